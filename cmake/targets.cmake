@@ -1,0 +1,116 @@
+# How the layout's folders become targets.
+#
+# Every folder under a top-level area that holds sources becomes one static library named after its
+# path (base/tasks -> kiln_base_tasks). An internal/ folder belongs to its parent's library; a test/
+# folder holds test support and goes into the area's test executable instead. Files ending in
+# _test.cc go into the area's test executable (<area>_unittests), _benchmark.cc files into
+# bench/'s executables and _fuzzer.cc files into fuzz targets. Adding a file needs no edit here:
+# re-running CMake (done by the build when a folder changes) picks it up.
+
+set(KILN_LIBRARIES "" CACHE INTERNAL "")
+set(KILN_TEST_AREAS "" CACHE INTERNAL "")
+set(KILN_BENCHMARK_SOURCES "" CACHE INTERNAL "")
+set(KILN_FUZZ_SOURCES "" CACHE INTERNAL "")
+
+# Every dependency, for every library; the linker keeps only the shared libraries a binary uses.
+add_library(kiln_deps INTERFACE)
+target_link_libraries(kiln_deps INTERFACE kiln_dep_icu kiln_dep_graphics kiln_dep_media
+    kiln_dep_crypto kiln_dep_curl kiln_dep_dw kiln_dep_script_engine Threads::Threads
+    ${CMAKE_DL_LIBS} rt)
+target_link_options(kiln_deps INTERFACE -Wl,--as-needed)
+
+function(kiln_folder_of file out)
+  get_filename_component(dir "${file}" DIRECTORY)
+  file(RELATIVE_PATH dir "${CMAKE_SOURCE_DIR}" "${dir}")
+  # internal/ folders (at any depth) belong to the folder above them.
+  string(REGEX REPLACE "/internal(/.*)?$" "" dir "${dir}")
+  set(${out} "${dir}" PARENT_SCOPE)
+endfunction()
+
+function(kiln_add_area area)
+  if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${area})
+    return()
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/${area}/*.cc ${CMAKE_SOURCE_DIR}/${area}/*.c)
+  set(folders "")
+  set(tests "")
+  set(support "")
+  foreach(src IN LISTS sources)
+    kiln_folder_of("${src}" folder)
+    if(src MATCHES "_test\\.cc$")
+      list(APPEND tests "${src}")
+    elseif(src MATCHES "_benchmark\\.cc$")
+      set(KILN_BENCHMARK_SOURCES "${KILN_BENCHMARK_SOURCES};${src}" CACHE INTERNAL "")
+    elseif(src MATCHES "_fuzzer\\.cc$")
+      set(KILN_FUZZ_SOURCES "${KILN_FUZZ_SOURCES};${src}" CACHE INTERNAL "")
+    elseif(folder MATCHES "(^|/)test$" OR folder MATCHES "(^|/)test/")
+      list(APPEND support "${src}")
+    elseif(src MATCHES "/app/startup/main\\.cc$")
+      # The program entry belongs to the executable alone.
+    else()
+      list(APPEND folders "${folder}")
+      string(REPLACE "/" "_" lib "kiln_${folder}")
+      list(APPEND ${lib}_sources "${src}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  foreach(folder IN LISTS folders)
+    string(REPLACE "/" "_" lib "kiln_${folder}")
+    add_library(${lib} STATIC ${${lib}_sources})
+    target_link_libraries(${lib} PUBLIC kiln_deps)
+    kiln_target_defaults(${lib})
+    set(KILN_LIBRARIES "${KILN_LIBRARIES};${lib}" CACHE INTERNAL "")
+  endforeach()
+  if(support)
+    add_library(kiln_${area}_test_support STATIC ${support})
+    target_link_libraries(kiln_${area}_test_support PUBLIC kiln_deps GTest::gtest GTest::gmock)
+    kiln_target_defaults(kiln_${area}_test_support)
+  endif()
+  if(tests)
+    set(KILN_TEST_AREAS "${KILN_TEST_AREAS};${area}" CACHE INTERNAL "")
+    set(KILN_TESTS_${area} "${tests}" CACHE INTERNAL "")
+  endif()
+endfunction()
+
+# Called once every area is known: libraries may use each other freely (lld resolves archives in
+# any order), so every binary links all of them.
+function(kiln_finish_areas)
+  add_library(kiln_all INTERFACE)
+  target_link_libraries(kiln_all INTERFACE ${KILN_LIBRARIES} kiln_deps)
+  include(GoogleTest)
+  set(test_support "")
+  foreach(area base win runtime_base gfx2d crashlib app engine)
+    if(TARGET kiln_${area}_test_support)
+      list(APPEND test_support kiln_${area}_test_support)
+    endif()
+  endforeach()
+  foreach(area IN LISTS KILN_TEST_AREAS)
+    if(NOT area)
+      continue()
+    endif()
+    set(exe ${area}_unittests)
+    add_executable(${exe} ${KILN_TESTS_${area}})
+    kiln_target_defaults(${exe})
+    target_link_libraries(${exe} PRIVATE kiln_all ${test_support} GTest::gtest GTest::gmock)
+    if(NOT TARGET kiln_base_test_support)
+      target_link_libraries(${exe} PRIVATE GTest::gtest_main)
+    endif()
+    # Discovery runs when the tests run, so that building does not start every binary.
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES TIMEOUT 300)
+  endforeach()
+  if(KILN_FUZZ)
+    foreach(src IN LISTS KILN_FUZZ_SOURCES)
+      if(NOT src)
+        continue()
+      endif()
+      get_filename_component(name "${src}" NAME_WE)
+      add_executable(${name} "${src}")
+      kiln_target_defaults(${name})
+      target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+      target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+      target_link_libraries(${name} PRIVATE kiln_all)
+    endforeach()
+  endif()
+endfunction()

@@ -1,0 +1,42 @@
+# Compiler, linker and launcher settings shared by every target.
+
+find_program(KILN_CCACHE ccache)
+if(KILN_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${KILN_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${KILN_CCACHE})
+endif()
+
+find_program(KILN_LLD NAMES ld.lld lld)
+if(NOT KILN_LLD)
+  message(FATAL_ERROR "lld is required (run tools/bootstrap)")
+endif()
+add_link_options(-fuse-ld=lld)
+
+# Our own code is held to every warning; dependency headers come in as system headers.
+set(KILN_WARNING_FLAGS -Wall -Wextra -Werror -Wno-unused-parameter)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # g++ 12 reports false positives of these through inlined standard containers.
+  list(APPEND KILN_WARNING_FLAGS -Wno-maybe-uninitialized -Wno-stringop-overflow
+       -Wno-array-bounds -Wno-restrict -Wno-dangling-pointer)
+endif()
+
+add_compile_options(-fno-omit-frame-pointer)
+if(KILN_SANITIZE)
+  add_compile_options(-fsanitize=${KILN_SANITIZE} -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${KILN_SANITIZE})
+  add_compile_definitions(KILN_SANITIZER_BUILD=1)
+endif()
+
+# Applies the project's flags to one of our own targets.
+function(kiln_target_defaults target)
+  target_compile_options(${target} PRIVATE ${KILN_WARNING_FLAGS})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+endfunction()
+
+if(KILN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "Fuzz targets need clang: configure with CXX=clang++ CC=clang")
+  endif()
+  # Coverage instrumentation everywhere; only the fuzz targets themselves link the fuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
