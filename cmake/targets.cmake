@@ -28,9 +28,8 @@ function(kiln_folder_of file out)
 endfunction()
 
 function(kiln_add_area area)
-  if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${area})
-    return()
-  endif()
+  # The glob also runs for areas that have no folder yet, so that the build notices when one
+  # appears.
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${area}/*.cc ${CMAKE_SOURCE_DIR}/${area}/*.c)
   set(folders "")
