@@ -147,6 +147,16 @@ DWORD GetCurrentThreadId() {
   return id;
 }
 
+DWORD GetThreadId(HANDLE thread) {
+  if (thread == kCurrentThreadPseudoHandle) return GetCurrentThreadId();
+  std::shared_ptr<internal::KernelObject> object = internal::FindObject(thread);
+  if (!object || object->kind() != internal::KernelObject::Kind::kThread) {
+    SetLastError(kErrorInvalidHandle);
+    return 0;
+  }
+  return static_cast<ThreadObject*>(object.get())->WaitForId();
+}
+
 BOOL SetThreadPriority(HANDLE thread, int priority) {
   if (!IsCallingThread(thread)) {
     SetLastError(kErrorInvalidHandle);

@@ -50,6 +50,10 @@ HANDLE CreateThread(const void* security_attributes, std::size_t stack_size, Thr
 // The system id of the calling thread (its kernel task id).
 DWORD GetCurrentThreadId();
 
+// The system id of the thread behind a thread handle (or the current-thread pseudo-handle); 0
+// (last error invalid handle) for anything else.
+DWORD GetThreadId(HANDLE thread);
+
 // Sets the calling thread's priority (only the current-thread pseudo-handle or a handle of the
 // calling thread is accepted). The value must be one of the kThreadPriority* constants other than
 // the error return; anything else fails with invalid parameter and leaves the priority alone.

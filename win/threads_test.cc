@@ -35,6 +35,9 @@ TEST(ThreadsTest, WaitOnHandleMeansTheThreadHasEnded) {
   // Thread-local destructors ran before the wait returned.
   EXPECT_TRUE(g_thread_local_destroyed.load());
   EXPECT_EQ(seen_id, reported_id);
+  EXPECT_EQ(GetThreadId(thread), reported_id);
+  EXPECT_EQ(GetThreadId(GetCurrentThread()), GetCurrentThreadId());
+  EXPECT_EQ(GetThreadId(kNullHandle), 0u);
   EXPECT_NE(reported_id, GetCurrentThreadId());
   // A reaped thread stays signalled.
   EXPECT_EQ(WaitForSingleObject(thread, 0), kWaitObject0);
