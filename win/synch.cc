@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "win/internal/kernel_objects.h"
+#include "win/internal/sanitizer_sync.h"
 #include "win/internal/wait.h"
 
 namespace win {
@@ -16,6 +17,7 @@ namespace {
 
 using internal::EventObject;
 using internal::KernelObject;
+using internal::SanitizerAcquire;
 using internal::ThreadObject;
 
 std::int64_t NowNanoseconds() {
@@ -85,6 +87,7 @@ DWORD WaitAny(const HANDLE* handles, DWORD count, DWORD milliseconds, int extra_
       } else if (objects[i] && objects[i]->kind() == KernelObject::Kind::kThread) {
         static_cast<ThreadObject*>(objects[i].get())->JoinOnce();
       }
+      SanitizerAcquire(objects[i].get());
       return i;
     }
     if (extra_fd >= 0 && fds[count].revents != 0) return count;
@@ -110,11 +113,12 @@ HANDLE CreateEventW(const void* security_attributes, BOOL manual_reset, BOOL ini
 }
 
 BOOL SetEvent(HANDLE event) {
-  if (!AsEvent(internal::FindObject(event))) {
+  std::shared_ptr<KernelObject> object = internal::FindObject(event);
+  if (!AsEvent(object)) {
     SetLastError(kErrorInvalidHandle);
     return 0;
   }
-  return internal::SignalEventFd(event) ? 1 : 0;
+  return internal::SignalEventFd(event, object.get()) ? 1 : 0;
 }
 
 BOOL ResetEvent(HANDLE event) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "win/internal/kernel_objects.h"
+#include "win/internal/sanitizer_sync.h"
 #include "win/synch.h"
 #include "win/threads.h"
 
@@ -154,7 +155,7 @@ class WaitThread {
       wait->deadline_ns = NowNanoseconds() + static_cast<std::int64_t>(milliseconds) * 1'000'000;
     }
     waits_[wait->id] = wait;
-    internal::SignalEventFd(wake_fd_);
+    internal::SignalEventFd(wake_fd_, this);
     return wait;
   }
 
@@ -167,7 +168,7 @@ class WaitThread {
       return 0;
     }
     wait->unregistered = true;
-    internal::SignalEventFd(wake_fd_);
+    internal::SignalEventFd(wake_fd_, this);
     if (wait->running == 0) {
       waits_.erase(it);
       lock.unlock();
@@ -273,6 +274,7 @@ class WaitThread {
       if (object && object->kind() == internal::KernelObject::Kind::kThread) {
         static_cast<internal::ThreadObject*>(object.get())->JoinOnce();
       }
+      internal::SanitizerAcquire(object.get());
     } else if (wait->deadline_ns != 0 && wait->deadline_ns <= now) {
       timed_out = true;
     } else {

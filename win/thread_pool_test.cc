@@ -19,13 +19,18 @@ struct Counter {
 
 DWORD CountAndSignal(void* context) {
   auto* counter = static_cast<Counter*>(context);
-  if (counter->count.fetch_add(1) + 1 == counter->target) SetEvent(counter->all_started);
-  if (counter->release != kNullHandle) WaitForSingleObject(counter->release, kInfinite);
+  // Read everything first: once the last item has counted, the counter may be gone.
+  const int target = counter->target;
+  const HANDLE all_started = counter->all_started;
+  const HANDLE release = counter->release;
+  if (counter->count.fetch_add(1) + 1 == target) SetEvent(all_started);
+  if (release != kNullHandle) WaitForSingleObject(release, kInfinite);
   return 0;
 }
 
 TEST(ThreadPoolTest, WorkItemsRunOnce) {
-  Counter counter;
+  static Counter counter;  // items may still be returning after the last one counted
+  counter.count.store(0);
   counter.target = 100;
   counter.all_started = CreateEventW(nullptr, 1, 0, nullptr);
   for (int i = 0; i < counter.target; ++i) {
@@ -33,14 +38,15 @@ TEST(ThreadPoolTest, WorkItemsRunOnce) {
   }
   EXPECT_EQ(WaitForSingleObject(counter.all_started, kInfinite), kWaitObject0);
   EXPECT_EQ(counter.count.load(), 100);
-  CloseHandle(counter.all_started);
+  // `all_started` stays open: the last item may still be returning from SetEvent.
   EXPECT_FALSE(QueueUserWorkItem(nullptr, nullptr, 0));
 }
 
 // Long-running items that all block until every one of them runs: only possible when each gets a
 // thread of its own, past the limit that short items are held to.
 TEST(ThreadPoolTest, LongRunningItemsEachGetAThread) {
-  Counter counter;
+  static Counter counter;
+  counter.count.store(0);
   counter.target = 3 * static_cast<int>(std::thread::hardware_concurrency()) + 8;
   counter.all_started = CreateEventW(nullptr, 1, 0, nullptr);
   counter.release = CreateEventW(nullptr, 1, 0, nullptr);
@@ -49,8 +55,7 @@ TEST(ThreadPoolTest, LongRunningItemsEachGetAThread) {
   }
   EXPECT_EQ(WaitForSingleObject(counter.all_started, kInfinite), kWaitObject0);
   SetEvent(counter.release);
-  CloseHandle(counter.all_started);
-  // `release` stays open: items may still be returning from their wait on it.
+  // Both events stay open: items may still be returning from their calls on them.
 }
 
 struct WaitRecord {

@@ -39,7 +39,7 @@ void* ThreadTrampoline(void* argument) {
   routine(parameter);
   internal::SetCurrentThreadObject(nullptr);
   // Last: from here on a wait on the thread's handle goes on to reap it.
-  internal::SignalEventFd(object->done_fd());
+  internal::SignalEventFd(object->done_fd(), object.get());
   return nullptr;
 }
 

@@ -1,7 +1,10 @@
 #include "win/internal/kernel_objects.h"
 
+#include "win/internal/sanitizer_sync.h"
+
 #include <sched.h>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -86,10 +89,11 @@ void SetCurrentThreadObject(std::shared_ptr<ThreadObject> object) {
   g_current_thread_object = object ? new std::shared_ptr<ThreadObject>(std::move(object)) : nullptr;
 }
 
-bool SignalEventFd(int fd) {
+bool SignalEventFd(int fd, const void* sync) {
   const std::uint64_t one = 1;
+  SanitizerRelease(sync);
   for (;;) {
-    if (write(fd, &one, sizeof(one)) == sizeof(one)) return true;
+    if (syscall(SYS_write, fd, &one, sizeof(one)) == sizeof(one)) return true;
     if (errno != EINTR) return false;
   }
 }
@@ -97,7 +101,7 @@ bool SignalEventFd(int fd) {
 bool ConsumeEventFd(int fd) {
   std::uint64_t count = 0;
   for (;;) {
-    if (read(fd, &count, sizeof(count)) == sizeof(count)) return true;
+    if (syscall(SYS_read, fd, &count, sizeof(count)) == sizeof(count)) return true;
     if (errno != EINTR) return false;
   }
 }

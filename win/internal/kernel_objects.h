@@ -80,8 +80,10 @@ std::shared_ptr<KernelObject> ForgetObject(int fd);
 std::shared_ptr<ThreadObject> CurrentThreadObject();
 void SetCurrentThreadObject(std::shared_ptr<ThreadObject> object);
 
-// Signals an eventfd (adds 1 to its count).
-bool SignalEventFd(int fd);
+// Signals an eventfd (adds 1 to its count). `sync` is the object the signal stands for: a wait
+// that sees the signal and calls SanitizerAcquire(sync) is ordered after everything the
+// signalling thread did before.
+bool SignalEventFd(int fd, const void* sync);
 // Takes the signal of an eventfd without blocking; false when it was not signalled.
 bool ConsumeEventFd(int fd);
 
