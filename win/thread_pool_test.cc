@@ -144,9 +144,10 @@ void UnregisterSelf(void* context, unsigned char) {
 TEST(ThreadPoolTest, UnregisterFromItsOwnCallbackDoesNotBlock) {
   WaitRecord record;
   record.called = CreateEventW(nullptr, 1, 0, nullptr);
-  HANDLE object = CreateEventW(nullptr, 1, 1, nullptr);
+  HANDLE object = CreateEventW(nullptr, 1, 0, nullptr);
   ASSERT_TRUE(RegisterWaitForSingleObject(&record.self, object, &UnregisterSelf, &record, kInfinite,
                                           kWtExecuteInWaitThread | kWtExecuteOnlyOnce));
+  SetEvent(object);  // only now: the callback reads the wait handle stored above
   ASSERT_EQ(WaitForSingleObject(record.called, kInfinite), kWaitObject0);
   EXPECT_FALSE(record.unregister_result);
   EXPECT_EQ(record.unregister_error, kErrorIoPending);
