@@ -1,0 +1,162 @@
+#include "base/threads/os_thread.h"
+
+#include <sched.h>
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+
+#include <atomic>
+#include <memory>
+
+#include "base/process/check.h"
+#include "base/text/utf_conversion.h"
+#include "base/threads/internal/pending_thread_services.h"
+#include "base/threads/internal/pending_time.h"
+#include "base/threads/wait_activity_hooks.h"
+#include "win/synch.h"
+#include "win/threads.h"
+
+namespace base {
+namespace {
+
+// Handed to the new thread, which frees it.
+struct ThreadStartParams {
+  ThreadBody* body;
+  bool joinable;
+  ThreadPriority priority;
+};
+
+constexpr uint32_t kThreadNameExceptionCode = 0x406D1388;
+
+thread_local uint32_t g_last_creation_flags = 0;
+std::atomic<ThreadNameExceptionObserver> g_name_exception_observer{nullptr};
+
+win::DWORD ThreadEntry(void* parameter) {
+  std::unique_ptr<ThreadStartParams> params(static_cast<ThreadStartParams*>(parameter));
+  if (params->priority != kThreadPriorityNormal) {
+    win::SetThreadPriority(win::GetCurrentThread(), internal::SystemPriorityFor(params->priority));
+  }
+  win::HANDLE own = win::kNullHandle;
+  const uint32_t id = win::GetCurrentThreadId();
+  const bool registered =
+      win::DuplicateHandle(win::GetCurrentProcess(), win::GetCurrentThread(),
+                           win::GetCurrentProcess(), &own, 0, 0, win::kDuplicateSameAccess) != 0;
+  if (registered) internal::RegisterThreadInNameRegistry(own, id);
+  ThreadBody* body = params->body;
+  params.reset();
+  body->Run();
+  if (registered) {
+    internal::RemoveThreadFromNameRegistry(own, id);
+    win::CloseHandle(own);
+  }
+  return 0;
+}
+
+bool DebuggerAttached() {
+  FILE* status = fopen("/proc/self/status", "re");
+  if (status == nullptr) return false;
+  char line[256];
+  bool attached = false;
+  while (fgets(line, sizeof(line), status) != nullptr) {
+    if (strncmp(line, "TracerPid:", 10) == 0) {
+      attached = atoi(line + 10) != 0;
+      break;
+    }
+  }
+  fclose(status);
+  return attached;
+}
+
+}  // namespace
+
+namespace internal {
+
+int SystemPriorityFor(int32_t priority) {
+  switch (priority) {
+    case kThreadPriorityLowered:
+      return win::kThreadPriorityLowest;
+    case kThreadPriorityNormal:
+      return win::kThreadPriorityNormal;
+    case kThreadPriorityRaised:
+      return win::kThreadPriorityAboveNormal;
+    case kThreadPriorityTimeCritical:
+      return win::kThreadPriorityTimeCritical;
+    default:
+      return win::kThreadPriorityErrorReturn;  // refused by the system: priority unchanged
+  }
+}
+
+uint32_t LastThreadCreationFlagsForTesting() { return g_last_creation_flags; }
+
+}  // namespace internal
+
+bool StartOsThread(size_t stack_size, ThreadBody* body, win::HANDLE* out_handle,
+                   ThreadPriority priority) {
+  auto* params = new ThreadStartParams{body, out_handle != nullptr, priority};
+  const win::DWORD flags = stack_size != 0 ? win::kStackSizeParamIsAReservation : 0;
+  g_last_creation_flags = flags;
+  const win::HANDLE thread =
+      win::CreateThread(nullptr, stack_size, &ThreadEntry, params, flags, nullptr);
+  if (thread == win::kNullHandle) {
+    delete params;
+    return false;
+  }
+  if (out_handle != nullptr) {
+    *out_handle = thread;
+  } else {
+    win::CloseHandle(thread);
+  }
+  return true;
+}
+
+void OsThread::Join(win::HANDLE thread) {
+  ScopedThreadJoinActivity activity(thread);
+  KILN_CHECK(win::WaitForSingleObject(thread, win::kInfinite) == win::kWaitObject0,
+             "joining a handle that is not a joinable thread");
+  win::CloseHandle(thread);
+}
+
+uint32_t OsThread::CurrentId() { return win::GetCurrentThreadId(); }
+
+void OsThread::Yield() { sched_yield(); }
+
+void OsThread::Sleep(int64_t duration_us) {
+  const int64_t end = internal::SaturatedAddMicros(internal::MonotonicNowMicros(), duration_us);
+  for (int64_t now = internal::MonotonicNowMicros(); now < end;
+       now = internal::MonotonicNowMicros()) {
+    const int64_t remaining = end - now;
+    if (remaining == internal::kMaxMicros) {
+      for (;;) pause();
+    }
+    const int64_t milliseconds = remaining / 1000 + (remaining % 1000 != 0 ? 1 : 0);
+    timespec interval = {static_cast<time_t>(milliseconds / 1000),
+                         static_cast<long>(milliseconds % 1000) * 1'000'000};
+    nanosleep(&interval, nullptr);
+  }
+}
+
+void OsThread::SetName(const std::string& name) {
+  const uint32_t id = CurrentId();
+  internal::SetNameInNameRegistry(id, name);
+  if (name != kUnnamedThreadName) internal::InitializeThreadTaskStats(name);
+  const std::u16string wide = ConvertUtf8ToWide(StringSpan(name.data(), name.size()));
+  win::SetThreadDescription(win::GetCurrentThread(), wide.c_str());
+  if (DebuggerAttached() || internal::ImageHasSectionPair()) {
+    RaiseThreadNameException(id, name.c_str());
+  }
+}
+
+void RaiseThreadNameException(uint32_t thread_id, const char* name) {
+  // The record debuggers read: type, name, thread id, flags; the rest of the six words are zero.
+  const uintptr_t arguments[6] = {0x1000, reinterpret_cast<uintptr_t>(name), thread_id, 0, 0, 0};
+  // Nobody handles it here: the raise continues at once, telling only the observer.
+  if (ThreadNameExceptionObserver observer = g_name_exception_observer.load()) {
+    observer(kThreadNameExceptionCode, arguments, 6);
+  }
+}
+
+void SetThreadNameExceptionObserver(ThreadNameExceptionObserver observer) {
+  g_name_exception_observer.store(observer);
+}
+
+}  // namespace base
