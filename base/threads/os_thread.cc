@@ -121,9 +121,10 @@ uint32_t OsThread::CurrentId() { return win::GetCurrentThreadId(); }
 void OsThread::Yield() { sched_yield(); }
 
 void OsThread::Sleep(int64_t duration_us) {
-  const int64_t end = internal::SaturatedAddMicros(internal::MonotonicNowMicros(), duration_us);
-  for (int64_t now = internal::MonotonicNowMicros(); now < end;
-       now = internal::MonotonicNowMicros()) {
+  // One reading both for the end and for the first test, so that any positive duration sleeps.
+  int64_t now = internal::MonotonicNowMicros();
+  const int64_t end = internal::SaturatedAddMicros(now, duration_us);
+  for (; now < end; now = internal::MonotonicNowMicros()) {
     const int64_t remaining = end - now;
     if (remaining == internal::kMaxMicros) {
       for (;;) pause();

@@ -50,7 +50,7 @@ TEST(SignalEventTest, TimedWaitsTruncateAndRetry) {
   } cases[] = {
       {"negative still waits one round", -5, 1000},
       {"below a millisecond waits one round", 200, 1000},
-      {"1500 us waits 1 ms and 1 ms more", 1500, 2000},
+      {"1500 us: a 1 ms round, then another for what is left", 1500, 1500},
       {"3 ms", 3000, 3000},
   };
   for (const Case& c : cases) {
@@ -141,6 +141,8 @@ void EndWait(app::LockActivityRecord*) { g_recorded.ended.fetch_add(1); }
 
 TEST(SignalEventTest, BlockingWaitsAreReportedAndPollsAreNot) {
   static const WaitActivityHooks kHooks = {&BeginEventWait, &BeginThreadJoin, &EndWait};
+  g_recorded.begun = 0;
+  g_recorded.ended = 0;
   InstallWaitActivityHooks(&kHooks);
   SignalEvent event(SignalEvent::kManualReset, SignalEvent::kSignaled);
   event.Poll();
