@@ -45,7 +45,9 @@ TaskWorkerState::~TaskWorkerState() {
   has_work_.Broadcast();
   for (auto& [id, thread] : threads_) thread->Join();
   threads_.clear();
-  if (observer_ != nullptr) observer_->OnPoolDestroyed();
+  if (TaskWorkerObserver* observer = observer_.load(std::memory_order_acquire)) {
+    observer->OnPoolDestroyed();
+  }
   pending_.clear();
 }
 
@@ -159,7 +161,9 @@ void TaskWorkerState::DestroyDropped(TaskWorkerThread* thread, std::vector<Worke
 }
 
 void TaskWorkerState::NotifyWorkQueued() {
-  if (observer_ != nullptr) observer_->OnWorkQueued();
+  if (TaskWorkerObserver* observer = observer_.load(std::memory_order_acquire)) {
+    observer->OnWorkQueued();
+  }
 }
 
 void TaskWorkerState::RunThread(TaskWorkerThread* thread) {
@@ -300,7 +304,9 @@ void TaskWorkerState::Shutdown(int32_t must_run_allowance) {
     return;
   }
   lock_.Release();
-  if (observer_ != nullptr) observer_->OnShutdownWaitStarting();
+  if (TaskWorkerObserver* observer = observer_.load(std::memory_order_acquire)) {
+    observer->OnShutdownWaitStarting();
+  }
   app::AcquireLockWord(&lock_);
   while (thread_being_created_ || running_awaited_tasks_ > 0 || pending_must_run_tasks_ > 0) {
     if (threads_.empty() && !thread_being_created_) break;  // the last start failed
@@ -330,8 +336,7 @@ SequenceId TaskWorkerState::SequenceIdForName(const std::string& name) {
 }
 
 void TaskWorkerState::SetObserver(TaskWorkerObserver* observer) {
-  app::HeldLock held(&lock_);
-  observer_ = observer;
+  observer_.store(observer, std::memory_order_release);
 }
 
 }  // namespace base

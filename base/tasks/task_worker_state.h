@@ -17,6 +17,7 @@
 
 #include <stdint.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
@@ -115,6 +116,7 @@ class TaskWorkerState {
   // Returns once the pass is over; returns at once when the pool has no thread.
   void RunCleanupPass();
 
+  // The observer must outlive the pool (it is told when the pool is destroyed).
   void SetObserver(TaskWorkerObserver* observer);
 
   int32_t priority() const { return priority_; }
@@ -161,7 +163,8 @@ class TaskWorkerState {
   int32_t cleanup_state_ = kCleanupIdle;
   uint64_t cleanup_waiters_ = 0;
   ConditionVariable cleanup_{&lock_};
-  TaskWorkerObserver* observer_ = nullptr;
+  // Read without the lock: observers are called with no lock held.
+  std::atomic<TaskWorkerObserver*> observer_{nullptr};
   const int32_t priority_;
 };
 

@@ -48,11 +48,12 @@ TEST(OsThreadTest, UsageExample) {
 }
 
 TEST(OsThreadTest, DetachedThreadRunsWithoutAHandle) {
-  RecordingBody body;
-  body.finish.Raise();
-  ASSERT_TRUE(OsThread::StartDetached(0, &body, kThreadPriorityNormal));
-  body.running.WaitForever();
-  EXPECT_NE(body.id, 0u);
+  // Nobody can wait for a detached thread to end, so its body lives on.
+  auto* body = new RecordingBody;
+  body->finish.Raise();
+  ASSERT_TRUE(OsThread::StartDetached(0, body, kThreadPriorityNormal));
+  body->running.WaitForever();
+  EXPECT_NE(body->id, 0u);
 }
 
 TEST(OsThreadTest, StackSizeZeroGivesNoFlagsOtherSizesAReservation) {
