@@ -221,11 +221,13 @@ std::int64_t ThreadQueue::NextTimerAfterLocked(std::int64_t now) const {
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   std::shared_ptr<internal::ThreadQueue> queue = internal::QueueOfWindow(window);
-  if (!queue) return 0;
-  return queue->Post(MSG{
-             window, message, wparam, lparam, static_cast<DWORD>(internal::NowMilliseconds()), {}})
-             ? 1
-             : 0;
+  const MSG posted = {
+      window, message, wparam, lparam, static_cast<DWORD>(internal::NowMilliseconds()), {}};
+  if (!queue || !queue->Post(posted)) {
+    SetLastError(kErrorInvalidWindowHandle);
+    return 0;
+  }
+  return 1;
 }
 
 void PostQuitMessage(int exit_code) { internal::CurrentThreadQueue().PostQuit(exit_code); }
@@ -257,20 +259,34 @@ DWORD GetQueueStatus(UINT flags) { return internal::CurrentThreadQueue().Status(
 
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds,
                                   DWORD wake_mask, DWORD flags) {
-  if (count != 0) return kMsgWaitFailed;
+  if (count != 0) {
+    SetLastError(kErrorInvalidParameter);
+    return kMsgWaitFailed;
+  }
   return internal::CurrentThreadQueue().Wait(milliseconds, wake_mask,
                                              (flags & kMwmoInputAvailable) != 0);
 }
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedure) {
-  if (id == 0 || procedure != nullptr || !internal::IsWindowOfCurrentThread(window)) return 0;
+  if (id == 0 || procedure != nullptr) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  if (!internal::IsWindowOfCurrentThread(window)) {
+    SetLastError(kErrorInvalidWindowHandle);
+    return 0;
+  }
   internal::CurrentThreadQueue().SetTimer(window, id, milliseconds);
   return id;
 }
 
 BOOL KillTimer(HWND window, UINT_PTR id) {
-  if (!internal::IsWindowOfCurrentThread(window)) return 0;
-  return internal::CurrentThreadQueue().KillTimer(window, id) ? 1 : 0;
+  if (!internal::IsWindowOfCurrentThread(window) ||
+      !internal::CurrentThreadQueue().KillTimer(window, id)) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  return 1;
 }
 
 }  // namespace win

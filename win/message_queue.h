@@ -17,6 +17,7 @@
 // already seen. MsgWaitForMultipleObjectsEx wakes for new input only, unless asked to return at
 // once for input already waiting (kMwmoInputAvailable).
 //
+// Failed calls store a code as the thread's last error (win/last_error.h, win/window.h).
 // PostMessageW may be called from any thread; every other call acts on the calling thread's queue.
 // Sent messages between threads are not supported, so kQsSendMessage is never set.
 

@@ -133,8 +133,8 @@ TEST_F(MessageQueueTest, InputAlreadySeenWakesOnlyWhenAskedFor) {
   PostMessageW(window_, kWmUser, 0, 0);
   EXPECT_EQ(GetQueueStatus(kQsAllInput), (kQsPostMessage << 16) | kQsPostMessage);
   // Looked at: still present, no longer new.
-  EXPECT_EQ(GetQueueStatus(kQsAllInput | kQsAllPostMessage),
-            (kQsPostMessage | kQsAllPostMessage) << 16);
+  EXPECT_EQ(GetQueueStatus(kQsAllInput | kQsAllPostMessage), (kQsPostMessage | kQsAllPostMessage)
+                                                                 << 16);
   EXPECT_EQ(GetQueueStatus(kQsSendMessage), 0u);
   EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 0, kQsAllInput, 0), kMsgWaitTimeout);
   EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 0, kQsAllInput, kMwmoInputAvailable),

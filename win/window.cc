@@ -135,12 +135,19 @@ ATOM RegisterClassExW(const WNDCLASSEXW* window_class) {
   if (window_class == nullptr || window_class->cbSize != sizeof(WNDCLASSEXW) ||
       window_class->lpfnWndProc == nullptr || window_class->lpszClassName == nullptr ||
       IsAtom(window_class->lpszClassName)) {
+    SetLastError(kErrorInvalidParameter);
     return 0;
   }
   Desktop& desktop = GetDesktop();
   std::lock_guard<std::mutex> lock(desktop.mutex);
-  if (FindClassLocked(desktop, window_class->lpszClassName) != 0) return 0;
-  if (desktop.next_atom == 0) return 0;  // every atom is taken
+  if (FindClassLocked(desktop, window_class->lpszClassName) != 0) {
+    SetLastError(kErrorClassAlreadyExists);
+    return 0;
+  }
+  if (desktop.next_atom == 0) {  // every atom is taken
+    SetLastError(kErrorNotEnoughMemory);
+    return 0;
+  }
   const ATOM atom = desktop.next_atom++;
   desktop.classes[atom] = ClassRecord{std::u16string(window_class->lpszClassName),
                                       window_class->lpfnWndProc, window_class->hInstance};
@@ -151,7 +158,14 @@ BOOL UnregisterClassW(const char16_t* class_name, HINSTANCE instance) {
   Desktop& desktop = GetDesktop();
   std::lock_guard<std::mutex> lock(desktop.mutex);
   const ATOM atom = FindClassLocked(desktop, class_name);
-  if (atom == 0 || desktop.classes[atom].window_count != 0) return 0;
+  if (atom == 0) {
+    SetLastError(kErrorClassDoesNotExist);
+    return 0;
+  }
+  if (desktop.classes[atom].window_count != 0) {
+    SetLastError(kErrorClassHasWindows);
+    return 0;
+  }
   desktop.classes.erase(atom);
   return 1;
 }
@@ -166,9 +180,13 @@ HWND CreateWindowExW(DWORD ex_style, const char16_t* class_name, const char16_t*
   {
     std::lock_guard<std::mutex> lock(desktop.mutex);
     const ATOM atom = FindClassLocked(desktop, class_name);
-    if (atom == 0) return nullptr;
+    if (atom == 0) {
+      SetLastError(kErrorCannotFindWindowClass);
+      return nullptr;
+    }
     if (parent != nullptr && parent != kHwndMessage &&
         FindWindowLocked(desktop, parent) == nullptr) {
+      SetLastError(kErrorInvalidWindowHandle);
       return nullptr;
     }
     ClassRecord& window_class = desktop.classes[atom];
@@ -210,8 +228,12 @@ BOOL DestroyWindow(HWND window) {
   {
     std::lock_guard<std::mutex> lock(desktop.mutex);
     WindowRecord* record = FindWindowLocked(desktop, window);
-    if (record == nullptr || record->destroying ||
-        record->thread_id != internal::CurrentThreadId()) {
+    if (record == nullptr || record->destroying) {
+      SetLastError(kErrorInvalidWindowHandle);
+      return 0;
+    }
+    if (record->thread_id != internal::CurrentThreadId()) {
+      SetLastError(kErrorAccessDenied);
       return 0;
     }
     record->destroying = true;
@@ -241,7 +263,10 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index) {
   Desktop& desktop = GetDesktop();
   std::lock_guard<std::mutex> lock(desktop.mutex);
   WindowRecord* record = FindWindowLocked(desktop, window);
-  if (record == nullptr) return 0;
+  if (record == nullptr) {
+    SetLastError(kErrorInvalidWindowHandle);
+    return 0;
+  }
   if (index == kGwlpUserData) return record->user_data;
   if (index == kGwlpWndProc) return reinterpret_cast<LONG_PTR>(record->procedure);
   return 0;
@@ -251,7 +276,10 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
   Desktop& desktop = GetDesktop();
   std::lock_guard<std::mutex> lock(desktop.mutex);
   WindowRecord* record = FindWindowLocked(desktop, window);
-  if (record == nullptr) return 0;
+  if (record == nullptr) {
+    SetLastError(kErrorInvalidWindowHandle);
+    return 0;
+  }
   LONG_PTR previous = 0;
   if (index == kGwlpUserData) {
     previous = record->user_data;
@@ -273,7 +301,10 @@ DWORD GetWindowThreadProcessId(HWND window, DWORD* process_id) {
   Desktop& desktop = GetDesktop();
   std::lock_guard<std::mutex> lock(desktop.mutex);
   WindowRecord* record = FindWindowLocked(desktop, window);
-  if (record == nullptr) return 0;
+  if (record == nullptr) {
+    SetLastError(kErrorInvalidWindowHandle);
+    return 0;
+  }
   if (process_id != nullptr) *process_id = static_cast<DWORD>(getpid());
   return record->thread_id;
 }

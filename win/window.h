@@ -19,16 +19,18 @@
 //
 // Class registration, lookups and posting may be called from any thread; creating, destroying and
 // window-long changes must come from the owning thread (creation makes the caller the owner).
+// Failed calls store one of the codes below as the thread's last error (win/last_error.h);
+// successful ones leave it alone.
 
 #ifndef WIN_WINDOW_H_
 #define WIN_WINDOW_H_
 
 #include <cstdint>
 
+#include "win/last_error.h"
+
 namespace win {
 
-using DWORD = std::uint32_t;
-using BOOL = int;
 using UINT = std::uint32_t;
 using ATOM = std::uint16_t;
 using WPARAM = std::uintptr_t;
@@ -46,6 +48,14 @@ using HCURSOR = void*;
 using HBRUSH = void*;
 
 using WNDPROC = LRESULT (*)(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// The last errors of failed window calls.
+inline constexpr DWORD kErrorAccessDenied = 5;              // ERROR_ACCESS_DENIED
+inline constexpr DWORD kErrorInvalidWindowHandle = 1400;    // ERROR_INVALID_WINDOW_HANDLE
+inline constexpr DWORD kErrorCannotFindWindowClass = 1407;  // ERROR_CANNOT_FIND_WND_CLASS
+inline constexpr DWORD kErrorClassAlreadyExists = 1410;     // ERROR_CLASS_ALREADY_EXISTS
+inline constexpr DWORD kErrorClassDoesNotExist = 1411;      // ERROR_CLASS_DOES_NOT_EXIST
+inline constexpr DWORD kErrorClassHasWindows = 1412;        // ERROR_CLASS_HAS_WINDOWS
 
 // The parent of message-only windows (HWND_MESSAGE).
 inline const HWND kHwndMessage = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-3));

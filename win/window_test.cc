@@ -75,6 +75,7 @@ TEST_F(WindowTest, CreationAndDestructionSendTheirMessagesInOrder) {
   // A destroyed handle is refused everywhere, never dereferenced.
   EXPECT_FALSE(IsWindow(window));
   EXPECT_FALSE(DestroyWindow(window));
+  EXPECT_EQ(GetLastError(), kErrorInvalidWindowHandle);
   EXPECT_FALSE(PostMessageW(window, kWmUser, 0, 0));
   EXPECT_EQ(SetWindowLongPtrW(window, kGwlpUserData, 5), 0);
   EXPECT_EQ(GetWindowThreadProcessId(window, nullptr), 0u);
@@ -125,7 +126,10 @@ TEST_F(WindowTest, WindowsBelongToTheirThreadAndEndWithIt) {
 TEST_F(WindowTest, OnlyTheOwningThreadDestroysAWindow) {
   HWND window = Create(nullptr);
   BOOL destroyed_elsewhere = 1;
-  std::thread other([&] { destroyed_elsewhere = DestroyWindow(window); });
+  std::thread other([&] {
+    destroyed_elsewhere = DestroyWindow(window);
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+  });
   other.join();
   EXPECT_FALSE(destroyed_elsewhere);
   EXPECT_TRUE(DestroyWindow(window));
