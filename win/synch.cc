@@ -83,7 +83,12 @@ DWORD WaitAny(const HANDLE* handles, DWORD count, DWORD milliseconds, int extra_
       }
       if (EventObject* event = AsEvent(objects[i]); event && !event->manual_reset()) {
         // Another waiter may have taken the signal between the poll and here.
-        if (!ConsumeEventFd(handles[i])) continue;
+        if (!ConsumeEventFd(handles[i])) {
+          if (errno == EAGAIN) continue;
+          // The descriptor no longer is the event (closed behind the layer's back and reused).
+          SetLastError(kErrorInvalidHandle);
+          return kWaitFailed;
+        }
       } else if (objects[i] && objects[i]->kind() == KernelObject::Kind::kThread) {
         static_cast<ThreadObject*>(objects[i].get())->JoinOnce();
       }

@@ -6,13 +6,10 @@
 #include "app/api/binding/held_lock.h"
 #include "base/process/check.h"
 #include "base/tasks/task_worker.h"
-#include "base/threads/internal/pending_time.h"
 #include "base/threads/os_thread.h"
 
 namespace base {
 namespace {
-
-using internal::kMaxMicros;
 
 constexpr int kBlockShutdown = static_cast<int>(WorkerStopPolicy::kBlockShutdown);
 
@@ -21,9 +18,9 @@ bool IsBlockShutdown(WorkerStopPolicy behaviour) {
 }
 
 // Whole milliseconds of a wait, fractions dropped; the maximum waits without limit.
-uint32_t WaitMilliseconds(int64_t wait_us) {
-  if (wait_us == kMaxMicros) return ConditionVariable::kInfiniteMilliseconds;
-  const int64_t milliseconds = wait_us / 1000;
+uint32_t WaitMilliseconds(Duration wait) {
+  if (wait.IsMax()) return ConditionVariable::kInfiniteMilliseconds;
+  const int64_t milliseconds = wait.ToMilliseconds();
   return milliseconds >= ConditionVariable::kInfiniteMilliseconds
              ? ConditionVariable::kInfiniteMilliseconds - 1
              : static_cast<uint32_t>(milliseconds);
@@ -52,14 +49,14 @@ TaskWorkerState::~TaskWorkerState() {
 }
 
 bool TaskWorkerState::Post(SequenceId sequence_id, WorkerStopPolicy behaviour,
-                           const CodeLocation& location, BoundCallback task, int64_t delay_us) {
+                           const CodeLocation& location, BoundCallback task, Duration delay) {
   KILN_CHECK(!task.is_empty(), "posting an empty task to a worker pool");
   WorkerTask record;
   record.sequence_id = sequence_id;
   record.shutdown_behaviour = behaviour;
   record.posted_from = location;
   record.task = std::move(task);
-  record.due = internal::SaturatedAddMicros(internal::MonotonicNowMicros(), delay_us);
+  record.due = MonotonicTime::Now() + delay;
 
   app::AcquireLockWord(&lock_);
   if (shutdown_called_) {
@@ -95,9 +92,9 @@ bool TaskWorkerState::IsSequenceFree(SequenceId id) const {
   return id == 0 || running_sequences_.find(id) == running_sequences_.end();
 }
 
-TaskWorkerState::TakeStatus TaskWorkerState::TakeNextTask(WorkerTask* task, int64_t* wait_us,
+TaskWorkerState::TakeStatus TaskWorkerState::TakeNextTask(WorkerTask* task, Duration* wait,
                                                           std::vector<WorkerTask>* dropped) {
-  const int64_t now = internal::MonotonicNowMicros();
+  const MonotonicTime now = MonotonicTime::Now();
   for (auto it = pending_.begin(); it != pending_.end();) {
     if (!IsSequenceFree(it->sequence_id)) {
       ++it;
@@ -110,7 +107,7 @@ TaskWorkerState::TakeStatus TaskWorkerState::TakeNextTask(WorkerTask* task, int6
       continue;
     }
     if (it->due > now) {
-      *wait_us = it->due - now;
+      *wait = it->due - now;
       if (cleanup_state_ == kCleanupRunning) {
         if (IsBlockShutdown(it->shutdown_behaviour)) --pending_must_run_tasks_;
         dropped->push_back(std::move(pending_.extract(it).value()));
@@ -173,9 +170,9 @@ void TaskWorkerState::RunThread(TaskWorkerThread* thread) {
   for (;;) {
     PassCleanupBarrier();
     WorkerTask task;
-    int64_t wait_us = 0;
+    Duration wait;
     std::vector<WorkerTask> dropped;
-    const TakeStatus status = TakeNextTask(&task, &wait_us, &dropped);
+    const TakeStatus status = TakeNextTask(&task, &wait, &dropped);
     if (status == kTaskTaken) {
       if (task.sequence_id != 0) running_sequences_.insert(task.sequence_id);
       if (task.shutdown_behaviour != WorkerStopPolicy::kContinueOnShutdown) {
@@ -232,7 +229,7 @@ void TaskWorkerState::RunThread(TaskWorkerThread* thread) {
     if (status == kNothingRunnable) {
       has_work_.Wait();
     } else {
-      has_work_.TimedWait(WaitMilliseconds(wait_us));
+      has_work_.TimedWait(WaitMilliseconds(wait));
     }
     --waiting_threads_;
   }

@@ -2,7 +2,8 @@
 // start of further threads, the clean-up barrier and shutdown.
 //
 //   TaskWorkerState state(pool, /*max_threads=*/4, "Worker", /*priority=*/1);
-//   state.Post(sequence, WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE, std::move(task), 0);
+//   state.Post(sequence, WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE, std::move(task),
+//              base::Duration());
 //   ...
 //   state.Shutdown(/*must_run_allowance=*/0);   // before the state is destroyed
 //
@@ -29,6 +30,7 @@
 #include "base/tasks/bound_callback.h"
 #include "base/tasks/code_location.h"
 #include "base/threads/condition_variable.h"
+#include "base/time/time_values.h"
 
 namespace base {
 
@@ -59,7 +61,7 @@ struct WorkerTask {
   WorkerStopPolicy shutdown_behaviour = WorkerStopPolicy::kBlockShutdown;
   CodeLocation posted_from;
   BoundCallback task;
-  int64_t due = 0;  // monotonic microseconds
+  MonotonicTime due;
 };
 
 // Pending order: earlier due first, equal due times in posting order.
@@ -89,11 +91,11 @@ class TaskWorkerState {
   // Never called on one of the pool's own threads.
   ~TaskWorkerState();
 
-  // Queues a task due after `delay_us`. False when it was refused (after shutdown, see
+  // Queues a task due after `delay`. False when it was refused (after shutdown, see
   // WorkerStopPolicy); the task is then released before the call returns. An empty task is a
   // fatal trap.
   bool Post(SequenceId sequence_id, WorkerStopPolicy behaviour, const CodeLocation& location,
-            BoundCallback task, int64_t delay_us);
+            BoundCallback task, Duration delay);
 
   // The loop of one pool thread, run on that thread until shutdown lets it leave. The state owns
   // `thread` from the first step on.
@@ -132,7 +134,7 @@ class TaskWorkerState {
   };
 
   // These run with the lock held.
-  TakeStatus TakeNextTask(WorkerTask* task, int64_t* wait_us, std::vector<WorkerTask>* dropped);
+  TakeStatus TakeNextTask(WorkerTask* task, Duration* wait, std::vector<WorkerTask>* dropped);
   uint64_t ClaimThreadStart();
   void PassCleanupBarrier();
   bool IsSequenceFree(SequenceId id) const;

@@ -69,7 +69,7 @@ TEST_F(TaskWorkerTest, UsageExample) {
   app::RefPtr<TaskWorker> pool = MakePool(2);
   SignalEvent done(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
   EXPECT_TRUE(pool->state()->Post(0, WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE,
-                                  Task([&] { done.Raise(); }), 0));
+                                  Task([&] { done.Raise(); }), Duration()));
   done.WaitForever();
   ShutDownAndDestroy(pool);
 }
@@ -92,9 +92,9 @@ TEST_F(TaskWorkerTest, SequenceRunsOneTaskAtATimeInOrder) {
                           inside.fetch_sub(1);
                           if (i == kTasks - 1) done.Raise();
                         }),
-                        0);
+                        Duration());
     pool->state()->Post(0, WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE,
-                        Task([&] { unsequenced.fetch_add(1); }), 0);
+                        Task([&] { unsequenced.fetch_add(1); }), Duration());
   }
   done.WaitForever();
   ShutDownAndDestroy(pool);  // after the unsequenced must-run tasks ran
@@ -120,16 +120,16 @@ TEST_F(TaskWorkerTest, BusySequenceIsSkipped) {
                         release.WaitForever();
                         first_done = true;
                       }),
-                      0);
+                      Duration());
   first_running.WaitForever();
   pool->state()->Post(sequence, WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE,
-                      Task([&] { second_ran_early = !first_done.load(); }), 0);
+                      Task([&] { second_ran_early = !first_done.load(); }), Duration());
   pool->state()->Post(0, WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE, Task([&] {
                         EXPECT_TRUE(pool->state()->IsWorkerThread());
                         EXPECT_FALSE(pool->state()->IsRunningSequence(sequence));
                         other_ran.Raise();
                       }),
-                      0);
+                      Duration());
   other_ran.WaitForever();  // ran on the second thread while the sequence was busy
   release.Raise();
   EXPECT_FALSE(pool->state()->IsWorkerThread());
@@ -148,16 +148,16 @@ TEST_F(TaskWorkerTest, EqualDueTimesRunInPostingOrderAndDelaysWait) {
                         gate_running.Raise();
                         gate.WaitForever();
                       }),
-                      0);
+                      Duration());
   gate_running.WaitForever();
   pool->state()->Post(0, WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE, Task([&] {
                         order.push_back(99);
                         done.Raise();
                       }),
-                      50'000);
+                      Duration::FromMilliseconds(50));
   for (int i = 0; i < 5; ++i) {
     pool->state()->Post(0, WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE,
-                        Task([&order, i] { order.push_back(i); }), 0);
+                        Task([&order, i] { order.push_back(i); }), Duration());
   }
   gate.Raise();
   done.WaitForever();
@@ -185,27 +185,27 @@ TEST_F(TaskWorkerTest, ShutdownBehaviourTable) {
                 release.WaitForever();
                 record("running 2");
               }),
-              0);
+              Duration());
   running.WaitForever();
   state->Post(0, WorkerStopPolicy::kContinueOnShutdown, KILN_FROM_HERE,
-              Task([&] { record("pending 0"); }, &destroyed), 0);
+              Task([&] { record("pending 0"); }, &destroyed), Duration());
   state->Post(0, WorkerStopPolicy::kSkipOnShutdown, KILN_FROM_HERE,
-              Task([&] { record("pending 1"); }, &destroyed), 0);
+              Task([&] { record("pending 1"); }, &destroyed), Duration());
   state->Post(0, WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE,
-              Task([&] { record("pending 2"); }, &destroyed), 0);
+              Task([&] { record("pending 2"); }, &destroyed), Duration());
 
   std::thread shutdown([&] { pool->Shutdown(/*must_run_allowance=*/1); });
   observer.waiting.WaitForever();  // shutdown was called and waits
   std::atomic<int> refused_destroyed{0};
   EXPECT_FALSE(state->Post(0, WorkerStopPolicy::kContinueOnShutdown, KILN_FROM_HERE,
-                           Task([&] { record("late 0"); }, &refused_destroyed), 0));
+                           Task([&] { record("late 0"); }, &refused_destroyed), Duration()));
   EXPECT_FALSE(state->Post(0, WorkerStopPolicy::kSkipOnShutdown, KILN_FROM_HERE,
-                           Task([&] { record("late 1"); }, &refused_destroyed), 0));
+                           Task([&] { record("late 1"); }, &refused_destroyed), Duration()));
   EXPECT_EQ(refused_destroyed.load(), 2);  // released before the post returned
   EXPECT_TRUE(state->Post(0, WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE,
-                          Task([&] { record("late 2"); }), 0));
+                          Task([&] { record("late 2"); }), Duration()));
   EXPECT_FALSE(state->Post(0, WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE,
-                           Task([&] { record("late 2 past the allowance"); }), 0));
+                           Task([&] { record("late 2 past the allowance"); }), Duration()));
   release.Raise();
   shutdown.join();  // returned only after every must-run task ran
   {
@@ -225,7 +225,7 @@ TEST_F(TaskWorkerTest, ShutdownDoesNotAwaitARunningContinueTask) {
                         running.Raise();
                         release.WaitForever();
                       }),
-                      0);
+                      Duration());
   running.WaitForever();
   pool->Shutdown(0);  // returns while the task still runs
   release.Raise();
@@ -244,9 +244,9 @@ TEST_F(TaskWorkerTest, WorkerRunningAnUnawaitedTaskCannotPostAfterShutdown) {
                         running.Raise();
                         shutdown_called.WaitForever();
                         post_result = pool->state()->Post(0, WorkerStopPolicy::kBlockShutdown,
-                                                          KILN_FROM_HERE, Task([] {}), 0);
+                                                          KILN_FROM_HERE, Task([] {}), Duration());
                       }),
-                      0);
+                      Duration());
   running.WaitForever();
   std::thread shutdown([&] { pool->Shutdown(10); });
   observer.waiting.WaitForever();
@@ -263,7 +263,7 @@ TEST_F(TaskWorkerTest, PoolWithoutThreadsStartsNoneAndShutsDown) {
   std::atomic<int> destroyed{0};
   std::atomic<bool> ran{false};
   EXPECT_TRUE(pool->state()->Post(0, WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE,
-                                  Task([&] { ran = true; }, &destroyed), 0));
+                                  Task([&] { ran = true; }, &destroyed), Duration()));
   EXPECT_FALSE(pool->state()->IsWorkerThread());
   pool->Shutdown(0);
   EXPECT_FALSE(ran.load());
@@ -276,12 +276,13 @@ TEST_F(TaskWorkerTest, CleanupPassRunsDueTasksAndDropsDelayedOnes) {
   app::RefPtr<TaskWorker> pool = MakePool(2);
   SignalEvent started(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
   pool->state()->Post(0, WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE,
-                      Task([&] { started.Raise(); }), 0);
+                      Task([&] { started.Raise(); }), Duration());
   started.WaitForever();  // the pool has a thread
   std::atomic<int> delayed_destroyed{0};
   std::atomic<bool> delayed_ran{false};
   pool->state()->Post(0, WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE,
-                      Task([&] { delayed_ran = true; }, &delayed_destroyed), 60'000'000);
+                      Task([&] { delayed_ran = true; }, &delayed_destroyed),
+                      Duration::FromSeconds(60));
   pool->state()->RunCleanupPass();
   EXPECT_EQ(delayed_destroyed.load(), 1);
   EXPECT_FALSE(delayed_ran.load());
@@ -316,7 +317,7 @@ TEST_F(TaskWorkerTest, ThreadsAreNamedAndFoundThroughTheSlot) {
                         EXPECT_TRUE(thread->running());
                         done.Raise();
                       }),
-                      0);
+                      Duration());
   done.WaitForever();
   ShutDownAndDestroy(pool);
   EXPECT_EQ(name, "TestPool1");
@@ -324,9 +325,9 @@ TEST_F(TaskWorkerTest, ThreadsAreNamedAndFoundThroughTheSlot) {
 
 TEST_F(TaskWorkerTest, DeathOnEmptyTask) {
   app::RefPtr<TaskWorker> pool = MakePool(1);
-  EXPECT_DEATH(
-      pool->state()->Post(0, WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE, BoundCallback(), 0),
-      "empty task");
+  EXPECT_DEATH(pool->state()->Post(0, WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE,
+                                   BoundCallback(), Duration()),
+               "empty task");
   ShutDownAndDestroy(pool);
 }
 

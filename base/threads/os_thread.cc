@@ -8,11 +8,13 @@
 #include <atomic>
 #include <memory>
 
+#include "app/api/owned_os_handle.h"
 #include "base/process/check.h"
 #include "base/text/utf_conversion.h"
 #include "base/threads/internal/pending_thread_services.h"
-#include "base/threads/internal/pending_time.h"
+#include "base/threads/thread_name_registry.h"
 #include "base/threads/wait_activity_hooks.h"
+#include "base/time/time_values.h"
 #include "win/synch.h"
 #include "win/threads.h"
 
@@ -36,18 +38,20 @@ win::DWORD ThreadEntry(void* parameter) {
   if (params->priority != kThreadPriorityNormal) {
     win::SetThreadPriority(win::GetCurrentThread(), internal::SystemPriorityFor(params->priority));
   }
-  win::HANDLE own = win::kNullHandle;
+  // The thread's own handle names it in the registry for as long as its body runs.
+  app::OwnedOsHandle own;
+  win::HANDLE duplicate = win::kNullHandle;
   const uint32_t id = win::GetCurrentThreadId();
-  const bool registered =
-      win::DuplicateHandle(win::GetCurrentProcess(), win::GetCurrentThread(),
-                           win::GetCurrentProcess(), &own, 0, 0, win::kDuplicateSameAccess) != 0;
-  if (registered) internal::RegisterThreadInNameRegistry(own, id);
+  if (win::DuplicateHandle(win::GetCurrentProcess(), win::GetCurrentThread(),
+                           win::GetCurrentProcess(), &duplicate, 0, 0, win::kDuplicateSameAccess)) {
+    own.Set(duplicate);
+    GetThreadNameRegistry()->RegisterThread(static_cast<uintptr_t>(own.Get()), id);
+  }
   ThreadBody* body = params->body;
   params.reset();
   body->Run();
-  if (registered) {
-    internal::RemoveThreadFromNameRegistry(own, id);
-    win::CloseHandle(own);
+  if (own.IsValid()) {
+    GetThreadNameRegistry()->RemoveName(static_cast<uintptr_t>(own.Get()), id);
   }
   return 0;
 }
@@ -120,16 +124,16 @@ uint32_t OsThread::CurrentId() { return win::GetCurrentThreadId(); }
 
 void OsThread::Yield() { sched_yield(); }
 
-void OsThread::Sleep(int64_t duration_us) {
+void OsThread::Sleep(Duration duration) {
   // One reading both for the end and for the first test, so that any positive duration sleeps.
-  int64_t now = internal::MonotonicNowMicros();
-  const int64_t end = internal::SaturatedAddMicros(now, duration_us);
-  for (; now < end; now = internal::MonotonicNowMicros()) {
-    const int64_t remaining = end - now;
-    if (remaining == internal::kMaxMicros) {
+  MonotonicTime now = MonotonicTime::Now();
+  const MonotonicTime end = now + duration;
+  for (; now < end; now = MonotonicTime::Now()) {
+    const Duration remaining = end - now;
+    if (remaining.IsMax()) {
       for (;;) pause();
     }
-    const int64_t milliseconds = remaining / 1000 + (remaining % 1000 != 0 ? 1 : 0);
+    const int64_t milliseconds = remaining.ToMillisecondsCeiling();
     timespec interval = {static_cast<time_t>(milliseconds / 1000),
                          static_cast<long>(milliseconds % 1000) * 1'000'000};
     nanosleep(&interval, nullptr);
@@ -138,11 +142,11 @@ void OsThread::Sleep(int64_t duration_us) {
 
 void OsThread::SetName(const std::string& name) {
   const uint32_t id = CurrentId();
-  internal::SetNameInNameRegistry(id, name);
+  GetThreadNameRegistry()->SetName(id, name);
   if (name != kUnnamedThreadName) internal::InitializeThreadTaskStats(name);
   const std::u16string wide = ConvertUtf8ToWide(StringSpan(name.data(), name.size()));
   win::SetThreadDescription(win::GetCurrentThread(), wide.c_str());
-  if (DebuggerAttached() || internal::ImageHasSectionPair()) {
+  if (DebuggerAttached() || ImageHasSectionPair()) {
     RaiseThreadNameException(id, name.c_str());
   }
 }

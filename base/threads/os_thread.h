@@ -23,6 +23,7 @@
 
 #include <string>
 
+#include "base/time/time_values.h"
 #include "win/handles.h"
 
 namespace base {
@@ -72,7 +73,7 @@ class OsThread {
 
   // Sleeps for at least `duration_us` microseconds, in rounds of whole milliseconds rounded up;
   // zero or negative returns at once, the maximum duration sleeps for ever.
-  static void Sleep(int64_t duration_us);
+  static void Sleep(Duration duration);
 
   // Names the calling thread: in the name registry, as its task-statistics record (unless the
   // name is kUnnamedThreadName), as its system description and, with a debugger attached or the

@@ -5,8 +5,8 @@
 #include <atomic>
 
 #include "base/threads/internal/pending_thread_services.h"
-#include "base/threads/internal/pending_time.h"
 #include "base/threads/signal_event.h"
+#include "base/threads/thread_name_registry.h"
 #include "win/threads.h"
 
 namespace base {
@@ -20,7 +20,7 @@ class RecordingBody : public ThreadBody {
     if (!name.empty()) OsThread::SetName(name);
     priority = win::GetThreadPriority(win::GetCurrentThread());
     has_task_stats = internal::HasThreadTaskStats();
-    name_seen = internal::NameInNameRegistry(id);
+    name_seen = std::string(GetThreadNameRegistry()->GetName(id));
     running.Raise();
     finish.WaitForever();
   }
@@ -44,7 +44,7 @@ TEST(OsThreadTest, UsageExample) {
   EXPECT_NE(body.id, OsThread::CurrentId());
   EXPECT_EQ(body.name_seen, "worker");
   // The thread left the registry when its body returned.
-  EXPECT_EQ(internal::NameInNameRegistry(body.id), "");
+  EXPECT_STREQ(GetThreadNameRegistry()->GetName(body.id), ThreadNameRegistry::kDefaultName);
 }
 
 TEST(OsThreadTest, DetachedThreadRunsWithoutAHandle) {
@@ -105,13 +105,13 @@ TEST(OsThreadTest, UnnamedThreadNameMakesNoTaskStatistics) {
 }
 
 TEST(OsThreadTest, SleepRoundsUpToWholeMilliseconds) {
-  int64_t start = internal::MonotonicNowMicros();
-  OsThread::Sleep(0);
-  OsThread::Sleep(-1'000'000);
-  EXPECT_LT(internal::MonotonicNowMicros() - start, 1'000'000);  // returned at once
-  start = internal::MonotonicNowMicros();
-  OsThread::Sleep(1);
-  EXPECT_GE(internal::MonotonicNowMicros() - start, 1000);
+  MonotonicTime start = MonotonicTime::Now();
+  OsThread::Sleep(Duration());
+  OsThread::Sleep(Duration::FromSeconds(-1));
+  EXPECT_LT(MonotonicTime::Now() - start, Duration::FromSeconds(1));  // returned at once
+  start = MonotonicTime::Now();
+  OsThread::Sleep(Duration::FromMicroseconds(1));
+  EXPECT_GE(MonotonicTime::Now() - start, Duration::FromMilliseconds(1));
 }
 
 uint32_t g_exception_code = 0;

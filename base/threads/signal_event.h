@@ -5,7 +5,7 @@
 //   base::SignalEvent started(base::SignalEvent::kManualReset, base::SignalEvent::kNotSignaled);
 //   ...new thread: started.Raise();
 //   started.WaitForever();
-//   if (!done.WaitFor(50'000)) { /* 50 ms passed first */ }
+//   if (!done.WaitFor(base::Duration::FromMilliseconds(50))) { /* 50 ms passed first */ }
 //
 // Every blocking wait is reported as an event-wait activity (base/threads/wait_activity_hooks.h).
 // Timed waits go to the system in whole milliseconds, at least 1 ms per round, and wait again
@@ -19,6 +19,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "app/api/owned_os_handle.h"
+#include "base/time/time_values.h"
 #include "win/handles.h"
 
 namespace base {
@@ -43,18 +45,18 @@ class SignalEvent {
   // Waits without limit.
   void WaitForever();
 
-  // Waits for a duration in microseconds; 0 polls, a negative duration still waits one 1 ms
-  // round. True when signalled.
-  bool WaitFor(int64_t duration_us);
+  // Waits for a duration; 0 polls, a negative duration still waits one 1 ms round. True when
+  // signalled.
+  bool WaitFor(Duration duration);
 
-  // Waits until a monotonic time in microseconds; the null time 0 polls, a time not after now
-  // makes one 0 ms wait. True when signalled.
-  bool WaitUntil(int64_t deadline_us);
+  // Waits until a monotonic time; the null time polls, a time not after now makes one 0 ms wait.
+  // True when signalled.
+  bool WaitUntil(MonotonicTime deadline);
 
-  win::HANDLE handle() const { return handle_; }
+  win::HANDLE handle() const { return handle_.Get(); }
 
  private:
-  win::HANDLE handle_;
+  app::OwnedOsHandle handle_;
 };
 
 // Waits without limit for any of `count` events (at most 64; more is a fatal trap) and gives the

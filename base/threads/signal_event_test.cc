@@ -6,14 +6,14 @@
 #include <thread>
 #include <vector>
 
-#include "base/threads/internal/pending_time.h"
 #include "base/threads/wait_activity_hooks.h"
 #include "win/synch.h"
 
 namespace base {
 namespace {
 
-int64_t Now() { return internal::MonotonicNowMicros(); }
+MonotonicTime Now() { return MonotonicTime::Now(); }
+Duration Us(int64_t microseconds) { return Duration::FromMicroseconds(microseconds); }
 
 TEST(SignalEventTest, UsageExample) {
   SignalEvent started(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
@@ -26,8 +26,8 @@ TEST(SignalEventTest, UsageExample) {
 TEST(SignalEventTest, ManualAndAutomaticPolicies) {
   SignalEvent manual(SignalEvent::kManualReset, SignalEvent::kSignaled);
   EXPECT_TRUE(manual.Poll());
-  EXPECT_TRUE(manual.WaitFor(1000));
-  EXPECT_TRUE(manual.WaitUntil(Now() + 1000));
+  EXPECT_TRUE(manual.WaitFor(Us(1000)));
+  EXPECT_TRUE(manual.WaitUntil(Now() + Us(1000)));
   manual.Clear();
   EXPECT_FALSE(manual.Poll());
 
@@ -35,8 +35,8 @@ TEST(SignalEventTest, ManualAndAutomaticPolicies) {
   EXPECT_TRUE(automatic.Poll());
   EXPECT_FALSE(automatic.Poll());
   automatic.Raise();
-  EXPECT_TRUE(automatic.WaitFor(1000));
-  EXPECT_FALSE(automatic.WaitFor(1000));
+  EXPECT_TRUE(automatic.WaitFor(Us(1000)));
+  EXPECT_FALSE(automatic.WaitFor(Us(1000)));
 }
 
 // Timed waits never return early: each round waits at least 1 ms, in whole milliseconds, and a
@@ -55,23 +55,23 @@ TEST(SignalEventTest, TimedWaitsTruncateAndRetry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const int64_t start = Now();
-    EXPECT_FALSE(event.WaitFor(c.duration_us));
-    EXPECT_GE(Now() - start, c.at_least_us);
+    const MonotonicTime start = Now();
+    EXPECT_FALSE(event.WaitFor(Us(c.duration_us)));
+    EXPECT_GE(Now() - start, Us(c.at_least_us));
   }
-  const int64_t start = Now();
-  EXPECT_FALSE(event.WaitUntil(start + 2500));
-  EXPECT_GE(Now(), start + 2500);
+  const MonotonicTime start = Now();
+  EXPECT_FALSE(event.WaitUntil(start + Us(2500)));
+  EXPECT_GE(Now(), start + Us(2500));
 }
 
 TEST(SignalEventTest, ZeroAndPastDeadlinesPoll) {
   SignalEvent event(SignalEvent::kAutomaticReset, SignalEvent::kNotSignaled);
-  EXPECT_FALSE(event.WaitFor(0));
-  EXPECT_FALSE(event.WaitUntil(0));
-  EXPECT_FALSE(event.WaitUntil(Now() - 1'000'000));
+  EXPECT_FALSE(event.WaitFor(Duration()));
+  EXPECT_FALSE(event.WaitUntil(MonotonicTime()));
+  EXPECT_FALSE(event.WaitUntil(Now() - Duration::FromSeconds(1)));
   event.Raise();
-  EXPECT_TRUE(event.WaitUntil(Now() - 1'000'000));  // the current state, taken
-  EXPECT_FALSE(event.WaitUntil(0));
+  EXPECT_TRUE(event.WaitUntil(Now() - Duration::FromSeconds(1)));  // the current state, taken
+  EXPECT_FALSE(event.WaitUntil(MonotonicTime()));
 }
 
 TEST(SignalEventTest, WaitForAnyGivesTheLowestSignalledIndex) {
@@ -116,8 +116,8 @@ TEST(SignalEventDeathTest, FailedWaitIsNeverASignal) {
   win::HANDLE handle = event.handle();
   win::CloseHandle(handle);
   EXPECT_FALSE(event.Poll());
-  EXPECT_FALSE(event.WaitFor(2000));  // ends instead of spinning on the failure
-  EXPECT_FALSE(event.WaitUntil(Now() + 2000));
+  EXPECT_FALSE(event.WaitFor(Us(2000)));  // ends instead of spinning on the failure
+  EXPECT_FALSE(event.WaitUntil(Now() + Us(2000)));
   SignalEvent* events[] = {&event};
   EXPECT_DEATH(WaitForAnySignal(events, 1), "waiting for events failed");
   // Give the destructor a live descriptor to close.
@@ -146,11 +146,11 @@ TEST(SignalEventTest, BlockingWaitsAreReportedAndPollsAreNot) {
   InstallWaitActivityHooks(&kHooks);
   SignalEvent event(SignalEvent::kManualReset, SignalEvent::kSignaled);
   event.Poll();
-  event.WaitFor(0);
+  event.WaitFor(Duration());
   EXPECT_EQ(g_recorded.begun.load(), 0);
   event.WaitForever();
-  event.WaitFor(1000);
-  event.WaitUntil(Now() + 1000);
+  event.WaitFor(Us(1000));
+  event.WaitUntil(Now() + Us(1000));
   InstallWaitActivityHooks(nullptr);
   EXPECT_EQ(g_recorded.begun.load(), 3);
   EXPECT_EQ(g_recorded.ended.load(), 3);

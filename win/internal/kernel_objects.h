@@ -84,7 +84,8 @@ void SetCurrentThreadObject(std::shared_ptr<ThreadObject> object);
 // that sees the signal and calls SanitizerAcquire(sync) is ordered after everything the
 // signalling thread did before.
 bool SignalEventFd(int fd, const void* sync);
-// Takes the signal of an eventfd without blocking; false when it was not signalled.
+// Takes the signal of an eventfd without blocking; false when it was not signalled (errno
+// EAGAIN) or the descriptor is no longer an eventfd (any other errno).
 bool ConsumeEventFd(int fd);
 
 }  // namespace win::internal
