@@ -2,6 +2,7 @@
 
 #include <node.h>
 #include <stdio.h>
+#include <string.h>
 #include <uv.h>
 #include <v8.h>
 
@@ -31,12 +32,72 @@ struct RuntimeArguments {
   std::vector<std::string> exec_args;
 };
 
+// A copy of the arguments in one block of memory. The runtime's argument set-up takes the memory
+// from the first argument to the end of the last as the area it may overwrite to change the
+// process title; the entry's arguments are separate allocations, so they are packed here and the
+// block lives until the runtime is shut down.
+class ContiguousArguments {
+ public:
+  ContiguousArguments(int argc, char** argv) {
+    size_t size = 0;
+    for (int i = 0; i < argc; ++i) size += strlen(argv[i]) + 1;
+    block_.resize(size);
+    char* at = block_.data();
+    for (int i = 0; i < argc; ++i) {
+      size_t length = strlen(argv[i]) + 1;
+      memcpy(at, argv[i], length);
+      pointers_.push_back(at);
+      at += length;
+    }
+    pointers_.push_back(nullptr);
+  }
+
+  char** argv() { return pointers_.data(); }
+
+ private:
+  std::vector<char> block_;
+  std::vector<char*> pointers_;
+};
+
+// True when `argument` is one of the program's own switches, which the runtime does not know.
+bool IsProgramSwitch(std::string_view argument) {
+  if (argument.starts_with("--")) {
+    argument.remove_prefix(2);
+  } else if (argument.starts_with("-")) {
+    argument.remove_prefix(1);
+  } else {
+    return false;
+  }
+  std::string_view name = argument.substr(0, argument.find('='));
+  return name == kEngineFlagsSwitch;
+}
+
+// The arguments for the runtime: the program's own switches among the options before the script
+// are left out (the runtime would refuse them); from the first argument that is no option on,
+// everything belongs to the script and is kept.
+std::vector<std::string> WithoutProgramSwitches(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  bool in_options = true;
+  for (int i = 0; i < argc; ++i) {
+    std::string_view argument = argv[i];
+    if (i > 0 && in_options) {
+      if (argument == "--" || !argument.starts_with("-")) {
+        in_options = false;
+      } else if (IsProgramSwitch(argument)) {
+        continue;
+      }
+    }
+    arguments.emplace_back(argument);
+  }
+  return arguments;
+}
+
 // The runtime's per-process initialisation over the arguments. The engine and its platform are
 // already set up by this program, so the runtime leaves both alone. Answers false when the
 // runtime asks to end the process early (a version or help request, bad options), with the exit
 // code it suggests.
 bool InitializeScriptRuntime(int argc, char** argv, RuntimeArguments* out, int* early_exit_code) {
-  std::vector<std::string> arguments(argv, argv + argc);
+  std::vector<std::string> arguments = WithoutProgramSwitches(argc, argv);
   std::unique_ptr<node::InitializationResult> result = node::InitializeOncePerProcess(
       arguments, {node::ProcessInitializationFlags::kNoInitializeV8,
                   node::ProcessInitializationFlags::kNoInitializeNodeV8Platform});
@@ -144,7 +205,8 @@ void RunRuntimeLoop(uv_loop_t* loop, v8::Isolate* isolate, node::Environment* en
 
 int StartScriptRuntime(int argc, char** argv) {
   internal::ProcessArguments();
-  argv = uv_setup_args(argc, argv);
+  ContiguousArguments title_area(argc, argv);
+  argv = uv_setup_args(argc, title_area.argv());
   uv_loop_t* loop = uv_default_loop();
 
   runtime_base::StartEnginePlatform();
