@@ -135,7 +135,8 @@ TEST(MessageBufferTest, Assignment) {
   target = source;
   EXPECT_EQ(target.header_size(), 4u);
   EXPECT_EQ(Bytes(target), Bytes(source));
-  target = target;
+  MessageBuffer& alias = target;
+  target = alias;
   EXPECT_EQ(Bytes(target), Bytes(source));
 
   const std::vector<uint8_t> bytes = Bytes(source);
