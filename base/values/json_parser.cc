@@ -507,7 +507,9 @@ std::unique_ptr<Value> JsonParser::ParseJsonNumber() {
     if (fits) return std::make_unique<Value>(static_cast<int32_t>(negative ? -value : value));
   }
   double value = 0;
-  if (!ParseDouble(std::string(number_begin, number_end), &value) || !std::isfinite(value)) {
+  if (!ParseDouble(StringSpan(number_begin, static_cast<uint64_t>(number_end - number_begin)),
+                   &value) ||
+      !std::isfinite(value)) {
     return nullptr;  // In the grammar but out of range: fails without an error code.
   }
   return std::make_unique<Value>(value);
