@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/api/binding/script_dictionary.h"
-#include "app/startup/internal/process_switches.h"
+#include "base/process/command_line.h"
 #include "base/text/utf_conversion.h"
 
 namespace app {
@@ -34,14 +34,17 @@ void InspectionOptions::ParseOption(const char* /*parser_name*/, std::string_vie
 void InspectorLauncher::Start() {
   if (environment_ == nullptr) return;
   options_ = InspectionOptions();
-  for (const std::u16string& argument : internal::ProcessArguments()) {
-    std::string narrow;
-    if (base::IsWideAscii(argument)) {
-      narrow = base::NarrowAscii(argument);
-    } else {
-      base::AppendUtf16AsUtf8(argument.data(), static_cast<int32_t>(argument.size()), &narrow);
+  const base::CommandLine* command_line = base::CommandLine::OfThisProcess();
+  if (command_line != nullptr) {
+    for (const std::u16string& argument : command_line->argv()) {
+      std::string narrow;
+      if (base::IsWideAscii(argument)) {
+        narrow = base::NarrowAscii(argument);
+      } else {
+        base::AppendUtf16AsUtf8(argument.data(), static_cast<int32_t>(argument.size()), &narrow);
+      }
+      options_.ParseOption(kOptionParserName, narrow);
     }
-    options_.ParseOption(kOptionParserName, narrow);
   }
   if (!options_.enabled) return;
   if (options_.break_first_line) {

@@ -12,11 +12,11 @@
 #include "app/startup/process_argument_list.h"
 #include "app/startup/script_runtime_mode.h"
 #include "app/startup/unicode_data.h"
+#include "base/process/command_line.h"
 #include "base/process/exit_callback_stack.h"
 #include "base/text/utf_conversion.h"
 #include "base/threads/thread_slot.h"
 #include "runtime_base/process/application_main.h"
-#include "win/process/process_arguments.h"
 
 namespace app {
 
@@ -60,8 +60,8 @@ char** DuplicateArgumentsAsUtf8(const std::u16string* first, const std::u16strin
 
 int ProgramMain(void* instance, void* /*previous_instance*/, const char* command_line_text,
                 int /*show_state*/) {
-  std::vector<std::u16string> arguments;
-  if (!win::GetProcessArguments(&arguments)) return -1;
+  std::vector<std::u16string> arguments = base::ReadProcessArguments();
+  if (arguments.empty()) return -1;
 
   bool script_runtime = IsVariableSet(kScriptRuntimeVariable);
   if (script_runtime || !IsVariableSet(kNoConsoleVariable)) AttachParentConsole(false);

@@ -4,15 +4,17 @@
 
 #include <string>
 
-#include "app/startup/internal/process_switches.h"
 #include "base/process/check.h"
+#include "base/process/command_line.h"
 #include "base/text/utf_conversion.h"
 #include "runtime_base/process/script_engine_support.h"
 
 namespace app {
 
 bool ScriptEngineEnvironment::Initialize() {
-  std::u16string flags = internal::ProcessSwitchValue(kEngineFlagsSwitch);
+  const base::CommandLine* command_line = base::CommandLine::OfThisProcess();
+  std::u16string flags =
+      command_line != nullptr ? command_line->SwitchValue(kEngineFlagsSwitch) : std::u16string();
   if (!flags.empty() && base::IsWideAscii(flags)) {
     std::string narrow = base::NarrowAscii(flags);
     v8::V8::SetFlagsFromString(narrow.data(), narrow.size());

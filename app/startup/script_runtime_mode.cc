@@ -15,10 +15,10 @@
 #include "app/api/process/process_functions.h"
 #include "app/startup/function_templates.h"
 #include "app/startup/inspector_launcher.h"
-#include "app/startup/internal/process_switches.h"
 #include "app/startup/per_isolate_name_cache.h"
 #include "app/startup/script_engine_environment.h"
 #include "base/process/check.h"
+#include "base/process/command_line.h"
 #include "runtime_base/process/script_engine_support.h"
 
 namespace app {
@@ -204,7 +204,7 @@ void RunRuntimeLoop(uv_loop_t* loop, v8::Isolate* isolate, node::Environment* en
 }  // namespace
 
 int StartScriptRuntime(int argc, char** argv) {
-  internal::ProcessArguments();
+  base::CommandLine::InitProcessInstance();
   ContiguousArguments title_area(argc, argv);
   argv = uv_setup_args(argc, title_area.argv());
   uv_loop_t* loop = uv_default_loop();

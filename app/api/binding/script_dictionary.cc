@@ -63,6 +63,11 @@ bool ScriptDictionary::GetWideString(std::string_view key, std::u16string* out) 
   return !value.IsEmpty() && ScriptValueToWideString(value, out);
 }
 
+bool ScriptDictionary::GetFilePath(std::string_view key, base::FilePath* out) const {
+  v8::Local<v8::Value> value = Lookup(key);
+  return !value.IsEmpty() && ScriptValueToFilePath(value, out);
+}
+
 bool ScriptDictionary::GetStringMap(std::string_view key,
                                     std::map<std::string, std::string>* out) const {
   v8::Local<v8::Value> value = Lookup(key);

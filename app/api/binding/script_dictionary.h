@@ -29,6 +29,8 @@
 #include <v8-local-handle.h>
 #include <v8-object.h>
 
+#include "base/files/file_path.h"
+
 namespace app {
 
 class ScriptDictionary {
@@ -60,6 +62,8 @@ class ScriptDictionary {
   bool GetString(std::string_view key, std::string* out) const;
   // Engine strings only, as UTF-16.
   bool GetWideString(std::string_view key, std::u16string* out) const;
+  // Null (the path stays as it was) or an engine string, cut at its first NUL.
+  bool GetFilePath(std::string_view key, base::FilePath* out) const;
   // Objects: their string-valued properties are added to the map (see ScriptValueToStringMap).
   bool GetStringMap(std::string_view key, std::map<std::string, std::string>* out) const;
   // Objects that are not functions: a view over the property's object.

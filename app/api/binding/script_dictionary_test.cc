@@ -50,6 +50,16 @@ TEST_F(ScriptDictionaryTest, GettersConvertOnlyTheirOwnKind) {
   EXPECT_EQ(text, "n");
   EXPECT_FALSE(view.GetString("with", &text));
 
+  base::FilePath path(base::WideStringSpan(u"/kept"));
+  ScriptDictionary paths = Object("({none: null, cut: 'a/b\\0c', number: 4})");
+  EXPECT_TRUE(paths.GetFilePath("none", &path));
+  EXPECT_EQ(path.value(), u"/kept");
+  EXPECT_TRUE(paths.GetFilePath("cut", &path));
+  EXPECT_EQ(path.value(), u"a/b");
+  EXPECT_FALSE(paths.GetFilePath("number", &path));
+  EXPECT_FALSE(paths.GetFilePath("absent", &path));
+  EXPECT_EQ(path.value(), u"a/b");
+
   ScriptDictionary nested;
   EXPECT_TRUE(view.GetDictionary("nested", &nested));
   EXPECT_TRUE(nested.GetInteger("a", &number));

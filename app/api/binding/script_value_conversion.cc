@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/api/binding/script_dictionary.h"
+#include "app/startup/argument_conversion.h"
 
 namespace app {
 
@@ -45,6 +46,15 @@ bool ScriptValueToStringMap(v8::Local<v8::Value> value, std::map<std::string, st
     if (!ScriptValueToUtf8String(entry, &text)) continue;
     (*out)[ScriptValueToUtf8StringOrEmpty(name)] = std::move(text);
   }
+  return true;
+}
+
+bool ScriptValueToFilePath(v8::Local<v8::Value> value, base::FilePath* out) {
+  if (value.IsEmpty()) return false;
+  if (value->IsNull()) return true;
+  std::u16string text;
+  if (!ScriptValueToWideString(value, &text)) return false;
+  *out = base::FilePath(base::WideStringSpan(text.substr(0, text.find(u'\0'))));
   return true;
 }
 

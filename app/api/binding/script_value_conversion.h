@@ -20,6 +20,8 @@
 #include <v8-local-handle.h>
 #include <v8-value.h>
 
+#include "base/files/file_path.h"
+
 namespace app {
 
 // Engine strings only: the output becomes exactly the string's UTF-8 bytes (no terminator).
@@ -31,6 +33,10 @@ std::string ScriptValueToUtf8StringOrEmpty(v8::Local<v8::Value> value);
 // Objects only: each own enumerable property whose value is an engine string is added to the map
 // (existing keys are overwritten); properties of other kinds are skipped. The map is not cleared.
 bool ScriptValueToStringMap(v8::Local<v8::Value> value, std::map<std::string, std::string>* out);
+
+// Null answers true and leaves the path untouched; an engine string, cut at its first NUL, becomes
+// the path. Every other value answers false.
+bool ScriptValueToFilePath(v8::Local<v8::Value> value, base::FilePath* out);
 
 // The engine's detail text of a value, for error messages; a fixed text for an empty handle.
 std::string DescribeScriptValue(v8::Isolate* isolate, v8::Local<v8::Value> value);

@@ -13,6 +13,8 @@
 #include <map>
 #include <string>
 
+#include "base/files/file_path.h"
+
 namespace app {
 
 class CrashReportClient {
@@ -30,7 +32,7 @@ class CrashReportClient {
   // reports crashes as handled ones.
   virtual void Start(const std::string& program_name, const std::string& version_text,
                      const std::string& publisher_id, const std::string& upload_url,
-                     const std::u16string& dump_directory, bool skip_third_entry,
+                     const base::FilePath& dump_directory, bool skip_third_entry,
                      bool treat_as_handled) = 0;
 };
 

@@ -12,12 +12,12 @@ void StartCrashReportingFromOptions(const ScriptDictionary& options) {
   std::string program_name;
   std::string publisher_id;
   std::string upload_url;
-  std::u16string dump_directory;
+  base::FilePath dump_directory;
   CrashReportClient::ParameterMap parameters;
   options.GetString(kProgramNameOption, &program_name);
   options.GetString(kPublisherIdOption, &publisher_id);
   options.GetString(kUploadUrlOption, &upload_url);
-  options.GetWideString(kDumpFolderOption, &dump_directory);
+  options.GetFilePath(kDumpFolderOption, &dump_directory);
   options.GetStringMap(kNotesOption, &parameters);
   parameters[kProgramNameParameter] = program_name;
   parameters[kPublisherIdParameter] = publisher_id;

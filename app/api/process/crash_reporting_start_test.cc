@@ -15,7 +15,7 @@ class RecordingClient : public CrashReportClient {
   void SetParameters(const ParameterMap& parameters) override { parameters_ = parameters; }
   void Start(const std::string& program_name, const std::string& version_text,
              const std::string& publisher_id, const std::string& upload_url,
-             const std::u16string& dump_directory, bool skip_third_entry,
+             const base::FilePath& dump_directory, bool skip_third_entry,
              bool treat_as_handled) override {
     ++starts_;
     program_name_ = program_name;
@@ -30,7 +30,7 @@ class RecordingClient : public CrashReportClient {
   int starts_ = 0;
   ParameterMap parameters_;
   std::string program_name_, version_text_, publisher_id_, upload_url_;
-  std::u16string dump_directory_;
+  base::FilePath dump_directory_;
   bool skip_third_entry_ = false;
   bool treat_as_handled_ = true;
 };
@@ -63,7 +63,7 @@ TEST_F(CrashReportingStartTest, OptionsReachTheClient) {
   EXPECT_EQ(client.version_text_, kReportedVersionText);
   EXPECT_EQ(client.publisher_id_, "acme");
   EXPECT_EQ(client.upload_url_, "https://reports.example/up");
-  EXPECT_EQ(client.dump_directory_, u"/tmp/d\u00fcmps");
+  EXPECT_EQ(client.dump_directory_.value(), u"/tmp/d\u00fcmps");
   EXPECT_TRUE(client.skip_third_entry_);
   EXPECT_FALSE(client.treat_as_handled_);
   // String notes only; the two fixed keys overwrite what the script gave under them.
@@ -75,11 +75,12 @@ TEST_F(CrashReportingStartTest, OptionsReachTheClient) {
 TEST_F(CrashReportingStartTest, MissingAndMistypedOptionsAreEmpty) {
   RecordingClient client;
   SetCrashReportClient(&client);
-  StartCrashReportingFromOptions(Options("({programName: 5, notes: 'no map'})"));
+  StartCrashReportingFromOptions(
+      Options("({programName: 5, notes: 'no map', crashDumpsFolder: null})"));
   ASSERT_EQ(client.starts_, 1);
   EXPECT_EQ(client.program_name_, "");
   EXPECT_EQ(client.upload_url_, "");
-  EXPECT_EQ(client.dump_directory_, u"");
+  EXPECT_TRUE(client.dump_directory_.empty());
   EXPECT_EQ(client.parameters_,
             (CrashReportClient::ParameterMap{{"program_name", ""}, {"publisher_id", ""}}));
 }
