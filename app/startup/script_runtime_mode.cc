@@ -12,10 +12,12 @@
 
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/process/crash_reporting_start.h"
+#include "app/api/process/loop_task_runner.h"
 #include "app/api/process/process_functions.h"
 #include "app/startup/function_templates.h"
 #include "app/startup/inspector_launcher.h"
 #include "app/startup/per_isolate_name_cache.h"
+#include "app/startup/ref_counted_object.h"
 #include "app/startup/script_engine_environment.h"
 #include "base/process/check.h"
 #include "base/process/command_line.h"
@@ -208,6 +210,9 @@ int StartScriptRuntime(int argc, char** argv) {
   ContiguousArguments title_area(argc, argv);
   argv = uv_setup_args(argc, title_area.argv());
   uv_loop_t* loop = uv_default_loop();
+  // FIXME: install the runner as the thread's current task runner (the platform library's
+  // task-runner handle) once that handle exists, so that posted platform tasks run on this loop.
+  RefPtr<LoopTaskRunner> task_runner = MakeRefCounted<LoopTaskRunner>(loop);
 
   runtime_base::StartEnginePlatform();
   runtime_base::InstallEngineEntropySource();
@@ -245,6 +250,8 @@ int StartScriptRuntime(int argc, char** argv) {
   }
 
   engine.Destroy();
+  // The last reference: pending tasks are released unrun.
+  task_runner = nullptr;
   node::TearDownOncePerProcess();
   return exit_code;
 }
