@@ -344,7 +344,12 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
       if (!ReadEscape(builder)) return false;
       continue;
     }
-    builder->AppendCodePointUtf8(code_point);
+    if (code_point < 0x80) {
+      builder->AppendAscii(static_cast<char>(code_point));
+    } else {
+      // Optimization: a well-formed sequence already is the UTF-8 form of its code point.
+      builder->AppendBytes(cursor_, static_cast<size_t>(start_ + index_ - cursor_));
+    }
   }
   return Failed(FailAtColumn(kJsonSyntaxError, index_ - last_line_break_));
 }
