@@ -23,7 +23,9 @@ void ReportExitCallback(void* text) {
 // Runs `source` through StartScriptRuntime under an ExitCallbackStack the way the program entry
 // does, reports what ran on the way out, and ends the process with the runtime's exit code.
 [[noreturn]] void RunScriptAndExit(const char* source) {
-  std::string path = testing::TempDir() + "script_runtime_mode_test.js";
+  // One file per process: the tests may run at once in separate processes.
+  std::string path =
+      testing::TempDir() + "script_runtime_mode_test_" + std::to_string(getpid()) + ".js";
   std::ofstream(path) << source;
   char program[] = "kiln";
   std::string script = path;
