@@ -12,7 +12,8 @@
 #   // expect-stdout: regex                       each line adds one pattern that must match
 #   // expect-stderr: regex
 #   // expect-no-stdout: regex                    a pattern that must not match
-# ISOLATED runs a copy of kiln from an empty folder, without the files that sit beside it.
+# ISOLATED runs a copy of kiln from an empty folder, without the files that sit beside it;
+# ISOLATED_DATA puts a Unicode data file with that text beside the copy.
 
 # Lists given on the command line use '|' between their items.
 string(REPLACE "|" ";" ARGS "${ARGS}")
@@ -68,6 +69,10 @@ if(ISOLATED)
   file(COPY "${KILN}" DESTINATION "${folder}")
   get_filename_component(name "${KILN}" NAME)
   set(program "${folder}/${name}")
+  if(ISOLATED_DATA)
+    # A data file that is there but that the Unicode library cannot use.
+    file(WRITE "${folder}/ucdata.bin" "${ISOLATED_DATA}")
+  endif()
 endif()
 
 # The variables go into this script's own environment, which the child inherits, so that a crash
