@@ -45,6 +45,9 @@ UnicodeDataState& State() {
   return state;
 }
 
+// FIXME: find, open and map the file through the platform library's path keys (key 3), File and
+// MappedFile once they exist; until then the same steps are taken with the system calls.
+
 // The directory holding the program's executable file.
 bool ProgramDirectory(std::string* out) {
   char path[4096];

@@ -10,6 +10,8 @@
 // InitializeEngineSupport. Create, use and destroy it on the loop's thread; destroying it disposes
 // of the instance, so every handle, scope and lock on the instance must be gone by then.
 
+// FIXME: take the thread's task runner as well once the platform library's task runners exist.
+
 #ifndef RUNTIME_BASE_PROCESS_ENGINE_INSTANCE_HOLDER_H_
 #define RUNTIME_BASE_PROCESS_ENGINE_INSTANCE_HOLDER_H_
 
