@@ -14,6 +14,7 @@
 
 #include "base/process/internal/call_stack_symbols.h"
 #include "base/process/internal/signal_safe_symbolizer.h"
+#include "base/text/utf_conversion.h"
 
 namespace base {
 
@@ -245,6 +246,16 @@ void CallStackCapture::WriteToDescriptorSignalSafe(int descriptor) const {
     out.Text(kAfterAddressText);
     out.Text(kLineEndText);
   }
+}
+
+std::u16string GetModuleFilePath() {
+  // The system's classic path buffer holds 260 units, the last of them the terminating NUL.
+  constexpr size_t kPathBufferUnits = 260;
+  std::u16string path = ConvertUtf8ToWide(ReadExecutablePath());
+  if (path.size() > kPathBufferUnits - 1) path.resize(kPathBufferUnits - 1);
+  std::u16string::size_type nul = path.find(u'\0');
+  if (nul != std::u16string::npos) path.resize(nul);
+  return path;
 }
 
 bool PrepareSymbolEngine() {

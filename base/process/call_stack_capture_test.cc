@@ -114,6 +114,13 @@ TEST(CallStackCaptureTest, ContextWalkStartsAtTheContextsFunction) {
   EXPECT_NE(text.find("ContextWalkStartsAtTheContextsFunction"), std::string::npos) << text;
 }
 
+TEST(CallStackCaptureTest, ModuleFilePathNamesTheTestExecutable) {
+  std::u16string path = base::GetModuleFilePath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path[0], u'/');
+  EXPECT_NE(path.find(u"base_unittests"), std::u16string::npos);
+}
+
 int g_previous_answer = 0;
 int PreviousFilter(win::ExceptionPointers*) { return g_previous_answer; }
 
