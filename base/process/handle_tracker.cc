@@ -1,0 +1,178 @@
+#include "base/process/handle_tracker.h"
+
+#include <dlfcn.h>
+#include <errno.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "base/process/internal/handle_tracker_internal.h"
+#include "base/process/internal/signal_safe_symbolizer.h"
+
+namespace base {
+
+namespace internal {
+
+CloseDescriptorFunction g_close_descriptor = &::close;
+
+HandleTrackerChoice ChooseHandleTracker(HandleTrackerAccessor executable_accessor) {
+  if (executable_accessor == nullptr) return {nullptr, false};
+  if (executable_accessor == &KilnGetHandleTrackerExport) return {nullptr, true};
+  return {executable_accessor(), false};
+}
+
+}  // namespace internal
+
+namespace {
+
+std::atomic<HandleTracker*> g_process_tracker{nullptr};
+
+// The lock of every tracker's bookkeeping and of installation; made on first use and never freed.
+std::mutex* TrackerLock() {
+  static std::mutex* lock = new std::mutex();
+  return lock;
+}
+
+// Keeps a value's bytes alive on the stack up to this call, so that a crash dump holds them.
+__attribute__((noinline)) void KeepOnStack(const void* value) {
+  asm volatile("" : : "r"(value) : "memory");
+}
+
+HandleTrackerAccessor FindExecutableAccessor() {
+  void* executable = dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD);
+  if (executable == nullptr) return nullptr;
+  auto accessor =
+      reinterpret_cast<HandleTrackerAccessor>(dlsym(executable, kHandleTrackerExportName));
+  dlclose(executable);
+  return accessor;
+}
+
+}  // namespace
+
+thread_local bool HandleTracker::closing_marker_ = false;
+
+HandleTracker::HandleTracker(bool enabled)
+    : creation_stack_(CallStackCapture::StackTrace()), enabled_(enabled), lock_(TrackerLock()) {}
+
+HandleTracker::~HandleTracker() = default;
+
+bool HandleTracker::CloseHandle(TrackedHandle handle) {
+  int result;
+  if (enabled_) {
+    closing_marker_ = true;
+    result = internal::g_close_descriptor(static_cast<int>(handle));
+    closing_marker_ = false;
+  } else {
+    result = internal::g_close_descriptor(static_cast<int>(handle));
+  }
+  // After EINTR the descriptor is closed all the same on Linux.
+  if (result != 0 && errno != EINTR) Trap("closing the handle failed", handle, nullptr);
+  return true;
+}
+
+void HandleTracker::StartTracking(TrackedHandle handle, const void* owner,
+                                  const void* first_program_counter,
+                                  const void* second_program_counter) {
+  if (!enabled_) return;
+  HandleInfo info;
+  info.owner = owner;
+  info.first_program_counter = first_program_counter;
+  info.second_program_counter = second_program_counter;
+  info.stack = CallStackCapture::StackTrace();
+  info.thread_id = static_cast<uint32_t>(gettid());
+  std::lock_guard<std::mutex> hold(*lock_);
+  auto [entry, inserted] = handles_.emplace(handle, info);
+  if (!inserted) {
+    HandleInfo first_owner = entry->second;
+    Trap("the handle is owned already", handle, &first_owner);
+  }
+}
+
+void HandleTracker::StopTracking(TrackedHandle handle, const void* owner,
+                                 const void* first_program_counter,
+                                 const void* second_program_counter) {
+  if (!enabled_) return;
+  std::lock_guard<std::mutex> hold(*lock_);
+  auto entry = handles_.find(handle);
+  if (entry == handles_.end()) Trap("the handle is not tracked", handle, nullptr);
+  if (entry->second.owner != owner) {
+    HandleInfo real_owner = entry->second;
+    Trap("the handle is owned by another object", handle, &real_owner);
+  }
+  handles_.erase(entry);
+}
+
+void HandleTracker::Disable() { enabled_ = false; }
+
+void HandleTracker::OnHandleBeingClosed(TrackedHandle handle) {
+  if (!enabled_ || closing_marker_) return;
+  std::lock_guard<std::mutex> hold(*lock_);
+  auto entry = handles_.find(handle);
+  if (entry == handles_.end()) return;
+  HandleInfo owner = entry->second;
+  Trap("a tracked handle is closed behind its owner's back", handle, &owner);
+}
+
+uintptr_t HandleTracker::GetModule() {
+  Dl_info info;
+  if (dladdr(reinterpret_cast<const void*>(&KilnGetHandleTrackerExport), &info) == 0) return 0;
+  return reinterpret_cast<uintptr_t>(info.dli_fbase);
+}
+
+void HandleTracker::Trap(const char* what, TrackedHandle handle, const HandleInfo* info) {
+  KeepOnStack(info);
+  KeepOnStack(&creation_stack_);
+  {
+    internal::SignalSafeWriter out(STDERR_FILENO);
+    out.Text("Handle ownership error: ");
+    out.Text(what);
+    out.Text(" (handle ");
+    out.Decimal(static_cast<uint64_t>(handle));
+    out.Text(")\n");
+    if (info != nullptr) {
+      out.Text("Owner ");
+      out.Hex(reinterpret_cast<uintptr_t>(info->owner));
+      out.Text(" on thread ");
+      out.Decimal(info->thread_id);
+      out.Text(", taken at ");
+      out.Hex(reinterpret_cast<uintptr_t>(info->first_program_counter));
+      out.Text(" from ");
+      out.Hex(reinterpret_cast<uintptr_t>(info->second_program_counter));
+      out.Text("; owner's ");
+    }
+  }
+  if (info != nullptr) info->stack.WriteToDescriptorSignalSafe(STDERR_FILENO);
+  asm volatile("int3");
+  __builtin_trap();
+}
+
+HandleTracker* GetHandleTracker() {
+  HandleTracker* tracker = g_process_tracker.load(std::memory_order_acquire);
+  if (tracker != nullptr) return tracker;
+  internal::HandleTrackerChoice choice = internal::ChooseHandleTracker(FindExecutableAccessor());
+  InstallHandleTracker(choice.existing, choice.enabled);
+  return g_process_tracker.load(std::memory_order_acquire);
+}
+
+void InstallHandleTracker(HandleTracker* existing, bool enabled) {
+  std::lock_guard<std::mutex> hold(*TrackerLock());
+  if (g_process_tracker.load(std::memory_order_relaxed) != nullptr) return;
+  HandleTracker* tracker = existing != nullptr ? existing : new HandleTracker(enabled);
+  g_process_tracker.store(tracker, std::memory_order_release);
+}
+
+bool CloseHandleThroughTracker(TrackedHandle handle) {
+  return GetHandleTracker()->CloseHandle(handle);
+}
+
+void StopTrackingHandle(TrackedHandle handle, const void* owner, const void* first_program_counter,
+                        const void* second_program_counter) {
+  GetHandleTracker()->StopTracking(handle, owner, first_program_counter, second_program_counter);
+}
+
+}  // namespace base
+
+extern "C" __attribute__((visibility("default"))) base::HandleTracker*
+KilnGetHandleTrackerExport() {
+  return base::GetHandleTracker();
+}
