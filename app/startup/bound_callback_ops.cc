@@ -1,0 +1,31 @@
+#include "app/startup/bound_callback_ops.h"
+
+namespace app {
+
+void AdoptBoundCallbackState(base::BoundCallbackState** handle, base::BoundCallbackState* state) {
+  *handle = state;
+}
+
+void CopyBoundCallback(base::BoundCallbackState** destination,
+                       base::BoundCallbackState* const* source) {
+  *destination = nullptr;
+  base::BoundCallbackState* state = *source;
+  if (state == nullptr) return;
+  state->count.fetch_add(1, std::memory_order_relaxed);
+  *destination = state;
+}
+
+void ReleaseBoundCallback(base::BoundCallbackState* const* handle) {
+  ReleaseBoundCallbackWithCount(handle);
+}
+
+int64_t ReleaseBoundCallbackWithCount(base::BoundCallbackState* const* handle) {
+  base::BoundCallbackState* state = *handle;
+  if (state == nullptr) return 0;
+  // Acquire-release: every other holder's use of the state happens before the destroy entry.
+  int64_t previous = state->count.fetch_sub(1, std::memory_order_acq_rel);
+  if (previous == 1) state->destroy(state);
+  return previous;
+}
+
+}  // namespace app
