@@ -9,8 +9,9 @@
 #include <unistd.h>
 
 #include <iostream>
-#include <mutex>
 #include <string>
+
+#include "app/api/binding/held_lock.h"
 
 #include "base/process/internal/call_stack_symbols.h"
 #include "base/process/internal/signal_safe_symbolizer.h"
@@ -71,7 +72,7 @@ class SymbolResolver {
  public:
   SymbolResolver() { internal::g_symbol_setup_error = Prepare(); }
 
-  std::mutex& lock() { return lock_; }
+  app::LockWord* lock() { return &lock_; }
 
   // Looks one frame up and writes its line. Called with the lock held.
   void WriteFrame(std::ostream& stream, uint64_t frame) {
@@ -137,7 +138,8 @@ class SymbolResolver {
     return error != 0 ? static_cast<uint32_t>(error) : 1u;
   }
 
-  std::mutex lock_;
+  // Serialises the resolver's lookups: the symbol session is not thread-safe.
+  app::LockWord lock_;
   std::string search_path_;
   char* search_path_pointer_ = nullptr;
   Dwfl_Callbacks callbacks_ = {};
@@ -219,7 +221,7 @@ void CallStackCapture::WriteToStream(std::ostream& stream) const {
     return;
   }
   stream << kHeaderText;
-  std::lock_guard<std::mutex> hold(resolver.lock());
+  app::HeldLock hold(resolver.lock());
   for (uint64_t i = 0; i < count_ && stream.good(); ++i) resolver.WriteFrame(stream, frames_[i]);
 }
 

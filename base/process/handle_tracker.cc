@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+#include "app/api/binding/held_lock.h"
+
 #include "base/process/internal/handle_tracker_internal.h"
 #include "base/process/internal/signal_safe_symbolizer.h"
 
@@ -27,11 +29,12 @@ namespace {
 
 std::atomic<HandleTracker*> g_process_tracker{nullptr};
 
-// The lock of every tracker's bookkeeping and of installation; made on first use and never freed.
-std::mutex* TrackerLock() {
-  static std::mutex* lock = new std::mutex();
-  return lock;
-}
+// The lock of every tracker's bookkeeping and of installation. A zero word is an unlocked lock, so
+// it needs no construction and is never torn down.
+app::LockWord g_tracker_lock;
+
+// What the closing marker holds on a thread while the tracker closes a handle there.
+void* const kClosingMark = reinterpret_cast<void*>(1);
 
 // Keeps a value's bytes alive on the stack up to this call, so that a crash dump holds them.
 __attribute__((noinline)) void KeepOnStack(const void* value) {
@@ -49,19 +52,19 @@ HandleTrackerAccessor FindExecutableAccessor() {
 
 }  // namespace
 
-thread_local bool HandleTracker::closing_marker_ = false;
-
 HandleTracker::HandleTracker(bool enabled)
-    : creation_stack_(CallStackCapture::StackTrace()), enabled_(enabled), lock_(TrackerLock()) {}
+    : creation_stack_(CallStackCapture::StackTrace()), enabled_(enabled), lock_(&g_tracker_lock) {
+  closing_marker_.Allocate();
+}
 
-HandleTracker::~HandleTracker() = default;
+HandleTracker::~HandleTracker() { closing_marker_.Free(); }
 
 bool HandleTracker::CloseHandle(TrackedHandle handle) {
   int result;
   if (enabled_) {
-    closing_marker_ = true;
+    closing_marker_.Set(kClosingMark);
     result = internal::g_close_descriptor(static_cast<int>(handle));
-    closing_marker_ = false;
+    closing_marker_.Set(nullptr);
   } else {
     result = internal::g_close_descriptor(static_cast<int>(handle));
   }
@@ -80,7 +83,7 @@ void HandleTracker::StartTracking(TrackedHandle handle, const void* owner,
   info.second_program_counter = second_program_counter;
   info.stack = CallStackCapture::StackTrace();
   info.thread_id = static_cast<uint32_t>(gettid());
-  std::lock_guard<std::mutex> hold(*lock_);
+  app::HeldLock hold(lock_);
   auto [entry, inserted] = handles_.emplace(handle, info);
   if (!inserted) {
     HandleInfo first_owner = entry->second;
@@ -92,7 +95,7 @@ void HandleTracker::StopTracking(TrackedHandle handle, const void* owner,
                                  const void* first_program_counter,
                                  const void* second_program_counter) {
   if (!enabled_) return;
-  std::lock_guard<std::mutex> hold(*lock_);
+  app::HeldLock hold(lock_);
   auto entry = handles_.find(handle);
   if (entry == handles_.end()) Trap("the handle is not tracked", handle, nullptr);
   if (entry->second.owner != owner) {
@@ -105,8 +108,8 @@ void HandleTracker::StopTracking(TrackedHandle handle, const void* owner,
 void HandleTracker::Disable() { enabled_ = false; }
 
 void HandleTracker::OnHandleBeingClosed(TrackedHandle handle) {
-  if (!enabled_ || closing_marker_) return;
-  std::lock_guard<std::mutex> hold(*lock_);
+  if (!enabled_ || closing_marker_.Get() != nullptr) return;
+  app::HeldLock hold(lock_);
   auto entry = handles_.find(handle);
   if (entry == handles_.end()) return;
   HandleInfo owner = entry->second;
@@ -155,7 +158,7 @@ HandleTracker* GetHandleTracker() {
 }
 
 void InstallHandleTracker(HandleTracker* existing, bool enabled) {
-  std::lock_guard<std::mutex> hold(*TrackerLock());
+  app::HeldLock hold(&g_tracker_lock);
   if (g_process_tracker.load(std::memory_order_relaxed) != nullptr) return;
   HandleTracker* tracker = existing != nullptr ? existing : new HandleTracker(enabled);
   g_process_tracker.store(tracker, std::memory_order_release);

@@ -24,10 +24,11 @@
 
 #include <stdint.h>
 
-#include <mutex>
 #include <unordered_map>
 
+#include "app/api/binding/lock_word.h"
 #include "base/process/call_stack_capture.h"
+#include "base/threads/thread_slot.h"
 
 namespace base {
 
@@ -78,8 +79,8 @@ class HandleTracker {
   CallStackCapture creation_stack_;
   bool enabled_;
   // Set on a thread while CloseHandle closes a handle on it.
-  static thread_local bool closing_marker_;
-  std::mutex* lock_;
+  ThreadSlot closing_marker_;
+  app::LockWord* lock_;
   std::unordered_map<TrackedHandle, HandleInfo> handles_;
 };
 
