@@ -7,6 +7,8 @@
 #include <atomic>
 
 #include "app/api/binding/held_lock.h"
+#include "app/api/handle_tracking_hooks.h"
+#include "base/metrics/keep_alive.h"
 
 #include "base/process/internal/handle_tracker_internal.h"
 #include "base/process/internal/signal_safe_symbolizer.h"
@@ -35,11 +37,6 @@ app::LockWord g_tracker_lock;
 
 // What the closing marker holds on a thread while the tracker closes a handle there.
 void* const kClosingMark = reinterpret_cast<void*>(1);
-
-// Keeps a value's bytes alive on the stack up to this call, so that a crash dump holds them.
-__attribute__((noinline)) void KeepOnStack(const void* value) {
-  asm volatile("" : : "r"(value) : "memory");
-}
 
 HandleTrackerAccessor FindExecutableAccessor() {
   void* executable = dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD);
@@ -123,8 +120,8 @@ uintptr_t HandleTracker::GetModule() {
 }
 
 void HandleTracker::Trap(const char* what, TrackedHandle handle, const HandleInfo* info) {
-  KeepOnStack(info);
-  KeepOnStack(&creation_stack_);
+  KeepAlive(info);
+  KeepAlive(&creation_stack_);
   {
     internal::SignalSafeWriter out(STDERR_FILENO);
     out.Text("Handle ownership error: ");
@@ -172,6 +169,31 @@ void StopTrackingHandle(TrackedHandle handle, const void* owner, const void* fir
                         const void* second_program_counter) {
   GetHandleTracker()->StopTracking(handle, owner, first_program_counter, second_program_counter);
 }
+
+namespace {
+
+// Every OwnedOsHandle reports to the process's tracker through these.
+bool CloseThroughTracker(app::OsHandle handle) { return CloseHandleThroughTracker(handle); }
+void StartTrackingThroughTracker(app::OsHandle handle, const void* owner, const void* pc1,
+                                 const void* pc2) {
+  GetHandleTracker()->StartTracking(handle, owner, pc1, pc2);
+}
+void StopTrackingThroughTracker(app::OsHandle handle, const void* owner, const void* pc1,
+                                const void* pc2) {
+  StopTrackingHandle(handle, owner, pc1, pc2);
+}
+
+constexpr app::HandleTrackingHooks kTrackerHooks = {
+    &CloseThroughTracker, &StartTrackingThroughTracker, &StopTrackingThroughTracker};
+
+// The hooks go in before main runs, so that no owner starts a handle the tracker never saw; the
+// tracker itself is made on the first report.
+[[maybe_unused]] const bool g_hooks_installed = [] {
+  app::InstallHandleTrackingHooks(&kTrackerHooks);
+  return true;
+}();
+
+}  // namespace
 
 }  // namespace base
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/metrics/histogram.h"
 #include "base/process/internal/native_library_internal.h"
 #include "base/text/utf_conversion.h"
 
@@ -19,9 +20,16 @@ namespace base {
 
 namespace internal {
 
+const char kLoadOutcomeHistogramName[] = "Kiln.NativeLibrary.LoadOutcome";
+
 bool g_restricted_search_available = true;
 
-void RecordNativeLibraryLoadOutcome(int32_t outcome) {}
+void RecordNativeLibraryLoadOutcome(int32_t outcome) {
+  constexpr int32_t kHistogramFlags = 1;
+  static LinearBucketHistogram* const histogram =
+      LinearBucketHistogram::GetOrCreate(kLoadOutcomeHistogramName, 1, 5, 6, kHistogramFlags);
+  histogram->Add(outcome);
+}
 
 }  // namespace internal
 

@@ -9,6 +9,9 @@
 
 #include <string>
 
+#include "base/metrics/histogram.h"
+#include "base/metrics/histogram_registry.h"
+#include "base/metrics/sample_store.h"
 #include "base/process/internal/native_library_internal.h"
 #include "base/text/utf_conversion.h"
 
@@ -28,60 +31,87 @@ std::string FullPathOf(const char* soname) {
   return path;
 }
 
+// How often each load outcome has been counted so far.
+int32_t OutcomeCount(base::NativeLibraryLoadOutcome outcome) {
+  base::LinearBucketHistogram* histogram = base::LinearBucketHistogram::GetOrCreate(
+      base::internal::kLoadOutcomeHistogramName, 1, 5, 6, 1);
+  return histogram->CopySamples()->GetCount(static_cast<int32_t>(outcome));
+}
+
+class NativeLibraryTest : public testing::Test {
+ protected:
+  // The outcome histogram is registered (and found again) only once a registry exists.
+  void SetUp() override { base::HistogramRegistry::Instance(); }
+};
+
 std::string CurrentDirectory() {
   char buffer[PATH_MAX];
   return getcwd(buffer, sizeof(buffer)) != nullptr ? buffer : "";
 }
 
-TEST(NativeLibraryTest, LoadsByFullPathAndFindsFunctions) {
+TEST_F(NativeLibraryTest, LoadsByFullPathAndFindsFunctions) {
   std::string path = FullPathOf("libm.so.6");
   ASSERT_EQ(path.rfind('/', 0), 0u) << path;
   NativeLibraryLoadError error;
   error.code = 12345;
+  const int32_t before = OutcomeCount(base::NativeLibraryLoadOutcome::kRestrictedSearch);
   NativeLibrary library = base::LoadNativeLibrary(base::ConvertUtf8ToWide(path), &error);
   ASSERT_NE(library, nullptr);
+  EXPECT_EQ(OutcomeCount(base::NativeLibraryLoadOutcome::kRestrictedSearch), before + 1);
   EXPECT_EQ(error.code, 12345u);  // untouched by a first load that succeeded
   EXPECT_NE(base::GetNativeLibraryFunction(library, "cos"), nullptr);
   EXPECT_EQ(base::GetNativeLibraryFunction(library, "no_such_function_here"), nullptr);
   base::UnloadNativeLibrary(library);
 }
 
-TEST(NativeLibraryTest, MissingLibraryReportsTheSystemError) {
-  std::string before = CurrentDirectory();
+TEST_F(NativeLibraryTest, MissingLibraryReportsTheSystemError) {
+  std::string directory_before = CurrentDirectory();
   NativeLibraryLoadError error;
+  const int32_t before =
+      OutcomeCount(base::NativeLibraryLoadOutcome::kRestrictedFailedFallbackFailed);
   EXPECT_EQ(base::LoadNativeLibrary(u"/nonexistent-dir/libnothing.so", &error), nullptr);
+  EXPECT_EQ(OutcomeCount(base::NativeLibraryLoadOutcome::kRestrictedFailedFallbackFailed),
+            before + 1);
   EXPECT_EQ(error.code, static_cast<uint32_t>(ENOENT));
   EXPECT_FALSE(error.message.empty());
   EXPECT_EQ(error.ToString(), "system error " + std::to_string(ENOENT));
-  EXPECT_EQ(CurrentDirectory(), before);
+  EXPECT_EQ(CurrentDirectory(), directory_before);
   // Without an error record the failure is only the null result.
   EXPECT_EQ(base::LoadNativeLibrary(u"/nonexistent-dir/libnothing.so", nullptr), nullptr);
 }
 
-TEST(NativeLibraryTest, BareNameFallsBackToTheOldWayWithoutChangingDirectory) {
-  std::string before = CurrentDirectory();
+TEST_F(NativeLibraryTest, BareNameFallsBackToTheOldWayWithoutChangingDirectory) {
+  std::string directory_before = CurrentDirectory();
   NativeLibraryLoadError error;
+  const int32_t before =
+      OutcomeCount(base::NativeLibraryLoadOutcome::kRestrictedFailedFallbackLoaded);
   NativeLibrary library = base::LoadNativeLibrary(u"libm.so.6", &error);
   ASSERT_NE(library, nullptr);
+  EXPECT_EQ(OutcomeCount(base::NativeLibraryLoadOutcome::kRestrictedFailedFallbackLoaded),
+            before + 1);
   EXPECT_EQ(error.code, static_cast<uint32_t>(EINVAL));  // the restricted search refused it
-  EXPECT_EQ(CurrentDirectory(), before);
+  EXPECT_EQ(CurrentDirectory(), directory_before);
   base::UnloadNativeLibrary(library);
 }
 
-TEST(NativeLibraryTest, WithoutTheRestrictedSearchOnlyTheOldWayRuns) {
+TEST_F(NativeLibraryTest, WithoutTheRestrictedSearchOnlyTheOldWayRuns) {
   base::internal::g_restricted_search_available = false;
   std::string path = FullPathOf("libm.so.6");
   NativeLibraryLoadError error;
+  const int32_t loaded = OutcomeCount(base::NativeLibraryLoadOutcome::kNoRestrictedFallbackLoaded);
+  const int32_t failed = OutcomeCount(base::NativeLibraryLoadOutcome::kNoRestrictedFallbackFailed);
   NativeLibrary library = base::LoadNativeLibrary(base::ConvertUtf8ToWide(path), &error);
   EXPECT_NE(library, nullptr);
   EXPECT_EQ(error.code, 0u);
   base::UnloadNativeLibrary(library);
   EXPECT_EQ(base::LoadNativeLibrary(u"/nonexistent-dir/libnothing.so", &error), nullptr);
   EXPECT_EQ(error.code, static_cast<uint32_t>(ENOENT));
+  EXPECT_EQ(OutcomeCount(base::NativeLibraryLoadOutcome::kNoRestrictedFallbackLoaded), loaded + 1);
+  EXPECT_EQ(OutcomeCount(base::NativeLibraryLoadOutcome::kNoRestrictedFallbackFailed), failed + 1);
   base::internal::g_restricted_search_available = true;
 }
 
-TEST(NativeLibraryTest, LibraryNameGetsTheSuffix) {
+TEST_F(NativeLibraryTest, LibraryNameGetsTheSuffix) {
   EXPECT_EQ(base::GetNativeLibraryName("codec"), "codec.so");
 }
 

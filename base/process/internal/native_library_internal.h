@@ -11,6 +11,9 @@ namespace base::internal {
 // Linux; tests clear it to walk the paths of a system that lacks it.
 extern bool g_restricted_search_available;
 
+// The histogram that counts load outcomes (linear, 1 to 5 in 6 buckets).
+extern const char kLoadOutcomeHistogramName[];
+
 // Counts one load outcome (NativeLibraryLoadOutcome) in the load-outcome histogram.
 void RecordNativeLibraryLoadOutcome(int32_t outcome);
 
