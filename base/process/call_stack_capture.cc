@@ -16,6 +16,7 @@
 #include "base/process/internal/call_stack_symbols.h"
 #include "base/process/internal/signal_safe_symbolizer.h"
 #include "base/text/utf_conversion.h"
+#include "base/threads/lazy_singleton_word.h"
 
 namespace base {
 
@@ -146,10 +147,10 @@ class SymbolResolver {
   Dwfl* session_ = nullptr;
 };
 
-SymbolResolver& GetSymbolResolver() {
-  static SymbolResolver* resolver = new SymbolResolver();
-  return *resolver;
-}
+// Made by the first writer (or PrepareSymbolEngine) and kept for the rest of the process.
+constinit LazyInstance<SymbolResolver> g_symbol_resolver;
+
+SymbolResolver& GetSymbolResolver() { return *g_symbol_resolver.Get(); }
 
 }  // namespace
 
