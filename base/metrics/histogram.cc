@@ -7,6 +7,7 @@
 #include "base/metrics/histogram_registry.h"
 #include "base/metrics/persistent_histogram_allocator.h"
 #include "base/process/check.h"
+#include "base/time/time_values.h"
 
 namespace base {
 namespace {
@@ -171,6 +172,11 @@ HistogramRoot::~HistogramRoot() = default;
 
 void HistogramRoot::Add(int32_t sample) { AddCount(sample, 1); }
 
+void HistogramRoot::AddDuration(Duration duration) {
+  // Cut to 32 bits: the largest duration records as -1, which becomes 0.
+  Add(static_cast<int32_t>(duration.ToMilliseconds()));
+}
+
 void HistogramRoot::RunSampleCallback(int32_t sample) const {
   if ((flags() & kHasSampleCallbackFlag) == 0) return;
   HistogramRegistry::SampleCallback callback = HistogramRegistry::FindCallback(name_);
@@ -184,6 +190,16 @@ Histogram* Histogram::GetOrCreate(std::string_view name, int32_t minimum, int32_
   ClampArguments(&minimum, &maximum, &bucket_count);
   ExponentialRequest request(name, kExponentialHistogram, minimum, maximum, bucket_count, flags);
   return GetOrCreateHistogram(request);
+}
+
+Histogram* Histogram::GetOrCreateForDurations(std::string_view name, Duration minimum,
+                                              Duration maximum, uint32_t bucket_count,
+                                              int32_t flags) {
+  auto to_sample = [](Duration d) {
+    int64_t ms = d.ToMilliseconds();
+    return static_cast<int32_t>(ms > kMaxSample ? kMaxSample : ms < INT32_MIN ? INT32_MIN : ms);
+  };
+  return GetOrCreate(name, to_sample(minimum), to_sample(maximum), bucket_count, flags);
 }
 
 void Histogram::InitializeBucketRanges(int32_t minimum, int32_t maximum, BucketRanges* ranges) {

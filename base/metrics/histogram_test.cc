@@ -9,6 +9,7 @@
 #include "base/metrics/sample_map.h"
 #include "base/metrics/sparse_histogram.h"
 #include "base/tasks/bind.h"
+#include "base/time/time_values.h"
 
 namespace base {
 namespace {
@@ -69,6 +70,18 @@ TEST_F(HistogramTest, FactoryClampsItsArguments) {
   EXPECT_EQ(histogram->BucketCount(), 16383u);
   // The same request, unclamped or clamped, finds the same histogram.
   EXPECT_EQ(Histogram::GetOrCreate("Test.Clamped", -4, INT32_MAX, 16383, 0), histogram);
+}
+
+TEST_F(HistogramTest, DurationsRecordWholeMilliseconds) {
+  Histogram* histogram = Histogram::GetOrCreateForDurations(
+      "Test.Durations", Duration::FromMilliseconds(1), Duration::Max(), 50, 0);
+  ASSERT_NE(histogram, nullptr);
+  EXPECT_EQ(histogram->declared_max(), 2147483646);
+  histogram->AddDuration(Duration::FromMicroseconds(2999));
+  histogram->AddDuration(Duration::Max());  // cut to 32 bits: -1, recorded as 0
+  auto samples = histogram->CopySamples();
+  EXPECT_EQ(samples->GetCount(2), 1);
+  EXPECT_EQ(samples->GetCount(0), 1);
 }
 
 TEST_F(HistogramTest, SecondRequestFindsTheSameOrRefusesAnotherLayout) {

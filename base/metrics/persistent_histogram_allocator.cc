@@ -242,7 +242,10 @@ std::unique_ptr<HistogramRoot> PersistentHistogramAllocator::CreateHistogramFrom
   }
   std::unique_ptr<BucketRanges> made =
       CreateBucketRangesFromRecord(boundaries, LoadField(data->ranges_checksum), bucket_count + 1);
-  if (!made) {
+  // Note: recording clamps every sample into 0 ... INT32_MAX - 1, so ranges that do not cover
+  // exactly that would make a valid sample fall outside all buckets, a fatal trap. Such ranges
+  // never come from this program's factories; from another process they are refused.
+  if (!made || made->range(0) != 0 || made->range(bucket_count) != kMaxSample) {
     RecordCreateHistogramResult(kBadRangesRecord);
     return nullptr;
   }

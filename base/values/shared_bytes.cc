@@ -2,10 +2,10 @@
 
 namespace base {
 
-SharedRef<const SharedStringBuffer> SharedStringBuffer::AdoptString(std::string* text) {
+app::RefPtr<const SharedStringBuffer> SharedStringBuffer::AdoptString(std::string* text) {
   SharedStringBuffer* buffer = new SharedStringBuffer();
   buffer->text_.swap(*text);
-  return SharedRef<const SharedStringBuffer>(buffer);
+  return app::RefPtr<const SharedStringBuffer>(buffer);
 }
 
 }  // namespace base

@@ -12,6 +12,7 @@
 
 #include "base/metrics/histogram.h"
 #include "base/metrics/sparse_histogram.h"
+#include "base/text/utf_conversion.h"
 #include "base/windows/random_token.h"
 
 namespace base {
@@ -24,14 +25,6 @@ constexpr char kOutcomeHistogramName[] = "SharedMemory.CreateOutcome";
 constexpr char kErrorHistogramName[] = "SharedMemory.CreateError";
 
 std::atomic<HistogramRoot*> g_outcome_histogram{nullptr};
-
-std::u16string WidenBytes(const char* text) {
-  std::u16string wide;
-  for (const char* p = text; *p; ++p) {
-    wide.push_back(static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(*p))));
-  }
-  return wide;
-}
 
 // A fresh name for anonymous memory, made from 32 random bytes.
 std::string MakeAnonymousName() {
@@ -99,7 +92,7 @@ bool MemorySection::Create(const SectionCreateOptions& options) {
   bool already_existed = false;
   std::string object_name;
   if (options.name) {
-    name_ = WidenBytes(options.name);
+    name_ = WidenAscii(StringSpan(options.name));
     // A named section is a shared-memory object that other processes open by its name.
     object_name = std::string("/") + options.name;
     fd = shm_open(object_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -110,7 +103,7 @@ bool MemorySection::Create(const SectionCreateOptions& options) {
   } else {
     // Anonymous memory cannot be opened by name at all; the name only labels it.
     std::string label = MakeAnonymousName();
-    name_ = WidenBytes(label.c_str());
+    name_ = WidenAscii(StringSpan(label.c_str()));
     fd = memfd_create(label.c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING);
   }
   if (fd < 0) {
