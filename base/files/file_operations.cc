@@ -13,7 +13,8 @@
 #include "base/files/file_system_queries.h"
 #include "base/files/internal/file_attributes.h"
 #include "base/text/utf_conversion.h"
-#include "base/windows/random_token.h"
+#include "base/process/random_numbers.h"
+#include "base/tasks/random_id_text.h"
 
 namespace base {
 
@@ -36,27 +37,6 @@ std::string Native(const FilePath& path) { return path.ToUtf8Text(); }
 
 bool FitsLimit(const FilePath& path) { return path.Text().size() < kMaxPathUnits; }
 
-// A 36-character random name in the identifier-text form.
-std::string GenerateRandomIdText() {
-  const uint64_t a = GetRandomUint64();
-  const uint64_t b = GetRandomUint64();
-  char text[40];
-  snprintf(text, sizeof(text), "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(a >> 32),
-           static_cast<unsigned>((a >> 16) & 0xFFFF), static_cast<unsigned>(a & 0xFFFF),
-           static_cast<unsigned>(b >> 48), static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFull));
-  return text;
-}
-
-// Uniform in [minimum, maximum], the biased top of the random range rejected.
-int RandomIntInRange(int minimum, int maximum) {
-  const uint64_t range = static_cast<uint64_t>(maximum - minimum) + 1;
-  const uint64_t limit = UINT64_MAX - UINT64_MAX % range;
-  uint64_t value;
-  do {
-    value = GetRandomUint64();
-  } while (value >= limit);
-  return minimum + static_cast<int>(value % range);
-}
 
 bool ClearReadOnly(const std::string& native_path, uint32_t attributes) {
   if ((attributes & internal::kAttributeReadOnly) == 0) return true;

@@ -1,12 +1,9 @@
 #include "base/files/internal/allocation_granularity.h"
 
-#include <unistd.h>
+#include "base/windows/os_description.h"
 
 namespace base::internal {
 
-int64_t AllocationGranularity() {
-  static const int64_t granularity = sysconf(_SC_PAGESIZE);
-  return granularity;
-}
+int64_t AllocationGranularity() { return GetOsDescription().allocation_granularity; }
 
 }  // namespace base::internal

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "base/metrics/activity_recorder.h"
+
 namespace base {
 
 class Process;
@@ -20,7 +22,7 @@ class ScopedProcessWait {
   ScopedProcessWait& operator=(const ScopedProcessWait&) = delete;
 
  private:
-  void* activity_ = nullptr;
+  ActivityScope activity_;
 };
 
 // Tells the process's activity recorder, when there is one, that a process ended.
