@@ -9,6 +9,10 @@
 
 #include <string>
 
+#include "base/files/file_operations.h"
+#include "base/files/file_system_queries.h"
+#include "base/files/temporary_directory.h"
+#include "base/files/whole_file_io.h"
 #include "base/metrics/histogram.h"
 #include "base/metrics/histogram_registry.h"
 #include "base/metrics/sample_store.h"
@@ -109,6 +113,31 @@ TEST_F(NativeLibraryTest, WithoutTheRestrictedSearchOnlyTheOldWayRuns) {
   EXPECT_EQ(OutcomeCount(base::NativeLibraryLoadOutcome::kNoRestrictedFallbackLoaded), loaded + 1);
   EXPECT_EQ(OutcomeCount(base::NativeLibraryLoadOutcome::kNoRestrictedFallbackFailed), failed + 1);
   base::internal::g_restricted_search_available = true;
+}
+
+TEST_F(NativeLibraryTest, NeededLibrariesBesideTheLibraryAreLoadedFromThere) {
+  // A pair from the system that this process has not loaded: a library and the one it needs.
+  const base::FilePath system_directory = base::FilePath::FromUtf8Text("/usr/lib/x86_64-linux-gnu");
+  const char kLibrary[] = "libwebpdemux.so.2";
+  const char kNeeded[] = "libwebp.so.7";
+  if (!base::IsExistingPath(system_directory.AddAsciiComponent(kLibrary)) ||
+      !base::IsExistingPath(system_directory.AddAsciiComponent(kNeeded))) {
+    GTEST_SKIP() << "the library pair is not installed";
+  }
+  base::TemporaryDirectory beside;
+  ASSERT_TRUE(beside.CreateUnique());
+  for (const char* name : {kLibrary, kNeeded}) {
+    ASSERT_TRUE(base::CopyOneFile(system_directory.AddAsciiComponent(name),
+                                  beside.path().AddAsciiComponent(name)));
+  }
+  NativeLibrary library =
+      base::LoadNativeLibrary(beside.path().AddAsciiComponent(kLibrary).Text(), nullptr);
+  ASSERT_NE(library, nullptr);
+  // The needed library was taken from beside it, not from the system's directories.
+  std::string maps;
+  ASSERT_TRUE(base::ReadWholeFile(base::FilePath::FromUtf8Text("/proc/self/maps"), &maps));
+  EXPECT_NE(maps.find(beside.path().AddAsciiComponent(kNeeded).ToUtf8Text()), std::string::npos);
+  base::UnloadNativeLibrary(library);
 }
 
 TEST_F(NativeLibraryTest, LibraryNameGetsTheSuffix) {
