@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/api/owned_os_handle.h"
 #include "base/metrics/histogram.h"
 #include "base/process/internal/native_library_internal.h"
 #include "base/text/utf_conversion.h"
@@ -38,21 +39,6 @@ namespace {
 constexpr char kLibraryNameSuffix[] = ".so";
 constexpr char kLoadErrorFormatText[] = "system error ";
 
-// Closes a descriptor at the end of its scope.
-class ScopedFile {
- public:
-  explicit ScopedFile(int descriptor) : descriptor_(descriptor) {}
-  ~ScopedFile() {
-    if (descriptor_ >= 0) close(descriptor_);
-  }
-  ScopedFile(const ScopedFile&) = delete;
-  ScopedFile& operator=(const ScopedFile&) = delete;
-  int get() const { return descriptor_; }
-
- private:
-  int descriptor_;
-};
-
 bool ReadAt(int descriptor, void* buffer, size_t size, uint64_t offset) {
   return pread(descriptor, buffer, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
 }
@@ -61,30 +47,31 @@ bool ReadAt(int descriptor, void* buffer, size_t size, uint64_t offset) {
 // 64-bit ELF file with one.
 std::vector<std::string> ReadNeededLibraries(const std::string& path) {
   std::vector<std::string> needed;
-  ScopedFile file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return needed;
+  app::OwnedOsHandle file;
+  file.Set(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.IsValid()) return needed;
   Elf64_Ehdr header;
-  if (!ReadAt(file.get(), &header, sizeof(header), 0) ||
+  if (!ReadAt(file.Get(), &header, sizeof(header), 0) ||
       memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
       header.e_shentsize != sizeof(Elf64_Shdr)) {
     return needed;
   }
   for (unsigned i = 0; i < header.e_shnum; ++i) {
     Elf64_Shdr dynamic;
-    if (!ReadAt(file.get(), &dynamic, sizeof(dynamic), header.e_shoff + i * sizeof(Elf64_Shdr))) {
+    if (!ReadAt(file.Get(), &dynamic, sizeof(dynamic), header.e_shoff + i * sizeof(Elf64_Shdr))) {
       return needed;
     }
     if (dynamic.sh_type != SHT_DYNAMIC || dynamic.sh_link >= header.e_shnum) continue;
     Elf64_Shdr strings;
-    if (!ReadAt(file.get(), &strings, sizeof(strings),
+    if (!ReadAt(file.Get(), &strings, sizeof(strings),
                 header.e_shoff + dynamic.sh_link * sizeof(Elf64_Shdr))) {
       return needed;
     }
     std::vector<char> text(strings.sh_size + 1, '\0');
-    if (!ReadAt(file.get(), text.data(), strings.sh_size, strings.sh_offset)) return needed;
+    if (!ReadAt(file.Get(), text.data(), strings.sh_size, strings.sh_offset)) return needed;
     for (uint64_t at = 0; at + sizeof(Elf64_Dyn) <= dynamic.sh_size; at += sizeof(Elf64_Dyn)) {
       Elf64_Dyn entry;
-      if (!ReadAt(file.get(), &entry, sizeof(entry), dynamic.sh_offset + at)) return needed;
+      if (!ReadAt(file.Get(), &entry, sizeof(entry), dynamic.sh_offset + at)) return needed;
       if (entry.d_tag == DT_NULL) break;
       if (entry.d_tag == DT_NEEDED && entry.d_un.d_val < strings.sh_size) {
         needed.emplace_back(text.data() + entry.d_un.d_val);
