@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "base/files/directory_walker.h"
@@ -88,9 +89,10 @@ bool CopyFileContents(const std::string& from, const std::string& to) {
     return false;
   }
   bool copied = true;
-  char buffer[kCopyBlockSize];
+  std::unique_ptr<char[]> block(new char[kCopyBlockSize]);
+  char* const buffer = block.get();
   for (;;) {
-    ssize_t got = read(source, buffer, sizeof(buffer));
+    ssize_t got = read(source, buffer, kCopyBlockSize);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       copied = false;
@@ -293,7 +295,7 @@ bool MovePathUnchecked(const FilePath& from, const FilePath& to) {
   if (!from_is_directory) {
     // Another file system: copy, then delete; a failed copy leaves no partial target.
     if (first_error == EXDEV) {
-      if (CopyOneFileChecked(from, to)) {
+      if (CopyFileContents(source, target)) {
         if (unlink(source.c_str()) == 0) return true;
       } else {
         unlink(target.c_str());
