@@ -177,6 +177,34 @@ TEST_F(FileOperationsTest, MovingFilesAndDirectories) {
   EXPECT_EQ(errno, ENOENT);
 }
 
+TEST_F(FileOperationsTest, MovingAcrossFileSystemsCopiesAndDeletes) {
+  // Memory-backed shared memory is another file system than the scratch directory's.
+  base::TemporaryDirectory other;
+  if (!other.Set(FilePath::FromUtf8Text("/dev/shm/kiln_move_test_" + std::to_string(getpid())))) {
+    GTEST_SKIP() << "no second file system to move to";
+  }
+  MakeFile("file", "across");
+  ASSERT_EQ(chmod(At("file").ToUtf8Text().c_str(), 0640), 0);
+  const FilePath moved_file = other.path().AddAsciiComponent("file");
+  EXPECT_TRUE(base::MovePath(At("file"), moved_file));
+  EXPECT_FALSE(Exists("file"));
+  std::string contents;
+  ASSERT_TRUE(base::ReadWholeFile(moved_file, &contents));
+  EXPECT_EQ(contents, "across");
+  struct stat status;
+  ASSERT_EQ(stat(moved_file.ToUtf8Text().c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+
+  ASSERT_TRUE(base::MakeDirectory(At("tree/sub")));
+  MakeFile("tree/sub/leaf", "leaf");
+  const FilePath moved_tree = other.path().AddAsciiComponent("tree");
+  EXPECT_TRUE(base::MovePath(At("tree"), moved_tree));
+  EXPECT_FALSE(Exists("tree"));
+  ASSERT_TRUE(base::ReadWholeFile(moved_tree.AddAsciiComponent("sub").AddAsciiComponent("leaf"),
+                                  &contents));
+  EXPECT_EQ(contents, "leaf");
+}
+
 TEST_F(FileOperationsTest, FailedDirectoryMoveLeavesNothingHalfDone) {
   // The copy into the holder cannot finish: one destination path reaches the length limit
   // while its source path does not. The source stays whole; the partial copy goes.
