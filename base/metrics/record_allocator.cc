@@ -145,7 +145,10 @@ void RecordAllocator::Initialize(uint64_t id, std::string_view name) {
   SegmentHeader* h = header();
   const auto* first = reinterpret_cast<const uint8_t*>(base_) + kHeaderSize;
   bool first_record_zero = true;
-  for (int i = 0; i < 16; ++i) first_record_zero &= first[i] == 0;
+  // A segment of just the header has no first record to check.
+  for (uint32_t i = 0; i < 16 && kHeaderSize + i < segment_size_; ++i) {
+    first_record_zero &= first[i] == 0;
+  }
   bool fresh = Load(h->magic) == 0 && Load(h->size) == 0 && Load(h->version) == 0 &&
                Load(h->free_offset) == 0 && Load(h->flags) == 0 && Load64(h->id) == 0 &&
                Load(h->name_ref) == 0 && Load(h->queue_last) == 0 && Load(h->sentinel.magic) == 0 &&

@@ -9,8 +9,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
+#include "base/metrics/activity_named_values.h"
+#include "base/metrics/activity_recorder.h"
 #include "base/metrics/histogram_registry.h"
 #include "base/metrics/persistent_histogram_allocator.h"
 #include "base/metrics/record_allocator.h"
@@ -30,6 +34,15 @@ void WalkSegment(base::RecordAllocator* allocator) {
       (void)sum;
     }
     (void)allocator->ReferenceOf(allocator->PayloadOf(ref, type, 0), type);
+    if (type == base::kThreadRecordType && size >= sizeof(base::ThreadRecordHeader)) {
+      base::ThreadTracker tracker(allocator->PayloadOf(ref, type, size), size);
+      (void)tracker.IsValid();
+    }
+    if (type == base::kProcessDataRecordType) {
+      base::ActivityNamedValues values(allocator->PayloadOf(ref, type, size), size);
+      std::map<std::string, base::ActivityNamedValues::TypedValue> copy;
+      values.Snapshot(&copy);
+    }
   }
 }
 
