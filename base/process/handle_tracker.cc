@@ -12,12 +12,19 @@
 
 #include "base/process/internal/handle_tracker_internal.h"
 #include "base/process/internal/signal_safe_symbolizer.h"
+#include "win/handles.h"
 
 namespace base {
 
 namespace internal {
 
-CloseDescriptorFunction g_close_descriptor = &::close;
+namespace {
+// Closes through the Windows layer, which also forgets the kernel object a descriptor of its own
+// stood for.
+int CloseThroughWindowsLayer(int descriptor) { return win::CloseHandle(descriptor) ? 0 : -1; }
+}  // namespace
+
+CloseDescriptorFunction g_close_descriptor = &CloseThroughWindowsLayer;
 
 HandleTrackerChoice ChooseHandleTracker(HandleTrackerAccessor executable_accessor) {
   if (executable_accessor == nullptr) return {nullptr, false};
@@ -65,8 +72,7 @@ bool HandleTracker::CloseHandle(TrackedHandle handle) {
   } else {
     result = internal::g_close_descriptor(static_cast<int>(handle));
   }
-  // After EINTR the descriptor is closed all the same on Linux.
-  if (result != 0 && errno != EINTR) Trap("closing the handle failed", handle, nullptr);
+  if (result != 0) Trap("closing the handle failed", handle, nullptr);
   return true;
 }
 

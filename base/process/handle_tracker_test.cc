@@ -6,7 +6,9 @@
 
 #include <thread>
 
+#include "app/api/owned_os_handle.h"
 #include "base/process/internal/handle_tracker_internal.h"
+#include "win/synch.h"
 
 namespace {
 
@@ -84,12 +86,13 @@ int ReportingClose(int descriptor) {
 TEST(HandleTrackerTest, ReportOfTheTrackersOwnCloseIsIgnored) {
   HandleTracker tracker(true);
   g_reporting_tracker = &tracker;
+  base::internal::CloseDescriptorFunction original = base::internal::g_close_descriptor;
   base::internal::g_close_descriptor = &ReportingClose;
   TrackedHandle handle = OpenSomething();
   tracker.StartTracking(handle, &g_first_owner, nullptr, nullptr);
   // The owner closes while its handle is still tracked: the report comes from inside CloseHandle.
   EXPECT_TRUE(tracker.CloseHandle(handle));
-  base::internal::g_close_descriptor = &::close;
+  base::internal::g_close_descriptor = original;
   tracker.StopTracking(handle, &g_first_owner, nullptr, nullptr);
 }
 
@@ -133,6 +136,21 @@ TEST(HandleTrackerTest, ProcessTrackerFollowsTheExecutablesAccessor) {
   // Once installed, the first tracker wins.
   base::InstallHandleTracker(&shared, true);
   EXPECT_EQ(base::GetHandleTracker(), tracker);
+}
+
+TEST(HandleTrackerDeathTest, OwnedHandlesCloseThroughTheTracker) {
+  // An event of the Windows layer, owned and closed: the tracker's close lets the layer forget it.
+  app::OwnedOsHandle owner;
+  owner.Set(win::CreateEventW(nullptr, /*manual_reset=*/1, /*initial_state=*/0, nullptr));
+  ASSERT_TRUE(owner.IsValid());
+  const app::OsHandle event = owner.Get();
+  EXPECT_TRUE(win::SetEvent(event));
+  // Owned by the holder: another owner may not take it.
+  EXPECT_DEATH(base::GetHandleTracker()->StartTracking(event, &g_second_owner, nullptr, nullptr),
+               "owned already");
+  owner.Close();
+  EXPECT_FALSE(win::SetEvent(event));
+  EXPECT_EQ(fcntl(event, F_GETFD), -1);
 }
 
 TEST(HandleTrackerDeathTest, ProcessTrackerIsEnabled) {

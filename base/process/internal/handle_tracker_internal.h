@@ -15,7 +15,8 @@ struct HandleTrackerChoice {
 };
 HandleTrackerChoice ChooseHandleTracker(HandleTrackerAccessor executable_accessor);
 
-// The close that HandleTracker::CloseHandle performs (close(2) unless a test replaces it).
+// The close that HandleTracker::CloseHandle performs: 0 on success, -1 on failure. It is the
+// Windows layer's CloseHandle unless a test replaces it.
 using CloseDescriptorFunction = int (*)(int descriptor);
 extern CloseDescriptorFunction g_close_descriptor;
 
