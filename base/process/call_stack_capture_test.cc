@@ -3,6 +3,7 @@
 #include <elfutils/libdwfl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <sstream>
@@ -14,6 +15,22 @@
 namespace {
 
 using base::CallStackCapture;
+
+// The death of a signal's default action. Sanitizer builds report deadly signals themselves and
+// exit with their own code instead.
+class DiedOfSignal {
+ public:
+  explicit DiedOfSignal(int signal_number) : signal_number_(signal_number) {}
+  bool operator()(int status) const {
+#if defined(KILN_SANITIZER_BUILD)
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) return true;
+#endif
+    return WIFSIGNALED(status) && WTERMSIG(status) == signal_number_;
+  }
+
+ private:
+  int signal_number_;
+};
 
 __attribute__((noinline)) CallStackCapture CaptureInNamedFunction() {
   CallStackCapture capture = CallStackCapture::StackTrace();
@@ -157,7 +174,7 @@ TEST(CrashStackFilterDeathTest, CrashInChildPrintsSymbolisedTrace) {
         base::InstallCrashStackFilter();
         CallThatCrashes();
       },
-      testing::KilledBySignal(SIGSEGV),
+      DiedOfSignal(SIGSEGV),
       "Stack trace:\n    [^\n]*CrashByNullWrite[^\n]*\\[0x[0-9a-f]+\\+[0-9]+\\]\n"
       "    [^\n]*CallThatCrashes");
 }
@@ -168,7 +185,7 @@ TEST(CrashStackFilterDeathTest, AbortIsTracedAndStillEndsTheProcess) {
         base::InstallCrashStackFilter();
         raise(SIGABRT);
       },
-      testing::KilledBySignal(SIGABRT), "Stack trace:\n(    [^\n]*\n)*    (raise|gsignal) ");
+      DiedOfSignal(SIGABRT), "Stack trace:\n(    [^\n]*\n)*    (raise|gsignal) ");
 }
 
 }  // namespace

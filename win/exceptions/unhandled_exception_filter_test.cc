@@ -2,9 +2,26 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+// The death of a signal's default action. Sanitizer builds report deadly signals themselves and
+// exit with their own code instead.
+class DiedOfSignal {
+ public:
+  explicit DiedOfSignal(int signal_number) : signal_number_(signal_number) {}
+  bool operator()(int status) const {
+#if defined(KILN_SANITIZER_BUILD)
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) return true;
+#endif
+    return WIFSIGNALED(status) && WTERMSIG(status) == signal_number_;
+  }
+
+ private:
+  int signal_number_;
+};
 
 int g_answer = win::kExceptionContinueSearch;
 win::ExceptionRecord g_seen;
@@ -68,7 +85,7 @@ TEST(UnhandledExceptionFilterDeathTest, FilterAnswerDecidesTheFateOfAFault) {
         g_answer = win::kExceptionContinueSearch;
         raise(SIGFPE);
       },
-      testing::KilledBySignal(SIGFPE), "");
+      DiedOfSignal(SIGFPE), "");
 }
 
 void PreviousHandler(int) {
