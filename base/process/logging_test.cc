@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/process/command_line.h"
 #include "base/text/utf_conversion.h"
 #include "win/diagnostics/debug_output.h"
 
@@ -48,6 +49,7 @@ std::string ReadFile(const std::string& path) {
 class LoggingTest : public testing::Test {
  protected:
   void SetUp() override {
+    CommandLine::InitProcessInstance();
     g_captured = &captured_;
     g_swallow = true;
     char pattern[] = "/tmp/kiln-logging-XXXXXX";

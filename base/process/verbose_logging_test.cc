@@ -1,10 +1,14 @@
 #include "base/process/verbose_logging.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/process/command_line.h"
 #include "base/process/logging.h"
 
 namespace base {
@@ -91,6 +95,28 @@ TEST_F(VerboseLoggingTest, ActiveTableDecidesVerboseSites) {
   InstallLogHandler(nullptr);
   ASSERT_EQ(seen->size(), 1u);
   EXPECT_NE((*seen)[0].find("VERBOSE2:verbose_logging_test.cc"), std::string::npos);
+}
+
+// Runs in a child started by VerboseSwitchesOfTheCommandLine, whose command line carries the
+// switches; skipped in a normal run.
+TEST_F(VerboseLoggingTest, ChildWithVerboseSwitches) {
+  if (getenv("KILN_VERBOSE_LOGGING_CHILD") == nullptr) GTEST_SKIP() << "runs as a child only";
+  ASSERT_TRUE(CommandLine::InitProcessInstance());
+  ASSERT_TRUE(InitLogging(LogSettings()));
+  ASSERT_NE(GetActiveVerbosityTable(), nullptr);
+  EXPECT_EQ(LogSeverityThreshold, -1);
+  EXPECT_EQ(GetVerboseLevelForFile(__FILE__, sizeof(__FILE__)), 3);
+  EXPECT_EQ(GetVerboseLevelForFile("other.cc", sizeof("other.cc")), 1);
+  // The table may be replaced only once.
+  EXPECT_DEATH(InitLogging(LogSettings()), "already replaced");
+}
+
+TEST_F(VerboseLoggingTest, VerboseSwitchesOfTheCommandLine) {
+  if (getenv("KILN_VERBOSE_LOGGING_CHILD") != nullptr) GTEST_SKIP() << "this is the child";
+  std::string command = "KILN_VERBOSE_LOGGING_CHILD=1 /proc/" + std::to_string(getpid()) +
+                        "/exe --gtest_filter=VerboseLoggingTest.ChildWithVerboseSwitches --v=1 "
+                        "--vmodule=verbose_logging_test=3 > /dev/null 2>&1";
+  EXPECT_EQ(system(command.c_str()), 0);
 }
 
 }  // namespace

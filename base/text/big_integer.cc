@@ -124,6 +124,8 @@ void FreeBigInteger(BigInteger* b) {
   ReleaseConversionLock(0);
 }
 
+BigInteger* ReserveBigInteger(BigInteger* b, int words) { return Grow(b, words); }
+
 BigInteger* BigIntegerFromUint64(uint64_t value) {
   BigInteger* b = AllocateBigInteger(1);
   b->Words()[0] = static_cast<uint32_t>(value);

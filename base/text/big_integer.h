@@ -56,6 +56,10 @@ BigInteger* BigIntegerFromUint64(uint64_t value);
 // Copies the value of `from` into `to`, which must have room.
 void CopyBigInteger(BigInteger* to, const BigInteger* from);
 
+// Makes room for at least `words` words so that later in-place arithmetic needs no allocation.
+// May replace b.
+BigInteger* ReserveBigInteger(BigInteger* b, int words);
+
 // b * multiplier + addend. May replace b.
 BigInteger* MultiplyAddSmall(BigInteger* b, uint32_t multiplier, uint32_t addend);
 

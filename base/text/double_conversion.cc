@@ -229,6 +229,26 @@ double DecimalToDouble(const DecimalDigits& decimal, bool* overflow) {
     }
   }
 
+  // Optimization: up to 19 digits are exact in extended precision, and so is 10^n for n <= 27;
+  // one extended multiplication or division is then off by at most half a unit in its 64-bit
+  // significand. Rounding that to a double is correct unless its 11 dropped bits lie within one
+  // unit of the halfway pattern, which is left to the exact correction below.
+  if (decimal.count <= 19 && decimal.exponent >= -27 && decimal.exponent <= 27 &&
+      fegetround() == FE_TONEAREST) {
+    uint64_t digits = 0;
+    for (int i = 0; i < decimal.count; ++i) digits = digits * 10 + (decimal.text[i] - '0');
+    long double power = 1.0L;
+    for (int64_t i = 0; i < (decimal.exponent < 0 ? -decimal.exponent : decimal.exponent); ++i) {
+      power *= 10.0L;
+    }
+    long double extended = decimal.exponent < 0 ? static_cast<long double>(digits) / power
+                                                : static_cast<long double>(digits) * power;
+    uint64_t significand;
+    memcpy(&significand, &extended, sizeof(significand));  // The x87 format's explicit 64 bits.
+    uint64_t dropped = significand & 0x7FF;
+    if (dropped + 1 < 0x400 || dropped > 0x401) return static_cast<double>(extended);
+  }
+
   // Estimate from the first 19 digits in extended precision, then correct exactly.
   int leading = decimal.count < 19 ? decimal.count : 19;
   uint64_t head = 0;
@@ -272,6 +292,87 @@ int DivideDigit(BigInteger* r, const BigInteger* s) {
   return digit;
 }
 
+// The same digit generation as ShortestDigits below, for values whose scaled quantities all stay
+// below 2^120 (doubles of ordinary magnitude): plain 128-bit arithmetic instead of big integers.
+// Gives false, having written nothing, when the value is outside that range.
+bool ShortestDigitsSmall(uint64_t f, int e, bool narrow_below, double value, char* out, int* count,
+                         int* point) {
+  using Wide = unsigned __int128;
+  constexpr int kLimitBits = 120;
+  int shift = narrow_below ? 2 : 1;
+  // Bits of 2^(-e + shift) or of f << (e + shift), the larger of r and s before scaling.
+  if (e >= 0 ? 53 + e + shift >= kLimitBits : -e + shift >= kLimitBits) return false;
+  int k = static_cast<int>(ceil(log10(value) - 1e-10));
+  int k_magnitude = k < 0 ? -k : k;
+  if (k_magnitude > 36) return false;  // 10^36 < 2^120 keeps the power itself exact.
+  Wide power = 1;
+  for (int i = 0; i < k_magnitude; ++i) power *= 10;
+  Wide r;
+  Wide s;
+  Wide m_plus;
+  Wide m_minus;
+  if (e >= 0) {
+    r = static_cast<Wide>(f) << (e + shift);
+    s = narrow_below ? 4 : 2;
+    m_plus = static_cast<Wide>(1) << (e + shift - 1);
+    m_minus = static_cast<Wide>(1) << e;
+  } else {
+    r = static_cast<Wide>(f) << shift;
+    s = static_cast<Wide>(1) << (-e + shift);
+    m_plus = narrow_below ? 2 : 1;
+    m_minus = 1;
+  }
+  // Scale, refusing any product that would pass the limit.
+  constexpr Wide kLimit = static_cast<Wide>(1) << kLimitBits;
+  if (k >= 0) {
+    if (s > kLimit / power) return false;
+    s *= power;
+  } else {
+    if (r > kLimit / power) return false;
+    r *= power;
+    m_plus *= power;
+    m_minus *= power;
+  }
+  bool even = (f & 1) == 0;
+  Wide high = r + m_plus;
+  if (even ? high >= s : high > s) {
+    ++k;
+  } else {
+    r *= 10;
+    m_plus *= 10;
+    m_minus *= 10;
+  }
+  int n = 0;
+  for (;;) {
+    int digit = 0;
+    while (r >= s) {
+      r -= s;
+      ++digit;
+    }
+    bool low_ok = even ? r <= m_minus : r < m_minus;
+    bool high_ok = even ? r + m_plus >= s : r + m_plus > s;
+    if (!low_ok && !high_ok) {
+      out[n++] = static_cast<char>('0' + digit);
+      r *= 10;
+      m_plus *= 10;
+      m_minus *= 10;
+      continue;
+    }
+    if (low_ok && high_ok) {
+      Wide twice = 2 * r;
+      if (twice > s || (twice == s && (digit & 1) != 0)) ++digit;
+    } else if (high_ok) {
+      ++digit;
+    }
+    out[n++] = static_cast<char>('0' + digit);
+    break;
+  }
+  out[n] = '\0';
+  *count = n;
+  *point = k;
+  return true;
+}
+
 // Shortest digits of a positive finite value f x 2^e, by exact arithmetic on the scaled value r/s
 // and the scaled distances to the neighbouring midpoints (m_minus below, m_plus above).
 int ShortestDigits(uint64_t f, int e, bool narrow_below, double value, char* out, int* point) {
@@ -303,6 +404,12 @@ int ShortestDigits(uint64_t f, int e, bool narrow_below, double value, char* out
     m_plus = MultiplyByPowerOfTen(m_plus, -k);
     m_minus = MultiplyByPowerOfTen(m_minus, -k);
   }
+  // Optimization: the digit loop below multiplies by 10 in place; with room for the largest
+  // values a double can need (about 1200 bits) it never allocates.
+  constexpr int kDigitLoopWords = 64;
+  r = ReserveBigInteger(r, kDigitLoopWords);
+  m_plus = ReserveBigInteger(m_plus, kDigitLoopWords);
+  m_minus = ReserveBigInteger(m_minus, kDigitLoopWords);
   int high = CompareSumWithBigInteger(r, m_plus, s);
   if (even ? high >= 0 : high > 0) {
     ++k;
@@ -462,7 +569,10 @@ char* DoubleToString(double value, int* point, int* sign, char** end) {
   Decompose(magnitude, &f, &e);
   bool narrow_below = (bits & kMantissaMask) == 0 && (bits >> 52) > 1;
   char* digits = AllocateDigitString(17);
-  int count = ShortestDigits(f, e, narrow_below, magnitude, digits, point);
+  int count = 0;
+  if (!ShortestDigitsSmall(f, e, narrow_below, magnitude, digits, &count, point)) {
+    count = ShortestDigits(f, e, narrow_below, magnitude, digits, point);
+  }
   KILN_DCHECK(count <= 17, "a double never needs more than 17 digits");
   if (end != nullptr) *end = digits + count;
   return digits;

@@ -234,6 +234,31 @@ TEST(FormatDoubleShortestTest, MillionRandomDoublesRoundTrip) {
   }
 }
 
+TEST(FormatDoubleShortestTest, OrdinaryMagnitudesGiveTheNearestShortestDigits) {
+  // Doubles of ordinary size take a 128-bit path; their digits must be the correctly rounded ones
+  // of the shortest length that reads back, as the C library prints them.
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> exponent(-25.0, 25.0);
+  char printed[64];
+  for (int i = 0; i < 200000; ++i) {
+    double value = pow(10.0, exponent(random)) * (random() % 2 ? 1 : -1);
+    if (i % 4 == 0) value = static_cast<double>(static_cast<int64_t>(value * 1e6)) / 1e6;
+    int point;
+    int sign;
+    char* end;
+    char* digits = DoubleToString(value, &point, &sign, &end);
+    int n = static_cast<int>(end - digits);
+    ASSERT_EQ(n, PrintfShortestLength(value)) << value;
+    snprintf(printed, sizeof(printed), "%.*e", n - 1, fabs(value));
+    std::string expected(1, printed[0]);
+    for (const char* p = printed + 2; n > 1 && *p != 'e'; ++p) expected += *p;
+    while (expected.size() > 1 && expected.back() == '0') expected.pop_back();
+    ASSERT_EQ(std::string(digits), expected) << value;
+    ASSERT_EQ(point, atoi(strchr(printed, 'e') + 1) + 1) << value;
+    FreeDigitString(digits);
+  }
+}
+
 TEST(FormatDoubleShortestTest, BoundariesRoundTrip) {
   std::vector<double> values = {DBL_MIN, DBL_MAX, FromBits(1), FromBits(0x000FFFFFFFFFFFFFull)};
   for (int e = -1074; e <= 1023; ++e) values.push_back(ldexp(1.0, e));

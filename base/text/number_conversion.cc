@@ -1,6 +1,7 @@
 #include "base/text/number_conversion.h"
 
 #include <errno.h>
+#include <string.h>
 
 #include <limits>
 #include <type_traits>
@@ -163,16 +164,32 @@ bool ParseHexBytes(StringSpan text, std::vector<uint8_t>* bytes) {
   return true;
 }
 
-bool ParseDouble(const std::string& text, double* out) {
+namespace {
+
+// `text` holds `length` characters and a terminating zero.
+bool ParseTerminatedDouble(const char* text, size_t length, double* out) {
   int saved_errno = errno;
   errno = 0;
   const char* end = nullptr;
-  *out = StringToDouble(text.c_str(), &end);
+  *out = StringToDouble(text, &end);
   bool range_error = errno == ERANGE;
-  bool valid =
-      !range_error && !text.empty() && end == text.c_str() + text.size() && !IsParserSpace(text[0]);
+  bool valid = !range_error && length > 0 && end == text + length && !IsParserSpace(text[0]);
   if (errno == 0) errno = saved_errno;
   return valid;
+}
+
+}  // namespace
+
+bool ParseDouble(StringSpan text, double* out) {
+  // Optimization: short texts are terminated in a stack buffer instead of a new string.
+  char buffer[64];
+  if (text.size() < sizeof(buffer)) {
+    memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    return ParseTerminatedDouble(buffer, text.size(), out);
+  }
+  std::string copy = text.ToString();
+  return ParseTerminatedDouble(copy.c_str(), copy.size(), out);
 }
 
 }  // namespace base

@@ -62,7 +62,7 @@ bool ParseHexBytes(StringSpan text, std::vector<uint8_t>* bytes);
 // does not start with white space, is read completely and the value is in range. The output holds
 // the converted value in every case (an infinity, or the value rounded towards zero, on range
 // errors). A range error stays visible in errno; otherwise errno is left as the caller had it.
-bool ParseDouble(const std::string& text, double* out);
+bool ParseDouble(StringSpan text, double* out);
 
 }  // namespace base
 

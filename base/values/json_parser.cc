@@ -344,7 +344,12 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
       if (!ReadEscape(builder)) return false;
       continue;
     }
-    builder->AppendCodePointUtf8(code_point);
+    if (code_point < 0x80) {
+      builder->AppendAscii(static_cast<char>(code_point));
+    } else {
+      // Optimization: a well-formed sequence already is the UTF-8 form of its code point.
+      builder->AppendBytes(cursor_, static_cast<size_t>(start_ + index_ - cursor_));
+    }
   }
   return Failed(FailAtColumn(kJsonSyntaxError, index_ - last_line_break_));
 }
@@ -507,7 +512,9 @@ std::unique_ptr<Value> JsonParser::ParseJsonNumber() {
     if (fits) return std::make_unique<Value>(static_cast<int32_t>(negative ? -value : value));
   }
   double value = 0;
-  if (!ParseDouble(std::string(number_begin, number_end), &value) || !std::isfinite(value)) {
+  if (!ParseDouble(StringSpan(number_begin, static_cast<uint64_t>(number_end - number_begin)),
+                   &value) ||
+      !std::isfinite(value)) {
     return nullptr;  // In the grammar but out of range: fails without an error code.
   }
   return std::make_unique<Value>(value);

@@ -21,6 +21,11 @@ void AppendUnicodeEscape(uint32_t unit, std::string* out) {
   out->append(escape, sizeof(escape));
 }
 
+// Printable ASCII other than '"', '\\' and '<' is written as it is.
+bool NeedsNoEscape(uint8_t byte) {
+  return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\' && byte != '<';
+}
+
 void AppendEscapedCodePoint(uint32_t code_point, std::string* out) {
   if (EscapeSpecialCodePoint(code_point, out)) return;
   if (code_point < 32) {
@@ -78,6 +83,15 @@ bool EscapeJsonString(StringSpan text, bool quotes, std::string* out) {
   bool valid = true;
   if (quotes) out->push_back('"');
   for (int32_t i = 0; i < length;) {
+    // Optimization: a run of ASCII characters that need no escape is appended in one piece.
+    int32_t run = i;
+    while (run < length && NeedsNoEscape(static_cast<uint8_t>(bytes[run]))) ++run;
+    if (run > i) {
+      out->append(bytes + i, static_cast<size_t>(run - i));
+      i = run;
+      if (i == length) break;
+    }
+    int32_t start = i;
     uint8_t lead = static_cast<uint8_t>(bytes[i++]);
     uint32_t code_point = lead;
     if (lead >= 0x80) {
@@ -86,6 +100,10 @@ bool EscapeJsonString(StringSpan text, bool quotes, std::string* out) {
       if (!IsValidCodePoint(code_point)) {
         code_point = kReplacementCharacter;
         valid = false;
+      } else if (code_point != 0x2028 && code_point != 0x2029) {
+        // A well-formed sequence is already its own UTF-8 form.
+        out->append(bytes + start, static_cast<size_t>(i - start));
+        continue;
       }
     }
     AppendEscapedCodePoint(code_point, out);
