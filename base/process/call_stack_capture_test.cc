@@ -3,7 +3,6 @@
 #include <elfutils/libdwfl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <sstream>
@@ -11,26 +10,11 @@
 
 #include "base/process/crash_stack_filter.h"
 #include "base/process/internal/call_stack_symbols.h"
+#include "base/test/signal_death.h"
 
 namespace {
 
 using base::CallStackCapture;
-
-// The death of a signal's default action. Sanitizer builds report deadly signals themselves and
-// exit with their own code instead.
-class DiedOfSignal {
- public:
-  explicit DiedOfSignal(int signal_number) : signal_number_(signal_number) {}
-  bool operator()(int status) const {
-#if defined(KILN_SANITIZER_BUILD)
-    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) return true;
-#endif
-    return WIFSIGNALED(status) && WTERMSIG(status) == signal_number_;
-  }
-
- private:
-  int signal_number_;
-};
 
 __attribute__((noinline)) CallStackCapture CaptureInNamedFunction() {
   CallStackCapture capture = CallStackCapture::StackTrace();
@@ -174,7 +158,7 @@ TEST(CrashStackFilterDeathTest, CrashInChildPrintsSymbolisedTrace) {
         base::InstallCrashStackFilter();
         CallThatCrashes();
       },
-      DiedOfSignal(SIGSEGV),
+      base::test::DiedOfSignal(SIGSEGV),
       "Stack trace:\n    [^\n]*CrashByNullWrite[^\n]*\\[0x[0-9a-f]+\\+[0-9]+\\]\n"
       "    [^\n]*CallThatCrashes");
 }
@@ -185,7 +169,7 @@ TEST(CrashStackFilterDeathTest, AbortIsTracedAndStillEndsTheProcess) {
         base::InstallCrashStackFilter();
         raise(SIGABRT);
       },
-      DiedOfSignal(SIGABRT), "Stack trace:\n(    [^\n]*\n)*    (raise|gsignal) ");
+      base::test::DiedOfSignal(SIGABRT), "Stack trace:\n(    [^\n]*\n)*    (raise|gsignal) ");
 }
 
 }  // namespace

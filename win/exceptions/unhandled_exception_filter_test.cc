@@ -2,26 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/test/signal_death.h"
+
 namespace {
-
-// The death of a signal's default action. Sanitizer builds report deadly signals themselves and
-// exit with their own code instead.
-class DiedOfSignal {
- public:
-  explicit DiedOfSignal(int signal_number) : signal_number_(signal_number) {}
-  bool operator()(int status) const {
-#if defined(KILN_SANITIZER_BUILD)
-    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) return true;
-#endif
-    return WIFSIGNALED(status) && WTERMSIG(status) == signal_number_;
-  }
-
- private:
-  int signal_number_;
-};
 
 int g_answer = win::kExceptionContinueSearch;
 win::ExceptionRecord g_seen;
@@ -85,7 +70,7 @@ TEST(UnhandledExceptionFilterDeathTest, FilterAnswerDecidesTheFateOfAFault) {
         g_answer = win::kExceptionContinueSearch;
         raise(SIGFPE);
       },
-      DiedOfSignal(SIGFPE), "");
+      base::test::DiedOfSignal(SIGFPE), "");
 }
 
 void PreviousHandler(int) {
