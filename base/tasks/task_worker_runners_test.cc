@@ -268,6 +268,8 @@ TEST_F(TaskWorkerRunnersTest, TraceEventsAreRecordedInsideThePoolsLock) {
   static const PoolTraceHooks kHooks = {&BeginFlow, &BeginRun, &Ignore, &IgnoreInfo, &End};
   app::RefPtr<TaskWorker> pool = app::MakeRefCounted<TaskWorker>(2, "Traced", 1);
   g_traced_state = pool->state();
+  g_flow_events = 0;
+  g_flow_events_without_lock = 0;
   InstallPoolTraceHooks(&kHooks);
   SignalEvent done(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
   std::atomic<int> left{3};
