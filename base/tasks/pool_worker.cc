@@ -59,7 +59,7 @@ void PoolWorker::WakeUp() {
   // Note: a joined worker gets no new thread; nobody would join it.
   if (joined_.load(std::memory_order_acquire)) return;
   if (thread_ == nullptr) CreateThreadLocked();
-  if (thread_ != nullptr) thread_->wake_up()->Raise();
+  if (thread_ != nullptr) thread_->Signal();
 }
 
 void PoolWorker::Join() {
@@ -68,7 +68,7 @@ void PoolWorker::Join() {
   {
     app::HeldLock held(&lock_);
     if (thread_ == nullptr) return;
-    thread_->wake_up()->Raise();
+    thread_->Signal();
     thread = std::move(thread_);
   }
   thread->Join();
@@ -78,7 +78,7 @@ void PoolWorker::Join() {
 void PoolWorker::RequestExit() {
   app::HeldLock held(&lock_);
   exit_requested_.store(true, std::memory_order_release);
-  if (thread_ != nullptr) thread_->wake_up()->Raise();
+  if (thread_ != nullptr) thread_->Signal();
 }
 
 bool PoolWorker::HasThread() {
@@ -98,6 +98,15 @@ PoolWorkerThread::~PoolWorkerThread() { CloseHandle(); }
 
 bool PoolWorkerThread::Start() {
   return CreatePlatformThread(0, this, &handle_, static_cast<ThreadPriority>(current_priority_));
+}
+
+void PoolWorkerThread::Signal() {
+  wake_pending_.store(true, std::memory_order_release);
+  wake_up_.Raise();
+}
+
+void PoolWorkerThread::ResetAfterTask() {
+  if (wake_pending_.exchange(false, std::memory_order_acq_rel)) wake_up_.Clear();
 }
 
 void PoolWorkerThread::CloseHandle() {
@@ -152,7 +161,7 @@ void PoolWorkerThread::Run() {
     std::unique_ptr<PoolTask> task = sequence->TakeTask();
     if (worker->tracker_->RunTask(std::move(task), sequence->token())) delegate->DidRunTask();
     if (!sequence->Pop()) delegate->ReEnqueueSequence(std::move(sequence));
-    wake_up_.Clear();
+    ResetAfterTask();
   }
 
   if (!detached) {

@@ -78,6 +78,11 @@ class PoolWorker : public app::RefCountedObject {
 
   bool HasThread();
   PoolWorkerDelegate* delegate() const { return delegate_.get(); }
+
+  // Bookkeeping of the worker's group: set while the worker is on its idle stack. Written under
+  // the group's idle lock; set only by the worker's own thread (or by the group's start, before
+  // the worker looks for work).
+  std::atomic<bool> on_idle_stack{false};
   int32_t priority_hint() const { return priority_hint_; }
 
  private:
@@ -109,6 +114,11 @@ class PoolWorkerThread final : public ThreadBody {
 
   bool Start();
   SignalEvent* wake_up() { return &wake_up_; }
+  // Signals the wake-up event.
+  void Signal();
+  // Resets the event after a task. Optimization: only when a wake-up was signalled since the last
+  // reset, sparing the system call otherwise.
+  void ResetAfterTask();
   // Waits for the thread to end and closes its handle.
   void Join();
   void CloseHandle();
@@ -119,6 +129,7 @@ class PoolWorkerThread final : public ThreadBody {
   win::HANDLE handle_ = win::kNullHandle;
   app::RefPtr<PoolWorker> worker_;
   SignalEvent wake_up_{SignalEvent::kManualReset, SignalEvent::kNotSignaled};
+  std::atomic<bool> wake_pending_{false};
   int32_t current_priority_;
 };
 

@@ -26,25 +26,27 @@ bool TaskSequence::PushTask(std::unique_ptr<PoolTask> task) {
   app::HeldLock held(&lock_);
   ++counts_by_priority_[PriorityIndex(task->traits.priority)];
   queue_.push_back(std::move(task));
-  return queue_.size() == 1;
+  return queue_.size() - front_ == 1;
 }
 
 std::unique_ptr<PoolTask> TaskSequence::TakeTask() {
   app::HeldLock held(&lock_);
-  KILN_CHECK(!queue_.empty() && queue_.front() != nullptr, "taking a task of an empty sequence");
-  --counts_by_priority_[PriorityIndex(queue_.front()->traits.priority)];
-  return std::move(queue_.front());
+  KILN_CHECK(front_ < queue_.size() && queue_[front_] != nullptr,
+             "taking a task of an empty sequence");
+  --counts_by_priority_[PriorityIndex(queue_[front_]->traits.priority)];
+  return std::move(queue_[front_]);
 }
 
 bool TaskSequence::Pop() {
   std::unique_ptr<PoolTask> left;
   {
     app::HeldLock held(&lock_);
-    if (queue_.empty()) return true;
-    left = std::move(queue_.front());
+    if (front_ == queue_.size()) return true;
+    left = std::move(queue_[front_]);
     if (left != nullptr) --counts_by_priority_[PriorityIndex(left->traits.priority)];
-    queue_.pop_front();
-    if (!queue_.empty()) return false;
+    if (++front_ < queue_.size()) return false;
+    queue_.clear();  // empty again: the start position resets
+    front_ = 0;
   }
   return true;  // `left`, if any, is deleted outside the lock
 }
@@ -57,8 +59,8 @@ SequenceSortKey TaskSequence::SortKeyLocked() const {
       break;
     }
   }
-  if (!queue_.empty() && queue_.front() != nullptr) {
-    key.sequenced_time = queue_.front()->sequenced_time;
+  if (front_ < queue_.size() && queue_[front_] != nullptr) {
+    key.sequenced_time = queue_[front_]->sequenced_time;
   }
   return key;
 }
@@ -70,9 +72,9 @@ SequenceSortKey TaskSequence::GetSortKey() {
 
 bool TaskSequence::GetSortKeyAndTraits(SequenceSortKey* key, TaskTraits* traits) {
   app::HeldLock held(&lock_);
-  if (queue_.empty() || queue_.front() == nullptr) return false;
+  if (front_ == queue_.size() || queue_[front_] == nullptr) return false;
   *key = SortKeyLocked();
-  *traits = queue_.front()->traits;
+  *traits = queue_[front_]->traits;
   traits->priority = key->priority;
   return true;
 }

@@ -16,7 +16,6 @@
 
 #include <stdint.h>
 
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -62,7 +61,11 @@ class TaskSequence : public app::RefCountedObject {
 
   const int32_t token_;
   app::LockWord lock_;
-  std::deque<std::unique_ptr<PoolTask>> queue_;
+  // The queue: front at `front_`; slots before it are gone. Optimization: one vector instead of a
+  // deque (whose first push allocates a large block), reset whenever the sequence empties, since
+  // most sequences only ever hold one task.
+  std::vector<std::unique_ptr<PoolTask>> queue_;
+  size_t front_ = 0;
   int64_t counts_by_priority_[3] = {0, 0, 0};
 };
 

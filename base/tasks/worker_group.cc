@@ -139,6 +139,7 @@ void WorkerGroup::Start(const WorkerGroupParams& params) {
         to_wake.push_back(worker.get());
       } else {
         idle_stack_.push_back(worker.get());
+        worker->on_idle_stack.store(true, std::memory_order_release);
       }
       workers[index] = std::move(worker);
     }
@@ -146,7 +147,9 @@ void WorkerGroup::Start(const WorkerGroupParams& params) {
     workers.erase(std::remove(workers.begin(), workers.end(), nullptr), workers.end());
     KILN_CHECK(!workers.empty(), "a worker group without workers");
     workers_ = std::move(workers);
+    idle_count_.store(idle_stack_.size(), std::memory_order_release);
     started_ = true;
+    started_flag_.store(true, std::memory_order_release);
   }
   for (PoolWorker* worker : to_wake) worker->WakeUp();
 }
@@ -209,6 +212,13 @@ void WorkerGroup::ReEnqueueSequence(app::RefPtr<TaskSequence> sequence,
 }
 
 void WorkerGroup::WakeUpOneWorker() {
+  // Optimization: with no idle worker there is nobody to wake, and the lock is not needed. A
+  // worker only joins the stack while it holds the queue lock and finds the queue empty, so one
+  // that found it empty before this sequence was queued is already counted here.
+  if (idle_count_.load(std::memory_order_acquire) == 0 &&
+      started_flag_.load(std::memory_order_acquire)) {
+    return;
+  }
   PoolWorker* worker = nullptr;
   {
     app::HeldLock held(&idle_lock_);
@@ -219,6 +229,8 @@ void WorkerGroup::WakeUpOneWorker() {
     if (!idle_stack_.empty()) {
       worker = idle_stack_.back();
       idle_stack_.pop_back();
+      worker->on_idle_stack.store(false, std::memory_order_release);
+      idle_count_.store(idle_stack_.size(), std::memory_order_release);
     }
   }
   if (worker != nullptr) worker->WakeUp();
@@ -226,15 +238,22 @@ void WorkerGroup::WakeUpOneWorker() {
 
 void WorkerGroup::AddToIdleStack(PoolWorker* worker) {
   app::HeldLock held(&idle_lock_);
-  if (std::find(idle_stack_.begin(), idle_stack_.end(), worker) != idle_stack_.end()) return;
+  if (worker->on_idle_stack.load(std::memory_order_relaxed)) return;
   idle_stack_.push_back(worker);
+  worker->on_idle_stack.store(true, std::memory_order_release);
+  idle_count_.store(idle_stack_.size(), std::memory_order_release);
   if (idle_stack_.size() == workers_.size()) all_idle_.Broadcast();
 }
 
 void WorkerGroup::RemoveFromIdleStack(PoolWorker* worker) {
+  // Optimization: only the worker itself puts itself on the stack, so when it reads that it is
+  // not there, it is not.
+  if (!worker->on_idle_stack.load(std::memory_order_acquire)) return;
   app::HeldLock held(&idle_lock_);
+  worker->on_idle_stack.store(false, std::memory_order_release);
   auto it = std::find(idle_stack_.begin(), idle_stack_.end(), worker);
   if (it != idle_stack_.end()) idle_stack_.erase(it);
+  idle_count_.store(idle_stack_.size(), std::memory_order_release);
 }
 
 bool WorkerGroup::IsOnTopOfIdleStack(PoolWorker* worker) {

@@ -113,9 +113,12 @@ class WorkerGroup {
   Duration reclaim_time_;
   app::LockWord idle_lock_;
   std::vector<PoolWorker*> idle_stack_;  // guarded by idle_lock_; top = back
+  // The stack's size, written under idle_lock_ and read without it by WakeUpOneWorker.
+  std::atomic<size_t> idle_count_{0};
   ConditionVariable all_idle_{&idle_lock_};
   int32_t wake_ups_before_start_ = 0;  // guarded by idle_lock_
   bool started_ = false;               // guarded by idle_lock_
+  std::atomic<bool> started_flag_{false};
   SignalEvent joined_{SignalEvent::kManualReset, SignalEvent::kNotSignaled};
   std::atomic<int32_t> detach_disallowed_{0};
   Histogram* detach_duration_;
