@@ -29,7 +29,7 @@ class LazySingletonTest : public testing::Test {
 
 TEST_F(LazySingletonTest, ConstructedOnceUnderContention) {
   constexpr int kThreads = 16;
-  static LazyInstance<Counted> instance;
+  LazyInstance<Counted> instance;  // leaks its object, like a process-wide one
   std::latch start(kThreads);
   std::vector<Counted*> seen(kThreads);
   std::vector<std::thread> threads;
@@ -46,8 +46,8 @@ TEST_F(LazySingletonTest, ConstructedOnceUnderContention) {
 }
 
 TEST_F(LazySingletonTest, ExitFunctionDestroysAtExitOnly) {
-  static LazyInstance<Counted> kept;
-  static LazyInstance<Counted, LazyExit::kDestroyAtExit> torn_down;
+  LazyInstance<Counted> kept;
+  LazyInstance<Counted, LazyExit::kDestroyAtExit> torn_down;
   Counted* first;
   {
     ExitCallbackStack stack;
@@ -66,7 +66,7 @@ TEST_F(LazySingletonTest, ExitFunctionDestroysAtExitOnly) {
 }
 
 TEST_F(LazySingletonTest, CreatedOnceIsNeverCreatedAgain) {
-  static LazyInstance<Counted, LazyExit::kDestroyAtExitCreatedOnce> bridge;
+  LazyInstance<Counted, LazyExit::kDestroyAtExitCreatedOnce> bridge;
   {
     ExitCallbackStack stack;
     EXPECT_NE(bridge.Get(), nullptr);
@@ -78,11 +78,11 @@ TEST_F(LazySingletonTest, CreatedOnceIsNeverCreatedAgain) {
 }
 
 TEST_F(LazySingletonTest, ClaimAndPublishByHand) {
-  static LazySingletonWord word;
-  static int object = 5;
+  LazySingletonWord word;
+  int object = 5;
   EXPECT_EQ(word.Get(), nullptr);
   ASSERT_TRUE(word.Claim());
-  std::thread loser([] {
+  std::thread loser([&] {
     EXPECT_FALSE(word.Claim());  // waits until the winner publishes
     EXPECT_EQ(word.Get(), &object);
   });

@@ -18,39 +18,42 @@ class ThreadContextTrackerTest : public testing::Test {
 
 TEST_F(ThreadContextTrackerTest, PseudoStackSnapshot) {
   SetContextTrackingMode(ContextTrackingMode::kPseudoStack);
-  ThreadContextTracker* tracker = GetThreadContextTracker();
-  ASSERT_NE(tracker, nullptr);
-  EXPECT_EQ(GetThreadContextTracker(), tracker);
+  // A fresh thread, so the tracker starts without a thread name.
+  std::thread([] {
+    ThreadContextTracker* tracker = GetThreadContextTracker();
+    ASSERT_NE(tracker, nullptr);
+    EXPECT_EQ(GetThreadContextTracker(), tracker);
 
-  tracker->PushFrame({"loop", "RunTask"});
-  tracker->PushFrame({"io", "Read"});
-  tracker->PushTaskName("file.cc");
-  ContextSnapshot snapshot;
-  ASSERT_TRUE(tracker->TakeSnapshot(&snapshot));
-  ASSERT_EQ(snapshot.count, 3u);
-  EXPECT_EQ(snapshot.entries[0].kind, ContextSnapshotEntry::kThreadName);
-  EXPECT_EQ(static_cast<const char*>(snapshot.entries[0].value), std::to_string(gettid()));
-  EXPECT_EQ(snapshot.entries[1].kind, ContextSnapshotEntry::kTraceEventName);
-  EXPECT_STREQ(static_cast<const char*>(snapshot.entries[1].value), "RunTask");
-  EXPECT_STREQ(static_cast<const char*>(snapshot.entries[2].value), "Read");
-  EXPECT_STREQ(snapshot.type_name, "file.cc");
+    tracker->PushFrame({"loop", "RunTask"});
+    tracker->PushFrame({"io", "Read"});
+    tracker->PushTaskName("file.cc");
+    ContextSnapshot snapshot;
+    ASSERT_TRUE(tracker->TakeSnapshot(&snapshot));
+    ASSERT_EQ(snapshot.count, 3u);
+    EXPECT_EQ(snapshot.entries[0].kind, ContextSnapshotEntry::kThreadName);
+    EXPECT_EQ(static_cast<const char*>(snapshot.entries[0].value), std::to_string(gettid()));
+    EXPECT_EQ(snapshot.entries[1].kind, ContextSnapshotEntry::kTraceEventName);
+    EXPECT_STREQ(static_cast<const char*>(snapshot.entries[1].value), "RunTask");
+    EXPECT_STREQ(static_cast<const char*>(snapshot.entries[2].value), "Read");
+    EXPECT_STREQ(snapshot.type_name, "file.cc");
 
-  tracker->PopTaskName();
-  ASSERT_TRUE(tracker->TakeSnapshot(&snapshot));
-  EXPECT_STREQ(snapshot.type_name, "io");  // no task name: the top frame's category
-  tracker->PopFrame();
-  tracker->PopFrame();
-  ASSERT_TRUE(tracker->TakeSnapshot(&snapshot));
-  EXPECT_EQ(snapshot.count, 1u);
-  EXPECT_EQ(snapshot.type_name, nullptr);
+    tracker->PopTaskName();
+    ASSERT_TRUE(tracker->TakeSnapshot(&snapshot));
+    EXPECT_STREQ(snapshot.type_name, "io");  // no task name: the top frame's category
+    tracker->PopFrame();
+    tracker->PopFrame();
+    ASSERT_TRUE(tracker->TakeSnapshot(&snapshot));
+    EXPECT_EQ(snapshot.count, 1u);
+    EXPECT_EQ(snapshot.type_name, nullptr);
 
-  tracker->BeginIgnoredWork();
-  EXPECT_FALSE(tracker->TakeSnapshot(&snapshot));
-  tracker->EndIgnoredWork();
+    tracker->BeginIgnoredWork();
+    EXPECT_FALSE(tracker->TakeSnapshot(&snapshot));
+    tracker->EndIgnoredWork();
 
-  ThreadContextTracker::SetThreadName("main");
-  ASSERT_TRUE(tracker->TakeSnapshot(&snapshot));
-  EXPECT_STREQ(static_cast<const char*>(snapshot.entries[0].value), "main");
+    ThreadContextTracker::SetThreadName("worker");
+    ASSERT_TRUE(tracker->TakeSnapshot(&snapshot));
+    EXPECT_STREQ(static_cast<const char*>(snapshot.entries[0].value), "worker");
+  }).join();
 }
 
 TEST_F(ThreadContextTrackerTest, TaskNameStackHoldsSixteen) {

@@ -35,31 +35,33 @@ TEST(ThreadSlotTest, UsageExample) {
 }
 
 TEST(ThreadSlotTest, ReallocatedIndexReadsNullForValuesOfTheOldAllocation) {
-  ThreadSlot old_slot;
+  ThreadSlot old_slot, new_slot;
   old_slot.Allocate();
   int32_t index = old_slot.index();
   int value = 0;
   old_slot.Set(&value);
-  std::binary_semaphore stored(0), freed(0);
+  std::binary_semaphore stored(0), reallocated(0);
+  void* other_reads = &value;
   std::thread other([&] {
     old_slot.Set(&value);
     stored.release();
-    freed.acquire();
+    reallocated.acquire();
+    other_reads = new_slot.Get();
   });
   stored.acquire();
   old_slot.Free();
 
   // The search moves on from the last allocated index, so walk it round to the freed one.
-  ThreadSlot new_slot;
   for (int tries = 0; tries <= internal::kThreadSlotCount; ++tries) {
     new_slot.Allocate();
     if (new_slot.index() == index) break;
     new_slot.Free();
   }
-  ASSERT_EQ(new_slot.index(), index);
+  EXPECT_EQ(new_slot.index(), index);
   EXPECT_EQ(new_slot.Get(), nullptr);
-  freed.release();
+  reallocated.release();
   other.join();
+  EXPECT_EQ(other_reads, nullptr);
   new_slot.Free();
 }
 

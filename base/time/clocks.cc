@@ -75,11 +75,12 @@ WallClock::Calibration WallClock::Calibrate() {
   Calibration calibration;
   calibration.base_ticks = SaturatedAdd64(monotonic_now_(), 0);
   calibration.base_time = system_file_time_() / 10;
+  // The odd sequence is published before either word: a reader that sees a new word sees the
+  // sequence change too (each word's release store carries the odd sequence with it).
   uint32_t sequence = sequence_.load(std::memory_order_relaxed);
   sequence_.store(sequence + 1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
-  base_ticks_.store(calibration.base_ticks, std::memory_order_relaxed);
-  base_time_.store(calibration.base_time, std::memory_order_relaxed);
+  base_ticks_.store(calibration.base_ticks, std::memory_order_release);
+  base_time_.store(calibration.base_time, std::memory_order_release);
   sequence_.store(sequence + 2, std::memory_order_release);
   return calibration;
 }
@@ -91,9 +92,9 @@ WallClock::Calibration WallClock::Load() const {
       sched_yield();  // a calibration is being written
       continue;
     }
-    Calibration calibration{base_ticks_.load(std::memory_order_relaxed),
-                            base_time_.load(std::memory_order_relaxed)};
-    std::atomic_thread_fence(std::memory_order_acquire);
+    // Acquire loads keep the second sequence read after the two words.
+    Calibration calibration{base_ticks_.load(std::memory_order_acquire),
+                            base_time_.load(std::memory_order_acquire)};
     if (sequence_.load(std::memory_order_relaxed) == before) return calibration;
   }
 }

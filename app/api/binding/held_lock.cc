@@ -4,14 +4,14 @@
 
 #include "app/api/binding/lock_activity_hooks.h"
 
+// The program counter of the code that called the function this expands in.
+#define KILN_RETURN_ADDRESS() __builtin_extract_return_addr(__builtin_return_address(0))
+
 namespace app {
 
 namespace {
 
-std::atomic<const LockActivityHooks*> g_lock_activity_hooks{nullptr};
-
-// The program counter of the code that called the function this expands in.
-#define KILN_RETURN_ADDRESS() __builtin_extract_return_addr(__builtin_return_address(0))
+constinit std::atomic<const LockActivityHooks*> g_lock_activity_hooks{nullptr};
 
 }  // namespace
 

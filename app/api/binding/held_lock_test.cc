@@ -77,6 +77,9 @@ TEST(HeldLockTest, WaitIsReportedFromBeginUntilTheLockIsHeld) {
   static const LockActivityHooks kHooks = {&WatchedLock::Begin, &WatchedLock::End};
   LockWord lock;
   WatchedLock::lock = &lock;
+  WatchedLock::begins = 0;
+  WatchedLock::ends = 0;
+  WatchedLock::held_at_end = false;
   InstallLockActivityHooks(&kHooks);
 
   AcquireLockWord(&lock);
