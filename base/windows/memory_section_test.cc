@@ -10,6 +10,7 @@
 
 #include "base/metrics/histogram.h"
 #include "base/metrics/histogram_registry.h"
+#include "base/windows/random_token.h"
 
 namespace base {
 namespace {
@@ -132,6 +133,13 @@ TEST(SectionHandleTest, Equality) {
   passed.MarkTransferred(true);
   EXPECT_TRUE(passed.IsTransferred());
   EXPECT_EQ(passed, SectionHandle(5, 1));
+}
+
+TEST(RandomTokenTest, TokensAreRandom) {
+  RandomToken a = RandomToken::Generate();
+  RandomToken b = RandomToken::Generate();
+  EXPECT_FALSE(a.is_empty());
+  EXPECT_NE(a, b);
 }
 
 }  // namespace
