@@ -9,6 +9,10 @@
 #include "base/metrics/histogram.h"
 #include "base/metrics/section_record_allocator.h"
 #include "base/process/check.h"
+#include "base/tasks/bind.h"
+#include "base/tasks/code_location.h"
+#include "base/tasks/queued_task.h"
+#include "base/tasks/task_activity_hooks.h"
 #include "base/text/utf_conversion.h"
 #include "base/threads/thread_name_registry.h"
 
@@ -49,6 +53,19 @@ void EndLockHook(app::LockActivityRecord* record) {
 }
 
 constexpr app::LockActivityHooks kLockHooks = {&BeginLockHook, &EndLockHook};
+
+// The task loop's seam: every task run is the running thread's current activity.
+void BeginTaskHook(app::LockActivityRecord* record, const void* program_counter,
+                   const QueuedTask& task) {
+  ActivityScope scope;
+  ActivityScope::BeginTaskRun(&scope, program_counter, task.posted_from.program_counter(),
+                              task.sequence_number);
+  record->tracker = scope.tracker;
+  record->depth_index = scope.depth_index;
+  record->captured = nullptr;
+}
+
+constexpr TaskActivityHooks kTaskHooks = {&BeginTaskHook, &EndLockHook};
 
 void BeginActivity(ActivityScope* scope, bool may_create, ActivityType type, const void* origin,
                    const void* second_origin, uint64_t data) {
@@ -309,7 +326,7 @@ void ActivityRecorder::CreateWithAllocator(std::unique_ptr<RecordAllocator> allo
   } else {
     recorder->process_data_ = std::make_unique<ActivityNamedValues>(nullptr, 0);
   }
-  InstallActivityLockHooks();
+  InstallActivityHooks();
 }
 
 bool ActivityRecorder::CreateWithNewSection(uint64_t size, uint64_t id, std::string_view name) {
@@ -326,7 +343,10 @@ std::unique_ptr<ActivityRecorder> ActivityRecorder::ReleaseForTesting() {
   return std::unique_ptr<ActivityRecorder>(g_recorder.exchange(nullptr));
 }
 
-void InstallActivityLockHooks() { app::InstallLockActivityHooks(&kLockHooks); }
+void InstallActivityHooks() {
+  app::InstallLockActivityHooks(&kLockHooks);
+  InstallTaskActivityHooks(&kTaskHooks);
+}
 
 ThreadTracker* ActivityRecorder::GetCurrentThreadTracker() {
   return static_cast<ThreadTracker*>(tracker_slot_.Get());
@@ -413,8 +433,10 @@ void ActivityRecorder::RecordProcessLaunch(int64_t process_id, std::u16string_vi
 
 void ActivityRecorder::RecordProcessExit(int64_t process_id, int32_t exit_code) {
   std::string command_line;
+  app::RefPtr<TaskRunner> runner;
   {
     app::HeldLock held(&process_lock_);
+    runner = exit_runner_;
     auto it = launched_processes_.find(process_id);
     if (it != launched_processes_.end()) {
       command_line = std::move(it->second);
@@ -422,12 +444,22 @@ void ActivityRecorder::RecordProcessExit(int64_t process_id, int32_t exit_code) 
     }
   }
   WallTime exit_time = WallTime::Now();
+  if (runner && !runner->IsCurrentSequence()) {
+    // Bound to run once: a second run of the clean-up is a fatal trap.
+    runner->PostTaskAfter(KILN_FROM_HERE,
+                          BindOnce(&ActivityRecorder::CleanUpAfterProcess, this, process_id,
+                                   exit_time, exit_code, std::move(command_line)),
+                          Duration());
+    return;
+  }
   CleanUpAfterProcess(process_id, exit_time, exit_code, command_line);
 }
 
-void ActivityRecorder::SetProcessExitCallback(ProcessExitCallback callback) {
+void ActivityRecorder::SetProcessExitCallback(ProcessExitCallback callback,
+                                              app::RefPtr<TaskRunner> runner) {
   app::HeldLock held(&process_lock_);
   exit_callback_ = std::move(callback);
+  exit_runner_ = std::move(runner);
 }
 
 void ActivityRecorder::CleanUpAfterProcess(int64_t process_id, WallTime exit_time,
