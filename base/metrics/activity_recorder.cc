@@ -9,12 +9,15 @@
 #include "base/metrics/histogram.h"
 #include "base/metrics/section_record_allocator.h"
 #include "base/process/check.h"
+#include "base/process/logging.h"
 #include "base/tasks/bind.h"
 #include "base/tasks/code_location.h"
 #include "base/tasks/queued_task.h"
 #include "base/tasks/task_activity_hooks.h"
 #include "base/text/utf_conversion.h"
 #include "base/threads/thread_name_registry.h"
+#include "base/threads/wait_activity_hooks.h"
+#include "win/threads.h"
 
 namespace base {
 namespace {
@@ -67,6 +70,36 @@ void BeginTaskHook(app::LockActivityRecord* record, const void* program_counter,
 
 constexpr TaskActivityHooks kTaskHooks = {&BeginTaskHook, &EndLockHook};
 
+// Blocking waits of signal events and thread joins.
+void BeginEventWaitHook(app::LockActivityRecord* record, const void* program_counter,
+                        const void* address) {
+  ActivityScope scope;
+  ActivityScope::BeginEventWait(&scope, program_counter, address);
+  record->tracker = scope.tracker;
+  record->depth_index = scope.depth_index;
+  record->captured = nullptr;
+}
+
+void BeginThreadJoinHook(app::LockActivityRecord* record, const void* program_counter,
+                         win::HANDLE thread) {
+  // The joined thread's id is read from its handle before anything else.
+  int64_t thread_id = static_cast<int64_t>(win::GetThreadId(thread));
+  ActivityScope scope;
+  ActivityScope::BeginThreadJoin(&scope, program_counter, thread_id);
+  record->tracker = scope.tracker;
+  record->depth_index = scope.depth_index;
+  record->captured = nullptr;
+}
+
+constexpr WaitActivityHooks kWaitHooks = {&BeginEventWaitHook, &BeginThreadJoinHook, &EndLockHook};
+
+// Fatal log messages are kept in the segment for crash analysis.
+void RecordFatalMessage(StringSpan text) {
+  if (ActivityRecorder* recorder = ActivityRecorder::Get()) {
+    recorder->RecordLogMessage(std::string_view(text.data(), text.size()));
+  }
+}
+
 void BeginActivity(ActivityScope* scope, bool may_create, ActivityType type, const void* origin,
                    const void* second_origin, uint64_t data) {
   scope->tracker = nullptr;
@@ -112,8 +145,6 @@ bool ReadOwningProcess(const OwningProcess* block, int64_t* process_id, int64_t*
   *create_stamp = std::atomic_ref<int64_t>(const_cast<int64_t&>(block->create_stamp)).load();
   return Load32(block->data_id) == data_id;
 }
-
-void KeepAlive(const void* address) { asm volatile("" : : "r"(address) : "memory"); }
 
 // --- ThreadTracker ---
 
@@ -346,6 +377,8 @@ std::unique_ptr<ActivityRecorder> ActivityRecorder::ReleaseForTesting() {
 void InstallActivityHooks() {
   app::InstallLockActivityHooks(&kLockHooks);
   InstallTaskActivityHooks(&kTaskHooks);
+  InstallWaitActivityHooks(&kWaitHooks);
+  InstallFatalMessageRecorder(&RecordFatalMessage);
 }
 
 ThreadTracker* ActivityRecorder::GetCurrentThreadTracker() {

@@ -44,6 +44,7 @@
 #include "app/api/binding/lock_word.h"
 #include "app/startup/ref_counted_object.h"
 #include "base/metrics/activity_named_values.h"
+#include "base/metrics/keep_alive.h"
 #include "base/metrics/owning_process.h"
 #include "base/metrics/record_allocator.h"
 #include "base/tasks/callback.h"
@@ -260,10 +261,6 @@ class ActivityRecorder {
   app::RefPtr<TaskRunner> exit_runner_;
   ProcessExitCallback exit_callback_;
 };
-
-// Does nothing and is never inlined: crash paths pass it the address of a stack buffer so that
-// the buffer stays in memory where a crash dump finds it.
-void KeepAlive(const void* address);
 
 // Connects the recorder to the lock sites and to the task loop's task runs (done by the
 // recorder's creation; idempotent). Without a recorder the hooks record nothing.

@@ -13,6 +13,7 @@
 #include "base/tasks/bind.h"
 #include "base/tasks/code_location.h"
 #include "base/tasks/task_loop.h"
+#include "base/threads/signal_event.h"
 #include "base/threads/thread_name_registry.h"
 
 namespace base {
@@ -187,6 +188,31 @@ TEST_F(ActivityRecorderTest, TaskRunsAppearWhileTheyRun) {
   EXPECT_EQ(second.type, kActivityTaskRun);
   EXPECT_EQ(second.data, first.data + 1);  // the tasks' sequence numbers
   EXPECT_EQ(Tracker()->depth(), 0u);
+}
+
+// A thread blocked in an event wait shows the wait while it lasts.
+TEST_F(ActivityRecorderTest, EventWaitAppearsWhileItBlocks) {
+  SignalEvent event(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
+  std::atomic<ThreadTracker*> waiter_tracker{nullptr};
+  std::thread waiter([&] {
+    // The thread's first activity makes its tracker; the wait is then its second.
+    ActivityScope outer;
+    ActivityScope::BeginProcessWait(&outer, GetCallerAddress(), 99);
+    waiter_tracker.store(recorder_->GetCurrentThreadTracker());
+    event.WaitForever();
+    LockActivity::End(&outer);
+  });
+  ThreadTracker* tracker;
+  while ((tracker = waiter_tracker.load()) == nullptr) std::this_thread::yield();
+  while (std::atomic_ref<uint32_t>(tracker->header()->depth).load() < 2) {
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(tracker->entries()[0].type, kActivityProcessWait);
+  EXPECT_EQ(tracker->entries()[0].data, 99u);
+  EXPECT_EQ(tracker->entries()[1].type, kActivityEventWait);
+  EXPECT_NE(tracker->entries()[1].data, 0u);
+  event.Raise();
+  waiter.join();
 }
 
 TEST_F(ActivityRecorderTest, EndedThreadsRecordIsReused) {
