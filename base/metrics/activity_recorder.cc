@@ -39,13 +39,18 @@ void StoreRelaxed(T& field, T value) {
   std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
 }
 
+// What a seam's record keeps of a begun scope, and the scope rebuilt from it.
+void KeepScope(const ActivityScope& scope, app::LockActivityRecord* record) {
+  record->tracker = scope.tracker;
+  record->depth_index = scope.depth_index;
+  record->captured = nullptr;
+}
+
 // The lock sites' seam: the same as LockActivity::Begin and End, over the sites' own record.
 void BeginLockHook(app::LockActivityRecord* record, const void* program_counter, const void* lock) {
   ActivityScope scope;
   LockActivity::Begin(&scope, program_counter, lock);
-  record->tracker = scope.tracker;
-  record->depth_index = scope.depth_index;
-  record->captured = nullptr;
+  KeepScope(scope, record);
 }
 
 void EndLockHook(app::LockActivityRecord* record) {
@@ -63,9 +68,7 @@ void BeginTaskHook(app::LockActivityRecord* record, const void* program_counter,
   ActivityScope scope;
   ActivityScope::BeginTaskRun(&scope, program_counter, task.posted_from.program_counter(),
                               task.sequence_number);
-  record->tracker = scope.tracker;
-  record->depth_index = scope.depth_index;
-  record->captured = nullptr;
+  KeepScope(scope, record);
 }
 
 constexpr TaskActivityHooks kTaskHooks = {&BeginTaskHook, &EndLockHook};
@@ -75,9 +78,7 @@ void BeginEventWaitHook(app::LockActivityRecord* record, const void* program_cou
                         const void* address) {
   ActivityScope scope;
   ActivityScope::BeginEventWait(&scope, program_counter, address);
-  record->tracker = scope.tracker;
-  record->depth_index = scope.depth_index;
-  record->captured = nullptr;
+  KeepScope(scope, record);
 }
 
 void BeginThreadJoinHook(app::LockActivityRecord* record, const void* program_counter,
@@ -86,9 +87,7 @@ void BeginThreadJoinHook(app::LockActivityRecord* record, const void* program_co
   int64_t thread_id = static_cast<int64_t>(win::GetThreadId(thread));
   ActivityScope scope;
   ActivityScope::BeginThreadJoin(&scope, program_counter, thread_id);
-  record->tracker = scope.tracker;
-  record->depth_index = scope.depth_index;
-  record->captured = nullptr;
+  KeepScope(scope, record);
 }
 
 constexpr WaitActivityHooks kWaitHooks = {&BeginEventWaitHook, &BeginThreadJoinHook, &EndLockHook};

@@ -10,6 +10,7 @@
 
 #include "app/api/binding/held_lock.h"
 #include "base/metrics/histogram_registry.h"
+#include "base/metrics/test/zeroed_segment.h"
 #include "base/tasks/bind.h"
 #include "base/tasks/code_location.h"
 #include "base/tasks/task_loop.h"
@@ -19,16 +20,7 @@
 namespace base {
 namespace {
 
-class Segment {
- public:
-  explicit Segment(size_t size) : words_(size / 8, 0), size_(size) {}
-  void* data() { return words_.data(); }
-  size_t size() const { return size_; }
-
- private:
-  std::vector<uint64_t> words_;
-  size_t size_;
-};
+using Segment = ZeroedSegment;
 
 // Installs a recorder over a heap segment for the test and takes it out afterwards.
 class ActivityRecorderTest : public testing::Test {
