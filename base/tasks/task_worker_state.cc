@@ -24,8 +24,6 @@ std::atomic<WorkerPostHook> g_worker_post_hook{nullptr};
 constexpr uint32_t kFlowOutFlags = 0x206;
 constexpr uint32_t kFlowInFlags = 0x106;
 
-constexpr int kBlockShutdown = static_cast<int>(WorkerStopPolicy::kBlockShutdown);
-
 bool IsBlockShutdown(WorkerStopPolicy behaviour) {
   return behaviour == WorkerStopPolicy::kBlockShutdown;
 }
