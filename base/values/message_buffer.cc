@@ -1,0 +1,171 @@
+#include "base/values/message_buffer.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <limits>
+
+#include "base/process/check.h"
+
+namespace base {
+
+namespace {
+
+constexpr uint64_t RoundUp4(uint64_t x) { return (x + 3) & ~uint64_t{3}; }
+constexpr uint64_t RoundUp64(uint64_t x) { return (x + 63) & ~uint64_t{63}; }
+constexpr uint64_t RoundUp4096(uint64_t x) { return (x + 4095) & ~uint64_t{4095}; }
+
+// Payloads are sized by a 32-bit field.
+constexpr uint64_t kMaxPayload = std::numeric_limits<uint32_t>::max() & ~uint64_t{3};
+
+char* Reallocate(char* block, uint64_t size) {
+  void* grown = realloc(block, size);
+  KILN_CHECK(grown != nullptr, "out of memory");
+  return static_cast<char*>(grown);
+}
+
+}  // namespace
+
+MessageBuffer::MessageBuffer() : MessageBuffer(kDefaultHeaderSize) {}
+
+MessageBuffer::MessageBuffer(uint64_t header_size) {
+  KILN_CHECK(header_size < (uint64_t{1} << 31), "header too large");
+  header_size_ = header_size < 4 ? 4 : RoundUp4(header_size);
+  Allocate(kFirstCapacity);
+  memset(header_, 0, header_size_);
+}
+
+MessageBuffer::MessageBuffer(const void* data, int32_t length) : capacity_(kViewCapacity) {
+  if (data == nullptr || length < 4) return;
+  uint32_t payload_size;
+  memcpy(&payload_size, data, sizeof(payload_size));
+  const uint32_t header_size = static_cast<uint32_t>(length) - payload_size;
+  if (header_size == 0 || header_size > static_cast<uint32_t>(length) || header_size % 4 != 0) {
+    return;
+  }
+  header_ = const_cast<char*>(static_cast<const char*>(data));  // never written: a view
+  header_size_ = header_size;
+}
+
+MessageBuffer::MessageBuffer(const MessageBuffer& other) {
+  if (other.header_ == nullptr) {
+    header_size_ = kDefaultHeaderSize;
+    Allocate(kFirstCapacity);
+    memset(header_, 0, header_size_);
+    return;
+  }
+  header_size_ = other.header_size_;
+  CopyPayloadFrom(other);
+}
+
+MessageBuffer& MessageBuffer::operator=(const MessageBuffer& other) {
+  if (this == &other) return *this;
+  if (is_view()) {
+    // A view forgets the bytes it does not own.
+    header_ = nullptr;
+    capacity_ = 0;
+  }
+  if (other.header_ == nullptr) {
+    MessageBuffer empty(other);
+    return *this = empty;
+  }
+  if (header_size_ != other.header_size_) {
+    free(header_);
+    header_ = nullptr;
+    header_size_ = other.header_size_;
+  }
+  CopyPayloadFrom(other);
+  return *this;
+}
+
+void MessageBuffer::CopyPayloadFrom(const MessageBuffer& other) {
+  const uint32_t size = other.payload_size();
+  Allocate(RoundUp64(size));
+  memcpy(header_, other.header_, header_size_ + size);
+  // Note: writes continue after the copied payload. A view may end inside an item (its size need
+  // not be a multiple of 4); the next write then starts at the following multiple of 4, after
+  // zero padding, and the payload size is left as copied until that write.
+  write_offset_ = RoundUp4(size);
+  memset(header_ + header_size_ + size, 0, write_offset_ - size);
+}
+
+MessageBuffer::~MessageBuffer() {
+  if (!is_view()) free(header_);
+}
+
+void MessageBuffer::Allocate(uint64_t capacity) {
+  capacity_ = capacity;
+  header_ = Reallocate(header_, header_size_ + capacity_);
+}
+
+char* MessageBuffer::mutable_header() {
+  KILN_CHECK(!is_view(), "a view is read-only");
+  return header_;
+}
+
+uint32_t MessageBuffer::payload_size() const {
+  if (header_ == nullptr) return 0;
+  uint32_t size;
+  memcpy(&size, header_, sizeof(size));
+  return size;
+}
+
+void MessageBuffer::SetPayloadSize(uint32_t size) { memcpy(header_, &size, sizeof(size)); }
+
+char* MessageBuffer::ReserveBytes(uint64_t n) {
+  KILN_CHECK(!is_view(), "a view is read-only");
+  KILN_CHECK(n <= kMaxPayload && write_offset_ + RoundUp4(n) <= kMaxPayload,
+             "message payload beyond 32 bits");
+  const uint64_t padded = RoundUp4(n);
+  const uint64_t needed = write_offset_ + padded;
+  if (needed > capacity_) {
+    uint64_t grown = 2 * capacity_;
+    if (grown > 4096) grown = RoundUp4096(grown) - 64;
+    Allocate(RoundUp64(grown > needed ? grown : needed));
+  }
+  char* item = header_ + header_size_ + write_offset_;
+  memset(item + n, 0, padded - n);
+  write_offset_ = needed;
+  SetPayloadSize(static_cast<uint32_t>(needed));
+  return item;
+}
+
+void MessageBuffer::WriteInt16(int16_t value) { memcpy(ReserveBytes(2), &value, 2); }
+
+void MessageBuffer::WriteInt32(int32_t value) { memcpy(ReserveBytes(4), &value, 4); }
+
+void MessageBuffer::WriteFloat64(double value) { memcpy(ReserveBytes(8), &value, 8); }
+
+void MessageBuffer::WriteInt64(int64_t value) { memcpy(ReserveBytes(8), &value, 8); }
+
+bool MessageBuffer::WriteString8(StringSpan text) {
+  if (text.size() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return false;
+  const int32_t length = static_cast<int32_t>(text.size());
+  WriteInt32(length);
+  if (length > 0) memcpy(ReserveBytes(static_cast<uint64_t>(length)), text.data(), text.size());
+  return true;
+}
+
+bool MessageBuffer::WriteString16(WideStringSpan text) {
+  if (text.size() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max() / 2)) return false;
+  const int32_t count = static_cast<int32_t>(text.size());
+  WriteInt32(count);
+  if (count > 0) memcpy(ReserveBytes(2 * text.size()), text.data(), 2 * text.size());
+  return true;
+}
+
+bool MessageBuffer::WriteBlock(const void* data, int32_t length) {
+  if (length < 0) return false;
+  WriteInt32(length);
+  if (length > 0) memcpy(ReserveBytes(static_cast<uint64_t>(length)), data, length);
+  return true;
+}
+
+bool MessageBuffer::WriteRawBytes(const void* data, int32_t length) {
+  if (length < 0) return false;
+  char* bytes = ReserveBytes(static_cast<uint64_t>(length));
+  if (length > 0) memcpy(bytes, data, length);
+  return true;
+}
+
+}  // namespace base

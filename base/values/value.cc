@@ -1,0 +1,358 @@
+#include "base/values/value.h"
+
+#include <math.h>
+#include <string.h>
+
+#include <new>
+#include <ostream>
+#include <utility>
+
+#include "base/process/check.h"
+#include "base/text/utf_conversion.h"
+#include "base/values/value_dictionary.h"
+#include "base/values/value_list.h"
+
+namespace base {
+
+namespace {
+
+double FiniteOrZero(double value) { return isfinite(value) ? value : 0.0; }
+
+}  // namespace
+
+Value Value::ConstructOfType(int32_t type) {
+  Value value;
+  value.type_ = type;
+  switch (static_cast<Type>(type)) {
+    case kNone:
+    case kBoolean:
+    case kInteger:
+      break;
+    case kDouble:
+      value.scalar_.number = 0.0;
+      break;
+    case kString:
+      new (&value.string_) std::string();
+      break;
+    case kBinary:
+      new (&value.binary_) std::vector<uint8_t>();
+      break;
+    case kDictionary:
+      value.dictionary_ = new ValueDictionaryEntries();
+      break;
+    case kList:
+      new (&value.list_) std::vector<Value>();
+      break;
+  }
+  return value;
+}
+
+Value::Value(double value) : type_(kDouble) { scalar_.number = FiniteOrZero(value); }
+
+Value::Value(const char* text) : Value(StringSpan(text)) {}
+
+Value::Value(StringSpan text) : type_(kString) { new (&string_) std::string(text.ToString()); }
+
+Value::Value(std::string&& text) : type_(kString) { new (&string_) std::string(std::move(text)); }
+
+Value::Value(WideStringSpan text) : type_(kString) {
+  new (&string_) std::string(ConvertWideViewToUtf8(text));
+}
+
+Value::Value(const std::vector<uint8_t>& bytes) : type_(kBinary) {
+  new (&binary_) std::vector<uint8_t>(bytes);
+}
+
+Value::Value(std::vector<uint8_t>&& bytes) : type_(kBinary) {
+  new (&binary_) std::vector<uint8_t>(std::move(bytes));
+}
+
+Value::Value(ValueDictionaryEntries&& sorted_entries) : type_(kDictionary) {
+  dictionary_ = new ValueDictionaryEntries(std::move(sorted_entries));
+}
+
+Value::Value(Value&& other) noexcept : type_(kNone) {
+  scalar_.integer = 0;
+  MoveFrom(std::move(other));
+}
+
+Value& Value::operator=(Value&& other) noexcept {
+  if (this != &other) {
+    DestroyPayload();
+    type_ = kNone;
+    MoveFrom(std::move(other));
+  }
+  return *this;
+}
+
+// Takes type and payload; the source keeps its type with an empty payload. The target holds no
+// payload when called.
+void Value::MoveFrom(Value&& other) {
+  type_ = other.type_;
+  switch (static_cast<Type>(type_)) {
+    case kNone:
+    case kBoolean:
+    case kInteger:
+    case kDouble:
+      scalar_ = other.scalar_;
+      return;
+    case kString:
+      new (&string_) std::string(std::move(other.string_));
+      other.string_.clear();
+      return;
+    case kBinary:
+      new (&binary_) std::vector<uint8_t>(std::move(other.binary_));
+      other.binary_.clear();
+      return;
+    case kDictionary:
+      dictionary_ = other.dictionary_;
+      other.dictionary_ = nullptr;
+      return;
+    case kList:
+      new (&list_) std::vector<Value>(std::move(other.list_));
+      other.list_.clear();
+      return;
+  }
+  scalar_ = other.scalar_;  // a code outside 0..7 carries only its zero payload
+}
+
+void Value::DestroyPayload() {
+  switch (static_cast<Type>(type_)) {
+    case kNone:
+    case kBoolean:
+    case kInteger:
+    case kDouble:
+      return;
+    case kString:
+      string_.~basic_string();
+      return;
+    case kBinary:
+      binary_.~vector();
+      return;
+    case kDictionary:
+      delete dictionary_;
+      dictionary_ = nullptr;
+      return;
+    case kList:
+      list_.~vector();
+      return;
+  }
+}
+
+Value Value::CopyFrom(const Value& source) {
+  switch (static_cast<Type>(source.type_)) {
+    case kNone:
+    case kBoolean:
+    case kInteger:
+    case kDouble: {
+      Value copy;
+      copy.type_ = source.type_;
+      copy.scalar_ = source.scalar_;
+      return copy;
+    }
+    case kString:
+      return Value(StringSpan(source.string_));
+    case kBinary:
+      return Value(source.binary_);
+    case kDictionary: {
+      ValueDictionaryEntries entries;
+      if (source.dictionary_ != nullptr) {
+        entries.reserve(source.dictionary_->size());
+        for (const ValueDictionaryEntry& entry : *source.dictionary_) {
+          entries.push_back({entry.key, entry.value->Clone()});
+        }
+      }
+      return Value(std::move(entries));
+    }
+    case kList: {
+      Value copy = ConstructOfType(kList);
+      copy.list_.reserve(source.list_.size());
+      for (const Value& element : source.list_) copy.list_.push_back(CopyFrom(element));
+      return copy;
+    }
+  }
+  Value copy;
+  copy.type_ = source.type_;
+  return copy;
+}
+
+std::unique_ptr<Value> Value::Clone() const { return std::make_unique<Value>(CopyFrom(*this)); }
+
+bool Value::AsBoolean(bool* out) const {
+  if (type_ != kBoolean) return false;
+  if (out != nullptr) *out = scalar_.boolean;
+  return true;
+}
+
+bool Value::AsInteger(int32_t* out) const {
+  if (type_ != kInteger) return false;
+  if (out != nullptr) *out = scalar_.integer;
+  return true;
+}
+
+bool Value::AsDouble(double* out) const {
+  if (type_ == kDouble) {
+    if (out != nullptr) *out = scalar_.number;
+    return true;
+  }
+  if (type_ == kInteger) {
+    if (out != nullptr) *out = scalar_.integer;
+    return true;
+  }
+  return false;
+}
+
+bool Value::AsString(std::string* out) const {
+  if (type_ != kString) return false;
+  if (out != nullptr) *out = string_;
+  return true;
+}
+
+bool Value::AsString(std::u16string* out) const {
+  if (type_ != kString) return false;
+  if (out != nullptr) *out = ConvertUtf8ToWide(string_);
+  return true;
+}
+
+bool Value::AsString(StringSpan* out) const {
+  if (type_ != kString) return false;
+  if (out != nullptr) *out = StringSpan(string_);
+  return true;
+}
+
+bool Value::AsBinary(const std::vector<uint8_t>** out) const {
+  if (type_ != kBinary) return false;
+  if (out != nullptr) *out = &binary_;
+  return true;
+}
+
+// The container views add no state of their own: a value of type 6 or 7 is used through them.
+bool Value::AsList(ValueList** out) {
+  if (type_ != kList) return false;
+  if (out != nullptr) *out = static_cast<ValueList*>(this);
+  return true;
+}
+
+bool Value::AsList(const ValueList** out) const {
+  if (type_ != kList) return false;
+  if (out != nullptr) *out = static_cast<const ValueList*>(this);
+  return true;
+}
+
+bool Value::AsDictionary(ValueDictionary** out) {
+  if (type_ != kDictionary) return false;
+  if (out != nullptr) *out = static_cast<ValueDictionary*>(this);
+  return true;
+}
+
+bool Value::AsDictionary(const ValueDictionary** out) const {
+  if (type_ != kDictionary) return false;
+  if (out != nullptr) *out = static_cast<const ValueDictionary*>(this);
+  return true;
+}
+
+double Value::NumberAsDouble() const {
+  KILN_CHECK(type_ == kDouble || type_ == kInteger, "the value is not a number");
+  return type_ == kDouble ? scalar_.number : scalar_.integer;
+}
+
+const std::vector<uint8_t>& Value::BinaryBytes() const {
+  KILN_CHECK(type_ == kBinary, "the value is not binary");
+  return binary_;
+}
+
+ValueDictionaryEntries& Value::dictionary_entries() {
+  KILN_DCHECK(type_ == kDictionary, "not a dictionary");
+  // A moved-from dictionary has no storage until it is used again.
+  if (dictionary_ == nullptr) dictionary_ = new ValueDictionaryEntries();
+  return *dictionary_;
+}
+
+bool Value::SameAs(const Value& a, const Value& b) {
+  if (a.type_ != b.type_) return false;
+  switch (static_cast<Type>(a.type_)) {
+    case kNone:
+      return true;
+    case kBoolean:
+      return a.scalar_.boolean == b.scalar_.boolean;
+    case kInteger:
+      return a.scalar_.integer == b.scalar_.integer;
+    case kDouble:
+      return a.scalar_.number == b.scalar_.number;
+    case kString:
+      return a.string_ == b.string_;
+    case kBinary:
+      return a.binary_ == b.binary_;
+    case kDictionary: {
+      const size_t a_size = a.dictionary_ == nullptr ? 0 : a.dictionary_->size();
+      const size_t b_size = b.dictionary_ == nullptr ? 0 : b.dictionary_->size();
+      if (a_size != b_size) return false;
+      for (size_t i = 0; i < a_size; ++i) {
+        const ValueDictionaryEntry& x = (*a.dictionary_)[i];
+        const ValueDictionaryEntry& y = (*b.dictionary_)[i];
+        if (x.key != y.key || !SameAs(*x.value, *y.value)) return false;
+      }
+      return true;
+    }
+    case kList: {
+      if (a.list_.size() != b.list_.size()) return false;
+      for (size_t i = 0; i < a.list_.size(); ++i) {
+        if (!SameAs(a.list_[i], b.list_[i])) return false;
+      }
+      return true;
+    }
+  }
+  return true;  // codes outside 0..7 carry nothing to compare
+}
+
+std::unique_ptr<Value> Value::PrunedCopy(const Value& value) {
+  if (value.type_ == kDictionary) {
+    std::unique_ptr<ValueDictionary> result;
+    const ValueDictionary& dictionary = static_cast<const ValueDictionary&>(value);
+    for (const ValueDictionaryEntry& entry : dictionary) {
+      std::unique_ptr<Value> pruned = PrunedCopy(*entry.value);
+      if (pruned == nullptr) continue;
+      if (result == nullptr) result = std::make_unique<ValueDictionary>();
+      // Entries come in key order, so each one goes at the end.
+      result->dictionary_entries().push_back({entry.key, std::move(pruned)});
+    }
+    return result;
+  }
+  if (value.type_ == kList) {
+    std::unique_ptr<ValueList> result;
+    for (const Value& element : value.list_) {
+      std::unique_ptr<Value> pruned = PrunedCopy(element);
+      if (pruned == nullptr) continue;
+      if (result == nullptr) result = std::make_unique<ValueList>();
+      result->AddLast(std::move(pruned));
+    }
+    return result;
+  }
+  return value.Clone();
+}
+
+std::ostream& operator<<(std::ostream& out, Value::Type type) {
+  static const char* const kNames[] = {"null",   "boolean", "integer",    "double",
+                                       "string", "binary",  "dictionary", "list"};
+  const int32_t code = type;
+  if (code >= 0 && code < 8) return out << kNames[code];
+  return out << "<type " << code << ">";
+}
+
+std::unique_ptr<Value> MakeBinaryValue(const void* bytes, size_t length) {
+  const uint8_t* begin = static_cast<const uint8_t*>(bytes);
+  return std::make_unique<Value>(length == 0 ? std::vector<uint8_t>()
+                                             : std::vector<uint8_t>(begin, begin + length));
+}
+
+std::unique_ptr<Value> MakeStringValue(StringSpan text) { return std::make_unique<Value>(text); }
+
+std::unique_ptr<Value> MakeStringValue(WideStringSpan text) {
+  return std::make_unique<Value>(text);
+}
+
+std::unique_ptr<Value> MakeIntegerValue(int32_t value) { return std::make_unique<Value>(value); }
+
+std::unique_ptr<Value> MakeDoubleValue(double value) { return std::make_unique<Value>(value); }
+
+}  // namespace base
