@@ -25,6 +25,12 @@ if(KILN_SANITIZE)
   add_compile_options(-fsanitize=${KILN_SANITIZE} -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${KILN_SANITIZE})
   add_compile_definitions(KILN_SANITIZER_BUILD=1)
+  if(KILN_SANITIZE MATCHES "undefined")
+    # The script engine is built without run-time type information, which the vptr check needs
+    # for every class it sees, engine classes included.
+    add_compile_options(-fno-sanitize=vptr)
+    add_link_options(-fno-sanitize=vptr)
+  endif()
 endif()
 
 # Applies the project's flags to one of our own targets.

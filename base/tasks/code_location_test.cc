@@ -30,12 +30,17 @@ TEST(CodeLocationTest, DefaultLocationHasNoLineAndNoProgramCounter) {
 // One call site each, whatever the optimiser does with the callers. The empty statement after the
 // call keeps it from becoming a tail call, which would report the helper's caller, and noipa keeps
 // the two from being folded into one.
-__attribute__((noipa)) const void* AddressFromFirstSite() {
+#if defined(__clang__)
+#define KILN_NO_INTERPROCEDURAL_OPTIMIZATION __attribute__((noinline, optnone))
+#else
+#define KILN_NO_INTERPROCEDURAL_OPTIMIZATION __attribute__((noipa))
+#endif
+KILN_NO_INTERPROCEDURAL_OPTIMIZATION const void* AddressFromFirstSite() {
   const void* address = GetCallerAddress();
   asm volatile("" ::: "memory");
   return address;
 }
-__attribute__((noipa)) const void* AddressFromSecondSite() {
+KILN_NO_INTERPROCEDURAL_OPTIMIZATION const void* AddressFromSecondSite() {
   const void* address = GetCallerAddress();
   asm volatile("" ::: "memory");
   return address;

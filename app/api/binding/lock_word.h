@@ -64,7 +64,7 @@ class LockWord {
   void WakeOneWaiter();
 
   std::atomic<uint32_t> state_{kUnlocked};
-  uint32_t reserved_ = 0;
+  [[maybe_unused]] uint32_t reserved_ = 0;  // Keeps the word 8 bytes.
 };
 
 static_assert(sizeof(LockWord) == 8);

@@ -1,0 +1,135 @@
+// The reader of JSON text into `Value` trees, with the error code, line and column of a failure.
+//
+//   JsonParser parser(kJsonAllowTrailingCommas);
+//   std::unique_ptr<Value> root = parser.Parse(StringSpan(text));
+//   if (!root) Report(parser.error_code(), parser.error_line(), parser.error_column());
+//
+// Objects become dictionaries (a later duplicate key replaces an earlier one), arrays lists,
+// numbers 32-bit integers when they are written as integers and fit, else doubles. Beyond RFC 8259
+// the reader accepts line and block comments, the escapes \v and \x with two hexadecimal digits
+// and a leading UTF-8 byte-order mark; on request a comma before a closing bracket and the
+// replacement of invalid characters inside strings. At most 199 objects and lists nest.
+//
+// Lines count from 1; a column counts from the last line break (the break itself is column 1 of
+// its line's count, so the first byte after it is column 2) or, on line 1, from the start (the
+// first byte is column 1). Only the first error is recorded. A number that fits the grammar but is
+// out of the double range makes the parse fail with error code 0 and no position.
+//
+// A parser belongs to one thread; it may be reused, each Parse starting afresh. The produced tree
+// is the caller's and points nowhere into the input.
+
+#ifndef BASE_VALUES_JSON_PARSER_H_
+#define BASE_VALUES_JSON_PARSER_H_
+
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+
+#include "base/text/string_span.h"
+#include "base/values/value.h"
+
+namespace base {
+
+// Option bits.
+enum JsonParserOption : int32_t {
+  kJsonAllowTrailingCommas = 1,
+  kJsonReplaceInvalidCharacters = 4,
+};
+
+// Error codes (0 is none).
+enum JsonErrorCode : int32_t {
+  kJsonNoError = 0,
+  kJsonInvalidEscape = 1,
+  kJsonSyntaxError = 2,
+  kJsonUnexpectedToken = 3,
+  kJsonTrailingComma = 4,
+  kJsonTooMuchNesting = 5,
+  kJsonUnexpectedDataAfterRoot = 6,
+  kJsonUnsupportedEncoding = 7,
+  kJsonUnquotedDictionaryKey = 8,
+};
+
+class JsonParser {
+ public:
+  // Containers nest at most this many levels minus one.
+  static constexpr int kDepthLimit = 200;
+
+  explicit JsonParser(int32_t options) : options_(options) {}
+
+  JsonParser(const JsonParser&) = delete;
+  JsonParser& operator=(const JsonParser&) = delete;
+
+  // Reads the whole text as one JSON value. Null on failure, with the error fields set.
+  std::unique_ptr<Value> Parse(StringSpan text);
+
+  int32_t options() const { return options_; }
+  int32_t error_code() const { return error_code_; }
+  int32_t error_line() const { return error_line_; }
+  int32_t error_column() const { return error_column_; }
+
+ private:
+  // Token kinds, by the byte that starts them.
+  enum Token {
+    kObjectBegin = 0,
+    kObjectEnd = 1,
+    kListBegin = 2,
+    kListEnd = 3,
+    kString = 4,
+    kNumber = 5,
+    kTrue = 6,
+    kFalse = 7,
+    kNull = 8,
+    kListSeparator = 9,
+    kPairSeparator = 10,
+    kEndOfInput = 11,
+    kInvalid = 12,
+  };
+
+  class StringBuilder;
+
+  // Skips white space and comments and classifies the byte at the cursor without consuming it.
+  Token NextToken();
+  void SkipWhitespaceAndComments();
+  bool SkipComment();
+
+  // Each reads one value starting at the cursor and leaves the cursor on its last byte.
+  std::unique_ptr<Value> ParseToken(Token token);
+  std::unique_ptr<Value> ParseJsonObject();
+  std::unique_ptr<Value> ParseJsonList();
+  std::unique_ptr<Value> ParseJsonString();
+  std::unique_ptr<Value> ParseJsonNumber();
+  std::unique_ptr<Value> ParseJsonLiteral();
+  bool ReadJsonStringRaw(StringBuilder* builder);
+  bool ReadEscape(StringBuilder* builder);
+  bool DecodeJsonUtf16Escape(StringBuilder* builder);
+  // Reads `count` hexadecimal digits at `at` into *value.
+  bool ReadHexDigits(const char* at, int count, int32_t* value) const;
+
+  void Step() {
+    ++cursor_;
+    ++index_;
+  }
+  int64_t Remaining() const { return end_ - cursor_; }
+
+  // Record an error at the reading position (plus adjust) or at an explicit column; give null.
+  std::nullptr_t Fail(int32_t code, int adjust);
+  std::nullptr_t FailAtColumn(int32_t code, int64_t column);
+
+  int32_t options_;
+  const char* start_ = nullptr;
+  const char* cursor_ = nullptr;
+  const char* end_ = nullptr;
+  // Offset of the reading position from start_ (inside strings one byte ahead of cursor_).
+  int64_t index_ = 0;
+  int depth_ = 0;
+  int64_t line_ = 0;
+  int64_t last_line_break_ = 0;
+  int32_t error_code_ = 0;
+  int32_t error_line_ = 0;
+  int32_t error_column_ = 0;
+};
+
+}  // namespace base
+
+#endif  // BASE_VALUES_JSON_PARSER_H_

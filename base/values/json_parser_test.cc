@@ -1,0 +1,200 @@
+#include "base/values/json_parser.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/values/json_writer.h"
+#include "base/values/value_dictionary.h"
+#include "base/values/value_list.h"
+
+namespace base {
+namespace {
+
+struct ErrorCase {
+  std::string text;
+  int32_t options;
+  int32_t code;
+  int32_t line;
+  int32_t column;
+};
+
+// Every failing input: its error code and where the parser says it stopped.
+TEST(JsonParserTest, ErrorsWithLineAndColumn) {
+  const std::string kBom = "\xEF\xBB\xBF";
+  const ErrorCase kCases[] = {
+      // Empty input and positions.
+      {"", 0, kJsonUnexpectedToken, 1, 1},
+      {kBom + "x", 0, kJsonUnexpectedToken, 1, 4},
+      {"\nx", 0, kJsonUnexpectedToken, 2, 2},
+      {"\r\nx", 0, kJsonUnexpectedToken, 2, 2},  // CR LF is one line break.
+      {"\n\n  x", 0, kJsonUnexpectedToken, 3, 4},
+      {"// only a comment", 0, kJsonUnexpectedToken, 1, 18},
+      // Commas.
+      {"{\"a\":1,}", 0, kJsonTrailingComma, 1, 8},
+      {"[1,]", 0, kJsonTrailingComma, 1, 4},
+      {"{\"a\":1,,}", 0, kJsonUnquotedDictionaryKey, 1, 8},
+      {"[1,,2]", 0, kJsonUnexpectedToken, 1, 4},
+      {"[1,,2]", kJsonAllowTrailingCommas, kJsonUnexpectedToken, 1, 4},
+      {"{\"a\":\"x\" \"b\":2}", 0, kJsonSyntaxError, 1, 9},  // One left of the second key's quote.
+      {"{\"a\":1 \"b\":2}", 0, kJsonSyntaxError, 1, 8},      // After a number: at the quote.
+      {"[1 2]", 0, kJsonSyntaxError, 1, 4},                  // At the second element.
+      {"[true false]", 0, kJsonSyntaxError, 1, 7},
+      {"{\"a\" 1}", 0, kJsonSyntaxError, 1, 6},
+      {"{1:2}", 0, kJsonUnquotedDictionaryKey, 1, 2},
+      {"{\"a\":}", 0, kJsonUnexpectedToken, 1, 6},
+      {"[", 0, kJsonUnexpectedToken, 1, 2},
+      // Line breaks after a number are counted once.
+      {"[1\n,\n2,]", 0, kJsonTrailingComma, 3, 4},
+      // Numbers.
+      {"01", 0, kJsonSyntaxError, 1, 3},
+      {"-", 0, kJsonSyntaxError, 1, 2},
+      {"1.", 0, kJsonSyntaxError, 1, 3},
+      {"1.e5", 0, kJsonSyntaxError, 1, 3},
+      {"1e", 0, kJsonSyntaxError, 1, 3},
+      {"1e+", 0, kJsonSyntaxError, 1, 4},
+      {".5", 0, kJsonUnexpectedToken, 1, 1},
+      {"+1", 0, kJsonUnexpectedToken, 1, 1},
+      {"1x", 0, kJsonSyntaxError, 1, 2},
+      {"1 2", 0, kJsonSyntaxError, 1, 3},
+      {"1e400", 0, kJsonNoError, 0, 0},  // In the grammar, out of range: no code.
+      // Literals.
+      {"tru", 0, kJsonSyntaxError, 1, 1},
+      {"nul", 0, kJsonSyntaxError, 1, 1},
+      {"fals", 0, kJsonSyntaxError, 1, 1},
+      {"truex", 0, kJsonUnexpectedDataAfterRoot, 1, 5},
+      {"[truex]", 0, kJsonSyntaxError, 1, 6},
+      {"\"a\" 2", 0, kJsonUnexpectedDataAfterRoot, 1, 5},
+      {"{} x", 0, kJsonUnexpectedDataAfterRoot, 1, 4},
+      // Strings.
+      {"\"abc", 0, kJsonSyntaxError, 1, 4},
+      {"\"", 0, kJsonSyntaxError, 1, 1},
+      {"\"abc\\", 0, kJsonInvalidEscape, 1, 6},
+      {"\"\\q\"", 0, kJsonInvalidEscape, 1, 3},
+      {"\"\\x4\"", 0, kJsonInvalidEscape, 1, 3},
+      {"\"\\x4", 0, kJsonInvalidEscape, 1, 4},
+      {"\"\\u12\"", 0, kJsonInvalidEscape, 1, 3},
+      {"\"\\uZZZZ\"", 0, kJsonInvalidEscape, 1, 3},
+      {"\"\\uDE00\"", 0, kJsonInvalidEscape, 1, 6},        // A trail surrogate alone.
+      {"\"\\uD83Dxxxxxx\"", 0, kJsonInvalidEscape, 1, 7},  // A lead without a second escape.
+      {"\"\\uD83D\\u0041\"", 0, kJsonInvalidEscape, 1, 12},
+      {"\"\\uFFFE\"", 0, kJsonInvalidEscape, 1, 6},
+      {"\"\xFF\"", 0, kJsonUnsupportedEncoding, 1, 3},
+      {"\"a\xC3\"", 0, kJsonUnsupportedEncoding, 1, 4},
+      {"\"\xED\xA0\x80\"", 0, kJsonUnsupportedEncoding, 1, 5},  // An encoded surrogate.
+      {"\"\xEF\xB7\x90\"", 0, kJsonUnsupportedEncoding, 1, 5},  // A non-character.
+      {"{\"\xFF\":1}", 0, kJsonUnsupportedEncoding, 1, 4},
+  };
+  for (const ErrorCase& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    JsonParser parser(c.options);
+    EXPECT_EQ(parser.Parse(c.text), nullptr);
+    EXPECT_EQ(parser.error_code(), c.code);
+    EXPECT_EQ(parser.error_line(), c.line);
+    EXPECT_EQ(parser.error_column(), c.column);
+  }
+}
+
+struct ReadCase {
+  std::string text;
+  int32_t options;
+  std::string json;  // The value read, written back compactly.
+};
+
+// Inputs that read, shown by the compact JSON of what they gave.
+TEST(JsonParserTest, ReadsValues) {
+  const ReadCase kCases[] = {
+      {"1", 0, "1"},
+      {"\"s\"", 0, "\"s\""},
+      {"true", 0, "true"},
+      {"null", 0, "null"},
+      {" [ ] ", 0, "[]"},
+      {"\xEF\xBB\xBF{}", 0, "{}"},
+      {"{} // trailing comment", 0, "{}"},
+      {"{}  /* unterminated", 0, "{}"},
+      {"/*/ 1", 0, "1"},       // The opening star also closes.
+      {"[1,/2]", 0, "[1,2]"},  // A lone slash is skipped.
+      {"[1,\n// c\n2]", 0, "[1,2]"},
+      {"{\"a\":1,}", kJsonAllowTrailingCommas, "{\"a\":1}"},
+      {"[1,]", kJsonAllowTrailingCommas, "[1]"},
+      {"{\"b\":1,\"a\":2}", 0, "{\"a\":2,\"b\":1}"},
+      {"{\"a\":1,\"b\":0,\"a\":2}", 0, "{\"a\":2,\"b\":0}"},  // The last duplicate wins.
+      {"-0", 0, "0"},
+      {"2147483647", 0, "2147483647"},
+      {"-2147483648", 0, "-2147483648"},
+      {"2147483648", 0, "2147483648.0"},
+      {"-2147483649", 0, "-2147483649.0"},
+      {"1.0", 0, "1.0"},
+      {"1e2", 0, "100.0"},
+      {"-1.5E-3", 0, "-0.0015"},
+      {"\"\\u00e9\\xE9\"", 0, "\"\xC3\xA9\xC3\xA9\""},
+      {"\"\\uD83D\\uDE00\"", 0, "\"\xF0\x9F\x98\x80\""},
+      {"\"\\u0x41\"", 0, "\"A\""},
+      {"\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\v\"", 0, "\"\\\"\\\\/\\b\\f\\n\\r\\t\\u000B\""},
+      {"\"\xFF\"", kJsonReplaceInvalidCharacters, "\"\xEF\xBF\xBD\""},
+      {"\"a\xC3\xA9z\"", 0, "\"a\xC3\xA9z\""},
+      {"\"line\nbreak\"", 0, "\"line\\nbreak\""},  // Raw control characters are content.
+  };
+  for (const ReadCase& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    JsonParser parser(c.options);
+    std::unique_ptr<Value> value = parser.Parse(c.text);
+    ASSERT_NE(value, nullptr) << parser.error_code() << " at " << parser.error_column();
+    std::string json;
+    EXPECT_TRUE(JsonWriter::WriteDefault(*value, &json));
+    EXPECT_EQ(json, c.json);
+  }
+}
+
+TEST(JsonParserTest, NumberTypes) {
+  JsonParser parser(0);
+  EXPECT_EQ(parser.Parse("2147483647")->type(), Value::kInteger);
+  EXPECT_EQ(parser.Parse("2147483648")->type(), Value::kDouble);
+  EXPECT_EQ(parser.Parse("-0")->type(), Value::kInteger);
+  EXPECT_EQ(parser.Parse("1.5")->type(), Value::kDouble);
+  EXPECT_EQ(parser.Parse("1e0")->type(), Value::kDouble);
+}
+
+TEST(JsonParserTest, EscapedNulIsKept) {
+  // Dropping an escaped U+0000 would silently change the text; it stays as the character.
+  JsonParser parser(0);
+  std::unique_ptr<Value> value = parser.Parse("\"a\\u0000b\\x00c\"");
+  ASSERT_NE(value, nullptr);
+  std::string text;
+  ASSERT_TRUE(value->AsString(&text));
+  EXPECT_EQ(text, std::string("a\0b\0c", 5));
+}
+
+TEST(JsonParserTest, DepthLimit) {
+  JsonParser parser(0);
+  std::string deepest = std::string(199, '[') + std::string(199, ']');
+  EXPECT_NE(parser.Parse(deepest), nullptr);
+  std::string too_deep = std::string(200, '[') + std::string(200, ']');
+  EXPECT_EQ(parser.Parse(too_deep), nullptr);
+  EXPECT_EQ(parser.error_code(), kJsonTooMuchNesting);
+  EXPECT_EQ(parser.error_column(), 200);
+  // Objects count the same, and the depth is back to 0 after a failure.
+  std::string objects;
+  for (int i = 0; i < 199; ++i) objects += "{\"a\":";
+  objects += "1" + std::string(199, '}');
+  EXPECT_NE(parser.Parse(objects), nullptr);
+  EXPECT_NE(parser.Parse(deepest), nullptr);
+}
+
+TEST(JsonParserTest, ParserIsReusable) {
+  JsonParser parser(0);
+  EXPECT_EQ(parser.Parse("[1,"), nullptr);
+  EXPECT_NE(parser.error_code(), 0);
+  std::unique_ptr<Value> value = parser.Parse("{\"k\":[1,2]}");
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(parser.error_code(), 0);
+  EXPECT_EQ(parser.error_line(), 0);
+  const ValueDictionary* dictionary = nullptr;
+  ASSERT_TRUE(value->AsDictionary(&dictionary));
+  const ValueList* list = nullptr;
+  ASSERT_TRUE(dictionary->LookupListForKey("k", &list));
+  EXPECT_EQ(list->size(), 2u);
+}
+
+}  // namespace
+}  // namespace base

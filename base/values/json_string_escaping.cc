@@ -1,0 +1,160 @@
+#include "base/values/json_string_escaping.h"
+
+#include <limits>
+
+#include "base/process/check.h"
+#include "base/text/utf_conversion.h"
+
+namespace base {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void AppendUnicodeEscape(uint32_t unit, std::string* out) {
+  char escape[6] = {'\\',
+                    'u',
+                    kHexDigits[(unit >> 12) & 15],
+                    kHexDigits[(unit >> 8) & 15],
+                    kHexDigits[(unit >> 4) & 15],
+                    kHexDigits[unit & 15]};
+  out->append(escape, sizeof(escape));
+}
+
+// Printable ASCII other than '"', '\\' and '<' is written as it is.
+bool NeedsNoEscape(uint8_t byte) {
+  return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\' && byte != '<';
+}
+
+void AppendEscapedCodePoint(uint32_t code_point, std::string* out) {
+  if (EscapeSpecialCodePoint(code_point, out)) return;
+  if (code_point < 32) {
+    AppendUnicodeEscape(code_point, out);
+  } else if (code_point < 0x80) {
+    out->push_back(static_cast<char>(code_point));
+  } else {
+    AppendCodePointAsUtf8(code_point, out);
+  }
+}
+
+}  // namespace
+
+bool EscapeSpecialCodePoint(uint32_t code_point, std::string* out) {
+  const char* escape = nullptr;
+  switch (code_point) {
+    case '\b':
+      escape = "\\b";
+      break;
+    case '\t':
+      escape = "\\t";
+      break;
+    case '\n':
+      escape = "\\n";
+      break;
+    case '\f':
+      escape = "\\f";
+      break;
+    case '\r':
+      escape = "\\r";
+      break;
+    case '"':
+      escape = "\\\"";
+      break;
+    case '\\':
+      escape = "\\\\";
+      break;
+    case '<':
+    case 0x2028:
+    case 0x2029:
+      AppendUnicodeEscape(code_point, out);
+      return true;
+    default:
+      return false;
+  }
+  out->append(escape);
+  return true;
+}
+
+bool EscapeJsonString(StringSpan text, bool quotes, std::string* out) {
+  KILN_CHECK(text.size() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()),
+             "text too long to escape");
+  const char* bytes = text.data();
+  int32_t length = static_cast<int32_t>(text.size());
+  bool valid = true;
+  if (quotes) out->push_back('"');
+  for (int32_t i = 0; i < length;) {
+    // Optimization: a run of ASCII characters that need no escape is appended in one piece.
+    int32_t run = i;
+    while (run < length && NeedsNoEscape(static_cast<uint8_t>(bytes[run]))) ++run;
+    if (run > i) {
+      out->append(bytes + i, static_cast<size_t>(run - i));
+      i = run;
+      if (i == length) break;
+    }
+    int32_t start = i;
+    uint8_t lead = static_cast<uint8_t>(bytes[i++]);
+    uint32_t code_point = lead;
+    if (lead >= 0x80) {
+      code_point = (lead >= 0xC0 && lead <= 0xFD) ? DecodeUtf8Sequence(bytes, &i, length, lead)
+                                                  : kInvalidCodePoint;
+      if (!IsValidCodePoint(code_point)) {
+        code_point = kReplacementCharacter;
+        valid = false;
+      } else if (code_point != 0x2028 && code_point != 0x2029) {
+        // A well-formed sequence is already its own UTF-8 form.
+        out->append(bytes + start, static_cast<size_t>(i - start));
+        continue;
+      }
+    }
+    AppendEscapedCodePoint(code_point, out);
+  }
+  if (quotes) out->push_back('"');
+  return valid;
+}
+
+bool EscapeJsonString16(WideStringSpan text, bool quotes, std::string* out) {
+  KILN_CHECK(text.size() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()),
+             "text too long to escape");
+  bool valid = true;
+  if (quotes) out->push_back('"');
+  for (uint64_t i = 0; i < text.size(); ++i) {
+    uint32_t unit = text[i];
+    uint32_t code_point = unit;
+    if (unit >= 0xD800 && unit <= 0xDFFF) {
+      if (unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        code_point = 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+        ++i;
+      } else {
+        code_point = kReplacementCharacter;
+        valid = false;
+      }
+    }
+    AppendEscapedCodePoint(code_point, out);
+  }
+  if (quotes) out->push_back('"');
+  return valid;
+}
+
+std::string GetQuotedJsonString(StringSpan text) {
+  std::string out;
+  EscapeJsonString(text, true, &out);
+  return out;
+}
+
+std::string EscapeBytesAsInvalidJsonString(StringSpan bytes, bool quotes) {
+  std::string out;
+  if (quotes) out.push_back('"');
+  for (char c : bytes) {
+    uint32_t byte = static_cast<uint8_t>(c);
+    if (EscapeSpecialCodePoint(byte, &out)) continue;
+    if (byte < 32 || byte > 126) {
+      AppendUnicodeEscape(byte, &out);
+    } else {
+      out.push_back(c);
+    }
+  }
+  if (quotes) out.push_back('"');
+  return out;
+}
+
+}  // namespace base

@@ -1,0 +1,114 @@
+#include "base/values/json_writer.h"
+
+#include <math.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/values/value_dictionary.h"
+#include "base/values/value_list.h"
+
+namespace base {
+namespace {
+
+std::string Write(const Value& value, int32_t options = 0) {
+  std::string json = "stale";
+  JsonWriter::WriteWithFlags(value, options, &json);
+  return json;
+}
+
+TEST(JsonWriterTest, Scalars) {
+  EXPECT_EQ(Write(Value()), "null");
+  EXPECT_EQ(Write(Value(true)), "true");
+  EXPECT_EQ(Write(Value(false)), "false");
+  EXPECT_EQ(Write(Value(int32_t{-2147483647 - 1})), "-2147483648");
+  EXPECT_EQ(Write(Value("a\"<\xE2\x80\xA8")), "\"a\\\"\\u003C\\u2028\"");
+  // Invalid UTF-8 is written as U+FFFD without failing the write.
+  std::string json;
+  EXPECT_TRUE(JsonWriter::WriteDefault(Value("x\xFFy"), &json));
+  EXPECT_EQ(json, "\"x\xEF\xBF\xBDy\"");
+}
+
+TEST(JsonWriterTest, Doubles) {
+  const struct {
+    double value;
+    const char* plain;
+    const char* integral;  // With JsonIntegralDoublesAsIntegers.
+  } kCases[] = {
+      {3.0, "3.0", "3"},
+      {0.1, "0.1", "0.1"},
+      {-0.0001, "-0.0001", "-0.0001"},
+      {1e21, "1e+21", "1e+21"},  // Outside the 64-bit range.
+      {1e300, "1e+300", "1e+300"},
+      {-0.0, "-0.0", "0"},
+      {250.5, "250.5", "250.5"},
+      {9223372036854775808.0, "9223372036854776000.0", "9223372036854776000.0"},
+      {-9223372036854775808.0, "-9223372036854776000.0", "-9223372036854775808"},
+      {1.5e-7, "1.5e-07", "1.5e-07"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.plain);
+    EXPECT_EQ(Write(Value(c.value)), c.plain);
+    EXPECT_EQ(Write(Value(c.value), JsonIntegralDoublesAsIntegers), c.integral);
+  }
+}
+
+TEST(JsonWriterTest, CompactAndIndentedContainers) {
+  ValueDictionary empty_dictionary;
+  EXPECT_EQ(Write(empty_dictionary), "{}");
+  EXPECT_EQ(Write(empty_dictionary, JsonIndentedLayout), "{\r\n\r\n}\r\n");
+  ValueList empty_list;
+  EXPECT_EQ(Write(empty_list), "[]");
+  EXPECT_EQ(Write(empty_list, JsonIndentedLayout), "[  ]\r\n");
+
+  ValueDictionary root;
+  root.StoreIntegerAtPath("b.inner", 1);
+  root.StoreStringForKey("a", "x");
+  ValueList list;
+  list.AddInteger(1);
+  ValueDictionary in_list;
+  in_list.StoreBooleanForKey("k", true);
+  list.PushBack(std::move(in_list));
+  root.StoreForKey("c", std::make_unique<Value>(std::move(list)));
+  EXPECT_EQ(Write(root), "{\"a\":\"x\",\"b\":{\"inner\":1},\"c\":[1,{\"k\":true}]}");
+  EXPECT_EQ(Write(root, JsonIndentedLayout),
+            "{\r\n"
+            "   \"a\": \"x\",\r\n"
+            "   \"b\": {\r\n"
+            "      \"inner\": 1\r\n"
+            "   },\r\n"
+            "   \"c\": [ 1, {\r\n"
+            "      \"k\": true\r\n"
+            "   } ]\r\n"
+            "}\r\n");
+  // A dictionary inside a list at depth 0 indents its entries by 3.
+  ValueList top;
+  ValueDictionary entry;
+  entry.StoreIntegerForKey("n", 2);
+  top.PushBack(std::move(entry));
+  EXPECT_EQ(Write(top, JsonIndentedLayout), "[ {\r\n   \"n\": 2\r\n} ]\r\n");
+}
+
+TEST(JsonWriterTest, BinaryValues) {
+  const uint8_t kBytes[] = {1, 2};
+  ValueDictionary dictionary;
+  dictionary.StoreForKey("bin", MakeBinaryValue(kBytes, sizeof(kBytes)));
+  dictionary.StoreIntegerForKey("n", 1);
+  std::string json;
+  EXPECT_FALSE(JsonWriter::WriteWithFlags(dictionary, 0, &json));
+  EXPECT_EQ(json, "{\"bin\":,\"n\":1}");
+  EXPECT_TRUE(JsonWriter::WriteWithFlags(dictionary, JsonSkipBinaryValues, &json));
+  EXPECT_EQ(json, "{\"n\":1}");
+  ValueList list;
+  list.AddLast(MakeBinaryValue(kBytes, 1));
+  list.AddInteger(7);
+  list.AddLast(MakeBinaryValue(kBytes, 1));
+  EXPECT_TRUE(JsonWriter::WriteWithFlags(list, JsonSkipBinaryValues, &json));
+  EXPECT_EQ(json, "[7]");
+  EXPECT_FALSE(JsonWriter::WriteWithFlags(list, 0, &json));
+  EXPECT_EQ(json, "[,7,]");
+}
+
+}  // namespace
+}  // namespace base
