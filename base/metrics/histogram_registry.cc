@@ -1,0 +1,199 @@
+#include "base/metrics/histogram_registry.h"
+
+#include <atomic>
+#include <map>
+
+#include "app/api/binding/held_lock.h"
+#include "base/metrics/bucket_ranges.h"
+#include "base/metrics/histogram.h"
+#include "base/metrics/persistent_histogram_allocator.h"
+
+namespace base {
+namespace {
+
+// Names are ordered by length first, then byte-wise.
+struct ShorterNameFirst {
+  bool operator()(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+  }
+};
+
+}  // namespace
+
+struct HistogramRegistry::Containers {
+  // Keys point into the histograms' own names.
+  std::map<std::string_view, HistogramRoot*, ShorterNameFirst> histograms;
+  std::map<uint32_t, std::vector<const BucketRanges*>> ranges;
+  std::map<std::string, SampleCallback, std::less<>> callbacks;
+};
+
+namespace {
+
+constinit app::LockWord g_lock;
+// The current containers (guarded by g_lock); null until the first registry exists.
+HistogramRegistry::Containers* g_containers = nullptr;
+
+HistogramRegistry::Containers* CurrentContainers() { return g_containers; }
+
+// Other processes' histograms come in before any lookup. This registers through the lock itself,
+// so it runs before the lock is taken.
+void ImportFromSharedSegment() {
+  if (!HistogramRegistry::IsActive()) return;
+  if (GlobalHistogramAllocator* allocator = GetGlobalHistogramAllocator()) {
+    allocator->ImportPersistentHistograms();
+  }
+}
+
+}  // namespace
+
+HistogramRegistry::HistogramRegistry() {
+  app::HeldLock held(&g_lock);
+  previous_ = g_containers;
+  g_containers = new Containers;
+}
+
+HistogramRegistry::~HistogramRegistry() {
+  app::HeldLock held(&g_lock);
+  // The containers' histograms may still be referenced by callers' static pointers: they stay.
+  g_containers = previous_;
+}
+
+HistogramRegistry* HistogramRegistry::Instance() {
+  // Made once, by the first caller; never destroyed.
+  static HistogramRegistry* const instance = new HistogramRegistry;
+  return instance;
+}
+
+std::unique_ptr<HistogramRegistry> HistogramRegistry::CreateTemporaryForTesting() {
+  return std::unique_ptr<HistogramRegistry>(new HistogramRegistry);
+}
+
+bool HistogramRegistry::IsActive() {
+  app::HeldLock held(&g_lock);
+  return CurrentContainers() != nullptr;
+}
+
+HistogramRoot* HistogramRegistry::RegisterOrDeleteDuplicate(
+    std::unique_ptr<HistogramRoot> histogram) {
+  std::unique_ptr<HistogramRoot> duplicate;
+  HistogramRoot* result;
+  {
+    app::HeldLock held(&g_lock);
+    Containers* containers = CurrentContainers();
+    if (!containers) return histogram.release();
+    auto it = containers->histograms.find(histogram->name());
+    if (it == containers->histograms.end()) {
+      result = histogram.release();
+      containers->histograms.emplace(result->name(), result);
+      auto callback = containers->callbacks.find(result->name());
+      if (callback != containers->callbacks.end()) {
+        if (callback->second) {
+          result->SetFlags(kHasSampleCallbackFlag);
+        } else {
+          result->ClearFlags(kHasSampleCallbackFlag);
+        }
+      }
+      return result;
+    }
+    result = it->second;
+    if (result != histogram.get())
+      duplicate = std::move(histogram);
+    else
+      histogram.release();
+  }
+  // The duplicate dies here, after the lock is released.
+  return result;
+}
+
+const BucketRanges* HistogramRegistry::RegisterOrDeleteDuplicateRanges(
+    std::unique_ptr<BucketRanges> ranges) {
+  std::unique_ptr<BucketRanges> duplicate;
+  app::HeldLock held(&g_lock);
+  Containers* containers = CurrentContainers();
+  if (!containers) return ranges.release();
+  std::vector<const BucketRanges*>& list = containers->ranges[ranges->checksum()];
+  for (const BucketRanges* registered : list) {
+    if (registered == ranges.get()) return ranges.release();
+    if (registered->Equals(*ranges)) {
+      // Deleted after the lock is released (`held` goes first).
+      duplicate = std::move(ranges);
+      return registered;
+    }
+  }
+  list.push_back(ranges.get());
+  return ranges.release();
+}
+
+HistogramRoot* HistogramRegistry::FindHistogram(std::string_view name) {
+  ImportFromSharedSegment();
+  app::HeldLock held(&g_lock);
+  Containers* containers = CurrentContainers();
+  if (!containers) return nullptr;
+  auto it = containers->histograms.find(name);
+  return it == containers->histograms.end() ? nullptr : it->second;
+}
+
+std::vector<HistogramRoot*> HistogramRegistry::GetSnapshot(std::string_view query) {
+  ImportFromSharedSegment();
+  std::vector<HistogramRoot*> result;
+  app::HeldLock held(&g_lock);
+  Containers* containers = CurrentContainers();
+  if (!containers) return result;
+  for (const auto& [name, histogram] : containers->histograms) {
+    if (name.find(query) != std::string_view::npos) result.push_back(histogram);
+  }
+  return result;
+}
+
+std::vector<HistogramRoot*> HistogramRegistry::GetHistograms(bool include_persistent) {
+  ImportFromSharedSegment();
+  std::vector<HistogramRoot*> result;
+  app::HeldLock held(&g_lock);
+  Containers* containers = CurrentContainers();
+  if (!containers) return result;
+  for (const auto& [name, histogram] : containers->histograms) {
+    if (include_persistent || (histogram->flags() & kPersistentFlag) == 0) {
+      result.push_back(histogram);
+    }
+  }
+  return result;
+}
+
+size_t HistogramRegistry::HistogramCount() {
+  app::HeldLock held(&g_lock);
+  Containers* containers = CurrentContainers();
+  return containers ? containers->histograms.size() : 0;
+}
+
+bool HistogramRegistry::SetCallback(std::string_view name, SampleCallback callback) {
+  app::HeldLock held(&g_lock);
+  Containers* containers = CurrentContainers();
+  if (!containers || containers->callbacks.find(name) != containers->callbacks.end()) return false;
+  bool has_callback = static_cast<bool>(callback);
+  containers->callbacks.emplace(std::string(name), std::move(callback));
+  auto it = containers->histograms.find(name);
+  if (it != containers->histograms.end() && has_callback)
+    it->second->SetFlags(kHasSampleCallbackFlag);
+  return true;
+}
+
+void HistogramRegistry::ClearCallback(std::string_view name) {
+  app::HeldLock held(&g_lock);
+  Containers* containers = CurrentContainers();
+  if (!containers) return;
+  auto callback = containers->callbacks.find(name);
+  if (callback != containers->callbacks.end()) containers->callbacks.erase(callback);
+  auto it = containers->histograms.find(name);
+  if (it != containers->histograms.end()) it->second->ClearFlags(kHasSampleCallbackFlag);
+}
+
+HistogramRegistry::SampleCallback HistogramRegistry::FindCallback(std::string_view name) {
+  app::HeldLock held(&g_lock);
+  Containers* containers = CurrentContainers();
+  if (!containers) return SampleCallback();
+  auto it = containers->callbacks.find(name);
+  return it == containers->callbacks.end() ? SampleCallback() : it->second;
+}
+
+}  // namespace base

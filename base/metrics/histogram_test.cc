@@ -1,0 +1,281 @@
+#include "base/metrics/histogram.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+#include "base/metrics/histogram_registry.h"
+#include "base/metrics/sample_map.h"
+#include "base/metrics/sparse_histogram.h"
+#include "base/tasks/bind.h"
+#include "base/time/time_values.h"
+
+namespace base {
+namespace {
+
+std::vector<int32_t> Boundaries(const Histogram* histogram) {
+  std::vector<int32_t> result;
+  for (size_t i = 0; i <= histogram->BucketCount(); ++i) result.push_back(histogram->Boundary(i));
+  return result;
+}
+
+class HistogramTest : public testing::Test {
+ protected:
+  void SetUp() override { HistogramRegistry::Instance(); }
+};
+
+TEST_F(HistogramTest, ExponentialBoundariesOfTheExample) {
+  Histogram* histogram = Histogram::GetOrCreate("Test.Exp.Example", 1, 1000000, 50, 0);
+  ASSERT_NE(histogram, nullptr);
+  std::vector<int32_t> b = Boundaries(histogram);
+  ASSERT_EQ(b.size(), 51u);
+  EXPECT_EQ(std::vector<int32_t>(b.begin(), b.begin() + 8),
+            (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 7, 9}));
+  EXPECT_EQ(std::vector<int32_t>(b.end() - 4, b.end()),
+            (std::vector<int32_t>{576468, 759255, 1000000, INT32_MAX}));
+  for (size_t i = 1; i < b.size(); ++i) EXPECT_GT(b[i], b[i - 1]) << i;
+  EXPECT_TRUE(histogram->bucket_ranges()->HasValidChecksum());
+}
+
+TEST_F(HistogramTest, LinearBoundariesOfTheExample) {
+  LinearBucketHistogram* histogram =
+      LinearBucketHistogram::GetOrCreate("Test.Linear.Example", 1, 101, 21, 0);
+  ASSERT_NE(histogram, nullptr);
+  EXPECT_EQ(Boundaries(histogram),
+            (std::vector<int32_t>{0,  1,  6,  12, 17, 22, 27, 33, 38, 43,  48,
+                                  54, 59, 64, 69, 75, 80, 85, 90, 96, 101, INT32_MAX}));
+  FlagHistogram* flag = FlagHistogram::GetOrCreate("Test.Flag.Example", 0);
+  EXPECT_EQ(Boundaries(flag), (std::vector<int32_t>{0, 1, 2, INT32_MAX}));
+  EXPECT_EQ(flag->Kind(), kBooleanHistogram);
+}
+
+TEST_F(HistogramTest, CustomBoundariesAreSortedAndUnique) {
+  ExplicitBucketHistogram* histogram =
+      ExplicitBucketHistogram::GetOrCreate("Test.Custom.Example", {50, 10, 10, 0, 7}, 0);
+  ASSERT_NE(histogram, nullptr);
+  EXPECT_EQ(Boundaries(histogram), (std::vector<int32_t>{0, 7, 10, 50, INT32_MAX}));
+  EXPECT_EQ(histogram->declared_min(), 7);
+  EXPECT_EQ(histogram->declared_max(), 50);
+  int32_t values[] = {3, 9};
+  EXPECT_EQ(ExplicitBucketHistogram::BoundariesForValues(values, 2),
+            (std::vector<int32_t>{3, 4, 9, 10}));
+}
+
+TEST_F(HistogramTest, FactoryClampsItsArguments) {
+  Histogram* histogram = Histogram::GetOrCreate("Test.Clamped", 0, INT32_MAX, 20000, 0);
+  ASSERT_NE(histogram, nullptr);
+  EXPECT_EQ(histogram->declared_min(), 1);
+  EXPECT_EQ(histogram->declared_max(), 2147483646);
+  EXPECT_EQ(histogram->BucketCount(), 16383u);
+  // The same request, unclamped or clamped, finds the same histogram.
+  EXPECT_EQ(Histogram::GetOrCreate("Test.Clamped", -4, INT32_MAX, 16383, 0), histogram);
+}
+
+TEST_F(HistogramTest, DurationsRecordWholeMilliseconds) {
+  Histogram* histogram = Histogram::GetOrCreateForDurations(
+      "Test.Durations", Duration::FromMilliseconds(1), Duration::Max(), 50, 0);
+  ASSERT_NE(histogram, nullptr);
+  EXPECT_EQ(histogram->declared_max(), 2147483646);
+  histogram->AddDuration(Duration::FromMicroseconds(2999));
+  histogram->AddDuration(Duration::Max());  // cut to 32 bits: -1, recorded as 0
+  auto samples = histogram->CopySamples();
+  EXPECT_EQ(samples->GetCount(2), 1);
+  EXPECT_EQ(samples->GetCount(0), 1);
+}
+
+TEST_F(HistogramTest, SecondRequestFindsTheSameOrRefusesAnotherLayout) {
+  Histogram* first = Histogram::GetOrCreate("Test.Again", 1, 100, 10, 0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Histogram::GetOrCreate("Test.Again", 1, 100, 10, 0), first);
+  EXPECT_EQ(Histogram::GetOrCreate("Test.Again", 1, 100, 11, 0), nullptr);
+  EXPECT_EQ(HistogramRegistry::FindHistogram("Test.Again"), first);
+}
+
+TEST_F(HistogramTest, SharedRangesAreRegisteredOnce) {
+  Histogram* a = Histogram::GetOrCreate("Test.Ranges.A", 1, 1000, 20, 0);
+  Histogram* b = Histogram::GetOrCreate("Test.Ranges.B", 1, 1000, 20, 0);
+  EXPECT_EQ(a->bucket_ranges(), b->bucket_ranges());
+}
+
+TEST_F(HistogramTest, SamplesAreClampedIntoTheOuterBuckets) {
+  Histogram* histogram = Histogram::GetOrCreate("Test.Clamp.Samples", 1, 100, 10, 0);
+  histogram->Add(-5);
+  histogram->Add(INT32_MAX);
+  histogram->AddCount(50, 0);
+  histogram->AddCount(50, -3);
+  auto samples = histogram->CopySamples();
+  auto* vector = static_cast<SampleVector*>(samples.get());
+  EXPECT_EQ(vector->GetCountAtIndex(0), 1);
+  EXPECT_EQ(vector->GetCountAtIndex(9), 1);
+  EXPECT_EQ(samples->TotalCount(), 2);
+  EXPECT_EQ(samples->sum(), 2147483646);
+  EXPECT_EQ(samples->redundant_count(), 2);
+}
+
+TEST_F(HistogramTest, UnreportedSamplesAreHandedOutOnce) {
+  Histogram* histogram = Histogram::GetOrCreate("Test.Unreported", 1, 100, 10, 0);
+  histogram->Add(5);
+  histogram->Add(5);
+  EXPECT_EQ(histogram->TakeUnreportedSamples()->TotalCount(), 2);
+  EXPECT_EQ(histogram->TakeUnreportedSamples()->TotalCount(), 0);
+  histogram->Add(70);
+  auto delta = histogram->TakeUnreportedSamples();
+  EXPECT_EQ(delta->TotalCount(), 1);
+  EXPECT_EQ(delta->GetCount(70), 1);
+  histogram->Add(1);
+  EXPECT_EQ(histogram->TakeFinalUnreportedSamples()->TotalCount(), 1);
+  EXPECT_TRUE(histogram->final_taken());
+  // The final snapshot does not mark its samples as handed out.
+  EXPECT_EQ(histogram->TakeUnreportedSamples()->TotalCount(), 1);
+}
+
+TEST_F(HistogramTest, NameHashIsTheFirstEightMd5BytesBigEndian) {
+  // MD5("abc") = 900150983cd24fb0...
+  EXPECT_EQ(HistogramNameHash("abc"), 0x900150983cd24fb0u);
+  Histogram* histogram = Histogram::GetOrCreate("abc", 1, 10, 5, 0);
+  EXPECT_EQ(histogram->NameHash(), 0x900150983cd24fb0u);
+  EXPECT_EQ(histogram->CopySamples()->id(), 0x900150983cd24fb0u);
+}
+
+TEST_F(HistogramTest, SampleCallbackRunsForRegisteredNames) {
+  std::vector<int32_t> seen;
+  ASSERT_TRUE(HistogramRegistry::SetCallback(
+      "Test.Callback",
+      BindRepeating([](std::vector<int32_t>* out, int32_t s) { out->push_back(s); }, &seen)));
+  EXPECT_FALSE(HistogramRegistry::SetCallback("Test.Callback", BindRepeating([](int32_t) {})));
+  // Registered before the histogram exists: the histogram gets the flag when it registers.
+  Histogram* histogram = Histogram::GetOrCreate("Test.Callback", 1, 100, 10, 0);
+  EXPECT_TRUE(histogram->flags() & kHasSampleCallbackFlag);
+  histogram->Add(-3);
+  histogram->Add(42);
+  EXPECT_EQ(seen, (std::vector<int32_t>{0, 42}));
+  HistogramRegistry::ClearCallback("Test.Callback");
+  EXPECT_FALSE(histogram->flags() & kHasSampleCallbackFlag);
+  histogram->Add(7);
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(HistogramTest, SnapshotQueriesByName) {
+  Histogram::GetOrCreate("Test.Query.Long.Name", 1, 10, 5, 0);
+  Histogram::GetOrCreate("Test.Query.X", 1, 10, 5, 0);
+  std::vector<HistogramRoot*> found = HistogramRegistry::GetSnapshot("Test.Query.");
+  ASSERT_EQ(found.size(), 2u);
+  // The registry orders names by length first.
+  EXPECT_EQ(found[0]->name(), "Test.Query.X");
+  EXPECT_GE(HistogramRegistry::GetSnapshot("").size(), 2u);
+}
+
+TEST_F(HistogramTest, SparseHistogramCountsAndSnapshots) {
+  HistogramRoot* root = SparseHistogram::FactoryGet("Test.Sparse.Counts", 0);
+  ASSERT_EQ(root->Kind(), kSparseHistogram);
+  EXPECT_EQ(SparseHistogram::FactoryGet("Test.Sparse.Counts", 0), root);
+  root->Add(-20);
+  root->AddCount(1 << 30, 3);
+  root->AddCount(7, 0);
+  root->AddCount(7, -1);
+  auto all = root->CopySamples();
+  EXPECT_EQ(all->TotalCount(), 4);
+  EXPECT_EQ(all->GetCount(-20), 1);
+  EXPECT_EQ(all->GetCount(1 << 30), 3);
+  EXPECT_EQ(all->GetCount(7), 0);
+  EXPECT_EQ(all->sum(), -20 + 3 * (int64_t{1} << 30));
+
+  EXPECT_EQ(root->TakeUnreportedSamples()->TotalCount(), 4);
+  EXPECT_EQ(root->TakeUnreportedSamples()->TotalCount(), 0);
+  root->Add(5);
+  EXPECT_EQ(root->TakeFinalUnreportedSamples()->TotalCount(), 1);
+  EXPECT_EQ(root->TakeUnreportedSamples()->TotalCount(), 1);
+}
+
+TEST_F(HistogramTest, SparseHistogramWritesText) {
+  auto* histogram =
+      static_cast<SparseHistogram*>(SparseHistogram::FactoryGet("Test.Sparse.Text", 0));
+  histogram->AddCount(3, 1);
+  histogram->AddCount(100, 3);
+  std::string text;
+  histogram->WriteText(&text);
+  EXPECT_EQ(text.find("Histogram: Test.Sparse.Text recorded 4 samples\n"), 0u) << text;
+  EXPECT_NE(text.find("\n3    -"), std::string::npos) << text;
+  EXPECT_NE(text.find("(3 = 75.0%)\n"), std::string::npos) << text;
+  std::string html;
+  histogram->WriteHtml(&html);
+  EXPECT_EQ(html.find("<PRE>"), 0u);
+  EXPECT_NE(html.find("<br>"), std::string::npos);
+}
+
+TEST(SampleStoreTest, VectorBucketsAndMerging) {
+  BucketRanges ranges(4);
+  ranges.set_range(1, 1);
+  ranges.set_range(2, 10);
+  ranges.set_range(3, 100);
+  ranges.ResetChecksum();
+  SampleVector samples(1, &ranges);
+  EXPECT_TRUE(samples.Iterator()->Done());
+  samples.Accumulate(0, 1);
+  samples.Accumulate(9, 2);
+  samples.Accumulate(99, 3);
+  EXPECT_EQ(samples.GetBucketIndex(0), 0u);
+  EXPECT_EQ(samples.GetBucketIndex(9), 1u);
+  EXPECT_EQ(samples.GetBucketIndex(99), 2u);
+  EXPECT_EQ(samples.TotalCount(), 6);
+
+  SampleVector twice(1, &ranges);
+  twice.Add(samples);
+  twice.Add(samples);
+  EXPECT_EQ(twice.GetCountAtIndex(2), 6);
+  EXPECT_EQ(twice.sum(), 2 * (0 + 18 + 297));
+
+  // An entry whose range is not a bucket here stops the merge, after the buckets before it.
+  SampleMap other(1);
+  other.Accumulate(0, 1);
+  other.Accumulate(5, 1);
+  auto it = other.Iterator();
+  SampleVector target(1, &ranges);
+  EXPECT_FALSE(target.AddOrSubtract(it.get(), SampleStore::kAdd));
+  EXPECT_EQ(target.GetCountAtIndex(0), 1);
+}
+
+TEST(SampleStoreDeathTest, ValueOutsideTheBucketsIsFatal) {
+  BucketRanges ranges(4);
+  ranges.set_range(1, 1);
+  ranges.set_range(2, 10);
+  ranges.set_range(3, 100);
+  SampleVector samples(1, &ranges);
+  EXPECT_DEATH(samples.Accumulate(100, 1), "outside");
+}
+
+TEST(SampleStoreTest, MapRefusesWideEntries) {
+  BucketRanges ranges(3);
+  ranges.set_range(1, 10);
+  ranges.set_range(2, 20);
+  SampleVector wide(1, &ranges);
+  wide.Accumulate(12, 1);
+  SampleMap map(1);
+  map.Accumulate(4, 2);
+  auto it = wide.Iterator();
+  EXPECT_FALSE(map.AddOrSubtract(it.get(), SampleStore::kAdd));
+  EXPECT_EQ(map.GetCount(4), 2);
+  SampleMap copy(1);
+  copy.Add(map);
+  copy.Subtract(map);
+  EXPECT_EQ(copy.GetCount(4), 0);
+  EXPECT_TRUE(copy.Iterator()->Done());
+}
+
+TEST(HistogramDeathTest, OneNameWithTwoKindsIsFatal) {
+  HistogramRegistry::Instance();
+  Histogram::GetOrCreate("Test.TwoKinds", 1, 100, 10, 0);
+  EXPECT_DEATH(LinearBucketHistogram::GetOrCreate("Test.TwoKinds", 1, 100, 10, 0), "two kinds");
+  EXPECT_DEATH(SparseHistogram::FactoryGet("Test.TwoKinds", 0), "two kinds");
+}
+
+TEST(HistogramDeathTest, BadCustomBoundariesAreFatal) {
+  EXPECT_DEATH(ExplicitBucketHistogram::GetOrCreate("Test.Custom.Empty", {}, 0), "without");
+  EXPECT_DEATH(ExplicitBucketHistogram::GetOrCreate("Test.Custom.Zero", {0, 0}, 0), "non-zero");
+  EXPECT_DEATH(ExplicitBucketHistogram::GetOrCreate("Test.Custom.Neg", {-1, 4}, 0), "range");
+  EXPECT_DEATH(ExplicitBucketHistogram::GetOrCreate("Test.Custom.Max", {INT32_MAX}, 0), "range");
+}
+
+}  // namespace
+}  // namespace base
