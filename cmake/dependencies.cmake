@@ -59,6 +59,8 @@ add_library(kiln_dep_script_engine INTERFACE)
 target_include_directories(kiln_dep_script_engine SYSTEM INTERFACE "${_engine_include}")
 # The library is built without pointer compression and without the sandbox, so no engine
 # configuration macros are defined.
-target_link_libraries(kiln_dep_script_engine INTERFACE "${_engine_lib}")
+# The runtime's event loop library is the system's, which the runtime library links against too.
+pkg_check_modules(KILN_LIBUV REQUIRED IMPORTED_TARGET libuv)
+target_link_libraries(kiln_dep_script_engine INTERFACE "${_engine_lib}" PkgConfig::KILN_LIBUV)
 target_link_options(kiln_dep_script_engine INTERFACE
     "-Wl,-rpath,${KILN_ENGINE_PREFIX}/lib/x86_64-linux-gnu")

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "base/tasks/code_location.h"
+#include "win/handles.h"
 
 namespace app {
 namespace {
@@ -48,7 +49,10 @@ __attribute__((noinline)) void OwnedOsHandle::Close() {
     hooks->stop(handle_, this, KILN_RETURN_ADDRESS(), base::GetCallerAddress());
     hooks->close(handle_);
   } else {
-    ::close(handle_);
+    // Through the Windows layer: a descriptor that stands for one of its kernel objects (an
+    // event, a thread) must also leave its object table, or a later descriptor with the same
+    // number would be taken for that object.
+    win::CloseHandle(handle_);
   }
   handle_ = 0;
   errno = saved_errno;

@@ -59,6 +59,17 @@ struct StructureCase {
   bool absolute;
 };
 
+template <size_t N>
+void CheckStructure(const StructureCase (&cases)[N]) {
+  for (const StructureCase& c : cases) {
+    SCOPED_TRACE(Show(c.path));
+    EXPECT_EQ(Show(c.path.Parent()), c.parent);
+    EXPECT_EQ(Show(c.path.LastComponent()), c.last_component);
+    EXPECT_EQ(Show(c.path.WithoutTrailingSeparators()), c.without_trailing);
+    EXPECT_EQ(c.path.HasAbsoluteForm(), c.absolute);
+  }
+}
+
 TEST(FilePathTest, WindowsStructure) {
   const StructureCase cases[] = {
       {Win("C:|a|b"), "C:|a", "b", "C:|a|b", true}, {Win("C:|a"), "C:|", "a", "C:|a", true},
@@ -70,13 +81,7 @@ TEST(FilePathTest, WindowsStructure) {
       {Win("C:|||"), "C:|", "|", "C:|", true},      {Win("a|b|"), "a", "b", "a|b", false},
       {Win("a/b"), "a", "b", "a/b", false},
   };
-  for (const StructureCase& c : cases) {
-    SCOPED_TRACE(Show(c.path));
-    EXPECT_EQ(Show(c.path.Parent()), c.parent);
-    EXPECT_EQ(Show(c.path.LastComponent()), c.last_component);
-    EXPECT_EQ(Show(c.path.WithoutTrailingSeparators()), c.without_trailing);
-    EXPECT_EQ(c.path.HasAbsoluteForm(), c.absolute);
-  }
+  CheckStructure(cases);
 }
 
 TEST(FilePathTest, PosixStructure) {
@@ -92,13 +97,7 @@ TEST(FilePathTest, PosixStructure) {
       {Posix("a\\b"), ".", "a\\b", "a\\b", false},  // a backslash is a name unit
       {Posix(""), ".", "", "", false},
   };
-  for (const StructureCase& c : cases) {
-    SCOPED_TRACE(Show(c.path));
-    EXPECT_EQ(Show(c.path.Parent()), c.parent);
-    EXPECT_EQ(Show(c.path.LastComponent()), c.last_component);
-    EXPECT_EQ(Show(c.path.WithoutTrailingSeparators()), c.without_trailing);
-    EXPECT_EQ(c.path.HasAbsoluteForm(), c.absolute);
-  }
+  CheckStructure(cases);
 }
 
 TEST(FilePathTest, Components) {

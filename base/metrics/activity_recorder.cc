@@ -111,7 +111,9 @@ ThreadTracker::ThreadTracker(void* header, size_t size)
               : 0) {
   if (!header_ || size < kMinThreadRecordPayload) return;
   if (Load32(header_->owner.data_id) != 0) {
-    valid_ = IsValid();
+    // Note: validity of a record that already carries a block comes from its fields alone (the
+    // valid byte would otherwise depend on itself and never become true).
+    valid_ = FieldsValid();
     return;
   }
   StoreRelaxed(header_->thread_id, static_cast<int64_t>(gettid()));
@@ -128,12 +130,14 @@ ThreadTracker::ThreadTracker(void* header, size_t size)
 
 ThreadTracker::~ThreadTracker() = default;
 
-bool ThreadTracker::IsValid() const {
+bool ThreadTracker::IsValid() const { return FieldsValid() && valid_; }
+
+bool ThreadTracker::FieldsValid() const {
   if (!header_) return false;
   return Load32(header_->owner.data_id) != 0 && header_->owner.process_id != 0 &&
          header_->thread_id != 0 && header_->start_time != 0 && header_->start_ticks != 0 &&
          header_->capacity == capacity_ &&
-         header_->thread_name[sizeof(header_->thread_name) - 1] == '\0' && valid_;
+         header_->thread_name[sizeof(header_->thread_name) - 1] == '\0';
 }
 
 uint32_t ThreadTracker::depth() const { return header_ ? Load32(header_->depth) : 0; }

@@ -117,6 +117,8 @@ class ThreadTracker {
   uint32_t depth() const;
 
  private:
+  bool FieldsValid() const;
+
   ThreadRecordHeader* header_;
   ActivityEntry* entries_;
   uint32_t capacity_;

@@ -42,7 +42,8 @@ std::u16string Trimmed(WideStringSpan text) {
 
 std::u16string CutAtNul(const std::u16string& text) { return text.substr(0, text.find(u'\0')); }
 
-// The process's own arguments, as the kernel received them.
+}  // namespace
+
 std::vector<std::u16string> ReadProcessArguments() {
   std::vector<std::u16string> arguments;
   const int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
@@ -65,8 +66,6 @@ std::vector<std::u16string> ReadProcessArguments() {
   }
   return arguments;
 }
-
-}  // namespace
 
 CommandLine::CommandLine(SwitchRules rules) : argv_(1), rules_(rules) {}
 

@@ -126,6 +126,10 @@ class CommandLine {
   SwitchRules rules_;
 };
 
+// The process's own arguments, program first, in the order the kernel received them, each read as
+// UTF-8 (invalid sequences become U+FFFD); empty when the system's record cannot be read.
+std::vector<std::u16string> ReadProcessArguments();
+
 }  // namespace base
 
 #endif  // BASE_PROCESS_COMMAND_LINE_H_

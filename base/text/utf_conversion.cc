@@ -103,99 +103,107 @@ inline uint64_t LoadWord(const void* at) {
 constexpr uint64_t kNarrowHighBits = 0x8080808080808080ull;
 constexpr uint64_t kWideHighBits = 0xFF80FF80FF80FF80ull;
 
-// Optimization: output goes through a stack buffer that is flushed with one append per few
-// hundred characters, instead of growing the string per character; the string keeps the capacity
-// reserved by the caller, so a typical text still converts without regrowing.
+// Optimization: output goes through a stack buffer that is flushed with one append per chunk of
+// input, instead of growing the string per character; the string keeps the capacity reserved by
+// the caller, so a typical text still converts without regrowing. Within a chunk the loops test
+// no buffer bounds: a chunk of kChunk input units can write at most 3 x kChunk bytes (UTF-8) or
+// kChunk units (UTF-16), plus one character that starts inside the chunk and ends after it.
 constexpr size_t kChunk = 512;
 
 bool AppendUtf16AsUtf8Core(const char16_t* units, size_t count, std::string* out) {
-  char buffer[kChunk + 8];
-  size_t used = 0;
+  char buffer[3 * kChunk + 8];
   bool valid = true;
   size_t i = 0;
   while (i < count) {
-    if (used > kChunk) {
-      out->append(buffer, used);
-      used = 0;
-    }
-    const uint32_t unit = units[i];
-    if (unit < 0x80) {
-      buffer[used++] = static_cast<char>(unit);
-      ++i;
-      continue;
-    }
-    uint32_t code_point = unit;
-    ++i;
-    if (IsTrailSurrogate(unit)) {
-      code_point = kInvalidCodePoint;
-    } else if (IsLeadSurrogate(unit)) {
-      if (i < count && IsTrailSurrogate(units[i])) {
-        code_point = 0x10000 + ((unit - 0xD800) << 10) + (units[i] - 0xDC00u);
-        ++i;
-      } else {
-        code_point = kInvalidCodePoint;  // the following unit is not consumed
+    const size_t chunk_end = count - i > kChunk ? i + kChunk : count;
+    size_t used = 0;
+    while (i < chunk_end) {
+      uint32_t unit = units[i];
+      // Optimization: ASCII runs are copied in a tight loop.
+      while (unit < 0x80) {
+        buffer[used++] = static_cast<char>(unit);
+        if (++i == chunk_end) break;
+        unit = units[i];
       }
+      if (i == chunk_end) break;
+      ++i;
+      uint32_t code_point = unit;
+      if (unit >= 0xD800 && unit <= 0xDFFF) {
+        // A lead surrogate followed by a trail surrogate is one code point; anything else is
+        // invalid, and the unit after a bad lead surrogate is not consumed.
+        if (IsLeadSurrogate(unit) && i < count && IsTrailSurrogate(units[i])) {
+          code_point = 0x10000 + ((unit - 0xD800) << 10) + (units[i] - 0xDC00u);
+          ++i;
+        } else {
+          code_point = kReplacementCharacter;
+          valid = false;
+        }
+      }
+      used += WriteUtf8(code_point, buffer + used);
     }
-    if (!IsValidCodePoint(code_point)) {
-      code_point = kReplacementCharacter;
-      valid = false;
-    }
-    used += WriteUtf8(code_point, buffer + used);
+    out->append(buffer, used);
   }
-  out->append(buffer, used);
   return valid;
 }
 
 bool AppendUtf8AsUtf16Core(const char* text, size_t length, std::u16string* out) {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
   char16_t buffer[kChunk + 8];
-  size_t used = 0;
   bool valid = true;
   size_t i = 0;
   while (i < length) {
-    if (used > kChunk) {
-      out->append(buffer, used);
-      used = 0;
-    }
-    const uint8_t lead = bytes[i];
-    if (lead < 0x80) {
-      // Optimization: widen eight ASCII bytes at a time while the run lasts.
-      while (i + 8 <= length && used + 8 <= kChunk &&
-             (LoadWord(bytes + i) & kNarrowHighBits) == 0) {
-        for (int k = 0; k < 8; ++k) buffer[used + k] = bytes[i + k];
-        used += 8;
-        i += 8;
+    const size_t chunk_end = length - i > kChunk ? i + kChunk : length;
+    size_t used = 0;
+    while (i < chunk_end) {
+      uint8_t lead = bytes[i];
+      if (lead < 0x80) {
+        // Optimization: eight ASCII bytes at a time while the run lasts, then byte by byte.
+        while (i + 8 <= chunk_end && (LoadWord(bytes + i) & kNarrowHighBits) == 0) {
+          for (int k = 0; k < 8; ++k) buffer[used + k] = bytes[i + k];
+          used += 8;
+          i += 8;
+        }
+        while (i < chunk_end && bytes[i] < 0x80) buffer[used++] = bytes[i++];
+        if (i == chunk_end) break;
+        lead = bytes[i];
       }
-      if (i < length && bytes[i] < 0x80) buffer[used++] = bytes[i++];
-      continue;
-    }
-    ++i;
-    uint32_t code_point = kInvalidCodePoint;
-    // Optimization: well-formed two- and three-byte sequences are decoded inline; anything else
-    // goes through the full decoder, which alone decides what is invalid and what is consumed.
-    if (lead >= 0xC2 && lead < 0xE0 && i < length && IsTrailByte(bytes[i])) {
-      code_point = ((lead & 0x1Fu) << 6) | (bytes[i] & 0x3Fu);
       ++i;
-    } else if (lead >= 0xE0 && lead < 0xF0 && i + 1 < length && IsTrailByte(bytes[i]) &&
-               IsTrailByte(bytes[i + 1])) {
-      const uint32_t value =
-          ((lead & 0x0Fu) << 12) | ((bytes[i] & 0x3Fu) << 6) | (bytes[i + 1] & 0x3Fu);
-      if (value >= 0x800 && !(value >= 0xD800 && value <= 0xDFFF)) {
-        code_point = value;
+      uint32_t code_point;
+      // Optimization: well-formed two-, three- and four-byte sequences are decoded inline; anything
+      // else goes through the full decoder, which alone decides what is invalid and what is
+      // consumed.
+      if (lead >= 0xC2 && lead < 0xE0 && i < length && IsTrailByte(bytes[i])) {
+        code_point = ((lead & 0x1Fu) << 6) | (bytes[i] & 0x3Fu);
+        ++i;
+      } else if (lead >= 0xE0 && lead < 0xF0 && i + 1 < length && IsTrailByte(bytes[i]) &&
+                 IsTrailByte(bytes[i + 1]) &&
+                 ((lead & 0x0F) | (bytes[i] & 0x20)) != 0 &&  // not overlong
+                 !(lead == 0xED && bytes[i] >= 0xA0)) {       // not a surrogate
+        code_point = ((lead & 0x0Fu) << 12) | ((bytes[i] & 0x3Fu) << 6) | (bytes[i + 1] & 0x3Fu);
         i += 2;
-      } else {
+      } else if (lead >= 0xF0 && lead <= 0xF4 && i + 2 < length && IsTrailByte(bytes[i]) &&
+                 IsTrailByte(bytes[i + 1]) && IsTrailByte(bytes[i + 2])) {
+        const uint32_t value = ((lead & 0x07u) << 18) | ((bytes[i] & 0x3Fu) << 12) |
+                               ((bytes[i + 1] & 0x3Fu) << 6) | (bytes[i + 2] & 0x3Fu);
+        if (value >= 0x10000 && value <= 0x10FFFF) {
+          code_point = value;
+          i += 3;
+        } else {
+          code_point = DecodeSequence(bytes, &i, length, lead);
+        }
+      } else if (IsLeadByte(lead)) {
         code_point = DecodeSequence(bytes, &i, length, lead);
+      } else {
+        code_point = kInvalidCodePoint;
       }
-    } else if (IsLeadByte(lead)) {
-      code_point = DecodeSequence(bytes, &i, length, lead);
+      if (code_point == kInvalidCodePoint) {
+        code_point = kReplacementCharacter;
+        valid = false;
+      }
+      used += WriteUtf16(code_point, buffer + used);
     }
-    if (code_point == kInvalidCodePoint) {
-      code_point = kReplacementCharacter;
-      valid = false;
-    }
-    used += WriteUtf16(code_point, buffer + used);
+    out->append(buffer, used);
   }
-  out->append(buffer, used);
   return valid;
 }
 

@@ -1,0 +1,120 @@
+#include "app/api/binding/script_dictionary.h"
+
+#include <v8-context.h>
+#include <v8-isolate.h>
+#include <v8-primitive.h>
+
+#include <utility>
+
+#include "app/api/binding/script_value_conversion.h"
+#include "app/startup/argument_conversion.h"
+
+namespace app {
+
+v8::Local<v8::String> MakeScriptString(v8::Isolate* isolate, std::string_view utf8) {
+  v8::Local<v8::String> string;
+  if (utf8.size() > static_cast<size_t>(v8::String::kMaxLength) ||
+      !v8::String::NewFromUtf8(isolate, utf8.data(), v8::NewStringType::kNormal,
+                               static_cast<int>(utf8.size()))
+           .ToLocal(&string)) {
+    return v8::String::Empty(isolate);
+  }
+  return string;
+}
+
+ScriptDictionary ScriptDictionary::Create(v8::Isolate* isolate) {
+  return ScriptDictionary(isolate, v8::Object::New(isolate));
+}
+
+v8::Local<v8::Value> ScriptDictionary::Lookup(std::string_view key) const {
+  if (isolate_ == nullptr) return {};
+  v8::Local<v8::Object> object = GetHandle();
+  if (object.IsEmpty()) return {};
+  v8::Local<v8::Context> context = isolate_->GetCurrentContext();
+  v8::Local<v8::String> name = MakeScriptString(isolate_, key);
+  bool has = false;
+  if (!object->Has(context, name).To(&has) || !has) return {};
+  v8::Local<v8::Value> value;
+  if (!object->Get(context, name).ToLocal(&value)) return {};
+  return value;
+}
+
+bool ScriptDictionary::GetInteger(std::string_view key, int32_t* out) const {
+  v8::Local<v8::Value> value = Lookup(key);
+  if (value.IsEmpty() || !value->IsInt32()) return false;
+  *out = value.As<v8::Int32>()->Value();
+  return true;
+}
+
+bool ScriptDictionary::GetBoolean(std::string_view key, bool* out) const {
+  v8::Local<v8::Value> value = Lookup(key);
+  if (value.IsEmpty() || !value->IsBoolean()) return false;
+  *out = value.As<v8::Boolean>()->Value();
+  return true;
+}
+
+bool ScriptDictionary::GetString(std::string_view key, std::string* out) const {
+  v8::Local<v8::Value> value = Lookup(key);
+  return !value.IsEmpty() && ScriptValueToUtf8String(value, out);
+}
+
+bool ScriptDictionary::GetWideString(std::string_view key, std::u16string* out) const {
+  v8::Local<v8::Value> value = Lookup(key);
+  return !value.IsEmpty() && ScriptValueToWideString(value, out);
+}
+
+bool ScriptDictionary::GetFilePath(std::string_view key, base::FilePath* out) const {
+  v8::Local<v8::Value> value = Lookup(key);
+  return !value.IsEmpty() && ScriptValueToFilePath(value, out);
+}
+
+bool ScriptDictionary::GetStringMap(std::string_view key,
+                                    std::map<std::string, std::string>* out) const {
+  v8::Local<v8::Value> value = Lookup(key);
+  return !value.IsEmpty() && ScriptValueToStringMap(value, out);
+}
+
+bool ScriptDictionary::GetDictionary(std::string_view key, ScriptDictionary* out) const {
+  v8::Local<v8::Value> value = Lookup(key);
+  return !value.IsEmpty() && ObjectArgumentToDictionary(isolate_, value, out);
+}
+
+bool ScriptDictionary::SetValue(std::string_view key, v8::Local<v8::Value> value) {
+  if (isolate_ == nullptr || GetHandle().IsEmpty() || value.IsEmpty()) return false;
+  v8::Local<v8::Context> context = isolate_->GetCurrentContext();
+  bool done = false;
+  return GetHandle()->Set(context, MakeScriptString(isolate_, key), value).To(&done) && done;
+}
+
+bool ScriptDictionary::SetBoolean(std::string_view key, bool value) {
+  if (isolate_ == nullptr) return false;
+  return SetValue(key, v8::Boolean::New(isolate_, value));
+}
+
+bool ScriptDictionary::SetInteger(std::string_view key, int32_t value) {
+  if (isolate_ == nullptr) return false;
+  return SetValue(key, v8::Integer::New(isolate_, value));
+}
+
+bool ScriptDictionary::SetString(std::string_view key, std::string value) {
+  if (isolate_ == nullptr) return false;
+  return SetValue(key, MakeScriptString(isolate_, value));
+}
+
+bool ScriptDictionary::SetWideString(std::string_view key, std::u16string value) {
+  if (isolate_ == nullptr) return false;
+  v8::Local<v8::String> string;
+  if (value.size() > static_cast<size_t>(v8::String::kMaxLength) ||
+      !v8::String::NewFromTwoByte(isolate_, reinterpret_cast<const uint16_t*>(value.data()),
+                                  v8::NewStringType::kNormal, static_cast<int>(value.size()))
+           .ToLocal(&string)) {
+    return false;
+  }
+  return SetValue(key, string);
+}
+
+bool ScriptDictionary::SetObject(std::string_view key, ScriptDictionary value) {
+  return SetValue(key, value.GetHandle());
+}
+
+}  // namespace app

@@ -1,0 +1,95 @@
+// ScriptDictionary: the native view over one script object, through which native code reads the
+// option objects that scripts pass in and builds the objects it hands back.
+//
+//   app::ScriptDictionary options(isolate, object);
+//   std::string name;
+//   if (options.GetString("name", &name)) ...
+//   app::ScriptDictionary result = app::ScriptDictionary::Create(isolate);
+//   result.SetBoolean("done", true);
+//
+// The view holds no copy of the properties: every read and write goes to the engine object at
+// once, in the isolate's current context. It is small and copied by value, and valid only inside
+// the handle scope that holds its object handle, on the isolate's thread. A view with a null
+// isolate and an empty handle is the empty view, the output of conversions that fail.
+//
+// Keys are UTF-8 texts of explicit length, matched byte for byte. Getters answer true when the
+// property was found and converted and leave the output untouched otherwise; setters answer true
+// when the engine reports that the set succeeded. None of them throws: an exception raised by an
+// accessor or a proxy stays pending in the engine and the operation answers false.
+
+#ifndef APP_API_BINDING_SCRIPT_DICTIONARY_H_
+#define APP_API_BINDING_SCRIPT_DICTIONARY_H_
+
+#include <stdint.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include <v8-local-handle.h>
+#include <v8-object.h>
+
+#include "base/files/file_path.h"
+
+namespace app {
+
+class ScriptDictionary {
+ public:
+  // The empty view.
+  ScriptDictionary() = default;
+  // A view over an existing object.
+  ScriptDictionary(v8::Isolate* isolate, v8::Local<v8::Object> object)
+      : isolate_(isolate), object_(object) {}
+  virtual ~ScriptDictionary() = default;
+
+  ScriptDictionary(const ScriptDictionary&) = default;
+  ScriptDictionary& operator=(const ScriptDictionary&) = default;
+
+  // A view over a new empty object of the isolate, made in its current context.
+  static ScriptDictionary Create(v8::Isolate* isolate);
+
+  // The viewed object; every getter and setter reaches it through this.
+  virtual v8::Local<v8::Object> GetHandle() const { return object_; }
+
+  v8::Isolate* isolate() const { return isolate_; }
+  bool IsEmpty() const { return object_.IsEmpty(); }
+
+  // Values that pass the engine's 32-bit integer test.
+  bool GetInteger(std::string_view key, int32_t* out) const;
+  // Values that pass the engine's boolean test.
+  bool GetBoolean(std::string_view key, bool* out) const;
+  // Engine strings only, as UTF-8 (the output is replaced).
+  bool GetString(std::string_view key, std::string* out) const;
+  // Engine strings only, as UTF-16.
+  bool GetWideString(std::string_view key, std::u16string* out) const;
+  // Null (the path stays as it was) or an engine string, cut at its first NUL.
+  bool GetFilePath(std::string_view key, base::FilePath* out) const;
+  // Objects: their string-valued properties are added to the map (see ScriptValueToStringMap).
+  bool GetStringMap(std::string_view key, std::map<std::string, std::string>* out) const;
+  // Objects that are not functions: a view over the property's object.
+  bool GetDictionary(std::string_view key, ScriptDictionary* out) const;
+
+  bool SetBoolean(std::string_view key, bool value);
+  bool SetInteger(std::string_view key, int32_t value);
+  bool SetString(std::string_view key, std::string value);
+  bool SetWideString(std::string_view key, std::u16string value);
+  bool SetValue(std::string_view key, v8::Local<v8::Value> value);
+  // Sets the value view's object; the value view is consumed.
+  bool SetObject(std::string_view key, ScriptDictionary value);
+
+ private:
+  // The has-test and the get of every getter: the property's value, or empty when the object
+  // lacks the key or the get threw.
+  v8::Local<v8::Value> Lookup(std::string_view key) const;
+
+  v8::Isolate* isolate_ = nullptr;
+  v8::Local<v8::Object> object_;
+};
+
+// The key or value text as an engine string of normal kind (not internalized), from UTF-8 bytes
+// and their length. Empty only when the engine refuses the length.
+v8::Local<v8::String> MakeScriptString(v8::Isolate* isolate, std::string_view utf8);
+
+}  // namespace app
+
+#endif  // APP_API_BINDING_SCRIPT_DICTIONARY_H_

@@ -1,0 +1,81 @@
+#include "app/api/binding/script_value_conversion.h"
+
+#include <v8-container.h>
+#include <v8-context.h>
+#include <v8-exception.h>
+#include <v8-isolate.h>
+#include <v8-object.h>
+#include <v8-primitive.h>
+
+#include <utility>
+
+#include "app/api/binding/script_dictionary.h"
+#include "app/startup/argument_conversion.h"
+
+namespace app {
+
+bool ScriptValueToUtf8String(v8::Local<v8::Value> value, std::string* out) {
+  if (value.IsEmpty() || !value->IsString()) return false;
+  v8::Local<v8::String> string = value.As<v8::String>();
+  v8::Isolate* isolate = v8::Isolate::GetCurrent();
+  int length = string->Utf8Length(isolate);
+  out->resize(static_cast<size_t>(length));
+  string->WriteUtf8(isolate, out->data(), length, nullptr, v8::String::NO_NULL_TERMINATION);
+  return true;
+}
+
+std::string ScriptValueToUtf8StringOrEmpty(v8::Local<v8::Value> value) {
+  std::string text;
+  ScriptValueToUtf8String(value, &text);
+  return text;
+}
+
+bool ScriptValueToStringMap(v8::Local<v8::Value> value, std::map<std::string, std::string>* out) {
+  if (value.IsEmpty() || !value->IsObject()) return false;
+  v8::Isolate* isolate = v8::Isolate::GetCurrent();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> object = value.As<v8::Object>();
+  v8::Local<v8::Array> names;
+  if (!object->GetOwnPropertyNames(context).ToLocal(&names)) return true;
+  for (uint32_t i = 0; i < names->Length(); ++i) {
+    v8::Local<v8::Value> name;
+    v8::Local<v8::Value> entry;
+    if (!names->Get(context, i).ToLocal(&name)) continue;
+    if (!object->Get(context, name).ToLocal(&entry)) continue;
+    std::string text;
+    if (!ScriptValueToUtf8String(entry, &text)) continue;
+    (*out)[ScriptValueToUtf8StringOrEmpty(name)] = std::move(text);
+  }
+  return true;
+}
+
+bool ScriptValueToFilePath(v8::Local<v8::Value> value, base::FilePath* out) {
+  if (value.IsEmpty()) return false;
+  if (value->IsNull()) return true;
+  std::u16string text;
+  if (!ScriptValueToWideString(value, &text)) return false;
+  *out = base::FilePath(base::WideStringSpan(text.substr(0, text.find(u'\0'))));
+  return true;
+}
+
+std::string DescribeScriptValue(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  if (value.IsEmpty()) return std::string(kEmptyHandleDescription);
+  v8::Local<v8::String> detail;
+  if (!value->ToDetailString(isolate->GetCurrentContext()).ToLocal(&detail)) return std::string();
+  return ScriptValueToUtf8StringOrEmpty(detail);
+}
+
+v8::Local<v8::Value> MakeErrorKindA(v8::Isolate* isolate, std::string_view message) {
+  return v8::Exception::TypeError(MakeScriptString(isolate, message));
+}
+
+v8::Local<v8::Value> MakeErrorKindB(v8::Isolate* isolate, std::string_view message) {
+  return v8::Exception::Error(MakeScriptString(isolate, message));
+}
+
+v8::Local<v8::Value> ThrowErrorKindB(v8::Isolate* isolate, std::string_view message) {
+  isolate->ThrowException(MakeErrorKindB(isolate, message));
+  return v8::Undefined(isolate);
+}
+
+}  // namespace app

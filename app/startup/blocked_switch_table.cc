@@ -1,0 +1,26 @@
+#include "app/startup/blocked_switch_table.h"
+
+#include <algorithm>
+#include <array>
+
+namespace app {
+
+namespace {
+
+constexpr std::string_view kBlockedSwitchNames[] = {
+#include "app/startup/blocked_switch_names.inc"
+};
+
+static_assert(std::size(kBlockedSwitchNames) <= kBlockedSwitchCapacity,
+              "the blocked switch table is sized for kBlockedSwitchCapacity names");
+
+}  // namespace
+
+std::span<const std::string_view> BlockedSwitchTable() { return kBlockedSwitchNames; }
+
+bool IsBlockedSwitchName(std::string_view name) {
+  // std::string_view compares bytes as unsigned characters, the order the data file is kept in.
+  return std::binary_search(std::begin(kBlockedSwitchNames), std::end(kBlockedSwitchNames), name);
+}
+
+}  // namespace app

@@ -1,0 +1,120 @@
+#include "app/startup/command_line_check.h"
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/startup/blocked_switch_table.h"
+
+namespace app {
+namespace {
+
+TEST(BlockedSwitchTableTest, NamesAreUniqueSortedLowerCaseAndWithoutPrefix) {
+  std::span<const std::string_view> table = BlockedSwitchTable();
+  ASSERT_FALSE(table.empty());
+  EXPECT_LE(table.size(), kBlockedSwitchCapacity);
+  std::set<std::string_view> seen;
+  for (size_t i = 0; i < table.size(); ++i) {
+    std::string_view name = table[i];
+    SCOPED_TRACE(std::string(name));
+    EXPECT_FALSE(name.empty());
+    EXPECT_TRUE(seen.insert(name).second) << "duplicate";
+    if (i > 0) {
+      EXPECT_LT(table[i - 1], name) << "out of byte order";
+    }
+    EXPECT_NE(name.front(), '-') << "prefix left in";
+    EXPECT_EQ(name.find('='), std::string_view::npos) << "value separator in a name";
+    for (char c : name) EXPECT_FALSE(c >= 'A' && c <= 'Z') << "capital letter";
+  }
+  // The program's own, the runtime's and the engine's switches are all there.
+  for (std::string_view name : {"engine-flags", "inspect", "inspect-brk", "e", "expose-gc",
+                                "no-expose-gc", "allow-natives-syntax"}) {
+    EXPECT_TRUE(IsBlockedSwitchName(name)) << name;
+  }
+  EXPECT_FALSE(IsBlockedSwitchName("inspec"));
+  EXPECT_FALSE(IsBlockedSwitchName("inspect "));
+}
+
+TEST(CommandLineCheckTest, BlockedSwitchArguments) {
+  struct Case {
+    std::u16string_view argument;
+    bool blocked;
+  };
+  const Case cases[] = {
+      {u"--inspect", true},
+      {u"-inspect", true},
+      {u"--INSPECT-Brk", true},   // capitals A-Z are folded
+      {u"--inspect=9229", true},  // a value does not matter
+      {u"--inspect=", true},
+      {u"-e", true},
+      {u"--engine-flags=--allow-natives-syntax", true},
+      {u"inspect", false},     // no prefix
+      {u"/inspect", false},    // not a prefix on this system
+      {u"---inspect", false},  // the name would be "-inspect"
+      {u"--inspectx", false},
+      {u"--", false},
+      {u"-", false},
+      {u"--\u0130nspect", false},  // only A-Z are folded
+      {u"--my-own-thing", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.argument.begin(), c.argument.end()));
+    EXPECT_EQ(IsBlockedSwitchArgument(c.argument), c.blocked);
+  }
+}
+
+TEST(CommandLineCheckTest, UrlLikeArguments) {
+  struct Case {
+    std::u16string_view argument;
+    bool url_like;
+  };
+  const Case cases[] = {
+      {u"kiln://open", true}, {u"ab:", true},        {u"a1:x", true}, {u"c:\\path", false},
+      {u"C:", false},         {u"1a:b", false},      {u":ab", false}, {u"ab c:d", false},
+      {u"ab\tc:d", false},    {u"ab\rc:d", false},   {u"abc", false}, {u"", false},
+      {u"-a:b", false},       {u"\u00e9a:b", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.argument.begin(), c.argument.end()));
+    EXPECT_EQ(IsUrlLikeArgument(c.argument), c.url_like);
+  }
+}
+
+TEST(CommandLineCheckTest, WholeCommandLines) {
+  struct Case {
+    const char* what;
+    std::vector<std::u16string> arguments;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"empty", {}, true},
+      {"plain switches", {u"kiln", u"--inspect", u"app"}, true},
+      {"switch before the URL", {u"kiln", u"--inspect", u"kiln://x"}, true},
+      {"switch after a URL", {u"kiln", u"kiln://x", u"--inspect"}, false},
+      {"capitals after a URL", {u"kiln", u"kiln://x", u"--Inspect"}, false},
+      {"value after a URL", {u"kiln", u"kiln://x", u"--inspect=0.0.0.0:9"}, false},
+      {"single dash after a URL", {u"kiln", u"kiln://x", u"-e"}, false},
+      {"unknown switch after a URL", {u"kiln", u"kiln://x", u"--colour=red"}, true},
+      {"terminator ends the scan", {u"kiln", u"kiln://x", u"--", u"--inspect"}, true},
+      {"longer dashes do not end it", {u"kiln", u"kiln://x", u"---", u"--inspect"}, false},
+      {"single dash does not end it", {u"kiln", u"kiln://x", u"-", u"--inspect"}, false},
+      {"drive letter is no URL", {u"kiln", u"c:\\app", u"--inspect"}, true},
+      {"two letters are a scheme", {u"kiln", u"cd:\\app", u"--inspect"}, false},
+      {"blank before the colon", {u"kiln", u"my app:x", u"--inspect"}, true},
+      {"tab before the colon", {u"kiln", u"my\tapp:x", u"--inspect"}, true},
+      {"program path is tested too", {u"kiln://x", u"--inspect"}, false},
+      {"second URL is tested as a switch", {u"kiln", u"ab://x", u"cd://y", u"--inspect"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CheckCommandLineArguments(static_cast<int>(c.arguments.size()), c.arguments.data()),
+              c.passes);
+  }
+  EXPECT_TRUE(CheckCommandLineArguments(-1, nullptr));
+}
+
+}  // namespace
+}  // namespace app

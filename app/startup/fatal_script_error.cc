@@ -1,0 +1,15 @@
+#include "app/startup/fatal_script_error.h"
+
+#include "base/process/logging.h"
+
+namespace app {
+
+void HandleFatalScriptError(const char* location, const char* message) {
+  KILN_LOG(base::kLogError) << "Fatal script engine error in " << (location ? location : "") << ": "
+                            << (message ? message : "");
+  volatile int* volatile address = nullptr;
+  *address = 0;
+  __builtin_trap();
+}
+
+}  // namespace app

@@ -1,0 +1,37 @@
+// The script-runtime mode: the executable behaves as a plain script runtime on the application's
+// script engine, with no window, and returns the exit code that the runtime reports.
+//
+//   int exit_code = app::StartScriptRuntime(argc, argv);   // argv: UTF-8, program first
+//
+// Called once per process, on the main thread, by the program entry, with an ExitCallbackStack
+// current and the Unicode data installed. The arguments are handed to the runtime (options
+// before the script, the script and its own arguments after it) and are not freed here. Three
+// additions are made to the runtime's process object before the main script runs:
+//
+//   process.put(text)             writes the text as UTF-8 to standard output, no line end added
+//   process.fault()               crashes the process at once (for testing crash dumps)
+//   process.dumpReporting.start(options)
+//                                 starts crash reporting when a crash-report client exists
+//
+// The loop runs one blocking iteration at a time; when nothing is pending it raises the
+// before-exit event and stops only if the loop is still idle after one more non-blocking
+// iteration; then it raises the exit event and tears down. process.exit() ends the loop through
+// the runtime's exit handler, so the teardown and the exit callbacks still run.
+
+#ifndef APP_STARTUP_SCRIPT_RUNTIME_MODE_H_
+#define APP_STARTUP_SCRIPT_RUNTIME_MODE_H_
+
+#include <string_view>
+
+namespace app {
+
+inline constexpr std::string_view kWriteFunctionName = "put";
+inline constexpr std::string_view kCrashFunctionName = "fault";
+inline constexpr std::string_view kCrashReportingObjectName = "dumpReporting";
+inline constexpr std::string_view kCrashReportingStartName = "start";
+
+int StartScriptRuntime(int argc, char** argv);
+
+}  // namespace app
+
+#endif  // APP_STARTUP_SCRIPT_RUNTIME_MODE_H_

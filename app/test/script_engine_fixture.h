@@ -1,0 +1,59 @@
+// ScriptEngineTest: a test fixture with a live engine instance and an entered context, for tests
+// of code that runs inside engine callbacks.
+//
+//   TEST_F(ScriptEngineTest, Something) {
+//     v8::Local<v8::Value> result = Run("6 * 7");
+//   }
+//
+// The engine is initialised once per test process and never torn down (it cannot be initialised
+// twice); each test gets a fresh instance with its own handle scope and context, on the test's
+// thread.
+
+#ifndef APP_TEST_SCRIPT_ENGINE_FIXTURE_H_
+#define APP_TEST_SCRIPT_ENGINE_FIXTURE_H_
+
+#include <v8.h>
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "runtime_base/process/engine_instance_holder.h"
+
+namespace app {
+
+class ScriptEngineTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  v8::Isolate* isolate() const { return isolate_; }
+  v8::Local<v8::Context> context() const { return context_.Get(isolate_); }
+
+  // Compiles and runs `source`; the result, or an empty handle when it threw (the exception is
+  // then in try_catch()).
+  v8::Local<v8::Value> Run(std::string_view source);
+
+  // Sets `value` as a global property.
+  void SetGlobal(std::string_view name, v8::Local<v8::Value> value);
+
+  // The message of the exception caught by the last Run, or "" when it did not throw.
+  std::string LastErrorMessage();
+  // The constructor name of the exception caught by the last Run.
+  std::string LastErrorKind();
+
+ private:
+  std::unique_ptr<runtime_base::EngineInstanceHolder> holder_;
+  v8::Isolate* isolate_ = nullptr;
+  std::optional<v8::Isolate::Scope> isolate_scope_;
+  std::optional<v8::HandleScope> handle_scope_;
+  v8::Global<v8::Context> context_;
+  std::optional<v8::Context::Scope> context_scope_;
+  std::optional<v8::TryCatch> try_catch_;
+};
+
+}  // namespace app
+
+#endif  // APP_TEST_SCRIPT_ENGINE_FIXTURE_H_

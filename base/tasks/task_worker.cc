@@ -1,0 +1,128 @@
+#include "base/tasks/task_worker.h"
+
+#include <stdio.h>
+
+#include <utility>
+
+#include "base/process/check.h"
+#include "base/threads/lazy_singleton_word.h"
+#include "base/threads/thread_slot.h"
+#include "win/com.h"
+#include "win/thread_pool.h"
+
+namespace base {
+namespace {
+
+std::atomic<int32_t> g_task_worker_mode{0};
+std::atomic<int32_t> g_sequence_counter{0};
+
+struct TaskWorkerThreadSlot {
+  TaskWorkerThreadSlot() { slot.Allocate(nullptr); }
+  ThreadSlot slot;
+};
+constinit LazyInstance<TaskWorkerThreadSlot> g_worker_thread_slot;
+std::atomic<bool> g_worker_thread_slot_made{false};
+
+ThreadSlot& GetTaskWorkerThreadSlot() {
+  ThreadSlot& slot = g_worker_thread_slot.Get()->slot;
+  g_worker_thread_slot_made.store(true, std::memory_order_release);
+  return slot;
+}
+
+std::string ThreadNameFor(const std::string& prefix, uint64_t number) {
+  char digits[24];
+  snprintf(digits, sizeof(digits), "%llu", static_cast<unsigned long long>(number));
+  return prefix + digits;
+}
+
+}  // namespace
+
+TaskWorkerModeValue TaskWorkerMode() {
+  return static_cast<TaskWorkerModeValue>(g_task_worker_mode.load(std::memory_order_relaxed));
+}
+
+void EnableTaskWorkers() { g_task_worker_mode.store(1, std::memory_order_relaxed); }
+
+bool TaskWorkersEnabled() { return TaskWorkerMode() != TaskWorkerModeValue::kDisabled; }
+
+void RedirectTaskWorkersToScheduler() { g_task_worker_mode.store(2, std::memory_order_relaxed); }
+
+void internal::SetTaskWorkerModeForTesting(TaskWorkerModeValue mode) {
+  g_task_worker_mode.store(static_cast<int32_t>(mode), std::memory_order_relaxed);
+}
+
+SequenceId AllocateSequenceId() { return g_sequence_counter.fetch_add(1) + 1; }
+
+TaskWorkerThread* GetCurrentTaskWorkerThread() {
+  if (!g_worker_thread_slot_made.load(std::memory_order_acquire)) return nullptr;
+  return static_cast<TaskWorkerThread*>(GetTaskWorkerThreadSlot().Get());
+}
+
+TaskWorkerThread::TaskWorkerThread(app::RefPtr<TaskWorker> pool, uint64_t number,
+                                   const std::string& name_prefix)
+    : name_(ThreadNameFor(name_prefix, number)), pool_(std::move(pool)) {}
+
+TaskWorkerThread::~TaskWorkerThread() {
+  if (handle_ != win::kNullHandle && !joined_) win::CloseHandle(handle_);
+}
+
+bool TaskWorkerThread::Start() {
+  if (!StartOsThread(0, this, &handle_, kThreadPriorityNormal)) {
+    handle_ = win::kNullHandle;
+    return false;
+  }
+  started_.WaitForever();
+  return true;
+}
+
+void TaskWorkerThread::Join() {
+  if (joined_ || handle_ == win::kNullHandle) return;
+  OsThread::Join(handle_);
+  handle_ = win::kNullHandle;
+  joined_ = true;
+}
+
+void TaskWorkerThread::Run() {
+  thread_id_.store(OsThread::CurrentId(), std::memory_order_release);
+  OsThread::SetName(name_ + "/" + std::to_string(thread_id()));
+  // From here on the thread object may be owned by the pool's state, which destroys it only after
+  // joining this thread.
+  const long com = win::CoInitializeEx(nullptr, win::kCoinitApartmentThreaded);
+  GetTaskWorkerThreadSlot().Set(this);
+  app::RefPtr<TaskWorker> pool = pool_;
+  started_.Raise();
+  pool->state()->RunThread(this);
+  GetTaskWorkerThreadSlot().Set(nullptr);
+  pool_.Reset();
+  // This may be the pool's last reference: its release then hands the destruction to the
+  // creator's thread, because this thread still counts as one of the pool's.
+  pool.Reset();
+  if (win::Succeeded(com)) win::CoUninitialize();
+}
+
+TaskWorker::TaskWorker(uint64_t max_threads, std::string name_prefix, int32_t priority)
+    : state_(
+          std::make_unique<TaskWorkerState>(this, max_threads, std::move(name_prefix), priority)) {}
+
+TaskWorker::~TaskWorker() = default;
+
+win::DWORD TaskWorker::DeleteOnSystemThread(void* pool) {
+  delete static_cast<const TaskWorker*>(pool);
+  return 0;
+}
+
+void TaskWorker::OnLastRelease() const {
+  if (!state_->IsWorkerThread()) {
+    delete this;
+    return;
+  }
+  // Destruction joins every pool thread, so it must not run on one of them. Note: when the
+  // creating thread has no runner (or it refuses the task) the deletion goes to a thread of the
+  // system pool instead of being lost with the pool's threads.
+  if (!win::QueueUserWorkItem(&DeleteOnSystemThread, const_cast<TaskWorker*>(this),
+                              win::kWtExecuteLongFunction)) {
+    KILN_NOTREACHED("no thread to destroy a worker pool on");
+  }
+}
+
+}  // namespace base

@@ -1,0 +1,122 @@
+// TaskWorker: a pool of operating-system threads, started on demand up to a fixed maximum, that
+// run posted tasks from one shared pending set; its task runners; its threads; sequence ids; and
+// the process-wide mode that enables pools or redirects them to the process's scheduler.
+//
+//   base::EnableTaskWorkers();
+//   app::RefPtr<base::TaskWorker> pool = app::MakeRefCounted<base::TaskWorker>(4, "Files", 1);
+//   base::SequenceId files = pool->SequenceIdForName("files");
+//   pool->state()->Post(files, base::WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE,
+//                       std::move(write_task), 0);
+//   ...
+//   pool->Shutdown(0);   // before the last reference goes
+//
+// Tasks of one sequence never run at the same time and run in due order; behaviour at shutdown
+// follows each task's WorkerStopPolicy (base/tasks/task_worker_state.h). The pool is used from any
+// thread through counted references; it is never destroyed on one of its own threads (the last
+// release there hands the destruction to the creator's thread).
+
+#ifndef BASE_TASKS_TASK_WORKER_H_
+#define BASE_TASKS_TASK_WORKER_H_
+
+#include <stdint.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "app/startup/ref_counted_object.h"
+#include "base/tasks/task_worker_state.h"
+#include "base/threads/os_thread.h"
+#include "base/threads/signal_event.h"
+#include "win/handles.h"
+
+namespace base {
+
+// The process-wide mode of pools: 0 not enabled, 1 enabled, 2 redirected to the process's
+// scheduler. Written once at start-up, before pools are used.
+enum class TaskWorkerModeValue : int32_t { kDisabled = 0, kEnabled = 1, kRedirected = 2 };
+TaskWorkerModeValue TaskWorkerMode();
+void EnableTaskWorkers();
+bool TaskWorkersEnabled();
+// Sends every pool's tasks to the process's scheduler from now on (set by the scheduler's set-up).
+void RedirectTaskWorkersToScheduler();
+
+namespace internal {
+// Tests switch modes between cases; nothing else may.
+void SetTaskWorkerModeForTesting(TaskWorkerModeValue mode);
+}  // namespace internal
+
+// A new process-wide sequence id (the first is 1).
+SequenceId AllocateSequenceId();
+
+// One thread of a pool. Owned by the pool's state from the moment its loop starts; joined and
+// destroyed with it.
+class TaskWorkerThread : public ThreadBody {
+ public:
+  TaskWorkerThread(app::RefPtr<TaskWorker> pool, uint64_t number, const std::string& name_prefix);
+  TaskWorkerThread(const TaskWorkerThread&) = delete;
+  TaskWorkerThread& operator=(const TaskWorkerThread&) = delete;
+  ~TaskWorkerThread() override;
+
+  // Starts the thread and returns once it runs; false when it could not be created.
+  bool Start();
+  // Waits for the thread to end (a failed wait is a fatal trap) and closes its handle.
+  void Join();
+
+  const std::string& name() const { return name_; }
+  uint32_t thread_id() const { return thread_id_.load(std::memory_order_acquire); }
+
+  // What the thread runs or destroys right now; written only by the thread itself.
+  SequenceId current_sequence_id() const {
+    return current_sequence_id_.load(std::memory_order_relaxed);
+  }
+  WorkerStopPolicy current_behaviour() const {
+    return static_cast<WorkerStopPolicy>(current_behaviour_.load(std::memory_order_relaxed));
+  }
+  bool running() const { return running_.load(std::memory_order_relaxed); }
+  void SetCurrentTask(SequenceId sequence_id, WorkerStopPolicy behaviour) {
+    current_sequence_id_.store(sequence_id, std::memory_order_relaxed);
+    current_behaviour_.store(static_cast<int32_t>(behaviour), std::memory_order_relaxed);
+  }
+  void SetRunning(bool running) { running_.store(running, std::memory_order_relaxed); }
+
+ private:
+  void Run() override;
+
+  const std::string name_;
+  win::HANDLE handle_ = win::kNullHandle;
+  SignalEvent started_{SignalEvent::kManualReset, SignalEvent::kNotSignaled};
+  std::atomic<uint32_t> thread_id_{0};
+  bool joined_ = false;
+  app::RefPtr<TaskWorker> pool_;
+  std::atomic<SequenceId> current_sequence_id_{0};
+  std::atomic<int32_t> current_behaviour_{static_cast<int32_t>(WorkerStopPolicy::kBlockShutdown)};
+  std::atomic<bool> running_{false};
+};
+
+// The calling thread's TaskWorkerThread, or null on any other thread.
+TaskWorkerThread* GetCurrentTaskWorkerThread();
+
+class TaskWorker : public app::RefCountedObject {
+ public:
+  TaskWorker(uint64_t max_threads, std::string name_prefix, int32_t priority);
+
+  // Sequence ids bound to names in this pool (the same name in two pools gives two ids).
+  SequenceId SequenceIdForName(const std::string& name) { return state_->SequenceIdForName(name); }
+  void Shutdown(int32_t must_run_allowance) { state_->Shutdown(must_run_allowance); }
+
+  TaskWorkerState* state() { return state_.get(); }
+
+ protected:
+  ~TaskWorker() override;
+  void OnLastRelease() const override;
+
+ private:
+  static win::DWORD DeleteOnSystemThread(void* pool);
+
+  std::unique_ptr<TaskWorkerState> state_;
+};
+
+}  // namespace base
+
+#endif  // BASE_TASKS_TASK_WORKER_H_

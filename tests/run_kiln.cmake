@@ -1,0 +1,145 @@
+# Runs kiln once and checks its exit status and output; used by every test in this folder.
+#
+#   cmake -DKILN=path/to/kiln [-DSCRIPT=file.js] [-DSCRIPT_MODE=ON] [-DARGS=a|b]
+#         [-DEXPECT_EXIT=0|signal] [-DEXPECT_STDOUT=regex] [-DEXPECT_STDERR=regex]
+#         [-DISOLATED=ON] [-DENV=NAME=value|...] -P run_kiln.cmake
+#
+# A script may carry its own expectations in leading comment lines, which are read when the
+# corresponding variable is not given:
+#   // kiln-args: --engine-flags=--expose-gc      arguments before the script
+#   // script-args: one two                       arguments after the script
+#   // expect-exit: 7                             a number, or "signal" for a crash
+#   // expect-stdout: regex                       each line adds one pattern that must match
+#   // expect-stderr: regex
+#   // expect-no-stdout: regex                    a pattern that must not match
+# ISOLATED runs a copy of kiln from an empty folder, without the files that sit beside it;
+# ISOLATED_DATA puts a Unicode data file with that text beside the copy.
+
+# Lists given on the command line use '|' between their items.
+string(REPLACE "|" ";" ARGS "${ARGS}")
+string(REPLACE "|" ";" ENV "${ENV}")
+
+if(NOT KILN)
+  message(FATAL_ERROR "KILN is not set")
+endif()
+
+set(kiln_args "")
+set(script_args "")
+set(stdout_patterns "")
+set(stderr_patterns "")
+set(forbidden_stdout "")
+if(SCRIPT)
+  file(STRINGS "${SCRIPT}" header REGEX "^// (kiln-args|script-args|expect-[a-z-]+): ")
+  foreach(line IN LISTS header)
+    string(REGEX MATCH "^// ([a-z-]+): (.*)$" _ "${line}")
+    set(key "${CMAKE_MATCH_1}")
+    set(value "${CMAKE_MATCH_2}")
+    if(key STREQUAL "kiln-args")
+      separate_arguments(value UNIX_COMMAND "${value}")
+      list(APPEND kiln_args ${value})
+    elseif(key STREQUAL "script-args")
+      separate_arguments(value UNIX_COMMAND "${value}")
+      list(APPEND script_args ${value})
+    elseif(key STREQUAL "expect-exit" AND NOT DEFINED EXPECT_EXIT)
+      set(EXPECT_EXIT "${value}")
+    elseif(key STREQUAL "expect-stdout")
+      list(APPEND stdout_patterns "${value}")
+    elseif(key STREQUAL "expect-stderr")
+      list(APPEND stderr_patterns "${value}")
+    elseif(key STREQUAL "expect-no-stdout")
+      list(APPEND forbidden_stdout "${value}")
+    endif()
+  endforeach()
+endif()
+if(DEFINED EXPECT_STDOUT)
+  list(APPEND stdout_patterns "${EXPECT_STDOUT}")
+endif()
+if(DEFINED EXPECT_STDERR)
+  list(APPEND stderr_patterns "${EXPECT_STDERR}")
+endif()
+if(NOT DEFINED EXPECT_EXIT)
+  set(EXPECT_EXIT 0)
+endif()
+
+set(program "${KILN}")
+if(ISOLATED)
+  string(RANDOM LENGTH 12 tag)
+  set(folder "${CMAKE_CURRENT_BINARY_DIR}/isolated-${tag}")
+  file(MAKE_DIRECTORY "${folder}")
+  file(COPY "${KILN}" DESTINATION "${folder}")
+  get_filename_component(name "${KILN}" NAME)
+  set(program "${folder}/${name}")
+  if(ISOLATED_DATA)
+    # A data file that is there but that the Unicode library cannot use.
+    file(WRITE "${folder}/ucdata.bin" "${ISOLATED_DATA}")
+  endif()
+endif()
+
+# The variables go into this script's own environment, which the child inherits, so that a crash
+# of the child reaches execute_process as the signal's name.
+unset(ENV{KILN_RUN_AS_SCRIPT})
+unset(ENV{KILN_CRASH_SERVICE})
+unset(ENV{KILN_NO_PARENT_CONSOLE})
+if(SCRIPT_MODE)
+  set(ENV{KILN_RUN_AS_SCRIPT} 1)
+endif()
+foreach(assignment IN LISTS ENV)
+  string(REGEX MATCH "^([^=]+)=(.*)$" _ "${assignment}")
+  set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
+endforeach()
+
+set(command "${program}" ${kiln_args})
+if(SCRIPT)
+  list(APPEND command "${SCRIPT}")
+endif()
+list(APPEND command ${script_args} ${ARGS})
+execute_process(
+  COMMAND ${command}
+  RESULT_VARIABLE result
+  OUTPUT_VARIABLE out
+  ERROR_VARIABLE err
+  INPUT_FILE /dev/null
+  TIMEOUT 60)
+if(ISOLATED)
+  file(REMOVE_RECURSE "${folder}")
+endif()
+
+# Patterns may write a line end as \n.
+foreach(list_name stdout_patterns stderr_patterns forbidden_stdout)
+  set(converted "")
+  foreach(pattern IN LISTS ${list_name})
+    string(REPLACE "\\n" "\n" pattern "${pattern}")
+    list(APPEND converted "${pattern}")
+  endforeach()
+  set(${list_name} "${converted}")
+endforeach()
+
+set(failures "")
+if(EXPECT_EXIT STREQUAL "signal")
+  if(result MATCHES "^[0-9]+$")
+    string(APPEND failures "expected a crash, got exit status ${result}\n")
+  endif()
+elseif(NOT "${result}" STREQUAL "${EXPECT_EXIT}")
+  string(APPEND failures "expected exit status ${EXPECT_EXIT}, got ${result}\n")
+endif()
+foreach(pattern IN LISTS stdout_patterns)
+  if(NOT out MATCHES "${pattern}")
+    string(APPEND failures "standard output does not match: ${pattern}\n")
+  endif()
+endforeach()
+foreach(pattern IN LISTS forbidden_stdout)
+  if(out MATCHES "${pattern}")
+    string(APPEND failures "standard output matches what it must not: ${pattern}\n")
+  endif()
+endforeach()
+foreach(pattern IN LISTS stderr_patterns)
+  if(NOT err MATCHES "${pattern}")
+    string(APPEND failures "standard error does not match: ${pattern}\n")
+  endif()
+endforeach()
+
+if(failures)
+  string(REPLACE ";" " " shown "${command}")
+  message(FATAL_ERROR "${shown}\n${failures}--- standard output ---\n${out}\n"
+                      "--- standard error ---\n${err}")
+endif()

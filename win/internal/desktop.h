@@ -1,0 +1,97 @@
+// Shared state of the headless desktop: the per-thread message queues and the window table that
+// the window and message-queue calls both use.
+//
+// Lock order: the window table's lock before any queue's lock. Window procedures are always called
+// with no lock held.
+
+#ifndef WIN_INTERNAL_DESKTOP_H_
+#define WIN_INTERNAL_DESKTOP_H_
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "win/message_queue.h"
+#include "win/window.h"
+
+namespace win::internal {
+
+// Milliseconds of the monotonic clock; the time base of timers and message times.
+std::int64_t NowMilliseconds();
+
+// The operating-system id of the calling thread.
+DWORD CurrentThreadId();
+
+// One thread's message queue. Other threads only post to it; everything else runs on its thread.
+class ThreadQueue {
+ public:
+  explicit ThreadQueue(DWORD thread_id) : thread_id_(thread_id) {}
+  ThreadQueue(const ThreadQueue&) = delete;
+  ThreadQueue& operator=(const ThreadQueue&) = delete;
+
+  DWORD thread_id() const { return thread_id_; }
+
+  // Appends a message and wakes the owner; false once the thread has ended.
+  bool Post(const MSG& message);
+  void PostQuit(int exit_code);
+  // Called when the owning thread ends: later posts fail.
+  void Close();
+
+  // The owner's side. Each of these locks the queue itself.
+  bool Peek(MSG* message, HWND filter, UINT first, UINT last, bool remove);
+  // Waits for a matching message and takes it.
+  void Get(MSG* message, HWND filter, UINT first, UINT last);
+  DWORD Status(UINT flags);
+  DWORD Wait(DWORD milliseconds, DWORD wake_mask, bool input_available);
+  void SetTimer(HWND window, UINT_PTR id, UINT milliseconds);
+  bool KillTimer(HWND window, UINT_PTR id);
+  // Drops the posted messages and timers of a window being destroyed.
+  void ForgetWindow(HWND window);
+
+ private:
+  struct Timer {
+    HWND window;
+    UINT_PTR id;
+    std::int64_t period;
+    std::int64_t due;
+  };
+
+  // All of these require mutex_ to be held.
+  bool TakeLocked(MSG* message, HWND filter, UINT first, UINT last, bool remove, std::int64_t now);
+  void LookLocked(std::int64_t now);
+  UINT CurrentBitsLocked(std::int64_t now) const;
+  UINT NewBitsLocked(std::int64_t now) const;
+  // The earliest timer due after `now`, or -1.
+  std::int64_t NextTimerAfterLocked(std::int64_t now) const;
+
+  const DWORD thread_id_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<MSG> posted_;
+  std::vector<Timer> timers_;
+  bool closed_ = false;
+  bool quit_pending_ = false;
+  int quit_code_ = 0;
+  // Kinds of input posted since the queue was last looked at, and when that was.
+  UINT new_bits_ = 0;
+  std::int64_t last_look_ = 0;
+};
+
+// The calling thread's queue, made on first use and closed when the thread ends (its windows are
+// forgotten then as well).
+ThreadQueue& CurrentThreadQueue();
+std::shared_ptr<ThreadQueue> CurrentThreadQueueReference();
+
+// The queue of the thread owning a live window, or null.
+std::shared_ptr<ThreadQueue> QueueOfWindow(HWND window);
+// Whether a live window is owned by the calling thread.
+bool IsWindowOfCurrentThread(HWND window);
+// Forgets every window of a thread that has ended (no messages are sent).
+void ForgetWindowsOfThread(DWORD thread_id);
+
+}  // namespace win::internal
+
+#endif  // WIN_INTERNAL_DESKTOP_H_

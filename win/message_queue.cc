@@ -1,0 +1,292 @@
+#include "win/message_queue.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "win/internal/desktop.h"
+
+namespace win {
+namespace internal {
+
+namespace {
+
+constexpr UINT kPostedBits = kQsPostMessage | kQsAllPostMessage;
+const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1));
+
+bool InRange(UINT message, UINT first, UINT last) {
+  return (first == 0 && last == 0) || (first <= message && message <= last);
+}
+
+bool MatchesWindow(HWND window, HWND filter) {
+  if (filter == nullptr) return true;
+  if (filter == kThreadMessagesOnly) return window == nullptr;
+  return window == filter;
+}
+
+// Ends the thread's queue when the thread ends.
+struct QueueHolder {
+  std::shared_ptr<ThreadQueue> queue;
+  ~QueueHolder() {
+    if (!queue) return;
+    queue->Close();
+    ForgetWindowsOfThread(queue->thread_id());
+  }
+};
+
+thread_local QueueHolder current_queue;
+
+}  // namespace
+
+std::int64_t NowMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+DWORD CurrentThreadId() { return static_cast<DWORD>(gettid()); }
+
+ThreadQueue& CurrentThreadQueue() { return *CurrentThreadQueueReference(); }
+
+std::shared_ptr<ThreadQueue> CurrentThreadQueueReference() {
+  if (!current_queue.queue) current_queue.queue = std::make_shared<ThreadQueue>(CurrentThreadId());
+  return current_queue.queue;
+}
+
+bool ThreadQueue::Post(const MSG& message) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) return false;
+    posted_.push_back(message);
+    new_bits_ |= kPostedBits;
+  }
+  changed_.notify_all();
+  return true;
+}
+
+void ThreadQueue::PostQuit(int exit_code) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  quit_pending_ = true;
+  quit_code_ = exit_code;
+  new_bits_ |= kPostedBits;
+}
+
+void ThreadQueue::Close() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  closed_ = true;
+  posted_.clear();
+  timers_.clear();
+}
+
+bool ThreadQueue::Peek(MSG* message, HWND filter, UINT first, UINT last, bool remove) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::int64_t now = NowMilliseconds();
+  LookLocked(now);
+  return TakeLocked(message, filter, first, last, remove, now);
+}
+
+void ThreadQueue::Get(MSG* message, HWND filter, UINT first, UINT last) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    const std::int64_t now = NowMilliseconds();
+    LookLocked(now);
+    if (TakeLocked(message, filter, first, last, /*remove=*/true, now)) return;
+    const std::int64_t next_timer = NextTimerAfterLocked(now);
+    if (next_timer < 0) {
+      changed_.wait(lock);
+    } else {
+      changed_.wait_for(lock, std::chrono::milliseconds(next_timer - now));
+    }
+  }
+}
+
+DWORD ThreadQueue::Status(UINT flags) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::int64_t now = NowMilliseconds();
+  const UINT added = NewBitsLocked(now) & flags;
+  const UINT present = CurrentBitsLocked(now) & flags;
+  LookLocked(now);
+  return (present << 16) | added;
+}
+
+DWORD ThreadQueue::Wait(DWORD milliseconds, DWORD wake_mask, bool input_available) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const std::int64_t start = NowMilliseconds();
+  const bool unlimited = milliseconds == kMsgWaitInfinite;
+  const std::int64_t deadline = start + static_cast<std::int64_t>(milliseconds);
+  for (;;) {
+    const std::int64_t now = NowMilliseconds();
+    const UINT bits = input_available ? CurrentBitsLocked(now) : NewBitsLocked(now);
+    if (bits & wake_mask) return kMsgWaitObject0;
+    if (!unlimited && now >= deadline) return kMsgWaitTimeout;
+    std::int64_t wake = unlimited ? -1 : deadline;
+    const std::int64_t next_timer = NextTimerAfterLocked(now);
+    if (next_timer >= 0 && (wake < 0 || next_timer < wake)) wake = next_timer;
+    if (wake < 0) {
+      changed_.wait(lock);
+    } else {
+      changed_.wait_for(lock, std::chrono::milliseconds(wake - now));
+    }
+  }
+}
+
+void ThreadQueue::SetTimer(HWND window, UINT_PTR id, UINT milliseconds) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::int64_t period = std::max<std::int64_t>(milliseconds, kUserTimerMinimum);
+  const std::int64_t due = NowMilliseconds() + period;
+  for (Timer& timer : timers_) {
+    if (timer.window == window && timer.id == id) {
+      timer.period = period;
+      timer.due = due;
+      return;
+    }
+  }
+  timers_.push_back(Timer{window, id, period, due});
+}
+
+bool ThreadQueue::KillTimer(HWND window, UINT_PTR id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& timer) {
+    return timer.window == window && timer.id == id;
+  });
+  if (found == timers_.end()) return false;
+  timers_.erase(found);
+  return true;
+}
+
+void ThreadQueue::ForgetWindow(HWND window) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::erase_if(posted_, [&](const MSG& message) { return message.hwnd == window; });
+  std::erase_if(timers_, [&](const Timer& timer) { return timer.window == window; });
+}
+
+bool ThreadQueue::TakeLocked(MSG* message, HWND filter, UINT first, UINT last, bool remove,
+                             std::int64_t now) {
+  for (auto it = posted_.begin(); it != posted_.end(); ++it) {
+    if (!MatchesWindow(it->hwnd, filter) || !InRange(it->message, first, last)) continue;
+    *message = *it;
+    if (remove) posted_.erase(it);
+    return true;
+  }
+  if (quit_pending_ && posted_.empty() && (filter == nullptr || filter == kThreadMessagesOnly) &&
+      InRange(kWmQuit, first, last)) {
+    *message =
+        MSG{nullptr, kWmQuit, static_cast<WPARAM>(quit_code_), 0, static_cast<DWORD>(now), {}};
+    if (remove) quit_pending_ = false;
+    return true;
+  }
+  if (!InRange(kWmTimer, first, last)) return false;
+  Timer* earliest = nullptr;
+  for (Timer& timer : timers_) {
+    if (timer.due > now || !MatchesWindow(timer.window, filter)) continue;
+    if (earliest == nullptr || timer.due < earliest->due) earliest = &timer;
+  }
+  if (earliest == nullptr) return false;
+  *message = MSG{earliest->window, kWmTimer, earliest->id, 0, static_cast<DWORD>(now), {}};
+  if (remove) earliest->due = now + earliest->period;
+  return true;
+}
+
+void ThreadQueue::LookLocked(std::int64_t now) {
+  new_bits_ = 0;
+  last_look_ = now;
+}
+
+UINT ThreadQueue::CurrentBitsLocked(std::int64_t now) const {
+  UINT bits = (!posted_.empty() || quit_pending_) ? kPostedBits : 0;
+  for (const Timer& timer : timers_) {
+    if (timer.due <= now) bits |= kQsTimer;
+  }
+  return bits;
+}
+
+UINT ThreadQueue::NewBitsLocked(std::int64_t now) const {
+  UINT bits = new_bits_;
+  for (const Timer& timer : timers_) {
+    if (timer.due <= now && timer.due > last_look_) bits |= kQsTimer;
+  }
+  return bits;
+}
+
+std::int64_t ThreadQueue::NextTimerAfterLocked(std::int64_t now) const {
+  std::int64_t next = -1;
+  for (const Timer& timer : timers_) {
+    if (timer.due > now && (next < 0 || timer.due < next)) next = timer.due;
+  }
+  return next;
+}
+
+}  // namespace internal
+
+BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  std::shared_ptr<internal::ThreadQueue> queue = internal::QueueOfWindow(window);
+  const MSG posted = {
+      window, message, wparam, lparam, static_cast<DWORD>(internal::NowMilliseconds()), {}};
+  if (!queue || !queue->Post(posted)) {
+    SetLastError(kErrorInvalidWindowHandle);
+    return 0;
+  }
+  return 1;
+}
+
+void PostQuitMessage(int exit_code) { internal::CurrentThreadQueue().PostQuit(exit_code); }
+
+BOOL PeekMessageW(MSG* message, HWND filter, UINT first, UINT last, UINT remove) {
+  if (message == nullptr) return 0;
+  return internal::CurrentThreadQueue().Peek(message, filter, first, last,
+                                             (remove & kPmRemove) != 0)
+             ? 1
+             : 0;
+}
+
+BOOL GetMessageW(MSG* message, HWND filter, UINT first, UINT last) {
+  if (message == nullptr) return -1;
+  internal::CurrentThreadQueue().Get(message, filter, first, last);
+  return message->message == kWmQuit ? 0 : 1;
+}
+
+BOOL TranslateMessage(const MSG* message) { return 0; }
+
+LRESULT DispatchMessageW(const MSG* message) {
+  if (message == nullptr || !internal::IsWindowOfCurrentThread(message->hwnd)) return 0;
+  WNDPROC procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(message->hwnd, kGwlpWndProc));
+  if (procedure == nullptr) return 0;
+  return procedure(message->hwnd, message->message, message->wParam, message->lParam);
+}
+
+DWORD GetQueueStatus(UINT flags) { return internal::CurrentThreadQueue().Status(flags); }
+
+DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds,
+                                  DWORD wake_mask, DWORD flags) {
+  if (count != 0) {
+    SetLastError(kErrorInvalidParameter);
+    return kMsgWaitFailed;
+  }
+  return internal::CurrentThreadQueue().Wait(milliseconds, wake_mask,
+                                             (flags & kMwmoInputAvailable) != 0);
+}
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedure) {
+  if (id == 0 || procedure != nullptr) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  if (!internal::IsWindowOfCurrentThread(window)) {
+    SetLastError(kErrorInvalidWindowHandle);
+    return 0;
+  }
+  internal::CurrentThreadQueue().SetTimer(window, id, milliseconds);
+  return id;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id) {
+  if (!internal::IsWindowOfCurrentThread(window) ||
+      !internal::CurrentThreadQueue().KillTimer(window, id)) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace win

@@ -1,0 +1,115 @@
+// The per-thread message queue of our headless desktop: posted messages, window timers, the quit
+// message, and waiting for input.
+//
+//   win::PostMessageW(window, win::kWmUser + 1, 0, 0);      // from any thread
+//   ...on the window's thread:
+//   win::MSG message;
+//   while (win::GetMessageW(&message, nullptr, 0, 0) > 0) win::DispatchMessageW(&message);
+//
+// Every thread has one queue, made on first use and gone with the thread. A posted message goes to
+// the queue of the thread that owns the target window. Messages are retrieved in this order:
+// posted messages (first posted first), then the quit message once no posted message is left, then
+// WM_TIMER for the window timer that fell due first. Timer messages are made when retrieved, never
+// queued: a timer that falls due several times before it is read gives one message.
+//
+// Input state follows the system's rules: posts and due timers are "new" input until the thread
+// looks at its queue (PeekMessageW, GetMessageW or GetQueueStatus), after which they are input
+// already seen. MsgWaitForMultipleObjectsEx wakes for new input only, unless asked to return at
+// once for input already waiting (kMwmoInputAvailable).
+//
+// Failed calls store a code as the thread's last error (win/last_error.h, win/window.h).
+// PostMessageW may be called from any thread; every other call acts on the calling thread's queue.
+// Sent messages between threads are not supported, so kQsSendMessage is never set.
+
+#ifndef WIN_MESSAGE_QUEUE_H_
+#define WIN_MESSAGE_QUEUE_H_
+
+#include "win/window.h"
+
+namespace win {
+
+using HANDLE = int;
+using UINT_PTR = std::uintptr_t;
+using TIMERPROC = void (*)(HWND window, UINT message, UINT_PTR id, DWORD time);
+
+struct POINT {
+  std::int32_t x;
+  std::int32_t y;
+};
+
+struct MSG {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;
+  POINT pt;
+};
+
+inline constexpr UINT kPmNoRemove = 0x0000;  // PM_NOREMOVE
+inline constexpr UINT kPmRemove = 0x0001;    // PM_REMOVE
+inline constexpr UINT kPmNoYield = 0x0002;   // PM_NOYIELD
+
+inline constexpr UINT kQsPostMessage = 0x0008;     // QS_POSTMESSAGE
+inline constexpr UINT kQsTimer = 0x0010;           // QS_TIMER
+inline constexpr UINT kQsSendMessage = 0x0040;     // QS_SENDMESSAGE
+inline constexpr UINT kQsAllPostMessage = 0x0100;  // QS_ALLPOSTMESSAGE
+inline constexpr UINT kQsAllInput = 0x04FF;        // QS_ALLINPUT
+
+inline constexpr DWORD kMwmoInputAvailable = 0x0004;  // MWMO_INPUTAVAILABLE
+
+inline constexpr DWORD kMsgWaitObject0 = 0;            // WAIT_OBJECT_0
+inline constexpr DWORD kMsgWaitTimeout = 258;          // WAIT_TIMEOUT
+inline constexpr DWORD kMsgWaitFailed = 0xFFFFFFFF;    // WAIT_FAILED
+inline constexpr DWORD kMsgWaitInfinite = 0xFFFFFFFF;  // INFINITE
+
+// The smallest timer period; shorter ones are raised to it (USER_TIMER_MINIMUM).
+inline constexpr UINT kUserTimerMinimum = 10;
+
+// Queues a message for the thread that owns `window`. False when the window is not alive or its
+// thread has ended. A null window is not supported (false).
+BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Asks the calling thread's message loop to end: WM_QUIT with the exit code in wParam is retrieved
+// once no posted message is left. A later call replaces the exit code.
+void PostQuitMessage(int exit_code);
+
+// Looks for a message of the calling thread's queue. `filter` null takes any message, a window
+// takes only messages of that window (and no WM_QUIT), the value -1 only messages without a window;
+// `first` and `last` limit the message numbers (both 0: no limit). With kPmRemove the message is
+// taken out (a timer message restarts its timer). False when nothing matches.
+BOOL PeekMessageW(MSG* message, HWND filter, UINT first, UINT last, UINT remove);
+
+// Waits for a matching message and takes it: 0 for WM_QUIT, 1 for any other message, -1 for bad
+// arguments.
+BOOL GetMessageW(MSG* message, HWND filter, UINT first, UINT last);
+
+// Keyboard translation: there is no keyboard, so nothing is ever translated (false).
+BOOL TranslateMessage(const MSG* message);
+
+// Calls the procedure of the message's window, on the calling thread, and gives its result; 0 for a
+// message without a live window of the calling thread.
+LRESULT DispatchMessageW(const MSG* message);
+
+// The high word gives the kinds of input now in the queue, the low word those added since the
+// queue was last looked at, both limited to `flags`. Counts as looking at the queue.
+DWORD GetQueueStatus(UINT flags);
+
+// Waits for input of the kinds in `wake_mask` or until `milliseconds` pass (kMsgWaitInfinite: no
+// limit). Gives kMsgWaitObject0 + count for input, kMsgWaitTimeout on timeout. Waiting on handles
+// as well is not supported: `count` must be 0 (kMsgWaitFailed otherwise).
+DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds,
+                                  DWORD wake_mask, DWORD flags);
+
+// Starts or restarts timer `id` of a window of the calling thread, due every `milliseconds`
+// (raised to kUserTimerMinimum). Gives the id (0 when the window is not a live window of the
+// calling thread, the id is 0, or a timer procedure is given: not supported).
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedure);
+
+// Stops a timer; messages of it that were not retrieved yet are not made any more. False when
+// there is no such timer.
+BOOL KillTimer(HWND window, UINT_PTR id);
+
+}  // namespace win
+
+#endif  // WIN_MESSAGE_QUEUE_H_
