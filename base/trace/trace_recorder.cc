@@ -1,5 +1,6 @@
 #include "base/trace/trace_recorder.h"
 
+#include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -64,7 +65,24 @@ TraceRecorder* GetTraceRecorder() {
   return recorder;
 }
 
-int32_t CurrentTraceThreadId() { return static_cast<int32_t>(gettid()); }
+namespace {
+
+// The id is asked for several times per event and a system call each time; a thread keeps its id
+// for life, except the thread that forks, whose copy in the child is a new thread.
+thread_local int32_t t_thread_id = 0;
+
+void ForgetThreadIdInChild() { t_thread_id = 0; }
+
+}  // namespace
+
+int32_t CurrentTraceThreadId() {
+  if (t_thread_id == 0) {
+    static const bool registered = pthread_atfork(nullptr, nullptr, &ForgetThreadIdInChild) == 0;
+    (void)registered;
+    t_thread_id = static_cast<int32_t>(gettid());
+  }
+  return t_thread_id;
+}
 
 void TraceRecorder::MainLockHolder::Acquire() {
   if (held_) return;
@@ -78,8 +96,7 @@ void TraceRecorder::MainLockHolder::Release() {
   held_ = false;
 }
 
-TraceRecorder::TraceRecorder()
-    : process_id_hash_(HashProcessId(getpid())), process_id_(getpid()) {
+TraceRecorder::TraceRecorder() : process_id_hash_(HashProcessId(getpid())), process_id_(getpid()) {
   chunk_holder_slot_.Allocate();
   in_event_slot_.Allocate();
   buffer_ = MakeChunkBuffer();
@@ -437,7 +454,8 @@ TraceEvent* TraceRecorder::TakeSharedChunkSlot(RecordedEventHandle* handle, bool
   const uint32_t event_index = static_cast<uint32_t>(shared_chunk_->used());
   TraceEvent* slot = shared_chunk_->NextSlot();
   if (handle != nullptr) {
-    *handle = RecordedEventHandle::Make(shared_chunk_->sequence(), shared_chunk_index_, event_index);
+    *handle =
+        RecordedEventHandle::Make(shared_chunk_->sequence(), shared_chunk_index_, event_index);
   }
   return slot;
 }
@@ -461,9 +479,8 @@ ThreadChunkHolder* TraceRecorder::EnsureThreadChunkHolder() {
   const uint32_t generation = static_cast<uint32_t>(this->generation());
   if (holder != nullptr && holder->generation() == generation) return holder;
 
-  ThreadContextTracker* tracker = GetContextTrackingMode() != ContextTrackingMode::kOff
-                                      ? GetThreadContextTracker()
-                                      : nullptr;
+  ThreadContextTracker* tracker =
+      GetContextTrackingMode() != ContextTrackingMode::kOff ? GetThreadContextTracker() : nullptr;
   if (tracker != nullptr) tracker->BeginIgnoredWork();
   delete holder;
   holder = new ThreadChunkHolder(this);
