@@ -16,6 +16,7 @@
 #include "base/threads/signal_event.h"
 #include "base/windows/hidden_message_window.h"
 #include "win/message_queue.h"
+#include "win/threads.h"
 
 namespace base {
 namespace {
@@ -393,6 +394,45 @@ TEST(WorkerGroupTest, IdleWorkersDetachAfterTheReclaimTime) {
       PoolTask::Create(KILN_FROM_HERE, Task([&] { done.Raise(); }), TaskTraits(), Duration()),
       app::MakeRefCounted<TaskSequence>());
   done.WaitForever();
+  group.JoinAll();
+  service.Shutdown();
+}
+
+// A background group's threads run at the lowest priority until shutdown has started, then at
+// normal priority.
+TEST(WorkerGroupTest, BackgroundThreadsAreRaisedOnceShutdownStarted) {
+  PoolTaskTracker tracker;
+  LoopThread service("Service");
+  ASSERT_TRUE(service.Launch());
+  DelayedTaskForwarder forwarder(service.Runner());
+  WorkerGroup group("Background", kThreadPriorityLowered, WorkerGroup::ReEnqueueCallback(),
+                    &tracker, &forwarder);
+  group.Start(WorkerGroupParams(0, 1, Duration::FromSeconds(30), 0));
+  const TaskTraits traits(false, false, kBackgroundPriority, ShutdownBehavior::kBlockShutdown);
+  int before = 99;
+  int after = 99;
+  SignalEvent entered(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
+  SignalEvent release(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
+  group.PostTaskWithSequence(PoolTask::Create(KILN_FROM_HERE, Task([&] {
+                                                before =
+                                                    win::GetThreadPriority(win::GetCurrentThread());
+                                                entered.Raise();
+                                                release.WaitForever();
+                                              }),
+                                              traits, Duration()),
+                             app::MakeRefCounted<TaskSequence>());
+  entered.WaitForever();
+  std::thread shutdown([&] { tracker.Shutdown(); });
+  WaitUntil([&] { return tracker.HasShutdownStarted(); });
+  group.PostTaskWithSequence(
+      PoolTask::Create(KILN_FROM_HERE,
+                       Task([&] { after = win::GetThreadPriority(win::GetCurrentThread()); }),
+                       traits, Duration()),
+      app::MakeRefCounted<TaskSequence>());
+  release.Raise();
+  shutdown.join();  // returns once both block-shutdown tasks ran
+  EXPECT_EQ(before, internal::SystemPriorityFor(kThreadPriorityLowered));
+  EXPECT_EQ(after, 0);
   group.JoinAll();
   service.Shutdown();
 }
