@@ -7,18 +7,14 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "app/startup/ref_counted_object.h"
 #include "base/tasks/bind.h"
 #include "base/tasks/thread_pool.h"
 #include "base/threads/signal_event.h"
+#include "bench/plain_work_queue.h"
 
 namespace {
 
@@ -28,14 +24,9 @@ constexpr int kThreads = 4;
 using base::ShutdownBehavior;
 using base::TaskTraits;
 
-struct Countdown {
-  std::atomic<int> left{kTasks};
-  base::SignalEvent done{base::SignalEvent::kManualReset, base::SignalEvent::kNotSignaled};
-};
+using bench::Countdown;
 
-void CountDown(Countdown* countdown) {
-  if (countdown->left.fetch_sub(1, std::memory_order_acq_rel) == 1) countdown->done.Raise();
-}
+void CountDown(Countdown* countdown) { countdown->CountDown(); }
 
 base::ThreadPoolInputs BenchInputs() {
   const base::Duration reclaim = base::Duration::FromSeconds(30);
@@ -60,7 +51,8 @@ struct Mix {
 
 const Mix& MixAt(int64_t index) {
   static const Mix kMixes[] = {
-      {"background", {Traits(false, base::kBackgroundPriority, ShutdownBehavior::kSkipOnShutdown)},
+      {"background",
+       {Traits(false, base::kBackgroundPriority, ShutdownBehavior::kSkipOnShutdown)},
        Kind::kParallel},
       {"background_may_block",
        {Traits(true, base::kBackgroundPriority, ShutdownBehavior::kSkipOnShutdown)},
@@ -101,7 +93,7 @@ void BM_ThreadPool(benchmark::State& state) {
   if (mix.kind == Kind::kSequenced) runner = pool->CreateSequencedRunner(mix.traits[0]);
   if (mix.kind == Kind::kDedicated) runner = pool->CreateDedicatedRunner(mix.traits[0], 0);
   for (auto _ : state) {
-    Countdown countdown;
+    Countdown countdown(kTasks);
     for (int i = 0; i < kTasks; ++i) {
       base::BoundCallback task = base::BindOnce(&CountDown, &countdown);
       if (runner != nullptr) {
@@ -126,53 +118,10 @@ BENCHMARK(BM_ThreadPool)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The plain comparison: one locked queue of std::function, kThreads std::threads.
-class PlainWorkQueue {
- public:
-  PlainWorkQueue() {
-    for (int i = 0; i < kThreads; ++i) threads_.emplace_back([this] { Run(); });
-  }
-  ~PlainWorkQueue() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    has_work_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
-  }
-  void Post(std::function<void()> task) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      queue_.push_back(std::move(task));
-    }
-    has_work_.notify_one();
-  }
-
- private:
-  void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      has_work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;
-      std::function<void()> task = std::move(queue_.front());
-      queue_.pop_front();
-      lock.unlock();
-      task();
-      lock.lock();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable has_work_;
-  std::deque<std::function<void()>> queue_;
-  bool stopping_ = false;
-  std::vector<std::thread> threads_;
-};
-
 void BM_PlainThreadQueue(benchmark::State& state) {
-  PlainWorkQueue queue;
+  bench::PlainWorkQueue queue(kThreads);
   for (auto _ : state) {
-    Countdown countdown;
+    Countdown countdown(kTasks);
     for (int i = 0; i < kTasks; ++i) queue.Post([&countdown] { CountDown(&countdown); });
     countdown.done.WaitForever();
   }

@@ -4,22 +4,13 @@
 
 #include <atomic>
 
-#include "base/tasks/bind.h"
+#include "base/tasks/test/counted_task.h"
 
 namespace base {
 namespace {
 
-struct Tally {
-  explicit Tally(std::atomic<int>* counter) : counter(counter) {}
-  Tally(Tally&& other) noexcept : counter(std::exchange(other.counter, nullptr)) {}
-  ~Tally() {
-    if (counter) counter->fetch_add(1);
-  }
-  std::atomic<int>* counter;
-};
-
 std::unique_ptr<PoolTask> MakeTask(int32_t priority, std::atomic<int>* destroyed = nullptr) {
-  return PoolTask::Create(KILN_FROM_HERE, BindOnce([](Tally) {}, Tally(destroyed)),
+  return PoolTask::Create(KILN_FROM_HERE, CountedTask([] {}, destroyed),
                           TaskTraits().WithPriority(priority), Duration());
 }
 

@@ -13,6 +13,7 @@
 #include "base/tasks/pool_posting.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
+#include "base/tasks/test/counted_task.h"
 #include "base/threads/signal_event.h"
 #include "base/windows/hidden_message_window.h"
 #include "win/message_queue.h"
@@ -21,19 +22,7 @@
 namespace base {
 namespace {
 
-BoundCallback Task(std::function<void()> body) {
-  return BindOnce([](std::function<void()> run) { run(); }, std::move(body));
-}
-
-// Counts its destruction, run or not.
-struct Tally {
-  explicit Tally(std::atomic<int>* counter) : counter(counter) {}
-  Tally(Tally&& other) noexcept : counter(std::exchange(other.counter, nullptr)) {}
-  ~Tally() {
-    if (counter) counter->fetch_add(1);
-  }
-  std::atomic<int>* counter;
-};
+BoundCallback Task(std::function<void()> body) { return CountedTask(std::move(body)); }
 
 void WaitUntil(const std::function<bool()>& condition) {
   while (!condition()) OsThread::Yield();
@@ -170,11 +159,11 @@ TEST_F(ThreadPoolTest, ShutdownBehaviourTable) {
     pool->PostDelayedTaskWithTraits(
         KILN_FROM_HERE, traits(behavior),
         BindOnce(
-            [](std::mutex* mutex, std::set<std::string>* ran, std::string name, Tally) {
+            [](std::mutex* mutex, std::set<std::string>* ran, std::string name, DestroyCounter) {
               std::lock_guard<std::mutex> lock(*mutex);
               ran->insert(name);
             },
-            &mutex, &ran, std::string(name), Tally(&destroyed)),
+            &mutex, &ran, std::string(name), DestroyCounter(&destroyed)),
         delay);
   };
   post("continue", ShutdownBehavior::kContinueOnShutdown, Duration());

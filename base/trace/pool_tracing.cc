@@ -1,6 +1,7 @@
 #include "base/trace/pool_tracing.h"
 
 #include "base/tasks/pool_trace_hooks.h"
+#include "base/trace/internal/complete_event.h"
 #include "base/trace/task_tracing.h"
 #include "base/trace/trace_event.h"
 #include "base/trace/trace_recorder.h"
@@ -21,32 +22,13 @@ constexpr char kThreadPoolTaskName[] = "ThreadPool_RunTask";
 constexpr char kThreadPoolTraitsName[] = "ThreadPool_TaskInfo";
 constexpr char kOsPoolTaskName[] = "OsPool_RunWorkItem";
 
-void BeginComplete(TaskTraceRecord* record, const TraceCategory* category, const char* name,
-                   uint64_t id, uint32_t flags, int32_t arg_count, const char* const* arg_names,
-                   const uint8_t* arg_types, const TraceArgumentValue* arg_values) {
-  TraceRecorder* recorder = GetTraceRecorder();
-  if (recorder == nullptr || !category->IsEnabledForScope()) return;
-  record->event = const_cast<TraceCategory*>(category);
-  record->name = name;
-  record->handle = recorder
-                       ->AddTraceEventWithLinkId('X', category, name, nullptr, id, id, arg_count,
-                                                 arg_names, arg_types, arg_values, nullptr, flags)
-                       .bits;
-}
-
-void EndComplete(TaskTraceRecord* record) {
-  if (record->event == nullptr) return;
-  const auto* category = static_cast<const TraceCategory*>(record->event);
-  if (category->flags() == 0) return;
-  if (TraceRecorder* recorder = GetTraceRecorder()) {
-    recorder->SetTraceEventDuration(category, record->name, RecordedEventHandle{record->handle});
-  }
-}
+using internal::BeginCompleteEvent;
+using internal::EndCompleteEvent;
 
 // Called with the worker pool's lock held: trace locks come after it.
 void BeginWorkerFlow(TaskTraceRecord* record, uint64_t link_id, uint32_t flags) {
-  BeginComplete(record, SiteCategory(&g_worker_flow_category, kWorkerPoolFlowCategory),
-                kWorkerPoolTaskName, link_id, flags, 0, nullptr, nullptr, nullptr);
+  BeginCompleteEvent(record, SiteCategory(&g_worker_flow_category, kWorkerPoolFlowCategory),
+                     kWorkerPoolTaskName, link_id, flags, 0, nullptr, nullptr, nullptr);
 }
 
 void BeginPoolTaskRun(TaskTraceRecord* record, int32_t pool_kind, const CodeLocation& location) {
@@ -70,27 +52,27 @@ void BeginPoolTaskRun(TaskTraceRecord* record, int32_t pool_kind, const CodeLoca
       name = kOsPoolTaskName;
       break;
   }
-  BeginComplete(record, category, name, 0, 0, 2, kNames, kTypes, values);
+  BeginCompleteEvent(record, category, name, 0, 0, 2, kNames, kTypes, values);
 }
 
 void OnPoolTaskPosted(uint64_t flow_id) {
   constexpr uint32_t kPostFlags = kTraceFlagHasId | kTraceFlagProcessScopedId | kTraceFlagFlowOut;
   TaskTraceRecord record;
-  BeginComplete(&record, SiteCategory(&g_task_flow_category, kTaskFlowCategory), kPostTaskEventName,
-                flow_id, kPostFlags, 0, nullptr, nullptr, nullptr);
-  EndComplete(&record);
+  BeginCompleteEvent(&record, SiteCategory(&g_task_flow_category, kTaskFlowCategory),
+                     kPostTaskEventName, flow_id, kPostFlags, 0, nullptr, nullptr, nullptr);
+  EndCompleteEvent(&record);
 }
 
 void BeginPoolTaskInfo(TaskTraceRecord* record, const char* traits_json) {
   static const char* const kNames[] = {"task"};
   static const uint8_t kTypes[] = {kTraceArgCopiedString};
   const TraceArgumentValue values[] = {TraceArgumentValue::FromString(traits_json)};
-  BeginComplete(record, SiteCategory(&g_thread_pool_args_category, kThreadPoolArgsCategory),
-                kThreadPoolTraitsName, 0, 0, 1, kNames, kTypes, values);
+  BeginCompleteEvent(record, SiteCategory(&g_thread_pool_args_category, kThreadPoolArgsCategory),
+                     kThreadPoolTraitsName, 0, 0, 1, kNames, kTypes, values);
 }
 
 constexpr PoolTraceHooks kHooks = {&BeginWorkerFlow, &BeginPoolTaskRun, &OnPoolTaskPosted,
-                                   &BeginPoolTaskInfo, &EndComplete};
+                                   &BeginPoolTaskInfo, &EndCompleteEvent};
 
 }  // namespace
 
