@@ -6,6 +6,8 @@
 //   bench::Countdown countdown(100'000);
 //   for (...) queue.Post([&countdown] { countdown.CountDown(); });
 //   countdown.done.WaitForever();
+//
+//   void BM_PlainThreadQueue(benchmark::State& state) { bench::RunPlainThreadQueue(state, 4, n); }
 
 #ifndef BENCH_PLAIN_WORK_QUEUE_H_
 #define BENCH_PLAIN_WORK_QUEUE_H_
@@ -17,6 +19,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "base/threads/signal_event.h"
 
@@ -72,6 +76,20 @@ class PlainWorkQueue {
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };
+
+// The body of the comparison benchmark: `tasks` small tasks per iteration on `threads` threads,
+// reported as tasks per second.
+inline void RunPlainThreadQueue(benchmark::State& state, int threads, int tasks) {
+  PlainWorkQueue queue(threads);
+  for (auto _ : state) {
+    Countdown countdown(tasks);
+    for (int i = 0; i < tasks; ++i) queue.Post([&countdown] { countdown.CountDown(); });
+    countdown.done.WaitForever();
+  }
+  state.SetItemsProcessed(state.iterations() * tasks);
+  state.counters["tasks_per_second"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * tasks, benchmark::Counter::kIsRate);
+}
 
 }  // namespace bench
 

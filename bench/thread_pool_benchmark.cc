@@ -119,15 +119,7 @@ BENCHMARK(BM_ThreadPool)
     ->UseRealTime();
 
 void BM_PlainThreadQueue(benchmark::State& state) {
-  bench::PlainWorkQueue queue(kThreads);
-  for (auto _ : state) {
-    Countdown countdown(kTasks);
-    for (int i = 0; i < kTasks; ++i) queue.Post([&countdown] { CountDown(&countdown); });
-    countdown.done.WaitForever();
-  }
-  state.SetItemsProcessed(state.iterations() * kTasks);
-  state.counters["tasks_per_second"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kTasks, benchmark::Counter::kIsRate);
+  bench::RunPlainThreadQueue(state, kThreads, kTasks);
 }
 BENCHMARK(BM_PlainThreadQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
 
