@@ -144,6 +144,8 @@ class TrialRegistry {
   RecordAllocator* segment() const { return segment_.get(); }
   int readonly_handle() const { return readonly_handle_.IsValid() ? readonly_handle_.Get() : -1; }
   bool loaded_from_parent() const { return loaded_from_parent_; }
+  // The registry's lock, for tests that check what happens under it.
+  app::LockWord* lock_for_testing() { return &lock_; }
 
  private:
   friend class Trial;
