@@ -50,8 +50,8 @@ inline constexpr DWORD_PTR kProcThreadAttributeHandleList = 0x00020002;
 inline constexpr DWORD kStillActive = 259;  // STILL_ACTIVE
 
 // The last errors of failed process calls.
-inline constexpr DWORD kErrorFileNotFound = 2;         // ERROR_FILE_NOT_FOUND
-inline constexpr DWORD kErrorNotSupported = 50;        // ERROR_NOT_SUPPORTED
+inline constexpr DWORD kErrorFileNotFound = 2;          // ERROR_FILE_NOT_FOUND
+inline constexpr DWORD kErrorNotSupported = 50;         // ERROR_NOT_SUPPORTED
 inline constexpr DWORD kErrorInsufficientBuffer = 122;  // ERROR_INSUFFICIENT_BUFFER
 
 // The opaque attribute list; its size comes from InitializeProcThreadAttributeList.
@@ -103,8 +103,7 @@ BOOL InitializeProcThreadAttributeList(PROC_THREAD_ATTRIBUTE_LIST* list, DWORD a
 // kErrorInvalidParameter for flags, a previous-value or return-size pointer, a second value of
 // the same attribute, or a full list.
 BOOL UpdateProcThreadAttribute(PROC_THREAD_ATTRIBUTE_LIST* list, DWORD flags, DWORD_PTR attribute,
-                               void* value, SIZE_T size, void* previous_value,
-                               SIZE_T* return_size);
+                               void* value, SIZE_T size, void* previous_value, SIZE_T* return_size);
 // Forgets the list's contents; the caller frees its memory.
 void DeleteProcThreadAttributeList(PROC_THREAD_ATTRIBUTE_LIST* list);
 

@@ -7,8 +7,8 @@ namespace base {
 bool DuplicateOwnedHandle(win::HANDLE handle, app::OwnedOsHandle* out) {
   if (handle == win::kNullHandle) return true;
   win::HANDLE duplicate = win::kNullHandle;
-  if (!win::DuplicateHandle(win::GetCurrentProcess(), handle, win::GetCurrentProcess(),
-                            &duplicate, 0, 0, win::kDuplicateSameAccess)) {
+  if (!win::DuplicateHandle(win::GetCurrentProcess(), handle, win::GetCurrentProcess(), &duplicate,
+                            0, 0, win::kDuplicateSameAccess)) {
     return false;
   }
   out->Set(duplicate);

@@ -53,9 +53,9 @@ FeatureSwitchboard::FeatureSwitchboard() = default;
 FeatureSwitchboard::~FeatureSwitchboard() = default;
 
 void FeatureSwitchboard::RegisterFeatureOverrides(StringSpan list, FeatureSettingState state) {
-  for (const std::string& piece : SplitAtSeparators(list, StringSpan(&kListSeparator, 1),
-                                                    PieceTrimming::kTrimWhitespace,
-                                                    EmptyPieces::kDrop)) {
+  for (const std::string& piece :
+       SplitAtSeparators(list, StringSpan(&kListSeparator, 1), PieceTrimming::kTrimWhitespace,
+                         EmptyPieces::kDrop)) {
     size_t marker = piece.find(kTrialMarker);
     if (marker == std::string::npos) {
       AddSetting(piece, state, nullptr);
@@ -148,8 +148,8 @@ void FeatureSwitchboard::StoreInSegment(RecordAllocator* allocator) const {
     RecordAllocator::Reference ref =
         allocator->Allocate(kFixedPartSize + message_size, kFeatureOverrideRecordType);
     if (ref == 0) return;
-    auto* payload = static_cast<uint8_t*>(allocator->PayloadOf(
-        ref, kFeatureOverrideRecordType, kFixedPartSize + message_size));
+    auto* payload = static_cast<uint8_t*>(
+        allocator->PayloadOf(ref, kFeatureOverrideRecordType, kFixedPartSize + message_size));
     const uint32_t state = setting.state;
     const uint32_t size_word = static_cast<uint32_t>(message_size);
     memcpy(payload, &state, sizeof(state));

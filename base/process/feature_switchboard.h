@@ -1,9 +1,9 @@
 // FeatureSwitchboard: the process's overrides of features, the named switches in the code that
 // each have a compiled-in default.
 //
-//   constexpr base::FeatureDefinition kWideLayout = {"WideLayout", base::kFeatureDisabledByDefault};
+//   constexpr base::FeatureDefinition kWide = {"WideLayout", base::kFeatureDisabledByDefault};
 //   base::FeatureSwitchboard::LoadFromSwitchLists("WideLayout,Cache<CacheTrial", "Prefetch");
-//   if (base::FeatureSwitchboard::IsEnabled(kWideLayout)) ...
+//   if (base::FeatureSwitchboard::IsEnabled(kWide)) ...
 //
 // An override forces a feature on or off, or leaves it at its default but ties it to a trial
 // (asking about the feature then settles the trial's group and activates it). Overrides come
@@ -100,9 +100,7 @@ class FeatureSwitchboard {
   // Adds the overrides of every valid record in `allocator`; invalid records are skipped.
   void LoadFromSegment(const RecordAllocator& allocator);
 
-  const std::map<std::string, FeatureSetting, std::less<>>& overrides() const {
-    return overrides_;
-  }
+  const std::map<std::string, FeatureSetting, std::less<>>& overrides() const { return overrides_; }
   bool initialized() const { return initialized_; }
   bool initialized_from_command_line() const { return initialized_from_command_line_; }
   void set_initialized_from_command_line(bool value) { initialized_from_command_line_ = value; }

@@ -131,8 +131,8 @@ TEST_F(FeatureSwitchboardTest, MalformedRecordsAreSkipped) {
   // Records that fail one check each.
   auto add_broken = [&](uint32_t message_size, uint32_t payload_word, int32_t name_length) {
     RecordAllocator::Reference ref = segment.allocator.Allocate(24, kFeatureOverrideRecordType);
-    auto* bytes = static_cast<uint8_t*>(
-        segment.allocator.PayloadOf(ref, kFeatureOverrideRecordType, 24));
+    auto* bytes =
+        static_cast<uint8_t*>(segment.allocator.PayloadOf(ref, kFeatureOverrideRecordType, 24));
     uint32_t state = kFeatureEnable;
     memcpy(bytes, &state, 4);
     memcpy(bytes + 4, &message_size, 4);

@@ -41,8 +41,8 @@ RecordAllocator::Reference WriteTrialRecord(RecordAllocator* allocator, StringSp
   RecordAllocator::Reference ref =
       allocator->Allocate(kFixedPartSize + body_size, kTrialRecordType);
   if (ref == 0) return 0;
-  auto* payload =
-      static_cast<uint8_t*>(allocator->PayloadOf(ref, kTrialRecordType, kFixedPartSize + body_size));
+  auto* payload = static_cast<uint8_t*>(
+      allocator->PayloadOf(ref, kTrialRecordType, kFixedPartSize + body_size));
   const uint32_t activated_word = activated ? 1 : 0;
   const uint32_t body_size_word = static_cast<uint32_t>(body_size);
   memcpy(payload, &activated_word, sizeof(activated_word));

@@ -162,8 +162,8 @@ void TrialRegistry::PublishTrialLocked(Trial* trial) {
   TrialParamMap params;
   TrialParamsRegistry::Instance()->GetParamsWithoutFallback(trial->name(), trial->group_name(),
                                                             &params);
-  trial->record_ref_ = WriteTrialRecord(segment_.get(), trial->name(), trial->group_name(),
-                                        params, trial->activated());
+  trial->record_ref_ = WriteTrialRecord(segment_.get(), trial->name(), trial->group_name(), params,
+                                        trial->activated());
 }
 
 }  // namespace base

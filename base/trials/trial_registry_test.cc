@@ -162,8 +162,8 @@ TEST_F(TrialRegistryTest, RecordHasTheSharedLayout) {
   EXPECT_EQ(segment->Name(), "TrialSharingSegment");
   ASSERT_NE(trial->record_ref(), 0u);
   EXPECT_EQ(segment->TypeOf(trial->record_ref()), 0xABA17E15u);
-  const uint8_t kExpected[28] = {0, 0, 0, 0, 20, 0, 0, 0, 16, 0,   0, 0, 1, 0,
-                                 0, 0, 'T', 0, 0, 0, 1, 0, 0, 0, 'G', 0, 0, 0};
+  const uint8_t kExpected[28] = {0, 0, 0,   0, 20, 0, 0, 0, 16, 0, 0,   0, 1, 0,
+                                 0, 0, 'T', 0, 0,  0, 1, 0, 0,  0, 'G', 0, 0, 0};
   // 28 payload bytes, padded by the allocator to a 48-byte record.
   std::vector<uint8_t> bytes = RecordBytes(*trial);
   ASSERT_EQ(bytes.size(), 32u);

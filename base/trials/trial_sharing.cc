@@ -134,8 +134,7 @@ void TrialRegistry::AddSegmentSwitch(const char* handle_switch, const char* enab
       }
     }
     if (handle != -1) {
-      command_line->AddSwitchAscii(handle_switch,
-                                   std::to_string(static_cast<uint32_t>(handle)));
+      command_line->AddSwitchAscii(handle_switch, std::to_string(static_cast<uint32_t>(handle)));
       return;
     }
   }
@@ -223,8 +222,8 @@ bool TrialRegistry::AttachSegment(std::unique_ptr<MemorySection> section) {
   return true;
 }
 
-void TrialRegistry::LoadFeatureOverrides(const CommandLine& command_line,
-                                         const char* enable_switch, const char* disable_switch,
+void TrialRegistry::LoadFeatureOverrides(const CommandLine& command_line, const char* enable_switch,
+                                         const char* disable_switch,
                                          FeatureSwitchboard* switchboard) {
   if (TrialRegistry* registry = Get()) {
     const RecordAllocator* segment = nullptr;
@@ -239,8 +238,7 @@ void TrialRegistry::LoadFeatureOverrides(const CommandLine& command_line,
   }
   switchboard->RegisterFeatureOverrides(ArgumentText(command_line, disable_switch),
                                         kFeatureDisable);
-  switchboard->RegisterFeatureOverrides(ArgumentText(command_line, enable_switch),
-                                        kFeatureEnable);
+  switchboard->RegisterFeatureOverrides(ArgumentText(command_line, enable_switch), kFeatureEnable);
   switchboard->set_initialized_from_command_line(true);
 }
 
@@ -260,7 +258,8 @@ void TrialRegistry::ParentActiveGroups(const CommandLine& command_line,
        ref = walk.NextOfType(kTrialRecordType)) {
     std::string name;
     std::string group;
-    if (IsTrialRecordActivated(*segment, ref) && ReadTrialRecordNames(*segment, ref, &name, &group)) {
+    if (IsTrialRecordActivated(*segment, ref) &&
+        ReadTrialRecordNames(*segment, ref, &name, &group)) {
       out->push_back({std::move(name), std::move(group)});
     }
   }

@@ -176,9 +176,8 @@ int MakeMemoryFile(uint64_t size, bool sealed) {
   int fd = memfd_create("test-segment", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   EXPECT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
   if (sealed) {
-    EXPECT_EQ(fcntl(fd, F_ADD_SEALS,
-                    F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_FUTURE_WRITE | F_SEAL_SEAL),
-              0);
+    EXPECT_EQ(
+        fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_FUTURE_WRITE | F_SEAL_SEAL), 0);
   }
   return fd;
 }

@@ -29,9 +29,8 @@ bool SplitTrialStatesText(StringSpan text, std::vector<TrialStateEntry>* out) {
     // The group runs to the following slash or the end of the text.
     uint64_t group_start = name_end + 1;
     if (group_start < text.size() && text[group_start] == kTrialStateSeparator) return false;
-    uint64_t group_end = group_start < text.size()
-                             ? text.Find(kTrialStateSeparator, group_start)
-                             : StringSpan::kNone;
+    uint64_t group_end = group_start < text.size() ? text.Find(kTrialStateSeparator, group_start)
+                                                   : StringSpan::kNone;
     if (group_end == StringSpan::kNone) group_end = text.size();
     entry.group_name = text.Substring(group_start, group_end - group_start);
     out->push_back(entry);

@@ -27,10 +27,10 @@ bool ChildLaunch::StartTest(const std::string& test_name) {
 bool ChildLaunch::Start(const std::u16string& program) {
   LaunchAttributes launch;
   std::vector<win::HANDLE> handles(kept_.begin(), kept_.end());
-  bool listed = handles.empty() ||
-                (launch.PrepareAttributeList(1) &&
-                 launch.SetAttribute(win::kProcThreadAttributeHandleList, handles.data(),
-                                     handles.size() * sizeof(win::HANDLE)));
+  bool listed =
+      handles.empty() || (launch.PrepareAttributeList(1) &&
+                          launch.SetAttribute(win::kProcThreadAttributeHandleList, handles.data(),
+                                              handles.size() * sizeof(win::HANDLE)));
   if (!listed) return false;
   win::STARTUPINFOEXW* startup = launch.startup_info();
   if (stdin_fd_ >= 0 || stdout_fd_ >= 0) {
@@ -44,8 +44,8 @@ bool ChildLaunch::Start(const std::u16string& program) {
   // With an empty list nothing is kept but the standard streams.
   if (!win::CreateProcessW(program.c_str(), text.data(), nullptr, nullptr,
                            /*inherit_handles=*/handles.empty() ? 0 : 1,
-                           handles.empty() ? 0 : win::kExtendedStartupInfoPresent, nullptr,
-                           nullptr, &startup->StartupInfo, &raw)) {
+                           handles.empty() ? 0 : win::kExtendedStartupInfoPresent, nullptr, nullptr,
+                           &startup->StartupInfo, &raw)) {
     return false;
   }
   info_.Set(raw);
