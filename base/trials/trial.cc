@@ -36,8 +36,8 @@ void Trial::MarkActive() {
   if (registry == nullptr) return;
   {
     app::HeldLock held(&registry->lock_);
-    if (activated_) return;
-    activated_ = true;
+    if (activated_.load(std::memory_order_relaxed)) return;
+    activated_.store(true, std::memory_order_release);
     if (!enabled_) return;
     // A child's read-only segment is left as the parent wrote it.
     RecordAllocator* segment = registry->segment_.get();

@@ -16,6 +16,7 @@
 
 #include <stdint.h>
 
+#include <atomic>
 #include <string>
 
 #include "app/startup/ref_counted_object.h"
@@ -50,7 +51,7 @@ class Trial : public app::RefCountedObject {
   int32_t group() const { return group_; }
   bool enabled() const { return enabled_; }
   bool forced() const { return forced_; }
-  bool activated() const { return activated_; }
+  bool activated() const { return activated_.load(std::memory_order_acquire); }
   bool registered() const { return registered_; }
   RecordAllocator::Reference record_ref() const { return record_ref_; }
 
@@ -71,7 +72,8 @@ class Trial : public app::RefCountedObject {
   std::string group_name_;
   bool enabled_ = true;
   bool forced_ = false;
-  bool activated_ = false;
+  // Read without the lock by those who ask; written under it.
+  std::atomic<bool> activated_{false};
   bool registered_ = false;
   RecordAllocator::Reference record_ref_ = 0;
 

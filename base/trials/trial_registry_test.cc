@@ -5,8 +5,11 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <latch>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/metrics/sparse_histogram.h"
@@ -127,6 +130,37 @@ TEST_F(TrialRegistryTest, ActivationNotifiesObserversOnceOnTheirSequence) {
   trial->GroupNumber();
   RunLoopUntilIdle();
   EXPECT_EQ(listener.seen, std::vector<std::string>{"Layout=Wide"});
+  TrialRegistry::RemoveObserver(&listener);
+}
+
+TEST_F(TrialRegistryTest, ConcurrentActivationsNotifyOnce) {
+  TaskLoop loop(TaskLoop::kTypeDefault);
+  GroupListener listener;
+  TrialRegistry::AddObserver(&listener);
+  TrialRegistry::EnsureSharedSegment();
+  app::RefPtr<Trial> trial = TrialRegistry::ForceTrial("Layout", "Wide");
+  constexpr int kThreads = 4;
+  std::latch start(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      start.arrive_and_wait();
+      if (i % 2 == 0) {
+        trial->GroupNumber();
+      } else {
+        EXPECT_EQ(TrialRegistry::GroupNameOf("Layout"), "Wide");
+      }
+      TrialRegistry::ForceTrial("Thread" + std::to_string(i), "G")->MarkActive();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  RunLoopUntilIdle();
+  EXPECT_EQ(std::count(listener.seen.begin(), listener.seen.end(), "Layout=Wide"), 1);
+  EXPECT_EQ(listener.seen.size(), 1u + kThreads);
+  EXPECT_TRUE(IsTrialRecordActivated(*registry_->segment(), trial->record_ref()));
+  std::string text;
+  TrialRegistry::WriteStatesText(&text);
+  EXPECT_EQ(text, "*Layout/Wide/*Thread0/G/*Thread1/G/*Thread2/G/*Thread3/G/");
   TrialRegistry::RemoveObserver(&listener);
 }
 
