@@ -29,9 +29,19 @@ const ModuleTable::Export kKernelExports[] = {
     {"UpdateProcThreadAttribute", AsProc(&UpdateProcThreadAttribute)},
 };
 
+// The first entry stands for the executable's own image.
 const ModuleTable kModules[] = {
+    {nullptr, nullptr, 0},
     {u"kernel32.dll", kKernelExports, sizeof(kKernelExports) / sizeof(kKernelExports[0])},
 };
+
+HMODULE AsHandle(const ModuleTable& module) {
+  return reinterpret_cast<HMODULE>(const_cast<ModuleTable*>(&module));
+}
+
+const ModuleTable* AsTable(HMODULE module) {
+  return reinterpret_cast<const ModuleTable*>(module);
+}
 
 char16_t LowerAscii(char16_t unit) { return unit >= 'A' && unit <= 'Z' ? unit + 32 : unit; }
 
@@ -45,16 +55,18 @@ bool SameModuleName(const char16_t* a, const char16_t* b) {
 }  // namespace
 
 HMODULE GetModuleHandleW(const char16_t* module_name) {
-  if (module_name != nullptr) {
-    for (const ModuleTable& module : kModules) {
-      if (SameModuleName(module.name, module_name)) return &module;
+  if (module_name == nullptr) return AsHandle(kModules[0]);
+  for (const ModuleTable& module : kModules) {
+    if (module.name != nullptr && SameModuleName(module.name, module_name)) {
+      return AsHandle(module);
     }
   }
   SetLastError(kErrorModNotFound);
   return nullptr;
 }
 
-FARPROC GetProcAddress(HMODULE module, const char* function_name) {
+FARPROC GetProcAddress(HMODULE handle, const char* function_name) {
+  const ModuleTable* module = AsTable(handle);
   if (module != nullptr && function_name != nullptr) {
     for (std::size_t i = 0; i < module->export_count; ++i) {
       if (std::strcmp(module->exports[i].name, function_name) == 0) {

@@ -1,5 +1,6 @@
 // Modules of our Windows layer and the functions they export, found by name.
 //
+//   win::HINSTANCE self = win::GetModuleHandleW(nullptr);          // the executable
 //   win::HMODULE kernel = win::GetModuleHandleW(u"kernel32.dll");
 //   auto* initialize = reinterpret_cast<decltype(&win::InitializeProcThreadAttributeList)>(
 //       win::GetProcAddress(kernel, "InitializeProcThreadAttributeList"));
@@ -13,14 +14,16 @@
 #define WIN_MODULES_H_
 
 #include "win/last_error.h"
+#include "win/window.h"
 
 namespace win {
 
-struct ModuleTable;
-using HMODULE = const ModuleTable*;
+// A module handle and an instance handle are one thing, as window classes expect.
+using HMODULE = HINSTANCE;
 using FARPROC = void (*)();
 
-// The module of that name, or null (last error kErrorModNotFound).
+// The executable's module for a null name (it exports nothing); otherwise the module of that
+// name, or null (last error kErrorModNotFound).
 HMODULE GetModuleHandleW(const char16_t* module_name);
 // The function of that name in the module, or null (last error kErrorProcNotFound).
 FARPROC GetProcAddress(HMODULE module, const char* function_name);

@@ -67,6 +67,11 @@ TEST(ProcThreadAttributeListTest, SizeQueryAndRefusals) {
             reinterpret_cast<FARPROC>(&UpdateProcThreadAttribute));
   EXPECT_EQ(GetProcAddress(kernel, "NoSuchFunction"), nullptr);
   EXPECT_EQ(GetModuleHandleW(u"other.dll"), nullptr);
+  // The executable's own module is a different module that exports nothing.
+  HMODULE self = GetModuleHandleW(nullptr);
+  ASSERT_NE(self, nullptr);
+  EXPECT_NE(self, kernel);
+  EXPECT_EQ(GetProcAddress(self, "UpdateProcThreadAttribute"), nullptr);
 }
 
 TEST(CreateProcessTest, EnvironmentDirectoryStandardHandlesAndPathSearch) {
