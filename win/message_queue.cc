@@ -113,13 +113,13 @@ DWORD ThreadQueue::Status(UINT flags) {
 DWORD ThreadQueue::Wait(DWORD milliseconds, DWORD wake_mask, bool input_available) {
   std::unique_lock<std::mutex> lock(mutex_);
   const std::int64_t start = NowMilliseconds();
-  const bool unlimited = milliseconds == kMsgWaitInfinite;
+  const bool unlimited = milliseconds == kInfinite;
   const std::int64_t deadline = start + static_cast<std::int64_t>(milliseconds);
   for (;;) {
     const std::int64_t now = NowMilliseconds();
     const UINT bits = input_available ? CurrentBitsLocked(now) : NewBitsLocked(now);
-    if (bits & wake_mask) return kMsgWaitObject0;
-    if (!unlimited && now >= deadline) return kMsgWaitTimeout;
+    if (bits & wake_mask) return kWaitObject0;
+    if (!unlimited && now >= deadline) return kWaitTimeout;
     std::int64_t wake = unlimited ? -1 : deadline;
     const std::int64_t next_timer = NextTimerAfterLocked(now);
     if (next_timer >= 0 && (wake < 0 || next_timer < wake)) wake = next_timer;
@@ -261,7 +261,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
                                   DWORD wake_mask, DWORD flags) {
   if (count != 0) {
     SetLastError(kErrorInvalidParameter);
-    return kMsgWaitFailed;
+    return kWaitFailed;
   }
   return internal::CurrentThreadQueue().Wait(milliseconds, wake_mask,
                                              (flags & kMwmoInputAvailable) != 0);

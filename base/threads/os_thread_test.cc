@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "base/threads/internal/pending_thread_services.h"
+#include "base/tasks/task_stats.h"
 #include "base/threads/signal_event.h"
 #include "base/threads/thread_name_registry.h"
 #include "win/threads.h"
@@ -19,7 +19,7 @@ class RecordingBody : public ThreadBody {
     id = OsThread::CurrentId();
     if (!name.empty()) OsThread::SetName(name);
     priority = win::GetThreadPriority(win::GetCurrentThread());
-    has_task_stats = internal::HasThreadTaskStats();
+    has_task_stats = HasThreadTaskStats();
     name_seen = std::string(GetThreadNameRegistry()->GetName(id));
     running.Raise();
     finish.WaitForever();
