@@ -21,7 +21,6 @@
 
 #include <stdint.h>
 
-#include <deque>
 #include <shared_mutex>
 
 #include "app/api/binding/lock_word.h"
@@ -29,13 +28,12 @@
 #include "base/tasks/bound_callback.h"
 #include "base/tasks/code_location.h"
 #include "base/tasks/queued_task.h"
+#include "base/tasks/task_queue.h"
 #include "base/time/time_values.h"
 
 namespace base {
 
 class TaskLoop;
-
-using TaskQueue = std::deque<QueuedTask>;
 
 class IncomingTaskQueue : public app::RefCountedObject {
  public:

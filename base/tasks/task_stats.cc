@@ -278,7 +278,7 @@ void SetTaskStatsClockHook(TaskStatsClock clock) {
 
 int32_t TaskStatsNow() {
   if (TaskStatsClock clock = g_clock_hook.load(std::memory_order_acquire)) return clock();
-  if (IsTaskTimingEnabled() && GetTaskStatsStatus() > kTaskStatsInactive) return NowInMs();
+  if (GetTaskStatsStatus() > kTaskStatsInactive && IsTaskTimingEnabled()) return NowInMs();
   return 0;
 }
 
