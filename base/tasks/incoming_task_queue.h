@@ -13,8 +13,9 @@
 // tasks released on the posting thread.
 //
 // Locks: posters hold the loop lock shared for the whole post, including the wake-up, and the
-// incoming lock (a LockWord) for the queue and its counters; the wake-up happens after the
-// incoming lock is released. The loop takes the loop lock exclusively to detach.
+// incoming lock (a LockWord) for the queue and its counters; the post's trace event and the
+// wake-up happen after the incoming lock is released. The loop takes the loop lock exclusively to
+// detach.
 
 #ifndef BASE_TASKS_INCOMING_TASK_QUEUE_H_
 #define BASE_TASKS_INCOMING_TASK_QUEUE_H_

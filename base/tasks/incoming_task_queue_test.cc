@@ -11,6 +11,7 @@
 #include "base/tasks/internal/delayed_task_heap.h"
 #include "base/tasks/message_pump.h"
 #include "base/tasks/task_loop.h"
+#include "base/tasks/task_trace_hooks.h"
 
 namespace base {
 namespace {
@@ -145,6 +146,32 @@ TEST(IncomingTaskQueueTest, NumbersTasksAndMarksDelaysUnder32MillisecondsHighRes
   // Detached from its loop: refused.
   queue->WillDestroyCurrentLoop();
   EXPECT_FALSE(queue->AddToIncomingQueue(KILN_FROM_HERE, Nothing(), Duration(), true));
+}
+
+// A post hook that itself posts to the same loop (as trace recording may, when it tells its
+// observers that the buffer is full) must not find the queue's lock still held.
+TaskRunner* g_reposting_runner = nullptr;
+int g_posts_seen = 0;
+
+TEST(IncomingTaskQueueTest, ThePostHookMayPostToTheSameLoop) {
+  TaskLoop loop(TaskLoop::kTypeDefault);
+  g_reposting_runner = loop.task_runner().get();
+  g_posts_seen = 0;
+  static const TaskTraceHooks kHooks = {
+      [](const QueuedTask&, uint64_t) {
+        if (++g_posts_seen == 1) g_reposting_runner->PostTask(KILN_FROM_HERE, Nothing());
+      },
+      [](TaskTraceRecord*, const char*, const QueuedTask&, uint64_t, int64_t) {},
+      [](TaskTraceRecord*, const QueuedTask&) {}, [](TaskTraceRecord*, uint32_t) {},
+      [](TaskTraceRecord*) {}};
+  const TaskTraceHooks* previous = GetTaskTraceHooks();
+  InstallTaskTraceHooks(&kHooks);
+  loop.task_runner()->PostTask(KILN_FROM_HERE, Nothing());
+  InstallTaskTraceHooks(previous);
+  EXPECT_EQ(g_posts_seen, 2);
+  int ran = 0;
+  while (loop.RunImmediateWork()) ++ran;
+  EXPECT_EQ(ran, 2);
 }
 
 TEST(IncomingTaskQueueDeathTest, AnEmptyTaskTraps) {

@@ -1,7 +1,7 @@
 #include "base/tasks/io_message_pump.h"
 
 #include "base/process/check.h"
-#include "base/tasks/internal/pump_error_histogram.h"
+#include "base/tasks/task_metrics_hooks.h"
 
 namespace base {
 
@@ -19,7 +19,7 @@ void IoMessagePump::ScheduleWork() {
     return;
   }
   have_work_.store(0, std::memory_order_release);
-  internal::RecordPumpError(internal::PumpErrorEvent::kCompletionPacketPostFailed);
+  RecordPumpError(PumpErrorEvent::kCompletionPacketPostFailed);
   NoteScheduleWorkError();
 }
 

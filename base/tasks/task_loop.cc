@@ -13,8 +13,8 @@
 #include "base/tasks/ui_message_pump.h"
 #include "base/threads/os_thread.h"
 #include "base/threads/thread_context_tracker.h"
-#include "base/trace/trace_scope.h"
 #include "base/time/fine_timer_period.h"
+#include "base/trace/trace_scope.h"
 
 namespace base {
 

@@ -12,9 +12,9 @@
 #include <climits>
 
 #include "app/api/binding/held_lock.h"
-#include "base/metrics/histogram.h"
 #include "base/process/check.h"
 #include "base/tasks/task_birth_info.h"
+#include "base/tasks/task_metrics_hooks.h"
 #include "base/tasks/worker_marker_slot.h"
 #include "base/threads/thread_slot.h"
 
@@ -158,9 +158,7 @@ ThreadTaskStats* ThreadTaskStats::Create(const std::string& name) {
     record = new ThreadTaskStats(name);
     TaskStatsInternals::Register(record);
   }
-  static Histogram* const creation_time =
-      Histogram::GetOrCreate("TaskStats.RecordCreationTime", 1, 10000, 50, kReportingFlag);
-  if (creation_time != nullptr) creation_time->Add(MsDifference(NowInMs(), started));
+  RecordThreadStatsCreationTime(MsDifference(NowInMs(), started));
   return record;
 }
 

@@ -125,7 +125,8 @@ struct ProcessTaskStatsSnapshot {
 class ThreadTaskStats {
  public:
   // A record for `name`: the retired record of exactly that name when there is one, else a new
-  // registered record. The time the call took goes to a histogram.
+  // registered record. The time the call took goes to the creation-time histogram
+  // (base/tasks/task_metrics_hooks.h).
   static ThreadTaskStats* Create(const std::string& name);
 
   // Counts one birth at `location` (keyed by its file name pointer and line) and gives its record.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/process/check.h"
-#include "base/tasks/internal/pump_error_histogram.h"
+#include "base/tasks/task_metrics_hooks.h"
 #include "base/tasks/task_trace_hooks.h"
 
 namespace base {
@@ -28,7 +28,7 @@ void UiMessagePump::ScheduleWork() {
   }
   // The next post tries again.
   have_work_.store(0, std::memory_order_release);
-  internal::RecordPumpError(internal::PumpErrorEvent::kWakeUpMessagePostFailed);
+  RecordPumpError(PumpErrorEvent::kWakeUpMessagePostFailed);
   NoteScheduleWorkError();
 }
 
@@ -47,7 +47,7 @@ void UiMessagePump::RescheduleTimer() {
   }
   const int32_t period = std::max(delay, kMinimumTimerDelayMs);
   if (win::SetTimer(window_.window(), TimerId(), static_cast<win::UINT>(period), nullptr) == 0) {
-    internal::RecordPumpError(internal::PumpErrorEvent::kSetTimerFailed);
+    RecordPumpError(PumpErrorEvent::kSetTimerFailed);
   }
 }
 
@@ -130,7 +130,7 @@ bool UiMessagePump::ProcessMessageHelper(const win::MSG& message) {
   TaskTraceScope trace;
   if (trace.hooks() != nullptr) trace.Begin(trace.hooks()->begin_pump_message, message.message);
   if (message.message == win::kWmQuit) {
-    internal::RecordPumpError(internal::PumpErrorEvent::kQuitMessageReceived);
+    RecordPumpError(PumpErrorEvent::kQuitMessageReceived);
     state_->should_quit = true;
     // Enclosing runs see it too.
     win::PostQuitMessage(static_cast<int>(message.wParam));
