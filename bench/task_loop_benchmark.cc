@@ -10,6 +10,12 @@
 //
 // Every benchmark reports tasks per second (items).
 
+// Asio's completion paths use standalone fences, which the thread sanitizer cannot follow; g++
+// warns about them in sanitizer builds, where the timings do not count anyway.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wtsan"
+#endif
+
 #include <benchmark/benchmark.h>
 #include <event2/event.h>
 #include <event2/thread.h>
