@@ -33,6 +33,7 @@
 #include "app/startup/ref_counted_object.h"
 #include "base/tasks/callback.h"
 #include "base/tasks/incoming_task_queue.h"
+#include "base/tasks/internal/delayed_task_heap.h"
 #include "base/tasks/message_pump.h"
 #include "base/tasks/observer_roster.h"
 #include "base/tasks/queued_task.h"
@@ -165,7 +166,7 @@ class TaskLoop final : public PumpDelegate {
   TaskQueue work_queue_;
   int32_t pending_high_resolution_tasks_ = 0;
   bool in_high_resolution_mode_ = false;
-  std::vector<QueuedTask> delayed_work_queue_;  // a heap: QueuedTask::RunsAfter
+  internal::DelayedTaskHeap delayed_work_queue_;
   MonotonicTime recent_time_;
   TaskQueue deferred_queue_;
   ObserverRoster<TeardownObserver> teardown_observers_;
