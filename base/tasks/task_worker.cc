@@ -115,10 +115,12 @@ bool IsRunningWorkerSequence() {
          thread->pool() != nullptr;
 }
 
+// The runner made for the running sequence posts must-run tasks, whatever the running task's own
+// behaviour.
 app::RefPtr<TaskRunner> MakeCurrentSequenceRunner() {
   TaskWorkerThread* thread = GetCurrentTaskWorkerThread();
   return thread->pool()->MakeSequenceRunner(thread->current_sequence_id(),
-                                            thread->current_behaviour());
+                                            WorkerStopPolicy::kBlockShutdown);
 }
 
 constexpr WorkerSequenceHooks kWorkerSequenceHooks = {&IsRunningWorkerSequence,

@@ -127,6 +127,31 @@ TEST_F(TaskWorkerRunnersTest, WhichRunnerIsCurrentWhere) {
   ShutDownAndDestroy(pool);
 }
 
+// The runner that GetCurrentOrderedRunner makes on a pool thread keeps the running sequence and
+// posts must-run tasks, even from a task that is itself skipped at shutdown.
+TEST_F(TaskWorkerRunnersTest, CurrentSequenceRunnerPostsMustRunTasksOfTheSequence) {
+  app::RefPtr<TaskWorker> pool = app::MakeRefCounted<TaskWorker>(1, "Runners", 1);
+  const SequenceId sequence = AllocateSequenceId();
+  SequenceId seen_sequence = 0;
+  WorkerStopPolicy seen_behaviour = WorkerStopPolicy::kContinueOnShutdown;
+  SignalEvent done(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
+  auto follow_up = [&] {
+    seen_sequence = GetCurrentTaskWorkerThread()->current_sequence_id();
+    seen_behaviour = GetCurrentTaskWorkerThread()->current_behaviour();
+    done.Raise();
+  };
+  ASSERT_TRUE(
+      pool->state()->Post(sequence, WorkerStopPolicy::kSkipOnShutdown, KILN_FROM_HERE, Task([&] {
+                            ASSERT_TRUE(HasCurrentOrderedRunner());
+                            GetCurrentOrderedRunner()->PostTask(KILN_FROM_HERE, Task(follow_up));
+                          }),
+                          Duration()));
+  done.WaitForever();
+  EXPECT_EQ(seen_sequence, sequence);
+  EXPECT_EQ(seen_behaviour, WorkerStopPolicy::kBlockShutdown);
+  ShutDownAndDestroy(pool);
+}
+
 // The last reference dropped on a pool thread: the pool is destroyed on its creator's runner.
 TEST_F(TaskWorkerRunnersTest, LastReleaseOnAPoolThreadDestroysOnTheCreatorsRunner) {
   ThreadWithLoop creator;
