@@ -338,6 +338,7 @@ void RecordHookedPost(const CodeLocation& location, BoundCallback task, Duration
 // While pools are not enabled an installed hook takes every post, which then counts as done; an
 // enabled pool never consults it, and without a hook nothing is taken.
 TEST_F(TaskWorkerTest, WhilePoolsAreDisabledPostsGoToTheInstalledHook) {
+  g_hooked_post = HookedPost();
   internal::SetTaskWorkerModeForTesting(TaskWorkerModeValue::kDisabled);
   app::RefPtr<TaskWorker> pool = MakePool(1);
   std::atomic<int> ran{0};
