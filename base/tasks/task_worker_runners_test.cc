@@ -184,6 +184,32 @@ TEST_F(TaskWorkerRunnersTest, LastReleaseOnAPoolThreadDestroysOnTheCreatorsRunne
   EXPECT_EQ(observer.thread, creator.thread_id());
 }
 
+// Without a runner on the creating thread the deletion goes to the system pool: never to the
+// pool's own thread, and never lost.
+TEST_F(TaskWorkerRunnersTest, LastReleaseWithoutACreatorRunnerDestroysOnTheSystemPool) {
+  ASSERT_FALSE(HasCurrentOrderedRunner());
+  app::RefPtr<TaskWorker> pool = app::MakeRefCounted<TaskWorker>(1, "Orphan", 1);
+  DestroyedObserver observer;
+  pool->state()->SetObserver(&observer);
+  std::atomic<uint32_t> pool_thread{0};
+  SignalEvent entered(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
+  SignalEvent release(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
+  app::RefPtr<TaskRunner> runner = pool->MakeRunner(WorkerStopPolicy::kContinueOnShutdown);
+  runner->PostTask(KILN_FROM_HERE, Task([&, keep = runner] {
+                     pool_thread = OsThread::CurrentId();
+                     entered.Raise();
+                     release.WaitForever();
+                   }));
+  entered.WaitForever();
+  pool->Shutdown(0);
+  runner.Reset();
+  pool.Reset();
+  release.Raise();
+  observer.destroyed.WaitForever();
+  EXPECT_NE(observer.thread, pool_thread.load());
+  EXPECT_NE(observer.thread, OsThread::CurrentId());
+}
+
 // A scheduler that records which runners the pool asked for and what was posted to them.
 class RecordingScheduler : public ProcessWorkScheduler {
  public:
@@ -272,7 +298,10 @@ void BeginFlow(TaskTraceRecord*, uint64_t, uint32_t) {
   ++g_flow_events;
   if (!g_traced_state->IsLockHeldForTesting()) ++g_flow_events_without_lock;
 }
-void BeginRun(TaskTraceRecord*, int32_t, const CodeLocation&) {
+void BeginRun(TaskTraceRecord*, int32_t pool, const CodeLocation&) {
+  // Only the worker pool's own runs: the pool may be deleted on the system pool, which traces its
+  // run without any pool lock.
+  if (pool != kTraceWorkerPool) return;
   if (!g_traced_state->IsLockHeldForTesting()) ++g_flow_events_without_lock;
 }
 void Ignore(uint64_t) {}

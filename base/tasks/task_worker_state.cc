@@ -209,7 +209,7 @@ uint64_t TaskWorkerState::ClaimThreadStart() {
 
 void TaskWorkerState::StartThread(uint64_t number) {
   auto* thread = new TaskWorkerThread(app::RefPtr<TaskWorker>(owner_), number, name_prefix_);
-  if (thread->Start()) return;  // the new thread enters itself into the map
+  if (thread->TryStart()) return;  // the new thread enters itself into the map
   // Note: without this the claim would stay set for ever, so no later start and no shutdown
   // could ever complete.
   delete thread;
