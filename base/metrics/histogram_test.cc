@@ -10,6 +10,8 @@
 #include "base/metrics/sparse_histogram.h"
 #include "base/tasks/bind.h"
 #include "base/time/time_values.h"
+#include "base/values/message_buffer.h"
+#include "base/values/message_reader.h"
 
 namespace base {
 namespace {
@@ -261,6 +263,53 @@ TEST(SampleStoreTest, MapRefusesWideEntries) {
   copy.Subtract(map);
   EXPECT_EQ(copy.GetCount(4), 0);
   EXPECT_TRUE(copy.Iterator()->Done());
+}
+
+TEST(SampleStoreTest, SerialisedStoresAddBack) {
+  BucketRanges ranges(4);
+  ranges.set_range(1, 1);
+  ranges.set_range(2, 10);
+  ranges.set_range(3, INT32_MAX);
+  ranges.ResetChecksum();
+  SampleVector samples(1, &ranges);
+  samples.Accumulate(3, 2);
+  samples.Accumulate(50, 1);
+  MessageBuffer buffer;
+  ASSERT_TRUE(samples.Serialize(&buffer));
+  SampleVector copy(1, &ranges);
+  MessageReader reader(buffer);
+  ASSERT_TRUE(copy.AddFromMessage(&reader));
+  EXPECT_EQ(copy.GetCount(3), 2);
+  EXPECT_EQ(copy.GetCount(50), 1);
+  EXPECT_EQ(copy.sum(), 56);
+  EXPECT_EQ(copy.redundant_count(), 3);
+
+  // A sum without the redundant count is refused and changes nothing.
+  MessageBuffer short_message;
+  short_message.WriteInt64(99);
+  MessageReader short_reader(short_message);
+  SampleMap map(1);
+  EXPECT_FALSE(map.AddFromMessage(&short_reader));
+  EXPECT_EQ(map.sum(), 0);
+}
+
+TEST_F(HistogramTest, SparseDescriptionRoundTrips) {
+  auto* histogram =
+      static_cast<SparseHistogram*>(SparseHistogram::FactoryGet("Test.Sparse.Info", 1));
+  MessageBuffer buffer;
+  ASSERT_TRUE(histogram->SerializeInfo(&buffer));
+  MessageReader reader(buffer);
+  EXPECT_EQ(SparseHistogram::DeserializeInfo(&reader), histogram);
+  MessageBuffer empty;
+  MessageReader empty_reader(empty);
+  EXPECT_EQ(SparseHistogram::DeserializeInfo(&empty_reader), nullptr);
+
+  histogram->AddCount(8, 2);
+  MessageBuffer samples;
+  histogram->CopySamples()->Serialize(&samples);
+  MessageReader samples_reader(samples);
+  ASSERT_TRUE(histogram->MergeSerializedSamples(&samples_reader));
+  EXPECT_EQ(histogram->CopySamples()->GetCount(8), 4);
 }
 
 TEST(HistogramDeathTest, OneNameWithTwoKindsIsFatal) {
