@@ -7,6 +7,7 @@
 #include "base/metrics/bucket_ranges.h"
 #include "base/metrics/histogram.h"
 #include "base/metrics/persistent_histogram_allocator.h"
+#include "base/metrics/task_metrics_histograms.h"
 
 namespace base {
 namespace {
@@ -60,8 +61,13 @@ HistogramRegistry::~HistogramRegistry() {
 }
 
 HistogramRegistry* HistogramRegistry::Instance() {
-  // Made once, by the first caller; never destroyed.
-  static HistogramRegistry* const instance = new HistogramRegistry;
+  // Made once, by the first caller; never destroyed. From then on the task system's samples
+  // have somewhere to go.
+  static HistogramRegistry* const instance = [] {
+    auto* registry = new HistogramRegistry;
+    InstallTaskMetricsHistograms();
+    return registry;
+  }();
   return instance;
 }
 

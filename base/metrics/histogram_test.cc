@@ -9,6 +9,7 @@
 #include "base/metrics/sample_map.h"
 #include "base/metrics/sparse_histogram.h"
 #include "base/tasks/bind.h"
+#include "base/tasks/task_metrics_hooks.h"
 #include "base/time/time_values.h"
 #include "base/values/message_buffer.h"
 #include "base/values/message_reader.h"
@@ -204,6 +205,17 @@ TEST_F(HistogramTest, SparseHistogramWritesText) {
   histogram->WriteHtml(&html);
   EXPECT_EQ(html.find("<PRE>"), 0u);
   EXPECT_NE(html.find("<br>"), std::string::npos);
+}
+
+TEST_F(HistogramTest, TaskSystemSamplesReachTheirHistograms) {
+  RecordPumpError(PumpErrorEvent::kSetTimerFailed);
+  RecordThreadStatsCreationTime(12);
+  HistogramRoot* errors = HistogramRegistry::FindHistogram("TaskLoop.PumpErrors");
+  ASSERT_NE(errors, nullptr);
+  EXPECT_GE(errors->CopySamples()->GetCount(2), 1);
+  HistogramRoot* times = HistogramRegistry::FindHistogram("TaskLoop.ThreadStatsCreationMs");
+  ASSERT_NE(times, nullptr);
+  EXPECT_GE(times->CopySamples()->GetCount(12), 1);
 }
 
 TEST(SampleStoreTest, VectorBucketsAndMerging) {

@@ -10,20 +10,12 @@
 #include "base/metrics/persistent_sample_map.h"
 #include "base/metrics/sample_map.h"
 #include "base/metrics/sparse_histogram.h"
+#include "base/metrics/test/zeroed_segment.h"
 
 namespace base {
 namespace {
 
-class Segment {
- public:
-  explicit Segment(size_t size) : words_(size / 8, 0), size_(size) {}
-  void* data() { return words_.data(); }
-  size_t size() const { return size_; }
-
- private:
-  std::vector<uint64_t> words_;
-  size_t size_;
-};
+using Segment = ZeroedSegment;
 
 std::unique_ptr<RecordAllocator> MakeMemory(Segment& segment) {
   return std::make_unique<RecordAllocator>(segment.data(), RecordAllocator::kSharedMemory,

@@ -11,8 +11,6 @@
 namespace base {
 namespace {
 
-constexpr int kBlockShutdown = static_cast<int>(WorkerStopPolicy::kBlockShutdown);
-
 bool IsBlockShutdown(WorkerStopPolicy behaviour) {
   return behaviour == WorkerStopPolicy::kBlockShutdown;
 }
