@@ -7,9 +7,8 @@ namespace base {
 ChunkBuffer::~ChunkBuffer() = default;
 
 std::unique_ptr<EventChunk> ChunkBuffer::NewChunk(uint32_t sequence) {
-  ThreadContextTracker* tracker = GetContextTrackingMode() != ContextTrackingMode::kOff
-                                      ? GetThreadContextTracker()
-                                      : nullptr;
+  ThreadContextTracker* tracker =
+      GetContextTrackingMode() != ContextTrackingMode::kOff ? GetThreadContextTracker() : nullptr;
   if (tracker != nullptr) tracker->BeginIgnoredWork();
   auto chunk = std::make_unique<EventChunk>(sequence);
   if (tracker != nullptr) tracker->EndIgnoredWork();

@@ -17,7 +17,8 @@ void EventChunk::AddOverhead(OverheadTally* tally) {
   }
   const uint64_t counted = overhead_cache_->EventCount();
   if (!(IsFull() && counted == kEventCount)) {
-    for (uint64_t i = counted; i < used_; ++i) events_[i].EstimateMemoryOverhead(overhead_cache_.get());
+    for (uint64_t i = counted; i < used_; ++i)
+      events_[i].EstimateMemoryOverhead(overhead_cache_.get());
     if (IsFull()) {
       uint64_t cache_size = sizeof(OverheadTally);
       if (overhead_cache_->in_map_mode()) {

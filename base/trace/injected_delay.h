@@ -43,9 +43,9 @@ class InjectedDelayClock {
 
 class InjectedDelay {
  public:
-  static constexpr int32_t kModeEvery = 0;       // every span waits
-  static constexpr int32_t kModeFirstOnly = 1;   // only the first span ever waits
-  static constexpr int32_t kModeAlternate = 2;   // spans 1, 3, 5, ... wait
+  static constexpr int32_t kModeEvery = 0;      // every span waits
+  static constexpr int32_t kModeFirstOnly = 1;  // only the first span ever waits
+  static constexpr int32_t kModeAlternate = 2;  // spans 1, 3, 5, ... wait
   // The names of the modes in the settings, in mode order.
   static constexpr char kModeNames[3][12] = {"always", "onetime", "every-other"};
   // The mode of a name, or -1.

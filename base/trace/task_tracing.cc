@@ -72,8 +72,8 @@ void BeginPumpMessage(TaskTraceRecord* record, uint32_t message) {
   BeginComplete(record, LoopCategory(), kPumpMessageEventName, 0, 0, 1, kNames, kTypes, values);
 }
 
-constexpr TaskTraceHooks kHooks = {&OnTaskPosted, &BeginTaskRun, &BeginLoopTask,
-                                   &BeginPumpMessage, &EndComplete};
+constexpr TaskTraceHooks kHooks = {&OnTaskPosted, &BeginTaskRun, &BeginLoopTask, &BeginPumpMessage,
+                                   &EndComplete};
 
 }  // namespace
 

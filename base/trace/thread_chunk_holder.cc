@@ -31,8 +31,8 @@ ThreadChunkHolder::~ThreadChunkHolder() {
 }
 
 void ThreadChunkHolder::HandBackChunk() {
-  if (chunk_ != nullptr &&
-      generation_ == static_cast<uint32_t>(recorder_->generation_.load(std::memory_order_relaxed))) {
+  if (chunk_ != nullptr && generation_ == static_cast<uint32_t>(recorder_->generation_.load(
+                                              std::memory_order_relaxed))) {
     recorder_->buffer_->PutChunk(chunk_index_, std::move(chunk_));
   }
 }

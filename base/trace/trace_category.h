@@ -28,8 +28,8 @@ inline constexpr uint8_t kCategoryRecording = 1;   // recording mode on and the 
 inline constexpr uint8_t kCategoryOsExport = 8;    // exported to the operating system's tracing
 inline constexpr uint8_t kCategoryFiltering = 16;  // some event filter wants it
 // A scoped event begins when one of these is set.
-inline constexpr uint8_t kCategoryScopeMask = kCategoryRecording | kCategoryOsExport |
-                                              kCategoryFiltering;
+inline constexpr uint8_t kCategoryScopeMask =
+    kCategoryRecording | kCategoryOsExport | kCategoryFiltering;
 // A plain enabled test.
 inline constexpr uint8_t kCategoryEnabledMask = kCategoryRecording | kCategoryOsExport;
 

@@ -54,13 +54,12 @@ void StoreList(ValueDictionary* dictionary, const char* key,
 }  // namespace
 
 void TraceCategoryFilter::InitializeFromText(StringSpan text) {
-  for (const StringSpan& piece : SplitStringByCharAsSpans(text, ',', PieceTrimming::kTrimWhitespace,
-                                                          EmptyPieces::kDrop)) {
+  for (const StringSpan& piece :
+       SplitStringByCharAsSpans(text, ',', PieceTrimming::kTrimWhitespace, EmptyPieces::kDrop)) {
     const std::string_view view(piece);
     if (view.size() >= 6 && view.starts_with(kInjectedDelayPrefix) && view.back() == ')') {
-      const std::string_view inside =
-          view.substr(sizeof(kInjectedDelayPrefix) - 1,
-                      view.size() - (sizeof(kInjectedDelayPrefix) - 1) - 1);
+      const std::string_view inside = view.substr(
+          sizeof(kInjectedDelayPrefix) - 1, view.size() - (sizeof(kInjectedDelayPrefix) - 1) - 1);
       if (!inside.empty() && IsValidDelayEntry(inside)) delays_.emplace_back(inside);
       continue;
     }
@@ -104,8 +103,8 @@ bool TraceCategoryFilter::IsCategoryEnabled(StringSpan name) const {
 }
 
 bool TraceCategoryFilter::IsCategoryGroupEnabled(StringSpan group) const {
-  const std::vector<StringSpan> names = SplitStringByCharAsSpans(
-      group, ',', PieceTrimming::kKeepWhitespace, EmptyPieces::kKeep);
+  const std::vector<StringSpan> names =
+      SplitStringByCharAsSpans(group, ',', PieceTrimming::kKeepWhitespace, EmptyPieces::kKeep);
 
   bool has_enabled_by_default = false;
   for (const StringSpan& name : names) {

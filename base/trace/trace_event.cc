@@ -276,7 +276,8 @@ void TraceEvent::AppendAsJson(std::string* out, const TraceArgumentFilter& filte
     process_id = recorder != nullptr ? recorder->process_id() : getpid();
     thread_id = thread_id_;
   }
-  AppendFormat(out, "{\"pid\":%" PRId64 ",\"tid\":%" PRId64 ",\"ts\":%" PRId64 ",\"ph\":\"%c\",\"cat\":",
+  AppendFormat(out,
+               "{\"pid\":%" PRId64 ",\"tid\":%" PRId64 ",\"ts\":%" PRId64 ",\"ph\":\"%c\",\"cat\":",
                process_id, thread_id, timestamp_, phase_);
   // Note: the category name is escaped like every other text, so that a name with a quote or a
   // control character cannot break the document.
@@ -294,7 +295,8 @@ void TraceEvent::AppendAsJson(std::string* out, const TraceArgumentFilter& filte
   if (thread_timestamp_ != 0) AppendFormat(out, ",\"tts\":%" PRId64, thread_timestamp_);
   if ((flags_ & kTraceFlagAsyncThreadTime) != 0) out->append(",\"use_async_tts\":1");
 
-  const uint32_t id_flags = flags_ & (kTraceFlagHasId | kTraceFlagHasLocalId | kTraceFlagHasGlobalId);
+  const uint32_t id_flags =
+      flags_ & (kTraceFlagHasId | kTraceFlagHasLocalId | kTraceFlagHasGlobalId);
   if (id_flags != 0) {
     if (scope_ != nullptr) {
       out->append(",\"scope\":");

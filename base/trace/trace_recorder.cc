@@ -78,8 +78,7 @@ void TraceRecorder::MainLockHolder::Release() {
   held_ = false;
 }
 
-TraceRecorder::TraceRecorder()
-    : process_id_hash_(HashProcessId(getpid())), process_id_(getpid()) {
+TraceRecorder::TraceRecorder() : process_id_hash_(HashProcessId(getpid())), process_id_(getpid()) {
   chunk_holder_slot_.Allocate();
   in_event_slot_.Allocate();
   buffer_ = MakeChunkBuffer();
@@ -437,7 +436,8 @@ TraceEvent* TraceRecorder::TakeSharedChunkSlot(RecordedEventHandle* handle, bool
   const uint32_t event_index = static_cast<uint32_t>(shared_chunk_->used());
   TraceEvent* slot = shared_chunk_->NextSlot();
   if (handle != nullptr) {
-    *handle = RecordedEventHandle::Make(shared_chunk_->sequence(), shared_chunk_index_, event_index);
+    *handle =
+        RecordedEventHandle::Make(shared_chunk_->sequence(), shared_chunk_index_, event_index);
   }
   return slot;
 }
@@ -461,9 +461,8 @@ ThreadChunkHolder* TraceRecorder::EnsureThreadChunkHolder() {
   const uint32_t generation = static_cast<uint32_t>(this->generation());
   if (holder != nullptr && holder->generation() == generation) return holder;
 
-  ThreadContextTracker* tracker = GetContextTrackingMode() != ContextTrackingMode::kOff
-                                      ? GetThreadContextTracker()
-                                      : nullptr;
+  ThreadContextTracker* tracker =
+      GetContextTrackingMode() != ContextTrackingMode::kOff ? GetThreadContextTracker() : nullptr;
   if (tracker != nullptr) tracker->BeginIgnoredWork();
   delete holder;
   holder = new ThreadChunkHolder(this);

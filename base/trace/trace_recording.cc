@@ -29,9 +29,7 @@ ThreadSlot* LastReportedThreadName() {
   return slot;
 }
 
-int64_t ThreadNow() {
-  return ThreadTime::IsSupported() ? ThreadTime::Now().ToMicroseconds() : 0;
-}
+int64_t ThreadNow() { return ThreadTime::IsSupported() ? ThreadTime::Now().ToMicroseconds() : 0; }
 
 // Keeps the tracker's attribution off while tracing allocates for itself.
 class IgnoredWorkScope {
@@ -179,7 +177,8 @@ void TraceRecorder::SetTraceEventDuration(const TraceCategory* category, const c
   }
   LogEchoLine(echo);
 
-  if ((category_flags & kCategoryFiltering) != 0) EndEventWithMask(*category, category->name(), name);
+  if ((category_flags & kCategoryFiltering) != 0)
+    EndEventWithMask(*category, category->name(), name);
   SetInEvent(false);
 }
 
@@ -210,8 +209,8 @@ void TraceRecorder::ReportThreadName(int32_t thread_id) {
   app::HeldLock held(&thread_info_lock_);
   auto [entry, inserted] = thread_names_.try_emplace(thread_id, name);
   if (inserted) return;
-  const std::vector<std::string> pieces = SplitStringByChar(
-      entry->second, ',', PieceTrimming::kKeepWhitespace, EmptyPieces::kDrop);
+  const std::vector<std::string> pieces =
+      SplitStringByChar(entry->second, ',', PieceTrimming::kKeepWhitespace, EmptyPieces::kDrop);
   for (const std::string& piece : pieces) {
     if (piece == name) return;
   }

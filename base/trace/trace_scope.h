@@ -108,9 +108,9 @@ class TaskContextScope {
 
 // A scoped complete event named `event_name` (a text that outlives the scope) in the category
 // `category_name` until the end of the enclosing block.
-#define KILN_TRACE_SCOPE(category_name, event_name)                                            \
+#define KILN_TRACE_SCOPE(category_name, event_name)                                           \
   static constinit std::atomic<const ::base::TraceCategory*> KILN_TRACE_UID(kiln_trace_cat_){ \
-      nullptr};                                                                                \
+      nullptr};                                                                               \
   ::base::ScopedTraceEvent KILN_TRACE_UID(kiln_trace_scope_)(                                 \
       ::base::SiteCategory(&KILN_TRACE_UID(kiln_trace_cat_), (category_name)), (event_name))
 

@@ -112,8 +112,7 @@ TraceSettings::TraceSettings(const ValueDictionary& dictionary) {
 
 TraceSettings::TraceSettings(StringSpan json_text) {
   if (json_text.empty()) return;
-  std::unique_ptr<ValueDictionary> dictionary =
-      ValueDictionary::TakeFromOwned(ReadJson(json_text));
+  std::unique_ptr<ValueDictionary> dictionary = ValueDictionary::TakeFromOwned(ReadJson(json_text));
   if (dictionary != nullptr) InitializeFromDictionary(*dictionary);
 }
 
@@ -297,8 +296,9 @@ std::unique_ptr<ValueDictionary> TraceSettings::ToValue() const {
     if (memory_dump_settings_.breakdown_threshold_bytes !=
         MemoryDumpSettings::kDefaultBreakdownThreshold) {
       auto heap = std::make_unique<ValueDictionary>();
-      heap->StoreIntegerForKey(kBreakdownThresholdKey,
-                               static_cast<int32_t>(memory_dump_settings_.breakdown_threshold_bytes));
+      heap->StoreIntegerForKey(
+          kBreakdownThresholdKey,
+          static_cast<int32_t>(memory_dump_settings_.breakdown_threshold_bytes));
       memory->StoreForKey(kHeapOptionsKey, std::move(heap));
     }
     dictionary->StoreForKey(kMemoryDumpKey, std::move(memory));

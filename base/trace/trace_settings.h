@@ -27,7 +27,6 @@
 
 namespace base {
 
-
 enum TraceRecordMode : int32_t {
   FillUntilFull = 0,
   RingBuffer = 1,
