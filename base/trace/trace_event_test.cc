@@ -174,8 +174,8 @@ TEST(TraceEventTest, JsonOfEveryArgumentTypeParses) {
     const TraceArgumentValue values[] = {c.value, TraceArgumentValue()};
     std::unique_ptr<TraceArgumentObject> objects[] = {nullptr, std::make_unique<JsonObject>()};
     TraceEvent event;
-    event.Initialize(5, 123, 0, 'I', TestCategory(), "all", nullptr, 0, 0, 2, names, types,
-                     values, objects, 0);
+    event.Initialize(5, 123, 0, 'I', TestCategory(), "all", nullptr, 0, 0, 2, names, types, values,
+                     objects, 0);
     const std::string json = ToJson(event);
     SCOPED_TRACE(json);
     std::unique_ptr<ValueDictionary> parsed = Parse(json);
@@ -199,8 +199,8 @@ TEST(TraceEventTest, JsonOfEveryArgumentTypeParses) {
 
 TEST(TraceEventTest, CompleteEventsIdsFlowsAndProcessIds) {
   TraceEvent event;
-  event.Initialize(42, 10, 3, 'X', TestCategory(), "work", "scope", 0x1f, 0xab, 0, nullptr,
-                   nullptr, nullptr, nullptr, kTraceFlagHasId | kTraceFlagFlowOut);
+  event.Initialize(42, 10, 3, 'X', TestCategory(), "work", "scope", 0x1f, 0xab, 0, nullptr, nullptr,
+                   nullptr, nullptr, kTraceFlagHasId | kTraceFlagFlowOut);
   std::string json = ToJson(event);
   EXPECT_EQ(json.find("\"dur\""), std::string::npos) << json;
   EXPECT_NE(json.find("\"tts\":3"), std::string::npos) << json;
@@ -224,8 +224,8 @@ TEST(TraceEventTest, CompleteEventsIdsFlowsAndProcessIds) {
   json = ToJson(event);
   EXPECT_EQ(json.find("\"id"), std::string::npos) << json;
   EXPECT_NE(json.find("\"scope\""), std::string::npos) << json;
-  event.Initialize(42, 10, 0, 'n', TestCategory(), "x", nullptr, 5, 0, 0, nullptr, nullptr,
-                   nullptr, nullptr, kTraceFlagHasGlobalId);
+  event.Initialize(42, 10, 0, 'n', TestCategory(), "x", nullptr, 5, 0, 0, nullptr, nullptr, nullptr,
+                   nullptr, kTraceFlagHasGlobalId);
   EXPECT_NE(ToJson(event).find("\"id2\":{\"global\":\"0x5\"}"), std::string::npos);
 
   // The thread-id field holding a process id.
@@ -240,8 +240,8 @@ TEST(TraceEventTest, InstantScopes) {
       {0, "g"}, {kTraceFlagScopeProcess, "p"}, {kTraceFlagScopeThread, "t"}, {0x18, "?"}};
   for (const auto& [flags, letter] : cases) {
     TraceEvent event;
-    event.Initialize(1, 1, 0, 'I', TestCategory(), "i", nullptr, 0, 0, 0, nullptr, nullptr,
-                     nullptr, nullptr, flags);
+    event.Initialize(1, 1, 0, 'I', TestCategory(), "i", nullptr, 0, 0, 0, nullptr, nullptr, nullptr,
+                     nullptr, flags);
     EXPECT_NE(ToJson(event).find(std::string("\"s\":\"") + letter + "\""), std::string::npos);
   }
 }
@@ -281,8 +281,8 @@ TEST(TraceEventTest, EscapedNameAndPrettyPrinted) {
   const TraceArgumentValue values[] = {TraceArgumentValue::FromInt(3),
                                        TraceArgumentValue::FromString("v")};
   TraceEvent event;
-  event.Initialize(1, 1, 0, 'B', TestCategory(), "quote\"d", nullptr, 0, 0, 2, names, types,
-                   values, nullptr, 0);
+  event.Initialize(1, 1, 0, 'B', TestCategory(), "quote\"d", nullptr, 0, 0, 2, names, types, values,
+                   nullptr, 0);
   std::unique_ptr<ValueDictionary> parsed = Parse(ToJson(event));
   ASSERT_NE(parsed, nullptr);
   std::string name;

@@ -345,8 +345,7 @@ TEST_F(TraceFilterTest, OnlyTheFirst32ConfigurationsMakeFilters) {
   TraceSettings settings;
   for (int i = 0; i < 40; ++i) {
     const std::string name = "kiln.many." + std::to_string(i);
-    settings.filter_configurations().push_back(
-        Configuration(kPseudoStackFilterName, name.c_str()));
+    settings.filter_configurations().push_back(Configuration(kPseudoStackFilterName, name.c_str()));
   }
   recorder()->EnableModes(settings, kFilteringMode);
   EXPECT_EQ(GetEventFilterList()->size(), 32u);
@@ -401,9 +400,7 @@ TEST_F(TraceEnablingTest, EchoLinesNestAndAnEndWithoutBeginIsHarmless) {
   }
   EXPECT_TRUE(g_handle_in_log.is_null());
   Record(GetCategoryEnabled("kiln.echo"), "lonely", 'E');
-  {
-    KILN_TRACE_SCOPE("kiln.echo", "after");
-  }
+  { KILN_TRACE_SCOPE("kiln.echo", "after"); }
   InstallLogHandler(nullptr);
   g_log_lines = nullptr;
 

@@ -9,7 +9,8 @@ namespace base {
 namespace {
 
 TEST(TraceSettingsTest, OptionWords) {
-  TraceSettings settings("a,-b", " keep-newest-in-ring , other,echo-every-event,filter-event-arguments ");
+  TraceSettings settings("a,-b",
+                         " keep-newest-in-ring , other,echo-every-event,filter-event-arguments ");
   EXPECT_EQ(settings.record_mode(), EchoToLog);
   EXPECT_EQ(settings.switches(), ArgumentFilterSwitch);
   EXPECT_EQ(settings.CategoryFilterText(), "a,-b");
@@ -55,8 +56,8 @@ TEST(TraceSettingsTest, RoundTripThroughDictionaryAndJson) {
   ASSERT_NE(ReadJson(settings.ToString()), nullptr);
 
   std::unordered_set<std::string> read;
-  EXPECT_TRUE(from_json.filter_configurations()[0].ReadNameSetArgument("accepted_event_names",
-                                                                       &read));
+  EXPECT_TRUE(
+      from_json.filter_configurations()[0].ReadNameSetArgument("accepted_event_names", &read));
   EXPECT_EQ(read, (std::unordered_set<std::string>{"Load"}));
   EXPECT_FALSE(from_json.filter_configurations()[1].ReadNameSetArgument("x", &read));
 
@@ -107,7 +108,8 @@ TEST(TraceSettingsTest, DictionaryEdgeCases) {
   EXPECT_EQ(settings.filter_configurations()[0].name, "n");
 
   // A memory category without a memory dictionary gets the defaults.
-  TraceSettings defaults(StringSpan("{\"categories_included\":[\"kiln-off-by-default-memory-dumps\"]}"));
+  TraceSettings defaults(
+      StringSpan("{\"categories_included\":[\"kiln-off-by-default-memory-dumps\"]}"));
   EXPECT_EQ(defaults.memory_dump_settings().triggers.size(), 2u);
 }
 
