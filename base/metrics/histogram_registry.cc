@@ -27,6 +27,7 @@ struct HistogramRegistry::Containers {
   std::map<std::string_view, HistogramRoot*, ShorterNameFirst> histograms;
   std::map<uint32_t, std::vector<const BucketRanges*>> ranges;
   std::map<std::string, SampleCallback, std::less<>> callbacks;
+  std::vector<WeakLink<HistogramProvider>> providers;
 };
 
 namespace {
@@ -200,6 +201,24 @@ HistogramRegistry::SampleCallback HistogramRegistry::FindCallback(std::string_vi
   if (!containers) return SampleCallback();
   auto it = containers->callbacks.find(name);
   return it == containers->callbacks.end() ? SampleCallback() : it->second;
+}
+
+void HistogramRegistry::AddProvider(WeakLink<HistogramProvider> provider) {
+  app::HeldLock held(&g_lock);
+  if (Containers* containers = CurrentContainers()) {
+    containers->providers.push_back(std::move(provider));
+  }
+}
+
+void HistogramRegistry::ImportProvidedHistograms() {
+  std::vector<WeakLink<HistogramProvider>> providers;
+  {
+    app::HeldLock held(&g_lock);
+    if (Containers* containers = CurrentContainers()) providers = containers->providers;
+  }
+  for (const WeakLink<HistogramProvider>& provider : providers) {
+    if (HistogramProvider* live = provider.get()) live->MergeHistogramDeltas();
+  }
 }
 
 }  // namespace base

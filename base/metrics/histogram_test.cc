@@ -218,6 +218,23 @@ TEST_F(HistogramTest, TaskSystemSamplesReachTheirHistograms) {
   EXPECT_GE(times->CopySamples()->GetCount(12), 1);
 }
 
+class CountingProvider : public HistogramProvider {
+ public:
+  void MergeHistogramDeltas() override { ++merges; }
+  int merges = 0;
+  WeakLinkIssuerFor<HistogramProvider> weak_links{this};
+};
+
+TEST_F(HistogramTest, LiveProvidersAreAskedToMerge) {
+  CountingProvider kept;
+  auto gone = std::make_unique<CountingProvider>();
+  HistogramRegistry::AddProvider(kept.weak_links.GetWeakLink());
+  HistogramRegistry::AddProvider(gone->weak_links.GetWeakLink());
+  gone.reset();
+  HistogramRegistry::ImportProvidedHistograms();
+  EXPECT_EQ(kept.merges, 1);
+}
+
 TEST(SampleStoreTest, VectorBucketsAndMerging) {
   BucketRanges ranges(4);
   ranges.set_range(1, 1);

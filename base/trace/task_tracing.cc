@@ -41,6 +41,10 @@ void EndComplete(TaskTraceRecord* record) {
   }
 }
 
+// Called under the target loop's incoming lock.
+// FIXME: when this very event fills the buffer, recording stops and posted mode observers are
+// told through their runners; one registered on the target loop's thread would be posted to while
+// its incoming lock is held here.
 void OnTaskPosted(const QueuedTask&, uint64_t flow_id) {
   TaskTraceRecord record;
   BeginComplete(&record, FlowCategory(), kPostTaskEventName, flow_id, kPostFlags, 0, nullptr,

@@ -52,6 +52,10 @@ TraceCategory* AddTraceCategoryLocked(const char* name, TraceRecorder* recorder)
 
 }  // namespace internal
 
+void RefreshOsExportFlags() {
+  if (TraceRecorder* recorder = GetTraceRecorder()) recorder->RefreshOsExportFlags();
+}
+
 const TraceCategory* GetCategoryEnabled(const char* name) {
   TraceRecorder* recorder = GetTraceRecorder();
   if (recorder == nullptr) return &g_categories[kCategoryIndexNoRecorder];

@@ -69,6 +69,10 @@ const TraceCategory* GetCategoryEnabled(const char* name);
 // The published entry named `name`, or null; takes no lock.
 const TraceCategory* FindTraceCategory(const char* name);
 
+// Recomputes the export bit of every entry from the installed export hooks; called by the bridge
+// to the operating system's tracing when the categories its sessions want change.
+void RefreshOsExportFlags();
+
 // The entry at `index` (below the count, or a built-in index).
 TraceCategory* TraceCategoryAt(int32_t index);
 // The number of published entries (4 to 200).

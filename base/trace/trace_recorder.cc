@@ -1,5 +1,6 @@
 #include "base/trace/trace_recorder.h"
 
+#include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -64,7 +65,24 @@ TraceRecorder* GetTraceRecorder() {
   return recorder;
 }
 
-int32_t CurrentTraceThreadId() { return static_cast<int32_t>(gettid()); }
+namespace {
+
+// The id is asked for several times per event and a system call each time; a thread keeps its id
+// for life, except the thread that forks, whose copy in the child is a new thread.
+thread_local int32_t t_thread_id = 0;
+
+void ForgetThreadIdInChild() { t_thread_id = 0; }
+
+}  // namespace
+
+int32_t CurrentTraceThreadId() {
+  if (t_thread_id == 0) {
+    static const bool registered = pthread_atfork(nullptr, nullptr, &ForgetThreadIdInChild) == 0;
+    (void)registered;
+    t_thread_id = static_cast<int32_t>(gettid());
+  }
+  return t_thread_id;
+}
 
 void TraceRecorder::MainLockHolder::Acquire() {
   if (held_) return;

@@ -3,6 +3,7 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "app/api/binding/held_lock.h"
@@ -105,7 +106,19 @@ RecordedEventHandle TraceRecorder::AddTraceEvent(
 
   if ((category_flags & kCategoryOsExport) != 0) {
     if (const OsTraceExportHooks* hooks = GetOsTraceExportHooks()) {
-      hooks->export_event(phase, category, name, arg_count, arg_names, arg_types, arg_values);
+      // Arguments that write themselves stay in the process: the bridge gets the others.
+      const char* names[kTraceMaxArguments];
+      uint8_t types[kTraceMaxArguments];
+      TraceArgumentValue values[kTraceMaxArguments];
+      int32_t count = 0;
+      for (int32_t i = 0; i < std::min(arg_count, kTraceMaxArguments); ++i) {
+        if (arg_types[i] == kTraceArgObject) continue;
+        names[count] = arg_names[i];
+        types[count] = arg_types[i];
+        values[count] = arg_values[i];
+        ++count;
+      }
+      hooks->export_event(phase, category, name, count, names, types, values);
     }
   }
 

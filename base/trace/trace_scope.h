@@ -104,14 +104,17 @@ class TaskContextScope {
 
 #define KILN_TRACE_CONCAT_INNER(a, b) a##b
 #define KILN_TRACE_CONCAT(a, b) KILN_TRACE_CONCAT_INNER(a, b)
-#define KILN_TRACE_UID(prefix) KILN_TRACE_CONCAT(prefix, __LINE__)
 
 // A scoped complete event named `event_name` (a text that outlives the scope) in the category
 // `category_name` until the end of the enclosing block.
-#define KILN_TRACE_SCOPE(category_name, event_name)                                           \
-  static constinit std::atomic<const ::base::TraceCategory*> KILN_TRACE_UID(kiln_trace_cat_){ \
-      nullptr};                                                                               \
-  ::base::ScopedTraceEvent KILN_TRACE_UID(kiln_trace_scope_)(                                 \
-      ::base::SiteCategory(&KILN_TRACE_UID(kiln_trace_cat_), (category_name)), (event_name))
+#define KILN_TRACE_SCOPE(category_name, event_name) \
+  KILN_TRACE_SCOPE_WITH_ID(category_name, event_name, __COUNTER__)
+
+#define KILN_TRACE_SCOPE_WITH_ID(category_name, event_name, id)                                 \
+  static constinit std::atomic<const ::base::TraceCategory*> KILN_TRACE_CONCAT(kiln_trace_cat_, \
+                                                                               id){nullptr};    \
+  ::base::ScopedTraceEvent KILN_TRACE_CONCAT(kiln_trace_scope_, id)(                            \
+      ::base::SiteCategory(&KILN_TRACE_CONCAT(kiln_trace_cat_, id), (category_name)),           \
+      (event_name))
 
 #endif  // BASE_TRACE_TRACE_SCOPE_H_
