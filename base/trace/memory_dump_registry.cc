@@ -22,9 +22,11 @@
 #include "base/trace/heap_dump_provider.h"
 #include "base/trace/memory_dump_scheduler.h"
 #include "base/trace/memory_peak_detector.h"
+#include "base/trace/overhead_tally.h"
 #include "base/trace/process_memory_dump.h"
 #include "base/trace/trace_flush.h"
 #include "base/trace/trace_scope.h"
+#include "base/trace/trace_service_hooks.h"
 #include "base/trace/traced_value.h"
 #include "base/values/match_wildcard.h"
 
@@ -131,6 +133,60 @@ class DeduplicatorWriter : public TraceArgumentObject {
   app::RefPtr<MemoryDumpState> state_;
   bool stack_frames_;
 };
+
+// Reports what a part of tracing uses (the recorder, a thread's chunk holder).
+class TraceSourceReporter : public MemoryReporter {
+ public:
+  explicit TraceSourceReporter(TraceMemorySource* source) : source_(source) {}
+  bool ReportMemory(const MemoryDumpArgs&, ProcessMemoryDump* dump) override {
+    OverheadTally tally;
+    source_->AddOverhead(&tally);
+    tally.WriteToDump(source_->dump_name(), dump);
+    return true;
+  }
+
+ private:
+  TraceMemorySource* source_;
+};
+
+// The trace sources registered through the memory hooks, with their reporters.
+struct TraceSourceTable {
+  app::LockWord lock;
+  std::map<TraceMemorySource*, TraceSourceReporter*> reporters;
+};
+
+TraceSourceTable* GetTraceSourceTable() {
+  static TraceSourceTable* const table = new TraceSourceTable();
+  return table;
+}
+
+void AddTraceSourceReporter(TraceMemorySource* source, const char* name, bool on_current_thread) {
+  auto reporter = std::make_unique<TraceSourceReporter>(source);
+  TraceSourceTable* table = GetTraceSourceTable();
+  {
+    app::HeldLock held(&table->lock);
+    if (!table->reporters.emplace(source, reporter.get()).second) return;
+  }
+  TaskRunner* runner =
+      on_current_thread && HasCurrentTaskRunner() ? GetCurrentTaskRunner().get() : nullptr;
+  MemoryDumpRegistry::Instance()->AddReporter(reporter.release(), name, runner);
+}
+
+void RemoveTraceSourceReporter(TraceMemorySource* source) {
+  TraceSourceReporter* reporter = nullptr;
+  TraceSourceTable* table = GetTraceSourceTable();
+  {
+    app::HeldLock held(&table->lock);
+    auto found = table->reporters.find(source);
+    if (found == table->reporters.end()) return;
+    reporter = found->second;
+    table->reporters.erase(found);
+  }
+  // A dump that copied the record skips it from now on; the reporter goes with the record.
+  MemoryDumpRegistry::Instance()->RemoveAndAdoptReporter(std::unique_ptr<MemoryReporter>(reporter));
+}
+
+const TraceMemoryHooks kTraceMemoryHooks = {&AddTraceSourceReporter, &RemoveTraceSourceReporter};
 
 }  // namespace
 
@@ -345,6 +401,12 @@ void MemoryDumpRegistry::Initialize(std::unique_ptr<MemoryDumpDelegate> delegate
     filter.category_filter = settings.category_filter();
     settings.filter_configurations().push_back(std::move(filter));
     recorder->EnableModes(settings, kFilteringMode);
+  }
+  // Tracing reports its own memory from now on: the recorder at once, chunk holders as they come.
+  // The hooks reach the process-wide registry, so only that one installs them.
+  if (this == g_registry.Get() && GetTraceMemoryHooks() == nullptr) {
+    InstallTraceMemoryHooks(&kTraceMemoryHooks);
+    AddTraceSourceReporter(recorder, kTraceRecorderProviderName, false);
   }
   bool was_recording = recorder->IsRecording();
   recorder->AddModeObserver(this);
