@@ -18,8 +18,8 @@
 #include "base/text/format_string.h"
 #include "base/threads/lazy_singleton_word.h"
 #include "base/threads/os_thread.h"
-#include "base/threads/thread_context_tracker.h"
 #include "base/trace/heap_dump_provider.h"
+#include "base/trace/internal/ignored_work_scope.h"
 #include "base/trace/memory_dump_scheduler.h"
 #include "base/trace/memory_peak_detector.h"
 #include "base/trace/overhead_tally.h"
@@ -80,22 +80,6 @@ const TraceCategory* DumpCategory() {
   static std::atomic<const TraceCategory*> cache{nullptr};
   return SiteCategory(&cache, kMemoryDumpCategory);
 }
-
-// Raises the calling thread's tracker ignore depth while context tracking is on.
-class IgnoredWork {
- public:
-  IgnoredWork()
-      : tracker_(GetContextTrackingMode() != ContextTrackingMode::kOff ? GetThreadContextTracker()
-                                                                       : nullptr) {
-    if (tracker_ != nullptr) tracker_->BeginIgnoredWork();
-  }
-  ~IgnoredWork() {
-    if (tracker_ != nullptr) tracker_->EndIgnoredWork();
-  }
-
- private:
-  ThreadContextTracker* tracker_;
-};
 
 void AddDumpEvent(char phase, const char* name, uint64_t id, int32_t thread_id, uint32_t flags,
                   int32_t arg_count, const char* const* names, const uint8_t* types,
@@ -658,7 +642,7 @@ void MemoryDumpRegistry::RunLocalDump(const DumpRequest& request, LocalDumpCallb
 }
 
 void MemoryDumpRegistry::AdvanceLocalDump(std::unique_ptr<ProcessDumpSequence> sequence) {
-  IgnoredWork ignored;
+  internal::IgnoredWorkScope ignored;
   while (true) {
     if (TraceRecorder* recorder = GetTraceRecorder()) recorder->EnsureThreadChunkHolder();
     if (!sequence->worker_runner) {
@@ -706,7 +690,7 @@ void MemoryDumpRegistry::AdvanceLocalDump(std::unique_ptr<ProcessDumpSequence> s
 }
 
 void MemoryDumpRegistry::CallReporter(std::unique_ptr<ProcessDumpSequence> sequence) {
-  IgnoredWork ignored;
+  internal::IgnoredWorkScope ignored;
   ReporterEntry* entry = sequence->pending.back().get();
   bool disabled = false;
   {
@@ -735,7 +719,7 @@ void MemoryDumpRegistry::CallReporter(std::unique_ptr<ProcessDumpSequence> seque
 }
 
 void MemoryDumpRegistry::FinishLocalDump(std::unique_ptr<ProcessDumpSequence> sequence) {
-  IgnoredWork ignored;
+  internal::IgnoredWorkScope ignored;
   // Note: a dump started on a thread without a task runner finishes where it is.
   if (sequence->origin_runner && !sequence->origin_runner->IsCurrentSequence()) {
     app::RefPtr<TaskRunner> origin = sequence->origin_runner;

@@ -18,11 +18,11 @@
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/threads/signal_event.h"
-#include "base/threads/thread_context_tracker.h"
 #include "base/threads/thread_name_registry.h"
 #include "base/time/thread_time.h"
 #include "base/time/time_values.h"
 #include "base/trace/event_chunk.h"
+#include "base/trace/internal/ignored_work_scope.h"
 #include "base/trace/thread_chunk_holder.h"
 #include "base/trace/trace_recorder.h"
 #include "base/windows/os_description.h"
@@ -60,22 +60,6 @@ FlushState g_flush;
 // Guarded by the main lock as well.
 TraceArgumentFilter g_argument_filter;
 std::atomic<TraceConversionPost> g_conversion_post{nullptr};
-
-// Raises the calling thread's tracker ignore depth while context tracking is on.
-class IgnoredWork {
- public:
-  IgnoredWork()
-      : tracker_(GetContextTrackingMode() != ContextTrackingMode::kOff ? GetThreadContextTracker()
-                                                                       : nullptr) {
-    if (tracker_ != nullptr) tracker_->BeginIgnoredWork();
-  }
-  ~IgnoredWork() {
-    if (tracker_ != nullptr) tracker_->EndIgnoredWork();
-  }
-
- private:
-  ThreadContextTracker* tracker_;
-};
 
 TracePiece EmptyPiece() {
   std::string empty;
@@ -224,7 +208,7 @@ void CompleteFlush(uint64_t generation, bool discard) {
 void WriteChunksAsJson(std::unique_ptr<ChunkBuffer> buffer, TraceOutputCallback callback,
                        TraceArgumentFilter filter) {
   if (!callback) return;
-  IgnoredWork ignored;
+  internal::IgnoredWorkScope ignored;
   std::string piece;
   while (const EventChunk* chunk = buffer->NextChunkToDrain()) {
     for (uint64_t i = 0; i < chunk->used(); ++i) {
@@ -260,7 +244,7 @@ void QueueMetadataEvent(const TraceCategory* category, const char* name, int32_t
   if (recorder == nullptr) return;
   std::unique_ptr<TraceEvent> event;
   {
-    IgnoredWork ignored;
+    internal::IgnoredWorkScope ignored;
     event = std::make_unique<TraceEvent>();
   }
   const int64_t thread_time = ThreadTime::IsSupported() ? ThreadTime::Now().ToMicroseconds() : 0;
