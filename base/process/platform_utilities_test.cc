@@ -1,5 +1,4 @@
-// Module resources, the build time, the debugger wait, native library holders and trial
-// parameters.
+// Module resources, the build time, the debugger wait and native library holders.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +11,6 @@
 #include "base/process/module_resource.h"
 #include "base/process/native_library_holder.h"
 #include "base/text/hash_bytes.h"
-#include "base/trials/trial_params_registry.h"
 #include "win/module_resources.h"
 
 namespace base {
@@ -64,38 +62,6 @@ TEST(NativeLibraryHolderTest, LooksUpAndFrees) {
   EXPECT_FALSE(libc.is_valid());
   moved.Reset(nullptr);
   EXPECT_FALSE(moved.is_valid());
-}
-
-bool FindGroup(const std::string& trial, std::string* group) {
-  if (trial != "Cache") return false;
-  *group = "Enabled";
-  return true;
-}
-
-bool ReadShared(const std::string& trial, TrialParams* params) {
-  (*params)["from"] = "shared";
-  return trial == "Cache";
-}
-
-TEST(TrialParamsRegistryTest, GroupsAndFallback) {
-  TrialParamsRegistry registry;
-  TrialParams params;
-  EXPECT_FALSE(registry.GetParams("Cache", &params));  // no trial registry yet
-  static const TrialParamsHooks kHooks = {&FindGroup, &ReadShared};
-  TrialParamsRegistry::InstallHooks(&kHooks);
-  EXPECT_FALSE(registry.GetParams("Unknown", &params));
-  EXPECT_TRUE(params.empty());
-  EXPECT_TRUE(registry.GetParams("Cache", &params));  // from the shared region
-  EXPECT_EQ(params["from"], "shared");
-  EXPECT_TRUE(registry.StoreParams("Cache", "Enabled", {{"size", "10"}}));
-  EXPECT_FALSE(registry.StoreParams("Cache", "Enabled", {{"size", "11"}}));
-  params.clear();
-  EXPECT_TRUE(registry.GetParams("Cache", &params));
-  EXPECT_EQ(params, (TrialParams{{"size", "10"}}));
-  TrialParams untouched{{"keep", "me"}};
-  EXPECT_FALSE(registry.GetParamsWithoutFallback("Cache", "Disabled", &untouched));
-  EXPECT_EQ(untouched.size(), 1u);
-  TrialParamsRegistry::InstallHooks(nullptr);
 }
 
 }  // namespace

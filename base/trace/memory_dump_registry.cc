@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cinttypes>
 #include <cstring>
-#include <future>
 #include <utility>
 
 #include "app/api/binding/held_lock.h"
@@ -13,6 +12,7 @@
 #include "base/process/command_line.h"
 #include "base/process/logging.h"
 #include "base/tasks/bind.h"
+#include "base/tasks/loop_thread.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/text/format_string.h"
@@ -173,39 +173,6 @@ void RemoveTraceSourceReporter(TraceMemorySource* source) {
 const TraceMemoryHooks kTraceMemoryHooks = {&AddTraceSourceReporter, &RemoveTraceSourceReporter};
 
 }  // namespace
-
-// The dump thread: a thread of its own with a task loop, until `Stop`.
-class MemoryDumpRegistry::DumpWorker : public ThreadBody {
- public:
-  bool Start() {
-    std::future<void> ready = started_.get_future();
-    if (!OsThread::Start(0, this, &handle_, kThreadPriorityNormal)) return false;
-    ready.wait();
-    return true;
-  }
-  void Stop() {
-    if (!runner_) return;
-    runner_->PostTask(KILN_FROM_HERE, BindOnce([] { GetCurrentTaskLoop()->Quit(); }));
-    OsThread::Join(handle_);
-    runner_.Reset();
-  }
-  ~DumpWorker() override { Stop(); }
-  TaskRunner* runner() const { return runner_.get(); }
-
- private:
-  void Run() override {
-    OsThread::SetName(kDumpThreadName);
-    TaskLoop loop(TaskLoop::kTypeDefault);
-    LoopRun run;
-    runner_ = loop.task_runner();
-    started_.set_value();
-    run.Run();
-  }
-
-  std::promise<void> started_;
-  win::HANDLE handle_ = win::kNullHandle;
-  app::RefPtr<TaskRunner> runner_;
-};
 
 struct MemoryDumpRegistry::ProcessDumpSequence {
   std::map<int32_t, std::unique_ptr<ProcessMemoryDump>> dumps_by_process;
@@ -403,15 +370,15 @@ void MemoryDumpRegistry::TracingStarted() {
   TraceRecorder* recorder = GetTraceRecorder();
   if (recorder == nullptr) return;
   recorder->EnsureThreadChunkHolder();
-  auto worker = std::make_unique<DumpWorker>();
-  if (!worker->Start()) {
+  auto worker = std::make_unique<LoopThread>(kDumpThreadName);
+  if (!worker->Launch()) {
     KILN_LOG(kLogError) << "could not start the memory dump thread";
     return;
   }
 
   TraceSettings settings = recorder->GetCurrentSettings();
   const MemoryDumpSettings& dump_settings = settings.memory_dump_settings();
-  std::unique_ptr<DumpWorker> old_worker;
+  std::unique_ptr<LoopThread> old_worker;
   {
     app::HeldLock held(&lock_);
     auto state = app::MakeRefCounted<MemoryDumpState>(
@@ -425,7 +392,8 @@ void MemoryDumpRegistry::TracingStarted() {
     dump_worker_ = std::move(worker);
     memory_tracing_on_ = true;
 
-    TaskRunner* runner = dump_worker_->runner();
+    app::RefPtr<TaskRunner> dump_runner = dump_worker_->Runner();
+    TaskRunner* runner = dump_runner.get();
     const bool coordinator = delegate_ != nullptr && delegate_->CoordinatesDumps();
     MemoryDumpScheduler::Config periodic;
     bool peak_armed = false;
@@ -460,11 +428,11 @@ void MemoryDumpRegistry::TracingStarted() {
       MemoryDumpScheduler::Instance()->Start(std::move(periodic), runner);
     }
   }
-  if (old_worker) old_worker->Stop();
+  if (old_worker) old_worker->Shutdown();
 }
 
 void MemoryDumpRegistry::TracingStopped() {
-  std::unique_ptr<DumpWorker> worker;
+  std::unique_ptr<LoopThread> worker;
   {
     app::HeldLock held(&lock_);
     if (!memory_tracing_on_) return;
@@ -474,7 +442,7 @@ void MemoryDumpRegistry::TracingStopped() {
     worker = std::move(dump_worker_);
     tracing_state_.Reset();
   }
-  if (worker) worker->Stop();
+  if (worker) worker->Shutdown();
 }
 
 void MemoryDumpRegistry::RequestPeakDump(int32_t level) {
@@ -489,7 +457,7 @@ void MemoryDumpRegistry::RequestPeriodicDump(MemoryDumpLevel level) {
 
 TaskRunner* MemoryDumpRegistry::dump_thread_runner() {
   app::HeldLock held(&lock_);
-  return dump_worker_ ? dump_worker_->runner() : nullptr;
+  return dump_worker_ ? dump_worker_->Runner().get() : nullptr;
 }
 
 app::RefPtr<MemoryDumpState> MemoryDumpRegistry::tracing_state() {
@@ -628,7 +596,7 @@ void MemoryDumpRegistry::RunLocalDump(const DumpRequest& request, LocalDumpCallb
       sequence->tracing_state = tracing_state_;
       sequence->callback = std::move(callback);
       sequence->origin_runner = HasCurrentTaskRunner() ? GetCurrentTaskRunner() : nullptr;
-      if (memory_tracing_on_ && dump_worker_) sequence->worker_runner = dump_worker_->runner();
+      if (memory_tracing_on_ && dump_worker_) sequence->worker_runner = dump_worker_->Runner();
       MemoryPeakDetector::Instance()->Throttle();
     }
   }

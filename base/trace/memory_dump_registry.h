@@ -43,6 +43,7 @@
 
 namespace base {
 
+class LoopThread;
 class ProcessMemoryDump;
 
 // The category of memory-dump events is kMemoryDumpCategory (base/trace/trace_settings.h).
@@ -149,7 +150,6 @@ class MemoryDumpRegistry : public TraceModeObserver {
   void set_additions_ignored(bool ignored) { additions_ignored_ = ignored; }
 
  private:
-  class DumpWorker;
   struct ProcessDumpSequence;
   using ReporterSet = std::set<app::RefPtr<ReporterEntry>, ReporterEntryOrder>;
 
@@ -168,7 +168,7 @@ class MemoryDumpRegistry : public TraceModeObserver {
   std::unique_ptr<MemoryDumpDelegate> delegate_;
   app::LockWord lock_;
   bool memory_tracing_on_ = false;
-  std::unique_ptr<DumpWorker> dump_worker_;
+  std::unique_ptr<LoopThread> dump_worker_;
   bool additions_ignored_ = false;
   bool heap_profiling_on_ = false;
   bool observing_ = false;

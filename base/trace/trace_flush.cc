@@ -15,6 +15,7 @@
 #include "app/api/binding/held_lock.h"
 #include "base/process/logging.h"
 #include "base/tasks/bind.h"
+#include "base/tasks/process_work_scheduler.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/threads/signal_event.h"
@@ -59,7 +60,6 @@ struct FlushState {
 FlushState g_flush;
 // Guarded by the main lock as well.
 TraceArgumentFilter g_argument_filter;
-std::atomic<TraceConversionPost> g_conversion_post{nullptr};
 
 TracePiece EmptyPiece() {
   std::string empty;
@@ -196,10 +196,14 @@ void CompleteFlush(uint64_t generation, bool discard) {
     if (callback) callback.Run(EmptyPiece(), false);
     return;
   }
-  TraceConversionPost post = g_conversion_post.load(std::memory_order_acquire);
-  if (use_worker_thread && post != nullptr) {
-    post(KILN_FROM_HERE, BindOnce(&WriteChunksAsJson, std::move(old_buffer), std::move(callback),
-                                  std::move(filter)));
+  ProcessWorkScheduler* scheduler = GetProcessWorkScheduler();
+  if (use_worker_thread && scheduler != nullptr) {
+    // May block, no sync primitives, background priority, continue on shutdown.
+    const TaskTraits traits(true, false, 0, static_cast<ShutdownBehavior>(0));
+    scheduler->PostDelayedTaskWithTraits(
+        KILN_FROM_HERE, traits,
+        BindOnce(&WriteChunksAsJson, std::move(old_buffer), std::move(callback), std::move(filter)),
+        Duration());
     return;
   }
   WriteChunksAsJson(std::move(old_buffer), std::move(callback), std::move(filter));
@@ -222,10 +226,6 @@ void WriteChunksAsJson(std::unique_ptr<ChunkBuffer> buffer, TraceOutputCallback 
     }
   }
   RunCallback(callback, &piece, false);
-}
-
-void SetTraceConversionScheduler(TraceConversionPost post) {
-  g_conversion_post.store(post, std::memory_order_release);
 }
 
 void SetTraceArgumentFilter(TraceArgumentFilter filter) {

@@ -7,7 +7,8 @@
 //
 // A flush first asks every thread with a chunk holder, on its own thread, to give its chunk back;
 // once all did (or after 3 s) the buffer is swapped for a new one, so recording may start again at
-// once, and the old one is converted on the flushing thread or through the conversion scheduler.
+// once, and the old one is converted on the flushing thread or, when asked and a process work
+// scheduler exists, on one of its threads.
 // A flush started on a thread without a task runner waits (at most 3 s) for the chunks on that
 // thread instead of through a delayed task. Every flush has a generation: the late tasks of a
 // flush that finished do nothing. Any thread may flush; the output callback runs with no trace
@@ -55,11 +56,6 @@ void CompleteFlush(uint64_t generation, bool discard);
 // Converts the buffer to JSON pieces for `callback` (nothing but the destruction without one).
 void WriteChunksAsJson(std::unique_ptr<ChunkBuffer> buffer, TraceOutputCallback callback,
                        TraceArgumentFilter filter);
-
-// The scheduler the conversion of a worker-thread flush is posted to; without one (the default)
-// the conversion runs on the flushing thread. `post` must live for the rest of the process.
-using TraceConversionPost = void (*)(const CodeLocation& location, BoundCallback task);
-void SetTraceConversionScheduler(TraceConversionPost post);
 
 // Installs the predicate that filters event arguments while the argument-filter option is on.
 void SetTraceArgumentFilter(TraceArgumentFilter filter);

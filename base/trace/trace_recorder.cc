@@ -19,6 +19,7 @@
 #include "base/time/time_values.h"
 #include "base/trace/event_filter.h"
 #include "base/trace/injected_delay.h"
+#include "base/trace/pool_tracing.h"
 #include "base/trace/task_tracing.h"
 #include "base/trace/thread_chunk_holder.h"
 
@@ -58,6 +59,7 @@ TraceRecorder* GetTraceRecorder() {
   t_creating_recorder = false;
   g_recorder_word.Publish(recorder);
   InstallTaskTracing();
+  InstallPoolTracing();
   // Registered only once published: the registry may call back into the recorder.
   if (const TraceMemoryHooks* hooks = GetTraceMemoryHooks()) {
     hooks->add_reporter(recorder, kTraceRecorderProviderName, false);

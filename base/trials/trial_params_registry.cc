@@ -1,49 +1,46 @@
 #include "base/trials/trial_params_registry.h"
 
-#include <atomic>
-
 #include "app/api/binding/held_lock.h"
 #include "base/threads/lazy_singleton_word.h"
+#include "base/trials/trial_registry.h"
 
 namespace base {
 namespace {
 
-constinit LazySingletonWord g_registry;
-std::atomic<const TrialParamsHooks*> g_hooks{nullptr};
+constinit LazyInstance<TrialParamsRegistry> g_params;
 
 }  // namespace
 
-TrialParamsRegistry* TrialParamsRegistry::Instance() {
-  if (void* existing = g_registry.Get()) return static_cast<TrialParamsRegistry*>(existing);
-  if (g_registry.Claim()) g_registry.Publish(new TrialParamsRegistry());
-  return static_cast<TrialParamsRegistry*>(g_registry.Get());
-}
+TrialParamsRegistry* TrialParamsRegistry::Instance() { return g_params.Get(); }
 
-void TrialParamsRegistry::InstallHooks(const TrialParamsHooks* hooks) {
-  g_hooks.store(hooks, std::memory_order_release);
-}
-
-bool TrialParamsRegistry::GetParams(const std::string& trial, TrialParams* params) {
-  const TrialParamsHooks* hooks = g_hooks.load(std::memory_order_acquire);
-  std::string group;
-  if (hooks == nullptr || !hooks->find_group(trial, &group)) return false;
-  if (GetParamsWithoutFallback(trial, group, params)) return true;
-  return hooks->read_shared != nullptr && hooks->read_shared(trial, params);
-}
-
-bool TrialParamsRegistry::GetParamsWithoutFallback(const std::string& trial,
-                                                   const std::string& group, TrialParams* params) {
+bool TrialParamsRegistry::SetParams(StringSpan trial_name, StringSpan group_name,
+                                    const TrialParamMap& params) {
   app::HeldLock held(&lock_);
-  auto found = params_.find({trial, group});
+  return params_.emplace(std::make_pair(trial_name.ToString(), group_name.ToString()), params)
+      .second;
+}
+
+bool TrialParamsRegistry::GetParams(StringSpan trial_name, TrialParamMap* out) {
+  app::RefPtr<Trial> trial = TrialRegistry::Find(trial_name);
+  if (!trial) return false;
+  trial->SettleGroup(/*lock_held=*/false);
+  if (trial->activated()) trial->MarkActive();
+  if (GetParamsWithoutFallback(trial_name, trial->group_name(), out)) return true;
+  return TrialRegistry::TrialParams(*trial, out);
+}
+
+bool TrialParamsRegistry::GetParamsWithoutFallback(StringSpan trial_name, StringSpan group_name,
+                                                   TrialParamMap* out) {
+  app::HeldLock held(&lock_);
+  auto found = params_.find(std::make_pair(trial_name.ToString(), group_name.ToString()));
   if (found == params_.end()) return false;
-  if (&found->second != params) *params = found->second;
+  if (&found->second != out) *out = found->second;
   return true;
 }
 
-bool TrialParamsRegistry::StoreParams(const std::string& trial, const std::string& group,
-                                      const TrialParams& params) {
+void TrialParamsRegistry::ClearForTesting() {
   app::HeldLock held(&lock_);
-  return params_.emplace(std::make_pair(trial, group), params).second;
+  params_.clear();
 }
 
 }  // namespace base

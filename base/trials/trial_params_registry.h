@@ -1,13 +1,13 @@
-// TrialParamsRegistry: the parameters of trial groups, by (trial name, group name).
+// TrialParamsRegistry: the process-wide parameters of trial groups, by (trial name, group name).
 //
-//   std::map<std::string, std::string> params;
-//   if (base::TrialParamsRegistry::Instance()->GetParams("NewCache", &params)) Use(params);
+//   base::TrialParamMap params;
+//   if (base::TrialParamsRegistry::Instance()->GetParams("Layout", &params)) Use(params["gap"]);
 //
-// `GetParams` asks the trial registry for the trial's group (which finalises the choice and
-// reports the trial active) through hooks that the trial registry installs; until then no trial
-// is found. Parameters not stored here are read from the trial region shared by the parent
-// process, through the same hooks. One instance, created on first use; any thread (the map is
-// locked).
+// Each (trial, group) pair may carry a map of narrow (key, value) texts. They are stored here by
+// the code that configures trials and read by the code that runs them; the trial registry writes
+// them into the trial records it shares with child processes, where `GetParams` finds them again
+// in a child that has no local copy. The registry is created on first use and lives for the rest
+// of the process. Any thread may call it; its map is guarded by its lock.
 
 #ifndef BASE_TRIALS_TRIAL_PARAMS_REGISTRY_H_
 #define BASE_TRIALS_TRIAL_PARAMS_REGISTRY_H_
@@ -17,42 +17,36 @@
 #include <utility>
 
 #include "app/api/binding/lock_word.h"
+#include "base/text/string_span.h"
 
 namespace base {
 
-using TrialParams = std::map<std::string, std::string>;
-
-// What the parameters need of the trial registry.
-struct TrialParamsHooks {
-  // The finalised group of the trial named `trial` (reported active when its activation flag is
-  // set); false when there is no such trial.
-  bool (*find_group)(const std::string& trial, std::string* group);
-  // The parameters stored with the trial in the shared trial region; false when there are none.
-  bool (*read_shared)(const std::string& trial, TrialParams* params);
-};
+using TrialParamMap = std::map<std::string, std::string>;
 
 class TrialParamsRegistry {
  public:
+  // The process's registry, created on first use.
   static TrialParamsRegistry* Instance();
-  // Hooks must live for the rest of the process (null removes them).
-  static void InstallHooks(const TrialParamsHooks* hooks);
 
-  TrialParamsRegistry() = default;
-  TrialParamsRegistry(const TrialParamsRegistry&) = delete;
-  TrialParamsRegistry& operator=(const TrialParamsRegistry&) = delete;
+  // Stores `params` for the pair; false, changing nothing, when the pair has parameters already.
+  bool SetParams(StringSpan trial_name, StringSpan group_name, const TrialParamMap& params);
 
-  // The parameters of the trial's chosen group; false (output untouched) without a trial or
-  // parameters.
-  bool GetParams(const std::string& trial, TrialParams* params);
-  // The parameters stored for exactly (trial, group); false (output untouched) when none.
-  bool GetParamsWithoutFallback(const std::string& trial, const std::string& group,
-                                TrialParams* params);
-  // Stores the parameters of (trial, group); false when they are stored already.
-  bool StoreParams(const std::string& trial, const std::string& group, const TrialParams& params);
+  // The parameters of the trial of that name: the trial registry must hold it (else false, `out`
+  // untouched). Its group is settled first; a trial already activated is reported active again
+  // (which changes nothing). Then the pair's stored parameters, or, when there are none, those of
+  // the trial's record in the segment shared by the parent.
+  bool GetParams(StringSpan trial_name, TrialParamMap* out);
+
+  // Under the lock: when the pair is present, `out` becomes a copy of its parameters and the
+  // answer is true; else false and `out` is unchanged.
+  bool GetParamsWithoutFallback(StringSpan trial_name, StringSpan group_name, TrialParamMap* out);
+
+  // Forgets every pair (tests).
+  void ClearForTesting();
 
  private:
   app::LockWord lock_;
-  std::map<std::pair<std::string, std::string>, TrialParams> params_;
+  std::map<std::pair<std::string, std::string>, TrialParamMap> params_;
 };
 
 }  // namespace base
