@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/tasks/bind.h"
+#include "base/tasks/process_work_scheduler.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/test/thread_with_loop.h"
 #include "base/threads/signal_event.h"
@@ -255,6 +256,47 @@ TEST_F(TraceFlushTest, FlushWithoutTaskRunnerGivesUpOnAStuckThread) {
   std::vector<std::string> names = Names(*events, "I");
   EXPECT_TRUE(Contains(names, "arrived"));
   EXPECT_FALSE(Contains(names, "late"));
+}
+
+}  // namespace
+}  // namespace base
+
+namespace base {
+namespace {
+
+// Keeps the posted conversion until the test runs it.
+class HeldScheduler : public ProcessWorkScheduler {
+ public:
+  explicit HeldScheduler(std::vector<BoundCallback>* posted) : posted_(posted) {}
+  void PostDelayedTaskWithTraits(const CodeLocation&, const TaskTraits& traits, BoundCallback task,
+                                 Duration) override {
+    EXPECT_TRUE(traits.may_block);
+    posted_->push_back(std::move(task));
+  }
+  app::RefPtr<TaskRunner> CreateParallelRunner(const TaskTraits&) override { return nullptr; }
+  app::RefPtr<TaskRunner> CreateSequencedRunner(const TaskTraits&) override { return nullptr; }
+
+ private:
+  std::vector<BoundCallback>* posted_;
+};
+
+TEST_F(TraceFlushTest, WorkerThreadFlushConvertsOnTheScheduler) {
+  std::vector<BoundCallback> posted;
+  SetProcessWorkScheduler(std::make_unique<HeldScheduler>(&posted));
+  EnableRecording("kiln.flush");
+  Record("converted-elsewhere");
+  recorder()->DisableModes();
+  std::vector<Piece> pieces;
+  FlushTrace(Collector(&pieces), true);
+  EXPECT_TRUE(pieces.empty());
+  ASSERT_EQ(posted.size(), 1u);
+  // Recording may start again at once: the buffer was already swapped.
+  EnableRecording("kiln.flush");
+  recorder()->DisableModes();
+  posted[0].RunOnce();
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_NE(pieces[0].text.find("converted-elsewhere"), std::string::npos);
+  SetProcessWorkScheduler(nullptr);
 }
 
 }  // namespace
