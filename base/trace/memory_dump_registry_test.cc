@@ -1,15 +1,18 @@
 #include "base/trace/memory_dump_registry.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <string>
 #include <vector>
 
+#include "base/process/command_line.h"
 #include "base/tasks/bind.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/test/thread_with_loop.h"
 #include "base/threads/signal_event.h"
+#include "base/threads/thread_context_tracker.h"
 #include "base/trace/heap_dump_provider.h"
 #include "base/trace/process_memory_dump.h"
 #include "base/trace/test/trace_test_support.h"
@@ -291,6 +294,31 @@ TEST_F(MemoryDumpRegistryTest, SummaryOfTheCurrentProcess) {
   ASSERT_EQ(summary.processes.count(0), 1u);
   EXPECT_EQ(summary.processes[0].pattern_kib[0], 2);  // 2048 bytes under "malloc"
   registry_->RemoveReporter(&reporter);
+}
+
+// Runs in a child started by HeapProfilingSwitchTest.TheSwitchTurnsProfilingOn, whose command
+// line carries the heap-profiling switch; skipped in a normal run.
+TEST(HeapProfilingSwitchTest, ChildWithTheSwitch) {
+  if (getenv("KILN_HEAP_PROFILING_CHILD") == nullptr) GTEST_SKIP() << "runs as a child only";
+  ASSERT_TRUE(CommandLine::InitProcessInstance());
+  MemoryDumpRegistry registry;
+  EXPECT_TRUE(registry.heap_profiling_on());
+  EXPECT_EQ(GetContextTrackingMode(), ContextTrackingMode::kPseudoStack);
+  TestReporter reporter;
+  registry.AddReporter(&reporter, "Late", nullptr);
+  registry.StartHeapProfilingFromSwitch();  // already on: nobody is told again
+  EXPECT_EQ(reporter.profiling_calls, 1);
+  registry.RemoveReporter(&reporter);
+}
+
+TEST(HeapProfilingSwitchTest, TheSwitchTurnsProfilingOn) {
+  if (getenv("KILN_HEAP_PROFILING_CHILD") != nullptr) GTEST_SKIP() << "this is the child";
+  std::string command = "KILN_HEAP_PROFILING_CHILD=1 /proc/" + std::to_string(getpid()) +
+                        "/exe --gtest_filter=HeapProfilingSwitchTest.ChildWithTheSwitch "
+                        "--enable-heap-profiling > /dev/null 2>&1";
+  EXPECT_EQ(system(command.c_str()), 0);
+  MemoryDumpRegistry plain;  // this process has no switch
+  EXPECT_FALSE(plain.heap_profiling_on());
 }
 
 TEST(SumDumpSizesKibTest, MatchesNamesByPattern) {
