@@ -104,6 +104,8 @@ TEST(HeapStatisticsTest, AllocatorStatisticsSeeALiveBlock) {
   block[size - 1] = 1;
   HeapStatistics during = ReadHeapStatistics();
   free(block);
+  // A sanitizer's allocator replaces the C runtime's and reports no statistics.
+  if (during.committed == 0) GTEST_SKIP() << "the allocator keeps no statistics";
   HeapStatistics after = ReadHeapStatistics();
   EXPECT_GE(during.allocated, after.allocated + size);
   EXPECT_GE(during.committed, during.allocated);
