@@ -95,6 +95,8 @@ class TaskLoop final : public PumpDelegate {
 
   // The runner the thread's handle gives out (the loop's own runner unless replaced).
   app::RefPtr<TaskRunner> task_runner() const { return task_runner_; }
+  // The id of the thread the loop is bound to (0 until bound).
+  uint32_t thread_id() const { return thread_id_; }
   // Replaces the runner that the thread's handle gives out and re-installs the handle.
   void ReplaceTaskRunner(app::RefPtr<TaskRunner> runner);
 
