@@ -11,6 +11,9 @@ if(NOT KILN_LLD)
   message(FATAL_ERROR "lld is required (run tools/bootstrap)")
 endif()
 add_link_options(-fuse-ld=lld)
+# The executable exports its handle-tracker accessor, so that every module of the process finds
+# and shares the executable's tracker (base/process/handle_tracker.h).
+add_link_options(-Wl,--export-dynamic-symbol=KilnGetHandleTrackerExport)
 
 # Our own code is held to every warning; dependency headers come in as system headers.
 set(KILN_WARNING_FLAGS -Wall -Wextra -Werror -Wno-unused-parameter)

@@ -1,0 +1,11 @@
+#include "base/process/manual_reset_event.h"
+
+#include "win/synch.h"
+
+namespace base {
+
+win::HANDLE CreateManualResetEvent() {
+  return win::CreateEventW(nullptr, /*manual_reset=*/1, /*initial_state=*/0, nullptr);
+}
+
+}  // namespace base

@@ -1,0 +1,64 @@
+#include "base/tasks/cross_thread_observer_roster.h"
+
+#include "app/api/binding/held_lock.h"
+#include "base/tasks/task_runner_handle.h"
+
+namespace base {
+
+CrossThreadObserverRosterBase::CrossThreadObserverRosterBase() {
+  observers_.max_load_factor(1.0f);
+  observers_.rehash(8);
+  current_notification_.Allocate();
+}
+
+CrossThreadObserverRosterBase::~CrossThreadObserverRosterBase() { current_notification_.Free(); }
+
+void CrossThreadObserverRosterBase::AddEntry(void* observer) {
+  if (!HasCurrentOrderedRunner()) return;
+  app::RefPtr<TaskRunner> runner = GetCurrentOrderedRunner();
+  app::HeldLock held(&lock_);
+  observers_[observer] = runner;
+  // Added while this thread delivers a notification of the roster: it gets that one too.
+  auto* delivering = static_cast<const NotificationRecord*>(current_notification_.Get());
+  if (!existing_only_ && delivering != nullptr) {
+    PostDeliveryLocked(observer, runner.get(), *delivering);
+  }
+}
+
+void CrossThreadObserverRosterBase::RemoveEntry(const void* observer) {
+  app::HeldLock held(&lock_);
+  observers_.erase(observer);
+}
+
+void CrossThreadObserverRosterBase::NotifyEntries(const CodeLocation& location,
+                                                  const MethodClosure& method) {
+  const NotificationRecord record = {location, method};
+  app::HeldLock held(&lock_);
+  for (const auto& [observer, runner] : observers_) {
+    PostDeliveryLocked(const_cast<void*>(observer), runner.get(), record);
+  }
+}
+
+void CrossThreadObserverRosterBase::PostDeliveryLocked(void* observer, TaskRunner* runner,
+                                                       const NotificationRecord& record) {
+  runner->PostTaskAfter(
+      record.location,
+      BindOnce(&CrossThreadObserverRosterBase::Deliver,
+               app::RefPtr<CrossThreadObserverRosterBase>(this), observer, record),
+      Duration());
+}
+
+void CrossThreadObserverRosterBase::Deliver(
+    const app::RefPtr<CrossThreadObserverRosterBase>& roster, void* observer,
+    const NotificationRecord& record) {
+  {
+    app::HeldLock held(&roster->lock_);
+    if (roster->observers_.count(observer) == 0) return;
+  }
+  void* saved = roster->current_notification_.Get();
+  roster->current_notification_.Set(const_cast<NotificationRecord*>(&record));
+  record.method.Run(observer);
+  roster->current_notification_.Set(saved);
+}
+
+}  // namespace base

@@ -1,0 +1,81 @@
+#include "base/tasks/incoming_task_queue.h"
+
+#include <mutex>
+#include <utility>
+
+#include "app/api/binding/held_lock.h"
+#include "base/process/check.h"
+#include "base/tasks/task_loop.h"
+#include "base/tasks/task_trace_hooks.h"
+
+namespace base {
+
+IncomingTaskQueue::IncomingTaskQueue(TaskLoop* loop) : loop_(loop) {}
+
+bool IncomingTaskQueue::AddToIncomingQueue(const CodeLocation& location, BoundCallback task,
+                                           Duration delay, bool nestable) {
+  KILN_CHECK(!task.is_empty(), "posting an empty task");
+  const bool delayed = delay > Duration();
+  QueuedTask queued(location, std::move(task),
+                    delayed ? MonotonicTime::Now() + delay : MonotonicTime(), nestable);
+  // Whole milliseconds, truncated; the maximum duration stays the maximum.
+  if (delayed && delay.ToMilliseconds() < QueuedTask::kHighResolutionLimitMs) {
+    queued.high_resolution = true;
+  }
+  return PostPendingTask(&queued);
+}
+
+bool IncomingTaskQueue::PostPendingTask(QueuedTask* task) {
+  std::shared_lock<std::shared_mutex> loop_lock(loop_lock_);
+  if (loop_ == nullptr) {
+    task->task.Reset();
+    return false;
+  }
+  bool schedule;
+  {
+    app::HeldLock held(&incoming_lock_);
+    if (task->high_resolution) ++high_resolution_task_count_;
+    task->sequence_number = next_sequence_number_++;
+    if (const TaskTraceHooks* hooks = GetTaskTraceHooks()) {
+      hooks->on_task_posted(*task, TaskFlowId(task->sequence_number, loop_->task_annotator()));
+    }
+    const bool was_empty = incoming_queue_.empty();
+    incoming_queue_.push_back(std::move(*task));
+    schedule = ready_for_scheduling_ && (always_schedule_work_ || (!scheduled_ && was_empty));
+    if (schedule) scheduled_ = true;
+  }
+  if (schedule) loop_->ScheduleWork();
+  return true;
+}
+
+int32_t IncomingTaskQueue::ReloadWorkQueue(TaskQueue* work_queue) {
+  app::HeldLock held(&incoming_lock_);
+  if (incoming_queue_.empty()) {
+    scheduled_ = false;
+  } else {
+    incoming_queue_.swap(*work_queue);
+  }
+  return std::exchange(high_resolution_task_count_, 0);
+}
+
+void IncomingTaskQueue::StartScheduling() {
+  bool schedule;
+  {
+    app::HeldLock held(&incoming_lock_);
+    ready_for_scheduling_ = true;
+    schedule = !incoming_queue_.empty();
+  }
+  if (schedule) loop_->ScheduleWork();
+}
+
+void IncomingTaskQueue::WillDestroyCurrentLoop() {
+  std::unique_lock<std::shared_mutex> loop_lock(loop_lock_);
+  loop_ = nullptr;
+}
+
+void IncomingTaskQueue::set_always_schedule_work(bool always) {
+  app::HeldLock held(&incoming_lock_);
+  always_schedule_work_ = always;
+}
+
+}  // namespace base

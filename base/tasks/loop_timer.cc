@@ -1,0 +1,134 @@
+#include "base/tasks/loop_timer.h"
+
+#include <unistd.h>
+
+#include <memory>
+#include <utility>
+
+#include "base/tasks/bind.h"
+#include "base/tasks/task_runner_handle.h"
+
+namespace base {
+
+// The bound argument of a scheduled task: the timer it belongs to, or null once the timer has
+// abandoned it. Freed with the task, run or not.
+class ScheduledTimerCell {
+ public:
+  explicit ScheduledTimerCell(LoopTimer* timer) : timer_(timer) {}
+  ScheduledTimerCell(const ScheduledTimerCell&) = delete;
+  ScheduledTimerCell& operator=(const ScheduledTimerCell&) = delete;
+
+  // Deleted without running (its loop went away, say): the timer is told to stop.
+  ~ScheduledTimerCell() {
+    if (timer_ == nullptr) return;
+    LoopTimer* timer = std::exchange(timer_, nullptr);
+    timer->scheduled_task_ = nullptr;
+    timer->Stop();
+  }
+
+  static void Run(std::unique_ptr<ScheduledTimerCell> cell) {
+    if (cell->timer_ == nullptr) return;
+    LoopTimer* timer = std::exchange(cell->timer_, nullptr);
+    timer->scheduled_task_ = nullptr;
+    timer->RunScheduledTask();
+  }
+
+  void Abandon() { timer_ = nullptr; }
+
+ private:
+  LoopTimer* timer_;
+};
+
+LoopTimer::LoopTimer(bool retain_user_task, bool repeating, const TickClock* tick_clock)
+    : repeating_(repeating), retain_user_task_(retain_user_task), tick_clock_(tick_clock) {}
+
+LoopTimer::LoopTimer(const CodeLocation& posted_from, Duration delay, BoundCallback user_task,
+                     bool repeating, const TickClock* tick_clock)
+    : posted_from_(posted_from),
+      delay_(delay),
+      user_task_(std::move(user_task)),
+      repeating_(repeating),
+      retain_user_task_(true),
+      tick_clock_(tick_clock) {}
+
+LoopTimer::~LoopTimer() {
+  AbandonScheduledTask();
+  Stop();
+  user_task_.Reset();
+  task_runner_.Reset();
+}
+
+void LoopTimer::SetTaskRunner(app::RefPtr<TaskRunner> runner) { task_runner_ = std::move(runner); }
+
+void LoopTimer::Start(const CodeLocation& posted_from, Duration delay, BoundCallback user_task) {
+  posted_from_ = posted_from;
+  delay_ = delay;
+  user_task_ = std::move(user_task);
+  Reset();
+}
+
+void LoopTimer::Stop() {
+  running_ = false;
+  if (!retain_user_task_) user_task_.Reset();
+}
+
+void LoopTimer::Reset() {
+  if (scheduled_task_ != nullptr) {
+    desired_run_time_ = delay_ > Duration() ? Now() + delay_ : MonotonicTime();
+    // The queued task fires first and re-posts itself for the rest of the time.
+    if (desired_run_time_ >= scheduled_run_time_) {
+      running_ = true;
+      return;
+    }
+  }
+  AbandonScheduledTask();
+  PostNewScheduledTask(delay_);
+}
+
+MonotonicTime LoopTimer::Now() const {
+  return tick_clock_ != nullptr ? tick_clock_->NowTicks() : MonotonicTime::Now();
+}
+
+void LoopTimer::PostNewScheduledTask(Duration delay) {
+  running_ = true;
+  auto cell = std::make_unique<ScheduledTimerCell>(this);
+  scheduled_task_ = cell.get();
+  BoundCallback task = BindOnce(&ScheduledTimerCell::Run, std::move(cell));
+  app::RefPtr<TaskRunner> runner = task_runner_ != nullptr ? task_runner_ : GetCurrentTaskRunner();
+  // Note: a refused post deletes the cell at once, which stops the timer.
+  if (delay <= Duration()) {
+    runner->PostTask(posted_from_, std::move(task));
+    scheduled_run_time_ = desired_run_time_ = MonotonicTime();
+  } else {
+    runner->PostTaskAfter(posted_from_, std::move(task), delay);
+    scheduled_run_time_ = desired_run_time_ = Now() + delay;
+  }
+  if (origin_thread_ == 0) origin_thread_ = static_cast<uint32_t>(gettid());
+}
+
+void LoopTimer::AbandonScheduledTask() {
+  if (scheduled_task_ == nullptr) return;
+  std::exchange(scheduled_task_, nullptr)->Abandon();
+}
+
+void LoopTimer::RunScheduledTask() {
+  if (!running_) return;
+  // Restarted with a later time while this task was queued: wait for the rest.
+  if (desired_run_time_ > scheduled_run_time_) {
+    const MonotonicTime now = Now();
+    if (desired_run_time_ > now) {
+      PostNewScheduledTask(desired_run_time_ - now);
+      return;
+    }
+  }
+  BoundCallback task = user_task_;
+  if (repeating_) {
+    PostNewScheduledTask(delay_);
+  } else {
+    Stop();
+  }
+  // Note: the task may destroy the timer; nothing of it is touched from here on.
+  if (!task.is_empty()) task.Run();
+}
+
+}  // namespace base

@@ -1,0 +1,21 @@
+#include "base/tasks/task_birth_info.h"
+
+#include <climits>
+
+#include "base/tasks/task_stats.h"
+
+namespace base {
+
+TaskBirthInfo::TaskBirthInfo(const CodeLocation& posted_from, MonotonicTime delayed_run_time)
+    : birth(nullptr), time_posted(TaskStatsNow()), delayed_run_time(delayed_run_time) {
+  if (GetTaskStatsStatus() <= kTaskStatsInactive) return;
+  if (ThreadTaskStats* stats = GetThreadTaskStats()) birth = stats->RecordBirth(posted_from);
+}
+
+int32_t NowInMs() {
+  const MonotonicTime now = MonotonicTime::Now();
+  if (now.IsMax()) return INT32_MAX;
+  return static_cast<int32_t>(static_cast<uint32_t>(now.ToMicroseconds() / 1000));
+}
+
+}  // namespace base

@@ -1,0 +1,357 @@
+#include "base/tasks/task_loop.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "base/process/check.h"
+#include "base/tasks/bind.h"
+#include "base/tasks/default_message_pump.h"
+#include "base/tasks/io_message_pump.h"
+#include "base/tasks/run_annotated_task.h"
+#include "base/tasks/task_stats.h"
+#include "base/tasks/task_trace_hooks.h"
+#include "base/tasks/ui_message_pump.h"
+#include "base/threads/thread_context_tracker.h"
+#include "base/time/fine_timer_period.h"
+
+namespace base {
+
+namespace {
+
+// Destroying a loop deletes its pending tasks in at most this many passes: deleting a task may
+// post a new one, and a task that re-posts itself as it dies must not keep the loop alive.
+constexpr int kMaxDiscardPasses = 100;
+
+// Pending tasks are released one at a time after leaving their queue, so that whatever their
+// destruction does (posting, stopping a timer) never meets a half-updated queue.
+void ReleaseTask(QueuedTask task) {}
+
+}  // namespace
+
+ThreadSlot* GetTaskLoopSlot() {
+  static ThreadSlot* const slot = [] {
+    auto* allocated = new ThreadSlot;
+    allocated->Allocate();
+    return allocated;
+  }();
+  return slot;
+}
+
+TaskLoop* GetCurrentTaskLoop() { return static_cast<TaskLoop*>(GetTaskLoopSlot()->Get()); }
+
+TaskLoop::TaskLoop(int32_t type) : TaskLoop(type, PumpFactory()) { AttachToCurrentThread(); }
+
+TaskLoop::TaskLoop(int32_t type, PumpFactory pump_factory)
+    : type_(type),
+      pump_factory_(std::move(pump_factory)),
+      incoming_queue_(app::MakeRefCounted<IncomingTaskQueue>(this)),
+      unbound_task_runner_(app::MakeRefCounted<TaskLoopDefaultRunner>(incoming_queue_)),
+      task_runner_(unbound_task_runner_) {}
+
+TaskLoop::~TaskLoop() {
+  if (in_high_resolution_mode_) RegisterFineTimerUser(false);
+
+  for (int pass = 0; pass < kMaxDiscardPasses; ++pass) {
+    DiscardQueuedTasks();
+    if (work_queue_.empty()) ReloadWorkQueue();
+    if (!DiscardQueuedTasks()) break;
+  }
+
+  teardown_observers_.Notify(&TeardownObserver::WillDestroyCurrentLoop);
+
+  if (thread_handle_ != nullptr) {
+    thread_handle_->Remove();
+    thread_handle_.reset();
+  }
+  incoming_queue_->WillDestroyCurrentLoop();
+  incoming_queue_.Reset();
+  unbound_task_runner_.Reset();
+  task_runner_.Reset();
+  if (GetTaskLoopSlot()->Get() == this) GetTaskLoopSlot()->Set(nullptr);
+}
+
+std::unique_ptr<MessagePump> TaskLoop::MakePumpForLoopType() const {
+  switch (type_) {
+    case kTypeUi:
+      return std::make_unique<UiMessagePump>();
+    case kTypeIo:
+      return std::make_unique<IoMessagePump>();
+    default:
+      return std::make_unique<DefaultMessagePump>();
+  }
+}
+
+void TaskLoop::AttachToCurrentThread() {
+  pump_ = pump_factory_.is_empty() ? MakePumpForLoopType() : pump_factory_.Run();
+  GetTaskLoopSlot()->Set(this);
+  incoming_queue_->StartScheduling();
+  if (unbound_task_runner_ != nullptr) {
+    unbound_task_runner_->BindToCurrentThread();
+    unbound_task_runner_.Reset();
+  }
+  if (thread_handle_ != nullptr) thread_handle_->Remove();
+  thread_handle_ = std::make_unique<TaskRunnerHandle>();
+  thread_handle_->Install(task_runner_);
+  thread_id_ = static_cast<uint32_t>(gettid());
+}
+
+void TaskLoop::ReplaceTaskRunner(app::RefPtr<TaskRunner> runner) {
+  task_runner_ = std::move(runner);
+  if (thread_handle_ != nullptr) {
+    thread_handle_->Remove();
+    thread_handle_->Install(task_runner_);
+  }
+}
+
+void TaskLoop::AddTeardownObserver(TeardownObserver* observer) {
+  teardown_observers_.AddObserver(observer);
+}
+
+void TaskLoop::RemoveTeardownObserver(TeardownObserver* observer) {
+  teardown_observers_.RemoveObserver(observer);
+}
+
+void TaskLoop::AddNestedRunObserver(NestedRunObserver* observer) {
+  KILN_CHECK(nesting_allowed_, "nested-run observers on a loop that does not nest");
+  nested_run_observers_.AddObserver(observer);
+}
+
+void TaskLoop::RemoveNestedRunObserver(NestedRunObserver* observer) {
+  KILN_CHECK(nesting_allowed_, "nested-run observers on a loop that does not nest");
+  nested_run_observers_.RemoveObserver(observer);
+}
+
+void TaskLoop::AddTaskRunObserver(TaskRunObserver* observer) {
+  KILN_CHECK(task_observers_allowed_, "task observers are not allowed on this loop");
+  task_observers_.AddObserver(observer);
+}
+
+void TaskLoop::RemoveTaskRunObserver(TaskRunObserver* observer) {
+  KILN_CHECK(task_observers_allowed_, "task observers are not allowed on this loop");
+  task_observers_.RemoveObserver(observer);
+}
+
+void TaskLoop::AllowTasksInNestedRuns(bool allowed) {
+  if (allowed) {
+    KILN_CHECK(nesting_allowed_, "tasks in nested runs of a loop that does not nest");
+    // A nested loop that native code entered (a modal dialog) needs a wake-up to see the tasks.
+    pump_->ScheduleWork();
+  }
+  task_execution_allowed_ = allowed;
+}
+
+bool TaskLoop::IsNested() const { return CurrentRunDepth() > 1; }
+
+void TaskLoop::Quit() {
+  if (current_run_ != nullptr) pump_->Quit();
+}
+
+void TaskLoop::StopWhenIdle() {
+  if (current_run_ != nullptr) current_run_->quit_when_idle_ = true;
+}
+
+bool TaskLoop::AttachIoHandler(win::HANDLE file, IoCompletionHandler* handler) {
+  auto* io_pump = dynamic_cast<IoMessagePump*>(pump_.get());
+  return io_pump != nullptr && io_pump->RegisterIoHandler(file, handler);
+}
+
+bool TaskLoop::AwaitIoCompletion(win::DWORD timeout_ms, IoCompletionHandler* filter) {
+  auto* io_pump = dynamic_cast<IoMessagePump*>(pump_.get());
+  return io_pump != nullptr && io_pump->WaitForIoCompletion(timeout_ms, filter);
+}
+
+int32_t TaskLoop::CurrentRunDepth() const {
+  return current_run_ != nullptr ? current_run_->depth_ : 0;
+}
+
+void TaskLoop::ReloadWorkQueue() {
+  pending_high_resolution_tasks_ += incoming_queue_->ReloadWorkQueue(&work_queue_);
+}
+
+void TaskLoop::AddToDelayedWorkQueue(QueuedTask task) {
+  delayed_work_queue_.push_back(std::move(task));
+  std::push_heap(delayed_work_queue_.begin(), delayed_work_queue_.end(), &QueuedTask::RunsAfter);
+}
+
+bool TaskLoop::RunImmediateWork() {
+  if (!task_execution_allowed_) return false;
+  for (;;) {
+    if (work_queue_.empty()) {
+      ReloadWorkQueue();
+      if (work_queue_.empty()) return false;
+    }
+    while (!work_queue_.empty()) {
+      QueuedTask task = std::move(work_queue_.front());
+      work_queue_.pop_front();
+      if (task.is_delayed()) {
+        const int32_t sequence_number = task.sequence_number;
+        const MonotonicTime run_time = task.delayed_run_time;
+        AddToDelayedWorkQueue(std::move(task));
+        // A new earliest delayed task moves the pump's wake-up forward.
+        if (delayed_work_queue_.front().sequence_number == sequence_number) {
+          pump_->ScheduleDelayedWork(run_time);
+        }
+        continue;
+      }
+      if (task.nestable || CurrentRunDepth() == 1) {
+        RunTask(&task);
+        return true;
+      }
+      deferred_queue_.push_back(std::move(task));
+    }
+  }
+}
+
+bool TaskLoop::RunDueDelayedWork(MonotonicTime* next_delayed_work_time) {
+  if (!task_execution_allowed_ || delayed_work_queue_.empty()) {
+    recent_time_ = MonotonicTime();
+    *next_delayed_work_time = MonotonicTime();
+    return false;
+  }
+  // Optimization: the clock is read only when the cached reading is not past the top's time.
+  const MonotonicTime due = delayed_work_queue_.front().delayed_run_time;
+  if (recent_time_ < due) {
+    recent_time_ = MonotonicTime::Now();
+    if (recent_time_ < due) {
+      *next_delayed_work_time = due;
+      return false;
+    }
+  }
+  std::pop_heap(delayed_work_queue_.begin(), delayed_work_queue_.end(), &QueuedTask::RunsAfter);
+  QueuedTask task = std::move(delayed_work_queue_.back());
+  delayed_work_queue_.pop_back();
+  if (!delayed_work_queue_.empty()) {
+    *next_delayed_work_time = delayed_work_queue_.front().delayed_run_time;
+  }
+  return DeferOrRunTask(&task);
+}
+
+bool TaskLoop::RunIdleWork() {
+  if (RunDeferredTask()) return true;
+  if (current_run_ != nullptr && current_run_->quit_when_idle_) pump_->Quit();
+  const bool wanted = pending_high_resolution_tasks_ > 0;
+  if (wanted != in_high_resolution_mode_) {
+    in_high_resolution_mode_ = wanted;
+    RegisterFineTimerUser(wanted);
+  }
+  return false;
+}
+
+bool TaskLoop::DeferOrRunTask(QueuedTask* task) {
+  if (task->nestable || CurrentRunDepth() == 1) {
+    RunTask(task);
+    return true;
+  }
+  deferred_queue_.push_back(std::move(*task));
+  return false;
+}
+
+bool TaskLoop::RunDeferredTask() {
+  if (CurrentRunDepth() != 1 || deferred_queue_.empty()) return false;
+  QueuedTask task = std::move(deferred_queue_.front());
+  deferred_queue_.pop_front();
+  RunTask(&task);
+  return true;
+}
+
+void TaskLoop::RunTask(QueuedTask* task) {
+  // Note: a task that allows nested tasks may have RunTask called again inside it; the outer
+  // task is the current one again once the inner one is done.
+  const QueuedTask* outer_task = std::exchange(current_task_, task);
+  if (task->high_resolution) {
+    --pending_high_resolution_tasks_;
+    KILN_CHECK(pending_high_resolution_tasks_ >= 0, "negative count of high-resolution tasks");
+  }
+  task_execution_allowed_ = false;
+
+  TaskTraceScope trace;
+  if (trace.hooks() != nullptr) trace.Begin(trace.hooks()->begin_loop_task, *task);
+  ThreadContextTracker* tracker =
+      GetContextTrackingMode() != ContextTrackingMode::kOff ? GetThreadContextTracker() : nullptr;
+  if (tracker != nullptr) tracker->PushTaskName(task->posted_from.file_name());
+
+  task_observers_.Notify(&TaskRunObserver::WillRunTask, *task);
+  RunAnnotatedTask(&task_annotator_, kQueueName, task);
+  task_observers_.Notify(&TaskRunObserver::DidRunTask, *task);
+
+  task_execution_allowed_ = true;
+  current_task_ = outer_task;
+  if (tracker != nullptr) tracker->PopTaskName();
+}
+
+bool TaskLoop::DiscardQueuedTasks() {
+  const bool had_tasks =
+      !work_queue_.empty() || !deferred_queue_.empty() || !delayed_work_queue_.empty();
+  // Delayed tasks go through the heap so that they are deleted in run order.
+  while (!work_queue_.empty()) {
+    QueuedTask task = std::move(work_queue_.front());
+    work_queue_.pop_front();
+    if (task.is_delayed()) {
+      AddToDelayedWorkQueue(std::move(task));
+    } else {
+      ReleaseTask(std::move(task));
+    }
+  }
+  while (!deferred_queue_.empty()) {
+    QueuedTask task = std::move(deferred_queue_.front());
+    deferred_queue_.pop_front();
+    ReleaseTask(std::move(task));
+  }
+  while (!delayed_work_queue_.empty()) {
+    std::pop_heap(delayed_work_queue_.begin(), delayed_work_queue_.end(), &QueuedTask::RunsAfter);
+    QueuedTask task = std::move(delayed_work_queue_.back());
+    delayed_work_queue_.pop_back();
+    ReleaseTask(std::move(task));
+  }
+  return had_tasks;
+}
+
+LoopRun::LoopRun() : loop_(GetCurrentTaskLoop()) {
+  KILN_CHECK(loop_ != nullptr, "a loop run needs the thread's loop");
+}
+
+void LoopRun::Run() {
+  run_called_ = true;
+  if (quit_called_) return;
+  outer_run_ = loop_->current_run_;
+  depth_ = outer_run_ != nullptr ? outer_run_->depth_ + 1 : 1;
+  loop_->current_run_ = this;
+  if (depth_ > 1)
+    loop_->nested_run_observers_.Notify(&TaskLoop::NestedRunObserver::OnBeginNestedRun);
+
+  running_ = true;
+  TaskRunTimer timer;
+  timer.Start();
+  KILN_CHECK(loop_->nesting_allowed_ || depth_ == 1, "a nested run of a loop that does not nest");
+  loop_->pump_->Run(loop_);
+  timer.Stop();
+  running_ = false;
+
+  loop_->current_run_ = outer_run_;
+  if (outer_run_ != nullptr && outer_run_->quit_called_) loop_->pump_->Quit();
+}
+
+void LoopRun::Quit() {
+  quit_called_ = true;
+  if (running_ && loop_->current_run_ == this) loop_->pump_->Quit();
+}
+
+void LoopRun::StopWhenIdle() { quit_when_idle_ = true; }
+
+Callback<void()> LoopRun::QuitCallback() {
+  return BindRepeating(&LoopRun::Quit, weak_links_.GetWeakLink());
+}
+
+Callback<void()> LoopRun::StopWhenIdleCallback() {
+  return BindRepeating(&LoopRun::StopWhenIdle, weak_links_.GetWeakLink());
+}
+
+Callback<void()> MakeStopCurrentWhenIdleCallback() {
+  return BindRepeating([] {
+    if (TaskLoop* loop = GetCurrentTaskLoop()) loop->StopWhenIdle();
+  });
+}
+
+}  // namespace base

@@ -1,0 +1,234 @@
+// TaskLoop: the per-thread loop that runs the tasks other threads post to it, and LoopRun, one
+// (possibly nested) run of it.
+//
+//   base::TaskLoop loop(base::TaskLoop::kTypeDefault);      // bound to this thread at once
+//   app::RefPtr<base::TaskRunner> runner = loop.task_runner();
+//   ...any thread: runner->PostTask(KILN_FROM_HERE, std::move(task));
+//   base::LoopRun run;
+//   run.Run();                                              // until run.Quit() from a task
+//
+// Tasks arrive through the loop's IncomingTaskQueue in batches. Immediate tasks run in posting
+// order, at most one per RunImmediateWork; delayed tasks wait in a heap ordered by run time (equal
+// times in posting order) and run from RunDueDelayedWork; tasks posted for outer runs only wait in
+// a deferred queue while a nested run is active and run from the outermost run's idle work. Each
+// task runs with task observers told before and after, a trace event, the posting file name on the
+// thread's context-tracker stack (when tracking is on) and task statistics (RunAnnotatedTask).
+//
+// The pump is chosen by the loop's type: kTypeUi waits on the thread's window-message queue and
+// dispatches window messages, kTypeIo waits on an I/O completion port, any other type on an event.
+//
+// A loop belongs to one thread: it is bound there (AttachToCurrentThread), run there and
+// destroyed there. Only its task runner, and through it the incoming queue, are used by other
+// threads. Posts made before binding are queued and run once the loop runs; posts after
+// destruction are refused.
+
+#ifndef BASE_TASKS_TASK_LOOP_H_
+#define BASE_TASKS_TASK_LOOP_H_
+
+#include <stdint.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/startup/ref_counted_object.h"
+#include "base/tasks/callback.h"
+#include "base/tasks/incoming_task_queue.h"
+#include "base/tasks/message_pump.h"
+#include "base/tasks/observer_roster.h"
+#include "base/tasks/queued_task.h"
+#include "base/tasks/task_loop_default_runner.h"
+#include "base/tasks/task_runner.h"
+#include "base/tasks/task_runner_handle.h"
+#include "base/tasks/weak_link.h"
+#include "base/threads/thread_slot.h"
+#include "win/io_completion_port.h"
+
+namespace base {
+
+class IoCompletionHandler;
+class LoopRun;
+
+class TaskLoop final : public PumpDelegate {
+ public:
+  static constexpr int32_t kTypeDefault = 0;
+  static constexpr int32_t kTypeUi = 1;
+  static constexpr int32_t kTypeIo = 3;
+
+  // The name of the loop's queue in trace events.
+  static constexpr char kQueueName[] = "TaskLoop";
+
+  using PumpFactory = Callback<std::unique_ptr<MessagePump>()>;
+
+  class TeardownObserver {
+   public:
+    virtual ~TeardownObserver() = default;
+    // The loop is about to be destroyed; its pending tasks are already gone.
+    virtual void WillDestroyCurrentLoop() = 0;
+  };
+  class NestedRunObserver {
+   public:
+    virtual ~NestedRunObserver() = default;
+    virtual void OnBeginNestedRun() = 0;
+  };
+  class TaskRunObserver {
+   public:
+    virtual ~TaskRunObserver() = default;
+    virtual void WillRunTask(const QueuedTask& task) = 0;
+    virtual void DidRunTask(const QueuedTask& task) = 0;
+  };
+
+  // Makes a loop of `type` and binds it to the calling thread.
+  explicit TaskLoop(int32_t type);
+  // Makes an unbound loop: posts are queued, nothing runs until AttachToCurrentThread. An empty
+  // factory chooses the pump by type.
+  TaskLoop(int32_t type, PumpFactory pump_factory);
+  TaskLoop(const TaskLoop&) = delete;
+  TaskLoop& operator=(const TaskLoop&) = delete;
+  // Deletes the pending tasks (at most 100 passes, for tasks that post new ones as they die), tells
+  // the teardown observers, then detaches: later posts are refused. On the loop's thread.
+  ~TaskLoop() override;
+
+  // Makes the pump and binds the loop, its runner and the thread's current-runner handle to the
+  // calling thread.
+  void AttachToCurrentThread();
+
+  // The runner the thread's handle gives out (the loop's own runner unless replaced).
+  app::RefPtr<TaskRunner> task_runner() const { return task_runner_; }
+  // Replaces the runner that the thread's handle gives out and re-installs the handle.
+  void ReplaceTaskRunner(app::RefPtr<TaskRunner> runner);
+
+  void AddTeardownObserver(TeardownObserver* observer);
+  void RemoveTeardownObserver(TeardownObserver* observer);
+  // Only while nesting is allowed (a fatal trap otherwise).
+  void AddNestedRunObserver(NestedRunObserver* observer);
+  void RemoveNestedRunObserver(NestedRunObserver* observer);
+  // Only while task observers are allowed (a fatal trap otherwise); adding twice keeps one entry.
+  void AddTaskRunObserver(TaskRunObserver* observer);
+  void RemoveTaskRunObserver(TaskRunObserver* observer);
+
+  // While a task runs, other tasks run in nested runs only when the task allows it. Allowing
+  // requires nesting to be allowed, and wakes the pump so that a nested loop entered by native
+  // code (a modal dialog) starts running tasks.
+  void AllowTasksInNestedRuns(bool allowed);
+  bool TasksInNestedRunsAllowed() const { return task_execution_allowed_; }
+
+  // Forbids nested runs (a nested LoopRun is then a fatal trap), and task observers.
+  void DisallowNesting() { nesting_allowed_ = false; }
+  void DisallowTaskRunObservers() { task_observers_allowed_ = false; }
+
+  bool IsNested() const;
+  bool IsType(int32_t type) const { return type_ == type; }
+
+  // Ends the innermost run once the current step returns.
+  void Quit();
+  // The innermost run ends the next time it finds nothing to do.
+  void StopWhenIdle();
+
+  // kTypeIo loops only: completions of `file` go to `handler` (the completion key), and
+  // AwaitIoCompletion waits up to `timeout_ms` for one completion (of `filter`'s, or of any
+  // handler when null) and delivers it; false when none came.
+  bool AttachIoHandler(win::HANDLE file, IoCompletionHandler* handler);
+  bool AwaitIoCompletion(win::DWORD timeout_ms, IoCompletionHandler* filter);
+
+  // The task being run, or null between tasks.
+  const QueuedTask* current_task() const { return current_task_; }
+  // The record whose address tags the flows of this loop's tasks.
+  const void* task_annotator() const { return &task_annotator_; }
+
+  // Deletes every pending task (delayed ones in run order); true when any queue held one.
+  bool DiscardQueuedTasks();
+
+  // Wakes the pump; called by the incoming queue from any thread once the loop is bound.
+  void ScheduleWork() { pump_->ScheduleWork(); }
+
+  // PumpDelegate:
+  bool RunImmediateWork() override;
+  bool RunDueDelayedWork(MonotonicTime* next_delayed_work_time) override;
+  bool RunIdleWork() override;
+
+  MessagePump* pump() const { return pump_.get(); }
+
+ private:
+  friend class LoopRun;
+  struct TaskAnnotator {};
+
+  std::unique_ptr<MessagePump> MakePumpForLoopType() const;
+  void ReloadWorkQueue();
+  void AddToDelayedWorkQueue(QueuedTask task);
+  bool DeferOrRunTask(QueuedTask* task);
+  bool RunDeferredTask();
+  void RunTask(QueuedTask* task);
+  int32_t CurrentRunDepth() const;
+
+  std::unique_ptr<MessagePump> pump_;
+  const int32_t type_;
+  TaskQueue work_queue_;
+  int32_t pending_high_resolution_tasks_ = 0;
+  bool in_high_resolution_mode_ = false;
+  std::vector<QueuedTask> delayed_work_queue_;  // a heap: QueuedTask::RunsAfter
+  MonotonicTime recent_time_;
+  TaskQueue deferred_queue_;
+  ObserverRoster<TeardownObserver> teardown_observers_;
+  ObserverRoster<NestedRunObserver> nested_run_observers_;
+  bool task_execution_allowed_ = true;
+  PumpFactory pump_factory_;
+  LoopRun* current_run_ = nullptr;
+  ObserverRoster<TaskRunObserver> task_observers_;
+  TaskAnnotator task_annotator_;
+  const QueuedTask* current_task_ = nullptr;
+  app::RefPtr<IncomingTaskQueue> incoming_queue_;
+  app::RefPtr<TaskLoopDefaultRunner> unbound_task_runner_;
+  app::RefPtr<TaskRunner> task_runner_;
+  std::unique_ptr<TaskRunnerHandle> thread_handle_;
+  uint32_t thread_id_ = 0;
+  bool nesting_allowed_ = true;
+  bool task_observers_allowed_ = true;
+};
+
+// One run of the calling thread's loop; lives on the stack of the code that runs the loop.
+class LoopRun {
+ public:
+  // The calling thread must have a loop.
+  LoopRun();
+  LoopRun(const LoopRun&) = delete;
+  LoopRun& operator=(const LoopRun&) = delete;
+  ~LoopRun() = default;
+
+  // Runs until Quit (or, after StopWhenIdle, until nothing is left to do). Returns at once when
+  // Quit came first. When the enclosing run was told to quit meanwhile, it ends as well.
+  void Run();
+  // Ends this run: at once when it is the innermost running one, else when the runs nested in it
+  // have ended; before Run, Run returns at once.
+  void Quit();
+  void StopWhenIdle();
+
+  // Callbacks that call Quit or StopWhenIdle while the run exists (they do nothing afterwards).
+  Callback<void()> QuitCallback();
+  Callback<void()> StopWhenIdleCallback();
+
+  bool running() const { return running_; }
+  int32_t depth() const { return depth_; }
+
+ private:
+  friend class TaskLoop;
+
+  TaskLoop* const loop_;
+  LoopRun* outer_run_ = nullptr;
+  int32_t depth_ = 0;
+  bool run_called_ = false;
+  bool quit_called_ = false;
+  bool running_ = false;
+  bool quit_when_idle_ = false;
+  WeakLinkIssuerFor<LoopRun> weak_links_{this};
+};
+
+// The process-wide slot holding each thread's loop, and the calling thread's loop (or null).
+ThreadSlot* GetTaskLoopSlot();
+TaskLoop* GetCurrentTaskLoop();
+
+// A callback that, when run, makes the calling thread's current run stop when idle.
+Callback<void()> MakeStopCurrentWhenIdleCallback();
+
+}  // namespace base
+
+#endif  // BASE_TASKS_TASK_LOOP_H_

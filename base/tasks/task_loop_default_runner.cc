@@ -1,0 +1,34 @@
+#include "base/tasks/task_loop_default_runner.h"
+
+#include <unistd.h>
+
+#include <utility>
+
+#include "app/api/binding/held_lock.h"
+
+namespace base {
+
+TaskLoopDefaultRunner::TaskLoopDefaultRunner(app::RefPtr<IncomingTaskQueue> incoming_queue)
+    : incoming_queue_(std::move(incoming_queue)) {}
+
+bool TaskLoopDefaultRunner::PostTaskAfter(const CodeLocation& location, BoundCallback task,
+                                          Duration delay) {
+  return incoming_queue_->AddToIncomingQueue(location, std::move(task), delay, true);
+}
+
+bool TaskLoopDefaultRunner::PostOuterRunTaskAfter(const CodeLocation& location, BoundCallback task,
+                                                  Duration delay) {
+  return incoming_queue_->AddToIncomingQueue(location, std::move(task), delay, false);
+}
+
+bool TaskLoopDefaultRunner::IsCurrentSequence() const {
+  app::HeldLock held(&lock_);
+  return thread_id_ == static_cast<uint32_t>(gettid());
+}
+
+void TaskLoopDefaultRunner::BindToCurrentThread() {
+  app::HeldLock held(&lock_);
+  thread_id_ = static_cast<uint32_t>(gettid());
+}
+
+}  // namespace base

@@ -1,0 +1,392 @@
+#include "base/tasks/task_loop.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/tasks/bind.h"
+#include "base/tasks/task_runner_handle.h"
+#include "base/tasks/test/thread_with_loop.h"
+#include "base/time/fine_timer_period.h"
+#include "win/message_queue.h"
+
+namespace base {
+namespace {
+
+uint32_t CurrentThreadId() { return static_cast<uint32_t>(gettid()); }
+
+// Counts its destructions; a bound argument whose release is observable.
+struct DestructionCounter {
+  explicit DestructionCounter(int* count) : count(count) {}
+  DestructionCounter(DestructionCounter&& other) noexcept
+      : count(std::exchange(other.count, nullptr)) {}
+  ~DestructionCounter() {
+    if (count != nullptr) ++*count;
+  }
+  int* count;
+};
+
+std::string PumpName(const testing::TestParamInfo<int32_t>& info) {
+  switch (info.param) {
+    case TaskLoop::kTypeUi:
+      return "WindowMessages";
+    case TaskLoop::kTypeIo:
+      return "CompletionPort";
+    default:
+      return "PlainEvent";
+  }
+}
+
+// Every loop behaviour holds for all three pump kinds. These tests make, and destroy, their own
+// loops on the test thread.
+class TaskLoopLifetimeTest : public testing::TestWithParam<int32_t> {
+ protected:
+  void TearDown() override {
+    // A window-message loop may leave a quit message behind for the next test on this thread.
+    win::MSG message;
+    while (win::PeekMessageW(&message, nullptr, 0, 0, win::kPmRemove)) {
+    }
+  }
+};
+
+// These run the test thread's one loop.
+class TaskLoopTest : public TaskLoopLifetimeTest {
+ protected:
+  TaskLoop loop_{GetParam()};
+};
+
+const auto kAllPumps =
+    testing::Values(TaskLoop::kTypeDefault, TaskLoop::kTypeUi, TaskLoop::kTypeIo);
+INSTANTIATE_TEST_SUITE_P(AllPumps, TaskLoopLifetimeTest, kAllPumps, PumpName);
+INSTANTIATE_TEST_SUITE_P(AllPumps, TaskLoopTest, kAllPumps, PumpName);
+
+TEST_P(TaskLoopTest, ATaskPostedFromAnotherThreadRunsOnTheLoopThread) {
+  EXPECT_EQ(GetCurrentTaskLoop(), &loop_);
+  EXPECT_TRUE(loop_.task_runner()->IsCurrentSequence());
+  uint32_t ran_on = 0;
+  LoopRun run;
+  app::RefPtr<TaskRunner> runner = loop_.task_runner();
+  std::thread poster([&] {
+    EXPECT_FALSE(runner->IsCurrentSequence());
+    runner->PostTask(KILN_FROM_HERE, BindOnce([&] {
+                       ran_on = CurrentThreadId();
+                       run.Quit();
+                     }));
+  });
+  run.Run();
+  poster.join();
+  EXPECT_EQ(ran_on, CurrentThreadId());
+}
+
+TEST_P(TaskLoopTest, ImmediateTasksRunInPostingOrder) {
+  std::vector<int> order;
+  app::RefPtr<TaskRunner> runner = loop_.task_runner();
+  std::thread poster([&] {
+    for (int i = 0; i < 100; ++i) {
+      runner->PostTask(KILN_FROM_HERE, BindOnce([&order, i] { order.push_back(i); }));
+    }
+  });
+  poster.join();
+  RunLoopUntilIdle();
+  ASSERT_EQ(order.size(), 100u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
+}
+
+TEST_P(TaskLoopTest, DelayedTasksRunByRunTimeNotPostingOrder) {
+  std::vector<std::string> order;
+  LoopRun run;
+  loop_.task_runner()->PostTaskAfter(KILN_FROM_HERE, BindOnce([&] {
+                                       order.push_back("later");
+                                       run.Quit();
+                                     }),
+                                     Duration::FromMilliseconds(30));
+  loop_.task_runner()->PostTaskAfter(KILN_FROM_HERE, BindOnce([&] { order.push_back("sooner"); }),
+                                     Duration::FromMilliseconds(5));
+  loop_.task_runner()->PostTask(KILN_FROM_HERE, BindOnce([&] { order.push_back("now"); }));
+  run.Run();
+  EXPECT_EQ(order, (std::vector<std::string>{"now", "sooner", "later"}));
+}
+
+TEST_P(TaskLoopLifetimeTest, EqualRunTimesKeepPostingOrder) {
+  // Two tasks at the largest delay share one run time; they are deleted, like run, in delayed
+  // order when the loop goes away.
+  std::vector<int> order;
+  struct Recorder {
+    Recorder(std::vector<int>* order, int id) : order(order), id(id) {}
+    Recorder(Recorder&& other) noexcept
+        : order(std::exchange(other.order, nullptr)), id(other.id) {}
+    ~Recorder() {
+      if (order != nullptr) order->push_back(id);
+    }
+    std::vector<int>* order;
+    int id;
+  };
+  {
+    TaskLoop other(GetParam(), TaskLoop::PumpFactory());
+    for (int id = 0; id < 3; ++id) {
+      other.task_runner()->PostTaskAfter(
+          KILN_FROM_HERE, BindOnce([](const Recorder&) {}, Recorder(&order, id)), Duration::Max());
+    }
+    other.AttachToCurrentThread();
+    other.RunImmediateWork();  // moves them into the delayed heap
+  }
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_P(TaskLoopTest, AtMostOneImmediateTaskRunsPerCall) {
+  int ran = 0;
+  for (int i = 0; i < 3; ++i)
+    loop_.task_runner()->PostTask(KILN_FROM_HERE, BindOnce([&] { ++ran; }));
+  for (int expected = 1; expected <= 3; ++expected) {
+    EXPECT_TRUE(loop_.RunImmediateWork());
+    EXPECT_EQ(ran, expected);
+  }
+  EXPECT_FALSE(loop_.RunImmediateWork());
+}
+
+TEST_P(TaskLoopTest, AnOverdueDelayedTaskRunsOnlyFromDelayedWork) {
+  bool ran = false;
+  loop_.task_runner()->PostTaskAfter(KILN_FROM_HERE, BindOnce([&] { ran = true; }),
+                                     Duration::FromMicroseconds(1));
+  const MonotonicTime overdue = MonotonicTime::Now() + Duration::FromMilliseconds(1);
+  while (MonotonicTime::Now() < overdue) {
+  }
+  EXPECT_FALSE(loop_.RunImmediateWork());
+  EXPECT_FALSE(ran);
+  MonotonicTime next;
+  EXPECT_TRUE(loop_.RunDueDelayedWork(&next));
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(loop_.RunDueDelayedWork(&next));
+  EXPECT_TRUE(next.IsNull());
+}
+
+TEST_P(TaskLoopTest, OuterRunTasksWaitForTheOuterRunsIdleWork) {
+  std::vector<std::string> order;
+  app::RefPtr<TaskRunner> runner = loop_.task_runner();
+  runner->PostTask(KILN_FROM_HERE, BindOnce([&] {
+                     order.push_back("outer task begins");
+                     EXPECT_FALSE(loop_.IsNested());
+                     LoopRun nested;
+                     runner->PostOuterRunTask(KILN_FROM_HERE,
+                                              BindOnce([&] { order.push_back("outer-run task"); }));
+                     runner->PostTask(KILN_FROM_HERE, BindOnce([&] {
+                                        order.push_back("nested task");
+                                        EXPECT_TRUE(loop_.IsNested());
+                                      }));
+                     runner->PostTask(KILN_FROM_HERE, BindOnce([&] {
+                                        order.push_back("nested quits");
+                                        nested.Quit();
+                                      }));
+                     loop_.AllowTasksInNestedRuns(true);
+                     nested.Run();
+                     order.push_back("outer task ends");
+                   }));
+  RunLoopUntilIdle();
+  EXPECT_EQ(order, (std::vector<std::string>{"outer task begins", "nested task", "nested quits",
+                                             "outer task ends", "outer-run task"}));
+}
+
+TEST_P(TaskLoopTest, ANestedRunThatAllowsNoTasksRunsNone) {
+  std::vector<std::string> order;
+  app::RefPtr<TaskRunner> runner = loop_.task_runner();
+  runner->PostTask(KILN_FROM_HERE, BindOnce([&] {
+                     runner->PostTask(KILN_FROM_HERE, BindOnce([&] { order.push_back("posted"); }));
+                     LoopRun nested;
+                     nested.StopWhenIdle();
+                     nested.Run();
+                     order.push_back("nested run over");
+                   }));
+  RunLoopUntilIdle();
+  EXPECT_EQ(order, (std::vector<std::string>{"nested run over", "posted"}));
+}
+
+TEST_P(TaskLoopTest, QuitBeforeRunMakesRunReturnAtOnce) {
+  bool ran = false;
+  loop_.task_runner()->PostTask(KILN_FROM_HERE, BindOnce([&] { ran = true; }));
+  LoopRun run;
+  run.Quit();
+  run.Run();
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(run.running());
+}
+
+TEST_P(TaskLoopTest, QuittingTheOuterRunEndsItOnceTheNestedRunEnds) {
+  std::vector<std::string> order;
+  app::RefPtr<TaskRunner> runner = loop_.task_runner();
+  LoopRun outer;
+  runner->PostTask(KILN_FROM_HERE, BindOnce([&] {
+                     LoopRun nested;
+                     runner->PostTask(KILN_FROM_HERE, BindOnce([&] {
+                                        outer.Quit();
+                                        runner->PostTask(
+                                            KILN_FROM_HERE, BindOnce([&] {
+                                              order.push_back(nested.running() ? "nested still runs"
+                                                                               : "nested ended");
+                                              nested.Quit();
+                                              runner->PostTask(KILN_FROM_HERE, BindOnce([&] {
+                                                                 order.push_back("too late");
+                                                               }));
+                                            }));
+                                      }));
+                     loop_.AllowTasksInNestedRuns(true);
+                     nested.Run();
+                     order.push_back("back in the outer task");
+                   }));
+  outer.Run();
+  EXPECT_EQ(order, (std::vector<std::string>{"nested still runs", "back in the outer task"}));
+  RunLoopUntilIdle();
+  EXPECT_EQ(order.back(), "too late");
+}
+
+TEST_P(TaskLoopLifetimeTest, ObserversSeeTasksNestedRunsAndTeardown) {
+  struct Observer : TaskLoop::TaskRunObserver,
+                    TaskLoop::NestedRunObserver,
+                    TaskLoop::TeardownObserver {
+    void WillRunTask(const QueuedTask& task) override { events.push_back("will run"); }
+    void DidRunTask(const QueuedTask& task) override { events.push_back("did run"); }
+    void OnBeginNestedRun() override { events.push_back("nested run"); }
+    void WillDestroyCurrentLoop() override { events.push_back("teardown"); }
+    std::vector<std::string> events;
+  } observer;
+  {
+    TaskLoop loop(GetParam());
+    loop.AddTaskRunObserver(&observer);
+    loop.AddTaskRunObserver(&observer);  // kept once
+    loop.AddNestedRunObserver(&observer);
+    loop.AddTeardownObserver(&observer);
+    loop.task_runner()->PostTask(KILN_FROM_HERE, BindOnce([&] {
+                                   LoopRun nested;
+                                   nested.StopWhenIdle();
+                                   nested.Run();
+                                 }));
+    RunLoopUntilIdle();
+    loop.RemoveTaskRunObserver(&observer);
+  }
+  EXPECT_EQ(observer.events,
+            (std::vector<std::string>{"will run", "nested run", "did run", "teardown"}));
+}
+
+TEST_P(TaskLoopLifetimeTest, DestructionDeletesTasksThatRepostInAtMostAHundredPasses) {
+  // Each deleted task posts a successor from its destructor, up to 101 tasks in all.
+  struct Reposter {
+    Reposter(TaskRunner* runner, int* deleted, int* made)
+        : runner(runner), deleted(deleted), made(made) {}
+    Reposter(Reposter&& other) noexcept
+        : runner(other.runner), deleted(std::exchange(other.deleted, nullptr)), made(other.made) {}
+    ~Reposter() {
+      if (deleted == nullptr) return;
+      ++*deleted;
+      if (++*made < 101) {
+        runner->PostTask(KILN_FROM_HERE,
+                         BindOnce([](const Reposter&) {}, Reposter(runner, deleted, made)));
+      }
+    }
+    TaskRunner* runner;
+    int* deleted;
+    int* made;
+  };
+  int deleted = 0;
+  int made = 0;
+  int deleted_with_loop = 0;
+  app::RefPtr<TaskRunner> runner;
+  {
+    TaskLoop loop(GetParam());
+    runner = loop.task_runner();
+    runner->PostTask(KILN_FROM_HERE,
+                     BindOnce([](const Reposter&) {}, Reposter(runner.get(), &deleted, &made)));
+    // Each pass deletes one task; the hundredth pass leaves its successor queued.
+    deleted_with_loop = -1;
+    struct Count : TaskLoop::TeardownObserver {
+      void WillDestroyCurrentLoop() override { *out = *deleted; }
+      int* out;
+      int* deleted;
+    } count;
+    count.out = &deleted_with_loop;
+    count.deleted = &deleted;
+    loop.AddTeardownObserver(&count);
+  }
+  EXPECT_EQ(deleted_with_loop, 100);
+  // The last successor is left in the detached incoming queue and goes with the queue.
+  EXPECT_FALSE(runner->PostTask(KILN_FROM_HERE, BindOnce([] {})));
+  runner.Reset();
+  EXPECT_EQ(deleted, made);
+}
+
+TEST_P(TaskLoopLifetimeTest, APostToADestroyedLoopIsRefusedAndReleasedAtOnce) {
+  int released = 0;
+  app::RefPtr<TaskRunner> runner;
+  {
+    TaskLoop loop(GetParam());
+    runner = loop.task_runner();
+  }
+  EXPECT_FALSE(runner->PostTask(
+      KILN_FROM_HERE, BindOnce([](const DestructionCounter&) {}, DestructionCounter(&released))));
+  EXPECT_EQ(released, 1);
+}
+
+TEST_P(TaskLoopTest, HighResolutionTasksAreThoseUnder32Milliseconds) {
+  struct Observer : TaskLoop::TaskRunObserver {
+    void WillRunTask(const QueuedTask& task) override {
+      high_resolution.push_back(task.high_resolution);
+    }
+    void DidRunTask(const QueuedTask& task) override {}
+    std::vector<bool> high_resolution;
+  } observer;
+  loop_.AddTaskRunObserver(&observer);
+  LoopRun run;
+  loop_.task_runner()->PostTask(KILN_FROM_HERE, BindOnce([] {}));
+  loop_.task_runner()->PostTaskAfter(KILN_FROM_HERE, BindOnce([] {}),
+                                     Duration::FromMilliseconds(31));
+  loop_.task_runner()->PostTaskAfter(KILN_FROM_HERE, BindOnce([&] { run.Quit(); }),
+                                     Duration::FromMilliseconds(32));
+  run.Run();
+  loop_.RemoveTaskRunObserver(&observer);
+  EXPECT_EQ(observer.high_resolution, (std::vector<bool>{false, true, false}));
+}
+
+TEST_P(TaskLoopTest, PendingHighResolutionTasksHoldAFineTimerUse) {
+  HighResolutionTimerUsers& users = HighResolutionTimerUsers::Get();
+  ASSERT_EQ(users.OutstandingPeriodRequests(4), 0);
+  bool ran = false;
+  loop_.task_runner()->PostTaskAfter(KILN_FROM_HERE, BindOnce([&] { ran = true; }),
+                                     Duration::FromMilliseconds(1));
+  EXPECT_FALSE(loop_.RunImmediateWork());  // takes it into the delayed heap
+  EXPECT_FALSE(loop_.RunIdleWork());
+  EXPECT_EQ(users.OutstandingPeriodRequests(4), 1);
+  MonotonicTime next;
+  while (!loop_.RunDueDelayedWork(&next)) {
+  }
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(loop_.RunIdleWork());
+  EXPECT_EQ(users.OutstandingPeriodRequests(4), 0);
+}
+
+TEST_P(TaskLoopTest, StopWhenIdleCallbackStopsTheCurrentRun) {
+  int ran = 0;
+  loop_.task_runner()->PostTask(KILN_FROM_HERE, BindOnce([&] { ++ran; }));
+  loop_.task_runner()->PostTask(KILN_FROM_HERE, MakeStopCurrentWhenIdleCallback().TakeHandle());
+  loop_.task_runner()->PostTask(KILN_FROM_HERE, BindOnce([&] { ++ran; }));
+  LoopRun run;
+  run.Run();
+  EXPECT_EQ(ran, 2);
+}
+
+TEST(TaskLoopDeathTest, ANestedRunOfALoopThatDoesNotNestTraps) {
+  EXPECT_DEATH(
+      {
+        TaskLoop loop(TaskLoop::kTypeDefault);
+        loop.DisallowNesting();
+        loop.task_runner()->PostTask(KILN_FROM_HERE, BindOnce([] {
+                                       LoopRun nested;
+                                       nested.Run();
+                                     }));
+        RunLoopUntilIdle();
+      },
+      "nested run");
+}
+
+}  // namespace
+}  // namespace base

@@ -1,0 +1,158 @@
+#include "base/tasks/ui_message_pump.h"
+
+#include <algorithm>
+
+#include "base/process/check.h"
+#include "base/tasks/task_metrics_hooks.h"
+#include "base/tasks/task_trace_hooks.h"
+
+namespace base {
+
+namespace {
+
+// The smallest period of the window timer that wakes delayed work.
+constexpr int32_t kMinimumTimerDelayMs = 10;
+
+}  // namespace
+
+UiMessagePump::UiMessagePump() {
+  KILN_CHECK(window_.Create(this), "the task pump's message window could not be created");
+}
+
+UiMessagePump::~UiMessagePump() = default;
+
+void UiMessagePump::ScheduleWork() {
+  if (have_work_.exchange(1, std::memory_order_acq_rel) == 1) return;  // one is in flight
+  if (win::PostMessageW(window_.window(), kMsgHaveWork, reinterpret_cast<win::WPARAM>(this), 0)) {
+    return;
+  }
+  // The next post tries again.
+  have_work_.store(0, std::memory_order_release);
+  RecordPumpError(PumpErrorEvent::kWakeUpMessagePostFailed);
+  NoteScheduleWorkError();
+}
+
+void UiMessagePump::ScheduleDelayedWork(const MonotonicTime& delayed_work_time) {
+  delayed_work_time_ = delayed_work_time;
+  RescheduleTimer();
+}
+
+void UiMessagePump::RescheduleTimer() {
+  if (delayed_work_time_.IsNull()) return;
+  const int32_t delay = CurrentDelay();
+  // Due already: a wake-up is quicker than the shortest timer.
+  if (delay == 0) {
+    ScheduleWork();
+    return;
+  }
+  const int32_t period = std::max(delay, kMinimumTimerDelayMs);
+  if (win::SetTimer(window_.window(), TimerId(), static_cast<win::UINT>(period), nullptr) == 0) {
+    RecordPumpError(PumpErrorEvent::kSetTimerFailed);
+  }
+}
+
+bool UiMessagePump::HandleWindowMessage(win::HWND window, win::UINT message, win::WPARAM wparam,
+                                        win::LPARAM lparam, win::LRESULT* result) {
+  if (message == win::kWmTimer && wparam == TimerId()) {
+    HandleTimerMessage();
+  } else if (message == kMsgHaveWork && window == window_.window()) {
+    HandleWorkMessage();
+  }
+  return false;
+}
+
+void UiMessagePump::HandleWorkMessage() {
+  // Native code dispatched the wake-up (a nested native loop): no run of ours is active.
+  if (state_ == nullptr) {
+    have_work_.store(0, std::memory_order_release);
+    return;
+  }
+  ProcessPumpReplacementMessage();
+  if (state_->delegate->RunImmediateWork()) ScheduleWork();
+  state_->delegate->RunDueDelayedWork(&delayed_work_time_);
+  RescheduleTimer();
+}
+
+void UiMessagePump::HandleTimerMessage() {
+  win::KillTimer(window_.window(), TimerId());
+  if (state_ == nullptr) return;
+  state_->delegate->RunDueDelayedWork(&delayed_work_time_);
+  RescheduleTimer();
+}
+
+void UiMessagePump::DoRunLoop() {
+  for (;;) {
+    bool more = ProcessNextWindowsMessage();
+    if (state_->should_quit) break;
+    more |= state_->delegate->RunImmediateWork();
+    if (state_->should_quit) break;
+    more |= state_->delegate->RunDueDelayedWork(&delayed_work_time_);
+    // Delayed work is all done: the timer has nothing to wake.
+    if (more && delayed_work_time_.IsNull()) win::KillTimer(window_.window(), TimerId());
+    if (state_->should_quit) break;
+    if (more) continue;
+    more = state_->delegate->RunIdleWork();
+    if (state_->should_quit) break;
+    if (more) continue;
+    WaitForWork();
+  }
+}
+
+void UiMessagePump::WaitForWork() {
+  win::DWORD flags = win::kMwmoInputAvailable;
+  for (;;) {
+    const int32_t delay = CurrentDelay();
+    if (delay == 0) return;  // delayed work is due
+    const win::DWORD timeout = delay < 0 ? win::kMsgWaitInfinite : static_cast<win::DWORD>(delay);
+    const win::DWORD result =
+        win::MsgWaitForMultipleObjectsEx(0, nullptr, timeout, win::kQsAllInput, flags);
+    if (result == win::kMsgWaitTimeout) continue;  // the next round finds the delay due
+    if (result != win::kMsgWaitObject0) return;
+    // Input came: go and process it, unless it is only input that was seen before.
+    if (win::GetQueueStatus(win::kQsSendMessage) & (win::kQsSendMessage << 16)) return;
+    win::MSG message;
+    if (win::PeekMessageW(&message, nullptr, 0, 0, win::kPmNoRemove)) return;
+    flags = 0;
+  }
+}
+
+bool UiMessagePump::ProcessNextWindowsMessage() {
+  const bool sent_messages_waiting =
+      (win::GetQueueStatus(win::kQsSendMessage) & (win::kQsSendMessage << 16)) != 0;
+  win::MSG message;
+  if (win::PeekMessageW(&message, nullptr, 0, 0, win::kPmRemove)) {
+    return ProcessMessageHelper(message);
+  }
+  return sent_messages_waiting;
+}
+
+bool UiMessagePump::ProcessMessageHelper(const win::MSG& message) {
+  TaskTraceScope trace;
+  if (trace.hooks() != nullptr) trace.Begin(trace.hooks()->begin_pump_message, message.message);
+  if (message.message == win::kWmQuit) {
+    RecordPumpError(PumpErrorEvent::kQuitMessageReceived);
+    state_->should_quit = true;
+    // Enclosing runs see it too.
+    win::PostQuitMessage(static_cast<int>(message.wParam));
+    return false;
+  }
+  if (message.message == kMsgHaveWork && message.hwnd == window_.window()) {
+    return ProcessPumpReplacementMessage();
+  }
+  win::TranslateMessage(&message);
+  win::DispatchMessageW(&message);
+  return true;
+}
+
+bool UiMessagePump::ProcessPumpReplacementMessage() {
+  // The wake-up took the place of a message; handle one real message in its place, and ask for
+  // another wake-up first, so the loop gets a turn should that message run a nested native loop.
+  win::MSG message;
+  const bool have_message = win::PeekMessageW(&message, nullptr, 0, 0, win::kPmRemove);
+  have_work_.store(0, std::memory_order_release);
+  if (!have_message) return false;
+  ScheduleWork();
+  return ProcessMessageHelper(message);
+}
+
+}  // namespace base

@@ -1,0 +1,58 @@
+// UiMessagePump: the pump of threads with windows. It waits on the thread's window-message queue,
+// dispatches window messages between the loop's work, and is woken through a message-only window
+// of its own.
+//
+//   base::TaskLoop loop(base::TaskLoop::kTypeUi);   // makes one of these
+//
+// ScheduleWork posts one wake-up message (kMsgHaveWork) to the pump's window while none is in
+// flight; delayed work is woken by a window timer of at least 10 ms. The quit message ends the run
+// that receives it and is posted again, so that enclosing runs see it too. The pump, its window
+// and its runs belong to the thread that made it; ScheduleWork may be called from any thread.
+
+#ifndef BASE_TASKS_UI_MESSAGE_PUMP_H_
+#define BASE_TASKS_UI_MESSAGE_PUMP_H_
+
+#include "base/tasks/internal/pump_message_window.h"
+#include "base/tasks/windows_message_pump.h"
+#include "win/message_queue.h"
+#include "win/window.h"
+
+namespace base {
+
+class UiMessagePump final : public WindowsMessagePump {
+ public:
+  // The wake-up message: the first user message plus 1.
+  static constexpr win::UINT kMsgHaveWork = win::kWmUser + 1;
+
+  UiMessagePump();
+  UiMessagePump(const UiMessagePump&) = delete;
+  UiMessagePump& operator=(const UiMessagePump&) = delete;
+  ~UiMessagePump() override;
+
+  void ScheduleWork() override;
+  void ScheduleDelayedWork(const MonotonicTime& delayed_work_time) override;
+
+  // The pump's window procedure. Always answers false: nothing is swallowed.
+  bool HandleWindowMessage(win::HWND window, win::UINT message, win::WPARAM wparam,
+                           win::LPARAM lparam, win::LRESULT* result);
+
+  win::HWND window() const { return window_.window(); }
+
+ private:
+  void DoRunLoop() override;
+  void WaitForWork();
+  void HandleWorkMessage();
+  void HandleTimerMessage();
+  void RescheduleTimer();
+  bool ProcessNextWindowsMessage();
+  bool ProcessMessageHelper(const win::MSG& message);
+  bool ProcessPumpReplacementMessage();
+  // The timer's id: the pump itself.
+  win::UINT_PTR TimerId() const { return reinterpret_cast<win::UINT_PTR>(this); }
+
+  internal::PumpMessageWindow window_;
+};
+
+}  // namespace base
+
+#endif  // BASE_TASKS_UI_MESSAGE_PUMP_H_
