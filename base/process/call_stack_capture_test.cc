@@ -10,6 +10,7 @@
 
 #include "base/process/crash_stack_filter.h"
 #include "base/process/internal/call_stack_symbols.h"
+#include "base/test/signal_death.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ TEST(CrashStackFilterDeathTest, CrashInChildPrintsSymbolisedTrace) {
         base::InstallCrashStackFilter();
         CallThatCrashes();
       },
-      testing::KilledBySignal(SIGSEGV),
+      base::test::DiedOfSignal(SIGSEGV),
       "Stack trace:\n    [^\n]*CrashByNullWrite[^\n]*\\[0x[0-9a-f]+\\+[0-9]+\\]\n"
       "    [^\n]*CallThatCrashes");
 }
@@ -168,7 +169,7 @@ TEST(CrashStackFilterDeathTest, AbortIsTracedAndStillEndsTheProcess) {
         base::InstallCrashStackFilter();
         raise(SIGABRT);
       },
-      testing::KilledBySignal(SIGABRT), "Stack trace:\n(    [^\n]*\n)*    (raise|gsignal) ");
+      base::test::DiedOfSignal(SIGABRT), "Stack trace:\n(    [^\n]*\n)*    (raise|gsignal) ");
 }
 
 }  // namespace

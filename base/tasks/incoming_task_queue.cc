@@ -63,7 +63,9 @@ void IncomingTaskQueue::StartScheduling() {
   {
     app::HeldLock held(&incoming_lock_);
     ready_for_scheduling_ = true;
+    // Like a post, the wake-up counts as outstanding until a reload finds the queue empty.
     schedule = !incoming_queue_.empty();
+    if (schedule) scheduled_ = true;
   }
   if (schedule) loop_->ScheduleWork();
 }

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "base/process/check.h"
+#include "base/tasks/bind.h"
+#include "base/tasks/task_runner_handle.h"
 #include "base/threads/lazy_singleton_word.h"
 #include "base/threads/thread_slot.h"
 #include "win/com.h"
@@ -100,11 +102,58 @@ void TaskWorkerThread::Run() {
   if (win::Succeeded(com)) win::CoUninitialize();
 }
 
-TaskWorker::TaskWorker(uint64_t max_threads, std::string name_prefix, int32_t priority)
-    : state_(
-          std::make_unique<TaskWorkerState>(this, max_threads, std::move(name_prefix), priority)) {}
+namespace {
 
-TaskWorker::~TaskWorker() = default;
+// How GetCurrentOrderedRunner answers on a pool thread that runs a task of a sequence.
+bool IsRunningWorkerSequence() {
+  TaskWorkerThread* thread = GetCurrentTaskWorkerThread();
+  return thread != nullptr && thread->running() && thread->current_sequence_id() != 0 &&
+         thread->pool() != nullptr;
+}
+
+app::RefPtr<TaskRunner> MakeCurrentSequenceRunner() {
+  TaskWorkerThread* thread = GetCurrentTaskWorkerThread();
+  return thread->pool()->MakeSequenceRunner(thread->current_sequence_id(),
+                                            thread->current_behaviour());
+}
+
+constexpr WorkerSequenceHooks kWorkerSequenceHooks = {&IsRunningWorkerSequence,
+                                                      &MakeCurrentSequenceRunner};
+
+WorkerStopPolicy BehaviourForDelay(WorkerStopPolicy behaviour, Duration delay) {
+  return delay.IsZero() ? behaviour : WorkerStopPolicy::kSkipOnShutdown;
+}
+
+}  // namespace
+
+TaskWorker::TaskWorker(uint64_t max_threads, std::string name_prefix, int32_t priority)
+    : creator_runner_(GetCurrentOrderedRunner()),
+      state_(
+          std::make_unique<TaskWorkerState>(this, max_threads, std::move(name_prefix), priority)) {
+  InstallWorkerSequenceHooks(&kWorkerSequenceHooks);
+}
+
+TaskWorker::~TaskWorker() {
+  state_.reset();
+  creator_runner_.Reset();
+}
+
+bool TaskWorker::PostTaskAfter(const CodeLocation& location, BoundCallback task, Duration delay) {
+  return state_->Post(0, BehaviourForDelay(WorkerStopPolicy::kBlockShutdown, delay), location,
+                      std::move(task), delay);
+}
+
+app::RefPtr<TaskRunner> TaskWorker::MakeRunner(WorkerStopPolicy behaviour) {
+  return app::MakeRefCounted<WorkerTaskRunner>(app::RefPtr<TaskWorker>(this), behaviour);
+}
+
+app::RefPtr<TaskRunner> TaskWorker::MakeSequenceRunner(SequenceId sequence_id,
+                                                       WorkerStopPolicy behaviour) {
+  return app::MakeRefCounted<WorkerOrderedRunner>(app::RefPtr<TaskWorker>(this), sequence_id,
+                                                  behaviour);
+}
+
+void TaskWorker::DeletePool(const TaskWorker* pool) { delete pool; }
 
 win::DWORD TaskWorker::DeleteOnSystemThread(void* pool) {
   delete static_cast<const TaskWorker*>(pool);
@@ -116,13 +165,32 @@ void TaskWorker::OnLastRelease() const {
     delete this;
     return;
   }
-  // Destruction joins every pool thread, so it must not run on one of them. Note: when the
-  // creating thread has no runner (or it refuses the task) the deletion goes to a thread of the
-  // system pool instead of being lost with the pool's threads.
-  if (!win::QueueUserWorkItem(&DeleteOnSystemThread, const_cast<TaskWorker*>(this),
-                              win::kWtExecuteLongFunction)) {
+  // Destruction joins every pool thread, so it must not run on one of them: it goes to the
+  // creator's runner.
+  auto* self = const_cast<TaskWorker*>(this);
+  if (creator_runner_ != nullptr &&
+      creator_runner_->PostOuterRunTaskAfter(
+          CodeLocation("TaskWorker::OnLastRelease", "base/tasks/task_worker.cc", 1517, nullptr),
+          BindOnce(&TaskWorker::DeletePool, static_cast<const TaskWorker*>(self)), Duration())) {
+    return;
+  }
+  // Note: when the creator had no runner, or its loop is gone, the deletion goes to a thread of
+  // the system pool rather than being lost together with the pool's threads.
+  if (!win::QueueUserWorkItem(&DeleteOnSystemThread, self, win::kWtExecuteLongFunction)) {
     KILN_NOTREACHED("no thread to destroy a worker pool on");
   }
+}
+
+bool WorkerTaskRunner::PostTaskAfter(const CodeLocation& location, BoundCallback task,
+                                     Duration delay) {
+  if (!delay.IsZero()) return pool_->PostTaskAfter(location, std::move(task), delay);
+  return pool_->state()->Post(0, behaviour_, location, std::move(task), delay);
+}
+
+bool WorkerOrderedRunner::PostTaskAfter(const CodeLocation& location, BoundCallback task,
+                                        Duration delay) {
+  return pool_->state()->Post(sequence_id_, BehaviourForDelay(behaviour_, delay), location,
+                              std::move(task), delay);
 }
 
 }  // namespace base

@@ -5,8 +5,8 @@
 //   base::EnableTaskWorkers();
 //   app::RefPtr<base::TaskWorker> pool = app::MakeRefCounted<base::TaskWorker>(4, "Files", 1);
 //   base::SequenceId files = pool->SequenceIdForName("files");
-//   pool->state()->Post(files, base::WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE,
-//                       std::move(write_task), 0);
+//   app::RefPtr<base::TaskRunner> writer = pool->MakeSequenceRunner(files);
+//   writer->PostTask(KILN_FROM_HERE, std::move(write_task));
 //   ...
 //   pool->Shutdown(0);   // before the last reference goes
 //
@@ -25,6 +25,7 @@
 #include <string>
 
 #include "app/startup/ref_counted_object.h"
+#include "base/tasks/task_runner.h"
 #include "base/tasks/task_worker_state.h"
 #include "base/threads/os_thread.h"
 #include "base/threads/signal_event.h"
@@ -74,6 +75,8 @@ class TaskWorkerThread : public ThreadBody {
     return static_cast<WorkerStopPolicy>(current_behaviour_.load(std::memory_order_relaxed));
   }
   bool running() const { return running_.load(std::memory_order_relaxed); }
+  // The pool, while the thread runs its loop (read on the thread itself).
+  TaskWorker* pool() const { return pool_.get(); }
   void SetCurrentTask(SequenceId sequence_id, WorkerStopPolicy behaviour) {
     current_sequence_id_.store(sequence_id, std::memory_order_relaxed);
     current_behaviour_.store(static_cast<int32_t>(behaviour), std::memory_order_relaxed);
@@ -97,24 +100,92 @@ class TaskWorkerThread : public ThreadBody {
 // The calling thread's TaskWorkerThread, or null on any other thread.
 TaskWorkerThread* GetCurrentTaskWorkerThread();
 
-class TaskWorker : public app::RefCountedObject {
+// The pool itself is a TaskRunner: a post without delay is a must-run task (behaviour 2), a
+// delayed post a skip-on-shutdown one (behaviour 1); it runs tasks on every pool thread.
+class TaskWorker : public TaskRunner {
  public:
+  // Made with one reference by its owner on a thread that has a current ordered runner, where the
+  // pool is destroyed when its last reference goes on one of its own threads.
   TaskWorker(uint64_t max_threads, std::string name_prefix, int32_t priority);
+
+  bool PostTaskAfter(const CodeLocation& location, BoundCallback task, Duration delay) override;
+  bool IsCurrentSequence() const override { return state_->IsWorkerThread(); }
+  bool PostOuterRunTaskAfter(const CodeLocation& location, BoundCallback task,
+                             Duration delay) override {
+    return PostTaskAfter(location, std::move(task), delay);
+  }
+
+  // A runner of tasks without a sequence, all with `behaviour` (delayed ones with behaviour 1).
+  app::RefPtr<TaskRunner> MakeRunner(WorkerStopPolicy behaviour);
+  // A runner of the tasks of one sequence.
+  app::RefPtr<TaskRunner> MakeSequenceRunner(SequenceId sequence_id, WorkerStopPolicy behaviour);
+  app::RefPtr<TaskRunner> MakeSequenceRunner(SequenceId sequence_id) {
+    return MakeSequenceRunner(sequence_id, WorkerStopPolicy::kBlockShutdown);
+  }
 
   // Sequence ids bound to names in this pool (the same name in two pools gives two ids).
   SequenceId SequenceIdForName(const std::string& name) { return state_->SequenceIdForName(name); }
   void Shutdown(int32_t must_run_allowance) { state_->Shutdown(must_run_allowance); }
 
-  TaskWorkerState* state() { return state_.get(); }
+  TaskWorkerState* state() const { return state_.get(); }
 
  protected:
   ~TaskWorker() override;
   void OnLastRelease() const override;
 
  private:
+  static void DeletePool(const TaskWorker* pool);
   static win::DWORD DeleteOnSystemThread(void* pool);
 
+  app::RefPtr<TaskRunner> creator_runner_;
   std::unique_ptr<TaskWorkerState> state_;
+};
+
+// Posts tasks without a sequence to a pool with one fixed behaviour.
+class WorkerTaskRunner final : public TaskRunner {
+ public:
+  WorkerTaskRunner(app::RefPtr<TaskWorker> pool, WorkerStopPolicy behaviour)
+      : pool_(std::move(pool)), behaviour_(behaviour) {}
+
+  bool PostTaskAfter(const CodeLocation& location, BoundCallback task, Duration delay) override;
+  bool IsCurrentSequence() const override { return pool_->state()->IsWorkerThread(); }
+  bool PostOuterRunTaskAfter(const CodeLocation& location, BoundCallback task,
+                             Duration delay) override {
+    return PostTaskAfter(location, std::move(task), delay);
+  }
+
+ private:
+  ~WorkerTaskRunner() override = default;
+
+  app::RefPtr<TaskWorker> pool_;
+  const WorkerStopPolicy behaviour_;
+};
+
+// Posts the tasks of one sequence of a pool.
+class WorkerOrderedRunner final : public TaskRunner {
+ public:
+  WorkerOrderedRunner(app::RefPtr<TaskWorker> pool, SequenceId sequence_id,
+                      WorkerStopPolicy behaviour)
+      : pool_(std::move(pool)), sequence_id_(sequence_id), behaviour_(behaviour) {}
+
+  bool PostTaskAfter(const CodeLocation& location, BoundCallback task, Duration delay) override;
+  // True only on a pool thread that runs (or destroys) a task of this sequence.
+  bool IsCurrentSequence() const override {
+    return pool_->state()->IsRunningSequence(sequence_id_);
+  }
+  bool PostOuterRunTaskAfter(const CodeLocation& location, BoundCallback task,
+                             Duration delay) override {
+    return PostTaskAfter(location, std::move(task), delay);
+  }
+
+  SequenceId sequence_id() const { return sequence_id_; }
+
+ private:
+  ~WorkerOrderedRunner() override = default;
+
+  app::RefPtr<TaskWorker> pool_;
+  const SequenceId sequence_id_;
+  const WorkerStopPolicy behaviour_;
 };
 
 }  // namespace base

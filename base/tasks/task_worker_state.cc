@@ -5,11 +5,23 @@
 
 #include "app/api/binding/held_lock.h"
 #include "base/process/check.h"
+#include "base/tasks/pool_trace_hooks.h"
+#include "base/tasks/process_work_scheduler.h"
+#include "base/tasks/task_birth_info.h"
+#include "base/tasks/task_stats.h"
+#include "base/tasks/task_traits.h"
 #include "base/tasks/task_worker.h"
 #include "base/threads/os_thread.h"
+#include "base/threads/thread_context_tracker.h"
 
 namespace base {
 namespace {
+
+std::atomic<WorkerPostHook> g_worker_post_hook{nullptr};
+
+// Flags of the pool's flow events: link id and process-scoped ids, then flow out or flow in.
+constexpr uint32_t kFlowOutFlags = 0x206;
+constexpr uint32_t kFlowInFlags = 0x106;
 
 constexpr int kBlockShutdown = static_cast<int>(WorkerStopPolicy::kBlockShutdown);
 
@@ -28,6 +40,12 @@ uint32_t WaitMilliseconds(Duration wait) {
 
 }  // namespace
 
+void SetWorkerPostHook(WorkerPostHook hook) {
+  g_worker_post_hook.store(hook, std::memory_order_release);
+}
+
+WorkerPostHook GetWorkerPostHook() { return g_worker_post_hook.load(std::memory_order_acquire); }
+
 TaskWorkerState::TaskWorkerState(TaskWorker* owner, uint64_t max_threads, std::string name_prefix,
                                  int32_t priority)
     : owner_(owner),
@@ -45,13 +63,27 @@ TaskWorkerState::~TaskWorkerState() {
   if (TaskWorkerObserver* observer = observer_.load(std::memory_order_acquire)) {
     observer->OnPoolDestroyed();
   }
+  for (app::RefPtr<TaskRunner>& runner : scheduler_runners_) runner.Reset();
+  sequence_runners_.clear();
+  thread_test_runner_.Reset();
   pending_.clear();
 }
 
 bool TaskWorkerState::Post(SequenceId sequence_id, WorkerStopPolicy behaviour,
                            const CodeLocation& location, BoundCallback task, Duration delay) {
   KILN_CHECK(!task.is_empty(), "posting an empty task to a worker pool");
+  const TaskWorkerModeValue mode = TaskWorkerMode();
+  if (mode == TaskWorkerModeValue::kDisabled) {
+    if (WorkerPostHook hook = GetWorkerPostHook()) {
+      hook(location, std::move(task), delay);
+      return true;
+    }
+  }
   WorkerTask record;
+  if (GetTaskStatsStatus() > kTaskStatsInactive) {
+    if (ThreadTaskStats* stats = GetThreadTaskStats()) record.birth = stats->RecordBirth(location);
+  }
+  record.posted_at = TaskStatsNow();
   record.sequence_id = sequence_id;
   record.shutdown_behaviour = behaviour;
   record.posted_from = location;
@@ -73,10 +105,22 @@ bool TaskWorkerState::Post(SequenceId sequence_id, WorkerStopPolicy behaviour,
     --must_run_allowance_;
   }
   record.trace_counter = trace_counter_++;
+  // The flow event is opened and closed with the lock held: trace locks nest inside the pool's.
+  PoolTraceScope flow;
+  if (flow.hooks() != nullptr) {
+    flow.Begin(flow.hooks()->begin_worker_flow, FlowLinkId(record.trace_counter), kFlowOutFlags);
+  }
   record.sequence_number = next_sequence_number_++;
+  if (mode == TaskWorkerModeValue::kRedirected) {
+    const bool posted = PostToScheduler(&record, delay);
+    flow.End();
+    lock_.Release();
+    return posted;
+  }
   if (IsBlockShutdown(behaviour)) ++pending_must_run_tasks_;
   pending_.insert(std::move(record));
   const uint64_t number = ClaimThreadStart();
+  flow.End();
   lock_.Release();
 
   if (number != 0) {
@@ -86,6 +130,34 @@ bool TaskWorkerState::Post(SequenceId sequence_id, WorkerStopPolicy behaviour,
     NotifyWorkQueued();
   }
   return true;
+}
+
+uint64_t TaskWorkerState::FlowLinkId(int32_t trace_counter) const {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(trace_counter)) << 32) |
+         static_cast<uint64_t>(reinterpret_cast<uintptr_t>(this));
+}
+
+bool TaskWorkerState::PostToScheduler(WorkerTask* task, Duration delay) {
+  const WorkSchedulerOptions options(true, true, priority_, task->shutdown_behaviour);
+  app::RefPtr<TaskRunner> runner = SchedulerRunnerFor(task->sequence_id, options);
+  if (runner == nullptr) return false;
+  return runner->PostTaskAfter(task->posted_from, std::move(task->task), delay);
+}
+
+app::RefPtr<TaskRunner> TaskWorkerState::SchedulerRunnerFor(SequenceId sequence_id,
+                                                            const WorkSchedulerOptions& options) {
+  ProcessWorkScheduler* scheduler = GetProcessWorkScheduler();
+  if (sequence_id == 0) {
+    app::RefPtr<TaskRunner>& slot =
+        scheduler_runners_[static_cast<int32_t>(options.shutdown_behavior)];
+    if (slot == nullptr && scheduler != nullptr) slot = scheduler->RunnerForOptions(options);
+    return slot;
+  }
+  app::RefPtr<TaskRunner>& runner = sequence_runners_[sequence_id];
+  if (runner == nullptr && scheduler != nullptr) {
+    runner = scheduler->SequencedRunnerForOptions(options);
+  }
+  return runner;
 }
 
 bool TaskWorkerState::IsSequenceFree(SequenceId id) const {
@@ -174,6 +246,18 @@ void TaskWorkerState::RunThread(TaskWorkerThread* thread) {
     std::vector<WorkerTask> dropped;
     const TakeStatus status = TakeNextTask(&task, &wait, &dropped);
     if (status == kTaskTaken) {
+      PoolTraceScope run_event;
+      if (run_event.hooks() != nullptr) {
+        run_event.Begin(run_event.hooks()->begin_pool_task_run, kTraceWorkerPool, task.posted_from);
+      }
+      ThreadContextTracker* tracker = GetContextTrackingMode() != ContextTrackingMode::kOff
+                                          ? GetThreadContextTracker()
+                                          : nullptr;
+      if (tracker != nullptr) tracker->PushTaskName(task.posted_from.file_name());
+      PoolTraceScope flow;
+      if (flow.hooks() != nullptr) {
+        flow.Begin(flow.hooks()->begin_worker_flow, FlowLinkId(task.trace_counter), kFlowInFlags);
+      }
       if (task.sequence_id != 0) running_sequences_.insert(task.sequence_id);
       if (task.shutdown_behaviour != WorkerStopPolicy::kContinueOnShutdown) {
         ++running_awaited_tasks_;
@@ -187,13 +271,23 @@ void TaskWorkerState::RunThread(TaskWorkerThread* thread) {
       if (number != 0) StartThread(number);
       thread->SetCurrentTask(task.sequence_id, task.shutdown_behaviour);
       thread->SetRunning(true);
+      TaskRunTimer timer;
+      timer.Start();
       task.task.RunOnce();
+      timer.Stop();
+      if (task.birth != nullptr && timer.stats() != nullptr) {
+        const int32_t queued = timer.start() != 0 ? MsDifference(timer.start(), task.posted_at) : 0;
+        timer.stats()->RecordDeath(static_cast<const BirthRecord*>(task.birth), queued, timer);
+      }
       thread->SetRunning(false);
       app::AcquireLockWord(&lock_);
       if (task.shutdown_behaviour != WorkerStopPolicy::kContinueOnShutdown) {
         --running_awaited_tasks_;
       }
       if (task.sequence_id != 0) running_sequences_.erase(task.sequence_id);
+      flow.End();
+      if (tracker != nullptr) tracker->PopTaskName();
+      run_event.End();
       continue;
     }
     if (cleanup_state_ == kCleanupRunning) {
@@ -314,13 +408,33 @@ void TaskWorkerState::Shutdown(int32_t must_run_allowance) {
 
 bool TaskWorkerState::IsWorkerThread() {
   app::HeldLock held(&lock_);
+  if (TaskWorkerMode() == TaskWorkerModeValue::kRedirected) {
+    if (thread_test_runner_ == nullptr) {
+      if (ProcessWorkScheduler* scheduler = GetProcessWorkScheduler()) {
+        thread_test_runner_ = scheduler->RunnerForOptions(
+            WorkSchedulerOptions(true, true, priority_, WorkerStopPolicy::kSkipOnShutdown));
+      }
+    }
+    return thread_test_runner_ != nullptr && thread_test_runner_->IsCurrentSequence();
+  }
   return threads_.count(OsThread::CurrentId()) != 0;
 }
 
 bool TaskWorkerState::IsRunningSequence(SequenceId id) {
   app::HeldLock held(&lock_);
+  if (TaskWorkerMode() == TaskWorkerModeValue::kRedirected) {
+    auto runner = sequence_runners_.find(id);
+    return runner != sequence_runners_.end() && runner->second != nullptr &&
+           runner->second->IsCurrentSequence();
+  }
   auto it = threads_.find(OsThread::CurrentId());
   return it != threads_.end() && it->second->running() && it->second->current_sequence_id() == id;
+}
+
+bool TaskWorkerState::IsLockHeldForTesting() {
+  if (!lock_.TryAcquire()) return true;
+  lock_.Release();
+  return false;
 }
 
 SequenceId TaskWorkerState::SequenceIdForName(const std::string& name) {

@@ -23,19 +23,23 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/api/binding/lock_word.h"
 #include "app/startup/ref_counted_object.h"
 #include "base/tasks/bound_callback.h"
 #include "base/tasks/code_location.h"
+#include "base/tasks/task_runner.h"
 #include "base/threads/condition_variable.h"
 #include "base/time/time_values.h"
 
 namespace base {
 
+class TaskRunner;
 class TaskWorker;
 class TaskWorkerThread;
+struct TaskTraits;
 
 // What happens to a task when its pool shuts down.
 //   pending at shutdown   running at shutdown   posted after shutdown
@@ -70,6 +74,12 @@ struct WorkerTaskOrder {
     return a.due != b.due ? a.due < b.due : a.sequence_number < b.sequence_number;
   }
 };
+
+// An optional process-wide hook: while pools are not enabled, every post is handed to it (and
+// counts as done) when it is installed. Nothing in the library installs one.
+using WorkerPostHook = void (*)(const CodeLocation& location, BoundCallback task, Duration delay);
+void SetWorkerPostHook(WorkerPostHook hook);
+WorkerPostHook GetWorkerPostHook();
 
 // Told about the pool's progress; not owned. Called with no lock held.
 class TaskWorkerObserver {
@@ -123,6 +133,9 @@ class TaskWorkerState {
 
   int32_t priority() const { return priority_; }
 
+  // Whether some thread holds the state's lock (for tests of the lock order).
+  bool IsLockHeldForTesting();
+
  private:
   enum TakeStatus { kTaskTaken = 0, kNothingRunnable = 1, kNotYetDue = 2 };
   enum CleanupState : int32_t {
@@ -138,6 +151,11 @@ class TaskWorkerState {
   uint64_t ClaimThreadStart();
   void PassCleanupBarrier();
   bool IsSequenceFree(SequenceId id) const;
+
+  // Redirected mode: hands the task to the scheduler's runner for its sequence and behaviour.
+  bool PostToScheduler(WorkerTask* task, Duration delay);
+  app::RefPtr<TaskRunner> SchedulerRunnerFor(SequenceId sequence_id, const TaskTraits& options);
+  uint64_t FlowLinkId(int32_t trace_counter) const;
 
   // Without the lock.
   void StartThread(uint64_t number);
@@ -168,6 +186,11 @@ class TaskWorkerState {
   // Read without the lock: observers are called with no lock held.
   std::atomic<TaskWorkerObserver*> observer_{nullptr};
   const int32_t priority_;
+  // Redirected mode: the scheduler's runners by behaviour, by sequence, and the one that answers
+  // whether the calling thread is one of the scheduler's.
+  app::RefPtr<TaskRunner> scheduler_runners_[3];
+  std::unordered_map<SequenceId, app::RefPtr<TaskRunner>> sequence_runners_;
+  app::RefPtr<TaskRunner> thread_test_runner_;
 };
 
 }  // namespace base

@@ -11,7 +11,7 @@
 #include "app/api/owned_os_handle.h"
 #include "base/process/check.h"
 #include "base/text/utf_conversion.h"
-#include "base/threads/internal/pending_thread_services.h"
+#include "base/tasks/task_stats.h"
 #include "base/threads/thread_name_registry.h"
 #include "base/threads/wait_activity_hooks.h"
 #include "base/time/time_values.h"
@@ -143,7 +143,7 @@ void OsThread::Sleep(Duration duration) {
 void OsThread::SetName(const std::string& name) {
   const uint32_t id = CurrentId();
   GetThreadNameRegistry()->SetName(id, name);
-  if (name != kUnnamedThreadName) internal::InitializeThreadTaskStats(name);
+  if (name != kUnnamedThreadName) InitializeThreadTaskStats(name);
   const std::u16string wide = ConvertUtf8ToWide(StringSpan(name.data(), name.size()));
   win::SetThreadDescription(win::GetCurrentThread(), wide.c_str());
   if (DebuggerAttached() || ImageHasSectionPair()) {

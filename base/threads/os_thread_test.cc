@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "base/threads/internal/pending_thread_services.h"
+#include "base/tasks/task_stats.h"
 #include "base/threads/signal_event.h"
 #include "base/threads/thread_name_registry.h"
 #include "win/threads.h"
@@ -19,7 +19,8 @@ class RecordingBody : public ThreadBody {
     id = OsThread::CurrentId();
     if (!name.empty()) OsThread::SetName(name);
     priority = win::GetThreadPriority(win::GetCurrentThread());
-    has_task_stats = internal::HasThreadTaskStats();
+    ThreadTaskStats* stats = GetThreadTaskStats();
+    stats_name = stats != nullptr ? stats->thread_name() : std::string();
     name_seen = std::string(GetThreadNameRegistry()->GetName(id));
     running.Raise();
     finish.WaitForever();
@@ -28,7 +29,7 @@ class RecordingBody : public ThreadBody {
   std::string name;
   uint32_t id = 0;
   int priority = 0;
-  bool has_task_stats = false;
+  std::string stats_name;  // the name of the thread's task-statistics record
   std::string name_seen;
   SignalEvent running{SignalEvent::kManualReset, SignalEvent::kNotSignaled};
   SignalEvent finish{SignalEvent::kManualReset, SignalEvent::kNotSignaled};
@@ -100,7 +101,11 @@ TEST(OsThreadTest, UnnamedThreadNameMakesNoTaskStatistics) {
     win::HANDLE handle = win::kNullHandle;
     ASSERT_TRUE(StartOsThread(0, &body, &handle, kThreadPriorityNormal));
     OsThread::Join(handle);
-    EXPECT_EQ(body.has_task_stats, std::string(name) != kUnnamedThreadName);
+    if (std::string(name) == kUnnamedThreadName) {
+      EXPECT_NE(body.stats_name, name);
+    } else {
+      EXPECT_EQ(body.stats_name, name);
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "base/test/signal_death.h"
+
 namespace {
 
 int g_answer = win::kExceptionContinueSearch;
@@ -68,7 +70,7 @@ TEST(UnhandledExceptionFilterDeathTest, FilterAnswerDecidesTheFateOfAFault) {
         g_answer = win::kExceptionContinueSearch;
         raise(SIGFPE);
       },
-      testing::KilledBySignal(SIGFPE), "");
+      base::test::DiedOfSignal(SIGFPE), "");
 }
 
 void PreviousHandler(int) {

@@ -1,0 +1,33 @@
+#include "base/tasks/test/manual_task_runner.h"
+
+#include <utility>
+
+namespace base {
+
+bool ManualTaskRunner::PostTaskAfter(const CodeLocation& location, BoundCallback task,
+                                     Duration delay) {
+  if (refuse_) return false;
+  posted_.push_back(Posted{std::move(task), delay, true});
+  return true;
+}
+
+bool ManualTaskRunner::PostOuterRunTaskAfter(const CodeLocation& location, BoundCallback task,
+                                             Duration delay) {
+  if (refuse_) return false;
+  posted_.push_back(Posted{std::move(task), delay, false});
+  return true;
+}
+
+void ManualTaskRunner::RunPosted(size_t index) {
+  // Taken out first: running may post more, which moves the vector.
+  BoundCallback task = std::move(posted_[index].task);
+  task.RunOnce();
+}
+
+void ManualTaskRunner::DiscardAll() {
+  for (size_t i = 0; i < posted_.size(); ++i) {
+    BoundCallback task = std::move(posted_[i].task);
+  }
+}
+
+}  // namespace base

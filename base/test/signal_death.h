@@ -1,0 +1,31 @@
+// A death-test predicate for the default action of a signal.
+//
+//   EXPECT_EXIT(CrashHere(), base::test::DiedOfSignal(SIGSEGV), "Stack trace");
+//
+// Like testing::KilledBySignal, except that in sanitizer builds it also accepts the non-zero exit
+// by which a sanitizer ends a process after reporting a deadly signal itself.
+
+#ifndef BASE_TEST_SIGNAL_DEATH_H_
+#define BASE_TEST_SIGNAL_DEATH_H_
+
+#include <sys/wait.h>
+
+namespace base::test {
+
+class DiedOfSignal {
+ public:
+  explicit DiedOfSignal(int signal_number) : signal_number_(signal_number) {}
+  bool operator()(int status) const {
+#if defined(KILN_SANITIZER_BUILD)
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) return true;
+#endif
+    return WIFSIGNALED(status) && WTERMSIG(status) == signal_number_;
+  }
+
+ private:
+  int signal_number_;
+};
+
+}  // namespace base::test
+
+#endif  // BASE_TEST_SIGNAL_DEATH_H_
