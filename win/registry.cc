@@ -8,6 +8,7 @@
 
 #include "win/internal/registry_store.h"
 #include "win/internal/registry_tree.h"
+#include "win/synch.h"
 
 namespace win {
 
@@ -173,7 +174,8 @@ LSTATUS RegCreateKeyExW(HKEY key, const char16_t* subkey, DWORD, char16_t*, DWOR
   std::vector<std::u16string> path = target.path;
   path.insert(path.end(), names.begin(), names.end());
   *result = NewHandle(target.root, std::move(path), access);
-  if (disposition != nullptr) *disposition = created_any ? kRegCreatedNewKey : kRegOpenedExistingKey;
+  if (disposition != nullptr)
+    *disposition = created_any ? kRegCreatedNewKey : kRegOpenedExistingKey;
   return kErrorSuccess;
 }
 
@@ -269,9 +271,9 @@ LSTATUS RegDeleteValueW(HKEY key, const char16_t* name) {
   });
 }
 
-LSTATUS RegQueryInfoKeyW(HKEY key, char16_t* key_class, DWORD* class_length, DWORD*,
-                         DWORD* subkeys, DWORD* max_subkey_length, DWORD* max_class_length,
-                         DWORD* values, DWORD* max_value_name_length, DWORD* max_value_length,
+LSTATUS RegQueryInfoKeyW(HKEY key, char16_t* key_class, DWORD* class_length, DWORD*, DWORD* subkeys,
+                         DWORD* max_subkey_length, DWORD* max_class_length, DWORD* values,
+                         DWORD* max_value_name_length, DWORD* max_value_length,
                          DWORD* security_descriptor_size, FILETIME* last_write_time) {
   KeyTarget target;
   if (!ResolveHandle(key, &target)) return kErrorInvalidHandle;
@@ -316,15 +318,14 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, char16_t* name, DWORD* name_length,
     if (const long status = NodeOf(tree, target, &node); status != kErrorSuccess) return status;
     if (index >= node->values.size()) return kErrorNoMoreItems;
     const internal::RegistryValueEntry& value = node->values[index];
-    if (const long copied = CopyName(value.name, name, name_length); copied != kErrorSuccess) {
-      return copied;
-    }
-    if (type != nullptr) *type = value.type;
+    if (name == nullptr || name_length == nullptr) return kErrorInvalidParameter;
+    // Both the name and the data must fit; the data size needed is reported either way.
     const DWORD needed = static_cast<DWORD>(value.data.size());
-    if (data != nullptr && *data_size < needed) {
-      *data_size = needed;
-      return kErrorMoreData;
-    }
+    const bool data_fits = data == nullptr || *data_size >= needed;
+    if (!data_fits) *data_size = needed;
+    if (value.name.size() + 1 > *name_length || !data_fits) return kErrorMoreData;
+    CopyName(value.name, name, name_length);
+    if (type != nullptr) *type = value.type;
     if (data != nullptr && needed > 0) std::memcpy(data, value.data.data(), needed);
     if (data_size != nullptr) *data_size = needed;
     return kErrorSuccess;
@@ -362,6 +363,8 @@ LSTATUS RegNotifyChangeKeyValue(HKEY key, BOOL watch_subtree, DWORD filter, HAND
     return NodeOf(tree, target, &node);
   });
   if (exists != kErrorSuccess) return exists;
+  // A new request starts from a reset event, so an earlier signal is not taken for this one.
+  ResetEvent(event);
   return RegistryStore::Get()->AddNotification(IsPredefined(key) ? nullptr : key, target.root,
                                                target.path, watch_subtree != 0, filter, event);
 }

@@ -55,49 +55,45 @@ inline const HKEY kHkeyLocalMachine = reinterpret_cast<HKEY>(std::uintptr_t{0x80
 inline const HKEY kHkeyUsers = reinterpret_cast<HKEY>(std::uintptr_t{0x80000003});
 
 // Value types.
-inline constexpr DWORD kRegNone = 0;             // REG_NONE
-inline constexpr DWORD kRegSz = 1;               // REG_SZ
-inline constexpr DWORD kRegExpandSz = 2;         // REG_EXPAND_SZ
-inline constexpr DWORD kRegBinary = 3;           // REG_BINARY
-inline constexpr DWORD kRegDword = 4;            // REG_DWORD
-inline constexpr DWORD kRegDwordBigEndian = 5;   // REG_DWORD_BIG_ENDIAN
-inline constexpr DWORD kRegLink = 6;             // REG_LINK
-inline constexpr DWORD kRegMultiSz = 7;          // REG_MULTI_SZ
-inline constexpr DWORD kRegResourceList = 8;     // REG_RESOURCE_LIST
-inline constexpr DWORD kRegQword = 11;           // REG_QWORD
+inline constexpr DWORD kRegNone = 0;            // REG_NONE
+inline constexpr DWORD kRegSz = 1;              // REG_SZ
+inline constexpr DWORD kRegExpandSz = 2;        // REG_EXPAND_SZ
+inline constexpr DWORD kRegBinary = 3;          // REG_BINARY
+inline constexpr DWORD kRegDword = 4;           // REG_DWORD
+inline constexpr DWORD kRegDwordBigEndian = 5;  // REG_DWORD_BIG_ENDIAN
+inline constexpr DWORD kRegLink = 6;            // REG_LINK
+inline constexpr DWORD kRegMultiSz = 7;         // REG_MULTI_SZ
+inline constexpr DWORD kRegResourceList = 8;    // REG_RESOURCE_LIST
+inline constexpr DWORD kRegQword = 11;          // REG_QWORD
 
 // Access rights.
-inline constexpr REGSAM kKeyQueryValue = 0x0001;         // KEY_QUERY_VALUE
-inline constexpr REGSAM kKeySetValue = 0x0002;           // KEY_SET_VALUE
-inline constexpr REGSAM kKeyCreateSubKey = 0x0004;       // KEY_CREATE_SUB_KEY
-inline constexpr REGSAM kKeyEnumerateSubKeys = 0x0008;   // KEY_ENUMERATE_SUB_KEYS
-inline constexpr REGSAM kKeyNotify = 0x0010;             // KEY_NOTIFY
-inline constexpr REGSAM kKeyCreateLink = 0x0020;         // KEY_CREATE_LINK
-inline constexpr REGSAM kKeyWow6464Key = 0x0100;         // KEY_WOW64_64KEY
-inline constexpr REGSAM kKeyWow6432Key = 0x0200;         // KEY_WOW64_32KEY
-inline constexpr REGSAM kReadControl = 0x00020000;       // READ_CONTROL
-inline constexpr REGSAM kKeyRead = 0x00020019;           // KEY_READ
-inline constexpr REGSAM kKeyWrite = 0x00020006;          // KEY_WRITE
-inline constexpr REGSAM kKeyAllAccess = 0x000F003F;      // KEY_ALL_ACCESS
+inline constexpr REGSAM kKeyQueryValue = 0x0001;        // KEY_QUERY_VALUE
+inline constexpr REGSAM kKeySetValue = 0x0002;          // KEY_SET_VALUE
+inline constexpr REGSAM kKeyCreateSubKey = 0x0004;      // KEY_CREATE_SUB_KEY
+inline constexpr REGSAM kKeyEnumerateSubKeys = 0x0008;  // KEY_ENUMERATE_SUB_KEYS
+inline constexpr REGSAM kKeyNotify = 0x0010;            // KEY_NOTIFY
+inline constexpr REGSAM kKeyCreateLink = 0x0020;        // KEY_CREATE_LINK
+inline constexpr REGSAM kKeyWow6464Key = 0x0100;        // KEY_WOW64_64KEY
+inline constexpr REGSAM kKeyWow6432Key = 0x0200;        // KEY_WOW64_32KEY
+inline constexpr REGSAM kReadControl = 0x00020000;      // READ_CONTROL
+inline constexpr REGSAM kKeyRead = 0x00020019;          // KEY_READ
+inline constexpr REGSAM kKeyWrite = 0x00020006;         // KEY_WRITE
+inline constexpr REGSAM kKeyAllAccess = 0x000F003F;     // KEY_ALL_ACCESS
 
 // Change filter bits of RegNotifyChangeKeyValue.
-inline constexpr DWORD kRegNotifyChangeName = 0x1;        // subkeys added or deleted
+inline constexpr DWORD kRegNotifyChangeName = 0x1;  // subkeys added or deleted
 inline constexpr DWORD kRegNotifyChangeAttributes = 0x2;
-inline constexpr DWORD kRegNotifyChangeLastSet = 0x4;     // values set or deleted
+inline constexpr DWORD kRegNotifyChangeLastSet = 0x4;  // values set or deleted
 inline constexpr DWORD kRegNotifyChangeSecurity = 0x8;
 
 // Dispositions of RegCreateKeyExW.
 inline constexpr DWORD kRegCreatedNewKey = 1;      // REG_CREATED_NEW_KEY
 inline constexpr DWORD kRegOpenedExistingKey = 2;  // REG_OPENED_EXISTING_KEY
 
-// The codes these calls give (0 is kErrorSuccess).
-inline constexpr LSTATUS kErrorFileNotFound = 2;      // ERROR_FILE_NOT_FOUND
-inline constexpr LSTATUS kErrorAccessDenied = 5;      // ERROR_ACCESS_DENIED
-inline constexpr LSTATUS kErrorMoreData = 234;        // ERROR_MORE_DATA
-inline constexpr LSTATUS kErrorNoMoreItems = 259;     // ERROR_NO_MORE_ITEMS
-inline constexpr LSTATUS kErrorCantRead = 1012;       // ERROR_CANTREAD
-inline constexpr LSTATUS kErrorCantWrite = 1013;      // ERROR_CANTWRITE
-inline constexpr LSTATUS kErrorKeyDeleted = 1018;     // ERROR_KEY_DELETED
+// The codes these calls give besides those of win/last_error.h (0 is kErrorSuccess).
+inline constexpr DWORD kErrorCantRead = 1012;    // ERROR_CANTREAD
+inline constexpr DWORD kErrorCantWrite = 1013;   // ERROR_CANTWRITE
+inline constexpr DWORD kErrorKeyDeleted = 1018;  // ERROR_KEY_DELETED
 
 // Longest key name and value name, in units.
 inline constexpr DWORD kMaxKeyNameLength = 255;
@@ -111,8 +107,7 @@ LSTATUS RegCreateKeyExW(HKEY key, const char16_t* subkey, DWORD reserved, char16
                         DWORD options, REGSAM access, const void* security, HKEY* result,
                         DWORD* disposition);
 // Opens an existing subkey (kErrorFileNotFound when there is none).
-LSTATUS RegOpenKeyExW(HKEY key, const char16_t* subkey, DWORD options, REGSAM access,
-                      HKEY* result);
+LSTATUS RegOpenKeyExW(HKEY key, const char16_t* subkey, DWORD options, REGSAM access, HKEY* result);
 // Closes a handle from the calls above; the predefined roots need no closing (success).
 LSTATUS RegCloseKey(HKEY key);
 
@@ -123,8 +118,8 @@ LSTATUS RegDeleteKeyW(HKEY key, const char16_t* subkey);
 LSTATUS RegDeleteKeyExW(HKEY key, const char16_t* subkey, REGSAM access, DWORD reserved);
 
 // Stores a value (a null name is the key's default value); needs kKeySetValue.
-LSTATUS RegSetValueExW(HKEY key, const char16_t* name, DWORD reserved, DWORD type,
-                       const BYTE* data, DWORD size);
+LSTATUS RegSetValueExW(HKEY key, const char16_t* name, DWORD reserved, DWORD type, const BYTE* data,
+                       DWORD size);
 // Reads a value; needs kKeyQueryValue. With `data` null only the type and size are given. A
 // buffer smaller than the value gives kErrorMoreData with the needed size in `*size`.
 LSTATUS RegQueryValueExW(HKEY key, const char16_t* name, DWORD* reserved, DWORD* type, BYTE* data,
@@ -150,8 +145,9 @@ LSTATUS RegEnumKeyExW(HKEY key, DWORD index, char16_t* name, DWORD* name_length,
                       char16_t* key_class, DWORD* class_length, FILETIME* last_write_time);
 
 // Signals `event` once at the next change of the key (or of its subtree when `watch_subtree`)
-// of the kinds in `filter`. Only asynchronous requests are supported (kErrorInvalidParameter
-// otherwise). Needs kKeyNotify. The event handle is duplicated: the caller may close its own.
+// of the kinds in `filter`; the event is reset first. Only asynchronous requests are supported
+// (kErrorInvalidParameter otherwise). Needs kKeyNotify. The event handle is duplicated: the
+// caller may close its own.
 LSTATUS RegNotifyChangeKeyValue(HKEY key, BOOL watch_subtree, DWORD filter, HANDLE event,
                                 BOOL asynchronous);
 

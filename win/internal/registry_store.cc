@@ -178,17 +178,18 @@ void RegistryStore::KeepCorruptFileAsideLocked(const std::string& path,
     loaded_valid_ = false;  // replaced meanwhile: read the new file next time
     return;
   }
-  const std::string aside = path + kCorruptSuffix + std::to_string(time(nullptr)) + "-" +
-                            std::to_string(getpid());
+  const std::string aside =
+      path + kCorruptSuffix + std::to_string(time(nullptr)) + "-" + std::to_string(getpid());
   if (rename(path.c_str(), aside.c_str()) != 0) {
-    KILN_PLOG(kLogError) << "the registry file " << path << " is corrupt and cannot be moved aside";
+    KILN_PLOG(base::kLogError) << "the registry file " << path
+                               << " is corrupt and cannot be moved aside";
     // Writes are refused while the corrupt file stays in place (see Write).
     corruption_report_ = path;
     loaded_valid_ = false;
     return;
   }
-  KILN_LOG(kLogError) << "the registry file " << path << " is corrupt; kept as " << aside
-                      << " and started anew";
+  KILN_LOG(base::kLogError) << "the registry file " << path << " is corrupt; kept as " << aside
+                            << " and started anew";
   corruption_report_ = aside;
   loaded_ = FileIdentity();  // the file is gone now
 }
@@ -247,9 +248,9 @@ long RegistryStore::AddNotification(const void* owner, int root,
   RefreshLocked(/*holding_file_lock=*/false);
   const std::string file = FilePathLocked();
   StartWatchingDirectoryLocked(file);
-  notifications_.push_back(Notification{
-      owner, root, path, subtree, filter, copy, file,
-      SnapshotRegistryKey(FindRegistryNode(tree_, root, path), filter, subtree)});
+  notifications_.push_back(
+      Notification{owner, root, path, subtree, filter, copy, file,
+                   SnapshotRegistryKey(FindRegistryNode(tree_, root, path), filter, subtree)});
   return 0;
 }
 

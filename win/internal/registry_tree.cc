@@ -101,8 +101,7 @@ bool NodeFromValue(const base::ValueDictionary& dictionary, RegistryNode* node) 
     double type = 0;
     std::string hex;
     if (!element.AsDictionary(&entry) || !entry->LookupForKey(kNameKey, &name_value) ||
-        !name_value->AsString(&name) ||
-        !entry->LookupDoubleForKey(kTypeKey, &type) ||
+        !name_value->AsString(&name) || !entry->LookupDoubleForKey(kTypeKey, &type) ||
         !entry->LookupStringForKey(kDataKey, &hex) || type < 0 || type > 0xFFFFFFFFu) {
       return false;
     }
@@ -202,8 +201,8 @@ RegistryValueEntry* RegistryNode::FindValue(const std::u16string& value_name) {
   return nullptr;
 }
 
-void RegistryNode::SetValue(const std::u16string& value_name, DWORD type,
-                            const std::uint8_t* data, std::size_t size) {
+void RegistryNode::SetValue(const std::u16string& value_name, DWORD type, const std::uint8_t* data,
+                            std::size_t size) {
   RegistryValueEntry* value = FindValue(value_name);
   if (value == nullptr) {
     values.push_back(RegistryValueEntry{value_name, 0, {}});
@@ -243,9 +242,8 @@ std::string SerializeRegistry(const RegistryTree& tree) {
   }
   file.StoreForKey(kRootsKey, std::move(roots));
   std::string text;
-  base::JsonWriter::WriteWithFlags(file,
-                                   base::JsonIndentedLayout | base::JsonIntegralDoublesAsIntegers,
-                                   &text);
+  base::JsonWriter::WriteWithFlags(
+      file, base::JsonIndentedLayout | base::JsonIntegralDoublesAsIntegers, &text);
   return text;
 }
 
