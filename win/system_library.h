@@ -14,11 +14,9 @@
 #define WIN_SYSTEM_LIBRARY_H_
 
 #include "win/last_error.h"
+#include "win/module.h"
 
 namespace win {
-
-struct SystemLibraryTag;
-using HMODULE = SystemLibraryTag*;
 
 // The library, or null (last error kErrorModNotFound, 126) when there is none by that name.
 // Loading needs no unloading; FreeLibrary accepts what this gave.
