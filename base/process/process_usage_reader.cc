@@ -155,7 +155,9 @@ double ProcessUsageReader::ProcessorPercent() {
   const uint64_t cpu =
       (FileTimeUnits(kernel) + FileTimeUnits(user)) / static_cast<uint64_t>(cpu_count_);
   const int64_t now = MonotonicTime::Now().ToMicroseconds();
-  if (previous_busy_time_ == 0) {
+  // Note: the first reading is known by its time, not by a busy time of 0, so that a process that
+  // has not used the processor yet still gets a figure at the next call.
+  if (previous_time_ == 0) {
     previous_busy_time_ = cpu;
     previous_time_ = now;
     return 0;

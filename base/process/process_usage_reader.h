@@ -62,7 +62,7 @@ class ProcessUsageReader {
  private:
   app::OwnedOsHandle process_;
   int32_t cpu_count_;
-  int64_t previous_time_ = 0;
+  int64_t previous_time_ = 0;  // 0 until the first reading
   uint64_t previous_busy_time_ = 0;
 };
 
