@@ -5,31 +5,22 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "app/startup/ref_counted_object.h"
 #include "base/tasks/bind.h"
 #include "base/tasks/task_worker.h"
 #include "base/threads/signal_event.h"
+#include "bench/plain_work_queue.h"
 
 namespace {
 
 constexpr int kTasks = 100'000;
 constexpr int kThreads = 4;
 
-struct Countdown {
-  std::atomic<int> left{kTasks};
-  base::SignalEvent done{base::SignalEvent::kManualReset, base::SignalEvent::kNotSignaled};
-};
+using bench::Countdown;
 
-void CountDown(Countdown* countdown) {
-  if (countdown->left.fetch_sub(1, std::memory_order_acq_rel) == 1) countdown->done.Raise();
-}
+void CountDown(Countdown* countdown) { countdown->CountDown(); }
 
 // The task mixes: each task's behaviour cycles through `behaviours`; with `sequences` > 0 the
 // tasks are spread over that many sequences, otherwise they belong to none.
@@ -57,7 +48,7 @@ void BM_TaskWorker(benchmark::State& state) {
   std::vector<base::SequenceId> sequences;
   for (int i = 0; i < mix.sequences; ++i) sequences.push_back(base::AllocateSequenceId());
   for (auto _ : state) {
-    Countdown countdown;
+    Countdown countdown(kTasks);
     for (int i = 0; i < kTasks; ++i) {
       const base::SequenceId sequence = sequences.empty() ? 0 : sequences[i % sequences.size()];
       pool->state()->Post(sequence, mix.behaviours[i % mix.behaviours.size()], KILN_FROM_HERE,
@@ -76,59 +67,8 @@ BENCHMARK(BM_TaskWorker)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The plain comparison: one locked queue of std::function, kThreads std::threads.
-class PlainWorkQueue {
- public:
-  PlainWorkQueue() {
-    for (int i = 0; i < kThreads; ++i) threads_.emplace_back([this] { Run(); });
-  }
-  ~PlainWorkQueue() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    has_work_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
-  }
-  void Post(std::function<void()> task) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      queue_.push_back(std::move(task));
-    }
-    has_work_.notify_one();
-  }
-
- private:
-  void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      has_work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;
-      std::function<void()> task = std::move(queue_.front());
-      queue_.pop_front();
-      lock.unlock();
-      task();
-      lock.lock();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable has_work_;
-  std::deque<std::function<void()>> queue_;
-  bool stopping_ = false;
-  std::vector<std::thread> threads_;
-};
-
 void BM_PlainThreadQueue(benchmark::State& state) {
-  PlainWorkQueue queue;
-  for (auto _ : state) {
-    Countdown countdown;
-    for (int i = 0; i < kTasks; ++i) queue.Post([&countdown] { CountDown(&countdown); });
-    countdown.done.WaitForever();
-  }
-  state.SetItemsProcessed(state.iterations() * kTasks);
-  state.counters["tasks_per_second"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kTasks, benchmark::Counter::kIsRate);
+  bench::RunPlainThreadQueue(state, kThreads, kTasks);
 }
 BENCHMARK(BM_PlainThreadQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
 

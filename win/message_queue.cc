@@ -1,11 +1,14 @@
 #include "win/message_queue.h"
 
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 
 #include "win/internal/desktop.h"
+#include "win/internal/wait.h"
+#include "win/synch.h"
 
 namespace win {
 namespace internal {
@@ -54,12 +57,23 @@ std::shared_ptr<ThreadQueue> CurrentThreadQueueReference() {
   return current_queue.queue;
 }
 
+ThreadQueue::~ThreadQueue() {
+  if (wake_fd_ >= 0) close(wake_fd_);
+}
+
+void ThreadQueue::WakeWaiterLocked() {
+  if (wake_fd_ < 0) return;
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = write(wake_fd_, &one, sizeof(one));
+}
+
 bool ThreadQueue::Post(const MSG& message) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (closed_) return false;
     posted_.push_back(message);
     new_bits_ |= kPostedBits;
+    WakeWaiterLocked();
   }
   changed_.notify_all();
   return true;
@@ -70,6 +84,7 @@ void ThreadQueue::PostQuit(int exit_code) {
   quit_pending_ = true;
   quit_code_ = exit_code;
   new_bits_ |= kPostedBits;
+  WakeWaiterLocked();
 }
 
 void ThreadQueue::Close() {
@@ -128,6 +143,42 @@ DWORD ThreadQueue::Wait(DWORD milliseconds, DWORD wake_mask, bool input_availabl
     } else {
       changed_.wait_for(lock, std::chrono::milliseconds(wake - now));
     }
+  }
+}
+
+DWORD ThreadQueue::WaitWithHandles(const HANDLE* handles, DWORD count, DWORD milliseconds,
+                                   DWORD wake_mask, bool input_available) {
+  const std::int64_t start = NowMilliseconds();
+  const bool unlimited = milliseconds == kMsgWaitInfinite;
+  const std::int64_t deadline = start + static_cast<std::int64_t>(milliseconds);
+  for (;;) {
+    std::int64_t now;
+    std::int64_t wake;
+    int fd;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      now = NowMilliseconds();
+      const UINT bits = input_available ? CurrentBitsLocked(now) : NewBitsLocked(now);
+      if (bits & wake_mask) return kMsgWaitObject0 + count;
+      // Past the deadline the handles are still looked at once, without waiting.
+      wake = unlimited ? -1 : std::max(deadline, now);
+      const std::int64_t next_timer = NextTimerAfterLocked(now);
+      if (next_timer >= 0 && (wake < 0 || next_timer < wake)) wake = next_timer;
+      if (wake_fd_ < 0) wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+      if (wake_fd_ < 0) return kMsgWaitFailed;
+      fd = wake_fd_;
+    }
+    const DWORD slice =
+        wake < 0 ? kMsgWaitInfinite : static_cast<DWORD>(std::max<std::int64_t>(wake - now, 0));
+    const DWORD result = WaitAny(handles, count, slice, fd);
+    if (result < count) return result;
+    if (result == count) {
+      std::uint64_t drained;
+      [[maybe_unused]] const ssize_t got = read(fd, &drained, sizeof(drained));
+      continue;
+    }
+    if (result != kWaitTimeout) return kMsgWaitFailed;
+    if (!unlimited && NowMilliseconds() >= deadline) return kMsgWaitTimeout;
   }
 }
 
@@ -259,9 +310,13 @@ DWORD GetQueueStatus(UINT flags) { return internal::CurrentThreadQueue().Status(
 
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds,
                                   DWORD wake_mask, DWORD flags) {
-  if (count != 0) {
+  if (count > kMaximumWaitObjects || (count != 0 && handles == nullptr)) {
     SetLastError(kErrorInvalidParameter);
     return kMsgWaitFailed;
+  }
+  if (count != 0) {
+    return internal::CurrentThreadQueue().WaitWithHandles(handles, count, milliseconds, wake_mask,
+                                                          (flags & kMwmoInputAvailable) != 0);
   }
   return internal::CurrentThreadQueue().Wait(milliseconds, wake_mask,
                                              (flags & kMwmoInputAvailable) != 0);

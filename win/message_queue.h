@@ -96,8 +96,9 @@ LRESULT DispatchMessageW(const MSG* message);
 DWORD GetQueueStatus(UINT flags);
 
 // Waits for input of the kinds in `wake_mask` or until `milliseconds` pass (kMsgWaitInfinite: no
-// limit). Gives kMsgWaitObject0 + count for input, kMsgWaitTimeout on timeout. Waiting on handles
-// as well is not supported: `count` must be 0 (kMsgWaitFailed otherwise).
+// limit), or for any of `count` handles (at most kMaximumWaitObjects). Gives kMsgWaitObject0 + i
+// for the signalled handle i (the lowest), kMsgWaitObject0 + count for input, kMsgWaitTimeout on
+// timeout, kMsgWaitFailed for a bad count or handle.
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds,
                                   DWORD wake_mask, DWORD flags);
 

@@ -5,6 +5,9 @@
 #include <thread>
 #include <vector>
 
+#include "win/handles.h"
+#include "win/synch.h"
+
 namespace win {
 namespace {
 
@@ -142,6 +145,22 @@ TEST_F(MessageQueueTest, InputAlreadySeenWakesOnlyWhenAskedFor) {
   // Waits with handles belong to the handle layer.
   const HANDLE handle = 0;
   EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &handle, 0, kQsAllInput, 0), kMsgWaitFailed);
+}
+
+TEST_F(MessageQueueTest, WaitsForHandlesAndInputTogether) {
+  const HANDLE events[2] = {CreateEventW(nullptr, 1, 0, nullptr),
+                            CreateEventW(nullptr, 1, 0, nullptr)};
+  EXPECT_EQ(MsgWaitForMultipleObjectsEx(2, events, 0, kQsAllInput, 0), kMsgWaitTimeout);
+  SetEvent(events[1]);
+  EXPECT_EQ(MsgWaitForMultipleObjectsEx(2, events, kMsgWaitInfinite, kQsAllInput, 0),
+            kMsgWaitObject0 + 1);
+  ResetEvent(events[1]);
+  // A message posted from another thread ends a wait without limit.
+  std::thread poster([this] { PostMessageW(window_, kWmUser, 0, 0); });
+  EXPECT_EQ(MsgWaitForMultipleObjectsEx(2, events, kMsgWaitInfinite, kQsAllInput, 0),
+            kMsgWaitObject0 + 2);
+  poster.join();
+  for (HANDLE event : events) CloseHandle(event);
 }
 
 TEST_F(MessageQueueTest, TimersFireAsMessagesUntilKilled) {

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "win/module.h"
+#include "win/modules.h"
 
 namespace win {
 

@@ -9,7 +9,7 @@
 #include "base/files/file_path.h"
 #include "base/files/whole_file_io.h"
 #include "base/windows/pe_image_as_file.h"
-#include "win/module.h"
+#include "win/modules.h"
 #include "win/resources.h"
 
 namespace win {

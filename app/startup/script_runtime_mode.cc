@@ -21,6 +21,7 @@
 #include "app/startup/script_engine_environment.h"
 #include "base/process/check.h"
 #include "base/process/command_line.h"
+#include "base/process/feature_switchboard.h"
 #include "runtime_base/process/script_engine_support.h"
 
 namespace app {
@@ -203,6 +204,16 @@ void RunRuntimeLoop(uv_loop_t* loop, v8::Isolate* isolate, node::Environment* en
   }
 }
 
+// The process's feature-override list: built from two empty switch lists, so every feature keeps
+// its default, and installed for the rest of the process.
+void InstallEmptyFeatureOverrides() {
+  auto features = std::make_unique<base::FeatureSwitchboard>();
+  features->RegisterFeatureOverrides("", base::kFeatureEnable);
+  features->RegisterFeatureOverrides("", base::kFeatureDisable);
+  features->set_initialized_from_command_line(true);
+  base::FeatureSwitchboard::InstallInstance(std::move(features));
+}
+
 }  // namespace
 
 int StartScriptRuntime(int argc, char** argv) {
@@ -213,6 +224,7 @@ int StartScriptRuntime(int argc, char** argv) {
   // FIXME: install the runner as the thread's current task runner (the platform library's
   // task-runner handle) once that handle exists, so that posted platform tasks run on this loop.
   RefPtr<LoopTaskRunner> task_runner = MakeRefCounted<LoopTaskRunner>(loop);
+  InstallEmptyFeatureOverrides();
 
   runtime_base::StartEnginePlatform();
   runtime_base::InstallEngineEntropySource();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base/process/exit_callback_stack.h"
+#include "base/process/feature_switchboard.h"
 #include "runtime_base/process/script_engine_support.h"
 
 namespace app {
@@ -39,6 +40,12 @@ void ReportExitCallback(void* text) {
   }
   fprintf(stderr, "engine torn down: %s\n",
           runtime_base::IsEngineSupportInitialized() ? "no" : "yes");
+  const base::FeatureSwitchboard* features = base::FeatureSwitchboard::Instance();
+  fprintf(stderr, "feature list: %s\n",
+          features == nullptr                          ? "none"
+          : !features->initialized_from_command_line() ? "not from the command line"
+          : features->overrides().empty()              ? "installed, empty"
+                                                       : "installed, with overrides");
   fflush(stderr);
   _exit(exit_code);
 }
@@ -58,7 +65,8 @@ TEST(ScriptRuntimeModeDeathTest, UncaughtErrorGoesThroughTheSameTeardown) {
 TEST(ScriptRuntimeModeDeathTest, NormalEndRunsExitCallbacksAfterTheExitEvent) {
   EXPECT_EXIT(RunScriptAndExit("process.on('exit', () => console.error('exit event'));"),
               testing::ExitedWithCode(0),
-              "exit event\nruntime returned 0\nexit callback ran\nengine torn down: yes");
+              "exit event\nruntime returned 0\nexit callback ran\nengine torn down: yes\n"
+              "feature list: installed, empty");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "base/files/path_keys.h"
 #include "base/windows/os_description.h"
 #include "win/com_memory.h"
-#include "win/module.h"
+#include "win/modules.h"
 #include "win/shell/known_folders.h"
 #include "win/system_directories.h"
 

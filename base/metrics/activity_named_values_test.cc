@@ -1,5 +1,7 @@
 #include "base/metrics/activity_named_values.h"
 
+#include "base/metrics/test/zeroed_segment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,16 +13,10 @@ namespace {
 
 using Values = std::map<std::string, ActivityNamedValues::TypedValue>;
 
-class Area {
+class Area : public ZeroedSegment {
  public:
-  explicit Area(size_t size) : words_(size / 8, 0), size_(size) {}
-  uint8_t* bytes() { return reinterpret_cast<uint8_t*>(words_.data()); }
+  using ZeroedSegment::ZeroedSegment;
   uint8_t* entries() { return bytes() + sizeof(OwningProcess); }
-  size_t size() const { return size_; }
-
- private:
-  std::vector<uint64_t> words_;
-  size_t size_;
 };
 
 TEST(ActivityNamedValuesTest, EntryLayouts) {

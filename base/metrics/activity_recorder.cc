@@ -9,8 +9,15 @@
 #include "base/metrics/histogram.h"
 #include "base/metrics/section_record_allocator.h"
 #include "base/process/check.h"
+#include "base/process/logging.h"
+#include "base/tasks/bind.h"
+#include "base/tasks/code_location.h"
+#include "base/tasks/queued_task.h"
+#include "base/tasks/task_activity_hooks.h"
 #include "base/text/utf_conversion.h"
 #include "base/threads/thread_name_registry.h"
+#include "base/threads/wait_activity_hooks.h"
+#include "win/threads.h"
 
 namespace base {
 namespace {
@@ -32,13 +39,18 @@ void StoreRelaxed(T& field, T value) {
   std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
 }
 
+// What a seam's record keeps of a begun scope, and the scope rebuilt from it.
+void KeepScope(const ActivityScope& scope, app::LockActivityRecord* record) {
+  record->tracker = scope.tracker;
+  record->depth_index = scope.depth_index;
+  record->captured = nullptr;
+}
+
 // The lock sites' seam: the same as LockActivity::Begin and End, over the sites' own record.
 void BeginLockHook(app::LockActivityRecord* record, const void* program_counter, const void* lock) {
   ActivityScope scope;
   LockActivity::Begin(&scope, program_counter, lock);
-  record->tracker = scope.tracker;
-  record->depth_index = scope.depth_index;
-  record->captured = nullptr;
+  KeepScope(scope, record);
 }
 
 void EndLockHook(app::LockActivityRecord* record) {
@@ -49,6 +61,43 @@ void EndLockHook(app::LockActivityRecord* record) {
 }
 
 constexpr app::LockActivityHooks kLockHooks = {&BeginLockHook, &EndLockHook};
+
+// The task loop's seam: every task run is the running thread's current activity.
+void BeginTaskHook(app::LockActivityRecord* record, const void* program_counter,
+                   const QueuedTask& task) {
+  ActivityScope scope;
+  ActivityScope::BeginTaskRun(&scope, program_counter, task.posted_from.program_counter(),
+                              task.sequence_number);
+  KeepScope(scope, record);
+}
+
+constexpr TaskActivityHooks kTaskHooks = {&BeginTaskHook, &EndLockHook};
+
+// Blocking waits of signal events and thread joins.
+void BeginEventWaitHook(app::LockActivityRecord* record, const void* program_counter,
+                        const void* address) {
+  ActivityScope scope;
+  ActivityScope::BeginEventWait(&scope, program_counter, address);
+  KeepScope(scope, record);
+}
+
+void BeginThreadJoinHook(app::LockActivityRecord* record, const void* program_counter,
+                         win::HANDLE thread) {
+  // The joined thread's id is read from its handle before anything else.
+  int64_t thread_id = static_cast<int64_t>(win::GetThreadId(thread));
+  ActivityScope scope;
+  ActivityScope::BeginThreadJoin(&scope, program_counter, thread_id);
+  KeepScope(scope, record);
+}
+
+constexpr WaitActivityHooks kWaitHooks = {&BeginEventWaitHook, &BeginThreadJoinHook, &EndLockHook};
+
+// Fatal log messages are kept in the segment for crash analysis.
+void RecordFatalMessage(StringSpan text) {
+  if (ActivityRecorder* recorder = ActivityRecorder::Get()) {
+    recorder->RecordLogMessage(std::string_view(text.data(), text.size()));
+  }
+}
 
 void BeginActivity(ActivityScope* scope, bool may_create, ActivityType type, const void* origin,
                    const void* second_origin, uint64_t data) {
@@ -95,8 +144,6 @@ bool ReadOwningProcess(const OwningProcess* block, int64_t* process_id, int64_t*
   *create_stamp = std::atomic_ref<int64_t>(const_cast<int64_t&>(block->create_stamp)).load();
   return Load32(block->data_id) == data_id;
 }
-
-void KeepAlive(const void* address) { asm volatile("" : : "r"(address) : "memory"); }
 
 // --- ThreadTracker ---
 
@@ -309,7 +356,7 @@ void ActivityRecorder::CreateWithAllocator(std::unique_ptr<RecordAllocator> allo
   } else {
     recorder->process_data_ = std::make_unique<ActivityNamedValues>(nullptr, 0);
   }
-  InstallActivityLockHooks();
+  InstallActivityHooks();
 }
 
 bool ActivityRecorder::CreateWithNewSection(uint64_t size, uint64_t id, std::string_view name) {
@@ -326,7 +373,12 @@ std::unique_ptr<ActivityRecorder> ActivityRecorder::ReleaseForTesting() {
   return std::unique_ptr<ActivityRecorder>(g_recorder.exchange(nullptr));
 }
 
-void InstallActivityLockHooks() { app::InstallLockActivityHooks(&kLockHooks); }
+void InstallActivityHooks() {
+  app::InstallLockActivityHooks(&kLockHooks);
+  InstallTaskActivityHooks(&kTaskHooks);
+  InstallWaitActivityHooks(&kWaitHooks);
+  InstallFatalMessageRecorder(&RecordFatalMessage);
+}
 
 ThreadTracker* ActivityRecorder::GetCurrentThreadTracker() {
   return static_cast<ThreadTracker*>(tracker_slot_.Get());
@@ -413,8 +465,10 @@ void ActivityRecorder::RecordProcessLaunch(int64_t process_id, std::u16string_vi
 
 void ActivityRecorder::RecordProcessExit(int64_t process_id, int32_t exit_code) {
   std::string command_line;
+  app::RefPtr<TaskRunner> runner;
   {
     app::HeldLock held(&process_lock_);
+    runner = exit_runner_;
     auto it = launched_processes_.find(process_id);
     if (it != launched_processes_.end()) {
       command_line = std::move(it->second);
@@ -422,12 +476,22 @@ void ActivityRecorder::RecordProcessExit(int64_t process_id, int32_t exit_code) 
     }
   }
   WallTime exit_time = WallTime::Now();
+  if (runner && !runner->IsCurrentSequence()) {
+    // Bound to run once: a second run of the clean-up is a fatal trap.
+    runner->PostTaskAfter(KILN_FROM_HERE,
+                          BindOnce(&ActivityRecorder::CleanUpAfterProcess, this, process_id,
+                                   exit_time, exit_code, std::move(command_line)),
+                          Duration());
+    return;
+  }
   CleanUpAfterProcess(process_id, exit_time, exit_code, command_line);
 }
 
-void ActivityRecorder::SetProcessExitCallback(ProcessExitCallback callback) {
+void ActivityRecorder::SetProcessExitCallback(ProcessExitCallback callback,
+                                              app::RefPtr<TaskRunner> runner) {
   app::HeldLock held(&process_lock_);
   exit_callback_ = std::move(callback);
+  exit_runner_ = std::move(runner);
 }
 
 void ActivityRecorder::CleanUpAfterProcess(int64_t process_id, WallTime exit_time,

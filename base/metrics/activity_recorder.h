@@ -42,10 +42,13 @@
 #include <vector>
 
 #include "app/api/binding/lock_word.h"
+#include "app/startup/ref_counted_object.h"
 #include "base/metrics/activity_named_values.h"
+#include "base/metrics/keep_alive.h"
 #include "base/metrics/owning_process.h"
 #include "base/metrics/record_allocator.h"
 #include "base/tasks/callback.h"
+#include "base/tasks/task_runner.h"
 #include "base/threads/thread_slot.h"
 #include "base/time/time_values.h"
 
@@ -224,7 +227,10 @@ class ActivityRecorder {
   // stamped before `exit_time`.
   void CleanUpAfterProcess(int64_t process_id, WallTime exit_time, int32_t exit_code,
                            const std::string& command_line);
-  void SetProcessExitCallback(ProcessExitCallback callback);
+  // The callback given each ended child's data; with a runner, exits reported on other
+  // sequences are handled by a task posted to it.
+  void SetProcessExitCallback(ProcessExitCallback callback,
+                              app::RefPtr<TaskRunner> runner = nullptr);
 
   RecordAllocator* allocator() const { return allocator_.get(); }
   int64_t process_id() const { return process_id_; }
@@ -252,16 +258,13 @@ class ActivityRecorder {
   std::unique_ptr<ActivityNamedValues> process_data_;
   app::LockWord process_lock_;
   std::map<int64_t, std::string> launched_processes_;
+  app::RefPtr<TaskRunner> exit_runner_;
   ProcessExitCallback exit_callback_;
 };
 
-// Does nothing and is never inlined: crash paths pass it the address of a stack buffer so that
-// the buffer stays in memory where a crash dump finds it.
-void KeepAlive(const void* address);
-
-// Installs the recorder's lock-activity hooks into the lock sites (done by the recorder's
-// creation; idempotent).
-void InstallActivityLockHooks();
+// Connects the recorder to the lock sites and to the task loop's task runs (done by the
+// recorder's creation; idempotent). Without a recorder the hooks record nothing.
+void InstallActivityHooks();
 
 }  // namespace base
 

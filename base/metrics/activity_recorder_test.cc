@@ -10,23 +10,17 @@
 
 #include "app/api/binding/held_lock.h"
 #include "base/metrics/histogram_registry.h"
+#include "base/metrics/test/zeroed_segment.h"
 #include "base/tasks/bind.h"
 #include "base/tasks/code_location.h"
+#include "base/tasks/task_loop.h"
+#include "base/threads/signal_event.h"
 #include "base/threads/thread_name_registry.h"
 
 namespace base {
 namespace {
 
-class Segment {
- public:
-  explicit Segment(size_t size) : words_(size / 8, 0), size_(size) {}
-  void* data() { return words_.data(); }
-  size_t size() const { return size_; }
-
- private:
-  std::vector<uint64_t> words_;
-  size_t size_;
-};
+using Segment = ZeroedSegment;
 
 // Installs a recorder over a heap segment for the test and takes it out afterwards.
 class ActivityRecorderTest : public testing::Test {
@@ -159,6 +153,60 @@ TEST_F(ActivityRecorderTest, LockActivityAppearsWhileTheLockIsAwaited) {
   waiter.join();
 }
 
+void CaptureCurrentActivity(ActivityEntry* out, uint32_t* depth) {
+  ThreadTracker* tracker = ActivityRecorder::Get()->GetCurrentThreadTracker();
+  ASSERT_NE(tracker, nullptr);
+  *depth = tracker->depth();
+  *out = tracker->entries()[*depth - 1];
+}
+
+// Every task a loop runs is the running thread's current activity while it runs.
+TEST_F(ActivityRecorderTest, TaskRunsAppearWhileTheyRun) {
+  TaskLoop loop(TaskLoop::kTypeDefault);
+  LoopRun run;
+  ActivityEntry first{}, second{};
+  uint32_t first_depth = 0, second_depth = 0;
+  CodeLocation posted_from = KILN_FROM_HERE;
+  loop.task_runner()->PostTask(posted_from,
+                               BindOnce(&CaptureCurrentActivity, &first, &first_depth));
+  loop.task_runner()->PostTask(KILN_FROM_HERE,
+                               BindOnce(&CaptureCurrentActivity, &second, &second_depth));
+  loop.task_runner()->PostTask(KILN_FROM_HERE, run.QuitCallback());
+  run.Run();
+  EXPECT_EQ(first_depth, 1u);
+  EXPECT_EQ(first.type, kActivityTaskRun);
+  EXPECT_EQ(first.second_origin, reinterpret_cast<uint64_t>(posted_from.program_counter()));
+  EXPECT_NE(first.origin, 0u);
+  EXPECT_EQ(second.type, kActivityTaskRun);
+  EXPECT_EQ(second.data, first.data + 1);  // the tasks' sequence numbers
+  EXPECT_EQ(Tracker()->depth(), 0u);
+}
+
+// A thread blocked in an event wait shows the wait while it lasts.
+TEST_F(ActivityRecorderTest, EventWaitAppearsWhileItBlocks) {
+  SignalEvent event(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
+  std::atomic<ThreadTracker*> waiter_tracker{nullptr};
+  std::thread waiter([&] {
+    // The thread's first activity makes its tracker; the wait is then its second.
+    ActivityScope outer;
+    ActivityScope::BeginProcessWait(&outer, GetCallerAddress(), 99);
+    waiter_tracker.store(recorder_->GetCurrentThreadTracker());
+    event.WaitForever();
+    LockActivity::End(&outer);
+  });
+  ThreadTracker* tracker;
+  while ((tracker = waiter_tracker.load()) == nullptr) std::this_thread::yield();
+  while (std::atomic_ref<uint32_t>(tracker->header()->depth).load() < 2) {
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(tracker->entries()[0].type, kActivityProcessWait);
+  EXPECT_EQ(tracker->entries()[0].data, 99u);
+  EXPECT_EQ(tracker->entries()[1].type, kActivityEventWait);
+  EXPECT_NE(tracker->entries()[1].data, 0u);
+  event.Raise();
+  waiter.join();
+}
+
 TEST_F(ActivityRecorderTest, EndedThreadsRecordIsReused) {
   RecordAllocator::Reference first_ref = 0;
   auto take_record = [&](RecordAllocator::Reference* ref) {
@@ -259,6 +307,24 @@ TEST_F(ActivityRecorderTest, ChildExitHandsOverItsDataAndFreesItsRecords) {
   EXPECT_EQ(report.calls, 2);
   EXPECT_EQ(report.command_line, "");
   EXPECT_EQ(report.integer, 0);
+}
+
+TEST_F(ActivityRecorderTest, ExitsFromOtherSequencesAreHandledOnTheExitRunner) {
+  TaskLoop loop(TaskLoop::kTypeDefault);
+  LoopRun run;
+  ExitReport report;
+  recorder_->SetProcessExitCallback(BindRepeating(&OnExit, &report), loop.task_runner());
+  recorder_->RecordProcessLaunch(777, u"child --x");
+  std::thread([&] { recorder_->RecordProcessExit(777, 4); }).join();
+  EXPECT_EQ(report.calls, 0);
+  loop.task_runner()->PostTask(KILN_FROM_HERE, run.QuitCallback());
+  run.Run();
+  EXPECT_EQ(report.calls, 1);
+  EXPECT_EQ(report.exit_code, 4);
+  EXPECT_EQ(report.command_line, "child --x");
+  // On the runner's own sequence the clean-up runs at once.
+  recorder_->RecordProcessExit(778, 5);
+  EXPECT_EQ(report.calls, 2);
 }
 
 TEST_F(ActivityRecorderTest, ProcessDataIsInTheSegment) {

@@ -287,6 +287,10 @@ std::unique_ptr<SampleStore> Histogram::TakeFinalUnreportedSamples() {
 
 void Histogram::MergeSamples(const SampleStore& samples) { all_samples_->Add(samples); }
 
+bool Histogram::MergeSerializedSamples(MessageReader* reader) {
+  return all_samples_->AddFromMessage(reader);
+}
+
 int32_t Histogram::Boundary(size_t index) const { return ranges_->range(index); }
 
 size_t Histogram::BucketCount() const { return ranges_->bucket_count(); }

@@ -34,6 +34,7 @@
 namespace base {
 
 class Duration;
+class MessageReader;
 
 // Histogram kinds (type codes shared with other processes).
 enum HistogramKind : int32_t {
@@ -83,6 +84,8 @@ class HistogramRoot {
   virtual std::unique_ptr<SampleStore> TakeFinalUnreportedSamples() = 0;
   // Adds every sample of `samples` (a store of the same layout).
   virtual void MergeSamples(const SampleStore& samples) = 0;
+  // The same from a serialised store; false when the message is malformed.
+  virtual bool MergeSerializedSamples(MessageReader* reader) = 0;
 
   // `Add(milliseconds)`: the duration in whole milliseconds cut to 32 bits.
   void AddDuration(Duration duration);
@@ -136,6 +139,7 @@ class Histogram : public HistogramRoot {
   std::unique_ptr<SampleStore> TakeUnreportedSamples() override;
   std::unique_ptr<SampleStore> TakeFinalUnreportedSamples() override;
   void MergeSamples(const SampleStore& samples) override;
+  bool MergeSerializedSamples(MessageReader* reader) override;
 
   virtual int32_t Boundary(size_t index) const;
   virtual size_t BucketCount() const;

@@ -7,6 +7,7 @@
 #include "base/metrics/bucket_ranges.h"
 #include "base/metrics/histogram.h"
 #include "base/metrics/persistent_histogram_allocator.h"
+#include "base/metrics/task_metrics_histograms.h"
 
 namespace base {
 namespace {
@@ -26,6 +27,7 @@ struct HistogramRegistry::Containers {
   std::map<std::string_view, HistogramRoot*, ShorterNameFirst> histograms;
   std::map<uint32_t, std::vector<const BucketRanges*>> ranges;
   std::map<std::string, SampleCallback, std::less<>> callbacks;
+  std::vector<WeakLink<HistogramProvider>> providers;
 };
 
 namespace {
@@ -60,8 +62,13 @@ HistogramRegistry::~HistogramRegistry() {
 }
 
 HistogramRegistry* HistogramRegistry::Instance() {
-  // Made once, by the first caller; never destroyed.
-  static HistogramRegistry* const instance = new HistogramRegistry;
+  // Made once, by the first caller; never destroyed. From then on the task system's samples
+  // have somewhere to go.
+  static HistogramRegistry* const instance = [] {
+    auto* registry = new HistogramRegistry;
+    InstallTaskMetricsHistograms();
+    return registry;
+  }();
   return instance;
 }
 
@@ -194,6 +201,24 @@ HistogramRegistry::SampleCallback HistogramRegistry::FindCallback(std::string_vi
   if (!containers) return SampleCallback();
   auto it = containers->callbacks.find(name);
   return it == containers->callbacks.end() ? SampleCallback() : it->second;
+}
+
+void HistogramRegistry::AddProvider(WeakLink<HistogramProvider> provider) {
+  app::HeldLock held(&g_lock);
+  if (Containers* containers = CurrentContainers()) {
+    containers->providers.push_back(std::move(provider));
+  }
+}
+
+void HistogramRegistry::ImportProvidedHistograms() {
+  std::vector<WeakLink<HistogramProvider>> providers;
+  {
+    app::HeldLock held(&g_lock);
+    if (Containers* containers = CurrentContainers()) providers = containers->providers;
+  }
+  for (const WeakLink<HistogramProvider>& provider : providers) {
+    if (HistogramProvider* live = provider.get()) live->MergeHistogramDeltas();
+  }
 }
 
 }  // namespace base

@@ -25,11 +25,20 @@
 #include <vector>
 
 #include "base/tasks/callback.h"
+#include "base/tasks/weak_link.h"
 
 namespace base {
 
 class BucketRanges;
 class HistogramRoot;
+
+// A source of histograms kept elsewhere (another process's data, say) that merges them into the
+// registry when asked.
+class HistogramProvider {
+ public:
+  virtual ~HistogramProvider() = default;
+  virtual void MergeHistogramDeltas() = 0;
+};
 
 class HistogramRegistry {
  public:
@@ -59,6 +68,11 @@ class HistogramRegistry {
   static bool SetCallback(std::string_view name, SampleCallback callback);
   static void ClearCallback(std::string_view name);
   static SampleCallback FindCallback(std::string_view name);
+
+  // Providers are held weakly; `ImportProvidedHistograms` asks every live one to merge, without
+  // the registry lock held.
+  static void AddProvider(WeakLink<HistogramProvider> provider);
+  static void ImportProvidedHistograms();
 
   // A registry with new empty containers that replace the current ones until it is destroyed
   // (then the previous ones are current again). For tests that need a clean directory; what

@@ -9,7 +9,10 @@
 #include "base/metrics/sample_map.h"
 #include "base/metrics/sparse_histogram.h"
 #include "base/tasks/bind.h"
+#include "base/tasks/task_metrics_hooks.h"
 #include "base/time/time_values.h"
+#include "base/values/message_buffer.h"
+#include "base/values/message_reader.h"
 
 namespace base {
 namespace {
@@ -204,6 +207,34 @@ TEST_F(HistogramTest, SparseHistogramWritesText) {
   EXPECT_NE(html.find("<br>"), std::string::npos);
 }
 
+TEST_F(HistogramTest, TaskSystemSamplesReachTheirHistograms) {
+  RecordPumpError(PumpErrorEvent::kSetTimerFailed);
+  RecordThreadStatsCreationTime(12);
+  HistogramRoot* errors = HistogramRegistry::FindHistogram("TaskLoop.PumpErrors");
+  ASSERT_NE(errors, nullptr);
+  EXPECT_GE(errors->CopySamples()->GetCount(2), 1);
+  HistogramRoot* times = HistogramRegistry::FindHistogram("TaskLoop.ThreadStatsCreationMs");
+  ASSERT_NE(times, nullptr);
+  EXPECT_GE(times->CopySamples()->GetCount(12), 1);
+}
+
+class CountingProvider : public HistogramProvider {
+ public:
+  void MergeHistogramDeltas() override { ++merges; }
+  int merges = 0;
+  WeakLinkIssuerFor<HistogramProvider> weak_links{this};
+};
+
+TEST_F(HistogramTest, LiveProvidersAreAskedToMerge) {
+  CountingProvider kept;
+  auto gone = std::make_unique<CountingProvider>();
+  HistogramRegistry::AddProvider(kept.weak_links.GetWeakLink());
+  HistogramRegistry::AddProvider(gone->weak_links.GetWeakLink());
+  gone.reset();
+  HistogramRegistry::ImportProvidedHistograms();
+  EXPECT_EQ(kept.merges, 1);
+}
+
 TEST(SampleStoreTest, VectorBucketsAndMerging) {
   BucketRanges ranges(4);
   ranges.set_range(1, 1);
@@ -261,6 +292,53 @@ TEST(SampleStoreTest, MapRefusesWideEntries) {
   copy.Subtract(map);
   EXPECT_EQ(copy.GetCount(4), 0);
   EXPECT_TRUE(copy.Iterator()->Done());
+}
+
+TEST(SampleStoreTest, SerialisedStoresAddBack) {
+  BucketRanges ranges(4);
+  ranges.set_range(1, 1);
+  ranges.set_range(2, 10);
+  ranges.set_range(3, INT32_MAX);
+  ranges.ResetChecksum();
+  SampleVector samples(1, &ranges);
+  samples.Accumulate(3, 2);
+  samples.Accumulate(50, 1);
+  MessageBuffer buffer;
+  ASSERT_TRUE(samples.Serialize(&buffer));
+  SampleVector copy(1, &ranges);
+  MessageReader reader(buffer);
+  ASSERT_TRUE(copy.AddFromMessage(&reader));
+  EXPECT_EQ(copy.GetCount(3), 2);
+  EXPECT_EQ(copy.GetCount(50), 1);
+  EXPECT_EQ(copy.sum(), 56);
+  EXPECT_EQ(copy.redundant_count(), 3);
+
+  // A sum without the redundant count is refused and changes nothing.
+  MessageBuffer short_message;
+  short_message.WriteInt64(99);
+  MessageReader short_reader(short_message);
+  SampleMap map(1);
+  EXPECT_FALSE(map.AddFromMessage(&short_reader));
+  EXPECT_EQ(map.sum(), 0);
+}
+
+TEST_F(HistogramTest, SparseDescriptionRoundTrips) {
+  auto* histogram =
+      static_cast<SparseHistogram*>(SparseHistogram::FactoryGet("Test.Sparse.Info", 1));
+  MessageBuffer buffer;
+  ASSERT_TRUE(histogram->SerializeInfo(&buffer));
+  MessageReader reader(buffer);
+  EXPECT_EQ(SparseHistogram::DeserializeInfo(&reader), histogram);
+  MessageBuffer empty;
+  MessageReader empty_reader(empty);
+  EXPECT_EQ(SparseHistogram::DeserializeInfo(&empty_reader), nullptr);
+
+  histogram->AddCount(8, 2);
+  MessageBuffer samples;
+  histogram->CopySamples()->Serialize(&samples);
+  MessageReader samples_reader(samples);
+  ASSERT_TRUE(histogram->MergeSerializedSamples(&samples_reader));
+  EXPECT_EQ(histogram->CopySamples()->GetCount(8), 4);
 }
 
 TEST(HistogramDeathTest, OneNameWithTwoKindsIsFatal) {

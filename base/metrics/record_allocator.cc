@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "base/metrics/histogram.h"
-#include "base/metrics/segment_corruption_log.h"
 #include "base/metrics/sparse_histogram.h"
 #include "base/process/check.h"
+#include "base/process/logging.h"
 
 namespace base {
 namespace {
@@ -373,7 +373,12 @@ uint32_t RecordAllocator::UsedBytes() const {
 
 void RecordAllocator::MarkCorrupt() const {
   if (!corrupt_.load(std::memory_order_acquire) && !HeaderCorrupt()) {
-    ReportSegmentCorruption(kCorruptionSourceLine, errno, kCorruptionText);
+    int system_error = errno;
+    if (IsSeverityLogged(kLogError)) {
+      LogMessage(__FILE__, kCorruptionSourceLine, kLogError).stream()
+          << kCorruptionText << " (" << SystemErrorToString(static_cast<uint32_t>(system_error))
+          << ")";
+    }
     if (errors_) errors_->Add(1);
   }
   corrupt_.store(true, std::memory_order_release);

@@ -1,5 +1,7 @@
 #include "base/metrics/record_allocator.h"
 
+#include "base/metrics/test/zeroed_segment.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,20 +18,12 @@ using Record = RecordAllocator::RecordHeader;
 
 constexpr uint32_t kType = 0x1234;
 
-// Zero-filled, 8-byte aligned memory standing in for a fresh shared segment.
-class Segment {
+// A fresh segment with views of its header and records.
+class Segment : public ZeroedSegment {
  public:
-  explicit Segment(size_t size) : words_(size / 8, 0), size_(size) {}
-  void* data() { return words_.data(); }
-  size_t size() const { return size_; }
+  using ZeroedSegment::ZeroedSegment;
   Header* header() { return static_cast<Header*>(data()); }
-  Record* record(uint32_t ref) {
-    return reinterpret_cast<Record*>(static_cast<char*>(data()) + ref);
-  }
-
- private:
-  std::vector<uint64_t> words_;
-  size_t size_;
+  Record* record(uint32_t ref) { return reinterpret_cast<Record*>(bytes() + ref); }
 };
 
 RecordAllocator MakeAllocator(Segment& segment, std::string_view name = "", bool readonly = false) {

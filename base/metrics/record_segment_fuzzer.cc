@@ -18,6 +18,7 @@
 #include "base/metrics/histogram_registry.h"
 #include "base/metrics/persistent_histogram_allocator.h"
 #include "base/metrics/record_allocator.h"
+#include "base/process/logging.h"
 
 namespace {
 
@@ -62,7 +63,11 @@ void ReadHistograms(std::unique_ptr<base::RecordAllocator> memory) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static base::HistogramRegistry* registry = base::HistogramRegistry::Instance();
+  static base::HistogramRegistry* registry = [] {
+    // Corrupt images are the point here: their error messages would only slow the run down.
+    base::LogSeverityThreshold = base::kLogFatal;
+    return base::HistogramRegistry::Instance();
+  }();
   (void)registry;
   if (size < 1 + 64) return 0;
   const bool readonly = data[0] & 1;

@@ -21,6 +21,9 @@
 
 namespace base {
 
+class MessageBuffer;
+class MessageReader;
+
 // The 24-byte metadata of a sample store; its layout is part of the shared histogram record.
 struct SamplesMetadata {
   uint64_t id;              // the histogram's name hash (for reported sparse samples, + 1)
@@ -57,8 +60,14 @@ class SampleStore {
   virtual int32_t TotalCount() const = 0;
   // Adds (or subtracts) every sample of `other`, with its sum and redundant count.
   virtual void Add(const SampleStore& other);
+  // Adds a serialised store: the 64-bit sum, the 32-bit redundant count, then (min, max, count)
+  // int32 triples until the message runs short. False when the sum or the count is missing (the
+  // store is then unchanged) or when an entry fits no range here.
+  virtual bool AddFromMessage(MessageReader* reader);
   virtual void Subtract(const SampleStore& other);
   virtual std::unique_ptr<SampleIterator> Iterator() const = 0;
+  // Writes the form `AddFromMessage` reads.
+  virtual bool Serialize(MessageBuffer* buffer) const;
   // Adds (or subtracts) the entries of `iterator`; false when one of them fits no range of this
   // store (entries before it are already applied).
   virtual bool AddOrSubtract(SampleIterator* iterator, Operation operation) = 0;

@@ -11,6 +11,8 @@
 #include "base/metrics/persistent_sample_map.h"
 #include "base/metrics/sample_map.h"
 #include "base/process/check.h"
+#include "base/values/message_buffer.h"
+#include "base/values/message_reader.h"
 
 namespace base {
 
@@ -98,6 +100,24 @@ std::unique_ptr<SampleStore> SparseHistogram::TakeFinalUnreportedSamples() {
 void SparseHistogram::MergeSamples(const SampleStore& samples) {
   app::HeldLock held(&lock_);
   samples_->Add(samples);
+}
+
+bool SparseHistogram::MergeSerializedSamples(MessageReader* reader) {
+  app::HeldLock held(&lock_);
+  return samples_->AddFromMessage(reader);
+}
+
+bool SparseHistogram::SerializeInfo(MessageBuffer* buffer) const {
+  if (!buffer->WriteString8(name())) return false;
+  buffer->WriteInt32(flags());
+  return true;
+}
+
+HistogramRoot* SparseHistogram::DeserializeInfo(MessageReader* reader) {
+  std::string name;
+  int32_t flags = 0;
+  if (!reader->NextString8(&name) || !reader->NextInt32(&flags)) return nullptr;
+  return FactoryGet(name, flags & ~kReceivedFromProcessFlag);
 }
 
 void SparseHistogram::WriteText(std::string* out) const { WriteLines("\n", out); }

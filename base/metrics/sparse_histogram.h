@@ -20,6 +20,7 @@
 
 namespace base {
 
+class MessageBuffer;
 class PersistentHistogramAllocator;
 
 class SparseHistogram : public HistogramRoot {
@@ -45,6 +46,12 @@ class SparseHistogram : public HistogramRoot {
   std::unique_ptr<SampleStore> TakeUnreportedSamples() override;
   std::unique_ptr<SampleStore> TakeFinalUnreportedSamples() override;
   void MergeSamples(const SampleStore& samples) override;
+  bool MergeSerializedSamples(MessageReader* reader) override;
+
+  // Writes the description (name as a 32-bit length and its bytes, then the flags); another
+  // process makes the same histogram from it with `DeserializeInfo` (null when it is malformed).
+  bool SerializeInfo(MessageBuffer* buffer) const;
+  static HistogramRoot* DeserializeInfo(MessageReader* reader);
 
   // Writes a header line with the name and the total count (and the flags when there are any),
   // then one line per value with a bar scaled to the largest count, the count and its share.

@@ -5,7 +5,8 @@
 
 namespace base {
 
-CrossThreadObserverRosterBase::CrossThreadObserverRosterBase() {
+CrossThreadObserverRosterBase::CrossThreadObserverRosterBase(bool existing_only)
+    : existing_only_(existing_only) {
   observers_.max_load_factor(1.0f);
   observers_.rehash(8);
   current_notification_.Allocate();

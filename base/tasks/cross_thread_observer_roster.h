@@ -11,8 +11,9 @@
 // is delivering a notification of this roster gets that notification as well. An observer removed
 // before its delivery takes the roster's lock is not called; one removed afterwards may be called
 // once more. Every delivery task holds a reference to the roster, so the roster outlives its
-// queued deliveries. The map is changed only under the roster's lock, and observers are never
-// called under it.
+// queued deliveries. A roster made existing-only does not give an observer added during a
+// delivery the notification being delivered. The map is changed only under the roster's lock, and
+// observers are never called under it.
 
 #ifndef BASE_TASKS_CROSS_THREAD_OBSERVER_ROSTER_H_
 #define BASE_TASKS_CROSS_THREAD_OBSERVER_ROSTER_H_
@@ -45,7 +46,7 @@ class CrossThreadObserverRosterBase : public app::RefCountedObject {
   void NotifyEntries(const CodeLocation& location, const MethodClosure& method);
 
  protected:
-  CrossThreadObserverRosterBase();
+  explicit CrossThreadObserverRosterBase(bool existing_only);
   ~CrossThreadObserverRosterBase() override;
 
  private:
@@ -58,7 +59,7 @@ class CrossThreadObserverRosterBase : public app::RefCountedObject {
                       const NotificationRecord& record);
   void PostDeliveryLocked(void* observer, TaskRunner* runner, const NotificationRecord& record);
 
-  const bool existing_only_ = false;
+  const bool existing_only_;
   app::LockWord lock_;
   std::unordered_map<const void*, app::RefPtr<TaskRunner>> observers_;
   // Each thread's notification being delivered there, or null.
@@ -68,7 +69,11 @@ class CrossThreadObserverRosterBase : public app::RefCountedObject {
 template <typename Observer>
 class CrossThreadObserverRoster final : public CrossThreadObserverRosterBase {
  public:
-  CrossThreadObserverRoster() = default;
+  CrossThreadObserverRoster() : CrossThreadObserverRosterBase(/*existing_only=*/false) {}
+  // With `existing_only`, an observer added while a notification is delivered on its thread does
+  // not get that notification.
+  explicit CrossThreadObserverRoster(bool existing_only)
+      : CrossThreadObserverRosterBase(existing_only) {}
 
   void AddObserver(Observer* observer) { AddEntry(observer); }
   void RemoveObserver(const Observer* observer) { RemoveEntry(observer); }

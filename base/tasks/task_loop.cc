@@ -14,6 +14,7 @@
 #include "base/tasks/task_trace_hooks.h"
 #include "base/tasks/ui_message_pump.h"
 #include "base/threads/thread_context_tracker.h"
+#include "base/trace/trace_scope.h"
 #include "base/time/fine_timer_period.h"
 
 namespace base {
@@ -268,9 +269,9 @@ void TaskLoop::RunTask(QueuedTask* task) {
 
   TaskTraceScope trace;
   if (trace.hooks() != nullptr) trace.Begin(trace.hooks()->begin_loop_task, *task);
-  ThreadContextTracker* tracker =
-      GetContextTrackingMode() != ContextTrackingMode::kOff ? GetThreadContextTracker() : nullptr;
-  if (tracker != nullptr) tracker->PushTaskName(task->posted_from.file_name());
+  // Names the task on the thread's context tracker while tracking is on; popped when the task
+  // is done, before the trace event closes.
+  TaskContextScope context(task->posted_from.file_name());
 
   task_observers_.Notify(&TaskRunObserver::WillRunTask, *task);
   RunAnnotatedTask(&task_annotator_, kQueueName, task);
@@ -278,7 +279,6 @@ void TaskLoop::RunTask(QueuedTask* task) {
 
   task_execution_allowed_ = true;
   current_task_ = outer_task;
-  if (tracker != nullptr) tracker->PopTaskName();
 }
 
 bool TaskLoop::DiscardQueuedTasks() {

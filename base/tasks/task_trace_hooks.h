@@ -28,6 +28,8 @@ class QueuedTask;
 struct TaskTraceRecord {
   void* event = nullptr;
   uint64_t handle = 0;
+  // The name the event was recorded under, for its end.
+  const char* name = nullptr;
 };
 
 struct TaskTraceHooks {

@@ -7,6 +7,7 @@
 #include "base/process/check.h"
 #include "base/tasks/bind.h"
 #include "base/tasks/task_runner_handle.h"
+#include "base/tasks/worker_marker_slot.h"
 #include "base/threads/lazy_singleton_word.h"
 #include "base/threads/thread_slot.h"
 #include "win/com.h"
@@ -86,6 +87,8 @@ void TaskWorkerThread::Join() {
 
 void TaskWorkerThread::Run() {
   thread_id_.store(OsThread::CurrentId(), std::memory_order_release);
+  // Pool threads carry the worker marker (their task statistics are not named after the thread).
+  GetWorkerMarkerSlot()->Set(this);
   OsThread::SetName(name_ + "/" + std::to_string(thread_id()));
   // From here on the thread object may be owned by the pool's state, which destroys it only after
   // joining this thread.
@@ -95,6 +98,7 @@ void TaskWorkerThread::Run() {
   started_.Raise();
   pool->state()->RunThread(this);
   GetTaskWorkerThreadSlot().Set(nullptr);
+  GetWorkerMarkerSlot()->Set(nullptr);
   pool_.Reset();
   // This may be the pool's last reference: its release then hands the destruction to the
   // creator's thread, because this thread still counts as one of the pool's.

@@ -14,25 +14,15 @@
 #include "base/tasks/process_work_scheduler.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/task_worker.h"
+#include "base/tasks/test/counted_task.h"
 #include "base/tasks/test/thread_with_loop.h"
 #include "base/threads/signal_event.h"
 
 namespace base {
 namespace {
 
-struct DestroyCounter {
-  explicit DestroyCounter(std::atomic<int>* counter) : counter(counter) {}
-  DestroyCounter(DestroyCounter&& other) noexcept
-      : counter(std::exchange(other.counter, nullptr)) {}
-  ~DestroyCounter() {
-    if (counter) counter->fetch_add(1);
-  }
-  std::atomic<int>* counter;
-};
-
 BoundCallback Task(std::function<void()> body, std::atomic<int>* destroyed = nullptr) {
-  return BindOnce([](std::function<void()> run, DestroyCounter) { run(); }, std::move(body),
-                  DestroyCounter(destroyed));
+  return CountedTask(std::move(body), destroyed);
 }
 
 class DestroyedObserver : public TaskWorkerObserver {
@@ -268,6 +258,8 @@ TEST_F(TaskWorkerRunnersTest, TraceEventsAreRecordedInsideThePoolsLock) {
   static const PoolTraceHooks kHooks = {&BeginFlow, &BeginRun, &Ignore, &IgnoreInfo, &End};
   app::RefPtr<TaskWorker> pool = app::MakeRefCounted<TaskWorker>(2, "Traced", 1);
   g_traced_state = pool->state();
+  g_flow_events = 0;
+  g_flow_events_without_lock = 0;
   InstallPoolTraceHooks(&kHooks);
   SignalEvent done(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
   std::atomic<int> left{3};

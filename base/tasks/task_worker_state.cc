@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/api/binding/held_lock.h"
+#include "base/metrics/histogram.h"
 #include "base/process/check.h"
 #include "base/tasks/pool_trace_hooks.h"
 #include "base/tasks/process_work_scheduler.h"
@@ -22,8 +23,6 @@ std::atomic<WorkerPostHook> g_worker_post_hook{nullptr};
 // Flags of the pool's flow events: link id and process-scoped ids, then flow out or flow in.
 constexpr uint32_t kFlowOutFlags = 0x206;
 constexpr uint32_t kFlowInFlags = 0x106;
-
-constexpr int kBlockShutdown = static_cast<int>(WorkerStopPolicy::kBlockShutdown);
 
 bool IsBlockShutdown(WorkerStopPolicy behaviour) {
   return behaviour == WorkerStopPolicy::kBlockShutdown;
@@ -398,12 +397,16 @@ void TaskWorkerState::Shutdown(int32_t must_run_allowance) {
   if (TaskWorkerObserver* observer = observer_.load(std::memory_order_acquire)) {
     observer->OnShutdownWaitStarting();
   }
+  const MonotonicTime start = MonotonicTime::Now();
   app::AcquireLockWord(&lock_);
   while (thread_being_created_ || running_awaited_tasks_ > 0 || pending_must_run_tasks_ > 0) {
     if (threads_.empty() && !thread_being_created_) break;  // the last start failed
     can_shutdown_.Wait();
   }
   lock_.Release();
+  static Histogram* const shutdown_wait = Histogram::GetOrCreateForDurations(
+      "TaskWorker.ShutdownWait", Duration::FromMilliseconds(1), Duration::FromSeconds(10), 50, 1);
+  if (shutdown_wait != nullptr) shutdown_wait->AddDuration(MonotonicTime::Now() - start);
 }
 
 bool TaskWorkerState::IsWorkerThread() {

@@ -9,25 +9,14 @@
 #include <vector>
 
 #include "base/tasks/bind.h"
+#include "base/tasks/test/counted_task.h"
 #include "base/threads/signal_event.h"
 
 namespace base {
 namespace {
 
-// Runs `body` when run; counts the callback's destruction in `destroyed` (run or not).
-struct DestroyCounter {
-  explicit DestroyCounter(std::atomic<int>* counter) : counter(counter) {}
-  DestroyCounter(DestroyCounter&& other) noexcept
-      : counter(std::exchange(other.counter, nullptr)) {}
-  ~DestroyCounter() {
-    if (counter) counter->fetch_add(1);
-  }
-  std::atomic<int>* counter;
-};
-
 BoundCallback Task(std::function<void()> body, std::atomic<int>* destroyed = nullptr) {
-  return BindOnce([](std::function<void()> run, DestroyCounter) { run(); }, std::move(body),
-                  DestroyCounter(destroyed));
+  return CountedTask(std::move(body), destroyed);
 }
 
 class ShutdownObserver : public TaskWorkerObserver {

@@ -14,7 +14,7 @@ namespace base {
 
 namespace {
 
-// One conversion specification, as far as the formatters need it.
+// One conversion directive, as far as the formatters need it.
 struct Spec {
   char flags[6] = {};
   int flag_count = 0;
@@ -27,7 +27,7 @@ struct Spec {
   char conversion = 0;
 };
 
-// Parses the specification after a '%'. Gives the unit after it, or null for an incomplete or
+// Parses the directive after a '%'. Gives the unit after it, or null for an incomplete or
 // unknown one. '%' itself is conversion '%'.
 template <typename Unit>
 const Unit* ParseSpec(const Unit* at, Spec* spec) {

@@ -69,6 +69,7 @@ class ThreadContextTracker {
   void PopFrame() {
     if (!pseudo_stack_.empty()) pseudo_stack_.pop_back();
   }
+  size_t pseudo_stack_depth() const { return pseudo_stack_.size(); }
 
   // Task names, pushed and popped in pairs while context tracking is on. A push beyond 16 names is
   // ignored; a pop of an empty stack does nothing.
@@ -78,6 +79,8 @@ class ThreadContextTracker {
   void PopTaskName() {
     if (!task_names_.empty()) task_names_.pop_back();
   }
+  size_t task_name_count() const { return task_names_.size(); }
+  const char* top_task_name() const { return task_names_.empty() ? nullptr : task_names_.back(); }
 
   // Work that must not be attributed (the tracker's own allocations, the trace recorder making a
   // thread's event buffer) is bracketed by these; snapshots are refused inside.

@@ -7,7 +7,7 @@
 #include "base/process/logging.h"
 #include "base/threads/lazy_singleton_word.h"
 #include "win/last_error.h"
-#include "win/module.h"
+#include "win/modules.h"
 
 namespace base {
 

@@ -75,6 +75,7 @@ bool CaptureLine(int32_t, const char* file, int32_t line, size_t, const std::str
 
 TEST(HiddenMessageWindowTest, WithoutARegisteredClassCreationFailsAndIsLogged) {
   GetHiddenMessageWindowClass();  // the process's class takes the name
+  g_logged_lines.clear();
   InstallLogHandler(&CaptureLine);
   HiddenMessageWindowClass duplicate;  // its registration fails
   EXPECT_EQ(duplicate.atom, 0);

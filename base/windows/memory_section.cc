@@ -13,7 +13,7 @@
 #include "base/metrics/histogram.h"
 #include "base/metrics/sparse_histogram.h"
 #include "base/text/utf_conversion.h"
-#include "base/windows/random_token.h"
+#include "base/process/random_bytes.h"
 
 namespace base {
 namespace {

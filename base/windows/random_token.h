@@ -1,11 +1,9 @@
-// Cryptographic random bytes and unguessable 128-bit tokens.
+// Unguessable 128-bit tokens.
 //
-//   uint8_t key[32];
-//   base::FillRandomBytes(key, sizeof(key));
 //   base::RandomToken token = base::RandomToken::Generate();
 //
-// The bytes come from the operating system's cryptographic random source; a failure of the
-// source is a fatal trap (a process that cannot make secrets must not go on). Any thread.
+// Both words come from the operating system's cryptographic random source
+// (base/process/random_bytes.h); a failure of the source is a fatal trap. Any thread.
 
 #ifndef BASE_WINDOWS_RANDOM_TOKEN_H_
 #define BASE_WINDOWS_RANDOM_TOKEN_H_
@@ -14,12 +12,6 @@
 #include <cstdint>
 
 namespace base {
-
-// Fills `size` bytes at `buffer` (in requests of at most 0xFFFFFFFF bytes); 0 does nothing.
-void FillRandomBytes(void* buffer, size_t size);
-
-// 8 random bytes as an unsigned 64-bit value.
-uint64_t GetRandomUint64();
 
 // Two random 64-bit words.
 struct RandomToken {

@@ -6,7 +6,7 @@
 #include "win/environment_strings.h"
 #include "win/last_error.h"
 #include "win/synch.h"
-#include "win/system_library.h"
+#include "win/modules.h"
 
 namespace base {
 

@@ -13,7 +13,7 @@
 #include "base/tasks/task_loop.h"
 #include "base/tasks/test/thread_with_loop.h"
 #include "base/windows/registry_walkers.h"
-#include "win/system_library.h"
+#include "win/modules.h"
 
 namespace base {
 namespace {
@@ -171,9 +171,9 @@ TEST_F(RegistryKeyTest, DeletingTrees) {
 
   // The same without the view-aware deletion of the registry services.
   MakeKey(u"Software\\KilnTest\\Plain\\Child\\");
-  win::SetSystemLibraryMissingForTesting(u"advapi32.dll", true);
+  win::SetModuleMissingForTesting(u"advapi32.dll", true);
   EXPECT_EQ(DeleteRegistryKeyTree(win::kHkeyCurrentUser, u"Software\\KilnTest\\Plain\\", 0), 0);
-  win::SetSystemLibraryMissingForTesting(u"advapi32.dll", false);
+  win::SetModuleMissingForTesting(u"advapi32.dll", false);
   EXPECT_FALSE(Exists(u"Software\\KilnTest\\Plain"));
 }
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "base/files/file_path.h"
-#include "win/module.h"
+#include "win/modules.h"
 #include "win/version_block.h"
 
 namespace base {

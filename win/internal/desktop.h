@@ -29,6 +29,7 @@ DWORD CurrentThreadId();
 class ThreadQueue {
  public:
   explicit ThreadQueue(DWORD thread_id) : thread_id_(thread_id) {}
+  ~ThreadQueue();
   ThreadQueue(const ThreadQueue&) = delete;
   ThreadQueue& operator=(const ThreadQueue&) = delete;
 
@@ -46,6 +47,10 @@ class ThreadQueue {
   void Get(MSG* message, HWND filter, UINT first, UINT last);
   DWORD Status(UINT flags);
   DWORD Wait(DWORD milliseconds, DWORD wake_mask, bool input_available);
+  // The same, also waiting for `count` handles: gives the index of a signalled handle, or
+  // kMsgWaitObject0 + count for input.
+  DWORD WaitWithHandles(const HANDLE* handles, DWORD count, DWORD milliseconds, DWORD wake_mask,
+                        bool input_available);
   void SetTimer(HWND window, UINT_PTR id, UINT milliseconds);
   bool KillTimer(HWND window, UINT_PTR id);
   // Drops the posted messages and timers of a window being destroyed.
@@ -75,6 +80,10 @@ class ThreadQueue {
   bool closed_ = false;
   bool quit_pending_ = false;
   int quit_code_ = 0;
+  // An eventfd made by the first wait that also waits for handles; every change of the queue
+  // makes it readable. -1 until then.
+  int wake_fd_ = -1;
+  void WakeWaiterLocked();
   // Kinds of input posted since the queue was last looked at, and when that was.
   UINT new_bits_ = 0;
   std::int64_t last_look_ = 0;

@@ -1,4 +1,4 @@
-#include "win/module.h"
+#include "win/modules.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

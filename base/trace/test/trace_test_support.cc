@@ -1,0 +1,46 @@
+#include "base/trace/test/trace_test_support.h"
+
+#include "app/api/binding/held_lock.h"
+
+namespace base {
+
+void ResetTraceRecorderForTesting() {
+  TraceRecorder* recorder = GetTraceRecorder();
+  recorder->DisableModes(kRecordingMode | kFilteringMode);
+  app::HeldLock held(recorder->main_lock());
+  recorder->TakeBufferLocked();
+}
+
+void TraceRecorderTest::SetUp() { ResetTraceRecorderForTesting(); }
+
+void TraceRecorderTest::TearDown() { ResetTraceRecorderForTesting(); }
+
+void TraceRecorderTest::EnableRecording(const char* categories, int32_t mode) {
+  recorder()->EnableModes(TraceSettings(categories, mode), kRecordingMode);
+}
+
+std::vector<const TraceEvent*> TraceRecorderTest::TakeEvents() {
+  recorder()->DisableModes(kRecordingMode);
+  {
+    app::HeldLock held(recorder()->main_lock());
+    recorder()->ReturnSharedChunkLocked();
+    taken_ = recorder()->TakeBufferLocked();
+  }
+  std::vector<const TraceEvent*> events;
+  while (const EventChunk* chunk = taken_->NextChunkToDrain()) {
+    for (uint64_t i = 0; i < chunk->used(); ++i) events.push_back(chunk->EventAt(i));
+  }
+  return events;
+}
+
+std::vector<std::string> TraceRecorderTest::TakeEventsAsJson() {
+  std::vector<std::string> texts;
+  for (const TraceEvent* event : TakeEvents()) {
+    std::string json;
+    event->AppendAsJson(&json, {});
+    texts.push_back(json);
+  }
+  return texts;
+}
+
+}  // namespace base
