@@ -8,8 +8,11 @@
 #include <string>
 
 #include "base/text/utf_conversion.h"
+#include "win/dpi_awareness.h"
+#include "win/process_mitigation.h"
 #include "win/processes.h"
 #include "win/registry.h"
+#include "win/system_metrics.h"
 
 namespace win {
 
@@ -35,6 +38,16 @@ const ModuleTable::Export kKernelExports[] = {
     {"DeleteProcThreadAttributeList", AsProc(&DeleteProcThreadAttributeList)},
     {"InitializeProcThreadAttributeList", AsProc(&InitializeProcThreadAttributeList)},
     {"UpdateProcThreadAttribute", AsProc(&UpdateProcThreadAttribute)},
+    {"GetProcessMitigationPolicy", AsProc(&GetProcessMitigationPolicy)},
+};
+
+const ModuleTable::Export kShellCoreExports[] = {
+    {"GetProcessDpiAwareness", AsProc(&GetProcessDpiAwareness)},
+    {"SetProcessDpiAwareness", AsProc(&SetProcessDpiAwareness)},
+};
+
+const ModuleTable::Export kUserExports[] = {
+    {"GetAutoRotationState", AsProc(&GetAutoRotationState)},
 };
 
 const ModuleTable::Export kRegistryServicesExports[] = {
@@ -47,6 +60,8 @@ const ModuleTable kModules[] = {
     {u"kernel32.dll", kKernelExports, sizeof(kKernelExports) / sizeof(kKernelExports[0])},
     {u"advapi32.dll", kRegistryServicesExports,
      sizeof(kRegistryServicesExports) / sizeof(kRegistryServicesExports[0])},
+    {u"shcore.dll", kShellCoreExports, sizeof(kShellCoreExports) / sizeof(kShellCoreExports[0])},
+    {u"user32.dll", kUserExports, sizeof(kUserExports) / sizeof(kUserExports[0])},
 };
 
 HMODULE AsHandle(const ModuleTable& module) {

@@ -117,7 +117,7 @@ HRESULT SHGetKnownFolderPath(const GUID& folder, DWORD, HANDLE, char16_t** path)
   }
   if (result != kSOk) return result;
   auto* block = static_cast<char16_t*>(CoTaskMemAlloc((text.size() + 1) * sizeof(char16_t)));
-  if (block == nullptr) return static_cast<HRESULT>(0x8007000E);  // E_OUTOFMEMORY
+  if (block == nullptr) return kEOutOfMemory;
   std::memcpy(block, text.c_str(), (text.size() + 1) * sizeof(char16_t));
   *path = block;
   return kSOk;

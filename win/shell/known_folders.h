@@ -27,6 +27,7 @@
 #define WIN_SHELL_KNOWN_FOLDERS_H_
 
 #include "win/com.h"
+#include "win/com_object.h"
 #include "win/guid.h"
 #include "win/handles.h"
 #include "win/window.h"
@@ -49,7 +50,6 @@ inline constexpr int kCsidlProfile = 0x28;
 inline constexpr int kCsidlProgramFilesX86 = 0x2A;
 inline constexpr int kCsidlFlagCreate = 0x8000;  // CSIDL_FLAG_CREATE
 
-inline constexpr HRESULT kEFail = static_cast<HRESULT>(0x80004005);  // E_FAIL
 
 // Known folder identifiers (FOLDERID_*).
 inline constexpr GUID kFolderIdProfile = {
