@@ -3,6 +3,8 @@
 #include <mutex>
 #include <vector>
 
+#include "win/shell/shell_link.h"
+
 namespace win {
 
 namespace {
@@ -13,8 +15,11 @@ struct ClassEntry {
 };
 
 std::mutex g_classes_mutex;
+// The classes this layer implements are there from the start.
 std::vector<ClassEntry>& Classes() {
-  static auto* classes = new std::vector<ClassEntry>();  // never destroyed
+  static auto* classes = new std::vector<ClassEntry>{
+      {kClsidShellLink, &CreateShellLinkObject},
+  };  // never destroyed
   return *classes;
 }
 
