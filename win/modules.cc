@@ -9,6 +9,7 @@
 
 #include "base/text/utf_conversion.h"
 #include "win/dpi_awareness.h"
+#include "win/event_tracing.h"
 #include "win/process_mitigation.h"
 #include "win/processes.h"
 #include "win/registry.h"
@@ -51,6 +52,9 @@ const ModuleTable::Export kUserExports[] = {
 };
 
 const ModuleTable::Export kRegistryServicesExports[] = {
+    {"EventRegister", AsProc(&EventRegister)},
+    {"EventUnregister", AsProc(&EventUnregister)},
+    {"EventWrite", AsProc(&EventWrite)},
     {"RegDeleteKeyExW", AsProc(&RegDeleteKeyExW)},
 };
 
