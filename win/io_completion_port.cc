@@ -1,6 +1,7 @@
 #include "win/io_completion_port.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <time.h>
@@ -14,6 +15,7 @@
 #include <unordered_map>
 
 #include "win/internal/io_completion.h"
+#include "win/internal/kernel_objects.h"
 
 namespace win {
 
@@ -26,37 +28,28 @@ struct Packet {
   DWORD error;
 };
 
-// One port: its packets, and the eventfd that is readable while there are any. The port owns
-// both descriptors; a thread still waiting on a closed port keeps them open until it has left.
-class Port {
+// The packets of one port and the eventfd that is readable while there are any (or once the port
+// is closed). Waiters hold it, so it outlives a close that happens while they wait.
+class PortQueue {
  public:
-  Port(int epoll_fd, int event_fd, DWORD concurrency)
-      : epoll_fd_(epoll_fd), event_fd_(event_fd), concurrency_(concurrency) {}
-  Port(const Port&) = delete;
-  Port& operator=(const Port&) = delete;
-  ~Port() {
-    close(event_fd_);
-    if (epoll_fd_ >= 0) close(epoll_fd_);
-  }
+  explicit PortQueue(int event_fd) : event_fd_(event_fd) {}
+  PortQueue(const PortQueue&) = delete;
+  PortQueue& operator=(const PortQueue&) = delete;
+  ~PortQueue() { close(event_fd_); }
 
-  // For a port whose descriptor was closed behind our back (its number now names something
-  // else): the number must not be closed again.
-  void DisownDescriptor() { epoll_fd_ = -1; }
+  int event_fd() const { return event_fd_; }
+
+  void Post(const Packet& packet) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    packets_.push_back(packet);
+    SignalLocked();
+  }
 
   // Wakes every waiter, which then finds the port closed.
   void Close() {
     std::lock_guard<std::mutex> lock(mutex_);
     closed_ = true;
-    const uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = write(event_fd_, &one, sizeof(one));
-  }
-
-  void Post(const Packet& packet) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    packets_.push_back(packet);
-    const uint64_t one = 1;
-    // The counter only says "packets are queued"; a full counter is readable as well.
-    [[maybe_unused]] ssize_t written = write(event_fd_, &one, sizeof(one));
+    SignalLocked();
   }
 
   // Takes the oldest packet; false when there is none or the port is closed.
@@ -73,51 +66,62 @@ class Port {
     return true;
   }
 
-  // Sleeps until packets may be queued or `timeout_ms` (-1: no limit) passed; false on timeout.
-  bool WaitForPackets(int timeout_ms) {
-    epoll_event event;
-    for (;;) {
-      const int ready = epoll_wait(epoll_fd_, &event, 1, timeout_ms);
-      if (ready > 0) return true;
-      if (ready == 0) return false;
-      if (errno != EINTR) return false;
-    }
+  bool closed() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return closed_;
   }
 
-  DWORD concurrency() const { return concurrency_; }
-
  private:
-  int epoll_fd_;
+  void SignalLocked() {
+    const uint64_t one = 1;
+    // The counter only says "look again"; a full counter is readable as well.
+    [[maybe_unused]] ssize_t written = write(event_fd_, &one, sizeof(one));
+  }
+
   const int event_fd_;
-  const DWORD concurrency_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::deque<Packet> packets_;
   bool closed_ = false;
 };
 
+// The kernel object behind a port's descriptor (an epoll descriptor whose set holds the queue's
+// eventfd). CloseHandle forgets it, which closes the queue.
+class PortObject final : public internal::KernelObject {
+ public:
+  PortObject(std::shared_ptr<PortQueue> queue, DWORD concurrency)
+      : KernelObject(Kind::kIoCompletionPort),
+        queue_(std::move(queue)),
+        concurrency_(concurrency) {}
+  ~PortObject() override { queue_->Close(); }
+
+  const std::shared_ptr<PortQueue>& queue() const { return queue_; }
+  DWORD concurrency() const { return concurrency_; }
+
+ private:
+  std::shared_ptr<PortQueue> queue_;
+  const DWORD concurrency_;
+};
+
 struct Association {
-  std::weak_ptr<Port> port;
+  std::weak_ptr<PortQueue> port;
   ULONG_PTR key;
 };
 
-// Every port by its descriptor, and every associated file. A new port replaces a stale entry
-// that a descriptor closed elsewhere left behind.
-struct PortTable {
+// Files associated with a port. An association ends with its port.
+struct AssociationTable {
   std::mutex mutex;
-  std::unordered_map<HANDLE, std::shared_ptr<Port>> ports;
   std::unordered_map<HANDLE, Association> files;
 };
 
-PortTable& Table() {
-  static PortTable* const table = new PortTable;
+AssociationTable& Associations() {
+  static AssociationTable* const table = new AssociationTable;
   return *table;
 }
 
-std::shared_ptr<Port> FindPort(HANDLE handle) {
-  PortTable& table = Table();
-  std::lock_guard<std::mutex> lock(table.mutex);
-  auto found = table.ports.find(handle);
-  return found == table.ports.end() ? nullptr : found->second;
+std::shared_ptr<PortQueue> FindPort(HANDLE handle) {
+  std::shared_ptr<internal::KernelObject> object = internal::FindObject(handle);
+  if (!object || object->kind() != internal::KernelObject::Kind::kIoCompletionPort) return nullptr;
+  return static_cast<PortObject*>(object.get())->queue();
 }
 
 int64_t NowMilliseconds() {
@@ -141,19 +145,22 @@ HANDLE CreatePort(DWORD concurrency) {
     close(epoll_fd);
     return 0;
   }
-  auto port = std::make_shared<Port>(epoll_fd, event_fd, concurrency);
-  PortTable& table = Table();
-  std::lock_guard<std::mutex> lock(table.mutex);
-  std::shared_ptr<Port>& entry = table.ports[epoll_fd];
-  if (entry) entry->DisownDescriptor();
-  entry = std::move(port);
+  internal::RegisterObject(
+      epoll_fd, std::make_shared<PortObject>(std::make_shared<PortQueue>(event_fd), concurrency));
   return epoll_fd;
+}
+
+// Waits until the queue's eventfd is readable or `timeout_ms` (-1: no limit) passed.
+void WaitForPackets(const PortQueue& queue, int timeout_ms) {
+  pollfd wanted = {queue.event_fd(), POLLIN, 0};
+  while (poll(&wanted, 1, timeout_ms) < 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace
 
 HANDLE CreateIoCompletionPort(HANDLE file, HANDLE existing_port, ULONG_PTR key, DWORD concurrency) {
-  if (file == kIoPortInvalidHandle) {
+  if (file == kInvalidHandleValue) {
     if (existing_port != 0) {
       SetLastError(kErrorInvalidParameter);
       return 0;
@@ -164,24 +171,27 @@ HANDLE CreateIoCompletionPort(HANDLE file, HANDLE existing_port, ULONG_PTR key, 
     SetLastError(kErrorInvalidHandle);
     return 0;
   }
-  PortTable& table = Table();
-  std::lock_guard<std::mutex> lock(table.mutex);
-  auto port = table.ports.find(existing_port);
-  if (port == table.ports.end()) {
+  std::shared_ptr<PortQueue> port = FindPort(existing_port);
+  if (!port) {
     SetLastError(kErrorInvalidHandle);
     return 0;
   }
+  AssociationTable& table = Associations();
+  std::lock_guard<std::mutex> lock(table.mutex);
   auto association = table.files.find(file);
-  if (association != table.files.end() && !association->second.port.expired()) {
-    SetLastError(kErrorInvalidParameter);
-    return 0;
+  if (association != table.files.end()) {
+    std::shared_ptr<PortQueue> current = association->second.port.lock();
+    if (current && !current->closed()) {
+      SetLastError(kErrorInvalidParameter);
+      return 0;
+    }
   }
-  table.files[file] = Association{port->second, key};
+  table.files[file] = Association{port, key};
   return existing_port;
 }
 
 BOOL PostQueuedCompletionStatus(HANDLE port, DWORD bytes, ULONG_PTR key, OVERLAPPED* overlapped) {
-  std::shared_ptr<Port> found = FindPort(port);
+  std::shared_ptr<PortQueue> found = FindPort(port);
   if (!found) {
     SetLastError(kErrorInvalidHandle);
     return 0;
@@ -193,12 +203,12 @@ BOOL PostQueuedCompletionStatus(HANDLE port, DWORD bytes, ULONG_PTR key, OVERLAP
 BOOL GetQueuedCompletionStatus(HANDLE port, DWORD* bytes, ULONG_PTR* key, OVERLAPPED** overlapped,
                                DWORD milliseconds) {
   *overlapped = nullptr;
-  std::shared_ptr<Port> found = FindPort(port);
+  std::shared_ptr<PortQueue> found = FindPort(port);
   if (!found) {
     SetLastError(kErrorInvalidHandle);
     return 0;
   }
-  const bool unlimited = milliseconds == kIoPortInfinite;
+  const bool unlimited = milliseconds == kInfinite;
   const int64_t deadline = NowMilliseconds() + milliseconds;
   Packet packet;
   bool closed = false;
@@ -216,7 +226,7 @@ BOOL GetQueuedCompletionStatus(HANDLE port, DWORD* bytes, ULONG_PTR* key, OVERLA
       }
       timeout_ms = static_cast<int>(left);
     }
-    found->WaitForPackets(timeout_ms);
+    WaitForPackets(*found, timeout_ms);
   }
   *bytes = packet.bytes;
   *key = packet.key;
@@ -230,39 +240,21 @@ BOOL GetQueuedCompletionStatus(HANDLE port, DWORD* bytes, ULONG_PTR* key, OVERLA
 
 namespace internal {
 
-BOOL CloseIoCompletionPort(HANDLE port) {
-  std::shared_ptr<Port> closing;
-  {
-    PortTable& table = Table();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    auto found = table.ports.find(port);
-    if (found == table.ports.end()) {
-      SetLastError(kErrorInvalidHandle);
-      return 0;
-    }
-    closing = std::move(found->second);
-    table.ports.erase(found);
-    std::erase_if(table.files, [&](const auto& entry) {
-      std::shared_ptr<Port> associated = entry.second.port.lock();
-      return !associated || associated == closing;
-    });
-  }
-  closing->Close();
-  return 1;
-}
-
 bool QueueFileCompletion(HANDLE file, OVERLAPPED* overlapped, DWORD bytes, DWORD error) {
-  std::shared_ptr<Port> port;
+  std::shared_ptr<PortQueue> port;
   ULONG_PTR key = 0;
   {
-    PortTable& table = Table();
+    AssociationTable& table = Associations();
     std::lock_guard<std::mutex> lock(table.mutex);
     auto found = table.files.find(file);
     if (found == table.files.end()) return false;
     port = found->second.port.lock();
     key = found->second.key;
+    if (!port || port->closed()) {
+      table.files.erase(found);
+      return false;
+    }
   }
-  if (!port) return false;
   overlapped->Internal = error;
   overlapped->InternalHigh = bytes;
   port->Post(Packet{bytes, key, overlapped, error});

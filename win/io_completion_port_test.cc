@@ -13,10 +13,10 @@ namespace {
 class IoCompletionPortTest : public testing::Test {
  protected:
   void SetUp() override {
-    port_ = CreateIoCompletionPort(kIoPortInvalidHandle, 0, 0, 1);
+    port_ = CreateIoCompletionPort(kInvalidHandleValue, 0, 0, 1);
     ASSERT_GT(port_, 0);
   }
-  void TearDown() override { EXPECT_TRUE(internal::CloseIoCompletionPort(port_)); }
+  void TearDown() override { EXPECT_TRUE(CloseHandle(port_)); }
 
   HANDLE port_ = 0;
 };
@@ -33,7 +33,7 @@ TEST_F(IoCompletionPortTest, PacketsComeOutFirstPostedFirst) {
   EXPECT_EQ(bytes, 10u);
   EXPECT_EQ(key, 1u);
   EXPECT_EQ(overlapped, &first);
-  ASSERT_TRUE(GetQueuedCompletionStatus(port_, &bytes, &key, &overlapped, kIoPortInfinite));
+  ASSERT_TRUE(GetQueuedCompletionStatus(port_, &bytes, &key, &overlapped, kInfinite));
   EXPECT_EQ(overlapped, &second);
 
   // Nothing left: a timed dequeue gives up with the timeout error and no packet.
@@ -49,7 +49,7 @@ TEST_F(IoCompletionPortTest, APostFromAnotherThreadWakesAWaiter) {
   DWORD bytes;
   ULONG_PTR key = 0;
   OVERLAPPED* overlapped = nullptr;
-  EXPECT_TRUE(GetQueuedCompletionStatus(port_, &bytes, &key, &overlapped, kIoPortInfinite));
+  EXPECT_TRUE(GetQueuedCompletionStatus(port_, &bytes, &key, &overlapped, kInfinite));
   poster.join();
   EXPECT_EQ(key, 7u);
   EXPECT_EQ(overlapped, &marker);
@@ -84,22 +84,37 @@ TEST_F(IoCompletionPortTest, AssociatedFilesCompleteUnderTheirKeyWithTheirError)
 }
 
 TEST(IoCompletionPortCloseTest, ClosingAPortWakesItsWaitersEmptyHanded) {
-  const HANDLE port = CreateIoCompletionPort(kIoPortInvalidHandle, 0, 0, 1);
+  const HANDLE port = CreateIoCompletionPort(kInvalidHandleValue, 0, 0, 1);
   ASSERT_GT(port, 0);
   BOOL result = 1;
   OVERLAPPED* overlapped = reinterpret_cast<OVERLAPPED*>(1);
   std::thread waiter([&] {
     DWORD bytes;
     ULONG_PTR key;
-    result = GetQueuedCompletionStatus(port, &bytes, &key, &overlapped, kIoPortInfinite);
+    result = GetQueuedCompletionStatus(port, &bytes, &key, &overlapped, kInfinite);
   });
-  EXPECT_TRUE(internal::CloseIoCompletionPort(port));
+  EXPECT_TRUE(CloseHandle(port));
   waiter.join();
   // Whether the waiter got there before or after the close, it leaves without a packet.
   EXPECT_FALSE(result);
   EXPECT_EQ(overlapped, nullptr);
   EXPECT_FALSE(PostQueuedCompletionStatus(port, 0, 0, nullptr));
-  EXPECT_FALSE(internal::CloseIoCompletionPort(port));
+}
+
+TEST(IoCompletionPortCloseTest, AnAssociationEndsWithItsPort) {
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const HANDLE first = CreateIoCompletionPort(kInvalidHandleValue, 0, 0, 1);
+  ASSERT_EQ(CreateIoCompletionPort(pipe_ends[0], first, 1, 1), first);
+  EXPECT_TRUE(CloseHandle(first));
+  OVERLAPPED operation = {};
+  EXPECT_FALSE(internal::QueueFileCompletion(pipe_ends[0], &operation, 0, 0));
+  // The file is free for another port.
+  const HANDLE second = CreateIoCompletionPort(kInvalidHandleValue, 0, 0, 1);
+  EXPECT_EQ(CreateIoCompletionPort(pipe_ends[0], second, 2, 1), second);
+  EXPECT_TRUE(CloseHandle(second));
+  close(pipe_ends[0]);
+  close(pipe_ends[1]);
 }
 
 }  // namespace

@@ -128,13 +128,13 @@ DWORD ThreadQueue::Status(UINT flags) {
 DWORD ThreadQueue::Wait(DWORD milliseconds, DWORD wake_mask, bool input_available) {
   std::unique_lock<std::mutex> lock(mutex_);
   const std::int64_t start = NowMilliseconds();
-  const bool unlimited = milliseconds == kMsgWaitInfinite;
+  const bool unlimited = milliseconds == kInfinite;
   const std::int64_t deadline = start + static_cast<std::int64_t>(milliseconds);
   for (;;) {
     const std::int64_t now = NowMilliseconds();
     const UINT bits = input_available ? CurrentBitsLocked(now) : NewBitsLocked(now);
-    if (bits & wake_mask) return kMsgWaitObject0;
-    if (!unlimited && now >= deadline) return kMsgWaitTimeout;
+    if (bits & wake_mask) return kWaitObject0;
+    if (!unlimited && now >= deadline) return kWaitTimeout;
     std::int64_t wake = unlimited ? -1 : deadline;
     const std::int64_t next_timer = NextTimerAfterLocked(now);
     if (next_timer >= 0 && (wake < 0 || next_timer < wake)) wake = next_timer;
@@ -149,7 +149,7 @@ DWORD ThreadQueue::Wait(DWORD milliseconds, DWORD wake_mask, bool input_availabl
 DWORD ThreadQueue::WaitWithHandles(const HANDLE* handles, DWORD count, DWORD milliseconds,
                                    DWORD wake_mask, bool input_available) {
   const std::int64_t start = NowMilliseconds();
-  const bool unlimited = milliseconds == kMsgWaitInfinite;
+  const bool unlimited = milliseconds == kInfinite;
   const std::int64_t deadline = start + static_cast<std::int64_t>(milliseconds);
   for (;;) {
     std::int64_t now;
@@ -159,17 +159,17 @@ DWORD ThreadQueue::WaitWithHandles(const HANDLE* handles, DWORD count, DWORD mil
       std::lock_guard<std::mutex> lock(mutex_);
       now = NowMilliseconds();
       const UINT bits = input_available ? CurrentBitsLocked(now) : NewBitsLocked(now);
-      if (bits & wake_mask) return kMsgWaitObject0 + count;
+      if (bits & wake_mask) return kWaitObject0 + count;
       // Past the deadline the handles are still looked at once, without waiting.
       wake = unlimited ? -1 : std::max(deadline, now);
       const std::int64_t next_timer = NextTimerAfterLocked(now);
       if (next_timer >= 0 && (wake < 0 || next_timer < wake)) wake = next_timer;
       if (wake_fd_ < 0) wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-      if (wake_fd_ < 0) return kMsgWaitFailed;
+      if (wake_fd_ < 0) return kWaitFailed;
       fd = wake_fd_;
     }
     const DWORD slice =
-        wake < 0 ? kMsgWaitInfinite : static_cast<DWORD>(std::max<std::int64_t>(wake - now, 0));
+        wake < 0 ? kInfinite : static_cast<DWORD>(std::max<std::int64_t>(wake - now, 0));
     const DWORD result = WaitAny(handles, count, slice, fd);
     if (result < count) return result;
     if (result == count) {
@@ -177,8 +177,8 @@ DWORD ThreadQueue::WaitWithHandles(const HANDLE* handles, DWORD count, DWORD mil
       [[maybe_unused]] const ssize_t got = read(fd, &drained, sizeof(drained));
       continue;
     }
-    if (result != kWaitTimeout) return kMsgWaitFailed;
-    if (!unlimited && NowMilliseconds() >= deadline) return kMsgWaitTimeout;
+    if (result != kWaitTimeout) return kWaitFailed;
+    if (!unlimited && NowMilliseconds() >= deadline) return kWaitTimeout;
   }
 }
 
@@ -312,7 +312,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
                                   DWORD wake_mask, DWORD flags) {
   if (count > kMaximumWaitObjects || (count != 0 && handles == nullptr)) {
     SetLastError(kErrorInvalidParameter);
-    return kMsgWaitFailed;
+    return kWaitFailed;
   }
   if (count != 0) {
     return internal::CurrentThreadQueue().WaitWithHandles(handles, count, milliseconds, wake_mask,

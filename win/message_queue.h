@@ -24,11 +24,12 @@
 #ifndef WIN_MESSAGE_QUEUE_H_
 #define WIN_MESSAGE_QUEUE_H_
 
+#include "win/handles.h"
+#include "win/synch.h"
 #include "win/window.h"
 
 namespace win {
 
-using HANDLE = int;
 using UINT_PTR = std::uintptr_t;
 using TIMERPROC = void (*)(HWND window, UINT message, UINT_PTR id, DWORD time);
 
@@ -57,11 +58,6 @@ inline constexpr UINT kQsAllPostMessage = 0x0100;  // QS_ALLPOSTMESSAGE
 inline constexpr UINT kQsAllInput = 0x04FF;        // QS_ALLINPUT
 
 inline constexpr DWORD kMwmoInputAvailable = 0x0004;  // MWMO_INPUTAVAILABLE
-
-inline constexpr DWORD kMsgWaitObject0 = 0;            // WAIT_OBJECT_0
-inline constexpr DWORD kMsgWaitTimeout = 258;          // WAIT_TIMEOUT
-inline constexpr DWORD kMsgWaitFailed = 0xFFFFFFFF;    // WAIT_FAILED
-inline constexpr DWORD kMsgWaitInfinite = 0xFFFFFFFF;  // INFINITE
 
 // The smallest timer period; shorter ones are raised to it (USER_TIMER_MINIMUM).
 inline constexpr UINT kUserTimerMinimum = 10;
@@ -95,10 +91,10 @@ LRESULT DispatchMessageW(const MSG* message);
 // queue was last looked at, both limited to `flags`. Counts as looking at the queue.
 DWORD GetQueueStatus(UINT flags);
 
-// Waits for input of the kinds in `wake_mask` or until `milliseconds` pass (kMsgWaitInfinite: no
-// limit), or for any of `count` handles (at most kMaximumWaitObjects). Gives kMsgWaitObject0 + i
-// for the signalled handle i (the lowest), kMsgWaitObject0 + count for input, kMsgWaitTimeout on
-// timeout, kMsgWaitFailed for a bad count or handle.
+// Waits for input of the kinds in `wake_mask` or until `milliseconds` pass (kInfinite: no
+// limit), or for any of `count` handles (at most kMaximumWaitObjects). Gives kWaitObject0 + i
+// for the signalled handle i (the lowest), kWaitObject0 + count for input, kWaitTimeout on
+// timeout, kWaitFailed for a bad count or handle.
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds,
                                   DWORD wake_mask, DWORD flags);
 

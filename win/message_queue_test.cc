@@ -124,8 +124,7 @@ TEST_F(MessageQueueTest, DispatchCallsTheWindowProcedureOnItsThread) {
 TEST_F(MessageQueueTest, APostFromAnotherThreadWakesTheWaitingOwner) {
   std::thread poster([&] { EXPECT_TRUE(PostMessageW(window_, kWmUser + 4, 0, 0)); });
   // Whether the post lands before or during the wait, it is new input and ends the wait.
-  EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, kMsgWaitInfinite, kQsAllInput, 0),
-            kMsgWaitObject0);
+  EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, kInfinite, kQsAllInput, 0), kWaitObject0);
   poster.join();
   MSG message;
   ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, kPmRemove));
@@ -139,26 +138,26 @@ TEST_F(MessageQueueTest, InputAlreadySeenWakesOnlyWhenAskedFor) {
   EXPECT_EQ(GetQueueStatus(kQsAllInput | kQsAllPostMessage), (kQsPostMessage | kQsAllPostMessage)
                                                                  << 16);
   EXPECT_EQ(GetQueueStatus(kQsSendMessage), 0u);
-  EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 0, kQsAllInput, 0), kMsgWaitTimeout);
+  EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 0, kQsAllInput, 0), kWaitTimeout);
   EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 0, kQsAllInput, kMwmoInputAvailable),
-            kMsgWaitObject0);
+            kWaitObject0);
   // Waits with handles belong to the handle layer.
   const HANDLE handle = 0;
-  EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &handle, 0, kQsAllInput, 0), kMsgWaitFailed);
+  EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &handle, 0, kQsAllInput, 0), kWaitFailed);
 }
 
 TEST_F(MessageQueueTest, WaitsForHandlesAndInputTogether) {
   const HANDLE events[2] = {CreateEventW(nullptr, 1, 0, nullptr),
                             CreateEventW(nullptr, 1, 0, nullptr)};
-  EXPECT_EQ(MsgWaitForMultipleObjectsEx(2, events, 0, kQsAllInput, 0), kMsgWaitTimeout);
+  EXPECT_EQ(MsgWaitForMultipleObjectsEx(2, events, 0, kQsAllInput, 0), kWaitTimeout);
   SetEvent(events[1]);
-  EXPECT_EQ(MsgWaitForMultipleObjectsEx(2, events, kMsgWaitInfinite, kQsAllInput, 0),
-            kMsgWaitObject0 + 1);
+  EXPECT_EQ(MsgWaitForMultipleObjectsEx(2, events, kInfinite, kQsAllInput, 0),
+            kWaitObject0 + 1);
   ResetEvent(events[1]);
   // A message posted from another thread ends a wait without limit.
   std::thread poster([this] { PostMessageW(window_, kWmUser, 0, 0); });
-  EXPECT_EQ(MsgWaitForMultipleObjectsEx(2, events, kMsgWaitInfinite, kQsAllInput, 0),
-            kMsgWaitObject0 + 2);
+  EXPECT_EQ(MsgWaitForMultipleObjectsEx(2, events, kInfinite, kQsAllInput, 0),
+            kWaitObject0 + 2);
   poster.join();
   for (HANDLE event : events) CloseHandle(event);
 }
@@ -180,7 +179,7 @@ TEST_F(MessageQueueTest, TimersFireAsMessagesUntilKilled) {
 
   EXPECT_TRUE(KillTimer(window_, 42));
   EXPECT_FALSE(KillTimer(window_, 42));
-  EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 30, kQsAllInput, 0), kMsgWaitTimeout);
+  EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 30, kQsAllInput, 0), kWaitTimeout);
 }
 
 TEST_F(MessageQueueTest, TimersNeedAWindowOfTheCallingThread) {
@@ -196,7 +195,7 @@ TEST_F(MessageQueueTest, TimersNeedAWindowOfTheCallingThread) {
   DestroyWindow(doomed);
   MSG message;
   EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, kPmRemove));
-  EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 30, kQsAllInput, 0), kMsgWaitTimeout);
+  EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 30, kQsAllInput, 0), kWaitTimeout);
 }
 
 }  // namespace

@@ -34,7 +34,10 @@
 namespace base {
 
 class Duration;
+class MessageBuffer;
 class MessageReader;
+class ValueDictionary;
+class ValueList;
 
 // Histogram kinds (type codes shared with other processes).
 enum HistogramKind : int32_t {
@@ -92,6 +95,18 @@ class HistogramRoot {
   // `Add(1)` for true, `Add(0)` for false.
   void AddBoolean(bool value) { Add(value ? 1 : 0); }
 
+  // Output for tools (histogram_value.cc). `DescribeLayout` stores the kind's name (and, for the
+  // bucketed kinds, the declared minimum, maximum and bucket count) into `out`.
+  virtual void DescribeLayout(ValueDictionary* out) const;
+  // Snapshot totals, and one dictionary per non-empty bucket appended to `out` (lower boundary,
+  // upper boundary except for the last bucket, count).
+  void DescribeBuckets(int32_t* total_count, int64_t* sum, ValueList* out) const;
+  // The histogram as one dictionary (name, count, sum, flags, layout, buckets, process id);
+  // written as JSON into `out` as well when it is not null.
+  std::unique_ptr<ValueDictionary> WriteJson(std::string* out) const;
+  // The process identifier that `WriteJson` writes in place of the process id + 1,000,000,000.
+  static void SetProcessIdOverride(int32_t process_id);
+
   const std::string& name() const { return name_; }
   int32_t flags() const { return flags_.load(std::memory_order_relaxed); }
   void SetFlags(int32_t flags) { flags_.fetch_or(flags, std::memory_order_relaxed); }
@@ -144,6 +159,40 @@ class Histogram : public HistogramRoot {
   virtual int32_t Boundary(size_t index) const;
   virtual size_t BucketCount() const;
 
+  // The layout another process needs to find or create the same histogram
+  // (histogram_layout.cc): name, flags, minimum, maximum, bucket count, boundary checksum; the
+  // custom kind adds its inner boundaries. Always true.
+  virtual bool SerializeLayout(MessageBuffer* buffer) const;
+  // Reads a layout of this kind and gets or creates the histogram; null when the layout is
+  // malformed or out of range, when the name is registered with another kind or layout, or when
+  // the local boundaries have another checksum.
+  static Histogram* ReadSerializedLayout(MessageReader* reader);
+
+  // The diagnostic text of the samples (histogram_text.cc): a header line, then one line per
+  // bucket with a bar, its count and percentages; runs of empty buckets collapse into "...".
+  void RenderText(std::string* out) const;
+  // The same inside a preformatted HTML block.
+  void RenderHtml(std::string* out) const;
+  // What the bar of bucket `index` with `count` samples measures.
+  virtual double BucketDensity(int32_t count, size_t index) const;
+  // The label of bucket `index` in the text.
+  virtual std::string BoundaryLabel(size_t index) const;
+  // Whether the text lists bucket `index` when it is empty.
+  virtual bool ShowsEmptyBucket(size_t index) const;
+
+  // Corruption flags of `snapshot` (a copy of this histogram's samples) and of the boundaries
+  // (histogram_corruption.cc); a redundant count that differs from the bucket total is also
+  // recorded in one of two count-check histograms.
+  enum CorruptionFlag : int32_t {
+    kBoundaryChecksumMismatch = 0x1,
+    kBoundaryOrderError = 0x2,
+    kCountHighError = 0x4,
+    kCountLowError = 0x8,
+  };
+  int32_t DetectCorruption(const SampleStore& snapshot) const;
+
+  void DescribeLayout(ValueDictionary* out) const override;
+
   const BucketRanges* bucket_ranges() const { return ranges_; }
   int32_t declared_min() const { return minimum_; }
   int32_t declared_max() const { return maximum_; }
@@ -185,6 +234,11 @@ class LinearBucketHistogram : public Histogram {
   ~LinearBucketHistogram() override;
 
   HistogramKind Kind() const override;
+  static LinearBucketHistogram* ReadSerializedLayout(MessageReader* reader);
+  double BucketDensity(int32_t count, size_t index) const override;
+  std::string BoundaryLabel(size_t index) const override;
+  // True when boundary `index` has no description.
+  bool ShowsEmptyBucket(size_t index) const override;
 
   void SetDescription(int32_t sample, std::string_view text) { descriptions_[sample] = text; }
   const std::map<int32_t, std::string>& descriptions() const { return descriptions_; }
@@ -202,6 +256,8 @@ class FlagHistogram : public LinearBucketHistogram {
   ~FlagHistogram() override;
 
   HistogramKind Kind() const override;
+  // Validates the layout read but always uses minimum 1, maximum 2 and 3 buckets.
+  static FlagHistogram* ReadSerializedLayout(MessageReader* reader);
 };
 
 // Buckets at caller-chosen boundaries.
@@ -221,6 +277,10 @@ class ExplicitBucketHistogram : public Histogram {
   ~ExplicitBucketHistogram() override;
 
   HistogramKind Kind() const override;
+  bool SerializeLayout(MessageBuffer* buffer) const override;
+  static ExplicitBucketHistogram* ReadSerializedLayout(MessageReader* reader);
+  // The count itself: custom buckets have no common width.
+  double BucketDensity(int32_t count, size_t index) const override;
 };
 
 }  // namespace base

@@ -25,6 +25,8 @@ void SetHistogramActivityReport(HistogramRoot* report) {
   g_report.store(report, std::memory_order_release);
 }
 
+HistogramRoot* GetHistogramActivityReport() { return g_report.load(std::memory_order_acquire); }
+
 void ReportHistogramActivity(const HistogramRoot* histogram, HistogramActivity activity) {
   HistogramRoot* report = g_report.load(std::memory_order_acquire);
   if (!report) return;

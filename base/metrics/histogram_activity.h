@@ -9,6 +9,8 @@
 #ifndef BASE_METRICS_HISTOGRAM_ACTIVITY_H_
 #define BASE_METRICS_HISTOGRAM_ACTIVITY_H_
 
+#include <string>
+
 namespace base {
 
 class HistogramRoot;
@@ -25,6 +27,12 @@ void ReportHistogramActivity(const HistogramRoot* histogram, HistogramActivity a
 
 // Installs the histogram the report goes into (null: none).
 void SetHistogramActivityReport(HistogramRoot* report);
+// The installed report histogram, or null.
+HistogramRoot* GetHistogramActivityReport();
+
+// Creates the report histogram once, named after `process_type` when it is not empty, installs
+// it and records that it was created (histogram_activity_report.cc).
+void EnableHistogramActivityReport(const std::string& process_type);
 
 }  // namespace base
 

@@ -37,7 +37,10 @@ class BoundCallback {
   // Takes over the source's reference and releases the one held; the source becomes empty.
   BoundCallback& operator=(BoundCallback&& other) noexcept;
 
-  ~BoundCallback() { Reset(); }
+  // Optimization: moved-from handles (most of those destroyed) skip the out-of-line release.
+  ~BoundCallback() {
+    if (state_ != nullptr) Reset();
+  }
 
   bool is_empty() const { return state_ == nullptr; }
   explicit operator bool() const { return state_ != nullptr; }

@@ -1,7 +1,6 @@
 #include "base/tasks/cross_thread_observer_roster.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <future>
 #include <memory>
@@ -12,11 +11,12 @@
 #include "base/tasks/power_state_broadcaster.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/test/thread_with_loop.h"
+#include "base/threads/os_thread.h"
 
 namespace base {
 namespace {
 
-uint32_t CurrentThreadId() { return static_cast<uint32_t>(gettid()); }
+uint32_t CurrentThreadId() { return OsThread::CurrentId(); }
 
 struct Listener {
   void OnValue(int value) {

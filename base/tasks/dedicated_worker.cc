@@ -110,13 +110,13 @@ class ComWorkerDelegate final : public DedicatedWorkerDelegate {
   void WaitForWork(SignalEvent* wake_up) override {
     const Duration timeout = GetSleepTimeout();
     const win::DWORD milliseconds = timeout.IsMax()
-                                        ? win::kMsgWaitInfinite
+                                        ? win::kInfinite
                                         : static_cast<win::DWORD>(std::min<int64_t>(
-                                              timeout.ToMilliseconds(), win::kMsgWaitInfinite - 1));
+                                              timeout.ToMilliseconds(), win::kInfinite - 1));
     const win::HANDLE handle = wake_up->handle();
     const win::DWORD result =
         win::MsgWaitForMultipleObjectsEx(1, &handle, milliseconds, kWakeMask, 0);
-    if (result == win::kMsgWaitObject0) wake_up->Clear();
+    if (result == win::kWaitObject0) wake_up->Clear();
   }
 
   void OnMainExit() override {

@@ -13,7 +13,7 @@ void DefaultMessagePump::Run(PumpDelegate* delegate) {
     if (!keep_running_) break;
     if (more) continue;
     if (delayed_work_time_.IsNull()) {
-      event_.Wait();
+      event_.WaitForever();
     } else {
       event_.WaitUntil(delayed_work_time_);
     }
@@ -23,7 +23,7 @@ void DefaultMessagePump::Run(PumpDelegate* delegate) {
 
 void DefaultMessagePump::Quit() { keep_running_ = false; }
 
-void DefaultMessagePump::ScheduleWork() { event_.Signal(); }
+void DefaultMessagePump::ScheduleWork() { event_.Raise(); }
 
 void DefaultMessagePump::ScheduleDelayedWork(const MonotonicTime& delayed_work_time) {
   delayed_work_time_ = delayed_work_time;

@@ -4,14 +4,15 @@
 //   base::DefaultMessagePump pump;
 //   pump.Run(&loop);   // until pump.Quit() from one of the loop's tasks
 //
-// ScheduleWork (any thread) raises the event; everything else runs on the pump's thread. A nested
+// ScheduleWork (any thread) raises the event; everything else runs on the pump's thread. The waits
+// are reported as event-wait activities (base/threads/signal_event.h). A nested
 // Run ends with its own Quit and leaves the enclosing run going.
 
 #ifndef BASE_TASKS_DEFAULT_MESSAGE_PUMP_H_
 #define BASE_TASKS_DEFAULT_MESSAGE_PUMP_H_
 
-#include "base/tasks/internal/pump_event.h"
 #include "base/tasks/message_pump.h"
+#include "base/threads/signal_event.h"
 
 namespace base {
 
@@ -28,7 +29,7 @@ class DefaultMessagePump final : public MessagePump {
 
  private:
   bool keep_running_ = true;
-  internal::PumpEvent event_;
+  SignalEvent event_{SignalEvent::kAutomaticReset, SignalEvent::kNotSignaled};
   MonotonicTime delayed_work_time_;
 };
 

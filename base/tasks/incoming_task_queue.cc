@@ -36,13 +36,16 @@ bool IncomingTaskQueue::PostPendingTask(QueuedTask* task) {
     app::HeldLock held(&incoming_lock_);
     if (task->high_resolution) ++high_resolution_task_count_;
     task->sequence_number = next_sequence_number_++;
-    if (const TaskTraceHooks* hooks = GetTaskTraceHooks()) {
-      hooks->on_task_posted(*task, TaskFlowId(task->sequence_number, loop_->task_annotator()));
-    }
     const bool was_empty = incoming_queue_.empty();
     incoming_queue_.push_back(std::move(*task));
     schedule = ready_for_scheduling_ && (always_schedule_work_ || (!scheduled_ && was_empty));
     if (schedule) scheduled_ = true;
+  }
+  // Note: the post event is recorded once the incoming lock is released, since recording may post
+  // (to observers of the recorder, which may live on this very loop) and the lock is not
+  // recursive. The moved-from task still carries everything but its callback.
+  if (const TaskTraceHooks* hooks = GetTaskTraceHooks()) {
+    hooks->on_task_posted(*task, TaskFlowId(task->sequence_number, loop_->task_annotator()));
   }
   if (schedule) loop_->ScheduleWork();
   return true;

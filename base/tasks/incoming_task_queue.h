@@ -13,15 +13,15 @@
 // tasks released on the posting thread.
 //
 // Locks: posters hold the loop lock shared for the whole post, including the wake-up, and the
-// incoming lock (a LockWord) for the queue and its counters; the wake-up happens after the
-// incoming lock is released. The loop takes the loop lock exclusively to detach.
+// incoming lock (a LockWord) for the queue and its counters; the post's trace event and the
+// wake-up happen after the incoming lock is released. The loop takes the loop lock exclusively to
+// detach.
 
 #ifndef BASE_TASKS_INCOMING_TASK_QUEUE_H_
 #define BASE_TASKS_INCOMING_TASK_QUEUE_H_
 
 #include <stdint.h>
 
-#include <deque>
 #include <shared_mutex>
 
 #include "app/api/binding/lock_word.h"
@@ -29,13 +29,12 @@
 #include "base/tasks/bound_callback.h"
 #include "base/tasks/code_location.h"
 #include "base/tasks/queued_task.h"
+#include "base/tasks/task_queue.h"
 #include "base/time/time_values.h"
 
 namespace base {
 
 class TaskLoop;
-
-using TaskQueue = std::deque<QueuedTask>;
 
 class IncomingTaskQueue : public app::RefCountedObject {
  public:

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "base/tasks/bind.h"
+#include "base/tasks/internal/delayed_task_heap.h"
 #include "base/tasks/message_pump.h"
 #include "base/tasks/task_loop.h"
+#include "base/tasks/task_trace_hooks.h"
 
 namespace base {
 namespace {
@@ -48,19 +50,23 @@ TEST(QueuedTaskTest, DelayedOrderIsRunTimeThenSequenceAcrossTheWrap) {
               c.a_runs_after_b);
   }
 
-  // As a heap, equal times come out in posting order through the wrap.
-  std::vector<QueuedTask> heap;
+  // The loop's heap: by run time, equal times in posting order through the wrap, whatever order
+  // they arrive in.
+  internal::DelayedTaskHeap heap;
   for (int32_t sequence : {INT32_MIN + 1, INT32_MAX, INT32_MIN, INT32_MAX - 1}) {
-    heap.push_back(TaskAt(10, sequence));
-    std::push_heap(heap.begin(), heap.end(), &QueuedTask::RunsAfter);
+    heap.Push(TaskAt(10, sequence));
   }
+  heap.Push(TaskAt(5, 7));
   std::vector<int32_t> popped;
-  while (!heap.empty()) {
-    std::pop_heap(heap.begin(), heap.end(), &QueuedTask::RunsAfter);
-    popped.push_back(heap.back().sequence_number);
-    heap.pop_back();
-  }
-  EXPECT_EQ(popped, (std::vector<int32_t>{INT32_MAX - 1, INT32_MAX, INT32_MIN, INT32_MIN + 1}));
+  while (!heap.empty()) popped.push_back(heap.Pop().sequence_number);
+  EXPECT_EQ(popped, (std::vector<int32_t>{7, INT32_MAX - 1, INT32_MAX, INT32_MIN, INT32_MIN + 1}));
+  // Slots are reused once freed.
+  heap.Push(TaskAt(3, 1));
+  heap.Push(TaskAt(1, 2));
+  EXPECT_EQ(heap.Pop().sequence_number, 2);
+  heap.Push(TaskAt(2, 3));
+  EXPECT_EQ(heap.top().sequence_number, 3);
+  EXPECT_EQ(heap.size(), 2u);
 }
 
 // Counts wake-ups; the test drives the loop's work itself.
@@ -140,6 +146,32 @@ TEST(IncomingTaskQueueTest, NumbersTasksAndMarksDelaysUnder32MillisecondsHighRes
   // Detached from its loop: refused.
   queue->WillDestroyCurrentLoop();
   EXPECT_FALSE(queue->AddToIncomingQueue(KILN_FROM_HERE, Nothing(), Duration(), true));
+}
+
+// A post hook that itself posts to the same loop (as trace recording may, when it tells its
+// observers that the buffer is full) must not find the queue's lock still held.
+TaskRunner* g_reposting_runner = nullptr;
+int g_posts_seen = 0;
+
+TEST(IncomingTaskQueueTest, ThePostHookMayPostToTheSameLoop) {
+  TaskLoop loop(TaskLoop::kTypeDefault);
+  g_reposting_runner = loop.task_runner().get();
+  g_posts_seen = 0;
+  static const TaskTraceHooks kHooks = {
+      [](const QueuedTask&, uint64_t) {
+        if (++g_posts_seen == 1) g_reposting_runner->PostTask(KILN_FROM_HERE, Nothing());
+      },
+      [](TaskTraceRecord*, const char*, const QueuedTask&, uint64_t, int64_t) {},
+      [](TaskTraceRecord*, const QueuedTask&) {}, [](TaskTraceRecord*, uint32_t) {},
+      [](TaskTraceRecord*) {}};
+  const TaskTraceHooks* previous = GetTaskTraceHooks();
+  InstallTaskTraceHooks(&kHooks);
+  loop.task_runner()->PostTask(KILN_FROM_HERE, Nothing());
+  InstallTaskTraceHooks(previous);
+  EXPECT_EQ(g_posts_seen, 2);
+  int ran = 0;
+  while (loop.RunImmediateWork()) ++ran;
+  EXPECT_EQ(ran, 2);
 }
 
 TEST(IncomingTaskQueueDeathTest, AnEmptyTaskTraps) {

@@ -5,16 +5,16 @@
 
 namespace base {
 
-IoMessagePump::IoMessagePump()
-    : port_(win::CreateIoCompletionPort(win::kIoPortInvalidHandle, 0, 0, 1)) {
-  KILN_CHECK(port_ > 0, "the task pump's completion port could not be created");
+IoMessagePump::IoMessagePump() {
+  port_.Set(win::CreateIoCompletionPort(win::kInvalidHandleValue, 0, 0, 1));
+  KILN_CHECK(port_.IsValid(), "the task pump's completion port could not be created");
 }
 
-IoMessagePump::~IoMessagePump() { win::internal::CloseIoCompletionPort(port_); }
+IoMessagePump::~IoMessagePump() = default;
 
 void IoMessagePump::ScheduleWork() {
   if (have_work_.exchange(1, std::memory_order_acq_rel) == 1) return;  // one is in flight
-  if (win::PostQueuedCompletionStatus(port_, 0, reinterpret_cast<win::ULONG_PTR>(this),
+  if (win::PostQueuedCompletionStatus(port_.Get(), 0, reinterpret_cast<win::ULONG_PTR>(this),
                                       reinterpret_cast<win::OVERLAPPED*>(this))) {
     return;
   }
@@ -28,8 +28,8 @@ void IoMessagePump::ScheduleDelayedWork(const MonotonicTime& delayed_work_time) 
 }
 
 bool IoMessagePump::RegisterIoHandler(win::HANDLE file, IoCompletionHandler* handler) {
-  return win::CreateIoCompletionPort(file, port_, reinterpret_cast<win::ULONG_PTR>(handler), 1) ==
-         port_;
+  return win::CreateIoCompletionPort(file, port_.Get(), reinterpret_cast<win::ULONG_PTR>(handler),
+                                     1) == port_.Get();
 }
 
 void IoMessagePump::DoRunLoop() {
@@ -50,7 +50,7 @@ void IoMessagePump::DoRunLoop() {
 
 void IoMessagePump::WaitForWork() {
   const int32_t delay = CurrentDelay();
-  WaitForIoCompletion(delay < 0 ? win::kIoPortInfinite : static_cast<win::DWORD>(delay), nullptr);
+  WaitForIoCompletion(delay < 0 ? win::kInfinite : static_cast<win::DWORD>(delay), nullptr);
 }
 
 bool IoMessagePump::WaitForIoCompletion(win::DWORD timeout_ms, IoCompletionHandler* filter) {
@@ -87,7 +87,7 @@ bool IoMessagePump::GetIoItem(win::DWORD timeout_ms, IoItem* item) {
   win::ULONG_PTR key = 0;
   win::OVERLAPPED* overlapped = nullptr;
   item->error = 0;
-  if (!win::GetQueuedCompletionStatus(port_, &bytes, &key, &overlapped, timeout_ms)) {
+  if (!win::GetQueuedCompletionStatus(port_.Get(), &bytes, &key, &overlapped, timeout_ms)) {
     if (overlapped == nullptr) return false;  // nothing came
     // The packet of a failed operation.
     item->error = win::GetLastError();

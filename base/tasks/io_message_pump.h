@@ -14,6 +14,7 @@
 
 #include <deque>
 
+#include "app/api/owned_os_handle.h"
 #include "base/tasks/windows_message_pump.h"
 #include "win/io_completion_port.h"
 
@@ -42,7 +43,7 @@ class IoMessagePump final : public WindowsMessagePump {
   // Associates `file` with the port, `handler` as its key; false when the system refuses.
   bool RegisterIoHandler(win::HANDLE file, IoCompletionHandler* handler);
 
-  // Waits up to `timeout_ms` (win::kIoPortInfinite: no limit) for one completion of `filter` (of
+  // Waits up to `timeout_ms` (win::kInfinite: no limit) for one completion of `filter` (of
   // any handler when null) and delivers it, taking a held one first. True when something was
   // handled (a wake-up counts), false when nothing came in time.
   bool WaitForIoCompletion(win::DWORD timeout_ms, IoCompletionHandler* filter);
@@ -61,7 +62,7 @@ class IoMessagePump final : public WindowsMessagePump {
   bool GetIoItem(win::DWORD timeout_ms, IoItem* item);
   bool IsWakeUp(const IoItem& item) const;
 
-  win::HANDLE port_;
+  app::OwnedOsHandle port_;
   std::deque<IoItem> completed_io_;
 };
 

@@ -47,10 +47,10 @@ TEST(IoMessagePumpTest, ACompletionForAnotherHandlerIsHeldForALaterWait) {
   win::internal::QueueFileCompletion(pipe_ends[0], &wanted_operation, 8, 0);
 
   // The first packet is the other handler's: held, not delivered.
-  EXPECT_TRUE(loop.AwaitIoCompletion(win::kIoPortInfinite, &wanted));
+  EXPECT_TRUE(loop.AwaitIoCompletion(win::kInfinite, &wanted));
   EXPECT_TRUE(wanted.completions.empty());
   EXPECT_TRUE(other.completions.empty());
-  EXPECT_TRUE(loop.AwaitIoCompletion(win::kIoPortInfinite, &wanted));
+  EXPECT_TRUE(loop.AwaitIoCompletion(win::kInfinite, &wanted));
   ASSERT_EQ(wanted.completions.size(), 1u);
   EXPECT_EQ(wanted.completions[0].context, &wanted_operation);
   EXPECT_EQ(wanted.completions[0].bytes, 8u);

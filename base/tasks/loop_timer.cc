@@ -1,12 +1,11 @@
 #include "base/tasks/loop_timer.h"
 
-#include <unistd.h>
-
 #include <memory>
 #include <utility>
 
 #include "base/tasks/bind.h"
 #include "base/tasks/task_runner_handle.h"
+#include "base/threads/os_thread.h"
 
 namespace base {
 
@@ -103,7 +102,7 @@ void LoopTimer::PostNewScheduledTask(Duration delay) {
     runner->PostTaskAfter(posted_from_, std::move(task), delay);
     scheduled_run_time_ = desired_run_time_ = Now() + delay;
   }
-  if (origin_thread_ == 0) origin_thread_ = static_cast<uint32_t>(gettid());
+  if (origin_thread_ == 0) origin_thread_ = OsThread::CurrentId();
 }
 
 void LoopTimer::AbandonScheduledTask() {

@@ -1,7 +1,6 @@
 #include "base/tasks/post_task_with_reply.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <future>
 #include <string>
@@ -10,11 +9,12 @@
 #include "base/tasks/bind.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/test/thread_with_loop.h"
+#include "base/threads/os_thread.h"
 
 namespace base {
 namespace {
 
-uint32_t CurrentThreadId() { return static_cast<uint32_t>(gettid()); }
+uint32_t CurrentThreadId() { return OsThread::CurrentId(); }
 
 // Notes on which thread it was destroyed; a bound argument whose release is observable.
 struct ReleaseWitness {

@@ -44,9 +44,13 @@ class QueuedTask : public TaskBirthInfo {
   // later sequence number, compared by their signed 32-bit difference so that the order survives
   // the wrap of the counter. As the comparison of a max-heap it keeps the earliest task on top.
   static bool RunsAfter(const QueuedTask& a, const QueuedTask& b) {
-    if (a.delayed_run_time != b.delayed_run_time) return a.delayed_run_time > b.delayed_run_time;
-    return static_cast<int32_t>(static_cast<uint32_t>(a.sequence_number) -
-                                static_cast<uint32_t>(b.sequence_number)) > 0;
+    return RunsAfter(a.delayed_run_time, a.sequence_number, b.delayed_run_time, b.sequence_number);
+  }
+  static bool RunsAfter(MonotonicTime a_time, int32_t a_sequence, MonotonicTime b_time,
+                        int32_t b_sequence) {
+    if (a_time != b_time) return a_time > b_time;
+    return static_cast<int32_t>(static_cast<uint32_t>(a_sequence) -
+                                static_cast<uint32_t>(b_sequence)) > 0;
   }
 
   BoundCallback task;

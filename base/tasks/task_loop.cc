@@ -1,7 +1,5 @@
 #include "base/tasks/task_loop.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <utility>
 
@@ -13,9 +11,10 @@
 #include "base/tasks/task_stats.h"
 #include "base/tasks/task_trace_hooks.h"
 #include "base/tasks/ui_message_pump.h"
+#include "base/threads/os_thread.h"
 #include "base/threads/thread_context_tracker.h"
-#include "base/trace/trace_scope.h"
 #include "base/time/fine_timer_period.h"
+#include "base/trace/trace_scope.h"
 
 namespace base {
 
@@ -95,7 +94,7 @@ void TaskLoop::AttachToCurrentThread() {
   if (thread_handle_ != nullptr) thread_handle_->Remove();
   thread_handle_ = std::make_unique<TaskRunnerHandle>();
   thread_handle_->Install(task_runner_);
-  thread_id_ = static_cast<uint32_t>(gettid());
+  thread_id_ = OsThread::CurrentId();
 }
 
 void TaskLoop::ReplaceTaskRunner(app::RefPtr<TaskRunner> runner) {
@@ -171,10 +170,7 @@ void TaskLoop::ReloadWorkQueue() {
   pending_high_resolution_tasks_ += incoming_queue_->ReloadWorkQueue(&work_queue_);
 }
 
-void TaskLoop::AddToDelayedWorkQueue(QueuedTask task) {
-  delayed_work_queue_.push_back(std::move(task));
-  std::push_heap(delayed_work_queue_.begin(), delayed_work_queue_.end(), &QueuedTask::RunsAfter);
-}
+void TaskLoop::AddToDelayedWorkQueue(QueuedTask task) { delayed_work_queue_.Push(std::move(task)); }
 
 bool TaskLoop::RunImmediateWork() {
   if (!task_execution_allowed_) return false;
@@ -191,7 +187,7 @@ bool TaskLoop::RunImmediateWork() {
         const MonotonicTime run_time = task.delayed_run_time;
         AddToDelayedWorkQueue(std::move(task));
         // A new earliest delayed task moves the pump's wake-up forward.
-        if (delayed_work_queue_.front().sequence_number == sequence_number) {
+        if (delayed_work_queue_.top().sequence_number == sequence_number) {
           pump_->ScheduleDelayedWork(run_time);
         }
         continue;
@@ -212,7 +208,7 @@ bool TaskLoop::RunDueDelayedWork(MonotonicTime* next_delayed_work_time) {
     return false;
   }
   // Optimization: the clock is read only when the cached reading is not past the top's time.
-  const MonotonicTime due = delayed_work_queue_.front().delayed_run_time;
+  const MonotonicTime due = delayed_work_queue_.top().delayed_run_time;
   if (recent_time_ < due) {
     recent_time_ = MonotonicTime::Now();
     if (recent_time_ < due) {
@@ -220,11 +216,9 @@ bool TaskLoop::RunDueDelayedWork(MonotonicTime* next_delayed_work_time) {
       return false;
     }
   }
-  std::pop_heap(delayed_work_queue_.begin(), delayed_work_queue_.end(), &QueuedTask::RunsAfter);
-  QueuedTask task = std::move(delayed_work_queue_.back());
-  delayed_work_queue_.pop_back();
+  QueuedTask task = delayed_work_queue_.Pop();
   if (!delayed_work_queue_.empty()) {
-    *next_delayed_work_time = delayed_work_queue_.front().delayed_run_time;
+    *next_delayed_work_time = delayed_work_queue_.top().delayed_run_time;
   }
   return DeferOrRunTask(&task);
 }
@@ -273,9 +267,11 @@ void TaskLoop::RunTask(QueuedTask* task) {
   // is done, before the trace event closes.
   TaskContextScope context(task->posted_from.file_name());
 
-  task_observers_.Notify(&TaskRunObserver::WillRunTask, *task);
+  // Optimization: a walk takes a weak link to the roster, which costs a flag; with no observer
+  // there is nobody to tell (and nobody who could add one during the walk).
+  if (!task_observers_.IsEmpty()) task_observers_.Notify(&TaskRunObserver::WillRunTask, *task);
   RunAnnotatedTask(&task_annotator_, kQueueName, task);
-  task_observers_.Notify(&TaskRunObserver::DidRunTask, *task);
+  if (!task_observers_.IsEmpty()) task_observers_.Notify(&TaskRunObserver::DidRunTask, *task);
 
   task_execution_allowed_ = true;
   current_task_ = outer_task;
@@ -299,12 +295,7 @@ bool TaskLoop::DiscardQueuedTasks() {
     deferred_queue_.pop_front();
     ReleaseTask(std::move(task));
   }
-  while (!delayed_work_queue_.empty()) {
-    std::pop_heap(delayed_work_queue_.begin(), delayed_work_queue_.end(), &QueuedTask::RunsAfter);
-    QueuedTask task = std::move(delayed_work_queue_.back());
-    delayed_work_queue_.pop_back();
-    ReleaseTask(std::move(task));
-  }
+  while (!delayed_work_queue_.empty()) ReleaseTask(delayed_work_queue_.Pop());
   return had_tasks;
 }
 

@@ -33,6 +33,7 @@
 #include "app/startup/ref_counted_object.h"
 #include "base/tasks/callback.h"
 #include "base/tasks/incoming_task_queue.h"
+#include "base/tasks/internal/delayed_task_heap.h"
 #include "base/tasks/message_pump.h"
 #include "base/tasks/observer_roster.h"
 #include "base/tasks/queued_task.h"
@@ -94,6 +95,8 @@ class TaskLoop final : public PumpDelegate {
 
   // The runner the thread's handle gives out (the loop's own runner unless replaced).
   app::RefPtr<TaskRunner> task_runner() const { return task_runner_; }
+  // The id of the thread the loop is bound to (0 until bound).
+  uint32_t thread_id() const { return thread_id_; }
   // Replaces the runner that the thread's handle gives out and re-installs the handle.
   void ReplaceTaskRunner(app::RefPtr<TaskRunner> runner);
 
@@ -165,7 +168,7 @@ class TaskLoop final : public PumpDelegate {
   TaskQueue work_queue_;
   int32_t pending_high_resolution_tasks_ = 0;
   bool in_high_resolution_mode_ = false;
-  std::vector<QueuedTask> delayed_work_queue_;  // a heap: QueuedTask::RunsAfter
+  internal::DelayedTaskHeap delayed_work_queue_;
   MonotonicTime recent_time_;
   TaskQueue deferred_queue_;
   ObserverRoster<TeardownObserver> teardown_observers_;

@@ -1,10 +1,9 @@
 #include "base/tasks/task_loop_default_runner.h"
 
-#include <unistd.h>
-
 #include <utility>
 
 #include "app/api/binding/held_lock.h"
+#include "base/threads/os_thread.h"
 
 namespace base {
 
@@ -23,12 +22,12 @@ bool TaskLoopDefaultRunner::PostOuterRunTaskAfter(const CodeLocation& location, 
 
 bool TaskLoopDefaultRunner::IsCurrentSequence() const {
   app::HeldLock held(&lock_);
-  return thread_id_ == static_cast<uint32_t>(gettid());
+  return thread_id_ == OsThread::CurrentId();
 }
 
 void TaskLoopDefaultRunner::BindToCurrentThread() {
   app::HeldLock held(&lock_);
-  thread_id_ = static_cast<uint32_t>(gettid());
+  thread_id_ = OsThread::CurrentId();
 }
 
 }  // namespace base

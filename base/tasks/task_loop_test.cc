@@ -1,7 +1,6 @@
 #include "base/tasks/task_loop.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <thread>
@@ -10,13 +9,14 @@
 #include "base/tasks/bind.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/thread_with_loop.h"
+#include "base/threads/os_thread.h"
 #include "base/time/fine_timer_period.h"
 #include "win/message_queue.h"
 
 namespace base {
 namespace {
 
-uint32_t CurrentThreadId() { return static_cast<uint32_t>(gettid()); }
+uint32_t CurrentThreadId() { return OsThread::CurrentId(); }
 
 // Counts its destructions; a bound argument whose release is observable.
 struct DestructionCounter {

@@ -39,7 +39,6 @@ namespace {
 
 std::atomic<int32_t> g_status{kTaskStatsUninitialized};
 std::atomic<TaskStatsClock> g_clock_hook{nullptr};
-std::atomic<TaskTimingSwitchReader> g_switch_reader{nullptr};
 
 // IsTaskTimingEnabled's cached answer: -1 not decided yet, else 0 or 1.
 std::atomic<int32_t> g_timing_enabled{-1};
@@ -255,26 +254,19 @@ void SetTaskStatsStatus(int32_t status) {
 
 int32_t GetTaskStatsStatus() { return g_status.load(std::memory_order_acquire); }
 
-void SetTaskTimingSwitchReader(TaskTimingSwitchReader reader) {
-  g_switch_reader.store(reader, std::memory_order_release);
-  g_timing_enabled.store(-1, std::memory_order_release);
+bool IsTaskTimingEnabledBy(const CommandLine* command_line) {
+  if (command_line == nullptr) return true;
+  // Compared as bytes: a value that is not ASCII never equals the (ASCII) off value.
+  return !command_line->HasNamedSwitch(kTaskTimingSwitch) ||
+         command_line->SwitchValueNarrow(kTaskTimingSwitch) != kTaskTimingOffValue;
 }
 
 bool IsTaskTimingEnabled() {
   const int32_t cached = g_timing_enabled.load(std::memory_order_acquire);
   if (cached >= 0) return cached != 0;
-  TaskTimingSwitchReader reader = g_switch_reader.load(std::memory_order_acquire);
-  if (reader == nullptr) return true;
-  std::u16string value;
-  bool enabled = true;
-  if (reader(kTaskTimingSwitch, &value)) {
-    // Compared as bytes after conversion; the off value is ASCII, so any other character
-    // (including one outside ASCII) keeps timing on.
-    std::string narrow;
-    for (char16_t c : value) narrow.push_back(c < 0x80 ? static_cast<char>(c) : '\x80');
-    enabled = narrow != kTaskTimingOffValue;
-  }
-  g_timing_enabled.store(enabled ? 1 : 0, std::memory_order_release);
+  const CommandLine* command_line = CommandLine::OfThisProcess();
+  const bool enabled = IsTaskTimingEnabledBy(command_line);
+  if (command_line != nullptr) g_timing_enabled.store(enabled ? 1 : 0, std::memory_order_release);
   return enabled;
 }
 
@@ -284,7 +276,7 @@ void SetTaskStatsClockHook(TaskStatsClock clock) {
 
 int32_t TaskStatsNow() {
   if (TaskStatsClock clock = g_clock_hook.load(std::memory_order_acquire)) return clock();
-  if (IsTaskTimingEnabled() && GetTaskStatsStatus() > kTaskStatsInactive) return NowInMs();
+  if (GetTaskStatsStatus() > kTaskStatsInactive && IsTaskTimingEnabled()) return NowInMs();
   return 0;
 }
 
@@ -303,6 +295,11 @@ void InitializeThreadTaskStats(const std::string& thread_name) {
   ThreadSlot& slot = TaskStatsInternals::record_slot;
   if (slot.Get() != nullptr) return;
   slot.Set(ThreadTaskStats::Create(SanitizeThreadName(thread_name)));
+}
+
+bool HasThreadTaskStats() {
+  ThreadSlot& slot = TaskStatsInternals::record_slot;
+  return slot.initialized() && slot.Get() != nullptr;
 }
 
 std::string SanitizeThreadName(const std::string& name) {

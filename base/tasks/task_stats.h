@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "app/api/binding/lock_word.h"
+#include "base/process/command_line.h"
 #include "base/tasks/code_location.h"
 
 namespace base {
@@ -124,7 +125,8 @@ struct ProcessTaskStatsSnapshot {
 class ThreadTaskStats {
  public:
   // A record for `name`: the retired record of exactly that name when there is one, else a new
-  // registered record. The time the call took goes to the creation-time histogram hook.
+  // registered record. The time the call took goes to the creation-time histogram
+  // (base/tasks/task_metrics_hooks.h).
   static ThreadTaskStats* Create(const std::string& name);
 
   // Counts one birth at `location` (keyed by its file name pointer and line) and gives its record.
@@ -211,17 +213,13 @@ void InitializeTaskStats();
 void SetTaskStatsStatus(int32_t status);
 int32_t GetTaskStatsStatus();
 
-// Whether durations are measured: decided from the start-up switch that turns task timing off
-// (see SetTaskTimingSwitchReader); without a reader (no command line yet) timing is on and the
-// answer is not cached.
+// Whether durations are measured: decided once from the process's command line, on unless
+// kTaskTimingSwitch carries kTaskTimingOffValue; before the command line exists timing is on and
+// the answer is not kept.
 bool IsTaskTimingEnabled();
-
-// How the statistics read the command line: gives true with the switch's value when the process
-// has a command line carrying the switch, false otherwise. Installed by the command line; tests
-// install their own.
-using TaskTimingSwitchReader = bool (*)(const char* switch_name, std::u16string* value);
-void SetTaskTimingSwitchReader(TaskTimingSwitchReader reader);
-// The switch that turns task timing off when its value is kTaskTimingOffValue.
+// The same decision for a given command line (null: none yet).
+bool IsTaskTimingEnabledBy(const CommandLine* command_line);
+// The switch, and the value that turns task timing off.
 inline constexpr char kTaskTimingSwitch[] = "profiler-timing";
 inline constexpr char kTaskTimingOffValue[] = "0";
 
@@ -240,6 +238,9 @@ ThreadTaskStats* GetThreadTaskStats();
 // Gives the calling thread a record under its sanitised name (used when a thread is named),
 // unless the thread carries the worker marker or already has a record.
 void InitializeThreadTaskStats(const std::string& thread_name);
+
+// Whether the calling thread has a record (never makes one).
+bool HasThreadTaskStats();
 
 // "Name12" becomes "Name*"; a name that does not end in digits is returned unchanged.
 std::string SanitizeThreadName(const std::string& name);

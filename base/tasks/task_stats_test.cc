@@ -48,6 +48,23 @@ TEST(SanitizeThreadNameTest, TrailingDigitsBecomeOneStar) {
   for (const auto& [name, sanitized] : cases) EXPECT_EQ(SanitizeThreadName(name), sanitized);
 }
 
+TEST(TaskTimingTest, OnlyTheOffValueOfTheSwitchTurnsTimingOff) {
+  EXPECT_TRUE(IsTaskTimingEnabledBy(nullptr));
+  const std::pair<std::vector<std::u16string>, bool> cases[] = {
+      {{u"kiln"}, true},
+      {{u"kiln", u"--profiler-timing=0"}, false},
+      {{u"kiln", u"--Profiler-Timing=0"}, false},
+      {{u"kiln", u"--profiler-timing=1"}, true},
+      {{u"kiln", u"--profiler-timing"}, true},
+      {{u"kiln", u"--profiler-timing=00"}, true},
+  };
+  for (const auto& [arguments, enabled] : cases) {
+    CommandLine command_line;
+    command_line.LoadFromArgumentList(arguments);
+    EXPECT_EQ(IsTaskTimingEnabledBy(&command_line), enabled) << arguments.back().size();
+  }
+}
+
 TEST_F(TaskStatsTest, ALaterThreadOfTheSameSanitizedNameTakesTheRecordOver) {
   ThreadTaskStats* first = nullptr;
   ThreadTaskStats* second = nullptr;

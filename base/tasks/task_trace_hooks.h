@@ -33,7 +33,8 @@ struct TaskTraceRecord {
 };
 
 struct TaskTraceHooks {
-  // A task entered a loop's incoming queue (called under the queue's lock).
+  // A task entered a loop's incoming queue (called after the queue's lock is released; the task's
+  // callback has already moved on, its other fields are as posted).
   void (*on_task_posted)(const QueuedTask& task, uint64_t flow_id);
   // A task is about to run through RunAnnotatedTask, after waiting `queue_milliseconds`.
   void (*begin_task_run)(TaskTraceRecord* record, const char* queue_name, const QueuedTask& task,

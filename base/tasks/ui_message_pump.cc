@@ -103,11 +103,11 @@ void UiMessagePump::WaitForWork() {
   for (;;) {
     const int32_t delay = CurrentDelay();
     if (delay == 0) return;  // delayed work is due
-    const win::DWORD timeout = delay < 0 ? win::kMsgWaitInfinite : static_cast<win::DWORD>(delay);
+    const win::DWORD timeout = delay < 0 ? win::kInfinite : static_cast<win::DWORD>(delay);
     const win::DWORD result =
         win::MsgWaitForMultipleObjectsEx(0, nullptr, timeout, win::kQsAllInput, flags);
-    if (result == win::kMsgWaitTimeout) continue;  // the next round finds the delay due
-    if (result != win::kMsgWaitObject0) return;
+    if (result == win::kWaitTimeout) continue;  // the next round finds the delay due
+    if (result != win::kWaitObject0) return;
     // Input came: go and process it, unless it is only input that was seen before.
     if (win::GetQueueStatus(win::kQsSendMessage) & (win::kQsSendMessage << 16)) return;
     win::MSG message;

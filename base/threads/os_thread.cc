@@ -10,8 +10,8 @@
 
 #include "app/api/owned_os_handle.h"
 #include "base/process/check.h"
-#include "base/text/utf_conversion.h"
 #include "base/tasks/task_stats.h"
+#include "base/text/utf_conversion.h"
 #include "base/threads/thread_name_registry.h"
 #include "base/threads/wait_activity_hooks.h"
 #include "base/time/time_values.h"

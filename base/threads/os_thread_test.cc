@@ -19,8 +19,7 @@ class RecordingBody : public ThreadBody {
     id = OsThread::CurrentId();
     if (!name.empty()) OsThread::SetName(name);
     priority = win::GetThreadPriority(win::GetCurrentThread());
-    ThreadTaskStats* stats = GetThreadTaskStats();
-    stats_name = stats != nullptr ? stats->thread_name() : std::string();
+    has_task_stats = HasThreadTaskStats();
     name_seen = std::string(GetThreadNameRegistry()->GetName(id));
     running.Raise();
     finish.WaitForever();
@@ -29,7 +28,7 @@ class RecordingBody : public ThreadBody {
   std::string name;
   uint32_t id = 0;
   int priority = 0;
-  std::string stats_name;  // the name of the thread's task-statistics record
+  bool has_task_stats = false;
   std::string name_seen;
   SignalEvent running{SignalEvent::kManualReset, SignalEvent::kNotSignaled};
   SignalEvent finish{SignalEvent::kManualReset, SignalEvent::kNotSignaled};
@@ -101,11 +100,7 @@ TEST(OsThreadTest, UnnamedThreadNameMakesNoTaskStatistics) {
     win::HANDLE handle = win::kNullHandle;
     ASSERT_TRUE(StartOsThread(0, &body, &handle, kThreadPriorityNormal));
     OsThread::Join(handle);
-    if (std::string(name) == kUnnamedThreadName) {
-      EXPECT_NE(body.stats_name, name);
-    } else {
-      EXPECT_EQ(body.stats_name, name);
-    }
+    EXPECT_EQ(body.has_task_stats, std::string(name) != kUnnamedThreadName);
   }
 }
 

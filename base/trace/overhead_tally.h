@@ -26,6 +26,8 @@
 
 namespace base {
 
+class ProcessMemoryDump;
+
 // The kinds that tracing adds.
 inline constexpr char kOverheadKindRingBuffer[] = "trace_ring_buffer";
 inline constexpr char kOverheadKindVectorBuffer[] = "trace_vector_buffer";
@@ -82,6 +84,10 @@ class OverheadTally {
     }
     for (int32_t i = 0; i < entry_count_; ++i) visit(entries_[i]);
   }
+
+  // For every kind, a dump node named by `DumpNodeName` in `dump` with the size, resident-size and
+  // object-count scalars (defined with the process memory dump, overhead_tally_dump.cc).
+  void WriteToDump(StringSpan base_name, ProcessMemoryDump* dump) const;
 
   // The name of the dump node that holds one kind's totals under `base_name`.
   static std::string DumpNodeName(StringSpan base_name, const char* kind);

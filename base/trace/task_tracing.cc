@@ -22,10 +22,8 @@ const TraceCategory* LoopCategory() { return SiteCategory(&g_loop_category, kTas
 using internal::BeginCompleteEvent;
 using internal::EndCompleteEvent;
 
-// Called under the target loop's incoming lock.
-// FIXME: when this very event fills the buffer, recording stops and posted mode observers are
-// told through their runners; one registered on the target loop's thread would be posted to while
-// its incoming lock is held here.
+// Called by the posting thread once the target loop's incoming lock is released, so recording may
+// post (when this event fills the buffer, posted mode observers are told through their runners).
 void OnTaskPosted(const QueuedTask&, uint64_t flow_id) {
   TaskTraceRecord record;
   BeginCompleteEvent(&record, FlowCategory(), kPostTaskEventName, flow_id, kPostFlags, 0, nullptr,

@@ -83,6 +83,8 @@ struct TraceFillState {
 
 // Writes the metadata events into the buffer when recording stops; main lock held.
 using MetadataWriter = void (*)(TraceRecorder* recorder);
+// The writer of the trace output (base/trace/trace_flush.h), installed from the start.
+void WriteTraceMetadataEvents(TraceRecorder* recorder);
 
 // Makes a filter from a configuration the recorder does not know; may give null.
 using EventFilterFactory = std::unique_ptr<EventFilter> (*)(const FilterConfiguration&);
@@ -310,7 +312,7 @@ class TraceRecorder : public TraceMemorySource {
   uint64_t shared_chunk_index_ = 0;
   std::atomic<uint64_t> generation_{0};
   EventFilterFactory filter_factory_ = nullptr;
-  std::atomic<MetadataWriter> metadata_writer_{nullptr};
+  std::atomic<MetadataWriter> metadata_writer_{&WriteTraceMetadataEvents};
 };
 
 // The recorder, created on first use; null only for calls made while it is being created.

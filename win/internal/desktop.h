@@ -48,7 +48,7 @@ class ThreadQueue {
   DWORD Status(UINT flags);
   DWORD Wait(DWORD milliseconds, DWORD wake_mask, bool input_available);
   // The same, also waiting for `count` handles: gives the index of a signalled handle, or
-  // kMsgWaitObject0 + count for input.
+  // kWaitObject0 + count for input.
   DWORD WaitWithHandles(const HANDLE* handles, DWORD count, DWORD milliseconds, DWORD wake_mask,
                         bool input_available);
   void SetTimer(HWND window, UINT_PTR id, UINT milliseconds);

@@ -19,7 +19,7 @@ namespace win::internal {
 
 class KernelObject {
  public:
-  enum class Kind { kEvent, kThread };
+  enum class Kind { kEvent, kThread, kIoCompletionPort };
 
   explicit KernelObject(Kind kind) : kind_(kind) {}
   virtual ~KernelObject() = default;

@@ -1,12 +1,11 @@
 #include "base/tasks/test/thread_with_loop.h"
 
-#include <unistd.h>
-
 #include <future>
 #include <memory>
 #include <utility>
 
 #include "base/tasks/bind.h"
+#include "base/threads/os_thread.h"
 
 namespace base {
 
@@ -17,7 +16,7 @@ ThreadWithLoop::ThreadWithLoop(int32_t loop_type) {
   thread_ = std::thread([loop_type, started] {
     TaskLoop loop(loop_type);
     LoopRun run;
-    started->set_value({loop.task_runner(), static_cast<uint32_t>(gettid())});
+    started->set_value({loop.task_runner(), OsThread::CurrentId()});
     run.Run();
   });
   auto [runner, id] = ready.get();

@@ -28,7 +28,10 @@ std::vector<const TraceEvent*> TraceRecorderTest::TakeEvents() {
   }
   std::vector<const TraceEvent*> events;
   while (const EventChunk* chunk = taken_->NextChunkToDrain()) {
-    for (uint64_t i = 0; i < chunk->used(); ++i) events.push_back(chunk->EventAt(i));
+    // The metadata events that the trace output writes when recording stops are left out.
+    for (uint64_t i = 0; i < chunk->used(); ++i) {
+      if (chunk->EventAt(i)->phase() != 'M') events.push_back(chunk->EventAt(i));
+    }
   }
   return events;
 }
