@@ -9,8 +9,9 @@
 #include "base/files/file_path.h"
 #include "base/files/whole_file_io.h"
 #include "base/windows/pe_image_as_file.h"
+#include "win/executable_version.h"
+#include "win/module_resources.h"
 #include "win/modules.h"
-#include "win/resources.h"
 
 namespace win {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "win/resources.h"
+#include "win/module_resources.h"
 #include "win/version_info.h"
 
 namespace base {

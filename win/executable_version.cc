@@ -1,4 +1,4 @@
-#include "win/resources.h"
+#include "win/executable_version.h"
 
 #include "win/version_block.h"
 
@@ -31,36 +31,11 @@ std::vector<std::uint8_t>* MakeExecutableVersionBlock() {
   return new std::vector<std::uint8_t>(BuildVersionBlock(description));
 }
 
-// The one resource there is; its handle is its address.
-int g_version_resource;
-
-HRSRC VersionResource() { return reinterpret_cast<HRSRC>(&g_version_resource); }
-
 }  // namespace
 
 const std::vector<std::uint8_t>& ExecutableVersionBlock() {
   static const std::vector<std::uint8_t>* block = MakeExecutableVersionBlock();  // never freed
   return *block;
-}
-
-HRSRC FindResourceW(HMODULE module, const char16_t* name, const char16_t* type) {
-  if ((module == nullptr || module == GetModuleHandleW(nullptr)) && type == kRtVersion &&
-      name == MakeIntResource(1)) {
-    return VersionResource();
-  }
-  SetLastError(kErrorResourceTypeNotFound);
-  return nullptr;
-}
-
-HGLOBAL LoadResource(HMODULE, HRSRC resource) {
-  if (resource != VersionResource()) return nullptr;
-  return const_cast<std::uint8_t*>(ExecutableVersionBlock().data());
-}
-
-const void* LockResource(HGLOBAL loaded) { return loaded; }
-
-DWORD SizeofResource(HMODULE, HRSRC resource) {
-  return resource == VersionResource() ? static_cast<DWORD>(ExecutableVersionBlock().size()) : 0;
 }
 
 }  // namespace win
