@@ -1,6 +1,7 @@
 #include "win/registry.h"
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -99,6 +100,38 @@ HKEY NewHandle(int root, std::vector<std::u16string> path, REGSAM access) {
 long NodeOf(const RegistryTree& tree, const KeyTarget& target, RegistryNode** node) {
   *node = internal::FindRegistryNode(tree, target.root, target.path);
   return *node == nullptr ? kErrorKeyDeleted : kErrorSuccess;
+}
+
+// Resolves the handle and checks that it was opened with the `needed` rights.
+long ResolveWithAccess(HKEY key, REGSAM needed, KeyTarget* target) {
+  if (!ResolveHandle(key, target)) return kErrorInvalidHandle;
+  return (target->access & needed) == needed ? kErrorSuccess : kErrorAccessDenied;
+}
+
+// Runs `reader` (or `writer`, whose change is then written) on the key's node.
+long ReadNode(const KeyTarget& target, const std::function<long(RegistryNode*)>& reader) {
+  return RegistryStore::Get()->Read([&](const RegistryTree& tree) -> long {
+    RegistryNode* node = nullptr;
+    if (const long status = NodeOf(tree, target, &node); status != kErrorSuccess) return status;
+    return reader(node);
+  });
+}
+long WriteNode(const KeyTarget& target, const std::function<long(RegistryNode*)>& writer) {
+  return RegistryStore::Get()->Write([&](RegistryTree& tree) -> long {
+    RegistryNode* node = nullptr;
+    if (const long status = NodeOf(tree, target, &node); status != kErrorSuccess) return status;
+    return writer(node);
+  });
+}
+
+// The parts of the key queries that have no counterpart here: no class, and the registry's last
+// write as every key's.
+void ClearClass(char16_t* key_class, DWORD* class_length) {
+  if (key_class != nullptr && class_length != nullptr && *class_length > 0) key_class[0] = u'\0';
+  if (class_length != nullptr) *class_length = 0;
+}
+void StoreLastWrite(FILETIME* last_write_time) {
+  if (last_write_time != nullptr) *last_write_time = RegistryStore::Get()->LastWriteTime();
 }
 
 // Copies a name into a caller's buffer of `*length` units (with room for the NUL).
@@ -222,14 +255,13 @@ LSTATUS RegDeleteKeyExW(HKEY key, const char16_t* subkey, REGSAM, DWORD) {
 LSTATUS RegSetValueExW(HKEY key, const char16_t* name, DWORD, DWORD type, const BYTE* data,
                        DWORD size) {
   KeyTarget target;
-  if (!ResolveHandle(key, &target)) return kErrorInvalidHandle;
-  if (!(target.access & kKeySetValue)) return kErrorAccessDenied;
+  if (const long status = ResolveWithAccess(key, kKeySetValue, &target); status != kErrorSuccess) {
+    return status;
+  }
   if (data == nullptr && size != 0) return kErrorInvalidParameter;
   const std::u16string value_name = ValueName(name);
   if (value_name.size() > kMaxValueNameLength) return kErrorInvalidParameter;
-  return RegistryStore::Get()->Write([&](RegistryTree& tree) -> long {
-    RegistryNode* node = nullptr;
-    if (const long status = NodeOf(tree, target, &node); status != kErrorSuccess) return status;
+  return WriteNode(target, [&](RegistryNode* node) -> long {
     node->SetValue(value_name, type, data, size);
     return kErrorSuccess;
   });
@@ -238,13 +270,13 @@ LSTATUS RegSetValueExW(HKEY key, const char16_t* name, DWORD, DWORD type, const 
 LSTATUS RegQueryValueExW(HKEY key, const char16_t* name, DWORD*, DWORD* type, BYTE* data,
                          DWORD* size) {
   KeyTarget target;
-  if (!ResolveHandle(key, &target)) return kErrorInvalidHandle;
-  if (!(target.access & kKeyQueryValue)) return kErrorAccessDenied;
+  if (const long status = ResolveWithAccess(key, kKeyQueryValue, &target);
+      status != kErrorSuccess) {
+    return status;
+  }
   if (data != nullptr && size == nullptr) return kErrorInvalidParameter;
   const std::u16string value_name = ValueName(name);
-  return RegistryStore::Get()->Read([&](const RegistryTree& tree) -> long {
-    RegistryNode* node = nullptr;
-    if (const long status = NodeOf(tree, target, &node); status != kErrorSuccess) return status;
+  return ReadNode(target, [&](RegistryNode* node) -> long {
     const internal::RegistryValueEntry* value = node->FindValue(value_name);
     if (value == nullptr) return kErrorFileNotFound;
     if (type != nullptr) *type = value->type;
@@ -261,12 +293,11 @@ LSTATUS RegQueryValueExW(HKEY key, const char16_t* name, DWORD*, DWORD* type, BY
 
 LSTATUS RegDeleteValueW(HKEY key, const char16_t* name) {
   KeyTarget target;
-  if (!ResolveHandle(key, &target)) return kErrorInvalidHandle;
-  if (!(target.access & kKeySetValue)) return kErrorAccessDenied;
+  if (const long status = ResolveWithAccess(key, kKeySetValue, &target); status != kErrorSuccess) {
+    return status;
+  }
   const std::u16string value_name = ValueName(name);
-  return RegistryStore::Get()->Write([&](RegistryTree& tree) -> long {
-    RegistryNode* node = nullptr;
-    if (const long status = NodeOf(tree, target, &node); status != kErrorSuccess) return status;
+  return WriteNode(target, [&](RegistryNode* node) -> long {
     return node->RemoveValue(value_name) ? kErrorSuccess : kErrorFileNotFound;
   });
 }
@@ -276,11 +307,11 @@ LSTATUS RegQueryInfoKeyW(HKEY key, char16_t* key_class, DWORD* class_length, DWO
                          DWORD* max_value_name_length, DWORD* max_value_length,
                          DWORD* security_descriptor_size, FILETIME* last_write_time) {
   KeyTarget target;
-  if (!ResolveHandle(key, &target)) return kErrorInvalidHandle;
-  if (!(target.access & kKeyQueryValue)) return kErrorAccessDenied;
-  const long status = RegistryStore::Get()->Read([&](const RegistryTree& tree) -> long {
-    RegistryNode* node = nullptr;
-    if (const long found = NodeOf(tree, target, &node); found != kErrorSuccess) return found;
+  if (const long status = ResolveWithAccess(key, kKeyQueryValue, &target);
+      status != kErrorSuccess) {
+    return status;
+  }
+  const long status = ReadNode(target, [&](RegistryNode* node) -> long {
     DWORD longest_subkey = 0;
     for (const auto& subkey : node->subkeys) {
       longest_subkey = std::max<DWORD>(longest_subkey, static_cast<DWORD>(subkey->name.size()));
@@ -299,23 +330,22 @@ LSTATUS RegQueryInfoKeyW(HKEY key, char16_t* key_class, DWORD* class_length, DWO
     return kErrorSuccess;
   });
   if (status != kErrorSuccess) return status;
-  if (key_class != nullptr && class_length != nullptr && *class_length > 0) key_class[0] = u'\0';
-  if (class_length != nullptr) *class_length = 0;
+  ClearClass(key_class, class_length);
   if (max_class_length != nullptr) *max_class_length = 0;
   if (security_descriptor_size != nullptr) *security_descriptor_size = 0;
-  if (last_write_time != nullptr) *last_write_time = RegistryStore::Get()->LastWriteTime();
+  StoreLastWrite(last_write_time);
   return kErrorSuccess;
 }
 
 LSTATUS RegEnumValueW(HKEY key, DWORD index, char16_t* name, DWORD* name_length, DWORD*,
                       DWORD* type, BYTE* data, DWORD* data_size) {
   KeyTarget target;
-  if (!ResolveHandle(key, &target)) return kErrorInvalidHandle;
-  if (!(target.access & kKeyQueryValue)) return kErrorAccessDenied;
+  if (const long status = ResolveWithAccess(key, kKeyQueryValue, &target);
+      status != kErrorSuccess) {
+    return status;
+  }
   if (data != nullptr && data_size == nullptr) return kErrorInvalidParameter;
-  return RegistryStore::Get()->Read([&](const RegistryTree& tree) -> long {
-    RegistryNode* node = nullptr;
-    if (const long status = NodeOf(tree, target, &node); status != kErrorSuccess) return status;
+  return ReadNode(target, [&](RegistryNode* node) -> long {
     if (index >= node->values.size()) return kErrorNoMoreItems;
     const internal::RegistryValueEntry& value = node->values[index];
     if (name == nullptr || name_length == nullptr) return kErrorInvalidParameter;
@@ -335,33 +365,30 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, char16_t* name, DWORD* name_length,
 LSTATUS RegEnumKeyExW(HKEY key, DWORD index, char16_t* name, DWORD* name_length, DWORD*,
                       char16_t* key_class, DWORD* class_length, FILETIME* last_write_time) {
   KeyTarget target;
-  if (!ResolveHandle(key, &target)) return kErrorInvalidHandle;
-  if (!(target.access & kKeyEnumerateSubKeys)) return kErrorAccessDenied;
-  const long status = RegistryStore::Get()->Read([&](const RegistryTree& tree) -> long {
-    RegistryNode* node = nullptr;
-    if (const long found = NodeOf(tree, target, &node); found != kErrorSuccess) return found;
+  if (const long status = ResolveWithAccess(key, kKeyEnumerateSubKeys, &target);
+      status != kErrorSuccess) {
+    return status;
+  }
+  const long status = ReadNode(target, [&](RegistryNode* node) -> long {
     if (index >= node->subkeys.size()) return kErrorNoMoreItems;
     return CopyName(node->subkeys[index]->name, name, name_length);
   });
   if (status != kErrorSuccess) return status;
-  if (key_class != nullptr && class_length != nullptr && *class_length > 0) key_class[0] = u'\0';
-  if (class_length != nullptr) *class_length = 0;
-  if (last_write_time != nullptr) *last_write_time = RegistryStore::Get()->LastWriteTime();
+  ClearClass(key_class, class_length);
+  StoreLastWrite(last_write_time);
   return kErrorSuccess;
 }
 
 LSTATUS RegNotifyChangeKeyValue(HKEY key, BOOL watch_subtree, DWORD filter, HANDLE event,
                                 BOOL asynchronous) {
   KeyTarget target;
-  if (!ResolveHandle(key, &target)) return kErrorInvalidHandle;
-  if (!(target.access & kKeyNotify)) return kErrorAccessDenied;
+  if (const long status = ResolveWithAccess(key, kKeyNotify, &target); status != kErrorSuccess) {
+    return status;
+  }
   if (!asynchronous || event == kNullHandle || event == kInvalidHandleValue) {
     return kErrorInvalidParameter;
   }
-  const long exists = RegistryStore::Get()->Read([&](const RegistryTree& tree) -> long {
-    RegistryNode* node = nullptr;
-    return NodeOf(tree, target, &node);
-  });
+  const long exists = ReadNode(target, [](RegistryNode*) -> long { return kErrorSuccess; });
   if (exists != kErrorSuccess) return exists;
   // A new request starts from a reset event, so an earlier signal is not taken for this one.
   ResetEvent(event);

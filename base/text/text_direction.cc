@@ -51,6 +51,19 @@ TextDirection StrongDirectionOf(UChar32 code_point) {
   }
 }
 
+// Calls `visit` with each code point of the text (pairs combined) until it answers false.
+template <typename Visit>
+void ForEachCodePoint(WideStringSpan text, Visit visit) {
+  const UChar* units = reinterpret_cast<const UChar*>(text.data());
+  const int32_t length = static_cast<int32_t>(text.size());
+  int32_t at = 0;
+  while (at < length) {
+    UChar32 code_point;
+    U16_NEXT(units, at, length, code_point);
+    if (!visit(code_point)) return;
+  }
+}
+
 void Wrap(std::u16string* text, char16_t embedding) {
   if (text->empty()) return;
   text->insert(text->begin(), embedding);
@@ -94,16 +107,14 @@ bool IsRightToLeftUi() {
 }
 
 TextDirection FirstStrongDirection(WideStringSpan text) {
-  const UChar* units = reinterpret_cast<const UChar*>(text.data());
-  const int32_t length = static_cast<int32_t>(text.size());
-  int32_t at = 0;
-  while (at < length) {
-    UChar32 code_point;
-    U16_NEXT(units, at, length, code_point);
+  TextDirection found = kTextDirectionLeftToRight;
+  ForEachCodePoint(text, [&](UChar32 code_point) {
     const TextDirection direction = StrongDirectionOf(code_point);
-    if (direction != kTextDirectionUnknown) return direction;
-  }
-  return kTextDirectionLeftToRight;
+    if (direction == kTextDirectionUnknown) return true;
+    found = direction;
+    return false;
+  });
+  return found;
 }
 
 TextDirection LastStrongDirection(WideStringSpan text) {
@@ -119,16 +130,13 @@ TextDirection LastStrongDirection(WideStringSpan text) {
 }
 
 bool HasStrongRightToLeft(WideStringSpan text) {
-  const UChar* units = reinterpret_cast<const UChar*>(text.data());
-  const int32_t length = static_cast<int32_t>(text.size());
-  int32_t at = 0;
-  while (at < length) {
-    UChar32 code_point;
-    U16_NEXT(units, at, length, code_point);
+  bool found = false;
+  ForEachCodePoint(text, [&](UChar32 code_point) {
     const UCharDirection direction = u_charDirection(code_point);
-    if (direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC) return true;
-  }
-  return false;
+    found = direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC;
+    return !found;
+  });
+  return found;
 }
 
 void WrapLeftToRight(std::u16string* text) { Wrap(text, kLeftToRightEmbedding); }

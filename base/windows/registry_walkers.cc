@@ -7,11 +7,22 @@ namespace {
 constexpr win::DWORD kInitialUnits = 260;
 constexpr win::DWORD kLongestValueName = 16384;
 
-win::HKEY OpenFolder(win::HKEY root, const char16_t* folder) {
+// Opens the folder for reading and counts its values (or subkeys); gives the key and the last
+// index, or null (and -1) when either step fails.
+win::HKEY OpenFolder(win::HKEY root, const char16_t* folder, bool count_subkeys, int32_t* last) {
+  *last = -1;
   win::HKEY key = nullptr;
   if (win::RegOpenKeyExW(root, folder, 0, win::kKeyRead, &key) != win::kErrorSuccess) {
     return nullptr;
   }
+  win::DWORD count = 0;
+  if (win::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, count_subkeys ? &count : nullptr,
+                            nullptr, nullptr, count_subkeys ? nullptr : &count, nullptr, nullptr,
+                            nullptr, nullptr) != win::kErrorSuccess) {
+    win::RegCloseKey(key);
+    return nullptr;
+  }
+  *last = static_cast<int32_t>(count) - 1;
   return key;
 }
 
@@ -19,17 +30,7 @@ win::HKEY OpenFolder(win::HKEY root, const char16_t* folder) {
 
 RegistryValueWalker::RegistryValueWalker(win::HKEY root, const char16_t* folder)
     : name_buffer_(kInitialUnits, u'\0'), value_(kInitialUnits, u'\0') {
-  key_ = OpenFolder(root, folder);
-  if (key_ != nullptr) {
-    win::DWORD count = 0;
-    if (win::RegQueryInfoKeyW(key_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
-                              nullptr, nullptr, nullptr, nullptr) != win::kErrorSuccess) {
-      win::RegCloseKey(key_);
-      key_ = nullptr;
-    } else {
-      index_ = static_cast<int32_t>(count) - 1;
-    }
-  }
+  key_ = OpenFolder(root, folder, /*count_subkeys=*/false, &index_);
   Read();
 }
 
@@ -77,17 +78,7 @@ bool RegistryValueWalker::Read() {
 }
 
 RegistrySubkeyWalker::RegistrySubkeyWalker(win::HKEY root, const char16_t* folder) {
-  key_ = OpenFolder(root, folder);
-  if (key_ != nullptr) {
-    win::DWORD count = 0;
-    if (win::RegQueryInfoKeyW(key_, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
-                              nullptr, nullptr, nullptr, nullptr) != win::kErrorSuccess) {
-      win::RegCloseKey(key_);
-      key_ = nullptr;
-    } else {
-      index_ = static_cast<int32_t>(count) - 1;
-    }
-  }
+  key_ = OpenFolder(root, folder, /*count_subkeys=*/true, &index_);
   ReadEntry();
 }
 
