@@ -77,7 +77,8 @@ bool PeImage::VerifyMagic() const {
 
 const uint8_t* PeImage::GetNtHeaders() const {
   if (size_ < kDosHeaderSize) return nullptr;
-  return Checked(base_ + Read32(base_ + 60), 0);
+  const uint32_t offset = Read32(base_ + 60);
+  return offset <= size_ ? base_ + offset : nullptr;
 }
 
 const uint8_t* PeImage::RvaToAddress(uint32_t rva) const {

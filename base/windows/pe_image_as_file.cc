@@ -38,7 +38,7 @@ const uint8_t* PeImageAsFile::RvaToAddress(uint32_t rva) const {
   const uint8_t* nt = GetNtHeaders();
   if (Checked(nt, 24 + 240) == nullptr) return nullptr;
   const uint32_t headers_size = Read32(nt + 24 + 60);
-  if (rva < headers_size) return Checked(base() + rva, 0);
+  if (rva < headers_size) return rva <= size() ? base() + rva : nullptr;
   const uint16_t sections = Read16(nt + 6);
   const uint8_t* table = nt + 24 + Read16(nt + 20);
   for (uint16_t i = 0; i < sections; ++i) {
@@ -51,7 +51,8 @@ const uint8_t* PeImageAsFile::RvaToAddress(uint32_t rva) const {
     const uint32_t extent = virtual_size > raw_size ? virtual_size : raw_size;
     if (rva >= virtual_address && rva - virtual_address < extent) {
       if (rva - virtual_address >= raw_size) return nullptr;  // not in the file
-      return Checked(base() + raw_offset + (rva - virtual_address), 0);
+      const uint64_t offset = uint64_t{raw_offset} + (rva - virtual_address);
+      return offset <= size() ? base() + offset : nullptr;
     }
   }
   return nullptr;
