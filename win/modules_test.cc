@@ -1,6 +1,5 @@
 #include "win/modules.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "base/text/utf_conversion.h"
 #include "win/full_path_name.h"
+#include "win/test/shared_library_module.h"
 
 namespace win {
 namespace {
@@ -29,13 +29,13 @@ TEST(ModuleTest, ExecutableAndLibraryFileNames) {
   ASSERT_TRUE(GetModuleHandleExW(kGetModuleHandleExFlagFromAddress, &anchor, &self));
   EXPECT_EQ(self, GetModuleHandleW(nullptr));
 
-  // A function of the C library lies in another module with a file name of its own.
-  HMODULE libc = nullptr;
-  ASSERT_TRUE(GetModuleHandleExW(kGetModuleHandleExFlagFromAddress,
-                                 reinterpret_cast<const void*>(&dlopen), &libc));
-  EXPECT_NE(libc, self);
-  ASSERT_GT(GetModuleFileNameW(libc, name, 4096), 0u);
-  EXPECT_NE(base::ConvertWideToUtf8(name).find("libc"), std::string::npos);
+  // A shared library is a module of its own, with its file name.
+  std::string library_file;
+  HMODULE library = test::SharedLibraryModule(&library_file);
+  ASSERT_NE(library, nullptr);
+  EXPECT_NE(library, self);
+  ASSERT_GT(GetModuleFileNameW(library, name, 4096), 0u);
+  EXPECT_EQ(base::ConvertWideToUtf8(name), library_file);
 
   // Cut to the buffer.
   char16_t small[4];

@@ -1,6 +1,5 @@
 #include "base/windows/desktop_queries.h"
 
-#include <dlfcn.h>
 #include <link.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -11,6 +10,7 @@
 
 #include "base/windows/abort_routing.h"
 #include "win/dpi_awareness.h"
+#include "win/test/shared_library_module.h"
 #include "win/window_properties.h"
 
 namespace base {
@@ -72,10 +72,9 @@ TEST(DesktopQueriesTest, LoadedModulesAreListed) {
       &named);
   EXPECT_EQ(modules.size(), static_cast<size_t>(named) + 1);  // the executable comes first
   EXPECT_EQ(modules.front(), win::GetModuleHandleW(nullptr));
-  win::HMODULE libc = nullptr;
-  ASSERT_TRUE(win::GetModuleHandleExW(win::kGetModuleHandleExFlagFromAddress,
-                                      reinterpret_cast<const void*>(&dlopen), &libc));
-  EXPECT_NE(std::find(modules.begin(), modules.end(), libc), modules.end());
+  win::HMODULE library = win::test::SharedLibraryModule(nullptr);
+  ASSERT_NE(library, nullptr);
+  EXPECT_NE(std::find(modules.begin(), modules.end(), library), modules.end());
   EXPECT_FALSE(ListLoadedModules(12345, &modules));  // not a process of ours
 }
 

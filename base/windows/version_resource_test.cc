@@ -1,6 +1,5 @@
 #include "base/windows/version_resource.h"
 
-#include <dlfcn.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -12,6 +11,7 @@
 #include "base/files/file_operations.h"
 #include "base/files/whole_file_io.h"
 #include "base/text/utf_conversion.h"
+#include "win/test/shared_library_module.h"
 #include "win/version_block.h"
 
 namespace base {
@@ -103,10 +103,9 @@ TEST_F(VersionResourceTest, TheExecutablesOwnResource) {
 
 TEST_F(VersionResourceTest, ModulesAndFilesWithoutVersionData) {
   EXPECT_FALSE(VersionResource::ForModule(nullptr));
-  win::HMODULE libc = nullptr;
-  ASSERT_TRUE(win::GetModuleHandleExW(win::kGetModuleHandleExFlagFromAddress,
-                                      reinterpret_cast<const void*>(&dlopen), &libc));
-  EXPECT_FALSE(VersionResource::ForModule(libc));
+  win::HMODULE library = win::test::SharedLibraryModule(nullptr);
+  ASSERT_NE(library, nullptr);
+  EXPECT_FALSE(VersionResource::ForModule(library));
   EXPECT_FALSE(VersionResource::ForFile(Write("plain.txt", "no version here")));
   EXPECT_FALSE(VersionResource::ForFile(directory_.AddAsciiComponent("missing.exe")));
   // A version block without a translation list names no table.
