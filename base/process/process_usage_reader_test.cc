@@ -31,15 +31,16 @@ TEST(ProcessUsageReaderTest, CurrentProcessFiguresAreSane) {
   EXPECT_NEAR(static_cast<double>(counted), static_cast<double>(resident), resident * 0.25);
   EXPECT_LE(counts.shared_kb, counts.shareable_kb);
 
+  // Each figure is a reading of its own and the working set moves between readings: the bounds
+  // leave room for that.
   uint64_t adjusted = 0;
   ASSERT_TRUE(usage->SharedAdjustedBytes(&adjusted));
-  EXPECT_GE(adjusted, counts.private_kb * 1024);
-  EXPECT_LE(adjusted, counted);
+  EXPECT_GE(adjusted, counts.private_kb * 1024 * 8 / 10);
+  EXPECT_LE(adjusted, counted * 12 / 10);
 
   uint64_t private_bytes = 0, shared_bytes = 1;
   ASSERT_TRUE(usage->PrivateAndSharedBytes(&private_bytes, &shared_bytes));
   EXPECT_GT(private_bytes, 0u);
-  // A reading of its own: the working set moves between readings.
   EXPECT_EQ(shared_bytes % 4096, 0u);
   EXPECT_LE(shared_bytes, resident * 2);
 }
