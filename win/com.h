@@ -13,9 +13,12 @@
 #ifndef WIN_COM_H_
 #define WIN_COM_H_
 
+#include <cstdint>
+
 namespace win {
 
-using HRESULT = long;
+// 32 bits, as on the system: failures are negative.
+using HRESULT = std::int32_t;
 
 inline constexpr HRESULT kSOk = 0;                                             // S_OK
 inline constexpr HRESULT kSFalse = 1;                                          // S_FALSE

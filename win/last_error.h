@@ -15,11 +15,16 @@ namespace win {
 using DWORD = std::uint32_t;
 using BOOL = int;
 
-inline constexpr DWORD kErrorSuccess = 0;            // ERROR_SUCCESS
-inline constexpr DWORD kErrorInvalidHandle = 6;      // ERROR_INVALID_HANDLE
-inline constexpr DWORD kErrorNotEnoughMemory = 8;    // ERROR_NOT_ENOUGH_MEMORY
-inline constexpr DWORD kErrorInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
-inline constexpr DWORD kErrorIoPending = 997;        // ERROR_IO_PENDING
+inline constexpr DWORD kErrorSuccess = 0;               // ERROR_SUCCESS
+inline constexpr DWORD kErrorFileNotFound = 2;          // ERROR_FILE_NOT_FOUND
+inline constexpr DWORD kErrorAccessDenied = 5;          // ERROR_ACCESS_DENIED
+inline constexpr DWORD kErrorInvalidHandle = 6;         // ERROR_INVALID_HANDLE
+inline constexpr DWORD kErrorNotEnoughMemory = 8;       // ERROR_NOT_ENOUGH_MEMORY
+inline constexpr DWORD kErrorInvalidParameter = 87;     // ERROR_INVALID_PARAMETER
+inline constexpr DWORD kErrorInsufficientBuffer = 122;  // ERROR_INSUFFICIENT_BUFFER
+inline constexpr DWORD kErrorMoreData = 234;            // ERROR_MORE_DATA
+inline constexpr DWORD kErrorNoMoreItems = 259;         // ERROR_NO_MORE_ITEMS
+inline constexpr DWORD kErrorIoPending = 997;           // ERROR_IO_PENDING
 
 DWORD GetLastError();
 void SetLastError(DWORD error);

@@ -6,6 +6,9 @@
 #include <string>
 #include <tuple>
 
+#include "win/executable_version.h"
+#include "win/modules.h"
+
 namespace win {
 namespace {
 
@@ -22,12 +25,29 @@ struct Table {
   std::map<Key, Resource> resources;
 };
 
-Table* GetTable() {
-  static Table* const table = new Table();
-  return table;
+bool IsIntegerName(const char16_t* name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
+
+// A type as the table keys it: an integer type (16, the version type) as its "#16" text, as the
+// system names integer types in text form.
+std::u16string TypeKey(const char16_t* type) {
+  if (!IsIntegerName(type)) return std::u16string(type);
+  std::u16string key = u"#";
+  for (const char digit : std::to_string(reinterpret_cast<uintptr_t>(type))) key.push_back(digit);
+  return key;
 }
 
-bool IsIntegerName(const char16_t* name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
+Table* GetTable() {
+  static Table* const table = [] {
+    auto* made = new Table();
+    // The executable carries its version information.
+    const std::vector<std::uint8_t>& version = ExecutableVersionBlock();
+    made->resources[Key(GetModuleHandleW(nullptr), kVersionResourceId,
+                        TypeKey(MakeIntResource(kVersionResourceType)))] =
+        Resource{version.data(), static_cast<DWORD>(version.size())};
+    return made;
+  }();
+  return table;
+}
 
 }  // namespace
 
@@ -38,7 +58,7 @@ HRSRC FindResourceW(HINSTANCE module, const char16_t* name, const char16_t* type
   Table* table = GetTable();
   std::lock_guard<std::mutex> held(table->lock);
   auto found = table->resources.find(
-      Key(module, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(name)), std::u16string(type)));
+      Key(module, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(name)), TypeKey(type)));
   if (found == table->resources.end()) return nullptr;
   return reinterpret_cast<HRSRC>(&found->second);
 }
@@ -59,7 +79,7 @@ void RegisterModuleResource(HINSTANCE module, uint16_t id, const char16_t* type,
                             DWORD size) {
   Table* table = GetTable();
   std::lock_guard<std::mutex> held(table->lock);
-  table->resources[Key(module, id, std::u16string(type))] = Resource{data, size};
+  table->resources[Key(module, id, TypeKey(type))] = Resource{data, size};
 }
 
 }  // namespace win

@@ -6,8 +6,10 @@
 //
 // Linux executables carry no resource section, so the layer keeps a table of resources that the
 // program (or a test) registers per module handle with `RegisterModuleResource`; the bytes are
-// not copied and must outlive their use. Lookups of anything not registered give null or 0. Any
-// thread; the table is locked.
+// not copied and must outlive their use. The executable's version information
+// (win/executable_version.h) is in it from the start. Types are texts or integer types
+// (MakeIntResource; an integer type equals its "#n" text). Lookups of anything not registered
+// give null or 0. Any thread; the table is locked.
 
 #ifndef WIN_MODULE_RESOURCES_H_
 #define WIN_MODULE_RESOURCES_H_
@@ -27,6 +29,8 @@ using DWORD = uint32_t;
 inline const char16_t* MakeIntResource(uint16_t id) {
   return reinterpret_cast<const char16_t*>(static_cast<uintptr_t>(id));
 }
+
+inline const char16_t* const kRtVersion = MakeIntResource(16);  // RT_VERSION
 
 HRSRC FindResourceW(HINSTANCE module, const char16_t* name, const char16_t* type);
 DWORD SizeofResource(HINSTANCE module, HRSRC resource);

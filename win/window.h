@@ -50,7 +50,6 @@ using HBRUSH = void*;
 using WNDPROC = LRESULT (*)(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // The last errors of failed window calls.
-inline constexpr DWORD kErrorAccessDenied = 5;              // ERROR_ACCESS_DENIED
 inline constexpr DWORD kErrorInvalidWindowHandle = 1400;    // ERROR_INVALID_WINDOW_HANDLE
 inline constexpr DWORD kErrorCannotFindWindowClass = 1407;  // ERROR_CANNOT_FIND_WND_CLASS
 inline constexpr DWORD kErrorClassAlreadyExists = 1410;     // ERROR_CLASS_ALREADY_EXISTS

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "base/process/check.h"
+#include "base/process/internal/pidfd.h"
 #include "base/process/internal/process_hooks.h"
 #include "base/tasks/code_location.h"
 
@@ -35,30 +36,6 @@ constexpr int kIoPriorityClassBestEffort = 2;
 constexpr int kIoPriorityClassIdle = 3;
 constexpr int kIoPriorityWhoProcess = 1;
 constexpr int kBestEffortDefaultLevel = 4;
-
-int PidfdOpen(int32_t process_id) {
-  return static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(process_id), 0));
-}
-
-// The process id behind a pidfd, from the descriptor's information record.
-int32_t ProcessIdOfPidfd(int descriptor) {
-  char path[64];
-  snprintf(path, sizeof(path), "/proc/self/fdinfo/%d", descriptor);
-  FILE* info = fopen(path, "re");
-  if (info == nullptr) return 0;
-  char line[256];
-  int32_t process_id = 0;
-  while (fgets(line, sizeof(line), info) != nullptr) {
-    int value = 0;
-    if (sscanf(line, "Pid: %d", &value) == 1) {
-      // -1 once the process has been reaped.
-      process_id = value > 0 ? value : 0;
-      break;
-    }
-  }
-  fclose(info);
-  return process_id;
-}
 
 // Reads the exit code of an ended child without reaping it.
 bool ReadExitCode(int descriptor, int* exit_code) {
@@ -121,7 +98,7 @@ Process Process::ForSelf() {
 }
 
 Process Process::Open(int32_t process_id) {
-  int descriptor = process_id > 0 ? PidfdOpen(process_id) : -1;
+  int descriptor = process_id > 0 ? internal::PidfdOpen(process_id) : -1;
   if (descriptor < 0) return Process();
   // Never among the standard streams: 0 must not name a process we own.
   if (descriptor < 3) {
@@ -153,7 +130,7 @@ Process Process::Duplicate() const {
 int32_t Process::Id() const {
   if (is_current_) return static_cast<int32_t>(getpid());
   if (!IsValid()) return 0;
-  return ProcessIdOfPidfd(static_cast<int>(handle_.Get()));
+  return internal::ProcessIdOfPidfd(static_cast<int>(handle_.Get()));
 }
 
 void Process::Close() {

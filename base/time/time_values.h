@@ -130,6 +130,11 @@ class WallTime {
   // No special case: 0 gives the Unix epoch; not-a-number gives the null time.
   static WallTime FromScriptTime(double milliseconds);
 
+  // From a free-form date and time text (base/time/parse_time_string.h): the text's own zone, or
+  // else local time with `is_local` and UTC without. False for an empty text or one that does not
+  // parse, with `*out` unwritten.
+  static bool FromText(const char* text, bool is_local, WallTime* out);
+
   // From calendar fields in UTC or, with `is_local`, in the current time zone. Each field must
   // fit in 16 unsigned bits and name a valid date and time of years 1601 to 30827 (the day of the
   // week is not checked); otherwise `*out` is the null time and the answer false.

@@ -106,17 +106,16 @@ RecordedEventHandle TraceRecorder::AddTraceEvent(
 
   if ((category_flags & kCategoryOsExport) != 0) {
     if (const OsTraceExportHooks* hooks = GetOsTraceExportHooks()) {
-      // Arguments that write themselves stay in the process: the bridge gets the others.
+      // Arguments that write themselves stay in the process: the bridge gets them in their
+      // place, without a value, and writes them empty.
       const char* names[kTraceMaxArguments];
       uint8_t types[kTraceMaxArguments];
       TraceArgumentValue values[kTraceMaxArguments];
-      int32_t count = 0;
-      for (int32_t i = 0; i < std::min(arg_count, kTraceMaxArguments); ++i) {
-        if (arg_types[i] == kTraceArgObject) continue;
-        names[count] = arg_names[i];
-        types[count] = arg_types[i];
-        values[count] = arg_values[i];
-        ++count;
+      const int32_t count = std::min(arg_count, kTraceMaxArguments);
+      for (int32_t i = 0; i < count; ++i) {
+        names[i] = arg_names[i];
+        types[i] = arg_types[i];
+        values[i] = arg_types[i] == kTraceArgObject ? TraceArgumentValue() : arg_values[i];
       }
       hooks->export_event(phase, category, name, count, names, types, values);
     }

@@ -26,7 +26,8 @@ struct TraceCategory;
 struct OsTraceExportHooks {
   // True when the operating system's sessions want the category (group) name.
   bool (*wants_category_list)(const char* category_name);
-  // One recorded event of an exported category (type-8 arguments are never passed).
+  // One recorded event of an exported category; arguments of type 8 come in their place with an
+  // empty value (the object stays in the process).
   void (*export_event)(char phase, const TraceCategory* category, const char* name,
                        int32_t arg_count, const char* const* arg_names, const uint8_t* arg_types,
                        const TraceArgumentValue* arg_values);

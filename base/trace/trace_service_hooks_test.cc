@@ -44,7 +44,7 @@ TEST_F(TraceServiceHooksTest, ExportedCategoriesReachTheBridgeWithoutRecording) 
   InstallOsTraceExportHooks(nullptr);
   RefreshOsExportFlags();
   EXPECT_EQ(category->flags(), 0);
-  EXPECT_EQ(g_exported, (std::vector<std::string>{"Xscoped:0", "end scoped", "Iinstant:1,3"}));
+  EXPECT_EQ(g_exported, (std::vector<std::string>{"Xscoped:0", "end scoped", "Iinstant:2,3,8"}));
   EXPECT_TRUE(TakeEvents().empty());
 }
 

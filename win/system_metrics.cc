@@ -1,0 +1,74 @@
+#include "win/system_metrics.h"
+
+#include <cstring>
+
+namespace win {
+
+namespace {
+
+void SetFont(LOGFONTW* font, std::int32_t height, std::int32_t weight) {
+  std::memset(font, 0, sizeof(*font));
+  font->lfHeight = height;
+  font->lfWeight = weight;
+  font->lfCharSet = 1;  // DEFAULT_CHARSET
+  static constexpr char16_t kFace[] = u"Sans";
+  std::memcpy(font->lfFaceName, kFace, sizeof(kFace));
+}
+
+}  // namespace
+
+int GetSystemMetrics(int index) {
+  switch (index) {
+    case kSmConvertibleSlateMode:
+      return 1;  // 0 would mean slate mode
+    case kSmDigitizer:
+    case kSmMaximumTouches:
+    case kSmSystemDocked:
+    default:
+      return 0;
+  }
+}
+
+BOOL SystemParametersInfoW(std::uint32_t action, std::uint32_t size, void* parameter,
+                           std::uint32_t) {
+  if (action != kSpiGetNonClientMetrics || parameter == nullptr || (size != 500 && size != 504)) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  auto* metrics = static_cast<NONCLIENTMETRICSW*>(parameter);
+  if (metrics->cbSize != size) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  NONCLIENTMETRICSW answer = {};
+  answer.cbSize = size;
+  answer.iBorderWidth = 1;
+  answer.iScrollWidth = 17;
+  answer.iScrollHeight = 17;
+  answer.iCaptionWidth = 36;
+  answer.iCaptionHeight = 22;
+  answer.iSmCaptionWidth = 22;
+  answer.iSmCaptionHeight = 22;
+  answer.iMenuWidth = 19;
+  answer.iMenuHeight = 19;
+  SetFont(&answer.lfCaptionFont, -12, 400);
+  SetFont(&answer.lfSmCaptionFont, -12, 400);
+  SetFont(&answer.lfMenuFont, -12, 400);
+  SetFont(&answer.lfStatusFont, -12, 400);
+  SetFont(&answer.lfMessageFont, -12, 400);
+  std::memcpy(metrics, &answer, size);
+  return 1;
+}
+
+BOOL GetAutoRotationState(std::uint32_t* state) {
+  if (state == nullptr) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  *state = kArNoSensor;
+  return 1;
+}
+
+std::uint32_t PowerDeterminePlatformRoleEx(std::uint32_t) { return kPlatformRoleDesktop; }
+
+}  // namespace win

@@ -1,0 +1,88 @@
+// System metrics and parameters of our Windows layer, answered as a desktop machine: no touch
+// screen or pen digitizer, not docked, not in slate mode, no rotation sensor.
+//
+//   if (win::GetSystemMetrics(win::kSmMaximumTouches) == 0) ...
+//   win::NONCLIENTMETRICSW metrics = {};
+//   metrics.cbSize = 500;
+//   win::SystemParametersInfoW(win::kSpiGetNonClientMetrics, 500, &metrics, 0);
+//
+// Any thread may call; the answers never change.
+
+#ifndef WIN_SYSTEM_METRICS_H_
+#define WIN_SYSTEM_METRICS_H_
+
+#include <cstdint>
+
+#include "win/last_error.h"
+
+namespace win {
+
+inline constexpr int kSmDigitizer = 94;                 // SM_DIGITIZER
+inline constexpr int kSmMaximumTouches = 95;            // SM_MAXIMUMTOUCHES
+inline constexpr int kSmConvertibleSlateMode = 0x2003;  // SM_CONVERTIBLESLATEMODE
+inline constexpr int kSmSystemDocked = 0x2004;          // SM_SYSTEMDOCKED
+inline constexpr int kNidIntegratedTouch = 0x1;         // NID_INTEGRATED_TOUCH
+
+// The metric, or 0 for one this desktop does not have. Slate mode answers 1 (not a slate).
+int GetSystemMetrics(int index);
+
+struct LOGFONTW {
+  std::int32_t lfHeight;
+  std::int32_t lfWidth;
+  std::int32_t lfEscapement;
+  std::int32_t lfOrientation;
+  std::int32_t lfWeight;
+  std::uint8_t lfItalic;
+  std::uint8_t lfUnderline;
+  std::uint8_t lfStrikeOut;
+  std::uint8_t lfCharSet;
+  std::uint8_t lfOutPrecision;
+  std::uint8_t lfClipPrecision;
+  std::uint8_t lfQuality;
+  std::uint8_t lfPitchAndFamily;
+  char16_t lfFaceName[32];
+};
+static_assert(sizeof(LOGFONTW) == 92);
+
+struct NONCLIENTMETRICSW {
+  std::uint32_t cbSize;
+  std::int32_t iBorderWidth;
+  std::int32_t iScrollWidth;
+  std::int32_t iScrollHeight;
+  std::int32_t iCaptionWidth;
+  std::int32_t iCaptionHeight;
+  LOGFONTW lfCaptionFont;
+  std::int32_t iSmCaptionWidth;
+  std::int32_t iSmCaptionHeight;
+  LOGFONTW lfSmCaptionFont;
+  std::int32_t iMenuWidth;
+  std::int32_t iMenuHeight;
+  LOGFONTW lfMenuFont;
+  LOGFONTW lfStatusFont;
+  LOGFONTW lfMessageFont;
+  std::int32_t iPaddedBorderWidth;  // present when cbSize is 504
+};
+static_assert(sizeof(NONCLIENTMETRICSW) == 504);
+
+inline constexpr std::uint32_t kSpiGetNonClientMetrics = 41;  // SPI_GETNONCLIENTMETRICS
+
+// Only the non-client metrics are known: `size` and the record's cbSize must both be 500 or 504.
+// False (last error invalid parameter) otherwise.
+BOOL SystemParametersInfoW(std::uint32_t action, std::uint32_t size, void* parameter,
+                           std::uint32_t flags);
+
+// Auto-rotation state bits (AR_STATE).
+inline constexpr std::uint32_t kArNoSensor = 0x10;
+inline constexpr std::uint32_t kArNotSupported = 0x20;
+// The display's rotation state: no sensor here.
+BOOL GetAutoRotationState(std::uint32_t* state);
+
+// Power platform roles (POWER_PLATFORM_ROLE) and the role query; this machine is a desktop.
+inline constexpr std::uint32_t kPlatformRoleDesktop = 1;
+inline constexpr std::uint32_t kPlatformRoleMobile = 2;
+inline constexpr std::uint32_t kPlatformRoleSlate = 8;
+std::uint32_t PowerDeterminePlatformRoleEx(std::uint32_t version);
+
+}  // namespace win
+
+#endif  // WIN_SYSTEM_METRICS_H_
