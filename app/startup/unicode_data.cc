@@ -14,8 +14,8 @@
 #include "base/files/file.h"
 #include "base/files/file_path.h"
 #include "base/files/mapped_file.h"
+#include "base/files/path_keys.h"
 #include "base/metrics/keep_alive.h"
-#include "base/process/call_stack_capture.h"
 #include "base/process/check.h"
 #include "base/process/logging.h"
 
@@ -50,15 +50,6 @@ UnicodeDataState& State() {
   return *state;
 }
 
-// The directory that holds the program's executable file; empty when it cannot be told.
-// FIXME: the program's directory is to come from the path-key lookup (key 3), which is missing;
-// until it exists the executable's own path stands in for it.
-base::FilePath ProgramDirectory() {
-  const std::u16string executable = base::GetModuleFilePath();
-  if (executable.empty()) return base::FilePath();
-  return base::FilePath(executable).Parent();
-}
-
 // Copies the path into a fixed buffer of `capacity` units, cut short when longer, NUL-ended.
 void CopyPathInto(const std::u16string& path, char16_t* out, size_t capacity) {
   const size_t count = std::min(path.size(), capacity - 1);
@@ -69,8 +60,9 @@ void CopyPathInto(const std::u16string& path, char16_t* out, size_t capacity) {
 void FindUnicodeDataFile() {
   UnicodeDataState& state = State();
   if (OwnedOsHandle::IsHandle(state.file)) return;
-  const base::FilePath directory = ProgramDirectory();
-  KILN_CHECK(!directory.empty(), "the program's directory cannot be found");
+  base::FilePath directory;
+  KILN_CHECK(base::GetPathForKey(base::kPathModuleDirectory, &directory),
+             "the program's directory cannot be found");
   char16_t directory_copy[kMaxPathChars];
   CopyPathInto(directory.value(), directory_copy, kMaxPathChars);
   base::KeepAlive(directory_copy);
