@@ -96,8 +96,12 @@ function(kiln_finish_areas)
       target_link_libraries(${exe} PRIVATE GTest::gtest_main)
     endif()
     # Discovery runs when the tests run, so that building does not start every binary.
+    set(environment "")
+    if(KILN_TEST_ENVIRONMENT)
+      set(environment ENVIRONMENT "${KILN_TEST_ENVIRONMENT}")
+    endif()
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT 300)
+                         PROPERTIES TIMEOUT 300 ${environment})
   endforeach()
   if(KILN_FUZZ)
     foreach(src IN LISTS KILN_FUZZ_SOURCES)

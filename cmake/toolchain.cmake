@@ -28,6 +28,12 @@ if(KILN_SANITIZE)
   add_compile_options(-fsanitize=${KILN_SANITIZE} -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${KILN_SANITIZE})
   add_compile_definitions(KILN_SANITIZER_BUILD=1)
+  if(KILN_SANITIZE MATCHES "thread")
+    # Every registered test runs with the suppressions of reports from the uninstrumented script
+    # engine library.
+    set(KILN_TEST_ENVIRONMENT
+        "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan_suppressions.txt")
+  endif()
   if(KILN_SANITIZE MATCHES "undefined")
     # The script engine is built without run-time type information, which the vptr check needs
     # for every class it sees, engine classes included.

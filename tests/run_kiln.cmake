@@ -2,7 +2,8 @@
 #
 #   cmake -DKILN=path/to/kiln [-DSCRIPT=file.js] [-DSCRIPT_MODE=ON] [-DARGS=a|b]
 #         [-DEXPECT_EXIT=0|signal] [-DEXPECT_STDOUT=regex] [-DEXPECT_STDERR=regex]
-#         [-DISOLATED=ON] [-DENV=NAME=value|...] -P run_kiln.cmake
+#         [-DISOLATED=ON [-DISOLATED_DATA=text|-DISOLATED_EMPTY_DATA=ON]] [-DENV=NAME=value|...]
+#         -P run_kiln.cmake
 #
 # A script may carry its own expectations in leading comment lines, which are read when the
 # corresponding variable is not given:
@@ -13,7 +14,8 @@
 #   // expect-stderr: regex
 #   // expect-no-stdout: regex                    a pattern that must not match
 # ISOLATED runs a copy of kiln from an empty folder, without the files that sit beside it;
-# ISOLATED_DATA puts a Unicode data file with that text beside the copy.
+# ISOLATED_DATA puts a Unicode data file with that text beside the copy, ISOLATED_EMPTY_DATA an
+# empty one.
 
 # Lists given on the command line use '|' between their items.
 string(REPLACE "|" ";" ARGS "${ARGS}")
@@ -72,6 +74,9 @@ if(ISOLATED)
   if(ISOLATED_DATA)
     # A data file that is there but that the Unicode library cannot use.
     file(WRITE "${folder}/ucdata.bin" "${ISOLATED_DATA}")
+  elseif(ISOLATED_EMPTY_DATA)
+    # A data file that is there but that cannot be mapped.
+    file(WRITE "${folder}/ucdata.bin" "")
   endif()
 endif()
 

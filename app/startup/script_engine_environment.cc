@@ -6,6 +6,7 @@
 
 #include "base/process/check.h"
 #include "base/process/command_line.h"
+#include "base/tasks/task_runner_handle.h"
 #include "base/text/utf_conversion.h"
 #include "runtime_base/process/script_engine_support.h"
 
@@ -28,7 +29,8 @@ bool ScriptEngineEnvironment::Initialize() {
 void ScriptEngineEnvironment::Construct(uv_loop_s* loop) {
   KILN_CHECK(isolate_ == nullptr, "the engine environment is already constructed");
   initialized_ = Initialize();
-  holder_ = std::make_unique<runtime_base::EngineInstanceHolder>(loop);
+  holder_ =
+      std::make_unique<runtime_base::EngineInstanceHolder>(base::GetCurrentTaskRunner(), loop);
   isolate_ = holder_->isolate();
   locker_.emplace(isolate_);
   isolate_scope_.emplace(isolate_);

@@ -8,8 +8,9 @@
 //   engine.Destroy();
 //
 // Construct and Destroy must run on the same thread, in this order, exactly once each; the
-// object stays where it was constructed (the scopes live inside it). Initialize runs the
-// process-wide engine set-up on first use: the engine-flags switch of the process-wide
+// object stays where it was constructed (the scopes live inside it). The thread must have a
+// current task runner (base/tasks/task_runner_handle.h): the instance is made for it. Initialize
+// runs the process-wide engine set-up on first use: the engine-flags switch of the process-wide
 // CommandLine, then the runtime base layer's engine support with the shared array-buffer
 // allocator.
 
@@ -44,8 +45,9 @@ class ScriptEngineEnvironment {
   // and initialises the engine support. Always true.
   static bool Initialize();
 
-  // Initialize, then the instance for `loop`'s thread, its lock, its scope, the handle scope and
-  // a new context, entered.
+  // Initialize, then the instance for the thread's current task runner (whose loop is `loop`), its
+  // lock, its scope, the handle scope and a new context, entered. A thread without a current task
+  // runner is a fatal trap.
   void Construct(uv_loop_s* loop);
 
   // Leaves the context, disposes of it, closes the scopes, releases the lock and disposes of the
@@ -53,6 +55,7 @@ class ScriptEngineEnvironment {
   void Destroy();
 
   v8::Isolate* isolate() const { return isolate_; }
+  const runtime_base::EngineInstanceHolder* holder() const { return holder_.get(); }
   v8::Local<v8::Context> context() const { return local_context_; }
   const v8::Global<v8::Context>& persistent_context() const { return persistent_context_; }
 

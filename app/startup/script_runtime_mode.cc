@@ -22,6 +22,7 @@
 #include "base/process/check.h"
 #include "base/process/command_line.h"
 #include "base/process/feature_switchboard.h"
+#include "base/tasks/task_runner_handle.h"
 #include "runtime_base/process/script_engine_support.h"
 
 namespace app {
@@ -221,9 +222,11 @@ int StartScriptRuntime(int argc, char** argv) {
   ContiguousArguments title_area(argc, argv);
   argv = uv_setup_args(argc, title_area.argv());
   uv_loop_t* loop = uv_default_loop();
-  // FIXME: install the runner as the thread's current task runner (the platform library's
-  // task-runner handle) once that handle exists, so that posted platform tasks run on this loop.
+  // The thread's current task runner until the engine is gone: what the platform library posts
+  // to this thread runs on the runtime loop.
   RefPtr<LoopTaskRunner> task_runner = MakeRefCounted<LoopTaskRunner>(loop);
+  base::TaskRunnerHandle task_runner_handle;
+  task_runner_handle.Install(task_runner);
   InstallEmptyFeatureOverrides();
 
   runtime_base::StartEnginePlatform();
@@ -262,7 +265,8 @@ int StartScriptRuntime(int argc, char** argv) {
   }
 
   engine.Destroy();
-  // The last reference: pending tasks are released unrun.
+  // The handle's reference, then the last one: pending tasks are released unrun.
+  task_runner_handle.Remove();
   task_runner = nullptr;
   node::TearDownOncePerProcess();
   return exit_code;

@@ -11,6 +11,7 @@
 
 #include "base/process/exit_callback_stack.h"
 #include "base/process/feature_switchboard.h"
+#include "base/tasks/task_runner_handle.h"
 #include "runtime_base/process/script_engine_support.h"
 
 namespace app {
@@ -40,6 +41,7 @@ void ReportExitCallback(void* text) {
   }
   fprintf(stderr, "engine torn down: %s\n",
           runtime_base::IsEngineSupportInitialized() ? "no" : "yes");
+  fprintf(stderr, "task runner left behind: %s\n", base::HasCurrentTaskRunner() ? "yes" : "no");
   const base::FeatureSwitchboard* features = base::FeatureSwitchboard::Instance();
   fprintf(stderr, "feature list: %s\n",
           features == nullptr                          ? "none"
@@ -53,7 +55,8 @@ void ReportExitCallback(void* text) {
 TEST(ScriptRuntimeModeDeathTest, ProcessExitStillRunsTeardownAndExitCallbacks) {
   EXPECT_EXIT(RunScriptAndExit("setTimeout(() => {}, 10000); process.exit(3);"),
               testing::ExitedWithCode(3),
-              "runtime returned 3\nexit callback ran\nengine torn down: yes");
+              "runtime returned 3\nexit callback ran\nengine torn down: yes\n"
+              "task runner left behind: no");
 }
 
 TEST(ScriptRuntimeModeDeathTest, UncaughtErrorGoesThroughTheSameTeardown) {
@@ -66,7 +69,7 @@ TEST(ScriptRuntimeModeDeathTest, NormalEndRunsExitCallbacksAfterTheExitEvent) {
   EXPECT_EXIT(RunScriptAndExit("process.on('exit', () => console.error('exit event'));"),
               testing::ExitedWithCode(0),
               "exit event\nruntime returned 0\nexit callback ran\nengine torn down: yes\n"
-              "feature list: installed, empty");
+              "task runner left behind: no\nfeature list: installed, empty");
 }
 
 }  // namespace

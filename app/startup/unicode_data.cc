@@ -1,16 +1,20 @@
 #include "app/startup/unicode_data.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <string.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unicode/udata.h>
 #include <unicode/utypes.h>
-#include <unistd.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 
+#include "app/api/owned_os_handle.h"
+#include "base/files/file.h"
+#include "base/files/file_path.h"
+#include "base/files/mapped_file.h"
+#include "base/files/path_keys.h"
 #include "base/metrics/keep_alive.h"
 #include "base/process/check.h"
 #include "base/process/logging.h"
@@ -21,17 +25,16 @@ namespace {
 
 constexpr size_t kMaxPathChars = 260;
 
-// File errors of a failed open, as the platform library numbers them.
-constexpr int32_t kFileErrorFailed = -1;
-constexpr int32_t kFileErrorNotFound = -4;
-constexpr int32_t kFileErrorAccessDenied = -5;
+// The part of the data file that is mapped: all of it.
+constexpr base::FileRegion kWholeFileRegion{};
 
-// The data file, found once per process.
+// The data file, found once per process, and the mapping of it.
 struct UnicodeDataState {
-  int file = -1;
-  std::string path;
-  const void* mapped_data = nullptr;
-  size_t mapped_length = 0;
+  // The open data file until it is mapped; -1 until found.
+  OsHandle file = -1;
+  base::FileRegion region;
+  base::FilePath path;
+  std::unique_ptr<base::MappedFile> mapped;
   // Diagnostics kept for crash dumps.
   UnicodeDataLoadState load_state = UnicodeDataLoadState::kLoaded;
   int32_t library_error = 0;
@@ -40,102 +43,77 @@ struct UnicodeDataState {
   char16_t failed_path[kMaxPathChars] = {};
 };
 
+// Never destroyed: the Unicode library reads the mapped data until the process is gone, at-exit
+// processing included.
 UnicodeDataState& State() {
-  static UnicodeDataState state;
-  return state;
+  static UnicodeDataState* const state = new UnicodeDataState;
+  return *state;
 }
 
-// FIXME: find, open and map the file through the platform library's path keys (key 3), File and
-// MappedFile once they exist; until then the same steps are taken with the system calls.
-
-// The directory holding the program's executable file.
-bool ProgramDirectory(std::string* out) {
-  char path[4096];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  if (length <= 0) return false;
-  std::string text(path, static_cast<size_t>(length));
-  size_t slash = text.rfind('/');
-  if (slash == std::string::npos) return false;
-  *out = slash == 0 ? std::string("/") : text.substr(0, slash);
-  return true;
-}
-
-void CopyPathInto(const std::string& path, char16_t* out, size_t capacity) {
-  size_t count = 0;
-  for (; count + 1 < capacity && count < path.size(); ++count) {
-    out[count] = static_cast<unsigned char>(path[count]);
-  }
+// Copies the path into a fixed buffer of `capacity` units, cut short when longer, NUL-ended.
+void CopyPathInto(const std::u16string& path, char16_t* out, size_t capacity) {
+  const size_t count = std::min(path.size(), capacity - 1);
+  std::copy_n(path.data(), count, out);
   out[count] = 0;
-}
-
-int32_t FileErrorFromErrno(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return kFileErrorNotFound;
-    case EACCES:
-    case EPERM:
-      return kFileErrorAccessDenied;
-    default:
-      return kFileErrorFailed;
-  }
 }
 
 void FindUnicodeDataFile() {
   UnicodeDataState& state = State();
-  if (state.file >= 0) return;
-  std::string directory;
-  KILN_CHECK(ProgramDirectory(&directory), "the program's directory cannot be found");
+  if (OwnedOsHandle::IsHandle(state.file)) return;
+  base::FilePath directory;
+  KILN_CHECK(base::GetPathForKey(base::kPathModuleDirectory, &directory),
+             "the program's directory cannot be found");
   char16_t directory_copy[kMaxPathChars];
-  CopyPathInto(directory, directory_copy, kMaxPathChars);
+  CopyPathInto(directory.value(), directory_copy, kMaxPathChars);
   base::KeepAlive(directory_copy);
-  std::string path = directory + "/" + kUnicodeDataFileName;
+  state.path = directory.AddAsciiComponent(kUnicodeDataFileName);
   char16_t path_copy[kMaxPathChars];
-  CopyPathInto(path, path_copy, kMaxPathChars);
+  CopyPathInto(state.path.value(), path_copy, kMaxPathChars);
   base::KeepAlive(path_copy);
 
-  int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  state.path = path;
-  if (file < 0) {
+  base::File file(state.path, base::FileFlagOpenExisting | base::FileFlagReadAccess);
+  if (!file.HasHandle()) {
     state.system_error = errno;
-    state.file_error = FileErrorFromErrno(errno);
-    CopyPathInto(path, state.failed_path, kMaxPathChars);
+    state.file_error = file.error();
+    CopyPathInto(state.path.value(), state.failed_path, kMaxPathChars);
     return;
   }
   state.system_error = 0;
   state.file_error = 0;
   state.failed_path[0] = 0;
-  state.file = file;
+  state.file = static_cast<OsHandle>(file.TakeHandle());
+  state.region = kWholeFileRegion;
+}
+
+// Maps the region of the file read-only; the file object is closed afterwards either way (on
+// success the mapping keeps its own hold on the file).
+bool MapUnicodeDataRegion(base::MappedFile* mapped, base::File file, base::FileRegion region) {
+  return mapped->InitializeRegion(std::move(file), region, base::kMappedFileReadOnly);
 }
 
 bool InstallUnicodeData() {
   UnicodeDataState& state = State();
-  if (state.mapped_data != nullptr) {
+  if (state.mapped != nullptr) {
     state.load_state = UnicodeDataLoadState::kLoaded;
     return true;
   }
-  if (state.file < 0) {
+  if (!OwnedOsHandle::IsHandle(state.file)) {
     state.load_state = UnicodeDataLoadState::kNoDataFile;
-    KILN_LOG(base::kLogError) << "The Unicode data file is missing: " << state.path;
+    KILN_LOG(base::kLogError) << "The Unicode data file is missing: " << state.path.ToUtf8Text();
     return false;
   }
-  // The region is the whole file; the file is closed once it is mapped.
-  struct stat info;
-  void* data = MAP_FAILED;
-  if (fstat(state.file, &info) == 0 && info.st_size > 0) {
-    data = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, state.file, 0);
-  }
-  close(state.file);
-  state.file = -1;
-  if (data == MAP_FAILED) {
+  auto mapped = std::make_unique<base::MappedFile>();
+  // The file object owns the handle from here on.
+  base::File file(static_cast<intptr_t>(std::exchange(state.file, -1)));
+  if (!MapUnicodeDataRegion(mapped.get(), std::move(file), state.region)) {
     state.load_state = UnicodeDataLoadState::kMappingFailed;
-    KILN_LOG(base::kLogError) << "The Unicode data file cannot be mapped: " << state.path;
+    KILN_LOG(base::kLogError) << "The Unicode data file cannot be mapped: "
+                              << state.path.ToUtf8Text();
     return false;
   }
-  state.mapped_data = data;
-  state.mapped_length = static_cast<size_t>(info.st_size);
+  state.mapped = std::move(mapped);
   UErrorCode error = U_ZERO_ERROR;
-  udata_setCommonData(state.mapped_data, &error);
+  udata_setCommonData(state.mapped->data(), &error);
   if (error != U_ZERO_ERROR) {
     state.load_state = UnicodeDataLoadState::kRejectedByLibrary;
     state.library_error = error;

@@ -3,6 +3,7 @@
 #include <uv.h>
 
 #include "app/api/binding/script_value_conversion.h"
+#include "app/api/process/loop_task_runner.h"
 #include "runtime_base/process/script_engine_support.h"
 
 namespace app {
@@ -13,7 +14,8 @@ void ScriptEngineTest::SetUp() {
   runtime_base::InitializeEngineSupport(runtime_base::ScriptMode::kSloppy,
                                         runtime_base::GcExposure::kHidden,
                                         runtime_base::GetSharedArrayBufferAllocator());
-  holder_ = std::make_unique<runtime_base::EngineInstanceHolder>(uv_default_loop());
+  holder_ = std::make_unique<runtime_base::EngineInstanceHolder>(
+      MakeRefCounted<LoopTaskRunner>(uv_default_loop()), uv_default_loop());
   isolate_ = holder_->isolate();
   isolate_scope_.emplace(isolate_);
   handle_scope_.emplace(isolate_);

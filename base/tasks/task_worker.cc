@@ -6,12 +6,12 @@
 
 #include "base/process/check.h"
 #include "base/tasks/bind.h"
+#include "base/tasks/internal/lazy_thread_slot.h"
+#include "base/tasks/system_pool.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/worker_marker_slot.h"
-#include "base/threads/lazy_singleton_word.h"
 #include "base/threads/thread_slot.h"
 #include "win/com.h"
-#include "win/thread_pool.h"
 
 namespace base {
 namespace {
@@ -19,17 +19,14 @@ namespace {
 std::atomic<int32_t> g_task_worker_mode{0};
 std::atomic<int32_t> g_sequence_counter{0};
 
-struct TaskWorkerThreadSlot {
-  TaskWorkerThreadSlot() { slot.Allocate(nullptr); }
-  ThreadSlot slot;
-};
-constinit LazyInstance<TaskWorkerThreadSlot> g_worker_thread_slot;
+constinit internal::LazyThreadSlot g_worker_thread_slot;
+// Set once the slot exists, so that threads that never saw a pool do not create it.
 std::atomic<bool> g_worker_thread_slot_made{false};
 
 ThreadSlot& GetTaskWorkerThreadSlot() {
-  ThreadSlot& slot = g_worker_thread_slot.Get()->slot;
+  ThreadSlot* slot = g_worker_thread_slot.Get();
   g_worker_thread_slot_made.store(true, std::memory_order_release);
-  return slot;
+  return *slot;
 }
 
 std::string ThreadNameFor(const std::string& prefix, uint64_t number) {
@@ -63,39 +60,16 @@ TaskWorkerThread* GetCurrentTaskWorkerThread() {
 
 TaskWorkerThread::TaskWorkerThread(app::RefPtr<TaskWorker> pool, uint64_t number,
                                    const std::string& name_prefix)
-    : name_(ThreadNameFor(name_prefix, number)), pool_(std::move(pool)) {}
+    : PrefixedThread(ThreadNameFor(name_prefix, number), ThreadOptions()), pool_(std::move(pool)) {}
 
-TaskWorkerThread::~TaskWorkerThread() {
-  if (handle_ != win::kNullHandle && !joined_) win::CloseHandle(handle_);
-}
-
-bool TaskWorkerThread::Start() {
-  if (!StartOsThread(0, this, &handle_, kThreadPriorityNormal)) {
-    handle_ = win::kNullHandle;
-    return false;
-  }
-  started_.WaitForever();
-  return true;
-}
-
-void TaskWorkerThread::Join() {
-  if (joined_ || handle_ == win::kNullHandle) return;
-  OsThread::Join(handle_);
-  handle_ = win::kNullHandle;
-  joined_ = true;
-}
-
-void TaskWorkerThread::Run() {
-  thread_id_.store(OsThread::CurrentId(), std::memory_order_release);
-  // Pool threads carry the worker marker (their task statistics are not named after the thread).
-  GetWorkerMarkerSlot()->Set(this);
-  OsThread::SetName(name_ + "/" + std::to_string(thread_id()));
+void TaskWorkerThread::RunThread() {
   // From here on the thread object may be owned by the pool's state, which destroys it only after
-  // joining this thread.
+  // joining this thread. Pool threads carry the worker marker (their task statistics are not
+  // named after the thread).
+  GetWorkerMarkerSlot()->Set(this);
   const long com = win::CoInitializeEx(nullptr, win::kCoinitApartmentThreaded);
   GetTaskWorkerThreadSlot().Set(this);
   app::RefPtr<TaskWorker> pool = pool_;
-  started_.Raise();
   pool->state()->RunThread(this);
   GetTaskWorkerThreadSlot().Set(nullptr);
   GetWorkerMarkerSlot()->Set(nullptr);
@@ -115,10 +89,12 @@ bool IsRunningWorkerSequence() {
          thread->pool() != nullptr;
 }
 
+// The runner made for the running sequence posts must-run tasks, whatever the running task's own
+// behaviour.
 app::RefPtr<TaskRunner> MakeCurrentSequenceRunner() {
   TaskWorkerThread* thread = GetCurrentTaskWorkerThread();
   return thread->pool()->MakeSequenceRunner(thread->current_sequence_id(),
-                                            thread->current_behaviour());
+                                            WorkerStopPolicy::kBlockShutdown);
 }
 
 constexpr WorkerSequenceHooks kWorkerSequenceHooks = {&IsRunningWorkerSequence,
@@ -159,11 +135,6 @@ app::RefPtr<TaskRunner> TaskWorker::MakeSequenceRunner(SequenceId sequence_id,
 
 void TaskWorker::DeletePool(const TaskWorker* pool) { delete pool; }
 
-win::DWORD TaskWorker::DeleteOnSystemThread(void* pool) {
-  delete static_cast<const TaskWorker*>(pool);
-  return 0;
-}
-
 void TaskWorker::OnLastRelease() const {
   if (!state_->IsWorkerThread()) {
     delete this;
@@ -171,16 +142,17 @@ void TaskWorker::OnLastRelease() const {
   }
   // Destruction joins every pool thread, so it must not run on one of them: it goes to the
   // creator's runner.
-  auto* self = const_cast<TaskWorker*>(this);
+  const CodeLocation location("TaskWorker::OnLastRelease", "base/tasks/task_worker.cc", 1517,
+                              nullptr);
   if (creator_runner_ != nullptr &&
-      creator_runner_->PostOuterRunTaskAfter(
-          CodeLocation("TaskWorker::OnLastRelease", "base/tasks/task_worker.cc", 1517, nullptr),
-          BindOnce(&TaskWorker::DeletePool, static_cast<const TaskWorker*>(self)), Duration())) {
+      creator_runner_->PostOuterRunTaskAfter(location, BindOnce(&TaskWorker::DeletePool, this),
+                                             Duration())) {
     return;
   }
   // Note: when the creator had no runner, or its loop is gone, the deletion goes to a thread of
   // the system pool rather than being lost together with the pool's threads.
-  if (!win::QueueUserWorkItem(&DeleteOnSystemThread, self, win::kWtExecuteLongFunction)) {
+  if (!QueueOnSystemPool(location, BindOnce(&TaskWorker::DeletePool, this),
+                         /*long_running=*/true)) {
     KILN_NOTREACHED("no thread to destroy a worker pool on");
   }
 }

@@ -27,8 +27,7 @@
 #include "app/startup/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_worker_state.h"
-#include "base/threads/os_thread.h"
-#include "base/threads/signal_event.h"
+#include "base/threads/prefixed_thread.h"
 #include "win/handles.h"
 
 namespace base {
@@ -50,22 +49,16 @@ void SetTaskWorkerModeForTesting(TaskWorkerModeValue mode);
 // A new process-wide sequence id (the first is 1).
 SequenceId AllocateSequenceId();
 
-// One thread of a pool. Owned by the pool's state from the moment its loop starts; joined and
-// destroyed with it.
-class TaskWorkerThread : public ThreadBody {
+// One thread of a pool, named after the pool's prefix and its number ("Files2/<thread id>").
+// Owned by the pool's state from the moment its loop starts; joined and destroyed with it.
+class TaskWorkerThread final : public PrefixedThread {
  public:
   TaskWorkerThread(app::RefPtr<TaskWorker> pool, uint64_t number, const std::string& name_prefix);
   TaskWorkerThread(const TaskWorkerThread&) = delete;
   TaskWorkerThread& operator=(const TaskWorkerThread&) = delete;
-  ~TaskWorkerThread() override;
 
-  // Starts the thread and returns once it runs; false when it could not be created.
-  bool Start();
-  // Waits for the thread to end (a failed wait is a fatal trap) and closes its handle.
-  void Join();
-
-  const std::string& name() const { return name_; }
-  uint32_t thread_id() const { return thread_id_.load(std::memory_order_acquire); }
+  // The pool's prefix followed by the thread's number.
+  const std::string& name() const { return name_prefix(); }
 
   // What the thread runs or destroys right now; written only by the thread itself.
   SequenceId current_sequence_id() const {
@@ -84,13 +77,8 @@ class TaskWorkerThread : public ThreadBody {
   void SetRunning(bool running) { running_.store(running, std::memory_order_relaxed); }
 
  private:
-  void Run() override;
+  void RunThread() override;
 
-  const std::string name_;
-  win::HANDLE handle_ = win::kNullHandle;
-  SignalEvent started_{SignalEvent::kManualReset, SignalEvent::kNotSignaled};
-  std::atomic<uint32_t> thread_id_{0};
-  bool joined_ = false;
   app::RefPtr<TaskWorker> pool_;
   std::atomic<SequenceId> current_sequence_id_{0};
   std::atomic<int32_t> current_behaviour_{static_cast<int32_t>(WorkerStopPolicy::kBlockShutdown)};
@@ -135,7 +123,6 @@ class TaskWorker : public TaskRunner {
 
  private:
   static void DeletePool(const TaskWorker* pool);
-  static win::DWORD DeleteOnSystemThread(void* pool);
 
   app::RefPtr<TaskRunner> creator_runner_;
   std::unique_ptr<TaskWorkerState> state_;

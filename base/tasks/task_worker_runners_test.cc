@@ -127,6 +127,31 @@ TEST_F(TaskWorkerRunnersTest, WhichRunnerIsCurrentWhere) {
   ShutDownAndDestroy(pool);
 }
 
+// The runner that GetCurrentOrderedRunner makes on a pool thread keeps the running sequence and
+// posts must-run tasks, even from a task that is itself skipped at shutdown.
+TEST_F(TaskWorkerRunnersTest, CurrentSequenceRunnerPostsMustRunTasksOfTheSequence) {
+  app::RefPtr<TaskWorker> pool = app::MakeRefCounted<TaskWorker>(1, "Runners", 1);
+  const SequenceId sequence = AllocateSequenceId();
+  SequenceId seen_sequence = 0;
+  WorkerStopPolicy seen_behaviour = WorkerStopPolicy::kContinueOnShutdown;
+  SignalEvent done(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
+  auto follow_up = [&] {
+    seen_sequence = GetCurrentTaskWorkerThread()->current_sequence_id();
+    seen_behaviour = GetCurrentTaskWorkerThread()->current_behaviour();
+    done.Raise();
+  };
+  ASSERT_TRUE(
+      pool->state()->Post(sequence, WorkerStopPolicy::kSkipOnShutdown, KILN_FROM_HERE, Task([&] {
+                            ASSERT_TRUE(HasCurrentOrderedRunner());
+                            GetCurrentOrderedRunner()->PostTask(KILN_FROM_HERE, Task(follow_up));
+                          }),
+                          Duration()));
+  done.WaitForever();
+  EXPECT_EQ(seen_sequence, sequence);
+  EXPECT_EQ(seen_behaviour, WorkerStopPolicy::kBlockShutdown);
+  ShutDownAndDestroy(pool);
+}
+
 // The last reference dropped on a pool thread: the pool is destroyed on its creator's runner.
 TEST_F(TaskWorkerRunnersTest, LastReleaseOnAPoolThreadDestroysOnTheCreatorsRunner) {
   ThreadWithLoop creator;
@@ -157,6 +182,32 @@ TEST_F(TaskWorkerRunnersTest, LastReleaseOnAPoolThreadDestroysOnTheCreatorsRunne
   release.Raise();  // the task's end drops the last reference on the pool thread
   observer.destroyed.WaitForever();
   EXPECT_EQ(observer.thread, creator.thread_id());
+}
+
+// Without a runner on the creating thread the deletion goes to the system pool: never to the
+// pool's own thread, and never lost.
+TEST_F(TaskWorkerRunnersTest, LastReleaseWithoutACreatorRunnerDestroysOnTheSystemPool) {
+  ASSERT_FALSE(HasCurrentOrderedRunner());
+  app::RefPtr<TaskWorker> pool = app::MakeRefCounted<TaskWorker>(1, "Orphan", 1);
+  DestroyedObserver observer;
+  pool->state()->SetObserver(&observer);
+  std::atomic<uint32_t> pool_thread{0};
+  SignalEvent entered(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
+  SignalEvent release(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
+  app::RefPtr<TaskRunner> runner = pool->MakeRunner(WorkerStopPolicy::kContinueOnShutdown);
+  runner->PostTask(KILN_FROM_HERE, Task([&, keep = runner] {
+                     pool_thread = OsThread::CurrentId();
+                     entered.Raise();
+                     release.WaitForever();
+                   }));
+  entered.WaitForever();
+  pool->Shutdown(0);
+  runner.Reset();
+  pool.Reset();
+  release.Raise();
+  observer.destroyed.WaitForever();
+  EXPECT_NE(observer.thread, pool_thread.load());
+  EXPECT_NE(observer.thread, OsThread::CurrentId());
 }
 
 // A scheduler that records which runners the pool asked for and what was posted to them.
@@ -247,7 +298,10 @@ void BeginFlow(TaskTraceRecord*, uint64_t, uint32_t) {
   ++g_flow_events;
   if (!g_traced_state->IsLockHeldForTesting()) ++g_flow_events_without_lock;
 }
-void BeginRun(TaskTraceRecord*, int32_t, const CodeLocation&) {
+void BeginRun(TaskTraceRecord*, int32_t pool, const CodeLocation&) {
+  // Only the worker pool's own runs: the pool may be deleted on the system pool, which traces its
+  // run without any pool lock.
+  if (pool != kTraceWorkerPool) return;
   if (!g_traced_state->IsLockHeldForTesting()) ++g_flow_events_without_lock;
 }
 void Ignore(uint64_t) {}

@@ -18,7 +18,7 @@
 namespace base {
 namespace {
 
-std::atomic<WorkerPostHook> g_worker_post_hook{nullptr};
+std::atomic<PostHook> g_post_hook{nullptr};
 
 // Flags of the pool's flow events: link id and process-scoped ids, then flow out or flow in.
 constexpr uint32_t kFlowOutFlags = 0x206;
@@ -39,11 +39,15 @@ uint32_t WaitMilliseconds(Duration wait) {
 
 }  // namespace
 
-void SetWorkerPostHook(WorkerPostHook hook) {
-  g_worker_post_hook.store(hook, std::memory_order_release);
-}
+void InstallPostHook(PostHook hook) { g_post_hook.store(hook, std::memory_order_release); }
 
-WorkerPostHook GetWorkerPostHook() { return g_worker_post_hook.load(std::memory_order_acquire); }
+bool CallInstalledHook(const CodeLocation& location, BoundCallback* task, Duration delay,
+                       WorkerStopPolicy behaviour) {
+  const PostHook hook = g_post_hook.load(std::memory_order_acquire);
+  if (hook == nullptr) return false;
+  hook(location, std::move(*task), delay, behaviour);
+  return true;
+}
 
 TaskWorkerState::TaskWorkerState(TaskWorker* owner, uint64_t max_threads, std::string name_prefix,
                                  int32_t priority)
@@ -72,11 +76,9 @@ bool TaskWorkerState::Post(SequenceId sequence_id, WorkerStopPolicy behaviour,
                            const CodeLocation& location, BoundCallback task, Duration delay) {
   KILN_CHECK(!task.is_empty(), "posting an empty task to a worker pool");
   const TaskWorkerModeValue mode = TaskWorkerMode();
-  if (mode == TaskWorkerModeValue::kDisabled) {
-    if (WorkerPostHook hook = GetWorkerPostHook()) {
-      hook(location, std::move(task), delay);
-      return true;
-    }
+  if (mode == TaskWorkerModeValue::kDisabled &&
+      CallInstalledHook(location, &task, delay, behaviour)) {
+    return true;
   }
   WorkerTask record;
   if (GetTaskStatsStatus() > kTaskStatsInactive) {
@@ -207,7 +209,7 @@ uint64_t TaskWorkerState::ClaimThreadStart() {
 
 void TaskWorkerState::StartThread(uint64_t number) {
   auto* thread = new TaskWorkerThread(app::RefPtr<TaskWorker>(owner_), number, name_prefix_);
-  if (thread->Start()) return;  // the new thread enters itself into the map
+  if (thread->TryStart()) return;  // the new thread enters itself into the map
   // Note: without this the claim would stay set for ever, so no later start and no shutdown
   // could ever complete.
   delete thread;

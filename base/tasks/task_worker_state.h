@@ -75,11 +75,16 @@ struct WorkerTaskOrder {
   }
 };
 
-// An optional process-wide hook: while pools are not enabled, every post is handed to it (and
-// counts as done) when it is installed. Nothing in the library installs one.
-using WorkerPostHook = void (*)(const CodeLocation& location, BoundCallback task, Duration delay);
-void SetWorkerPostHook(WorkerPostHook hook);
-WorkerPostHook GetWorkerPostHook();
+// An optional process-wide hook: while pools are not enabled (TaskWorkerMode 0), every post is
+// handed to it, and counts as done, when one is installed. Nothing in the library installs one;
+// installing null removes it. Any thread.
+using PostHook = void (*)(const CodeLocation& location, BoundCallback task, Duration delay,
+                          WorkerStopPolicy behaviour);
+void InstallPostHook(PostHook hook);
+// Calls the installed hook with the four arguments and answers true; false, with `task`
+// untouched, when none is installed.
+bool CallInstalledHook(const CodeLocation& location, BoundCallback* task, Duration delay,
+                       WorkerStopPolicy behaviour);
 
 // Told about the pool's progress; not owned. Called with no lock held.
 class TaskWorkerObserver {

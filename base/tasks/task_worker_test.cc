@@ -10,6 +10,7 @@
 
 #include "base/tasks/bind.h"
 #include "base/tasks/test/counted_task.h"
+#include "base/tasks/worker_marker_slot.h"
 #include "base/threads/signal_event.h"
 
 namespace base {
@@ -296,6 +297,7 @@ TEST_F(TaskWorkerTest, SequenceIds) {
 TEST_F(TaskWorkerTest, ThreadsAreNamedAndFoundThroughTheSlot) {
   app::RefPtr<TaskWorker> pool = MakePool(1);
   EXPECT_EQ(GetCurrentTaskWorkerThread(), nullptr);
+  EXPECT_EQ(GetWorkerMarkerSlot()->Get(), nullptr);
   std::string name;
   SignalEvent done(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
   pool->state()->Post(7, WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE, Task([&] {
@@ -304,12 +306,66 @@ TEST_F(TaskWorkerTest, ThreadsAreNamedAndFoundThroughTheSlot) {
                         name = thread->name();
                         EXPECT_EQ(thread->current_sequence_id(), 7);
                         EXPECT_TRUE(thread->running());
+                        // Pool threads carry the worker marker.
+                        EXPECT_NE(GetWorkerMarkerSlot()->Get(), nullptr);
                         done.Raise();
                       }),
                       Duration());
   done.WaitForever();
   ShutDownAndDestroy(pool);
   EXPECT_EQ(name, "TestPool1");
+}
+
+// What the post hook was given, for the test below.
+struct HookedPost {
+  int calls = 0;
+  int line = 0;
+  Duration delay;
+  WorkerStopPolicy behaviour = WorkerStopPolicy::kContinueOnShutdown;
+  BoundCallback task;
+};
+HookedPost g_hooked_post;
+
+void RecordHookedPost(const CodeLocation& location, BoundCallback task, Duration delay,
+                      WorkerStopPolicy behaviour) {
+  ++g_hooked_post.calls;
+  g_hooked_post.line = location.line();
+  g_hooked_post.delay = delay;
+  g_hooked_post.behaviour = behaviour;
+  g_hooked_post.task = std::move(task);
+}
+
+// While pools are not enabled an installed hook takes every post, which then counts as done; an
+// enabled pool never consults it, and without a hook nothing is taken.
+TEST_F(TaskWorkerTest, WhilePoolsAreDisabledPostsGoToTheInstalledHook) {
+  g_hooked_post = HookedPost();
+  internal::SetTaskWorkerModeForTesting(TaskWorkerModeValue::kDisabled);
+  app::RefPtr<TaskWorker> pool = MakePool(1);
+  std::atomic<int> ran{0};
+  BoundCallback kept = Task([&] { ran++; });
+  EXPECT_FALSE(
+      CallInstalledHook(KILN_FROM_HERE, &kept, Duration(), WorkerStopPolicy::kBlockShutdown));
+  EXPECT_FALSE(kept.is_empty());
+
+  InstallPostHook(&RecordHookedPost);
+  const CodeLocation here = KILN_FROM_HERE;
+  EXPECT_TRUE(pool->state()->Post(7, WorkerStopPolicy::kSkipOnShutdown, here, std::move(kept),
+                                  Duration::FromMilliseconds(5)));
+  EXPECT_EQ(g_hooked_post.calls, 1);
+  EXPECT_EQ(g_hooked_post.line, here.line());
+  EXPECT_EQ(g_hooked_post.delay.ToMicroseconds(), 5000);
+  EXPECT_EQ(g_hooked_post.behaviour, WorkerStopPolicy::kSkipOnShutdown);
+  g_hooked_post.task.RunOnce();
+  EXPECT_EQ(ran.load(), 1);
+
+  internal::SetTaskWorkerModeForTesting(TaskWorkerModeValue::kEnabled);
+  SignalEvent done(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
+  EXPECT_TRUE(pool->state()->Post(0, WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE,
+                                  Task([&] { done.Raise(); }), Duration()));
+  done.WaitForever();
+  EXPECT_EQ(g_hooked_post.calls, 1);
+  InstallPostHook(nullptr);
+  ShutDownAndDestroy(pool);
 }
 
 TEST_F(TaskWorkerTest, DeathOnEmptyTask) {

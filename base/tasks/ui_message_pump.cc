@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/process/check.h"
+#include "base/tasks/bind.h"
 #include "base/tasks/task_metrics_hooks.h"
 #include "base/tasks/task_trace_hooks.h"
 
@@ -16,14 +17,20 @@ constexpr int32_t kMinimumTimerDelayMs = 10;
 }  // namespace
 
 UiMessagePump::UiMessagePump() {
-  KILN_CHECK(window_.Create(this), "the task pump's message window could not be created");
+  // The window's messages go to the pump, which outlives it (the window is a member).
+  auto handler = [](UiMessagePump* pump, win::UINT message, win::WPARAM wparam, win::LPARAM lparam,
+                    win::LRESULT* result) {
+    return pump->HandleWindowMessage(pump->window(), message, wparam, lparam, result);
+  };
+  KILN_CHECK(window_.Create(BindRepeating(handler, this)),
+             "the task pump's message window could not be created");
 }
 
 UiMessagePump::~UiMessagePump() = default;
 
 void UiMessagePump::ScheduleWork() {
   if (have_work_.exchange(1, std::memory_order_acq_rel) == 1) return;  // one is in flight
-  if (win::PostMessageW(window_.window(), kMsgHaveWork, reinterpret_cast<win::WPARAM>(this), 0)) {
+  if (win::PostMessageW(window_.hwnd(), kMsgHaveWork, reinterpret_cast<win::WPARAM>(this), 0)) {
     return;
   }
   // The next post tries again.
@@ -46,7 +53,7 @@ void UiMessagePump::RescheduleTimer() {
     return;
   }
   const int32_t period = std::max(delay, kMinimumTimerDelayMs);
-  if (win::SetTimer(window_.window(), TimerId(), static_cast<win::UINT>(period), nullptr) == 0) {
+  if (win::SetTimer(window_.hwnd(), TimerId(), static_cast<win::UINT>(period), nullptr) == 0) {
     RecordPumpError(PumpErrorEvent::kSetTimerFailed);
   }
 }
@@ -55,7 +62,7 @@ bool UiMessagePump::HandleWindowMessage(win::HWND window, win::UINT message, win
                                         win::LPARAM lparam, win::LRESULT* result) {
   if (message == win::kWmTimer && wparam == TimerId()) {
     HandleTimerMessage();
-  } else if (message == kMsgHaveWork && window == window_.window()) {
+  } else if (message == kMsgHaveWork && window == window_.hwnd()) {
     HandleWorkMessage();
   }
   return false;
@@ -74,7 +81,7 @@ void UiMessagePump::HandleWorkMessage() {
 }
 
 void UiMessagePump::HandleTimerMessage() {
-  win::KillTimer(window_.window(), TimerId());
+  win::KillTimer(window_.hwnd(), TimerId());
   if (state_ == nullptr) return;
   state_->delegate->RunDueDelayedWork(&delayed_work_time_);
   RescheduleTimer();
@@ -88,7 +95,7 @@ void UiMessagePump::DoRunLoop() {
     if (state_->should_quit) break;
     more |= state_->delegate->RunDueDelayedWork(&delayed_work_time_);
     // Delayed work is all done: the timer has nothing to wake.
-    if (more && delayed_work_time_.IsNull()) win::KillTimer(window_.window(), TimerId());
+    if (more && delayed_work_time_.IsNull()) win::KillTimer(window_.hwnd(), TimerId());
     if (state_->should_quit) break;
     if (more) continue;
     more = state_->delegate->RunIdleWork();
@@ -136,7 +143,7 @@ bool UiMessagePump::ProcessMessageHelper(const win::MSG& message) {
     win::PostQuitMessage(static_cast<int>(message.wParam));
     return false;
   }
-  if (message.message == kMsgHaveWork && message.hwnd == window_.window()) {
+  if (message.message == kMsgHaveWork && message.hwnd == window_.hwnd()) {
     return ProcessPumpReplacementMessage();
   }
   win::TranslateMessage(&message);

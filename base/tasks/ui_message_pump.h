@@ -1,6 +1,6 @@
 // UiMessagePump: the pump of threads with windows. It waits on the thread's window-message queue,
 // dispatches window messages between the loop's work, and is woken through a message-only window
-// of its own.
+// of its own (a HiddenMessageWindow whose messages go to HandleWindowMessage).
 //
 //   base::TaskLoop loop(base::TaskLoop::kTypeUi);   // makes one of these
 //
@@ -12,8 +12,8 @@
 #ifndef BASE_TASKS_UI_MESSAGE_PUMP_H_
 #define BASE_TASKS_UI_MESSAGE_PUMP_H_
 
-#include "base/tasks/internal/pump_message_window.h"
 #include "base/tasks/windows_message_pump.h"
+#include "base/windows/hidden_message_window.h"
 #include "win/message_queue.h"
 #include "win/window.h"
 
@@ -36,7 +36,7 @@ class UiMessagePump final : public WindowsMessagePump {
   bool HandleWindowMessage(win::HWND window, win::UINT message, win::WPARAM wparam,
                            win::LPARAM lparam, win::LRESULT* result);
 
-  win::HWND window() const { return window_.window(); }
+  win::HWND window() const { return window_.hwnd(); }
 
  private:
   void DoRunLoop() override;
@@ -50,7 +50,7 @@ class UiMessagePump final : public WindowsMessagePump {
   // The timer's id: the pump itself.
   win::UINT_PTR TimerId() const { return reinterpret_cast<win::UINT_PTR>(this); }
 
-  internal::PumpMessageWindow window_;
+  HiddenMessageWindow window_;
 };
 
 }  // namespace base

@@ -35,6 +35,14 @@ class UiMessagePumpTest : public testing::Test {
   }
 };
 
+// The pump is woken through a window of the process's message-window class.
+TEST_F(UiMessagePumpTest, ItsWindowIsAHiddenMessageWindow) {
+  UiMessagePump pump;
+  ASSERT_TRUE(win::IsWindow(pump.window()));
+  EXPECT_EQ(win::GetWindowLongPtrW(pump.window(), win::kGwlpWndProc),
+            reinterpret_cast<win::LONG_PTR>(&HiddenMessageWindow::WindowProcedure));
+}
+
 TEST_F(UiMessagePumpTest, OneWakeUpMessageIsInFlightAtATime) {
   UiMessagePump pump;
   pump.ScheduleWork();

@@ -1,8 +1,6 @@
 #include "base/threads/os_thread.h"
 
 #include <sched.h>
-#include <stdio.h>
-#include <string.h>
 #include <time.h>
 
 #include <atomic>
@@ -15,6 +13,7 @@
 #include "base/threads/thread_name_registry.h"
 #include "base/threads/wait_activity_hooks.h"
 #include "base/time/time_values.h"
+#include "win/diagnostics/debugger.h"
 #include "win/synch.h"
 #include "win/threads.h"
 
@@ -54,21 +53,6 @@ win::DWORD ThreadEntry(void* parameter) {
     GetThreadNameRegistry()->RemoveName(static_cast<uintptr_t>(own.Get()), id);
   }
   return 0;
-}
-
-bool DebuggerAttached() {
-  FILE* status = fopen("/proc/self/status", "re");
-  if (status == nullptr) return false;
-  char line[256];
-  bool attached = false;
-  while (fgets(line, sizeof(line), status) != nullptr) {
-    if (strncmp(line, "TracerPid:", 10) == 0) {
-      attached = atoi(line + 10) != 0;
-      break;
-    }
-  }
-  fclose(status);
-  return attached;
 }
 
 }  // namespace
@@ -146,7 +130,7 @@ void OsThread::SetName(const std::string& name) {
   if (name != kUnnamedThreadName) InitializeThreadTaskStats(name);
   const std::u16string wide = ConvertUtf8ToWide(StringSpan(name.data(), name.size()));
   win::SetThreadDescription(win::GetCurrentThread(), wide.c_str());
-  if (DebuggerAttached() || ImageHasSectionPair()) {
+  if (win::IsDebuggerPresent() || ImageHasSectionPair()) {
     RaiseThreadNameException(id, name.c_str());
   }
 }

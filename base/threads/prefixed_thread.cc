@@ -13,14 +13,17 @@ PrefixedThread::~PrefixedThread() {
   KILN_DCHECK(!options_.joinable || !handle_.IsValid(), "a joinable thread was never joined");
 }
 
-void PrefixedThread::Start() {
+void PrefixedThread::Start() { KILN_CHECK(TryStart(), "cannot start a thread"); }
+
+bool PrefixedThread::TryStart() {
   win::HANDLE handle = win::kNullHandle;
   const bool started =
       StartOsThread(options_.stack_size, this, options_.joinable ? &handle : nullptr,
                     static_cast<ThreadPriority>(options_.priority));
-  KILN_CHECK(started, "cannot start a thread");
+  if (!started) return false;
   if (options_.joinable) handle_.Set(handle);
   started_.WaitForever();
+  return true;
 }
 
 void PrefixedThread::Join() {

@@ -42,6 +42,9 @@ class PrefixedThread : public ThreadBody {
   // Starts the thread and waits until it has named itself. A thread that cannot be created is a
   // fatal trap (the wait would never end).
   void Start();
+  // The same, for callers that can do without the thread: false, with nothing started, when the
+  // system cannot create it.
+  bool TryStart();
   // Waits for the thread to end and closes its handle. Joinable threads only, once.
   void Join();
   // Whether Start has got the new thread going.

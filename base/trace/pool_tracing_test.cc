@@ -69,6 +69,11 @@ TEST_F(PoolTracingTest, EachPoolRecordsItsTaskRuns) {
     std::string name, category;
     event->LookupStringAtPath("name", &name);
     event->LookupStringAtPath("cat", &category);
+    std::string file;
+    event->LookupStringAtPath("args.src_file", &file);
+    // When the worker pool's last reference went on its own thread, its deletion ran on the
+    // system pool: that run is the pool's, not the test's.
+    if (category == kOsPoolCategory && file.find("task_worker.cc") != std::string::npos) continue;
     ++counts[category + "/" + name];
     if (category == kWorkerPoolFlowCategory) {
       std::string bind;
@@ -77,8 +82,6 @@ TEST_F(PoolTracingTest, EachPoolRecordsItsTaskRuns) {
     } else if (category == kThreadPoolArgsCategory) {
       event->LookupStringAtPath("args.task", &traits);
     } else {
-      std::string file;
-      EXPECT_TRUE(event->LookupStringAtPath("args.src_file", &file)) << json;
       EXPECT_NE(file.find("pool_tracing_test.cc"), std::string::npos) << json;
     }
   }

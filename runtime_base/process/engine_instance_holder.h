@@ -1,19 +1,22 @@
-// EngineInstanceHolder: creates and owns one engine instance (isolate) for the thread that runs a
-// runtime loop.
+// EngineInstanceHolder: creates and owns one engine instance (isolate) for a task runner: the
+// current runner of the thread that runs a runtime loop.
 //
-//   runtime_base::EngineInstanceHolder holder(uv_default_loop());
+//   runtime_base::EngineInstanceHolder holder(base::GetCurrentTaskRunner(), uv_default_loop());
 //   v8::Isolate* isolate = holder.isolate();
 //
 // The instance is registered with the engine platform so that the engine's own foreground tasks
 // run on `loop` (the runtime loop of the runner's thread); it is set up with the script runtime's
-// error, rejection and stack-trace hooks and uses the shared array-buffer allocator. Requires
-// InitializeEngineSupport. Create, use and destroy it on the loop's thread; destroying it disposes
-// of the instance, so every handle, scope and lock on the instance must be gone by then.
-
-// FIXME: take the thread's task runner as well once the platform library's task runners exist.
+// error, rejection and stack-trace hooks and uses the shared array-buffer allocator. The holder
+// keeps a reference to the runner for the instance's whole life, so the runner outlives every use
+// of the instance. Requires InitializeEngineSupport. Create it on the runner's thread (a fatal
+// trap otherwise), and use and destroy it there; destroying it disposes of the instance, so every
+// handle, scope and lock on the instance must be gone by then.
 
 #ifndef RUNTIME_BASE_PROCESS_ENGINE_INSTANCE_HOLDER_H_
 #define RUNTIME_BASE_PROCESS_ENGINE_INSTANCE_HOLDER_H_
+
+#include "app/startup/ref_counted_object.h"
+#include "base/tasks/task_runner.h"
 
 struct uv_loop_s;
 
@@ -25,7 +28,7 @@ namespace runtime_base {
 
 class EngineInstanceHolder {
  public:
-  explicit EngineInstanceHolder(uv_loop_s* loop);
+  EngineInstanceHolder(app::RefPtr<base::TaskRunner> task_runner, uv_loop_s* loop);
   ~EngineInstanceHolder();
 
   EngineInstanceHolder(const EngineInstanceHolder&) = delete;
@@ -33,8 +36,10 @@ class EngineInstanceHolder {
 
   v8::Isolate* isolate() const { return isolate_; }
   uv_loop_s* loop() const { return loop_; }
+  base::TaskRunner* task_runner() const { return task_runner_.get(); }
 
  private:
+  app::RefPtr<base::TaskRunner> task_runner_;
   uv_loop_s* loop_;
   v8::Isolate* isolate_;
 };

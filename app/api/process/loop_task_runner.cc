@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/process/check.h"
+#include "base/threads/os_thread.h"
 
 namespace app {
 
@@ -16,18 +17,25 @@ void FreeTimerRecord(uv_handle_t* handle) { delete reinterpret_cast<uv_timer_t*>
 
 }  // namespace
 
-uint64_t LoopTaskRunner::TimeoutForDelay(int64_t delay_us) {
-  if (delay_us == std::numeric_limits<int64_t>::max()) return std::numeric_limits<uint64_t>::max();
-  if (delay_us <= 0) return 0;
-  return static_cast<uint64_t>(delay_us / 1000);
+LoopTaskRunner::LoopTaskRunner(uv_loop_s* loop)
+    : loop_(loop), thread_id_(base::OsThread::CurrentId()) {}
+
+uint64_t LoopTaskRunner::TimeoutForDelay(base::Duration delay) {
+  if (delay.IsMax()) return std::numeric_limits<uint64_t>::max();
+  const int64_t milliseconds = delay.ToMilliseconds();
+  return milliseconds <= 0 ? 0 : static_cast<uint64_t>(milliseconds);
 }
 
-bool LoopTaskRunner::PostDelayedTask(const base::CodeLocation& /*location*/,
-                                     base::BoundCallback task, int64_t delay_us) {
+bool LoopTaskRunner::IsCurrentSequence() const { return thread_id_ == base::OsThread::CurrentId(); }
+
+bool LoopTaskRunner::PostTaskAfter(const base::CodeLocation& /*location*/, base::BoundCallback task,
+                                   base::Duration delay) {
+  // The loop is not safe to touch from another thread; `task` is released here.
+  if (!IsCurrentSequence()) return false;
   auto* timer = new uv_timer_t;
   KILN_CHECK(uv_timer_init(loop_, timer) == 0, "the runtime loop refused a timer");
   timer->data = this;
-  uv_timer_start(timer, &LoopTaskRunner::OnTimer, TimeoutForDelay(delay_us), 0);
+  uv_timer_start(timer, &LoopTaskRunner::OnTimer, TimeoutForDelay(delay), 0);
   pending_[timer] = std::move(task);
   return true;
 }

@@ -4,11 +4,13 @@
 
 #include <limits>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <gtest/gtest.h>
 
 #include "base/tasks/bind.h"
+#include "base/tasks/task_runner_handle.h"
 
 namespace app {
 namespace {
@@ -29,21 +31,33 @@ class LoopTaskRunnerTest : public testing::Test {
   std::string log_;
 };
 
+base::Duration Us(int64_t microseconds) { return base::Duration::FromMicroseconds(microseconds); }
+
+// Counts its own destruction, so a test can see where and whether a bound task was released.
+struct Counter {
+  explicit Counter(int* count) : count(count) {}
+  Counter(Counter&& other) noexcept : count(std::exchange(other.count, nullptr)) {}
+  ~Counter() {
+    if (count != nullptr) ++*count;
+  }
+  int* count;
+};
+
 TEST_F(LoopTaskRunnerTest, DelaysBecomeWholeMilliseconds) {
-  EXPECT_EQ(LoopTaskRunner::TimeoutForDelay(0), 0u);
-  EXPECT_EQ(LoopTaskRunner::TimeoutForDelay(-5), 0u);
-  EXPECT_EQ(LoopTaskRunner::TimeoutForDelay(999), 0u);
-  EXPECT_EQ(LoopTaskRunner::TimeoutForDelay(1999), 1u);
-  EXPECT_EQ(LoopTaskRunner::TimeoutForDelay(2000), 2u);
-  EXPECT_EQ(LoopTaskRunner::TimeoutForDelay(std::numeric_limits<int64_t>::max()),
+  EXPECT_EQ(LoopTaskRunner::TimeoutForDelay(Us(0)), 0u);
+  EXPECT_EQ(LoopTaskRunner::TimeoutForDelay(Us(-5)), 0u);
+  EXPECT_EQ(LoopTaskRunner::TimeoutForDelay(Us(999)), 0u);
+  EXPECT_EQ(LoopTaskRunner::TimeoutForDelay(Us(1999)), 1u);
+  EXPECT_EQ(LoopTaskRunner::TimeoutForDelay(Us(2000)), 2u);
+  EXPECT_EQ(LoopTaskRunner::TimeoutForDelay(base::Duration::Max()),
             std::numeric_limits<uint64_t>::max());
 }
 
 TEST_F(LoopTaskRunnerTest, TasksRunOnTheLoopInTimerOrderAndOnlyOnce) {
   RefPtr<LoopTaskRunner> runner = MakeRefCounted<LoopTaskRunner>(&loop_);
-  EXPECT_TRUE(runner->PostDelayedTask(KILN_FROM_HERE, Append('c'), 3000));
-  EXPECT_TRUE(runner->PostDelayedTask(KILN_FROM_HERE, Append('a'), 0));
-  EXPECT_TRUE(runner->PostDelayedTask(KILN_FROM_HERE, Append('b'), 0));
+  EXPECT_TRUE(runner->PostTaskAfter(KILN_FROM_HERE, Append('c'), Us(3000)));
+  EXPECT_TRUE(runner->PostTask(KILN_FROM_HERE, Append('a')));
+  EXPECT_TRUE(runner->PostOuterRunTask(KILN_FROM_HERE, Append('b')));
   // Nothing runs inside the post.
   EXPECT_EQ(log_, "");
   EXPECT_EQ(runner->pending_count(), 3u);
@@ -59,17 +73,16 @@ TEST_F(LoopTaskRunnerTest, ATaskMayPostAnotherAndReleaseTheRunner) {
     std::string* log;
   };
   Context context{runner, &log_};
-  runner->PostDelayedTask(
+  runner->PostTask(
       KILN_FROM_HERE,
       base::BindOnce(
           [](Context* context) {
             context->log->push_back('1');
-            context->runner->PostDelayedTask(
+            context->runner->PostTask(
                 KILN_FROM_HERE,
-                base::BindOnce([](std::string* log) { log->push_back('2'); }, context->log), 0);
+                base::BindOnce([](std::string* log) { log->push_back('2'); }, context->log));
           },
-          &context),
-      0);
+          &context));
   runner = nullptr;  // the context keeps the last reference
   uv_run(&loop_, UV_RUN_DEFAULT);
   EXPECT_EQ(log_, "12");
@@ -78,24 +91,50 @@ TEST_F(LoopTaskRunnerTest, ATaskMayPostAnotherAndReleaseTheRunner) {
 
 TEST_F(LoopTaskRunnerTest, ReleasingTheRunnerReleasesPendingTasksUnrun) {
   int released = 0;
-  struct Counter {
-    explicit Counter(int* count) : count(count) {}
-    Counter(Counter&& other) noexcept : count(std::exchange(other.count, nullptr)) {}
-    ~Counter() {
-      if (count != nullptr) ++*count;
-    }
-    int* count;
-  };
   RefPtr<LoopTaskRunner> runner = MakeRefCounted<LoopTaskRunner>(&loop_);
-  runner->PostDelayedTask(KILN_FROM_HERE,
-                          base::BindOnce([](std::string* log, Counter) { log->push_back('x'); },
-                                         &log_, Counter(&released)),
-                          0);
-  runner->PostDelayedTask(KILN_FROM_HERE, Append('y'), 60 * 1000 * 1000);
+  runner->PostTask(KILN_FROM_HERE,
+                   base::BindOnce([](std::string* log, Counter) { log->push_back('x'); }, &log_,
+                                  Counter(&released)));
+  runner->PostTaskAfter(KILN_FROM_HERE, Append('y'), base::Duration::FromSeconds(60));
   runner = nullptr;
   EXPECT_EQ(released, 1);
   uv_run(&loop_, UV_RUN_DEFAULT);
   EXPECT_EQ(log_, "");
+}
+
+// Installed as the thread's current runner, it is what the platform library's posting code finds;
+// on another thread it is not current, and a post from there is refused and released there,
+// without touching the loop.
+TEST_F(LoopTaskRunnerTest, AsTheThreadsRunnerItTakesPostsFromItsOwnThreadOnly) {
+  RefPtr<LoopTaskRunner> runner = MakeRefCounted<LoopTaskRunner>(&loop_);
+  base::TaskRunnerHandle handle;
+  handle.Install(runner);
+  ASSERT_TRUE(base::HasCurrentTaskRunner());
+  EXPECT_EQ(base::GetCurrentTaskRunner().get(), runner.get());
+  EXPECT_TRUE(base::GetCurrentTaskRunner()->IsCurrentSequence());
+  EXPECT_TRUE(base::GetCurrentTaskRunner()->PostTask(KILN_FROM_HERE, Append('a')));
+
+  bool current_elsewhere = true;
+  bool posted_elsewhere = true;
+  int released = 0;
+  bool released_before_return = false;
+  std::thread other([&] {
+    current_elsewhere = runner->IsCurrentSequence();
+    posted_elsewhere = runner->PostTask(
+        KILN_FROM_HERE, base::BindOnce([](std::string* log, Counter) { log->push_back('x'); },
+                                       &log_, Counter(&released)));
+    released_before_return = released == 1;
+  });
+  other.join();
+  EXPECT_FALSE(current_elsewhere);
+  EXPECT_FALSE(posted_elsewhere);
+  EXPECT_TRUE(released_before_return);
+  EXPECT_EQ(runner->pending_count(), 1u);
+
+  uv_run(&loop_, UV_RUN_DEFAULT);
+  EXPECT_EQ(log_, "a");
+  handle.Remove();
+  EXPECT_FALSE(base::HasCurrentTaskRunner());
 }
 
 }  // namespace
