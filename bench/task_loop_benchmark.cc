@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 #include "base/tasks/loop_timer.h"
 #include "base/tasks/task_loop.h"
 
@@ -50,7 +50,7 @@ void RunUntilIdle() {
 
 void BM_ImmediateTasksKiln(benchmark::State& state) {
   base::TaskLoop loop(base::TaskLoop::kTypeDefault);
-  app::RefPtr<base::TaskRunner> runner = loop.task_runner();
+  base::RefPtr<base::TaskRunner> runner = loop.task_runner();
   for (auto _ : state) {
     int64_t ran = 0;
     for (int i = 0; i < kTasks; ++i) {
@@ -108,7 +108,7 @@ void BM_ImmediateTasksLibevent(benchmark::State& state) {
 
 void BM_FourPostersKiln(benchmark::State& state) {
   base::TaskLoop loop(base::TaskLoop::kTypeDefault);
-  app::RefPtr<base::TaskRunner> runner = loop.task_runner();
+  base::RefPtr<base::TaskRunner> runner = loop.task_runner();
   for (auto _ : state) {
     int64_t ran = 0;
     base::LoopRun run;

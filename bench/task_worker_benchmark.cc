@@ -7,8 +7,8 @@
 #include <atomic>
 #include <vector>
 
-#include "app/startup/ref_counted_object.h"
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
+#include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_worker.h"
 #include "base/threads/signal_event.h"
 #include "bench/plain_work_queue.h"
@@ -43,8 +43,8 @@ const Mix kMixes[] = {
 void BM_TaskWorker(benchmark::State& state) {
   base::EnableTaskWorkers();
   const Mix& mix = kMixes[state.range(0)];
-  app::RefPtr<base::TaskWorker> pool =
-      app::MakeRefCounted<base::TaskWorker>(kThreads, "BenchPool", 1);
+  base::RefPtr<base::TaskWorker> pool =
+      base::MakeRefCounted<base::TaskWorker>(kThreads, "BenchPool", 1);
   std::vector<base::SequenceId> sequences;
   for (int i = 0; i < mix.sequences; ++i) sequences.push_back(base::AllocateSequenceId());
   for (auto _ : state) {

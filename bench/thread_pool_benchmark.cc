@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/startup/ref_counted_object.h"
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
+#include "base/memory/ref_counted_object.h"
 #include "base/tasks/thread_pool.h"
 #include "base/threads/signal_event.h"
 #include "bench/plain_work_queue.h"
@@ -89,7 +89,7 @@ void BM_ThreadPool(benchmark::State& state) {
   const Mix& mix = MixAt(state.range(0));
   state.SetLabel(mix.name);
   std::unique_ptr<base::ThreadPool> pool = base::ThreadPool::Create("Bench", BenchInputs());
-  app::RefPtr<base::TaskRunner> runner;
+  base::RefPtr<base::TaskRunner> runner;
   if (mix.kind == Kind::kSequenced) runner = pool->CreateSequencedRunner(mix.traits[0]);
   if (mix.kind == Kind::kDedicated) runner = pool->CreateDedicatedRunner(mix.traits[0], 0);
   for (auto _ : state) {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "base/text/utf_conversion.h"
 
 namespace {

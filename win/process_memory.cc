@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/process/internal/pidfd.h"
+#include "win/pidfd.h"
 
 namespace win {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/files/file_path.h"
 #include "base/files/whole_file_io.h"
+#include "base/path/file_path.h"
 #include "base/windows/pe_image_as_file.h"
 #include "win/executable_version.h"
 #include "win/module_resources.h"

@@ -5,9 +5,9 @@
 
 #include <utility>
 
+#include "app/api/binding/argument_conversion.h"
+#include "app/api/binding/argument_cursor.h"
 #include "app/api/binding/bound_function_data.h"
-#include "app/startup/argument_conversion.h"
-#include "app/startup/argument_cursor.h"
 #include "app/startup/plain_function_argument_state.h"
 #include "app/startup/plain_function_state.h"
 

@@ -8,7 +8,7 @@
 // Each kind binds the native function into a plain-function callback state, wraps it in its own
 // BoundFunctionData subclass (owned by the engine from then on) and makes a template whose data is
 // that object's External. When a script calls the function, the kind's dispatcher converts the
-// parameter (app/startup/argument_conversion.h) and runs the callback only when that succeeded;
+// parameter (app/api/binding/argument_conversion.h) and runs the callback only when that succeeded;
 // the script sees undefined as the result. A failed conversion leaves one pending exception and
 // runs nothing. Engine-thread only, inside a handle scope and an entered context.
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/api/binding/argument_conversion.h"
+#include "app/api/binding/argument_cursor.h"
 #include "app/api/binding/bound_function_data.h"
-#include "app/startup/argument_conversion.h"
-#include "app/startup/argument_cursor.h"
 #include "app/test/script_engine_fixture.h"
 
 namespace app {

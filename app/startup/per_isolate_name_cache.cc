@@ -2,7 +2,7 @@
 
 #include <node.h>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "runtime_base/process/script_engine_support.h"
 
 namespace app {

@@ -5,7 +5,7 @@
 //   std::u16string text = u"hello";
 //   app::InvokeWithArgument(callback, &text);   // calls WriteToStandardStream(text)
 //
-// The state is the common header (base/tasks/bound_callback_state.h) with
+// The state is the common header (base/callback/bound_callback_state.h) with
 // InvokeBoundFunctionWithArgument as its invoke entry (called with the state and a pointer to the
 // converted argument), DestroyPlainFunctionWithArgumentState as its destroy entry and the cancel
 // query that always answers false, followed by the function pointer. Like every state it may be
@@ -17,9 +17,9 @@
 #include <string>
 
 #include "app/api/binding/script_dictionary.h"
-#include "base/process/check.h"
-#include "base/tasks/bound_callback.h"
-#include "base/tasks/bound_callback_state.h"
+#include "base/callback/bound_callback.h"
+#include "base/callback/bound_callback_state.h"
+#include "base/check/check.h"
 
 namespace app {
 

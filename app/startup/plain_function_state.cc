@@ -1,6 +1,6 @@
 #include "app/startup/plain_function_state.h"
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 
 namespace app {
 

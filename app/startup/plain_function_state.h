@@ -3,7 +3,7 @@
 //   base::BoundCallback task = app::BindFunctionWithoutArgument(&Flush);
 //   task.RunOnce();   // calls Flush()
 //
-// The state is the common header (base/tasks/bound_callback_state.h) with InvokePlainFunction as
+// The state is the common header (base/callback/bound_callback_state.h) with InvokePlainFunction as
 // its invoke entry, DestroyPlainFunctionState as its destroy entry and the cancel query that
 // always answers false, followed by the function pointer. Like every state it may be run and
 // released on any thread.
@@ -11,8 +11,8 @@
 #ifndef APP_STARTUP_PLAIN_FUNCTION_STATE_H_
 #define APP_STARTUP_PLAIN_FUNCTION_STATE_H_
 
-#include "base/tasks/bound_callback.h"
-#include "base/tasks/bound_callback_state.h"
+#include "base/callback/bound_callback.h"
+#include "base/callback/bound_callback_state.h"
 
 namespace app {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "base/process/command_line.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/text/utf_conversion.h"

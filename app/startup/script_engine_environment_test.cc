@@ -20,7 +20,7 @@ void StartEngine() {
 // environment is destroyed; the context is entered in between.
 TEST(ScriptEngineEnvironmentTest, TheInstanceBelongsToTheThreadsTaskRunner) {
   StartEngine();
-  RefPtr<LoopTaskRunner> runner = MakeRefCounted<LoopTaskRunner>(uv_default_loop());
+  base::RefPtr<LoopTaskRunner> runner = base::MakeRefCounted<LoopTaskRunner>(uv_default_loop());
   base::TaskRunnerHandle handle;
   handle.Install(runner);
 

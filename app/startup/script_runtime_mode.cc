@@ -17,12 +17,12 @@
 #include "app/startup/function_templates.h"
 #include "app/startup/inspector_launcher.h"
 #include "app/startup/per_isolate_name_cache.h"
-#include "app/startup/ref_counted_object.h"
 #include "app/startup/script_engine_environment.h"
-#include "base/process/check.h"
+#include "base/check/check.h"
+#include "base/memory/ref_counted_object.h"
 #include "base/process/command_line.h"
-#include "base/process/feature_switchboard.h"
 #include "base/tasks/task_runner_handle.h"
+#include "base/trials/feature_switchboard.h"
 #include "runtime_base/process/script_engine_support.h"
 
 namespace app {
@@ -224,7 +224,7 @@ int StartScriptRuntime(int argc, char** argv) {
   uv_loop_t* loop = uv_default_loop();
   // The thread's current task runner until the engine is gone: what the platform library posts
   // to this thread runs on the runtime loop.
-  RefPtr<LoopTaskRunner> task_runner = MakeRefCounted<LoopTaskRunner>(loop);
+  base::RefPtr<LoopTaskRunner> task_runner = base::MakeRefCounted<LoopTaskRunner>(loop);
   base::TaskRunnerHandle task_runner_handle;
   task_runner_handle.Install(task_runner);
   InstallEmptyFeatureOverrides();

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "base/process/exit_callback_stack.h"
-#include "base/process/feature_switchboard.h"
+#include "base/memory/exit_callback_stack.h"
 #include "base/tasks/task_runner_handle.h"
+#include "base/trials/feature_switchboard.h"
 #include "runtime_base/process/script_engine_support.h"
 
 namespace app {

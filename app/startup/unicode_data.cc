@@ -10,13 +10,13 @@
 #include <string>
 #include <utility>
 
-#include "app/api/owned_os_handle.h"
+#include "base/check/check.h"
 #include "base/files/file.h"
-#include "base/files/file_path.h"
 #include "base/files/mapped_file.h"
 #include "base/files/path_keys.h"
-#include "base/metrics/keep_alive.h"
-#include "base/process/check.h"
+#include "base/memory/keep_alive.h"
+#include "base/os/owned_os_handle.h"
+#include "base/path/file_path.h"
 #include "base/process/logging.h"
 
 namespace app {
@@ -31,7 +31,7 @@ constexpr base::FileRegion kWholeFileRegion{};
 // The data file, found once per process, and the mapping of it.
 struct UnicodeDataState {
   // The open data file until it is mapped; -1 until found.
-  OsHandle file = -1;
+  base::OsHandle file = -1;
   base::FileRegion region;
   base::FilePath path;
   std::unique_ptr<base::MappedFile> mapped;
@@ -59,7 +59,7 @@ void CopyPathInto(const std::u16string& path, char16_t* out, size_t capacity) {
 
 void FindUnicodeDataFile() {
   UnicodeDataState& state = State();
-  if (OwnedOsHandle::IsHandle(state.file)) return;
+  if (base::OwnedOsHandle::IsHandle(state.file)) return;
   base::FilePath directory;
   KILN_CHECK(base::GetPathForKey(base::kPathModuleDirectory, &directory),
              "the program's directory cannot be found");
@@ -81,7 +81,7 @@ void FindUnicodeDataFile() {
   state.system_error = 0;
   state.file_error = 0;
   state.failed_path[0] = 0;
-  state.file = static_cast<OsHandle>(file.TakeHandle());
+  state.file = static_cast<base::OsHandle>(file.TakeHandle());
   state.region = kWholeFileRegion;
 }
 
@@ -97,7 +97,7 @@ bool InstallUnicodeData() {
     state.load_state = UnicodeDataLoadState::kLoaded;
     return true;
   }
-  if (!OwnedOsHandle::IsHandle(state.file)) {
+  if (!base::OwnedOsHandle::IsHandle(state.file)) {
     state.load_state = UnicodeDataLoadState::kNoDataFile;
     KILN_LOG(base::kLogError) << "The Unicode data file is missing: " << state.path.ToUtf8Text();
     return false;

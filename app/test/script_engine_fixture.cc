@@ -15,7 +15,7 @@ void ScriptEngineTest::SetUp() {
                                         runtime_base::GcExposure::kHidden,
                                         runtime_base::GetSharedArrayBufferAllocator());
   holder_ = std::make_unique<runtime_base::EngineInstanceHolder>(
-      MakeRefCounted<LoopTaskRunner>(uv_default_loop()), uv_default_loop());
+      base::MakeRefCounted<LoopTaskRunner>(uv_default_loop()), uv_default_loop());
   isolate_ = holder_->isolate();
   isolate_scope_.emplace(isolate_);
   handle_scope_.emplace(isolate_);

@@ -6,10 +6,10 @@
 #include <memory>
 #include <utility>
 
+#include "base/callback/bind.h"
 #include "base/files/file.h"
 #include "base/files/file_operations.h"
 #include "base/metrics/histogram.h"
-#include "base/tasks/bind.h"
 
 namespace base {
 
@@ -33,7 +33,7 @@ void RunPendingWrite(std::shared_ptr<PendingWrite> write) {
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(const FilePath& path, app::RefPtr<TaskRunner> task_runner,
+AtomicFileWriter::AtomicFileWriter(const FilePath& path, RefPtr<TaskRunner> task_runner,
                                    Duration commit_interval)
     : path_(path), task_runner_(std::move(task_runner)), commit_interval_(commit_interval) {}
 

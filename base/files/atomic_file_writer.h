@@ -20,13 +20,13 @@
 #include <memory>
 #include <string>
 
-#include "app/startup/ref_counted_object.h"
+#include "base/callback/callback.h"
 #include "base/files/atomic_file_write.h"
-#include "base/files/file_path.h"
-#include "base/tasks/callback.h"
+#include "base/memory/ref_counted_object.h"
+#include "base/memory/weak_link.h"
+#include "base/path/file_path.h"
 #include "base/tasks/loop_timer.h"
 #include "base/tasks/task_runner.h"
-#include "base/tasks/weak_link.h"
 #include "base/text/string_span.h"
 #include "base/time/time_values.h"
 
@@ -44,7 +44,7 @@ class AtomicFileWriter {
 
   static constexpr Duration kDefaultCommitInterval = Duration::FromSeconds(10);
 
-  AtomicFileWriter(const FilePath& path, app::RefPtr<TaskRunner> task_runner,
+  AtomicFileWriter(const FilePath& path, RefPtr<TaskRunner> task_runner,
                    Duration commit_interval = kDefaultCommitInterval);
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -71,7 +71,7 @@ class AtomicFileWriter {
   Callback<void()> before_next_write_;
   Callback<void(bool)> after_next_write_;
   const FilePath path_;
-  app::RefPtr<TaskRunner> task_runner_;
+  RefPtr<TaskRunner> task_runner_;
   LoopTimer timer_{/*retain_user_task=*/false, /*repeating=*/false};
   Serializer* pending_serializer_ = nullptr;
   const Duration commit_interval_;

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "base/callback/bind.h"
 #include "base/files/file_system_queries.h"
 #include "base/files/temporary_directory.h"
 #include "base/files/whole_file_io.h"
-#include "base/tasks/bind.h"
 #include "base/tasks/task_loop.h"
 
 namespace {
@@ -158,7 +158,7 @@ TEST_F(AtomicFileWriterTest, DestroyingTheWriterStopsItsScheduledWrite) {
 }
 
 TEST_F(AtomicFileWriterTest, RefusedPostWritesOnTheCallingThread) {
-  AtomicFileWriter writer(Target(), app::MakeRefCounted<RefusingRunner>());
+  AtomicFileWriter writer(Target(), base::MakeRefCounted<RefusingRunner>());
   bool result = false;
   writer.RegisterOnNextWriteCallbacks(
       base::Callback<void()>(),

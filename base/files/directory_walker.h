@@ -22,7 +22,7 @@
 
 #include <deque>
 
-#include "base/files/file_path.h"
+#include "base/path/file_path.h"
 #include "base/time/time_values.h"
 
 namespace base {

@@ -25,9 +25,9 @@
 
 #include <string>
 
-#include "app/api/owned_os_handle.h"
 #include "base/files/file_error.h"
-#include "base/files/file_path.h"
+#include "base/os/owned_os_handle.h"
+#include "base/path/file_path.h"
 #include "base/time/time_values.h"
 
 namespace base {
@@ -129,7 +129,7 @@ class File {
   void RegisterWithTracer();
   void OpenWithSystemCall(const FilePath& path, uint32_t flags);
 
-  app::OwnedOsHandle handle_;
+  OwnedOsHandle handle_;
   // Kept only for tracing: filled when the tracer was active at opening time.
   std::u16string path_;
   int32_t trace_id_ = 0;

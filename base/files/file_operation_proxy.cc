@@ -3,8 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "base/callback/bind.h"
 #include "base/files/file_operations.h"
-#include "base/tasks/bind.h"
 #include "base/tasks/post_task_with_reply.h"
 
 namespace base {
@@ -50,7 +50,7 @@ struct FileOperationRecord {
 
   File file;
   FileError error = FileErrorGeneric;
-  app::RefPtr<TaskRunner> runner;
+  RefPtr<TaskRunner> runner;
   WeakLink<FileOperationProxy> proxy;
   FilePath path;
   std::unique_ptr<char[]> buffer;
@@ -142,8 +142,7 @@ bool PostOperation(FileOperationProxy* proxy, TaskRunner* runner, bool take_file
 
 }  // namespace
 
-FileOperationProxy::FileOperationProxy(app::RefPtr<TaskRunner> runner)
-    : runner_(std::move(runner)) {}
+FileOperationProxy::FileOperationProxy(RefPtr<TaskRunner> runner) : runner_(std::move(runner)) {}
 
 FileOperationProxy::~FileOperationProxy() {
   if (file_.HasHandle()) CloseOnRunner(runner_.get(), std::move(file_), 239);

@@ -19,13 +19,13 @@
 
 #include <stdint.h>
 
-#include "app/startup/ref_counted_object.h"
+#include "base/callback/callback.h"
 #include "base/files/file.h"
 #include "base/files/file_error.h"
-#include "base/files/file_path.h"
-#include "base/tasks/callback.h"
+#include "base/memory/ref_counted_object.h"
+#include "base/memory/weak_link.h"
+#include "base/path/file_path.h"
 #include "base/tasks/task_runner.h"
-#include "base/tasks/weak_link.h"
 #include "base/time/time_values.h"
 
 namespace base {
@@ -40,7 +40,7 @@ class FileOperationProxy {
   // `data` lives for the duration of the call.
   using ReadCallback = Callback<void(FileError error, const char* data, int bytes_read)>;
 
-  explicit FileOperationProxy(app::RefPtr<TaskRunner> runner);
+  explicit FileOperationProxy(RefPtr<TaskRunner> runner);
   FileOperationProxy(const FileOperationProxy&) = delete;
   FileOperationProxy& operator=(const FileOperationProxy&) = delete;
   // Closes the file on the runner; operations in flight then close theirs there too.
@@ -66,7 +66,7 @@ class FileOperationProxy {
   friend struct FileOperationRecord;
 
   WeakLinkIssuer weak_links_;
-  app::RefPtr<TaskRunner> runner_;
+  RefPtr<TaskRunner> runner_;
   File file_;
 };
 

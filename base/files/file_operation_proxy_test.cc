@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "base/callback/bind.h"
 #include "base/files/file_operations.h"
-#include "base/tasks/bind.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/test/thread_with_loop.h"
 #include "base/threads/signal_event.h"

@@ -18,7 +18,7 @@
 #define BASE_FILES_FILE_OPERATIONS_H_
 
 #include "base/files/file_error.h"
-#include "base/files/file_path.h"
+#include "base/path/file_path.h"
 #include "base/text/string_span.h"
 
 namespace base {

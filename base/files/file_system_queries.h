@@ -16,7 +16,7 @@
 #include <stdint.h>
 
 #include "base/files/file.h"
-#include "base/files/file_path.h"
+#include "base/path/file_path.h"
 #include "base/text/string_span.h"
 
 namespace base {

@@ -14,9 +14,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "app/api/owned_os_handle.h"
 #include "base/files/file.h"
-#include "base/files/file_path.h"
+#include "base/os/owned_os_handle.h"
+#include "base/path/file_path.h"
 
 namespace base {
 
@@ -62,7 +62,7 @@ class MappedFile {
   uint8_t* data_ = nullptr;
   int64_t length_ = 0;
   // The mapping object: its own descriptor of the file.
-  app::OwnedOsHandle mapping_;
+  OwnedOsHandle mapping_;
   // The view that data_ lies in, as munmap needs it.
   void* view_ = nullptr;
   size_t view_size_ = 0;

@@ -2,10 +2,10 @@
 
 #include <unordered_map>
 
-#include "app/api/binding/held_lock.h"
 #include "base/files/file_operations.h"
 #include "base/files/file_system_queries.h"
 #include "base/files/path_providers.h"
+#include "base/sync/held_lock.h"
 #include "win/full_path_name.h"
 
 namespace base {
@@ -25,7 +25,7 @@ PathKeyProvider g_windows_provider = {&ProvideWindowsPath, nullptr, true};
 PathKeyProvider g_generic_provider = {&ProvideGenericPath, &g_windows_provider, true};
 
 struct PathKeyService {
-  app::LockWord lock;
+  LockWord lock;
   std::unordered_map<int32_t, FilePath> cache;
   std::unordered_map<int32_t, FilePath> overrides;
   PathKeyProvider* providers = &g_generic_provider;
@@ -54,7 +54,7 @@ bool GetPathForKey(int32_t key, FilePath* path) {
   PathKeyService& service = Service();
   PathKeyProvider* providers;
   {
-    app::HeldLock held(&service.lock);
+    HeldLock held(&service.lock);
     if (!service.cache_disabled) {
       if (auto at = service.cache.find(key); at != service.cache.end()) {
         *path = at->second;
@@ -80,7 +80,7 @@ bool GetPathForKey(int32_t key, FilePath* path) {
     if (found.empty()) return false;
   }
   *path = found;
-  app::HeldLock held(&service.lock);
+  HeldLock held(&service.lock);
   if (!service.cache_disabled) service.cache[key] = found;
   return true;
 }
@@ -96,7 +96,7 @@ bool OverridePathForKey(int32_t key, const FilePath& path, bool is_absolute, boo
     if (stored.empty()) return false;
   }
   PathKeyService& service = Service();
-  app::HeldLock held(&service.lock);
+  HeldLock held(&service.lock);
   // Any cached answer may have been derived from the overridden key.
   service.cache.clear();
   service.overrides[key] = stored;
@@ -105,20 +105,20 @@ bool OverridePathForKey(int32_t key, const FilePath& path, bool is_absolute, boo
 
 void RegisterPathKeyProvider(PathKeyProviderFunction provider) {
   PathKeyService& service = Service();
-  app::HeldLock held(&service.lock);
+  HeldLock held(&service.lock);
   service.providers = new PathKeyProvider{provider, service.providers, false};  // never removed
 }
 
 void SetPathKeyCacheDisabled(bool disabled) {
   PathKeyService& service = Service();
-  app::HeldLock held(&service.lock);
+  HeldLock held(&service.lock);
   service.cache_disabled = disabled;
   if (disabled) service.cache.clear();
 }
 
 void ClearPathKeyOverridesForTesting() {
   PathKeyService& service = Service();
-  app::HeldLock held(&service.lock);
+  HeldLock held(&service.lock);
   service.cache.clear();
   service.overrides.clear();
 }

@@ -18,7 +18,7 @@
 
 #include <stdint.h>
 
-#include "base/files/file_path.h"
+#include "base/path/file_path.h"
 
 namespace base {
 

@@ -4,7 +4,7 @@
 
 #include "base/files/file_system_queries.h"
 #include "base/files/path_keys.h"
-#include "base/windows/os_description.h"
+#include "base/os/os_description.h"
 #include "win/com_memory.h"
 #include "win/modules.h"
 #include "win/shell/known_folders.h"

@@ -11,7 +11,7 @@
 #ifndef BASE_FILES_TEMPORARY_DIRECTORY_H_
 #define BASE_FILES_TEMPORARY_DIRECTORY_H_
 
-#include "base/files/file_path.h"
+#include "base/path/file_path.h"
 
 namespace base {
 

@@ -6,11 +6,11 @@
 
 #include <memory>
 
+#include "base/callback/code_location.h"
 #include "base/files/file_system_queries.h"
 #include "base/process/handle_tracker.h"
 #include "base/process/logging.h"
 #include "base/process/verbose_logging.h"
-#include "base/tasks/code_location.h"
 
 namespace base {
 

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "base/files/file.h"
-#include "base/files/file_path.h"
+#include "base/path/file_path.h"
 #include "base/time/time_values.h"
 
 namespace base {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 
 namespace base {
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/check/check.h"
 #include "base/metrics/histogram_activity.h"
 #include "base/metrics/histogram_registry.h"
 #include "base/metrics/persistent_histogram_allocator.h"
-#include "base/process/check.h"
 #include "base/time/time_values.h"
 
 namespace base {

@@ -3,11 +3,11 @@
 #include <atomic>
 #include <map>
 
-#include "app/api/binding/held_lock.h"
 #include "base/metrics/bucket_ranges.h"
 #include "base/metrics/histogram.h"
 #include "base/metrics/persistent_histogram_allocator.h"
 #include "base/metrics/task_metrics_histograms.h"
+#include "base/sync/held_lock.h"
 
 namespace base {
 namespace {
@@ -32,7 +32,7 @@ struct HistogramRegistry::Containers {
 
 namespace {
 
-constinit app::LockWord g_lock;
+constinit LockWord g_lock;
 // The current containers (guarded by g_lock); null until the first registry exists.
 HistogramRegistry::Containers* g_containers = nullptr;
 
@@ -50,13 +50,13 @@ void ImportFromSharedSegment() {
 }  // namespace
 
 HistogramRegistry::HistogramRegistry() {
-  app::HeldLock held(&g_lock);
+  HeldLock held(&g_lock);
   previous_ = g_containers;
   g_containers = new Containers;
 }
 
 HistogramRegistry::~HistogramRegistry() {
-  app::HeldLock held(&g_lock);
+  HeldLock held(&g_lock);
   // The containers' histograms may still be referenced by callers' static pointers: they stay.
   g_containers = previous_;
 }
@@ -77,7 +77,7 @@ std::unique_ptr<HistogramRegistry> HistogramRegistry::CreateTemporaryForTesting(
 }
 
 bool HistogramRegistry::IsActive() {
-  app::HeldLock held(&g_lock);
+  HeldLock held(&g_lock);
   return CurrentContainers() != nullptr;
 }
 
@@ -86,7 +86,7 @@ HistogramRoot* HistogramRegistry::RegisterOrDeleteDuplicate(
   std::unique_ptr<HistogramRoot> duplicate;
   HistogramRoot* result;
   {
-    app::HeldLock held(&g_lock);
+    HeldLock held(&g_lock);
     Containers* containers = CurrentContainers();
     if (!containers) return histogram.release();
     auto it = containers->histograms.find(histogram->name());
@@ -116,7 +116,7 @@ HistogramRoot* HistogramRegistry::RegisterOrDeleteDuplicate(
 const BucketRanges* HistogramRegistry::RegisterOrDeleteDuplicateRanges(
     std::unique_ptr<BucketRanges> ranges) {
   std::unique_ptr<BucketRanges> duplicate;
-  app::HeldLock held(&g_lock);
+  HeldLock held(&g_lock);
   Containers* containers = CurrentContainers();
   if (!containers) return ranges.release();
   std::vector<const BucketRanges*>& list = containers->ranges[ranges->checksum()];
@@ -134,7 +134,7 @@ const BucketRanges* HistogramRegistry::RegisterOrDeleteDuplicateRanges(
 
 HistogramRoot* HistogramRegistry::FindHistogram(std::string_view name) {
   ImportFromSharedSegment();
-  app::HeldLock held(&g_lock);
+  HeldLock held(&g_lock);
   Containers* containers = CurrentContainers();
   if (!containers) return nullptr;
   auto it = containers->histograms.find(name);
@@ -144,7 +144,7 @@ HistogramRoot* HistogramRegistry::FindHistogram(std::string_view name) {
 std::vector<HistogramRoot*> HistogramRegistry::GetSnapshot(std::string_view query) {
   ImportFromSharedSegment();
   std::vector<HistogramRoot*> result;
-  app::HeldLock held(&g_lock);
+  HeldLock held(&g_lock);
   Containers* containers = CurrentContainers();
   if (!containers) return result;
   for (const auto& [name, histogram] : containers->histograms) {
@@ -156,7 +156,7 @@ std::vector<HistogramRoot*> HistogramRegistry::GetSnapshot(std::string_view quer
 std::vector<HistogramRoot*> HistogramRegistry::GetHistograms(bool include_persistent) {
   ImportFromSharedSegment();
   std::vector<HistogramRoot*> result;
-  app::HeldLock held(&g_lock);
+  HeldLock held(&g_lock);
   Containers* containers = CurrentContainers();
   if (!containers) return result;
   for (const auto& [name, histogram] : containers->histograms) {
@@ -168,13 +168,13 @@ std::vector<HistogramRoot*> HistogramRegistry::GetHistograms(bool include_persis
 }
 
 size_t HistogramRegistry::HistogramCount() {
-  app::HeldLock held(&g_lock);
+  HeldLock held(&g_lock);
   Containers* containers = CurrentContainers();
   return containers ? containers->histograms.size() : 0;
 }
 
 bool HistogramRegistry::SetCallback(std::string_view name, SampleCallback callback) {
-  app::HeldLock held(&g_lock);
+  HeldLock held(&g_lock);
   Containers* containers = CurrentContainers();
   if (!containers || containers->callbacks.find(name) != containers->callbacks.end()) return false;
   bool has_callback = static_cast<bool>(callback);
@@ -186,7 +186,7 @@ bool HistogramRegistry::SetCallback(std::string_view name, SampleCallback callba
 }
 
 void HistogramRegistry::ClearCallback(std::string_view name) {
-  app::HeldLock held(&g_lock);
+  HeldLock held(&g_lock);
   Containers* containers = CurrentContainers();
   if (!containers) return;
   auto callback = containers->callbacks.find(name);
@@ -196,7 +196,7 @@ void HistogramRegistry::ClearCallback(std::string_view name) {
 }
 
 HistogramRegistry::SampleCallback HistogramRegistry::FindCallback(std::string_view name) {
-  app::HeldLock held(&g_lock);
+  HeldLock held(&g_lock);
   Containers* containers = CurrentContainers();
   if (!containers) return SampleCallback();
   auto it = containers->callbacks.find(name);
@@ -204,7 +204,7 @@ HistogramRegistry::SampleCallback HistogramRegistry::FindCallback(std::string_vi
 }
 
 void HistogramRegistry::AddProvider(WeakLink<HistogramProvider> provider) {
-  app::HeldLock held(&g_lock);
+  HeldLock held(&g_lock);
   if (Containers* containers = CurrentContainers()) {
     containers->providers.push_back(std::move(provider));
   }
@@ -213,7 +213,7 @@ void HistogramRegistry::AddProvider(WeakLink<HistogramProvider> provider) {
 void HistogramRegistry::ImportProvidedHistograms() {
   std::vector<WeakLink<HistogramProvider>> providers;
   {
-    app::HeldLock held(&g_lock);
+    HeldLock held(&g_lock);
     if (Containers* containers = CurrentContainers()) providers = containers->providers;
   }
   for (const WeakLink<HistogramProvider>& provider : providers) {

@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/tasks/callback.h"
-#include "base/tasks/weak_link.h"
+#include "base/callback/callback.h"
+#include "base/memory/weak_link.h"
 
 namespace base {
 

@@ -5,11 +5,11 @@
 #include <climits>
 #include <vector>
 
+#include "base/callback/bind.h"
 #include "base/metrics/histogram_registry.h"
 #include "base/metrics/sample_map.h"
 #include "base/metrics/sparse_histogram.h"
-#include "base/tasks/bind.h"
-#include "base/tasks/task_metrics_hooks.h"
+#include "base/metrics/task_metrics_hooks.h"
 #include "base/time/time_values.h"
 #include "base/values/message_buffer.h"
 #include "base/values/message_reader.h"

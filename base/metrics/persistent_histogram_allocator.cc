@@ -3,12 +3,12 @@
 #include <cstring>
 #include <limits>
 
-#include "app/api/binding/held_lock.h"
+#include "base/check/check.h"
 #include "base/metrics/histogram_registry.h"
+#include "base/metrics/memory_section.h"
 #include "base/metrics/section_record_allocator.h"
 #include "base/metrics/sparse_histogram.h"
-#include "base/process/check.h"
-#include "base/windows/memory_section.h"
+#include "base/sync/held_lock.h"
 
 namespace base {
 namespace {
@@ -41,7 +41,7 @@ uint32_t LoadField(const uint32_t& field) {
 // --- Sparse record index ---
 
 RecordAllocator::Reference SampleRecordList::NextRecord() {
-  app::HeldLock held(&index_->lock_);
+  HeldLock held(&index_->lock_);
   if (handed_out_ == records_.size() && !index_->LoadLocked(this)) return 0;
   if (handed_out_ == records_.size()) return 0;
   return records_[handed_out_++];
@@ -53,7 +53,7 @@ SparseRecordIndex::SparseRecordIndex(RecordAllocator* allocator)
 SparseRecordIndex::~SparseRecordIndex() = default;
 
 SampleRecordList* SparseRecordIndex::UseSampleRecords(uint64_t id, PersistentSampleMap* user) {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   std::unique_ptr<SampleRecordList>& list = lists_[id];
   if (!list) list = std::make_unique<SampleRecordList>(this, id);
   list->user_ = user;
@@ -62,12 +62,12 @@ SampleRecordList* SparseRecordIndex::UseSampleRecords(uint64_t id, PersistentSam
 }
 
 void SparseRecordIndex::ReleaseSampleRecords(SampleRecordList* list, PersistentSampleMap* user) {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   if (list->user_ == user) list->user_ = nullptr;
 }
 
 bool SparseRecordIndex::LoadSampleRecords(SampleRecordList* list) {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   return LoadLocked(list);
 }
 

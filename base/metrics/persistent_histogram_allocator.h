@@ -32,9 +32,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/api/binding/lock_word.h"
 #include "base/metrics/histogram.h"
 #include "base/metrics/record_allocator.h"
+#include "base/sync/lock_word.h"
 
 namespace base {
 
@@ -130,7 +130,7 @@ class SparseRecordIndex {
 
   RecordAllocator* const allocator_;
   RecordAllocator::Iterator iterator_;
-  app::LockWord lock_;
+  LockWord lock_;
   std::map<uint64_t, std::unique_ptr<SampleRecordList>> lists_;
 };
 

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/check/check.h"
 #include "base/metrics/histogram.h"
 #include "base/metrics/sparse_histogram.h"
-#include "base/process/check.h"
 #include "base/process/logging.h"
 
 namespace base {

@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "base/metrics/activity_named_values.h"
-#include "base/metrics/activity_recorder.h"
+#include "base/activity/activity_named_values.h"
+#include "base/activity/activity_recorder.h"
 #include "base/metrics/histogram_registry.h"
 #include "base/metrics/persistent_histogram_allocator.h"
 #include "base/metrics/record_allocator.h"

@@ -13,8 +13,8 @@
 #include <memory>
 #include <string_view>
 
+#include "base/metrics/memory_section.h"
 #include "base/metrics/record_allocator.h"
-#include "base/windows/memory_section.h"
 
 namespace base {
 

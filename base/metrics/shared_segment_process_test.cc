@@ -13,10 +13,10 @@
 
 #include "base/metrics/histogram.h"
 #include "base/metrics/histogram_registry.h"
+#include "base/metrics/memory_section.h"
 #include "base/metrics/persistent_histogram_allocator.h"
 #include "base/metrics/section_record_allocator.h"
 #include "base/metrics/sparse_histogram.h"
-#include "base/windows/memory_section.h"
 
 namespace base {
 namespace {

@@ -3,14 +3,14 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "app/api/binding/held_lock.h"
+#include "base/check/check.h"
 #include "base/metrics/ascii_bucket_graph.h"
 #include "base/metrics/histogram_activity.h"
 #include "base/metrics/histogram_registry.h"
 #include "base/metrics/persistent_histogram_allocator.h"
 #include "base/metrics/persistent_sample_map.h"
 #include "base/metrics/sample_map.h"
-#include "base/process/check.h"
+#include "base/sync/held_lock.h"
 #include "base/values/message_buffer.h"
 #include "base/values/message_reader.h"
 
@@ -64,7 +64,7 @@ bool SparseHistogram::MatchesLayout(int32_t, int32_t, uint32_t) const { return t
 void SparseHistogram::AddCount(int32_t value, int32_t count) {
   if (count <= 0) return;
   {
-    app::HeldLock held(&lock_);
+    HeldLock held(&lock_);
     samples_->Accumulate(value, count);
   }
   RunSampleCallback(value);
@@ -74,14 +74,14 @@ uint64_t SparseHistogram::NameHash() const { return samples_->id(); }
 
 std::unique_ptr<SampleStore> SparseHistogram::CopySamples() const {
   auto snapshot = std::make_unique<SampleMap>(NameHash());
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   snapshot->Add(*samples_);
   return snapshot;
 }
 
 std::unique_ptr<SampleStore> SparseHistogram::TakeUnreportedSamples() {
   auto snapshot = std::make_unique<SampleMap>(NameHash());
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   snapshot->Add(*samples_);
   snapshot->Subtract(*reported_samples_);
   reported_samples_->Add(*snapshot);
@@ -90,7 +90,7 @@ std::unique_ptr<SampleStore> SparseHistogram::TakeUnreportedSamples() {
 
 std::unique_ptr<SampleStore> SparseHistogram::TakeFinalUnreportedSamples() {
   auto snapshot = std::make_unique<SampleMap>(NameHash());
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   final_taken_ = true;
   snapshot->Add(*samples_);
   snapshot->Subtract(*reported_samples_);
@@ -98,12 +98,12 @@ std::unique_ptr<SampleStore> SparseHistogram::TakeFinalUnreportedSamples() {
 }
 
 void SparseHistogram::MergeSamples(const SampleStore& samples) {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   samples_->Add(samples);
 }
 
 bool SparseHistogram::MergeSerializedSamples(MessageReader* reader) {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   return samples_->AddFromMessage(reader);
 }
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/api/binding/lock_word.h"
 #include "base/metrics/histogram.h"
+#include "base/sync/lock_word.h"
 
 namespace base {
 
@@ -62,7 +62,7 @@ class SparseHistogram : public HistogramRoot {
  private:
   void WriteLines(std::string_view newline, std::string* out) const;
 
-  mutable app::LockWord lock_;
+  mutable LockWord lock_;
   bool final_taken_ = false;
   std::unique_ptr<SampleStore> samples_;
   std::unique_ptr<SampleStore> reported_samples_;

@@ -1,7 +1,7 @@
 #include "base/metrics/task_metrics_histograms.h"
 
 #include "base/metrics/histogram.h"
-#include "base/tasks/task_metrics_hooks.h"
+#include "base/metrics/task_metrics_hooks.h"
 
 namespace base {
 namespace {

@@ -1,5 +1,5 @@
 // The histograms the task system records through its metrics seam
-// (base/tasks/task_metrics_hooks.h): the message pumps' errors and the time per-thread task
+// (base/metrics/task_metrics_hooks.h): the message pumps' errors and the time per-thread task
 // statistics took to create.
 //
 // Installed when the histogram registry is created; each histogram is made on first use. Any

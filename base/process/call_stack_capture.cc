@@ -11,12 +11,12 @@
 #include <iostream>
 #include <string>
 
-#include "app/api/binding/held_lock.h"
+#include "base/sync/held_lock.h"
 
+#include "base/memory/lazy_singleton_word.h"
 #include "base/process/internal/call_stack_symbols.h"
 #include "base/process/internal/signal_safe_symbolizer.h"
 #include "base/text/utf_conversion.h"
-#include "base/threads/lazy_singleton_word.h"
 
 namespace base {
 
@@ -73,7 +73,7 @@ class SymbolResolver {
  public:
   SymbolResolver() { internal::g_symbol_setup_error = Prepare(); }
 
-  app::LockWord* lock() { return &lock_; }
+  LockWord* lock() { return &lock_; }
 
   // Looks one frame up and writes its line. Called with the lock held.
   void WriteFrame(std::ostream& stream, uint64_t frame) {
@@ -140,7 +140,7 @@ class SymbolResolver {
   }
 
   // Serialises the resolver's lookups: the symbol session is not thread-safe.
-  app::LockWord lock_;
+  LockWord lock_;
   std::string search_path_;
   char* search_path_pointer_ = nullptr;
   Dwfl_Callbacks callbacks_ = {};
@@ -222,7 +222,7 @@ void CallStackCapture::WriteToStream(std::ostream& stream) const {
     return;
   }
   stream << kHeaderText;
-  app::HeldLock hold(resolver.lock());
+  HeldLock hold(resolver.lock());
   for (uint64_t i = 0; i < count_ && stream.good(); ++i) resolver.WriteFrame(stream, frames_[i]);
 }
 

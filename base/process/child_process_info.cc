@@ -4,7 +4,7 @@
 
 namespace base {
 
-bool DuplicateOwnedHandle(win::HANDLE handle, app::OwnedOsHandle* out) {
+bool DuplicateOwnedHandle(win::HANDLE handle, OwnedOsHandle* out) {
   if (handle == win::kNullHandle) return true;
   win::HANDLE duplicate = win::kNullHandle;
   if (!win::DuplicateHandle(win::GetCurrentProcess(), handle, win::GetCurrentProcess(), &duplicate,

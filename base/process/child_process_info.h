@@ -14,7 +14,7 @@
 
 #include <stdint.h>
 
-#include "app/api/owned_os_handle.h"
+#include "base/os/owned_os_handle.h"
 #include "win/processes.h"
 
 namespace base {
@@ -22,7 +22,7 @@ namespace base {
 // A null handle gives true and leaves `out` as it was. Otherwise duplicates `handle` within this
 // process (not inheritable, same access) into `out`; false on failure, with the system's last
 // error left as the duplication set it.
-bool DuplicateOwnedHandle(win::HANDLE handle, app::OwnedOsHandle* out);
+bool DuplicateOwnedHandle(win::HANDLE handle, OwnedOsHandle* out);
 
 class ChildProcessInfo {
  public:
@@ -53,8 +53,8 @@ class ChildProcessInfo {
   uint32_t thread_id() const { return thread_id_; }
 
  private:
-  app::OwnedOsHandle process_handle_;
-  app::OwnedOsHandle thread_handle_;
+  OwnedOsHandle process_handle_;
+  OwnedOsHandle thread_handle_;
   uint32_t process_id_ = 0;
   uint32_t thread_id_ = 0;
 };

@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "base/files/file_path.h"
+#include "base/path/file_path.h"
 #include "base/text/string_span.h"
 
 namespace base {

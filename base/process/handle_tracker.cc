@@ -6,9 +6,9 @@
 
 #include <atomic>
 
-#include "app/api/binding/held_lock.h"
-#include "app/api/handle_tracking_hooks.h"
-#include "base/metrics/keep_alive.h"
+#include "base/memory/keep_alive.h"
+#include "base/os/handle_tracking_hooks.h"
+#include "base/sync/held_lock.h"
 
 #include "base/process/internal/handle_tracker_internal.h"
 #include "base/process/internal/signal_safe_symbolizer.h"
@@ -40,7 +40,7 @@ std::atomic<HandleTracker*> g_process_tracker{nullptr};
 
 // The lock of every tracker's bookkeeping and of installation. A zero word is an unlocked lock, so
 // it needs no construction and is never torn down.
-app::LockWord g_tracker_lock;
+LockWord g_tracker_lock;
 
 // What the closing marker holds on a thread while the tracker closes a handle there.
 void* const kClosingMark = reinterpret_cast<void*>(1);
@@ -86,7 +86,7 @@ void HandleTracker::StartTracking(TrackedHandle handle, const void* owner,
   info.second_program_counter = second_program_counter;
   info.stack = CallStackCapture::StackTrace();
   info.thread_id = static_cast<uint32_t>(gettid());
-  app::HeldLock hold(lock_);
+  HeldLock hold(lock_);
   auto [entry, inserted] = handles_.emplace(handle, info);
   if (!inserted) {
     HandleInfo first_owner = entry->second;
@@ -98,7 +98,7 @@ void HandleTracker::StopTracking(TrackedHandle handle, const void* owner,
                                  const void* first_program_counter,
                                  const void* second_program_counter) {
   if (!enabled_) return;
-  app::HeldLock hold(lock_);
+  HeldLock hold(lock_);
   auto entry = handles_.find(handle);
   if (entry == handles_.end()) Trap("the handle is not tracked", handle, nullptr);
   if (entry->second.owner != owner) {
@@ -112,7 +112,7 @@ void HandleTracker::Disable() { enabled_ = false; }
 
 void HandleTracker::OnHandleBeingClosed(TrackedHandle handle) {
   if (!enabled_ || closing_marker_.Get() != nullptr) return;
-  app::HeldLock hold(lock_);
+  HeldLock hold(lock_);
   auto entry = handles_.find(handle);
   if (entry == handles_.end()) return;
   HandleInfo owner = entry->second;
@@ -161,7 +161,7 @@ HandleTracker* GetHandleTracker() {
 }
 
 void InstallHandleTracker(HandleTracker* existing, bool enabled) {
-  app::HeldLock hold(&g_tracker_lock);
+  HeldLock hold(&g_tracker_lock);
   if (g_process_tracker.load(std::memory_order_relaxed) != nullptr) return;
   HandleTracker* tracker = existing != nullptr ? existing : new HandleTracker(enabled);
   g_process_tracker.store(tracker, std::memory_order_release);
@@ -179,23 +179,23 @@ void StopTrackingHandle(TrackedHandle handle, const void* owner, const void* fir
 namespace {
 
 // Every OwnedOsHandle reports to the process's tracker through these.
-bool CloseThroughTracker(app::OsHandle handle) { return CloseHandleThroughTracker(handle); }
-void StartTrackingThroughTracker(app::OsHandle handle, const void* owner, const void* pc1,
+bool CloseThroughTracker(OsHandle handle) { return CloseHandleThroughTracker(handle); }
+void StartTrackingThroughTracker(OsHandle handle, const void* owner, const void* pc1,
                                  const void* pc2) {
   GetHandleTracker()->StartTracking(handle, owner, pc1, pc2);
 }
-void StopTrackingThroughTracker(app::OsHandle handle, const void* owner, const void* pc1,
+void StopTrackingThroughTracker(OsHandle handle, const void* owner, const void* pc1,
                                 const void* pc2) {
   StopTrackingHandle(handle, owner, pc1, pc2);
 }
 
-constexpr app::HandleTrackingHooks kTrackerHooks = {
-    &CloseThroughTracker, &StartTrackingThroughTracker, &StopTrackingThroughTracker};
+constexpr HandleTrackingHooks kTrackerHooks = {&CloseThroughTracker, &StartTrackingThroughTracker,
+                                               &StopTrackingThroughTracker};
 
 // The hooks go in before main runs, so that no owner starts a handle the tracker never saw; the
 // tracker itself is made on the first report.
 [[maybe_unused]] const bool g_hooks_installed = [] {
-  app::InstallHandleTrackingHooks(&kTrackerHooks);
+  InstallHandleTrackingHooks(&kTrackerHooks);
   return true;
 }();
 

@@ -26,8 +26,8 @@
 
 #include <unordered_map>
 
-#include "app/api/binding/lock_word.h"
 #include "base/process/call_stack_capture.h"
+#include "base/sync/lock_word.h"
 #include "base/threads/thread_slot.h"
 
 namespace base {
@@ -80,7 +80,7 @@ class HandleTracker {
   bool enabled_;
   // Set on a thread while CloseHandle closes a handle on it.
   ThreadSlot closing_marker_;
-  app::LockWord* lock_;
+  LockWord* lock_;
   std::unordered_map<TrackedHandle, HandleInfo> handles_;
 };
 

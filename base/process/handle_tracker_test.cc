@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "app/api/owned_os_handle.h"
+#include "base/os/owned_os_handle.h"
 #include "base/process/internal/handle_tracker_internal.h"
 #include "win/synch.h"
 
@@ -140,10 +140,10 @@ TEST(HandleTrackerTest, ProcessTrackerFollowsTheExecutablesAccessor) {
 
 TEST(HandleTrackerDeathTest, OwnedHandlesCloseThroughTheTracker) {
   // An event of the Windows layer, owned and closed: the tracker's close lets the layer forget it.
-  app::OwnedOsHandle owner;
+  base::OwnedOsHandle owner;
   owner.Set(win::CreateEventW(nullptr, /*manual_reset=*/1, /*initial_state=*/0, nullptr));
   ASSERT_TRUE(owner.IsValid());
-  const app::OsHandle event = owner.Get();
+  const base::OsHandle event = owner.Get();
   EXPECT_TRUE(win::SetEvent(event));
   // Owned by the holder: another owner may not take it.
   EXPECT_DEATH(base::GetHandleTracker()->StartTracking(event, &g_second_owner, nullptr, nullptr),

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/windows/os_description.h"
+#include "base/os/os_description.h"
 #include "win/modules.h"
 
 namespace base {

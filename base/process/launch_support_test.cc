@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/os/os_description.h"
 #include "base/process/child_process_info.h"
 #include "base/process/launch_attributes.h"
 #include "base/process/process_exit_classification.h"
 #include "base/process/test/child_launcher.h"
-#include "base/windows/os_description.h"
 
 namespace base {
 namespace {
@@ -40,10 +40,10 @@ TEST(LaunchAttributesTest, RecordFormFollowsTheVersionClass) {
 }
 
 TEST(ChildProcessInfoTest, OwnsDuplicatesAndGivesUpHandles) {
-  app::OwnedOsHandle untouched;
+  OwnedOsHandle untouched;
   EXPECT_TRUE(DuplicateOwnedHandle(win::kNullHandle, &untouched));
   EXPECT_FALSE(untouched.IsValid());
-  app::OwnedOsHandle bad;
+  OwnedOsHandle bad;
   EXPECT_FALSE(DuplicateOwnedHandle(987654, &bad));
   EXPECT_FALSE(bad.IsValid());
 

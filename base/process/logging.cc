@@ -10,8 +10,8 @@
 
 #include <algorithm>
 
-#include "base/metrics/keep_alive.h"
-#include "base/process/check.h"
+#include "base/check/check.h"
+#include "base/memory/keep_alive.h"
 #include "base/process/internal/verbose_switches.h"
 #include "base/process/verbose_logging.h"
 #include "base/text/format_string.h"

@@ -6,10 +6,10 @@
 
 #include <string>
 
+#include "base/files/native_library_holder.h"
 #include "base/process/build_time.h"
 #include "base/process/debugger_wait.h"
 #include "base/process/module_resource.h"
-#include "base/process/native_library_holder.h"
 #include "base/text/hash_bytes.h"
 #include "win/module_resources.h"
 

@@ -11,10 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "base/process/check.h"
-#include "base/process/internal/pidfd.h"
+#include "base/callback/code_location.h"
+#include "base/check/check.h"
 #include "base/process/internal/process_hooks.h"
-#include "base/tasks/code_location.h"
+#include "win/pidfd.h"
 
 namespace base {
 

@@ -21,7 +21,7 @@
 
 #include <stdint.h>
 
-#include "app/api/owned_os_handle.h"
+#include "base/os/owned_os_handle.h"
 #include "base/time/time_values.h"
 
 namespace base {
@@ -77,7 +77,7 @@ class Process {
 
  private:
   bool is_current_ = false;
-  app::OwnedOsHandle handle_;
+  OwnedOsHandle handle_;
 };
 
 // Ends the current process at once with the exit code; exit callbacks do not run.

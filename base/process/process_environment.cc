@@ -2,8 +2,8 @@
 
 #include <stdlib.h>
 
-#include "app/api/binding/held_lock.h"
-#include "app/api/binding/lock_word.h"
+#include "base/sync/held_lock.h"
+#include "base/sync/lock_word.h"
 #include "base/text/ascii_case.h"
 
 namespace base {
@@ -12,7 +12,7 @@ namespace {
 
 // Serialises our own uses of the C library's environment, which is not safe to change while
 // another thread reads it.
-constinit app::LockWord g_environment_lock;
+constinit LockWord g_environment_lock;
 
 bool IsUsableName(StringSpan name) {
   return !name.empty() && name.Find('=') == StringSpan::kNone &&
@@ -21,7 +21,7 @@ bool IsUsableName(StringSpan name) {
 
 // One attempt with the name as given.
 bool ReadVariable(const std::string& name, std::string* value) {
-  app::HeldLock hold(&g_environment_lock);
+  HeldLock hold(&g_environment_lock);
   const char* found = getenv(name.c_str());
   if (found == nullptr) return false;
   if (value != nullptr) value->assign(found);
@@ -41,13 +41,13 @@ class PosixEnvironment final : public ProcessEnvironment {
 
   bool Write(StringSpan name, StringSpan value) override {
     if (!IsUsableName(name) || value.Find('\0') != StringSpan::kNone) return false;
-    app::HeldLock hold(&g_environment_lock);
+    HeldLock hold(&g_environment_lock);
     return setenv(name.ToString().c_str(), value.ToString().c_str(), 1) == 0;
   }
 
   bool Erase(StringSpan name) override {
     if (!IsUsableName(name)) return false;
-    app::HeldLock hold(&g_environment_lock);
+    HeldLock hold(&g_environment_lock);
     return unsetenv(name.ToString().c_str()) == 0;
   }
 };

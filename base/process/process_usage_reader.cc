@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <new>
 
-#include "base/process/internal/pidfd.h"
+#include "base/os/os_description.h"
 #include "base/process/process.h"
 #include "base/time/time_values.h"
-#include "base/windows/os_description.h"
+#include "win/pidfd.h"
 #include "win/process_memory.h"
 
 namespace base {

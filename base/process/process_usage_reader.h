@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/api/owned_os_handle.h"
+#include "base/os/owned_os_handle.h"
 
 namespace base {
 
@@ -60,7 +60,7 @@ class ProcessUsageReader {
   intptr_t handle() const { return process_.Get(); }
 
  private:
-  app::OwnedOsHandle process_;
+  OwnedOsHandle process_;
   int32_t cpu_count_;
   int64_t previous_time_ = 0;  // 0 until the first reading
   uint64_t previous_busy_time_ = 0;

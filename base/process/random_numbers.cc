@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "base/process/random_bytes.h"
 #include "base/text/string_buffers.h"
 

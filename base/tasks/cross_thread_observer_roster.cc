@@ -1,6 +1,6 @@
 #include "base/tasks/cross_thread_observer_roster.h"
 
-#include "app/api/binding/held_lock.h"
+#include "base/sync/held_lock.h"
 #include "base/tasks/task_runner_handle.h"
 
 namespace base {
@@ -16,8 +16,8 @@ CrossThreadObserverRosterBase::~CrossThreadObserverRosterBase() { current_notifi
 
 void CrossThreadObserverRosterBase::AddEntry(void* observer) {
   if (!HasCurrentOrderedRunner()) return;
-  app::RefPtr<TaskRunner> runner = GetCurrentOrderedRunner();
-  app::HeldLock held(&lock_);
+  RefPtr<TaskRunner> runner = GetCurrentOrderedRunner();
+  HeldLock held(&lock_);
   observers_[observer] = runner;
   // Added while this thread delivers a notification of the roster: it gets that one too.
   auto* delivering = static_cast<const NotificationRecord*>(current_notification_.Get());
@@ -27,14 +27,14 @@ void CrossThreadObserverRosterBase::AddEntry(void* observer) {
 }
 
 void CrossThreadObserverRosterBase::RemoveEntry(const void* observer) {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   observers_.erase(observer);
 }
 
 void CrossThreadObserverRosterBase::NotifyEntries(const CodeLocation& location,
                                                   const MethodClosure& method) {
   const NotificationRecord record = {location, method};
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   for (const auto& [observer, runner] : observers_) {
     PostDeliveryLocked(const_cast<void*>(observer), runner.get(), record);
   }
@@ -42,18 +42,16 @@ void CrossThreadObserverRosterBase::NotifyEntries(const CodeLocation& location,
 
 void CrossThreadObserverRosterBase::PostDeliveryLocked(void* observer, TaskRunner* runner,
                                                        const NotificationRecord& record) {
-  runner->PostTaskAfter(
-      record.location,
-      BindOnce(&CrossThreadObserverRosterBase::Deliver,
-               app::RefPtr<CrossThreadObserverRosterBase>(this), observer, record),
-      Duration());
+  runner->PostTaskAfter(record.location,
+                        BindOnce(&CrossThreadObserverRosterBase::Deliver,
+                                 RefPtr<CrossThreadObserverRosterBase>(this), observer, record),
+                        Duration());
 }
 
-void CrossThreadObserverRosterBase::Deliver(
-    const app::RefPtr<CrossThreadObserverRosterBase>& roster, void* observer,
-    const NotificationRecord& record) {
+void CrossThreadObserverRosterBase::Deliver(const RefPtr<CrossThreadObserverRosterBase>& roster,
+                                            void* observer, const NotificationRecord& record) {
   {
-    app::HeldLock held(&roster->lock_);
+    HeldLock held(&roster->lock_);
     if (roster->observers_.count(observer) == 0) return;
   }
   void* saved = roster->current_notification_.Get();

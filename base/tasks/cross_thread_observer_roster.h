@@ -1,7 +1,7 @@
 // CrossThreadObserverRoster: observers on any threads, notified from any thread, each called on
 // the sequence that added it.
 //
-//   auto roster = app::MakeRefCounted<base::CrossThreadObserverRoster<PowerObserver>>();
+//   auto roster = base::MakeRefCounted<base::CrossThreadObserverRoster<PowerObserver>>();
 //   roster->AddObserver(this);                          // on a thread with a task runner
 //   ...any thread:
 //   roster->Notify(KILN_FROM_HERE, &PowerObserver::OnPowerStateChange, on_battery);
@@ -22,18 +22,18 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/api/binding/lock_word.h"
-#include "app/startup/ref_counted_object.h"
-#include "base/tasks/bind.h"
-#include "base/tasks/callback.h"
-#include "base/tasks/code_location.h"
+#include "base/callback/bind.h"
+#include "base/callback/callback.h"
+#include "base/callback/code_location.h"
+#include "base/memory/ref_counted_object.h"
+#include "base/sync/lock_word.h"
 #include "base/tasks/task_runner.h"
 #include "base/threads/thread_slot.h"
 
 namespace base {
 
 // The untyped roster under CrossThreadObserverRoster<Observer>.
-class CrossThreadObserverRosterBase : public app::RefCountedObject {
+class CrossThreadObserverRosterBase : public RefCountedObject {
  public:
   // Takes the observer as its run-time argument and calls its method with bound arguments.
   using MethodClosure = Callback<void(void*)>;
@@ -55,13 +55,13 @@ class CrossThreadObserverRosterBase : public app::RefCountedObject {
     MethodClosure method;
   };
 
-  static void Deliver(const app::RefPtr<CrossThreadObserverRosterBase>& roster, void* observer,
+  static void Deliver(const RefPtr<CrossThreadObserverRosterBase>& roster, void* observer,
                       const NotificationRecord& record);
   void PostDeliveryLocked(void* observer, TaskRunner* runner, const NotificationRecord& record);
 
   const bool existing_only_;
-  app::LockWord lock_;
-  std::unordered_map<const void*, app::RefPtr<TaskRunner>> observers_;
+  LockWord lock_;
+  std::unordered_map<const void*, RefPtr<TaskRunner>> observers_;
   // Each thread's notification being delivered there, or null.
   ThreadSlot current_notification_;
 };

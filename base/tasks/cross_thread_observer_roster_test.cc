@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 #include "base/tasks/power_state_broadcaster.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/test/thread_with_loop.h"
@@ -42,7 +42,7 @@ void RunOn(ThreadWithLoop& thread, std::function<void()> work) {
 }
 
 TEST(CrossThreadObserverRosterTest, EachObserverIsCalledOnTheSequenceThatAddedIt) {
-  auto roster = app::MakeRefCounted<Roster>();
+  auto roster = MakeRefCounted<Roster>();
   ThreadWithLoop first, second;
   Listener on_first, on_second;
   RunOn(first, [&] { roster->AddObserver(&on_first); });
@@ -57,7 +57,7 @@ TEST(CrossThreadObserverRosterTest, EachObserverIsCalledOnTheSequenceThatAddedIt
 }
 
 TEST(CrossThreadObserverRosterTest, AnObserverAddedWithoutARunnerGetsNothing) {
-  auto roster = app::MakeRefCounted<Roster>();
+  auto roster = MakeRefCounted<Roster>();
   Listener listener;
   roster->AddObserver(&listener);  // this thread has no loop
   TaskLoop loop(TaskLoop::kTypeDefault);
@@ -68,7 +68,7 @@ TEST(CrossThreadObserverRosterTest, AnObserverAddedWithoutARunnerGetsNothing) {
 
 TEST(CrossThreadObserverRosterTest, RemovalBeforeTheDeliveryRunsMeansNoCall) {
   TaskLoop loop(TaskLoop::kTypeDefault);
-  auto roster = app::MakeRefCounted<Roster>();
+  auto roster = MakeRefCounted<Roster>();
   Listener listener;
   roster->AddObserver(&listener);
   roster->Notify(KILN_FROM_HERE, &Listener::OnValue, 1);  // posted here, not run yet
@@ -79,7 +79,7 @@ TEST(CrossThreadObserverRosterTest, RemovalBeforeTheDeliveryRunsMeansNoCall) {
 
 TEST(CrossThreadObserverRosterTest, AnObserverAddedDuringADeliveryGetsThatNotificationToo) {
   TaskLoop loop(TaskLoop::kTypeDefault);
-  auto roster = app::MakeRefCounted<Roster>();
+  auto roster = MakeRefCounted<Roster>();
   Listener adder, added;
   adder.on_value = [&] {
     if (adder.values.size() == 1) roster->AddObserver(&added);
@@ -92,7 +92,7 @@ TEST(CrossThreadObserverRosterTest, AnObserverAddedDuringADeliveryGetsThatNotifi
 }
 
 TEST(CrossThreadObserverRosterTest, AddingAgainFromAnotherSequenceMovesTheObserverThere) {
-  auto roster = app::MakeRefCounted<Roster>();
+  auto roster = MakeRefCounted<Roster>();
   ThreadWithLoop first, second;
   Listener listener;
   RunOn(first, [&] { roster->AddObserver(&listener); });

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/api/binding/held_lock.h"
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
+#include "base/sync/held_lock.h"
 #include "base/threads/os_thread.h"
 #include "win/com.h"
 #include "win/message_queue.h"
@@ -17,15 +17,15 @@ namespace {
 class DedicatedWorkerDelegate : public PoolWorkerDelegate {
  public:
   explicit DedicatedWorkerDelegate(std::string thread_name)
-      : thread_name_(std::move(thread_name)), sequence_(app::MakeRefCounted<TaskSequence>()) {}
+      : thread_name_(std::move(thread_name)), sequence_(MakeRefCounted<TaskSequence>()) {}
 
   void OnMainEntry(PoolWorker*) override {
     thread_id_.store(OsThread::CurrentId(), std::memory_order_release);
     OsThread::SetName(thread_name_);
   }
 
-  app::RefPtr<TaskSequence> GetWork(PoolWorker*) override {
-    app::HeldLock held(&lock_);
+  RefPtr<TaskSequence> GetWork(PoolWorker*) override {
+    HeldLock held(&lock_);
     if (!has_work_) return nullptr;
     has_work_ = false;
     return sequence_;
@@ -33,8 +33,8 @@ class DedicatedWorkerDelegate : public PoolWorkerDelegate {
 
   void DidRunTask() override {}
 
-  void ReEnqueueSequence(app::RefPtr<TaskSequence> sequence) override {
-    app::HeldLock held(&lock_);
+  void ReEnqueueSequence(RefPtr<TaskSequence> sequence) override {
+    HeldLock held(&lock_);
     if (sequence_ != nullptr) has_work_ = true;
     sequence.Reset();
   }
@@ -44,17 +44,17 @@ class DedicatedWorkerDelegate : public PoolWorkerDelegate {
   void OnDetach() override {}
 
   void OnMainExit() override {
-    app::RefPtr<TaskSequence> sequence;
+    RefPtr<TaskSequence> sequence;
     {
-      app::HeldLock held(&lock_);
+      HeldLock held(&lock_);
       sequence = std::move(sequence_);
     }
     sequence.Reset();  // queued tasks are deleted here, outside the lock
   }
 
   // A reference to the sequence, or null once the thread has left.
-  app::RefPtr<TaskSequence> Sequence() {
-    app::HeldLock held(&lock_);
+  RefPtr<TaskSequence> Sequence() {
+    HeldLock held(&lock_);
     return sequence_;
   }
 
@@ -65,9 +65,9 @@ class DedicatedWorkerDelegate : public PoolWorkerDelegate {
 
  private:
   const std::string thread_name_;
-  app::LockWord lock_;
-  app::RefPtr<TaskSequence> sequence_;  // guarded by lock_
-  bool has_work_ = false;               // guarded by lock_
+  LockWord lock_;
+  RefPtr<TaskSequence> sequence_;  // guarded by lock_
+  bool has_work_ = false;          // guarded by lock_
   std::atomic<uint32_t> thread_id_{0};
 };
 
@@ -77,7 +77,7 @@ class ComWorkerDelegate final : public DedicatedWorkerDelegate {
  public:
   ComWorkerDelegate(std::string thread_name, PoolTaskTracker* tracker)
       : DedicatedWorkerDelegate(std::move(thread_name)),
-        message_sequence_(app::MakeRefCounted<TaskSequence>()),
+        message_sequence_(MakeRefCounted<TaskSequence>()),
         tracker_(tracker) {}
 
   void OnMainEntry(PoolWorker* worker) override {
@@ -86,14 +86,14 @@ class ComWorkerDelegate final : public DedicatedWorkerDelegate {
     com_initialized_ = win::Succeeded(win::CoInitializeEx(nullptr, win::kCoinitApartmentThreaded));
   }
 
-  app::RefPtr<TaskSequence> GetWork(PoolWorker* worker) override {
+  RefPtr<TaskSequence> GetWork(PoolWorker* worker) override {
     if (get_work_first_) {
-      if (app::RefPtr<TaskSequence> sequence = DedicatedWorkerDelegate::GetWork(worker)) {
+      if (RefPtr<TaskSequence> sequence = DedicatedWorkerDelegate::GetWork(worker)) {
         get_work_first_ = false;
         return sequence;
       }
     }
-    if (app::RefPtr<TaskSequence> messages = GetWorkFromWindowsMessageQueue()) {
+    if (RefPtr<TaskSequence> messages = GetWorkFromWindowsMessageQueue()) {
       get_work_first_ = true;
       return messages;
     }
@@ -101,7 +101,7 @@ class ComWorkerDelegate final : public DedicatedWorkerDelegate {
     return DedicatedWorkerDelegate::GetWork(worker);
   }
 
-  void ReEnqueueSequence(app::RefPtr<TaskSequence> sequence) override {
+  void ReEnqueueSequence(RefPtr<TaskSequence> sequence) override {
     // The message sequence is refilled by GetWork, one message at a time.
     if (sequence == message_sequence_) return;
     DedicatedWorkerDelegate::ReEnqueueSequence(std::move(sequence));
@@ -129,7 +129,7 @@ class ComWorkerDelegate final : public DedicatedWorkerDelegate {
   // Input, posted, sent, timer, paint and hot-key messages.
   static constexpr win::DWORD kWakeMask = 0x1CFF;
 
-  app::RefPtr<TaskSequence> GetWorkFromWindowsMessageQueue() {
+  RefPtr<TaskSequence> GetWorkFromWindowsMessageQueue() {
     win::MSG message;
     if (!win::PeekMessageW(&message, nullptr, 0, 0, win::kPmRemove)) return nullptr;
     const TaskTraits traits(true, false, CurrentTaskPriorityOr(kUserVisiblePriority),
@@ -149,7 +149,7 @@ class ComWorkerDelegate final : public DedicatedWorkerDelegate {
   }
 
   bool get_work_first_ = true;
-  const app::RefPtr<TaskSequence> message_sequence_;
+  const RefPtr<TaskSequence> message_sequence_;
   PoolTaskTracker* const tracker_;
   bool com_initialized_ = false;
 };
@@ -171,21 +171,21 @@ DedicatedWorkerManager::DedicatedWorkerManager(std::vector<WorkerGroupParams> pa
 
 DedicatedWorkerManager::~DedicatedWorkerManager() = default;
 
-app::RefPtr<TaskRunner> DedicatedWorkerManager::CreateDedicatedRunner(const TaskTraits& traits,
-                                                                      int32_t) {
+RefPtr<TaskRunner> DedicatedWorkerManager::CreateDedicatedRunner(const TaskTraits& traits,
+                                                                 int32_t) {
   return CreateRunner(traits, /*com=*/false);
 }
 
-app::RefPtr<TaskRunner> DedicatedWorkerManager::CreateComDedicatedRunner(const TaskTraits& traits,
-                                                                         int32_t) {
+RefPtr<TaskRunner> DedicatedWorkerManager::CreateComDedicatedRunner(const TaskTraits& traits,
+                                                                    int32_t) {
   return CreateRunner(traits, /*com=*/true);
 }
 
-app::RefPtr<TaskRunner> DedicatedWorkerManager::CreateRunner(const TaskTraits& traits, bool com) {
+RefPtr<TaskRunner> DedicatedWorkerManager::CreateRunner(const TaskTraits& traits, bool com) {
   const WorkerGroupParams& params = params_[group_index_.Run(traits)];
-  app::RefPtr<PoolWorker> worker;
+  RefPtr<PoolWorker> worker;
   {
-    app::HeldLock held(&lock_);
+    HeldLock held(&lock_);
     const std::string number = std::to_string(next_worker_number_++);
     std::unique_ptr<PoolWorkerDelegate> delegate;
     if (com) {
@@ -199,16 +199,15 @@ app::RefPtr<TaskRunner> DedicatedWorkerManager::CreateRunner(const TaskTraits& t
                                 /*create_detached=*/true, 0);
     workers_.push_back(worker);
   }
-  return app::MakeRefCounted<DedicatedTaskRunner>(this, traits, std::move(worker));
+  return MakeRefCounted<DedicatedTaskRunner>(this, traits, std::move(worker));
 }
 
 void DedicatedWorkerManager::UnregisterWorker(PoolWorker* worker) {
-  app::RefPtr<PoolWorker> removed;
+  RefPtr<PoolWorker> removed;
   {
-    app::HeldLock held(&lock_);
-    auto it =
-        std::find_if(workers_.begin(), workers_.end(),
-                     [worker](const app::RefPtr<PoolWorker>& w) { return w.get() == worker; });
+    HeldLock held(&lock_);
+    auto it = std::find_if(workers_.begin(), workers_.end(),
+                           [worker](const RefPtr<PoolWorker>& w) { return w.get() == worker; });
     if (it == workers_.end()) return;
     removed = std::move(*it);
     workers_.erase(it);
@@ -217,13 +216,13 @@ void DedicatedWorkerManager::UnregisterWorker(PoolWorker* worker) {
 }
 
 void DedicatedWorkerManager::JoinAll() {
-  std::vector<app::RefPtr<PoolWorker>> workers;
+  std::vector<RefPtr<PoolWorker>> workers;
   {
-    app::HeldLock held(&lock_);
+    HeldLock held(&lock_);
     workers = std::move(workers_);
   }
-  for (const app::RefPtr<PoolWorker>& worker : workers) worker->Join();
-  app::HeldLock held(&lock_);
+  for (const RefPtr<PoolWorker>& worker : workers) worker->Join();
+  HeldLock held(&lock_);
   // Workers made while joining stay after the joined ones.
   workers.insert(workers.end(), std::make_move_iterator(workers_.begin()),
                  std::make_move_iterator(workers_.end()));
@@ -233,14 +232,14 @@ void DedicatedWorkerManager::JoinAll() {
 bool DedicatedTaskRunner::PostTaskAfter(const CodeLocation& location, BoundCallback task,
                                         Duration delay) {
   std::unique_ptr<PoolTask> pool_task = PoolTask::Create(location, std::move(task), traits_, delay);
-  pool_task->dedicated_runner = app::RefPtr<TaskRunner>(this);
+  pool_task->dedicated_runner = RefPtr<TaskRunner>(this);
   if (!manager_->tracker()->WillPostTask(pool_task.get())) return false;
   if (pool_task->is_delayed()) {
     manager_->forwarder()->PostDelayedTask(
         std::move(pool_task),
-        BindOnce([](app::RefPtr<DedicatedTaskRunner> runner,
+        BindOnce([](RefPtr<DedicatedTaskRunner> runner,
                     std::unique_ptr<PoolTask> task) { runner->PostTaskNow(std::move(task)); },
-                 app::RefPtr<DedicatedTaskRunner>(this)));
+                 RefPtr<DedicatedTaskRunner>(this)));
     return true;
   }
   PostTaskNow(std::move(pool_task));
@@ -249,7 +248,7 @@ bool DedicatedTaskRunner::PostTaskAfter(const CodeLocation& location, BoundCallb
 
 void DedicatedTaskRunner::PostTaskNow(std::unique_ptr<PoolTask> task) {
   DedicatedWorkerDelegate* delegate = DelegateOf(worker_.get());
-  app::RefPtr<TaskSequence> sequence = delegate->Sequence();
+  RefPtr<TaskSequence> sequence = delegate->Sequence();
   if (sequence == nullptr) return;  // the thread has left: the task is deleted
   if (sequence->PushTask(std::move(task))) {
     delegate->ReEnqueueSequence(std::move(sequence));

@@ -4,7 +4,7 @@
 // one PoolWorker per runner; its thread is made at the first post and told to leave when the
 // runner goes.
 //
-//   app::RefPtr<base::TaskRunner> runner = pool->CreateDedicatedRunner(traits, 0);
+//   base::RefPtr<base::TaskRunner> runner = pool->CreateDedicatedRunner(traits, 0);
 //   runner->PostTask(KILN_FROM_HERE, std::move(task));   // always on the same thread
 //
 // The manager's lock guards its worker list; each delegate's lock guards its sequence. Posting may
@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "app/api/binding/lock_word.h"
-#include "app/startup/ref_counted_object.h"
-#include "base/tasks/callback.h"
+#include "base/callback/callback.h"
+#include "base/memory/ref_counted_object.h"
+#include "base/sync/lock_word.h"
 #include "base/tasks/pool_task.h"
 #include "base/tasks/pool_worker.h"
 #include "base/tasks/task_runner.h"
@@ -42,8 +42,8 @@ class DedicatedWorkerManager {
   ~DedicatedWorkerManager();
 
   // A runner with a worker of its own (thread mode has no effect: every runner gets one).
-  app::RefPtr<TaskRunner> CreateDedicatedRunner(const TaskTraits& traits, int32_t thread_mode);
-  app::RefPtr<TaskRunner> CreateComDedicatedRunner(const TaskTraits& traits, int32_t thread_mode);
+  RefPtr<TaskRunner> CreateDedicatedRunner(const TaskTraits& traits, int32_t thread_mode);
+  RefPtr<TaskRunner> CreateComDedicatedRunner(const TaskTraits& traits, int32_t thread_mode);
 
   // Forgets the worker and tells its thread to leave.
   void UnregisterWorker(PoolWorker* worker);
@@ -54,21 +54,21 @@ class DedicatedWorkerManager {
   DelayedTaskForwarder* forwarder() const { return forwarder_; }
 
  private:
-  app::RefPtr<TaskRunner> CreateRunner(const TaskTraits& traits, bool com);
+  RefPtr<TaskRunner> CreateRunner(const TaskTraits& traits, bool com);
 
   const std::vector<WorkerGroupParams> params_;
   GroupIndexCallback group_index_;
   PoolTaskTracker* const tracker_;
   DelayedTaskForwarder* const forwarder_;
-  app::LockWord lock_;
-  std::vector<app::RefPtr<PoolWorker>> workers_;  // guarded by lock_
-  int32_t next_worker_number_ = 0;                // guarded by lock_
+  LockWord lock_;
+  std::vector<RefPtr<PoolWorker>> workers_;  // guarded by lock_
+  int32_t next_worker_number_ = 0;           // guarded by lock_
 };
 
 class DedicatedTaskRunner final : public TaskRunner {
  public:
   DedicatedTaskRunner(DedicatedWorkerManager* manager, const TaskTraits& traits,
-                      app::RefPtr<PoolWorker> worker)
+                      RefPtr<PoolWorker> worker)
       : manager_(manager), traits_(traits), worker_(std::move(worker)) {}
 
   bool PostTaskAfter(const CodeLocation& location, BoundCallback task, Duration delay) override;
@@ -90,7 +90,7 @@ class DedicatedTaskRunner final : public TaskRunner {
   DedicatedWorkerManager* const manager_;
   const TaskTraits traits_;
   // Keeps the worker object alive for the runner; the manager's reference keeps it registered.
-  const app::RefPtr<PoolWorker> worker_;
+  const RefPtr<PoolWorker> worker_;
 };
 
 }  // namespace base

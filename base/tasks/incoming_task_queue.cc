@@ -3,8 +3,8 @@
 #include <mutex>
 #include <utility>
 
-#include "app/api/binding/held_lock.h"
-#include "base/process/check.h"
+#include "base/check/check.h"
+#include "base/sync/held_lock.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_trace_hooks.h"
 
@@ -33,7 +33,7 @@ bool IncomingTaskQueue::PostPendingTask(QueuedTask* task) {
   }
   bool schedule;
   {
-    app::HeldLock held(&incoming_lock_);
+    HeldLock held(&incoming_lock_);
     if (task->high_resolution) ++high_resolution_task_count_;
     task->sequence_number = next_sequence_number_++;
     const bool was_empty = incoming_queue_.empty();
@@ -52,7 +52,7 @@ bool IncomingTaskQueue::PostPendingTask(QueuedTask* task) {
 }
 
 int32_t IncomingTaskQueue::ReloadWorkQueue(TaskQueue* work_queue) {
-  app::HeldLock held(&incoming_lock_);
+  HeldLock held(&incoming_lock_);
   if (incoming_queue_.empty()) {
     scheduled_ = false;
   } else {
@@ -64,7 +64,7 @@ int32_t IncomingTaskQueue::ReloadWorkQueue(TaskQueue* work_queue) {
 void IncomingTaskQueue::StartScheduling() {
   bool schedule;
   {
-    app::HeldLock held(&incoming_lock_);
+    HeldLock held(&incoming_lock_);
     ready_for_scheduling_ = true;
     // Like a post, the wake-up counts as outstanding until a reload finds the queue empty.
     schedule = !incoming_queue_.empty();
@@ -79,7 +79,7 @@ void IncomingTaskQueue::WillDestroyCurrentLoop() {
 }
 
 void IncomingTaskQueue::set_always_schedule_work(bool always) {
-  app::HeldLock held(&incoming_lock_);
+  HeldLock held(&incoming_lock_);
   always_schedule_work_ = always;
 }
 

@@ -1,6 +1,6 @@
 // IncomingTaskQueue: the locked queue through which every thread posts to one TaskLoop.
 //
-//   auto queue = app::MakeRefCounted<base::IncomingTaskQueue>(loop);   // made by the loop
+//   auto queue = base::MakeRefCounted<base::IncomingTaskQueue>(loop);   // made by the loop
 //   queue->AddToIncomingQueue(KILN_FROM_HERE, std::move(task), base::Duration(), true);  // any
 //   thread
 //   ...on the loop's thread:
@@ -24,10 +24,10 @@
 
 #include <shared_mutex>
 
-#include "app/api/binding/lock_word.h"
-#include "app/startup/ref_counted_object.h"
-#include "base/tasks/bound_callback.h"
-#include "base/tasks/code_location.h"
+#include "base/callback/bound_callback.h"
+#include "base/callback/code_location.h"
+#include "base/memory/ref_counted_object.h"
+#include "base/sync/lock_word.h"
 #include "base/tasks/queued_task.h"
 #include "base/tasks/task_queue.h"
 #include "base/time/time_values.h"
@@ -36,7 +36,7 @@ namespace base {
 
 class TaskLoop;
 
-class IncomingTaskQueue : public app::RefCountedObject {
+class IncomingTaskQueue : public RefCountedObject {
  public:
   explicit IncomingTaskQueue(TaskLoop* loop);
 
@@ -66,7 +66,7 @@ class IncomingTaskQueue : public app::RefCountedObject {
   bool PostPendingTask(QueuedTask* task);
 
   int32_t high_resolution_task_count_ = 0;
-  app::LockWord incoming_lock_;
+  LockWord incoming_lock_;
   std::shared_mutex loop_lock_;
   TaskQueue incoming_queue_;
   TaskLoop* loop_;

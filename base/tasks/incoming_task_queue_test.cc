@@ -7,7 +7,7 @@
 #include <climits>
 #include <vector>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 #include "base/tasks/internal/delayed_task_heap.h"
 #include "base/tasks/message_pump.h"
 #include "base/tasks/task_loop.h"
@@ -87,7 +87,7 @@ TEST(IncomingTaskQueueTest, ThePumpIsWokenOnlyWhenTheQueueStopsBeingEmpty) {
   TaskLoop loop(TaskLoop::kTypeDefault, BindRepeating([&]() -> std::unique_ptr<MessagePump> {
                   return std::make_unique<CountingPump>(&wake_ups);
                 }));
-  app::RefPtr<TaskRunner> runner = loop.task_runner();
+  RefPtr<TaskRunner> runner = loop.task_runner();
 
   // Not bound yet: queued, nobody woken; binding wakes the pump once for what waits.
   runner->PostTask(KILN_FROM_HERE, Nothing());
@@ -109,7 +109,7 @@ TEST(IncomingTaskQueueTest, ThePumpIsWokenOnlyWhenTheQueueStopsBeingEmpty) {
 
 TEST(IncomingTaskQueueTest, NumbersTasksAndMarksDelaysUnder32MillisecondsHighResolution) {
   TaskLoop loop(TaskLoop::kTypeDefault, TaskLoop::PumpFactory());  // never bound: never woken
-  auto queue = app::MakeRefCounted<IncomingTaskQueue>(&loop);
+  auto queue = MakeRefCounted<IncomingTaskQueue>(&loop);
   struct Case {
     Duration delay;
     bool delayed;

@@ -1,7 +1,7 @@
 #include "base/tasks/io_message_pump.h"
 
-#include "base/process/check.h"
-#include "base/tasks/task_metrics_hooks.h"
+#include "base/check/check.h"
+#include "base/metrics/task_metrics_hooks.h"
 
 namespace base {
 

@@ -14,7 +14,7 @@
 
 #include <deque>
 
-#include "app/api/owned_os_handle.h"
+#include "base/os/owned_os_handle.h"
 #include "base/tasks/windows_message_pump.h"
 #include "win/io_completion_port.h"
 
@@ -62,7 +62,7 @@ class IoMessagePump final : public WindowsMessagePump {
   bool GetIoItem(win::DWORD timeout_ms, IoItem* item);
   bool IsWakeUp(const IoItem& item) const;
 
-  app::OwnedOsHandle port_;
+  OwnedOsHandle port_;
   std::deque<IoItem> completed_io_;
 };
 

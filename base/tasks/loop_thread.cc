@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "app/api/binding/held_lock.h"
-#include "base/process/check.h"
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
+#include "base/check/check.h"
+#include "base/sync/held_lock.h"
 #include "base/tasks/internal/lazy_thread_slot.h"
 #include "base/threads/wait_activity_hooks.h"
 #include "win/com.h"
@@ -52,7 +52,7 @@ bool LoopThread::LaunchWith(const LoopThreadOptions& options) {
   timer_slack_ = options.timer_slack;
   auto* loop = new TaskLoop(type, options.pump_factory);
   {
-    app::HeldLock held(&running_lock_);
+    HeldLock held(&running_lock_);
     task_loop_ = loop;
     runner_ = loop->task_runner();
   }
@@ -61,14 +61,14 @@ bool LoopThread::LaunchWith(const LoopThreadOptions& options) {
 
   bool started;
   {
-    app::HeldLock held(&thread_lock_);
+    HeldLock held(&thread_lock_);
     started = options.joinable
                   ? StartOsThread(options.stack_size, this, &thread_handle_, options.priority)
                   : OsThread::StartDetached(options.stack_size, this, options.priority);
   }
   if (!started) {
     {
-      app::HeldLock held(&running_lock_);
+      HeldLock held(&running_lock_);
       task_loop_ = nullptr;
       runner_.Reset();
     }
@@ -83,7 +83,7 @@ bool LoopThread::LaunchWith(const LoopThreadOptions& options) {
 }
 
 void LoopThread::Shutdown() {
-  app::HeldLock held(&thread_lock_);
+  HeldLock held(&thread_lock_);
   RequestShutdown();
   if (thread_handle_ == win::kNullHandle) return;
   OsThread::Join(thread_handle_);
@@ -93,9 +93,9 @@ void LoopThread::Shutdown() {
 
 void LoopThread::RequestShutdown() {
   if (stopping_) return;
-  app::RefPtr<TaskRunner> runner;
+  RefPtr<TaskRunner> runner;
   {
-    app::HeldLock held(&running_lock_);
+    HeldLock held(&running_lock_);
     if (task_loop_ == nullptr) return;
     stopping_ = true;
     if (using_external_loop_) {
@@ -110,8 +110,8 @@ void LoopThread::RequestShutdown() {
       BindOnce(&LoopThread::EndLoopTask, this), Duration());
 }
 
-app::RefPtr<TaskRunner> LoopThread::Runner() {
-  app::HeldLock held(&running_lock_);
+RefPtr<TaskRunner> LoopThread::Runner() {
+  HeldLock held(&running_lock_);
   return runner_;
 }
 
@@ -121,13 +121,13 @@ uint32_t LoopThread::WaitForThreadId() {
 }
 
 bool LoopThread::IsActive() {
-  app::HeldLock held(&running_lock_);
+  HeldLock held(&running_lock_);
   if (task_loop_ != nullptr && !stopping_) return true;
   return running_;
 }
 
 void LoopThread::AdoptExternalLoop(TaskLoop* loop) {
-  app::HeldLock held(&running_lock_);
+  HeldLock held(&running_lock_);
   task_loop_ = loop;
   runner_ = loop != nullptr ? loop->task_runner() : nullptr;
   using_external_loop_ = true;
@@ -142,7 +142,7 @@ void LoopThread::Run() {
 
   TaskLoop* loop;
   {
-    app::HeldLock held(&running_lock_);
+    HeldLock held(&running_lock_);
     loop = task_loop_;
   }
   loop->AttachToCurrentThread();
@@ -157,7 +157,7 @@ void LoopThread::Run() {
 
   BeforeLoop();
   {
-    app::HeldLock held(&running_lock_);
+    HeldLock held(&running_lock_);
     running_ = true;
   }
   start_event_.Raise();
@@ -167,13 +167,13 @@ void LoopThread::Run() {
     run_loop_ = &run;
     RunLoopBody(&run);
     {
-      app::HeldLock held(&running_lock_);
+      HeldLock held(&running_lock_);
       running_ = false;
     }
     AfterLoop();
     if (com_mode_ != kComNone && win::Succeeded(com)) win::CoUninitialize();
     {
-      app::HeldLock held(&running_lock_);
+      HeldLock held(&running_lock_);
       task_loop_ = nullptr;
       runner_.Reset();
     }

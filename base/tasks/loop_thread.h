@@ -23,8 +23,8 @@
 #include <memory>
 #include <string>
 
-#include "app/api/binding/lock_word.h"
-#include "app/startup/ref_counted_object.h"
+#include "base/memory/ref_counted_object.h"
+#include "base/sync/lock_word.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner.h"
 #include "base/threads/os_thread.h"
@@ -73,7 +73,7 @@ class LoopThread : public ThreadBody {
   void RequestShutdown();
 
   // A new reference to the loop's runner, or null without a loop. Any thread.
-  app::RefPtr<TaskRunner> Runner();
+  RefPtr<TaskRunner> Runner();
 
   // Waits for the thread to have started and gives its system id.
   uint32_t WaitForThreadId();
@@ -101,15 +101,15 @@ class LoopThread : public ThreadBody {
   bool joinable_ = true;
   bool stopping_ = false;
   bool running_ = false;  // guarded by running_lock_
-  app::LockWord running_lock_;
+  LockWord running_lock_;
   win::HANDLE thread_handle_ = win::kNullHandle;
-  app::LockWord thread_lock_;
+  LockWord thread_lock_;
   uint32_t thread_id_ = 0;
   SignalEvent id_event_{SignalEvent::kManualReset, SignalEvent::kNotSignaled};
   // The loop and a reference to its runner, guarded by running_lock_ (the thread clears them when
   // its loop ends).
   TaskLoop* task_loop_ = nullptr;
-  app::RefPtr<TaskRunner> runner_;
+  RefPtr<TaskRunner> runner_;
   LoopRun* run_loop_ = nullptr;
   bool using_external_loop_ = false;
   int32_t timer_slack_ = 0;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 #include "base/threads/signal_event.h"
 #include "gtest/gtest.h"
 #include "win/com.h"
@@ -53,7 +53,7 @@ TEST(LoopThreadTest, RunsPostedTasksBeforeStoppingAndCanBeLaunchedAgain) {
     log.clear();
     ASSERT_TRUE(thread.Launch());
     EXPECT_TRUE(thread.IsActive());
-    app::RefPtr<TaskRunner> runner = thread.Runner();
+    RefPtr<TaskRunner> runner = thread.Runner();
     ASSERT_NE(runner, nullptr);
     for (const char* entry : {"one", "two", "three"}) {
       EXPECT_TRUE(runner->PostTask(KILN_FROM_HERE, BindOnce(&Append, &log, std::string(entry))));
@@ -85,7 +85,7 @@ TEST(LoopThreadTest, DestroyingADetachedThreadStillInItsLoopWaitsForIt) {
   LoopThreadOptions options;
   options.joinable = false;
   ASSERT_TRUE(thread->LaunchWith(options));
-  app::RefPtr<TaskRunner> runner = thread->Runner();
+  RefPtr<TaskRunner> runner = thread->Runner();
   runner->PostTask(KILN_FROM_HERE, BindOnce(&BlockOn, &entered, &release));
   entered.WaitForever();
   thread->Shutdown();  // would never return if it waited for the blocked thread

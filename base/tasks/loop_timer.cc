@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/threads/os_thread.h"
 
@@ -57,7 +57,7 @@ LoopTimer::~LoopTimer() {
   task_runner_.Reset();
 }
 
-void LoopTimer::SetTaskRunner(app::RefPtr<TaskRunner> runner) { task_runner_ = std::move(runner); }
+void LoopTimer::SetTaskRunner(RefPtr<TaskRunner> runner) { task_runner_ = std::move(runner); }
 
 void LoopTimer::Start(const CodeLocation& posted_from, Duration delay, BoundCallback user_task) {
   posted_from_ = posted_from;
@@ -93,7 +93,7 @@ void LoopTimer::PostNewScheduledTask(Duration delay) {
   auto cell = std::make_unique<ScheduledTimerCell>(this);
   scheduled_task_ = cell.get();
   BoundCallback task = BindOnce(&ScheduledTimerCell::Run, std::move(cell));
-  app::RefPtr<TaskRunner> runner = task_runner_ != nullptr ? task_runner_ : GetCurrentTaskRunner();
+  RefPtr<TaskRunner> runner = task_runner_ != nullptr ? task_runner_ : GetCurrentTaskRunner();
   // Note: a refused post deletes the cell at once, which stops the timer.
   if (delay <= Duration()) {
     runner->PostTask(posted_from_, std::move(task));

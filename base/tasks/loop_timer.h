@@ -21,9 +21,9 @@
 
 #include <stdint.h>
 
-#include "app/startup/ref_counted_object.h"
-#include "base/tasks/bound_callback.h"
-#include "base/tasks/code_location.h"
+#include "base/callback/bound_callback.h"
+#include "base/callback/code_location.h"
+#include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
 #include "base/time/time_values.h"
 
@@ -53,7 +53,7 @@ class LoopTimer {
   virtual bool IsRunning() const { return running_; }
   virtual Duration CurrentDelay() const { return delay_; }
   // Runs the scheduled tasks on `runner` from now on (null: the thread's current runner).
-  virtual void SetTaskRunner(app::RefPtr<TaskRunner> runner);
+  virtual void SetTaskRunner(RefPtr<TaskRunner> runner);
   // Stores the location, delay and task (releasing the previous task), then Reset.
   virtual void Start(const CodeLocation& posted_from, Duration delay, BoundCallback user_task);
   // The user task will not run; without retain-user-task it is released.
@@ -73,7 +73,7 @@ class LoopTimer {
   void RunScheduledTask();
 
   ScheduledTimerCell* scheduled_task_ = nullptr;
-  app::RefPtr<TaskRunner> task_runner_;
+  RefPtr<TaskRunner> task_runner_;
   CodeLocation posted_from_;
   Duration delay_;
   BoundCallback user_task_;

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/test/manual_task_runner.h"
 
@@ -26,7 +26,7 @@ class LoopTimerTest : public testing::Test {
     runner_->RunPosted(index);
   }
 
-  app::RefPtr<ManualTaskRunner> runner_ = app::MakeRefCounted<ManualTaskRunner>();
+  RefPtr<ManualTaskRunner> runner_ = MakeRefCounted<ManualTaskRunner>();
   ManualTickClock clock_;
   Duration elapsed_;
   int runs_ = 0;

@@ -23,7 +23,7 @@
 
 #include <vector>
 
-#include "base/tasks/weak_link.h"
+#include "base/memory/weak_link.h"
 
 namespace base {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "base/tasks/post_task_with_reply.h"
 #include "base/tasks/thread_pool.h"
 
@@ -50,12 +50,11 @@ bool PostPoolTaskWithTraitsAndReply(const CodeLocation& location, const TaskTrai
   return PostTaskThenReplyVia(&poster, location, std::move(task), std::move(reply));
 }
 
-app::RefPtr<TaskRunner> CreatePoolSequencedTaskRunner(const TaskTraits& traits) {
+RefPtr<TaskRunner> CreatePoolSequencedTaskRunner(const TaskTraits& traits) {
   return Pool()->CreateSequencedRunner(traits);
 }
 
-app::RefPtr<TaskRunner> CreatePoolDedicatedTaskRunner(const TaskTraits& traits,
-                                                      int32_t thread_mode) {
+RefPtr<TaskRunner> CreatePoolDedicatedTaskRunner(const TaskTraits& traits, int32_t thread_mode) {
   return Pool()->CreateDedicatedRunner(traits, thread_mode);
 }
 

@@ -4,7 +4,7 @@
 //   base::PostPoolTask(KILN_FROM_HERE, std::move(task));     // default traits
 //   base::PostPoolTaskWithTraitsAndReply(KILN_FROM_HERE, base::TaskTraits().MayBlock(),
 //                                        std::move(load), std::move(show));   // show runs here
-//   app::RefPtr<base::TaskRunner> runner = base::CreatePoolSequencedTaskRunner(traits);
+//   base::RefPtr<base::TaskRunner> runner = base::CreatePoolSequencedTaskRunner(traits);
 //
 // The pool must exist (GetThreadPoolInstance); any thread may post.
 
@@ -13,9 +13,9 @@
 
 #include <stdint.h>
 
-#include "app/startup/ref_counted_object.h"
-#include "base/tasks/bound_callback.h"
-#include "base/tasks/code_location.h"
+#include "base/callback/bound_callback.h"
+#include "base/callback/code_location.h"
+#include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_traits.h"
 #include "base/time/time_values.h"
@@ -29,9 +29,8 @@ void PostPoolTaskWithTraits(const CodeLocation& location, const TaskTraits& trai
 // The reply runs on the posting thread's ordered runner once the task has run.
 bool PostPoolTaskWithTraitsAndReply(const CodeLocation& location, const TaskTraits& traits,
                                     BoundCallback task, BoundCallback reply);
-app::RefPtr<TaskRunner> CreatePoolSequencedTaskRunner(const TaskTraits& traits);
-app::RefPtr<TaskRunner> CreatePoolDedicatedTaskRunner(const TaskTraits& traits,
-                                                      int32_t thread_mode);
+RefPtr<TaskRunner> CreatePoolSequencedTaskRunner(const TaskTraits& traits);
+RefPtr<TaskRunner> CreatePoolDedicatedTaskRunner(const TaskTraits& traits, int32_t thread_mode);
 
 }  // namespace base
 

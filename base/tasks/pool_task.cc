@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "app/api/binding/held_lock.h"
+#include "base/callback/bind.h"
+#include "base/check/check.h"
 #include "base/metrics/histogram.h"
-#include "base/process/check.h"
-#include "base/tasks/bind.h"
+#include "base/sync/held_lock.h"
 #include "base/tasks/internal/lazy_thread_slot.h"
 #include "base/tasks/pool_trace_hooks.h"
 #include "base/tasks/run_annotated_task.h"
@@ -109,7 +109,7 @@ bool PoolTaskTracker::BeforePostTask(ShutdownBehavior behavior) {
   }
   const int32_t old = state_.fetch_add(2, std::memory_order_acq_rel);
   if ((old & 1) == 0) return true;
-  app::HeldLock held(&shutdown_lock_);
+  HeldLock held(&shutdown_lock_);
   if (++posted_during_shutdown_ == kPostsDuringShutdownLimit) {
     RecordBlockShutdownPostsDuringShutdown(kPostsDuringShutdownLimit);
   }
@@ -140,7 +140,7 @@ void PoolTaskTracker::AfterRunTask(ShutdownBehavior behavior) {
 }
 
 void PoolTaskTracker::SignalShutdownEvent() {
-  app::HeldLock held(&shutdown_lock_);
+  HeldLock held(&shutdown_lock_);
   if (shutdown_event_ == nullptr) return;  // made before bit 0 is set, under this lock
   shutdown_complete_.store(true, std::memory_order_release);
   shutdown_event_->Raise();
@@ -216,7 +216,7 @@ bool PoolTaskTracker::RunTask(std::unique_ptr<PoolTask> task, int32_t sequence_t
     AfterRunTask(behavior);
   }
   if (!delayed && pending_undelayed_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    app::HeldLock held(&flush_lock_);
+    HeldLock held(&flush_lock_);
     flush_condition_.Broadcast();
   }
   task.reset();  // a task that did not run is deleted here
@@ -229,7 +229,7 @@ void PoolTaskTracker::PerformRunTask(std::unique_ptr<PoolTask> task) {
 }
 
 void PoolTaskTracker::Shutdown() {
-  app::AcquireLockWord(&shutdown_lock_);
+  AcquireLockWord(&shutdown_lock_);
   shutdown_event_ =
       std::make_unique<SignalEvent>(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
   const int32_t now = state_.fetch_add(1, std::memory_order_acq_rel) + 1;
@@ -237,7 +237,7 @@ void PoolTaskTracker::Shutdown() {
     SignalEvent* event = shutdown_event_.get();
     shutdown_lock_.Release();
     event->WaitForever();
-    app::AcquireLockWord(&shutdown_lock_);
+    AcquireLockWord(&shutdown_lock_);
     if (posted_during_shutdown_ < kPostsDuringShutdownLimit) {
       RecordBlockShutdownPostsDuringShutdown(posted_during_shutdown_);
     }
@@ -249,12 +249,12 @@ void PoolTaskTracker::Shutdown() {
 }
 
 void PoolTaskTracker::SignalFlushCondition() {
-  app::HeldLock held(&flush_lock_);
+  HeldLock held(&flush_lock_);
   flush_condition_.Broadcast();
 }
 
 void PoolTaskTracker::Flush() {
-  app::HeldLock held(&flush_lock_);
+  HeldLock held(&flush_lock_);
   while (pending_undelayed_.load(std::memory_order_acquire) != 0 && !IsShutdownComplete()) {
     flush_condition_.Wait();
   }

@@ -20,10 +20,10 @@
 #include <atomic>
 #include <memory>
 
-#include "app/api/binding/lock_word.h"
-#include "app/startup/ref_counted_object.h"
-#include "base/tasks/callback.h"
-#include "base/tasks/code_location.h"
+#include "base/callback/callback.h"
+#include "base/callback/code_location.h"
+#include "base/memory/ref_counted_object.h"
+#include "base/sync/lock_word.h"
 #include "base/tasks/queued_task.h"
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_traits.h"
@@ -49,8 +49,8 @@ struct PoolTask {
   TaskTraits traits;  // its shutdown behaviour is the effective one
   Duration delay;
   MonotonicTime sequenced_time;
-  app::RefPtr<TaskRunner> sequenced_runner;
-  app::RefPtr<TaskRunner> dedicated_runner;
+  RefPtr<TaskRunner> sequenced_runner;
+  RefPtr<TaskRunner> dedicated_runner;
 };
 
 // The per-thread slots the tracker sets while a task runs: the address of its sequence token, of
@@ -98,9 +98,9 @@ class PoolTaskTracker {
   // Bit 0: shutdown started; the rest: twice the number of tasks that block shutdown now.
   std::atomic<int32_t> state_{0};
   std::atomic<int32_t> pending_undelayed_{0};
-  app::LockWord flush_lock_;
+  LockWord flush_lock_;
   ConditionVariable flush_condition_{&flush_lock_};
-  app::LockWord shutdown_lock_;
+  LockWord shutdown_lock_;
   std::unique_ptr<SignalEvent> shutdown_event_;  // guarded by shutdown_lock_
   std::atomic<bool> shutdown_complete_{false};
   Histogram* latency_histograms_[6];
@@ -112,7 +112,7 @@ class DelayedTaskForwarder {
  public:
   using PostNow = Callback<void(std::unique_ptr<PoolTask> task)>;
 
-  explicit DelayedTaskForwarder(app::RefPtr<TaskRunner> service_runner)
+  explicit DelayedTaskForwarder(RefPtr<TaskRunner> service_runner)
       : service_runner_(std::move(service_runner)) {}
 
   // After the task's delay, `post_now` runs on the service thread with the task. Should the
@@ -120,7 +120,7 @@ class DelayedTaskForwarder {
   void PostDelayedTask(std::unique_ptr<PoolTask> task, PostNow post_now);
 
  private:
-  app::RefPtr<TaskRunner> service_runner_;
+  RefPtr<TaskRunner> service_runner_;
 };
 
 }  // namespace base

@@ -15,7 +15,7 @@
 
 #include <stdint.h>
 
-#include "base/tasks/code_location.h"
+#include "base/callback/code_location.h"
 #include "base/tasks/task_trace_hooks.h"
 
 namespace base {

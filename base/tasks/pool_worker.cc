@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "app/api/binding/held_lock.h"
-#include "base/process/check.h"
+#include "base/check/check.h"
+#include "base/sync/held_lock.h"
 #include "win/com.h"
 #include "win/synch.h"
 #include "win/threads.h"
@@ -22,14 +22,14 @@ void PoolWorkerDelegate::DefaultWaitForWork(SignalEvent* wake_up) {
   wake_up->Clear();
 }
 
-app::RefPtr<PoolWorker> PoolWorker::Create(int32_t priority_hint,
-                                           std::unique_ptr<PoolWorkerDelegate> delegate,
-                                           PoolTaskTracker* tracker, bool create_detached,
-                                           int32_t backward_compatibility) {
-  app::RefPtr<PoolWorker> worker(
+RefPtr<PoolWorker> PoolWorker::Create(int32_t priority_hint,
+                                      std::unique_ptr<PoolWorkerDelegate> delegate,
+                                      PoolTaskTracker* tracker, bool create_detached,
+                                      int32_t backward_compatibility) {
+  RefPtr<PoolWorker> worker(
       new PoolWorker(priority_hint, std::move(delegate), tracker, backward_compatibility));
   if (create_detached) return worker;
-  app::HeldLock held(&worker->lock_);
+  HeldLock held(&worker->lock_);
   worker->CreateThreadLocked();
   if (worker->thread_ == nullptr) return nullptr;
   return worker;
@@ -49,13 +49,13 @@ void PoolWorker::CreateThreadLocked() {
   if (priority <= kThreadPriorityLowered && tracker_->HasShutdownStarted()) {
     priority = kThreadPriorityNormal;
   }
-  auto thread = std::make_unique<PoolWorkerThread>(app::RefPtr<PoolWorker>(this), priority);
+  auto thread = std::make_unique<PoolWorkerThread>(RefPtr<PoolWorker>(this), priority);
   if (!thread->Start()) return;
   thread_ = std::move(thread);
 }
 
 void PoolWorker::WakeUp() {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   // Note: a joined worker gets no new thread; nobody would join it.
   if (joined_.load(std::memory_order_acquire)) return;
   if (thread_ == nullptr) CreateThreadLocked();
@@ -66,7 +66,7 @@ void PoolWorker::Join() {
   joined_.store(true, std::memory_order_release);
   std::unique_ptr<PoolWorkerThread> thread;
   {
-    app::HeldLock held(&lock_);
+    HeldLock held(&lock_);
     if (thread_ == nullptr) return;
     thread_->Signal();
     thread = std::move(thread_);
@@ -76,13 +76,13 @@ void PoolWorker::Join() {
 }
 
 void PoolWorker::RequestExit() {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   exit_requested_.store(true, std::memory_order_release);
   if (thread_ != nullptr) thread_->Signal();
 }
 
 bool PoolWorker::HasThread() {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   return thread_ != nullptr;
 }
 
@@ -91,7 +91,7 @@ bool PoolWorker::ShouldExit() const {
          joined_.load(std::memory_order_acquire) || tracker_->IsShutdownComplete();
 }
 
-PoolWorkerThread::PoolWorkerThread(app::RefPtr<PoolWorker> worker, int32_t priority)
+PoolWorkerThread::PoolWorkerThread(RefPtr<PoolWorker> worker, int32_t priority)
     : worker_(std::move(worker)), current_priority_(priority) {}
 
 PoolWorkerThread::~PoolWorkerThread() { CloseHandle(); }
@@ -141,10 +141,10 @@ void PoolWorkerThread::Run() {
       current_priority_ = desired;
     }
 
-    app::RefPtr<TaskSequence> sequence = delegate->GetWork(worker);
+    RefPtr<TaskSequence> sequence = delegate->GetWork(worker);
     if (sequence == nullptr) {
       if (delegate->CanDetach(worker)) {
-        app::HeldLock held(&worker->lock_);
+        HeldLock held(&worker->lock_);
         if (worker->thread_.get() == this && !wake_up_.Poll()) {
           delegate->OnDetach();
           self = std::move(worker->thread_);
@@ -168,7 +168,7 @@ void PoolWorkerThread::Run() {
     // Note: a thread asked to exit takes itself out even though that request left its wake-up
     // signalled; left in the worker it would hold the worker alive for ever (each refers to the
     // other) and nobody would close its handle.
-    app::HeldLock held(&worker->lock_);
+    HeldLock held(&worker->lock_);
     if (worker->thread_.get() == this &&
         (worker->exit_requested_.load(std::memory_order_acquire) || !wake_up_.Poll())) {
       self = std::move(worker->thread_);

@@ -3,7 +3,7 @@
 // What the worker does is decided by its PoolWorkerDelegate: a worker group's (worker_group.h) or
 // a dedicated runner's (dedicated_worker.h).
 //
-//   app::RefPtr<base::PoolWorker> worker = base::PoolWorker::Create(
+//   base::RefPtr<base::PoolWorker> worker = base::PoolWorker::Create(
 //       base::kThreadPriorityNormal, std::move(delegate), tracker, /*detached=*/true, 0);
 //   worker->WakeUp();   // makes the thread when there is none; it asks the delegate for work
 //   ...
@@ -21,8 +21,8 @@
 #include <atomic>
 #include <memory>
 
-#include "app/api/binding/lock_word.h"
-#include "app/startup/ref_counted_object.h"
+#include "base/memory/ref_counted_object.h"
+#include "base/sync/lock_word.h"
 #include "base/tasks/pool_task.h"
 #include "base/tasks/task_sequence.h"
 #include "base/threads/os_thread.h"
@@ -39,10 +39,10 @@ class PoolWorkerDelegate {
   virtual ~PoolWorkerDelegate() = default;
   virtual void OnMainEntry(PoolWorker* worker) = 0;
   // The next sequence to run a task of, or null when there is none.
-  virtual app::RefPtr<TaskSequence> GetWork(PoolWorker* worker) = 0;
+  virtual RefPtr<TaskSequence> GetWork(PoolWorker* worker) = 0;
   virtual void DidRunTask() = 0;
   // A sequence that still has tasks after one of them ran.
-  virtual void ReEnqueueSequence(app::RefPtr<TaskSequence> sequence) = 0;
+  virtual void ReEnqueueSequence(RefPtr<TaskSequence> sequence) = 0;
   virtual Duration GetSleepTimeout() = 0;
   // Waits for `wake_up` or the sleep timeout (DefaultWaitForWork).
   virtual void WaitForWork(SignalEvent* wake_up);
@@ -59,14 +59,14 @@ class PoolWorkerDelegate {
 
 class PoolWorkerThread;
 
-class PoolWorker : public app::RefCountedObject {
+class PoolWorker : public RefCountedObject {
  public:
   // Null when the worker should have a thread at once (`create_detached` false) and it could not
   // be started. `backward_compatibility` 1 initialises COM on the thread.
-  static app::RefPtr<PoolWorker> Create(int32_t priority_hint,
-                                        std::unique_ptr<PoolWorkerDelegate> delegate,
-                                        PoolTaskTracker* tracker, bool create_detached,
-                                        int32_t backward_compatibility);
+  static RefPtr<PoolWorker> Create(int32_t priority_hint,
+                                   std::unique_ptr<PoolWorkerDelegate> delegate,
+                                   PoolTaskTracker* tracker, bool create_detached,
+                                   int32_t backward_compatibility);
 
   // Makes the thread when there is none (unless joined), then signals its wake-up event.
   void WakeUp();
@@ -95,7 +95,7 @@ class PoolWorker : public app::RefCountedObject {
   void CreateThreadLocked();
   bool ShouldExit() const;
 
-  app::LockWord lock_;
+  LockWord lock_;
   std::atomic<bool> exit_requested_{false};
   std::unique_ptr<PoolWorkerThread> thread_;  // guarded by lock_
   const int32_t priority_hint_;
@@ -109,7 +109,7 @@ class PoolWorker : public app::RefCountedObject {
 // has taken itself out (detaching or leaving).
 class PoolWorkerThread final : public ThreadBody {
  public:
-  PoolWorkerThread(app::RefPtr<PoolWorker> worker, int32_t priority);
+  PoolWorkerThread(RefPtr<PoolWorker> worker, int32_t priority);
   ~PoolWorkerThread() override;
 
   bool Start();
@@ -127,7 +127,7 @@ class PoolWorkerThread final : public ThreadBody {
   void Run() override;
 
   win::HANDLE handle_ = win::kNullHandle;
-  app::RefPtr<PoolWorker> worker_;
+  RefPtr<PoolWorker> worker_;
   SignalEvent wake_up_{SignalEvent::kManualReset, SignalEvent::kNotSignaled};
   std::atomic<bool> wake_pending_{false};
   int32_t current_priority_;

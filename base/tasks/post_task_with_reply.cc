@@ -3,8 +3,8 @@
 #include <memory>
 #include <utility>
 
-#include "base/process/check.h"
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
+#include "base/check/check.h"
 #include "base/tasks/task_runner_handle.h"
 
 namespace base {
@@ -15,7 +15,7 @@ namespace {
 // whether or not they run.
 struct ReplyCarrier {
   CodeLocation location;
-  app::RefPtr<TaskRunner> origin;
+  RefPtr<TaskRunner> origin;
   BoundCallback reply;
   BoundCallback task;
 };
@@ -29,7 +29,7 @@ void RunTaskAndSendReply(std::unique_ptr<ReplyCarrier> carrier) {
   carrier->task.RunOnce();
   // Note: a refused post releases the reply callback, and with it the carrier; the local
   // reference keeps the origin runner alive until its PostTaskAfter has returned.
-  app::RefPtr<TaskRunner> origin = carrier->origin;
+  RefPtr<TaskRunner> origin = carrier->origin;
   const CodeLocation location = carrier->location;
   origin->PostTaskAfter(location, BindOnce(&RunReplyAndFree, std::move(carrier)), Duration());
 }
@@ -49,7 +49,7 @@ class RunnerPoster final : public TaskPoster {
 
 bool PostTaskThenReplyVia(TaskPoster* poster, const CodeLocation& location, BoundCallback task,
                           BoundCallback reply) {
-  app::RefPtr<TaskRunner> origin = GetCurrentOrderedRunner();
+  RefPtr<TaskRunner> origin = GetCurrentOrderedRunner();
   KILN_CHECK(origin != nullptr, "a reply needs a current ordered runner on the posting thread");
   auto carrier = std::make_unique<ReplyCarrier>(
       ReplyCarrier{location, std::move(origin), std::move(reply), std::move(task)});

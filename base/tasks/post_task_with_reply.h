@@ -15,8 +15,8 @@
 #ifndef BASE_TASKS_POST_TASK_WITH_REPLY_H_
 #define BASE_TASKS_POST_TASK_WITH_REPLY_H_
 
-#include "base/tasks/bound_callback.h"
-#include "base/tasks/code_location.h"
+#include "base/callback/bound_callback.h"
+#include "base/callback/code_location.h"
 #include "base/tasks/task_runner.h"
 
 namespace base {

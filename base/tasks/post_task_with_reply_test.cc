@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/test/thread_with_loop.h"
 #include "base/threads/os_thread.h"
@@ -62,7 +62,7 @@ TEST(PostTaskWithReplyTest, ToItsOwnThreadTheReplyStillFollowsTheTask) {
 
 TEST(PostTaskWithReplyTest, ARefusedPostRunsNothingAndReleasesBothHere) {
   TaskLoop loop(TaskLoop::kTypeDefault);
-  app::RefPtr<TaskRunner> gone;
+  RefPtr<TaskRunner> gone;
   {
     ThreadWithLoop destination;
     gone = destination.runner();

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <utility>
 
-#include "app/api/binding/held_lock.h"
-#include "base/process/check.h"
+#include "base/check/check.h"
+#include "base/sync/held_lock.h"
 
 namespace base {
 
@@ -15,19 +15,19 @@ std::atomic<PowerStateBroadcaster*> g_broadcaster{nullptr};
 }  // namespace
 
 bool PowerSource::on_battery() const {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   return on_battery_;
 }
 
 bool PowerSource::StoreOnBattery(bool on_battery) {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   const bool changed = on_battery != on_battery_;
   on_battery_ = on_battery;
   return changed;
 }
 
 PowerStateBroadcaster::PowerStateBroadcaster(std::unique_ptr<PowerSource> source)
-    : observers_(app::MakeRefCounted<CrossThreadObserverRoster<PowerStateObserver>>()),
+    : observers_(MakeRefCounted<CrossThreadObserverRoster<PowerStateObserver>>()),
       source_(std::move(source)) {
   PowerStateBroadcaster* expected = nullptr;
   KILN_CHECK(g_broadcaster.compare_exchange_strong(expected, this),

@@ -15,8 +15,8 @@
 
 #include <memory>
 
-#include "app/api/binding/lock_word.h"
-#include "app/startup/ref_counted_object.h"
+#include "base/memory/ref_counted_object.h"
+#include "base/sync/lock_word.h"
 #include "base/tasks/cross_thread_observer_roster.h"
 
 namespace base {
@@ -52,7 +52,7 @@ class PowerSource {
  private:
   bool on_battery_ = false;
   bool suspended_ = false;
-  mutable app::LockWord lock_;
+  mutable LockWord lock_;
 };
 
 class PowerStateBroadcaster {
@@ -80,7 +80,7 @@ class PowerStateBroadcaster {
   PowerSource* source() const { return source_.get(); }
 
  private:
-  app::RefPtr<CrossThreadObserverRoster<PowerStateObserver>> observers_;
+  RefPtr<CrossThreadObserverRoster<PowerStateObserver>> observers_;
   std::unique_ptr<PowerSource> source_;
 };
 

@@ -3,7 +3,7 @@
 // a time in posting order). The thread pool (base/tasks/thread_pool.h) is the one implementation.
 //
 //   if (base::ProcessWorkScheduler* scheduler = base::GetProcessWorkScheduler()) {
-//     app::RefPtr<base::TaskRunner> runner = scheduler->CreateSequencedRunner(traits);
+//     base::RefPtr<base::TaskRunner> runner = scheduler->CreateSequencedRunner(traits);
 //   }
 //
 // One instance per process, kept in a process-wide owner word: installing a new one deletes the
@@ -15,9 +15,9 @@
 
 #include <memory>
 
-#include "app/startup/ref_counted_object.h"
-#include "base/tasks/bound_callback.h"
-#include "base/tasks/code_location.h"
+#include "base/callback/bound_callback.h"
+#include "base/callback/code_location.h"
+#include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_traits.h"
 #include "base/time/time_values.h"
@@ -31,15 +31,15 @@ class ProcessWorkScheduler {
   virtual void PostDelayedTaskWithTraits(const CodeLocation& location, const TaskTraits& traits,
                                          BoundCallback task, Duration delay) = 0;
   // A runner whose tasks run with `traits`, in no particular order.
-  virtual app::RefPtr<TaskRunner> CreateParallelRunner(const TaskTraits& traits) = 0;
+  virtual RefPtr<TaskRunner> CreateParallelRunner(const TaskTraits& traits) = 0;
   // A runner whose tasks run with `traits`, one at a time, in posting order.
-  virtual app::RefPtr<TaskRunner> CreateSequencedRunner(const TaskTraits& traits) = 0;
+  virtual RefPtr<TaskRunner> CreateSequencedRunner(const TaskTraits& traits) = 0;
 
   // The names the worker pool uses for the two runner kinds.
-  app::RefPtr<TaskRunner> RunnerForOptions(const WorkSchedulerOptions& options) {
+  RefPtr<TaskRunner> RunnerForOptions(const WorkSchedulerOptions& options) {
     return CreateParallelRunner(options);
   }
-  app::RefPtr<TaskRunner> SequencedRunnerForOptions(const WorkSchedulerOptions& options) {
+  RefPtr<TaskRunner> SequencedRunnerForOptions(const WorkSchedulerOptions& options) {
     return CreateSequencedRunner(options);
   }
 };

@@ -16,8 +16,8 @@
 
 #include <array>
 
-#include "base/tasks/bound_callback.h"
-#include "base/tasks/code_location.h"
+#include "base/callback/bound_callback.h"
+#include "base/callback/code_location.h"
 #include "base/tasks/task_birth_info.h"
 #include "base/time/time_values.h"
 

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "base/metrics/keep_alive.h"
+#include "base/memory/keep_alive.h"
 #include "base/tasks/queued_task.h"
 #include "base/tasks/task_activity_hooks.h"
 #include "base/tasks/task_stats.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "base/tasks/internal/lazy_thread_slot.h"
 #include "base/tasks/pool_trace_hooks.h"
 #include "base/tasks/queued_task.h"
@@ -70,14 +70,14 @@ bool PoolTaskRunner::PostTaskAfter(const CodeLocation& location, BoundCallback t
 
 bool PoolTaskRunner::IsCurrentSequence() const { return GetWorkerMarkerSlot()->Get() != nullptr; }
 
-app::RefPtr<TaskRunner> GetPoolTaskRunner(bool long_running) {
+RefPtr<TaskRunner> GetPoolTaskRunner(bool long_running) {
   // Made once under the thread-safe first-use guard, each with one reference that is never
   // released.
   static TaskRunner* const pair[2] = {
-      app::MakeRefCounted<PoolTaskRunner>(false).Leak(),
-      app::MakeRefCounted<PoolTaskRunner>(true).Leak(),
+      MakeRefCounted<PoolTaskRunner>(false).Leak(),
+      MakeRefCounted<PoolTaskRunner>(true).Leak(),
   };
-  return app::RefPtr<TaskRunner>(pair[long_running ? 1 : 0]);
+  return RefPtr<TaskRunner>(pair[long_running ? 1 : 0]);
 }
 
 bool PostToPoolWithReply(const CodeLocation& location, BoundCallback task, BoundCallback reply,

@@ -12,9 +12,9 @@
 #ifndef BASE_TASKS_SYSTEM_POOL_H_
 #define BASE_TASKS_SYSTEM_POOL_H_
 
-#include "app/startup/ref_counted_object.h"
-#include "base/tasks/bound_callback.h"
-#include "base/tasks/code_location.h"
+#include "base/callback/bound_callback.h"
+#include "base/callback/code_location.h"
+#include "base/memory/ref_counted_object.h"
 #include "base/tasks/post_task_with_reply.h"
 #include "base/tasks/task_runner.h"
 #include "base/threads/thread_slot.h"
@@ -65,7 +65,7 @@ class PoolTaskPoster final : public TaskPoster {
 };
 
 // One of the two process-wide runners (created on first use, never released).
-app::RefPtr<TaskRunner> GetPoolTaskRunner(bool long_running);
+RefPtr<TaskRunner> GetPoolTaskRunner(bool long_running);
 
 // Runs `task` on the pool, then `reply` on the calling thread's runner (PostTaskThenReplyVia).
 bool PostToPoolWithReply(const CodeLocation& location, BoundCallback task, BoundCallback reply,

@@ -1,6 +1,6 @@
 #include "base/tasks/system_pool.h"
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 #include "base/tasks/loop_thread.h"
 #include "base/tasks/test/thread_with_loop.h"
 #include "base/threads/signal_event.h"
@@ -26,7 +26,7 @@ void Observe(Observed* observed, TaskRunner* runner) {
 TEST(SystemPoolTest, RunnersForwardToThePoolAndIgnoreTheDelay) {
   for (bool long_running : {false, true}) {
     SCOPED_TRACE(long_running);
-    app::RefPtr<TaskRunner> runner = GetPoolTaskRunner(long_running);
+    RefPtr<TaskRunner> runner = GetPoolTaskRunner(long_running);
     EXPECT_EQ(runner, GetPoolTaskRunner(long_running));
     EXPECT_NE(runner, GetPoolTaskRunner(!long_running));
     EXPECT_FALSE(runner->IsCurrentSequence());
@@ -45,7 +45,7 @@ TEST(SystemPoolTest, RunnersForwardToThePoolAndIgnoreTheDelay) {
 TEST(SystemPoolTest, NotTheCurrentSequenceOnALoopThread) {
   ThreadWithLoop other;
   Observed observed;
-  app::RefPtr<TaskRunner> pool = GetPoolTaskRunner(false);
+  RefPtr<TaskRunner> pool = GetPoolTaskRunner(false);
   other.runner()->PostTask(KILN_FROM_HERE, BindOnce(&Observe, &observed, pool.get()));
   observed.done.WaitForever();
   EXPECT_FALSE(observed.on_pool);

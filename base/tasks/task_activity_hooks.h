@@ -7,23 +7,23 @@
 //   }   // the activity ends here
 //
 // Until the recorder installs its hooks nothing is recorded and each run costs one global read.
-// The record is the one lock activities use (app/api/binding/lock_activity_hooks.h): begin fills
+// The record is the one lock activities use (base/sync/lock_activity_hooks.h): begin fills
 // it on the stack, end reads it back on the same thread. Like the lock hooks, these must take no
 // lock of the task system and must not post tasks.
 
 #ifndef BASE_TASKS_TASK_ACTIVITY_HOOKS_H_
 #define BASE_TASKS_TASK_ACTIVITY_HOOKS_H_
 
-#include "app/api/binding/lock_activity_hooks.h"
+#include "base/sync/lock_activity_hooks.h"
 
 namespace base {
 
 class QueuedTask;
 
 struct TaskActivityHooks {
-  void (*begin_task)(app::LockActivityRecord* record, const void* program_counter,
+  void (*begin_task)(LockActivityRecord* record, const void* program_counter,
                      const QueuedTask& task);
-  void (*end)(app::LockActivityRecord* record);
+  void (*end)(LockActivityRecord* record);
 };
 
 // Installs the hooks (which must live for the rest of the process); null removes them.
@@ -45,7 +45,7 @@ class TaskActivityScope {
 
  private:
   const TaskActivityHooks* hooks_;
-  app::LockActivityRecord record_;
+  LockActivityRecord record_;
 };
 
 }  // namespace base

@@ -12,7 +12,7 @@
 
 #include <stdint.h>
 
-#include "base/tasks/code_location.h"
+#include "base/callback/code_location.h"
 #include "base/time/time_values.h"
 
 namespace base {

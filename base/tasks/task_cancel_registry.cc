@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "base/process/check.h"
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
+#include "base/check/check.h"
 #include "base/tasks/post_task_with_reply.h"
 #include "base/tasks/task_runner_handle.h"
 
@@ -11,12 +11,12 @@ namespace base {
 
 namespace {
 
-void RunIfNotCancelled(const app::RefPtr<CancellationMark>& mark, BoundCallback task) {
+void RunIfNotCancelled(const RefPtr<CancellationMark>& mark, BoundCallback task) {
   if (!mark->IsCancelled()) task.RunOnce();
 }
 
-void RunReplyIfNotCancelledThenUntrack(const app::RefPtr<CancellationMark>& mark,
-                                       BoundCallback reply, BoundCallback untrack) {
+void RunReplyIfNotCancelledThenUntrack(const RefPtr<CancellationMark>& mark, BoundCallback reply,
+                                       BoundCallback untrack) {
   if (!mark->IsCancelled()) reply.RunOnce();
   untrack.RunOnce();
 }
@@ -36,7 +36,7 @@ class RunOnDestruction {
 };
 
 // Runs `closure` on `runner`'s sequence: at once when already there, else through a post.
-void RunOrPost(const app::RefPtr<TaskRunner>& runner, BoundCallback closure) {
+void RunOrPost(const RefPtr<TaskRunner>& runner, BoundCallback closure) {
   if (runner->IsCurrentSequence()) {
     closure.RunOnce();
     return;
@@ -67,7 +67,7 @@ TaskCancelRegistry::TaskId TaskCancelRegistry::PostTaskThenReply(TaskRunner* run
                                                                  const CodeLocation& location,
                                                                  BoundCallback task,
                                                                  BoundCallback reply) {
-  app::RefPtr<CancellationMark> mark = app::MakeRefCounted<CancellationMark>();
+  RefPtr<CancellationMark> mark = MakeRefCounted<CancellationMark>();
   const TaskId id = next_id_++;
   BoundCallback untrack =
       BindOnce(&TaskCancelRegistry::UntrackFromWorkDone, weak_links_.GetWeakLink(), id);
@@ -82,17 +82,17 @@ TaskCancelRegistry::TaskId TaskCancelRegistry::PostTaskThenReply(TaskRunner* run
 }
 
 TaskCancelRegistry::TaskId TaskCancelRegistry::IssueTrackedTaskId(Callback<bool()>* is_cancelled) {
-  app::RefPtr<CancellationMark> mark = app::MakeRefCounted<CancellationMark>();
+  RefPtr<CancellationMark> mark = MakeRefCounted<CancellationMark>();
   const TaskId id = next_id_++;
   // Untracking drops the registry's reference to the mark, on the registry's sequence.
   BoundCallback untrack =
       BindOnce(&TaskCancelRegistry::UntrackFromWorkDone, weak_links_.GetWeakLink(), id);
-  app::RefPtr<TaskRunner> owner = GetCurrentOrderedRunner();
+  RefPtr<TaskRunner> owner = GetCurrentOrderedRunner();
   KILN_CHECK(owner != nullptr, "tracking work needs a current ordered runner");
   BoundCallback run_or_post = BindOnce(&RunOrPost, std::move(owner), std::move(untrack));
   *is_cancelled =
       BindRepeating([](const RunOnDestruction&,
-                       const app::RefPtr<CancellationMark>& mark) { return mark->IsCancelled(); },
+                       const RefPtr<CancellationMark>& mark) { return mark->IsCancelled(); },
                     RunOnDestruction(std::move(run_or_post)), mark);
   Track(id, std::move(mark));
   return id;
@@ -102,7 +102,7 @@ void TaskCancelRegistry::CancelEverything() {
   for (auto& [id, mark] : entries_) mark->Cancel();
 }
 
-void TaskCancelRegistry::Track(TaskId id, app::RefPtr<CancellationMark> mark) {
+void TaskCancelRegistry::Track(TaskId id, RefPtr<CancellationMark> mark) {
   KILN_CHECK(entries_.size() < entries_.max_size(), "too many tracked tasks");
   entries_.emplace(id, std::move(mark));
 }

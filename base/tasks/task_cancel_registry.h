@@ -23,18 +23,18 @@
 #include <atomic>
 #include <unordered_map>
 
-#include "app/startup/ref_counted_object.h"
-#include "base/tasks/bound_callback.h"
-#include "base/tasks/callback.h"
-#include "base/tasks/code_location.h"
+#include "base/callback/bound_callback.h"
+#include "base/callback/callback.h"
+#include "base/callback/code_location.h"
+#include "base/memory/ref_counted_object.h"
+#include "base/memory/weak_link.h"
 #include "base/tasks/task_runner.h"
-#include "base/tasks/weak_link.h"
 
 namespace base {
 
 // 0 while the work may run, 1 once cancelled. Shared by the registry entry and the callbacks of
 // one piece of work, and freed with the last of them, so none can outlive it.
-class CancellationMark : public app::RefCountedObject {
+class CancellationMark : public RefCountedObject {
  public:
   bool IsCancelled() const { return value_.load(std::memory_order_acquire) != 0; }
   void Cancel() { value_.store(1, std::memory_order_release); }
@@ -69,7 +69,7 @@ class TaskCancelRegistry {
   // Marks every tracked piece of work cancelled; the entries stay until their work untracks them.
   void CancelEverything();
 
-  void Track(TaskId id, app::RefPtr<CancellationMark> mark);
+  void Track(TaskId id, RefPtr<CancellationMark> mark);
   // Removes the entries of `id`; answers how many there were.
   size_t Untrack(TaskId id);
 
@@ -78,7 +78,7 @@ class TaskCancelRegistry {
  private:
   void UntrackFromWorkDone(TaskId id) { Untrack(id); }
 
-  std::unordered_map<TaskId, app::RefPtr<CancellationMark>> entries_;
+  std::unordered_map<TaskId, RefPtr<CancellationMark>> entries_;
   TaskId next_id_ = 1;
   WeakLinkIssuerFor<TaskCancelRegistry> weak_links_{this};
 };

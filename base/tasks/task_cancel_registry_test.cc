@@ -6,7 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/test/thread_with_loop.h"
 
@@ -80,7 +80,7 @@ TEST_F(TaskCancelRegistryTest, CancellingAfterTheTaskSuppressesOnlyTheReply) {
 }
 
 TEST_F(TaskCancelRegistryTest, ARefusedPostGivesNoIdAndLeavesNoEntry) {
-  app::RefPtr<TaskRunner> gone;
+  RefPtr<TaskRunner> gone;
   {
     ThreadWithLoop short_lived;
     gone = short_lived.runner();

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "base/process/check.h"
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
+#include "base/check/check.h"
 #include "base/tasks/default_message_pump.h"
 #include "base/tasks/io_message_pump.h"
 #include "base/tasks/run_annotated_task.h"
@@ -46,8 +46,8 @@ TaskLoop::TaskLoop(int32_t type) : TaskLoop(type, PumpFactory()) { AttachToCurre
 TaskLoop::TaskLoop(int32_t type, PumpFactory pump_factory)
     : type_(type),
       pump_factory_(std::move(pump_factory)),
-      incoming_queue_(app::MakeRefCounted<IncomingTaskQueue>(this)),
-      unbound_task_runner_(app::MakeRefCounted<TaskLoopDefaultRunner>(incoming_queue_)),
+      incoming_queue_(MakeRefCounted<IncomingTaskQueue>(this)),
+      unbound_task_runner_(MakeRefCounted<TaskLoopDefaultRunner>(incoming_queue_)),
       task_runner_(unbound_task_runner_) {}
 
 TaskLoop::~TaskLoop() {
@@ -97,7 +97,7 @@ void TaskLoop::AttachToCurrentThread() {
   thread_id_ = OsThread::CurrentId();
 }
 
-void TaskLoop::ReplaceTaskRunner(app::RefPtr<TaskRunner> runner) {
+void TaskLoop::ReplaceTaskRunner(RefPtr<TaskRunner> runner) {
   task_runner_ = std::move(runner);
   if (thread_handle_ != nullptr) {
     thread_handle_->Remove();

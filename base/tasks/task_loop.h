@@ -2,7 +2,7 @@
 // (possibly nested) run of it.
 //
 //   base::TaskLoop loop(base::TaskLoop::kTypeDefault);      // bound to this thread at once
-//   app::RefPtr<base::TaskRunner> runner = loop.task_runner();
+//   base::RefPtr<base::TaskRunner> runner = loop.task_runner();
 //   ...any thread: runner->PostTask(KILN_FROM_HERE, std::move(task));
 //   base::LoopRun run;
 //   run.Run();                                              // until run.Quit() from a task
@@ -30,8 +30,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/startup/ref_counted_object.h"
-#include "base/tasks/callback.h"
+#include "base/callback/callback.h"
+#include "base/memory/ref_counted_object.h"
+#include "base/memory/weak_link.h"
 #include "base/tasks/incoming_task_queue.h"
 #include "base/tasks/internal/delayed_task_heap.h"
 #include "base/tasks/message_pump.h"
@@ -40,7 +41,6 @@
 #include "base/tasks/task_loop_default_runner.h"
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_runner_handle.h"
-#include "base/tasks/weak_link.h"
 #include "base/threads/thread_slot.h"
 #include "win/io_completion_port.h"
 
@@ -94,11 +94,11 @@ class TaskLoop final : public PumpDelegate {
   void AttachToCurrentThread();
 
   // The runner the thread's handle gives out (the loop's own runner unless replaced).
-  app::RefPtr<TaskRunner> task_runner() const { return task_runner_; }
+  RefPtr<TaskRunner> task_runner() const { return task_runner_; }
   // The id of the thread the loop is bound to (0 until bound).
   uint32_t thread_id() const { return thread_id_; }
   // Replaces the runner that the thread's handle gives out and re-installs the handle.
-  void ReplaceTaskRunner(app::RefPtr<TaskRunner> runner);
+  void ReplaceTaskRunner(RefPtr<TaskRunner> runner);
 
   void AddTeardownObserver(TeardownObserver* observer);
   void RemoveTeardownObserver(TeardownObserver* observer);
@@ -179,9 +179,9 @@ class TaskLoop final : public PumpDelegate {
   ObserverRoster<TaskRunObserver> task_observers_;
   TaskAnnotator task_annotator_;
   const QueuedTask* current_task_ = nullptr;
-  app::RefPtr<IncomingTaskQueue> incoming_queue_;
-  app::RefPtr<TaskLoopDefaultRunner> unbound_task_runner_;
-  app::RefPtr<TaskRunner> task_runner_;
+  RefPtr<IncomingTaskQueue> incoming_queue_;
+  RefPtr<TaskLoopDefaultRunner> unbound_task_runner_;
+  RefPtr<TaskRunner> task_runner_;
   std::unique_ptr<TaskRunnerHandle> thread_handle_;
   uint32_t thread_id_ = 0;
   bool nesting_allowed_ = true;

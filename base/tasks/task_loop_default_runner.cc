@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "app/api/binding/held_lock.h"
+#include "base/sync/held_lock.h"
 #include "base/threads/os_thread.h"
 
 namespace base {
 
-TaskLoopDefaultRunner::TaskLoopDefaultRunner(app::RefPtr<IncomingTaskQueue> incoming_queue)
+TaskLoopDefaultRunner::TaskLoopDefaultRunner(RefPtr<IncomingTaskQueue> incoming_queue)
     : incoming_queue_(std::move(incoming_queue)) {}
 
 bool TaskLoopDefaultRunner::PostTaskAfter(const CodeLocation& location, BoundCallback task,
@@ -21,12 +21,12 @@ bool TaskLoopDefaultRunner::PostOuterRunTaskAfter(const CodeLocation& location, 
 }
 
 bool TaskLoopDefaultRunner::IsCurrentSequence() const {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   return thread_id_ == OsThread::CurrentId();
 }
 
 void TaskLoopDefaultRunner::BindToCurrentThread() {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   thread_id_ = OsThread::CurrentId();
 }
 

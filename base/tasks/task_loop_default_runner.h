@@ -1,7 +1,7 @@
 // TaskLoopDefaultRunner: the TaskRunner of a TaskLoop, handing every task to the loop's
 // IncomingTaskQueue.
 //
-//   app::RefPtr<base::TaskRunner> runner = loop.task_runner();
+//   base::RefPtr<base::TaskRunner> runner = loop.task_runner();
 //   runner->PostTask(KILN_FROM_HERE, std::move(task));    // from any thread
 //
 // It is made with the loop and bound to the loop's thread when the loop binds; IsCurrentSequence
@@ -13,8 +13,8 @@
 
 #include <stdint.h>
 
-#include "app/api/binding/lock_word.h"
-#include "app/startup/ref_counted_object.h"
+#include "base/memory/ref_counted_object.h"
+#include "base/sync/lock_word.h"
 #include "base/tasks/incoming_task_queue.h"
 #include "base/tasks/task_runner.h"
 
@@ -22,7 +22,7 @@ namespace base {
 
 class TaskLoopDefaultRunner final : public TaskRunner {
  public:
-  explicit TaskLoopDefaultRunner(app::RefPtr<IncomingTaskQueue> incoming_queue);
+  explicit TaskLoopDefaultRunner(RefPtr<IncomingTaskQueue> incoming_queue);
 
   bool PostTaskAfter(const CodeLocation& location, BoundCallback task, Duration delay) override;
   bool PostOuterRunTaskAfter(const CodeLocation& location, BoundCallback task,
@@ -35,9 +35,9 @@ class TaskLoopDefaultRunner final : public TaskRunner {
  private:
   ~TaskLoopDefaultRunner() override = default;
 
-  app::RefPtr<IncomingTaskQueue> incoming_queue_;
+  RefPtr<IncomingTaskQueue> incoming_queue_;
   uint32_t thread_id_ = 0;
-  mutable app::LockWord lock_;
+  mutable LockWord lock_;
 };
 
 }  // namespace base

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/thread_with_loop.h"
 #include "base/threads/os_thread.h"
@@ -68,7 +68,7 @@ TEST_P(TaskLoopTest, ATaskPostedFromAnotherThreadRunsOnTheLoopThread) {
   EXPECT_TRUE(loop_.task_runner()->IsCurrentSequence());
   uint32_t ran_on = 0;
   LoopRun run;
-  app::RefPtr<TaskRunner> runner = loop_.task_runner();
+  RefPtr<TaskRunner> runner = loop_.task_runner();
   std::thread poster([&] {
     EXPECT_FALSE(runner->IsCurrentSequence());
     runner->PostTask(KILN_FROM_HERE, BindOnce([&] {
@@ -83,7 +83,7 @@ TEST_P(TaskLoopTest, ATaskPostedFromAnotherThreadRunsOnTheLoopThread) {
 
 TEST_P(TaskLoopTest, ImmediateTasksRunInPostingOrder) {
   std::vector<int> order;
-  app::RefPtr<TaskRunner> runner = loop_.task_runner();
+  RefPtr<TaskRunner> runner = loop_.task_runner();
   std::thread poster([&] {
     for (int i = 0; i < 100; ++i) {
       runner->PostTask(KILN_FROM_HERE, BindOnce([&order, i] { order.push_back(i); }));
@@ -165,7 +165,7 @@ TEST_P(TaskLoopTest, AnOverdueDelayedTaskRunsOnlyFromDelayedWork) {
 
 TEST_P(TaskLoopTest, OuterRunTasksWaitForTheOuterRunsIdleWork) {
   std::vector<std::string> order;
-  app::RefPtr<TaskRunner> runner = loop_.task_runner();
+  RefPtr<TaskRunner> runner = loop_.task_runner();
   runner->PostTask(KILN_FROM_HERE, BindOnce([&] {
                      order.push_back("outer task begins");
                      EXPECT_FALSE(loop_.IsNested());
@@ -191,7 +191,7 @@ TEST_P(TaskLoopTest, OuterRunTasksWaitForTheOuterRunsIdleWork) {
 
 TEST_P(TaskLoopTest, ANestedRunThatAllowsNoTasksRunsNone) {
   std::vector<std::string> order;
-  app::RefPtr<TaskRunner> runner = loop_.task_runner();
+  RefPtr<TaskRunner> runner = loop_.task_runner();
   runner->PostTask(KILN_FROM_HERE, BindOnce([&] {
                      runner->PostTask(KILN_FROM_HERE, BindOnce([&] { order.push_back("posted"); }));
                      LoopRun nested;
@@ -215,7 +215,7 @@ TEST_P(TaskLoopTest, QuitBeforeRunMakesRunReturnAtOnce) {
 
 TEST_P(TaskLoopTest, QuittingTheOuterRunEndsItOnceTheNestedRunEnds) {
   std::vector<std::string> order;
-  app::RefPtr<TaskRunner> runner = loop_.task_runner();
+  RefPtr<TaskRunner> runner = loop_.task_runner();
   LoopRun outer;
   runner->PostTask(KILN_FROM_HERE, BindOnce([&] {
                      LoopRun nested;
@@ -291,7 +291,7 @@ TEST_P(TaskLoopLifetimeTest, DestructionDeletesTasksThatRepostInAtMostAHundredPa
   int deleted = 0;
   int made = 0;
   int deleted_with_loop = 0;
-  app::RefPtr<TaskRunner> runner;
+  RefPtr<TaskRunner> runner;
   {
     TaskLoop loop(GetParam());
     runner = loop.task_runner();
@@ -317,7 +317,7 @@ TEST_P(TaskLoopLifetimeTest, DestructionDeletesTasksThatRepostInAtMostAHundredPa
 
 TEST_P(TaskLoopLifetimeTest, APostToADestroyedLoopIsRefusedAndReleasedAtOnce) {
   int released = 0;
-  app::RefPtr<TaskRunner> runner;
+  RefPtr<TaskRunner> runner;
   {
     TaskLoop loop(GetParam());
     runner = loop.task_runner();

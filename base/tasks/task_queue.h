@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "base/tasks/queued_task.h"
 
 namespace base {

@@ -1,7 +1,7 @@
 // TaskRunner: a reference-counted place to post tasks to (a thread's TaskLoop, or a sequence of
 // the worker pool).
 //
-//   app::RefPtr<base::TaskRunner> runner = base::GetCurrentTaskRunner();
+//   base::RefPtr<base::TaskRunner> runner = base::GetCurrentTaskRunner();
 //   runner->PostTask(KILN_FROM_HERE, base::BindOnce(&Cache::Flush, cache));
 //   runner->PostTaskAfter(KILN_FROM_HERE, std::move(task), base::Duration::FromMilliseconds(5));
 //   runner->PostDeletion(KILN_FROM_HERE, &DestroyWidget, widget);   // on the runner's thread
@@ -9,7 +9,7 @@
 // Every posting operation may be called from any thread; it takes the task in every case. A task
 // that is refused (its loop is gone) is released before the call returns, so its bound arguments
 // are freed on the posting thread. The count sits right after the interface pointer
-// (app::RefCountedObject); the last release calls OnLastRelease, which deletes the runner unless
+// (base::RefCountedObject); the last release calls OnLastRelease, which deletes the runner unless
 // a subclass decides otherwise.
 
 #ifndef BASE_TASKS_TASK_RUNNER_H_
@@ -17,15 +17,15 @@
 
 #include <utility>
 
-#include "app/startup/ref_counted_object.h"
-#include "base/tasks/bind.h"
-#include "base/tasks/bound_callback.h"
-#include "base/tasks/code_location.h"
+#include "base/callback/bind.h"
+#include "base/callback/bound_callback.h"
+#include "base/callback/code_location.h"
+#include "base/memory/ref_counted_object.h"
 #include "base/time/time_values.h"
 
 namespace base {
 
-class TaskRunner : public app::RefCountedObject {
+class TaskRunner : public RefCountedObject {
  public:
   // Queues the task to run after `delay` (zero or negative: as soon as possible). True when it
   // was accepted.

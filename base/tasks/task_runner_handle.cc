@@ -3,7 +3,7 @@
 #include <atomic>
 #include <utility>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "base/tasks/internal/lazy_thread_slot.h"
 
 namespace base {
@@ -24,7 +24,7 @@ OrderedRunnerHandle* CurrentOrderedRunnerHandle() {
 
 }  // namespace
 
-void TaskRunnerHandle::Install(app::RefPtr<TaskRunner> runner) {
+void TaskRunnerHandle::Install(RefPtr<TaskRunner> runner) {
   runner_ = std::move(runner);
   GetTaskRunnerHandleSlot()->Set(this);
 }
@@ -34,7 +34,7 @@ void TaskRunnerHandle::Remove() {
   runner_.Reset();
 }
 
-void OrderedRunnerHandle::Install(app::RefPtr<TaskRunner> runner) {
+void OrderedRunnerHandle::Install(RefPtr<TaskRunner> runner) {
   runner_ = std::move(runner);
   GetOrderedRunnerHandleSlot()->Set(this);
 }
@@ -49,10 +49,10 @@ ThreadSlot* GetOrderedRunnerHandleSlot() { return g_ordered_runner_handle_slot.G
 
 bool HasCurrentTaskRunner() { return CurrentTaskRunnerHandle() != nullptr; }
 
-app::RefPtr<TaskRunner> GetCurrentTaskRunner() {
+RefPtr<TaskRunner> GetCurrentTaskRunner() {
   TaskRunnerHandle* handle = CurrentTaskRunnerHandle();
   KILN_CHECK(handle != nullptr, "the thread has no current task runner");
-  return app::RefPtr<TaskRunner>(handle->runner());
+  return RefPtr<TaskRunner>(handle->runner());
 }
 
 bool HasCurrentOrderedRunner() {
@@ -61,12 +61,12 @@ bool HasCurrentOrderedRunner() {
   return hooks != nullptr && hooks->is_running_sequence();
 }
 
-app::RefPtr<TaskRunner> GetCurrentOrderedRunner() {
+RefPtr<TaskRunner> GetCurrentOrderedRunner() {
   if (TaskRunnerHandle* handle = CurrentTaskRunnerHandle()) {
-    return app::RefPtr<TaskRunner>(handle->runner());
+    return RefPtr<TaskRunner>(handle->runner());
   }
   if (OrderedRunnerHandle* handle = CurrentOrderedRunnerHandle()) {
-    return app::RefPtr<TaskRunner>(handle->runner());
+    return RefPtr<TaskRunner>(handle->runner());
   }
   const WorkerSequenceHooks* hooks = g_worker_hooks.load(std::memory_order_acquire);
   if (hooks != nullptr && hooks->is_running_sequence()) return hooks->make_sequence_runner();

@@ -15,7 +15,7 @@
 #ifndef BASE_TASKS_TASK_RUNNER_HANDLE_H_
 #define BASE_TASKS_TASK_RUNNER_HANDLE_H_
 
-#include "app/startup/ref_counted_object.h"
+#include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
 #include "base/threads/thread_slot.h"
 
@@ -29,14 +29,14 @@ class TaskRunnerHandle {
   ~TaskRunnerHandle() = default;
 
   // Holds `runner` and makes this handle the calling thread's current one.
-  void Install(app::RefPtr<TaskRunner> runner);
+  void Install(RefPtr<TaskRunner> runner);
   // Clears the calling thread's cell and drops the runner.
   void Remove();
 
   TaskRunner* runner() const { return runner_.get(); }
 
  private:
-  app::RefPtr<TaskRunner> runner_;
+  RefPtr<TaskRunner> runner_;
 };
 
 class OrderedRunnerHandle {
@@ -46,13 +46,13 @@ class OrderedRunnerHandle {
   OrderedRunnerHandle& operator=(const OrderedRunnerHandle&) = delete;
   ~OrderedRunnerHandle() = default;
 
-  void Install(app::RefPtr<TaskRunner> runner);
+  void Install(RefPtr<TaskRunner> runner);
   void Remove();
 
   TaskRunner* runner() const { return runner_.get(); }
 
  private:
-  app::RefPtr<TaskRunner> runner_;
+  RefPtr<TaskRunner> runner_;
 };
 
 // The process-wide slots of the two kinds of handle (allocated on first use, never freed).
@@ -63,7 +63,7 @@ ThreadSlot* GetOrderedRunnerHandleSlot();
 bool HasCurrentTaskRunner();
 // A new reference to the runner of the calling thread's TaskRunnerHandle; the thread must have
 // one (a fatal trap otherwise; test HasCurrentTaskRunner first).
-app::RefPtr<TaskRunner> GetCurrentTaskRunner();
+RefPtr<TaskRunner> GetCurrentTaskRunner();
 
 // True when the calling thread has an OrderedRunnerHandle or a TaskRunnerHandle, or runs a
 // sequence of the worker pool.
@@ -71,13 +71,13 @@ bool HasCurrentOrderedRunner();
 // The runner of the thread's TaskRunnerHandle, else of its OrderedRunnerHandle, else the worker
 // pool's runner for the sequence the thread runs; null when there is none of these (callers test
 // HasCurrentOrderedRunner first).
-app::RefPtr<TaskRunner> GetCurrentOrderedRunner();
+RefPtr<TaskRunner> GetCurrentOrderedRunner();
 
 // How the worker pool answers for its threads: whether the calling thread runs a sequence (one
 // whose id is not 0), and a new runner for that sequence. Installed by the pool.
 struct WorkerSequenceHooks {
   bool (*is_running_sequence)();
-  app::RefPtr<TaskRunner> (*make_sequence_runner)();
+  RefPtr<TaskRunner> (*make_sequence_runner)();
 };
 void InstallWorkerSequenceHooks(const WorkerSequenceHooks* hooks);
 

@@ -20,7 +20,7 @@ class NamedRunner final : public TaskRunner {
 };
 
 TEST(TaskRunnerHandleTest, AHandleIsTheCurrentRunnerOfItsThreadOnly) {
-  auto runner = app::MakeRefCounted<NamedRunner>();
+  auto runner = MakeRefCounted<NamedRunner>();
   EXPECT_FALSE(HasCurrentTaskRunner());
   TaskRunnerHandle handle;
   handle.Install(runner);
@@ -37,7 +37,7 @@ TEST(TaskRunnerHandleTest, AHandleIsTheCurrentRunnerOfItsThreadOnly) {
 }
 
 TEST(TaskRunnerHandleTest, TheOrderedRunnerIsTheLoopsWhenThereIsOne) {
-  auto ordered = app::MakeRefCounted<NamedRunner>();
+  auto ordered = MakeRefCounted<NamedRunner>();
   OrderedRunnerHandle ordered_handle;
   ordered_handle.Install(ordered);
   EXPECT_TRUE(HasCurrentOrderedRunner());

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <utility>
 
-#include "app/api/binding/held_lock.h"
-#include "base/process/check.h"
+#include "base/check/check.h"
+#include "base/sync/held_lock.h"
 
 namespace base {
 
@@ -23,14 +23,14 @@ TaskSequence::~TaskSequence() = default;
 bool TaskSequence::PushTask(std::unique_ptr<PoolTask> task) {
   KILN_CHECK(!task->pending.task.is_empty(), "queueing a pool task without a callback");
   task->sequenced_time = MonotonicTime::Now();
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   ++counts_by_priority_[PriorityIndex(task->traits.priority)];
   queue_.push_back(std::move(task));
   return queue_.size() - front_ == 1;
 }
 
 std::unique_ptr<PoolTask> TaskSequence::TakeTask() {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   KILN_CHECK(front_ < queue_.size() && queue_[front_] != nullptr,
              "taking a task of an empty sequence");
   --counts_by_priority_[PriorityIndex(queue_[front_]->traits.priority)];
@@ -40,7 +40,7 @@ std::unique_ptr<PoolTask> TaskSequence::TakeTask() {
 bool TaskSequence::Pop() {
   std::unique_ptr<PoolTask> left;
   {
-    app::HeldLock held(&lock_);
+    HeldLock held(&lock_);
     if (front_ == queue_.size()) return true;
     left = std::move(queue_[front_]);
     if (left != nullptr) --counts_by_priority_[PriorityIndex(left->traits.priority)];
@@ -66,12 +66,12 @@ SequenceSortKey TaskSequence::SortKeyLocked() const {
 }
 
 SequenceSortKey TaskSequence::GetSortKey() {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   return SortKeyLocked();
 }
 
 bool TaskSequence::GetSortKeyAndTraits(SequenceSortKey* key, TaskTraits* traits) {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   if (front_ == queue_.size() || queue_[front_] == nullptr) return false;
   *key = SortKeyLocked();
   *traits = queue_[front_]->traits;
@@ -79,7 +79,7 @@ bool TaskSequence::GetSortKeyAndTraits(SequenceSortKey* key, TaskTraits* traits)
   return true;
 }
 
-void SequencePriorityQueue::Push(app::RefPtr<TaskSequence> sequence, const SequenceSortKey& key) {
+void SequencePriorityQueue::Push(RefPtr<TaskSequence> sequence, const SequenceSortKey& key) {
   if (heap_.size() == heap_.capacity()) heap_.reserve(heap_.capacity() + heap_.capacity() / 2 + 1);
   heap_.push_back({std::move(sequence), key});
   // Up while the parent is less urgent; a parent of equal urgency stays above.
@@ -92,7 +92,7 @@ void SequencePriorityQueue::Push(app::RefPtr<TaskSequence> sequence, const Seque
   }
 }
 
-app::RefPtr<TaskSequence> SequencePriorityQueue::Pop() {
+RefPtr<TaskSequence> SequencePriorityQueue::Pop() {
   if (heap_.empty()) return nullptr;
   std::swap(heap_.front(), heap_.back());
   const size_t size = heap_.size() - 1;
@@ -108,7 +108,7 @@ app::RefPtr<TaskSequence> SequencePriorityQueue::Pop() {
     std::swap(heap_[index], heap_[child]);
     index = child;
   }
-  app::RefPtr<TaskSequence> sequence = std::move(heap_.back().sequence);
+  RefPtr<TaskSequence> sequence = std::move(heap_.back().sequence);
   heap_.pop_back();
   return sequence;
 }

@@ -2,7 +2,7 @@
 // worker; SequenceSortKey, its urgency; and SequencePriorityQueue, a worker group's queue of the
 // non-empty sequences that no worker runs right now, most urgent first.
 //
-//   app::RefPtr<base::TaskSequence> sequence = app::MakeRefCounted<base::TaskSequence>();
+//   base::RefPtr<base::TaskSequence> sequence = base::MakeRefCounted<base::TaskSequence>();
 //   if (sequence->PushTask(std::move(task))) queue.Push(sequence, sequence->GetSortKey());
 //   ...a worker: sequence = queue.Pop(); run sequence->TakeTask(); if (!sequence->Pop()) requeue
 //
@@ -19,8 +19,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/api/binding/lock_word.h"
-#include "app/startup/ref_counted_object.h"
+#include "base/memory/ref_counted_object.h"
+#include "base/sync/lock_word.h"
 #include "base/tasks/pool_task.h"
 #include "base/time/time_values.h"
 
@@ -37,7 +37,7 @@ struct SequenceSortKey {
   }
 };
 
-class TaskSequence : public app::RefCountedObject {
+class TaskSequence : public RefCountedObject {
  public:
   TaskSequence();
 
@@ -60,7 +60,7 @@ class TaskSequence : public app::RefCountedObject {
   SequenceSortKey SortKeyLocked() const;
 
   const int32_t token_;
-  app::LockWord lock_;
+  LockWord lock_;
   // The queue: front at `front_`; slots before it are gone. Optimization: one vector instead of a
   // deque (whose first push allocates a large block), reset whenever the sequence empties, since
   // most sequences only ever hold one task.
@@ -75,15 +75,15 @@ class SequencePriorityQueue {
   SequencePriorityQueue(const SequencePriorityQueue&) = delete;
   SequencePriorityQueue& operator=(const SequencePriorityQueue&) = delete;
 
-  void Push(app::RefPtr<TaskSequence> sequence, const SequenceSortKey& key);
+  void Push(RefPtr<TaskSequence> sequence, const SequenceSortKey& key);
   // The most urgent sequence, taken out; null when empty.
-  app::RefPtr<TaskSequence> Pop();
+  RefPtr<TaskSequence> Pop();
   bool empty() const { return heap_.empty(); }
   size_t size() const { return heap_.size(); }
 
  private:
   struct Entry {
-    app::RefPtr<TaskSequence> sequence;
+    RefPtr<TaskSequence> sequence;
     SequenceSortKey key;
   };
 

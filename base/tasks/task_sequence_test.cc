@@ -15,7 +15,7 @@ std::unique_ptr<PoolTask> MakeTask(int32_t priority, std::atomic<int>* destroyed
 }
 
 TEST(TaskSequenceTest, SortKeyIsTheMostUrgentQueuedPriority) {
-  auto sequence = app::MakeRefCounted<TaskSequence>();
+  auto sequence = MakeRefCounted<TaskSequence>();
   EXPECT_TRUE(sequence->PushTask(MakeTask(kBackgroundPriority)));  // was empty
   const MonotonicTime front_time = sequence->GetSortKey().sequenced_time;
   EXPECT_FALSE(sequence->PushTask(MakeTask(kUserBlockingPriority)));
@@ -38,7 +38,7 @@ TEST(TaskSequenceTest, SortKeyIsTheMostUrgentQueuedPriority) {
 TEST(TaskSequenceTest, ReleasingASequenceDeletesItsQueuedTasks) {
   std::atomic<int> destroyed{0};
   {
-    auto sequence = app::MakeRefCounted<TaskSequence>();
+    auto sequence = MakeRefCounted<TaskSequence>();
     sequence->PushTask(MakeTask(kUserVisiblePriority, &destroyed));
     sequence->PushTask(MakeTask(kUserVisiblePriority, &destroyed));
   }
@@ -54,9 +54,9 @@ TEST(SequencePriorityQueueTest, MostUrgentFirstThenEarliest) {
   };
   // Pushed in this order; popped by priority, then by time.
   const Entry entries[] = {{1, 30}, {0, 0}, {2, 50}, {1, 10}, {2, 40}, {1, 20}};
-  std::vector<app::RefPtr<TaskSequence>> sequences;
+  std::vector<RefPtr<TaskSequence>> sequences;
   for (const Entry& entry : entries) {
-    sequences.push_back(app::MakeRefCounted<TaskSequence>());
+    sequences.push_back(MakeRefCounted<TaskSequence>());
     queue.Push(sequences.back(),
                {entry.priority, base_time + Duration::FromMicroseconds(entry.offset_us)});
   }

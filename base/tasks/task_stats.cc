@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/api/binding/held_lock.h"
-#include "base/process/check.h"
+#include "base/check/check.h"
+#include "base/metrics/task_metrics_hooks.h"
+#include "base/sync/held_lock.h"
 #include "base/tasks/task_birth_info.h"
-#include "base/tasks/task_metrics_hooks.h"
 #include "base/tasks/worker_marker_slot.h"
 #include "base/threads/thread_slot.h"
 
@@ -22,7 +22,7 @@ namespace base {
 
 // The process-wide state, all guarded by `lock` except the status, which is read without it.
 struct TaskStatsInternals {
-  static constinit app::LockWord lock;
+  static constinit LockWord lock;
   static ThreadTaskStats* all_records;
   static ThreadTaskStats* retired_records;
   static int32_t retired_count;
@@ -108,7 +108,7 @@ struct CopiedDeath {
 
 }  // namespace
 
-constinit app::LockWord TaskStatsInternals::lock;
+constinit LockWord TaskStatsInternals::lock;
 ThreadTaskStats* TaskStatsInternals::all_records = nullptr;
 ThreadTaskStats* TaskStatsInternals::retired_records = nullptr;
 int32_t TaskStatsInternals::retired_count = 0;
@@ -119,7 +119,7 @@ void TaskStatsInternals::Register(ThreadTaskStats* record) {
   record->random_value_ +=
       static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record) / sizeof(ThreadTaskStats));
   record->random_value_ ^= static_cast<uint32_t>(TaskStatsNow());
-  app::HeldLock held(&lock);
+  HeldLock held(&lock);
   record->incarnation_ = incarnation;
   record->next_ = all_records;
   all_records = record;
@@ -127,7 +127,7 @@ void TaskStatsInternals::Register(ThreadTaskStats* record) {
 
 void TaskStatsInternals::Retire(void* value) {
   auto* record = static_cast<ThreadTaskStats*>(value);
-  app::HeldLock held(&lock);
+  HeldLock held(&lock);
   // Records of an earlier incarnation are left alone.
   if (record->incarnation_ != incarnation) return;
   record->next_retired_ = retired_records;
@@ -144,7 +144,7 @@ ThreadTaskStats* ThreadTaskStats::Create(const std::string& name) {
   const int32_t started = NowInMs();
   ThreadTaskStats* record = nullptr;
   {
-    app::HeldLock held(&TaskStatsInternals::lock);
+    HeldLock held(&TaskStatsInternals::lock);
     ThreadTaskStats** link = &TaskStatsInternals::retired_records;
     while (*link != nullptr && (*link)->thread_name_ != name) link = &(*link)->next_retired_;
     if (*link != nullptr) {
@@ -172,7 +172,7 @@ BirthRecord* ThreadTaskStats::RecordBirth(const CodeLocation& location) {
   }
   auto* birth = new BirthRecord{location, this, {}};
   birth->birth_count.set(1);
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   births_.emplace(key, birth);
   return birth;
 }
@@ -186,7 +186,7 @@ void ThreadTaskStats::RecordDeath(const BirthRecord* birth, int32_t queue_durati
 
   auto found = deaths_.find(birth);
   if (found == deaths_.end()) {
-    app::HeldLock held(&lock_);
+    HeldLock held(&lock_);
     found = deaths_.emplace(birth, DeathRecord()).first;
   }
   DeathRecord& death = found->second;
@@ -238,7 +238,7 @@ TaskStatsScope::~TaskStatsScope() {
 
 void InitializeTaskStats() {
   if (g_status.load(std::memory_order_acquire) > kTaskStatsDeactivated) return;
-  app::HeldLock held(&TaskStatsInternals::lock);
+  HeldLock held(&TaskStatsInternals::lock);
   if (g_status.load(std::memory_order_relaxed) >= kTaskStatsInactive) return;
   if (!TaskStatsInternals::record_slot.initialized()) {
     TaskStatsInternals::record_slot.Allocate(&TaskStatsInternals::Retire);
@@ -312,12 +312,12 @@ std::string SanitizeThreadName(const std::string& name) {
 void TaskStatsInternals::CompletePhase(int32_t phase) {
   ThreadTaskStats* records;
   {
-    app::HeldLock held(&TaskStatsInternals::lock);
+    HeldLock held(&TaskStatsInternals::lock);
     records = TaskStatsInternals::all_records;
   }
   // Records are never unlinked or freed, so the list can be walked without the statistics lock.
   for (ThreadTaskStats* record = records; record != nullptr; record = record->next_) {
-    app::HeldLock held(&record->lock_);
+    HeldLock held(&record->lock_);
     for (auto& [birth, death] : record->deaths_) {
       const DeathFigures figures = FiguresOf(death);
       auto* snapshot = new DeathPhaseSnapshot{phase,
@@ -344,14 +344,14 @@ void TaskStatsInternals::Snapshot(int32_t current_phase, ProcessTaskStatsSnapsho
   snapshot->process_id = static_cast<int32_t>(getpid());
   ThreadTaskStats* records;
   {
-    app::HeldLock held(&TaskStatsInternals::lock);
+    HeldLock held(&TaskStatsInternals::lock);
     records = TaskStatsInternals::all_records;
   }
 
   std::map<const BirthRecord*, int64_t> remaining_births;
   std::vector<std::pair<const ThreadTaskStats*, CopiedDeath>> deaths;
   for (ThreadTaskStats* record = records; record != nullptr; record = record->next_) {
-    app::HeldLock held(&record->lock_);
+    HeldLock held(&record->lock_);
     for (const auto& [key, birth] : record->births_) {
       remaining_births[birth] += birth->birth_count.value();
     }

@@ -29,9 +29,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/api/binding/lock_word.h"
+#include "base/callback/code_location.h"
 #include "base/process/command_line.h"
-#include "base/tasks/code_location.h"
+#include "base/sync/lock_word.h"
 
 namespace base {
 
@@ -126,7 +126,7 @@ class ThreadTaskStats {
  public:
   // A record for `name`: the retired record of exactly that name when there is one, else a new
   // registered record. The time the call took goes to the creation-time histogram
-  // (base/tasks/task_metrics_hooks.h).
+  // (base/metrics/task_metrics_hooks.h).
   static ThreadTaskStats* Create(const std::string& name);
 
   // Counts one birth at `location` (keyed by its file name pointer and line) and gives its record.
@@ -160,7 +160,7 @@ class ThreadTaskStats {
   std::string thread_name_;
   std::unordered_map<BirthKey, BirthRecord*, BirthKeyHash> births_;
   std::map<const BirthRecord*, DeathRecord> deaths_;
-  app::LockWord lock_;
+  LockWord lock_;
   uint32_t random_value_ = 0;
   int32_t incarnation_ = -1;
   TaskRunTimer* current_timer_ = nullptr;

@@ -6,7 +6,7 @@
 #include <climits>
 #include <thread>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 #include "base/tasks/queued_task.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/test/thread_with_loop.h"

@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "base/process/check.h"
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
+#include "base/check/check.h"
 #include "base/tasks/internal/lazy_thread_slot.h"
 #include "base/tasks/system_pool.h"
 #include "base/tasks/task_runner_handle.h"
@@ -58,7 +58,7 @@ TaskWorkerThread* GetCurrentTaskWorkerThread() {
   return static_cast<TaskWorkerThread*>(GetTaskWorkerThreadSlot().Get());
 }
 
-TaskWorkerThread::TaskWorkerThread(app::RefPtr<TaskWorker> pool, uint64_t number,
+TaskWorkerThread::TaskWorkerThread(RefPtr<TaskWorker> pool, uint64_t number,
                                    const std::string& name_prefix)
     : PrefixedThread(ThreadNameFor(name_prefix, number), ThreadOptions()), pool_(std::move(pool)) {}
 
@@ -69,7 +69,7 @@ void TaskWorkerThread::RunThread() {
   GetWorkerMarkerSlot()->Set(this);
   const long com = win::CoInitializeEx(nullptr, win::kCoinitApartmentThreaded);
   GetTaskWorkerThreadSlot().Set(this);
-  app::RefPtr<TaskWorker> pool = pool_;
+  RefPtr<TaskWorker> pool = pool_;
   pool->state()->RunThread(this);
   GetTaskWorkerThreadSlot().Set(nullptr);
   GetWorkerMarkerSlot()->Set(nullptr);
@@ -91,7 +91,7 @@ bool IsRunningWorkerSequence() {
 
 // The runner made for the running sequence posts must-run tasks, whatever the running task's own
 // behaviour.
-app::RefPtr<TaskRunner> MakeCurrentSequenceRunner() {
+RefPtr<TaskRunner> MakeCurrentSequenceRunner() {
   TaskWorkerThread* thread = GetCurrentTaskWorkerThread();
   return thread->pool()->MakeSequenceRunner(thread->current_sequence_id(),
                                             WorkerStopPolicy::kBlockShutdown);
@@ -123,14 +123,13 @@ bool TaskWorker::PostTaskAfter(const CodeLocation& location, BoundCallback task,
                       std::move(task), delay);
 }
 
-app::RefPtr<TaskRunner> TaskWorker::MakeRunner(WorkerStopPolicy behaviour) {
-  return app::MakeRefCounted<WorkerTaskRunner>(app::RefPtr<TaskWorker>(this), behaviour);
+RefPtr<TaskRunner> TaskWorker::MakeRunner(WorkerStopPolicy behaviour) {
+  return MakeRefCounted<WorkerTaskRunner>(RefPtr<TaskWorker>(this), behaviour);
 }
 
-app::RefPtr<TaskRunner> TaskWorker::MakeSequenceRunner(SequenceId sequence_id,
-                                                       WorkerStopPolicy behaviour) {
-  return app::MakeRefCounted<WorkerOrderedRunner>(app::RefPtr<TaskWorker>(this), sequence_id,
-                                                  behaviour);
+RefPtr<TaskRunner> TaskWorker::MakeSequenceRunner(SequenceId sequence_id,
+                                                  WorkerStopPolicy behaviour) {
+  return MakeRefCounted<WorkerOrderedRunner>(RefPtr<TaskWorker>(this), sequence_id, behaviour);
 }
 
 void TaskWorker::DeletePool(const TaskWorker* pool) { delete pool; }

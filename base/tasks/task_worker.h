@@ -3,9 +3,9 @@
 // the process-wide mode that enables pools or redirects them to the process's scheduler.
 //
 //   base::EnableTaskWorkers();
-//   app::RefPtr<base::TaskWorker> pool = app::MakeRefCounted<base::TaskWorker>(4, "Files", 1);
+//   base::RefPtr<base::TaskWorker> pool = base::MakeRefCounted<base::TaskWorker>(4, "Files", 1);
 //   base::SequenceId files = pool->SequenceIdForName("files");
-//   app::RefPtr<base::TaskRunner> writer = pool->MakeSequenceRunner(files);
+//   base::RefPtr<base::TaskRunner> writer = pool->MakeSequenceRunner(files);
 //   writer->PostTask(KILN_FROM_HERE, std::move(write_task));
 //   ...
 //   pool->Shutdown(0);   // before the last reference goes
@@ -24,7 +24,7 @@
 #include <memory>
 #include <string>
 
-#include "app/startup/ref_counted_object.h"
+#include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_worker_state.h"
 #include "base/threads/prefixed_thread.h"
@@ -53,7 +53,7 @@ SequenceId AllocateSequenceId();
 // Owned by the pool's state from the moment its loop starts; joined and destroyed with it.
 class TaskWorkerThread final : public PrefixedThread {
  public:
-  TaskWorkerThread(app::RefPtr<TaskWorker> pool, uint64_t number, const std::string& name_prefix);
+  TaskWorkerThread(RefPtr<TaskWorker> pool, uint64_t number, const std::string& name_prefix);
   TaskWorkerThread(const TaskWorkerThread&) = delete;
   TaskWorkerThread& operator=(const TaskWorkerThread&) = delete;
 
@@ -79,7 +79,7 @@ class TaskWorkerThread final : public PrefixedThread {
  private:
   void RunThread() override;
 
-  app::RefPtr<TaskWorker> pool_;
+  RefPtr<TaskWorker> pool_;
   std::atomic<SequenceId> current_sequence_id_{0};
   std::atomic<int32_t> current_behaviour_{static_cast<int32_t>(WorkerStopPolicy::kBlockShutdown)};
   std::atomic<bool> running_{false};
@@ -104,10 +104,10 @@ class TaskWorker : public TaskRunner {
   }
 
   // A runner of tasks without a sequence, all with `behaviour` (delayed ones with behaviour 1).
-  app::RefPtr<TaskRunner> MakeRunner(WorkerStopPolicy behaviour);
+  RefPtr<TaskRunner> MakeRunner(WorkerStopPolicy behaviour);
   // A runner of the tasks of one sequence.
-  app::RefPtr<TaskRunner> MakeSequenceRunner(SequenceId sequence_id, WorkerStopPolicy behaviour);
-  app::RefPtr<TaskRunner> MakeSequenceRunner(SequenceId sequence_id) {
+  RefPtr<TaskRunner> MakeSequenceRunner(SequenceId sequence_id, WorkerStopPolicy behaviour);
+  RefPtr<TaskRunner> MakeSequenceRunner(SequenceId sequence_id) {
     return MakeSequenceRunner(sequence_id, WorkerStopPolicy::kBlockShutdown);
   }
 
@@ -124,14 +124,14 @@ class TaskWorker : public TaskRunner {
  private:
   static void DeletePool(const TaskWorker* pool);
 
-  app::RefPtr<TaskRunner> creator_runner_;
+  RefPtr<TaskRunner> creator_runner_;
   std::unique_ptr<TaskWorkerState> state_;
 };
 
 // Posts tasks without a sequence to a pool with one fixed behaviour.
 class WorkerTaskRunner final : public TaskRunner {
  public:
-  WorkerTaskRunner(app::RefPtr<TaskWorker> pool, WorkerStopPolicy behaviour)
+  WorkerTaskRunner(RefPtr<TaskWorker> pool, WorkerStopPolicy behaviour)
       : pool_(std::move(pool)), behaviour_(behaviour) {}
 
   bool PostTaskAfter(const CodeLocation& location, BoundCallback task, Duration delay) override;
@@ -144,15 +144,14 @@ class WorkerTaskRunner final : public TaskRunner {
  private:
   ~WorkerTaskRunner() override = default;
 
-  app::RefPtr<TaskWorker> pool_;
+  RefPtr<TaskWorker> pool_;
   const WorkerStopPolicy behaviour_;
 };
 
 // Posts the tasks of one sequence of a pool.
 class WorkerOrderedRunner final : public TaskRunner {
  public:
-  WorkerOrderedRunner(app::RefPtr<TaskWorker> pool, SequenceId sequence_id,
-                      WorkerStopPolicy behaviour)
+  WorkerOrderedRunner(RefPtr<TaskWorker> pool, SequenceId sequence_id, WorkerStopPolicy behaviour)
       : pool_(std::move(pool)), sequence_id_(sequence_id), behaviour_(behaviour) {}
 
   bool PostTaskAfter(const CodeLocation& location, BoundCallback task, Duration delay) override;
@@ -170,7 +169,7 @@ class WorkerOrderedRunner final : public TaskRunner {
  private:
   ~WorkerOrderedRunner() override = default;
 
-  app::RefPtr<TaskWorker> pool_;
+  RefPtr<TaskWorker> pool_;
   const SequenceId sequence_id_;
   const WorkerStopPolicy behaviour_;
 };

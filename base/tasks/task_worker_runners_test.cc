@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 #include "base/tasks/pool_trace_hooks.h"
 #include "base/tasks/process_work_scheduler.h"
 #include "base/tasks/task_runner_handle.h"
@@ -42,7 +42,7 @@ class TaskWorkerRunnersTest : public testing::Test {
   void SetUp() override { internal::SetTaskWorkerModeForTesting(TaskWorkerModeValue::kEnabled); }
   void TearDown() override { internal::SetTaskWorkerModeForTesting(TaskWorkerModeValue::kEnabled); }
 
-  static void ShutDownAndDestroy(app::RefPtr<TaskWorker>& pool) {
+  static void ShutDownAndDestroy(RefPtr<TaskWorker>& pool) {
     pool->Shutdown(0);
     DestroyedObserver observer;
     pool->state()->SetObserver(&observer);
@@ -54,9 +54,9 @@ class TaskWorkerRunnersTest : public testing::Test {
 // Without delay a runner keeps its behaviour; with one the task becomes skip-on-shutdown and is
 // dropped when shutdown comes first.
 TEST_F(TaskWorkerRunnersTest, DelayedPostsAreSkippedAtShutdown) {
-  app::RefPtr<TaskWorker> pool = app::MakeRefCounted<TaskWorker>(1, "Runners", 1);
-  app::RefPtr<TaskRunner> must_run = pool->MakeRunner(WorkerStopPolicy::kBlockShutdown);
-  app::RefPtr<TaskRunner> ordered = pool->MakeSequenceRunner(AllocateSequenceId());
+  RefPtr<TaskWorker> pool = MakeRefCounted<TaskWorker>(1, "Runners", 1);
+  RefPtr<TaskRunner> must_run = pool->MakeRunner(WorkerStopPolicy::kBlockShutdown);
+  RefPtr<TaskRunner> ordered = pool->MakeSequenceRunner(AllocateSequenceId());
   std::atomic<int> ran{0};
   std::atomic<int> destroyed{0};
   const Duration hour = Duration::FromSeconds(3600);
@@ -72,10 +72,10 @@ TEST_F(TaskWorkerRunnersTest, DelayedPostsAreSkippedAtShutdown) {
 }
 
 TEST_F(TaskWorkerRunnersTest, WhichRunnerIsCurrentWhere) {
-  app::RefPtr<TaskWorker> pool = app::MakeRefCounted<TaskWorker>(2, "Runners", 1);
-  app::RefPtr<TaskRunner> plain = pool->MakeRunner(WorkerStopPolicy::kSkipOnShutdown);
-  app::RefPtr<TaskRunner> first = pool->MakeSequenceRunner(AllocateSequenceId());
-  app::RefPtr<TaskRunner> second = pool->MakeSequenceRunner(AllocateSequenceId());
+  RefPtr<TaskWorker> pool = MakeRefCounted<TaskWorker>(2, "Runners", 1);
+  RefPtr<TaskRunner> plain = pool->MakeRunner(WorkerStopPolicy::kSkipOnShutdown);
+  RefPtr<TaskRunner> first = pool->MakeSequenceRunner(AllocateSequenceId());
+  RefPtr<TaskRunner> second = pool->MakeSequenceRunner(AllocateSequenceId());
   EXPECT_FALSE(pool->IsCurrentSequence());
   EXPECT_FALSE(plain->IsCurrentSequence());
   EXPECT_FALSE(first->IsCurrentSequence());
@@ -90,7 +90,7 @@ TEST_F(TaskWorkerRunnersTest, WhichRunnerIsCurrentWhere) {
       seen->first = first->IsCurrentSequence();
       seen->second = second->IsCurrentSequence();
       seen->has_ordered = HasCurrentOrderedRunner();
-      app::RefPtr<TaskRunner> current = GetCurrentOrderedRunner();
+      RefPtr<TaskRunner> current = GetCurrentOrderedRunner();
       seen->ordered_is_first =
           current != nullptr && current->IsCurrentSequence() && first->IsCurrentSequence();
       seen->behaviour_skip =
@@ -130,7 +130,7 @@ TEST_F(TaskWorkerRunnersTest, WhichRunnerIsCurrentWhere) {
 // The runner that GetCurrentOrderedRunner makes on a pool thread keeps the running sequence and
 // posts must-run tasks, even from a task that is itself skipped at shutdown.
 TEST_F(TaskWorkerRunnersTest, CurrentSequenceRunnerPostsMustRunTasksOfTheSequence) {
-  app::RefPtr<TaskWorker> pool = app::MakeRefCounted<TaskWorker>(1, "Runners", 1);
+  RefPtr<TaskWorker> pool = MakeRefCounted<TaskWorker>(1, "Runners", 1);
   const SequenceId sequence = AllocateSequenceId();
   SequenceId seen_sequence = 0;
   WorkerStopPolicy seen_behaviour = WorkerStopPolicy::kContinueOnShutdown;
@@ -155,10 +155,10 @@ TEST_F(TaskWorkerRunnersTest, CurrentSequenceRunnerPostsMustRunTasksOfTheSequenc
 // The last reference dropped on a pool thread: the pool is destroyed on its creator's runner.
 TEST_F(TaskWorkerRunnersTest, LastReleaseOnAPoolThreadDestroysOnTheCreatorsRunner) {
   ThreadWithLoop creator;
-  app::RefPtr<TaskWorker> pool;
+  RefPtr<TaskWorker> pool;
   SignalEvent made(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
   creator.runner()->PostTask(KILN_FROM_HERE, Task([&] {
-                               pool = app::MakeRefCounted<TaskWorker>(1, "Released", 1);
+                               pool = MakeRefCounted<TaskWorker>(1, "Released", 1);
                                made.Raise();
                              }));
   made.WaitForever();
@@ -167,10 +167,10 @@ TEST_F(TaskWorkerRunnersTest, LastReleaseOnAPoolThreadDestroysOnTheCreatorsRunne
 
   SignalEvent entered(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
   SignalEvent release(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
-  app::RefPtr<TaskRunner> runner = pool->MakeRunner(WorkerStopPolicy::kContinueOnShutdown);
+  RefPtr<TaskRunner> runner = pool->MakeRunner(WorkerStopPolicy::kContinueOnShutdown);
   runner->PostTask(KILN_FROM_HERE,
                    BindOnce(
-                       [](app::RefPtr<TaskRunner>, SignalEvent* entered, SignalEvent* release) {
+                       [](RefPtr<TaskRunner>, SignalEvent* entered, SignalEvent* release) {
                          entered->Raise();
                          release->WaitForever();
                        },
@@ -188,13 +188,13 @@ TEST_F(TaskWorkerRunnersTest, LastReleaseOnAPoolThreadDestroysOnTheCreatorsRunne
 // pool's own thread, and never lost.
 TEST_F(TaskWorkerRunnersTest, LastReleaseWithoutACreatorRunnerDestroysOnTheSystemPool) {
   ASSERT_FALSE(HasCurrentOrderedRunner());
-  app::RefPtr<TaskWorker> pool = app::MakeRefCounted<TaskWorker>(1, "Orphan", 1);
+  RefPtr<TaskWorker> pool = MakeRefCounted<TaskWorker>(1, "Orphan", 1);
   DestroyedObserver observer;
   pool->state()->SetObserver(&observer);
   std::atomic<uint32_t> pool_thread{0};
   SignalEvent entered(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
   SignalEvent release(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
-  app::RefPtr<TaskRunner> runner = pool->MakeRunner(WorkerStopPolicy::kContinueOnShutdown);
+  RefPtr<TaskRunner> runner = pool->MakeRunner(WorkerStopPolicy::kContinueOnShutdown);
   runner->PostTask(KILN_FROM_HERE, Task([&, keep = runner] {
                      pool_thread = OsThread::CurrentId();
                      entered.Raise();
@@ -235,16 +235,16 @@ class RecordingScheduler : public ProcessWorkScheduler {
 
   void PostDelayedTaskWithTraits(const CodeLocation&, const TaskTraits&, BoundCallback,
                                  Duration) override {}
-  app::RefPtr<TaskRunner> CreateParallelRunner(const TaskTraits& traits) override {
-    runners.push_back(app::MakeRefCounted<Runner>(this, false, traits));
+  RefPtr<TaskRunner> CreateParallelRunner(const TaskTraits& traits) override {
+    runners.push_back(MakeRefCounted<Runner>(this, false, traits));
     return runners.back();
   }
-  app::RefPtr<TaskRunner> CreateSequencedRunner(const TaskTraits& traits) override {
-    runners.push_back(app::MakeRefCounted<Runner>(this, true, traits));
+  RefPtr<TaskRunner> CreateSequencedRunner(const TaskTraits& traits) override {
+    runners.push_back(MakeRefCounted<Runner>(this, true, traits));
     return runners.back();
   }
 
-  std::vector<app::RefPtr<Runner>> runners;
+  std::vector<RefPtr<Runner>> runners;
 };
 
 TEST_F(TaskWorkerRunnersTest, RedirectedPoolHandsTasksToTheScheduler) {
@@ -253,7 +253,7 @@ TEST_F(TaskWorkerRunnersTest, RedirectedPoolHandsTasksToTheScheduler) {
   SetProcessWorkScheduler(std::move(owned));
   internal::SetTaskWorkerModeForTesting(TaskWorkerModeValue::kRedirected);
 
-  app::RefPtr<TaskWorker> pool = app::MakeRefCounted<TaskWorker>(4, "Redirected", 2);
+  RefPtr<TaskWorker> pool = MakeRefCounted<TaskWorker>(4, "Redirected", 2);
   const SequenceId a = AllocateSequenceId();
   const SequenceId b = AllocateSequenceId();
   int ran = 0;
@@ -310,7 +310,7 @@ void End(TaskTraceRecord*) {}
 
 TEST_F(TaskWorkerRunnersTest, TraceEventsAreRecordedInsideThePoolsLock) {
   static const PoolTraceHooks kHooks = {&BeginFlow, &BeginRun, &Ignore, &IgnoreInfo, &End};
-  app::RefPtr<TaskWorker> pool = app::MakeRefCounted<TaskWorker>(2, "Traced", 1);
+  RefPtr<TaskWorker> pool = MakeRefCounted<TaskWorker>(2, "Traced", 1);
   g_traced_state = pool->state();
   g_flow_events = 0;
   g_flow_events_without_lock = 0;

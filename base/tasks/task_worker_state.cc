@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/api/binding/held_lock.h"
+#include "base/check/check.h"
 #include "base/metrics/histogram.h"
-#include "base/process/check.h"
+#include "base/sync/held_lock.h"
 #include "base/tasks/pool_trace_hooks.h"
 #include "base/tasks/process_work_scheduler.h"
 #include "base/tasks/task_birth_info.h"
@@ -66,7 +66,7 @@ TaskWorkerState::~TaskWorkerState() {
   if (TaskWorkerObserver* observer = observer_.load(std::memory_order_acquire)) {
     observer->OnPoolDestroyed();
   }
-  for (app::RefPtr<TaskRunner>& runner : scheduler_runners_) runner.Reset();
+  for (RefPtr<TaskRunner>& runner : scheduler_runners_) runner.Reset();
   sequence_runners_.clear();
   thread_test_runner_.Reset();
   pending_.clear();
@@ -91,7 +91,7 @@ bool TaskWorkerState::Post(SequenceId sequence_id, WorkerStopPolicy behaviour,
   record.task = std::move(task);
   record.due = MonotonicTime::Now() + delay;
 
-  app::AcquireLockWord(&lock_);
+  AcquireLockWord(&lock_);
   if (shutdown_called_) {
     bool refuse = !IsBlockShutdown(behaviour) || must_run_allowance_ <= 0;
     if (!refuse) {
@@ -140,21 +140,20 @@ uint64_t TaskWorkerState::FlowLinkId(int32_t trace_counter) const {
 
 bool TaskWorkerState::PostToScheduler(WorkerTask* task, Duration delay) {
   const WorkSchedulerOptions options(true, true, priority_, task->shutdown_behaviour);
-  app::RefPtr<TaskRunner> runner = SchedulerRunnerFor(task->sequence_id, options);
+  RefPtr<TaskRunner> runner = SchedulerRunnerFor(task->sequence_id, options);
   if (runner == nullptr) return false;
   return runner->PostTaskAfter(task->posted_from, std::move(task->task), delay);
 }
 
-app::RefPtr<TaskRunner> TaskWorkerState::SchedulerRunnerFor(SequenceId sequence_id,
-                                                            const WorkSchedulerOptions& options) {
+RefPtr<TaskRunner> TaskWorkerState::SchedulerRunnerFor(SequenceId sequence_id,
+                                                       const WorkSchedulerOptions& options) {
   ProcessWorkScheduler* scheduler = GetProcessWorkScheduler();
   if (sequence_id == 0) {
-    app::RefPtr<TaskRunner>& slot =
-        scheduler_runners_[static_cast<int32_t>(options.shutdown_behavior)];
+    RefPtr<TaskRunner>& slot = scheduler_runners_[static_cast<int32_t>(options.shutdown_behavior)];
     if (slot == nullptr && scheduler != nullptr) slot = scheduler->RunnerForOptions(options);
     return slot;
   }
-  app::RefPtr<TaskRunner>& runner = sequence_runners_[sequence_id];
+  RefPtr<TaskRunner>& runner = sequence_runners_[sequence_id];
   if (runner == nullptr && scheduler != nullptr) {
     runner = scheduler->SequencedRunnerForOptions(options);
   }
@@ -208,12 +207,12 @@ uint64_t TaskWorkerState::ClaimThreadStart() {
 }
 
 void TaskWorkerState::StartThread(uint64_t number) {
-  auto* thread = new TaskWorkerThread(app::RefPtr<TaskWorker>(owner_), number, name_prefix_);
+  auto* thread = new TaskWorkerThread(RefPtr<TaskWorker>(owner_), number, name_prefix_);
   if (thread->TryStart()) return;  // the new thread enters itself into the map
   // Note: without this the claim would stay set for ever, so no later start and no shutdown
   // could ever complete.
   delete thread;
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   thread_being_created_ = false;
   can_shutdown_.Signal();
 }
@@ -237,7 +236,7 @@ void TaskWorkerState::NotifyWorkQueued() {
 }
 
 void TaskWorkerState::RunThread(TaskWorkerThread* thread) {
-  app::AcquireLockWord(&lock_);
+  AcquireLockWord(&lock_);
   thread_being_created_ = false;
   threads_[thread->thread_id()].reset(thread);
   for (;;) {
@@ -281,7 +280,7 @@ void TaskWorkerState::RunThread(TaskWorkerThread* thread) {
         timer.stats()->RecordDeath(static_cast<const BirthRecord*>(task.birth), queued, timer);
       }
       thread->SetRunning(false);
-      app::AcquireLockWord(&lock_);
+      AcquireLockWord(&lock_);
       if (task.shutdown_behaviour != WorkerStopPolicy::kContinueOnShutdown) {
         --running_awaited_tasks_;
       }
@@ -300,14 +299,14 @@ void TaskWorkerState::RunThread(TaskWorkerThread* thread) {
       } else {
         lock_.Release();
         DestroyDropped(thread, &dropped);
-        app::AcquireLockWord(&lock_);
+        AcquireLockWord(&lock_);
       }
       continue;
     }
     if (shutdown_called_ && pending_must_run_tasks_ == 0) {
       lock_.Release();
       DestroyDropped(thread, &dropped);
-      { app::HeldLock held(&lock_); }
+      { HeldLock held(&lock_); }
       // Each leaving thread wakes the next one and the shutdown waiter.
       has_work_.Signal();
       NotifyWorkQueued();
@@ -317,7 +316,7 @@ void TaskWorkerState::RunThread(TaskWorkerThread* thread) {
     if (!dropped.empty()) {
       lock_.Release();
       DestroyDropped(thread, &dropped);
-      app::AcquireLockWord(&lock_);
+      AcquireLockWord(&lock_);
       continue;
     }
     ++waiting_threads_;
@@ -364,7 +363,7 @@ void TaskWorkerState::PassCleanupBarrier() {
 }
 
 void TaskWorkerState::RunCleanupPass() {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   KILN_CHECK(cleanup_state_ == kCleanupIdle, "a clean-up pass is already under way");
   if (threads_.empty() || shutdown_called_) return;
   cleanup_state_ = kCleanupRequested;
@@ -373,7 +372,7 @@ void TaskWorkerState::RunCleanupPass() {
 }
 
 void TaskWorkerState::Shutdown(int32_t must_run_allowance) {
-  app::AcquireLockWord(&lock_);
+  AcquireLockWord(&lock_);
   KILN_CHECK(cleanup_state_ == kCleanupIdle, "shutting a pool down during a clean-up pass");
   if (shutdown_called_) {
     lock_.Release();
@@ -400,7 +399,7 @@ void TaskWorkerState::Shutdown(int32_t must_run_allowance) {
     observer->OnShutdownWaitStarting();
   }
   const MonotonicTime start = MonotonicTime::Now();
-  app::AcquireLockWord(&lock_);
+  AcquireLockWord(&lock_);
   while (thread_being_created_ || running_awaited_tasks_ > 0 || pending_must_run_tasks_ > 0) {
     if (threads_.empty() && !thread_being_created_) break;  // the last start failed
     can_shutdown_.Wait();
@@ -412,7 +411,7 @@ void TaskWorkerState::Shutdown(int32_t must_run_allowance) {
 }
 
 bool TaskWorkerState::IsWorkerThread() {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   if (TaskWorkerMode() == TaskWorkerModeValue::kRedirected) {
     if (thread_test_runner_ == nullptr) {
       if (ProcessWorkScheduler* scheduler = GetProcessWorkScheduler()) {
@@ -426,7 +425,7 @@ bool TaskWorkerState::IsWorkerThread() {
 }
 
 bool TaskWorkerState::IsRunningSequence(SequenceId id) {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   if (TaskWorkerMode() == TaskWorkerModeValue::kRedirected) {
     auto runner = sequence_runners_.find(id);
     return runner != sequence_runners_.end() && runner->second != nullptr &&
@@ -443,7 +442,7 @@ bool TaskWorkerState::IsLockHeldForTesting() {
 }
 
 SequenceId TaskWorkerState::SequenceIdForName(const std::string& name) {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   auto it = named_sequences_.find(name);
   if (it != named_sequences_.end()) return it->second;
   const SequenceId id = AllocateSequenceId();

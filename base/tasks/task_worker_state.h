@@ -26,10 +26,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/api/binding/lock_word.h"
-#include "app/startup/ref_counted_object.h"
-#include "base/tasks/bound_callback.h"
-#include "base/tasks/code_location.h"
+#include "base/callback/bound_callback.h"
+#include "base/callback/code_location.h"
+#include "base/memory/ref_counted_object.h"
+#include "base/sync/lock_word.h"
 #include "base/tasks/task_runner.h"
 #include "base/threads/condition_variable.h"
 #include "base/time/time_values.h"
@@ -159,7 +159,7 @@ class TaskWorkerState {
 
   // Redirected mode: hands the task to the scheduler's runner for its sequence and behaviour.
   bool PostToScheduler(WorkerTask* task, Duration delay);
-  app::RefPtr<TaskRunner> SchedulerRunnerFor(SequenceId sequence_id, const TaskTraits& options);
+  RefPtr<TaskRunner> SchedulerRunnerFor(SequenceId sequence_id, const TaskTraits& options);
   uint64_t FlowLinkId(int32_t trace_counter) const;
 
   // Without the lock.
@@ -168,7 +168,7 @@ class TaskWorkerState {
   void NotifyWorkQueued();
 
   TaskWorker* const owner_;
-  app::LockWord lock_;
+  LockWord lock_;
   ConditionVariable has_work_{&lock_};
   ConditionVariable can_shutdown_{&lock_};
   const uint64_t max_threads_;
@@ -193,9 +193,9 @@ class TaskWorkerState {
   const int32_t priority_;
   // Redirected mode: the scheduler's runners by behaviour, by sequence, and the one that answers
   // whether the calling thread is one of the scheduler's.
-  app::RefPtr<TaskRunner> scheduler_runners_[3];
-  std::unordered_map<SequenceId, app::RefPtr<TaskRunner>> sequence_runners_;
-  app::RefPtr<TaskRunner> thread_test_runner_;
+  RefPtr<TaskRunner> scheduler_runners_[3];
+  std::unordered_map<SequenceId, RefPtr<TaskRunner>> sequence_runners_;
+  RefPtr<TaskRunner> thread_test_runner_;
 };
 
 }  // namespace base

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 #include "base/tasks/test/counted_task.h"
 #include "base/tasks/worker_marker_slot.h"
 #include "base/threads/signal_event.h"
@@ -33,14 +33,14 @@ class TaskWorkerTest : public testing::Test {
  protected:
   void SetUp() override { internal::SetTaskWorkerModeForTesting(TaskWorkerModeValue::kEnabled); }
 
-  app::RefPtr<TaskWorker> MakePool(uint64_t threads) {
-    return app::MakeRefCounted<TaskWorker>(threads, "TestPool", 1);
+  RefPtr<TaskWorker> MakePool(uint64_t threads) {
+    return MakeRefCounted<TaskWorker>(threads, "TestPool", 1);
   }
 
   // Shuts the pool down, drops the test's reference and waits until the pool is destroyed, which
   // joins its threads: nothing of the test is touched by them afterwards. (The last reference may
   // be a pool thread's, which hands the destruction to another thread.)
-  static void ShutDownAndDestroy(app::RefPtr<TaskWorker>& pool, ShutdownObserver* observer) {
+  static void ShutDownAndDestroy(RefPtr<TaskWorker>& pool, ShutdownObserver* observer) {
     pool->Shutdown(0);
     ShutdownObserver own;
     if (observer == nullptr) {
@@ -50,13 +50,11 @@ class TaskWorkerTest : public testing::Test {
     pool.Reset();
     observer->destroyed.WaitForever();
   }
-  static void ShutDownAndDestroy(app::RefPtr<TaskWorker>& pool) {
-    ShutDownAndDestroy(pool, nullptr);
-  }
+  static void ShutDownAndDestroy(RefPtr<TaskWorker>& pool) { ShutDownAndDestroy(pool, nullptr); }
 };
 
 TEST_F(TaskWorkerTest, UsageExample) {
-  app::RefPtr<TaskWorker> pool = MakePool(2);
+  RefPtr<TaskWorker> pool = MakePool(2);
   SignalEvent done(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
   EXPECT_TRUE(pool->state()->Post(0, WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE,
                                   Task([&] { done.Raise(); }), Duration()));
@@ -67,7 +65,7 @@ TEST_F(TaskWorkerTest, UsageExample) {
 // One sequence never runs two of its tasks at once and keeps their order, while tasks of other
 // sequences and of none run beside it on the other threads.
 TEST_F(TaskWorkerTest, SequenceRunsOneTaskAtATimeInOrder) {
-  app::RefPtr<TaskWorker> pool = MakePool(4);
+  RefPtr<TaskWorker> pool = MakePool(4);
   const SequenceId sequence = pool->SequenceIdForName("ordered");
   constexpr int kTasks = 200;
   std::atomic<int> inside{0};
@@ -97,7 +95,7 @@ TEST_F(TaskWorkerTest, SequenceRunsOneTaskAtATimeInOrder) {
 // While a sequence is busy, its next task waits even though it is due, and a later task of no
 // sequence is taken first.
 TEST_F(TaskWorkerTest, BusySequenceIsSkipped) {
-  app::RefPtr<TaskWorker> pool = MakePool(2);
+  RefPtr<TaskWorker> pool = MakePool(2);
   const SequenceId sequence = AllocateSequenceId();
   SignalEvent first_running(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
   SignalEvent release(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
@@ -128,7 +126,7 @@ TEST_F(TaskWorkerTest, BusySequenceIsSkipped) {
 }
 
 TEST_F(TaskWorkerTest, EqualDueTimesRunInPostingOrderAndDelaysWait) {
-  app::RefPtr<TaskWorker> pool = MakePool(1);
+  RefPtr<TaskWorker> pool = MakePool(1);
   std::vector<int> order;
   SignalEvent gate_running(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
   SignalEvent gate(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
@@ -157,7 +155,7 @@ TEST_F(TaskWorkerTest, EqualDueTimesRunInPostingOrderAndDelaysWait) {
 
 // The shutdown-behaviour table: what is pending, running and posted when shutdown comes.
 TEST_F(TaskWorkerTest, ShutdownBehaviourTable) {
-  app::RefPtr<TaskWorker> pool = MakePool(1);
+  RefPtr<TaskWorker> pool = MakePool(1);
   ShutdownObserver observer;
   pool->state()->SetObserver(&observer);
   SignalEvent running(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
@@ -208,7 +206,7 @@ TEST_F(TaskWorkerTest, ShutdownBehaviourTable) {
 }
 
 TEST_F(TaskWorkerTest, ShutdownDoesNotAwaitARunningContinueTask) {
-  app::RefPtr<TaskWorker> pool = MakePool(1);
+  RefPtr<TaskWorker> pool = MakePool(1);
   SignalEvent running(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
   SignalEvent release(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
   pool->state()->Post(0, WorkerStopPolicy::kContinueOnShutdown, KILN_FROM_HERE, Task([&] {
@@ -224,7 +222,7 @@ TEST_F(TaskWorkerTest, ShutdownDoesNotAwaitARunningContinueTask) {
 
 // A worker running a task that shutdown does not wait for may not post even a must-run task.
 TEST_F(TaskWorkerTest, WorkerRunningAnUnawaitedTaskCannotPostAfterShutdown) {
-  app::RefPtr<TaskWorker> pool = MakePool(1);
+  RefPtr<TaskWorker> pool = MakePool(1);
   ShutdownObserver observer;
   pool->state()->SetObserver(&observer);
   SignalEvent running(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
@@ -249,7 +247,7 @@ TEST_F(TaskWorkerTest, WorkerRunningAnUnawaitedTaskCannotPostAfterShutdown) {
 // Note: a pool that may start no thread must not wait at shutdown for a must-run task that no
 // thread will ever run.
 TEST_F(TaskWorkerTest, PoolWithoutThreadsStartsNoneAndShutsDown) {
-  app::RefPtr<TaskWorker> pool = MakePool(0);
+  RefPtr<TaskWorker> pool = MakePool(0);
   std::atomic<int> destroyed{0};
   std::atomic<bool> ran{false};
   EXPECT_TRUE(pool->state()->Post(0, WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE,
@@ -263,7 +261,7 @@ TEST_F(TaskWorkerTest, PoolWithoutThreadsStartsNoneAndShutsDown) {
 }
 
 TEST_F(TaskWorkerTest, CleanupPassRunsDueTasksAndDropsDelayedOnes) {
-  app::RefPtr<TaskWorker> pool = MakePool(2);
+  RefPtr<TaskWorker> pool = MakePool(2);
   SignalEvent started(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
   pool->state()->Post(0, WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE,
                       Task([&] { started.Raise(); }), Duration());
@@ -281,8 +279,8 @@ TEST_F(TaskWorkerTest, CleanupPassRunsDueTasksAndDropsDelayedOnes) {
 }
 
 TEST_F(TaskWorkerTest, SequenceIds) {
-  app::RefPtr<TaskWorker> pool = MakePool(1);
-  app::RefPtr<TaskWorker> other = MakePool(1);
+  RefPtr<TaskWorker> pool = MakePool(1);
+  RefPtr<TaskWorker> other = MakePool(1);
   const SequenceId named = pool->SequenceIdForName("files");
   EXPECT_EQ(pool->SequenceIdForName("files"), named);
   EXPECT_NE(other->SequenceIdForName("files"), named);
@@ -295,7 +293,7 @@ TEST_F(TaskWorkerTest, SequenceIds) {
 }
 
 TEST_F(TaskWorkerTest, ThreadsAreNamedAndFoundThroughTheSlot) {
-  app::RefPtr<TaskWorker> pool = MakePool(1);
+  RefPtr<TaskWorker> pool = MakePool(1);
   EXPECT_EQ(GetCurrentTaskWorkerThread(), nullptr);
   EXPECT_EQ(GetWorkerMarkerSlot()->Get(), nullptr);
   std::string name;
@@ -340,7 +338,7 @@ void RecordHookedPost(const CodeLocation& location, BoundCallback task, Duration
 TEST_F(TaskWorkerTest, WhilePoolsAreDisabledPostsGoToTheInstalledHook) {
   g_hooked_post = HookedPost();
   internal::SetTaskWorkerModeForTesting(TaskWorkerModeValue::kDisabled);
-  app::RefPtr<TaskWorker> pool = MakePool(1);
+  RefPtr<TaskWorker> pool = MakePool(1);
   std::atomic<int> ran{0};
   BoundCallback kept = Task([&] { ran++; });
   EXPECT_FALSE(
@@ -369,7 +367,7 @@ TEST_F(TaskWorkerTest, WhilePoolsAreDisabledPostsGoToTheInstalledHook) {
 }
 
 TEST_F(TaskWorkerTest, DeathOnEmptyTask) {
-  app::RefPtr<TaskWorker> pool = MakePool(1);
+  RefPtr<TaskWorker> pool = MakePool(1);
   EXPECT_DEATH(pool->state()->Post(0, WorkerStopPolicy::kBlockShutdown, KILN_FROM_HERE,
                                    BoundCallback(), Duration()),
                "empty task");

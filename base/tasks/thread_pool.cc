@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "base/process/check.h"
-#include "base/tasks/bind.h"
-#include "base/windows/os_description.h"
+#include "base/callback/bind.h"
+#include "base/check/check.h"
+#include "base/os/os_description.h"
 
 namespace base {
 
@@ -90,24 +90,24 @@ WorkerGroup* ThreadPool::GroupFor(const TaskTraits& traits) const {
 void ThreadPool::PostDelayedTaskWithTraits(const CodeLocation& location, const TaskTraits& traits,
                                            BoundCallback task, Duration delay) {
   GroupFor(traits)->PostTaskWithSequence(PoolTask::Create(location, std::move(task), traits, delay),
-                                         app::MakeRefCounted<TaskSequence>());
+                                         MakeRefCounted<TaskSequence>());
 }
 
-app::RefPtr<TaskRunner> ThreadPool::CreateParallelRunner(const TaskTraits& traits) {
+RefPtr<TaskRunner> ThreadPool::CreateParallelRunner(const TaskTraits& traits) {
   return GroupFor(traits)->CreateParallelRunner(traits);
 }
 
-app::RefPtr<TaskRunner> ThreadPool::CreateSequencedRunner(const TaskTraits& traits) {
+RefPtr<TaskRunner> ThreadPool::CreateSequencedRunner(const TaskTraits& traits) {
   return GroupFor(traits)->CreateSequencedRunner(traits);
 }
 
-app::RefPtr<TaskRunner> ThreadPool::CreateDedicatedRunner(const TaskTraits& traits,
-                                                          int32_t thread_mode) {
+RefPtr<TaskRunner> ThreadPool::CreateDedicatedRunner(const TaskTraits& traits,
+                                                     int32_t thread_mode) {
   return dedicated_->CreateDedicatedRunner(traits, thread_mode);
 }
 
-app::RefPtr<TaskRunner> ThreadPool::CreateComDedicatedRunner(const TaskTraits& traits,
-                                                             int32_t thread_mode) {
+RefPtr<TaskRunner> ThreadPool::CreateComDedicatedRunner(const TaskTraits& traits,
+                                                        int32_t thread_mode) {
   return dedicated_->CreateComDedicatedRunner(traits, thread_mode);
 }
 
@@ -139,7 +139,7 @@ void ThreadPool::JoinAll() {
   service_thread_.Shutdown();
 }
 
-void ThreadPool::ReEnqueueSequenceInGroup(app::RefPtr<TaskSequence> sequence) {
+void ThreadPool::ReEnqueueSequenceInGroup(RefPtr<TaskSequence> sequence) {
   SequenceSortKey key;
   TaskTraits traits;
   if (!sequence->GetSortKeyAndTraits(&key, &traits)) return;

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/ref_counted_object.h"
-#include "base/tasks/callback.h"
+#include "base/callback/callback.h"
+#include "base/memory/ref_counted_object.h"
 #include "base/tasks/dedicated_worker.h"
 #include "base/tasks/loop_thread.h"
 #include "base/tasks/pool_task.h"
@@ -56,11 +56,11 @@ class ThreadPool : public ProcessWorkScheduler {
   // ProcessWorkScheduler:
   void PostDelayedTaskWithTraits(const CodeLocation& location, const TaskTraits& traits,
                                  BoundCallback task, Duration delay) override;
-  app::RefPtr<TaskRunner> CreateParallelRunner(const TaskTraits& traits) override;
-  app::RefPtr<TaskRunner> CreateSequencedRunner(const TaskTraits& traits) override;
+  RefPtr<TaskRunner> CreateParallelRunner(const TaskTraits& traits) override;
+  RefPtr<TaskRunner> CreateSequencedRunner(const TaskTraits& traits) override;
 
-  app::RefPtr<TaskRunner> CreateDedicatedRunner(const TaskTraits& traits, int32_t thread_mode);
-  app::RefPtr<TaskRunner> CreateComDedicatedRunner(const TaskTraits& traits, int32_t thread_mode);
+  RefPtr<TaskRunner> CreateDedicatedRunner(const TaskTraits& traits, int32_t thread_mode);
+  RefPtr<TaskRunner> CreateComDedicatedRunner(const TaskTraits& traits, int32_t thread_mode);
   // Per group, its detach-duration then its tasks-between-waits histogram.
   std::vector<Histogram*> GetHistograms() const;
   int64_t GetMaxConcurrentTasks(const TaskTraits& traits) const;
@@ -77,7 +77,7 @@ class ThreadPool : public ProcessWorkScheduler {
  private:
   ThreadPool();
   void Start(const std::vector<WorkerGroupParams>& params);
-  void ReEnqueueSequenceInGroup(app::RefPtr<TaskSequence> sequence);
+  void ReEnqueueSequenceInGroup(RefPtr<TaskSequence> sequence);
   WorkerGroup* GroupFor(const TaskTraits& traits) const;
 
   LoopThread service_thread_;

@@ -9,13 +9,13 @@
 #include <thread>
 #include <vector>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
+#include "base/tasks/hidden_message_window.h"
 #include "base/tasks/pool_posting.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/counted_task.h"
 #include "base/threads/signal_event.h"
-#include "base/windows/hidden_message_window.h"
 #include "win/message_queue.h"
 #include "win/threads.h"
 
@@ -87,8 +87,8 @@ class ThreadPoolTest : public testing::Test {
 
 TEST_F(ThreadPoolTest, SequencedTasksRunOneAtATimeInPostingOrder) {
   const TaskTraits traits(false, false, kUserVisiblePriority, ShutdownBehavior::kBlockShutdown);
-  app::RefPtr<TaskRunner> runner = pool_->CreateSequencedRunner(traits);
-  app::RefPtr<TaskRunner> other = pool_->CreateSequencedRunner(traits);
+  RefPtr<TaskRunner> runner = pool_->CreateSequencedRunner(traits);
+  RefPtr<TaskRunner> other = pool_->CreateSequencedRunner(traits);
   std::atomic<int> inside{0};
   std::atomic<bool> overlapped{false};
   std::vector<int> order;
@@ -117,9 +117,9 @@ TEST_F(ThreadPoolTest, ParallelRunnerIsCurrentOnItsGroupsWorkers) {
   const TaskTraits foreground(false, false, kUserVisiblePriority,
                               ShutdownBehavior::kSkipOnShutdown);
   const TaskTraits background(false, false, kBackgroundPriority, ShutdownBehavior::kSkipOnShutdown);
-  app::RefPtr<TaskRunner> parallel = pool_->CreateParallelRunner(foreground);
-  app::RefPtr<TaskRunner> sequenced = pool_->CreateSequencedRunner(foreground);
-  app::RefPtr<TaskRunner> elsewhere = pool_->CreateSequencedRunner(background);
+  RefPtr<TaskRunner> parallel = pool_->CreateParallelRunner(foreground);
+  RefPtr<TaskRunner> sequenced = pool_->CreateSequencedRunner(foreground);
+  RefPtr<TaskRunner> elsewhere = pool_->CreateSequencedRunner(background);
   bool in_sequenced = false;
   bool in_background = true;
   SignalEvent done(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
@@ -218,8 +218,8 @@ TEST_F(ThreadPoolTest, DelayedTaskWaitsForItsDelay) {
 
 TEST_F(ThreadPoolTest, DedicatedRunnersEachHaveTheirOwnThread) {
   const TaskTraits traits;
-  app::RefPtr<TaskRunner> first = pool_->CreateDedicatedRunner(traits, 0);
-  app::RefPtr<TaskRunner> second = pool_->CreateDedicatedRunner(traits, 0);
+  RefPtr<TaskRunner> first = pool_->CreateDedicatedRunner(traits, 0);
+  RefPtr<TaskRunner> second = pool_->CreateDedicatedRunner(traits, 0);
   EXPECT_FALSE(first->IsCurrentSequence());
   std::mutex mutex;
   std::set<uint32_t> first_threads;
@@ -249,7 +249,7 @@ TEST_F(ThreadPoolTest, DedicatedRunnersEachHaveTheirOwnThread) {
 
 // On a COM runner, a window message posted by a task is dispatched before the runner's next task.
 TEST_F(ThreadPoolTest, ComRunnerAlternatesTasksAndWindowMessages) {
-  app::RefPtr<TaskRunner> runner = pool_->CreateComDedicatedRunner(TaskTraits(), 0);
+  RefPtr<TaskRunner> runner = pool_->CreateComDedicatedRunner(TaskTraits(), 0);
   constexpr win::UINT kPing = win::kWmUser + 7;
   std::vector<std::string> order;
   std::unique_ptr<HiddenMessageWindow> window;
@@ -307,7 +307,7 @@ TEST(ThreadPoolPostingTest, ReplyRunsOnThePostingThread) {
   EXPECT_NE(work_thread, 0u);
   EXPECT_NE(work_thread, OsThread::CurrentId());
 
-  app::RefPtr<TaskRunner> sequenced = CreatePoolSequencedTaskRunner(TaskTraits());
+  RefPtr<TaskRunner> sequenced = CreatePoolSequencedTaskRunner(TaskTraits());
   SignalEvent done(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
   sequenced->PostTask(KILN_FROM_HERE, Task([&] { done.Raise(); }));
   done.WaitForever();
@@ -338,7 +338,7 @@ TEST(WorkerGroupTest, StandbyAndWakeUpsBeforeStart) {
                                                     if (--left == 0) done.Raise();
                                                   }),
                                                   TaskTraits(), Duration()),
-                                 app::MakeRefCounted<TaskSequence>());
+                                 MakeRefCounted<TaskSequence>());
     }
     group.Start(WorkerGroupParams(0, 3, Duration::FromSeconds(30), 0));
     EXPECT_TRUE(group.worker(0)->HasThread());
@@ -368,7 +368,7 @@ TEST(WorkerGroupTest, IdleWorkersDetachAfterTheReclaimTime) {
                                                   release.WaitForever();
                                                 }),
                                                 TaskTraits(), Duration()),
-                               app::MakeRefCounted<TaskSequence>());
+                               MakeRefCounted<TaskSequence>());
   }
   WaitUntil([&] { return entered.load() == 3; });
   release.Raise();
@@ -381,7 +381,7 @@ TEST(WorkerGroupTest, IdleWorkersDetachAfterTheReclaimTime) {
   SignalEvent done(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
   group.PostTaskWithSequence(
       PoolTask::Create(KILN_FROM_HERE, Task([&] { done.Raise(); }), TaskTraits(), Duration()),
-      app::MakeRefCounted<TaskSequence>());
+      MakeRefCounted<TaskSequence>());
   done.WaitForever();
   group.JoinAll();
   service.Shutdown();
@@ -409,7 +409,7 @@ TEST(WorkerGroupTest, BackgroundThreadsAreRaisedOnceShutdownStarted) {
                                                 release.WaitForever();
                                               }),
                                               traits, Duration()),
-                             app::MakeRefCounted<TaskSequence>());
+                             MakeRefCounted<TaskSequence>());
   entered.WaitForever();
   std::thread shutdown([&] { tracker.Shutdown(); });
   WaitUntil([&] { return tracker.HasShutdownStarted(); });
@@ -417,7 +417,7 @@ TEST(WorkerGroupTest, BackgroundThreadsAreRaisedOnceShutdownStarted) {
       PoolTask::Create(KILN_FROM_HERE,
                        Task([&] { after = win::GetThreadPriority(win::GetCurrentThread()); }),
                        traits, Duration()),
-      app::MakeRefCounted<TaskSequence>());
+      MakeRefCounted<TaskSequence>());
   release.Raise();
   shutdown.join();  // returns once both block-shutdown tasks ran
   EXPECT_EQ(before, internal::SystemPriorityFor(kThreadPriorityLowered));

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "base/process/check.h"
-#include "base/tasks/bind.h"
-#include "base/tasks/task_metrics_hooks.h"
+#include "base/callback/bind.h"
+#include "base/check/check.h"
+#include "base/metrics/task_metrics_hooks.h"
 #include "base/tasks/task_trace_hooks.h"
 
 namespace base {

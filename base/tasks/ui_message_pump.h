@@ -12,8 +12,8 @@
 #ifndef BASE_TASKS_UI_MESSAGE_PUMP_H_
 #define BASE_TASKS_UI_MESSAGE_PUMP_H_
 
+#include "base/tasks/hidden_message_window.h"
 #include "base/tasks/windows_message_pump.h"
-#include "base/windows/hidden_message_window.h"
 #include "win/message_queue.h"
 #include "win/window.h"
 

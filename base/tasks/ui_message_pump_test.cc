@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
 #include "win/message_queue.h"
 #include "win/window.h"

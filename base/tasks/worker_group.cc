@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/api/binding/held_lock.h"
+#include "base/callback/bind.h"
+#include "base/check/check.h"
 #include "base/metrics/histogram.h"
-#include "base/process/check.h"
-#include "base/tasks/bind.h"
+#include "base/sync/held_lock.h"
 #include "base/tasks/internal/lazy_thread_slot.h"
 #include "base/threads/os_thread.h"
 
@@ -41,16 +41,16 @@ class WorkerGroup::Delegate final : public PoolWorkerDelegate {
     idle_start_time_ = MonotonicTime();
   }
 
-  app::RefPtr<TaskSequence> GetWork(PoolWorker* worker) override {
+  RefPtr<TaskSequence> GetWork(PoolWorker* worker) override {
     if (last_get_work_returned_nothing_ && !detached_since_last_get_work_) {
       if (group_->tasks_between_waits_ != nullptr) {
         group_->tasks_between_waits_->Add(CountSample(tasks_since_last_wait_));
       }
       tasks_since_last_wait_ = 0;
     }
-    app::RefPtr<TaskSequence> sequence;
+    RefPtr<TaskSequence> sequence;
     {
-      app::HeldLock held(&group_->queue_lock_);
+      HeldLock held(&group_->queue_lock_);
       if (group_->queue_.empty()) {
         group_->AddToIdleStack(worker);
         if (idle_start_time_.IsNull()) idle_start_time_ = MonotonicTime::Now();
@@ -72,7 +72,7 @@ class WorkerGroup::Delegate final : public PoolWorkerDelegate {
     ++tasks_since_last_detach_;
   }
 
-  void ReEnqueueSequence(app::RefPtr<TaskSequence> sequence) override {
+  void ReEnqueueSequence(RefPtr<TaskSequence> sequence) override {
     group_->re_enqueue_.Run(std::move(sequence));
   }
 
@@ -126,12 +126,12 @@ void WorkerGroup::Start(const WorkerGroupParams& params) {
   reclaim_time_ = params.reclaim_time;
   std::vector<PoolWorker*> to_wake;
   {
-    app::HeldLock held(&idle_lock_);
+    HeldLock held(&idle_lock_);
     const int32_t count = std::max(params.max_threads, 0);
-    std::vector<app::RefPtr<PoolWorker>> workers(count);
+    std::vector<RefPtr<PoolWorker>> workers(count);
     const int32_t alive = wake_ups_before_start_ + (params.standby_policy == 1 ? 1 : 0);
     for (int32_t index = count - 1; index >= 0; --index) {
-      app::RefPtr<PoolWorker> worker =
+      RefPtr<PoolWorker> worker =
           PoolWorker::Create(priority_hint_, std::make_unique<Delegate>(this, index), tracker_,
                              /*create_detached=*/index >= alive, params.backward_compatibility);
       if (worker == nullptr) break;
@@ -156,34 +156,34 @@ void WorkerGroup::Start(const WorkerGroupParams& params) {
 
 void WorkerGroup::JoinAll() {
   DisallowDetach();
-  for (const app::RefPtr<PoolWorker>& worker : workers_) worker->Join();
+  for (const RefPtr<PoolWorker>& worker : workers_) worker->Join();
   joined_.Raise();
 }
 
 void WorkerGroup::WaitForAllWorkersIdle() {
-  app::HeldLock held(&idle_lock_);
+  HeldLock held(&idle_lock_);
   while (idle_stack_.size() < workers_.size()) all_idle_.Wait();
 }
 
-app::RefPtr<TaskRunner> WorkerGroup::CreateParallelRunner(const TaskTraits& traits) {
-  return app::MakeRefCounted<ParallelTaskRunner>(traits, this);
+RefPtr<TaskRunner> WorkerGroup::CreateParallelRunner(const TaskTraits& traits) {
+  return MakeRefCounted<ParallelTaskRunner>(traits, this);
 }
 
-app::RefPtr<TaskRunner> WorkerGroup::CreateSequencedRunner(const TaskTraits& traits) {
-  return app::MakeRefCounted<SequencedPoolTaskRunner>(traits, this);
+RefPtr<TaskRunner> WorkerGroup::CreateSequencedRunner(const TaskTraits& traits) {
+  return MakeRefCounted<SequencedPoolTaskRunner>(traits, this);
 }
 
 bool WorkerGroup::PostTaskWithSequence(std::unique_ptr<PoolTask> task,
-                                       app::RefPtr<TaskSequence> sequence) {
+                                       RefPtr<TaskSequence> sequence) {
   if (!tracker_->WillPostTask(task.get())) return false;  // the task and the sequence are dropped
   if (task->is_delayed()) {
     forwarder_->PostDelayedTask(
-        std::move(task), BindOnce(
-                             [](WorkerGroup* group, app::RefPtr<TaskSequence> sequence,
-                                std::unique_ptr<PoolTask> task) {
-                               group->PostTaskWithSequenceNow(std::move(task), std::move(sequence));
-                             },
-                             this, std::move(sequence)));
+        std::move(task),
+        BindOnce(
+            [](WorkerGroup* group, RefPtr<TaskSequence> sequence, std::unique_ptr<PoolTask> task) {
+              group->PostTaskWithSequenceNow(std::move(task), std::move(sequence));
+            },
+            this, std::move(sequence)));
     return true;
   }
   PostTaskWithSequenceNow(std::move(task), std::move(sequence));
@@ -191,20 +191,19 @@ bool WorkerGroup::PostTaskWithSequence(std::unique_ptr<PoolTask> task,
 }
 
 void WorkerGroup::PostTaskWithSequenceNow(std::unique_ptr<PoolTask> task,
-                                          app::RefPtr<TaskSequence> sequence) {
+                                          RefPtr<TaskSequence> sequence) {
   if (!sequence->PushTask(std::move(task))) return;
   const SequenceSortKey key = sequence->GetSortKey();
   {
-    app::HeldLock held(&queue_lock_);
+    HeldLock held(&queue_lock_);
     queue_.Push(std::move(sequence), key);
   }
   WakeUpOneWorker();
 }
 
-void WorkerGroup::ReEnqueueSequence(app::RefPtr<TaskSequence> sequence,
-                                    const SequenceSortKey& key) {
+void WorkerGroup::ReEnqueueSequence(RefPtr<TaskSequence> sequence, const SequenceSortKey& key) {
   {
-    app::HeldLock held(&queue_lock_);
+    HeldLock held(&queue_lock_);
     queue_.Push(std::move(sequence), key);
   }
   // A worker of this group goes back to its loop and finds the sequence anyway.
@@ -221,7 +220,7 @@ void WorkerGroup::WakeUpOneWorker() {
   }
   PoolWorker* worker = nullptr;
   {
-    app::HeldLock held(&idle_lock_);
+    HeldLock held(&idle_lock_);
     if (!started_) {
       ++wake_ups_before_start_;
       return;
@@ -237,7 +236,7 @@ void WorkerGroup::WakeUpOneWorker() {
 }
 
 void WorkerGroup::AddToIdleStack(PoolWorker* worker) {
-  app::HeldLock held(&idle_lock_);
+  HeldLock held(&idle_lock_);
   if (worker->on_idle_stack.load(std::memory_order_relaxed)) return;
   idle_stack_.push_back(worker);
   worker->on_idle_stack.store(true, std::memory_order_release);
@@ -249,7 +248,7 @@ void WorkerGroup::RemoveFromIdleStack(PoolWorker* worker) {
   // Optimization: only the worker itself puts itself on the stack, so when it reads that it is
   // not there, it is not.
   if (!worker->on_idle_stack.load(std::memory_order_acquire)) return;
-  app::HeldLock held(&idle_lock_);
+  HeldLock held(&idle_lock_);
   worker->on_idle_stack.store(false, std::memory_order_release);
   auto it = std::find(idle_stack_.begin(), idle_stack_.end(), worker);
   if (it != idle_stack_.end()) idle_stack_.erase(it);
@@ -257,14 +256,14 @@ void WorkerGroup::RemoveFromIdleStack(PoolWorker* worker) {
 }
 
 bool WorkerGroup::IsOnTopOfIdleStack(PoolWorker* worker) {
-  app::HeldLock held(&idle_lock_);
+  HeldLock held(&idle_lock_);
   return !idle_stack_.empty() && idle_stack_.back() == worker;
 }
 
 bool ParallelTaskRunner::PostTaskAfter(const CodeLocation& location, BoundCallback task,
                                        Duration delay) {
   return group_->PostTaskWithSequence(PoolTask::Create(location, std::move(task), traits_, delay),
-                                      app::MakeRefCounted<TaskSequence>());
+                                      MakeRefCounted<TaskSequence>());
 }
 
 bool ParallelTaskRunner::IsCurrentSequence() const {
@@ -278,7 +277,7 @@ bool ParallelTaskRunner::PostOuterRunTaskAfter(const CodeLocation&, BoundCallbac
 bool SequencedPoolTaskRunner::PostTaskAfter(const CodeLocation& location, BoundCallback task,
                                             Duration delay) {
   std::unique_ptr<PoolTask> pool_task = PoolTask::Create(location, std::move(task), traits_, delay);
-  pool_task->sequenced_runner = app::RefPtr<TaskRunner>(this);
+  pool_task->sequenced_runner = RefPtr<TaskRunner>(this);
   return group_->PostTaskWithSequence(std::move(pool_task), sequence_);
 }
 

@@ -7,7 +7,7 @@
 //   base::WorkerGroup group("Foreground", base::kThreadPriorityNormal, re_enqueue, &tracker,
 //                           &forwarder);
 //   group.Start(params);
-//   app::RefPtr<base::TaskRunner> runner = group.CreateSequencedRunner(traits);
+//   base::RefPtr<base::TaskRunner> runner = group.CreateSequencedRunner(traits);
 //
 // Lock order: the queue lock, then the idle lock; the worker lock alone; a sequence lock never
 // together with the queue lock. Every operation may be called from any thread; the delegates run
@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "app/api/binding/lock_word.h"
-#include "app/startup/ref_counted_object.h"
-#include "base/tasks/callback.h"
+#include "base/callback/callback.h"
+#include "base/memory/ref_counted_object.h"
+#include "base/sync/lock_word.h"
 #include "base/tasks/pool_task.h"
 #include "base/tasks/pool_worker.h"
 #include "base/tasks/task_runner.h"
@@ -59,7 +59,7 @@ ThreadSlot* GetCurrentWorkerGroupSlot();
 
 class WorkerGroup {
  public:
-  using ReEnqueueCallback = Callback<void(app::RefPtr<TaskSequence> sequence)>;
+  using ReEnqueueCallback = Callback<void(RefPtr<TaskSequence> sequence)>;
 
   WorkerGroup(std::string name, int32_t priority_hint, ReEnqueueCallback re_enqueue,
               PoolTaskTracker* tracker, DelayedTaskForwarder* forwarder);
@@ -67,15 +67,14 @@ class WorkerGroup {
   WorkerGroup& operator=(const WorkerGroup&) = delete;
   virtual ~WorkerGroup();
 
-  virtual app::RefPtr<TaskRunner> CreateParallelRunner(const TaskTraits& traits);
-  virtual app::RefPtr<TaskRunner> CreateSequencedRunner(const TaskTraits& traits);
+  virtual RefPtr<TaskRunner> CreateParallelRunner(const TaskTraits& traits);
+  virtual RefPtr<TaskRunner> CreateSequencedRunner(const TaskTraits& traits);
   // Queues a sequence that still has tasks; wakes a worker unless called from one of this group.
-  virtual void ReEnqueueSequence(app::RefPtr<TaskSequence> sequence, const SequenceSortKey& key);
+  virtual void ReEnqueueSequence(RefPtr<TaskSequence> sequence, const SequenceSortKey& key);
   // Admits the task (false: refused and deleted); a delayed one waits on the service thread.
-  virtual bool PostTaskWithSequence(std::unique_ptr<PoolTask> task,
-                                    app::RefPtr<TaskSequence> sequence);
+  virtual bool PostTaskWithSequence(std::unique_ptr<PoolTask> task, RefPtr<TaskSequence> sequence);
   virtual void PostTaskWithSequenceNow(std::unique_ptr<PoolTask> task,
-                                       app::RefPtr<TaskSequence> sequence);
+                                       RefPtr<TaskSequence> sequence);
 
   // Makes the workers (a group without any is a fatal trap).
   void Start(const WorkerGroupParams& params);
@@ -107,11 +106,11 @@ class WorkerGroup {
   const std::string name_;
   const int32_t priority_hint_;
   ReEnqueueCallback re_enqueue_;
-  app::LockWord queue_lock_;
-  SequencePriorityQueue queue_;                   // guarded by queue_lock_
-  std::vector<app::RefPtr<PoolWorker>> workers_;  // fixed after Start
+  LockWord queue_lock_;
+  SequencePriorityQueue queue_;              // guarded by queue_lock_
+  std::vector<RefPtr<PoolWorker>> workers_;  // fixed after Start
   Duration reclaim_time_;
-  app::LockWord idle_lock_;
+  LockWord idle_lock_;
   std::vector<PoolWorker*> idle_stack_;  // guarded by idle_lock_; top = back
   // The stack's size, written under idle_lock_ and read without it by WakeUpOneWorker.
   std::atomic<size_t> idle_count_{0};
@@ -151,7 +150,7 @@ class ParallelTaskRunner final : public TaskRunner {
 class SequencedPoolTaskRunner final : public TaskRunner {
  public:
   SequencedPoolTaskRunner(const TaskTraits& traits, WorkerGroup* group)
-      : sequence_(app::MakeRefCounted<TaskSequence>()), traits_(traits), group_(group) {}
+      : sequence_(MakeRefCounted<TaskSequence>()), traits_(traits), group_(group) {}
 
   bool PostTaskAfter(const CodeLocation& location, BoundCallback task, Duration delay) override;
   // True while the calling thread runs a task of the runner's sequence.
@@ -164,7 +163,7 @@ class SequencedPoolTaskRunner final : public TaskRunner {
  private:
   ~SequencedPoolTaskRunner() override = default;
 
-  const app::RefPtr<TaskSequence> sequence_;
+  const RefPtr<TaskSequence> sequence_;
   const TaskTraits traits_;
   WorkerGroup* const group_;
 };

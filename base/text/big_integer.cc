@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "base/text/internal/conversion_locks.h"
 
 namespace base {

@@ -7,7 +7,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "base/text/big_integer.h"
 
 namespace base {

@@ -8,7 +8,7 @@
 
 #include <climits>
 
-#include "app/api/binding/held_lock.h"
+#include "base/sync/held_lock.h"
 
 namespace base {
 
@@ -48,7 +48,7 @@ bool ConditionVariable::WaitFor(const void* program_counter, uint32_t millisecon
   }
 
   waiters_.fetch_sub(1, std::memory_order_seq_cst);
-  app::AcquireLockWordFrom(lock_, program_counter);
+  AcquireLockWordFrom(lock_, program_counter);
   return !timed_out;
 }
 

@@ -1,6 +1,6 @@
 // ConditionVariable: waiting for a condition guarded by a LockWord.
 //
-//   app::HeldLock held(&lock_);
+//   base::HeldLock held(&lock_);
 //   while (!ready_) condition_.Wait();         // releases lock_ while asleep
 //   ...another thread, under the same lock:
 //   ready_ = true;
@@ -19,7 +19,7 @@
 
 #include <atomic>
 
-#include "app/api/binding/lock_word.h"
+#include "base/sync/lock_word.h"
 
 namespace base {
 
@@ -28,7 +28,7 @@ class ConditionVariable {
   // The wait of TimedWait that never ends (the system's infinite timeout).
   static constexpr uint32_t kInfiniteMilliseconds = 0xFFFFFFFF;
 
-  explicit ConditionVariable(app::LockWord* lock) : lock_(lock) {}
+  explicit ConditionVariable(LockWord* lock) : lock_(lock) {}
   ConditionVariable(const ConditionVariable&) = delete;
   ConditionVariable& operator=(const ConditionVariable&) = delete;
 
@@ -49,7 +49,7 @@ class ConditionVariable {
   bool WaitFor(const void* program_counter, uint32_t milliseconds);
   void Wake(int count);
 
-  app::LockWord* const lock_;
+  LockWord* const lock_;
   // Bumped by every wake; a waiter sleeps only while it still holds the value it read under the
   // lock, so a wake between its unlock and its sleep is never lost.
   std::atomic<uint32_t> sequence_{0};

@@ -5,19 +5,19 @@
 #include <thread>
 #include <vector>
 
-#include "app/api/binding/held_lock.h"
+#include "base/sync/held_lock.h"
 
 namespace base {
 namespace {
 
 TEST(ConditionVariableTest, HandsValuesBackAndForthUnderTheLock) {
-  app::LockWord lock;
+  LockWord lock;
   ConditionVariable changed(&lock);
   int turn = 0;  // even: the main thread's turn, odd: the helper's
   constexpr int kRounds = 1000;
 
   std::thread helper([&] {
-    app::HeldLock held(&lock);
+    HeldLock held(&lock);
     for (int round = 0; round < kRounds; ++round) {
       while (turn % 2 == 0) changed.Wait();
       ++turn;
@@ -25,7 +25,7 @@ TEST(ConditionVariableTest, HandsValuesBackAndForthUnderTheLock) {
     }
   });
   {
-    app::HeldLock held(&lock);
+    HeldLock held(&lock);
     for (int round = 0; round < kRounds; ++round) {
       ++turn;
       changed.Signal();
@@ -37,7 +37,7 @@ TEST(ConditionVariableTest, HandsValuesBackAndForthUnderTheLock) {
 }
 
 TEST(ConditionVariableTest, BroadcastWakesEveryWaiter) {
-  app::LockWord lock;
+  LockWord lock;
   ConditionVariable changed(&lock);
   bool open = false;
   int waiting = 0;
@@ -45,7 +45,7 @@ TEST(ConditionVariableTest, BroadcastWakesEveryWaiter) {
   std::vector<std::thread> threads;
   for (int i = 0; i < 4; ++i) {
     threads.emplace_back([&] {
-      app::HeldLock held(&lock);
+      HeldLock held(&lock);
       ++waiting;
       changed.Broadcast();  // tells the main thread one more is waiting
       while (!open) changed.Wait();
@@ -53,7 +53,7 @@ TEST(ConditionVariableTest, BroadcastWakesEveryWaiter) {
     });
   }
   {
-    app::HeldLock held(&lock);
+    HeldLock held(&lock);
     while (waiting < 4) changed.Wait();
     open = true;
     changed.Broadcast();
@@ -63,9 +63,9 @@ TEST(ConditionVariableTest, BroadcastWakesEveryWaiter) {
 }
 
 TEST(ConditionVariableTest, TimedWaitGivesFalseWhenTheTimeRunsOut) {
-  app::LockWord lock;
+  LockWord lock;
   ConditionVariable never(&lock);
-  app::HeldLock held(&lock);
+  HeldLock held(&lock);
   EXPECT_FALSE(never.TimedWait(5));
   // The lock is held again after the wait: another acquisition would fail.
   EXPECT_FALSE(lock.TryAcquire());

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <memory>
 
-#include "app/api/owned_os_handle.h"
-#include "base/process/check.h"
+#include "base/check/check.h"
+#include "base/os/owned_os_handle.h"
 #include "base/tasks/task_stats.h"
 #include "base/text/utf_conversion.h"
 #include "base/threads/thread_name_registry.h"
@@ -38,7 +38,7 @@ win::DWORD ThreadEntry(void* parameter) {
     win::SetThreadPriority(win::GetCurrentThread(), internal::SystemPriorityFor(params->priority));
   }
   // The thread's own handle names it in the registry for as long as its body runs.
-  app::OwnedOsHandle own;
+  OwnedOsHandle own;
   win::HANDLE duplicate = win::kNullHandle;
   const uint32_t id = win::GetCurrentThreadId();
   if (win::DuplicateHandle(win::GetCurrentProcess(), win::GetCurrentThread(),

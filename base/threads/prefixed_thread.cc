@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 
 namespace base {
 

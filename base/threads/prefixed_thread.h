@@ -20,7 +20,7 @@
 #include <atomic>
 #include <string>
 
-#include "app/api/owned_os_handle.h"
+#include "base/os/owned_os_handle.h"
 #include "base/threads/os_thread.h"
 #include "base/threads/signal_event.h"
 
@@ -64,7 +64,7 @@ class PrefixedThread : public ThreadBody {
 
   const std::string name_prefix_;
   const ThreadOptions options_;
-  app::OwnedOsHandle handle_;
+  OwnedOsHandle handle_;
   SignalEvent started_{SignalEvent::kManualReset, SignalEvent::kNotSignaled};
   std::atomic<uint32_t> thread_id_{0};
   bool joined_ = false;

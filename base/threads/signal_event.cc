@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "base/threads/wait_activity_hooks.h"
 #include "win/synch.h"
 

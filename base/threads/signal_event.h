@@ -19,7 +19,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "app/api/owned_os_handle.h"
+#include "base/os/owned_os_handle.h"
 #include "base/time/time_values.h"
 #include "win/handles.h"
 
@@ -56,7 +56,7 @@ class SignalEvent {
   win::HANDLE handle() const { return handle_.Get(); }
 
  private:
-  app::OwnedOsHandle handle_;
+  OwnedOsHandle handle_;
 };
 
 // Waits without limit for any of `count` events (at most 64; more is a fatal trap) and gives the

@@ -132,12 +132,12 @@ struct RecordedWaits {
 };
 RecordedWaits g_recorded;
 
-void BeginEventWait(app::LockActivityRecord*, const void*, const void* address) {
+void BeginEventWait(LockActivityRecord*, const void*, const void* address) {
   g_recorded.begun.fetch_add(1);
   g_recorded.last_address.store(address);
 }
-void BeginThreadJoin(app::LockActivityRecord*, const void*, win::HANDLE) {}
-void EndWait(app::LockActivityRecord*) { g_recorded.ended.fetch_add(1); }
+void BeginThreadJoin(LockActivityRecord*, const void*, win::HANDLE) {}
+void EndWait(LockActivityRecord*) { g_recorded.ended.fetch_add(1); }
 
 TEST(SignalEventTest, BlockingWaitsAreReportedAndPollsAreNot) {
   static const WaitActivityHooks kHooks = {&BeginEventWait, &BeginThreadJoin, &EndWait};

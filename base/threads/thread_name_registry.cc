@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/api/binding/held_lock.h"
-#include "base/threads/lazy_singleton_word.h"
+#include "base/memory/lazy_singleton_word.h"
+#include "base/sync/held_lock.h"
 #include "base/threads/thread_context_tracker.h"
 
 namespace base {
@@ -73,7 +73,7 @@ const char* ThreadNameRegistry::Intern(std::string_view name) {
 }
 
 void ThreadNameRegistry::RegisterThread(ThreadHandle handle, uint32_t id) {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   handles_by_id_[id] = handle;
   names_by_handle_[handle] = default_name_;
 }
@@ -81,7 +81,7 @@ void ThreadNameRegistry::RegisterThread(ThreadHandle handle, uint32_t id) {
 void ThreadNameRegistry::SetName(uint32_t id, std::string_view name) {
   const char* interned;
   {
-    app::HeldLock held(&lock_);
+    HeldLock held(&lock_);
     interned = Intern(name);
     auto it = handles_by_id_.find(id);
     if (it == handles_by_id_.end()) {
@@ -97,7 +97,7 @@ void ThreadNameRegistry::SetName(uint32_t id, std::string_view name) {
 }
 
 const char* ThreadNameRegistry::GetName(uint32_t id) {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   if (main_name_ && id == main_id_) return main_name_;
   auto it = handles_by_id_.find(id);
   if (it == handles_by_id_.end()) return default_name_;
@@ -106,7 +106,7 @@ const char* ThreadNameRegistry::GetName(uint32_t id) {
 }
 
 void ThreadNameRegistry::RemoveName(ThreadHandle handle, uint32_t id) {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   names_by_handle_.erase(handle);
   auto it = handles_by_id_.find(id);
   if (it != handles_by_id_.end() && it->second == handle) handles_by_id_.erase(it);

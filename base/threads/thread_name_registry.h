@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/api/binding/lock_word.h"
+#include "base/sync/lock_word.h"
 
 namespace base {
 
@@ -45,7 +45,7 @@ class ThreadNameRegistry {
  private:
   const char* Intern(std::string_view name);
 
-  app::LockWord lock_;
+  LockWord lock_;
   std::map<std::string, const char*, std::less<>> names_;
   std::map<uint32_t, ThreadHandle> handles_by_id_;
   std::map<ThreadHandle, const char*> names_by_handle_;

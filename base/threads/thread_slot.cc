@@ -4,8 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/api/binding/held_lock.h"
-#include "base/process/check.h"
+#include "base/check/check.h"
+#include "base/sync/held_lock.h"
 #include "base/threads/internal/thread_slot_registry.h"
 
 namespace base {
@@ -54,7 +54,7 @@ ThreadSlotRegistry& ThreadSlotRegistry::Get() { return g_registry; }
 
 bool ThreadSlotRegistry::AllocateIndex(ThreadSlot::Destructor destructor, int32_t* index,
                                        uint32_t* version) {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   for (int i = 0; i < kThreadSlotCount; ++i) {
     int candidate = (last_allocated_ + i + 1) % kThreadSlotCount;
     Entry& entry = entries_[candidate];
@@ -71,7 +71,7 @@ bool ThreadSlotRegistry::AllocateIndex(ThreadSlot::Destructor destructor, int32_
 
 void ThreadSlotRegistry::FreeIndex(int32_t index) {
   KILN_CHECK(index >= 0 && index < kThreadSlotCount, "freeing a thread slot that has no index");
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   Entry& entry = entries_[index];
   entry.in_use = 0;
   entry.destructor = nullptr;
@@ -79,7 +79,7 @@ void ThreadSlotRegistry::FreeIndex(int32_t index) {
 }
 
 void ThreadSlotRegistry::CopyEntries(Entry (&entries)[kThreadSlotCount]) {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   memcpy(entries, entries_, sizeof(entries_));
 }
 

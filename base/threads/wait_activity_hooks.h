@@ -6,7 +6,7 @@
 //     win::WaitForSingleObject(handle_, win::kInfinite);
 //   }
 //
-// A wait is bracketed like a lock acquisition (app/api/binding/lock_activity_hooks.h): begin before
+// A wait is bracketed like a lock acquisition (base/sync/lock_activity_hooks.h): begin before
 // the thread blocks, end once the wait returned, with the record on the waiting function's stack.
 // Until the activity recorder installs its hooks nothing is recorded and the only cost is one
 // global read. The hooks run on the waiting thread and must not wait themselves. Installing may
@@ -15,19 +15,19 @@
 #ifndef BASE_THREADS_WAIT_ACTIVITY_HOOKS_H_
 #define BASE_THREADS_WAIT_ACTIVITY_HOOKS_H_
 
-#include "app/api/binding/lock_activity_hooks.h"
+#include "base/sync/lock_activity_hooks.h"
 #include "win/handles.h"
 
 namespace base {
 
 struct WaitActivityHooks {
   // An event wait: `address` is given by the waiter (its event handle's storage).
-  void (*begin_event_wait)(app::LockActivityRecord* record, const void* program_counter,
+  void (*begin_event_wait)(LockActivityRecord* record, const void* program_counter,
                            const void* address);
   // A join: `thread` is the handle of the thread being joined.
-  void (*begin_thread_join)(app::LockActivityRecord* record, const void* program_counter,
+  void (*begin_thread_join)(LockActivityRecord* record, const void* program_counter,
                             win::HANDLE thread);
-  void (*end)(app::LockActivityRecord* record);
+  void (*end)(LockActivityRecord* record);
 };
 
 // Installs the hooks (which must live for the rest of the process); null removes them.
@@ -44,7 +44,7 @@ class ScopedEventWaitActivity {
 
  private:
   const WaitActivityHooks* hooks_;
-  app::LockActivityRecord record_;
+  LockActivityRecord record_;
 };
 
 // Reports a thread join for the lifetime of the scope, with the constructing code as origin.
@@ -57,7 +57,7 @@ class ScopedThreadJoinActivity {
 
  private:
   const WaitActivityHooks* hooks_;
-  app::LockActivityRecord record_;
+  LockActivityRecord record_;
 };
 
 }  // namespace base

@@ -9,8 +9,8 @@
 #include <sched.h>
 #include <time.h>
 
-#include "app/api/binding/held_lock.h"
-#include "base/threads/lazy_singleton_word.h"
+#include "base/memory/lazy_singleton_word.h"
+#include "base/sync/held_lock.h"
 #include "base/time/cpu_info.h"
 #include "base/time/internal/clock_internals.h"
 #include "base/time/time_values.h"
@@ -71,7 +71,7 @@ int64_t WallClock::Now() {
 }
 
 WallClock::Calibration WallClock::Calibrate() {
-  app::HeldLock held(&writer_lock_);
+  HeldLock held(&writer_lock_);
   Calibration calibration;
   calibration.base_ticks = SaturatedAdd64(monotonic_now_(), 0);
   calibration.base_time = system_file_time_() / 10;

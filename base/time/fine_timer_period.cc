@@ -1,7 +1,7 @@
 #include "base/time/fine_timer_period.h"
 
-#include "app/api/binding/held_lock.h"
-#include "base/process/check.h"
+#include "base/check/check.h"
+#include "base/sync/held_lock.h"
 
 namespace base {
 
@@ -17,7 +17,7 @@ constexpr int kCoarsePeriodMs = 4;
 HighResolutionTimerUsers& HighResolutionTimerUsers::Get() { return g_timer_users; }
 
 void HighResolutionTimerUsers::AllowFineTimerPeriod(bool enable) {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   if (enable == enabled_) return;
   enabled_ = enable;
   if (activation_count_ > 0) {
@@ -27,7 +27,7 @@ void HighResolutionTimerUsers::AllowFineTimerPeriod(bool enable) {
 }
 
 bool HighResolutionTimerUsers::RegisterFineTimerUser(bool activate) {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   bool enabled = enabled_;
   int period = enabled ? kFinePeriodMs : kCoarsePeriodMs;
   if (activate) {
@@ -40,12 +40,12 @@ bool HighResolutionTimerUsers::RegisterFineTimerUser(bool activate) {
 }
 
 bool HighResolutionTimerUsers::IsFineTimerPeriodActive() {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   return enabled_ && activation_count_ > 0;
 }
 
 int32_t HighResolutionTimerUsers::OutstandingPeriodRequests(int period_ms) {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   return period_ms == kFinePeriodMs ? fine_requests_ : coarse_requests_;
 }
 

@@ -16,7 +16,7 @@
 
 #include <stdint.h>
 
-#include "app/api/binding/lock_word.h"
+#include "base/sync/lock_word.h"
 
 namespace base {
 
@@ -41,7 +41,7 @@ class HighResolutionTimerUsers {
   void RequestPeriod(int period_ms);  // lock held
   void ReleasePeriod(int period_ms);  // lock held
 
-  app::LockWord lock_;
+  LockWord lock_;
   bool enabled_ = false;
   int32_t activation_count_ = 0;
   int32_t fine_requests_ = 0;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "base/trace/overhead_tally.h"
 
 namespace base {

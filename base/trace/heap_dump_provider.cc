@@ -3,9 +3,9 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include "app/api/binding/held_lock.h"
+#include "base/memory/lazy_singleton_word.h"
+#include "base/sync/held_lock.h"
 #include "base/text/format_string.h"
-#include "base/threads/lazy_singleton_word.h"
 #include "base/trace/heap_dump_writer.h"
 #include "base/trace/overhead_tally.h"
 #include "base/trace/process_memory_dump.h"
@@ -50,7 +50,7 @@ void HeapDumpProvider::SetStatisticsSourceForTesting(HeapStatistics (*source)())
 
 void HeapDumpProvider::HeapProfilingStarted(bool enabled) {
   if (!enabled) return;
-  app::HeldLock held(&register_lock_);
+  HeldLock held(&register_lock_);
   if (!register_) register_ = std::make_unique<AllocationRegister>();
   heap_profiling_.store(true, std::memory_order_release);
 }
@@ -60,7 +60,7 @@ void HeapDumpProvider::RecordAllocation(const void* address, uint64_t size,
   if (!heap_profiling() || dumping_thread_.load(std::memory_order_relaxed) == CurrentThreadId()) {
     return;
   }
-  app::HeldLock held(&register_lock_);
+  HeldLock held(&register_lock_);
   if (register_) register_->Insert(address, size, context);
 }
 
@@ -68,7 +68,7 @@ void HeapDumpProvider::RecordFree(const void* address) {
   if (!heap_profiling() || dumping_thread_.load(std::memory_order_relaxed) == CurrentThreadId()) {
     return;
   }
-  app::HeldLock held(&register_lock_);
+  HeldLock held(&register_lock_);
   if (register_) register_->Remove(address);
 }
 
@@ -92,7 +92,7 @@ bool HeapDumpProvider::ReportMemory(const MemoryDumpArgs& args, ProcessMemoryDum
   ContextTotalsMap totals;
   OverheadTally overhead;
   {
-    app::HeldLock held(&register_lock_);
+    HeldLock held(&register_lock_);
     if (register_ && args.level == kMemoryDumpDetailed) {
       for (const AllocationRegister::Allocation& allocation : *register_) {
         AllocationTotals& sums = totals[allocation.context];

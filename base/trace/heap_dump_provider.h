@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/api/binding/lock_word.h"
+#include "base/sync/lock_word.h"
 #include "base/trace/allocation_register.h"
 #include "base/trace/memory_reporter.h"
 
@@ -58,7 +58,7 @@ class HeapDumpProvider : public MemoryReporter {
  private:
   std::atomic<bool> heap_profiling_{false};
   std::unique_ptr<AllocationRegister> register_;
-  app::LockWord register_lock_;
+  LockWord register_lock_;
   std::atomic<uint32_t> dumping_thread_{0};
 };
 

@@ -17,8 +17,8 @@ class HeapDumpProviderTest : public testing::Test {
   void SetUp() override { HeapDumpProvider::SetStatisticsSourceForTesting(&InjectedStatistics); }
   void TearDown() override { HeapDumpProvider::SetStatisticsSourceForTesting(nullptr); }
 
-  static app::RefPtr<MemoryDumpState> State() {
-    return app::MakeRefCounted<MemoryDumpState>(std::set<int32_t>{0, 1, 2}, 0, true);
+  static RefPtr<MemoryDumpState> State() {
+    return MakeRefCounted<MemoryDumpState>(std::set<int32_t>{0, 1, 2}, 0, true);
   }
   static bool HasOverhead(const ProcessMemoryDump& dump) {
     for (const auto& [name, node] : dump.allocator_dumps()) {

@@ -4,7 +4,7 @@
 #include <cinttypes>
 #include <map>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "base/text/format_string.h"
 #include "base/trace/memory_dump_state.h"
 

@@ -3,7 +3,7 @@
 #include <sched.h>
 #include <string.h>
 
-#include "app/api/binding/held_lock.h"
+#include "base/sync/held_lock.h"
 #include "base/time/saturated_arithmetic.h"
 #include "base/time/time_values.h"
 #include "base/trace/trace_scope.h"
@@ -24,24 +24,24 @@ int32_t InjectedDelay::ModeFromName(StringSpan name) {
 }
 
 void InjectedDelay::SetWaitLength(int64_t microseconds) {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   wait_length_.store(microseconds, std::memory_order_relaxed);
   open_depth_ = 0;
   span_count_ = 0;
 }
 
 void InjectedDelay::SetMode(int32_t mode) {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   mode_ = mode;
 }
 
 int32_t InjectedDelay::mode() {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   return mode_;
 }
 
 int32_t InjectedDelay::span_count() {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   return span_count_;
 }
 
@@ -61,7 +61,7 @@ void InjectedDelay::Begin() {
   const int64_t length = wait_length();
   if (length == 0) return;
   const int64_t now = clock_.load(std::memory_order_acquire)->Now();
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   if (open_depth_++ != 0) return;
   release_time_ = SpanWaits() ? SaturatedAdd64(now, wait_length()) : 0;
 }
@@ -70,7 +70,7 @@ void InjectedDelay::BeginOverlapping(int64_t* release_time) {
   *release_time = 0;
   if (wait_length() == 0) return;
   const int64_t now = clock_.load(std::memory_order_acquire)->Now();
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   if (SpanWaits()) *release_time = SaturatedAdd64(now, wait_length());
 }
 
@@ -78,7 +78,7 @@ void InjectedDelay::End() {
   if (wait_length() == 0) return;
   int64_t release_time = 0;
   {
-    app::HeldLock held(&lock_);
+    HeldLock held(&lock_);
     if (open_depth_ > 0 && --open_depth_ == 0) release_time = release_time_;
   }
   if (release_time != 0) WaitUntil(release_time);
@@ -121,7 +121,7 @@ InjectedDelay* InjectedDelayRegistry::Lookup(const char* name) {
   for (int32_t i = 0; i < used; ++i) {
     if (strcmp(delays_[i].name_.c_str(), name) == 0) return &delays_[i];
   }
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   used = used_slots_.load(std::memory_order_relaxed);
   for (int32_t i = 0; i < used; ++i) {
     if (strcmp(delays_[i].name_.c_str(), name) == 0) return &delays_[i];
@@ -136,23 +136,23 @@ InjectedDelay* InjectedDelayRegistry::Lookup(const char* name) {
 }
 
 void InjectedDelayRegistry::ClearAll() {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   const int32_t used = used_slots_.load(std::memory_order_relaxed);
   for (int32_t i = 0; i < used; ++i) {
     InjectedDelay* delay = &delays_[i];
     {
-      app::HeldLock delay_held(&delay->lock_);
+      HeldLock delay_held(&delay->lock_);
       delay->wait_length_.store(0, std::memory_order_relaxed);
       delay->open_depth_ = 0;
       delay->span_count_ = 0;
     }
-    app::HeldLock delay_held(&delay->lock_);
+    HeldLock delay_held(&delay->lock_);
     delay->clock_.store(this, std::memory_order_release);
   }
 }
 
 void InjectedDelayRegistry::SetClockForTesting(InjectedDelay* delay, InjectedDelayClock* clock) {
-  app::HeldLock held(&delay->lock_);
+  HeldLock held(&delay->lock_);
   delay->clock_.store(clock, std::memory_order_release);
 }
 

@@ -24,7 +24,7 @@
 #include <atomic>
 #include <string>
 
-#include "app/api/binding/lock_word.h"
+#include "base/sync/lock_word.h"
 #include "base/text/string_span.h"
 
 namespace base {
@@ -80,7 +80,7 @@ class InjectedDelay {
   bool SpanWaits();
   void WaitUntil(int64_t release_time);
 
-  app::LockWord lock_;
+  LockWord lock_;
   int32_t mode_ = kModeEvery;
   std::string name_;
   int32_t open_depth_ = 0;
@@ -112,7 +112,7 @@ class InjectedDelayRegistry : public InjectedDelayClock {
  private:
   InjectedDelayRegistry();
 
-  app::LockWord lock_;
+  LockWord lock_;
   InjectedDelay delays_[kMaxDelays];
   InjectedDelay null_delay_;
   std::atomic<int32_t> used_slots_{0};

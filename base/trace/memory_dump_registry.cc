@@ -7,16 +7,16 @@
 #include <cstring>
 #include <utility>
 
-#include "app/api/binding/held_lock.h"
-#include "base/metrics/keep_alive.h"
+#include "base/callback/bind.h"
+#include "base/memory/keep_alive.h"
+#include "base/memory/lazy_singleton_word.h"
 #include "base/process/command_line.h"
 #include "base/process/logging.h"
-#include "base/tasks/bind.h"
+#include "base/sync/held_lock.h"
 #include "base/tasks/loop_thread.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/text/format_string.h"
-#include "base/threads/lazy_singleton_word.h"
 #include "base/threads/os_thread.h"
 #include "base/trace/heap_dump_provider.h"
 #include "base/trace/internal/ignored_work_scope.h"
@@ -96,7 +96,7 @@ std::string DumpIdText(uint64_t dump_id) { return FormatString("0x%" PRIx64, dum
 // The metadata event argument that writes one table of the heap-profile state.
 class DeduplicatorWriter : public TraceArgumentObject {
  public:
-  DeduplicatorWriter(app::RefPtr<MemoryDumpState> state, bool stack_frames)
+  DeduplicatorWriter(RefPtr<MemoryDumpState> state, bool stack_frames)
       : state_(std::move(state)), stack_frames_(stack_frames) {}
   void AppendAsJson(std::string* out) const override {
     const TraceArgumentObject* table =
@@ -114,7 +114,7 @@ class DeduplicatorWriter : public TraceArgumentObject {
   }
 
  private:
-  app::RefPtr<MemoryDumpState> state_;
+  RefPtr<MemoryDumpState> state_;
   bool stack_frames_;
 };
 
@@ -135,7 +135,7 @@ class TraceSourceReporter : public MemoryReporter {
 
 // The trace sources registered through the memory hooks, with their reporters.
 struct TraceSourceTable {
-  app::LockWord lock;
+  LockWord lock;
   std::map<TraceMemorySource*, TraceSourceReporter*> reporters;
 };
 
@@ -148,7 +148,7 @@ void AddTraceSourceReporter(TraceMemorySource* source, const char* name, bool on
   auto reporter = std::make_unique<TraceSourceReporter>(source);
   TraceSourceTable* table = GetTraceSourceTable();
   {
-    app::HeldLock held(&table->lock);
+    HeldLock held(&table->lock);
     if (!table->reporters.emplace(source, reporter.get()).second) return;
   }
   TaskRunner* runner =
@@ -160,7 +160,7 @@ void RemoveTraceSourceReporter(TraceMemorySource* source) {
   TraceSourceReporter* reporter = nullptr;
   TraceSourceTable* table = GetTraceSourceTable();
   {
-    app::HeldLock held(&table->lock);
+    HeldLock held(&table->lock);
     auto found = table->reporters.find(source);
     if (found == table->reporters.end()) return;
     reporter = found->second;
@@ -177,12 +177,12 @@ const TraceMemoryHooks kTraceMemoryHooks = {&AddTraceSourceReporter, &RemoveTrac
 struct MemoryDumpRegistry::ProcessDumpSequence {
   std::map<int32_t, std::unique_ptr<ProcessMemoryDump>> dumps_by_process;
   DumpRequest request;
-  std::vector<app::RefPtr<ReporterEntry>> pending;
-  app::RefPtr<MemoryDumpState> tracing_state;
+  std::vector<RefPtr<ReporterEntry>> pending;
+  RefPtr<MemoryDumpState> tracing_state;
   LocalDumpCallback callback;
   bool all_succeeded = true;
-  app::RefPtr<TaskRunner> origin_runner;
-  app::RefPtr<TaskRunner> worker_runner;
+  RefPtr<TaskRunner> origin_runner;
+  RefPtr<TaskRunner> worker_runner;
 
   ProcessMemoryDump* DumpFor(int32_t process_id) {
     std::unique_ptr<ProcessMemoryDump>& dump = dumps_by_process[process_id];
@@ -224,12 +224,12 @@ MemoryDumpRegistry::~MemoryDumpRegistry() {
 void MemoryDumpRegistry::AddReporter(MemoryReporter* reporter, const char* name, TaskRunner* runner,
                                      const ReporterOptions& options) {
   if (additions_ignored_) return;
-  auto entry = app::MakeRefCounted<ReporterEntry>(reporter, name, app::RefPtr<TaskRunner>(runner),
-                                                  options, InBackgroundList(name));
+  auto entry = MakeRefCounted<ReporterEntry>(reporter, name, RefPtr<TaskRunner>(runner), options,
+                                             InBackgroundList(name));
   bool inserted = false;
   bool profiling = false;
   {
-    app::HeldLock held(&lock_);
+    HeldLock held(&lock_);
     inserted = reporters_.insert(entry).second;
     if (inserted && options.pollable) MemoryPeakDetector::Instance()->NotifyReportersChanged();
     profiling = heap_profiling_on_;
@@ -270,7 +270,7 @@ void MemoryDumpRegistry::RemoveAndAdoptReporter(std::unique_ptr<MemoryReporter> 
 void MemoryDumpRegistry::RemoveReporterInternal(MemoryReporter* reporter,
                                                 std::unique_ptr<MemoryReporter> owned) {
   {
-    app::HeldLock held(&lock_);
+    HeldLock held(&lock_);
     for (auto it = reporters_.begin(); it != reporters_.end(); ++it) {
       ReporterEntry* entry = it->get();
       if (entry->reporter != reporter) continue;
@@ -285,32 +285,31 @@ void MemoryDumpRegistry::RemoveReporterInternal(MemoryReporter* reporter,
   owned.reset();
 }
 
-void MemoryDumpRegistry::PollableReporters(std::vector<app::RefPtr<ReporterEntry>>* out) {
-  app::HeldLock held(&lock_);
-  for (const app::RefPtr<ReporterEntry>& entry : reporters_) {
+void MemoryDumpRegistry::PollableReporters(std::vector<RefPtr<ReporterEntry>>* out) {
+  HeldLock held(&lock_);
+  for (const RefPtr<ReporterEntry>& entry : reporters_) {
     if (entry->options.pollable) out->push_back(entry);
   }
 }
 
 bool MemoryDumpRegistry::IsLevelAllowed(int32_t level) {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   return tracing_state_ && tracing_state_->IsLevelAllowed(level);
 }
 
 // --- heap profiling ---
 
 void MemoryDumpRegistry::StartHeapProfilingFromSwitch() {
-  std::vector<app::RefPtr<ReporterEntry>> to_tell;
+  std::vector<RefPtr<ReporterEntry>> to_tell;
   {
-    app::HeldLock held(&lock_);
+    HeldLock held(&lock_);
     StartHeapProfilingFromSwitchLocked(&to_tell);
   }
-  for (const app::RefPtr<ReporterEntry>& entry : to_tell)
-    entry->reporter->HeapProfilingStarted(true);
+  for (const RefPtr<ReporterEntry>& entry : to_tell) entry->reporter->HeapProfilingStarted(true);
 }
 
 void MemoryDumpRegistry::StartHeapProfilingFromSwitchLocked(
-    std::vector<app::RefPtr<ReporterEntry>>* to_tell) {
+    std::vector<RefPtr<ReporterEntry>>* to_tell) {
   if (heap_profiling_on_) return;
   const CommandLine* line = CommandLine::OfThisProcess();
   if (line == nullptr || !line->ContainsSwitch(kHeapProfilingSwitch)) return;
@@ -333,14 +332,13 @@ void MemoryDumpRegistry::StartHeapProfilingFromSwitchLocked(
 // --- initialisation and tracing runs ---
 
 void MemoryDumpRegistry::Initialize(std::unique_ptr<MemoryDumpDelegate> delegate) {
-  std::vector<app::RefPtr<ReporterEntry>> to_tell;
+  std::vector<RefPtr<ReporterEntry>> to_tell;
   {
-    app::HeldLock held(&lock_);
+    HeldLock held(&lock_);
     delegate_ = std::move(delegate);
     StartHeapProfilingFromSwitchLocked(&to_tell);
   }
-  for (const app::RefPtr<ReporterEntry>& entry : to_tell)
-    entry->reporter->HeapProfilingStarted(true);
+  for (const RefPtr<ReporterEntry>& entry : to_tell) entry->reporter->HeapProfilingStarted(true);
   AddReporter(HeapDumpProvider::Instance(), kHeapReporterName, nullptr);
 
   TraceRecorder* recorder = GetTraceRecorder();
@@ -380,8 +378,8 @@ void MemoryDumpRegistry::TracingStarted() {
   const MemoryDumpSettings& dump_settings = settings.memory_dump_settings();
   std::unique_ptr<LoopThread> old_worker;
   {
-    app::HeldLock held(&lock_);
-    auto state = app::MakeRefCounted<MemoryDumpState>(
+    HeldLock held(&lock_);
+    auto state = MakeRefCounted<MemoryDumpState>(
         dump_settings.allowed_levels, dump_settings.breakdown_threshold_bytes, heap_profiling_on_);
     if (heap_profiling_on_) {
       AddHeapProfileMetadataEvent(DumpCategory(), state, true);
@@ -392,7 +390,7 @@ void MemoryDumpRegistry::TracingStarted() {
     dump_worker_ = std::move(worker);
     memory_tracing_on_ = true;
 
-    app::RefPtr<TaskRunner> dump_runner = dump_worker_->Runner();
+    RefPtr<TaskRunner> dump_runner = dump_worker_->Runner();
     TaskRunner* runner = dump_runner.get();
     const bool coordinator = delegate_ != nullptr && delegate_->CoordinatesDumps();
     MemoryDumpScheduler::Config periodic;
@@ -434,7 +432,7 @@ void MemoryDumpRegistry::TracingStarted() {
 void MemoryDumpRegistry::TracingStopped() {
   std::unique_ptr<LoopThread> worker;
   {
-    app::HeldLock held(&lock_);
+    HeldLock held(&lock_);
     if (!memory_tracing_on_) return;
     memory_tracing_on_ = false;
     MemoryDumpScheduler::Instance()->Stop();
@@ -456,22 +454,22 @@ void MemoryDumpRegistry::RequestPeriodicDump(MemoryDumpLevel level) {
 // --- accessors for tests ---
 
 TaskRunner* MemoryDumpRegistry::dump_thread_runner() {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   return dump_worker_ ? dump_worker_->Runner().get() : nullptr;
 }
 
-app::RefPtr<MemoryDumpState> MemoryDumpRegistry::tracing_state() {
-  app::HeldLock held(&lock_);
+RefPtr<MemoryDumpState> MemoryDumpRegistry::tracing_state() {
+  HeldLock held(&lock_);
   return tracing_state_;
 }
 
 bool MemoryDumpRegistry::heap_profiling_on() {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   return heap_profiling_on_;
 }
 
 size_t MemoryDumpRegistry::reporter_count() {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   return reporters_.size();
 }
 
@@ -500,7 +498,7 @@ void TraceProviderDump(const TraceCategory* category, const char* provider_name,
                                              names, types, values, nullptr, 0);
 }
 
-void AddHeapProfileMetadataEvent(const TraceCategory* category, app::RefPtr<MemoryDumpState> state,
+void AddHeapProfileMetadataEvent(const TraceCategory* category, RefPtr<MemoryDumpState> state,
                                  bool stack_frames) {
   const char* name = stack_frames ? kStackFramesEventName : kTypeNamesEventName;
   const char* names[] = {name};
@@ -543,7 +541,7 @@ void MemoryDumpRegistry::RequestSystemDump(int32_t dump_reason, int32_t level,
   bool tracing = false;
   MemoryDumpDelegate* delegate = nullptr;
   {
-    app::HeldLock held(&lock_);
+    HeldLock held(&lock_);
     tracing = memory_tracing_on_;
     delegate = delegate_.get();
   }
@@ -588,7 +586,7 @@ void MemoryDumpRegistry::RunLocalDump(const DumpRequest& request, LocalDumpCallb
                  request.detail_level != kMemoryDumpBackground;
   auto sequence = std::make_unique<ProcessDumpSequence>();
   {
-    app::HeldLock held(&lock_);
+    HeldLock held(&lock_);
     if (tracing_state_ && !tracing_state_->IsLevelAllowed(request.detail_level)) refused = true;
     if (!refused) {
       sequence->request = request;
@@ -638,8 +636,8 @@ void MemoryDumpRegistry::AdvanceLocalDump(std::unique_ptr<ProcessDumpSequence> s
       CallReporter(std::move(sequence));
       return;
     }
-    app::RefPtr<TaskRunner> target_ref(target);
-    app::RefPtr<ReporterEntry> entry_ref(entry);
+    RefPtr<TaskRunner> target_ref(target);
+    RefPtr<ReporterEntry> entry_ref(entry);
     // The task carries the sequence by pointer: when the post is refused the bound state is
     // released without running, and the sequence is still ours.
     ProcessDumpSequence* raw = sequence.release();
@@ -650,7 +648,7 @@ void MemoryDumpRegistry::AdvanceLocalDump(std::unique_ptr<ProcessDumpSequence> s
     if (entry_ref->task_runner) {
       KILN_LOG(kLogError) << "the task runner of memory reporter " << entry_ref->name
                           << " refused the dump; the reporter is disabled";
-      app::HeldLock held(&lock_);
+      HeldLock held(&lock_);
       entry_ref->disabled = true;
     }
     sequence->pending.pop_back();
@@ -662,7 +660,7 @@ void MemoryDumpRegistry::CallReporter(std::unique_ptr<ProcessDumpSequence> seque
   ReporterEntry* entry = sequence->pending.back().get();
   bool disabled = false;
   {
-    app::HeldLock held(&lock_);
+    HeldLock held(&lock_);
     if (!entry->disabled && entry->failure_streak > 2) {
       entry->disabled = true;
       KILN_LOG(kLogError) << "memory reporter " << entry->name
@@ -690,7 +688,7 @@ void MemoryDumpRegistry::FinishLocalDump(std::unique_ptr<ProcessDumpSequence> se
   internal::IgnoredWorkScope ignored;
   // Note: a dump started on a thread without a task runner finishes where it is.
   if (sequence->origin_runner && !sequence->origin_runner->IsCurrentSequence()) {
-    app::RefPtr<TaskRunner> origin = sequence->origin_runner;
+    RefPtr<TaskRunner> origin = sequence->origin_runner;
     ProcessDumpSequence* raw = sequence.release();
     if (origin->PostTask(KILN_FROM_HERE,
                          BindOnce(&MemoryDumpRegistry::FinishLocalDumpTask, this, raw))) {

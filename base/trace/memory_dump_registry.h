@@ -29,9 +29,9 @@
 #include <set>
 #include <vector>
 
-#include "app/api/binding/lock_word.h"
-#include "app/startup/ref_counted_object.h"
-#include "base/tasks/callback.h"
+#include "base/callback/callback.h"
+#include "base/memory/ref_counted_object.h"
+#include "base/sync/lock_word.h"
 #include "base/tasks/task_runner.h"
 #include "base/text/string_span.h"
 #include "base/trace/memory_dump_level.h"
@@ -124,7 +124,7 @@ class MemoryDumpRegistry : public TraceModeObserver {
   // Whether a memory-tracing run is on and allows `level`.
   bool IsLevelAllowed(int32_t level);
   // Appends the records of the pollable reporters.
-  void PollableReporters(std::vector<app::RefPtr<ReporterEntry>>* out);
+  void PollableReporters(std::vector<RefPtr<ReporterEntry>>* out);
 
   // Turns heap profiling on when the process command line carries the switch.
   void StartHeapProfilingFromSwitch();
@@ -144,17 +144,17 @@ class MemoryDumpRegistry : public TraceModeObserver {
 
   // For tests.
   TaskRunner* dump_thread_runner();
-  app::RefPtr<MemoryDumpState> tracing_state();
+  RefPtr<MemoryDumpState> tracing_state();
   bool heap_profiling_on();
   size_t reporter_count();
   void set_additions_ignored(bool ignored) { additions_ignored_ = ignored; }
 
  private:
   struct ProcessDumpSequence;
-  using ReporterSet = std::set<app::RefPtr<ReporterEntry>, ReporterEntryOrder>;
+  using ReporterSet = std::set<RefPtr<ReporterEntry>, ReporterEntryOrder>;
 
   void RemoveReporterInternal(MemoryReporter* reporter, std::unique_ptr<MemoryReporter> owned);
-  void StartHeapProfilingFromSwitchLocked(std::vector<app::RefPtr<ReporterEntry>>* to_tell);
+  void StartHeapProfilingFromSwitchLocked(std::vector<RefPtr<ReporterEntry>>* to_tell);
   void RequestPeakDump(int32_t level);
   void RequestPeriodicDump(MemoryDumpLevel level);
   void AdvanceLocalDump(std::unique_ptr<ProcessDumpSequence> sequence);
@@ -164,9 +164,9 @@ class MemoryDumpRegistry : public TraceModeObserver {
   void FinishLocalDumpTask(ProcessDumpSequence* sequence);
 
   ReporterSet reporters_;
-  app::RefPtr<MemoryDumpState> tracing_state_;
+  RefPtr<MemoryDumpState> tracing_state_;
   std::unique_ptr<MemoryDumpDelegate> delegate_;
-  app::LockWord lock_;
+  LockWord lock_;
   bool memory_tracing_on_ = false;
   std::unique_ptr<LoopThread> dump_worker_;
   bool additions_ignored_ = false;
@@ -182,7 +182,7 @@ int32_t SumDumpSizesKib(StringSpan pattern, const ProcessMemoryDump& dump);
 void TraceProviderDump(const TraceCategory* category, const char* provider_name, TraceScope* scope);
 // Queues a metadata event that writes the stack-frame or the type-name table of `state` when the
 // trace is written.
-void AddHeapProfileMetadataEvent(const TraceCategory* category, app::RefPtr<MemoryDumpState> state,
+void AddHeapProfileMetadataEvent(const TraceCategory* category, RefPtr<MemoryDumpState> state,
                                  bool stack_frames);
 
 }  // namespace base

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/callback/bind.h"
 #include "base/process/command_line.h"
-#include "base/tasks/bind.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/test/thread_with_loop.h"
 #include "base/threads/signal_event.h"
@@ -148,10 +148,9 @@ TEST_F(MemoryDumpRegistryTest, ReporterRecordsSortRunnerlessLast) {
   ThreadWithLoop thread;
   TestReporter a, b;
   ReporterOptions options;
-  auto with_runner = app::MakeRefCounted<ReporterEntry>(
-      &a, "a", app::RefPtr<TaskRunner>(thread.runner()), options, false);
-  auto without =
-      app::MakeRefCounted<ReporterEntry>(&b, "b", app::RefPtr<TaskRunner>(), options, false);
+  auto with_runner =
+      MakeRefCounted<ReporterEntry>(&a, "a", RefPtr<TaskRunner>(thread.runner()), options, false);
+  auto without = MakeRefCounted<ReporterEntry>(&b, "b", RefPtr<TaskRunner>(), options, false);
   ReporterEntryOrder order;
   EXPECT_TRUE(order(with_runner, without));
   EXPECT_FALSE(order(without, with_runner));
@@ -163,7 +162,7 @@ TEST_F(MemoryDumpRegistryTest, TracingRunsComeAndGoWithRecording) {
   StartMemoryTracing();
   TaskRunner* first = registry_->dump_thread_runner();
   ASSERT_NE(first, nullptr);
-  app::RefPtr<MemoryDumpState> state = registry_->tracing_state();
+  RefPtr<MemoryDumpState> state = registry_->tracing_state();
   ASSERT_TRUE(state);
   EXPECT_TRUE(registry_->IsLevelAllowed(kMemoryDumpDetailed));
   recorder()->DisableModes();

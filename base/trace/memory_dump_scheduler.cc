@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 
 namespace base {
 
@@ -18,7 +18,7 @@ MemoryDumpScheduler::MemoryDumpScheduler() = default;
 MemoryDumpScheduler::~MemoryDumpScheduler() = default;
 
 void MemoryDumpScheduler::Start(Config config, TaskRunner* runner) {
-  runner_ = app::RefPtr<TaskRunner>(runner);
+  runner_ = RefPtr<TaskRunner>(runner);
   runner_->PostTask(KILN_FROM_HERE, BindOnce(&MemoryDumpScheduler::StartOnRunner, this,
                                              std::move(config), runner_));
 }
@@ -26,10 +26,10 @@ void MemoryDumpScheduler::Start(Config config, TaskRunner* runner) {
 void MemoryDumpScheduler::Stop() {
   if (!runner_) return;
   runner_->PostTask(KILN_FROM_HERE, BindOnce(&MemoryDumpScheduler::StopOnRunner, this));
-  runner_ = app::RefPtr<TaskRunner>();
+  runner_ = RefPtr<TaskRunner>();
 }
 
-void MemoryDumpScheduler::StartOnRunner(Config config, app::RefPtr<TaskRunner> runner) {
+void MemoryDumpScheduler::StartOnRunner(Config config, RefPtr<TaskRunner> runner) {
   tick_runner_ = std::move(runner);
   uint32_t light = 0;
   uint32_t detailed = 0;

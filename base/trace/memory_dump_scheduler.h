@@ -20,8 +20,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/startup/ref_counted_object.h"
-#include "base/tasks/callback.h"
+#include "base/callback/callback.h"
+#include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
 #include "base/trace/memory_dump_level.h"
 
@@ -58,15 +58,15 @@ class MemoryDumpScheduler {
   uint32_t detailed_rate() const { return detailed_rate_; }
 
  private:
-  void StartOnRunner(Config config, app::RefPtr<TaskRunner> runner);
+  void StartOnRunner(Config config, RefPtr<TaskRunner> runner);
   void StopOnRunner();
   void Tick(uint32_t expected_generation);
   void PostTick();
 
   // Held for `Start` and `Stop` (their caller's thread).
-  app::RefPtr<TaskRunner> runner_;
+  RefPtr<TaskRunner> runner_;
   // The runner the ticks are posted to, touched only on that runner.
-  app::RefPtr<TaskRunner> tick_runner_;
+  RefPtr<TaskRunner> tick_runner_;
   uint32_t period_ms_ = 0;
   uint32_t generation_ = 0;
   uint32_t tick_count_ = 0;

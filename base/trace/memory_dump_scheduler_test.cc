@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
 
 namespace base {
@@ -22,7 +22,7 @@ class MemoryDumpSchedulerTest : public testing::Test {
   }
   void Advance(int64_t ms) { runner_->AdvanceBy(Duration::FromMilliseconds(ms)); }
 
-  app::RefPtr<ManualClockTaskRunner> runner_ = app::MakeRefCounted<ManualClockTaskRunner>();
+  RefPtr<ManualClockTaskRunner> runner_ = MakeRefCounted<ManualClockTaskRunner>();
   MemoryDumpScheduler scheduler_;
   std::vector<int32_t> levels_;
 };

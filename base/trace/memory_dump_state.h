@@ -1,7 +1,7 @@
 // MemoryDumpState: what every memory dump of one memory-tracing run shares: the heap-profile
 // deduplicators, the levels the run allows and the breakdown threshold of heap dumps.
 //
-//   auto state = app::MakeRefCounted<MemoryDumpState>(settings.allowed_levels, 1024, true);
+//   auto state = base::MakeRefCounted<MemoryDumpState>(settings.allowed_levels, 1024, true);
 //   ProcessMemoryDump dump(state, kMemoryDumpDetailed);
 //
 // Reference counted (atomic): each ProcessMemoryDump of the run holds it. The deduplicators exist
@@ -14,12 +14,12 @@
 #include <memory>
 #include <set>
 
-#include "app/startup/ref_counted_object.h"
+#include "base/memory/ref_counted_object.h"
 #include "base/trace/heap_profile_deduplicators.h"
 
 namespace base {
 
-class MemoryDumpState : public app::RefCountedObject {
+class MemoryDumpState : public RefCountedObject {
  public:
   MemoryDumpState(std::set<int32_t> allowed_levels, uint32_t breakdown_threshold_bytes,
                   bool heap_profiling);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 #include "base/trace/memory_dump_trace_events.h"
 #include "base/windows/memory_status.h"
 
@@ -32,7 +32,7 @@ MemoryPeakDetector::~MemoryPeakDetector() = default;
 
 void MemoryPeakDetector::Setup(ReporterSource source, TaskRunner* runner, PeakCallback on_peak) {
   source_ = std::move(source);
-  runner_ = app::RefPtr<TaskRunner>(runner);
+  runner_ = RefPtr<TaskRunner>(runner);
   on_peak_ = std::move(on_peak);
   state_ = kDisabled;
   config_ = Config();
@@ -72,7 +72,7 @@ void MemoryPeakDetector::ResetPollHistory(bool keep_last_sample) {
   skip_count_ = interval == 0 ? 0 : (config_.min_time_between_peaks_ms + interval - 1) / interval;
 }
 
-void MemoryPeakDetector::StartOnRunner(Config config, app::RefPtr<TaskRunner> runner) {
+void MemoryPeakDetector::StartOnRunner(Config config, RefPtr<TaskRunner> runner) {
   poll_runner_ = std::move(runner);
   state_ = kEnabled;
   config_ = config;
@@ -104,7 +104,7 @@ void MemoryPeakDetector::ReloadReporters() {
 void MemoryPeakDetector::StopOnRunner() {
   ++generation_;
   state_ = kDisabled;
-  for (const app::RefPtr<ReporterEntry>& entry : reporters_) {
+  for (const RefPtr<ReporterEntry>& entry : reporters_) {
     entry->reporter->SuspendFastMemoryPolling();
   }
   reporters_.clear();
@@ -122,7 +122,7 @@ void MemoryPeakDetector::PollAndDetectPeak(uint32_t expected_generation) {
   if (state_ != kRunning || generation_ != expected_generation) return;
   ++poll_count_;
   uint64_t total = 0;
-  for (const app::RefPtr<ReporterEntry>& entry : reporters_) {
+  for (const RefPtr<ReporterEntry>& entry : reporters_) {
     uint64_t reporter_total = 0;
     entry->reporter->PollFastMemoryTotal(&reporter_total);
     total += reporter_total;

@@ -22,8 +22,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/startup/ref_counted_object.h"
-#include "base/tasks/callback.h"
+#include "base/callback/callback.h"
+#include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
 #include "base/trace/memory_reporter.h"
 
@@ -31,7 +31,7 @@ namespace base {
 
 class MemoryPeakDetector {
  public:
-  using ReporterList = std::vector<app::RefPtr<ReporterEntry>>;
+  using ReporterList = std::vector<RefPtr<ReporterEntry>>;
   // Fills the list with the current pollable reporters.
   using ReporterSource = Callback<void(ReporterList*)>;
   using PeakCallback = Callback<void()>;
@@ -79,7 +79,7 @@ class MemoryPeakDetector {
 
  private:
   void ResetPollHistory(bool keep_last_sample);
-  void StartOnRunner(Config config, app::RefPtr<TaskRunner> runner);
+  void StartOnRunner(Config config, RefPtr<TaskRunner> runner);
   void StopOnRunner();
   void TearDownOnRunner();
   void ReloadReportersOnRunner();
@@ -88,9 +88,9 @@ class MemoryPeakDetector {
   bool DetectPeakByWindowStddev(uint64_t total);
 
   // Held for the posting operations (their caller's thread).
-  app::RefPtr<TaskRunner> runner_;
+  RefPtr<TaskRunner> runner_;
   // The runner the polls are posted to, touched only on that runner.
-  app::RefPtr<TaskRunner> poll_runner_;
+  RefPtr<TaskRunner> poll_runner_;
   ReporterSource source_;
   PeakCallback on_peak_;
   ReporterList reporters_;

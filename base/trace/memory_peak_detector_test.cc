@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
 
 namespace base {
@@ -21,8 +21,7 @@ class PolledReporter : public MemoryReporter {
   int suspended_ = 0;
 };
 
-void FillList(std::vector<app::RefPtr<ReporterEntry>>* source,
-              MemoryPeakDetector::ReporterList* out) {
+void FillList(std::vector<RefPtr<ReporterEntry>>* source, MemoryPeakDetector::ReporterList* out) {
   *out = *source;
 }
 
@@ -33,8 +32,8 @@ class MemoryPeakDetectorTest : public testing::Test {
   void SetUp() override {
     ReporterOptions options;
     options.pollable = true;
-    entries_.push_back(app::MakeRefCounted<ReporterEntry>(
-        &reporter_, "polled", app::RefPtr<TaskRunner>(), options, false));
+    entries_.push_back(
+        MakeRefCounted<ReporterEntry>(&reporter_, "polled", RefPtr<TaskRunner>(), options, false));
     detector_.Setup(BindRepeating(&FillList, &entries_), runner_.get(),
                     BindRepeating(&CountPeak, &peaks_));
     detector_.set_static_threshold_bytes_for_testing(10 * kMiB);
@@ -54,9 +53,9 @@ class MemoryPeakDetectorTest : public testing::Test {
     runner_->AdvanceBy(Duration::FromMilliseconds(interval));
   }
 
-  app::RefPtr<ManualClockTaskRunner> runner_ = app::MakeRefCounted<ManualClockTaskRunner>();
+  RefPtr<ManualClockTaskRunner> runner_ = MakeRefCounted<ManualClockTaskRunner>();
   PolledReporter reporter_;
-  std::vector<app::RefPtr<ReporterEntry>> entries_;
+  std::vector<RefPtr<ReporterEntry>> entries_;
   MemoryPeakDetector detector_;
   int peaks_ = 0;
 };

@@ -6,7 +6,7 @@
 namespace base {
 
 ReporterEntry::ReporterEntry(MemoryReporter* reporter, const char* name,
-                             app::RefPtr<TaskRunner> task_runner, const ReporterOptions& options,
+                             RefPtr<TaskRunner> task_runner, const ReporterOptions& options,
                              bool background_allowed)
     : reporter(reporter),
       options(options),
@@ -16,8 +16,8 @@ ReporterEntry::ReporterEntry(MemoryReporter* reporter, const char* name,
 
 ReporterEntry::~ReporterEntry() = default;
 
-bool ReporterEntryOrder::operator()(const app::RefPtr<ReporterEntry>& a,
-                                    const app::RefPtr<ReporterEntry>& b) const {
+bool ReporterEntryOrder::operator()(const RefPtr<ReporterEntry>& a,
+                                    const RefPtr<ReporterEntry>& b) const {
   if (!a || !b) return std::less<const ReporterEntry*>()(a.get(), b.get());
   std::greater<const void*> larger;
   const void* runner_a = a->task_runner.get();

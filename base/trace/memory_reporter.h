@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/startup/ref_counted_object.h"
+#include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
 #include "base/trace/memory_dump_level.h"
 
@@ -58,16 +58,16 @@ struct ReporterOptions {
   bool pollable = false;
 };
 
-class ReporterEntry : public app::RefCountedObject {
+class ReporterEntry : public RefCountedObject {
  public:
-  ReporterEntry(MemoryReporter* reporter, const char* name, app::RefPtr<TaskRunner> task_runner,
+  ReporterEntry(MemoryReporter* reporter, const char* name, RefPtr<TaskRunner> task_runner,
                 const ReporterOptions& options, bool background_allowed);
 
   MemoryReporter* const reporter;
   const ReporterOptions options;
   // A static text kept by address.
   const char* const name;
-  const app::RefPtr<TaskRunner> task_runner;
+  const RefPtr<TaskRunner> task_runner;
   const bool background_allowed;
   // Set when the registry took ownership of the reporter at its removal; destroyed with the
   // record.
@@ -83,7 +83,7 @@ class ReporterEntry : public app::RefCountedObject {
 // reporters without a task runner come last; records with equal pairs are the same entry. A null
 // record compares by address.
 struct ReporterEntryOrder {
-  bool operator()(const app::RefPtr<ReporterEntry>& a, const app::RefPtr<ReporterEntry>& b) const;
+  bool operator()(const RefPtr<ReporterEntry>& a, const RefPtr<ReporterEntry>& b) const;
 };
 
 }  // namespace base

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "base/memory/lazy_singleton_word.h"
 #include "base/text/quoted_tokenizer.h"
-#include "base/threads/lazy_singleton_word.h"
 #include "base/threads/os_thread.h"
 #include "base/threads/signal_event.h"
 #include "base/trace/trace_category.h"

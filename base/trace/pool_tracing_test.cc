@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 #include "base/tasks/system_pool.h"
 #include "base/tasks/task_worker.h"
 #include "base/tasks/thread_pool.h"
@@ -34,7 +34,7 @@ TEST_F(PoolTracingTest, EachPoolRecordsItsTaskRuns) {
       "kiln.worker_pool.flow,kiln.worker_pool,kiln.thread_pool,kiln.thread_pool.args,kiln.os_pool");
   {
     internal::SetTaskWorkerModeForTesting(TaskWorkerModeValue::kEnabled);
-    app::RefPtr<TaskWorker> pool = app::MakeRefCounted<TaskWorker>(1, "Traced", 1);
+    RefPtr<TaskWorker> pool = MakeRefCounted<TaskWorker>(1, "Traced", 1);
     SignalEvent done(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
     pool->PostTask(KILN_FROM_HERE, BindOnce(&Raise, &done));
     done.WaitForever();
@@ -47,7 +47,7 @@ TEST_F(PoolTracingTest, EachPoolRecordsItsTaskRuns) {
   {
     const ThreadPoolInputs inputs = DefaultThreadPoolInputs(1);
     std::unique_ptr<ThreadPool> pool = ThreadPool::Create("Traced", inputs);
-    app::RefPtr<TaskRunner> runner = pool->CreateSequencedRunner(TaskTraits());
+    RefPtr<TaskRunner> runner = pool->CreateSequencedRunner(TaskTraits());
     SignalEvent done(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
     runner->PostTask(KILN_FROM_HERE, BindOnce(&Raise, &done));
     done.WaitForever();

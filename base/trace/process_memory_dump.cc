@@ -61,7 +61,7 @@ size_t ProcessMemoryDump::NameHash::operator()(const std::string& name) const {
   return static_cast<size_t>(hash);
 }
 
-ProcessMemoryDump::ProcessMemoryDump(app::RefPtr<MemoryDumpState> state, MemoryDumpLevel level)
+ProcessMemoryDump::ProcessMemoryDump(RefPtr<MemoryDumpState> state, MemoryDumpLevel level)
     : dump_state_(std::move(state)), level_(level) {}
 
 ProcessMemoryDump::~ProcessMemoryDump() = default;

@@ -24,7 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/startup/ref_counted_object.h"
+#include "base/memory/ref_counted_object.h"
 #include "base/text/string_span.h"
 #include "base/trace/heap_dump_writer.h"
 #include "base/trace/memory_allocator_dump.h"
@@ -47,7 +47,7 @@ struct OwnershipEdge {
 class ProcessMemoryDump {
  public:
   // `state` may be null (a dump outside a memory-tracing run, for tests and tools).
-  ProcessMemoryDump(app::RefPtr<MemoryDumpState> state, MemoryDumpLevel level);
+  ProcessMemoryDump(RefPtr<MemoryDumpState> state, MemoryDumpLevel level);
   ProcessMemoryDump(const ProcessMemoryDump&) = delete;
   ProcessMemoryDump& operator=(const ProcessMemoryDump&) = delete;
   ~ProcessMemoryDump();
@@ -88,7 +88,7 @@ class ProcessMemoryDump {
   const ProcessTotals& process_totals() const { return totals_; }
 
   MemoryDumpLevel level() const { return level_; }
-  const app::RefPtr<MemoryDumpState>& dump_state() const { return dump_state_; }
+  const RefPtr<MemoryDumpState>& dump_state() const { return dump_state_; }
   const std::vector<OwnershipEdge>& ownership_edges() const { return edges_; }
   const TracedValue* heap_dump(StringSpan allocator_name) const;
 
@@ -108,7 +108,7 @@ class ProcessMemoryDump {
   bool has_maps_ = false;
   AllocatorDumpMap allocator_dumps_;
   std::unordered_map<std::string, std::unique_ptr<TracedValue>> heap_dumps_;
-  app::RefPtr<MemoryDumpState> dump_state_;
+  RefPtr<MemoryDumpState> dump_state_;
   std::vector<OwnershipEdge> edges_;
   MemoryDumpLevel level_;
   std::unique_ptr<MemoryAllocatorDump> discard_dump_;

@@ -35,8 +35,8 @@ const ValueDictionary* AsDictionary(const Value& value) {
   return value.AsDictionary(&dictionary) ? dictionary : nullptr;
 }
 
-app::RefPtr<MemoryDumpState> ProfilingState(uint32_t threshold) {
-  return app::MakeRefCounted<MemoryDumpState>(std::set<int32_t>{0, 1, 2}, threshold, true);
+RefPtr<MemoryDumpState> ProfilingState(uint32_t threshold) {
+  return MakeRefCounted<MemoryDumpState>(std::set<int32_t>{0, 1, 2}, threshold, true);
 }
 
 TEST(ProcessMemoryDumpTest, AllocatorDumpsAndEdgesReadBack) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
 #include "base/threads/thread_context_tracker.h"
 #include "base/trace/test/trace_test_support.h"

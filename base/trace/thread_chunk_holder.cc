@@ -1,6 +1,6 @@
 #include "base/trace/thread_chunk_holder.h"
 
-#include "app/api/binding/held_lock.h"
+#include "base/sync/held_lock.h"
 #include "base/trace/trace_recorder.h"
 
 namespace base {
@@ -14,7 +14,7 @@ ThreadChunkHolder::ThreadChunkHolder(TraceRecorder* recorder)
   if (const TraceMemoryHooks* hooks = GetTraceMemoryHooks()) {
     hooks->add_reporter(this, kTraceRecorderProviderName, true);
   }
-  app::HeldLock held(&recorder_->main_lock_);
+  HeldLock held(&recorder_->main_lock_);
   recorder_->loops_with_holders_.insert(loop_);
 }
 
@@ -22,7 +22,7 @@ ThreadChunkHolder::~ThreadChunkHolder() {
   loop_->RemoveTeardownObserver(this);
   if (const TraceMemoryHooks* hooks = GetTraceMemoryHooks()) hooks->remove_reporter(this);
   {
-    app::HeldLock held(&recorder_->main_lock_);
+    HeldLock held(&recorder_->main_lock_);
     HandBackChunk();
     recorder_->loops_with_holders_.erase(loop_);
     recorder_->chunk_holder_slot_.Set(nullptr);
@@ -39,12 +39,12 @@ void ThreadChunkHolder::HandBackChunk() {
 
 TraceEvent* ThreadChunkHolder::TakeSlot(RecordedEventHandle* handle) {
   if (chunk_ != nullptr && chunk_->IsFull()) {
-    app::HeldLock held(&recorder_->main_lock_);
+    HeldLock held(&recorder_->main_lock_);
     HandBackChunk();
     chunk_.reset();
   }
   if (chunk_ == nullptr) {
-    app::HeldLock held(&recorder_->main_lock_);
+    HeldLock held(&recorder_->main_lock_);
     // A holder of an older buffer must not take chunks from the new one: its index would be
     // given back to a buffer that never handed it out.
     if (generation_ ==

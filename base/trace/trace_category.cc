@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "base/trace/trace_recorder.h"
 
 namespace base {

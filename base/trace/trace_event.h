@@ -23,7 +23,7 @@
 #include <ostream>
 #include <string>
 
-#include "base/tasks/callback.h"
+#include "base/callback/callback.h"
 #include "base/trace/trace_argument.h"
 
 namespace base {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 #include "base/trace/overhead_tally.h"
 #include "base/trace/trace_category.h"
 #include "base/trace/trace_recorder.h"

@@ -12,9 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/api/binding/held_lock.h"
+#include "base/callback/bind.h"
+#include "base/os/os_description.h"
 #include "base/process/logging.h"
-#include "base/tasks/bind.h"
+#include "base/sync/held_lock.h"
 #include "base/tasks/process_work_scheduler.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
@@ -26,7 +27,6 @@
 #include "base/trace/internal/ignored_work_scope.h"
 #include "base/trace/thread_chunk_holder.h"
 #include "base/trace/trace_recorder.h"
-#include "base/windows/os_description.h"
 
 namespace base {
 namespace {
@@ -52,7 +52,7 @@ struct FlushState {
   bool in_progress = false;
   bool use_worker_thread = false;
   TraceOutputCallback callback;
-  app::RefPtr<TaskRunner> runner;
+  RefPtr<TaskRunner> runner;
   // Raised when the last chunk holder gave its chunk back to a flush without a runner.
   SignalEvent* all_returned = nullptr;
 };
@@ -84,10 +84,10 @@ void StartFlush(TraceOutputCallback callback, bool use_worker_thread, bool disca
 
   const bool has_runner = HasCurrentTaskRunner();
   uint64_t generation = 0;
-  std::vector<app::RefPtr<TaskRunner>> holders;
+  std::vector<RefPtr<TaskRunner>> holders;
   SignalEvent all_returned(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
   {
-    app::HeldLock held(recorder->main_lock());
+    HeldLock held(recorder->main_lock());
     g_flush.use_worker_thread = use_worker_thread;
     generation = recorder->generation();
     g_flush.in_progress = true;
@@ -102,13 +102,13 @@ void StartFlush(TraceOutputCallback callback, bool use_worker_thread, bool disca
 
   if (holders.empty()) {
     {
-      app::HeldLock held(recorder->main_lock());
+      HeldLock held(recorder->main_lock());
       g_flush.all_returned = nullptr;
     }
     CompleteFlush(generation, discard);
     return;
   }
-  for (const app::RefPtr<TaskRunner>& runner : holders) {
+  for (const RefPtr<TaskRunner>& runner : holders) {
     runner->PostTask(KILN_FROM_HERE, BindOnce(&HandBackThreadChunk, generation, discard));
   }
   if (has_runner) {
@@ -122,7 +122,7 @@ void StartFlush(TraceOutputCallback callback, bool use_worker_thread, bool disca
   // finish with what arrived.
   all_returned.WaitFor(Duration::FromMilliseconds(kFlushWaitMs));
   {
-    app::HeldLock held(recorder->main_lock());
+    HeldLock held(recorder->main_lock());
     if (g_flush.all_returned == &all_returned) g_flush.all_returned = nullptr;
   }
   EndFlushWait(generation, discard);
@@ -142,12 +142,12 @@ void DiscardTrace(TraceOutputCallback callback) {
 void HandBackThreadChunk(uint64_t generation, bool discard) {
   TraceRecorder* recorder = GetTraceRecorder();
   {
-    app::HeldLock held(recorder->main_lock());
+    HeldLock held(recorder->main_lock());
     if (generation != recorder->generation() || !g_flush.in_progress) return;
   }
   // The holder gives its chunk back and leaves the recorder's set.
   delete recorder->CurrentThreadChunkHolder();
-  app::HeldLock held(recorder->main_lock());
+  HeldLock held(recorder->main_lock());
   if (generation != recorder->generation() || !g_flush.in_progress ||
       !recorder->loops_with_holders_locked().empty()) {
     return;
@@ -162,7 +162,7 @@ void HandBackThreadChunk(uint64_t generation, bool discard) {
 void EndFlushWait(uint64_t generation, bool discard) {
   TraceRecorder* recorder = GetTraceRecorder();
   {
-    app::HeldLock held(recorder->main_lock());
+    HeldLock held(recorder->main_lock());
     if (generation != recorder->generation() || !g_flush.in_progress) return;
     if (!recorder->loops_with_holders_locked().empty() && IsSeverityLogged(kLogWarning)) {
       KILN_LOG(kLogWarning) << "the trace flush timed out; chunks of late threads are lost";
@@ -182,7 +182,7 @@ void CompleteFlush(uint64_t generation, bool discard) {
   TraceArgumentFilter filter;
   bool use_worker_thread = false;
   {
-    app::HeldLock held(recorder->main_lock());
+    HeldLock held(recorder->main_lock());
     if (generation != recorder->generation() || !g_flush.in_progress) return;
     old_buffer = recorder->TakeBufferLocked();
     recorder->ForgetLoopsWithHoldersLocked();
@@ -230,7 +230,7 @@ void WriteChunksAsJson(std::unique_ptr<ChunkBuffer> buffer, TraceOutputCallback 
 
 void SetTraceArgumentFilter(TraceArgumentFilter filter) {
   TraceRecorder* recorder = GetTraceRecorder();
-  app::HeldLock held(recorder->main_lock());
+  HeldLock held(recorder->main_lock());
   g_argument_filter = std::move(filter);
 }
 
@@ -249,7 +249,7 @@ void QueueMetadataEvent(const TraceCategory* category, const char* name, int32_t
   }
   const int64_t thread_time = ThreadTime::IsSupported() ? ThreadTime::Now().ToMicroseconds() : 0;
   const int64_t now = MonotonicTime::Now().ToMicroseconds() - recorder->time_offset();
-  app::HeldLock held(recorder->main_lock());
+  HeldLock held(recorder->main_lock());
   event->Initialize(CurrentTraceThreadId(), now, thread_time, 'M', category, name, nullptr, 0, 0,
                     arg_count, arg_names, arg_types, arg_values, arg_objects, flags);
   recorder->pending_metadata_events_locked()->push_back(std::move(event));
@@ -347,7 +347,7 @@ void WriteTraceMetadataEvents(TraceRecorder* recorder) {
       AddIntegerMetadata(recorder, thread_id, kThreadIndexEvent, kSortIndexArg, index);
   }
   {
-    app::HeldLock names(recorder->thread_info_lock());
+    HeldLock names(recorder->thread_info_lock());
     for (const auto& [thread_id, name] : recorder->thread_names_locked()) {
       if (!name.empty()) AddTextMetadata(recorder, thread_id, kThreadNameEvent, kNameArg, name);
     }

@@ -20,10 +20,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/startup/ref_counted_object.h"
-#include "base/tasks/bound_callback.h"
-#include "base/tasks/callback.h"
-#include "base/tasks/code_location.h"
+#include "base/callback/bound_callback.h"
+#include "base/callback/callback.h"
+#include "base/callback/code_location.h"
+#include "base/memory/ref_counted_object.h"
 #include "base/trace/chunk_buffer.h"
 #include "base/trace/trace_argument.h"
 #include "base/trace/trace_category.h"
@@ -34,7 +34,7 @@ namespace base {
 
 class TraceRecorder;
 
-using TracePiece = app::RefPtr<const SharedStringBuffer>;
+using TracePiece = RefPtr<const SharedStringBuffer>;
 using TraceOutputCallback = Callback<void(const TracePiece& piece, bool has_more)>;
 
 // A piece is delivered once its text is longer than this.

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 #include "base/tasks/process_work_scheduler.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/test/thread_with_loop.h"
@@ -273,8 +273,8 @@ class HeldScheduler : public ProcessWorkScheduler {
     EXPECT_TRUE(traits.may_block);
     posted_->push_back(std::move(task));
   }
-  app::RefPtr<TaskRunner> CreateParallelRunner(const TaskTraits&) override { return nullptr; }
-  app::RefPtr<TaskRunner> CreateSequencedRunner(const TaskTraits&) override { return nullptr; }
+  RefPtr<TaskRunner> CreateParallelRunner(const TaskTraits&) override { return nullptr; }
+  RefPtr<TaskRunner> CreateSequencedRunner(const TaskTraits&) override { return nullptr; }
 
  private:
   std::vector<BoundCallback>* posted_;

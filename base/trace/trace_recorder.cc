@@ -7,14 +7,14 @@
 
 #include <algorithm>
 
-#include "app/api/binding/held_lock.h"
-#include "base/process/check.h"
-#include "base/tasks/bind.h"
-#include "base/tasks/code_location.h"
+#include "base/callback/bind.h"
+#include "base/callback/code_location.h"
+#include "base/check/check.h"
+#include "base/memory/lazy_singleton_word.h"
+#include "base/sync/held_lock.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/text/quoted_tokenizer.h"
-#include "base/threads/lazy_singleton_word.h"
 #include "base/threads/thread_context_tracker.h"
 #include "base/time/time_values.h"
 #include "base/trace/event_filter.h"
@@ -88,7 +88,7 @@ int32_t CurrentTraceThreadId() {
 
 void TraceRecorder::MainLockHolder::Acquire() {
   if (held_) return;
-  app::AcquireLockWord(&recorder_->main_lock_);
+  AcquireLockWord(&recorder_->main_lock_);
   held_ = true;
 }
 
@@ -113,7 +113,7 @@ TraceRecorder::~TraceRecorder() {
 }
 
 void TraceRecorder::SetProcessIdForTesting(int32_t process_id) {
-  app::HeldLock held(&main_lock_);
+  HeldLock held(&main_lock_);
   process_id_ = process_id;
   process_id_hash_ = HashProcessId(process_id);
 }
@@ -121,7 +121,7 @@ void TraceRecorder::SetProcessIdForTesting(int32_t process_id) {
 // Categories. ------------------------------------------------------------------------------------
 
 const TraceCategory* TraceRecorder::AddCategory(const char* name) {
-  app::HeldLock held(&main_lock_);
+  HeldLock held(&main_lock_);
   if (const TraceCategory* found = FindTraceCategory(name)) return found;
   return internal::AddTraceCategoryLocked(name, this);
 }
@@ -162,7 +162,7 @@ void TraceRecorder::UpdateAllCategoryFlags() {
 }
 
 void TraceRecorder::RefreshOsExportFlags() {
-  app::HeldLock held(&main_lock_);
+  HeldLock held(&main_lock_);
   const OsTraceExportHooks* hooks = GetOsTraceExportHooks();
   const int32_t count = TraceCategoryCount();
   for (int32_t i = 0; i < count; ++i) {
@@ -230,7 +230,7 @@ uint64_t TraceRecorder::OptionsForSettings(const TraceSettings& settings) {
 }
 
 void TraceRecorder::EnableModes(const TraceSettings& settings, uint8_t modes) {
-  app::HeldLock held(&main_lock_);
+  HeldLock held(&main_lock_);
   const uint64_t new_options = OptionsForSettings(settings);
   if (dispatching_) return;
 
@@ -276,7 +276,7 @@ void TraceRecorder::EnableModes(const TraceSettings& settings, uint8_t modes) {
 void TraceRecorder::DisableModes() { DisableModes(kRecordingMode); }
 
 void TraceRecorder::DisableModes(uint8_t modes) {
-  app::HeldLock held(&main_lock_);
+  HeldLock held(&main_lock_);
   DisableModesLocked(modes);
 }
 
@@ -314,65 +314,65 @@ void TraceRecorder::TellObserversLocked(bool enabled) {
     entry.runner->PostTask(KILN_FROM_HERE, BindOnce(&CallObserver, entry.observer, enabled));
   }
 
-  app::AcquireLockWord(&main_lock_);
+  AcquireLockWord(&main_lock_);
   dispatching_ = false;
 }
 
 TraceSettings TraceRecorder::GetCurrentSettings() {
-  app::HeldLock held(&main_lock_);
+  HeldLock held(&main_lock_);
   return current_settings_;
 }
 
 TraceFillState TraceRecorder::GetFillState() {
-  app::HeldLock held(&main_lock_);
+  HeldLock held(&main_lock_);
   return TraceFillState{static_cast<uint32_t>(buffer_->EventCapacity()),
                         static_cast<uint32_t>(buffer_->EventCount())};
 }
 
 int32_t TraceRecorder::times_enabled() {
-  app::HeldLock held(&main_lock_);
+  HeldLock held(&main_lock_);
   return times_enabled_;
 }
 
 int64_t TraceRecorder::buffer_limit_reached_time() {
-  app::HeldLock held(&main_lock_);
+  HeldLock held(&main_lock_);
   return buffer_limit_reached_time_;
 }
 
 void TraceRecorder::AddModeObserver(TraceModeObserver* observer) {
-  app::HeldLock held(&main_lock_);
+  HeldLock held(&main_lock_);
   mode_observers_.push_back(observer);
 }
 
 void TraceRecorder::RemoveModeObserver(TraceModeObserver* observer) {
-  app::HeldLock held(&main_lock_);
+  HeldLock held(&main_lock_);
   auto found = std::find(mode_observers_.begin(), mode_observers_.end(), observer);
   if (found != mode_observers_.end()) mode_observers_.erase(found);
 }
 
 void TraceRecorder::AddPostedModeObserver(WeakLink<TraceModeObserver> observer) {
-  app::RefPtr<TaskRunner> runner = GetCurrentTaskRunner();
-  app::HeldLock held(&main_lock_);
+  RefPtr<TaskRunner> runner = GetCurrentTaskRunner();
+  HeldLock held(&main_lock_);
   posted_mode_observers_.emplace(observer.get(), PostedObserver{observer, std::move(runner)});
 }
 
 void TraceRecorder::RemovePostedModeObserver(TraceModeObserver* observer) {
-  app::HeldLock held(&main_lock_);
+  HeldLock held(&main_lock_);
   posted_mode_observers_.erase(observer);
 }
 
 void TraceRecorder::SetProcessName(const std::string& name) {
-  app::HeldLock held(&main_lock_);
+  HeldLock held(&main_lock_);
   process_name_ = name;
 }
 
 void TraceRecorder::SetProcessIndex(int32_t index) {
-  app::HeldLock held(&main_lock_);
+  HeldLock held(&main_lock_);
   process_index_ = index;
 }
 
 void TraceRecorder::SetProcessTag(int32_t tag_id, const std::string& text) {
-  app::HeldLock held(&main_lock_);
+  HeldLock held(&main_lock_);
   if (text.empty()) {
     process_tags_.erase(tag_id);
   } else {
@@ -381,12 +381,12 @@ void TraceRecorder::SetProcessTag(int32_t tag_id, const std::string& text) {
 }
 
 void TraceRecorder::RemoveProcessTag(int32_t tag_id) {
-  app::HeldLock held(&main_lock_);
+  HeldLock held(&main_lock_);
   process_tags_.erase(tag_id);
 }
 
 void TraceRecorder::SetThreadIndex(int32_t thread_id, int32_t index) {
-  app::HeldLock held(&main_lock_);
+  HeldLock held(&main_lock_);
   thread_indexes_[thread_id] = index;
 }
 
@@ -497,7 +497,7 @@ void TraceRecorder::AddOverhead(OverheadTally* tally) {
   OverheadTally estimate;
   estimate.Add(kOverheadKindRecorder, 1, sizeof(*this), sizeof(*this));
   {
-    app::HeldLock held(&main_lock_);
+    HeldLock held(&main_lock_);
     buffer_->AddOverhead(&estimate);
     for (const auto& event : pending_metadata_events_) event->EstimateMemoryOverhead(&estimate);
   }

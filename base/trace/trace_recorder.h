@@ -31,10 +31,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/api/binding/lock_word.h"
-#include "app/startup/ref_counted_object.h"
+#include "base/memory/ref_counted_object.h"
+#include "base/memory/weak_link.h"
+#include "base/sync/lock_word.h"
 #include "base/tasks/task_runner.h"
-#include "base/tasks/weak_link.h"
 #include "base/threads/thread_slot.h"
 #include "base/trace/chunk_buffer.h"
 #include "base/trace/recorded_event_handle.h"
@@ -217,7 +217,7 @@ class TraceRecorder : public TraceMemorySource {
   int64_t buffer_limit_reached_time();
 
   // For the flush: the main lock and what it guards.
-  app::LockWord* main_lock() { return &main_lock_; }
+  LockWord* main_lock() { return &main_lock_; }
   ChunkBuffer* buffer_locked() { return buffer_.get(); }
   std::unique_ptr<ChunkBuffer> TakeBufferLocked();
   // Gives the shared chunk back to the buffer.
@@ -238,7 +238,7 @@ class TraceRecorder : public TraceMemorySource {
   const std::unordered_map<int32_t, int32_t>& thread_indexes_locked() const {
     return thread_indexes_;
   }
-  app::LockWord* thread_info_lock() { return &thread_info_lock_; }
+  LockWord* thread_info_lock() { return &thread_info_lock_; }
   const std::unordered_map<int32_t, std::string>& thread_names_locked() const {
     return thread_names_;
   }
@@ -270,7 +270,7 @@ class TraceRecorder : public TraceMemorySource {
 
   struct PostedObserver {
     WeakLink<TraceModeObserver> observer;
-    app::RefPtr<TaskRunner> runner;
+    RefPtr<TaskRunner> runner;
   };
 
   static uint64_t OptionsForSettings(const TraceSettings& settings);
@@ -282,8 +282,8 @@ class TraceRecorder : public TraceMemorySource {
   bool InEvent() const;
   void SetInEvent(bool in_event);
 
-  app::LockWord main_lock_;
-  app::LockWord thread_info_lock_;
+  LockWord main_lock_;
+  LockWord thread_info_lock_;
   std::atomic<uint8_t> enabled_modes_{0};
   int32_t times_enabled_ = 0;
   std::unique_ptr<ChunkBuffer> buffer_;

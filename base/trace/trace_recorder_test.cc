@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/api/binding/held_lock.h"
 #include "base/process/logging.h"
+#include "base/sync/held_lock.h"
 #include "base/tasks/task_loop.h"
 #include "base/threads/thread_name_registry.h"
 #include "base/trace/event_filter.h"
@@ -241,7 +241,7 @@ TEST_F(TraceEnablingTest, SharedChunkHandlesCompleteEvents) {
   const RecordedEventHandle handle = Record(category, "work");
   ASSERT_FALSE(handle.is_null());
   {
-    app::HeldLock held(recorder()->main_lock());
+    HeldLock held(recorder()->main_lock());
     EXPECT_EQ(recorder()->CurrentThreadChunkHolder(), nullptr);
   }
   recorder()->SetTraceEventDuration(category, "work", handle);

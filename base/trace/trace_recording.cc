@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <sstream>
 
-#include "app/api/binding/held_lock.h"
 #include "base/process/logging.h"
+#include "base/sync/held_lock.h"
 #include "base/text/split_text.h"
 #include "base/threads/thread_context_tracker.h"
 #include "base/threads/thread_name_registry.h"
@@ -218,7 +218,7 @@ void TraceRecorder::ReportThreadName(int32_t thread_id) {
   if (last->Get() == name) return;
   last->Set(const_cast<char*>(name));
 
-  app::HeldLock held(&thread_info_lock_);
+  HeldLock held(&thread_info_lock_);
   auto [entry, inserted] = thread_names_.try_emplace(thread_id, name);
   if (inserted) return;
   const std::vector<std::string> pieces =
@@ -231,7 +231,7 @@ void TraceRecorder::ReportThreadName(int32_t thread_id) {
 }
 
 std::string TraceRecorder::ThreadNameForTesting(int32_t thread_id) {
-  app::HeldLock held(&thread_info_lock_);
+  HeldLock held(&thread_info_lock_);
   auto found = thread_names_.find(thread_id);
   return found == thread_names_.end() ? std::string() : found->second;
 }
@@ -239,7 +239,7 @@ std::string TraceRecorder::ThreadNameForTesting(int32_t thread_id) {
 std::string TraceRecorder::FormatEventForLog(char phase, int64_t timestamp,
                                              const TraceEvent* event) {
   IgnoredWorkScope ignored;
-  app::HeldLock held(&thread_info_lock_);
+  HeldLock held(&thread_info_lock_);
   const int32_t thread_id = event != nullptr ? event->thread_id() : CurrentTraceThreadId();
   std::deque<int64_t>& starts = thread_start_times_[thread_id];
 

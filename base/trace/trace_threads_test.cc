@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/api/binding/held_lock.h"
+#include "base/sync/held_lock.h"
 #include "base/tasks/task_loop.h"
 #include "base/trace/test/trace_test_support.h"
 #include "base/trace/thread_chunk_holder.h"
@@ -77,7 +77,7 @@ TEST_F(TraceThreadsTest, ALoopThreadFillsItsChunkWithoutTheMainLock) {
   });
   has_chunk.wait();
   {
-    app::HeldLock held(recorder()->main_lock());
+    HeldLock held(recorder()->main_lock());
     lock_held.count_down();
     recorded.wait();
   }
@@ -98,7 +98,7 @@ TEST_F(TraceThreadsTest, DestroyedLoopReturnsItsPartlyFilledChunk) {
   });
   thread.join();
   {
-    app::HeldLock held(recorder()->main_lock());
+    HeldLock held(recorder()->main_lock());
     EXPECT_TRUE(recorder()->loops_with_holders_locked().empty());
   }
   EXPECT_EQ(TakeEvents().size(), 3u);

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "base/trace/overhead_tally.h"
 #include "base/values/json_writer.h"
 #include "base/values/message_reader.h"

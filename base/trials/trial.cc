@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/api/binding/held_lock.h"
-#include "base/metrics/activity_recorder.h"
+#include "base/activity/activity_recorder.h"
+#include "base/sync/held_lock.h"
 #include "base/trials/trial_record.h"
 #include "base/trials/trial_registry.h"
 
@@ -35,7 +35,7 @@ void Trial::MarkActive() {
   TrialRegistry* registry = TrialRegistry::Get();
   if (registry == nullptr) return;
   {
-    app::HeldLock held(&registry->lock_);
+    HeldLock held(&registry->lock_);
     if (activated_.load(std::memory_order_relaxed)) return;
     activated_.store(true, std::memory_order_release);
     if (!enabled_) return;

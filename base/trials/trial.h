@@ -1,7 +1,7 @@
 // Trial: one named switch of behaviour with its chosen group, shared by the registry and the code
 // that asks about it.
 //
-//   app::RefPtr<base::Trial> trial = base::TrialRegistry::ForceTrial("Layout", "Wide");
+//   base::RefPtr<base::Trial> trial = base::TrialRegistry::ForceTrial("Layout", "Wide");
 //   if (trial && trial->GroupNumber() == 0) ...   // settles and activates it
 //   trial->group_name();                           // "Wide"
 //
@@ -19,14 +19,14 @@
 #include <atomic>
 #include <string>
 
-#include "app/startup/ref_counted_object.h"
+#include "base/memory/ref_counted_object.h"
 #include "base/metrics/record_allocator.h"
 
 namespace base {
 
 class TrialRegistry;
 
-class Trial : public app::RefCountedObject {
+class Trial : public RefCountedObject {
  public:
   // The group number of a trial whose group is not chosen yet, and of a chosen one.
   static constexpr int32_t kNotChosen = -1;

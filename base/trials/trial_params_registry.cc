@@ -1,7 +1,7 @@
 #include "base/trials/trial_params_registry.h"
 
-#include "app/api/binding/held_lock.h"
-#include "base/threads/lazy_singleton_word.h"
+#include "base/memory/lazy_singleton_word.h"
+#include "base/sync/held_lock.h"
 #include "base/trials/trial_registry.h"
 
 namespace base {
@@ -15,13 +15,13 @@ TrialParamsRegistry* TrialParamsRegistry::Instance() { return g_params.Get(); }
 
 bool TrialParamsRegistry::SetParams(StringSpan trial_name, StringSpan group_name,
                                     const TrialParamMap& params) {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   return params_.emplace(std::make_pair(trial_name.ToString(), group_name.ToString()), params)
       .second;
 }
 
 bool TrialParamsRegistry::GetParams(StringSpan trial_name, TrialParamMap* out) {
-  app::RefPtr<Trial> trial = TrialRegistry::Find(trial_name);
+  RefPtr<Trial> trial = TrialRegistry::Find(trial_name);
   if (!trial) return false;
   trial->SettleGroup(/*lock_held=*/false);
   if (trial->activated()) trial->MarkActive();
@@ -31,7 +31,7 @@ bool TrialParamsRegistry::GetParams(StringSpan trial_name, TrialParamMap* out) {
 
 bool TrialParamsRegistry::GetParamsWithoutFallback(StringSpan trial_name, StringSpan group_name,
                                                    TrialParamMap* out) {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   auto found = params_.find(std::make_pair(trial_name.ToString(), group_name.ToString()));
   if (found == params_.end()) return false;
   if (&found->second != out) *out = found->second;
@@ -39,7 +39,7 @@ bool TrialParamsRegistry::GetParamsWithoutFallback(StringSpan trial_name, String
 }
 
 void TrialParamsRegistry::ClearForTesting() {
-  app::HeldLock held(&lock_);
+  HeldLock held(&lock_);
   params_.clear();
 }
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <utility>
 
-#include "app/api/binding/lock_word.h"
+#include "base/sync/lock_word.h"
 #include "base/text/string_span.h"
 
 namespace base {
@@ -45,7 +45,7 @@ class TrialParamsRegistry {
   void ClearForTesting();
 
  private:
-  app::LockWord lock_;
+  LockWord lock_;
   std::map<std::pair<std::string, std::string>, TrialParamMap> params_;
 };
 

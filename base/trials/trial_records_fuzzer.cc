@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/metrics/record_allocator.h"
-#include "base/process/feature_switchboard.h"
 #include "base/process/logging.h"
+#include "base/trials/feature_switchboard.h"
 #include "base/trials/trial_record.h"
 #include "base/trials/trial_states_text.h"
 
@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   base::LogSeverityThreshold = base::kLogFatal;
 
   std::vector<base::TrialStateEntry> entries;
-  base::SplitTrialStatesText(base::StringSpan(reinterpret_cast<const char*>(data), size),
-                             &entries);
+  base::SplitTrialStatesText(base::StringSpan(reinterpret_cast<const char*>(data), size), &entries);
 
   if (size < 64) return 0;
   size_t image_size = size > (1 << 20) ? (1 << 20) : size;

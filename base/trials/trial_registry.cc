@@ -3,8 +3,8 @@
 #include <atomic>
 #include <utility>
 
-#include "app/api/binding/held_lock.h"
-#include "base/process/check.h"
+#include "base/check/check.h"
+#include "base/sync/held_lock.h"
 #include "base/trials/trial_record.h"
 
 namespace base {
@@ -20,7 +20,7 @@ constexpr int32_t kNotificationLine = 996;
 
 TrialRegistry::TrialRegistry(std::unique_ptr<TrialEntropySource> entropy_source)
     : entropy_source_(std::move(entropy_source)),
-      observers_(app::MakeRefCounted<CrossThreadObserverRoster<Observer>>(
+      observers_(MakeRefCounted<CrossThreadObserverRoster<Observer>>(
           /*existing_only=*/true)) {
   TrialRegistry* expected = nullptr;
   KILN_CHECK(g_registry.compare_exchange_strong(expected, this, std::memory_order_acq_rel),
@@ -29,7 +29,7 @@ TrialRegistry::TrialRegistry(std::unique_ptr<TrialEntropySource> entropy_source)
 
 TrialRegistry::~TrialRegistry() {
   {
-    app::HeldLock held(&lock_);
+    HeldLock held(&lock_);
     trials_.clear();
   }
   g_registry.store(nullptr, std::memory_order_release);
@@ -51,27 +51,27 @@ void TrialRegistry::Register(Trial* trial) {
     g_registered_without_registry.store(true, std::memory_order_relaxed);
     return;
   }
-  app::HeldLock held(&registry->lock_);
+  HeldLock held(&registry->lock_);
   KILN_CHECK(registry->trials_.count(trial->name()) == 0, "two trials of one name");
   trial->registered_ = true;
-  registry->trials_.emplace(trial->name(), app::RefPtr<Trial>(trial));
+  registry->trials_.emplace(trial->name(), RefPtr<Trial>(trial));
 }
 
-app::RefPtr<Trial> TrialRegistry::Find(StringSpan name) {
+RefPtr<Trial> TrialRegistry::Find(StringSpan name) {
   TrialRegistry* registry = Get();
   if (registry == nullptr) return nullptr;
-  app::HeldLock held(&registry->lock_);
+  HeldLock held(&registry->lock_);
   auto found = registry->trials_.find(std::string_view(name));
   return found == registry->trials_.end() ? nullptr : found->second;
 }
 
-app::RefPtr<Trial> TrialRegistry::ForceTrial(StringSpan name, StringSpan group_name) {
+RefPtr<Trial> TrialRegistry::ForceTrial(StringSpan name, StringSpan group_name) {
   if (name.empty() || group_name.empty() || Get() == nullptr) return nullptr;
-  if (app::RefPtr<Trial> existing = Find(name)) {
+  if (RefPtr<Trial> existing = Find(name)) {
     if (existing->group_name() == std::string_view(group_name)) return existing;
     return nullptr;
   }
-  app::RefPtr<Trial> trial(new Trial(name.ToString(), group_name.ToString(), /*entropy=*/0));
+  RefPtr<Trial> trial(new Trial(name.ToString(), group_name.ToString(), /*entropy=*/0));
   Register(trial.get());
   if (!trial->forced_) {
     trial->SettleGroup(/*lock_held=*/false);
@@ -87,12 +87,12 @@ void TrialRegistry::GroupSettled(bool lock_held, Trial* trial) {
     registry->PublishTrialLocked(trial);
     return;
   }
-  app::HeldLock held(&registry->lock_);
+  HeldLock held(&registry->lock_);
   registry->PublishTrialLocked(trial);
 }
 
 std::string TrialRegistry::GroupNameOf(StringSpan trial_name) {
-  app::RefPtr<Trial> trial = Find(trial_name);
+  RefPtr<Trial> trial = Find(trial_name);
   if (!trial) return std::string();
   trial->GroupNumber();
   return trial->group_name();
@@ -115,7 +115,7 @@ void TrialRegistry::NotifyGroupFinalized(const std::string& trial_name,
 void TrialRegistry::WriteStatesText(std::string* out) {
   TrialRegistry* registry = Get();
   if (registry == nullptr) return;
-  app::HeldLock held(&registry->lock_);
+  HeldLock held(&registry->lock_);
   for (const auto& [name, trial] : registry->trials_) {
     if (!trial->enabled()) continue;
     trial->SettleGroup(/*lock_held=*/true);
@@ -126,7 +126,7 @@ void TrialRegistry::WriteStatesText(std::string* out) {
 void TrialRegistry::ActiveGroups(std::vector<ActiveTrialGroup>* out) {
   TrialRegistry* registry = Get();
   if (registry == nullptr) return;
-  app::HeldLock held(&registry->lock_);
+  HeldLock held(&registry->lock_);
   for (const auto& [name, trial] : registry->trials_) {
     if (trial->activated() && trial->enabled()) {
       out->push_back({trial->name(), trial->group_name()});
@@ -140,7 +140,7 @@ bool TrialRegistry::LoadTrialsFromText(StringSpan text, const std::set<std::stri
   if (!SplitTrialStatesText(text, &entries)) return false;
   for (const TrialStateEntry& entry : entries) {
     if (ignored.count(entry.trial_name.ToString()) != 0) continue;
-    app::RefPtr<Trial> trial = ForceTrial(entry.trial_name, entry.group_name);
+    RefPtr<Trial> trial = ForceTrial(entry.trial_name, entry.group_name);
     if (!trial) return false;
     if (entry.activated) trial->GroupNumber();
   }
@@ -150,7 +150,7 @@ bool TrialRegistry::LoadTrialsFromText(StringSpan text, const std::set<std::stri
 bool TrialRegistry::TrialParams(const Trial& trial, TrialParamMap* out) {
   TrialRegistry* registry = Get();
   if (registry == nullptr) return false;
-  app::HeldLock held(&registry->lock_);
+  HeldLock held(&registry->lock_);
   if (!registry->segment_ || trial.record_ref() == 0) return false;
   return ReadTrialRecordParams(*registry->segment_, trial.record_ref(), out);
 }

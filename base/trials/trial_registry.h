@@ -1,7 +1,7 @@
 // TrialRegistry: the process-wide registry of trials, and their sharing with child processes.
 //
 //   base::TrialRegistry registry(nullptr);                  // one per process, usually in main
-//   app::RefPtr<base::Trial> trial = base::TrialRegistry::ForceTrial("Layout", "Wide");
+//   base::RefPtr<base::Trial> trial = base::TrialRegistry::ForceTrial("Layout", "Wide");
 //   std::string states;
 //   base::TrialRegistry::WriteStatesText(&states);           // "Layout/Wide/"
 //
@@ -33,11 +33,11 @@
 #include <string>
 #include <vector>
 
-#include "app/api/binding/lock_word.h"
-#include "app/api/owned_os_handle.h"
-#include "app/startup/ref_counted_object.h"
+#include "base/memory/ref_counted_object.h"
 #include "base/metrics/section_record_allocator.h"
+#include "base/os/owned_os_handle.h"
 #include "base/process/command_line.h"
+#include "base/sync/lock_word.h"
 #include "base/tasks/cross_thread_observer_roster.h"
 #include "base/text/string_span.h"
 #include "base/trials/trial.h"
@@ -84,11 +84,11 @@ class TrialRegistry {
 
   // Registers `trial` (a second trial of one name is a fatal trap).
   static void Register(Trial* trial);
-  static app::RefPtr<Trial> Find(StringSpan name);
+  static RefPtr<Trial> Find(StringSpan name);
   // The trial of that name with that group: the existing one when its group matches, none when
   // it has another group, when a text is empty or there is no registry; else a new registered
   // trial whose group is settled.
-  static app::RefPtr<Trial> ForceTrial(StringSpan name, StringSpan group_name);
+  static RefPtr<Trial> ForceTrial(StringSpan name, StringSpan group_name);
   // The group name of the trial (settled and, when registered, activated); empty without one.
   static std::string GroupNameOf(StringSpan trial_name);
   // Adds `observer` on the calling sequence (nothing on a thread without a sequenced runner).
@@ -145,7 +145,7 @@ class TrialRegistry {
   int readonly_handle() const { return readonly_handle_.IsValid() ? readonly_handle_.Get() : -1; }
   bool loaded_from_parent() const { return loaded_from_parent_; }
   // The registry's lock, for tests that check what happens under it.
-  app::LockWord* lock_for_testing() { return &lock_; }
+  LockWord* lock_for_testing() { return &lock_; }
 
  private:
   friend class Trial;
@@ -157,12 +157,12 @@ class TrialRegistry {
   void EnsureSharedSegmentLocked();
   void NotifyGroupFinalized(const std::string& trial_name, const std::string& group_name);
 
-  app::LockWord lock_;
-  std::map<std::string, app::RefPtr<Trial>, std::less<>> trials_;
+  LockWord lock_;
+  std::map<std::string, RefPtr<Trial>, std::less<>> trials_;
   std::unique_ptr<TrialEntropySource> entropy_source_;
-  app::RefPtr<CrossThreadObserverRoster<Observer>> observers_;
+  RefPtr<CrossThreadObserverRoster<Observer>> observers_;
   std::unique_ptr<SectionRecordAllocator> segment_;
-  app::OwnedOsHandle readonly_handle_;
+  OwnedOsHandle readonly_handle_;
   bool loaded_from_parent_ = false;
 };
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "base/metrics/sparse_histogram.h"
-#include "base/process/feature_switchboard.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/test/thread_with_loop.h"
+#include "base/trials/feature_switchboard.h"
 #include "base/trials/trial_record.h"
 
 namespace base {
@@ -63,7 +63,7 @@ struct GroupListener : TrialRegistry::Observer {
 };
 
 TEST_F(TrialRegistryTest, ForceTrialCreatesOnceAndRefusesAnotherGroup) {
-  app::RefPtr<Trial> trial = TrialRegistry::ForceTrial("Layout", "Wide");
+  RefPtr<Trial> trial = TrialRegistry::ForceTrial("Layout", "Wide");
   ASSERT_TRUE(trial);
   EXPECT_EQ(trial->group(), Trial::kChosenGroup);
   EXPECT_EQ(trial->group_name(), "Wide");
@@ -90,8 +90,8 @@ TEST_F(TrialRegistryTest, NothingWithoutARegistry) {
 }
 
 TEST_F(TrialRegistryTest, StatesTextMarksActivatedTrials) {
-  app::RefPtr<Trial> b = TrialRegistry::ForceTrial("B", "2");
-  app::RefPtr<Trial> a = TrialRegistry::ForceTrial("A", "1");
+  RefPtr<Trial> b = TrialRegistry::ForceTrial("B", "2");
+  RefPtr<Trial> a = TrialRegistry::ForceTrial("A", "1");
   EXPECT_EQ(TrialRegistry::GroupNameOf("A"), "1");  // activates A
   std::string text;
   TrialRegistry::WriteStatesText(&text);
@@ -124,7 +124,7 @@ TEST_F(TrialRegistryTest, ActivationNotifiesObserversOnceOnTheirSequence) {
   TaskLoop loop(TaskLoop::kTypeDefault);
   GroupListener listener;
   TrialRegistry::AddObserver(&listener);
-  app::RefPtr<Trial> trial = TrialRegistry::ForceTrial("Layout", "Wide");
+  RefPtr<Trial> trial = TrialRegistry::ForceTrial("Layout", "Wide");
   trial->MarkActive();
   trial->MarkActive();
   trial->GroupNumber();
@@ -138,7 +138,7 @@ TEST_F(TrialRegistryTest, ConcurrentActivationsNotifyOnce) {
   GroupListener listener;
   TrialRegistry::AddObserver(&listener);
   TrialRegistry::EnsureSharedSegment();
-  app::RefPtr<Trial> trial = TrialRegistry::ForceTrial("Layout", "Wide");
+  RefPtr<Trial> trial = TrialRegistry::ForceTrial("Layout", "Wide");
   constexpr int kThreads = 4;
   std::latch start(kThreads);
   std::vector<std::thread> threads;
@@ -188,7 +188,7 @@ TEST_F(TrialRegistryTest, ObserverAddedDuringANotificationMissesIt) {
 }
 
 TEST_F(TrialRegistryTest, RecordHasTheSharedLayout) {
-  app::RefPtr<Trial> trial = TrialRegistry::ForceTrial("T", "G");
+  RefPtr<Trial> trial = TrialRegistry::ForceTrial("T", "G");
   TrialRegistry::EnsureSharedSegment();
   RecordAllocator* segment = registry_->segment();
   ASSERT_NE(segment, nullptr);
@@ -215,7 +215,7 @@ TEST_F(TrialRegistryTest, RecordsCarryParametersAndAreWrittenUnderTheLock) {
   TrialRegistry::EnsureSharedSegment();
   // Every record allocation reports its size here; the probe checks the registry's lock then.
   struct LockProbe : SparseHistogram {
-    explicit LockProbe(app::LockWord* lock) : SparseHistogram("Test.TrialLockProbe"), lock(lock) {}
+    explicit LockProbe(LockWord* lock) : SparseHistogram("Test.TrialLockProbe"), lock(lock) {}
     void AddCount(int32_t, int32_t) override {
       ++allocations;
       if (lock->TryAcquire()) {
@@ -224,14 +224,14 @@ TEST_F(TrialRegistryTest, RecordsCarryParametersAndAreWrittenUnderTheLock) {
         ++under_lock;
       }
     }
-    app::LockWord* lock;
+    LockWord* lock;
     int allocations = 0;
     int under_lock = 0;
   } probe(registry_->lock_for_testing());
   registry_->segment()->SetAllocationSizeHistogram(&probe);
 
   TrialParamsRegistry::Instance()->SetParams("Layout", "Wide", {{"gap", "4"}, {"edge", ""}});
-  app::RefPtr<Trial> trial = TrialRegistry::ForceTrial("Layout", "Wide");
+  RefPtr<Trial> trial = TrialRegistry::ForceTrial("Layout", "Wide");
   TrialRegistry::ForceTrial("Plain", "On")->MarkActive();
   EXPECT_EQ(probe.allocations, 2);
   EXPECT_EQ(probe.under_lock, 2);
@@ -267,8 +267,8 @@ TEST_F(TrialRegistryTest, AChildSegmentIsReadOnly) {
   TrialRegistry::AddObserver(&listener);
   ASSERT_TRUE(TrialRegistry::AttachSegmentHandle(SectionHandle(readonly, getpid())));
   ASSERT_TRUE(registry_->segment()->readonly());
-  app::RefPtr<Trial> shown = TrialRegistry::Find("Shown");
-  app::RefPtr<Trial> later = TrialRegistry::Find("Later");
+  RefPtr<Trial> shown = TrialRegistry::Find("Shown");
+  RefPtr<Trial> later = TrialRegistry::Find("Later");
   ASSERT_TRUE(shown && later);
   EXPECT_TRUE(shown->activated());
   EXPECT_FALSE(later->activated());
@@ -279,7 +279,7 @@ TEST_F(TrialRegistryTest, AChildSegmentIsReadOnly) {
   EXPECT_EQ(listener.seen, (std::vector<std::string>{"Shown=Yes", "Later=No"}));
   EXPECT_FALSE(IsTrialRecordActivated(*registry_->segment(), later->record_ref()));
   // A trial new to the child gets no record in the read-only segment.
-  app::RefPtr<Trial> fresh = TrialRegistry::ForceTrial("Fresh", "1");
+  RefPtr<Trial> fresh = TrialRegistry::ForceTrial("Fresh", "1");
   fresh->MarkActive();
   EXPECT_EQ(fresh->record_ref(), 0u);
 
@@ -333,7 +333,7 @@ TEST_F(TrialRegistryTest, FallbackSwitchesCarryStatesAndFeatureLists) {
 using TrialRegistryDeathTest = TrialRegistryTest;
 
 TEST_F(TrialRegistryDeathTest, TwoTrialsOfOneNameTrap) {
-  app::RefPtr<Trial> first = TrialRegistry::ForceTrial("Twice", "1");
+  RefPtr<Trial> first = TrialRegistry::ForceTrial("Twice", "1");
   EXPECT_DEATH(TrialRegistry::Register(first.get()), "two trials of one name");
 }
 

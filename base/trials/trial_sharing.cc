@@ -11,10 +11,10 @@
 #include <string>
 #include <utility>
 
-#include "app/api/binding/held_lock.h"
-#include "base/process/feature_switchboard.h"
 #include "base/process/logging.h"
 #include "base/process/memory_exhaustion.h"
+#include "base/sync/held_lock.h"
+#include "base/trials/feature_switchboard.h"
 #include "base/trials/trial_record.h"
 #include "base/trials/trial_registry.h"
 
@@ -79,7 +79,7 @@ bool IsSharedSegmentDescriptor(int32_t fd, std::string* reason) {
 void TrialRegistry::EnsureSharedSegment() {
   TrialRegistry* registry = Get();
   if (registry == nullptr) return;
-  app::HeldLock held(&registry->lock_);
+  HeldLock held(&registry->lock_);
   registry->EnsureSharedSegmentLocked();
 }
 
@@ -116,7 +116,7 @@ void TrialRegistry::InheritableHandles(std::vector<int>* out) {
   TrialRegistry* registry = Get();
   if (registry == nullptr) return;
   EnsureSharedSegment();
-  app::HeldLock held(&registry->lock_);
+  HeldLock held(&registry->lock_);
   if (registry->readonly_handle_.IsValid()) out->push_back(registry->readonly_handle_.Get());
 }
 
@@ -127,7 +127,7 @@ void TrialRegistry::AddSegmentSwitch(const char* handle_switch, const char* enab
     EnsureSharedSegment();
     int handle = -1;
     {
-      app::HeldLock held(&registry->lock_);
+      HeldLock held(&registry->lock_);
       if (registry->readonly_handle_.IsValid()) {
         handle = registry->readonly_handle_.Get();
         registry->segment_->RecordUsage();
@@ -164,7 +164,7 @@ void TrialRegistry::LoadTrialsFromParent(const CommandLine& command_line,
   TrialRegistry* registry = Get();
   if (registry == nullptr) return;
   {
-    app::HeldLock held(&registry->lock_);
+    HeldLock held(&registry->lock_);
     registry->loaded_from_parent_ = true;
   }
   if (command_line.ContainsSwitch(handle_switch)) {
@@ -199,7 +199,7 @@ bool TrialRegistry::AttachSegment(std::unique_ptr<MemorySection> section) {
                                                           /*readonly=*/true);
   const SectionRecordAllocator* records = segment.get();
   {
-    app::HeldLock held(&registry->lock_);
+    HeldLock held(&registry->lock_);
     registry->segment_ = std::move(segment);
   }
   RecordAllocator::Iterator walk(records);
@@ -208,10 +208,10 @@ bool TrialRegistry::AttachSegment(std::unique_ptr<MemorySection> section) {
     std::string name;
     std::string group;
     if (!ReadTrialRecordNames(*records, ref, &name, &group)) return false;
-    app::RefPtr<Trial> trial = ForceTrial(name, group);
+    RefPtr<Trial> trial = ForceTrial(name, group);
     if (!trial) return false;
     {
-      app::HeldLock held(&registry->lock_);
+      HeldLock held(&registry->lock_);
       trial->record_ref_ = ref;
     }
     if (IsTrialRecordActivated(*records, ref)) {
@@ -228,7 +228,7 @@ void TrialRegistry::LoadFeatureOverrides(const CommandLine& command_line, const 
   if (TrialRegistry* registry = Get()) {
     const RecordAllocator* segment = nullptr;
     {
-      app::HeldLock held(&registry->lock_);
+      HeldLock held(&registry->lock_);
       segment = registry->segment_.get();
     }
     if (segment != nullptr) {
@@ -246,7 +246,7 @@ void TrialRegistry::ParentActiveGroups(const CommandLine& command_line,
                                        std::vector<ActiveTrialGroup>* out) {
   const RecordAllocator* segment = nullptr;
   if (TrialRegistry* registry = Get()) {
-    app::HeldLock held(&registry->lock_);
+    HeldLock held(&registry->lock_);
     segment = registry->segment_.get();
   }
   if (segment == nullptr) {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "base/process/feature_switchboard.h"
 #include "base/process/logging.h"
 #include "base/process/test/child_launcher.h"
+#include "base/trials/feature_switchboard.h"
 #include "base/trials/trial_registry.h"
 
 namespace base {
@@ -62,8 +62,8 @@ struct ChildState {
 };
 
 void ExpectParentTrialsAndFeatures() {
-  app::RefPtr<Trial> a = TrialRegistry::Find("A");
-  app::RefPtr<Trial> b = TrialRegistry::Find("B");
+  RefPtr<Trial> a = TrialRegistry::Find("A");
+  RefPtr<Trial> b = TrialRegistry::Find("B");
   ASSERT_TRUE(a && b);
   EXPECT_EQ(a->group_name(), "1");
   EXPECT_TRUE(a->activated());

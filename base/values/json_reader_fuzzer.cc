@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "base/values/json_reader.h"
 #include "base/values/json_writer.h"
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "base/text/utf_conversion.h"
 
 namespace base {

@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 
 namespace base {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "base/values/message_buffer.h"
 #include "base/values/message_reader.h"
 

@@ -1,6 +1,6 @@
 #include "base/values/message_size_counter.h"
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 
 namespace base {
 

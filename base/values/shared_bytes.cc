@@ -2,10 +2,10 @@
 
 namespace base {
 
-app::RefPtr<const SharedStringBuffer> SharedStringBuffer::AdoptString(std::string* text) {
+RefPtr<const SharedStringBuffer> SharedStringBuffer::AdoptString(std::string* text) {
   SharedStringBuffer* buffer = new SharedStringBuffer();
   buffer->text_.swap(*text);
-  return app::RefPtr<const SharedStringBuffer>(buffer);
+  return RefPtr<const SharedStringBuffer>(buffer);
 }
 
 }  // namespace base

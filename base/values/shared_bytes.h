@@ -8,7 +8,7 @@
 // The creator fills the bytes before handing out references; afterwards nobody changes them, so
 // readers need no lock. References may be taken and released on any thread: the count is atomic
 // and the release that brings it to zero destroys the object. Other modules derive their own forms
-// (over memory they own) from `SharedBytes`; references are `app::RefPtr` handles.
+// (over memory they own) from `SharedBytes`; references are `base::RefPtr` handles.
 
 #ifndef BASE_VALUES_SHARED_BYTES_H_
 #define BASE_VALUES_SHARED_BYTES_H_
@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/ref_counted_object.h"
+#include "base/memory/ref_counted_object.h"
 
 namespace base {
 
-class SharedBytes : public app::RefCountedObject {
+class SharedBytes : public RefCountedObject {
  public:
   virtual size_t ByteCount() const = 0;
   // Null when there are no bytes.
@@ -35,7 +35,7 @@ class SharedBytes : public app::RefCountedObject {
   ~SharedBytes() override = default;
 };
 
-using SharedBytesRef = app::RefPtr<const SharedBytes>;
+using SharedBytesRef = RefPtr<const SharedBytes>;
 
 class SharedByteBuffer final : public SharedBytes {
  public:
@@ -53,7 +53,7 @@ class SharedByteBuffer final : public SharedBytes {
 class SharedStringBuffer final : public SharedBytes {
  public:
   // Moves the caller's string (left empty) into a new buffer and gives the first reference.
-  static app::RefPtr<const SharedStringBuffer> AdoptString(std::string* text);
+  static RefPtr<const SharedStringBuffer> AdoptString(std::string* text);
 
   size_t ByteCount() const override { return text_.size(); }
   const uint8_t* Bytes() const override {

@@ -33,13 +33,13 @@ TEST(SharedBytesTest, EmptyFormsHaveNoData) {
   std::string empty;
   EXPECT_EQ(SharedStringBuffer::AdoptString(&empty)->Bytes(), nullptr);
   const uint8_t range[] = {1, 2};
-  app::RefPtr<const SharedByteBuffer> none(new SharedByteBuffer(range, range));
+  RefPtr<const SharedByteBuffer> none(new SharedByteBuffer(range, range));
   EXPECT_EQ(none->Bytes(), nullptr);
   EXPECT_EQ(none->ByteCount(), 0u);
-  app::RefPtr<const SharedByteBuffer> two(new SharedByteBuffer(range, range + 2));
+  RefPtr<const SharedByteBuffer> two(new SharedByteBuffer(range, range + 2));
   EXPECT_EQ(two->ByteCount(), 2u);
   EXPECT_NE(two->Bytes(), range);  // copied
-  app::RefPtr<const SharedByteBuffer> from_vector(new SharedByteBuffer(std::vector<uint8_t>{7}));
+  RefPtr<const SharedByteBuffer> from_vector(new SharedByteBuffer(std::vector<uint8_t>{7}));
   EXPECT_EQ(from_vector->Bytes()[0], 7);
 }
 

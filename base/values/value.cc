@@ -7,7 +7,7 @@
 #include <ostream>
 #include <utility>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "base/text/utf_conversion.h"
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "base/text/utf_conversion.h"
 #include "base/values/value_list.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "base/values/value_dictionary.h"
 
 namespace base {

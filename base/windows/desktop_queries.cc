@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "base/windows/os_description.h"
+#include "base/os/os_description.h"
 #include "win/com.h"
 #include "win/dpi_awareness.h"
 #include "win/process_mitigation.h"

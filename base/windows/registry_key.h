@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "app/api/owned_os_handle.h"
-#include "base/tasks/bound_callback.h"
-#include "base/threads/signal_watcher.h"
+#include "base/callback/bound_callback.h"
+#include "base/os/owned_os_handle.h"
+#include "base/tasks/signal_watcher.h"
 #include "win/registry.h"
 
 namespace base {
@@ -46,7 +46,7 @@ class RegistryKeyWatcher : public SignalWatcherClient {
   void OnSignalled(win::HANDLE object) override;
 
  private:
-  app::OwnedOsHandle event_;
+  OwnedOsHandle event_;
   SignalWatcher signal_watcher_;
   BoundCallback callback_;
 };

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/callback/bind.h"
 #include "base/files/file_operations.h"
-#include "base/files/file_path.h"
-#include "base/tasks/bind.h"
+#include "base/path/file_path.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/test/thread_with_loop.h"
 #include "base/windows/registry_walkers.h"

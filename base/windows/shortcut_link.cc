@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/files/file_system_queries.h"
-#include "base/windows/os_description.h"
+#include "base/os/os_description.h"
 #include "base/windows/shell_properties.h"
 #include "win/shell/change_notify.h"
 

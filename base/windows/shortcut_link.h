@@ -21,7 +21,7 @@
 
 #include <string>
 
-#include "base/files/file_path.h"
+#include "base/path/file_path.h"
 #include "win/shell/shell_link.h"
 
 namespace base {

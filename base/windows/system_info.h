@@ -7,7 +7,7 @@
 //   if (base::ReadMemoryStatusKb(&status)) Report(status.available_physical_kb);
 //
 // The processor count, granularity, version and architecture come from the process-wide
-// OsDescription (base/windows/os_description.h); memory figures come from sysinfo and
+// OsDescription (base/os/os_description.h); memory figures come from sysinfo and
 // /proc/meminfo, disk figures from statvfs. Failures fold into fixed results as each function
 // says. Any thread may call.
 
@@ -19,9 +19,9 @@
 #include <memory>
 #include <string>
 
-#include "base/files/file_path.h"
+#include "base/os/os_description.h"
+#include "base/path/file_path.h"
 #include "base/values/value.h"
-#include "base/windows/os_description.h"
 
 namespace base {
 

@@ -2,11 +2,11 @@
 
 #include <stdint.h>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
+#include "base/os/os_description.h"
 #include "base/process/command_line.h"
 #include "base/text/ascii_case.h"
 #include "base/text/utf_conversion.h"
-#include "base/windows/os_description.h"
 #include "win/com_object.h"
 #include "win/device_setup.h"
 #include "win/modules.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "base/files/file_path.h"
+#include "base/path/file_path.h"
 #include "win/modules.h"
 #include "win/version_block.h"
 

@@ -5,12 +5,12 @@
 
 #include <utility>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "runtime_base/process/script_engine_support.h"
 
 namespace runtime_base {
 
-EngineInstanceHolder::EngineInstanceHolder(app::RefPtr<base::TaskRunner> task_runner,
+EngineInstanceHolder::EngineInstanceHolder(base::RefPtr<base::TaskRunner> task_runner,
                                            uv_loop_s* loop)
     : task_runner_(std::move(task_runner)), loop_(loop), isolate_(nullptr) {
   KILN_CHECK(IsEngineSupportInitialized(), "engine support must be initialised first");

@@ -15,7 +15,7 @@
 #ifndef RUNTIME_BASE_PROCESS_ENGINE_INSTANCE_HOLDER_H_
 #define RUNTIME_BASE_PROCESS_ENGINE_INSTANCE_HOLDER_H_
 
-#include "app/startup/ref_counted_object.h"
+#include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
 
 struct uv_loop_s;
@@ -28,7 +28,7 @@ namespace runtime_base {
 
 class EngineInstanceHolder {
  public:
-  EngineInstanceHolder(app::RefPtr<base::TaskRunner> task_runner, uv_loop_s* loop);
+  EngineInstanceHolder(base::RefPtr<base::TaskRunner> task_runner, uv_loop_s* loop);
   ~EngineInstanceHolder();
 
   EngineInstanceHolder(const EngineInstanceHolder&) = delete;
@@ -39,7 +39,7 @@ class EngineInstanceHolder {
   base::TaskRunner* task_runner() const { return task_runner_.get(); }
 
  private:
-  app::RefPtr<base::TaskRunner> task_runner_;
+  base::RefPtr<base::TaskRunner> task_runner_;
   uv_loop_s* loop_;
   v8::Isolate* isolate_;
 };

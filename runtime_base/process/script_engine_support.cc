@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <memory>
 
-#include "base/process/check.h"
-#include "base/process/exit_callback_stack.h"
+#include "base/check/check.h"
+#include "base/memory/exit_callback_stack.h"
 
 namespace runtime_base {
 

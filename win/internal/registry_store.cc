@@ -14,7 +14,7 @@
 
 #include "base/files/atomic_file_write.h"
 #include "base/files/file_operations.h"
-#include "base/files/file_path.h"
+#include "base/path/file_path.h"
 #include "base/process/logging.h"
 #include "win/registry.h"
 #include "win/synch.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/files/file_operations.h"
-#include "base/files/file_path.h"
 #include "base/files/file_system_queries.h"
+#include "base/path/file_path.h"
 #include "base/text/utf_conversion.h"
 #include "win/com_memory.h"
 

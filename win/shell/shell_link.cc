@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "base/files/atomic_file_write.h"
-#include "base/files/file_path.h"
 #include "base/files/whole_file_io.h"
+#include "base/path/file_path.h"
 #include "win/com_memory.h"
 
 namespace win {

@@ -1,12 +1,12 @@
-// The argument errors of ArgumentCursor (app/startup/argument_cursor.h): what a failed parameter
-// conversion throws into the engine.
+// The argument errors of ArgumentCursor (app/api/binding/argument_cursor.h): what a failed
+// parameter conversion throws into the engine.
 
 #include <v8-exception.h>
 #include <v8-isolate.h>
 #include <v8-primitive.h>
 
+#include "app/api/binding/argument_cursor.h"
 #include "app/api/binding/script_value_conversion.h"
-#include "app/startup/argument_cursor.h"
 #include "base/text/format_string.h"
 
 namespace app {

@@ -21,7 +21,7 @@
 #include <v8-persistent-handle.h>
 #include <v8-weak-callback-info.h>
 
-#include "base/tasks/bound_callback.h"
+#include "base/callback/bound_callback.h"
 
 namespace app {
 

@@ -6,8 +6,8 @@
 
 #include <utility>
 
+#include "app/api/binding/argument_conversion.h"
 #include "app/api/binding/script_value_conversion.h"
-#include "app/startup/argument_conversion.h"
 
 namespace app {
 

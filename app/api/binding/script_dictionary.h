@@ -29,7 +29,7 @@
 #include <v8-local-handle.h>
 #include <v8-object.h>
 
-#include "base/files/file_path.h"
+#include "base/path/file_path.h"
 
 namespace app {
 

@@ -9,8 +9,8 @@
 
 #include <utility>
 
+#include "app/api/binding/argument_conversion.h"
 #include "app/api/binding/script_dictionary.h"
-#include "app/startup/argument_conversion.h"
 
 namespace app {
 

@@ -20,7 +20,7 @@
 #include <v8-local-handle.h>
 #include <v8-value.h>
 
-#include "base/files/file_path.h"
+#include "base/path/file_path.h"
 
 namespace app {
 

@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "base/files/file_path.h"
+#include "base/path/file_path.h"
 
 namespace app {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "base/threads/os_thread.h"
 
 namespace app {

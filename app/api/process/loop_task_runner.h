@@ -1,7 +1,7 @@
 // LoopTaskRunner: the TaskRunner of a thread whose loop is the script runtime's event loop and not
 // a platform TaskLoop (the script-runtime mode's main thread). Tasks become timers of that loop.
 //
-//   app::RefPtr<app::LoopTaskRunner> runner = app::MakeRefCounted<app::LoopTaskRunner>(loop);
+//   base::RefPtr<app::LoopTaskRunner> runner = base::MakeRefCounted<app::LoopTaskRunner>(loop);
 //   base::TaskRunnerHandle handle;
 //   handle.Install(runner);                        // the thread's current task runner from now on
 //   runner->PostTaskAfter(KILN_FROM_HERE, std::move(task), base::Duration::FromMilliseconds(2));
@@ -25,8 +25,8 @@
 
 #include <map>
 
-#include "base/tasks/bound_callback.h"
-#include "base/tasks/code_location.h"
+#include "base/callback/bound_callback.h"
+#include "base/callback/code_location.h"
 #include "base/tasks/task_runner.h"
 #include "base/time/time_values.h"
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 #include "base/tasks/task_runner_handle.h"
 
 namespace app {
@@ -54,7 +54,7 @@ TEST_F(LoopTaskRunnerTest, DelaysBecomeWholeMilliseconds) {
 }
 
 TEST_F(LoopTaskRunnerTest, TasksRunOnTheLoopInTimerOrderAndOnlyOnce) {
-  RefPtr<LoopTaskRunner> runner = MakeRefCounted<LoopTaskRunner>(&loop_);
+  base::RefPtr<LoopTaskRunner> runner = base::MakeRefCounted<LoopTaskRunner>(&loop_);
   EXPECT_TRUE(runner->PostTaskAfter(KILN_FROM_HERE, Append('c'), Us(3000)));
   EXPECT_TRUE(runner->PostTask(KILN_FROM_HERE, Append('a')));
   EXPECT_TRUE(runner->PostOuterRunTask(KILN_FROM_HERE, Append('b')));
@@ -67,9 +67,9 @@ TEST_F(LoopTaskRunnerTest, TasksRunOnTheLoopInTimerOrderAndOnlyOnce) {
 }
 
 TEST_F(LoopTaskRunnerTest, ATaskMayPostAnotherAndReleaseTheRunner) {
-  RefPtr<LoopTaskRunner> runner = MakeRefCounted<LoopTaskRunner>(&loop_);
+  base::RefPtr<LoopTaskRunner> runner = base::MakeRefCounted<LoopTaskRunner>(&loop_);
   struct Context {
-    RefPtr<LoopTaskRunner> runner;
+    base::RefPtr<LoopTaskRunner> runner;
     std::string* log;
   };
   Context context{runner, &log_};
@@ -91,7 +91,7 @@ TEST_F(LoopTaskRunnerTest, ATaskMayPostAnotherAndReleaseTheRunner) {
 
 TEST_F(LoopTaskRunnerTest, ReleasingTheRunnerReleasesPendingTasksUnrun) {
   int released = 0;
-  RefPtr<LoopTaskRunner> runner = MakeRefCounted<LoopTaskRunner>(&loop_);
+  base::RefPtr<LoopTaskRunner> runner = base::MakeRefCounted<LoopTaskRunner>(&loop_);
   runner->PostTask(KILN_FROM_HERE,
                    base::BindOnce([](std::string* log, Counter) { log->push_back('x'); }, &log_,
                                   Counter(&released)));
@@ -106,7 +106,7 @@ TEST_F(LoopTaskRunnerTest, ReleasingTheRunnerReleasesPendingTasksUnrun) {
 // on another thread it is not current, and a post from there is refused and released there,
 // without touching the loop.
 TEST_F(LoopTaskRunnerTest, AsTheThreadsRunnerItTakesPostsFromItsOwnThreadOnly) {
-  RefPtr<LoopTaskRunner> runner = MakeRefCounted<LoopTaskRunner>(&loop_);
+  base::RefPtr<LoopTaskRunner> runner = base::MakeRefCounted<LoopTaskRunner>(&loop_);
   base::TaskRunnerHandle handle;
   handle.Install(runner);
   ASSERT_TRUE(base::HasCurrentTaskRunner());

@@ -5,7 +5,7 @@
 
 #include <list>
 
-#include "app/startup/process_module_state.h"
+#include "app/api/process/process_module_state.h"
 
 namespace app {
 

@@ -1,5 +1,5 @@
 // RunRegisteredEnvironments: the wake-up callback of a ProcessModuleState
-// (app/startup/process_module_state.h).
+// (app/api/process/process_module_state.h).
 //
 // Runs on the loop's thread when the wake-up was signalled (several signals may be merged into
 // one run). Each queued environment, in order, runs its pending callbacks the way the script

@@ -1,6 +1,6 @@
 #include "base/files/internal/allocation_granularity.h"
 
-#include "base/windows/os_description.h"
+#include "base/os/os_description.h"
 
 namespace base::internal {
 

@@ -1,7 +1,7 @@
 #include "base/process/internal/process_hooks.h"
 
+#include "base/os/os_description.h"
 #include "base/process/process.h"
-#include "base/windows/os_description.h"
 
 namespace base::internal {
 

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "base/metrics/activity_recorder.h"
+#include "base/activity/activity_recorder.h"
 
 namespace base {
 

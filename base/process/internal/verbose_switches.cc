@@ -1,6 +1,6 @@
 #include "base/process/internal/verbose_switches.h"
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "base/process/command_line.h"
 #include "base/process/verbose_logging.h"
 

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "base/files/file_path.h"
+#include "base/path/file_path.h"
 #include "base/process/launch_attributes.h"
 #include "win/processes.h"
 

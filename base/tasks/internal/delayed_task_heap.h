@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/process/check.h"
+#include "base/check/check.h"
 #include "base/tasks/queued_task.h"
 #include "base/tasks/task_queue.h"
 #include "base/time/time_values.h"

@@ -14,8 +14,8 @@
 #include <functional>
 #include <utility>
 
-#include "base/tasks/bind.h"
-#include "base/tasks/bound_callback.h"
+#include "base/callback/bind.h"
+#include "base/callback/bound_callback.h"
 
 namespace base {
 

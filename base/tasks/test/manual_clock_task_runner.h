@@ -1,6 +1,6 @@
 // ManualClockTaskRunner: a test task runner whose clock moves only when the test says so.
 //
-//   auto runner = app::MakeRefCounted<base::ManualClockTaskRunner>();
+//   auto runner = base::MakeRefCounted<base::ManualClockTaskRunner>();
 //   scheduler.Start(config, runner.get());     // posts with delays
 //   runner->AdvanceBy(base::Duration::FromMilliseconds(250));  // runs what fell due, in order
 //

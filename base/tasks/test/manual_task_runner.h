@@ -1,7 +1,7 @@
 // ManualTaskRunner: a TaskRunner that only records what is posted to it, so a test runs the tasks
 // itself, in whatever order it wants; and ManualTickClock, a TickClock the test moves.
 //
-//   auto runner = app::MakeRefCounted<base::ManualTaskRunner>();
+//   auto runner = base::MakeRefCounted<base::ManualTaskRunner>();
 //   timer.SetTaskRunner(runner);
 //   ...
 //   ASSERT_EQ(runner->posted().size(), 1u);

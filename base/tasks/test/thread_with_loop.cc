@@ -4,14 +4,14 @@
 #include <memory>
 #include <utility>
 
-#include "base/tasks/bind.h"
+#include "base/callback/bind.h"
 #include "base/threads/os_thread.h"
 
 namespace base {
 
 ThreadWithLoop::ThreadWithLoop(int32_t loop_type) {
   // Shared, so that the thread may still be leaving set_value when the promise's maker returns.
-  auto started = std::make_shared<std::promise<std::pair<app::RefPtr<TaskRunner>, uint32_t>>>();
+  auto started = std::make_shared<std::promise<std::pair<RefPtr<TaskRunner>, uint32_t>>>();
   auto ready = started->get_future();
   thread_ = std::thread([loop_type, started] {
     TaskLoop loop(loop_type);

@@ -14,7 +14,7 @@
 
 #include <thread>
 
-#include "app/startup/ref_counted_object.h"
+#include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner.h"
 
@@ -34,7 +34,7 @@ class ThreadWithLoop {
   void Stop();
 
  private:
-  app::RefPtr<TaskRunner> runner_;
+  RefPtr<TaskRunner> runner_;
   uint32_t thread_id_ = 0;
   std::thread thread_;
 };

@@ -1,7 +1,7 @@
 #include "base/text/internal/conversion_locks.h"
 
-#include "app/api/binding/held_lock.h"
-#include "app/api/binding/lock_word.h"
+#include "base/sync/held_lock.h"
+#include "base/sync/lock_word.h"
 
 namespace base::internal {
 
@@ -9,11 +9,11 @@ namespace {
 
 // A zero LockWord is an unlocked lock, so the two locks exist from the start without being made
 // on first use or torn down at exit.
-app::LockWord g_conversion_locks[2];
+LockWord g_conversion_locks[2];
 
 }  // namespace
 
-void AcquireConversionLockWord(int number) { app::AcquireLockWord(&g_conversion_locks[number]); }
+void AcquireConversionLockWord(int number) { AcquireLockWord(&g_conversion_locks[number]); }
 
 void ReleaseConversionLockWord(int number) { g_conversion_locks[number].Release(); }
 

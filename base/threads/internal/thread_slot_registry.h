@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "app/api/binding/lock_word.h"
+#include "base/sync/lock_word.h"
 #include "base/threads/thread_slot.h"
 
 namespace base::internal {
@@ -45,7 +45,7 @@ class ThreadSlotRegistry {
   void CopyEntries(Entry (&entries)[kThreadSlotCount]);
 
  private:
-  app::LockWord lock_;
+  LockWord lock_;
   Entry entries_[kThreadSlotCount] = {};
   uint8_t last_allocated_ = 0;
 };

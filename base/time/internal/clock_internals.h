@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-#include "app/api/binding/lock_word.h"
+#include "base/sync/lock_word.h"
 #include "base/time/cpu_info.h"
 
 namespace base::internal {
@@ -52,7 +52,7 @@ class WallClock {
  private:
   int64_t (*monotonic_now_)();
   int64_t (*system_file_time_)();
-  app::LockWord writer_lock_;          // one calibration at a time
+  LockWord writer_lock_;               // one calibration at a time
   std::atomic<uint32_t> sequence_{0};  // odd while a calibration is being written
   std::atomic<int64_t> base_ticks_{0};
   std::atomic<int64_t> base_time_{0};

@@ -1,13 +1,13 @@
 #include "base/trace/test/trace_test_support.h"
 
-#include "app/api/binding/held_lock.h"
+#include "base/sync/held_lock.h"
 
 namespace base {
 
 void ResetTraceRecorderForTesting() {
   TraceRecorder* recorder = GetTraceRecorder();
   recorder->DisableModes(kRecordingMode | kFilteringMode);
-  app::HeldLock held(recorder->main_lock());
+  HeldLock held(recorder->main_lock());
   recorder->TakeBufferLocked();
 }
 
@@ -22,7 +22,7 @@ void TraceRecorderTest::EnableRecording(const char* categories, int32_t mode) {
 std::vector<const TraceEvent*> TraceRecorderTest::TakeEvents() {
   recorder()->DisableModes(kRecordingMode);
   {
-    app::HeldLock held(recorder()->main_lock());
+    HeldLock held(recorder()->main_lock());
     recorder()->ReturnSharedChunkLocked();
     taken_ = recorder()->TakeBufferLocked();
   }

@@ -1,0 +1,20 @@
+// KeepAlive: makes a value on the stack stay visible in a crash dump.
+//
+//   char copy[1024];
+//   ...
+//   KeepAlive(copy);   // the compiler must assume the bytes are read
+//
+// An empty function that is never inlined: passing it the address of a local forces the compiler
+// to keep the local's contents in memory up to the call, so crash analysis finds them on the stack.
+// Any thread may call it.
+
+#ifndef BASE_MEMORY_KEEP_ALIVE_H_
+#define BASE_MEMORY_KEEP_ALIVE_H_
+
+namespace base {
+
+void KeepAlive(const void* address);
+
+}  // namespace base
+
+#endif  // BASE_MEMORY_KEEP_ALIVE_H_
