@@ -10,6 +10,7 @@
 #include "base/metrics/histogram.h"
 #include "base/metrics/section_record_allocator.h"
 #include "base/process/logging.h"
+#include "base/process/process_activity_hooks.h"
 #include "base/sync/held_lock.h"
 #include "base/sync/lock_activity_hooks.h"
 #include "base/tasks/queued_task.h"
@@ -91,6 +92,23 @@ void BeginThreadJoinHook(LockActivityRecord* record, const void* program_counter
 }
 
 constexpr WaitActivityHooks kWaitHooks = {&BeginEventWaitHook, &BeginThreadJoinHook, &EndLockHook};
+
+// Waits for other processes, and the exit codes read from them.
+void BeginProcessWaitHook(LockActivityRecord* record, const void* program_counter,
+                          int64_t process_id) {
+  ActivityScope scope;
+  ActivityScope::BeginProcessWait(&scope, program_counter, process_id);
+  KeepScope(scope, record);
+}
+
+void RecordProcessExitHook(int32_t process_id, int exit_code) {
+  if (ActivityRecorder* recorder = ActivityRecorder::Get()) {
+    recorder->RecordProcessExit(process_id, exit_code);
+  }
+}
+
+constexpr ProcessActivityHooks kProcessHooks = {&BeginProcessWaitHook, &EndLockHook,
+                                                &RecordProcessExitHook};
 
 // Fatal log messages are kept in the segment for crash analysis.
 void RecordFatalMessage(StringSpan text) {
@@ -377,6 +395,7 @@ void InstallActivityHooks() {
   InstallLockActivityHooks(&kLockHooks);
   InstallTaskActivityHooks(&kTaskHooks);
   InstallWaitActivityHooks(&kWaitHooks);
+  InstallProcessActivityHooks(&kProcessHooks);
   InstallFatalMessageRecorder(&RecordFatalMessage);
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "base/text/quoted_tokenizer.h"
+#include "base/text/text_direction.h"
 #include "base/text/utf_conversion.h"
 #include "base/text/whitespace_trim.h"
 #include "win/shell/command_line_to_argv.h"
@@ -25,6 +26,14 @@ constexpr char16_t kWrapperQuoteChars[] = u"\"";
 constexpr char16_t kQuoteTriggerChars[] = u" \t\n\v\"";
 
 std::atomic<CommandLine*> g_process_command_line{nullptr};
+
+// The text layer's view of this process's switches (the forced interface direction).
+bool ReadProcessSwitch(StringSpan name, std::u16string* value) {
+  const CommandLine* line = CommandLine::OfThisProcess();
+  if (line == nullptr || !line->HasNamedSwitch(name)) return false;
+  *value = line->SwitchValue(name);
+  return true;
+}
 
 bool NeedsQuotes(WideStringSpan text, bool quote_placeholders) {
   for (const char16_t unit : text) {
@@ -123,6 +132,7 @@ bool CommandLine::InitProcessInstance() {
     delete line;
     return false;
   }
+  InstallProcessSwitchReader(&ReadProcessSwitch);
   return true;  // never freed: reachable for the life of the process
 }
 

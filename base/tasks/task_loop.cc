@@ -12,9 +12,9 @@
 #include "base/tasks/task_trace_hooks.h"
 #include "base/tasks/ui_message_pump.h"
 #include "base/threads/os_thread.h"
+#include "base/threads/task_context_scope.h"
 #include "base/threads/thread_context_tracker.h"
 #include "base/time/fine_timer_period.h"
-#include "base/trace/trace_scope.h"
 
 namespace base {
 

@@ -16,6 +16,7 @@
 #include "base/sync/held_lock.h"
 #include "base/tasks/task_birth_info.h"
 #include "base/tasks/worker_marker_slot.h"
+#include "base/threads/os_thread.h"
 #include "base/threads/thread_slot.h"
 
 namespace base {
@@ -288,6 +289,11 @@ ThreadTaskStats* GetThreadTaskStats() {
   slot.Set(record);
   return record;
 }
+
+// Naming a thread gives it its record: the threads layer calls the hook from OsThread::SetName.
+// Installed while the program starts, before any thread can be named.
+[[maybe_unused]] const bool g_thread_named_hook_installed =
+    (InstallThreadNamedHook(&InitializeThreadTaskStats), true);
 
 void InitializeThreadTaskStats(const std::string& thread_name) {
   if (GetWorkerMarkerSlot()->Get() != nullptr) return;

@@ -6,8 +6,8 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <atomic>
 
-#include "base/process/command_line.h"
 #include "base/text/locale_names.h"
 #include "base/text/split_text.h"
 #include "base/text/utf_conversion.h"
@@ -25,6 +25,7 @@ constexpr char kLocaleNameSeparators[] = "-_@";
 
 // Kept without a lock: set-up finishes before other threads ask.
 TextDirection g_ui_direction = kTextDirectionUnknown;
+std::atomic<ProcessSwitchReader> g_switch_reader{nullptr};
 
 bool IsRightToLeftLanguage(StringSpan language) {
   const std::string key(language.data(), language.size());
@@ -79,12 +80,17 @@ void SetUiLocale(StringSpan name) {
   g_ui_direction = kTextDirectionUnknown;
 }
 
+void InstallProcessSwitchReader(ProcessSwitchReader reader) {
+  g_switch_reader.store(reader, std::memory_order_release);
+}
+
 TextDirection ForcedTextDirection() {
-  const CommandLine* line = CommandLine::OfThisProcess();
-  if (line == nullptr || !line->HasNamedSwitch(kForceUiDirectionSwitch)) {
+  const ProcessSwitchReader reader = g_switch_reader.load(std::memory_order_acquire);
+  std::u16string wide_value;
+  if (reader == nullptr || !reader(StringSpan(kForceUiDirectionSwitch), &wide_value)) {
     return kTextDirectionUnknown;
   }
-  const std::string value = ConvertWideToUtf8(line->SwitchValue(kForceUiDirectionSwitch));
+  const std::string value = ConvertWideToUtf8(wide_value);
   if (value == kForcedLeftToRight) return kTextDirectionLeftToRight;
   if (value == kForcedRightToLeft) return kTextDirectionRightToLeft;
   return kTextDirectionUnknown;

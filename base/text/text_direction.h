@@ -7,9 +7,10 @@
 //   base::AdjustForUiDirection(&label);          // embedded so it reads correctly in the UI
 //
 // The interface direction follows ICU's default locale unless the command line forces it with
-// --force-ui-direction=ltr or =rtl. It is computed once and kept; SetUiLocale recomputes it on its
-// next use. Set the locale before other threads ask (the cache is not locked); every other
-// function is pure and may run on any thread.
+// --force-ui-direction=ltr or =rtl; the switch is read through the process switch reader that the
+// process's command line (base/process/command_line.h) installs when it is built. It is computed
+// once and kept; SetUiLocale recomputes it on its next use. Set the locale before other threads ask
+// (the cache is not locked); every other function is pure and may run on any thread.
 
 #ifndef BASE_TEXT_TEXT_DIRECTION_H_
 #define BASE_TEXT_TEXT_DIRECTION_H_
@@ -41,7 +42,14 @@ inline constexpr char16_t kPopDirectionalFormatting = u'\u202C';
 // and forgets the cached interface direction.
 void SetUiLocale(StringSpan name);
 
-// The direction the process's command line forces, or kTextDirectionUnknown.
+// Reads the switch `name` (lower case, without prefix) of the process's command line: true, with
+// its value, when the switch is there.
+using ProcessSwitchReader = bool (*)(StringSpan name, std::u16string* value);
+// Installed by the process's command line once it exists; null removes it. Any thread.
+void InstallProcessSwitchReader(ProcessSwitchReader reader);
+
+// The direction the process's command line forces, or kTextDirectionUnknown (also while no
+// switch reader is installed).
 TextDirection ForcedTextDirection();
 // The forced direction, else right to left for the languages written that way (the part of the
 // name before the first '-', '_' or '@'), else left to right (also for an empty name).

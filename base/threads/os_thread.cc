@@ -8,7 +8,6 @@
 
 #include "base/check/check.h"
 #include "base/os/owned_os_handle.h"
-#include "base/tasks/task_stats.h"
 #include "base/text/utf_conversion.h"
 #include "base/threads/thread_name_registry.h"
 #include "base/threads/wait_activity_hooks.h"
@@ -19,6 +18,8 @@
 
 namespace base {
 namespace {
+
+std::atomic<ThreadNamedHook> g_thread_named_hook{nullptr};
 
 // Handed to the new thread, which frees it.
 struct ThreadStartParams {
@@ -124,10 +125,16 @@ void OsThread::Sleep(Duration duration) {
   }
 }
 
+void InstallThreadNamedHook(ThreadNamedHook hook) {
+  g_thread_named_hook.store(hook, std::memory_order_release);
+}
+
 void OsThread::SetName(const std::string& name) {
   const uint32_t id = CurrentId();
   GetThreadNameRegistry()->SetName(id, name);
-  if (name != kUnnamedThreadName) InitializeThreadTaskStats(name);
+  if (name != kUnnamedThreadName) {
+    if (ThreadNamedHook hook = g_thread_named_hook.load(std::memory_order_acquire)) hook(name);
+  }
   const std::u16string wide = ConvertUtf8ToWide(StringSpan(name.data(), name.size()));
   win::SetThreadDescription(win::GetCurrentThread(), wide.c_str());
   if (win::IsDebuggerPresent() || ImageHasSectionPair()) {

@@ -75,11 +75,18 @@ class OsThread {
   // zero or negative returns at once, the maximum duration sleeps for ever.
   static void Sleep(Duration duration);
 
-  // Names the calling thread: in the name registry, as its task-statistics record (unless the
-  // name is kUnnamedThreadName), as its system description and, with a debugger attached or the
-  // image asking for it, to the debugger.
+  // Names the calling thread: in the name registry, to the installed thread-named hook (the
+  // task statistics, which make the thread's record under that name; not for
+  // kUnnamedThreadName), as its system description and, with a debugger attached or the image
+  // asking for it, to the debugger.
   static void SetName(const std::string& name);
 };
+
+// Called on a thread that was just given `name` by OsThread::SetName. The task statistics
+// (base/tasks/task_stats.h) install it while the program starts, so that every named thread gets
+// its record; without a hook nothing more happens. Installing may happen from any thread.
+using ThreadNamedHook = void (*)(const std::string& name);
+void InstallThreadNamedHook(ThreadNamedHook hook);
 
 // The 11-character name under which no task-statistics record is made.
 inline constexpr char kUnnamedThreadName[] = "UnnamedThrd";

@@ -1,6 +1,5 @@
 #include "base/trace/trace_scope.h"
 
-#include "base/threads/thread_context_tracker.h"
 #include "base/trace/trace_recorder.h"
 
 namespace base {
@@ -33,17 +32,6 @@ void CachedCategoryTraceScope::End(CachedCategoryTraceScope* scope) {
   if (TraceRecorder* recorder = GetTraceRecorder()) {
     recorder->SetTraceEventDuration(scope->category, scope->name, scope->handle);
   }
-}
-
-void TaskContextScope::Push(TaskContextScope* scope, const char* name) {
-  scope->name_ = name;
-  if (GetContextTrackingMode() == ContextTrackingMode::kOff) return;
-  if (ThreadContextTracker* tracker = GetThreadContextTracker()) tracker->PushTaskName(name);
-}
-
-void TaskContextScope::Pop() {
-  if (GetContextTrackingMode() == ContextTrackingMode::kOff) return;
-  if (ThreadContextTracker* tracker = GetThreadContextTracker()) tracker->PopTaskName();
 }
 
 }  // namespace base

@@ -1,5 +1,6 @@
-// Scoped trace events: a complete event ('X') around a block of code, and TaskContextScope, which
-// names the work in progress on the thread's context tracker.
+// Scoped trace events: a complete event ('X') around a block of code, and TaskContextScope
+// (base/threads/task_context_scope.h), which names the work in progress on the thread's context
+// tracker.
 //
 //   void Cache::Flush() {
 //     KILN_TRACE_SCOPE("kiln.cache", "Cache::Flush");   // one byte test while the category is off
@@ -20,6 +21,7 @@
 
 #include <atomic>
 
+#include "base/threads/task_context_scope.h"
 #include "base/trace/recorded_event_handle.h"
 #include "base/trace/trace_category.h"
 
@@ -80,24 +82,6 @@ struct CachedCategoryTraceScope {
   static void Begin(CachedCategoryTraceScope* scope, const char* category_name,
                     const char* event_name);
   static void End(CachedCategoryTraceScope* scope);
-};
-
-// Names the work in progress on the thread's context tracker while context tracking is on. A push
-// beyond 16 names is silently dropped, but the scope still pops at its end.
-class TaskContextScope {
- public:
-  explicit TaskContextScope(const char* name) { Push(this, name); }
-  TaskContextScope(const TaskContextScope&) = delete;
-  TaskContextScope& operator=(const TaskContextScope&) = delete;
-  ~TaskContextScope() { Pop(); }
-
-  static void Push(TaskContextScope* scope, const char* name);
-  static void Pop();
-
-  const char* name() const { return name_; }
-
- private:
-  const char* name_ = nullptr;
 };
 
 }  // namespace base

@@ -5,15 +5,18 @@
 
 namespace base::internal {
 
-ScopedProcessWait::ScopedProcessWait(const void* origin, const Process* process) {
-  ActivityScope::BeginProcessWait(&activity_, origin, process->Id());
+ScopedProcessWait::ScopedProcessWait(const void* origin, const Process* process)
+    : hooks_(GetProcessActivityHooks()) {
+  if (hooks_) hooks_->begin_process_wait(&record_, origin, process->Id());
 }
 
-ScopedProcessWait::~ScopedProcessWait() { LockActivity::End(&activity_); }
+ScopedProcessWait::~ScopedProcessWait() {
+  if (hooks_) hooks_->end(&record_);
+}
 
 void RecordProcessExit(int32_t process_id, int exit_code) {
-  if (ActivityRecorder* recorder = ActivityRecorder::Get()) {
-    recorder->RecordProcessExit(process_id, exit_code);
+  if (const ProcessActivityHooks* hooks = GetProcessActivityHooks()) {
+    hooks->record_exit(process_id, exit_code);
   }
 }
 
