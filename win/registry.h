@@ -15,9 +15,9 @@
 // lives at $KILN_REGISTRY_FILE when that is set, else in the user's configuration directory
 // ($XDG_CONFIG_HOME, else ~/.config) as kiln/registry.json; tests point it elsewhere with
 // SetRegistryFileForTesting. Every change is a read-modify-write under an exclusive lock of a
-// lock file beside it, written atomically (base/files/atomic_file_write.h), so several processes
-// share one registry and readers never see a torn file; every read picks up the file anew when
-// another process replaced it. A file that cannot be read as a registry is moved aside (to
+// lock file beside it, written atomically (a flushed temporary file renamed over it), so several
+// processes share one registry and readers never see a torn file; every read picks up the file anew
+// when another process replaced it. A file that cannot be read as a registry is moved aside (to
 // "<file>.corrupt-<seconds>-<process id>"), reported in the log and through
 // TakeRegistryCorruptionReport, and the registry starts empty: the damaged file is never
 // overwritten.

@@ -2,14 +2,14 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "base/files/whole_file_io.h"
 #include "base/path/file_path.h"
-#include "base/windows/pe_image_as_file.h"
 #include "win/executable_version.h"
+#include "win/internal/posix_files.h"
 #include "win/module_resources.h"
 #include "win/modules.h"
 
@@ -18,7 +18,10 @@ namespace win {
 namespace {
 
 constexpr std::size_t kLargestImage = 256 * 1024 * 1024;
-constexpr std::uint32_t kVersionType = 16;
+// The fixed header of a version block: its length, value length and type.
+constexpr std::uint32_t kSmallestVersionBlock = 6;
+
+std::atomic<VersionResourceFinder> g_finder{nullptr};
 
 // The file's version data, or false.
 bool ReadVersionData(const char16_t* path, std::vector<std::uint8_t>* data) {
@@ -30,18 +33,28 @@ bool ReadVersionData(const char16_t* path, std::vector<std::uint8_t>* data) {
     *data = ExecutableVersionBlock();
     return true;
   }
+  // Other files are images only to the finder; without one they have no version data.
+  const VersionResourceFinder finder = g_finder.load(std::memory_order_acquire);
+  if (finder == nullptr) return false;
   std::string bytes;
-  if (!base::ReadWholeFileUpTo(file, &bytes, kLargestImage)) return false;
-  const base::PeImageAsFile image(bytes.data(), bytes.size());
-  if (!image.VerifyMagic()) return false;
+  if (!internal::ReadWholeFileUpTo(file.ToUtf8Text(), &bytes, kLargestImage)) return false;
+  const auto* image = reinterpret_cast<const std::uint8_t*>(bytes.data());
   std::uint32_t size = 0;
-  const std::uint8_t* resource = base::FindPeResource(image, kVersionType, 1, &size);
-  if (resource == nullptr || size < 6) return false;
+  const std::uint8_t* resource = finder(image, bytes.size(), &size);
+  if (resource == nullptr || size < kSmallestVersionBlock) return false;
+  // Only bytes inside the image are copied, whatever the finder answered.
+  const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(image);
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(resource);
+  if (at < begin || at - begin > bytes.size() || size > bytes.size() - (at - begin)) return false;
   data->assign(resource, resource + size);
   return true;
 }
 
 }  // namespace
+
+VersionResourceFinder InstallVersionResourceFinder(VersionResourceFinder finder) {
+  return g_finder.exchange(finder, std::memory_order_acq_rel);
+}
 
 DWORD GetFileVersionInfoSizeW(const char16_t* path, DWORD* handle) {
   if (handle != nullptr) *handle = 0;

@@ -8,14 +8,17 @@
 //     win::VerQueryValueW(data.data(), u"\\StringFileInfo\\040904b0\\ProductName", &name, &length);
 //   }
 //
-// A file's version data is the version resource of a PE32+ image (read as a file, through its
-// section table); the running executable's own file gives the executable's block
-// (win/resources.h). Other files have none. The user's default language comes from $LANG.
-// Any thread may call.
+// The running executable's own file gives the executable's block (win/executable_version.h).
+// Another file's version data is the version resource of the image it holds, found in its bytes by
+// the finder installed with InstallVersionResourceFinder: reading image formats is not this
+// layer's business, so the layer that asks for version data of files installs one
+// (base/windows/version_resource.cc). Without a finder other files have none. The user's default
+// language comes from $LANG. Any thread may call.
 
 #ifndef WIN_VERSION_INFO_H_
 #define WIN_VERSION_INFO_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "win/version_block.h"
@@ -26,7 +29,19 @@ using LANGID = std::uint16_t;
 
 inline constexpr DWORD kErrorResourceDataNotFound = 1812;  // ERROR_RESOURCE_DATA_NOT_FOUND
 
-// The size of the file's version data, 0 when it has none; `handle` (if given) is set to 0.
+// Finds the version resource in the bytes of an image file: the resource's bytes, which must lie
+// inside `image`, with their count in `*resource_size`; null when the bytes are no image or hold
+// no version resource.
+using VersionResourceFinder = const std::uint8_t* (*)(const std::uint8_t* image, std::size_t size,
+                                                      std::uint32_t* resource_size);
+
+// Makes `finder` (null: none) the one used for files other than the executable's own; gives the
+// previous one. Any thread may install; a call for version data uses the finder it finds as it
+// starts.
+VersionResourceFinder InstallVersionResourceFinder(VersionResourceFinder finder);
+
+// The size of the file's version data, 0 when it has none (last error
+// kErrorResourceDataNotFound); `handle` (if given) is set to 0.
 DWORD GetFileVersionInfoSizeW(const char16_t* path, DWORD* handle);
 // Copies up to `size` bytes of the data into `data`.
 BOOL GetFileVersionInfoW(const char16_t* path, DWORD handle, DWORD size, void* data);

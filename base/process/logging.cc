@@ -18,6 +18,7 @@
 #include "base/text/utf_conversion.h"
 #include "base/text/whitespace_trim.h"
 #include "win/diagnostics/debug_output.h"
+#include "win/diagnostics/problem_report.h"
 
 namespace base {
 
@@ -79,6 +80,23 @@ std::u16string& LogFilePathSlot() {
   if (g_log_file_path == nullptr) g_log_file_path = new std::u16string();
   return *g_log_file_path;
 }
+
+// Writes a problem our Windows layer reported as an error message of the reporting code, ending
+// with the system error's text when there is one.
+void LogWindowsLayerProblem(const char* file, int line, int system_error, std::string_view text) {
+  if (!IsSeverityLogged(kLogError)) return;
+  if (system_error == 0) {
+    LogMessage(file, line, kLogError).stream() << text;
+    return;
+  }
+  SystemErrorLogMessage(file, line, kLogError, static_cast<uint32_t>(system_error)).stream()
+      << text;
+}
+
+// The Windows layer sits below logging and cannot log; its reports reach the log through this
+// sink, installed as logging is loaded so that no report made afterwards misses it.
+[[maybe_unused]] const bool g_problem_sink_installed =
+    (win::SetProblemReportSink(&LogWindowsLayerProblem), true);
 
 }  // namespace
 

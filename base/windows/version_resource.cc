@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/windows/pe_image_as_file.h"
 #include "win/module_resources.h"
 #include "win/version_info.h"
 
@@ -16,10 +17,28 @@ constexpr char16_t kTranslationPath[] = u"\\VarFileInfo\\Translation";
 constexpr char16_t kRootPath[] = u"\\";
 constexpr uint16_t kWesternCodePage = 1252;
 constexpr size_t kQueryPathUnits = 260;
+// The resource type and id of a version resource in an image.
+constexpr uint32_t kVersionResourceType = 16;
+constexpr uint32_t kVersionResourceId = 1;
 
 void AppendHex4(uint16_t value, std::u16string* out) {
   static constexpr char16_t kDigits[] = u"0123456789abcdef";
   for (int shift = 12; shift >= 0; shift -= 4) out->push_back(kDigits[(value >> shift) & 0xF]);
+}
+
+// The version resource of a PE32+ image read as a file, for the file version calls.
+const uint8_t* FindVersionResourceInImage(const uint8_t* bytes, size_t size,
+                                          uint32_t* resource_size) {
+  const PeImageAsFile image(bytes, size);
+  if (!image.VerifyMagic()) return nullptr;
+  return FindPeResource(image, kVersionResourceType, kVersionResourceId, resource_size);
+}
+
+// The file version calls find resources in images only through a finder this layer supplies.
+void InstallVersionResourceFinderOnce() {
+  static const bool installed =
+      (win::InstallVersionResourceFinder(&FindVersionResourceInImage), true);
+  (void)installed;
 }
 
 }  // namespace
@@ -65,6 +84,7 @@ std::unique_ptr<VersionResource> VersionResource::ForModule(win::HMODULE module)
 }
 
 std::unique_ptr<VersionResource> VersionResource::ForFile(const FilePath& path) {
+  InstallVersionResourceFinderOnce();
   const win::DWORD size = win::GetFileVersionInfoSizeW(path.value().c_str(), nullptr);
   if (size == 0) return nullptr;
   std::vector<uint8_t> buffer(size, 0);

@@ -9,13 +9,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 
-#include "base/files/atomic_file_write.h"
-#include "base/files/file_operations.h"
-#include "base/path/file_path.h"
-#include "base/process/logging.h"
+#include "win/diagnostics/problem_report.h"
+#include "win/internal/posix_files.h"
 #include "win/registry.h"
 #include "win/synch.h"
 
@@ -39,10 +39,7 @@ std::string BaseNameOf(const std::string& file) {
   return slash == std::string::npos ? file : file.substr(slash + 1);
 }
 
-bool MakeDirectoryFor(const std::string& file) {
-  base::FileError error;
-  return base::CreateDirectoryTree(base::FilePath::FromUtf8Text(DirectoryOf(file)), &error);
-}
+bool MakeDirectoryFor(const std::string& file) { return CreateDirectoryTree(DirectoryOf(file)); }
 
 // The exclusive lock of the lock file beside the registry file, for one scope.
 class FileLock {
@@ -181,15 +178,15 @@ void RegistryStore::KeepCorruptFileAsideLocked(const std::string& path,
   const std::string aside =
       path + kCorruptSuffix + std::to_string(time(nullptr)) + "-" + std::to_string(getpid());
   if (rename(path.c_str(), aside.c_str()) != 0) {
-    KILN_PLOG(base::kLogError) << "the registry file " << path
-                               << " is corrupt and cannot be moved aside";
+    const int error = errno;
+    ReportProblem("the registry file " + path + " is corrupt and cannot be moved aside", error);
     // Writes are refused while the corrupt file stays in place (see Write).
     corruption_report_ = path;
     loaded_valid_ = false;
     return;
   }
-  KILN_LOG(base::kLogError) << "the registry file " << path << " is corrupt; kept as " << aside
-                            << " and started anew";
+  ReportProblem("the registry file " + path + " is corrupt; kept as " + aside +
+                " and started anew");
   corruption_report_ = aside;
   loaded_ = FileIdentity();  // the file is gone now
 }
@@ -212,7 +209,7 @@ long RegistryStore::Write(const std::function<long(RegistryTree&)>& writer) {
     if (!loaded_valid_) return kErrorCantWrite;
     result = writer(tree_);
     if (result != 0) return result;
-    if (!base::WriteFileAtomically(base::FilePath::FromUtf8Text(path), SerializeRegistry(tree_))) {
+    if (!WriteFileAtomically(path, SerializeRegistry(tree_))) {
       loaded_valid_ = false;
       return kErrorCantWrite;
     }

@@ -1,24 +1,53 @@
 #include "win/shell/known_folders.h"
 
+#include <pwd.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
 #include <string>
 
-#include "base/files/file_operations.h"
-#include "base/files/file_system_queries.h"
 #include "base/path/file_path.h"
 #include "base/text/utf_conversion.h"
 #include "win/com_memory.h"
+#include "win/internal/posix_files.h"
 
 namespace win {
 
 namespace {
 
 constexpr std::size_t kMaxPath = 260;
+constexpr char kTemporaryDirectory[] = "/tmp";
+// Where home is when nothing better is known: the root.
+constexpr char kFallbackHome[] = "/./";
 
-std::string Home() { return base::GetHomeDirectoryPath().ToUtf8Text(); }
+// The directory `text` names, without trailing separators; false when it is unset or empty, or
+// when it does not fit a path.
+bool DirectoryFromText(const char* text, std::string* directory) {
+  if (text == nullptr || text[0] == '\0') return false;
+  const base::FilePath path = base::FilePath::FromUtf8Text(text);
+  if (path.value().size() >= kMaxPath) return false;
+  *directory = path.WithoutTrailingSeparators().ToUtf8Text();
+  return true;
+}
+
+// $HOME, else the user database's home, else $TMPDIR or /tmp, else the root.
+std::string Home() {
+  std::string home;
+  if (DirectoryFromText(getenv("HOME"), &home)) return home;
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &found) == 0 && found != nullptr &&
+      DirectoryFromText(found->pw_dir, &home)) {
+    return home;
+  }
+  const char* temporary = getenv("TMPDIR");
+  if (temporary == nullptr || temporary[0] == '\0') temporary = kTemporaryDirectory;
+  if (DirectoryFromText(temporary, &home)) return home;
+  return kFallbackHome;
+}
 
 // An absolute directory from the environment, else the fallback below the home directory.
 std::string XdgBase(const char* variable, const char* fallback) {
@@ -75,10 +104,7 @@ std::string FolderDirectory(int folder) {
 HRESULT Resolve(int folder, std::u16string* path) {
   const std::string directory = FolderDirectory(folder & ~kCsidlFlagCreate);
   if (directory.empty()) return kEFail;
-  if (folder & kCsidlFlagCreate) {
-    base::FileError error;
-    if (!base::CreateDirectoryTree(base::FilePath::FromUtf8Text(directory), &error)) return kEFail;
-  }
+  if ((folder & kCsidlFlagCreate) && !internal::CreateDirectoryTree(directory)) return kEFail;
   *path = base::ConvertUtf8ToWide(directory);
   return kSOk;
 }

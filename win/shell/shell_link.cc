@@ -2,11 +2,12 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
+#include <string_view>
 
-#include "base/files/atomic_file_write.h"
-#include "base/files/whole_file_io.h"
 #include "base/path/file_path.h"
 #include "win/com_memory.h"
+#include "win/internal/posix_files.h"
 
 namespace win {
 
@@ -128,7 +129,7 @@ class ShellLinkObject final : public IShellLinkW, public IPersistFile, public IP
   HRESULT Load(const char16_t* path, DWORD) override {
     if (path == nullptr) return kEInvalidArg;
     std::string bytes;
-    if (!base::ReadWholeFileUpTo(base::FilePath(path), &bytes, kLargestLinkFile)) {
+    if (!internal::ReadWholeFileUpTo(base::FilePath(path).ToUtf8Text(), &bytes, kLargestLinkFile)) {
       return kHresultFileNotFound;
     }
     ShellLinkData loaded;
@@ -145,9 +146,9 @@ class ShellLinkObject final : public IShellLinkW, public IPersistFile, public IP
     const std::u16string target = path != nullptr ? std::u16string(path) : current_file_;
     if (target.empty()) return kEInvalidArg;
     const std::vector<std::uint8_t> bytes = SerializeShellLink(data_);
-    if (!base::WriteFileAtomically(
-            base::FilePath(target),
-            base::StringSpan(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+    if (!internal::WriteFileAtomically(
+            base::FilePath(target).ToUtf8Text(),
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
       return kEFail;
     }
     if (remember || path == nullptr) {
