@@ -5,7 +5,7 @@
 //   ...use handle.Get()...
 //   handle.Close();                                   // or let the destructor close it
 //
-// Every handle that the application side owns is kept in one of these, so that it is closed
+// Every handle that the process owns is kept in one of these, so that it is closed
 // exactly once and the handle tracker (through base/os/handle_tracking_hooks.h) knows at every
 // moment which owner holds which handle. The values 0 and -1 both mean "no handle" (descriptors
 // 0 to 2 stay open from start-up, so 0 never names an object we own). Setting and closing keep

@@ -1,5 +1,5 @@
-// LockWord: the 8-byte exclusive lock embedded in every object of the application side that is
-// shared between threads.
+// LockWord: the 8-byte exclusive lock embedded in every object of the platform library and the
+// application that is shared between threads.
 //
 //   class Cache {
 //     base::LockWord lock_;                // zero state is the unlocked state

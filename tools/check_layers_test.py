@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""Runs tools/check-layers over small source trees written to a temporary folder, each with its
+expected exit code and the lines its output must hold.
+
+  python3 tools/check_layers_test.py
+"""
+
+import subprocess
+import sys
+import tempfile
+import unittest
+from dataclasses import dataclass
+from pathlib import Path
+
+CHECK = Path(__file__).resolve().parent / 'check-layers'
+
+# The same shape as the real table: a leaf layer, a one-folder layer, an ordered layer, and a layer
+# with a group between two ordered folders, one of them listed below another listed folder.
+TABLE = """\
+# A small layer table for the fixtures.
+leaves:   base/check < base/text
+os:       win
+platform: base/threads < base/tasks
+app:      app/api/binding < app/dom app/css app/html app/media < app/api
+"""
+
+
+def includes(*targets):
+    return ''.join(f'#include "{target}"\n' for target in targets)
+
+
+@dataclass
+class Case:
+    name: str
+    files: dict  # path from the root -> contents
+    exit_code: int
+    expected: list  # substrings of the output
+
+
+CASES = [
+    Case(
+        name='downward includes, includes inside one folder and a group without a cycle pass',
+        files={
+            'base/check/check.h': '#pragma once\n',
+            'base/text/utf.h': includes('base/check/check.h', 'base/text/internal/tables.h'),
+            'base/text/internal/tables.h': includes('base/text/utf.h'),
+            'win/handles.h': includes('base/text/utf.h', 'sys/types.h'),
+            'win/internal/store.cc': includes('win/handles.h', 'base/check/check.h'),
+            'base/threads/thread.h': includes('win/handles.h'),
+            'base/tasks/loop.cc': includes('base/threads/thread.h', 'base/tasks/loop.h'),
+            'app/dom/node.cc': includes('app/css/style.h', 'app/media/player.h', 'v8.h'),
+            'app/css/style.h': includes('app/media/player.h', 'app/api/binding/convert.h'),
+            # app/api covers app/api/modules, whose includes of the binding folder go down.
+            'app/api/modules/fs.cc': includes('app/api/binding/convert.h', 'app/dom/node.h'),
+            'app/api/binding/convert.h': includes('base/tasks/loop.h'),
+        },
+        exit_code=0,
+        expected=['layer order holds: 11 files, 16 includes'],
+    ),
+    Case(
+        name='an include of a higher layer fails',
+        files={
+            'base/tasks/loop.h': '#pragma once\n',
+            'win/internal/store.cc': '#include <stdio.h>\n\n' + includes('base/tasks/loop.h'),
+        },
+        exit_code=1,
+        expected=[
+            'win/internal/store.cc:3: reaches up a layer (win, layer os, includes base/tasks, '
+            'layer platform): includes "base/tasks/loop.h"\n',
+            '1 layer-order errors',
+        ],
+    ),
+    Case(
+        name="an include of a later folder of its layer's order fails",
+        files={
+            'base/threads/thread.cc': includes('base/threads/thread.h', 'base/tasks/loop.h'),
+            # The deeper listed folder is not covered by app/api, so this reaches up too.
+            'app/api/binding/convert.h': includes('app/api/module.h'),
+        },
+        exit_code=1,
+        expected=[
+            "base/threads/thread.cc:2: reaches up its layer's order (base/threads includes "
+            'base/tasks, which comes after it): includes "base/tasks/loop.h"\n',
+            "app/api/binding/convert.h:1: reaches up its layer's order (app/api/binding includes "
+            'app/api, which comes after it): includes "app/api/module.h"\n',
+            '2 layer-order errors',
+        ],
+    ),
+    Case(
+        name='a cycle between folders of one group fails at every include on it',
+        files={
+            'app/dom/node.cc': includes('app/dom/node.h', 'app/css/style.h', 'app/media/player.h'),
+            'app/css/style.h': includes('app/html/parser.h'),
+            'app/html/parser.cc': includes('app/html/parser.h', 'app/dom/node.h'),
+            'app/html/tokenizer.cc': includes('app/dom/node.h'),
+            # Off the cycle: the media folder includes no folder of the group.
+            'app/media/player.h': includes('base/text/utf.h'),
+        },
+        exit_code=1,
+        expected=[
+            'app/dom/node.cc:2: closes a cycle between folders of one group '
+            '(app/dom -> app/css -> app/html -> app/dom): includes "app/css/style.h"\n',
+            'app/css/style.h:1: closes a cycle between folders of one group '
+            '(app/css -> app/html -> app/dom -> app/css): includes "app/html/parser.h"\n',
+            'app/html/parser.cc:2: closes a cycle between folders of one group '
+            '(app/html -> app/dom -> app/css -> app/html): includes "app/dom/node.h"\n',
+            'app/html/tokenizer.cc:1: closes a cycle between folders of one group '
+            '(app/html -> app/dom -> app/css -> app/html): includes "app/dom/node.h"\n',
+            '4 layer-order errors',
+        ],
+    ),
+    Case(
+        name='a file or an include target in no folder of the table fails',
+        files={
+            'base/stray.cc': includes('app/dom/node.h'),
+            'base/tasks/loop.cc': includes('base/check/check.h', 'base/stray.h'),
+        },
+        exit_code=1,
+        expected=[
+            'base/stray.cc: is in no folder of the layer table\n',
+            'base/tasks/loop.cc:2: its target is in no folder of the layer table: '
+            'includes "base/stray.h"\n',
+            '2 layer-order errors',
+        ],
+    ),
+    Case(
+        name='tests, benchmarks, fuzzers, test folders and other files may include anything',
+        files={
+            'win/handles.cc': includes('win/handles.h'),
+            'win/handles_test.cc': includes('app/api/module.h'),
+            'win/handles_benchmark.cc': includes('base/tasks/loop.h'),
+            'win/registry_fuzzer.cc': includes('app/dom/node.h'),
+            'win/test/fake_desktop.h': includes('base/tasks/loop.h'),
+            'base/tasks/test/task_environment.cc': includes('app/api/module.h'),
+            'win/README.md': includes('app/api/module.h'),
+        },
+        exit_code=0,
+        expected=['layer order holds: 1 files, 1 includes'],
+    ),
+]
+
+
+class CheckLayersTest(unittest.TestCase):
+
+    def test_cases(self):
+        for case in CASES:
+            with self.subTest(case.name), tempfile.TemporaryDirectory() as folder:
+                root = Path(folder)
+                (root / 'layers').write_text(TABLE)
+                for path, text in case.files.items():
+                    (root / path).parent.mkdir(parents=True, exist_ok=True)
+                    (root / path).write_text(text)
+                run = subprocess.run(
+                    [sys.executable, CHECK, '--root', root, '--table', root / 'layers'],
+                    capture_output=True, text=True)
+                self.assertEqual(run.stderr, '')
+                self.assertEqual(run.returncode, case.exit_code, run.stdout)
+                for line in case.expected:
+                    self.assertIn(line, run.stdout)
+
+
+if __name__ == '__main__':
+    unittest.main()
