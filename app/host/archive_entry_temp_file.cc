@@ -3,7 +3,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <limits>
 #include <memory>
 
 #include "base/files/file_operations.h"
@@ -91,7 +90,13 @@ bool ArchiveEntryTempFile::Prepare(base::WideStringSpan extension) {
 bool ArchiveEntryTempFile::WriteEntry(base::File& archive, base::WideStringSpan extension,
                                       uint64_t offset, int32_t size) {
   if (size < 0 || !archive.HasHandle() || !Prepare(extension)) return false;
-  if (offset > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
+  // Optimization: a read that must come up short fails before its buffer is allocated; the
+  // answer is the same as the short read's.
+  const int64_t length = archive.GetLength();
+  if (length < 0 || offset > static_cast<uint64_t>(length) ||
+      static_cast<uint64_t>(size) > static_cast<uint64_t>(length) - offset) {
+    return false;
+  }
   std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
   if (archive.ReadAtOffset(static_cast<int64_t>(offset), buffer.get(), size) != size) return false;
   base::File copy(path_, base::FileFlagOpenExisting | base::FileFlagWriteAccess);
