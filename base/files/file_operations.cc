@@ -13,9 +13,9 @@
 #include "base/files/directory_walker.h"
 #include "base/files/file_system_queries.h"
 #include "base/files/internal/file_attributes.h"
-#include "base/text/utf_conversion.h"
 #include "base/process/random_numbers.h"
 #include "base/tasks/random_id_text.h"
+#include "base/text/utf_conversion.h"
 
 namespace base {
 
@@ -37,7 +37,6 @@ constexpr size_t kCopyBlockSize = 65536;
 std::string Native(const FilePath& path) { return path.ToUtf8Text(); }
 
 bool FitsLimit(const FilePath& path) { return path.Text().size() < kMaxPathUnits; }
-
 
 bool ClearReadOnly(const std::string& native_path, uint32_t attributes) {
   if ((attributes & internal::kAttributeReadOnly) == 0) return true;
@@ -123,6 +122,22 @@ bool CopyFileContents(const std::string& from, const std::string& to) {
   close(source);
   errno = saved;
   return copied;
+}
+
+// A rename that fails with EEXIST instead of replacing a target. File systems without the
+// no-replace rename get a hard link to the new name (which fails the same way) and the old name
+// removed.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  if (unlink(from.c_str()) == 0) return true;
+  const int saved = errno;
+  unlink(to.c_str());
+  errno = saved;
+  return false;
 }
 
 bool CopyOneFileChecked(const FilePath& from, const FilePath& to) {
@@ -318,13 +333,22 @@ bool MovePathUnchecked(const FilePath& from, const FilePath& to) {
   return false;
 }
 
+bool MovePathWithoutReplacing(const FilePath& from, const FilePath& to) {
+  if (from.ReferencesParent() || to.ReferencesParent()) {
+    errno = EINVAL;
+    return false;
+  }
+  if (!FitsLimit(from) || !FitsLimit(to)) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  return RenameWithoutReplacing(Native(from), Native(to));
+}
+
 bool SwapInFile(const FilePath& from, const FilePath& to, FileError* error) {
   const std::string source = Native(from);
   const std::string target = Native(to);
-  if (syscall(SYS_renameat2, AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(),
-              RENAME_NOREPLACE) == 0) {
-    return true;
-  }
+  if (RenameWithoutReplacing(source, target)) return true;
   const FileError move_error = FileErrorFromSystem(errno);
   // The replacement needs a file to replace.
   struct stat status;

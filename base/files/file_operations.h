@@ -56,6 +56,10 @@ bool CopyTree(const FilePath& from, const FilePath& to, bool recursive);
 // copy fails, what it made is removed again. On failure errno is the first attempt's.
 bool MovePath(const FilePath& from, const FilePath& to);  // refuses parent references
 bool MovePathUnchecked(const FilePath& from, const FilePath& to);
+// Renames a file to a name that must be new: fails (errno EEXIST) when anything exists at `to`,
+// which is never replaced, also when another process makes it at the same moment. Both paths stay
+// on one file system; parent references are refused.
+bool MovePathWithoutReplacing(const FilePath& from, const FilePath& to);
 // Puts `from` in the place of `to`: a move that never replaces, else a replacement of the
 // existing target. The error output receives the replacement's error, or the move's when the
 // replacement found nothing to replace.

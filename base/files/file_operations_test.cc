@@ -224,6 +224,28 @@ TEST_F(FileOperationsTest, FailedDirectoryMoveLeavesNothingHalfDone) {
   EXPECT_FALSE(Exists("holder/dst/s"));
 }
 
+TEST_F(FileOperationsTest, MovingWithoutReplacing) {
+  MakeFile("first", "one");
+  EXPECT_TRUE(base::MovePathWithoutReplacing(At("first"), At("moved")));
+  EXPECT_EQ(Contents("moved"), "one");
+  EXPECT_FALSE(Exists("first"));
+
+  // An existing target, file or directory, stays as it was and so does the source.
+  MakeFile("second", "two");
+  errno = 0;
+  EXPECT_FALSE(base::MovePathWithoutReplacing(At("second"), At("moved")));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(Contents("moved"), "one");
+  EXPECT_EQ(Contents("second"), "two");
+  ASSERT_TRUE(base::MakeDirectory(At("dir")));
+  EXPECT_FALSE(base::MovePathWithoutReplacing(At("second"), At("dir")));
+  EXPECT_EQ(Contents("second"), "two");
+
+  EXPECT_FALSE(base::MovePathWithoutReplacing(At("second"), At("dir/../elsewhere")));
+  EXPECT_FALSE(Exists("elsewhere"));
+  EXPECT_FALSE(base::MovePathWithoutReplacing(At("missing"), At("anywhere")));
+}
+
 TEST_F(FileOperationsTest, SwapInFile) {
   MakeFile("new", "fresh");
   base::FileError error = base::FileErrorNone;
