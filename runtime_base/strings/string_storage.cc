@@ -1,15 +1,14 @@
 #include "runtime_base/strings/string_storage.h"
 
-#include <stdlib.h>
 #include <string.h>
 
 #include <string>
 #include <unordered_set>
 
 #include "base/check/check.h"
-#include "base/process/memory_exhaustion.h"
 #include "base/text/utf_conversion.h"
 #include "base/threads/thread_slot.h"
+#include "runtime_base/heap/partitioned_allocator.h"
 #include "runtime_base/strings/string_hasher.h"
 
 namespace runtime_base {
@@ -23,13 +22,9 @@ namespace {
 // Static records keep a count far from 0, and get it back whenever a release reaches 0.
 constexpr int32_t kStaticRecordCount = 1 << 30;
 
-void* AllocateRecordMemory(uint64_t size) {
-  void* memory = malloc(size);
-  if (memory == nullptr) base::AbortOnMemoryExhaustion(size);
-  return memory;
-}
+void* AllocateRecordMemory(uint64_t size) { return PartitionedAllocator::Allocate(size, nullptr); }
 
-void FreeRecordMemory(void* memory) { free(memory); }
+void FreeRecordMemory(void* memory) { PartitionedAllocator::Free(memory); }
 
 RefStringRecord* AllocateRecord(uint32_t length, bool is_8bit) {
   uint64_t size = sizeof(RefStringRecord) + static_cast<uint64_t>(length) * (is_8bit ? 1 : 2);
