@@ -225,7 +225,7 @@ TEST_F(GcAllocationTest, BackingsGrowShrinkAndFreeInPlace) {
   void* after = GcAllocateBackingOnArena<BackingType>(8, runtime_base::kGcHashTableArena);
   EXPECT_FALSE(runtime_base::GcExpandBackingInPlace(block, 256));  // no longer last
   EXPECT_TRUE(runtime_base::GcShrinkBackingInPlace(block, 8));     // tail becomes a free block
-  auto* tail = reinterpret_cast<GcObjectHeader*>(block + 8);  // header + 16
+  auto* tail = reinterpret_cast<GcObjectHeader*>(block + 8);       // header + 16
   EXPECT_TRUE(tail->IsFreeBlock());
   EXPECT_EQ(tail->Size(), 24u);
   remaining = arena->remaining;
@@ -237,13 +237,13 @@ TEST_F(GcAllocationTest, BackingsGrowShrinkAndFreeInPlace) {
 }
 
 TEST_F(GcAllocationTest, LargeBackingsGrowInTheirMapping) {
-  auto* block = static_cast<uint8_t*>(GcAllocateVectorBacking<BackingType>(100000));
+  auto* block = static_cast<uint8_t*>(GcAllocateVectorBacking<BackingType>(200000));
   uint64_t mapping = GcPageOf(block)->mapping_size;
   uint64_t room = mapping - runtime_base::kGcPageHeaderSize - 8;
   EXPECT_TRUE(runtime_base::GcExpandBackingInPlace(block, room));
   EXPECT_FALSE(runtime_base::GcExpandBackingInPlace(block, room + 8));
-  EXPECT_TRUE(runtime_base::GcShrinkBackingInPlace(block, 80000));
-  EXPECT_EQ(runtime_base::GcAllocatedSize(GcObjectHeader::FromPayload(block)), 80008u);
+  EXPECT_TRUE(runtime_base::GcShrinkBackingInPlace(block, 150000));
+  EXPECT_EQ(runtime_base::GcAllocatedSize(GcObjectHeader::FromPayload(block)), 150008u);
   runtime_base::GcFreeBackingPromptly(block);
 }
 
