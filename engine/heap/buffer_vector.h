@@ -145,6 +145,28 @@ class VectorWithStorage {
     ++size_;
   }
 
+  // Adds `count` elements of a plain type without initialising them; returns the first.
+  T* AppendUninitialized(uint32_t count) {
+    static_assert(std::is_trivially_copyable_v<T>, "only plain elements may start unwritten");
+    uint64_t needed = uint64_t{size_} + count;
+    if (needed > capacity_) ExpandCapacity(needed);
+    T* first = buffer_ + size_;
+    size_ += count;
+    return first;
+  }
+
+  // Appends `count` copies of the elements at `values` (which must not lie in this vector).
+  void AppendRange(const T* values, uint32_t count) {
+    uint64_t needed = uint64_t{size_} + count;
+    if (needed > capacity_) ExpandCapacity(needed);
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      if (count != 0) memcpy(static_cast<void*>(buffer_ + size_), values, count * sizeof(T));
+    } else {
+      for (uint32_t i = 0; i < count; ++i) new (&buffer_[size_ + i]) T(values[i]);
+    }
+    size_ += count;
+  }
+
   void RemoveLast() {
     KILN_CHECK(size_ != 0, "removing from an empty vector");
     buffer_[--size_].~T();

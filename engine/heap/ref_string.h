@@ -22,6 +22,7 @@
 
 #include <utility>
 
+#include "base/check/check.h"
 #include "runtime_base/strings/ref_string_record.h"
 #include "runtime_base/strings/string_storage.h"
 
@@ -128,6 +129,7 @@ inline bool operator==(const RefString& a, const RefString& b) {
 // Makes `*out` hold NUL-terminated 8-bit `text` (a null pointer gives an empty record).
 inline void MakeRefString(RefString* out, const char* text) {
   size_t count = text == nullptr ? 0 : strlen(text);
+  KILN_CHECK(count <= UINT32_MAX, "string longer than 2^32 - 1 characters");
   *out = RefString::Adopt(runtime_base::MakeStringRecord8(reinterpret_cast<const uint8_t*>(text),
                                                           static_cast<uint32_t>(count)));
 }

@@ -56,17 +56,12 @@ void StringAccumulator::AppendCharacters8(const uint8_t* characters, uint32_t co
   if (count == 0) return;
   uint32_t total = CheckedLength(count);
   if (is_8bit_) {
-    EnsureBuffer8(count);
-    ByteVector* bytes = buffer8();
-    uint32_t at = bytes->size();
-    bytes->Resize(at + count);
-    memcpy(bytes->data() + at, characters, count);
+    if (buffer_ == nullptr) EnsureBuffer8(count);
+    buffer8()->AppendRange(characters, count);
   } else {
-    EnsureBuffer16(count);
-    UInt16Vector* units = buffer16();
-    uint32_t at = units->size();
-    units->Resize(at + count);
-    for (uint32_t i = 0; i < count; ++i) units->data()[at + i] = characters[i];
+    if (buffer_ == nullptr) EnsureBuffer16(count);
+    char16_t* units = buffer16()->AppendUninitialized(count);
+    for (uint32_t i = 0; i < count; ++i) units[i] = characters[i];
   }
   length_ = total;
 }
@@ -75,18 +70,13 @@ void StringAccumulator::AppendCharacters16(const char16_t* characters, uint32_t 
   if (count == 0) return;
   uint32_t total = CheckedLength(count);
   if (is_8bit_ && AllBelow256(characters, count)) {
-    EnsureBuffer8(count);
-    ByteVector* bytes = buffer8();
-    uint32_t at = bytes->size();
-    bytes->Resize(at + count);
-    for (uint32_t i = 0; i < count; ++i)
-      bytes->data()[at + i] = static_cast<uint8_t>(characters[i]);
+    if (buffer_ == nullptr) EnsureBuffer8(count);
+    uint8_t* bytes = buffer8()->AppendUninitialized(count);
+    for (uint32_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(characters[i]);
   } else {
-    EnsureBuffer16(count);
-    UInt16Vector* units = buffer16();
-    uint32_t at = units->size();
-    units->Resize(at + count);
-    memcpy(units->data() + at, characters, count * sizeof(char16_t));
+    // Widens an 8-bit buffer or copies an adopted string first.
+    if (is_8bit_ || buffer_ == nullptr) EnsureBuffer16(count);
+    buffer16()->AppendRange(characters, count);
   }
   length_ = total;
 }

@@ -11,6 +11,7 @@
 #include "base/process/memory_exhaustion.h"
 #include "runtime_base/heap/gc_arena.h"
 #include "runtime_base/heap/gc_thread_data.h"
+#include "runtime_base/heap/internal/aligned_mapping.h"
 #include "runtime_base/heap/partitioned_allocator.h"
 
 namespace runtime_base {
@@ -34,18 +35,8 @@ constexpr uint64_t RoundUp(uint64_t value, uint64_t unit) {
   return (value + unit - 1) & ~(unit - 1);
 }
 
-// Maps `size` bytes (a multiple of 4 KiB) at a 128 KiB boundary, or ends the process.
 uint8_t* MapPage(uint64_t size) {
-  uint64_t request = size + kGcPageSize;
-  void* raw = mmap(nullptr, request, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (raw == MAP_FAILED) base::AbortOnMemoryExhaustion(size);
-  uintptr_t begin = reinterpret_cast<uintptr_t>(raw);
-  uintptr_t aligned = (begin + kGcPageMask) & ~kGcPageMask;
-  if (aligned != begin) munmap(raw, aligned - begin);
-  uintptr_t tail = aligned + size;
-  if (begin + request != tail) munmap(reinterpret_cast<void*>(tail), begin + request - tail);
-  return reinterpret_cast<uint8_t*>(aligned);
+  return reinterpret_cast<uint8_t*>(internal::MapAlignedOrExit(size, kGcPageSize));
 }
 
 void Link(GcPageHeader** list, GcPageHeader* page) {

@@ -4,6 +4,7 @@
 
 #include "base/check/check.h"
 #include "base/process/memory_exhaustion.h"
+#include "runtime_base/heap/internal/aligned_mapping.h"
 
 namespace runtime_base {
 
@@ -109,20 +110,7 @@ uintptr_t SpanAddress(const PartitionPageMetadata* span) {
   return super_page + index * kPartitionPageSize;
 }
 
-// Maps `size` bytes (a multiple of the system page) at a 2 MiB boundary, or ends the process.
-uintptr_t MapAligned(uint64_t size) {
-  uint64_t request = size + kSuperPageSize;
-  void* raw = mmap(nullptr, request, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (raw == MAP_FAILED) base::AbortOnMemoryExhaustion(size);
-  uintptr_t begin = reinterpret_cast<uintptr_t>(raw);
-  uintptr_t aligned = (begin + kSuperPageMask) & ~kSuperPageMask;
-  if (aligned != begin) munmap(raw, aligned - begin);
-  uintptr_t tail = aligned + size;
-  uintptr_t end = begin + request;
-  if (end != tail) munmap(reinterpret_cast<void*>(tail), end - tail);
-  return aligned;
-}
+uintptr_t MapAligned(uint64_t size) { return internal::MapAlignedOrExit(size, kSuperPageSize); }
 
 void AddSuperPage(PartitionRoot* root) {
   uintptr_t start = MapAligned(kSuperPageSize);

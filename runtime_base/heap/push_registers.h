@@ -9,10 +9,14 @@
 // x86-64 System V: the trampoline pushes an 8-byte zero (keeping the stack 16-byte aligned at
 // the call) and the six callee-saved registers (rbx, rbp, r12 to r15), calls scan(a, b, sp) with
 // the stack pointer after the pushes, then drops the 56 pushed bytes without reloading anything.
-// It runs on the calling thread's stack and may be used by any thread.
+// It runs on the calling thread's stack and may be used by any thread. A scan function reads
+// stack memory that the address sanitizer keeps as redzones, so it is declared
+// KILN_NO_SANITIZE_ADDRESS.
 
 #ifndef RUNTIME_BASE_HEAP_PUSH_REGISTERS_H_
 #define RUNTIME_BASE_HEAP_PUSH_REGISTERS_H_
+
+#define KILN_NO_SANITIZE_ADDRESS __attribute__((no_sanitize("address")))
 
 namespace runtime_base {
 

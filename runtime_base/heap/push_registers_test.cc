@@ -39,7 +39,7 @@ struct ScanResult {
   uintptr_t stack_pointer = 0;
 };
 
-void FindValue(void* first, void* second, void* stack_pointer) {
+KILN_NO_SANITIZE_ADDRESS void FindValue(void* first, void* second, void* stack_pointer) {
   auto* result = static_cast<ScanResult*>(first);
   auto* stack_end = static_cast<uintptr_t*>(second);
   uint64_t wanted = ~result->wanted_complement_of;

@@ -68,28 +68,31 @@ uint32_t StringHasher::Finish24() const {
   return h == 0 ? 0x800000 : h;
 }
 
-uint32_t ComputeStringHash8(const uint8_t* characters, uint32_t count) {
+namespace {
+
+template <typename Character, void (StringHasher::*kAdd)(const Character*, uint32_t)>
+uint32_t HashWith(const Character* characters, uint32_t count) {
   StringHasher hasher;
-  hasher.AddFoldedCharacters8(characters, count);
+  (hasher.*kAdd)(characters, count);
   return hasher.Finish24();
+}
+
+}  // namespace
+
+uint32_t ComputeStringHash8(const uint8_t* characters, uint32_t count) {
+  return HashWith<uint8_t, &StringHasher::AddFoldedCharacters8>(characters, count);
 }
 
 uint32_t ComputeStringHash16(const char16_t* characters, uint32_t count) {
-  StringHasher hasher;
-  hasher.AddFoldedCharacters16(characters, count);
-  return hasher.Finish24();
+  return HashWith<char16_t, &StringHasher::AddFoldedCharacters16>(characters, count);
 }
 
 uint32_t ComputePlainStringHash8(const uint8_t* characters, uint32_t count) {
-  StringHasher hasher;
-  hasher.AddCharacters8(characters, count);
-  return hasher.Finish24();
+  return HashWith<uint8_t, &StringHasher::AddCharacters8>(characters, count);
 }
 
 uint32_t ComputePlainStringHash16(const char16_t* characters, uint32_t count) {
-  StringHasher hasher;
-  hasher.AddCharacters16(characters, count);
-  return hasher.Finish24();
+  return HashWith<char16_t, &StringHasher::AddCharacters16>(characters, count);
 }
 
 }  // namespace runtime_base
