@@ -42,6 +42,17 @@ TEST_F(GcHeapVectorTest, UsageExample) {
   EXPECT_EQ(children.capacity(), 0u);
 }
 
+TEST_F(GcHeapVectorTest, AFullVectorOfCapacity100GrowsTo126) {
+  GcHeapVector<int64_t> numbers;
+  numbers.ReserveCapacity(100);
+  for (int i = 0; i < 100; ++i) numbers.Append(i);
+  ASSERT_EQ(numbers.capacity(), 100u);
+  numbers.Append(100);  // max(101, 4, 100 + 25 + 1)
+  EXPECT_EQ(numbers.capacity(), 126u);
+  for (int i = 0; i <= 100; ++i) ASSERT_EQ(numbers[i], i);
+  numbers.Clear();
+}
+
 TEST_F(GcHeapVectorTest, ElementLimits) {
   GcHeapVector<void*> largest;
   largest.ReserveCapacity(16777216);
