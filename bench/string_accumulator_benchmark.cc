@@ -35,18 +35,31 @@ std::vector<Piece> Pieces() {
   return pieces;
 }
 
+// Appends every piece: words through `append_word`, single characters through `append_unit`.
+template <typename AppendWord, typename AppendUnit>
+void AppendPieces(const std::vector<Piece>& pieces, AppendWord append_word,
+                  AppendUnit append_unit) {
+  for (const Piece& piece : pieces) {
+    if (piece.word.empty()) {
+      append_unit(piece.character);
+    } else {
+      append_word(piece.word);
+    }
+  }
+}
+
+void AppendWord(engine::StringAccumulator* text, const std::string& word) {
+  text->AppendCharacters8(reinterpret_cast<const uint8_t*>(word.data()),
+                          static_cast<uint32_t>(word.size()));
+}
+
 void BM_StringAccumulator8(benchmark::State& state) {
   std::vector<Piece> pieces = Pieces();
   for (auto _ : state) {
     engine::StringAccumulator text;
-    for (const Piece& piece : pieces) {
-      if (piece.word.empty()) {
-        text.AppendByte(static_cast<uint8_t>(piece.character));
-      } else {
-        text.AppendCharacters8(reinterpret_cast<const uint8_t*>(piece.word.data()),
-                               static_cast<uint32_t>(piece.word.size()));
-      }
-    }
+    AppendPieces(
+        pieces, [&](const std::string& word) { AppendWord(&text, word); },
+        [&](char16_t c) { text.AppendByte(static_cast<uint8_t>(c)); });
     engine::RefString out;
     text.ToString(&out);
     benchmark::DoNotOptimize(out.Length());
@@ -57,13 +70,9 @@ void BM_StdString8(benchmark::State& state) {
   std::vector<Piece> pieces = Pieces();
   for (auto _ : state) {
     std::string text;
-    for (const Piece& piece : pieces) {
-      if (piece.word.empty()) {
-        text.push_back(static_cast<char>(piece.character));
-      } else {
-        text.append(piece.word);
-      }
-    }
+    AppendPieces(
+        pieces, [&](const std::string& word) { text.append(word); },
+        [&](char16_t c) { text.push_back(static_cast<char>(c)); });
     std::string out = text;
     benchmark::DoNotOptimize(out.size());
   }
@@ -74,14 +83,9 @@ void BM_StringAccumulator16(benchmark::State& state) {
   for (auto _ : state) {
     engine::StringAccumulator text;
     text.AppendUnit16(0x20AC);
-    for (const Piece& piece : pieces) {
-      if (piece.word.empty()) {
-        text.AppendUnit16(piece.character);
-      } else {
-        text.AppendCharacters8(reinterpret_cast<const uint8_t*>(piece.word.data()),
-                               static_cast<uint32_t>(piece.word.size()));
-      }
-    }
+    AppendPieces(
+        pieces, [&](const std::string& word) { AppendWord(&text, word); },
+        [&](char16_t c) { text.AppendUnit16(c); });
     engine::RefString out;
     text.ToString(&out);
     benchmark::DoNotOptimize(out.Length());
@@ -93,13 +97,9 @@ void BM_StdU16String(benchmark::State& state) {
   for (auto _ : state) {
     std::u16string text;
     text.push_back(0x20AC);
-    for (const Piece& piece : pieces) {
-      if (piece.word.empty()) {
-        text.push_back(piece.character);
-      } else {
-        text.append(piece.word.begin(), piece.word.end());
-      }
-    }
+    AppendPieces(
+        pieces, [&](const std::string& word) { text.append(word.begin(), word.end()); },
+        [&](char16_t c) { text.push_back(c); });
     std::u16string out = text;
     benchmark::DoNotOptimize(out.size());
   }
