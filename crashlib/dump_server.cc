@@ -106,6 +106,25 @@ class ClientJob final : public DumpServer::Job {
   std::shared_ptr<ClientRecord> client_;
 };
 
+// The started callback, and then the answer to the registration: a client that has been told
+// it is registered has been counted.
+class RegisterJob final : public DumpServer::Job {
+ public:
+  RegisterJob(const DumpServer::Callbacks& callbacks, std::shared_ptr<Connection> connection)
+      : callbacks_(callbacks), connection_(std::move(connection)) {}
+  void Run() override {
+    if (callbacks_.client_started != nullptr) {
+      callbacks_.client_started(callbacks_.context, connection_->client.get());
+    }
+    const RegisteredMessage answer = MakeRegisteredMessage(static_cast<uint32_t>(getpid()));
+    SendPacket(connection_->fd, &answer, sizeof(answer));
+  }
+
+ private:
+  const DumpServer::Callbacks callbacks_;
+  std::shared_ptr<Connection> connection_;
+};
+
 class DumpJob final : public DumpServer::Job {
  public:
   DumpJob(const DumpServer::Callbacks& callbacks, const base::FilePath& directory,
@@ -290,16 +309,13 @@ class DumpServer::Listener final : public base::ThreadBody {
       return Refuse(connection, "a registration while it could not be watched");
     }
     auto client = std::make_shared<ClientRecord>(connection->pid, std::move(entries), start_ms);
-    const RegisteredMessage answer = MakeRegisteredMessage(static_cast<uint32_t>(getpid()));
     if (!Watch(pidfd)) {
       close(pidfd);
       return Refuse(connection, "a registration while it could not be watched");
     }
     watches_[pidfd] = client;
     connection->client = client;
-    SendPacket(connection->fd, &answer, sizeof(answer));
-    server_->Dispatch(std::make_unique<ClientJob>(server_->callbacks_.client_started,
-                                                  server_->callbacks_.context, client));
+    server_->Dispatch(std::make_unique<RegisterJob>(server_->callbacks_, connection));
   }
 
   void OnDumpRequest(const std::shared_ptr<Connection>& connection, const uint8_t* data,

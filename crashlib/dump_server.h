@@ -20,10 +20,10 @@
 //
 // Threads: one listening thread of the server's own reads the sockets; every callback runs on a
 // thread of the system's work pool, several at once (the writing of a dump with it, since ptrace
-// ties a dump to one thread). The client waits for its dump to be written and the dump-written
-// callback to return before it is told. The destructor stops listening, releases every client
-// record and returns only when no callback runs any more. Start and the destructor belong to the
-// thread that made the server.
+// ties a dump to one thread). A client is told it is registered once the client-started callback
+// has returned, and that its dump is written once the dump-written callback has returned. The
+// destructor stops listening, releases every client record and returns only when no callback runs
+// any more. Start and the destructor belong to the thread that made the server.
 
 #ifndef CRASHLIB_DUMP_SERVER_H_
 #define CRASHLIB_DUMP_SERVER_H_
