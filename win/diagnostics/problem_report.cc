@@ -24,21 +24,21 @@ void WriteToStandardError(std::string_view text) {
 
 }  // namespace
 
-void ReportProblem(std::string_view text, int system_error, std::source_location where) {
+void ReportProblem(std::string_view text, int system_error, const char* file, int line) {
   const int saved_errno = errno;
   if (ProblemReportSink sink = g_sink.load(std::memory_order_acquire)) {
-    sink(where.file_name(), static_cast<int>(where.line()), system_error, text);
+    sink(file, line, system_error, text);
     errno = saved_errno;
     return;
   }
-  std::string line(text);
+  std::string message(text);
   if (system_error != 0) {
     char buffer[256];
-    line += ": ";
-    line += strerror_r(system_error, buffer, sizeof(buffer));
+    message += ": ";
+    message += strerror_r(system_error, buffer, sizeof(buffer));
   }
-  line.push_back('\n');
-  WriteToStandardError(line);
+  message.push_back('\n');
+  WriteToStandardError(message);
   errno = saved_errno;
 }
 

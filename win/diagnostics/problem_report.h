@@ -13,7 +13,6 @@
 #ifndef WIN_DIAGNOSTICS_PROBLEM_REPORT_H_
 #define WIN_DIAGNOSTICS_PROBLEM_REPORT_H_
 
-#include <source_location>
 #include <string_view>
 
 namespace win {
@@ -24,10 +23,11 @@ using ProblemReportSink = void (*)(const char* file, int line, int system_error,
                                    std::string_view text);
 
 // Hands the report to the sink; without one, writes the text to standard error in one write,
-// followed by ": " and the error's text when `system_error` is not 0, and a line break. `where`
-// names the reporting code. Leaves errno as it was.
-void ReportProblem(std::string_view text, int system_error = 0,
-                   std::source_location where = std::source_location::current());
+// followed by ": " and the error's text when `system_error` is not 0, and a line break. `file`
+// and `line` name the reporting code (the caller's, by default; the compiler builtins stand in
+// for std::source_location, which not every compiler we build with has). Leaves errno as it was.
+void ReportProblem(std::string_view text, int system_error = 0, const char* file = __builtin_FILE(),
+                   int line = __builtin_LINE());
 
 // Replaces the sink (null: standard error) and gives the previous one.
 ProblemReportSink SetProblemReportSink(ProblemReportSink sink);
