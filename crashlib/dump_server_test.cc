@@ -27,6 +27,7 @@
 #include "crashlib/stack_printer.h"
 #include "crashlib/test/crash_test_child.h"
 #include "win/named_pipe_path.h"
+#include "win/test/scoped_runtime_directory.h"
 
 namespace crashlib {
 namespace {
@@ -132,21 +133,11 @@ TEST(DumpClientChild, CrashIsHandled) {
 class DumpServerTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(runtime_.CreateUnique());
-    ASSERT_TRUE(dumps_.CreateUnique());
     // The children inherit it, and find the server's socket there.
-    const char* previous = getenv("XDG_RUNTIME_DIR");
-    if (previous != nullptr) previous_runtime_ = previous;
-    setenv("XDG_RUNTIME_DIR", runtime_.path().ToUtf8Text().c_str(), 1);
+    ASSERT_TRUE(runtime_.Create());
+    ASSERT_TRUE(dumps_.CreateUnique());
     pipe_ =
         u"\\\\.\\pipe\\dump-server-test-" + base::ConvertUtf8ToWide(base::GenerateRandomIdText());
-  }
-  void TearDown() override {
-    if (previous_runtime_.empty()) {
-      unsetenv("XDG_RUNTIME_DIR");
-    } else {
-      setenv("XDG_RUNTIME_DIR", previous_runtime_.c_str(), 1);
-    }
   }
 
   std::vector<std::pair<std::string, std::u16string>> ChildSwitches() const {
@@ -162,9 +153,8 @@ class DumpServerTest : public testing::Test {
     return files;
   }
 
-  base::TemporaryDirectory runtime_;
+  win::test::ScopedRuntimeDirectory runtime_;
   base::TemporaryDirectory dumps_;
-  std::string previous_runtime_;
   std::u16string pipe_;
   CallbackLog log_;
 };

@@ -7,11 +7,11 @@
 #include <string>
 #include <thread>
 
-#include "base/files/temporary_directory.h"
 #include "base/test/child_test_run.h"
 #include "win/internal/named_object_files.h"
 #include "win/named_pipe_path.h"
 #include "win/synch.h"
+#include "win/test/scoped_runtime_directory.h"
 #include "win/thread_pool.h"
 
 namespace win {
@@ -23,19 +23,8 @@ constexpr char kChildVariable[] = "KILN_NAMED_EVENT_CHILD";
 class NamedEventTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(scratch_.CreateUnique());
-    runtime_ = scratch_.path().ToUtf8Text();
-    const char* previous = getenv("XDG_RUNTIME_DIR");
-    if (previous != nullptr) previous_ = previous;
-    had_previous_ = previous != nullptr;
-    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (had_previous_) {
-      setenv("XDG_RUNTIME_DIR", previous_.c_str(), 1);
-    } else {
-      unsetenv("XDG_RUNTIME_DIR");
-    }
+    ASSERT_TRUE(scratch_.Create());
+    runtime_ = scratch_.path();
   }
 
   std::string EventsDirectory() const { return runtime_ + "/kiln/events"; }
@@ -43,10 +32,8 @@ class NamedEventTest : public testing::Test {
     return access((EventsDirectory() + "/" + file_name).c_str(), F_OK) == 0;
   }
 
-  base::TemporaryDirectory scratch_;
+  test::ScopedRuntimeDirectory scratch_;
   std::string runtime_;
-  std::string previous_;
-  bool had_previous_ = false;
 };
 
 TEST_F(NamedEventTest, UsageExampleAcrossProcesses) {

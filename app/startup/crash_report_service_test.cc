@@ -24,6 +24,7 @@
 #include "crashlib/crash_dump_client.h"
 #include "crashlib/test/crash_test_child.h"
 #include "crashlib/test/loopback_http_server.h"
+#include "win/test/scoped_runtime_directory.h"
 
 namespace app {
 namespace {
@@ -64,22 +65,12 @@ TEST(CrashReportServiceTest, ReportLimitsReadAsTheRuntimeReadsThem) {
 class ServiceTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(runtime_.CreateUnique());
+    ASSERT_TRUE(runtime_.Create());
     ASSERT_TRUE(crash_directory_.CreateUnique());
-    const char* previous = getenv("XDG_RUNTIME_DIR");
-    if (previous != nullptr) previous_runtime_ = previous;
-    setenv("XDG_RUNTIME_DIR", runtime_.path().ToUtf8Text().c_str(), 1);
     application_ = u"service-test-" + base::ConvertUtf8ToWide(base::GenerateRandomIdText());
     pipe_ = u"\\\\.\\pipe\\" + application_;
   }
-  void TearDown() override {
-    service_.reset();
-    if (previous_runtime_.empty()) {
-      unsetenv("XDG_RUNTIME_DIR");
-    } else {
-      setenv("XDG_RUNTIME_DIR", previous_runtime_.c_str(), 1);
-    }
-  }
+  void TearDown() override { service_.reset(); }
 
   // Makes and initialises the service with the switches, a hidden window and the test's pipe.
   bool StartService(const std::vector<std::pair<std::string, std::u16string>>& switches) {
@@ -136,9 +127,8 @@ class ServiceTest : public testing::Test {
     return path.value();
   }
 
-  base::TemporaryDirectory runtime_;
+  win::test::ScopedRuntimeDirectory runtime_;
   base::TemporaryDirectory crash_directory_;
-  std::string previous_runtime_;
   std::u16string application_;
   std::u16string pipe_;
   base::CommandLine switches_;

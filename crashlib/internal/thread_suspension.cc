@@ -57,8 +57,13 @@ bool IsThreadOfProcess(pid_t pid, pid_t thread_id) {
 
 ThreadSuspension::~ThreadSuspension() {
   for (const StoppedThread& thread : threads_) {
-    ptrace(PTRACE_DETACH, thread.thread_id, nullptr,
-           reinterpret_cast<void*>(static_cast<intptr_t>(thread.pending_signal)));
+    if (ptrace(PTRACE_DETACH, thread.thread_id, nullptr,
+               reinterpret_cast<void*>(static_cast<intptr_t>(thread.pending_signal))) != 0) {
+      // A thread that ended while we traced it waits for us to take its exit; until then its
+      // process could not end.
+      int status = 0;
+      waitpid(thread.thread_id, &status, __WALL | WNOHANG);
+    }
   }
 }
 

@@ -32,6 +32,15 @@ TestChild::~TestChild() {
 
 bool TestChild::Start(const std::string& test_name,
                       const std::vector<std::pair<std::string, std::u16string>>& switches) {
+#if defined(KILN_SANITIZER_BUILD)
+  // The children's crashes are theirs to handle: the address sanitizer keeps out of fatal
+  // signals (the children inherit the variable; this process has read its own already).
+  const char* options = getenv("ASAN_OPTIONS");
+  std::string own = options != nullptr && options[0] != '\0' ? std::string(options) + ":" : "";
+  if (own.find("handle_segv=0") == std::string::npos) {
+    setenv("ASAN_OPTIONS", (own + "handle_segv=0").c_str(), 1);
+  }
+#endif
   if (pipe2(ready_, O_CLOEXEC) != 0 || pipe2(release_, O_CLOEXEC) != 0) return false;
   launch_.Keep(ready_[1]);
   launch_.Keep(release_[0]);
