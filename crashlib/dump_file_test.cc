@@ -1,6 +1,7 @@
 // The dump writer, the dump reader and the stack printer together, on a live child process.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -116,6 +117,28 @@ TEST_F(DumpFileTest, AProcessThatCannotBeTracedGivesAnError) {
   EXPECT_FALSE(WriteProcessDump(request, {}, DumpPath(), &error));
   EXPECT_NE(error.find("cannot trace"), std::string::npos);
   EXPECT_NE(access(DumpPath().c_str(), F_OK), 0);
+}
+
+TEST_F(DumpFileTest, ModulePathsThatAreNoFilesAreNotOpened) {
+  // A pipe named as a module would block whoever opens it for reading.
+  const std::string fifo = scratch_.path().ToUtf8Text() + "/not-a-module";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  DumpContents dump;
+  dump.modules.push_back({0x1000, 0x2000, 0x1000, fifo, ""});
+  dump.modules.push_back({0x3000, 0x4000, 0x3000, "/no/such/module.so", ""});
+  DumpThread thread;
+  thread.thread_id = 7;
+  thread.flags = kThreadRegistersValid;
+  thread.registers.rip = 0x1010;
+  dump.threads.push_back(thread);
+  std::vector<std::string> notes;
+  const std::vector<ThreadStack> stacks = SymbolizeDump(dump, &notes);
+  ASSERT_EQ(stacks.size(), 1u);
+  ASSERT_EQ(stacks[0].frames.size(), 1u);  // the frame the registers name, unnamed
+  EXPECT_EQ(stacks[0].frames[0].pc, 0x1010u);
+  EXPECT_TRUE(stacks[0].frames[0].function.empty());
+  ASSERT_GE(notes.size(), 2u);
+  EXPECT_NE(notes[0].find("not-a-module: not a file"), std::string::npos) << notes[0];
 }
 
 // Builds dumps by hand, to reach the reader's refusals.

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -107,6 +108,13 @@ class SymbolSession {
     dwfl_report_begin(session_);
     for (const DumpModule& module : dump.modules) {
       if (!module.path.starts_with("/")) continue;
+      // The path comes from the dump: only a regular file is opened (a pipe or a device named
+      // there could block or never end).
+      struct stat status;
+      if (stat(module.path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        notes->push_back("no symbols for " + module.path + ": not a file on this machine");
+        continue;
+      }
       Dwfl_Module* reported = dwfl_report_elf(session_, BaseName(module.path).c_str(),
                                               module.path.c_str(), -1, module.load_bias, false);
       if (reported == nullptr) {

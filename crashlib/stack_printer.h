@@ -6,8 +6,9 @@
 //   crashlib::PrintDumpReport(dump, std::cout);
 //
 // Frames are unwound from each thread's registers and saved stack with the call-frame
-// information of the module files named in the dump, which must still be on this machine (a
-// file whose build id differs from the dump's is reported and not used), and then named from
+// information of the module files named in the dump, which must still be on this machine as
+// regular files (a file whose build id differs from the dump's is reported and not used), and
+// then named from
 // the files' symbol tables and debug information (function, offset, source file and line where
 // known). A thread without registers is listed without frames. Uses one symbol session per
 // call; any thread.
