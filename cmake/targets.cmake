@@ -45,8 +45,8 @@ function(kiln_add_area area)
       set(KILN_FUZZ_SOURCES "${KILN_FUZZ_SOURCES};${src}" CACHE INTERNAL "")
     elseif(folder MATCHES "(^|/)test$" OR folder MATCHES "(^|/)test/")
       list(APPEND support "${src}")
-    elseif(src MATCHES "/app/startup/main\\.cc$")
-      # The program entry belongs to the executable alone.
+    elseif(src MATCHES "/main\\.cc$")
+      # A program's entry (kiln's, kiln-dump's) belongs to its executable alone.
     else()
       list(APPEND folders "${folder}")
       string(REPLACE "/" "_" lib "kiln_${folder}")

@@ -3,7 +3,7 @@
 #   cmake -DKILN=path/to/kiln [-DSCRIPT=file.js] [-DSCRIPT_MODE=ON] [-DARGS=a|b]
 #         [-DEXPECT_EXIT=0|signal] [-DEXPECT_STDOUT=regex] [-DEXPECT_STDERR=regex]
 #         [-DISOLATED=ON [-DISOLATED_DATA=text|-DISOLATED_EMPTY_DATA=ON]] [-DENV=NAME=value|...]
-#         -P run_kiln.cmake
+#         [-DEXPECT_ABSENT=path] -P run_kiln.cmake
 #
 # A script may carry its own expectations in leading comment lines, which are read when the
 # corresponding variable is not given:
@@ -13,6 +13,7 @@
 #   // expect-stdout: regex                       each line adds one pattern that must match
 #   // expect-stderr: regex
 #   // expect-no-stdout: regex                    a pattern that must not match
+# EXPECT_ABSENT names a path that must not exist after the run (it is removed before).
 # ISOLATED runs a copy of kiln from an empty folder, without the files that sit beside it;
 # ISOLATED_DATA puts a Unicode data file with that text beside the copy, ISOLATED_EMPTY_DATA an
 # empty one.
@@ -93,6 +94,10 @@ foreach(assignment IN LISTS ENV)
   set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
 endforeach()
 
+if(EXPECT_ABSENT)
+  file(REMOVE_RECURSE "${EXPECT_ABSENT}")
+endif()
+
 set(command "${program}" ${kiln_args})
 if(SCRIPT)
   list(APPEND command "${SCRIPT}")
@@ -142,6 +147,9 @@ foreach(pattern IN LISTS stderr_patterns)
     string(APPEND failures "standard error does not match: ${pattern}\n")
   endif()
 endforeach()
+if(EXPECT_ABSENT AND EXISTS "${EXPECT_ABSENT}")
+  string(APPEND failures "the run made ${EXPECT_ABSENT}\n")
+endif()
 
 if(failures)
   string(REPLACE ";" " " shown "${command}")

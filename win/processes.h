@@ -49,9 +49,6 @@ inline constexpr DWORD kStartfUseStdHandles = 0x00000100;         // STARTF_USES
 inline constexpr DWORD_PTR kProcThreadAttributeHandleList = 0x00020002;
 inline constexpr DWORD kStillActive = 259;  // STILL_ACTIVE
 
-// The last errors of failed process calls (besides those of win/last_error.h).
-inline constexpr DWORD kErrorNotSupported = 50;         // ERROR_NOT_SUPPORTED
-
 // The opaque attribute list; its size comes from InitializeProcThreadAttributeList.
 struct PROC_THREAD_ATTRIBUTE_LIST;
 

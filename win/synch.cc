@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "win/internal/kernel_objects.h"
+#include "win/internal/named_event.h"
 #include "win/internal/sanitizer_sync.h"
 #include "win/internal/wait.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 using internal::EventObject;
 using internal::KernelObject;
+using internal::NamedEventObject;
 using internal::SanitizerAcquire;
 using internal::ThreadObject;
 
@@ -30,6 +32,21 @@ EventObject* AsEvent(const std::shared_ptr<KernelObject>& object) {
   return object && object->kind() == KernelObject::Kind::kEvent
              ? static_cast<EventObject*>(object.get())
              : nullptr;
+}
+
+NamedEventObject* AsNamedEvent(const std::shared_ptr<KernelObject>& object) {
+  return object && object->kind() == KernelObject::Kind::kNamedEvent
+             ? static_cast<NamedEventObject*>(object.get())
+             : nullptr;
+}
+
+HANDLE OpenNamedEvent(const char16_t* name, bool create, bool manual_reset, bool initial_state) {
+  bool existed = false;
+  const int fd = NamedEventObject::Open(std::u16string_view(name), create, manual_reset,
+                                        initial_state, &existed);
+  if (fd < 0) return kNullHandle;
+  SetLastError(existed && create ? kErrorAlreadyExists : kErrorSuccess);
+  return fd;
 }
 
 }  // namespace
@@ -50,6 +67,14 @@ DWORD WaitAny(const HANDLE* handles, DWORD count, DWORD milliseconds, int extra_
     }
     fds[i] = {handles[i], POLLIN, 0};
     objects[i] = FindObject(handles[i]);
+    if (NamedEventObject* named = AsNamedEvent(objects[i])) {
+      // A named event cannot be polled; alone it is waited on directly.
+      if (count != 1 || extra_fd >= 0) {
+        SetLastError(kErrorInvalidParameter);
+        return kWaitFailed;
+      }
+      return named->Wait(milliseconds) ? 0 : kWaitTimeout;
+    }
   }
   nfds_t nfds = count;
   if (extra_fd >= 0) fds[nfds++] = {extra_fd, POLLIN, 0};
@@ -104,9 +129,8 @@ DWORD WaitAny(const HANDLE* handles, DWORD count, DWORD milliseconds, int extra_
 
 HANDLE CreateEventW(const void* security_attributes, BOOL manual_reset, BOOL initial_state,
                     const char16_t* name) {
-  if (name != nullptr) {
-    SetLastError(kErrorInvalidParameter);
-    return kNullHandle;
+  if (name != nullptr && name[0] != 0) {
+    return OpenNamedEvent(name, /*create=*/true, manual_reset != 0, initial_state != 0);
   }
   const int fd = eventfd(initial_state ? 1 : 0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (fd < 0) {
@@ -117,8 +141,20 @@ HANDLE CreateEventW(const void* security_attributes, BOOL manual_reset, BOOL ini
   return fd;
 }
 
+HANDLE OpenEventW(DWORD /*desired_access*/, BOOL /*inherit_handle*/, const char16_t* name) {
+  if (name == nullptr || name[0] == 0) {
+    SetLastError(kErrorInvalidParameter);
+    return kNullHandle;
+  }
+  return OpenNamedEvent(name, /*create=*/false, false, false);
+}
+
 BOOL SetEvent(HANDLE event) {
   std::shared_ptr<KernelObject> object = internal::FindObject(event);
+  if (NamedEventObject* named = AsNamedEvent(object)) {
+    named->Set();
+    return 1;
+  }
   if (!AsEvent(object)) {
     SetLastError(kErrorInvalidHandle);
     return 0;
@@ -127,7 +163,12 @@ BOOL SetEvent(HANDLE event) {
 }
 
 BOOL ResetEvent(HANDLE event) {
-  if (!AsEvent(internal::FindObject(event))) {
+  std::shared_ptr<KernelObject> object = internal::FindObject(event);
+  if (NamedEventObject* named = AsNamedEvent(object)) {
+    named->Reset();
+    return 1;
+  }
+  if (!AsEvent(object)) {
     SetLastError(kErrorInvalidHandle);
     return 0;
   }

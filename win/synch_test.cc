@@ -61,7 +61,11 @@ TEST(SynchTest, FailedWaits) {
   EXPECT_EQ(WaitForSingleObject(event, 0), kWaitFailed);  // closed: never "signalled"
   EXPECT_FALSE(SetEvent(event));
   EXPECT_FALSE(CloseHandle(event));
-  EXPECT_EQ(CreateEventW(nullptr, 1, 1, u"named"), kNullHandle);
+  // Named events are opened only when some process holds one (win/named_event_test.cc).
+  EXPECT_EQ(OpenEventW(kSynchronize, 0, u"kiln-synch-test-no-such-event"), kNullHandle);
+  EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+  EXPECT_EQ(OpenEventW(kSynchronize, 0, u""), kNullHandle);
+  EXPECT_EQ(GetLastError(), kErrorInvalidParameter);
 }
 
 TEST(SynchTest, WaitForAnyGivesLowestSignalledIndex) {

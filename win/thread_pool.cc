@@ -360,6 +360,12 @@ BOOL RegisterWaitForSingleObject(WaitHandle* new_wait, HANDLE object, WaitOrTime
     SetLastError(kErrorInvalidHandle);
     return 0;
   }
+  // A named event is no descriptor that polls; it is waited on alone (win/synch.h).
+  if (std::shared_ptr<internal::KernelObject> found = internal::FindObject(object);
+      found && found->kind() == internal::KernelObject::Kind::kNamedEvent) {
+    SetLastError(kErrorNotSupported);
+    return 0;
+  }
   *new_wait = WaitThread::Get().Register(object, callback, context, milliseconds, flags);
   return *new_wait != nullptr ? 1 : 0;
 }

@@ -42,8 +42,8 @@ BOOL QueueUserWorkItem(WorkItemRoutine routine, void* context, DWORD flags);
 // timed_out)` runs when the object is signalled (auto-reset events are consumed) or, unless
 // `milliseconds` is kInfinite, when that time passes. With kWtExecuteOnlyOnce the wait ends after
 // one callback; otherwise it goes on (a manual-reset event that stays signalled calls back again
-// and again). False (last error set; `*new_wait` null) for a handle that is not open or a null
-// callback.
+// and again). False (last error set; `*new_wait` null) for a handle that is not open, a named
+// event (not supported) or a null callback.
 BOOL RegisterWaitForSingleObject(WaitHandle* new_wait, HANDLE object, WaitOrTimerCallback callback,
                                  void* context, DWORD milliseconds, DWORD flags);
 

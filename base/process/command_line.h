@@ -74,6 +74,9 @@ class CommandLine {
   static bool InitProcessInstance();
   // Null before InitProcessInstance.
   static const CommandLine* OfThisProcess();
+  // The same instance for start-up code that adds switches to it, before other threads read it
+  // (a start mode that fixes some of its own switches). Null before InitProcessInstance.
+  static CommandLine* MutableProcessInstance();
   static bool HasProcessInstance() { return OfThisProcess() != nullptr; }
 
   bool HasNamedSwitch(StringSpan name) const;

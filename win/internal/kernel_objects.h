@@ -1,6 +1,7 @@
 // The process-wide table from descriptors to the kernel objects our layer emulates.
 //
-// An event is an eventfd (readable while signalled); a thread handle is an eventfd that the thread
+// An event is an eventfd (readable while signalled); a named event is a shared file of the user's
+// runtime directory (win/internal/named_event.h); a thread handle is an eventfd that the thread
 // signals as the last step of its routine, plus the joinable pthread behind it, joined by the
 // first wait that sees the signal so that a finished wait means the thread is gone, its
 // thread-local destructors included. Duplicated descriptors share one object.
@@ -19,7 +20,7 @@ namespace win::internal {
 
 class KernelObject {
  public:
-  enum class Kind { kEvent, kThread, kIoCompletionPort };
+  enum class Kind { kEvent, kNamedEvent, kThread, kIoCompletionPort };
 
   explicit KernelObject(Kind kind) : kind_(kind) {}
   virtual ~KernelObject() = default;

@@ -1,0 +1,117 @@
+#include "crashlib/test/loopback_http_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace crashlib::test {
+
+LoopbackHttpServer::~LoopbackHttpServer() {
+  if (thread_.joinable()) {
+    const uint64_t one = 1;
+    if (write(stop_fd_, &one, sizeof(one)) != sizeof(one)) abort();
+    thread_.join();
+  }
+  if (listen_fd_ >= 0) close(listen_fd_);
+  if (stop_fd_ >= 0) close(stop_fd_);
+}
+
+bool LoopbackHttpServer::Start() {
+  listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  stop_fd_ = eventfd(0, EFD_CLOEXEC);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  if (listen_fd_ < 0 || stop_fd_ < 0 ||
+      bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      listen(listen_fd_, 16) != 0 ||
+      getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    return false;
+  }
+  port_ = ntohs(address.sin_port);
+  thread_ = std::thread([this] { Serve(); });
+  return true;
+}
+
+std::string LoopbackHttpServer::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+void LoopbackHttpServer::AddAnswer(int status, const std::string& body) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  answers_.emplace_back(status, body);
+}
+
+bool LoopbackHttpServer::AwaitRequests(size_t count) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::seconds(60),
+                           [&] { return requests_.size() >= count; });
+}
+
+std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::requests() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_;
+}
+
+void LoopbackHttpServer::Serve() {
+  for (;;) {
+    pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) continue;
+    if (fds[1].revents != 0) return;
+    const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    Answer(fd);
+    close(fd);
+  }
+}
+
+void LoopbackHttpServer::Answer(int fd) {
+  Request request;
+  std::string data;
+  char buffer[65536];
+  size_t head_end = std::string::npos;
+  size_t body_length = 0;
+  for (;;) {
+    if (head_end != std::string::npos && data.size() >= head_end + 4 + body_length) break;
+    const ssize_t got = read(fd, buffer, sizeof(buffer));
+    if (got <= 0) return;
+    data.append(buffer, static_cast<size_t>(got));
+    if (head_end == std::string::npos && (head_end = data.find("\r\n\r\n")) != std::string::npos) {
+      std::string head = data.substr(0, head_end);
+      for (char& c : head) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+      const size_t field = head.find("content-length:");
+      if (field != std::string::npos) body_length = strtoul(head.c_str() + field + 15, nullptr, 10);
+    }
+  }
+  request.head = data.substr(0, head_end);
+  request.body = data.substr(head_end + 4, body_length);
+  std::pair<int, std::string> answer{500, "no answer prepared"};
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!answers_.empty()) {
+      answer = answers_.front();
+      answers_.pop_front();
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    requests_.push_back(std::move(request));
+    changed_.notify_all();
+  }
+  const std::string reply = "HTTP/1.1 " + std::to_string(answer.first) + " Answer\r\n" +
+                            "Content-Length: " + std::to_string(answer.second.size()) +
+                            "\r\nConnection: close\r\n\r\n" + answer.second;
+  if (write(fd, reply.data(), reply.size()) != static_cast<ssize_t>(reply.size())) {
+    // The client went away; it sees a failed send.
+  }
+}
+
+}  // namespace crashlib::test
