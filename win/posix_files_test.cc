@@ -94,27 +94,30 @@ TEST_F(PosixFilesTest, ReadWholeFileUpToStopsAtTheLimit) {
   }
 }
 
-TEST_F(PosixFilesTest, AtomicWriteReplacesTheTargetWithMode0600) {
+// A new file is made with mode 0600; a replaced one keeps the mode it had.
+TEST_F(PosixFilesTest, AtomicWriteKeepsTheModeOfTheFileItReplaces) {
   const struct Case {
     const char* name;
-    bool existing;
+    mode_t existing_mode;  // 0: no file before
     std::string data;
+    mode_t mode;
   } cases[] = {
-      {"new", false, "fresh contents"},
-      {"replaced", true, "new contents"},
-      {"emptied", true, ""},
-      {"large", false, std::string(3 << 20, 'z')},
+      {"new", 0, "fresh contents", 0600},    {"replaced", 0644, "new contents", 0644},
+      {"group", 0660, "new contents", 0660}, {"read-only", 0444, "new contents", 0444},
+      {"emptied", 0600, "", 0600},           {"large", 0, std::string(3 << 20, 'z'), 0600},
   };
   std::vector<std::string> names;
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     const std::string path =
-        test.existing ? Put(test.name, "old contents, longer than new ones") : PathOf(test.name);
+        test.existing_mode != 0
+            ? Put(test.name, "old contents, longer than new ones", test.existing_mode)
+            : PathOf(test.name);
     ASSERT_TRUE(WriteFileAtomically(path, test.data));
     EXPECT_EQ(Contents(path), test.data);
     struct stat status;
     ASSERT_EQ(stat(path.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(status.st_mode & 07777, test.mode);
     names.push_back(test.name);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(Entries(directory_), names);  // no temporary file left beside the target
