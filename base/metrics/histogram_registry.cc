@@ -38,6 +38,10 @@ HistogramRegistry::Containers* g_containers = nullptr;
 
 HistogramRegistry::Containers* CurrentContainers() { return g_containers; }
 
+// Containers a temporary registry replaced and gave back (guarded by g_lock). Their histograms
+// may still be referenced by callers' static pointers, so they are kept, reachable from here.
+std::vector<HistogramRegistry::Containers*>* g_retired_containers = nullptr;
+
 // Other processes' histograms come in before any lookup. This registers through the lock itself,
 // so it runs before the lock is taken.
 void ImportFromSharedSegment() {
@@ -58,6 +62,10 @@ HistogramRegistry::HistogramRegistry() {
 HistogramRegistry::~HistogramRegistry() {
   HeldLock held(&g_lock);
   // The containers' histograms may still be referenced by callers' static pointers: they stay.
+  if (g_retired_containers == nullptr) {
+    g_retired_containers = new std::vector<Containers*>;
+  }
+  g_retired_containers->push_back(g_containers);
   g_containers = previous_;
 }
 

@@ -2,11 +2,12 @@
 
 #include <iostream>
 
+#include "base/check/deliberate_fault.h"
 #include "base/text/utf_conversion.h"
 
 namespace app {
 
-void CrashProcessDeliberately() {
+KILN_FAULTS_ON_PURPOSE void CrashProcessDeliberately() {
   // A volatile null pointer, so that the compiler keeps the write and the fault happens here.
   volatile int* volatile address = nullptr;
   *address = 0;
