@@ -1,12 +1,10 @@
 #include "win/registry.h"
 
-#include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "base/test/child_test_run.h"
 #include "win/environment_strings.h"
 #include "win/synch.h"
+#include "win/test/directory_entries.h"
 
 namespace win {
 namespace {
@@ -25,20 +24,6 @@ namespace {
 constexpr char kChildVariable[] = "KILN_REGISTRY_CHILD";
 
 const BYTE* Bytes(const void* data) { return static_cast<const BYTE*>(data); }
-
-// The names in a directory, sorted.
-std::vector<std::string> EntriesOf(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* stream = opendir(directory.c_str());
-  if (stream == nullptr) return names;
-  while (const dirent* entry = readdir(stream)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(stream);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Every test gets a registry file of its own in a fresh directory.
 class RegistryTest : public testing::Test {
@@ -361,7 +346,7 @@ TEST_F(RegistryTest, AnythingButARegularFileIsLeftAlone) {
     ASSERT_EQ(stat(file_.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & S_IFMT, c.kind);
     // Nothing was made or moved beside it.
-    EXPECT_EQ(EntriesOf(directory_), std::vector<std::string>{"registry.json"});
+    EXPECT_EQ(test::DirectoryEntries(directory_), std::vector<std::string>{"registry.json"});
     ASSERT_EQ(c.kind == S_IFDIR ? rmdir(file_.c_str()) : unlink(file_.c_str()), 0);
   }
   // A regular file in its place is a registry file again.

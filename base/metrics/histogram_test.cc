@@ -293,26 +293,22 @@ TEST(HistogramRegistryTest, TextDumpAtExitFromVerboseLevelOne) {
         logged->emplace_back(severity, text.substr(start));
         return true;
       });
-  {
-    VerbosityTable quiet("", "histogram_registry=0");
-    ScopedVerbosityTableForTesting active(&quiet);
+  const struct {
+    const char* per_module;
+    bool dumps;
+  } levels[] = {{"histogram_registry=0", false}, {"histogram_registry=1", true}};
+  for (const auto& level : levels) {
+    SCOPED_TRACE(level.per_module);
+    VerbosityTable table("", level.per_module);
+    ScopedVerbosityTableForTesting active(&table);
     ExitCallbackStack exit_callbacks;
     std::unique_ptr<HistogramRegistry> registry = HistogramRegistry::CreateTemporaryForTesting();
-    EXPECT_FALSE(registry->dumps_at_exit());
-    Histogram::GetOrCreate("Exit.Quiet", 1, 100, 10, 0)->Add(1);
-    ExitCallbackStack::RunAll();
-  }
-  EXPECT_TRUE(logged->empty());
-  {
-    VerbosityTable verbose("", "histogram_registry=1");
-    ScopedVerbosityTableForTesting active(&verbose);
-    ExitCallbackStack exit_callbacks;
-    std::unique_ptr<HistogramRegistry> registry = HistogramRegistry::CreateTemporaryForTesting();
-    EXPECT_TRUE(registry->dumps_at_exit());
+    EXPECT_EQ(registry->dumps_at_exit(), level.dumps);
     Histogram::GetOrCreate("Exit.Dumped", 1, 100, 10, 0)->Add(1);
     Histogram::GetOrCreate("Exit.Also", 1, 100, 10, 0);
     EXPECT_TRUE(logged->empty());  // not before the exit callbacks run
     ExitCallbackStack::RunAll();
+    EXPECT_EQ(logged->size(), level.dumps ? 1u : 0u);
   }
   InstallLogHandler(nullptr);
   ASSERT_EQ(logged->size(), 1u);
