@@ -2,8 +2,9 @@
 #
 #   cmake -DKILN=path/to/kiln [-DSCRIPT=file.js] [-DSCRIPT_MODE=ON] [-DARGS=a|b]
 #         [-DEXPECT_EXIT=0|signal] [-DEXPECT_STDOUT=regex] [-DEXPECT_STDERR=regex]
-#         [-DISOLATED=ON [-DISOLATED_DATA=text|-DISOLATED_EMPTY_DATA=ON]] [-DENV=NAME=value|...]
-#         [-DEXPECT_ABSENT=path] -P run_kiln.cmake
+#         [-DISOLATED=ON [-DISOLATED_DATA=text|-DISOLATED_EMPTY_DATA=ON|-DISOLATED_CUT_DATA=bytes]]
+#         [-DENV=NAME=value|...] [-DEXPECT_ABSENT=path]
+#         -P run_kiln.cmake
 #
 # A script may carry its own expectations in leading comment lines, which are read when the
 # corresponding variable is not given:
@@ -16,7 +17,7 @@
 # EXPECT_ABSENT names a path that must not exist after the run (it is removed before).
 # ISOLATED runs a copy of kiln from an empty folder, without the files that sit beside it;
 # ISOLATED_DATA puts a Unicode data file with that text beside the copy, ISOLATED_EMPTY_DATA an
-# empty one.
+# empty one, ISOLATED_CUT_DATA the first that many bytes of the real one.
 
 # Lists given on the command line use '|' between their items.
 string(REPLACE "|" ";" ARGS "${ARGS}")
@@ -78,6 +79,15 @@ if(ISOLATED)
   elseif(ISOLATED_EMPTY_DATA)
     # A data file that is there but that cannot be mapped.
     file(WRITE "${folder}/ucdata.bin" "")
+  elseif(ISOLATED_CUT_DATA)
+    # The real data file, cut short.
+    get_filename_component(kiln_folder "${KILN}" DIRECTORY)
+    file(COPY_FILE "${kiln_folder}/ucdata.bin" "${folder}/ucdata.bin")
+    execute_process(COMMAND truncate "--size=${ISOLATED_CUT_DATA}" "${folder}/ucdata.bin"
+                    RESULT_VARIABLE cut_result)
+    if(NOT cut_result EQUAL 0)
+      message(FATAL_ERROR "cannot cut the Unicode data file: ${cut_result}")
+    endif()
   endif()
 endif()
 

@@ -65,7 +65,8 @@ TEST(FullPathNameTest, ResolvesAsText) {
   EXPECT_EQ(GetFullPathNameW(u"/abcdefghij", 8, buffer, nullptr), 12u);  // needed with NUL
   EXPECT_EQ(GetFullPathNameW(u"", 8, buffer, nullptr), 0u);
   char16_t* file_part = nullptr;
-  ASSERT_EQ(GetFullPathNameW(u"/dir/file.txt", 8 + 8, buffer, &file_part), 13u);
+  char16_t fits[16];
+  ASSERT_EQ(GetFullPathNameW(u"/dir/file.txt", 16, fits, &file_part), 13u);
   EXPECT_EQ(std::u16string(file_part), u"file.txt");
 }
 

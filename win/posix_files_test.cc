@@ -1,6 +1,5 @@
 #include "win/internal/posix_files.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -12,6 +11,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "win/test/directory_entries.h"
 
 namespace win::internal {
 namespace {
@@ -39,18 +40,6 @@ class PosixFilesTest : public testing::Test {
   static std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  static std::vector<std::string> Entries(const std::string& directory) {
-    std::vector<std::string> names;
-    DIR* stream = opendir(directory.c_str());
-    if (stream == nullptr) return names;
-    while (const dirent* entry = readdir(stream)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(stream);
-    std::sort(names.begin(), names.end());
-    return names;
   }
   static bool IsDirectory(const std::string& path) {
     struct stat status;
@@ -94,30 +83,34 @@ TEST_F(PosixFilesTest, ReadWholeFileUpToStopsAtTheLimit) {
   }
 }
 
-TEST_F(PosixFilesTest, AtomicWriteReplacesTheTargetWithMode0600) {
+// A new file is made with mode 0600; a replaced one keeps the mode it had.
+TEST_F(PosixFilesTest, AtomicWriteKeepsTheModeOfTheFileItReplaces) {
   const struct Case {
     const char* name;
-    bool existing;
+    mode_t existing_mode;  // 0: no file before
     std::string data;
+    mode_t mode;
   } cases[] = {
-      {"new", false, "fresh contents"},
-      {"replaced", true, "new contents"},
-      {"emptied", true, ""},
-      {"large", false, std::string(3 << 20, 'z')},
+      {"new", 0, "fresh contents", 0600},    {"replaced", 0644, "new contents", 0644},
+      {"group", 0660, "new contents", 0660}, {"read-only", 0444, "new contents", 0444},
+      {"emptied", 0600, "", 0600},           {"large", 0, std::string(3 << 20, 'z'), 0600},
   };
   std::vector<std::string> names;
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     const std::string path =
-        test.existing ? Put(test.name, "old contents, longer than new ones") : PathOf(test.name);
+        test.existing_mode != 0
+            ? Put(test.name, "old contents, longer than new ones", test.existing_mode)
+            : PathOf(test.name);
     ASSERT_TRUE(WriteFileAtomically(path, test.data));
     EXPECT_EQ(Contents(path), test.data);
     struct stat status;
     ASSERT_EQ(stat(path.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(status.st_mode & 07777, test.mode);
     names.push_back(test.name);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(Entries(directory_), names);  // no temporary file left beside the target
+    EXPECT_EQ(test::DirectoryEntries(directory_),
+              names);  // no temporary file left beside the target
   }
 }
 
@@ -137,8 +130,8 @@ TEST_F(PosixFilesTest, FailedAtomicWriteKeepsTheTargetAndRemovesTheTemporary) {
     errno = 0;
     EXPECT_FALSE(WriteFileAtomically(test.target, "data"));
     EXPECT_EQ(errno, test.error);
-    EXPECT_EQ(Entries(directory_), std::vector<std::string>{"folder"});
-    EXPECT_EQ(Entries(PathOf("folder")), std::vector<std::string>{"inside"});
+    EXPECT_EQ(test::DirectoryEntries(directory_), std::vector<std::string>{"folder"});
+    EXPECT_EQ(test::DirectoryEntries(PathOf("folder")), std::vector<std::string>{"inside"});
     EXPECT_EQ(Contents(PathOf("folder/inside")), "kept");
   }
 }

@@ -62,8 +62,22 @@ bool ResolveHandle(HKEY key, KeyTarget* target) {
   return true;
 }
 
+// True when a surrogate unit stands without its partner. The file holds names as UTF-8, where
+// such a unit cannot be written: two names differing in one would become one entry.
+bool HasLoneSurrogate(const std::u16string& name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char16_t unit = name[i];
+    if (unit < 0xD800 || unit > 0xDFFF) continue;
+    if (unit >= 0xDC00 || i + 1 == name.size() || name[i + 1] < 0xDC00 || name[i + 1] > 0xDFFF) {
+      return true;
+    }
+    ++i;  // the trail of a pair
+  }
+  return false;
+}
+
 // Splits "a\\b\\c" into its names. A trailing backslash is allowed; empty names elsewhere and
-// names longer than the limit are not.
+// names longer than the limit or with a lone surrogate are not.
 bool SplitSubkey(const char16_t* subkey, std::vector<std::u16string>* names) {
   names->clear();
   if (subkey == nullptr || subkey[0] == u'\0') return true;
@@ -78,7 +92,7 @@ bool SplitSubkey(const char16_t* subkey, std::vector<std::u16string>* names) {
       if (i == text.size() && !names->empty()) break;  // one trailing backslash
       return false;
     }
-    if (current.size() > kMaxKeyNameLength) return false;
+    if (current.size() > kMaxKeyNameLength || HasLoneSurrogate(current)) return false;
     names->push_back(std::move(current));
     current.clear();
   }
@@ -260,7 +274,9 @@ LSTATUS RegSetValueExW(HKEY key, const char16_t* name, DWORD, DWORD type, const 
   }
   if (data == nullptr && size != 0) return kErrorInvalidParameter;
   const std::u16string value_name = ValueName(name);
-  if (value_name.size() > kMaxValueNameLength) return kErrorInvalidParameter;
+  if (value_name.size() > kMaxValueNameLength || HasLoneSurrogate(value_name)) {
+    return kErrorInvalidParameter;
+  }
   return WriteNode(target, [&](RegistryNode* node) -> long {
     node->SetValue(value_name, type, data, size);
     return kErrorSuccess;

@@ -18,14 +18,17 @@
 // lock file beside it, written atomically (a flushed temporary file renamed over it), so several
 // processes share one registry and readers never see a torn file; every read picks up the file anew
 // when another process replaced it. A file that cannot be read as a registry is moved aside (to
-// "<file>.corrupt-<seconds>-<process id>"), reported in the log and through
-// TakeRegistryCorruptionReport, and the registry starts empty: the damaged file is never
-// overwritten.
+// "<file>.corrupt-<seconds>-<process id>", with "-1", "-2", ... added when that name is taken),
+// reported in the log and through TakeRegistryCorruptionReport, and the registry starts empty:
+// the damaged file is never overwritten. Only a regular file is a registry file: when the path
+// names anything else (a device, a FIFO, a directory) reads see an empty registry, writes fail
+// with kErrorCantWrite and nothing is moved or made there.
 //
-// Names of keys and values compare without regard to ASCII case. Subkeys enumerate in name order,
-// values in the order they were created. Both registry views (32- and 64-bit) are one registry
-// here. Open keys are checked against the access they were opened with (query, set, create,
-// enumerate, notify). A key deleted while a handle to it is open answers kErrorKeyDeleted.
+// Names of keys and values compare without regard to ASCII case. A name with a lone surrogate
+// cannot be stored in the file and is refused with kErrorInvalidParameter. Subkeys enumerate in
+// name order, values in the order they were created. Both registry views (32- and 64-bit) are one
+// registry here. Open keys are checked against the access they were opened with (query, set,
+// create, enumerate, notify). A key deleted while a handle to it is open answers kErrorKeyDeleted.
 //
 // RegNotifyChangeKeyValue signals an event once when the watched key (and, when asked, its
 // subtree) changes in the ways the filter selects, in this process or in another one sharing the

@@ -1,6 +1,8 @@
 #include "win/registry.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -14,6 +16,7 @@
 #include "base/test/child_test_run.h"
 #include "win/environment_strings.h"
 #include "win/synch.h"
+#include "win/test/directory_entries.h"
 
 namespace win {
 namespace {
@@ -269,6 +272,169 @@ TEST_F(RegistryTest, CorruptFileIsKeptAsideAndReported) {
   ASSERT_TRUE(base::ReadWholeFile(base::FilePath::FromUtf8Text(aside), &kept));
   EXPECT_EQ(kept, garbage);
   EXPECT_EQ(TakeRegistryCorruptionReport(), "");
+}
+
+// Two corrupt files kept aside in the same second get names of their own; names already taken
+// (planted here for this second and the next ones) are never replaced.
+TEST_F(RegistryTest, CorruptFilesKeptAsideInOneSecondAllSurvive) {
+  const base::FilePath registry = base::FilePath::FromUtf8Text(file_);
+  std::vector<std::string> planted;
+  const long now = static_cast<long>(time(nullptr));
+  for (long second = now; second < now + 5; ++second) {
+    planted.push_back(file_ + ".corrupt-" + std::to_string(second) + "-" +
+                      std::to_string(getpid()));
+    ASSERT_EQ(base::WriteWholeFile(base::FilePath::FromUtf8Text(planted.back()), "planted", 7), 7);
+  }
+  std::vector<std::string> kept;
+  for (const std::string garbage : {"not json", "{\"format\": 7}"}) {
+    ASSERT_EQ(base::WriteWholeFile(registry, garbage.data(), static_cast<int>(garbage.size())),
+              static_cast<int>(garbage.size()));
+    Reload();
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(kHkeyCurrentUser, u"Software", 0, kKeyRead, &key), kErrorFileNotFound);
+    kept.push_back(TakeRegistryCorruptionReport());
+    ASSERT_EQ(kept.back().rfind(file_ + ".corrupt-", 0), 0u);
+    std::string contents;
+    ASSERT_TRUE(base::ReadWholeFile(base::FilePath::FromUtf8Text(kept.back()), &contents));
+    EXPECT_EQ(contents, garbage);
+  }
+  EXPECT_NE(kept[0], kept[1]);
+  std::string contents;
+  ASSERT_TRUE(base::ReadWholeFile(base::FilePath::FromUtf8Text(kept[0]), &contents));
+  EXPECT_EQ(contents, "not json");
+  for (const std::string& name : planted) {
+    ASSERT_TRUE(base::ReadWholeFile(base::FilePath::FromUtf8Text(name), &contents));
+    EXPECT_EQ(contents, "planted") << name;
+  }
+}
+
+// Only a regular file is a registry file. Anything else in its place reads as an empty registry,
+// refuses writes, and is neither moved aside nor given a lock file beside it. (A FIFO would block
+// the first read for ever if it were opened for reading the ordinary way.)
+TEST_F(RegistryTest, AnythingButARegularFileIsLeftAlone) {
+  struct Case {
+    const char* what;
+    mode_t kind;
+  } cases[] = {
+      {"a FIFO", S_IFIFO},
+      // A device, reached through a link in the test's own directory, so that even a registry
+      // that moved the "file" aside would only move the link.
+      {"a device", S_IFCHR},
+      {"a directory", S_IFDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    switch (c.kind) {
+      case S_IFIFO:
+        ASSERT_EQ(mkfifo(file_.c_str(), 0600), 0);
+        break;
+      case S_IFCHR:
+        ASSERT_EQ(symlink("/dev/null", file_.c_str()), 0);
+        break;
+      case S_IFDIR:
+        ASSERT_EQ(mkdir(file_.c_str(), 0700), 0);
+        break;
+    }
+    Reload();
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(kHkeyCurrentUser, u"Software", 0, kKeyRead, &key), kErrorFileNotFound);
+    EXPECT_EQ(RegCreateKeyExW(kHkeyCurrentUser, u"Software\\Kiln", 0, nullptr, 0, kKeyAllAccess,
+                              nullptr, &key, nullptr),
+              kErrorCantWrite);
+    EXPECT_EQ(TakeRegistryCorruptionReport(), "");
+    struct stat status;
+    ASSERT_EQ(stat(file_.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & S_IFMT, c.kind);
+    // Nothing was made or moved beside it.
+    EXPECT_EQ(test::DirectoryEntries(directory_), std::vector<std::string>{"registry.json"});
+    ASSERT_EQ(c.kind == S_IFDIR ? rmdir(file_.c_str()) : unlink(file_.c_str()), 0);
+  }
+  // A regular file in its place is a registry file again.
+  Reload();
+  HKEY key = Create(u"Software\\Kiln");
+  ASSERT_NE(key, nullptr);
+  RegCloseKey(key);
+}
+
+// A name with a lone surrogate cannot be written to the file as it is: two such names would come
+// back as one entry. They are refused, for values and keys, before anything is written.
+TEST_F(RegistryTest, NamesWithLoneSurrogatesAreRefused) {
+  HKEY key = Create(u"Software\\Names");
+  const DWORD value = 7;
+  const std::u16string refused[] = {
+      u"a\xD800"
+      u"b",
+      u"a\xDBFF"
+      u"b",
+      u"\xDC00", u"end\xD83D", u"\xDE00\xD83D"};
+  for (const std::u16string& name : refused) {
+    EXPECT_EQ(RegSetValueExW(key, name.c_str(), 0, kRegDword, Bytes(&value), 4),
+              kErrorInvalidParameter);
+    const std::u16string subkey = u"Software\\" + name;
+    HKEY child = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(kHkeyCurrentUser, subkey.c_str(), 0, nullptr, 0, kKeyAllAccess,
+                              nullptr, &child, nullptr),
+              kErrorInvalidParameter);
+    EXPECT_EQ(child, nullptr);
+  }
+  // A surrogate pair is a character like any other.
+  ASSERT_EQ(RegSetValueExW(key, u"smile \xD83D\xDE00", 0, kRegDword, Bytes(&value), 4),
+            kErrorSuccess);
+  RegCloseKey(key);
+  Reload();
+  key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(kHkeyCurrentUser, u"Software\\Names", 0, kKeyRead, &key), kErrorSuccess);
+  DWORD values = 0;
+  DWORD subkeys = 0;
+  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                             nullptr, nullptr, nullptr, nullptr),
+            kErrorSuccess);
+  EXPECT_EQ(values, 1u);
+  EXPECT_EQ(subkeys, 0u);
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueExW(key, u"smile \xD83D\xDE00", nullptr, nullptr, nullptr, &size),
+            kErrorSuccess);
+  RegCloseKey(key);
+}
+
+// A value name the file holds twice (in any ASCII case) keeps the place of its first entry and
+// the data of its last.
+TEST_F(RegistryTest, ValueNamedTwiceInTheFileKeepsFirstPlaceAndLastData) {
+  const std::string file =
+      "{\"format\": \"kiln-registry\", \"version\": 1, \"roots\": {\"HKEY_CURRENT_USER\": "
+      "{\"values\": [], \"keys\": {\"Twice\": {\"keys\": {}, \"values\": ["
+      "{\"name\": \"Size\", \"type\": 3, \"data\": \"01\"},"
+      "{\"name\": \"other\", \"type\": 3, \"data\": \"aa\"},"
+      "{\"name\": \"SIZE\", \"type\": 3, \"data\": \"02\"},"
+      "{\"name\": \"size\", \"type\": 4, \"data\": \"03000000\"}]}}}}}";
+  ASSERT_EQ(base::WriteWholeFile(base::FilePath::FromUtf8Text(file_), file.data(),
+                                 static_cast<int>(file.size())),
+            static_cast<int>(file.size()));
+  Reload();
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(kHkeyCurrentUser, u"Twice", 0, kKeyRead, &key), kErrorSuccess);
+  struct Expected {
+    std::u16string name;
+    DWORD type;
+    std::vector<BYTE> data;
+  } expected[] = {{u"size", kRegDword, {3, 0, 0, 0}}, {u"other", kRegBinary, {0xaa}}};
+  for (DWORD index = 0; index < 2; ++index) {
+    char16_t name[16];
+    DWORD name_length = 16;
+    DWORD type = 0;
+    BYTE data[8];
+    DWORD size = sizeof(data);
+    ASSERT_EQ(RegEnumValueW(key, index, name, &name_length, nullptr, &type, data, &size),
+              kErrorSuccess);
+    EXPECT_EQ(std::u16string(name, name_length), expected[index].name);
+    EXPECT_EQ(type, expected[index].type);
+    EXPECT_EQ(std::vector<BYTE>(data, data + size), expected[index].data);
+  }
+  char16_t name[16];
+  DWORD name_length = 16;
+  EXPECT_EQ(RegEnumValueW(key, 2, name, &name_length, nullptr, nullptr, nullptr, nullptr),
+            kErrorNoMoreItems);
+  RegCloseKey(key);
 }
 
 // Run by the test below in a second process sharing the registry file.

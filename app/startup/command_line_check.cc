@@ -34,8 +34,10 @@ bool IsBlockedSwitchArgument(std::u16string_view argument) {
     if (prefix.empty()) return false;
     std::string_view rest = view.substr(prefix.size());
     std::string name(rest.substr(0, rest.find_first_of(kSwitchValueSeparators)));
+    // The runtime and the engine read '_' in a switch name as '-', and so does the lookup.
     for (char& c : name) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c == '_') c = '-';
     }
     return IsBlockedSwitchName(name);
   }

@@ -25,9 +25,9 @@ inline constexpr std::array<std::string_view, 3> kSwitchPrefixTable = {"--", "-"
 inline constexpr std::string_view kSwitchValueSeparators = "=";
 
 // True when the command line may be used: no argument after the first URL-like one names a
-// blocked switch (with any registered prefix, its name compared case-insensitively for A-Z only,
-// with or without a value). `arguments` holds `count` arguments, the program path first; a count
-// of 0 or less passes.
+// blocked switch (with any registered prefix, its name compared case-insensitively for A-Z only
+// and with '_' read as '-', with or without a value). `arguments` holds `count` arguments, the
+// program path first; a count of 0 or less passes.
 bool CheckCommandLineArguments(int count, const std::u16string* arguments);
 
 // True when the argument, converted to UTF-8, starts with a switch prefix and names a blocked

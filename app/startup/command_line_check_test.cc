@@ -59,6 +59,19 @@ TEST(CommandLineCheckTest, BlockedSwitchArguments) {
       {u"-", false},
       {u"--\u0130nspect", false},  // only A-Z are folded
       {u"--my-own-thing", false},
+      // The runtime and the engine read '_' as '-': so does the check, for every multi-word name.
+      {u"--inspect_brk=9229", true},
+      {u"--INSPECT_BRK", true},
+      {u"-inspect_brk_node", true},
+      {u"--inspect_publish_uid=stderr", true},
+      {u"--allow_natives_syntax", true},
+      {u"--expose_gc", true},
+      {u"--no_expose_gc", true},
+      {u"--engine_flags=--allow-natives-syntax", true},
+      {u"--max_old_space_size=64", true},
+      {u"--inspect-brk_node", true},  // mixed spellings
+      {u"--inspect__brk", false},     // two of them are two dashes
+      {u"--my_own_thing", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.argument.begin(), c.argument.end()));
@@ -96,6 +109,7 @@ TEST(CommandLineCheckTest, WholeCommandLines) {
       {"switch after a URL", {u"kiln", u"kiln://x", u"--inspect"}, false},
       {"capitals after a URL", {u"kiln", u"kiln://x", u"--Inspect"}, false},
       {"value after a URL", {u"kiln", u"kiln://x", u"--inspect=0.0.0.0:9"}, false},
+      {"underscore spelling after a URL", {u"kiln", u"app://x", u"--inspect_brk=9229"}, false},
       {"single dash after a URL", {u"kiln", u"kiln://x", u"-e"}, false},
       {"unknown switch after a URL", {u"kiln", u"kiln://x", u"--colour=red"}, true},
       {"terminator ends the scan", {u"kiln", u"kiln://x", u"--", u"--inspect"}, true},

@@ -162,5 +162,34 @@ TEST_F(FunctionTemplateTest, CollectedTemplateDataReleasesItsCallback) {
   EXPECT_EQ(destroyed, 1);
 }
 
+// The collector need not release every template's data before the instance goes: the teardown
+// deletes what is left, once, and leaves alone what the collector already released.
+TEST_F(FunctionTemplateTest, TeardownDeletesTemplateDataTheCollectorLeft) {
+  int kept_destroyed = 0;
+  int collected_destroyed = 0;
+  v8::Global<v8::FunctionTemplate> kept;
+  for (int* destroyed : {&kept_destroyed, &collected_destroyed}) {
+    v8::HandleScope scope(isolate());
+    auto* state = new CountingState;
+    base::BoundCallbackState::InitHeader(
+        state, reinterpret_cast<base::BoundCallbackState::InvokeEntry>(&InvokeNothing),
+        &DestroyCountingState);
+    state->destroyed = destroyed;
+    auto* data = new CountingFunctionData(isolate(), base::AdoptBoundCallbackState(state));
+    v8::Local<v8::FunctionTemplate> made =
+        v8::FunctionTemplate::New(isolate(), &DispatchNoArgumentCall, data->GetExternal(isolate()));
+    if (destroyed == &kept_destroyed) kept.Reset(isolate(), made);
+  }
+  isolate()->LowMemoryNotification();
+  EXPECT_EQ(collected_destroyed, 1);
+  EXPECT_EQ(kept_destroyed, 0);  // still reachable from the template
+  DeleteBoundFunctionDataOf(isolate());
+  EXPECT_EQ(kept_destroyed, 1);
+  EXPECT_EQ(collected_destroyed, 1);
+  DeleteBoundFunctionDataOf(isolate());  // nothing is left to delete
+  EXPECT_EQ(kept_destroyed, 1);
+  kept.Reset();
+}
+
 }  // namespace
 }  // namespace app

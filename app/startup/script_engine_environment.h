@@ -50,8 +50,9 @@ class ScriptEngineEnvironment {
   // runner is a fatal trap.
   void Construct(uv_loop_s* loop);
 
-  // Leaves the context, disposes of it, closes the scopes, releases the lock and disposes of the
-  // instance, in this order.
+  // Leaves the context, disposes of it, closes the handle scope, deletes the function-template
+  // data the collector has not released (DeleteBoundFunctionDataOf), leaves the instance, releases
+  // the lock and disposes of the instance, in this order.
   void Destroy();
 
   v8::Isolate* isolate() const { return isolate_; }

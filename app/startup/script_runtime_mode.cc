@@ -180,9 +180,14 @@ void AddProcessFunctions(v8::Isolate* isolate, v8::Local<v8::Context> context,
 }
 
 // One iteration of the runtime loop in `mode` (UV_RUN_ONCE waits for events, UV_RUN_NOWAIT does
-// not). Non-zero when more work is pending. When the loop has run dry, the engine's platform
-// tasks of the instance are drained first: background work may still post foreground tasks or
-// keep the loop alive.
+// not). Non-zero when more work is pending.
+// Note: an iteration that comes back empty does not yet mean that nothing is pending. The engine
+// does some work on the platform's worker threads (compiling a WebAssembly module, say) and
+// delivers its result through a foreground task of the platform, which no loop handle keeps
+// alive: the loop looks idle while it is under way, and the script would end before its promise
+// settles. So the platform's tasks of the instance are drained (waiting for the worker tasks and
+// running the foreground tasks they post), and the loop's alive flag, which those tasks may have
+// set again, is the answer.
 int RunLoopIteration(uv_loop_t* loop, v8::Isolate* isolate, uv_run_mode mode) {
   int more = uv_run(loop, mode);
   if (more != 0) return more;

@@ -13,9 +13,11 @@
 //   process.dumpReporting.start(options)
 //                                 starts crash reporting when a crash-report client exists
 //
-// The loop runs one blocking iteration at a time; when nothing is pending it raises the
-// before-exit event and stops only if the loop is still idle after one more non-blocking
-// iteration; then it raises the exit event and tears down. process.exit() ends the loop through
+// The loop runs one blocking iteration at a time; an iteration that comes back empty first
+// drains the engine platform's tasks of the instance (work on the engine's worker threads
+// settles through them, unseen by the loop). When nothing is pending it raises the before-exit
+// event and stops only if the loop is still idle after one more non-blocking iteration; then it
+// raises the exit event and tears down. process.exit() ends the loop through
 // the runtime's exit handler, so the teardown and the exit callbacks still run.
 
 #ifndef APP_STARTUP_SCRIPT_RUNTIME_MODE_H_

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -112,6 +113,14 @@ bool InstallUnicodeData() {
     return false;
   }
   state.mapped = std::move(mapped);
+  // The library takes the data without its length and trusts every offset in it: a cut or
+  // damaged file is refused here, before the library sees it.
+  if (!IsCompleteUnicodeDataPackage(std::span<const uint8_t>(
+          state.mapped->data(), static_cast<size_t>(state.mapped->length())))) {
+    state.load_state = UnicodeDataLoadState::kRejectedByLibrary;
+    state.library_error = U_INVALID_FORMAT_ERROR;
+    return false;
+  }
   UErrorCode error = U_ZERO_ERROR;
   udata_setCommonData(state.mapped->data(), &error);
   if (error != U_ZERO_ERROR) {
@@ -123,7 +132,67 @@ bool InstallUnicodeData() {
   return true;
 }
 
+// The layout of a common data package: a data header, then a table of contents of (name offset,
+// data offset) pairs, both counted from the start of the table, then the entries' names and the
+// entries, laid out in the order of the table. Each entry is a data item with a header of its
+// own and reaches to the next entry (the last to the end of the file).
+constexpr size_t kDataHeaderMinimum = 4 + 20;  // header size, magic, the information block
+constexpr uint8_t kDataMagic[2] = {0xDA, 0x27};
+constexpr uint8_t kPackageFormat[4] = {'C', 'm', 'n', 'D'};
+constexpr uint8_t kPackageFormatVersion = 1;
+constexpr size_t kItemHeaderMinimum = 4;  // header size and magic
+constexpr size_t kTocEntrySize = 8;
+
+uint16_t ReadUint16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
+uint32_t ReadUint32(const uint8_t* at) {
+  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+         static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+}
+
+// The size of the data header at `at` when `available` bytes hold a whole one with the magic.
+size_t DataHeaderSize(const uint8_t* at, size_t available) {
+  if (available < kItemHeaderMinimum || at[2] != kDataMagic[0] || at[3] != kDataMagic[1]) return 0;
+  const size_t size = ReadUint16(at);
+  return size >= kItemHeaderMinimum && size <= available ? size : 0;
+}
+
 }  // namespace
+
+bool IsCompleteUnicodeDataPackage(std::span<const uint8_t> data) {
+  // The package's own header: little-endian, ASCII, 16-bit characters, the package format.
+  const size_t header_size = DataHeaderSize(data.data(), data.size());
+  if (header_size < kDataHeaderMinimum) return false;
+  const uint8_t* info = data.data() + 4;
+  const bool little_endian_package = ReadUint16(info) >= 20 && info[4] == 0 && info[5] == 0 &&
+                                     info[6] == 2 && memcmp(info + 8, kPackageFormat, 4) == 0 &&
+                                     info[12] == kPackageFormatVersion;
+  if (!little_endian_package) return false;
+
+  // The table of contents lies in the file.
+  const size_t toc = header_size;
+  if (data.size() - toc < 4) return false;
+  const uint64_t count = ReadUint32(data.data() + toc);
+  const size_t toc_room = data.size() - toc;
+  if (count == 0 || (toc_room - 4) / kTocEntrySize < count) return false;
+  const uint8_t* entries = data.data() + toc + 4;
+
+  // Every name ends inside the file; every entry starts after the table, after the entry before
+  // it, and holds a whole item header before the next one begins.
+  const uint64_t table_end = 4 + count * kTocEntrySize;
+  for (uint64_t i = 0; i < count; ++i) {
+    const uint64_t name = ReadUint32(entries + i * kTocEntrySize);
+    const uint64_t start = ReadUint32(entries + i * kTocEntrySize + 4);
+    if (name < table_end || name >= toc_room ||
+        memchr(data.data() + toc + name, 0, toc_room - name) == nullptr) {
+      return false;
+    }
+    const uint64_t end =
+        i + 1 < count ? ReadUint32(entries + (i + 1) * kTocEntrySize + 4) : toc_room;
+    if (start < table_end || end > toc_room || start >= end) return false;
+    if (DataHeaderSize(data.data() + toc + start, end - start) == 0) return false;
+  }
+  return true;
+}
 
 bool InitializeUnicodeData() {
   FindUnicodeDataFile();

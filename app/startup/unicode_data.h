@@ -4,16 +4,19 @@
 //   app::InitializeUnicodeData();   // returns true, or stops the process
 //
 // The file is found once per process; a second call answers true at once when the data is
-// mapped. A missing or unmappable file is logged as an error, and a file that the library
-// rejects is not; in all three cases the process then stops at once with a fatal error, after the
-// diagnostics (the load state, the library's error code, the system error and file error of the
-// failed open and the failed path) have been copied onto the stack for the crash dump. Main
-// thread, before anything uses the Unicode library.
+// mapped. A missing or unmappable file is logged as an error, and a file that is rejected (cut
+// short or damaged, so that its table of contents or one of its entries does not lie inside it,
+// or refused by the library) is not; in all three cases the process then stops at once with a fatal
+// error, after the diagnostics (the load state, the library's error code, the system error and file
+// error of the failed open and the failed path) have been copied onto the stack for the crash dump.
+// Main thread, before anything uses the Unicode library.
 
 #ifndef APP_STARTUP_UNICODE_DATA_H_
 #define APP_STARTUP_UNICODE_DATA_H_
 
 #include <stdint.h>
+
+#include <span>
 
 namespace app {
 
@@ -28,6 +31,12 @@ enum class UnicodeDataLoadState : int32_t {
 };
 
 bool InitializeUnicodeData();
+
+// True when `data` is a whole common data package of the Unicode library in this machine's byte
+// order: its header, its table of contents, every entry's name and the header of every entry lie
+// inside it, and the entries follow each other in the order of the table. The library itself
+// takes the data without its length, so a file cut short would be read past its end.
+bool IsCompleteUnicodeDataPackage(std::span<const uint8_t> data);
 
 // The load state of the last attempt (kLoaded before any attempt).
 UnicodeDataLoadState GetUnicodeDataLoadState();

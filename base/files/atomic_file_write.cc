@@ -1,5 +1,8 @@
 #include "base/files/atomic_file_write.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <atomic>
 
 #include "base/files/file.h"
@@ -11,6 +14,30 @@ namespace base {
 namespace {
 
 std::atomic<internal::AtomicWriteMoveHook> g_move_hook{nullptr};
+
+// The most one write call is given; larger data goes in several.
+constexpr uint64_t kLargestWrite = uint64_t{1} << 30;
+
+// Writes all of `data` at offset 0, in pieces that a single write takes; gives the bytes written.
+uint64_t WriteAllAtStart(File* file, StringSpan data) {
+  uint64_t written = 0;
+  while (written < data.size()) {
+    const int piece = static_cast<int>(std::min(data.size() - written, kLargestWrite));
+    const int got =
+        file->WriteAtOffset(static_cast<int64_t>(written), data.data() + written, piece);
+    if (got <= 0) break;
+    written += static_cast<uint64_t>(got);
+  }
+  return written;
+}
+
+// A replaced file keeps its permission bits: the temporary file is made 0600, which would narrow
+// them. A new target keeps 0600.
+void TakeModeOfTarget(const File& temporary, const FilePath& target) {
+  struct stat status;
+  if (stat(target.ToUtf8Text().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+  fchmod(static_cast<int>(temporary.SystemHandle()), status.st_mode & 07777);
+}
 
 void RecordFailure(AtomicWriteFailure failure) {
   constexpr int32_t kHistogramFlags = 1;
@@ -39,12 +66,12 @@ bool WriteFileAtomically(const FilePath& path, StringSpan data) {
     DeletePath(temporary, false);
     return false;
   }
-  // 3-4. The whole data at offset 0, flushed, closed.
-  const int size = static_cast<int>(data.size());
-  const int written = file.WriteAtOffset(0, data.data(), size);
+  // 3-4. The whole data at offset 0, flushed, closed, with the mode of the file it replaces.
+  const uint64_t written = WriteAllAtStart(&file, data);
+  TakeModeOfTarget(file, path);
   const bool flushed = file.FlushToDisk();
   file.Close();
-  if (written != size) {
+  if (written != data.size()) {
     RecordFailure(AtomicWriteFailure::kShortWrite);
     DeletePath(temporary, false);
     return false;

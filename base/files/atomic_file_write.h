@@ -2,9 +2,10 @@
 //
 //   if (!base::WriteFileAtomically(state_path, serialized)) LOG(WARNING) << "state not saved";
 //
-// The data goes to a new temporary file beside the target, is flushed, and is then moved over the
-// target in one rename. A process killed at any point leaves the target as it was or complete
-// (a leftover temporary file may remain beside it). Each failure is counted in a histogram. Any
+// The data (of any size) goes to a new temporary file beside the target, is flushed, and is then
+// moved over the target in one rename. A process killed at any point leaves the target as it was
+// or complete (a leftover temporary file may remain beside it). A replaced file keeps its
+// permission bits; a new one is made with mode 0600. Each failure is counted in a histogram. Any
 // thread may call; it blocks on the file system.
 
 #ifndef BASE_FILES_ATOMIC_FILE_WRITE_H_

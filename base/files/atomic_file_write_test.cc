@@ -5,8 +5,14 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -32,6 +38,38 @@ constexpr char kChildReportVariable[] = "KILN_ATOMIC_WRITE_CHILD_REPORT";
 constexpr char kChildFilter[] = "--gtest_filter=AtomicFileWriteChild.WritesThenStopsBeforeTheMove";
 
 std::string NewContents() { return std::string(100000, 'n') + "end"; }
+
+mode_t ModeOf(const FilePath& path) {
+  struct stat status;
+  EXPECT_EQ(stat(path.ToUtf8Text().c_str(), &status), 0);
+  return status.st_mode & 07777;
+}
+
+// 4 GiB and 5 bytes of data, most of it never touched: an anonymous mapping reads as zeros
+// without taking memory. Only its last page holds bytes of its own, the tail "tail!".
+class HugeData {
+ public:
+  static constexpr uint64_t kSize = (uint64_t{1} << 32) + 5;
+  static constexpr char kTail[] = "tail!";
+
+  HugeData() {
+    void* mapping = mmap(nullptr, kSize, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapping == MAP_FAILED) return;
+    bytes_ = static_cast<char*>(mapping);
+    std::memcpy(bytes_ + kSize - 5, kTail, 5);
+  }
+  HugeData(const HugeData&) = delete;
+  HugeData& operator=(const HugeData&) = delete;
+  ~HugeData() {
+    if (bytes_ != nullptr) munmap(bytes_, kSize);
+  }
+  bool valid() const { return bytes_ != nullptr; }
+  base::StringSpan span() const { return base::StringSpan(bytes_, kSize); }
+
+ private:
+  char* bytes_ = nullptr;
+};
 
 std::vector<std::string> EntriesOf(const FilePath& directory) {
   std::vector<std::string> names;
@@ -136,6 +174,73 @@ TEST_F(AtomicFileWriteTest, FailuresLeaveTheTargetAndNoTemporaryFile) {
             moving_before + 1);
   EXPECT_TRUE(base::IsExistingDirectory(blocked.AddAsciiComponent("inside")));
   EXPECT_TRUE(EntriesOf(scratch_.path()).empty());
+}
+
+TEST_F(AtomicFileWriteTest, ReplacedFilesKeepTheirModeAndNewFilesAreOwnerOnly) {
+  const FilePath fresh = PathOf("fresh");
+  ASSERT_TRUE(base::WriteFileAtomically(fresh, "new"));
+  EXPECT_EQ(ModeOf(fresh), 0600u);
+  for (mode_t mode : {0644, 0664, 0755, 0400, 0600}) {
+    SCOPED_TRACE(mode);
+    const FilePath target = PathOf("shared");
+    ASSERT_EQ(base::WriteWholeFile(target, "old", 3), 3);
+    ASSERT_EQ(chmod(target.ToUtf8Text().c_str(), mode), 0);
+    ASSERT_TRUE(base::WriteFileAtomically(target, "replaced"));
+    EXPECT_EQ(Contents(target), "replaced");
+    EXPECT_EQ(ModeOf(target), mode);
+    ASSERT_TRUE(base::DeletePath(target, false));
+  }
+}
+
+// Data over 4 GiB is written whole. The file goes to a memory file system, where writing it
+// takes seconds rather than a minute of flushing to disk; the test is skipped without room there.
+TEST_F(AtomicFileWriteTest, WritesDataLargerThanFourGibibytes) {
+  const char kMemoryFileSystem[] = "/dev/shm";
+  struct statvfs room;
+  if (statvfs(kMemoryFileSystem, &room) != 0 ||
+      uint64_t{room.f_bavail} * room.f_frsize < 2 * HugeData::kSize) {
+    GTEST_SKIP() << "no room for 4 GiB in " << kMemoryFileSystem;
+  }
+  HugeData data;
+  ASSERT_TRUE(data.valid());
+  base::TemporaryDirectory in_memory;
+  FilePath directory;
+  ASSERT_TRUE(
+      base::MakeTempDirectoryIn(FilePath::FromUtf8Text(kMemoryFileSystem), u"atomic", &directory));
+  ASSERT_TRUE(in_memory.Set(directory));
+  const FilePath target = directory.AddAsciiComponent("huge");
+
+  ASSERT_TRUE(base::WriteFileAtomically(target, data.span()));
+  const int descriptor = open(target.ToUtf8Text().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(descriptor, 0);
+  struct stat status;
+  ASSERT_EQ(fstat(descriptor, &status), 0);
+  EXPECT_EQ(static_cast<uint64_t>(status.st_size), HugeData::kSize);
+  char tail[5] = {};
+  EXPECT_EQ(pread(descriptor, tail, 5, static_cast<off_t>(HugeData::kSize - 5)), 5);
+  EXPECT_EQ(std::string(tail, 5), HugeData::kTail);
+  close(descriptor);
+}
+
+// Exits with 0 when writing 4 GiB and 5 bytes to `target` fails under a file size limit of 1 MiB.
+[[noreturn]] void WriteHugeDataWithLimitedFileSize(const FilePath& target) {
+  HugeData data;
+  if (!data.valid()) _exit(2);
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit;
+  limit.rlim_cur = limit.rlim_max = 1 << 20;
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+  _exit(base::WriteFileAtomically(target, data.span()) ? 1 : 0);
+}
+
+// A write that cannot be completed is a failure, never a success with the size cut to 32 bits.
+// The child limits its file size, so that the write stops early without filling a disk.
+TEST_F(AtomicFileWriteTest, UnfinishedHugeWriteFailsAndKeepsTheTarget) {
+  const FilePath target = PathOf("kept");
+  ASSERT_EQ(base::WriteWholeFile(target, "old contents", 12), 12);
+  EXPECT_EXIT(WriteHugeDataWithLimitedFileSize(target), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Contents(target), "old contents");
+  EXPECT_EQ(EntriesOf(scratch_.path()), std::vector<std::string>{"kept"});
 }
 
 TEST_F(AtomicFileWriteTest, KilledBetweenWriteAndMoveLeavesTheOldContents) {

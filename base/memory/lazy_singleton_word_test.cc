@@ -19,6 +19,13 @@ struct Counted {
   int value = 42;
 };
 
+// Objects meant to live for ever, whose owner here is a local standing in for a process-wide
+// instance, stay reachable from this list once the owner is gone.
+void KeepForever(void* object) {
+  static auto* const kept = new std::vector<void*>;
+  kept->push_back(object);
+}
+
 class LazySingletonTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -43,6 +50,7 @@ TEST_F(LazySingletonTest, ConstructedOnceUnderContention) {
   EXPECT_EQ(Counted::constructed, 1);
   for (Counted* object : seen) EXPECT_EQ(object, seen[0]);
   EXPECT_EQ(seen[0]->value, 42);
+  KeepForever(seen[0]);
 }
 
 TEST_F(LazySingletonTest, ExitFunctionDestroysAtExitOnly) {
@@ -51,7 +59,7 @@ TEST_F(LazySingletonTest, ExitFunctionDestroysAtExitOnly) {
   Counted* first;
   {
     ExitCallbackStack stack;
-    kept.Get();
+    KeepForever(kept.Get());
     first = torn_down.Get();
     EXPECT_EQ(torn_down.Get(), first);
     EXPECT_EQ(Counted::destroyed, 0);

@@ -101,6 +101,11 @@ class HistogramRoot {
   // Snapshot totals, and one dictionary per non-empty bucket appended to `out` (lower boundary,
   // upper boundary except for the last bucket, count).
   void DescribeBuckets(int32_t* total_count, int64_t* sum, ValueList* out) const;
+  // The diagnostic text of the samples for people: a header line with the name and the total,
+  // then the buckets or values with bars; and the same text as HTML. Each kind has its own.
+  virtual void RenderText(std::string* out) const = 0;
+  virtual void RenderHtml(std::string* out) const = 0;
+
   // The histogram as one dictionary (name, count, sum, flags, layout, buckets, process id);
   // written as JSON into `out` as well when it is not null.
   std::unique_ptr<ValueDictionary> WriteJson(std::string* out) const;
@@ -170,9 +175,9 @@ class Histogram : public HistogramRoot {
 
   // The diagnostic text of the samples (histogram_text.cc): a header line, then one line per
   // bucket with a bar, its count and percentages; runs of empty buckets collapse into "...".
-  void RenderText(std::string* out) const;
+  void RenderText(std::string* out) const override;
   // The same inside a preformatted HTML block.
-  void RenderHtml(std::string* out) const;
+  void RenderHtml(std::string* out) const override;
   // What the bar of bucket `index` with `count` samples measures.
   virtual double BucketDensity(int32_t count, size_t index) const;
   // The label of bucket `index` in the text.

@@ -1,12 +1,15 @@
 #include "base/metrics/histogram_registry.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 
+#include "base/memory/exit_callback_stack.h"
 #include "base/metrics/bucket_ranges.h"
 #include "base/metrics/histogram.h"
 #include "base/metrics/persistent_histogram_allocator.h"
 #include "base/metrics/task_metrics_histograms.h"
+#include "base/process/logging.h"
 #include "base/sync/held_lock.h"
 
 namespace base {
@@ -38,6 +41,10 @@ HistogramRegistry::Containers* g_containers = nullptr;
 
 HistogramRegistry::Containers* CurrentContainers() { return g_containers; }
 
+// Containers a temporary registry replaced and gave back (guarded by g_lock). Their histograms
+// may still be referenced by callers' static pointers, so they are kept, reachable from here.
+std::vector<HistogramRegistry::Containers*>* g_retired_containers = nullptr;
+
 // Other processes' histograms come in before any lookup. This registers through the lock itself,
 // so it runs before the lock is taken.
 void ImportFromSharedSegment() {
@@ -47,17 +54,47 @@ void ImportFromSharedSegment() {
   }
 }
 
+// The text dump registered at exit while the registry's verbose level is 1 or more.
+void LogGraphAtExit(void*) {
+  std::string graph;
+  HistogramRegistry::WriteGraph("", &graph);
+  KILN_VLOG(1) << graph;
+}
+
+// The snapshot for `query` sorted by name, byte-wise (the registry keeps shorter names first).
+std::vector<HistogramRoot*> SortedSnapshot(std::string_view query) {
+  std::vector<HistogramRoot*> histograms = HistogramRegistry::GetSnapshot(query);
+  std::sort(histograms.begin(), histograms.end(),
+            [](const HistogramRoot* a, const HistogramRoot* b) { return a->name() < b->name(); });
+  return histograms;
+}
+
+constexpr char kAllHistogramsHeading[] = "Collections of all histograms\n";
+static_assert(sizeof(kAllHistogramsHeading) - 1 == 30);
+constexpr char kHtmlSeparator[] = "<br><hr><br>";
+static_assert(sizeof(kHtmlSeparator) - 1 == 12);
+
 }  // namespace
 
 HistogramRegistry::HistogramRegistry() {
-  HeldLock held(&g_lock);
-  previous_ = g_containers;
-  g_containers = new Containers;
+  {
+    HeldLock held(&g_lock);
+    previous_ = g_containers;
+    g_containers = new Containers;
+  }
+  if (KILN_VLOG_IS_ON(1)) {
+    RegisterExitCallback(&LogGraphAtExit, nullptr);
+    dump_at_exit_registered_ = true;
+  }
 }
 
 HistogramRegistry::~HistogramRegistry() {
   HeldLock held(&g_lock);
   // The containers' histograms may still be referenced by callers' static pointers: they stay.
+  if (g_retired_containers == nullptr) {
+    g_retired_containers = new std::vector<Containers*>;
+  }
+  g_retired_containers->push_back(g_containers);
   g_containers = previous_;
 }
 
@@ -207,6 +244,29 @@ void HistogramRegistry::AddProvider(WeakLink<HistogramProvider> provider) {
   HeldLock held(&g_lock);
   if (Containers* containers = CurrentContainers()) {
     containers->providers.push_back(std::move(provider));
+  }
+}
+
+void HistogramRegistry::WriteGraph(std::string_view query, std::string* out) {
+  if (!IsActive()) return;
+  if (query.empty()) {
+    out->append(kAllHistogramsHeading);
+  } else {
+    out->append("Collections of histograms for ");
+    out->append(query);
+    out->push_back('\n');
+  }
+  for (const HistogramRoot* histogram : SortedSnapshot(query)) {
+    histogram->RenderText(out);
+    out->push_back('\n');
+  }
+}
+
+void HistogramRegistry::WriteHtmlGraph(std::string_view query, std::string* out) {
+  if (!IsActive()) return;
+  for (const HistogramRoot* histogram : SortedSnapshot(query)) {
+    histogram->RenderHtml(out);
+    out->append(kHtmlSeparator);
   }
 }
 

@@ -11,6 +11,9 @@
 //
 // The registry exists from its first use (`Instance`) until the process ends; before that,
 // registration hands objects back unregistered (they then live for the rest of the process).
+// When the registry's own verbose level (--vmodule=histogram_registry=1) is 1 or more at its
+// creation, the text of every histogram is logged as one verbose message of level 1 when the
+// current exit callbacks run.
 // Every operation may run on any thread: the maps are guarded by one lock, duplicates are
 // deleted after it is released, and imports run outside it.
 
@@ -74,11 +77,21 @@ class HistogramRegistry {
   static void AddProvider(WeakLink<HistogramProvider> provider);
   static void ImportProvidedHistograms();
 
+  // Appends the text of every registered histogram whose name contains `query` (all for an empty
+  // query), sorted by name byte-wise, each followed by a line break, after a heading line naming
+  // the query. Nothing without containers.
+  static void WriteGraph(std::string_view query, std::string* out);
+  // The same as HTML: each histogram's HTML followed by a separator, without a heading.
+  static void WriteHtmlGraph(std::string_view query, std::string* out);
+
   // A registry with new empty containers that replace the current ones until it is destroyed
   // (then the previous ones are current again). For tests that need a clean directory; what
   // registered into it is never freed, like everything registered.
   static std::unique_ptr<HistogramRegistry> CreateTemporaryForTesting();
   ~HistogramRegistry();
+
+  // Whether this registry registered the text dump at exit when it was created.
+  bool dumps_at_exit() const { return dump_at_exit_registered_; }
 
   struct Containers;
 
@@ -86,6 +99,8 @@ class HistogramRegistry {
   HistogramRegistry();
 
   Containers* previous_;
+  // Whether this registry registered the text dump at exit.
+  bool dump_at_exit_registered_ = false;
 };
 
 }  // namespace base

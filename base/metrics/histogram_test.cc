@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/callback/bind.h"
+#include "base/memory/exit_callback_stack.h"
 #include "base/metrics/histogram_registry.h"
 #include "base/metrics/sample_map.h"
 #include "base/metrics/sparse_histogram.h"
 #include "base/metrics/task_metrics_hooks.h"
+#include "base/process/logging.h"
+#include "base/process/verbose_logging.h"
 #include "base/time/time_values.h"
 #include "base/values/message_buffer.h"
 #include "base/values/message_reader.h"
@@ -197,12 +202,12 @@ TEST_F(HistogramTest, SparseHistogramWritesText) {
   histogram->AddCount(3, 1);
   histogram->AddCount(100, 3);
   std::string text;
-  histogram->WriteText(&text);
+  histogram->RenderText(&text);
   EXPECT_EQ(text.find("Histogram: Test.Sparse.Text recorded 4 samples\n"), 0u) << text;
   EXPECT_NE(text.find("\n3    -"), std::string::npos) << text;
   EXPECT_NE(text.find("(3 = 75.0%)\n"), std::string::npos) << text;
   std::string html;
-  histogram->WriteHtml(&html);
+  histogram->RenderHtml(&html);
   EXPECT_EQ(html.find("<PRE>"), 0u);
   EXPECT_NE(html.find("<br>"), std::string::npos);
 }
@@ -233,6 +238,85 @@ TEST_F(HistogramTest, LiveProvidersAreAskedToMerge) {
   gone.reset();
   HistogramRegistry::ImportProvidedHistograms();
   EXPECT_EQ(kept.merges, 1);
+}
+
+// The registry's graphs list the histograms matching the query sorted by name, although the
+// registry itself keeps shorter names first.
+TEST(HistogramRegistryTest, GraphsAreSortedByName) {
+  std::unique_ptr<HistogramRegistry> registry = HistogramRegistry::CreateTemporaryForTesting();
+  Histogram::GetOrCreate("Graph.Zeta", 1, 100, 10, 0)->Add(5);
+  Histogram::GetOrCreate("Graph.Alphabet", 1, 100, 10, 0)->Add(7);
+  SparseHistogram::FactoryGet("Graph.Beta", 0)->Add(3);
+  Histogram::GetOrCreate("Other.Name", 1, 100, 10, 0);
+
+  std::string text;
+  HistogramRegistry::WriteGraph("Graph.", &text);
+  EXPECT_EQ(text.find("Collections of histograms for Graph.\nHistogram: Graph.Alphabet recorded 1"),
+            0u)
+      << text;
+  const size_t alphabet = text.find("Histogram: Graph.Alphabet");
+  const size_t beta = text.find("Histogram: Graph.Beta recorded 1");
+  const size_t zeta = text.find("Histogram: Graph.Zeta recorded 1");
+  EXPECT_LT(alphabet, beta);
+  EXPECT_LT(beta, zeta);
+  EXPECT_NE(zeta, std::string::npos);
+  EXPECT_EQ(text.find("Other.Name"), std::string::npos);
+  EXPECT_EQ(text.back(), '\n');
+
+  std::string all;
+  HistogramRegistry::WriteGraph("", &all);
+  EXPECT_EQ(all.find("Collections of all histograms\nHistogram: Graph.Alphabet"), 0u) << all;
+  EXPECT_NE(all.find("Histogram: Other.Name recorded 0 samples"), std::string::npos);
+
+  std::string html;
+  HistogramRegistry::WriteHtmlGraph("Graph.", &html);
+  EXPECT_EQ(html.find("<PRE>Histogram: Graph.Alphabet"), 0u) << html;
+  EXPECT_LT(html.find("Graph.Beta"), html.find("Graph.Zeta"));
+  const std::string separator = "</PRE><br><hr><br>";
+  size_t separators = 0;
+  for (size_t at = html.find(separator); at != std::string::npos;
+       at = html.find(separator, at + 1)) {
+    ++separators;
+  }
+  EXPECT_EQ(separators, 3u);
+  EXPECT_TRUE(html.ends_with(separator));
+}
+
+// At verbose level 1 for the registry's file, a new registry logs the text of every histogram as
+// one verbose message when the exit callbacks run; below it, nothing is registered.
+TEST(HistogramRegistryTest, TextDumpAtExitFromVerboseLevelOne) {
+  static std::vector<std::pair<int32_t, std::string>>* logged =
+      new std::vector<std::pair<int32_t, std::string>>;
+  logged->clear();
+  InstallLogHandler(
+      [](int32_t severity, const char*, int32_t, size_t start, const std::string& text) {
+        logged->emplace_back(severity, text.substr(start));
+        return true;
+      });
+  const struct {
+    const char* per_module;
+    bool dumps;
+  } levels[] = {{"histogram_registry=0", false}, {"histogram_registry=1", true}};
+  for (const auto& level : levels) {
+    SCOPED_TRACE(level.per_module);
+    VerbosityTable table("", level.per_module);
+    ScopedVerbosityTableForTesting active(&table);
+    ExitCallbackStack exit_callbacks;
+    std::unique_ptr<HistogramRegistry> registry = HistogramRegistry::CreateTemporaryForTesting();
+    EXPECT_EQ(registry->dumps_at_exit(), level.dumps);
+    Histogram::GetOrCreate("Exit.Dumped", 1, 100, 10, 0)->Add(1);
+    Histogram::GetOrCreate("Exit.Also", 1, 100, 10, 0);
+    EXPECT_TRUE(logged->empty());  // not before the exit callbacks run
+    ExitCallbackStack::RunAll();
+    EXPECT_EQ(logged->size(), level.dumps ? 1u : 0u);
+  }
+  InstallLogHandler(nullptr);
+  ASSERT_EQ(logged->size(), 1u);
+  EXPECT_EQ((*logged)[0].first, -1);
+  const std::string& text = (*logged)[0].second;
+  EXPECT_EQ(text.find("Collections of all histograms\nHistogram: Exit.Also recorded 0 samples"), 0u)
+      << text;
+  EXPECT_NE(text.find("Histogram: Exit.Dumped recorded 1 samples"), std::string::npos) << text;
 }
 
 TEST(SampleStoreTest, VectorBucketsAndMerging) {

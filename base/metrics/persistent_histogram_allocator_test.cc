@@ -22,10 +22,12 @@ std::unique_ptr<RecordAllocator> MakeMemory(Segment& segment) {
                                            segment.size(), 0, "", false);
 }
 
+// Registered, so that they live for the process like the ranges of every histogram.
 const BucketRanges* MakeRanges(int32_t min, int32_t max, size_t buckets) {
+  HistogramRegistry::Instance();
   auto ranges = std::make_unique<BucketRanges>(buckets + 1);
   Histogram::InitializeBucketRanges(min, max, ranges.get());
-  return ranges.release();  // registered ranges live for the process, like these
+  return HistogramRegistry::RegisterOrDeleteDuplicateRanges(std::move(ranges));
 }
 
 int32_t ResultCount(CreateHistogramResult result) {

@@ -346,10 +346,13 @@ bool RecordAllocator::Retype(Reference ref, uint32_t new_type, uint32_t expected
 std::string RecordAllocator::Name() const {
   Reference name_ref = Load(header()->name_ref);
   if (name_ref == 0) return std::string();
+  // A reference that names no valid record gives no name and leaves the segment usable; only a
+  // name record without its terminator is corruption.
   const RecordHeader* record = GetRecord(name_ref, 1);
-  uint32_t size = record ? PayloadSize(name_ref) : 0;
-  const char* payload = record ? reinterpret_cast<const char*>(record + 1) : nullptr;
-  if (!payload || size == 0 || payload[size - 1] != '\0') {
+  if (record == nullptr) return std::string();
+  uint32_t size = PayloadSize(name_ref);
+  const char* payload = reinterpret_cast<const char*>(record + 1);
+  if (size == 0 || payload[size - 1] != '\0') {
     MarkCorrupt();
     return std::string();
   }

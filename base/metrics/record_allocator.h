@@ -156,7 +156,9 @@ class RecordAllocator {
   // the expected type.
   bool Retype(Reference ref, uint32_t new_type, uint32_t expected_type, bool clear);
 
-  // The segment's name, or the empty text.
+  // The segment's name, or the empty text: also when the name reference names no valid record
+  // (which leaves the segment usable). A name record without its terminating NUL marks the
+  // segment corrupt.
   std::string Name() const;
   uint64_t Id() const;
 

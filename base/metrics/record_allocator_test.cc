@@ -275,6 +275,27 @@ TEST(RecordAllocatorTest, NameWithoutTerminatorMarksCorrupt) {
   EXPECT_TRUE(allocator.HasCorruption());
 }
 
+// A name reference that points at no valid record gives no name, and the segment stays usable.
+TEST(RecordAllocatorTest, BadNameReferenceGivesNoNameAndNoCorruption) {
+  const uint32_t kBadReferences[] = {
+      3,          // inside the header, misaligned
+      32,         // inside the header
+      68,         // not a multiple of 8
+      96,         // aligned, but no record starts there
+      1 << 20,    // past the segment
+      0xFFFFFFF8  // far past it
+  };
+  for (uint32_t reference : kBadReferences) {
+    SCOPED_TRACE(reference);
+    Segment segment(1024);
+    RecordAllocator allocator = MakeAllocator(segment, "abc");
+    segment.header()->name_ref = reference;
+    EXPECT_EQ(allocator.Name(), "");
+    EXPECT_FALSE(allocator.HasCorruption());
+    EXPECT_NE(allocator.Allocate(8, kType), 0u);
+  }
+}
+
 TEST(RecordAllocatorTest, ReadOnlyViewNeverWrites) {
   Segment segment(1024);
   {

@@ -120,9 +120,9 @@ HistogramRoot* SparseHistogram::DeserializeInfo(MessageReader* reader) {
   return FactoryGet(name, flags & ~kReceivedFromProcessFlag);
 }
 
-void SparseHistogram::WriteText(std::string* out) const { WriteLines("\n", out); }
+void SparseHistogram::RenderText(std::string* out) const { WriteLines("\n", out); }
 
-void SparseHistogram::WriteHtml(std::string* out) const {
+void SparseHistogram::RenderHtml(std::string* out) const {
   out->append("<PRE>");
   WriteLines("<br>", out);
   out->append("</PRE>");

@@ -55,9 +55,9 @@ class SparseHistogram : public HistogramRoot {
 
   // Writes a header line with the name and the total count (and the flags when there are any),
   // then one line per value with a bar scaled to the largest count, the count and its share.
-  void WriteText(std::string* out) const;
+  void RenderText(std::string* out) const override;
   // The same text with line breaks, wrapped in a preformatted block.
-  void WriteHtml(std::string* out) const;
+  void RenderHtml(std::string* out) const override;
 
  private:
   void WriteLines(std::string_view newline, std::string* out) const;

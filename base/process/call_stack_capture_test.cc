@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/check/deliberate_fault.h"
 #include "base/process/crash_stack_filter.h"
 #include "base/process/internal/call_stack_symbols.h"
 #include "base/test/signal_death.h"
@@ -140,7 +141,7 @@ TEST(CrashStackFilterTest, HandsOnThePreviousFiltersAnswer) {
   base::SetPreviousExceptionFilter(nullptr);
 }
 
-__attribute__((noinline)) void CrashByNullWrite() {
+__attribute__((noinline)) KILN_FAULTS_ON_PURPOSE void CrashByNullWrite() {
   volatile int* volatile nowhere = nullptr;
   *nowhere = 1;
   asm volatile("" ::: "memory");

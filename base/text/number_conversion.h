@@ -60,8 +60,9 @@ bool ParseHexBytes(StringSpan text, std::vector<uint8_t>* bytes);
 
 // Reads the whole text as a decimal double (StringToDouble). True when the text is not empty,
 // does not start with white space, is read completely and the value is in range. The output holds
-// the converted value in every case (an infinity, or the value rounded towards zero, on range
-// errors). A range error stays visible in errno; otherwise errno is left as the caller had it.
+// the converted value in every case: on a range error an infinity for an overflow, else the
+// nearest double (a subnormal, or a zero of the number's sign). A range error stays visible in
+// errno; otherwise errno is left as the caller had it.
 bool ParseDouble(StringSpan text, double* out);
 
 }  // namespace base

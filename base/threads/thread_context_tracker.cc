@@ -22,6 +22,24 @@ void* const kTrackerBeingCreated = reinterpret_cast<void*>(~uintptr_t{0});
 
 void DestroyTracker(void* tracker) { delete static_cast<ThreadContextTracker*>(tracker); }
 
+// A name made for a thread that has none. Snapshots may be read after the thread ended, so the
+// names live for the process: each is pushed onto one list that stays reachable from here.
+struct MadeThreadName {
+  MadeThreadName* next;
+  char text[16];
+};
+constinit std::atomic<MadeThreadName*> g_made_names{nullptr};
+
+const char* MakeThreadNameFromId() {
+  auto* name = new MadeThreadName;
+  snprintf(name->text, sizeof(name->text), "%d", static_cast<int>(gettid()));
+  name->next = g_made_names.load(std::memory_order_relaxed);
+  while (!g_made_names.compare_exchange_weak(name->next, name, std::memory_order_release,
+                                             std::memory_order_relaxed)) {
+  }
+  return name->text;
+}
+
 }  // namespace
 
 void SetContextTrackingMode(ContextTrackingMode mode) {
@@ -62,9 +80,7 @@ bool ThreadContextTracker::TakeSnapshot(ContextSnapshot* snapshot) {
 
   if (thread_name_ == nullptr) {
     BeginIgnoredWork();
-    char text[16];
-    snprintf(text, sizeof(text), "%d", static_cast<int>(gettid()));
-    thread_name_ = strdup(text);  // kept for the life of the process
+    thread_name_ = MakeThreadNameFromId();
     EndIgnoredWork();
   }
 

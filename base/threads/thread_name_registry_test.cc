@@ -3,12 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace base {
 namespace {
 
+// A registry of the test's own. Registries live for the process, as the process-wide one does
+// (their names are handed out for ever), so each stays reachable from here.
+ThreadNameRegistry& NewRegistry() {
+  static auto* const registries = new std::vector<ThreadNameRegistry*>;
+  registries->push_back(new ThreadNameRegistry);
+  return *registries->back();
+}
+
 TEST(ThreadNameRegistryTest, NamesAreInternedAndOutliveTheirThreads) {
-  ThreadNameRegistry registry;
+  ThreadNameRegistry& registry = NewRegistry();
   registry.RegisterThread(0x1000, 11);
   registry.RegisterThread(0x2000, 12);
   EXPECT_STREQ(registry.GetName(11), ThreadNameRegistry::kDefaultName);
@@ -28,7 +37,7 @@ TEST(ThreadNameRegistryTest, NamesAreInternedAndOutliveTheirThreads) {
 }
 
 TEST(ThreadNameRegistryTest, UnregisteredThreadIsTheMainThread) {
-  ThreadNameRegistry registry;
+  ThreadNameRegistry& registry = NewRegistry();
   EXPECT_STREQ(registry.GetName(0), ThreadNameRegistry::kDefaultName);
   EXPECT_STREQ(registry.GetName(77), ThreadNameRegistry::kDefaultName);
   registry.SetName(77, "Main");
@@ -37,7 +46,7 @@ TEST(ThreadNameRegistryTest, UnregisteredThreadIsTheMainThread) {
 }
 
 TEST(ThreadNameRegistryTest, ReusedIdKeepsTheNewThreadsEntry) {
-  ThreadNameRegistry registry;
+  ThreadNameRegistry& registry = NewRegistry();
   registry.RegisterThread(0x1000, 5);
   registry.SetName(5, "Old");
   // A new thread got id 5 before the old one was removed.

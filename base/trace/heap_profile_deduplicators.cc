@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
+#include <string_view>
 
 #include "base/text/format_string.h"
 #include "base/trace/overhead_tally.h"
+#include "base/trace/trace_category_filter.h"
 #include "base/trace/traced_value.h"
 #include "base/values/json_string_escaping.h"
 
@@ -18,8 +20,9 @@ constexpr char kNullTypeEntry[] = "\"0\":\"[unknown]\"";
 static_assert(sizeof(kNullTypeEntry) - 1 == 15);
 constexpr char kPathSeparators[] = "/\\";
 constexpr char kParentDirectory[] = "..";
-constexpr char kCategoryPrefix[] = "disabled-by-default-";
-static_assert(sizeof(kCategoryPrefix) - 1 == 20);
+// The prefix of the categories that are off unless named, as the category filter defines it.
+constexpr std::string_view kCategoryPrefix = kDisabledByDefaultPrefix;
+static_assert(kCategoryPrefix.size() == 20);
 
 constexpr char kStackFramesTypeName[] = "heap_profile_stack_frames";
 constexpr char kTypeNamesTypeName[] = "heap_profile_type_names";
@@ -119,10 +122,7 @@ std::string ExtractTypeCategory(StringSpan type_name) {
   if (last_separator == std::string::npos) {
     size_t comma = text.find(',');
     if (comma != std::string::npos) text.resize(comma);
-    const size_t prefix_length = sizeof(kCategoryPrefix) - 1;
-    if (text.size() >= prefix_length && text.compare(0, prefix_length, kCategoryPrefix) == 0) {
-      text.erase(0, prefix_length);
-    }
+    if (text.starts_with(kCategoryPrefix)) text.erase(0, kCategoryPrefix.size());
     return text;
   }
   text.resize(last_separator);

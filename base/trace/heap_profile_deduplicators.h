@@ -70,7 +70,8 @@ class TypeNameDeduplicator : public TraceArgumentObject {
 };
 
 // The part of a type name that names its category: for a file path its directory without leading
-// parent-directory steps; else the text up to its first comma, without a fixed category prefix.
+// parent-directory steps; else the text up to its first comma, without the prefix of the
+// categories that are off by default (kDisabledByDefaultPrefix of the category filter).
 std::string ExtractTypeCategory(StringSpan type_name);
 
 }  // namespace base

@@ -256,8 +256,12 @@ TEST(HeapProfileDeduplicatorsTest, TypeCategories) {
       {"../../base/trace/x.cc", "base/trace"},
       {"base\\files\\file.cc", "base\\files"},
       {"net,ui", "net"},
-      {"disabled-by-default-memory", "memory"},
-      {"disabled-by-default-a,b", "a"},
+      // The prefix of the categories that are off by default goes; another is kept.
+      {"kiln-off-by-default-memory", "memory"},
+      {"kiln-off-by-default-a,b", "a"},
+      {"kiln-off-by-default-", ""},
+      {"disabled-by-default-memory", "disabled-by-default-memory"},
+      {"kiln-off-by-default", "kiln-off-by-default"},
       {"plain", "plain"},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "base/values/json_parser.h"
 
+#include <errno.h>
 #include <string.h>
 
 #include <cmath>
@@ -511,11 +512,15 @@ std::unique_ptr<Value> JsonParser::ParseJsonNumber() {
     }
     if (fits) return std::make_unique<Value>(static_cast<int32_t>(negative ? -value : value));
   }
+  // The grammar is checked, so the converter can only object to the range. Its value is the
+  // nearest double in every case: a subnormal number is kept as it is (the writer writes them),
+  // and one below the smallest subnormal is a zero of its sign. Only an overflow fails.
   double value = 0;
-  if (!ParseDouble(StringSpan(number_begin, static_cast<uint64_t>(number_end - number_begin)),
-                   &value) ||
-      !std::isfinite(value)) {
-    return nullptr;  // In the grammar but out of range: fails without an error code.
+  const int saved_errno = errno;
+  ParseDouble(StringSpan(number_begin, static_cast<uint64_t>(number_end - number_begin)), &value);
+  errno = saved_errno;
+  if (!std::isfinite(value)) {
+    return FailAtColumn(kJsonNumberOutOfRange, (number_begin - start_) - last_line_break_ + 1);
   }
   return std::make_unique<Value>(value);
 }

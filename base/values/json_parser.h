@@ -12,8 +12,10 @@
 //
 // Lines count from 1; a column counts from the last line break (the break itself is column 1 of
 // its line's count, so the first byte after it is column 2) or, on line 1, from the start (the
-// first byte is column 1). Only the first error is recorded. A number that fits the grammar but is
-// out of the double range makes the parse fail with error code 0 and no position.
+// first byte is column 1). Only the first error is recorded. A number reads as the nearest double:
+// subnormal numbers are read as they are, a number below the smallest subnormal reads as a zero of
+// its sign, and one beyond the largest double fails with kJsonNumberOutOfRange at its first
+// character.
 //
 // A parser belongs to one thread; it may be reused, each Parse starting afresh. The produced tree
 // is the caller's and points nowhere into the input.
@@ -48,6 +50,7 @@ enum JsonErrorCode : int32_t {
   kJsonUnexpectedDataAfterRoot = 6,
   kJsonUnsupportedEncoding = 7,
   kJsonUnquotedDictionaryKey = 8,
+  kJsonNumberOutOfRange = 9,
 };
 
 class JsonParser {

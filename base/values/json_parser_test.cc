@@ -1,5 +1,9 @@
 #include "base/values/json_parser.h"
 
+#include <errno.h>
+
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -57,7 +61,10 @@ TEST(JsonParserTest, ErrorsWithLineAndColumn) {
       {"+1", 0, kJsonUnexpectedToken, 1, 1},
       {"1x", 0, kJsonSyntaxError, 1, 2},
       {"1 2", 0, kJsonSyntaxError, 1, 3},
-      {"1e400", 0, kJsonNoError, 0, 0},  // In the grammar, out of range: no code.
+      // In the grammar but beyond the largest double: its own code, at the number's first byte.
+      {"1e400", 0, kJsonNumberOutOfRange, 1, 1},
+      {"[0, -1.8e308]", 0, kJsonNumberOutOfRange, 1, 5},
+      {"{\"a\":\n  1797693134862315799999e288}", 0, kJsonNumberOutOfRange, 2, 4},
       // Literals.
       {"tru", 0, kJsonSyntaxError, 1, 1},
       {"nul", 0, kJsonSyntaxError, 1, 1},
@@ -153,6 +160,64 @@ TEST(JsonParserTest, NumberTypes) {
   EXPECT_EQ(parser.Parse("-0")->type(), Value::kInteger);
   EXPECT_EQ(parser.Parse("1.5")->type(), Value::kDouble);
   EXPECT_EQ(parser.Parse("1e0")->type(), Value::kDouble);
+}
+
+// Numbers at and beyond the ends of the double range read as the nearest double; only one beyond
+// the largest finite double fails.
+TEST(JsonParserTest, NumbersAtTheEndsOfTheRange) {
+  struct Case {
+    std::string text;
+    double expected;
+  };
+  const double kSmallestSubnormal = std::numeric_limits<double>::denorm_min();
+  const double kLargestSubnormal =
+      std::numeric_limits<double>::min() - std::numeric_limits<double>::denorm_min();
+  const Case kCases[] = {
+      {"[5e-324]", kSmallestSubnormal},
+      {"[4.9406564584124654e-324]", kSmallestSubnormal},
+      {"[-5e-324]", -kSmallestSubnormal},
+      {"[2.5e-324]", kSmallestSubnormal},  // Above half of it: rounds up.
+      {"[2.225073858507201e-308]", kLargestSubnormal},
+      {"[1e-310]", 1e-310},
+      {"[2.2250738585072014e-308]", std::numeric_limits<double>::min()},
+      {"[1.7976931348623157e308]", std::numeric_limits<double>::max()},
+      // Below the smallest subnormal: a zero of the number's sign.
+      {"[2e-324]", 0.0},
+      {"[1e-400]", 0.0},
+      {"[-1e-400]", -0.0},
+      {"[0.0000000000000000000000000000000000000000000000001e-300]", 0.0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    JsonParser parser(0);
+    errno = 0;
+    std::unique_ptr<Value> value = parser.Parse(c.text);
+    ASSERT_NE(value, nullptr) << parser.error_code();
+    EXPECT_EQ(errno, 0);  // A range error of the converter does not leak out.
+    const ValueList* list = nullptr;
+    ASSERT_TRUE(value->AsList(&list));
+    double read = -1;
+    ASSERT_TRUE(list->LookupDoubleAt(0, &read));
+    EXPECT_EQ(read, c.expected);
+    EXPECT_EQ(std::signbit(read), std::signbit(c.expected));
+  }
+}
+
+// Every double the writer writes reads back as the same double, subnormal ones included.
+TEST(JsonParserTest, WrittenDoublesReadBack) {
+  ValueList list;
+  for (double d :
+       {std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(),
+        2.225073858507201e-308, 1e-310, std::numeric_limits<double>::min(),
+        std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(), 0.1}) {
+    list.AddLast(MakeDoubleValue(d));
+  }
+  std::string json;
+  ASSERT_TRUE(JsonWriter::WriteDefault(list, &json));
+  JsonParser parser(0);
+  std::unique_ptr<Value> read = parser.Parse(json);
+  ASSERT_NE(read, nullptr) << json << ": error " << parser.error_code();
+  EXPECT_TRUE(Value::SameAs(list, *read)) << json;
 }
 
 TEST(JsonParserTest, EscapedNulIsKept) {

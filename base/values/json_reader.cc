@@ -33,6 +33,8 @@ const char* JsonErrorText(int32_t error_code) {
       return "Unsupported encoding. JSON must be UTF-8.";
     case kJsonUnquotedDictionaryKey:
       return "Dictionary keys must be quoted.";
+    case kJsonNumberOutOfRange:
+      return "Number out of range.";
     default:
       return "";
   }

@@ -34,7 +34,7 @@ std::unique_ptr<Value> ReadJsonReportingErrors(StringSpan text, int32_t options,
                                                int32_t* error_code, std::string* error_message,
                                                int32_t* error_line, int32_t* error_column);
 
-// The fixed text of error codes 1 to 8; the empty text for any other code.
+// The fixed text of error codes 1 to 9; the empty text for any other code.
 const char* JsonErrorText(int32_t error_code);
 
 // A reader that keeps its parser, and so the error of its last read, for the caller to inspect.

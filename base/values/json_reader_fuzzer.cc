@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<base::Value> value =
       base::ReadJsonReportingErrors(text, options, &code, &message, &line, &column);
   if (!value) {
-    KILN_CHECK(code >= 0 && code <= 8, "error code out of range");
+    KILN_CHECK(code >= 0 && code <= base::kJsonNumberOutOfRange, "error code out of range");
     return 0;
   }
   KILN_CHECK(code == -1 && line == -1 && column == -1, "outputs touched on success");

@@ -28,17 +28,19 @@ TEST(JsonReaderTest, ReportsErrorsOnlyOnFailure) {
   EXPECT_EQ(column, 4);
   EXPECT_EQ(message, std::string("Line: 2, column: 4, ") + JsonErrorText(kJsonTrailingComma));
 
-  // Without a position the bare text (here, for code 0, the empty text).
-  EXPECT_EQ(ReadJsonReportingErrors("1e999", 0, &code, &message, nullptr, nullptr), nullptr);
-  EXPECT_EQ(code, 0);
-  EXPECT_EQ(message, "");
+  // A number beyond the double range has a code, a message and a position of its own.
+  EXPECT_EQ(ReadJsonReportingErrors("[\n 1e999]", 0, &code, &message, &line, &column), nullptr);
+  EXPECT_EQ(code, kJsonNumberOutOfRange);
+  EXPECT_EQ(line, 2);
+  EXPECT_EQ(column, 3);
+  EXPECT_EQ(message, "Line: 2, column: 3, Number out of range.");
   EXPECT_EQ(ReadJsonReportingErrors("[1,]", 0, nullptr, nullptr, nullptr, nullptr), nullptr);
 }
 
 TEST(JsonReaderTest, ErrorTexts) {
-  for (int32_t code = 1; code <= 8; ++code) EXPECT_STRNE(JsonErrorText(code), "") << code;
+  for (int32_t code = 1; code <= 9; ++code) EXPECT_STRNE(JsonErrorText(code), "") << code;
   EXPECT_STREQ(JsonErrorText(0), "");
-  EXPECT_STREQ(JsonErrorText(9), "");
+  EXPECT_STREQ(JsonErrorText(10), "");
   EXPECT_STREQ(JsonErrorText(-1), "");
 }
 

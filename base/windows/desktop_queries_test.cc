@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/test/signal_death.h"
 #include "base/windows/abort_routing.h"
 #include "win/dpi_awareness.h"
 #include "win/test/shared_library_module.h"
@@ -84,7 +85,7 @@ TEST(AbortRoutingDeathTest, AbortEndsWithAnAccessViolation) {
         RouteAbortToCrash();
         abort();
       },
-      testing::KilledBySignal(SIGSEGV), "");
+      base::test::DiedOfSignal(SIGSEGV), "");
 }
 
 }  // namespace

@@ -102,6 +102,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view data) {
   // Created exclusively with mode 0600 under a new name.
   const int descriptor = mkostemps(temporary.data(), kTemporarySuffixLength, O_CLOEXEC);
   if (descriptor < 0) return false;
+  // A replaced file keeps its permission bits; a new one stays 0600.
+  struct stat target;
+  if (stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+    fchmod(descriptor, target.st_mode & 07777);
+  }
   const bool flushed = WriteAll(descriptor, data) && fsync(descriptor) == 0;
   const bool closed = close(descriptor) == 0;
   if (!flushed || !closed || rename(temporary.c_str(), path.c_str()) != 0) {

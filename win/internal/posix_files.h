@@ -25,7 +25,8 @@ bool ReadWholeFileUpTo(const std::string& path, std::string* contents, std::size
 
 // Replaces the file at `path` with `data` so that readers see either the old or the whole new
 // contents: the bytes go to a new temporary file in the same directory (created with mode 0600,
-// which the result keeps), are flushed to disk, and the temporary file is renamed over the target.
+// then given the mode of the file it replaces, if any), are flushed to disk, and the temporary
+// file is renamed over the target.
 // False on any failure; the target is then unchanged and the temporary file removed. A process
 // killed midway may leave a temporary file "XXXXXX.tmp" beside the target.
 bool WriteFileAtomically(const std::string& path, std::string_view data);

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
@@ -67,6 +68,29 @@ class FileLock {
   int descriptor_ = -1;
 };
 
+// Moves `from` to `name`, or to "<name>-1", "<name>-2", ... when that exists: an earlier file kept
+// aside under the same name is never replaced. `moved_to` gets the name used.
+bool MoveAsideUnderNewName(const std::string& from, const std::string& name,
+                           std::string* moved_to) {
+  constexpr int kMaxAttempts = 10000;
+  for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+    *moved_to = attempt == 0 ? name : name + "-" + std::to_string(attempt);
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, moved_to->c_str(), RENAME_NOREPLACE) == 0) {
+      return true;
+    }
+    if (errno == EINVAL) {
+      // A file system that cannot rename without replacing: a new link cannot replace either.
+      if (link(from.c_str(), moved_to->c_str()) == 0) {
+        unlink(from.c_str());
+        return true;
+      }
+    }
+    if (errno != EEXIST) return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
 bool ReadDescriptor(int descriptor, std::string* text) {
   text->clear();
   char buffer[16384];
@@ -117,20 +141,27 @@ std::string RegistryStore::TakeCorruptionReport() {
   return std::exchange(corruption_report_, std::string());
 }
 
+RegistryStore::FileIdentity RegistryStore::IdentityOf(const struct stat& status) {
+  FileIdentity identity;
+  identity.exists = true;
+  identity.regular = S_ISREG(status.st_mode);
+  identity.device = status.st_dev;
+  identity.inode = status.st_ino;
+  identity.size = status.st_size;
+  identity.mtime_seconds = status.st_mtim.tv_sec;
+  identity.mtime_nanoseconds = status.st_mtim.tv_nsec;
+  identity.ctime_nanoseconds = status.st_ctim.tv_nsec;
+  return identity;
+}
+
 void RegistryStore::RefreshLocked(bool holding_file_lock) {
   const std::string path = FilePathLocked();
-  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without blocking: a FIFO in the file's place must not stop the reader until a writer
+  // comes, and nothing but a regular file is read.
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   FileIdentity identity;
   struct stat status;
-  if (descriptor >= 0 && fstat(descriptor, &status) == 0) {
-    identity.exists = true;
-    identity.device = status.st_dev;
-    identity.inode = status.st_ino;
-    identity.size = status.st_size;
-    identity.mtime_seconds = status.st_mtim.tv_sec;
-    identity.mtime_nanoseconds = status.st_mtim.tv_nsec;
-    identity.ctime_nanoseconds = status.st_ctim.tv_nsec;
-  }
+  if (descriptor >= 0 && fstat(descriptor, &status) == 0) identity = IdentityOf(status);
   if (loaded_valid_ && path == loaded_path_ && identity == loaded_) {
     if (descriptor >= 0) close(descriptor);
     return;
@@ -139,7 +170,9 @@ void RegistryStore::RefreshLocked(bool holding_file_lock) {
   loaded_ = identity;
   loaded_valid_ = true;
   tree_ = RegistryTree();
-  if (!identity.exists) {
+  // No file, or something else than a regular file (a device, a FIFO, a directory): an empty
+  // registry, which is never written there (see Write) and never moved aside.
+  if (!identity.exists || !identity.regular) {
     if (descriptor >= 0) close(descriptor);
     return;
   }
@@ -175,9 +208,11 @@ void RegistryStore::KeepCorruptFileAsideLocked(const std::string& path,
     loaded_valid_ = false;  // replaced meanwhile: read the new file next time
     return;
   }
-  const std::string aside =
-      path + kCorruptSuffix + std::to_string(time(nullptr)) + "-" + std::to_string(getpid());
-  if (rename(path.c_str(), aside.c_str()) != 0) {
+  std::string aside;
+  if (!MoveAsideUnderNewName(
+          path,
+          path + kCorruptSuffix + std::to_string(time(nullptr)) + "-" + std::to_string(getpid()),
+          &aside)) {
     const int error = errno;
     ReportProblem("the registry file " + path + " is corrupt and cannot be moved aside", error);
     // Writes are refused while the corrupt file stays in place (see Write).
@@ -200,22 +235,31 @@ long RegistryStore::Read(const std::function<long(const RegistryTree&)>& reader)
 long RegistryStore::Write(const std::function<long(RegistryTree&)>& writer) {
   std::lock_guard<std::mutex> hold(mutex_);
   const std::string path = FilePathLocked();
+  // Only a regular file is replaced; nothing, not even the lock file, is made beside anything
+  // else.
+  struct stat status;
+  if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return kErrorCantWrite;
   long result = 0;
   {
     FileLock lock(path);
     if (!lock.held()) return kErrorCantWrite;
     RefreshLocked(/*holding_file_lock=*/true);
-    // A corrupt file that could not be moved aside is never overwritten.
-    if (!loaded_valid_) return kErrorCantWrite;
+    // A corrupt file that could not be moved aside is never overwritten, and neither is a file
+    // that is not a regular one.
+    if (!loaded_valid_ || (loaded_.exists && !loaded_.regular)) return kErrorCantWrite;
     result = writer(tree_);
     if (result != 0) return result;
     if (!WriteFileAtomically(path, SerializeRegistry(tree_))) {
       loaded_valid_ = false;
       return kErrorCantWrite;
     }
-    // The identity of what was written, read while no other process can replace it.
-    loaded_valid_ = false;
-    RefreshLocked(/*holding_file_lock=*/true);
+    // The tree is what the file now holds; only the identity of the new file is taken, while no
+    // other process can replace it.
+    if (stat(path.c_str(), &status) == 0) {
+      loaded_ = IdentityOf(status);
+    } else {
+      loaded_valid_ = false;
+    }
   }
   CheckNotificationsLocked();
   return result;

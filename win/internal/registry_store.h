@@ -8,6 +8,7 @@
 #ifndef WIN_INTERNAL_REGISTRY_STORE_H_
 #define WIN_INTERNAL_REGISTRY_STORE_H_
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -50,6 +51,7 @@ class RegistryStore {
  private:
   struct FileIdentity {
     bool exists = false;
+    bool regular = false;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
@@ -70,6 +72,7 @@ class RegistryStore {
   };
 
   RegistryStore() = default;
+  static FileIdentity IdentityOf(const struct stat& status);
   std::string FilePathLocked() const;
   // Makes the tree match the file. `holding_file_lock`: the caller holds the exclusive file lock.
   void RefreshLocked(bool holding_file_lock);

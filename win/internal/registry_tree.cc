@@ -1,6 +1,7 @@
 #include "win/internal/registry_tree.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 #include "base/text/utf_conversion.h"
@@ -87,12 +88,26 @@ std::unique_ptr<base::ValueDictionary> NodeToValue(const RegistryNode& node) {
   return dictionary;
 }
 
+// The name with ASCII letters folded: equal registry names give equal texts.
+std::u16string FoldedName(const std::u16string& name) {
+  std::u16string folded(name);
+  for (char16_t& unit : folded) unit = Fold(unit);
+  return folded;
+}
+
 bool NodeFromValue(const base::ValueDictionary& dictionary, RegistryNode* node) {
   const base::ValueList* values = nullptr;
   const base::ValueDictionary* keys = nullptr;
   if (!dictionary.LookupListForKey(kValuesKey, &values) ||
       !dictionary.LookupDictionaryForKey(kKeysKey, &keys)) {
     return false;
+  }
+  // Where each name sits in the node's values, so that a name stored twice is found at once
+  // (the node may hold values already when the file names its key twice, in two cases).
+  std::unordered_map<std::u16string, std::size_t> position_of_name;
+  position_of_name.reserve(node->values.size() + values->size());
+  for (std::size_t i = 0; i < node->values.size(); ++i) {
+    position_of_name.emplace(FoldedName(node->values[i].name), i);
   }
   for (const base::Value& element : *values) {
     const base::ValueDictionary* entry = nullptr;
@@ -110,10 +125,11 @@ bool NodeFromValue(const base::ValueDictionary& dictionary, RegistryNode* node) 
     value.type = static_cast<DWORD>(type);
     if (!FromHex(hex, &value.data)) return false;
     // A name stored twice keeps its first entry's place and its last entry's data.
-    if (RegistryValueEntry* existing = node->FindValue(value.name)) {
-      *existing = std::move(value);
-    } else {
+    const auto [at, first] = position_of_name.emplace(FoldedName(value.name), node->values.size());
+    if (first) {
       node->values.push_back(std::move(value));
+    } else {
+      node->values[at->second] = std::move(value);
     }
   }
   for (const base::ValueDictionaryEntry& entry : *keys) {

@@ -7,9 +7,11 @@
 // The object is owned by the engine: its base constructor makes an engine External that points at
 // the object and keeps it in a weak persistent handle. When the collector finds the External
 // unreachable, ReleaseBoundFunctionData (first pass) disposes of the handle and
-// DeleteBoundFunctionData (second pass) deletes the object; nothing else deletes it. Each
-// signature has its own subclass, so the deleting destructor releases the callback with the right
-// type. Engine-thread only.
+// DeleteBoundFunctionData (second pass) deletes the object. The collector need not find every
+// one before the engine instance goes, so the instance's teardown deletes those still alive with
+// DeleteBoundFunctionDataOf. Each signature has its own subclass, so the deleting destructor
+// releases the callback with the right type. Engine-thread only; objects of different instances
+// may live on different threads.
 
 #ifndef APP_API_BINDING_BOUND_FUNCTION_DATA_H_
 #define APP_API_BINDING_BOUND_FUNCTION_DATA_H_
@@ -45,6 +47,7 @@ class BoundFunctionData {
  private:
   friend void ReleaseBoundFunctionData(const v8::WeakCallbackInfo<BoundFunctionData>& info);
 
+  v8::Isolate* isolate_;
   v8::Global<v8::External> handle_;
 };
 
@@ -70,6 +73,11 @@ void ReleaseBoundFunctionData(const v8::WeakCallbackInfo<BoundFunctionData>& inf
 // Second-pass weak callback: deletes the parameter (when not null) through its virtual
 // destructor.
 void DeleteBoundFunctionData(const v8::WeakCallbackInfo<BoundFunctionData>& info);
+
+// Deletes every object of `isolate` that the collector has not released yet. Called by the
+// teardown of an engine instance, before the instance is disposed of, on its thread; objects
+// whose release has begun (a second pass pending) are left to it.
+void DeleteBoundFunctionDataOf(v8::Isolate* isolate);
 
 }  // namespace app
 
