@@ -134,6 +134,14 @@ TEST_F(ArchiveEntryTempFileTest, NamesAndFailures) {
   EXPECT_EQ(contents, "");
 }
 
+}  // namespace
+
+// Where the child below keeps the copy it never destroys (visible outside this file, so that the
+// store is kept).
+ArchiveEntryTempFile* g_copy_left_behind = nullptr;
+
+namespace {
+
 // Run in a child process by the test below: makes copies and leaves one undestroyed.
 TEST(ArchiveEntryTempFileChild, LeavesACopyBehind) {
   if (getenv(kSweepChildMarker) == nullptr) GTEST_SKIP() << "runs as a child only";
@@ -141,7 +149,9 @@ TEST(ArchiveEntryTempFileChild, LeavesACopyBehind) {
   ASSERT_TRUE(kept->Prepare(u".left"));
   ArchiveEntryTempFile destroyed;
   ASSERT_TRUE(destroyed.Prepare(u""));
-  kept.release();  // never destroyed: the exit sweep must remove it
+  // Never destroyed, but kept reachable so that leak checkers do not end the child: the exit
+  // sweep must remove its file.
+  g_copy_left_behind = kept.release();
 }
 
 TEST(ArchiveEntryTempFileExit, LeftoversAreRemovedAtExit) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/check/deliberate_fault.h"
 #include "base/process/command_line.h"
 #include "base/text/utf_conversion.h"
 
@@ -90,7 +91,7 @@ void AwaitRelease() {
   }
 }
 
-void CrashHereOnPurpose() {
+KILN_FAULTS_ON_PURPOSE void CrashHereOnPurpose() {
   volatile uintptr_t address = 0;
   *reinterpret_cast<volatile int*>(address) = 1;
 }
