@@ -75,8 +75,11 @@ TEST_F(GcCollectorTest, AnUnreachableObjectIsFinalizedOnceAndItsMemoryReused) {
 
 #if defined(__SANITIZE_ADDRESS__)
 TEST_F(GcCollectorTest, TouchingACollectedObjectIsASanitizerReport) {
-  auto* dead = MakeGarbageCollected<TestGcNode>(1);
+  // A live neighbour keeps the page, so the dead block becomes a poisoned free entry.
+  GcRootHandle<TestGcNode> neighbour(MakeGarbageCollected<TestGcNode>(1));
+  auto* dead = MakeGarbageCollected<TestGcNode>(2);
   ASSERT_TRUE(CollectGarbageNow());
+  ASSERT_EQ(GcFinalizeLog::Count(2), 1);
   EXPECT_DEATH({ [[maybe_unused]] volatile int64_t id = dead->id; }, "use-after-poison");
 }
 #endif
