@@ -262,9 +262,14 @@ TEST_F(GcCollectorTest, AThreadsExitCollectsAndFreesItsPages) {
     rooted.Assign(rooted.Get());
     static thread_local GcRootHandle<TestGcNode> last_root;
     last_root = rooted.Get();
+    Player::pre_finalized = 0;
+    Player::allocate = false;
+    MakeGarbageCollected<Player>(MakeGarbageCollected<TestGcNode>(3));
   }).join();
+  EXPECT_EQ(Player::pre_finalized, 1);  // the final collection runs pre-finalizers too
   EXPECT_EQ(GcFinalizeLog::Count(1), 1);
-  EXPECT_EQ(GcFinalizeLog::Total(), 20001u);
+  EXPECT_EQ(GcFinalizeLog::Count(3), 1);
+  EXPECT_EQ(GcFinalizeLog::Total(), 20002u);
   for (void* page : pages) EXPECT_EQ(runtime_base::GcPageMapLookup(page), nullptr);
 }
 
