@@ -231,9 +231,12 @@ TEST_F(GcAllocationTest, BackingsGrowShrinkAndFreeInPlace) {
   remaining = arena->remaining;
   runtime_base::GcFreeBackingPromptly(after);  // last: the area takes it back
   EXPECT_EQ(arena->remaining, remaining + 16);
-  runtime_base::GcFreeBackingPromptly(block);  // not last: a zeroed free block
-  EXPECT_TRUE(GcObjectHeader::FromPayload(block)->IsFreeBlock());
-  EXPECT_EQ(block[0], 0);
+  // Not last: a free entry (its payload holds the list link) that the arena hands out again.
+  runtime_base::GcFreeBackingPromptly(block);
+  GcObjectHeader* freed = GcObjectHeader::FromPayload(block);
+  EXPECT_TRUE(freed->IsFreeBlock());
+  EXPECT_EQ(freed->Size(), 16u);
+  EXPECT_EQ(arena->free_lists[4], reinterpret_cast<runtime_base::GcFreeEntry*>(freed));
 }
 
 TEST_F(GcAllocationTest, LargeBackingsGrowInTheirMapping) {

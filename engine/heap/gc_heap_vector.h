@@ -12,8 +12,9 @@
 // all-zero bytes are the empty value and a bytewise move is a move (pointers, integers,
 // RefString, records of those). The vector first asks the heap to grow or shrink its backing in
 // place; moving a backing while the thread forbids it traps, and shrinking or clearing then keep
-// the backing. The destructor leaves the backing to the collector, whose sweep finalizes it.
-// FIXME: until the collector exists, a dropped backing stays until its thread ends.
+// the backing. The destructor leaves the backing to the collector, whose sweep finalizes it once
+// nothing traces it any more. The owner traces the vector with TraceVectorMember
+// (engine/heap/gc_tracing.h); a backing reached otherwise is traced by size (TraceBackingBySize).
 // A GcHeapVector is only changed on the thread that owns its heap.
 
 #ifndef ENGINE_HEAP_GC_HEAP_VECTOR_H_
@@ -28,6 +29,7 @@
 
 #include "base/check/check.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_trace_traits.h"
 #include "runtime_base/heap/gc_object_header.h"
 #include "runtime_base/heap/gc_thread_data.h"
 
@@ -47,10 +49,25 @@ struct GcVectorBacking {
   }
 };
 
+// The trace callback of a backing store: traces every slot that the block's size covers (slots
+// beyond a vector's size are zero, and null slots trace nothing).
+template <typename T>
+void TraceBackingBySize(GcTracer* tracer, void* backing) {
+  uint64_t size = runtime_base::GcAllocatedSize(GcObjectHeader::FromPayload(backing));
+  uint64_t count = (size - sizeof(GcObjectHeader)) / sizeof(T);
+  const T* slots = static_cast<const T*>(backing);
+  for (uint64_t i = 0; i < count; ++i) {
+    if constexpr (std::is_pointer_v<T>) {
+      if (slots[i] == nullptr) continue;
+    }
+    TraceGcElement(tracer, slots[i]);
+  }
+}
+
 template <typename T>
 struct GcTypeTraits<GcVectorBacking<T>> {
   static constexpr GcTypeInfo kInfo{
-      nullptr,  // FIXME: the collector's tracing of backings fills this in.
+      kGcNeedsTracing<T> ? &TraceBackingBySize<T> : nullptr,
       std::is_trivially_destructible_v<T> ? nullptr : &GcVectorBacking<T>::Finalize,
       "GcVectorBacking"};
 };
@@ -69,6 +86,9 @@ class GcHeapVector {
   uint32_t capacity() const { return capacity_; }
   bool empty() const { return size_ == 0; }
   T* data() { return backing_; }
+  const T* data() const { return backing_; }
+  // The field that holds the backing, for the collector's backing-slot registrations.
+  T* const* backing_slot() const { return &backing_; }
   T* begin() { return backing_; }
   T* end() { return backing_ + size_; }
   const T* begin() const { return backing_; }

@@ -143,6 +143,9 @@ TEST_F(GcHeapVectorTest, FinalizeReleasesEveryLiveSlot) {
   ASSERT_NE(info->finalize, nullptr);
   info->finalize(backing);
   EXPECT_EQ(text.record()->count, 1);
+  // The sweep zeroes a finalized block; the unreachable backing must not release twice when a
+  // later collection of this process finds it.
+  memset(static_cast<void*>(backing), 0, 4 * sizeof(RefString));
 }
 
 TEST_F(GcHeapVectorTest, ModelAgainstStdVector) {

@@ -29,6 +29,7 @@
 
 #include "base/check/check.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_trace_traits.h"
 #include "engine/heap/hash_functions.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_thread_data.h"
@@ -127,7 +128,7 @@ struct HashSetBucket {
 // Bucket arrays from the buffer partition.
 struct BufferBucketStorage {
   static constexpr bool kCollected = false;
-  template <typename Bucket>
+  template <typename Traits, typename Bucket>
   static Bucket* Allocate(uint32_t count) {
     uint64_t bytes = uint64_t{count} * sizeof(Bucket);
     void* memory = runtime_base::PartitionedAllocator::AllocateBuffer(bytes);
@@ -140,17 +141,59 @@ struct BufferBucketStorage {
   }
 };
 
-template <typename Bucket>
-struct GcHashTableBacking {};
+// The type of a collected bucket array: traced bucket by bucket (keys 0 and the deleted marker
+// skipped, live keys and values traced by their types), and finalized by releasing every live
+// bucket's key and value.
+template <typename Traits, typename Bucket>
+struct GcHashTableBacking {
+  static constexpr bool kHasValue = !std::is_same_v<Bucket, HashSetBucket<typename Traits::Key>>;
+  static bool IsLive(const Bucket& bucket) {
+    return bucket.key != Traits::kEmpty && bucket.key != Traits::kDeleted;
+  }
+  static uint64_t Count(const void* payload) {
+    uint64_t size = runtime_base::GcAllocatedSize(GcObjectHeader::FromPayload(payload));
+    return (size - sizeof(GcObjectHeader)) / sizeof(Bucket);
+  }
+  static void Trace(GcTracer* tracer, void* payload) {
+    const Bucket* buckets = static_cast<const Bucket*>(payload);
+    for (uint64_t i = Count(payload); i-- > 0;) {
+      if (!IsLive(buckets[i])) continue;
+      TraceGcElement(tracer, buckets[i].key);
+      if constexpr (kHasValue) TraceGcElement(tracer, buckets[i].value);
+    }
+  }
+  static void Finalize(void* payload) {
+    Bucket* buckets = static_cast<Bucket*>(payload);
+    for (uint64_t i = 0, count = Count(payload); i < count; ++i) {
+      if (!IsLive(buckets[i])) continue;
+      if constexpr (kHasValue) std::destroy_at(&buckets[i].value);
+      Traits::Release(buckets[i].key);
+    }
+  }
+  static constexpr bool kNeedsTracing = [] {
+    if constexpr (kHasValue) {
+      return kGcNeedsTracing<typename Traits::Key> ||
+             kGcNeedsTracing<decltype(std::declval<Bucket>().value)>;
+    } else {
+      return kGcNeedsTracing<typename Traits::Key>;
+    }
+  }();
+};
+
+template <typename Traits, typename Bucket>
+struct GcTypeTraits<GcHashTableBacking<Traits, Bucket>> {
+  using Backing = GcHashTableBacking<Traits, Bucket>;
+  static constexpr GcTypeInfo kInfo{Backing::kNeedsTracing ? &Backing::Trace : nullptr,
+                                    &Backing::Finalize, "GcHashTableBacking"};
+};
 
 // Bucket arrays as collected backings on the hash-table arena (zeroed by the heap).
-// FIXME: the collector's tracing and finalizing of table backings go into their type record.
 struct GcBucketStorage {
   static constexpr bool kCollected = true;
-  template <typename Bucket>
+  template <typename Traits, typename Bucket>
   static Bucket* Allocate(uint32_t count) {
     uint64_t bytes = uint64_t{count} * sizeof(Bucket);
-    void* payload = GcAllocateBackingOnArena<GcHashTableBacking<Bucket>>(
+    void* payload = GcAllocateBackingOnArena<GcHashTableBacking<Traits, Bucket>>(
         bytes, runtime_base::kGcHashTableArena);
     CallGcAllocationHook(payload, bytes, nullptr);
     return static_cast<Bucket*>(payload);
@@ -190,6 +233,14 @@ class OpenHashTable {
   uint32_t deleted_count() const { return deleted_word_ & kDeletedCountMask; }
   uint32_t deleted_word() const { return deleted_word_; }
   Bucket* buckets() { return buckets_; }
+  const Bucket* buckets() const { return buckets_; }
+  // The field that holds the bucket array, for the collector's backing-slot registrations.
+  Bucket* const* backing_slot() const { return &buckets_; }
+  // Bit 31 of the deleted word: the table is registered with the marking pass under way.
+  static constexpr uint32_t kRegisteredFlag = 0x80000000u;
+  void set_registered_flag(bool set) {
+    deleted_word_ = set ? (deleted_word_ | kRegisteredFlag) : (deleted_word_ & ~kRegisteredFlag);
+  }
 
   static bool IsEmptyKey(Key key) { return key == Traits::kEmpty; }
   static bool IsDeletedKey(Key key) { return key == Traits::kDeleted; }
@@ -253,6 +304,15 @@ class OpenHashTable {
     }
   }
 
+  // Deletes the entry in a bucket without ever shrinking the table (weak processing, where
+  // backings may not change); bit 31 of the deleted word is kept.
+  void RemoveWithoutShrinking(Bucket* bucket) {
+    ReleaseBucket(bucket);
+    bucket->key = Traits::kDeleted;
+    --key_count_;
+    deleted_word_ = (deleted_word_ & ~kDeletedCountMask) | (deleted_count() + 1);
+  }
+
   // Removes `key` when present; true when it was.
   bool RemoveKey(Key key) {
     Bucket* bucket = Find(key);
@@ -284,7 +344,7 @@ class OpenHashTable {
     }
     Bucket* old = buckets_;
     uint32_t old_size = table_size_;
-    buckets_ = Storage::template Allocate<Bucket>(new_size);
+    buckets_ = Storage::template Allocate<Traits, Bucket>(new_size);
     table_size_ = new_size;
     Bucket* result = MoveBuckets(old, old_size, tracked);
     if (old != nullptr) Storage::template Free<Bucket>(old);
@@ -295,7 +355,12 @@ class OpenHashTable {
   void Clear() {
     if (buckets_ == nullptr) return;
     for (uint32_t i = 0; i < table_size_; ++i) {
-      if (IsLive(buckets_[i])) ReleaseBucket(&buckets_[i]);
+      if (!IsLive(buckets_[i])) continue;
+      ReleaseBucket(&buckets_[i]);
+      // A collected array whose freeing is refused stays for the sweep, which must find no
+      // live bucket left to release.
+      if constexpr (Storage::kCollected)
+        memset(static_cast<void*>(&buckets_[i]), 0, sizeof(Bucket));
     }
     Storage::template Free<Bucket>(buckets_);
     buckets_ = nullptr;
@@ -364,13 +429,13 @@ class OpenHashTable {
     uint32_t old_size = table_size_;
     Bucket* current = buckets_;
     if (!runtime_base::GcExpandBackingInPlace(current, uint64_t{new_size} * sizeof(Bucket))) {
-      buckets_ = Storage::template Allocate<Bucket>(new_size);
+      buckets_ = Storage::template Allocate<Traits, Bucket>(new_size);
       table_size_ = new_size;
       Bucket* result = MoveBuckets(current, old_size, tracked);
       Storage::template Free<Bucket>(current);
       return result;
     }
-    Bucket* temporary = Storage::template Allocate<Bucket>(old_size);
+    Bucket* temporary = Storage::template Allocate<Traits, Bucket>(old_size);
     Bucket* tracked_in_temporary = nullptr;
     for (uint32_t i = 0; i < old_size; ++i) {
       if (!IsLive(current[i])) continue;

@@ -7,9 +7,10 @@
 // On the main thread (the one that set the engine heap up, found by its stack range) Get is one
 // subtraction and one comparison against two process-wide values, then a cached pointer. Other
 // threads read their cell through a base::ThreadSlot, whose destructor runs DestroyCell at the
-// thread's end: the cell's value is destroyed and its memory (from the partitioned allocator)
-// freed. The main thread's cell is never freed. Any thread may call Get; each sees only its own
-// cell. Objects of this class must live for the process (static storage).
+// thread's end: the cell's value is destroyed (Get still finds the cell meanwhile) and its memory
+// (from the partitioned allocator) freed. The main thread's cell is never freed. Any thread may
+// call Get; each sees only its own cell. Objects of this class must live for the process (static
+// storage).
 
 #ifndef ENGINE_HEAP_THREAD_SPECIFIC_VALUE_H_
 #define ENGINE_HEAP_THREAD_SPECIFIC_VALUE_H_
@@ -94,6 +95,9 @@ class ThreadSpecificValue {
   static void DestroyCell(DestroyRecord* record) {
     // The main thread keeps its cell (cached in main_thread_cell_) for the process.
     if (runtime_base::IsMainThread()) return;
+    // The thread-exit mechanism cleared the slot; the cell stays reachable while its value is
+    // destroyed (the heap's value runs the thread's final collection, which reads it).
+    record->owner->slot_.Set(record);
     record->cell->~T();
     runtime_base::PartitionedAllocator::Free(record->cell);
     record->owner->slot_.Set(nullptr);

@@ -4,11 +4,14 @@
 //   void* payload = arena->BumpAllocate(size_with_header, type_index);   // header written
 //
 // An arena hands out its current area from low to high addresses. When a request does not fit,
-// the refill path gives the rest of the area up (as a free block), takes a fresh 128 KiB page
-// and serves the request from it; blocks above kGcLargeObjectThreshold get a large-object page
-// of their own, whose page header holds the 64-bit size. Memory handed out is always zeroed.
-// A request above the largest block the heap maps ends the process as exhaustion. An arena
-// belongs to one thread's heap and is used only on that thread.
+// the refill path gives the rest of the area up (as a free entry), takes the first free entry
+// that fits from its free lists (the sweep fills them with coalesced dead blocks) or else a fresh
+// 128 KiB page, and serves the request from it; blocks above kGcLargeObjectThreshold get a
+// large-object page of their own, whose page header holds the 64-bit size. Memory handed out is
+// always zeroed. A request above the largest block the heap maps ends the process as exhaustion;
+// a request while the heap is collecting (marking, pre-finalizers, sweeping: the collector seals
+// every area first, so every request reaches the refill path) is a fatal trap. An arena belongs
+// to one thread's heap and is used only on that thread.
 
 #ifndef RUNTIME_BASE_HEAP_GC_ARENA_H_
 #define RUNTIME_BASE_HEAP_GC_ARENA_H_
@@ -42,6 +45,15 @@ enum GcArenaIndex : int32_t {
   kGcArenaCount = 14,
 };
 
+// A free entry of at least 16 bytes: a free-block header, then the next entry of its list.
+struct GcFreeEntry {
+  GcObjectHeader header;
+  GcFreeEntry* next;
+};
+
+// Free lists by size: list k holds entries of 2^k to 2^(k+1) - 1 bytes.
+inline constexpr int kGcFreeListCount = 18;
+
 struct GcArena {
   uint8_t* current;    // next free byte of the current area, null when there is none
   uint64_t remaining;  // bytes left in the area
@@ -52,6 +64,8 @@ struct GcArena {
   GcPageHeader* large_pages;
   uint64_t page_count;
   uint64_t large_object_bytes;
+  uint8_t* area_start;  // where the current area began, for the allocation count
+  GcFreeEntry* free_lists[kGcFreeListCount];
 
   // Serves `size` bytes (header included, a multiple of 8) from the current area, or from the
   // refill path when they do not fit; writes the header and returns the payload.

@@ -1,5 +1,5 @@
-// The collected heap's slow paths: pages, the refill path, large objects, per-thread heap data,
-// the main thread's set-up and the backing-store services.
+// The collected heap's slow paths: pages, free space, the refill path, large objects, per-thread
+// heap data, the main thread's set-up and the backing-store services.
 
 #include <pthread.h>
 #include <string.h>
@@ -7,11 +7,19 @@
 
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "base/check/check.h"
 #include "base/process/memory_exhaustion.h"
 #include "runtime_base/heap/gc_arena.h"
+#include "runtime_base/heap/gc_collector.h"
+#include "runtime_base/heap/gc_page_map.h"
 #include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/heap/internal/aligned_mapping.h"
+#include "runtime_base/heap/internal/gc_collector_internals.h"
+#include "runtime_base/heap/internal/gc_free_space.h"
 #include "runtime_base/heap/partitioned_allocator.h"
 
 namespace runtime_base {
@@ -46,30 +54,8 @@ void Link(GcPageHeader** list, GcPageHeader* page) {
   *list = page;
 }
 
-void Unlink(GcPageHeader** list, GcPageHeader* page) {
-  if (page->previous != nullptr) {
-    page->previous->next = page->next;
-  } else {
-    *list = page->next;
-  }
-  if (page->next != nullptr) page->next->previous = page->previous;
-}
-
-// Writes a free block over `size` bytes (at least 8) that no object uses.
-void WriteFreeBlock(uint8_t* address, uint64_t size) {
-  auto* header = reinterpret_cast<GcObjectHeader*>(address);
-  header->integrity_tag = GcIntegrityTag();
-  header->word = GcObjectHeader::MakeWord(size, 0) | kGcFreeBlockBit;
-}
-
-// Gives up the rest of the current area as a free block, so that pages can be walked.
-void RetireArea(GcArena* arena) {
-  if (arena->current != nullptr && arena->remaining >= sizeof(GcObjectHeader)) {
-    WriteFreeBlock(arena->current, arena->remaining);
-  }
-  arena->current = nullptr;
-  arena->remaining = 0;
-}
+// The free list of entries of `size` bytes: floor(log2(size)).
+int FreeListIndex(uint64_t size) { return 63 - __builtin_clzll(size); }
 
 void* AllocateLargeObject(GcArena* arena, uint64_t size, uint32_t type_index) {
   uint64_t mapping_size = RoundUp(kGcPageHeaderSize + size, 4096);
@@ -81,7 +67,9 @@ void* AllocateLargeObject(GcArena* arena, uint64_t size, uint32_t type_index) {
   page->object_size = size;
   page->mapping_size = mapping_size;
   Link(&arena->large_pages, page);
+  GcPageMapRegister(page);
   arena->large_object_bytes += size;
+  arena->thread_data->heap->allocated_bytes += size;
   auto* header = reinterpret_cast<GcObjectHeader*>(start + kGcPageHeaderSize);
   header->Write(0, type_index);
   return header->Payload();
@@ -96,14 +84,41 @@ void AddNormalPage(GcArena* arena) {
   page->object_size = 0;
   page->mapping_size = kGcPageSize;
   Link(&arena->normal_pages, page);
+  GcPageMapRegister(page);
   ++arena->page_count;
   arena->current = start + kGcPageHeaderSize;
+  arena->area_start = arena->current;
   arena->remaining = kGcPagePayloadSize;
+}
+
+bool TakeAreaFromFreeLists(GcArena* arena, uint64_t size) {
+  uint64_t entry_size = 0;
+  GcFreeEntry* entry = internal::TakeFreeEntry(arena, size, &entry_size);
+  if (entry == nullptr) return false;
+  // The entry's header and link were cleared by TakeFreeEntry: the area is all zero.
+  arena->current = reinterpret_cast<uint8_t*>(entry);
+  arena->area_start = arena->current;
+  arena->remaining = entry_size;
+  return true;
+}
+
+// The calling thread's stack range.
+void ReadStackRange(uintptr_t* low, uint64_t* size) {
+  pthread_attr_t attributes;
+  KILN_CHECK(pthread_getattr_np(pthread_self(), &attributes) == 0, "no stack attributes");
+  void* stack_low = nullptr;
+  size_t stack_size = 0;
+  pthread_attr_getstack(&attributes, &stack_low, &stack_size);
+  pthread_attr_destroy(&attributes);
+  *low = reinterpret_cast<uintptr_t>(stack_low);
+  *size = stack_size;
 }
 
 GcThreadData* NewThreadData() {
   auto* data = new GcThreadData{};
   data->heap = new GcHeap();
+  data->heap->lists = internal::NewGcCollectorLists();
+  ReadStackRange(&data->heap->stack_low, &data->heap->stack_size);
   for (int32_t i = 0; i < kGcArenaCount; ++i) {
     auto* arena = new GcArena{};
     arena->thread_data = data;
@@ -121,11 +136,112 @@ bool OnCurrentArea(const GcArena* arena, const GcObjectHeader* header, uint64_t 
 
 }  // namespace
 
+namespace internal {
+
+void PoisonHeapMemory([[maybe_unused]] void* address, [[maybe_unused]] uint64_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_POISON_MEMORY_REGION(address, size);
+#endif
+}
+
+void UnpoisonHeapMemory([[maybe_unused]] void* address, [[maybe_unused]] uint64_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_UNPOISON_MEMORY_REGION(address, size);
+#endif
+}
+
+// The links of free entries lie in poisoned memory; only these two touch them.
+__attribute__((no_sanitize("address"))) GcFreeEntry* LoadNext(GcFreeEntry* entry) {
+  return entry->next;
+}
+__attribute__((no_sanitize("address"))) void StoreNext(GcFreeEntry* entry, GcFreeEntry* next) {
+  entry->next = next;
+}
+
+void AddFreeSpace(GcArena* arena, uint8_t* address, uint64_t size) {
+  auto* entry = reinterpret_cast<GcFreeEntry*>(address);
+  UnpoisonHeapMemory(address, sizeof(GcObjectHeader));
+  entry->header.integrity_tag = GcIntegrityTag();
+  entry->header.word = GcObjectHeader::MakeWord(size, 0) | kGcFreeBlockBit;
+  if (size < sizeof(GcFreeEntry)) return;
+  int list = FreeListIndex(size);
+  PoisonHeapMemory(address + sizeof(GcObjectHeader), size - sizeof(GcObjectHeader));
+  StoreNext(entry, arena->free_lists[list]);
+  arena->free_lists[list] = entry;
+}
+
+GcFreeEntry* TakeFreeEntry(GcArena* arena, uint64_t size, uint64_t* entry_size) {
+  // Lists above the floor of the request's size hold only entries that fit; the floor's own list
+  // may hold one that fits too.
+  int floor = FreeListIndex(size);
+  GcFreeEntry* entry = nullptr;
+  GcFreeEntry* previous = nullptr;
+  for (int list = floor + 1; list < kGcFreeListCount && entry == nullptr; ++list) {
+    entry = arena->free_lists[list];
+    if (entry != nullptr) arena->free_lists[list] = LoadNext(entry);
+  }
+  if (entry == nullptr) {
+    for (GcFreeEntry* candidate = arena->free_lists[floor]; candidate != nullptr;
+         previous = candidate, candidate = LoadNext(candidate)) {
+      if (candidate->header.Size() < size) continue;
+      entry = candidate;
+      if (previous == nullptr) {
+        arena->free_lists[floor] = LoadNext(entry);
+      } else {
+        StoreNext(previous, LoadNext(entry));
+      }
+      break;
+    }
+    if (entry == nullptr) return nullptr;
+  }
+  *entry_size = entry->header.Size();
+  UnpoisonHeapMemory(entry, *entry_size);
+  memset(static_cast<void*>(entry), 0, sizeof(GcFreeEntry));
+  return entry;
+}
+
+void ClearFreeLists(GcArena* arena) {
+  for (GcFreeEntry*& list : arena->free_lists) list = nullptr;
+}
+
+void RetireArea(GcArena* arena) {
+  if (arena->current != nullptr) {
+    arena->thread_data->heap->allocated_bytes +=
+        static_cast<uint64_t>(arena->current - arena->area_start);
+    if (arena->remaining >= sizeof(GcObjectHeader)) {
+      AddFreeSpace(arena, arena->current, arena->remaining);
+    }
+  }
+  arena->current = nullptr;
+  arena->area_start = nullptr;
+  arena->remaining = 0;
+}
+
+void UnlinkPage(GcPageHeader** list, GcPageHeader* page) {
+  if (page->previous != nullptr) {
+    page->previous->next = page->next;
+  } else {
+    *list = page->next;
+  }
+  if (page->next != nullptr) page->next->previous = page->previous;
+}
+
+void ReleasePage(GcPageHeader* page) {
+  GcPageMapUnregister(page);
+  UnpoisonHeapMemory(page, page->mapping_size);
+  munmap(page, page->mapping_size);
+}
+
+}  // namespace internal
+
 void* GcArena::RefillAllocate(uint64_t size, uint32_t type_index) {
+  uint32_t state = thread_data->heap->collection_state;
+  KILN_CHECK(state != kGcStateRunning && state != kGcStateSweeping,
+             "collected allocation while the heap is collecting");
   if (size > kGcLargestObjectSize) base::AbortOnMemoryExhaustion(size);
   if (size > kGcLargeObjectThreshold) return AllocateLargeObject(this, size, type_index);
-  RetireArea(this);
-  AddNormalPage(this);
+  internal::RetireArea(this);
+  if (!TakeAreaFromFreeLists(this, size)) AddNormalPage(this);
   return BumpAllocate(size, type_index);
 }
 
@@ -142,17 +258,13 @@ void SetUpEngineHeap() {
     KILN_CHECK(pthread_equal(pthread_self(), g_main_thread), "the engine heap is set up already");
     return;
   }
-  pthread_attr_t attributes;
-  KILN_CHECK(pthread_getattr_np(pthread_self(), &attributes) == 0, "no stack attributes");
-  void* stack_low = nullptr;
-  size_t stack_size = 0;
-  pthread_attr_getstack(&attributes, &stack_low, &stack_size);
-  pthread_attr_destroy(&attributes);
+  uintptr_t stack_low = 0;
+  uint64_t stack_size = 0;
+  ReadStackRange(&stack_low, &stack_size);
   g_main_thread = pthread_self();
   g_main_thread_data = NewThreadData();
   g_variable_size_arena = g_main_thread_data->arenas[kGcNormalArena4];
-  g_main_thread_stack_start.store(reinterpret_cast<uintptr_t>(stack_low) + stack_size,
-                                  std::memory_order_relaxed);
+  g_main_thread_stack_start.store(stack_low + stack_size, std::memory_order_relaxed);
   g_main_thread_stack_size.store(stack_size, std::memory_order_relaxed);
   g_heap_set_up.store(true, std::memory_order_release);
 }
@@ -169,19 +281,22 @@ GcThreadData* AttachGcThreadDataForCurrentThread() {
 
 void DetachGcThreadData(GcThreadData* data) {
   if (data == nullptr || data == g_main_thread_data) return;
+  internal::RunFinalCollection(data);
   for (GcArena* arena : data->arenas) {
     for (GcPageHeader* page = arena->normal_pages; page != nullptr;) {
       GcPageHeader* next = page->next;
-      munmap(page, page->mapping_size);
+      internal::ReleasePage(page);
       page = next;
     }
     for (GcPageHeader* page = arena->large_pages; page != nullptr;) {
       GcPageHeader* next = page->next;
-      munmap(page, page->mapping_size);
+      internal::ReleasePage(page);
       page = next;
     }
     delete arena;
   }
+  data->root_node_pool.ReleaseBlocks();
+  internal::DeleteGcCollectorLists(data->heap->lists);
   delete[] data->vector_likelihood_counters;
   delete data->heap;
   delete data;
@@ -216,6 +331,7 @@ bool GcExpandBackingInPlace(void* payload, uint64_t new_payload_size) {
 bool GcShrinkBackingInPlace(void* payload, uint64_t new_payload_size) {
   GcObjectHeader* header = GcObjectHeader::FromPayload(payload);
   GcPageHeader* page = GcPageOf(header);
+  if (!page->arena->thread_data->AllowsBackingFreeing()) return false;
   uint64_t new_size = GcBlockSizeForPayload(new_payload_size);
   uint8_t* start = reinterpret_cast<uint8_t*>(header);
   if (page->kind == GcPageKind::kLargeObject) {
@@ -234,7 +350,7 @@ bool GcShrinkBackingInPlace(void* payload, uint64_t new_payload_size) {
     arena->current -= delta;
     arena->remaining += delta;
   } else {
-    WriteFreeBlock(start + new_size, delta);
+    internal::AddFreeSpace(arena, start + new_size, delta);
   }
   header->word = (header->word & ~kGcSizeMask) | static_cast<uint32_t>(new_size);
   return true;
@@ -244,14 +360,15 @@ void GcFreeBackingPromptly(void* payload) {
   GcObjectHeader* header = GcObjectHeader::FromPayload(payload);
   GcPageHeader* page = GcPageOf(header);
   GcArena* arena = page->arena;
+  KILN_CHECK(arena->thread_data->AllowsBackingFreeing(), "a backing may not be freed now");
   uint32_t type_index = header->TypeIndex();
   // Optimization: promptly freed types are likely to be freed again soon; see PickVectorArena.
   int32_t& counter = arena->thread_data->vector_likelihood_counters[type_index & 255];
   if (counter < INT32_MAX - 3) counter += 3;
   if (page->kind == GcPageKind::kLargeObject) {
     arena->large_object_bytes -= page->object_size;
-    Unlink(&arena->large_pages, page);
-    munmap(page, page->mapping_size);
+    internal::UnlinkPage(&arena->large_pages, page);
+    internal::ReleasePage(page);
     return;
   }
   uint64_t size = header->Size();
@@ -262,8 +379,7 @@ void GcFreeBackingPromptly(void* payload) {
     arena->remaining += size;
     return;
   }
-  // FIXME: the sweeper reuses free blocks; until then the block waits, zeroed.
-  WriteFreeBlock(start, size);
+  internal::AddFreeSpace(arena, start, size);
 }
 
 }  // namespace runtime_base

@@ -1,5 +1,6 @@
-// GcThreadData: a thread's collected heap as allocation, containers and (later) the collector see
-// it; the engine heap's set-up on its main thread; and the heap services for backing stores.
+// GcThreadData: a thread's collected heap as allocation, containers, root handles and the
+// collector see it; the engine heap's set-up on its main thread; and the heap services for
+// backing stores.
 //
 //   runtime_base::SetUpEngineHeap();                 // once, on the engine's main thread
 //   GcThreadData* data = runtime_base::AttachGcThreadDataForCurrentThread();
@@ -9,9 +10,10 @@
 // The engine's main thread is the thread that sets the heap up (a page process's main thread, a
 // test's thread); its stack range, read with pthread_getattr_np, lets per-thread lookups find the
 // main thread by a stack address alone. Each other thread that allocates gets heap data of its
-// own. Until the collector exists, a thread's pages are returned when its data is detached at the
-// thread's end; the main thread's data lives for the process. Everything here except the
-// process-wide values is confined to the thread that owns the data.
+// own. When a thread other than the main thread ends, its data is detached: a final collection
+// without the thread's roots finalizes every object left, then the pages are returned; the main
+// thread's data lives for the process. Everything here except the process-wide values is
+// confined to the thread that owns the data.
 
 #ifndef RUNTIME_BASE_HEAP_GC_THREAD_DATA_H_
 #define RUNTIME_BASE_HEAP_GC_THREAD_DATA_H_
@@ -22,18 +24,46 @@
 
 #include "base/check/check.h"
 #include "runtime_base/heap/gc_arena.h"
+#include "runtime_base/heap/gc_root_nodes.h"
 
 namespace runtime_base {
 
-// The thread's heap as the binding layer sees it.
+namespace internal {
+struct GcCollectorLists;
+}  // namespace internal
+
+// The collection-state word's values.
+inline constexpr uint32_t kGcStateNone = 0;
+inline constexpr uint32_t kGcStateIdle = 1;
+inline constexpr uint32_t kGcStatePreciseScheduled = 3;
+inline constexpr uint32_t kGcStateRunning = 5;  // marking, weak processing, pre-finalizers
+inline constexpr uint32_t kGcStateSweeping = 6;
+
+// The thread's heap as the binding layer and the collector see it.
 struct GcHeap {
   std::atomic<int64_t> wrapper_count{0};
+  uint32_t collection_state = kGcStateIdle;
+  // While non-zero, no collection runs.
+  int32_t no_collection_count = 0;
+  // Bytes of areas given up and large objects made since the last collection (the areas still
+  // in use are added by GcAllocatedBytesSinceCollection).
+  uint64_t allocated_bytes = 0;
+  // Bytes that survived the last collection (block sizes, headers included).
+  uint64_t live_bytes = 0;
+  uint64_t collection_count = 0;
+  uint64_t last_pause_ns = 0;
+  uint64_t max_pause_ns = 0;
+  uint64_t total_pause_ns = 0;
+  // The thread's stack, for the marking stack limit.
+  uintptr_t stack_low = 0;
+  uint64_t stack_size = 0;
+  // Pre-finalizers, root providers and weak-processing hooks.
+  internal::GcCollectorLists* lists = nullptr;
 };
 
 struct GcThreadData {
   GcHeap* heap;
-  // FIXME: the collector's root-node pool takes this place.
-  void* root_node_pool;
+  GcRootNodePool root_node_pool;
   // While non-zero, backing stores are neither freed nor shrunk.
   int64_t backing_free_forbidden_count;
   int32_t scope_counter;
@@ -104,8 +134,9 @@ bool IsMainThread();
 // for the thread (callers keep it in their per-thread cell).
 GcThreadData* AttachGcThreadDataForCurrentThread();
 
-// Returns a thread's pages and frees its data. Does nothing for the main thread's data.
-// FIXME: the collector runs a final collection with finalizers before the pages go.
+// Runs the thread's final collection (no roots of the thread are marked, so every object left is
+// pre-finalized and finalized), returns its pages and frees its data. Does nothing for the main
+// thread's data.
 void DetachGcThreadData(GcThreadData* data);
 
 // The main thread's stack range, 0 until the heap is set up: a stack address `p` is on the main
@@ -123,11 +154,13 @@ extern GcArena* g_variable_size_arena;
 // area has room, or a large object's mapping has room.
 bool GcExpandBackingInPlace(void* payload, uint64_t new_payload_size);
 // True when the block now has `new_payload_size` bytes; the bytes given up are zeroed and become
-// free again (the area's tail) or a free block.
+// free again (the area's tail) or a free entry. False, changing nothing, while the thread forbids
+// freeing backings (during pre-finalizers and the sweep, among others).
 bool GcShrinkBackingInPlace(void* payload, uint64_t new_payload_size);
 // Frees a block at once: the area takes it back when it ends the area, a large object's page is
-// unmapped, any other block becomes a zeroed free block. Raises the type's vector likelihood
-// counter, so that later backings of the type go to a fresh vector arena.
+// unmapped, any other block becomes a zeroed free entry that the arena hands out again. Raises
+// the type's vector likelihood counter, so that later backings of the type go to a fresh vector
+// arena. A call while the thread forbids freeing backings is a fatal trap (callers ask first).
 void GcFreeBackingPromptly(void* payload);
 
 }  // namespace runtime_base

@@ -1,0 +1,406 @@
+// The collector: marking from the roots, weak processing, pre-finalizers and the eager sweep,
+// and the policy of when a thread's heap is collected.
+
+#include "runtime_base/heap/gc_collector.h"
+
+#include <string.h>
+#include <time.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "base/check/check.h"
+#include "base/trace/trace_scope.h"
+#include "runtime_base/heap/gc_root_nodes.h"
+#include "runtime_base/heap/gc_type_info.h"
+#include "runtime_base/heap/internal/gc_collector_internals.h"
+#include "runtime_base/heap/internal/gc_free_space.h"
+
+namespace runtime_base {
+
+namespace internal {
+
+struct GcCollectorLists {
+  struct Provider {
+    GcRootProvider provider;
+    void* context;
+    bool operator==(const Provider&) const = default;
+  };
+  struct Hook {
+    GcWeakProcessingHook hook;
+    void* context;
+    bool operator==(const Hook&) const = default;
+  };
+  struct PreFinalizer {
+    void* object;
+    GcPreFinalizer callback;
+  };
+  std::vector<Provider> providers;
+  std::vector<Hook> hooks;
+  std::vector<PreFinalizer> pre_finalizers;
+};
+
+GcCollectorLists* NewGcCollectorLists() { return new GcCollectorLists(); }
+void DeleteGcCollectorLists(GcCollectorLists* lists) { delete lists; }
+
+}  // namespace internal
+
+namespace {
+
+constexpr uint64_t kMinimumCollectionThreshold = uint64_t{4} << 20;
+
+uint64_t NowNs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+// Gives up every arena's current area: pages become walkable block by block, and every
+// allocation until the next refill reaches the refill path (which traps while collecting).
+void SealArenas(GcThreadData* data) {
+  for (GcArena* arena : data->arenas) internal::RetireArea(arena);
+}
+
+// Half of the thread's stack is left to spare below the deepest immediate trace.
+uintptr_t StackLimitFor(const GcHeap* heap) { return heap->stack_low + heap->stack_size / 2; }
+
+void MarkRootsOnly(GcThreadData* data, GcTracer* tracer) {
+  data->root_node_pool.TraceRoots(tracer);
+  CrossThreadRootNodePool::Get()->TraceRootsFor(tracer, data);
+  // Providers may not add or remove providers while they run.
+  for (const auto& provider : data->heap->lists->providers) {
+    provider.provider(tracer, provider.context);
+  }
+}
+
+// Drains the worklist, then repeats the ephemeron tables (each round followed by a drain) until
+// a round marks nothing new. Tables registered during a round join it.
+void MarkTransitively(GcTracer* tracer) {
+  GcMarkingHeap* heap = tracer->heap();
+  heap->DrainWorklist(tracer);
+  for (;;) {
+    uint64_t before = heap->marked_count;
+    for (size_t i = 0; i < heap->ephemeron_tables().size(); ++i) {
+      GcMarkingHeap::EphemeronTable table = heap->ephemeron_tables()[i];
+      table.iterate(tracer, table.table);
+      heap->DrainWorklist(tracer);
+    }
+    if (heap->marked_count == before) return;
+  }
+}
+
+// Weak slots (members, tables, roots) in registration order; then the ephemeron tables' second
+// callbacks; then the hooks.
+void ProcessWeakness(GcThreadData* data, GcMarkingHeap* heap) {
+  for (const GcMarkingHeap::WeakSlot& slot : heap->weak_slots()) slot.callback(heap, slot.slot);
+  for (const GcMarkingHeap::EphemeronTable& table : heap->ephemeron_tables()) {
+    table.done(table.table);
+  }
+  for (const auto& hook : data->heap->lists->hooks) hook.hook(hook.context);
+}
+
+// Newest first; those that answer true leave the list.
+void RunPreFinalizers(GcThreadData* data) {
+  auto& list = data->heap->lists->pre_finalizers;
+  if (list.empty()) return;
+  ++data->backing_free_forbidden_count;
+  std::vector<bool> done(list.size(), false);
+  for (size_t i = list.size(); i-- > 0;) done[i] = list[i].callback(list[i].object);
+  size_t kept = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (!done[i]) list[kept++] = list[i];
+  }
+  list.resize(kept);
+  --data->backing_free_forbidden_count;
+}
+
+void CheckIntegrity(const GcObjectHeader* header) {
+  KILN_CHECK(header->integrity_tag == GcIntegrityTag(),
+             "a marked heap object has a broken integrity tag");
+}
+
+void Finalize(GcObjectHeader* header) {
+  const GcTypeInfo* info = GcTypeInfoAt(header->TypeIndex());
+  if (info != nullptr && info->finalize != nullptr) info->finalize(header->Payload());
+}
+
+// Visits the blocks of a sealed normal page.
+template <typename Visitor>
+void ForEachBlock(GcPageHeader* page, Visitor&& visit) {
+  uint8_t* end = reinterpret_cast<uint8_t*>(page) + kGcPageSize;
+  for (uint8_t* block = reinterpret_cast<uint8_t*>(page) + kGcPageHeaderSize; block < end;) {
+    auto* header = reinterpret_cast<GcObjectHeader*>(block);
+    uint32_t size = header->Size();
+    KILN_CHECK(size >= sizeof(GcObjectHeader) && size <= static_cast<uint64_t>(end - block),
+               "a heap page's block sizes are broken");
+    visit(header, size);
+    block += size;
+  }
+}
+
+bool IsDead(const GcObjectHeader* header) { return !header->IsFreeBlock() && !header->IsMarked(); }
+
+// Finalizes the page's dead blocks; the survivors keep their marks until the second pass.
+uint64_t FinalizeDeadBlocks(GcPageHeader* page) {
+  uint64_t survivors = 0;
+  ForEachBlock(page, [&](GcObjectHeader* header, uint32_t) {
+    if (header->IsFreeBlock()) return;
+    if (header->IsMarked()) {
+      CheckIntegrity(header);
+      ++survivors;
+      return;
+    }
+    Finalize(header);
+  });
+  return survivors;
+}
+
+// Clears the survivors' marks and turns every run of dead and free blocks into one zeroed free
+// entry; returns the surviving bytes.
+uint64_t RebuildFreeSpace(GcArena* arena, GcPageHeader* page) {
+  uint64_t live = 0;
+  uint8_t* run = nullptr;
+  uint64_t run_size = 0;
+  auto end_run = [&] {
+    if (run != nullptr) internal::AddFreeSpace(arena, run, run_size);
+    run = nullptr;
+    run_size = 0;
+  };
+  ForEachBlock(page, [&](GcObjectHeader* header, uint32_t size) {
+    if (header->IsMarked()) {
+      header->word &= ~kGcMarkBit;
+      live += size;
+      end_run();
+      return;
+    }
+    auto* block = reinterpret_cast<uint8_t*>(header);
+    if (IsDead(header)) {
+      memset(block, 0, size);
+    } else {
+      // A free block: only its header and link are not zero.
+      uint64_t used = std::min<uint64_t>(size, sizeof(GcFreeEntry));
+      internal::UnpoisonHeapMemory(block, used);
+      memset(block, 0, used);
+    }
+    if (run == nullptr) run = block;
+    run_size += size;
+  });
+  end_run();
+  return live;
+}
+
+uint64_t SweepNormalPages(GcArena* arena) {
+  uint64_t live = 0;
+  for (GcPageHeader* page = arena->normal_pages; page != nullptr;) {
+    GcPageHeader* next = page->next;
+    if (FinalizeDeadBlocks(page) == 0) {
+      internal::UnlinkPage(&arena->normal_pages, page);
+      internal::ReleasePage(page);
+      --arena->page_count;
+    } else {
+      live += RebuildFreeSpace(arena, page);
+    }
+    page = next;
+  }
+  return live;
+}
+
+uint64_t SweepLargePages(GcArena* arena) {
+  uint64_t live = 0;
+  for (GcPageHeader* page = arena->large_pages; page != nullptr;) {
+    GcPageHeader* next = page->next;
+    auto* header =
+        reinterpret_cast<GcObjectHeader*>(reinterpret_cast<uint8_t*>(page) + kGcPageHeaderSize);
+    if (header->IsMarked()) {
+      CheckIntegrity(header);
+      header->word &= ~kGcMarkBit;
+      live += page->object_size;
+    } else {
+      Finalize(header);
+      arena->large_object_bytes -= page->object_size;
+      internal::UnlinkPage(&arena->large_pages, page);
+      internal::ReleasePage(page);
+    }
+    page = next;
+  }
+  return live;
+}
+
+uint64_t Sweep(GcThreadData* data) {
+  data->heap->collection_state = kGcStateSweeping;
+  ++data->backing_free_forbidden_count;
+  uint64_t live = 0;
+  for (GcArena* arena : data->arenas) {
+    internal::ClearFreeLists(arena);
+    live += SweepNormalPages(arena);
+    live += SweepLargePages(arena);
+  }
+  --data->backing_free_forbidden_count;
+  return live;
+}
+
+void RunCollection(GcThreadData* data, bool with_roots) {
+  KILN_TRACE_SCOPE("kiln.gc", "GcCollect");
+  GcHeap* heap = data->heap;
+  uint64_t start = NowNs();
+  heap->collection_state = kGcStateRunning;
+  SealArenas(data);
+  {
+    GcMarkingHeap marking;
+    marking.stack_limit = StackLimitFor(heap);
+    GcMarkingState state{&marking};
+    GcTracer tracer;
+    tracer.marking_state = &state;
+    tracer.mode = kGcPlainMarking;
+    if (with_roots) MarkRootsOnly(data, &tracer);
+    MarkTransitively(&tracer);
+    ProcessWeakness(data, &marking);
+  }
+  RunPreFinalizers(data);
+  heap->live_bytes = Sweep(data);
+  heap->allocated_bytes = 0;
+  uint64_t pause = NowNs() - start;
+  ++heap->collection_count;
+  heap->last_pause_ns = pause;
+  heap->max_pause_ns = std::max(heap->max_pause_ns, pause);
+  heap->total_pause_ns += pause;
+  heap->collection_state = kGcStateIdle;
+}
+
+bool IsCollecting(const GcHeap* heap) {
+  return heap->collection_state == kGcStateRunning || heap->collection_state == kGcStateSweeping;
+}
+
+}  // namespace
+
+namespace internal {
+
+void RunFinalCollection(GcThreadData* data) {
+  KILN_CHECK(!IsCollecting(data->heap), "a thread ends inside a collection");
+  RunCollection(data, false);
+}
+
+}  // namespace internal
+
+void GcMarkingHeap::DrainWorklist(GcTracer* tracer) {
+  while (!worklist_.empty()) {
+    WorkItem item = worklist_.back();
+    worklist_.pop_back();
+    item.callback(tracer, item.object);
+  }
+}
+
+bool CollectGarbage(GcThreadData* data) {
+  GcHeap* heap = data->heap;
+  if (IsCollecting(heap) || heap->no_collection_count != 0) return false;
+  RunCollection(data, true);
+  return true;
+}
+
+void SchedulePreciseCollection(GcThreadData* data) {
+  if (data->heap->collection_state == kGcStateIdle) {
+    data->heap->collection_state = kGcStatePreciseScheduled;
+  }
+}
+
+uint64_t GcAllocatedBytesSinceCollection(const GcThreadData* data) {
+  uint64_t bytes = data->heap->allocated_bytes;
+  for (const GcArena* arena : data->arenas) {
+    if (arena->current != nullptr)
+      bytes += static_cast<uint64_t>(arena->current - arena->area_start);
+  }
+  return bytes;
+}
+
+uint64_t GcCollectionThreshold(const GcThreadData* data) {
+  return std::max(kMinimumCollectionThreshold, data->heap->live_bytes);
+}
+
+bool CollectGarbageIfNeeded(GcThreadData* data) {
+  bool scheduled = data->heap->collection_state == kGcStatePreciseScheduled;
+  if (!scheduled && GcAllocatedBytesSinceCollection(data) < GcCollectionThreshold(data)) {
+    return false;
+  }
+  return CollectGarbage(data);
+}
+
+void AddGcRootProvider(GcThreadData* data, GcRootProvider provider, void* context) {
+  data->heap->lists->providers.push_back({provider, context});
+}
+
+void RemoveGcRootProvider(GcThreadData* data, GcRootProvider provider, void* context) {
+  auto& list = data->heap->lists->providers;
+  list.erase(std::remove(list.begin(), list.end(),
+                         internal::GcCollectorLists::Provider{provider, context}),
+             list.end());
+}
+
+void AddGcWeakProcessingHook(GcThreadData* data, GcWeakProcessingHook hook, void* context) {
+  data->heap->lists->hooks.push_back({hook, context});
+}
+
+void RemoveGcWeakProcessingHook(GcThreadData* data, GcWeakProcessingHook hook, void* context) {
+  auto& list = data->heap->lists->hooks;
+  list.erase(std::remove(list.begin(), list.end(), internal::GcCollectorLists::Hook{hook, context}),
+             list.end());
+}
+
+void RegisterGcPreFinalizer(GcThreadData* data, void* object, GcPreFinalizer pre_finalizer) {
+  data->heap->lists->pre_finalizers.push_back({object, pre_finalizer});
+}
+
+uint64_t GcPreFinalizerCount(const GcThreadData* data) {
+  return data->heap->lists->pre_finalizers.size();
+}
+
+GcHeapStatistics GetGcHeapStatistics(const GcThreadData* data) {
+  const GcHeap* heap = data->heap;
+  GcHeapStatistics stats{};
+  stats.live_bytes = heap->live_bytes;
+  stats.allocated_bytes_since_collection = GcAllocatedBytesSinceCollection(data);
+  stats.collection_count = heap->collection_count;
+  stats.last_pause_ns = heap->last_pause_ns;
+  stats.max_pause_ns = heap->max_pause_ns;
+  stats.total_pause_ns = heap->total_pause_ns;
+  for (const GcArena* arena : data->arenas) {
+    stats.page_count += arena->page_count;
+    stats.large_object_bytes += arena->large_object_bytes;
+  }
+  return stats;
+}
+
+void MarkGcRoots(GcThreadData* data, GcTracer* tracer) {
+  SealArenas(data);
+  MarkRootsOnly(data, tracer);
+  MarkTransitively(tracer);
+}
+
+void ClearGcMarks(GcThreadData* data) {
+  SealArenas(data);
+  for (GcArena* arena : data->arenas) {
+    for (GcPageHeader* page = arena->normal_pages; page != nullptr; page = page->next) {
+      ForEachBlock(page, [](GcObjectHeader* header, uint32_t) { header->word &= ~kGcMarkBit; });
+    }
+    for (GcPageHeader* page = arena->large_pages; page != nullptr; page = page->next) {
+      reinterpret_cast<GcObjectHeader*>(reinterpret_cast<uint8_t*>(page) + kGcPageHeaderSize)
+          ->word &= ~kGcMarkBit;
+    }
+  }
+}
+
+GcTaskBoundaryCollector::GcTaskBoundaryCollector(base::TaskLoop* loop, GcThreadData* data)
+    : loop_(loop), data_(data) {
+  loop_->AddTaskRunObserver(this);
+}
+
+GcTaskBoundaryCollector::~GcTaskBoundaryCollector() { loop_->RemoveTaskRunObserver(this); }
+
+void GcTaskBoundaryCollector::WillRunTask(const base::QueuedTask&) {}
+
+void GcTaskBoundaryCollector::DidRunTask(const base::QueuedTask&) {
+  // A nested run is inside some task, whose frames may hold engine pointers.
+  if (loop_->IsNested()) return;
+  CollectGarbageIfNeeded(data_);
+}
+
+}  // namespace runtime_base
