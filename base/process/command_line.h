@@ -87,6 +87,9 @@ class CommandLine {
   FilePath ProgramPath() const;
   // The quoted program, then the arguments text.
   std::u16string FullText(bool quote_placeholders) const;
+  // The text a child process is started with: the program and every argument, each quoted for
+  // the system's splitter where needed, separated by single blanks; placeholders are not quoted.
+  std::u16string CommandLineText() const { return FullText(false); }
   // Switch names as written, their values and the plain arguments quoted where needed; with
   // quote_placeholders, texts holding '%' are quoted too.
   std::u16string ArgumentsText(bool quote_placeholders) const;
