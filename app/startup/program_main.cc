@@ -43,7 +43,7 @@ int RunApplicationMode(void* instance, const std::vector<std::u16string>& argume
   if (!CheckCommandLineArguments(static_cast<int>(arguments.size()), arguments.data())) return -1;
   runtime_base::StartupRecord startup_record;
   runtime_base::InitializeStartupRecord(&startup_record);
-  runtime_base::ApplicationMainDelegate delegate;
+  runtime_base::MainDelegateInterface delegate;
   runtime_base::ApplicationMainParams params{&delegate, instance, &startup_record, nullptr, 0};
   ClearProcessArgumentList();
   AssignProcessArgumentList(arguments.data(), arguments.data() + arguments.size());
