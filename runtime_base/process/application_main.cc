@@ -107,6 +107,9 @@ int ApplicationMain(const ApplicationMainParams& params) {
         line.SwitchValueNarrow(base::kDisableFeaturesSwitch));
     return internal::RunMainProcess(delegate, params);
   }
+  if (type == kPageProcessType || type == kAuxiliaryProcessType) {
+    return internal::RunChildProcess(delegate, type);
+  }
   fprintf(stderr, "kiln: unknown process type \"%s\"\n", type.c_str());
   return kStartFailedExitCode;
 }

@@ -16,6 +16,9 @@ void NoteHook(const char* what, const char* name, const std::string& detail = st
 // The main process: its client, its host and the main loop.
 int RunMainProcess(MainDelegateInterface* delegate, const ApplicationMainParams& params);
 
+// A page or auxiliary process: its channel, its client and its loop.
+int RunChildProcess(MainDelegateInterface* delegate, const std::string& type);
+
 }  // namespace runtime_base::internal
 
 #endif  // RUNTIME_BASE_PROCESS_INTERNAL_PROCESS_RUNNERS_H_

@@ -1,0 +1,185 @@
+// A real page process: this test program started again as a child of the type, joined by the
+// socket pair, with the shared trials, control messages both ways and the shut-down.
+
+#include "runtime_base/process/child_process_host.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "base/callback/bind.h"
+#include "base/process/command_line.h"
+#include "base/tasks/task_loop.h"
+#include "base/test/child_test_run.h"
+#include "base/trials/trial_registry.h"
+#include "base/values/message_reader.h"
+#include "runtime_base/ipc/page_process_thread.h"
+#include "runtime_base/process/application_main.h"
+#include "runtime_base/process/process_types.h"
+#include "runtime_base/threads/host_threads.h"
+
+namespace runtime_base {
+namespace {
+
+constexpr char kChildVariable[] = "KILN_CHILD_PROCESS_HOST_CHILD";
+constexpr uint32_t kAskTrial = MakeMessageType(0x10, 1);
+constexpr uint32_t kTrialAnswer = MakeMessageType(0x10, 2);
+
+// --- The child side: a page client that answers the parent's question about a trial. ---
+
+class AnsweringObserver final : public HostMessageObserver {
+ public:
+  bool OnControlMessageReceived(const HostMessage& message) override {
+    if (message.type() != kAskTrial) return false;
+    std::string trial;
+    base::MessageReader reader(message);
+    if (!reader.NextString8(&trial)) return false;
+    auto answer = std::make_unique<HostMessage>(kControlRoutingId, kTrialAnswer);
+    answer->WriteString8(base::TrialRegistry::GroupNameOf(trial));
+    PageProcessThread::Get()->Send(std::move(answer));
+    return true;
+  }
+};
+
+class AnsweringClient final : public PageProcessClientInterface {
+ public:
+  void OnProcessStarted(PageProcessThread* thread) override { thread->AddObserver(&observer_); }
+
+ private:
+  AnsweringObserver observer_;
+};
+
+class ChildDelegate final : public MainDelegateInterface {
+ public:
+  PageProcessClientInterface* CreatePageProcessClient() override { return &client_; }
+
+ private:
+  AnsweringClient client_;
+};
+
+TEST(ChildProcessHostChild, RunsAsAPageProcess) {
+  if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs as a child of ChildProcessHostTest";
+  ChildDelegate delegate;
+  StartupRecord startup = {};
+  ApplicationMainParams params{&delegate, nullptr, &startup, nullptr, 0};
+  _exit(ApplicationMain(params));
+}
+
+// --- The parent side. ---
+
+// Starts the children as this test program running the child test above.
+class TestMainClient final : public MainProcessClientInterface {
+ public:
+  std::unique_ptr<MainProcessHost> CreateApplicationHost(const ApplicationMainParams&) override {
+    return nullptr;
+  }
+  void AppendChildSwitches(base::CommandLine* line, int32_t) override {
+    line->AddSwitchAscii("gtest_filter", "ChildProcessHostChild.RunsAsAPageProcess");
+  }
+};
+
+class Recorder final : public ChildProcessHost::Observer {
+ public:
+  explicit Recorder(base::LoopRun* run) : run_(run) {}
+  void OnChildLaunched(ChildProcessHost*) override { events += "launched "; }
+  void OnChildJoined(ChildProcessHost* host) override {
+    events += "joined ";
+    auto ask = std::make_unique<HostMessage>(kControlRoutingId, kAskTrial);
+    ask->WriteString8("KilnSharedTrial");
+    host->Send(std::move(ask));
+  }
+  void OnChildMessage(ChildProcessHost* host, const HostMessage& message) override {
+    base::MessageReader reader(message);
+    if (message.type() == kTrialAnswer && reader.NextString8(&trial_group)) {
+      events += "answered ";
+      host->RequestShutDown();
+    }
+  }
+  void OnChildExited(ChildProcessHost*, int code) override {
+    events += "exited";
+    exit_code = code;
+    run_->Quit();
+  }
+
+  std::string events;
+  std::string trial_group;
+  int exit_code = -1;
+
+ private:
+  base::LoopRun* run_;
+};
+
+TEST(ChildProcessHostTest, APageProcessJoinsSeesTheTrialsAnswersAndEnds) {
+  setenv(kChildVariable, "1", 1);
+  base::TrialRegistry trials(nullptr);
+  ASSERT_TRUE(base::TrialRegistry::ForceTrial("KilnSharedTrial", "Wide"));
+  TestMainClient client;
+  SetMainProcessClient(&client);
+  {
+    HostThreads threads;
+    ASSERT_TRUE(threads.Start());
+    base::LoopRun run;
+    Recorder recorder(&run);
+    ChildProcessHost page(kPageProcessType, &recorder);
+    ASSERT_TRUE(page.Launch());
+    EXPECT_GT(page.process_id(), 0);
+    EXPECT_EQ(page.Describe(), "page process " + std::to_string(page.process_id()));
+    run.Run();
+    EXPECT_EQ(recorder.events, "launched joined answered exited");
+    EXPECT_EQ(recorder.trial_group, "Wide");  // through the segment the greeting carried
+    EXPECT_EQ(recorder.exit_code, kChildShutDownExitCode);
+    EXPECT_TRUE(page.joined());
+    EXPECT_TRUE(page.exited());
+  }
+  SetMainProcessClient(nullptr);
+  unsetenv(kChildVariable);
+}
+
+// Destroying the host closes the channel: the child sees its parent's end and exits on its own.
+TEST(ChildProcessHostTest, AChildWhoseChannelEndsExitsByItself) {
+  setenv(kChildVariable, "1", 1);
+  TestMainClient client;
+  SetMainProcessClient(&client);
+  {
+    HostThreads threads;
+    ASSERT_TRUE(threads.Start());
+    base::LoopRun run;
+    Recorder recorder(&run);
+    auto page = std::make_unique<ChildProcessHost>(kPageProcessType, nullptr);
+    ASSERT_TRUE(page->Launch());
+    base::LaunchedProcess child = base::Process::Open(page->process_id());
+    ASSERT_TRUE(child.IsValid());
+    page.reset();
+    int code = -1;
+    // Not a child of this Process object's making, but of this process: the code is readable.
+    EXPECT_TRUE(child.AwaitExitWithin(base::Duration::FromSeconds(30), &code));
+    EXPECT_EQ(code, kChildOrphanedExitCode);
+  }
+  SetMainProcessClient(nullptr);
+  unsetenv(kChildVariable);
+}
+
+// Started without a channel, or with a descriptor that is no channel from its parent, a page
+// process says why and ends at once.
+TEST(ChildProcessHostTest, APageProcessWithoutAProperChannelRefusesToStart) {
+  const std::string variable = std::string(kChildVariable) + "=1";
+  const char* const kArguments[][2] = {
+      {"--type=page", nullptr},
+      {"--type=page", "--channel=2"},
+      {"--type=page", "--channel=../3"},
+      {"--type=page", "--channel=987"},
+  };
+  for (const auto& arguments : kArguments) {
+    std::vector<std::string> list = {arguments[0]};
+    if (arguments[1] != nullptr) list.push_back(arguments[1]);
+    SCOPED_TRACE(list.back());
+    EXPECT_EQ(
+        base::test::RunTestInChild("ChildProcessHostChild.RunsAsAPageProcess", list, {variable}),
+        kStartFailedExitCode);
+  }
+}
+
+}  // namespace
+}  // namespace runtime_base
