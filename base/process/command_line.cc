@@ -140,6 +140,10 @@ const CommandLine* CommandLine::OfThisProcess() {
   return g_process_command_line.load(std::memory_order_acquire);
 }
 
+CommandLine* CommandLine::OfThisProcessForStartup() {
+  return g_process_command_line.load(std::memory_order_acquire);
+}
+
 size_t CommandLine::SwitchPrefixLength(WideStringSpan argument) const {
   auto match = [&](const char16_t* prefix) {
     const WideStringSpan p(prefix);

@@ -19,7 +19,8 @@
 // (win/shell/command_line_to_argv.h) gives every argument back unchanged.
 //
 // The process-wide instance is built once before other threads start and is read-only after
-// that; other instances belong to the thread that builds them.
+// start-up (which may still add switches to it); other instances belong to the thread that
+// builds them.
 
 #ifndef BASE_PROCESS_COMMAND_LINE_H_
 #define BASE_PROCESS_COMMAND_LINE_H_
@@ -74,6 +75,9 @@ class CommandLine {
   static bool InitProcessInstance();
   // Null before InitProcessInstance.
   static const CommandLine* OfThisProcess();
+  // The process-wide instance for the start-up code that completes it (switches the process adds
+  // to its own line); only before other threads read it. Null before InitProcessInstance.
+  static CommandLine* OfThisProcessForStartup();
   static bool HasProcessInstance() { return OfThisProcess() != nullptr; }
 
   bool HasNamedSwitch(StringSpan name) const;
