@@ -3,7 +3,10 @@
 
 #include "runtime_base/process/child_process_host.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -11,6 +14,7 @@
 
 #include "base/callback/bind.h"
 #include "base/process/command_line.h"
+#include "base/process/test/child_launcher.h"
 #include "base/tasks/task_loop.h"
 #include "base/test/child_test_run.h"
 #include "base/trials/trial_registry.h"
@@ -159,6 +163,61 @@ TEST(ChildProcessHostTest, AChildWhoseChannelEndsExitsByItself) {
   }
   SetMainProcessClient(nullptr);
   unsetenv(kChildVariable);
+}
+
+// --- A main process that is killed while its page process runs. ---
+
+constexpr char kMainVariable[] = "KILN_CHILD_PROCESS_HOST_MAIN";
+
+// Writes the page's id to the descriptor named by kMainVariable once the page joined, then waits.
+class ReportingObserver final : public ChildProcessHost::Observer {
+ public:
+  explicit ReportingObserver(int descriptor) : descriptor_(descriptor) {}
+  void OnChildJoined(ChildProcessHost* host) override {
+    const int32_t id = host->process_id();
+    ASSERT_EQ(write(descriptor_, &id, sizeof(id)), static_cast<ssize_t>(sizeof(id)));
+  }
+
+ private:
+  int descriptor_;
+};
+
+TEST(ChildProcessHostMain, KeepsItsPageRunning) {
+  const char* descriptor = getenv(kMainVariable);
+  if (descriptor == nullptr) GTEST_SKIP() << "runs as a child of ChildProcessHostTest";
+  unsetenv(kMainVariable);
+  setenv(kChildVariable, "1", 1);
+  TestMainClient client;
+  SetMainProcessClient(&client);
+  HostThreads threads;
+  ASSERT_TRUE(threads.Start());
+  ReportingObserver observer(atoi(descriptor));
+  ChildProcessHost page(kPageProcessType, &observer);
+  ASSERT_TRUE(page.Launch());
+  base::LoopRun run;
+  run.Run();  // until this process is killed
+}
+
+TEST(ChildProcessHostTest, APageProcessEndsWithinASecondOfItsParentsKill) {
+  int report[2];
+  ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+  base::ChildLaunch main;
+  main.Keep(report[1]);
+  setenv(kMainVariable, std::to_string(report[1]).c_str(), 1);
+  ASSERT_TRUE(main.StartTest("ChildProcessHostMain.KeepsItsPageRunning"));
+  unsetenv(kMainVariable);
+  close(report[1]);
+  int32_t page_id = 0;
+  ASSERT_EQ(read(report[0], &page_id, sizeof(page_id)), static_cast<ssize_t>(sizeof(page_id)));
+  close(report[0]);
+  base::Process page = base::Process::Open(page_id);
+  ASSERT_TRUE(page.IsValid());
+  base::Process parent = base::Process::Open(static_cast<int32_t>(main.info().process_id()));
+  ASSERT_TRUE(parent.Terminate(9, /*wait=*/false));
+  // Not our child: the end shows as the descriptor turning readable, not as an exit code.
+  pollfd ended = {static_cast<int>(page.SystemHandle()), POLLIN, 0};
+  EXPECT_EQ(poll(&ended, 1, 1000), 1) << "the page process outlived its parent by a second";
+  EXPECT_EQ(main.AwaitExitCode(), 128 + SIGKILL);
 }
 
 // Started without a channel, or with a descriptor that is no channel from its parent, a page
