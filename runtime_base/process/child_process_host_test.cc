@@ -115,54 +115,51 @@ class Recorder final : public ChildProcessHost::Observer {
   base::LoopRun* run_;
 };
 
-TEST(ChildProcessHostTest, APageProcessJoinsSeesTheTrialsAnswersAndEnds) {
-  setenv(kChildVariable, "1", 1);
+// The parent side of one test: the children run the child test above; the host threads run.
+class ChildProcessHostTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv(kChildVariable, "1", 1);
+    SetMainProcessClient(&client_);
+    ASSERT_TRUE(threads_.Start());
+  }
+  void TearDown() override {
+    SetMainProcessClient(nullptr);
+    unsetenv(kChildVariable);
+  }
+
+  TestMainClient client_;
+  HostThreads threads_;
+};
+
+TEST_F(ChildProcessHostTest, APageProcessJoinsSeesTheTrialsAnswersAndEnds) {
   base::TrialRegistry trials(nullptr);
   ASSERT_TRUE(base::TrialRegistry::ForceTrial("KilnSharedTrial", "Wide"));
-  TestMainClient client;
-  SetMainProcessClient(&client);
-  {
-    HostThreads threads;
-    ASSERT_TRUE(threads.Start());
-    base::LoopRun run;
-    Recorder recorder(&run);
-    ChildProcessHost page(kPageProcessType, &recorder);
-    ASSERT_TRUE(page.Launch());
-    EXPECT_GT(page.process_id(), 0);
-    EXPECT_EQ(page.Describe(), "page process " + std::to_string(page.process_id()));
-    run.Run();
-    EXPECT_EQ(recorder.events, "launched joined answered exited");
-    EXPECT_EQ(recorder.trial_group, "Wide");  // through the segment the greeting carried
-    EXPECT_EQ(recorder.exit_code, kChildShutDownExitCode);
-    EXPECT_TRUE(page.joined());
-    EXPECT_TRUE(page.exited());
-  }
-  SetMainProcessClient(nullptr);
-  unsetenv(kChildVariable);
+  base::LoopRun run;
+  Recorder recorder(&run);
+  ChildProcessHost page(kPageProcessType, &recorder);
+  ASSERT_TRUE(page.Launch());
+  EXPECT_GT(page.process_id(), 0);
+  EXPECT_EQ(page.Describe(), "page process " + std::to_string(page.process_id()));
+  run.Run();
+  EXPECT_EQ(recorder.events, "launched joined answered exited");
+  EXPECT_EQ(recorder.trial_group, "Wide");  // through the segment the greeting carried
+  EXPECT_EQ(recorder.exit_code, kChildShutDownExitCode);
+  EXPECT_TRUE(page.joined());
+  EXPECT_TRUE(page.exited());
 }
 
 // Destroying the host closes the channel: the child sees its parent's end and exits on its own.
-TEST(ChildProcessHostTest, AChildWhoseChannelEndsExitsByItself) {
-  setenv(kChildVariable, "1", 1);
-  TestMainClient client;
-  SetMainProcessClient(&client);
-  {
-    HostThreads threads;
-    ASSERT_TRUE(threads.Start());
-    base::LoopRun run;
-    Recorder recorder(&run);
-    auto page = std::make_unique<ChildProcessHost>(kPageProcessType, nullptr);
-    ASSERT_TRUE(page->Launch());
-    base::LaunchedProcess child = base::Process::Open(page->process_id());
-    ASSERT_TRUE(child.IsValid());
-    page.reset();
-    int code = -1;
-    // Not a child of this Process object's making, but of this process: the code is readable.
-    EXPECT_TRUE(child.AwaitExitWithin(base::Duration::FromSeconds(30), &code));
-    EXPECT_EQ(code, kChildOrphanedExitCode);
-  }
-  SetMainProcessClient(nullptr);
-  unsetenv(kChildVariable);
+TEST_F(ChildProcessHostTest, AChildWhoseChannelEndsExitsByItself) {
+  auto page = std::make_unique<ChildProcessHost>(kPageProcessType, nullptr);
+  ASSERT_TRUE(page->Launch());
+  base::LaunchedProcess child = base::Process::Open(page->process_id());
+  ASSERT_TRUE(child.IsValid());
+  page.reset();
+  int code = -1;
+  // A child of this process: its exit code is readable through any descriptor of it.
+  EXPECT_TRUE(child.AwaitExitWithin(base::Duration::FromSeconds(30), &code));
+  EXPECT_EQ(code, kChildOrphanedExitCode);
 }
 
 // --- A main process that is killed while its page process runs. ---
@@ -198,7 +195,7 @@ TEST(ChildProcessHostMain, KeepsItsPageRunning) {
   run.Run();  // until this process is killed
 }
 
-TEST(ChildProcessHostTest, APageProcessEndsWithinASecondOfItsParentsKill) {
+TEST(ChildProcessHostKillTest, APageProcessEndsWithinASecondOfItsParentsKill) {
   int report[2];
   ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
   base::ChildLaunch main;
@@ -222,7 +219,7 @@ TEST(ChildProcessHostTest, APageProcessEndsWithinASecondOfItsParentsKill) {
 
 // Started without a channel, or with a descriptor that is no channel from its parent, a page
 // process says why and ends at once.
-TEST(ChildProcessHostTest, APageProcessWithoutAProperChannelRefusesToStart) {
+TEST(ChildProcessHostRefusalTest, APageProcessWithoutAProperChannelRefusesToStart) {
   const std::string variable = std::string(kChildVariable) + "=1";
   const char* const kArguments[][2] = {
       {"--type=page", nullptr},
