@@ -18,6 +18,7 @@
 #include "runtime_base/process/process_types.h"
 #include "runtime_base/threads/descriptor_watch_pump.h"
 #include "runtime_base/threads/host_threads.h"
+#include "win/last_error.h"
 
 namespace runtime_base {
 
@@ -122,9 +123,11 @@ bool ChildProcessHost::Launch() {
   base::ProcessStartOptions options;
   options.handles_to_inherit = &inherited;
   process_ = base::StartChildProcessFromCommandLine(line, options);
+  const win::DWORD start_error = win::GetLastError();
   close(child_end);
   if (!process_.IsValid()) {
-    KILN_PLOG(base::kLogError) << "the " << process_type_ << " process cannot start";
+    KILN_LOG(base::kLogError) << "the " << process_type_ << " process cannot start (system error "
+                              << start_error << ")";
     close(own_end);
     return false;
   }
