@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,8 +28,9 @@
 namespace base {
 namespace {
 
-// What the activity hooks saw during one test.
+// What the activity hooks saw during one test; the hooks run on the starting threads.
 struct Seen {
+  std::mutex mutex;
   std::vector<std::pair<int64_t, std::u16string>> launches;
   std::vector<std::pair<int32_t, int>> exits;
 };
@@ -37,12 +39,15 @@ Seen* g_seen = nullptr;
 void NoWait(LockActivityRecord*, const void*, int64_t) {}
 void NoEnd(LockActivityRecord*) {}
 void SeeExit(int32_t process_id, int exit_code) {
+  std::lock_guard<std::mutex> held(g_seen->mutex);
   g_seen->exits.emplace_back(process_id, exit_code);
 }
 void SeeLaunch(int64_t process_id, std::u16string_view line) {
+  std::lock_guard<std::mutex> held(g_seen->mutex);
   g_seen->launches.emplace_back(process_id, std::u16string(line));
 }
 void SeeShellLaunch(int64_t process_id, std::u16string_view program, std::u16string_view args) {
+  std::lock_guard<std::mutex> held(g_seen->mutex);
   g_seen->launches.emplace_back(process_id, std::u16string(program) + u"|" + std::u16string(args));
 }
 constexpr ProcessActivityHooks kSeeingHooks = {&NoWait, &NoEnd, &SeeExit, &SeeLaunch,
