@@ -120,7 +120,9 @@ TEST(ApplicationMainDelegateTest, FactoriesKeepTheNewestClientOfEachKind) {
   runtime_base::PageProcessClientInterface* page = delegate.CreatePageProcessClient();
   EXPECT_EQ(delegate.page_process_client(), page);
   delegate.CreateAuxiliaryProcessClient();
-  EXPECT_EQ(delegate.CreateAuxiliaryProcessClient(), delegate.auxiliary_process_client());
+  runtime_base::AuxiliaryProcessClientInterface* auxiliary =
+      delegate.CreateAuxiliaryProcessClient();
+  EXPECT_EQ(delegate.auxiliary_process_client(), auxiliary);
   runtime_base::HostMessage message(1, 2);
   EXPECT_FALSE(delegate.auxiliary_process_client()->OnMessageReceived(message));
 
