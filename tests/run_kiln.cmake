@@ -3,7 +3,7 @@
 #   cmake -DKILN=path/to/kiln [-DSCRIPT=file.js] [-DSCRIPT_MODE=ON] [-DARGS=a|b]
 #         [-DEXPECT_EXIT=0|signal] [-DEXPECT_STDOUT=regex] [-DEXPECT_STDERR=regex]
 #         [-DISOLATED=ON [-DISOLATED_DATA=text|-DISOLATED_EMPTY_DATA=ON|-DISOLATED_CUT_DATA=bytes]]
-#         [-DENV=NAME=value|...] [-DEXPECT_ABSENT=path]
+#         [-DENV=NAME=value|...] [-DEXPECT_ABSENT=path] [-DFORBID_STDERR=regex] [-DEXPECT_ENDED=regex]
 #         -P run_kiln.cmake
 #
 # A script may carry its own expectations in leading comment lines, which are read when the
@@ -15,6 +15,8 @@
 #   // expect-stderr: regex
 #   // expect-no-stdout: regex                    a pattern that must not match
 # EXPECT_ABSENT names a path that must not exist after the run (it is removed before).
+# FORBID_STDERR is a pattern standard error must not match. EXPECT_ENDED is a pattern of standard
+# error whose first group is a process id: that process must be gone once kiln has ended.
 # ISOLATED runs a copy of kiln from an empty folder, without the files that sit beside it;
 # ISOLATED_DATA puts a Unicode data file with that text beside the copy, ISOLATED_EMPTY_DATA an
 # empty one, ISOLATED_CUT_DATA the first that many bytes of the real one.
@@ -159,6 +161,17 @@ foreach(pattern IN LISTS stderr_patterns)
 endforeach()
 if(EXPECT_ABSENT AND EXISTS "${EXPECT_ABSENT}")
   string(APPEND failures "the run made ${EXPECT_ABSENT}\n")
+endif()
+
+if(DEFINED FORBID_STDERR AND err MATCHES "${FORBID_STDERR}")
+  string(APPEND failures "standard error matches what it must not: ${FORBID_STDERR}\n")
+endif()
+if(DEFINED EXPECT_ENDED)
+  if(NOT err MATCHES "${EXPECT_ENDED}")
+    string(APPEND failures "standard error does not name the process: ${EXPECT_ENDED}\n")
+  elseif(EXISTS "/proc/${CMAKE_MATCH_1}")
+    string(APPEND failures "process ${CMAKE_MATCH_1} is still there after kiln ended\n")
+  endif()
 endif()
 
 if(failures)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/text/utf_conversion.h"
+#include "win/internal/kernel_objects.h"
 #include "win/shell/command_line_to_argv.h"
 
 extern char** environ;
@@ -100,13 +101,35 @@ struct ChildPlan {
   bool keep_inheritable = false;
   bool use_std_handles = false;
   int std_handles[3] = {0, 1, 2};
+  // The read end of the pipe a suspended child waits on, or -1.
+  int resume_fd = -1;
+  // The user to become, for a start with a token.
+  bool switch_user = false;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::vector<gid_t> groups;
 };
+
+// What the child reports through its report pipe: the errno of the failed step, negated for a
+// failed change of user.
+int UserSwitchReport(int error_number) { return -error_number; }
 
 [[noreturn]] void RunChild(const ChildPlan& plan, char* const* argv, char* const* envp,
                            int report_fd) {
+  int error = 0;
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (plan.resume_fd >= 0) {
+    // A suspended start: nothing runs until the parent resumes the child; a parent that lets go
+    // of the thread handle instead ends it.
+    char go = 0;
+    ssize_t got;
+    do {
+      got = read(plan.resume_fd, &go, 1);
+    } while (got < 0 && errno == EINTR);
+    if (got != 1) _exit(kExecFailedStatus);
+  }
   if (plan.use_std_handles) {
     for (int target = 0; target < 3; ++target) {
       int source = plan.std_handles[target];
@@ -126,14 +149,45 @@ struct ChildPlan {
       if (fcntl(fd, F_SETFD, 0) != 0) goto fail;
     }
   }
+  if (plan.switch_user) {
+    // Raw calls: the C library's forms signal every thread of the caller, which the child is not.
+    if (syscall(SYS_setgroups, plan.groups.size(), plan.groups.data()) != 0 ||
+        syscall(SYS_setresgid, plan.gid, plan.gid, plan.gid) != 0 ||
+        syscall(SYS_setresuid, plan.uid, plan.uid, plan.uid) != 0) {
+      error = UserSwitchReport(errno);
+      goto report;
+    }
+  }
   if (!plan.directory.empty() && chdir(plan.directory.c_str()) != 0) goto fail;
   execve(plan.program.c_str(), argv, envp);
-fail : {
-  int error = errno;
+fail:
+  error = errno;
+report : {
   ssize_t ignored = write(report_fd, &error, sizeof(error));
   (void)ignored;
   _exit(kExecFailedStatus);
 }
+}
+
+DWORD ErrorOfReport(int report) {
+  if (report >= 0) return ErrorOfExec(report);
+  return -report == EPERM ? kErrorPrivilegeNotHeld : ErrorFromErrno(-report);
+}
+
+// Reads the child's report until the program runs (end of file: true) or a step failed (false,
+// with `*error` the report).
+bool AwaitExec(int report_fd, int* report) {
+  ssize_t got;
+  do {
+    got = read(report_fd, report, sizeof(*report));
+  } while (got < 0 && errno == EINTR);
+  return got != static_cast<ssize_t>(sizeof(*report));
+}
+
+void Reap(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
 }
 
 bool ReadHandleList(const STARTUPINFOW* startup_info, DWORD creation_flags, ChildPlan* plan) {
@@ -210,11 +264,12 @@ void DeleteProcThreadAttributeList(PROC_THREAD_ATTRIBUTE_LIST* list) {
   if (list != nullptr) list->count = 0;
 }
 
-BOOL CreateProcessW(const char16_t* application_name, char16_t* command_line,
-                    const void* /*process_attributes*/, const void* /*thread_attributes*/,
-                    BOOL inherit_handles, DWORD creation_flags, void* environment,
-                    const char16_t* current_directory, STARTUPINFOW* startup_info,
-                    PROCESS_INFORMATION* process_information) {
+namespace {
+
+BOOL StartProcess(const internal::UserTokenObject* user, const char16_t* application_name,
+                  char16_t* command_line, BOOL inherit_handles, DWORD creation_flags,
+                  void* environment, const char16_t* current_directory, STARTUPINFOW* startup_info,
+                  PROCESS_INFORMATION* process_information) {
   if (startup_info == nullptr || process_information == nullptr ||
       (application_name == nullptr && command_line == nullptr)) {
     SetLastError(kErrorInvalidParameter);
@@ -250,6 +305,19 @@ BOOL CreateProcessW(const char16_t* application_name, char16_t* command_line,
     plan.std_handles[1] = static_cast<int>(startup_info->hStdOutput);
     plan.std_handles[2] = static_cast<int>(startup_info->hStdError);
   }
+  if (user != nullptr && (user->uid != geteuid() || user->gid != getegid())) {
+    plan.switch_user = true;
+    plan.uid = user->uid;
+    plan.gid = user->gid;
+    plan.groups = user->groups;
+  }
+  const bool suspended = (creation_flags & kCreateSuspended) != 0;
+  if (suspended && access(plan.program.c_str(), X_OK) != 0) {
+    // A suspended child reports a failed execution only when resumed; a program that is plainly
+    // missing fails the start at once, as it does without suspension.
+    SetLastError(ErrorOfExec(errno));
+    return 0;
+  }
 
   std::vector<char*> argv = PointersTo(plan.arguments);
   std::vector<char*> envp = PointersTo(plan.environment);
@@ -260,32 +328,41 @@ BOOL CreateProcessW(const char16_t* application_name, char16_t* command_line,
     SetLastError(ErrorFromErrno(errno));
     return 0;
   }
-  const pid_t pid = fork();
-  if (pid < 0) {
+  int resume[2] = {-1, -1};
+  if (suspended && pipe2(resume, O_CLOEXEC) != 0) {
     int error = errno;
     close(report[0]);
     close(report[1]);
     SetLastError(ErrorFromErrno(error));
     return 0;
   }
+  plan.resume_fd = resume[0];
+  const pid_t pid = fork();
+  if (pid < 0) {
+    int error = errno;
+    for (int fd : {report[0], report[1], resume[0], resume[1]}) {
+      if (fd >= 0) close(fd);
+    }
+    SetLastError(ErrorFromErrno(error));
+    return 0;
+  }
   if (pid == 0) {
     close(report[0]);
+    if (resume[1] >= 0) close(resume[1]);
     RunChild(plan, argv.data(), child_environment, report[1]);
   }
   close(report[1]);
-  int child_error = 0;
-  ssize_t got;
-  do {
-    got = read(report[0], &child_error, sizeof(child_error));
-  } while (got < 0 && errno == EINTR);
-  close(report[0]);
-  if (got == static_cast<ssize_t>(sizeof(child_error))) {
-    // The program never ran: the child is reaped here, nobody else knows of it.
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (resume[0] >= 0) close(resume[0]);
+  if (!suspended) {
+    int child_report = 0;
+    bool ran = AwaitExec(report[0], &child_report);
+    close(report[0]);
+    if (!ran) {
+      // The program never ran: the child is reaped here, nobody else knows of it.
+      Reap(pid);
+      SetLastError(ErrorOfReport(child_report));
+      return 0;
     }
-    SetLastError(ErrorOfExec(child_error));
-    return 0;
   }
   int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   if (pidfd >= 0 && pidfd < 3) {
@@ -297,16 +374,82 @@ BOOL CreateProcessW(const char16_t* application_name, char16_t* command_line,
     // Without a handle the child could never be waited for; it is stopped instead.
     int error = errno;
     kill(pid, SIGKILL);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    Reap(pid);
+    if (suspended) {
+      close(report[0]);
+      close(resume[1]);
     }
     SetLastError(ErrorFromErrno(error));
     return 0;
   }
+  HANDLE thread = kNullHandle;
+  if (suspended) {
+    thread = resume[1];
+    internal::RegisterObject(thread, std::make_shared<internal::SuspendedThreadObject>(report[0]));
+  }
   process_information->hProcess = pidfd;
-  process_information->hThread = kNullHandle;
+  process_information->hThread = thread;
   process_information->dwProcessId = static_cast<DWORD>(pid);
   process_information->dwThreadId = static_cast<DWORD>(pid);
+  return 1;
+}
+
+}  // namespace
+
+BOOL CreateProcessW(const char16_t* application_name, char16_t* command_line,
+                    const void* /*process_attributes*/, const void* /*thread_attributes*/,
+                    BOOL inherit_handles, DWORD creation_flags, void* environment,
+                    const char16_t* current_directory, STARTUPINFOW* startup_info,
+                    PROCESS_INFORMATION* process_information) {
+  return StartProcess(nullptr, application_name, command_line, inherit_handles, creation_flags,
+                      environment, current_directory, startup_info, process_information);
+}
+
+BOOL CreateProcessAsUserW(HANDLE token, const char16_t* application_name, char16_t* command_line,
+                          const void* /*process_attributes*/, const void* /*thread_attributes*/,
+                          BOOL inherit_handles, DWORD creation_flags, void* environment,
+                          const char16_t* current_directory, STARTUPINFOW* startup_info,
+                          PROCESS_INFORMATION* process_information) {
+  std::shared_ptr<internal::KernelObject> object = internal::FindObject(token);
+  if (!object || object->kind() != internal::KernelObject::Kind::kUserToken) {
+    SetLastError(kErrorInvalidHandle);
+    return 0;
+  }
+  return StartProcess(static_cast<const internal::UserTokenObject*>(object.get()), application_name,
+                      command_line, inherit_handles, creation_flags, environment, current_directory,
+                      startup_info, process_information);
+}
+
+DWORD ResumeThread(HANDLE thread) {
+  constexpr DWORD kFailed = 0xFFFFFFFF;
+  std::shared_ptr<internal::KernelObject> object = internal::FindObject(thread);
+  if (!object || object->kind() != internal::KernelObject::Kind::kSuspendedThread) {
+    SetLastError(kErrorInvalidHandle);
+    return kFailed;
+  }
+  const int report_fd = static_cast<internal::SuspendedThreadObject*>(object.get())->TakeReportFd();
+  if (report_fd < 0) {
+    SetLastError(kErrorInvalidParameter);
+    return kFailed;
+  }
+  const char go = 1;
+  ssize_t written;
+  do {
+    written = write(thread, &go, 1);
+  } while (written < 0 && errno == EINTR);
+  if (written != 1) {
+    int error = errno;
+    close(report_fd);
+    SetLastError(ErrorFromErrno(error));
+    return kFailed;
+  }
+  int child_report = 0;
+  bool ran = AwaitExec(report_fd, &child_report);
+  close(report_fd);
+  if (!ran) {
+    SetLastError(ErrorOfReport(child_report));
+    return kFailed;
+  }
   return 1;
 }
 

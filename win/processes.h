@@ -27,6 +27,15 @@
 // handles of the record become the child's 0, 1 and 2. The process handle returned is a pidfd
 // (close it with CloseHandle); there is no thread handle (0), and the thread id is the process id.
 // A program that cannot be executed makes CreateProcessW fail with the child already gone.
+//
+// With kCreateSuspended the child waits, before it executes its program, until ResumeThread is
+// called on the thread handle returned (the write end of a pipe the child reads from); meanwhile
+// it can be put into a job (win/jobs.h). Closing that handle without resuming ends the child
+// with status 127. CreateProcessAsUserW starts the program as the token's user
+// (win/user_tokens.h): switching to another user needs the privilege to change ids, without it
+// the start fails with kErrorPrivilegeNotHeld. The environment block is always UTF-16, so
+// kCreateUnicodeEnvironment changes nothing; kCreateBreakawayFromJob is ignored (a job is only
+// joined by assignment) and so are the record's desktop and show mode.
 // Attribute lists keep the addresses of their values: a value must stay valid until the list is
 // deleted. Any thread may call these.
 
@@ -47,7 +56,16 @@ using DWORD_PTR = std::uintptr_t;
 inline constexpr DWORD kExtendedStartupInfoPresent = 0x00080000;  // EXTENDED_STARTUPINFO_PRESENT
 inline constexpr DWORD kStartfUseStdHandles = 0x00000100;         // STARTF_USESTDHANDLES
 inline constexpr DWORD_PTR kProcThreadAttributeHandleList = 0x00020002;
-inline constexpr DWORD kStillActive = 259;  // STILL_ACTIVE
+inline constexpr DWORD kStillActive = 259;                      // STILL_ACTIVE
+inline constexpr DWORD kCreateSuspended = 0x00000004;           // CREATE_SUSPENDED
+inline constexpr DWORD kCreateUnicodeEnvironment = 0x00000400;  // CREATE_UNICODE_ENVIRONMENT
+inline constexpr DWORD kCreateBreakawayFromJob = 0x01000000;    // CREATE_BREAKAWAY_FROM_JOB
+inline constexpr DWORD kStartfUseShowWindow = 0x00000001;       // STARTF_USESHOWWINDOW
+inline constexpr WORD kShowHidden = 0;                          // SW_HIDE
+inline constexpr WORD kShowNormal = 5;                          // SW_SHOW
+
+// The last error of a start that needs a privilege we lack (besides those of win/last_error.h).
+inline constexpr DWORD kErrorPrivilegeNotHeld = 1314;  // ERROR_PRIVILEGE_NOT_HELD
 
 // The opaque attribute list; its size comes from InitializeProcThreadAttributeList.
 struct PROC_THREAD_ATTRIBUTE_LIST;
@@ -111,6 +129,20 @@ BOOL CreateProcessW(const char16_t* application_name, char16_t* command_line,
                     BOOL inherit_handles, DWORD creation_flags, void* environment,
                     const char16_t* current_directory, STARTUPINFOW* startup_info,
                     PROCESS_INFORMATION* process_information);
+
+// CreateProcessW as the user of `token` (a handle of win/user_tokens.h; anything else fails with
+// kErrorInvalidHandle). Ids are switched in the child before its program runs.
+BOOL CreateProcessAsUserW(HANDLE token, const char16_t* application_name, char16_t* command_line,
+                          const void* process_attributes, const void* thread_attributes,
+                          BOOL inherit_handles, DWORD creation_flags, void* environment,
+                          const char16_t* current_directory, STARTUPINFOW* startup_info,
+                          PROCESS_INFORMATION* process_information);
+
+// Lets a child started with kCreateSuspended execute its program and waits until it did. Answers
+// the previous suspend count (1); 0xFFFFFFFF when `thread` is no suspended thread (last error
+// kErrorInvalidHandle), was resumed already, or the program could not be executed (the child has
+// ended then; its process handle tells).
+DWORD ResumeThread(HANDLE thread);
 
 }  // namespace win
 

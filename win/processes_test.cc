@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "win/jobs.h"
 #include "win/modules.h"
 
 namespace win {
@@ -103,6 +105,68 @@ TEST(CreateProcessTest, EnvironmentDirectoryStandardHandlesAndPathSearch) {
   EXPECT_FALSE(CreateProcessW(nullptr, missing.data(), nullptr, nullptr, 0, 0, nullptr, nullptr,
                               &startup, &info));
   EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+}
+
+// Starts `script` suspended with its output on `output_fd`.
+PROCESS_INFORMATION StartSuspended(const char* script, int output_fd) {
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = kStartfUseStdHandles;
+  startup.hStdInput = 0;
+  startup.hStdOutput = output_fd;
+  startup.hStdError = 2;
+  std::u16string command =
+      u"/bin/sh -c \"" + std::u16string(script, script + strlen(script)) + u"\"";
+  PROCESS_INFORMATION info = {};
+  EXPECT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, 0, kCreateSuspended,
+                             nullptr, nullptr, &startup, &info));
+  return info;
+}
+
+int ExitStatusOf(HANDLE process) {
+  siginfo_t ended = {};
+  EXPECT_EQ(waitid(P_PIDFD, static_cast<id_t>(process), &ended, WEXITED), 0);
+  return ended.si_status;
+}
+
+TEST(CreateProcessTest, ASuspendedChildRunsOnlyOnceResumedAndCanJoinAJobMeanwhile) {
+  int output[2];
+  ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+  PROCESS_INFORMATION info = StartSuspended("echo ran", output[1]);
+  close(output[1]);
+  ASSERT_GT(info.hThread, 2);
+  // Nothing ran yet: the output pipe has no data and no end.
+  pollfd quiet = {output[0], POLLIN, 0};
+  EXPECT_EQ(poll(&quiet, 1, 0), 0);
+
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  EXPECT_EQ(GetJobGroupId(job), 0);
+  ASSERT_TRUE(AssignProcessToJobObject(job, info.hProcess));
+  EXPECT_EQ(GetJobGroupId(job), static_cast<int>(info.dwProcessId));
+  EXPECT_FALSE(AssignProcessToJobObject(job, output[0]));            // no process handle
+  EXPECT_FALSE(AssignProcessToJobObject(output[0], info.hProcess));  // no job
+
+  EXPECT_EQ(ResumeThread(info.hThread), 1u);
+  EXPECT_EQ(ResumeThread(info.hThread), 0xFFFFFFFFu);  // once only
+  EXPECT_EQ(ReadAll(output[0]), "ran\n");
+  EXPECT_EQ(getpgid(static_cast<pid_t>(info.dwProcessId)), static_cast<pid_t>(info.dwProcessId));
+  EXPECT_EQ(ExitStatusOf(info.hProcess), 0);
+  // A program that runs already cannot join a job any more.
+  PROCESS_INFORMATION running = StartSuspended("exit 0", 1);
+  ASSERT_EQ(ResumeThread(running.hThread), 1u);
+  EXPECT_FALSE(AssignProcessToJobObject(job, running.hProcess));
+  EXPECT_EQ(ExitStatusOf(running.hProcess), 0);
+  for (HANDLE handle : {info.hProcess, info.hThread, running.hProcess, running.hThread, job}) {
+    CloseHandle(handle);
+  }
+  close(output[0]);
+
+  // Letting go of the thread handle without resuming ends the child before its program runs.
+  PROCESS_INFORMATION dropped = StartSuspended("exit 0", 1);
+  CloseHandle(dropped.hThread);
+  EXPECT_EQ(ExitStatusOf(dropped.hProcess), 127);
+  CloseHandle(dropped.hProcess);
+  EXPECT_EQ(ResumeThread(dropped.hThread), 0xFFFFFFFFu);
 }
 
 }  // namespace

@@ -46,4 +46,6 @@ PropertyValue RemovePropW(HWND window, const char16_t* name) {
 
 HWND GetForegroundWindow() { return nullptr; }
 
+HWND GetActiveWindow() { return nullptr; }
+
 }  // namespace win

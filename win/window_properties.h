@@ -5,7 +5,7 @@
 //
 // A property is a handle-sized value stored under a name (compared exactly) on a live window; it
 // is recorded, not acted on. Properties of a destroyed window are not readable. The headless
-// desktop has no foreground window. Any thread may call.
+// desktop has no foreground or active window. Any thread may call.
 
 #ifndef WIN_WINDOW_PROPERTIES_H_
 #define WIN_WINDOW_PROPERTIES_H_
@@ -27,6 +27,9 @@ PropertyValue RemovePropW(HWND window, const char16_t* name);
 
 // Null: no window has the keyboard focus of a user on this desktop.
 HWND GetForegroundWindow();
+// The calling thread's active window; null, as no window of the headless desktop is activated by
+// a user.
+HWND GetActiveWindow();
 
 }  // namespace win
 

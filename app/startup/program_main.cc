@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/startup/application_main_delegate.h"
 #include "app/startup/command_line_check.h"
 #include "app/startup/console_attachment.h"
 #include "app/startup/crash_service_main.h"
@@ -43,7 +44,7 @@ int RunApplicationMode(void* instance, const std::vector<std::u16string>& argume
   if (!CheckCommandLineArguments(static_cast<int>(arguments.size()), arguments.data())) return -1;
   runtime_base::StartupRecord startup_record;
   runtime_base::InitializeStartupRecord(&startup_record);
-  runtime_base::ApplicationMainDelegate delegate;
+  ApplicationMainDelegate delegate;
   runtime_base::ApplicationMainParams params{&delegate, instance, &startup_record, nullptr, 0};
   ClearProcessArgumentList();
   AssignProcessArgumentList(arguments.data(), arguments.data() + arguments.size());

@@ -107,8 +107,22 @@ void RecordProcessExitHook(int32_t process_id, int exit_code) {
   }
 }
 
+void RecordProcessLaunchHook(int64_t process_id, std::u16string_view command_line) {
+  if (ActivityRecorder* recorder = ActivityRecorder::Get()) {
+    recorder->RecordProcessLaunch(process_id, command_line);
+  }
+}
+
+void RecordShellProcessLaunchHook(int64_t process_id, std::u16string_view program,
+                                  std::u16string_view arguments) {
+  if (ActivityRecorder* recorder = ActivityRecorder::Get()) {
+    recorder->RecordProcessLaunch(process_id, program, arguments);
+  }
+}
+
 constexpr ProcessActivityHooks kProcessHooks = {&BeginProcessWaitHook, &EndLockHook,
-                                                &RecordProcessExitHook};
+                                                &RecordProcessExitHook, &RecordProcessLaunchHook,
+                                                &RecordShellProcessLaunchHook};
 
 // Fatal log messages are kept in the segment for crash analysis.
 void RecordFatalMessage(StringSpan text) {

@@ -11,6 +11,7 @@
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
 #include "base/metrics/histogram_registry.h"
+#include "base/process/process_activity_hooks.h"
 #include "base/metrics/test/zeroed_segment.h"
 #include "base/sync/held_lock.h"
 #include "base/tasks/task_loop.h"
@@ -253,6 +254,21 @@ void OnExit(ExitReport* report, int64_t process_id, WallTime, int32_t exit_code,
   report->integer = integer;
   report->command_line = command_line;
   report->data = data;
+}
+
+// Launches reported through the process hooks reach the recorder, in both forms.
+TEST_F(ActivityRecorderTest, ProcessHooksReportLaunchesAndExits) {
+  ExitReport report;
+  recorder_->SetProcessExitCallback(BindRepeating(&OnExit, &report));
+  const ProcessActivityHooks* hooks = GetProcessActivityHooks();
+  ASSERT_NE(hooks, nullptr);
+  hooks->record_launch(31, u"/bin/kiln --type=page");
+  hooks->record_exit(31, 0);
+  EXPECT_EQ(report.command_line, "/bin/kiln --type=page");
+  hooks->record_shell_launch(32, u"/usr/bin/env", u"--version");
+  hooks->record_exit(32, 2);
+  EXPECT_EQ(report.command_line, "/usr/bin/env --version");
+  EXPECT_EQ(report.exit_code, 2);
 }
 
 // Writes a process-data record as a child process `pid` would have, stamped at `stamp`.

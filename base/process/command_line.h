@@ -19,7 +19,8 @@
 // (win/shell/command_line_to_argv.h) gives every argument back unchanged.
 //
 // The process-wide instance is built once before other threads start and is read-only after
-// that; other instances belong to the thread that builds them.
+// start-up (which may still add switches to it); other instances belong to the thread that
+// builds them.
 
 #ifndef BASE_PROCESS_COMMAND_LINE_H_
 #define BASE_PROCESS_COMMAND_LINE_H_
@@ -90,6 +91,9 @@ class CommandLine {
   FilePath ProgramPath() const;
   // The quoted program, then the arguments text.
   std::u16string FullText(bool quote_placeholders) const;
+  // The text a child process is started with: the program and every argument, each quoted for
+  // the system's splitter where needed, separated by single blanks; placeholders are not quoted.
+  std::u16string CommandLineText() const { return FullText(false); }
   // Switch names as written, their values and the plain arguments quoted where needed; with
   // quote_placeholders, texts holding '%' are quoted too.
   std::u16string ArgumentsText(bool quote_placeholders) const;

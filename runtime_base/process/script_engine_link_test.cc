@@ -25,8 +25,7 @@ TEST(ScriptEngineLinkTest, IsolateEvaluatesAnExpression) {
     v8::HandleScope handle_scope(isolate);
     v8::Local<v8::Context> context = v8::Context::New(isolate);
     v8::Context::Scope context_scope(context);
-    v8::Local<v8::String> source =
-        v8::String::NewFromUtf8Literal(isolate, "6*7");
+    v8::Local<v8::String> source = v8::String::NewFromUtf8Literal(isolate, "6*7");
     v8::Local<v8::Script> script = v8::Script::Compile(context, source).ToLocalChecked();
     v8::Local<v8::Value> result = script->Run(context).ToLocalChecked();
     EXPECT_EQ(result->Int32Value(context).FromJust(), 42);

@@ -55,6 +55,17 @@ std::uint32_t ThreadObject::WaitForId() {
   return id;
 }
 
+SuspendedThreadObject::~SuspendedThreadObject() {
+  if (report_fd_ >= 0) close(report_fd_);
+}
+
+int SuspendedThreadObject::TakeReportFd() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  int fd = report_fd_;
+  report_fd_ = -1;
+  return fd;
+}
+
 void ThreadObject::PublishId(std::uint32_t id) { id_.store(id, std::memory_order_release); }
 
 void RegisterObject(int fd, std::shared_ptr<KernelObject> object) {

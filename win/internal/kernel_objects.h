@@ -4,23 +4,37 @@
 // runtime directory (win/internal/named_event.h); a thread handle is an eventfd that the thread
 // signals as the last step of its routine, plus the joinable pthread behind it, joined by the
 // first wait that sees the signal so that a finished wait means the thread is gone, its
-// thread-local destructors included. Duplicated descriptors share one object.
+// thread-local destructors included. The thread handle of a process started suspended is the
+// write end of the pipe its child waits on before executing its program. A job is a process
+// group; a user token is a user's ids and the texts of that user's environment. Duplicated
+// descriptors share one object.
 
 #ifndef WIN_INTERNAL_KERNEL_OBJECTS_H_
 #define WIN_INTERNAL_KERNEL_OBJECTS_H_
 
 #include <pthread.h>
+#include <sys/types.h>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace win::internal {
 
 class KernelObject {
  public:
-  enum class Kind { kEvent, kNamedEvent, kThread, kIoCompletionPort };
+  enum class Kind {
+    kEvent,
+    kNamedEvent,
+    kThread,
+    kIoCompletionPort,
+    kSuspendedThread,
+    kJob,
+    kUserToken,
+  };
 
   explicit KernelObject(Kind kind) : kind_(kind) {}
   virtual ~KernelObject() = default;
@@ -68,6 +82,48 @@ class ThreadObject final : public KernelObject {
   bool has_thread_ = false;
   bool joined_ = false;
   std::atomic<std::uint32_t> id_{0};
+};
+
+// The main thread of a child started suspended: its descriptor is the write end of the pipe the
+// child reads one byte from before it executes its program.
+class SuspendedThreadObject final : public KernelObject {
+ public:
+  // `report_fd` is the read end of the pipe on which the child reports a failed start; owned.
+  explicit SuspendedThreadObject(int report_fd)
+      : KernelObject(Kind::kSuspendedThread), report_fd_(report_fd) {}
+  ~SuspendedThreadObject() override;
+
+  // Takes the report descriptor (-1 once taken); the caller closes it.
+  int TakeReportFd();
+
+ private:
+  std::mutex mutex_;
+  int report_fd_;
+};
+
+// A job: the process group its first process founded (0 until then).
+class JobObject final : public KernelObject {
+ public:
+  JobObject() : KernelObject(Kind::kJob) {}
+
+  std::mutex& mutex() { return mutex_; }
+  pid_t group = 0;
+
+ private:
+  std::mutex mutex_;
+};
+
+// A user token: whom a process started with it runs as.
+class UserTokenObject final : public KernelObject {
+ public:
+  UserTokenObject() : KernelObject(Kind::kUserToken) {}
+
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::vector<gid_t> groups;  // the supplementary groups
+  std::string name;
+  std::string home;
+  std::string shell;
 };
 
 // Enters (or replaces: the descriptor was just created, so an old entry is stale) an object.

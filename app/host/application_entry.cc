@@ -1,0 +1,105 @@
+#include "app/host/application_entry.h"
+
+#include "base/files/file.h"
+#include "base/files/file_system_queries.h"
+#include "base/files/whole_file_io.h"
+#include "base/text/utf_conversion.h"
+#include "base/values/json_reader.h"
+#include "base/values/value_dictionary.h"
+#include "win/full_path_name.h"
+
+namespace app {
+
+namespace {
+
+constexpr win::DWORD kFullPathUnits = 4096;
+
+std::string Text(const base::FilePath& path) { return base::ConvertWideToUtf8(path.value()); }
+
+bool Fail(std::string* error, const std::string& text) {
+  *error = text;
+  return false;
+}
+
+bool IsRegularFile(const base::FilePath& path) {
+  base::FileStatus status;
+  return base::QueryPathStatus(path, &status) && !status.is_directory;
+}
+
+base::FilePath Absolute(const base::FilePath& path) {
+  char16_t buffer[kFullPathUnits];
+  const win::DWORD length =
+      win::GetFullPathNameW(path.value().c_str(), kFullPathUnits, buffer, nullptr);
+  if (length == 0 || length >= kFullPathUnits) return path;
+  return base::FilePath(base::WideStringSpan(buffer, length));
+}
+
+// The main script for the manifest's entry text, tried as the runtime tries a package's main.
+bool FindMainScript(const base::FilePath& folder, const std::string& main, base::FilePath* out) {
+  const base::FilePath named = folder.AddComponent(base::ConvertUtf8ToWide(main));
+  const base::FilePath candidates[] = {
+      named,
+      base::FilePath(named.value() + u".js"),
+      named.AddAsciiComponent(kDefaultMainScript),
+  };
+  for (const base::FilePath& candidate : candidates) {
+    if (IsRegularFile(candidate)) {
+      *out = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ResolveApplicationEntry(const base::FilePath& argument, ApplicationEntry* entry,
+                             std::string* error) {
+  const base::FilePath folder = Absolute(argument);
+  base::FileStatus status;
+  if (!base::QueryPathStatus(folder, &status)) {
+    return Fail(error, Text(folder) + ": no such application folder");
+  }
+  if (!status.is_directory) {
+    return Fail(error, Text(folder) + ": not an application folder (a folder with a " +
+                           kManifestName + " is expected)");
+  }
+  const base::FilePath manifest = folder.AddAsciiComponent(kManifestName);
+  if (!IsRegularFile(manifest)) {
+    return Fail(error, Text(manifest) + ": the application has no manifest");
+  }
+  std::string text;
+  if (!base::ReadWholeFileUpTo(manifest, &text, kMaximumManifestSize)) {
+    return Fail(error, Text(manifest) + ": the manifest cannot be read or is larger than " +
+                           std::to_string(kMaximumManifestSize) + " bytes");
+  }
+  std::string message;
+  std::unique_ptr<base::Value> document =
+      base::ReadJsonReportingErrors(text, 0, nullptr, &message, nullptr, nullptr);
+  if (!document) return Fail(error, Text(manifest) + ": the manifest is not JSON: " + message);
+  const base::ValueDictionary* fields = nullptr;
+  if (!document->AsDictionary(&fields)) {
+    return Fail(error, Text(manifest) + ": the manifest is not a JSON object");
+  }
+  std::string main = kDefaultMainScript;
+  if (fields->ContainsKey("main")) {
+    const base::Value* value = nullptr;
+    fields->LookupForKey("main", &value);
+    if (value == nullptr || !value->AsString(&main) || main.empty()) {
+      return Fail(error, Text(manifest) + ": the manifest's \"main\" entry is not a file name");
+    }
+  }
+  base::FilePath script;
+  if (!FindMainScript(folder, main, &script)) {
+    return Fail(error,
+                Text(manifest) + ": the main entry \"" + main + "\" is missing in " + Text(folder));
+  }
+  entry->folder = folder;
+  entry->manifest = manifest;
+  entry->main_script = script;
+  entry->name.clear();
+  fields->LookupStringForKey("name", &entry->name);
+  return true;
+}
+
+}  // namespace app

@@ -1,0 +1,128 @@
+#include "app/startup/application_main_delegate.h"
+
+#include <stdio.h>
+
+#include "app/api/app_path_provider.h"
+#include "app/api/auxiliary_process_client.h"
+#include "app/api/main_process_client.h"
+#include "app/api/plain_page_process_client.h"
+#include "app/api/script_runtime_page_process_client.h"
+#include "app/host/application_switches.h"
+#include "app/startup/resource_packs.h"
+#include "base/process/crash_stack_filter.h"
+#include "base/process/handle_tracker.h"
+#include "base/text/string_span.h"
+#include "runtime_base/process/process_types.h"
+
+namespace app {
+
+StartupLogging ChooseStartupLogging(const base::CommandLine& line,
+                                    base::ProcessEnvironment* environment) {
+  StartupLogging logging;
+  logging.settings.destinations = base::kLogToSystemDebugLog;
+  logging.settings.log_file = nullptr;
+  const bool on = line.HasNamedSwitch(kLoggingSwitch) || environment->Has(kLoggingVariable);
+  if (!on) {
+    logging.settings.destinations = 0;
+    logging.only_fatal = true;
+  }
+  return logging;
+}
+
+bool IsMainProcess(const base::CommandLine& line) {
+  return line.SwitchValueNarrow(runtime_base::kProcessTypeSwitch).empty();
+}
+
+void AppendDefaultPageSwitches(base::CommandLine* line) {
+  if (!line->HasNamedSwitch(kKeepDefaultsSwitch)) {
+    line->AddBareSwitch(line->HasNamedSwitch(kPlainPageSwitch) ? kPlainPageCompanionSwitch
+                                                               : kRuntimePageSwitch);
+  }
+  line->AddBareSwitch(kAlwaysAddedSwitch);
+}
+
+PageClientKind ChoosePageClientKind(const base::CommandLine& line) {
+  return !line.HasNamedSwitch(kPlainPageSwitch) && line.HasNamedSwitch(kRuntimePageSwitch)
+             ? PageClientKind::kScriptRuntime
+             : PageClientKind::kPlain;
+}
+
+std::string ApplicationEmbedderClient::ProductName() const { return "kiln"; }
+
+ApplicationMainDelegate::ApplicationMainDelegate() = default;
+
+ApplicationMainDelegate::~ApplicationMainDelegate() = default;
+
+bool ApplicationMainDelegate::OnStartup(int* exit_code) {
+  const base::CommandLine& line = *base::CommandLine::OfThisProcess();
+  if (IsMainProcess(line)) {
+    fputs("\n", stdout);
+    fflush(stdout);
+  }
+  std::unique_ptr<base::ProcessEnvironment> environment = base::ProcessEnvironment::Create();
+  const StartupLogging logging = ChooseStartupLogging(line, environment.get());
+  if (logging.only_fatal) base::LogSeverityThreshold = base::kLogFatal;
+  base::InitLogging(logging.settings);
+  base::HeaderShowsProcessId = true;
+  base::HeaderShowsThreadId = false;
+  base::HeaderShowsTime = true;
+  base::HeaderShowsTicks = false;
+  // The stack printer hands a crash on to the filter it replaces; it also prepares the unwinder
+  // and its symbols, so a crash does not load them.
+  if (environment->Has(kStackDumpVariable)) base::InstallCrashStackFilter();
+  RegisterAppPathProvider();
+  // Note: this system's C library has no invalid-parameter reports to silence.
+  base::GetHandleTracker()->Disable();
+  const bool done = MainDelegateBase::OnStartup(exit_code);
+  environment.reset();
+  return done;
+}
+
+void ApplicationMainDelegate::PrepareProcess() {
+  LoadResourcesForProcessType();
+  std::unique_ptr<base::ProcessEnvironment> environment = base::ProcessEnvironment::Create();
+  if (!environment->Has(kPresetVariable)) environment->Write(kPresetVariable, kPresetValue);
+  base::CommandLine* line = base::CommandLine::MutableProcessInstance();
+  if (IsMainProcess(*line)) AppendDefaultPageSwitches(line);
+  environment.reset();
+}
+
+int ApplicationMainDelegate::RunProcessType(const std::string& process_type,
+                                            const runtime_base::ApplicationMainParams& /*params*/) {
+  if (process_type == kRelaunchProcessType) {
+    // FIXME: the relaunch agent (wait for the requester to end, then start it again) is not built.
+    fputs("kiln: the relaunch agent is not built yet\n", stderr);
+    return kProcessTypeNotBuiltExitCode;
+  }
+  return runtime_base::kNotThisProcessType;
+}
+
+runtime_base::MainProcessClientInterface* ApplicationMainDelegate::CreateMainProcessClient() {
+  main_client_.reset();
+  main_client_ = std::make_unique<MainProcessClient>();
+  return main_client_.get();
+}
+
+runtime_base::PageProcessClientInterface* ApplicationMainDelegate::CreatePageProcessClient() {
+  page_client_.reset();
+  if (ChoosePageClientKind(*base::CommandLine::OfThisProcess()) == PageClientKind::kScriptRuntime) {
+    page_client_ = std::make_unique<ScriptRuntimePageProcessClient>();
+  } else {
+    page_client_ = std::make_unique<PlainPageProcessClient>();
+  }
+  return page_client_.get();
+}
+
+runtime_base::AuxiliaryProcessClientInterface*
+ApplicationMainDelegate::CreateAuxiliaryProcessClient() {
+  auxiliary_client_.reset();
+  auxiliary_client_ = std::make_unique<AuxiliaryProcessClient>();
+  return auxiliary_client_.get();
+}
+
+void ApplicationMainDelegate::CreateEmbedderClient(
+    std::unique_ptr<runtime_base::EmbedderClient>* out) {
+  *out = std::make_unique<ApplicationEmbedderClient>();
+}
+
+}  // namespace app

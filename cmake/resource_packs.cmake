@@ -1,0 +1,24 @@
+# The resource packs that kiln loads at start-up from its own directory: one pack per JSON source
+# under app/startup/resources/, and the locale packs under its locales/ folder, written beside the
+# executable by tools/make-resource-pack.
+
+file(GLOB _pack_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/app/startup/resources/*.json")
+file(GLOB _locale_sources CONFIGURE_DEPENDS
+     "${CMAKE_SOURCE_DIR}/app/startup/resources/locales/*.json")
+set(_pack_outputs "")
+foreach(_source IN LISTS _pack_sources _locale_sources)
+  get_filename_component(_name "${_source}" NAME_WE)
+  if(_source IN_LIST _locale_sources)
+    set(_output "${CMAKE_BINARY_DIR}/locales/${_name}.pak")
+  else()
+    set(_output "${CMAKE_BINARY_DIR}/${_name}.pak")
+  endif()
+  add_custom_command(
+      OUTPUT "${_output}"
+      COMMAND "${CMAKE_SOURCE_DIR}/tools/make-resource-pack" "${_source}" "${_output}"
+      DEPENDS "${_source}" "${CMAKE_SOURCE_DIR}/tools/make-resource-pack"
+      COMMENT "Writing the resource pack ${_name}.pak"
+      VERBATIM)
+  list(APPEND _pack_outputs "${_output}")
+endforeach()
+add_custom_target(kiln_resource_packs ALL DEPENDS ${_pack_outputs})

@@ -1,0 +1,115 @@
+// Channel: one end of the host-message connection between two processes of an application, over
+// a connected Unix stream socket.
+//
+//   base::RefPtr<runtime_base::Channel> channel =
+//       runtime_base::Channel::Create(socket_fd, &listener, main_runner, "page process 4242");
+//   channel->Start();
+//   channel->Send(std::move(message));        // any thread
+//   ...
+//   channel->Close();                          // the listener's thread: no callback after this
+//
+// Reading and writing happen on the host's I/O thread (thread 6, whose pump watches the socket);
+// messages and the end of the channel are delivered to the listener on the thread of the runner
+// given at creation, in the order they arrived. Messages travel as their bytes (header and
+// payload, runtime_base/ipc/host_message.h) with their attachments as descriptors passed along
+// with the first byte. What arrives is outside input: the framing rules of
+// runtime_base/ipc/message_framer.h apply, and a peer that breaks them gets its channel closed
+// with an error line in the log, never a crash. The listener is told once that the channel is
+// closed (by the peer, by a broken rule, or by a failed write), unless it closed the channel
+// itself. Send is refused once the channel is closed. The object is shared by counted
+// references between its owner and its pending tasks.
+
+#ifndef RUNTIME_BASE_IPC_CHANNEL_H_
+#define RUNTIME_BASE_IPC_CHANNEL_H_
+
+#include <stddef.h>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "base/memory/ref_counted_object.h"
+#include "base/os/owned_os_handle.h"
+#include "base/tasks/task_runner.h"
+#include "base/time/time_values.h"
+#include "runtime_base/ipc/host_message.h"
+#include "runtime_base/ipc/message_framer.h"
+#include "runtime_base/threads/descriptor_watch_pump.h"
+
+namespace runtime_base {
+
+class Channel final : public base::RefCountedObject, private DescriptorWatcher {
+ public:
+  class Listener {
+   public:
+    virtual void OnChannelMessage(std::unique_ptr<HostMessage> message) = 0;
+    virtual void OnChannelClosed() = 0;
+
+   protected:
+    virtual ~Listener() = default;
+  };
+
+  // Takes ownership of `socket`. `framer` carries bytes already read from it (may be null).
+  // `peer_name` names the other end in log lines.
+  static base::RefPtr<Channel> Create(int socket, Listener* listener,
+                                      base::RefPtr<base::TaskRunner> listener_runner,
+                                      std::string peer_name,
+                                      std::unique_ptr<MessageFramer> framer = nullptr);
+
+  // Starts reading on the I/O thread; false when that thread is not running.
+  bool Start();
+  // Queues `message` for writing; false (the message dropped) once the channel is closed.
+  bool Send(std::unique_ptr<HostMessage> message);
+  // The listener's thread: stops every delivery and closes the socket on the I/O thread.
+  void Close();
+
+  const std::string& peer_name() const { return peer_name_; }
+
+ private:
+  Channel(int socket, Listener* listener, base::RefPtr<base::TaskRunner> listener_runner,
+          std::string peer_name, std::unique_ptr<MessageFramer> framer);
+  ~Channel() override;
+
+  // I/O thread.
+  void StartOnIo();
+  void SendOnIo(std::unique_ptr<HostMessage> message);
+  void CloseOnIo(const std::string& reason);
+  void OnDescriptorReady(int descriptor, uint32_t events) override;
+  void ReadAvailable();
+  void WriteQueued();
+  bool DeliverFramed();
+  void UpdateWatch();
+
+  // Listener's thread.
+  void Deliver(std::unique_ptr<HostMessage> message);
+  void NotifyClosed();
+
+  base::RefPtr<base::TaskRunner> io_runner_;
+  const base::RefPtr<base::TaskRunner> listener_runner_;
+  const std::string peer_name_;
+  std::atomic<bool> closed_{false};
+
+  // The listener's thread only.
+  Listener* listener_;
+
+  // The I/O thread only.
+  base::OwnedOsHandle socket_;
+  std::unique_ptr<MessageFramer> framer_;
+  std::deque<std::unique_ptr<HostMessage>> outgoing_;
+  size_t written_of_front_ = 0;
+  bool watching_ = false;
+  bool io_closed_ = false;
+  // Held while the socket is watched: the pump knows the channel only by a plain pointer.
+  base::RefPtr<Channel> self_;
+};
+
+// Reads from the blocking or non-blocking `socket` into `framer` until it yields a whole message
+// or `timeout` runs out. The message, or null when the time ran out, the peer ended the stream or
+// broke the framing (`*error` says which).
+std::unique_ptr<HostMessage> ReadOneMessage(int socket, MessageFramer* framer,
+                                            base::Duration timeout, std::string* error);
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_IPC_CHANNEL_H_

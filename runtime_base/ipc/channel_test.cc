@@ -1,0 +1,225 @@
+// Channels over real socket pairs, on the host threads: messages with attachments both ways, a
+// large message, the end of the peer, and peers that break the framing.
+
+#include "runtime_base/ipc/channel.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "base/process/logging.h"
+#include "base/tasks/task_loop.h"
+#include "base/values/message_reader.h"
+#include "runtime_base/threads/host_threads.h"
+
+namespace runtime_base {
+namespace {
+
+std::vector<std::string>* g_errors = nullptr;
+
+bool CaptureErrors(int32_t severity, const char*, int32_t, size_t start, const std::string& text) {
+  if (severity == base::kLogError && g_errors != nullptr) g_errors->push_back(text.substr(start));
+  return true;
+}
+
+// Receives on the main thread until it has `expected` messages or the channel closes.
+class Collector final : public Channel::Listener {
+ public:
+  explicit Collector(base::LoopRun* run) : run_(run) {}
+  void set_run(base::LoopRun* run) { run_ = run; }
+  void OnChannelMessage(std::unique_ptr<HostMessage> message) override {
+    on_main_thread &= IsOnHostThread(kHostThreadMain);
+    messages.push_back(std::move(message));
+    if (messages.size() == expected) run_->Quit();
+  }
+  void OnChannelClosed() override {
+    ++closed;
+    run_->Quit();
+  }
+
+  size_t expected = 0;
+  std::vector<std::unique_ptr<HostMessage>> messages;
+  int closed = 0;
+  bool on_main_thread = true;
+
+ private:
+  base::LoopRun* run_;
+};
+
+class ChannelTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(threads_.Start());
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair_), 0);
+    g_errors = &errors_;
+    base::InstallLogHandler(&CaptureErrors);
+  }
+  void TearDown() override {
+    base::InstallLogHandler(nullptr);
+    g_errors = nullptr;
+  }
+
+  base::RefPtr<Channel> Open(int socket, Collector* collector, const char* name) {
+    base::RefPtr<Channel> channel =
+        Channel::Create(socket, collector, GetHostThreadRunner(kHostThreadMain), name);
+    EXPECT_TRUE(channel->Start());
+    return channel;
+  }
+
+  HostThreads threads_;
+  int pair_[2];
+  std::vector<std::string> errors_;
+};
+
+TEST_F(ChannelTest, MessagesAndAttachmentsTravelBothWays) {
+  base::LoopRun run;
+  Collector left(&run);
+  Collector right(&run);
+  base::RefPtr<Channel> a = Open(pair_[0], &left, "left");
+  base::RefPtr<Channel> b = Open(pair_[1], &right, "right");
+
+  int pipe_fds[2];
+  ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+  ASSERT_EQ(write(pipe_fds[1], "through", 7), 7);
+  close(pipe_fds[1]);
+  auto with_pipe = std::make_unique<HostMessage>(kControlRoutingId, MakeMessageType(0x3a, 0x25));
+  with_pipe->WriteString8("request");
+  with_pipe->AddAttachment(pipe_fds[0]);
+  // Large enough to need several writes and reads.
+  auto large = std::make_unique<HostMessage>(3, MakeMessageType(0x20, 0x139));
+  const std::string bulk(3 << 20, 'x');
+  ASSERT_TRUE(large->WriteString8(bulk));
+  ASSERT_TRUE(a->Send(std::move(with_pipe)));
+  ASSERT_TRUE(a->Send(std::move(large)));
+  right.expected = 2;
+  run.Run();
+  ASSERT_EQ(right.messages.size(), 2u);
+  EXPECT_TRUE(right.on_main_thread);
+  HostMessage& first = *right.messages[0];
+  EXPECT_EQ(first.routing_id(), kControlRoutingId);
+  EXPECT_EQ(first.number(), 0x25);
+  std::string text;
+  base::MessageReader reader(first);
+  ASSERT_TRUE(reader.NextString8(&text));
+  EXPECT_EQ(text, "request");
+  ASSERT_EQ(first.attachment_count(), 1u);
+  char got[8] = {};
+  EXPECT_EQ(read(first.attachment(0), got, sizeof(got)), 7);
+  EXPECT_STREQ(got, "through");
+  base::MessageReader bulk_reader(*right.messages[1]);
+  ASSERT_TRUE(bulk_reader.NextString8(&text));
+  EXPECT_EQ(text, bulk);
+
+  // And back: a message from the right end, then the left end's owner closes it.
+  base::LoopRun back_run;
+  left.set_run(&back_run);
+  left.expected = 1;
+  ASSERT_TRUE(b->Send(std::make_unique<HostMessage>(5, MakeMessageType(1, 1))));
+  back_run.Run();
+  ASSERT_EQ(left.messages.size(), 1u);
+  EXPECT_EQ(left.messages[0]->routing_id(), 5);
+  base::LoopRun end_run;
+  right.set_run(&end_run);
+  a->Close();
+  end_run.Run();  // the right end hears the end of the left socket
+  EXPECT_EQ(right.closed, 1);
+  EXPECT_EQ(left.closed, 0);  // closed by its owner: no callback
+  EXPECT_FALSE(b->Send(std::make_unique<HostMessage>(1, 1)));
+  EXPECT_TRUE(errors_.empty());
+}
+
+// A peer that writes raw bytes: each broken rule closes the channel with one error line.
+TEST_F(ChannelTest, APeerThatBreaksTheFramingIsCutOff) {
+  const struct {
+    const char* name;
+    uint32_t fields[5];
+    bool send_descriptor;
+    const char* logged;
+  } kCases[] = {
+      {"oversized size", {0x7FFFFFF0, 1, 1, 2, 0}, false, "more than a message may have"},
+      {"unannounced attachment", {0, 1, 1, 2, 0}, true, "no message announced"},
+      {"short header", {4, 1, 1, 0, 0}, false, "inside a message header"},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    errors_.clear();
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    base::LoopRun run;
+    Collector collector(&run);
+    base::RefPtr<Channel> channel = Open(pair[0], &collector, "raw peer");
+    const size_t length = strcmp(test.name, "short header") == 0 ? 10 : sizeof(test.fields);
+    iovec part = {const_cast<uint32_t*>(test.fields), length};
+    msghdr header = {};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+    int extra[2];
+    ASSERT_EQ(pipe2(extra, O_CLOEXEC), 0);
+    if (test.send_descriptor) {
+      header.msg_control = control;
+      header.msg_controllen = sizeof(control);
+      cmsghdr* item = CMSG_FIRSTHDR(&header);
+      item->cmsg_level = SOL_SOCKET;
+      item->cmsg_type = SCM_RIGHTS;
+      item->cmsg_len = CMSG_LEN(sizeof(int));
+      memcpy(CMSG_DATA(item), &extra[0], sizeof(int));
+    }
+    ASSERT_EQ(sendmsg(pair[1], &header, 0), static_cast<ssize_t>(length));
+    close(extra[0]);
+    // The short header only shows once the stream ends.
+    if (strcmp(test.name, "short header") == 0) close(pair[1]);
+    run.Run();
+    EXPECT_EQ(collector.closed, 1);
+    EXPECT_TRUE(collector.messages.empty());
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_NE(errors_[0].find("the channel to raw peer is closed"), std::string::npos);
+    EXPECT_NE(errors_[0].find(test.logged), std::string::npos) << errors_[0];
+    // The channel closed its end and the descriptor it received: the pipe has no reader left,
+    // and the peer sees its socket closed.
+    pollfd no_reader = {extra[1], POLLOUT, 0};
+    ASSERT_EQ(poll(&no_reader, 1, 0), 1);
+    EXPECT_TRUE(no_reader.revents & POLLERR);
+    char byte;
+    if (strcmp(test.name, "short header") != 0) {
+      EXPECT_EQ(recv(pair[1], &byte, 1, 0), 0);
+      close(pair[1]);
+    }
+    close(extra[1]);
+  }
+}
+
+TEST_F(ChannelTest, ReadOneMessageWaitsWithATimeBound) {
+  MessageFramer framer;
+  std::string error;
+  EXPECT_EQ(ReadOneMessage(pair_[0], &framer, base::Duration::FromMilliseconds(20), &error),
+            nullptr);
+  EXPECT_EQ(error, "no message came in time");
+  HostMessage hello(kControlRoutingId, MakeMessageType(0x7ff0, 1));
+  hello.WriteInt32(77);
+  HostMessage next(kControlRoutingId, MakeMessageType(0x7ff0, 2));
+  std::string both = std::string(hello.header(), hello.total_size()) +
+                     std::string(next.header(), next.total_size());
+  ASSERT_EQ(write(pair_[1], both.data(), both.size()), static_cast<ssize_t>(both.size()));
+  std::unique_ptr<HostMessage> got =
+      ReadOneMessage(pair_[0], &framer, base::Duration::FromSeconds(5), &error);
+  ASSERT_NE(got, nullptr) << error;
+  EXPECT_EQ(got->number(), 1);
+  // The second message stays in the framer for whoever reads on.
+  got = ReadOneMessage(pair_[0], &framer, base::Duration::FromSeconds(5), &error);
+  ASSERT_NE(got, nullptr) << error;
+  EXPECT_EQ(got->number(), 2);
+  close(pair_[1]);
+  EXPECT_EQ(ReadOneMessage(pair_[0], &framer, base::Duration::FromSeconds(5), &error), nullptr);
+  EXPECT_EQ(error, "the peer ended the stream");
+  close(pair_[0]);
+}
+
+}  // namespace
+}  // namespace runtime_base

@@ -1,0 +1,73 @@
+#include "runtime_base/ipc/host_message.h"
+
+#include <string.h>
+
+#include "base/check/check.h"
+
+namespace runtime_base {
+
+namespace {
+constexpr size_t kRoutingOffset = 4;
+constexpr size_t kTypeOffset = 8;
+constexpr size_t kFlagsOffset = 12;
+constexpr size_t kAttachmentCountOffset = 16;
+}  // namespace
+
+HostMessage::HostMessage(int32_t routing_id, uint32_t type, int32_t priority)
+    : MessageBuffer(kHeaderSize) {
+  SetHeaderField(kRoutingOffset, static_cast<uint32_t>(routing_id));
+  SetHeaderField(kTypeOffset, type);
+  SetHeaderField(kFlagsOffset, static_cast<uint32_t>(priority) & kPriorityMask);
+}
+
+HostMessage::~HostMessage() = default;
+
+std::unique_ptr<HostMessage> HostMessage::FromBytes(const char* bytes, size_t size) {
+  KILN_CHECK(size >= kHeaderSize, "a host message is at least its header");
+  uint32_t fields[5];
+  memcpy(fields, bytes, sizeof(fields));
+  KILN_CHECK(fields[0] == size - kHeaderSize, "the payload size must match the bytes");
+  auto message = std::make_unique<HostMessage>(static_cast<int32_t>(fields[1]), fields[2]);
+  message->set_flags(fields[3]);
+  if (fields[0] > 0) memcpy(message->ReserveBytes(fields[0]), bytes + kHeaderSize, fields[0]);
+  return message;
+}
+
+uint32_t HostMessage::HeaderField(size_t offset) const {
+  uint32_t value;
+  memcpy(&value, header() + offset, sizeof(value));
+  return value;
+}
+
+void HostMessage::SetHeaderField(size_t offset, uint32_t value) {
+  memcpy(mutable_header() + offset, &value, sizeof(value));
+}
+
+int32_t HostMessage::routing_id() const {
+  return static_cast<int32_t>(HeaderField(kRoutingOffset));
+}
+
+uint32_t HostMessage::type() const { return HeaderField(kTypeOffset); }
+
+uint32_t HostMessage::flags() const { return HeaderField(kFlagsOffset); }
+
+void HostMessage::set_flags(uint32_t flags) { SetHeaderField(kFlagsOffset, flags); }
+
+void HostMessage::AddAttachment(int descriptor) {
+  auto owner = std::make_unique<base::OwnedOsHandle>();
+  owner->Set(descriptor);
+  attachments_.push_back(std::move(owner));
+  SetHeaderField(kAttachmentCountOffset, static_cast<uint32_t>(attachments_.size()));
+}
+
+int HostMessage::attachment(size_t index) const {
+  KILN_CHECK(index < attachments_.size(), "attachment index out of range");
+  return static_cast<int>(attachments_[index]->Get());
+}
+
+int HostMessage::TakeAttachment(size_t index) {
+  KILN_CHECK(index < attachments_.size(), "attachment index out of range");
+  return static_cast<int>(attachments_[index]->Release());
+}
+
+}  // namespace runtime_base

@@ -1,0 +1,139 @@
+#include "runtime_base/ipc/message_framer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace runtime_base {
+namespace {
+
+// The bytes of a message as a sender writes them.
+std::string Bytes(const HostMessage& message) {
+  return std::string(message.header(), message.total_size());
+}
+
+std::string MessageBytes(uint32_t type, int32_t value, uint32_t attachments = 0) {
+  HostMessage message(kControlRoutingId, type);
+  message.WriteInt32(value);
+  std::string bytes = Bytes(message);
+  memcpy(&bytes[16], &attachments, 4);
+  return bytes;
+}
+
+// A header with hand-made fields and no payload behind it.
+std::string RawHeader(uint32_t size, uint32_t attachments) {
+  uint32_t fields[5] = {size, 7, MakeMessageType(1, 2), 2, attachments};
+  return std::string(reinterpret_cast<char*>(fields), sizeof(fields));
+}
+
+std::vector<int> Descriptors(int count) {
+  std::vector<int> out;
+  for (int i = 0; i < count; ++i) {
+    int pair[2];
+    EXPECT_EQ(pipe2(pair, O_CLOEXEC), 0);
+    close(pair[1]);
+    out.push_back(pair[0]);
+  }
+  return out;
+}
+
+bool IsOpen(int descriptor) { return fcntl(descriptor, F_GETFD) != -1; }
+
+TEST(MessageFramerTest, CutsTheStreamIntoMessagesAtAnyReadBoundary) {
+  HostMessage first(12, MakeMessageType(0x3a, 0x23));
+  first.WriteInt32(-5);
+  first.WriteString8("hello");
+  const std::string stream = Bytes(first) + MessageBytes(MakeMessageType(0x7ff0, 1), 99);
+  MessageFramer framer;
+  std::vector<std::unique_ptr<HostMessage>> got;
+  // One byte per read: every boundary in the middle of a header or a payload.
+  for (char c : stream) {
+    framer.Append(&c, 1, {});
+    std::unique_ptr<HostMessage> message;
+    while (framer.Next(&message) == MessageFramer::kMessage) got.push_back(std::move(message));
+    ASSERT_FALSE(framer.broken());
+  }
+  EXPECT_TRUE(framer.Finish());
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0]->routing_id(), 12);
+  EXPECT_EQ(got[0]->message_class(), 0x3a);
+  EXPECT_EQ(got[0]->number(), 0x23);
+  EXPECT_EQ(got[0]->priority(), kHostMessagePriority);
+  EXPECT_EQ(Bytes(*got[0]), Bytes(first));
+  EXPECT_EQ(got[1]->type(), MakeMessageType(0x7ff0, 1));
+}
+
+TEST(MessageFramerTest, HandsEachMessageTheDescriptorsItAnnounced) {
+  MessageFramer framer;
+  std::vector<int> sent = Descriptors(2);
+  // One read: the tail of nothing, a plain message, then the message the descriptors came with.
+  framer.Append((MessageBytes(1, 1) + MessageBytes(2, 2, 2)).data(), 2 * 24, sent);
+  std::unique_ptr<HostMessage> plain;
+  std::unique_ptr<HostMessage> with;
+  ASSERT_EQ(framer.Next(&plain), MessageFramer::kMessage);
+  EXPECT_EQ(plain->attachment_count(), 0u);
+  ASSERT_EQ(framer.Next(&with), MessageFramer::kMessage);
+  ASSERT_EQ(with->attachment_count(), 2u);
+  EXPECT_EQ(with->attachment(0), sent[0]);
+  EXPECT_EQ(with->attachment(1), sent[1]);
+  EXPECT_TRUE(framer.Finish());
+  with.reset();
+  EXPECT_FALSE(IsOpen(sent[0]));  // the message closed what it still owned
+}
+
+// Everything a peer may send wrong breaks the stream with a reason; held descriptors are closed
+// and no size is trusted before its bytes are there.
+TEST(MessageFramerTest, RefusesWhatTheFramingDoesNotAllow) {
+  const struct {
+    const char* name;
+    std::string first_read;
+    int descriptors;
+    std::string second_read;
+    const char* error;
+  } kCases[] = {
+      {"oversized size", RawHeader(0xFFFFFFF0, 0), 0, "", "more than a message may have"},
+      {"just above the limit", RawHeader(MessageFramer::kMaximumPayloadSize + 4, 0), 0, "",
+       "more than a message may have"},
+      {"unaligned size", RawHeader(6, 0), 0, "", "not a multiple of 4"},
+      {"too many attachments", RawHeader(0, 9), 9, "", "attachments, more than"},
+      {"short header at the end", RawHeader(4, 0).substr(0, 11), 0, "", "inside a message header"},
+      {"cut payload at the end", RawHeader(8, 0) + "abcd", 0, "", "inside a message"},
+      {"unannounced descriptor", MessageBytes(1, 1), 1, MessageBytes(2, 2), "no message announced"},
+      {"unannounced at the end", MessageBytes(1, 1), 1, "", "no message announced"},
+      {"more descriptors than announced", MessageBytes(1, 1, 1), 2, "", "no message announced"},
+      {"announced but missing", MessageBytes(1, 1, 2), 0, "", "did not arrive"},
+      {"fewer than announced", MessageBytes(1, 1, 3), 2, "", "did not arrive"},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    MessageFramer framer;
+    std::vector<int> descriptors = Descriptors(test.descriptors);
+    framer.Append(test.first_read.data(), test.first_read.size(), descriptors);
+    std::unique_ptr<HostMessage> message;
+    MessageFramer::Status status;
+    while ((status = framer.Next(&message)) == MessageFramer::kMessage) {
+    }
+    if (status != MessageFramer::kBroken && !test.second_read.empty()) {
+      framer.Append(test.second_read.data(), test.second_read.size(), {});
+      while ((status = framer.Next(&message)) == MessageFramer::kMessage) {
+      }
+    }
+    if (status != MessageFramer::kBroken) {
+      EXPECT_FALSE(framer.Finish());
+    }
+    EXPECT_TRUE(framer.broken());
+    EXPECT_NE(framer.error().find(test.error), std::string::npos) << framer.error();
+    // Broken for good: good bytes afterwards bring nothing.
+    const std::string good = MessageBytes(3, 3);
+    framer.Append(good.data(), good.size(), {});
+    EXPECT_EQ(framer.Next(&message), MessageFramer::kBroken);
+    for (int descriptor : descriptors) EXPECT_FALSE(IsOpen(descriptor));
+  }
+}
+
+}  // namespace
+}  // namespace runtime_base

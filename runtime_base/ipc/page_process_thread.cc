@@ -1,0 +1,80 @@
+#include "runtime_base/ipc/page_process_thread.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "base/check/check.h"
+#include "base/process/logging.h"
+#include "runtime_base/ipc/control_messages.h"
+#include "runtime_base/threads/host_threads.h"
+
+namespace runtime_base {
+
+namespace {
+PageProcessThread* g_thread = nullptr;
+}  // namespace
+
+PageProcessThread::PageProcessThread(int socket, std::unique_ptr<MessageFramer> framer,
+                                     int32_t parent_id, base::Callback<void(int)> on_end)
+    : channel_(Channel::Create(socket, this, GetHostThreadRunner(kHostThreadMain),
+                               "parent process " + std::to_string(parent_id), std::move(framer))),
+      parent_id_(parent_id),
+      on_end_(std::move(on_end)) {
+  KILN_CHECK(g_thread == nullptr, "one page process thread per process");
+  g_thread = this;
+}
+
+PageProcessThread::~PageProcessThread() {
+  channel_->Close();
+  g_thread = nullptr;
+}
+
+PageProcessThread* PageProcessThread::Get() { return g_thread; }
+
+bool PageProcessThread::Start() {
+  if (!channel_->Start()) return false;
+  return channel_->Send(MakeHelloMessage(static_cast<int32_t>(getpid())));
+}
+
+bool PageProcessThread::Send(std::unique_ptr<HostMessage> message) {
+  return channel_->Send(std::move(message));
+}
+
+void PageProcessThread::AddObserver(HostMessageObserver* observer) {
+  observers_.push_back(observer);
+}
+
+void PageProcessThread::RemoveObserver(HostMessageObserver* observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void PageProcessThread::OnChannelMessage(std::unique_ptr<HostMessage> message) {
+  if (message->type() == kShutDownMessageType) {
+    KILN_LOG(base::kLogInfo) << "the parent process shuts this process down";
+    End(kChildShutDownExitCode);
+    return;
+  }
+  if (message->message_class() == kBaseControlClass) {
+    KILN_VLOG(1) << "base-layer message " << message->number() << " ignored";
+    return;
+  }
+  // A copy of the list: an observer may remove itself while it is told.
+  const std::vector<HostMessageObserver*> observers = observers_;
+  for (HostMessageObserver* observer : observers) {
+    if (observer->OnControlMessageReceived(*message)) return;
+  }
+  KILN_VLOG(1) << "no observer handles message type 0x" << std::hex << message->type();
+}
+
+void PageProcessThread::OnChannelClosed() {
+  KILN_LOG(base::kLogError) << "the parent process " << parent_id_ << " went away";
+  End(kChildOrphanedExitCode);
+}
+
+void PageProcessThread::End(int exit_code) {
+  if (on_end_) on_end_.RunOnce(exit_code);
+}
+
+}  // namespace runtime_base

@@ -1,0 +1,99 @@
+// ChildProcessHost: the main process's side of one child process of the application: it starts
+// the child (this executable with a process type) joined by a socket pair, talks to it over the
+// channel, and tells its observer when the child joins and when it ends.
+//
+//   runtime_base::ChildProcessHost page(runtime_base::kPageProcessType, &observer);
+//   if (!page.Launch()) return;               // logged
+//   ...observer.OnChildJoined(&page): the child greeted us
+//   page.RequestShutDown();                    // the child ends its loop and exits with 0
+//   ...observer.OnChildExited(&page, 0)
+//
+// The child's command line is the executable, the type switch and the channel switch naming the
+// child's end of the socket pair (the only descriptor it inherits), then the switches the main
+// process's client adds (MainProcessClientInterface::AppendChildSwitches). The trials this
+// process shares travel as the attachment of the first message, or, when there is no shared
+// segment, as switches. A child joins when its greeting carries its own process id; the end of
+// the child is watched on the I/O thread through its process descriptor. Main thread only; the
+// host threads must run from Launch until the host is destroyed. Destroying the host closes the
+// channel, so a child still running sees its parent's end and exits.
+
+#ifndef RUNTIME_BASE_PROCESS_CHILD_PROCESS_HOST_H_
+#define RUNTIME_BASE_PROCESS_CHILD_PROCESS_HOST_H_
+
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+
+#include "base/memory/ref_counted_object.h"
+#include "base/memory/weak_link.h"
+#include "base/process/child_process_start.h"
+#include "runtime_base/ipc/channel.h"
+#include "runtime_base/ipc/host_message.h"
+
+namespace runtime_base {
+
+class ChildProcessHost final : public HostMessageSender, private Channel::Listener {
+ public:
+  class Observer {
+   public:
+    // The child process runs.
+    virtual void OnChildLaunched(ChildProcessHost* host) {}
+    // The child greeted this process with its own id.
+    virtual void OnChildJoined(ChildProcessHost* host) {}
+    // A message from the child other than the base layer's own.
+    virtual void OnChildMessage(ChildProcessHost* host, const HostMessage& message) {}
+    // The child process has ended with `exit_code` (128 + the signal for a killed one).
+    virtual void OnChildExited(ChildProcessHost* host, int exit_code) {}
+
+   protected:
+    virtual ~Observer() = default;
+  };
+
+  ChildProcessHost(std::string process_type, Observer* observer);
+  ChildProcessHost(const ChildProcessHost&) = delete;
+  ChildProcessHost& operator=(const ChildProcessHost&) = delete;
+  ~ChildProcessHost() override;
+
+  // Starts the child; false (logged) when it could not be started.
+  bool Launch();
+  // HostMessageSender: a message to the child; false before Launch or once the channel closed.
+  bool Send(std::unique_ptr<HostMessage> message) override;
+  // Asks the child to end.
+  bool RequestShutDown();
+  // Kills the child through its process descriptor; its end is reported as usual.
+  void Terminate();
+
+  // The host's id among the children of this process (from 1).
+  int32_t child_id() const { return child_id_; }
+  int32_t process_id() const { return process_id_; }
+  const std::string& process_type() const { return process_type_; }
+  bool joined() const { return joined_; }
+  bool exited() const { return exited_; }
+  int exit_code() const { return exit_code_; }
+  // "page process 4242", for log lines.
+  std::string Describe() const;
+
+ private:
+  class EndWatch;
+
+  void OnChannelMessage(std::unique_ptr<HostMessage> message) override;
+  void OnChannelClosed() override;
+  void OnProcessEnded(int exit_code);
+
+  const std::string process_type_;
+  Observer* const observer_;
+  const int32_t child_id_;
+  base::LaunchedProcess process_;
+  int32_t process_id_ = 0;
+  base::RefPtr<Channel> channel_;
+  base::RefPtr<EndWatch> end_watch_;
+  bool joined_ = false;
+  bool exited_ = false;
+  int exit_code_ = 0;
+  base::WeakLinkIssuerFor<ChildProcessHost> weak_links_{this};
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_PROCESS_CHILD_PROCESS_HOST_H_

@@ -1,0 +1,241 @@
+// A real page process: this test program started again as a child of the type, joined by the
+// socket pair, with the shared trials, control messages both ways and the shut-down.
+
+#include "runtime_base/process/child_process_host.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "base/callback/bind.h"
+#include "base/process/command_line.h"
+#include "base/process/test/child_launcher.h"
+#include "base/tasks/task_loop.h"
+#include "base/test/child_test_run.h"
+#include "base/trials/trial_registry.h"
+#include "base/values/message_reader.h"
+#include "runtime_base/ipc/page_process_thread.h"
+#include "runtime_base/process/application_main.h"
+#include "runtime_base/process/process_types.h"
+#include "runtime_base/threads/host_threads.h"
+
+namespace runtime_base {
+namespace {
+
+constexpr char kChildVariable[] = "KILN_CHILD_PROCESS_HOST_CHILD";
+constexpr uint32_t kAskTrial = MakeMessageType(0x10, 1);
+constexpr uint32_t kTrialAnswer = MakeMessageType(0x10, 2);
+
+// --- The child side: a page client that answers the parent's question about a trial. ---
+
+class AnsweringObserver final : public HostMessageObserver {
+ public:
+  bool OnControlMessageReceived(const HostMessage& message) override {
+    if (message.type() != kAskTrial) return false;
+    std::string trial;
+    base::MessageReader reader(message);
+    if (!reader.NextString8(&trial)) return false;
+    auto answer = std::make_unique<HostMessage>(kControlRoutingId, kTrialAnswer);
+    answer->WriteString8(base::TrialRegistry::GroupNameOf(trial));
+    PageProcessThread::Get()->Send(std::move(answer));
+    return true;
+  }
+};
+
+class AnsweringClient final : public PageProcessClientInterface {
+ public:
+  void OnProcessStarted(PageProcessThread* thread) override { thread->AddObserver(&observer_); }
+
+ private:
+  AnsweringObserver observer_;
+};
+
+class ChildDelegate final : public MainDelegateInterface {
+ public:
+  PageProcessClientInterface* CreatePageProcessClient() override { return &client_; }
+
+ private:
+  AnsweringClient client_;
+};
+
+TEST(ChildProcessHostChild, RunsAsAPageProcess) {
+  if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs as a child of ChildProcessHostTest";
+  ChildDelegate delegate;
+  StartupRecord startup = {};
+  ApplicationMainParams params{&delegate, nullptr, &startup, nullptr, 0};
+  _exit(ApplicationMain(params));
+}
+
+// --- The parent side. ---
+
+// Starts the children as this test program running the child test above.
+class TestMainClient final : public MainProcessClientInterface {
+ public:
+  std::unique_ptr<MainProcessHost> CreateApplicationHost(const ApplicationMainParams&) override {
+    return nullptr;
+  }
+  void AppendChildSwitches(base::CommandLine* line, int32_t) override {
+    line->AddSwitchAscii("gtest_filter", "ChildProcessHostChild.RunsAsAPageProcess");
+  }
+};
+
+class Recorder final : public ChildProcessHost::Observer {
+ public:
+  explicit Recorder(base::LoopRun* run) : run_(run) {}
+  void OnChildLaunched(ChildProcessHost*) override { events += "launched "; }
+  void OnChildJoined(ChildProcessHost* host) override {
+    events += "joined ";
+    auto ask = std::make_unique<HostMessage>(kControlRoutingId, kAskTrial);
+    ask->WriteString8("KilnSharedTrial");
+    host->Send(std::move(ask));
+  }
+  void OnChildMessage(ChildProcessHost* host, const HostMessage& message) override {
+    base::MessageReader reader(message);
+    if (message.type() == kTrialAnswer && reader.NextString8(&trial_group)) {
+      events += "answered ";
+      host->RequestShutDown();
+    }
+  }
+  void OnChildExited(ChildProcessHost*, int code) override {
+    events += "exited";
+    exit_code = code;
+    run_->Quit();
+  }
+
+  std::string events;
+  std::string trial_group;
+  int exit_code = -1;
+
+ private:
+  base::LoopRun* run_;
+};
+
+// The parent side of one test: the children run the child test above; the host threads run.
+class ChildProcessHostTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv(kChildVariable, "1", 1);
+    SetMainProcessClient(&client_);
+    ASSERT_TRUE(threads_.Start());
+  }
+  void TearDown() override {
+    SetMainProcessClient(nullptr);
+    unsetenv(kChildVariable);
+  }
+
+  TestMainClient client_;
+  HostThreads threads_;
+};
+
+TEST_F(ChildProcessHostTest, APageProcessJoinsSeesTheTrialsAnswersAndEnds) {
+  base::TrialRegistry trials(nullptr);
+  ASSERT_TRUE(base::TrialRegistry::ForceTrial("KilnSharedTrial", "Wide"));
+  base::LoopRun run;
+  Recorder recorder(&run);
+  ChildProcessHost page(kPageProcessType, &recorder);
+  ASSERT_TRUE(page.Launch());
+  EXPECT_GT(page.process_id(), 0);
+  EXPECT_EQ(page.Describe(), "page process " + std::to_string(page.process_id()));
+  run.Run();
+  EXPECT_EQ(recorder.events, "launched joined answered exited");
+  EXPECT_EQ(recorder.trial_group, "Wide");  // through the segment the greeting carried
+  EXPECT_EQ(recorder.exit_code, kChildShutDownExitCode);
+  EXPECT_TRUE(page.joined());
+  EXPECT_TRUE(page.exited());
+}
+
+// Destroying the host closes the channel: the child sees its parent's end and exits on its own.
+TEST_F(ChildProcessHostTest, AChildWhoseChannelEndsExitsByItself) {
+  auto page = std::make_unique<ChildProcessHost>(kPageProcessType, nullptr);
+  ASSERT_TRUE(page->Launch());
+  base::LaunchedProcess child = base::Process::Open(page->process_id());
+  ASSERT_TRUE(child.IsValid());
+  page.reset();
+  int code = -1;
+  // A child of this process: its exit code is readable through any descriptor of it.
+  EXPECT_TRUE(child.AwaitExitWithin(base::Duration::FromSeconds(30), &code));
+  EXPECT_EQ(code, kChildOrphanedExitCode);
+}
+
+// --- A main process that is killed while its page process runs. ---
+
+constexpr char kMainVariable[] = "KILN_CHILD_PROCESS_HOST_MAIN";
+
+// Writes the page's id to the descriptor named by kMainVariable once the page joined, then waits.
+class ReportingObserver final : public ChildProcessHost::Observer {
+ public:
+  explicit ReportingObserver(int descriptor) : descriptor_(descriptor) {}
+  void OnChildJoined(ChildProcessHost* host) override {
+    const int32_t id = host->process_id();
+    ASSERT_EQ(write(descriptor_, &id, sizeof(id)), static_cast<ssize_t>(sizeof(id)));
+  }
+
+ private:
+  int descriptor_;
+};
+
+TEST(ChildProcessHostMain, KeepsItsPageRunning) {
+  const char* descriptor = getenv(kMainVariable);
+  if (descriptor == nullptr) GTEST_SKIP() << "runs as a child of ChildProcessHostTest";
+  unsetenv(kMainVariable);
+  setenv(kChildVariable, "1", 1);
+  TestMainClient client;
+  SetMainProcessClient(&client);
+  HostThreads threads;
+  ASSERT_TRUE(threads.Start());
+  ReportingObserver observer(atoi(descriptor));
+  ChildProcessHost page(kPageProcessType, &observer);
+  ASSERT_TRUE(page.Launch());
+  base::LoopRun run;
+  run.Run();  // until this process is killed
+}
+
+TEST(ChildProcessHostKillTest, APageProcessEndsWithinASecondOfItsParentsKill) {
+  int report[2];
+  ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+  base::ChildLaunch main;
+  main.Keep(report[1]);
+  setenv(kMainVariable, std::to_string(report[1]).c_str(), 1);
+  ASSERT_TRUE(main.StartTest("ChildProcessHostMain.KeepsItsPageRunning"));
+  unsetenv(kMainVariable);
+  close(report[1]);
+  int32_t page_id = 0;
+  ASSERT_EQ(read(report[0], &page_id, sizeof(page_id)), static_cast<ssize_t>(sizeof(page_id)));
+  close(report[0]);
+  base::Process page = base::Process::Open(page_id);
+  ASSERT_TRUE(page.IsValid());
+  base::Process parent = base::Process::Open(static_cast<int32_t>(main.info().process_id()));
+  ASSERT_TRUE(parent.Terminate(9, /*wait=*/false));
+  // Not our child: the end shows as the descriptor turning readable, not as an exit code.
+  pollfd ended = {static_cast<int>(page.SystemHandle()), POLLIN, 0};
+  EXPECT_EQ(poll(&ended, 1, 1000), 1) << "the page process outlived its parent by a second";
+  EXPECT_EQ(main.AwaitExitCode(), 128 + SIGKILL);
+}
+
+// Started without a channel, or with a descriptor that is no channel from its parent, a page
+// process says why and ends at once.
+TEST(ChildProcessHostRefusalTest, APageProcessWithoutAProperChannelRefusesToStart) {
+  const std::string variable = std::string(kChildVariable) + "=1";
+  const char* const kArguments[][2] = {
+      {"--type=page", nullptr},
+      {"--type=page", "--channel=2"},
+      {"--type=page", "--channel=../3"},
+      {"--type=page", "--channel=987"},
+  };
+  for (const auto& arguments : kArguments) {
+    std::vector<std::string> list = {arguments[0]};
+    if (arguments[1] != nullptr) list.push_back(arguments[1]);
+    SCOPED_TRACE(list.back());
+    EXPECT_EQ(
+        base::test::RunTestInChild("ChildProcessHostChild.RunsAsAPageProcess", list, {variable}),
+        kStartFailedExitCode);
+  }
+}
+
+}  // namespace
+}  // namespace runtime_base

@@ -1,0 +1,130 @@
+// The child processes' part of the application main routine: accept the channel, end with the
+// parent, load the shared trials, make the client, greet the parent and run until the parent
+// shuts the process down or goes away.
+
+#include <signal.h>
+#include <stdio.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "base/callback/bind.h"
+#include "base/process/command_line.h"
+#include "base/process/logging.h"
+#include "base/tasks/task_loop.h"
+#include "base/trials/feature_switchboard.h"
+#include "base/trials/trial_registry.h"
+#include "runtime_base/ipc/channel.h"
+#include "runtime_base/ipc/control_messages.h"
+#include "runtime_base/ipc/page_process_thread.h"
+#include "runtime_base/ipc/parent_channel.h"
+#include "runtime_base/process/internal/process_runners.h"
+#include "runtime_base/process/process_types.h"
+#include "runtime_base/threads/host_threads.h"
+
+namespace runtime_base::internal {
+
+namespace {
+
+// How long a child waits for its parent's greeting.
+constexpr base::Duration kGreetingTimeout = base::Duration::FromSeconds(10);
+
+int Refuse(const std::string& type, const std::string& why) {
+  fprintf(stderr, "kiln: the %s process cannot start: %s\n", type.c_str(), why.c_str());
+  return kStartFailedExitCode;
+}
+
+// The trials and feature overrides of the parent: from the segment its greeting carries, else
+// from the switches of this process's command line.
+void LoadSharedTrials(const base::CommandLine& line, HostMessage* greeting) {
+  if (greeting->attachment_count() == 1) {
+    const int segment = greeting->TakeAttachment(0);
+    base::CommandLine with_segment = line;
+    with_segment.AddSwitchAscii(base::kTrialSegmentHandleSwitch, std::to_string(segment));
+    base::TrialRegistry::LoadTrialsFromParent(with_segment, base::kTrialSegmentHandleSwitch);
+    const base::TrialRegistry* registry = base::TrialRegistry::Get();
+    // Refused (and logged) by the registry: the descriptor is ours to close.
+    if (registry == nullptr || registry->segment() == nullptr) close(segment);
+  } else {
+    base::TrialRegistry::LoadTrialsFromParent(line, base::kTrialSegmentHandleSwitch);
+  }
+  auto switchboard = std::make_unique<base::FeatureSwitchboard>();
+  base::TrialRegistry::LoadFeatureOverrides(line, base::kEnableFeaturesSwitch,
+                                            base::kDisableFeaturesSwitch, switchboard.get());
+  base::FeatureSwitchboard::InstallInstance(std::move(switchboard));
+}
+
+// Hands the auxiliary process's control messages to its client.
+class AuxiliaryObserver final : public HostMessageObserver {
+ public:
+  explicit AuxiliaryObserver(AuxiliaryProcessClientInterface* client) : client_(client) {}
+  bool OnControlMessageReceived(const HostMessage& message) override {
+    return client_ != nullptr && client_->OnMessageReceived(message);
+  }
+
+ private:
+  AuxiliaryProcessClientInterface* client_;
+};
+
+}  // namespace
+
+int RunChildProcess(MainDelegateInterface* delegate, const std::string& type) {
+  const base::CommandLine& line = *base::CommandLine::OfThisProcess();
+  std::string error;
+  int32_t parent_id = 0;
+  const int socket = AcceptParentChannel(line, &parent_id, &error);
+  if (socket < 0) return Refuse(type, error);
+  // End with the parent; a parent that is gone already left this process to another.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent_id) return Refuse(type, "the parent process has ended");
+
+  auto framer = std::make_unique<MessageFramer>();
+  std::unique_ptr<HostMessage> greeting =
+      ReadOneMessage(socket, framer.get(), kGreetingTimeout, &error);
+  int32_t greeter = 0;
+  if (!greeting || !ReadHelloMessage(*greeting, &greeter) || greeter != parent_id) {
+    close(socket);
+    return Refuse(type, greeting ? "the parent's first message is not its greeting"
+                                 : "no greeting from the parent: " + error);
+  }
+  LoadSharedTrials(line, greeting.get());
+
+  PageProcessClientInterface* page_client = nullptr;
+  std::unique_ptr<AuxiliaryObserver> auxiliary;
+  if (type == kPageProcessType) {
+    page_client = delegate->CreatePageProcessClient();
+    NoteHook("hook", "CreatePageProcessClient");
+  } else {
+    auxiliary = std::make_unique<AuxiliaryObserver>(delegate->CreateAuxiliaryProcessClient());
+    NoteHook("hook", "CreateAuxiliaryProcessClient");
+  }
+
+  HostThreads threads;
+  if (!threads.Start()) {
+    close(socket);
+    return Refuse(type, "the host threads did not start");
+  }
+  int exit_code = kChildOrphanedExitCode;
+  {
+    base::LoopRun run;
+    PageProcessThread thread(socket, std::move(framer), parent_id,
+                             base::BindOnce(
+                                 [](base::LoopRun* run, int* out, int code) {
+                                   *out = code;
+                                   run->Quit();
+                                 },
+                                 &run, &exit_code));
+    if (auxiliary) thread.AddObserver(auxiliary.get());
+    if (!thread.Start()) return Refuse(type, "the channel cannot be read");
+    KILN_LOG(base::kLogInfo) << type << " process " << getpid() << " joined its parent "
+                             << parent_id;
+    if (page_client != nullptr) page_client->OnProcessStarted(&thread);
+    run.Run();
+    if (auxiliary) thread.RemoveObserver(auxiliary.get());
+  }
+  return exit_code;
+}
+
+}  // namespace runtime_base::internal

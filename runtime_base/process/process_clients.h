@@ -1,0 +1,86 @@
+// The per-process-type clients that the application's delegate supplies to the main routine, and
+// the application host the main-process client makes.
+//
+//   class MyMainClient : public runtime_base::MainProcessClientInterface {
+//     std::unique_ptr<runtime_base::MainProcessHost> CreateApplicationHost(
+//         const runtime_base::ApplicationMainParams& params) override { ... }
+//   };
+//
+// The delegate owns its clients; the main routine only calls them, on the main thread. The main
+// process's host is made before the main thread's loop exists and lives until the loop has
+// ended; it decides when the loop stops and with which exit code (MainLoopControl).
+
+#ifndef RUNTIME_BASE_PROCESS_PROCESS_CLIENTS_H_
+#define RUNTIME_BASE_PROCESS_PROCESS_CLIENTS_H_
+
+#include <stdint.h>
+
+#include <memory>
+
+namespace base {
+class CommandLine;
+}  // namespace base
+
+namespace runtime_base {
+
+struct ApplicationMainParams;
+class HostMessage;
+class PageProcessThread;
+
+// Ends the main process's loop.
+class MainLoopControl {
+ public:
+  // The loop stops once the current task returns; the main routine answers `exit_code`. Main
+  // thread only; the first call decides the exit code.
+  virtual void QuitMainLoop(int exit_code) = 0;
+
+ protected:
+  virtual ~MainLoopControl() = default;
+};
+
+// The main process's application host as the main routine drives it.
+class MainProcessHost {
+ public:
+  virtual ~MainProcessHost() = default;
+  // Before the main loop exists. False ends the process with `*exit_code`; the loop never runs.
+  virtual bool PreMainLoop(int* exit_code) = 0;
+  // The host threads run and the main loop runs as soon as this returns; `control` lives until
+  // PostMainLoop.
+  virtual void MainLoopStarting(MainLoopControl* control) = 0;
+  // The loop has ended; the host threads still run.
+  virtual void PostMainLoop() {}
+};
+
+class MainProcessClientInterface {
+ public:
+  virtual ~MainProcessClientInterface() = default;
+  // The main process's host; called once, before the main loop exists.
+  virtual std::unique_ptr<MainProcessHost> CreateApplicationHost(
+      const ApplicationMainParams& params) = 0;
+  // A child process of `child_id` is about to start with `command_line` (its program, type and
+  // channel already on it): the switches it should get from this process.
+  virtual void AppendChildSwitches(base::CommandLine* command_line, int32_t child_id) {}
+};
+
+class PageProcessClientInterface {
+ public:
+  virtual ~PageProcessClientInterface() = default;
+  // The page process has joined its parent: its thread object exists and its loop runs next.
+  virtual void OnProcessStarted(PageProcessThread* thread) {}
+};
+
+class AuxiliaryProcessClientInterface {
+ public:
+  virtual ~AuxiliaryProcessClientInterface() = default;
+  // A host message that the base layer does not handle itself; true when handled.
+  virtual bool OnMessageReceived(const HostMessage& message) = 0;
+};
+
+// The main process's client while the main routine runs (null elsewhere); child-process hosts ask
+// it for the switches of their children. Main thread.
+MainProcessClientInterface* GetMainProcessClient();
+void SetMainProcessClient(MainProcessClientInterface* client);
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_PROCESS_PROCESS_CLIENTS_H_
