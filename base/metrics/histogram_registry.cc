@@ -41,6 +41,16 @@ HistogramRegistry::Containers* g_containers = nullptr;
 
 HistogramRegistry::Containers* CurrentContainers() { return g_containers; }
 
+// Histograms made while no registry exists (guarded by g_lock). Nothing else owns them and they
+// live for the process, so they are kept reachable from here.
+std::vector<HistogramRoot*>* g_unregistered = nullptr;
+
+HistogramRoot* KeepUnregistered(HistogramRoot* histogram) {
+  if (g_unregistered == nullptr) g_unregistered = new std::vector<HistogramRoot*>;
+  g_unregistered->push_back(histogram);
+  return histogram;
+}
+
 // Containers a temporary registry replaced and gave back (guarded by g_lock). Their histograms
 // may still be referenced by callers' static pointers, so they are kept, reachable from here.
 std::vector<HistogramRegistry::Containers*>* g_retired_containers = nullptr;
@@ -125,7 +135,7 @@ HistogramRoot* HistogramRegistry::RegisterOrDeleteDuplicate(
   {
     HeldLock held(&g_lock);
     Containers* containers = CurrentContainers();
-    if (!containers) return histogram.release();
+    if (!containers) return KeepUnregistered(histogram.release());
     auto it = containers->histograms.find(histogram->name());
     if (it == containers->histograms.end()) {
       result = histogram.release();
