@@ -119,7 +119,7 @@ TEST(RelaunchChild, Requester) {
   if (mode == "request") {
     ASSERT_TRUE(
         base::OverridePathForKey(base::kPathExecutableFile, base::FilePath(Kiln()), true, false));
-    EXPECT_TRUE(RequestRelaunch({self, u"a b", u"", u"---", u"q\"uote\\", u"--lang=de"}));
+    EXPECT_TRUE(RequestRelaunch({self, u"a b", u"", u"---", u"q\"uote\\", u"--type=page"}));
   } else {
     EXPECT_TRUE(StartRelaunchAgent(base::FilePath(Kiln()), {}, {self}));
   }
@@ -189,14 +189,14 @@ class RelaunchAgentTest : public testing::Test {
 int RelaunchAgentTest::next_ = 0;
 
 // Through RequestRelaunch: the target starts once the requester has ended, with its arguments as
-// given (the empty one, a later separator and a switch included).
+// given (the empty one, a later separator and a process-type switch included).
 TEST_F(RelaunchAgentTest, TheTargetStartsAfterTheRequesterEnded) {
   RunRequester("request");
   std::string requester;
   std::vector<std::string> arguments;
   AwaitTarget(&requester, &arguments);
   EXPECT_EQ(requester, "ended");
-  EXPECT_EQ(arguments, (std::vector<std::string>{"a b", "", "---", "q\"uote\\", "--lang=de"}));
+  EXPECT_EQ(arguments, (std::vector<std::string>{"a b", "", "---", "q\"uote\\", "--type=page"}));
 }
 
 // [program, agent argument, separator, target program]: the agent waits for its parent and starts

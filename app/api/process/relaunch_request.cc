@@ -20,7 +20,9 @@ bool RequestRelaunch(const std::vector<std::u16string>& target_arguments) {
   }
   const std::u16string parent =
       kRelaunchParentSwitch + base::ConvertUtf8ToWide(std::to_string(getpid()));
-  return StartRelaunchAgent(program, {parent}, target_arguments);
+  // Note: the switch terminator keeps the target's switches from being read as the agent's own
+  // (a target's process-type switch would otherwise turn the agent into another process type).
+  return StartRelaunchAgent(program, {parent, kRelaunchSwitchTerminator}, target_arguments);
 }
 
 bool StartRelaunchAgent(const base::FilePath& program,

@@ -7,7 +7,8 @@
 //
 // The agent's arguments: the program's executable, kRelaunchAgentArgument, the agent arguments
 // (RequestRelaunch passes kRelaunchParentSwitch with its own process id, so that the agent never
-// waits for a process that took over an ended requester's place), kRelaunchSeparator, then the
+// waits for a process that took over an ended requester's place, and then the switch terminator,
+// so that no target argument is read as a switch of the agent), kRelaunchSeparator, then the
 // target's arguments, its program first; everything after the first separator belongs to the
 // target, later separators included. The requester waits at most kRelaunchReadyWaitMilliseconds
 // for the agent's ready event (relaunch_handshake.h) and returns either way. Any thread.
@@ -33,6 +34,9 @@ static_assert(sizeof(kRelaunchSeparator) / sizeof(char16_t) - 1 == 3);
 // An agent argument: `--relaunch-parent=ID` names the process the agent waits for, which must
 // be its parent; without it the agent waits for whichever process is its parent.
 inline constexpr char16_t kRelaunchParentSwitch[] = u"--relaunch-parent=";
+
+// Ends the switches of the agent's command line.
+inline constexpr char16_t kRelaunchSwitchTerminator[] = u"--";
 
 inline constexpr uint32_t kRelaunchReadyWaitMilliseconds = 1000;
 
