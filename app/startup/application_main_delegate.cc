@@ -8,6 +8,7 @@
 #include "app/api/plain_page_process_client.h"
 #include "app/api/script_runtime_page_process_client.h"
 #include "app/host/application_switches.h"
+#include "app/startup/relaunch_agent.h"
 #include "app/startup/resource_packs.h"
 #include "base/process/crash_stack_filter.h"
 #include "base/process/handle_tracker.h"
@@ -90,9 +91,7 @@ void ApplicationMainDelegate::PrepareProcess() {
 int ApplicationMainDelegate::RunProcessType(const std::string& process_type,
                                             const runtime_base::ApplicationMainParams& /*params*/) {
   if (process_type == kRelaunchProcessType) {
-    // FIXME: the relaunch agent (wait for the requester to end, then start it again) is not built.
-    fputs("kiln: the relaunch agent is not built yet\n", stderr);
-    return kProcessTypeNotBuiltExitCode;
+    return RunRelaunchAgent();
   }
   return runtime_base::kNotThisProcessType;
 }

@@ -28,9 +28,6 @@
 
 namespace app {
 
-// The exit code of a process type that is the application's but not built yet.
-inline constexpr int kProcessTypeNotBuiltExitCode = 3;
-
 // The logging of a process, from its command line and environment.
 struct StartupLogging {
   base::LogSettings settings;

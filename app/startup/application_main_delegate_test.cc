@@ -14,6 +14,7 @@
 #include "app/api/plain_page_process_client.h"
 #include "app/api/script_runtime_page_process_client.h"
 #include "app/host/application_switches.h"
+#include "app/startup/process_argument_list.h"
 #include "base/files/path_keys.h"
 #include "base/process/logging.h"
 #include "base/text/utf_conversion.h"
@@ -126,9 +127,11 @@ TEST(ApplicationMainDelegateTest, FactoriesKeepTheNewestClientOfEachKind) {
   runtime_base::HostMessage message(1, 2);
   EXPECT_FALSE(delegate.auxiliary_process_client()->OnMessageReceived(message));
 
-  // The relaunch type is the application's (not built yet); other types are not.
+  // The relaunch type is the application's: the agent refuses this program's (empty) argument
+  // list with 1. Other types are not the application's.
   runtime_base::ApplicationMainParams params{&delegate, nullptr, nullptr, nullptr, 0};
-  EXPECT_EQ(delegate.RunProcessType(kRelaunchProcessType, params), kProcessTypeNotBuiltExitCode);
+  ClearProcessArgumentList();
+  EXPECT_EQ(delegate.RunProcessType(kRelaunchProcessType, params), 1);
   EXPECT_EQ(delegate.RunProcessType("relauncher2", params), runtime_base::kNotThisProcessType);
   EXPECT_EQ(delegate.RunProcessType(runtime_base::kPageProcessType, params),
             runtime_base::kNotThisProcessType);

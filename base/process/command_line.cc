@@ -294,6 +294,10 @@ void CommandLine::PrefixWrapper(WideStringSpan wrapper) {
 std::u16string CommandLine::QuoteArgument(WideStringSpan argument, bool quote_placeholders) {
   // Note: an empty argument is quoted as well; unquoted it would vanish from the text.
   if (!argument.empty() && !NeedsQuotes(argument, quote_placeholders)) return argument.ToString();
+  return QuoteForCommandLineSplitter(argument);
+}
+
+std::u16string QuoteForCommandLineSplitter(WideStringSpan argument) {
   std::u16string quoted(1, u'"');
   for (size_t i = 0; i < argument.size();) {
     if (argument[i] == u'\\') {

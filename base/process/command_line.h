@@ -137,6 +137,10 @@ class CommandLine {
 // UTF-8 (invalid sequences become U+FFFD); empty when the system's record cannot be read.
 std::vector<std::u16string> ReadProcessArguments();
 
+// The argument always in double quotes, with its backslashes and double quotes escaped so that
+// the Windows splitter (win/shell/command_line_to_argv.h) gives it back exactly as one argument.
+std::u16string QuoteForCommandLineSplitter(WideStringSpan argument);
+
 }  // namespace base
 
 #endif  // BASE_PROCESS_COMMAND_LINE_H_
