@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/api/binding/bound_function_data.h"
+#include "app/api/binding/script_exposed_object.h"
 #include "base/check/check.h"
 #include "base/process/command_line.h"
 #include "base/tasks/task_runner_handle.h"
@@ -49,7 +50,9 @@ void ScriptEngineEnvironment::Destroy() {
   local_context_.Clear();
   if (!persistent_context_.IsEmpty()) persistent_context_.Reset();
   handle_scope_.reset();
-  // Function-template data the collector has not released goes with the instance.
+  // Native objects and function-template data the collector has not released go with the
+  // instance.
+  DeleteScriptExposedObjectsOf(isolate_);
   DeleteBoundFunctionDataOf(isolate_);
   isolate_scope_.reset();
   locker_.reset();
