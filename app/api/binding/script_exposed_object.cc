@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "app/api/binding/script_dictionary.h"
 #include "base/check/check.h"
 
 namespace app {
@@ -78,14 +79,11 @@ void ScriptExposedObject::AttachWrapper(v8::Isolate* isolate, v8::Local<v8::Obje
   Remember(isolate, this);
 
   // A wrapper may finish its own set-up in script.
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Value> init;
-  if (!context.IsEmpty() &&
-      wrapper->Get(context, v8::String::NewFromUtf8Literal(isolate, kWrapperInitFunctionName))
-          .ToLocal(&init) &&
-      init->IsFunction()) {
+  v8::Local<v8::Function> init;
+  if (ScriptDictionary(isolate, wrapper).GetFunction(kWrapperInitFunctionName, &init)) {
     v8::TryCatch ignore(isolate);
-    v8::MaybeLocal<v8::Value> ignored = init.As<v8::Function>()->Call(context, wrapper, 0, nullptr);
+    v8::MaybeLocal<v8::Value> ignored =
+        init->Call(isolate->GetCurrentContext(), wrapper, 0, nullptr);
     (void)ignored;
   }
   OnWrapperAttached(isolate);
