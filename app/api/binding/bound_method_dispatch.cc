@@ -39,6 +39,13 @@ bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, Script
   return ObjectArgumentToDictionary(isolate, value, out);
 }
 
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        base::RefPtr<ScriptFunctionHolder>* out) {
+  if (value.IsEmpty() || !value->IsFunction()) return false;
+  *out = ScriptFunctionHolder::Create(isolate, value.As<v8::Function>());
+  return true;
+}
+
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate*, bool value) { slot.Set(value); }
 
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate*, int32_t value) { slot.Set(value); }

@@ -21,6 +21,7 @@
 //   int32_t                 values passing the engine's 32-bit integer test
 //   bool                    values passing the engine's boolean test
 //   v8::Local<v8::Value>    any value
+//   const base::RefPtr<ScriptFunctionHolder>&   functions only, kept for native code
 //   const ScriptDictionary& objects that are not functions
 // In holder mode the first parameter is taken from the call's holder: a holder without a live
 // native object refuses the call with the destroyed-object error (kind B) and reads nothing.
@@ -54,6 +55,7 @@
 #include "app/api/binding/bound_function_data.h"
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_exposed_object.h"
+#include "app/api/binding/script_function_holder.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "base/callback/bind.h"
 #include "base/callback/callback.h"
@@ -70,6 +72,9 @@ bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, bool* 
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
                         v8::Local<v8::Value>* out);
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, ScriptDictionary* out);
+// Functions only: a holder keeping the function for native code.
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        base::RefPtr<ScriptFunctionHolder>* out);
 template <std::derived_from<ScriptExposedObject> T>
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, T** out) {
   *out = UnwrapScriptObject<T>(isolate, value);
