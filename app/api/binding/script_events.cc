@@ -9,6 +9,7 @@
 #include "app/api/binding/per_isolate_templates.h"
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_function_call.h"
+#include "app/api/binding/value_conversion.h"
 
 namespace app {
 
@@ -67,6 +68,12 @@ v8::Local<v8::Object> EventFlagsToModifiers(v8::Isolate* isolate, uint32_t flags
 
 v8::Local<v8::Value> EventPayloadToScript(v8::Isolate* isolate, std::string_view text) {
   return MakeScriptString(isolate, text);
+}
+
+v8::Local<v8::Value> EventPayloadToScript(v8::Isolate* isolate, const base::Value& value) {
+  v8::Local<v8::Value> converted = ToScriptValue(isolate, value);
+  if (converted.IsEmpty()) return v8::Null(isolate);
+  return converted;
 }
 
 bool EmitToWrapper(v8::Isolate* isolate, v8::Local<v8::Object> wrapper, std::string_view name,

@@ -29,6 +29,7 @@
 #include <v8-primitive.h>
 
 #include "app/api/binding/script_exposed_object.h"
+#include "base/values/value.h"
 
 namespace app {
 
@@ -69,6 +70,8 @@ inline v8::Local<v8::Value> EventPayloadToScript(v8::Isolate* isolate, const cha
 inline v8::Local<v8::Value> EventPayloadToScript(v8::Isolate*, v8::Local<v8::Value> value) {
   return value;
 }
+// A Value tree, converted with the default options (app/api/binding/value_conversion.h).
+v8::Local<v8::Value> EventPayloadToScript(v8::Isolate* isolate, const base::Value& value);
 template <typename T>
 v8::Local<v8::Value> EventPayloadToScript(v8::Isolate*, v8::Local<T> value) requires(
     !std::is_same_v<T, v8::Value>) {

@@ -6,6 +6,7 @@
 
 #include "app/api/binding/collection_for_testing.h"
 #include "app/api/binding/script_value_conversion.h"
+#include "base/values/value_list.h"
 #include "app/test/script_engine_fixture.h"
 
 namespace app {
@@ -92,10 +93,13 @@ TEST_F(ScriptEventsTest, TheAnswerIsTheHandledFlagAfterTheListenersRan) {
 TEST_F(ScriptEventsTest, PayloadsKeepTheirOrderAndKinds) {
   Emitter* emitter = NewEmitter("w");
   v8::Local<v8::Value> object = Run("({k: 'v'})");
-  EXPECT_FALSE(EmitEvent(emitter, "values", int32_t{-7}, true, std::string("t\xc3\xa9xt"), object));
+  base::ValueList launch;
+  launch.AddString("--flag");
+  EXPECT_FALSE(
+      EmitEvent(emitter, "values", int32_t{-7}, true, std::string("t\xc3\xa9xt"), object, launch));
   EXPECT_FALSE(EmitEvent(emitter, "none"));
   EXPECT_EQ(RunToText("JSON.stringify(emitted.map(e => [e.name, e.payload]))"),
-            "[[\"values\",[-7,true,\"t\u00e9xt\",{\"k\":\"v\"}]],[\"none\",[]]]");
+            "[[\"values\",[-7,true,\"t\u00e9xt\",{\"k\":\"v\"},[\"--flag\"]]],[\"none\",[]]]");
 }
 
 TEST_F(ScriptEventsTest, EventObjectsAndModifiers) {
