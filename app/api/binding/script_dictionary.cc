@@ -118,6 +118,13 @@ bool ScriptDictionary::SetUnsignedNumber(std::string_view key, uint64_t value) {
   return SetValue(key, v8::Number::New(isolate_, static_cast<double>(value)));
 }
 
+bool ScriptDictionary::GetValue(std::string_view key, v8::Local<v8::Value>* out) const {
+  v8::Local<v8::Value> value = Lookup(key);
+  if (value.IsEmpty()) return false;
+  *out = value;
+  return true;
+}
+
 bool ScriptDictionary::GetFunction(std::string_view key, v8::Local<v8::Function>* out) const {
   v8::Local<v8::Value> value = Lookup(key);
   if (value.IsEmpty() || !value->IsFunction()) return false;

@@ -69,6 +69,8 @@ class ScriptDictionary {
   bool GetStringMap(std::string_view key, std::map<std::string, std::string>* out) const;
   // Objects that are not functions: a view over the property's object.
   bool GetDictionary(std::string_view key, ScriptDictionary* out) const;
+  // Any value the object has under the key (undefined included).
+  bool GetValue(std::string_view key, v8::Local<v8::Value>* out) const;
   // Functions only.
   bool GetFunction(std::string_view key, v8::Local<v8::Function>* out) const;
 

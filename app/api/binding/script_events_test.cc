@@ -6,8 +6,8 @@
 
 #include "app/api/binding/collection_for_testing.h"
 #include "app/api/binding/script_value_conversion.h"
-#include "base/values/value_list.h"
 #include "app/test/script_engine_fixture.h"
+#include "base/values/value_list.h"
 
 namespace app {
 namespace {

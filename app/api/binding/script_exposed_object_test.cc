@@ -64,10 +64,23 @@ class ScriptExposedObjectTest : public ScriptEngineTest {
   Counts counts_;
 };
 
+// The deletions seen when the collector's epilogue ran: first-pass deletions happen before it,
+// second-pass ones after it.
+Counts* g_watched_counts = nullptr;
+int g_deleted_at_epilogue = -1;
+void RecordAtEpilogue(v8::Isolate*, v8::GCType, v8::GCCallbackFlags) {
+  if (g_watched_counts != nullptr && g_deleted_at_epilogue < 0) {
+    g_deleted_at_epilogue = g_watched_counts->deleted;
+  }
+}
+
 TEST_F(ScriptExposedObjectTest, CollectedWrapperDeletesItsObjectInTheRightPass) {
+  isolate()->AddGCEpilogueCallback(&RecordAtEpilogue, v8::kGCTypeMarkSweepCompact);
   for (bool first_pass : {false, true}) {
     SCOPED_TRACE(first_pass ? "first pass" : "second pass");
     Counts counts;
+    g_watched_counts = &counts;
+    g_deleted_at_epilogue = -1;
     {
       v8::HandleScope scope(isolate());
       auto* object = new Counted(&counts, first_pass);
@@ -76,9 +89,12 @@ TEST_F(ScriptExposedObjectTest, CollectedWrapperDeletesItsObjectInTheRightPass) 
       EXPECT_EQ(counts.attached_calls, 1);
     }
     CollectAllGarbageForTesting(isolate());
+    EXPECT_EQ(g_deleted_at_epilogue, first_pass ? 1 : 0);
     EXPECT_EQ(counts.alive, 0);
     EXPECT_EQ(counts.deleted, 1);
   }
+  g_watched_counts = nullptr;
+  isolate()->RemoveGCEpilogueCallback(&RecordAtEpilogue);
 }
 
 TEST_F(ScriptExposedObjectTest, ExplicitDeletionLeavesAnEmptyShellAndNoSecondDeletion) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/test/script_engine_fixture.h"
 
@@ -166,6 +167,18 @@ TEST_F(ValueConversionTest, TheListAndDictionaryFormsLeaveTheirOutputOnMismatch)
   EXPECT_FALSE(ToValueDictionary(isolate(), Run("[1]"), &dictionary));
   EXPECT_TRUE(ToValueDictionary(isolate(), Run("({k: [1.5]})"), &dictionary));
   EXPECT_EQ(Describe(&dictionary), "{k:[d1.5]}");
+}
+
+TEST_F(ValueConversionTest, DictionaryViewsHandOutValuesToConvert) {
+  v8::Local<v8::Value> object = Run("({data: {n: [1, 2.5]}, nothing: undefined})");
+  ScriptDictionary view(isolate(), object.As<v8::Object>());
+  v8::Local<v8::Value> data;
+  ASSERT_TRUE(view.GetValue("data", &data));
+  EXPECT_EQ(Describe(ScriptValueToValue({}, data, context()).get()), "{n:[i1,d2.5]}");
+  v8::Local<v8::Value> nothing;
+  EXPECT_TRUE(view.GetValue("nothing", &nothing));
+  EXPECT_TRUE(nothing->IsUndefined());
+  EXPECT_FALSE(view.GetValue("absent", &nothing));
 }
 
 // Random trees of every kind survive the round trip through script unchanged.
