@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/api/binding/bound_function_data.h"
+#include "app/api/binding/binding_teardown.h"
 #include "base/check/check.h"
 #include "base/process/command_line.h"
 #include "base/tasks/task_runner_handle.h"
@@ -49,8 +49,8 @@ void ScriptEngineEnvironment::Destroy() {
   local_context_.Clear();
   if (!persistent_context_.IsEmpty()) persistent_context_.Reset();
   handle_scope_.reset();
-  // Function-template data the collector has not released goes with the instance.
-  DeleteBoundFunctionDataOf(isolate_);
+  // Native objects, function-template data and templates of the bindings go with the instance.
+  ReleaseBindingsOf(isolate_);
   isolate_scope_.reset();
   locker_.reset();
   holder_.reset();

@@ -34,6 +34,10 @@ namespace app {
 
 // The switch whose value is handed to the engine's flag parser (ASCII only).
 inline constexpr char kEngineFlagsSwitch[] = "engine-flags";
+// Test runs only: adds process._collectGarbageForTesting(), a full collection on request, so
+// scripts can check what dies with its wrapper without any engine flag.
+inline constexpr char kTestCollectionSwitch[] = "test-collect-garbage";
+inline constexpr char kTestCollectionFunctionName[] = "_collectGarbageForTesting";
 
 class ScriptEngineEnvironment {
  public:

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/api/binding/bound_method_dispatch.h"
+#include "app/api/binding/collection_for_testing.h"
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/process/crash_reporting_start.h"
 #include "app/api/process/loop_task_runner.h"
@@ -73,7 +75,7 @@ bool IsProgramSwitch(std::string_view argument) {
     return false;
   }
   std::string_view name = argument.substr(0, argument.find('='));
-  return name == kEngineFlagsSwitch;
+  return name == kEngineFlagsSwitch || name == kTestCollectionSwitch;
 }
 
 // The arguments for the runtime: the program's own switches among the options before the script
@@ -166,6 +168,14 @@ void SetFunction(v8::Isolate* isolate, v8::Local<v8::Context> context, v8::Local
   object->Set(context, key, function).Check();
 }
 
+// process._collectGarbageForTesting(), under the test switch only.
+void CollectGarbageForTesting(v8::Isolate* isolate) { CollectAllGarbageForTesting(isolate); }
+
+bool HasTestCollectionSwitch() {
+  const base::CommandLine* command_line = base::CommandLine::OfThisProcess();
+  return command_line != nullptr && command_line->HasNamedSwitch(kTestCollectionSwitch);
+}
+
 void AddProcessFunctions(v8::Isolate* isolate, v8::Local<v8::Context> context,
                          v8::Local<v8::Object> process_object) {
   ScriptDictionary process(isolate, process_object);
@@ -177,6 +187,10 @@ void AddProcessFunctions(v8::Isolate* isolate, v8::Local<v8::Context> context,
   SetFunction(isolate, context, reporting.GetHandle(), kCrashReportingStartName,
               CreateDictionaryFunctionTemplate(isolate, &StartCrashReportingFromOptions));
   process.SetObject(kCrashReportingObjectName, reporting);
+  if (HasTestCollectionSwitch()) {
+    SetFunction(isolate, context, process.GetHandle(), kTestCollectionFunctionName,
+                CreateFunctionTemplate(isolate, &CollectGarbageForTesting));
+  }
 }
 
 // One iteration of the runtime loop in `mode` (UV_RUN_ONCE waits for events, UV_RUN_NOWAIT does

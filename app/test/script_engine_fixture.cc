@@ -2,7 +2,7 @@
 
 #include <uv.h>
 
-#include "app/api/binding/bound_function_data.h"
+#include "app/api/binding/binding_teardown.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/process/loop_task_runner.h"
 #include "runtime_base/process/script_engine_support.h"
@@ -31,8 +31,8 @@ void ScriptEngineTest::TearDown() {
   context_scope_.reset();
   context_.Reset();
   handle_scope_.reset();
-  // Function-template data the collector has not released goes with the instance.
-  DeleteBoundFunctionDataOf(isolate_);
+  // Native objects, function-template data and templates of the bindings go with the instance.
+  ReleaseBindingsOf(isolate_);
   isolate_scope_.reset();
   holder_.reset();
 }

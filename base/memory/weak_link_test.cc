@@ -54,6 +54,22 @@ TEST(WeakLinkTest, LinksShareOneFlagUntilInvalidation) {
   second.Reset();  // the last reference frees the block
 }
 
+TEST(WeakLinkTest, AFreshValidFlagOnceNoLinkHoldsTheOldOne) {
+  WeakLinkIssuer issuer;
+  int object = 0;
+  {
+    WeakLink<int> first = issuer.GetWeakLink(&object);
+    WeakLink<int> second = issuer.GetWeakLink(&object);
+    EXPECT_TRUE(issuer.HasLinks());
+  }
+  EXPECT_FALSE(issuer.HasLinks());
+  WeakLink<int> third = issuer.GetWeakLink(&object);
+  WeakLinkFlag* flag = issuer.GetFlag();
+  EXPECT_EQ(FlagCount(flag), 3);  // issuer, the new link, this caller
+  EXPECT_EQ(third.get(), &object);
+  WeakLinkFlag::Release(&flag);
+}
+
 TEST(WeakLinkTest, CopiesAreReleasedOnAnyThread) {
   Target target;
   WeakLink<Target> link = target.weak_links.GetWeakLink();

@@ -19,20 +19,16 @@ bool HolderLacksNative(const ArgumentCursor& cursor) {
   return holder->GetAlignedPointerFromInternalField(0) == nullptr;
 }
 
-namespace {
-
-void ThrowNativeObjectGone(const ArgumentCursor& cursor) {
-  cursor.isolate()->ThrowException(MakeErrorKindB(cursor.isolate(), kNativeObjectGoneMessage));
+void ThrowNativeObjectGone(v8::Isolate* isolate) {
+  isolate->ThrowException(MakeErrorKindB(isolate, kNativeObjectGoneMessage));
 }
-
-}  // namespace
 
 bool ConvertWideStringParameter(std::u16string* out, ArgumentCursor* cursor, uint32_t flags) {
   out->clear();
   bool converted = false;
   if (flags & kHolderParameter) {
     if (HolderLacksNative(*cursor)) {
-      ThrowNativeObjectGone(*cursor);
+      ThrowNativeObjectGone(cursor->isolate());
       return false;
     }
     // An object holder never converts, so this ends in the argument error below.
@@ -50,7 +46,7 @@ bool ConvertWideStringParameter(std::u16string* out, ArgumentCursor* cursor, uin
 bool ConvertDictionaryParameter(ScriptDictionary* out, ArgumentCursor* cursor, uint32_t flags) {
   *out = ScriptDictionary();
   if ((flags & kHolderParameter) && HolderLacksNative(*cursor)) {
-    ThrowNativeObjectGone(*cursor);
+    ThrowNativeObjectGone(cursor->isolate());
     return false;
   }
   bool converted = NextDictionaryArgument(cursor, flags, /*is_first_parameter=*/true, out);

@@ -33,6 +33,9 @@ inline constexpr uint32_t kHolderParameter = 1;
 // The destroyed-object error text (kind B).
 inline constexpr std::string_view kNativeObjectGoneMessage = "Native object is released";
 
+// Throws the destroyed-object error (kind B).
+void ThrowNativeObjectGone(v8::Isolate* isolate);
+
 // True when the call's holder has no internal field, or its internal field 0 holds null.
 bool HolderLacksNative(const ArgumentCursor& cursor);
 

@@ -1,6 +1,7 @@
 #include "app/api/binding/script_dictionary.h"
 
 #include <v8-context.h>
+#include <v8-function.h>
 #include <v8-isolate.h>
 #include <v8-primitive.h>
 
@@ -103,14 +104,43 @@ bool ScriptDictionary::SetString(std::string_view key, std::string value) {
 
 bool ScriptDictionary::SetWideString(std::string_view key, std::u16string value) {
   if (isolate_ == nullptr) return false;
+  v8::Local<v8::String> string = MakeScriptWideString(isolate_, value);
+  return !string.IsEmpty() && SetValue(key, string);
+}
+
+bool ScriptDictionary::SetFilePath(std::string_view key, base::FilePath value) {
+  return SetWideString(key, value.Text());
+}
+
+bool ScriptDictionary::SetUnsignedNumber(std::string_view key, uint64_t value) {
+  if (isolate_ == nullptr) return false;
+  // The nearest double: the largest values become 2 to the 64th, never a negative number.
+  return SetValue(key, v8::Number::New(isolate_, static_cast<double>(value)));
+}
+
+bool ScriptDictionary::GetValue(std::string_view key, v8::Local<v8::Value>* out) const {
+  v8::Local<v8::Value> value = Lookup(key);
+  if (value.IsEmpty()) return false;
+  *out = value;
+  return true;
+}
+
+bool ScriptDictionary::GetFunction(std::string_view key, v8::Local<v8::Function>* out) const {
+  v8::Local<v8::Value> value = Lookup(key);
+  if (value.IsEmpty() || !value->IsFunction()) return false;
+  *out = value.As<v8::Function>();
+  return true;
+}
+
+v8::Local<v8::String> MakeScriptWideString(v8::Isolate* isolate, std::u16string_view units) {
   v8::Local<v8::String> string;
-  if (value.size() > static_cast<size_t>(v8::String::kMaxLength) ||
-      !v8::String::NewFromTwoByte(isolate_, reinterpret_cast<const uint16_t*>(value.data()),
-                                  v8::NewStringType::kNormal, static_cast<int>(value.size()))
+  if (units.size() > static_cast<size_t>(v8::String::kMaxLength) ||
+      !v8::String::NewFromTwoByte(isolate, reinterpret_cast<const uint16_t*>(units.data()),
+                                  v8::NewStringType::kNormal, static_cast<int>(units.size()))
            .ToLocal(&string)) {
-    return false;
+    return {};
   }
-  return SetValue(key, string);
+  return string;
 }
 
 bool ScriptDictionary::SetObject(std::string_view key, ScriptDictionary value) {

@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include <v8-function.h>
 #include <v8-local-handle.h>
 #include <v8-object.h>
 
@@ -68,11 +69,19 @@ class ScriptDictionary {
   bool GetStringMap(std::string_view key, std::map<std::string, std::string>* out) const;
   // Objects that are not functions: a view over the property's object.
   bool GetDictionary(std::string_view key, ScriptDictionary* out) const;
+  // Any value the object has under the key (undefined included).
+  bool GetValue(std::string_view key, v8::Local<v8::Value>* out) const;
+  // Functions only.
+  bool GetFunction(std::string_view key, v8::Local<v8::Function>* out) const;
 
   bool SetBoolean(std::string_view key, bool value);
   bool SetInteger(std::string_view key, int32_t value);
   bool SetString(std::string_view key, std::string value);
   bool SetWideString(std::string_view key, std::u16string value);
+  // The path's UTF-16 text.
+  bool SetFilePath(std::string_view key, base::FilePath value);
+  // The nearest double, so the largest values read back as 2 to the 64th.
+  bool SetUnsignedNumber(std::string_view key, uint64_t value);
   bool SetValue(std::string_view key, v8::Local<v8::Value> value);
   // Sets the value view's object; the value view is consumed.
   bool SetObject(std::string_view key, ScriptDictionary value);
@@ -89,6 +98,8 @@ class ScriptDictionary {
 // The key or value text as an engine string of normal kind (not internalized), from UTF-8 bytes
 // and their length. Empty only when the engine refuses the length.
 v8::Local<v8::String> MakeScriptString(v8::Isolate* isolate, std::string_view utf8);
+// The same from UTF-16 code units and their count.
+v8::Local<v8::String> MakeScriptWideString(v8::Isolate* isolate, std::u16string_view units);
 
 }  // namespace app
 

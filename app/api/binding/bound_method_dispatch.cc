@@ -1,0 +1,97 @@
+#include "app/api/binding/bound_method_dispatch.h"
+
+#include <v8-container.h>
+#include <v8-context.h>
+#include <v8-primitive.h>
+
+namespace app {
+
+bool ParameterFromValue(v8::Isolate*, v8::Local<v8::Value> value, std::string* out) {
+  return ScriptValueToUtf8String(value, out);
+}
+
+bool ParameterFromValue(v8::Isolate*, v8::Local<v8::Value> value, std::u16string* out) {
+  return ScriptValueToWideString(value, out);
+}
+
+bool ParameterFromValue(v8::Isolate*, v8::Local<v8::Value> value, base::FilePath* out) {
+  return ScriptValueToFilePath(value, out);
+}
+
+bool ParameterFromValue(v8::Isolate*, v8::Local<v8::Value> value, int32_t* out) {
+  if (value.IsEmpty() || !value->IsInt32()) return false;
+  *out = value.As<v8::Int32>()->Value();
+  return true;
+}
+
+bool ParameterFromValue(v8::Isolate*, v8::Local<v8::Value> value, bool* out) {
+  if (value.IsEmpty() || !value->IsBoolean()) return false;
+  *out = value.As<v8::Boolean>()->Value();
+  return true;
+}
+
+bool ParameterFromValue(v8::Isolate*, v8::Local<v8::Value> value, v8::Local<v8::Value>* out) {
+  *out = value;
+  return true;
+}
+
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, ScriptDictionary* out) {
+  return ObjectArgumentToDictionary(isolate, value, out);
+}
+
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        base::RefPtr<ScriptFunctionHolder>* out) {
+  if (value.IsEmpty() || !value->IsFunction()) return false;
+  *out = ScriptFunctionHolder::Create(isolate, value.As<v8::Function>());
+  return true;
+}
+
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate*, bool value) { slot.Set(value); }
+
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate*, int32_t value) { slot.Set(value); }
+
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, const std::string& value) {
+  slot.Set(MakeScriptString(isolate, value));
+}
+
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
+                 const std::u16string& value) {
+  v8::Local<v8::String> text = MakeScriptWideString(isolate, value);
+  if (!text.IsEmpty()) slot.Set(text);
+}
+
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate*, v8::Local<v8::Value> value) {
+  slot.Set(value);
+}
+
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
+                 const std::vector<std::string>& value) {
+  slot.Set(StringVectorToScriptArray(isolate, value));
+}
+
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
+                 const std::vector<ScriptDictionary>& value) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(value.size()));
+  for (size_t i = 0; i < value.size(); ++i) {
+    v8::Local<v8::Value> object = value[i].IsEmpty() ? v8::Undefined(isolate).As<v8::Value>()
+                                                     : value[i].GetHandle().As<v8::Value>();
+    if (array->Set(context, static_cast<uint32_t>(i), object).IsNothing()) return;
+  }
+  slot.Set(array);
+}
+
+v8::Local<v8::Array> StringVectorToScriptArray(v8::Isolate* isolate,
+                                               const std::vector<std::string>& texts) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(texts.size()));
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (array->Set(context, static_cast<uint32_t>(i), MakeScriptString(isolate, texts[i]))
+            .IsNothing()) {
+      break;
+    }
+  }
+  return array;
+}
+
+}  // namespace app

@@ -1,0 +1,243 @@
+// The bound-method frame: a native function or method becomes a script function whose arguments
+// are converted and checked before the native code runs.
+//
+//   int32_t Tray::CountItems(const std::string& filter);
+//   v8::Local<v8::FunctionTemplate> count = app::CreateMemberTemplate(
+//       isolate, app::BindMethod(&Tray::CountItems));        // holder mode: `this` is the Tray
+//   prototype->Set(isolate, "countItems", count);
+//   v8::Local<v8::FunctionTemplate> parse =
+//       app::CreateFunctionTemplate(isolate, base::BindRepeating(&ParseFlags, table));
+//
+// One BoundFunctionData subclass, one engine callback and one converted tuple exist per signature
+// (holder mode, result type, parameter types), all made from the templates below. A call converts
+// every parameter in order; each failing converter throws its own error (a later one replaces an
+// earlier one) and the native function runs only when all succeeded. Parameter types:
+//   v8::Isolate*            the call's isolate; reads nothing
+//   ArgumentCursor*         the cursor itself, for functions that read further arguments
+//   T* (T a ScriptExposedObject class)   a live wrapper of class T, checked by class tag
+//   const std::string&      engine strings only, as UTF-8
+//   const std::u16string&   engine strings only, as UTF-16
+//   const base::FilePath&   null (empty path) or an engine string cut at its first NUL
+//   int32_t                 values passing the engine's 32-bit integer test
+//   bool                    values passing the engine's boolean test
+//   v8::Local<v8::Value>    any value
+//   const base::RefPtr<ScriptFunctionHolder>&   functions only, kept for native code
+//   const ScriptDictionary& objects that are not functions
+// In holder mode the first parameter is taken from the call's holder: a holder without a live
+// native object refuses the call with the destroyed-object error (kind B) and reads nothing.
+// Results: void and empty handles give undefined; bool, int32_t, std::string, std::u16string,
+// v8::Local<v8::Value>, std::vector<std::string> (an array of strings) and
+// std::vector<ScriptDictionary> (an array of their objects) are written into the return slot.
+// Every call runs inside a microtask scope that does not run microtasks. Engine-thread only.
+
+#ifndef APP_API_BINDING_BOUND_METHOD_DISPATCH_H_
+#define APP_API_BINDING_BOUND_METHOD_DISPATCH_H_
+
+#include <stdint.h>
+
+#include <concepts>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <v8-context.h>
+#include <v8-function-callback.h>
+#include <v8-function.h>
+#include <v8-isolate.h>
+#include <v8-local-handle.h>
+#include <v8-microtask-queue.h>
+#include <v8-template.h>
+
+#include "app/api/binding/argument_conversion.h"
+#include "app/api/binding/argument_cursor.h"
+#include "app/api/binding/bound_function_data.h"
+#include "app/api/binding/script_dictionary.h"
+#include "app/api/binding/script_exposed_object.h"
+#include "app/api/binding/script_function_holder.h"
+#include "app/api/binding/script_value_conversion.h"
+#include "base/callback/bind.h"
+#include "base/callback/callback.h"
+#include "base/path/file_path.h"
+
+namespace app {
+
+// Conversions of one parameter type from one script value; false refuses the value.
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, std::string* out);
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, std::u16string* out);
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, base::FilePath* out);
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, int32_t* out);
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, bool* out);
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        v8::Local<v8::Value>* out);
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, ScriptDictionary* out);
+// Functions only: a holder keeping the function for native code.
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        base::RefPtr<ScriptFunctionHolder>* out);
+template <std::derived_from<ScriptExposedObject> T>
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, T** out) {
+  *out = UnwrapScriptObject<T>(isolate, value);
+  return *out != nullptr;
+}
+
+// Result writers.
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, bool value);
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, int32_t value);
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, const std::string& value);
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
+                 const std::u16string& value);
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, v8::Local<v8::Value> value);
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
+                 const std::vector<std::string>& value);
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
+                 const std::vector<ScriptDictionary>& value);
+
+// A script array of the texts, each at its index.
+v8::Local<v8::Array> StringVectorToScriptArray(v8::Isolate* isolate,
+                                               const std::vector<std::string>& texts);
+
+// A callback that calls `method` on its first run-time argument: the method shape of the frame's
+// states, whose receiver is the converted holder.
+template <typename R, typename Class, typename... Args>
+auto BindMethod(R (Class::*method)(Args...)) {
+  return base::BindRepeating(
+      [method](Class* self, Args... args) -> R { return (self->*method)(args...); });
+}
+template <typename R, typename Class, typename... Args>
+auto BindMethod(R (Class::*method)(Args...) const) {
+  return base::BindRepeating(
+      [method](Class* self, Args... args) -> R { return (self->*method)(args...); });
+}
+
+namespace internal {
+
+template <typename Param>
+using Storage = std::remove_cvref_t<Param>;
+
+// One parameter: from the holder (first parameter in holder mode) or from the next argument.
+template <typename Param>
+bool ConvertParameter(ArgumentCursor* cursor, bool from_holder, Storage<Param>* out) {
+  v8::Isolate* isolate = cursor->isolate();
+  if (from_holder && HolderLacksNative(*cursor)) {
+    ThrowNativeObjectGone(isolate);
+    return false;
+  }
+  if constexpr (std::is_same_v<Storage<Param>, v8::Isolate*>) {
+    *out = isolate;
+    return true;
+  } else if constexpr (std::is_same_v<Storage<Param>, ArgumentCursor*>) {
+    *out = cursor;
+    return true;
+  } else {
+    bool converted = false;
+    if (from_holder) {
+      converted = ParameterFromValue(isolate, cursor->info().Holder(), out);
+    } else if (!cursor->HasNext()) {
+      cursor->SetInsufficient();
+    } else {
+      converted = ParameterFromValue(isolate, cursor->PeekNext(), out);
+      if (converted) cursor->Advance();
+    }
+    if (!converted) cursor->ThrowError();
+    return converted;
+  }
+}
+
+template <bool kHolder, typename R, typename... Params>
+class SignatureFunctionData final : public CallbackFunctionData {
+ public:
+  SignatureFunctionData(v8::Isolate* isolate, const base::BoundCallback& callback)
+      : CallbackFunctionData(isolate, callback, kHolder ? kHolderParameter : 0) {}
+};
+
+template <bool kHolder, typename R, typename... Params>
+void DispatchSignatureCall(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  using Data = SignatureFunctionData<kHolder, R, Params...>;
+  const auto* data = static_cast<const Data*>(BoundFunctionData::FromData(info.Data()));
+  if (data == nullptr) return;
+  ArgumentCursor cursor(info);
+  std::tuple<Storage<Params>...> values{};
+  bool all_converted = true;
+  // Every converter runs, in parameter order, even after a failure.
+  [&]<size_t... kIndex>(std::index_sequence<kIndex...>) {
+    ((all_converted &= ConvertParameter<Params>(
+          &cursor, (data->flags() & kHolderParameter) && kIndex == 0, &std::get<kIndex>(values))),
+     ...);
+  }
+  (std::index_sequence_for<Params...>{});
+  if (!all_converted) return;
+
+  // The copy keeps the state alive even when the script drops the function during the call.
+  auto callback = base::Callback<R(Params...)>::FromHandle(data->callback());
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::MicrotasksScope scope(isolate, v8::MicrotasksScope::kDoNotRunMicrotasks);
+  if constexpr (std::is_void_v<R>) {
+    std::apply([&](auto&... value) { callback.Run(value...); }, values);
+  } else {
+    R result = std::apply([&](auto&... value) { return callback.Run(value...); }, values);
+    if constexpr (std::is_same_v<R, v8::Local<v8::Value>>) {
+      if (result.IsEmpty()) return;  // the slot keeps its default, undefined
+    }
+    WriteResult(info.GetReturnValue(), isolate, result);
+  }
+}
+
+template <bool kHolder, typename R, typename... Params>
+v8::Local<v8::FunctionTemplate> MakeSignatureTemplate(v8::Isolate* isolate,
+                                                      base::Callback<R(Params...)> callback) {
+  static_assert(!kHolder || sizeof...(Params) > 0, "a holder-mode member needs a first parameter");
+  auto* data = new SignatureFunctionData<kHolder, R, Params...>(isolate, callback.handle());
+  return v8::FunctionTemplate::New(isolate, &DispatchSignatureCall<kHolder, R, Params...>,
+                                   data->GetExternal(isolate), v8::Local<v8::Signature>(), 0,
+                                   v8::ConstructorBehavior::kAllow);
+}
+
+template <bool kHolder, typename R, typename... Params>
+v8::Local<v8::Function> MakeSignatureFunction(v8::Local<v8::Context> context,
+                                              base::Callback<R(Params...)> callback) {
+  v8::Isolate* isolate = context->GetIsolate();
+  auto* data = new SignatureFunctionData<kHolder, R, Params...>(isolate, callback.handle());
+  v8::Local<v8::Function> function;
+  if (!v8::Function::New(context, &DispatchSignatureCall<kHolder, R, Params...>,
+                         data->GetExternal(isolate), 0, v8::ConstructorBehavior::kAllow)
+           .ToLocal(&function)) {
+    return {};
+  }
+  return function;
+}
+
+}  // namespace internal
+
+// A function whose parameters all come from the argument list.
+template <typename R, typename... Params>
+v8::Local<v8::FunctionTemplate> CreateFunctionTemplate(v8::Isolate* isolate,
+                                                       base::Callback<R(Params...)> callback) {
+  return internal::MakeSignatureTemplate<false>(isolate, std::move(callback));
+}
+template <typename R, typename... Params>
+v8::Local<v8::FunctionTemplate> CreateFunctionTemplate(v8::Isolate* isolate,
+                                                       R (*function)(Params...)) {
+  return CreateFunctionTemplate(isolate, base::BindRepeating(function));
+}
+
+// A function made directly, without a template: unlike a template's function, which its
+// template keeps for the context's lifetime, dropping every reference to it lets the collector
+// free its data and the bound state. Empty when the engine refuses (the data then goes with the
+// engine instance).
+template <typename R, typename... Params>
+v8::Local<v8::Function> CreateBoundFunction(v8::Local<v8::Context> context,
+                                            base::Callback<R(Params...)> callback) {
+  return internal::MakeSignatureFunction<false>(context, std::move(callback));
+}
+
+// A member whose first parameter is the call's holder (holder mode).
+template <typename R, typename... Params>
+v8::Local<v8::FunctionTemplate> CreateMemberTemplate(v8::Isolate* isolate,
+                                                     base::Callback<R(Params...)> callback) {
+  return internal::MakeSignatureTemplate<true>(isolate, std::move(callback));
+}
+
+}  // namespace app
+
+#endif  // APP_API_BINDING_BOUND_METHOD_DISPATCH_H_

@@ -1,0 +1,224 @@
+#include "app/api/binding/bound_method_dispatch.h"
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/api/binding/collection_for_testing.h"
+#include "app/test/script_engine_fixture.h"
+
+namespace app {
+namespace {
+
+// What the bound natives saw; reset by every test.
+std::vector<std::string> g_calls;
+
+class Item : public ScriptExposedObject {
+ public:
+  static const ScriptClassTag kScriptClass;
+  Item() : ScriptExposedObject(&kScriptClass) {}
+
+  int32_t Measure(const std::string& text) {
+    g_calls.push_back("measure " + text);
+    return static_cast<int32_t>(text.size());
+  }
+  void Touch() { g_calls.push_back("touch"); }
+  std::u16string Title() const { return u"t\u00eftle"; }
+  v8::Local<v8::Value> Nothing() { return {}; }
+  bool ReadRest(ArgumentCursor* cursor) {
+    g_calls.push_back("rest at " + std::to_string(cursor->next_index()));
+    return true;
+  }
+};
+const ScriptClassTag Item::kScriptClass = {"Item", nullptr};
+
+class Stranger : public ScriptExposedObject {
+ public:
+  static const ScriptClassTag kScriptClass;
+  Stranger() : ScriptExposedObject(&kScriptClass) {}
+};
+const ScriptClassTag Stranger::kScriptClass = {"Stranger", nullptr};
+
+void TakeTwo(const std::string& first, int32_t second) {
+  g_calls.push_back("two " + first + " " + std::to_string(second));
+}
+bool NameThenCursor(const std::string& name, ArgumentCursor* cursor) {
+  g_calls.push_back(name + " next " + std::to_string(cursor->next_index()));
+  return true;
+}
+std::string Greeting() { return "h\xc3\xa9llo"; }
+void TakePath(const base::FilePath& path) { g_calls.push_back("path " + path.ToUtf8Text()); }
+bool Flip(bool value) { return !value; }
+int32_t Echo(int32_t value) { return value; }
+void NoResult(v8::Isolate*) { g_calls.push_back("void"); }
+std::vector<std::string> Names() { return {"a", "b"}; }
+void Pair(Item* item, const std::string& text) {
+  g_calls.push_back("pair " + std::to_string(item != nullptr) + " " + text);
+}
+
+class BoundMethodDispatchTest : public ScriptEngineTest {
+ protected:
+  void SetUp() override {
+    ScriptEngineTest::SetUp();
+    g_calls.clear();
+    v8::Local<v8::FunctionTemplate> item_class = v8::FunctionTemplate::New(isolate());
+    item_class->InstanceTemplate()->SetInternalFieldCount(1);
+    v8::Local<v8::ObjectTemplate> proto = item_class->PrototypeTemplate();
+    proto->Set(isolate(), "measure", CreateMemberTemplate(isolate(), BindMethod(&Item::Measure)));
+    proto->Set(isolate(), "touch", CreateMemberTemplate(isolate(), BindMethod(&Item::Touch)));
+    proto->Set(isolate(), "title", CreateMemberTemplate(isolate(), BindMethod(&Item::Title)));
+    proto->Set(isolate(), "nothing", CreateMemberTemplate(isolate(), BindMethod(&Item::Nothing)));
+    proto->Set(isolate(), "readRest", CreateMemberTemplate(isolate(), BindMethod(&Item::ReadRest)));
+    v8::Local<v8::Object> item = NewInstance(item_class);
+    (new Item)->AttachWrapper(isolate(), item);
+    SetGlobal("item", item);
+    v8::Local<v8::Object> gone = NewInstance(item_class);
+    item_ = new Item;
+    item_->AttachWrapper(isolate(), gone);
+    SetGlobal("gone", gone);
+    v8::Local<v8::Object> stranger = NewInstance(item_class);
+    (new Stranger)->AttachWrapper(isolate(), stranger);
+    SetGlobal("stranger", stranger);
+
+    Install("takeTwo", CreateFunctionTemplate(isolate(), &TakeTwo));
+    Install("nameThenCursor", CreateFunctionTemplate(isolate(), &NameThenCursor));
+    Install("greeting", CreateFunctionTemplate(isolate(), &Greeting));
+    Install("takePath", CreateFunctionTemplate(isolate(), &TakePath));
+    Install("flip", CreateFunctionTemplate(isolate(), &Flip));
+    Install("echo", CreateFunctionTemplate(isolate(), &Echo));
+    Install("noResult", CreateFunctionTemplate(isolate(), &NoResult));
+    Install("names", CreateFunctionTemplate(isolate(), &Names));
+    Install("pair", CreateFunctionTemplate(isolate(), &Pair));
+  }
+
+  v8::Local<v8::Object> NewInstance(v8::Local<v8::FunctionTemplate> tmpl) {
+    return tmpl->GetFunction(context()).ToLocalChecked()->NewInstance(context()).ToLocalChecked();
+  }
+  void Install(std::string_view name, v8::Local<v8::FunctionTemplate> function_template) {
+    SetGlobal(name, function_template->GetFunction(context()).ToLocalChecked());
+  }
+
+  Item* item_ = nullptr;  // the native object of `gone`, deleted by the tests that need it
+};
+
+std::string Joined(const std::vector<std::string>& calls) {
+  std::string text;
+  for (const std::string& call : calls) text += (text.empty() ? "" : "; ") + call;
+  return text;
+}
+
+TEST_F(BoundMethodDispatchTest, CallsConvertTheirArgumentsOrRefuseTheCall) {
+  delete item_;  // `gone` is now an empty shell
+  struct Case {
+    const char* script;
+    const char* result;  // JSON of the result, or "" when the call throws
+    const char* kind;
+    const char* message;
+    const char* calls;
+  };
+  const Case kCases[] = {
+      {"item.measure('abc')", "3", "", "", "measure abc"},
+      {"item.measure()", "", "TypeError", "Not enough arguments were passed.", ""},
+      {"item.measure(5)", "", "TypeError", "Argument 0 has the wrong type: 5", ""},
+      {"item.measure.call({}, 'x')", "", "Error", "Native object is released", ""},
+      {"gone.measure('x')", "", "Error", "Native object is released", ""},
+      {"stranger.measure('x')", "", "TypeError", "Argument 0 has the wrong type: x", ""},
+      {"item.touch()", "\"undefined\"", "", "", "touch"},
+      {"item.nothing()", "\"undefined\"", "", "", ""},
+      {"item.title()", "\"t\u00eftle\"", "", "", ""},
+      {"item.readRest(1, 2)", "true", "", "", "rest at 0"},
+      {"takeTwo('a', 2)", "\"undefined\"", "", "", "two a 2"},
+      // A failing converter does not advance, and the next one still reads: here it takes the
+      // 1 that the string converter refused.
+      {"takeTwo(1, 'b')", "", "TypeError", "Argument 0 has the wrong type: 1", ""},
+      {"takeTwo('a')", "", "TypeError", "Not enough arguments were passed.", ""},
+      // The holder check fails first; the string converter's own error replaces it.
+      {"gone.measure(5)", "", "TypeError", "Argument 0 has the wrong type: 5", ""},
+      {"nameThenCursor('n')", "true", "", "", "n next 1"},
+      {"greeting()", "\"h\u00e9llo\"", "", "", ""},
+      {"takePath(null)", "\"undefined\"", "", "", "path "},
+      {"takePath('/a\\0b')", "\"undefined\"", "", "", "path /a"},
+      {"takePath(1)", "", "TypeError", "Argument 0 has the wrong type: 1", ""},
+      {"flip(false)", "true", "", "", ""},
+      {"flip(0)", "", "TypeError", "Argument 0 has the wrong type: 0", ""},
+      {"echo(-7)", "-7", "", "", ""},
+      {"echo(1.5)", "", "TypeError", "Argument 0 has the wrong type: 1.5", ""},
+      {"noResult(1)", "\"undefined\"", "", "", "void"},
+      {"names()", "[\"a\",\"b\"]", "", "", ""},
+      {"pair(item, 'p')", "\"undefined\"", "", "", "pair 1 p"},
+      {"pair(stranger, 'p')", "", "TypeError", "Argument 0 has the wrong type: [object Object]",
+       ""},
+      {"pair(gone, 'p')", "", "TypeError", "Argument 0 has the wrong type: [object Object]", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.script);
+    g_calls.clear();
+    v8::HandleScope scope(isolate());
+    std::string wrapped =
+        std::string("(r => JSON.stringify(r === undefined ? 'undefined' : r))(") + c.script + ")";
+    v8::Local<v8::Value> result = Run(wrapped);
+    if (*c.result == '\0') {
+      EXPECT_TRUE(result.IsEmpty());
+      EXPECT_EQ(LastErrorKind(), c.kind);
+      EXPECT_EQ(LastErrorMessage(), c.message);
+    } else {
+      ASSERT_FALSE(result.IsEmpty()) << LastErrorMessage();
+      EXPECT_EQ(ScriptValueToUtf8StringOrEmpty(result), c.result);
+    }
+    EXPECT_EQ(Joined(g_calls), c.calls);
+  }
+}
+
+// An owned object moved into a bound state dies with the state, once nothing refers to the
+// function any more; a native object bound by pointer is left alone.
+struct Tracked {
+  explicit Tracked(int* deletions) : deletions(deletions) {}
+  ~Tracked() { ++*deletions; }
+  int* deletions;
+};
+
+int32_t UseOwned(const std::unique_ptr<Tracked>& owned, int32_t value) {
+  return owned ? value : -1;
+}
+int32_t UseBorrowed(Tracked* borrowed, int32_t value) { return borrowed ? value : -1; }
+
+TEST_F(BoundMethodDispatchTest, DroppingTheFunctionFreesItsDataAndState) {
+  int owned_deletions = 0;
+  int borrowed_deletions = 0;
+  Tracked borrowed(&borrowed_deletions);
+  {
+    v8::HandleScope scope(isolate());
+    v8::Local<v8::Function> owned = CreateBoundFunction(
+        context(), base::BindRepeating(&UseOwned, std::make_unique<Tracked>(&owned_deletions)));
+    v8::Local<v8::Function> lent =
+        CreateBoundFunction(context(), base::BindRepeating(&UseBorrowed, &borrowed));
+    v8::Local<v8::Value> three = v8::Integer::New(isolate(), 3);
+    for (v8::Local<v8::Function> function : {owned, lent}) {
+      v8::Local<v8::Value> result;
+      ASSERT_TRUE(function->Call(context(), v8::Undefined(isolate()), 1, &three).ToLocal(&result));
+      EXPECT_EQ(result->Int32Value(context()).FromJust(), 3);
+    }
+    EXPECT_EQ(owned_deletions, 0);
+  }
+  CollectAllGarbageForTesting(isolate());
+  EXPECT_EQ(owned_deletions, 1);
+  EXPECT_EQ(borrowed_deletions, 0);
+}
+
+TEST_F(BoundMethodDispatchTest, LargestUnsignedIsStoredAsTwoToThe64) {
+  ScriptDictionary dictionary = ScriptDictionary::Create(isolate());
+  ASSERT_TRUE(dictionary.SetUnsignedNumber("big", std::numeric_limits<uint64_t>::max()));
+  SetGlobal("d", dictionary.GetHandle());
+  v8::Local<v8::Value> same = Run("d.big === 2 ** 64");
+  ASSERT_FALSE(same.IsEmpty());
+  EXPECT_TRUE(same->IsTrue());
+  int32_t integer = 0;
+  ASSERT_TRUE(dictionary.SetValue("half", v8::Number::New(isolate(), 1.5)));
+  EXPECT_FALSE(dictionary.GetInteger("half", &integer));
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,83 @@
+#include "app/api/binding/one_shot_function.h"
+
+#include <v8-isolate.h>
+#include <v8-microtask-queue.h>
+#include <v8-primitive.h>
+
+#include <utility>
+
+#include "app/api/binding/argument_conversion.h"
+#include "app/api/binding/bound_function_data.h"
+#include "app/api/binding/bound_method_dispatch.h"
+#include "app/api/binding/script_exposed_object.h"
+#include "app/api/binding/script_value_conversion.h"
+
+namespace app {
+
+namespace {
+
+// The data of one wrapped callback: the callback until its run. Freed with the function.
+class OneShotFunctionData final : public BoundFunctionData {
+ public:
+  OneShotFunctionData(v8::Isolate* isolate, base::Callback<void(ArgumentCursor*)> callback)
+      : BoundFunctionData(isolate), callback_(std::move(callback)) {}
+
+  bool called() const { return called_; }
+  // Marks the function called and hands out the callback.
+  base::Callback<void(ArgumentCursor*)> Take() {
+    called_ = true;
+    return std::move(callback_);
+  }
+
+ private:
+  base::Callback<void(ArgumentCursor*)> callback_;
+  bool called_ = false;
+};
+
+void RunOneShot(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* data = static_cast<OneShotFunctionData*>(BoundFunctionData::FromData(info.Data()));
+  if (data == nullptr) return;
+  v8::Isolate* isolate = info.GetIsolate();
+  if (data->called()) {
+    ThrowErrorKindB(isolate, kCalledTwiceMessage);
+    return;
+  }
+  // The callback is released when `callback` goes, right after the run.
+  base::Callback<void(ArgumentCursor*)> callback = data->Take();
+  ArgumentCursor cursor(info);
+  v8::MicrotasksScope scope(isolate, v8::MicrotasksScope::kDoNotRunMicrotasks);
+  callback.RunOnce(&cursor);
+}
+
+void DestroyHolderNative(ArgumentCursor* cursor) {
+  // Only an object we attached is deleted; anything else is left alone.
+  delete GetWrappedNative(cursor->isolate(), cursor->info().Holder());
+}
+
+bool IsHolderDestroyed(ArgumentCursor* cursor) { return HolderLacksNative(*cursor); }
+
+}  // namespace
+
+v8::Local<v8::Function> WrapCallbackAsScriptFunction(
+    v8::Local<v8::Context> context, base::Callback<void(ArgumentCursor*)> callback) {
+  v8::Isolate* isolate = context->GetIsolate();
+  auto* data = new OneShotFunctionData(isolate, std::move(callback));
+  v8::Local<v8::Function> function;
+  if (!v8::Function::New(context, &RunOneShot, data->GetExternal(isolate), 0,
+                         v8::ConstructorBehavior::kAllow)
+           .ToLocal(&function)) {
+    return {};
+  }
+  return function;
+}
+
+void InstallCommonTemplateMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> prototype) {
+  prototype->Set(
+      v8::String::NewFromUtf8Literal(isolate, "destroy", v8::NewStringType::kInternalized),
+      CreateFunctionTemplate(isolate, &DestroyHolderNative));
+  prototype->Set(
+      v8::String::NewFromUtf8Literal(isolate, "isDestroyed", v8::NewStringType::kInternalized),
+      CreateFunctionTemplate(isolate, &IsHolderDestroyed));
+}
+
+}  // namespace app
