@@ -123,6 +123,11 @@ void DefineAccessors(v8::Isolate* isolate, const ScriptWorld& world,
           CreateAccessorFunctionTemplate(isolate, entry.setter, nullptr, data, own_signature, 1);
       if ((entry.flags & kMemberOnInstance) != 0) {
         instance_template->SetAccessorProperty(name, getter, setter, attributes);
+        // The engine reads a cached result from its key without calling the getter, so every
+        // instance starts with the key set.
+        if (cache_key != nullptr) {
+          instance_template->SetPrivate(cache_key(isolate), v8::Undefined(isolate));
+        }
       }
       if ((entry.flags & kMemberOnPrototype) != 0) {
         prototype_template->SetAccessorProperty(name, getter, setter, attributes);

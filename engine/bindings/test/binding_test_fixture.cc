@@ -29,16 +29,10 @@ void WorldNameGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 void OtherWorldNameGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(EngineStringFromText(info.GetIsolate(), "other"));
 }
-// Counts its calls; the result is stored under the cache key, as cached getters do.
+// Counts its calls; where the cache key is used, the engine reads the key's value instead.
 int32_t g_cached_calls = 0;
-v8::Local<v8::Private> CacheKey(v8::Isolate* isolate) {
-  return EngineInstanceData::From(isolate)->ObjectHolderKey();
-}
 void CachedGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  v8::Isolate* isolate = info.GetIsolate();
-  v8::Local<v8::Integer> result = v8::Integer::New(isolate, ++g_cached_calls);
-  info.Holder()->SetPrivate(isolate->GetCurrentContext(), CacheKey(isolate), result).Check();
-  info.GetReturnValue().Set(result);
+  info.GetReturnValue().Set(++g_cached_calls);
 }
 void MainMethod(const v8::FunctionCallbackInfo<v8::Value>& info) { info.GetReturnValue().Set(13); }
 void OtherMethod(const v8::FunctionCallbackInfo<v8::Value>& info) { info.GetReturnValue().Set(14); }
@@ -56,7 +50,7 @@ const MemberEntry kAccessors[] = {
      kMemberOnPrototype | kMemberMainWorld},
     {"otherOnly", &OtherWorldNameGetter, nullptr, nullptr, nullptr,
      kMemberOnPrototype | kMemberOtherWorlds},
-    {"cached", &CachedGetter, nullptr, &CacheKey, nullptr, kMemberOnInstance | kBoth},
+    {"cached", &CachedGetter, nullptr, &TestCacheKey, nullptr, kMemberOnInstance | kBoth},
     {"staticName", &NameGetter, nullptr, nullptr, nullptr, kMemberOnInterface | kBoth},
 };
 const MethodEntry kMethods[] = {
@@ -94,6 +88,10 @@ v8::Local<v8::FunctionTemplate> TestChildTemplate(v8::Isolate* isolate, const Sc
 }
 
 }  // namespace
+
+v8::Local<v8::Private> TestCacheKey(v8::Isolate* isolate) {
+  return EngineInstanceData::From(isolate)->ObjectHolderKey();
+}
 
 const WrapperTypeRecord TestWrappable::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag, &TestInterfaceTemplate,   nullptr, nullptr, nullptr,

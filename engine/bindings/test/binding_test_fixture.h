@@ -42,6 +42,9 @@ class TestChildWrappable : public TestWrappable {
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
 };
 
+// The private key of the test interface's cached accessor.
+v8::Local<v8::Private> TestCacheKey(v8::Isolate* isolate);
+
 using NativeFunction = std::function<void(const v8::FunctionCallbackInfo<v8::Value>&)>;
 
 class BindingTest : public testing::Test {
