@@ -31,7 +31,7 @@
 namespace engine {
 
 // The context embedder slot of the state: below the runtime's range (32 to 39).
-inline constexpr int kScriptContextStateSlot = 3;
+inline constexpr int kScriptContextStateSlot = 2;
 
 class ScriptContextData {
  public:
