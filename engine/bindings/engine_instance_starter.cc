@@ -25,8 +25,9 @@ struct AliveFlag : base::RefCountedObject {
   bool alive = true;
 };
 
-void RunEngineTask(base::RefPtr<AliveFlag> flag, v8::Task* raw_task) {
-  std::unique_ptr<v8::Task> task(raw_task);
+// The posted callback owns the task: a task that never runs is deleted with the callback (after
+// the instance's teardown has cancelled it).
+void RunEngineTask(base::RefPtr<AliveFlag> flag, std::unique_ptr<v8::Task> task) {
   if (flag->alive) task->Run();
 }
 
@@ -36,20 +37,20 @@ class LoopForegroundRunner final : public v8::TaskRunner {
       : runner_(std::move(runner)), flag_(std::move(flag)) {}
 
   void PostTask(std::unique_ptr<v8::Task> task) override {
-    runner_->PostTask(KILN_FROM_HERE, base::BindOnce(&RunEngineTask, flag_, task.release()));
+    runner_->PostTask(KILN_FROM_HERE, base::BindOnce(&RunEngineTask, flag_, std::move(task)));
   }
   void PostNonNestableTask(std::unique_ptr<v8::Task> task) override {
     runner_->PostOuterRunTask(KILN_FROM_HERE,
-                              base::BindOnce(&RunEngineTask, flag_, task.release()));
+                              base::BindOnce(&RunEngineTask, flag_, std::move(task)));
   }
   void PostDelayedTask(std::unique_ptr<v8::Task> task, double delay_in_seconds) override {
-    runner_->PostTaskAfter(KILN_FROM_HERE, base::BindOnce(&RunEngineTask, flag_, task.release()),
+    runner_->PostTaskAfter(KILN_FROM_HERE, base::BindOnce(&RunEngineTask, flag_, std::move(task)),
                            Delay(delay_in_seconds));
   }
   void PostNonNestableDelayedTask(std::unique_ptr<v8::Task> task,
                                   double delay_in_seconds) override {
     runner_->PostOuterRunTaskAfter(KILN_FROM_HERE,
-                                   base::BindOnce(&RunEngineTask, flag_, task.release()),
+                                   base::BindOnce(&RunEngineTask, flag_, std::move(task)),
                                    Delay(delay_in_seconds));
   }
   void PostIdleTask(std::unique_ptr<v8::IdleTask>) override {
