@@ -177,6 +177,122 @@ void DefineMethods(v8::Isolate* isolate, const ScriptWorld& world,
   }
 }
 
+void DefineKeyedMethod(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> instance_template,
+                       v8::Local<v8::ObjectTemplate> prototype_template,
+                       v8::Local<v8::FunctionTemplate> interface_template,
+                       v8::Local<v8::Signature> signature, const KeyedMethodEntry& entry) {
+  v8::Local<v8::Name> key = entry.key(isolate);
+  v8::PropertyAttribute attributes = Attributes(entry.flags);
+  if ((entry.flags & (kMemberOnInstance | kMemberOnPrototype)) != 0) {
+    v8::Local<v8::Signature> own_signature =
+        (entry.flags & kMemberNoReceiverCheck) != 0 ? v8::Local<v8::Signature>() : signature;
+    v8::Local<v8::FunctionTemplate> function = v8::FunctionTemplate::New(
+        isolate, entry.callback, v8::Local<v8::Value>(), own_signature, entry.length);
+    function->RemovePrototype();
+    if ((entry.flags & kMethodNoAccessCheck) == 0) function->SetAcceptAnyReceiver(false);
+    if ((entry.flags & kMemberOnInstance) != 0) instance_template->Set(key, function, attributes);
+    if ((entry.flags & kMemberOnPrototype) != 0) prototype_template->Set(key, function, attributes);
+  }
+  if ((entry.flags & kMemberOnInterface) != 0) {
+    v8::Local<v8::FunctionTemplate> function = v8::FunctionTemplate::New(
+        isolate, entry.callback, v8::Local<v8::Value>(), v8::Local<v8::Signature>(), entry.length);
+    function->RemovePrototype();
+    interface_template->Set(key, function, attributes);
+  }
+}
+
+v8::Local<v8::Function> CreateAccessorFunction(v8::Isolate* isolate, v8::FunctionCallback callback,
+                                               v8::Local<v8::Value> data,
+                                               v8::Local<v8::Signature> signature, int length) {
+  if (callback == nullptr) return {};
+  v8::Local<v8::FunctionTemplate> function =
+      v8::FunctionTemplate::New(isolate, callback, data, signature, length);
+  function->RemovePrototype();
+  function->SetAcceptAnyReceiver(false);
+  return function->GetFunction(isolate->GetCurrentContext()).ToLocalChecked();
+}
+
+void DefineAccessorOnObjects(v8::Isolate* isolate, v8::Local<v8::Object> instance,
+                             v8::Local<v8::Object> prototype, v8::Local<v8::Function> interface,
+                             v8::Local<v8::Signature> signature, const MemberEntry& entry,
+                             const ScriptWorld& world) {
+  if (!InWorld(world, entry.flags, kMemberMainWorld, kMemberOtherWorlds)) return;
+  v8::Local<v8::String> name = MemberName(isolate, entry.name);
+  v8::Local<v8::Signature> own_signature =
+      (entry.flags & kMemberNoReceiverCheck) != 0 ? v8::Local<v8::Signature>() : signature;
+  v8::Local<v8::Value> data = DataValue(isolate, entry.data);
+  v8::PropertyAttribute attributes = Attributes(entry.flags);
+  if ((entry.flags & (kMemberOnInstance | kMemberOnPrototype)) != 0) {
+    v8::Local<v8::Function> getter =
+        CreateAccessorFunction(isolate, entry.getter, data, own_signature, 0);
+    v8::Local<v8::Function> setter =
+        CreateAccessorFunction(isolate, entry.setter, data, own_signature, 1);
+    if ((entry.flags & kMemberOnInstance) != 0 && !instance.IsEmpty()) {
+      instance->SetAccessorProperty(name, getter, setter, attributes);
+    }
+    if ((entry.flags & kMemberOnPrototype) != 0 && !prototype.IsEmpty()) {
+      prototype->SetAccessorProperty(name, getter, setter, attributes);
+    }
+  }
+  if ((entry.flags & kMemberOnInterface) != 0 && !interface.IsEmpty()) {
+    interface->SetAccessorProperty(
+        name, CreateAccessorFunction(isolate, entry.getter, data, v8::Local<v8::Signature>(), 0),
+        CreateAccessorFunction(isolate, entry.setter, data, v8::Local<v8::Signature>(), 1),
+        attributes);
+  }
+}
+
+void DefineMethodOnObjects(v8::Isolate* isolate, v8::Local<v8::Object> instance,
+                           v8::Local<v8::Object> prototype, v8::Local<v8::Function> interface,
+                           v8::Local<v8::Signature> signature, const MethodEntry& entry,
+                           const ScriptWorld& world) {
+  if (!InWorld(world, entry.flags, kMethodMainWorld, kMethodOtherWorlds)) return;
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::String> name = MemberName(isolate, entry.name);
+  v8::PropertyAttribute attributes = Attributes(entry.flags);
+  if ((entry.flags & (kMemberOnInstance | kMemberOnPrototype)) != 0) {
+    v8::Local<v8::Signature> own_signature =
+        (entry.flags & kMemberNoReceiverCheck) != 0 ? v8::Local<v8::Signature>() : signature;
+    v8::Local<v8::FunctionTemplate> made = v8::FunctionTemplate::New(
+        isolate, entry.callback, v8::Local<v8::Value>(), own_signature, entry.length);
+    made->RemovePrototype();
+    if ((entry.flags & kMethodNoAccessCheck) == 0) made->SetAcceptAnyReceiver(false);
+    v8::Local<v8::Function> function = made->GetFunction(context).ToLocalChecked();
+    if ((entry.flags & kMemberOnInstance) != 0 && !instance.IsEmpty()) {
+      instance->DefineOwnProperty(context, name, function, attributes).Check();
+    }
+    if ((entry.flags & kMemberOnPrototype) != 0 && !prototype.IsEmpty()) {
+      prototype->DefineOwnProperty(context, name, function, attributes).Check();
+    }
+  }
+  if ((entry.flags & kMemberOnInterface) != 0 && !interface.IsEmpty()) {
+    v8::Local<v8::FunctionTemplate> made = v8::FunctionTemplate::New(
+        isolate, entry.callback, v8::Local<v8::Value>(), v8::Local<v8::Signature>(), entry.length);
+    made->RemovePrototype();
+    interface
+        ->DefineOwnProperty(context, name, made->GetFunction(context).ToLocalChecked(), attributes)
+        .Check();
+  }
+}
+
+void DefineInterfaceObjectProperty(v8::Isolate* isolate, v8::Local<v8::Object> instance,
+                                   v8::Local<v8::Object> prototype, const MemberEntry& entry,
+                                   const ScriptWorld& world) {
+  if (!InWorld(world, entry.flags, kMemberMainWorld, kMemberOtherWorlds)) return;
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Function> interface =
+      CreateInterfaceObject(isolate, static_cast<const WrapperTypeRecord*>(entry.data));
+  KILN_CHECK(!interface.IsEmpty(), "an interface object could not be made");
+  v8::Local<v8::String> name = MemberName(isolate, entry.name);
+  v8::PropertyAttribute attributes = Attributes(entry.flags);
+  if ((entry.flags & kMemberOnInstance) != 0 && !instance.IsEmpty()) {
+    instance->DefineOwnProperty(context, name, interface, attributes).Check();
+  }
+  if ((entry.flags & kMemberOnPrototype) != 0 && !prototype.IsEmpty()) {
+    prototype->DefineOwnProperty(context, name, interface, attributes).Check();
+  }
+}
+
 v8::Local<v8::Function> CreateInterfaceObject(v8::Isolate* isolate,
                                               const WrapperTypeRecord* record) {
   v8::Local<v8::Context> context = isolate->GetCurrentContext();

@@ -80,6 +80,14 @@ struct MethodEntry {
   uint32_t flags;
 };
 
+// An operation under a computed key (a well-known symbol, say); its world bits are not read.
+struct KeyedMethodEntry {
+  v8::Local<v8::Name> (*key)(v8::Isolate*);
+  v8::FunctionCallback callback;
+  int32_t length;
+  uint32_t flags;
+};
+
 using InterfaceInstaller = void (*)(v8::Isolate*, const ScriptWorld&,
                                     v8::Local<v8::FunctionTemplate>);
 
@@ -109,6 +117,30 @@ void DefineMethods(v8::Isolate* isolate, const ScriptWorld& world,
                    v8::Local<v8::ObjectTemplate> prototype_template,
                    v8::Local<v8::FunctionTemplate> interface_template,
                    v8::Local<v8::Signature> signature, const MethodEntry* entries, size_t count);
+
+void DefineKeyedMethod(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> instance_template,
+                       v8::Local<v8::ObjectTemplate> prototype_template,
+                       v8::Local<v8::FunctionTemplate> interface_template,
+                       v8::Local<v8::Signature> signature, const KeyedMethodEntry& entry);
+
+// The same on live objects of the current context (members switched on after the context was
+// set up); an empty object is skipped. A refused definition is fatal.
+void DefineAccessorOnObjects(v8::Isolate* isolate, v8::Local<v8::Object> instance,
+                             v8::Local<v8::Object> prototype, v8::Local<v8::Function> interface,
+                             v8::Local<v8::Signature> signature, const MemberEntry& entry,
+                             const ScriptWorld& world);
+void DefineMethodOnObjects(v8::Isolate* isolate, v8::Local<v8::Object> instance,
+                           v8::Local<v8::Object> prototype, v8::Local<v8::Function> interface,
+                           v8::Local<v8::Signature> signature, const MethodEntry& entry,
+                           const ScriptWorld& world);
+// Exposes the interface object of the entry's record (its data field) as a data property.
+void DefineInterfaceObjectProperty(v8::Isolate* isolate, v8::Local<v8::Object> instance,
+                                   v8::Local<v8::Object> prototype, const MemberEntry& entry,
+                                   const ScriptWorld& world);
+// One accessor half as a function of the current context; empty for a null callback.
+v8::Local<v8::Function> CreateAccessorFunction(v8::Isolate* isolate, v8::FunctionCallback callback,
+                                               v8::Local<v8::Value> data,
+                                               v8::Local<v8::Signature> signature, int length);
 
 // One accessor half: a cached-result template when a cache key provider is given.
 v8::Local<v8::FunctionTemplate> CreateAccessorFunctionTemplate(

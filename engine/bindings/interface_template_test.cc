@@ -114,5 +114,64 @@ TEST_F(InterfaceTemplateTest, CallingTheInterfaceObjectThrowsTheTypeError) {
             Run("o"));
 }
 
+void AnswerSeven(const v8::FunctionCallbackInfo<v8::Value>& info) { info.GetReturnValue().Set(7); }
+
+v8::Local<v8::Name> IteratorKey(v8::Isolate* isolate) { return v8::Symbol::GetIterator(isolate); }
+
+void InstallKeyed(v8::Isolate* isolate, const ScriptWorld&, v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "Keyed", {}, 2);
+  const KeyedMethodEntry entry = {&IteratorKey, &AnswerSeven, 0, kMemberOnPrototype | v8::DontEnum};
+  DefineKeyedMethod(isolate, t->InstanceTemplate(), t->PrototypeTemplate(), t,
+                    v8::Signature::New(isolate, t), entry);
+}
+
+TEST_F(InterfaceTemplateTest, KeyedMethodsSitUnderTheirComputedKey) {
+  static const WrapperTypeRecord kKeyedRecord = {
+      kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "Keyed", 0};
+  v8::Local<v8::FunctionTemplate> t =
+      FindOrCreateInterfaceTemplate(isolate(), MainScriptWorld(), &kKeyedRecord, &InstallKeyed);
+  SetGlobal("Keyed", t->GetFunction(context()).ToLocalChecked());
+  EXPECT_TRUE(
+      RunBool("var d = Object.getOwnPropertyDescriptor(Keyed.prototype, "
+              "Symbol.iterator); typeof d.value === 'function' && !d.enumerable"));
+}
+
+TEST_F(InterfaceTemplateTest, MembersSwitchedOnForALiveContext) {
+  Expose("o");
+  v8::Local<v8::Object> prototype = Run("TestInterface.prototype").As<v8::Object>();
+  v8::Local<v8::Function> interface = Run("TestInterface").As<v8::Function>();
+  v8::Local<v8::Object> instance = Run("o").As<v8::Object>();
+  v8::Local<v8::Signature> signature = v8::Signature::New(
+      isolate(), TestWrappable::kWrapperTypeRecord.template_getter(isolate(), MainScriptWorld()));
+  const MemberEntry accessor = {
+      "late",  &AnswerSeven, nullptr,
+      nullptr, nullptr,      kMemberOnPrototype | kMemberOnInterface | kMemberMainWorld};
+  const MethodEntry method = {"lateMethod", &AnswerSeven, 2, kMemberOnPrototype | kMethodMainWorld};
+  const MethodEntry other_world_only = {"otherLate", &AnswerSeven, 0,
+                                        kMemberOnPrototype | kMethodOtherWorlds};
+  const MemberEntry interface_property = {"Child",
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          &TestChildWrappable::kWrapperTypeRecord,
+                                          kMemberOnInstance | v8::DontEnum | kMemberMainWorld};
+  DefineAccessorOnObjects(isolate(), instance, prototype, interface, signature, accessor,
+                          MainScriptWorld());
+  DefineMethodOnObjects(isolate(), instance, prototype, interface, signature, method,
+                        MainScriptWorld());
+  DefineMethodOnObjects(isolate(), instance, prototype, interface, signature, other_world_only,
+                        MainScriptWorld());
+  DefineInterfaceObjectProperty(isolate(), instance, prototype, interface_property,
+                                MainScriptWorld());
+  EXPECT_TRUE(RunBool(R"(
+    o.late === 7 && TestInterface.late === 7 && o.lateMethod() === 7 &&
+        TestInterface.prototype.lateMethod.length === 2 && !('otherLate' in o) &&
+        o.Child === TestChild && !Object.keys(o).includes('Child'))"));
+  // The receiver check of the prototype's accessor still holds.
+  EXPECT_TRUE(Run("Object.getOwnPropertyDescriptor(TestInterface.prototype, 'late').get"
+                  ".call({})")
+                  .IsEmpty());
+}
+
 }  // namespace
 }  // namespace engine
