@@ -431,6 +431,14 @@ bool IsValidEnumValue(const RefString& value, const char* const* allowed, size_t
   return false;
 }
 
+bool AreValidEnumValues(const std::vector<RefString>& values, const char* const* allowed,
+                        size_t count, const char* enumeration_name, BindingErrorState& errors) {
+  for (const RefString& value : values) {
+    if (!IsValidEnumValue(value, allowed, count, enumeration_name, errors)) return false;
+  }
+  return true;
+}
+
 v8::Local<v8::Object> GetIteratorFromMethod(v8::Isolate* isolate, v8::Local<v8::Object> object,
                                             BindingErrorState& errors) {
   v8::Local<v8::Context> context = isolate->GetCurrentContext();

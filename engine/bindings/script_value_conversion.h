@@ -124,6 +124,10 @@ bool GetArrayLikeLength(v8::Isolate* isolate, v8::Local<v8::Value> value, uint32
 bool IsValidEnumValue(const RefString& value, const char* const* allowed, size_t count,
                       const char* enumeration_name, BindingErrorState& errors);
 
+// IsValidEnumValue for each value in order, stopping at the first invalid one.
+bool AreValidEnumValues(const std::vector<RefString>& values, const char* const* allowed,
+                        size_t count, const char* enumeration_name, BindingErrorState& errors);
+
 // The iterator of `object` from its iterator method, or empty.
 v8::Local<v8::Object> GetIteratorFromMethod(v8::Isolate* isolate, v8::Local<v8::Object> object,
                                             BindingErrorState& errors);

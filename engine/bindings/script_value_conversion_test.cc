@@ -247,6 +247,11 @@ TEST_F(ConversionTest, OtherConversions) {
   MakeRefString(&up, "up");
   EXPECT_FALSE(IsValidEnumValue(up, kAllowed, 2, "Side", errors));
   EXPECT_EQ(errors.code(), kTypeErrorCode);
+  EXPECT_TRUE(errors.message().EqualsCString(
+      "The provided value 'up' is not a valid enum value of type Side."));
+  errors.Clear();
+  EXPECT_TRUE(AreValidEnumValues({right, right}, kAllowed, 2, "Side", errors));
+  EXPECT_FALSE(AreValidEnumValues({right, up, up}, kAllowed, 2, "Side", errors));
   errors.Clear();
 
   v8::Local<v8::Object> iterator =

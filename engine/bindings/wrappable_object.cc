@@ -108,6 +108,23 @@ bool SetReturnValueToExistingWrapper(v8::ReturnValue<v8::Value> result, Wrappabl
   return true;
 }
 
+bool SetReturnValueToExistingWrapperForHolder(v8::ReturnValue<v8::Value> result,
+                                              WrappableObject* object, v8::Local<v8::Object> holder,
+                                              WrappableObject* holder_object) {
+  const v8::TracedReference<v8::Object>& holder_handle = holder_object->main_world_wrapper();
+  bool holder_is_main_wrapper =
+      holder_handle.IsEmpty() ? holder.IsEmpty() : holder_handle == holder;
+  if (!CanUseMainWorldWrapper() && !holder_is_main_wrapper) {
+    return SetReturnValueToExistingWrapper(result, object);
+  }
+  if (object->main_world_wrapper().IsEmpty()) {
+    result.SetUndefined();
+    return false;
+  }
+  result.Set(object->main_world_wrapper().Get(result.GetIsolate()));
+  return true;
+}
+
 v8::Local<v8::Object> FindWrapperOfNative(WrappableObject* object, v8::Isolate* isolate) {
   WorldWrapperStore* store = CanUseMainWorldWrapper() ? nullptr : CurrentWorldStore(isolate);
   if (store != nullptr && !store->is_main_world()) return store->map()->NewLocal(object);

@@ -56,6 +56,13 @@ bool CanUseMainWorldWrapper();
 // none (in the main world the result is then reset to undefined, elsewhere left as it was).
 bool SetReturnValueToExistingWrapper(v8::ReturnValue<v8::Value> result, WrappableObject* object);
 
+// As SetReturnValueToExistingWrapper, for a member of `holder` (whose native object is
+// `holder_object`): when the holder is that object's main-world wrapper, the main world is proven
+// without asking the current world.
+bool SetReturnValueToExistingWrapperForHolder(v8::ReturnValue<v8::Value> result,
+                                              WrappableObject* object, v8::Local<v8::Object> holder,
+                                              WrappableObject* holder_object);
+
 // The object's wrapper in the current world, or empty.
 v8::Local<v8::Object> FindWrapperOfNative(WrappableObject* object, v8::Isolate* isolate);
 

@@ -50,6 +50,28 @@ TEST_F(WrapperTest, NoWrapperGivesTheDefaultValueInTheMainWorldAndLeavesItElsewh
   EXPECT_TRUE(RunBool("probe() === undefined"));
 }
 
+TEST_F(WrapperTest, TheHolderProvesTheMainWorldWhenOtherWorldsExist) {
+  auto* parent = MakeGarbageCollected<TestWrappable>();
+  auto* child = MakeGarbageCollected<TestWrappable>();
+  bool answer = false;
+  DefineFunction("childOf", [&](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    v8::Local<v8::Object> holder = info[0].As<v8::Object>();
+    answer = SetReturnValueToExistingWrapperForHolder(info.GetReturnValue(), child, holder,
+                                                      NativeOfWrapper(holder));
+  });
+  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 33);
+  v8::Local<v8::Context> other = NewContext(world.get());
+  SetGlobal("parent", WrapNative(parent, {}, isolate()));
+  SetGlobal("child", WrapNative(child, {}, isolate()));
+  EXPECT_TRUE(RunBool("childOf(parent) === child"));
+  EXPECT_TRUE(answer);
+  v8::Context::Scope in_other(other);
+  SetGlobal("parent", WrapNative(parent, {}, isolate()));
+  // The holder is not the main-world wrapper: the world is asked, and the child has none there.
+  EXPECT_TRUE(RunBool("childOf(parent) === undefined"));
+  EXPECT_FALSE(answer);
+}
+
 TEST_F(WrapperTest, WrappingNullGivesNull) {
   EXPECT_TRUE(WrapNative(nullptr, {}, isolate())->IsNull());
 }
