@@ -144,13 +144,13 @@ EngineInstanceStarter::EngineInstanceStarter() : internals_(std::make_unique<Int
 EngineInstanceStarter::~EngineInstanceStarter() {
   internals_->flag->alive = false;
   {
+    // The record drops its handles and leaves the instance's data slot while the instance lives.
     v8::Isolate::Scope scope(isolate_);
-    data_->Dispose();
+    data_.reset();
   }
   isolate_->SetEmbedderHeapTracer(nullptr);
   runtime_base::GetEnginePlatform()->UnregisterIsolate(isolate_);
   isolate_->Dispose();
-  data_.reset();
 }
 
 }  // namespace engine

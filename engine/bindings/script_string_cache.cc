@@ -10,17 +10,17 @@
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_runner_handle.h"
 #include "engine/bindings/engine_instance_data.h"
-#include "engine/heap/thread_specific_value.h"
 #include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {
 namespace {
 
-// The resources made by this thread, so that an external string can be recognised as ours.
+// The resources made by this thread, so that an external string can be recognised as ours. (A
+// plain thread-local: its table lives in memory the leak checker sees.)
 struct OwnResources {
   std::unordered_set<const void*> live;
 };
-constinit ThreadSpecificValue<OwnResources> g_own_resources;
+thread_local OwnResources g_own_resources;
 
 void ReleaseRecordOnThisThread(RefStringRecord* record) { RefString::Adopt(record); }
 
@@ -40,8 +40,7 @@ class RecordResource final : public Base {
       : record_(record),
         runner_(base::HasCurrentTaskRunner() ? base::GetCurrentTaskRunner() : nullptr) {
     ++record_->count;
-    g_own_resources.Get()->live.insert(
-        static_cast<const v8::String::ExternalStringResourceBase*>(this));
+    g_own_resources.live.insert(static_cast<const v8::String::ExternalStringResourceBase*>(this));
   }
   const Character* data() const override {
     return reinterpret_cast<const Character*>(record_->Characters());
@@ -49,8 +48,7 @@ class RecordResource final : public Base {
   size_t length() const override { return record_->length; }
   void Dispose() override {
     if (runner_ == nullptr || runner_->IsCurrentSequence()) {
-      g_own_resources.Get()->live.erase(
-          static_cast<const v8::String::ExternalStringResourceBase*>(this));
+      g_own_resources.live.erase(static_cast<const v8::String::ExternalStringResourceBase*>(this));
     }
     ReleaseRecord(record_, runner_.get());
     delete this;
@@ -69,7 +67,7 @@ using Resource16 = RecordResource<v8::String::ExternalStringResource, uint16_t>;
 RefStringRecord* OwnRecordOf(v8::Local<v8::String> string) {
   v8::String::Encoding encoding;
   v8::String::ExternalStringResourceBase* base = string->GetExternalStringResourceBase(&encoding);
-  if (base == nullptr || g_own_resources.Get()->live.count(base) == 0) return nullptr;
+  if (base == nullptr || g_own_resources.live.count(base) == 0) return nullptr;
   if (encoding == v8::String::ONE_BYTE_ENCODING) return static_cast<Resource8*>(base)->record();
   return static_cast<Resource16*>(base)->record();
 }

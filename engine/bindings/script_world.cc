@@ -3,24 +3,24 @@
 #include <unordered_map>
 
 #include "base/check/check.h"
-#include "engine/heap/thread_specific_value.h"
 #include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {
 namespace {
 
+// A plain thread-local, so that its table lives in memory the leak checker sees.
 struct WorldRegistry {
   std::unordered_map<int32_t, ScriptWorld*> worlds;
   int32_t next_id = kFirstGeneratedWorldId;
 };
-constinit ThreadSpecificValue<WorldRegistry> g_world_registry;
+thread_local WorldRegistry g_world_registry;
 
 int32_t g_non_main_world_count = 0;
 int32_t g_script_forbidden_count = 0;
 
 int32_t GenerateWorldId(int32_t kind) {
   if (kind < 2 || kind > 5) return -1;
-  WorldRegistry* registry = g_world_registry.Get();
+  WorldRegistry* registry = &g_world_registry;
   KILN_CHECK(registry->next_id >= kFirstGeneratedWorldId, "the world id counter is corrupt");
   return registry->next_id++;
 }
@@ -32,7 +32,7 @@ ScriptWorld::ScriptWorld(v8::Isolate* isolate, int32_t kind, int32_t id)
       id_(id),
       wrapper_store_(std::make_unique<WorldWrapperStore>(isolate, kind == kScriptWorldKindMain)) {
   if (kind >= 1 && kind <= 5) {
-    g_world_registry.Get()->worlds[id] = this;
+    g_world_registry.worlds[id] = this;
     if (runtime_base::IsMainThread()) ++g_non_main_world_count;
   }
 }
@@ -53,7 +53,7 @@ void ScriptWorld::Dispose() {
   disposed_ = true;
   wrapper_store_ = std::make_unique<WorldWrapperStore>(nullptr, IsMainWorld());
   if (kind_ >= 1 && kind_ <= 5) {
-    auto& worlds = g_world_registry.Get()->worlds;
+    auto& worlds = g_world_registry.worlds;
     auto found = worlds.find(id_);
     if (found != worlds.end() && found->second == this) worlds.erase(found);
   }
@@ -70,7 +70,7 @@ ScriptWorld& MainScriptWorld() {
 }
 
 PlainCountedPtr<ScriptWorld> EnsureIsolatedWorld(v8::Isolate* isolate, int32_t world_id) {
-  auto& worlds = g_world_registry.Get()->worlds;
+  auto& worlds = g_world_registry.worlds;
   auto found = worlds.find(world_id);
   if (found != worlds.end()) return PlainCountedPtr<ScriptWorld>(found->second);
   return PlainCountedPtr<ScriptWorld>::Adopt(
@@ -79,7 +79,7 @@ PlainCountedPtr<ScriptWorld> EnsureIsolatedWorld(v8::Isolate* isolate, int32_t w
 
 void AllWorldsInCurrentThread(std::vector<PlainCountedPtr<ScriptWorld>>* out) {
   if (runtime_base::IsMainThread()) out->emplace_back(&MainScriptWorld());
-  for (auto& [id, world] : g_world_registry.Get()->worlds) out->emplace_back(world);
+  for (auto& [id, world] : g_world_registry.worlds) out->emplace_back(world);
 }
 
 int32_t NonMainWorldCount() { return g_non_main_world_count; }
