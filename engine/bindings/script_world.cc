@@ -28,7 +28,8 @@ int32_t GenerateWorldId(int32_t kind) {
 }  // namespace
 
 ScriptWorld::ScriptWorld(v8::Isolate* isolate, int32_t kind, int32_t id)
-    : kind_(kind),
+    : isolate_(isolate),
+      kind_(kind),
       id_(id),
       wrapper_store_(std::make_unique<WorldWrapperStore>(isolate, kind == kScriptWorldKindMain)) {
   if (kind >= 1 && kind <= 5) {
@@ -51,7 +52,7 @@ void ScriptWorld::Release() {
 void ScriptWorld::Dispose() {
   if (disposed_) return;
   disposed_ = true;
-  wrapper_store_ = std::make_unique<WorldWrapperStore>(nullptr, IsMainWorld());
+  wrapper_store_ = std::make_unique<WorldWrapperStore>(isolate_, IsMainWorld());
   if (kind_ >= 1 && kind_ <= 5) {
     auto& worlds = g_world_registry.worlds;
     auto found = worlds.find(id_);

@@ -59,6 +59,7 @@ class ScriptWorld {
   ~ScriptWorld();
 
   int32_t count_ = 1;
+  v8::Isolate* isolate_;
   int32_t kind_;
   int32_t id_;
   bool disposed_ = false;
