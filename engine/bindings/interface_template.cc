@@ -20,6 +20,36 @@ v8::Local<v8::Value> DataValue(v8::Isolate* isolate, const void* data) {
   return v8::External::New(isolate, const_cast<void*>(data));
 }
 
+// The given signature, or none when the member skips the receiver check.
+v8::Local<v8::Signature> SignatureFor(uint32_t flags, v8::Local<v8::Signature> signature) {
+  return (flags & kMemberNoReceiverCheck) != 0 ? v8::Local<v8::Signature>() : signature;
+}
+
+// One method's function template, without a prototype; `restricted` limits it to receivers that
+// pass the access check.
+v8::Local<v8::FunctionTemplate> MethodTemplate(v8::Isolate* isolate, v8::FunctionCallback callback,
+                                               v8::Local<v8::Signature> signature, int length,
+                                               bool restricted) {
+  v8::Local<v8::FunctionTemplate> function =
+      v8::FunctionTemplate::New(isolate, callback, v8::Local<v8::Value>(), signature, length);
+  function->RemovePrototype();
+  if (restricted) function->SetAcceptAnyReceiver(false);
+  return function;
+}
+
+// The instance and prototype copy of a method, and the interface object's copy.
+v8::Local<v8::FunctionTemplate> PlacedMethodTemplate(v8::Isolate* isolate,
+                                                     v8::FunctionCallback callback, int length,
+                                                     uint32_t flags,
+                                                     v8::Local<v8::Signature> signature) {
+  return MethodTemplate(isolate, callback, SignatureFor(flags, signature), length,
+                        (flags & kMethodNoAccessCheck) == 0);
+}
+v8::Local<v8::FunctionTemplate> InterfaceMethodTemplate(v8::Isolate* isolate,
+                                                        v8::FunctionCallback callback, int length) {
+  return MethodTemplate(isolate, callback, v8::Local<v8::Signature>(), length, false);
+}
+
 }  // namespace
 
 v8::Local<v8::String> MemberName(v8::Isolate* isolate, const char* name) {
@@ -111,8 +141,7 @@ void DefineAccessors(v8::Isolate* isolate, const ScriptWorld& world,
     v8::Local<v8::String> name = MemberName(isolate, entry.name);
     // Results are cached under a private key in the main world only.
     CacheKeyProvider cache_key = world.IsMainWorld() ? entry.cache_key : nullptr;
-    v8::Local<v8::Signature> own_signature =
-        (entry.flags & kMemberNoReceiverCheck) != 0 ? v8::Local<v8::Signature>() : signature;
+    v8::Local<v8::Signature> own_signature = SignatureFor(entry.flags, signature);
     v8::Local<v8::Value> data = DataValue(isolate, entry.data);
     v8::PropertyAttribute attributes = Attributes(entry.flags);
 
@@ -154,12 +183,8 @@ void DefineMethods(v8::Isolate* isolate, const ScriptWorld& world,
     v8::Local<v8::String> name = MemberName(isolate, entry.name);
     v8::PropertyAttribute attributes = Attributes(entry.flags);
     if ((entry.flags & (kMemberOnInstance | kMemberOnPrototype)) != 0) {
-      v8::Local<v8::Signature> own_signature =
-          (entry.flags & kMemberNoReceiverCheck) != 0 ? v8::Local<v8::Signature>() : signature;
-      v8::Local<v8::FunctionTemplate> function = v8::FunctionTemplate::New(
-          isolate, entry.callback, v8::Local<v8::Value>(), own_signature, entry.length);
-      function->RemovePrototype();
-      if ((entry.flags & kMethodNoAccessCheck) == 0) function->SetAcceptAnyReceiver(false);
+      v8::Local<v8::FunctionTemplate> function =
+          PlacedMethodTemplate(isolate, entry.callback, entry.length, entry.flags, signature);
       if ((entry.flags & kMemberOnInstance) != 0) {
         instance_template->Set(name, function, attributes);
       }
@@ -168,11 +193,8 @@ void DefineMethods(v8::Isolate* isolate, const ScriptWorld& world,
       }
     }
     if ((entry.flags & kMemberOnInterface) != 0) {
-      v8::Local<v8::FunctionTemplate> function =
-          v8::FunctionTemplate::New(isolate, entry.callback, v8::Local<v8::Value>(),
-                                    v8::Local<v8::Signature>(), entry.length);
-      function->RemovePrototype();
-      interface_template->Set(name, function, attributes);
+      interface_template->Set(name, InterfaceMethodTemplate(isolate, entry.callback, entry.length),
+                              attributes);
     }
   }
 }
@@ -184,20 +206,14 @@ void DefineKeyedMethod(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> insta
   v8::Local<v8::Name> key = entry.key(isolate);
   v8::PropertyAttribute attributes = Attributes(entry.flags);
   if ((entry.flags & (kMemberOnInstance | kMemberOnPrototype)) != 0) {
-    v8::Local<v8::Signature> own_signature =
-        (entry.flags & kMemberNoReceiverCheck) != 0 ? v8::Local<v8::Signature>() : signature;
-    v8::Local<v8::FunctionTemplate> function = v8::FunctionTemplate::New(
-        isolate, entry.callback, v8::Local<v8::Value>(), own_signature, entry.length);
-    function->RemovePrototype();
-    if ((entry.flags & kMethodNoAccessCheck) == 0) function->SetAcceptAnyReceiver(false);
+    v8::Local<v8::FunctionTemplate> function =
+        PlacedMethodTemplate(isolate, entry.callback, entry.length, entry.flags, signature);
     if ((entry.flags & kMemberOnInstance) != 0) instance_template->Set(key, function, attributes);
     if ((entry.flags & kMemberOnPrototype) != 0) prototype_template->Set(key, function, attributes);
   }
   if ((entry.flags & kMemberOnInterface) != 0) {
-    v8::Local<v8::FunctionTemplate> function = v8::FunctionTemplate::New(
-        isolate, entry.callback, v8::Local<v8::Value>(), v8::Local<v8::Signature>(), entry.length);
-    function->RemovePrototype();
-    interface_template->Set(key, function, attributes);
+    interface_template->Set(key, InterfaceMethodTemplate(isolate, entry.callback, entry.length),
+                            attributes);
   }
 }
 
@@ -205,11 +221,9 @@ v8::Local<v8::Function> CreateAccessorFunction(v8::Isolate* isolate, v8::Functio
                                                v8::Local<v8::Value> data,
                                                v8::Local<v8::Signature> signature, int length) {
   if (callback == nullptr) return {};
-  v8::Local<v8::FunctionTemplate> function =
-      v8::FunctionTemplate::New(isolate, callback, data, signature, length);
-  function->RemovePrototype();
-  function->SetAcceptAnyReceiver(false);
-  return function->GetFunction(isolate->GetCurrentContext()).ToLocalChecked();
+  return CreateAccessorFunctionTemplate(isolate, callback, nullptr, data, signature, length)
+      ->GetFunction(isolate->GetCurrentContext())
+      .ToLocalChecked();
 }
 
 void DefineAccessorOnObjects(v8::Isolate* isolate, v8::Local<v8::Object> instance,
@@ -218,8 +232,7 @@ void DefineAccessorOnObjects(v8::Isolate* isolate, v8::Local<v8::Object> instanc
                              const ScriptWorld& world) {
   if (!InWorld(world, entry.flags, kMemberMainWorld, kMemberOtherWorlds)) return;
   v8::Local<v8::String> name = MemberName(isolate, entry.name);
-  v8::Local<v8::Signature> own_signature =
-      (entry.flags & kMemberNoReceiverCheck) != 0 ? v8::Local<v8::Signature>() : signature;
+  v8::Local<v8::Signature> own_signature = SignatureFor(entry.flags, signature);
   v8::Local<v8::Value> data = DataValue(isolate, entry.data);
   v8::PropertyAttribute attributes = Attributes(entry.flags);
   if ((entry.flags & (kMemberOnInstance | kMemberOnPrototype)) != 0) {
@@ -251,13 +264,10 @@ void DefineMethodOnObjects(v8::Isolate* isolate, v8::Local<v8::Object> instance,
   v8::Local<v8::String> name = MemberName(isolate, entry.name);
   v8::PropertyAttribute attributes = Attributes(entry.flags);
   if ((entry.flags & (kMemberOnInstance | kMemberOnPrototype)) != 0) {
-    v8::Local<v8::Signature> own_signature =
-        (entry.flags & kMemberNoReceiverCheck) != 0 ? v8::Local<v8::Signature>() : signature;
-    v8::Local<v8::FunctionTemplate> made = v8::FunctionTemplate::New(
-        isolate, entry.callback, v8::Local<v8::Value>(), own_signature, entry.length);
-    made->RemovePrototype();
-    if ((entry.flags & kMethodNoAccessCheck) == 0) made->SetAcceptAnyReceiver(false);
-    v8::Local<v8::Function> function = made->GetFunction(context).ToLocalChecked();
+    v8::Local<v8::Function> function =
+        PlacedMethodTemplate(isolate, entry.callback, entry.length, entry.flags, signature)
+            ->GetFunction(context)
+            .ToLocalChecked();
     if ((entry.flags & kMemberOnInstance) != 0 && !instance.IsEmpty()) {
       instance->DefineOwnProperty(context, name, function, attributes).Check();
     }
@@ -266,12 +276,11 @@ void DefineMethodOnObjects(v8::Isolate* isolate, v8::Local<v8::Object> instance,
     }
   }
   if ((entry.flags & kMemberOnInterface) != 0 && !interface.IsEmpty()) {
-    v8::Local<v8::FunctionTemplate> made = v8::FunctionTemplate::New(
-        isolate, entry.callback, v8::Local<v8::Value>(), v8::Local<v8::Signature>(), entry.length);
-    made->RemovePrototype();
-    interface
-        ->DefineOwnProperty(context, name, made->GetFunction(context).ToLocalChecked(), attributes)
-        .Check();
+    v8::Local<v8::Function> function =
+        InterfaceMethodTemplate(isolate, entry.callback, entry.length)
+            ->GetFunction(context)
+            .ToLocalChecked();
+    interface->DefineOwnProperty(context, name, function, attributes).Check();
   }
 }
 
