@@ -41,7 +41,9 @@ inline constexpr uint32_t kGcStateSweeping = 6;
 
 // The thread's heap as the binding layer and the collector see it.
 struct GcHeap {
+  // Wrappers bound to this heap's objects and still live, and wrappers released since.
   std::atomic<int64_t> wrapper_count{0};
+  std::atomic<int64_t> collected_wrapper_count{0};
   uint32_t collection_state = kGcStateIdle;
   // While non-zero, no collection runs.
   int32_t no_collection_count = 0;

@@ -1,0 +1,133 @@
+#include "engine/bindings/engine_instance_data.h"
+
+#include "base/check/check.h"
+#include "engine/bindings/script_world.h"
+#include "engine/bindings/wrappable_object.h"
+#include "engine/heap/gc_root_handle.h"
+
+namespace engine {
+
+namespace {
+constexpr uint32_t kEngineInstanceDataSlot = 0;
+constexpr char kErrorCompanionKeyName[] = "DomException#error";  // 18 characters
+constexpr char kObjectHolderKeyName[] = "WrappableObject#scriptObjectHolder";
+}  // namespace
+
+struct EngineInstanceData::Roots {
+  std::vector<std::unique_ptr<GcRootHandle<WrappableObject>>> handles;
+};
+
+EngineInstanceData::EngineInstanceData(v8::Isolate* isolate)
+    : isolate_(isolate), roots_(std::make_unique<Roots>()) {
+  KILN_CHECK(isolate->GetData(kEngineInstanceDataSlot) == nullptr,
+             "an engine instance has one binding record");
+  isolate->SetData(kEngineInstanceDataSlot, this);
+}
+
+EngineInstanceData::~EngineInstanceData() {
+  Dispose();
+  if (isolate_ != nullptr) isolate_->SetData(kEngineInstanceDataSlot, nullptr);
+}
+
+void EngineInstanceData::Dispose() {
+  string_cache_.Dispose();
+  roots_->handles.clear();
+}
+
+EngineInstanceData* EngineInstanceData::From(v8::Isolate* isolate) {
+  auto* data = static_cast<EngineInstanceData*>(isolate->GetData(kEngineInstanceDataSlot));
+  KILN_CHECK(data != nullptr, "the engine instance has no binding record");
+  return data;
+}
+
+v8::Local<v8::FunctionTemplate> EngineInstanceData::FindInterfaceTemplate(
+    const ScriptWorld& world, const WrapperTypeRecord* record) {
+  TemplateMap& map = world.IsMainWorld() ? main_world_templates_ : other_world_templates_;
+  auto found = map.find(record);
+  if (found == map.end()) return {};
+  return found->second.Get(isolate_);
+}
+
+void EngineInstanceData::StoreInterfaceTemplate(
+    const ScriptWorld& world, const WrapperTypeRecord* record,
+    v8::Local<v8::FunctionTemplate> interface_template) {
+  TemplateMap& map = world.IsMainWorld() ? main_world_templates_ : other_world_templates_;
+  map.try_emplace(record, isolate_, interface_template);
+}
+
+bool EngineInstanceData::HasInstance(const WrapperTypeRecord* record, v8::Local<v8::Value> value) {
+  if (!value->IsObject()) return false;
+  for (TemplateMap* map : {&main_world_templates_, &other_world_templates_}) {
+    auto found = map->find(record);
+    if (found != map->end() && found->second.Get(isolate_)->HasInstance(value)) return true;
+  }
+  return false;
+}
+
+v8::Local<v8::Object> EngineInstanceData::FindHolder(const WrapperTypeRecord* record,
+                                                     v8::Local<v8::Value> value) {
+  if (!value->IsObject()) return {};
+  for (TemplateMap* map : {&main_world_templates_, &other_world_templates_}) {
+    auto found = map->find(record);
+    if (found == map->end()) continue;
+    v8::Local<v8::Object> holder =
+        value.As<v8::Object>()->FindInstanceInPrototypeChain(found->second.Get(isolate_));
+    if (!holder.IsEmpty()) return holder;
+  }
+  return {};
+}
+
+v8::Local<v8::Private> EngineInstanceData::ErrorCompanionKey() {
+  if (error_companion_key_.IsEmpty()) {
+    error_companion_key_.Set(
+        isolate_,
+        v8::Private::New(isolate_, EngineStringFromText(isolate_, kErrorCompanionKeyName)));
+  }
+  return error_companion_key_.Get(isolate_);
+}
+
+v8::Local<v8::Private> EngineInstanceData::ObjectHolderKey() {
+  if (object_holder_key_.IsEmpty()) {
+    object_holder_key_.Set(
+        isolate_, v8::Private::New(isolate_, EngineStringFromText(isolate_, kObjectHolderKeyName)));
+  }
+  return object_holder_key_.Get(isolate_);
+}
+
+const v8::Eternal<v8::String>* EngineInstanceData::GetCachedKeyNames(const void* key,
+                                                                     const char* const* names,
+                                                                     size_t count) {
+  auto [entry, made] = key_names_.try_emplace(key);
+  if (made) {
+    entry->second.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+      entry->second.emplace_back(isolate_, EngineStringFromText(isolate_, names[i]));
+    }
+  }
+  KILN_CHECK(entry->second.size() == count, "one key table per dictionary type");
+  return entry->second.data();
+}
+
+void EngineInstanceData::RootWrappedObject(WrappableObject* object) {
+  roots_->handles.push_back(std::make_unique<GcRootHandle<WrappableObject>>(object));
+}
+
+size_t EngineInstanceData::rooted_object_count() const { return roots_->handles.size(); }
+
+void IllegalConstructorCallback(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  if (EngineInstanceData::From(isolate)->constructor_mode != 1) {
+    info.GetReturnValue().Set(info.This());
+    return;
+  }
+  if (isolate->IsExecutionTerminating()) return;
+  isolate->ThrowException(
+      v8::Exception::TypeError(EngineStringFromText(isolate, "Illegal constructor")));
+}
+
+const v8::Eternal<v8::String>* GetCachedKeyNames(v8::Isolate* isolate, const void* key,
+                                                 const char* const* names, size_t count) {
+  return EngineInstanceData::From(isolate)->GetCachedKeyNames(key, names, count);
+}
+
+}  // namespace engine

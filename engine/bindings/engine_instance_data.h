@@ -1,0 +1,107 @@
+// EngineInstanceData: the binding runtime's record of one script engine instance, kept in the
+// instance's data slot 0: the interface-template maps (main world, and one shared by every other
+// world), the constructor-mode byte, the per-instance private keys, the cached member-name
+// strings, the string cache, and the roots of the native objects that have wrappers.
+//
+//   engine::EngineInstanceData* data = engine::EngineInstanceData::From(isolate);
+//   v8::Local<v8::FunctionTemplate> t = data->FindInterfaceTemplate(world, &kWidgetRecord);
+//   if (data->HasInstance(&kWidgetRecord, value)) ...
+//
+// Made by EngineInstanceStarter on the instance's thread and used only there. Every handle it
+// keeps is dropped by Dispose, which the starter runs before the instance goes.
+//
+// Least real form for now: native objects that get a wrapper are rooted here for the instance's
+// life, matching the wrappers, which the instance's heap tracer keeps alive; joining the script
+// engine's collector to the engine heap replaces both with wrapper tracing. The maps are standard
+// hash maps; the string cache keeps a weak handle per record.
+
+#ifndef ENGINE_BINDINGS_ENGINE_INSTANCE_DATA_H_
+#define ENGINE_BINDINGS_ENGINE_INSTANCE_DATA_H_
+
+#include <v8.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/bindings/script_string_cache.h"
+#include "engine/bindings/wrapper_type_record.h"
+
+namespace engine {
+
+class ScriptWorld;
+class WrappableObject;
+
+class EngineInstanceData {
+ public:
+  explicit EngineInstanceData(v8::Isolate* isolate);
+  ~EngineInstanceData();
+  EngineInstanceData(const EngineInstanceData&) = delete;
+  EngineInstanceData& operator=(const EngineInstanceData&) = delete;
+
+  // The record of `isolate` (a fatal trap when it has none).
+  static EngineInstanceData* From(v8::Isolate* isolate);
+
+  v8::Isolate* isolate() const { return isolate_; }
+  ScriptStringCache* string_cache() { return &string_cache_; }
+
+  // 1 (the usual state) when a call of an interface object comes from script, so that
+  // IllegalConstructorCallback throws; engine code that instantiates a template through its call
+  // handler sets 0 for the call, and the receiver is returned then.
+  uint8_t constructor_mode = 1;
+
+  // The interface template stored for `record` in the map of `world`'s class, or empty.
+  v8::Local<v8::FunctionTemplate> FindInterfaceTemplate(const ScriptWorld& world,
+                                                        const WrapperTypeRecord* record);
+  // Stores the template under `record` in the map of `world`'s class; an existing key is kept.
+  void StoreInterfaceTemplate(const ScriptWorld& world, const WrapperTypeRecord* record,
+                              v8::Local<v8::FunctionTemplate> interface_template);
+  // True when a template registered for `record` (main-world map first, then the other one)
+  // recognises `value` as an instance; false for non-objects and other interfaces' wrappers.
+  bool HasInstance(const WrapperTypeRecord* record, v8::Local<v8::Value> value);
+  // The object in `value`'s prototype chain that is an instance of the interface, or empty.
+  v8::Local<v8::Object> FindHolder(const WrapperTypeRecord* record, v8::Local<v8::Value> value);
+
+  // The private key under which a DOM exception wrapper keeps its companion error.
+  v8::Local<v8::Private> ErrorCompanionKey();
+  // The private key of script objects kept alive from wrappers.
+  v8::Local<v8::Private> ObjectHolderKey();
+
+  // Internalized strings of one dictionary type's member names, made on the first call for `key`
+  // and kept for the instance's life (later calls return the same strings).
+  const v8::Eternal<v8::String>* GetCachedKeyNames(const void* key, const char* const* names,
+                                                   size_t count);
+
+  // Keeps `object` alive for as long as this instance (see the header comment).
+  void RootWrappedObject(WrappableObject* object);
+  size_t rooted_object_count() const;
+
+  // Drops every handle and root; runs on the instance's thread before it is disposed.
+  void Dispose();
+
+ private:
+  using TemplateMap =
+      std::unordered_map<const WrapperTypeRecord*, v8::Eternal<v8::FunctionTemplate>>;
+  struct Roots;
+
+  v8::Isolate* isolate_;
+  TemplateMap main_world_templates_;
+  TemplateMap other_world_templates_;
+  v8::Eternal<v8::Private> error_companion_key_;
+  v8::Eternal<v8::Private> object_holder_key_;
+  std::unordered_map<const void*, std::vector<v8::Eternal<v8::String>>> key_names_;
+  ScriptStringCache string_cache_;
+  std::unique_ptr<Roots> roots_;
+};
+
+// Call handler of every interface template: returns the receiver unless the constructor-mode byte
+// is 1, when it throws a type error (unless execution is terminating).
+void IllegalConstructorCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
+
+// The engine strings of `names` for the member table `key` (EngineInstanceData::GetCachedKeyNames).
+const v8::Eternal<v8::String>* GetCachedKeyNames(v8::Isolate* isolate, const void* key,
+                                                 const char* const* names, size_t count);
+
+}  // namespace engine
+
+#endif  // ENGINE_BINDINGS_ENGINE_INSTANCE_DATA_H_

@@ -1,0 +1,50 @@
+// EngineInstanceStarter: makes the document engine's own script engine instance on the calling
+// thread, which must run a base::TaskLoop.
+//
+//   base::TaskLoop loop(base::TaskLoop::kTypeDefault);
+//   engine::EngineInstanceStarter starter;            // instance + EngineInstanceData in slot 0
+//   v8::Isolate* isolate = starter.isolate();
+//
+// The instance holds no script-runtime environment: it uses the shared array-buffer allocator of
+// runtime_base/process and is registered with the runtime's engine platform through a delegate
+// whose foreground task runner posts to the calling thread's TaskLoop (non-nestable tasks run at
+// the outermost level only). It gets a minimal embedder heap tracer that reports every traced
+// handle in every tracing collection, so wrappers held through traced handles stay alive until the
+// script engine's collector is joined to the engine heap. Engine support (the platform and the
+// one-time initialisation) is started on first use. Create, use and destroy a starter on one
+// thread; destruction unregisters and disposes the instance (every handle and scope must be gone).
+// Engine start-up grows this into the full start-up sequence.
+
+#ifndef ENGINE_BINDINGS_ENGINE_INSTANCE_STARTER_H_
+#define ENGINE_BINDINGS_ENGINE_INSTANCE_STARTER_H_
+
+#include <memory>
+
+namespace v8 {
+class Isolate;
+}  // namespace v8
+
+namespace engine {
+
+class EngineInstanceData;
+
+class EngineInstanceStarter {
+ public:
+  EngineInstanceStarter();
+  ~EngineInstanceStarter();
+  EngineInstanceStarter(const EngineInstanceStarter&) = delete;
+  EngineInstanceStarter& operator=(const EngineInstanceStarter&) = delete;
+
+  v8::Isolate* isolate() const { return isolate_; }
+  EngineInstanceData* data() const { return data_.get(); }
+
+ private:
+  struct Internals;
+  std::unique_ptr<Internals> internals_;
+  v8::Isolate* isolate_ = nullptr;
+  std::unique_ptr<EngineInstanceData> data_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_BINDINGS_ENGINE_INSTANCE_STARTER_H_

@@ -1,0 +1,146 @@
+#include "engine/bindings/engine_instance_data.h"
+
+#include <gtest/gtest.h>
+
+#include <node.h>
+
+#include "base/tasks/task_loop.h"
+#include "engine/bindings/script_call.h"
+#include "engine/bindings/script_string_cache.h"
+#include "engine/bindings/script_world.h"
+#include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/window_proxy_lookups.h"
+#include "engine/heap/gc_allocation.h"
+#include "runtime_base/process/script_engine_support.h"
+
+namespace engine {
+namespace {
+
+class RecordingTask final : public v8::Task {
+ public:
+  RecordingTask(std::string* log, char mark, base::LoopRun* run)
+      : log_(log), mark_(mark), run_(run) {}
+  void Run() override {
+    log_->push_back(mark_);
+    if (run_ != nullptr) run_->Quit();
+  }
+
+ private:
+  std::string* log_;
+  char mark_;
+  base::LoopRun* run_;
+};
+
+using EngineInstanceTest = BindingTest;
+
+TEST_F(EngineInstanceTest, EngineTasksRunOnTheThreadsTaskLoop) {
+  std::shared_ptr<v8::TaskRunner> runner =
+      runtime_base::GetEnginePlatform()->GetForegroundTaskRunner(isolate());
+  ASSERT_TRUE(runner->NonNestableTasksEnabled());
+  std::string log;
+  base::LoopRun run;
+  runner->PostTask(std::make_unique<RecordingTask>(&log, 'a', nullptr));
+  runner->PostNonNestableTask(std::make_unique<RecordingTask>(&log, 'b', nullptr));
+  runner->PostDelayedTask(std::make_unique<RecordingTask>(&log, 'c', &run), 0.001);
+  EXPECT_EQ(log, "");  // nothing runs before the loop does
+  run.Run();
+  EXPECT_EQ(log, "abc");
+}
+
+TEST_F(EngineInstanceTest, InstanceRecordSitsInDataSlotZero) {
+  EXPECT_EQ(EngineInstanceData::From(isolate())->isolate(), isolate());
+  EXPECT_EQ(isolate()->GetData(0), EngineInstanceData::From(isolate()));
+}
+
+TEST_F(EngineInstanceTest, CachedKeyNamesAreMadeOnce) {
+  static const char* const kNames[] = {"alpha", "beta"};
+  const v8::Eternal<v8::String>* first = GetCachedKeyNames(isolate(), kNames, kNames, 2);
+  const v8::Eternal<v8::String>* second = GetCachedKeyNames(isolate(), kNames, kNames, 2);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first[1].Get(isolate()), EngineStringFromText(isolate(), "beta"));
+}
+
+TEST_F(EngineInstanceTest, IntegerTextsFromTheCacheAndBeyond) {
+  EXPECT_EQ(IntegerToRefString(7).record(), IntegerToRefString(7).record());
+  EXPECT_TRUE(IntegerToRefString(100).EqualsCString("100"));
+  EXPECT_TRUE(IntegerToRefString(101).EqualsCString("101"));
+  EXPECT_TRUE(IntegerToRefString(static_cast<uint32_t>(-1)).EqualsCString("4294967295"));
+}
+
+TEST_F(EngineInstanceTest, GuardedCallsAreRefusedWhileScriptIsForbidden) {
+  v8::Local<v8::Function> function =
+      Run("(function (a) { return this.base + a; })").As<v8::Function>();
+  v8::Local<v8::Value> receiver = Run("({base: 40})");
+  v8::Local<v8::Value> argument = v8::Integer::New(isolate(), 2);
+  v8::Local<v8::Value> result;
+  ASSERT_TRUE(
+      CallScriptFunctionGuarded(&result, function, nullptr, receiver, 1, &argument, isolate()));
+  EXPECT_EQ(result->Int32Value(context()).FromJust(), 42);
+
+  try_catch().Reset();
+  ScriptForbiddenCount() = 1;
+  EXPECT_FALSE(
+      CallScriptFunctionGuarded(&result, function, nullptr, receiver, 1, &argument, isolate()));
+  EXPECT_TRUE(result.IsEmpty());
+  EXPECT_TRUE(try_catch().HasCaught());
+  {
+    ScriptPermitScope permit;
+    EXPECT_TRUE(
+        CallScriptFunctionGuarded(&result, function, nullptr, receiver, 1, &argument, isolate()));
+  }
+  ScriptForbiddenCount() = 0;
+}
+
+TEST_F(EngineInstanceTest, GuardedCallsStopAtTheNestingLimit) {
+  int deepest = 0;
+  DefineFunction("recurse", [&](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    deepest = std::max(deepest, ScriptCallDepth());
+    v8::Local<v8::Value> result;
+    v8::Local<v8::Value> argument = info[0];
+    CallScriptFunctionGuarded(&result, info[0].As<v8::Function>(), nullptr, info.This(), 1,
+                              &argument, info.GetIsolate());
+  });
+  EXPECT_TRUE(Run("function again(f) { recurse(f); } recurse(again); 1").IsEmpty());
+  EXPECT_EQ(deepest, kMaxScriptCallDepth);
+  SetGlobal("caught", try_catch().Exception());
+  EXPECT_TRUE(RunBool("caught instanceof RangeError"));
+}
+
+TEST_F(EngineInstanceTest, WindowLookupsAnswerEmptyUntilTheirHookIsInstalled) {
+  EXPECT_TRUE(GlobalProxyForWorld(nullptr, isolate())->IsNull());
+  int frame = 0;
+  EXPECT_TRUE(GlobalProxyForWorld(&frame, isolate()).IsEmpty());
+  EXPECT_EQ(ContextStateForWorld(&frame, MainScriptWorld()), nullptr);
+  EXPECT_EQ(CurrentWindowObject(isolate()), nullptr);
+  EXPECT_EQ(FrameOfContext(context()), nullptr);
+
+  // A hook that makes the test interface the window interface.
+  static WindowProxyHooks hooks;
+  hooks.window_record = &TestWrappable::kWrapperTypeRecord;
+  SetWindowProxyHooks(&hooks);
+  auto* window = MakeGarbageCollected<TestWrappable>();
+  SetGlobal("win", WrapNative(window, {}, isolate()));
+  Run("Object.setPrototypeOf(globalThis, win)");
+  EXPECT_EQ(CurrentWindowObject(isolate()), window);
+  EXPECT_EQ(ToWindowObject(isolate(), Run("5")), nullptr);
+
+  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 41);
+  v8::Local<v8::Context> other = NewContext(world.get());
+  RefString policy;
+  MakeRefString(&policy, "script-src 'self'");
+  SetIsolatedWorldHasOwnPolicy(41, policy);
+  {
+    v8::Context::Scope in_other(other);
+    EXPECT_EQ(CurrentIsolatedWorldFlag(isolate()), 0);  // no window in that context
+    SetGlobal("win", WrapNative(window, {}, isolate()));
+    Run("Object.setPrototypeOf(globalThis, win)");
+    EXPECT_EQ(CurrentIsolatedWorldFlag(isolate()), 1);
+    SetIsolatedWorldHasOwnPolicy(41, RefString());
+    EXPECT_EQ(CurrentIsolatedWorldFlag(isolate()), 0);
+  }
+  EXPECT_EQ(CurrentIsolatedWorldFlag(isolate()), 0);  // the main world
+  SetWindowProxyHooks(nullptr);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,135 @@
+// ScriptContextState: the binding runtime's record of one script context (its engine instance, a
+// weak handle of the context, its world and its ScriptContextData), kept in a context embedder
+// slot; ContextualScriptValue, a script value tied to the context it was made in.
+//
+//   auto state = engine::ScriptContextState::Create(context, &engine::MainScriptWorld());
+//   engine::ScriptContextState* same = engine::ScriptContextState::FromContext(context);
+//   engine::ContextualScriptValue kept(state.get(), value);
+//   v8::Local<v8::Value> back = kept.ToLocal(isolate);     // a trap in another world's context
+//
+// States are counted with plain counts and belong to the context's thread. The context handle
+// empties when the script engine collects the context; a state is usable while that handle and
+// the owner link are set. ScriptContextData keeps per-context caches: interface objects and
+// wrapper boilerplates by WrapperTypeRecord.
+//
+// Copies into another world go through the engine's own value serializer for now; the cloned
+// value data of the bindings replaces it.
+
+#ifndef ENGINE_BINDINGS_SCRIPT_CONTEXT_STATE_H_
+#define ENGINE_BINDINGS_SCRIPT_CONTEXT_STATE_H_
+
+#include <stdint.h>
+#include <v8.h>
+
+#include <memory>
+#include <unordered_map>
+
+#include "engine/bindings/plain_counted.h"
+#include "engine/bindings/script_world.h"
+#include "engine/bindings/wrapper_type_record.h"
+
+namespace engine {
+
+// The context embedder slot of the state: below the runtime's range (32 to 39).
+inline constexpr int kScriptContextStateSlot = 2;
+
+class ScriptContextData {
+ public:
+  explicit ScriptContextData(v8::Isolate* isolate) : isolate_(isolate) {}
+
+  // The interface object of `record` in `context`, made and cached on first use; empty on failure.
+  v8::Local<v8::Function> InterfaceObject(v8::Local<v8::Context> context,
+                                          const WrapperTypeRecord* record,
+                                          const ScriptWorld& world);
+  // A new empty wrapper of `record`: a clone of the cached boilerplate, made from the interface
+  // template's instance template on first use; empty on failure.
+  v8::Local<v8::Object> CreateWrapperFromBoilerplate(v8::Local<v8::Context> context,
+                                                     const WrapperTypeRecord* record,
+                                                     const ScriptWorld& world);
+
+ private:
+  v8::Isolate* isolate_;
+  std::unordered_map<const WrapperTypeRecord*, v8::Global<v8::Function>> interface_objects_;
+  std::unordered_map<const WrapperTypeRecord*, v8::Global<v8::Object>> boilerplates_;
+};
+
+class ScriptContextState {
+ public:
+  // A new state for `context` in `world`, stored in the context's embedder slot (count 1, adopted
+  // by the result).
+  static PlainCountedPtr<ScriptContextState> Create(v8::Local<v8::Context> context,
+                                                    ScriptWorld* world);
+  // The state of `context`; a context without one, or whose state names another context, traps.
+  static ScriptContextState* FromContext(v8::Local<v8::Context> context);
+
+  virtual ~ScriptContextState();
+
+  v8::Isolate* isolate() const { return isolate_; }
+  ScriptWorld& world() const { return *world_; }
+  ScriptContextData* per_context_data() const { return per_context_data_.get(); }
+  // The context, or empty once it is gone.
+  v8::Local<v8::Context> GetContext() const;
+  bool IsUsable() const { return !context_.IsEmpty() && owner_ != nullptr; }
+  void set_owner(const void* owner) { owner_ = owner; }
+
+  void DisposePerContextData() { per_context_data_.reset(); }
+
+  void AddRef() { ++count_; }
+  void Release() {
+    if (--count_ == 0) delete this;
+  }
+
+ private:
+  ScriptContextState(v8::Local<v8::Context> context, ScriptWorld* world);
+  static void OnContextCollected(const v8::WeakCallbackInfo<ScriptContextState>& info);
+
+  int32_t count_ = 1;
+  v8::Isolate* isolate_;
+  v8::Global<v8::Context> context_;
+  PlainCountedPtr<ScriptWorld> world_;
+  std::unique_ptr<ScriptContextData> per_context_data_;
+  const void* owner_ = nullptr;
+};
+
+// A counted global handle of one script value.
+class SharedScriptValueHolder {
+ public:
+  SharedScriptValueHolder(v8::Isolate* isolate, v8::Local<v8::Value> value)
+      : handle_(isolate, value) {}
+  v8::Local<v8::Value> Get(v8::Isolate* isolate) const { return handle_.Get(isolate); }
+  bool IsEmpty() const { return handle_.IsEmpty(); }
+  void Reset() { handle_.Reset(); }
+  void AddRef() { ++count_; }
+  void Release() {
+    if (--count_ == 0) delete this;
+  }
+
+ private:
+  int32_t count_ = 1;
+  v8::Global<v8::Value> handle_;
+};
+
+class ContextualScriptValue {
+ public:
+  ContextualScriptValue() = default;
+  ContextualScriptValue(ScriptContextState* state, v8::Local<v8::Value> value);
+  static ContextualScriptValue CreateNull(ScriptContextState* state);
+
+  // The value as a local handle; empty when there is none. The current context must belong to the
+  // value's world (a trap otherwise).
+  v8::Local<v8::Value> ToLocal(v8::Isolate* isolate) const;
+  // The value for use in `target`'s context: itself in the same world, else a copy.
+  v8::Local<v8::Value> ToLocalInContext(ScriptContextState* target) const;
+  bool IsUndefined(v8::Isolate* isolate) const;
+  // True when the value exists and is neither null nor undefined.
+  bool IsSet(v8::Isolate* isolate) const;
+  ScriptContextState* state() const { return state_.get(); }
+
+ private:
+  PlainCountedPtr<ScriptContextState> state_;
+  PlainCountedPtr<SharedScriptValueHolder> holder_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_BINDINGS_SCRIPT_CONTEXT_STATE_H_

@@ -1,0 +1,89 @@
+// BindingTest: a fixture with the engine's own script engine instance on the test's thread (which
+// runs a TaskLoop and is the engine heap's main thread) and an entered main-world context with its
+// ScriptContextState; a small test interface; native functions for scripts to call.
+//
+//   TEST_F(BindingTest, Something) {
+//     DefineFunction("probe", [](const v8::FunctionCallbackInfo<v8::Value>& info) { ... });
+//     EXPECT_TRUE(RunBool("probe() === 1"));
+//   }
+
+#ifndef ENGINE_BINDINGS_TEST_BINDING_TEST_FIXTURE_H_
+#define ENGINE_BINDINGS_TEST_BINDING_TEST_FIXTURE_H_
+
+#include <v8.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "base/tasks/task_loop.h"
+#include "engine/bindings/engine_instance_starter.h"
+#include "engine/bindings/script_context_state.h"
+#include "engine/bindings/wrappable_object.h"
+
+namespace engine {
+
+// The test interface: constants, accessors, methods by world, a cached getter; TestChild inherits
+// from it.
+class TestWrappable : public WrappableObject {
+ public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  int32_t value = 0;
+};
+
+class TestChildWrappable : public TestWrappable {
+ public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+};
+
+// The private key of the test interface's cached accessor.
+v8::Local<v8::Private> TestCacheKey(v8::Isolate* isolate);
+
+using NativeFunction = std::function<void(const v8::FunctionCallbackInfo<v8::Value>&)>;
+
+class BindingTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  v8::Isolate* isolate() const { return starter_->isolate(); }
+  v8::Local<v8::Context> context() const { return context_.Get(isolate()); }
+  ScriptContextState* state() const { return state_.get(); }
+  v8::TryCatch& try_catch() { return *try_catch_; }
+
+  // Runs `source` in the current context; empty when it threw (see try_catch()).
+  v8::Local<v8::Value> Run(std::string_view source);
+  bool RunBool(std::string_view source);
+  std::string RunString(std::string_view source);
+  // Makes `function` callable from scripts of every context made here as `name`.
+  void DefineFunction(const char* name, NativeFunction function);
+  void SetGlobal(const char* name, v8::Local<v8::Value> value);
+
+  // A new context of `world` with its state (kept until the test ends).
+  v8::Local<v8::Context> NewContext(ScriptWorld* world);
+
+ private:
+  std::optional<base::TaskLoop> loop_;
+  std::unique_ptr<EngineInstanceStarter> starter_;
+  std::optional<v8::Isolate::Scope> isolate_scope_;
+  std::optional<v8::HandleScope> handle_scope_;
+  v8::Global<v8::Context> context_;
+  std::vector<PlainCountedPtr<ScriptContextState>> states_;
+  PlainCountedPtr<ScriptContextState> state_;
+  std::optional<v8::Context::Scope> context_scope_;
+  std::optional<v8::TryCatch> try_catch_;
+  std::vector<std::pair<std::string, std::unique_ptr<NativeFunction>>> functions_;
+};
+
+// Runs a native function stored in a binding test's list.
+void RunNativeFunction(const v8::FunctionCallbackInfo<v8::Value>& info);
+
+}  // namespace engine
+
+#endif  // ENGINE_BINDINGS_TEST_BINDING_TEST_FIXTURE_H_

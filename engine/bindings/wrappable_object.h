@@ -1,0 +1,98 @@
+// WrappableObject: the base of engine objects that scripts can hold, and the lookup and binding of
+// their wrappers: at most one wrapper per object and world.
+//
+//   v8::Local<v8::Value> value = engine::WrapNative(widget, creation_context, isolate);
+//   if (engine::SetReturnValueToExistingWrapper(info.GetReturnValue(), widget)) return;
+//
+// The main world keeps the wrapper handle inside the object; every other world keeps a
+// WorldWrapperMap. While only the main world exists and the caller is on the main thread, the
+// lookups skip the world altogether. A wrapper carries its WrapperTypeRecord in internal field 0
+// and the native object in field 1. Handles are traced references with the record's wrapper class
+// id. Everything runs on the thread of the object's heap and engine instance.
+//
+// Wrapped objects are held alive from the engine instance's record for now (see
+// engine_instance_data.h), and wrapper handles are never released by a collection; joining the
+// script engine's collector to the engine heap makes both collectable.
+
+#ifndef ENGINE_BINDINGS_WRAPPABLE_OBJECT_H_
+#define ENGINE_BINDINGS_WRAPPABLE_OBJECT_H_
+
+#include <v8.h>
+
+#include "engine/bindings/wrapper_type_record.h"
+#include "runtime_base/heap/gc_tracer.h"
+
+namespace engine {
+
+using runtime_base::GcTracer;
+
+class WrappableObject {
+ public:
+  virtual ~WrappableObject() = default;
+  virtual const WrapperTypeRecord* GetWrapperTypeRecord() const = 0;
+  // Makes a new wrapper in `creation_context` (the current context when empty) and binds it.
+  virtual v8::Local<v8::Object> Wrap(v8::Isolate* isolate, v8::Local<v8::Object> creation_context);
+  // Binds `wrapper` in the current world; the result is the wrapper bound in the end.
+  virtual v8::Local<v8::Object> AssociateWithWrapper(v8::Isolate* isolate,
+                                                     const WrapperTypeRecord* record,
+                                                     v8::Local<v8::Object> wrapper);
+  virtual void Trace(GcTracer*) const {}
+
+  // Binds `*wrapper` as the main-world wrapper unless one exists: then `*wrapper` becomes the
+  // existing one and the result is false.
+  bool SetMainWorldWrapper(v8::Isolate* isolate, const WrapperTypeRecord* record,
+                           v8::Local<v8::Object>* wrapper);
+  const v8::TracedReference<v8::Object>& main_world_wrapper() const { return main_world_wrapper_; }
+
+ private:
+  v8::TracedReference<v8::Object> main_world_wrapper_;
+};
+
+// True when the object's main-world handle may be used without asking the current world: on the
+// main thread while only the main world exists.
+bool CanUseMainWorldWrapper();
+
+// Sets `result` to the object's wrapper in the current world and answers true; false when it has
+// none (in the main world the result is then reset to undefined, elsewhere left as it was).
+bool SetReturnValueToExistingWrapper(v8::ReturnValue<v8::Value> result, WrappableObject* object);
+
+// As SetReturnValueToExistingWrapper, for a member of `holder` (whose native object is
+// `holder_object`): when the holder is that object's main-world wrapper, the main world is proven
+// without asking the current world.
+bool SetReturnValueToExistingWrapperForHolder(v8::ReturnValue<v8::Value> result,
+                                              WrappableObject* object, v8::Local<v8::Object> holder,
+                                              WrappableObject* holder_object);
+
+// The object's wrapper in the current world, or empty.
+v8::Local<v8::Object> FindWrapperOfNative(WrappableObject* object, v8::Isolate* isolate);
+
+// The object's wrapper, made when missing; the null value for a null object.
+v8::Local<v8::Value> WrapNative(WrappableObject* object, v8::Local<v8::Object> creation_context,
+                                v8::Isolate* isolate);
+
+// Binds `wrapper` to `object` in the current world and sets its internal fields; when the object
+// has a wrapper there already, that one is returned and nothing changes.
+v8::Local<v8::Object> AssociateWrapperWithNative(v8::Isolate* isolate, WrappableObject* object,
+                                                 const WrapperTypeRecord* record,
+                                                 v8::Local<v8::Object> wrapper);
+
+// Internal fields 0 (the record) and 1 (the native object).
+void SetWrapperNativeInfo(v8::Isolate* isolate, v8::Local<v8::Object> wrapper,
+                          const WrapperTypeRecord* record, WrappableObject* object);
+
+// The native object of a wrapper (internal field 1).
+inline WrappableObject* NativeOfWrapper(v8::Local<v8::Object> wrapper) {
+  return static_cast<WrappableObject*>(wrapper->GetAlignedPointerFromInternalField(1));
+}
+
+// A new empty wrapper object of `record` in the creation context of `creation_context` (the
+// current context when empty), or empty when it cannot be made.
+v8::Local<v8::Object> CreateWrapperObject(v8::Isolate* isolate, const WrapperTypeRecord* record,
+                                          v8::Local<v8::Object> creation_context);
+
+// Whether `value` is a wrapper made by this engine.
+bool IsWrapperObject(v8::Isolate* isolate, v8::Local<v8::Value> value);
+
+}  // namespace engine
+
+#endif  // ENGINE_BINDINGS_WRAPPABLE_OBJECT_H_
