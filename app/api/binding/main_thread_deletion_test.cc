@@ -1,6 +1,7 @@
 #include "app/api/binding/main_thread_deletion.h"
 
 #include <atomic>
+#include <future>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -34,16 +35,20 @@ TEST(DeleteOnMainThreadTest, DeletesOnTheMainThreadFromAnyThread) {
   DeleteOnMainThread(std::make_unique<Doomed>(&deleted_on));
   EXPECT_EQ(deleted_on.load(), 0);
 
-  // From thread 6 it arrives later on thread 0, after the posting task has returned.
+  // From thread 6 it arrives later on thread 0, after the posting task has returned. Thread 0
+  // waits for that task to finish before it runs its loop, so the deletion cannot overtake it.
   std::atomic<int> from_io{-2};
   std::atomic<bool> posted_before_deletion{false};
+  std::promise<void> posted;
   base::LoopRun run;
   ASSERT_TRUE(PostTaskToThread(kHostThreadIo, KILN_FROM_HERE, base::BindOnce([&] {
                                  DeleteOnMainThread(std::make_unique<Doomed>(&from_io));
                                  posted_before_deletion = from_io.load() == -2;
                                  PostTaskToThread(kHostThreadMain, KILN_FROM_HERE,
                                                   base::BindOnce([&run] { run.Quit(); }));
+                                 posted.set_value();
                                })));
+  posted.get_future().wait();
   run.Run();
   EXPECT_TRUE(posted_before_deletion.load());
   EXPECT_EQ(from_io.load(), 0);
