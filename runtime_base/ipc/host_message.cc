@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <utility>
+
 #include "base/check/check.h"
 
 namespace runtime_base {
@@ -30,6 +32,9 @@ std::unique_ptr<HostMessage> HostMessage::FromBytes(const char* bytes, size_t si
   auto message = std::make_unique<HostMessage>(static_cast<int32_t>(fields[1]), fields[2]);
   message->set_flags(fields[3]);
   if (fields[0] > 0) memcpy(message->ReserveBytes(fields[0]), bytes + kHeaderSize, fields[0]);
+  // The payload keeps the size the peer gave it: a reader must not find a field in padding the
+  // peer never sent.
+  message->SetHeaderField(0, fields[0]);
   return message;
 }
 
@@ -69,5 +74,13 @@ int HostMessage::TakeAttachment(size_t index) {
   KILN_CHECK(index < attachments_.size(), "attachment index out of range");
   return static_cast<int>(attachments_[index]->Release());
 }
+
+SyncHostMessage::SyncHostMessage(int32_t routing_id, uint32_t type,
+                                 std::unique_ptr<ReplyReader> reply_reader, int32_t priority)
+    : HostMessage(routing_id, type, priority), reply_reader_(std::move(reply_reader)) {
+  set_flags(flags() | kSyncMessageFlag);
+}
+
+SyncHostMessage::~SyncHostMessage() = default;
 
 }  // namespace runtime_base
