@@ -75,6 +75,43 @@ int HostMessage::TakeAttachment(size_t index) {
   return static_cast<int>(attachments_[index]->Release());
 }
 
+void HostMessage::set_request_id(uint32_t id) {
+  set_flags((flags() & ~(kRequestIdMask << kRequestIdShift)) | (id & kRequestIdMask)
+                                                                   << kRequestIdShift);
+}
+
+std::unique_ptr<HostMessage> MakeReply(const HostMessage& request) {
+  auto reply =
+      std::make_unique<HostMessage>(request.routing_id(), request.type(), request.priority());
+  reply->set_flags(reply->flags() | kReplyFlag);
+  reply->set_request_id(request.request_id());
+  return reply;
+}
+
+std::unique_ptr<HostMessage> MakeErrorReply(const HostMessage& request) {
+  std::unique_ptr<HostMessage> reply = MakeReply(request);
+  reply->set_flags(reply->flags() | kReplyErrorFlag);
+  return reply;
+}
+
+std::unique_ptr<HostMessage> MakeInt32Reply(const HostMessage& request, int32_t value) {
+  std::unique_ptr<HostMessage> reply = MakeReply(request);
+  reply->WriteInt32(value);
+  return reply;
+}
+
+std::unique_ptr<HostMessage> MakeBytesReply(const HostMessage& request, const std::string& bytes) {
+  std::unique_ptr<HostMessage> reply = MakeReply(request);
+  reply->WriteString8(bytes);
+  return reply;
+}
+
+std::unique_ptr<HostMessage> MakeUint64Reply(const HostMessage& request, uint64_t value) {
+  std::unique_ptr<HostMessage> reply = MakeReply(request);
+  reply->WriteInt64(static_cast<int64_t>(value));
+  return reply;
+}
+
 SyncHostMessage::SyncHostMessage(int32_t routing_id, uint32_t type,
                                  std::unique_ptr<ReplyReader> reply_reader, int32_t priority)
     : HostMessage(routing_id, type, priority), reply_reader_(std::move(reply_reader)) {

@@ -29,6 +29,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/os/owned_os_handle.h"
@@ -46,6 +47,9 @@ inline constexpr uint32_t kSyncMessageFlag = 0x4;
 inline constexpr uint32_t kReplyFlag = 0x8;
 inline constexpr uint32_t kReplyErrorFlag = 0x10;
 inline constexpr uint32_t kPumpWhileWaitingFlag = 0x40;
+// A request that waits and its reply carry the request's id in the flags word's upper 24 bits.
+inline constexpr int kRequestIdShift = 8;
+inline constexpr uint32_t kRequestIdMask = 0xFFFFFF;
 
 constexpr uint32_t MakeMessageType(uint16_t message_class, uint16_t number) {
   return uint32_t{message_class} << 16 | number;
@@ -76,6 +80,8 @@ class HostMessage : public base::MessageBuffer {
   bool is_sync() const { return (flags() & kSyncMessageFlag) != 0; }
   bool is_reply() const { return (flags() & kReplyFlag) != 0; }
   bool is_reply_error() const { return (flags() & kReplyErrorFlag) != 0; }
+  uint32_t request_id() const { return (flags() >> kRequestIdShift) & kRequestIdMask; }
+  void set_request_id(uint32_t id);
 
   // Takes ownership of `descriptor`, which travels with the message; the header's count follows.
   void AddAttachment(int descriptor);
@@ -122,6 +128,15 @@ class SyncHostMessage : public HostMessage {
  private:
   std::unique_ptr<ReplyReader> reply_reader_;
 };
+
+// Replies to a request that waits (same routing id and type, the request's id, kReplyFlag), to
+// be sent back through the channel the request came on. The error reply carries no answer: the
+// sender's out-parameters stay as they were and its Send gives false.
+std::unique_ptr<HostMessage> MakeReply(const HostMessage& request);
+std::unique_ptr<HostMessage> MakeErrorReply(const HostMessage& request);
+std::unique_ptr<HostMessage> MakeInt32Reply(const HostMessage& request, int32_t value);
+std::unique_ptr<HostMessage> MakeBytesReply(const HostMessage& request, const std::string& bytes);
+std::unique_ptr<HostMessage> MakeUint64Reply(const HostMessage& request, uint64_t value);
 
 // What sends host messages: the page process's thread object, a child-process host, and later
 // every per-frame observer of the page side. Send takes the message in every case and answers
