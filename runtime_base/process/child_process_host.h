@@ -14,8 +14,10 @@
 // process shares travel as the attachment of the first message, or, when there is no shared
 // segment, as switches. A child joins when its greeting carries its own process id; the end of
 // the child is watched on the I/O thread through its process descriptor. Main thread only; the
-// host threads must run from Launch until the host is destroyed. Destroying the host closes the
-// channel, so a child still running sees its parent's end and exits.
+// host threads must run from Launch until the host is destroyed. Messages from the child are
+// outside input: one routed to a frame the child does not own (GrantFrame) is refused with an
+// error line and never reaches the observer; a refused request that waits gets an error reply.
+// Destroying the host closes the channel, so a child still running sees its parent's end and exits.
 
 #ifndef RUNTIME_BASE_PROCESS_CHILD_PROCESS_HOST_H_
 #define RUNTIME_BASE_PROCESS_CHILD_PROCESS_HOST_H_
@@ -23,6 +25,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "base/memory/ref_counted_object.h"
@@ -64,6 +67,11 @@ class ChildProcessHost final : public HostMessageSender, private Channel::Listen
   // Kills the child through its process descriptor; its end is reported as usual.
   void Terminate();
 
+  // The frames whose routing ids the child may name in its messages.
+  void GrantFrame(int32_t routing_id);
+  void RevokeFrame(int32_t routing_id);
+  bool OwnsFrame(int32_t routing_id) const { return frames_.count(routing_id) != 0; }
+
   // The host's id among the children of this process (from 1).
   int32_t child_id() const { return child_id_; }
   int32_t process_id() const { return process_id_; }
@@ -88,6 +96,7 @@ class ChildProcessHost final : public HostMessageSender, private Channel::Listen
   int32_t process_id_ = 0;
   base::RefPtr<Channel> channel_;
   base::RefPtr<EndWatch> end_watch_;
+  std::set<int32_t> frames_;
   bool joined_ = false;
   bool exited_ = false;
   int exit_code_ = 0;
