@@ -127,6 +127,18 @@ bool FieldCodec<app::PrintedDocumentRecord>::Read(base::MessageReader* r, const 
          Get(r, m, &out->request_number);
 }
 
+void FieldCodec<app::ClipboardWriteRequest>::Write(HostMessage* m,
+                                                   const app::ClipboardWriteRequest& v) {
+  Put(m, v.buffer);
+  Put(m, v.formats);
+  Put(m, v.data);
+}
+
+bool FieldCodec<app::ClipboardWriteRequest>::Read(base::MessageReader* r, const HostMessage& m,
+                                                  app::ClipboardWriteRequest* out) {
+  return Get(r, m, &out->buffer) && Get(r, m, &out->formats) && Get(r, m, &out->data);
+}
+
 }  // namespace runtime_base
 
 namespace app {

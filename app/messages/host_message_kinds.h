@@ -112,9 +112,24 @@ struct PrintedDocumentRecord {
   int32_t request_number = 0;
 };
 
+// The payload of a clipboard write: per format id one byte string.
+struct ClipboardWriteRequest {
+  int32_t buffer = 0;
+  std::vector<uint32_t> formats;
+  std::vector<std::string> data;
+  friend bool operator==(const ClipboardWriteRequest&, const ClipboardWriteRequest&) = default;
+};
+
 }  // namespace app
 
 namespace runtime_base {
+
+template <>
+struct FieldCodec<app::ClipboardWriteRequest> {
+  static constexpr size_t kMinimumWireSize = 12;
+  static void Write(HostMessage* m, const app::ClipboardWriteRequest& v);
+  static bool Read(base::MessageReader* r, const HostMessage& m, app::ClipboardWriteRequest* out);
+};
 
 template <>
 struct FieldCodec<app::RequestRecord> {
@@ -208,6 +223,16 @@ KILN_HOST_MESSAGE(InvalidSettingsMessage, 0x20012f);
 KILN_HOST_MESSAGE(PrintingFailedMessage, 0x200133, int32_t);
 KILN_HOST_MESSAGE(DocumentReadyMessage, 0x200139, PrintedDocumentRecord);
 KILN_HOST_MESSAGE(DocumentFailedMessage, 0x20013d, int32_t, int32_t);
+
+// Class 0x0e: the page side's clipboard requests, answered on the main side.
+using Int32Reply = ReplyFields<int32_t>;
+using BytesReply = ReplyFields<std::string>;
+using Uint64Reply = ReplyFields<uint64_t>;
+KILN_SYNC_HOST_MESSAGE(RegisterClipboardFormatMessage, 0xe092c, Int32Reply, std::string);
+KILN_HOST_MESSAGE(IsClipboardFormatAvailableMessage, 0xe0931, int32_t, int32_t);
+KILN_SYNC_HOST_MESSAGE(ReadClipboardFormatMessage, 0xe0934, BytesReply, int32_t, int32_t);
+KILN_HOST_MESSAGE(WriteClipboardMessage, 0xe093a, ClipboardWriteRequest);
+KILN_SYNC_HOST_MESSAGE(ClipboardSequenceNumberMessage, 0xe093c, Uint64Reply, int32_t);
 
 // The user-settings request with its waiting flag set.
 std::unique_ptr<UserPrintSettingsMessage> MakeUserPrintSettingsMessage(

@@ -66,6 +66,29 @@ bool DispatchHostMessage(const HostMessage& message, const base::CodeLocation& l
   return handled;
 }
 
+// What a filter's handler gets besides the fields: the request (for the reply constructors) and
+// where replies go.
+struct HostMessageReplyContext {
+  const HostMessage& request;
+  HostMessageSender* reply_channel;
+};
+
+// The dispatch of filters that answer with a result code: the same bookkeeping, the member
+// operation gets the reply context first and gives the result; a payload that does not read
+// gives `unread_result` and leaves the message unflagged.
+template <typename Kind, typename Receiver, typename Method>
+int32_t DispatchHostMessageForResult(const HostMessage& message, const base::CodeLocation& location,
+                                     Receiver* receiver, Method method,
+                                     HostMessageSender* reply_channel, int32_t unread_result) {
+  base::TaskContextScope context(location.file_name());
+  base::TaskStatsScope statistics(location, /*enabled=*/true);
+  base::ScopedTraceEvent event(HostMessageTraceCategory(), Kind::kName);
+  typename Kind::Params fields;
+  if (!Kind::Read(message, &fields)) return unread_result;
+  HostMessageReplyContext reply{message, reply_channel};
+  return std::apply([&](auto&... field) { return (receiver->*method)(reply, field...); }, fields);
+}
+
 }  // namespace runtime_base
 
 // One dispatch case: the location is made here, at the case's own line.
@@ -73,5 +96,12 @@ bool DispatchHostMessage(const HostMessage& message, const base::CodeLocation& l
   ::runtime_base::DispatchHostMessage<Kind>(                                                    \
       (message), ::base::CodeLocation(#method, __FILE__, __LINE__, ::base::GetCallerAddress()), \
       (receiver), (method))
+
+// One case of a filter that answers with a result code.
+#define KILN_DISPATCH_HOST_MESSAGE_FOR_RESULT(Kind, message, receiver, method, reply_channel,   \
+                                              unread_result)                                    \
+  ::runtime_base::DispatchHostMessageForResult<Kind>(                                           \
+      (message), ::base::CodeLocation(#method, __FILE__, __LINE__, ::base::GetCallerAddress()), \
+      (receiver), (method), (reply_channel), (unread_result))
 
 #endif  // RUNTIME_BASE_IPC_MESSAGE_DISPATCH_H_

@@ -179,7 +179,17 @@ void ChildProcessHost::OnChannelMessage(std::unique_ptr<HostMessage> message) {
     if (message->is_sync() && !message->is_reply()) Send(MakeErrorReply(*message));
     return;
   }
+  for (const base::RefPtr<MessageFilter>& filter : filters_) {
+    if (filter->HandlesType(message->type())) {
+      PostToMessageFilter(filter, std::move(message), channel_);
+      return;
+    }
+  }
   if (observer_ != nullptr) observer_->OnChildMessage(this, *message);
+}
+
+void ChildProcessHost::AddMessageFilter(base::RefPtr<MessageFilter> filter) {
+  filters_.push_back(std::move(filter));
 }
 
 void ChildProcessHost::GrantFrame(int32_t routing_id) { frames_.insert(routing_id); }

@@ -27,12 +27,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/memory/ref_counted_object.h"
 #include "base/memory/weak_link.h"
 #include "base/process/child_process_start.h"
 #include "runtime_base/ipc/channel.h"
 #include "runtime_base/ipc/host_message.h"
+#include "runtime_base/ipc/message_filter.h"
 
 namespace runtime_base {
 
@@ -67,6 +69,10 @@ class ChildProcessHost final : public HostMessageSender, private Channel::Listen
   // Kills the child through its process descriptor; its end is reported as usual.
   void Terminate();
 
+  // Requests of the types `filter` handles go to it, on the thread it chooses, before the
+  // observer sees anything (runtime_base/ipc/message_filter.h).
+  void AddMessageFilter(base::RefPtr<MessageFilter> filter);
+
   // The frames whose routing ids the child may name in its messages.
   void GrantFrame(int32_t routing_id);
   void RevokeFrame(int32_t routing_id);
@@ -97,6 +103,7 @@ class ChildProcessHost final : public HostMessageSender, private Channel::Listen
   base::RefPtr<Channel> channel_;
   base::RefPtr<EndWatch> end_watch_;
   std::set<int32_t> frames_;
+  std::vector<base::RefPtr<MessageFilter>> filters_;
   bool joined_ = false;
   bool exited_ = false;
   int exit_code_ = 0;
