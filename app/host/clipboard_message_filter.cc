@@ -46,27 +46,28 @@ int32_t ClipboardMessageFilter::ChooseThread(const runtime_base::HostMessage& me
 
 int32_t ClipboardMessageFilter::OnMessageReceived(const runtime_base::HostMessage& message,
                                                   runtime_base::HostMessageSender* reply_channel) {
+  const Reply reply{message, reply_channel};
   switch (message.type()) {
     case RegisterClipboardFormatMessage::kType:
       return KILN_DISPATCH_HOST_MESSAGE_FOR_RESULT(RegisterClipboardFormatMessage, message, this,
-                                                   &ClipboardMessageFilter::OnRegisterFormat,
-                                                   reply_channel, kClipboardFailed);
+                                                   &ClipboardMessageFilter::OnRegisterFormat, reply,
+                                                   kClipboardFailed);
     case IsClipboardFormatAvailableMessage::kType:
       return KILN_DISPATCH_HOST_MESSAGE_FOR_RESULT(IsClipboardFormatAvailableMessage, message, this,
                                                    &ClipboardMessageFilter::OnIsFormatAvailable,
-                                                   reply_channel, kClipboardFailed);
+                                                   reply, kClipboardFailed);
     case ReadClipboardFormatMessage::kType:
       return KILN_DISPATCH_HOST_MESSAGE_FOR_RESULT(ReadClipboardFormatMessage, message, this,
-                                                   &ClipboardMessageFilter::OnReadFormat,
-                                                   reply_channel, kClipboardFailed);
+                                                   &ClipboardMessageFilter::OnReadFormat, reply,
+                                                   kClipboardFailed);
     case WriteClipboardMessage::kType:
       return KILN_DISPATCH_HOST_MESSAGE_FOR_RESULT(WriteClipboardMessage, message, this,
-                                                   &ClipboardMessageFilter::OnWrite, reply_channel,
+                                                   &ClipboardMessageFilter::OnWrite, reply,
                                                    kClipboardFailed);
     case ClipboardSequenceNumberMessage::kType:
       return KILN_DISPATCH_HOST_MESSAGE_FOR_RESULT(ClipboardSequenceNumberMessage, message, this,
                                                    &ClipboardMessageFilter::OnGetSequenceNumber,
-                                                   reply_channel, kClipboardFailed);
+                                                   reply, kClipboardFailed);
     default:
       return kClipboardFailed;
   }

@@ -234,6 +234,16 @@ KILN_SYNC_HOST_MESSAGE(ReadClipboardFormatMessage, 0xe0934, BytesReply, int32_t,
 KILN_HOST_MESSAGE(WriteClipboardMessage, 0xe093a, ClipboardWriteRequest);
 KILN_SYNC_HOST_MESSAGE(ClipboardSequenceNumberMessage, 0xe093c, Uint64Reply, int32_t);
 
+// Class 0x0e: the messages of plugin resources, answered by the main side's resource hosts.
+KILN_HOST_MESSAGE(PluginAllowQueryMessage, 0xe05f5);
+KILN_HOST_MESSAGE(PluginOpenFileSystemMessage, 0xe06c5, int32_t);
+KILN_HOST_MESSAGE(PluginRestartScreenSaverMessage, 0xe08e8);
+KILN_HOST_MESSAGE(PluginConvertTimeMessage, 0xe08f2, double);
+KILN_HOST_MESSAGE(PluginReplyLaterMessage, 0xe08f8);
+KILN_HOST_MESSAGE(PluginDeviceIdMessage, 0xe0944);
+KILN_HOST_MESSAGE(PluginMonitorMessage, 0xe094b);
+KILN_HOST_MESSAGE(PluginMonitorProtectionMessage, 0xe095a);
+
 // The user-settings request with its waiting flag set.
 std::unique_ptr<UserPrintSettingsMessage> MakeUserPrintSettingsMessage(
     int32_t routing_id, int32_t cookie, int32_t expected_page_count, bool has_selection,

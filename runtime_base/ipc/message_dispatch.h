@@ -73,20 +73,19 @@ struct HostMessageReplyContext {
   HostMessageSender* reply_channel;
 };
 
-// The dispatch of filters that answer with a result code: the same bookkeeping, the member
-// operation gets the reply context first and gives the result; a payload that does not read
-// gives `unread_result` and leaves the message unflagged.
-template <typename Kind, typename Receiver, typename Method>
+// The dispatch of receivers that answer with a result code: the same bookkeeping, the member
+// operation gets `extra` (a reply context, say) first and gives the result; a payload that does
+// not read gives `unread_result` and leaves the message unflagged.
+template <typename Kind, typename Receiver, typename Method, typename Extra>
 int32_t DispatchHostMessageForResult(const HostMessage& message, const base::CodeLocation& location,
-                                     Receiver* receiver, Method method,
-                                     HostMessageSender* reply_channel, int32_t unread_result) {
+                                     Receiver* receiver, Method method, Extra&& extra,
+                                     int32_t unread_result) {
   base::TaskContextScope context(location.file_name());
   base::TaskStatsScope statistics(location, /*enabled=*/true);
   base::ScopedTraceEvent event(HostMessageTraceCategory(), Kind::kName);
   typename Kind::Params fields;
   if (!Kind::Read(message, &fields)) return unread_result;
-  HostMessageReplyContext reply{message, reply_channel};
-  return std::apply([&](auto&... field) { return (receiver->*method)(reply, field...); }, fields);
+  return std::apply([&](auto&... field) { return (receiver->*method)(extra, field...); }, fields);
 }
 
 }  // namespace runtime_base
@@ -97,11 +96,11 @@ int32_t DispatchHostMessageForResult(const HostMessage& message, const base::Cod
       (message), ::base::CodeLocation(#method, __FILE__, __LINE__, ::base::GetCallerAddress()), \
       (receiver), (method))
 
-// One case of a filter that answers with a result code.
-#define KILN_DISPATCH_HOST_MESSAGE_FOR_RESULT(Kind, message, receiver, method, reply_channel,   \
+// One case of a receiver that answers with a result code.
+#define KILN_DISPATCH_HOST_MESSAGE_FOR_RESULT(Kind, message, receiver, method, extra,           \
                                               unread_result)                                    \
   ::runtime_base::DispatchHostMessageForResult<Kind>(                                           \
       (message), ::base::CodeLocation(#method, __FILE__, __LINE__, ::base::GetCallerAddress()), \
-      (receiver), (method), (reply_channel), (unread_result))
+      (receiver), (method), (extra), (unread_result))
 
 #endif  // RUNTIME_BASE_IPC_MESSAGE_DISPATCH_H_
