@@ -63,7 +63,9 @@ void Receive(const HostMessage& message) {
               PrintFrameMessage, PrintJobFinishedMessage, RenderDocumentMessage, PageCountMessage,
               SettingsInForceMessage, InvalidSettingsMessage, PrintingFailedMessage,
               DocumentReadyMessage, DocumentFailedMessage, IsClipboardFormatAvailableMessage,
-              WriteClipboardMessage>(message);
+              WriteClipboardMessage, PluginAllowQueryMessage, PluginOpenFileSystemMessage,
+              PluginRestartScreenSaverMessage, PluginConvertTimeMessage, PluginReplyLaterMessage,
+              PluginDeviceIdMessage, PluginMonitorMessage, PluginMonitorProtectionMessage>(message);
   DispatchWaiting<DefaultPrintSettingsMessage>(message);
   DispatchWaiting<DevicePrintSettingsMessage>(message);
   DispatchWaiting<DocumentPrintSettingsMessage>(message);
