@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "win/desktop_state.h"
+
 namespace win {
 
 namespace {
@@ -31,6 +33,11 @@ int GetSystemMetrics(int index) {
 
 BOOL SystemParametersInfoW(std::uint32_t action, std::uint32_t size, void* parameter,
                            std::uint32_t) {
+  if (action == kSpiGetScreenSaveTimeout || action == kSpiSetScreenSaveTimeout) {
+    if (ScreenSaveTimeoutParameter(action, size, parameter)) return 1;
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
   if (action != kSpiGetNonClientMetrics || parameter == nullptr || (size != 500 && size != 504)) {
     SetLastError(kErrorInvalidParameter);
     return 0;

@@ -6,7 +6,8 @@
 //   metrics.cbSize = 500;
 //   win::SystemParametersInfoW(win::kSpiGetNonClientMetrics, 500, &metrics, 0);
 //
-// Any thread may call; the answers never change.
+// Any thread may call; the answers never change, except the screen saver's time-out (actions 14
+// and 15, win/desktop_state.h).
 
 #ifndef WIN_SYSTEM_METRICS_H_
 #define WIN_SYSTEM_METRICS_H_

@@ -7,12 +7,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <utility>
 #include <vector>
 
 #include "base/callback/bind.h"
 #include "base/files/socket_mode.h"
 #include "base/process/logging.h"
+#include "base/tasks/task_loop.h"
 #include "runtime_base/threads/host_threads.h"
 
 namespace runtime_base {
@@ -89,11 +91,111 @@ bool Channel::Start() {
                               base::BindOnce(&Channel::StartOnIo, base::RefPtr<Channel>(this)));
 }
 
+struct Channel::PendingReply {
+  std::mutex lock;
+  std::condition_variable ready;
+  bool done = false;
+  std::unique_ptr<HostMessage> reply;
+  // Set when the sender runs its loop while it waits: where to post the end of that run.
+  base::RefPtr<base::TaskRunner> waiting_runner;
+  base::Callback<void()> end_wait;
+
+  void Finish(std::unique_ptr<HostMessage> answer) {
+    base::RefPtr<base::TaskRunner> runner;
+    base::Callback<void()> end;
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      if (done) return;
+      done = true;
+      reply = std::move(answer);
+      runner = waiting_runner;
+      end = std::move(end_wait);
+    }
+    ready.notify_all();
+    if (runner && end) runner->PostTask(KILN_FROM_HERE, std::move(end));
+  }
+};
+
 bool Channel::Send(std::unique_ptr<HostMessage> message) {
   if (closed_.load(std::memory_order_acquire) || !io_runner_) return false;
+  if (message->is_sync() && !message->is_reply()) {
+    return SendAndWait(
+        std::unique_ptr<SyncHostMessage>(static_cast<SyncHostMessage*>(message.release())));
+  }
   return io_runner_->PostTask(
       KILN_FROM_HERE,
       base::BindOnce(&Channel::SendOnIo, base::RefPtr<Channel>(this), std::move(message)));
+}
+
+bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
+  if (IsOnHostThread(kHostThreadIo)) {
+    KILN_LOG(base::kLogError) << "a request that waits for its reply from " << peer_name_
+                              << " is not sent from the I/O thread";
+    return false;
+  }
+  std::unique_ptr<ReplyReader> reader = request->TakeReplyReader();
+  auto pending = std::make_shared<PendingReply>();
+  base::TaskLoop* loop = base::GetCurrentTaskLoop();
+  const bool pump = (request->flags() & kPumpWhileWaitingFlag) != 0 && loop != nullptr;
+  {
+    std::lock_guard<std::mutex> hold(pending_lock_);
+    if (pending_closed_) return false;
+    do {
+      last_request_id_ = (last_request_id_ + 1) & kRequestIdMask;
+    } while (last_request_id_ == 0 || pending_.count(last_request_id_) != 0);
+    request->set_request_id(last_request_id_);
+    pending_[last_request_id_] = pending;
+  }
+  if (!io_runner_->PostTask(KILN_FROM_HERE,
+                            base::BindOnce(&Channel::SendOnIo, base::RefPtr<Channel>(this),
+                                           std::unique_ptr<HostMessage>(std::move(request))))) {
+    pending->Finish(nullptr);
+  }
+  if (pump) {
+    base::LoopRun run;
+    {
+      std::lock_guard<std::mutex> hold(pending->lock);
+      if (!pending->done) {
+        pending->waiting_runner = loop->task_runner();
+        pending->end_wait = run.QuitCallback();
+      }
+    }
+    const bool allowed = loop->TasksInNestedRunsAllowed();
+    loop->AllowTasksInNestedRuns(true);
+    run.Run();  // returns at once when the reply came first
+    loop->AllowTasksInNestedRuns(allowed);
+  }
+  std::unique_ptr<HostMessage> reply;
+  {
+    std::unique_lock<std::mutex> hold(pending->lock);
+    pending->ready.wait(hold, [&] { return pending->done; });
+    reply = std::move(pending->reply);
+  }
+  if (reply == nullptr || reply->is_reply_error()) return false;
+  return reader == nullptr || reader->ReadReply(*reply);
+}
+
+bool Channel::HandOverReply(std::unique_ptr<HostMessage>* reply) {
+  std::shared_ptr<PendingReply> pending;
+  {
+    std::lock_guard<std::mutex> hold(pending_lock_);
+    auto found = pending_.find((*reply)->request_id());
+    if (found == pending_.end()) return false;
+    pending = std::move(found->second);
+    pending_.erase(found);
+  }
+  pending->Finish(std::move(*reply));
+  return true;
+}
+
+void Channel::FailPendingReplies() {
+  std::map<uint32_t, std::shared_ptr<PendingReply>> failed;
+  {
+    std::lock_guard<std::mutex> hold(pending_lock_);
+    pending_closed_ = true;
+    failed.swap(pending_);
+  }
+  for (auto& [id, pending] : failed) pending->Finish(nullptr);
 }
 
 void Channel::Close() {
@@ -224,6 +326,12 @@ bool Channel::DeliverFramed() {
     std::unique_ptr<HostMessage> message;
     switch (framer_->Next(&message)) {
       case MessageFramer::kMessage:
+        if (message->is_reply()) {
+          if (!HandOverReply(&message)) {
+            KILN_VLOG(1) << "a reply from " << peer_name_ << " answers no waiting request";
+          }
+          break;
+        }
         listener_runner_->PostTask(
             KILN_FROM_HERE,
             base::BindOnce(&Channel::Deliver, base::RefPtr<Channel>(this), std::move(message)));
@@ -252,6 +360,7 @@ void Channel::CloseOnIo(const std::string& reason) {
   }
   socket_.Close();
   outgoing_.clear();
+  FailPendingReplies();
   listener_runner_->PostTask(KILN_FROM_HERE,
                              base::BindOnce(&Channel::NotifyClosed, base::RefPtr<Channel>(this)));
   // Released last: it may be the final reference.

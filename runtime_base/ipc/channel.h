@@ -18,6 +18,14 @@
 // closed (by the peer, by a broken rule, or by a failed write), unless it closed the channel
 // itself. Send is refused once the channel is closed. The object is shared by counted
 // references between its owner and its pending tasks.
+//
+// A request that waits (SyncHostMessage, kSyncMessageFlag) makes Send block until its reply has
+// come (its reader then reads it on the sending thread) or the channel has ended. The request
+// carries an id of the channel in its flags; the peer answers with a message from MakeReply
+// (runtime_base/ipc/host_message.h), which the I/O thread hands to the waiting sender instead of
+// the listener. With kPumpWhileWaitingFlag a sender on a thread with a task loop keeps running
+// that loop's posted tasks while it waits; without it the thread only waits. A request may not be
+// sent from the I/O thread itself (it would wait for itself) and is refused there.
 
 #ifndef RUNTIME_BASE_IPC_CHANNEL_H_
 #define RUNTIME_BASE_IPC_CHANNEL_H_
@@ -26,7 +34,9 @@
 
 #include <atomic>
 #include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "base/memory/ref_counted_object.h"
@@ -59,7 +69,10 @@ class Channel final : public base::RefCountedObject, private DescriptorWatcher {
 
   // Starts reading on the I/O thread; false when that thread is not running.
   bool Start();
-  // Queues `message` for writing; false (the message dropped) once the channel is closed.
+  // Queues `message` for writing; false (the message dropped) once the channel is closed. For a
+  // request that waits: true once its reply came and was read, false when the channel ended
+  // first, the reply was an error reply or did not read (the out-parameters then stay as the
+  // caller prepared them).
   bool Send(std::unique_ptr<HostMessage> message);
   // The listener's thread: stops every delivery and closes the socket on the I/O thread.
   void Close();
@@ -70,6 +83,13 @@ class Channel final : public base::RefCountedObject, private DescriptorWatcher {
   Channel(int socket, Listener* listener, base::RefPtr<base::TaskRunner> listener_runner,
           std::string peer_name, std::unique_ptr<MessageFramer> framer);
   ~Channel() override;
+
+  struct PendingReply;
+
+  bool SendAndWait(std::unique_ptr<SyncHostMessage> request);
+  // I/O thread: a reply goes to its waiting sender; false when it answers no request of ours.
+  bool HandOverReply(std::unique_ptr<HostMessage>* reply);
+  void FailPendingReplies();
 
   // I/O thread.
   void StartOnIo();
@@ -89,6 +109,12 @@ class Channel final : public base::RefCountedObject, private DescriptorWatcher {
   const base::RefPtr<base::TaskRunner> listener_runner_;
   const std::string peer_name_;
   std::atomic<bool> closed_{false};
+
+  // Requests waiting for their replies, by id; any thread, under pending_lock_.
+  std::mutex pending_lock_;
+  std::map<uint32_t, std::shared_ptr<PendingReply>> pending_;
+  bool pending_closed_ = false;
+  uint32_t last_request_id_ = 0;
 
   // The listener's thread only.
   Listener* listener_;

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <utility>
+
 #include "base/check/check.h"
 
 namespace runtime_base {
@@ -30,6 +32,9 @@ std::unique_ptr<HostMessage> HostMessage::FromBytes(const char* bytes, size_t si
   auto message = std::make_unique<HostMessage>(static_cast<int32_t>(fields[1]), fields[2]);
   message->set_flags(fields[3]);
   if (fields[0] > 0) memcpy(message->ReserveBytes(fields[0]), bytes + kHeaderSize, fields[0]);
+  // The payload keeps the size the peer gave it: a reader must not find a field in padding the
+  // peer never sent.
+  message->SetHeaderField(0, fields[0]);
   return message;
 }
 
@@ -69,5 +74,50 @@ int HostMessage::TakeAttachment(size_t index) {
   KILN_CHECK(index < attachments_.size(), "attachment index out of range");
   return static_cast<int>(attachments_[index]->Release());
 }
+
+void HostMessage::set_request_id(uint32_t id) {
+  set_flags((flags() & ~(kRequestIdMask << kRequestIdShift)) | (id & kRequestIdMask)
+                                                                   << kRequestIdShift);
+}
+
+std::unique_ptr<HostMessage> MakeReply(const HostMessage& request) {
+  auto reply =
+      std::make_unique<HostMessage>(request.routing_id(), request.type(), request.priority());
+  reply->set_flags(reply->flags() | kReplyFlag);
+  reply->set_request_id(request.request_id());
+  return reply;
+}
+
+std::unique_ptr<HostMessage> MakeErrorReply(const HostMessage& request) {
+  std::unique_ptr<HostMessage> reply = MakeReply(request);
+  reply->set_flags(reply->flags() | kReplyErrorFlag);
+  return reply;
+}
+
+std::unique_ptr<HostMessage> MakeInt32Reply(const HostMessage& request, int32_t value) {
+  std::unique_ptr<HostMessage> reply = MakeReply(request);
+  reply->WriteInt32(value);
+  return reply;
+}
+
+std::unique_ptr<HostMessage> MakeBytesReply(const HostMessage& request, const std::string& bytes) {
+  std::unique_ptr<HostMessage> reply = MakeReply(request);
+  reply->WriteString8(bytes);
+  return reply;
+}
+
+std::unique_ptr<HostMessage> MakeUint64Reply(const HostMessage& request, uint64_t value) {
+  std::unique_ptr<HostMessage> reply = MakeReply(request);
+  reply->WriteInt64(static_cast<int64_t>(value));
+  return reply;
+}
+
+SyncHostMessage::SyncHostMessage(int32_t routing_id, uint32_t type,
+                                 std::unique_ptr<ReplyReader> reply_reader, int32_t priority)
+    : HostMessage(routing_id, type, priority), reply_reader_(std::move(reply_reader)) {
+  set_flags(flags() | kSyncMessageFlag);
+}
+
+SyncHostMessage::~SyncHostMessage() = default;
 
 }  // namespace runtime_base

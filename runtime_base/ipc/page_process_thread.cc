@@ -8,6 +8,7 @@
 #include "base/check/check.h"
 #include "base/process/logging.h"
 #include "runtime_base/ipc/control_messages.h"
+#include "runtime_base/ipc/frame_message_observer.h"
 #include "runtime_base/threads/host_threads.h"
 
 namespace runtime_base {
@@ -50,6 +51,17 @@ void PageProcessThread::RemoveObserver(HostMessageObserver* observer) {
   observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }
 
+void PageProcessThread::AddRoute(int32_t routing_id, FrameMessageObserver* observer) {
+  KILN_CHECK(routing_id != kControlRoutingId, "the control routing id names no frame");
+  KILN_CHECK(routes_.emplace(routing_id, observer).second, "one observer per frame");
+}
+
+void PageProcessThread::RemoveRoute(int32_t routing_id) { routes_.erase(routing_id); }
+
+SharedMemoryRegion PageProcessThread::AllocateSharedMemory(uint64_t size) {
+  return SharedMemoryRegion::Create(size);
+}
+
 void PageProcessThread::OnChannelMessage(std::unique_ptr<HostMessage> message) {
   if (message->type() == kShutDownMessageType) {
     KILN_LOG(base::kLogInfo) << "the parent process shuts this process down";
@@ -58,6 +70,19 @@ void PageProcessThread::OnChannelMessage(std::unique_ptr<HostMessage> message) {
   }
   if (message->message_class() == kBaseControlClass) {
     KILN_VLOG(1) << "base-layer message " << message->number() << " ignored";
+    return;
+  }
+  if (message->routing_id() != kControlRoutingId) {
+    auto route = routes_.find(message->routing_id());
+    if (route == routes_.end()) {
+      KILN_VLOG(1) << "no frame " << message->routing_id() << " for message type 0x" << std::hex
+                   << message->type();
+      return;
+    }
+    if (!route->second->OnMessageReceived(*message)) {
+      KILN_VLOG(1) << "frame " << message->routing_id() << " does not handle message type 0x"
+                   << std::hex << message->type();
+    }
     return;
   }
   // A copy of the list: an observer may remove itself while it is told.

@@ -10,16 +10,19 @@
 //
 // One object per child process, made by the main routine on the main thread once the channel is
 // accepted (runtime_base/ipc/parent_channel.h) and published through Get() while it lives.
-// Observers are asked in the order they were added until one handles a message; a message no one
-// handles is noted in the verbose log. The base layer's own messages (the shut-down request)
-// are handled here. Everything but Send belongs to the main thread; Send may come from any
-// thread.
+// Observers are asked in the order they were added until one handles a control message; a
+// message no one handles is noted in the verbose log. A message routed to a frame goes to the
+// frame's observer (runtime_base/ipc/frame_message_observer.h), registered by its routing id;
+// one for a frame this process does not have is noted in the verbose log and dropped. The base
+// layer's own messages (the shut-down request) are handled here. Everything but Send belongs to the
+// main thread; Send may come from any thread.
 
 #ifndef RUNTIME_BASE_IPC_PAGE_PROCESS_THREAD_H_
 #define RUNTIME_BASE_IPC_PAGE_PROCESS_THREAD_H_
 
 #include <stdint.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -27,9 +30,12 @@
 #include "base/memory/ref_counted_object.h"
 #include "runtime_base/ipc/channel.h"
 #include "runtime_base/ipc/host_message.h"
+#include "runtime_base/ipc/message_codecs.h"
 #include "runtime_base/ipc/message_framer.h"
 
 namespace runtime_base {
+
+class FrameMessageObserver;
 
 class HostMessageObserver {
  public:
@@ -67,6 +73,14 @@ class PageProcessThread final : public HostMessageSender, private Channel::Liste
   void AddObserver(HostMessageObserver* observer);
   void RemoveObserver(HostMessageObserver* observer);
 
+  // The receiver of the messages routed to `routing_id` (one per id; main thread).
+  void AddRoute(int32_t routing_id, FrameMessageObserver* observer);
+  void RemoveRoute(int32_t routing_id);
+
+  // A new shared-memory region of `size` zeroed bytes to hand to the parent in a message
+  // (runtime_base/ipc/message_codecs.h); invalid when the system refuses. Any thread.
+  SharedMemoryRegion AllocateSharedMemory(uint64_t size);
+
   int32_t parent_id() const { return parent_id_; }
 
  private:
@@ -78,6 +92,7 @@ class PageProcessThread final : public HostMessageSender, private Channel::Liste
   const int32_t parent_id_;
   base::Callback<void(int)> on_end_;
   std::vector<HostMessageObserver*> observers_;
+  std::map<int32_t, FrameMessageObserver*> routes_;
 };
 
 }  // namespace runtime_base

@@ -172,8 +172,29 @@ void ChildProcessHost::OnChannelMessage(std::unique_ptr<HostMessage> message) {
     return;
   }
   if (message->message_class() == kBaseControlClass) return;
+  if (message->routing_id() != kControlRoutingId && !OwnsFrame(message->routing_id())) {
+    KILN_LOG(base::kLogError) << Describe() << " sent message type 0x" << std::hex
+                              << message->type() << std::dec << " for frame "
+                              << message->routing_id() << ", which it does not own; refused";
+    if (message->is_sync() && !message->is_reply()) Send(MakeErrorReply(*message));
+    return;
+  }
+  for (const base::RefPtr<MessageFilter>& filter : filters_) {
+    if (filter->HandlesType(message->type())) {
+      PostToMessageFilter(filter, std::move(message), channel_);
+      return;
+    }
+  }
   if (observer_ != nullptr) observer_->OnChildMessage(this, *message);
 }
+
+void ChildProcessHost::AddMessageFilter(base::RefPtr<MessageFilter> filter) {
+  filters_.push_back(std::move(filter));
+}
+
+void ChildProcessHost::GrantFrame(int32_t routing_id) { frames_.insert(routing_id); }
+
+void ChildProcessHost::RevokeFrame(int32_t routing_id) { frames_.erase(routing_id); }
 
 void ChildProcessHost::OnChannelClosed() {
   KILN_VLOG(1) << "the channel to " << Describe() << " is closed";

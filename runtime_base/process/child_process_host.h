@@ -14,8 +14,10 @@
 // process shares travel as the attachment of the first message, or, when there is no shared
 // segment, as switches. A child joins when its greeting carries its own process id; the end of
 // the child is watched on the I/O thread through its process descriptor. Main thread only; the
-// host threads must run from Launch until the host is destroyed. Destroying the host closes the
-// channel, so a child still running sees its parent's end and exits.
+// host threads must run from Launch until the host is destroyed. Messages from the child are
+// outside input: one routed to a frame the child does not own (GrantFrame) is refused with an
+// error line and never reaches the observer; a refused request that waits gets an error reply.
+// Destroying the host closes the channel, so a child still running sees its parent's end and exits.
 
 #ifndef RUNTIME_BASE_PROCESS_CHILD_PROCESS_HOST_H_
 #define RUNTIME_BASE_PROCESS_CHILD_PROCESS_HOST_H_
@@ -23,13 +25,16 @@
 #include <stdint.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "base/memory/ref_counted_object.h"
 #include "base/memory/weak_link.h"
 #include "base/process/child_process_start.h"
 #include "runtime_base/ipc/channel.h"
 #include "runtime_base/ipc/host_message.h"
+#include "runtime_base/ipc/message_filter.h"
 
 namespace runtime_base {
 
@@ -64,6 +69,15 @@ class ChildProcessHost final : public HostMessageSender, private Channel::Listen
   // Kills the child through its process descriptor; its end is reported as usual.
   void Terminate();
 
+  // Requests of the types `filter` handles go to it, on the thread it chooses, before the
+  // observer sees anything (runtime_base/ipc/message_filter.h).
+  void AddMessageFilter(base::RefPtr<MessageFilter> filter);
+
+  // The frames whose routing ids the child may name in its messages.
+  void GrantFrame(int32_t routing_id);
+  void RevokeFrame(int32_t routing_id);
+  bool OwnsFrame(int32_t routing_id) const { return frames_.count(routing_id) != 0; }
+
   // The host's id among the children of this process (from 1).
   int32_t child_id() const { return child_id_; }
   int32_t process_id() const { return process_id_; }
@@ -88,6 +102,8 @@ class ChildProcessHost final : public HostMessageSender, private Channel::Listen
   int32_t process_id_ = 0;
   base::RefPtr<Channel> channel_;
   base::RefPtr<EndWatch> end_watch_;
+  std::set<int32_t> frames_;
+  std::vector<base::RefPtr<MessageFilter>> filters_;
   bool joined_ = false;
   bool exited_ = false;
   int exit_code_ = 0;

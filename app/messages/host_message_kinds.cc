@@ -1,0 +1,155 @@
+#include "app/messages/host_message_kinds.h"
+
+namespace runtime_base {
+
+namespace {
+
+template <typename T>
+void Put(HostMessage* message, const T& value) {
+  FieldCodec<T>::Write(message, value);
+}
+
+template <typename T>
+bool Get(base::MessageReader* reader, const HostMessage& message, T* out) {
+  return FieldCodec<T>::Read(reader, message, out);
+}
+
+}  // namespace
+
+void FieldCodec<app::RequestRecord>::Write(HostMessage* m, const app::RequestRecord& v) {
+  Put(m, v.id);
+  Put(m, v.first_text);
+  Put(m, v.second_text);
+  Put(m, v.third_text);
+  Put(m, v.first_number);
+  Put(m, v.second_number);
+  Put(m, v.third_number);
+}
+
+bool FieldCodec<app::RequestRecord>::Read(base::MessageReader* r, const HostMessage& m,
+                                          app::RequestRecord* out) {
+  return Get(r, m, &out->id) && Get(r, m, &out->first_text) && Get(r, m, &out->second_text) &&
+         Get(r, m, &out->third_text) && Get(r, m, &out->first_number) &&
+         Get(r, m, &out->second_number) && Get(r, m, &out->third_number);
+}
+
+void FieldCodec<app::RequestOption>::Write(HostMessage* m, const app::RequestOption& v) {
+  Put(m, v.first_text);
+  Put(m, v.second_text);
+  Put(m, v.third_text);
+  Put(m, v.first_flag);
+  Put(m, v.second_flag);
+}
+
+bool FieldCodec<app::RequestOption>::Read(base::MessageReader* r, const HostMessage& m,
+                                          app::RequestOption* out) {
+  return Get(r, m, &out->first_text) && Get(r, m, &out->second_text) &&
+         Get(r, m, &out->third_text) && Get(r, m, &out->first_flag) && Get(r, m, &out->second_flag);
+}
+
+void FieldCodec<app::DraggableRegion>::Write(HostMessage* m, const app::DraggableRegion& v) {
+  Put(m, v.draggable);
+  Put(m, v.bounds);
+}
+
+bool FieldCodec<app::DraggableRegion>::Read(base::MessageReader* r, const HostMessage& m,
+                                            app::DraggableRegion* out) {
+  return Get(r, m, &out->draggable) && Get(r, m, &out->bounds);
+}
+
+void FieldCodec<app::PrintSettings>::Write(HostMessage* m, const app::PrintSettings& v) {
+  Put(m, v.page_size);
+  Put(m, v.content_size);
+  Put(m, v.printable_area);
+  Put(m, v.top_margin);
+  Put(m, v.left_margin);
+  Put(m, v.resolution);
+  Put(m, v.scale_factor);
+  Put(m, v.cookie);
+  Put(m, v.selection_only);
+  Put(m, v.second_flag);
+  Put(m, v.first_number);
+  Put(m, v.request_number);
+  Put(m, v.third_flag);
+  Put(m, v.scaling_option);
+  Put(m, v.document_flag);
+  Put(m, v.fourth_flag);
+  Put(m, v.first_text);
+  Put(m, v.second_text);
+  Put(m, v.view_flag);
+}
+
+bool FieldCodec<app::PrintSettings>::Read(base::MessageReader* r, const HostMessage& m,
+                                          app::PrintSettings* out) {
+  if (!(Get(r, m, &out->page_size) && Get(r, m, &out->content_size) &&
+        Get(r, m, &out->printable_area) && Get(r, m, &out->top_margin) &&
+        Get(r, m, &out->left_margin) && Get(r, m, &out->resolution) &&
+        Get(r, m, &out->scale_factor) && Get(r, m, &out->cookie) &&
+        Get(r, m, &out->selection_only) && Get(r, m, &out->second_flag) &&
+        Get(r, m, &out->first_number) && Get(r, m, &out->request_number) &&
+        Get(r, m, &out->third_flag) && Get(r, m, &out->scaling_option))) {
+    return false;
+  }
+  if (out->scaling_option < 0 || out->scaling_option > 2) {
+    const char* ignored;
+    r->NextRawBytes(-1, &ignored);  // the reader ends here too
+    return false;
+  }
+  return Get(r, m, &out->document_flag) && Get(r, m, &out->fourth_flag) &&
+         Get(r, m, &out->first_text) && Get(r, m, &out->second_text) && Get(r, m, &out->view_flag);
+}
+
+void FieldCodec<app::PrintSettingsWithPages>::Write(HostMessage* m,
+                                                    const app::PrintSettingsWithPages& v) {
+  Put(m, v.settings);
+  Put(m, v.pages);
+}
+
+bool FieldCodec<app::PrintSettingsWithPages>::Read(base::MessageReader* r, const HostMessage& m,
+                                                   app::PrintSettingsWithPages* out) {
+  return Get(r, m, &out->settings) && Get(r, m, &out->pages);
+}
+
+void FieldCodec<app::PrintedDocumentRecord>::Write(HostMessage* m,
+                                                   const app::PrintedDocumentRecord& v) {
+  Put(m, v.region);
+  Put(m, v.data_size);
+  Put(m, v.cookie);
+  Put(m, v.expected_page_count);
+  Put(m, v.modifiable);
+  Put(m, v.request_number);
+}
+
+bool FieldCodec<app::PrintedDocumentRecord>::Read(base::MessageReader* r, const HostMessage& m,
+                                                  app::PrintedDocumentRecord* out) {
+  return Get(r, m, &out->region) && Get(r, m, &out->data_size) && Get(r, m, &out->cookie) &&
+         Get(r, m, &out->expected_page_count) && Get(r, m, &out->modifiable) &&
+         Get(r, m, &out->request_number);
+}
+
+void FieldCodec<app::ClipboardWriteRequest>::Write(HostMessage* m,
+                                                   const app::ClipboardWriteRequest& v) {
+  Put(m, v.buffer);
+  Put(m, v.formats);
+  Put(m, v.data);
+}
+
+bool FieldCodec<app::ClipboardWriteRequest>::Read(base::MessageReader* r, const HostMessage& m,
+                                                  app::ClipboardWriteRequest* out) {
+  return Get(r, m, &out->buffer) && Get(r, m, &out->formats) && Get(r, m, &out->data);
+}
+
+}  // namespace runtime_base
+
+namespace app {
+
+std::unique_ptr<UserPrintSettingsMessage> MakeUserPrintSettingsMessage(
+    int32_t routing_id, int32_t cookie, int32_t expected_page_count, bool has_selection,
+    int32_t margin_kind, PrintSettingsWithPages* reply) {
+  auto message = std::make_unique<UserPrintSettingsMessage>(routing_id, cookie, expected_page_count,
+                                                            has_selection, margin_kind, reply);
+  message->set_flags(message->flags() | runtime_base::kPumpWhileWaitingFlag);
+  return message;
+}
+
+}  // namespace app

@@ -1,0 +1,254 @@
+// The host messages the main side and the page processes exchange, one type per kind, with the
+// records they carry. Both sides build and read them only through these declarations, so the
+// writer and the reader of every field are one piece of code.
+//
+//   sender->Send(std::make_unique<app::PrintingFailedMessage>(routing_id, cookie));
+//   ...
+//   app::PrintingFailedMessage::Params fields;            // std::tuple<int32_t>
+//   if (app::PrintingFailedMessage::Read(message, &fields)) OnPrintingFailed(std::get<0>(fields));
+//
+//   // A request that waits: the caller prepares the out-parameters (a failure reads as such).
+//   app::PrintSettings settings;                           // zeroed
+//   sender->Send(std::make_unique<app::DefaultPrintSettingsMessage>(routing_id, &settings));
+//
+// Three classes: 0x3a, the control messages of the page side's request channel and the main
+// side's request service (routing kControlRoutingId; the id is the page side's request id); 0x2b,
+// preferences, suggestions and the draggable regions of a window; 0x20, printing, routed to the
+// frame being printed (the cookie is the settings record's document cookie). Field codecs:
+// runtime_base/ipc/message_codecs.h. Declarations only; any thread.
+
+#ifndef APP_MESSAGES_HOST_MESSAGE_KINDS_H_
+#define APP_MESSAGES_HOST_MESSAGE_KINDS_H_
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "base/values/value_dictionary.h"
+#include "base/values/value_list.h"
+#include "runtime_base/ipc/message_codecs.h"
+
+namespace app {
+
+using runtime_base::HostRect;
+using runtime_base::HostSize;
+using runtime_base::ReplyFields;
+using runtime_base::SharedMemoryRegion;
+
+// The request record the page side queues with the main side (0x3a0025). A record made empty has
+// empty texts and all three numbers 1.0.
+struct RequestRecord {
+  int32_t id = 0;
+  std::string first_text;
+  std::string second_text;
+  std::string third_text;
+  float first_number = 1.0f;
+  float second_number = 1.0f;
+  float third_number = 1.0f;
+  friend bool operator==(const RequestRecord&, const RequestRecord&) = default;
+};
+using TextRequestRecord = RequestRecord;
+
+// One entry of the option list (0x3a002d).
+struct RequestOption {
+  std::string first_text;
+  std::string second_text;
+  std::string third_text;
+  bool first_flag = false;
+  bool second_flag = false;
+  friend bool operator==(const RequestOption&, const RequestOption&) = default;
+};
+using TextTripleEntry = RequestOption;
+
+// One draggable region of a frameless window (0x2b0035).
+struct DraggableRegion {
+  bool draggable = false;
+  HostRect bounds;
+  friend bool operator==(const DraggableRegion&, const DraggableRegion&) = default;
+};
+using FlaggedRectangle = DraggableRegion;
+
+// The print settings record, in wire order. Sizes, areas and margins are in device units.
+struct PrintSettings {
+  HostSize page_size;
+  HostSize content_size;
+  HostRect printable_area;
+  int32_t top_margin = 0;
+  int32_t left_margin = 0;
+  double resolution = 0;
+  double scale_factor = 1.0;
+  int32_t cookie = 0;
+  bool selection_only = false;
+  bool second_flag = false;
+  int32_t first_number = -1;
+  int32_t request_number = 0;
+  bool third_flag = false;
+  // 0, 1 or 2; a reader refuses any other value.
+  int32_t scaling_option = 2;
+  bool document_flag = false;
+  bool fourth_flag = false;
+  std::u16string first_text;
+  std::u16string second_text;
+  bool view_flag = false;
+  friend bool operator==(const PrintSettings&, const PrintSettings&) = default;
+};
+using ViewReplyRecord = PrintSettings;
+
+// Settings followed by the 0-based numbers of the pages to print.
+struct PrintSettingsWithPages {
+  PrintSettings settings;
+  std::vector<int32_t> pages;
+  friend bool operator==(const PrintSettingsWithPages&, const PrintSettingsWithPages&) = default;
+};
+
+// The payload of 0x200139: the document the page side rendered, in shared memory.
+struct PrintedDocumentRecord {
+  SharedMemoryRegion region;
+  int32_t data_size = 0;
+  int32_t cookie = 0;
+  int32_t expected_page_count = 0;
+  bool modifiable = false;
+  int32_t request_number = 0;
+};
+
+// The payload of a clipboard write: per format id one byte string.
+struct ClipboardWriteRequest {
+  int32_t buffer = 0;
+  std::vector<uint32_t> formats;
+  std::vector<std::string> data;
+  friend bool operator==(const ClipboardWriteRequest&, const ClipboardWriteRequest&) = default;
+};
+
+}  // namespace app
+
+namespace runtime_base {
+
+template <>
+struct FieldCodec<app::ClipboardWriteRequest> {
+  static constexpr size_t kMinimumWireSize = 12;
+  static void Write(HostMessage* m, const app::ClipboardWriteRequest& v);
+  static bool Read(base::MessageReader* r, const HostMessage& m, app::ClipboardWriteRequest* out);
+};
+
+template <>
+struct FieldCodec<app::RequestRecord> {
+  static constexpr size_t kMinimumWireSize = 28;
+  static void Write(HostMessage* m, const app::RequestRecord& v);
+  static bool Read(base::MessageReader* r, const HostMessage& m, app::RequestRecord* out);
+};
+
+template <>
+struct FieldCodec<app::RequestOption> {
+  static constexpr size_t kMinimumWireSize = 20;
+  static void Write(HostMessage* m, const app::RequestOption& v);
+  static bool Read(base::MessageReader* r, const HostMessage& m, app::RequestOption* out);
+};
+
+template <>
+struct FieldCodec<app::DraggableRegion> {
+  static constexpr size_t kMinimumWireSize = 20;
+  static void Write(HostMessage* m, const app::DraggableRegion& v);
+  static bool Read(base::MessageReader* r, const HostMessage& m, app::DraggableRegion* out);
+};
+
+template <>
+struct FieldCodec<app::PrintSettings> {
+  static constexpr size_t kMinimumWireSize = 104;
+  static void Write(HostMessage* m, const app::PrintSettings& v);
+  static bool Read(base::MessageReader* r, const HostMessage& m, app::PrintSettings* out);
+};
+
+template <>
+struct FieldCodec<app::PrintSettingsWithPages> {
+  static constexpr size_t kMinimumWireSize = 108;
+  static void Write(HostMessage* m, const app::PrintSettingsWithPages& v);
+  static bool Read(base::MessageReader* r, const HostMessage& m, app::PrintSettingsWithPages* out);
+};
+
+template <>
+struct FieldCodec<app::PrintedDocumentRecord> {
+  static constexpr size_t kMinimumWireSize = 32;
+  static void Write(HostMessage* m, const app::PrintedDocumentRecord& v);
+  static bool Read(base::MessageReader* r, const HostMessage& m, app::PrintedDocumentRecord* out);
+};
+
+}  // namespace runtime_base
+
+namespace app {
+
+// Class 0x3a: the request channel.
+KILN_HOST_MESSAGE(RequestOptionListMessage, 0x3a0023);
+KILN_HOST_MESSAGE(QueueRequestMessage, 0x3a0025, RequestRecord);
+KILN_HOST_MESSAGE(FirstControlRequestMessage, 0x3a0026);
+KILN_HOST_MESSAGE(SecondControlRequestMessage, 0x3a0027);
+KILN_HOST_MESSAGE(ThirdControlRequestMessage, 0x3a0028);
+KILN_HOST_MESSAGE(OptionListMessage, 0x3a002d, std::vector<RequestOption>);
+KILN_HOST_MESSAGE(RequestStartedMessage, 0x3a002f, int32_t);
+KILN_HOST_MESSAGE(RequestEndedMessage, 0x3a0031, int32_t);
+KILN_HOST_MESSAGE(RequestPausedMessage, 0x3a0033, int32_t);
+KILN_HOST_MESSAGE(RequestResumedMessage, 0x3a0035, int32_t);
+KILN_HOST_MESSAGE(RequestFirstIndexMessage, 0x3a0038, int32_t, int32_t);
+KILN_HOST_MESSAGE(RequestSecondIndexMessage, 0x3a003b, int32_t, int32_t);
+KILN_HOST_MESSAGE(RequestIgnoredIndexMessage, 0x3a003e, int32_t, int32_t);
+KILN_HOST_MESSAGE(RequestCancelledMessage, 0x3a0040, int32_t);
+KILN_HOST_MESSAGE(RequestInterruptedMessage, 0x3a0042, int32_t);
+KILN_HOST_MESSAGE(RequestFailedMessage, 0x3a0045, int32_t, std::string);
+
+// Class 0x2b.
+KILN_HOST_MESSAGE(PreferenceListMessage, 0x2b0038, base::ValueList);
+KILN_HOST_MESSAGE(ShowSuggestionsMessage, 0x2b002c, HostRect, std::vector<std::u16string>,
+                  std::vector<std::u16string>);
+KILN_HOST_MESSAGE(HideSuggestionsMessage, 0x2b002e);
+KILN_HOST_MESSAGE(AcceptSuggestionMessage, 0x2b0031, std::u16string);
+KILN_HOST_MESSAGE(DraggableRegionsMessage, 0x2b0035, std::vector<DraggableRegion>);
+
+// Class 0x20: printing.
+KILN_HOST_MESSAGE(PrintFrameMessage, 0x2000eb, bool, bool, std::u16string);
+KILN_HOST_MESSAGE(PrintJobFinishedMessage, 0x2000ef, bool);
+KILN_HOST_MESSAGE(RenderDocumentMessage, 0x2000f5, base::ValueDictionary);
+KILN_HOST_MESSAGE(PageCountMessage, 0x200105, int32_t, int32_t);
+KILN_HOST_MESSAGE(SettingsInForceMessage, 0x200109, int32_t);
+using PrintSettingsReply = ReplyFields<PrintSettings>;
+using PrintSettingsWithPagesReply = ReplyFields<PrintSettingsWithPages>;
+using DocumentSettingsReply = ReplyFields<PrintSettingsWithPages, bool>;
+KILN_SYNC_HOST_MESSAGE(DefaultPrintSettingsMessage, 0x200116, PrintSettingsReply);
+KILN_SYNC_HOST_MESSAGE(DevicePrintSettingsMessage, 0x20011b, PrintSettingsReply, std::u16string);
+KILN_SYNC_HOST_MESSAGE(DocumentPrintSettingsMessage, 0x200123, DocumentSettingsReply, int32_t,
+                       base::ValueDictionary);
+// Sent with kPumpWhileWaitingFlag: the user answers a dialog while the page waits.
+KILN_SYNC_HOST_MESSAGE(UserPrintSettingsMessage, 0x20012c, PrintSettingsWithPagesReply, int32_t,
+                       int32_t, bool, int32_t);
+KILN_HOST_MESSAGE(InvalidSettingsMessage, 0x20012f);
+KILN_HOST_MESSAGE(PrintingFailedMessage, 0x200133, int32_t);
+KILN_HOST_MESSAGE(DocumentReadyMessage, 0x200139, PrintedDocumentRecord);
+KILN_HOST_MESSAGE(DocumentFailedMessage, 0x20013d, int32_t, int32_t);
+
+// Class 0x0e: the page side's clipboard requests, answered on the main side.
+using Int32Reply = ReplyFields<int32_t>;
+using BytesReply = ReplyFields<std::string>;
+using Uint64Reply = ReplyFields<uint64_t>;
+KILN_SYNC_HOST_MESSAGE(RegisterClipboardFormatMessage, 0xe092c, Int32Reply, std::string);
+KILN_HOST_MESSAGE(IsClipboardFormatAvailableMessage, 0xe0931, int32_t, int32_t);
+KILN_SYNC_HOST_MESSAGE(ReadClipboardFormatMessage, 0xe0934, BytesReply, int32_t, int32_t);
+KILN_HOST_MESSAGE(WriteClipboardMessage, 0xe093a, ClipboardWriteRequest);
+KILN_SYNC_HOST_MESSAGE(ClipboardSequenceNumberMessage, 0xe093c, Uint64Reply, int32_t);
+
+// Class 0x0e: the messages of plugin resources, answered by the main side's resource hosts.
+KILN_HOST_MESSAGE(PluginAllowQueryMessage, 0xe05f5);
+KILN_HOST_MESSAGE(PluginOpenFileSystemMessage, 0xe06c5, int32_t);
+KILN_HOST_MESSAGE(PluginRestartScreenSaverMessage, 0xe08e8);
+KILN_HOST_MESSAGE(PluginConvertTimeMessage, 0xe08f2, double);
+KILN_HOST_MESSAGE(PluginReplyLaterMessage, 0xe08f8);
+KILN_HOST_MESSAGE(PluginDeviceIdMessage, 0xe0944);
+KILN_HOST_MESSAGE(PluginMonitorMessage, 0xe094b);
+KILN_HOST_MESSAGE(PluginMonitorProtectionMessage, 0xe095a);
+
+// The user-settings request with its waiting flag set.
+std::unique_ptr<UserPrintSettingsMessage> MakeUserPrintSettingsMessage(
+    int32_t routing_id, int32_t cookie, int32_t expected_page_count, bool has_selection,
+    int32_t margin_kind, PrintSettingsWithPages* reply);
+
+}  // namespace app
+
+#endif  // APP_MESSAGES_HOST_MESSAGE_KINDS_H_

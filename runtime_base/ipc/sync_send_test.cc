@@ -1,0 +1,168 @@
+// Requests that wait for their replies, over an in-process channel pair on the host threads: the
+// sender runs on the service thread, the answering side on the main thread.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "base/callback/bind.h"
+#include "base/tasks/task_loop.h"
+#include "base/values/message_reader.h"
+#include "runtime_base/ipc/channel.h"
+#include "runtime_base/ipc/host_message.h"
+#include "runtime_base/ipc/test/channel_pair.h"
+#include "runtime_base/threads/host_threads.h"
+
+namespace runtime_base {
+namespace {
+
+constexpr uint32_t kAskType = MakeMessageType(0x51, 1);
+
+class Int32Reader final : public ReplyReader {
+ public:
+  explicit Int32Reader(int32_t* out) : out_(out) {}
+  bool ReadReply(const HostMessage& reply) override {
+    base::MessageReader reader(reply);
+    return reader.NextInt32(out_);
+  }
+
+ private:
+  int32_t* out_;
+};
+
+// What the answering side does with a request.
+enum class Answer { kInt32, kError, kCloseChannel, kPostThenAnswer, kAnswerThenPost };
+
+struct SyncFixture : testing::Test {
+  void SetUp() override { ASSERT_TRUE(threads.Start()); }
+  HostThreads threads;
+};
+
+class Answerer final : public Channel::Listener {
+ public:
+  Answerer(Answer answer, std::atomic<bool>* posted_task_ran)
+      : answer_(answer), posted_task_ran_(posted_task_ran) {}
+  void set_channel(Channel* channel) { channel_ = channel; }
+
+  void OnChannelMessage(std::unique_ptr<HostMessage> message) override {
+    EXPECT_TRUE(message->is_sync());
+    std::shared_ptr<HostMessage> request(std::move(message));
+    switch (answer_) {
+      case Answer::kInt32:
+        channel_->Send(MakeInt32Reply(*request, 42));
+        break;
+      case Answer::kError:
+        channel_->Send(MakeErrorReply(*request));
+        break;
+      case Answer::kCloseChannel:
+        channel_->Close();
+        break;
+      case Answer::kPostThenAnswer:
+        // Answered only once a task on the waiting thread has run.
+        PostTaskToThread(kHostThreadService, KILN_FROM_HERE, base::BindOnce([this, request] {
+                           posted_task_ran_->store(true);
+                           PostTaskToThread(kHostThreadMain, KILN_FROM_HERE,
+                                            base::BindOnce([this, request] {
+                                              channel_->Send(MakeInt32Reply(*request, 43));
+                                            }));
+                         }));
+        break;
+      case Answer::kAnswerThenPost:
+        PostTaskToThread(kHostThreadService, KILN_FROM_HERE,
+                         base::BindOnce([this] { posted_task_ran_->store(true); }));
+        channel_->Send(MakeInt32Reply(*request, 44));
+        break;
+    }
+  }
+  void OnChannelClosed() override {}
+
+ private:
+  const Answer answer_;
+  std::atomic<bool>* posted_task_ran_;
+  Channel* channel_ = nullptr;
+};
+
+class Silent final : public Channel::Listener {
+  void OnChannelMessage(std::unique_ptr<HostMessage>) override {}
+  void OnChannelClosed() override {}
+};
+
+TEST_F(SyncFixture, RequestsWaitForTheirRepliesOrTheChannelsEnd) {
+  struct Case {
+    const char* name;
+    Answer answer;
+    bool pump;
+    bool sent;
+    int32_t value;          // the out-parameter after Send; prepared as 7
+    bool task_ran_in_wait;  // the task posted to the waiting thread ran before Send returned
+  };
+  const Case cases[] = {
+      {"an int32 reply", Answer::kInt32, false, true, 42, false},
+      {"an error reply", Answer::kError, false, false, 7, false},
+      {"the peer closes", Answer::kCloseChannel, false, false, 7, false},
+      {"the peer closes, waiting with the loop", Answer::kCloseChannel, true, false, 7, false},
+      {"waiting with the loop runs posted tasks", Answer::kPostThenAnswer, true, true, 43, true},
+      {"waiting without it does not", Answer::kAnswerThenPost, false, true, 44, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> task_ran{false};
+    Silent sender_listener;
+    Answerer answerer(c.answer, &task_ran);
+    ChannelPair pair(&sender_listener, GetHostThreadRunner(kHostThreadService), &answerer,
+                     GetHostThreadRunner(kHostThreadMain));
+    answerer.set_channel(pair.right());
+
+    base::LoopRun run;
+    bool sent = false;
+    int32_t value = 7;
+    bool ran_in_wait = false;
+    Channel* left = pair.left();
+    const bool pump = c.pump;
+    PostTaskToThread(kHostThreadService, KILN_FROM_HERE, base::BindOnce([&, left, pump] {
+                       auto request = std::make_unique<SyncHostMessage>(
+                           kControlRoutingId, kAskType, std::make_unique<Int32Reader>(&value));
+                       if (pump) request->set_flags(request->flags() | kPumpWhileWaitingFlag);
+                       sent = left->Send(std::move(request));
+                       ran_in_wait = task_ran.load();
+                       PostTaskToThread(kHostThreadMain, KILN_FROM_HERE, run.QuitCallback());
+                     }));
+    run.Run();
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(ran_in_wait, c.task_ran_in_wait);
+  }
+}
+
+TEST_F(SyncFixture, ReplyConstructorsCarryTheRequestsIdAndTheirValue) {
+  SyncHostMessage request(3, kAskType, nullptr);
+  request.set_request_id(0x123456);
+  std::unique_ptr<HostMessage> replies[] = {
+      MakeInt32Reply(request, -5), MakeBytesReply(request, std::string("a\0b", 3)),
+      MakeUint64Reply(request, 0xFFFFFFFF00000001ull), MakeErrorReply(request)};
+  for (const auto& reply : replies) {
+    EXPECT_TRUE(reply->is_reply());
+    EXPECT_EQ(reply->request_id(), 0x123456u);
+    EXPECT_EQ(reply->routing_id(), 3);
+    EXPECT_EQ(reply->type(), kAskType);
+  }
+  base::MessageReader int32_reader(*replies[0]);
+  int32_t number = 0;
+  ASSERT_TRUE(int32_reader.NextInt32(&number));
+  EXPECT_EQ(number, -5);
+  base::MessageReader bytes_reader(*replies[1]);
+  std::string bytes;
+  ASSERT_TRUE(bytes_reader.NextString8(&bytes));
+  EXPECT_EQ(bytes, std::string("a\0b", 3));
+  base::MessageReader wide_reader(*replies[2]);
+  int64_t wide = 0;
+  ASSERT_TRUE(wide_reader.NextInt64(&wide));
+  EXPECT_EQ(static_cast<uint64_t>(wide), 0xFFFFFFFF00000001ull);
+  EXPECT_TRUE(replies[3]->is_reply_error());
+  EXPECT_FALSE(replies[0]->is_reply_error());
+}
+
+}  // namespace
+}  // namespace runtime_base

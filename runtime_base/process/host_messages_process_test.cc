@@ -1,0 +1,269 @@
+// Host messages between a main process and a real page process (this test program started again
+// as the page): routed and control messages, requests that wait with and without running the
+// loop, a shared-memory region, a message for a frame the page does not own, and a request whose
+// peer dies while it waits.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/process/command_line.h"
+#include "base/process/logging.h"
+#include "base/tasks/task_loop.h"
+#include "base/values/message_reader.h"
+#include "runtime_base/ipc/frame_message_observer.h"
+#include "runtime_base/ipc/message_codecs.h"
+#include "runtime_base/ipc/page_process_thread.h"
+#include "runtime_base/process/application_main.h"
+#include "runtime_base/process/child_process_host.h"
+#include "runtime_base/process/process_types.h"
+#include "runtime_base/threads/host_threads.h"
+
+namespace runtime_base {
+namespace {
+
+constexpr char kChildVariable[] = "KILN_HOST_MESSAGES_PAGE";
+constexpr int32_t kOwnFrame = 5;
+constexpr int32_t kForeignFrame = 9;
+constexpr uint32_t kBegin = MakeMessageType(0x52, 1);
+constexpr uint32_t kFrameNote = MakeMessageType(0x52, 2);
+constexpr uint32_t kAskNumber = MakeMessageType(0x52, 3);
+constexpr uint32_t kAskWithPing = MakeMessageType(0x52, 4);
+constexpr uint32_t kPing = MakeMessageType(0x52, 5);
+constexpr uint32_t kRegion = MakeMessageType(0x52, 6);
+constexpr uint32_t kReport = MakeMessageType(0x52, 7);
+constexpr uint32_t kDie = MakeMessageType(0x52, 8);
+constexpr char kSharedText[] = "bytes in a shared region";
+
+class Int32Reader final : public ReplyReader {
+ public:
+  explicit Int32Reader(int32_t* out) : out_(out) {}
+  bool ReadReply(const HostMessage& reply) override {
+    base::MessageReader reader(reply);
+    return reader.NextInt32(out_);
+  }
+
+ private:
+  int32_t* out_;
+};
+
+std::unique_ptr<SyncHostMessage> Ask(int32_t routing_id, uint32_t type, int32_t* out) {
+  return std::make_unique<SyncHostMessage>(routing_id, type, std::make_unique<Int32Reader>(out));
+}
+
+// --- The page side. ---
+
+class PageFrame final : public FrameMessageObserver {
+ public:
+  PageFrame() : FrameMessageObserver(kOwnFrame) {}
+  bool OnMessageReceived(const HostMessage&) override { return false; }
+};
+
+class PageScript final : public HostMessageObserver {
+ public:
+  bool OnControlMessageReceived(const HostMessage& message) override {
+    if (message.type() == kPing) {
+      pings_ += 1;
+      return true;
+    }
+    if (message.type() == kDie) _exit(0);
+    if (message.type() != kBegin) return false;
+    PageProcessThread* thread = PageProcessThread::Get();
+    auto note = std::make_unique<HostMessage>(kOwnFrame, kFrameNote);
+    note->WriteInt32(1);
+    frame_->Send(std::move(note));
+    auto foreign = std::make_unique<HostMessage>(kForeignFrame, kFrameNote);
+    foreign->WriteInt32(2);
+    thread->Send(std::move(foreign));
+
+    std::vector<int32_t> report;
+    int32_t control = 7, routed = 7, refused = 7;
+    report.push_back(thread->Send(Ask(kControlRoutingId, kAskNumber, &control)));
+    report.push_back(control);
+    report.push_back(frame_->Send(Ask(kOwnFrame, kAskNumber, &routed)));
+    report.push_back(routed);
+    report.push_back(thread->Send(Ask(kForeignFrame, kAskNumber, &refused)));
+    report.push_back(refused);
+
+    int32_t ignored = 0;
+    std::unique_ptr<SyncHostMessage> pumped = Ask(kControlRoutingId, kAskWithPing, &ignored);
+    pumped->set_flags(pumped->flags() | kPumpWhileWaitingFlag);
+    const int before_pumped = pings_;
+    report.push_back(thread->Send(std::move(pumped)));
+    report.push_back(pings_ - before_pumped);
+    const int before_plain = pings_;
+    report.push_back(thread->Send(Ask(kControlRoutingId, kAskWithPing, &ignored)));
+    report.push_back(pings_ - before_plain);
+
+    SharedMemoryRegion region = thread->AllocateSharedMemory(4096);
+    void* bytes = region.Map(/*writable=*/true);
+    if (bytes != nullptr) memcpy(bytes, kSharedText, sizeof(kSharedText));
+    SharedMemoryRegion::Unmap(bytes, region.size());
+    auto shared = std::make_unique<HostMessage>(kControlRoutingId, kRegion);
+    FieldCodec<SharedMemoryRegion>::Write(shared.get(), region);
+    thread->Send(std::move(shared));
+
+    auto summary = std::make_unique<HostMessage>(kControlRoutingId, kReport);
+    FieldCodec<std::vector<int32_t>>::Write(summary.get(), report);
+    thread->Send(std::move(summary));
+    return true;
+  }
+
+  void set_frame(PageFrame* frame) { frame_ = frame; }
+
+ private:
+  PageFrame* frame_ = nullptr;
+  int pings_ = 0;
+};
+
+class PageClient final : public PageProcessClientInterface {
+ public:
+  void OnProcessStarted(PageProcessThread* thread) override {
+    frame_ = std::make_unique<PageFrame>();
+    script_.set_frame(frame_.get());
+    thread->AddObserver(&script_);
+  }
+
+ private:
+  std::unique_ptr<PageFrame> frame_;
+  PageScript script_;
+};
+
+class PageDelegate final : public MainDelegateInterface {
+ public:
+  PageProcessClientInterface* CreatePageProcessClient() override { return &client_; }
+
+ private:
+  PageClient client_;
+};
+
+TEST(HostMessagesPage, RunsAsThePage) {
+  if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs as a child of HostMessagesTest";
+  PageDelegate delegate;
+  StartupRecord startup = {};
+  ApplicationMainParams params{&delegate, nullptr, &startup, nullptr, 0};
+  _exit(ApplicationMain(params));
+}
+
+// --- The main side. ---
+
+class TestMainClient final : public MainProcessClientInterface {
+ public:
+  std::unique_ptr<MainProcessHost> CreateApplicationHost(const ApplicationMainParams&) override {
+    return nullptr;
+  }
+  void AppendChildSwitches(base::CommandLine* line, int32_t) override {
+    line->AddSwitchAscii("gtest_filter", "HostMessagesPage.RunsAsThePage");
+  }
+};
+
+std::vector<std::string>* g_errors = nullptr;
+
+bool CaptureErrors(int32_t severity, const char*, int32_t, size_t start, const std::string& text) {
+  if (severity == base::kLogError && g_errors != nullptr) g_errors->push_back(text.substr(start));
+  return true;
+}
+
+class MainSide final : public ChildProcessHost::Observer {
+ public:
+  explicit MainSide(base::LoopRun* run) : run_(run) {}
+
+  void OnChildJoined(ChildProcessHost* host) override {
+    host->Send(std::make_unique<HostMessage>(kControlRoutingId, kBegin));
+  }
+  void OnChildMessage(ChildProcessHost* host, const HostMessage& message) override {
+    base::MessageReader reader(message);
+    switch (message.type()) {
+      case kFrameNote:
+        note_routes.push_back(message.routing_id());
+        break;
+      case kAskNumber:
+        host->Send(MakeInt32Reply(message, message.routing_id() == kOwnFrame ? 43 : 42));
+        break;
+      case kAskWithPing:
+        host->Send(std::make_unique<HostMessage>(kControlRoutingId, kPing));
+        host->Send(MakeInt32Reply(message, 0));
+        break;
+      case kRegion: {
+        SharedMemoryRegion region;
+        if (FieldCodec<SharedMemoryRegion>::Read(&reader, message, &region)) {
+          void* bytes = region.Map(/*writable=*/false);
+          region_text = bytes == nullptr ? "" : static_cast<const char*>(bytes);
+          SharedMemoryRegion::Unmap(bytes, region.size());
+        }
+        break;
+      }
+      case kReport: {
+        FieldCodec<std::vector<int32_t>>::Read(&reader, message, &report);
+        // The page ends while this request waits: it returns with the value as prepared.
+        dying_value = 7;
+        dying_sent = host->Send(Ask(kControlRoutingId, kDie, &dying_value));
+        break;
+      }
+    }
+  }
+  void OnChildExited(ChildProcessHost*, int code) override {
+    exit_code = code;
+    run_->Quit();
+  }
+
+  std::vector<int32_t> note_routes;
+  std::vector<int32_t> report;
+  std::string region_text;
+  bool dying_sent = true;
+  int32_t dying_value = 0;
+  int exit_code = -1;
+
+ private:
+  base::LoopRun* run_;
+};
+
+TEST(HostMessagesTest, TravelBetweenTheMainProcessAndARealPageProcess) {
+  setenv(kChildVariable, "1", 1);
+  TestMainClient client;
+  SetMainProcessClient(&client);
+  std::vector<std::string> errors;
+  g_errors = &errors;
+  base::InstallLogHandler(&CaptureErrors);
+  {
+    HostThreads threads;
+    ASSERT_TRUE(threads.Start());
+    base::LoopRun run;
+    MainSide main_side(&run);
+    ChildProcessHost page(kPageProcessType, &main_side);
+    page.GrantFrame(kOwnFrame);
+    ASSERT_TRUE(page.Launch());
+    run.Run();
+
+    EXPECT_EQ(main_side.note_routes, std::vector<int32_t>{kOwnFrame});
+    const std::vector<int32_t> expected = {
+        1, 42,  // a control request that waits
+        1, 43,  // a routed one
+        0, 7,   // one for a frame the page does not own: refused, the value as prepared
+        1, 1,   // waiting with the loop: the ping sent before the reply was handled
+        1, 0,   // waiting without it: not yet
+    };
+    EXPECT_EQ(main_side.report, expected);
+    EXPECT_EQ(main_side.region_text, kSharedText);
+    EXPECT_FALSE(main_side.dying_sent);
+    EXPECT_EQ(main_side.dying_value, 7);
+    EXPECT_EQ(main_side.exit_code, 0);
+  }
+  base::InstallLogHandler(nullptr);
+  g_errors = nullptr;
+  SetMainProcessClient(nullptr);
+  unsetenv(kChildVariable);
+  int refusals = 0;
+  for (const std::string& line : errors) {
+    if (line.find("for frame 9, which it does not own; refused") != std::string::npos) ++refusals;
+  }
+  EXPECT_EQ(refusals, 2) << "the note and the request for the foreign frame";
+}
+
+}  // namespace
+}  // namespace runtime_base

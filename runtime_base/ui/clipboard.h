@@ -1,0 +1,100 @@
+// The system clipboard as the application uses it: format identifiers, availability, reads, a
+// scoped writer that commits on destruction, and the registry of the application's own custom
+// formats. Over the headless desktop's clipboard (win/clipboard.h).
+//
+//   {
+//     runtime_base::ScopedClipboardWriter writer(runtime_base::kClipboardBufferStandard);
+//     writer.WriteText(u"copied");
+//     writer.WriteHtml(u"<b>copied</b>", "https://example.test/");
+//   }                                                    // one clipboard change, committed here
+//   std::u16string text;
+//   runtime_base::Clipboard::ReadText(runtime_base::kClipboardBufferStandard, &text);
+//
+// Only the standard buffer (0) exists; any other is empty and refuses writes. HTML is kept with
+// its source address and the offsets of its fragment in the markup (in UTF-16 units); a reader
+// gets the offsets clamped to 0 <= start <= end <= markup length, whatever the stored record
+// says. A writer collects its data and replaces the clipboard's whole content with it when it
+// goes, unless Reset dropped it all (then the clipboard stays as it was). Any thread; the
+// desktop's clipboard serialises the operations.
+
+#ifndef RUNTIME_BASE_UI_CLIPBOARD_H_
+#define RUNTIME_BASE_UI_CLIPBOARD_H_
+
+#include <stdint.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace runtime_base {
+
+inline constexpr int32_t kClipboardBufferStandard = 0;
+
+class Clipboard {
+ public:
+  // Format identifiers of the desktop's clipboard.
+  static uint32_t PlainTextFormat();
+  static uint32_t UnicodeTextFormat();
+  static uint32_t HtmlFormat();
+  static uint32_t RtfFormat();
+  // The one format under which the application's custom formats are stored together.
+  static uint32_t CustomDataFormat();
+
+  static bool IsFormatAvailable(uint32_t format, int32_t buffer);
+  static void Clear(int32_t buffer);
+  // Each false when the buffer or the format holds nothing.
+  static bool ReadText(int32_t buffer, std::u16string* text);
+  static bool ReadAsciiText(int32_t buffer, std::string* text);
+  static bool ReadHtml(int32_t buffer, std::u16string* markup, std::string* source_address,
+                       uint32_t* fragment_start, uint32_t* fragment_end);
+  static bool ReadRtf(int32_t buffer, std::string* rtf);
+  static bool ReadData(uint32_t format, std::string* data);
+  static uint64_t GetSequenceNumber(int32_t buffer);
+};
+
+class ScopedClipboardWriter {
+ public:
+  explicit ScopedClipboardWriter(int32_t buffer);
+  ScopedClipboardWriter(const ScopedClipboardWriter&) = delete;
+  ScopedClipboardWriter& operator=(const ScopedClipboardWriter&) = delete;
+  // Commits what was written (nothing happens when nothing was).
+  ~ScopedClipboardWriter();
+
+  void WriteText(const std::u16string& text);
+  // The fragment is the whole markup.
+  void WriteHtml(const std::u16string& markup, const std::string& source_address);
+  void WriteRtf(const std::string& rtf);
+  void WriteData(uint32_t format, const std::string& data);
+  // Drops everything written so far.
+  void Reset();
+
+ private:
+  const int32_t buffer_;
+  std::map<uint32_t, std::string> pending_;
+};
+
+// The HTML record as stored: the source address, the markup and the fragment's offsets.
+std::string EncodeClipboardHtml(const std::u16string& markup, const std::string& source_address,
+                                uint32_t fragment_start, uint32_t fragment_end);
+
+// The custom formats' names and their ids: ids from 4 up (0 to 3 are none, text, HTML and RTF),
+// one per name, never reused. Any thread.
+class CustomClipboardFormatRegistry {
+ public:
+  // The name's id; 0 for an empty name.
+  uint32_t Register(const std::string& name);
+  bool IsRegistered(uint32_t id) const;
+  // The name of a registered id; false otherwise.
+  bool NameOf(uint32_t id, std::string* name) const;
+
+ private:
+  mutable std::mutex lock_;
+  std::map<std::string, uint32_t> ids_;
+  std::vector<std::string> names_;  // names_[id - 4]
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_UI_CLIPBOARD_H_
