@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+#include "win/geometry.h"
 #include "win/message_queue.h"
 #include "win/window.h"
 
@@ -130,8 +131,14 @@ std::shared_ptr<ThreadQueue> CurrentThreadQueueReference();
 std::shared_ptr<ThreadQueue> QueueOfWindow(HWND window);
 // Whether a live window is owned by the calling thread.
 bool IsWindowOfCurrentThread(HWND window);
-// Forgets every window of a thread that has ended (no messages are sent).
+// Forgets every window of a thread that has ended (no messages are sent to them; activation
+// passes on as when they are destroyed).
 void ForgetWindowsOfThread(DWORD thread_id);
+// The top-level windows, top first.
+std::vector<HWND> TopLevelWindows();
+// The bounds a window is matched to a monitor by (its restored bounds while minimized); false for
+// a dead window.
+bool MonitorLookupBounds(HWND window, RECT* bounds);
 
 }  // namespace win::internal
 
