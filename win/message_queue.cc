@@ -85,6 +85,18 @@ bool ThreadQueue::Post(const MSG& message) {
   return true;
 }
 
+bool ThreadQueue::PostNext(const MSG& message) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) return false;
+    posted_.push_front(message);
+    new_bits_ |= kPostedBits;
+    WakeWaiterLocked();
+  }
+  changed_.notify_all();
+  return true;
+}
+
 bool ThreadQueue::Send(std::shared_ptr<SentMessage> sent) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -410,8 +422,6 @@ LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wparam, LPARAM lpa
   if (result != nullptr) *result = static_cast<DWORD_PTR>(sent->result);
   return 1;
 }
-
-BOOL TranslateMessage(const MSG* message) { return 0; }
 
 LRESULT DispatchMessageW(const MSG* message) {
   if (message == nullptr) return 0;

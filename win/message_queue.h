@@ -103,7 +103,8 @@ BOOL PeekMessageW(MSG* message, HWND filter, UINT first, UINT last, UINT remove)
 // arguments.
 BOOL GetMessageW(MSG* message, HWND filter, UINT first, UINT last);
 
-// Keyboard translation: there is no keyboard, so nothing is ever translated (false).
+// Key translation (win/input.h): a WM_KEYDOWN or WM_SYSKEYDOWN of a key with a character in the
+// US layout queues WM_CHAR or WM_SYSCHAR ahead of every other message and gives true.
 BOOL TranslateMessage(const MSG* message);
 
 // Calls the procedure of the message's window, on the calling thread, and gives its result; 0 for a

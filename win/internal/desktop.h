@@ -55,6 +55,8 @@ class ThreadQueue {
 
   // Appends a message and wakes the owner; false once the thread has ended.
   bool Post(const MSG& message);
+  // The same, ahead of every posted message (made by key translation).
+  bool PostNext(const MSG& message);
   void PostQuit(int exit_code);
   // Queues a message sent from another thread and wakes the owner; false once the thread has
   // ended.
