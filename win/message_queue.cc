@@ -48,12 +48,17 @@ std::int64_t NowMilliseconds() {
       .count();
 }
 
-DWORD CurrentThreadId() { return static_cast<DWORD>(gettid()); }
+DWORD CurrentThreadId() {
+  // Optimization: the id is asked on every send and window call; a thread's id never changes.
+  thread_local const DWORD id = static_cast<DWORD>(gettid());
+  return id;
+}
 
 LRESULT CallWindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (!IsWindowOfCurrentThread(window)) return 0;
-  WNDPROC procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, kGwlpWndProc));
-  return procedure != nullptr ? procedure(window, message, wparam, lparam) : 0;
+  WNDPROC procedure = nullptr;
+  const std::shared_ptr<ThreadQueue> queue = QueueAndProcedureOfWindow(window, &procedure);
+  if (!queue || queue->thread_id() != CurrentThreadId() || procedure == nullptr) return 0;
+  return procedure(window, message, wparam, lparam);
 }
 
 ThreadQueue& CurrentThreadQueue() { return *CurrentThreadQueueReference(); }
@@ -392,17 +397,20 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT flags,
                             UINT milliseconds, DWORD_PTR* result) {
   if (result != nullptr) *result = 0;
-  std::shared_ptr<internal::ThreadQueue> target = internal::QueueOfWindow(window);
+  WNDPROC procedure = nullptr;
+  std::shared_ptr<internal::ThreadQueue> target =
+      internal::QueueAndProcedureOfWindow(window, &procedure);
   if (!target) {
     SetLastError(kErrorInvalidWindowHandle);
     return 0;
   }
-  std::shared_ptr<internal::ThreadQueue> self = internal::CurrentThreadQueueReference();
-  if (target == self) {
-    const LRESULT answer = internal::CallWindowProcedure(window, message, wparam, lparam);
+  // Optimization: a window of this thread is called directly, with one look at the table.
+  if (target->thread_id() == internal::CurrentThreadId()) {
+    const LRESULT answer = procedure(window, message, wparam, lparam);
     if (result != nullptr) *result = static_cast<DWORD_PTR>(answer);
     return 1;
   }
+  std::shared_ptr<internal::ThreadQueue> self = internal::CurrentThreadQueueReference();
   auto sent = std::make_shared<internal::SentMessage>();
   sent->message =
       MSG{window, message, wparam, lparam, static_cast<DWORD>(internal::NowMilliseconds()), {}};

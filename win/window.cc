@@ -114,6 +114,15 @@ bool MonitorLookupBounds(HWND window, RECT* bounds) {
   return true;
 }
 
+std::shared_ptr<ThreadQueue> QueueAndProcedureOfWindow(HWND window, WNDPROC* procedure) {
+  Desktop& desktop = GetDesktop();
+  std::lock_guard<std::mutex> lock(desktop.mutex);
+  WindowRecord* record = FindWindowLocked(desktop, window);
+  if (record == nullptr) return nullptr;
+  *procedure = record->procedure;
+  return record->queue;
+}
+
 std::shared_ptr<ThreadQueue> QueueOfWindow(HWND window) {
   Desktop& desktop = GetDesktop();
   std::lock_guard<std::mutex> lock(desktop.mutex);

@@ -131,6 +131,8 @@ std::shared_ptr<ThreadQueue> CurrentThreadQueueReference();
 
 // The queue of the thread owning a live window, or null.
 std::shared_ptr<ThreadQueue> QueueOfWindow(HWND window);
+// The same, with the window's procedure in `*procedure` (left alone for a dead window).
+std::shared_ptr<ThreadQueue> QueueAndProcedureOfWindow(HWND window, WNDPROC* procedure);
 // Whether a live window is owned by the calling thread.
 bool IsWindowOfCurrentThread(HWND window);
 // Forgets every window of a thread that has ended (no messages are sent to them; activation
