@@ -55,11 +55,6 @@ UINT HeldModifiersLocked(const InputState& state) {
   return modifiers;
 }
 
-LPARAM MakeLparam(int low, int high) {
-  return static_cast<LPARAM>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16) |
-                             static_cast<std::uint16_t>(low));
-}
-
 // Runs the hooks of a kind, newest first; true when one swallowed the event.
 bool RunHooks(int kind, WPARAM message, LPARAM data) {
   std::vector<Hook> hooks;

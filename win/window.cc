@@ -13,6 +13,7 @@
 #include "win/internal/desktop.h"
 #include "win/internal/window_table.h"
 #include "win/monitors.h"
+#include "win/window_attributes.h"
 #include "win/window_state.h"
 
 namespace win {
@@ -327,6 +328,9 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
     case kWmClose:
       DestroyWindow(window);
       return 0;
+    case kWmSetIcon:
+    case kWmGetIcon:
+      return internal::DefaultIconMessage(window, message, wparam, lparam);
     case kWmSetText: {
       Desktop& desktop = GetDesktop();
       std::lock_guard<std::mutex> lock(desktop.mutex);

@@ -21,11 +21,6 @@ constexpr int kMinimizedPosition = -32000;
 constexpr int kMinimizedWidth = 160;
 constexpr int kMinimizedHeight = 28;
 
-LPARAM MakeLparam(int low, int high) {
-  return static_cast<LPARAM>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16) |
-                             static_cast<std::uint16_t>(low));
-}
-
 bool IsTopmostLocked(const WindowRecord& record) { return (record.ex_style & kWsExTopmost) != 0; }
 
 bool CanActivateLocked(const WindowRecord& record) {
@@ -193,21 +188,8 @@ Change SetBoundsLocked(WindowRecord& record, const RECT& bounds, WPARAM size_kin
   return change;
 }
 
-template <typename Function>
-auto WithRecord(HWND window, Function function)
-    -> decltype(function(std::declval<WindowRecord&>(), std::declval<Desktop&>())) {
-  Desktop& desktop = GetDesktop();
-  std::lock_guard<std::mutex> lock(desktop.mutex);
-  WindowRecord* record = FindWindowLocked(desktop, window);
-  if (record == nullptr) {
-    SetLastError(kErrorInvalidWindowHandle);
-    return {};
-  }
-  return function(*record, desktop);
-}
-
 bool Alive(HWND window) {
-  return WithRecord(window, [](WindowRecord&, Desktop&) { return true; });
+  return internal::WithWindowRecord(window, [](WindowRecord&, Desktop&) { return true; });
 }
 
 // Takes activation away from `window` when it can no longer hold it.
@@ -280,12 +262,13 @@ BOOL SetWindowTextW(HWND window, const char16_t* text) {
 }
 
 std::u16string GetWindowTitle(HWND window) {
-  return WithRecord(window, [](WindowRecord& record, Desktop&) { return record.title; });
+  return internal::WithWindowRecord(window,
+                                    [](WindowRecord& record, Desktop&) { return record.title; });
 }
 
 BOOL GetWindowRect(HWND window, RECT* rect) {
   if (rect == nullptr) return 0;
-  return WithRecord(window, [rect](WindowRecord& record, Desktop&) {
+  return internal::WithWindowRecord(window, [rect](WindowRecord& record, Desktop&) {
     *rect = record.bounds;
     return BOOL{1};
   });
@@ -306,7 +289,7 @@ BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
     SetLastError(kErrorInvalidParameter);
     return 0;
   }
-  return WithRecord(window, [placement](WindowRecord& record, Desktop&) {
+  return internal::WithWindowRecord(window, [placement](WindowRecord& record, Desktop&) {
     placement->flags = 0;
     placement->showCmd = (record.style & kWsMinimize)   ? kSwShowMinimized
                          : (record.style & kWsMaximize) ? kSwShowMaximized
@@ -350,7 +333,7 @@ BOOL ShowWindow(HWND window, int command) {
   DWORD style = 0;
   DWORD ex_style = 0;
   bool was_visible = false;
-  const bool applied = WithRecord(window, [&](WindowRecord& record, Desktop&) {
+  const bool applied = internal::WithWindowRecord(window, [&](WindowRecord& record, Desktop&) {
     was_visible = (record.style & kWsVisible) != 0;
     const bool normal = (record.style & (kWsMinimize | kWsMaximize)) == 0;
     if (minimize && !(record.style & kWsMinimize)) {
@@ -412,7 +395,7 @@ BOOL IsWindowEnabled(HWND window) {
 BOOL EnableWindow(HWND window, BOOL enable) {
   bool was_disabled = false;
   bool changed = false;
-  const bool alive = WithRecord(window, [&](WindowRecord& record, Desktop&) {
+  const bool alive = internal::WithWindowRecord(window, [&](WindowRecord& record, Desktop&) {
     was_disabled = (record.style & kWsDisabled) != 0;
     changed = was_disabled == (enable != 0);
     record.style = enable ? (record.style & ~kWsDisabled) : (record.style | kWsDisabled);
@@ -445,25 +428,26 @@ BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int h
   Change change;
   DWORD style = 0;
   DWORD ex_style = 0;
-  const bool applied = WithRecord(window, [&](WindowRecord& record, Desktop& desktop) {
-    const WPARAM kind = (record.style & kWsMinimize)   ? kSizeMinimized
-                        : (record.style & kWsMaximize) ? kSizeMaximized
-                                                       : kSizeRestored;
-    change = SetBoundsLocked(record, RECT{x, y, x + width, y + height}, kind);
-    if (kind == kSizeRestored) record.restored = record.bounds;
-    if (!(flags & kSwpNoZOrder)) ReorderLocked(desktop, window, insert_after);
-    const bool was_visible = (record.style & kWsVisible) != 0;
-    if ((flags & kSwpShowWindow) && !was_visible) {
-      record.style |= kWsVisible;
-      change.visibility_changed = change.now_visible = true;
-    } else if ((flags & kSwpHideWindow) && was_visible) {
-      record.style &= ~kWsVisible;
-      change.visibility_changed = true;
-    }
-    style = record.style;
-    ex_style = record.ex_style;
-    return true;
-  });
+  const bool applied =
+      internal::WithWindowRecord(window, [&](WindowRecord& record, Desktop& desktop) {
+        const WPARAM kind = (record.style & kWsMinimize)   ? kSizeMinimized
+                            : (record.style & kWsMaximize) ? kSizeMaximized
+                                                           : kSizeRestored;
+        change = SetBoundsLocked(record, RECT{x, y, x + width, y + height}, kind);
+        if (kind == kSizeRestored) record.restored = record.bounds;
+        if (!(flags & kSwpNoZOrder)) ReorderLocked(desktop, window, insert_after);
+        const bool was_visible = (record.style & kWsVisible) != 0;
+        if ((flags & kSwpShowWindow) && !was_visible) {
+          record.style |= kWsVisible;
+          change.visibility_changed = change.now_visible = true;
+        } else if ((flags & kSwpHideWindow) && was_visible) {
+          record.style &= ~kWsVisible;
+          change.visibility_changed = true;
+        }
+        style = record.style;
+        ex_style = record.ex_style;
+        return true;
+      });
   if (!applied) return 0;
   SendChange(window, change, style, ex_style);
   if (!(flags & kSwpNoActivate) && (style & kWsVisible)) {
@@ -479,7 +463,7 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) 
 }
 
 HWND GetWindow(HWND window, UINT command) {
-  return WithRecord(window, [&](WindowRecord& record, Desktop& desktop) -> HWND {
+  return internal::WithWindowRecord(window, [&](WindowRecord& record, Desktop& desktop) -> HWND {
     const std::vector<HWND>& order = desktop.z_order;
     if (command == kGwOwner) return record.owner;
     if (order.empty()) return nullptr;
