@@ -88,6 +88,17 @@ bool Valid(const MonitorDescription& monitor) {
          monitor.rotation < 360;
 }
 
+// 96 times the scale of the monitor a window is on; 0 for a dead window.
+UINT DpiOfWindow(HWND window) {
+  RECT bounds;
+  if (!internal::MonitorLookupBounds(window, &bounds)) return 0;
+  UINT dpi_x = 0;
+  UINT dpi_y = 0;
+  GetDpiForMonitor(MonitorFromRect(&bounds, kMonitorDefaultToNearest), kMdtEffectiveDpi, &dpi_x,
+                   &dpi_y);
+  return dpi_x;
+}
+
 }  // namespace
 
 std::vector<MonitorDescription> DefaultMonitors() {
@@ -99,6 +110,9 @@ BOOL SetDesktopMonitors(const std::vector<MonitorDescription>& monitors) {
     SetLastError(kErrorInvalidParameter);
     return 0;
   }
+  // The DPI of every top-level window before the change, to tell those whose DPI changes.
+  std::vector<std::pair<HWND, UINT>> dpis;
+  for (HWND window : internal::TopLevelWindows()) dpis.emplace_back(window, DpiOfWindow(window));
   MonitorSet& set = GetMonitorSet();
   LPARAM primary_size;
   {
@@ -112,6 +126,21 @@ BOOL SetDesktopMonitors(const std::vector<MonitorDescription>& monitors) {
   }
   for (HWND window : internal::TopLevelWindows()) {
     PostMessageW(window, kWmDisplayChange, 32, primary_size);
+  }
+  for (const auto& [window, old_dpi] : dpis) {
+    const UINT new_dpi = DpiOfWindow(window);
+    if (new_dpi == 0 || old_dpi == 0 || new_dpi == old_dpi) continue;
+    RECT bounds;
+    if (!internal::MonitorLookupBounds(window, &bounds)) continue;
+    // The suggested bounds keep the position and scale the size to the new DPI.
+    RECT suggested = {bounds.left, bounds.top,
+                      bounds.left + static_cast<int>(static_cast<std::int64_t>(RectWidth(bounds)) *
+                                                     new_dpi / old_dpi),
+                      bounds.top + static_cast<int>(static_cast<std::int64_t>(RectHeight(bounds)) *
+                                                    new_dpi / old_dpi)};
+    SendMessageW(window, kWmDpiChanged,
+                 MakeLparam(static_cast<int>(new_dpi), static_cast<int>(new_dpi)),
+                 reinterpret_cast<LPARAM>(&suggested));
   }
   return 1;
 }

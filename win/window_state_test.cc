@@ -18,16 +18,18 @@ struct Seen {
   WPARAM wparam;
 };
 std::vector<Seen>* seen = nullptr;
+RECT suggested = {};
 
 // Messages worth checking the order of.
 bool Recorded(UINT message) {
   return message == kWmGetMinMaxInfo || message == kWmMove || message == kWmSize ||
          message == kWmShowWindow || message == kWmActivate || message == kWmSetFocus ||
-         message == kWmKillFocus;
+         message == kWmKillFocus || message == kWmDpiChanged;
 }
 
 LRESULT StateProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (seen != nullptr && Recorded(message)) seen->push_back({window, message, wparam});
+  if (message == kWmDpiChanged) suggested = *reinterpret_cast<const RECT*>(lparam);
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
@@ -202,6 +204,30 @@ TEST_F(WindowStateTest, MaximizingOnTheSecondMonitorFillsItsWorkArea) {
   RECT client;
   GetClientRect(window, &client);
   EXPECT_EQ(client, (RECT{0, 0, 800 - 24, 600 - 47 - 12}));
+}
+
+TEST_F(WindowStateTest, AScaleChangeSendsTheNewDpiToTheWindowsOnThatMonitor) {
+  const MonitorDescription left = {{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0};
+  ASSERT_TRUE(SetDesktopMonitors({left, {{1920, 0, 3840, 1080}, {1920, 0, 3840, 1080}, 1.5}}));
+  HWND on_right = Make(kShown, 0, nullptr, RECT{2000, 100, 2600, 500});
+  HWND on_left = Make(kShown, 0, nullptr, RECT{100, 100, 500, 400});
+  std::vector<Seen> messages;
+  seen = &messages;
+  ASSERT_TRUE(SetDesktopMonitors({left, {{1920, 0, 3840, 1080}, {1920, 0, 3840, 1080}, 2.0}}));
+  seen = nullptr;
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].window, on_right);
+  EXPECT_EQ(messages[0].wparam, static_cast<WPARAM>(192 | (192 << 16)));
+  EXPECT_EQ(suggested, (RECT{2000, 100, 2000 + 800, 100 + 533}));
+  EXPECT_EQ(GetDpiForWindow(on_right), 192u);
+  EXPECT_EQ(GetDpiForWindow(on_left), 96u);
+  // Both hear of the hot-plug.
+  MSG message;
+  int display_changes = 0;
+  while (PeekMessageW(&message, nullptr, 0, 0, kPmRemove)) {
+    if (message.message == kWmDisplayChange) ++display_changes;
+  }
+  EXPECT_EQ(display_changes, 2);
 }
 
 TEST_F(WindowStateTest, TitleAndStyleWords) {
