@@ -9,10 +9,6 @@ std::atomic<UINT> g_screen_save_timeout{600};
 std::atomic<uint32_t> g_restarts{0};
 }  // namespace
 
-HMONITOR MonitorFromWindow(HWND window, uint32_t) {
-  return window == nullptr ? 0 : kDefaultMonitor;
-}
-
 bool ScreenSaveTimeoutParameter(UINT action, UINT parameter, void* value) {
   switch (action) {
     case kSpiGetScreenSaveTimeout:

@@ -1,12 +1,10 @@
-// Desktop state of the headless desktop that windows and plugins query: the monitor a window is
-// on and the screen saver's time-out.
+// Desktop state of the headless desktop that plugins query: the screen saver's time-out (the
+// monitors are win/monitors.h).
 //
-//   win::HMONITOR monitor = win::MonitorFromWindow(window, 0);   // the default monitor
 //   win::UINT seconds = 0;
 //   win::SystemParametersInfoW(win::kSpiGetScreenSaveTimeout, 0, &seconds, 0);  // system_metrics.h
 //
-// The desktop has one monitor, kDefaultMonitor, until monitors become configurable: every
-// window is on it, a null window on none (0). The screen saver's time-out is a process-wide
+// The screen saver's time-out is a process-wide
 // value (600 s at start); setting it, even to the same value, restarts the idle count-down,
 // which the restart count shows. Any thread; the values are atomic.
 
@@ -18,11 +16,6 @@
 #include "win/window.h"
 
 namespace win {
-
-using HMONITOR = uintptr_t;
-inline constexpr HMONITOR kDefaultMonitor = 0x10001;
-
-HMONITOR MonitorFromWindow(HWND window, uint32_t flags);
 
 inline constexpr UINT kSpiGetScreenSaveTimeout = 14;
 inline constexpr UINT kSpiSetScreenSaveTimeout = 15;

@@ -27,6 +27,7 @@ inline constexpr DWORD kErrorAlreadyExists = 183;       // ERROR_ALREADY_EXISTS
 inline constexpr DWORD kErrorMoreData = 234;            // ERROR_MORE_DATA
 inline constexpr DWORD kErrorNoMoreItems = 259;         // ERROR_NO_MORE_ITEMS
 inline constexpr DWORD kErrorIoPending = 997;           // ERROR_IO_PENDING
+inline constexpr DWORD kErrorTimeout = 1460;            // ERROR_TIMEOUT
 
 DWORD GetLastError();
 void SetLastError(DWORD error);

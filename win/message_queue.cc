@@ -48,7 +48,18 @@ std::int64_t NowMilliseconds() {
       .count();
 }
 
-DWORD CurrentThreadId() { return static_cast<DWORD>(gettid()); }
+DWORD CurrentThreadId() {
+  // Optimization: the id is asked on every send and window call; a thread's id never changes.
+  thread_local const DWORD id = static_cast<DWORD>(gettid());
+  return id;
+}
+
+LRESULT CallWindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  WNDPROC procedure = nullptr;
+  const std::shared_ptr<ThreadQueue> queue = QueueAndProcedureOfWindow(window, &procedure);
+  if (!queue || queue->thread_id() != CurrentThreadId() || procedure == nullptr) return 0;
+  return procedure(window, message, wparam, lparam);
+}
 
 ThreadQueue& CurrentThreadQueue() { return *CurrentThreadQueueReference(); }
 
@@ -79,6 +90,75 @@ bool ThreadQueue::Post(const MSG& message) {
   return true;
 }
 
+bool ThreadQueue::PostNext(const MSG& message) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) return false;
+    posted_.push_front(message);
+    new_bits_ |= kPostedBits;
+    WakeWaiterLocked();
+  }
+  changed_.notify_all();
+  return true;
+}
+
+bool ThreadQueue::Send(std::shared_ptr<SentMessage> sent) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) return false;
+    sent_.push_back(std::move(sent));
+    new_bits_ |= kQsSendMessage;
+    WakeWaiterLocked();
+  }
+  changed_.notify_all();
+  return true;
+}
+
+void ThreadQueue::Answer(SentMessage& sent, LRESULT result, bool failed) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sent.result = result;
+    sent.failed = failed;
+    sent.done = true;
+    WakeWaiterLocked();
+  }
+  changed_.notify_all();
+}
+
+void ThreadQueue::DispatchSent() {
+  for (;;) {
+    std::shared_ptr<SentMessage> sent;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (sent_.empty()) return;
+      sent = std::move(sent_.front());
+      sent_.pop_front();
+    }
+    const MSG& message = sent->message;
+    const LRESULT result =
+        CallWindowProcedure(message.hwnd, message.message, message.wParam, message.lParam);
+    sent->sender->Answer(*sent, result, /*failed=*/false);
+  }
+}
+
+bool ThreadQueue::WaitForReply(const SentMessage& sent, DWORD milliseconds, bool serve) {
+  const bool unlimited = milliseconds == kInfinite;
+  const std::int64_t deadline = NowMilliseconds() + static_cast<std::int64_t>(milliseconds);
+  for (;;) {
+    if (serve) DispatchSent();
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (sent.done) return true;
+    if (serve && !sent_.empty()) continue;
+    const std::int64_t now = NowMilliseconds();
+    if (!unlimited && now >= deadline) return false;
+    if (unlimited) {
+      changed_.wait(lock);
+    } else {
+      changed_.wait_for(lock, std::chrono::milliseconds(deadline - now));
+    }
+  }
+}
+
 void ThreadQueue::PostQuit(int exit_code) {
   std::lock_guard<std::mutex> lock(mutex_);
   quit_pending_ = true;
@@ -88,13 +168,21 @@ void ThreadQueue::PostQuit(int exit_code) {
 }
 
 void ThreadQueue::Close() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  closed_ = true;
-  posted_.clear();
-  timers_.clear();
+  std::deque<std::shared_ptr<SentMessage>> unanswered;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+    posted_.clear();
+    timers_.clear();
+    unanswered.swap(sent_);
+  }
+  // Answered outside this queue's lock: two queues' locks are never held together.
+  for (const std::shared_ptr<SentMessage>& sent : unanswered)
+    sent->sender->Answer(*sent, 0, /*failed=*/true);
 }
 
 bool ThreadQueue::Peek(MSG* message, HWND filter, UINT first, UINT last, bool remove) {
+  DispatchSent();
   std::lock_guard<std::mutex> lock(mutex_);
   const std::int64_t now = NowMilliseconds();
   LookLocked(now);
@@ -102,8 +190,10 @@ bool ThreadQueue::Peek(MSG* message, HWND filter, UINT first, UINT last, bool re
 }
 
 void ThreadQueue::Get(MSG* message, HWND filter, UINT first, UINT last) {
-  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
+    DispatchSent();
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!sent_.empty()) continue;
     const std::int64_t now = NowMilliseconds();
     LookLocked(now);
     if (TakeLocked(message, filter, first, last, /*remove=*/true, now)) return;
@@ -246,6 +336,7 @@ void ThreadQueue::LookLocked(std::int64_t now) {
 
 UINT ThreadQueue::CurrentBitsLocked(std::int64_t now) const {
   UINT bits = (!posted_.empty() || quit_pending_) ? kPostedBits : 0;
+  if (!sent_.empty()) bits |= kQsSendMessage;
   for (const Timer& timer : timers_) {
     if (timer.due <= now) bits |= kQsTimer;
   }
@@ -297,13 +388,53 @@ BOOL GetMessageW(MSG* message, HWND filter, UINT first, UINT last) {
   return message->message == kWmQuit ? 0 : 1;
 }
 
-BOOL TranslateMessage(const MSG* message) { return 0; }
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(window, message, wparam, lparam, kSmtoNormal, kInfinite, &result);
+  return static_cast<LRESULT>(result);
+}
+
+LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT flags,
+                            UINT milliseconds, DWORD_PTR* result) {
+  if (result != nullptr) *result = 0;
+  WNDPROC procedure = nullptr;
+  std::shared_ptr<internal::ThreadQueue> target =
+      internal::QueueAndProcedureOfWindow(window, &procedure);
+  if (!target) {
+    SetLastError(kErrorInvalidWindowHandle);
+    return 0;
+  }
+  // Optimization: a window of this thread is called directly, with one look at the table.
+  if (target->thread_id() == internal::CurrentThreadId()) {
+    const LRESULT answer = procedure(window, message, wparam, lparam);
+    if (result != nullptr) *result = static_cast<DWORD_PTR>(answer);
+    return 1;
+  }
+  std::shared_ptr<internal::ThreadQueue> self = internal::CurrentThreadQueueReference();
+  auto sent = std::make_shared<internal::SentMessage>();
+  sent->message =
+      MSG{window, message, wparam, lparam, static_cast<DWORD>(internal::NowMilliseconds()), {}};
+  sent->sender = self;
+  if (!target->Send(sent)) {
+    SetLastError(kErrorInvalidWindowHandle);
+    return 0;
+  }
+  if (!self->WaitForReply(*sent, milliseconds, (flags & kSmtoBlock) == 0)) {
+    SetLastError(kErrorTimeout);
+    return 0;
+  }
+  if (sent->failed) {
+    SetLastError(kErrorInvalidWindowHandle);
+    return 0;
+  }
+  if (result != nullptr) *result = static_cast<DWORD_PTR>(sent->result);
+  return 1;
+}
 
 LRESULT DispatchMessageW(const MSG* message) {
-  if (message == nullptr || !internal::IsWindowOfCurrentThread(message->hwnd)) return 0;
-  WNDPROC procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(message->hwnd, kGwlpWndProc));
-  if (procedure == nullptr) return 0;
-  return procedure(message->hwnd, message->message, message->wParam, message->lParam);
+  if (message == nullptr) return 0;
+  return internal::CallWindowProcedure(message->hwnd, message->message, message->wParam,
+                                       message->lParam);
 }
 
 DWORD GetQueueStatus(UINT flags) { return internal::CurrentThreadQueue().Status(flags); }

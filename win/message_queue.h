@@ -18,8 +18,15 @@
 // once for input already waiting (kMwmoInputAvailable).
 //
 // Failed calls store a code as the thread's last error (win/last_error.h, win/window.h).
-// PostMessageW may be called from any thread; every other call acts on the calling thread's queue.
-// Sent messages between threads are not supported, so kQsSendMessage is never set.
+// Sending: SendMessageW to a window of the calling thread calls its procedure directly. To a window
+// of another thread the message waits in that thread's queue, beside the posted ones, and runs
+// when that thread next calls PeekMessageW or GetMessageW, or while it waits for a send of its
+// own (kQsSendMessage is set meanwhile). The sender waits without spinning, and while it waits it
+// runs the messages other threads send to it, so two threads sending to each other do not
+// deadlock. Sent messages run before posted ones, in the order they came.
+//
+// PostMessageW and the sends may be called from any thread; every other call acts on the calling
+// thread's queue.
 
 #ifndef WIN_MESSAGE_QUEUE_H_
 #define WIN_MESSAGE_QUEUE_H_
@@ -31,6 +38,7 @@
 namespace win {
 
 using UINT_PTR = std::uintptr_t;
+using DWORD_PTR = std::uintptr_t;
 using TIMERPROC = void (*)(HWND window, UINT message, UINT_PTR id, DWORD time);
 
 struct POINT {
@@ -66,6 +74,21 @@ inline constexpr UINT kUserTimerMinimum = 10;
 // thread has ended. A null window is not supported (false).
 BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
+inline constexpr UINT kSmtoNormal = 0x0000;  // SMTO_NORMAL
+inline constexpr UINT kSmtoBlock = 0x0001;   // SMTO_BLOCK: serve no sends while waiting
+
+// Sends a message to `window` and gives its procedure's answer (0 for a dead window or when the
+// window's thread ends before the message runs).
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// The same with a limit of `milliseconds` (kInfinite: none) on the wait for another thread. Gives
+// nonzero with the answer in `*result` (when not null); 0 with last error kErrorTimeout when the
+// time ran out (the message may still run later; its answer is dropped), or
+// kErrorInvalidWindowHandle when the window is not alive or its thread ended first. Flags other
+// than kSmtoBlock are read as kSmtoNormal.
+LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT flags,
+                            UINT milliseconds, DWORD_PTR* result);
+
 // Asks the calling thread's message loop to end: WM_QUIT with the exit code in wParam is retrieved
 // once no posted message is left. A later call replaces the exit code.
 void PostQuitMessage(int exit_code);
@@ -80,7 +103,8 @@ BOOL PeekMessageW(MSG* message, HWND filter, UINT first, UINT last, UINT remove)
 // arguments.
 BOOL GetMessageW(MSG* message, HWND filter, UINT first, UINT last);
 
-// Keyboard translation: there is no keyboard, so nothing is ever translated (false).
+// Key translation (win/input.h): a WM_KEYDOWN or WM_SYSKEYDOWN of a key with a character in the
+// US layout queues WM_CHAR or WM_SYSCHAR ahead of every other message and gives true.
 BOOL TranslateMessage(const MSG* message);
 
 // Calls the procedure of the message's window, on the calling thread, and gives its result; 0 for a

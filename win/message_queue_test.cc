@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -151,13 +153,11 @@ TEST_F(MessageQueueTest, WaitsForHandlesAndInputTogether) {
                             CreateEventW(nullptr, 1, 0, nullptr)};
   EXPECT_EQ(MsgWaitForMultipleObjectsEx(2, events, 0, kQsAllInput, 0), kWaitTimeout);
   SetEvent(events[1]);
-  EXPECT_EQ(MsgWaitForMultipleObjectsEx(2, events, kInfinite, kQsAllInput, 0),
-            kWaitObject0 + 1);
+  EXPECT_EQ(MsgWaitForMultipleObjectsEx(2, events, kInfinite, kQsAllInput, 0), kWaitObject0 + 1);
   ResetEvent(events[1]);
   // A message posted from another thread ends a wait without limit.
   std::thread poster([this] { PostMessageW(window_, kWmUser, 0, 0); });
-  EXPECT_EQ(MsgWaitForMultipleObjectsEx(2, events, kInfinite, kQsAllInput, 0),
-            kWaitObject0 + 2);
+  EXPECT_EQ(MsgWaitForMultipleObjectsEx(2, events, kInfinite, kQsAllInput, 0), kWaitObject0 + 2);
   poster.join();
   for (HANDLE event : events) CloseHandle(event);
 }
@@ -196,6 +196,126 @@ TEST_F(MessageQueueTest, TimersNeedAWindowOfTheCallingThread) {
   MSG message;
   EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, kPmRemove));
   EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 30, kQsAllInput, 0), kWaitTimeout);
+}
+
+// The window of a second thread. Its procedure answers kWmUser + 1 by sending kWmUser + 2 back to
+// the window in wparam and adding 100 to that answer; WM_DESTROY ends the thread's loop.
+LRESULT ForwardingProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kWmUser + 1) {
+    return SendMessageW(reinterpret_cast<HWND>(wparam), kWmUser + 2, 0, 0) + 100;
+  }
+  if (message == kWmDestroy) PostQuitMessage(0);
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+class OtherThreadWindow {
+ public:
+  // `body` runs on the new thread after its window exists; by default it pumps messages until
+  // the window is destroyed.
+  explicit OtherThreadWindow(std::function<void(HWND)> body = nullptr) {
+    std::promise<HWND> made;
+    std::future<HWND> window = made.get_future();
+    thread_ = std::thread([made = std::move(made), body = std::move(body)]() mutable {
+      WNDCLASSEXW window_class = {};
+      window_class.cbSize = sizeof(window_class);
+      window_class.lpfnWndProc = &ForwardingProcedure;
+      window_class.lpszClassName = u"KilnForwardingTestClass";
+      RegisterClassExW(&window_class);  // fails harmlessly once registered
+      HWND window = CreateWindowExW(0, u"KilnForwardingTestClass", nullptr, 0, 0, 0, 0, 0,
+                                    kHwndMessage, nullptr, nullptr, nullptr);
+      made.set_value(window);
+      if (body) {
+        body(window);
+        return;
+      }
+      MSG message;
+      while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    });
+    window_ = window.get();
+  }
+  ~OtherThreadWindow() { thread_.join(); }
+
+  HWND window() const { return window_; }
+
+ private:
+  std::thread thread_;
+  HWND window_ = nullptr;
+};
+
+TEST_F(MessageQueueTest, PostsFromAnotherThreadReachTheOwnerInOrder) {
+  std::vector<MSG> received;
+  dispatched = &received;
+  constexpr int kCount = 200;
+  std::thread poster([this] {
+    for (int i = 0; i < kCount; ++i) PostMessageW(window_, kWmUser + 1, i, 0);
+    PostMessageW(window_, kWmUser + 2, 0, 0);
+  });
+  MSG message;
+  do {
+    ASSERT_EQ(GetMessageW(&message, nullptr, 0, 0), 1);
+    DispatchMessageW(&message);
+  } while (message.message != kWmUser + 2);
+  poster.join();
+  dispatched = nullptr;
+  ASSERT_EQ(received.size(), static_cast<std::size_t>(kCount + 1));
+  for (int i = 0; i < kCount; ++i) EXPECT_EQ(received[i].wParam, static_cast<WPARAM>(i));
+}
+
+TEST_F(MessageQueueTest, ACrossThreadSendServesASendBackToTheWaitingThread) {
+  std::vector<MSG> received;
+  dispatched = &received;
+  {
+    OtherThreadWindow other;
+    // The other thread's procedure sends to window_ while this thread waits for its answer: the
+    // wait runs that send (answered 7 here) instead of deadlocking.
+    EXPECT_EQ(SendMessageW(other.window(), kWmUser + 1, reinterpret_cast<WPARAM>(window_), 0), 107);
+    DWORD_PTR result = 0;
+    EXPECT_TRUE(SendMessageTimeoutW(other.window(), kWmUser + 1, reinterpret_cast<WPARAM>(window_),
+                                    0, kSmtoNormal, kInfinite, &result));
+    EXPECT_EQ(result, 107u);
+    PostMessageW(other.window(), kWmClose, 0, 0);
+  }
+  // A send to a window of the calling thread is a direct call.
+  EXPECT_EQ(SendMessageW(window_, kWmUser + 3, 0, 0), 7);
+  dispatched = nullptr;
+  ASSERT_EQ(received.size(), 3u);
+  EXPECT_EQ(received[0].message, kWmUser + 2);
+  EXPECT_EQ(received[2].message, kWmUser + 3);
+}
+
+TEST_F(MessageQueueTest, ASendTimesOutAndFailsWhenTheReceiverEnds) {
+  std::promise<void> timed_out;
+  std::shared_future<void> timed_out_seen = timed_out.get_future().share();
+  bool ran_late = false;
+  {
+    OtherThreadWindow slow([&](HWND window) {
+      // Waits for the send to arrive without running it, then for the sender to give up.
+      EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, kInfinite, kQsSendMessage, 0),
+                kWaitObject0);
+      EXPECT_EQ(GetQueueStatus(kQsSendMessage) >> 16, kQsSendMessage);
+      timed_out_seen.wait();
+      MSG message;
+      PeekMessageW(&message, nullptr, 0, 0, kPmRemove);  // runs the late send
+      ran_late = !IsWindow(window);
+    });
+    DWORD_PTR result = 5;
+    // kWmClose destroys the window when it finally runs.
+    EXPECT_FALSE(SendMessageTimeoutW(slow.window(), kWmClose, 0, 0, kSmtoNormal, 20, &result));
+    EXPECT_EQ(GetLastError(), kErrorTimeout);
+    EXPECT_EQ(result, 0u);
+    timed_out.set_value();
+  }
+  EXPECT_TRUE(ran_late);
+
+  // A receiver that ends with the send still queued answers it as failed.
+  OtherThreadWindow ending([](HWND) {
+    EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, kInfinite, kQsSendMessage, 0), kWaitObject0);
+  });
+  DWORD_PTR result = 5;
+  EXPECT_FALSE(
+      SendMessageTimeoutW(ending.window(), kWmUser + 1, 0, 0, kSmtoNormal, kInfinite, &result));
+  EXPECT_EQ(GetLastError(), kErrorInvalidWindowHandle);
+  EXPECT_EQ(SendMessageW(ending.window(), kWmUser + 1, 0, 0), 0);
 }
 
 }  // namespace

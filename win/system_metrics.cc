@@ -1,8 +1,11 @@
 #include "win/system_metrics.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "win/desktop_state.h"
+#include "win/monitors.h"
+#include "win/non_client_metrics.h"
 
 namespace win {
 
@@ -20,14 +23,20 @@ void SetFont(LOGFONTW* font, std::int32_t height, std::int32_t weight) {
 }  // namespace
 
 int GetSystemMetrics(int index) {
+  const std::vector<MonitorDescription> monitors = GetDesktopMonitors();
+  const bool touch = std::any_of(monitors.begin(), monitors.end(),
+                                 [](const MonitorDescription& monitor) { return monitor.touch; });
   switch (index) {
     case kSmConvertibleSlateMode:
       return 1;  // 0 would mean slate mode
     case kSmDigitizer:
+      return touch ? (kNidIntegratedTouch | kNidMultiInput | kNidReady) : 0;
     case kSmMaximumTouches:
+      return touch ? 10 : 0;
     case kSmSystemDocked:
-    default:
       return 0;
+    default:
+      return GetSystemMetricsForDpi(index, kDefaultDpi);
   }
 }
 
@@ -37,6 +46,14 @@ BOOL SystemParametersInfoW(std::uint32_t action, std::uint32_t size, void* param
     if (ScreenSaveTimeoutParameter(action, size, parameter)) return 1;
     SetLastError(kErrorInvalidParameter);
     return 0;
+  }
+  if (action == kSpiGetScreenReader) {
+    if (parameter == nullptr) {
+      SetLastError(kErrorInvalidParameter);
+      return 0;
+    }
+    *static_cast<BOOL*>(parameter) = 0;  // no screen reader runs on this desktop
+    return 1;
   }
   if (action != kSpiGetNonClientMetrics || parameter == nullptr || (size != 500 && size != 504)) {
     SetLastError(kErrorInvalidParameter);

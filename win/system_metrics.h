@@ -1,13 +1,15 @@
-// System metrics and parameters of our Windows layer, answered as a desktop machine: no touch
-// screen or pen digitizer, not docked, not in slate mode, no rotation sensor.
+// System metrics and parameters of our Windows layer, answered as a desktop machine: not docked,
+// not in slate mode, no rotation sensor, no screen reader; a touch screen only when one of the
+// desktop's monitors (win/monitors.h) has touch. Size metrics are those of
+// win/non_client_metrics.h at 96 DPI.
 //
 //   if (win::GetSystemMetrics(win::kSmMaximumTouches) == 0) ...
 //   win::NONCLIENTMETRICSW metrics = {};
 //   metrics.cbSize = 500;
 //   win::SystemParametersInfoW(win::kSpiGetNonClientMetrics, 500, &metrics, 0);
 //
-// Any thread may call; the answers never change, except the screen saver's time-out (actions 14
-// and 15, win/desktop_state.h).
+// Any thread may call; only the monitor-dependent answers change, with the monitors, and the
+// screen saver's time-out (actions 14 and 15, win/desktop_state.h).
 
 #ifndef WIN_SYSTEM_METRICS_H_
 #define WIN_SYSTEM_METRICS_H_
@@ -23,8 +25,11 @@ inline constexpr int kSmMaximumTouches = 95;            // SM_MAXIMUMTOUCHES
 inline constexpr int kSmConvertibleSlateMode = 0x2003;  // SM_CONVERTIBLESLATEMODE
 inline constexpr int kSmSystemDocked = 0x2004;          // SM_SYSTEMDOCKED
 inline constexpr int kNidIntegratedTouch = 0x1;         // NID_INTEGRATED_TOUCH
+inline constexpr int kNidMultiInput = 0x40;             // NID_MULTI_INPUT
+inline constexpr int kNidReady = 0x80;                  // NID_READY
 
-// The metric, or 0 for one this desktop does not have. Slate mode answers 1 (not a slate).
+// The metric, or 0 for one this desktop does not have. Slate mode answers 1 (not a slate); a
+// touch monitor gives 10 touches and an integrated, ready multi-touch digitizer.
 int GetSystemMetrics(int index);
 
 struct LOGFONTW {
@@ -66,9 +71,10 @@ struct NONCLIENTMETRICSW {
 static_assert(sizeof(NONCLIENTMETRICSW) == 504);
 
 inline constexpr std::uint32_t kSpiGetNonClientMetrics = 41;  // SPI_GETNONCLIENTMETRICS
+inline constexpr std::uint32_t kSpiGetScreenReader = 70;      // SPI_GETSCREENREADER
 
-// Only the non-client metrics are known: `size` and the record's cbSize must both be 500 or 504.
-// False (last error invalid parameter) otherwise.
+// The non-client metrics (`size` and the record's cbSize must both be 500 or 504) and whether a
+// screen reader runs (a BOOL, always false). False (last error invalid parameter) otherwise.
 BOOL SystemParametersInfoW(std::uint32_t action, std::uint32_t size, void* parameter,
                            std::uint32_t flags);
 

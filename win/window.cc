@@ -2,52 +2,28 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "win/internal/desktop.h"
+#include "win/internal/window_table.h"
+#include "win/monitors.h"
+#include "win/window_attributes.h"
+#include "win/window_state.h"
 
 namespace win {
 namespace {
 
-// Registered class atoms take the range the system gives them.
-constexpr ATOM kFirstClassAtom = 0xC000;
-
-struct ClassRecord {
-  std::u16string name;
-  WNDPROC procedure;
-  HINSTANCE instance;
-  int window_count = 0;
-};
-
-struct WindowRecord {
-  DWORD thread_id;
-  std::shared_ptr<internal::ThreadQueue> queue;
-  WNDPROC procedure;
-  LONG_PTR user_data = 0;
-  ATOM class_atom;
-  HWND parent;
-  bool destroying = false;
-};
-
-// Every class and window of the process. Never destroyed, so that threads ending during process
-// exit still find it.
-struct Desktop {
-  std::mutex mutex;
-  std::map<ATOM, ClassRecord> classes;
-  ATOM next_atom = kFirstClassAtom;
-  std::unordered_map<std::uintptr_t, WindowRecord> windows;
-  // Handles are even numbers well away from the special values near 0 and -1.
-  std::uintptr_t next_handle = 0x10000;
-};
-
-Desktop& GetDesktop() {
-  static Desktop* const desktop = new Desktop;
-  return *desktop;
-}
+using internal::ClassRecord;
+using internal::Desktop;
+using internal::FindWindowLocked;
+using internal::GetDesktop;
+using internal::WindowRecord;
 
 std::uintptr_t Key(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
 
@@ -78,18 +54,31 @@ ATOM FindClassLocked(Desktop& desktop, const char16_t* class_name) {
   return 0;
 }
 
-WindowRecord* FindWindowLocked(Desktop& desktop, HWND window) {
-  auto found = desktop.windows.find(Key(window));
-  return found == desktop.windows.end() ? nullptr : &found->second;
-}
-
 // Removes a window record. Requires the desktop lock.
 void EraseWindowLocked(Desktop& desktop, HWND window) {
+  RemoveFromZOrderLocked(desktop, window);
+  if (desktop.active == window) desktop.active = nullptr;
   auto found = desktop.windows.find(Key(window));
   if (found == desktop.windows.end()) return;
   auto window_class = desktop.classes.find(found->second.class_atom);
   if (window_class != desktop.classes.end()) --window_class->second.window_count;
   desktop.windows.erase(found);
+}
+
+// The bounds of a new window; kCwUseDefault places it on the primary monitor's work area,
+// cascaded by the number of windows, and sizes it to three quarters of that area.
+RECT DefaultBounds(int x, int y, int width, int height, std::size_t window_count) {
+  const RECT work = GetDesktopMonitors().front().work_area;
+  if (x == kCwUseDefault) {
+    const int step = 26 * static_cast<int>(window_count % 8);
+    x = work.left + step;
+    y = work.top + step;
+  }
+  if (width == kCwUseDefault) {
+    width = RectWidth(work) * 3 / 4;
+    height = RectHeight(work) * 3 / 4;
+  }
+  return RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
 }
 
 LRESULT SendToProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -100,6 +89,40 @@ LRESULT SendToProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 }  // namespace
 
 namespace internal {
+
+Desktop& GetDesktop() {
+  static Desktop* const desktop = new Desktop;
+  return *desktop;
+}
+
+WindowRecord* FindWindowLocked(Desktop& desktop, HWND window) {
+  auto found = desktop.windows.find(Key(window));
+  return found == desktop.windows.end() ? nullptr : &found->second;
+}
+
+std::vector<HWND> TopLevelWindows() {
+  Desktop& desktop = GetDesktop();
+  std::lock_guard<std::mutex> lock(desktop.mutex);
+  return desktop.z_order;
+}
+
+bool MonitorLookupBounds(HWND window, RECT* bounds) {
+  Desktop& desktop = GetDesktop();
+  std::lock_guard<std::mutex> lock(desktop.mutex);
+  WindowRecord* record = FindWindowLocked(desktop, window);
+  if (record == nullptr) return false;
+  *bounds = (record->style & kWsMinimize) ? record->restored : record->bounds;
+  return true;
+}
+
+std::shared_ptr<ThreadQueue> QueueAndProcedureOfWindow(HWND window, WNDPROC* procedure) {
+  Desktop& desktop = GetDesktop();
+  std::lock_guard<std::mutex> lock(desktop.mutex);
+  WindowRecord* record = FindWindowLocked(desktop, window);
+  if (record == nullptr) return nullptr;
+  *procedure = record->procedure;
+  return record->queue;
+}
 
 std::shared_ptr<ThreadQueue> QueueOfWindow(HWND window) {
   Desktop& desktop = GetDesktop();
@@ -117,16 +140,30 @@ bool IsWindowOfCurrentThread(HWND window) {
 
 void ForgetWindowsOfThread(DWORD thread_id) {
   Desktop& desktop = GetDesktop();
-  std::lock_guard<std::mutex> lock(desktop.mutex);
+  std::unique_lock<std::mutex> lock(desktop.mutex);
+  HWND next_active = nullptr;
+  bool active_gone = false;
   for (auto it = desktop.windows.begin(); it != desktop.windows.end();) {
     if (it->second.thread_id != thread_id) {
       ++it;
       continue;
     }
+    const HWND window = reinterpret_cast<HWND>(it->first);
+    if (window == desktop.active) active_gone = true;
+    const HWND passed = RemoveFromZOrderLocked(desktop, window);
+    if (passed != nullptr) next_active = passed;
     auto window_class = desktop.classes.find(it->second.class_atom);
     if (window_class != desktop.classes.end()) --window_class->second.window_count;
     it = desktop.windows.erase(it);
   }
+  if (!active_gone) return;
+  // The windows are gone: the new active window gets its messages, the old ones none.
+  if (next_active != nullptr && FindWindowLocked(desktop, next_active) == nullptr) {
+    next_active = nullptr;
+  }
+  desktop.active = nullptr;
+  lock.unlock();
+  if (next_active != nullptr) ActivateWindow(next_active, kWaActive);
 }
 
 }  // namespace internal
@@ -194,8 +231,22 @@ HWND CreateWindowExW(DWORD ex_style, const char16_t* class_name, const char16_t*
     registered_name = window_class.name.c_str();
     window = reinterpret_cast<HWND>(desktop.next_handle);
     desktop.next_handle += 2;
-    desktop.windows.emplace(Key(window), WindowRecord{queue->thread_id(), queue,
-                                                      window_class.procedure, 0, atom, parent});
+    WindowRecord record;
+    record.thread_id = queue->thread_id();
+    record.queue = queue;
+    record.procedure = window_class.procedure;
+    record.class_atom = atom;
+    record.parent = parent;
+    // Visibility and the minimized and maximized states come from ShowWindow below.
+    record.style = style & ~(kWsVisible | kWsMinimize | kWsMaximize);
+    record.ex_style = ex_style;
+    if (window_name != nullptr) record.title = window_name;
+    record.top_level = parent != kHwndMessage && (style & kWsChild) == 0;
+    if (record.top_level) record.owner = parent;
+    record.bounds = DefaultBounds(x, y, width, height, desktop.windows.size());
+    record.restored = record.bounds;
+    desktop.windows.emplace(Key(window), std::move(record));
+    if (desktop.windows[Key(window)].top_level) internal::AddToZOrderLocked(desktop, window);
   }
   CREATESTRUCTW create = {param,
                           instance,
@@ -219,12 +270,20 @@ HWND CreateWindowExW(DWORD ex_style, const char16_t* class_name, const char16_t*
     DestroyWindow(window);
     return nullptr;
   }
+  if (style & kWsVisible) {
+    ShowWindow(window, (style & kWsMaximize)   ? kSwShowMaximized
+                       : (style & kWsMinimize) ? kSwShowMinimized
+                                               : kSwShow);
+  }
   return window;
 }
 
 BOOL DestroyWindow(HWND window) {
   Desktop& desktop = GetDesktop();
   std::shared_ptr<internal::ThreadQueue> queue;
+  HWND next_active = nullptr;
+  bool was_active = false;
+  std::vector<HWND> owned;
   {
     std::lock_guard<std::mutex> lock(desktop.mutex);
     WindowRecord* record = FindWindowLocked(desktop, window);
@@ -238,7 +297,22 @@ BOOL DestroyWindow(HWND window) {
     }
     record->destroying = true;
     queue = record->queue;
+    next_active = internal::RemoveFromZOrderLocked(desktop, window);
+    was_active = desktop.active == window;
+    for (auto& [key, other] : desktop.windows) {
+      if (other.owner != window) continue;
+      // Owned windows of this thread go first; those of other threads lose their owner.
+      if (other.thread_id == record->thread_id && !other.destroying) {
+        owned.push_back(reinterpret_cast<HWND>(key));
+      } else {
+        other.owner = nullptr;
+      }
+    }
   }
+  for (HWND owned_window : owned) DestroyWindow(owned_window);
+  if (was_active && !IsWindow(next_active)) next_active = nullptr;
+  // Activation passes on before the window hears of its end.
+  if (was_active) internal::ActivateWindow(next_active, kWaActive);
   SendToProcedure(window, kWmDestroy, 0, 0);
   SendToProcedure(window, kWmNcDestroy, 0, 0);
   queue->ForgetWindow(window);
@@ -254,6 +328,18 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
     case kWmClose:
       DestroyWindow(window);
       return 0;
+    case kWmSetIcon:
+    case kWmGetIcon:
+      return internal::DefaultIconMessage(window, message, wparam, lparam);
+    case kWmSetText: {
+      Desktop& desktop = GetDesktop();
+      std::lock_guard<std::mutex> lock(desktop.mutex);
+      WindowRecord* record = FindWindowLocked(desktop, window);
+      if (record == nullptr) return 0;
+      const auto* text = reinterpret_cast<const char16_t*>(lparam);
+      record->title = text != nullptr ? text : u"";
+      return 1;
+    }
     default:
       return 0;
   }
@@ -269,6 +355,8 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index) {
   }
   if (index == kGwlpUserData) return record->user_data;
   if (index == kGwlpWndProc) return reinterpret_cast<LONG_PTR>(record->procedure);
+  if (index == kGwlStyle) return static_cast<LONG_PTR>(record->style);
+  if (index == kGwlExStyle) return static_cast<LONG_PTR>(record->ex_style);
   return 0;
 }
 
@@ -287,6 +375,12 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
   } else if (index == kGwlpWndProc && value != 0) {
     previous = reinterpret_cast<LONG_PTR>(record->procedure);
     record->procedure = reinterpret_cast<WNDPROC>(value);
+  } else if (index == kGwlStyle) {
+    previous = static_cast<LONG_PTR>(record->style);
+    record->style = static_cast<DWORD>(value);
+  } else if (index == kGwlExStyle) {
+    previous = static_cast<LONG_PTR>(record->ex_style);
+    record->ex_style = static_cast<DWORD>(value);
   }
   return previous;
 }

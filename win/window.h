@@ -104,6 +104,12 @@ struct CREATESTRUCTW {
   DWORD dwExStyle;
 };
 
+// Two 16-bit halves in an lparam, low first (MAKELPARAM).
+inline LPARAM MakeLparam(int low, int high) {
+  return static_cast<LPARAM>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16) |
+                             static_cast<std::uint16_t>(low));
+}
+
 // A class atom passed where a class name is expected (MAKEINTATOM).
 inline const char16_t* MakeIntAtom(ATOM atom) {
   return reinterpret_cast<const char16_t*>(static_cast<std::uintptr_t>(atom));

@@ -44,8 +44,4 @@ PropertyValue RemovePropW(HWND window, const char16_t* name) {
   return value;
 }
 
-HWND GetForegroundWindow() { return nullptr; }
-
-HWND GetActiveWindow() { return nullptr; }
-
 }  // namespace win

@@ -1,11 +1,11 @@
-// Named properties of windows in our Windows layer, and the foreground window.
+// Named properties of windows in our Windows layer.
 //
 //   win::SetPropW(window, u"MicrosoftTabletPenServiceProperty", value);
 //   win::RemovePropW(window, u"MicrosoftTabletPenServiceProperty");
 //
 // A property is a handle-sized value stored under a name (compared exactly) on a live window; it
-// is recorded, not acted on. Properties of a destroyed window are not readable. The headless
-// desktop has no foreground or active window. Any thread may call.
+// is recorded, not acted on. Properties of a destroyed window are not readable. Any thread may
+// call.
 
 #ifndef WIN_WINDOW_PROPERTIES_H_
 #define WIN_WINDOW_PROPERTIES_H_
@@ -24,12 +24,6 @@ BOOL SetPropW(HWND window, const char16_t* name, PropertyValue value);
 PropertyValue GetPropW(HWND window, const char16_t* name);
 // Removes the property and gives its value (0 when there was none).
 PropertyValue RemovePropW(HWND window, const char16_t* name);
-
-// Null: no window has the keyboard focus of a user on this desktop.
-HWND GetForegroundWindow();
-// The calling thread's active window; null, as no window of the headless desktop is activated by
-// a user.
-HWND GetActiveWindow();
 
 }  // namespace win
 

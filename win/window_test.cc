@@ -77,6 +77,8 @@ TEST_F(WindowTest, CreationAndDestructionSendTheirMessagesInOrder) {
   EXPECT_FALSE(DestroyWindow(window));
   EXPECT_EQ(GetLastError(), kErrorInvalidWindowHandle);
   EXPECT_FALSE(PostMessageW(window, kWmUser, 0, 0));
+  EXPECT_EQ(SendMessageW(window, kWmUser, 0, 0), 0);
+  EXPECT_EQ(GetLastError(), kErrorInvalidWindowHandle);
   EXPECT_EQ(SetWindowLongPtrW(window, kGwlpUserData, 5), 0);
   EXPECT_EQ(GetWindowThreadProcessId(window, nullptr), 0u);
 }

@@ -12,6 +12,7 @@
 #include "runtime_base/ipc/message_dispatch.h"
 #include "runtime_base/threads/host_threads.h"
 #include "win/desktop_state.h"
+#include "win/monitors.h"
 #include "win/system_directories.h"
 #include "win/system_metrics.h"
 
@@ -208,7 +209,8 @@ void WindowMonitorTracker::Lookup() {
   const runtime_base::NativeWindowHandle window =
       runtime_base::FindFrameWindow(render_process_id_, render_frame_id_);
   if (window == 0) return;
-  monitor_.exchange(win::MonitorFromWindow(reinterpret_cast<win::HWND>(window), 0));
+  monitor_.exchange(reinterpret_cast<uintptr_t>(
+      win::MonitorFromWindow(reinterpret_cast<win::HWND>(window), win::kMonitorDefaultToNull)));
 }
 
 // --- Device host ---

@@ -10,7 +10,9 @@
 #include "gtest/gtest.h"
 #include "runtime_base/threads/host_threads.h"
 #include "win/desktop_state.h"
+#include "win/monitors.h"
 #include "win/system_metrics.h"
+#include "win/window.h"
 
 namespace app {
 namespace {
@@ -157,7 +159,21 @@ TEST(PluginDeviceHostTest, MonitorQueriesWaitForTheLookupOnThreadZero) {
   Replies replies;
   PluginHost host(runtime_base::kPluginPermissionDevice, PluginPath(), &replies);
   host.AddInstance(kInstance, kPageProcess, kFrame);
-  runtime_base::SetFrameWindow(kPageProcess, kFrame, 0x5151);
+  // A real window of the headless desktop, on its primary monitor.
+  win::WNDCLASSEXW window_class = {};
+  window_class.cbSize = sizeof(window_class);
+  window_class.lpfnWndProc = &win::DefWindowProcW;
+  window_class.lpszClassName = u"PluginDeviceHostTest";
+  const win::ATOM atom = win::RegisterClassExW(&window_class);
+  ASSERT_NE(atom, 0);
+  const win::HWND window = win::CreateWindowExW(0, win::MakeIntAtom(atom), u"plugin", 0, 10, 10,
+                                                200, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  const win::POINT inside = {20, 20};
+  const uintptr_t expected_monitor =
+      reinterpret_cast<uintptr_t>(win::MonitorFromPoint(inside, win::kMonitorDefaultToNull));
+  ASSERT_NE(expected_monitor, 0u);
+  runtime_base::SetFrameWindow(kPageProcess, kFrame, reinterpret_cast<uintptr_t>(window));
   PluginDeviceHost device(&host, kInstance, kResource);
   EXPECT_TRUE(runtime_base::ProcessSecurityPolicy::Get()->CanReadFile(
       kPageProcess, base::FilePath::FromUtf8Text("/opt/plugins/viewer/device.key")));
@@ -183,7 +199,7 @@ TEST(PluginDeviceHostTest, MonitorQueriesWaitForTheLookupOnThreadZero) {
   base::MessageReader reader(*monitor.reply);
   int64_t handle = 0;
   ASSERT_TRUE(reader.NextInt64(&handle));
-  EXPECT_EQ(static_cast<uintptr_t>(handle), win::kDefaultMonitor);
+  EXPECT_EQ(static_cast<uintptr_t>(handle), expected_monitor);
   PluginResourceContext protection(kResource);
   ASSERT_EQ(device.OnResourceMessageReceived(PluginMonitorProtectionMessage(kControlRoutingId),
                                              &protection),

@@ -1,5 +1,6 @@
 #include "app/startup/program_main.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -18,6 +19,7 @@
 #include "base/text/utf_conversion.h"
 #include "base/threads/thread_slot.h"
 #include "runtime_base/process/application_main.h"
+#include "runtime_base/ui/desktop_scenario.h"
 
 namespace app {
 
@@ -40,8 +42,24 @@ int RunScriptRuntimeMode(const std::vector<std::u16string>& arguments) {
   return exit_code;
 }
 
+// Reads and applies the desktop scenario named by its variable, before anything makes a window.
+// A faulty file stops the start: false, with the fault on standard error.
+bool PrepareDesktopScenario() {
+  const char* file_name = getenv(runtime_base::kDesktopScenarioVariable);
+  if (file_name == nullptr) return true;
+  runtime_base::DesktopScenario scenario;
+  std::string error;
+  if (!runtime_base::ReadDesktopScenarioFile(file_name, &scenario, &error)) {
+    fprintf(stderr, "kiln: bad desktop scenario: %s\n", error.c_str());
+    return false;
+  }
+  runtime_base::ApplyDesktopScenario(scenario);
+  return true;
+}
+
 int RunApplicationMode(void* instance, const std::vector<std::u16string>& arguments) {
   if (!CheckCommandLineArguments(static_cast<int>(arguments.size()), arguments.data())) return -1;
+  if (!PrepareDesktopScenario()) return 1;
   runtime_base::StartupRecord startup_record;
   runtime_base::InitializeStartupRecord(&startup_record);
   ApplicationMainDelegate delegate;

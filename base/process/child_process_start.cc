@@ -10,6 +10,7 @@
 #include "win/shell/shell_execute.h"
 #include "win/user_tokens.h"
 #include "win/window_properties.h"
+#include "win/window_state.h"
 
 namespace base {
 

@@ -12,6 +12,7 @@
 #include "win/modules.h"
 #include "win/system_metrics.h"
 #include "win/window_properties.h"
+#include "win/window_state.h"
 
 namespace base {
 

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+#include "win/geometry.h"
 #include "win/message_queue.h"
 #include "win/window.h"
 
@@ -25,7 +26,24 @@ std::int64_t NowMilliseconds();
 // The operating-system id of the calling thread.
 DWORD CurrentThreadId();
 
-// One thread's message queue. Other threads only post to it; everything else runs on its thread.
+class ThreadQueue;
+
+// A message sent to a window of another thread, waiting in that thread's queue for its turn. The
+// reply fields are guarded by the sender's queue lock and signalled through its condition.
+struct SentMessage {
+  MSG message;
+  std::shared_ptr<ThreadQueue> sender;
+  LRESULT result = 0;
+  bool done = false;
+  // The receiving thread ended before the procedure ran.
+  bool failed = false;
+};
+
+// Calls the procedure of a live window of the calling thread (0 otherwise), with no lock held.
+LRESULT CallWindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// One thread's message queue. Other threads post and send to it; everything else runs on its
+// thread.
 class ThreadQueue {
  public:
   explicit ThreadQueue(DWORD thread_id) : thread_id_(thread_id) {}
@@ -37,9 +55,25 @@ class ThreadQueue {
 
   // Appends a message and wakes the owner; false once the thread has ended.
   bool Post(const MSG& message);
+  // The same, ahead of every posted message (made by key translation).
+  bool PostNext(const MSG& message);
   void PostQuit(int exit_code);
-  // Called when the owning thread ends: later posts fail.
+  // Queues a message sent from another thread and wakes the owner; false once the thread has
+  // ended.
+  bool Send(std::shared_ptr<SentMessage> sent);
+  // Called when the owning thread ends: later posts and sends fail, and sends still waiting are
+  // answered as failed.
   void Close();
+
+  // Runs the procedures of the messages sent to this thread, in the order they came, and answers
+  // their senders. Owner's side; takes no lock while a procedure runs.
+  void DispatchSent();
+  // Waits until `sent` (given to another queue) has been answered, serving messages sent to this
+  // thread meanwhile unless `serve` is false. False when `milliseconds` (kInfinite: no limit)
+  // passed first.
+  bool WaitForReply(const SentMessage& sent, DWORD milliseconds, bool serve);
+  // Called by the receiving thread on the sender's queue: stores the reply and wakes the sender.
+  void Answer(SentMessage& sent, LRESULT result, bool failed);
 
   // The owner's side. Each of these locks the queue itself.
   bool Peek(MSG* message, HWND filter, UINT first, UINT last, bool remove);
@@ -76,6 +110,7 @@ class ThreadQueue {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<MSG> posted_;
+  std::deque<std::shared_ptr<SentMessage>> sent_;
   std::vector<Timer> timers_;
   bool closed_ = false;
   bool quit_pending_ = false;
@@ -96,10 +131,18 @@ std::shared_ptr<ThreadQueue> CurrentThreadQueueReference();
 
 // The queue of the thread owning a live window, or null.
 std::shared_ptr<ThreadQueue> QueueOfWindow(HWND window);
+// The same, with the window's procedure in `*procedure` (left alone for a dead window).
+std::shared_ptr<ThreadQueue> QueueAndProcedureOfWindow(HWND window, WNDPROC* procedure);
 // Whether a live window is owned by the calling thread.
 bool IsWindowOfCurrentThread(HWND window);
-// Forgets every window of a thread that has ended (no messages are sent).
+// Forgets every window of a thread that has ended (no messages are sent to them; activation
+// passes on as when they are destroyed).
 void ForgetWindowsOfThread(DWORD thread_id);
+// The top-level windows, top first.
+std::vector<HWND> TopLevelWindows();
+// The bounds a window is matched to a monitor by (its restored bounds while minimized); false for
+// a dead window.
+bool MonitorLookupBounds(HWND window, RECT* bounds);
 
 }  // namespace win::internal
 

@@ -1,0 +1,449 @@
+#include "runtime_base/ui/desktop_scenario.h"
+
+#include <cmath>
+#include <fstream>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "base/text/utf_conversion.h"
+#include "base/values/json_reader.h"
+#include "base/values/value.h"
+#include "base/values/value_dictionary.h"
+#include "base/values/value_list.h"
+
+namespace runtime_base {
+namespace {
+
+// Walks the parsed file, keeping the JSON path of the value being read; the first fault is kept.
+class ScenarioReader {
+ public:
+  ScenarioReader(const std::string& file_name, std::string* error)
+      : file_name_(file_name), error_(error) {}
+
+  bool Fail(const std::string& fault) {
+    if (error_->empty()) *error_ = file_name_ + ": " + Path() + ": " + fault;
+    return false;
+  }
+
+  bool ReadTop(const base::Value& top, DesktopScenario* scenario) {
+    const base::ValueDictionary* dictionary;
+    if (!top.AsDictionary(&dictionary)) return Fail("must be an object");
+    if (!OnlyKeys(*dictionary, {"monitors", "dialogs", "heldHotKeys", "input", "clipboard"})) {
+      return false;
+    }
+    const base::Value* value;
+    if (Enter("monitors", *dictionary, &value)) {
+      if (!ReadMonitors(*value, &scenario->monitors)) return false;
+      Leave();
+    }
+    if (!ReadListOf(*dictionary, "dialogs", &scenario->dialogs, &ScenarioReader::ReadDialog) ||
+        !ReadListOf(*dictionary, "heldHotKeys", &scenario->held_hot_keys,
+                    &ScenarioReader::ReadHotKey) ||
+        !ReadListOf(*dictionary, "input", &scenario->input, &ScenarioReader::ReadInput)) {
+      return false;
+    }
+    if (Enter("clipboard", *dictionary, &value)) {
+      const base::ValueDictionary* clipboard;
+      if (!value->AsDictionary(&clipboard)) return Fail("must be an object");
+      if (!OnlyKeys(*clipboard, {"text"})) return false;
+      std::u16string text;
+      if (Text(*clipboard, "text", &text)) scenario->clipboard_text = text;
+      if (!error_->empty()) return false;
+      Leave();
+    }
+    return true;
+  }
+
+ private:
+  std::string Path() const {
+    std::string path = "$";
+    for (const std::string& part : path_) path += part;
+    return path;
+  }
+
+  bool Enter(const char* key, const base::ValueDictionary& dictionary, const base::Value** out) {
+    if (!dictionary.LookupForKey(key, out)) return false;
+    path_.push_back(std::string(".") + key);
+    return true;
+  }
+  void Leave() { path_.pop_back(); }
+
+  bool OnlyKeys(const base::ValueDictionary& dictionary, std::initializer_list<const char*> keys) {
+    for (const base::ValueDictionaryEntry& entry : dictionary) {
+      bool known = false;
+      for (const char* key : keys) known = known || entry.key == key;
+      if (!known) {
+        path_.push_back("." + entry.key);
+        return Fail("unknown key");
+      }
+    }
+    return true;
+  }
+
+  // Reads the list under `key` (when present) one element at a time into `out`.
+  template <typename T>
+  bool ReadListOf(const base::ValueDictionary& dictionary, const char* key, std::vector<T>* out,
+                  bool (ScenarioReader::*read)(const base::Value&, T*)) {
+    const base::Value* value;
+    if (!Enter(key, dictionary, &value)) return true;
+    if (!ReadEach(*value, [&](const base::Value& entry) {
+          out->emplace_back();
+          return (this->*read)(entry, &out->back());
+        })) {
+      return false;
+    }
+    Leave();
+    return true;
+  }
+
+  template <typename Function>
+  bool ReadEach(const base::Value& value, Function read) {
+    const base::ValueList* list;
+    if (!value.AsList(&list)) return Fail("must be a list");
+    std::size_t index = 0;
+    for (const auto& element : *list) {
+      path_.push_back("[" + std::to_string(index++) + "]");
+      if (!read(element)) return false;
+      Leave();
+    }
+    return true;
+  }
+
+  // Optional members: false when absent or faulty (the fault is recorded).
+  bool Integer(const base::ValueDictionary& dictionary, const char* key, int min, int max,
+               int* out) {
+    const base::Value* value;
+    if (!Enter(key, dictionary, &value)) return false;
+    double number;
+    if (!value->AsDouble(&number) || number != std::floor(number)) {
+      return Fail("must be a whole number");
+    }
+    if (number < min || number > max) {
+      return Fail("must be from " + std::to_string(min) + " to " + std::to_string(max));
+    }
+    *out = static_cast<int>(number);
+    Leave();
+    return true;
+  }
+  bool Boolean(const base::ValueDictionary& dictionary, const char* key, bool* out) {
+    const base::Value* value;
+    if (!Enter(key, dictionary, &value)) return false;
+    if (!value->AsBoolean(out)) return Fail("must be true or false");
+    Leave();
+    return true;
+  }
+  bool Text(const base::ValueDictionary& dictionary, const char* key, std::u16string* out) {
+    const base::Value* value;
+    if (!Enter(key, dictionary, &value)) return false;
+    if (!value->AsString(out)) return Fail("must be a string");
+    Leave();
+    return true;
+  }
+  bool Utf8Text(const base::ValueDictionary& dictionary, const char* key, std::string* out) {
+    const base::Value* value;
+    if (!Enter(key, dictionary, &value)) return false;
+    if (!value->AsString(out)) return Fail("must be a string");
+    Leave();
+    return true;
+  }
+
+  bool Rect(const base::ValueDictionary& dictionary, const char* key, win::RECT* out) {
+    const base::Value* value;
+    if (!Enter(key, dictionary, &value)) return false;
+    const base::ValueList* list;
+    if (!value->AsList(&list) || list->size() != 4) {
+      return Fail("must be [left, top, width, height]");
+    }
+    int numbers[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+      double number;
+      if (!list->LookupDoubleAt(i, &number) || number != std::floor(number) ||
+          std::fabs(number) > 1e6) {
+        return Fail("must be [left, top, width, height] in whole pixels");
+      }
+      numbers[i] = static_cast<int>(number);
+    }
+    if (numbers[2] <= 0 || numbers[3] <= 0) return Fail("width and height must be above 0");
+    *out = win::RECT{numbers[0], numbers[1], numbers[0] + numbers[2], numbers[1] + numbers[3]};
+    Leave();
+    return true;
+  }
+
+  bool ReadMonitors(const base::Value& value, std::vector<win::MonitorDescription>* monitors) {
+    const bool read = ReadEach(value, [&](const base::Value& entry) {
+      const base::ValueDictionary* dictionary;
+      if (!entry.AsDictionary(&dictionary)) return Fail("must be an object");
+      if (!OnlyKeys(*dictionary, {"bounds", "workArea", "scale", "rotation", "touch"})) {
+        return false;
+      }
+      win::MonitorDescription monitor;
+      if (!Rect(*dictionary, "bounds", &monitor.bounds)) {
+        return error_->empty() ? Fail("needs \"bounds\"") : false;
+      }
+      monitor.work_area = monitor.bounds;
+      Rect(*dictionary, "workArea", &monitor.work_area);
+      const base::Value* scale;
+      if (Enter("scale", *dictionary, &scale)) {
+        if (!scale->AsDouble(&monitor.scale)) return Fail("must be a number");
+        if (!(monitor.scale > 0) || monitor.scale > 8) return Fail("must be above 0, at most 8");
+        Leave();
+      }
+      if (Integer(*dictionary, "rotation", 0, 270, &monitor.rotation) &&
+          monitor.rotation % 90 != 0) {
+        path_.push_back(".rotation");
+        return Fail("must be 0, 90, 180 or 270");
+      }
+      Boolean(*dictionary, "touch", &monitor.touch);
+      if (!error_->empty()) return false;
+      const win::RECT& work = monitor.work_area;
+      const win::RECT& bounds = monitor.bounds;
+      if (work.left < bounds.left || work.top < bounds.top || work.right > bounds.right ||
+          work.bottom > bounds.bottom) {
+        path_.push_back(".workArea");
+        return Fail("must lie within the bounds");
+      }
+      monitors->push_back(monitor);
+      return true;
+    });
+    if (!read) return false;
+    if (monitors->empty()) return Fail("must name at least one monitor");
+    return true;
+  }
+
+  bool ReadDialog(const base::Value& value, win::DialogAnswer* answer) {
+    const base::ValueDictionary* dictionary;
+    if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
+    if (!OnlyKeys(*dictionary, {"kind", "title", "text", "cancel", "paths", "button"})) {
+      return false;
+    }
+    std::string kind;
+    if (!Utf8Text(*dictionary, "kind", &kind)) {
+      return error_->empty() ? Fail("needs \"kind\"") : false;
+    }
+    static const std::map<std::string, win::DialogKind> kKinds = {
+        {"open-file", win::DialogKind::kOpenFile},
+        {"save-file", win::DialogKind::kSaveFile},
+        {"pick-folder", win::DialogKind::kPickFolder},
+        {"message-box", win::DialogKind::kMessageBox}};
+    auto found = kKinds.find(kind);
+    if (found == kKinds.end()) {
+      path_.push_back(".kind");
+      return Fail("unknown dialog kind \"" + kind + "\"");
+    }
+    answer->kind = found->second;
+    Text(*dictionary, "title", &answer->title_contains);
+    Text(*dictionary, "text", &answer->text_contains);
+    Boolean(*dictionary, "cancel", &answer->cancelled);
+    Integer(*dictionary, "button", 1, 11, &answer->button);
+    const base::Value* paths;
+    if (error_->empty() && Enter("paths", *dictionary, &paths)) {
+      if (!ReadEach(*paths, [&](const base::Value& path) {
+            std::u16string text;
+            if (!path.AsString(&text)) return Fail("must be a string");
+            answer->paths.push_back(text);
+            return true;
+          })) {
+        return false;
+      }
+      Leave();
+    }
+    return error_->empty();
+  }
+
+  bool Key(const base::ValueDictionary& dictionary, win::UINT* key) {
+    std::string name;
+    if (!Utf8Text(dictionary, "key", &name)) {
+      return error_->empty() ? Fail("needs \"key\"") : false;
+    }
+    *key = VirtualKeyFromName(name);
+    if (*key == 0) {
+      path_.push_back(".key");
+      return Fail("unknown key name \"" + name + "\"");
+    }
+    return true;
+  }
+
+  bool ReadHotKey(const base::Value& value, ScenarioHotKey* hot_key) {
+    const base::ValueDictionary* dictionary;
+    if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
+    if (!OnlyKeys(*dictionary, {"modifiers", "key"})) return false;
+    if (!Key(*dictionary, &hot_key->key)) return false;
+    const base::Value* modifiers;
+    if (!Enter("modifiers", *dictionary, &modifiers)) return true;
+    static const std::map<std::string, win::UINT> kModifiers = {{"alt", win::kModAlt},
+                                                                {"ctrl", win::kModControl},
+                                                                {"shift", win::kModShift},
+                                                                {"win", win::kModWin}};
+    if (!ReadEach(*modifiers, [&](const base::Value& entry) {
+          std::string name;
+          if (!entry.AsString(&name)) return Fail("must be a string");
+          auto found = kModifiers.find(name);
+          if (found == kModifiers.end()) return Fail("unknown modifier \"" + name + "\"");
+          hot_key->modifiers |= found->second;
+          return true;
+        })) {
+      return false;
+    }
+    Leave();
+    return true;
+  }
+
+  bool ReadInput(const base::Value& value, ScenarioInputEntry* entry) {
+    const base::ValueDictionary* dictionary;
+    if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
+    if (!OnlyKeys(*dictionary, {"whenVisible", "after", "type", "key", "down", "x", "y", "button",
+                                "delta", "command", "monitors"})) {
+      return false;
+    }
+    Text(*dictionary, "whenVisible", &entry->when_visible);
+    Integer(*dictionary, "after", 0, 600000, &entry->after_ms);
+    std::string type;
+    if (error_->empty() && !Utf8Text(*dictionary, "type", &type)) {
+      return error_->empty() ? Fail("needs \"type\"") : false;
+    }
+    if (!error_->empty()) return false;
+    win::InjectedInput input;
+    if (type == "monitors") {
+      const base::Value* monitors;
+      if (!Enter("monitors", *dictionary, &monitors)) return Fail("needs \"monitors\"");
+      if (!ReadMonitors(*monitors, &entry->monitors)) return false;
+      Leave();
+      return true;
+    }
+    Integer(*dictionary, "x", -1000000, 1000000, &input.point.x);
+    Integer(*dictionary, "y", -1000000, 1000000, &input.point.y);
+    if (type == "key") {
+      input.kind = win::InjectedInput::kKey;
+      if (!Key(*dictionary, &input.key)) return false;
+      Boolean(*dictionary, "down", &input.down);
+    } else if (type == "move") {
+      input.kind = win::InjectedInput::kMouseMove;
+    } else if (type == "click") {
+      input.kind = win::InjectedInput::kMouseButton;
+      input.key = win::kVkLButton;
+      std::string button;
+      if (Utf8Text(*dictionary, "button", &button)) {
+        if (button == "right") {
+          input.key = win::kVkRButton;
+        } else if (button == "middle") {
+          input.key = win::kVkMButton;
+        } else if (button != "left") {
+          path_.push_back(".button");
+          return Fail("must be \"left\", \"right\" or \"middle\"");
+        }
+      }
+    } else if (type == "wheel") {
+      input.kind = win::InjectedInput::kWheel;
+      Integer(*dictionary, "delta", -32768, 32767, &input.value);
+    } else if (type == "command") {
+      input.kind = win::InjectedInput::kAppCommand;
+      if (!Integer(*dictionary, "command", 1, 0x0FFF, &input.value)) {
+        return error_->empty() ? Fail("needs \"command\"") : false;
+      }
+    } else {
+      path_.push_back(".type");
+      return Fail("unknown input type \"" + type + "\"");
+    }
+    if (!error_->empty()) return false;
+    entry->input = input;
+    return true;
+  }
+
+  const std::string& file_name_;
+  std::string* error_;
+  std::vector<std::string> path_;
+};
+
+}  // namespace
+
+win::UINT VirtualKeyFromName(const std::string& name) {
+  if (name.size() == 1) {
+    const char c = name[0];
+    if (c >= 'A' && c <= 'Z') return static_cast<win::UINT>(c);
+    if (c >= 'a' && c <= 'z') return static_cast<win::UINT>(c - 'a' + 'A');
+    if (c >= '0' && c <= '9') return static_cast<win::UINT>(c);
+  }
+  if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
+    const int number = std::atoi(name.c_str() + 1);
+    if (number >= 1 && number <= 24 && std::to_string(number) == name.substr(1)) {
+      return static_cast<win::UINT>(0x70 + number - 1);
+    }
+  }
+  static const std::map<std::string, win::UINT> kNames = {
+      {"Backspace", win::kVkBack},
+      {"Tab", win::kVkTab},
+      {"Enter", win::kVkReturn},
+      {"Shift", win::kVkShift},
+      {"Ctrl", win::kVkControl},
+      {"Alt", win::kVkMenu},
+      {"Escape", win::kVkEscape},
+      {"Space", win::kVkSpace},
+      {"PageUp", 0x21},
+      {"PageDown", 0x22},
+      {"End", 0x23},
+      {"Home", 0x24},
+      {"Left", 0x25},
+      {"Up", 0x26},
+      {"Right", 0x27},
+      {"Down", 0x28},
+      {"Insert", 0x2D},
+      {"Delete", 0x2E},
+      {"Win", win::kVkLWin},
+      {";", 0xBA},
+      {"=", 0xBB},
+      {",", 0xBC},
+      {"-", 0xBD},
+      {".", 0xBE},
+      {"/", 0xBF},
+      {"`", 0xC0},
+      {"[", 0xDB},
+      {"\\", 0xDC},
+      {"]", 0xDD},
+      {"'", 0xDE},
+  };
+  auto found = kNames.find(name);
+  return found == kNames.end() ? 0 : found->second;
+}
+
+bool ReadDesktopScenario(const std::string& file_name, const std::string& text,
+                         DesktopScenario* scenario, std::string* error) {
+  error->clear();
+  std::string message;
+  std::unique_ptr<base::Value> top =
+      base::ReadJsonReportingErrors(text, 0, nullptr, &message, nullptr, nullptr);
+  if (!top) {
+    *error = file_name + ": not JSON: " + message;
+    return false;
+  }
+  DesktopScenario read;
+  ScenarioReader reader(file_name, error);
+  if (!reader.ReadTop(*top, &read)) return false;
+  *scenario = std::move(read);
+  return true;
+}
+
+bool ReadDesktopScenarioFile(const std::string& file_name, DesktopScenario* scenario,
+                             std::string* error) {
+  std::ifstream file(file_name, std::ios::binary);
+  if (!file) {
+    *error = file_name + ": cannot be read";
+    return false;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  return ReadDesktopScenario(file_name, text.str(), scenario, error);
+}
+
+void ApplyDesktopScenario(const DesktopScenario& scenario) {
+  if (!scenario.monitors.empty()) win::SetDesktopMonitors(scenario.monitors);
+  for (const win::DialogAnswer& answer : scenario.dialogs) {
+    win::DialogResponder::Get().AddAnswer(answer);
+  }
+  for (const ScenarioHotKey& hot_key : scenario.held_hot_keys) {
+    win::HoldHotKeyElsewhere(hot_key.modifiers, hot_key.key);
+  }
+}
+
+}  // namespace runtime_base

@@ -1,0 +1,91 @@
+#include "runtime_base/ui/desktop_scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "win/dialog_responder.h"
+#include "win/monitors.h"
+
+namespace runtime_base {
+namespace {
+
+TEST(DesktopScenarioTest, BadFilesNameTheFileThePathAndTheFault) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"{\"monitors\": [", "run.json: not JSON: "},
+      {"{\"monitor\": []}", "run.json: $.monitor: unknown key"},
+      {"{\"monitors\": [{\"bounds\": [0, 0, -5, 100]}]}",
+       "run.json: $.monitors[0].bounds: width and height must be above 0"},
+      {"{\"monitors\": [{\"bounds\": [0, 0, 100, 100], \"scale\": 0}]}",
+       "run.json: $.monitors[0].scale: must be above 0, at most 8"},
+      {"{\"monitors\": [{\"bounds\": [0, 0, 100, 100], \"touch\": 1}]}",
+       "run.json: $.monitors[0].touch: must be true or false"},
+      {"{\"input\": [{\"type\": \"key\", \"key\": \"Ctrl\"}, {\"type\": \"key\", \"key\": "
+       "\"Hyper\"}]}",
+       "run.json: $.input[1].key: unknown key name \"Hyper\""},
+      {"{\"dialogs\": [{\"kind\": \"colour\"}]}",
+       "run.json: $.dialogs[0].kind: unknown dialog kind \"colour\""},
+      {"{\"heldHotKeys\": [{\"modifiers\": [\"meta\"], \"key\": \"K\"}]}",
+       "run.json: $.heldHotKeys[0].modifiers[0]: unknown modifier \"meta\""},
+      {"[]", "run.json: $: must be an object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    DesktopScenario scenario;
+    std::string error;
+    EXPECT_FALSE(ReadDesktopScenario("run.json", c.text, &scenario, &error));
+    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error);
+  }
+  DesktopScenario scenario;
+  std::string error;
+  EXPECT_FALSE(ReadDesktopScenarioFile("/nonexistent/run.json", &scenario, &error));
+  EXPECT_EQ(error, "/nonexistent/run.json: cannot be read");
+}
+
+TEST(DesktopScenarioTest, AGoodFileSetsWhatTheDesktopShows) {
+  const char* text = R"({
+    "monitors": [{"bounds": [0, 0, 1920, 1080], "workArea": [0, 0, 1920, 1040]},
+                 {"bounds": [1920, 0, 2560, 1440], "scale": 1.5, "touch": true}],
+    "dialogs": [{"kind": "save-file", "paths": ["/tmp/out.txt"]}],
+    "heldHotKeys": [{"modifiers": ["ctrl", "shift"], "key": "F5"}],
+    "input": [{"whenVisible": "Main", "type": "click", "x": 10, "y": 20, "button": "right"},
+              {"after": 30, "type": "key", "key": "a", "down": false},
+              {"after": 5, "type": "monitors", "monitors": [{"bounds": [0, 0, 800, 600]}]}],
+    "clipboard": {"text": "copied"}
+  })";
+  DesktopScenario scenario;
+  std::string error;
+  ASSERT_TRUE(ReadDesktopScenario("good.json", text, &scenario, &error)) << error;
+  ASSERT_EQ(scenario.input.size(), 3u);
+  EXPECT_EQ(scenario.input[0].when_visible, u"Main");
+  EXPECT_EQ(scenario.input[0].input->key, win::kVkRButton);
+  EXPECT_EQ(scenario.input[1].after_ms, 30);
+  EXPECT_EQ(scenario.input[1].input->key, static_cast<win::UINT>('A'));
+  EXPECT_FALSE(scenario.input[1].input->down);
+  EXPECT_FALSE(scenario.input[2].input.has_value());
+  EXPECT_EQ(scenario.input[2].monitors.size(), 1u);
+  EXPECT_EQ(scenario.clipboard_text, u"copied");
+
+  ApplyDesktopScenario(scenario);
+  const win::RECT across = {1920, 0, 4480, 1440};
+  win::HMONITOR second = win::MonitorFromRect(&across, win::kMonitorDefaultToNull);
+  win::MONITORINFO info = {};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(win::GetMonitorInfoW(second, &info));
+  EXPECT_EQ(info.rcMonitor, (win::RECT{1920, 0, 4480, 1440}));
+  EXPECT_EQ(info.rcWork, info.rcMonitor);  // the work area defaults to the bounds
+  win::UINT dpi_x = 0, dpi_y = 0;
+  win::GetDpiForMonitor(second, win::kMdtEffectiveDpi, &dpi_x, &dpi_y);
+  EXPECT_EQ(dpi_x, 144u);
+  EXPECT_EQ(win::DialogResponder::Get().Unused().size(), 1u);
+  EXPECT_FALSE(win::HoldHotKeyElsewhere(0, 0) == 0);  // holding more still works
+  win::SetDesktopMonitors(win::DefaultMonitors());
+  win::DialogResponder::Get().Reset();
+}
+
+}  // namespace
+}  // namespace runtime_base

@@ -1,0 +1,175 @@
+#include "win/input.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "win/window_state.h"
+
+namespace win {
+namespace {
+
+LRESULT PlainProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+thread_local int hook_calls = 0;
+LRESULT SwallowingHook(int code, WPARAM message, LPARAM data) {
+  ++hook_calls;
+  return message == kWmLButtonDown ? 1 : 0;
+}
+
+class InputTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASSEXW window_class = {};
+    window_class.cbSize = sizeof(window_class);
+    window_class.lpfnWndProc = &PlainProcedure;
+    window_class.lpszClassName = u"KilnInputTestClass";
+    atom_ = RegisterClassExW(&window_class);
+    ASSERT_NE(atom_, 0);
+  }
+  void TearDown() override {
+    for (UINT key : {kVkShift, kVkControl, kVkMenu, kVkLButton}) {
+      if (GetKeyState(static_cast<int>(key)) < 0) Key(key, false);
+    }
+    for (HWND window : made_) DestroyWindow(window);
+    UnregisterClassW(MakeIntAtom(atom_), nullptr);
+    Drain();
+  }
+
+  HWND Make(RECT bounds, DWORD ex_style = 0) {
+    HWND window = CreateWindowExW(
+        ex_style, MakeIntAtom(atom_), u"input", kWsOverlappedWindow | kWsVisible, bounds.left,
+        bounds.top, RectWidth(bounds), RectHeight(bounds), nullptr, nullptr, nullptr, nullptr);
+    made_.push_back(window);
+    return window;
+  }
+
+  static InputOutcome Key(UINT key, bool down) {
+    InjectedInput input;
+    input.kind = InjectedInput::kKey;
+    input.key = key;
+    input.down = down;
+    return InjectInput(input);
+  }
+  static InputOutcome Click(POINT point) {
+    InjectedInput input;
+    input.kind = InjectedInput::kMouseButton;
+    input.key = kVkLButton;
+    input.point = point;
+    const InputOutcome outcome = InjectInput(input);
+    input.down = false;
+    InjectInput(input);
+    return outcome;
+  }
+  // Every message now queued for this thread, translated as a message loop would.
+  static std::vector<MSG> Drain() {
+    std::vector<MSG> messages;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, kPmRemove)) {
+      messages.push_back(message);
+      TranslateMessage(&message);
+    }
+    return messages;
+  }
+
+  ATOM atom_ = 0;
+  std::vector<HWND> made_;
+};
+
+TEST_F(InputTest, AKeyMatchingAHotKeyGivesOnlyTheHotKeyMessage) {
+  HWND window = Make({0, 0, 400, 300});
+  ASSERT_TRUE(RegisterHotKey(window, 7, kModControl | kModAlt | kModNoRepeat, 'K'));
+  Key(kVkControl, true);
+  Key(kVkMenu, true);
+  Drain();
+  EXPECT_EQ(Key('K', true), InputOutcome::kHotKey);
+  EXPECT_EQ(Key('K', false), InputOutcome::kDelivered);
+  const std::vector<MSG> messages = Drain();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].hwnd, window);
+  EXPECT_EQ(messages[0].message, kWmHotKey);
+  EXPECT_EQ(messages[0].wParam, 7u);
+  EXPECT_EQ(messages[0].lParam, static_cast<LPARAM>((kModControl | kModAlt) | ('K' << 16)));
+  EXPECT_EQ(messages[1].message, kWmSysKeyUp);  // the release is an ordinary key, with Alt
+  // Other modifiers do not match.
+  Key(kVkMenu, false);
+  EXPECT_EQ(Key('K', true), InputOutcome::kDelivered);
+  Key('K', false);
+
+  // Taken here or held by another program: error 1409.
+  EXPECT_FALSE(RegisterHotKey(window, 8, kModControl | kModAlt, 'K'));
+  EXPECT_EQ(GetLastError(), kErrorHotkeyAlreadyRegistered);
+  ASSERT_TRUE(HoldHotKeyElsewhere(kModWin, 'P'));
+  EXPECT_FALSE(RegisterHotKey(window, 9, kModWin, 'P'));
+  EXPECT_EQ(GetLastError(), kErrorHotkeyAlreadyRegistered);
+  EXPECT_FALSE(HoldHotKeyElsewhere(kModControl | kModAlt, 'K'));
+  EXPECT_TRUE(UnregisterHotKey(window, 7));
+  EXPECT_FALSE(UnregisterHotKey(window, 7));
+}
+
+TEST_F(InputTest, KeysAreTranslatedByTheUsLayoutBeforeTheRelease) {
+  Make({0, 0, 400, 300});
+  const struct {
+    UINT key;
+    bool shift;
+    char16_t expected;
+  } cases[] = {{'A', false, u'a'},  {'A', true, u'A'},  {'2', true, u'@'},
+               {0xBA, false, u';'}, {0xDE, true, u'"'}, {kVkReturn, false, u'\r'}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    if (c.shift) Key(kVkShift, true);
+    Drain();
+    Key(c.key, true);
+    Key(c.key, false);
+    const std::vector<MSG> messages = Drain();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].message, kWmKeyDown);
+    EXPECT_EQ(messages[1].message, kWmChar);
+    EXPECT_EQ(messages[1].wParam, static_cast<WPARAM>(c.expected));
+    EXPECT_EQ(messages[2].message, kWmKeyUp);
+    if (c.shift) Key(kVkShift, false);
+  }
+}
+
+TEST_F(InputTest, HooksSeeInputFirstAndClicksSkipTransparentWindows) {
+  HWND below = Make({0, 0, 400, 300});
+  HWND glass = Make({0, 0, 400, 300}, kWsExTransparent);
+  HWND other = Make({500, 0, 900, 300});
+  EXPECT_EQ(GetActiveWindow(), other);
+  Drain();
+
+  // The click goes through the transparent window and activates the one below.
+  EXPECT_EQ(Click(POINT{100, 100}), InputOutcome::kDelivered);
+  EXPECT_EQ(GetActiveWindow(), below);
+  std::vector<MSG> messages = Drain();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].hwnd, below);
+  EXPECT_EQ(messages[0].message, kWmLButtonDown);
+  // Client coordinates: less the sizing frame and the caption.
+  EXPECT_EQ(messages[0].lParam, static_cast<LPARAM>((100 - 8) | ((100 - 31) << 16)));
+  EXPECT_NE(messages[0].hwnd, glass);
+
+  // A hook swallows the press (the release still passes).
+  HHOOK hook = SetWindowsHookExW(kWhMouseLl, &SwallowingHook, nullptr, 0);
+  ASSERT_NE(hook, nullptr);
+  hook_calls = 0;
+  EXPECT_EQ(Click(POINT{600, 100}), InputOutcome::kSwallowedByHook);
+  EXPECT_EQ(hook_calls, 2);
+  EXPECT_EQ(GetActiveWindow(), below);
+  messages = Drain();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].message, kWmLButtonUp);
+  EXPECT_TRUE(UnhookWindowsHookEx(hook));
+  EXPECT_FALSE(UnhookWindowsHookEx(hook));
+
+  // A disabled window under the point drops the click; empty desktop drops it too.
+  EnableWindow(other, 0);
+  EXPECT_EQ(Click(POINT{600, 100}), InputOutcome::kDropped);
+  EXPECT_EQ(Click(POINT{1500, 900}), InputOutcome::kDropped);
+  EXPECT_TRUE(Drain().empty());
+}
+
+}  // namespace
+}  // namespace win
