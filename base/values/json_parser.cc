@@ -9,6 +9,7 @@
 #include <limits>
 #include <utility>
 
+#include "base/text/double_conversion.h"
 #include "base/text/number_conversion.h"
 #include "base/text/utf_conversion.h"
 #include "base/values/value_dictionary.h"
@@ -602,29 +603,68 @@ bool JsonParser::ParseJsonString(Value* out) {
 
 bool JsonParser::ParseJsonNumber(Value* out) {
   const char* number_begin = cursor_;
-  if (cursor_ < end_ && *cursor_ == '-') Step();
+  const bool negative = cursor_ < end_ && *cursor_ == '-';
+  if (negative) Step();
+
+  // One pass over the text gathers the first 19 significant digits and the decimal exponent:
+  // value = significand x 10^exponent, with `truncated` set when non-zero digits were dropped.
+  uint64_t significand = 0;
+  int significant_digits = 0;
+  int64_t exponent = 0;
+  bool truncated = false;
+  auto take_digit = [&](int digit, bool in_fraction) {
+    if (significand == 0 && digit == 0) {
+      if (in_fraction) --exponent;
+      return;
+    }
+    if (significant_digits < 19) {
+      significand = significand * 10 + static_cast<uint64_t>(digit);
+      ++significant_digits;
+      if (in_fraction) --exponent;
+    } else {
+      if (!in_fraction) ++exponent;
+      if (digit != 0) truncated = true;
+    }
+  };
 
   const char* digits = cursor_;
-  while (cursor_ < end_ && IsDigit(*cursor_)) Step();
+  while (cursor_ < end_ && IsDigit(*cursor_)) {
+    take_digit(*cursor_ - '0', false);
+    Step();
+  }
   if (cursor_ == digits || (cursor_ - digits > 1 && *digits == '0')) {
     return Fail(kJsonSyntaxError, 1);
   }
+  const bool short_integer = cursor_ - digits <= 10;
   bool integral = true;
   if (cursor_ < end_ && *cursor_ == '.') {
     integral = false;
     Step();
     const char* fraction = cursor_;
-    while (cursor_ < end_ && IsDigit(*cursor_)) Step();
+    while (cursor_ < end_ && IsDigit(*cursor_)) {
+      take_digit(*cursor_ - '0', true);
+      Step();
+    }
     if (cursor_ == fraction) return Fail(kJsonSyntaxError, 1);
   }
   if (cursor_ < end_ && (*cursor_ == 'e' || *cursor_ == 'E')) {
     integral = false;
     Step();
     if (cursor_ >= end_) return Fail(kJsonSyntaxError, 1);
-    if (*cursor_ == '+' || *cursor_ == '-') Step();
-    const char* exponent = cursor_;
-    while (cursor_ < end_ && IsDigit(*cursor_)) Step();
-    if (cursor_ == exponent) return Fail(kJsonSyntaxError, 1);
+    bool exponent_negative = false;
+    if (*cursor_ == '+' || *cursor_ == '-') {
+      exponent_negative = *cursor_ == '-';
+      Step();
+    }
+    const char* exponent_digits = cursor_;
+    // Written exponents beyond any double's range are capped; they read the same.
+    int64_t written = 0;
+    while (cursor_ < end_ && IsDigit(*cursor_)) {
+      if (written < 100000) written = written * 10 + (*cursor_ - '0');
+      Step();
+    }
+    if (cursor_ == exponent_digits) return Fail(kJsonSyntaxError, 1);
+    exponent += exponent_negative ? -written : written;
   }
   const char* number_end = cursor_;
   // On the number's last byte, as for every value. What may follow a number is checked by the
@@ -632,31 +672,29 @@ bool JsonParser::ParseJsonNumber(Value* out) {
   cursor_ = number_end - 1;
   --index_;
 
-  // Optimization: integers that fit are read without building a text copy.
-  if (integral) {
-    bool negative = *number_begin == '-';
-    int64_t value = 0;
-    bool fits = true;
-    for (const char* p = digits; p < number_end && fits; ++p) {
-      value = value * 10 + (*p - '0');
-      if (value > static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + (negative ? 1 : 0)) {
-        fits = false;
-      }
-    }
-    if (fits) {
-      *out = Value(static_cast<int32_t>(negative ? -value : value));
+  // Integers that fit are 32-bit integer values.
+  if (integral && short_integer) {
+    const int64_t magnitude = static_cast<int64_t>(significand);
+    if (magnitude <=
+        static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + (negative ? 1 : 0)) {
+      *out = Value(static_cast<int32_t>(negative ? -magnitude : magnitude));
       return true;
     }
   }
-  // The grammar is checked, so the converter can only object to the range. Its value is the
-  // nearest double in every case: a subnormal number is kept as it is (the writer writes them),
-  // and one below the smallest subnormal is a zero of its sign. Only an overflow fails.
+  // The value is the nearest double in every case: a subnormal number is kept as it is (the writer
+  // writes them), and one below the smallest subnormal is a zero of its sign. Only an overflow
+  // fails. What the gathered digits do not decide is read from the text by the exact converter
+  // (the grammar is checked, so it can only object to the range).
   double value = 0;
-  const int saved_errno = errno;
-  ParseDouble(StringSpan(number_begin, static_cast<uint64_t>(number_end - number_begin)), &value);
-  errno = saved_errno;
-  if (!std::isfinite(value)) return FailOutOfRange(number_begin);
-  *out = Value(value);
+  if (!FastDecimalToDouble(significand, exponent, truncated, &value)) {
+    const int saved_errno = errno;
+    ParseDouble(StringSpan(number_begin, static_cast<uint64_t>(number_end - number_begin)), &value);
+    errno = saved_errno;
+    if (!std::isfinite(value)) return FailOutOfRange(number_begin);
+    *out = Value(value);
+    return true;
+  }
+  *out = Value(negative ? -value : value);
   return true;
 }
 
