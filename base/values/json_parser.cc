@@ -608,30 +608,30 @@ bool JsonParser::ParseJsonNumber(Value* out) {
 
   // One pass over the text gathers the first 19 significant digits and the decimal exponent:
   // value = significand x 10^exponent, with `truncated` set when non-zero digits were dropped.
+  // Optimization: the digit loops run on a local pointer; the reading position follows at the end
+  // of each part.
   uint64_t significand = 0;
-  int significant_digits = 0;
+  int significant_digits = 0;  // From the first non-zero digit on.
   int64_t exponent = 0;
   bool truncated = false;
-  auto take_digit = [&](int digit, bool in_fraction) {
-    if (significand == 0 && digit == 0) {
-      if (in_fraction) --exponent;
-      return;
-    }
-    if (significant_digits < 19) {
-      significand = significand * 10 + static_cast<uint64_t>(digit);
-      ++significant_digits;
-      if (in_fraction) --exponent;
-    } else {
-      if (!in_fraction) ++exponent;
-      if (digit != 0) truncated = true;
-    }
+  const char* at = cursor_;
+  auto advance_to = [this](const char* to) {
+    index_ += to - cursor_;
+    cursor_ = to;
   };
 
-  const char* digits = cursor_;
-  while (cursor_ < end_ && IsDigit(*cursor_)) {
-    take_digit(*cursor_ - '0', false);
-    Step();
+  const char* digits = at;
+  for (; at < end_ && IsDigit(*at); ++at) {
+    const int digit = *at - '0';
+    if (significant_digits < 19) {
+      significand = significand * 10 + static_cast<uint64_t>(digit);
+      if (significand != 0) ++significant_digits;
+    } else {
+      ++exponent;
+      if (digit != 0) truncated = true;
+    }
   }
+  advance_to(at);
   if (cursor_ == digits || (cursor_ - digits > 1 && *digits == '0')) {
     return Fail(kJsonSyntaxError, 1);
   }
@@ -641,10 +641,17 @@ bool JsonParser::ParseJsonNumber(Value* out) {
     integral = false;
     Step();
     const char* fraction = cursor_;
-    while (cursor_ < end_ && IsDigit(*cursor_)) {
-      take_digit(*cursor_ - '0', true);
-      Step();
+    for (at = cursor_; at < end_ && IsDigit(*at); ++at) {
+      const int digit = *at - '0';
+      if (significant_digits < 19) {
+        significand = significand * 10 + static_cast<uint64_t>(digit);
+        --exponent;
+        if (significand != 0) ++significant_digits;
+      } else if (digit != 0) {
+        truncated = true;
+      }
     }
+    advance_to(at);
     if (cursor_ == fraction) return Fail(kJsonSyntaxError, 1);
   }
   if (cursor_ < end_ && (*cursor_ == 'e' || *cursor_ == 'E')) {
@@ -659,10 +666,10 @@ bool JsonParser::ParseJsonNumber(Value* out) {
     const char* exponent_digits = cursor_;
     // Written exponents beyond any double's range are capped; they read the same.
     int64_t written = 0;
-    while (cursor_ < end_ && IsDigit(*cursor_)) {
-      if (written < 100000) written = written * 10 + (*cursor_ - '0');
-      Step();
+    for (at = cursor_; at < end_ && IsDigit(*at); ++at) {
+      if (written < 100000) written = written * 10 + (*at - '0');
     }
+    advance_to(at);
     if (cursor_ == exponent_digits) return Fail(kJsonSyntaxError, 1);
     exponent += exponent_negative ? -written : written;
   }
