@@ -2,9 +2,11 @@
 // (the four groups, the shutdown behaviours, a mix cycling through all of them, one sequenced
 // runner, a dedicated runner), beside a plain std::thread work queue (a mutex, a condition variable
 // and a deque) with as many threads as the foreground group, in the same run. Reports tasks per
-// second.
+// second, and the process's context switches (voluntary and involuntary, from getrusage) per task:
+// throughput on a shared machine is noisy, the count of wake-ups much less so.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <memory>
@@ -85,6 +87,12 @@ const Mix& MixAt(int64_t index) {
   return kMixes[index];
 }
 
+int64_t ContextSwitches() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
 void BM_ThreadPool(benchmark::State& state) {
   const Mix& mix = MixAt(state.range(0));
   state.SetLabel(mix.name);
@@ -92,6 +100,7 @@ void BM_ThreadPool(benchmark::State& state) {
   base::RefPtr<base::TaskRunner> runner;
   if (mix.kind == Kind::kSequenced) runner = pool->CreateSequencedRunner(mix.traits[0]);
   if (mix.kind == Kind::kDedicated) runner = pool->CreateDedicatedRunner(mix.traits[0], 0);
+  const int64_t switches_before = ContextSwitches();
   for (auto _ : state) {
     Countdown countdown(kTasks);
     for (int i = 0; i < kTasks; ++i) {
@@ -105,7 +114,10 @@ void BM_ThreadPool(benchmark::State& state) {
     }
     countdown.done.WaitForever();
   }
+  const int64_t switches = ContextSwitches() - switches_before;
   state.SetItemsProcessed(state.iterations() * kTasks);
+  state.counters["switches_per_task"] =
+      static_cast<double>(switches) / (static_cast<double>(state.iterations()) * kTasks);
   state.counters["tasks_per_second"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kTasks, benchmark::Counter::kIsRate);
   runner.Reset();

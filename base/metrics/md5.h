@@ -9,7 +9,9 @@
 //   std::string hex = Md5DigestToHex(digest);
 //   Md5HexOfText("abc", 3);                 // "900150983cd24fb0d6963f7d28e17f72"
 //
-// A context belongs to one thread at a time; the functions share no state.
+// The compression is done by the process's cryptographic library; the context's layout, the
+// buffering and the bit count are ours. A context belongs to one thread at a time; the functions
+// share no state.
 
 #ifndef BASE_METRICS_MD5_H_
 #define BASE_METRICS_MD5_H_

@@ -5,8 +5,9 @@
 //   uint64_t id = base::Sha1Id64("malloc/partitions");
 //
 // The digest is used for identifiers derived from text (memory-dump entries, graphics resources),
-// never for security. A self-contained implementation that takes its input a byte at a time;
-// no cryptographic library is involved. Pure functions: any thread may call them.
+// never for security. The block work is done by the process's cryptographic library, which uses
+// the processor's hashing instructions where it has them. Pure functions: any thread may call
+// them.
 
 #ifndef BASE_METRICS_SHA1_H_
 #define BASE_METRICS_SHA1_H_

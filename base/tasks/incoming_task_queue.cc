@@ -1,6 +1,7 @@
 #include "base/tasks/incoming_task_queue.h"
 
-#include <mutex>
+#include <sched.h>
+
 #include <utility>
 
 #include "base/check/check.h"
@@ -26,28 +27,36 @@ bool IncomingTaskQueue::AddToIncomingQueue(const CodeLocation& location, BoundCa
 }
 
 bool IncomingTaskQueue::PostPendingTask(QueuedTask* task) {
-  std::shared_lock<std::shared_mutex> loop_lock(loop_lock_);
-  if (loop_ == nullptr) {
-    task->task.Reset();
-    return false;
-  }
   bool schedule;
+  TaskLoop* loop;
   {
     HeldLock held(&incoming_lock_);
-    if (task->high_resolution) ++high_resolution_task_count_;
-    task->sequence_number = next_sequence_number_++;
-    const bool was_empty = incoming_queue_.empty();
-    incoming_queue_.push_back(std::move(*task));
-    schedule = ready_for_scheduling_ && (always_schedule_work_ || (!scheduled_ && was_empty));
-    if (schedule) scheduled_ = true;
+    loop = loop_;
+    if (loop == nullptr) {
+      schedule = false;
+    } else {
+      if (task->high_resolution) ++high_resolution_task_count_;
+      task->sequence_number = next_sequence_number_++;
+      const bool was_empty = incoming_queue_.empty();
+      incoming_queue_.push_back(std::move(*task));
+      schedule = ready_for_scheduling_ && (always_schedule_work_ || (!scheduled_ && was_empty));
+      if (schedule) scheduled_ = true;
+      posts_in_flight_.fetch_add(1, std::memory_order_relaxed);
+    }
+  }
+  if (loop == nullptr) {
+    // Released outside the lock: whatever its destruction does may post.
+    task->task.Reset();
+    return false;
   }
   // Note: the post event is recorded once the incoming lock is released, since recording may post
   // (to observers of the recorder, which may live on this very loop) and the lock is not
   // recursive. The moved-from task still carries everything but its callback.
   if (const TaskTraceHooks* hooks = GetTaskTraceHooks()) {
-    hooks->on_task_posted(*task, TaskFlowId(task->sequence_number, loop_->task_annotator()));
+    hooks->on_task_posted(*task, TaskFlowId(task->sequence_number, loop->task_annotator()));
   }
-  if (schedule) loop_->ScheduleWork();
+  if (schedule) loop->ScheduleWork();
+  posts_in_flight_.fetch_sub(1, std::memory_order_release);
   return true;
 }
 
@@ -74,8 +83,12 @@ void IncomingTaskQueue::StartScheduling() {
 }
 
 void IncomingTaskQueue::WillDestroyCurrentLoop() {
-  std::unique_lock<std::shared_mutex> loop_lock(loop_lock_);
-  loop_ = nullptr;
+  {
+    HeldLock held(&incoming_lock_);
+    loop_ = nullptr;
+  }
+  // A post in flight is past the lock and about to finish; it never waits for this thread.
+  while (posts_in_flight_.load(std::memory_order_acquire) != 0) sched_yield();
 }
 
 void IncomingTaskQueue::set_always_schedule_work(bool always) {

@@ -12,17 +12,17 @@
 // once. When the loop detaches itself (WillDestroyCurrentLoop), later posts are refused and their
 // tasks released on the posting thread.
 //
-// Locks: posters hold the loop lock shared for the whole post, including the wake-up, and the
-// incoming lock (a LockWord) for the queue and its counters; the post's trace event and the
-// wake-up happen after the incoming lock is released. The loop takes the loop lock exclusively to
-// detach.
+// Locks: a post takes one lock, the incoming lock (a LockWord), which guards the queue, its
+// counters and the loop pointer. The post's trace event and the wake-up happen after it is
+// released; until they are done the post counts as in flight, and the loop's detaching waits for
+// the posts in flight, so neither ever meets a destroyed loop.
 
 #ifndef BASE_TASKS_INCOMING_TASK_QUEUE_H_
 #define BASE_TASKS_INCOMING_TASK_QUEUE_H_
 
 #include <stdint.h>
 
-#include <shared_mutex>
+#include <atomic>
 
 #include "base/callback/bound_callback.h"
 #include "base/callback/code_location.h"
@@ -54,7 +54,8 @@ class IncomingTaskQueue : public RefCountedObject {
   // tasks were posted before.
   void StartScheduling();
 
-  // Called by the loop's destructor: clears the back pointer under the loop lock.
+  // Called by the loop's destructor: clears the back pointer under the incoming lock, then waits
+  // for the posts in flight.
   void WillDestroyCurrentLoop();
 
   // When set, every post wakes the pump.
@@ -67,7 +68,8 @@ class IncomingTaskQueue : public RefCountedObject {
 
   int32_t high_resolution_task_count_ = 0;
   LockWord incoming_lock_;
-  std::shared_mutex loop_lock_;
+  // Posts past the incoming lock that still use the loop (trace event, wake-up).
+  std::atomic<int32_t> posts_in_flight_{0};
   TaskQueue incoming_queue_;
   TaskLoop* loop_;
   int32_t next_sequence_number_ = 0;

@@ -34,9 +34,40 @@ class ScheduledTimerCell {
 
   void Abandon() { timer_ = nullptr; }
 
+  // Running now would do nothing: the timer abandoned the task or is stopped. Read on the thread
+  // the task runs on, which is the timer's.
+  bool IsInert() const { return timer_ == nullptr || !timer_->running_; }
+
  private:
   LoopTimer* timer_;
 };
+
+namespace {
+
+// The scheduled task's callback state, built by hand so that its cancel query can tell the loop
+// that the task is inert: a loop drops such a task from its delayed heap instead of running it,
+// which is what running it would amount to (deleting the cell stops a stopped timer again).
+struct ScheduledTimerState final : BoundCallbackState {
+  explicit ScheduledTimerState(std::unique_ptr<ScheduledTimerCell> scheduled)
+      : cell(std::move(scheduled)) {
+    InitHeader(this, reinterpret_cast<InvokeEntry>(&Invoke), &Destroy, &IsCancelled);
+  }
+
+  static void Invoke(BoundCallbackState* state) {
+    ScheduledTimerCell::Run(std::move(static_cast<ScheduledTimerState*>(state)->cell));
+  }
+  static void Destroy(BoundCallbackState* state) {
+    delete static_cast<ScheduledTimerState*>(state);
+  }
+  static bool IsCancelled(const BoundCallbackState* state) {
+    const ScheduledTimerCell* cell = static_cast<const ScheduledTimerState*>(state)->cell.get();
+    return cell == nullptr || cell->IsInert();
+  }
+
+  std::unique_ptr<ScheduledTimerCell> cell;
+};
+
+}  // namespace
 
 LoopTimer::LoopTimer(bool retain_user_task, bool repeating, const TickClock* tick_clock)
     : repeating_(repeating), retain_user_task_(retain_user_task), tick_clock_(tick_clock) {}
@@ -92,7 +123,7 @@ void LoopTimer::PostNewScheduledTask(Duration delay) {
   running_ = true;
   auto cell = std::make_unique<ScheduledTimerCell>(this);
   scheduled_task_ = cell.get();
-  BoundCallback task = BindOnce(&ScheduledTimerCell::Run, std::move(cell));
+  BoundCallback task = AdoptBoundCallbackState(new ScheduledTimerState(std::move(cell)));
   RefPtr<TaskRunner> runner = task_runner_ != nullptr ? task_runner_ : GetCurrentTaskRunner();
   // Note: a refused post deletes the cell at once, which stops the timer.
   if (delay <= Duration()) {

@@ -8,10 +8,11 @@
 //
 // A timer never blocks and never removes anything from a runner's queues: each start posts one
 // delayed task (the scheduled task) and the timer remembers which scheduled task is its current
-// one. Stopping leaves the scheduled task queued, inert; a restart that moves the run time later
-// keeps the queued task, which re-posts itself for the rest of the time when it fires early; a
-// restart that moves it earlier abandons the queued task and posts a new one. The user task may
-// destroy the timer.
+// one. Stopping leaves the scheduled task queued, inert (the loop may drop it from its delayed
+// tasks without running it, which is all that running it would do); a restart that moves the run
+// time later keeps the queued task, which re-posts itself for the rest of the time when it fires
+// early; a restart that moves it earlier abandons the queued task and posts a new one. The user
+// task may destroy the timer.
 //
 // A timer belongs to the thread that starts it; its scheduled tasks run on its runner (the thread's
 // current runner unless SetTaskRunner gave another), normally the same thread.

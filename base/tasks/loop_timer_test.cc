@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
@@ -96,6 +97,43 @@ TEST_F(LoopTimerTest, AStoppedAndDestroyedTimerLeavesAnInertTask) {
   timer.reset();
   FirePosted(0, Ms(10));
   EXPECT_EQ(runs_, 0);
+}
+
+// The scheduled task tells its loop when running it would do nothing, so that the loop can drop
+// it from its delayed tasks: while the timer is stopped or has abandoned it, not while a restart
+// has taken it up again.
+TEST_F(LoopTimerTest, TheScheduledTaskSaysWhenItIsInert) {
+  auto timer = std::make_unique<LoopTimer>(false, false, &clock_);
+  timer->SetTaskRunner(runner_);
+  timer->Start(KILN_FROM_HERE, Ms(10), CountRuns());
+  const BoundCallback& queued = runner_->posted()[0].task;
+  EXPECT_FALSE(queued.IsCancelled());
+  timer->Stop();
+  EXPECT_TRUE(queued.IsCancelled());
+  timer->Start(KILN_FROM_HERE, Ms(20), CountRuns());  // Later: the queued task is kept.
+  ASSERT_EQ(runner_->posted().size(), 1u);
+  EXPECT_FALSE(queued.IsCancelled());
+  timer.reset();
+  EXPECT_TRUE(queued.IsCancelled());
+}
+
+// On a real loop, stopped timers' tasks are dropped unrun (the heap is swept once it has doubled)
+// and the timers still restart and fire.
+TEST(LoopTimerOnALoopTest, StoppedTimersAreDroppedAndStillRestart) {
+  TaskLoop loop(TaskLoop::kTypeDefault);
+  int fired = 0;
+  std::vector<std::unique_ptr<LoopTimer>> timers;
+  for (int i = 0; i < 3000; ++i) {
+    timers.push_back(std::make_unique<LoopTimer>(false, false));
+    timers.back()->Start(KILN_FROM_HERE, Ms(1 + i % 3), BindRepeating([&fired] { ++fired; }));
+  }
+  for (int i = 0; i < 3000; i += 2) timers[i]->Stop();
+  timers[0]->Start(KILN_FROM_HERE, Ms(1), BindRepeating([&fired] { fired += 1000; }));
+  LoopRun run;
+  loop.task_runner()->PostTaskAfter(KILN_FROM_HERE, run.QuitCallback().TakeHandle(), Ms(5));
+  run.Run();
+  EXPECT_EQ(fired, 1500 + 1000);
+  for (const auto& timer : timers) EXPECT_FALSE(timer->IsRunning());
 }
 
 TEST_F(LoopTimerTest, AZeroDelayPostsAnImmediateTask) {

@@ -54,12 +54,14 @@ void PoolWorker::CreateThreadLocked() {
   thread_ = std::move(thread);
 }
 
-void PoolWorker::WakeUp() {
+bool PoolWorker::WakeUp() {
   HeldLock held(&lock_);
   // Note: a joined worker gets no new thread; nobody would join it.
-  if (joined_.load(std::memory_order_acquire)) return;
+  if (joined_.load(std::memory_order_acquire)) return false;
   if (thread_ == nullptr) CreateThreadLocked();
-  if (thread_ != nullptr) thread_->Signal();
+  if (thread_ == nullptr) return false;
+  thread_->Signal();
+  return true;
 }
 
 void PoolWorker::Join() {

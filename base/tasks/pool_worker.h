@@ -68,8 +68,9 @@ class PoolWorker : public RefCountedObject {
                                    PoolTaskTracker* tracker, bool create_detached,
                                    int32_t backward_compatibility);
 
-  // Makes the thread when there is none (unless joined), then signals its wake-up event.
-  void WakeUp();
+  // Makes the thread when there is none (unless joined), then signals its wake-up event. False
+  // when nothing was woken (joined, or no thread could be made).
+  bool WakeUp();
   // Makes the thread leave after its current task and waits for it to end. After Join no thread
   // is made again.
   void Join();
@@ -83,6 +84,9 @@ class PoolWorker : public RefCountedObject {
   // the group's idle lock; set only by the worker's own thread (or by the group's start, before
   // the worker looks for work).
   std::atomic<bool> on_idle_stack{false};
+  // Set by the group when it wakes the worker to look for work, cleared by the worker (under the
+  // group's queue lock) once it has looked, or when its thread leaves.
+  std::atomic<bool> searching{false};
   int32_t priority_hint() const { return priority_hint_; }
 
  private:

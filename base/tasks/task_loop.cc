@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "base/callback/bind.h"
 #include "base/check/check.h"
@@ -170,7 +171,21 @@ void TaskLoop::ReloadWorkQueue() {
   pending_high_resolution_tasks_ += incoming_queue_->ReloadWorkQueue(&work_queue_);
 }
 
-void TaskLoop::AddToDelayedWorkQueue(QueuedTask task) { delayed_work_queue_.Push(std::move(task)); }
+void TaskLoop::AddToDelayedWorkQueue(QueuedTask task) {
+  delayed_work_queue_.Push(std::move(task));
+  if (!delayed_work_queue_.WantsSweep()) return;
+  // Cancelled tasks (stopped timers) are released once they are out of the heap.
+  std::vector<QueuedTask> cancelled;
+  delayed_work_queue_.SweepCancelled(
+      [&cancelled](QueuedTask&& task) { cancelled.push_back(std::move(task)); });
+  for (QueuedTask& task : cancelled) ReleaseTask(std::move(task));
+}
+
+void TaskLoop::DropCancelledDelayedTasks() {
+  while (!delayed_work_queue_.empty() && delayed_work_queue_.top().task.IsCancelled()) {
+    ReleaseTask(delayed_work_queue_.Pop());
+  }
+}
 
 bool TaskLoop::RunImmediateWork() {
   if (!task_execution_allowed_) return false;
@@ -187,7 +202,8 @@ bool TaskLoop::RunImmediateWork() {
         const MonotonicTime run_time = task.delayed_run_time;
         AddToDelayedWorkQueue(std::move(task));
         // A new earliest delayed task moves the pump's wake-up forward.
-        if (delayed_work_queue_.top().sequence_number == sequence_number) {
+        if (!delayed_work_queue_.empty() &&
+            delayed_work_queue_.top().sequence_number == sequence_number) {
           pump_->ScheduleDelayedWork(run_time);
         }
         continue;
@@ -202,6 +218,9 @@ bool TaskLoop::RunImmediateWork() {
 }
 
 bool TaskLoop::RunDueDelayedWork(MonotonicTime* next_delayed_work_time) {
+  // Optimization: a cancelled task (a stopped timer's) would do nothing when run; it is dropped
+  // as soon as it comes to the top instead of waiting for its time and a run.
+  if (task_execution_allowed_) DropCancelledDelayedTasks();
   if (!task_execution_allowed_ || delayed_work_queue_.empty()) {
     recent_time_ = MonotonicTime();
     *next_delayed_work_time = MonotonicTime();
@@ -217,6 +236,7 @@ bool TaskLoop::RunDueDelayedWork(MonotonicTime* next_delayed_work_time) {
     }
   }
   QueuedTask task = delayed_work_queue_.Pop();
+  DropCancelledDelayedTasks();
   if (!delayed_work_queue_.empty()) {
     *next_delayed_work_time = delayed_work_queue_.top().delayed_run_time;
   }

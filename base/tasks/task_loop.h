@@ -157,6 +157,8 @@ class TaskLoop final : public PumpDelegate {
 
   std::unique_ptr<MessagePump> MakePumpForLoopType() const;
   void ReloadWorkQueue();
+  // Releases the cancelled tasks at the top of the delayed heap.
+  void DropCancelledDelayedTasks();
   void AddToDelayedWorkQueue(QueuedTask task);
   bool DeferOrRunTask(QueuedTask* task);
   bool RunDeferredTask();

@@ -32,7 +32,8 @@ class WorkerGroup::Delegate final : public PoolWorkerDelegate {
  public:
   Delegate(WorkerGroup* group, int32_t index) : group_(group), index_(index) {}
 
-  void OnMainEntry(PoolWorker*) override {
+  void OnMainEntry(PoolWorker* worker) override {
+    worker_ = worker;
     if (!last_detach_time_.IsNull() && group_->detach_duration_ != nullptr) {
       group_->detach_duration_->Add(WholeMilliseconds(MonotonicTime::Now() - last_detach_time_));
     }
@@ -49,8 +50,10 @@ class WorkerGroup::Delegate final : public PoolWorkerDelegate {
       tasks_since_last_wait_ = 0;
     }
     RefPtr<TaskSequence> sequence;
+    bool more_work;
     {
       HeldLock held(&group_->queue_lock_);
+      group_->StopSearching(worker);
       if (group_->queue_.empty()) {
         group_->AddToIdleStack(worker);
         if (idle_start_time_.IsNull()) idle_start_time_ = MonotonicTime::Now();
@@ -59,12 +62,27 @@ class WorkerGroup::Delegate final : public PoolWorkerDelegate {
         return nullptr;
       }
       sequence = group_->queue_.Pop();
+      more_work = !group_->queue_.empty();
     }
     group_->RemoveFromIdleStack(worker);
+    // Work left for another worker: the posts that queued it may have skipped the wake-up while
+    // this worker was looking.
+    if (more_work) group_->WakeUpOneWorker();
     idle_start_time_ = MonotonicTime();
     last_get_work_returned_nothing_ = false;
     detached_since_last_get_work_ = false;
     return sequence;
+  }
+
+  void OnMainExit() override {
+    // A thread that leaves while woken to look for work (asked to exit) hands the search on.
+    bool was_searching;
+    {
+      HeldLock held(&group_->queue_lock_);
+      was_searching = worker_ != nullptr && worker_->searching.load(std::memory_order_relaxed);
+      if (worker_ != nullptr) group_->StopSearching(worker_);
+    }
+    if (was_searching) group_->WakeUpOneWorker();
   }
 
   void DidRunTask() override {
@@ -96,6 +114,7 @@ class WorkerGroup::Delegate final : public PoolWorkerDelegate {
 
  private:
   WorkerGroup* const group_;
+  PoolWorker* worker_ = nullptr;
   MonotonicTime last_detach_time_;
   MonotonicTime idle_start_time_;
   bool last_get_work_returned_nothing_ = false;
@@ -210,12 +229,21 @@ void WorkerGroup::ReEnqueueSequence(RefPtr<TaskSequence> sequence, const Sequenc
   if (GetCurrentWorkerGroupSlot()->Get() != this) WakeUpOneWorker();
 }
 
+void WorkerGroup::StopSearching(PoolWorker* worker) {
+  if (worker->searching.exchange(false, std::memory_order_relaxed)) {
+    searching_count_.fetch_sub(1, std::memory_order_relaxed);
+  }
+}
+
 void WorkerGroup::WakeUpOneWorker() {
   // Optimization: with no idle worker there is nobody to wake, and the lock is not needed. A
   // worker only joins the stack while it holds the queue lock and finds the queue empty, so one
-  // that found it empty before this sequence was queued is already counted here.
-  if (idle_count_.load(std::memory_order_acquire) == 0 &&
-      started_flag_.load(std::memory_order_acquire)) {
+  // that found it empty before this sequence was queued is already counted here. Likewise a
+  // woken worker still looking for work will find this sequence: it stops looking under the
+  // queue lock, after this sequence was queued, or it had stopped before and is not counted.
+  if (started_flag_.load(std::memory_order_acquire) &&
+      (idle_count_.load(std::memory_order_acquire) == 0 ||
+       searching_count_.load(std::memory_order_acquire) > 0)) {
     return;
   }
   PoolWorker* worker = nullptr;
@@ -230,9 +258,15 @@ void WorkerGroup::WakeUpOneWorker() {
       idle_stack_.pop_back();
       worker->on_idle_stack.store(false, std::memory_order_release);
       idle_count_.store(idle_stack_.size(), std::memory_order_release);
+      if (!worker->searching.exchange(true, std::memory_order_relaxed)) {
+        searching_count_.fetch_add(1, std::memory_order_relaxed);
+      }
     }
   }
-  if (worker != nullptr) worker->WakeUp();
+  if (worker == nullptr || worker->WakeUp()) return;
+  // Nothing was woken (the worker is joined): it will not look.
+  HeldLock held(&queue_lock_);
+  StopSearching(worker);
 }
 
 void WorkerGroup::AddToIdleStack(PoolWorker* worker) {

@@ -9,9 +9,11 @@
 //   group.Start(params);
 //   base::RefPtr<base::TaskRunner> runner = group.CreateSequencedRunner(traits);
 //
-// Lock order: the queue lock, then the idle lock; the worker lock alone; a sequence lock never
-// together with the queue lock. Every operation may be called from any thread; the delegates run
-// on their workers' threads.
+// A post wakes a worker only when none is awake and still looking for work; a woken worker that
+// takes work and sees more queued wakes the next, so work spreads over the workers without a
+// wake-up (a context switch) per task. Lock order: the queue lock, then the idle lock; the worker
+// lock alone; a sequence lock never together with the queue lock. Every operation may be called
+// from any thread; the delegates run on their workers' threads.
 
 #ifndef BASE_TASKS_WORKER_GROUP_H_
 #define BASE_TASKS_WORKER_GROUP_H_
@@ -97,7 +99,11 @@ class WorkerGroup {
   class Delegate;
   friend class Delegate;
 
+  // Wakes one idle worker to look for work, unless one already woken is still looking (it will
+  // find the new work, and wakes the next worker itself if more is left).
   void WakeUpOneWorker();
+  // With the queue lock held, by the worker: it has looked for work (found or not).
+  void StopSearching(PoolWorker* worker);
   // With the queue lock held (queue lock, then idle lock).
   void AddToIdleStack(PoolWorker* worker);
   void RemoveFromIdleStack(PoolWorker* worker);
@@ -114,6 +120,10 @@ class WorkerGroup {
   std::vector<PoolWorker*> idle_stack_;  // guarded by idle_lock_; top = back
   // The stack's size, written under idle_lock_ and read without it by WakeUpOneWorker.
   std::atomic<size_t> idle_count_{0};
+  // Workers woken to look for work that have not looked yet. Raised under the idle lock when a
+  // worker is woken, lowered under the queue lock when it looks, so that a post (which queues
+  // under the queue lock, then reads this) either is seen by the looking worker or sees it gone.
+  std::atomic<int32_t> searching_count_{0};
   ConditionVariable all_idle_{&idle_lock_};
   int32_t wake_ups_before_start_ = 0;  // guarded by idle_lock_
   bool started_ = false;               // guarded by idle_lock_

@@ -9,6 +9,8 @@
 
 #include "base/check/check.h"
 #include "base/text/big_integer.h"
+#include "base/text/internal/decimal_power_tables.h"
+#include "base/text/internal/exact_double_conversion.h"
 
 namespace base {
 
@@ -60,6 +62,56 @@ int HexDigitValue(char c) {
   c = LowerAscii(c);
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decimal to binary from 64-bit digits: the significand times a 128-bit power of ten.
+
+// The 128-bit product of two 64-bit numbers.
+using Uint128 = unsigned __int128;
+
+// The nearest double to w x 10^q for 0 < w < 2^64, when the 128 leading bits of 10^q decide it
+// and the result is a normal double. The product of the normalised w and those bits is the value
+// scaled by a power of two, too low by less than w (nothing when the power is exact, for q from
+// 0 to 55). Rounding is undecided only when that shortfall could carry the product across the
+// midpoint between two doubles, or when an inexact product lies on one.
+bool NearestDoubleOfProduct(uint64_t w, int64_t q, double* out) {
+  if (q < internal::kMinPowerOfTen || q > internal::kMaxPowerOfTen) return false;
+  const internal::PowerOfTen& power = internal::kPowersOfTen[q - internal::kMinPowerOfTen];
+  const bool exact = q >= 0 && q <= 55;
+  const int leading_zeros = __builtin_clzll(w);
+  const uint64_t normalised = w << leading_zeros;
+  const Uint128 high_product = static_cast<Uint128>(normalised) * power.high;
+  const Uint128 low_product = static_cast<Uint128>(normalised) * power.low;
+  // The 192-bit product is top x 2^64 + low; top has its leading bit at 127 or 126.
+  const Uint128 top = high_product + (low_product >> 64);
+  const uint64_t low = static_cast<uint64_t>(low_product);
+  const int top_bit = (top >> 127) != 0 ? 127 : 126;
+  const int shift = top_bit - 53;  // Bits of top below the 53 significand bits and the round bit.
+  const uint64_t with_round_bit = static_cast<uint64_t>(top >> shift);
+  const Uint128 below_mask = (static_cast<Uint128>(1) << shift) - 1;
+  const Uint128 below = top & below_mask;
+  const bool round_bit = (with_round_bit & 1) != 0;
+  uint64_t significand = with_round_bit >> 1;
+  bool round_up;
+  if (exact) {
+    // Ties go to the even significand.
+    round_up = round_bit && (below != 0 || low != 0 || (significand & 1) != 0);
+  } else {
+    // Just below the midpoint, the shortfall may reach it.
+    if (!round_bit && below == below_mask && low > ~normalised) return false;
+    // On or above the midpoint, the true value is above it: the product is strictly too low.
+    round_up = round_bit;
+  }
+  int binary_exponent = shift + 1 + 64 + power.binary_exponent - leading_zeros;
+  if (round_up && ++significand == (uint64_t{1} << 53)) {
+    significand >>= 1;
+    ++binary_exponent;
+  }
+  const int biased = binary_exponent + 1075;
+  if (biased < 1 || biased > 2046) return false;  // Subnormal or overflowing: the exact path.
+  *out = DoubleFromBits((static_cast<uint64_t>(biased) << 52) | (significand & kMantissaMask));
+  return true;
 }
 
 BigInteger* Duplicate(const BigInteger* b) {
@@ -197,12 +249,9 @@ double CorrectlyRound(const DecimalDigits& decimal, double estimate) {
   return x;
 }
 
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// The positive value of the decimal, and whether it overflowed.
-double DecimalToDouble(const DecimalDigits& decimal, bool* overflow) {
+// The positive value of the decimal, and whether it overflowed. Without the fast path every
+// number goes through the exact comparison.
+double DecimalToDouble(const DecimalDigits& decimal, bool use_fast_path, bool* overflow) {
   *overflow = false;
   // Position of the decimal point relative to the first digit: value = 0.d1d2... x 10^point.
   int64_t point = decimal.exponent + decimal.count;
@@ -212,41 +261,17 @@ double DecimalToDouble(const DecimalDigits& decimal, bool* overflow) {
   }
   if (point < -324) return 0.0;
 
-  // Fast path: at most 15 digits and a power of ten that is exact; one correctly rounded
-  // multiplication or division gives the answer, as long as the processor rounds to nearest.
-  if (decimal.count <= 15 && fegetround() == FE_TONEAREST) {
-    uint64_t digits = 0;
-    for (int i = 0; i < decimal.count; ++i) digits = digits * 10 + (decimal.text[i] - '0');
-    double value = static_cast<double>(digits);
-    int64_t exponent = decimal.exponent;
-    if (exponent >= 0 && exponent <= 22) return value * kExactPowersOfTen[exponent];
-    if (exponent < 0 && exponent >= -22) return value / kExactPowersOfTen[-exponent];
-    // Optimization: some of a large exponent can go into the digits while they stay below 10^15.
-    int spare = 15 - decimal.count;
-    if (exponent > 22 && exponent <= 22 + spare) {
-      value *= kExactPowersOfTen[exponent - 22];
-      return value * kExactPowersOfTen[22];
+  // Optimization: the first 19 digits decide the double in nearly every case; only what they
+  // leave undecided goes through the exact comparison below.
+  if (use_fast_path) {
+    const int leading = decimal.count < 19 ? decimal.count : 19;
+    uint64_t significand = 0;
+    for (int i = 0; i < leading; ++i) significand = significand * 10 + (decimal.text[i] - '0');
+    double value;
+    if (FastDecimalToDouble(significand, decimal.exponent + (decimal.count - leading),
+                            decimal.count > leading, &value)) {
+      return value;
     }
-  }
-
-  // Optimization: up to 19 digits are exact in extended precision, and so is 10^n for n <= 27;
-  // one extended multiplication or division is then off by at most half a unit in its 64-bit
-  // significand. Rounding that to a double is correct unless its 11 dropped bits lie within one
-  // unit of the halfway pattern, which is left to the exact correction below.
-  if (decimal.count <= 19 && decimal.exponent >= -27 && decimal.exponent <= 27 &&
-      fegetround() == FE_TONEAREST) {
-    uint64_t digits = 0;
-    for (int i = 0; i < decimal.count; ++i) digits = digits * 10 + (decimal.text[i] - '0');
-    long double power = 1.0L;
-    for (int64_t i = 0; i < (decimal.exponent < 0 ? -decimal.exponent : decimal.exponent); ++i) {
-      power *= 10.0L;
-    }
-    long double extended = decimal.exponent < 0 ? static_cast<long double>(digits) / power
-                                                : static_cast<long double>(digits) * power;
-    uint64_t significand;
-    memcpy(&significand, &extended, sizeof(significand));  // The x87 format's explicit 64 bits.
-    uint64_t dropped = significand & 0x7FF;
-    if (dropped + 1 < 0x400 || dropped > 0x401) return static_cast<double>(extended);
   }
 
   // Estimate from the first 19 digits in extended precision, then correct exactly.
@@ -263,6 +288,182 @@ double DecimalToDouble(const DecimalDigits& decimal, bool* overflow) {
 
 // ---------------------------------------------------------------------------------------------
 // Binary to decimal.
+
+// ---------------------------------------------------------------------------------------------
+// Shortest digits by the interval method: the double's value and the bounds of the interval that
+// reads back as it are scaled by a 125-bit power of five (or its reciprocal) to integers with a
+// few more digits than needed, then digits are removed while the bounds still differ. Exact in
+// the cases that decide ties and trailing zeros, and with 64-bit integers throughout.
+
+// Bits of 5^e, for e from 1: ceil(log2(5^e)); 1 for e = 0.
+int PowerOfFiveBits(int e) {
+  return static_cast<int>((static_cast<uint32_t>(e) * 1217359) >> 19) + 1;
+}
+// floor(log10(2^e)) and floor(log10(5^e)) for e >= 0.
+int Log10OfPowerOfTwo(int e) { return static_cast<int>((static_cast<uint32_t>(e) * 78913) >> 18); }
+int Log10OfPowerOfFive(int e) {
+  return static_cast<int>((static_cast<uint32_t>(e) * 732923) >> 20);
+}
+
+int PowerOfFiveFactor(uint64_t value) {
+  int count = 0;
+  while (value % 5 == 0) {
+    value /= 5;
+    ++count;
+  }
+  return count;
+}
+
+bool IsMultipleOfPowerOfFive(uint64_t value, int p) { return PowerOfFiveFactor(value) >= p; }
+bool IsMultipleOfPowerOfTwo(uint64_t value, int p) {
+  return (value & ((uint64_t{1} << p) - 1)) == 0;
+}
+
+// (m x multiplier) >> j for a 125-bit multiplier given as {low, high} and j >= 64.
+uint64_t MultiplyShift(uint64_t m, const uint64_t* multiplier, int j) {
+  const Uint128 low = static_cast<Uint128>(m) * multiplier[0];
+  const Uint128 high = static_cast<Uint128>(m) * multiplier[1];
+  return static_cast<uint64_t>(((low >> 64) + high) >> (j - 64));
+}
+
+int DecimalLength(uint64_t v) {
+  int length = 1;
+  while (v >= 10) {
+    v /= 10;
+    ++length;
+  }
+  return length;
+}
+
+// The shortest digits (no trailing zeros) of the positive finite double with these bits, nearest
+// to its value among the shortest, ties to an even digit: value = 0.d1d2... x 10^*point. Gives the
+// digit count (at most 17).
+int ShortestDigitsOf(uint64_t bits, char* digits, int* point) {
+  const uint64_t mantissa = bits & kMantissaMask;
+  const int biased = static_cast<int>(bits >> 52);
+  // The value is m2 x 2^e2, with two extra bits so that the interval bounds are integers too.
+  int e2;
+  uint64_t m2;
+  if (biased == 0) {
+    e2 = 1 - 1023 - 52 - 2;
+    m2 = mantissa;
+  } else {
+    e2 = biased - 1023 - 52 - 2;
+    m2 = kHiddenBit | mantissa;
+  }
+  const bool even = (m2 & 1) == 0;  // Reading rounds ties to even: an even m2 owns its bounds.
+  const uint64_t mv = 4 * m2;
+  // At the bottom of a binade the interval below is half as wide.
+  const uint64_t lower_shift = (mantissa != 0 || biased <= 1) ? 1 : 0;
+
+  // The value vr, and the bounds vp above and vm below, scaled to decimal: x 10^-e10.
+  uint64_t vr, vp, vm;
+  int e10;
+  bool vm_trailing_zeros = false;
+  bool vr_trailing_zeros = false;
+  if (e2 >= 0) {
+    const int q = Log10OfPowerOfTwo(e2) - (e2 > 3 ? 1 : 0);
+    e10 = q;
+    const int k = internal::kPowerOfFiveBits + PowerOfFiveBits(q) - 1;
+    const int i = -e2 + q + k;
+    const uint64_t* multiplier = internal::kInversePowersOfFive[q];
+    vr = MultiplyShift(4 * m2, multiplier, i);
+    vp = MultiplyShift(4 * m2 + 2, multiplier, i);
+    vm = MultiplyShift(4 * m2 - 1 - lower_shift, multiplier, i);
+    if (q <= 21) {
+      // Only one of mv, mv + 2 and mv - 1 - lower_shift can be a multiple of 5, if any.
+      if (mv % 5 == 0) {
+        vr_trailing_zeros = IsMultipleOfPowerOfFive(mv, q);
+      } else if (even) {
+        vm_trailing_zeros = IsMultipleOfPowerOfFive(mv - 1 - lower_shift, q);
+      } else {
+        vp -= IsMultipleOfPowerOfFive(mv + 2, q) ? 1 : 0;
+      }
+    }
+  } else {
+    const int q = Log10OfPowerOfFive(-e2) - (-e2 > 1 ? 1 : 0);
+    e10 = q + e2;
+    const int i = -e2 - q;
+    const int k = PowerOfFiveBits(i) - internal::kPowerOfFiveBits;
+    const int j = q - k;
+    const uint64_t* multiplier = internal::kPowersOfFive[i];
+    vr = MultiplyShift(4 * m2, multiplier, j);
+    vp = MultiplyShift(4 * m2 + 2, multiplier, j);
+    vm = MultiplyShift(4 * m2 - 1 - lower_shift, multiplier, j);
+    if (q <= 1) {
+      // mv has at least two trailing zero bits, so vr is exact.
+      vr_trailing_zeros = true;
+      if (even) {
+        vm_trailing_zeros = lower_shift == 1;
+      } else {
+        --vp;
+      }
+    } else if (q < 63) {
+      vr_trailing_zeros = IsMultipleOfPowerOfTwo(mv, q);
+    }
+  }
+
+  // Remove digits while the bounds still differ in what is left.
+  int removed = 0;
+  uint64_t output;
+  if (vm_trailing_zeros || vr_trailing_zeros) {
+    // The general case: exact bounds and ties matter.
+    int last_removed = 0;
+    while (vp / 10 > vm / 10) {
+      vm_trailing_zeros &= vm % 10 == 0;
+      vr_trailing_zeros &= last_removed == 0;
+      last_removed = static_cast<int>(vr % 10);
+      vr /= 10;
+      vp /= 10;
+      vm /= 10;
+      ++removed;
+    }
+    if (vm_trailing_zeros) {
+      while (vm % 10 == 0) {
+        vr_trailing_zeros &= last_removed == 0;
+        last_removed = static_cast<int>(vr % 10);
+        vr /= 10;
+        vp /= 10;
+        vm /= 10;
+        ++removed;
+      }
+    }
+    if (vr_trailing_zeros && last_removed == 5 && vr % 2 == 0) last_removed = 4;  // Tie: even.
+    output = vr + (((vr == vm && (!even || !vm_trailing_zeros)) || last_removed >= 5) ? 1 : 0);
+  } else {
+    // The common case: no bound is exact, so no tie can occur.
+    bool round_up = false;
+    if (vp / 100 > vm / 100) {
+      round_up = vr % 100 >= 50;
+      vr /= 100;
+      vp /= 100;
+      vm /= 100;
+      removed += 2;
+    }
+    while (vp / 10 > vm / 10) {
+      round_up = vr % 10 >= 5;
+      vr /= 10;
+      vp /= 10;
+      vm /= 10;
+      ++removed;
+    }
+    output = vr + ((vr == vm || round_up) ? 1 : 0);
+  }
+  int exponent = e10 + removed;
+  // The digits, without trailing zeros.
+  while (output % 10 == 0) {
+    output /= 10;
+    ++exponent;
+  }
+  const int length = DecimalLength(output);
+  for (int i = length - 1; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + output % 10);
+    output /= 10;
+  }
+  digits[length] = '\0';
+  *point = exponent + length;
+  return length;
+}
 
 char* AllocateDigitString(int length) {
   int bytes = 4 + length + 1;
@@ -454,9 +655,7 @@ int ShortestDigits(uint64_t f, int e, bool narrow_below, double value, char* out
   return count;
 }
 
-}  // namespace
-
-double StringToDouble(const char* text, const char** end) {
+double ReadDouble(const char* text, const char** end, bool use_fast_path) {
   const char* s = text;
   while (IsSpace(*s)) ++s;
   bool negative = false;
@@ -545,11 +744,57 @@ double StringToDouble(const char* text, const char** end) {
   if (decimal.count > 0) {
     decimal.exponent = point - decimal.count;
     bool overflow;
-    value = DecimalToDouble(decimal, &overflow);
+    value = DecimalToDouble(decimal, use_fast_path, &overflow);
     if (overflow || value < DBL_MIN) errno = ERANGE;
   }
   return negative ? -value : value;
 }
+
+}  // namespace
+
+double StringToDouble(const char* text, const char** end) { return ReadDouble(text, end, true); }
+
+bool FastDecimalToDouble(uint64_t significand, int64_t exponent, bool truncated, double* out) {
+  if (significand == 0) {
+    if (truncated) return false;
+    *out = 0.0;
+    return true;
+  }
+  double value;
+  if (!NearestDoubleOfProduct(significand, exponent, &value)) return false;
+  if (truncated) {
+    // The number lies between significand and significand + 1 (times the power); both ends must
+    // give the same double.
+    double upper;
+    if (significand == UINT64_MAX || !NearestDoubleOfProduct(significand + 1, exponent, &upper) ||
+        upper != value) {
+      return false;
+    }
+  }
+  *out = value;
+  return true;
+}
+
+namespace internal {
+
+double StringToDoubleExact(const char* text, const char** end) {
+  return ReadDouble(text, end, false);
+}
+
+int ShortestDigitsExact(double value, char* digits, int* point) {
+  uint64_t f;
+  int e;
+  Decompose(value, &f, &e);
+  const uint64_t bits = BitsOf(value);
+  const bool narrow_below = (bits & kMantissaMask) == 0 && (bits >> 52) > 1;
+  int count = 0;
+  if (!ShortestDigitsSmall(f, e, narrow_below, value, digits, &count, point)) {
+    count = ShortestDigits(f, e, narrow_below, value, digits, point);
+  }
+  return count;
+}
+
+}  // namespace internal
 
 char* DoubleToString(double value, int* point, int* sign, char** end) {
   uint64_t bits = BitsOf(value);
@@ -563,17 +808,8 @@ char* DoubleToString(double value, int* point, int* sign, char** end) {
     *point = 1;
     return CopyDigitString("0", end);
   }
-  double magnitude = DoubleFromBits(bits);
-  uint64_t f;
-  int e;
-  Decompose(magnitude, &f, &e);
-  bool narrow_below = (bits & kMantissaMask) == 0 && (bits >> 52) > 1;
   char* digits = AllocateDigitString(17);
-  int count = 0;
-  if (!ShortestDigitsSmall(f, e, narrow_below, magnitude, digits, &count, point)) {
-    count = ShortestDigits(f, e, narrow_below, magnitude, digits, point);
-  }
-  KILN_DCHECK(count <= 17, "a double never needs more than 17 digits");
+  const int count = ShortestDigitsOf(bits, digits, point);
   if (end != nullptr) *end = digits + count;
   return digits;
 }
@@ -584,17 +820,24 @@ void FreeDigitString(char* digits) {
 }
 
 char* FormatDoubleShortest(char* buffer, double value) {
-  int point;
-  int sign;
-  char* digits_end;
-  char* digits = DoubleToString(value, &point, &sign, &digits_end);
-  int n = static_cast<int>(digits_end - digits);
+  uint64_t bits = BitsOf(value);
   char* out = buffer;
-  if (sign != 0) *out++ = '-';
-  if (point == kSpecialPoint) {
-    memcpy(out, digits, static_cast<size_t>(n));
-    out += n;
-  } else if (point <= -4 || point > n + 5) {
+  if ((bits & kSignBit) != 0) *out++ = '-';
+  bits &= ~kSignBit;
+  if ((bits & kExponentMask) == kExponentMask) {
+    strcpy(out, (bits & kMantissaMask) != 0 ? kNanDigits : kInfinityDigits);
+    return buffer;
+  }
+  // The digits are made on the stack: nothing is allocated and no lock is taken.
+  char digits[24];
+  int point = 1;
+  int n = 1;
+  if (bits == 0) {
+    digits[0] = '0';
+  } else {
+    n = ShortestDigitsOf(bits, digits, &point);
+  }
+  if (point <= -4 || point > n + 5) {
     *out++ = digits[0];
     if (n > 1) {
       *out++ = '.';
@@ -613,15 +856,18 @@ char* FormatDoubleShortest(char* buffer, double value) {
     for (int i = 0; i < -point; ++i) *out++ = '0';
     memcpy(out, digits, static_cast<size_t>(n));
     out += n;
-  } else {
-    for (int i = 0; i < n; ++i) {
-      if (i == point) *out++ = '.';
-      *out++ = digits[i];
-    }
+  } else if (point >= n) {
+    memcpy(out, digits, static_cast<size_t>(n));
+    out += n;
     for (int i = n; i < point; ++i) *out++ = '0';
+  } else {
+    memcpy(out, digits, static_cast<size_t>(point));
+    out += point;
+    *out++ = '.';
+    memcpy(out, digits + point, static_cast<size_t>(n - point));
+    out += n - point;
   }
   *out = '\0';
-  FreeDigitString(digits);
   return buffer;
 }
 

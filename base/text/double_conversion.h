@@ -12,6 +12,8 @@
 #ifndef BASE_TEXT_DOUBLE_CONVERSION_H_
 #define BASE_TEXT_DOUBLE_CONVERSION_H_
 
+#include <stdint.h>
+
 namespace base {
 
 // Size that `FormatDoubleShortest` needs: the longest text is 24 characters plus the terminator.
@@ -23,10 +25,20 @@ inline constexpr int kShortestDoubleBufferSize = 32;
 // "nan(hex digits)" (the digits become the NaN's payload when not zero). Hexadecimal floating-point
 // text is not read. Text without a number gives 0 with *end = text.
 //
+// Most numbers are decided from their first 19 significant digits (FastDecimalToDouble); the rest,
+// by exact comparison with big integers.
+//
 // Sets errno to ERANGE when the result overflows to an infinity, or when a non-zero input gives
 // zero or a value below the smallest normal double. `end` (may be null) receives the first
 // character after the number.
 double StringToDouble(const char* text, const char** end);
+
+// The nearest double to `significand` x 10^exponent, where `significand` holds the first (at most
+// 19) significant digits of a decimal number and `truncated` says whether non-zero digits followed
+// them. Gives false, writing nothing, when these do not decide it (the digits beyond could, or the
+// result is subnormal or out of range); the number's text then goes to StringToDouble. Exact: the
+// result is always the correctly rounded one.
+bool FastDecimalToDouble(uint64_t significand, int64_t exponent, bool truncated, double* out);
 
 // The shortest round-trip decimal digits of `value`, without trailing zeros, such that
 // value = 0.d1d2... x 10^*point. *sign is 1 when the sign bit is set (also for -0 and NaNs).
@@ -39,9 +51,10 @@ char* DoubleToString(double value, int* point, int* sign, char** end);
 void FreeDigitString(char* digits);
 
 // Writes the shortest text of `value` into `buffer` (at least kShortestDoubleBufferSize bytes) and
-// returns `buffer`. Exponent form when the decimal point lies more than 3 places before the first
-// digit or more than 5 places after the last one (1e+21, 1.5e-07, 5e-324); otherwise plain, with no
-// zero before a leading '.' (.5, .001, 250, 100000). A negative value (also -0) starts with '-'.
+// returns `buffer`, without allocating or locking. Exponent form when the decimal point lies more
+// than 3 places before the first digit or more than 5 places after the last one (1e+21, 1.5e-07,
+// 5e-324); otherwise plain, with no zero before a leading '.' (.5, .001, 250, 100000). A negative
+// value (also -0) starts with '-'.
 char* FormatDoubleShortest(char* buffer, double value);
 
 }  // namespace base

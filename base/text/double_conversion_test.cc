@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text/internal/exact_double_conversion.h"
+
 namespace base {
 namespace {
 
@@ -134,8 +136,7 @@ TEST(StringToDoubleTest, MatchesCorrectlyRoundedReadingOfRandomDecimals) {
 }
 
 TEST(StringToDoubleTest, SlowPathUnderOtherRoundingModes) {
-  // Away from round-to-nearest the fast floating-point path is skipped, so the result still reads
-  // to nearest.
+  // The reading does not depend on the processor's rounding mode: it still reads to nearest.
   ASSERT_EQ(fesetround(FE_UPWARD), 0);
   double value = StringToDouble("0.1", nullptr);
   fesetround(FE_TONEAREST);
@@ -234,6 +235,51 @@ TEST(FormatDoubleShortestTest, MillionRandomDoublesRoundTrip) {
   }
 }
 
+// The interval method must give exactly the digits of the exact big-integer generation, over all
+// bit patterns: random ones, subnormals, and significands with few bits set (where ties and
+// trailing zeros decide).
+TEST(DoubleToStringTest, MillionRandomDoublesGiveTheExactDigits) {
+  std::mt19937_64 random(20250101);
+  for (int i = 0; i < 1000000; ++i) {
+    uint64_t bits = random() & ~0x8000000000000000ull;
+    if (i % 4 == 1) bits &= 0x000FFFFFFFFFFFFFull;
+    if (i % 4 == 2) bits &= 0x7FF0000000000000ull | (random() & 0x000F00000000000Full);
+    const double value = FromBits(bits);
+    if (!isfinite(value) || value == 0) continue;
+    char expected[kShortestDoubleBufferSize];
+    int expected_point;
+    internal::ShortestDigitsExact(value, expected, &expected_point);
+    int point;
+    int sign;
+    char* end;
+    char* digits = DoubleToString(value, &point, &sign, &end);
+    ASSERT_STREQ(digits, expected) << bits;
+    ASSERT_EQ(point, expected_point) << bits;
+    FreeDigitString(digits);
+  }
+}
+
+// Texts on, just below and just above the midpoints between neighbouring doubles, to ever more
+// digits: the cases the 19-digit reading must leave to the exact comparison.
+TEST(StringToDoubleTest, MidpointsReadAsTheExactPathReadsThem) {
+  std::mt19937_64 random(99);
+  char text[128];
+  for (int i = 0; i < 20000; ++i) {
+    uint64_t bits = random() & 0x7FEFFFFFFFFFFFFFull;
+    if (i % 3 == 0) bits &= 0x000FFFFFFFFFFFFFull | ((1 + random() % 60) << 52);
+    const double value = FromBits(bits);
+    const long double midpoint =
+        (static_cast<long double>(value) + static_cast<long double>(nextafter(value, INFINITY))) /
+        2;
+    for (int precision : {15, 16, 17, 18, 19, 20, 25, 40}) {
+      snprintf(text, sizeof(text), "%.*Le", precision, midpoint);
+      ASSERT_EQ(Bits(StringToDouble(text, nullptr)),
+                Bits(internal::StringToDoubleExact(text, nullptr)))
+          << text;
+    }
+  }
+}
+
 TEST(FormatDoubleShortestTest, OrdinaryMagnitudesGiveTheNearestShortestDigits) {
   // Doubles of ordinary size take a 128-bit path; their digits must be the correctly rounded ones
   // of the shortest length that reads back, as the C library prints them.
@@ -274,7 +320,8 @@ TEST(FormatDoubleShortestTest, BoundariesRoundTrip) {
 }
 
 TEST(FormatDoubleShortestTest, ConvertsOnManyThreadsAtOnce) {
-  // Big integers come from shared free lists and a shared powers-of-five cache.
+  // The exact path's big integers come from shared free lists and a shared powers-of-five cache;
+  // subnormals and long texts still reach it.
   std::vector<std::thread> threads;
   std::vector<int> failures(8, 0);
   for (int t = 0; t < 8; ++t) {

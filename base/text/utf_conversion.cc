@@ -4,6 +4,10 @@
 
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace base {
 
 namespace {
@@ -103,107 +107,259 @@ inline uint64_t LoadWord(const void* at) {
 constexpr uint64_t kNarrowHighBits = 0x8080808080808080ull;
 constexpr uint64_t kWideHighBits = 0xFF80FF80FF80FF80ull;
 
-// Optimization: output goes through a stack buffer that is flushed with one append per chunk of
-// input, instead of growing the string per character; the string keeps the capacity reserved by
-// the caller, so a typical text still converts without regrowing. Within a chunk the loops test
-// no buffer bounds: a chunk of kChunk input units can write at most 3 x kChunk bytes (UTF-8) or
-// kChunk units (UTF-16), plus one character that starts inside the chunk and ends after it.
-constexpr size_t kChunk = 512;
+// Optimization: the output string is grown once to the most the input can produce (three bytes
+// per UTF-16 unit, one UTF-16 unit per UTF-8 byte) plus kSlack, written through a pointer with no
+// bounds tests, and cut back to what was written; the string keeps the capacity. While at least
+// kBlock input units are left, a block of ASCII is converted with one wide store even when only
+// its first units are ASCII (the rest is written again), and runs of two-, three- and four-byte
+// characters each have their own tight loop with whole-word loads and stores, since text in one
+// script mostly stays in one of them. The last units go through the plain loop.
+constexpr size_t kBlock = 16;
+constexpr size_t kSlack = 8;
+
+inline uint32_t Load32(const void* at) {
+  uint32_t word;
+  memcpy(&word, at, sizeof(word));
+  return word;
+}
+
+inline void Store32(void* at, uint32_t word) { memcpy(at, &word, sizeof(word)); }
+
+// Widens the eight bytes at `from` to eight UTF-16 units; gives how many of them lead as ASCII.
+inline size_t WidenAsciiBlock(const uint8_t* from, char16_t* to) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+#else
+  for (int k = 0; k < 8; ++k) to[k] = from[k];
+#endif
+  const uint64_t high = LoadWord(from) & kNarrowHighBits;
+  return high == 0 ? 8 : static_cast<size_t>(__builtin_ctzll(high)) / 8;
+}
+
+// Narrows the eight units at `from` to eight bytes; gives how many of them lead as ASCII (only
+// those bytes are meaningful).
+inline size_t NarrowAsciiBlock(const char16_t* from, char* to) {
+#if defined(__SSE2__)
+  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(units, units));
+  const __m128i ascii =
+      _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(-128)), _mm_setzero_si128());
+  const uint32_t not_ascii = ~static_cast<uint32_t>(_mm_movemask_epi8(ascii)) & 0xFFFF;
+  return not_ascii == 0 ? 8 : static_cast<size_t>(__builtin_ctz(not_ascii)) / 2;
+#else
+  size_t n = 0;
+  while (n < 8 && from[n] < 0x80) {
+    to[n] = static_cast<char>(from[n]);
+    ++n;
+  }
+  return n;
+#endif
+}
+
+// A unit from U+0800 that is no surrogate, and its three UTF-8 bytes in the low three bytes of a
+// little-endian word.
+inline bool IsThreeByteUnit(uint32_t unit) { return unit >= 0x800 && (unit - 0xD800) >= 0x800; }
+
+inline uint32_t ThreeByteForm(uint32_t unit) {
+  return (0xE0 | (unit >> 12)) | ((0x80 | ((unit >> 6) & 0x3F)) << 8) |
+         ((0x80 | (unit & 0x3F)) << 16);
+}
+
+// Writes the UTF-8 form of units[0, count) at `to`; returns the end of what was written and
+// clears *valid when an unpaired surrogate became U+FFFD.
+char* WriteUtf16AsUtf8(const char16_t* units, size_t count, char* to, bool* valid) {
+  const char16_t* at = units;
+  const char16_t* const end = units + count;
+  const char16_t* const block_end = count >= kBlock ? end - kBlock : units;
+  while (at < block_end) {
+    uint32_t unit = *at;
+    if (unit < 0x80) {
+      size_t ascii;
+      do {
+        ascii = NarrowAsciiBlock(at, to);
+        at += ascii;
+        to += ascii;
+      } while (ascii == 8 && at < block_end);
+      continue;
+    }
+    if (unit < 0x800) {
+      do {
+        const uint32_t pair = (0xC0 | (unit >> 6)) | ((0x80 | (unit & 0x3F)) << 8);
+        memcpy(to, &pair, 2);
+        to += 2;
+        unit = *++at;
+      } while (unit >= 0x80 && unit < 0x800 && at < block_end);
+      continue;
+    }
+    if (IsThreeByteUnit(unit)) {
+      // Two characters per step while both take three bytes: one eight-byte store.
+      while (IsThreeByteUnit(at[1]) && at < block_end) {
+        const uint64_t both = ThreeByteForm(unit) | (uint64_t{ThreeByteForm(at[1])} << 24);
+        memcpy(to, &both, sizeof(both));
+        to += 6;
+        at += 2;
+        unit = *at;
+        if (!IsThreeByteUnit(unit)) break;
+      }
+      if (IsThreeByteUnit(unit) && at < block_end) {
+        Store32(to, ThreeByteForm(unit));
+        to += 3;
+        ++at;
+      }
+      continue;
+    }
+    if (IsLeadSurrogate(unit) && IsTrailSurrogate(at[1])) {
+      do {
+        const uint32_t code_point = 0x10000 + ((unit - 0xD800) << 10) + (at[1] - 0xDC00u);
+        Store32(to, (0xF0 | (code_point >> 18)) | ((0x80 | ((code_point >> 12) & 0x3F)) << 8) |
+                        ((0x80 | ((code_point >> 6) & 0x3F)) << 16) |
+                        ((0x80 | (code_point & 0x3F)) << 24));
+        to += 4;
+        at += 2;
+        unit = *at;
+      } while (IsLeadSurrogate(unit) && IsTrailSurrogate(at[1]) && at < block_end);
+      continue;
+    }
+    // An unpaired surrogate; the unit after a bad lead surrogate is not consumed.
+    ++at;
+    to += WriteUtf8(kReplacementCharacter, to);
+    *valid = false;
+  }
+  while (at < end) {
+    const uint32_t unit = *at++;
+    uint32_t code_point = unit;
+    if (unit >= 0xD800 && unit <= 0xDFFF) {
+      // A lead surrogate followed by a trail surrogate is one code point; anything else is
+      // invalid, and the unit after a bad lead surrogate is not consumed.
+      if (IsLeadSurrogate(unit) && at < end && IsTrailSurrogate(*at)) {
+        code_point = 0x10000 + ((unit - 0xD800) << 10) + (*at - 0xDC00u);
+        ++at;
+      } else {
+        code_point = kReplacementCharacter;
+        *valid = false;
+      }
+    }
+    to += WriteUtf8(code_point, to);
+  }
+  return to;
+}
 
 bool AppendUtf16AsUtf8Core(const char16_t* units, size_t count, std::string* out) {
-  char buffer[3 * kChunk + 8];
+  const size_t old_size = out->size();
+  out->resize(old_size + 3 * count + kSlack);
+  char* const start = out->data() + old_size;
   bool valid = true;
-  size_t i = 0;
-  while (i < count) {
-    const size_t chunk_end = count - i > kChunk ? i + kChunk : count;
-    size_t used = 0;
-    while (i < chunk_end) {
-      uint32_t unit = units[i];
-      // Optimization: ASCII runs are copied in a tight loop.
-      while (unit < 0x80) {
-        buffer[used++] = static_cast<char>(unit);
-        if (++i == chunk_end) break;
-        unit = units[i];
-      }
-      if (i == chunk_end) break;
-      ++i;
-      uint32_t code_point = unit;
-      if (unit >= 0xD800 && unit <= 0xDFFF) {
-        // A lead surrogate followed by a trail surrogate is one code point; anything else is
-        // invalid, and the unit after a bad lead surrogate is not consumed.
-        if (IsLeadSurrogate(unit) && i < count && IsTrailSurrogate(units[i])) {
-          code_point = 0x10000 + ((unit - 0xD800) << 10) + (units[i] - 0xDC00u);
-          ++i;
-        } else {
-          code_point = kReplacementCharacter;
-          valid = false;
-        }
-      }
-      used += WriteUtf8(code_point, buffer + used);
-    }
-    out->append(buffer, used);
-  }
+  char* const written_end = WriteUtf16AsUtf8(units, count, start, &valid);
+  out->resize(old_size + static_cast<size_t>(written_end - start));
   return valid;
 }
 
-bool AppendUtf8AsUtf16Core(const char* text, size_t length, std::u16string* out) {
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
-  char16_t buffer[kChunk + 8];
-  bool valid = true;
-  size_t i = 0;
-  while (i < length) {
-    const size_t chunk_end = length - i > kChunk ? i + kChunk : length;
-    size_t used = 0;
-    while (i < chunk_end) {
-      uint8_t lead = bytes[i];
-      if (lead < 0x80) {
-        // Optimization: eight ASCII bytes at a time while the run lasts, then byte by byte.
-        while (i + 8 <= chunk_end && (LoadWord(bytes + i) & kNarrowHighBits) == 0) {
-          for (int k = 0; k < 8; ++k) buffer[used + k] = bytes[i + k];
-          used += 8;
-          i += 8;
-        }
-        while (i < chunk_end && bytes[i] < 0x80) buffer[used++] = bytes[i++];
-        if (i == chunk_end) break;
-        lead = bytes[i];
+// Well-formed sequences read from a little-endian load of the four bytes at their start: the
+// lead's marker bits, trail bytes, and a value in the form's range (not overlong, no surrogate,
+// at most U+10FFFF).
+inline bool IsTwoByteSequence(uint32_t word) {
+  return (word & 0xC0E0) == 0x80C0 && (word & 0x1E) != 0;
+}
+
+inline uint32_t TwoByteValue(uint32_t word) { return ((word & 0x1F) << 6) | ((word >> 8) & 0x3F); }
+
+inline uint32_t ThreeByteValue(uint32_t word) {
+  return ((word & 0x0F) << 12) | ((word >> 2) & 0xFC0) | ((word >> 16) & 0x3F);
+}
+
+// Overlong forms have lead E0 with a second byte below A0, surrogates lead ED with a second byte
+// from A0: both show in the lead's low four bits and the second byte's 0x20 bit.
+inline bool IsThreeByteSequence(uint32_t word) {
+  const uint32_t range_bits = word & 0x200F;
+  return (word & 0xC0C0F0) == 0x8080E0 && range_bits != 0 && range_bits != 0x200D;
+}
+
+inline uint32_t FourByteValue(uint32_t word) {
+  return ((word & 0x07) << 18) | ((word << 4) & 0x3F000) | ((word >> 10) & 0xFC0) |
+         ((word >> 24) & 0x3F);
+}
+
+inline bool IsFourByteSequence(uint32_t word) {
+  if ((word & 0xC0C0C0F8) != 0x808080F0) return false;
+  const uint32_t value = FourByteValue(word);
+  return value >= 0x10000 && value <= 0x10FFFF;
+}
+
+// Writes the UTF-16 form of bytes[0, length) at `to`; returns the end of what was written and
+// clears *valid when an ill-formed piece became U+FFFD.
+char16_t* WriteUtf8AsUtf16(const uint8_t* bytes, size_t length, char16_t* to, bool* valid) {
+  const uint8_t* at = bytes;
+  const uint8_t* const end = bytes + length;
+  const uint8_t* const block_end = length >= kBlock ? end - kBlock : bytes;
+  while (at < end) {
+    if (at < block_end) {
+      if (*at < 0x80) {
+        size_t ascii;
+        do {
+          ascii = WidenAsciiBlock(at, to);
+          at += ascii;
+          to += ascii;
+        } while (ascii == 8 && at < block_end);
+        continue;
       }
-      ++i;
-      uint32_t code_point;
-      // Optimization: well-formed two-, three- and four-byte sequences are decoded inline; anything
-      // else goes through the full decoder, which alone decides what is invalid and what is
-      // consumed.
-      if (lead >= 0xC2 && lead < 0xE0 && i < length && IsTrailByte(bytes[i])) {
-        code_point = ((lead & 0x1Fu) << 6) | (bytes[i] & 0x3Fu);
-        ++i;
-      } else if (lead >= 0xE0 && lead < 0xF0 && i + 1 < length && IsTrailByte(bytes[i]) &&
-                 IsTrailByte(bytes[i + 1]) &&
-                 ((lead & 0x0F) | (bytes[i] & 0x20)) != 0 &&  // not overlong
-                 !(lead == 0xED && bytes[i] >= 0xA0)) {       // not a surrogate
-        code_point = ((lead & 0x0Fu) << 12) | ((bytes[i] & 0x3Fu) << 6) | (bytes[i + 1] & 0x3Fu);
-        i += 2;
-      } else if (lead >= 0xF0 && lead <= 0xF4 && i + 2 < length && IsTrailByte(bytes[i]) &&
-                 IsTrailByte(bytes[i + 1]) && IsTrailByte(bytes[i + 2])) {
-        const uint32_t value = ((lead & 0x07u) << 18) | ((bytes[i] & 0x3Fu) << 12) |
-                               ((bytes[i + 1] & 0x3Fu) << 6) | (bytes[i + 2] & 0x3Fu);
-        if (value >= 0x10000 && value <= 0x10FFFF) {
-          code_point = value;
-          i += 3;
-        } else {
-          code_point = DecodeSequence(bytes, &i, length, lead);
-        }
-      } else if (IsLeadByte(lead)) {
-        code_point = DecodeSequence(bytes, &i, length, lead);
-      } else {
-        code_point = kInvalidCodePoint;
+      uint32_t word = Load32(at);
+      if (IsTwoByteSequence(word)) {
+        do {
+          *to++ = static_cast<char16_t>(TwoByteValue(word));
+          at += 2;
+          word = Load32(at);
+        } while (IsTwoByteSequence(word) && at < block_end);
+        continue;
       }
-      if (code_point == kInvalidCodePoint) {
-        code_point = kReplacementCharacter;
-        valid = false;
+      if (IsThreeByteSequence(word)) {
+        do {
+          *to++ = static_cast<char16_t>(ThreeByteValue(word));
+          at += 3;
+          word = Load32(at);
+        } while (IsThreeByteSequence(word) && at < block_end);
+        continue;
       }
-      used += WriteUtf16(code_point, buffer + used);
+      if (IsFourByteSequence(word)) {
+        do {
+          const uint32_t value = FourByteValue(word);
+          to[0] = static_cast<char16_t>((value >> 10) + 0xD7C0);
+          to[1] = static_cast<char16_t>((value & 0x3FF) | 0xDC00);
+          to += 2;
+          at += 4;
+          word = Load32(at);
+        } while (IsFourByteSequence(word) && at < block_end);
+        continue;
+      }
     }
-    out->append(buffer, used);
+    // The last units, and ill-formed input, one character at a time: the full decoder alone
+    // decides what is invalid and what is consumed.
+    const uint8_t lead = *at++;
+    if (lead < 0x80) {
+      *to++ = lead;
+      continue;
+    }
+    size_t index = static_cast<size_t>(at - bytes);
+    uint32_t code_point =
+        IsLeadByte(lead) ? DecodeSequence(bytes, &index, length, lead) : kInvalidCodePoint;
+    at = bytes + index;
+    if (code_point == kInvalidCodePoint) {
+      code_point = kReplacementCharacter;
+      *valid = false;
+    }
+    to += WriteUtf16(code_point, to);
   }
+  return to;
+}
+
+bool AppendUtf8AsUtf16Core(const char* text, size_t length, std::u16string* out) {
+  const size_t old_size = out->size();
+  out->resize(old_size + length + kSlack);
+  char16_t* const start = out->data() + old_size;
+  bool valid = true;
+  char16_t* const written_end =
+      WriteUtf8AsUtf16(reinterpret_cast<const uint8_t*>(text), length, start, &valid);
+  out->resize(old_size + static_cast<size_t>(written_end - start));
   return valid;
 }
 
@@ -253,7 +409,6 @@ bool ConvertWideToUtf8Into(const char16_t* units, size_t count, std::string* out
     return true;
   }
   out->clear();
-  out->reserve(units[0] < 0x80 ? count : 3 * count);
   return AppendUtf16AsUtf8Core(units, count, out);
 }
 
@@ -271,7 +426,6 @@ bool ConvertUtf8ToWideInto(const char* bytes, size_t length, std::u16string* out
     return true;
   }
   out->clear();
-  out->reserve(static_cast<unsigned char>(bytes[0]) < 0x80 ? length : length / 2);
   return AppendUtf8AsUtf16Core(bytes, length, out);
 }
 

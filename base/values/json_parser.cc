@@ -9,6 +9,7 @@
 #include <limits>
 #include <utility>
 
+#include "base/text/double_conversion.h"
 #include "base/text/number_conversion.h"
 #include "base/text/utf_conversion.h"
 #include "base/values/value_dictionary.h"
@@ -26,10 +27,29 @@ int32_t SaturateToInt32(int64_t value) {
   return static_cast<int32_t>(value);
 }
 
-// Lets a boolean step report the error it has recorded.
-bool Failed(std::nullptr_t) { return false; }
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+inline uint64_t LoadWord(const char* at) {
+  uint64_t word;
+  memcpy(&word, at, sizeof(word));
+  return word;
+}
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// The high bit of every byte of `word` that is zero (exact for the lowest such byte, which is all
+// the callers use).
+inline uint64_t ZeroBytes(uint64_t word) { return (word - kOnes) & ~word & kHighBits; }
+
+// The high bit of every byte that ends a plain run inside a string: a quote, a backslash or a
+// byte of a multi-byte sequence.
+inline uint64_t StringStopBytes(uint64_t word) {
+  return ZeroBytes(word ^ (kOnes * '"')) | ZeroBytes(word ^ (kOnes * '\\')) | (word & kHighBits);
+}
+
+// Objects of at most this many members that are out of order are sorted by insertion.
+constexpr size_t kInsertionSortLimit = 16;
 
 // Keeps the depth count right on every way out of a container.
 class DepthScope {
@@ -58,6 +78,14 @@ class JsonParser::StringBuilder {
       text_.push_back(c);
     } else {
       ++view_length_;
+    }
+  }
+  // `length` plain ASCII bytes of the input, starting at `bytes`.
+  void AppendAsciiRun(const char* bytes, size_t length) {
+    if (owned_) {
+      text_.append(bytes, length);
+    } else {
+      view_length_ += length;
     }
   }
   void AppendBytes(const char* bytes, size_t length) {
@@ -89,15 +117,15 @@ class JsonParser::StringBuilder {
   std::string text_;
 };
 
-std::nullptr_t JsonParser::Fail(int32_t code, int adjust) {
+bool JsonParser::Fail(int32_t code, int adjust) {
   return FailAtColumn(code, index_ - last_line_break_ + adjust);
 }
 
-std::nullptr_t JsonParser::FailAtColumn(int32_t code, int64_t column) {
+bool JsonParser::FailAtColumn(int32_t code, int64_t column) {
   error_code_ = code;
   error_line_ = SaturateToInt32(line_);
   error_column_ = SaturateToInt32(column);
-  return nullptr;
+  return false;
 }
 
 std::unique_ptr<Value> JsonParser::Parse(StringSpan text) {
@@ -111,11 +139,19 @@ std::unique_ptr<Value> JsonParser::Parse(StringSpan text) {
     cursor_ += 3;
     index_ = 3;
   }
-  std::unique_ptr<Value> root = ParseToken(NextToken());
-  if (!root) return nullptr;
+  for (std::vector<Value>& elements : list_scratch_) elements.clear();
+  for (ValueDictionaryEntries& members : member_scratch_) members.clear();
+  auto root = std::make_unique<Value>();
+  const Token token = NextToken();
+  if (!ParseToken(token, root.get())) return nullptr;
   if (NextToken() != kEndOfInput) {
     Step();  // Over the root's last byte.
-    if (NextToken() != kEndOfInput) return Fail(kJsonUnexpectedDataAfterRoot, 1);
+    const Token next = NextToken();
+    if (token == kNumber && !CheckAfterNumber(next)) return nullptr;
+    if (next != kEndOfInput) {
+      Fail(kJsonUnexpectedDataAfterRoot, 1);
+      return nullptr;
+    }
   }
   return root;
 }
@@ -123,7 +159,21 @@ std::unique_ptr<Value> JsonParser::Parse(StringSpan text) {
 void JsonParser::SkipWhitespaceAndComments() {
   while (cursor_ < end_) {
     char c = *cursor_;
-    if (c == '\t' || c == ' ') {
+    if (c == ' ') {
+      // Optimization: indentation runs of spaces eight bytes at a time.
+      while (end_ - cursor_ >= 8) {
+        const uint64_t others = LoadWord(cursor_) ^ (kOnes * ' ');
+        if (others != 0) {
+          const int64_t run = __builtin_ctzll(others) / 8;
+          cursor_ += run;
+          index_ += run;
+          break;
+        }
+        cursor_ += 8;
+        index_ += 8;
+      }
+      if (cursor_ < end_ && *cursor_ == ' ') Step();
+    } else if (c == '\t') {
       Step();
     } else if (c == '\r' || c == '\n') {
       last_line_break_ = index_;
@@ -203,20 +253,20 @@ JsonParser::Token JsonParser::NextToken() {
   }
 }
 
-std::unique_ptr<Value> JsonParser::ParseToken(Token token) {
+bool JsonParser::ParseToken(Token token, Value* out) {
   switch (token) {
     case kObjectBegin:
-      return ParseJsonObject();
+      return ParseJsonObject(out);
     case kListBegin:
-      return ParseJsonList();
+      return ParseJsonList(out);
     case kString:
-      return ParseJsonString();
+      return ParseJsonString(out);
     case kNumber:
-      return ParseJsonNumber();
+      return ParseJsonNumber(out);
     case kTrue:
     case kFalse:
     case kNull:
-      return ParseJsonLiteral();
+      return ParseJsonLiteral(out);
     case kObjectEnd:
     case kListEnd:
     case kListSeparator:
@@ -228,27 +278,39 @@ std::unique_ptr<Value> JsonParser::ParseToken(Token token) {
   return Fail(kJsonUnexpectedToken, 1);
 }
 
-std::unique_ptr<Value> JsonParser::ParseJsonObject() {
+bool JsonParser::CheckAfterNumber(Token next) {
+  if (next == kObjectEnd || next == kListEnd || next == kListSeparator || next == kEndOfInput) {
+    return true;
+  }
+  return Fail(kJsonSyntaxError, 1);
+}
+
+bool JsonParser::ParseJsonObject(Value* out) {
   if (cursor_ >= end_ || *cursor_ != '{') return Fail(kJsonUnexpectedToken, 1);
   DepthScope depth(&depth_);
   if (depth_ >= kDepthLimit) return Fail(kJsonTooMuchNesting, 1);
 
-  // Members are collected in input order and sorted once at the end.
-  ValueDictionaryEntries entries;
+  // Members are collected in input order in this depth's scratch and sorted once at the end. The
+  // scratch vector is reached by index each time: deeper containers may grow the outer vector.
+  const size_t level = static_cast<size_t>(depth_);
+  if (member_scratch_.size() <= level) member_scratch_.resize(level + 1);
+  member_scratch_[level].clear();
   StringBuilder key;
   Step();
   Token token = NextToken();
   while (token != kObjectEnd) {
     if (token != kString) return Fail(kJsonUnquotedDictionaryKey, 1);
-    if (!ReadJsonStringRaw(&key)) return nullptr;
+    if (!ReadJsonStringRaw(&key)) return false;
     Step();  // Over the closing quote.
     if (NextToken() != kPairSeparator) return Fail(kJsonSyntaxError, 1);
     Step();
-    std::unique_ptr<Value> value = ParseToken(NextToken());
-    if (!value) return nullptr;
-    entries.push_back({key.Take(), std::move(value)});
+    const Token value_token = NextToken();
+    auto value = std::make_unique<Value>();
+    if (!ParseToken(value_token, value.get())) return false;
+    member_scratch_[level].push_back({key.Take(), std::move(value)});
     Step();  // Over the value's last byte.
     token = NextToken();
+    if (value_token == kNumber && !CheckAfterNumber(token)) return false;
     if (token == kListSeparator) {
       Step();
       token = NextToken();
@@ -259,37 +321,93 @@ std::unique_ptr<Value> JsonParser::ParseJsonObject() {
       return Fail(kJsonSyntaxError, 0);
     }
   }
-
-  // Sorted by key, and of equal keys only the last in input order stays.
-  std::stable_sort(
-      entries.begin(), entries.end(),
-      [](const ValueDictionaryEntry& a, const ValueDictionaryEntry& b) { return a.key < b.key; });
-  size_t kept = 0;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (i + 1 < entries.size() && entries[i + 1].key == entries[i].key) continue;
-    if (kept != i) entries[kept] = std::move(entries[i]);
-    ++kept;
-  }
-  entries.resize(kept);
-  return std::make_unique<Value>(std::move(entries));
+  *out = Value(SortedMembers(&member_scratch_[level]));
+  return true;
 }
 
-std::unique_ptr<Value> JsonParser::ParseJsonList() {
+ValueDictionaryEntries JsonParser::SortedMembers(ValueDictionaryEntries* entries) {
+  ValueDictionaryEntries& members = *entries;
+  const size_t count = members.size();
+  ValueDictionaryEntries sorted;
+  // Optimization: members written in key order with no duplicate (the common case) need no sort.
+  size_t first_unordered = 1;
+  while (first_unordered < count &&
+         members[first_unordered - 1].key < members[first_unordered].key) {
+    ++first_unordered;
+  }
+  if (first_unordered >= count) {
+    sorted.reserve(count);
+    for (ValueDictionaryEntry& member : members) sorted.push_back(std::move(member));
+    members.clear();
+    return sorted;
+  }
+  if (count <= kInsertionSortLimit) {
+    // A stable insertion sort: equal keys stay in input order, so the last of them is the one
+    // kept.
+    for (size_t i = first_unordered; i < count; ++i) {
+      ValueDictionaryEntry member = std::move(members[i]);
+      size_t j = i;
+      while (j > 0 && member.key < members[j - 1].key) {
+        members[j] = std::move(members[j - 1]);
+        --j;
+      }
+      members[j] = std::move(member);
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (i + 1 < count && members[i + 1].key == members[i].key) continue;
+      ++kept;
+    }
+    sorted.reserve(kept);
+    for (size_t i = 0; i < count; ++i) {
+      if (i + 1 < count && members[i + 1].key == members[i].key) continue;
+      sorted.push_back(std::move(members[i]));
+    }
+    members.clear();
+    return sorted;
+  }
+  // Larger objects: positions sorted by (key, input position), so that of equal keys the last in
+  // input order comes last and is the one kept.
+  std::vector<uint32_t>& order = order_scratch_;
+  order.resize(count);
+  for (size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
+  std::sort(order.begin(), order.end(), [&members](uint32_t a, uint32_t b) {
+    const int compared = members[a].key.compare(members[b].key);
+    return compared < 0 || (compared == 0 && a < b);
+  });
+  size_t kept = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 1 < count && members[order[i + 1]].key == members[order[i]].key) continue;
+    ++kept;
+  }
+  sorted.reserve(kept);
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 1 < count && members[order[i + 1]].key == members[order[i]].key) continue;
+    sorted.push_back(std::move(members[order[i]]));
+  }
+  members.clear();
+  return sorted;
+}
+
+bool JsonParser::ParseJsonList(Value* out) {
   if (cursor_ >= end_ || *cursor_ != '[') return Fail(kJsonUnexpectedToken, 1);
   DepthScope depth(&depth_);
   if (depth_ >= kDepthLimit) return Fail(kJsonTooMuchNesting, 1);
 
-  auto result = std::make_unique<Value>(Value::ConstructOfType(Value::kList));
-  ValueList* list = nullptr;
-  result->AsList(&list);
+  // Elements are read in place into this depth's scratch (reached by index, as for objects; an
+  // element's address stays valid while deeper levels grow the outer vector, since the inner
+  // vectors move their buffers).
+  const size_t level = static_cast<size_t>(depth_);
+  if (list_scratch_.size() <= level) list_scratch_.resize(level + 1);
+  list_scratch_[level].clear();
   Step();
   Token token = NextToken();
   while (token != kListEnd) {
-    std::unique_ptr<Value> value = ParseToken(token);
-    if (!value) return nullptr;
-    list->PushBack(std::move(*value));
+    const Token value_token = token;
+    if (!ParseToken(value_token, &list_scratch_[level].emplace_back())) return false;
     Step();  // Over the value's last byte.
     token = NextToken();
+    if (value_token == kNumber && !CheckAfterNumber(token)) return false;
     if (token == kListSeparator) {
       Step();
       token = NextToken();
@@ -300,12 +418,18 @@ std::unique_ptr<Value> JsonParser::ParseJsonList() {
       return Fail(kJsonSyntaxError, 1);
     }
   }
-  return result;
+  std::vector<Value>& scratch = list_scratch_[level];
+  std::vector<Value> elements;
+  elements.reserve(scratch.size());
+  for (Value& element : scratch) elements.push_back(std::move(element));
+  scratch.clear();
+  *out = Value(std::move(elements));
+  return true;
 }
 
 bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
-  if (cursor_ >= end_ || *cursor_ != '"') return Failed(Fail(kJsonUnexpectedToken, 1));
-  if (Remaining() < 2) return Failed(Fail(kJsonSyntaxError, 1));
+  if (cursor_ >= end_ || *cursor_ != '"') return (Fail(kJsonUnexpectedToken, 1));
+  if (Remaining() < 2) return (Fail(kJsonSyntaxError, 1));
   Step();
   builder->Start(cursor_);
   if (*cursor_ == '"') return true;
@@ -314,6 +438,25 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
   // The first time round, the content byte and a closing quote must both fit.
   bool first = true;
   while (first ? index_ + 1 < length : index_ < length) {
+    if (!first) {
+      // Optimization: plain ASCII runs eight bytes at a time up to the next quote, backslash or
+      // multi-byte sequence, which the byte step below handles.
+      const char* run = start_ + index_;
+      const char* at = run;
+      while (end_ - at >= 8) {
+        const uint64_t stops = StringStopBytes(LoadWord(at));
+        if (stops != 0) {
+          at += __builtin_ctzll(stops) / 8;
+          break;
+        }
+        at += 8;
+      }
+      if (at != run) {
+        builder->AppendAsciiRun(run, static_cast<size_t>(at - run));
+        index_ = at - start_;
+        if (index_ >= length) break;
+      }
+    }
     first = false;
     cursor_ = start_ + index_;
     uint8_t byte = static_cast<uint8_t>(*cursor_);
@@ -331,7 +474,7 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
     }
     if (!IsInterchangeCodePoint(code_point)) {
       if ((options_ & kJsonReplaceInvalidCharacters) == 0) {
-        return Failed(FailAtColumn(kJsonUnsupportedEncoding, index_ - last_line_break_ + 1));
+        return (FailAtColumn(kJsonUnsupportedEncoding, index_ - last_line_break_ + 1));
       }
       builder->AppendBytes(kReplacementUtf8, 3);
       continue;
@@ -352,7 +495,7 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
       builder->AppendBytes(cursor_, static_cast<size_t>(start_ + index_ - cursor_));
     }
   }
-  return Failed(FailAtColumn(kJsonSyntaxError, index_ - last_line_break_));
+  return (FailAtColumn(kJsonSyntaxError, index_ - last_line_break_));
 }
 
 bool JsonParser::ReadHexDigits(const char* at, int count, int32_t* value) const {
@@ -363,7 +506,7 @@ bool JsonParser::ReadEscape(StringBuilder* builder) {
   const int64_t length = end_ - start_;
   const int64_t backslash = index_ - 1;
   if (backslash + 1 >= length) {
-    return Failed(FailAtColumn(kJsonInvalidEscape, backslash + 2 - last_line_break_));
+    return (FailAtColumn(kJsonInvalidEscape, backslash + 2 - last_line_break_));
   }
   cursor_ = start_ + backslash + 1;
   index_ = backslash + 2;
@@ -393,12 +536,12 @@ bool JsonParser::ReadEscape(StringBuilder* builder) {
       return true;
     case 'x': {
       if (backslash + 4 > length) {
-        return Failed(FailAtColumn(kJsonInvalidEscape, backslash + 3 - last_line_break_));
+        return (FailAtColumn(kJsonInvalidEscape, backslash + 3 - last_line_break_));
       }
       int32_t value = 0;
       if (!ReadHexDigits(start_ + backslash + 2, 2, &value) || value < 0 ||
           !IsInterchangeCodePoint(static_cast<uint32_t>(value))) {
-        return Failed(FailAtColumn(kJsonInvalidEscape, backslash + 2 - last_line_break_));
+        return (FailAtColumn(kJsonInvalidEscape, backslash + 2 - last_line_break_));
       }
       builder->AppendCodePointUtf8(static_cast<uint32_t>(value));
       cursor_ = start_ + backslash + 3;  // On the second digit.
@@ -407,15 +550,15 @@ bool JsonParser::ReadEscape(StringBuilder* builder) {
     }
     case 'u':
       if (backslash + 6 > length) {
-        return Failed(FailAtColumn(kJsonInvalidEscape, backslash + 2 - last_line_break_));
+        return (FailAtColumn(kJsonInvalidEscape, backslash + 2 - last_line_break_));
       }
       Step();  // To the first digit; index stays one ahead.
       if (!DecodeJsonUtf16Escape(builder)) {
-        return Failed(FailAtColumn(kJsonInvalidEscape, index_ - last_line_break_ - 1));
+        return (FailAtColumn(kJsonInvalidEscape, index_ - last_line_break_ - 1));
       }
       return true;
     default:
-      return Failed(FailAtColumn(kJsonInvalidEscape, backslash + 2 - last_line_break_));
+      return (FailAtColumn(kJsonInvalidEscape, backslash + 2 - last_line_break_));
   }
 }
 
@@ -451,81 +594,134 @@ bool JsonParser::DecodeJsonUtf16Escape(StringBuilder* builder) {
   return true;
 }
 
-std::unique_ptr<Value> JsonParser::ParseJsonString() {
+bool JsonParser::ParseJsonString(Value* out) {
   StringBuilder builder;
-  if (!ReadJsonStringRaw(&builder)) return nullptr;
-  return std::make_unique<Value>(builder.Take());
+  if (!ReadJsonStringRaw(&builder)) return false;
+  *out = Value(builder.Take());
+  return true;
 }
 
-std::unique_ptr<Value> JsonParser::ParseJsonNumber() {
+bool JsonParser::ParseJsonNumber(Value* out) {
   const char* number_begin = cursor_;
-  if (cursor_ < end_ && *cursor_ == '-') Step();
+  const bool negative = cursor_ < end_ && *cursor_ == '-';
+  if (negative) Step();
 
-  const char* digits = cursor_;
-  while (cursor_ < end_ && IsDigit(*cursor_)) Step();
+  // One pass over the text gathers the first 19 significant digits and the decimal exponent:
+  // value = significand x 10^exponent, with `truncated` set when non-zero digits were dropped.
+  // Optimization: the digit loops run on a local pointer; the reading position follows at the end
+  // of each part.
+  uint64_t significand = 0;
+  int significant_digits = 0;  // From the first non-zero digit on.
+  int64_t exponent = 0;
+  bool truncated = false;
+  const char* at = cursor_;
+  auto advance_to = [this](const char* to) {
+    index_ += to - cursor_;
+    cursor_ = to;
+  };
+
+  const char* digits = at;
+  for (; at < end_ && IsDigit(*at); ++at) {
+    const int digit = *at - '0';
+    if (significant_digits < 19) {
+      significand = significand * 10 + static_cast<uint64_t>(digit);
+      if (significand != 0) ++significant_digits;
+    } else {
+      ++exponent;
+      if (digit != 0) truncated = true;
+    }
+  }
+  advance_to(at);
   if (cursor_ == digits || (cursor_ - digits > 1 && *digits == '0')) {
     return Fail(kJsonSyntaxError, 1);
   }
+  const bool short_integer = cursor_ - digits <= 10;
   bool integral = true;
   if (cursor_ < end_ && *cursor_ == '.') {
     integral = false;
     Step();
     const char* fraction = cursor_;
-    while (cursor_ < end_ && IsDigit(*cursor_)) Step();
+    for (at = cursor_; at < end_ && IsDigit(*at); ++at) {
+      const int digit = *at - '0';
+      if (significant_digits < 19) {
+        significand = significand * 10 + static_cast<uint64_t>(digit);
+        --exponent;
+        if (significand != 0) ++significant_digits;
+      } else if (digit != 0) {
+        truncated = true;
+      }
+    }
+    advance_to(at);
     if (cursor_ == fraction) return Fail(kJsonSyntaxError, 1);
   }
   if (cursor_ < end_ && (*cursor_ == 'e' || *cursor_ == 'E')) {
     integral = false;
     Step();
     if (cursor_ >= end_) return Fail(kJsonSyntaxError, 1);
-    if (*cursor_ == '+' || *cursor_ == '-') Step();
-    const char* exponent = cursor_;
-    while (cursor_ < end_ && IsDigit(*cursor_)) Step();
-    if (cursor_ == exponent) return Fail(kJsonSyntaxError, 1);
+    bool exponent_negative = false;
+    if (*cursor_ == '+' || *cursor_ == '-') {
+      exponent_negative = *cursor_ == '-';
+      Step();
+    }
+    const char* exponent_digits = cursor_;
+    // Written exponents beyond any double's range are capped; they read the same.
+    int64_t written = 0;
+    for (at = cursor_; at < end_ && IsDigit(*at); ++at) {
+      if (written < 100000) written = written * 10 + (*at - '0');
+    }
+    advance_to(at);
+    if (cursor_ == exponent_digits) return Fail(kJsonSyntaxError, 1);
+    exponent += exponent_negative ? -written : written;
   }
   const char* number_end = cursor_;
+  // On the number's last byte, as for every value. What may follow a number is checked by the
+  // caller's own look-ahead (CheckAfterNumber), which reads the same bytes once.
+  cursor_ = number_end - 1;
+  --index_;
 
-  // Only these may follow a number. The look-ahead is undone completely (line count included),
-  // so that the caller's own look-ahead counts the same line breaks once.
+  // Integers that fit are 32-bit integer values.
+  if (integral && short_integer) {
+    const int64_t magnitude = static_cast<int64_t>(significand);
+    if (magnitude <=
+        static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + (negative ? 1 : 0)) {
+      *out = Value(static_cast<int32_t>(negative ? -magnitude : magnitude));
+      return true;
+    }
+  }
+  // The value is the nearest double in every case: a subnormal number is kept as it is (the writer
+  // writes them), and one below the smallest subnormal is a zero of its sign. Only an overflow
+  // fails. What the gathered digits do not decide is read from the text by the exact converter
+  // (the grammar is checked, so it can only object to the range).
+  double value = 0;
+  if (!FastDecimalToDouble(significand, exponent, truncated, &value)) {
+    const int saved_errno = errno;
+    ParseDouble(StringSpan(number_begin, static_cast<uint64_t>(number_end - number_begin)), &value);
+    errno = saved_errno;
+    if (!std::isfinite(value)) return FailOutOfRange(number_begin);
+    *out = Value(value);
+    return true;
+  }
+  *out = Value(negative ? -value : value);
+  return true;
+}
+
+bool JsonParser::FailOutOfRange(const char* number_begin) {
+  // A bad byte after the number is reported first, as everywhere else: look ahead, then undo the
+  // look-ahead completely (line count included).
+  const char* const saved_cursor = cursor_;
   const int64_t saved_index = index_;
   const int64_t saved_line = line_;
   const int64_t saved_line_break = last_line_break_;
-  Token next = NextToken();
-  if (next != kObjectEnd && next != kListEnd && next != kListSeparator && next != kEndOfInput) {
-    return Fail(kJsonSyntaxError, 1);
-  }
-  cursor_ = number_end - 1;
-  index_ = saved_index - 1;
+  Step();
+  if (!CheckAfterNumber(NextToken())) return false;
+  cursor_ = saved_cursor;
+  index_ = saved_index;
   line_ = saved_line;
   last_line_break_ = saved_line_break;
-
-  // Optimization: integers that fit are read without building a text copy.
-  if (integral) {
-    bool negative = *number_begin == '-';
-    int64_t value = 0;
-    bool fits = true;
-    for (const char* p = digits; p < number_end && fits; ++p) {
-      value = value * 10 + (*p - '0');
-      if (value > static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + (negative ? 1 : 0)) {
-        fits = false;
-      }
-    }
-    if (fits) return std::make_unique<Value>(static_cast<int32_t>(negative ? -value : value));
-  }
-  // The grammar is checked, so the converter can only object to the range. Its value is the
-  // nearest double in every case: a subnormal number is kept as it is (the writer writes them),
-  // and one below the smallest subnormal is a zero of its sign. Only an overflow fails.
-  double value = 0;
-  const int saved_errno = errno;
-  ParseDouble(StringSpan(number_begin, static_cast<uint64_t>(number_end - number_begin)), &value);
-  errno = saved_errno;
-  if (!std::isfinite(value)) {
-    return FailAtColumn(kJsonNumberOutOfRange, (number_begin - start_) - last_line_break_ + 1);
-  }
-  return std::make_unique<Value>(value);
+  return FailAtColumn(kJsonNumberOutOfRange, (number_begin - start_) - last_line_break_ + 1);
 }
 
-std::unique_ptr<Value> JsonParser::ParseJsonLiteral() {
+bool JsonParser::ParseJsonLiteral(Value* out) {
   const char* word = nullptr;
   if (cursor_ < end_) {
     switch (*cursor_) {
@@ -549,11 +745,14 @@ std::unique_ptr<Value> JsonParser::ParseJsonLiteral() {
   index_ += length - 1;
   switch (*word) {
     case 't':
-      return std::make_unique<Value>(true);
+      *out = Value(true);
+      return true;
     case 'f':
-      return std::make_unique<Value>(false);
+      *out = Value(false);
+      return true;
   }
-  return std::make_unique<Value>();
+  *out = Value();
+  return true;
 }
 
 }  // namespace base

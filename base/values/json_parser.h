@@ -27,6 +27,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/text/string_span.h"
 #include "base/values/value.h"
@@ -96,18 +97,27 @@ class JsonParser {
   void SkipWhitespaceAndComments();
   bool SkipComment();
 
-  // Each reads one value starting at the cursor and leaves the cursor on its last byte.
-  std::unique_ptr<Value> ParseToken(Token token);
-  std::unique_ptr<Value> ParseJsonObject();
-  std::unique_ptr<Value> ParseJsonList();
-  std::unique_ptr<Value> ParseJsonString();
-  std::unique_ptr<Value> ParseJsonNumber();
-  std::unique_ptr<Value> ParseJsonLiteral();
+  // Each reads one value starting at the cursor into *out and leaves the cursor on its last byte;
+  // false on failure, with the error recorded.
+  bool ParseToken(Token token, Value* out);
+  bool ParseJsonObject(Value* out);
+  bool ParseJsonList(Value* out);
+  bool ParseJsonString(Value* out);
+  bool ParseJsonNumber(Value* out);
+  bool ParseJsonLiteral(Value* out);
   bool ReadJsonStringRaw(StringBuilder* builder);
   bool ReadEscape(StringBuilder* builder);
   bool DecodeJsonUtf16Escape(StringBuilder* builder);
   // Reads `count` hexadecimal digits at `at` into *value.
   bool ReadHexDigits(const char* at, int count, int32_t* value) const;
+  // Checks what follows a number (read by the caller's own look-ahead): only the end of a
+  // container, a separator or the end of the input may.
+  bool CheckAfterNumber(Token next);
+  // Records the failure of a number beyond the largest double, at its first byte.
+  bool FailOutOfRange(const char* number_begin);
+  // Sorts the members of entries[0, count) by key, keeps the last of equal keys and moves them out
+  // into an exactly sized vector.
+  ValueDictionaryEntries SortedMembers(ValueDictionaryEntries* entries);
 
   void Step() {
     ++cursor_;
@@ -115,9 +125,9 @@ class JsonParser {
   }
   int64_t Remaining() const { return end_ - cursor_; }
 
-  // Record an error at the reading position (plus adjust) or at an explicit column; give null.
-  std::nullptr_t Fail(int32_t code, int adjust);
-  std::nullptr_t FailAtColumn(int32_t code, int64_t column);
+  // Record an error at the reading position (plus adjust) or at an explicit column; give false.
+  bool Fail(int32_t code, int adjust);
+  bool FailAtColumn(int32_t code, int64_t column);
 
   int32_t options_;
   const char* start_ = nullptr;
@@ -131,6 +141,11 @@ class JsonParser {
   int32_t error_code_ = 0;
   int32_t error_line_ = 0;
   int32_t error_column_ = 0;
+  // Per-depth scratch for the elements of a list and the members of an object being read, reused
+  // across containers and documents so that each container is built once at its exact size.
+  std::vector<std::vector<Value>> list_scratch_;
+  std::vector<ValueDictionaryEntries> member_scratch_;
+  std::vector<uint32_t> order_scratch_;
 };
 
 }  // namespace base

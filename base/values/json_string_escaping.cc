@@ -21,10 +21,19 @@ void AppendUnicodeEscape(uint32_t unit, std::string* out) {
   out->append(escape, sizeof(escape));
 }
 
-// Printable ASCII other than '"', '\\' and '<' is written as it is.
-bool NeedsNoEscape(uint8_t byte) {
-  return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\' && byte != '<';
-}
+// Printable ASCII other than '"', '\\' and '<' is written as it is. Optimization: a table, so
+// that the run loop below tests one load per byte.
+struct PlainByteTable {
+  constexpr PlainByteTable() : plain() {
+    for (int byte = 0x20; byte < 0x80; ++byte) {
+      plain[byte] = byte != '"' && byte != '\\' && byte != '<';
+    }
+  }
+  bool plain[256];
+};
+constexpr PlainByteTable kPlainBytes;
+
+bool NeedsNoEscape(uint8_t byte) { return kPlainBytes.plain[byte]; }
 
 void AppendEscapedCodePoint(uint32_t code_point, std::string* out) {
   if (EscapeSpecialCodePoint(code_point, out)) return;
@@ -82,32 +91,37 @@ bool EscapeJsonString(StringSpan text, bool quotes, std::string* out) {
   int32_t length = static_cast<int32_t>(text.size());
   bool valid = true;
   if (quotes) out->push_back('"');
-  for (int32_t i = 0; i < length;) {
-    // Optimization: a run of ASCII characters that need no escape is appended in one piece.
-    int32_t run = i;
-    while (run < length && NeedsNoEscape(static_cast<uint8_t>(bytes[run]))) ++run;
-    if (run > i) {
-      out->append(bytes + i, static_cast<size_t>(run - i));
-      i = run;
-      if (i == length) break;
+  // Optimization: runs of bytes that are written as they are (plain ASCII and well-formed
+  // sequences other than U+2028 and U+2029) are appended in one piece.
+  int32_t run_start = 0;
+  int32_t i = 0;
+  while (i < length) {
+    const uint8_t lead = static_cast<uint8_t>(bytes[i]);
+    if (NeedsNoEscape(lead)) {
+      ++i;
+      continue;
     }
-    int32_t start = i;
-    uint8_t lead = static_cast<uint8_t>(bytes[i++]);
+    int32_t next = i + 1;
     uint32_t code_point = lead;
     if (lead >= 0x80) {
-      code_point = (lead >= 0xC0 && lead <= 0xFD) ? DecodeUtf8Sequence(bytes, &i, length, lead)
+      code_point = (lead >= 0xC0 && lead <= 0xFD) ? DecodeUtf8Sequence(bytes, &next, length, lead)
                                                   : kInvalidCodePoint;
+      // A well-formed sequence is already its own UTF-8 form.
+      if (IsValidCodePoint(code_point) && code_point != 0x2028 && code_point != 0x2029) {
+        i = next;
+        continue;
+      }
       if (!IsValidCodePoint(code_point)) {
         code_point = kReplacementCharacter;
         valid = false;
-      } else if (code_point != 0x2028 && code_point != 0x2029) {
-        // A well-formed sequence is already its own UTF-8 form.
-        out->append(bytes + start, static_cast<size_t>(i - start));
-        continue;
       }
     }
+    out->append(bytes + run_start, static_cast<size_t>(i - run_start));
     AppendEscapedCodePoint(code_point, out);
+    i = next;
+    run_start = i;
   }
+  out->append(bytes + run_start, static_cast<size_t>(i - run_start));
   if (quotes) out->push_back('"');
   return valid;
 }

@@ -18,6 +18,20 @@ constexpr int kIndentWidth = 3;
 // Makes the shortest text of a double read back as a double in JSON.
 constexpr char kZeroFraction[] = ".0";
 
+// Appends the decimal text of `value` (as IntToDecimalString writes it), without a temporary
+// string.
+void AppendInteger(int32_t value, std::string* out) {
+  char digits[12];
+  char* at = digits + sizeof(digits);
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  do {
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--at = '-';
+  out->append(at, static_cast<size_t>(digits + sizeof(digits) - at));
+}
+
 }  // namespace
 
 JsonWriter::JsonWriter(int32_t options, std::string* out)
@@ -76,7 +90,7 @@ bool JsonWriter::WriteNode(const Value& value, int depth) {
     case Value::kInteger: {
       int32_t number = 0;
       value.AsInteger(&number);
-      out_->append(IntToDecimalString(number));
+      AppendInteger(number, out_);
       return true;
     }
     case Value::kDouble: {

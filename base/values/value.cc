@@ -71,6 +71,10 @@ Value::Value(ValueDictionaryEntries&& sorted_entries) : type_(kDictionary) {
   dictionary_ = new ValueDictionaryEntries(std::move(sorted_entries));
 }
 
+Value::Value(std::vector<Value>&& elements) : type_(kList) {
+  new (&list_) std::vector<Value>(std::move(elements));
+}
+
 Value::Value(Value&& other) noexcept : type_(kNone) {
   scalar_.integer = 0;
   MoveFrom(std::move(other));

@@ -74,6 +74,8 @@ class Value {
   explicit Value(std::vector<uint8_t>&& bytes);
   // Dictionary (type 6) over entries already sorted by key.
   explicit Value(ValueDictionaryEntries&& sorted_entries);
+  // List (type 7) of the given elements, in their order.
+  explicit Value(std::vector<Value>&& elements);
 
   // Moves take the payload; the source keeps its type with an empty payload.
   Value(Value&& other) noexcept;

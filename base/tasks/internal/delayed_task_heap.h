@@ -4,7 +4,11 @@
 // Optimization: the heap itself holds small entries (run time, sequence number, slot) and the
 // tasks wait in slots beside it, so sifting moves 16 bytes instead of whole tasks. Freed slots
 // are reused; when the heap runs empty its storage is reset, and given back when a burst left it
-// much larger than its last use (as TaskQueue does). One thread only.
+// much larger than its last use (as TaskQueue does). Tasks whose callbacks say they are cancelled
+// (a stopped timer's) can be taken out without waiting for their turn: from the top one by one, or
+// all at once by a sweep that the heap asks for each time it has doubled since the last one, so
+// that a heap full of stopped timers is compacted in amortised constant time per task. One thread
+// only.
 
 #ifndef BASE_TASKS_INTERNAL_DELAYED_TASK_HEAP_H_
 #define BASE_TASKS_INTERNAL_DELAYED_TASK_HEAP_H_
@@ -53,6 +57,31 @@ class DelayedTaskHeap {
     std::push_heap(heap_.begin(), heap_.end(), EntryRunsAfter());
   }
 
+  // True when the heap has doubled (and holds at least kSweepMinimum tasks) since the last sweep.
+  bool WantsSweep() const {
+    return heap_.size() >= kSweepMinimum && heap_.size() >= 2 * swept_size_;
+  }
+
+  // Moves every cancelled task out into `cancelled` (in no particular order) and rebuilds the
+  // heap from the rest.
+  template <typename Sink>
+  void SweepCancelled(Sink&& cancelled) {
+    size_t kept = 0;
+    for (size_t i = 0; i < heap_.size(); ++i) {
+      const uint32_t slot = heap_[i].slot;
+      if (slots_[slot].task.IsCancelled()) {
+        cancelled(std::move(slots_[slot]));
+        free_slots_.push_back(slot);
+      } else {
+        heap_[kept++] = heap_[i];
+      }
+    }
+    heap_.resize(kept);
+    std::make_heap(heap_.begin(), heap_.end(), EntryRunsAfter());
+    swept_size_ = heap_.size();
+    if (heap_.empty()) Reset();
+  }
+
   // Takes the top task out.
   QueuedTask Pop() {
     KILN_DCHECK(!heap_.empty(), "pop of an empty delayed heap");
@@ -93,7 +122,10 @@ class DelayedTaskHeap {
     }
   }
 
+  static constexpr size_t kSweepMinimum = 1024;
+
   std::vector<Entry> heap_;
+  size_t swept_size_ = 0;
   std::vector<QueuedTask> slots_;
   std::vector<uint32_t> free_slots_;
 };
