@@ -27,7 +27,7 @@ void LoadResourcePacks(const std::u16string& locale) {
       {kScaledImagesPackName, scale},
       {kStyleSheetsPackName, runtime_base::kResourceScaleIndependent},
       {kHostStringsPackName, runtime_base::kResourceScaleIndependent},
-      {kInspectorPackName, runtime_base::kResourceScaleIndependent},
+      {kDebuggingPackName, runtime_base::kResourceScaleIndependent},
       {kRuntimeModulesPackName, runtime_base::kResourceScaleIndependent},
   };
   for (const auto& pack : kPacks) {

@@ -20,7 +20,7 @@ inline constexpr char kResourcePackName[] = "kiln_resource.pak";
 inline constexpr char kScaledImagesPackName[] = "kiln_100_percent_app.pak";
 inline constexpr char kStyleSheetsPackName[] = "kiln_page_default_style_sheets_ui.pak";
 inline constexpr char kHostStringsPackName[] = "kiln_application_host_strings.pak";
-inline constexpr char kInspectorPackName[] = "kiln_inspector_resources.pak";
+inline constexpr char kDebuggingPackName[] = "kiln_debugging_resources.pak";
 inline constexpr char kRuntimeModulesPackName[] = "kiln_script_runtime_modules.pak";
 
 // True for the types whose processes load resources: the main process ("") and page processes.

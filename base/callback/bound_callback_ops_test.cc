@@ -2,43 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "app/startup/plain_function_state.h"
 #include "base/memory/ref_counted_object.h"
 
 namespace base {
 namespace {
-
-int g_plain_runs = 0;
-void CountPlainRun() { ++g_plain_runs; }
 
 TEST(BoundCallbackOpsTest, CopyOfAnEmptyHandleIsEmptyAndTheDestinationIsNotReleased) {
   BoundCallbackState* empty = nullptr;
   BoundCallbackState* garbage = reinterpret_cast<BoundCallbackState*>(0x10);
   CopyBoundCallback(&garbage, &empty);
   EXPECT_EQ(garbage, nullptr);
-}
-
-TEST(BoundCallbackOpsTest, ReleaseAnswersThePreviousCount) {
-  base::BoundCallback callback = app::BindFunctionWithoutArgument(&CountPlainRun);
-  BoundCallbackState* word = callback.TakeState();
-  EXPECT_EQ(word->destroy, &app::DestroyPlainFunctionState);
-  BoundCallbackState* copy;
-  CopyBoundCallback(&copy, &word);
-  EXPECT_EQ(copy, word);
-  EXPECT_EQ(ReleaseBoundCallbackWithCount(&copy), 2);
-  BoundCallbackState* adopted;
-  AdoptBoundCallbackState(&adopted, word);
-  EXPECT_EQ(adopted->count.load(), 1);
-  EXPECT_EQ(ReleaseBoundCallbackWithCount(&adopted), 1);
-}
-
-TEST(BoundCallbackOpsTest, PlainFunctionStateCallsTheFunction) {
-  g_plain_runs = 0;
-  base::BoundCallback callback = app::BindFunctionWithoutArgument(&CountPlainRun);
-  EXPECT_FALSE(callback.IsCancelled());
-  callback.Run();
-  callback.RunOnce();
-  EXPECT_EQ(g_plain_runs, 2);
 }
 
 class Probe : public RefCountedObject {

@@ -6,7 +6,7 @@
 #include "engine/bindings/script_world.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_trace_traits.h"
-#include "engine/heap/thread_specific_value.h"
+#include "engine/heap/per_thread_value.h"
 #include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {

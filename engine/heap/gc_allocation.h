@@ -25,7 +25,7 @@
 #include <utility>
 
 #include "base/check/check.h"
-#include "engine/heap/thread_specific_value.h"
+#include "engine/heap/per_thread_value.h"
 #include "runtime_base/heap/gc_arena.h"
 #include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/heap/gc_type_info.h"

@@ -12,8 +12,8 @@
 // call Get; each sees only its own cell. Objects of this class must live for the process (static
 // storage).
 
-#ifndef ENGINE_HEAP_THREAD_SPECIFIC_VALUE_H_
-#define ENGINE_HEAP_THREAD_SPECIFIC_VALUE_H_
+#ifndef ENGINE_HEAP_PER_THREAD_VALUE_H_
+#define ENGINE_HEAP_PER_THREAD_VALUE_H_
 
 #include <stdint.h>
 
@@ -112,4 +112,4 @@ class ThreadSpecificValue {
 
 }  // namespace engine
 
-#endif  // ENGINE_HEAP_THREAD_SPECIFIC_VALUE_H_
+#endif  // ENGINE_HEAP_PER_THREAD_VALUE_H_
