@@ -52,9 +52,18 @@ WrappableObject* EnteredWindowObject(v8::Isolate* isolate) {
 }
 
 const void* FrameOfContext(v8::Local<v8::Context> context) {
-  WrappableObject* window = WindowObjectOfContext(context);
-  if (window == nullptr || g_hooks == nullptr || g_hooks->frame_of_window == nullptr)
+  return FrameOfWindow(WindowObjectOfContext(context));
+}
+
+bool IsWindowObject(const WrappableObject* object) {
+  return object != nullptr && g_hooks != nullptr && g_hooks->window_record != nullptr &&
+         object->GetWrapperTypeRecord() == g_hooks->window_record;
+}
+
+const void* FrameOfWindow(WrappableObject* window) {
+  if (window == nullptr || g_hooks == nullptr || g_hooks->frame_of_window == nullptr) {
     return nullptr;
+  }
   return g_hooks->frame_of_window(window);
 }
 

@@ -47,6 +47,10 @@ WrappableObject* WindowObjectOfContext(v8::Local<v8::Context> context);
 WrappableObject* CurrentWindowObject(v8::Isolate* isolate);
 WrappableObject* EnteredWindowObject(v8::Isolate* isolate);
 const void* FrameOfContext(v8::Local<v8::Context> context);
+// True when `object`'s interface is the hooks' window interface.
+bool IsWindowObject(const WrappableObject* object);
+// The frame of a window object while that frame has its client, else null.
+const void* FrameOfWindow(WrappableObject* window);
 ScriptContextState* ContextStateForWorld(const void* controller, const ScriptWorld& world);
 v8::Local<v8::Value> GlobalProxyForWorld(const void* frame, v8::Isolate* isolate);
 
