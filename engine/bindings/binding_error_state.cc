@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include "base/check/check.h"
+#include "engine/bindings/script_context_state.h"
 #include "engine/bindings/script_error_value.h"
 #include "engine/heap/string_accumulator.h"
 #include "engine/heap/string_concatenation.h"
@@ -90,6 +91,22 @@ void BindingErrorState::Clear() {
   code_ = kNoError;
   message_ = RefString();
   exception_.Clear();
+}
+
+v8::Local<v8::Promise> BindingErrorState::RejectPromise(ScriptContextState* state) {
+  v8::EscapableHandleScope scope(isolate_);
+  v8::Local<v8::Context> context = state->GetContext();
+  v8::Local<v8::Value> reason =
+      exception_.IsEmpty() ? v8::Undefined(isolate_).As<v8::Value>() : exception_.Get(isolate_);
+  Clear();
+  if (context.IsEmpty()) return {};
+  v8::Context::Scope enter(context);
+  v8::Local<v8::Promise::Resolver> resolver;
+  if (!v8::Promise::Resolver::New(context).ToLocal(&resolver) ||
+      !resolver->Reject(context, reason).FromMaybe(false)) {
+    return {};
+  }
+  return scope.Escape(resolver->GetPromise());
 }
 
 void BindingErrorState::RecordWithValue(int32_t code, const RefString& stored,

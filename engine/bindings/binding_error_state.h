@@ -24,6 +24,8 @@
 
 namespace engine {
 
+class ScriptContextState;
+
 inline constexpr int32_t kNoError = 0;
 inline constexpr int32_t kSecurityErrorCode = 15;
 inline constexpr int32_t kRethrowCode = 23;
@@ -87,6 +89,10 @@ class BindingErrorState {
   void SetError(int32_t code, const RefString& message, v8::Local<v8::Value> value);
   void SetErrorCode(int32_t code, const RefString& message);
   void Clear();
+  // A new promise of `state`'s context, rejected with the recorded exception value (undefined
+  // when none is recorded); the state is then cleared as by Clear, so nothing is thrown. Empty
+  // (and cleared) when the context is gone or the promise cannot be made.
+  v8::Local<v8::Promise> RejectPromise(ScriptContextState* state);
   // The message with the lead-in of the context kind.
   RefString AddContextToMessage(const RefString& message) const;
 

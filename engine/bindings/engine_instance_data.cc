@@ -9,8 +9,8 @@ namespace engine {
 
 namespace {
 constexpr uint32_t kEngineInstanceDataSlot = 0;
-constexpr char kErrorCompanionKeyName[] = "DomException#error";  // 18 characters
-constexpr char kObjectHolderKeyName[] = "WrappableObject#scriptObjectHolder";
+constexpr char kErrorCompanionKeyName[] = "DomException#error";          // 18 characters
+constexpr char kObjectHolderKeyName[] = "ScriptObjectHolder#heldValue";  // 28 characters
 }  // namespace
 
 struct EngineInstanceData::Roots {

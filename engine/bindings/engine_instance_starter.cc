@@ -14,6 +14,8 @@
 #include "base/tasks/task_runner_handle.h"
 #include "base/time/time_values.h"
 #include "engine/bindings/engine_instance_data.h"
+#include "engine/bindings/script_context_owner.h"
+#include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/process/script_engine_support.h"
 
 namespace engine {
@@ -139,10 +141,14 @@ EngineInstanceStarter::EngineInstanceStarter() : internals_(std::make_unique<Int
   v8::Isolate::Initialize(isolate_, params);
   isolate_->SetEmbedderHeapTracer(&internals_->tracer);
   data_ = std::make_unique<EngineInstanceData>(isolate_);
+  if (runtime_base::IsMainThread() && MainEngineInstance() == nullptr) {
+    SetMainEngineInstance(isolate_);
+  }
 }
 
 EngineInstanceStarter::~EngineInstanceStarter() {
   internals_->flag->alive = false;
+  if (MainEngineInstance() == isolate_) SetMainEngineInstance(nullptr);
   {
     // The record drops its handles and leaves the instance's data slot while the instance lives.
     v8::Isolate::Scope scope(isolate_);

@@ -11,9 +11,10 @@
 // the outermost level only). It gets a minimal embedder heap tracer that reports every traced
 // handle in every tracing collection, so wrappers held through traced handles stay alive until the
 // script engine's collector is joined to the engine heap. Engine support (the platform and the
-// one-time initialisation) is started on first use. Create, use and destroy a starter on one
-// thread; destruction unregisters and disposes the instance (every handle and scope must be gone).
-// Engine start-up grows this into the full start-up sequence.
+// one-time initialisation) is started on first use. The first instance made on the main thread
+// is registered as the main engine instance while it lives. Create, use and destroy a starter on
+// one thread; destruction unregisters and disposes the instance (every handle and scope must be
+// gone). Engine start-up grows this into the full start-up sequence.
 
 #ifndef ENGINE_BINDINGS_ENGINE_INSTANCE_STARTER_H_
 #define ENGINE_BINDINGS_ENGINE_INSTANCE_STARTER_H_

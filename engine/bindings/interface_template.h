@@ -21,6 +21,7 @@
 // check). A member whose world bit is clear for the world is skipped. Templates live as long as
 // the engine instance. Names are NUL-terminated 8-bit texts; a failure to make a name, a function
 // or a property ends the process through the engine's fatal checks. Runs on the instance's thread.
+// Native and lazy data properties are defined by interface_data_properties.h.
 
 #ifndef ENGINE_BINDINGS_INTERFACE_TEMPLATE_H_
 #define ENGINE_BINDINGS_INTERFACE_TEMPLATE_H_

@@ -510,10 +510,16 @@ void SetReturnNullableString(v8::ReturnValue<v8::Value> result, const RefString&
   SetReturnString(result, value);
 }
 
-v8::Local<v8::Value> NativeSequenceToScriptArray(v8::Isolate* isolate,
-                                                 const std::vector<WrappableObject*>& objects,
-                                                 v8::Local<v8::Object> creation_context) {
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+namespace {
+
+// A script array of `count` elements made in the creation context of `creation_context`, each
+// element from `element(i)` (converted in the current context); empty when a store fails.
+template <typename ElementFunction>
+v8::Local<v8::Value> MakeScriptArray(v8::Isolate* isolate, size_t count,
+                                     v8::Local<v8::Object> creation_context,
+                                     ElementFunction element) {
+  v8::Local<v8::Context> current = isolate->GetCurrentContext();
+  v8::Local<v8::Context> context = current;
   if (!creation_context.IsEmpty()) {
     v8::Local<v8::Context> own;
     if (creation_context->GetCreationContext().ToLocal(&own)) context = own;
@@ -521,16 +527,94 @@ v8::Local<v8::Value> NativeSequenceToScriptArray(v8::Isolate* isolate,
   v8::Local<v8::Array> array;
   {
     v8::Context::Scope enter(context);
-    array = v8::Array::New(isolate, static_cast<int>(objects.size()));
+    array = v8::Array::New(isolate, static_cast<int>(count));
   }
-  for (uint32_t i = 0; i < objects.size(); ++i) {
-    v8::Local<v8::Value> element = WrapNative(objects[i], creation_context, isolate);
-    if (element.IsEmpty()) element = v8::Undefined(isolate);
-    if (!array->CreateDataProperty(isolate->GetCurrentContext(), i, element).FromMaybe(false)) {
-      return {};
-    }
+  for (uint32_t i = 0; i < count; ++i) {
+    v8::Local<v8::Value> value = element(i);
+    if (!array->CreateDataProperty(current, i, value).FromMaybe(false)) return {};
   }
   return array;
+}
+
+v8::Local<v8::Value> WrapperOrUndefined(v8::Isolate* isolate, WrappableObject* object,
+                                        v8::Local<v8::Object> creation_context) {
+  v8::Local<v8::Value> wrapper = WrapNative(object, creation_context, isolate);
+  return wrapper.IsEmpty() ? v8::Undefined(isolate).As<v8::Value>() : wrapper;
+}
+
+v8::Local<v8::Value> ScriptString(v8::Isolate* isolate, const RefString& string) {
+  return RefStringToEngineString(isolate, RefStringSpan::FromRefString(string));
+}
+
+}  // namespace
+
+v8::Local<v8::Value> NativeSequenceToScriptArray(v8::Isolate* isolate,
+                                                 const std::vector<WrappableObject*>& objects,
+                                                 v8::Local<v8::Object> creation_context) {
+  return MakeScriptArray(isolate, objects.size(), creation_context, [&](uint32_t i) {
+    return WrapperOrUndefined(isolate, objects[i], creation_context);
+  });
+}
+
+v8::Local<v8::Value> NativeSequenceToScriptArray(v8::Isolate* isolate,
+                                                 const std::vector<RefString>& strings,
+                                                 v8::Local<v8::Object> creation_context) {
+  return MakeScriptArray(isolate, strings.size(), creation_context,
+                         [&](uint32_t i) { return ScriptString(isolate, strings[i]); });
+}
+
+v8::Local<v8::Value> NativeSequenceToScriptArray(v8::Isolate* isolate,
+                                                 const std::vector<std::vector<RefString>>& lists,
+                                                 v8::Local<v8::Object> creation_context) {
+  return MakeScriptArray(isolate, lists.size(), creation_context, [&](uint32_t i) {
+    v8::Local<v8::Value> inner = NativeSequenceToScriptArray(isolate, lists[i], creation_context);
+    return inner.IsEmpty() ? v8::Undefined(isolate).As<v8::Value>() : inner;
+  });
+}
+
+v8::Local<v8::Value> NativeSequenceToScriptArray(v8::Isolate* isolate,
+                                                 const std::vector<float>& numbers,
+                                                 v8::Local<v8::Object> creation_context) {
+  return MakeScriptArray(isolate, numbers.size(), creation_context, [&](uint32_t i) {
+    return v8::Number::New(isolate, numbers[i]).As<v8::Value>();
+  });
+}
+
+v8::Local<v8::Value> NativeSequenceToScriptArray(v8::Isolate* isolate,
+                                                 const std::vector<double>& numbers,
+                                                 v8::Local<v8::Object> creation_context) {
+  return MakeScriptArray(isolate, numbers.size(), creation_context, [&](uint32_t i) {
+    return v8::Number::New(isolate, numbers[i]).As<v8::Value>();
+  });
+}
+
+v8::Local<v8::Value> NativeSequenceToScriptArray(v8::Isolate* isolate,
+                                                 const std::vector<ObjectOrString>& elements,
+                                                 v8::Local<v8::Object> creation_context) {
+  return MakeScriptArray(isolate, elements.size(), creation_context,
+                         [&](uint32_t i) -> v8::Local<v8::Value> {
+                           const ObjectOrString& element = elements[i];
+                           switch (element.tag) {
+                             case ObjectOrString::kNull:
+                               return v8::Null(isolate);
+                             case ObjectOrString::kObject:
+                               return WrapperOrUndefined(isolate, element.object, creation_context);
+                             case ObjectOrString::kString:
+                               return ScriptString(isolate, element.string);
+                           }
+                           KILN_NOTREACHED("an element of an unknown tag");
+                         });
+}
+
+v8::Local<v8::Value> NativeSequenceToScriptArray(v8::Isolate* isolate,
+                                                 const std::vector<ContextualScriptValue>& values,
+                                                 v8::Local<v8::Object> creation_context) {
+  return MakeScriptArray(isolate, values.size(), creation_context,
+                         [&](uint32_t i) -> v8::Local<v8::Value> {
+                           v8::Local<v8::Value> value = values[i].ToLocal(isolate);
+                           if (value.IsEmpty()) return v8::Null(isolate);
+                           return value;
+                         });
 }
 
 }  // namespace engine

@@ -18,9 +18,11 @@
 #include <stdint.h>
 #include <v8.h>
 
+#include <type_traits>
 #include <vector>
 
 #include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/script_context_state.h"
 #include "engine/bindings/script_string_cache.h"
 #include "engine/heap/ref_string.h"
 
@@ -140,9 +142,52 @@ void SetReturnDouble(v8::ReturnValue<v8::Value> result, double value);
 void SetReturnUnsigned32(v8::ReturnValue<v8::Value> result, uint32_t value);
 void SetReturnString(v8::ReturnValue<v8::Value> result, const RefString& value);
 void SetReturnNullableString(v8::ReturnValue<v8::Value> result, const RefString& value);
-// A script array of the objects' wrappers (null for null elements), or empty when a store fails.
+// Native sequences as script arrays. The array is made in the creation context of
+// `creation_context` (the current one when empty); the result is empty when a store fails.
+
+// The objects' wrappers (the existing one, else the object's own wrap path; null for null
+// elements, undefined when no wrapper can be made).
 v8::Local<v8::Value> NativeSequenceToScriptArray(v8::Isolate* isolate,
                                                  const std::vector<WrappableObject*>& objects,
+                                                 v8::Local<v8::Object> creation_context);
+template <typename T>
+v8::Local<v8::Value> NativeSequenceToScriptArray(v8::Isolate* isolate,
+                                                 const std::vector<T*>& objects,
+                                                 v8::Local<v8::Object> creation_context) {
+  static_assert(std::is_base_of_v<WrappableObject, T>, "elements are wrappable engine objects");
+  return NativeSequenceToScriptArray(
+      isolate, std::vector<WrappableObject*>(objects.begin(), objects.end()), creation_context);
+}
+// Script strings (through the instance's string cache; a null string gives the empty string).
+v8::Local<v8::Value> NativeSequenceToScriptArray(v8::Isolate* isolate,
+                                                 const std::vector<RefString>& strings,
+                                                 v8::Local<v8::Object> creation_context);
+// Arrays of strings; an inner array that cannot be made is stored as undefined.
+v8::Local<v8::Value> NativeSequenceToScriptArray(v8::Isolate* isolate,
+                                                 const std::vector<std::vector<RefString>>& lists,
+                                                 v8::Local<v8::Object> creation_context);
+v8::Local<v8::Value> NativeSequenceToScriptArray(v8::Isolate* isolate,
+                                                 const std::vector<float>& numbers,
+                                                 v8::Local<v8::Object> creation_context);
+v8::Local<v8::Value> NativeSequenceToScriptArray(v8::Isolate* isolate,
+                                                 const std::vector<double>& numbers,
+                                                 v8::Local<v8::Object> creation_context);
+
+// An element that is an engine object or a string, by its tag.
+struct ObjectOrString {
+  enum Tag : int32_t { kNull = 0, kObject = 1, kString = 2 };
+  Tag tag = kNull;
+  WrappableObject* object = nullptr;
+  RefString string;
+};
+// Null, the object's wrapper (null for a null object) or the string, by tag.
+v8::Local<v8::Value> NativeSequenceToScriptArray(v8::Isolate* isolate,
+                                                 const std::vector<ObjectOrString>& elements,
+                                                 v8::Local<v8::Object> creation_context);
+// The held values (each read in the current context, which must be of the value's world); null
+// for an element that holds none.
+v8::Local<v8::Value> NativeSequenceToScriptArray(v8::Isolate* isolate,
+                                                 const std::vector<ContextualScriptValue>& values,
                                                  v8::Local<v8::Object> creation_context);
 
 }  // namespace engine

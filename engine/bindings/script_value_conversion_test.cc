@@ -281,6 +281,56 @@ TEST_F(ConversionTest, OtherConversions) {
               "Object.prototype.toString.call(list[0]) === '[object TestInterface]'"));
 }
 
+TEST_F(ConversionTest, NativeSequencesOfEveryElementKind) {
+  auto* object = MakeGarbageCollected<TestWrappable>();
+  SetGlobal("wrapper", WrapNative(object, {}, isolate()));
+  RefString text;
+  MakeRefString(&text, "text");
+  ContextualScriptValue held(state(), Run("({k: 1})"));
+  const struct {
+    const char* kind;
+    v8::Local<v8::Value> array;
+    const char* check;
+  } kCases[] = {
+      {"objects",
+       NativeSequenceToScriptArray(isolate(), std::vector<TestWrappable*>{object, nullptr}, {}),
+       "a.length === 2 && a[0] === wrapper && a[1] === null"},
+      {"strings", NativeSequenceToScriptArray(isolate(), std::vector<RefString>{text, {}}, {}),
+       "a.length === 2 && a[0] === 'text' && a[1] === ''"},
+      {"string lists",
+       NativeSequenceToScriptArray(isolate(), std::vector<std::vector<RefString>>{{text}, {}}, {}),
+       "a[0].length === 1 && a[0][0] === 'text' && Array.isArray(a[1]) && a[1].length === 0"},
+      {"floats", NativeSequenceToScriptArray(isolate(), std::vector<float>{0.5f, -0.0f}, {}),
+       "a[0] === 0.5 && Object.is(a[1], -0)"},
+      {"doubles", NativeSequenceToScriptArray(isolate(), std::vector<double>{1e300, NAN}, {}),
+       "a[0] === 1e300 && Number.isNaN(a[1])"},
+      {"objects or strings",
+       NativeSequenceToScriptArray(
+           isolate(),
+           std::vector<ObjectOrString>{{ObjectOrString::kNull, nullptr, {}},
+                                       {ObjectOrString::kObject, object, {}},
+                                       {ObjectOrString::kObject, nullptr, {}},
+                                       {ObjectOrString::kString, nullptr, text}},
+           {}),
+       "a.length === 4 && a[0] === null && a[1] === wrapper && a[2] === null && a[3] === 'text'"},
+      {"held values",
+       NativeSequenceToScriptArray(isolate(), std::vector<ContextualScriptValue>{held, {}}, {}),
+       "a[0].k === 1 && a[1] === null"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.kind);
+    ASSERT_FALSE(c.array.IsEmpty());
+    SetGlobal("a", c.array);
+    EXPECT_TRUE(RunBool(c.check));
+  }
+
+  // The array belongs to the creation context it was given.
+  v8::Local<v8::Context> second = NewContext(&MainScriptWorld());
+  v8::Local<v8::Value> made =
+      NativeSequenceToScriptArray(isolate(), std::vector<double>{1}, second->Global());
+  EXPECT_EQ(made.As<v8::Object>()->GetCreationContextChecked(), second);
+}
+
 TEST_F(ConversionTest, ReturnValueSetters) {
   DefineFunction("unsignedBig", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
     SetReturnUnsigned32(info.GetReturnValue(), 0xFFFFFFFFu);

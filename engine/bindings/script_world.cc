@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "base/check/check.h"
+#include "engine/bindings/world_object_holder.h"
 #include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {
@@ -41,6 +42,7 @@ ScriptWorld::ScriptWorld(v8::Isolate* isolate, int32_t kind, int32_t id)
 ScriptWorld::~ScriptWorld() {
   if (kind_ >= 1 && kind_ <= 5 && runtime_base::IsMainThread()) --g_non_main_world_count;
   if (kind_ != kScriptWorldKindOwnerDisposed) Dispose();
+  object_holders_.reset();
   wrapper_store_.reset();
 }
 
@@ -52,12 +54,18 @@ void ScriptWorld::Release() {
 void ScriptWorld::Dispose() {
   if (disposed_) return;
   disposed_ = true;
+  object_holders_.reset();
   wrapper_store_ = std::make_unique<WorldWrapperStore>(isolate_, IsMainWorld());
   if (kind_ >= 1 && kind_ <= 5) {
     auto& worlds = g_world_registry.worlds;
     auto found = worlds.find(id_);
     if (found != worlds.end() && found->second == this) worlds.erase(found);
   }
+}
+
+WorldObjectHolderSet* ScriptWorld::ObjectHolders() {
+  if (!object_holders_) object_holders_ = std::make_unique<WorldObjectHolderSet>();
+  return object_holders_.get();
 }
 
 PlainCountedPtr<ScriptWorld> ScriptWorld::Create(v8::Isolate* isolate, int32_t kind) {

@@ -25,9 +25,14 @@
 
 namespace v8 {
 class Isolate;
+class Value;
+template <class T>
+class Local;
 }  // namespace v8
 
 namespace engine {
+
+class WorldObjectHolderSet;
 
 inline constexpr int32_t kScriptWorldKindMain = 0;
 inline constexpr int32_t kScriptWorldKindIsolated = 1;
@@ -46,10 +51,17 @@ class ScriptWorld {
   int32_t count() const { return count_; }
   WorldWrapperStore* wrapper_store() { return wrapper_store_.get(); }
 
+  // Keeps the engine object `object` alive while `script_object` lives (defined in
+  // world_object_holder.h, which callers include).
+  template <typename T>
+  void RegisterObjectHolder(v8::Isolate* isolate, T* object, v8::Local<v8::Value> script_object);
+  // The world's object holders, made on first use.
+  WorldObjectHolderSet* ObjectHolders();
+
   void AddRef() { ++count_; }
   void Release();
-  // Drops the wrapper store and takes the world out of the thread's map (its owner does this for
-  // kind 5 before the last release; other kinds on their last release).
+  // Drops the object holders and the wrapper store and takes the world out of the thread's map (its
+  // owner does this for kind 5 before the last release; other kinds on their last release).
   void Dispose();
 
  private:
@@ -64,6 +76,7 @@ class ScriptWorld {
   int32_t id_;
   bool disposed_ = false;
   std::unique_ptr<WorldWrapperStore> wrapper_store_;
+  std::unique_ptr<WorldObjectHolderSet> object_holders_;
 };
 
 // The process-wide main world (kind 0, id 0), made on first use and never destroyed.

@@ -6,6 +6,7 @@
 
 #include "engine/bindings/script_context_state.h"
 #include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/window_proxy_lookups.h"
 
 namespace engine {
 namespace {
@@ -113,6 +114,23 @@ TEST_F(ScriptWorldTest, PermitScopeLiftsTheBanOnTheMainThreadOnly) {
   }
   EXPECT_EQ(ScriptForbiddenCount(), 2);
   ScriptForbiddenCount() = 0;
+}
+
+TEST_F(ScriptWorldTest, IsolatedWorldOriginsAreKeptByIdUntilNullRemovesThem) {
+  using runtime_base::SecurityOrigin;
+  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 51);
+  EXPECT_FALSE(IsolatedWorldOrigin(*world));
+  base::RefPtr<SecurityOrigin> first = SecurityOrigin::Create("https", "first.test", 0);
+  base::RefPtr<SecurityOrigin> second = SecurityOrigin::Create("https", "second.test", 0);
+  SetIsolatedWorldOrigin(51, first);
+  EXPECT_EQ(IsolatedWorldOrigin(*world), first);
+  SetIsolatedWorldOrigin(51, second);  // replaces and releases the first
+  EXPECT_TRUE(first->HasOneRef());
+  EXPECT_EQ(IsolatedWorldOrigin(*world), second);
+  EXPECT_FALSE(IsolatedWorldOrigin(*EnsureIsolatedWorld(isolate(), 52)));
+  SetIsolatedWorldOrigin(51, nullptr);
+  EXPECT_FALSE(IsolatedWorldOrigin(*world));
+  EXPECT_TRUE(second->HasOneRef());
 }
 
 using ScriptWorldDeathTest = BindingTest;

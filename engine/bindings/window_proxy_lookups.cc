@@ -1,6 +1,7 @@
 #include "engine/bindings/window_proxy_lookups.h"
 
 #include <unordered_map>
+#include <utility>
 
 #include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/script_context_state.h"
@@ -13,6 +14,7 @@ namespace {
 const WindowProxyHooks* g_hooks = nullptr;
 
 struct IsolatedWorldSettings {
+  std::unordered_map<int32_t, base::RefPtr<runtime_base::SecurityOrigin>> origins;
   std::unordered_map<int32_t, RefString> names;
   std::unordered_map<int32_t, int32_t> own_policy;
 };
@@ -50,9 +52,18 @@ WrappableObject* EnteredWindowObject(v8::Isolate* isolate) {
 }
 
 const void* FrameOfContext(v8::Local<v8::Context> context) {
-  WrappableObject* window = WindowObjectOfContext(context);
-  if (window == nullptr || g_hooks == nullptr || g_hooks->frame_of_window == nullptr)
+  return FrameOfWindow(WindowObjectOfContext(context));
+}
+
+bool IsWindowObject(const WrappableObject* object) {
+  return object != nullptr && g_hooks != nullptr && g_hooks->window_record != nullptr &&
+         object->GetWrapperTypeRecord() == g_hooks->window_record;
+}
+
+const void* FrameOfWindow(WrappableObject* window) {
+  if (window == nullptr || g_hooks == nullptr || g_hooks->frame_of_window == nullptr) {
     return nullptr;
+  }
   return g_hooks->frame_of_window(window);
 }
 
@@ -68,6 +79,19 @@ v8::Local<v8::Value> GlobalProxyForWorld(const void* frame, v8::Isolate* isolate
   if (frame == nullptr) return v8::Null(isolate);
   if (g_hooks == nullptr || g_hooks->global_proxy_for_world == nullptr) return {};
   return g_hooks->global_proxy_for_world(frame, isolate);
+}
+
+void SetIsolatedWorldOrigin(int32_t world_id, base::RefPtr<runtime_base::SecurityOrigin> origin) {
+  if (!origin) {
+    Settings().origins.erase(world_id);
+    return;
+  }
+  Settings().origins[world_id] = std::move(origin);
+}
+
+base::RefPtr<runtime_base::SecurityOrigin> IsolatedWorldOrigin(const ScriptWorld& world) {
+  auto found = Settings().origins.find(world.id());
+  return found == Settings().origins.end() ? nullptr : found->second;
 }
 
 void SetIsolatedWorldHumanReadableName(int32_t world_id, const RefString& name) {

@@ -15,8 +15,10 @@
 #include <stdint.h>
 #include <v8.h>
 
+#include "base/memory/ref_counted_object.h"
 #include "engine/bindings/wrapper_type_record.h"
 #include "engine/heap/ref_string.h"
+#include "runtime_base/url/security_origin.h"
 
 namespace engine {
 
@@ -45,10 +47,18 @@ WrappableObject* WindowObjectOfContext(v8::Local<v8::Context> context);
 WrappableObject* CurrentWindowObject(v8::Isolate* isolate);
 WrappableObject* EnteredWindowObject(v8::Isolate* isolate);
 const void* FrameOfContext(v8::Local<v8::Context> context);
+// True when `object`'s interface is the hooks' window interface.
+bool IsWindowObject(const WrappableObject* object);
+// The frame of a window object while that frame has its client, else null.
+const void* FrameOfWindow(WrappableObject* window);
 ScriptContextState* ContextStateForWorld(const void* controller, const ScriptWorld& world);
 v8::Local<v8::Value> GlobalProxyForWorld(const void* frame, v8::Isolate* isolate);
 
 // Isolated-world settings, by world id.
+// A non-null origin is stored for the world (replacing an older one); null removes the entry.
+void SetIsolatedWorldOrigin(int32_t world_id, base::RefPtr<runtime_base::SecurityOrigin> origin);
+// The origin stored for the world's id, or null.
+base::RefPtr<runtime_base::SecurityOrigin> IsolatedWorldOrigin(const ScriptWorld& world);
 void SetIsolatedWorldHumanReadableName(int32_t world_id, const RefString& name);
 RefString IsolatedWorldHumanReadableName(int32_t world_id);
 // A non-empty policy text sets the world's own-policy flag; an empty or null one removes it.

@@ -29,6 +29,8 @@ class WorldWrapperMap {
 
   // A local handle of the object's wrapper in this world, or empty.
   v8::Local<v8::Object> NewLocal(const WrappableObject* object) const;
+  // The handle of the object's wrapper in this world, or null when it has none.
+  const v8::TracedReference<v8::Object>* Find(const WrappableObject* object) const;
   // Binds `*wrapper` to `object` unless it has one: then `*wrapper` becomes the existing one and
   // the result is false.
   bool Set(const WrappableObject* object, const WrapperTypeRecord* record,

@@ -39,6 +39,12 @@ v8::Local<v8::Object> WorldWrapperMap::NewLocal(const WrappableObject* object) c
   return found->second.Get(isolate_);
 }
 
+const v8::TracedReference<v8::Object>* WorldWrapperMap::Find(const WrappableObject* object) const {
+  auto found = table_.find(object);
+  if (found == table_.end() || found->second.IsEmpty()) return nullptr;
+  return &found->second;
+}
+
 bool WorldWrapperMap::Set(const WrappableObject* object, const WrapperTypeRecord* record,
                           v8::Local<v8::Object>* wrapper) {
   auto found = table_.find(object);

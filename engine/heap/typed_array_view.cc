@@ -16,6 +16,7 @@ ArrayBufferRecord* MakeArrayBuffer(uint32_t byte_length) {
         static_cast<uint8_t*>(runtime_base::PartitionedAllocator::AllocateBuffer(byte_length));
     memset(contents->data, 0, byte_length);
     contents->byte_length = byte_length;
+    contents->release_external = nullptr;
     buffer->contents = contents;
   }
   return buffer;
@@ -25,6 +26,11 @@ void ReleaseArrayBuffer(ArrayBufferRecord* buffer) {
   if (buffer == nullptr) return;
   if (buffer->count-- != 1) return;
   if (ArrayBufferContents* contents = buffer->contents; contents != nullptr) {
+    if (contents->release_external != nullptr) {
+      contents->release_external(contents);
+      runtime_base::PartitionedAllocator::Free(buffer);
+      return;
+    }
     runtime_base::PartitionedAllocator::FreeBuffer(contents->data);
     runtime_base::PartitionedAllocator::Free(contents);
   }

@@ -12,7 +12,8 @@
 // CheckViewRange takes over the reference it is given and releases it. CreateTypedArrayView moves
 // the caller's reference into the view and traps on a range that does not fit (callers check
 // first); it returns null only when the view's record cannot be allocated. Views, buffers and
-// their counts belong to one thread. Records come from the partitioned allocator.
+// their counts belong to one thread. Records come from the partitioned allocator; contents may
+// instead stand for memory owned elsewhere, which their own release routine lets go of.
 
 #ifndef ENGINE_HEAP_TYPED_ARRAY_VIEW_H_
 #define ENGINE_HEAP_TYPED_ARRAY_VIEW_H_
@@ -30,6 +31,9 @@ namespace engine {
 struct ArrayBufferContents {
   uint8_t* data;
   uint32_t byte_length;
+  // Null for bytes of the partitioned allocator, which the buffer frees with the record; else the
+  // routine that destroys this record and lets go of bytes owned elsewhere (a script buffer's).
+  void (*release_external)(ArrayBufferContents* contents);
 };
 
 struct ArrayBufferRecord {

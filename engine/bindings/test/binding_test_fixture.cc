@@ -90,7 +90,7 @@ v8::Local<v8::FunctionTemplate> TestChildTemplate(v8::Isolate* isolate, const Sc
 }  // namespace
 
 v8::Local<v8::Private> TestCacheKey(v8::Isolate* isolate) {
-  return EngineInstanceData::From(isolate)->ObjectHolderKey();
+  return v8::Private::ForApi(isolate, EngineStringFromText(isolate, "TestInterface#cached"));
 }
 
 const WrapperTypeRecord TestWrappable::kWrapperTypeRecord = {

@@ -1,0 +1,33 @@
+#include "runtime_base/url/security_origin.h"
+
+#include <utility>
+
+namespace runtime_base {
+
+SecurityOrigin::SecurityOrigin(std::string scheme, std::string host, uint16_t port, bool unique)
+    : scheme_(std::move(scheme)), host_(std::move(host)), port_(port), unique_(unique) {}
+
+base::RefPtr<SecurityOrigin> SecurityOrigin::Create(std::string scheme, std::string host,
+                                                    uint16_t port) {
+  return base::RefPtr<SecurityOrigin>(
+      new SecurityOrigin(std::move(scheme), std::move(host), port, false));
+}
+
+base::RefPtr<SecurityOrigin> SecurityOrigin::CreateUnique() {
+  return base::RefPtr<SecurityOrigin>(new SecurityOrigin({}, {}, 0, true));
+}
+
+bool SecurityOrigin::IsSameSchemeHostPort(const SecurityOrigin& other) const {
+  if (this == &other) return true;
+  if (unique_ || other.unique_) return false;
+  return scheme_ == other.scheme_ && host_ == other.host_ && port_ == other.port_;
+}
+
+std::string SecurityOrigin::ToString() const {
+  if (unique_) return "null";
+  std::string text = scheme_ + "://" + host_;
+  if (port_ != 0) text += ":" + std::to_string(port_);
+  return text;
+}
+
+}  // namespace runtime_base

@@ -1,0 +1,53 @@
+// SecurityOrigin: the counted record of a web origin, a (scheme, host, port) tuple, or a unique
+// (opaque) origin that is the same as no other.
+//
+//   base::RefPtr<runtime_base::SecurityOrigin> origin =
+//       runtime_base::SecurityOrigin::Create("https", "example.org", 443);
+//   origin->ToString();                      // "https://example.org"
+//   runtime_base::SecurityOrigin::CreateUnique()->ToString();   // "null"
+//
+// Only the tuple and the unique flag are kept for now; creation from a parsed URL, the domain
+// set from documents and the access tests come with URL parsing. Records never change after
+// creation, so any thread may read them and hold references (the count is atomic).
+
+#ifndef RUNTIME_BASE_URL_SECURITY_ORIGIN_H_
+#define RUNTIME_BASE_URL_SECURITY_ORIGIN_H_
+
+#include <stdint.h>
+
+#include <string>
+
+#include "base/memory/ref_counted_object.h"
+
+namespace runtime_base {
+
+class SecurityOrigin final : public base::RefCountedObject {
+ public:
+  // A tuple origin; scheme and host are kept as given (callers pass them canonical, lower-case).
+  // Port 0 stands for the scheme's default port.
+  static base::RefPtr<SecurityOrigin> Create(std::string scheme, std::string host, uint16_t port);
+  static base::RefPtr<SecurityOrigin> CreateUnique();
+
+  const std::string& scheme() const { return scheme_; }
+  const std::string& host() const { return host_; }
+  uint16_t port() const { return port_; }
+  bool IsUnique() const { return unique_; }
+
+  // True for two tuple origins with the same scheme, host and port; a unique origin is the same
+  // only as itself.
+  bool IsSameSchemeHostPort(const SecurityOrigin& other) const;
+  // "scheme://host", with ":port" when a port is given; "null" for a unique origin.
+  std::string ToString() const;
+
+ private:
+  SecurityOrigin(std::string scheme, std::string host, uint16_t port, bool unique);
+
+  std::string scheme_;
+  std::string host_;
+  uint16_t port_;
+  bool unique_;
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_URL_SECURITY_ORIGIN_H_
