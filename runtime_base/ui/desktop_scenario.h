@@ -28,8 +28,8 @@
 // Rectangles are [left, top, width, height]. Every key is optional; "workArea" defaults to the
 // bounds. Input types: "key", "move", "click" (a press and a release; "button": "left", "right"
 // or "middle"), "wheel" ("delta"), "command" ("command"), "monitors" (a hot-plug: "monitors"
-// as above). An entry plays when a window titled "whenVisible" is visible, or "after"
-// milliseconds after the previous entry (0 by default).
+// as above). An entry plays once a window titled "whenVisible" is visible (when given) and then
+// "after" milliseconds (0 by default) have passed since the previous entry played.
 //
 // The clipboard's "custom" entries are the application's custom formats (stored together under
 // its custom-data format); "formats" names registered formats whose bytes are the UTF-8 of the
