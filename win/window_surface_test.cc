@@ -42,9 +42,9 @@ class WindowSurfaceTest : public testing::Test {
   }
 
   HWND Make(DWORD style, RECT bounds, DWORD ex_style = 0) {
-    HWND window = CreateWindowExW(ex_style, MakeIntAtom(atom_), u"surface", style, bounds.left,
-                                  bounds.top, RectWidth(bounds), RectHeight(bounds), nullptr,
-                                  nullptr, nullptr, nullptr);
+    HWND window =
+        CreateWindowExW(ex_style, MakeIntAtom(atom_), u"surface", style, bounds.left, bounds.top,
+                        RectWidth(bounds), RectHeight(bounds), nullptr, nullptr, nullptr, nullptr);
     EXPECT_NE(window, nullptr);
     made_.push_back(window);
     return window;
@@ -77,11 +77,16 @@ TEST_F(WindowSurfaceTest, AWindowImageHasTheFrameInTheDesktopColoursAndThePresen
     int x, y;
     std::uint32_t color;
   };
-  const Case cases[] = {{0, 0, kFrameColor},           {3, 150, kFrameColor},
-                        {399, 299, kFrameColor},       {200, 7, kFrameColor},
-                        {8, 8, kActiveCaptionColor},   {391, 30, kActiveCaptionColor},
-                        {8, 31, kRed},                 {200, 150, kRed},
-                        {391, 291, kRed},              {392, 291, kFrameColor}};
+  const Case cases[] = {{0, 0, kFrameColor},
+                        {3, 150, kFrameColor},
+                        {399, 299, kFrameColor},
+                        {200, 7, kFrameColor},
+                        {8, 8, kActiveCaptionColor},
+                        {391, 30, kActiveCaptionColor},
+                        {8, 31, kRed},
+                        {200, 150, kRed},
+                        {391, 291, kRed},
+                        {392, 291, kFrameColor}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
     EXPECT_EQ(image.At(c.x, c.y), c.color);
@@ -91,6 +96,21 @@ TEST_F(WindowSurfaceTest, AWindowImageHasTheFrameInTheDesktopColoursAndThePresen
   ASSERT_TRUE(RenderWindowImage(window, &image));
   EXPECT_EQ(image.At(8, 8), kInactiveCaptionColor);
   EXPECT_EQ(image.At(200, 150), kRed);
+}
+
+TEST_F(WindowSurfaceTest, TheFrameFollowsTheWindowsDpi) {
+  // At scale 2.0 the sizing frame is 16 pixels a side and the caption 46 high.
+  SetDesktopMonitors({MonitorDescription{{0, 0, 1000, 1000}, {0, 0, 1000, 1000}, 2.0}});
+  HWND window = Make(kShown, {0, 0, 400, 300});
+  SurfaceImage image;
+  ASSERT_TRUE(RenderWindowImage(window, &image));
+  EXPECT_EQ(image.At(15, 100), kFrameColor);
+  EXPECT_EQ(image.At(16, 15), kFrameColor);
+  EXPECT_EQ(image.At(16, 16), kActiveCaptionColor);
+  EXPECT_EQ(image.At(16, 61), kActiveCaptionColor);
+  EXPECT_EQ(image.At(16, 62), kClientBackgroundColor);
+  EXPECT_EQ(image.At(383, 283), kClientBackgroundColor);
+  EXPECT_EQ(image.At(384, 283), kFrameColor);
 }
 
 TEST_F(WindowSurfaceTest, ASmallSurfaceLeavesTheBackgroundAndALargeOneIsCut) {
