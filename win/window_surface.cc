@@ -165,7 +165,7 @@ BOOL RenderWindowImage(HWND window, SurfaceImage* image) {
   return 1;
 }
 
-BOOL RenderMonitorImage(MonitorHandleTag* monitor, SurfaceImage* image) {
+BOOL RenderMonitorImage(HMONITOR monitor, SurfaceImage* image) {
   MonitorDescription description;
   if (!GetMonitorDescription(monitor, &description)) {
     SetLastError(kErrorInvalidParameter);

@@ -26,11 +26,10 @@
 #include <vector>
 
 #include "win/last_error.h"
+#include "win/monitors.h"
 #include "win/window.h"
 
 namespace win {
-
-struct MonitorHandleTag;
 
 // A premultiplied 32-bit image; `pixels` holds width * height values.
 struct SurfaceImage {
@@ -70,7 +69,7 @@ BOOL RenderWindowImage(HWND window, SurfaceImage* image);
 // A monitor's bounds filled with kDesktopBackgroundColor, with the visible top-level windows that
 // are not minimized drawn over it from the bottom of the z-order up. False for a stale monitor
 // handle or a monitor larger than kMaxSurfaceSide.
-BOOL RenderMonitorImage(MonitorHandleTag* monitor, SurfaceImage* image);
+BOOL RenderMonitorImage(HMONITOR monitor, SurfaceImage* image);
 
 }  // namespace win
 
