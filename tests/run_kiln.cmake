@@ -4,7 +4,7 @@
 #         [-DEXPECT_EXIT=0|signal] [-DEXPECT_STDOUT=regex] [-DEXPECT_STDERR=regex]
 #         [-DISOLATED=ON [-DISOLATED_DATA=text|-DISOLATED_EMPTY_DATA=ON|-DISOLATED_CUT_DATA=bytes]]
 #         [-DENV=NAME=value|...] [-DEXPECT_ABSENT=path] [-DFORBID_STDERR=regex] [-DEXPECT_ENDED=regex]
-#         -P run_kiln.cmake
+#         [-DEXPECT_FILE=path [-DEXPECT_FILE_MATCH=regex]] -P run_kiln.cmake
 #
 # A script may carry its own expectations in leading comment lines, which are read when the
 # corresponding variable is not given:
@@ -15,6 +15,8 @@
 #   // expect-stderr: regex
 #   // expect-no-stdout: regex                    a pattern that must not match
 # EXPECT_ABSENT names a path that must not exist after the run (it is removed before).
+# EXPECT_FILE names a file the run must make (its folder is emptied before); EXPECT_FILE_MATCH is
+# a pattern its text must match.
 # FORBID_STDERR is a pattern standard error must not match. EXPECT_ENDED is a pattern of standard
 # error whose first group is a process id: that process must be gone once kiln has ended.
 # ISOLATED runs a copy of kiln from an empty folder, without the files that sit beside it;
@@ -109,6 +111,10 @@ endforeach()
 if(EXPECT_ABSENT)
   file(REMOVE_RECURSE "${EXPECT_ABSENT}")
 endif()
+if(EXPECT_FILE)
+  get_filename_component(expected_folder "${EXPECT_FILE}" DIRECTORY)
+  file(REMOVE_RECURSE "${expected_folder}")
+endif()
 
 set(command "${program}" ${kiln_args})
 if(SCRIPT)
@@ -161,6 +167,17 @@ foreach(pattern IN LISTS stderr_patterns)
 endforeach()
 if(EXPECT_ABSENT AND EXISTS "${EXPECT_ABSENT}")
   string(APPEND failures "the run made ${EXPECT_ABSENT}\n")
+endif()
+
+if(EXPECT_FILE)
+  if(NOT EXISTS "${EXPECT_FILE}")
+    string(APPEND failures "the run did not make ${EXPECT_FILE}\n")
+  elseif(DEFINED EXPECT_FILE_MATCH)
+    file(READ "${EXPECT_FILE}" expected_text)
+    if(NOT expected_text MATCHES "${EXPECT_FILE_MATCH}")
+      string(APPEND failures "${EXPECT_FILE} does not match: ${EXPECT_FILE_MATCH}\n")
+    endif()
+  endif()
 endif()
 
 if(DEFINED FORBID_STDERR AND err MATCHES "${FORBID_STDERR}")

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace win {
 
@@ -111,6 +112,14 @@ bool GetClipboardData(uint32_t format, std::string* data) {
   if (found == state.data.end()) return false;
   *data = found->second;
   return true;
+}
+
+std::vector<uint32_t> GetClipboardFormats() {
+  ClipboardState& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  std::vector<uint32_t> formats;
+  for (const auto& [format, data] : state.data) formats.push_back(format);
+  return formats;
 }
 
 uint32_t GetClipboardSequenceNumber() {

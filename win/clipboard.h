@@ -21,6 +21,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 namespace win {
 
@@ -42,6 +43,8 @@ bool SetClipboardData(uint32_t format, const std::string& data);
 bool IsClipboardFormatAvailable(uint32_t format);
 bool GetClipboardData(uint32_t format, std::string* data);
 uint32_t GetClipboardSequenceNumber();
+// The formats that hold data, in increasing order.
+std::vector<uint32_t> GetClipboardFormats();
 
 }  // namespace win
 

@@ -296,6 +296,18 @@ BOOL HoldHotKeyElsewhere(UINT modifiers, UINT key) {
   return 1;
 }
 
+std::vector<RegisteredHotKey> GetRegisteredHotKeys() {
+  InputState& state = GetInputState();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  std::vector<RegisteredHotKey> hot_keys;
+  for (const HotKey& hot_key : state.hot_keys) {
+    if (IsWindow(hot_key.window)) {
+      hot_keys.push_back({hot_key.window, hot_key.id, hot_key.modifiers, hot_key.key});
+    }
+  }
+  return hot_keys;
+}
+
 HHOOK SetWindowsHookExW(int kind, HOOKPROC procedure, HINSTANCE module, DWORD thread_id) {
   if ((kind != kWhKeyboardLl && kind != kWhMouseLl) || procedure == nullptr || thread_id != 0) {
     SetLastError(kErrorInvalidParameter);

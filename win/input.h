@@ -25,6 +25,7 @@
 #define WIN_INPUT_H_
 
 #include <cstdint>
+#include <vector>
 
 #include "win/message_queue.h"
 #include "win/window.h"
@@ -122,6 +123,16 @@ BOOL UnregisterHotKey(HWND window, int id);
 // Marks a combination as held by another program (the scenario's way to say so); false when this
 // process has it.
 BOOL HoldHotKeyElsewhere(UINT modifiers, UINT key);
+
+struct RegisteredHotKey {
+  HWND window;
+  int id;
+  UINT modifiers;
+  UINT key;
+};
+// The hot keys registered in this process (those of destroyed windows left out), in the order of
+// registration.
+std::vector<RegisteredHotKey> GetRegisteredHotKeys();
 
 // Low-level hooks (kWhKeyboardLl, kWhMouseLl); `thread_id` must be 0.
 HHOOK SetWindowsHookExW(int kind, HOOKPROC procedure, HINSTANCE module, DWORD thread_id);

@@ -332,12 +332,15 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
     case kWmGetIcon:
       return internal::DefaultIconMessage(window, message, wparam, lparam);
     case kWmSetText: {
-      Desktop& desktop = GetDesktop();
-      std::lock_guard<std::mutex> lock(desktop.mutex);
-      WindowRecord* record = FindWindowLocked(desktop, window);
-      if (record == nullptr) return 0;
-      const auto* text = reinterpret_cast<const char16_t*>(lparam);
-      record->title = text != nullptr ? text : u"";
+      {
+        Desktop& desktop = GetDesktop();
+        std::lock_guard<std::mutex> lock(desktop.mutex);
+        WindowRecord* record = FindWindowLocked(desktop, window);
+        if (record == nullptr) return 0;
+        const auto* text = reinterpret_cast<const char16_t*>(lparam);
+        record->title = text != nullptr ? text : u"";
+      }
+      internal::NotifyWindowChange();
       return 1;
     }
     default:

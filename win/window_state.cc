@@ -368,6 +368,7 @@ BOOL ShowWindow(HWND window, int command) {
   });
   if (!applied) return 0;
   SendChange(window, change, style, ex_style);
+  if (change.visibility_changed) internal::NotifyWindowChange();
   if (activate && !(style & kWsMinimize)) {
     internal::ActivateWindow(window, kWaActive);
   } else {
@@ -450,6 +451,7 @@ BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int h
       });
   if (!applied) return 0;
   SendChange(window, change, style, ex_style);
+  if (change.visibility_changed) internal::NotifyWindowChange();
   if (!(flags & kSwpNoActivate) && (style & kWsVisible)) {
     internal::ActivateWindow(window, kWaActive);
   } else {

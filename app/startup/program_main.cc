@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/startup/application_main_delegate.h"
@@ -19,6 +20,7 @@
 #include "base/text/utf_conversion.h"
 #include "base/threads/thread_slot.h"
 #include "runtime_base/process/application_main.h"
+#include "runtime_base/ui/desktop_run.h"
 #include "runtime_base/ui/desktop_scenario.h"
 
 namespace app {
@@ -54,6 +56,7 @@ bool PrepareDesktopScenario() {
     return false;
   }
   runtime_base::ApplyDesktopScenario(scenario);
+  runtime_base::SetDesktopInputTimeline(std::move(scenario.input));
   return true;
 }
 

@@ -9,10 +9,14 @@
 #include "base/tasks/task_loop.h"
 #include "runtime_base/process/internal/process_runners.h"
 #include "runtime_base/threads/host_threads.h"
+#include "runtime_base/ui/desktop_run.h"
 
 namespace runtime_base::internal {
 
 namespace {
+
+// The exit code of a run whose desktop dump could not be written.
+constexpr int kDesktopDumpFailedExitCode = 1;
 
 class MainLoopRunner final : public MainLoopControl {
  public:
@@ -74,10 +78,15 @@ int RunMainProcess(MainDelegateInterface* delegate, const ApplicationMainParams&
     MainLoopRunner loop;
     host->MainLoopStarting(&loop);
     NoteHook("host", "MainLoopStarting", "the main loop runs");
+    BeginDesktopRun();
     loop.Run();
+    // The desktop is dumped while the host's windows still exist; a dump asked for and not
+    // written fails a run that would have succeeded.
+    const bool dumped = EndDesktopRun();
     host->PostMainLoop();
     NoteHook("host", "PostMainLoop");
     exit_code = loop.exit_code();
+    if (!dumped && exit_code == 0) exit_code = kDesktopDumpFailedExitCode;
     // The host goes while the host threads still run: what it started on them stops first.
     host.reset();
   }

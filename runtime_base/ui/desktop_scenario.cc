@@ -12,6 +12,9 @@
 #include "base/values/value.h"
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
+#include "runtime_base/ui/clipboard.h"
+#include "runtime_base/ui/custom_data_map.h"
+#include "win/clipboard.h"
 
 namespace runtime_base {
 namespace {
@@ -45,12 +48,8 @@ class ScenarioReader {
       return false;
     }
     if (Enter("clipboard", *dictionary, &value)) {
-      const base::ValueDictionary* clipboard;
-      if (!value->AsDictionary(&clipboard)) return Fail("must be an object");
-      if (!OnlyKeys(*clipboard, {"text"})) return false;
-      std::u16string text;
-      if (Text(*clipboard, "text", &text)) scenario->clipboard_text = text;
-      if (!error_->empty()) return false;
+      scenario->clipboard.emplace();
+      if (!ReadClipboard(*value, &*scenario->clipboard)) return false;
       Leave();
     }
     return true;
@@ -167,6 +166,45 @@ class ScenarioReader {
     }
     if (numbers[2] <= 0 || numbers[3] <= 0) return Fail("width and height must be above 0");
     *out = win::RECT{numbers[0], numbers[1], numbers[0] + numbers[2], numbers[1] + numbers[3]};
+    Leave();
+    return true;
+  }
+
+  bool ReadClipboard(const base::Value& value, ScenarioClipboard* clipboard) {
+    const base::ValueDictionary* dictionary;
+    if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
+    if (!OnlyKeys(*dictionary, {"text", "html", "htmlSource", "rtf", "custom", "formats"})) {
+      return false;
+    }
+    std::u16string text;
+    if (Text(*dictionary, "text", &text)) clipboard->text = text;
+    if (Text(*dictionary, "html", &text)) clipboard->html = text;
+    if (Utf8Text(*dictionary, "htmlSource", &clipboard->html_source) && !clipboard->html) {
+      path_.push_back(".htmlSource");
+      return Fail("needs \"html\"");
+    }
+    std::string rtf;
+    if (Utf8Text(*dictionary, "rtf", &rtf)) clipboard->rtf = rtf;
+    if (!error_->empty()) return false;
+    return ReadNamedTexts(*dictionary, "custom", &clipboard->custom) &&
+           ReadNamedTexts(*dictionary, "formats", &clipboard->formats);
+  }
+
+  // An optional object of non-empty names to strings.
+  bool ReadNamedTexts(const base::ValueDictionary& dictionary, const char* key,
+                      std::map<std::u16string, std::string>* out) {
+    const base::Value* value;
+    if (!Enter(key, dictionary, &value)) return true;
+    const base::ValueDictionary* entries;
+    if (!value->AsDictionary(&entries)) return Fail("must be an object");
+    for (const base::ValueDictionaryEntry& entry : *entries) {
+      path_.push_back("." + entry.key);
+      if (entry.key.empty()) return Fail("a name must not be empty");
+      std::string data;
+      if (!entry.value->AsString(&data)) return Fail("must be a string");
+      (*out)[base::ConvertUtf8ToWide(entry.key)] = data;
+      Leave();
+    }
     Leave();
     return true;
   }
@@ -356,6 +394,22 @@ class ScenarioReader {
   std::vector<std::string> path_;
 };
 
+// Puts the scenario's clipboard contents on the clipboard as one change.
+void WriteScenarioClipboard(const ScenarioClipboard& contents) {
+  ScopedClipboardWriter writer(kClipboardBufferStandard);
+  if (contents.text) writer.WriteText(*contents.text);
+  if (contents.html) writer.WriteHtml(*contents.html, contents.html_source);
+  if (contents.rtf) writer.WriteRtf(*contents.rtf);
+  if (!contents.custom.empty()) {
+    base::MessageBuffer blob;
+    WriteCustomDataMap(contents.custom, &blob);
+    writer.WriteData(Clipboard::CustomDataFormat(), std::string(blob.header(), blob.total_size()));
+  }
+  for (const auto& [name, data] : contents.formats) {
+    writer.WriteData(win::RegisterClipboardFormat(name), data);
+  }
+}
+
 }  // namespace
 
 win::UINT VirtualKeyFromName(const std::string& name) {
@@ -444,6 +498,7 @@ void ApplyDesktopScenario(const DesktopScenario& scenario) {
   for (const ScenarioHotKey& hot_key : scenario.held_hot_keys) {
     win::HoldHotKeyElsewhere(hot_key.modifiers, hot_key.key);
   }
+  if (scenario.clipboard) WriteScenarioClipboard(*scenario.clipboard);
 }
 
 }  // namespace runtime_base

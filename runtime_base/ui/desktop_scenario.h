@@ -20,22 +20,30 @@
 //     "heldHotKeys": [{"modifiers": ["ctrl", "alt"], "key": "K"}],
 //     "input": [{"whenVisible": "Main", "type": "click", "x": 100, "y": 80},
 //               {"after": 50, "type": "key", "key": "Enter", "down": true}],
-//     "clipboard": {"text": "copied"}
+//     "clipboard": {"text": "copied", "html": "<b>copied</b>", "htmlSource": "https://a.test/",
+//                   "rtf": "{\\rtf1 copied}", "custom": {"app/x-board": "..."},
+//                   "formats": {"Kiln Test Format": "bytes"}}
 //   }
 //
 // Rectangles are [left, top, width, height]. Every key is optional; "workArea" defaults to the
 // bounds. Input types: "key", "move", "click" (a press and a release; "button": "left", "right"
 // or "middle"), "wheel" ("delta"), "command" ("command"), "monitors" (a hot-plug: "monitors"
-// as above). An entry plays when a window titled "whenVisible" is visible, or "after"
-// milliseconds after the previous entry (0 by default).
+// as above). An entry plays once a window titled "whenVisible" is visible (when given) and then
+// "after" milliseconds (0 by default) have passed since the previous entry played.
 //
-// Reading touches nothing; ApplyDesktopScenario sets the monitors, the dialog answers and the
-// held combinations of the desktop (call it on the thread that starts the application, before
-// any window).
+// The clipboard's "custom" entries are the application's custom formats (stored together under
+// its custom-data format); "formats" names registered formats whose bytes are the UTF-8 of the
+// text given. Images cannot be given yet.
+//
+// Reading touches nothing; ApplyDesktopScenario sets the monitors, the dialog answers, the held
+// combinations and the clipboard of the desktop (call it on the thread that starts the
+// application, before any window). The input timeline is played by a ScenarioInputPlayer
+// (runtime_base/ui/desktop_input_player.h).
 
 #ifndef RUNTIME_BASE_UI_DESKTOP_SCENARIO_H_
 #define RUNTIME_BASE_UI_DESKTOP_SCENARIO_H_
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,12 +69,26 @@ struct ScenarioInputEntry {
   std::vector<win::MonitorDescription> monitors;
 };
 
+// What the clipboard holds when the application starts.
+struct ScenarioClipboard {
+  std::optional<std::u16string> text;
+  // Markup with the address it came from (the fragment is the whole markup).
+  std::optional<std::u16string> html;
+  std::string html_source;
+  std::optional<std::string> rtf;
+  // The application's custom formats, stored together as its custom data.
+  std::map<std::u16string, std::string> custom;
+  // Formats registered by name, with their bytes (the UTF-8 of the text given).
+  std::map<std::u16string, std::string> formats;
+};
+
 struct DesktopScenario {
   std::vector<win::MonitorDescription> monitors;  // empty: the default monitor
   std::vector<win::DialogAnswer> dialogs;
   std::vector<ScenarioHotKey> held_hot_keys;
   std::vector<ScenarioInputEntry> input;
-  std::optional<std::u16string> clipboard_text;
+  // Not set: the clipboard is left empty.
+  std::optional<ScenarioClipboard> clipboard;
 };
 
 // The name of the environment variable naming the scenario file.

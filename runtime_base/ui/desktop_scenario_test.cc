@@ -4,6 +4,10 @@
 
 #include <string>
 
+#include "base/values/message_buffer.h"
+#include "runtime_base/ui/clipboard.h"
+#include "runtime_base/ui/custom_data_map.h"
+#include "win/clipboard.h"
 #include "win/dialog_responder.h"
 #include "win/monitors.h"
 
@@ -32,6 +36,13 @@ TEST(DesktopScenarioTest, BadFilesNameTheFileThePathAndTheFault) {
       {"{\"heldHotKeys\": [{\"modifiers\": [\"meta\"], \"key\": \"K\"}]}",
        "run.json: $.heldHotKeys[0].modifiers[0]: unknown modifier \"meta\""},
       {"[]", "run.json: $: must be an object"},
+      {"{\"clipboard\": {\"htmlSource\": \"https://a.test/\"}}",
+       "run.json: $.clipboard.htmlSource: needs \"html\""},
+      {"{\"clipboard\": {\"formats\": {\"Kiln Test\": 1}}}",
+       "run.json: $.clipboard.formats.Kiln Test: must be a string"},
+      {"{\"clipboard\": {\"custom\": {\"\": \"x\"}}}",
+       "run.json: $.clipboard.custom.: a name must not be empty"},
+      {"{\"clipboard\": {\"image\": \"a.png\"}}", "run.json: $.clipboard.image: unknown key"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -55,7 +66,9 @@ TEST(DesktopScenarioTest, AGoodFileSetsWhatTheDesktopShows) {
     "input": [{"whenVisible": "Main", "type": "click", "x": 10, "y": 20, "button": "right"},
               {"after": 30, "type": "key", "key": "a", "down": false},
               {"after": 5, "type": "monitors", "monitors": [{"bounds": [0, 0, 800, 600]}]}],
-    "clipboard": {"text": "copied"}
+    "clipboard": {"text": "copied", "html": "<b>copied</b>", "htmlSource": "https://a.test/",
+                  "rtf": "{\\rtf1 copied}", "custom": {"app/x-board": "squares"},
+                  "formats": {"Kiln Scenario Test Format": "raw bytes"}}
   })";
   DesktopScenario scenario;
   std::string error;
@@ -68,7 +81,8 @@ TEST(DesktopScenarioTest, AGoodFileSetsWhatTheDesktopShows) {
   EXPECT_FALSE(scenario.input[1].input->down);
   EXPECT_FALSE(scenario.input[2].input.has_value());
   EXPECT_EQ(scenario.input[2].monitors.size(), 1u);
-  EXPECT_EQ(scenario.clipboard_text, u"copied");
+  ASSERT_TRUE(scenario.clipboard.has_value());
+  EXPECT_EQ(scenario.clipboard->text, u"copied");
 
   ApplyDesktopScenario(scenario);
   const win::RECT across = {1920, 0, 4480, 1440};
@@ -83,6 +97,29 @@ TEST(DesktopScenarioTest, AGoodFileSetsWhatTheDesktopShows) {
   EXPECT_EQ(dpi_x, 144u);
   EXPECT_EQ(win::DialogResponder::Get().Unused().size(), 1u);
   EXPECT_FALSE(win::HoldHotKeyElsewhere(0, 0) == 0);  // holding more still works
+  // The clipboard holds every item, as the clipboard module reads it.
+  std::u16string copied;
+  ASSERT_TRUE(Clipboard::ReadText(kClipboardBufferStandard, &copied));
+  EXPECT_EQ(copied, u"copied");
+  std::u16string markup;
+  std::string source;
+  uint32_t start = 0, end = 0;
+  ASSERT_TRUE(Clipboard::ReadHtml(kClipboardBufferStandard, &markup, &source, &start, &end));
+  EXPECT_EQ(markup, u"<b>copied</b>");
+  EXPECT_EQ(source, "https://a.test/");
+  EXPECT_EQ(end, markup.size());
+  std::string rtf;
+  ASSERT_TRUE(Clipboard::ReadRtf(kClipboardBufferStandard, &rtf));
+  EXPECT_EQ(rtf, "{\\rtf1 copied}");
+  std::string blob;
+  ASSERT_TRUE(Clipboard::ReadData(Clipboard::CustomDataFormat(), &blob));
+  base::MessageBuffer view(blob.data(), static_cast<int32_t>(blob.size()));
+  EXPECT_EQ(ReadCustomDataValue(u"app/x-board", view), "squares");
+  std::string raw;
+  ASSERT_TRUE(
+      Clipboard::ReadData(win::RegisterClipboardFormat(u"Kiln Scenario Test Format"), &raw));
+  EXPECT_EQ(raw, "raw bytes");
+  Clipboard::Clear(kClipboardBufferStandard);
   win::SetDesktopMonitors(win::DefaultMonitors());
   win::DialogResponder::Get().Reset();
 }

@@ -20,6 +20,7 @@
 #include "win/geometry.h"
 #include "win/internal/desktop.h"
 #include "win/window.h"
+#include "win/window_surface.h"
 
 namespace win::internal {
 
@@ -58,6 +59,9 @@ struct WindowRecord {
   DWORD display_affinity = 0;
   // The flags of the last FlashWindowEx (0: not flashing).
   DWORD flashing = 0;
+  // The client pixels last presented (null: none yet). Shared, so a reader copies a pointer
+  // under the lock and reads the pixels without it.
+  std::shared_ptr<const SurfaceImage> surface;
 };
 
 // Every class and window of the process. Never destroyed, so that threads ending during process
@@ -105,6 +109,8 @@ LRESULT DefaultIconMessage(HWND window, UINT message, WPARAM which, LPARAM icon)
 // Sends the messages of activation moving from the active window to `window` (null: none) and
 // records it; does nothing when `window` is already active. Requires no lock.
 void ActivateWindow(HWND window, WPARAM how);
+// Calls the hook of SetWindowChangeHook, if any. Requires no lock.
+void NotifyWindowChange();
 
 }  // namespace win::internal
 

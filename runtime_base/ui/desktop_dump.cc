@@ -1,0 +1,416 @@
+#include "runtime_base/ui/desktop_dump.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "base/text/utf_conversion.h"
+#include "base/values/json_writer.h"
+#include "base/values/value_dictionary.h"
+#include "base/values/value_list.h"
+#include "win/clipboard.h"
+#include "win/desktop_snapshot.h"
+#include "win/dialog_responder.h"
+#include "win/drag_drop.h"
+#include "win/input.h"
+#include "win/monitors.h"
+#include "win/non_client_metrics.h"
+#include "win/png_file.h"
+#include "win/window_attributes.h"
+#include "win/window_surface.h"
+
+namespace runtime_base {
+namespace {
+
+constexpr const char* kOwnKeys[] = {"active",  "clipboard", "dialogs",       "drags",  "focus",
+                                    "hotKeys", "monitors",  "unplayedInput", "windows"};
+
+struct Sections {
+  std::mutex lock;
+  std::map<std::string, DesktopDumpSection> sections;
+};
+
+Sections& GetSections() {
+  static Sections* const sections = new Sections;
+  return *sections;
+}
+
+using Dictionary = std::unique_ptr<base::ValueDictionary>;
+using List = std::unique_ptr<base::ValueList>;
+
+Dictionary NewDictionary() { return std::make_unique<base::ValueDictionary>(); }
+List NewList() { return std::make_unique<base::ValueList>(); }
+std::unique_ptr<base::Value> Null() { return std::make_unique<base::Value>(); }
+
+std::unique_ptr<base::Value> Number(std::uint64_t value) {
+  if (value <= 0x7FFFFFFF) return base::MakeIntegerValue(static_cast<std::int32_t>(value));
+  return base::MakeDoubleValue(static_cast<double>(value));  // exact below 2^53
+}
+
+std::unique_ptr<base::Value> Handle(const void* handle) {
+  if (handle == nullptr) return Null();
+  return Number(reinterpret_cast<std::uintptr_t>(handle));
+}
+
+// Style words read best in hexadecimal, as they are defined.
+std::string Hex(win::DWORD word) {
+  char text[16];
+  snprintf(text, sizeof(text), "0x%08X", static_cast<unsigned>(word));
+  return text;
+}
+
+List Rect(const win::RECT& rect) {
+  List list = NewList();
+  list->AddInteger(rect.left);
+  list->AddInteger(rect.top);
+  list->AddInteger(win::RectWidth(rect));
+  list->AddInteger(win::RectHeight(rect));
+  return list;
+}
+
+List Pair(int first, int second) {
+  List list = NewList();
+  list->AddInteger(first);
+  list->AddInteger(second);
+  return list;
+}
+
+List Texts(const std::vector<std::u16string>& texts) {
+  List list = NewList();
+  for (const std::u16string& text : texts) list->AddString16(text);
+  return list;
+}
+
+List ModifierNames(win::UINT modifiers) {
+  List list = NewList();
+  if (modifiers & win::kModControl) list->AddString("ctrl");
+  if (modifiers & win::kModAlt) list->AddString("alt");
+  if (modifiers & win::kModShift) list->AddString("shift");
+  if (modifiers & win::kModWin) list->AddString("win");
+  return list;
+}
+
+List EffectNames(win::DWORD effects) {
+  List list = NewList();
+  if (effects & win::kDropEffectCopy) list->AddString("copy");
+  if (effects & win::kDropEffectMove) list->AddString("move");
+  if (effects & win::kDropEffectLink) list->AddString("link");
+  return list;
+}
+
+std::string WindowPngName(std::size_t index) {
+  return "window-" + std::to_string(index + 1) + ".png";
+}
+std::string MonitorPngName(std::size_t index) {
+  return "monitor-" + std::to_string(index + 1) + ".png";
+}
+
+bool GetsPng(const win::WindowSnapshot& window) {
+  const int width = win::RectWidth(window.bounds);
+  const int height = win::RectHeight(window.bounds);
+  return (window.style & win::kWsVisible) && width > 0 && height > 0 &&
+         width <= win::kMaxSurfaceSide && height <= win::kMaxSurfaceSide;
+}
+
+bool MonitorGetsPng(const win::MonitorDescription& monitor) {
+  return win::RectWidth(monitor.bounds) <= win::kMaxSurfaceSide &&
+         win::RectHeight(monitor.bounds) <= win::kMaxSurfaceSide;
+}
+
+std::vector<win::HMONITOR> MonitorHandles() {
+  std::vector<win::HMONITOR> handles;
+  win::EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](win::HMONITOR monitor, void*, win::RECT*, win::LPARAM data) -> win::BOOL {
+        reinterpret_cast<std::vector<win::HMONITOR>*>(data)->push_back(monitor);
+        return 1;
+      },
+      reinterpret_cast<win::LPARAM>(&handles));
+  return handles;
+}
+
+List MonitorsRecord() {
+  List list = NewList();
+  const std::vector<win::MonitorDescription> monitors = win::GetDesktopMonitors();
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    const win::MonitorDescription& monitor = monitors[i];
+    Dictionary entry = NewDictionary();
+    entry->StoreForKey("bounds", Rect(monitor.bounds));
+    entry->StoreForKey("workArea", Rect(monitor.work_area));
+    entry->StoreDoubleForKey("scale", monitor.scale);
+    entry->StoreIntegerForKey("rotation", monitor.rotation);
+    entry->StoreBooleanForKey("touch", monitor.touch);
+    entry->StoreBooleanForKey("primary", i == 0);
+    entry->StoreIntegerForKey("dpi", static_cast<int>(monitor.scale * win::kDefaultDpi + 0.5));
+    if (MonitorGetsPng(monitor)) {
+      entry->StoreStringForKey("png", MonitorPngName(i));
+    } else {
+      entry->StoreForKey("png", Null());
+    }
+    list->AddLast(std::move(entry));
+  }
+  return list;
+}
+
+const char* ShowState(win::DWORD style) {
+  if (style & win::kWsMinimize) return "minimized";
+  if (style & win::kWsMaximize) return "maximized";
+  return "normal";
+}
+
+List WindowsRecord(const win::DesktopSnapshot& snapshot) {
+  List list = NewList();
+  for (std::size_t i = 0; i < snapshot.windows.size(); ++i) {
+    const win::WindowSnapshot& window = snapshot.windows[i];
+    Dictionary entry = NewDictionary();
+    entry->StoreForKey("handle", Handle(window.window));
+    entry->StoreString16AtPath("class", window.class_name);
+    entry->StoreString16AtPath("title", window.title);
+    entry->StoreStringForKey("style", Hex(window.style));
+    entry->StoreStringForKey("exStyle", Hex(window.ex_style));
+    entry->StoreForKey("bounds", Rect(window.bounds));
+    entry->StoreForKey("restoredBounds", Rect(window.restored));
+    entry->StoreStringForKey("showState", ShowState(window.style));
+    entry->StoreBooleanForKey("visible", (window.style & win::kWsVisible) != 0);
+    entry->StoreBooleanForKey("enabled", (window.style & win::kWsDisabled) == 0);
+    entry->StoreBooleanForKey("active", window.window == snapshot.active);
+    entry->StoreBooleanForKey("topmost", (window.ex_style & win::kWsExTopmost) != 0);
+    entry->StoreForKey("owner", Handle(window.owner));
+    entry->StoreIntegerForKey("alpha", window.alpha);
+    Dictionary icons = NewDictionary();
+    icons->StoreBooleanForKey("small", window.has_small_icon);
+    icons->StoreBooleanForKey("big", window.has_big_icon);
+    entry->StoreForKey("icons", std::move(icons));
+    entry->StoreStringForKey("closeItem", window.close_item_state == 0 ? "enabled" : "disabled");
+    entry->StoreForKey("displayAffinity", Number(window.display_affinity));
+    entry->StoreForKey("flashing", Number(window.flashing));
+    if (window.has_surface) {
+      entry->StoreForKey("surface", Pair(window.surface_width, window.surface_height));
+    } else {
+      entry->StoreForKey("surface", Null());
+    }
+    if (GetsPng(window)) {
+      entry->StoreStringForKey("png", WindowPngName(i));
+    } else {
+      entry->StoreForKey("png", Null());
+    }
+    list->AddLast(std::move(entry));
+  }
+  return list;
+}
+
+List HotKeysRecord() {
+  List list = NewList();
+  for (const win::RegisteredHotKey& hot_key : win::GetRegisteredHotKeys()) {
+    Dictionary entry = NewDictionary();
+    entry->StoreForKey("window", Handle(hot_key.window));
+    entry->StoreIntegerForKey("id", hot_key.id);
+    entry->StoreForKey("modifiers", ModifierNames(hot_key.modifiers));
+    entry->StoreIntegerForKey("key", static_cast<int>(hot_key.key));
+    list->AddLast(std::move(entry));
+  }
+  return list;
+}
+
+std::string ClipboardFormatName(std::uint32_t format) {
+  if (format == win::kClipboardText) return "text";
+  if (format == win::kClipboardUnicodeText) return "unicode-text";
+  std::u16string name;
+  if (win::GetClipboardFormatName(format, &name)) return base::ConvertWideToUtf8(name);
+  return "format-" + std::to_string(format);
+}
+
+Dictionary ClipboardRecord() {
+  Dictionary record = NewDictionary();
+  List formats = NewList();
+  for (std::uint32_t format : win::GetClipboardFormats()) {
+    formats->AddString(ClipboardFormatName(format));
+  }
+  record->StoreForKey("formats", std::move(formats));
+  record->StoreForKey("sequence", Number(win::GetClipboardSequenceNumber()));
+  return record;
+}
+
+List DialogsRecord() {
+  List list = NewList();
+  for (const win::DialogRecord& asked : win::DialogResponder::Get().Asked()) {
+    Dictionary entry = NewDictionary();
+    entry->StoreStringForKey("kind", win::DialogKindName(asked.question.kind));
+    entry->StoreString16AtPath("title", asked.question.title);
+    entry->StoreString16AtPath("text", asked.question.text);
+    entry->StoreBooleanForKey("answered", asked.answer.has_value());
+    const bool cancelled = !asked.answer || asked.answer->cancelled;
+    entry->StoreBooleanForKey("cancelled", cancelled);
+    if (asked.answer && !cancelled) {
+      entry->StoreForKey("paths", Texts(asked.answer->paths));
+      entry->StoreIntegerForKey("button", asked.answer->button);
+    }
+    list->AddLast(std::move(entry));
+  }
+  return list;
+}
+
+List DragsRecord() {
+  List list = NewList();
+  for (const win::DesktopDrag& drag : win::GetRecordedDrags()) {
+    Dictionary entry = NewDictionary();
+    entry->StoreForKey("paths", Texts(drag.paths));
+    entry->StoreForKey("imageSize", Pair(drag.image_width, drag.image_height));
+    entry->StoreForKey("allowedEffects", EffectNames(drag.allowed_effects));
+    entry->StoreForKey("start", Pair(drag.start.x, drag.start.y));
+    list->AddLast(std::move(entry));
+  }
+  return list;
+}
+
+const char* InputTypeName(const ScenarioInputEntry& entry) {
+  if (!entry.input) return "monitors";
+  switch (entry.input->kind) {
+    case win::InjectedInput::kKey:
+      return "key";
+    case win::InjectedInput::kMouseMove:
+      return "move";
+    case win::InjectedInput::kMouseButton:
+      return "click";
+    case win::InjectedInput::kWheel:
+      return "wheel";
+    case win::InjectedInput::kAppCommand:
+      return "command";
+  }
+  return "unknown";
+}
+
+List UnplayedRecord(const DesktopDumpExtras& extras) {
+  List list = NewList();
+  for (std::size_t i = 0; i < extras.unplayed_input.size(); ++i) {
+    const ScenarioInputEntry& unplayed = extras.unplayed_input[i];
+    Dictionary entry = NewDictionary();
+    entry->StoreForKey("index", Number(extras.first_unplayed_index + i));
+    entry->StoreStringForKey("type", InputTypeName(unplayed));
+    if (!unplayed.when_visible.empty()) {
+      entry->StoreString16AtPath("whenVisible", unplayed.when_visible);
+    }
+    entry->StoreIntegerForKey("after", unplayed.after_ms);
+    list->AddLast(std::move(entry));
+  }
+  return list;
+}
+
+bool IsOwnKey(const std::string& key) {
+  for (const char* own : kOwnKeys) {
+    if (key == own) return true;
+  }
+  return false;
+}
+
+bool MakeFolder(const std::string& folder, std::string* error) {
+  if (mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST) {
+    struct stat status;
+    if (stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return true;
+    *error = folder + ": not a folder";
+    return false;
+  }
+  *error = folder + ": cannot be made: " + strerror(errno);
+  return false;
+}
+
+bool WriteTextFile(const std::string& path, const std::string& text, std::string* error) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+  file.close();
+  if (!file) {
+    *error = path + ": cannot be written";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RegisterDesktopDumpSection(const std::string& key, DesktopDumpSection section) {
+  if (key.empty() || IsOwnKey(key) || section == nullptr) return false;
+  Sections& sections = GetSections();
+  std::lock_guard<std::mutex> hold(sections.lock);
+  sections.sections[key] = section;
+  return true;
+}
+
+namespace {
+
+std::unique_ptr<base::Value> MakeRecord(const win::DesktopSnapshot& snapshot,
+                                        const DesktopDumpExtras& extras) {
+  Dictionary record = NewDictionary();
+  record->StoreForKey("active", Handle(snapshot.active));
+  record->StoreForKey("focus", Handle(snapshot.focus));
+  record->StoreForKey("clipboard", ClipboardRecord());
+  record->StoreForKey("dialogs", DialogsRecord());
+  record->StoreForKey("drags", DragsRecord());
+  record->StoreForKey("hotKeys", HotKeysRecord());
+  record->StoreForKey("monitors", MonitorsRecord());
+  record->StoreForKey("unplayedInput", UnplayedRecord(extras));
+  record->StoreForKey("windows", WindowsRecord(snapshot));
+  std::map<std::string, DesktopDumpSection> sections;
+  {
+    Sections& registered = GetSections();
+    std::lock_guard<std::mutex> hold(registered.lock);
+    sections = registered.sections;
+  }
+  for (const auto& [key, section] : sections) {
+    std::unique_ptr<base::Value> value = section();
+    record->StoreForKey(key, value != nullptr ? std::move(value) : Null());
+  }
+  return record;
+}
+
+}  // namespace
+
+std::unique_ptr<base::Value> MakeDesktopRecord(const DesktopDumpExtras& extras) {
+  return MakeRecord(win::GetDesktopSnapshot(), extras);
+}
+
+bool WriteDesktopDump(const std::string& folder, const DesktopDumpExtras& extras,
+                      std::string* error) {
+  error->clear();
+  if (!MakeFolder(folder, error)) return false;
+  // The record and the window files come from one snapshot, so the names match the files.
+  const win::DesktopSnapshot snapshot = win::GetDesktopSnapshot();
+  std::unique_ptr<base::Value> record = MakeRecord(snapshot, extras);
+  for (std::size_t i = 0; i < snapshot.windows.size(); ++i) {
+    if (!GetsPng(snapshot.windows[i])) continue;
+    win::SurfaceImage image;
+    const std::string path = folder + "/" + WindowPngName(i);
+    if (!win::RenderWindowImage(snapshot.windows[i].window, &image)) {
+      *error = path + ": the window is gone";
+      return false;
+    }
+    if (!win::WritePngFile(path, image, error)) return false;
+  }
+  const std::vector<win::HMONITOR> monitors = MonitorHandles();
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    win::MonitorDescription description;
+    if (!win::GetMonitorDescription(monitors[i], &description) || !MonitorGetsPng(description)) {
+      continue;
+    }
+    win::SurfaceImage image;
+    const std::string path = folder + "/" + MonitorPngName(i);
+    if (!win::RenderMonitorImage(monitors[i], &image) || !win::WritePngFile(path, image, error)) {
+      if (error->empty()) *error = path + ": the monitor is gone";
+      return false;
+    }
+  }
+  std::string json;
+  if (!base::JsonWriter::WriteWithFlags(*record, base::JsonIndentedLayout, &json)) {
+    *error = folder + "/desktop.json: the record cannot be written as JSON";
+    return false;
+  }
+  return WriteTextFile(folder + "/desktop.json", json, error);
+}
+
+}  // namespace runtime_base

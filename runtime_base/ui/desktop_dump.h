@@ -1,0 +1,72 @@
+// The dump of the headless desktop: what it showed and recorded, written at quit into the folder
+// that KILN_DESKTOP_DUMP_DIR names.
+//
+//   runtime_base::DesktopDumpExtras extras;
+//   extras.unplayed_input = player.Unplayed();
+//   extras.first_unplayed_index = player.played();
+//   std::string error;
+//   if (!runtime_base::WriteDesktopDump("/tmp/dump", extras, &error)) ...error names the file
+//
+// The folder (made when missing; its parent must exist) receives:
+//   window-N.png   every visible top-level window, N its place in the z-order from 1 at the top:
+//                  frame included, layered alpha applied (win/window_surface.h);
+//   monitor-N.png  every monitor, N from 1 in the desktop's order, its windows composed in
+//                  z-order over the desktop background;
+//   desktop.json   the record (an object, keys in order):
+//     "active", "focus"   the handle of the active and the focus window, or null;
+//     "clipboard"         {"formats": names of the formats holding data, "sequence": n};
+//     "dialogs"           every dialog asked: kind, title, text, "answered" and the answer;
+//     "drags"             every drag: paths, image size, allowed effects, start point;
+//     "hotKeys"           the registered hot keys: window, id, modifier names, key;
+//     "monitors"          bounds, work area, scale, rotation, touch, primary, dpi, png;
+//     "unplayedInput"     the input entries that never played, with their timeline index;
+//     "windows"           top first: handle, class, title, style, exStyle, bounds,
+//                         restoredBounds, showState, visible, enabled, active, topmost, owner,
+//                         alpha, icons, closeItem, displayAffinity, flashing, surface, png;
+//   and every section registered with RegisterDesktopDumpSection under its key.
+// Rectangles are [left, top, width, height]; handles are numbers; style words are hexadecimal
+// texts ("0x10CF0000"). Files of an earlier dump with
+// the same names are replaced.
+//
+// Main thread at quit; RegisterDesktopDumpSection at start-up, any thread.
+
+#ifndef RUNTIME_BASE_UI_DESKTOP_DUMP_H_
+#define RUNTIME_BASE_UI_DESKTOP_DUMP_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/values/value.h"
+#include "runtime_base/ui/desktop_scenario.h"
+
+namespace runtime_base {
+
+inline constexpr char kDesktopDumpDirVariable[] = "KILN_DESKTOP_DUMP_DIR";
+
+// What the desktop alone does not know.
+struct DesktopDumpExtras {
+  std::vector<ScenarioInputEntry> unplayed_input;
+  // The timeline index of the first unplayed entry.
+  std::size_t first_unplayed_index = 0;
+};
+
+// A recorder's section of desktop.json, made when the dump is written.
+using DesktopDumpSection = std::unique_ptr<base::Value> (*)();
+// Adds (or replaces) the section under `key`; the keys above are the desktop's own and refused
+// (false).
+bool RegisterDesktopDumpSection(const std::string& key, DesktopDumpSection section);
+
+// The record that desktop.json holds, with the PNG names the dump gives (present only for the
+// files `WriteDesktopDump` writes).
+std::unique_ptr<base::Value> MakeDesktopRecord(const DesktopDumpExtras& extras);
+
+// Writes the PNG files and desktop.json. False with a message naming the file at the first
+// failure; files written before it stay.
+bool WriteDesktopDump(const std::string& folder, const DesktopDumpExtras& extras,
+                      std::string* error);
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_UI_DESKTOP_DUMP_H_

@@ -1,0 +1,261 @@
+#include "runtime_base/ui/desktop_dump.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/values/json_reader.h"
+#include "base/values/value_dictionary.h"
+#include "base/values/value_list.h"
+#include "runtime_base/ui/clipboard.h"
+#include "win/dialog_responder.h"
+#include "win/drag_drop.h"
+#include "win/input.h"
+#include "win/monitors.h"
+#include "win/png_file.h"
+#include "win/window_state.h"
+#include "win/window_surface.h"
+
+namespace runtime_base {
+namespace {
+
+constexpr std::uint32_t kRed = 0xFFFF0000;
+
+win::LRESULT PlainProcedure(win::HWND window, win::UINT message, win::WPARAM wparam,
+                            win::LPARAM lparam) {
+  return win::DefWindowProcW(window, message, wparam, lparam);
+}
+
+std::unique_ptr<base::Value> RecorderSection() { return base::MakeStringValue("recorded"); }
+
+class DesktopDumpTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/kiln-dump-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    parent_ = folder;
+    folder_ = parent_ + "/dump";
+    win::WNDCLASSEXW window_class = {};
+    window_class.cbSize = sizeof(window_class);
+    window_class.lpfnWndProc = &PlainProcedure;
+    window_class.lpszClassName = u"KilnDesktopDumpTestClass";
+    atom_ = win::RegisterClassExW(&window_class);
+    ASSERT_NE(atom_, 0);
+  }
+  void TearDown() override {
+    for (win::HWND window : made_) win::DestroyWindow(window);
+    win::UnregisterClassW(win::MakeIntAtom(atom_), nullptr);
+    win::DialogResponder::Get().Reset();
+    win::ClearRecordedDrags();
+    Clipboard::Clear(kClipboardBufferStandard);
+    win::SetDesktopMonitors(win::DefaultMonitors());
+    if (system(("rm -rf '" + parent_ + "'").c_str()) != 0) ADD_FAILURE() << "cannot remove";
+  }
+
+  win::HWND Make(const char16_t* title, win::DWORD style, win::RECT bounds) {
+    win::HWND window = win::CreateWindowExW(
+        0, win::MakeIntAtom(atom_), title, style, bounds.left, bounds.top, win::RectWidth(bounds),
+        win::RectHeight(bounds), nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(window, nullptr);
+    made_.push_back(window);
+    return window;
+  }
+
+  std::unique_ptr<base::ValueDictionary> ReadRecord() {
+    std::ifstream file(folder_ + "/desktop.json");
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::string message;
+    return base::ValueDictionary::TakeFromOwned(
+        base::ReadJsonReportingErrors(text.str(), 0, nullptr, &message, nullptr, nullptr));
+  }
+
+  // The record's entry of the window titled `title`, or null.
+  static const base::ValueDictionary* WindowEntry(const base::ValueDictionary& record,
+                                                  const std::string& title) {
+    const base::ValueList* windows;
+    if (!record.LookupListForKey("windows", &windows)) return nullptr;
+    for (std::size_t i = 0; i < windows->size(); ++i) {
+      const base::ValueDictionary* entry;
+      std::string entry_title;
+      if (windows->LookupDictionaryAt(i, &entry) &&
+          entry->LookupStringForKey("title", &entry_title) && entry_title == title) {
+        return entry;
+      }
+    }
+    return nullptr;
+  }
+
+  std::string parent_;
+  std::string folder_;
+  win::ATOM atom_ = 0;
+  std::vector<win::HWND> made_;
+};
+
+TEST_F(DesktopDumpTest, AWindowPresentedRedDumpsAPngWithItsFrameAndIsListed) {
+  win::HWND red = Make(u"Red", win::kWsOverlappedWindow | win::kWsVisible, {100, 100, 500, 400});
+  win::RECT client;
+  ASSERT_TRUE(win::GetClientRect(red, &client));
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(client.right) * client.bottom, kRed);
+  ASSERT_TRUE(
+      win::PresentWindowSurface(red, client.right, client.bottom, client.right * 4, pixels.data()));
+  Make(u"Hidden", win::kWsOverlappedWindow, {0, 0, 100, 100});
+
+  DesktopDumpExtras extras;
+  std::string error;
+  ASSERT_TRUE(WriteDesktopDump(folder_, extras, &error)) << error;
+  std::unique_ptr<base::ValueDictionary> record = ReadRecord();
+  ASSERT_NE(record, nullptr);
+  const base::ValueDictionary* entry = WindowEntry(*record, "Red");
+  ASSERT_NE(entry, nullptr);
+  std::string png;
+  ASSERT_TRUE(entry->LookupStringForKey("png", &png));
+  bool active = false;
+  EXPECT_TRUE(entry->LookupBooleanForKey("active", &active) && active);
+  std::string show_state;
+  EXPECT_TRUE(entry->LookupStringForKey("showState", &show_state));
+  EXPECT_EQ(show_state, "normal");
+  std::string window_class;
+  EXPECT_TRUE(entry->LookupStringForKey("class", &window_class));
+  EXPECT_EQ(window_class, "KilnDesktopDumpTestClass");
+  const base::ValueList* bounds;
+  ASSERT_TRUE(entry->LookupListForKey("bounds", &bounds));
+  int width = 0;
+  EXPECT_TRUE(bounds->LookupIntegerAt(2, &width));
+  EXPECT_EQ(width, 400);
+
+  win::SurfaceImage image;
+  ASSERT_TRUE(win::ReadPngFile(folder_ + "/" + png, &image, &error)) << error;
+  ASSERT_EQ(image.width, 400);
+  ASSERT_EQ(image.height, 300);
+  EXPECT_EQ(image.At(200, 150), kRed);
+  EXPECT_EQ(image.At(0, 0), win::kFrameColor);
+  EXPECT_EQ(image.At(20, 15), win::kActiveCaptionColor);
+
+  // A hidden window is listed without a file.
+  const base::ValueDictionary* hidden = WindowEntry(*record, "Hidden");
+  ASSERT_NE(hidden, nullptr);
+  const base::Value* no_png;
+  ASSERT_TRUE(hidden->LookupForKey("png", &no_png));
+  EXPECT_EQ(no_png->type(), base::Value::kNone);
+
+  // The monitor shows the window where it stands.
+  win::SurfaceImage monitor;
+  ASSERT_TRUE(win::ReadPngFile(folder_ + "/monitor-1.png", &monitor, &error)) << error;
+  EXPECT_EQ(monitor.width, 1920);
+  EXPECT_EQ(monitor.At(300, 250), kRed);
+  EXPECT_EQ(monitor.At(5, 5), win::kDesktopBackgroundColor);
+}
+
+TEST_F(DesktopDumpTest, TheRecordHoldsWhatTheDesktopRecorded) {
+  win::SetDesktopMonitors({win::MonitorDescription{{0, 0, 640, 480}, {0, 0, 640, 440}},
+                           win::MonitorDescription{{640, 0, 800, 600}, {640, 0, 800, 600}, 2.0}});
+  win::HWND window = Make(u"Main", win::kWsPopup | win::kWsVisible, {10, 10, 110, 60});
+  ASSERT_TRUE(win::RegisterHotKey(window, 7, win::kModControl | win::kModShift, 'K'));
+  win::DialogResponder::SetLogHook([](const std::string&) {});
+  win::DialogResponder::Get().Ask({win::DialogKind::kOpenFile, u"Open", u""});
+  win::DialogResponder::SetLogHook(nullptr);
+  ASSERT_TRUE(win::SetCursorPos(320, 240));
+  win::DesktopDrag drag;
+  drag.paths = {u"/tmp/a.txt"};
+  drag.allowed_effects = win::kDropEffectCopy | win::kDropEffectLink;
+  win::StartDesktopDrag(drag);
+  {
+    ScopedClipboardWriter writer(kClipboardBufferStandard);
+    writer.WriteText(u"copied");
+    writer.WriteHtml(u"<i>x</i>", "");
+  }
+  ASSERT_TRUE(RegisterDesktopDumpSection("testRecorder", &RecorderSection));
+  EXPECT_FALSE(RegisterDesktopDumpSection("windows", &RecorderSection));
+
+  DesktopDumpExtras extras;
+  ScenarioInputEntry waiting;
+  waiting.when_visible = u"Never";
+  waiting.after_ms = 20;
+  waiting.input = win::InjectedInput{};
+  extras.unplayed_input = {waiting};
+  extras.first_unplayed_index = 2;
+  std::string error;
+  ASSERT_TRUE(WriteDesktopDump(folder_, extras, &error)) << error;
+  std::unique_ptr<base::ValueDictionary> record = ReadRecord();
+  ASSERT_NE(record, nullptr);
+
+  struct Expected {
+    const char* path;
+    const char* text;
+  };
+  const Expected texts[] = {
+      {"dialogs",
+       R"([{"answered":false,"cancelled":true,"kind":"open-file","text":"","title":"Open"}])"},
+      {"drags",
+       R"([{"allowedEffects":["copy","link"],"imageSize":[0,0],"paths":["/tmp/a.txt"],"start":[320,240]}])"},
+      {"unplayedInput", R"([{"after":20,"index":2,"type":"key","whenVisible":"Never"}])"},
+      {"testRecorder", R"("recorded")"},
+  };
+  for (const Expected& expected : texts) {
+    SCOPED_TRACE(expected.path);
+    const base::Value* value;
+    ASSERT_TRUE(record->LookupForKey(expected.path, &value));
+    std::string message;
+    std::unique_ptr<base::Value> wanted =
+        base::ReadJsonReportingErrors(expected.text, 0, nullptr, &message, nullptr, nullptr);
+    ASSERT_NE(wanted, nullptr) << message;
+    EXPECT_TRUE(base::Value::SameAs(*value, *wanted));
+  }
+  const base::ValueList* hot_keys;
+  ASSERT_TRUE(record->LookupListForKey("hotKeys", &hot_keys));
+  ASSERT_EQ(hot_keys->size(), 1u);
+  const base::ValueDictionary* hot_key;
+  ASSERT_TRUE(hot_keys->LookupDictionaryAt(0, &hot_key));
+  int id = 0;
+  EXPECT_TRUE(hot_key->LookupIntegerForKey("id", &id));
+  EXPECT_EQ(id, 7);
+  const base::ValueList* modifiers;
+  ASSERT_TRUE(hot_key->LookupListForKey("modifiers", &modifiers));
+  std::string first;
+  EXPECT_TRUE(modifiers->LookupStringAt(0, &first));
+  EXPECT_EQ(first, "ctrl");
+
+  const base::ValueList* formats;
+  ASSERT_TRUE(record->LookupListAtPath("clipboard.formats", &formats));
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < formats->size(); ++i) {
+    std::string name;
+    formats->LookupStringAt(i, &name);
+    names.push_back(name);
+  }
+  EXPECT_NE(std::find(names.begin(), names.end(), "unicode-text"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "HTML Format"), names.end());
+
+  const base::ValueList* monitors;
+  ASSERT_TRUE(record->LookupListForKey("monitors", &monitors));
+  ASSERT_EQ(monitors->size(), 2u);
+  const base::ValueDictionary* second;
+  ASSERT_TRUE(monitors->LookupDictionaryAt(1, &second));
+  int dpi = 0;
+  EXPECT_TRUE(second->LookupIntegerForKey("dpi", &dpi));
+  EXPECT_EQ(dpi, 192);
+  struct stat status;
+  EXPECT_EQ(stat((folder_ + "/monitor-2.png").c_str(), &status), 0);
+  win::UnregisterHotKey(window, 7);
+}
+
+TEST_F(DesktopDumpTest, AFolderThatCannotBeMadeFailsNamingIt) {
+  std::string error;
+  const std::string folder = parent_ + "/missing/dump";
+  EXPECT_FALSE(WriteDesktopDump(folder, DesktopDumpExtras{}, &error));
+  EXPECT_EQ(error.rfind(folder + ": cannot be made", 0), 0u) << error;
+  // A file where the folder should be.
+  std::ofstream(parent_ + "/file") << "x";
+  EXPECT_FALSE(WriteDesktopDump(parent_ + "/file", DesktopDumpExtras{}, &error));
+  EXPECT_EQ(error, parent_ + "/file: not a folder");
+}
+
+}  // namespace
+}  // namespace runtime_base

@@ -1,0 +1,128 @@
+#include "runtime_base/ui/desktop_input_player.h"
+
+#include <mutex>
+
+#include "base/callback/bind.h"
+#include "base/tasks/task_runner.h"
+#include "base/tasks/task_runner_handle.h"
+#include "base/time/time_values.h"
+#include "win/desktop_snapshot.h"
+#include "win/input.h"
+#include "win/monitors.h"
+#include "win/window_state.h"
+
+namespace runtime_base {
+namespace {
+
+// The player the desktop's change hook reaches: its loop and a link to it.
+struct Listener {
+  std::mutex lock;
+  ScenarioInputPlayer* player = nullptr;
+  base::RefPtr<base::TaskRunner> runner;
+  base::WeakLink<ScenarioInputPlayer> link;
+};
+
+Listener& GetListener() {
+  static Listener* const listener = new Listener;
+  return *listener;
+}
+
+bool TitledWindowVisible(const std::u16string& title) {
+  for (const win::WindowSnapshot& window : win::GetDesktopSnapshot().windows) {
+    if (window.title == title && (window.style & win::kWsVisible)) return true;
+  }
+  return false;
+}
+
+void Play(const ScenarioInputEntry& entry) {
+  if (entry.input) {
+    win::InjectedInput input = *entry.input;
+    if (input.kind == win::InjectedInput::kMouseButton) {
+      // A click: the press, then the release at the same point.
+      win::InjectInput(input);
+      input.down = false;
+    }
+    win::InjectInput(input);
+    return;
+  }
+  win::SetDesktopMonitors(entry.monitors);
+}
+
+}  // namespace
+
+ScenarioInputPlayer::ScenarioInputPlayer(std::vector<ScenarioInputEntry> entries)
+    : entries_(std::move(entries)) {}
+
+ScenarioInputPlayer::~ScenarioInputPlayer() {
+  Listener& listener = GetListener();
+  std::lock_guard<std::mutex> hold(listener.lock);
+  if (listener.player != this) return;
+  win::SetWindowChangeHook(nullptr);
+  listener.player = nullptr;
+  listener.runner = nullptr;
+  listener.link = base::WeakLink<ScenarioInputPlayer>();
+}
+
+void ScenarioInputPlayer::Start() {
+  base::RefPtr<base::TaskRunner> runner = base::GetCurrentTaskRunner();
+  {
+    Listener& listener = GetListener();
+    std::lock_guard<std::mutex> hold(listener.lock);
+    listener.player = this;
+    listener.runner = runner;
+    listener.link = weak_links_.GetWeakLink();
+    win::SetWindowChangeHook(&ScenarioInputPlayer::HookCalled);
+  }
+  runner->PostTask(KILN_FROM_HERE,
+                   base::BindOnce(&ScenarioInputPlayer::Advance, weak_links_.GetWeakLink()));
+}
+
+std::vector<ScenarioInputEntry> ScenarioInputPlayer::Unplayed() const {
+  return std::vector<ScenarioInputEntry>(entries_.begin() + static_cast<std::ptrdiff_t>(next_),
+                                         entries_.end());
+}
+
+void ScenarioInputPlayer::HookCalled() {
+  Listener& listener = GetListener();
+  std::lock_guard<std::mutex> hold(listener.lock);
+  if (listener.runner == nullptr) return;
+  listener.runner->PostTask(KILN_FROM_HERE,
+                            base::BindOnce(&ScenarioInputPlayer::OnWindowChange, listener.link));
+}
+
+void ScenarioInputPlayer::Advance() {
+  while (next_ < entries_.size()) {
+    const ScenarioInputEntry& entry = entries_[next_];
+    if (!entry.when_visible.empty() && !title_seen_) {
+      if (!TitledWindowVisible(entry.when_visible)) return;  // the change hook calls again
+      title_seen_ = true;
+    }
+    if (entry.after_ms > 0 && !delay_done_) {
+      if (pending_delay_ != 0) return;
+      pending_delay_ = ++delays_posted_;
+      base::GetCurrentTaskRunner()->PostTaskAfter(
+          KILN_FROM_HERE,
+          base::BindOnce(&ScenarioInputPlayer::OnDelayElapsed, weak_links_.GetWeakLink(),
+                         pending_delay_),
+          base::Duration::FromMilliseconds(entry.after_ms));
+      return;
+    }
+    // Note: the entry counts as played before it plays, so that a window change it causes
+    // (a click that shows a window) is judged against the next entry.
+    ++next_;
+    title_seen_ = false;
+    delay_done_ = false;
+    Play(entry);
+  }
+}
+
+void ScenarioInputPlayer::OnWindowChange() { Advance(); }
+
+void ScenarioInputPlayer::OnDelayElapsed(std::uint64_t delay_id) {
+  if (delay_id != pending_delay_) return;
+  pending_delay_ = 0;
+  delay_done_ = true;
+  Advance();
+}
+
+}  // namespace runtime_base

@@ -1,0 +1,35 @@
+// The headless desktop's part of the main process's run: the scenario's input timeline plays on
+// the main loop, and at quit the desktop is dumped into the folder KILN_DESKTOP_DUMP_DIR names
+// (runtime_base/ui/desktop_dump.h).
+//
+//   runtime_base::SetDesktopInputTimeline(scenario.input);   // at start-up, before any window
+//   ...the main loop is about to run:
+//   runtime_base::BeginDesktopRun();
+//   ...the main loop has ended, the windows still exist:
+//   if (!runtime_base::EndDesktopRun()) ...the dump failed (said on standard error)
+//
+// Main thread only.
+
+#ifndef RUNTIME_BASE_UI_DESKTOP_RUN_H_
+#define RUNTIME_BASE_UI_DESKTOP_RUN_H_
+
+#include <vector>
+
+#include "runtime_base/ui/desktop_scenario.h"
+
+namespace runtime_base {
+
+// The timeline the next run plays (replacing one set before).
+void SetDesktopInputTimeline(std::vector<ScenarioInputEntry> timeline);
+
+// Starts playing the timeline on the calling thread's loop (which must be current).
+void BeginDesktopRun();
+
+// Stops the player; when the dump variable is set, writes the dump with the entries that never
+// played. False when the dump could not be written: the fault goes to standard error. True
+// otherwise, also when no run was begun.
+bool EndDesktopRun();
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_UI_DESKTOP_RUN_H_

@@ -1,0 +1,68 @@
+// A snapshot of what our headless desktop holds, for records and checks: every top-level window in
+// z-order with its words and attributes, the active window and the focus; and a hook told when a
+// window's visibility or title changes.
+//
+//   win::DesktopSnapshot snapshot = win::GetDesktopSnapshot();
+//   for (const win::WindowSnapshot& window : snapshot.windows) ...   // top first
+//
+//   win::SetWindowChangeHook(&OnWindowChange);   // called on the changing thread, no lock held
+//
+// Any thread may call. The snapshot is taken under the desktop's lock in one piece.
+
+#ifndef WIN_DESKTOP_SNAPSHOT_H_
+#define WIN_DESKTOP_SNAPSHOT_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "win/geometry.h"
+#include "win/window.h"
+
+namespace win {
+
+struct WindowSnapshot {
+  HWND window = nullptr;
+  DWORD thread_id = 0;
+  std::u16string class_name;
+  std::u16string title;
+  DWORD style = 0;
+  DWORD ex_style = 0;
+  RECT bounds = {};
+  // The bounds in the normal state (the current ones while the window is normal).
+  RECT restored = {};
+  // Null when the window has no owner.
+  HWND owner = nullptr;
+  // The layered window's constant alpha (255 when none was set).
+  std::uint8_t alpha = 255;
+  bool has_small_icon = false;
+  bool has_big_icon = false;
+  // The system menu's close item: 0 enabled, 3 grayed and disabled.
+  UINT close_item_state = 0;
+  DWORD display_affinity = 0;
+  DWORD flashing = 0;
+  // A surface was presented, and its size.
+  bool has_surface = false;
+  int surface_width = 0;
+  int surface_height = 0;
+};
+
+struct DesktopSnapshot {
+  // The top-level windows, top of the z-order first.
+  std::vector<WindowSnapshot> windows;
+  // Null when none.
+  HWND active = nullptr;
+  HWND focus = nullptr;
+};
+
+DesktopSnapshot GetDesktopSnapshot();
+
+// Called after a window is shown or hidden or its title changes, on the thread that changed it,
+// with no lock held. One hook for the process; null removes it. The hook may call any desktop
+// function.
+using WindowChangeHook = void (*)();
+void SetWindowChangeHook(WindowChangeHook hook);
+
+}  // namespace win
+
+#endif  // WIN_DESKTOP_SNAPSHOT_H_

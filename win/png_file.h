@@ -1,0 +1,32 @@
+// PNG files of desktop images: the headless desktop writes what its windows and monitors show
+// (win/window_surface.h) as 8-bit RGBA PNG files, and reads such files back for checks.
+//
+//   win::SurfaceImage image;
+//   win::RenderWindowImage(window, &image);
+//   std::string error;
+//   if (!win::WritePngFile("/tmp/dump/window-1.png", image, &error)) ...error names the fault
+//
+// The image's premultiplied pixels are written unpremultiplied (a pixel of alpha 0 is written as
+// transparent black); reading premultiplies again. Pure functions over the file system; any
+// thread.
+
+#ifndef WIN_PNG_FILE_H_
+#define WIN_PNG_FILE_H_
+
+#include <string>
+
+#include "win/window_surface.h"
+
+namespace win {
+
+// Writes `image` to `path`, replacing the file. False with a message for an empty or oversized
+// image or a file that cannot be written.
+bool WritePngFile(const std::string& path, const SurfaceImage& image, std::string* error);
+
+// Reads a PNG file of any colour type into premultiplied pixels. False with a message for a file
+// that is missing, not a PNG, damaged or larger than kMaxSurfaceSide a side.
+bool ReadPngFile(const std::string& path, SurfaceImage* image, std::string* error);
+
+}  // namespace win
+
+#endif  // WIN_PNG_FILE_H_

@@ -1,0 +1,200 @@
+#include "win/window_surface.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include "win/internal/window_table.h"
+#include "win/monitors.h"
+#include "win/non_client_metrics.h"
+#include "win/window_state.h"
+
+namespace win {
+
+using internal::Desktop;
+using internal::WindowRecord;
+
+namespace {
+
+// What rendering needs of a window, copied under the lock.
+struct WindowLook {
+  RECT bounds;
+  DWORD style;
+  DWORD ex_style;
+  bool active;
+  std::uint8_t alpha;
+  std::shared_ptr<const SurfaceImage> surface;
+};
+
+bool LookOf(HWND window, WindowLook* look) {
+  return internal::WithWindowRecord(window, [&](WindowRecord& record, Desktop& desktop) {
+    look->bounds = record.bounds;
+    look->style = record.style;
+    look->ex_style = record.ex_style;
+    look->active = desktop.active == window;
+    look->alpha = (record.ex_style & kWsExLayered) && record.alpha_set ? record.alpha : 255;
+    look->surface = record.surface;
+    return true;
+  });
+}
+
+void Fill(SurfaceImage* image, int left, int top, int right, int bottom, std::uint32_t color) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, image->width);
+  bottom = std::min(bottom, image->height);
+  if (left >= right) return;
+  for (int y = top; y < bottom; ++y) {
+    std::uint32_t* row = image->pixels.data() + static_cast<std::size_t>(y) * image->width;
+    std::fill(row + left, row + right, color);
+  }
+}
+
+// Each premultiplied channel times alpha / 255, rounded.
+std::uint32_t ScalePixel(std::uint32_t pixel, std::uint32_t alpha) {
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const std::uint32_t channel = (pixel >> shift) & 0xFF;
+    out |= ((channel * alpha + 127) / 255) << shift;
+  }
+  return out;
+}
+
+// Source over destination, both premultiplied; each channel saturates, so a source whose colour
+// exceeds its alpha cannot spill into the next channel.
+std::uint32_t Over(std::uint32_t source, std::uint32_t destination) {
+  const std::uint32_t remaining = 255 - (source >> 24);
+  if (remaining == 0) return source;
+  const std::uint32_t below = ScalePixel(destination, remaining);
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const std::uint32_t sum = ((source >> shift) & 0xFF) + ((below >> shift) & 0xFF);
+    out |= std::min<std::uint32_t>(sum, 255) << shift;
+  }
+  return out;
+}
+
+void PaintWindow(const WindowLook& look, UINT dpi, SurfaceImage* image) {
+  const int width = RectWidth(look.bounds);
+  const int height = RectHeight(look.bounds);
+  RECT frame = {0, 0, 0, 0};
+  AdjustWindowRectExForDpi(&frame, look.style, 0, look.ex_style, dpi);
+  const int client_left = -frame.left;
+  const int client_top = -frame.top;
+  const int client_right = width - frame.right;
+  const int client_bottom = height - frame.bottom;
+  Fill(image, 0, 0, width, height, kFrameColor);
+  if ((look.style & kWsCaption) == kWsCaption) {
+    const int caption = GetSystemMetricsForDpi(
+        (look.ex_style & kWsExToolWindow) ? kSmCySmCaption : kSmCyCaption, dpi);
+    Fill(image, client_left, client_top - caption, client_right, client_top,
+         look.active ? kActiveCaptionColor : kInactiveCaptionColor);
+  }
+  Fill(image, client_left, client_top, client_right, client_bottom, kClientBackgroundColor);
+  if (look.surface != nullptr) {
+    const SurfaceImage& surface = *look.surface;
+    const int right = std::min(client_right, client_left + surface.width);
+    const int bottom = std::min(client_bottom, client_top + surface.height);
+    for (int y = std::max(client_top, 0); y < std::min(bottom, height); ++y) {
+      for (int x = std::max(client_left, 0); x < std::min(right, width); ++x) {
+        image->pixels[static_cast<std::size_t>(y) * width + x] =
+            surface.At(x - client_left, y - client_top);
+      }
+    }
+  }
+  if (look.alpha != 255) {
+    for (std::uint32_t& pixel : image->pixels) pixel = ScalePixel(pixel, look.alpha);
+  }
+}
+
+void Resize(SurfaceImage* image, int width, int height) {
+  image->width = width;
+  image->height = height;
+  image->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+}
+
+}  // namespace
+
+BOOL PresentWindowSurface(HWND window, int width, int height, int stride,
+                          const std::uint32_t* pixels) {
+  if (width < 0 || height < 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide ||
+      (width > 0 && height > 0 && (pixels == nullptr || stride < width * 4 || stride % 4 != 0))) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  std::shared_ptr<SurfaceImage> copy;
+  if (width > 0 && height > 0) {
+    copy = std::make_shared<SurfaceImage>();
+    Resize(copy.get(), width, height);
+    for (int y = 0; y < height; ++y) {
+      const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * (stride / 4);
+      std::copy(row, row + width, copy->pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
+    }
+  }
+  return internal::WithWindowRecord(window, [&](WindowRecord& record, Desktop&) {
+    record.surface = std::move(copy);
+    return BOOL{1};
+  });
+}
+
+BOOL GetWindowSurface(HWND window, SurfaceImage* surface) {
+  std::shared_ptr<const SurfaceImage> stored;
+  if (!internal::WithWindowRecord(window, [&](WindowRecord& record, Desktop&) {
+        stored = record.surface;
+        return true;
+      })) {
+    return 0;
+  }
+  if (stored == nullptr) return 0;
+  *surface = *stored;
+  return 1;
+}
+
+BOOL RenderWindowImage(HWND window, SurfaceImage* image) {
+  WindowLook look;
+  if (!LookOf(window, &look)) return 0;
+  const UINT dpi = GetDpiForWindow(window);
+  const int width = std::max(RectWidth(look.bounds), 0);
+  const int height = std::max(RectHeight(look.bounds), 0);
+  if (width > kMaxSurfaceSide || height > kMaxSurfaceSide) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  Resize(image, width, height);
+  if (width > 0 && height > 0) PaintWindow(look, dpi != 0 ? dpi : kDefaultDpi, image);
+  return 1;
+}
+
+BOOL RenderMonitorImage(HMONITOR monitor, SurfaceImage* image) {
+  MonitorDescription description;
+  if (!GetMonitorDescription(monitor, &description)) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  const RECT& area = description.bounds;
+  if (RectWidth(area) > kMaxSurfaceSide || RectHeight(area) > kMaxSurfaceSide) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  Resize(image, RectWidth(area), RectHeight(area));
+  Fill(image, 0, 0, image->width, image->height, kDesktopBackgroundColor);
+  const std::vector<HWND> order = GetWindowsInZOrder();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    if (!IsWindowVisible(*it) || IsIconic(*it)) continue;
+    RECT bounds;
+    SurfaceImage window_image;
+    if (!GetWindowRect(*it, &bounds) || !RenderWindowImage(*it, &window_image)) continue;
+    const int dx = bounds.left - area.left;
+    const int dy = bounds.top - area.top;
+    for (int y = std::max(0, -dy); y < window_image.height && y + dy < image->height; ++y) {
+      for (int x = std::max(0, -dx); x < window_image.width && x + dx < image->width; ++x) {
+        std::uint32_t& target =
+            image->pixels[static_cast<std::size_t>(y + dy) * image->width + (x + dx)];
+        target = Over(window_image.At(x, y), target);
+      }
+    }
+  }
+  return 1;
+}
+
+}  // namespace win
