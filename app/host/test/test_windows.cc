@@ -83,7 +83,9 @@ void RecordingWindow::SetPosition(WindowPoint position, bool animate) {
 
 void RecordingWindow::SetSizeConstraints(const WindowSizeConstraints& constraints) {
   Log("SetSizeConstraints " + Describe(constraints));
+  ++nested_;
   WindowBase::SetSizeConstraints(constraints);
+  --nested_;
 }
 
 void RecordingWindow::SetContentSizeConstraints(const WindowSizeConstraints& constraints) {

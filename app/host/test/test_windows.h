@@ -108,7 +108,8 @@ class RecordingWindow : public WindowBase {
   WindowRect ContentBoundsToWindowBounds(const WindowRect& bounds) const override;
   WindowRect WindowBoundsToContentBounds(const WindowRect& bounds) const override;
 
-  // The logged interface calls, one per entry ("SetClosable false").
+  // The logged interface calls, one per entry ("SetClosable false"); calls the base part makes
+  // while it carries out a logged call are not logged.
   std::vector<std::string> calls;
   int32_t frame = 0;
   bool reveal_vetoed = false;
@@ -117,9 +118,12 @@ class RecordingWindow : public WindowBase {
   bool close_at_once = false;
 
  private:
-  void Log(std::string call) { calls.push_back(std::move(call)); }
+  void Log(std::string call) {
+    if (nested_ == 0) calls.push_back(std::move(call));
+  }
 
   WindowRect bounds_;
+  int32_t nested_ = 0;
 };
 
 // "min 1 2 max 3 4"
