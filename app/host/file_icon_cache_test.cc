@@ -54,15 +54,17 @@ class FileIconCacheTest : public ::testing::Test {
     handle_.Remove();
   }
 
-  // Starts a load whose requester appends what it got ("img" or "null") to answers_.
-  void Ask(const char* path, FileIconSize size) {
-    cache_->Load(base::FilePath::FromUtf8Text(path), size,
-                 base::BindOnce(
-                     [](std::vector<std::string>* answers, FileIconImage* image) {
-                       answers->push_back(image != nullptr ? "img" : "null");
-                     },
-                     &answers_),
-                 &tracker_);
+  // Starts a load (through `cache`, else the fixture's) whose requester appends what it got
+  // ("img" or "null") to answers_.
+  void Ask(const char* path, FileIconSize size, FileIconCache* cache = nullptr) {
+    (cache != nullptr ? cache : cache_.get())
+        ->Load(base::FilePath::FromUtf8Text(path), size,
+               base::BindOnce(
+                   [](std::vector<std::string>* answers, FileIconImage* image) {
+                     answers->push_back(image != nullptr ? "img" : "null");
+                   },
+                   &answers_),
+               &tracker_);
   }
   void Complete(size_t index, bool with_image, std::u16string group) {
     std::unique_ptr<FileIconImage> image;
@@ -141,20 +143,10 @@ TEST_F(FileIconCacheTest, CompletionsAfterTheCacheIsGoneDoNothing) {
 
 TEST_F(FileIconCacheTest, TheStandInLoaderCompletesLaterWithTheExtensionAndNoImage) {
   FileIconCache cache(MakeStandInFileTypeIconLoader());
-  std::vector<std::string> answers;
-  auto asker = [&](const char* path) {
-    cache.Load(base::FilePath::FromUtf8Text(path), kFileIconSmall,
-               base::BindOnce(
-                   [](std::vector<std::string>* answers, FileIconImage* image) {
-                     answers->push_back(image != nullptr ? "img" : "null");
-                   },
-                   &answers),
-               &tracker_);
-  };
-  asker("/docs/a.txt");
-  EXPECT_TRUE(answers.empty()) << "never inside Load";
+  Ask("/docs/a.txt", kFileIconSmall, &cache);
+  EXPECT_TRUE(answers_.empty()) << "never inside Load";
   runner_->RunUntilIdle();
-  EXPECT_EQ(answers, std::vector<std::string>{"null"});
+  EXPECT_EQ(answers_, std::vector<std::string>{"null"});
   EXPECT_EQ(cache.Lookup(base::FilePath::FromUtf8Text("/docs/a.txt"), kFileIconSmall), nullptr);
 }
 
