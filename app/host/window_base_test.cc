@@ -1,6 +1,9 @@
 #include "app/host/window_base.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/resource.h>
 
 #include <limits>
 #include <memory>
@@ -307,6 +310,36 @@ TEST_F(WindowBaseTest, SizeConstraintsAreKeptAsContentConstraints) {
   EXPECT_EQ(tall.EffectiveMaximum(), (WindowSize{0, 700}));
   EXPECT_FALSE((WindowSizeConstraints{}).HasMaximum());
   EXPECT_FALSE((WindowSizeConstraints{}).HasMinimum());
+}
+
+#if !defined(KILN_SANITIZER_BUILD)
+// With 256 MiB of address space to spare, reads a drag-region message whose count of 107,374,181
+// records (about 2 GiB) the bytes left cannot hold; exits with 0 when it was refused and flagged.
+// Reading would fail if the reader allocated for the count before checking the bytes left.
+[[noreturn]] void ReadAHugeRegionCountUnderALimit() {
+  RecordingWindow window(nullptr, ScriptDictionary());
+  runtime_base::HostMessage message(1, DraggableRegionsMessage::kType);
+  message.WriteInt32(107374181);
+  message.WriteInt32(1);
+  long pages = 0;
+  FILE* statm = fopen("/proc/self/statm", "r");
+  if (statm == nullptr || fscanf(statm, "%ld", &pages) != 1) exit(2);
+  fclose(statm);
+  rlimit limit;
+  limit.rlim_cur = static_cast<rlim_t>(pages) * 4096 + (rlim_t{256} << 20);
+  limit.rlim_max = limit.rlim_cur;
+  if (setrlimit(RLIMIT_AS, &limit) != 0) exit(3);
+  const bool handled = window.OnMessageReceived(message);
+  exit(handled && message.dispatch_error() ? 0 : 4);
+}
+#endif
+
+TEST(WindowMessageLimitTest, ARegionCountTheBytesCannotHoldIsRefusedBeforeAllocating) {
+#if defined(KILN_SANITIZER_BUILD)
+  GTEST_SKIP() << "the sanitizers' shadow memory does not fit under an address-space limit";
+#else
+  EXPECT_EXIT(ReadAHugeRegionCountUnderALimit(), testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(DragRegionTest, DraggableRectanglesAddAndOthersCutInOrder) {

@@ -149,12 +149,18 @@ TEST_F(WindowOptionsTest, CreationFlagsAreReadByTheWindowCore) {
     ASSERT_NE(child.drag_region(), nullptr);
     EXPECT_TRUE(child.drag_region()->IsEmpty()) << "an empty list gives an empty region";
 
-    // A malformed message is flagged, handled, and leaves the region as it was.
-    runtime_base::HostMessage malformed(1, DraggableRegionsMessage::kType);
-    malformed.WriteInt32(107374182);
-    EXPECT_TRUE(child.OnMessageReceived(malformed));
-    EXPECT_TRUE(malformed.dispatch_error());
-    EXPECT_TRUE(child.drag_region()->IsEmpty());
+    // A malformed message is flagged, handled, and leaves the region as it was. A count just
+    // under the limit that the bytes left cannot hold is refused before anything is allocated
+    // for it (two gigabytes of records otherwise).
+    for (int32_t count : {107374182, 107374181, 2}) {
+      SCOPED_TRACE(count);
+      runtime_base::HostMessage malformed(1, DraggableRegionsMessage::kType);
+      malformed.WriteInt32(count);
+      malformed.WriteInt32(1);
+      EXPECT_TRUE(child.OnMessageReceived(malformed));
+      EXPECT_TRUE(malformed.dispatch_error());
+      EXPECT_TRUE(child.drag_region()->IsEmpty());
+    }
 
     // The translucent window tells a new view host to drop its opaque background.
     struct Host : runtime_base::ViewHost {
