@@ -47,6 +47,13 @@ bool ScriptDictionary::GetInteger(std::string_view key, int32_t* out) const {
   return true;
 }
 
+bool ScriptDictionary::GetDouble(std::string_view key, double* out) const {
+  v8::Local<v8::Value> value = Lookup(key);
+  if (value.IsEmpty() || !value->IsNumber()) return false;
+  *out = value.As<v8::Number>()->Value();
+  return true;
+}
+
 bool ScriptDictionary::GetBoolean(std::string_view key, bool* out) const {
   v8::Local<v8::Value> value = Lookup(key);
   if (value.IsEmpty() || !value->IsBoolean()) return false;

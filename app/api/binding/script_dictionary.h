@@ -57,6 +57,8 @@ class ScriptDictionary {
 
   // Values that pass the engine's 32-bit integer test.
   bool GetInteger(std::string_view key, int32_t* out) const;
+  // Values that pass the engine's number test, as doubles (digits in a string are no number).
+  bool GetDouble(std::string_view key, double* out) const;
   // Values that pass the engine's boolean test.
   bool GetBoolean(std::string_view key, bool* out) const;
   // Engine strings only, as UTF-8 (the output is replaced).
