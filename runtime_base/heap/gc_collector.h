@@ -41,6 +41,11 @@
 //   Never in a nested loop, during a collection (marking, weak processing, pre-finalizers, sweep)
 //   or while the no-collection count is raised. The collection-state word takes 0 none, 1 idle,
 //   3 precise scheduled, 5 running, 6 sweeping.
+// - Driven by another collector: on a thread with the engine's script engine instance, the script
+//   engine's full collections drive GcSteppedCollection (marking resumes as the script engine
+//   finds live wrappers; weak processing, pre-finalizers and the sweep follow), and a collection
+//   driver set on the heap answers CollectGarbageIfNeeded by asking the script engine for such a
+//   collection (engine/bindings/wrapper_marking_visitor.h).
 // - Threads: at a thread's exit a final collection without that thread's roots runs (every object
 //   left is pre-finalized and finalized), then its pages are freed. A cross-thread root that still
 //   names such an object names freed memory afterwards: holders release them before the thread
