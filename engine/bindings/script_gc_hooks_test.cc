@@ -5,6 +5,8 @@
 
 #include "base/callback/bind.h"
 #include "base/tasks/task_runner_handle.h"
+#include "base/trace/test/trace_test_support.h"
+#include "base/trace/thread_chunk_holder.h"
 #include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/script_world.h"
 #include "engine/bindings/test/binding_test_fixture.h"
@@ -185,6 +187,42 @@ TEST_F(ScriptGcHooksTest, TheInternalScriptCollectsAndTheHeapFollowsAtTheTasksEn
   EXPECT_GT(Stats().script_engine_minor_collections, minors);
   // The script's world and context leave nothing behind.
   EXPECT_EQ(NonMainWorldCount(), 0);
+}
+
+// Records the events of some categories between Start and Finish.
+class TraceReader final : public base::TraceRecorderTest {
+ public:
+  void TestBody() override {}
+  void Start(const char* categories) {
+    SetUp();
+    EnableRecording(categories);
+  }
+  std::string Finish() {
+    // A task-loop thread records into a chunk of its own; it goes back to the buffer with its
+    // holder.
+    delete recorder()->CurrentThreadChunkHolder();
+    std::string all;
+    for (const std::string& event : TakeEventsAsJson()) all += event + "\n";
+    TearDown();
+    return all;
+  }
+};
+
+TEST_F(ScriptGcHooksTest, CollectionsAreTracedWithTheHeapAndWrapperCounts) {
+  TraceReader trace;
+  trace.Start("kiln.gc,kiln.gc.counters");
+  MakeGarbageWrapper();
+  FullCollection();
+  isolate()->RequestGarbageCollectionForTesting(v8::Isolate::kMinorGarbageCollection);
+  std::string events = trace.Finish();
+  for (const char* expected :
+       {"\"name\":\"ScriptEngineMajorGc\"", "\"usedHeapSizeBefore\"", "\"type\":\"full\"",
+        "\"usedHeapSizeAfter\"", "\"name\":\"ScriptEngineMinorGc\"",
+        "\"name\":\"ScriptEngineGcCounters\"", "\"liveWrappers\"", "\"collectedWrappers\"",
+        "\"heapLiveBytes\""}) {
+    SCOPED_TRACE(expected);
+    EXPECT_NE(events.find(expected), std::string::npos) << events;
+  }
 }
 
 TEST_F(ScriptGcHooksTest, TheRuntimesOwnInstanceIsUntouched) {

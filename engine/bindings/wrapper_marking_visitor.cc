@@ -3,11 +3,14 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "base/callback/bind.h"
 #include "base/check/check.h"
 #include "base/tasks/task_loop.h"
+#include "base/trace/trace_argument.h"
+#include "base/trace/trace_recorder.h"
 #include "base/trace/trace_scope.h"
 #include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/internal/wrapped_native_checks.h"
@@ -50,6 +53,34 @@ class ReportEveryHandle final : public v8::EmbedderHeapTracer::TracedGlobalHandl
 
  private:
   v8::EmbedderHeapTracer* tracer_;
+};
+
+// A complete event around one slice of lazy clean-up, with the idle time left as its argument.
+class LazyCleanupTraceScope {
+ public:
+  explicit LazyCleanupTraceScope(double deadline_seconds) {
+    static std::atomic<const base::TraceCategory*> cache{nullptr};
+    category_ = base::SiteCategory(&cache, "kiln.gc");
+    if (!category_->IsEnabled()) return;
+    const char* names[] = {"idleSecondsLeft"};
+    uint8_t types[] = {base::kTraceArgDouble};
+    base::TraceArgumentValue values[] = {base::TraceArgumentValue::FromDouble(
+        deadline_seconds - runtime_base::IdleClockNowSeconds())};
+    handle_ = base::GetTraceRecorder()->AddTraceEventNow('X', category_, kEventName, nullptr, 0, 1,
+                                                         names, types, values, nullptr, 0);
+    active_ = true;
+  }
+  ~LazyCleanupTraceScope() {
+    if (active_) base::GetTraceRecorder()->SetTraceEventDuration(category_, kEventName, handle_);
+  }
+  LazyCleanupTraceScope(const LazyCleanupTraceScope&) = delete;
+  LazyCleanupTraceScope& operator=(const LazyCleanupTraceScope&) = delete;
+
+ private:
+  static constexpr char kEventName[] = "WrapperMarkingVisitor::PerformLazyCleanup";
+  const base::TraceCategory* category_ = nullptr;
+  base::RecordedEventHandle handle_;
+  bool active_ = false;
 };
 
 void RunLazyCleanup(std::shared_ptr<WrapperMarkingVisitor*> self, double deadline_seconds) {
@@ -417,7 +448,7 @@ void WrapperMarkingVisitor::ScheduleIdleCleanup() {
 void WrapperMarkingVisitor::PerformLazyCleanup(double deadline_seconds) {
   idle_cleanup_scheduled_ = false;
   if (!cleanup_needed_) return;
-  KILN_TRACE_SCOPE("kiln.gc", "WrapperMarkingVisitor::PerformLazyCleanup");
+  LazyCleanupTraceScope trace(deadline_seconds);
   uint32_t in_slice = 0;
   while (!marked_headers_.empty()) {
     GcObjectHeader* header = marked_headers_[marked_headers_.size() - 1];
