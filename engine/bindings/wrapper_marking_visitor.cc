@@ -171,6 +171,9 @@ void WrapperMarkingVisitor::TracePrologue(TraceFlags) {
   collection_.reset();
   KILN_CHECK(!runtime_base::IsCollecting(heap_data_->heap),
              "the script engine traces wrappers while the engine heap collects");
+  // Note: a cycle that the script engine left without an epilogue (incremental marking it gave
+  // up) counts as aborted.
+  if (tracing_in_progress_) AbortTracing();
   PerformCleanup();
   KILN_CHECK(!tracing_in_progress_ && !cleanup_needed_ && marked_headers_.empty() &&
                  marking_queue_.size() == 0,

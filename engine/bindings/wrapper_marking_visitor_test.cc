@@ -217,6 +217,50 @@ TEST_F(WrapperCollectionTest, ACollectionWhileFramesHoldEnginePointersWaitsForTh
   EXPECT_TRUE(visitor_->last_pause_collected_heap());
 }
 
+// A workload of many tasks that make wrappers from script and keep one in ten: the script
+// engine's own collections (scavenges, incremental marking, full collections from its tasks) and
+// the heap's task-boundary collections interleave; the kept ones stay intact, the rest go.
+TEST_F(WrapperCollectionTest, ScriptMadeWrappersLiveExactlyAsLongAsScriptHoldsThem) {
+  DefineFunction("makeNode", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    auto* node = MakeGarbageCollected<GcTestNode>();
+    node->value = info[0]->Int32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(-1);
+    node->next = MakeGarbageCollected<GcTestNode>();
+    info.GetReturnValue().Set(WrapNative(node, {}, info.GetIsolate()));
+  });
+  EXPECT_TRUE(RunBool("globalThis.kept = []; true"));
+  constexpr int kTasks = 30;
+  constexpr int kPerTask = 3000;
+  for (int task = 0; task < kTasks; ++task) {
+    base::GetCurrentTaskRunner()->PostTask(
+        KILN_FROM_HERE,
+        base::BindOnce(
+            [](v8::Isolate* isolate, int task) {
+              v8::HandleScope scope(isolate);
+              v8::Local<v8::Context> context = isolate->GetCurrentContext();
+              std::string text = "for (let i = 0; i < " + std::to_string(kPerTask) +
+                                 "; ++i) { const n = makeNode(" + std::to_string(task * kPerTask) +
+                                 " + i); n.pad = [i, {i}]; if (i % 10 == 0) "
+                                 "kept.push(n); }";
+              v8::Local<v8::Script> script =
+                  v8::Script::Compile(context, EngineStringFromText(isolate, text.c_str()))
+                      .ToLocalChecked();
+              script->Run(context).ToLocalChecked();
+            },
+            isolate(), task));
+  }
+  runtime_base::GcHeapStatistics before = runtime_base::GetGcHeapStatistics(CurrentGcThreadData());
+  RunUntilIdle();
+  runtime_base::GcHeapStatistics after = runtime_base::GetGcHeapStatistics(CurrentGcThreadData());
+  // The workload is large enough for both collectors to run on their own meanwhile.
+  EXPECT_GT(after.script_engine_minor_collections, before.script_engine_minor_collections);
+  EXPECT_GT(after.collection_count, before.collection_count);
+  FullCollection();
+  constexpr int kKept = kTasks * kPerTask / 10;
+  EXPECT_EQ(GcTestNode::finalized, 2 * (kTasks * kPerTask - kKept));
+  EXPECT_TRUE(RunBool("kept.length === " + std::to_string(kKept)));
+  EXPECT_TRUE(RunBool("kept.every((n, k) => n.value === k * 10 && n.pad[1].i === n.pad[0])"));
+}
+
 // The visitor's own bookkeeping, driven by hand between collections.
 
 TEST_F(WrapperCollectionTest, ASecondMarkOfOneHeaderReturnsFalse) {
