@@ -171,9 +171,6 @@ void WrapperMarkingVisitor::TracePrologue(TraceFlags) {
   collection_.reset();
   KILN_CHECK(!runtime_base::IsCollecting(heap_data_->heap),
              "the script engine traces wrappers while the engine heap collects");
-  // Note: a cycle that the script engine left without an epilogue (incremental marking it gave
-  // up) counts as aborted.
-  if (tracing_in_progress_) AbortTracing();
   PerformCleanup();
   KILN_CHECK(!tracing_in_progress_ && !cleanup_needed_ && marked_headers_.empty() &&
                  marking_queue_.size() == 0,
@@ -186,8 +183,7 @@ void WrapperMarkingVisitor::TracePrologue(TraceFlags) {
 
 bool WrapperMarkingVisitor::StackAllowsCollection(EmbedderStackState stack_state) const {
   if (stack_state != EmbedderStackState::kNoHeapPointers) return false;
-  const runtime_base::GcHeap* heap = heap_data_->heap;
-  if (heap->no_collection_count != 0 || runtime_base::IsCollecting(heap)) return false;
+  if (heap_data_->heap->no_collection_count != 0) return false;
   if (CurrentGcThreadDataIfAny() != heap_data_) return false;
   // A nested run is inside some task whose frames may hold engine pointers.
   base::TaskLoop* loop = base::GetCurrentTaskLoop();
@@ -196,6 +192,8 @@ bool WrapperMarkingVisitor::StackAllowsCollection(EmbedderStackState stack_state
 
 void WrapperMarkingVisitor::EnterFinalPause(EmbedderStackState stack_state) {
   KILN_CHECK(tracing_in_progress_, "the final pause comes after the prologue");
+  KILN_CHECK(!runtime_base::IsCollecting(heap_data_->heap),
+             "the script engine's final pause comes while the engine heap collects");
   report_pending_ = true;
   if (!StackAllowsCollection(stack_state)) {
     // Nothing of the heap is freed: every traced handle is reported (in AdvanceTracing, when the
@@ -213,6 +211,8 @@ void WrapperMarkingVisitor::EnterFinalPause(EmbedderStackState stack_state) {
 }
 
 bool WrapperMarkingVisitor::AdvanceTracing(double deadline_in_ms) {
+  KILN_CHECK(collection_ || !runtime_base::IsCollecting(heap_data_->heap),
+             "the script engine traces wrappers while the engine heap collects");
   if (keep_all_) {
     if (report_pending_) ReportAllTracedHandles();
     report_pending_ = false;

@@ -16,7 +16,7 @@
 //   records and field 1 a valid object on this thread's heap (found through the page map), and
 //   queues that native once (its header's wrapper-mark bit, bit 17).
 // - With no engine pointers on the stack (the script engine says so, the thread's loop is not
-//   nested, no collection is forbidden or running), EnterFinalPause starts a stepped collection
+//   nested, no collection is forbidden), EnterFinalPause starts a stepped collection
 //   of the engine heap and marks from its roots, the queued natives and the objects with pending
 //   activity (TrackedObjectSet); trace operations record every TracedScriptHandle they reach.
 //   AdvanceTracing reports what was recorded plus the wrappers of every newly marked native in
@@ -36,8 +36,10 @@
 // After tracing, the wrapper-mark bits are cleared again, in idle tasks in slices of 2500 headers
 // when the thread can run idle tasks.
 //
-// One visitor per engine instance, made, used and destroyed on the instance's thread, which must
-// have engine heap data; it registers itself with that heap (root provider, weak-processing hook,
+// The script engine's tracing may not begin or advance while the engine heap collects on its own
+// (a fatal trap: nothing may reach the script engine's collector from a finalizer). One visitor
+// per engine instance, made, used and destroyed on the instance's thread, which must have engine
+// heap data; it registers itself with that heap (root provider, weak-processing hook,
 // collection driver) for its life. The first-pass weak callbacks of the script engine, which run
 // between the final pause and the epilogue hook, may not allocate on the engine heap.
 
