@@ -343,3 +343,31 @@ TEST_F(WrapperCollectionTest, AnIdleDeadlineThatExpiresLeavesTheRestMarkedAndPos
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Reaches the script engine's tracer from inside an engine heap collection.
+struct TracesWhileCollected {
+  void Trace(GcTracer*) const {}
+  void PreFinalize() {
+    WrapperMarkingVisitor::ForCurrentThread()->TracePrologue(v8::EmbedderHeapTracer::kNoFlags);
+  }
+};
+
+using WrapperCollectionDeathTest = WrapperCollectionTest;
+
+TEST_F(WrapperCollectionDeathTest, TracingFromInsideAHeapCollectionTraps) {
+  EXPECT_DEATH(
+      {
+        RegisterPreFinalizer(MakeGarbageCollected<TracesWhileCollected>());
+        CollectGarbageNow();
+      },
+      "while the engine heap collects");
+  EXPECT_DEATH(
+      visitor_->EnterFinalPause(v8::EmbedderHeapTracer::EmbedderStackState::kNoHeapPointers),
+      "after the prologue");
+}
+
+}  // namespace
+}  // namespace engine
