@@ -81,7 +81,7 @@ class TaskLoop final : public PumpDelegate {
   class IdleWorkHandler {
    public:
     virtual ~IdleWorkHandler() = default;
-    // Runs one piece of idle work; true when it ran something (the loop looks for work again
+    // Runs one unit of idle work; true when it ran something (the loop looks for work again
     // before it waits).
     virtual bool RunIdleWork() = 0;
   };
