@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/tasks/task_loop.h"
+#include "bench/engine_bench_instance.h"
 #include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/engine_instance_starter.h"
 #include "engine/bindings/interface_template.h"
@@ -110,19 +111,10 @@ void BareTakeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   g_sink += number + static_cast<int64_t>(copy.size());
 }
 
-struct Engine {
+struct Engine : EngineBenchInstance {
   Engine() {
-    runtime_base::SetUpEngineHeap();
-    loop.emplace(base::TaskLoop::kTypeDefault);
-    starter.emplace();
     v8::Isolate* isolate = starter->isolate();
-    isolate_scope.emplace(isolate);
-    handle_scope.emplace(isolate);
-    v8::Local<v8::Context> made = v8::Context::New(isolate);
-    context.Reset(isolate, made);
-    state = engine::ScriptContextState::Create(made, &engine::MainScriptWorld());
-    state->set_owner(this);
-    context_scope.emplace(made);
+    v8::Local<v8::Context> made = context.Get(isolate);
 
     auto* node = engine::MakeGarbageCollected<BenchNode>();
     node->child = engine::MakeGarbageCollected<BenchNode>();
@@ -159,14 +151,6 @@ struct Engine {
             .ToLocalChecked();
     script->Run(current).ToLocalChecked();
   }
-
-  std::optional<base::TaskLoop> loop;
-  std::optional<engine::EngineInstanceStarter> starter;
-  std::optional<v8::Isolate::Scope> isolate_scope;
-  std::optional<v8::HandleScope> handle_scope;
-  v8::Global<v8::Context> context;
-  engine::PlainCountedPtr<engine::ScriptContextState> state;
-  std::optional<v8::Context::Scope> context_scope;
 };
 
 Engine& TheEngine() {

@@ -245,6 +245,10 @@ bool TaskLoop::RunDueDelayedWork(MonotonicTime* next_delayed_work_time) {
 
 bool TaskLoop::RunIdleWork() {
   if (RunDeferredTask()) return true;
+  if (idle_work_handler_ != nullptr && CurrentRunDepth() == 1 &&
+      idle_work_handler_->RunIdleWork()) {
+    return true;
+  }
   if (current_run_ != nullptr && current_run_->quit_when_idle_) pump_->Quit();
   const bool wanted = pending_high_resolution_tasks_ > 0;
   if (wanted != in_high_resolution_mode_) {

@@ -77,6 +77,14 @@ class TaskLoop final : public PumpDelegate {
     virtual void WillRunTask(const QueuedTask& task) = 0;
     virtual void DidRunTask(const QueuedTask& task) = 0;
   };
+  // Work a higher layer runs when the outermost run has nothing else to do (idle tasks).
+  class IdleWorkHandler {
+   public:
+    virtual ~IdleWorkHandler() = default;
+    // Runs one unit of idle work; true when it ran something (the loop looks for work again
+    // before it waits).
+    virtual bool RunIdleWork() = 0;
+  };
 
   // Makes a loop of `type` and binds it to the calling thread.
   explicit TaskLoop(int32_t type);
@@ -108,6 +116,10 @@ class TaskLoop final : public PumpDelegate {
   // Only while task observers are allowed (a fatal trap otherwise); adding twice keeps one entry.
   void AddTaskRunObserver(TaskRunObserver* observer);
   void RemoveTaskRunObserver(TaskRunObserver* observer);
+  // The handler asked from the outermost run's idle work, after the tasks deferred for it; null
+  // removes it. One handler per loop; it must outlive its installation.
+  void SetIdleWorkHandler(IdleWorkHandler* handler) { idle_work_handler_ = handler; }
+  IdleWorkHandler* idle_work_handler() const { return idle_work_handler_; }
 
   // While a task runs, other tasks run in nested runs only when the task allows it. Allowing
   // requires nesting to be allowed, and wakes the pump so that a nested loop entered by native
@@ -188,6 +200,7 @@ class TaskLoop final : public PumpDelegate {
   uint32_t thread_id_ = 0;
   bool nesting_allowed_ = true;
   bool task_observers_allowed_ = true;
+  IdleWorkHandler* idle_work_handler_ = nullptr;
 };
 
 // One run of the calling thread's loop; lives on the stack of the code that runs the loop.

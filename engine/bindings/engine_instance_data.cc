@@ -3,7 +3,6 @@
 #include "base/check/check.h"
 #include "engine/bindings/script_world.h"
 #include "engine/bindings/wrappable_object.h"
-#include "engine/heap/gc_root_handle.h"
 
 namespace engine {
 
@@ -13,12 +12,7 @@ constexpr char kErrorCompanionKeyName[] = "DomException#error";          // 18 c
 constexpr char kObjectHolderKeyName[] = "ScriptObjectHolder#heldValue";  // 28 characters
 }  // namespace
 
-struct EngineInstanceData::Roots {
-  std::vector<std::unique_ptr<GcRootHandle<WrappableObject>>> handles;
-};
-
-EngineInstanceData::EngineInstanceData(v8::Isolate* isolate)
-    : isolate_(isolate), roots_(std::make_unique<Roots>()) {
+EngineInstanceData::EngineInstanceData(v8::Isolate* isolate) : isolate_(isolate) {
   KILN_CHECK(isolate->GetData(kEngineInstanceDataSlot) == nullptr,
              "an engine instance has one binding record");
   isolate->SetData(kEngineInstanceDataSlot, this);
@@ -31,7 +25,8 @@ EngineInstanceData::~EngineInstanceData() {
 
 void EngineInstanceData::Dispose() {
   string_cache_.Dispose();
-  roots_->handles.clear();
+  wrapped_natives_.clear();
+  wrapped_natives_.shrink_to_fit();
 }
 
 EngineInstanceData* EngineInstanceData::From(v8::Isolate* isolate) {
@@ -108,11 +103,9 @@ const v8::Eternal<v8::String>* EngineInstanceData::GetCachedKeyNames(const void*
   return entry->second.data();
 }
 
-void EngineInstanceData::RootWrappedObject(WrappableObject* object) {
-  roots_->handles.push_back(std::make_unique<GcRootHandle<WrappableObject>>(object));
+bool EngineInstanceData::IsRegisteredRecord(const WrapperTypeRecord* record) const {
+  return main_world_templates_.count(record) != 0 || other_world_templates_.count(record) != 0;
 }
-
-size_t EngineInstanceData::rooted_object_count() const { return roots_->handles.size(); }
 
 void IllegalConstructorCallback(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();

@@ -1,7 +1,8 @@
 // EngineInstanceData: the binding runtime's record of one script engine instance, kept in the
 // instance's data slot 0: the interface-template maps (main world, and one shared by every other
 // world), the constructor-mode byte, the per-instance private keys, the cached member-name
-// strings, the string cache, and the roots of the native objects that have wrappers.
+// strings, the string cache, the records of the natives bound to main-world wrappers, and the
+// objects that may have pending activity.
 //
 //   engine::EngineInstanceData* data = engine::EngineInstanceData::From(isolate);
 //   v8::Local<v8::FunctionTemplate> t = data->FindInterfaceTemplate(world, &kWidgetRecord);
@@ -10,10 +11,9 @@
 // Made by EngineInstanceStarter on the instance's thread and used only there. Every handle it
 // keeps is dropped by Dispose, which the starter runs before the instance goes.
 //
-// Least real form for now: native objects that get a wrapper are rooted here for the instance's
-// life, matching the wrappers, which the instance's heap tracer keeps alive; joining the script
-// engine's collector to the engine heap replaces both with wrapper tracing. The maps are standard
-// hash maps; the string cache keeps a weak handle per record.
+// The wrapped-native records root nothing: the instance's WrapperMarkingVisitor reads them to
+// report the wrappers of live natives and drops the records of natives that die. The maps are
+// standard hash maps; the string cache keeps a weak handle per record.
 
 #ifndef ENGINE_BINDINGS_ENGINE_INSTANCE_DATA_H_
 #define ENGINE_BINDINGS_ENGINE_INSTANCE_DATA_H_
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/bindings/script_string_cache.h"
+#include "engine/bindings/tracked_object_set.h"
 #include "engine/bindings/wrapper_type_record.h"
 
 namespace engine {
@@ -72,17 +73,23 @@ class EngineInstanceData {
   const v8::Eternal<v8::String>* GetCachedKeyNames(const void* key, const char* const* names,
                                                    size_t count);
 
-  // Keeps `object` alive for as long as this instance (see the header comment).
-  void RootWrappedObject(WrappableObject* object);
-  size_t rooted_object_count() const;
+  // True when `record` keys a template of this instance (its wrappers may be traced).
+  bool IsRegisteredRecord(const WrapperTypeRecord* record) const;
 
-  // Drops every handle and root; runs on the instance's thread before it is disposed.
+  // Records `object`, just bound to its main-world wrapper (once per object).
+  void RegisterWrappedNative(WrappableObject* object) { wrapped_natives_.push_back(object); }
+  std::vector<WrappableObject*>* wrapped_natives() { return &wrapped_natives_; }
+  size_t wrapped_native_count() const { return wrapped_natives_.size(); }
+
+  // The objects that may have pending activity.
+  TrackedObjectSet* tracked_objects() { return &tracked_objects_; }
+
+  // Drops every handle and record; runs on the instance's thread before it is disposed.
   void Dispose();
 
  private:
   using TemplateMap =
       std::unordered_map<const WrapperTypeRecord*, v8::Eternal<v8::FunctionTemplate>>;
-  struct Roots;
 
   v8::Isolate* isolate_;
   TemplateMap main_world_templates_;
@@ -91,7 +98,8 @@ class EngineInstanceData {
   v8::Eternal<v8::Private> object_holder_key_;
   std::unordered_map<const void*, std::vector<v8::Eternal<v8::String>>> key_names_;
   ScriptStringCache string_cache_;
-  std::unique_ptr<Roots> roots_;
+  std::vector<WrappableObject*> wrapped_natives_;
+  TrackedObjectSet tracked_objects_;
 };
 
 // Call handler of every interface template: returns the receiver unless the constructor-mode byte

@@ -12,6 +12,7 @@
 #include "engine/bindings/window_proxy_lookups.h"
 #include "engine/heap/gc_allocation.h"
 #include "runtime_base/process/script_engine_support.h"
+#include "runtime_base/threads/idle_tasks.h"
 
 namespace engine {
 namespace {
@@ -45,6 +46,34 @@ TEST_F(EngineInstanceTest, EngineTasksRunOnTheThreadsTaskLoop) {
   EXPECT_EQ(log, "");  // nothing runs before the loop does
   run.Run();
   EXPECT_EQ(log, "abc");
+}
+
+class RecordingIdleTask final : public v8::IdleTask {
+ public:
+  explicit RecordingIdleTask(double* deadline) : deadline_(deadline) {}
+  void Run(double deadline_in_seconds) override { *deadline_ = deadline_in_seconds; }
+
+ private:
+  double* deadline_;
+};
+
+TEST_F(EngineInstanceTest, EngineIdleTasksRunFromTheLoopsIdleWork) {
+  EXPECT_TRUE(runtime_base::GetEnginePlatform()->IdleTasksEnabled(isolate()));
+  std::shared_ptr<v8::TaskRunner> runner =
+      runtime_base::GetEnginePlatform()->GetForegroundTaskRunner(isolate());
+  ASSERT_TRUE(runner->IdleTasksEnabled());
+  double deadline = 0;
+  double posted = runtime_base::IdleClockNowSeconds();
+  runner->PostIdleTask(std::make_unique<RecordingIdleTask>(&deadline));
+  EXPECT_EQ(deadline, 0);  // nothing runs before the loop is idle
+  base::LoopRun run;
+  run.StopWhenIdle();
+  run.Run();
+  // The deadline is on the platform's clock, one idle period ahead of the task's start.
+  EXPECT_GT(deadline, posted);
+  EXPECT_LE(deadline,
+            runtime_base::IdleClockNowSeconds() + runtime_base::IdleTaskQueue::kIdlePeriodSeconds);
+  EXPECT_NEAR(deadline, runtime_base::GetEnginePlatform()->MonotonicallyIncreasingTime(), 1.0);
 }
 
 TEST_F(EngineInstanceTest, InstanceRecordSitsInDataSlotZero) {

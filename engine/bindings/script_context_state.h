@@ -71,6 +71,7 @@ class ScriptContextState {
   v8::Local<v8::Context> GetContext() const;
   bool IsUsable() const { return !context_.IsEmpty() && owner_ != nullptr; }
   void set_owner(const void* owner) { owner_ = owner; }
+  const void* owner() const { return owner_; }
 
   void DisposePerContextData() { per_context_data_.reset(); }
 

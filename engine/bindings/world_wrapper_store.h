@@ -4,9 +4,10 @@
 //
 //   v8::Local<v8::Object> wrapper = store->map()->NewLocal(object);   // empty when none
 //
-// Handles are traced references carrying the wrapper class id; the instance's heap tracer keeps
-// them (and so the wrappers) alive, so no entry is removed by a collection yet: the script
-// engine's collector joined to the engine heap adds the weak processing that drops dead entries.
+// Handles are traced references carrying the wrapper class id. The instance's wrapper marking
+// visitor reports the entries of live natives in every tracing collection and, in the heap's weak
+// processing, drops the entries of dead ones without resetting them (the script engine has
+// reclaimed those handles already).
 // The map is a standard hash map keyed by object address. A store belongs to its world's thread.
 
 #ifndef ENGINE_BINDINGS_WORLD_WRAPPER_STORE_H_
@@ -36,6 +37,27 @@ class WorldWrapperMap {
   bool Set(const WrappableObject* object, const WrapperTypeRecord* record,
            v8::Local<v8::Object>* wrapper);
   size_t size() const { return table_.size(); }
+
+  // Calls visit(object, handle) for every entry.
+  template <typename Visit>
+  void ForEachEntry(Visit&& visit) const {
+    for (const auto& [object, handle] : table_) visit(object, handle);
+  }
+  // Forgets the entries whose object `is_dead` names (their handles are not reset); returns how
+  // many had a handle.
+  template <typename IsDead>
+  size_t DropEntriesOf(IsDead&& is_dead) {
+    size_t dropped = 0;
+    for (auto it = table_.begin(); it != table_.end();) {
+      if (!is_dead(it->first)) {
+        ++it;
+        continue;
+      }
+      if (!it->second.IsEmpty()) ++dropped;
+      it = table_.erase(it);
+    }
+    return dropped;
+  }
 
  private:
   v8::Isolate* isolate_;

@@ -150,13 +150,14 @@ v8::Local<v8::Object> AssociateWrapperWithNative(v8::Isolate* isolate, Wrappable
                                                  const WrapperTypeRecord* record,
                                                  v8::Local<v8::Object> wrapper) {
   WorldWrapperStore* store = CanUseMainWorldWrapper() ? nullptr : CurrentWorldStore(isolate);
-  bool bound = (store == nullptr || store->is_main_world())
-                   ? object->SetMainWorldWrapper(isolate, record, &wrapper)
-                   : store->map()->Set(object, record, &wrapper);
+  bool main_world = store == nullptr || store->is_main_world();
+  bool bound = main_world ? object->SetMainWorldWrapper(isolate, record, &wrapper)
+                          : store->map()->Set(object, record, &wrapper);
   if (bound) {
     CurrentGcThreadData()->heap->wrapper_count.fetch_add(1, std::memory_order_relaxed);
     SetWrapperNativeInfo(isolate, wrapper, record, object);
-    EngineInstanceData::From(isolate)->RootWrappedObject(object);
+    // Other worlds' wrappers are found through their world maps.
+    if (main_world) EngineInstanceData::From(isolate)->RegisterWrappedNative(object);
   }
   KILN_CHECK(NativeOfWrapper(wrapper) == object, "a wrapper bound to another native object");
   return wrapper;

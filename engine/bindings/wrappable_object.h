@@ -10,9 +10,10 @@
 // and the native object in field 1. Handles are traced references with the record's wrapper class
 // id. Everything runs on the thread of the object's heap and engine instance.
 //
-// Wrapped objects are held alive from the engine instance's record for now (see
-// engine_instance_data.h), and wrapper handles are never released by a collection; joining the
-// script engine's collector to the engine heap makes both collectable.
+// A native object with a live wrapper is alive, and a live native keeps its wrappers alive; both
+// die in the same full collection of the script engine once neither side reaches them (see
+// wrapper_marking_visitor.h). A dead native's handles are forgotten, never reset: the script
+// engine has reclaimed them already.
 
 #ifndef ENGINE_BINDINGS_WRAPPABLE_OBJECT_H_
 #define ENGINE_BINDINGS_WRAPPABLE_OBJECT_H_
@@ -37,6 +38,9 @@ class WrappableObject {
                                                      const WrapperTypeRecord* record,
                                                      v8::Local<v8::Object> wrapper);
   virtual void Trace(GcTracer*) const {}
+  // True while work in flight may still reach script through the wrapper (asked for objects whose
+  // record has kWrapperMayHavePendingActivity and that are in the instance's TrackedObjectSet).
+  virtual bool HasPendingActivity() const { return false; }
 
   // Binds `*wrapper` as the main-world wrapper unless one exists: then `*wrapper` becomes the
   // existing one and the result is false.

@@ -106,7 +106,7 @@ TEST_F(WrapperTest, ASecondAssociationKeepsTheFirstWrapperAndTheCounts) {
   auto* object = MakeGarbageCollected<TestWrappable>();
   v8::Local<v8::Object> first = WrapNative(object, {}, isolate()).As<v8::Object>();
   int64_t live = LiveWrappers();
-  size_t rooted = EngineInstanceData::From(isolate())->rooted_object_count();
+  size_t rooted = EngineInstanceData::From(isolate())->wrapped_native_count();
   v8::Local<v8::Object> second =
       CreateWrapperObject(isolate(), &TestWrappable::kWrapperTypeRecord, {});
   ASSERT_FALSE(second.IsEmpty());
@@ -114,7 +114,7 @@ TEST_F(WrapperTest, ASecondAssociationKeepsTheFirstWrapperAndTheCounts) {
       AssociateWrapperWithNative(isolate(), object, &TestWrappable::kWrapperTypeRecord, second),
       first);
   EXPECT_EQ(LiveWrappers(), live);
-  EXPECT_EQ(EngineInstanceData::From(isolate())->rooted_object_count(), rooted);
+  EXPECT_EQ(EngineInstanceData::From(isolate())->wrapped_native_count(), rooted);
   EXPECT_TRUE(second->GetInternalField(1)->IsUndefined());  // never bound
 }
 

@@ -360,6 +360,68 @@ TEST_F(GcCollectorTest, TheTaskLoopCollectsAtOutermostTaskBoundariesOnly) {
   EXPECT_EQ(data()->heap->collection_state, runtime_base::kGcStateIdle);
 }
 
+// A collection driven in steps: objects handed in between the steps survive with what they
+// reach; allocation is refused until the collection finishes.
+TEST_F(GcCollectorTest, ASteppedCollectionMarksWhatItIsHandedBetweenItsSteps) {
+  GcRootHandle<TestGcNode> rooted(MakeGarbageCollected<TestGcNode>(1));
+  auto* handed = MakeGarbageCollected<TestGcNode>(2);
+  handed->first = MakeGarbageCollected<TestGcNode>(3);
+  MakeGarbageCollected<TestGcNode>(4);
+  uint64_t collections = data()->heap->collection_count;
+  {
+    runtime_base::GcSteppedCollection collection(data());
+    EXPECT_TRUE(runtime_base::IsCollecting(data()->heap));
+    collection.MarkRoots();
+    EXPECT_TRUE(GcObjectHeader::FromPayload(rooted.Get())->IsMarked());
+    EXPECT_FALSE(GcObjectHeader::FromPayload(handed)->IsMarked());
+    collection.MarkObject(handed);
+    collection.MarkTransitively();
+    EXPECT_TRUE(GcObjectHeader::FromPayload(handed->first)->IsMarked());
+    collection.ProcessWeakness();
+    EXPECT_TRUE(collection.weak_processed());
+    EXPECT_EQ(GcFinalizeLog::Total(), 0u);
+    collection.Finish();
+  }
+  EXPECT_FALSE(runtime_base::IsCollecting(data()->heap));
+  EXPECT_EQ(data()->heap->collection_count, collections + 1);
+  EXPECT_EQ(GcFinalizeLog::Count(4), 1);
+  EXPECT_EQ(GcFinalizeLog::Total(), 1u);
+}
+
+// A collection driver answers CollectGarbageIfNeeded; when it did not collect, the heap collects
+// alone.
+TEST_F(GcCollectorTest, ACollectionDriverIsAskedFirst) {
+  struct Driver {
+    int calls = 0;
+    bool collect = false;
+    static bool Drive(void* context) {
+      auto* self = static_cast<Driver*>(context);
+      ++self->calls;
+      return self->collect && CollectGarbageNow();
+    }
+  } driver;
+  runtime_base::SetGcCollectionDriver(data(), &Driver::Drive, &driver);
+  uint64_t collections = data()->heap->collection_count;
+  for (bool collect : {true, false}) {
+    SCOPED_TRACE(collect);
+    driver.collect = collect;
+    runtime_base::SchedulePreciseCollection(data());
+    EXPECT_TRUE(runtime_base::CollectGarbageIfNeeded(data()));
+    EXPECT_EQ(data()->heap->collection_state, runtime_base::kGcStateIdle);
+  }
+  EXPECT_EQ(driver.calls, 2);
+  EXPECT_EQ(data()->heap->collection_count, collections + 2);
+  {
+    // Not asked while collections are forbidden.
+    GcNoCollectionScope forbid;
+    runtime_base::SchedulePreciseCollection(data());
+    EXPECT_FALSE(runtime_base::CollectGarbageIfNeeded(data()));
+  }
+  EXPECT_EQ(driver.calls, 2);
+  runtime_base::SetGcCollectionDriver(data(), nullptr, nullptr);
+  EXPECT_TRUE(runtime_base::CollectGarbageIfNeeded(data()));
+}
+
 // A random object graph mutated over many collections against a model of reachability.
 TEST_F(GcCollectorTest, FixedSeedStressAgainstAReachabilityModel) {
   std::mt19937_64 random(20240528);

@@ -38,6 +38,10 @@ struct GcCollectorLists {
   std::vector<Provider> providers;
   std::vector<Hook> hooks;
   std::vector<PreFinalizer> pre_finalizers;
+  GcCollectionDriver driver = nullptr;
+  void* driver_context = nullptr;
+  uint64_t script_engine_minor_collections = 0;
+  uint64_t script_engine_major_collections = 0;
 };
 
 GcCollectorLists* NewGcCollectorLists() { return new GcCollectorLists(); }
@@ -239,39 +243,81 @@ uint64_t Sweep(GcThreadData* data) {
   return live;
 }
 
-void RunCollection(GcThreadData* data, bool with_roots) {
-  KILN_TRACE_SCOPE("kiln.gc", "GcCollect");
-  GcHeap* heap = data->heap;
-  uint64_t start = NowNs();
-  heap->collection_state = kGcStateRunning;
-  SealArenas(data);
-  {
-    GcMarkingHeap marking;
-    marking.stack_limit = StackLimitFor(heap);
-    GcMarkingState state{&marking};
-    GcTracer tracer;
-    tracer.marking_state = &state;
-    tracer.mode = kGcPlainMarking;
-    if (with_roots) MarkRootsOnly(data, &tracer);
-    MarkTransitively(&tracer);
-    ProcessWeakness(data, &marking);
-  }
-  RunPreFinalizers(data);
-  heap->live_bytes = Sweep(data);
-  heap->allocated_bytes = 0;
+void RecordPause(GcHeap* heap, uint64_t start) {
   uint64_t pause = NowNs() - start;
   ++heap->collection_count;
   heap->last_pause_ns = pause;
   heap->max_pause_ns = std::max(heap->max_pause_ns, pause);
   heap->total_pause_ns += pause;
-  heap->collection_state = kGcStateIdle;
 }
+
+void RunCollection(GcThreadData* data, bool with_roots) {
+  KILN_TRACE_SCOPE("kiln.gc", "GcCollect");
+  GcSteppedCollection collection(data);
+  if (with_roots) collection.MarkRoots();
+  collection.MarkTransitively();
+  collection.ProcessWeakness();
+  collection.Finish();
+}
+
+}  // namespace
 
 bool IsCollecting(const GcHeap* heap) {
   return heap->collection_state == kGcStateRunning || heap->collection_state == kGcStateSweeping;
 }
 
-}  // namespace
+GcSteppedCollection::GcSteppedCollection(GcThreadData* data) : data_(data), start_ns_(NowNs()) {
+  KILN_CHECK(!IsCollecting(data->heap), "a collection begins inside a collection");
+  data->heap->collection_state = kGcStateRunning;
+  SealArenas(data);
+  marking_.stack_limit = StackLimitFor(data->heap);
+  state_.heap = &marking_;
+  tracer_.marking_state = &state_;
+  tracer_.mode = kGcPlainMarking;
+}
+
+GcSteppedCollection::~GcSteppedCollection() {
+  if (stage_ == Stage::kMarking) ProcessWeakness();
+  if (stage_ == Stage::kWeakProcessed) Finish();
+}
+
+void GcSteppedCollection::MarkRoots() {
+  KILN_CHECK(stage_ == Stage::kMarking, "roots are marked before weak processing");
+  MarkRootsOnly(data_, &tracer_);
+  MarkTransitively();
+}
+
+void GcSteppedCollection::MarkObject(void* object) {
+  KILN_CHECK(stage_ == Stage::kMarking, "objects are marked before weak processing");
+  GcObjectHeader* header = GcObjectHeader::FromPayload(object);
+  if (header->IsMarked()) return;
+  const GcTypeInfo* info = GcTypeInfoAt(header->TypeIndex());
+  tracer_.MarkAndPush(
+      object, info != nullptr && info->trace != nullptr ? info->trace : &GcEmptyTraceCallback);
+}
+
+void GcSteppedCollection::MarkTransitively() {
+  KILN_CHECK(stage_ == Stage::kMarking, "marking ends with weak processing");
+  ::runtime_base::MarkTransitively(&tracer_);
+}
+
+void GcSteppedCollection::ProcessWeakness() {
+  KILN_CHECK(stage_ == Stage::kMarking, "weak processing runs once, after marking");
+  MarkTransitively();
+  ::runtime_base::ProcessWeakness(data_, &marking_);
+  stage_ = Stage::kWeakProcessed;
+}
+
+void GcSteppedCollection::Finish() {
+  KILN_CHECK(stage_ == Stage::kWeakProcessed, "a collection finishes after weak processing");
+  stage_ = Stage::kFinished;
+  GcHeap* heap = data_->heap;
+  RunPreFinalizers(data_);
+  heap->live_bytes = Sweep(data_);
+  heap->allocated_bytes = 0;
+  RecordPause(heap, start_ns_);
+  heap->collection_state = kGcStateIdle;
+}
 
 namespace internal {
 
@@ -321,7 +367,32 @@ bool CollectGarbageIfNeeded(GcThreadData* data) {
   if (!scheduled && GcAllocatedBytesSinceCollection(data) < GcCollectionThreshold(data)) {
     return false;
   }
+  internal::GcCollectorLists* lists = data->heap->lists;
+  if (lists->driver != nullptr && !IsCollecting(data->heap) &&
+      data->heap->no_collection_count == 0 && lists->driver(lists->driver_context)) {
+    return true;
+  }
   return CollectGarbage(data);
+}
+
+void SetGcCollectionDriver(GcThreadData* data, GcCollectionDriver driver, void* context) {
+  data->heap->lists->driver = driver;
+  data->heap->lists->driver_context = context;
+}
+
+void NotifyScriptEngineCollectionStarts(GcThreadData* data, bool major) {
+  internal::GcCollectorLists* lists = data->heap->lists;
+  ++(major ? lists->script_engine_major_collections : lists->script_engine_minor_collections);
+}
+
+void ScheduleCollectionIfDue(GcThreadData* data, bool after_full) {
+  // After a full script-engine collection the heap was collected with it unless a collection is
+  // scheduled already; what is left to decide is whether allocation since has reached the
+  // threshold.
+  (void)after_full;
+  if (GcAllocatedBytesSinceCollection(data) >= GcCollectionThreshold(data)) {
+    SchedulePreciseCollection(data);
+  }
 }
 
 void AddGcRootProvider(GcThreadData* data, GcRootProvider provider, void* context) {
@@ -362,6 +433,8 @@ GcHeapStatistics GetGcHeapStatistics(const GcThreadData* data) {
   stats.last_pause_ns = heap->last_pause_ns;
   stats.max_pause_ns = heap->max_pause_ns;
   stats.total_pause_ns = heap->total_pause_ns;
+  stats.script_engine_minor_collections = heap->lists->script_engine_minor_collections;
+  stats.script_engine_major_collections = heap->lists->script_engine_major_collections;
   for (const GcArena* arena : data->arenas) {
     stats.page_count += arena->page_count;
     stats.large_object_bytes += arena->large_object_bytes;

@@ -41,6 +41,11 @@
 //   Never in a nested loop, during a collection (marking, weak processing, pre-finalizers, sweep)
 //   or while the no-collection count is raised. The collection-state word takes 0 none, 1 idle,
 //   3 precise scheduled, 5 running, 6 sweeping.
+// - Driven by another collector: on a thread with the engine's script engine instance, the script
+//   engine's full collections drive GcSteppedCollection (marking resumes as the script engine
+//   finds live wrappers; weak processing, pre-finalizers and the sweep follow), and a collection
+//   driver set on the heap answers CollectGarbageIfNeeded by asking the script engine for such a
+//   collection (engine/bindings/wrapper_marking_visitor.h).
 // - Threads: at a thread's exit a final collection without that thread's roots runs (every object
 //   left is pre-finalized and finalized), then its pages are freed. A cross-thread root that still
 //   names such an object names freed memory afterwards: holders release them before the thread
@@ -78,6 +83,61 @@ uint64_t GcCollectionThreshold(const GcThreadData* data);
 // Collects when a collection was scheduled or the allocation threshold is reached; true when it
 // ran. The same caller requirement as CollectGarbage.
 bool CollectGarbageIfNeeded(GcThreadData* data);
+
+// True while a collection runs on the heap (marking, weak processing, pre-finalizers, sweep).
+bool IsCollecting(const GcHeap* heap);
+
+// A collection driven in steps by another collector (the script engine's, which marks its own
+// heap in between and finds more live objects as it goes): begun, marked from the roots and from
+// objects handed in, weak-processed, then finished with the pre-finalizers and the sweep. The
+// arenas stay sealed from the start to the end, so nothing may allocate on the heap meanwhile (a
+// fatal trap). Made on the heap's thread while no collection runs and the caller's frames hold no
+// unrooted engine pointer; destroying it runs the steps it has not run.
+class GcSteppedCollection {
+ public:
+  explicit GcSteppedCollection(GcThreadData* data);
+  ~GcSteppedCollection();
+  GcSteppedCollection(const GcSteppedCollection&) = delete;
+  GcSteppedCollection& operator=(const GcSteppedCollection&) = delete;
+
+  // The pass's tracer, for trace operations called by the driver.
+  GcTracer* tracer() { return &tracer_; }
+  // Marks the thread's roots and everything they reach.
+  void MarkRoots();
+  // Marks one object (deferred: MarkTransitively traces it) unless it is marked.
+  void MarkObject(void* object);
+  // Drains the worklist and iterates the ephemeron tables until nothing new is marked.
+  void MarkTransitively();
+  // Ends marking; runs the weak slots, ephemeron ends and the weak-processing hooks.
+  void ProcessWeakness();
+  // Runs the pre-finalizers and the sweep; the heap is idle again.
+  void Finish();
+
+  bool weak_processed() const { return stage_ != Stage::kMarking; }
+  bool finished() const { return stage_ == Stage::kFinished; }
+
+ private:
+  enum class Stage { kMarking, kWeakProcessed, kFinished };
+
+  GcThreadData* data_;
+  uint64_t start_ns_;
+  Stage stage_ = Stage::kMarking;
+  GcMarkingHeap marking_;
+  GcMarkingState state_{};
+  GcTracer tracer_;
+};
+
+// A collector that drives the heap's collections itself (the script engine's, on a thread with
+// an engine instance). While one is set, CollectGarbageIfNeeded asks it first; it answers true
+// when the heap has been collected, and otherwise the heap is collected alone. Null removes it.
+using GcCollectionDriver = bool (*)(void* context);
+void SetGcCollectionDriver(GcThreadData* data, GcCollectionDriver driver, void* context);
+
+// Notices from the script engine's collection hooks: a script-engine collection starts (counted
+// in the statistics), and after one, a collection is scheduled for the next outermost task
+// boundary when the bytes allocated since the last collection have reached the threshold.
+void NotifyScriptEngineCollectionStarts(GcThreadData* data, bool major);
+void ScheduleCollectionIfDue(GcThreadData* data, bool after_full);
 
 // Forbids collections while it lives (the count nests).
 class GcNoCollectionScope {
@@ -118,6 +178,8 @@ struct GcHeapStatistics {
   uint64_t total_pause_ns;
   uint64_t page_count;          // normal pages
   uint64_t large_object_bytes;  // on large-object pages
+  uint64_t script_engine_minor_collections;
+  uint64_t script_engine_major_collections;
 };
 GcHeapStatistics GetGcHeapStatistics(const GcThreadData* data);
 

@@ -7,11 +7,12 @@
 //
 // Header word: bit 0 mark (0 at allocation); bit 1 set exactly when the type index is 0; bit 2
 // marks a free block (a filler, or a block freed promptly), clear at allocation; bits 3..16 the
-// size in bytes including the header, a multiple of 8, 0 for a large object; bit 17 a collector
-// flag, clear at allocation; bits 18..31 the GcTypeInfoIndex. The integrity tag is the same for
-// every object of a run, derived from the program's load address; the collector checks it.
-// Normal pages and large-object pages are 128 KiB-aligned: clearing the low 17 bits of a header's
-// address finds its page header. Headers belong to the thread that owns the object's heap.
+// size in bytes including the header, a multiple of 8, 0 for a large object; bit 17 the
+// wrapper-mark bit of the script engine's wrapper tracing, clear at allocation; bits 18..31 the
+// GcTypeInfoIndex. The integrity tag is the same for every object of a run, derived from the
+// program's load address; the collector checks it. Normal pages and large-object pages are 128
+// KiB-aligned: clearing the low 17 bits of a header's address finds its page header. Headers belong
+// to the thread that owns the object's heap.
 
 #ifndef RUNTIME_BASE_HEAP_GC_OBJECT_HEADER_H_
 #define RUNTIME_BASE_HEAP_GC_OBJECT_HEADER_H_

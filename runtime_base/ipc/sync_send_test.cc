@@ -130,6 +130,13 @@ TEST_F(SyncFixture, RequestsWaitForTheirRepliesOrTheChannelsEnd) {
                        PostTaskToThread(kHostThreadMain, KILN_FROM_HERE, run.QuitCallback());
                      }));
     run.Run();
+    // A task the answerer posted to the waiting thread may still be queued there; it writes
+    // `task_ran`, so the waiting thread's queue is drained before this case's locals go.
+    base::LoopRun drained;
+    PostTaskToThread(kHostThreadService, KILN_FROM_HERE, base::BindOnce([&drained] {
+                       PostTaskToThread(kHostThreadMain, KILN_FROM_HERE, drained.QuitCallback());
+                     }));
+    drained.Run();
     EXPECT_EQ(sent, c.sent);
     EXPECT_EQ(value, c.value);
     EXPECT_EQ(ran_in_wait, c.task_ran_in_wait);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "base/check/check.h"
 #include "base/memory/exit_callback_stack.h"
@@ -26,6 +27,7 @@ struct EngineSupportState {
   bool platform_started = false;
   bool entropy_installed = false;
   bool initialized = false;
+  std::string private_collector_name;
 };
 
 EngineSupportState& State() {
@@ -100,6 +102,23 @@ void InitializeEngineSupport(ScriptMode script_mode, GcExposure gc_exposure,
   KILN_CHECK(v8::V8::Initialize(), "the script engine failed to initialise");
   state.initialized = true;
   base::RegisterExitCallback(&TearDownEngineSupport, nullptr);
+}
+
+bool ExposeEngineCollectorPrivately(const char* name) {
+  EngineSupportState& state = State();
+  KILN_CHECK(name != nullptr && name[0] != '\0', "the collector entry point needs a name");
+  if (!state.private_collector_name.empty()) return state.private_collector_name == name;
+  if (state.initialized) return false;
+  std::string flags = std::string("--expose-gc-as=") + name;
+  v8::V8::SetFlagsFromString(flags.c_str(), flags.size());
+  v8::V8::SetFlagsFromString("--no-incremental-marking-wrappers");
+  state.private_collector_name = name;
+  return true;
+}
+
+const char* PrivateEngineCollectorName() {
+  const std::string& name = State().private_collector_name;
+  return name.empty() ? nullptr : name.c_str();
 }
 
 bool IsEngineSupportInitialized() { return State().initialized; }

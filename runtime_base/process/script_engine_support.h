@@ -45,6 +45,16 @@ void InstallEngineEntropySource();
 void InitializeEngineSupport(ScriptMode script_mode, GcExposure gc_exposure,
                              node::ArrayBufferAllocator* allocator);
 
+// For processes that host the document engine: exposes the engine's collector entry point to
+// scripts under `name` alone (a name no application script uses, so the runtime's own `gc`, when
+// exposed, is renamed too) and keeps the tracing of wrappers out of incremental marking. Must run
+// before InitializeEngineSupport: afterwards it changes nothing and answers false (and false for
+// a second, different name); true once the name is in force.
+bool ExposeEngineCollectorPrivately(const char* name);
+
+// The name ExposeEngineCollectorPrivately put in force, or null.
+const char* PrivateEngineCollectorName();
+
 // True once InitializeEngineSupport ran (and until the engine's teardown).
 bool IsEngineSupportInitialized();
 

@@ -1,0 +1,44 @@
+// Small object graphs for the tests of the joined collectors: GcTestNode, a wrappable engine
+// object with a traced reference to another node and a TracedScriptHandle, counted when it is
+// finalized; GcTestActiveNode, whose record allows pending activity. Both are made with
+// MakeGarbageCollected on a BindingTest's thread.
+
+#ifndef ENGINE_BINDINGS_TEST_GC_TEST_WRAPPABLES_H_
+#define ENGINE_BINDINGS_TEST_GC_TEST_WRAPPABLES_H_
+
+#include <functional>
+
+#include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/traced_script_handle.h"
+#include "engine/bindings/wrappable_object.h"
+
+namespace engine {
+
+class GcTestNode : public TestWrappable {
+ public:
+  GcTestNode() : held(this) {}
+  ~GcTestNode() override;
+  void Trace(GcTracer* tracer) const override;
+
+  GcTestNode* next = nullptr;
+  TracedScriptHandle held;
+
+  // Finalized nodes since the last reset, and a hook each finalizer calls.
+  static int finalized;
+  static std::function<void()> on_finalize;
+};
+
+class GcTestActiveNode final : public WrappableObject {
+ public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  bool HasPendingActivity() const override { return pending; }
+  ~GcTestActiveNode() override { ++finalized; }
+
+  bool pending = false;
+  static int finalized;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_BINDINGS_TEST_GC_TEST_WRAPPABLES_H_
