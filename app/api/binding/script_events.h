@@ -29,12 +29,11 @@
 #include <v8-primitive.h>
 
 #include "app/api/binding/script_exposed_object.h"
+#include "app/api/binding/script_function_call.h"
 #include "base/values/value.h"
 
 namespace app {
 
-// The wrapper's emitting method.
-inline constexpr char kEmitMethodName[] = "_emitNativeEvent";
 // The event object's handled flag, its marking member and its sender property.
 inline constexpr char kEventHandledFlag[] = "defaultPrevented";
 inline constexpr char kEventHandledMember[] = "preventDefault";
