@@ -58,6 +58,26 @@ bool ScriptValueToFilePath(v8::Local<v8::Value> value, base::FilePath* out) {
   return true;
 }
 
+bool ScriptArrayToWideStringList(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                 std::vector<std::u16string>* out) {
+  if (value.IsEmpty() || !value->IsArray()) return false;
+  v8::Local<v8::Array> array = value.As<v8::Array>();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  std::vector<std::u16string> texts;
+  const uint32_t length = array->Length();
+  texts.reserve(length);
+  for (uint32_t i = 0; i < length; ++i) {
+    v8::Local<v8::Value> element;
+    std::u16string text;
+    if (!array->Get(context, i).ToLocal(&element) || !ScriptValueToWideString(element, &text)) {
+      return false;
+    }
+    texts.push_back(std::move(text));
+  }
+  out->swap(texts);
+  return true;
+}
+
 std::string DescribeScriptValue(v8::Isolate* isolate, v8::Local<v8::Value> value) {
   if (value.IsEmpty()) return std::string(kEmptyHandleDescription);
   v8::Local<v8::String> detail;
