@@ -18,12 +18,15 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "base/process/logging.h"
+#include "base/text/string_span.h"
 
 namespace app {
 
@@ -37,43 +40,113 @@ constexpr char kHiddenBufferMember[] = "from";
 // The Date method whose text a date converts to.
 constexpr char kDateTextMethod[] = "toISOString";
 
-v8::Local<v8::Value> ConvertValueToScript(const ValueConverterOptions& options,
-                                          v8::Isolate* isolate, const base::Value& value);
+// What one conversion to script keeps from node to node: the options, the context, the marker
+// of plain objects and the keys made so far.
+struct ToScriptState {
+  ToScriptState(const ValueConverterOptions& options, v8::Isolate* isolate)
+      : options(options), isolate(isolate), context(isolate->GetCurrentContext()) {}
 
-v8::Local<v8::Value> ConvertListToScriptArray(const ValueConverterOptions& options,
-                                              v8::Isolate* isolate,
-                                              const base::ValueList& elements) {
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(elements.size()));
-  for (size_t i = 0; i < elements.size(); ++i) {
-    const base::Value* element_value = nullptr;
-    elements.ElementAt(i, &element_value);
-    v8::Local<v8::Value> element = ConvertValueToScript(options, isolate, *element_value);
-    if (element.IsEmpty()) element = v8::Null(isolate);
-    v8::TryCatch try_catch(isolate);
-    if (array->Set(context, static_cast<uint32_t>(i), element).IsNothing()) {
-      KILN_LOG(base::kLogError) << "a list element could not be stored at index " << i;
+  // Optimization: a tree repeats its keys in every record of a kind, so each key text becomes
+  // an internalized engine string once per conversion. Internalized keys also spare the engine
+  // its own internalization when the property is stored. The views point into the tree, which
+  // outlives the conversion.
+  v8::Local<v8::String> Key(std::string_view text) {
+    auto [at, inserted] = keys.try_emplace(text);
+    if (inserted) {
+      if (text.size() > static_cast<size_t>(v8::String::kMaxLength) ||
+          !v8::String::NewFromUtf8(isolate, text.data(), v8::NewStringType::kInternalized,
+                                   static_cast<int>(text.size()))
+               .ToLocal(&at->second)) {
+        keys.erase(at);
+        return {};
+      }
     }
+    return at->second;
   }
+
+  v8::Local<v8::Private> Marker() {
+    if (marker.IsEmpty()) {
+      marker =
+          v8::Private::ForApi(isolate, v8::String::NewFromUtf8Literal(isolate, kPlainObjectMarker));
+    }
+    return marker;
+  }
+
+  const ValueConverterOptions& options;
+  v8::Isolate* isolate;
+  v8::Local<v8::Context> context;
+  v8::Local<v8::Private> marker;
+  std::unordered_map<std::string_view, v8::Local<v8::String>> keys;
+  std::vector<v8::Local<v8::Value>> elements;  // a stack of the arrays being filled
+};
+
+v8::Local<v8::Value> ConvertValueToScript(ToScriptState* state, const base::Value& value);
+
+// True when every byte is below 0x80; eight bytes at a time.
+bool IsAsciiText(const uint8_t* bytes, size_t size) {
+  uint64_t high_bits = 0;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    high_bits |= word;
+  }
+  for (; i < size; ++i) high_bits |= bytes[i];
+  return (high_bits & 0x8080808080808080ull) == 0;
+}
+
+// A string of the text's bytes (NULs included); null when the engine refuses its length.
+v8::Local<v8::Value> ConvertStringToScript(v8::Isolate* isolate, base::StringSpan text) {
+  if (text.size() > static_cast<size_t>(v8::String::kMaxLength)) return v8::Null(isolate);
+  const int length = static_cast<int>(text.size());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  // Optimization: ASCII text is the same in one-byte characters and in UTF-8, and the engine
+  // copies one-byte text without decoding it.
+  const bool ascii = IsAsciiText(bytes, text.size());
+  v8::Local<v8::String> string;
+  bool made =
+      ascii ? v8::String::NewFromOneByte(isolate, bytes, v8::NewStringType::kNormal, length)
+                  .ToLocal(&string)
+            : v8::String::NewFromUtf8(isolate, text.data(), v8::NewStringType::kNormal, length)
+                  .ToLocal(&string);
+  if (!made) return v8::Null(isolate);
+  return string;
+}
+
+v8::Local<v8::Value> ConvertListToScriptArray(ToScriptState* state,
+                                              const base::ValueList& elements) {
+  // The elements are made first, on a shared stack, and the array is made from them in one step:
+  // the engine then sizes it once and stores every element directly.
+  const size_t base = state->elements.size();
+  for (const base::Value& element_value : elements) {
+    v8::Local<v8::Value> element = ConvertValueToScript(state, element_value);
+    if (element.IsEmpty()) element = v8::Null(state->isolate);
+    state->elements.push_back(element);
+  }
+  v8::Local<v8::Array> array =
+      v8::Array::New(state->isolate, state->elements.data() + base, elements.size());
+  state->elements.resize(base);
   return array;
 }
 
-v8::Local<v8::Value> ConvertDictionaryToScriptObject(const ValueConverterOptions& options,
-                                                     v8::Isolate* isolate,
+v8::Local<v8::Value> ConvertDictionaryToScriptObject(ToScriptState* state,
                                                      const base::Value& dictionary) {
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Object> object = ScriptDictionary::Create(isolate).GetHandle();
-  v8::Local<v8::Private> marker =
-      v8::Private::ForApi(isolate, v8::String::NewFromUtf8Literal(isolate, kPlainObjectMarker));
-  (void)object->SetPrivate(context, marker, v8::True(isolate));
+  v8::Isolate* isolate = state->isolate;
+  v8::Local<v8::Context> context = state->context;
+  v8::Local<v8::Object> object = v8::Object::New(isolate);
+  (void)object->SetPrivate(context, state->Marker(), v8::True(isolate));
   const base::ValueDictionary* entries = nullptr;
   if (!dictionary.AsDictionary(&entries)) return object;
+  v8::TryCatch try_catch(isolate);
   for (const base::ValueDictionaryEntry& entry : *entries) {
-    v8::Local<v8::Value> member = ConvertValueToScript(options, isolate, *entry.value);
+    v8::Local<v8::Value> member = ConvertValueToScript(state, *entry.value);
     if (member.IsEmpty()) member = v8::Null(isolate);
-    v8::TryCatch try_catch(isolate);
-    v8::Local<v8::String> key = MakeScriptString(isolate, entry.key);
-    if (key.IsEmpty() || object->Set(context, key, member).IsNothing()) {
+    // Note: members are defined as own data properties, as a parsed object literal has them: a
+    // key such as "__proto__" is a member like any other, never the object's prototype, and
+    // setters on Object.prototype are not run.
+    v8::Local<v8::String> key = state->Key(entry.key);
+    if (key.IsEmpty() || !object->CreateDataProperty(context, key, member).FromMaybe(false)) {
+      try_catch.Reset();
       KILN_LOG(base::kLogError) << "a dictionary member could not be stored under " << entry.key;
     }
   }
@@ -117,8 +190,8 @@ v8::Local<v8::Value> ConvertBinaryToScript(const ValueConverterOptions& options,
   return v8::Uint8Array::New(array_buffer, 0, bytes.size());
 }
 
-v8::Local<v8::Value> ConvertValueToScript(const ValueConverterOptions& options,
-                                          v8::Isolate* isolate, const base::Value& value) {
+v8::Local<v8::Value> ConvertValueToScript(ToScriptState* state, const base::Value& value) {
+  v8::Isolate* isolate = state->isolate;
   switch (value.type()) {
     case base::Value::kNone:
       return v8::Null(isolate);
@@ -135,20 +208,18 @@ v8::Local<v8::Value> ConvertValueToScript(const ValueConverterOptions& options,
     case base::Value::kDouble:
       return v8::Number::New(isolate, value.NumberAsDouble());
     case base::Value::kString: {
-      std::string text;
+      base::StringSpan text;
       value.AsString(&text);
-      v8::Local<v8::String> string = MakeScriptString(isolate, text);
-      if (string.IsEmpty()) return v8::Null(isolate);
-      return string;
+      return ConvertStringToScript(isolate, text);
     }
     case base::Value::kBinary:
-      return ConvertBinaryToScript(options, isolate, value.BinaryBytes());
+      return ConvertBinaryToScript(state->options, isolate, value.BinaryBytes());
     case base::Value::kDictionary:
-      return ConvertDictionaryToScriptObject(options, isolate, value);
+      return ConvertDictionaryToScriptObject(state, value);
     case base::Value::kList: {
       const base::ValueList* list = nullptr;
       if (!value.AsList(&list)) return v8::Null(isolate);
-      return ConvertListToScriptArray(options, isolate, *list);
+      return ConvertListToScriptArray(state, *list);
     }
   }
   KILN_LOG(base::kLogError) << "a value of unknown type " << value.type() << " converts to null";
@@ -331,7 +402,8 @@ v8::Local<v8::Value> ValueToScriptValue(const ValueConverterOptions& options,
   v8::Isolate* isolate = context->GetIsolate();
   v8::Context::Scope context_scope(context);
   v8::EscapableHandleScope scope(isolate);
-  v8::Local<v8::Value> result = ConvertValueToScript(options, isolate, value);
+  ToScriptState state(options, isolate);
+  v8::Local<v8::Value> result = ConvertValueToScript(&state, value);
   if (result.IsEmpty()) return {};
   return scope.Escape(result);
 }
