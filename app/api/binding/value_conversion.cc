@@ -13,8 +13,10 @@
 #include <v8-regexp.h>
 #include <v8-typed-array.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -255,101 +257,146 @@ class CreationContextScope {
   std::optional<v8::Context::Scope> scope_;
 };
 
-std::unique_ptr<base::Value> ConvertScriptToValue(const ValueConverterOptions& options,
-                                                  ScriptToValueState* state,
-                                                  v8::Local<v8::Value> value, v8::Isolate* isolate);
+// Converts `value` into `out`; false when it gives no value (`out` is then untouched).
+bool ConvertScriptToValue(const ValueConverterOptions& options, ScriptToValueState* state,
+                          v8::Local<v8::Value> value, v8::Isolate* isolate, base::Value* out);
 
-std::unique_ptr<base::Value> ConvertScriptArrayToValue(const ValueConverterOptions& options,
-                                                       ScriptToValueState* state,
-                                                       v8::Local<v8::Array> array,
-                                                       v8::Isolate* isolate) {
-  if (state->OnPath(array)) return CreateNoneValue();
+bool ConvertScriptArrayToValue(const ValueConverterOptions& options, ScriptToValueState* state,
+                               v8::Local<v8::Array> array, v8::Isolate* isolate, base::Value* out) {
+  if (state->OnPath(array)) {
+    *out = base::Value();
+    return true;
+  }
   state->path.push_back(array);
-  auto list = std::make_unique<base::ValueList>();
+  std::vector<base::Value> elements;
   {
     CreationContextScope context_scope(isolate, array);
     v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    v8::TryCatch try_catch(isolate);
     for (uint32_t i = 0; i < array->Length(); ++i) {
       v8::Local<v8::Value> element;
-      {
-        v8::TryCatch try_catch(isolate);
-        if (!array->Get(context, i).ToLocal(&element)) {
-          KILN_LOG(base::kLogError) << "an array element could not be read at index " << i;
-          element = v8::Null(isolate);
-        }
+      if (!array->Get(context, i).ToLocal(&element)) {
+        try_catch.Reset();
+        KILN_LOG(base::kLogError) << "an array element could not be read at index " << i;
+        element = v8::Null(isolate);
       }
       if (!array->HasRealIndexedProperty(context, i).FromMaybe(false)) continue;  // a hole
-      std::unique_ptr<base::Value> converted =
-          ConvertScriptToValue(options, state, element, isolate);
-      list->PushBack(converted ? std::move(*converted) : base::Value());
+      // Elements that give no value become none.
+      if (!ConvertScriptToValue(options, state, element, isolate, &elements.emplace_back())) {
+        elements.back() = base::Value();
+      }
     }
   }
   state->path.pop_back();
-  return list;
+  *out = base::Value(std::move(elements));
+  return true;
 }
 
-std::unique_ptr<base::Value> ConvertScriptObjectToValue(const ValueConverterOptions& options,
-                                                        ScriptToValueState* state,
-                                                        v8::Local<v8::Object> object,
-                                                        v8::Isolate* isolate) {
-  if (state->OnPath(object)) return CreateNoneValue();
+// The UTF-8 key of a property name: names are strings, or numbers for array indices.
+bool PropertyKeyText(v8::Local<v8::Context> context, v8::Local<v8::Value> name, std::string* key) {
+  if (name->IsString()) return ScriptValueToUtf8String(name, key);
+  v8::Local<v8::String> name_text;
+  if (!name->IsNumber() || !name->ToString(context).ToLocal(&name_text)) return false;
+  return ScriptValueToUtf8String(name_text, key);
+}
+
+// The entries in key order; of entries with one key (distinct names can share their UTF-8 text,
+// as unpaired surrogates all become U+FFFD) the last one read is kept.
+base::ValueDictionaryEntries SortEntries(base::ValueDictionaryEntries entries) {
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const base::ValueDictionaryEntry& a, const base::ValueDictionaryEntry& b) {
+                     return std::string_view(a.key) < std::string_view(b.key);
+                   });
+  auto kept = entries.begin();
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    if (kept != entries.begin() && std::prev(kept)->key == it->key) {
+      *std::prev(kept) = std::move(*it);
+    } else {
+      if (kept != it) *kept = std::move(*it);
+      ++kept;
+    }
+  }
+  entries.erase(kept, entries.end());
+  return entries;
+}
+
+bool ConvertScriptObjectToValue(const ValueConverterOptions& options, ScriptToValueState* state,
+                                v8::Local<v8::Object> object, v8::Isolate* isolate,
+                                base::Value* out) {
+  if (state->OnPath(object)) {
+    *out = base::Value();
+    return true;
+  }
   state->path.push_back(object);
-  auto dictionary = std::make_unique<base::ValueDictionary>();
+  base::ValueDictionaryEntries entries;
   {
     CreationContextScope context_scope(isolate, object);
     v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    v8::TryCatch try_catch(isolate);
     v8::Local<v8::Array> names;
-    v8::TryCatch names_try(isolate);
     if (!object->GetOwnPropertyNames(context).ToLocal(&names)) names = v8::Array::New(isolate);
-    for (uint32_t i = 0; i < names->Length(); ++i) {
+    const uint32_t count = names->Length();
+    entries.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
       v8::Local<v8::Value> name;
-      if (!names->Get(context, i).ToLocal(&name) || !(name->IsString() || name->IsNumber())) {
+      std::string key;
+      if (!names->Get(context, i).ToLocal(&name) || !PropertyKeyText(context, name, &key)) {
+        try_catch.Reset();
         continue;
       }
-      v8::Local<v8::String> name_text;
-      if (!name->ToString(context).ToLocal(&name_text)) continue;
-      std::string key = ScriptValueToUtf8StringOrEmpty(name_text);
       v8::Local<v8::Value> member;
-      {
-        v8::TryCatch try_catch(isolate);
-        if (!object->Get(context, name).ToLocal(&member)) {
-          KILN_LOG(base::kLogError) << "an object member could not be read under " << key;
-          member = v8::Null(isolate);
-        }
+      if (!object->Get(context, name).ToLocal(&member)) {
+        try_catch.Reset();
+        KILN_LOG(base::kLogError) << "an object member could not be read under " << key;
+        member = v8::Null(isolate);
       }
-      std::unique_ptr<base::Value> converted =
-          ConvertScriptToValue(options, state, member, isolate);
-      if (converted == nullptr) continue;
+      auto converted = std::make_unique<base::Value>();
+      if (!ConvertScriptToValue(options, state, member, isolate, converted.get())) continue;
       if (options.dropNoneMembers && converted->is_none()) continue;
       // The key is stored whole: a '.' in it is no path separator.
-      dictionary->FindOrInsert(key) = std::move(converted);
+      entries.push_back({std::move(key), std::move(converted)});
     }
   }
   state->path.pop_back();
-  return dictionary;
+  *out = base::Value(SortEntries(std::move(entries)));
+  return true;
 }
 
-std::unique_ptr<base::Value> ConvertBufferViewToValue(v8::Local<v8::ArrayBufferView> view) {
+bool ConvertBufferViewToValue(v8::Local<v8::ArrayBufferView> view, base::Value* out) {
   std::vector<uint8_t> bytes(view->ByteLength());
   if (!bytes.empty()) view->CopyContents(bytes.data(), bytes.size());
-  return std::make_unique<base::Value>(std::move(bytes));
+  *out = base::Value(std::move(bytes));
+  return true;
 }
 
-std::unique_ptr<base::Value> ConvertScriptValueByKind(const ValueConverterOptions& options,
-                                                      ScriptToValueState* state,
-                                                      v8::Local<v8::Value> value,
-                                                      v8::Isolate* isolate) {
-  if (value->IsExternal() || value->IsNull()) return CreateNoneValue();
-  if (value->IsBoolean()) return std::make_unique<base::Value>(value->IsTrue());
-  if (value->IsInt32()) return std::make_unique<base::Value>(value.As<v8::Int32>()->Value());
+bool ConvertScriptValueByKind(const ValueConverterOptions& options, ScriptToValueState* state,
+                              v8::Local<v8::Value> value, v8::Isolate* isolate, base::Value* out) {
+  // Optimization: the primitive kinds come first, as most values of a tree are leaves; they are
+  // all disjoint from externals, which are tested before the object kinds.
+  if (value->IsString()) {
+    std::string text;
+    ScriptValueToUtf8String(value, &text);
+    *out = base::Value(std::move(text));
+    return true;
+  }
+  if (value->IsInt32()) {
+    *out = base::Value(value.As<v8::Int32>()->Value());
+    return true;
+  }
   if (value->IsNumber()) {
     double number = value.As<v8::Number>()->Value();
-    return std::make_unique<base::Value>(std::isfinite(number) ? number : 0.0);
+    *out = base::Value(std::isfinite(number) ? number : 0.0);
+    return true;
   }
-  if (value->IsString()) {
-    return std::make_unique<base::Value>(ScriptValueToUtf8StringOrEmpty(value));
+  if (value->IsBoolean()) {
+    *out = base::Value(value->IsTrue());
+    return true;
   }
-  if (value->IsUndefined()) return nullptr;
+  if (value->IsNull() || value->IsExternal()) {
+    *out = base::Value();
+    return true;
+  }
+  if (value->IsUndefined()) return false;
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   if (value->IsDate()) {
     v8::TryCatch try_catch(isolate);
@@ -359,35 +406,38 @@ std::unique_ptr<base::Value> ConvertScriptValueByKind(const ValueConverterOption
     if (ScriptDictionary(isolate, value.As<v8::Object>()).GetFunction(kDateTextMethod, &method) &&
         method->Call(context, value, 0, nullptr).ToLocal(&text) &&
         text->ToString(context).ToLocal(&string)) {
-      return std::make_unique<base::Value>(ScriptValueToUtf8StringOrEmpty(string));
+      *out = base::Value(ScriptValueToUtf8StringOrEmpty(string));
+      return true;
     }
   }
   if (value->IsRegExp() && options.regExpAsText) {
     v8::Local<v8::String> string;
-    if (!value->ToString(context).ToLocal(&string)) return nullptr;
+    if (!value->ToString(context).ToLocal(&string)) return false;
     std::string text = ScriptValueToUtf8StringOrEmpty(string);
-    return std::make_unique<base::Value>(std::string(text.c_str()));
+    *out = base::Value(std::string(text.c_str()));
+    return true;
   }
-  if (value->IsArray())
-    return ConvertScriptArrayToValue(options, state, value.As<v8::Array>(), isolate);
-  if (value->IsFunction() && !options.functionsAsObjects) return nullptr;
-  if (value->IsArrayBufferView()) return ConvertBufferViewToValue(value.As<v8::ArrayBufferView>());
+  if (value->IsArray()) {
+    return ConvertScriptArrayToValue(options, state, value.As<v8::Array>(), isolate, out);
+  }
+  if (value->IsFunction() && !options.functionsAsObjects) return false;
+  if (value->IsArrayBufferView()) {
+    return ConvertBufferViewToValue(value.As<v8::ArrayBufferView>(), out);
+  }
   if (value->IsObject()) {
-    return ConvertScriptObjectToValue(options, state, value.As<v8::Object>(), isolate);
+    return ConvertScriptObjectToValue(options, state, value.As<v8::Object>(), isolate, out);
   }
   KILN_LOG(base::kLogError) << "a script value of no convertible kind gives no value";
-  return nullptr;
+  return false;
 }
 
-std::unique_ptr<base::Value> ConvertScriptToValue(const ValueConverterOptions& options,
-                                                  ScriptToValueState* state,
-                                                  v8::Local<v8::Value> value,
-                                                  v8::Isolate* isolate) {
+bool ConvertScriptToValue(const ValueConverterOptions& options, ScriptToValueState* state,
+                          v8::Local<v8::Value> value, v8::Isolate* isolate, base::Value* out) {
   // The budget counts nesting levels: it is taken on the way in and given back on the way out.
   --state->depth_budget;
-  std::unique_ptr<base::Value> converted;
+  bool converted = false;
   if (state->depth_budget >= 0 && !value.IsEmpty()) {
-    converted = ConvertScriptValueByKind(options, state, value, isolate);
+    converted = ConvertScriptValueByKind(options, state, value, isolate, out);
   }
   ++state->depth_budget;
   return converted;
@@ -415,7 +465,9 @@ std::unique_ptr<base::Value> ScriptValueToValue(const ValueConverterOptions& opt
   v8::Context::Scope context_scope(context);
   v8::HandleScope scope(isolate);
   ScriptToValueState state;
-  return ConvertScriptToValue(options, &state, value, isolate);
+  base::Value converted;
+  if (!ConvertScriptToValue(options, &state, value, isolate, &converted)) return nullptr;
+  return std::make_unique<base::Value>(std::move(converted));
 }
 
 v8::Local<v8::Value> ToScriptValue(v8::Isolate* isolate, const base::Value& value) {
