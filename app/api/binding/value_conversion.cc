@@ -39,6 +39,9 @@ constexpr char kPlainObjectMarker[] = "_plain";
 // The hidden global that makes the script-side buffer of an array buffer, and its member.
 constexpr char kHiddenBufferClass[] = "Buffer";
 constexpr char kHiddenBufferMember[] = "from";
+// The names an object converts with: its own enumerable ones, symbols left out.
+constexpr v8::PropertyFilter kOwnEnumerableStrings = static_cast<v8::PropertyFilter>(
+    v8::PropertyFilter::ONLY_ENUMERABLE | v8::PropertyFilter::SKIP_SYMBOLS);
 // The Date method whose text a date converts to.
 constexpr char kDateTextMethod[] = "toISOString";
 
@@ -334,7 +337,13 @@ bool ConvertScriptObjectToValue(const ValueConverterOptions& options, ScriptToVa
     v8::Local<v8::Context> context = isolate->GetCurrentContext();
     v8::TryCatch try_catch(isolate);
     v8::Local<v8::Array> names;
-    if (!object->GetOwnPropertyNames(context).ToLocal(&names)) names = v8::Array::New(isolate);
+    if (!object
+             ->GetPropertyNames(context, v8::KeyCollectionMode::kOwnOnly, kOwnEnumerableStrings,
+                                v8::IndexFilter::kIncludeIndices,
+                                v8::KeyConversionMode::kConvertToString)
+             .ToLocal(&names)) {
+      names = v8::Array::New(isolate);
+    }
     const uint32_t count = names->Length();
     entries.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
