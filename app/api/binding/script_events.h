@@ -7,7 +7,8 @@
 //
 // The script side calls `event.preventDefault()` or sets `event.defaultPrevented` (the
 // EventHandledFlag) to a truthy value; the flag property is read after the call, so either works.
-// The event object's `sender` is the emitting wrapper. An object whose wrapper is gone (collected
+// The event object's `sender` is the emitting wrapper; a message that waits for an answer gets a
+// ReplyEvent instead (app/api/binding/reply_event.h). An object whose wrapper is gone (collected
 // or destroyed) emits nothing and answers false. Payload values are converted in order by
 // EventPayloadToScript: 32-bit integers, booleans, UTF-8 texts, Value trees, script values and
 // native callbacks (as one-shot script functions); modules add overloads for their own records.

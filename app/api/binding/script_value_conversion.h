@@ -26,7 +26,8 @@
 
 namespace app {
 
-// Engine strings only: the output becomes exactly the string's UTF-8 bytes (no terminator).
+// Engine strings only: the output becomes exactly the string's UTF-8 bytes (no terminator); an
+// unpaired surrogate becomes U+FFFD.
 bool ScriptValueToUtf8String(v8::Local<v8::Value> value, std::string* out);
 
 // The UTF-8 text of a string value; empty for an empty handle or any other value.
