@@ -56,7 +56,7 @@ bool ScriptValueToUtf8String(v8::Local<v8::Value> value, std::string* out) {
   // two passes (length, then encoding). An unpaired surrogate becomes U+FFFD, so the text is
   // always well-formed UTF-8.
   const int length = string->Length();
-  char16_t stack_units[256];
+  char16_t stack_units[1024];
   std::u16string heap_units;
   char16_t* units = stack_units;
   if (length > static_cast<int>(std::size(stack_units))) {

@@ -272,6 +272,7 @@ bool ConvertScriptArrayToValue(const ValueConverterOptions& options, ScriptToVal
   }
   state->path.push_back(array);
   std::vector<base::Value> elements;
+  elements.reserve(array->Length());
   {
     CreationContextScope context_scope(isolate, array);
     v8::Local<v8::Context> context = isolate->GetCurrentContext();
