@@ -12,29 +12,14 @@
 #include "base/files/temporary_directory.h"
 #include "base/files/whole_file_io.h"
 #include "runtime_base/resources/resource_store.h"
+#include "runtime_base/resources/test/resource_pack_bytes.h"
 
 namespace runtime_base {
 namespace {
 
-void Put32(std::string* out, uint32_t value) { out->append(reinterpret_cast<char*>(&value), 4); }
-void Put16(std::string* out, uint16_t value) { out->append(reinterpret_cast<char*>(&value), 2); }
-
 // A well-formed pack of the entries, in the order given.
 std::string PackOf(const std::vector<std::pair<uint16_t, std::string>>& entries) {
-  std::string out = "KPAK";
-  Put32(&out, 1);
-  Put32(&out, static_cast<uint32_t>(entries.size()));
-  Put32(&out, 0);
-  uint32_t offset = static_cast<uint32_t>(16 + 12 * entries.size());
-  for (const auto& [id, data] : entries) {
-    Put16(&out, id);
-    Put16(&out, 0);
-    Put32(&out, offset);
-    Put32(&out, static_cast<uint32_t>(data.size()));
-    offset += static_cast<uint32_t>(data.size());
-  }
-  for (const auto& entry : entries) out += entry.second;
-  return out;
+  return ResourcePackBytes(entries);
 }
 
 TEST(ResourcePackTest, FindsEntriesOfAWellFormedPack) {

@@ -8,6 +8,18 @@
 
 namespace app {
 
+bool ArgumentCursor::NextNegatedBoolean(int32_t* out) {
+  if (!HasNext()) {
+    SetInsufficient();
+  } else if (v8::Local<v8::Value> value = PeekNext(); value->IsBoolean()) {
+    *out = value.As<v8::Boolean>()->Value() ? kChoiceForTrue : kChoiceForFalse;
+    Advance();
+    return true;
+  }
+  ThrowError();
+  return false;
+}
+
 v8::Local<v8::Value> ArgumentCursor::ArgumentAt(int32_t index) const {
   if (index < 0 || index >= info_->Length()) return v8::Undefined(isolate_);
   return (*info_)[index];

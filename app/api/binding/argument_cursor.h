@@ -27,6 +27,13 @@
 
 namespace app {
 
+// A two-valued choice that scripts give as a boolean: value 0 for true, 1 for false.
+struct TwoValuedChoice {
+  int32_t value = 0;
+};
+inline constexpr int32_t kChoiceForTrue = 0;
+inline constexpr int32_t kChoiceForFalse = 1;
+
 class ArgumentCursor {
  public:
   explicit ArgumentCursor(const v8::FunctionCallbackInfo<v8::Value>& info)
@@ -49,6 +56,11 @@ class ArgumentCursor {
   void Advance() { ++next_index_; }
   // Records that a read found no argument left.
   void SetInsufficient() { insufficient_ = true; }
+
+  // Reads the next argument as a two-valued choice: a boolean only, true giving kChoiceForTrue
+  // and false kChoiceForFalse. Advances only on success; a failure (no argument left, or one
+  // that is no boolean) has thrown the argument error and answers false.
+  bool NextNegatedBoolean(int32_t* out);
 
   // Argument i, or undefined when i is negative or not below the count.
   v8::Local<v8::Value> ArgumentAt(int32_t index) const;

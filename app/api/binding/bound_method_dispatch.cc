@@ -30,6 +30,12 @@ bool ParameterFromValue(v8::Isolate*, v8::Local<v8::Value> value, bool* out) {
   return true;
 }
 
+bool ParameterFromValue(v8::Isolate*, v8::Local<v8::Value> value, TwoValuedChoice* out) {
+  if (value.IsEmpty() || !value->IsBoolean()) return false;
+  out->value = value.As<v8::Boolean>()->Value() ? kChoiceForTrue : kChoiceForFalse;
+  return true;
+}
+
 bool ParameterFromValue(v8::Isolate*, v8::Local<v8::Value> value, v8::Local<v8::Value>* out) {
   *out = value;
   return true;

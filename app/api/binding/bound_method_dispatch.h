@@ -20,6 +20,7 @@
 //   const base::FilePath&   null (empty path) or an engine string cut at its first NUL
 //   int32_t                 values passing the engine's 32-bit integer test
 //   bool                    values passing the engine's boolean test
+//   TwoValuedChoice         a boolean, true as choice 0 and false as choice 1
 //   v8::Local<v8::Value>    any value
 //   const base::RefPtr<ScriptFunctionHolder>&   functions only, kept for native code
 //   const ScriptDictionary& objects that are not functions
@@ -69,6 +70,8 @@ bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, std::u
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, base::FilePath* out);
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, int32_t* out);
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, bool* out);
+// A boolean as a two-valued choice: true 0, false 1.
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, TwoValuedChoice* out);
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
                         v8::Local<v8::Value>* out);
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, ScriptDictionary* out);

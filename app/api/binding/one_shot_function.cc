@@ -17,36 +17,65 @@ namespace app {
 namespace {
 
 // The data of one wrapped callback: the callback until its run. Freed with the function.
+template <typename Argument>
 class OneShotFunctionData final : public BoundFunctionData {
  public:
-  OneShotFunctionData(v8::Isolate* isolate, base::Callback<void(ArgumentCursor*)> callback)
+  OneShotFunctionData(v8::Isolate* isolate, base::Callback<void(Argument)> callback)
       : BoundFunctionData(isolate), callback_(std::move(callback)) {}
 
   bool called() const { return called_; }
   // Marks the function called and hands out the callback.
-  base::Callback<void(ArgumentCursor*)> Take() {
+  base::Callback<void(Argument)> Take() {
     called_ = true;
     return std::move(callback_);
   }
 
  private:
-  base::Callback<void(ArgumentCursor*)> callback_;
+  base::Callback<void(Argument)> callback_;
   bool called_ = false;
 };
 
+// The callback's argument from the call; false (the argument error thrown) leaves the function
+// uncalled, so a script that passed the wrong value may still answer.
+bool ReadOneShotArgument(ArgumentCursor* cursor, ArgumentCursor** out) {
+  *out = cursor;
+  return true;
+}
+bool ReadOneShotArgument(ArgumentCursor* cursor, TwoValuedChoice* out) {
+  return cursor->NextNegatedBoolean(&out->value);
+}
+
+template <typename Argument>
 void RunOneShot(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  auto* data = static_cast<OneShotFunctionData*>(BoundFunctionData::FromData(info.Data()));
+  auto* data =
+      static_cast<OneShotFunctionData<Argument>*>(BoundFunctionData::FromData(info.Data()));
   if (data == nullptr) return;
   v8::Isolate* isolate = info.GetIsolate();
   if (data->called()) {
     ThrowErrorKindB(isolate, kCalledTwiceMessage);
     return;
   }
-  // The callback is released when `callback` goes, right after the run.
-  base::Callback<void(ArgumentCursor*)> callback = data->Take();
   ArgumentCursor cursor(info);
+  Argument argument{};
+  if (!ReadOneShotArgument(&cursor, &argument)) return;
+  // The callback is released when `callback` goes, right after the run.
+  base::Callback<void(Argument)> callback = data->Take();
   v8::MicrotasksScope scope(isolate, v8::MicrotasksScope::kDoNotRunMicrotasks);
-  callback.RunOnce(&cursor);
+  callback.RunOnce(argument);
+}
+
+template <typename Argument>
+v8::Local<v8::Function> MakeOneShotFunction(v8::Local<v8::Context> context,
+                                            base::Callback<void(Argument)> callback) {
+  v8::Isolate* isolate = context->GetIsolate();
+  auto* data = new OneShotFunctionData<Argument>(isolate, std::move(callback));
+  v8::Local<v8::Function> function;
+  if (!v8::Function::New(context, &RunOneShot<Argument>, data->GetExternal(isolate), 0,
+                         v8::ConstructorBehavior::kAllow)
+           .ToLocal(&function)) {
+    return {};
+  }
+  return function;
 }
 
 void DestroyHolderNative(ArgumentCursor* cursor) {
@@ -60,15 +89,12 @@ bool IsHolderDestroyed(ArgumentCursor* cursor) { return HolderLacksNative(*curso
 
 v8::Local<v8::Function> WrapCallbackAsScriptFunction(
     v8::Local<v8::Context> context, base::Callback<void(ArgumentCursor*)> callback) {
-  v8::Isolate* isolate = context->GetIsolate();
-  auto* data = new OneShotFunctionData(isolate, std::move(callback));
-  v8::Local<v8::Function> function;
-  if (!v8::Function::New(context, &RunOneShot, data->GetExternal(isolate), 0,
-                         v8::ConstructorBehavior::kAllow)
-           .ToLocal(&function)) {
-    return {};
-  }
-  return function;
+  return MakeOneShotFunction(context, std::move(callback));
+}
+
+v8::Local<v8::Function> WrapCallbackAsScriptFunction(
+    v8::Local<v8::Context> context, base::Callback<void(TwoValuedChoice)> callback) {
+  return MakeOneShotFunction(context, std::move(callback));
 }
 
 void InstallCommonTemplateMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> prototype) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/api/binding/bound_method_dispatch.h"
 #include "app/api/binding/collection_for_testing.h"
 #include "app/api/binding/script_exposed_object.h"
 #include "app/api/binding/script_function_holder.h"
@@ -65,6 +66,47 @@ TEST_F(OneShotFunctionTest, AFunctionDroppedUncalledReleasesItsCallback) {
   CollectAllGarbageForTesting(isolate());
   EXPECT_EQ(deletions, 1);
   EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(OneShotFunctionTest, AChoiceFunctionTakesOneBooleanAndIsKeptThroughBadArguments) {
+  std::vector<int32_t> choices;
+  SetGlobal("choose", WrapCallbackAsScriptFunction(
+                          context(), base::BindOnce(
+                                         [](std::vector<int32_t>* choices, TwoValuedChoice choice) {
+                                           choices->push_back(choice.value);
+                                         },
+                                         &choices)));
+  struct Case {
+    const char* call;
+    const char* error;  // null: runs
+  };
+  const Case kCases[] = {
+      {"choose()", "Not enough arguments were passed."},
+      {"choose('yes')", "Argument 0 has the wrong type: yes"},
+      {"choose(0)", "Argument 0 has the wrong type: 0"},
+      {"choose(false, 'extra')", nullptr},
+      {"choose(true)", "The callback may only be called once"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.call);
+    const bool ran = !Run(c.call).IsEmpty();
+    EXPECT_EQ(ran, c.error == nullptr);
+    if (!ran) {
+      EXPECT_EQ(LastErrorMessage(), c.error);
+    }
+  }
+  EXPECT_EQ(choices, std::vector<int32_t>{kChoiceForFalse});
+}
+
+TEST_F(OneShotFunctionTest, BoundMembersReadChoicesFromBooleans) {
+  SetGlobal("pick", CreateBoundFunction(context(), base::BindRepeating([](TwoValuedChoice choice) {
+                                          return choice.value;
+                                        })));
+  v8::Local<v8::Value> picked = Run("[pick(true), pick(false)].join(' ')");
+  ASSERT_FALSE(picked.IsEmpty()) << LastErrorMessage();
+  EXPECT_EQ(ScriptValueToUtf8StringOrEmpty(picked), "0 1");
+  EXPECT_TRUE(Run("pick(1)").IsEmpty());
+  EXPECT_EQ(LastErrorKind(), "TypeError");
 }
 
 class Widget : public ScriptExposedObject {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "app/api/binding/one_shot_function.h"
 #include "app/api/binding/per_isolate_templates.h"
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_function_call.h"
@@ -32,6 +33,16 @@ v8::Local<v8::ObjectTemplate> EventTemplate(v8::Isolate* isolate) {
               v8::FunctionTemplate::New(isolate, &MarkEventHandled));
     return tmpl;
   });
+}
+
+// A one-shot function of the callback; null when the engine refuses to make one.
+template <typename Argument>
+v8::Local<v8::Value> CallbackPayload(v8::Isolate* isolate,
+                                     const base::Callback<void(Argument)>& callback) {
+  v8::Local<v8::Function> function =
+      WrapCallbackAsScriptFunction(isolate->GetCurrentContext(), callback);
+  if (function.IsEmpty()) return v8::Null(isolate);
+  return function;
 }
 
 }  // namespace
@@ -74,6 +85,16 @@ v8::Local<v8::Value> EventPayloadToScript(v8::Isolate* isolate, const base::Valu
   v8::Local<v8::Value> converted = ToScriptValue(isolate, value);
   if (converted.IsEmpty()) return v8::Null(isolate);
   return converted;
+}
+
+v8::Local<v8::Value> EventPayloadToScript(v8::Isolate* isolate,
+                                          const base::Callback<void(ArgumentCursor*)>& callback) {
+  return CallbackPayload(isolate, callback);
+}
+
+v8::Local<v8::Value> EventPayloadToScript(v8::Isolate* isolate,
+                                          const base::Callback<void(TwoValuedChoice)>& callback) {
+  return CallbackPayload(isolate, callback);
 }
 
 bool EmitToWrapper(v8::Isolate* isolate, v8::Local<v8::Object> wrapper, std::string_view name,

@@ -7,10 +7,12 @@
 //
 // The script side calls `event.preventDefault()` or sets `event.defaultPrevented` (the
 // EventHandledFlag) to a truthy value; the flag property is read after the call, so either works.
-// The event object's `sender` is the emitting wrapper. An object whose wrapper is gone (collected
+// The event object's `sender` is the emitting wrapper; a message that waits for an answer gets a
+// ReplyEvent instead (app/api/binding/reply_event.h). An object whose wrapper is gone (collected
 // or destroyed) emits nothing and answers false. Payload values are converted in order by
-// EventPayloadToScript: 32-bit integers, booleans, UTF-8 texts, Value trees and script values;
-// modules add overloads for their own records. Engine-thread only.
+// EventPayloadToScript: 32-bit integers, booleans, UTF-8 texts, Value trees, script values and
+// native callbacks (as one-shot script functions); modules add overloads for their own records.
+// Engine-thread only.
 
 #ifndef APP_API_BINDING_SCRIPT_EVENTS_H_
 #define APP_API_BINDING_SCRIPT_EVENTS_H_
@@ -28,13 +30,14 @@
 #include <v8-object.h>
 #include <v8-primitive.h>
 
+#include "app/api/binding/argument_cursor.h"
 #include "app/api/binding/script_exposed_object.h"
+#include "app/api/binding/script_function_call.h"
+#include "base/callback/callback.h"
 #include "base/values/value.h"
 
 namespace app {
 
-// The wrapper's emitting method.
-inline constexpr char kEmitMethodName[] = "_emitNativeEvent";
 // The event object's handled flag, its marking member and its sender property.
 inline constexpr char kEventHandledFlag[] = "defaultPrevented";
 inline constexpr char kEventHandledMember[] = "preventDefault";
@@ -72,6 +75,13 @@ inline v8::Local<v8::Value> EventPayloadToScript(v8::Isolate*, v8::Local<v8::Val
 }
 // A Value tree, converted with the default options (app/api/binding/value_conversion.h).
 v8::Local<v8::Value> EventPayloadToScript(v8::Isolate* isolate, const base::Value& value);
+// A native callback as a one-shot script function (app/api/binding/one_shot_function.h) that
+// hands it the call's cursor, or the two-valued choice the script passes as a boolean. The
+// payload keeps its own reference to the callback.
+v8::Local<v8::Value> EventPayloadToScript(v8::Isolate* isolate,
+                                          const base::Callback<void(ArgumentCursor*)>& callback);
+v8::Local<v8::Value> EventPayloadToScript(v8::Isolate* isolate,
+                                          const base::Callback<void(TwoValuedChoice)>& callback);
 template <typename T>
 v8::Local<v8::Value> EventPayloadToScript(v8::Isolate*, v8::Local<T> value) requires(
     !std::is_same_v<T, v8::Value>) {

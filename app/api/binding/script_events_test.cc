@@ -7,6 +7,7 @@
 #include "app/api/binding/collection_for_testing.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/test/script_engine_fixture.h"
+#include "base/callback/bind.h"
 #include "base/values/value_list.h"
 
 namespace app {
@@ -100,6 +101,28 @@ TEST_F(ScriptEventsTest, PayloadsKeepTheirOrderAndKinds) {
   EXPECT_FALSE(EmitEvent(emitter, "none"));
   EXPECT_EQ(RunToText("JSON.stringify(emitted.map(e => [e.name, e.payload]))"),
             "[[\"values\",[-7,true,\"t\u00e9xt\",{\"k\":\"v\"},[\"--flag\"]]],[\"none\",[]]]");
+}
+
+TEST_F(ScriptEventsTest, CallbackPayloadsBecomeOneShotFunctions) {
+  Emitter* emitter = NewEmitter("w");
+  std::vector<std::string> answers;
+  auto with_cursor = base::BindOnce(
+      [](std::vector<std::string>* answers, ArgumentCursor* cursor) {
+        answers->push_back("cursor " + std::to_string(cursor->count()));
+      },
+      &answers);
+  auto with_choice = base::BindOnce(
+      [](std::vector<std::string>* answers, TwoValuedChoice choice) {
+        answers->push_back("choice " + std::to_string(choice.value));
+      },
+      &answers);
+  ASSERT_FALSE(Run("listeners.ask = [(e, text, reply, choose) => {"
+                   "  reply(1, 2); choose(true); e.preventDefault(); }]")
+                   .IsEmpty());
+  EXPECT_TRUE(EmitEvent(emitter, "ask", std::string("question"), with_cursor, with_choice));
+  EXPECT_EQ(answers, (std::vector<std::string>{"cursor 2", "choice 0"}));
+  EXPECT_EQ(RunToText("emitted[0].payload.map(p => typeof p).join(' ')"),
+            "string function function");
 }
 
 TEST_F(ScriptEventsTest, EventObjectsAndModifiers) {

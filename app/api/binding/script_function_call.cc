@@ -7,6 +7,7 @@
 #include <v8-primitive.h>
 
 #include <optional>
+#include <vector>
 
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_value_conversion.h"
@@ -65,6 +66,24 @@ v8::Local<v8::Value> CallScriptFunction(v8::Isolate* isolate, v8::Local<v8::Obje
     }
   }
   return scope.Escape(CallScriptFunction(isolate, receiver, function, argc, argv));
+}
+
+v8::Local<v8::Value> EmitScriptEvent(v8::Isolate* isolate, v8::Local<v8::Object> receiver,
+                                     std::u16string_view name, int argc,
+                                     v8::Local<v8::Value>* argv) {
+  v8::EscapableHandleScope scope(isolate);
+  std::vector<v8::Local<v8::Value>> arguments;
+  arguments.reserve(static_cast<size_t>(argc) + 1);
+  arguments.push_back(MakeScriptWideString(isolate, name));
+  arguments.insert(arguments.end(), argv, argv + argc);
+  return scope.Escape(CallScriptFunction(isolate, receiver, kEmitMethodName,
+                                         static_cast<int>(arguments.size()), arguments.data()));
+}
+
+v8::Local<v8::Value> EmitProcessEvent(v8::Isolate* isolate, v8::Local<v8::Object> process) {
+  v8::EscapableHandleScope scope(isolate);
+  v8::Local<v8::Value> name = MakeScriptString(isolate, kProcessLoadedEventName);
+  return scope.Escape(CallScriptFunction(isolate, process, kEmitMethodName, 1, &name));
 }
 
 }  // namespace app

@@ -7,20 +7,65 @@
 #include <v8-object.h>
 #include <v8-primitive.h>
 
+#include <iterator>
 #include <utility>
 
 #include "app/api/binding/argument_conversion.h"
 #include "app/api/binding/script_dictionary.h"
+#include "base/text/utf_conversion.h"
 
 namespace app {
+
+namespace {
+
+// Optimization: a string held in one-byte characters is Latin-1 text, whose characters up to
+// 0x7F are their own UTF-8 and the others two bytes each; copying it out and widening the few
+// high characters spares the engine's two passes (length, then encoding) over the string.
+void Latin1ToUtf8(v8::Isolate* isolate, v8::Local<v8::String> string, std::string* out) {
+  const int length = string->Length();
+  out->resize(static_cast<size_t>(length));
+  string->WriteOneByte(isolate, reinterpret_cast<uint8_t*>(out->data()), 0, length,
+                       v8::String::NO_NULL_TERMINATION);
+  size_t high = 0;
+  for (unsigned char c : *out) high += c >> 7;
+  if (high == 0) return;
+  std::string wide;
+  wide.reserve(out->size() + high);
+  for (unsigned char c : *out) {
+    if (c < 0x80) {
+      wide.push_back(static_cast<char>(c));
+    } else {
+      wide.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      wide.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  out->swap(wide);
+}
+
+}  // namespace
 
 bool ScriptValueToUtf8String(v8::Local<v8::Value> value, std::string* out) {
   if (value.IsEmpty() || !value->IsString()) return false;
   v8::Local<v8::String> string = value.As<v8::String>();
   v8::Isolate* isolate = v8::Isolate::GetCurrent();
-  int length = string->Utf8Length(isolate);
-  out->resize(static_cast<size_t>(length));
-  string->WriteUtf8(isolate, out->data(), length, nullptr, v8::String::NO_NULL_TERMINATION);
+  if (string->IsOneByte()) {
+    Latin1ToUtf8(isolate, string, out);
+    return true;
+  }
+  // Optimization: the units are copied out once and converted here, instead of the engine's
+  // two passes (length, then encoding). An unpaired surrogate becomes U+FFFD, so the text is
+  // always well-formed UTF-8.
+  const int length = string->Length();
+  char16_t stack_units[1024];
+  std::u16string heap_units;
+  char16_t* units = stack_units;
+  if (length > static_cast<int>(std::size(stack_units))) {
+    heap_units.resize(static_cast<size_t>(length));
+    units = heap_units.data();
+  }
+  string->Write(isolate, reinterpret_cast<uint16_t*>(units), 0, length,
+                v8::String::NO_NULL_TERMINATION);
+  base::ConvertWideToUtf8Into(units, static_cast<size_t>(length), out);
   return true;
 }
 
@@ -55,6 +100,26 @@ bool ScriptValueToFilePath(v8::Local<v8::Value> value, base::FilePath* out) {
   std::u16string text;
   if (!ScriptValueToWideString(value, &text)) return false;
   *out = base::FilePath(base::WideStringSpan(text.substr(0, text.find(u'\0'))));
+  return true;
+}
+
+bool ScriptArrayToWideStringList(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                 std::vector<std::u16string>* out) {
+  if (value.IsEmpty() || !value->IsArray()) return false;
+  v8::Local<v8::Array> array = value.As<v8::Array>();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  std::vector<std::u16string> texts;
+  const uint32_t length = array->Length();
+  texts.reserve(length);
+  for (uint32_t i = 0; i < length; ++i) {
+    v8::Local<v8::Value> element;
+    std::u16string text;
+    if (!array->Get(context, i).ToLocal(&element) || !ScriptValueToWideString(element, &text)) {
+      return false;
+    }
+    texts.push_back(std::move(text));
+  }
+  out->swap(texts);
   return true;
 }
 

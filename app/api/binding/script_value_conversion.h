@@ -16,7 +16,9 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include <v8-isolate.h>
 #include <v8-local-handle.h>
 #include <v8-value.h>
 
@@ -24,7 +26,8 @@
 
 namespace app {
 
-// Engine strings only: the output becomes exactly the string's UTF-8 bytes (no terminator).
+// Engine strings only: the output becomes exactly the string's UTF-8 bytes (no terminator); an
+// unpaired surrogate becomes U+FFFD.
 bool ScriptValueToUtf8String(v8::Local<v8::Value> value, std::string* out);
 
 // The UTF-8 text of a string value; empty for an empty handle or any other value.
@@ -37,6 +40,12 @@ bool ScriptValueToStringMap(v8::Local<v8::Value> value, std::map<std::string, st
 // Null answers true and leaves the path untouched; an engine string, cut at its first NUL, becomes
 // the path. Every other value answers false.
 bool ScriptValueToFilePath(v8::Local<v8::Value> value, base::FilePath* out);
+
+// Arrays whose every element is an engine string: the output is replaced by their UTF-16 texts in
+// index order. A non-array, or the first element that is no string, answers false and leaves the
+// output untouched; an empty array gives an empty list. Reads in the isolate's current context.
+bool ScriptArrayToWideStringList(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                 std::vector<std::u16string>* out);
 
 // The engine's detail text of a value, for error messages; a fixed text for an empty handle.
 std::string DescribeScriptValue(v8::Isolate* isolate, v8::Local<v8::Value> value);

@@ -13,17 +13,22 @@
 #include <v8-regexp.h>
 #include <v8-typed-array.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "base/process/logging.h"
+#include "base/text/string_span.h"
 
 namespace app {
 
@@ -34,46 +39,119 @@ constexpr char kPlainObjectMarker[] = "_plain";
 // The hidden global that makes the script-side buffer of an array buffer, and its member.
 constexpr char kHiddenBufferClass[] = "Buffer";
 constexpr char kHiddenBufferMember[] = "from";
+// The names an object converts with: its own enumerable ones, symbols left out.
+constexpr v8::PropertyFilter kOwnEnumerableStrings = static_cast<v8::PropertyFilter>(
+    v8::PropertyFilter::ONLY_ENUMERABLE | v8::PropertyFilter::SKIP_SYMBOLS);
 // The Date method whose text a date converts to.
 constexpr char kDateTextMethod[] = "toISOString";
 
-v8::Local<v8::Value> ConvertValueToScript(const ValueConverterOptions& options,
-                                          v8::Isolate* isolate, const base::Value& value);
+// What one conversion to script keeps from node to node: the options, the context, the marker
+// of plain objects and the keys made so far.
+struct ToScriptState {
+  ToScriptState(const ValueConverterOptions& options, v8::Isolate* isolate)
+      : options(options), isolate(isolate), context(isolate->GetCurrentContext()) {}
 
-v8::Local<v8::Value> ConvertListToScriptArray(const ValueConverterOptions& options,
-                                              v8::Isolate* isolate,
-                                              const base::ValueList& elements) {
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(elements.size()));
-  for (size_t i = 0; i < elements.size(); ++i) {
-    const base::Value* element_value = nullptr;
-    elements.ElementAt(i, &element_value);
-    v8::Local<v8::Value> element = ConvertValueToScript(options, isolate, *element_value);
-    if (element.IsEmpty()) element = v8::Null(isolate);
-    v8::TryCatch try_catch(isolate);
-    if (array->Set(context, static_cast<uint32_t>(i), element).IsNothing()) {
-      KILN_LOG(base::kLogError) << "a list element could not be stored at index " << i;
+  // Optimization: a tree repeats its keys in every record of a kind, so each key text becomes
+  // an internalized engine string once per conversion. Internalized keys also spare the engine
+  // its own internalization when the property is stored. The views point into the tree, which
+  // outlives the conversion.
+  v8::Local<v8::String> Key(std::string_view text) {
+    auto [at, inserted] = keys.try_emplace(text);
+    if (inserted) {
+      if (text.size() > static_cast<size_t>(v8::String::kMaxLength) ||
+          !v8::String::NewFromUtf8(isolate, text.data(), v8::NewStringType::kInternalized,
+                                   static_cast<int>(text.size()))
+               .ToLocal(&at->second)) {
+        keys.erase(at);
+        return {};
+      }
     }
+    return at->second;
   }
+
+  v8::Local<v8::Private> Marker() {
+    if (marker.IsEmpty()) {
+      marker =
+          v8::Private::ForApi(isolate, v8::String::NewFromUtf8Literal(isolate, kPlainObjectMarker));
+    }
+    return marker;
+  }
+
+  const ValueConverterOptions& options;
+  v8::Isolate* isolate;
+  v8::Local<v8::Context> context;
+  v8::Local<v8::Private> marker;
+  std::unordered_map<std::string_view, v8::Local<v8::String>> keys;
+  std::vector<v8::Local<v8::Value>> elements;  // a stack of the arrays being filled
+};
+
+v8::Local<v8::Value> ConvertValueToScript(ToScriptState* state, const base::Value& value);
+
+// True when every byte is below 0x80; eight bytes at a time.
+bool IsAsciiText(const uint8_t* bytes, size_t size) {
+  uint64_t high_bits = 0;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    high_bits |= word;
+  }
+  for (; i < size; ++i) high_bits |= bytes[i];
+  return (high_bits & 0x8080808080808080ull) == 0;
+}
+
+// A string of the text's bytes (NULs included); null when the engine refuses its length.
+v8::Local<v8::Value> ConvertStringToScript(v8::Isolate* isolate, base::StringSpan text) {
+  if (text.size() > static_cast<size_t>(v8::String::kMaxLength)) return v8::Null(isolate);
+  const int length = static_cast<int>(text.size());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  // Optimization: ASCII text is the same in one-byte characters and in UTF-8, and the engine
+  // copies one-byte text without decoding it.
+  const bool ascii = IsAsciiText(bytes, text.size());
+  v8::Local<v8::String> string;
+  bool made =
+      ascii ? v8::String::NewFromOneByte(isolate, bytes, v8::NewStringType::kNormal, length)
+                  .ToLocal(&string)
+            : v8::String::NewFromUtf8(isolate, text.data(), v8::NewStringType::kNormal, length)
+                  .ToLocal(&string);
+  if (!made) return v8::Null(isolate);
+  return string;
+}
+
+v8::Local<v8::Value> ConvertListToScriptArray(ToScriptState* state,
+                                              const base::ValueList& elements) {
+  // The elements are made first, on a shared stack, and the array is made from them in one step:
+  // the engine then sizes it once and stores every element directly.
+  const size_t base = state->elements.size();
+  for (const base::Value& element_value : elements) {
+    v8::Local<v8::Value> element = ConvertValueToScript(state, element_value);
+    if (element.IsEmpty()) element = v8::Null(state->isolate);
+    state->elements.push_back(element);
+  }
+  v8::Local<v8::Array> array =
+      v8::Array::New(state->isolate, state->elements.data() + base, elements.size());
+  state->elements.resize(base);
   return array;
 }
 
-v8::Local<v8::Value> ConvertDictionaryToScriptObject(const ValueConverterOptions& options,
-                                                     v8::Isolate* isolate,
+v8::Local<v8::Value> ConvertDictionaryToScriptObject(ToScriptState* state,
                                                      const base::Value& dictionary) {
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Object> object = ScriptDictionary::Create(isolate).GetHandle();
-  v8::Local<v8::Private> marker =
-      v8::Private::ForApi(isolate, v8::String::NewFromUtf8Literal(isolate, kPlainObjectMarker));
-  (void)object->SetPrivate(context, marker, v8::True(isolate));
+  v8::Isolate* isolate = state->isolate;
+  v8::Local<v8::Context> context = state->context;
+  v8::Local<v8::Object> object = v8::Object::New(isolate);
+  (void)object->SetPrivate(context, state->Marker(), v8::True(isolate));
   const base::ValueDictionary* entries = nullptr;
   if (!dictionary.AsDictionary(&entries)) return object;
+  v8::TryCatch try_catch(isolate);
   for (const base::ValueDictionaryEntry& entry : *entries) {
-    v8::Local<v8::Value> member = ConvertValueToScript(options, isolate, *entry.value);
+    v8::Local<v8::Value> member = ConvertValueToScript(state, *entry.value);
     if (member.IsEmpty()) member = v8::Null(isolate);
-    v8::TryCatch try_catch(isolate);
-    v8::Local<v8::String> key = MakeScriptString(isolate, entry.key);
-    if (key.IsEmpty() || object->Set(context, key, member).IsNothing()) {
+    // Note: members are defined as own data properties, as a parsed object literal has them: a
+    // key such as "__proto__" is a member like any other, never the object's prototype, and
+    // setters on Object.prototype are not run.
+    v8::Local<v8::String> key = state->Key(entry.key);
+    if (key.IsEmpty() || !object->CreateDataProperty(context, key, member).FromMaybe(false)) {
+      try_catch.Reset();
       KILN_LOG(base::kLogError) << "a dictionary member could not be stored under " << entry.key;
     }
   }
@@ -117,8 +195,8 @@ v8::Local<v8::Value> ConvertBinaryToScript(const ValueConverterOptions& options,
   return v8::Uint8Array::New(array_buffer, 0, bytes.size());
 }
 
-v8::Local<v8::Value> ConvertValueToScript(const ValueConverterOptions& options,
-                                          v8::Isolate* isolate, const base::Value& value) {
+v8::Local<v8::Value> ConvertValueToScript(ToScriptState* state, const base::Value& value) {
+  v8::Isolate* isolate = state->isolate;
   switch (value.type()) {
     case base::Value::kNone:
       return v8::Null(isolate);
@@ -135,20 +213,18 @@ v8::Local<v8::Value> ConvertValueToScript(const ValueConverterOptions& options,
     case base::Value::kDouble:
       return v8::Number::New(isolate, value.NumberAsDouble());
     case base::Value::kString: {
-      std::string text;
+      base::StringSpan text;
       value.AsString(&text);
-      v8::Local<v8::String> string = MakeScriptString(isolate, text);
-      if (string.IsEmpty()) return v8::Null(isolate);
-      return string;
+      return ConvertStringToScript(isolate, text);
     }
     case base::Value::kBinary:
-      return ConvertBinaryToScript(options, isolate, value.BinaryBytes());
+      return ConvertBinaryToScript(state->options, isolate, value.BinaryBytes());
     case base::Value::kDictionary:
-      return ConvertDictionaryToScriptObject(options, isolate, value);
+      return ConvertDictionaryToScriptObject(state, value);
     case base::Value::kList: {
       const base::ValueList* list = nullptr;
       if (!value.AsList(&list)) return v8::Null(isolate);
-      return ConvertListToScriptArray(options, isolate, *list);
+      return ConvertListToScriptArray(state, *list);
     }
   }
   KILN_LOG(base::kLogError) << "a value of unknown type " << value.type() << " converts to null";
@@ -184,101 +260,153 @@ class CreationContextScope {
   std::optional<v8::Context::Scope> scope_;
 };
 
-std::unique_ptr<base::Value> ConvertScriptToValue(const ValueConverterOptions& options,
-                                                  ScriptToValueState* state,
-                                                  v8::Local<v8::Value> value, v8::Isolate* isolate);
+// Converts `value` into `out`; false when it gives no value (`out` is then untouched).
+bool ConvertScriptToValue(const ValueConverterOptions& options, ScriptToValueState* state,
+                          v8::Local<v8::Value> value, v8::Isolate* isolate, base::Value* out);
 
-std::unique_ptr<base::Value> ConvertScriptArrayToValue(const ValueConverterOptions& options,
-                                                       ScriptToValueState* state,
-                                                       v8::Local<v8::Array> array,
-                                                       v8::Isolate* isolate) {
-  if (state->OnPath(array)) return CreateNoneValue();
+bool ConvertScriptArrayToValue(const ValueConverterOptions& options, ScriptToValueState* state,
+                               v8::Local<v8::Array> array, v8::Isolate* isolate, base::Value* out) {
+  if (state->OnPath(array)) {
+    *out = base::Value();
+    return true;
+  }
   state->path.push_back(array);
-  auto list = std::make_unique<base::ValueList>();
+  std::vector<base::Value> elements;
+  elements.reserve(array->Length());
   {
     CreationContextScope context_scope(isolate, array);
     v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    v8::TryCatch try_catch(isolate);
     for (uint32_t i = 0; i < array->Length(); ++i) {
       v8::Local<v8::Value> element;
-      {
-        v8::TryCatch try_catch(isolate);
-        if (!array->Get(context, i).ToLocal(&element)) {
-          KILN_LOG(base::kLogError) << "an array element could not be read at index " << i;
-          element = v8::Null(isolate);
-        }
+      if (!array->Get(context, i).ToLocal(&element)) {
+        try_catch.Reset();
+        KILN_LOG(base::kLogError) << "an array element could not be read at index " << i;
+        element = v8::Null(isolate);
       }
       if (!array->HasRealIndexedProperty(context, i).FromMaybe(false)) continue;  // a hole
-      std::unique_ptr<base::Value> converted =
-          ConvertScriptToValue(options, state, element, isolate);
-      list->PushBack(converted ? std::move(*converted) : base::Value());
+      // Elements that give no value become none.
+      if (!ConvertScriptToValue(options, state, element, isolate, &elements.emplace_back())) {
+        elements.back() = base::Value();
+      }
     }
   }
   state->path.pop_back();
-  return list;
+  *out = base::Value(std::move(elements));
+  return true;
 }
 
-std::unique_ptr<base::Value> ConvertScriptObjectToValue(const ValueConverterOptions& options,
-                                                        ScriptToValueState* state,
-                                                        v8::Local<v8::Object> object,
-                                                        v8::Isolate* isolate) {
-  if (state->OnPath(object)) return CreateNoneValue();
+// The UTF-8 key of a property name: names are strings, or numbers for array indices.
+bool PropertyKeyText(v8::Local<v8::Context> context, v8::Local<v8::Value> name, std::string* key) {
+  if (name->IsString()) return ScriptValueToUtf8String(name, key);
+  v8::Local<v8::String> name_text;
+  if (!name->IsNumber() || !name->ToString(context).ToLocal(&name_text)) return false;
+  return ScriptValueToUtf8String(name_text, key);
+}
+
+// The entries in key order; of entries with one key (distinct names can share their UTF-8 text,
+// as unpaired surrogates all become U+FFFD) the last one read is kept.
+base::ValueDictionaryEntries SortEntries(base::ValueDictionaryEntries entries) {
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const base::ValueDictionaryEntry& a, const base::ValueDictionaryEntry& b) {
+                     return std::string_view(a.key) < std::string_view(b.key);
+                   });
+  auto kept = entries.begin();
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    if (kept != entries.begin() && std::prev(kept)->key == it->key) {
+      *std::prev(kept) = std::move(*it);
+    } else {
+      if (kept != it) *kept = std::move(*it);
+      ++kept;
+    }
+  }
+  entries.erase(kept, entries.end());
+  return entries;
+}
+
+bool ConvertScriptObjectToValue(const ValueConverterOptions& options, ScriptToValueState* state,
+                                v8::Local<v8::Object> object, v8::Isolate* isolate,
+                                base::Value* out) {
+  if (state->OnPath(object)) {
+    *out = base::Value();
+    return true;
+  }
   state->path.push_back(object);
-  auto dictionary = std::make_unique<base::ValueDictionary>();
+  base::ValueDictionaryEntries entries;
   {
     CreationContextScope context_scope(isolate, object);
     v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    v8::TryCatch try_catch(isolate);
     v8::Local<v8::Array> names;
-    v8::TryCatch names_try(isolate);
-    if (!object->GetOwnPropertyNames(context).ToLocal(&names)) names = v8::Array::New(isolate);
-    for (uint32_t i = 0; i < names->Length(); ++i) {
+    if (!object
+             ->GetPropertyNames(context, v8::KeyCollectionMode::kOwnOnly, kOwnEnumerableStrings,
+                                v8::IndexFilter::kIncludeIndices,
+                                v8::KeyConversionMode::kConvertToString)
+             .ToLocal(&names)) {
+      names = v8::Array::New(isolate);
+    }
+    const uint32_t count = names->Length();
+    entries.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
       v8::Local<v8::Value> name;
-      if (!names->Get(context, i).ToLocal(&name) || !(name->IsString() || name->IsNumber())) {
+      std::string key;
+      if (!names->Get(context, i).ToLocal(&name) || !PropertyKeyText(context, name, &key)) {
+        try_catch.Reset();
         continue;
       }
-      v8::Local<v8::String> name_text;
-      if (!name->ToString(context).ToLocal(&name_text)) continue;
-      std::string key = ScriptValueToUtf8StringOrEmpty(name_text);
       v8::Local<v8::Value> member;
-      {
-        v8::TryCatch try_catch(isolate);
-        if (!object->Get(context, name).ToLocal(&member)) {
-          KILN_LOG(base::kLogError) << "an object member could not be read under " << key;
-          member = v8::Null(isolate);
-        }
+      if (!object->Get(context, name).ToLocal(&member)) {
+        try_catch.Reset();
+        KILN_LOG(base::kLogError) << "an object member could not be read under " << key;
+        member = v8::Null(isolate);
       }
-      std::unique_ptr<base::Value> converted =
-          ConvertScriptToValue(options, state, member, isolate);
-      if (converted == nullptr) continue;
+      auto converted = std::make_unique<base::Value>();
+      if (!ConvertScriptToValue(options, state, member, isolate, converted.get())) continue;
       if (options.dropNoneMembers && converted->is_none()) continue;
       // The key is stored whole: a '.' in it is no path separator.
-      dictionary->FindOrInsert(key) = std::move(converted);
+      entries.push_back({std::move(key), std::move(converted)});
     }
   }
   state->path.pop_back();
-  return dictionary;
+  *out = base::Value(SortEntries(std::move(entries)));
+  return true;
 }
 
-std::unique_ptr<base::Value> ConvertBufferViewToValue(v8::Local<v8::ArrayBufferView> view) {
+bool ConvertBufferViewToValue(v8::Local<v8::ArrayBufferView> view, base::Value* out) {
   std::vector<uint8_t> bytes(view->ByteLength());
   if (!bytes.empty()) view->CopyContents(bytes.data(), bytes.size());
-  return std::make_unique<base::Value>(std::move(bytes));
+  *out = base::Value(std::move(bytes));
+  return true;
 }
 
-std::unique_ptr<base::Value> ConvertScriptValueByKind(const ValueConverterOptions& options,
-                                                      ScriptToValueState* state,
-                                                      v8::Local<v8::Value> value,
-                                                      v8::Isolate* isolate) {
-  if (value->IsExternal() || value->IsNull()) return CreateNoneValue();
-  if (value->IsBoolean()) return std::make_unique<base::Value>(value->IsTrue());
-  if (value->IsInt32()) return std::make_unique<base::Value>(value.As<v8::Int32>()->Value());
+bool ConvertScriptValueByKind(const ValueConverterOptions& options, ScriptToValueState* state,
+                              v8::Local<v8::Value> value, v8::Isolate* isolate, base::Value* out) {
+  // Optimization: the primitive kinds come first, as most values of a tree are leaves; they are
+  // all disjoint from externals, which are tested before the object kinds.
+  if (value->IsString()) {
+    std::string text;
+    ScriptValueToUtf8String(value, &text);
+    *out = base::Value(std::move(text));
+    return true;
+  }
+  if (value->IsInt32()) {
+    *out = base::Value(value.As<v8::Int32>()->Value());
+    return true;
+  }
   if (value->IsNumber()) {
     double number = value.As<v8::Number>()->Value();
-    return std::make_unique<base::Value>(std::isfinite(number) ? number : 0.0);
+    *out = base::Value(std::isfinite(number) ? number : 0.0);
+    return true;
   }
-  if (value->IsString()) {
-    return std::make_unique<base::Value>(ScriptValueToUtf8StringOrEmpty(value));
+  if (value->IsBoolean()) {
+    *out = base::Value(value->IsTrue());
+    return true;
   }
-  if (value->IsUndefined()) return nullptr;
+  if (value->IsNull() || value->IsExternal()) {
+    *out = base::Value();
+    return true;
+  }
+  if (value->IsUndefined()) return false;
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   if (value->IsDate()) {
     v8::TryCatch try_catch(isolate);
@@ -288,35 +416,38 @@ std::unique_ptr<base::Value> ConvertScriptValueByKind(const ValueConverterOption
     if (ScriptDictionary(isolate, value.As<v8::Object>()).GetFunction(kDateTextMethod, &method) &&
         method->Call(context, value, 0, nullptr).ToLocal(&text) &&
         text->ToString(context).ToLocal(&string)) {
-      return std::make_unique<base::Value>(ScriptValueToUtf8StringOrEmpty(string));
+      *out = base::Value(ScriptValueToUtf8StringOrEmpty(string));
+      return true;
     }
   }
   if (value->IsRegExp() && options.regExpAsText) {
     v8::Local<v8::String> string;
-    if (!value->ToString(context).ToLocal(&string)) return nullptr;
+    if (!value->ToString(context).ToLocal(&string)) return false;
     std::string text = ScriptValueToUtf8StringOrEmpty(string);
-    return std::make_unique<base::Value>(std::string(text.c_str()));
+    *out = base::Value(std::string(text.c_str()));
+    return true;
   }
-  if (value->IsArray())
-    return ConvertScriptArrayToValue(options, state, value.As<v8::Array>(), isolate);
-  if (value->IsFunction() && !options.functionsAsObjects) return nullptr;
-  if (value->IsArrayBufferView()) return ConvertBufferViewToValue(value.As<v8::ArrayBufferView>());
+  if (value->IsArray()) {
+    return ConvertScriptArrayToValue(options, state, value.As<v8::Array>(), isolate, out);
+  }
+  if (value->IsFunction() && !options.functionsAsObjects) return false;
+  if (value->IsArrayBufferView()) {
+    return ConvertBufferViewToValue(value.As<v8::ArrayBufferView>(), out);
+  }
   if (value->IsObject()) {
-    return ConvertScriptObjectToValue(options, state, value.As<v8::Object>(), isolate);
+    return ConvertScriptObjectToValue(options, state, value.As<v8::Object>(), isolate, out);
   }
   KILN_LOG(base::kLogError) << "a script value of no convertible kind gives no value";
-  return nullptr;
+  return false;
 }
 
-std::unique_ptr<base::Value> ConvertScriptToValue(const ValueConverterOptions& options,
-                                                  ScriptToValueState* state,
-                                                  v8::Local<v8::Value> value,
-                                                  v8::Isolate* isolate) {
+bool ConvertScriptToValue(const ValueConverterOptions& options, ScriptToValueState* state,
+                          v8::Local<v8::Value> value, v8::Isolate* isolate, base::Value* out) {
   // The budget counts nesting levels: it is taken on the way in and given back on the way out.
   --state->depth_budget;
-  std::unique_ptr<base::Value> converted;
+  bool converted = false;
   if (state->depth_budget >= 0 && !value.IsEmpty()) {
-    converted = ConvertScriptValueByKind(options, state, value, isolate);
+    converted = ConvertScriptValueByKind(options, state, value, isolate, out);
   }
   ++state->depth_budget;
   return converted;
@@ -331,7 +462,8 @@ v8::Local<v8::Value> ValueToScriptValue(const ValueConverterOptions& options,
   v8::Isolate* isolate = context->GetIsolate();
   v8::Context::Scope context_scope(context);
   v8::EscapableHandleScope scope(isolate);
-  v8::Local<v8::Value> result = ConvertValueToScript(options, isolate, value);
+  ToScriptState state(options, isolate);
+  v8::Local<v8::Value> result = ConvertValueToScript(&state, value);
   if (result.IsEmpty()) return {};
   return scope.Escape(result);
 }
@@ -343,7 +475,9 @@ std::unique_ptr<base::Value> ScriptValueToValue(const ValueConverterOptions& opt
   v8::Context::Scope context_scope(context);
   v8::HandleScope scope(isolate);
   ScriptToValueState state;
-  return ConvertScriptToValue(options, &state, value, isolate);
+  base::Value converted;
+  if (!ConvertScriptToValue(options, &state, value, isolate, &converted)) return nullptr;
+  return std::make_unique<base::Value>(std::move(converted));
 }
 
 v8::Local<v8::Value> ToScriptValue(v8::Isolate* isolate, const base::Value& value) {

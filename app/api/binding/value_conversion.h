@@ -7,8 +7,10 @@
 //
 // Value to script: none is null, numbers are numbers, strings keep their bytes (NULs included),
 // lists are arrays, dictionaries are plain objects (marked with a private property) whose keys are
-// taken whole, and binaries become the runtime's buffers (or, with binaryAsArrayBuffer, what the
-// context's hidden buffer class makes of an array buffer, else a Uint8Array).
+// taken whole and defined as own data properties ("__proto__" included), and binaries become the
+// runtime's buffers (or, with binaryAsArrayBuffer, what the context's hidden buffer class makes of
+// an array buffer, else a Uint8Array).
+//
 // Script to Value: null and externals are none, undefined gives no value, 32-bit integers are
 // integers and other numbers doubles (NaN and the infinities 0.0), a Date is the text of its
 // toISOString, buffer views are binaries of exactly the viewed bytes, arrays are lists (holes

@@ -153,6 +153,35 @@ TEST_F(ValueConversionTest, ValuesBecomeScriptValues) {
   EXPECT_EQ(FromScript("v"), "{a.b:'dotted',bytes:b1.2.,empty:b,none:none,three:i3}");
 }
 
+TEST_F(ValueConversionTest, KeysAreOwnMembersEvenWhereTheEngineGivesThemAMeaning) {
+  base::ValueDictionary dictionary;
+  auto polluting = std::make_unique<base::ValueDictionary>();
+  polluting->StoreBooleanForKey("polluted", true);
+  dictionary.FindOrInsert("__proto__") = std::move(polluting);
+  dictionary.StoreStringForKey("setter", "stored");
+  dictionary.StoreStringForKey("text", "pl\xc3\xa4in and ascii");
+  base::ValueList list;
+  list.AddString("x");
+  list.AddInteger(2);
+  dictionary.FindOrInsert("list") = std::make_unique<base::Value>(std::move(list));
+  // A setter on the prototype chain is not run for a member of the same name.
+  ASSERT_FALSE(Run("var hits = 0;"
+                   "Object.defineProperty(Object.prototype, 'setter', {set() { hits++; },"
+                   "  configurable: true});"
+                   "Object.defineProperty(Array.prototype, '0', {set() { hits++; },"
+                   "  configurable: true})")
+                   .IsEmpty());
+  SetGlobal("v", ToScriptValue(isolate(), dictionary));
+  v8::Local<v8::Value> shape =
+      Run("const shape = [Object.getPrototypeOf(v) === Object.prototype, v.polluted,"
+          "  Object.getOwnPropertyNames(v).includes('__proto__'), v.__proto__.polluted,"
+          "  Object.getOwnPropertyDescriptor(v, 'setter').value, v.text, v.list.join(), hits];"
+          "delete Object.prototype.setter; delete Array.prototype[0]; shape.join(' ')");
+  ASSERT_FALSE(shape.IsEmpty()) << LastErrorMessage();
+  EXPECT_EQ(ScriptValueToUtf8StringOrEmpty(shape),
+            "true  true true stored pl\xc3\xa4in and ascii x,2 0");
+}
+
 TEST_F(ValueConversionTest, TheListAndDictionaryFormsLeaveTheirOutputOnMismatch) {
   base::ValueList list;
   list.AddInteger(7);
