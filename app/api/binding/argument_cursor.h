@@ -19,7 +19,9 @@
 
 #include <stdint.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <v8-function-callback.h>
 #include <v8-local-handle.h>
@@ -49,6 +51,11 @@ class ArgumentCursor {
   void Advance() { ++next_index_; }
   // Records that a read found no argument left.
   void SetInsufficient() { insufficient_ = true; }
+
+  // Reads the next argument (or, with `from_holder`, the call's holder after the holder check)
+  // as an array of strings, all or nothing (ScriptArrayToStringVector). On failure the matching
+  // error has been thrown, `out` is untouched and the answer is false.
+  bool NextStringList(std::vector<std::string>* out, bool from_holder = false);
 
   // Argument i, or undefined when i is negative or not below the count.
   v8::Local<v8::Value> ArgumentAt(int32_t index) const;

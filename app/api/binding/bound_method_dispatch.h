@@ -19,14 +19,17 @@
 //   const std::u16string&   engine strings only, as UTF-16
 //   const base::FilePath&   null (empty path) or an engine string cut at its first NUL
 //   int32_t                 values passing the engine's 32-bit integer test
+//   double                  numbers
+//   std::vector<std::string>  arrays whose every element is a string (all or nothing)
+//   runtime_base::ParsedUrl  engine strings, made into a URL (valid or not)
 //   bool                    values passing the engine's boolean test
 //   v8::Local<v8::Value>    any value
 //   const base::RefPtr<ScriptFunctionHolder>&   functions only, kept for native code
 //   const ScriptDictionary& objects that are not functions
 // In holder mode the first parameter is taken from the call's holder: a holder without a live
 // native object refuses the call with the destroyed-object error (kind B) and reads nothing.
-// Results: void and empty handles give undefined; bool, int32_t, std::string, std::u16string,
-// v8::Local<v8::Value>, std::vector<std::string> (an array of strings) and
+// Results: void and empty handles give undefined; bool, int32_t, double, std::string,
+// std::u16string, v8::Local<v8::Value>, std::vector<std::string> (an array of strings) and
 // std::vector<ScriptDictionary> (an array of their objects) are written into the return slot.
 // Every call runs inside a microtask scope that does not run microtasks. Engine-thread only.
 
@@ -60,6 +63,7 @@
 #include "base/callback/bind.h"
 #include "base/callback/callback.h"
 #include "base/path/file_path.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace app {
 
@@ -69,6 +73,11 @@ bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, std::u
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, base::FilePath* out);
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, int32_t* out);
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, bool* out);
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, double* out);
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        std::vector<std::string>* out);
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        runtime_base::ParsedUrl* out);
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
                         v8::Local<v8::Value>* out);
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, ScriptDictionary* out);
@@ -84,6 +93,7 @@ bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, T** ou
 // Result writers.
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, bool value);
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, int32_t value);
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, double value);
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, const std::string& value);
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
                  const std::u16string& value);

@@ -63,9 +63,7 @@ v8::Local<v8::Value> ConvertDictionaryToScriptObject(const ValueConverterOptions
                                                      const base::Value& dictionary) {
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   v8::Local<v8::Object> object = ScriptDictionary::Create(isolate).GetHandle();
-  v8::Local<v8::Private> marker =
-      v8::Private::ForApi(isolate, v8::String::NewFromUtf8Literal(isolate, kPlainObjectMarker));
-  (void)object->SetPrivate(context, marker, v8::True(isolate));
+  MarkAsPlainObject(isolate, object);
   const base::ValueDictionary* entries = nullptr;
   if (!dictionary.AsDictionary(&entries)) return object;
   for (const base::ValueDictionaryEntry& entry : *entries) {
@@ -323,6 +321,12 @@ std::unique_ptr<base::Value> ConvertScriptToValue(const ValueConverterOptions& o
 }
 
 }  // namespace
+
+void MarkAsPlainObject(v8::Isolate* isolate, v8::Local<v8::Object> object) {
+  v8::Local<v8::Private> marker =
+      v8::Private::ForApi(isolate, v8::String::NewFromUtf8Literal(isolate, kPlainObjectMarker));
+  (void)object->SetPrivate(isolate->GetCurrentContext(), marker, v8::True(isolate));
+}
 
 std::unique_ptr<base::Value> CreateNoneValue() { return std::make_unique<base::Value>(); }
 
