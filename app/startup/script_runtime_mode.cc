@@ -15,6 +15,7 @@
 #include "app/api/binding/collection_for_testing.h"
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/image/image_module.h"
+#include "app/api/misc/clipboard_module.h"
 #include "app/api/process/crash_reporting_start.h"
 #include "app/api/process/loop_task_runner.h"
 #include "app/api/process/process_functions.h"
@@ -267,6 +268,7 @@ int StartScriptRuntime(int argc, char** argv) {
     node::Environment* environment =
         CreateRuntimeEnvironment(names, context, arguments, &exit_request);
     RegisterImageModule();
+    RegisterClipboardModule();
     InstallBuiltinModules(environment);
     v8::Local<v8::Object> process_object = GetProcessObject(isolate, context);
     InspectorLauncher inspector(environment, process_object);

@@ -15,9 +15,13 @@
 #define APP_API_BINDING_BUILTIN_MODULES_H_
 
 #include <v8-context.h>
+#include <v8-function.h>
 #include <v8-local-handle.h>
 #include <v8-object.h>
 #include <v8-value.h>
+
+#include "app/api/binding/bound_method_dispatch.h"
+#include "app/api/binding/script_dictionary.h"
 
 namespace node {
 class Environment;
@@ -39,6 +43,18 @@ void RegisterBuiltinModule(const BuiltinModuleRecord* record);
 
 // Offers every registered module to the environment's scripts.
 void InstallBuiltinModules(node::Environment* environment);
+
+// Sets a plain function bound to `function` (parameters converted as the bound-method frame
+// converts them) on a module's exports object under `name`; a function the engine refuses to make
+// is left out.
+template <typename R, typename... Params>
+void SetModuleFunction(v8::Local<v8::Context> context, v8::Local<v8::Object> exports,
+                       const char* name, R (*function)(Params...)) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Function> made;
+  if (!CreateFunctionTemplate(isolate, function)->GetFunction(context).ToLocal(&made)) return;
+  exports->Set(context, MakeScriptString(isolate, name), made).Check();
+}
 
 }  // namespace app
 

@@ -86,26 +86,17 @@ v8::Local<v8::Value> CreateEmptyImageForName(v8::Isolate* isolate, const std::st
   return AppImage::CreateEmpty(isolate).first;
 }
 
-template <typename R, typename... Params>
-void SetFunction(v8::Local<v8::Context> context, v8::Local<v8::Object> exports, const char* name,
-                 R (*function)(Params...)) {
-  v8::Isolate* isolate = context->GetIsolate();
-  v8::Local<v8::Function> made;
-  if (!CreateFunctionTemplate(isolate, function)->GetFunction(context).ToLocal(&made)) return;
-  exports->Set(context, MakeScriptString(isolate, name), made).Check();
-}
-
 }  // namespace
 
 void RegisterImageModule() { RegisterBuiltinModule(&kImageModule); }
 
 void InstallImageCreationFunctions(v8::Local<v8::Object> exports, v8::Local<v8::Value>,
                                    v8::Local<v8::Context> context) {
-  SetFunction(context, exports, kCreateEmptyName, &CreateEmptyImage);
-  SetFunction(context, exports, kCreateFromPathName, &CreateImageFromPathForScript);
-  SetFunction(context, exports, kCreateFromBufferName, &CreateImageFromBuffer);
-  SetFunction(context, exports, kCreateFromDataUrlName, &CreateImageFromDataUrl);
-  SetFunction(context, exports, kCreateForNameName, &CreateEmptyImageForName);
+  SetModuleFunction(context, exports, kCreateEmptyName, &CreateEmptyImage);
+  SetModuleFunction(context, exports, kCreateFromPathName, &CreateImageFromPathForScript);
+  SetModuleFunction(context, exports, kCreateFromBufferName, &CreateImageFromBuffer);
+  SetModuleFunction(context, exports, kCreateFromDataUrlName, &CreateImageFromDataUrl);
+  SetModuleFunction(context, exports, kCreateForNameName, &CreateEmptyImageForName);
 }
 
 }  // namespace app
