@@ -86,12 +86,10 @@ bool EncodePng(const Bitmap& bitmap, std::vector<uint8_t>* out) {
     image.format = PNG_FORMAT_BGR;
     stride = bitmap.width() * 3;
   }
-  png_alloc_size_t length = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &length, 0, pixels.data(), stride, nullptr)) {
-    png_image_free(&image);
-    return false;
-  }
-  std::vector<uint8_t> bytes(length);
+  // One pass into a buffer of the largest size the file can have (asking for the size first
+  // would compress everything twice).
+  std::vector<uint8_t> bytes(PNG_IMAGE_PNG_SIZE_MAX(image));
+  png_alloc_size_t length = bytes.size();
   if (!png_image_write_to_memory(&image, bytes.data(), &length, 0, pixels.data(), stride,
                                  nullptr)) {
     png_image_free(&image);
