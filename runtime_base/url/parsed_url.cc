@@ -423,10 +423,11 @@ class UrlParser {
     while (end < rest.size() && rest[end] != '?' && rest[end] != '#') ++end;
     std::string_view path = rest.substr(0, end);
     rest.remove_prefix(end);
+    // A path of just "/" is a path too: "x:/" keeps its slash.
+    bool any = !path.empty() || Special() || !segments.empty();
     if (!path.empty() && IsSlash(path[0])) path.remove_prefix(1);
     bool ends_open = false;
     size_t start = 0;
-    bool any = !path.empty() || Special() || !segments.empty();
     while (any) {
       size_t slash = start;
       while (slash < path.size() && !IsSlash(path[slash])) ++slash;

@@ -65,6 +65,8 @@ TEST(ParsedUrlTest, Parsing) {
       {"blob:https://h/uuid", "blob:https://h/uuid"},
       {"kiln://app/index.html", "kiln://app/index.html"},
       {"app:panel/main", "app:panel/main"},
+      {"fx.:/%2E?y", "fx.:/?y"},
+      {"fx:/", "fx:/"},
       // Not URLs.
       {"http://", nullptr},
       {"http://h:99999/", nullptr},
