@@ -59,12 +59,12 @@ class ScriptDictionary {
 
   // Values that pass the engine's 32-bit integer test.
   bool GetInteger(std::string_view key, int32_t* out) const;
+  // Values that pass the engine's number test, as doubles (digits in a string are no number).
+  bool GetDouble(std::string_view key, double* out) const;
   // Values that pass the engine's boolean test.
   bool GetBoolean(std::string_view key, bool* out) const;
   // Engine strings only, as UTF-8 (the output is replaced).
   bool GetString(std::string_view key, std::string* out) const;
-  // Numbers only (no text is read as a number): the value as a double.
-  bool GetDouble(std::string_view key, double* out) const;
   // Numbers only: the value converted to float.
   bool GetFloat(std::string_view key, float* out) const;
   // Numbers only: the engine's integer conversion of the number (fractions dropped toward zero,

@@ -109,5 +109,28 @@ TEST_F(ScriptDictionaryTest, SettersAndANewObject) {
   EXPECT_FALSE(empty.GetBoolean("b", &flag));
 }
 
+TEST_F(ScriptDictionaryTest, DoublesAreReadOnlyFromNumbers) {
+  ScriptDictionary view = Object(
+      "({half: 1.5, seven: 7, negative: -0.25, huge: 1e308, notANumber: NaN, digits: '2.5',"
+      "  yes: true, nothing: null, boxed: new Number(3)})");
+  struct Case {
+    const char* key;
+    bool found;
+    double value;
+  };
+  const Case cases[] = {{"half", true, 1.5},   {"seven", true, 7},   {"negative", true, -0.25},
+                        {"huge", true, 1e308}, {"digits", false, 0}, {"yes", false, 0},
+                        {"nothing", false, 0}, {"boxed", false, 0},  {"absent", false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    double out = -99;
+    EXPECT_EQ(view.GetDouble(c.key, &out), c.found);
+    EXPECT_EQ(out, c.found ? c.value : -99) << "a miss leaves the output untouched";
+  }
+  double out = 0;
+  EXPECT_TRUE(view.GetDouble("notANumber", &out));
+  EXPECT_NE(out, out);
+}
+
 }  // namespace
 }  // namespace app
