@@ -89,7 +89,11 @@ bool DecodeJpeg(const void* data, size_t size, Bitmap* out) {
   bool ok = ReadHeader(&info, &manager, data, size);
   Bitmap bitmap;
   if (ok) {
+    // Every block of 16 x 16 pixels costs at least a bit of coded data, so a header claiming
+    // more pixels than the bytes can hold is damaged; it is refused before pixel memory is taken.
+    uint64_t most_pixels = static_cast<uint64_t>(size) * 8 * 256 + 65536;
     ok = info.image_width > 0 && info.image_height > 0 &&
+         static_cast<uint64_t>(info.image_width) * info.image_height <= most_pixels &&
          info.image_width <= static_cast<JDIMENSION>(Bitmap::kMaxDimension) &&
          info.image_height <= static_cast<JDIMENSION>(Bitmap::kMaxDimension) &&
          bitmap.Allocate(ImageInfo::Make(static_cast<int32_t>(info.image_width),

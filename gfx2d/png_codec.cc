@@ -47,8 +47,12 @@ bool DecodePng(const void* data, size_t size, Bitmap* out) {
     png_image_free(&image);
     return false;
   }
+  // Deflate shrinks at most 1032 to 1 and a pixel takes at least one bit, so a file claiming
+  // more pixels than that is damaged; it is refused before its pixel memory is taken.
+  uint64_t most_pixels = static_cast<uint64_t>(size) * 8 * 1032 + 4096;
   if (image.width == 0 || image.height == 0 || image.width > Bitmap::kMaxDimension ||
-      image.height > Bitmap::kMaxDimension) {
+      image.height > Bitmap::kMaxDimension ||
+      static_cast<uint64_t>(image.width) * image.height > most_pixels) {
     png_image_free(&image);
     return false;
   }

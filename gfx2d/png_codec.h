@@ -8,9 +8,10 @@
 // Decoding gives a premultiplied bitmap in the native 32-bit layout (kN32ColorType), whatever the
 // file's own format (palette, grey, 16-bit channels and transparency chunks are all expanded);
 // an image wider or taller than Bitmap::kMaxDimension, or larger than Bitmap::kMaxByteSize, is
-// refused before any pixel memory is taken. Encoding writes 8-bit RGBA with straight alpha (RGB
-// for an opaque bitmap), from a bitmap of any known colour type. Input bytes are outside input:
-// a damaged file is a false answer, never a crash. Any thread; no shared state.
+// refused before any pixel memory is taken, and so is one claiming more pixels than its bytes could
+// hold (deflate's largest ratio, one bit a pixel). Encoding writes 8-bit RGBA with straight alpha
+// (RGB for an opaque bitmap), from a bitmap of any known colour type. Input bytes are outside
+// input: a damaged file is a false answer, never a crash. Any thread; no shared state.
 
 #ifndef GFX2D_PNG_CODEC_H_
 #define GFX2D_PNG_CODEC_H_

@@ -79,5 +79,38 @@ TEST(PngCodecTest, RefusesWhatIsNoImage) {
   EXPECT_EQ(untouched.size(), 3u);
 }
 
+// The PNG chunk checksum (CRC-32, reflected, polynomial 0xedb88320).
+uint32_t ChunkCrc(const uint8_t* data, size_t size) {
+  uint32_t crc = 0xffffffffu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+// A header claiming far more pixels than the file's bytes could hold is refused at once, before
+// a gigabyte of pixel memory is taken for it.
+TEST(PngCodecTest, RefusesSizesItsBytesCannotHold) {
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(EncodePng(MakeGradient(2, 2, false), &png));
+  auto claim = [&](uint32_t width, uint32_t height) {
+    std::vector<uint8_t> patched = png;
+    for (int i = 0; i < 4; ++i) {
+      patched[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
+      patched[20 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
+    }
+    uint32_t crc = ChunkCrc(patched.data() + 12, 17);
+    for (int i = 0; i < 4; ++i) patched[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    return patched;
+  };
+  std::vector<uint8_t> same = claim(2, 2);
+  Bitmap bitmap;
+  EXPECT_TRUE(DecodePng(same.data(), same.size(), &bitmap));  // the patching itself is sound
+  std::vector<uint8_t> huge = claim(16000, 16000);
+  EXPECT_FALSE(DecodePng(huge.data(), huge.size(), &bitmap));
+  EXPECT_EQ(bitmap.width(), 2);
+}
+
 }  // namespace
 }  // namespace gfx2d
