@@ -127,6 +127,42 @@ TEST_F(TypedAccessorsTest, StringListParameter) {
   EXPECT_EQ(Run("count([])")->Int32Value(context()).FromJust(), 0);
 }
 
+// A class whose ScriptExposedObject part is not its first base.
+class Counted {
+ public:
+  virtual ~Counted() = default;
+  int32_t count = 41;
+};
+class MixedObject final : public Counted, public ScriptExposedObject {
+ public:
+  static const ScriptClassTag kScriptClass;
+  MixedObject() : ScriptExposedObject(&kScriptClass) {}
+  int32_t Next() { return ++count; }
+};
+const ScriptClassTag MixedObject::kScriptClass = {"MixedObject", nullptr};
+
+TEST_F(TypedAccessorsTest, NativeObjectsBehindAnotherBase) {
+  v8::Local<v8::ObjectTemplate> shape = v8::ObjectTemplate::New(isolate());
+  shape->SetInternalFieldCount(1);
+  v8::Local<v8::Object> wrapper = shape->NewInstance(context()).ToLocalChecked();
+  auto* object = new MixedObject;
+  object->AttachWrapper(isolate(), wrapper);
+  SetGlobal("mixed", wrapper);
+  SetGlobal("plain", shape->NewInstance(context()).ToLocalChecked());
+  auto next = [](MixedObject* target) { return target->Next(); };
+  SetGlobal("next", CreateFunctionTemplate(isolate(), base::BindRepeating(next))
+                        ->GetFunction(context())
+                        .ToLocalChecked());
+  EXPECT_EQ(Run("next(mixed)")->Int32Value(context()).FromJust(), 42);
+  for (const char* call : {"next({})", "next(plain)", "next(7)", "next()"}) {
+    SCOPED_TRACE(call);
+    EXPECT_TRUE(Run(call).IsEmpty());
+    EXPECT_EQ(LastErrorKind(), "TypeError");
+  }
+  EXPECT_EQ(object->count, 42);
+  delete object;
+}
+
 TEST_F(TypedAccessorsTest, HeldFunctionCallbacks) {
   Run("var calls = []; function record(...args) { calls.push([this === record, ...args]); }");
   v8::Local<v8::Value> record = Run("record");
