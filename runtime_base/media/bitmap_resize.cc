@@ -148,21 +148,34 @@ bool ResizeBitmap(const gfx2d::Bitmap& source, ResizeMethod method, int32_t widt
     *out = std::move(result);
     return true;
   }
-  // Rows first into a buffer of the new width and the old height, then columns.
-  std::vector<Taps> across = ComputeTaps(method, native.width(), width);
+  // Columns first, into a buffer of the old width and the new height, then rows: the column pass
+  // adds whole rows at a time, and the row pass then works on the fewer rows of the new height.
   std::vector<Taps> down = ComputeTaps(method, native.height(), height);
-  size_t middle_row = static_cast<size_t>(width) * 4;
-  std::vector<uint8_t> middle(middle_row * static_cast<size_t>(native.height()));
-  for (int32_t y = 0; y < native.height(); ++y) {
-    const uint8_t* from = native.GetRow(y);
-    uint8_t* to = middle.data() + middle_row * static_cast<size_t>(y);
-    for (int32_t x = 0; x < width; ++x) FilterPixel(from, 4, across[x], to + x * 4);
+  std::vector<Taps> across = ComputeTaps(method, native.width(), width);
+  size_t source_row = static_cast<size_t>(native.width()) * 4;
+  std::vector<uint8_t> middle(source_row * static_cast<size_t>(height));
+  std::vector<int32_t> sums(source_row);
+  for (int32_t y = 0; y < height; ++y) {
+    std::fill(sums.begin(), sums.end(), 0);
+    const Taps& taps = down[y];
+    for (size_t k = 0; k < taps.weights.size(); ++k) {
+      const uint8_t* row = native.GetRow(taps.first + static_cast<int32_t>(k));
+      int32_t weight = taps.weights[k];
+      for (size_t i = 0; i < source_row; ++i) sums[i] += row[i] * weight;
+    }
+    uint8_t* to = middle.data() + source_row * static_cast<size_t>(y);
+    for (size_t i = 0; i < source_row; i += 4) {
+      uint8_t alpha = ClampChannel(sums[i + 3]);
+      to[i] = std::min(ClampChannel(sums[i]), alpha);
+      to[i + 1] = std::min(ClampChannel(sums[i + 1]), alpha);
+      to[i + 2] = std::min(ClampChannel(sums[i + 2]), alpha);
+      to[i + 3] = alpha;
+    }
   }
   for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* from = middle.data() + source_row * static_cast<size_t>(y);
     uint8_t* to = result.GetRow(y);
-    for (int32_t x = 0; x < width; ++x) {
-      FilterPixel(middle.data() + x * 4, middle_row, down[y], to + x * 4);
-    }
+    for (int32_t x = 0; x < width; ++x) FilterPixel(from, 4, across[x], to + x * 4);
   }
   *out = std::move(result);
   return true;
