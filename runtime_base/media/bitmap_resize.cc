@@ -120,6 +120,32 @@ void FilterPixel(const uint8_t* from, size_t stride, const Taps& taps, uint8_t* 
   to[3] = alpha;
 }
 
+// Optimization: the row loops below are left to the compiler's vectoriser with its full cost
+// model; at the project's optimisation level gcc vectorises only loops it deems very cheap, which
+// widening ones are not (clang vectorises them as they are).
+#if defined(__GNUC__) && !defined(__clang__)
+#define KILN_VECTORIZED_LOOPS __attribute__((optimize("vect-cost-model=dynamic")))
+#else
+#define KILN_VECTORIZED_LOOPS
+#endif
+
+// sums[i] += row[i] × weight over a row.
+KILN_VECTORIZED_LOOPS void AccumulateRow(const uint8_t* row, int32_t weight, size_t count,
+                                         int32_t* sums) {
+  for (size_t i = 0; i < count; ++i) sums[i] += row[i] * weight;
+}
+
+// Rounds the fixed-point sums of premultiplied pixels back to bytes, each colour at most alpha.
+KILN_VECTORIZED_LOOPS void StoreRow(const int32_t* sums, size_t count, uint8_t* to) {
+  for (size_t i = 0; i < count; i += 4) {
+    uint8_t alpha = ClampChannel(sums[i + 3]);
+    to[i] = std::min(ClampChannel(sums[i]), alpha);
+    to[i + 1] = std::min(ClampChannel(sums[i + 1]), alpha);
+    to[i + 2] = std::min(ClampChannel(sums[i + 2]), alpha);
+    to[i + 3] = alpha;
+  }
+}
+
 }  // namespace
 
 ResizeMethod ResizeMethodFromCode(int32_t code) {
@@ -161,16 +187,9 @@ bool ResizeBitmap(const gfx2d::Bitmap& source, ResizeMethod method, int32_t widt
     for (size_t k = 0; k < taps.weights.size(); ++k) {
       const uint8_t* row = native.GetRow(taps.first + static_cast<int32_t>(k));
       int32_t weight = taps.weights[k];
-      for (size_t i = 0; i < source_row; ++i) sums[i] += row[i] * weight;
+      AccumulateRow(row, weight, source_row, sums.data());
     }
-    uint8_t* to = middle.data() + source_row * static_cast<size_t>(y);
-    for (size_t i = 0; i < source_row; i += 4) {
-      uint8_t alpha = ClampChannel(sums[i + 3]);
-      to[i] = std::min(ClampChannel(sums[i]), alpha);
-      to[i + 1] = std::min(ClampChannel(sums[i + 1]), alpha);
-      to[i + 2] = std::min(ClampChannel(sums[i + 2]), alpha);
-      to[i + 3] = alpha;
-    }
+    StoreRow(sums.data(), source_row, middle.data() + source_row * static_cast<size_t>(y));
   }
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* from = middle.data() + source_row * static_cast<size_t>(y);
