@@ -105,6 +105,13 @@ bool IsClipboardFormatAvailable(uint32_t format) {
   return state.data.count(format) != 0;
 }
 
+uint32_t EnumClipboardFormats(uint32_t format) {
+  ClipboardState& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  auto next = state.data.upper_bound(format);
+  return next == state.data.end() ? 0 : next->first;
+}
+
 bool GetClipboardData(uint32_t format, std::string* data) {
   ClipboardState& state = State();
   std::lock_guard<std::mutex> hold(state.lock);

@@ -41,6 +41,9 @@ bool EmptyClipboard();
 bool SetClipboardData(uint32_t format, const std::string& data);
 
 bool IsClipboardFormatAvailable(uint32_t format);
+// The formats that hold data, in ascending order: the first after `format` (0 starts), 0 after
+// the last.
+uint32_t EnumClipboardFormats(uint32_t format);
 bool GetClipboardData(uint32_t format, std::string* data);
 uint32_t GetClipboardSequenceNumber();
 // The formats that hold data, in increasing order.

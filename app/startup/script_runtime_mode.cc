@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "app/api/binding/bound_method_dispatch.h"
+#include "app/api/binding/builtin_modules.h"
 #include "app/api/binding/collection_for_testing.h"
 #include "app/api/binding/script_dictionary.h"
+#include "app/api/image/image_module.h"
+#include "app/api/misc/clipboard_module.h"
 #include "app/api/process/crash_reporting_start.h"
 #include "app/api/process/loop_task_runner.h"
 #include "app/api/process/process_functions.h"
@@ -264,6 +267,9 @@ int StartScriptRuntime(int argc, char** argv) {
     ExitRequest exit_request;
     node::Environment* environment =
         CreateRuntimeEnvironment(names, context, arguments, &exit_request);
+    RegisterImageModule();
+    RegisterClipboardModule();
+    InstallBuiltinModules(environment);
     v8::Local<v8::Object> process_object = GetProcessObject(isolate, context);
     InspectorLauncher inspector(environment, process_object);
     inspector.Start();

@@ -7,6 +7,7 @@
 #include "base/text/utf_conversion.h"
 #include "base/values/message_buffer.h"
 #include "base/values/message_reader.h"
+#include "gfx2d/png_codec.h"
 #include "win/clipboard.h"
 
 namespace runtime_base {
@@ -24,6 +25,73 @@ std::u16string BytesAsUnits(const std::string& bytes) {
   if (!text.empty()) memcpy(text.data(), bytes.data(), text.size() * 2);
   return text;
 }
+
+// The selection: a second store beside the desktop's clipboard.
+struct SelectionStore {
+  std::mutex lock;
+  std::map<uint32_t, std::string> data;
+  uint64_t sequence = 0;
+};
+
+SelectionStore& Selection() {
+  static auto* store = new SelectionStore();
+  return *store;
+}
+
+bool StoreHas(int32_t buffer, uint32_t format) {
+  if (buffer == kClipboardBufferStandard) return win::IsClipboardFormatAvailable(format);
+  if (buffer != kClipboardBufferSelection) return false;
+  SelectionStore& store = Selection();
+  std::lock_guard<std::mutex> hold(store.lock);
+  return store.data.count(format) != 0;
+}
+
+bool StoreGet(int32_t buffer, uint32_t format, std::string* data) {
+  if (buffer == kClipboardBufferStandard) return win::GetClipboardData(format, data);
+  if (buffer != kClipboardBufferSelection) return false;
+  SelectionStore& store = Selection();
+  std::lock_guard<std::mutex> hold(store.lock);
+  auto found = store.data.find(format);
+  if (found == store.data.end()) return false;
+  *data = found->second;
+  return true;
+}
+
+// Replaces the buffer's whole content.
+void StoreReplace(int32_t buffer, const std::map<uint32_t, std::string>& data) {
+  if (buffer == kClipboardBufferStandard) {
+    win::OpenClipboard();
+    win::EmptyClipboard();
+    for (const auto& [format, bytes] : data) win::SetClipboardData(format, bytes);
+    win::CloseClipboard();
+    return;
+  }
+  if (buffer != kClipboardBufferSelection) return;
+  SelectionStore& store = Selection();
+  std::lock_guard<std::mutex> hold(store.lock);
+  store.data = data;
+  ++store.sequence;
+}
+
+std::vector<uint32_t> StoreFormats(int32_t buffer) {
+  std::vector<uint32_t> formats;
+  if (buffer == kClipboardBufferStandard) {
+    for (uint32_t format = win::EnumClipboardFormats(0); format != 0;
+         format = win::EnumClipboardFormats(format)) {
+      formats.push_back(format);
+    }
+  } else if (buffer == kClipboardBufferSelection) {
+    SelectionStore& store = Selection();
+    std::lock_guard<std::mutex> hold(store.lock);
+    for (const auto& entry : store.data) formats.push_back(entry.first);
+  }
+  return formats;
+}
+
+constexpr char kTextName[] = "text/plain";
+constexpr char kHtmlName[] = "text/html";
+constexpr char kRtfName[] = "text/rtf";
+constexpr char kPngName[] = "image/png";
 
 }  // namespace
 
@@ -45,29 +113,77 @@ uint32_t Clipboard::CustomDataFormat() {
   return format;
 }
 
-bool Clipboard::IsFormatAvailable(uint32_t format, int32_t buffer) {
-  return buffer == kClipboardBufferStandard && win::IsClipboardFormatAvailable(format);
+uint32_t Clipboard::BookmarkFormat() {
+  static const uint32_t format = win::RegisterClipboardFormat(u"Kiln Bookmark");
+  return format;
 }
 
-void Clipboard::Clear(int32_t buffer) {
-  if (buffer != kClipboardBufferStandard) return;
-  win::OpenClipboard();
-  win::EmptyClipboard();
-  win::CloseClipboard();
+uint32_t Clipboard::PngFormat() {
+  static const uint32_t format = win::RegisterClipboardFormat(u"PNG");
+  return format;
 }
+
+uint32_t Clipboard::FormatFromName(const std::string& name) {
+  if (name == kTextName) return UnicodeTextFormat();
+  if (name == kHtmlName) return HtmlFormat();
+  if (name == kRtfName) return RtfFormat();
+  if (name == kPngName) return PngFormat();
+  return win::RegisterClipboardFormat(base::ConvertUtf8ToWide(name));
+}
+
+void Clipboard::ReadAvailableFormats(int32_t buffer, std::vector<std::u16string>* names) {
+  names->clear();
+  bool text_listed = false;
+  for (uint32_t format : StoreFormats(buffer)) {
+    std::u16string name;
+    if (format == PlainTextFormat() || format == UnicodeTextFormat()) {
+      if (text_listed) continue;
+      text_listed = true;
+      name = base::ConvertUtf8ToWide(kTextName);
+    } else if (format == HtmlFormat()) {
+      name = base::ConvertUtf8ToWide(kHtmlName);
+    } else if (format == RtfFormat()) {
+      name = base::ConvertUtf8ToWide(kRtfName);
+    } else if (format == PngFormat()) {
+      name = base::ConvertUtf8ToWide(kPngName);
+    } else if (!win::GetClipboardFormatName(format, &name)) {
+      continue;
+    }
+    names->push_back(std::move(name));
+  }
+}
+
+bool Clipboard::IsFormatAvailable(uint32_t format, int32_t buffer) {
+  return StoreHas(buffer, format);
+}
+
+void Clipboard::Clear(int32_t buffer) { StoreReplace(buffer, {}); }
 
 bool Clipboard::ReadText(int32_t buffer, std::u16string* text) {
   std::string bytes;
-  if (buffer != kClipboardBufferStandard ||
-      !win::GetClipboardData(win::kClipboardUnicodeText, &bytes)) {
-    return false;
-  }
+  if (!StoreGet(buffer, win::kClipboardUnicodeText, &bytes)) return false;
   *text = BytesAsUnits(bytes);
   return true;
 }
 
 bool Clipboard::ReadAsciiText(int32_t buffer, std::string* text) {
-  return buffer == kClipboardBufferStandard && win::GetClipboardData(win::kClipboardText, text);
+  return StoreGet(buffer, win::kClipboardText, text);
+}
+
+bool Clipboard::ReadBookmark(std::u16string* title, std::string* address) {
+  std::string bytes;
+  if (!StoreGet(kClipboardBufferStandard, BookmarkFormat(), &bytes) || bytes.size() > 0x7FFFFFFF) {
+    return false;
+  }
+  base::MessageBuffer view(bytes.data(), static_cast<int32_t>(bytes.size()));
+  base::MessageReader reader(view);
+  return reader.NextString16(title) && reader.NextString8(address);
+}
+
+bool Clipboard::ReadImage(int32_t buffer, gfx2d::Bitmap* image) {
+  std::string bytes;
+  return StoreGet(buffer, PngFormat(), &bytes) &&
+         gfx2d::DecodePng(bytes.data(), bytes.size(), image);
 }
 
 std::string EncodeClipboardHtml(const std::u16string& markup, const std::string& source_address,
@@ -83,8 +199,7 @@ std::string EncodeClipboardHtml(const std::u16string& markup, const std::string&
 bool Clipboard::ReadHtml(int32_t buffer, std::u16string* markup, std::string* source_address,
                          uint32_t* fragment_start, uint32_t* fragment_end) {
   std::string bytes;
-  if (buffer != kClipboardBufferStandard || !win::GetClipboardData(HtmlFormat(), &bytes) ||
-      bytes.size() > 0x7FFFFFFF) {
+  if (!StoreGet(buffer, HtmlFormat(), &bytes) || bytes.size() > 0x7FFFFFFF) {
     return false;
   }
   base::MessageBuffer view(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -105,7 +220,7 @@ bool Clipboard::ReadHtml(int32_t buffer, std::u16string* markup, std::string* so
 }
 
 bool Clipboard::ReadRtf(int32_t buffer, std::string* rtf) {
-  return buffer == kClipboardBufferStandard && win::GetClipboardData(RtfFormat(), rtf);
+  return StoreGet(buffer, RtfFormat(), rtf);
 }
 
 bool Clipboard::ReadData(uint32_t format, std::string* data) {
@@ -113,17 +228,18 @@ bool Clipboard::ReadData(uint32_t format, std::string* data) {
 }
 
 uint64_t Clipboard::GetSequenceNumber(int32_t buffer) {
-  return buffer == kClipboardBufferStandard ? win::GetClipboardSequenceNumber() : 0;
+  if (buffer == kClipboardBufferStandard) return win::GetClipboardSequenceNumber();
+  if (buffer != kClipboardBufferSelection) return 0;
+  SelectionStore& store = Selection();
+  std::lock_guard<std::mutex> hold(store.lock);
+  return store.sequence;
 }
 
 ScopedClipboardWriter::ScopedClipboardWriter(int32_t buffer) : buffer_(buffer) {}
 
 ScopedClipboardWriter::~ScopedClipboardWriter() {
-  if (pending_.empty() || buffer_ != kClipboardBufferStandard) return;
-  win::OpenClipboard();
-  win::EmptyClipboard();
-  for (const auto& [format, data] : pending_) win::SetClipboardData(format, data);
-  win::CloseClipboard();
+  if (pending_.empty()) return;
+  StoreReplace(buffer_, pending_);
 }
 
 void ScopedClipboardWriter::WriteText(const std::u16string& text) {
@@ -138,6 +254,19 @@ void ScopedClipboardWriter::WriteHtml(const std::u16string& markup,
 
 void ScopedClipboardWriter::WriteRtf(const std::string& rtf) {
   pending_[Clipboard::RtfFormat()] = rtf;
+}
+
+void ScopedClipboardWriter::WriteBookmark(const std::u16string& title, const std::string& address) {
+  base::MessageBuffer record;
+  record.WriteString16(title);
+  record.WriteString8(address);
+  pending_[Clipboard::BookmarkFormat()] = std::string(record.header(), record.total_size());
+}
+
+void ScopedClipboardWriter::WriteImage(const gfx2d::Bitmap& image) {
+  std::vector<uint8_t> png;
+  if (!gfx2d::EncodePng(image, &png)) return;
+  pending_[Clipboard::PngFormat()] = std::string(png.begin(), png.end());
 }
 
 void ScopedClipboardWriter::WriteData(uint32_t format, const std::string& data) {

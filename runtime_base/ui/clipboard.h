@@ -10,7 +10,10 @@
 //   std::u16string text;
 //   runtime_base::Clipboard::ReadText(runtime_base::kClipboardBufferStandard, &text);
 //
-// Only the standard buffer (0) exists; any other is empty and refuses writes. HTML is kept with
+// Two buffers exist: the standard clipboard (0), the desktop's, and the selection (1), a second
+// store of this process that holds what was last selected (the desktop has no selection of its
+// own); any other buffer is empty and refuses writes. Bookmarks (a title and an address) are read
+// from the standard clipboard only. Images are kept as PNG. HTML is kept with
 // its source address and the offsets of its fragment in the markup (in UTF-16 units); a reader
 // gets the offsets clamped to 0 <= start <= end <= markup length, whatever the stored record
 // says. A writer collects its data and replaces the clipboard's whole content with it when it
@@ -28,9 +31,12 @@
 #include <utility>
 #include <vector>
 
+#include "gfx2d/bitmap.h"
+
 namespace runtime_base {
 
 inline constexpr int32_t kClipboardBufferStandard = 0;
+inline constexpr int32_t kClipboardBufferSelection = 1;
 
 class Clipboard {
  public:
@@ -41,6 +47,13 @@ class Clipboard {
   static uint32_t RtfFormat();
   // The one format under which the application's custom formats are stored together.
   static uint32_t CustomDataFormat();
+  static uint32_t BookmarkFormat();
+  static uint32_t PngFormat();
+  // The format a name stands for: the media types "text/plain", "text/html", "text/rtf" and
+  // "image/png" name the formats above; any other name is a format of its own (0 for "").
+  static uint32_t FormatFromName(const std::string& name);
+  // The names of the formats that hold data, as FormatFromName takes them (text once).
+  static void ReadAvailableFormats(int32_t buffer, std::vector<std::u16string>* names);
 
   static bool IsFormatAvailable(uint32_t format, int32_t buffer);
   static void Clear(int32_t buffer);
@@ -50,6 +63,9 @@ class Clipboard {
   static bool ReadHtml(int32_t buffer, std::u16string* markup, std::string* source_address,
                        uint32_t* fragment_start, uint32_t* fragment_end);
   static bool ReadRtf(int32_t buffer, std::string* rtf);
+  static bool ReadBookmark(std::u16string* title, std::string* address);
+  // The image, decoded; false when there is none or it does not decode.
+  static bool ReadImage(int32_t buffer, gfx2d::Bitmap* image);
   static bool ReadData(uint32_t format, std::string* data);
   static uint64_t GetSequenceNumber(int32_t buffer);
 };
@@ -66,6 +82,9 @@ class ScopedClipboardWriter {
   // The fragment is the whole markup.
   void WriteHtml(const std::u16string& markup, const std::string& source_address);
   void WriteRtf(const std::string& rtf);
+  void WriteBookmark(const std::u16string& title, const std::string& address);
+  // Stored as PNG; a bitmap that does not encode writes nothing.
+  void WriteImage(const gfx2d::Bitmap& image);
   void WriteData(uint32_t format, const std::string& data);
   // Drops everything written so far.
   void Reset();

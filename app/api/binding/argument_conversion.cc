@@ -55,6 +55,24 @@ bool ConvertWideStringParameter(std::u16string* out, ArgumentCursor* cursor, uin
   return converted;
 }
 
+bool ArgumentCursor::NextStringList(std::vector<std::string>* out, bool from_holder) {
+  bool converted = false;
+  if (from_holder) {
+    if (HolderLacksNative(*this)) {
+      ThrowNativeObjectGone(isolate_);
+      return false;
+    }
+    converted = ScriptArrayToStringVector(info_->Holder(), out);
+  } else if (HasNext()) {
+    converted = ScriptArrayToStringVector(PeekNext(), out);
+    if (converted) Advance();
+  } else {
+    SetInsufficient();
+  }
+  if (!converted) ThrowError();
+  return converted;
+}
+
 bool ConvertDictionaryParameter(ScriptDictionary* out, ArgumentCursor* cursor, uint32_t flags) {
   *out = ScriptDictionary();
   if ((flags & kHolderParameter) && HolderLacksNative(*cursor)) {

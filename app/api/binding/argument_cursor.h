@@ -19,7 +19,9 @@
 
 #include <stdint.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <v8-function-callback.h>
 #include <v8-local-handle.h>
@@ -61,6 +63,11 @@ class ArgumentCursor {
   // and false kChoiceForFalse. Advances only on success; a failure (no argument left, or one
   // that is no boolean) has thrown the argument error and answers false.
   bool NextNegatedBoolean(int32_t* out);
+
+  // Reads the next argument (or, with `from_holder`, the call's holder after the holder check)
+  // as an array of strings, all or nothing (ScriptArrayToStringVector). On failure the matching
+  // error has been thrown, `out` is untouched and the answer is false.
+  bool NextStringList(std::vector<std::string>* out, bool from_holder = false);
 
   // Argument i, or undefined when i is negative or not below the count.
   v8::Local<v8::Value> ArgumentAt(int32_t index) const;

@@ -36,6 +36,21 @@ bool ParameterFromValue(v8::Isolate*, v8::Local<v8::Value> value, TwoValuedChoic
   return true;
 }
 
+bool ParameterFromValue(v8::Isolate*, v8::Local<v8::Value> value, double* out) {
+  if (!value->IsNumber()) return false;
+  *out = value.As<v8::Number>()->Value();
+  return true;
+}
+
+bool ParameterFromValue(v8::Isolate*, v8::Local<v8::Value> value, std::vector<std::string>* out) {
+  return ScriptArrayToStringVector(value, out);
+}
+
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        runtime_base::ParsedUrl* out) {
+  return ScriptValueToParsedUrl(isolate, value, out);
+}
+
 bool ParameterFromValue(v8::Isolate*, v8::Local<v8::Value> value, v8::Local<v8::Value>* out) {
   *out = value;
   return true;
@@ -55,6 +70,8 @@ bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate*, bool value) { slot.Set(value); }
 
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate*, int32_t value) { slot.Set(value); }
+
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate*, double value) { slot.Set(value); }
 
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, const std::string& value) {
   slot.Set(MakeScriptString(isolate, value));

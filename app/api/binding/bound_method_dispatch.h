@@ -19,6 +19,9 @@
 //   const std::u16string&   engine strings only, as UTF-16
 //   const base::FilePath&   null (empty path) or an engine string cut at its first NUL
 //   int32_t                 values passing the engine's 32-bit integer test
+//   double                  numbers
+//   std::vector<std::string>  arrays whose every element is a string (all or nothing)
+//   runtime_base::ParsedUrl  engine strings, made into a URL (valid or not)
 //   bool                    values passing the engine's boolean test
 //   TwoValuedChoice         a boolean, true as choice 0 and false as choice 1
 //   v8::Local<v8::Value>    any value
@@ -26,8 +29,8 @@
 //   const ScriptDictionary& objects that are not functions
 // In holder mode the first parameter is taken from the call's holder: a holder without a live
 // native object refuses the call with the destroyed-object error (kind B) and reads nothing.
-// Results: void and empty handles give undefined; bool, int32_t, std::string, std::u16string,
-// v8::Local<v8::Value>, std::vector<std::string> (an array of strings) and
+// Results: void and empty handles give undefined; bool, int32_t, double, std::string,
+// std::u16string, v8::Local<v8::Value>, std::vector<std::string> (an array of strings) and
 // std::vector<ScriptDictionary> (an array of their objects) are written into the return slot.
 // Every call runs inside a microtask scope that does not run microtasks. Engine-thread only.
 
@@ -61,6 +64,7 @@
 #include "base/callback/bind.h"
 #include "base/callback/callback.h"
 #include "base/path/file_path.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace app {
 
@@ -72,6 +76,11 @@ bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, int32_
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, bool* out);
 // A boolean as a two-valued choice: true 0, false 1.
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, TwoValuedChoice* out);
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, double* out);
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        std::vector<std::string>* out);
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        runtime_base::ParsedUrl* out);
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
                         v8::Local<v8::Value>* out);
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, ScriptDictionary* out);
@@ -87,6 +96,7 @@ bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, T** ou
 // Result writers.
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, bool value);
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, int32_t value);
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, double value);
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, const std::string& value);
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
                  const std::u16string& value);

@@ -54,6 +54,38 @@ bool ScriptDictionary::GetDouble(std::string_view key, double* out) const {
   return true;
 }
 
+bool ScriptDictionary::GetFloat(std::string_view key, float* out) const {
+  double number = 0;
+  if (!GetDouble(key, &number)) return false;
+  *out = static_cast<float>(number);
+  return true;
+}
+
+bool ScriptDictionary::GetInteger64(std::string_view key, int64_t* out) const {
+  v8::Local<v8::Value> value = Lookup(key);
+  if (value.IsEmpty() || !value->IsNumber()) return false;
+  int64_t number = 0;
+  if (!value->IntegerValue(isolate_->GetCurrentContext()).To(&number)) return false;
+  *out = number;
+  return true;
+}
+
+bool ScriptDictionary::GetUrl(std::string_view key, runtime_base::ParsedUrl* out) const {
+  v8::Local<v8::Value> value = Lookup(key);
+  return !value.IsEmpty() && ScriptValueToParsedUrl(isolate_, value, out);
+}
+
+bool ScriptDictionary::GetList(std::string_view key,
+                               std::vector<runtime_base::ParsedUrl>* out) const {
+  v8::Local<v8::Value> value = Lookup(key);
+  return !value.IsEmpty() && ScriptValueToUrlList(isolate_, value, out);
+}
+
+bool ScriptDictionary::GetStringList(std::string_view key, std::vector<std::string>* out) const {
+  v8::Local<v8::Value> value = Lookup(key);
+  return !value.IsEmpty() && ScriptArrayToStringVector(value, out);
+}
+
 bool ScriptDictionary::GetBoolean(std::string_view key, bool* out) const {
   v8::Local<v8::Value> value = Lookup(key);
   if (value.IsEmpty() || !value->IsBoolean()) return false;

@@ -25,12 +25,14 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <v8-function.h>
 #include <v8-local-handle.h>
 #include <v8-object.h>
 
 #include "base/path/file_path.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace app {
 
@@ -63,6 +65,17 @@ class ScriptDictionary {
   bool GetBoolean(std::string_view key, bool* out) const;
   // Engine strings only, as UTF-8 (the output is replaced).
   bool GetString(std::string_view key, std::string* out) const;
+  // Numbers only: the value converted to float.
+  bool GetFloat(std::string_view key, float* out) const;
+  // Numbers only: the engine's integer conversion of the number (fractions dropped toward zero,
+  // out-of-range values saturated).
+  bool GetInteger64(std::string_view key, int64_t* out) const;
+  // Engine strings only: a URL made from the text, valid or not.
+  bool GetUrl(std::string_view key, runtime_base::ParsedUrl* out) const;
+  // Arrays of strings only, all or nothing: one URL per element.
+  bool GetList(std::string_view key, std::vector<runtime_base::ParsedUrl>* out) const;
+  // Arrays of strings only, all or nothing: the UTF-8 texts.
+  bool GetStringList(std::string_view key, std::vector<std::string>* out) const;
   // Engine strings only, as UTF-16.
   bool GetWideString(std::string_view key, std::u16string* out) const;
   // Null (the path stays as it was) or an engine string, cut at its first NUL.

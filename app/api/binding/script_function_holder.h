@@ -35,6 +35,9 @@ class ScriptFunctionHolder final : public base::RefCountedObject {
 
   // The function; only on the thread that made the holder.
   v8::Local<v8::Function> Get() const;
+  // Lets the function go (engine thread only): Get() answers an empty handle from then on, and
+  // callbacks made over the holder do nothing.
+  void Reset() { function_->Reset(); }
   v8::Isolate* isolate() const { return isolate_; }
 
  private:

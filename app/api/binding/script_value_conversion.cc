@@ -69,6 +69,55 @@ bool ScriptValueToUtf8String(v8::Local<v8::Value> value, std::string* out) {
   return true;
 }
 
+bool ScriptArrayToStringVector(v8::Local<v8::Value> value, std::vector<std::string>* out) {
+  if (value.IsEmpty() || !value->IsArray()) return false;
+  v8::Local<v8::Array> array = value.As<v8::Array>();
+  v8::Isolate* isolate = v8::Isolate::GetCurrent();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  uint32_t length = array->Length();
+  std::vector<std::string> texts;
+  texts.reserve(length);
+  for (uint32_t i = 0; i < length; ++i) {
+    v8::Local<v8::Value> element;
+    std::string text;
+    if (!array->Get(context, i).ToLocal(&element) || !ScriptValueToUtf8String(element, &text)) {
+      return false;
+    }
+    texts.push_back(std::move(text));
+  }
+  out->swap(texts);
+  return true;
+}
+
+bool ScriptValueToParsedUrl(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                            runtime_base::ParsedUrl* url) {
+  std::string text;
+  if (!ScriptValueToUtf8String(value, &text)) return false;
+  *url = runtime_base::ParsedUrl(text);
+  return true;
+}
+
+bool ScriptValueToUrlList(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                          std::vector<runtime_base::ParsedUrl>* list) {
+  if (value.IsEmpty() || !value->IsArray()) return false;
+  v8::Local<v8::Array> array = value.As<v8::Array>();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  uint32_t length = array->Length();
+  std::vector<runtime_base::ParsedUrl> urls;
+  urls.reserve(length);
+  for (uint32_t i = 0; i < length; ++i) {
+    v8::Local<v8::Value> element;
+    runtime_base::ParsedUrl url;
+    if (!array->Get(context, i).ToLocal(&element) ||
+        !ScriptValueToParsedUrl(isolate, element, &url)) {
+      return false;
+    }
+    urls.push_back(std::move(url));
+  }
+  *list = std::move(urls);
+  return true;
+}
+
 std::string ScriptValueToUtf8StringOrEmpty(v8::Local<v8::Value> value) {
   std::string text;
   ScriptValueToUtf8String(value, &text);

@@ -23,6 +23,7 @@
 #include <v8-value.h>
 
 #include "base/path/file_path.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace app {
 
@@ -32,6 +33,18 @@ bool ScriptValueToUtf8String(v8::Local<v8::Value> value, std::string* out);
 
 // The UTF-8 text of a string value; empty for an empty handle or any other value.
 std::string ScriptValueToUtf8StringOrEmpty(v8::Local<v8::Value> value);
+
+// Arrays whose every element is a string: the texts in element order replace `out`. A
+// non-array, or the first element that is no string, answers false with `out` untouched.
+bool ScriptArrayToStringVector(v8::Local<v8::Value> value, std::vector<std::string>* out);
+
+// Strings only: a URL made from the string's UTF-8 text is moved into `url` (also when it is no
+// valid URL); anything else answers false with `url` untouched.
+bool ScriptValueToParsedUrl(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                            runtime_base::ParsedUrl* url);
+// Arrays of strings: one URL per element, in index order, replace `list`; all or nothing.
+bool ScriptValueToUrlList(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                          std::vector<runtime_base::ParsedUrl>* list);
 
 // Objects only: each own enumerable property whose value is an engine string is added to the map
 // (existing keys are overwritten); properties of other kinds are skipped. The map is not cleared.

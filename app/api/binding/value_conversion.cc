@@ -455,6 +455,12 @@ bool ConvertScriptToValue(const ValueConverterOptions& options, ScriptToValueSta
 
 }  // namespace
 
+void MarkAsPlainObject(v8::Isolate* isolate, v8::Local<v8::Object> object) {
+  v8::Local<v8::Private> marker =
+      v8::Private::ForApi(isolate, v8::String::NewFromUtf8Literal(isolate, kPlainObjectMarker));
+  (void)object->SetPrivate(isolate->GetCurrentContext(), marker, v8::True(isolate));
+}
+
 std::unique_ptr<base::Value> CreateNoneValue() { return std::make_unique<base::Value>(); }
 
 v8::Local<v8::Value> ValueToScriptValue(const ValueConverterOptions& options,

@@ -57,6 +57,10 @@ std::unique_ptr<base::Value> ScriptValueToValue(const ValueConverterOptions& opt
                                                 v8::Local<v8::Value> value,
                                                 v8::Local<v8::Context> context);
 
+// Sets the private marker that objects made from dictionaries carry (invisible to scripts) on
+// `object`, in the isolate's current context.
+void MarkAsPlainObject(v8::Isolate* isolate, v8::Local<v8::Object> object);
+
 // Default options in the isolate's current context.
 v8::Local<v8::Value> ToScriptValue(v8::Isolate* isolate, const base::Value& value);
 // True when the script value converts to a dictionary (a list): its entries replace the

@@ -1,0 +1,74 @@
+#include "app/api/binding/held_script_callbacks.h"
+
+#include <v8-context.h>
+#include <v8-function.h>
+#include <v8-primitive.h>
+
+#include <array>
+#include "app/api/binding/script_function_call.h"
+#include "app/api/binding/value_conversion.h"
+
+#include "base/callback/bind.h"
+
+namespace app {
+
+namespace {
+
+base::RefPtr<ScriptFunctionHolder> HoldFunction(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  if (value.IsEmpty() || !value->IsFunction()) return nullptr;
+  return ScriptFunctionHolder::Create(isolate, value.As<v8::Function>());
+}
+
+// Calls the held function with itself as receiver; `make_arguments` builds the arguments inside
+// the function's context.
+template <typename MakeArguments>
+void RunHeldFunction(v8::Isolate* isolate, const base::RefPtr<ScriptFunctionHolder>& holder,
+                     MakeArguments make_arguments) {
+  if (holder == nullptr) return;
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Function> function = holder->Get();
+  v8::Local<v8::Context> context;
+  if (function.IsEmpty() || !function->GetCreationContext().ToLocal(&context)) return;
+  v8::Context::Scope context_scope(context);
+  auto arguments = make_arguments();
+  CallScriptFunction(isolate, function, function, static_cast<int>(arguments.size()),
+                     arguments.data());
+}
+
+}  // namespace
+
+bool HoldScriptFunctionAsBooleanCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                         BooleanScriptCallback* out) {
+  base::RefPtr<ScriptFunctionHolder> holder = HoldFunction(isolate, value);
+  if (holder == nullptr) return false;
+  *out = base::BindRepeating(&InvokeHeldScriptFunctionWithBoolean, isolate, holder);
+  return true;
+}
+
+bool HoldScriptFunctionAsValueCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                       ValueScriptCallback* out) {
+  base::RefPtr<ScriptFunctionHolder> holder = HoldFunction(isolate, value);
+  if (holder == nullptr) return false;
+  *out = base::BindRepeating(&InvokeHeldScriptFunctionWithValue, isolate, holder);
+  return true;
+}
+
+void InvokeHeldScriptFunctionWithBoolean(v8::Isolate* isolate,
+                                         const base::RefPtr<ScriptFunctionHolder>& holder,
+                                         bool flag) {
+  RunHeldFunction(isolate, holder, [&] {
+    return std::array<v8::Local<v8::Value>, 1>{v8::Boolean::New(isolate, flag)};
+  });
+}
+
+void InvokeHeldScriptFunctionWithValue(v8::Isolate* isolate,
+                                       const base::RefPtr<ScriptFunctionHolder>& holder,
+                                       const base::Value& value, v8::Local<v8::Value> extra) {
+  RunHeldFunction(isolate, holder, [&] {
+    v8::Local<v8::Value> converted = ToScriptValue(isolate, value);
+    if (converted.IsEmpty()) converted = v8::Null(isolate);
+    return std::array<v8::Local<v8::Value>, 2>{converted, extra};
+  });
+}
+
+}  // namespace app

@@ -1,0 +1,51 @@
+// Native callbacks made from script functions, for API methods that report back later: one of a
+// boolean argument, and one of a Value and a script value.
+//
+//   app::BooleanScriptCallback done;
+//   if (!app::HoldScriptFunctionAsBooleanCallback(isolate, argument, &done)) {
+//     return cursor->ThrowError();                                    // not a function
+//   }
+//   ... later, on the engine thread:
+//   done.Run(true);                                                   // calls the function(true)
+//
+// The callback binds the isolate and a ScriptFunctionHolder (one reference of its own). Running it
+// calls the function with itself as receiver, inside a handle scope and the function's context,
+// through CallScriptFunction; the result is dropped. A holder whose function was let go makes the
+// callback do nothing. Callbacks may be copied and dropped on any thread but run only on the
+// engine thread that made them.
+
+#ifndef APP_API_BINDING_HELD_SCRIPT_CALLBACKS_H_
+#define APP_API_BINDING_HELD_SCRIPT_CALLBACKS_H_
+
+#include <v8-isolate.h>
+#include <v8-local-handle.h>
+#include <v8-value.h>
+
+#include "app/api/binding/script_function_holder.h"
+#include "base/callback/callback.h"
+#include "base/memory/ref_counted_object.h"
+#include "base/values/value.h"
+
+namespace app {
+
+using BooleanScriptCallback = base::Callback<void(bool)>;
+using ValueScriptCallback = base::Callback<void(const base::Value&, v8::Local<v8::Value>)>;
+
+// False (and `out` untouched) when the value is no function.
+bool HoldScriptFunctionAsBooleanCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                         BooleanScriptCallback* out);
+bool HoldScriptFunctionAsValueCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                       ValueScriptCallback* out);
+
+// The runners the callbacks bind: the engine's true or false; the Value converted with
+// ToScriptValue in the isolate's current context, then the script value unchanged.
+void InvokeHeldScriptFunctionWithBoolean(v8::Isolate* isolate,
+                                         const base::RefPtr<ScriptFunctionHolder>& holder,
+                                         bool flag);
+void InvokeHeldScriptFunctionWithValue(v8::Isolate* isolate,
+                                       const base::RefPtr<ScriptFunctionHolder>& holder,
+                                       const base::Value& value, v8::Local<v8::Value> extra);
+
+}  // namespace app
+
+#endif  // APP_API_BINDING_HELD_SCRIPT_CALLBACKS_H_

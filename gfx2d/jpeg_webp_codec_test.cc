@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "gfx2d/jpeg_codec.h"
+#include "gfx2d/webp_codec.h"
+
+namespace gfx2d {
+namespace {
+
+Bitmap MakeFlat(int32_t width, int32_t height, uint32_t argb) {
+  Bitmap bitmap;
+  EXPECT_TRUE(bitmap.Allocate(ImageInfo::MakeN32Premul(width, height)));
+  bitmap.EraseColor(argb);
+  return bitmap;
+}
+
+// Lossy codecs: each channel within `slack` of the original.
+void ExpectNear(uint32_t actual, uint32_t expected, int slack) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    int a = static_cast<int>((actual >> shift) & 255);
+    int e = static_cast<int>((expected >> shift) & 255);
+    EXPECT_LE(abs(a - e), slack) << std::hex << actual << " vs " << expected;
+  }
+}
+
+TEST(JpegCodecTest, RoundTrip) {
+  Bitmap bitmap = MakeFlat(40, 24, 0xff3080c0);
+  std::vector<uint8_t> jpeg;
+  ASSERT_TRUE(EncodeJpeg(bitmap, 95, &jpeg));
+  EXPECT_EQ(jpeg[0], 0xff);
+  EXPECT_EQ(jpeg[1], 0xd8);
+  Bitmap decoded;
+  ASSERT_TRUE(DecodeJpeg(jpeg.data(), jpeg.size(), &decoded));
+  EXPECT_EQ(decoded.width(), 40);
+  EXPECT_EQ(decoded.height(), 24);
+  EXPECT_TRUE(decoded.IsOpaque());
+  ExpectNear(decoded.GetColor(20, 12), 0xff3080c0, 3);
+  // Quality outside 0..100 is clamped, not refused.
+  std::vector<uint8_t> low;
+  EXPECT_TRUE(EncodeJpeg(bitmap, -5, &low));
+  EXPECT_TRUE(EncodeJpeg(bitmap, 500, &low));
+}
+
+TEST(WebpCodecTest, LosslessAndLossyRoundTrips) {
+  Bitmap bitmap = MakeFlat(16, 9, 0x80ff4020);
+  std::vector<uint8_t> lossless;
+  ASSERT_TRUE(EncodeWebp(bitmap, -1, &lossless));
+  Bitmap decoded;
+  ASSERT_TRUE(DecodeWebp(lossless.data(), lossless.size(), &decoded));
+  EXPECT_EQ(decoded.width(), 16);
+  EXPECT_TRUE(decoded.IsPremultiplied());
+  EXPECT_EQ(decoded.GetRow32(8)[15], bitmap.GetRow32(8)[15]);
+  std::vector<uint8_t> lossy;
+  ASSERT_TRUE(EncodeWebp(MakeFlat(16, 9, 0xff204080), 90, &lossy));
+  ASSERT_TRUE(DecodeWebp(lossy.data(), lossy.size(), &decoded));
+  ExpectNear(decoded.GetColor(3, 3), 0xff204080, 6);
+}
+
+TEST(JpegAndWebpCodecTest, RefuseWhatIsNoImage) {
+  std::vector<uint8_t> jpeg, webp;
+  ASSERT_TRUE(EncodeJpeg(MakeFlat(8, 8, 0xff000000), 80, &jpeg));
+  ASSERT_TRUE(EncodeWebp(MakeFlat(8, 8, 0xff000000), 80, &webp));
+  const std::string garbage = "\xff\xd8\xff garbage RIFF";
+  struct Case {
+    const char* name;
+    const uint8_t* data;
+    size_t size;
+  } cases[] = {
+      {"null", nullptr, 0},
+      {"garbage", reinterpret_cast<const uint8_t*>(garbage.data()), garbage.size()},
+      {"jpeg header only", jpeg.data(), 20},
+      {"webp header only", webp.data(), 20},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Bitmap out = MakeFlat(2, 2, 0xffffffff);
+    EXPECT_FALSE(DecodeJpeg(test.data, test.size, &out));
+    EXPECT_FALSE(DecodeWebp(test.data, test.size, &out));
+    EXPECT_EQ(out.width(), 2);
+  }
+  std::vector<uint8_t> untouched;
+  EXPECT_FALSE(EncodeJpeg(Bitmap(), 80, &untouched));
+  EXPECT_FALSE(EncodeWebp(Bitmap(), 80, &untouched));
+}
+
+}  // namespace
+}  // namespace gfx2d

@@ -1,0 +1,174 @@
+#include "runtime_base/media/data_url.h"
+
+namespace runtime_base {
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int Base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string PercentDecode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+        HexValue(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsWhiteSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsWhiteSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
+    char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string EncodeBase64(const void* bytes, size_t size) {
+  const auto* in = static_cast<const uint8_t*>(bytes);
+  std::string out;
+  out.reserve((size + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 3 <= size; i += 3) {
+    uint32_t v = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
+    out.push_back(kAlphabet[v >> 18]);
+    out.push_back(kAlphabet[(v >> 12) & 63]);
+    out.push_back(kAlphabet[(v >> 6) & 63]);
+    out.push_back(kAlphabet[v & 63]);
+  }
+  if (size - i == 1) {
+    uint32_t v = in[i] << 16;
+    out.push_back(kAlphabet[v >> 18]);
+    out.push_back(kAlphabet[(v >> 12) & 63]);
+    out += "==";
+  } else if (size - i == 2) {
+    uint32_t v = (in[i] << 16) | (in[i + 1] << 8);
+    out.push_back(kAlphabet[v >> 18]);
+    out.push_back(kAlphabet[(v >> 12) & 63]);
+    out.push_back(kAlphabet[(v >> 6) & 63]);
+    out.push_back('=');
+  }
+  return out;
+}
+
+bool DecodeBase64(std::string_view text, std::string* out) {
+  std::string result;
+  result.reserve(text.size() / 4 * 3);
+  uint32_t accumulator = 0;
+  int bits = 0;
+  size_t padding = 0;
+  size_t count = 0;
+  for (char c : text) {
+    if (IsWhiteSpace(c)) continue;
+    if (c == '=') {
+      ++padding;
+      continue;
+    }
+    int value = Base64Value(c);
+    if (value < 0 || padding != 0) return false;  // data after padding is refused too
+    ++count;
+    accumulator = (accumulator << 6) | static_cast<uint32_t>(value);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      result.push_back(static_cast<char>((accumulator >> bits) & 255));
+    }
+  }
+  // A lone sixth of a group carries no byte; padding never exceeds what the group lacks.
+  if (count % 4 == 1 || padding > 2 || (padding != 0 && (count + padding) % 4 != 0)) return false;
+  *out = std::move(result);
+  return true;
+}
+
+bool ParseDataUrl(const ParsedUrl& url, std::string* media_type, std::string* charset,
+                  std::string* data) {
+  if (!url.is_valid() || !url.SchemeIs("data")) return false;
+  std::string text = url.SpecWithoutFragment();
+  std::string_view rest(text);
+  rest.remove_prefix(5);  // "data:"
+  size_t comma = rest.find(',');
+  if (comma == std::string_view::npos) return false;
+  std::string_view metadata = rest.substr(0, comma);
+  std::string_view payload = rest.substr(comma + 1);
+
+  bool base64 = false;
+  std::string type;
+  std::string set;
+  size_t start = 0;
+  bool first = true;
+  while (start <= metadata.size()) {
+    size_t semicolon = metadata.find(';', start);
+    std::string_view part = metadata.substr(
+        start, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - start);
+    part = Trim(part);
+    if (first) {
+      type.assign(part);
+    } else if (EqualsIgnoringAsciiCase(part, "base64") && semicolon == std::string_view::npos) {
+      base64 = true;
+    } else if (part.size() > 8 && EqualsIgnoringAsciiCase(part.substr(0, 8), "charset=")) {
+      set.assign(part.substr(8));
+    }
+    first = false;
+    if (semicolon == std::string_view::npos) break;
+    start = semicolon + 1;
+  }
+  if (type.empty()) {
+    type = "text/plain";
+    if (set.empty()) set = "US-ASCII";
+  } else if (type.find('/') == std::string::npos) {
+    return false;
+  }
+  std::string bytes = PercentDecode(payload);
+  if (base64) {
+    std::string decoded;
+    if (!DecodeBase64(bytes, &decoded)) return false;
+    bytes = std::move(decoded);
+  }
+  *media_type = std::move(type);
+  *charset = std::move(set);
+  *data = std::move(bytes);
+  return true;
+}
+
+std::string MakeDataUrl(std::string_view media_type, const void* bytes, size_t size) {
+  std::string url = "data:";
+  url += media_type;
+  url += ";base64,";
+  url += EncodeBase64(bytes, size);
+  return url;
+}
+
+}  // namespace runtime_base
