@@ -21,7 +21,9 @@ namespace runtime_base {
 
 namespace {
 
-constexpr size_t kReadSize = 64 * 1024;
+// How much one read asks for when no message's payload is arriving: the payload of a larger
+// message is read straight into the message (runtime_base/ipc/message_framer.h).
+constexpr size_t kReadSize = 4 * 1024;
 // Reads per readiness report, so that one busy peer does not hold the I/O thread.
 constexpr int kReadsPerReport = 16;
 
@@ -122,9 +124,7 @@ bool Channel::Send(std::unique_ptr<HostMessage> message) {
     return SendAndWait(
         std::unique_ptr<SyncHostMessage>(static_cast<SyncHostMessage*>(message.release())));
   }
-  return io_runner_->PostTask(
-      KILN_FROM_HERE,
-      base::BindOnce(&Channel::SendOnIo, base::RefPtr<Channel>(this), std::move(message)));
+  return Write(std::move(message));
 }
 
 bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
@@ -146,11 +146,7 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
     request->set_request_id(last_request_id_);
     pending_[last_request_id_] = pending;
   }
-  if (!io_runner_->PostTask(KILN_FROM_HERE,
-                            base::BindOnce(&Channel::SendOnIo, base::RefPtr<Channel>(this),
-                                           std::unique_ptr<HostMessage>(std::move(request))))) {
-    pending->Finish(nullptr);
-  }
+  if (!Write(std::unique_ptr<HostMessage>(std::move(request)))) pending->Finish(nullptr);
   if (pump) {
     base::LoopRun run;
     {
@@ -212,92 +208,149 @@ void Channel::StartOnIo() {
   if (io_closed_) return;
   // Bytes read before the channel existed may hold whole messages already.
   if (!DeliverFramed()) return;
-  UpdateWatch();
+  bool queued;
+  {
+    std::lock_guard<std::mutex> hold(write_lock_);
+    queued = !outgoing_.empty();
+  }
+  UpdateWatch(queued);
 }
 
-void Channel::UpdateWatch() {
+void Channel::UpdateWatch(bool want_writable) {
   if (io_closed_) return;
+  const uint32_t events = kWatchReadable | (want_writable ? kWatchWritable : 0);
+  // Optimization: the watch changes only when the events do, not at every write.
+  if (watching_ && events == watched_events_) return;
   DescriptorWatchPump* pump = DescriptorWatchPump::Current();
-  const uint32_t events = kWatchReadable | (outgoing_.empty() ? 0 : kWatchWritable);
   if (pump == nullptr || !pump->Watch(static_cast<int>(socket_.Get()), events, this)) {
     CloseOnIo("the I/O thread cannot watch the socket");
     return;
   }
   // The pump holds a plain pointer: the channel keeps itself alive while it is watched.
   watching_ = true;
+  watched_events_ = events;
   if (!self_) self_ = base::RefPtr<Channel>(this);
 }
 
-void Channel::SendOnIo(std::unique_ptr<HostMessage> message) {
-  if (io_closed_) return;
-  outgoing_.push_back(std::move(message));
-  WriteQueued();
-  UpdateWatch();
+bool Channel::Write(std::unique_ptr<HostMessage> message) {
+  std::string failure;
+  bool queued_first = false;
+  {
+    std::lock_guard<std::mutex> hold(write_lock_);
+    if (write_closed_) return false;
+    const bool idle = outgoing_.empty();
+    outgoing_.push_back(std::move(message));
+    // Behind queued messages it waits its turn; the I/O thread is already writing them.
+    if (!idle) return true;
+    failure = WriteQueueLocked();
+    queued_first = failure.empty() && !outgoing_.empty();
+  }
+  if (!failure.empty()) {
+    io_runner_->PostTask(KILN_FROM_HERE,
+                         base::BindOnce(&Channel::CloseOnIo, base::RefPtr<Channel>(this),
+                                        std::string("writing failed: ") + failure));
+    return false;
+  }
+  // The socket is full: the I/O thread writes the rest once it is writable again.
+  if (queued_first) {
+    io_runner_->PostTask(KILN_FROM_HERE,
+                         base::BindOnce(&Channel::WriteQueuedOnIo, base::RefPtr<Channel>(this)));
+  }
+  return true;
 }
 
-void Channel::WriteQueued() {
-  while (!io_closed_ && !outgoing_.empty()) {
-    HostMessage* message = outgoing_.front().get();
-    const size_t total = message->total_size();
-    iovec part = {const_cast<char*>(message->header()) + written_of_front_,
-                  total - written_of_front_};
-    msghdr header = {};
-    header.msg_iov = &part;
-    header.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * MessageFramer::kMaximumAttachments)];
-    const size_t count = message->attachment_count();
-    if (written_of_front_ == 0 && count > 0) {
-      if (count > MessageFramer::kMaximumAttachments) {
-        KILN_LOG(base::kLogError) << "a message to " << peer_name_ << " with " << count
-                                  << " attachments is not sent";
-        outgoing_.pop_front();
-        continue;
+std::string Channel::WriteQueueLocked() {
+  while (!outgoing_.empty()) {
+    switch (WriteFront()) {
+      case kWritten:
+        break;
+      case kWouldBlock:
+        return std::string();
+      case kWriteFailed: {
+        std::string failure = strerror(errno);
+        write_closed_ = true;
+        outgoing_.clear();
+        written_of_front_ = 0;
+        return failure;
       }
-      header.msg_control = control;
-      header.msg_controllen = CMSG_SPACE(sizeof(int) * count);
-      cmsghdr* item = CMSG_FIRSTHDR(&header);
-      item->cmsg_level = SOL_SOCKET;
-      item->cmsg_type = SCM_RIGHTS;
-      item->cmsg_len = CMSG_LEN(sizeof(int) * count);
-      for (size_t i = 0; i < count; ++i) {
-        const int descriptor = message->attachment(i);
-        memcpy(CMSG_DATA(item) + i * sizeof(int), &descriptor, sizeof(int));
-      }
-    }
-    ssize_t sent;
-    do {
-      sent = sendmsg(static_cast<int>(socket_.Get()), &header, MSG_NOSIGNAL | MSG_DONTWAIT);
-    } while (sent < 0 && errno == EINTR);
-    if (sent < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-      CloseOnIo(std::string("writing failed: ") + strerror(errno));
-      return;
-    }
-    written_of_front_ += static_cast<size_t>(sent);
-    if (written_of_front_ == total) {
-      // The peer has its own copies of the attachments now; ours close with the message.
-      outgoing_.pop_front();
-      written_of_front_ = 0;
     }
   }
+  return std::string();
+}
+
+Channel::WriteResult Channel::WriteFront() {
+  HostMessage* message = outgoing_.front().get();
+  const size_t total = message->total_size();
+  iovec part = {const_cast<char*>(message->header()) + written_of_front_,
+                total - written_of_front_};
+  msghdr header = {};
+  header.msg_iov = &part;
+  header.msg_iovlen = 1;
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * MessageFramer::kMaximumAttachments)];
+  const size_t count = message->attachment_count();
+  if (written_of_front_ == 0 && count > 0) {
+    if (count > MessageFramer::kMaximumAttachments) {
+      KILN_LOG(base::kLogError) << "a message to " << peer_name_ << " with " << count
+                                << " attachments is not sent";
+      outgoing_.pop_front();
+      return kWritten;
+    }
+    header.msg_control = control;
+    header.msg_controllen = CMSG_SPACE(sizeof(int) * count);
+    cmsghdr* item = CMSG_FIRSTHDR(&header);
+    item->cmsg_level = SOL_SOCKET;
+    item->cmsg_type = SCM_RIGHTS;
+    item->cmsg_len = CMSG_LEN(sizeof(int) * count);
+    for (size_t i = 0; i < count; ++i) {
+      const int descriptor = message->attachment(i);
+      memcpy(CMSG_DATA(item) + i * sizeof(int), &descriptor, sizeof(int));
+    }
+  }
+  ssize_t sent;
+  do {
+    sent = sendmsg(static_cast<int>(socket_.Get()), &header, MSG_NOSIGNAL | MSG_DONTWAIT);
+  } while (sent < 0 && errno == EINTR);
+  if (sent < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? kWouldBlock : kWriteFailed;
+  written_of_front_ += static_cast<size_t>(sent);
+  if (written_of_front_ < total) return kWouldBlock;
+  // The peer has its own copies of the attachments now; ours close with the message.
+  outgoing_.pop_front();
+  written_of_front_ = 0;
+  return kWritten;
+}
+
+void Channel::WriteQueuedOnIo() {
+  if (io_closed_) return;
+  std::string failure;
+  bool more;
+  {
+    std::lock_guard<std::mutex> hold(write_lock_);
+    failure = WriteQueueLocked();
+    more = !outgoing_.empty();
+  }
+  if (!failure.empty()) {
+    CloseOnIo("writing failed: " + failure);
+    return;
+  }
+  // Note: a sender that finds the queue empty after this look and leaves something in it posts
+  // another of these, so the watch for writing is never left off while something waits.
+  UpdateWatch(more);
 }
 
 void Channel::OnDescriptorReady(int /*descriptor*/, uint32_t events) {
   base::RefPtr<Channel> keep(this);
-  if (events & kWatchWritable) {
-    WriteQueued();
-    if (!io_closed_ && outgoing_.empty()) UpdateWatch();
-  }
-  if (events & kWatchReadable) ReadAvailable();
+  if (events & kWatchWritable) WriteQueuedOnIo();
+  if ((events & kWatchReadable) && !io_closed_) ReadAvailable();
 }
 
 void Channel::ReadAvailable() {
-  std::vector<char> buffer(kReadSize);
   for (int round = 0; round < kReadsPerReport && !io_closed_; ++round) {
     std::vector<int> descriptors;
     bool truncated = false;
-    const ssize_t got = ReceiveSome(static_cast<int>(socket_.Get()), buffer.data(), buffer.size(),
-                                    &descriptors, &truncated);
+    size_t room;
+    char* space = framer_->ReadSpace(kReadSize, &room);
+    const ssize_t got =
+        ReceiveSome(static_cast<int>(socket_.Get()), space, room, &descriptors, &truncated);
     if (truncated) {
       CloseAll(descriptors);
       CloseOnIo("a message came with more descriptors than a message may have");
@@ -316,8 +369,11 @@ void Channel::ReadAvailable() {
       CloseOnIo(framer_->Finish() ? std::string() : framer_->error());
       return;
     }
-    framer_->Append(buffer.data(), static_cast<size_t>(got), std::move(descriptors));
+    framer_->CommitRead(static_cast<size_t>(got), std::move(descriptors));
     if (!DeliverFramed()) return;
+    // Optimization: a read that did not fill its room found the socket empty; the watch reports
+    // what comes later, so no further read is spent to learn that nothing is there now.
+    if (static_cast<size_t>(got) < room) return;
   }
 }
 
@@ -358,8 +414,15 @@ void Channel::CloseOnIo(const std::string& reason) {
     }
     watching_ = false;
   }
-  socket_.Close();
-  outgoing_.clear();
+  std::deque<std::unique_ptr<HostMessage>> dropped;
+  {
+    std::lock_guard<std::mutex> hold(write_lock_);
+    write_closed_ = true;
+    socket_.Close();
+    dropped.swap(outgoing_);
+    written_of_front_ = 0;
+  }
+  dropped.clear();
   FailPendingReplies();
   listener_runner_->PostTask(KILN_FROM_HERE,
                              base::BindOnce(&Channel::NotifyClosed, base::RefPtr<Channel>(this)));
@@ -379,7 +442,6 @@ void Channel::NotifyClosed() {
 std::unique_ptr<HostMessage> ReadOneMessage(int socket, MessageFramer* framer,
                                             base::Duration timeout, std::string* error) {
   const base::MonotonicTime deadline = base::MonotonicTime::Now() + timeout;
-  std::vector<char> buffer(kReadSize);
   for (;;) {
     std::unique_ptr<HostMessage> message;
     const MessageFramer::Status status = framer->Next(&message);
@@ -398,7 +460,9 @@ std::unique_ptr<HostMessage> ReadOneMessage(int socket, MessageFramer* framer,
     }
     std::vector<int> descriptors;
     bool truncated = false;
-    const ssize_t got = ReceiveSome(socket, buffer.data(), buffer.size(), &descriptors, &truncated);
+    size_t room;
+    char* space = framer->ReadSpace(kReadSize, &room);
+    const ssize_t got = ReceiveSome(socket, space, room, &descriptors, &truncated);
     if (truncated) {
       CloseAll(descriptors);
       *error = "a message came with more descriptors than a message may have";
@@ -416,7 +480,7 @@ std::unique_ptr<HostMessage> ReadOneMessage(int socket, MessageFramer* framer,
       *error = framer->Finish() ? "the peer ended the stream" : framer->error();
       return nullptr;
     }
-    framer->Append(buffer.data(), static_cast<size_t>(got), std::move(descriptors));
+    framer->CommitRead(static_cast<size_t>(got), std::move(descriptors));
   }
 }
 

@@ -8,11 +8,14 @@
 //   ...
 //   channel->Close();                          // the listener's thread: no callback after this
 //
-// Reading and writing happen on the host's I/O thread (thread 6, whose pump watches the socket);
-// messages and the end of the channel are delivered to the listener on the thread of the runner
-// given at creation, in the order they arrived. Messages travel as their bytes (header and
-// payload, runtime_base/ipc/host_message.h) with their attachments as descriptors passed along
-// with the first byte. What arrives is outside input: the framing rules of
+// Reading happens on the host's I/O thread (thread 6, whose pump watches the socket); messages and
+// the end of the channel are delivered to the listener on the thread of the runner given at
+// creation, in the order they arrived. A message is written by the sending thread itself when
+// nothing waits to be written before it (writes are serialised by a lock); what the socket does
+// not take at once waits in a queue that the I/O thread writes when the socket is writable, and
+// later sends queue behind it, so messages leave in the order they were sent. Messages travel as
+// their bytes (header and payload, runtime_base/ipc/host_message.h) with their attachments as
+// descriptors passed along with the first byte. What arrives is outside input: the framing rules of
 // runtime_base/ipc/message_framer.h apply, and a peer that breaks them gets its channel closed
 // with an error line in the log, never a crash. The listener is told once that the channel is
 // closed (by the peer, by a broken rule, or by a failed write), unless it closed the channel
@@ -69,10 +72,10 @@ class Channel final : public base::RefCountedObject, private DescriptorWatcher {
 
   // Starts reading on the I/O thread; false when that thread is not running.
   bool Start();
-  // Queues `message` for writing; false (the message dropped) once the channel is closed. For a
-  // request that waits: true once its reply came and was read, false when the channel ended
-  // first, the reply was an error reply or did not read (the out-parameters then stay as the
-  // caller prepared them).
+  // Writes or queues `message`; false (the message dropped) once the channel is closed or when
+  // writing to the socket failed (the channel then closes). For a request that waits: true once its
+  // reply came and was read, false when the channel ended first, the reply was an error reply or
+  // did not read (the out-parameters then stay as the caller prepared them).
   bool Send(std::unique_ptr<HostMessage> message);
   // The listener's thread: stops every delivery and closes the socket on the I/O thread.
   void Close();
@@ -91,15 +94,25 @@ class Channel final : public base::RefCountedObject, private DescriptorWatcher {
   bool HandOverReply(std::unique_ptr<HostMessage>* reply);
   void FailPendingReplies();
 
+  // Any thread: writes `message` now when nothing is queued, queues it otherwise. False when the
+  // channel's writing has ended or the write failed (the I/O thread is then told to close).
+  bool Write(std::unique_ptr<HostMessage> message);
+  enum WriteResult { kWritten, kWouldBlock, kWriteFailed };
+  // Under write_lock_: writes what it can of the queue's front message.
+  WriteResult WriteFront();
+  // Under write_lock_: writes the queue until it is empty or the socket is full; the error text
+  // when a write failed, else empty.
+  std::string WriteQueueLocked();
+
   // I/O thread.
   void StartOnIo();
-  void SendOnIo(std::unique_ptr<HostMessage> message);
+  void WriteQueuedOnIo();
   void CloseOnIo(const std::string& reason);
   void OnDescriptorReady(int descriptor, uint32_t events) override;
   void ReadAvailable();
-  void WriteQueued();
   bool DeliverFramed();
-  void UpdateWatch();
+  // Watches the socket for reading, and for writing while `want_writable`.
+  void UpdateWatch(bool want_writable);
 
   // Listener's thread.
   void Deliver(std::unique_ptr<HostMessage> message);
@@ -119,12 +132,18 @@ class Channel final : public base::RefCountedObject, private DescriptorWatcher {
   // The listener's thread only.
   Listener* listener_;
 
-  // The I/O thread only.
+  // Writing, from any thread, under write_lock_. The I/O thread reads the socket without the
+  // lock: only it closes the socket, and it does so under the lock.
+  std::mutex write_lock_;
   base::OwnedOsHandle socket_;
-  std::unique_ptr<MessageFramer> framer_;
   std::deque<std::unique_ptr<HostMessage>> outgoing_;
   size_t written_of_front_ = 0;
+  bool write_closed_ = false;
+
+  // The I/O thread only.
+  std::unique_ptr<MessageFramer> framer_;
   bool watching_ = false;
+  uint32_t watched_events_ = 0;
   bool io_closed_ = false;
   // Held while the socket is watched: the pump knows the channel only by a plain pointer.
   base::RefPtr<Channel> self_;
