@@ -130,6 +130,13 @@ TEST_F(SyncFixture, RequestsWaitForTheirRepliesOrTheChannelsEnd) {
                        PostTaskToThread(kHostThreadMain, KILN_FROM_HERE, run.QuitCallback());
                      }));
     run.Run();
+    // A task the answerer posted to the waiting thread touches this case's locals: it has run
+    // once a task posted after it has.
+    base::LoopRun flush;
+    PostTaskToThread(kHostThreadService, KILN_FROM_HERE, base::BindOnce([&flush] {
+                       PostTaskToThread(kHostThreadMain, KILN_FROM_HERE, flush.QuitCallback());
+                     }));
+    flush.Run();
     EXPECT_EQ(sent, c.sent);
     EXPECT_EQ(value, c.value);
     EXPECT_EQ(ran_in_wait, c.task_ran_in_wait);
