@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -83,6 +84,7 @@ Channel::Channel(int socket, Listener* listener, base::RefPtr<base::TaskRunner> 
   socket_.Set(socket);
   fcntl(socket, F_SETFD, FD_CLOEXEC);
   base::SetNonBlocking(socket);
+  wake_.Set(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
 }
 
 Channel::~Channel() = default;
@@ -147,6 +149,7 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
     pending_[last_request_id_] = pending;
   }
   if (!Write(std::unique_ptr<HostMessage>(std::move(request)))) pending->Finish(nullptr);
+  if (!pump) ReadUntilAnswered(pending.get());
   if (pump) {
     base::LoopRun run;
     {
@@ -206,19 +209,19 @@ void Channel::Close() {
 
 void Channel::StartOnIo() {
   if (io_closed_) return;
-  // Bytes read before the channel existed may hold whole messages already.
-  if (!DeliverFramed()) return;
-  bool queued;
   {
     std::lock_guard<std::mutex> hold(write_lock_);
-    queued = !outgoing_.empty();
+    watch_writable_ = !outgoing_.empty();
   }
-  UpdateWatch(queued);
+  UpdateWatch();
+  // Bytes read before the channel existed may hold whole messages already.
+  if (!io_closed_) ReadAvailable();
 }
 
-void Channel::UpdateWatch(bool want_writable) {
+void Channel::UpdateWatch() {
   if (io_closed_) return;
-  const uint32_t events = kWatchReadable | (want_writable ? kWatchWritable : 0);
+  const uint32_t events =
+      (watch_readable_ ? kWatchReadable : 0) | (watch_writable_ ? kWatchWritable : 0);
   // Optimization: the watch changes only when the events do, not at every write.
   if (watching_ && events == watched_events_) return;
   DescriptorWatchPump* pump = DescriptorWatchPump::Current();
@@ -334,7 +337,8 @@ void Channel::WriteQueuedOnIo() {
   }
   // Note: a sender that finds the queue empty after this look and leaves something in it posts
   // another of these, so the watch for writing is never left off while something waits.
-  UpdateWatch(more);
+  watch_writable_ = more;
+  UpdateWatch();
 }
 
 void Channel::OnDescriptorReady(int /*descriptor*/, uint32_t events) {
@@ -344,40 +348,120 @@ void Channel::OnDescriptorReady(int /*descriptor*/, uint32_t events) {
 }
 
 void Channel::ReadAvailable() {
-  for (int round = 0; round < kReadsPerReport && !io_closed_; ++round) {
+  std::unique_lock<std::mutex> hold(read_lock_, std::try_to_lock);
+  if (!hold.owns_lock()) {
+    // A waiting sender reads the socket: stop watching for input until it hands reading back,
+    // rather than hear of the same bytes again and again.
+    io_read_paused_.store(true);
+    watch_readable_ = false;
+    UpdateWatch();
+    // Note: the sender may have left before it could see the pause. Whoever takes the pause back
+    // watches for input again; when the sender took it, its resume task is on the way.
+    if (!hold.try_lock()) return;
+    if (io_read_paused_.exchange(false)) {
+      hold.unlock();
+      watch_readable_ = true;
+      UpdateWatch();  // the input is reported again
+      return;
+    }
+  }
+  if (read_ended_ || io_closed_) return;
+  std::string reason;
+  const bool open = ReadRoundLocked(&reason);
+  hold.unlock();
+  if (!open) CloseOnIo(reason);
+}
+
+void Channel::ResumeReadingOnIo() {
+  if (io_closed_ || watch_readable_) return;
+  watch_readable_ = true;
+  UpdateWatch();
+}
+
+void Channel::ReadUntilAnswered(PendingReply* pending) {
+  std::unique_lock<std::mutex> hold(read_lock_, std::try_to_lock);
+  if (!hold.owns_lock()) return;
+  std::string reason;
+  bool ended = false;
+  if (!read_ended_ && !DeliverFramedLocked(&reason)) {
+    read_ended_ = true;
+    ended = true;
+  }
+  const int socket = static_cast<int>(socket_.Get());
+  while (!ended) {
+    {
+      std::lock_guard<std::mutex> answered(pending->lock);
+      if (pending->done) break;
+    }
+    if (read_ended_) break;
+    pollfd ready[2] = {{socket, POLLIN, 0}, {static_cast<int>(wake_.Get()), POLLIN, 0}};
+    const int polled = poll(ready, 2, -1);
+    if (polled < 0 && errno == EINTR) continue;
+    // The channel closes (or the wait itself failed): the I/O thread settles the request.
+    if (polled < 0 || ready[1].revents != 0) break;
+    if (!ReadRoundLocked(&reason)) {
+      ended = true;
+      break;
+    }
+  }
+  hold.unlock();
+  if (ended) {
+    io_runner_->PostTask(KILN_FROM_HERE,
+                         base::BindOnce(&Channel::CloseOnIo, base::RefPtr<Channel>(this), reason));
+  }
+  if (io_read_paused_.exchange(false)) {
+    io_runner_->PostTask(KILN_FROM_HERE,
+                         base::BindOnce(&Channel::ResumeReadingOnIo, base::RefPtr<Channel>(this)));
+  }
+}
+
+bool Channel::ReadRoundLocked(std::string* reason) {
+  // Whole messages may wait in the framer from before (bytes read before the channel existed).
+  if (!DeliverFramedLocked(reason)) {
+    read_ended_ = true;
+    return false;
+  }
+  const int socket = static_cast<int>(socket_.Get());
+  for (int round = 0; round < kReadsPerReport; ++round) {
     std::vector<int> descriptors;
     bool truncated = false;
     size_t room;
     char* space = framer_->ReadSpace(kReadSize, &room);
-    const ssize_t got =
-        ReceiveSome(static_cast<int>(socket_.Get()), space, room, &descriptors, &truncated);
+    const ssize_t got = ReceiveSome(socket, space, room, &descriptors, &truncated);
     if (truncated) {
       CloseAll(descriptors);
-      CloseOnIo("a message came with more descriptors than a message may have");
-      return;
+      *reason = "a message came with more descriptors than a message may have";
+      read_ended_ = true;
+      return false;
     }
-    if (got == kNothingNow) return;
+    if (got == kNothingNow) return true;
     if (got == kReceiveFailed) {
       const int error = errno;
       CloseAll(descriptors);
-      CloseOnIo(std::string("reading failed: ") + strerror(error));
-      return;
+      *reason = std::string("reading failed: ") + strerror(error);
+      read_ended_ = true;
+      return false;
     }
     if (got == kEndOfStream) {
       CloseAll(descriptors);
-      if (!DeliverFramed()) return;
-      CloseOnIo(framer_->Finish() ? std::string() : framer_->error());
-      return;
+      read_ended_ = true;
+      if (!DeliverFramedLocked(reason)) return false;
+      *reason = framer_->Finish() ? std::string() : framer_->error();
+      return false;
     }
     framer_->CommitRead(static_cast<size_t>(got), std::move(descriptors));
-    if (!DeliverFramed()) return;
+    if (!DeliverFramedLocked(reason)) {
+      read_ended_ = true;
+      return false;
+    }
     // Optimization: a read that did not fill its room found the socket empty; the watch reports
     // what comes later, so no further read is spent to learn that nothing is there now.
-    if (static_cast<size_t>(got) < room) return;
+    if (static_cast<size_t>(got) < room) return true;
   }
+  return true;
 }
 
-bool Channel::DeliverFramed() {
+bool Channel::DeliverFramedLocked(std::string* reason) {
   for (;;) {
     std::unique_ptr<HostMessage> message;
     switch (framer_->Next(&message)) {
@@ -395,7 +479,7 @@ bool Channel::DeliverFramed() {
       case MessageFramer::kNeedMore:
         return true;
       case MessageFramer::kBroken:
-        CloseOnIo(framer_->error());
+        *reason = framer_->error();
         return false;
     }
   }
@@ -414,6 +498,12 @@ void Channel::CloseOnIo(const std::string& reason) {
     }
     watching_ = false;
   }
+  // A sender reading the socket while it waits leaves it at this signal; then nobody reads on.
+  const uint64_t one = 1;
+  ssize_t ignored = write(static_cast<int>(wake_.Get()), &one, sizeof(one));
+  (void)ignored;
+  std::unique_lock<std::mutex> reading(read_lock_);
+  read_ended_ = true;
   std::deque<std::unique_ptr<HostMessage>> dropped;
   {
     std::lock_guard<std::mutex> hold(write_lock_);
@@ -422,6 +512,7 @@ void Channel::CloseOnIo(const std::string& reason) {
     dropped.swap(outgoing_);
     written_of_front_ = 0;
   }
+  reading.unlock();
   dropped.clear();
   FailPendingReplies();
   listener_runner_->PostTask(KILN_FROM_HERE,

@@ -90,7 +90,10 @@ class Channel final : public base::RefCountedObject, private DescriptorWatcher {
   struct PendingReply;
 
   bool SendAndWait(std::unique_ptr<SyncHostMessage> request);
-  // I/O thread: a reply goes to its waiting sender; false when it answers no request of ours.
+  // A sender that waits without running its loop reads the socket itself until `pending` is
+  // answered, unless another thread reads it already (that one hands the reply over).
+  void ReadUntilAnswered(PendingReply* pending);
+  // Under read_lock_: a reply goes to its waiting sender; false when it answers no request of ours.
   bool HandOverReply(std::unique_ptr<HostMessage>* reply);
   void FailPendingReplies();
 
@@ -110,9 +113,15 @@ class Channel final : public base::RefCountedObject, private DescriptorWatcher {
   void CloseOnIo(const std::string& reason);
   void OnDescriptorReady(int descriptor, uint32_t events) override;
   void ReadAvailable();
-  bool DeliverFramed();
-  // Watches the socket for reading, and for writing while `want_writable`.
-  void UpdateWatch(bool want_writable);
+  void ResumeReadingOnIo();
+  // Watches the socket for reading and writing as watch_readable_ and watch_writable_ say.
+  void UpdateWatch();
+
+  // Under read_lock_, on the I/O thread or a reading sender's thread: reads what the socket holds
+  // (a bounded number of reads) and hands on the whole messages; false when the stream ended or
+  // broke, with the reason to close for (empty for a plain end).
+  bool ReadRoundLocked(std::string* reason);
+  bool DeliverFramedLocked(std::string* reason);
 
   // Listener's thread.
   void Deliver(std::unique_ptr<HostMessage> message);
@@ -140,9 +149,20 @@ class Channel final : public base::RefCountedObject, private DescriptorWatcher {
   size_t written_of_front_ = 0;
   bool write_closed_ = false;
 
-  // The I/O thread only.
+  // Reading: the I/O thread, or a sender that waits for its reply and reads meanwhile; under
+  // read_lock_. While a sender reads, the I/O thread stops watching for input
+  // (io_read_paused_) and the sender hands reading back when it is done. wake_ (an eventfd)
+  // tells a reading sender that the channel closes.
+  std::mutex read_lock_;
   std::unique_ptr<MessageFramer> framer_;
+  bool read_ended_ = false;
+  std::atomic<bool> io_read_paused_{false};
+  base::OwnedOsHandle wake_;
+
+  // The I/O thread only.
   bool watching_ = false;
+  bool watch_readable_ = true;
+  bool watch_writable_ = false;
   uint32_t watched_events_ = 0;
   bool io_closed_ = false;
   // Held while the socket is watched: the pump knows the channel only by a plain pointer.
