@@ -59,6 +59,13 @@ ssize_t ReceiveSome(int socket, char* buffer, size_t size, std::vector<int>* des
   return got;
 }
 
+// Makes an eventfd readable.
+void Raise(const base::OwnedOsHandle& signal) {
+  const uint64_t one = 1;
+  ssize_t ignored = write(static_cast<int>(signal.Get()), &one, sizeof(one));
+  (void)ignored;
+}
+
 // Closes descriptors that will never be handed on.
 void CloseAll(const std::vector<int>& descriptors) {
   for (int descriptor : descriptors) close(descriptor);
@@ -84,7 +91,8 @@ Channel::Channel(int socket, Listener* listener, base::RefPtr<base::TaskRunner> 
   socket_.Set(socket);
   fcntl(socket, F_SETFD, FD_CLOEXEC);
   base::SetNonBlocking(socket);
-  wake_.Set(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  closing_signal_.Set(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  answer_signal_.Set(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
 }
 
 Channel::~Channel() = default;
@@ -152,17 +160,23 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
   if (!pump) ReadUntilAnswered(pending.get());
   if (pump) {
     base::LoopRun run;
+    bool answered;
     {
       std::lock_guard<std::mutex> hold(pending->lock);
-      if (!pending->done) {
+      answered = pending->done;
+      if (!answered) {
         pending->waiting_runner = loop->task_runner();
         pending->end_wait = run.QuitCallback();
       }
     }
-    const bool allowed = loop->TasksInNestedRunsAllowed();
-    loop->AllowTasksInNestedRuns(true);
-    run.Run();  // returns at once when the reply came first
-    loop->AllowTasksInNestedRuns(allowed);
+    // Note: a reply that came before the quit callback was in place leaves nothing to end the
+    // run, so the run is not started then.
+    if (!answered) {
+      const bool allowed = loop->TasksInNestedRunsAllowed();
+      loop->AllowTasksInNestedRuns(true);
+      run.Run();
+      loop->AllowTasksInNestedRuns(allowed);
+    }
   }
   std::unique_ptr<HostMessage> reply;
   {
@@ -184,6 +198,7 @@ bool Channel::HandOverReply(std::unique_ptr<HostMessage>* reply) {
     pending_.erase(found);
   }
   pending->Finish(std::move(*reply));
+  WakeWaitingReaders();
   return true;
 }
 
@@ -195,6 +210,7 @@ void Channel::FailPendingReplies() {
     failed.swap(pending_);
   }
   for (auto& [id, pending] : failed) pending->Finish(nullptr);
+  WakeWaitingReaders();
 }
 
 void Channel::Close() {
@@ -220,8 +236,7 @@ void Channel::StartOnIo() {
 
 void Channel::UpdateWatch() {
   if (io_closed_) return;
-  const uint32_t events =
-      (watch_readable_ ? kWatchReadable : 0) | (watch_writable_ ? kWatchWritable : 0);
+  const uint32_t events = kWatchReadable | (watch_writable_ ? kWatchWritable : 0);
   // Optimization: the watch changes only when the events do, not at every write.
   if (watching_ && events == watched_events_) return;
   DescriptorWatchPump* pump = DescriptorWatchPump::Current();
@@ -348,23 +363,9 @@ void Channel::OnDescriptorReady(int /*descriptor*/, uint32_t events) {
 }
 
 void Channel::ReadAvailable() {
-  std::unique_lock<std::mutex> hold(read_lock_, std::try_to_lock);
-  if (!hold.owns_lock()) {
-    // A waiting sender reads the socket: stop watching for input until it hands reading back,
-    // rather than hear of the same bytes again and again.
-    io_read_paused_.store(true);
-    watch_readable_ = false;
-    UpdateWatch();
-    // Note: the sender may have left before it could see the pause. Whoever takes the pause back
-    // watches for input again; when the sender took it, its resume task is on the way.
-    if (!hold.try_lock()) return;
-    if (io_read_paused_.exchange(false)) {
-      hold.unlock();
-      watch_readable_ = true;
-      UpdateWatch();  // the input is reported again
-      return;
-    }
-  }
+  std::unique_lock<std::mutex> hold(read_lock_);
+  // Note: a waiting sender may have read what woke this thread; the read below then finds
+  // nothing.
   if (read_ended_ || io_closed_) return;
   std::string reason;
   const bool open = ReadRoundLocked(&reason);
@@ -372,47 +373,51 @@ void Channel::ReadAvailable() {
   if (!open) CloseOnIo(reason);
 }
 
-void Channel::ResumeReadingOnIo() {
-  if (io_closed_ || watch_readable_) return;
-  watch_readable_ = true;
-  UpdateWatch();
+void Channel::WakeWaitingReaders() {
+  if (waiting_readers_.load() > 0) Raise(answer_signal_);
 }
 
 void Channel::ReadUntilAnswered(PendingReply* pending) {
-  std::unique_lock<std::mutex> hold(read_lock_, std::try_to_lock);
-  if (!hold.owns_lock()) return;
-  std::string reason;
-  bool ended = false;
-  if (!read_ended_ && !DeliverFramedLocked(&reason)) {
-    read_ended_ = true;
-    ended = true;
+  int socket;
+  {
+    std::lock_guard<std::mutex> hold(read_lock_);
+    if (read_ended_) return;
+    socket = static_cast<int>(socket_.Get());
   }
-  const int socket = static_cast<int>(socket_.Get());
-  while (!ended) {
+  std::string reason;
+  for (;;) {
+    // Counted as waiting before the last look at the request: a reader that hands the reply over
+    // after that look sees the count and raises answer_signal_.
+    waiting_readers_.fetch_add(1);
+    bool done;
     {
       std::lock_guard<std::mutex> answered(pending->lock);
-      if (pending->done) break;
+      done = pending->done;
     }
-    if (read_ended_) break;
-    pollfd ready[2] = {{socket, POLLIN, 0}, {static_cast<int>(wake_.Get()), POLLIN, 0}};
-    const int polled = poll(ready, 2, -1);
+    pollfd ready[3] = {{socket, POLLIN, 0},
+                       {static_cast<int>(closing_signal_.Get()), POLLIN, 0},
+                       {static_cast<int>(answer_signal_.Get()), POLLIN, 0}};
+    int polled = 0;
+    if (!done) polled = poll(ready, 3, -1);
+    waiting_readers_.fetch_sub(1);
+    if (done) return;
     if (polled < 0 && errno == EINTR) continue;
     // The channel closes (or the wait itself failed): the I/O thread settles the request.
-    if (polled < 0 || ready[1].revents != 0) break;
-    if (!ReadRoundLocked(&reason)) {
-      ended = true;
-      break;
+    if (polled < 0 || ready[1].revents != 0) return;
+    if (ready[2].revents != 0) {
+      uint64_t ignored;
+      while (read(static_cast<int>(answer_signal_.Get()), &ignored, sizeof(ignored)) > 0) {
+      }
     }
+    if (ready[0].revents == 0) continue;
+    std::unique_lock<std::mutex> hold(read_lock_);
+    if (read_ended_) return;
+    if (!ReadRoundLocked(&reason)) break;
   }
-  hold.unlock();
-  if (ended) {
-    io_runner_->PostTask(KILN_FROM_HERE,
-                         base::BindOnce(&Channel::CloseOnIo, base::RefPtr<Channel>(this), reason));
-  }
-  if (io_read_paused_.exchange(false)) {
-    io_runner_->PostTask(KILN_FROM_HERE,
-                         base::BindOnce(&Channel::ResumeReadingOnIo, base::RefPtr<Channel>(this)));
-  }
+  // The stream ended or broke under this sender's read: the I/O thread closes the channel, which
+  // settles the request.
+  io_runner_->PostTask(KILN_FROM_HERE,
+                       base::BindOnce(&Channel::CloseOnIo, base::RefPtr<Channel>(this), reason));
 }
 
 bool Channel::ReadRoundLocked(std::string* reason) {
@@ -498,10 +503,8 @@ void Channel::CloseOnIo(const std::string& reason) {
     }
     watching_ = false;
   }
-  // A sender reading the socket while it waits leaves it at this signal; then nobody reads on.
-  const uint64_t one = 1;
-  ssize_t ignored = write(static_cast<int>(wake_.Get()), &one, sizeof(one));
-  (void)ignored;
+  // Senders that wait on the socket stop at this signal (it stays raised); nobody reads on.
+  Raise(closing_signal_);
   std::unique_lock<std::mutex> reading(read_lock_);
   read_ended_ = true;
   std::deque<std::unique_ptr<HostMessage>> dropped;

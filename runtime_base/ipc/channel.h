@@ -90,11 +90,13 @@ class Channel final : public base::RefCountedObject, private DescriptorWatcher {
   struct PendingReply;
 
   bool SendAndWait(std::unique_ptr<SyncHostMessage> request);
-  // A sender that waits without running its loop reads the socket itself until `pending` is
-  // answered, unless another thread reads it already (that one hands the reply over).
+  // A sender that waits without running its loop waits on the socket itself and reads what comes
+  // until `pending` is answered (by its own read or another thread's) or the channel closes.
   void ReadUntilAnswered(PendingReply* pending);
   // Under read_lock_: a reply goes to its waiting sender; false when it answers no request of ours.
   bool HandOverReply(std::unique_ptr<HostMessage>* reply);
+  // Tells senders that wait on the socket to look at their requests again.
+  void WakeWaitingReaders();
   void FailPendingReplies();
 
   // Any thread: writes `message` now when nothing is queued, queues it otherwise. False when the
@@ -113,8 +115,7 @@ class Channel final : public base::RefCountedObject, private DescriptorWatcher {
   void CloseOnIo(const std::string& reason);
   void OnDescriptorReady(int descriptor, uint32_t events) override;
   void ReadAvailable();
-  void ResumeReadingOnIo();
-  // Watches the socket for reading and writing as watch_readable_ and watch_writable_ say.
+  // Watches the socket for reading, and for writing while watch_writable_.
   void UpdateWatch();
 
   // Under read_lock_, on the I/O thread or a reading sender's thread: reads what the socket holds
@@ -150,18 +151,19 @@ class Channel final : public base::RefCountedObject, private DescriptorWatcher {
   bool write_closed_ = false;
 
   // Reading: the I/O thread, or a sender that waits for its reply and reads meanwhile; under
-  // read_lock_. While a sender reads, the I/O thread stops watching for input
-  // (io_read_paused_) and the sender hands reading back when it is done. wake_ (an eventfd)
-  // tells a reading sender that the channel closes.
+  // read_lock_, which is held only for reads that do not block. A waiting sender waits on the
+  // socket without the lock; closing_signal_ (raised for good when the channel closes) and
+  // answer_signal_ (raised when a reply is handed over while senders wait on the socket,
+  // waiting_readers_ of them) wake it.
   std::mutex read_lock_;
   std::unique_ptr<MessageFramer> framer_;
   bool read_ended_ = false;
-  std::atomic<bool> io_read_paused_{false};
-  base::OwnedOsHandle wake_;
+  std::atomic<int> waiting_readers_{0};
+  base::OwnedOsHandle closing_signal_;
+  base::OwnedOsHandle answer_signal_;
 
   // The I/O thread only.
   bool watching_ = false;
-  bool watch_readable_ = true;
   bool watch_writable_ = false;
   uint32_t watched_events_ = 0;
   bool io_closed_ = false;
