@@ -8,9 +8,10 @@
 //   ...
 //   channel->Close();                          // the listener's thread: no callback after this
 //
-// Reading happens on the host's I/O thread (thread 6, whose pump watches the socket); messages and
-// the end of the channel are delivered to the listener on the thread of the runner given at
-// creation, in the order they arrived. A message is written by the sending thread itself when
+// Reading happens on the host's I/O thread (thread 6, whose pump watches the socket), and on the
+// thread of a sender that waits for its reply (below); messages and the end of the channel are
+// delivered to the listener on the thread of the runner given at creation, in the order they
+// arrived. A message is written by the sending thread itself when
 // nothing waits to be written before it (writes are serialised by a lock); what the socket does
 // not take at once waits in a queue that the I/O thread writes when the socket is writable, and
 // later sends queue behind it, so messages leave in the order they were sent. Messages travel as
@@ -25,10 +26,13 @@
 // A request that waits (SyncHostMessage, kSyncMessageFlag) makes Send block until its reply has
 // come (its reader then reads it on the sending thread) or the channel has ended. The request
 // carries an id of the channel in its flags; the peer answers with a message from MakeReply
-// (runtime_base/ipc/host_message.h), which the I/O thread hands to the waiting sender instead of
+// (runtime_base/ipc/host_message.h), which whoever reads it hands to the waiting sender instead of
 // the listener. With kPumpWhileWaitingFlag a sender on a thread with a task loop keeps running
-// that loop's posted tasks while it waits; without it the thread only waits. A request may not be
-// sent from the I/O thread itself (it would wait for itself) and is refused there.
+// that loop's posted tasks while it waits (the I/O thread reads for it); without it the thread
+// runs no task but waits on the socket itself and reads what comes, handing other messages on to
+// the listener as the I/O thread would, so the reply reaches it without a further thread hand-off.
+// A request may not be sent from the I/O thread itself (it would wait for itself) and is refused
+// there.
 
 #ifndef RUNTIME_BASE_IPC_CHANNEL_H_
 #define RUNTIME_BASE_IPC_CHANNEL_H_
