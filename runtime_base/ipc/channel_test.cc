@@ -17,6 +17,7 @@
 #include "base/process/logging.h"
 #include "base/tasks/task_loop.h"
 #include "base/values/message_reader.h"
+#include "runtime_base/ipc/test/int32_reply_reader.h"
 #include "runtime_base/threads/host_threads.h"
 
 namespace runtime_base {
@@ -196,18 +197,6 @@ TEST_F(ChannelTest, APeerThatBreaksTheFramingIsCutOff) {
   }
 }
 
-class Int32Reader final : public ReplyReader {
- public:
-  explicit Int32Reader(int32_t* out) : out_(out) {}
-  bool ReadReply(const HostMessage& reply) override {
-    base::MessageReader reader(reply);
-    return reader.NextInt32(out_);
-  }
-
- private:
-  int32_t* out_;
-};
-
 std::string BytesOf(const HostMessage& message) {
   return std::string(message.header(), message.total_size());
 }
@@ -236,7 +225,7 @@ TEST_F(ChannelTest, AWaitingSenderReadsWhatComesBeforeItsReply) {
   });
   int32_t value = 7;
   auto request = std::make_unique<SyncHostMessage>(kControlRoutingId, MakeMessageType(0x51, 1),
-                                                   std::make_unique<Int32Reader>(&value));
+                                                   std::make_unique<Int32ReplyReader>(&value));
   EXPECT_TRUE(channel->Send(std::move(request)));
   answerer.join();
   EXPECT_EQ(value, 42);
@@ -266,7 +255,7 @@ TEST_F(ChannelTest, AWaitingSendWhoseWriteFailsReturnsAtOnce) {
         Channel::Create(pair[0], &collector, GetHostThreadRunner(kHostThreadMain), "gone");
     int32_t value = 7;
     auto request = std::make_unique<SyncHostMessage>(kControlRoutingId, MakeMessageType(0x51, 1),
-                                                     std::make_unique<Int32Reader>(&value));
+                                                     std::make_unique<Int32ReplyReader>(&value));
     if (pump) request->set_flags(request->flags() | kPumpWhileWaitingFlag);
     EXPECT_FALSE(channel->Send(std::move(request)));
     EXPECT_EQ(value, 7);
