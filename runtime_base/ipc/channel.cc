@@ -144,6 +144,8 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
     return false;
   }
   std::unique_ptr<ReplyReader> reader = request->TakeReplyReader();
+  // The owner may let the channel go while this thread waits on it (and reads for it).
+  base::RefPtr<Channel> keep(this);
   auto pending = std::make_shared<PendingReply>();
   base::TaskLoop* loop = base::GetCurrentTaskLoop();
   const bool pump = (request->flags() & kPumpWhileWaitingFlag) != 0 && loop != nullptr;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/callback/bind.h"
 #include "base/process/logging.h"
 #include "base/tasks/task_loop.h"
 #include "base/values/message_reader.h"
@@ -236,6 +237,35 @@ TEST_F(ChannelTest, AWaitingSenderReadsWhatComesBeforeItsReply) {
   EXPECT_EQ(collector.messages[1]->routing_id(), 2);
   EXPECT_EQ(collector.messages[1]->payload_size(), 200004u);
   channel->Close();
+  close(pair_[1]);
+}
+
+// The owner closes the channel and lets it go while a sender on another thread waits on it: the
+// sender's Send gives false, and nothing it still touches has gone.
+TEST_F(ChannelTest, AnOwnerMayLetTheChannelGoWhileASenderWaits) {
+  base::LoopRun run;
+  Collector collector(&run);
+  base::RefPtr<Channel> channel = Open(pair_[0], &collector, "raw peer");
+  Channel* shared = channel.get();
+  bool sent = true;
+  base::LoopRun sender_done;
+  PostTaskToThread(
+      kHostThreadService, KILN_FROM_HERE, base::BindOnce([&sent, &sender_done, shared] {
+        int32_t value = 7;
+        sent = shared->Send(
+            std::make_unique<SyncHostMessage>(kControlRoutingId, MakeMessageType(0x51, 1),
+                                              std::make_unique<Int32ReplyReader>(&value)));
+        PostTaskToThread(kHostThreadMain, KILN_FROM_HERE, sender_done.QuitCallback());
+      }));
+  MessageFramer framer;
+  std::string error;
+  ASSERT_NE(ReadOneMessage(pair_[1], &framer, base::Duration::FromSeconds(30), &error), nullptr)
+      << error;
+  channel->Close();
+  channel = nullptr;
+  sender_done.Run();
+  EXPECT_FALSE(sent);
+  EXPECT_EQ(collector.closed, 0);
   close(pair_[1]);
 }
 
