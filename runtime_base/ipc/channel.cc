@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,7 +22,9 @@ namespace runtime_base {
 
 namespace {
 
-constexpr size_t kReadSize = 64 * 1024;
+// How much one read asks for when no message's payload is arriving: the payload of a larger
+// message is read straight into the message (runtime_base/ipc/message_framer.h).
+constexpr size_t kReadSize = 4 * 1024;
 // Reads per readiness report, so that one busy peer does not hold the I/O thread.
 constexpr int kReadsPerReport = 16;
 
@@ -56,6 +59,13 @@ ssize_t ReceiveSome(int socket, char* buffer, size_t size, std::vector<int>* des
   return got;
 }
 
+// Makes an eventfd readable.
+void Raise(const base::OwnedOsHandle& signal) {
+  const uint64_t one = 1;
+  ssize_t ignored = write(static_cast<int>(signal.Get()), &one, sizeof(one));
+  (void)ignored;
+}
+
 // Closes descriptors that will never be handed on.
 void CloseAll(const std::vector<int>& descriptors) {
   for (int descriptor : descriptors) close(descriptor);
@@ -81,6 +91,8 @@ Channel::Channel(int socket, Listener* listener, base::RefPtr<base::TaskRunner> 
   socket_.Set(socket);
   fcntl(socket, F_SETFD, FD_CLOEXEC);
   base::SetNonBlocking(socket);
+  closing_signal_.Set(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  answer_signal_.Set(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
 }
 
 Channel::~Channel() = default;
@@ -122,9 +134,7 @@ bool Channel::Send(std::unique_ptr<HostMessage> message) {
     return SendAndWait(
         std::unique_ptr<SyncHostMessage>(static_cast<SyncHostMessage*>(message.release())));
   }
-  return io_runner_->PostTask(
-      KILN_FROM_HERE,
-      base::BindOnce(&Channel::SendOnIo, base::RefPtr<Channel>(this), std::move(message)));
+  return Write(std::move(message));
 }
 
 bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
@@ -134,6 +144,8 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
     return false;
   }
   std::unique_ptr<ReplyReader> reader = request->TakeReplyReader();
+  // The owner may let the channel go while this thread waits on it (and reads for it).
+  base::RefPtr<Channel> keep(this);
   auto pending = std::make_shared<PendingReply>();
   base::TaskLoop* loop = base::GetCurrentTaskLoop();
   const bool pump = (request->flags() & kPumpWhileWaitingFlag) != 0 && loop != nullptr;
@@ -146,24 +158,27 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
     request->set_request_id(last_request_id_);
     pending_[last_request_id_] = pending;
   }
-  if (!io_runner_->PostTask(KILN_FROM_HERE,
-                            base::BindOnce(&Channel::SendOnIo, base::RefPtr<Channel>(this),
-                                           std::unique_ptr<HostMessage>(std::move(request))))) {
-    pending->Finish(nullptr);
-  }
+  if (!Write(std::unique_ptr<HostMessage>(std::move(request)))) pending->Finish(nullptr);
+  if (!pump) ReadUntilAnswered(pending.get());
   if (pump) {
     base::LoopRun run;
+    bool answered;
     {
       std::lock_guard<std::mutex> hold(pending->lock);
-      if (!pending->done) {
+      answered = pending->done;
+      if (!answered) {
         pending->waiting_runner = loop->task_runner();
         pending->end_wait = run.QuitCallback();
       }
     }
-    const bool allowed = loop->TasksInNestedRunsAllowed();
-    loop->AllowTasksInNestedRuns(true);
-    run.Run();  // returns at once when the reply came first
-    loop->AllowTasksInNestedRuns(allowed);
+    // Note: a reply that came before the quit callback was in place leaves nothing to end the
+    // run, so the run is not started then.
+    if (!answered) {
+      const bool allowed = loop->TasksInNestedRunsAllowed();
+      loop->AllowTasksInNestedRuns(true);
+      run.Run();
+      loop->AllowTasksInNestedRuns(allowed);
+    }
   }
   std::unique_ptr<HostMessage> reply;
   {
@@ -185,6 +200,7 @@ bool Channel::HandOverReply(std::unique_ptr<HostMessage>* reply) {
     pending_.erase(found);
   }
   pending->Finish(std::move(*reply));
+  WakeWaitingReaders();
   return true;
 }
 
@@ -196,6 +212,7 @@ void Channel::FailPendingReplies() {
     failed.swap(pending_);
   }
   for (auto& [id, pending] : failed) pending->Finish(nullptr);
+  WakeWaitingReaders();
 }
 
 void Channel::Close() {
@@ -210,118 +227,248 @@ void Channel::Close() {
 
 void Channel::StartOnIo() {
   if (io_closed_) return;
-  // Bytes read before the channel existed may hold whole messages already.
-  if (!DeliverFramed()) return;
+  {
+    std::lock_guard<std::mutex> hold(write_lock_);
+    watch_writable_ = !outgoing_.empty();
+  }
   UpdateWatch();
+  // Bytes read before the channel existed may hold whole messages already.
+  if (!io_closed_) ReadAvailable();
 }
 
 void Channel::UpdateWatch() {
   if (io_closed_) return;
+  const uint32_t events = kWatchReadable | (watch_writable_ ? kWatchWritable : 0);
+  // Optimization: the watch changes only when the events do, not at every write.
+  if (watching_ && events == watched_events_) return;
   DescriptorWatchPump* pump = DescriptorWatchPump::Current();
-  const uint32_t events = kWatchReadable | (outgoing_.empty() ? 0 : kWatchWritable);
   if (pump == nullptr || !pump->Watch(static_cast<int>(socket_.Get()), events, this)) {
     CloseOnIo("the I/O thread cannot watch the socket");
     return;
   }
   // The pump holds a plain pointer: the channel keeps itself alive while it is watched.
   watching_ = true;
+  watched_events_ = events;
   if (!self_) self_ = base::RefPtr<Channel>(this);
 }
 
-void Channel::SendOnIo(std::unique_ptr<HostMessage> message) {
-  if (io_closed_) return;
-  outgoing_.push_back(std::move(message));
-  WriteQueued();
-  UpdateWatch();
+bool Channel::Write(std::unique_ptr<HostMessage> message) {
+  std::string failure;
+  bool queued_first = false;
+  {
+    std::lock_guard<std::mutex> hold(write_lock_);
+    if (write_closed_) return false;
+    const bool idle = outgoing_.empty();
+    outgoing_.push_back(std::move(message));
+    // Behind queued messages it waits its turn; the I/O thread is already writing them.
+    if (!idle) return true;
+    failure = WriteQueueLocked();
+    queued_first = failure.empty() && !outgoing_.empty();
+  }
+  if (!failure.empty()) {
+    io_runner_->PostTask(KILN_FROM_HERE,
+                         base::BindOnce(&Channel::CloseOnIo, base::RefPtr<Channel>(this),
+                                        std::string("writing failed: ") + failure));
+    return false;
+  }
+  // The socket is full: the I/O thread writes the rest once it is writable again.
+  if (queued_first) {
+    io_runner_->PostTask(KILN_FROM_HERE,
+                         base::BindOnce(&Channel::WriteQueuedOnIo, base::RefPtr<Channel>(this)));
+  }
+  return true;
 }
 
-void Channel::WriteQueued() {
-  while (!io_closed_ && !outgoing_.empty()) {
-    HostMessage* message = outgoing_.front().get();
-    const size_t total = message->total_size();
-    iovec part = {const_cast<char*>(message->header()) + written_of_front_,
-                  total - written_of_front_};
-    msghdr header = {};
-    header.msg_iov = &part;
-    header.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * MessageFramer::kMaximumAttachments)];
-    const size_t count = message->attachment_count();
-    if (written_of_front_ == 0 && count > 0) {
-      if (count > MessageFramer::kMaximumAttachments) {
-        KILN_LOG(base::kLogError) << "a message to " << peer_name_ << " with " << count
-                                  << " attachments is not sent";
-        outgoing_.pop_front();
-        continue;
+std::string Channel::WriteQueueLocked() {
+  while (!outgoing_.empty()) {
+    switch (WriteFront()) {
+      case kWritten:
+        break;
+      case kWouldBlock:
+        return std::string();
+      case kWriteFailed: {
+        std::string failure = strerror(errno);
+        write_closed_ = true;
+        outgoing_.clear();
+        written_of_front_ = 0;
+        return failure;
       }
-      header.msg_control = control;
-      header.msg_controllen = CMSG_SPACE(sizeof(int) * count);
-      cmsghdr* item = CMSG_FIRSTHDR(&header);
-      item->cmsg_level = SOL_SOCKET;
-      item->cmsg_type = SCM_RIGHTS;
-      item->cmsg_len = CMSG_LEN(sizeof(int) * count);
-      for (size_t i = 0; i < count; ++i) {
-        const int descriptor = message->attachment(i);
-        memcpy(CMSG_DATA(item) + i * sizeof(int), &descriptor, sizeof(int));
-      }
-    }
-    ssize_t sent;
-    do {
-      sent = sendmsg(static_cast<int>(socket_.Get()), &header, MSG_NOSIGNAL | MSG_DONTWAIT);
-    } while (sent < 0 && errno == EINTR);
-    if (sent < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-      CloseOnIo(std::string("writing failed: ") + strerror(errno));
-      return;
-    }
-    written_of_front_ += static_cast<size_t>(sent);
-    if (written_of_front_ == total) {
-      // The peer has its own copies of the attachments now; ours close with the message.
-      outgoing_.pop_front();
-      written_of_front_ = 0;
     }
   }
+  return std::string();
+}
+
+Channel::WriteResult Channel::WriteFront() {
+  HostMessage* message = outgoing_.front().get();
+  const size_t total = message->total_size();
+  iovec part = {const_cast<char*>(message->header()) + written_of_front_,
+                total - written_of_front_};
+  msghdr header = {};
+  header.msg_iov = &part;
+  header.msg_iovlen = 1;
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * MessageFramer::kMaximumAttachments)];
+  const size_t count = message->attachment_count();
+  if (written_of_front_ == 0 && count > 0) {
+    if (count > MessageFramer::kMaximumAttachments) {
+      KILN_LOG(base::kLogError) << "a message to " << peer_name_ << " with " << count
+                                << " attachments is not sent";
+      outgoing_.pop_front();
+      return kWritten;
+    }
+    header.msg_control = control;
+    header.msg_controllen = CMSG_SPACE(sizeof(int) * count);
+    cmsghdr* item = CMSG_FIRSTHDR(&header);
+    item->cmsg_level = SOL_SOCKET;
+    item->cmsg_type = SCM_RIGHTS;
+    item->cmsg_len = CMSG_LEN(sizeof(int) * count);
+    for (size_t i = 0; i < count; ++i) {
+      const int descriptor = message->attachment(i);
+      memcpy(CMSG_DATA(item) + i * sizeof(int), &descriptor, sizeof(int));
+    }
+  }
+  ssize_t sent;
+  do {
+    sent = sendmsg(static_cast<int>(socket_.Get()), &header, MSG_NOSIGNAL | MSG_DONTWAIT);
+  } while (sent < 0 && errno == EINTR);
+  if (sent < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? kWouldBlock : kWriteFailed;
+  written_of_front_ += static_cast<size_t>(sent);
+  if (written_of_front_ < total) return kWouldBlock;
+  // The peer has its own copies of the attachments now; ours close with the message.
+  outgoing_.pop_front();
+  written_of_front_ = 0;
+  return kWritten;
+}
+
+void Channel::WriteQueuedOnIo() {
+  if (io_closed_) return;
+  std::string failure;
+  bool more;
+  {
+    std::lock_guard<std::mutex> hold(write_lock_);
+    failure = WriteQueueLocked();
+    more = !outgoing_.empty();
+  }
+  if (!failure.empty()) {
+    CloseOnIo("writing failed: " + failure);
+    return;
+  }
+  // Note: a sender that finds the queue empty after this look and leaves something in it posts
+  // another of these, so the watch for writing is never left off while something waits.
+  watch_writable_ = more;
+  UpdateWatch();
 }
 
 void Channel::OnDescriptorReady(int /*descriptor*/, uint32_t events) {
   base::RefPtr<Channel> keep(this);
-  if (events & kWatchWritable) {
-    WriteQueued();
-    if (!io_closed_ && outgoing_.empty()) UpdateWatch();
-  }
-  if (events & kWatchReadable) ReadAvailable();
+  if (events & kWatchWritable) WriteQueuedOnIo();
+  if ((events & kWatchReadable) && !io_closed_) ReadAvailable();
 }
 
 void Channel::ReadAvailable() {
-  std::vector<char> buffer(kReadSize);
-  for (int round = 0; round < kReadsPerReport && !io_closed_; ++round) {
+  std::unique_lock<std::mutex> hold(read_lock_);
+  // Note: a waiting sender may have read what woke this thread; the read below then finds
+  // nothing.
+  if (read_ended_ || io_closed_) return;
+  std::string reason;
+  const bool open = ReadRoundLocked(&reason);
+  hold.unlock();
+  if (!open) CloseOnIo(reason);
+}
+
+void Channel::WakeWaitingReaders() {
+  if (waiting_readers_.load() > 0) Raise(answer_signal_);
+}
+
+void Channel::ReadUntilAnswered(PendingReply* pending) {
+  int socket;
+  {
+    std::lock_guard<std::mutex> hold(read_lock_);
+    if (read_ended_) return;
+    socket = static_cast<int>(socket_.Get());
+  }
+  std::string reason;
+  for (;;) {
+    // Counted as waiting before the last look at the request: a reader that hands the reply over
+    // after that look sees the count and raises answer_signal_.
+    waiting_readers_.fetch_add(1);
+    bool done;
+    {
+      std::lock_guard<std::mutex> answered(pending->lock);
+      done = pending->done;
+    }
+    pollfd ready[3] = {{socket, POLLIN, 0},
+                       {static_cast<int>(closing_signal_.Get()), POLLIN, 0},
+                       {static_cast<int>(answer_signal_.Get()), POLLIN, 0}};
+    int polled = 0;
+    if (!done) polled = poll(ready, 3, -1);
+    waiting_readers_.fetch_sub(1);
+    if (done) return;
+    if (polled < 0 && errno == EINTR) continue;
+    // The channel closes (or the wait itself failed): the I/O thread settles the request.
+    if (polled < 0 || ready[1].revents != 0) return;
+    if (ready[2].revents != 0) {
+      uint64_t ignored;
+      while (read(static_cast<int>(answer_signal_.Get()), &ignored, sizeof(ignored)) > 0) {
+      }
+    }
+    if (ready[0].revents == 0) continue;
+    std::unique_lock<std::mutex> hold(read_lock_);
+    if (read_ended_) return;
+    if (!ReadRoundLocked(&reason)) break;
+  }
+  // The stream ended or broke under this sender's read: the I/O thread closes the channel, which
+  // settles the request.
+  io_runner_->PostTask(KILN_FROM_HERE,
+                       base::BindOnce(&Channel::CloseOnIo, base::RefPtr<Channel>(this), reason));
+}
+
+bool Channel::ReadRoundLocked(std::string* reason) {
+  // Whole messages may wait in the framer from before (bytes read before the channel existed).
+  if (!DeliverFramedLocked(reason)) {
+    read_ended_ = true;
+    return false;
+  }
+  const int socket = static_cast<int>(socket_.Get());
+  for (int round = 0; round < kReadsPerReport; ++round) {
     std::vector<int> descriptors;
     bool truncated = false;
-    const ssize_t got = ReceiveSome(static_cast<int>(socket_.Get()), buffer.data(), buffer.size(),
-                                    &descriptors, &truncated);
+    size_t room;
+    char* space = framer_->ReadSpace(kReadSize, &room);
+    const ssize_t got = ReceiveSome(socket, space, room, &descriptors, &truncated);
     if (truncated) {
       CloseAll(descriptors);
-      CloseOnIo("a message came with more descriptors than a message may have");
-      return;
+      *reason = "a message came with more descriptors than a message may have";
+      read_ended_ = true;
+      return false;
     }
-    if (got == kNothingNow) return;
+    if (got == kNothingNow) return true;
     if (got == kReceiveFailed) {
       const int error = errno;
       CloseAll(descriptors);
-      CloseOnIo(std::string("reading failed: ") + strerror(error));
-      return;
+      *reason = std::string("reading failed: ") + strerror(error);
+      read_ended_ = true;
+      return false;
     }
     if (got == kEndOfStream) {
       CloseAll(descriptors);
-      if (!DeliverFramed()) return;
-      CloseOnIo(framer_->Finish() ? std::string() : framer_->error());
-      return;
+      read_ended_ = true;
+      if (!DeliverFramedLocked(reason)) return false;
+      *reason = framer_->Finish() ? std::string() : framer_->error();
+      return false;
     }
-    framer_->Append(buffer.data(), static_cast<size_t>(got), std::move(descriptors));
-    if (!DeliverFramed()) return;
+    framer_->CommitRead(static_cast<size_t>(got), std::move(descriptors));
+    if (!DeliverFramedLocked(reason)) {
+      read_ended_ = true;
+      return false;
+    }
+    // Optimization: a read that did not fill its room found the socket empty; the watch reports
+    // what comes later, so no further read is spent to learn that nothing is there now.
+    if (static_cast<size_t>(got) < room) return true;
   }
+  return true;
 }
 
-bool Channel::DeliverFramed() {
+bool Channel::DeliverFramedLocked(std::string* reason) {
   for (;;) {
     std::unique_ptr<HostMessage> message;
     switch (framer_->Next(&message)) {
@@ -339,7 +486,7 @@ bool Channel::DeliverFramed() {
       case MessageFramer::kNeedMore:
         return true;
       case MessageFramer::kBroken:
-        CloseOnIo(framer_->error());
+        *reason = framer_->error();
         return false;
     }
   }
@@ -358,8 +505,20 @@ void Channel::CloseOnIo(const std::string& reason) {
     }
     watching_ = false;
   }
-  socket_.Close();
-  outgoing_.clear();
+  // Senders that wait on the socket stop at this signal (it stays raised); nobody reads on.
+  Raise(closing_signal_);
+  std::unique_lock<std::mutex> reading(read_lock_);
+  read_ended_ = true;
+  std::deque<std::unique_ptr<HostMessage>> dropped;
+  {
+    std::lock_guard<std::mutex> hold(write_lock_);
+    write_closed_ = true;
+    socket_.Close();
+    dropped.swap(outgoing_);
+    written_of_front_ = 0;
+  }
+  reading.unlock();
+  dropped.clear();
   FailPendingReplies();
   listener_runner_->PostTask(KILN_FROM_HERE,
                              base::BindOnce(&Channel::NotifyClosed, base::RefPtr<Channel>(this)));
@@ -379,7 +538,6 @@ void Channel::NotifyClosed() {
 std::unique_ptr<HostMessage> ReadOneMessage(int socket, MessageFramer* framer,
                                             base::Duration timeout, std::string* error) {
   const base::MonotonicTime deadline = base::MonotonicTime::Now() + timeout;
-  std::vector<char> buffer(kReadSize);
   for (;;) {
     std::unique_ptr<HostMessage> message;
     const MessageFramer::Status status = framer->Next(&message);
@@ -398,7 +556,9 @@ std::unique_ptr<HostMessage> ReadOneMessage(int socket, MessageFramer* framer,
     }
     std::vector<int> descriptors;
     bool truncated = false;
-    const ssize_t got = ReceiveSome(socket, buffer.data(), buffer.size(), &descriptors, &truncated);
+    size_t room;
+    char* space = framer->ReadSpace(kReadSize, &room);
+    const ssize_t got = ReceiveSome(socket, space, room, &descriptors, &truncated);
     if (truncated) {
       CloseAll(descriptors);
       *error = "a message came with more descriptors than a message may have";
@@ -416,7 +576,7 @@ std::unique_ptr<HostMessage> ReadOneMessage(int socket, MessageFramer* framer,
       *error = framer->Finish() ? "the peer ended the stream" : framer->error();
       return nullptr;
     }
-    framer->Append(buffer.data(), static_cast<size_t>(got), std::move(descriptors));
+    framer->CommitRead(static_cast<size_t>(got), std::move(descriptors));
   }
 }
 

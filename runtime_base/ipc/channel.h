@@ -8,11 +8,15 @@
 //   ...
 //   channel->Close();                          // the listener's thread: no callback after this
 //
-// Reading and writing happen on the host's I/O thread (thread 6, whose pump watches the socket);
-// messages and the end of the channel are delivered to the listener on the thread of the runner
-// given at creation, in the order they arrived. Messages travel as their bytes (header and
-// payload, runtime_base/ipc/host_message.h) with their attachments as descriptors passed along
-// with the first byte. What arrives is outside input: the framing rules of
+// Reading happens on the host's I/O thread (thread 6, whose pump watches the socket), and on the
+// thread of a sender that waits for its reply (below); messages and the end of the channel are
+// delivered to the listener on the thread of the runner given at creation, in the order they
+// arrived. A message is written by the sending thread itself when
+// nothing waits to be written before it (writes are serialised by a lock); what the socket does
+// not take at once waits in a queue that the I/O thread writes when the socket is writable, and
+// later sends queue behind it, so messages leave in the order they were sent. Messages travel as
+// their bytes (header and payload, runtime_base/ipc/host_message.h) with their attachments as
+// descriptors passed along with the first byte. What arrives is outside input: the framing rules of
 // runtime_base/ipc/message_framer.h apply, and a peer that breaks them gets its channel closed
 // with an error line in the log, never a crash. The listener is told once that the channel is
 // closed (by the peer, by a broken rule, or by a failed write), unless it closed the channel
@@ -22,10 +26,13 @@
 // A request that waits (SyncHostMessage, kSyncMessageFlag) makes Send block until its reply has
 // come (its reader then reads it on the sending thread) or the channel has ended. The request
 // carries an id of the channel in its flags; the peer answers with a message from MakeReply
-// (runtime_base/ipc/host_message.h), which the I/O thread hands to the waiting sender instead of
+// (runtime_base/ipc/host_message.h), which whoever reads it hands to the waiting sender instead of
 // the listener. With kPumpWhileWaitingFlag a sender on a thread with a task loop keeps running
-// that loop's posted tasks while it waits; without it the thread only waits. A request may not be
-// sent from the I/O thread itself (it would wait for itself) and is refused there.
+// that loop's posted tasks while it waits (the I/O thread reads for it); without it the thread
+// runs no task but waits on the socket itself and reads what comes, handing other messages on to
+// the listener as the I/O thread would, so the reply reaches it without a further thread hand-off.
+// A request may not be sent from the I/O thread itself (it would wait for itself) and is refused
+// there.
 
 #ifndef RUNTIME_BASE_IPC_CHANNEL_H_
 #define RUNTIME_BASE_IPC_CHANNEL_H_
@@ -69,10 +76,10 @@ class Channel final : public base::RefCountedObject, private DescriptorWatcher {
 
   // Starts reading on the I/O thread; false when that thread is not running.
   bool Start();
-  // Queues `message` for writing; false (the message dropped) once the channel is closed. For a
-  // request that waits: true once its reply came and was read, false when the channel ended
-  // first, the reply was an error reply or did not read (the out-parameters then stay as the
-  // caller prepared them).
+  // Writes or queues `message`; false (the message dropped) once the channel is closed or when
+  // writing to the socket failed (the channel then closes). For a request that waits: true once its
+  // reply came and was read, false when the channel ended first, the reply was an error reply or
+  // did not read (the out-parameters then stay as the caller prepared them).
   bool Send(std::unique_ptr<HostMessage> message);
   // The listener's thread: stops every delivery and closes the socket on the I/O thread.
   void Close();
@@ -87,19 +94,39 @@ class Channel final : public base::RefCountedObject, private DescriptorWatcher {
   struct PendingReply;
 
   bool SendAndWait(std::unique_ptr<SyncHostMessage> request);
-  // I/O thread: a reply goes to its waiting sender; false when it answers no request of ours.
+  // A sender that waits without running its loop waits on the socket itself and reads what comes
+  // until `pending` is answered (by its own read or another thread's) or the channel closes.
+  void ReadUntilAnswered(PendingReply* pending);
+  // Under read_lock_: a reply goes to its waiting sender; false when it answers no request of ours.
   bool HandOverReply(std::unique_ptr<HostMessage>* reply);
+  // Tells senders that wait on the socket to look at their requests again.
+  void WakeWaitingReaders();
   void FailPendingReplies();
+
+  // Any thread: writes `message` now when nothing is queued, queues it otherwise. False when the
+  // channel's writing has ended or the write failed (the I/O thread is then told to close).
+  bool Write(std::unique_ptr<HostMessage> message);
+  enum WriteResult { kWritten, kWouldBlock, kWriteFailed };
+  // Under write_lock_: writes what it can of the queue's front message.
+  WriteResult WriteFront();
+  // Under write_lock_: writes the queue until it is empty or the socket is full; the error text
+  // when a write failed, else empty.
+  std::string WriteQueueLocked();
 
   // I/O thread.
   void StartOnIo();
-  void SendOnIo(std::unique_ptr<HostMessage> message);
+  void WriteQueuedOnIo();
   void CloseOnIo(const std::string& reason);
   void OnDescriptorReady(int descriptor, uint32_t events) override;
   void ReadAvailable();
-  void WriteQueued();
-  bool DeliverFramed();
+  // Watches the socket for reading, and for writing while watch_writable_.
   void UpdateWatch();
+
+  // Under read_lock_, on the I/O thread or a reading sender's thread: reads what the socket holds
+  // (a bounded number of reads) and hands on the whole messages; false when the stream ended or
+  // broke, with the reason to close for (empty for a plain end).
+  bool ReadRoundLocked(std::string* reason);
+  bool DeliverFramedLocked(std::string* reason);
 
   // Listener's thread.
   void Deliver(std::unique_ptr<HostMessage> message);
@@ -119,12 +146,30 @@ class Channel final : public base::RefCountedObject, private DescriptorWatcher {
   // The listener's thread only.
   Listener* listener_;
 
-  // The I/O thread only.
+  // Writing, from any thread, under write_lock_. The I/O thread reads the socket without the
+  // lock: only it closes the socket, and it does so under the lock.
+  std::mutex write_lock_;
   base::OwnedOsHandle socket_;
-  std::unique_ptr<MessageFramer> framer_;
   std::deque<std::unique_ptr<HostMessage>> outgoing_;
   size_t written_of_front_ = 0;
+  bool write_closed_ = false;
+
+  // Reading: the I/O thread, or a sender that waits for its reply and reads meanwhile; under
+  // read_lock_, which is held only for reads that do not block. A waiting sender waits on the
+  // socket without the lock; closing_signal_ (raised for good when the channel closes) and
+  // answer_signal_ (raised when a reply is handed over while senders wait on the socket,
+  // waiting_readers_ of them) wake it.
+  std::mutex read_lock_;
+  std::unique_ptr<MessageFramer> framer_;
+  bool read_ended_ = false;
+  std::atomic<int> waiting_readers_{0};
+  base::OwnedOsHandle closing_signal_;
+  base::OwnedOsHandle answer_signal_;
+
+  // The I/O thread only.
   bool watching_ = false;
+  bool watch_writable_ = false;
+  uint32_t watched_events_ = 0;
   bool io_closed_ = false;
   // Held while the socket is watched: the pump knows the channel only by a plain pointer.
   base::RefPtr<Channel> self_;

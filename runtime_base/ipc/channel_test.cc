@@ -11,11 +11,14 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "base/callback/bind.h"
 #include "base/process/logging.h"
 #include "base/tasks/task_loop.h"
 #include "base/values/message_reader.h"
+#include "runtime_base/ipc/test/int32_reply_reader.h"
 #include "runtime_base/threads/host_threads.h"
 
 namespace runtime_base {
@@ -192,6 +195,105 @@ TEST_F(ChannelTest, APeerThatBreaksTheFramingIsCutOff) {
       close(pair[1]);
     }
     close(extra[1]);
+  }
+}
+
+std::string BytesOf(const HostMessage& message) {
+  return std::string(message.header(), message.total_size());
+}
+
+// A sender that waits without running its loop reads the socket itself: what the peer sends
+// before the reply still reaches the listener, in order, and the reply reaches the sender.
+TEST_F(ChannelTest, AWaitingSenderReadsWhatComesBeforeItsReply) {
+  base::LoopRun run;
+  Collector collector(&run);
+  base::RefPtr<Channel> channel = Open(pair_[0], &collector, "raw peer");
+  const int peer = pair_[1];
+  std::thread answerer([peer] {
+    MessageFramer framer;
+    std::string error;
+    std::unique_ptr<HostMessage> request =
+        ReadOneMessage(peer, &framer, base::Duration::FromSeconds(30), &error);
+    ASSERT_NE(request, nullptr) << error;
+    HostMessage first(1, MakeMessageType(0x3a, 1));
+    first.WriteInt32(1);
+    // Larger than one read, so that it arrives in stretches.
+    HostMessage second(2, MakeMessageType(0x3a, 2));
+    ASSERT_TRUE(second.WriteString8(std::string(200000, 's')));
+    const std::string stream =
+        BytesOf(first) + BytesOf(second) + BytesOf(*MakeInt32Reply(*request, 42));
+    ASSERT_EQ(write(peer, stream.data(), stream.size()), static_cast<ssize_t>(stream.size()));
+  });
+  int32_t value = 7;
+  auto request = std::make_unique<SyncHostMessage>(kControlRoutingId, MakeMessageType(0x51, 1),
+                                                   std::make_unique<Int32ReplyReader>(&value));
+  EXPECT_TRUE(channel->Send(std::move(request)));
+  answerer.join();
+  EXPECT_EQ(value, 42);
+  collector.expected = 2;
+  run.Run();
+  ASSERT_EQ(collector.messages.size(), 2u);
+  EXPECT_EQ(collector.messages[0]->routing_id(), 1);
+  EXPECT_EQ(collector.messages[1]->routing_id(), 2);
+  EXPECT_EQ(collector.messages[1]->payload_size(), 200004u);
+  channel->Close();
+  close(pair_[1]);
+}
+
+// The owner closes the channel and lets it go while a sender on another thread waits on it: the
+// sender's Send gives false, and nothing it still touches has gone.
+TEST_F(ChannelTest, AnOwnerMayLetTheChannelGoWhileASenderWaits) {
+  base::LoopRun run;
+  Collector collector(&run);
+  base::RefPtr<Channel> channel = Open(pair_[0], &collector, "raw peer");
+  Channel* shared = channel.get();
+  bool sent = true;
+  base::LoopRun sender_done;
+  PostTaskToThread(
+      kHostThreadService, KILN_FROM_HERE, base::BindOnce([&sent, &sender_done, shared] {
+        int32_t value = 7;
+        sent = shared->Send(
+            std::make_unique<SyncHostMessage>(kControlRoutingId, MakeMessageType(0x51, 1),
+                                              std::make_unique<Int32ReplyReader>(&value)));
+        PostTaskToThread(kHostThreadMain, KILN_FROM_HERE, sender_done.QuitCallback());
+      }));
+  MessageFramer framer;
+  std::string error;
+  ASSERT_NE(ReadOneMessage(pair_[1], &framer, base::Duration::FromSeconds(30), &error), nullptr)
+      << error;
+  channel->Close();
+  channel = nullptr;
+  sender_done.Run();
+  EXPECT_FALSE(sent);
+  EXPECT_EQ(collector.closed, 0);
+  close(pair_[1]);
+}
+
+// A request whose write fails is answered at once, whether or not its sender would run its loop
+// while it waits.
+TEST_F(ChannelTest, AWaitingSendWhoseWriteFailsReturnsAtOnce) {
+  for (const bool pump : {false, true}) {
+    SCOPED_TRACE(pump ? "running the loop" : "only waiting");
+    errors_.clear();
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    close(pair[1]);
+    base::LoopRun run;
+    Collector collector(&run);
+    // Not started: nothing has read the end of the peer yet, so the write is what fails.
+    base::RefPtr<Channel> channel =
+        Channel::Create(pair[0], &collector, GetHostThreadRunner(kHostThreadMain), "gone");
+    int32_t value = 7;
+    auto request = std::make_unique<SyncHostMessage>(kControlRoutingId, MakeMessageType(0x51, 1),
+                                                     std::make_unique<Int32ReplyReader>(&value));
+    if (pump) request->set_flags(request->flags() | kPumpWhileWaitingFlag);
+    EXPECT_FALSE(channel->Send(std::move(request)));
+    EXPECT_EQ(value, 7);
+    run.Run();  // the failed write closes the channel, and the listener hears of it
+    EXPECT_EQ(collector.closed, 1);
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_NE(errors_[0].find("writing failed"), std::string::npos) << errors_[0];
+    EXPECT_FALSE(channel->Send(std::make_unique<HostMessage>(1, 1)));
   }
 }
 

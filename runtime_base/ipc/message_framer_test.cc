@@ -5,6 +5,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,53 @@ TEST(MessageFramerTest, CutsTheStreamIntoMessagesAtAnyReadBoundary) {
   EXPECT_EQ(got[0]->priority(), kHostMessagePriority);
   EXPECT_EQ(Bytes(*got[0]), Bytes(first));
   EXPECT_EQ(got[1]->type(), MakeMessageType(0x7ff0, 1));
+}
+
+// Reads of every size through ReadSpace: a payload larger than the allocation bound arrives in
+// several stretches straight into its message, and the messages around it are untouched.
+TEST(MessageFramerTest, ReadsIntoTheArrivingMessageAtAnyReadSize) {
+  HostMessage large(4, MakeMessageType(0x20, 0x139));
+  std::string bulk(MessageFramer::kAllocationAhead * 2 + 1000, '\0');
+  for (size_t i = 0; i < bulk.size(); ++i) bulk[i] = static_cast<char>(i * 7 + i / 251);
+  ASSERT_TRUE(large.WriteString8(bulk));
+  const std::string expected[] = {MessageBytes(1, 11), Bytes(large), MessageBytes(2, 22)};
+  const std::string stream = expected[0] + expected[1] + expected[2];
+  for (size_t read_size : {size_t{1}, size_t{3}, size_t{4096}, size_t{65536 + 7}, stream.size()}) {
+    SCOPED_TRACE(read_size);
+    MessageFramer framer;
+    std::vector<std::string> got;
+    size_t offset = 0;
+    while (offset < stream.size()) {
+      size_t room;
+      char* space = framer.ReadSpace(read_size, &room);
+      ASSERT_GE(room, 1u);
+      const size_t count = std::min({room, read_size, stream.size() - offset});
+      memcpy(space, stream.data() + offset, count);
+      framer.CommitRead(count, {});
+      offset += count;
+      std::unique_ptr<HostMessage> message;
+      while (framer.Next(&message) == MessageFramer::kMessage) got.push_back(Bytes(*message));
+      ASSERT_FALSE(framer.broken()) << framer.error();
+    }
+    EXPECT_TRUE(framer.Finish());
+    ASSERT_EQ(got.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(got[i] == expected[i]) << "message " << i;
+  }
+}
+
+// A header that announces the largest payload gets room for a bounded stretch, not for the size
+// it claims; the stream then ends inside that message.
+TEST(MessageFramerTest, AnnouncedSizesAreNotAllocatedAhead) {
+  MessageFramer framer;
+  const std::string header = RawHeader(MessageFramer::kMaximumPayloadSize, 0) + "abcd";
+  framer.Append(header.data(), header.size(), {});
+  std::unique_ptr<HostMessage> message;
+  EXPECT_EQ(framer.Next(&message), MessageFramer::kNeedMore);
+  size_t room;
+  framer.ReadSpace(MessageFramer::kMaximumPayloadSize, &room);
+  EXPECT_LE(room, MessageFramer::kAllocationAhead);
+  EXPECT_FALSE(framer.Finish());
+  EXPECT_NE(framer.error().find("the stream ends inside a message"), std::string::npos);
 }
 
 TEST(MessageFramerTest, HandsEachMessageTheDescriptorsItAnnounced) {

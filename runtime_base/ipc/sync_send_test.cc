@@ -13,24 +13,13 @@
 #include "runtime_base/ipc/channel.h"
 #include "runtime_base/ipc/host_message.h"
 #include "runtime_base/ipc/test/channel_pair.h"
+#include "runtime_base/ipc/test/int32_reply_reader.h"
 #include "runtime_base/threads/host_threads.h"
 
 namespace runtime_base {
 namespace {
 
 constexpr uint32_t kAskType = MakeMessageType(0x51, 1);
-
-class Int32Reader final : public ReplyReader {
- public:
-  explicit Int32Reader(int32_t* out) : out_(out) {}
-  bool ReadReply(const HostMessage& reply) override {
-    base::MessageReader reader(reply);
-    return reader.NextInt32(out_);
-  }
-
- private:
-  int32_t* out_;
-};
 
 // What the answering side does with a request.
 enum class Answer { kInt32, kError, kCloseChannel, kPostThenAnswer, kAnswerThenPost };
@@ -123,7 +112,7 @@ TEST_F(SyncFixture, RequestsWaitForTheirRepliesOrTheChannelsEnd) {
     const bool pump = c.pump;
     PostTaskToThread(kHostThreadService, KILN_FROM_HERE, base::BindOnce([&, left, pump] {
                        auto request = std::make_unique<SyncHostMessage>(
-                           kControlRoutingId, kAskType, std::make_unique<Int32Reader>(&value));
+                           kControlRoutingId, kAskType, std::make_unique<Int32ReplyReader>(&value));
                        if (pump) request->set_flags(request->flags() | kPumpWhileWaitingFlag);
                        sent = left->Send(std::move(request));
                        ran_in_wait = task_ran.load();
