@@ -1,8 +1,12 @@
 #include "win/desktop_snapshot.h"
 
 #include <atomic>
+#include <cstddef>
 #include <mutex>
+#include <utility>
+#include <vector>
 
+#include "win/icons.h"
 #include "win/internal/window_table.h"
 
 namespace win {
@@ -21,7 +25,19 @@ void NotifyWindowChange() {
 
 }  // namespace internal
 
-DesktopSnapshot GetDesktopSnapshot() {
+namespace {
+
+// The icon's pixel size; 0 x 0 for a handle that names no icon (any more).
+void IconSize(HICON icon, int* width, int* height) {
+  IconPixels pixels;
+  if (icon == nullptr || !GetIconPixels(icon, &pixels)) return;
+  *width = pixels.width;
+  *height = pixels.height;
+}
+
+// The windows and their words, under the desktop's lock; `icons` gets each window's small and
+// big icon handle, read after the lock is let go.
+DesktopSnapshot TakeSnapshot(std::vector<std::pair<HICON, HICON>>* icons) {
   internal::Desktop& desktop = internal::GetDesktop();
   std::lock_guard<std::mutex> lock(desktop.mutex);
   DesktopSnapshot snapshot;
@@ -44,6 +60,7 @@ DesktopSnapshot GetDesktopSnapshot() {
     entry.alpha = record->alpha_set ? record->alpha : 255;
     entry.has_small_icon = record->icons[0] != nullptr;
     entry.has_big_icon = record->icons[1] != nullptr;
+    icons->emplace_back(record->icons[0], record->icons[1]);
     entry.close_item_state = record->close_item_state;
     entry.display_affinity = record->display_affinity;
     entry.flashing = record->flashing;
@@ -53,6 +70,19 @@ DesktopSnapshot GetDesktopSnapshot() {
       entry.surface_height = record->surface->height;
     }
     snapshot.windows.push_back(std::move(entry));
+  }
+  return snapshot;
+}
+
+}  // namespace
+
+DesktopSnapshot GetDesktopSnapshot() {
+  std::vector<std::pair<HICON, HICON>> icons;
+  DesktopSnapshot snapshot = TakeSnapshot(&icons);
+  for (std::size_t i = 0; i < snapshot.windows.size(); ++i) {
+    WindowSnapshot& window = snapshot.windows[i];
+    IconSize(icons[i].first, &window.small_icon_width, &window.small_icon_height);
+    IconSize(icons[i].second, &window.big_icon_width, &window.big_icon_height);
   }
   return snapshot;
 }

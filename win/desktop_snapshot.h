@@ -35,8 +35,14 @@ struct WindowSnapshot {
   HWND owner = nullptr;
   // The layered window's constant alpha (255 when none was set).
   std::uint8_t alpha = 255;
+  // The icons set with WM_SETICON (small 0, big 1) and their pixel sizes. A window may still hold
+  // a handle that was destroyed since: the icon is set, its size 0 x 0.
   bool has_small_icon = false;
   bool has_big_icon = false;
+  int small_icon_width = 0;
+  int small_icon_height = 0;
+  int big_icon_width = 0;
+  int big_icon_height = 0;
   // The system menu's close item: 0 enabled, 3 grayed and disabled.
   UINT close_item_state = 0;
   DWORD display_affinity = 0;

@@ -159,6 +159,12 @@ List MonitorsRecord() {
   return list;
 }
 
+// An icon's [width, height]; null when the window holds none ([0, 0] for a handle since destroyed).
+std::unique_ptr<base::Value> IconRecord(bool set, int width, int height) {
+  if (!set) return Null();
+  return Pair(width, height);
+}
+
 const char* ShowState(win::DWORD style) {
   if (style & win::kWsMinimize) return "minimized";
   if (style & win::kWsMaximize) return "maximized";
@@ -185,8 +191,10 @@ List WindowsRecord(const win::DesktopSnapshot& snapshot) {
     entry->StoreForKey("owner", Handle(window.owner));
     entry->StoreIntegerForKey("alpha", window.alpha);
     Dictionary icons = NewDictionary();
-    icons->StoreBooleanForKey("small", window.has_small_icon);
-    icons->StoreBooleanForKey("big", window.has_big_icon);
+    icons->StoreForKey("small", IconRecord(window.has_small_icon, window.small_icon_width,
+                                           window.small_icon_height));
+    icons->StoreForKey(
+        "big", IconRecord(window.has_big_icon, window.big_icon_width, window.big_icon_height));
     entry->StoreForKey("icons", std::move(icons));
     entry->StoreStringForKey("closeItem", window.close_item_state == 0 ? "enabled" : "disabled");
     entry->StoreForKey("displayAffinity", Number(window.display_affinity));

@@ -23,6 +23,8 @@
 //     "windows"           top first: handle, class, title, style, exStyle, bounds,
 //                         restoredBounds, showState, visible, enabled, active, topmost, owner,
 //                         alpha, icons, closeItem, displayAffinity, flashing, surface, png;
+//                         "icons" is {"small": [w, h], "big": [w, h]}, each null when the window
+//                         has none and [0, 0] for a handle destroyed while the window kept it;
 //   and every section registered with RegisterDesktopDumpSection under its key.
 // Rectangles are [left, top, width, height]; handles are numbers; style words are hexadecimal
 // texts ("0x10CF0000"). Files of an earlier dump with

@@ -16,9 +16,11 @@
 #include "runtime_base/ui/clipboard.h"
 #include "win/dialog_responder.h"
 #include "win/drag_drop.h"
+#include "win/icons.h"
 #include "win/input.h"
 #include "win/monitors.h"
 #include "win/png_file.h"
+#include "win/window_attributes.h"
 #include "win/window_state.h"
 #include "win/window_surface.h"
 
@@ -244,6 +246,48 @@ TEST_F(DesktopDumpTest, TheRecordHoldsWhatTheDesktopRecorded) {
   struct stat status;
   EXPECT_EQ(stat((folder_ + "/monitor-2.png").c_str(), &status), 0);
   win::UnregisterHotKey(window, 7);
+}
+
+TEST_F(DesktopDumpTest, EachWindowListsItsIconSizes) {
+  const std::vector<std::uint32_t> pixels(48 * 48, kRed);
+  win::HICON small = win::CreateIconFromPixels(16, 16, pixels.data());
+  win::HICON big = win::CreateIconFromPixels(48, 32, pixels.data());
+  win::HICON gone = win::CreateIconFromPixels(32, 32, pixels.data());
+  win::HWND both = Make(u"Both", win::kWsPopup | win::kWsVisible, {0, 0, 50, 50});
+  win::SendMessageW(both, win::kWmSetIcon, win::kIconSmall, reinterpret_cast<win::LPARAM>(small));
+  win::SendMessageW(both, win::kWmSetIcon, win::kIconBig, reinterpret_cast<win::LPARAM>(big));
+  Make(u"None", win::kWsPopup | win::kWsVisible, {0, 0, 50, 50});
+  win::HWND destroyed = Make(u"Destroyed", win::kWsPopup | win::kWsVisible, {0, 0, 50, 50});
+  win::SendMessageW(destroyed, win::kWmSetIcon, win::kIconBig, reinterpret_cast<win::LPARAM>(gone));
+  ASSERT_TRUE(win::DestroyIcon(gone));
+
+  std::string error;
+  ASSERT_TRUE(WriteDesktopDump(folder_, DesktopDumpExtras{}, &error)) << error;
+  std::unique_ptr<base::ValueDictionary> record = ReadRecord();
+  ASSERT_NE(record, nullptr);
+  struct Case {
+    const char* title;
+    const char* icons;
+  };
+  const Case cases[] = {
+      {"Both", R"({"big": [48, 32], "small": [16, 16]})"},
+      {"None", R"({"big": null, "small": null})"},
+      {"Destroyed", R"({"big": [0, 0], "small": null})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const base::ValueDictionary* entry = WindowEntry(*record, c.title);
+    ASSERT_NE(entry, nullptr);
+    const base::Value* icons;
+    ASSERT_TRUE(entry->LookupForKey("icons", &icons));
+    std::string message;
+    std::unique_ptr<base::Value> wanted =
+        base::ReadJsonReportingErrors(c.icons, 0, nullptr, &message, nullptr, nullptr);
+    ASSERT_NE(wanted, nullptr) << message;
+    EXPECT_TRUE(base::Value::SameAs(*icons, *wanted));
+  }
+  win::DestroyIcon(small);
+  win::DestroyIcon(big);
 }
 
 TEST_F(DesktopDumpTest, AFolderThatCannotBeMadeFailsNamingIt) {

@@ -1,5 +1,11 @@
 #include "runtime_base/ui/desktop_scenario.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
@@ -12,12 +18,45 @@
 #include "base/values/value.h"
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
+#include "runtime_base/media/image_decoding.h"
 #include "runtime_base/ui/clipboard.h"
 #include "runtime_base/ui/custom_data_map.h"
 #include "win/clipboard.h"
 
 namespace runtime_base {
 namespace {
+
+// The largest image file a scenario may name.
+constexpr off_t kMaxImageFileSize = off_t{64} << 20;
+
+// Reads a whole regular file of at most kMaxImageFileSize bytes.
+bool ReadImageFile(const std::string& path, std::string* bytes, std::string* fault) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) {
+    *fault = std::string("cannot be read: ") + strerror(errno);
+    return false;
+  }
+  struct stat status;
+  bool read_all = false;
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    *fault = "not a regular file";
+  } else if (status.st_size > kMaxImageFileSize) {
+    *fault = "larger than 64 MiB";
+  } else {
+    bytes->resize(static_cast<std::size_t>(status.st_size));
+    std::size_t done = 0;
+    while (done < bytes->size()) {
+      const ssize_t got = read(descriptor, bytes->data() + done, bytes->size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    read_all = done == bytes->size();
+    if (!read_all) *fault = "cannot be read whole";
+  }
+  close(descriptor);
+  return read_all;
+}
 
 // Walks the parsed file, keeping the JSON path of the value being read; the first fault is kept.
 class ScenarioReader {
@@ -173,7 +212,8 @@ class ScenarioReader {
   bool ReadClipboard(const base::Value& value, ScenarioClipboard* clipboard) {
     const base::ValueDictionary* dictionary;
     if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
-    if (!OnlyKeys(*dictionary, {"text", "html", "htmlSource", "rtf", "custom", "formats"})) {
+    if (!OnlyKeys(*dictionary,
+                  {"text", "html", "htmlSource", "rtf", "custom", "formats", "image"})) {
       return false;
     }
     std::u16string text;
@@ -187,7 +227,33 @@ class ScenarioReader {
     if (Utf8Text(*dictionary, "rtf", &rtf)) clipboard->rtf = rtf;
     if (!error_->empty()) return false;
     return ReadNamedTexts(*dictionary, "custom", &clipboard->custom) &&
-           ReadNamedTexts(*dictionary, "formats", &clipboard->formats);
+           ReadNamedTexts(*dictionary, "formats", &clipboard->formats) &&
+           ReadImage(*dictionary, &clipboard->image);
+  }
+
+  // An optional image file, named relative to the scenario file's folder, read and decoded now so
+  // that a bad one stops the start.
+  bool ReadImage(const base::ValueDictionary& dictionary, gfx2d::Bitmap* image) {
+    std::string name;
+    if (!Utf8Text(dictionary, "image", &name)) return error_->empty();
+    path_.push_back(".image");
+    if (name.empty()) return Fail("must name an image file");
+    const std::string path = ResolveNextToScenario(name);
+    std::string bytes;
+    std::string fault;
+    if (!ReadImageFile(path, &bytes, &fault)) return Fail(path + ": " + fault);
+    if (!DecodeImageBytes(bytes.data(), bytes.size(), image)) {
+      return Fail(path + ": not a PNG, JPEG or WebP image that can be decoded");
+    }
+    Leave();
+    return true;
+  }
+
+  std::string ResolveNextToScenario(const std::string& name) const {
+    if (name[0] == '/') return name;
+    const std::size_t slash = file_name_.rfind('/');
+    if (slash == std::string::npos) return name;
+    return file_name_.substr(0, slash + 1) + name;
   }
 
   // An optional object of non-empty names to strings.
@@ -408,6 +474,7 @@ void WriteScenarioClipboard(const ScenarioClipboard& contents) {
   for (const auto& [name, data] : contents.formats) {
     writer.WriteData(win::RegisterClipboardFormat(name), data);
   }
+  if (!contents.image.IsNull()) writer.WriteImage(contents.image);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 //               {"after": 50, "type": "key", "key": "Enter", "down": true}],
 //     "clipboard": {"text": "copied", "html": "<b>copied</b>", "htmlSource": "https://a.test/",
 //                   "rtf": "{\\rtf1 copied}", "custom": {"app/x-board": "..."},
-//                   "formats": {"Kiln Test Format": "bytes"}}
+//                   "formats": {"Kiln Test Format": "bytes"}, "image": "pictures/red.png"}
 //   }
 //
 // Rectangles are [left, top, width, height]. Every key is optional; "workArea" defaults to the
@@ -33,7 +33,10 @@
 //
 // The clipboard's "custom" entries are the application's custom formats (stored together under
 // its custom-data format); "formats" names registered formats whose bytes are the UTF-8 of the
-// text given. Images cannot be given yet.
+// text given. "image" names a PNG, JPEG or WebP file, relative to the scenario file's folder
+// unless absolute; it is read and decoded with the scenario (a file that is missing, is not a
+// regular file, is larger than 64 MiB or does not decode fails the read) and goes on the
+// clipboard as an image.
 //
 // Reading touches nothing; ApplyDesktopScenario sets the monitors, the dialog answers, the held
 // combinations and the clipboard of the desktop (call it on the thread that starts the
@@ -48,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx2d/bitmap.h"
 #include "win/dialog_responder.h"
 #include "win/input.h"
 #include "win/monitors.h"
@@ -80,6 +84,8 @@ struct ScenarioClipboard {
   std::map<std::u16string, std::string> custom;
   // Formats registered by name, with their bytes (the UTF-8 of the text given).
   std::map<std::u16string, std::string> formats;
+  // The decoded image, null when none was given.
+  gfx2d::Bitmap image;
 };
 
 struct DesktopScenario {

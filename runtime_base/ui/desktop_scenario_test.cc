@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "base/values/message_buffer.h"
+#include "gfx2d/bitmap.h"
+#include "gfx2d/png_codec.h"
 #include "runtime_base/ui/clipboard.h"
 #include "runtime_base/ui/custom_data_map.h"
 #include "win/clipboard.h"
@@ -42,7 +50,8 @@ TEST(DesktopScenarioTest, BadFilesNameTheFileThePathAndTheFault) {
        "run.json: $.clipboard.formats.Kiln Test: must be a string"},
       {"{\"clipboard\": {\"custom\": {\"\": \"x\"}}}",
        "run.json: $.clipboard.custom.: a name must not be empty"},
-      {"{\"clipboard\": {\"image\": \"a.png\"}}", "run.json: $.clipboard.image: unknown key"},
+      {"{\"clipboard\": {\"image\": \"a.png\"}}",
+       "run.json: $.clipboard.image: a.png: cannot be read: No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -122,6 +131,94 @@ TEST(DesktopScenarioTest, AGoodFileSetsWhatTheDesktopShows) {
   Clipboard::Clear(kClipboardBufferStandard);
   win::SetDesktopMonitors(win::DefaultMonitors());
   win::DialogResponder::Get().Reset();
+}
+
+// A scenario's clipboard image: a file beside the scenario, written by our own encoder.
+class ScenarioImageTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/kiln-scenario-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+    ASSERT_EQ(mkdir((folder_ + "/pictures").c_str(), 0755), 0);
+    ASSERT_TRUE(image_.Allocate(gfx2d::ImageInfo::MakeN32Premul(3, 2)));
+    const std::uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF,
+                                     0xFFFFFFFF, 0xFF000000, 0xFF808080};
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 3; ++x) image_.GetRow32(y)[x] = colours[y * 3 + x];
+    }
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(gfx2d::EncodePng(image_, &png));
+    Write("pictures/red.png", std::string(png.begin(), png.end()));
+    Write("words.png", "not an image at all");
+    // One byte past the limit, without taking the room (a sparse file).
+    Write("huge.png", "");
+    ASSERT_EQ(truncate((folder_ + "/huge.png").c_str(), (off_t{64} << 20) + 1), 0);
+  }
+  void TearDown() override {
+    Clipboard::Clear(kClipboardBufferStandard);
+    if (system(("rm -rf '" + folder_ + "'").c_str()) != 0) ADD_FAILURE() << "cannot remove";
+  }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(folder_ + "/" + name, std::ios::binary) << bytes;
+  }
+
+  // Reads a scenario file, in the test's folder, whose clipboard holds `image` (JSON).
+  bool ReadWithImage(const std::string& image, DesktopScenario* scenario, std::string* error) {
+    Write("run.json", "{\"clipboard\": {\"text\": \"t\", \"image\": " + image + "}}");
+    return ReadDesktopScenarioFile(folder_ + "/run.json", scenario, error);
+  }
+
+  std::string folder_;
+  gfx2d::Bitmap image_;
+};
+
+TEST_F(ScenarioImageTest, AnImageBesideTheScenarioIsWhatTheClipboardGives) {
+  const std::vector<std::string> names = {"pictures/red.png", "pictures/../pictures/red.png",
+                                          folder_ + "/pictures/red.png"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    DesktopScenario scenario;
+    std::string error;
+    ASSERT_TRUE(ReadWithImage("\"" + name + "\"", &scenario, &error)) << error;
+    ApplyDesktopScenario(scenario);
+    EXPECT_TRUE(Clipboard::IsFormatAvailable(Clipboard::PngFormat(), kClipboardBufferStandard));
+    gfx2d::Bitmap read;
+    ASSERT_TRUE(Clipboard::ReadImage(kClipboardBufferStandard, &read));
+    ASSERT_EQ(read.width(), 3);
+    ASSERT_EQ(read.height(), 2);
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 3; ++x) EXPECT_EQ(read.GetColor(x, y), image_.GetColor(x, y));
+    }
+    // The text given beside it came in the same change.
+    std::u16string text;
+    EXPECT_TRUE(Clipboard::ReadText(kClipboardBufferStandard, &text));
+    EXPECT_EQ(text, u"t");
+  }
+}
+
+TEST_F(ScenarioImageTest, ABadImageStopsTheReadNamingTheFile) {
+  struct Case {
+    std::string image;
+    std::string error;
+  };
+  const std::string path = folder_ + "/run.json: $.clipboard.image: ";
+  const Case cases[] = {
+      {"\"nowhere.png\"", folder_ + "/nowhere.png: cannot be read: No such file or directory"},
+      {"\"words.png\"", folder_ + "/words.png: not a PNG, JPEG or WebP image that can be decoded"},
+      {"\"pictures\"", folder_ + "/pictures: not a regular file"},
+      {"\"huge.png\"", folder_ + "/huge.png: larger than 64 MiB"},
+      {"\"\"", "must name an image file"},
+      {"7", "must be a string"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    DesktopScenario scenario;
+    std::string error;
+    EXPECT_FALSE(ReadWithImage(c.image, &scenario, &error));
+    EXPECT_EQ(error, path + c.error);
+  }
 }
 
 }  // namespace
