@@ -48,8 +48,48 @@ inline uint64_t StringStopBytes(uint64_t word) {
   return ZeroBytes(word ^ (kOnes * '"')) | ZeroBytes(word ^ (kOnes * '\\')) | (word & kHighBits);
 }
 
+// The length of the well-formed two- or three-byte sequence of an interchange character at `at`
+// (its lead byte is 0x80 or above), or 0 when it is anything else, which the general decoder
+// handles.
+inline int WellFormedShortSequence(const char* at, const char* end) {
+  const uint8_t lead = static_cast<uint8_t>(at[0]);
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    if (end - at < 2 || (static_cast<uint8_t>(at[1]) & 0xC0) != 0x80) return 0;
+    return 2;  // U+0080..U+07FF: no surrogates, no non-characters.
+  }
+  if ((lead & 0xF0) != 0xE0 || end - at < 3) return 0;
+  const uint8_t second = static_cast<uint8_t>(at[1]);
+  const uint8_t third = static_cast<uint8_t>(at[2]);
+  if ((second & 0xC0) != 0x80 || (third & 0xC0) != 0x80) return 0;
+  const uint32_t code_point = ((lead & 0x0Fu) << 12) | ((second & 0x3Fu) << 6) | (third & 0x3Fu);
+  if (code_point < 0x800 || !IsInterchangeCodePoint(code_point)) return 0;
+  return 3;
+}
+
 // Objects of at most this many members that are out of order are sorted by insertion.
 constexpr size_t kInsertionSortLimit = 16;
+
+// The token that each byte starts (kInvalid for bytes that start none).
+struct TokenTable {
+  constexpr TokenTable() : token() {
+    for (uint8_t& entry : token) entry = kTokenInvalid;
+    token['{'] = 0;
+    token['}'] = 1;
+    token['['] = 2;
+    token[']'] = 3;
+    token['"'] = 4;
+    token['-'] = 5;
+    for (int digit = '0'; digit <= '9'; ++digit) token[digit] = 5;
+    token['t'] = 6;
+    token['f'] = 7;
+    token['n'] = 8;
+    token[','] = 9;
+    token[':'] = 10;
+  }
+  static constexpr uint8_t kTokenInvalid = 12;
+  uint8_t token[256];
+};
+constexpr TokenTable kTokenOfByte;
 
 // Keeps the depth count right on every way out of a container.
 class DepthScope {
@@ -80,8 +120,9 @@ class JsonParser::StringBuilder {
       ++view_length_;
     }
   }
-  // `length` plain ASCII bytes of the input, starting at `bytes`.
-  void AppendAsciiRun(const char* bytes, size_t length) {
+  // `length` bytes of the input, starting at `bytes`, that stand for themselves (plain ASCII or
+  // well-formed sequences). Until the text is owned they are the next bytes of the view.
+  void AppendInputRun(const char* bytes, size_t length) {
     if (owned_) {
       text_.append(bytes, length);
     } else {
@@ -213,44 +254,18 @@ bool JsonParser::SkipComment() {
 }
 
 JsonParser::Token JsonParser::NextToken() {
-  SkipWhitespaceAndComments();
-  if (cursor_ >= end_) return kEndOfInput;
-  switch (*cursor_) {
-    case '{':
-      return kObjectBegin;
-    case '}':
-      return kObjectEnd;
-    case '[':
-      return kListBegin;
-    case ']':
-      return kListEnd;
-    case '"':
-      return kString;
-    case '-':
-    case '0':
-    case '1':
-    case '2':
-    case '3':
-    case '4':
-    case '5':
-    case '6':
-    case '7':
-    case '8':
-    case '9':
-      return kNumber;
-    case 't':
-      return kTrue;
-    case 'f':
-      return kFalse;
-    case 'n':
-      return kNull;
-    case ',':
-      return kListSeparator;
-    case ':':
-      return kPairSeparator;
-    default:
-      return kInvalid;
+  // Optimization: most tokens follow their separator directly or after one space; the skipper
+  // runs only when the byte at the cursor can start white space or a comment.
+  if (cursor_ >= end_ || static_cast<uint8_t>(*cursor_) <= ' ' || *cursor_ == '/') {
+    SkipWhitespaceAndComments();
+    if (cursor_ >= end_) return kEndOfInput;
   }
+  static_assert(kObjectBegin == 0 && kObjectEnd == 1 && kListBegin == 2 && kListEnd == 3 &&
+                    kString == 4 && kNumber == 5 && kTrue == 6 && kFalse == 7 && kNull == 8 &&
+                    kListSeparator == 9 && kPairSeparator == 10 &&
+                    kInvalid == TokenTable::kTokenInvalid,
+                "the byte table holds the token numbers");
+  return static_cast<Token>(kTokenOfByte.token[static_cast<uint8_t>(*cursor_)]);
 }
 
 bool JsonParser::ParseToken(Token token, Value* out) {
@@ -452,7 +467,7 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
         at += 8;
       }
       if (at != run) {
-        builder->AppendAsciiRun(run, static_cast<size_t>(at - run));
+        builder->AppendInputRun(run, static_cast<size_t>(at - run));
         index_ = at - start_;
         if (index_ >= length) break;
       }
@@ -463,6 +478,14 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
     ++index_;
     uint32_t code_point = byte;
     if (byte >= 0x80) {
+      // Optimization: the two- and three-byte sequences of most non-ASCII text are checked here;
+      // a well-formed sequence stands for itself, so the text can stay a view of the input.
+      const int sequence = WellFormedShortSequence(cursor_, end_);
+      if (sequence != 0) {
+        builder->AppendInputRun(cursor_, static_cast<size_t>(sequence));
+        index_ += sequence - 1;
+        continue;
+      }
       code_point = kInvalidCodePoint;
       if (byte >= 0xC0 && byte <= 0xFD) {
         int64_t left = end_ - cursor_;
@@ -491,8 +514,8 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
     if (code_point < 0x80) {
       builder->AppendAscii(static_cast<char>(code_point));
     } else {
-      // Optimization: a well-formed sequence already is the UTF-8 form of its code point.
-      builder->AppendBytes(cursor_, static_cast<size_t>(start_ + index_ - cursor_));
+      // A well-formed sequence already is the UTF-8 form of its code point.
+      builder->AppendInputRun(cursor_, static_cast<size_t>(start_ + index_ - cursor_));
     }
   }
   return (FailAtColumn(kJsonSyntaxError, index_ - last_line_break_));

@@ -140,6 +140,11 @@ TEST(JsonParserTest, ReadsValues) {
       {"\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\v\"", 0, "\"\\\"\\\\/\\b\\f\\n\\r\\t\\u000B\""},
       {"\"\xFF\"", kJsonReplaceInvalidCharacters, "\"\xEF\xBF\xBD\""},
       {"\"a\xC3\xA9z\"", 0, "\"a\xC3\xA9z\""},
+      // Well-formed sequences before and after an escape, in keys and values.
+      {"{\"\xE6\x97\xA5\xC3\xA9\":\"\xE6\x97\xA5\xC3\xA9\\n\xF0\x9F\x98\x80\xE6\x9C\xAC\"}", 0,
+       "{\"\xE6\x97\xA5\xC3\xA9\":\"\xE6\x97\xA5\xC3\xA9\\n\xF0\x9F\x98\x80\xE6\x9C\xAC\"}"},
+      {"\"\xC3\xA9\xED\xA0\x80\xE6\x97\xA5\xEF\xB7\x90\"", kJsonReplaceInvalidCharacters,
+       "\"\xC3\xA9\xEF\xBF\xBD\xE6\x97\xA5\xEF\xBF\xBD\""},
       {"\"line\nbreak\"", 0, "\"line\\nbreak\""},  // Raw control characters are content.
   };
   for (const ReadCase& c : kCases) {

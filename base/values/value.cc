@@ -18,7 +18,82 @@ namespace {
 
 double FiniteOrZero(double value) { return isfinite(value) ? value : 0.0; }
 
+// The per-thread cache of freed value blocks behind Value's operator new and delete.
+// Optimization: a tree read from text or built by hand has one owned value per dictionary member;
+// reading and destroying trees over and over on a thread then costs a list push and pop per member
+// instead of a trip through the general allocator. The cache keeps at most kCachedBlockLimit
+// blocks and frees them all when the thread ends; a block freed after that goes straight back to
+// the allocator. Sanitizer builds use the allocator directly, so that it sees every use.
+class ValueBlockCache {
+ public:
+  constexpr ValueBlockCache() = default;
+  ValueBlockCache(const ValueBlockCache&) = delete;
+  ValueBlockCache& operator=(const ValueBlockCache&) = delete;
+  ~ValueBlockCache() {
+    ended_ = true;
+    while (head_ != nullptr) {
+      FreeBlock* next = head_->next;
+      ::operator delete(head_, sizeof(Value));
+      head_ = next;
+    }
+    count_ = 0;
+  }
+
+  void* Take() {
+    FreeBlock* block = head_;
+    if (block == nullptr) return ::operator new(sizeof(Value));
+    head_ = block->next;
+    --count_;
+    return block;
+  }
+
+  void Give(void* memory) {
+    if (ended_ || count_ >= kCachedBlockLimit) {
+      ::operator delete(memory, sizeof(Value));
+      return;
+    }
+    FreeBlock* block = static_cast<FreeBlock*>(memory);
+    block->next = head_;
+    head_ = block;
+    ++count_;
+  }
+
+ private:
+  struct FreeBlock {
+    FreeBlock* next;
+  };
+  static constexpr size_t kCachedBlockLimit = size_t{1} << 15;
+
+  FreeBlock* head_ = nullptr;
+  size_t count_ = 0;
+  bool ended_ = false;
+};
+
+#if !defined(KILN_SANITIZER_BUILD)
+thread_local ValueBlockCache t_value_blocks;
+#endif
+
 }  // namespace
+
+void* Value::operator new(size_t size) {
+#if !defined(KILN_SANITIZER_BUILD)
+  // The container views add no state, so every value block has one size.
+  static_assert(sizeof(ValueList) == sizeof(Value) && sizeof(ValueDictionary) == sizeof(Value));
+  if (size == sizeof(Value)) return t_value_blocks.Take();
+#endif
+  return ::operator new(size);
+}
+
+void Value::operator delete(void* block, size_t size) noexcept {
+  if (block == nullptr) return;
+#if !defined(KILN_SANITIZER_BUILD)
+  if (size == sizeof(Value)) {
+    t_value_blocks.Give(block);
+    return;
+  }
+#endif
+  ::operator delete(block, size);
+}
 
 Value Value::ConstructOfType(int32_t type) {
   Value value;
@@ -38,7 +113,7 @@ Value Value::ConstructOfType(int32_t type) {
       new (&value.binary_) std::vector<uint8_t>();
       break;
     case kDictionary:
-      value.dictionary_ = new ValueDictionaryEntries();
+      new (&value.dictionary_) ValueDictionaryEntries();
       break;
     case kList:
       new (&value.list_) std::vector<Value>();
@@ -68,16 +143,11 @@ Value::Value(std::vector<uint8_t>&& bytes) : type_(kBinary) {
 }
 
 Value::Value(ValueDictionaryEntries&& sorted_entries) : type_(kDictionary) {
-  dictionary_ = new ValueDictionaryEntries(std::move(sorted_entries));
+  new (&dictionary_) ValueDictionaryEntries(std::move(sorted_entries));
 }
 
 Value::Value(std::vector<Value>&& elements) : type_(kList) {
   new (&list_) std::vector<Value>(std::move(elements));
-}
-
-Value::Value(Value&& other) noexcept : type_(kNone) {
-  scalar_.integer = 0;
-  MoveFrom(std::move(other));
 }
 
 Value& Value::operator=(Value&& other) noexcept {
@@ -109,8 +179,8 @@ void Value::MoveFrom(Value&& other) {
       other.binary_.clear();
       return;
     case kDictionary:
-      dictionary_ = other.dictionary_;
-      other.dictionary_ = nullptr;
+      new (&dictionary_) ValueDictionaryEntries(std::move(other.dictionary_));
+      other.dictionary_.clear();
       return;
     case kList:
       new (&list_) std::vector<Value>(std::move(other.list_));
@@ -134,8 +204,7 @@ void Value::DestroyPayload() {
       binary_.~vector();
       return;
     case kDictionary:
-      delete dictionary_;
-      dictionary_ = nullptr;
+      dictionary_.~vector();
       return;
     case kList:
       list_.~vector();
@@ -160,11 +229,9 @@ Value Value::CopyFrom(const Value& source) {
       return Value(source.binary_);
     case kDictionary: {
       ValueDictionaryEntries entries;
-      if (source.dictionary_ != nullptr) {
-        entries.reserve(source.dictionary_->size());
-        for (const ValueDictionaryEntry& entry : *source.dictionary_) {
-          entries.push_back({entry.key, entry.value->Clone()});
-        }
+      entries.reserve(source.dictionary_.size());
+      for (const ValueDictionaryEntry& entry : source.dictionary_) {
+        entries.push_back({entry.key, entry.value->Clone()});
       }
       return Value(std::move(entries));
     }
@@ -265,13 +332,6 @@ const std::vector<uint8_t>& Value::BinaryBytes() const {
   return binary_;
 }
 
-ValueDictionaryEntries& Value::dictionary_entries() {
-  KILN_DCHECK(type_ == kDictionary, "not a dictionary");
-  // A moved-from dictionary has no storage until it is used again.
-  if (dictionary_ == nullptr) dictionary_ = new ValueDictionaryEntries();
-  return *dictionary_;
-}
-
 bool Value::SameAs(const Value& a, const Value& b) {
   if (a.type_ != b.type_) return false;
   switch (static_cast<Type>(a.type_)) {
@@ -288,12 +348,12 @@ bool Value::SameAs(const Value& a, const Value& b) {
     case kBinary:
       return a.binary_ == b.binary_;
     case kDictionary: {
-      const size_t a_size = a.dictionary_ == nullptr ? 0 : a.dictionary_->size();
-      const size_t b_size = b.dictionary_ == nullptr ? 0 : b.dictionary_->size();
+      const size_t a_size = a.dictionary_.size();
+      const size_t b_size = b.dictionary_.size();
       if (a_size != b_size) return false;
       for (size_t i = 0; i < a_size; ++i) {
-        const ValueDictionaryEntry& x = (*a.dictionary_)[i];
-        const ValueDictionaryEntry& y = (*b.dictionary_)[i];
+        const ValueDictionaryEntry& x = a.dictionary_[i];
+        const ValueDictionaryEntry& y = b.dictionary_[i];
         if (x.key != y.key || !SameAs(*x.value, *y.value)) return false;
       }
       return true;
