@@ -12,6 +12,7 @@
 #include "base/text/double_conversion.h"
 #include "base/text/number_conversion.h"
 #include "base/text/utf_conversion.h"
+#include "base/values/internal/byte_words.h"
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
 
@@ -29,41 +30,15 @@ int32_t SaturateToInt32(int64_t value) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-inline uint64_t LoadWord(const char* at) {
-  uint64_t word;
-  memcpy(&word, at, sizeof(word));
-  return word;
-}
-
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-
-// The high bit of every byte of `word` that is zero (exact for the lowest such byte, which is all
-// the callers use).
-inline uint64_t ZeroBytes(uint64_t word) { return (word - kOnes) & ~word & kHighBits; }
+using internal::kHighBits;
+using internal::kOnes;
+using internal::LoadWord;
 
 // The high bit of every byte that ends a plain run inside a string: a quote, a backslash or a
 // byte of a multi-byte sequence.
 inline uint64_t StringStopBytes(uint64_t word) {
-  return ZeroBytes(word ^ (kOnes * '"')) | ZeroBytes(word ^ (kOnes * '\\')) | (word & kHighBits);
-}
-
-// The length of the well-formed two- or three-byte sequence of an interchange character at `at`
-// (its lead byte is 0x80 or above), or 0 when it is anything else, which the general decoder
-// handles.
-inline int WellFormedShortSequence(const char* at, const char* end) {
-  const uint8_t lead = static_cast<uint8_t>(at[0]);
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    if (end - at < 2 || (static_cast<uint8_t>(at[1]) & 0xC0) != 0x80) return 0;
-    return 2;  // U+0080..U+07FF: no surrogates, no non-characters.
-  }
-  if ((lead & 0xF0) != 0xE0 || end - at < 3) return 0;
-  const uint8_t second = static_cast<uint8_t>(at[1]);
-  const uint8_t third = static_cast<uint8_t>(at[2]);
-  if ((second & 0xC0) != 0x80 || (third & 0xC0) != 0x80) return 0;
-  const uint32_t code_point = ((lead & 0x0Fu) << 12) | ((second & 0x3Fu) << 6) | (third & 0x3Fu);
-  if (code_point < 0x800 || !IsInterchangeCodePoint(code_point)) return 0;
-  return 3;
+  return internal::BytesEqualTo(word, '"') | internal::BytesEqualTo(word, '\\') |
+         (word & kHighBits);
 }
 
 // Objects of at most this many members that are out of order are sorted by insertion.
@@ -73,18 +48,10 @@ constexpr size_t kInsertionSortLimit = 16;
 struct TokenTable {
   constexpr TokenTable() : token() {
     for (uint8_t& entry : token) entry = kTokenInvalid;
-    token['{'] = 0;
-    token['}'] = 1;
-    token['['] = 2;
-    token[']'] = 3;
-    token['"'] = 4;
-    token['-'] = 5;
+    const char* const starts = "{}[]\"-tfn,:";
+    constexpr uint8_t kTokens[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    for (int i = 0; starts[i] != '\0'; ++i) token[static_cast<uint8_t>(starts[i])] = kTokens[i];
     for (int digit = '0'; digit <= '9'; ++digit) token[digit] = 5;
-    token['t'] = 6;
-    token['f'] = 7;
-    token['n'] = 8;
-    token[','] = 9;
-    token[':'] = 10;
   }
   static constexpr uint8_t kTokenInvalid = 12;
   uint8_t token[256];
@@ -480,8 +447,9 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
     if (byte >= 0x80) {
       // Optimization: the two- and three-byte sequences of most non-ASCII text are checked here;
       // a well-formed sequence stands for itself, so the text can stay a view of the input.
-      const int sequence = WellFormedShortSequence(cursor_, end_);
-      if (sequence != 0) {
+      uint32_t decoded = 0;
+      const int sequence = DecodeShortUtf8Sequence(cursor_, end_, &decoded);
+      if (sequence != 0 && IsInterchangeCodePoint(decoded)) {
         builder->AppendInputRun(cursor_, static_cast<size_t>(sequence));
         index_ += sequence - 1;
         continue;

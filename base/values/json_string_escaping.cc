@@ -4,6 +4,7 @@
 
 #include "base/check/check.h"
 #include "base/text/utf_conversion.h"
+#include "base/values/internal/byte_words.h"
 
 namespace base {
 
@@ -34,6 +35,15 @@ struct PlainByteTable {
 constexpr PlainByteTable kPlainBytes;
 
 bool NeedsNoEscape(uint8_t byte) { return kPlainBytes.plain[byte]; }
+
+// The high bit of every byte that the table above does not call plain (exact for the lowest):
+// control characters, '"', '\\', '<' and the bytes of multi-byte sequences.
+uint64_t EscapeStopBytes(uint64_t word) {
+  using internal::BytesBelow;
+  using internal::BytesEqualTo;
+  return BytesBelow(word, 0x20) | BytesEqualTo(word, '"') | BytesEqualTo(word, '\\') |
+         BytesEqualTo(word, '<') | (word & internal::kHighBits);
+}
 
 void AppendEscapedCodePoint(uint32_t code_point, std::string* out) {
   if (EscapeSpecialCodePoint(code_point, out)) return;
@@ -99,11 +109,26 @@ bool EscapeJsonString(StringSpan text, bool quotes, std::string* out) {
     const uint8_t lead = static_cast<uint8_t>(bytes[i]);
     if (NeedsNoEscape(lead)) {
       ++i;
+      // Optimization: plain runs eight bytes at a time, up to the first byte that may need more.
+      while (length - i >= 8) {
+        const uint64_t stops = EscapeStopBytes(internal::LoadWord(bytes + i));
+        if (stops != 0) {
+          i += __builtin_ctzll(stops) / 8;
+          break;
+        }
+        i += 8;
+      }
       continue;
     }
     int32_t next = i + 1;
     uint32_t code_point = lead;
     if (lead >= 0x80) {
+      // Optimization: two- and three-byte sequences are checked inline.
+      const int sequence = DecodeShortUtf8Sequence(bytes + i, bytes + length, &code_point);
+      if (sequence != 0 && code_point != 0x2028 && code_point != 0x2029) {
+        i += sequence;
+        continue;
+      }
       code_point = (lead >= 0xC0 && lead <= 0xFD) ? DecodeUtf8Sequence(bytes, &next, length, lead)
                                                   : kInvalidCodePoint;
       // A well-formed sequence is already its own UTF-8 form.
