@@ -151,6 +151,22 @@ bool EscapeJsonString(StringSpan text, bool quotes, std::string* out) {
   return valid;
 }
 
+size_t PlainJsonPrefixLength(StringSpan text) {
+  const char* const bytes = text.data();
+  const size_t length = text.size();
+  size_t i = 0;
+  while (length - i >= 8) {
+    const uint64_t stops = EscapeStopBytes(internal::LoadWord(bytes + i));
+    if (stops != 0) {
+      i += __builtin_ctzll(stops) / 8;
+      return i;
+    }
+    i += 8;
+  }
+  while (i < length && NeedsNoEscape(static_cast<uint8_t>(bytes[i]))) ++i;
+  return i;
+}
+
 bool EscapeJsonString16(WideStringSpan text, bool quotes, std::string* out) {
   KILN_CHECK(text.size() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()),
              "text too long to escape");
