@@ -41,6 +41,15 @@ inline uint64_t StringStopBytes(uint64_t word) {
          (word & kHighBits);
 }
 
+// The dictionary's key order (bytes compared as unsigned). Optimization: keys of one object
+// mostly differ in their first byte, which is compared without a call.
+inline bool KeyLess(const std::string& a, const std::string& b) {
+  if (!a.empty() && !b.empty() && a[0] != b[0]) {
+    return static_cast<uint8_t>(a[0]) < static_cast<uint8_t>(b[0]);
+  }
+  return a < b;
+}
+
 // Objects of at most this many members that are out of order are sorted by insertion.
 constexpr size_t kInsertionSortLimit = 16;
 
@@ -314,7 +323,7 @@ ValueDictionaryEntries JsonParser::SortedMembers(ValueDictionaryEntries* entries
   // Optimization: members written in key order with no duplicate (the common case) need no sort.
   size_t first_unordered = 1;
   while (first_unordered < count &&
-         members[first_unordered - 1].key < members[first_unordered].key) {
+         KeyLess(members[first_unordered - 1].key, members[first_unordered].key)) {
     ++first_unordered;
   }
   if (first_unordered >= count) {
@@ -329,7 +338,7 @@ ValueDictionaryEntries JsonParser::SortedMembers(ValueDictionaryEntries* entries
     for (size_t i = first_unordered; i < count; ++i) {
       ValueDictionaryEntry member = std::move(members[i]);
       size_t j = i;
-      while (j > 0 && member.key < members[j - 1].key) {
+      while (j > 0 && KeyLess(member.key, members[j - 1].key)) {
         members[j] = std::move(members[j - 1]);
         --j;
       }
@@ -421,17 +430,25 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
   bool first = true;
   while (first ? index_ + 1 < length : index_ < length) {
     if (!first) {
-      // Optimization: plain ASCII runs eight bytes at a time up to the next quote, backslash or
-      // multi-byte sequence, which the byte step below handles.
+      // Optimization: plain ASCII runs eight bytes at a time, and the well-formed two- and
+      // three-byte sequences between them, up to the next quote, backslash or other sequence,
+      // which the byte step below handles.
       const char* run = start_ + index_;
       const char* at = run;
-      while (end_ - at >= 8) {
-        const uint64_t stops = StringStopBytes(LoadWord(at));
-        if (stops != 0) {
-          at += __builtin_ctzll(stops) / 8;
-          break;
+      for (;;) {
+        while (end_ - at >= 8) {
+          const uint64_t stops = StringStopBytes(LoadWord(at));
+          if (stops != 0) {
+            at += __builtin_ctzll(stops) / 8;
+            break;
+          }
+          at += 8;
         }
-        at += 8;
+        if (at >= end_ || static_cast<uint8_t>(*at) < 0x80) break;
+        uint32_t decoded = 0;
+        const int sequence = DecodeShortUtf8Sequence(at, end_, &decoded);
+        if (sequence == 0 || !IsInterchangeCodePoint(decoded)) break;
+        at += sequence;
       }
       if (at != run) {
         builder->AppendInputRun(run, static_cast<size_t>(at - run));

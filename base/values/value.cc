@@ -33,7 +33,7 @@ class ValueBlockCache {
     ended_ = true;
     while (head_ != nullptr) {
       FreeBlock* next = head_->next;
-      ::operator delete(head_, sizeof(Value));
+      ::operator delete(head_);
       head_ = next;
     }
     count_ = 0;
@@ -49,7 +49,7 @@ class ValueBlockCache {
 
   void Give(void* memory) {
     if (ended_ || count_ >= kCachedBlockLimit) {
-      ::operator delete(memory, sizeof(Value));
+      ::operator delete(memory);
       return;
     }
     FreeBlock* block = static_cast<FreeBlock*>(memory);
@@ -75,7 +75,7 @@ thread_local ValueBlockCache t_value_blocks;
 
 }  // namespace
 
-void* Value::operator new(size_t size) {
+void* Value::operator new([[maybe_unused]] size_t size) {
 #if !defined(KILN_SANITIZER_BUILD)
   // The container views add no state, so every value block has one size.
   static_assert(sizeof(ValueList) == sizeof(Value) && sizeof(ValueDictionary) == sizeof(Value));
@@ -84,7 +84,7 @@ void* Value::operator new(size_t size) {
   return ::operator new(size);
 }
 
-void Value::operator delete(void* block, size_t size) noexcept {
+void Value::operator delete(void* block, [[maybe_unused]] size_t size) noexcept {
   if (block == nullptr) return;
 #if !defined(KILN_SANITIZER_BUILD)
   if (size == sizeof(Value)) {
@@ -92,7 +92,7 @@ void Value::operator delete(void* block, size_t size) noexcept {
     return;
   }
 #endif
-  ::operator delete(block, size);
+  ::operator delete(block);
 }
 
 Value Value::ConstructOfType(int32_t type) {
