@@ -649,7 +649,16 @@ bool JsonParser::ParseJsonNumber(Value* out) {
     integral = false;
     Step();
     const char* fraction = cursor_;
-    for (at = cursor_; at < end_ && IsDigit(*at); ++at) {
+    at = cursor_;
+    // Optimization: eight digits at a time while every one of them is significant and fits.
+    while (significand != 0 && significant_digits <= 19 - 8 && end_ - at >= 8 &&
+           internal::AllDigits(LoadWord(at))) {
+      significand = significand * 100000000 + internal::EightDigitsValue(LoadWord(at));
+      significant_digits += 8;
+      exponent -= 8;
+      at += 8;
+    }
+    for (; at < end_ && IsDigit(*at); ++at) {
       const int digit = *at - '0';
       if (significant_digits < 19) {
         significand = significand * 10 + static_cast<uint64_t>(digit);

@@ -1,6 +1,7 @@
 #include "base/values/json_parser.h"
 
 #include <errno.h>
+#include <stdlib.h>
 
 #include <cmath>
 #include <limits>
@@ -205,6 +206,40 @@ TEST(JsonParserTest, NumbersAtTheEndsOfTheRange) {
     ASSERT_TRUE(list->LookupDoubleAt(0, &read));
     EXPECT_EQ(read, c.expected);
     EXPECT_EQ(std::signbit(read), std::signbit(c.expected));
+  }
+}
+
+// Long fractions (read eight digits at a time where they fit) give the nearest double, as the C
+// library's reader does.
+TEST(JsonParserTest, LongFractionsReadAsTheNearestDouble) {
+  const char* const kNumbers[] = {
+      "-65.613616999999977",
+      "0.1234567890123456789",
+      "12.3456789012345678901234",
+      "1.00000000",
+      "1.0000000000000000",
+      "9.99999999999999999999",
+      "0.00000000123456789",
+      "123456.78901234e-3",
+      "7.12345678x",
+      "3.14159265358979323846264338327950288",
+      "18446744073.709551615",
+  };
+  for (const char* number : kNumbers) {
+    SCOPED_TRACE(number);
+    char* end = nullptr;
+    const double expected = strtod(number, &end);
+    JsonParser parser(0);
+    std::unique_ptr<Value> value = parser.Parse(std::string("[") + number + "]");
+    if (*end != '\0') {
+      EXPECT_EQ(value, nullptr);
+      EXPECT_EQ(parser.error_code(), kJsonSyntaxError);
+      continue;
+    }
+    ASSERT_NE(value, nullptr) << parser.error_code();
+    double read = 0;
+    ASSERT_TRUE(static_cast<const ValueList*>(value.get())->LookupDoubleAt(0, &read));
+    EXPECT_EQ(read, expected);
   }
 }
 

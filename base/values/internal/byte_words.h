@@ -35,6 +35,25 @@ constexpr uint64_t BytesEqualTo(uint64_t word, char byte) {
   return BytesBelow(word ^ (kOnes * static_cast<uint8_t>(byte)), 1);
 }
 
+// True when all eight bytes are ASCII digits.
+constexpr bool AllDigits(uint64_t word) {
+  constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ull;
+  return (word & kHighNibbles) == kOnes * 0x30 &&
+         ((word + kOnes * 0x06) & kHighNibbles) == kOnes * 0x30;
+}
+
+// The value of eight ASCII digits, the first the most significant: neighbouring digits are
+// combined into pairs, the pairs into fours and the fours into the whole in three multiplications.
+constexpr uint32_t EightDigitsValue(uint64_t word) {
+  constexpr uint64_t kLowBytes = 0x000000FF000000FFull;
+  word -= kOnes * '0';
+  word = word * 10 + (word >> 8);  // every other byte holds a pair
+  word = ((word & kLowBytes) * (100 + (1000000ull << 32)) +
+          ((word >> 16) & kLowBytes) * (1 + (10000ull << 32))) >>
+         32;
+  return static_cast<uint32_t>(word);
+}
+
 }  // namespace base::internal
 
 #endif  // BASE_VALUES_INTERNAL_BYTE_WORDS_H_
