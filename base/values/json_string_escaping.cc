@@ -38,7 +38,7 @@ bool NeedsNoEscape(uint8_t byte) { return kPlainBytes.plain[byte]; }
 
 // The high bit of every byte that the table above does not call plain (exact for the lowest):
 // control characters, '"', '\\', '<' and the bytes of multi-byte sequences.
-uint64_t EscapeStopBytes(uint64_t word) {
+inline __attribute__((always_inline)) uint64_t EscapeStopBytes(uint64_t word) {
   using internal::BytesBelow;
   using internal::BytesEqualTo;
   return BytesBelow(word, 0x20) | BytesEqualTo(word, '"') | BytesEqualTo(word, '\\') |
@@ -123,10 +123,15 @@ bool EscapeJsonString(StringSpan text, bool quotes, std::string* out) {
     int32_t next = i + 1;
     uint32_t code_point = lead;
     if (lead >= 0x80) {
-      // Optimization: two- and three-byte sequences are checked inline.
-      const int sequence = DecodeShortUtf8Sequence(bytes + i, bytes + length, &code_point);
+      // Optimization: runs of two- and three-byte sequences are checked inline.
+      int sequence = DecodeShortUtf8Sequence(bytes + i, bytes + length, &code_point);
       if (sequence != 0 && code_point != 0x2028 && code_point != 0x2029) {
         i += sequence;
+        while (i < length && static_cast<uint8_t>(bytes[i]) >= 0x80) {
+          sequence = DecodeShortUtf8Sequence(bytes + i, bytes + length, &code_point);
+          if (sequence == 0 || code_point == 0x2028 || code_point == 0x2029) break;
+          i += sequence;
+        }
         continue;
       }
       code_point = (lead >= 0xC0 && lead <= 0xFD) ? DecodeUtf8Sequence(bytes, &next, length, lead)
