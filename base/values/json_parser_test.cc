@@ -159,6 +159,34 @@ TEST(JsonParserTest, ReadsValues) {
   }
 }
 
+// Objects too large for the small sort: keys come out in order, and of duplicates the last in
+// the text is kept, wherever they stand.
+TEST(JsonParserTest, LargeObjectsKeepTheLastDuplicate) {
+  std::string text = "{";
+  for (int i = 39; i >= 0; --i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  text += "\"k7\":100,\"k0\":200,\"k39\":300,\"k7\":400}";
+  JsonParser parser(0);
+  std::unique_ptr<Value> value = parser.Parse(text);
+  ASSERT_NE(value, nullptr) << parser.error_code();
+  const ValueDictionary* dictionary = nullptr;
+  ASSERT_TRUE(value->AsDictionary(&dictionary));
+  EXPECT_EQ(dictionary->size(), 40u);
+  std::string previous;
+  for (const ValueDictionaryEntry& entry : *dictionary) {
+    EXPECT_LT(previous, entry.key);
+    previous = entry.key;
+  }
+  const struct {
+    const char* key;
+    int32_t value;
+  } kExpected[] = {{"k7", 400}, {"k0", 200}, {"k39", 300}, {"k12", 12}};
+  for (const auto& expected : kExpected) {
+    int32_t read = 0;
+    EXPECT_TRUE(dictionary->LookupIntegerForKey(expected.key, &read));
+    EXPECT_EQ(read, expected.value) << expected.key;
+  }
+}
+
 TEST(JsonParserTest, NumberTypes) {
   JsonParser parser(0);
   EXPECT_EQ(parser.Parse("2147483647")->type(), Value::kInteger);
