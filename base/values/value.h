@@ -19,7 +19,6 @@
 #ifndef BASE_VALUES_VALUE_H_
 #define BASE_VALUES_VALUE_H_
 
-#include <stddef.h>
 #include <stdint.h>
 
 #include <iosfwd>
@@ -94,14 +93,6 @@ class Value {
   ~Value() {
     if (!IsScalarType(type_)) DestroyPayload();
   }
-
-  // Owned values (`std::unique_ptr<Value>`, one per dictionary member) are allocated through a
-  // per-thread cache of freed blocks; a block may be freed on any thread. The placement form is
-  // the standard one.
-  static void* operator new(size_t size);
-  static void operator delete(void* block, size_t size) noexcept;
-  static void* operator new(size_t, void* place) noexcept { return place; }
-  static void operator delete(void*, void*) noexcept {}
 
   // A deep copy.
   static Value CopyFrom(const Value& source);

@@ -4,8 +4,6 @@
 
 #include <limits>
 #include <sstream>
-#include <thread>
-#include <vector>
 
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
@@ -125,31 +123,6 @@ TEST(ValueTest, MovedFromValueKeepsItsTypeWithEmptyPayload) {
   Value moved_list = std::move(list);
   EXPECT_EQ(list.type(), Value::kList);
   EXPECT_TRUE(list.empty());
-}
-
-// Owned values are freed on another thread than the one that made them, and a thread ends with
-// freed blocks still cached; the blocks serve later values on either thread.
-TEST(ValueTest, OwnedValuesMayDieOnAnotherThread) {
-  constexpr int kCount = 5000;
-  std::vector<std::unique_ptr<Value>> made;
-  std::thread maker([&made] {
-    for (int i = 0; i < kCount; ++i) made.push_back(MakeIntegerValue(i));
-    std::vector<std::unique_ptr<Value>> cached;
-    for (int i = 0; i < kCount; ++i)
-      cached.push_back(MakeStringValue("a text beyond the inline size"));
-  });
-  maker.join();
-  ASSERT_EQ(made.size(), static_cast<size_t>(kCount));
-  made.clear();
-  ValueDictionary dictionary;
-  for (int i = 0; i < kCount; ++i) dictionary.StoreIntegerForKey("key" + std::to_string(i), i);
-  int32_t last = 0;
-  EXPECT_TRUE(dictionary.LookupIntegerForKey("key4999", &last));
-  EXPECT_EQ(last, kCount - 1);
-  std::thread freer([taken = std::make_unique<ValueDictionary>(std::move(dictionary))]() mutable {
-    taken.reset();
-  });
-  freer.join();
 }
 
 TEST(ValueTest, ConstructOfTypeGivesEmptyForms) {
