@@ -232,7 +232,12 @@ bool JsonParser::SkipComment() {
 JsonParser::Token JsonParser::NextToken() {
   // Optimization: most tokens follow their separator directly or after one space; the skipper
   // runs only when the byte at the cursor can start white space or a comment.
-  if (cursor_ >= end_ || static_cast<uint8_t>(*cursor_) <= ' ' || *cursor_ == '/') {
+  if (cursor_<end_&& static_cast<uint8_t>(*cursor_)> ' ' && *cursor_ != '/') {
+    // On the token.
+  } else if (end_ - cursor_ >= 2 && *cursor_ == ' ' && static_cast<uint8_t>(cursor_[1]) > ' ' &&
+             cursor_[1] != '/') {
+    Step();  // Over a single space.
+  } else {
     SkipWhitespaceAndComments();
     if (cursor_ >= end_) return kEndOfInput;
   }
@@ -629,6 +634,12 @@ bool JsonParser::ParseJsonNumber(Value* out) {
   };
 
   const char* digits = at;
+  // Optimization: eight digits at once when the first is not a zero (so all are significant).
+  if (end_ - at >= 8 && *at != '0' && internal::AllDigits(LoadWord(at))) {
+    significand = internal::EightDigitsValue(LoadWord(at));
+    significant_digits = 8;
+    at += 8;
+  }
   for (; at < end_ && IsDigit(*at); ++at) {
     const int digit = *at - '0';
     if (significant_digits < 19) {

@@ -237,9 +237,9 @@ TEST(JsonParserTest, NumbersAtTheEndsOfTheRange) {
   }
 }
 
-// Long fractions (read eight digits at a time where they fit) give the nearest double, as the C
-// library's reader does.
-TEST(JsonParserTest, LongFractionsReadAsTheNearestDouble) {
+// Long fractions and integer parts (read eight digits at a time where they fit) give the nearest
+// double, as the C library's reader does.
+TEST(JsonParserTest, LongDigitRunsReadAsTheNearestDouble) {
   const char* const kNumbers[] = {
       "-65.613616999999977",
       "0.1234567890123456789",
@@ -252,6 +252,13 @@ TEST(JsonParserTest, LongFractionsReadAsTheNearestDouble) {
       "7.12345678x",
       "3.14159265358979323846264338327950288",
       "18446744073.709551615",
+      // Long integer parts, read eight digits at a time where they fit.
+      "12345678",
+      "-987654321",
+      "123456789012345678901234",
+      "98765432.125",
+      "10000000e-3",
+      "1234567x",
   };
   for (const char* number : kNumbers) {
     SCOPED_TRACE(number);
