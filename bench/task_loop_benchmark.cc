@@ -201,8 +201,8 @@ void BM_DelayedTasksKiln(benchmark::State& state) {
       timers.push_back(std::move(timer));
     }
     for (int i = 0; i < kTimers; i += 2) timers[i]->Stop();
-    // A stopped timer's task stays queued and fires as a no-op: the run ends once every one of
-    // them has come round, after the last delay.
+    // A stopped timer's task does nothing when its time comes (the loop drops it unrun): the run
+    // ends after the last delay.
     base::LoopRun run;
     loop.task_runner()->PostTaskAfter(KILN_FROM_HERE, run.QuitCallback().TakeHandle(),
                                       base::Duration::FromMicroseconds(1000));

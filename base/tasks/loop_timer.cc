@@ -1,19 +1,23 @@
 #include "base/tasks/loop_timer.h"
 
-#include <memory>
 #include <utility>
 
-#include "base/callback/bind.h"
+#include "base/callback/bound_callback_state.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/threads/os_thread.h"
 
 namespace base {
 
-// The bound argument of a scheduled task: the timer it belongs to, or null once the timer has
-// abandoned it. Freed with the task, run or not.
-class ScheduledTimerCell {
+// A scheduled task's callback state, built by hand: it refers to the timer it belongs to, or to
+// nothing once the timer has abandoned it, and is freed with the task, run or not. Its cancel
+// query tells the loop that the task is inert, and a loop drops such a task from its delayed work
+// instead of running it, which is what running it would amount to (deleting the task stops a
+// stopped timer again). Optimization: one allocation per scheduled task.
+class ScheduledTimerCell final : public BoundCallbackState {
  public:
-  explicit ScheduledTimerCell(LoopTimer* timer) : timer_(timer) {}
+  explicit ScheduledTimerCell(LoopTimer* timer) : timer_(timer) {
+    InitHeader(this, reinterpret_cast<InvokeEntry>(&Invoke), &Destroy, &IsCancelled);
+  }
   ScheduledTimerCell(const ScheduledTimerCell&) = delete;
   ScheduledTimerCell& operator=(const ScheduledTimerCell&) = delete;
 
@@ -25,49 +29,26 @@ class ScheduledTimerCell {
     timer->Stop();
   }
 
-  static void Run(std::unique_ptr<ScheduledTimerCell> cell) {
+  void Abandon() { timer_ = nullptr; }
+
+ private:
+  static void Invoke(BoundCallbackState* state) {
+    ScheduledTimerCell* cell = static_cast<ScheduledTimerCell*>(state);
     if (cell->timer_ == nullptr) return;
     LoopTimer* timer = std::exchange(cell->timer_, nullptr);
     timer->scheduled_task_ = nullptr;
     timer->RunScheduledTask();
   }
-
-  void Abandon() { timer_ = nullptr; }
-
+  static void Destroy(BoundCallbackState* state) { delete static_cast<ScheduledTimerCell*>(state); }
   // Running now would do nothing: the timer abandoned the task or is stopped. Read on the thread
   // the task runs on, which is the timer's.
-  bool IsInert() const { return timer_ == nullptr || !timer_->running_; }
+  static bool IsCancelled(const BoundCallbackState* state) {
+    const LoopTimer* timer = static_cast<const ScheduledTimerCell*>(state)->timer_;
+    return timer == nullptr || !timer->running_;
+  }
 
- private:
   LoopTimer* timer_;
 };
-
-namespace {
-
-// The scheduled task's callback state, built by hand so that its cancel query can tell the loop
-// that the task is inert: a loop drops such a task from its delayed heap instead of running it,
-// which is what running it would amount to (deleting the cell stops a stopped timer again).
-struct ScheduledTimerState final : BoundCallbackState {
-  explicit ScheduledTimerState(std::unique_ptr<ScheduledTimerCell> scheduled)
-      : cell(std::move(scheduled)) {
-    InitHeader(this, reinterpret_cast<InvokeEntry>(&Invoke), &Destroy, &IsCancelled);
-  }
-
-  static void Invoke(BoundCallbackState* state) {
-    ScheduledTimerCell::Run(std::move(static_cast<ScheduledTimerState*>(state)->cell));
-  }
-  static void Destroy(BoundCallbackState* state) {
-    delete static_cast<ScheduledTimerState*>(state);
-  }
-  static bool IsCancelled(const BoundCallbackState* state) {
-    const ScheduledTimerCell* cell = static_cast<const ScheduledTimerState*>(state)->cell.get();
-    return cell == nullptr || cell->IsInert();
-  }
-
-  std::unique_ptr<ScheduledTimerCell> cell;
-};
-
-}  // namespace
 
 LoopTimer::LoopTimer(bool retain_user_task, bool repeating, const TickClock* tick_clock)
     : repeating_(repeating), retain_user_task_(retain_user_task), tick_clock_(tick_clock) {}
@@ -121,9 +102,8 @@ MonotonicTime LoopTimer::Now() const {
 
 void LoopTimer::PostNewScheduledTask(Duration delay) {
   running_ = true;
-  auto cell = std::make_unique<ScheduledTimerCell>(this);
-  scheduled_task_ = cell.get();
-  BoundCallback task = AdoptBoundCallbackState(new ScheduledTimerState(std::move(cell)));
+  scheduled_task_ = new ScheduledTimerCell(this);
+  BoundCallback task = AdoptBoundCallbackState(scheduled_task_);
   RefPtr<TaskRunner> runner = task_runner_ != nullptr ? task_runner_ : GetCurrentTaskRunner();
   // Note: a refused post deletes the cell at once, which stops the timer.
   if (delay <= Duration()) {

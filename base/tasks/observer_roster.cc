@@ -5,7 +5,7 @@
 
 namespace base {
 
-bool ObserverRosterBase::IsEmpty() const {
+bool ObserverRosterBase::HoldsOnlyNullEntries() const {
   return std::all_of(observers_.begin(), observers_.end(),
                      [](const void* entry) { return entry == nullptr; });
 }

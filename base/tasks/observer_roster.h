@@ -39,7 +39,9 @@ class ObserverRosterBase {
   ObserverRosterBase& operator=(const ObserverRosterBase&) = delete;
 
   // True when no observer is present (entries nulled by a running walk do not count).
-  bool IsEmpty() const;
+  // Optimization: a roster that never held an observer answers inline (loops ask before every
+  // task).
+  bool IsEmpty() const { return observers_.empty() || HoldsOnlyNullEntries(); }
 
  protected:
   explicit ObserverRosterBase(Policy policy) : existing_only_(policy == Policy::kExistingOnly) {}
@@ -55,6 +57,7 @@ class ObserverRosterBase {
 
   // Drops the null entries, keeping the order of the others.
   void Compact();
+  bool HoldsOnlyNullEntries() const;
 
   WeakLinkIssuer issuer_;
   std::vector<void*> observers_;

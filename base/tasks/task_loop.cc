@@ -198,6 +198,12 @@ bool TaskLoop::RunImmediateWork() {
       QueuedTask task = std::move(work_queue_.front());
       work_queue_.pop_front();
       if (task.is_delayed()) {
+        // Optimization: a delayed task that is already cancelled (a timer stopped while its task
+        // was on its way) never enters the heap, where it would only wait to be dropped.
+        if (task.task.IsCancelled()) {
+          ReleaseTask(std::move(task));
+          continue;
+        }
         const int32_t sequence_number = task.sequence_number;
         const MonotonicTime run_time = task.delayed_run_time;
         AddToDelayedWorkQueue(std::move(task));

@@ -326,13 +326,41 @@ uint64_t MultiplyShift(uint64_t m, const uint64_t* multiplier, int j) {
   return static_cast<uint64_t>(((low >> 64) + high) >> (j - 64));
 }
 
+// The number of decimal digits of v (at least 1), which has at most 17. Optimization:
+// comparisons from the longest down, since most digit strings are long.
 int DecimalLength(uint64_t v) {
-  int length = 1;
-  while (v >= 10) {
-    v /= 10;
-    ++length;
+  uint64_t bound = 10000000000000000u;
+  int length = 17;
+  while (length > 1 && v < bound) {
+    bound /= 10;
+    --length;
   }
   return length;
+}
+
+// "00" to "99", two characters per pair of digits.
+struct DigitPairTable {
+  constexpr DigitPairTable() : pairs() {
+    for (int i = 0; i < 100; ++i) {
+      pairs[2 * i] = static_cast<char>('0' + i / 10);
+      pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+  char pairs[200];
+};
+constexpr DigitPairTable kDigitPairs;
+
+// Writes the `length` decimal digits of v (DecimalLength(v) == length) at `digits`.
+// Optimization: two digits per division.
+void WriteDecimalDigits(uint64_t v, int length, char* digits) {
+  int at = length;
+  while (at >= 2) {
+    const uint64_t pair = v % 100;
+    v /= 100;
+    at -= 2;
+    memcpy(digits + at, kDigitPairs.pairs + 2 * pair, 2);
+  }
+  if (at == 1) digits[0] = static_cast<char>('0' + v);
 }
 
 // The shortest digits (no trailing zeros) of the positive finite double with these bits, nearest
@@ -456,10 +484,7 @@ int ShortestDigitsOf(uint64_t bits, char* digits, int* point) {
     ++exponent;
   }
   const int length = DecimalLength(output);
-  for (int i = length - 1; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + output % 10);
-    output /= 10;
-  }
+  WriteDecimalDigits(output, length, digits);
   digits[length] = '\0';
   *point = exponent + length;
   return length;

@@ -72,6 +72,27 @@ int AppendCodePointAsUtf16(uint32_t code_point, std::u16string* out);
 // the first byte that is not a trail byte).
 uint32_t DecodeUtf8Sequence(const char* bytes, int32_t* index, int32_t length, uint8_t lead);
 
+// The well-formed two- or three-byte sequence that starts at `at` (a byte 0x80 or above; `end`
+// bounds the text): gives its length with its valid code point in *code_point, or 0 for anything
+// else (four-byte forms and invalid sequences alike), which DecodeUtf8Sequence then handles.
+// Optimization: inline, for the loops that pass over non-ASCII text.
+inline int DecodeShortUtf8Sequence(const char* at, const char* end, uint32_t* code_point) {
+  const uint8_t lead = static_cast<uint8_t>(at[0]);
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    if (end - at < 2 || (static_cast<uint8_t>(at[1]) & 0xC0) != 0x80) return 0;
+    *code_point = ((lead & 0x1Fu) << 6) | (static_cast<uint8_t>(at[1]) & 0x3Fu);
+    return 2;
+  }
+  if ((lead & 0xF0) != 0xE0 || end - at < 3) return 0;
+  const uint8_t second = static_cast<uint8_t>(at[1]);
+  const uint8_t third = static_cast<uint8_t>(at[2]);
+  if ((second & 0xC0) != 0x80 || (third & 0xC0) != 0x80) return 0;
+  const uint32_t value = ((lead & 0x0Fu) << 12) | ((second & 0x3Fu) << 6) | (third & 0x3Fu);
+  if (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  *code_point = value;
+  return 3;
+}
+
 // No byte 0x80 or above / no unit 0x80 or above.
 bool IsAsciiText(const char* bytes, size_t length);
 inline bool IsAsciiText(StringSpan text) { return IsAsciiText(text.data(), text.size()); }

@@ -12,6 +12,7 @@
 #include "base/text/double_conversion.h"
 #include "base/text/number_conversion.h"
 #include "base/text/utf_conversion.h"
+#include "base/values/internal/byte_words.h"
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
 
@@ -29,27 +30,42 @@ int32_t SaturateToInt32(int64_t value) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-inline uint64_t LoadWord(const char* at) {
-  uint64_t word;
-  memcpy(&word, at, sizeof(word));
-  return word;
-}
-
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-
-// The high bit of every byte of `word` that is zero (exact for the lowest such byte, which is all
-// the callers use).
-inline uint64_t ZeroBytes(uint64_t word) { return (word - kOnes) & ~word & kHighBits; }
+using internal::kHighBits;
+using internal::kOnes;
+using internal::LoadWord;
 
 // The high bit of every byte that ends a plain run inside a string: a quote, a backslash or a
 // byte of a multi-byte sequence.
 inline uint64_t StringStopBytes(uint64_t word) {
-  return ZeroBytes(word ^ (kOnes * '"')) | ZeroBytes(word ^ (kOnes * '\\')) | (word & kHighBits);
+  return internal::BytesEqualTo(word, '"') | internal::BytesEqualTo(word, '\\') |
+         (word & kHighBits);
+}
+
+// The dictionary's key order (bytes compared as unsigned). Optimization: keys of one object
+// mostly differ in their first byte, which is compared without a call.
+inline bool KeyLess(const std::string& a, const std::string& b) {
+  if (!a.empty() && !b.empty() && a[0] != b[0]) {
+    return static_cast<uint8_t>(a[0]) < static_cast<uint8_t>(b[0]);
+  }
+  return a < b;
 }
 
 // Objects of at most this many members that are out of order are sorted by insertion.
 constexpr size_t kInsertionSortLimit = 16;
+
+// The token that each byte starts (kInvalid for bytes that start none).
+struct TokenTable {
+  constexpr TokenTable() : token() {
+    for (uint8_t& entry : token) entry = kTokenInvalid;
+    const char* const starts = "{}[]\"-tfn,:";
+    constexpr uint8_t kTokens[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    for (int i = 0; starts[i] != '\0'; ++i) token[static_cast<uint8_t>(starts[i])] = kTokens[i];
+    for (int digit = '0'; digit <= '9'; ++digit) token[digit] = 5;
+  }
+  static constexpr uint8_t kTokenInvalid = 12;
+  uint8_t token[256];
+};
+constexpr TokenTable kTokenOfByte;
 
 // Keeps the depth count right on every way out of a container.
 class DepthScope {
@@ -80,8 +96,9 @@ class JsonParser::StringBuilder {
       ++view_length_;
     }
   }
-  // `length` plain ASCII bytes of the input, starting at `bytes`.
-  void AppendAsciiRun(const char* bytes, size_t length) {
+  // `length` bytes of the input, starting at `bytes`, that stand for themselves (plain ASCII or
+  // well-formed sequences). Until the text is owned they are the next bytes of the view.
+  void AppendInputRun(const char* bytes, size_t length) {
     if (owned_) {
       text_.append(bytes, length);
     } else {
@@ -213,44 +230,23 @@ bool JsonParser::SkipComment() {
 }
 
 JsonParser::Token JsonParser::NextToken() {
-  SkipWhitespaceAndComments();
-  if (cursor_ >= end_) return kEndOfInput;
-  switch (*cursor_) {
-    case '{':
-      return kObjectBegin;
-    case '}':
-      return kObjectEnd;
-    case '[':
-      return kListBegin;
-    case ']':
-      return kListEnd;
-    case '"':
-      return kString;
-    case '-':
-    case '0':
-    case '1':
-    case '2':
-    case '3':
-    case '4':
-    case '5':
-    case '6':
-    case '7':
-    case '8':
-    case '9':
-      return kNumber;
-    case 't':
-      return kTrue;
-    case 'f':
-      return kFalse;
-    case 'n':
-      return kNull;
-    case ',':
-      return kListSeparator;
-    case ':':
-      return kPairSeparator;
-    default:
-      return kInvalid;
+  // Optimization: most tokens follow their separator directly or after one space; the skipper
+  // runs only when the byte at the cursor can start white space or a comment.
+  if (cursor_<end_&& static_cast<uint8_t>(*cursor_)> ' ' && *cursor_ != '/') {
+    // On the token.
+  } else if (end_ - cursor_ >= 2 && *cursor_ == ' ' && static_cast<uint8_t>(cursor_[1]) > ' ' &&
+             cursor_[1] != '/') {
+    Step();  // Over a single space.
+  } else {
+    SkipWhitespaceAndComments();
+    if (cursor_ >= end_) return kEndOfInput;
   }
+  static_assert(kObjectBegin == 0 && kObjectEnd == 1 && kListBegin == 2 && kListEnd == 3 &&
+                    kString == 4 && kNumber == 5 && kTrue == 6 && kFalse == 7 && kNull == 8 &&
+                    kListSeparator == 9 && kPairSeparator == 10 &&
+                    kInvalid == TokenTable::kTokenInvalid,
+                "the byte table holds the token numbers");
+  return static_cast<Token>(kTokenOfByte.token[static_cast<uint8_t>(*cursor_)]);
 }
 
 bool JsonParser::ParseToken(Token token, Value* out) {
@@ -332,7 +328,7 @@ ValueDictionaryEntries JsonParser::SortedMembers(ValueDictionaryEntries* entries
   // Optimization: members written in key order with no duplicate (the common case) need no sort.
   size_t first_unordered = 1;
   while (first_unordered < count &&
-         members[first_unordered - 1].key < members[first_unordered].key) {
+         KeyLess(members[first_unordered - 1].key, members[first_unordered].key)) {
     ++first_unordered;
   }
   if (first_unordered >= count) {
@@ -347,7 +343,7 @@ ValueDictionaryEntries JsonParser::SortedMembers(ValueDictionaryEntries* entries
     for (size_t i = first_unordered; i < count; ++i) {
       ValueDictionaryEntry member = std::move(members[i]);
       size_t j = i;
-      while (j > 0 && member.key < members[j - 1].key) {
+      while (j > 0 && KeyLess(member.key, members[j - 1].key)) {
         members[j] = std::move(members[j - 1]);
         --j;
       }
@@ -439,20 +435,28 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
   bool first = true;
   while (first ? index_ + 1 < length : index_ < length) {
     if (!first) {
-      // Optimization: plain ASCII runs eight bytes at a time up to the next quote, backslash or
-      // multi-byte sequence, which the byte step below handles.
+      // Optimization: plain ASCII runs eight bytes at a time, and the well-formed two- and
+      // three-byte sequences between them, up to the next quote, backslash or other sequence,
+      // which the byte step below handles.
       const char* run = start_ + index_;
       const char* at = run;
-      while (end_ - at >= 8) {
-        const uint64_t stops = StringStopBytes(LoadWord(at));
-        if (stops != 0) {
-          at += __builtin_ctzll(stops) / 8;
-          break;
+      for (;;) {
+        while (end_ - at >= 8) {
+          const uint64_t stops = StringStopBytes(LoadWord(at));
+          if (stops != 0) {
+            at += __builtin_ctzll(stops) / 8;
+            break;
+          }
+          at += 8;
         }
-        at += 8;
+        if (at >= end_ || static_cast<uint8_t>(*at) < 0x80) break;
+        uint32_t decoded = 0;
+        const int sequence = DecodeShortUtf8Sequence(at, end_, &decoded);
+        if (sequence == 0 || !IsInterchangeCodePoint(decoded)) break;
+        at += sequence;
       }
       if (at != run) {
-        builder->AppendAsciiRun(run, static_cast<size_t>(at - run));
+        builder->AppendInputRun(run, static_cast<size_t>(at - run));
         index_ = at - start_;
         if (index_ >= length) break;
       }
@@ -463,6 +467,15 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
     ++index_;
     uint32_t code_point = byte;
     if (byte >= 0x80) {
+      // Optimization: the two- and three-byte sequences of most non-ASCII text are checked here;
+      // a well-formed sequence stands for itself, so the text can stay a view of the input.
+      uint32_t decoded = 0;
+      const int sequence = DecodeShortUtf8Sequence(cursor_, end_, &decoded);
+      if (sequence != 0 && IsInterchangeCodePoint(decoded)) {
+        builder->AppendInputRun(cursor_, static_cast<size_t>(sequence));
+        index_ += sequence - 1;
+        continue;
+      }
       code_point = kInvalidCodePoint;
       if (byte >= 0xC0 && byte <= 0xFD) {
         int64_t left = end_ - cursor_;
@@ -491,8 +504,8 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
     if (code_point < 0x80) {
       builder->AppendAscii(static_cast<char>(code_point));
     } else {
-      // Optimization: a well-formed sequence already is the UTF-8 form of its code point.
-      builder->AppendBytes(cursor_, static_cast<size_t>(start_ + index_ - cursor_));
+      // A well-formed sequence already is the UTF-8 form of its code point.
+      builder->AppendInputRun(cursor_, static_cast<size_t>(start_ + index_ - cursor_));
     }
   }
   return (FailAtColumn(kJsonSyntaxError, index_ - last_line_break_));
@@ -621,6 +634,12 @@ bool JsonParser::ParseJsonNumber(Value* out) {
   };
 
   const char* digits = at;
+  // Optimization: eight digits at once when the first is not a zero (so all are significant).
+  if (end_ - at >= 8 && *at != '0' && internal::AllDigits(LoadWord(at))) {
+    significand = internal::EightDigitsValue(LoadWord(at));
+    significant_digits = 8;
+    at += 8;
+  }
   for (; at < end_ && IsDigit(*at); ++at) {
     const int digit = *at - '0';
     if (significant_digits < 19) {
@@ -641,7 +660,16 @@ bool JsonParser::ParseJsonNumber(Value* out) {
     integral = false;
     Step();
     const char* fraction = cursor_;
-    for (at = cursor_; at < end_ && IsDigit(*at); ++at) {
+    at = cursor_;
+    // Optimization: eight digits at a time while every one of them is significant and fits.
+    while (significand != 0 && significant_digits <= 19 - 8 && end_ - at >= 8 &&
+           internal::AllDigits(LoadWord(at))) {
+      significand = significand * 100000000 + internal::EightDigitsValue(LoadWord(at));
+      significant_digits += 8;
+      exponent -= 8;
+      at += 8;
+    }
+    for (; at < end_ && IsDigit(*at); ++at) {
       const int digit = *at - '0';
       if (significant_digits < 19) {
         significand = significand * 10 + static_cast<uint64_t>(digit);

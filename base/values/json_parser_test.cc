@@ -1,6 +1,7 @@
 #include "base/values/json_parser.h"
 
 #include <errno.h>
+#include <stdlib.h>
 
 #include <cmath>
 #include <limits>
@@ -140,6 +141,11 @@ TEST(JsonParserTest, ReadsValues) {
       {"\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\v\"", 0, "\"\\\"\\\\/\\b\\f\\n\\r\\t\\u000B\""},
       {"\"\xFF\"", kJsonReplaceInvalidCharacters, "\"\xEF\xBF\xBD\""},
       {"\"a\xC3\xA9z\"", 0, "\"a\xC3\xA9z\""},
+      // Well-formed sequences before and after an escape, in keys and values.
+      {"{\"\xE6\x97\xA5\xC3\xA9\":\"\xE6\x97\xA5\xC3\xA9\\n\xF0\x9F\x98\x80\xE6\x9C\xAC\"}", 0,
+       "{\"\xE6\x97\xA5\xC3\xA9\":\"\xE6\x97\xA5\xC3\xA9\\n\xF0\x9F\x98\x80\xE6\x9C\xAC\"}"},
+      {"\"\xC3\xA9\xED\xA0\x80\xE6\x97\xA5\xEF\xB7\x90\"", kJsonReplaceInvalidCharacters,
+       "\"\xC3\xA9\xEF\xBF\xBD\xE6\x97\xA5\xEF\xBF\xBD\""},
       {"\"line\nbreak\"", 0, "\"line\\nbreak\""},  // Raw control characters are content.
   };
   for (const ReadCase& c : kCases) {
@@ -150,6 +156,34 @@ TEST(JsonParserTest, ReadsValues) {
     std::string json;
     EXPECT_TRUE(JsonWriter::WriteDefault(*value, &json));
     EXPECT_EQ(json, c.json);
+  }
+}
+
+// Objects too large for the small sort: keys come out in order, and of duplicates the last in
+// the text is kept, wherever they stand.
+TEST(JsonParserTest, LargeObjectsKeepTheLastDuplicate) {
+  std::string text = "{";
+  for (int i = 39; i >= 0; --i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  text += "\"k7\":100,\"k0\":200,\"k39\":300,\"k7\":400}";
+  JsonParser parser(0);
+  std::unique_ptr<Value> value = parser.Parse(text);
+  ASSERT_NE(value, nullptr) << parser.error_code();
+  const ValueDictionary* dictionary = nullptr;
+  ASSERT_TRUE(value->AsDictionary(&dictionary));
+  EXPECT_EQ(dictionary->size(), 40u);
+  std::string previous;
+  for (const ValueDictionaryEntry& entry : *dictionary) {
+    EXPECT_LT(previous, entry.key);
+    previous = entry.key;
+  }
+  const struct {
+    const char* key;
+    int32_t value;
+  } kExpected[] = {{"k7", 400}, {"k0", 200}, {"k39", 300}, {"k12", 12}};
+  for (const auto& expected : kExpected) {
+    int32_t read = 0;
+    EXPECT_TRUE(dictionary->LookupIntegerForKey(expected.key, &read));
+    EXPECT_EQ(read, expected.value) << expected.key;
   }
 }
 
@@ -200,6 +234,47 @@ TEST(JsonParserTest, NumbersAtTheEndsOfTheRange) {
     ASSERT_TRUE(list->LookupDoubleAt(0, &read));
     EXPECT_EQ(read, c.expected);
     EXPECT_EQ(std::signbit(read), std::signbit(c.expected));
+  }
+}
+
+// Long fractions and integer parts (read eight digits at a time where they fit) give the nearest
+// double, as the C library's reader does.
+TEST(JsonParserTest, LongDigitRunsReadAsTheNearestDouble) {
+  const char* const kNumbers[] = {
+      "-65.613616999999977",
+      "0.1234567890123456789",
+      "12.3456789012345678901234",
+      "1.00000000",
+      "1.0000000000000000",
+      "9.99999999999999999999",
+      "0.00000000123456789",
+      "123456.78901234e-3",
+      "7.12345678x",
+      "3.14159265358979323846264338327950288",
+      "18446744073.709551615",
+      // Long integer parts, read eight digits at a time where they fit.
+      "12345678",
+      "-987654321",
+      "123456789012345678901234",
+      "98765432.125",
+      "10000000e-3",
+      "1234567x",
+  };
+  for (const char* number : kNumbers) {
+    SCOPED_TRACE(number);
+    char* end = nullptr;
+    const double expected = strtod(number, &end);
+    JsonParser parser(0);
+    std::unique_ptr<Value> value = parser.Parse(std::string("[") + number + "]");
+    if (*end != '\0') {
+      EXPECT_EQ(value, nullptr);
+      EXPECT_EQ(parser.error_code(), kJsonSyntaxError);
+      continue;
+    }
+    ASSERT_NE(value, nullptr) << parser.error_code();
+    double read = 0;
+    ASSERT_TRUE(static_cast<const ValueList*>(value.get())->LookupDoubleAt(0, &read));
+    EXPECT_EQ(read, expected);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/check/check.h"
 #include "base/text/utf_conversion.h"
+#include "base/values/internal/byte_words.h"
 
 namespace base {
 
@@ -34,6 +35,15 @@ struct PlainByteTable {
 constexpr PlainByteTable kPlainBytes;
 
 bool NeedsNoEscape(uint8_t byte) { return kPlainBytes.plain[byte]; }
+
+// The high bit of every byte that the table above does not call plain (exact for the lowest):
+// control characters, '"', '\\', '<' and the bytes of multi-byte sequences.
+inline __attribute__((always_inline)) uint64_t EscapeStopBytes(uint64_t word) {
+  using internal::BytesBelow;
+  using internal::BytesEqualTo;
+  return BytesBelow(word, 0x20) | BytesEqualTo(word, '"') | BytesEqualTo(word, '\\') |
+         BytesEqualTo(word, '<') | (word & internal::kHighBits);
+}
 
 void AppendEscapedCodePoint(uint32_t code_point, std::string* out) {
   if (EscapeSpecialCodePoint(code_point, out)) return;
@@ -99,11 +109,31 @@ bool EscapeJsonString(StringSpan text, bool quotes, std::string* out) {
     const uint8_t lead = static_cast<uint8_t>(bytes[i]);
     if (NeedsNoEscape(lead)) {
       ++i;
+      // Optimization: plain runs eight bytes at a time, up to the first byte that may need more.
+      while (length - i >= 8) {
+        const uint64_t stops = EscapeStopBytes(internal::LoadWord(bytes + i));
+        if (stops != 0) {
+          i += __builtin_ctzll(stops) / 8;
+          break;
+        }
+        i += 8;
+      }
       continue;
     }
     int32_t next = i + 1;
     uint32_t code_point = lead;
     if (lead >= 0x80) {
+      // Optimization: runs of two- and three-byte sequences are checked inline.
+      int sequence = DecodeShortUtf8Sequence(bytes + i, bytes + length, &code_point);
+      if (sequence != 0 && code_point != 0x2028 && code_point != 0x2029) {
+        i += sequence;
+        while (i < length && static_cast<uint8_t>(bytes[i]) >= 0x80) {
+          sequence = DecodeShortUtf8Sequence(bytes + i, bytes + length, &code_point);
+          if (sequence == 0 || code_point == 0x2028 || code_point == 0x2029) break;
+          i += sequence;
+        }
+        continue;
+      }
       code_point = (lead >= 0xC0 && lead <= 0xFD) ? DecodeUtf8Sequence(bytes, &next, length, lead)
                                                   : kInvalidCodePoint;
       // A well-formed sequence is already its own UTF-8 form.
@@ -124,6 +154,22 @@ bool EscapeJsonString(StringSpan text, bool quotes, std::string* out) {
   out->append(bytes + run_start, static_cast<size_t>(i - run_start));
   if (quotes) out->push_back('"');
   return valid;
+}
+
+size_t PlainJsonPrefixLength(StringSpan text) {
+  const char* const bytes = text.data();
+  const size_t length = text.size();
+  size_t i = 0;
+  while (length - i >= 8) {
+    const uint64_t stops = EscapeStopBytes(internal::LoadWord(bytes + i));
+    if (stops != 0) {
+      i += __builtin_ctzll(stops) / 8;
+      return i;
+    }
+    i += 8;
+  }
+  while (i < length && NeedsNoEscape(static_cast<uint8_t>(bytes[i]))) ++i;
+  return i;
 }
 
 bool EscapeJsonString16(WideStringSpan text, bool quotes, std::string* out) {

@@ -12,6 +12,7 @@
 #ifndef BASE_VALUES_JSON_STRING_ESCAPING_H_
 #define BASE_VALUES_JSON_STRING_ESCAPING_H_
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <string>
@@ -34,6 +35,10 @@ std::string GetQuotedJsonString(StringSpan text);
 // Each byte taken as a code point of its own: the special escapes, a \u escape for bytes below 32
 // or above 126, else the byte itself. For bytes that are not known to be text.
 std::string EscapeBytesAsInvalidJsonString(StringSpan bytes, bool quotes);
+
+// The length of the longest prefix of the text made of printable ASCII that is written as it is
+// (everything from 0x20 to 0x7F but '"', '\' and '<').
+size_t PlainJsonPrefixLength(StringSpan text);
 
 // Appends the fixed escape of one of the code points named above and gives true; false (nothing
 // appended) for every other code point.

@@ -24,6 +24,12 @@ TEST(JsonStringEscapingTest, EscapesUtf8) {
       {"a\xED\xA0\x80z", "\"a\xEF\xBF\xBDz\"", false},  // An encoded surrogate.
       {"\xF4\x90\x80\x80", "\"\xEF\xBF\xBD\"", false},  // Above U+10FFFF.
       {"\xC3", "\"\xEF\xBF\xBD\"", false},              // Cut short.
+      // Specials after whole words of plain text.
+      {"0123456789abcdef<x", "\"0123456789abcdef\\u003Cx\"", true},
+      {"01234567\xE2\x80\xA8tail", "\"01234567\\u2028tail\"", true},
+      {"abcdefgh\xC3\xA9ijklmnop\x7F\"q\\", "\"abcdefgh\xC3\xA9ijklmnop\x7F\\\"q\\\\\"", true},
+      {"plain words, then a tab\tand \xFF", "\"plain words, then a tab\\tand \xEF\xBF\xBD\"",
+       false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.escaped);
@@ -59,6 +65,27 @@ TEST(JsonStringEscapingTest, EscapesBytesOneByOne) {
   EXPECT_EQ(EscapeBytesAsInvalidJsonString(std::string("\x7E\x7F\xFF\n<", 5), true),
             "\"~\\u007F\\u00FF\\n\\u003C\"");
   EXPECT_EQ(EscapeBytesAsInvalidJsonString("", false), "");
+}
+
+TEST(JsonStringEscapingTest, PlainPrefixEndsAtTheFirstByteThatIsNotWrittenAsItIs) {
+  const struct {
+    const char* text;
+    size_t plain;
+  } kCases[] = {
+      {"", 0},
+      {"plain", 5},
+      {"0123456789abcdefghij", 20},
+      {"0123456789<", 10},
+      {"01234567\"", 8},
+      {"0123456\\", 7},
+      {"0123456789abcdef\x1F", 16},
+      {"abcdefghijk\xC3\xA9", 11},
+      {"\x7F~ !", 4},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(PlainJsonPrefixLength(c.text), c.plain);
+  }
 }
 
 }  // namespace

@@ -32,6 +32,23 @@ void AppendInteger(int32_t value, std::string* out) {
   out->append(at, static_cast<size_t>(digits + sizeof(digits) - at));
 }
 
+// Keys up to this long are written through a stack piece.
+constexpr size_t kShortKeyLength = 60;
+
+// Appends a separating comma (unless first), the quoted key and the colon; the key needs no
+// escape and is at most kShortKeyLength bytes long.
+void AppendPlainKey(const std::string& key, bool first, std::string* out) {
+  char piece[kShortKeyLength + 4];
+  size_t length = 0;
+  if (!first) piece[length++] = ',';
+  piece[length++] = '"';
+  memcpy(piece + length, key.data(), key.size());
+  length += key.size();
+  piece[length++] = '"';
+  piece[length++] = ':';
+  out->append(piece, length);
+}
+
 }  // namespace
 
 JsonWriter::JsonWriter(int32_t options, std::string* out)
@@ -116,6 +133,14 @@ bool JsonWriter::WriteNode(const Value& value, int depth) {
       if (value.AsDictionary(&dictionary)) {
         for (const ValueDictionaryEntry& entry : *dictionary) {
           if (skip_binary_values_ && entry.value->type() == Value::kBinary) continue;
+          // Optimization: a short key written as it is goes out with its separators in one piece.
+          if (!indented_ && entry.key.size() <= kShortKeyLength &&
+              PlainJsonPrefixLength(entry.key) == entry.key.size()) {
+            AppendPlainKey(entry.key, first, out_);
+            first = false;
+            if (!WriteNode(*entry.value, depth + 1)) result = false;
+            continue;
+          }
           if (!first) {
             out_->push_back(',');
             if (indented_) out_->append(kLineBreak);

@@ -90,6 +90,21 @@ TEST(JsonWriterTest, CompactAndIndentedContainers) {
   EXPECT_EQ(Write(top, JsonIndentedLayout), "[ {\r\n   \"n\": 2\r\n} ]\r\n");
 }
 
+// Keys are escaped alike whatever their length and content, with the separators in place.
+TEST(JsonWriterTest, KeysOfEveryKind) {
+  const std::string sixty(60, 'k');
+  const std::string sixty_one(61, 'l');
+  ValueDictionary root;
+  root.StoreIntegerForKey(sixty, 1);
+  root.StoreIntegerForKey(sixty_one, 2);
+  root.StoreIntegerForKey("a<b", 3);
+  root.StoreIntegerForKey("\xC3\xA9", 4);
+  root.StoreIntegerForKey("", 5);
+  root.StoreIntegerForKey("q\"", 6);
+  EXPECT_EQ(Write(root), "{\"\":5,\"a\\u003Cb\":3,\"" + sixty + "\":1,\"" + sixty_one +
+                             "\":2,\"q\\\"\":6,\"\xC3\xA9\":4}");
+}
+
 TEST(JsonWriterTest, BinaryValues) {
   const uint8_t kBytes[] = {1, 2};
   ValueDictionary dictionary;

@@ -38,7 +38,7 @@ Value Value::ConstructOfType(int32_t type) {
       new (&value.binary_) std::vector<uint8_t>();
       break;
     case kDictionary:
-      value.dictionary_ = new ValueDictionaryEntries();
+      new (&value.dictionary_) ValueDictionaryEntries();
       break;
     case kList:
       new (&value.list_) std::vector<Value>();
@@ -68,16 +68,11 @@ Value::Value(std::vector<uint8_t>&& bytes) : type_(kBinary) {
 }
 
 Value::Value(ValueDictionaryEntries&& sorted_entries) : type_(kDictionary) {
-  dictionary_ = new ValueDictionaryEntries(std::move(sorted_entries));
+  new (&dictionary_) ValueDictionaryEntries(std::move(sorted_entries));
 }
 
 Value::Value(std::vector<Value>&& elements) : type_(kList) {
   new (&list_) std::vector<Value>(std::move(elements));
-}
-
-Value::Value(Value&& other) noexcept : type_(kNone) {
-  scalar_.integer = 0;
-  MoveFrom(std::move(other));
 }
 
 Value& Value::operator=(Value&& other) noexcept {
@@ -109,8 +104,8 @@ void Value::MoveFrom(Value&& other) {
       other.binary_.clear();
       return;
     case kDictionary:
-      dictionary_ = other.dictionary_;
-      other.dictionary_ = nullptr;
+      new (&dictionary_) ValueDictionaryEntries(std::move(other.dictionary_));
+      other.dictionary_.clear();
       return;
     case kList:
       new (&list_) std::vector<Value>(std::move(other.list_));
@@ -134,8 +129,7 @@ void Value::DestroyPayload() {
       binary_.~vector();
       return;
     case kDictionary:
-      delete dictionary_;
-      dictionary_ = nullptr;
+      dictionary_.~vector();
       return;
     case kList:
       list_.~vector();
@@ -160,11 +154,9 @@ Value Value::CopyFrom(const Value& source) {
       return Value(source.binary_);
     case kDictionary: {
       ValueDictionaryEntries entries;
-      if (source.dictionary_ != nullptr) {
-        entries.reserve(source.dictionary_->size());
-        for (const ValueDictionaryEntry& entry : *source.dictionary_) {
-          entries.push_back({entry.key, entry.value->Clone()});
-        }
+      entries.reserve(source.dictionary_.size());
+      for (const ValueDictionaryEntry& entry : source.dictionary_) {
+        entries.push_back({entry.key, entry.value->Clone()});
       }
       return Value(std::move(entries));
     }
@@ -265,13 +257,6 @@ const std::vector<uint8_t>& Value::BinaryBytes() const {
   return binary_;
 }
 
-ValueDictionaryEntries& Value::dictionary_entries() {
-  KILN_DCHECK(type_ == kDictionary, "not a dictionary");
-  // A moved-from dictionary has no storage until it is used again.
-  if (dictionary_ == nullptr) dictionary_ = new ValueDictionaryEntries();
-  return *dictionary_;
-}
-
 bool Value::SameAs(const Value& a, const Value& b) {
   if (a.type_ != b.type_) return false;
   switch (static_cast<Type>(a.type_)) {
@@ -288,12 +273,12 @@ bool Value::SameAs(const Value& a, const Value& b) {
     case kBinary:
       return a.binary_ == b.binary_;
     case kDictionary: {
-      const size_t a_size = a.dictionary_ == nullptr ? 0 : a.dictionary_->size();
-      const size_t b_size = b.dictionary_ == nullptr ? 0 : b.dictionary_->size();
+      const size_t a_size = a.dictionary_.size();
+      const size_t b_size = b.dictionary_.size();
       if (a_size != b_size) return false;
       for (size_t i = 0; i < a_size; ++i) {
-        const ValueDictionaryEntry& x = (*a.dictionary_)[i];
-        const ValueDictionaryEntry& y = (*b.dictionary_)[i];
+        const ValueDictionaryEntry& x = a.dictionary_[i];
+        const ValueDictionaryEntry& y = b.dictionary_[i];
         if (x.key != y.key || !SameAs(*x.value, *y.value)) return false;
       }
       return true;

@@ -24,6 +24,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/text/string_span.h"
@@ -78,11 +79,20 @@ class Value {
   explicit Value(std::vector<Value>&& elements);
 
   // Moves take the payload; the source keeps its type with an empty payload.
-  Value(Value&& other) noexcept;
+  Value(Value&& other) noexcept : type_(other.type_) {
+    // Optimization: scalars (most elements of large lists) are copied without the type switch.
+    if (IsScalarType(type_)) {
+      scalar_ = other.scalar_;
+    } else {
+      MoveFrom(std::move(other));
+    }
+  }
   Value& operator=(Value&& other) noexcept;
   Value(const Value&) = delete;
   Value& operator=(const Value&) = delete;
-  ~Value() { DestroyPayload(); }
+  ~Value() {
+    if (!IsScalarType(type_)) DestroyPayload();
+  }
 
   // A deep copy.
   static Value CopyFrom(const Value& source);
@@ -123,15 +133,20 @@ class Value {
 
  protected:
   // Storage access for the container views; the type must already be 6 or 7.
-  ValueDictionaryEntries& dictionary_entries();
-  const ValueDictionaryEntries* dictionary_entries_or_null() const { return dictionary_; }
+  ValueDictionaryEntries& dictionary_entries() { return dictionary_; }
+  const ValueDictionaryEntries& dictionary_entries() const { return dictionary_; }
   std::vector<Value>& list_elements() { return list_; }
   const std::vector<Value>& list_elements() const { return list_; }
-  // Exchanges the payload pointers of two dictionaries or two lists.
-  void SwapDictionaryStorage(Value& other) { std::swap(dictionary_, other.dictionary_); }
+  // Exchanges the payloads of two dictionaries or two lists.
+  void SwapDictionaryStorage(Value& other) { dictionary_.swap(other.dictionary_); }
   void SwapListStorage(Value& other) { list_.swap(other.list_); }
 
  private:
+  // Null, boolean, integer and double: a payload with nothing to release.
+  static bool IsScalarType(int32_t type) {
+    return static_cast<uint32_t>(type) <= static_cast<uint32_t>(kDouble);
+  }
+
   void DestroyPayload();
   void MoveFrom(Value&& other);
 
@@ -144,7 +159,7 @@ class Value {
     } scalar_;
     std::string string_;
     std::vector<uint8_t> binary_;
-    ValueDictionaryEntries* dictionary_;  // owned; null once moved from
+    ValueDictionaryEntries dictionary_;
     std::vector<Value> list_;
   };
 };

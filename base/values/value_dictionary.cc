@@ -11,11 +11,6 @@ namespace base {
 
 namespace {
 
-const ValueDictionaryEntries& EmptyEntries() {
-  static const ValueDictionaryEntries* const kEmpty = new ValueDictionaryEntries();
-  return *kEmpty;
-}
-
 bool KeyLess(const ValueDictionaryEntry& entry, StringSpan key) {
   return std::string_view(entry.key) < std::string_view(key);
 }
@@ -51,20 +46,13 @@ std::unique_ptr<ValueDictionary> ValueDictionary::PrunedCopy() const {
   return pruned != nullptr ? std::move(pruned) : std::make_unique<ValueDictionary>();
 }
 
-size_t ValueDictionary::size() const {
-  const ValueDictionaryEntries* entries = dictionary_entries_or_null();
-  return entries == nullptr ? 0 : entries->size();
-}
+size_t ValueDictionary::size() const { return dictionary_entries().size(); }
 
 ValueDictionary::const_iterator ValueDictionary::begin() const {
-  const ValueDictionaryEntries* entries = dictionary_entries_or_null();
-  return entries == nullptr ? EmptyEntries().begin() : entries->begin();
+  return dictionary_entries().begin();
 }
 
-ValueDictionary::const_iterator ValueDictionary::end() const {
-  const ValueDictionaryEntries* entries = dictionary_entries_or_null();
-  return entries == nullptr ? EmptyEntries().end() : entries->end();
-}
+ValueDictionary::const_iterator ValueDictionary::end() const { return dictionary_entries().end(); }
 
 std::unique_ptr<Value>& ValueDictionary::FindOrInsert(StringSpan key) {
   ValueDictionaryEntries& entries = dictionary_entries();
@@ -79,9 +67,7 @@ ValueDictionary::const_iterator ValueDictionary::LocateKey(StringSpan key) const
   return end();
 }
 
-void ValueDictionary::ClearEntries() {
-  if (dictionary_entries_or_null() != nullptr) dictionary_entries().clear();
-}
+void ValueDictionary::ClearEntries() { dictionary_entries().clear(); }
 
 void ValueDictionary::ExchangeStorage(Value* other) {
   KILN_CHECK(other != nullptr && other->is_dictionary(), "exchanging with a non-dictionary");
@@ -164,7 +150,6 @@ bool ValueDictionary::LookupListForKey(StringSpan key, ValueList** out) {
 }
 
 bool ValueDictionary::RemoveForKey(StringSpan key, std::unique_ptr<Value>* out) {
-  if (dictionary_entries_or_null() == nullptr) return false;
   ValueDictionaryEntries& entries = dictionary_entries();
   auto at = std::lower_bound(entries.begin(), entries.end(), key, KeyLess);
   if (at == entries.end() || !StringSpan::SameText(at->key, key)) return false;

@@ -2,7 +2,8 @@
 // order: run time, then posting order across the wrap of the sequence numbers).
 //
 // Optimization: the heap itself holds small entries (run time, sequence number, slot) and the
-// tasks wait in slots beside it, so sifting moves 16 bytes instead of whole tasks. Freed slots
+// tasks wait in slots beside it, so sifting moves 16 bytes instead of whole tasks, and the slots
+// sit in chunks, so a growing heap never moves a waiting task. Freed slots
 // are reused; when the heap runs empty its storage is reset, and given back when a burst left it
 // much larger than its last use (as TaskQueue does). Tasks whose callbacks say they are cancelled
 // (a stopped timer's) can be taken out without waiting for their turn: from the top one by one, or
@@ -17,6 +18,7 @@
 #include <stdint.h>
 
 #include <algorithm>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -27,11 +29,91 @@
 
 namespace base::internal {
 
+// The slots of a delayed heap: tasks at stable places in fixed-size chunks, so that growing never
+// moves a waiting task. A slot holds a task from Add or Refill until Take moves it out; Clear
+// forgets every slot (all taken by then) and keeps the chunks that the last fill used, up to what
+// a burst beyond kRetainedCapacity tasks needed only once.
+class TaskSlots {
+ public:
+  TaskSlots() = default;
+  TaskSlots(const TaskSlots&) = delete;
+  TaskSlots& operator=(const TaskSlots&) = delete;
+  ~TaskSlots() {
+    for (Chunk* chunk : chunks_) delete chunk;
+  }
+
+  // Slots handed out since the last Clear.
+  size_t size() const { return size_; }
+
+  QueuedTask& operator[](uint32_t slot) {
+    return chunks_[slot / kChunkTasks]->task(slot % kChunkTasks);
+  }
+  const QueuedTask& operator[](uint32_t slot) const {
+    return chunks_[slot / kChunkTasks]->task(slot % kChunkTasks);
+  }
+
+  // Stores the task in a new slot and gives its number.
+  uint32_t Add(QueuedTask task) {
+    const size_t slot = size_;
+    if (slot / kChunkTasks == chunks_.size()) chunks_.push_back(new Chunk);
+    ++size_;
+    new (chunks_[slot / kChunkTasks]->place(slot % kChunkTasks)) QueuedTask(std::move(task));
+    return static_cast<uint32_t>(slot);
+  }
+
+  // Stores the task in a slot that was taken.
+  void Refill(uint32_t slot, QueuedTask task) {
+    new (chunks_[slot / kChunkTasks]->place(slot % kChunkTasks)) QueuedTask(std::move(task));
+  }
+
+  // Moves the task out; the slot is empty until refilled.
+  QueuedTask Take(uint32_t slot) {
+    QueuedTask& stored = (*this)[slot];
+    QueuedTask task = std::move(stored);
+    stored.~QueuedTask();
+    return task;
+  }
+
+  void Clear() {
+    const size_t used = (size_ + kChunkTasks - 1) / kChunkTasks;
+    if (chunks_.size() > kRetainedChunks && used < chunks_.size() / 4) {
+      const size_t keep = std::max(used, kRetainedChunks);
+      while (chunks_.size() > keep) {
+        delete chunks_.back();
+        chunks_.pop_back();
+      }
+    }
+    size_ = 0;
+  }
+
+ private:
+  static constexpr size_t kChunkTasks = 256;
+  static constexpr size_t kRetainedChunks = TaskQueue::kRetainedCapacity / kChunkTasks;
+
+  struct Chunk {
+    void* place(size_t index) { return storage + index * sizeof(QueuedTask); }
+    QueuedTask& task(size_t index) {
+      return *std::launder(reinterpret_cast<QueuedTask*>(place(index)));
+    }
+    const QueuedTask& task(size_t index) const {
+      return *std::launder(
+          reinterpret_cast<const QueuedTask*>(storage + index * sizeof(QueuedTask)));
+    }
+    alignas(QueuedTask) unsigned char storage[kChunkTasks * sizeof(QueuedTask)];
+  };
+
+  std::vector<Chunk*> chunks_;
+  size_t size_ = 0;
+};
+
 class DelayedTaskHeap {
  public:
   DelayedTaskHeap() = default;
   DelayedTaskHeap(const DelayedTaskHeap&) = delete;
   DelayedTaskHeap& operator=(const DelayedTaskHeap&) = delete;
+  ~DelayedTaskHeap() {
+    for (const Entry& entry : heap_) slots_.Take(entry.slot);
+  }
 
   bool empty() const { return heap_.empty(); }
   size_t size() const { return heap_.size(); }
@@ -45,12 +127,11 @@ class DelayedTaskHeap {
   void Push(QueuedTask task) {
     uint32_t slot;
     if (free_slots_.empty()) {
-      slot = static_cast<uint32_t>(slots_.size());
-      slots_.push_back(std::move(task));
+      slot = slots_.Add(std::move(task));
     } else {
       slot = free_slots_.back();
       free_slots_.pop_back();
-      slots_[slot] = std::move(task);
+      slots_.Refill(slot, std::move(task));
     }
     const QueuedTask& stored = slots_[slot];
     heap_.push_back(Entry{stored.delayed_run_time, stored.sequence_number, slot});
@@ -70,7 +151,7 @@ class DelayedTaskHeap {
     for (size_t i = 0; i < heap_.size(); ++i) {
       const uint32_t slot = heap_[i].slot;
       if (slots_[slot].task.IsCancelled()) {
-        cancelled(std::move(slots_[slot]));
+        cancelled(slots_.Take(slot));
         free_slots_.push_back(slot);
       } else {
         heap_[kept++] = heap_[i];
@@ -88,7 +169,7 @@ class DelayedTaskHeap {
     std::pop_heap(heap_.begin(), heap_.end(), EntryRunsAfter());
     const uint32_t slot = heap_.back().slot;
     heap_.pop_back();
-    QueuedTask task = std::move(slots_[slot]);
+    QueuedTask task = slots_.Take(slot);
     if (heap_.empty()) {
       Reset();
     } else {
@@ -112,21 +193,20 @@ class DelayedTaskHeap {
   };
 
   void Reset() {
-    if (slots_.capacity() > TaskQueue::kRetainedCapacity && slots_.size() < slots_.capacity() / 4) {
-      std::vector<QueuedTask>().swap(slots_);
+    if (heap_.capacity() > TaskQueue::kRetainedCapacity && slots_.size() < heap_.capacity() / 4) {
       std::vector<uint32_t>().swap(free_slots_);
       std::vector<Entry>().swap(heap_);
     } else {
-      slots_.clear();
       free_slots_.clear();
     }
+    slots_.Clear();
   }
 
   static constexpr size_t kSweepMinimum = 1024;
 
   std::vector<Entry> heap_;
   size_t swept_size_ = 0;
-  std::vector<QueuedTask> slots_;
+  TaskSlots slots_;
   std::vector<uint32_t> free_slots_;
 };
 
