@@ -171,14 +171,14 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
         pending->end_wait = run.QuitCallback();
       }
     }
-    // Note: a reply that came before the quit callback was in place leaves nothing to end the
-    // run, so the run is not started then.
-    if (!answered) {
-      const bool allowed = loop->TasksInNestedRunsAllowed();
-      loop->AllowTasksInNestedRuns(true);
-      run.Run();
-      loop->AllowTasksInNestedRuns(allowed);
-    }
+    // Note: a reply that came before the quit callback was in place posted nothing to end the
+    // run. The run then ends after the tasks already queued, so that messages which arrived
+    // before the reply are still handled before the send returns.
+    if (answered) loop->task_runner()->PostTask(KILN_FROM_HERE, run.QuitCallback());
+    const bool allowed = loop->TasksInNestedRunsAllowed();
+    loop->AllowTasksInNestedRuns(true);
+    run.Run();
+    loop->AllowTasksInNestedRuns(allowed);
   }
   std::unique_ptr<HostMessage> reply;
   {
