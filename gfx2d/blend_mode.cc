@@ -38,9 +38,27 @@ float Separable(BlendMode mode, float s, float d) {
       return std::fabs(s - d);
     case BlendMode::kExclusion:
       return s + d - 2 * s * d;
-    default:
+    case BlendMode::kClear:
+    case BlendMode::kSrc:
+    case BlendMode::kDst:
+    case BlendMode::kSrcOver:
+    case BlendMode::kDstOver:
+    case BlendMode::kSrcIn:
+    case BlendMode::kDstIn:
+    case BlendMode::kSrcOut:
+    case BlendMode::kDstOut:
+    case BlendMode::kSrcATop:
+    case BlendMode::kDstATop:
+    case BlendMode::kXor:
+    case BlendMode::kPlus:
+    case BlendMode::kModulate:
+    case BlendMode::kHue:
+    case BlendMode::kSaturation:
+    case BlendMode::kColor:
+    case BlendMode::kLuminosity:
       return s;
   }
+  return s;
 }
 
 struct Rgb {
@@ -95,9 +113,34 @@ Rgb NonSeparable(BlendMode mode, Rgb s, Rgb d) {
       return SetLum(s, Lum(d));
     case BlendMode::kLuminosity:
       return SetLum(d, Lum(s));
-    default:
+    case BlendMode::kClear:
+    case BlendMode::kSrc:
+    case BlendMode::kDst:
+    case BlendMode::kSrcOver:
+    case BlendMode::kDstOver:
+    case BlendMode::kSrcIn:
+    case BlendMode::kDstIn:
+    case BlendMode::kSrcOut:
+    case BlendMode::kDstOut:
+    case BlendMode::kSrcATop:
+    case BlendMode::kDstATop:
+    case BlendMode::kXor:
+    case BlendMode::kPlus:
+    case BlendMode::kModulate:
+    case BlendMode::kScreen:
+    case BlendMode::kOverlay:
+    case BlendMode::kDarken:
+    case BlendMode::kLighten:
+    case BlendMode::kColorDodge:
+    case BlendMode::kColorBurn:
+    case BlendMode::kHardLight:
+    case BlendMode::kSoftLight:
+    case BlendMode::kDifference:
+    case BlendMode::kExclusion:
+    case BlendMode::kMultiply:
       return s;
   }
+  return s;
 }
 
 Color4f Clamp(Color4f c) {
@@ -146,7 +189,21 @@ Color4f BlendPremul(const Color4f& s, const Color4f& d, BlendMode mode) {
                     std::min(1.0f, s.a + d.a)});
     case BlendMode::kModulate:
       return Clamp({s.r * d.r, s.g * d.g, s.b * d.b, s.a * d.a});
-    default:
+    case BlendMode::kScreen:
+    case BlendMode::kOverlay:
+    case BlendMode::kDarken:
+    case BlendMode::kLighten:
+    case BlendMode::kColorDodge:
+    case BlendMode::kColorBurn:
+    case BlendMode::kHardLight:
+    case BlendMode::kSoftLight:
+    case BlendMode::kDifference:
+    case BlendMode::kExclusion:
+    case BlendMode::kMultiply:
+    case BlendMode::kHue:
+    case BlendMode::kSaturation:
+    case BlendMode::kColor:
+    case BlendMode::kLuminosity:
       break;
   }
   // The separable and non-separable modes: co = cs (1 - ad) + cd (1 - as) + as ad B(cs/as, cd/ad).
@@ -176,9 +233,31 @@ bool BlendModeKeepsDestinationUnderTransparent(BlendMode mode) {
     case BlendMode::kDstATop:
     case BlendMode::kModulate:
       return false;
-    default:
+    case BlendMode::kDst:
+    case BlendMode::kSrcOver:
+    case BlendMode::kDstOver:
+    case BlendMode::kDstOut:
+    case BlendMode::kSrcATop:
+    case BlendMode::kXor:
+    case BlendMode::kPlus:
+    case BlendMode::kScreen:
+    case BlendMode::kOverlay:
+    case BlendMode::kDarken:
+    case BlendMode::kLighten:
+    case BlendMode::kColorDodge:
+    case BlendMode::kColorBurn:
+    case BlendMode::kHardLight:
+    case BlendMode::kSoftLight:
+    case BlendMode::kDifference:
+    case BlendMode::kExclusion:
+    case BlendMode::kMultiply:
+    case BlendMode::kHue:
+    case BlendMode::kSaturation:
+    case BlendMode::kColor:
+    case BlendMode::kLuminosity:
       return true;
   }
+  return true;
 }
 
 }  // namespace gfx2d

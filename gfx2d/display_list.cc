@@ -110,7 +110,16 @@ uint64_t DisplayList::ApproximateMemoryUsage() const {
       case PaintOpKind::kFilterBegin:
         bytes += static_cast<const FilterBeginOp*>(op)->filter_ops.size() * sizeof(FilterOperation);
         break;
-      default:
+      case PaintOpKind::kClipEnd:
+      case PaintOpKind::kClipPathBegin:
+      case PaintOpKind::kClipPathEnd:
+      case PaintOpKind::kCompositingBegin:
+      case PaintOpKind::kCompositingEnd:
+      case PaintOpKind::kFilterEnd:
+      case PaintOpKind::kFloatClipBegin:
+      case PaintOpKind::kFloatClipEnd:
+      case PaintOpKind::kTransformBegin:
+      case PaintOpKind::kTransformEnd:
         break;
     }
   }
