@@ -158,27 +158,30 @@ const gfx2d::DisplayList& LargeList() {
   return *list;
 }
 
-void BM_DisplayListCulled(benchmark::State& state) {
+// Plays the large list onto a 512 x 512 view of it, each round with `play`.
+template <typename Play>
+void PlayLargeList(benchmark::State& state, Play play) {
   const gfx2d::DisplayList& list = LargeList();
   gfx2d::Bitmap bitmap;
   bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(kSize, kSize));
   for (auto _ : state) {
     gfx2d::RasterCanvas canvas(&bitmap);
     canvas.Translate(-5000, -5000);
-    list.Play(&canvas, nullptr);
+    play(list, &canvas);
   }
+}
+
+void BM_DisplayListCulled(benchmark::State& state) {
+  PlayLargeList(state, [](const gfx2d::DisplayList& list, gfx2d::Canvas* canvas) {
+    list.Play(canvas, nullptr);
+  });
 }
 BENCHMARK(BM_DisplayListCulled)->Unit(benchmark::kMillisecond);
 
 void BM_DisplayListWhole(benchmark::State& state) {
-  const gfx2d::DisplayList& list = LargeList();
-  gfx2d::Bitmap bitmap;
-  bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(kSize, kSize));
-  for (auto _ : state) {
-    gfx2d::RasterCanvas canvas(&bitmap);
-    canvas.Translate(-5000, -5000);
-    for (size_t i = 0; i < list.op_count(); ++i) gfx2d::PlayPaintOp(*list.op(i), &canvas, nullptr);
-  }
+  PlayLargeList(state, [](const gfx2d::DisplayList& list, gfx2d::Canvas* canvas) {
+    for (size_t i = 0; i < list.op_count(); ++i) gfx2d::PlayPaintOp(*list.op(i), canvas, nullptr);
+  });
 }
 BENCHMARK(BM_DisplayListWhole)->Unit(benchmark::kMillisecond);
 

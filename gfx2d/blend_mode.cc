@@ -224,40 +224,10 @@ Color4f BlendPremul(const Color4f& s, const Color4f& d, BlendMode mode) {
 }
 
 bool BlendModeKeepsDestinationUnderTransparent(BlendMode mode) {
-  switch (mode) {
-    case BlendMode::kClear:
-    case BlendMode::kSrc:
-    case BlendMode::kSrcIn:
-    case BlendMode::kDstIn:
-    case BlendMode::kSrcOut:
-    case BlendMode::kDstATop:
-    case BlendMode::kModulate:
-      return false;
-    case BlendMode::kDst:
-    case BlendMode::kSrcOver:
-    case BlendMode::kDstOver:
-    case BlendMode::kDstOut:
-    case BlendMode::kSrcATop:
-    case BlendMode::kXor:
-    case BlendMode::kPlus:
-    case BlendMode::kScreen:
-    case BlendMode::kOverlay:
-    case BlendMode::kDarken:
-    case BlendMode::kLighten:
-    case BlendMode::kColorDodge:
-    case BlendMode::kColorBurn:
-    case BlendMode::kHardLight:
-    case BlendMode::kSoftLight:
-    case BlendMode::kDifference:
-    case BlendMode::kExclusion:
-    case BlendMode::kMultiply:
-    case BlendMode::kHue:
-    case BlendMode::kSaturation:
-    case BlendMode::kColor:
-    case BlendMode::kLuminosity:
-      return true;
-  }
-  return true;
+  // The modes whose result under a transparent source is not the destination itself.
+  return !(mode == BlendMode::kClear || mode == BlendMode::kSrc || mode == BlendMode::kSrcIn ||
+           mode == BlendMode::kDstIn || mode == BlendMode::kSrcOut || mode == BlendMode::kDstATop ||
+           mode == BlendMode::kModulate);
 }
 
 }  // namespace gfx2d

@@ -18,6 +18,29 @@ int32_t SaturateToInt(int64_t v) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
+// Edge rectangles of either type: the overlap, or the union of non-empty ones.
+template <typename R>
+bool IntersectEdges(R* a, const R& b) {
+  R r{std::max(a->left, b.left), std::max(a->top, b.top), std::min(a->right, b.right),
+      std::min(a->bottom, b.bottom)};
+  if (r.IsEmpty()) return false;
+  *a = r;
+  return true;
+}
+
+template <typename R>
+void JoinEdges(R* a, const R& b) {
+  if (b.IsEmpty()) return;
+  if (a->IsEmpty()) {
+    *a = b;
+    return;
+  }
+  a->left = std::min(a->left, b.left);
+  a->top = std::min(a->top, b.top);
+  a->right = std::max(a->right, b.right);
+  a->bottom = std::max(a->bottom, b.bottom);
+}
+
 }  // namespace
 
 Rect Rect::Make(const IRect& r) {
@@ -29,25 +52,9 @@ bool Rect::IsFinite() const {
   return std::isfinite(left) && std::isfinite(top) && std::isfinite(right) && std::isfinite(bottom);
 }
 
-bool Rect::Intersect(const Rect& o) {
-  Rect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
-         std::min(bottom, o.bottom)};
-  if (r.IsEmpty()) return false;
-  *this = r;
-  return true;
-}
+bool Rect::Intersect(const Rect& o) { return IntersectEdges(this, o); }
 
-void Rect::Join(const Rect& o) {
-  if (o.IsEmpty()) return;
-  if (IsEmpty()) {
-    *this = o;
-    return;
-  }
-  left = std::min(left, o.left);
-  top = std::min(top, o.top);
-  right = std::max(right, o.right);
-  bottom = std::max(bottom, o.bottom);
-}
+void Rect::Join(const Rect& o) { JoinEdges(this, o); }
 
 IRect Rect::RoundOut() const {
   return {SaturateToInt(std::floor(double{left})), SaturateToInt(std::floor(double{top})),
@@ -61,25 +68,9 @@ IRect Rect::Round() const {
           SaturateToInt(std::floor(double{bottom} + 0.5))};
 }
 
-bool IRect::Intersect(const IRect& o) {
-  IRect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
-          std::min(bottom, o.bottom)};
-  if (r.IsEmpty()) return false;
-  *this = r;
-  return true;
-}
+bool IRect::Intersect(const IRect& o) { return IntersectEdges(this, o); }
 
-void IRect::Join(const IRect& o) {
-  if (o.IsEmpty()) return;
-  if (IsEmpty()) {
-    *this = o;
-    return;
-  }
-  left = std::min(left, o.left);
-  top = std::min(top, o.top);
-  right = std::max(right, o.right);
-  bottom = std::max(bottom, o.bottom);
-}
+void IRect::Join(const IRect& o) { JoinEdges(this, o); }
 
 void IntRect::Union(const IntRect& o) {
   if (o.IsEmpty()) return;

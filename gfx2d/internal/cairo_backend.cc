@@ -135,40 +135,9 @@ cairo_operator_t CairoOperator(BlendMode mode) {
 // Modes that Cairo applies outside the shape (or that are ours alone): these go through a copy
 // of the destination and a coverage-weighted put-back.
 bool NeedsCoverageCompositing(BlendMode mode) {
-  switch (mode) {
-    case BlendMode::kClear:
-    case BlendMode::kSrc:
-    case BlendMode::kSrcIn:
-    case BlendMode::kDstIn:
-    case BlendMode::kSrcOut:
-    case BlendMode::kDstATop:
-    case BlendMode::kModulate:
-      return true;
-    case BlendMode::kDst:
-    case BlendMode::kSrcOver:
-    case BlendMode::kDstOver:
-    case BlendMode::kDstOut:
-    case BlendMode::kSrcATop:
-    case BlendMode::kXor:
-    case BlendMode::kPlus:
-    case BlendMode::kScreen:
-    case BlendMode::kOverlay:
-    case BlendMode::kDarken:
-    case BlendMode::kLighten:
-    case BlendMode::kColorDodge:
-    case BlendMode::kColorBurn:
-    case BlendMode::kHardLight:
-    case BlendMode::kSoftLight:
-    case BlendMode::kDifference:
-    case BlendMode::kExclusion:
-    case BlendMode::kMultiply:
-    case BlendMode::kHue:
-    case BlendMode::kSaturation:
-    case BlendMode::kColor:
-    case BlendMode::kLuminosity:
-      return false;
-  }
-  return false;
+  // Exactly the modes that change the destination under a transparent source: Cairo treats those
+  // as unbounded and clears outside the shape, and modulate is not Cairo's at all.
+  return !BlendModeKeepsDestinationUnderTransparent(mode);
 }
 
 cairo_extend_t CairoExtend(TileMode mode) {
