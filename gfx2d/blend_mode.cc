@@ -103,44 +103,12 @@ Rgb SetSat(Rgb c, float s) {
   return c;
 }
 
+// The non-separable modes (hue, saturation, colour, luminosity) on unpremultiplied colours.
 Rgb NonSeparable(BlendMode mode, Rgb s, Rgb d) {
-  switch (mode) {
-    case BlendMode::kHue:
-      return SetLum(SetSat(s, Sat(d)), Lum(d));
-    case BlendMode::kSaturation:
-      return SetLum(SetSat(d, Sat(s)), Lum(d));
-    case BlendMode::kColor:
-      return SetLum(s, Lum(d));
-    case BlendMode::kLuminosity:
-      return SetLum(d, Lum(s));
-    case BlendMode::kClear:
-    case BlendMode::kSrc:
-    case BlendMode::kDst:
-    case BlendMode::kSrcOver:
-    case BlendMode::kDstOver:
-    case BlendMode::kSrcIn:
-    case BlendMode::kDstIn:
-    case BlendMode::kSrcOut:
-    case BlendMode::kDstOut:
-    case BlendMode::kSrcATop:
-    case BlendMode::kDstATop:
-    case BlendMode::kXor:
-    case BlendMode::kPlus:
-    case BlendMode::kModulate:
-    case BlendMode::kScreen:
-    case BlendMode::kOverlay:
-    case BlendMode::kDarken:
-    case BlendMode::kLighten:
-    case BlendMode::kColorDodge:
-    case BlendMode::kColorBurn:
-    case BlendMode::kHardLight:
-    case BlendMode::kSoftLight:
-    case BlendMode::kDifference:
-    case BlendMode::kExclusion:
-    case BlendMode::kMultiply:
-      return s;
-  }
-  return s;
+  if (mode == BlendMode::kHue) return SetLum(SetSat(s, Sat(d)), Lum(d));
+  if (mode == BlendMode::kSaturation) return SetLum(SetSat(d, Sat(s)), Lum(d));
+  if (mode == BlendMode::kColor) return SetLum(s, Lum(d));
+  return SetLum(d, Lum(s));  // luminosity
 }
 
 Color4f Clamp(Color4f c) {
