@@ -1,5 +1,7 @@
 #include "gfx2d/display_list.h"
 
+#include <algorithm>
+
 #include "base/trace/trace_scope.h"
 
 namespace gfx2d {
@@ -87,8 +89,9 @@ void DisplayList::PlayScaled(Canvas* canvas, const IntRect& target, float scale)
 
 void DisplayList::GatherImages() {
   IntRect bounds = op_index_.GetBounds();
-  int32_t width = std::max(bounds.x + bounds.width, 0);
-  int32_t height = std::max(bounds.y + bounds.height, 0);
+  auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, INT32_MAX)); };
+  int32_t width = clamp(bounds.right());
+  int32_t height = clamp(bounds.bottom());
   {
     ImageGatheringCanvas canvas(width, height, &images_.entries, &images_.image_rects);
     for (size_t i = 0; i < store_.size(); ++i) PlayPaintOp(*store_.at(i), &canvas, nullptr);

@@ -107,15 +107,17 @@ struct IRect {
   static constexpr IRect MakeLTRB(int32_t l, int32_t t, int32_t r, int32_t b) {
     return {l, t, r, b};
   }
+  // Right and bottom saturate at the 32-bit limit.
   static constexpr IRect MakeXYWH(int32_t x, int32_t y, int32_t w, int32_t h) {
-    return {x, y, x + w, y + h};
+    return {x, y, Saturate(int64_t{x} + w), Saturate(int64_t{y} + h)};
   }
   static constexpr IRect MakeWH(int32_t w, int32_t h) { return {0, 0, w, h}; }
 
   int64_t width64() const { return int64_t{right} - left; }
   int64_t height64() const { return int64_t{bottom} - top; }
-  int32_t width() const { return right - left; }
-  int32_t height() const { return bottom - top; }
+  // Sizes saturate at the 32-bit limit (edges may span more than it).
+  int32_t width() const { return Saturate(width64()); }
+  int32_t height() const { return Saturate(height64()); }
   bool IsEmpty() const { return left >= right || top >= bottom; }
   bool Intersects(const IRect& o) const {
     return std::max(left, o.left) < std::min(right, o.right) &&
@@ -127,6 +129,11 @@ struct IRect {
   bool Intersect(const IRect& o);
   void Join(const IRect& o);
   friend bool operator==(const IRect&, const IRect&) = default;
+
+ private:
+  static constexpr int32_t Saturate(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
+  }
 };
 
 // An integer rectangle as origin and size (signed 32-bit each), the layout display lists and the
@@ -141,13 +148,14 @@ struct IntRect {
   // The smallest integer rectangle that encloses a float rectangle given as edges.
   static IntRect Enclosing(const Rect& r) { return FromEdges(r.RoundOut()); }
 
-  int32_t right() const { return x + width; }
-  int32_t bottom() const { return y + height; }
+  int64_t right() const { return int64_t{x} + width; }
+  int64_t bottom() const { return int64_t{y} + height; }
   bool IsEmpty() const { return width <= 0 || height <= 0; }
-  IRect ToEdges() const { return {x, y, x + width, y + height}; }
+  // Edges past the 32-bit range saturate.
+  IRect ToEdges() const { return IRect::MakeXYWH(x, y, width, height); }
   Rect ToRect() const {
-    return Rect::MakeXYWH(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                          static_cast<float>(height));
+    return Rect::MakeLTRB(static_cast<float>(x), static_cast<float>(y), static_cast<float>(right()),
+                          static_cast<float>(bottom()));
   }
   bool Intersects(const IntRect& o) const {
     return !IsEmpty() && !o.IsEmpty() && ToEdges().Intersects(o.ToEdges());

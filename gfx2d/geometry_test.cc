@@ -29,7 +29,9 @@ TEST(GeometryTest, EnclosingIntegerRectangle) {
   } cases[] = {
       {Rect::MakeLTRB(-0.5f, -1.5f, 2.1f, 3.0f), {-1, -2, 4, 5}},
       {Rect::MakeLTRB(1, 1, 1, 1), {1, 1, 0, 0}},
-      {Rect::MakeLTRB(-1e20f, 0, 1e20f, 1), {std::numeric_limits<int32_t>::min(), 0, -1, 1}},
+      // Edges saturate, and so does the width between them.
+      {Rect::MakeLTRB(-1e20f, 0, 1e20f, 1),
+       {std::numeric_limits<int32_t>::min(), 0, std::numeric_limits<int32_t>::max(), 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in.left);
