@@ -25,6 +25,19 @@ Point MapVector(const Matrix& m, float dx, float dy) {
   return {b.x - a.x, b.y - a.y};
 }
 
+// Moves a device origin by a rounded offset. Offsets and origins stay within 2^24 pixels, far
+// past any device, so that a huge filter offset cannot overflow the integer origin.
+void MoveOrigin(IPoint* origin, Point by) {
+  constexpr double kLimit = 1 << 24;
+  auto move = [&](int32_t v, float d) {
+    double moved = std::clamp(
+        static_cast<double>(v) + std::round(std::isfinite(d) ? double{d} : 0.0), -kLimit, kLimit);
+    return static_cast<int32_t>(moved);
+  };
+  origin->x = move(origin->x, by.x);
+  origin->y = move(origin->y, by.y);
+}
+
 DeviceImage EmptyImage() {
   DeviceImage out;
   out.bitmap.Allocate(ImageInfo::MakeN32Premul(0, 0));
@@ -311,16 +324,14 @@ DeviceImage ImageFilter::Apply(const DeviceImage& source, const Matrix& ctm) con
       Point s = LengthScale(ctm);
       DeviceImage shadow = GaussianBlur(tinted, sigma_x_ * s.x, sigma_y_ * s.y);
       Point d = MapVector(ctm, dx_, dy_);
-      shadow.origin.x += static_cast<int32_t>(std::lround(d.x));
-      shadow.origin.y += static_cast<int32_t>(std::lround(d.y));
+      MoveOrigin(&shadow.origin, d);
       if (shadow_only_) return shadow;
       return MergeOver({shadow, in});
     }
     case Kind::kOffset: {
       DeviceImage in = ApplyInput(0, source, ctm);
       Point d = MapVector(ctm, dx_, dy_);
-      in.origin.x += static_cast<int32_t>(std::lround(d.x));
-      in.origin.y += static_cast<int32_t>(std::lround(d.y));
+      MoveOrigin(&in.origin, d);
       return in;
     }
     case Kind::kColorFilter: {

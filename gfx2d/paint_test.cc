@@ -148,6 +148,9 @@ TEST(ImageFilterTest, ShadowOffsetAndMatrixPixels) {
 
   DeviceImage moved = ImageFilter::MakeOffset(3, 4, nullptr)->Apply(src, Matrix::MakeScale(2, 1));
   EXPECT_EQ(moved.origin, (IPoint{6, 4}));
+  // A huge offset stops far outside any device instead of overflowing the origin.
+  DeviceImage far = ImageFilter::MakeOffset(3e38f, -3e38f, nullptr)->Apply(src, Matrix());
+  EXPECT_EQ(far.origin, (IPoint{1 << 24, -(1 << 24)}));
 
   DeviceImage scaled =
       ImageFilter::MakeMatrix(Matrix::MakeScale(2, 2), FilterQuality::kNone, nullptr)
