@@ -135,7 +135,7 @@ void RasterCanvas::OnClipRegion(const Region& region, ClipOp op) {
 }
 
 template <typename Draw>
-void RasterCanvas::WithImageFilter(const Paint& paint, const Rect* local_bounds, Draw draw) {
+void RasterCanvas::WithImageFilter(const Paint& paint, Draw draw) {
   if (!paint.image_filter()) {
     draw(paint);
     return;
@@ -155,7 +155,7 @@ void RasterCanvas::WithImageFilter(const Paint& paint, const Rect* local_bounds,
 
 void RasterCanvas::DrawPathWithMatrix(const Path& path, const Matrix& matrix, const Paint& paint) {
   if (!CanDraw()) return;
-  WithImageFilter(paint, nullptr, [&](const Paint& p) {
+  WithImageFilter(paint, [&](const Paint& p) {
     const ClipState& c = clips_.back();
     RasterBackend::Target target =
         layers_.empty() ? RasterBackend::Target{bitmap_, {0, 0}}
@@ -264,7 +264,7 @@ void RasterCanvas::OnDrawImageRect(const Image* image, const Rect* src, const Re
   }
   Paint p = paint ? *paint : Paint();
   p.SetStyle(Paint::Style::kFill);
-  WithImageFilter(p, &target_rect, [&](const Paint& inner) {
+  WithImageFilter(p, [&](const Paint& inner) {
     const ClipState& c = clips_.back();
     RasterBackend::Target target =
         layers_.empty() ? RasterBackend::Target{bitmap_, {0, 0}}

@@ -60,7 +60,7 @@ class RasterCanvas : public Canvas {
   void DrawPathWithMatrix(const Path& path, const Matrix& matrix, const Paint& paint);
   // Runs `draw` directly, or inside a layer when the paint has an image filter.
   template <typename Draw>
-  void WithImageFilter(const Paint& paint, const Rect* local_bounds, Draw draw);
+  void WithImageFilter(const Paint& paint, Draw draw);
   void ClipWithPath(const Path& path, const Matrix& matrix, ClipOp op, bool anti_alias);
   bool CanDraw() const;
 

@@ -525,9 +525,9 @@ bool MakeSource(const Paint& paint, const Matrix& ctm, const IRect& box, Source*
   return true;
 }
 
-// Sets the source on a context whose device space is offset by `origin`; `user` is the shape's
-// user-space matrix (device coordinates).
-void ApplySource(cairo_t* cr, const Source& source, IPoint origin, const Matrix& user) {
+// Sets the source on a context whose matrix is already the shape's user space; `user` maps that
+// space to device coordinates (for sources laid out in device space).
+void ApplySource(cairo_t* cr, const Source& source, const Matrix& user) {
   if (source.solid) {
     cairo_set_source_rgba(cr, source.color.r, source.color.g, source.color.b, source.color.a);
     return;
@@ -677,7 +677,7 @@ class CairoBackend : public RasterBackend {
       cairo_clip(c.cr);
       cairo_matrix_t m = ToCairo(Shifted(user, target.origin));
       cairo_set_matrix(c.cr, &m);
-      ApplySource(c.cr, source, target.origin, user);
+      ApplySource(c.cr, source, user);
       cairo_set_operator(c.cr, CairoOperator(mode));
       shape.Render(c.cr, Shifted(Matrix(), target.origin));
       cairo_surface_flush(s.s);
@@ -701,7 +701,7 @@ class CairoBackend : public RasterBackend {
       ContextOwner c(s.s);
       cairo_matrix_t m = ToCairo(Shifted(user, {box.left, box.top}));
       cairo_set_matrix(c.cr, &m);
-      ApplySource(c.cr, source, {box.left, box.top}, user);
+      ApplySource(c.cr, source, user);
       cairo_set_operator(c.cr, CairoOperator(mode));
       cairo_paint(c.cr);
       cairo_surface_flush(s.s);
@@ -737,7 +737,7 @@ class CairoBackend : public RasterBackend {
       ContextOwner c(s.s);
       cairo_matrix_t m = ToCairo(Shifted(user, {box.left, box.top}));
       cairo_set_matrix(c.cr, &m);
-      ApplySource(c.cr, source, {box.left, box.top}, user);
+      ApplySource(c.cr, source, user);
       cairo_set_operator(c.cr, CAIRO_OPERATOR_SOURCE);
       cairo_paint(c.cr);
       cairo_surface_flush(s.s);
