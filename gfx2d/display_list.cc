@@ -1,0 +1,132 @@
+#include "gfx2d/display_list.h"
+
+#include <algorithm>
+
+#include "base/trace/trace_scope.h"
+
+namespace gfx2d {
+
+DisplayList::DisplayList() = default;
+DisplayList::~DisplayList() = default;
+
+size_t DisplayList::DidAppend(PaintOp* op, const IntRect& visual_rect) {
+  size_t position = store_.size() - 1;
+  visual_rects_.push_back(visual_rect);
+  pairs_.push_back(-1);
+  // What a range holds widens the range.
+  GrowOpenRangeVisualRect(visual_rect);
+  if (IsBeginPaintOp(op->kind())) open_ranges_.push_back(position);
+  return position;
+}
+
+size_t DisplayList::AppendDrawing(base::RefPtr<Picture>&& picture, const IntRect& visual_rect) {
+  DrawingOp* op = store_.Append<DrawingOp>(std::move(picture));
+  return DidAppend(op, visual_rect);
+}
+
+bool DisplayList::AppendEnd(PaintOpKind end_kind) {
+  if (open_ranges_.empty()) return false;
+  uint64_t begin = open_ranges_.back();
+  if (static_cast<int32_t>(store_.at(begin)->kind()) + 1 != static_cast<int32_t>(end_kind)) {
+    return false;
+  }
+  open_ranges_.pop_back();
+  store_.Append<EndPaintOp>(end_kind);
+  // The end op takes its begin's grown rectangle, so that a culled search finds both or neither
+  // (an empty one is skipped with its begin). The outer range grows by it.
+  IntRect rect = visual_rects_[begin];
+  size_t position = store_.size() - 1;
+  visual_rects_.push_back(rect);
+  pairs_.push_back(static_cast<int64_t>(begin));
+  pairs_[begin] = static_cast<int64_t>(position);
+  GrowOpenRangeVisualRect(rect);
+  return true;
+}
+
+void DisplayList::GrowOpenRangeVisualRect(const IntRect& rect) {
+  if (open_ranges_.empty()) return;
+  visual_rects_[open_ranges_.back()].Union(rect);
+}
+
+void DisplayList::Finalize() {
+  KILN_TRACE_SCOPE("gfx2d", "DisplayList::Finalize");
+  op_index_.Build(visual_rects_);
+  if (!retain_visual_rects_) std::vector<IntRect>().swap(visual_rects_);
+}
+
+void DisplayList::Play(Canvas* canvas, PlaybackAbortCallback* abort) const {
+  Rect bounds = canvas->GetLocalClipBounds();
+  if (bounds.left >= bounds.right || bounds.top >= bounds.bottom) return;
+  IntRect query = IntRect::Enclosing(bounds);
+  std::vector<size_t> positions = op_index_.Search(query);
+  int32_t save_count = canvas->GetSaveCount();
+  // Begin ops played and not yet closed, innermost last: an end op plays only on top of its own
+  // begin.
+  std::vector<size_t> open;
+  for (size_t position : positions) {
+    PaintOp* op = store_.at(position);
+    if (IsEndPaintOp(op->kind())) {
+      if (open.empty() || static_cast<int64_t>(open.back()) != pairs_[position]) continue;
+      open.pop_back();
+    } else if (IsBeginPaintOp(op->kind())) {
+      open.push_back(position);
+    }
+    PlayPaintOp(*op, canvas, abort);
+    if (abort && abort->ShouldAbort()) break;
+  }
+  canvas->RestoreToCount(save_count);
+}
+
+void DisplayList::PlayScaled(Canvas* canvas, const IntRect& target, float scale) const {
+  canvas->Save();
+  if (target.width != 0 && target.height != 0) {
+    canvas->ClipRegion(Region(target.ToEdges()));
+  }
+  canvas->Scale(scale, scale);
+  Play(canvas, nullptr);
+  canvas->Restore();
+}
+
+void DisplayList::GatherImages() {
+  IntRect bounds = op_index_.GetBounds();
+  auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, INT32_MAX)); };
+  int32_t width = clamp(bounds.right());
+  int32_t height = clamp(bounds.bottom());
+  {
+    ImageGatheringCanvas canvas(width, height, &images_.entries, &images_.image_rects);
+    for (size_t i = 0; i < store_.size(); ++i) PlayPaintOp(*store_.at(i), &canvas, nullptr);
+  }
+  images_.BuildIndex();
+}
+
+uint64_t DisplayList::ApproximateMemoryUsage() const {
+  uint64_t bytes = kListRecordBytes + store_.MemoryUsage();
+  for (size_t i = 0; i < store_.size(); ++i) {
+    const PaintOp* op = store_.at(i);
+    switch (op->kind()) {
+      case PaintOpKind::kClipBegin:
+        bytes += static_cast<const ClipBeginOp*>(op)->rounded_clip_rects.capacity() * sizeof(RRect);
+        break;
+      case PaintOpKind::kDrawing:
+        bytes += static_cast<const DrawingOp*>(op)->ApproximateBytesUsed();
+        break;
+      case PaintOpKind::kFilterBegin:
+        bytes += static_cast<const FilterBeginOp*>(op)->filter_ops.size() * sizeof(FilterOperation);
+        break;
+      case PaintOpKind::kClipEnd:
+      case PaintOpKind::kClipPathBegin:
+      case PaintOpKind::kClipPathEnd:
+      case PaintOpKind::kCompositingBegin:
+      case PaintOpKind::kCompositingEnd:
+      case PaintOpKind::kFilterEnd:
+      case PaintOpKind::kFloatClipBegin:
+      case PaintOpKind::kFloatClipEnd:
+      case PaintOpKind::kTransformBegin:
+      case PaintOpKind::kTransformEnd:
+        break;
+    }
+  }
+  return bytes;
+}
+
+}  // namespace gfx2d

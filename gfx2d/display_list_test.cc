@@ -1,0 +1,228 @@
+#include "gfx2d/display_list.h"
+
+#include <gtest/gtest.h>
+
+#include "gfx2d/raster_canvas.h"
+
+namespace gfx2d {
+namespace {
+
+// Logs what reaches it: drawn rectangles by their left edge, and clip calls by kind.
+class LoggingCanvas : public NoDrawCanvas {
+ public:
+  LoggingCanvas() : NoDrawCanvas(1000, 1000) {}
+  std::vector<float> drawn;
+  int rect_clips = 0, rrect_clips = 0, max_saves = 1;
+
+ protected:
+  void WillSave() override { max_saves = std::max(max_saves, GetSaveCount() + 1); }
+  void OnDrawRect(const Rect& r, const Paint&) override { drawn.push_back(r.left); }
+  void OnClipRect(const Rect& r, ClipOp op, bool aa) override {
+    ++rect_clips;
+    NoDrawCanvas::OnClipRect(r, op, aa);
+  }
+  void OnClipRRect(const RRect& r, ClipOp op, bool aa) override {
+    ++rrect_clips;
+    NoDrawCanvas::OnClipRRect(r, op, aa);
+  }
+};
+
+base::RefPtr<Picture> RectPicture(const IntRect& r) {
+  PictureRecorder recorder;
+  recorder.BeginRecording(r.ToRect())->DrawRect(r.ToRect(), Paint(0xff00ff00));
+  return recorder.FinishRecordingAsPicture();
+}
+
+base::RefPtr<DisplayList> MakeList() { return base::MakeRefCounted<DisplayList>(); }
+
+TEST(DisplayListTest, UsageExampleAndPairedRanges) {
+  base::RefPtr<DisplayList> list = MakeList();
+  list->AppendBegin<ClipBeginOp>(IntRect{0, 0, 50, 50}, IntRect{0, 0, 50, 50}, std::vector<RRect>{},
+                                 false);
+  list->AppendDrawing(RectPicture({10, 10, 20, 20}), IntRect{10, 10, 20, 20});
+  list->AppendDrawing(RectPicture({60, 60, 5, 5}), IntRect{60, 60, 5, 5});  // grows the range
+  EXPECT_FALSE(list->AppendEnd(PaintOpKind::kTransformEnd));  // not the open range's end
+  EXPECT_TRUE(list->AppendEnd(PaintOpKind::kClipEnd));
+  EXPECT_FALSE(list->AppendEnd(PaintOpKind::kClipEnd));  // nothing open
+  list->set_retain_visual_rects(true);
+  list->Finalize();
+  EXPECT_EQ(list->visual_rects()[0], (IntRect{0, 0, 65, 65}));
+  EXPECT_EQ(list->visual_rects()[3], list->visual_rects()[0]);  // the end takes its begin's
+  EXPECT_EQ(list->paired_op(3), 0);
+  EXPECT_EQ(list->paired_op(0), 3);
+
+  Bitmap bitmap;
+  ASSERT_TRUE(bitmap.Allocate(ImageInfo::MakeN32Premul(100, 100)));
+  RasterCanvas canvas(&bitmap);
+  list->Play(&canvas, nullptr);
+  EXPECT_EQ(bitmap.GetRow32(15)[15], 0xff00ff00u);
+  EXPECT_EQ(bitmap.GetRow32(62)[62], 0u);  // outside the 50 x 50 clip
+  EXPECT_EQ(canvas.GetSaveCount(), 1);
+}
+
+TEST(DisplayListTest, FinalizeDropsTheRectanglesUnlessRetained) {
+  base::RefPtr<DisplayList> list = MakeList();
+  list->AppendDrawing(RectPicture({0, 0, 5, 5}), IntRect{0, 0, 5, 5});
+  list->Finalize();
+  EXPECT_TRUE(list->visual_rects().empty());
+  EXPECT_EQ(list->op_index().count(), 1u);
+}
+
+TEST(DisplayListTest, FilterEndRestoresTwiceAndClipBeginUsesRectClipsForPlainRects) {
+  LoggingCanvas canvas;
+  FilterBeginOp filter({FilterOperation::MakeBlur(2)}, FloatRect{0, 0, 10, 10}, {3, 4});
+  PlayPaintOp(filter, &canvas, nullptr);
+  EXPECT_EQ(canvas.GetSaveCount(), 3);
+  EXPECT_EQ(canvas.GetTotalMatrix(), Matrix());  // translated there and back
+  EndPaintOp end(PaintOpKind::kFilterEnd);
+  PlayPaintOp(end, &canvas, nullptr);
+  EXPECT_EQ(canvas.GetSaveCount(), 1);
+
+  ClipBeginOp clip(
+      IntRect{0, 0, 100, 100},
+      {RRect::MakeRect(Rect::MakeWH(50, 50)), RRect::MakeRectXY(Rect::MakeWH(10, 10), 0, 2)}, true);
+  PlayPaintOp(clip, &canvas, nullptr);
+  EXPECT_EQ(canvas.rect_clips, 3);
+  EXPECT_EQ(canvas.rrect_clips, 0);
+
+  EndPaintOp unknown(static_cast<PaintOpKind>(13));
+  PlayPaintOp(unknown, &canvas, nullptr);  // skipped
+  EndPaintOp negative(static_cast<PaintOpKind>(-1));
+  PlayPaintOp(negative, &canvas, nullptr);
+  EXPECT_EQ(canvas.GetSaveCount(), 2);
+}
+
+class AbortAtOnce : public PlaybackAbortCallback {
+ public:
+  bool ShouldAbort() override { return true; }
+};
+
+TEST(DisplayListTest, AnImmediateAbortPlaysOneOpAndKeepsTheSaveCount) {
+  base::RefPtr<DisplayList> list = MakeList();
+  list->AppendBegin<TransformBeginOp>(IntRect{0, 0, 100, 100}, Matrix44::MakeTranslate(5, 0, 0),
+                                      0x80);
+  list->AppendDrawing(RectPicture({0, 0, 5, 5}), IntRect{0, 0, 5, 5});
+  list->AppendEnd(PaintOpKind::kTransformEnd);
+  list->Finalize();
+  LoggingCanvas canvas;
+  AbortAtOnce abort;
+  list->Play(&canvas, &abort);
+  EXPECT_EQ(canvas.max_saves, 2);       // the begin's save was made ...
+  EXPECT_EQ(canvas.GetSaveCount(), 1);  // ... and undone
+  EXPECT_TRUE(canvas.drawn.empty());
+  EXPECT_EQ(canvas.GetTotalMatrix(), Matrix());
+}
+
+TEST(DisplayListTest, CulledPlayKeepsRecordingOrderAndPairsEnds) {
+  base::RefPtr<DisplayList> list = MakeList();
+  std::vector<IntRect> rects = {
+      {500, 0, 10, 10}, {0, 0, 10, 10}, {20, 20, 10, 10}, {900, 900, 10, 10}, {5, 5, 10, 10}};
+  for (const IntRect& r : rects) list->AppendDrawing(RectPicture(r), r);
+  // A clip range recorded with no rectangle of its own: it takes its content's.
+  list->AppendBegin<ClipBeginOp>(IntRect{}, IntRect{0, 0, 1000, 1000}, std::vector<RRect>{}, false);
+  list->AppendDrawing(RectPicture({30, 0, 5, 5}), IntRect{30, 0, 5, 5});
+  list->AppendEnd(PaintOpKind::kClipEnd);
+  list->Finalize();
+  LoggingCanvas canvas;
+  canvas.ClipRect(Rect::MakeWH(100, 100));
+  list->Play(&canvas, nullptr);
+  EXPECT_EQ(canvas.drawn, (std::vector<float>{0, 20, 5, 30}));
+  EXPECT_EQ(canvas.rect_clips, 2);  // our clip and the range's
+  EXPECT_EQ(canvas.GetSaveCount(), 1);
+
+  LoggingCanvas empty;
+  empty.ClipRect(Rect::MakeLTRB(5, 5, 5, 50));
+  list->Play(&empty, nullptr);
+  EXPECT_TRUE(empty.drawn.empty());
+}
+
+TEST(DisplayListTest, PlayScaledClipsToTheTargetUnlessItHasNoWidth) {
+  base::RefPtr<DisplayList> list = MakeList();
+  list->AppendDrawing(RectPicture({80, 80, 10, 10}), IntRect{80, 80, 10, 10});
+  list->Finalize();
+  LoggingCanvas unclipped;
+  list->PlayScaled(&unclipped, {0, 0, 0, 50}, 2);
+  EXPECT_EQ(unclipped.drawn, std::vector<float>{80});
+  EXPECT_EQ(unclipped.GetSaveCount(), 1);
+  LoggingCanvas clipped;
+  list->PlayScaled(&clipped, {0, 0, 100, 100}, 2);  // the rectangle lands at 160: outside
+  EXPECT_TRUE(clipped.drawn.empty());
+  LoggingCanvas inside;
+  list->PlayScaled(&inside, {0, 0, 200, 200}, 2);
+  EXPECT_EQ(inside.drawn, std::vector<float>{80});
+}
+
+TEST(DisplayListTest, AStaleTransformMaskIsStoredBack) {
+  base::RefPtr<DisplayList> list = MakeList();
+  list->AppendBegin<TransformBeginOp>(IntRect{0, 0, 10, 10}, Matrix44::MakeScale(2, 2, 1), 0x80);
+  list->AppendEnd(PaintOpKind::kTransformEnd);
+  list->AppendBegin<TransformBeginOp>(IntRect{0, 0, 10, 10}, Matrix44(), 0x80);
+  list->AppendEnd(PaintOpKind::kTransformEnd);
+  list->Finalize();
+  LoggingCanvas canvas;
+  list->Play(&canvas, nullptr);
+  auto* scale = static_cast<TransformBeginOp*>(list->op(0));
+  auto* identity = static_cast<TransformBeginOp*>(list->op(2));
+  EXPECT_EQ(scale->type_mask, Matrix::kScaleMask);
+  EXPECT_EQ(identity->type_mask, 0);  // identity: saved, nothing concatenated
+  EXPECT_EQ(canvas.GetSaveCount(), 1);
+  // The stored mask is what the second playback reads: a wrong one is taken as it stands.
+  scale->type_mask = 0;
+  LoggingCanvas second;
+  PlayPaintOp(*scale, &second, nullptr);
+  EXPECT_EQ(second.GetTotalMatrix(), Matrix());
+}
+
+TEST(DisplayListTest, MemoryEstimate) {
+  base::RefPtr<DisplayList> empty = MakeList();
+  EXPECT_EQ(empty->ApproximateMemoryUsage(), 320 + empty->op_store().MemoryUsage());
+
+  base::RefPtr<DisplayList> list = MakeList();
+  base::RefPtr<Picture> picture = RectPicture({0, 0, 5, 5});
+  size_t picture_bytes = picture->ApproximateBytesUsed();
+  list->AppendDrawing(std::move(picture), IntRect{0, 0, 5, 5});
+  EXPECT_FALSE(picture);  // the op took the reference over
+  std::vector<RRect> rounded(3);
+  list->AppendBegin<ClipBeginOp>(IntRect{0, 0, 5, 5}, IntRect{0, 0, 5, 5}, rounded, false);
+  list->AppendEnd(PaintOpKind::kClipEnd);
+  list->AppendBegin<FilterBeginOp>(IntRect{0, 0, 5, 5},
+                                   std::vector<FilterOperation>(2, FilterOperation::MakeBlur(1)),
+                                   FloatRect{0, 0, 5, 5}, Point{0, 0});
+  list->AppendEnd(PaintOpKind::kFilterEnd);
+  auto* clip = static_cast<ClipBeginOp*>(list->op(1));
+  EXPECT_EQ(list->ApproximateMemoryUsage(), 320 + list->op_store().MemoryUsage() + picture_bytes +
+                                                clip->rounded_clip_rects.capacity() * 52 + 2 * 144);
+}
+
+class Generator : public ImageGenerator {
+ public:
+  ImageInfo info() const override { return ImageInfo::MakeN32Premul(8, 8); }
+  bool GeneratePixels(Bitmap* out) override { return out->Allocate(info()); }
+};
+
+TEST(DisplayListTest, GatherImages) {
+  base::RefPtr<Image> image = Image::MakeFromGenerator(std::make_unique<Generator>());
+  PictureRecorder recorder;
+  recorder.BeginRecording(Rect::MakeWH(100, 100))->DrawImage(image.get(), 20, 30);
+  base::RefPtr<DisplayList> list = MakeList();
+  list->AppendBegin<TransformBeginOp>(IntRect{0, 0, 60, 60}, Matrix44::MakeTranslate(10, 0, 0),
+                                      0x80);
+  list->AppendDrawing(recorder.FinishRecordingAsPicture(), IntRect{30, 30, 8, 8});
+  list->AppendEnd(PaintOpKind::kTransformEnd);
+  list->Finalize();
+  list->GatherImages();
+  ASSERT_EQ(list->gathered_images().entries.size(), 1u);
+  EXPECT_EQ(list->gathered_images().GetImageRect(image->unique_id()), (IntRect{29, 29, 10, 10}));
+
+  // A list lying at negative coordinates gathers on a 0 x 0 canvas: nothing, without harm.
+  base::RefPtr<DisplayList> negative = MakeList();
+  PictureRecorder r2;
+  r2.BeginRecording(Rect::MakeLTRB(-50, -50, -10, -10))->DrawImage(image.get(), -40, -40);
+  negative->AppendDrawing(r2.FinishRecordingAsPicture(), IntRect{-40, -40, 8, 8});
+  negative->Finalize();
+  negative->GatherImages();
+  EXPECT_TRUE(negative->gathered_images().entries.empty());
+}
+
+}  // namespace
+}  // namespace gfx2d

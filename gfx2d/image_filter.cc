@@ -1,0 +1,364 @@
+#include "gfx2d/image_filter.h"
+
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace gfx2d {
+namespace {
+
+constexpr float kMaxSigma = 532;  // keeps kernels and grown bitmaps within reason
+
+bool ValidSigma(float s) { return s >= 0 && std::isfinite(s); }
+
+// The scale the canvas matrix applies to lengths, for sigmas (1 for matrices that cannot say).
+Point LengthScale(const Matrix& ctm) {
+  float sx = 1, sy = 1;
+  if (!ctm.DecomposeScale(&sx, &sy)) return {1, 1};
+  return {sx, sy};
+}
+
+// Maps an offset through the linear part of the matrix.
+Point MapVector(const Matrix& m, float dx, float dy) {
+  Point a = m.MapPoint({0, 0}), b = m.MapPoint({dx, dy});
+  return {b.x - a.x, b.y - a.y};
+}
+
+// Moves a device origin by a rounded offset. Offsets and origins stay within 2^24 pixels, far
+// past any device, so that a huge filter offset cannot overflow the integer origin.
+void MoveOrigin(IPoint* origin, Point by) {
+  constexpr double kLimit = 1 << 24;
+  auto move = [&](int32_t v, float d) {
+    double moved = std::clamp(
+        static_cast<double>(v) + std::round(std::isfinite(d) ? double{d} : 0.0), -kLimit, kLimit);
+    return static_cast<int32_t>(moved);
+  };
+  origin->x = move(origin->x, by.x);
+  origin->y = move(origin->y, by.y);
+}
+
+DeviceImage EmptyImage() {
+  DeviceImage out;
+  out.bitmap.Allocate(ImageInfo::MakeN32Premul(0, 0));
+  return out;
+}
+
+std::vector<float> Kernel(float sigma) {
+  int radius = static_cast<int>(std::ceil(3 * sigma));
+  std::vector<float> k(2 * radius + 1);
+  double sum = 0;
+  for (int i = -radius; i <= radius; ++i) {
+    double v = std::exp(-(static_cast<double>(i) * i) / (2.0 * sigma * sigma));
+    k[i + radius] = static_cast<float>(v);
+    sum += v;
+  }
+  for (float& v : k) v = static_cast<float>(v / sum);
+  return k;
+}
+
+// Draws `src` over `dst` (both device images) into a new image covering both.
+DeviceImage MergeOver(const std::vector<DeviceImage>& layers) {
+  IRect bounds;
+  for (const DeviceImage& l : layers) {
+    bounds.Join(IRect::MakeXYWH(l.origin.x, l.origin.y, l.bitmap.width(), l.bitmap.height()));
+  }
+  if (bounds.IsEmpty()) return EmptyImage();
+  DeviceImage out;
+  if (!out.bitmap.Allocate(ImageInfo::MakeN32Premul(bounds.width(), bounds.height()))) {
+    return EmptyImage();
+  }
+  out.origin = {bounds.left, bounds.top};
+  for (const DeviceImage& l : layers) {
+    if (l.bitmap.IsEmpty()) continue;
+    for (int32_t y = 0; y < l.bitmap.height(); ++y) {
+      const uint32_t* s = l.bitmap.GetRow32(y);
+      uint32_t* d = out.bitmap.GetRow32(y + l.origin.y - bounds.top) + (l.origin.x - bounds.left);
+      for (int32_t x = 0; x < l.bitmap.width(); ++x) {
+        uint32_t sa = s[x] >> 24;
+        if (sa == 255) {
+          d[x] = s[x];
+          continue;
+        }
+        uint32_t inv = 255 - sa, r = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+          uint32_t v = ((s[x] >> shift) & 0xff) + (((d[x] >> shift) & 0xff) * inv + 127) / 255;
+          r |= std::min(v, 255u) << shift;
+        }
+        d[x] = r;
+      }
+    }
+  }
+  return out;
+}
+
+DeviceImage Transform(const DeviceImage& src, const Matrix& device_matrix, FilterQuality quality) {
+  if (src.bitmap.IsEmpty()) return EmptyImage();
+  Rect src_rect =
+      Rect::MakeXYWH(src.origin.x, src.origin.y, src.bitmap.width(), src.bitmap.height());
+  IRect bounds = device_matrix.MapRect(src_rect).RoundOut();
+  Matrix inverse;
+  if (bounds.IsEmpty() || !device_matrix.Invert(&inverse)) return EmptyImage();
+  DeviceImage out;
+  if (!out.bitmap.Allocate(ImageInfo::MakeN32Premul(bounds.width(), bounds.height()))) {
+    return EmptyImage();
+  }
+  out.origin = {bounds.left, bounds.top};
+  // Destination pixel (i, j) is device (i + left, j + top); the source pixel is the inverse
+  // mapping, less the source origin.
+  Matrix to_src =
+      Matrix::Concat(Matrix::MakeTranslate(-src.origin.x, -src.origin.y),
+                     Matrix::Concat(inverse, Matrix::MakeTranslate(bounds.left, bounds.top)));
+  pixman_image_t* s = pixman_image_create_bits(
+      PIXMAN_a8r8g8b8, src.bitmap.width(), src.bitmap.height(),
+      reinterpret_cast<uint32_t*>(src.bitmap.pixels()), static_cast<int>(src.bitmap.row_bytes()));
+  pixman_image_t* d = pixman_image_create_bits(
+      PIXMAN_a8r8g8b8, out.bitmap.width(), out.bitmap.height(),
+      reinterpret_cast<uint32_t*>(out.bitmap.pixels()), static_cast<int>(out.bitmap.row_bytes()));
+  pixman_transform_t t;
+  const auto& e = to_src.entries();
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) t.matrix[r][c] = pixman_double_to_fixed(e[r * 3 + c]);
+  }
+  pixman_image_set_transform(s, &t);
+  pixman_image_set_filter(
+      s, quality == FilterQuality::kNone ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr,
+      0);
+  pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, out.bitmap.width(),
+                           out.bitmap.height());
+  pixman_image_unref(s);
+  pixman_image_unref(d);
+  return out;
+}
+
+}  // namespace
+
+DeviceImage GaussianBlur(const DeviceImage& source, float sigma_x, float sigma_y) {
+  sigma_x = std::min(sigma_x, kMaxSigma);
+  sigma_y = std::min(sigma_y, kMaxSigma);
+  if (source.bitmap.IsEmpty() || (sigma_x <= 0 && sigma_y <= 0)) return source;
+  std::vector<float> kx = sigma_x > 0 ? Kernel(sigma_x) : std::vector<float>{1};
+  std::vector<float> ky = sigma_y > 0 ? Kernel(sigma_y) : std::vector<float>{1};
+  int rx = static_cast<int>(kx.size() / 2), ry = static_cast<int>(ky.size() / 2);
+  int w = source.bitmap.width(), h = source.bitmap.height();
+  int ow = w + 2 * rx, oh = h + 2 * ry;
+  DeviceImage out;
+  if (!out.bitmap.Allocate(ImageInfo::MakeN32Premul(ow, oh))) return source;
+  out.origin = {source.origin.x - rx, source.origin.y - ry};
+  // Horizontal pass into floats (four channels), then vertical pass into the output.
+  std::vector<float> tmp(static_cast<size_t>(ow) * h * 4, 0.0f);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = source.bitmap.GetRow32(y);
+    float* t = &tmp[static_cast<size_t>(y) * ow * 4];
+    for (int x = 0; x < w; ++x) {
+      uint32_t px = row[x];
+      if (!px) continue;
+      float ch[4] = {float(px & 0xff), float((px >> 8) & 0xff), float((px >> 16) & 0xff),
+                     float(px >> 24)};
+      for (int k = 0; k < static_cast<int>(kx.size()); ++k) {
+        float* dst = t + (x + k) * 4;
+        for (int c = 0; c < 4; ++c) dst[c] += ch[c] * kx[k];
+      }
+    }
+  }
+  std::vector<float> col(static_cast<size_t>(oh) * 4);
+  for (int x = 0; x < ow; ++x) {
+    std::fill(col.begin(), col.end(), 0.0f);
+    for (int y = 0; y < h; ++y) {
+      const float* s = &tmp[(static_cast<size_t>(y) * ow + x) * 4];
+      if (!s[0] && !s[1] && !s[2] && !s[3]) continue;
+      for (int k = 0; k < static_cast<int>(ky.size()); ++k) {
+        float* dst = &col[static_cast<size_t>(y + k) * 4];
+        for (int c = 0; c < 4; ++c) dst[c] += s[c] * ky[k];
+      }
+    }
+    // Rounding carries its error down the column, so the faint tails of the kernel add up to
+    // what they hold instead of rounding away: each column keeps its total to within a level.
+    float carry[4] = {0, 0, 0, 0};
+    for (int y = 0; y < oh; ++y) {
+      const float* c = &col[static_cast<size_t>(y) * 4];
+      uint32_t q[4];
+      for (int ch = 3; ch >= 0; --ch) {
+        float want = c[ch] + carry[ch];
+        long v = std::lround(want);
+        long limit = ch == 3 ? 255 : static_cast<long>(q[3]);
+        v = std::clamp(v, 0L, limit);
+        carry[ch] = want - static_cast<float>(v);
+        q[ch] = static_cast<uint32_t>(v);
+      }
+      out.bitmap.GetRow32(y)[x] = (q[3] << 24) | (q[2] << 16) | (q[1] << 8) | q[0];
+    }
+  }
+  return out;
+}
+
+ImageFilter::Ref ImageFilter::MakeBlur(float sigma_x, float sigma_y, Ref input) {
+  if (!ValidSigma(sigma_x) || !ValidSigma(sigma_y)) return nullptr;
+  Ref f(new ImageFilter(Kind::kBlur));
+  f->sigma_x_ = sigma_x;
+  f->sigma_y_ = sigma_y;
+  f->inputs_.push_back(std::move(input));
+  return f;
+}
+
+ImageFilter::Ref ImageFilter::MakeDropShadow(float dx, float dy, float sigma_x, float sigma_y,
+                                             Color color, bool shadow_only, Ref input) {
+  if (!ValidSigma(sigma_x) || !ValidSigma(sigma_y) || !std::isfinite(dx) || !std::isfinite(dy)) {
+    return nullptr;
+  }
+  Ref f(new ImageFilter(Kind::kDropShadow));
+  f->dx_ = dx;
+  f->dy_ = dy;
+  f->sigma_x_ = sigma_x;
+  f->sigma_y_ = sigma_y;
+  f->color_ = color;
+  f->shadow_only_ = shadow_only;
+  f->inputs_.push_back(std::move(input));
+  return f;
+}
+
+ImageFilter::Ref ImageFilter::MakeOffset(float dx, float dy, Ref input) {
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return nullptr;
+  Ref f(new ImageFilter(Kind::kOffset));
+  f->dx_ = dx;
+  f->dy_ = dy;
+  f->inputs_.push_back(std::move(input));
+  return f;
+}
+
+ImageFilter::Ref ImageFilter::MakeColorFilter(base::RefPtr<ColorFilter> filter, Ref input) {
+  if (!filter) return nullptr;
+  Ref f(new ImageFilter(Kind::kColorFilter));
+  f->color_filter_ = std::move(filter);
+  f->inputs_.push_back(std::move(input));
+  return f;
+}
+
+ImageFilter::Ref ImageFilter::MakeMerge(std::vector<Ref> inputs) {
+  Ref f(new ImageFilter(Kind::kMerge));
+  f->inputs_ = std::move(inputs);
+  return f;
+}
+
+ImageFilter::Ref ImageFilter::MakeCompose(Ref outer, Ref inner) {
+  if (!outer) return inner;
+  if (!inner) return outer;
+  Ref f(new ImageFilter(Kind::kCompose));
+  f->inputs_.push_back(std::move(outer));
+  f->inputs_.push_back(std::move(inner));
+  return f;
+}
+
+ImageFilter::Ref ImageFilter::MakeMatrix(const Matrix& matrix, FilterQuality quality, Ref input) {
+  Matrix inverse;
+  if (!matrix.Invert(&inverse)) return nullptr;
+  Ref f(new ImageFilter(Kind::kMatrix));
+  f->matrix_ = matrix;
+  f->quality_ = quality;
+  f->inputs_.push_back(std::move(input));
+  return f;
+}
+
+bool ImageFilter::CanComputeFastBounds() const {
+  if (kind_ == Kind::kColorFilter && color_filter_->AffectsTransparentBlack()) return false;
+  for (const Ref& input : inputs_) {
+    if (input && !input->CanComputeFastBounds()) return false;
+  }
+  return true;
+}
+
+Rect ImageFilter::ComputeFastBounds(const Rect& source) const {
+  auto input_bounds = [&](size_t i) {
+    return i < inputs_.size() && inputs_[i] ? inputs_[i]->ComputeFastBounds(source) : source;
+  };
+  switch (kind_) {
+    case Kind::kBlur: {
+      Rect r = input_bounds(0);
+      r.Outset(3 * sigma_x_, 3 * sigma_y_);
+      return r;
+    }
+    case Kind::kDropShadow: {
+      Rect in = input_bounds(0);
+      Rect shadow = in.MakeOffset(dx_, dy_);
+      shadow.Outset(3 * sigma_x_, 3 * sigma_y_);
+      if (!shadow_only_) shadow.Join(in);
+      return shadow;
+    }
+    case Kind::kOffset:
+      return input_bounds(0).MakeOffset(dx_, dy_);
+    case Kind::kColorFilter:
+      return input_bounds(0);
+    case Kind::kMerge: {
+      if (inputs_.empty()) return source;
+      Rect r;
+      for (size_t i = 0; i < inputs_.size(); ++i) r.Join(input_bounds(i));
+      return r;
+    }
+    case Kind::kCompose:
+      return inputs_[0]->ComputeFastBounds(inputs_[1]->ComputeFastBounds(source));
+    case Kind::kMatrix:
+      return matrix_.MapRect(input_bounds(0));
+  }
+  return source;
+}
+
+DeviceImage ImageFilter::ApplyInput(size_t index, const DeviceImage& source,
+                                    const Matrix& ctm) const {
+  if (index >= inputs_.size() || !inputs_[index]) return source;
+  return inputs_[index]->Apply(source, ctm);
+}
+
+DeviceImage ImageFilter::Apply(const DeviceImage& source, const Matrix& ctm) const {
+  switch (kind_) {
+    case Kind::kBlur: {
+      Point s = LengthScale(ctm);
+      return GaussianBlur(ApplyInput(0, source, ctm), sigma_x_ * s.x, sigma_y_ * s.y);
+    }
+    case Kind::kDropShadow: {
+      DeviceImage in = ApplyInput(0, source, ctm);
+      DeviceImage tinted;
+      if (!in.bitmap.DeepCopy(&tinted.bitmap)) return in;
+      tinted.origin = in.origin;
+      base::RefPtr<ColorFilter> tint = ColorFilter::MakeMode(color_, BlendMode::kSrcIn);
+      tint->FilterBitmap(&tinted.bitmap);
+      Point s = LengthScale(ctm);
+      DeviceImage shadow = GaussianBlur(tinted, sigma_x_ * s.x, sigma_y_ * s.y);
+      Point d = MapVector(ctm, dx_, dy_);
+      MoveOrigin(&shadow.origin, d);
+      if (shadow_only_) return shadow;
+      return MergeOver({shadow, in});
+    }
+    case Kind::kOffset: {
+      DeviceImage in = ApplyInput(0, source, ctm);
+      Point d = MapVector(ctm, dx_, dy_);
+      MoveOrigin(&in.origin, d);
+      return in;
+    }
+    case Kind::kColorFilter: {
+      DeviceImage in = ApplyInput(0, source, ctm);
+      DeviceImage out;
+      out.origin = in.origin;
+      if (!in.bitmap.DeepCopy(&out.bitmap)) return in;
+      color_filter_->FilterBitmap(&out.bitmap);
+      return out;
+    }
+    case Kind::kMerge: {
+      if (inputs_.empty()) return source;
+      std::vector<DeviceImage> layers;
+      for (size_t i = 0; i < inputs_.size(); ++i) layers.push_back(ApplyInput(i, source, ctm));
+      return MergeOver(layers);
+    }
+    case Kind::kCompose:
+      return inputs_[0]->Apply(inputs_[1]->Apply(source, ctm), ctm);
+    case Kind::kMatrix: {
+      // The local matrix seen in device space: ctm x M x ctm^-1.
+      Matrix inverse;
+      DeviceImage in = ApplyInput(0, source, ctm);
+      if (!ctm.Invert(&inverse)) return in;
+      return Transform(in, Matrix::Concat(ctm, Matrix::Concat(matrix_, inverse)), quality_);
+    }
+  }
+  return source;
+}
+
+}  // namespace gfx2d

@@ -1,0 +1,762 @@
+// The raster backend over Cairo (coverage of fills and strokes, affine images, linear and radial
+// gradients) and pixman (conic gradients, projective warps, component-alpha modulate), with our
+// own coverage-correct compositing for the modes Cairo leaves unbounded.
+
+#include <cairo.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "gfx2d/internal/raster_backend.h"
+
+namespace gfx2d {
+namespace {
+
+// Owners of Cairo and pixman objects.
+struct SurfaceOwner {
+  cairo_surface_t* s;
+  explicit SurfaceOwner(cairo_surface_t* surface) : s(surface) {}
+  ~SurfaceOwner() { cairo_surface_destroy(s); }
+};
+struct ContextOwner {
+  cairo_t* cr;
+  explicit ContextOwner(cairo_surface_t* surface) : cr(cairo_create(surface)) {}
+  ~ContextOwner() { cairo_destroy(cr); }
+};
+struct PatternOwner {
+  cairo_pattern_t* p = nullptr;
+  PatternOwner() = default;
+  explicit PatternOwner(cairo_pattern_t* pattern) : p(pattern) {}
+  PatternOwner(const PatternOwner&) = delete;
+  ~PatternOwner() {
+    if (p) cairo_pattern_destroy(p);
+  }
+};
+
+cairo_surface_t* SurfaceFor(const Bitmap& bitmap) {
+  cairo_format_t format =
+      bitmap.color_type() == ColorType::kAlpha8 ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32;
+  return cairo_image_surface_create_for_data(bitmap.pixels(), format, bitmap.width(),
+                                             bitmap.height(), static_cast<int>(bitmap.row_bytes()));
+}
+
+pixman_image_t* PixmanFor(const Bitmap& bitmap) {
+  pixman_format_code_t format =
+      bitmap.color_type() == ColorType::kAlpha8 ? PIXMAN_a8 : PIXMAN_a8r8g8b8;
+  return pixman_image_create_bits(format, bitmap.width(), bitmap.height(),
+                                  reinterpret_cast<uint32_t*>(bitmap.pixels()),
+                                  static_cast<int>(bitmap.row_bytes()));
+}
+
+bool AllocateMask(Bitmap* mask, int32_t width, int32_t height) {
+  uint64_t stride = (static_cast<uint64_t>(width) + 3) & ~uint64_t{3};
+  return mask->Allocate(ImageInfo::Make(width, height, ColorType::kAlpha8, AlphaType::kPremul),
+                        stride ? stride : 4);
+}
+
+cairo_matrix_t ToCairo(const Matrix& m) {
+  cairo_matrix_t c;
+  cairo_matrix_init(&c, m.scale_x(), m.skew_y(), m.skew_x(), m.scale_y(), m.trans_x(), m.trans_y());
+  return c;
+}
+
+Matrix Shifted(const Matrix& m, IPoint by) {
+  return Matrix::Concat(Matrix::MakeTranslate(-static_cast<float>(by.x), -static_cast<float>(by.y)),
+                        m);
+}
+
+cairo_operator_t CairoOperator(BlendMode mode) {
+  switch (mode) {
+    case BlendMode::kClear:
+      return CAIRO_OPERATOR_CLEAR;
+    case BlendMode::kSrc:
+      return CAIRO_OPERATOR_SOURCE;
+    case BlendMode::kDst:
+      return CAIRO_OPERATOR_DEST;
+    case BlendMode::kSrcOver:
+      return CAIRO_OPERATOR_OVER;
+    case BlendMode::kDstOver:
+      return CAIRO_OPERATOR_DEST_OVER;
+    case BlendMode::kSrcIn:
+      return CAIRO_OPERATOR_IN;
+    case BlendMode::kDstIn:
+      return CAIRO_OPERATOR_DEST_IN;
+    case BlendMode::kSrcOut:
+      return CAIRO_OPERATOR_OUT;
+    case BlendMode::kDstOut:
+      return CAIRO_OPERATOR_DEST_OUT;
+    case BlendMode::kSrcATop:
+      return CAIRO_OPERATOR_ATOP;
+    case BlendMode::kDstATop:
+      return CAIRO_OPERATOR_DEST_ATOP;
+    case BlendMode::kXor:
+      return CAIRO_OPERATOR_XOR;
+    case BlendMode::kPlus:
+      return CAIRO_OPERATOR_ADD;
+    case BlendMode::kModulate:
+      return CAIRO_OPERATOR_OVER;  // never used: modulate is our own
+    case BlendMode::kScreen:
+      return CAIRO_OPERATOR_SCREEN;
+    case BlendMode::kOverlay:
+      return CAIRO_OPERATOR_OVERLAY;
+    case BlendMode::kDarken:
+      return CAIRO_OPERATOR_DARKEN;
+    case BlendMode::kLighten:
+      return CAIRO_OPERATOR_LIGHTEN;
+    case BlendMode::kColorDodge:
+      return CAIRO_OPERATOR_COLOR_DODGE;
+    case BlendMode::kColorBurn:
+      return CAIRO_OPERATOR_COLOR_BURN;
+    case BlendMode::kHardLight:
+      return CAIRO_OPERATOR_HARD_LIGHT;
+    case BlendMode::kSoftLight:
+      return CAIRO_OPERATOR_SOFT_LIGHT;
+    case BlendMode::kDifference:
+      return CAIRO_OPERATOR_DIFFERENCE;
+    case BlendMode::kExclusion:
+      return CAIRO_OPERATOR_EXCLUSION;
+    case BlendMode::kMultiply:
+      return CAIRO_OPERATOR_MULTIPLY;
+    case BlendMode::kHue:
+      return CAIRO_OPERATOR_HSL_HUE;
+    case BlendMode::kSaturation:
+      return CAIRO_OPERATOR_HSL_SATURATION;
+    case BlendMode::kColor:
+      return CAIRO_OPERATOR_HSL_COLOR;
+    case BlendMode::kLuminosity:
+      return CAIRO_OPERATOR_HSL_LUMINOSITY;
+  }
+  return CAIRO_OPERATOR_OVER;
+}
+
+// Modes that Cairo applies outside the shape (or that are ours alone): these go through a copy
+// of the destination and a coverage-weighted put-back.
+bool NeedsCoverageCompositing(BlendMode mode) {
+  // Exactly the modes that change the destination under a transparent source: Cairo treats those
+  // as unbounded and clears outside the shape, and modulate is not Cairo's at all.
+  return !BlendModeKeepsDestinationUnderTransparent(mode);
+}
+
+cairo_extend_t CairoExtend(TileMode mode) {
+  switch (mode) {
+    case TileMode::kClamp:
+      return CAIRO_EXTEND_PAD;
+    case TileMode::kRepeat:
+      return CAIRO_EXTEND_REPEAT;
+    case TileMode::kMirror:
+      return CAIRO_EXTEND_REFLECT;
+    case TileMode::kDecal:
+      return CAIRO_EXTEND_NONE;
+  }
+  return CAIRO_EXTEND_PAD;
+}
+
+pixman_repeat_t PixmanRepeat(TileMode mode) {
+  switch (mode) {
+    case TileMode::kClamp:
+      return PIXMAN_REPEAT_PAD;
+    case TileMode::kRepeat:
+      return PIXMAN_REPEAT_NORMAL;
+    case TileMode::kMirror:
+      return PIXMAN_REPEAT_REFLECT;
+    case TileMode::kDecal:
+      return PIXMAN_REPEAT_NONE;
+  }
+  return PIXMAN_REPEAT_PAD;
+}
+
+cairo_filter_t CairoFilter(FilterQuality q) {
+  switch (q) {
+    case FilterQuality::kNone:
+      return CAIRO_FILTER_NEAREST;
+    case FilterQuality::kLow:
+      return CAIRO_FILTER_BILINEAR;
+    case FilterQuality::kMedium:
+      return CAIRO_FILTER_GOOD;
+    case FilterQuality::kHigh:
+      return CAIRO_FILTER_BEST;
+  }
+  return CAIRO_FILTER_NEAREST;
+}
+
+void SetPixmanTransform(pixman_image_t* image, const Matrix& m) {
+  pixman_transform_t t;
+  const auto& e = m.entries();
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) t.matrix[r][c] = pixman_double_to_fixed(e[r * 3 + c]);
+  }
+  pixman_image_set_transform(image, &t);
+}
+
+// Appends a path to a Cairo context, quads and conics as cubics.
+void AppendPath(cairo_t* cr, const Path& path) {
+  cairo_new_path(cr);
+  path.ForEachCubic(
+      {[&](Point p) { cairo_move_to(cr, p.x, p.y); }, [&](Point p) { cairo_line_to(cr, p.x, p.y); },
+       [&](Point a, Point b, Point c) { cairo_curve_to(cr, a.x, a.y, b.x, b.y, c.x, c.y); },
+       [&] { cairo_close_path(cr); }});
+}
+
+// Flattens a path into polygons, projects every point through a perspective matrix and clips
+// each contour to w > 0 in homogeneous space, so geometry behind the eye does not fold back.
+Path ProjectPath(const Path& path, const Matrix& m) {
+  constexpr float kMinW = 1.0f / 16384;
+  std::vector<std::vector<Point>> contours;
+  std::vector<Point> current;
+  Point last{0, 0};
+  auto flush = [&] {
+    if (current.size() > 1) contours.push_back(current);
+    current.clear();
+  };
+  path.ForEachCubic(
+      {[&](Point p) {
+         flush();
+         current.push_back(p);
+         last = p;
+       },
+       [&](Point p) {
+         current.push_back(p);
+         last = p;
+       },
+       [&](Point a, Point b, Point c) {
+         constexpr int kSteps = 16;
+         for (int i = 1; i <= kSteps; ++i) {
+           float t = static_cast<float>(i) / kSteps, u = 1 - t;
+           current.push_back(
+               {u * u * u * last.x + 3 * u * u * t * a.x + 3 * u * t * t * b.x + t * t * t * c.x,
+                u * u * u * last.y + 3 * u * u * t * a.y + 3 * u * t * t * b.y + t * t * t * c.y});
+         }
+         last = c;
+       },
+       [&] {}});
+  flush();
+  Path out;
+  out.SetFillType(path.fill_type());
+  for (const auto& contour : contours) {
+    struct H {
+      float x, y, w;
+    };
+    std::vector<H> in, clipped;
+    for (Point p : contour) {
+      float h[3];
+      m.MapHomogeneous(p.x, p.y, h);
+      in.push_back({h[0], h[1], h[2]});
+    }
+    for (size_t i = 0; i < in.size(); ++i) {
+      H a = in[i], b = in[(i + 1) % in.size()];
+      bool a_in = a.w > kMinW, b_in = b.w > kMinW;
+      if (a_in) clipped.push_back(a);
+      if (a_in != b_in) {
+        float t = (kMinW - a.w) / (b.w - a.w);
+        clipped.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), kMinW});
+      }
+    }
+    if (clipped.size() < 2) continue;
+    out.MoveTo(clipped[0].x / clipped[0].w, clipped[0].y / clipped[0].w);
+    for (size_t i = 1; i < clipped.size(); ++i) {
+      out.LineTo(clipped[i].x / clipped[i].w, clipped[i].y / clipped[i].w);
+    }
+    out.Close();
+  }
+  return out;
+}
+
+// What a draw covers: a path with its matrix (perspective paths are projected first), the
+// stroke settings, and whether it is filled inversely.
+struct Shape {
+  Path path;
+  Matrix matrix;  // affine; identity for projected paths
+  bool projected = false;
+  bool stroke = false;
+  bool hairline = false;
+  float width = 0, miter = 4;
+  Paint::Cap cap = Paint::Cap::kButt;
+  Paint::Join join = Paint::Join::kMiter;
+  bool anti_alias = false;
+  bool inverse = false;
+
+  static Shape Make(const Path& path, const Matrix& matrix, const Paint& paint) {
+    Shape s;
+    s.stroke = paint.style() != Paint::Style::kFill;
+    s.width = paint.stroke_width();
+    s.hairline = s.stroke && s.width == 0;
+    s.miter = paint.stroke_miter();
+    s.cap = paint.stroke_cap();
+    s.join = paint.stroke_join();
+    s.anti_alias = paint.anti_alias();
+    s.inverse = !s.stroke && path.IsInverseFillType();
+    if (matrix.HasPerspective()) {
+      s.path = ProjectPath(path, matrix);
+      s.projected = true;
+      if (s.stroke && !s.hairline) {
+        // FIXME: a projected stroke keeps one width, taken where the path's first point lands.
+        float h[3];
+        Point p = path.points().empty() ? Point{0, 0} : path.points()[0];
+        matrix.MapHomogeneous(p.x, p.y, h);
+        float sx = 1, sy = 1;
+        Matrix::MakeAll(matrix[0], matrix[1], 0, matrix[3], matrix[4], 0, 0, 0, 1)
+            .DecomposeScale(&sx, &sy);
+        s.width *= std::sqrt(sx * sy) / std::max(h[2], 1e-3f);
+      }
+    } else {
+      s.path = path;
+      s.matrix = matrix;
+    }
+    return s;
+  }
+
+  // The device bounds the shape can touch (not inverse).
+  IRect DeviceBounds() const {
+    Rect local = path.GetBounds();
+    float reach = 0;
+    if (stroke) {
+      reach = hairline ? 0 : width / 2;
+      if (join == Paint::Join::kMiter) reach *= std::max(1.0f, miter);
+      if (cap == Paint::Cap::kSquare) reach *= 1.5f;
+    }
+    local.Outset(reach, reach);
+    Rect device = matrix.MapRect(local);
+    device.Outset(1.5f, 1.5f);  // antialiasing and hairlines
+    if (!device.IsFinite()) return IRect::MakeLTRB(-(1 << 30), -(1 << 30), 1 << 30, 1 << 30);
+    return device.RoundOut();
+  }
+
+  // Draws the shape with the context's current source and operator, user space set to `base`
+  // (device to surface) followed by the shape's matrix.
+  void Render(cairo_t* cr, const Matrix& base) const {
+    cairo_matrix_t m = ToCairo(Matrix::Concat(base, matrix));
+    cairo_set_matrix(cr, &m);
+    cairo_set_antialias(cr, anti_alias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+    AppendPath(cr, path);
+    if (!stroke) {
+      cairo_set_fill_rule(cr,
+                          path.IsEvenOdd() ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+      cairo_fill(cr);
+      return;
+    }
+    cairo_set_line_cap(cr, cap == Paint::Cap::kRound    ? CAIRO_LINE_CAP_ROUND
+                           : cap == Paint::Cap::kSquare ? CAIRO_LINE_CAP_SQUARE
+                                                        : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, join == Paint::Join::kRound   ? CAIRO_LINE_JOIN_ROUND
+                            : join == Paint::Join::kBevel ? CAIRO_LINE_JOIN_BEVEL
+                                                          : CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(cr, std::max(1.0f, miter));
+    if (hairline) {
+      cairo_matrix_t device = ToCairo(base);
+      cairo_set_matrix(cr, &device);
+      cairo_set_line_width(cr, 1);
+    } else {
+      cairo_set_line_width(cr, width);
+    }
+    cairo_stroke(cr);
+  }
+};
+
+// Where the colour of a draw comes from: a solid colour, a Cairo pattern in the shape's user
+// space, or pixels already laid out in device space over `box`.
+struct Source {
+  bool solid = true;
+  Color4f color;  // unpremultiplied
+  PatternOwner pattern;
+  Bitmap device_pixels;
+  IRect box;
+};
+
+void AddStops(cairo_pattern_t* pattern, const Shader& shader) {
+  for (size_t i = 0; i < shader.colors().size(); ++i) {
+    Color4f c = Color4f::FromColor(shader.colors()[i]);
+    cairo_pattern_add_color_stop_rgba(pattern, shader.positions()[i], c.r, c.g, c.b, c.a);
+  }
+}
+
+std::vector<pixman_gradient_stop_t> PixmanStops(const Shader& shader) {
+  std::vector<pixman_gradient_stop_t> stops;
+  for (size_t i = 0; i < shader.colors().size(); ++i) {
+    Color c = shader.colors()[i];
+    auto ch = [](uint32_t v) { return static_cast<uint16_t>(v * 257); };
+    stops.push_back({pixman_double_to_fixed(shader.positions()[i]),
+                     {ch(ColorGetR(c)), ch(ColorGetG(c)), ch(ColorGetB(c)), ch(ColorGetA(c))}});
+  }
+  return stops;
+}
+
+// The shader's pixels over a device box, through pixman (any matrix, conic gradients).
+bool RenderShaderToDevice(const Shader& shader, const Matrix& ctm, const IRect& box,
+                          FilterQuality quality, Bitmap* out) {
+  if (!out->Allocate(ImageInfo::MakeN32Premul(box.width(), box.height()))) return false;
+  Matrix to_shader;
+  if (!Matrix::Concat(ctm, shader.local_matrix()).Invert(&to_shader)) return true;
+  to_shader = Matrix::Concat(to_shader, Matrix::MakeTranslate(box.left, box.top));
+  pixman_image_t* src = nullptr;
+  std::vector<pixman_gradient_stop_t> stops;
+  Bitmap pixels;
+  switch (shader.kind()) {
+    case Shader::Kind::kLinear: {
+      stops = PixmanStops(shader);
+      pixman_point_fixed_t p0{pixman_double_to_fixed(shader.point0().x),
+                              pixman_double_to_fixed(shader.point0().y)};
+      pixman_point_fixed_t p1{pixman_double_to_fixed(shader.point1().x),
+                              pixman_double_to_fixed(shader.point1().y)};
+      src = pixman_image_create_linear_gradient(&p0, &p1, stops.data(),
+                                                static_cast<int>(stops.size()));
+      break;
+    }
+    case Shader::Kind::kRadial: {
+      stops = PixmanStops(shader);
+      pixman_point_fixed_t p0{pixman_double_to_fixed(shader.point0().x),
+                              pixman_double_to_fixed(shader.point0().y)};
+      pixman_point_fixed_t p1{pixman_double_to_fixed(shader.point1().x),
+                              pixman_double_to_fixed(shader.point1().y)};
+      src = pixman_image_create_radial_gradient(&p0, &p1, pixman_double_to_fixed(shader.radius0()),
+                                                pixman_double_to_fixed(shader.radius1()),
+                                                stops.data(), static_cast<int>(stops.size()));
+      break;
+    }
+    case Shader::Kind::kConic: {
+      stops = PixmanStops(shader);
+      pixman_point_fixed_t c{pixman_double_to_fixed(shader.point0().x),
+                             pixman_double_to_fixed(shader.point0().y)};
+      // pixman sweeps the other way round on a y-down canvas: mirror the stops' angle.
+      src =
+          pixman_image_create_conical_gradient(&c, pixman_double_to_fixed(-shader.start_degrees()),
+                                               stops.data(), static_cast<int>(stops.size()));
+      // Mirror y about the centre so that angles grow clockwise, as the canvas's y points down.
+      to_shader = Matrix::Concat(Matrix::MakeAll(1, 0, 0, 0, -1, 2 * shader.point0().y, 0, 0, 1),
+                                 to_shader);
+      break;
+    }
+    case Shader::Kind::kImage: {
+      const Bitmap* image = shader.image()->GetPixels();
+      if (!image || image->color_type() != kN32ColorType) return true;
+      pixels = *image;
+      src = PixmanFor(pixels);
+      pixman_image_set_filter(
+          src, quality == FilterQuality::kNone ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
+          nullptr, 0);
+      // FIXME: pixman repeats both axes alike; the x tile mode is used for both.
+      break;
+    }
+  }
+  if (!src) return true;
+  SetPixmanTransform(src, to_shader);
+  pixman_image_set_repeat(src, shader.kind() == Shader::Kind::kConic
+                                   ? PIXMAN_REPEAT_NORMAL
+                                   : PixmanRepeat(shader.tile_x()));
+  pixman_image_t* dst = PixmanFor(*out);
+  pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, box.width(),
+                           box.height());
+  pixman_image_unref(src);
+  pixman_image_unref(dst);
+  return true;
+}
+
+void ScaleAlpha(Bitmap* bitmap, uint32_t alpha) {
+  if (alpha == 255) return;
+  for (int32_t y = 0; y < bitmap->height(); ++y) {
+    uint32_t* row = bitmap->GetRow32(y);
+    for (int32_t x = 0; x < bitmap->width(); ++x) {
+      uint32_t p = row[x], r = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        r |= ((((p >> shift) & 0xff) * alpha + 127) / 255) << shift;
+      }
+      row[x] = r;
+    }
+  }
+}
+
+cairo_pattern_t* CairoShaderPattern(const Shader& shader, FilterQuality quality) {
+  cairo_pattern_t* p = nullptr;
+  switch (shader.kind()) {
+    case Shader::Kind::kLinear:
+      p = cairo_pattern_create_linear(shader.point0().x, shader.point0().y, shader.point1().x,
+                                      shader.point1().y);
+      AddStops(p, shader);
+      break;
+    case Shader::Kind::kRadial:
+      p = cairo_pattern_create_radial(shader.point0().x, shader.point0().y, shader.radius0(),
+                                      shader.point1().x, shader.point1().y, shader.radius1());
+      AddStops(p, shader);
+      break;
+    case Shader::Kind::kImage: {
+      const Bitmap* image = shader.image()->GetPixels();
+      if (!image || image->color_type() != kN32ColorType) return nullptr;
+      SurfaceOwner surface(SurfaceFor(*image));
+      p = cairo_pattern_create_for_surface(surface.s);
+      cairo_pattern_set_filter(p, CairoFilter(quality));
+      break;
+    }
+    case Shader::Kind::kConic:
+      return nullptr;
+  }
+  cairo_pattern_set_extend(p, CairoExtend(shader.tile_x()));
+  Matrix inverse;
+  if (shader.local_matrix().Invert(&inverse)) {
+    cairo_matrix_t m = ToCairo(inverse);
+    cairo_pattern_set_matrix(p, &m);
+  }
+  return p;
+}
+
+// Builds the source of a draw over device `box`.
+bool MakeSource(const Paint& paint, const Matrix& ctm, const IRect& box, Source* out) {
+  const Shader* shader = paint.shader().get();
+  if (!shader) {
+    Color c = paint.color();
+    if (paint.color_filter()) c = paint.color_filter()->FilterColor(c);
+    out->color = Color4f::FromColor(c);
+    return true;
+  }
+  out->solid = false;
+  bool device = ctm.HasPerspective() || shader->kind() == Shader::Kind::kConic ||
+                paint.color_filter() || paint.alpha() != 255;
+  if (!device) {
+    out->pattern.p = CairoShaderPattern(*shader, paint.filter_quality());
+    return out->pattern.p != nullptr;
+  }
+  out->box = box;
+  if (!RenderShaderToDevice(*shader, ctm, box, paint.filter_quality(), &out->device_pixels)) {
+    return false;
+  }
+  if (paint.color_filter()) paint.color_filter()->FilterBitmap(&out->device_pixels);
+  ScaleAlpha(&out->device_pixels, paint.alpha());
+  return true;
+}
+
+// Sets the source on a context whose matrix is already the shape's user space; `user` maps that
+// space to device coordinates (for sources laid out in device space).
+void ApplySource(cairo_t* cr, const Source& source, const Matrix& user) {
+  if (source.solid) {
+    cairo_set_source_rgba(cr, source.color.r, source.color.g, source.color.b, source.color.a);
+    return;
+  }
+  if (source.pattern.p) {
+    cairo_set_source(cr, source.pattern.p);
+    return;
+  }
+  SurfaceOwner surface(SurfaceFor(source.device_pixels));
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(surface.s);
+  // Pattern space is the box's pixels; user space maps to device through `user`.
+  cairo_matrix_t m = ToCairo(Shifted(user, {source.box.left, source.box.top}));
+  cairo_pattern_set_matrix(p, &m);
+  cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+  cairo_set_source(cr, p);
+  cairo_pattern_destroy(p);
+}
+
+// Coverage of `shape` over device `box`, scaled by the clip mask and inverted for inverse fills.
+bool RenderCoverage(const Shape& shape, const IRect& box, const RasterBackend::Clip& clip,
+                    Bitmap* coverage) {
+  if (!AllocateMask(coverage, box.width(), box.height())) return false;
+  {
+    SurfaceOwner surface(SurfaceFor(*coverage));
+    ContextOwner c(surface.s);
+    cairo_set_source_rgba(c.cr, 1, 1, 1, 1);
+    shape.Render(c.cr, Matrix::MakeTranslate(-box.left, -box.top));
+    cairo_surface_flush(surface.s);
+  }
+  for (int32_t y = 0; y < box.height(); ++y) {
+    uint8_t* row = coverage->GetRow(y);
+    const uint8_t* mask = clip.mask ? clip.mask->GetRow(y + box.top) + box.left : nullptr;
+    for (int32_t x = 0; x < box.width(); ++x) {
+      uint32_t v = shape.inverse ? 255 - row[x] : row[x];
+      if (mask) v = (v * mask[x] + 127) / 255;
+      row[x] = static_cast<uint8_t>(v);
+    }
+  }
+  return true;
+}
+
+class CairoBackend : public RasterBackend {
+ public:
+  void DrawPath(const Target& target, const Clip& clip, const Path& path, const Matrix& matrix,
+                const Paint& paint) override {
+    Shape shape = Shape::Make(path, matrix, paint);
+    Draw(target, clip, shape, paint, matrix);
+  }
+
+  void DrawImageRect(const Target& target, const Clip& clip, const Bitmap& image, const Rect& src,
+                     const Rect& dst, const Matrix& matrix, const Paint& paint) override {
+    if (image.color_type() != kN32ColorType) return;
+    // The image becomes a clamped image shader mapping src onto dst, drawn into dst. The source
+    // rectangle is cut out first so that clamping stops at its edges.
+    IRect cut = src.RoundOut();
+    if (!cut.Intersect(IRect::MakeWH(image.width(), image.height()))) return;
+    Bitmap sub;
+    if (!sub.Allocate(ImageInfo::MakeN32Premul(cut.width(), cut.height()))) return;
+    for (int32_t y = 0; y < cut.height(); ++y) {
+      std::memcpy(sub.GetRow(y), image.GetRow(y + cut.top) + cut.left * 4,
+                  static_cast<size_t>(cut.width()) * 4);
+    }
+    Rect sub_src = src.MakeOffset(-static_cast<float>(cut.left), -static_cast<float>(cut.top));
+    base::RefPtr<Image> pixels = Image::MakeFromBitmap(sub);
+    Paint image_paint = paint;
+    image_paint.SetStyle(Paint::Style::kFill);
+    image_paint.SetShader(Shader::MakeImage(pixels, TileMode::kClamp, TileMode::kClamp,
+                                            Matrix::MakeRectToRect(sub_src, dst)));
+    Path path;
+    path.AddRect(dst);
+    Draw(target, clip, Shape::Make(path, matrix, image_paint), image_paint, matrix);
+  }
+
+  void CompositeLayer(const Target& target, const Clip& clip, const DeviceImage& layer,
+                      uint32_t alpha, BlendMode mode) override {
+    if (layer.bitmap.IsEmpty()) return;
+    Bitmap pixels = layer.bitmap;
+    if (alpha != 255) {
+      if (!layer.bitmap.DeepCopy(&pixels)) return;
+      ScaleAlpha(&pixels, alpha);
+    }
+    Rect where = Rect::MakeXYWH(layer.origin.x, layer.origin.y, pixels.width(), pixels.height());
+    Paint paint;
+    paint.SetBlendMode(mode);
+    paint.SetShader(Shader::MakeImage(Image::MakeFromBitmap(pixels), TileMode::kDecal,
+                                      TileMode::kDecal,
+                                      Matrix::MakeTranslate(where.left, where.top)));
+    Path path;
+    path.AddRect(where);
+    Draw(target, clip, Shape::Make(path, Matrix(), paint), paint, Matrix());
+  }
+
+  void ClipPath(IRect* bounds, Bitmap* mask, const IRect& device, const Path& path,
+                const Matrix& matrix, ClipOp op, bool anti_alias) override {
+    Paint paint;
+    paint.SetAntiAlias(anti_alias);
+    Shape shape = Shape::Make(path, matrix, paint);
+    if (op == ClipOp::kDifference) shape.inverse = !shape.inverse;
+    IRect box = *bounds;
+    if (!shape.inverse && !box.Intersect(shape.DeviceBounds())) {
+      *bounds = {};
+      return;
+    }
+    Bitmap coverage;
+    Clip old{*bounds, mask->IsNull() ? nullptr : mask};
+    if (!RenderCoverage(shape, box, old, &coverage)) return;
+    // Tighten the bounds to the covered pixels.
+    IRect covered;
+    for (int32_t y = 0; y < box.height(); ++y) {
+      const uint8_t* row = coverage.GetRow(y);
+      for (int32_t x = 0; x < box.width(); ++x) {
+        if (row[x]) covered.Join(IRect::MakeXYWH(box.left + x, box.top + y, 1, 1));
+      }
+    }
+    *bounds = covered;
+    if (covered.IsEmpty()) {
+      mask->Reset();
+      return;
+    }
+    Bitmap fresh;
+    if (!AllocateMask(&fresh, device.width(), device.height())) return;
+    for (int32_t y = 0; y < box.height(); ++y) {
+      std::memcpy(fresh.GetRow(y + box.top - device.top) + (box.left - device.left),
+                  coverage.GetRow(y), static_cast<size_t>(box.width()));
+    }
+    *mask = fresh;
+  }
+
+ private:
+  void Draw(const Target& target, const Clip& clip, const Shape& shape, const Paint& paint,
+            const Matrix& ctm) {
+    BlendMode mode = paint.blend_mode();
+    if (mode == BlendMode::kDst) return;
+    IRect surface = IRect::MakeXYWH(target.origin.x, target.origin.y, target.bitmap->width(),
+                                    target.bitmap->height());
+    IRect box = clip.bounds;
+    if (!box.Intersect(surface)) return;
+    if (!shape.inverse && !box.Intersect(shape.DeviceBounds())) return;
+    Source source;
+    if (!MakeSource(paint, ctm, box, &source)) return;
+    Matrix user = shape.projected ? Matrix() : ctm;
+    if (!clip.mask && !shape.inverse && !NeedsCoverageCompositing(mode)) {
+      SurfaceOwner s(SurfaceFor(*target.bitmap));
+      ContextOwner c(s.s);
+      cairo_rectangle(c.cr, box.left - target.origin.x, box.top - target.origin.y, box.width(),
+                      box.height());
+      cairo_clip(c.cr);
+      cairo_matrix_t m = ToCairo(Shifted(user, target.origin));
+      cairo_set_matrix(c.cr, &m);
+      ApplySource(c.cr, source, user);
+      cairo_set_operator(c.cr, CairoOperator(mode));
+      shape.Render(c.cr, Shifted(Matrix(), target.origin));
+      cairo_surface_flush(s.s);
+      return;
+    }
+    // Coverage-correct compositing: blend the whole box on a copy of the destination, then put
+    // the copy back weighted by the shape's and the clip's coverage.
+    Bitmap coverage;
+    if (!RenderCoverage(shape, box, clip, &coverage)) return;
+    Bitmap blended;
+    if (!blended.Allocate(ImageInfo::MakeN32Premul(box.width(), box.height()))) return;
+    int32_t ox = box.left - target.origin.x, oy = box.top - target.origin.y;
+    for (int32_t y = 0; y < box.height(); ++y) {
+      std::memcpy(blended.GetRow(y), target.bitmap->GetRow(y + oy) + ox * 4,
+                  static_cast<size_t>(box.width()) * 4);
+    }
+    if (mode == BlendMode::kModulate) {
+      Modulate(&blended, source, box, user);
+    } else {
+      SurfaceOwner s(SurfaceFor(blended));
+      ContextOwner c(s.s);
+      cairo_matrix_t m = ToCairo(Shifted(user, {box.left, box.top}));
+      cairo_set_matrix(c.cr, &m);
+      ApplySource(c.cr, source, user);
+      cairo_set_operator(c.cr, CairoOperator(mode));
+      cairo_paint(c.cr);
+      cairo_surface_flush(s.s);
+    }
+    for (int32_t y = 0; y < box.height(); ++y) {
+      uint32_t* d = target.bitmap->GetRow32(y + oy) + ox;
+      const uint32_t* b = blended.GetRow32(y);
+      const uint8_t* cov = coverage.GetRow(y);
+      for (int32_t x = 0; x < box.width(); ++x) {
+        uint32_t k = cov[x];
+        if (k == 0) continue;
+        if (k == 255) {
+          d[x] = b[x];
+          continue;
+        }
+        uint32_t r = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+          uint32_t bv = (b[x] >> shift) & 0xff, dv = (d[x] >> shift) & 0xff;
+          r |= ((bv * k + dv * (255 - k) + 127) / 255) << shift;
+        }
+        d[x] = r;
+      }
+    }
+  }
+
+  // dst = dst x src on every channel: a component-alpha reverse-in of opaque white through the
+  // source as the mask.
+  static void Modulate(Bitmap* dst, const Source& source, const IRect& box, const Matrix& user) {
+    Bitmap src;
+    if (!src.Allocate(ImageInfo::MakeN32Premul(box.width(), box.height()))) return;
+    {
+      SurfaceOwner s(SurfaceFor(src));
+      ContextOwner c(s.s);
+      cairo_matrix_t m = ToCairo(Shifted(user, {box.left, box.top}));
+      cairo_set_matrix(c.cr, &m);
+      ApplySource(c.cr, source, user);
+      cairo_set_operator(c.cr, CAIRO_OPERATOR_SOURCE);
+      cairo_paint(c.cr);
+      cairo_surface_flush(s.s);
+    }
+    pixman_color_t white{0xffff, 0xffff, 0xffff, 0xffff};
+    pixman_image_t* solid = pixman_image_create_solid_fill(&white);
+    pixman_image_t* mask = PixmanFor(src);
+    pixman_image_set_component_alpha(mask, true);
+    pixman_image_t* d = PixmanFor(*dst);
+    pixman_image_composite32(PIXMAN_OP_IN_REVERSE, solid, mask, d, 0, 0, 0, 0, 0, 0, box.width(),
+                             box.height());
+    pixman_image_unref(solid);
+    pixman_image_unref(mask);
+    pixman_image_unref(d);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<RasterBackend> MakeCairoBackend() { return std::make_unique<CairoBackend>(); }
+
+}  // namespace gfx2d

@@ -1,0 +1,277 @@
+#include "gfx2d/raster_canvas.h"
+
+#include <cstring>
+
+#include "gfx2d/internal/raster_backend.h"
+
+namespace gfx2d {
+
+struct RasterCanvas::ClipState {
+  IRect bounds;
+  Bitmap mask;  // null: the bounds are the whole clip
+};
+
+struct RasterCanvas::Layer {
+  Bitmap bitmap;
+  IPoint origin;
+  int32_t save_count;  // the save count while the layer is open
+  bool has_paint;
+  Paint paint;
+  Matrix matrix;  // the matrix when the layer was saved, for its image filter
+};
+
+RasterCanvas::RasterCanvas(Bitmap* bitmap)
+    : Canvas(bitmap ? bitmap->width() : 0, bitmap ? bitmap->height() : 0),
+      bitmap_(bitmap),
+      valid_(bitmap && !bitmap->IsNull() && bitmap->color_type() == kN32ColorType &&
+             bitmap->alpha_type() != AlphaType::kUnpremul),
+      backend_(MakeCairoBackend()) {
+  clips_.push_back({device_bounds(), Bitmap()});
+}
+
+RasterCanvas::~RasterCanvas() = default;
+
+bool RasterCanvas::CanDraw() const { return valid_ && !clips_.back().bounds.IsEmpty(); }
+
+void RasterCanvas::WillSave() { clips_.push_back(clips_.back()); }
+
+Canvas::SaveLayerStrategy RasterCanvas::GetSaveLayerStrategy(const SaveLayerRec& rec) {
+  clips_.push_back(clips_.back());
+  // The front end has narrowed the clip bounds to the layer's bounds already.
+  IRect area = clips_.back().bounds;
+  if (!area.Intersect(GetDeviceClipBounds())) area = {};
+  Layer layer;
+  layer.origin = {area.left, area.top};
+  layer.save_count = GetSaveCount();
+  layer.has_paint = rec.paint != nullptr;
+  if (rec.paint) layer.paint = *rec.paint;
+  layer.matrix = GetTotalMatrix();
+  if (!layer.bitmap.Allocate(ImageInfo::MakeN32Premul(area.width(), area.height()))) {
+    layer.bitmap.Allocate(ImageInfo::MakeN32Premul(0, 0));
+  }
+  if ((rec.flags & kInitWithPrevious) && !area.IsEmpty()) {
+    const Bitmap& parent = layers_.empty() ? *bitmap_ : layers_.back().bitmap;
+    IPoint parent_origin = layers_.empty() ? IPoint{0, 0} : layers_.back().origin;
+    for (int32_t y = 0; y < area.height(); ++y) {
+      std::memcpy(layer.bitmap.GetRow(y),
+                  parent.GetRow(y + area.top - parent_origin.y) + (area.left - parent_origin.x) * 4,
+                  static_cast<size_t>(area.width()) * 4);
+    }
+  }
+  layers_.push_back(std::move(layer));
+  return SaveLayerStrategy::kFullLayer;
+}
+
+void RasterCanvas::WillRestore() {
+  if (layers_.empty() || layers_.back().save_count != GetSaveCount()) return;
+  Layer layer = std::move(layers_.back());
+  layers_.pop_back();
+  if (!valid_) return;
+  // The layer goes onto its parent through the colour filter, the image filter, then its alpha
+  // and blend mode, under the parent's clip.
+  DeviceImage image{layer.bitmap, layer.origin};
+  uint32_t alpha = 255;
+  BlendMode mode = BlendMode::kSrcOver;
+  if (layer.has_paint) {
+    if (layer.paint.color_filter()) layer.paint.color_filter()->FilterBitmap(&image.bitmap);
+    if (layer.paint.image_filter()) image = layer.paint.image_filter()->Apply(image, layer.matrix);
+    alpha = layer.paint.alpha();
+    mode = layer.paint.blend_mode();
+  }
+  const ClipState& parent_clip = clips_[clips_.size() - 2];
+  RasterBackend::Target target =
+      layers_.empty() ? RasterBackend::Target{bitmap_, {0, 0}}
+                      : RasterBackend::Target{&layers_.back().bitmap, layers_.back().origin};
+  RasterBackend::Clip clip{parent_clip.bounds,
+                           parent_clip.mask.IsNull() ? nullptr : &parent_clip.mask};
+  backend_->CompositeLayer(target, clip, image, alpha, mode);
+}
+
+void RasterCanvas::DidRestore() { clips_.pop_back(); }
+
+void RasterCanvas::ClipWithPath(const Path& path, const Matrix& matrix, ClipOp op,
+                                bool anti_alias) {
+  ClipState& clip = clips_.back();
+  if (clip.bounds.IsEmpty()) return;
+  backend_->ClipPath(&clip.bounds, &clip.mask, device_bounds(), path, matrix, op, anti_alias);
+}
+
+void RasterCanvas::OnClipRect(const Rect& rect, ClipOp op, bool anti_alias) {
+  Canvas::OnClipRect(rect, op, anti_alias);
+  const Matrix& m = GetTotalMatrix();
+  Rect device = m.MapRect(rect);
+  IRect rounded = device.Round();
+  bool pixel_aligned = m.IsScaleTranslate() && (!anti_alias || Rect::Make(rounded) == device);
+  if (op == ClipOp::kIntersect && pixel_aligned && clips_.back().mask.IsNull()) {
+    if (!clips_.back().bounds.Intersect(rounded)) clips_.back().bounds = {};
+    return;
+  }
+  Path path;
+  path.AddRect(pixel_aligned ? Rect::Make(rounded) : rect);
+  ClipWithPath(path, pixel_aligned ? Matrix() : m, op, anti_alias && !pixel_aligned);
+}
+
+void RasterCanvas::OnClipRRect(const RRect& rrect, ClipOp op, bool anti_alias) {
+  Canvas::OnClipRRect(rrect, op, anti_alias);
+  Path path;
+  path.AddRRect(rrect);
+  ClipWithPath(path, GetTotalMatrix(), op, anti_alias);
+}
+
+void RasterCanvas::OnClipPath(const Path& path, ClipOp op, bool anti_alias) {
+  Canvas::OnClipPath(path, op, anti_alias);
+  ClipWithPath(path, GetTotalMatrix(), op, anti_alias);
+}
+
+void RasterCanvas::OnClipRegion(const Region& region, ClipOp op) {
+  Canvas::OnClipRegion(region, op);
+  if (op == ClipOp::kIntersect && region.IsRect() && clips_.back().mask.IsNull()) {
+    if (!clips_.back().bounds.Intersect(region.GetBounds())) clips_.back().bounds = {};
+    return;
+  }
+  Path path;
+  for (const IRect& r : region.Rects()) path.AddRect(Rect::Make(r));
+  ClipWithPath(path, Matrix(), op, false);
+}
+
+template <typename Draw>
+void RasterCanvas::WithImageFilter(const Paint& paint, Draw draw) {
+  if (!paint.image_filter()) {
+    draw(paint);
+    return;
+  }
+  // A paint's image filter applies to what the draw alone produces: draw into a layer whose
+  // restore runs the filter and the paint's blend mode.
+  Paint layer_paint;
+  layer_paint.SetImageFilter(paint.image_filter());
+  layer_paint.SetBlendMode(paint.blend_mode());
+  Paint inner = paint;
+  inner.SetImageFilter(nullptr);
+  inner.SetBlendMode(BlendMode::kSrcOver);
+  int32_t count = SaveLayer(nullptr, &layer_paint);
+  draw(inner);
+  RestoreToCount(count);
+}
+
+void RasterCanvas::DrawPathWithMatrix(const Path& path, const Matrix& matrix, const Paint& paint) {
+  if (!CanDraw()) return;
+  WithImageFilter(paint, [&](const Paint& p) {
+    const ClipState& c = clips_.back();
+    RasterBackend::Target target =
+        layers_.empty() ? RasterBackend::Target{bitmap_, {0, 0}}
+                        : RasterBackend::Target{&layers_.back().bitmap, layers_.back().origin};
+    backend_->DrawPath(target, {c.bounds, c.mask.IsNull() ? nullptr : &c.mask}, path, matrix, p);
+  });
+}
+
+void RasterCanvas::OnDrawPaint(const Paint& paint) {
+  Rect local = GetLocalClipBounds();
+  if (local.IsEmpty()) return;
+  Path path;
+  path.AddRect(local);
+  Paint fill = paint;
+  fill.SetStyle(Paint::Style::kFill);
+  DrawPathWithMatrix(path, GetTotalMatrix(), fill);
+}
+
+void RasterCanvas::OnDrawRect(const Rect& rect, const Paint& paint) {
+  Path path;
+  path.AddRect(rect);
+  DrawPathWithMatrix(path, GetTotalMatrix(), paint);
+}
+
+void RasterCanvas::OnDrawRRect(const RRect& rrect, const Paint& paint) {
+  Path path;
+  path.AddRRect(rrect);
+  DrawPathWithMatrix(path, GetTotalMatrix(), paint);
+}
+
+void RasterCanvas::OnDrawOval(const Rect& oval, const Paint& paint) {
+  Path path;
+  path.AddOval(oval);
+  DrawPathWithMatrix(path, GetTotalMatrix(), paint);
+}
+
+void RasterCanvas::OnDrawArc(const Rect& oval, float start_degrees, float sweep_degrees,
+                             bool use_center, const Paint& paint) {
+  DrawPathWithMatrix(ArcPath(oval, start_degrees, sweep_degrees, use_center), GetTotalMatrix(),
+                     paint);
+}
+
+void RasterCanvas::OnDrawPoints(PointMode mode, size_t count, const Point points[],
+                                const Paint& paint) {
+  Path path;
+  Paint stroke = paint;
+  stroke.SetStyle(Paint::Style::kStroke);
+  switch (mode) {
+    case PointMode::kPoints: {
+      // Each point is a dot of the stroke width: round caps make circles, others squares.
+      float r = std::max(paint.stroke_width(), 1.0f) / 2;
+      for (size_t i = 0; i < count; ++i) {
+        Rect dot =
+            Rect::MakeLTRB(points[i].x - r, points[i].y - r, points[i].x + r, points[i].y + r);
+        if (paint.stroke_cap() == Paint::Cap::kRound) {
+          path.AddOval(dot);
+        } else {
+          path.AddRect(dot);
+        }
+      }
+      stroke.SetStyle(Paint::Style::kFill);
+      break;
+    }
+    case PointMode::kLines:
+      for (size_t i = 0; i + 1 < count; i += 2) {
+        path.MoveTo(points[i].x, points[i].y);
+        path.LineTo(points[i + 1].x, points[i + 1].y);
+      }
+      break;
+    case PointMode::kPolygon:
+      path.MoveTo(points[0].x, points[0].y);
+      for (size_t i = 1; i < count; ++i) path.LineTo(points[i].x, points[i].y);
+      break;
+  }
+  DrawPathWithMatrix(path, GetTotalMatrix(), stroke);
+}
+
+void RasterCanvas::OnDrawPath(const Path& path, const Paint& paint) {
+  DrawPathWithMatrix(path, GetTotalMatrix(), paint);
+}
+
+void RasterCanvas::OnDrawRegion(const Region& region, const Paint& paint) {
+  Path path;
+  for (const IRect& r : region.Rects()) path.AddRect(Rect::Make(r));
+  DrawPathWithMatrix(path, GetTotalMatrix(), paint);
+}
+
+void RasterCanvas::OnDrawImage(const Image* image, float left, float top, const Paint* paint) {
+  Rect dst = Rect::MakeXYWH(left, top, image->width(), image->height());
+  OnDrawImageRect(image, nullptr, dst, paint, SrcRectConstraint::kStrict);
+}
+
+void RasterCanvas::OnDrawImageRect(const Image* image, const Rect* src, const Rect& dst,
+                                   const Paint* paint, SrcRectConstraint constraint) {
+  if (!CanDraw()) return;
+  const Bitmap* pixels = image->GetPixels();
+  if (!pixels) return;
+  Rect whole = Rect::MakeWH(image->width(), image->height());
+  Rect source = src ? src->MakeSorted() : whole;
+  Rect target_rect = dst;
+  if (!whole.Contains(source)) {
+    // Only the part of the source inside the image is drawn, into the matching part of dst.
+    Matrix to_dst = Matrix::MakeRectToRect(source, dst);
+    if (!source.Intersect(whole)) return;
+    target_rect = to_dst.MapRect(source);
+  }
+  Paint p = paint ? *paint : Paint();
+  p.SetStyle(Paint::Style::kFill);
+  WithImageFilter(p, [&](const Paint& inner) {
+    const ClipState& c = clips_.back();
+    RasterBackend::Target target =
+        layers_.empty() ? RasterBackend::Target{bitmap_, {0, 0}}
+                        : RasterBackend::Target{&layers_.back().bitmap, layers_.back().origin};
+    backend_->DrawImageRect(target, {c.bounds, c.mask.IsNull() ? nullptr : &c.mask}, *pixels,
+                            source, target_rect, GetTotalMatrix(), inner);
+  });
+}
+
+}  // namespace gfx2d

@@ -1,0 +1,76 @@
+// RasterCanvas: a canvas that draws into a premultiplied native (BGRA8888) bitmap, with
+// antialiased fills and strokes, gradients, images under affine and projective matrices, every
+// blend mode, rectangle, rounded-rectangle, path and region clips (intersect and difference),
+// and layers that apply their colour filter, image filter, alpha and blend mode when restored.
+//
+//   gfx2d::Bitmap bitmap;
+//   bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(100, 100));
+//   gfx2d::RasterCanvas canvas(&bitmap);
+//   canvas.DrawColor(gfx2d::kColorWhite);
+//   canvas.DrawCircle(50, 50, 20, paint);
+//
+// The bitmap must be non-null, kBgra8888 and premultiplied; it is borrowed and must outlive the
+// canvas. A canvas over any other bitmap draws nothing. One thread at a time.
+
+#ifndef GFX2D_RASTER_CANVAS_H_
+#define GFX2D_RASTER_CANVAS_H_
+
+#include <memory>
+#include <vector>
+
+#include "gfx2d/bitmap.h"
+#include "gfx2d/canvas.h"
+
+namespace gfx2d {
+
+class RasterBackend;
+
+class RasterCanvas : public Canvas {
+ public:
+  explicit RasterCanvas(Bitmap* bitmap);
+  ~RasterCanvas() override;
+
+ protected:
+  void WillSave() override;
+  SaveLayerStrategy GetSaveLayerStrategy(const SaveLayerRec& rec) override;
+  void WillRestore() override;
+  void DidRestore() override;
+  void OnClipRect(const Rect& rect, ClipOp op, bool anti_alias) override;
+  void OnClipRRect(const RRect& rrect, ClipOp op, bool anti_alias) override;
+  void OnClipPath(const Path& path, ClipOp op, bool anti_alias) override;
+  void OnClipRegion(const Region& region, ClipOp op) override;
+  void OnDrawPaint(const Paint& paint) override;
+  void OnDrawRect(const Rect& rect, const Paint& paint) override;
+  void OnDrawRRect(const RRect& rrect, const Paint& paint) override;
+  void OnDrawOval(const Rect& oval, const Paint& paint) override;
+  void OnDrawArc(const Rect& oval, float start_degrees, float sweep_degrees, bool use_center,
+                 const Paint& paint) override;
+  void OnDrawPoints(PointMode mode, size_t count, const Point points[],
+                    const Paint& paint) override;
+  void OnDrawPath(const Path& path, const Paint& paint) override;
+  void OnDrawRegion(const Region& region, const Paint& paint) override;
+  void OnDrawImage(const Image* image, float left, float top, const Paint* paint) override;
+  void OnDrawImageRect(const Image* image, const Rect* src, const Rect& dst, const Paint* paint,
+                       SrcRectConstraint constraint) override;
+
+ private:
+  struct Layer;
+  struct ClipState;
+
+  void DrawPathWithMatrix(const Path& path, const Matrix& matrix, const Paint& paint);
+  // Runs `draw` directly, or inside a layer when the paint has an image filter.
+  template <typename Draw>
+  void WithImageFilter(const Paint& paint, Draw draw);
+  void ClipWithPath(const Path& path, const Matrix& matrix, ClipOp op, bool anti_alias);
+  bool CanDraw() const;
+
+  Bitmap* bitmap_;
+  bool valid_;
+  std::unique_ptr<RasterBackend> backend_;
+  std::vector<ClipState> clips_;  // one per save level
+  std::vector<Layer> layers_;     // open layers, innermost last
+};
+
+}  // namespace gfx2d
+
+#endif  // GFX2D_RASTER_CANVAS_H_

@@ -1,0 +1,248 @@
+#include "gfx2d/raster_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include "gfx2d/blend_mode.h"
+#include "gfx2d/test/golden_image.h"
+
+namespace gfx2d {
+namespace {
+
+Bitmap MakeBitmap(int w, int h, uint32_t fill = 0) {
+  Bitmap b;
+  EXPECT_TRUE(b.Allocate(ImageInfo::MakeN32Premul(w, h)));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) b.GetRow32(y)[x] = fill;
+  }
+  return b;
+}
+
+uint32_t ToPixel(const Color4f& c) {
+  auto q = [](float v) { return static_cast<uint32_t>(std::lround(v * 255)); };
+  return ColorSetArgb(q(c.a), q(c.r), q(c.g), q(c.b));
+}
+
+Color4f FromPixel(uint32_t p) { return Color4f::FromColor(p); }  // premultiplied channels
+
+int MaxChannelDifference(uint32_t a, uint32_t b) {
+  int worst = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xff) -
+                                     static_cast<int>((b >> shift) & 0xff)));
+  }
+  return worst;
+}
+
+TEST(RasterCanvasTest, UsageExample) {
+  Bitmap bitmap = MakeBitmap(100, 100);
+  RasterCanvas canvas(&bitmap);
+  canvas.DrawColor(kColorWhite);
+  Paint paint(0xff0000ff);
+  paint.SetAntiAlias(true);
+  canvas.DrawCircle(50, 50, 20, paint);
+  EXPECT_EQ(bitmap.GetRow32(50)[50], 0xff0000ffu);
+  EXPECT_EQ(bitmap.GetRow32(5)[5], 0xffffffffu);
+  uint32_t edge = bitmap.GetRow32(64)[64];  // on the circle's rim: partly covered
+  EXPECT_NE(edge, 0xffffffffu);
+  EXPECT_NE(edge, 0xff0000ffu);
+}
+
+TEST(RasterCanvasTest, EveryBlendModeOnOnePixelFollowsItsFormula) {
+  const uint32_t dst_pixel = 0xc0603010;  // premultiplied
+  const Color src_color = 0x9040c0a0;     // unpremultiplied paint colour
+  for (int m = 0; m <= kLastBlendMode; ++m) {
+    SCOPED_TRACE(m);
+    BlendMode mode = static_cast<BlendMode>(m);
+    Bitmap bitmap = MakeBitmap(1, 1, dst_pixel);
+    RasterCanvas canvas(&bitmap);
+    Paint paint(src_color);
+    paint.SetBlendMode(mode);
+    canvas.DrawRect(Rect::MakeWH(1, 1), paint);
+    Color4f expected =
+        BlendPremul(Color4f::FromColor(src_color).Premul(), FromPixel(dst_pixel), mode);
+    // Both sides round to 8 bits at different steps; the non-separable modes go through more.
+    int tolerance = mode >= BlendMode::kHue ? 4 : 2;
+    EXPECT_LE(MaxChannelDifference(bitmap.GetRow32(0)[0], ToPixel(expected)), tolerance)
+        << std::hex << bitmap.GetRow32(0)[0] << " want " << ToPixel(expected);
+  }
+}
+
+TEST(RasterCanvasTest, ModulateMultipliesEveryChannel) {
+  Bitmap bitmap = MakeBitmap(2, 1, 0x80ff8040);
+  RasterCanvas canvas(&bitmap);
+  Paint paint(0xff808080);
+  paint.SetBlendMode(BlendMode::kModulate);
+  canvas.DrawRect(Rect::MakeWH(1, 1), paint);
+  EXPECT_EQ(bitmap.GetRow32(0)[0], 0x80804020u);
+  EXPECT_EQ(bitmap.GetRow32(0)[1], 0x80ff8040u);  // outside the shape
+}
+
+TEST(RasterCanvasTest, UnboundedModesLeavePixelsOutsideTheShapeUntouched) {
+  for (BlendMode mode : {BlendMode::kSrcIn, BlendMode::kSrcOut, BlendMode::kDstIn,
+                         BlendMode::kDstATop, BlendMode::kSrc, BlendMode::kClear}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Bitmap bitmap = MakeBitmap(8, 8, 0xff204060);
+    RasterCanvas canvas(&bitmap);
+    Paint paint(0x80ff0000);
+    paint.SetBlendMode(mode);
+    paint.SetAntiAlias(true);
+    canvas.DrawCircle(4, 4, 2.5f, paint);
+    EXPECT_EQ(bitmap.GetRow32(0)[0], 0xff204060u);
+    EXPECT_EQ(bitmap.GetRow32(7)[7], 0xff204060u);
+    EXPECT_EQ(bitmap.GetRow32(0)[4], 0xff204060u);
+    uint32_t centre = bitmap.GetRow32(4)[4];
+    Color4f expected =
+        BlendPremul(Color4f::FromColor(0x80ff0000).Premul(), FromPixel(0xff204060), mode);
+    EXPECT_LE(MaxChannelDifference(centre, ToPixel(expected)), 1);
+  }
+}
+
+TEST(RasterCanvasTest, ColourMatrixOnAPixel) {
+  float swap_rb[20] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+  Bitmap bitmap = MakeBitmap(1, 1);
+  RasterCanvas canvas(&bitmap);
+  Paint paint(0xff102030);
+  paint.SetColorFilter(ColorFilter::MakeMatrix(swap_rb));
+  canvas.DrawPaint(paint);
+  EXPECT_EQ(bitmap.GetRow32(0)[0], 0xff302010u);
+  // The same filter on a layer applies when the layer is restored.
+  Paint layer;
+  layer.SetColorFilter(ColorFilter::MakeMatrix(swap_rb));
+  canvas.SaveLayer(nullptr, &layer);
+  canvas.DrawColor(0xff0000ff, BlendMode::kSrc);
+  EXPECT_EQ(bitmap.GetRow32(0)[0], 0xff302010u);  // not yet
+  canvas.Restore();
+  EXPECT_EQ(bitmap.GetRow32(0)[0], 0xffff0000u);
+}
+
+TEST(RasterCanvasTest, ClipsInverseFillsAndHairlines) {
+  Bitmap bitmap = MakeBitmap(10, 10);
+  RasterCanvas canvas(&bitmap);
+  canvas.Save();
+  canvas.ClipRect(Rect::MakeLTRB(2, 2, 8, 8));
+  canvas.ClipRect(Rect::MakeLTRB(4, 4, 6, 6), ClipOp::kDifference);
+  canvas.DrawPaint(Paint(0xffff0000));
+  canvas.Restore();
+  EXPECT_EQ(bitmap.GetRow32(2)[2], 0xffff0000u);
+  EXPECT_EQ(bitmap.GetRow32(4)[4], 0u);  // the difference
+  EXPECT_EQ(bitmap.GetRow32(1)[1], 0u);  // outside the clip
+  EXPECT_EQ(canvas.GetSaveCount(), 1);
+
+  Bitmap inverse = MakeBitmap(10, 10);
+  RasterCanvas inv(&inverse);
+  Path path;
+  path.AddRect(Rect::MakeLTRB(3, 3, 7, 7));
+  path.SetFillType(Path::FillType::kInverseWinding);
+  inv.DrawPath(path, Paint(0xff00ff00));
+  EXPECT_EQ(inverse.GetRow32(0)[0], 0xff00ff00u);
+  EXPECT_EQ(inverse.GetRow32(5)[5], 0u);
+
+  Bitmap hair = MakeBitmap(10, 10);
+  RasterCanvas h(&hair);
+  h.Scale(4, 4);  // a hairline stays one pixel wide
+  Paint stroke(0xff0000ff);
+  stroke.SetStyle(Paint::Style::kStroke);
+  h.DrawLine(0, 1.125f, 2.5f, 1.125f, stroke);
+  int lit = 0;
+  for (int y = 0; y < 10; ++y) lit += hair.GetRow32(y)[3] != 0;
+  EXPECT_EQ(lit, 1);
+
+  Bitmap region_bitmap = MakeBitmap(10, 10);
+  RasterCanvas r(&region_bitmap);
+  Region region(IRect::MakeWH(3, 3));
+  region.Op(IRect::MakeLTRB(6, 6, 9, 9), Region::Op::kUnion);
+  r.Translate(50, 50);  // a region clip ignores the matrix
+  r.ClipRegion(region);
+  r.ResetMatrix();
+  r.DrawPaint(Paint(0xffffffff));
+  EXPECT_EQ(region_bitmap.GetRow32(1)[1], 0xffffffffu);
+  EXPECT_EQ(region_bitmap.GetRow32(7)[7], 0xffffffffu);
+  EXPECT_EQ(region_bitmap.GetRow32(4)[4], 0u);
+}
+
+// Golden scenes.
+
+TEST(RasterGoldenTest, RotatedAntialiasedRoundedRects) {
+  Bitmap bitmap = MakeBitmap(64, 64, 0xffffffff);
+  RasterCanvas canvas(&bitmap);
+  Paint paint(0xff2050c0);
+  paint.SetAntiAlias(true);
+  canvas.Translate(32, 32);
+  for (int i = 0; i < 3; ++i) {
+    canvas.Rotate(25);
+    paint.SetAlpha(i == 0 ? 255 : 120);
+    canvas.DrawRRect(RRect::MakeRectXY(Rect::MakeLTRB(-20, -8, 20, 8), 6, 6), paint);
+  }
+  Paint stroke(0xffc02020);
+  stroke.SetAntiAlias(true);
+  stroke.SetStyle(Paint::Style::kStroke);
+  stroke.SetStrokeWidth(2);
+  canvas.DrawRRect(RRect::MakeRectXY(Rect::MakeLTRB(-28, -28, 28, 28), 10, 4), stroke);
+  EXPECT_TRUE(MatchesGolden(bitmap, "rotated_rrects", 2));
+}
+
+TEST(RasterGoldenTest, Gradients) {
+  Bitmap bitmap = MakeBitmap(96, 32);
+  RasterCanvas canvas(&bitmap);
+  Color colors[] = {0xffff0000, 0xff00ff00, 0xff0000ff};
+  Paint linear;
+  linear.SetShader(Shader::MakeLinearGradient({0, 0}, {32, 0}, colors, {}, TileMode::kClamp));
+  canvas.DrawRect(Rect::MakeWH(32, 32), linear);
+  Paint radial;
+  radial.SetShader(
+      Shader::MakeTwoPointRadialGradient({48, 16}, 2, {48, 16}, 16, colors, {}, TileMode::kClamp));
+  canvas.DrawRect(Rect::MakeLTRB(32, 0, 64, 32), radial);
+  Paint conic;
+  conic.SetShader(Shader::MakeConicGradient({80, 16}, 0, colors, {}));
+  canvas.DrawRect(Rect::MakeLTRB(64, 0, 96, 32), conic);
+  EXPECT_TRUE(MatchesGolden(bitmap, "gradients", 3));
+}
+
+TEST(RasterGoldenTest, ClipsOfEveryKind) {
+  Bitmap bitmap = MakeBitmap(64, 64, 0xff000000);
+  RasterCanvas canvas(&bitmap);
+  canvas.Save();
+  canvas.ClipRRect(RRect::MakeRectXY(Rect::MakeLTRB(4, 4, 60, 60), 16, 16), true);
+  Path star;
+  star.MoveTo(32, 6);
+  star.LineTo(44, 58);
+  star.LineTo(2, 24);
+  star.LineTo(62, 24);
+  star.LineTo(20, 58);
+  star.Close();
+  star.SetFillType(Path::FillType::kEvenOdd);
+  canvas.ClipPath(star, ClipOp::kDifference, true);
+  canvas.DrawPaint(Paint(0xfff0c040));
+  canvas.Restore();
+  EXPECT_TRUE(MatchesGolden(bitmap, "clips", 2));
+}
+
+TEST(RasterGoldenTest, LayerAtHalfAlpha) {
+  Bitmap bitmap = MakeBitmap(32, 32, 0xffffffff);
+  RasterCanvas canvas(&bitmap);
+  canvas.SaveLayerAlpha(nullptr, 128);
+  Paint red(0xffff0000), blue(0xff0000ff);
+  canvas.DrawRect(Rect::MakeLTRB(4, 4, 20, 20), red);
+  canvas.DrawRect(Rect::MakeLTRB(12, 12, 28, 28), blue);  // covers red inside the layer
+  canvas.Restore();
+  EXPECT_EQ(bitmap.GetRow32(16)[16], 0xff7f7fffu);  // blue at half over white, not red
+  EXPECT_EQ(bitmap.GetRow32(6)[6], 0xffff7f7fu);
+  EXPECT_TRUE(MatchesGolden(bitmap, "layer_half_alpha", 1));
+}
+
+TEST(RasterGoldenTest, PerspectiveWarpedCheckerboard) {
+  Bitmap checker = MakeBitmap(8, 8);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) checker.GetRow32(y)[x] = ((x + y) & 1) ? 0xff000000 : 0xffffffff;
+  }
+  Bitmap bitmap = MakeBitmap(64, 64, 0xff808080);
+  RasterCanvas canvas(&bitmap);
+  canvas.Concat(Matrix::MakeAll(6, 0, 8, 0, 6, 8, 0.01f, 0.005f, 1));
+  Paint paint;
+  paint.SetAntiAlias(true);
+  canvas.DrawImage(Image::MakeFromBitmap(checker).get(), 0, 0, &paint);
+  EXPECT_TRUE(MatchesGolden(bitmap, "perspective_checkerboard", 3));
+}
+
+}  // namespace
+}  // namespace gfx2d
