@@ -212,8 +212,9 @@ JumpListResult JumpList::AppendCategory(const JumpListCategory& category) {
     }
     ++added;
   }
-  if (added == 0) return result;
   const JumpListResult failed = result == kJumpListSuccess ? kJumpListGenericError : result;
+  // Nothing went in: every item failed (2) or was a misplaced separator (3).
+  if (added == 0) return failed;
   if (added < category.items.size()) result = failed;
   win::IObjectArray* array = collection.get();
   if (tasks) {
