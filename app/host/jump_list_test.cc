@@ -10,6 +10,7 @@
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
 #include "gtest/gtest.h"
+#include "win/shell/shell_link.h"
 
 namespace app {
 namespace {
@@ -97,6 +98,89 @@ class ScriptedDestinationList final : public win::ICustomDestinationList {
   std::vector<win::HRESULT> category_results_;
 };
 
+// A shell link that counts the icon calls made on it and passes everything to a real one.
+int g_icon_calls = 0;
+
+class CountingShellLink final : public win::IShellLinkW {
+ public:
+  explicit CountingShellLink(win::IShellLinkW* inner) : inner_(inner) {}
+
+  win::HRESULT QueryInterface(const win::IID& iid, void** object) override {
+    if (win::IsEqualGUID(iid, win::kIidIShellLinkW) || win::IsEqualGUID(iid, win::kIidIUnknown)) {
+      *object = static_cast<win::IShellLinkW*>(this);
+      AddRef();
+      return win::kSOk;
+    }
+    return inner_->QueryInterface(iid, object);
+  }
+  win::ULONG AddRef() override { return ++references_; }
+  win::ULONG Release() override {
+    const win::ULONG left = --references_;
+    if (left == 0) {
+      inner_->Release();
+      delete this;
+    }
+    return left;
+  }
+  win::HRESULT GetPath(char16_t* path, int size, void* data, win::DWORD flags) override {
+    return inner_->GetPath(path, size, data, flags);
+  }
+  win::HRESULT GetIDList(void** list) override { return inner_->GetIDList(list); }
+  win::HRESULT SetIDList(const void* list) override { return inner_->SetIDList(list); }
+  win::HRESULT GetDescription(char16_t* text, int size) override {
+    return inner_->GetDescription(text, size);
+  }
+  win::HRESULT SetDescription(const char16_t* text) override {
+    return inner_->SetDescription(text);
+  }
+  win::HRESULT GetWorkingDirectory(char16_t* path, int size) override {
+    return inner_->GetWorkingDirectory(path, size);
+  }
+  win::HRESULT SetWorkingDirectory(const char16_t* path) override {
+    return inner_->SetWorkingDirectory(path);
+  }
+  win::HRESULT GetArguments(char16_t* text, int size) override {
+    return inner_->GetArguments(text, size);
+  }
+  win::HRESULT SetArguments(const char16_t* text) override { return inner_->SetArguments(text); }
+  win::HRESULT GetHotkey(uint16_t* hotkey) override { return inner_->GetHotkey(hotkey); }
+  win::HRESULT SetHotkey(uint16_t hotkey) override { return inner_->SetHotkey(hotkey); }
+  win::HRESULT GetShowCmd(int* show) override { return inner_->GetShowCmd(show); }
+  win::HRESULT SetShowCmd(int show) override { return inner_->SetShowCmd(show); }
+  win::HRESULT GetIconLocation(char16_t* path, int size, int* index) override {
+    return inner_->GetIconLocation(path, size, index);
+  }
+  win::HRESULT SetIconLocation(const char16_t* path, int index) override {
+    ++g_icon_calls;
+    return inner_->SetIconLocation(path, index);
+  }
+  win::HRESULT SetRelativePath(const char16_t* path, win::DWORD reserved) override {
+    return inner_->SetRelativePath(path, reserved);
+  }
+  win::HRESULT Resolve(win::HWND window, win::DWORD flags) override {
+    return inner_->Resolve(window, flags);
+  }
+  win::HRESULT SetPath(const char16_t* path) override { return inner_->SetPath(path); }
+
+ private:
+  ~CountingShellLink() = default;
+
+  win::ULONG references_ = 0;
+  win::IShellLinkW* inner_;
+};
+
+win::HRESULT CreateCountingShellLink(const win::IID& iid, void** object) {
+  win::IShellLinkW* inner = nullptr;
+  const win::HRESULT made =
+      win::CreateShellLinkObject(win::kIidIShellLinkW, reinterpret_cast<void**>(&inner));
+  if (!win::Succeeded(made)) return made;
+  auto* link = new CountingShellLink(inner);
+  link->AddRef();
+  const win::HRESULT result = link->QueryInterface(iid, object);
+  link->Release();
+  return result;
+}
+
 class JumpListTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -167,6 +251,18 @@ TEST_F(JumpListTest, CommittedCategoriesAndTasksAreInTheRecord) {
                 link +
                 R"("iconIndex":0,"iconPath":"","path":"/opt/kiln/kiln","separator":false,)"
                 R"("title":"Quit","type":"link"}]})");
+}
+
+TEST_F(JumpListTest, OnlyTasksWithAnIconPathSetOne) {
+  win::RegisterComClass(win::kClsidShellLink, &CreateCountingShellLink);
+  g_icon_calls = 0;
+  JumpList list(kAppId);
+  ASSERT_TRUE(list.Begin(nullptr, nullptr));
+  EXPECT_EQ(list.AppendCategory(Category(JumpListCategory::kTasks, u"",
+                                         {Task(u"a"), Task(u"b", u"/opt/kiln/b.ico"), Task(u"")})),
+            kJumpListSuccess);
+  EXPECT_EQ(g_icon_calls, 1);
+  win::RegisterComClass(win::kClsidShellLink, &win::CreateShellLinkObject);
 }
 
 TEST_F(JumpListTest, ACategoryWhoseItemsAllFailAddsNothing) {
