@@ -4,6 +4,7 @@
 
 namespace engine {
 
+// clang-format off
 const StaticNameEntry kEventNameEntries[] = {
     {"error", 0x6588b9, 5, 0, 0},
     {"load", 0x7d3dc9, 4, 0, 0},
@@ -21,8 +22,11 @@ const StaticNameEntry kEventNameEntries[] = {
 const size_t kEventNameCount = sizeof(kEventNameEntries) / sizeof(kEventNameEntries[0]);
 
 const StaticNameEntry kLazyEventNameEntries[] = {
-    {"cancel", 0x96b651, 6, 0, 0}, {"close", 0x312dba, 5, 0, 0},  {"resize", 0xb2c96f, 6, 0, 0},
-    {"scroll", 0x745e2e, 6, 0, 0}, {"toggle", 0x803df2, 6, 0, 0},
+    {"cancel", 0x96b651, 6, 0, 0},
+    {"close", 0x312dba, 5, 0, 0},
+    {"resize", 0xb2c96f, 6, 0, 0},
+    {"scroll", 0x745e2e, 6, 0, 0},
+    {"toggle", 0x803df2, 6, 0, 0},
 };
 const size_t kLazyEventNameCount = sizeof(kLazyEventNameEntries) / sizeof(kLazyEventNameEntries[0]);
 
@@ -42,5 +46,6 @@ const StaticNameEntry kMathNameEntries[] = {
 const size_t kMathNameCount = sizeof(kMathNameEntries) / sizeof(kMathNameEntries[0]);
 
 const char kMathNamespaceUri[] = "http://www.w3.org/1998/Math/MathML";
+// clang-format on
 
 }  // namespace engine
