@@ -1,8 +1,8 @@
 // EngineInstanceData: the binding runtime's record of one script engine instance, kept in the
 // instance's data slot 0: the interface-template maps (main world, and one shared by every other
 // world), the constructor-mode byte, the per-instance private keys, the cached member-name
-// strings, the string cache, the records of the natives bound to main-world wrappers, and the
-// objects that may have pending activity.
+// strings, the string cache, the records of the natives bound to main-world wrappers, the
+// objects that may have pending activity, and the attached debugger's link.
 //
 //   engine::EngineInstanceData* data = engine::EngineInstanceData::From(isolate);
 //   v8::Local<v8::FunctionTemplate> t = data->FindInterfaceTemplate(world, &kWidgetRecord);
@@ -30,6 +30,7 @@
 
 namespace engine {
 
+class EngineDebuggerLink;
 class ScriptWorld;
 class WrappableObject;
 
@@ -84,6 +85,10 @@ class EngineInstanceData {
   // The objects that may have pending activity.
   TrackedObjectSet* tracked_objects() { return &tracked_objects_; }
 
+  // The attached debugger's link (not owned), or null.
+  EngineDebuggerLink* debugger_link() const { return debugger_link_; }
+  void set_debugger_link(EngineDebuggerLink* link) { debugger_link_ = link; }
+
   // Drops every handle and record; runs on the instance's thread before it is disposed.
   void Dispose();
 
@@ -100,6 +105,7 @@ class EngineInstanceData {
   ScriptStringCache string_cache_;
   std::vector<WrappableObject*> wrapped_natives_;
   TrackedObjectSet tracked_objects_;
+  EngineDebuggerLink* debugger_link_ = nullptr;
 };
 
 // Call handler of every interface template: returns the receiver unless the constructor-mode byte
