@@ -2,7 +2,8 @@
 // instance's data slot 0: the interface-template maps (main world, and one shared by every other
 // world), the constructor-mode byte, the per-instance private keys, the cached member-name
 // strings, the string cache, the records of the natives bound to main-world wrappers, the
-// objects that may have pending activity, and the attached debugger's link.
+// objects that may have pending activity, the use-counting suppression byte and the attached
+// debugger's link.
 //
 //   engine::EngineInstanceData* data = engine::EngineInstanceData::From(isolate);
 //   v8::Local<v8::FunctionTemplate> t = data->FindInterfaceTemplate(world, &kWidgetRecord);
@@ -85,6 +86,10 @@ class EngineInstanceData {
   // The objects that may have pending activity.
   TrackedObjectSet* tracked_objects() { return &tracked_objects_; }
 
+  // Set while engine feature uses must not be counted (a window context is being made).
+  bool use_counting_suppressed() const { return use_counting_suppressed_; }
+  void set_use_counting_suppressed(bool suppressed) { use_counting_suppressed_ = suppressed; }
+
   // The attached debugger's link (not owned), or null.
   EngineDebuggerLink* debugger_link() const { return debugger_link_; }
   void set_debugger_link(EngineDebuggerLink* link) { debugger_link_ = link; }
@@ -106,6 +111,7 @@ class EngineInstanceData {
   std::vector<WrappableObject*> wrapped_natives_;
   TrackedObjectSet tracked_objects_;
   EngineDebuggerLink* debugger_link_ = nullptr;
+  bool use_counting_suppressed_ = false;
 };
 
 // Call handler of every interface template: returns the receiver unless the constructor-mode byte
