@@ -2,8 +2,8 @@
 // instance's data slot 0: the interface-template maps (main world, and one shared by every other
 // world), the constructor-mode byte, the per-instance private keys, the cached member-name
 // strings, the string cache, the records of the natives bound to main-world wrappers, the
-// objects that may have pending activity, the use-counting suppression byte and the attached
-// debugger's link.
+// objects that may have pending activity, the use-counting suppression and exception-reporting
+// bytes and the attached debugger's link.
 //
 //   engine::EngineInstanceData* data = engine::EngineInstanceData::From(isolate);
 //   v8::Local<v8::FunctionTemplate> t = data->FindInterfaceTemplate(world, &kWidgetRecord);
@@ -90,6 +90,10 @@ class EngineInstanceData {
   bool use_counting_suppressed() const { return use_counting_suppressed_; }
   void set_use_counting_suppressed(bool suppressed) { use_counting_suppressed_ = suppressed; }
 
+  // Set while a worker's message listener reports an exception.
+  bool reporting_exception() const { return reporting_exception_; }
+  void set_reporting_exception(bool reporting) { reporting_exception_ = reporting; }
+
   // The attached debugger's link (not owned), or null.
   EngineDebuggerLink* debugger_link() const { return debugger_link_; }
   void set_debugger_link(EngineDebuggerLink* link) { debugger_link_ = link; }
@@ -112,6 +116,7 @@ class EngineInstanceData {
   TrackedObjectSet tracked_objects_;
   EngineDebuggerLink* debugger_link_ = nullptr;
   bool use_counting_suppressed_ = false;
+  bool reporting_exception_ = false;
 };
 
 // Call handler of every interface template: returns the receiver unless the constructor-mode byte

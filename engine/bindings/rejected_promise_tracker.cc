@@ -5,9 +5,9 @@
 #include "base/callback/bind.h"
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_runner_handle.h"
-#include "engine/bindings/dom_exception.h"
 #include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/script_context_owner.h"
+#include "engine/bindings/script_error_reporting.h"
 #include "engine/bindings/script_string_cache.h"
 #include "engine/bindings/window_proxy_lookups.h"
 #include "engine/bindings/wrappable_object.h"
@@ -226,19 +226,6 @@ void RejectedPromiseTracker::ProcessQueueNow(std::deque<std::unique_ptr<Record>>
       reported_.erase(reported_.begin(), reported_.begin() + kReportedRecordsDroppedAtOnce);
     }
   }
-}
-
-RefString ExtractMessageForConsole(v8::Isolate* isolate, v8::Local<v8::Value> value) {
-  if (!IsWrapperObject(isolate, value) ||
-      !EngineInstanceData::From(isolate)->HasInstance(&DomException::kWrapperTypeRecord, value)) {
-    return RefString();
-  }
-  auto* exception = static_cast<DomException*>(NativeOfWrapper(value.As<v8::Object>()));
-  if (exception == nullptr) return RefString();
-  if (exception->unsanitized_message().Length() == 0 && exception->message().Length() == 0) {
-    return RefString();
-  }
-  return exception->ToConsoleText();
 }
 
 void HandlePromiseRejectMessage(v8::PromiseRejectMessage& message, RejectedPromiseTracker* tracker,

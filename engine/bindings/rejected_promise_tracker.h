@@ -115,10 +115,6 @@ void HandlePromiseRejectMessage(v8::PromiseRejectMessage& message, RejectedPromi
 void OnMainThreadPromiseReject(v8::PromiseRejectMessage message);
 void OnWorkerPromiseReject(v8::PromiseRejectMessage message);
 
-// The console text of a DOM exception's wrapper (name, separator, message); empty for any other
-// value.
-RefString ExtractMessageForConsole(v8::Isolate* isolate, v8::Local<v8::Value> value);
-
 }  // namespace engine
 
 #endif  // ENGINE_BINDINGS_REJECTED_PROMISE_TRACKER_H_

@@ -9,6 +9,7 @@
 #include "engine/bindings/engine_instance_starter.h"
 #include "engine/bindings/rejected_promise_tracker.h"
 #include "engine/bindings/script_context_owner.h"
+#include "engine/bindings/script_error_reporting.h"
 #include "engine/bindings/script_world.h"
 #include "engine/bindings/static_name_table.h"
 #include "runtime_base/heap/gc_thread_data.h"
@@ -79,6 +80,7 @@ std::unique_ptr<MainThreadScriptEngine> StartMainThreadScriptEngine() {
   ConfigureEngineInstance(isolate);
   isolate->SetOOMErrorHandler(&OnEngineOutOfMemory);
   isolate->SetFatalErrorHandler(&OnEngineFatalError);
+  isolate->AddMessageListenerWithErrorLevel(&HandleMainThreadMessage, v8::Isolate::kMessageAll);
   isolate->SetModifyCodeGenerationFromStringsCallback(&AllowCodeGenerationFromStrings);
   isolate->SetPromiseRejectCallback(&OnMainThreadPromiseReject);
   return engine;

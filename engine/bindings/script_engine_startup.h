@@ -7,10 +7,11 @@
 //   std::unique_ptr<engine::MainThreadScriptEngine> engine = engine::StartMainThreadScriptEngine();
 //   v8::Isolate* isolate = engine->isolate();        // also engine::MainEngineInstance()
 //
-// Installed: the fatal-error and out-of-memory handlers (both end the process), the promise
-// rejection hook (rejected_promise_tracker.h), the code-generation-from-strings check (allowed
-// only when the context's execution context has policies that all allow it), the refusal of
-// synchronous WebAssembly compilation and instantiation above 4096 bytes on the main thread, and
+// Installed: the fatal-error and out-of-memory handlers (both end the process), the main-thread
+// message listener (script_error_reporting.h), the promise rejection hook
+// (rejected_promise_tracker.h), the code-generation-from-strings check (allowed only when the
+// context's execution context has policies that all allow it), the refusal of synchronous
+// WebAssembly compilation and instantiation above 4096 bytes on the main thread, and
 // the engine feature-use counter. InitializeEngineModule (run by the start-up) makes the static
 // name tables. The document layer installs ScriptEngineStartupHooks (policies, feature counts);
 // without them no code generation is allowed and nothing is counted. Start-up runs once, on the
