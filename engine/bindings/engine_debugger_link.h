@@ -1,5 +1,6 @@
 // EngineDebuggerLink: what the binding runtime asks of the script debugger attached to an engine
-// instance (stack traces, reported promise rejections); ScriptStackTrace, one captured trace.
+// instance (stack traces, reported promise rejections, asynchronous tasks); ScriptStackTrace, one
+// captured trace.
 //
 //   engine::EngineDebuggerLink* link = engine::EngineDebuggerLink::From(isolate);  // may be null
 //   std::unique_ptr<engine::ScriptStackTrace> trace = link->CaptureStackTrace(false);
@@ -78,6 +79,12 @@ class EngineDebuggerLink {
                                    std::unique_ptr<ScriptSourceLocation> location);
   // Withdraws the report of `id`.
   virtual void PromiseRejectionRevoked(v8::Local<v8::Context> context, uint32_t id) {}
+
+  // Asynchronous tasks, named by an address the caller keeps unique while the task exists.
+  virtual void AsyncTaskScheduled(const char* name, const void* task) {}
+  virtual void AsyncTaskStarted(const void* task) {}
+  virtual void AsyncTaskFinished(const void* task) {}
+  virtual void AsyncTaskCanceled(const void* task) {}
 
   v8::Isolate* isolate() const { return isolate_; }
 

@@ -15,6 +15,14 @@ namespace {
 
 class PromiseHandleTest : public BindingTest {
  protected:
+  void TearDown() override {
+    // The reactions hold context states: they go while the engine instance lives.
+    // The first collection finds the script functions dead, the second the natives they held.
+    FullCollection();
+    FullCollection();
+    BindingTest::TearDown();
+  }
+
   void Drain() { isolate()->PerformMicrotaskCheckpoint(); }
 
   // JSON of a settled promise's result, or "pending".
