@@ -227,6 +227,7 @@ PromiseHandle PromiseHandle::Then(v8::Local<v8::Function> on_fulfilled,
                                   v8::Local<v8::Function> on_rejected) const {
   if (IsEmpty()) return PromiseHandle();
   v8::Isolate* isolate = state_->isolate();
+  v8::HandleScope scope(isolate);
   EnteredContext entered(state_.get());
   if (!entered.ok()) return PromiseHandle();
   v8::Local<v8::Promise> promise = V8Promise(isolate);
@@ -246,6 +247,9 @@ PromiseHandle PromiseHandle::All(ScriptContextState* state,
 
   auto* aggregator = MakeGarbageCollected<PromiseAllAggregator>(state, promises.size());
   for (size_t i = 0; i < promises.size(); ++i) {
+    // Note: nothing of the reactions stays in the caller's handle scope, so the functions (and
+    // through them the bookkeeping) die with the promises that hold them.
+    v8::HandleScope scope(isolate);
     auto* on_rejected = MakeGarbageCollected<PromiseAllReaction>(
         state, PromiseAllReaction::kRejected, 0, aggregator);
     auto* on_fulfilled = MakeGarbageCollected<PromiseAllReaction>(
