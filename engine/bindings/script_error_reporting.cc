@@ -45,10 +45,9 @@ void ReportMessage(v8::Isolate* isolate, v8::Local<v8::Message> message,
       ScriptSourceLocation::FromMessage(isolate, message, owner);
 
   if (message->ErrorLevel() != v8::Isolate::kMessageError) {
-    if (g_hooks->add_console_message == nullptr) return;
-    g_hooks->add_console_message(owner, kConsoleSourceScript,
-                                 ConsoleLevelOfMessageLevel(message->ErrorLevel()),
-                                 TextOf(isolate, message), std::move(location));
+    ReportConsoleMessage(owner, kConsoleSourceScript,
+                         ConsoleLevelOfMessageLevel(message->ErrorLevel()),
+                         TextOf(isolate, message), std::move(location));
     return;
   }
   if (g_hooks->report_error_event == nullptr) return;
@@ -73,6 +72,12 @@ bool IsUsableState(ScriptContextState* state) {
 }  // namespace
 
 void SetScriptMessageHooks(const ScriptMessageHooks* hooks) { g_hooks = hooks; }
+
+void ReportConsoleMessage(ExecutionContext* owner, int32_t source, int32_t level,
+                          const RefString& text, std::unique_ptr<ScriptSourceLocation> location) {
+  if (owner == nullptr || g_hooks == nullptr || g_hooks->add_console_message == nullptr) return;
+  g_hooks->add_console_message(owner, source, level, text, std::move(location));
+}
 
 int32_t ConsoleLevelOfMessageLevel(int32_t level) {
   switch (level) {

@@ -63,6 +63,10 @@ struct ScriptMessageHooks {
 // Installs the hooks (null restores the empty answers).
 void SetScriptMessageHooks(const ScriptMessageHooks* hooks);
 
+// Adds a console message to `owner`'s console (nothing without an owner or hooks).
+void ReportConsoleMessage(ExecutionContext* owner, int32_t source, int32_t level,
+                          const RefString& text, std::unique_ptr<ScriptSourceLocation> location);
+
 // The listeners; `exception` is the uncaught value for error messages.
 void HandleMainThreadMessage(v8::Local<v8::Message> message, v8::Local<v8::Value> exception);
 void HandleWorkerMessage(v8::Local<v8::Message> message, v8::Local<v8::Value> exception);
