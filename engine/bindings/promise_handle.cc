@@ -55,7 +55,8 @@ class PromiseAllAggregator final {
       : state_(state),
         pending_(static_cast<int64_t>(count)),
         count_(count),
-        values_(std::make_unique<TracedScriptHandle[]>(count)) {
+        values_(std::make_unique<std::unique_ptr<TracedScriptHandle>[]>(count)) {
+    for (size_t i = 0; i < count; ++i) values_[i] = std::make_unique<TracedScriptHandle>(this);
     v8::Isolate* isolate = state->isolate();
     v8::Local<v8::Context> context = state->GetContext();
     v8::Local<v8::Promise::Resolver> resolver;
@@ -67,7 +68,7 @@ class PromiseAllAggregator final {
   void Trace(GcTracer* tracer) const {
     resolver_.Trace(tracer);
     if (values_ == nullptr) return;
-    for (size_t i = 0; i < count_; ++i) values_[i].Trace(tracer);
+    for (size_t i = 0; i < count_; ++i) values_[i]->Trace(tracer);
   }
 
   // The combined promise; empty when no resolver could be made.
@@ -87,14 +88,14 @@ class PromiseAllAggregator final {
     if (settled_) return;
     KILN_CHECK(index < count_, "a promise reaction's index is out of range");
     v8::Isolate* isolate = state_->isolate();
-    values_[index].Set(isolate, value);
+    values_[index]->Set(isolate, value);
     if (--pending_ != 0) return;
 
     v8::Local<v8::Context> context = state_->GetContext();
     if (context.IsEmpty()) return;
     v8::Local<v8::Array> results = v8::Array::New(isolate, static_cast<int>(count_));
     for (size_t i = 0; i < count_; ++i) {
-      v8::Local<v8::Value> element = values_[i].Get(isolate);
+      v8::Local<v8::Value> element = values_[i]->Get(isolate);
       if (element.IsEmpty()) element = v8::Undefined(isolate);
       // Note: a failure here leaves the combined promise pending, as nothing sound can settle it.
       if (!results->CreateDataProperty(context, static_cast<uint32_t>(i), element)
@@ -130,7 +131,8 @@ class PromiseAllAggregator final {
   size_t count_;
   bool settled_ = false;
   TracedScriptHandle resolver_{this};
-  std::unique_ptr<TracedScriptHandle[]> values_;
+  // Each slot's handle names the aggregator as its owner, for the write barrier.
+  std::unique_ptr<std::unique_ptr<TracedScriptHandle>[]> values_;
 };
 
 // One input's reaction to one outcome.
