@@ -93,20 +93,12 @@ void BindingErrorState::Clear() {
   exception_.Clear();
 }
 
-v8::Local<v8::Promise> BindingErrorState::RejectPromise(ScriptContextState* state) {
-  v8::EscapableHandleScope scope(isolate_);
-  v8::Local<v8::Context> context = state->GetContext();
+PromiseHandle BindingErrorState::RejectPromise(ScriptContextState* state) {
+  v8::HandleScope scope(isolate_);
   v8::Local<v8::Value> reason =
       exception_.IsEmpty() ? v8::Undefined(isolate_).As<v8::Value>() : exception_.Get(isolate_);
   Clear();
-  if (context.IsEmpty()) return {};
-  v8::Context::Scope enter(context);
-  v8::Local<v8::Promise::Resolver> resolver;
-  if (!v8::Promise::Resolver::New(context).ToLocal(&resolver) ||
-      !resolver->Reject(context, reason).FromMaybe(false)) {
-    return {};
-  }
-  return scope.Escape(resolver->GetPromise());
+  return PromiseHandle::Reject(state, reason);
 }
 
 void BindingErrorState::RecordWithValue(int32_t code, const RefString& stored,

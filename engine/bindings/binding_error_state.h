@@ -20,6 +20,7 @@
 #include <stdint.h>
 #include <v8.h>
 
+#include "engine/bindings/promise_handle.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {
@@ -90,9 +91,9 @@ class BindingErrorState {
   void SetErrorCode(int32_t code, const RefString& message);
   void Clear();
   // A new promise of `state`'s context, rejected with the recorded exception value (undefined
-  // when none is recorded); the state is then cleared as by Clear, so nothing is thrown. Empty
-  // (and cleared) when the context is gone or the promise cannot be made.
-  v8::Local<v8::Promise> RejectPromise(ScriptContextState* state);
+  // when none is recorded); the state is then cleared as by Clear, so nothing is thrown. An empty
+  // handle (and cleared) when the context is gone or the promise cannot be made.
+  PromiseHandle RejectPromise(ScriptContextState* state);
   // The message with the lead-in of the context kind.
   RefString AddContextToMessage(const RefString& message) const;
 

@@ -30,7 +30,7 @@ TEST_F(BindingErrorStateTest, RejectPromiseHandsTheErrorToAPromiseAndThrowsNothi
   {
     BindingErrorState errors(isolate(), kOperationContext, "Widget", "resize");
     errors.ThrowTypeError("m");
-    promise = errors.RejectPromise(ScriptContextState::FromContext(second));
+    promise = errors.RejectPromise(ScriptContextState::FromContext(second)).V8Promise(isolate());
     EXPECT_FALSE(errors.HadError());
     EXPECT_FALSE(errors.HasException());
   }
@@ -45,7 +45,7 @@ TEST_F(BindingErrorStateTest, RejectPromiseHandsTheErrorToAPromiseAndThrowsNothi
 
   // With nothing recorded the promise is rejected with undefined.
   BindingErrorState none(isolate(), kOperationContext, "Widget", "resize");
-  v8::Local<v8::Promise> empty = none.RejectPromise(state());
+  v8::Local<v8::Promise> empty = none.RejectPromise(state()).V8Promise(isolate());
   ASSERT_EQ(empty->State(), v8::Promise::kRejected);
   EXPECT_TRUE(empty->Result()->IsUndefined());
 }

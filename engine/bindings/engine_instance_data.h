@@ -1,8 +1,9 @@
 // EngineInstanceData: the binding runtime's record of one script engine instance, kept in the
 // instance's data slot 0: the interface-template maps (main world, and one shared by every other
 // world), the constructor-mode byte, the per-instance private keys, the cached member-name
-// strings, the string cache, the records of the natives bound to main-world wrappers, and the
-// objects that may have pending activity.
+// strings, the string cache, the records of the natives bound to main-world wrappers, the
+// objects that may have pending activity, the use-counting suppression and exception-reporting
+// bytes and the attached debugger's link.
 //
 //   engine::EngineInstanceData* data = engine::EngineInstanceData::From(isolate);
 //   v8::Local<v8::FunctionTemplate> t = data->FindInterfaceTemplate(world, &kWidgetRecord);
@@ -30,6 +31,7 @@
 
 namespace engine {
 
+class EngineDebuggerLink;
 class ScriptWorld;
 class WrappableObject;
 
@@ -84,6 +86,18 @@ class EngineInstanceData {
   // The objects that may have pending activity.
   TrackedObjectSet* tracked_objects() { return &tracked_objects_; }
 
+  // Set while engine feature uses must not be counted (a window context is being made).
+  bool use_counting_suppressed() const { return use_counting_suppressed_; }
+  void set_use_counting_suppressed(bool suppressed) { use_counting_suppressed_ = suppressed; }
+
+  // Set while a worker's message listener reports an exception.
+  bool reporting_exception() const { return reporting_exception_; }
+  void set_reporting_exception(bool reporting) { reporting_exception_ = reporting; }
+
+  // The attached debugger's link (not owned), or null.
+  EngineDebuggerLink* debugger_link() const { return debugger_link_; }
+  void set_debugger_link(EngineDebuggerLink* link) { debugger_link_ = link; }
+
   // Drops every handle and record; runs on the instance's thread before it is disposed.
   void Dispose();
 
@@ -100,6 +114,9 @@ class EngineInstanceData {
   ScriptStringCache string_cache_;
   std::vector<WrappableObject*> wrapped_natives_;
   TrackedObjectSet tracked_objects_;
+  EngineDebuggerLink* debugger_link_ = nullptr;
+  bool use_counting_suppressed_ = false;
+  bool reporting_exception_ = false;
 };
 
 // Call handler of every interface template: returns the receiver unless the constructor-mode byte

@@ -16,6 +16,7 @@
 #include "base/tasks/task_runner_handle.h"
 #include "base/time/time_values.h"
 #include "engine/bindings/engine_instance_data.h"
+#include "engine/bindings/rejected_promise_tracker.h"
 #include "engine/bindings/script_context_owner.h"
 #include "engine/bindings/script_gc_hooks.h"
 #include "engine/bindings/wrapper_marking_visitor.h"
@@ -148,12 +149,15 @@ EngineInstanceStarter::EngineInstanceStarter() : internals_(std::make_unique<Int
 
 EngineInstanceStarter::~EngineInstanceStarter() {
   internals_->flag->alive = false;
-  if (MainEngineInstance() == isolate_) SetMainEngineInstance(nullptr);
+  bool main_instance = MainEngineInstance() == isolate_;
+  if (main_instance) SetMainEngineInstance(nullptr);
   internals_->task_boundary_collector.reset();
   {
     // The visitor leaves the instance and the heap, and the record drops its handles and leaves
     // the instance's data slot, while the instance lives.
     v8::Isolate::Scope scope(isolate_);
+    // The main thread's rejection records hold handles of this instance.
+    if (main_instance) RejectedPromiseTracker::ForProcess()->Clear();
     RemoveScriptGcHooks(isolate_, internals_->visitor.get());
     isolate_->SetEmbedderHeapTracer(nullptr);
     internals_->visitor.reset();

@@ -170,18 +170,46 @@ void SetWrapperNativeInfo(v8::Isolate*, v8::Local<v8::Object> wrapper,
   wrapper->SetAlignedPointerInInternalFields(2, indices, values);
 }
 
+namespace {
+
+const WrapperCreationHooks* g_creation_hooks = nullptr;
+
+}  // namespace
+
+void SetWrapperCreationHooks(const WrapperCreationHooks* hooks) { g_creation_hooks = hooks; }
+
+CreationContextScope::CreationContextScope(v8::Isolate* isolate, const WrapperTypeRecord* record,
+                                           v8::Local<v8::Object> object)
+    : context_(isolate->GetCurrentContext()), try_catch_(isolate), record_(record) {
+  if (object.IsEmpty()) return;
+  v8::Local<v8::Context> creation;
+  if (!object->GetCreationContext().ToLocal(&creation) || creation == context_) return;
+  if (g_creation_hooks != nullptr && g_creation_hooks->allow_creation != nullptr &&
+      !g_creation_hooks->allow_creation(isolate, context_, creation, record_)) {
+    refused_ = true;
+    try_catch_.ReThrow();
+    return;
+  }
+  context_ = creation;
+  context_->Enter();
+  entered_ = true;
+}
+
+CreationContextScope::~CreationContextScope() { Leave(); }
+
+void CreationContextScope::Leave() {
+  if (!entered_) return;
+  context_->Exit();
+  entered_ = false;
+}
+
 v8::Local<v8::Object> CreateWrapperObject(v8::Isolate* isolate, const WrapperTypeRecord* record,
                                           v8::Local<v8::Object> creation_context) {
   v8::EscapableHandleScope scope(isolate);
-  v8::Local<v8::Context> current = isolate->GetCurrentContext();
-  v8::Local<v8::Context> context = current;
-  if (!creation_context.IsEmpty()) {
-    v8::Local<v8::Context> own;
-    if (creation_context->GetCreationContext().ToLocal(&own)) context = own;
-  }
+  CreationContextScope creation(isolate, record, creation_context);
+  if (creation.refused()) return {};
+  v8::Local<v8::Context> context = creation.context();
   KILN_CHECK(!context.IsEmpty(), "a wrapper needs a script context");
-  bool enter = context != current;
-  if (enter) context->Enter();
   ScriptContextState* state = ScriptContextState::FromContext(context);
   v8::Local<v8::Object> wrapper;
   if (ScriptContextData* data = state->per_context_data()) {
@@ -191,7 +219,21 @@ v8::Local<v8::Object> CreateWrapperObject(v8::Isolate* isolate, const WrapperTyp
         record->template_getter(isolate, state->world());
     wrapper = interface_template->InstanceTemplate()->NewInstance(context).ToLocalChecked();
   }
-  if (enter) context->Exit();
+  if (!creation.entered()) {
+    if (creation.try_catch().HasCaught()) creation.try_catch().ReThrow();
+  } else {
+    creation.Leave();
+    if (creation.try_catch().HasCaught()) {
+      v8::Local<v8::Value> exception = creation.try_catch().Exception();
+      creation.try_catch().Reset();
+      if (g_creation_hooks != nullptr && g_creation_hooks->rethrow_creation_error != nullptr) {
+        g_creation_hooks->rethrow_creation_error(isolate, context, record, exception);
+      } else {
+        isolate->ThrowException(exception);
+      }
+      creation.try_catch().ReThrow();
+    }
+  }
   if (wrapper.IsEmpty()) return {};
   return scope.Escape(wrapper);
 }

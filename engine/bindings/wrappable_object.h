@@ -89,8 +89,53 @@ inline WrappableObject* NativeOfWrapper(v8::Local<v8::Object> wrapper) {
   return static_cast<WrappableObject*>(wrapper->GetAlignedPointerFromInternalField(1));
 }
 
+// The access check of wrapper creation across contexts, installed by engine start-up (without
+// it every creation is allowed and errors are rethrown as they are).
+struct WrapperCreationHooks {
+  // Whether a wrapper of `record` may be made in `creation` from `current`; a refusal raises the
+  // exception to throw.
+  bool (*allow_creation)(v8::Isolate* isolate, v8::Local<v8::Context> current,
+                         v8::Local<v8::Context> creation,
+                         const WrapperTypeRecord* record) = nullptr;
+  // Throws the exception raised while a wrapper of `record` was made in `creation`.
+  void (*rethrow_creation_error)(v8::Isolate* isolate, v8::Local<v8::Context> creation,
+                                 const WrapperTypeRecord* record,
+                                 v8::Local<v8::Value> exception) = nullptr;
+};
+
+// Installs the hooks (null restores the defaults).
+void SetWrapperCreationHooks(const WrapperCreationHooks* hooks);
+
+// Enters the creation context of `object` for the scope, when that is not the current context and
+// the access check allows it; a refusal rethrows the check's exception at once. The scope's
+// try-catch holds what is thrown meanwhile. Lives on the stack of the instance's thread.
+class CreationContextScope {
+ public:
+  CreationContextScope(v8::Isolate* isolate, const WrapperTypeRecord* record,
+                       v8::Local<v8::Object> object);
+  ~CreationContextScope();
+  CreationContextScope(const CreationContextScope&) = delete;
+  CreationContextScope& operator=(const CreationContextScope&) = delete;
+
+  bool entered() const { return entered_; }
+  bool refused() const { return refused_; }
+  // The context to create in: the entered creation context, else the current one.
+  v8::Local<v8::Context> context() const { return context_; }
+  v8::TryCatch& try_catch() { return try_catch_; }
+  // Leaves the entered context early (the destructor then does nothing).
+  void Leave();
+
+ private:
+  v8::Local<v8::Context> context_;
+  v8::TryCatch try_catch_;
+  const WrapperTypeRecord* record_;
+  bool entered_ = false;
+  bool refused_ = false;
+};
+
 // A new empty wrapper object of `record` in the creation context of `creation_context` (the
-// current context when empty), or empty when it cannot be made.
+// current context when empty), or empty when it cannot be made or the access check refuses it
+// (its exception is then pending).
 v8::Local<v8::Object> CreateWrapperObject(v8::Isolate* isolate, const WrapperTypeRecord* record,
                                           v8::Local<v8::Object> creation_context);
 

@@ -134,5 +134,42 @@ TEST_F(WrapperTest, WrappedObjectsOutliveACollection) {
   EXPECT_TRUE(RunBool("kept.value === 5"));
 }
 
+TEST_F(WrapperTest, CreationAcrossContextsAsksTheAccessCheck) {
+  static int asked = 0;
+  static bool allow = true;
+  asked = 0;
+  WrapperCreationHooks hooks;
+  hooks.allow_creation = [](v8::Isolate* isolate, v8::Local<v8::Context>, v8::Local<v8::Context>,
+                            const WrapperTypeRecord*) {
+    ++asked;
+    if (!allow) isolate->ThrowException(v8::String::NewFromUtf8Literal(isolate, "refused"));
+    return allow;
+  };
+  SetWrapperCreationHooks(&hooks);
+  v8::Local<v8::Context> other = NewContext(&MainScriptWorld());
+  const WrapperTypeRecord* record = &TestWrappable::kWrapperTypeRecord;
+
+  // The current context's own objects enter nothing and ask nothing.
+  EXPECT_FALSE(CreateWrapperObject(isolate(), record, context()->Global()).IsEmpty());
+  EXPECT_EQ(asked, 0);
+
+  allow = true;
+  v8::Local<v8::Object> made = CreateWrapperObject(isolate(), record, other->Global());
+  ASSERT_FALSE(made.IsEmpty());
+  EXPECT_EQ(made->GetCreationContextChecked(), other);
+  EXPECT_EQ(asked, 1);
+
+  allow = false;
+  {
+    v8::TryCatch outer(isolate());
+    EXPECT_TRUE(CreateWrapperObject(isolate(), record, other->Global()).IsEmpty());
+    ASSERT_TRUE(outer.HasCaught());
+    v8::String::Utf8Value text(isolate(), outer.Exception());
+    EXPECT_STREQ(*text, "refused");
+  }
+  EXPECT_EQ(isolate()->GetCurrentContext(), context());
+  SetWrapperCreationHooks(nullptr);
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,0 +1,76 @@
+#include "engine/bindings/context_lifecycle.h"
+
+#include <algorithm>
+
+#include "base/tasks/task_runner_handle.h"
+
+namespace engine {
+
+namespace {
+
+const ContextLifecycleHooks* g_hooks = nullptr;
+
+}  // namespace
+
+void SetContextLifecycleHooks(const ContextLifecycleHooks* hooks) { g_hooks = hooks; }
+
+ContextLifecycleNotifier* LifecycleNotifierOf(const ExecutionContext* context) {
+  if (context == nullptr || g_hooks == nullptr || g_hooks->notifier_of == nullptr) return nullptr;
+  return g_hooks->notifier_of(context);
+}
+
+LifecycleObserver::~LifecycleObserver() {
+  if (notifier_ != nullptr) notifier_->Remove(this);
+}
+
+void LifecycleObserver::SetContext(ExecutionContext* context) {
+  if (notifier_ != nullptr) notifier_->Remove(this);
+  notifier_ = nullptr;
+  context_ = context;
+  ContextLifecycleNotifier* notifier = LifecycleNotifierOf(context);
+  if (notifier == nullptr) return;
+  if (notifier->destroyed()) {
+    OnContextDestroyed();
+    return;
+  }
+  notifier_ = notifier;
+  notifier->Add(this);
+}
+
+ContextLifecycleNotifier::~ContextLifecycleNotifier() { NotifyContextDestroyed(); }
+
+void ContextLifecycleNotifier::NotifyContextDestroyed() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  // Observers may unregister others while they are told: take the list first.
+  std::vector<LifecycleObserver*> observers = std::move(observers_);
+  observers_.clear();
+  for (LifecycleObserver* observer : observers) observer->notifier_ = nullptr;
+  for (LifecycleObserver* observer : observers) observer->OnContextDestroyed();
+}
+
+void ContextLifecycleNotifier::SetPaused(bool paused) {
+  bool resumed = paused_ && !paused;
+  paused_ = paused;
+  if (!resumed) return;
+  std::vector<LifecycleObserver*> observers = observers_;
+  for (LifecycleObserver* observer : observers) {
+    // One told earlier in this loop may have removed a later one.
+    if (std::find(observers_.begin(), observers_.end(), observer) != observers_.end()) {
+      observer->OnContextResumed();
+    }
+  }
+}
+
+base::RefPtr<base::TaskRunner> ContextLifecycleNotifier::TaskRunner() const {
+  return task_runner_ != nullptr ? task_runner_ : base::GetCurrentTaskRunner();
+}
+
+void ContextLifecycleNotifier::Add(LifecycleObserver* observer) { observers_.push_back(observer); }
+
+void ContextLifecycleNotifier::Remove(LifecycleObserver* observer) {
+  auto it = std::find(observers_.begin(), observers_.end(), observer);
+  if (it != observers_.end()) observers_.erase(it);
+}
+
+}  // namespace engine
