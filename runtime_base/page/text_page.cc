@@ -197,6 +197,7 @@ void TextFrame::GetPageSizeAndMargins(int32_t, PageSizeAndMargins* in_out) {
 }
 
 void TextFrame::PrintPage(int32_t page_index, DocumentCanvas* canvas) {
+  if (print_page_hook_) print_page_hook_(page_index);
   std::vector<std::string_view> lines = Lines();
   int32_t per_page = LinesPerPage();
   int64_t first = int64_t{page_index} * per_page;

@@ -23,6 +23,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -163,6 +164,9 @@ class TextFrame final : public EngineFrame {
   void SetPasting(bool pasting) { pasting_ = pasting; }
   void SetProcessingUserGesture(bool gesture) { user_gesture_ = gesture; }
   void SetSecurityOrigin(base::RefPtr<SecurityOrigin> origin) { origin_ = std::move(origin); }
+  // Runs at the start of every PrintPage with the page index, as the engine's own work (scripts,
+  // nested message handling) may run while a page prints.
+  void SetPrintPageHook(std::function<void(int32_t)> hook) { print_page_hook_ = std::move(hook); }
 
   EngineSuggestionClient* suggestion_client() { return suggestion_client_; }
   EngineStorageClient* storage_client() { return storage_client_; }
@@ -193,6 +197,7 @@ class TextFrame final : public EngineFrame {
   int32_t scroll_x_ = 0;
   int32_t scroll_y_ = 0;
   EngineElement* focused_ = nullptr;
+  std::function<void(int32_t)> print_page_hook_;
   base::RefPtr<SecurityOrigin> origin_;
   EngineSuggestionClient* suggestion_client_ = nullptr;
   EngineStorageClient* storage_client_ = nullptr;
