@@ -59,9 +59,17 @@ bool PrintPagesNative(FramePrinter* printer, runtime_base::EngineFrame* frame, i
 bool RenderDocumentPage(FramePrinter* printer, int32_t page_number, const PrintSettings& settings) {
   PrintDocumentContext* context = printer->document_context();
   if (context->prepared_frame() == nullptr || context->document() == nullptr) return false;
+  // Pages after the document was sent render into a document of their own, which the main side
+  // does not get: it already has what it asked for first.
+  runtime_base::RecordedDocument separate;
+  runtime_base::RecordedDocument* target = context->document();
+  if (target->finished()) {
+    if (!separate.Initialize()) return false;
+    target = &separate;
+  }
   base::MonotonicTime started = base::MonotonicTime::Now();
   bool printed = PrintOnePage(context->prepared_frame()->frame(), page_number, settings,
-                              printer->ignore_page_margins(), context->document());
+                              printer->ignore_page_margins(), target);
   context->RenderedPage(base::MonotonicTime::Now() - started);
   return printed;
 }

@@ -39,7 +39,8 @@ bool PrintOnePage(runtime_base::EngineFrame* frame, int32_t page_number,
 bool PrintPagesNative(FramePrinter* printer, runtime_base::EngineFrame* frame, int32_t page_count);
 
 // Renders page `page_number` of the printer's document request into the request's document and
-// reports the time it took; false when there is no document or the page fails.
+// reports the time it took (into a document of its own once the request's document was
+// finished); false when there is no document or the page fails.
 bool RenderDocumentPage(FramePrinter* printer, int32_t page_number, const PrintSettings& settings);
 
 // A new shared-memory region of `size` bytes holding the document's data; false when the region

@@ -1,6 +1,7 @@
 #include "app/host/printing/print_document_context.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <utility>
 
@@ -12,16 +13,23 @@ namespace app {
 
 namespace {
 
-// The four histograms share their layout but for the range; made on first use and kept.
-base::Histogram* TimeHistogram(const char* name, int32_t minimum, int32_t maximum) {
-  return base::Histogram::GetOrCreate(name, minimum, maximum, 50, base::kReportingFlag);
+// The four histograms share their layout but for the range. Each is made on first use and kept
+// for the process in `*slot` (a null result is asked for again next time).
+void RecordMilliseconds(std::atomic<base::Histogram*>* slot, const char* name, int32_t minimum,
+                        int32_t maximum, base::Duration d) {
+  base::Histogram* histogram = slot->load(std::memory_order_acquire);
+  if (histogram == nullptr) {
+    histogram = base::Histogram::GetOrCreate(name, minimum, maximum, 50, base::kReportingFlag);
+    if (histogram == nullptr) return;
+    slot->store(histogram, std::memory_order_release);
+  }
+  histogram->Add(DurationMilliseconds(d));
 }
 
-void RecordMilliseconds(const char* name, int32_t minimum, int32_t maximum, base::Duration d) {
-  if (base::Histogram* histogram = TimeHistogram(name, minimum, maximum)) {
-    histogram->Add(DurationMilliseconds(d));
-  }
-}
+constinit std::atomic<base::Histogram*> g_page_render_time{nullptr};
+constinit std::atomic<base::Histogram*> g_document_render_time{nullptr};
+constinit std::atomic<base::Histogram*> g_document_total_time{nullptr};
+constinit std::atomic<base::Histogram*> g_document_time_per_page{nullptr};
 
 }  // namespace
 
@@ -89,17 +97,18 @@ bool PrintDocumentContext::CreateDocument(std::unique_ptr<PreparedPrintFrame> pr
 
 void PrintDocumentContext::RenderedPage(base::Duration render_time) {
   render_time_ += render_time;
-  RecordMilliseconds(kPageRenderTimeHistogram, 1, 10000, render_time);
+  RecordMilliseconds(&g_page_render_time, kPageRenderTimeHistogram, 1, 10000, render_time);
 }
 
 void PrintDocumentContext::FinalizeReadyDocument() {
   base::MonotonicTime started = base::MonotonicTime::Now();
   document_->Finish();
   if (ready_page_count_ < 1) return;
-  RecordMilliseconds(kDocumentRenderTimeHistogram, 10, 180000, render_time_);
+  RecordMilliseconds(&g_document_render_time, kDocumentRenderTimeHistogram, 10, 180000,
+                     render_time_);
   base::Duration total = (base::MonotonicTime::Now() - started) + render_time_;
-  RecordMilliseconds(kDocumentTotalTimeHistogram, 10, 180000, total);
-  RecordMilliseconds(kDocumentTimePerPageHistogram, 10, 180000,
+  RecordMilliseconds(&g_document_total_time, kDocumentTotalTimeHistogram, 10, 180000, total);
+  RecordMilliseconds(&g_document_time_per_page, kDocumentTimePerPageHistogram, 10, 180000,
                      DivideDuration(total, static_cast<int64_t>(pages_.size())));
 }
 
