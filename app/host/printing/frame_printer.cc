@@ -5,6 +5,7 @@
 
 #include "app/host/printing/page_renderers.h"
 #include "app/host/printing/print_page_layout.h"
+#include "app/messages/page_side_message_helpers.h"
 #include "base/callback/bind.h"
 #include "base/memory/lazy_singleton_word.h"
 #include "base/process/logging.h"
@@ -209,8 +210,7 @@ void FramePrinter::DidFinishPrinting(PrintResult result) {
     case kPrintDocumentFailed:
     case kPrintInvalidSettings:
       if (settings_ != nullptr) {
-        Send(std::make_unique<DocumentFailedMessage>(routing_id(), cookie(),
-                                                     settings_->settings.request_number));
+        Send(MakeDocumentFailedMessage(routing_id(), cookie(), settings_->settings.request_number));
       }
       break;
   }

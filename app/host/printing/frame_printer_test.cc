@@ -200,6 +200,15 @@ TEST_F(FramePrinterTest, ASecondPrintWhileTheSelectionCopyLoadsIsIgnored) {
   EXPECT_EQ(printer_->prepared_frame(), nullptr);
 }
 
+TEST_F(FramePrinterTest, APagedPluginCountsItsPagesUnfitted) {
+  engine_frame_->SetPluginDocument(/*paged=*/true, /*no_scaling=*/false);
+  EXPECT_TRUE(Print(true, u""));
+  EXPECT_EQ(engine_frame_->print_parameters().scaling_option, 2);
+  engine_frame_->SetPluginDocument(false, false);
+  EXPECT_TRUE(Print(true, u""));
+  EXPECT_EQ(engine_frame_->print_parameters().scaling_option, 1);
+}
+
 TEST_F(FramePrinterTest, AScriptPrintAsksTheUser) {
   page_frame_->NotifyScriptPrint();
   EXPECT_TRUE(Contains(SentTypes(), UserPrintSettingsMessage::kType));
