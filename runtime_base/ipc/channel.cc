@@ -153,13 +153,18 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
   }
   if (pump) {
     base::LoopRun run;
+    bool wait = false;
     {
       std::lock_guard<std::mutex> hold(pending->lock);
-      if (!pending->done) {
+      // Note: a reply that came before the wait begins posts no end to it, so the loop is run
+      // only while the reply is still outstanding.
+      wait = !pending->done;
+      if (wait) {
         pending->waiting_runner = loop->task_runner();
         pending->end_wait = run.QuitCallback();
       }
     }
+    if (!wait) run.Quit();
     const bool allowed = loop->TasksInNestedRunsAllowed();
     loop->AllowTasksInNestedRuns(true);
     run.Run();  // returns at once when the reply came first
