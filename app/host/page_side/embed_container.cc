@@ -33,7 +33,9 @@ EmbedContainer::~EmbedContainer() {
 
 void EmbedContainer::SetElementId(int32_t id) {
   element_id_ = id;
-  EmbedContainerRegistry::Map()->emplace(id, this);
+  // Note: only ids above 0 are registered, as only those are erased again when the container
+  // goes; a registered 0 or negative id would outlive its container.
+  if (id > 0) EmbedContainerRegistry::Map()->emplace(id, this);
 }
 
 void EmbedContainer::OnElementResized(int32_t width, int32_t height) {

@@ -38,7 +38,8 @@ class EmbedContainer {
   EmbedContainer& operator=(const EmbedContainer&) = delete;
   ~EmbedContainer();
 
-  // Takes the element's id and registers under it unless the id is registered already.
+  // Takes the element's id and registers under it unless the id is registered already; ids of 0
+  // and below name no element and are not registered.
   void SetElementId(int32_t id);
   // Posts the resize callback with the size when one is set; nothing otherwise.
   void OnElementResized(int32_t width, int32_t height);

@@ -88,10 +88,10 @@ TEST_F(FrameObserversTest, TheWorldFilterPicksOneWorldPerFrame) {
     SCOPED_TRACE(c.name);
     std::vector<int32_t> handled;
     runtime_base::PageFrame* frame = c.main_frame ? main_page_.get() : child_page_.get();
-    PageFrameObserver observer(frame, c.isolated,
-                               base::BindRepeating(
-                                   [](std::vector<int32_t>* out, int32_t w) { out->push_back(w); },
-                                   &handled));
+    PageFrameObserver observer(
+        frame, c.isolated,
+        base::BindRepeating([](std::vector<int32_t>* out, int32_t w) { out->push_back(w); },
+                            &handled));
     EXPECT_EQ(ShouldHandleWorld(observer, 999), c.handles_999);
     EXPECT_EQ(ShouldHandleWorld(observer, 0), c.handles_0);
     frame->NotifyScriptContextCreated(999);
@@ -114,6 +114,13 @@ TEST_F(FrameObserversTest, EmbedContainersKeepTheFirstClaimOfAnId) {
     unset.reset();
     EXPECT_EQ(EmbedContainerRegistry::Find(0), first.get());
     EmbedContainerRegistry::Map()->erase(0);
+  }
+
+  {
+    // An id of 0 or below names no element: it is never registered, so nothing can outlive it.
+    std::unique_ptr<EmbedContainer> negative = MakeEmbedContainer(kEmbeddedPageContentType);
+    negative->SetElementId(-3);
+    EXPECT_EQ(EmbedContainerRegistry::Find(-3), nullptr);
   }
 
   first->SetElementId(7);
