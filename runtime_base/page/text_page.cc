@@ -6,18 +6,13 @@
 #include "base/callback/code_location.h"
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_runner_handle.h"
+#include "runtime_base/media/data_url.h"
 #include "runtime_base/ui/recorded_document.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace runtime_base {
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::string EscapeMarkup(std::string_view text) {
   std::string out;
@@ -77,24 +72,6 @@ std::string TextOfMarkup(std::string_view markup) {
 }
 
 }  // namespace
-
-std::string PercentDecode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int high = HexDigit(text[i + 1]);
-      int low = HexDigit(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-        continue;
-      }
-    }
-    out += text[i];
-  }
-  return out;
-}
 
 void TextInputElement::SetFillInValue(const std::u16string& value) { SetValue(value); }
 
@@ -213,12 +190,12 @@ std::string TextFrame::SelectionAsMarkup() const {
 }
 
 void TextFrame::LoadAddress(std::string_view address) {
+  // Only data: addresses load; anything else leaves an empty page.
   std::string text;
-  if (address.starts_with("data:")) {
-    size_t comma = address.find(',');
-    if (comma != std::string_view::npos)
-      text = TextOfMarkup(PercentDecode(address.substr(comma + 1)));
-  }
+  std::string media_type;
+  std::string charset;
+  std::string data;
+  if (ParseDataUrl(ParsedUrl(address), &media_type, &charset, &data)) text = TextOfMarkup(data);
   loading_ = true;
   base::GetCurrentTaskRunner()->PostTask(
       KILN_FROM_HERE,

@@ -204,9 +204,6 @@ class TextFrame final : public EngineFrame {
   base::WeakLinkIssuerFor<TextFrame> weak_links_{this};
 };
 
-// Percent-decodes `text`; a '%' not followed by two hex digits stays as it is.
-std::string PercentDecode(std::string_view text);
-
 }  // namespace runtime_base
 
 #endif  // RUNTIME_BASE_PAGE_TEXT_PAGE_H_

@@ -25,6 +25,12 @@ std::string PagesOfText(int pages) {
   return text;
 }
 
+std::vector<uint32_t> TypesOf(const std::vector<std::unique_ptr<runtime_base::HostMessage>>& sent) {
+  std::vector<uint32_t> types;
+  for (const auto& message : sent) types.push_back(message->type());
+  return types;
+}
+
 bool Contains(const std::vector<uint32_t>& types, uint32_t type) {
   return std::find(types.begin(), types.end(), type) != types.end();
 }
@@ -292,8 +298,7 @@ TEST_F(FramePrinterTest, RequestedPagesRenderFirstAndTheDocumentGoesAfterThem) {
     }
 
     std::vector<std::unique_ptr<runtime_base::HostMessage>> sent = TakeSent();
-    std::vector<uint32_t> types;
-    for (const auto& message : sent) types.push_back(message->type());
+    std::vector<uint32_t> types = TypesOf(sent);
     EXPECT_EQ(types,
               (std::vector<uint32_t>{DocumentPrintSettingsMessage::kType,
                                      SettingsInForceMessage::kType, DocumentReadyMessage::kType}));
@@ -361,8 +366,7 @@ TEST_F(FramePrinterTest, DocumentRequestsThatFail) {
     EXPECT_TRUE(Deliver(std::make_unique<RenderDocumentMessage>(kRoute, job)));
     RunUntilIdle();
     std::vector<std::unique_ptr<runtime_base::HostMessage>> sent = TakeSent();
-    std::vector<uint32_t> types;
-    for (const auto& message : sent) types.push_back(message->type());
+    std::vector<uint32_t> types = TypesOf(sent);
     EXPECT_EQ(types, c.expected);
     if (!types.empty() && types.back() == DocumentFailedMessage::kType) {
       DocumentFailedMessage::Params fields;

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "app/host/test/page_side_fixture.h"
 #include "base/callback/bind.h"
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner_handle.h"
@@ -13,17 +14,7 @@
 namespace app {
 namespace {
 
-PrintSettings Settings() {
-  PrintSettings s;
-  s.page_size = {612, 792};
-  s.content_size = {540, 720};
-  s.printable_area = {0, 0, 612, 792};
-  s.top_margin = 36;
-  s.left_margin = 36;
-  s.resolution = 72;
-  s.cookie = 7;
-  return s;
-}
+PrintSettings Settings() { return ValidTestSettings(); }
 
 class PreparedPrintFrameTest : public testing::Test {
  protected:
