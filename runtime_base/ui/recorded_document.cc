@@ -1,7 +1,10 @@
 #include "runtime_base/ui/recorded_document.h"
 
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <string>
 
@@ -15,10 +18,34 @@ cairo_status_t AppendChunk(void* closure, const unsigned char* bytes, unsigned i
   return CAIRO_STATUS_SUCCESS;
 }
 
+// The face pages print their text in: the font package's monospaced face, loaded once through
+// FreeType and kept for the process (null when the file is missing: text is then left out).
+// Note: the face is read from its fixed path rather than found by name, so that printing does
+// not depend on a font configuration; the system's font service replaces this with the graphics
+// library's typefaces.
+cairo_font_face_t* TextFace() {
+  static cairo_font_face_t* const face = []() -> cairo_font_face_t* {
+    static FT_Library library = nullptr;
+    static FT_Face ft_face = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return nullptr;
+    if (FT_New_Face(library, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 0, &ft_face) !=
+        0) {
+      return nullptr;
+    }
+    cairo_font_face_t* made = cairo_ft_font_face_create_for_ft_face(ft_face, 0);
+    if (cairo_font_face_status(made) != CAIRO_STATUS_SUCCESS) {
+      cairo_font_face_destroy(made);
+      return nullptr;
+    }
+    return made;
+  }();
+  return face;
+}
+
 }  // namespace
 
 DocumentCanvas::DocumentCanvas(cairo_t* context) : context_(context) {
-  cairo_select_font_face(context_, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  if (cairo_font_face_t* face = TextFace()) cairo_set_font_face(context_, face);
   cairo_set_font_size(context_, 10);
   cairo_set_source_rgb(context_, 0, 0, 0);
 }
@@ -47,6 +74,7 @@ void DocumentCanvas::Scale(float sx, float sy) {
 }
 
 void DocumentCanvas::DrawText(float x, float y, std::string_view text) {
+  if (TextFace() == nullptr) return;
   std::string line(text);
   cairo_move_to(context_, x, y);
   cairo_show_text(context_, line.c_str());

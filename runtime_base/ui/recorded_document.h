@@ -45,7 +45,8 @@ class DocumentCanvas {
   void RestoreToCount(int count);
   void Translate(float dx, float dy);
   void Scale(float sx, float sy);
-  // One line of UTF-8 text whose baseline starts at (x, y), in the fixed 10-point face.
+  // One line of UTF-8 text whose baseline starts at (x, y), in a 10-point monospaced face (the
+  // font package's; nothing is drawn when that face is missing).
   void DrawText(float x, float y, std::string_view text);
 
  private:

@@ -157,6 +157,7 @@ TEST(PrintPageLayoutTest, RenderingAPageRestoresTheCanvas) {
   document.Finish();
   EXPECT_EQ(document.page_count(), 1);
   EXPECT_TRUE(document.data().starts_with("%PDF"));
+  EXPECT_NE(document.data().find("/FontFile"), std::string::npos);  // the lines were drawn
   view->Close();
 }
 
