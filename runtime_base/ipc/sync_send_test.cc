@@ -89,6 +89,7 @@ TEST_F(SyncFixture, RequestsWaitForTheirRepliesOrTheChannelsEnd) {
   };
   const Case cases[] = {
       {"an int32 reply", Answer::kInt32, false, true, 42, false},
+      {"an int32 reply, waiting with the loop", Answer::kInt32, true, true, 42, false},
       {"an error reply", Answer::kError, false, false, 7, false},
       {"the peer closes", Answer::kCloseChannel, false, false, 7, false},
       {"the peer closes, waiting with the loop", Answer::kCloseChannel, true, false, 7, false},

@@ -1,0 +1,30 @@
+#include "app/host/page_side/page_side_controllers.h"
+
+namespace app {
+
+PageSideControllers::~PageSideControllers() {
+  frames_.clear();
+  if (thread_ != nullptr && runtime_base::PageProcessThread::Get() == thread_) {
+    thread_->RemoveObserver(&preferences_);
+  }
+}
+
+void PageSideControllers::OnProcessStarted(runtime_base::PageProcessThread* thread) {
+  thread_ = thread;
+  thread_->AddObserver(&preferences_);
+}
+
+FrameControllers* PageSideControllers::AttachFrame(runtime_base::PageFrame* frame) {
+  std::unique_ptr<FrameControllers>& slot = frames_[frame];
+  if (slot == nullptr) slot = std::make_unique<FrameControllers>(frame, isolated_world_);
+  return slot.get();
+}
+
+void PageSideControllers::DetachFrame(runtime_base::PageFrame* frame) { frames_.erase(frame); }
+
+FrameControllers* PageSideControllers::Find(runtime_base::PageFrame* frame) const {
+  auto it = frames_.find(frame);
+  return it != frames_.end() ? it->second.get() : nullptr;
+}
+
+}  // namespace app

@@ -1,0 +1,178 @@
+// The small per-process and per-frame pieces of the page side: the preference list, the
+// script-world filter, embed containers and the storage check.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/host/page_side/embed_container.h"
+#include "app/host/page_side/page_frame_observer.h"
+#include "app/host/page_side/preference_list_receiver.h"
+#include "app/host/page_side/storage_access_observer.h"
+#include "app/host/test/page_side_fixture.h"
+#include "base/callback/bind.h"
+#include "runtime_base/page/text_page.h"
+
+namespace app {
+namespace {
+
+std::unique_ptr<runtime_base::HostMessage> PreferenceList(int32_t value) {
+  base::ValueList list;
+  list.AddInteger(value);
+  return std::make_unique<PreferenceListMessage>(runtime_base::kControlRoutingId, list);
+}
+
+TEST(PreferenceListReceiverTest, KeepsTheLatestWellFormedList) {
+  PreferenceListReceiver receiver;
+  EXPECT_EQ(receiver.list(), nullptr);
+  EXPECT_TRUE(receiver.OnControlMessageReceived(*PreferenceList(1)));
+  EXPECT_TRUE(receiver.OnControlMessageReceived(*PreferenceList(2)));
+  ASSERT_NE(receiver.list(), nullptr);
+  ASSERT_EQ(receiver.list()->size(), 1u);
+  int32_t kept = 0;
+  EXPECT_TRUE(receiver.list()->LookupIntegerAt(0, &kept));
+  EXPECT_EQ(kept, 2);
+
+  auto malformed = std::make_unique<runtime_base::HostMessage>(runtime_base::kControlRoutingId,
+                                                               PreferenceListMessage::kType);
+  malformed->WriteInt32(3);  // three values announced, none there
+  EXPECT_TRUE(receiver.OnControlMessageReceived(*malformed));
+  EXPECT_TRUE(malformed->dispatch_error());
+  EXPECT_TRUE(receiver.list()->LookupIntegerAt(0, &kept));
+  EXPECT_EQ(kept, 2);
+
+  runtime_base::HostMessage other(runtime_base::kControlRoutingId, HideSuggestionsMessage::kType);
+  EXPECT_FALSE(receiver.OnControlMessageReceived(other));
+}
+
+class FrameObserversTest : public PageSideTest {
+ protected:
+  void SetUp() override {
+    PageSideTest::SetUp();
+    view_ = runtime_base::TextView::CreateText(nullptr);
+    main_ = view_->CreateTextMainFrame(nullptr);
+    child_ = main_->AppendTextChild(nullptr);
+    main_page_ = std::make_unique<runtime_base::PageFrame>(1, main_);
+    child_page_ = std::make_unique<runtime_base::PageFrame>(2, child_);
+  }
+  void TearDown() override {
+    RunUntilIdle();
+    main_page_.reset();
+    child_page_.reset();
+    view_->Close();
+    PageSideTest::TearDown();
+  }
+
+  runtime_base::TextView* view_ = nullptr;
+  runtime_base::TextFrame* main_ = nullptr;
+  runtime_base::TextFrame* child_ = nullptr;
+  std::unique_ptr<runtime_base::PageFrame> main_page_;
+  std::unique_ptr<runtime_base::PageFrame> child_page_;
+};
+
+TEST_F(FrameObserversTest, TheWorldFilterPicksOneWorldPerFrame) {
+  struct Case {
+    const char* name;
+    bool isolated;
+    bool main_frame;
+    bool handles_999;
+    bool handles_0;
+  };
+  const Case cases[] = {
+      {"isolated, main frame", true, true, true, false},
+      {"isolated, child frame", true, false, false, true},
+      {"not isolated, main frame", false, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int32_t> handled;
+    runtime_base::PageFrame* frame = c.main_frame ? main_page_.get() : child_page_.get();
+    PageFrameObserver observer(
+        frame, c.isolated,
+        base::BindRepeating([](std::vector<int32_t>* out, int32_t w) { out->push_back(w); },
+                            &handled));
+    EXPECT_EQ(ShouldHandleWorld(observer, 999), c.handles_999);
+    EXPECT_EQ(ShouldHandleWorld(observer, 0), c.handles_0);
+    frame->NotifyScriptContextCreated(999);
+    frame->NotifyScriptContextCreated(0);
+    EXPECT_EQ(handled, std::vector<int32_t>{c.handles_999 ? 999 : 0});
+  }
+}
+
+TEST_F(FrameObserversTest, EmbedContainersKeepTheFirstClaimOfAnId) {
+  EXPECT_EQ(MakeEmbedContainer("application/x-kiln-embedded-pag"), nullptr);
+  EXPECT_EQ(MakeEmbedContainer("application/x-kiln-embedded-pagex"), nullptr);
+  EXPECT_EQ(MakeEmbedContainer("text/html"), nullptr);
+  std::unique_ptr<EmbedContainer> first = MakeEmbedContainer(kEmbeddedPageContentType);
+  std::unique_ptr<EmbedContainer> second = MakeEmbedContainer(kEmbeddedPageContentType);
+  ASSERT_NE(first, nullptr);
+  {
+    // One whose id was never set goes without touching the registry.
+    EmbedContainerRegistry::Map()->emplace(0, first.get());
+    std::unique_ptr<EmbedContainer> unset = MakeEmbedContainer(kEmbeddedPageContentType);
+    unset.reset();
+    EXPECT_EQ(EmbedContainerRegistry::Find(0), first.get());
+    EmbedContainerRegistry::Map()->erase(0);
+  }
+
+  {
+    // An id of 0 or below names no element: it is never registered, so nothing can outlive it.
+    std::unique_ptr<EmbedContainer> negative = MakeEmbedContainer(kEmbeddedPageContentType);
+    negative->SetElementId(-3);
+    EXPECT_EQ(EmbedContainerRegistry::Find(-3), nullptr);
+  }
+
+  first->SetElementId(7);
+  second->SetElementId(7);
+  EXPECT_EQ(EmbedContainerRegistry::Find(7), first.get());
+
+  // No callback: a resize posts nothing.
+  first->OnElementResized(1, 2);
+  EXPECT_FALSE(first->has_resize_callback());
+
+  std::vector<std::pair<int32_t, int32_t>> sizes;
+  auto record = [](std::vector<std::pair<int32_t, int32_t>>* out, int32_t w, int32_t h) {
+    out->emplace_back(w, h);
+  };
+  SetEmbedResizeCallback(7, base::BindRepeating(record, &sizes));
+  SetEmbedResizeCallback(8, base::BindRepeating(record, &sizes));  // absent: nothing
+  first->OnElementResized(640, 480);
+  EXPECT_TRUE(sizes.empty());  // posted
+  RunUntilIdle();
+  EXPECT_EQ(sizes, (std::vector<std::pair<int32_t, int32_t>>{{640, 480}}));
+
+  // Destroying the second erases id 7 all the same.
+  second.reset();
+  EXPECT_EQ(EmbedContainerRegistry::Find(7), nullptr);
+}
+
+TEST_F(FrameObserversTest, StorageIsAllowedOnlyForStandardNonOpaqueOrigins) {
+  StorageAccessObserver main_storage(main_page_.get());
+  StorageAccessObserver child_storage(child_page_.get());
+  EXPECT_EQ(main_->storage_client(), &main_storage);
+  struct Case {
+    const char* name;
+    base::RefPtr<runtime_base::SecurityOrigin> top;
+    base::RefPtr<runtime_base::SecurityOrigin> frame;
+    bool allowed;
+  };
+  auto https = [] { return runtime_base::SecurityOrigin::Create("https", "app.test", 0); };
+  const Case cases[] = {
+      {"https under https", https(), https(), true},
+      {"opaque under a normal top", https(), runtime_base::SecurityOrigin::CreateUnique(), false},
+      {"normal under an opaque top", runtime_base::SecurityOrigin::CreateUnique(), https(), false},
+      {"a scheme that is not standard", https(),
+       runtime_base::SecurityOrigin::Create("kiln-app", "x", 0), false},
+      {"file", https(), runtime_base::SecurityOrigin::Create("file", "", 0), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    main_->SetSecurityOrigin(c.top);
+    child_->SetSecurityOrigin(c.frame);
+    EXPECT_EQ(child_->storage_client()->AllowStorageAccess(), c.allowed);
+  }
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,139 @@
+#include "app/host/test/page_side_fixture.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "base/callback/bind.h"
+#include "base/tasks/task_loop.h"
+#include "runtime_base/ipc/control_messages.h"
+#include "runtime_base/ipc/message_framer.h"
+
+namespace app {
+
+namespace {
+
+// The test's own request that waits: answered once everything before it was recorded.
+constexpr uint32_t kFlushType = runtime_base::MakeMessageType(0x7e, 1);
+
+class IgnoreReply final : public runtime_base::ReplyReader {
+ public:
+  bool ReadReply(const runtime_base::HostMessage&) override { return true; }
+};
+
+template <typename T>
+void Put(runtime_base::HostMessage* message, const T& value) {
+  runtime_base::FieldCodec<T>::Write(message, value);
+}
+
+}  // namespace
+
+void TestMainSide::OnChannelMessage(std::unique_ptr<runtime_base::HostMessage> message) {
+  if (message->type() == runtime_base::kHelloMessageType) return;
+  if (message->type() == kFlushType) {
+    channel_->Send(runtime_base::MakeReply(*message));
+    return;
+  }
+  if (message->is_sync()) Answer(*message);
+  std::lock_guard<std::mutex> hold(lock_);
+  messages_.push_back(std::move(message));
+}
+
+void TestMainSide::Answer(const runtime_base::HostMessage& request) {
+  std::unique_ptr<runtime_base::HostMessage> reply = runtime_base::MakeReply(request);
+  switch (request.type()) {
+    case DefaultPrintSettingsMessage::kType:
+      Put(reply.get(), default_settings);
+      break;
+    case DevicePrintSettingsMessage::kType:
+      Put(reply.get(), device_settings);
+      break;
+    case UserPrintSettingsMessage::kType:
+      Put(reply.get(), user_settings);
+      break;
+    case DocumentPrintSettingsMessage::kType:
+      Put(reply.get(), document_settings);
+      Put(reply.get(), document_cancelled);
+      break;
+    default:
+      reply = runtime_base::MakeErrorReply(request);
+      break;
+  }
+  channel_->Send(std::move(reply));
+}
+
+std::vector<std::unique_ptr<runtime_base::HostMessage>> TestMainSide::TakeMessages() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return std::move(messages_);
+}
+
+std::vector<uint32_t> TestMainSide::Types() {
+  std::lock_guard<std::mutex> hold(lock_);
+  std::vector<uint32_t> types;
+  for (const auto& message : messages_) types.push_back(message->type());
+  return types;
+}
+
+void PageSideTest::SetUp() {
+  ASSERT_TRUE(threads_.Start());
+  int sockets[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), 0);
+  thread_ = std::make_unique<runtime_base::PageProcessThread>(
+      sockets[0], std::make_unique<runtime_base::MessageFramer>(), 1, base::BindOnce([](int) {}));
+  main_channel_ = runtime_base::Channel::Create(
+      sockets[1], &main_side_, runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService),
+      "test main side");
+  main_side_.set_channel(main_channel_.get());
+  ASSERT_TRUE(main_channel_->Start());
+  ASSERT_TRUE(thread_->Start());
+}
+
+void PageSideTest::TearDown() {
+  RunUntilIdle();
+  thread_.reset();
+  main_channel_->Close();
+  main_channel_ = nullptr;
+}
+
+void PageSideTest::Flush() {
+  ASSERT_TRUE(thread_->Send(std::make_unique<runtime_base::SyncHostMessage>(
+      runtime_base::kControlRoutingId, kFlushType, std::make_unique<IgnoreReply>())));
+}
+
+std::vector<uint32_t> PageSideTest::SentTypes() {
+  Flush();
+  return main_side_.Types();
+}
+
+std::vector<std::unique_ptr<runtime_base::HostMessage>> PageSideTest::TakeSent() {
+  Flush();
+  return main_side_.TakeMessages();
+}
+
+void PageSideTest::RunUntilIdle() {
+  base::LoopRun run;
+  run.StopWhenIdle();
+  run.Run();
+}
+
+PrintSettings ValidTestSettings() {
+  PrintSettings settings;
+  settings.page_size = {612, 792};
+  settings.content_size = {540, 720};
+  settings.printable_area = {0, 0, 612, 792};
+  settings.top_margin = 36;
+  settings.left_margin = 36;
+  settings.resolution = 72;
+  settings.cookie = 7;
+  return settings;
+}
+
+int CountPdfPages(std::string_view pdf) {
+  int pages = 0;
+  for (size_t at = pdf.find("/Type /Page"); at != std::string_view::npos;
+       at = pdf.find("/Type /Page", at + 1)) {
+    if (at + 11 >= pdf.size() || pdf[at + 11] != 's') ++pages;
+  }
+  return pages;
+}
+
+}  // namespace app

@@ -1,0 +1,198 @@
+// EngineView and EngineFrame: what the page side uses of the document engine's views and frames:
+// the frame tree, sizes and scrolling, printing (parameters in points, page sizes and margins,
+// printing one page onto a canvas), the selection as markup, loading an address, focus, the
+// security origin, and the clients the engine calls back (view, frame, suggestions, storage).
+//
+//   runtime_base::EngineView* view = runtime_base::EngineView::Create(&view_client);
+//   runtime_base::EngineFrame* frame = view->CreateMainFrame(&frame_client);
+//   frame->LoadAddress("data:text/html,hello");        // client hears DidStopLoading later
+//   int pages = frame->BeginPrinting(parameters, nullptr);
+//   frame->PrintPage(0, canvas);
+//   frame->EndPrinting();
+//   view->Close();                                      // destroys the view and its frames
+//
+// A stand-in for the document engine's view and frame interfaces: the engine's frame and page
+// objects implement them once they exist. Until then EngineView::Create makes the simple text
+// page of runtime_base/page/text_page.h. Main thread of the page process. A view owns its
+// frames; clients are not owned and must outlive what they serve.
+
+#ifndef RUNTIME_BASE_PAGE_ENGINE_VIEW_H_
+#define RUNTIME_BASE_PAGE_ENGINE_VIEW_H_
+
+#include <stdint.h>
+
+#include <string>
+#include <string_view>
+
+#include "base/memory/ref_counted_object.h"
+#include "runtime_base/page/engine_node.h"
+#include "runtime_base/url/security_origin.h"
+
+namespace runtime_base {
+
+class DocumentCanvas;
+class EngineFrame;
+
+// The engine's print layout record: areas in points.
+struct EnginePrintParameters {
+  EngineRect content_area;
+  EngineRect printable_area;
+  int32_t paper_width = 0;
+  int32_t paper_height = 0;
+  int32_t printer_resolution = 72;
+  int32_t scaling_option = 0;
+  int32_t trailing_flag = 1;
+};
+
+// A page's size and margins in CSS pixels, as the document states them.
+struct PageSizeAndMargins {
+  double width = 0;
+  double height = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+  int32_t left = 0;
+};
+
+// The rendering preferences a view is made with; copied by value.
+struct EnginePreferences {
+  bool scripts_enabled = true;
+  bool images_shown = true;
+  friend bool operator==(const EnginePreferences&, const EnginePreferences&) = default;
+};
+
+struct EngineScreenInfo {
+  float device_scale_factor = 1.0f;
+};
+
+// What the engine asks of a view's owner. Every operation has a default.
+class EngineViewClient {
+ public:
+  virtual EngineScreenInfo GetScreenInfo() { return {}; }
+
+ protected:
+  virtual ~EngineViewClient() = default;
+};
+
+// What the engine tells a frame's owner. Every operation has a default.
+class EngineFrameClient {
+ public:
+  // The frame finished loading its document.
+  virtual void DidStopLoading() {}
+  // A child frame is to be made under `parent`; null refuses it.
+  virtual EngineFrame* CreateChildFrame(EngineFrame* parent) { return nullptr; }
+
+ protected:
+  virtual ~EngineFrameClient() = default;
+};
+
+// The notifications that drive an input's suggestion popup.
+class EngineSuggestionClient {
+ public:
+  virtual void TextChanged(EngineElement* element) {}
+  // A key went down in an input; `key_code` is a Windows virtual-key code.
+  virtual void KeyDownInInput(EngineInputElement* input, int32_t key_code) {}
+  virtual void OpenListChooser(EngineElement* element) {}
+  virtual void ListOptionsChanged(EngineElement* element) {}
+  // A left mouse press or a tap on `node` (null: on no node).
+  virtual void MouseDownOrTap(EngineNode* node) {}
+  virtual void FocusChangeCompleted() {}
+  virtual void FocusedNodeChanged() {}
+  virtual void ScrollOffsetChanged() {}
+  virtual void TextFieldEditingEnded() {}
+
+ protected:
+  virtual ~EngineSuggestionClient() = default;
+};
+
+// The answer to the engine's storage permission queries (local storage, databases, caches).
+class EngineStorageClient {
+ public:
+  virtual bool AllowStorageAccess() = 0;
+
+ protected:
+  virtual ~EngineStorageClient() = default;
+};
+
+class EngineView {
+ public:
+  // A new empty view; destroyed by Close.
+  static EngineView* Create(EngineViewClient* client);
+
+  virtual EngineFrame* MainFrame() = 0;
+  // Makes the view's main frame (once).
+  virtual EngineFrame* CreateMainFrame(EngineFrameClient* client) = 0;
+
+  virtual int32_t width() const = 0;
+  virtual int32_t height() const = 0;
+  virtual void Resize(int32_t width, int32_t height) = 0;
+
+  // The view setting that printing hands over while pages are laid out.
+  virtual void SetPrintingViewFlag(bool value) = 0;
+  virtual bool printing_view_flag() const = 0;
+
+  virtual void ApplyPreferences(const EnginePreferences& preferences) = 0;
+  virtual const EnginePreferences& preferences() const = 0;
+
+  // Destroys the view with its frames.
+  virtual void Close() = 0;
+
+ protected:
+  virtual ~EngineView() = default;
+};
+
+class EngineFrame {
+ public:
+  virtual EngineView* view() = 0;
+  virtual EngineFrame* parent() = 0;
+  virtual EngineFrame* first_child() = 0;
+  virtual EngineFrame* next_sibling() = 0;
+  // The next frame in traversal order (depth first, parents before children), or null.
+  EngineFrame* TraverseNext();
+  // The top frame of this frame's tree.
+  EngineFrame* Top();
+  // Appends a new child frame with `client`; the view owns it.
+  virtual EngineFrame* AppendChild(EngineFrameClient* client) = 0;
+  // Removes a child frame (and its subtree) from the tree and destroys it.
+  virtual void RemoveChild(EngineFrame* child) = 0;
+
+  // Frames of this process are local; others are placeholders for remote ones.
+  virtual bool IsLocal() const = 0;
+  virtual int32_t scroll_x() const = 0;
+  virtual int32_t scroll_y() const = 0;
+  virtual void SetScrollOffset(int32_t x, int32_t y) = 0;
+
+  // Lays the document out in pages; the page count (0 for an empty document).
+  virtual int32_t BeginPrinting(const EnginePrintParameters& parameters, EngineNode* node) = 0;
+  virtual void EndPrinting() = 0;
+  // The document's own size and margins for a page; leaves what it does not state.
+  virtual void GetPageSizeAndMargins(int32_t page_index, PageSizeAndMargins* in_out) = 0;
+  // Draws a page of the laid-out document onto the canvas, in points from its origin.
+  virtual void PrintPage(int32_t page_index, DocumentCanvas* canvas) = 0;
+
+  virtual bool HasSelection() const = 0;
+  virtual std::string SelectionAsMarkup() const = 0;
+  // Starts loading an address; the frame client hears DidStopLoading when it is done.
+  virtual void LoadAddress(std::string_view address) = 0;
+  virtual bool IsLoading() const = 0;
+
+  // A document that is a plugin, and whether that plugin prints in pages itself.
+  virtual bool IsPluginDocumentWithPagedPrinting() const = 0;
+  virtual bool IsPrintScalingDisabledForPlugin(EngineNode* node) const = 0;
+
+  virtual EngineElement* FocusedElement() = 0;
+  virtual bool IsPasting() const = 0;
+  virtual bool IsProcessingUserGesture() const = 0;
+
+  virtual const base::RefPtr<SecurityOrigin>& security_origin() const = 0;
+
+  virtual void SetSuggestionClient(EngineSuggestionClient* client) = 0;
+  virtual void SetStorageClient(EngineStorageClient* client) = 0;
+
+ protected:
+  virtual ~EngineFrame() = default;
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_PAGE_ENGINE_VIEW_H_

@@ -1,0 +1,125 @@
+#include "runtime_base/ui/recorded_document.h"
+
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <string>
+
+namespace runtime_base {
+
+namespace {
+
+// The PDF writer's output: appended to the document's bytes.
+cairo_status_t AppendChunk(void* closure, const unsigned char* bytes, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(bytes), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// The face pages print their text in: the font package's monospaced face, loaded once through
+// FreeType and kept for the process (null when the file is missing: text is then left out).
+// Note: the face is read from its fixed path rather than found by name, so that printing does
+// not depend on a font configuration; the system's font service replaces this with the graphics
+// library's typefaces.
+cairo_font_face_t* TextFace() {
+  static cairo_font_face_t* const face = []() -> cairo_font_face_t* {
+    static FT_Library library = nullptr;
+    static FT_Face ft_face = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return nullptr;
+    if (FT_New_Face(library, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 0, &ft_face) !=
+        0) {
+      return nullptr;
+    }
+    cairo_font_face_t* made = cairo_ft_font_face_create_for_ft_face(ft_face, 0);
+    if (cairo_font_face_status(made) != CAIRO_STATUS_SUCCESS) {
+      cairo_font_face_destroy(made);
+      return nullptr;
+    }
+    return made;
+  }();
+  return face;
+}
+
+}  // namespace
+
+DocumentCanvas::DocumentCanvas(cairo_t* context) : context_(context) {
+  if (cairo_font_face_t* face = TextFace()) cairo_set_font_face(context_, face);
+  cairo_set_font_size(context_, 10);
+  cairo_set_source_rgb(context_, 0, 0, 0);
+}
+
+DocumentCanvas::~DocumentCanvas() { cairo_destroy(context_); }
+
+void DocumentCanvas::Save() {
+  cairo_save(context_);
+  ++save_count_;
+}
+
+void DocumentCanvas::RestoreToCount(int count) {
+  if (count < 1) count = 1;
+  while (save_count_ > count) {
+    cairo_restore(context_);
+    --save_count_;
+  }
+}
+
+void DocumentCanvas::Translate(float dx, float dy) { cairo_translate(context_, dx, dy); }
+
+void DocumentCanvas::Scale(float sx, float sy) {
+  // A zero scale would make the matrix singular, which puts the context into an error state.
+  if (sx == 0 || sy == 0) return;
+  cairo_scale(context_, sx, sy);
+}
+
+void DocumentCanvas::DrawText(float x, float y, std::string_view text) {
+  if (TextFace() == nullptr) return;
+  std::string line(text);
+  cairo_move_to(context_, x, y);
+  cairo_show_text(context_, line.c_str());
+}
+
+RecordedDocument::RecordedDocument() = default;
+
+RecordedDocument::~RecordedDocument() {
+  canvas_.reset();
+  if (surface_ != nullptr) cairo_surface_destroy(surface_);
+}
+
+bool RecordedDocument::Initialize() {
+  if (surface_ != nullptr || finished_) return false;
+  // The first page's size is set by StartPage; this one is only the writer's starting value.
+  surface_ = cairo_pdf_surface_create_for_stream(&AppendChunk, &data_, 612, 792);
+  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
+DocumentCanvas* RecordedDocument::StartPage(double width_points, double height_points) {
+  if (surface_ == nullptr || finished_ || canvas_ != nullptr) return nullptr;
+  if (!(width_points >= 1)) width_points = 1;
+  if (!(height_points >= 1)) height_points = 1;
+  cairo_pdf_surface_set_size(surface_, width_points, height_points);
+  canvas_.reset(new DocumentCanvas(cairo_create(surface_)));
+  return canvas_.get();
+}
+
+void RecordedDocument::FinishPage() {
+  if (canvas_ == nullptr) return;
+  cairo_show_page(canvas_->context_);
+  canvas_.reset();
+  ++page_count_;
+}
+
+void RecordedDocument::Finish() {
+  if (surface_ == nullptr || finished_) return;
+  FinishPage();
+  cairo_surface_finish(surface_);
+  finished_ = true;
+}
+
+}  // namespace runtime_base
