@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <v8-locker.h>
-#include <v8-microtask-queue.h>
 
 #include <optional>
 
@@ -93,7 +92,8 @@ void RuntimeLoopBridge::RunOnce() {
     v8::HandleScope handles(isolate_);
     v8::Local<v8::Context> context = context_.Get(isolate_);
     v8::Context::Scope context_scope(context);
-    v8::MicrotasksScope microtasks(isolate_, v8::MicrotasksScope::kRunMicrotasks);
+    // Note: no microtask scope is opened here. The runtime runs microtasks itself at the end of
+    // each callback it makes, and an open scope would hold those checkpoints back.
     uv_run(loop_, UV_RUN_NOWAIT);
   } else {
     uv_run(loop_, UV_RUN_NOWAIT);
