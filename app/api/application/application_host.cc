@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include <utility>
+#include <vector>
 
 #include "app/api/startup_host.h"
 #include "app/host/application_entry.h"
@@ -22,6 +23,8 @@ namespace app {
 namespace {
 
 ApplicationHost* g_host = nullptr;
+// The environments hosts let go of: kept reachable until the process ends.
+std::vector<MainScriptEnvironment*>* g_kept_environments = nullptr;
 MainScriptEnvironmentFactory g_environment_factory = nullptr;
 
 // The switches whose lists turn features on and off for this run.
@@ -118,6 +121,11 @@ ApplicationHost::~ApplicationHost() {
   file_icon_cache_.reset();
   if (GetExitCodeSlot() == &result_code_) SetExitCodeSlot(nullptr);
   // The engine environment stays alive: the engine is never shut down here.
+  if (script_environment_ != nullptr) {
+    if (g_kept_environments == nullptr)
+      g_kept_environments = new std::vector<MainScriptEnvironment*>;
+    g_kept_environments->push_back(script_environment_);
+  }
   script_environment_ = nullptr;
 }
 
