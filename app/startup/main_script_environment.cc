@@ -10,6 +10,7 @@
 #include "app/api/binding/builtin_modules.h"
 #include "app/api/image/image_module.h"
 #include "app/api/misc/clipboard_module.h"
+#include "app/api/process/process_module.h"
 #include "app/host/archive_file_access.h"
 #include "app/startup/script_runtime_mode.h"
 #include "base/check/check.h"
@@ -61,8 +62,10 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   RegisterClipboardModule();
   RegisterApplicationModules();
   InstallBuiltinModules(environment_);
-  AddProcessFunctions(engine_.isolate(), engine_.context(),
-                      GetProcessObject(engine_.isolate(), engine_.context()));
+  v8::Local<v8::Object> process = GetProcessObject(engine_.isolate(), engine_.context());
+  process_module_.Construct(bridge->loop());
+  InstallProcessModule(&process_module_, engine_.isolate(), process);
+  AddProcessFunctions(engine_.isolate(), engine_.context(), process);
   return true;
 }
 
@@ -87,6 +90,7 @@ void NodeMainScriptEnvironment::FreeEnvironment() {
   node::RunAtExit(environment_);
   node::FreeEnvironment(environment_);
   environment_ = nullptr;
+  process_module_.Destroy();
 }
 
 void NodeMainScriptEnvironment::RunMaintenance() {

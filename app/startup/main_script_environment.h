@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/api/application/application_host.h"
+#include "app/api/process/process_module_state.h"
 #include "app/startup/per_isolate_name_cache.h"
 #include "app/startup/script_engine_environment.h"
 
@@ -40,6 +41,7 @@ class NodeMainScriptEnvironment final : public MainScriptEnvironment {
  private:
   ScriptEngineEnvironment engine_;
   PerIsolateNameCache names_;
+  ProcessModuleState process_module_;
   node::Environment* environment_ = nullptr;
   RuntimeLoopBridge* bridge_ = nullptr;
 };

@@ -19,6 +19,7 @@
 #include "app/api/process/crash_reporting_start.h"
 #include "app/api/process/loop_task_runner.h"
 #include "app/api/process/process_functions.h"
+#include "app/api/process/process_module.h"
 #include "app/startup/function_templates.h"
 #include "app/startup/inspector_launcher.h"
 #include "app/startup/per_isolate_name_cache.h"
@@ -277,6 +278,9 @@ int StartScriptRuntime(int argc, char** argv) {
     v8::Local<v8::Object> process_object = GetProcessObject(isolate, context);
     InspectorLauncher inspector(environment, process_object);
     inspector.Start();
+    ProcessModuleState process_module;
+    process_module.Construct(loop);
+    InstallProcessModule(&process_module, isolate, process_object);
     AddProcessFunctions(isolate, context, process_object);
 
     node::LoadEnvironment(environment, node::StartExecutionCallback{});
@@ -290,6 +294,7 @@ int StartScriptRuntime(int argc, char** argv) {
 
     node::RunAtExit(environment);
     node::FreeEnvironment(environment);
+    process_module.Destroy();
     names.Destroy();
   }
 

@@ -14,7 +14,6 @@
 
 #include "app/api/app_path_provider.h"
 #include "app/api/application/application_host.h"
-#include "app/api/application/process_metrics.h"
 #include "app/api/binding/argument_cursor.h"
 #include "app/api/binding/bound_method_dispatch.h"
 #include "app/api/binding/builtin_modules.h"
@@ -25,6 +24,7 @@
 #include "app/api/binding/script_function_holder.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/image/app_image.h"
+#include "app/api/process/process_metrics.h"
 #include "app/host/application_object.h"
 #include "app/host/archive_file_access.h"
 #include "app/host/exit_code_slot.h"

@@ -1,4 +1,4 @@
-#include "app/api/application/process_metrics.h"
+#include "app/api/process/process_metrics.h"
 
 #include <time.h>
 #include <unistd.h>

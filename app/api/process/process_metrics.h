@@ -8,8 +8,8 @@
 // A process that has gone, or a /proc file that cannot be read, fails the query. One thread uses
 // one meter.
 
-#ifndef APP_API_APPLICATION_PROCESS_METRICS_H_
-#define APP_API_APPLICATION_PROCESS_METRICS_H_
+#ifndef APP_API_PROCESS_PROCESS_METRICS_H_
+#define APP_API_PROCESS_PROCESS_METRICS_H_
 
 #include <stdint.h>
 #include <sys/types.h>
@@ -46,4 +46,4 @@ class ProcessMetrics {
 
 }  // namespace app
 
-#endif  // APP_API_APPLICATION_PROCESS_METRICS_H_
+#endif  // APP_API_PROCESS_PROCESS_METRICS_H_
