@@ -3,6 +3,8 @@
 #include <mutex>
 #include <vector>
 
+#include "win/shell/destination_list.h"
+#include "win/shell/file_operation.h"
 #include "win/shell/shell_link.h"
 
 namespace win {
@@ -19,6 +21,10 @@ std::mutex g_classes_mutex;
 std::vector<ClassEntry>& Classes() {
   static auto* classes = new std::vector<ClassEntry>{
       {kClsidShellLink, &CreateShellLinkObject},
+      {kClsidFileOperation, &CreateFileOperationObject},
+      {kClsidDestinationList, &CreateDestinationListObject},
+      {kClsidEnumerableObjectCollection, &CreateObjectCollectionObject},
+      {kClsidApplicationDestinations, &CreateApplicationDestinationsObject},
   };  // never destroyed
   return *classes;
 }

@@ -26,4 +26,21 @@ bool ScreenSaveTimeoutParameter(UINT action, UINT parameter, void* value) {
 
 uint32_t GetScreenSaverRestartCount() { return g_restarts.load(); }
 
+namespace {
+
+std::atomic<uint32_t> g_beeps{0};
+std::atomic<UINT> g_last_beep{0};
+
+}  // namespace
+
+BOOL MessageBeep(UINT type) {
+  g_last_beep.store(type);
+  g_beeps.fetch_add(1);
+  return 1;
+}
+
+uint32_t GetMessageBeepCount() { return g_beeps.load(); }
+
+UINT GetLastMessageBeepType() { return g_last_beep.load(); }
+
 }  // namespace win

@@ -1,5 +1,5 @@
 // Desktop state of the headless desktop that plugins query: the screen saver's time-out (the
-// monitors are win/monitors.h).
+// monitors are win/monitors.h), and the message sounds it was asked to play.
 //
 //   win::UINT seconds = 0;
 //   win::SystemParametersInfoW(win::kSpiGetScreenSaveTimeout, 0, &seconds, 0);  // system_metrics.h
@@ -26,6 +26,13 @@ inline constexpr UINT kSpiSetScreenSaveTimeout = 15;
 bool ScreenSaveTimeoutParameter(UINT action, UINT parameter, void* value);
 // How many times the screen saver's count-down was restarted.
 uint32_t GetScreenSaverRestartCount();
+
+// Plays the sound of a kind of message box (0 the default sound); the headless desktop only
+// counts it. Always true.
+BOOL MessageBeep(UINT type);
+// How many sounds were played, and the kind of the last one.
+uint32_t GetMessageBeepCount();
+UINT GetLastMessageBeepType();
 
 }  // namespace win
 

@@ -13,6 +13,7 @@
 #include "win/process_mitigation.h"
 #include "win/processes.h"
 #include "win/registry.h"
+#include "win/shell/shell_opener.h"
 #include "win/system_metrics.h"
 
 namespace win {
@@ -51,6 +52,10 @@ const ModuleTable::Export kUserExports[] = {
     {"GetAutoRotationState", AsProc(&GetAutoRotationState)},
 };
 
+const ModuleTable::Export kShellExports[] = {
+    {"SHOpenFolderAndSelectItems", AsProc(&SHOpenFolderAndSelectItems)},
+};
+
 const ModuleTable::Export kRegistryServicesExports[] = {
     {"EventRegister", AsProc(&EventRegister)},
     {"EventUnregister", AsProc(&EventUnregister)},
@@ -64,6 +69,7 @@ const ModuleTable kModules[] = {
     {u"kernel32.dll", kKernelExports, sizeof(kKernelExports) / sizeof(kKernelExports[0])},
     {u"advapi32.dll", kRegistryServicesExports,
      sizeof(kRegistryServicesExports) / sizeof(kRegistryServicesExports[0])},
+    {u"shell32.dll", kShellExports, sizeof(kShellExports) / sizeof(kShellExports[0])},
     {u"shcore.dll", kShellCoreExports, sizeof(kShellCoreExports) / sizeof(kShellCoreExports[0])},
     {u"user32.dll", kUserExports, sizeof(kUserExports) / sizeof(kUserExports[0])},
 };

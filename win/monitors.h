@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "win/com.h"
 #include "win/geometry.h"
 #include "win/last_error.h"
 #include "win/message_queue.h"
@@ -33,7 +34,6 @@ namespace win {
 
 struct MonitorHandleTag;
 using HMONITOR = MonitorHandleTag*;
-using HRESULT = std::int32_t;
 
 // One monitor as the desktop is configured with it.
 struct MonitorDescription {
@@ -53,8 +53,6 @@ inline constexpr int kMdtEffectiveDpi = 0;            // MDT_EFFECTIVE_DPI
 inline constexpr UINT kWmDisplayChange = 0x007E;      // WM_DISPLAYCHANGE
 inline constexpr UINT kWmDpiChanged = 0x02E0;         // WM_DPICHANGED
 inline constexpr UINT kDefaultDpi = 96;               // USER_DEFAULT_SCREEN_DPI
-inline constexpr HRESULT kSOk = 0;
-inline constexpr HRESULT kEInvalidArg = static_cast<HRESULT>(0x80070057);
 
 struct MONITORINFO {
   DWORD cbSize;  // 40, or 104 for MONITORINFOEXW

@@ -501,6 +501,35 @@ BOOL SetForegroundWindow(HWND window) {
   return 1;
 }
 
+namespace {
+
+BOOL EnumerateTopLevel(bool any_thread, DWORD thread_id, WNDENUMPROC callback, LPARAM data) {
+  std::vector<HWND> windows;
+  {
+    Desktop& desktop = GetDesktop();
+    std::lock_guard<std::mutex> lock(desktop.mutex);
+    for (HWND window : desktop.z_order) {
+      const WindowRecord* record = FindWindowLocked(desktop, window);
+      if (record == nullptr || (!any_thread && record->thread_id != thread_id)) continue;
+      windows.push_back(window);
+    }
+  }
+  for (HWND window : windows) {
+    if (!callback(window, data)) return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+BOOL EnumWindows(WNDENUMPROC callback, LPARAM data) {
+  return EnumerateTopLevel(/*any_thread=*/true, 0, callback, data);
+}
+
+BOOL EnumThreadWindows(DWORD thread_id, WNDENUMPROC callback, LPARAM data) {
+  return EnumerateTopLevel(/*any_thread=*/false, thread_id, callback, data);
+}
+
 HWND GetActiveWindow() {
   Desktop& desktop = GetDesktop();
   std::lock_guard<std::mutex> lock(desktop.mutex);

@@ -148,6 +148,16 @@ std::vector<HWND> GetWindowsInZOrder();
 // null and no change when it cannot be activated.
 HWND SetActiveWindow(HWND window);
 BOOL SetForegroundWindow(HWND window);
+
+// Called for each window of an enumeration; answering false stops it.
+using WNDENUMPROC = BOOL (*)(HWND window, LPARAM data);
+// Every top-level window, top of the z-order first (message-only and child windows are not
+// enumerated). The list is taken at the call: windows made during the walk are not visited,
+// and a window destroyed during it is still passed (calls on it then fail). False when the
+// callback stopped the walk.
+BOOL EnumWindows(WNDENUMPROC callback, LPARAM data);
+// The same for the top-level windows of one thread.
+BOOL EnumThreadWindows(DWORD thread_id, WNDENUMPROC callback, LPARAM data);
 // The active window (null when none), on this desktop also the foreground window.
 HWND GetActiveWindow();
 HWND GetForegroundWindow();

@@ -9,6 +9,7 @@
 
 #include "runtime_base/ui/desktop_dump.h"
 #include "runtime_base/ui/desktop_input_player.h"
+#include "runtime_base/ui/shell_records.h"
 
 namespace runtime_base {
 namespace {
@@ -31,6 +32,9 @@ void SetDesktopInputTimeline(std::vector<ScenarioInputEntry> timeline) {
 
 void BeginDesktopRun() {
   DesktopRun& run = GetRun();
+  // A dumped run is a recorded one: its shell requests go into the dump, not to other programs.
+  const char* folder = getenv(kDesktopDumpDirVariable);
+  InstallShellRecords(/*record_opens=*/folder != nullptr && folder[0] != '\0');
   run.player = std::make_unique<ScenarioInputPlayer>(std::move(run.timeline));
   run.timeline.clear();
   run.player->Start();

@@ -22,7 +22,9 @@ namespace runtime_base {
 // The timeline the next run plays (replacing one set before).
 void SetDesktopInputTimeline(std::vector<ScenarioInputEntry> timeline);
 
-// Starts playing the timeline on the calling thread's loop (which must be current).
+// Starts playing the timeline on the calling thread's loop (which must be current). The shell
+// records join the dump; with the dump variable set, the opener recorder is installed
+// (runtime_base/ui/shell_records.h).
 void BeginDesktopRun();
 
 // Stops the player; when the dump variable is set, writes the dump with the entries that never
