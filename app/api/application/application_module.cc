@@ -29,11 +29,13 @@
 #include "app/host/archive_file_access.h"
 #include "app/host/exit_code_slot.h"
 #include "app/host/file_icon_cache.h"
+#include "app/host/single_instance_lock.h"
 #include "app/services/file_type_icon_request.h"
 #include "base/callback/bind.h"
 #include "base/files/path_keys.h"
 #include "base/process/command_line.h"
 #include "base/tasks/task_cancel_registry.h"
+#include "base/tasks/task_runner_handle.h"
 #include "base/text/utf_conversion.h"
 
 namespace app {
@@ -151,6 +153,8 @@ class ApplicationScriptObject final : public ScriptExposedObject, private Applic
   void SetPath(v8::Isolate* isolate, const std::string& name, const base::FilePath& path);
   std::u16string GetPath(v8::Isolate* isolate, const std::string& name);
   void GetFileIcon(const base::FilePath& path, ArgumentCursor* cursor);
+  bool MakeSingleInstance(const base::RefPtr<ScriptFunctionHolder>& callback);
+  void ReleaseSingleInstance() { instance_lock_.reset(); }
   v8::Local<v8::Value> GetAppMetrics(v8::Isolate* isolate);
 
  private:
@@ -171,6 +175,9 @@ class ApplicationScriptObject final : public ScriptExposedObject, private Applic
   }
 
   void OnIconLoaded(base::RefPtr<ScriptFunctionHolder> callback, FileIconImage* image);
+  // Runs the single-instance callback with a later launch's arguments and working directory.
+  static void RunInstanceCallback(base::RefPtr<ScriptFunctionHolder> callback,
+                                  std::vector<std::u16string> arguments, std::u16string directory);
 
   // ApplicationObserver:
   void OnQuitRequested(bool* prevent) override { *prevent = Emit(kBeforeQuitEvent); }
@@ -179,6 +186,7 @@ class ApplicationScriptObject final : public ScriptExposedObject, private Applic
   void OnQuit() override {
     int32_t* slot = GetExitCodeSlot();
     Emit(kQuitEvent, slot != nullptr ? *slot : 0);
+    instance_lock_.reset();
   }
   void OnLaunchStarting() override { Emit(kWillFinishLaunchingEvent); }
   void OnLaunched(const base::ValueDictionary* launch_info) override {
@@ -188,6 +196,7 @@ class ApplicationScriptObject final : public ScriptExposedObject, private Applic
   }
 
   std::u16string app_path_;
+  std::unique_ptr<SingleInstanceLock> instance_lock_;
   std::unordered_map<int32_t, ProcessEntry> processes_;
   base::TaskCancelRegistry icon_loads_;
   base::WeakLinkIssuerFor<ApplicationScriptObject> weak_links_{this};
@@ -264,6 +273,58 @@ void ApplicationScriptObject::OnIconLoaded(base::RefPtr<ScriptFunctionHolder> ca
     arguments[1] = AppImage::CreateEmpty(isolate).first;
   }
   CallHeldFunction(isolate, *callback, 2, arguments);
+  if (ApplicationHost* host = ApplicationHost::Get()) host->bridge()->WakeUp();
+}
+
+bool ApplicationScriptObject::MakeSingleInstance(
+    const base::RefPtr<ScriptFunctionHolder>& callback) {
+  if (instance_lock_ != nullptr) return false;
+  base::FilePath directory;
+  if (!base::GetPathForKey(kApplicationDirectoryKey, &directory)) return false;
+  instance_lock_ = std::make_unique<SingleInstanceLock>(
+      directory, [callback](const std::vector<std::u16string>& arguments,
+                            const std::u16string& current_directory) {
+        ApplicationObject* application = Application();
+        if (application != nullptr && application->launched()) {
+          RunInstanceCallback(callback, arguments, current_directory);
+        } else {
+          base::GetCurrentTaskRunner()->PostTask(
+              KILN_FROM_HERE, base::BindOnce(&ApplicationScriptObject::RunInstanceCallback,
+                                             callback, arguments, current_directory));
+        }
+        return application == nullptr || !application->quit_requested();
+      });
+  int32_t code = 0;
+  if (!instance_lock_->Create()) {
+    code = instance_lock_->NotifyOtherProcess();
+    // No running instance to hand over to, yet no lock either: this process ends as well.
+    if (code == SingleInstanceLock::kNoRunningInstance) code = 2;
+  }
+  if (code >= 1 && code <= 3) {
+    instance_lock_.reset();
+    return true;
+  }
+  return false;
+}
+
+void ApplicationScriptObject::RunInstanceCallback(base::RefPtr<ScriptFunctionHolder> callback,
+                                                  std::vector<std::u16string> arguments,
+                                                  std::u16string directory) {
+  v8::Isolate* isolate = callback->isolate();
+  v8::HandleScope handles(isolate);
+  v8::Local<v8::Function> function = callback->Get();
+  if (function.IsEmpty()) return;
+  v8::Local<v8::Context> context = function->GetCreationContextChecked();
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Array> list = v8::Array::New(isolate, static_cast<int>(arguments.size()));
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (list->Set(context, static_cast<uint32_t>(i), MakeScriptWideString(isolate, arguments[i]))
+            .IsNothing()) {
+      break;
+    }
+  }
+  v8::Local<v8::Value> values[2] = {list, MakeScriptWideString(isolate, directory)};
+  CallHeldFunction(isolate, *callback, 2, values);
   if (ApplicationHost* host = ApplicationHost::Get()) host->bridge()->WakeUp();
 }
 
@@ -352,6 +413,10 @@ v8::Local<v8::FunctionTemplate> ApplicationScriptObject::GetClassTemplate(v8::Is
         CreateMemberTemplate(isolate, base::BindRepeating([](ApplicationScriptObject*) {})));
     add("getFileIcon",
         CreateMemberTemplate(isolate, BindMethod(&ApplicationScriptObject::GetFileIcon)));
+    add("makeSingleInstance",
+        CreateMemberTemplate(isolate, BindMethod(&ApplicationScriptObject::MakeSingleInstance)));
+    add("releaseSingleInstance",
+        CreateMemberTemplate(isolate, BindMethod(&ApplicationScriptObject::ReleaseSingleInstance)));
     add("getAppMetrics",
         CreateMemberTemplate(isolate, BindMethod(&ApplicationScriptObject::GetAppMetrics)));
     add("getAppMemoryInfo",
