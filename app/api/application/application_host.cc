@@ -103,11 +103,15 @@ ApplicationHost::ApplicationHost(const base::CommandLine& line,
           std::make_unique<RuntimeLoopBridge>(RuntimeLoopBridge::kMainProcess, uv_default_loop())) {
   application_->observers().Add(this);
   SetExitCodeSlot(&result_code_);
+  SetOwnerDeleteList(&owner_deletes_);
   g_host = this;
 }
 
 ApplicationHost::~ApplicationHost() {
   DropThreadArchiveCache();
+  // Objects still alive from here on are not deleted by the host.
+  SetOwnerDeleteList(nullptr);
+  owner_deletes_.Clear();
   // Released, not run.
   shutdown_callbacks_.clear();
   maintenance_timer_.Stop();
@@ -250,6 +254,25 @@ FileIconCache* ApplicationHost::file_icon_cache() {
     file_icon_cache_ = std::make_unique<FileIconCache>(MakeFileTypeIconLoader());
   }
   return file_icon_cache_.get();
+}
+
+void ApplicationHost::OwnerDeletes::Subscribe(OwnerDeleteSubscription* subscriber) {
+  // The subscriber takes its callback out when it is deleted first, so the pointer stays valid.
+  removals_[subscriber] =
+      host_->AddCallback(base::BindRepeating(&OwnerDeletes::DeleteAtShutdown, this, subscriber));
+}
+
+void ApplicationHost::OwnerDeletes::Unsubscribe(OwnerDeleteSubscription* subscriber) {
+  auto found = removals_.find(subscriber);
+  if (found == removals_.end()) return;
+  base::Callback<void()> removal = std::move(found->second);
+  removals_.erase(found);
+  removal.Run();
+}
+
+void ApplicationHost::OwnerDeletes::DeleteAtShutdown(OwnerDeleteSubscription* subscriber) {
+  removals_.erase(subscriber);
+  subscriber->DeleteForOwner();
 }
 
 bool ApplicationHost::SetResultCodeLocation(int32_t* location) {

@@ -21,8 +21,12 @@
 //
 // Shutdown callbacks (AddCallback) run once, in order, after the main loop ended; a callback
 // removed before then never runs, and one callback may remove another (which then does not run)
-// or itself. Destruction frees the script environment, then the bridge and the application object;
-// the engine environment itself is let go, not destroyed: it lives until the process ends.
+// or itself. The host is the owner-delete list of the script objects
+// (app/api/binding/registered_script_object.h) while it lives: each subscriber has one shutdown
+// callback, which deletes it (its wrapper is left as an empty shell that refuses calls); a
+// subscriber deleted first takes its callback out. Destruction frees the script environment, then
+// the bridge and the application object; the engine environment itself is let go, not destroyed: it
+// lives until the process ends.
 //
 // Get() answers the host from construction on (never cleared). Main thread only.
 
@@ -34,11 +38,13 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include <v8-context.h>
 #include <v8-isolate.h>
 #include <v8-local-handle.h>
 
+#include "app/api/binding/registered_script_object.h"
 #include "app/api/process/runtime_loop_bridge.h"
 #include "app/host/application_object.h"
 #include "app/host/file_icon_cache.h"
@@ -142,6 +148,21 @@ class ApplicationHost final : public runtime_base::MainProcessHost, private Appl
   void set_main_loop_control(runtime_base::MainLoopControl* control) { control_ = control; }
 
  private:
+  // Keeps one shutdown callback per owner-delete subscriber.
+  class OwnerDeletes final : public OwnerDeleteList {
+   public:
+    explicit OwnerDeletes(ApplicationHost* host) : host_(host) {}
+    void Subscribe(OwnerDeleteSubscription* subscriber) override;
+    void Unsubscribe(OwnerDeleteSubscription* subscriber) override;
+    void Clear() { removals_.clear(); }
+
+   private:
+    void DeleteAtShutdown(OwnerDeleteSubscription* subscriber);
+
+    ApplicationHost* host_;
+    std::unordered_map<OwnerDeleteSubscription*, base::Callback<void()>> removals_;
+  };
+
   struct ShutdownCallback {
     uint64_t id;
     base::Callback<void()> callback;
@@ -169,6 +190,7 @@ class ApplicationHost final : public runtime_base::MainProcessHost, private Appl
   uint64_t next_callback_id_ = 1;
   runtime_base::MainLoopControl* control_ = nullptr;
   bool quit_finished_ = false;
+  OwnerDeletes owner_deletes_{this};
   base::WeakLinkIssuerFor<ApplicationHost> weak_links_{this};
 };
 

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/api/binding/bound_method_dispatch.h"
+#include "app/api/binding/registered_script_object.h"
+#include "app/api/binding/script_dictionary.h"
+#include "app/test/script_engine_fixture.h"
 #include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
@@ -148,6 +152,59 @@ TEST(ApplicationLocationTest, ArchivesAndFoldersAreResolvedOrRefusedWithThePath)
     EXPECT_FALSE(ResolveApplicationLocation(base::FilePath(c.argument), &location, &error));
     EXPECT_EQ(error, c.error);
   }
+}
+
+class Panel final : public RegisteredScriptObject<Panel> {
+ public:
+  static const ScriptClassTag kScriptClass;
+  explicit Panel(Panel** other = nullptr) : RegisteredScriptObject(&kScriptClass), other_(other) {}
+  // Deleting one panel at shutdown deletes the other too, whose own shutdown callback then must
+  // not run.
+  ~Panel() override {
+    if (other_ != nullptr && *other_ != nullptr) {
+      Panel* other = *other_;
+      *other_ = nullptr;
+      delete other;
+    }
+  }
+
+ private:
+  Panel** other_;
+};
+const ScriptClassTag Panel::kScriptClass = {"Panel", nullptr};
+
+class ApplicationHostObjectsTest : public ScriptEngineTest {};
+
+TEST_F(ApplicationHostObjectsTest, ObjectsAliveAtShutdownAreDeletedAndTheirWrappersRefuseCalls) {
+  std::vector<std::string> order;
+  bool destroyed = false;
+  auto host = std::make_unique<ApplicationHost>(
+      base::CommandLine(), std::make_unique<PostingEnvironment>(&order, &destroyed));
+  v8::Local<v8::ObjectTemplate> shell = v8::ObjectTemplate::New(isolate());
+  shell->SetInternalFieldCount(1);
+  shell->Set(isolate(), "ping",
+             CreateMemberTemplate(isolate(), base::BindRepeating([](Panel*) { return 1; })));
+  Panel* second = nullptr;
+  Panel* first = new Panel(&second);
+  v8::Local<v8::Object> wrapper = shell->NewInstance(context()).ToLocalChecked();
+  first->AttachWrapper(isolate(), wrapper);
+  SetGlobal("panel", wrapper);
+  EXPECT_EQ(Run("panel.ping()")->Int32Value(context()).FromJust(), 1);
+  second = new Panel;
+  second->AttachWrapper(isolate(), shell->NewInstance(context()).ToLocalChecked());
+  Panel* gone_first = new Panel;
+  const int32_t second_id = second->id();
+  EXPECT_EQ(host->shutdown_callback_count(), 3u);
+  delete gone_first;  // takes its shutdown callback along
+  EXPECT_EQ(host->shutdown_callback_count(), 2u);
+
+  host->AfterMainLoop();
+  EXPECT_EQ(host->shutdown_callback_count(), 0u);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_EQ(FindRegisteredObject<Panel>(isolate(), second_id), nullptr);
+  // The wrapper outlives its native object and refuses its members.
+  EXPECT_TRUE(Run("panel.ping()").IsEmpty());
+  host.reset();
 }
 
 }  // namespace
