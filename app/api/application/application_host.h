@@ -45,6 +45,7 @@
 #include <v8-local-handle.h>
 
 #include "app/api/binding/registered_script_object.h"
+#include "app/api/printing/print_request.h"
 #include "app/api/process/runtime_loop_bridge.h"
 #include "app/host/application_object.h"
 #include "app/host/file_icon_cache.h"
@@ -140,6 +141,8 @@ class ApplicationHost final : public runtime_base::MainProcessHost, private Appl
   ApplicationObject* application() { return application_.get(); }
   // The file-type icon cache, made on first use.
   FileIconCache* file_icon_cache();
+  // The print jobs under way and the queue of waiting print requests.
+  PrintJobTracker* print_jobs() { return &print_jobs_; }
   RuntimeLoopBridge* bridge() { return bridge_.get(); }
   MainScriptEnvironment* script_environment() { return script_environment_; }
   const ApplicationLocation& location() const { return location_; }
@@ -179,6 +182,7 @@ class ApplicationHost final : public runtime_base::MainProcessHost, private Appl
   base::RefPtr<StartupTaskQueue> deferred_tasks_;
   int32_t result_code_ = 0;
   int32_t* result_code_location_ = nullptr;
+  PrintJobTracker print_jobs_;
   std::unique_ptr<FileIconCache> file_icon_cache_;
   std::unique_ptr<ApplicationObject> application_;
   // Let go of, never destroyed (see the file comment).
