@@ -14,6 +14,7 @@
 #include "app/host/archive_file_access.h"
 #include "app/startup/script_runtime_mode.h"
 #include "base/check/check.h"
+#include "base/memory/exit_callback_stack.h"
 #include "runtime_base/process/script_engine_support.h"
 
 namespace app {
@@ -45,15 +46,29 @@ void OnProcessExit(node::Environment* environment, int code) {
   node::Stop(environment);
 }
 
+void TearDownAtExit(void* environment) {
+  static_cast<NodeMainScriptEnvironment*>(environment)->TearDown();
+}
+
 }  // namespace
 
 NodeMainScriptEnvironment::~NodeMainScriptEnvironment() = default;
+
+void NodeMainScriptEnvironment::TearDown() {
+  if (torn_down_ || engine_.isolate() == nullptr) return;
+  torn_down_ = true;
+  FreeEnvironment();
+  names_.Destroy();
+  engine_.Destroy();
+  if (g_runtime_initialized) node::TearDownOncePerProcess();
+}
 
 bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* error) {
   bridge_ = bridge;
   runtime_base::StartEnginePlatform();
   runtime_base::InstallEngineEntropySource();
   engine_.Construct(bridge->loop());
+  base::RegisterExitCallback(&TearDownAtExit, this);
   if (!InitializeRuntimeOnce(error)) return false;
   names_.Construct(engine_.isolate(), bridge->loop());
   environment_ = bridge->CreateEnvironment(names_.runtime_data(), engine_.context());

@@ -10,7 +10,8 @@
 // process's start script from the resources archive and runs it. process.exit() in the
 // application mode is an exit of the application (app/host/application_object.h) with its code,
 // after which the environment runs no more script. Main thread only; the object, and the engine
-// instance inside it, live until the process ends.
+// instance inside it, live until the process ends: an exit callback of the program entry
+// (base/memory/exit_callback_stack.h) tears the engine down last.
 
 #ifndef APP_STARTUP_MAIN_SCRIPT_ENVIRONMENT_H_
 #define APP_STARTUP_MAIN_SCRIPT_ENVIRONMENT_H_
@@ -34,6 +35,9 @@ class NodeMainScriptEnvironment final : public MainScriptEnvironment {
   bool Load(std::string* error) override;
   void FreeEnvironment() override;
   void RunMaintenance() override;
+  // The end of the process: the environment, if still there, then the engine instance and the
+  // script runtime's per-process state go.
+  void TearDown();
   node::Environment* environment() const override { return environment_; }
   v8::Isolate* isolate() const override { return engine_.isolate(); }
   v8::Local<v8::Context> context() const override { return engine_.context(); }
@@ -44,6 +48,7 @@ class NodeMainScriptEnvironment final : public MainScriptEnvironment {
   ProcessModuleState process_module_;
   node::Environment* environment_ = nullptr;
   RuntimeLoopBridge* bridge_ = nullptr;
+  bool torn_down_ = false;
 };
 
 std::unique_ptr<MainScriptEnvironment> MakeNodeMainScriptEnvironment();

@@ -124,6 +124,9 @@ ApplicationHost::~ApplicationHost() {
   deferred_tasks_ = nullptr;
   file_icon_cache_.reset();
   if (GetExitCodeSlot() == &result_code_) SetExitCodeSlot(nullptr);
+  // Note: the process-wide pointer is cleared, so code that runs later (the engine's own teardown
+  // at the end of the process deletes the script objects) finds no host rather than a freed one.
+  if (g_host == this) g_host = nullptr;
   // The engine environment stays alive: the engine is never shut down here.
   if (script_environment_ != nullptr) {
     if (g_kept_environments == nullptr)

@@ -28,7 +28,7 @@
 // the bridge and the application object; the engine environment itself is let go, not destroyed: it
 // lives until the process ends.
 //
-// Get() answers the host from construction on (never cleared). Main thread only.
+// Get() answers the host from construction to destruction, null outside. Main thread only.
 
 #ifndef APP_API_APPLICATION_APPLICATION_HOST_H_
 #define APP_API_APPLICATION_APPLICATION_HOST_H_
@@ -115,7 +115,7 @@ class ApplicationHost final : public runtime_base::MainProcessHost, private Appl
   ApplicationHost& operator=(const ApplicationHost&) = delete;
   ~ApplicationHost() override;
 
-  // The host made last; null before the first.
+  // The host that lives; null before it is made and after it is destroyed.
   static ApplicationHost* Get();
 
   // runtime_base::MainProcessHost: the stages as the main routine runs them.

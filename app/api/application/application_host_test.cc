@@ -135,6 +135,7 @@ TEST_F(ApplicationHostTest, TheEnvironmentOutlivesTheHost) {
   EXPECT_FALSE(host->SetResultCodeLocation(&outside));
   host.reset();
   EXPECT_FALSE(destroyed_);
+  EXPECT_EQ(ApplicationHost::Get(), nullptr);
 }
 
 TEST(ApplicationLocationTest, ArchivesAndFoldersAreResolvedOrRefusedWithThePath) {

@@ -92,7 +92,8 @@ v8::Local<v8::Value> ReportSystemMemory(v8::Isolate* isolate, ArgumentCursor*) {
 
 v8::Local<v8::Value> ReportProcessorUsage(ProcessMetrics* meter, v8::Isolate* isolate) {
   ScriptDictionary usage = ScriptDictionary::Create(isolate);
-  usage.SetValue("percentCPUUsage", v8::Number::New(isolate, meter->ProcessorUsage()));
+  const double percent = meter != nullptr ? meter->ProcessorUsage() : 0;
+  usage.SetValue("percentCPUUsage", v8::Number::New(isolate, percent));
   usage.SetInteger("idleWakeupsPerSecond", 0);
   return usage.GetHandle();
 }
@@ -145,20 +146,19 @@ void SetFunction(v8::Local<v8::Context> context, v8::Local<v8::Object> object, c
 void InstallProcessModule(ProcessModuleState* state, v8::Isolate* isolate,
                           v8::Local<v8::Object> process_object) {
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  // One meter per installation, kept with the function that reads it for the engine's lifetime.
-  auto* meter = new ProcessMetrics(getpid());
   SetFunction(context, process_object, "hang",
               CreateFunctionTemplate(isolate, &HangProcessForever));
   SetFunction(context, process_object, "getProcessMemoryInfo",
               CreateFunctionTemplate(isolate, &ReportProcessMemory));
   SetFunction(context, process_object, "getSystemMemoryInfo",
               CreateFunctionTemplate(isolate, &ReportSystemMemory));
-  SetFunction(context, process_object, "getCPUUsage",
-              CreateFunctionTemplate(isolate, base::BindRepeating(
-                                                  [](ProcessMetrics* meter, v8::Isolate* isolate) {
-                                                    return ReportProcessorUsage(meter, isolate);
-                                                  },
-                                                  meter)));
+  SetFunction(
+      context, process_object, "getCPUUsage",
+      CreateFunctionTemplate(isolate, base::BindRepeating(
+                                          [](ProcessModuleState* state, v8::Isolate* isolate) {
+                                            return ReportProcessorUsage(state->meter(), isolate);
+                                          },
+                                          state)));
   SetFunction(context, process_object, "getIOCounters",
               CreateFunctionTemplate(isolate, &ReportProcessIoCounters));
   SetFunction(
