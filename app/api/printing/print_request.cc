@@ -19,10 +19,10 @@ int32_t NextDocumentCookie() {
 }
 
 void PostAnswer(base::RefPtr<base::TaskRunner> origin, base::RefPtr<PrintRequest> request,
-                PrintSettings settings, int32_t result) {
+                PrintWorkerSettings settings, int32_t result) {
   origin->PostTask(
       KILN_FROM_HERE,
-      base::BindOnce([](base::RefPtr<PrintRequest> request, PrintSettings settings,
+      base::BindOnce([](base::RefPtr<PrintRequest> request, PrintWorkerSettings settings,
                         int32_t result) { request->SettingsReady(std::move(settings), result); },
                      std::move(request), std::move(settings), result));
 }
@@ -75,7 +75,7 @@ void PrintRequest::ApplySettings(std::unique_ptr<base::ValueDictionary> settings
       base::BindOnce(&PrintWorker::ApplySettings, worker_.get(), std::move(settings), MakeReply()));
 }
 
-void PrintRequest::SettingsReady(PrintSettings settings, int32_t result) {
+void PrintRequest::SettingsReady(PrintWorkerSettings settings, int32_t result) {
   dialog_shown_ = false;
   last_result_ = result;
   if (result == kPrintResultCancelled) {

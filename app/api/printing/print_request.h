@@ -57,14 +57,14 @@ class PrintRequest final : public base::RefCountedObject {
   void ApplySettings(std::unique_ptr<base::ValueDictionary> settings,
                      base::Callback<void()> completion);
   // The worker's answer (on the request's thread).
-  void SettingsReady(PrintSettings settings, int32_t result);
+  void SettingsReady(PrintWorkerSettings settings, int32_t result);
 
   // Stops and destroys the worker, when the request still has one.
   void StopWorker();
   // Hands the worker out; the request has none afterwards.
   std::unique_ptr<PrintWorker> DetachWorker();
 
-  const PrintSettings& settings() const { return settings_; }
+  const PrintWorkerSettings& settings() const { return settings_; }
   int32_t document_cookie() const { return document_cookie_; }
   int32_t last_result() const { return last_result_; }
   bool dialog_shown() const { return dialog_shown_; }
@@ -80,7 +80,7 @@ class PrintRequest final : public base::RefCountedObject {
 
   base::RefPtr<base::TaskRunner> origin_;
   std::unique_ptr<PrintWorker> worker_;
-  PrintSettings settings_;
+  PrintWorkerSettings settings_;
   bool dialog_shown_ = false;
   int32_t document_cookie_;
   int32_t last_result_ = kPrintResultCancelled;

@@ -4,14 +4,14 @@
 
 namespace app {
 
-PrintSettings DefaultPrintSettings() {
-  PrintSettings settings;
+PrintWorkerSettings DefaultPrintSettings() {
+  PrintWorkerSettings settings;
   PrintParametersRecord& record = settings.parameters;
   record.page_size = {595, 842};
   record.printable_area = {36, 36, 523, 770};
   record.content_size = {523, 770};
-  record.margin_top = 36;
-  record.margin_left = 36;
+  record.top_margin = 36;
+  record.left_margin = 36;
   record.resolution = 72.0;
   settings.printer_name = u"Headless Printer";
   return settings;
@@ -35,7 +35,7 @@ void PrintWorker::Stop() {
 
 void PrintWorker::RequestSettings(bool ask_user, int32_t, bool, int32_t, bool, bool,
                                   std::u16string printer_name, Reply reply) {
-  PrintSettings settings = DefaultPrintSettings();
+  PrintWorkerSettings settings = DefaultPrintSettings();
   if (!printer_name.empty()) settings.printer_name = std::move(printer_name);
   reply.RunOnce(std::move(settings), ask_user ? kPrintResultCancelled : kPrintResultSuccess);
 }

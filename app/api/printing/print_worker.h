@@ -35,7 +35,7 @@ inline constexpr int32_t kPrintResultCancelled = 2;
 
 class PrintWorker {
  public:
-  using Reply = base::Callback<void(PrintSettings, int32_t)>;
+  using Reply = base::Callback<void(PrintWorkerSettings, int32_t)>;
 
   PrintWorker(int32_t process_id, int32_t routing_id);
   PrintWorker(const PrintWorker&) = delete;
