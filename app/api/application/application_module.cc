@@ -8,6 +8,7 @@
 #include <v8-template.h>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "app/host/archive_file_access.h"
 #include "app/host/exit_code_slot.h"
 #include "app/host/file_icon_cache.h"
+#include "app/host/shell_integration.h"
 #include "app/host/single_instance_lock.h"
 #include "app/services/file_type_icon_request.h"
 #include "base/callback/bind.h"
@@ -131,6 +133,28 @@ struct ProcessEntry {
   int32_t pid;
   std::unique_ptr<ProcessMetrics> metrics;
 };
+
+// The optional path and argument list after a protocol: each read only when it converts.
+using ProtocolHandlerCall = bool (*)(const std::string&, const std::optional<std::u16string>&,
+                                     const std::optional<std::vector<std::u16string>>&);
+bool CallProtocolHandler(ProtocolHandlerCall call, const std::string& protocol,
+                         ArgumentCursor* cursor) {
+  if (protocol.empty()) return false;
+  std::optional<std::u16string> executable;
+  std::optional<std::vector<std::u16string>> arguments;
+  std::string text;
+  if (cursor->HasNext() && ScriptValueToUtf8String(cursor->PeekNext(), &text)) {
+    executable = base::ConvertUtf8ToWide(text);
+    cursor->Advance();
+    std::vector<std::u16string> list;
+    if (cursor->HasNext() &&
+        ScriptArrayToWideStringList(cursor->isolate(), cursor->PeekNext(), &list)) {
+      arguments = std::move(list);
+      cursor->Advance();
+    }
+  }
+  return call(protocol, executable, arguments);
+}
 
 const int kClassTemplateKey = 0;
 
@@ -397,6 +421,26 @@ v8::Local<v8::FunctionTemplate> ApplicationScriptObject::GetClassTemplate(v8::Is
       ApplicationObject* a = Application();
       return a != nullptr && a->launched();
     });
+    application("addRecentDocument", [](const std::u16string& path) {
+      if (ApplicationObject* a = Application()) AddToRecentDocuments(a, path);
+    });
+    application("clearRecentDocuments", [] {
+      if (ApplicationObject* a = Application()) ClearRecentDocumentList(a);
+    });
+    application("setAppUserModelId", [](const std::u16string& id) {
+      if (ApplicationObject* a = Application()) SetProcessAppModelId(a, id);
+    });
+    application("isDefaultProtocolClient", [](const std::string& protocol, ArgumentCursor* cursor) {
+      return CallProtocolHandler(&IsUrlProtocolRegistered, protocol, cursor);
+    });
+    application("setAsDefaultProtocolClient",
+                [](const std::string& protocol, ArgumentCursor* cursor) {
+                  return CallProtocolHandler(&RegisterUrlProtocol, protocol, cursor);
+                });
+    application("removeAsDefaultProtocolClient",
+                [](const std::string& protocol, ArgumentCursor* cursor) {
+                  return CallProtocolHandler(&UnregisterUrlProtocol, protocol, cursor);
+                });
     application("isInAppFolder", [] { return false; });
     application("getBadgeCount", [] {
       ApplicationObject* a = Application();

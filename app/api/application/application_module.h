@@ -10,13 +10,15 @@
 // Exports of 'application': the class `App`, its single instance `app`, `appendSwitch(name,
 // value?)` and `appendArgument(text)`. The instance's members: quit(), exit(code?), focus(),
 // getVersion()/setVersion(text), getName()/setName(text), isReady(), isInAppFolder(),
-// getBadgeCount(), setAppPath(path)/getAppPath(), getPath(name)/setPath(name, path),
-// setDesktopName(), getFileIcon(path, options?, callback), makeSingleInstance(callback) (true
-// when another instance runs and took this launch: this process should quit; the callback of the
-// first instance receives each later launch's arguments and working directory), and
-// releaseSingleInstance(), getAppMetrics() and getAppMemoryInfo() (one entry per process). The
-// lock is released after the quit event. Events (on the instance, which the start script makes an
-// event emitter):
+// getBadgeCount(), addRecentDocument(path), clearRecentDocuments(), setAppUserModelId(id),
+// isDefaultProtocolClient / setAsDefaultProtocolClient / removeAsDefaultProtocolClient(protocol,
+// path?, args?) (false for an empty protocol), setAppPath(path)/getAppPath(),
+// getPath(name)/setPath(name, path), setDesktopName(), getFileIcon(path, options?, callback),
+// makeSingleInstance(callback) (true when another instance runs and took this launch: this process
+// should quit; the callback of the first instance receives each later launch's arguments and
+// working directory), and releaseSingleInstance(), getAppMetrics() and getAppMemoryInfo() (one
+// entry per process). The lock is released after the quit event. Events (on the instance, which the
+// start script makes an event emitter):
 //   will-finish-launching   the host is about to finish starting
 //   ready (info)            the host has started; isReady() is true from now on
 //   before-quit             a quit is asked for; preventDefault() keeps the application running
