@@ -8,6 +8,7 @@
 
 #include "app/api/application/application_module.h"
 #include "app/api/binding/builtin_modules.h"
+#include "app/api/binding/script_function_call.h"
 #include "app/api/image/image_module.h"
 #include "app/api/misc/clipboard_module.h"
 #include "app/api/process/process_module.h"
@@ -94,6 +95,10 @@ bool NodeMainScriptEnvironment::Load(std::string* error) {
   }
   // The start script's failures are the script's own (reported by the runtime as uncaught).
   node::LoadEnvironment(environment_, source.c_str());
+  // The process object hears that its environment has loaded (the main script has run).
+  if (!torn_down_ && node::GetCurrentEnvironment(engine_.context()) == environment_) {
+    EmitProcessEvent(engine_.isolate(), GetProcessObject(engine_.isolate(), engine_.context()));
+  }
   return true;
 }
 

@@ -401,7 +401,7 @@ v8::Local<v8::FunctionTemplate> ApplicationScriptObject::GetClassTemplate(v8::Is
     application("exit", [](ArgumentCursor* cursor) {
       if (ApplicationObject* a = Application()) a->Exit(cursor);
     });
-    application("focus", [] {});
+    application("focus", [] { FocusOwnWindow(); });
     application("getVersion", [] {
       ApplicationObject* a = Application();
       return a != nullptr ? a->GetVersion() : std::string();

@@ -12,6 +12,7 @@ for (const name of ['will-finish-launching', 'ready', 'before-quit', 'will-quit'
   app.on(name, (event, ...args) => print({ event: name, args }));
 }
 print({ main: true, ready: app.isReady(), name: app.getName(), version: app.getVersion() });
+process.on('loaded', () => print({ loaded: true }));
 
 app.on('ready', () => {
   print({ ready: app.isReady() });

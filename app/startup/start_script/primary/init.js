@@ -21,6 +21,13 @@ Object.defineProperty(App.prototype, '_emitNativeEvent', {
   },
 });
 
+// Native code raises the process object's own events (its environment has loaded) the same way.
+Object.defineProperty(process, '_emitNativeEvent', {
+  value: function (name, ...args) {
+    this.emit(name, ...args);
+  },
+});
+
 // The first plain argument after the program and this script; a '--' only ends the switches.
 function applicationArgument(argv) {
   for (const argument of argv.slice(2)) {
