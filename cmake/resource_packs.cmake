@@ -22,3 +22,16 @@ foreach(_source IN LISTS _pack_sources _locale_sources)
   list(APPEND _pack_outputs "${_output}")
 endforeach()
 add_custom_target(kiln_resource_packs ALL DEPENDS ${_pack_outputs})
+
+# The start scripts, one folder per process kind, packed into the resources archive that the
+# script environments read their start script from (resources/internal.kiln beside kiln).
+file(GLOB_RECURSE _start_scripts CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/app/startup/start_script/*")
+set(_start_archive "${CMAKE_BINARY_DIR}/resources/internal.kiln")
+add_custom_command(
+    OUTPUT "${_start_archive}"
+    COMMAND "${CMAKE_SOURCE_DIR}/tools/pack-archive" "${CMAKE_SOURCE_DIR}/app/startup/start_script"
+            "${_start_archive}"
+    DEPENDS ${_start_scripts} "${CMAKE_SOURCE_DIR}/tools/pack-archive"
+    COMMENT "Packing the start scripts into resources/internal.kiln"
+    VERBATIM)
+add_custom_target(kiln_start_scripts ALL DEPENDS "${_start_archive}")

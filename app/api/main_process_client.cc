@@ -1,6 +1,6 @@
 #include "app/api/main_process_client.h"
 
-#include "app/api/startup_host.h"
+#include "app/api/application/application_host.h"
 #include "app/host/application_switches.h"
 #include "base/process/command_line.h"
 
@@ -16,7 +16,8 @@ const char* const kCopiedSwitches[] = {
 
 std::unique_ptr<runtime_base::MainProcessHost> MainProcessClient::CreateApplicationHost(
     const runtime_base::ApplicationMainParams& /*params*/) {
-  return std::make_unique<StartupHost>(*base::CommandLine::OfThisProcess());
+  return std::make_unique<ApplicationHost>(*base::CommandLine::OfThisProcess(),
+                                           MakeMainScriptEnvironment());
 }
 
 void MainProcessClient::AppendChildSwitches(base::CommandLine* command_line, int32_t /*child_id*/) {

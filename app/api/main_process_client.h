@@ -4,11 +4,9 @@
 //   app::MainProcessClient client;
 //   std::unique_ptr<runtime_base::MainProcessHost> host = client.CreateApplicationHost(params);
 //
-// For now its host factory makes the stand-in host of app/api/startup_host.h, which checks the
-// application and the page process model and then ends; the factory that makes the application
-// host running the application's main script replaces it once the application host and the
-// application module are built. The child switches are real: a page process gets the logging,
-// page-client and locale switches of this process. Main thread.
+// Its host factory makes the application host (app/api/application/application_host.h) with the
+// main script environment the start-up installed. A page process gets the logging, page-client
+// and locale switches of this process. Main thread.
 
 #ifndef APP_API_MAIN_PROCESS_CLIENT_H_
 #define APP_API_MAIN_PROCESS_CLIENT_H_

@@ -62,11 +62,31 @@ std::shared_ptr<ArchiveReader> GetCachedArchiveReader(base::WideStringSpan archi
   return reader;
 }
 
+bool IsPlainInnerPath(base::WideStringSpan inner_path) {
+  size_t start = 0;
+  for (size_t i = 0; i <= inner_path.size(); ++i) {
+    if (i < inner_path.size() && inner_path[i] != u'/' && inner_path[i] != u'\\') continue;
+    std::u16string_view segment(inner_path.data() + start, i - start);
+    if (segment.empty() || segment == u"." || segment == u"..") return false;
+    start = i + 1;
+  }
+  return true;
+}
+
 bool ReadFileAllowingArchive(base::WideStringSpan path, std::string* out) {
   std::u16string archive_path, inner_path;
   if (!SplitArchivePath(path, &archive_path, &inner_path)) {
     return base::ReadWholeFile(base::FilePath(path), out);
   }
+  // A file is named from the archive's root down, one plain name per component: a path that
+  // would climb out of the tree, restart at its root or name a directory is no file of it.
+  // The split tidies separators away, so the text as given after the archive is checked.
+  std::u16string_view given(path.data(), path.size());
+  std::u16string_view checked = inner_path;
+  if (given.size() > archive_path.size() && given.starts_with(archive_path)) {
+    checked = given.substr(archive_path.size() + 1);
+  }
+  if (!IsPlainInnerPath(checked)) return false;
   std::shared_ptr<ArchiveReader> reader = GetCachedArchiveReader(archive_path);
   if (reader == nullptr) return false;
   ArchiveEntryInfo info;

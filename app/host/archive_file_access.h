@@ -39,8 +39,13 @@ bool SplitArchivePath(base::WideStringSpan path, std::u16string* archive_path,
 std::shared_ptr<ArchiveReader> GetCachedArchiveReader(base::WideStringSpan archive_path);
 
 // Reads the whole file at `path` into `out`, through the archive when the path passes through
-// one. False when the file, the archive or the entry is missing or a read falls short.
+// one. False when the file, the archive or the entry is missing or a read falls short, and for an
+// inner path with an empty, "." or ".." component (IsPlainInnerPath).
 bool ReadFileAllowingArchive(base::WideStringSpan path, std::string* out);
+
+// True when every component of an in-archive path (split at '/' and '\\') is a name: not empty,
+// ".", or "..".
+bool IsPlainInnerPath(base::WideStringSpan inner_path);
 
 // Releases every reader the calling thread has cached.
 void DropThreadArchiveCache();

@@ -108,5 +108,26 @@ TEST_F(ArchiveFileAccessTest, AnArchiveThatFailedIsTriedAgain) {
   EXPECT_EQ(bytes, "now here");
 }
 
+TEST_F(ArchiveFileAccessTest, InnerPathsThatLeaveOrSkipTheTreeAreRefused) {
+  test::ArchiveWriter writer;
+  writer.AddFile("ui/x.js", "inner");
+  writer.AddFile("top.js", "top");
+  std::u16string archive = Write("walk.kiln", writer.Bytes());
+  Write("outside.js", "outside");
+  const std::u16string refused[] = {
+      archive + u"/ui/../top.js", archive + u"/../outside.js", archive + u"/ui//top.js",
+      archive + u"//top.js",      archive + u"/ui/./x.js",     archive + u"/ui/x.js/",
+  };
+  for (const std::u16string& path : refused) {
+    SCOPED_TRACE(base::ConvertWideToUtf8(path));
+    std::string bytes = "untouched";
+    EXPECT_FALSE(ReadFileAllowingArchive(path, &bytes));
+    EXPECT_EQ(bytes, "untouched");
+  }
+  std::string bytes;
+  EXPECT_TRUE(ReadFileAllowingArchive(archive + u"/ui/x.js", &bytes));
+  EXPECT_EQ(bytes, "inner");
+}
+
 }  // namespace
 }  // namespace app

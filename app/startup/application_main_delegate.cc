@@ -8,6 +8,7 @@
 #include "app/api/plain_page_process_client.h"
 #include "app/api/script_runtime_page_process_client.h"
 #include "app/host/application_switches.h"
+#include "app/startup/main_script_environment.h"
 #include "app/startup/relaunch_agent.h"
 #include "app/startup/resource_packs.h"
 #include "base/process/crash_stack_filter.h"
@@ -98,6 +99,7 @@ int ApplicationMainDelegate::RunProcessType(const std::string& process_type,
 
 runtime_base::MainProcessClientInterface* ApplicationMainDelegate::CreateMainProcessClient() {
   main_client_.reset();
+  SetMainScriptEnvironmentFactory(&MakeNodeMainScriptEnvironment);
   main_client_ = std::make_unique<MainProcessClient>();
   return main_client_.get();
 }

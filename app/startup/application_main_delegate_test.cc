@@ -154,9 +154,11 @@ TEST(ApplicationMainDelegateTest, StartupQuietsLoggingAndRegistersTheClient) {
   ASSERT_NE(runtime_base::GetEmbedderClient(), nullptr);
   EXPECT_EQ(runtime_base::GetEmbedderClient(), delegate.embedder_client());
   EXPECT_EQ(runtime_base::GetEmbedderClient()->ProductName(), "kiln");
-  base::FilePath path;
-  EXPECT_FALSE(base::GetPathForKey(base::kPathFirstApplicationKey, &path));
-  EXPECT_TRUE(base::GetPathForKey(base::kPathModuleDirectory, &path));
+  // The application's provider answers its keys: the first is the module's directory.
+  base::FilePath path, module_directory;
+  EXPECT_TRUE(base::GetPathForKey(base::kPathFirstApplicationKey, &path));
+  EXPECT_TRUE(base::GetPathForKey(base::kPathModuleDirectory, &module_directory));
+  EXPECT_EQ(path, module_directory);
 
   // PrepareProcess sets the preset variable when it is missing and keeps a value it finds.
   unsetenv(kPresetVariable);

@@ -69,6 +69,9 @@ int RunApplicationMode(void* instance, const std::vector<std::u16string>& argume
   runtime_base::ApplicationMainParams params{&delegate, instance, &startup_record, nullptr, 0};
   ClearProcessArgumentList();
   AssignProcessArgumentList(arguments.data(), arguments.data() + arguments.size());
+  // The process-wide objects of the run (the main script's engine among them) are torn down when
+  // the main routine has ended, last registered first.
+  base::ExitCallbackStack exit_callbacks;
   return runtime_base::ApplicationMain(params);
 }
 

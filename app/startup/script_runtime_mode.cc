@@ -19,6 +19,7 @@
 #include "app/api/process/crash_reporting_start.h"
 #include "app/api/process/loop_task_runner.h"
 #include "app/api/process/process_functions.h"
+#include "app/api/process/process_module.h"
 #include "app/startup/function_templates.h"
 #include "app/startup/inspector_launcher.h"
 #include "app/startup/per_isolate_name_cache.h"
@@ -148,54 +149,6 @@ node::Environment* CreateRuntimeEnvironment(const PerIsolateNameCache& names,
   return environment;
 }
 
-v8::Local<v8::Object> GetProcessObject(v8::Isolate* isolate, v8::Local<v8::Context> context) {
-  v8::Local<v8::Value> process;
-  bool found =
-      context->Global()->Get(context, MakeScriptString(isolate, "process")).ToLocal(&process) &&
-      process->IsObject();
-  KILN_CHECK(found, "the script runtime has no process object");
-  return process.As<v8::Object>();
-}
-
-// Sets a function made from `function_template` on `object` under `name`, without a context
-// (the engine's context-less property set); the answer is not needed.
-void SetFunction(v8::Isolate* isolate, v8::Local<v8::Context> context, v8::Local<v8::Object> object,
-                 std::string_view name, v8::Local<v8::FunctionTemplate> function_template) {
-  v8::Local<v8::Function> function = function_template->GetFunction(context).ToLocalChecked();
-  v8::Local<v8::String> key =
-      v8::String::NewFromUtf8(isolate, name.data(), v8::NewStringType::kNormal,
-                              static_cast<int>(name.size()))
-          .ToLocalChecked();
-  // The engine's set without a context is deprecated in favour of the context-taking one, which
-  // runs in the current context, the same one here.
-  object->Set(context, key, function).Check();
-}
-
-// process._collectGarbageForTesting(), under the test switch only.
-void CollectGarbageForTesting(v8::Isolate* isolate) { CollectAllGarbageForTesting(isolate); }
-
-bool HasTestCollectionSwitch() {
-  const base::CommandLine* command_line = base::CommandLine::OfThisProcess();
-  return command_line != nullptr && command_line->HasNamedSwitch(kTestCollectionSwitch);
-}
-
-void AddProcessFunctions(v8::Isolate* isolate, v8::Local<v8::Context> context,
-                         v8::Local<v8::Object> process_object) {
-  ScriptDictionary process(isolate, process_object);
-  SetFunction(isolate, context, process.GetHandle(), kWriteFunctionName,
-              CreateWideStringFunctionTemplate(isolate, &WriteToStandardStream));
-  SetFunction(isolate, context, process.GetHandle(), kCrashFunctionName,
-              CreateNoArgumentFunctionTemplate(isolate, &CrashProcessDeliberately));
-  ScriptDictionary reporting = ScriptDictionary::Create(isolate);
-  SetFunction(isolate, context, reporting.GetHandle(), kCrashReportingStartName,
-              CreateDictionaryFunctionTemplate(isolate, &StartCrashReportingFromOptions));
-  process.SetObject(kCrashReportingObjectName, reporting);
-  if (HasTestCollectionSwitch()) {
-    SetFunction(isolate, context, process.GetHandle(), kTestCollectionFunctionName,
-                CreateFunctionTemplate(isolate, &CollectGarbageForTesting));
-  }
-}
-
 // One iteration of the runtime loop in `mode` (UV_RUN_ONCE waits for events, UV_RUN_NOWAIT does
 // not). Non-zero when more work is pending.
 // Note: an iteration that comes back empty does not yet mean that nothing is pending. The engine
@@ -239,6 +192,58 @@ void InstallEmptyFeatureOverrides() {
 
 }  // namespace
 
+v8::Local<v8::Object> GetProcessObject(v8::Isolate* isolate, v8::Local<v8::Context> context) {
+  v8::Local<v8::Value> process;
+  bool found =
+      context->Global()->Get(context, MakeScriptString(isolate, "process")).ToLocal(&process) &&
+      process->IsObject();
+  KILN_CHECK(found, "the script runtime has no process object");
+  return process.As<v8::Object>();
+}
+
+namespace {
+
+// Sets a function made from `function_template` on `object` under `name`, without a context
+// (the engine's context-less property set); the answer is not needed.
+void SetFunction(v8::Isolate* isolate, v8::Local<v8::Context> context, v8::Local<v8::Object> object,
+                 std::string_view name, v8::Local<v8::FunctionTemplate> function_template) {
+  v8::Local<v8::Function> function = function_template->GetFunction(context).ToLocalChecked();
+  v8::Local<v8::String> key =
+      v8::String::NewFromUtf8(isolate, name.data(), v8::NewStringType::kNormal,
+                              static_cast<int>(name.size()))
+          .ToLocalChecked();
+  // The engine's set without a context is deprecated in favour of the context-taking one, which
+  // runs in the current context, the same one here.
+  object->Set(context, key, function).Check();
+}
+
+// process._collectGarbageForTesting(), under the test switch only.
+void CollectGarbageForTesting(v8::Isolate* isolate) { CollectAllGarbageForTesting(isolate); }
+
+bool HasTestCollectionSwitch() {
+  const base::CommandLine* command_line = base::CommandLine::OfThisProcess();
+  return command_line != nullptr && command_line->HasNamedSwitch(kTestCollectionSwitch);
+}
+
+}  // namespace
+
+void AddProcessFunctions(v8::Isolate* isolate, v8::Local<v8::Context> context,
+                         v8::Local<v8::Object> process_object) {
+  ScriptDictionary process(isolate, process_object);
+  SetFunction(isolate, context, process.GetHandle(), kWriteFunctionName,
+              CreateWideStringFunctionTemplate(isolate, &WriteToStandardStream));
+  SetFunction(isolate, context, process.GetHandle(), kCrashFunctionName,
+              CreateNoArgumentFunctionTemplate(isolate, &CrashProcessDeliberately));
+  ScriptDictionary reporting = ScriptDictionary::Create(isolate);
+  SetFunction(isolate, context, reporting.GetHandle(), kCrashReportingStartName,
+              CreateDictionaryFunctionTemplate(isolate, &StartCrashReportingFromOptions));
+  process.SetObject(kCrashReportingObjectName, reporting);
+  if (HasTestCollectionSwitch()) {
+    SetFunction(isolate, context, process.GetHandle(), kTestCollectionFunctionName,
+                CreateFunctionTemplate(isolate, &CollectGarbageForTesting));
+  }
+}
+
 int StartScriptRuntime(int argc, char** argv) {
   base::CommandLine::InitProcessInstance();
   ContiguousArguments title_area(argc, argv);
@@ -273,6 +278,9 @@ int StartScriptRuntime(int argc, char** argv) {
     v8::Local<v8::Object> process_object = GetProcessObject(isolate, context);
     InspectorLauncher inspector(environment, process_object);
     inspector.Start();
+    ProcessModuleState process_module;
+    process_module.Construct(loop);
+    InstallProcessModule(&process_module, isolate, process_object);
     AddProcessFunctions(isolate, context, process_object);
 
     node::LoadEnvironment(environment, node::StartExecutionCallback{});
@@ -286,6 +294,7 @@ int StartScriptRuntime(int argc, char** argv) {
 
     node::RunAtExit(environment);
     node::FreeEnvironment(environment);
+    process_module.Destroy();
     names.Destroy();
   }
 

@@ -25,6 +25,11 @@
 
 #include <string_view>
 
+#include <v8-context.h>
+#include <v8-isolate.h>
+#include <v8-local-handle.h>
+#include <v8-object.h>
+
 namespace app {
 
 inline constexpr std::string_view kWriteFunctionName = "put";
@@ -33,6 +38,12 @@ inline constexpr std::string_view kCrashReportingObjectName = "dumpReporting";
 inline constexpr std::string_view kCrashReportingStartName = "start";
 
 int StartScriptRuntime(int argc, char** argv);
+
+// The runtime's process object of `context` (a fatal trap when it has none).
+v8::Local<v8::Object> GetProcessObject(v8::Isolate* isolate, v8::Local<v8::Context> context);
+// Adds the program's functions above to a process object (the application mode has them too).
+void AddProcessFunctions(v8::Isolate* isolate, v8::Local<v8::Context> context,
+                         v8::Local<v8::Object> process_object);
 
 }  // namespace app
 

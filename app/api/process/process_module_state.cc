@@ -1,5 +1,7 @@
 #include "app/api/process/process_module_state.h"
 
+#include <unistd.h>
+
 #include "app/api/process/process_module_wakeup.h"
 #include "base/check/check.h"
 
@@ -19,6 +21,7 @@ ProcessModuleState::~ProcessModuleState() {
 void ProcessModuleState::Construct(uv_loop_t* loop) {
   KILN_CHECK(!constructed_, "the process-module state is already constructed");
   pending_.clear();
+  if (meter_ == nullptr) meter_ = std::make_unique<ProcessMetrics>(getpid());
   wakeup_ = new uv_async_t;
   KILN_CHECK(uv_async_init(loop, wakeup_, &RunRegisteredEnvironments) == 0,
              "the runtime loop refused a wake-up handle");

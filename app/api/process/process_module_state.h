@@ -19,9 +19,12 @@
 #include <uv.h>
 
 #include <list>
+#include <memory>
 
 #include <v8-context.h>
 #include <v8-persistent-handle.h>
+
+#include "app/api/process/process_metrics.h"
 
 namespace node {
 class Environment;
@@ -52,12 +55,16 @@ class ProcessModuleState {
   void RegisterEnvironment(node::Environment* environment, v8::Local<v8::Context> context);
 
   std::list<PendingEnvironment>& pending() { return pending_; }
+  // The meter of this process's processor use, read by the module's processor function; made by
+  // Construct, kept until the state goes.
+  ProcessMetrics* meter() const { return meter_.get(); }
   bool constructed() const { return constructed_; }
 
  private:
   bool constructed_ = false;
   uv_async_t* wakeup_ = nullptr;
   std::list<PendingEnvironment> pending_;
+  std::unique_ptr<ProcessMetrics> meter_;
 };
 
 }  // namespace app

@@ -1,4 +1,5 @@
-// The main script of the start-up application. It runs once the application host runs main
-// scripts; the start-up itself (the main process and its page process) is checked without it.
+// The main script of the start-up application: it says it started and quits once the
+// application is ready, so the main loop runs once from start to end.
+const { app } = process._linkedBinding('application');
 console.log(JSON.stringify({ started: true }));
-process.exit(0);
+app.on('ready', () => app.quit());

@@ -1,0 +1,38 @@
+// InstallProcessModule: the process module's functions and version texts on the process object of
+// a new script-runtime environment.
+//
+//   app::ProcessModuleState state;
+//   state.Construct(loop);
+//   app::InstallProcessModule(&state, isolate, process_object);
+//   // in script: process.getIOCounters().readOperationCount ...
+//
+// The functions (the program's own `put` and `fault` come with the start-up):
+//   hang()                   sleeps a second at a time, forever
+//   getProcessMemoryInfo()   {workingSetSize, peakWorkingSetSize[, privateBytes, sharedBytes]} KiB
+//   getSystemMemoryInfo()    {total, free, swapTotal, swapFree} KiB; an Error when unreadable
+//   getCPUUsage()            {percentCPUUsage (since the previous call), idleWakeupsPerSecond: 0}
+//   getIOCounters()          the six I/O figures of the process (an empty object when unreadable)
+//   activateUvLoop()         asks the loop to run the environment's pending callbacks once soon
+//                            (a second request before that run is the same request)
+// When the process object has a plain `versions` object, it gets three texts: appShell and
+// appRuntime (the program's version) and engine (the script engine's version).
+// Linux: the figures come from /proc; the page-file figures are the swap space's. Engine thread;
+// `state` outlives every environment of its loop.
+
+#ifndef APP_API_PROCESS_PROCESS_MODULE_H_
+#define APP_API_PROCESS_PROCESS_MODULE_H_
+
+#include <v8-isolate.h>
+#include <v8-local-handle.h>
+#include <v8-object.h>
+
+#include "app/api/process/process_module_state.h"
+
+namespace app {
+
+void InstallProcessModule(ProcessModuleState* state, v8::Isolate* isolate,
+                          v8::Local<v8::Object> process_object);
+
+}  // namespace app
+
+#endif  // APP_API_PROCESS_PROCESS_MODULE_H_

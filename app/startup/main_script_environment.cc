@@ -1,0 +1,124 @@
+#include "app/startup/main_script_environment.h"
+
+#include <node.h>
+#include <stdio.h>
+#include <uv.h>
+
+#include <v8-isolate.h>
+
+#include "app/api/application/application_module.h"
+#include "app/api/binding/builtin_modules.h"
+#include "app/api/binding/script_function_call.h"
+#include "app/api/image/image_module.h"
+#include "app/api/misc/clipboard_module.h"
+#include "app/api/process/process_module.h"
+#include "app/host/archive_file_access.h"
+#include "app/startup/script_runtime_mode.h"
+#include "base/check/check.h"
+#include "base/memory/exit_callback_stack.h"
+#include "runtime_base/process/script_engine_support.h"
+
+namespace app {
+
+namespace {
+
+bool g_runtime_initialized = false;
+
+// The script runtime's per-process set-up, once. The engine and its platform are this program's.
+bool InitializeRuntimeOnce(std::string* error) {
+  if (g_runtime_initialized) return true;
+  std::unique_ptr<node::InitializationResult> result = node::InitializeOncePerProcess(
+      {"kiln"}, {node::ProcessInitializationFlags::kNoInitializeV8,
+                 node::ProcessInitializationFlags::kNoInitializeNodeV8Platform});
+  if (result->early_return()) {
+    *error = "the script runtime did not start";
+    for (const std::string& message : result->errors()) *error += ": " + message;
+    return false;
+  }
+  g_runtime_initialized = true;
+  return true;
+}
+
+// process.exit(code): the application exits with the code; the script stops here.
+void OnProcessExit(node::Environment* environment, int code) {
+  if (ApplicationObject* application = ApplicationObject::Current()) {
+    application->ExitWithCode(code);
+  }
+  node::Stop(environment);
+}
+
+void TearDownAtExit(void* environment) {
+  static_cast<NodeMainScriptEnvironment*>(environment)->TearDown();
+}
+
+}  // namespace
+
+NodeMainScriptEnvironment::~NodeMainScriptEnvironment() = default;
+
+void NodeMainScriptEnvironment::TearDown() {
+  if (torn_down_ || engine_.isolate() == nullptr) return;
+  torn_down_ = true;
+  FreeEnvironment();
+  names_.Destroy();
+  engine_.Destroy();
+  if (g_runtime_initialized) node::TearDownOncePerProcess();
+}
+
+bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* error) {
+  bridge_ = bridge;
+  runtime_base::StartEnginePlatform();
+  runtime_base::InstallEngineEntropySource();
+  engine_.Construct(bridge->loop());
+  base::RegisterExitCallback(&TearDownAtExit, this);
+  if (!InitializeRuntimeOnce(error)) return false;
+  names_.Construct(engine_.isolate(), bridge->loop());
+  environment_ = bridge->CreateEnvironment(names_.runtime_data(), engine_.context());
+  node::SetProcessExitHandler(environment_, &OnProcessExit);
+  RegisterImageModule();
+  RegisterClipboardModule();
+  RegisterApplicationModules();
+  InstallBuiltinModules(environment_);
+  v8::Local<v8::Object> process = GetProcessObject(engine_.isolate(), engine_.context());
+  process_module_.Construct(bridge->loop());
+  InstallProcessModule(&process_module_, engine_.isolate(), process);
+  AddProcessFunctions(engine_.isolate(), engine_.context(), process);
+  return true;
+}
+
+bool NodeMainScriptEnvironment::Load(std::string* error) {
+  const base::FilePath start_script =
+      RuntimeLoopBridge::GetStartScriptPath(RuntimeLoopBridge::kMainProcess);
+  std::string source;
+  if (!ReadFileAllowingArchive(start_script.value(), &source)) {
+    *error = start_script.ToUtf8Text() + ": the start script is missing";
+    return false;
+  }
+  // The start script's failures are the script's own (reported by the runtime as uncaught).
+  node::LoadEnvironment(environment_, source.c_str());
+  // The process object hears that its environment has loaded (the main script has run).
+  if (!torn_down_ && node::GetCurrentEnvironment(engine_.context()) == environment_) {
+    EmitProcessEvent(engine_.isolate(), GetProcessObject(engine_.isolate(), engine_.context()));
+  }
+  return true;
+}
+
+void NodeMainScriptEnvironment::FreeEnvironment() {
+  if (environment_ == nullptr) return;
+  v8::Isolate* isolate = engine_.isolate();
+  v8::HandleScope handles(isolate);
+  v8::Context::Scope context_scope(engine_.context());
+  node::RunAtExit(environment_);
+  node::FreeEnvironment(environment_);
+  environment_ = nullptr;
+  process_module_.Destroy();
+}
+
+void NodeMainScriptEnvironment::RunMaintenance() {
+  if (engine_.isolate() != nullptr) engine_.isolate()->LowMemoryNotification();
+}
+
+std::unique_ptr<MainScriptEnvironment> MakeNodeMainScriptEnvironment() {
+  return std::make_unique<NodeMainScriptEnvironment>();
+}
+
+}  // namespace app

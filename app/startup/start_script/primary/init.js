@@ -1,0 +1,111 @@
+// The main process's start script. It runs first in the main script environment with the
+// runtime's built-in `require`, finds the application the command line names (a folder, or an
+// application archive), gives the manifest's name and version to the application object and runs
+// the application's main script as the main module.
+'use strict';
+
+const EventEmitter = require('events');
+const Module = require('module');
+const path = require('path');
+
+const { App, app } = process._linkedBinding('application');
+const archive = process._linkedBinding('archive');
+
+// The application object emits its events as an event emitter; native code raises them through
+// the emitting method, which hands the event object first.
+Object.setPrototypeOf(App.prototype, EventEmitter.prototype);
+EventEmitter.call(app);
+Object.defineProperty(App.prototype, '_emitNativeEvent', {
+  value: function (name, event, ...args) {
+    this.emit(name, event, ...args);
+  },
+});
+
+// Native code raises the process object's own events (its environment has loaded) the same way.
+Object.defineProperty(process, '_emitNativeEvent', {
+  value: function (name, ...args) {
+    this.emit(name, ...args);
+  },
+});
+
+// The first plain argument after the program and this script; a '--' only ends the switches.
+function applicationArgument(argv) {
+  for (const argument of argv.slice(2)) {
+    if (argument === '--') continue;
+    if (argument.startsWith('-')) continue;
+    return argument;
+  }
+  return undefined;
+}
+
+function isArchivePath(file) {
+  return archive.isInArchive(file);
+}
+
+function readText(file) {
+  return archive.readFile(file);
+}
+
+// Files inside an archive are read through the archive; the runtime's loader sees only the
+// resolved names and the compiled sources.
+function isArchiveFile(file) {
+  return isArchivePath(file) && readText(file) !== undefined;
+}
+
+function resolveInArchive(base) {
+  const candidates = [base, base + '.js', base + '.json', path.join(base, 'index.js')];
+  return candidates.find(isArchiveFile);
+}
+
+const originalResolve = Module._resolveFilename;
+Module._resolveFilename = function (request, parent, isMain, options) {
+  const fromArchive = parent && parent.filename && isArchivePath(parent.filename);
+  if (fromArchive && (request.startsWith('./') || request.startsWith('../') ||
+                      path.isAbsolute(request))) {
+    const found = resolveInArchive(path.resolve(path.dirname(parent.filename), request));
+    if (found !== undefined) return found;
+  }
+  if (path.isAbsolute(request) && isArchivePath(request)) {
+    const found = resolveInArchive(request);
+    if (found !== undefined) return found;
+  }
+  return originalResolve.call(this, request, parent, isMain, options);
+};
+for (const extension of ['.js', '.json']) {
+  const original = Module._extensions[extension];
+  Module._extensions[extension] = function (module, filename) {
+    if (!isArchivePath(filename)) return original(module, filename);
+    const source = readText(filename);
+    if (extension === '.json') {
+      module.exports = JSON.parse(source);
+      return undefined;
+    }
+    return module._compile(source, filename);
+  };
+}
+
+// The manifest's main entry, tried as a file, with '.js' added, then as a folder's index.js; the
+// folder's index.js without one.
+function mainScriptOf(folder, manifest) {
+  const exists = (file) => readText(file) !== undefined;
+  if (typeof manifest.main === 'string') {
+    const base = path.resolve(folder, manifest.main);
+    const found = [base, base + '.js', path.join(base, 'index.js')].find(exists);
+    if (found !== undefined) return found;
+    throw new Error(`${path.join(folder, 'package.json')}: the main entry "${manifest.main}" is missing`);
+  }
+  return path.join(folder, 'index.js');
+}
+
+const argument = applicationArgument(process.argv);
+const folder = path.resolve(argument);
+const manifest = JSON.parse(readText(path.join(folder, 'package.json')));
+if (typeof manifest.name === 'string' && manifest.name !== '') app.setName(manifest.name);
+if (typeof manifest.version === 'string' && manifest.version !== '') {
+  app.setVersion(manifest.version);
+}
+app.setAppPath(folder);
+const mainScript = mainScriptOf(folder, manifest);
+// The application's own arguments follow its folder, as for a script of the runtime.
+process.argv.splice(1, 1);
+Module._load(mainScript, null, true);
