@@ -103,6 +103,15 @@ unset(ENV{KILN_NO_PARENT_CONSOLE})
 if(SCRIPT_MODE)
   set(ENV{KILN_RUN_AS_SCRIPT} 1)
 endif()
+# Each run gets a home of its own, so that what an application keeps under its user-data folder
+# never lands in the real home; a test that names HOME in ENV gets that one instead.
+string(RANDOM LENGTH 12 home_name)
+set(run_home "${CMAKE_CURRENT_BINARY_DIR}/homes/${home_name}")
+file(MAKE_DIRECTORY "${run_home}")
+set(ENV{HOME} "${run_home}")
+set(ENV{XDG_CONFIG_HOME} "${run_home}/.config")
+set(ENV{XDG_DATA_HOME} "${run_home}/.local/share")
+set(ENV{XDG_CACHE_HOME} "${run_home}/.cache")
 foreach(assignment IN LISTS ENV)
   string(REGEX MATCH "^([^=]+)=(.*)$" _ "${assignment}")
   set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
@@ -196,3 +205,6 @@ if(failures)
   message(FATAL_ERROR "${shown}\n${failures}--- standard output ---\n${out}\n"
                       "--- standard error ---\n${err}")
 endif()
+
+# A run that passed leaves nothing in its home worth keeping.
+file(REMOVE_RECURSE "${run_home}")
