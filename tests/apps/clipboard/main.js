@@ -139,3 +139,10 @@ if (failures > 0) {
 } else {
   console.log('all clipboard checks passed');
 }
+
+// Run as an application, the main loop goes on until the application ends: it ends once ready,
+// with the exit code the checks set.
+if (process.type === 'primary') {
+  const { app } = process._linkedBinding('application');
+  app.on('ready', () => app.exit(process.exitCode || 0));
+}
