@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "gfx2d/picture.h"
+#include "gfx2d/text_blob.h"
 
 namespace gfx2d {
 
@@ -314,6 +315,35 @@ void Canvas::DrawImageRect(const Image* image, const Rect* src, const Rect& dst,
   OnDrawImageRect(image, src, dst.MakeSorted(), paint, constraint);
 }
 
+void Canvas::DrawText(const void* text, size_t byte_length, float x, float y, const Paint& paint) {
+  if (!text || byte_length == 0) return;
+  OnDrawText(text, byte_length, x, y, paint);
+}
+
+void Canvas::DrawPosText(const void* text, size_t byte_length, const Point positions[],
+                         const Paint& paint) {
+  if (!text || byte_length == 0 || !positions) return;
+  OnDrawPosText(text, byte_length, positions, paint);
+}
+
+void Canvas::DrawTextBlob(const TextBlob* blob, float x, float y, const Paint& paint) {
+  if (!blob) return;
+  if (QuickReject(blob->bounds().MakeOffset(x, y))) return;
+  OnDrawTextBlob(blob, x, y, paint);
+}
+
+void Canvas::OnDrawText(const void* text, size_t byte_length, float x, float y,
+                        const Paint& paint) {
+  base::RefPtr<TextBlob> blob = TextBlob::MakeFromText(text, byte_length, paint);
+  DrawTextBlob(blob.get(), x, y, paint);
+}
+
+void Canvas::OnDrawPosText(const void* text, size_t byte_length, const Point positions[],
+                           const Paint& paint) {
+  base::RefPtr<TextBlob> blob = TextBlob::MakeFromPosText(text, byte_length, positions, paint);
+  DrawTextBlob(blob.get(), 0, 0, paint);
+}
+
 void Canvas::DrawPicture(const Picture* picture, const Matrix* matrix, const Paint* paint) {
   if (!picture) return;
   OnDrawPicture(picture, matrix, paint);
@@ -428,6 +458,24 @@ void ForwardingCanvas::OnDrawImageRect(const Image* image, const Rect* src, cons
 void ForwardingCanvas::OnDrawPicture(const Picture* picture, const Matrix* matrix,
                                      const Paint* paint) {
   for (Canvas* c : targets_) c->DrawPicture(picture, matrix, paint);
+}
+
+}  // namespace gfx2d
+
+namespace gfx2d {
+
+void ForwardingCanvas::OnDrawText(const void* text, size_t byte_length, float x, float y,
+                                  const Paint& paint) {
+  for (Canvas* c : targets_) c->DrawText(text, byte_length, x, y, paint);
+}
+
+void ForwardingCanvas::OnDrawPosText(const void* text, size_t byte_length, const Point positions[],
+                                     const Paint& paint) {
+  for (Canvas* c : targets_) c->DrawPosText(text, byte_length, positions, paint);
+}
+
+void ForwardingCanvas::OnDrawTextBlob(const TextBlob* blob, float x, float y, const Paint& paint) {
+  for (Canvas* c : targets_) c->DrawTextBlob(blob, x, y, paint);
 }
 
 }  // namespace gfx2d

@@ -37,6 +37,7 @@
 namespace gfx2d {
 
 class Picture;
+class TextBlob;
 
 enum class ClipOp : int32_t { kDifference = 0, kIntersect = 1 };
 
@@ -135,6 +136,14 @@ class Canvas {
   // Plays a picture under an optional extra matrix and paint (the paint makes a layer).
   void DrawPicture(const Picture* picture, const Matrix* matrix = nullptr,
                    const Paint* paint = nullptr);
+  // Text, read in the paint's encoding with its typeface and text settings. (x, y) is the
+  // baseline origin of the first glyph; DrawPosText takes one position per character. Null or
+  // empty text draws nothing.
+  void DrawText(const void* text, size_t byte_length, float x, float y, const Paint& paint);
+  void DrawPosText(const void* text, size_t byte_length, const Point positions[],
+                   const Paint& paint);
+  // A null blob draws nothing.
+  void DrawTextBlob(const TextBlob* blob, float x, float y, const Paint& paint);
 
  protected:
   // The path of an arc, as DrawArc draws it.
@@ -172,6 +181,12 @@ class Canvas {
   virtual void OnDrawImageRect(const Image* image, const Rect* src, const Rect& dst,
                                const Paint* paint, SrcRectConstraint constraint) {}
   virtual void OnDrawPicture(const Picture* picture, const Matrix* matrix, const Paint* paint);
+  // The text hooks' base lays the text out as a blob and calls OnDrawTextBlob.
+  virtual void OnDrawText(const void* text, size_t byte_length, float x, float y,
+                          const Paint& paint);
+  virtual void OnDrawPosText(const void* text, size_t byte_length, const Point positions[],
+                             const Paint& paint);
+  virtual void OnDrawTextBlob(const TextBlob* blob, float x, float y, const Paint& paint) {}
 
  private:
   struct State {
@@ -230,6 +245,11 @@ class ForwardingCanvas : public NoDrawCanvas {
   void OnDrawImageRect(const Image* image, const Rect* src, const Rect& dst, const Paint* paint,
                        SrcRectConstraint constraint) override;
   void OnDrawPicture(const Picture* picture, const Matrix* matrix, const Paint* paint) override;
+  void OnDrawText(const void* text, size_t byte_length, float x, float y,
+                  const Paint& paint) override;
+  void OnDrawPosText(const void* text, size_t byte_length, const Point positions[],
+                     const Paint& paint) override;
+  void OnDrawTextBlob(const TextBlob* blob, float x, float y, const Paint& paint) override;
 
  private:
   std::vector<Canvas*> targets_;

@@ -9,6 +9,10 @@
 //   canvas.DrawColor(gfx2d::kColorWhite);
 //   canvas.DrawCircle(50, 50, 20, paint);
 //
+// Text is drawn from the shared glyph cache: each glyph's mask is rendered for the device
+// transform at a quarter-pixel horizontal phase and composited at whole pixels, filled with the
+// paint's colour or shader (text is always filled).
+//
 // The bitmap must be non-null, kBgra8888 and premultiplied; it is borrowed and must outlive the
 // canvas. A canvas over any other bitmap draws nothing. One thread at a time.
 
@@ -52,6 +56,7 @@ class RasterCanvas : public Canvas {
   void OnDrawImage(const Image* image, float left, float top, const Paint* paint) override;
   void OnDrawImageRect(const Image* image, const Rect* src, const Rect& dst, const Paint* paint,
                        SrcRectConstraint constraint) override;
+  void OnDrawTextBlob(const TextBlob* blob, float x, float y, const Paint& paint) override;
 
  private:
   struct Layer;
