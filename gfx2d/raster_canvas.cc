@@ -34,6 +34,42 @@ RasterCanvas::RasterCanvas(Bitmap* bitmap)
 
 RasterCanvas::~RasterCanvas() = default;
 
+ImageInfo RasterCanvas::GetImageInfo() const {
+  return valid_ ? bitmap_->info() : Canvas::GetImageInfo();
+}
+
+bool RasterCanvas::PeekPixels(Pixmap* out) {
+  *out = Pixmap();
+  if (!valid_) return false;
+  const Bitmap& top = layers_.empty() ? *bitmap_ : layers_.back().bitmap;
+  if (top.IsEmpty() || !top.GetRow(0)) return false;
+  *out = {top.info(), top.GetRow(0), top.row_bytes()};
+  return true;
+}
+
+IPoint RasterCanvas::TopLayerOrigin() const {
+  return layers_.empty() ? IPoint{0, 0} : layers_.back().origin;
+}
+
+bool RasterCanvas::WritePixels(const ImageInfo& info, const void* pixels, size_t row_bytes,
+                               int32_t x, int32_t y) {
+  if (!valid_ || !pixels || info.color_type != kN32ColorType ||
+      info.alpha_type == AlphaType::kUnpremul || info.width <= 0 || info.height <= 0 ||
+      row_bytes < info.MinRowBytes()) {
+    return false;
+  }
+  IRect area = IRect::MakeXYWH(x, y, info.width, info.height);
+  if (!area.Intersect(IRect::MakeWH(bitmap_->width(), bitmap_->height()))) return false;
+  const uint8_t* from = static_cast<const uint8_t*>(pixels);
+  for (int32_t row = area.top; row < area.bottom; ++row) {
+    std::memcpy(
+        bitmap_->GetRow(row) + static_cast<size_t>(area.left) * 4,
+        from + static_cast<size_t>(row - y) * row_bytes + static_cast<size_t>(area.left - x) * 4,
+        static_cast<size_t>(area.width()) * 4);
+  }
+  return true;
+}
+
 bool RasterCanvas::CanDraw() const { return valid_ && !clips_.back().bounds.IsEmpty(); }
 
 void RasterCanvas::WillSave() { clips_.push_back(clips_.back()); }

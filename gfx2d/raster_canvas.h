@@ -34,6 +34,14 @@ class RasterCanvas : public Canvas {
   explicit RasterCanvas(Bitmap* bitmap);
   ~RasterCanvas() override;
 
+  // The bitmap's description (unknown when the canvas cannot draw).
+  ImageInfo GetImageInfo() const override;
+  // The top layer's pixels: the bitmap, or the innermost open layer.
+  bool PeekPixels(Pixmap* out) override;
+  // Native 32-bit premultiplied pixels only (other layouts give false).
+  bool WritePixels(const ImageInfo& info, const void* pixels, size_t row_bytes, int32_t x,
+                   int32_t y) override;
+
  protected:
   void WillSave() override;
   SaveLayerStrategy GetSaveLayerStrategy(const SaveLayerRec& rec) override;
@@ -57,6 +65,7 @@ class RasterCanvas : public Canvas {
   void OnDrawImageRect(const Image* image, const Rect* src, const Rect& dst, const Paint* paint,
                        SrcRectConstraint constraint) override;
   void OnDrawTextBlob(const TextBlob* blob, float x, float y, const Paint& paint) override;
+  IPoint TopLayerOrigin() const override;
 
  private:
   struct Layer;
