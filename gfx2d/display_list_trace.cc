@@ -5,10 +5,11 @@
 
 #include "base/text/format_string.h"
 #include "base/trace/trace_category.h"
-#include "base/trace/trace_recorder.h"
+#include "base/trace/trace_event.h"
 #include "base/trace/traced_value.h"
 #include "gfx2d/display_list.h"
 #include "gfx2d/picture_trace.h"
+#include "gfx2d/trace_snapshot.h"
 #include "gfx2d/traced_geometry.h"
 
 namespace gfx2d {
@@ -188,13 +189,9 @@ void DisplayList::TraceSnapshot() const {
   static const base::TraceCategory* snapshot_category = base::GetCategoryEnabled(kSnapshotCategory);
   bool include_ops = (ops_category->flags() & 9) != 0;
   if ((snapshot_category->flags() & 0x19) == 0) return;
-  std::unique_ptr<base::TraceArgumentObject> objects[1] = {AsTraceArgumentPayload(include_ops)};
-  const char* names[1] = {"snapshot"};
-  uint8_t types[1] = {base::kTraceArgObject};
-  base::TraceArgumentValue values[1] = {};
-  base::GetTraceRecorder()->AddTraceEventNow(
-      'O', snapshot_category, "DisplayList", nullptr, reinterpret_cast<uintptr_t>(this), 1, names,
-      types, values, objects, base::kTraceFlagHasId | base::kTraceFlagProcessScopedId);
+  AddObjectSnapshotEvent(snapshot_category, reinterpret_cast<uintptr_t>(this),
+                         base::kTraceFlagHasId | base::kTraceFlagProcessScopedId,
+                         AsTraceArgumentPayload(include_ops));
 }
 
 }  // namespace gfx2d
