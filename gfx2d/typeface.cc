@@ -5,6 +5,7 @@
 #include <mutex>
 #include <tuple>
 
+#include "gfx2d/host_hooks.h"
 #include "win/font_service.h"
 
 namespace gfx2d {
@@ -22,7 +23,11 @@ struct TypefaceCache {
 };
 
 TypefaceCache& Cache() {
-  static TypefaceCache* cache = new TypefaceCache;
+  // The font engine allocates through the host hooks, routed here before its first use.
+  static TypefaceCache* cache = [] {
+    win::SetFontMemoryFunctions(&HostAllocateOrDie, &HostFree);
+    return new TypefaceCache;
+  }();
   return *cache;
 }
 

@@ -26,12 +26,20 @@ std::mutex& EngineLock() {
 FontAllocFunction g_alloc = nullptr;
 FontFreeFunction g_free = nullptr;
 
-void* EngineAlloc(FT_Memory, long size) {
-  return g_alloc ? g_alloc(static_cast<size_t>(size)) : std::malloc(static_cast<size_t>(size));
+// The functions the engine instance was made with (fixed for its life).
+struct EngineFunctions {
+  FontAllocFunction alloc;
+  FontFreeFunction free;
+};
+
+void* EngineAlloc(FT_Memory memory, long size) {
+  auto* f = static_cast<EngineFunctions*>(memory->user);
+  return f->alloc ? f->alloc(static_cast<size_t>(size)) : std::malloc(static_cast<size_t>(size));
 }
-void EngineFree(FT_Memory, void* block) {
-  if (g_free) {
-    g_free(block);
+void EngineFree(FT_Memory memory, void* block) {
+  auto* f = static_cast<EngineFunctions*>(memory->user);
+  if (f->free) {
+    f->free(block);
   } else {
     std::free(block);
   }
@@ -48,7 +56,8 @@ void* EngineRealloc(FT_Memory memory, long cur_size, long new_size, void* block)
 
 // The one engine instance, made on first use under the engine lock and kept for the process.
 FT_Library Engine() {
-  static FT_MemoryRec_ memory{nullptr, EngineAlloc, EngineFree, EngineRealloc};
+  static EngineFunctions functions{g_alloc, g_free};
+  static FT_MemoryRec_ memory{&functions, EngineAlloc, EngineFree, EngineRealloc};
   static FT_Library library = [] {
     FT_Library lib = nullptr;
     if (FT_New_Library(&memory, &lib) != 0) return static_cast<FT_Library>(nullptr);
