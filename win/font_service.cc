@@ -67,6 +67,13 @@ FT_Library Engine() {
   return library;
 }
 
+// The font configuration, loaded once and kept for the process (held here, so that the memory
+// it keeps stays reachable).
+FcConfig* Configuration() {
+  static FcConfig* config = FcInitLoadConfigAndFonts();
+  return config;
+}
+
 // Font configuration weights (0..210) to the 100..900 scale and back.
 int WeightFromConfig(int weight) { return FcWeightToOpenType(weight); }
 
@@ -86,10 +93,15 @@ bool MatchFont(const FontQuery& query, FontMatch* out) {
   FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(query.weight));
   FcPatternAddInteger(pattern, FC_SLANT, query.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfig* config = Configuration();
+  if (!config) {
+    FcPatternDestroy(pattern);
+    return false;
+  }
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* found = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* found = FcFontMatch(config, pattern, &result);
   FcPatternDestroy(pattern);
   if (!found) return false;
   FcChar8* file = nullptr;
