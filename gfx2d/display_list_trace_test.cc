@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/trace/test/trace_test_support.h"
 #include "base/trace/traced_value.h"
 #include "gfx2d/display_list.h"
 #include "gfx2d/picture_trace.h"
@@ -166,6 +167,29 @@ TEST(TracedGeometryTest, QuadsThroughTransforms) {
             "{\"p\":[0.5,1.0],\"q\":[0.0,0.0,2.0,0.0,2.0,1.0,0.0,1.0],\"r\":[1,2,3,4],"
             "\"s\":[5,6],"
             "\"t\":[1.0,0.0,0.0,7.0,0.0,1.0,0.0,8.0,0.0,0.0,1.0,9.0,0.0,0.0,0.0,1.0]}");
+}
+
+}  // namespace
+}  // namespace gfx2d
+
+namespace gfx2d {
+namespace {
+
+class DisplayListSnapshotTest : public base::TraceRecorderTest {};
+
+TEST_F(DisplayListSnapshotTest, RecordsAnObjectSnapshotWhenItsCategoryIsOn) {
+  base::RefPtr<DisplayList> list = base::MakeRefCounted<DisplayList>();
+  list->AppendDrawing(PictureOf(Rect::MakeWH(10, 10), Rect::MakeWH(4, 4), 0xff000000),
+                      IntRect{0, 0, 4, 4});
+  list->Finalize();
+  list->TraceSnapshot();  // both categories off: nothing
+  EnableRecording(DisplayList::kSnapshotCategory);
+  list->TraceSnapshot();
+  std::vector<std::string> events = TakeEventsAsJson();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_NE(events[0].find("\"ph\":\"O\""), std::string::npos) << events[0];
+  EXPECT_NE(events[0].find("layer_rect"), std::string::npos) << events[0];
+  EXPECT_EQ(events[0].find("\"ops\""), std::string::npos);  // the ops category is off
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "base/callback/bind.h"
 #include "base/metrics/sha1.h"
+#include "base/trace/test/trace_test_support.h"
 
 namespace app {
 namespace {
@@ -120,6 +121,25 @@ TEST(OutputCopyResultTest, TakingTheTextureMovesTheReleaseCallback) {
   gfx2d::Bitmap negative;
   OutputCopyResult empty_bitmap(std::make_unique<gfx2d::Bitmap>(negative));
   EXPECT_EQ(empty_bitmap.size(), (gfx2d::ISize{0, 0}));
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+class OutputCopyRequestTraceTest : public base::TraceRecorderTest {};
+
+TEST_F(OutputCopyRequestTraceTest, AnUnansweredRequestEndsItsAsyncEventWithFailure) {
+  EnableRecording(OutputCopyRequest::kTraceCategory);
+  Answers answers;
+  { OutputCopyRequest request(OutputCopyRequest::kBitmapFormat, Recorder(&answers)); }
+  std::vector<std::string> events = TakeEventsAsJson();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_NE(events[0].find("\"ph\":\"S\""), std::string::npos) << events[0];
+  EXPECT_NE(events[1].find("\"ph\":\"F\""), std::string::npos) << events[1];
+  EXPECT_NE(events[1].find("\"success\":false"), std::string::npos) << events[1];
 }
 
 }  // namespace
