@@ -34,6 +34,12 @@ if(KILN_SANITIZE)
     set(KILN_TEST_ENVIRONMENT
         "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan_suppressions.txt")
   endif()
+  if(KILN_SANITIZE MATCHES "address")
+    # Every registered test runs with the suppressions of leaks inside the uninstrumented font
+    # configuration library.
+    set(KILN_TEST_ENVIRONMENT
+        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan_suppressions.txt")
+  endif()
   if(KILN_SANITIZE MATCHES "undefined")
     # The script engine is built without run-time type information, which the vptr check needs
     # for every class it sees, engine classes included.

@@ -75,6 +75,14 @@ struct ImageInfo {
   uint64_t MinRowBytes() const;
 };
 
+// Direct access to pixels someone else owns: their description, address and row bytes. The
+// empty pixmap has no address.
+struct Pixmap {
+  ImageInfo info;
+  void* addr = nullptr;
+  uint64_t row_bytes = 0;
+};
+
 class Bitmap {
  public:
   static constexpr int32_t kMaxDimension = 1 << 15;

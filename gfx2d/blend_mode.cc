@@ -198,4 +198,15 @@ bool BlendModeKeepsDestinationUnderTransparent(BlendMode mode) {
            mode == BlendMode::kModulate);
 }
 
+const char* BlendModeName(BlendMode mode) {
+  static constexpr const char* kNames[] = {
+      "Clear",      "Src",       "Dst",        "SrcOver",   "DstOver",    "SrcIn",
+      "DstIn",      "SrcOut",    "DstOut",     "SrcATop",   "DstATop",    "Xor",
+      "Plus",       "Modulate",  "Screen",     "Overlay",   "Darken",     "Lighten",
+      "ColorDodge", "ColorBurn", "HardLight",  "SoftLight", "Difference", "Exclusion",
+      "Multiply",   "Hue",       "Saturation", "Color",     "Luminosity"};
+  int32_t index = static_cast<int32_t>(mode);
+  return IsValidBlendMode(index) ? kNames[index] : "Unknown";
+}
+
 }  // namespace gfx2d

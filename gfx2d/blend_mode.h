@@ -51,6 +51,9 @@ enum class BlendMode : int32_t {
 
 inline constexpr int32_t kLastBlendMode = 28;
 
+// The mode's name ("SrcOver", "Multiply"); "Unknown" for a number outside 0..28.
+const char* BlendModeName(BlendMode mode);
+
 // True for a number in 0..28.
 inline bool IsValidBlendMode(int32_t mode) { return mode >= 0 && mode <= kLastBlendMode; }
 

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "gfx2d/picture.h"
+#include "gfx2d/text_blob.h"
 
 namespace gfx2d {
 
@@ -103,6 +104,9 @@ void Canvas::NarrowClip(const Rect& device_rect, ClipOp op, bool anti_alias) {
 }
 
 void Canvas::ClipRect(const Rect& rect, ClipOp op, bool anti_alias) {
+  if (op != ClipOp::kIntersect || !GetTotalMatrix().IsScaleTranslate()) {
+    states_.back().rect_clip = false;
+  }
   Rect sorted = rect.MakeSorted();
   if (!sorted.IsFinite()) {
     if (op == ClipOp::kIntersect) states_.back().clip_bounds = {};
@@ -116,14 +120,63 @@ void Canvas::ClipRRect(const RRect& rrect, ClipOp op, bool anti_alias) {
     ClipRect(rrect.rect(), op, anti_alias);
     return;
   }
+  states_.back().rect_clip = false;
   OnClipRRect(rrect, op, anti_alias);
 }
 
 void Canvas::ClipPath(const Path& path, ClipOp op, bool anti_alias) {
+  states_.back().rect_clip = false;
   OnClipPath(path, op, anti_alias);
 }
 
-void Canvas::ClipRegion(const Region& region, ClipOp op) { OnClipRegion(region, op); }
+void Canvas::ClipRegion(const Region& region, ClipOp op) {
+  if (op != ClipOp::kIntersect || !region.IsRect()) states_.back().rect_clip = false;
+  OnClipRegion(region, op);
+}
+
+CanvasMetaData& Canvas::GetMetaData() {
+  if (!meta_data_) meta_data_ = std::make_unique<CanvasMetaData>();
+  return *meta_data_;
+}
+
+ImageInfo Canvas::GetImageInfo() const {
+  return ImageInfo::Make(device_bounds_.width(), device_bounds_.height(), ColorType::kUnknown,
+                         AlphaType::kUnknown);
+}
+
+bool Canvas::PeekPixels(Pixmap* out) {
+  *out = Pixmap();
+  return false;
+}
+
+bool Canvas::WritePixels(const ImageInfo& info, const void* pixels, size_t row_bytes, int32_t x,
+                         int32_t y) {
+  return false;
+}
+
+void Canvas::DescribeTopLayer(Matrix* matrix, IRect* clip_bounds) const {
+  IPoint origin = TopLayerOrigin();
+  if (matrix) {
+    *matrix = Matrix::Concat(
+        Matrix::MakeTranslate(static_cast<float>(-origin.x), static_cast<float>(-origin.y)),
+        GetTotalMatrix());
+  }
+  if (clip_bounds) {
+    *clip_bounds = GetDeviceClipBounds();
+    if (!clip_bounds->IsEmpty()) clip_bounds->Offset(-origin.x, -origin.y);
+  }
+}
+
+void Canvas::DrawBitmap(const Bitmap& bitmap, float left, float top, const Paint* paint) {
+  if (bitmap.IsNull() || bitmap.IsEmpty()) return;
+  base::RefPtr<Image> image = Image::MakeFromBitmap(bitmap);
+  DrawImage(image.get(), left, top, paint);
+}
+
+void Canvas::DrawAnnotation(const Rect& rect, const char* key, const base::RefPtr<Data>& data) {
+  if (!data || !key) return;
+  OnDrawAnnotation(rect, key, *data);
+}
 
 void Canvas::OnClipRect(const Rect& rect, ClipOp op, bool anti_alias) {
   bool axis_aligned = GetTotalMatrix().IsScaleTranslate();
@@ -314,6 +367,35 @@ void Canvas::DrawImageRect(const Image* image, const Rect* src, const Rect& dst,
   OnDrawImageRect(image, src, dst.MakeSorted(), paint, constraint);
 }
 
+void Canvas::DrawText(const void* text, size_t byte_length, float x, float y, const Paint& paint) {
+  if (!text || byte_length == 0) return;
+  OnDrawText(text, byte_length, x, y, paint);
+}
+
+void Canvas::DrawPosText(const void* text, size_t byte_length, const Point positions[],
+                         const Paint& paint) {
+  if (!text || byte_length == 0 || !positions) return;
+  OnDrawPosText(text, byte_length, positions, paint);
+}
+
+void Canvas::DrawTextBlob(const TextBlob* blob, float x, float y, const Paint& paint) {
+  if (!blob) return;
+  if (QuickReject(blob->bounds().MakeOffset(x, y))) return;
+  OnDrawTextBlob(blob, x, y, paint);
+}
+
+void Canvas::OnDrawText(const void* text, size_t byte_length, float x, float y,
+                        const Paint& paint) {
+  base::RefPtr<TextBlob> blob = TextBlob::MakeFromText(text, byte_length, paint);
+  DrawTextBlob(blob.get(), x, y, paint);
+}
+
+void Canvas::OnDrawPosText(const void* text, size_t byte_length, const Point positions[],
+                           const Paint& paint) {
+  base::RefPtr<TextBlob> blob = TextBlob::MakeFromPosText(text, byte_length, positions, paint);
+  DrawTextBlob(blob.get(), 0, 0, paint);
+}
+
 void Canvas::DrawPicture(const Picture* picture, const Matrix* matrix, const Paint* paint) {
   if (!picture) return;
   OnDrawPicture(picture, matrix, paint);
@@ -428,6 +510,29 @@ void ForwardingCanvas::OnDrawImageRect(const Image* image, const Rect* src, cons
 void ForwardingCanvas::OnDrawPicture(const Picture* picture, const Matrix* matrix,
                                      const Paint* paint) {
   for (Canvas* c : targets_) c->DrawPicture(picture, matrix, paint);
+}
+
+}  // namespace gfx2d
+
+namespace gfx2d {
+
+void ForwardingCanvas::OnDrawText(const void* text, size_t byte_length, float x, float y,
+                                  const Paint& paint) {
+  for (Canvas* c : targets_) c->DrawText(text, byte_length, x, y, paint);
+}
+
+void ForwardingCanvas::OnDrawPosText(const void* text, size_t byte_length, const Point positions[],
+                                     const Paint& paint) {
+  for (Canvas* c : targets_) c->DrawPosText(text, byte_length, positions, paint);
+}
+
+void ForwardingCanvas::OnDrawTextBlob(const TextBlob* blob, float x, float y, const Paint& paint) {
+  for (Canvas* c : targets_) c->DrawTextBlob(blob, x, y, paint);
+}
+
+void ForwardingCanvas::OnDrawAnnotation(const Rect& rect, const char* key, const Data& data) {
+  base::RefPtr<Data> shared(const_cast<Data*>(&data));
+  for (Canvas* c : targets_) c->DrawAnnotation(rect, key, shared);
 }
 
 }  // namespace gfx2d

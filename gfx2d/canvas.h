@@ -23,9 +23,14 @@
 
 #include <stdint.h>
 
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "base/memory/ref_counted_object.h"
+#include "gfx2d/bitmap.h"
+#include "gfx2d/data.h"
 #include "gfx2d/geometry.h"
 #include "gfx2d/image.h"
 #include "gfx2d/matrix.h"
@@ -37,8 +42,18 @@
 namespace gfx2d {
 
 class Picture;
+class TextBlob;
 
 enum class ClipOp : int32_t { kDifference = 0, kIntersect = 1 };
+
+// Annotation keys: a link to an address over a rectangle, a named destination at a point, and a
+// link to a named destination over a rectangle.
+inline constexpr char kAnnotationUrl[] = "link-url";
+inline constexpr char kAnnotationDefineDestination[] = "define-destination";
+inline constexpr char kAnnotationLinkToDestination[] = "link-to-destination";
+
+// Name-value pairs a canvas carries for whoever draws into it (what kind of target it is, say).
+using CanvasMetaData = std::map<std::string, std::string>;
 
 class Canvas {
  public:
@@ -106,6 +121,27 @@ class Canvas {
   IRect GetDeviceClipBounds() const { return states_.back().clip_bounds; }
   bool IsClipEmpty() const { return states_.back().clip_bounds.IsEmpty(); }
   const IRect& device_bounds() const { return device_bounds_; }
+  // True when the clip is one non-empty pixel rectangle (only axis-aligned rectangle clips made
+  // it).
+  bool IsClipRect() const { return !IsClipEmpty() && states_.back().rect_clip; }
+  // The size of the base layer (the device).
+  ISize GetBaseLayerSize() const { return {device_bounds_.width(), device_bounds_.height()}; }
+  // The metadata store, made empty on first use and owned by the canvas.
+  CanvasMetaData& GetMetaData();
+
+  // Pixels. The base describes an unknown colour type of the device's size, grants no pixel
+  // access and writes nothing; raster canvases override these.
+  virtual ImageInfo GetImageInfo() const;
+  // Sends pending work to the target; the base has none.
+  virtual void Flush() {}
+  // Access to the top layer's pixels; false (and the empty pixmap) without addressable pixels.
+  virtual bool PeekPixels(Pixmap* out);
+  // Copies pixels described by `info` into the base layer at (x, y), clipped to it, ignoring the
+  // matrix and clip. False when nothing was written.
+  virtual bool WritePixels(const ImageInfo& info, const void* pixels, size_t row_bytes, int32_t x,
+                           int32_t y);
+  // The top layer's matrix and device clip relative to the layer's origin (either may be null).
+  void DescribeTopLayer(Matrix* matrix, IRect* clip_bounds) const;
 
   // Draws.
   void DrawColor(Color color, BlendMode mode = BlendMode::kSrcOver);
@@ -135,6 +171,19 @@ class Canvas {
   // Plays a picture under an optional extra matrix and paint (the paint makes a layer).
   void DrawPicture(const Picture* picture, const Matrix* matrix = nullptr,
                    const Paint* paint = nullptr);
+  // A bitmap drawn as an image (its pixels are shared, not copied).
+  void DrawBitmap(const Bitmap& bitmap, float left, float top, const Paint* paint = nullptr);
+  // Attaches `data` under `key` to a local rectangle (a point is a zero-size rectangle). Null
+  // data adds nothing.
+  void DrawAnnotation(const Rect& rect, const char* key, const base::RefPtr<Data>& data);
+  // Text, read in the paint's encoding with its typeface and text settings. (x, y) is the
+  // baseline origin of the first glyph; DrawPosText takes one position per character. Null or
+  // empty text draws nothing.
+  void DrawText(const void* text, size_t byte_length, float x, float y, const Paint& paint);
+  void DrawPosText(const void* text, size_t byte_length, const Point positions[],
+                   const Paint& paint);
+  // A null blob draws nothing.
+  void DrawTextBlob(const TextBlob* blob, float x, float y, const Paint& paint);
 
  protected:
   // The path of an arc, as DrawArc draws it.
@@ -172,16 +221,27 @@ class Canvas {
   virtual void OnDrawImageRect(const Image* image, const Rect* src, const Rect& dst,
                                const Paint* paint, SrcRectConstraint constraint) {}
   virtual void OnDrawPicture(const Picture* picture, const Matrix* matrix, const Paint* paint);
+  // The text hooks' base lays the text out as a blob and calls OnDrawTextBlob.
+  virtual void OnDrawText(const void* text, size_t byte_length, float x, float y,
+                          const Paint& paint);
+  virtual void OnDrawPosText(const void* text, size_t byte_length, const Point positions[],
+                             const Paint& paint);
+  virtual void OnDrawTextBlob(const TextBlob* blob, float x, float y, const Paint& paint) {}
+  virtual void OnDrawAnnotation(const Rect& rect, const char* key, const Data& data) {}
+  // The device position of the top layer's top-left pixel; the base has no layers.
+  virtual IPoint TopLayerOrigin() const { return {0, 0}; }
 
  private:
   struct State {
     Matrix matrix;
     IRect clip_bounds;
+    bool rect_clip = true;
   };
   void NarrowClip(const Rect& device_rect, ClipOp op, bool anti_alias);
 
   IRect device_bounds_;
   std::vector<State> states_;
+  std::unique_ptr<CanvasMetaData> meta_data_;
 };
 
 // A canvas that draws nothing but keeps the matrix and clip (for measuring and as a base for
@@ -230,6 +290,12 @@ class ForwardingCanvas : public NoDrawCanvas {
   void OnDrawImageRect(const Image* image, const Rect* src, const Rect& dst, const Paint* paint,
                        SrcRectConstraint constraint) override;
   void OnDrawPicture(const Picture* picture, const Matrix* matrix, const Paint* paint) override;
+  void OnDrawText(const void* text, size_t byte_length, float x, float y,
+                  const Paint& paint) override;
+  void OnDrawPosText(const void* text, size_t byte_length, const Point positions[],
+                     const Paint& paint) override;
+  void OnDrawTextBlob(const TextBlob* blob, float x, float y, const Paint& paint) override;
+  void OnDrawAnnotation(const Rect& rect, const char* key, const Data& data) override;
 
  private:
   std::vector<Canvas*> targets_;

@@ -29,6 +29,8 @@
 
 #include <vector>
 
+#include <memory>
+
 #include "base/memory/ref_counted_object.h"
 #include "gfx2d/canvas.h"
 #include "gfx2d/geometry.h"
@@ -36,6 +38,10 @@
 #include "gfx2d/paint_op.h"
 #include "gfx2d/picture.h"
 #include "gfx2d/rectangle_index.h"
+
+namespace base {
+class TracedValue;
+}
 
 namespace gfx2d {
 
@@ -70,6 +76,16 @@ class DisplayList : public base::RefCountedObject {
   void GatherImages();
 
   uint64_t ApproximateMemoryUsage() const;
+
+  // Tracing. The trace categories of snapshots and of their op descriptions.
+  static constexpr char kSnapshotCategory[] = "disabled-by-default-display-list.snapshot";
+  static constexpr char kOpsCategory[] = "disabled-by-default-display-list.ops";
+  // Records the list as an object snapshot ('O', the list's address as id) when the snapshot
+  // category is on, with op descriptions when the ops category is on too.
+  void TraceSnapshot() const;
+  // The snapshot's value: a parameters dictionary (op descriptions when `include_ops`, the layer
+  // rectangle of the op index's bounds) and the whole list as picture text. Needs Finalize.
+  std::unique_ptr<base::TracedValue> AsTraceArgumentPayload(bool include_ops) const;
 
   size_t op_count() const { return store_.size(); }
   PaintOp* op(size_t i) const { return store_.at(i); }

@@ -31,6 +31,12 @@ struct IPoint {
   friend bool operator==(const IPoint&, const IPoint&) = default;
 };
 
+struct ISize {
+  int32_t width = 0;
+  int32_t height = 0;
+  friend bool operator==(const ISize&, const ISize&) = default;
+};
+
 struct IRect;
 
 // A float rectangle as edges.
@@ -128,6 +134,13 @@ struct IRect {
   }
   bool Intersect(const IRect& o);
   void Join(const IRect& o);
+  // Moves every edge; edges saturate at the 32-bit limits.
+  void Offset(int32_t dx, int32_t dy) {
+    left = Saturate(int64_t{left} + dx);
+    right = Saturate(int64_t{right} + dx);
+    top = Saturate(int64_t{top} + dy);
+    bottom = Saturate(int64_t{bottom} + dy);
+  }
   friend bool operator==(const IRect&, const IRect&) = default;
 
  private:

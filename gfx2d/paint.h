@@ -9,6 +9,10 @@
 //   paint.SetStrokeWidth(2);
 //   gfx2d::Rect bounds = paint.ComputeFastBounds(gfx2d::Rect::MakeWH(10, 10));   // grown by 1
 //
+// Text draws take the typeface (none: the default face), the text size in local units (12), the
+// horizontal scale (1), the horizontal skew (0; negative leans right), fake bold and the encoding
+// of the text bytes (UTF-8) from the paint.
+//
 // A stroke width of 0 is a hairline: one device pixel wide whatever the matrix. Plain value;
 // copies share the effect objects.
 
@@ -24,6 +28,8 @@
 #include "gfx2d/geometry.h"
 #include "gfx2d/image_filter.h"
 #include "gfx2d/shader.h"
+#include "gfx2d/text_encoding.h"
+#include "gfx2d/typeface.h"
 
 namespace gfx2d {
 
@@ -62,6 +68,26 @@ class Paint {
   FilterQuality filter_quality() const { return filter_quality_; }
   void SetFilterQuality(FilterQuality quality) { filter_quality_ = quality; }
 
+  // Text settings. Negative or non-finite sizes and non-finite scales are ignored.
+  const base::RefPtr<Typeface>& typeface() const { return typeface_; }
+  void SetTypeface(base::RefPtr<Typeface> typeface) { typeface_ = std::move(typeface); }
+  float text_size() const { return text_size_; }
+  void SetTextSize(float size) {
+    if (size >= 0 && size < 1e9f) text_size_ = size;
+  }
+  float text_scale_x() const { return text_scale_x_; }
+  void SetTextScaleX(float scale) {
+    if (scale > -1e9f && scale < 1e9f) text_scale_x_ = scale;
+  }
+  float text_skew_x() const { return text_skew_x_; }
+  void SetTextSkewX(float skew) {
+    if (skew > -1e9f && skew < 1e9f) text_skew_x_ = skew;
+  }
+  bool fake_bold_text() const { return fake_bold_text_; }
+  void SetFakeBoldText(bool bold) { fake_bold_text_ = bold; }
+  TextEncoding text_encoding() const { return text_encoding_; }
+  void SetTextEncoding(TextEncoding encoding) { text_encoding_ = encoding; }
+
   const base::RefPtr<Shader>& shader() const { return shader_; }
   void SetShader(base::RefPtr<Shader> shader) { shader_ = std::move(shader); }
   const base::RefPtr<ColorFilter>& color_filter() const { return color_filter_; }
@@ -89,6 +115,12 @@ class Paint {
   Join join_ = Join::kMiter;
   bool anti_alias_ = false;
   FilterQuality filter_quality_ = FilterQuality::kNone;
+  base::RefPtr<Typeface> typeface_;
+  float text_size_ = 12;
+  float text_scale_x_ = 1;
+  float text_skew_x_ = 0;
+  bool fake_bold_text_ = false;
+  TextEncoding text_encoding_ = TextEncoding::kUtf8;
   base::RefPtr<Shader> shader_;
   base::RefPtr<ColorFilter> color_filter_;
   base::RefPtr<ImageFilter> image_filter_;

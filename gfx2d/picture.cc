@@ -111,6 +111,9 @@ size_t Picture::ApproximateBytesUsed() const {
     }
   }
   for (const auto& picture : contents_.pictures) bytes += picture->ApproximateBytesUsed();
+  for (const auto& blob : contents_.blobs) {
+    bytes += sizeof(TextBlob) + blob->glyph_count() * (sizeof(uint16_t) + sizeof(Point));
+  }
   return bytes;
 }
 
@@ -247,6 +250,13 @@ void Picture::Playback(Canvas* canvas, PlaybackAbortCallback* abort) const {
         bool has_matrix = w.B();
         Matrix m = w.M();
         canvas->DrawPicture(picture, has_matrix ? &m : nullptr, paint(w.U()));
+        break;
+      }
+      case PictureOpType::kDrawTextBlob: {
+        const TextBlob* blob = c.blobs[w.U()].get();
+        float x = w.F();
+        float y = w.F();
+        canvas->DrawTextBlob(blob, x, y, c.paints[w.U()]);
         break;
       }
     }
@@ -407,6 +417,22 @@ class PictureRecorder::RecordingCanvas : public NoDrawCanvas {
     w_.U(matrix != nullptr);
     w_.M(matrix ? *matrix : Matrix());
     w_.U(PaintIndex(paint));
+    w_.End();
+  }
+  // Text of every kind is recorded as a blob (plain and positioned text are laid out first).
+  void OnDrawTextBlob(const TextBlob* blob, float x, float y, const Paint& paint) override {
+    w_.Begin(PictureOpType::kDrawTextBlob);
+    uint32_t index = static_cast<uint32_t>(contents_.blobs.size());
+    for (size_t i = 0; i < contents_.blobs.size(); ++i) {
+      if (contents_.blobs[i].get() == blob) index = static_cast<uint32_t>(i);
+    }
+    if (index == contents_.blobs.size()) {
+      contents_.blobs.push_back(base::RefPtr<TextBlob>(const_cast<TextBlob*>(blob)));
+    }
+    w_.U(index);
+    w_.Fl(x);
+    w_.Fl(y);
+    w_.U(PaintIndex(&paint));
     w_.End();
   }
 

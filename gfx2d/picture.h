@@ -27,6 +27,7 @@
 #include "gfx2d/paint.h"
 #include "gfx2d/path.h"
 #include "gfx2d/region.h"
+#include "gfx2d/text_blob.h"
 
 namespace gfx2d {
 
@@ -60,8 +61,9 @@ enum class PictureOpType : uint32_t {
   kDrawImage = 19,
   kDrawImageRect = 20,
   kDrawPicture = 21,
+  kDrawTextBlob = 22,
 };
-inline constexpr uint32_t kLastPictureOp = 21;
+inline constexpr uint32_t kLastPictureOp = 22;
 
 class Picture : public base::RefCountedObject {
  public:
@@ -74,6 +76,7 @@ class Picture : public base::RefCountedObject {
     std::vector<Region> regions;
     std::vector<base::RefPtr<Image>> images;
     std::vector<base::RefPtr<Picture>> pictures;
+    std::vector<base::RefPtr<TextBlob>> blobs;
   };
 
   static base::RefPtr<Picture> Make(const Rect& cull, Contents contents);

@@ -13,6 +13,7 @@ constexpr char kMagic[4] = {'K', 'P', 'I', 'C'};
 constexpr uint32_t kNoIndex = 0xffffffff;
 constexpr uint32_t kMaxGradientColors = 1024;
 constexpr uint32_t kMaxFilterInputs = 64;
+constexpr uint32_t kMaxFamilyBytes = 256;
 
 // Writing.
 
@@ -89,6 +90,8 @@ class PictureWriter {
       w_.U(static_cast<uint32_t>(bytes.size()));
       w_.Bytes(bytes.data(), bytes.size());
     }
+    w_.U(static_cast<uint32_t>(c.blobs.size()));
+    for (const auto& blob : c.blobs) WriteBlob(*blob);
     w_.U(static_cast<uint32_t>(c.ops.size()));
     for (uint32_t word : c.ops) w_.U(word);
     return true;
@@ -120,6 +123,12 @@ class PictureWriter {
     w_.I(static_cast<int32_t>(p.stroke_join()));
     w_.U(p.anti_alias());
     w_.I(static_cast<int32_t>(p.filter_quality()));
+    w_.F(p.text_size());
+    w_.F(p.text_scale_x());
+    w_.F(p.text_skew_x());
+    w_.U(p.fake_bold_text());
+    w_.I(static_cast<int32_t>(p.text_encoding()));
+    WriteTypeface(p.typeface().get());
     // An image shader whose image the picture does not list cannot be written: drop it.
     bool shader = p.shader() && (p.shader()->kind() != Shader::Kind::kImage ||
                                  ImageIndex(p.shader()->image().get()) != kNoIndex);
@@ -129,6 +138,36 @@ class PictureWriter {
     if (p.color_filter()) WriteColorFilter(*p.color_filter());
     w_.U(p.image_filter() != nullptr);
     if (p.image_filter()) WriteImageFilter(*p.image_filter());
+  }
+
+  void WriteTypeface(const Typeface* face) {
+    w_.U(face != nullptr);
+    if (!face) return;
+    const std::string& family = face->family_name();
+    size_t length = std::min<size_t>(family.size(), kMaxFamilyBytes);
+    w_.U(static_cast<uint32_t>(length));
+    w_.Bytes(reinterpret_cast<const uint8_t*>(family.data()), length);
+    w_.I(face->style().weight);
+    w_.U(face->style().italic);
+  }
+
+  void WriteBlob(const TextBlob& blob) {
+    w_.U(static_cast<uint32_t>(blob.runs().size()));
+    for (const TextBlob::Run& run : blob.runs()) {
+      WriteTypeface(run.font.typeface.get());
+      w_.F(run.font.size);
+      w_.F(run.font.scale_x);
+      w_.F(run.font.skew_x);
+      w_.U(run.font.embolden);
+      w_.U(static_cast<uint32_t>(run.glyphs.size()));
+      std::vector<uint8_t> glyphs;
+      for (uint16_t g : run.glyphs) {
+        glyphs.push_back(static_cast<uint8_t>(g));
+        glyphs.push_back(static_cast<uint8_t>(g >> 8));
+      }
+      w_.Bytes(glyphs.data(), glyphs.size());
+      for (Point p : run.positions) w_.P(p);
+    }
   }
 
   void WriteShader(const Shader& s) {
@@ -249,7 +288,8 @@ class Reader {
     uint32_t version = 0, flags = 0;
     Rect cull;
     if (!U(&version)) return nullptr;
-    if (version != kPictureFormatVersion) {
+    version_ = version;
+    if (version < kOldestPictureFormatVersion || version > kPictureFormatVersion) {
       Fail("unsupported picture version " + std::to_string(version));
       return nullptr;
     }
@@ -386,6 +426,14 @@ class Reader {
       }
       c->pictures.push_back(std::move(picture));
     }
+    if (version_ >= 2) {
+      if (!Count(&n, 4, "text blobs")) return false;
+      for (uint32_t i = 0; i < n; ++i) {
+        base::RefPtr<TextBlob> blob;
+        if (!ReadBlob(&blob)) return false;
+        c->blobs.push_back(std::move(blob));
+      }
+    }
     if (!Count(&n, 4, "op words")) return false;
     c->ops.resize(n);
     for (uint32_t& word : c->ops) U(&word);
@@ -412,6 +460,23 @@ class Reader {
     p->SetStrokeJoin(static_cast<Paint::Join>(join));
     p->SetAntiAlias(aa);
     p->SetFilterQuality(static_cast<FilterQuality>(quality));
+    if (version_ >= 2) {
+      float size, scale, skew;
+      bool bold;
+      int32_t encoding;
+      base::RefPtr<Typeface> face;
+      if (!F(&size) || !F(&scale) || !F(&skew) || !Bool(&bold) ||
+          !Enum(&encoding, 3, "text encoding") || !ReadTypeface(&face)) {
+        return false;
+      }
+      if (size < 0) return Fail("negative text size");
+      p->SetTextSize(size);
+      p->SetTextScaleX(scale);
+      p->SetTextSkewX(skew);
+      p->SetFakeBoldText(bold);
+      p->SetTextEncoding(static_cast<TextEncoding>(encoding));
+      p->SetTypeface(std::move(face));
+    }
     if (!Bool(&has)) return false;
     if (has) {
       base::RefPtr<Shader> s;
@@ -431,6 +496,54 @@ class Reader {
       p->SetImageFilter(std::move(f));
     }
     return true;
+  }
+
+  // A typeface by family and style. A family that is not installed here is replaced by the
+  // default face, so that the picture still plays.
+  bool ReadTypeface(base::RefPtr<Typeface>* out) {
+    bool has;
+    if (!Bool(&has)) return false;
+    if (!has) return true;
+    uint32_t length;
+    const uint8_t* bytes;
+    int32_t weight;
+    bool italic;
+    if (!U(&length)) return false;
+    if (length > kMaxFamilyBytes) return Fail("family name too long");
+    if (!Padded(length, &bytes) || !I(&weight) || !Bool(&italic)) return false;
+    if (weight < 1 || weight > 1000) return Fail("bad font weight");
+    std::string family(reinterpret_cast<const char*>(bytes), length);
+    *out = Typeface::MakeFromName(family, FontStyle{weight, italic});
+    if (!*out) *out = Typeface::MakeDefault();
+    return true;
+  }
+
+  bool ReadBlob(base::RefPtr<TextBlob>* out) {
+    uint32_t runs;
+    if (!Count(&runs, 4 * 6, "text runs")) return false;
+    std::vector<TextBlob::Run> read;
+    for (uint32_t r = 0; r < runs; ++r) {
+      TextBlob::Run run;
+      uint32_t glyphs;
+      const uint8_t* bytes;
+      if (!ReadTypeface(&run.font.typeface) || !F(&run.font.size) || !F(&run.font.scale_x) ||
+          !F(&run.font.skew_x) || !Bool(&run.font.embolden) || !Count(&glyphs, 10, "glyphs") ||
+          !Padded(static_cast<size_t>(glyphs) * 2, &bytes)) {
+        return false;
+      }
+      if (run.font.size < 0) return Fail("negative text size");
+      for (uint32_t g = 0; g < glyphs; ++g) {
+        run.glyphs.push_back(static_cast<uint16_t>(bytes[2 * g] | bytes[2 * g + 1] << 8));
+      }
+      run.positions.resize(glyphs);
+      for (Point& p : run.positions) {
+        if (!P(&p)) return false;
+      }
+      if (glyphs == 0) return Fail("empty text run");
+      read.push_back(std::move(run));
+    }
+    *out = TextBlob::Make(std::move(read));
+    return *out || Fail("bad text blob");
   }
 
   bool ReadShader(base::RefPtr<Shader>* out) {
@@ -752,6 +865,10 @@ class Reader {
           ok = words == 12 && w[0] < c.pictures.size() && w[1] <= 1 && finite(2, 9) &&
                paint_ok(w[11], true);
           break;
+        case PictureOpType::kDrawTextBlob:
+          expected = 4;
+          ok = words == 4 && w[0] < c.blobs.size() && finite(1, 2) && paint_ok(w[3], false);
+          break;
       }
       if (words != expected) return fail("bad payload size for op " + std::to_string(type));
       if (!ok) return fail("bad payload for op " + std::to_string(type));
@@ -767,6 +884,7 @@ class Reader {
   int depth_;
   size_t base_;
   const std::vector<base::RefPtr<Image>>* images_ = nullptr;
+  uint32_t version_ = kPictureFormatVersion;
   std::string error_;
 };
 

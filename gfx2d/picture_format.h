@@ -26,7 +26,9 @@
 
 namespace gfx2d {
 
-inline constexpr uint32_t kPictureFormatVersion = 1;
+// Written by SerializePicture; the reader also takes version 1, which has no text.
+inline constexpr uint32_t kPictureFormatVersion = 2;
+inline constexpr uint32_t kOldestPictureFormatVersion = 1;
 // Nested pictures and filter graphs deeper than this are refused.
 inline constexpr int kMaxPictureNestingDepth = 16;
 

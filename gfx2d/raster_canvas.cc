@@ -1,8 +1,11 @@
 #include "gfx2d/raster_canvas.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "gfx2d/internal/glyph_cache.h"
 #include "gfx2d/internal/raster_backend.h"
+#include "gfx2d/text_blob.h"
 
 namespace gfx2d {
 
@@ -30,6 +33,42 @@ RasterCanvas::RasterCanvas(Bitmap* bitmap)
 }
 
 RasterCanvas::~RasterCanvas() = default;
+
+ImageInfo RasterCanvas::GetImageInfo() const {
+  return valid_ ? bitmap_->info() : Canvas::GetImageInfo();
+}
+
+bool RasterCanvas::PeekPixels(Pixmap* out) {
+  *out = Pixmap();
+  if (!valid_) return false;
+  const Bitmap& top = layers_.empty() ? *bitmap_ : layers_.back().bitmap;
+  if (top.IsEmpty() || !top.GetRow(0)) return false;
+  *out = {top.info(), top.GetRow(0), top.row_bytes()};
+  return true;
+}
+
+IPoint RasterCanvas::TopLayerOrigin() const {
+  return layers_.empty() ? IPoint{0, 0} : layers_.back().origin;
+}
+
+bool RasterCanvas::WritePixels(const ImageInfo& info, const void* pixels, size_t row_bytes,
+                               int32_t x, int32_t y) {
+  if (!valid_ || !pixels || info.color_type != kN32ColorType ||
+      info.alpha_type == AlphaType::kUnpremul || info.width <= 0 || info.height <= 0 ||
+      row_bytes < info.MinRowBytes()) {
+    return false;
+  }
+  IRect area = IRect::MakeXYWH(x, y, info.width, info.height);
+  if (!area.Intersect(IRect::MakeWH(bitmap_->width(), bitmap_->height()))) return false;
+  const uint8_t* from = static_cast<const uint8_t*>(pixels);
+  for (int32_t row = area.top; row < area.bottom; ++row) {
+    std::memcpy(
+        bitmap_->GetRow(row) + static_cast<size_t>(area.left) * 4,
+        from + static_cast<size_t>(row - y) * row_bytes + static_cast<size_t>(area.left - x) * 4,
+        static_cast<size_t>(area.width()) * 4);
+  }
+  return true;
+}
 
 bool RasterCanvas::CanDraw() const { return valid_ && !clips_.back().bounds.IsEmpty(); }
 
@@ -271,6 +310,86 @@ void RasterCanvas::OnDrawImageRect(const Image* image, const Rect* src, const Re
                         : RasterBackend::Target{&layers_.back().bitmap, layers_.back().origin};
     backend_->DrawImageRect(target, {c.bounds, c.mask.IsNull() ? nullptr : &c.mask}, *pixels,
                             source, target_rect, GetTotalMatrix(), inner);
+  });
+}
+
+namespace {
+
+struct PlacedGlyph {
+  std::shared_ptr<const win::GlyphMask> mask;
+  IPoint at;  // device pixel of the glyph origin
+};
+
+}  // namespace
+
+void RasterCanvas::OnDrawTextBlob(const TextBlob* blob, float x, float y, const Paint& paint) {
+  if (!CanDraw()) return;
+  const Matrix& ctm = GetTotalMatrix();
+  // Glyph masks first, with the device box they cover together.
+  std::vector<PlacedGlyph> placed;
+  IRect box;
+  for (const TextBlob::Run& run : blob->runs()) {
+    base::RefPtr<Typeface> face = run.font.ResolvedTypeface();
+    if (!face) continue;
+    // FIXME: under a perspective matrix glyph shapes take only its affine part.
+    Matrix device = Matrix::Concat(ctm, run.font.GlyphMatrix());
+    GlyphKey key{face->unique_id(),
+                 0,
+                 0,
+                 run.font.embolden,
+                 device.scale_x(),
+                 device.skew_x(),
+                 device.skew_y(),
+                 device.scale_y()};
+    for (size_t i = 0; i < run.glyphs.size(); ++i) {
+      Point origin = ctm.MapPoint({run.positions[i].x + x, run.positions[i].y + y});
+      if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || std::fabs(origin.x) > 1e8f ||
+          std::fabs(origin.y) > 1e8f) {
+        continue;
+      }
+      key.glyph = run.glyphs[i];
+      int32_t px = 0;
+      SnapGlyphX(origin.x, &px, &key.phase);
+      IPoint at{px, static_cast<int32_t>(std::lround(origin.y))};
+      std::shared_ptr<const win::GlyphMask> mask = FindOrRenderGlyph(*face, key);
+      if (!mask || mask->width == 0 || mask->height == 0) continue;
+      box.Join(IRect::MakeXYWH(at.x + mask->left, at.y + mask->top, mask->width, mask->height));
+      placed.push_back({std::move(mask), at});
+    }
+  }
+  if (!box.Intersect(clips_.back().bounds)) return;
+  // One coverage mask for the whole blob: overlapping glyphs add up, saturating.
+  Bitmap coverage;
+  uint64_t stride = (static_cast<uint64_t>(box.width()) + 3) & ~uint64_t{3};
+  if (!coverage.Allocate(
+          ImageInfo::Make(box.width(), box.height(), ColorType::kAlpha8, AlphaType::kPremul),
+          stride)) {
+    return;
+  }
+  for (const PlacedGlyph& g : placed) {
+    IRect area =
+        IRect::MakeXYWH(g.at.x + g.mask->left, g.at.y + g.mask->top, g.mask->width, g.mask->height);
+    IRect kept = area;
+    if (!kept.Intersect(box)) continue;
+    for (int32_t row = kept.top; row < kept.bottom; ++row) {
+      const uint8_t* from = g.mask->pixels.data() +
+                            static_cast<size_t>(row - area.top) * g.mask->width +
+                            (kept.left - area.left);
+      uint8_t* to = coverage.GetRow(row - box.top) + (kept.left - box.left);
+      for (int32_t col = 0; col < kept.width(); ++col) {
+        to[col] = static_cast<uint8_t>(std::min(255, to[col] + from[col]));
+      }
+    }
+  }
+  Paint fill = paint;
+  fill.SetStyle(Paint::Style::kFill);
+  WithImageFilter(fill, [&](const Paint& inner) {
+    const ClipState& c = clips_.back();
+    RasterBackend::Target target =
+        layers_.empty() ? RasterBackend::Target{bitmap_, {0, 0}}
+                        : RasterBackend::Target{&layers_.back().bitmap, layers_.back().origin};
+    backend_->DrawCoverage(target, {c.bounds, c.mask.IsNull() ? nullptr : &c.mask}, coverage,
+                           {box.left, box.top}, ctm, inner);
   });
 }
 

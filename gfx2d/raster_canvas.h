@@ -9,6 +9,10 @@
 //   canvas.DrawColor(gfx2d::kColorWhite);
 //   canvas.DrawCircle(50, 50, 20, paint);
 //
+// Text is drawn from the shared glyph cache: each glyph's mask is rendered for the device
+// transform at a quarter-pixel horizontal phase and composited at whole pixels, filled with the
+// paint's colour or shader (text is always filled).
+//
 // The bitmap must be non-null, kBgra8888 and premultiplied; it is borrowed and must outlive the
 // canvas. A canvas over any other bitmap draws nothing. One thread at a time.
 
@@ -29,6 +33,14 @@ class RasterCanvas : public Canvas {
  public:
   explicit RasterCanvas(Bitmap* bitmap);
   ~RasterCanvas() override;
+
+  // The bitmap's description (unknown when the canvas cannot draw).
+  ImageInfo GetImageInfo() const override;
+  // The top layer's pixels: the bitmap, or the innermost open layer.
+  bool PeekPixels(Pixmap* out) override;
+  // Native 32-bit premultiplied pixels only (other layouts give false).
+  bool WritePixels(const ImageInfo& info, const void* pixels, size_t row_bytes, int32_t x,
+                   int32_t y) override;
 
  protected:
   void WillSave() override;
@@ -52,6 +64,8 @@ class RasterCanvas : public Canvas {
   void OnDrawImage(const Image* image, float left, float top, const Paint* paint) override;
   void OnDrawImageRect(const Image* image, const Rect* src, const Rect& dst, const Paint* paint,
                        SrcRectConstraint constraint) override;
+  void OnDrawTextBlob(const TextBlob* blob, float x, float y, const Paint& paint) override;
+  IPoint TopLayerOrigin() const override;
 
  private:
   struct Layer;

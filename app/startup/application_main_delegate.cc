@@ -7,6 +7,7 @@
 #include "app/api/main_process_client.h"
 #include "app/api/plain_page_process_client.h"
 #include "app/api/script_runtime_page_process_client.h"
+#include "app/graphics/graphics_host_hooks.h"
 #include "app/host/application_switches.h"
 #include "app/startup/main_script_environment.h"
 #include "app/startup/relaunch_agent.h"
@@ -73,6 +74,8 @@ bool ApplicationMainDelegate::OnStartup(int* exit_code) {
   // and its symbols, so a crash does not load them.
   if (environment->Has(kStackDumpVariable)) base::InstallCrashStackFilter();
   RegisterAppPathProvider();
+  // The 2D library logs, allocates, traces and reports memory through the host from now on.
+  InstallGraphicsHostHooks();
   // Note: this system's C library has no invalid-parameter reports to silence.
   base::GetHandleTracker()->Disable();
   const bool done = MainDelegateBase::OnStartup(exit_code);

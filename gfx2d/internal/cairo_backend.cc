@@ -601,6 +601,32 @@ class CairoBackend : public RasterBackend {
     Draw(target, clip, Shape::Make(path, matrix, image_paint), image_paint, matrix);
   }
 
+  void DrawCoverage(const Target& target, const Clip& clip, const Bitmap& coverage, IPoint origin,
+                    const Matrix& matrix, const Paint& paint) override {
+    BlendMode mode = paint.blend_mode();
+    if (mode == BlendMode::kDst || coverage.color_type() != ColorType::kAlpha8) return;
+    IRect box = clip.bounds;
+    IRect surface = IRect::MakeXYWH(target.origin.x, target.origin.y, target.bitmap->width(),
+                                    target.bitmap->height());
+    if (!box.Intersect(surface)) return;
+    if (!box.Intersect(IRect::MakeXYWH(origin.x, origin.y, coverage.width(), coverage.height()))) {
+      return;
+    }
+    Source source;
+    if (!MakeSource(paint, matrix, box, &source)) return;
+    Bitmap cut;
+    if (!AllocateMask(&cut, box.width(), box.height())) return;
+    for (int32_t y = 0; y < box.height(); ++y) {
+      const uint8_t* from = coverage.GetRow(y + box.top - origin.y) + (box.left - origin.x);
+      const uint8_t* mask = clip.mask ? clip.mask->GetRow(y + box.top) + box.left : nullptr;
+      uint8_t* to = cut.GetRow(y);
+      for (int32_t x = 0; x < box.width(); ++x) {
+        to[x] = mask ? static_cast<uint8_t>((from[x] * mask[x] + 127) / 255) : from[x];
+      }
+    }
+    Composite(target, box, cut, source, mode, matrix);
+  }
+
   void CompositeLayer(const Target& target, const Clip& clip, const DeviceImage& layer,
                       uint32_t alpha, BlendMode mode) override {
     if (layer.bitmap.IsEmpty()) return;
@@ -687,6 +713,13 @@ class CairoBackend : public RasterBackend {
     // the copy back weighted by the shape's and the clip's coverage.
     Bitmap coverage;
     if (!RenderCoverage(shape, box, clip, &coverage)) return;
+    Composite(target, box, coverage, source, mode, user);
+  }
+
+  // Blends `source` over the whole of `box` on a copy of the destination, then puts the copy
+  // back weighted by `coverage` (box-sized).
+  static void Composite(const Target& target, const IRect& box, const Bitmap& coverage,
+                        const Source& source, BlendMode mode, const Matrix& user) {
     Bitmap blended;
     if (!blended.Allocate(ImageInfo::MakeN32Premul(box.width(), box.height()))) return;
     int32_t ox = box.left - target.origin.x, oy = box.top - target.origin.y;

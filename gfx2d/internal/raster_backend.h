@@ -47,6 +47,10 @@ class RasterBackend {
   virtual void DrawImageRect(const Target& target, const Clip& clip, const Bitmap& image,
                              const Rect& src, const Rect& dst, const Matrix& matrix,
                              const Paint& paint) = 0;
+  // Fills the paint's colour or shader (its style is ignored) through `coverage` (kAlpha8),
+  // whose top-left pixel sits at device `origin`, under the clip. `matrix` places the shader.
+  virtual void DrawCoverage(const Target& target, const Clip& clip, const Bitmap& coverage,
+                            IPoint origin, const Matrix& matrix, const Paint& paint) = 0;
   // Draws a device-space image (a finished layer) with `alpha` and `mode`.
   virtual void CompositeLayer(const Target& target, const Clip& clip, const DeviceImage& layer,
                               uint32_t alpha, BlendMode mode) = 0;

@@ -1,0 +1,65 @@
+#include "gfx2d/typeface.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include "gfx2d/host_hooks.h"
+#include "win/font_service.h"
+
+namespace gfx2d {
+namespace {
+
+uint32_t NextTypefaceId() {
+  static std::atomic<uint32_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Typefaces by the query that made them. Entries live for the process: faces are few.
+struct TypefaceCache {
+  std::mutex lock;
+  std::map<std::tuple<std::string, int32_t, bool>, base::RefPtr<Typeface>> faces;
+};
+
+TypefaceCache& Cache() {
+  // The font engine allocates through the host hooks, routed here before its first use.
+  static TypefaceCache* cache = [] {
+    win::SetFontMemoryFunctions(&HostAllocateOrDie, &HostFree);
+    return new TypefaceCache;
+  }();
+  return *cache;
+}
+
+}  // namespace
+
+Typeface::Typeface(std::shared_ptr<win::FontFace> face, std::string family, FontStyle style)
+    : unique_id_(NextTypefaceId()),
+      face_(std::move(face)),
+      family_(std::move(family)),
+      style_(style) {}
+
+Typeface::~Typeface() = default;
+
+base::RefPtr<Typeface> Typeface::MakeFromName(const std::string& family, FontStyle style) {
+  TypefaceCache& cache = Cache();
+  auto key = std::make_tuple(family, style.weight, style.italic);
+  std::lock_guard<std::mutex> hold(cache.lock);
+  auto it = cache.faces.find(key);
+  if (it != cache.faces.end()) return it->second;
+  win::FontMatch match;
+  base::RefPtr<Typeface> made;
+  if (win::MatchFont({family, style.weight, style.italic}, &match)) {
+    if (std::shared_ptr<win::FontFace> face = win::FontFace::Open(match.path, match.index)) {
+      made = base::RefPtr<Typeface>(
+          new Typeface(face, face->family(), FontStyle{face->weight(), face->italic()}));
+    }
+  }
+  // A miss is cached too, so that asking for a missing family stays cheap.
+  cache.faces[key] = made;
+  return made;
+}
+
+base::RefPtr<Typeface> Typeface::MakeDefault() { return MakeFromName("", FontStyle{}); }
+
+}  // namespace gfx2d
