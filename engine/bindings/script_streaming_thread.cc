@@ -115,9 +115,13 @@ void RunScriptStreamingTask(std::unique_ptr<v8::ScriptCompiler::ScriptStreamingT
                             ScriptStreamingJob* job) {
   KILN_TRACE_SCOPE("kiln.engine", "RunScriptStreamingTask");
   task->Run();
+  // The thread counts as idle before the job is told, so that whoever the completion wakes sees
+  // no task running.
+  {
+    base::HeldLock held(&g_shared_lock);
+    if (g_shared_thread != nullptr) g_shared_thread->TaskFinished();
+  }
   job->StreamingCompletedOnBackgroundThread();
-  base::HeldLock held(&g_shared_lock);
-  if (g_shared_thread != nullptr) g_shared_thread->TaskFinished();
 }
 
 void ShutdownScriptStreamingThread() {
