@@ -23,14 +23,24 @@ v8::Local<v8::FunctionTemplate> WindowPropertiesTemplate(v8::Isolate* isolate,
                                        &InstallWindowProperties);
 }
 
+// Answers from the cached-document slot; a world whose slot is still empty (an isolated world)
+// wraps the window's document there on first use.
 void DocumentGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> holder = info.Holder();
   v8::Local<v8::Value> document;
-  if (info.Holder()
-          ->GetPrivate(isolate->GetCurrentContext(), CachedDocumentKey(isolate))
-          .ToLocal(&document)) {
-    info.GetReturnValue().Set(document);
+  if (!holder->GetPrivate(context, CachedDocumentKey(isolate)).ToLocal(&document)) return;
+  if (document->IsUndefined() && holder->InternalFieldCount() >= 2) {
+    auto* window = static_cast<LocalDomWindow*>(NativeOfWrapper(holder));
+    if (window == nullptr) return;
+    document = WrapNative(window->document(), holder, isolate);
+    if (document.IsEmpty() ||
+        !holder->SetPrivate(context, CachedDocumentKey(isolate), document).FromMaybe(false)) {
+      return;
+    }
   }
+  info.GetReturnValue().Set(document);
 }
 
 void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
