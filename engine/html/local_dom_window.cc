@@ -1,10 +1,29 @@
 #include "engine/html/local_dom_window.h"
 
+#include <string>
+
 #include "engine/bindings/interface_template.h"
+#include "engine/bindings/window_proxy_lookups.h"
 #include "engine/dom/document.h"
 
 namespace engine {
 namespace {
+
+WindowAccessCheck g_access_check = nullptr;
+
+LocalDomWindow* AsWindow(WrappableObject* object) {
+  return IsWindowObject(object) ? static_cast<LocalDomWindow*>(object) : nullptr;
+}
+
+bool WindowAccessCheckCallback(v8::Local<v8::Context> accessing_context,
+                               v8::Local<v8::Object> accessed, v8::Local<v8::Value>) {
+  LocalDomWindow* accessing = AsWindow(WindowObjectOfContext(accessing_context));
+  LocalDomWindow* target = AsWindow(ToWindowObject(accessing_context->GetIsolate(), accessed));
+  if (accessing == nullptr || target == nullptr) return false;
+  if (g_access_check != nullptr) return g_access_check(accessing, target);
+  return accessing->document() != nullptr && target->document() != nullptr &&
+         accessing->document()->origin().IsSameSchemeHostPort(target->document()->origin());
+}
 
 const WrapperTypeRecord kWindowPropertiesRecord = {
     kEngineOwnedWrapperTag,   nullptr, nullptr, nullptr, nullptr, "WindowProperties",
@@ -47,6 +66,8 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
                    v8::Local<v8::FunctionTemplate> t) {
   SetUpInterfaceTemplate(isolate, t, "Window", WindowPropertiesTemplate(isolate, world), 2);
   t->PrototypeTemplate()->SetInternalFieldCount(2);
+  // Reaching a window whose security token differs asks the access check.
+  t->InstanceTemplate()->SetAccessCheckCallback(&WindowAccessCheckCallback);
   t->InstanceTemplate()->SetAccessor(MemberName(isolate, "document"), &DocumentGetter, nullptr, {},
                                      v8::DEFAULT, static_cast<v8::PropertyAttribute>(v8::ReadOnly));
 }
@@ -59,11 +80,26 @@ const WrapperTypeRecord LocalDomWindow::kWrapperTypeRecord = {
 
 void LocalDomWindow::Trace(GcTracer* tracer) const { tracer->TraceMember(document_); }
 
+std::string LocalDomWindow::SanitizedCrossOriginAccessMessage(const LocalDomWindow*) const {
+  return "Blocked a frame from accessing a cross-origin frame.";
+}
+
+std::string LocalDomWindow::CrossOriginAccessMessage(const LocalDomWindow* accessing) const {
+  std::string target = document_ != nullptr ? document_->origin().ToString() : "null";
+  std::string from = accessing != nullptr && accessing->document() != nullptr
+                         ? accessing->document()->origin().ToString()
+                         : "null";
+  return "Blocked a frame with origin \"" + from + "\" from accessing a frame with origin \"" +
+         target + "\": the origins differ.";
+}
+
 v8::Local<v8::FunctionTemplate> WindowInterfaceTemplate(v8::Isolate* isolate,
                                                         const ScriptWorld& world) {
   return FindOrCreateInterfaceTemplate(isolate, world, &LocalDomWindow::kWrapperTypeRecord,
                                        &InstallWindow);
 }
+
+void SetWindowAccessCheck(WindowAccessCheck check) { g_access_check = check; }
 
 v8::Local<v8::Private> CachedDocumentKey(v8::Isolate* isolate) {
   return v8::Private::ForApi(isolate, MemberName(isolate, "Window#document"));
