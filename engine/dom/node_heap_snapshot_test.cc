@@ -11,11 +11,18 @@
 #include "engine/dom/document.h"
 #include "engine/dom/node.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
 
 namespace engine {
 namespace {
 
-using NodeHeapSnapshotTest = BindingTest;
+class NodeHeapSnapshotTest : public BindingTest {
+ protected:
+  void TearDown() override {
+    BindingTest::TearDown();
+    CollectGarbageNow();  // the wrappers are gone with the instance: the nodes are finalized
+  }
+};
 
 Node* Tree(Node* root, std::vector<Node*> children) {
   for (Node* child : children) root->AppendChild(child);

@@ -6,6 +6,7 @@
 #include "engine/bindings/window_proxy_lookups.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/window_proxy.h"
+#include "engine/heap/gc_collection.h"
 
 namespace engine {
 
@@ -21,6 +22,9 @@ void FrameTest::TearDown() {
   SetScriptContextOwnerHooks(nullptr);
   SetScriptEngineStartupHooks(nullptr);
   BindingTest::TearDown();
+  // The script engine instance is gone and with it every wrapper: nothing holds the frames and
+  // documents any more, and a collection finalizes them.
+  CollectGarbageNow();
   frame_functions_.clear();
 }
 
