@@ -126,7 +126,7 @@ void ThrowFailedAccessCheck(v8::Isolate* isolate, const LocalFrame* target) {
   ThrowInto(isolate, &errors);
 }
 
-void FailedAccessCheckCallback(v8::Local<v8::Object> target, v8::AccessType, v8::Local<v8::Value>) {
+void OnFailedAccessCheck(v8::Local<v8::Object> target, v8::AccessType, v8::Local<v8::Value>) {
   v8::Isolate* isolate = target->GetIsolate();
   LocalDomWindow* window = AsWindow(ToWindowObject(isolate, target));
   ThrowFailedAccessCheck(isolate, window != nullptr ? window->frame() : nullptr);
@@ -136,7 +136,7 @@ void InstallCrossOriginAccessHooks(v8::Isolate* isolate) {
   static const WrapperCreationHooks hooks = {&AllowWrapperCreationHook,
                                              &RethrowWrapperCreationErrorHook};
   SetWrapperCreationHooks(&hooks);
-  isolate->SetFailedAccessCheckCallbackFunction(&FailedAccessCheckCallback);
+  isolate->SetFailedAccessCheckCallbackFunction(&OnFailedAccessCheck);
   SetWindowAccessCheck(&AllowAccessToWindow);
 }
 

@@ -60,8 +60,8 @@ void RethrowWrapperCreationErrorHook(v8::Isolate* isolate, v8::Local<v8::Context
 void ThrowFailedAccessCheck(v8::Isolate* isolate, const LocalFrame* target);
 // The script engine's failed-access-check callback: the frame of the accessed window is found
 // and ThrowFailedAccessCheck raises the error.
-void FailedAccessCheckCallback(v8::Local<v8::Object> target, v8::AccessType type,
-                               v8::Local<v8::Value> data);
+void OnFailedAccessCheck(v8::Local<v8::Object> target, v8::AccessType type,
+                         v8::Local<v8::Value> data);
 
 // Installs the wrapper-creation hooks, the windows' access check and the failed-access-check
 // callback of `isolate`.
