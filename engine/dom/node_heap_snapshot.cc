@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/bindings/engine_instance_data.h"
 #include "engine/dom/document.h"
 #include "engine/dom/node.h"
 
 namespace engine {
 namespace {
 
-// A group of node wrappers in the snapshot.
+// A group of wrappers in the snapshot.
 class NodeGroupNode final : public v8::EmbedderGraph::Node {
  public:
-  NodeGroupNode(bool connected, uint32_t count)
-      : name_(std::string(connected ? kConnectedNodeGroupLabel : kDetachedNodeGroupLabel) + " (" +
-              std::to_string(count) + " nodes)") {}
+  NodeGroupNode(const char* label, uint64_t count, const char* unit)
+      : name_(std::string(label) + " (" + std::to_string(count) + " " + unit + ")") {}
   const char* Name() override { return name_.c_str(); }
   size_t SizeInBytes() override { return 0; }
 
@@ -29,6 +29,18 @@ class NodeGroupNode final : public v8::EmbedderGraph::Node {
 v8::Local<v8::Value> MainWorldWrapperOf(v8::Isolate* isolate, engine::Node* node) {
   if (node->main_world_wrapper().IsEmpty()) return {};
   return node->main_world_wrapper().Get(isolate);
+}
+
+// The last group: the wrappers of the instance's objects with pending activity (possibly none).
+void AddPendingActivityGroup(v8::Isolate* isolate, v8::EmbedderGraph* graph) {
+  std::vector<v8::Local<v8::Value>> wrappers;
+  for (WrappableObject* object : EngineInstanceData::From(isolate)->tracked_objects()->objects()) {
+    if (!object->HasPendingActivity() || object->main_world_wrapper().IsEmpty()) continue;
+    wrappers.push_back(object->main_world_wrapper().Get(isolate));
+  }
+  v8::EmbedderGraph::Node* group = graph->AddNode(
+      std::make_unique<NodeGroupNode>(kPendingActivityGroupLabel, wrappers.size(), "wrappers"));
+  for (v8::Local<v8::Value> wrapper : wrappers) graph->AddEdge(group, graph->V8Node(wrapper));
 }
 
 void BuildNodeGroups(v8::Isolate* isolate, v8::EmbedderGraph* graph, void*) {
@@ -47,8 +59,8 @@ void BuildNodeGroups(v8::Isolate* isolate, v8::EmbedderGraph* graph, void*) {
     std::vector<engine::Node*>& nodes = groups[root];
     engine::Node* first = nodes.front();
     uint32_t count = NodeElementCount(first->Root());
-    v8::EmbedderGraph::Node* group =
-        graph->AddNode(std::make_unique<NodeGroupNode>(first->IsConnected(), count));
+    v8::EmbedderGraph::Node* group = graph->AddNode(std::make_unique<NodeGroupNode>(
+        first->IsConnected() ? kConnectedNodeGroupLabel : kDetachedNodeGroupLabel, count, "nodes"));
     for (engine::Node* node : nodes) {
       v8::EmbedderGraph::Node* wrapper = graph->V8Node(MainWorldWrapperOf(isolate, node));
       graph->AddEdge(group, wrapper);
@@ -61,6 +73,7 @@ void BuildNodeGroups(v8::Isolate* isolate, v8::EmbedderGraph* graph, void*) {
       }
     }
   }
+  AddPendingActivityGroup(isolate, graph);
 }
 
 }  // namespace

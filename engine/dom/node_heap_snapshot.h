@@ -2,7 +2,8 @@
 // nodes are grouped by the root of their node tree (the document for a connected tree, the
 // topmost node for a detached one). Each group is an embedder node of the snapshot labelled
 // connected or detached with its element count, with an edge to every wrapped node of the tree;
-// each node's wrapper gets an edge to the wrappers of its children, never to itself.
+// each node's wrapper gets an edge to the wrappers of its children, never to itself. A last group
+// holds the wrappers of the instance's objects with pending activity (its count may be 0).
 //
 //   engine::InstallNodeHeapSnapshotGroups(isolate);    // once per engine instance
 //   isolate->GetHeapProfiler()->TakeHeapSnapshot();     // groups appear in the snapshot
@@ -22,6 +23,7 @@ class Node;
 // The labels of the groups.
 inline constexpr char kConnectedNodeGroupLabel[] = "Document node tree";
 inline constexpr char kDetachedNodeGroupLabel[] = "Detached node tree";
+inline constexpr char kPendingActivityGroupLabel[] = "Pending activities";
 
 // The number of nodes in `node`'s subtree, the node included.
 uint32_t NodeElementCount(Node* node);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/test/gc_test_wrappables.h"
 #include "engine/dom/document.h"
 #include "engine/dom/node.h"
 #include "engine/heap/gc_allocation.h"
@@ -44,8 +46,37 @@ TEST_F(NodeHeapSnapshotTest, ElementCountsCoverTheSubtreeOnly) {
 
 struct GroupRecord {
   std::string name;
-  std::vector<const v8::HeapGraphNode*> members;
+  size_t members = 0;
 };
+
+bool IsGroupName(const std::string& name) {
+  for (const char* label :
+       {kDetachedNodeGroupLabel, kConnectedNodeGroupLabel, kPendingActivityGroupLabel}) {
+    if (name.rfind(label, 0) == 0) return true;
+  }
+  return false;
+}
+
+// The groups of a new snapshot, counting the self edges of their members (the engine's own graph
+// may hold some elsewhere).
+std::vector<GroupRecord> TakeGroups(v8::Isolate* isolate, int* self_edges) {
+  const v8::HeapSnapshot* snapshot = isolate->GetHeapProfiler()->TakeHeapSnapshot();
+  std::vector<GroupRecord> groups;
+  for (int i = 0; i < snapshot->GetNodesCount(); ++i) {
+    const v8::HeapGraphNode* node = snapshot->GetNode(i);
+    v8::String::Utf8Value name(isolate, node->GetName());
+    if (!IsGroupName(*name)) continue;
+    groups.push_back({*name, static_cast<size_t>(node->GetChildrenCount())});
+    for (int c = 0; c < node->GetChildrenCount(); ++c) {
+      const v8::HeapGraphNode* member = node->GetChild(c)->GetToNode();
+      for (int m = 0; m < member->GetChildrenCount(); ++m) {
+        if (member->GetChild(m)->GetToNode() == member) ++*self_edges;
+      }
+    }
+  }
+  isolate->GetHeapProfiler()->DeleteAllHeapSnapshots();
+  return groups;
+}
 
 TEST_F(NodeHeapSnapshotTest, SnapshotsGroupWrappedNodesByTreeRoot) {
   InstallNodeHeapSnapshotGroups(isolate());
@@ -63,47 +94,47 @@ TEST_F(NodeHeapSnapshotTest, SnapshotsGroupWrappedNodesByTreeRoot) {
   }
   (void)unwrapped;
 
-  const v8::HeapSnapshot* snapshot = isolate()->GetHeapProfiler()->TakeHeapSnapshot();
-  std::vector<GroupRecord> groups;
   int self_edges = 0;
-  for (int i = 0; i < snapshot->GetNodesCount(); ++i) {
-    const v8::HeapGraphNode* node = snapshot->GetNode(i);
-    v8::String::Utf8Value name(isolate(), node->GetName());
-    std::string text(*name);
-    if (text.rfind(kDetachedNodeGroupLabel, 0) != 0 &&
-        text.rfind(kConnectedNodeGroupLabel, 0) != 0) {
-      continue;
-    }
-    GroupRecord group{text, {}};
-    for (int c = 0; c < node->GetChildrenCount(); ++c) {
-      group.members.push_back(node->GetChild(c)->GetToNode());
-    }
-    groups.push_back(group);
-  }
-  // The engine's own graph may hold self edges; the wrappers of grouped nodes have none.
-  for (const GroupRecord& group : groups) {
-    for (const v8::HeapGraphNode* member : group.members) {
-      for (int c = 0; c < member->GetChildrenCount(); ++c) {
-        if (member->GetChild(c)->GetToNode() == member) ++self_edges;
-      }
-    }
-  }
-  isolate()->GetHeapProfiler()->DeleteAllHeapSnapshots();
+  std::vector<GroupRecord> groups = TakeGroups(isolate(), &self_edges);
   RemoveNodeHeapSnapshotGroups(isolate());
 
-  ASSERT_EQ(groups.size(), 3u);
+  ASSERT_EQ(groups.size(), 4u);
   int detached = 0;
   for (const GroupRecord& group : groups) {
-    if (group.name.rfind(kDetachedNodeGroupLabel, 0) == 0) {
+    if (group.name.rfind(kPendingActivityGroupLabel, 0) == 0) {
+      // Nothing has pending activity here: the group is empty.
+      EXPECT_EQ(group.name, std::string(kPendingActivityGroupLabel) + " (0 wrappers)");
+      EXPECT_EQ(group.members, 0u);
+    } else if (group.name.rfind(kDetachedNodeGroupLabel, 0) == 0) {
       ++detached;
-      EXPECT_EQ(group.members.size(), 1u) << group.name;
+      EXPECT_EQ(group.members, 1u) << group.name;
     } else {
       EXPECT_EQ(group.name, std::string(kConnectedNodeGroupLabel) + " (3 nodes)");
-      EXPECT_EQ(group.members.size(), 2u);
+      EXPECT_EQ(group.members, 2u);
     }
   }
   EXPECT_EQ(detached, 2);
   EXPECT_EQ(self_edges, 0);
+}
+
+TEST_F(NodeHeapSnapshotTest, TheLastGroupHoldsTheWrappersOfObjectsWithPendingActivity) {
+  InstallNodeHeapSnapshotGroups(isolate());
+  auto* active = MakeGarbageCollected<GcTestActiveNode>();
+  auto* idle = MakeGarbageCollected<GcTestActiveNode>();
+  active->pending = true;
+  for (GcTestActiveNode* object : {active, idle}) {
+    EngineInstanceData::From(isolate())->tracked_objects()->Add(object);
+    SetGlobal(object == active ? "active" : "idle", WrapNative(object, {}, isolate()));
+  }
+  int self_edges = 0;
+  std::vector<GroupRecord> groups = TakeGroups(isolate(), &self_edges);
+  RemoveNodeHeapSnapshotGroups(isolate());
+  ASSERT_FALSE(groups.empty());
+  EXPECT_EQ(groups.back().name, std::string(kPendingActivityGroupLabel) + " (1 wrappers)");
+  EXPECT_EQ(groups.back().members, 1u);
+  for (GcTestActiveNode* object : {active, idle}) {
+    EngineInstanceData::From(isolate())->tracked_objects()->Remove(object);
+  }
 }
 
 }  // namespace
