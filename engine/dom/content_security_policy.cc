@@ -1,0 +1,39 @@
+#include "engine/dom/content_security_policy.h"
+
+namespace engine {
+
+const ScriptDirective* SecurityPolicy::ScriptGoverningDirective() const {
+  if (script_directive) return &*script_directive;
+  if (default_directive) return &*default_directive;
+  return nullptr;
+}
+
+bool ContentSecurityPolicy::AllowsEval() const {
+  for (const SecurityPolicy& policy : policies_) {
+    const ScriptDirective* directive = policy.ScriptGoverningDirective();
+    if (directive != nullptr && !directive->allows_eval) return false;
+  }
+  return true;
+}
+
+std::string ContentSecurityPolicy::EvalRefusalMessage() const {
+  for (const SecurityPolicy& policy : policies_) {
+    const ScriptDirective* directive = policy.ScriptGoverningDirective();
+    if (directive != nullptr && !directive->allows_eval) return policy.eval_refusal_message;
+  }
+  return std::string();
+}
+
+bool ContentSecurityPolicy::AllowsInlineScript(const std::string& document_url, int32_t line) {
+  bool allowed = true;
+  for (const SecurityPolicy& policy : policies_) {
+    const ScriptDirective* directive = policy.ScriptGoverningDirective();
+    if (directive == nullptr || directive->allows_inline) continue;
+    violations_.push_back(
+        {"Refused to run the script of a script URL", "script-src", document_url, line});
+    allowed = false;
+  }
+  return allowed;
+}
+
+}  // namespace engine

@@ -1,0 +1,141 @@
+#include "engine/dom/node_heap_snapshot.h"
+
+#include <v8-profiler.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/bindings/engine_instance_data.h"
+#include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/test/gc_test_wrappables.h"
+#include "engine/dom/document.h"
+#include "engine/dom/node.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
+
+namespace engine {
+namespace {
+
+class NodeHeapSnapshotTest : public BindingTest {
+ protected:
+  void TearDown() override {
+    BindingTest::TearDown();
+    CollectGarbageNow();  // the wrappers are gone with the instance: the nodes are finalized
+  }
+};
+
+Node* Tree(Node* root, std::vector<Node*> children) {
+  for (Node* child : children) root->AppendChild(child);
+  return root;
+}
+Node* Element() { return MakeGarbageCollected<Node>(Node::kContainer); }
+Node* Text() { return MakeGarbageCollected<Node>(Node::kText); }
+
+TEST_F(NodeHeapSnapshotTest, ElementCountsCoverTheSubtreeOnly) {
+  Node* inner = Tree(Element(), {Text()});
+  Node* element = Tree(Element(), {inner, Text()});
+  Node* parent = Tree(Element(), {element, Tree(Element(), {Text(), Text()})});
+  EXPECT_EQ(NodeElementCount(Text()), 1u);
+  EXPECT_EQ(NodeElementCount(Element()), 1u);
+  EXPECT_EQ(NodeElementCount(element), 4u);
+  EXPECT_EQ(NodeElementCount(inner), 2u);  // its parent's other child is not counted
+  EXPECT_EQ(NodeElementCount(parent), 8u);
+}
+
+struct GroupRecord {
+  std::string name;
+  size_t members = 0;
+};
+
+bool IsGroupName(const std::string& name) {
+  for (const char* label :
+       {kDetachedNodeGroupLabel, kConnectedNodeGroupLabel, kPendingActivityGroupLabel}) {
+    if (name.rfind(label, 0) == 0) return true;
+  }
+  return false;
+}
+
+// The groups of a new snapshot, counting the self edges of their members (the engine's own graph
+// may hold some elsewhere).
+std::vector<GroupRecord> TakeGroups(v8::Isolate* isolate, int* self_edges) {
+  const v8::HeapSnapshot* snapshot = isolate->GetHeapProfiler()->TakeHeapSnapshot();
+  std::vector<GroupRecord> groups;
+  for (int i = 0; i < snapshot->GetNodesCount(); ++i) {
+    const v8::HeapGraphNode* node = snapshot->GetNode(i);
+    v8::String::Utf8Value name(isolate, node->GetName());
+    if (!IsGroupName(*name)) continue;
+    groups.push_back({*name, static_cast<size_t>(node->GetChildrenCount())});
+    for (int c = 0; c < node->GetChildrenCount(); ++c) {
+      const v8::HeapGraphNode* member = node->GetChild(c)->GetToNode();
+      for (int m = 0; m < member->GetChildrenCount(); ++m) {
+        if (member->GetChild(m)->GetToNode() == member) ++*self_edges;
+      }
+    }
+  }
+  isolate->GetHeapProfiler()->DeleteAllHeapSnapshots();
+  return groups;
+}
+
+TEST_F(NodeHeapSnapshotTest, SnapshotsGroupWrappedNodesByTreeRoot) {
+  InstallNodeHeapSnapshotGroups(isolate());
+  auto* document = MakeGarbageCollected<Document>(
+      "https://a.example/", runtime_base::SecurityOrigin::Create("https", "a.example", 0));
+  Node* first_detached = Tree(Element(), {Text()});
+  Node* second_detached = Tree(Element(), {Text(), Text()});
+  Node* connected_child = Text();
+  Node* connected = Tree(Element(), {connected_child, Element()});
+  connected->SetTreeDocument(document);
+  Node* unwrapped = Element();  // never wrapped: it forms no group
+  for (Node* node : {first_detached, second_detached, connected, connected_child}) {
+    SetGlobal(("n" + std::to_string(reinterpret_cast<uintptr_t>(node))).c_str(),
+              WrapNative(node, {}, isolate()));
+  }
+  (void)unwrapped;
+
+  int self_edges = 0;
+  std::vector<GroupRecord> groups = TakeGroups(isolate(), &self_edges);
+  RemoveNodeHeapSnapshotGroups(isolate());
+
+  ASSERT_EQ(groups.size(), 4u);
+  int detached = 0;
+  for (const GroupRecord& group : groups) {
+    if (group.name.rfind(kPendingActivityGroupLabel, 0) == 0) {
+      // Nothing has pending activity here: the group is empty.
+      EXPECT_EQ(group.name, std::string(kPendingActivityGroupLabel) + " (0 wrappers)");
+      EXPECT_EQ(group.members, 0u);
+    } else if (group.name.rfind(kDetachedNodeGroupLabel, 0) == 0) {
+      ++detached;
+      EXPECT_EQ(group.members, 1u) << group.name;
+    } else {
+      EXPECT_EQ(group.name, std::string(kConnectedNodeGroupLabel) + " (3 nodes)");
+      EXPECT_EQ(group.members, 2u);
+    }
+  }
+  EXPECT_EQ(detached, 2);
+  EXPECT_EQ(self_edges, 0);
+}
+
+TEST_F(NodeHeapSnapshotTest, TheLastGroupHoldsTheWrappersOfObjectsWithPendingActivity) {
+  InstallNodeHeapSnapshotGroups(isolate());
+  auto* active = MakeGarbageCollected<GcTestActiveNode>();
+  auto* idle = MakeGarbageCollected<GcTestActiveNode>();
+  active->pending = true;
+  for (GcTestActiveNode* object : {active, idle}) {
+    EngineInstanceData::From(isolate())->tracked_objects()->Add(object);
+    SetGlobal(object == active ? "active" : "idle", WrapNative(object, {}, isolate()));
+  }
+  int self_edges = 0;
+  std::vector<GroupRecord> groups = TakeGroups(isolate(), &self_edges);
+  RemoveNodeHeapSnapshotGroups(isolate());
+  ASSERT_FALSE(groups.empty());
+  EXPECT_EQ(groups.back().name, std::string(kPendingActivityGroupLabel) + " (1 wrappers)");
+  EXPECT_EQ(groups.back().members, 1u);
+  for (GcTestActiveNode* object : {active, idle}) {
+    EngineInstanceData::From(isolate())->tracked_objects()->Remove(object);
+  }
+}
+
+}  // namespace
+}  // namespace engine

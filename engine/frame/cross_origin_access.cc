@@ -1,0 +1,143 @@
+#include "engine/frame/cross_origin_access.h"
+
+#include <string>
+
+#include "base/check/check.h"
+#include "engine/bindings/script_context_state.h"
+#include "engine/bindings/window_proxy_lookups.h"
+#include "engine/bindings/wrappable_object.h"
+#include "engine/dom/document.h"
+#include "engine/frame/local_frame.h"
+#include "engine/html/local_dom_window.h"
+
+namespace engine {
+namespace {
+
+const runtime_base::SecurityOrigin* OriginOfFrame(const LocalFrame* frame) {
+  return frame != nullptr && frame->document() != nullptr ? &frame->document()->origin() : nullptr;
+}
+
+LocalDomWindow* AsWindow(WrappableObject* object) {
+  return object != nullptr && IsWindowObject(object) ? static_cast<LocalDomWindow*>(object)
+                                                     : nullptr;
+}
+
+void ThrowInto(v8::Isolate* isolate, BindingErrorState* errors) {
+  // The error state throws when it dies; a terminating engine takes no new exception.
+  if (isolate->IsExecutionTerminating()) errors->Clear();
+}
+
+}  // namespace
+
+bool CanAccessWindow(const LocalDomWindow* accessing,
+                     const runtime_base::SecurityOrigin* target_origin,
+                     const LocalDomWindow* target) {
+  if (target != nullptr && target->frame() != nullptr) {
+    KILN_CHECK(target->frame()->window() == target, "a window whose frame shows another window");
+  }
+  if (accessing == nullptr || target == nullptr || !target->IsLocalWindow()) return false;
+  const Document* document = accessing->document();
+  if (document == nullptr || target_origin == nullptr) return false;
+  if (!document->origin().IsSameSchemeHostPort(*target_origin)) return false;
+  LocalFrame* frame = target->frame();
+  if (frame != nullptr && frame->loader().showing_initial_empty_document) {
+    frame->loader().initial_document_accessed = true;
+  }
+  return true;
+}
+
+bool AllowAccessOrThrow(const LocalDomWindow* accessing,
+                        const runtime_base::SecurityOrigin* target_origin,
+                        const LocalDomWindow* target, BindingErrorState* errors) {
+  if (CanAccessWindow(accessing, target_origin, target)) return true;
+  if (target != nullptr) {
+    errors->ThrowSecurityError(target->SanitizedCrossOriginAccessMessage(accessing).c_str(),
+                               target->CrossOriginAccessMessage(accessing).c_str());
+  }
+  return false;
+}
+
+bool AllowAccessOrReport(LocalDomWindow* accessing,
+                         const runtime_base::SecurityOrigin* target_origin,
+                         const LocalDomWindow* target, int32_t reporting) {
+  if (CanAccessWindow(accessing, target_origin, target)) return true;
+  if (accessing != nullptr && target != nullptr && reporting == kReportSecurityError) {
+    accessing->AddConsoleError(target->CrossOriginAccessMessage(accessing));
+  }
+  return false;
+}
+
+bool AllowAccessToWindow(LocalDomWindow* accessing, const LocalDomWindow* target) {
+  const runtime_base::SecurityOrigin* origin =
+      target != nullptr ? OriginOfFrame(target->frame()) : nullptr;
+  if (origin == nullptr) return false;
+  return AllowAccessOrReport(accessing, origin, target, kDoNotReportSecurityError);
+}
+
+bool AllowAccessToFrame(LocalDomWindow* accessing, const LocalFrame* target, int32_t reporting) {
+  const runtime_base::SecurityOrigin* origin = OriginOfFrame(target);
+  if (origin == nullptr) return false;
+  return AllowAccessOrReport(accessing, origin, target->window(), reporting);
+}
+
+bool AllowWrapperCreationHook(v8::Isolate* isolate, v8::Local<v8::Context> current,
+                              v8::Local<v8::Context> target, const WrapperTypeRecord* record) {
+  BindingErrorState errors(isolate, kNoContext, record->interface_name, nullptr);
+  bool allowed = false;
+  auto* frame = static_cast<const LocalFrame*>(FrameOfContext(target));
+  LocalDomWindow* accessing = AsWindow(CurrentWindowObject(isolate));
+  if (frame == nullptr) {
+    // A detached window: its own document's origin decides.
+    LocalDomWindow* target_window = AsWindow(WindowObjectOfContext(target));
+    KILN_CHECK(target_window != nullptr && target_window->frame() == nullptr,
+               "a window context without a frame whose window still has one");
+    if (target_window->IsLocalWindow() && target_window->document() != nullptr) {
+      allowed = AllowAccessOrThrow(accessing, &target_window->document()->origin(), target_window,
+                                   &errors);
+    }
+  } else {
+    const ScriptWorld& current_world = ScriptContextState::FromContext(current)->world();
+    const ScriptWorld& target_world = ScriptContextState::FromContext(target)->world();
+    KILN_CHECK(current_world.id() == target_world.id(), "a wrapper made across worlds");
+    if (!current_world.IsMainWorld()) {
+      allowed = true;
+    } else if (const runtime_base::SecurityOrigin* origin = OriginOfFrame(frame)) {
+      allowed = AllowAccessOrThrow(accessing, origin, frame->window(), &errors);
+    }
+  }
+  ThrowInto(isolate, &errors);
+  return allowed;
+}
+
+void RethrowWrapperCreationErrorHook(v8::Isolate* isolate, v8::Local<v8::Context>,
+                                     const WrapperTypeRecord* record,
+                                     v8::Local<v8::Value> exception) {
+  BindingErrorState errors(isolate, kNoContext, record->interface_name, nullptr);
+  errors.RethrowValue(exception);
+  ThrowInto(isolate, &errors);
+}
+
+void ThrowFailedAccessCheck(v8::Isolate* isolate, const LocalFrame* target) {
+  if (target == nullptr || target->window() == nullptr) return;
+  BindingErrorState errors(isolate, kNoContext, nullptr, nullptr);
+  LocalDomWindow* accessing = AsWindow(CurrentWindowObject(isolate));
+  errors.ThrowSecurityError(target->window()->SanitizedCrossOriginAccessMessage(accessing).c_str(),
+                            target->window()->CrossOriginAccessMessage(accessing).c_str());
+  ThrowInto(isolate, &errors);
+}
+
+void OnFailedAccessCheck(v8::Local<v8::Object> target, v8::AccessType, v8::Local<v8::Value>) {
+  v8::Isolate* isolate = target->GetIsolate();
+  LocalDomWindow* window = AsWindow(ToWindowObject(isolate, target));
+  ThrowFailedAccessCheck(isolate, window != nullptr ? window->frame() : nullptr);
+}
+
+void InstallCrossOriginAccessHooks(v8::Isolate* isolate) {
+  static const WrapperCreationHooks hooks = {&AllowWrapperCreationHook,
+                                             &RethrowWrapperCreationErrorHook};
+  SetWrapperCreationHooks(&hooks);
+  isolate->SetFailedAccessCheckCallbackFunction(&OnFailedAccessCheck);
+  SetWindowAccessCheck(&AllowAccessToWindow);
+}
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+// Cross-origin access checks between windows: whether script of one window may reach another
+// window or frame, reporting a refusal as a security error (DOM exception code 15) or as a
+// console error, and the checks the binding layer asks before it makes a wrapper in another
+// window's context or when the script engine's own access check fails.
+//
+//   engine::BindingErrorState errors(isolate, engine::kGetterContext, "Window", "document");
+//   if (!engine::AllowAccessOrThrow(accessing, &target_origin, target, &errors)) return;
+//   engine::InstallCrossOriginAccessHooks();   // once, at engine start-up
+//
+// Origins are compared by scheme, host and port: a domain set by script does not widen access
+// yet (it comes with the origin's domain test of URL parsing). Broken window and frame
+// back-links and mismatched worlds end the process. Main thread only.
+
+#ifndef ENGINE_FRAME_CROSS_ORIGIN_ACCESS_H_
+#define ENGINE_FRAME_CROSS_ORIGIN_ACCESS_H_
+
+#include <stdint.h>
+#include <v8.h>
+
+#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/wrapper_type_record.h"
+#include "runtime_base/url/security_origin.h"
+
+namespace engine {
+
+class LocalDomWindow;
+class LocalFrame;
+
+inline constexpr int32_t kDoNotReportSecurityError = 0;
+inline constexpr int32_t kReportSecurityError = 1;
+
+// True when `accessing` may access `target` of `target_origin`; marks a target frame's initial
+// empty document as accessed. A target whose frame names another window ends the process.
+bool CanAccessWindow(const LocalDomWindow* accessing,
+                     const runtime_base::SecurityOrigin* target_origin,
+                     const LocalDomWindow* target);
+// CanAccessWindow; a refusal of an existing target records a security error in `errors`.
+bool AllowAccessOrThrow(const LocalDomWindow* accessing,
+                        const runtime_base::SecurityOrigin* target_origin,
+                        const LocalDomWindow* target, BindingErrorState* errors);
+// CanAccessWindow; with kReportSecurityError a refusal between two windows becomes a console
+// error of the accessing window.
+bool AllowAccessOrReport(LocalDomWindow* accessing,
+                         const runtime_base::SecurityOrigin* target_origin,
+                         const LocalDomWindow* target, int32_t reporting);
+// Access to a window through its frame's origin, without reporting; false without a frame.
+bool AllowAccessToWindow(LocalDomWindow* accessing, const LocalDomWindow* target);
+// Access to a frame's window; false without a frame or document.
+bool AllowAccessToFrame(LocalDomWindow* accessing, const LocalFrame* target, int32_t reporting);
+
+// Whether a wrapper of `record` may be made in `target` from the current context; a refusal is
+// thrown into the script engine.
+bool AllowWrapperCreationHook(v8::Isolate* isolate, v8::Local<v8::Context> current,
+                              v8::Local<v8::Context> target, const WrapperTypeRecord* record);
+// Throws the exception raised while a wrapper of `record` was made in `target`.
+void RethrowWrapperCreationErrorHook(v8::Isolate* isolate, v8::Local<v8::Context> target,
+                                     const WrapperTypeRecord* record,
+                                     v8::Local<v8::Value> exception);
+// Throws the security error of a refused access to `target`; nothing without a frame.
+void ThrowFailedAccessCheck(v8::Isolate* isolate, const LocalFrame* target);
+// The script engine's failed-access-check callback: the frame of the accessed window is found
+// and ThrowFailedAccessCheck raises the error.
+void OnFailedAccessCheck(v8::Local<v8::Object> target, v8::AccessType type,
+                         v8::Local<v8::Value> data);
+
+// Installs the wrapper-creation hooks, the windows' access check and the failed-access-check
+// callback of `isolate`.
+void InstallCrossOriginAccessHooks(v8::Isolate* isolate);
+
+}  // namespace engine
+
+#endif  // ENGINE_FRAME_CROSS_ORIGIN_ACCESS_H_

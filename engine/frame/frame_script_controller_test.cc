@@ -1,0 +1,162 @@
+#include "engine/frame/frame_script_controller.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/dom/document.h"
+#include "engine/frame/test/frame_test_fixture.h"
+
+namespace engine {
+namespace {
+
+using FrameScriptControllerTest = FrameTest;
+
+std::string Text(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  if (value.IsEmpty()) return "<empty>";
+  v8::String::Utf8Value text(isolate, value);
+  return *text;
+}
+
+TEST_F(FrameScriptControllerTest, MainWorldRunsAndMarksTheInitialDocumentAccessed) {
+  LocalFrame* frame = NewFrame("https", "a.example");
+  EXPECT_FALSE(frame->loader().initial_document_accessed);
+  v8::Local<v8::Value> result = frame->script().ExecuteScriptInMainWorldAndReturnValue(
+      ScriptSourceText("var seen = 40; seen + 2", "https://a.example/app.js#part"),
+      kDoNotExecuteWhenScriptsDisabled);
+  EXPECT_EQ(Text(isolate(), result), "42");
+  EXPECT_TRUE(frame->loader().initial_document_accessed);
+  EXPECT_EQ(RunInFrame(frame, "seen"), "40");
+
+  // A null text runs as the empty script; a throwing one gives empty without escaping.
+  EXPECT_TRUE(frame->script()
+                  .ExecuteScriptInMainWorldAndReturnValue(ScriptSourceText(RefString(), ""),
+                                                          kDoNotExecuteWhenScriptsDisabled)
+                  ->IsUndefined());
+  EXPECT_TRUE(frame->script()
+                  .ExecuteScriptInMainWorldAndReturnValue(ScriptSourceText("throw 1", ""),
+                                                          kDoNotExecuteWhenScriptsDisabled)
+                  .IsEmpty());
+  EXPECT_FALSE(try_catch().HasCaught());
+  EXPECT_EQ(ScriptSourceText("", "https://a.example/x.js#frag").Url(), "https://a.example/x.js");
+}
+
+TEST_F(FrameScriptControllerTest, DisabledScriptsRunOnlyWhenThePolicyIgnoresThem) {
+  LocalFrame* frame = NewFrame("https", "a.example");
+  frame->document()->set_scripts_enabled(false);
+  EXPECT_TRUE(frame->script()
+                  .ExecuteScriptInMainWorldAndReturnValue(ScriptSourceText("var ran = 1; 1", ""),
+                                                          kDoNotExecuteWhenScriptsDisabled)
+                  .IsEmpty());
+  EXPECT_EQ(frame->script().window_proxies().MainWorldProxy(), nullptr);  // no context was made
+  frame->script().ExecuteScriptInMainWorld("var ran = 2", kExecuteWhenScriptsDisabled);
+  EXPECT_EQ(RunInFrame(frame, "ran"), "2");
+}
+
+TEST_F(FrameScriptControllerTest, IsolatedWorldRunsEachSourceInItsOwnContext) {
+  LocalFrame* frame = NewFrame("https", "a.example");
+  frame->script().ExecuteScriptInMainWorld("var mainOnly = 1", kExecuteWhenScriptsDisabled);
+  std::vector<v8::Local<v8::Value>> results;
+  frame->script().ExecuteScriptInIsolatedWorld(
+      21,
+      {ScriptSourceText("throw new Error('first')", ""),
+       ScriptSourceText("typeof mainOnly + ' ' + (document !== undefined)", "")},
+      &results);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_TRUE(results[0]->IsUndefined());
+  EXPECT_EQ(Text(isolate(), results[1]), "undefined true");
+
+  // The world's context lives on: a second run sees what the first left.
+  results.clear();
+  frame->script().ExecuteScriptInIsolatedWorld(21, {ScriptSourceText("var kept = 5", "")}, nullptr);
+  frame->script().ExecuteScriptInIsolatedWorld(21, {ScriptSourceText("kept", "")}, &results);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(Text(isolate(), results[0]), "5");
+}
+
+TEST_F(FrameScriptControllerTest, ScriptUrls) {
+  struct Case {
+    const char* label;
+    const char* url;
+    bool handled;
+    const char* replaced;  // the replacing document's text, or null
+    int32_t completed;     // progress completions
+  } cases[] = {
+      {"a number leaves the document", "javascript:40+2", true, nullptr, 1},
+      {"a string replaces it", "javascript:'<p>hi</p>'", true, "<p>hi</p>", 0},
+      {"escapes are decoded, the scheme in any case", "JavaScript:%27a%20b%27", true, "a b", 0},
+      {"a navigation begun by the script wins", "javascript:navigate();'x'", true, nullptr, 1},
+      {"an exception gives no result", "javascript:throw 1", true, nullptr, 1},
+      {"another scheme is refused", "data:text/html,'xxxxxxxxxxx'", false, nullptr, 0},
+      {"a short URL is refused", "java", false, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    LocalFrame* frame = NewFrame("https", "a.example");
+    DefineInFrame(frame, "navigate", [frame](const v8::FunctionCallbackInfo<v8::Value>&) {
+      frame->loader().location_change_pending = true;
+    });
+    Document* before = frame->document();
+    EXPECT_EQ(frame->script().ExecuteScriptIfJavaScriptUrl(c.url, nullptr), c.handled);
+    EXPECT_EQ(frame->loader().progress_completed, c.completed);
+    if (c.replaced == nullptr) {
+      EXPECT_EQ(frame->document(), before);
+      EXPECT_TRUE(frame->loader().replaced_documents.empty());
+    } else {
+      ASSERT_NE(frame->document(), before);
+      EXPECT_EQ(frame->document()->text(), c.replaced);
+      EXPECT_EQ(frame->document()->url(), before->url());
+    }
+  }
+}
+
+TEST_F(FrameScriptControllerTest, ScriptUrlsStopWithoutAPageOrWhenAPolicyRefuses) {
+  LocalFrame* frame = NewFrame("https", "a.example");
+  SecurityPolicy policy;
+  policy.script_directive = ScriptDirective{.allows_eval = true, .allows_inline = false};
+  frame->document()->policy().policies().push_back(policy);
+  frame->document()->set_parser_line(9);
+  EXPECT_TRUE(frame->script().ExecuteScriptIfJavaScriptUrl("javascript:var ran = 1", nullptr));
+  ASSERT_EQ(frame->document()->policy().violations().size(), 1u);
+  EXPECT_EQ(frame->document()->policy().violations()[0].line, 9);
+  EXPECT_EQ(frame->document()->policy().violations()[0].document_url, "https://a.example/");
+  EXPECT_EQ(RunInFrame(frame, "typeof ran"), "undefined");
+
+  LocalFrame* pageless = NewFrame("https", "b.example");
+  pageless->set_has_page(false);
+  EXPECT_TRUE(pageless->script().ExecuteScriptIfJavaScriptUrl("javascript:var ran = 1", nullptr));
+  EXPECT_EQ(RunInFrame(pageless, "typeof ran"), "undefined");
+}
+
+TEST_F(FrameScriptControllerTest, DisableEvalAndClearing) {
+  LocalFrame* frame = NewFrame("https", "a.example");
+  frame->script().DisableEval("eval is off");  // no context yet: nothing to do
+  EXPECT_EQ(RunInFrame(frame, "eval('1')"), "1");
+  frame->script().DisableEval("eval is off");
+  EXPECT_EQ(RunInFrame(frame, "try { eval('1') } catch (e) { e.message }"), "eval is off");
+
+  frame->script().ClearForClose();
+  EXPECT_EQ(frame->script().window_proxies().MainWorldProxy()->lifecycle(), kFrameIsDetached);
+  EXPECT_TRUE(frame->script()
+                  .ExecuteScriptInMainWorldAndReturnValue(ScriptSourceText("1", ""),
+                                                          kExecuteWhenScriptsDisabled)
+                  .IsEmpty());
+}
+
+TEST_F(FrameScriptControllerTest, ExtensionsRegisterOnceAndReachFramesThatAllowThem) {
+  static auto* extension = new v8::Extension("kiln-frame-test", "var fromExtension = 42;");
+  RegisterScriptExtensionIfNeeded(extension);
+  RegisterScriptExtensionIfNeeded(extension);
+  std::vector<const char*> names = RegisteredScriptExtensionNames();
+  EXPECT_EQ(std::count(names.begin(), names.end(), extension->name()), 1);
+
+  LocalFrame* allowing = NewFrame("https", "a.example");
+  allowing->client().allows_script_extensions = true;
+  EXPECT_EQ(RunInFrame(allowing, "fromExtension"), "42");
+  LocalFrame* plain = NewFrame("https", "b.example");
+  EXPECT_EQ(RunInFrame(plain, "typeof fromExtension"), "undefined");
+}
+
+}  // namespace
+}  // namespace engine

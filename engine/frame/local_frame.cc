@@ -1,0 +1,54 @@
+#include "engine/frame/local_frame.h"
+
+#include "engine/dom/document.h"
+#include "engine/frame/frame_script_controller.h"
+#include "engine/html/local_dom_window.h"
+
+namespace engine {
+namespace {
+
+uint64_t g_next_frame_id = 1;
+
+}  // namespace
+
+LocalFrame::LocalFrame(v8::Isolate* isolate, LocalFrame* parent)
+    : isolate_(isolate),
+      parent_(parent),
+      id_(g_next_frame_id++),
+      script_(std::make_unique<FrameScriptController>(this)) {}
+
+LocalFrame::~LocalFrame() = default;
+
+void LocalFrame::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(parent_);
+  tracer->TraceMember(document_);
+  tracer->TraceMember(window_);
+}
+
+void LocalFrame::Navigate(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin) {
+  bool first = document_ == nullptr;
+  if (!first) script_->ClearForNavigation();
+  if (window_ != nullptr) window_->DetachFrame();
+  if (document_ != nullptr) document_->set_frame(nullptr);
+  document_ = MakeGarbageCollected<Document>(std::move(url), std::move(origin));
+  document_->set_frame(this);
+  window_ = MakeGarbageCollected<LocalDomWindow>(this, document_);
+  if (!first) loader_.showing_initial_empty_document = false;
+  script_->UpdateDocument();
+}
+
+void LocalFrame::ReplaceDocumentWhileRunningScriptUrl(const std::string& text,
+                                                      Document* ran_script) {
+  loader_.replaced_documents.push_back(text);
+  Navigate(ran_script->url(), ran_script->origin_ref());
+  document_->set_text(text);
+}
+
+void LocalFrame::Detach() {
+  script_->ClearForClose();
+  script_->window_proxies().DestroyAll();
+  has_page_ = false;
+  detached_ = true;
+}
+
+}  // namespace engine

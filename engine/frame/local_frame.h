@@ -1,0 +1,105 @@
+// LocalFrame: a frame in this process as its script contexts and script execution see it: its
+// parent, the document and window it shows, its page link, its script controller (which owns the
+// window proxies), and what its loader and loader client are asked by script execution.
+//
+//   auto* frame = engine::MakeGarbageCollected<engine::LocalFrame>(isolate, nullptr);
+//   frame->Navigate("https://a.example/", runtime_base::SecurityOrigin::Create(...));
+//   frame->script().ExecuteScriptInMainWorld("1 + 1", engine::kExecuteWhenScriptsDisabled);
+//
+// This is the least real frame: the loader and its client are records of what they were asked
+// (the initial-document flag, progress notifications, pending location changes, replaced
+// documents, created and released contexts) and navigation is immediate. The frame tree, the
+// view and the frame's loader and client of the frame layer replace it. Lives on the collected
+// heap of its thread and is used on that thread only.
+
+#ifndef ENGINE_FRAME_LOCAL_FRAME_H_
+#define ENGINE_FRAME_LOCAL_FRAME_H_
+
+#include <stdint.h>
+#include <v8.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/memory/ref_counted_object.h"
+#include "engine/heap/gc_allocation.h"
+#include "runtime_base/url/security_origin.h"
+
+namespace engine {
+
+class Document;
+class FrameScriptController;
+class LocalDomWindow;
+
+// What the loader was asked by script execution.
+struct FrameLoaderRecord {
+  bool showing_initial_empty_document = true;
+  bool initial_document_accessed = false;
+  bool loading = false;
+  bool location_change_pending = false;
+  int32_t progress_started = 0;
+  int32_t progress_completed = 0;
+  // The texts that replaced the document after a script URL ran, in order.
+  std::vector<std::string> replaced_documents;
+};
+
+// What the loader client answers and was told.
+struct FrameClientRecord {
+  bool allows_script_extensions = false;
+  // ("created" or "released", world id) for each script context of the frame.
+  std::vector<std::pair<std::string, int32_t>> context_events;
+};
+
+class LocalFrame {
+ public:
+  LocalFrame(v8::Isolate* isolate, LocalFrame* parent);
+  ~LocalFrame();
+
+  void Trace(GcTracer* tracer) const;
+
+  v8::Isolate* isolate() const { return isolate_; }
+  LocalFrame* parent() const { return parent_; }
+  bool IsMainFrame() const { return parent_ == nullptr; }
+  // The frame's id, which also names its debugger context group.
+  uint64_t id() const { return id_; }
+  Document* document() const { return document_; }
+  LocalDomWindow* window() const { return window_; }
+  bool has_page() const { return has_page_; }
+  bool is_detached() const { return detached_; }
+  // Cuts the frame from its page: script URLs stop before running.
+  void set_has_page(bool has_page) { has_page_ = has_page; }
+  FrameScriptController& script() const { return *script_; }
+  FrameLoaderRecord& loader() { return loader_; }
+  FrameClientRecord& client() { return client_; }
+  // The settings' code-cache options (0 without settings).
+  int32_t cache_options() const { return cache_options_; }
+
+  // Shows a new document of `url` in a new window: the script contexts are cleared for
+  // navigation, keeping each world's global proxy for the next context.
+  void Navigate(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin);
+  // The loader's replacement of the document by the text a script URL produced: a new document
+  // of the same URL and origin made from `text`.
+  void ReplaceDocumentWhileRunningScriptUrl(const std::string& text, Document* ran_script);
+  // Closes the frame: its script contexts are disposed, the global proxies dropped and the
+  // window proxies release what they hold of the script engine.
+  void Detach();
+
+ private:
+  v8::Isolate* isolate_;
+  LocalFrame* parent_;
+  uint64_t id_;
+  Document* document_ = nullptr;
+  LocalDomWindow* window_ = nullptr;
+  bool has_page_ = true;
+  bool detached_ = false;
+  std::unique_ptr<FrameScriptController> script_;
+  FrameLoaderRecord loader_;
+  FrameClientRecord client_;
+  int32_t cache_options_ = 0;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_FRAME_LOCAL_FRAME_H_

@@ -1,0 +1,67 @@
+#include "engine/frame/test/frame_test_fixture.h"
+
+#include "engine/bindings/script_context_owner.h"
+#include "engine/bindings/script_engine_startup.h"
+#include "engine/bindings/script_string_cache.h"
+#include "engine/bindings/window_proxy_lookups.h"
+#include "engine/frame/frame_script_controller.h"
+#include "engine/frame/window_proxy.h"
+#include "engine/heap/gc_collection.h"
+
+namespace engine {
+
+void FrameTest::SetUp() {
+  BindingTest::SetUp();
+  InstallFrameScriptHooks();
+}
+
+void FrameTest::TearDown() {
+  for (LocalFrame* frame : frames_) frame->Detach();
+  frames_.clear();
+  SetWindowProxyHooks(nullptr);
+  SetScriptContextOwnerHooks(nullptr);
+  SetScriptEngineStartupHooks(nullptr);
+  BindingTest::TearDown();
+  // The script engine instance is gone and with it every wrapper: nothing holds the frames and
+  // documents any more, and a collection finalizes them.
+  CollectGarbageNow();
+  frame_functions_.clear();
+}
+
+LocalFrame* FrameTest::NewFrame(const std::string& scheme, const std::string& host,
+                                LocalFrame* parent) {
+  auto* frame = MakeGarbageCollected<LocalFrame>(isolate(), parent);
+  frames_.push_back(frame);
+  base::RefPtr<runtime_base::SecurityOrigin> origin =
+      host.empty() ? runtime_base::SecurityOrigin::CreateUnique()
+                   : runtime_base::SecurityOrigin::Create(scheme, host, 0);
+  frame->Navigate(scheme + "://" + host + "/", origin);
+  return frame;
+}
+
+v8::Local<v8::Context> FrameTest::MainContextOf(LocalFrame* frame) {
+  WindowProxy* proxy = frame->script().window_proxies().ForWorld(MainScriptWorld());
+  if (!proxy->InitializeIfNeeded()) return {};
+  return proxy->script_context()->GetContext();
+}
+
+std::string FrameTest::RunInFrame(LocalFrame* frame, std::string_view source) {
+  v8::Local<v8::Context> context = MainContextOf(frame);
+  if (context.IsEmpty()) return "<empty>";
+  v8::Context::Scope scope(context);
+  return RunString(source);
+}
+
+void FrameTest::DefineInFrame(LocalFrame* frame, const char* name, NativeFunction function) {
+  frame_functions_.push_back(std::make_unique<NativeFunction>(std::move(function)));
+  v8::Local<v8::Context> context = MainContextOf(frame);
+  v8::Context::Scope scope(context);
+  context->Global()
+      ->Set(context, EngineStringFromText(isolate(), name),
+            v8::Function::New(context, &RunNativeFunction,
+                              v8::External::New(isolate(), frame_functions_.back().get()))
+                .ToLocalChecked())
+      .Check();
+}
+
+}  // namespace engine

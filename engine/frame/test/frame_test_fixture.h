@@ -1,0 +1,45 @@
+// FrameTest: a binding test with the frame hooks installed and frames made on the test's engine
+// instance; every frame is detached and collected when the test ends, before the instance goes.
+//
+//   TEST_F(FrameTest, Something) {
+//     LocalFrame* frame = NewFrame("https://a.example/");
+//     EXPECT_EQ(RunInFrame(frame, "1 + 1"), "2");
+//   }
+
+#ifndef ENGINE_FRAME_TEST_FRAME_TEST_FIXTURE_H_
+#define ENGINE_FRAME_TEST_FRAME_TEST_FIXTURE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/frame/local_frame.h"
+
+namespace engine {
+
+class FrameTest : public BindingTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A frame showing a document of `url` with an origin made from `scheme` and `host` (a unique
+  // origin when `host` is empty).
+  LocalFrame* NewFrame(const std::string& scheme, const std::string& host,
+                       LocalFrame* parent = nullptr);
+  // The main world's context of `frame`, made when needed.
+  v8::Local<v8::Context> MainContextOf(LocalFrame* frame);
+  // Runs `source` in the main world of `frame` and gives its result as text ("<threw>" or
+  // "<empty>" when there is none).
+  std::string RunInFrame(LocalFrame* frame, std::string_view source);
+  // Defines `function` as a global of the main world of `frame`.
+  void DefineInFrame(LocalFrame* frame, const char* name, NativeFunction function);
+
+ private:
+  std::vector<LocalFrame*> frames_;
+  std::vector<std::unique_ptr<NativeFunction>> frame_functions_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_FRAME_TEST_FRAME_TEST_FIXTURE_H_

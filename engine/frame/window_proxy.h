@@ -1,0 +1,146 @@
+// WindowProxy: one frame's script context in one world, behind the global proxy that scripts
+// hold as that frame's window; FrameWindowProxies, the frame's set of them (the main world's and
+// one per isolated world).
+//
+//   engine::WindowProxy* proxy =
+//   frame->script().window_proxies().ForWorld(engine::MainScriptWorld());
+//   proxy->InitializeIfNeeded();
+//   v8::Local<v8::Context> context = proxy->script_context()->GetContext();
+//   proxy->DisposeContext(engine::kGlobalObjectIsDetached);   // navigation: the proxy is kept
+//
+// A proxy makes its context from the window interface's global template, ties the global proxy,
+// the window object and its prototypes to the frame's native window, sets the security token,
+// publishes the document as `window.document` and keeps the document's named items as
+// properties of the document wrapper. Disposing with kGlobalObjectIsDetached keeps the global
+// proxy so that the next context reuses it (script references to the window survive
+// navigation); kFrameIsDetached drops it. Broken invariants end the process. Main thread only;
+// the set belongs to its frame's script controller.
+//
+// InstallFrameScriptHooks() makes the binding layer's window lookups and context owners answer
+// from frames and their proxies; engine start-up calls it once.
+
+#ifndef ENGINE_FRAME_WINDOW_PROXY_H_
+#define ENGINE_FRAME_WINDOW_PROXY_H_
+
+#include <stdint.h>
+#include <v8.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/bindings/plain_counted.h"
+#include "engine/bindings/script_context_state.h"
+#include "engine/bindings/script_world.h"
+#include "runtime_base/url/security_origin.h"
+
+namespace engine {
+
+class Document;
+class LocalFrame;
+class WrappableObject;
+
+// Lifecycles of a window proxy's context.
+inline constexpr int32_t kContextUninitialized = 0;
+inline constexpr int32_t kContextInitialized = 1;
+inline constexpr int32_t kGlobalObjectIsDetached = 2;
+inline constexpr int32_t kFrameIsDetached = 3;
+
+class WindowProxy {
+ public:
+  WindowProxy(v8::Isolate* isolate, LocalFrame* frame, PlainCountedPtr<ScriptWorld> world);
+  ~WindowProxy();
+  WindowProxy(const WindowProxy&) = delete;
+  WindowProxy& operator=(const WindowProxy&) = delete;
+
+  // Creates and sets up the context (lifecycle 1).
+  void Initialize();
+  // Initialize unless a context is initialised already or the frame is detached; true when a
+  // context is initialised afterwards.
+  bool InitializeIfNeeded();
+  void CreateContext();
+  void SetUpPrototypeChain();
+  // Stores the document's wrapper in the global object's cached-document slot.
+  void UpdateDocumentProperty();
+  // Sets the context's security token for `origin` (whose domain script set when
+  // `domain_was_set`).
+  void SetSecurityToken(const runtime_base::SecurityOrigin* origin, bool domain_was_set);
+  // The document property and, in lifecycle 1 and 3, the security token of the document's origin.
+  void UpdateDocument();
+  // Disposes of the current context (lifecycle 1 only) and moves to `next` (2 or 3).
+  void DisposeContext(int32_t next);
+  // Keep the document wrapper's named-item properties (lifecycle 1 only).
+  void NamedItemAdded(Document* document, const std::string& name);
+  void NamedItemRemoved(Document* document, const std::string& name);
+  // Releases the script context, the global proxy and the world.
+  void Destroy();
+
+  int32_t lifecycle() const { return lifecycle_; }
+  ScriptWorld& world() const { return *world_; }
+  LocalFrame* frame() const { return frame_; }
+  ScriptContextState* script_context() const { return script_context_.get(); }
+  // The held global proxy, or empty.
+  v8::Local<v8::Object> GlobalProxy() const { return global_proxy_.Get(isolate_); }
+
+ private:
+  void SetSecurityTokenOrDefault(v8::Local<v8::Context> context, const std::string& token);
+
+  v8::Isolate* isolate_;
+  LocalFrame* frame_;
+  PlainCountedPtr<ScriptWorld> world_;
+  v8::Global<v8::Object> global_proxy_;
+  int32_t lifecycle_ = kContextUninitialized;
+  PlainCountedPtr<ScriptContextState> script_context_;
+};
+
+class FrameWindowProxies {
+ public:
+  FrameWindowProxies(v8::Isolate* isolate, LocalFrame* frame);
+  ~FrameWindowProxies();
+
+  // The proxy of `world`, made (uninitialised) on first use.
+  WindowProxy* ForWorld(ScriptWorld& world);
+  // The main world's proxy.
+  WindowProxy* MainWorldProxy() { return main_world_.get(); }
+  // Every proxy disposes its context (the main world's first, then each isolated world's).
+  void DisposeContexts(int32_t next);
+  // Every initialised proxy updates its document property and security token.
+  void UpdateDocument();
+  void NamedItemAdded(Document* document, const std::string& name);
+  void NamedItemRemoved(Document* document, const std::string& name);
+  // Every proxy releases its context, global proxy and world.
+  void DestroyAll();
+
+ private:
+  v8::Isolate* isolate_;
+  LocalFrame* frame_;
+  std::unique_ptr<WindowProxy> main_world_;
+  std::map<int32_t, std::unique_ptr<WindowProxy>> isolated_worlds_;
+};
+
+// The security token of an origin for fast access checks: its serialisation, empty for an
+// origin that may only access itself (an opaque one) and for none.
+std::string OriginSecurityToken(const runtime_base::SecurityOrigin* origin);
+
+// The value of the document's named item `name`: a single inline frame's window, a single
+// element's wrapper, or the items as a script array; empty when it has none.
+v8::Local<v8::Value> GetDocumentNamedItem(Document* document, const std::string& name,
+                                          v8::Local<v8::Object> creation_context,
+                                          v8::Isolate* isolate);
+// The accessor getter of named items on document wrappers.
+void DocumentNamedItemGetter(v8::Local<v8::Name> name,
+                             const v8::PropertyCallbackInfo<v8::Value>& info);
+// The global proxy of `frame` in the current context's world (initialising its context when
+// needed); the null value for no frame.
+v8::Local<v8::Value> FrameGlobalProxyForWorld(LocalFrame* frame, v8::Isolate* isolate);
+// A script value of an event target: null for none, a window's global proxy, else its wrapper.
+v8::Local<v8::Value> EventTargetToScriptValue(WrappableObject* target,
+                                              v8::Local<v8::Object> creation_context,
+                                              v8::Isolate* isolate);
+
+// Installs the window lookups and script context owners of the binding layer for frames.
+void InstallFrameScriptHooks();
+
+}  // namespace engine
+
+#endif  // ENGINE_FRAME_WINDOW_PROXY_H_

@@ -1,0 +1,188 @@
+#include "engine/frame/window_proxy.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/bindings/script_context_owner.h"
+#include "engine/bindings/window_proxy_lookups.h"
+#include "engine/dom/document.h"
+#include "engine/frame/frame_script_controller.h"
+#include "engine/frame/test/frame_test_fixture.h"
+#include "engine/html/local_dom_window.h"
+
+namespace engine {
+namespace {
+
+using WindowProxyTest = FrameTest;
+
+v8::Local<v8::Value> TokenOf(v8::Local<v8::Context> context) { return context->GetSecurityToken(); }
+
+bool UsesDefaultToken(v8::Local<v8::Context> context) {
+  // The default token is the context's global object, the global proxy's prototype.
+  return TokenOf(context)->StrictEquals(context->Global()->GetPrototype());
+}
+
+TEST_F(WindowProxyTest, ContextTiesTheGlobalToTheWindowAndPublishesTheDocument) {
+  LocalFrame* frame = NewFrame("https", "a.example");
+  v8::Local<v8::Context> context = MainContextOf(frame);
+  WindowProxy* proxy = frame->script().window_proxies().MainWorldProxy();
+  EXPECT_EQ(proxy->lifecycle(), kContextInitialized);
+  EXPECT_EQ(NativeOfWrapper(context->Global()), frame->window());
+  EXPECT_EQ(frame->client().context_events.back(), std::make_pair(std::string("created"), 0));
+
+  v8::Context::Scope scope(context);
+  EXPECT_EQ(FindWrapperOfNative(frame->window(), isolate()), context->Global()->GetPrototype());
+  EXPECT_TRUE(Run("document")->StrictEquals(FindWrapperOfNative(frame->document(), isolate())));
+  EXPECT_TRUE(RunBool("Object.getPrototypeOf(Object.getPrototypeOf(globalThis)) !== null"));
+  // The binding layer's lookups answer from the frame.
+  EXPECT_EQ(CurrentWindowObject(isolate()), frame->window());
+  EXPECT_EQ(FrameOfContext(context), frame);
+  EXPECT_EQ(ResolveScriptContextOwner(context), static_cast<ExecutionContext*>(frame->document()));
+  EXPECT_EQ(ContextStateForWorld(&frame->script(), MainScriptWorld()), proxy->script_context());
+}
+
+TEST_F(WindowProxyTest, NavigationKeepsTheGlobalProxyAndClosingDropsIt) {
+  LocalFrame* frame = NewFrame("https", "a.example");
+  RunInFrame(frame, "var before = 1");
+  v8::Local<v8::Object> first = MainContextOf(frame)->Global();
+  PlainCountedPtr<ScriptContextState> old_state(
+      frame->script().window_proxies().MainWorldProxy()->script_context());
+
+  frame->Navigate("https://a.example/next",
+                  runtime_base::SecurityOrigin::Create("https", "a.example", 0));
+  WindowProxy* proxy = frame->script().window_proxies().MainWorldProxy();
+  EXPECT_EQ(proxy->lifecycle(), kGlobalObjectIsDetached);
+  EXPECT_FALSE(old_state->IsUsable());
+  EXPECT_EQ(ContextStateForWorld(&frame->script(), MainScriptWorld()), nullptr);
+
+  v8::Local<v8::Context> next = MainContextOf(frame);
+  EXPECT_EQ(proxy->lifecycle(), kContextInitialized);
+  EXPECT_TRUE(next->Global()->StrictEquals(first));
+  {
+    // Script references to the old window are the new window.
+    v8::Context::Scope scope(next);
+    SetGlobal("kept", first);
+    EXPECT_TRUE(RunBool("kept === globalThis && kept.document === document"));
+  }
+  EXPECT_EQ(RunInFrame(frame, "typeof before"), "undefined");
+  EXPECT_EQ(NativeOfWrapper(next->Global()), frame->window());
+
+  frame->script().ClearForClose();
+  EXPECT_EQ(proxy->lifecycle(), kFrameIsDetached);
+  EXPECT_TRUE(proxy->GlobalProxy().IsEmpty());
+  EXPECT_EQ(frame->client().context_events.size(), 4u);  // created, released, created, released
+}
+
+TEST_F(WindowProxyTest, SecurityTokens) {
+  struct Case {
+    const char* label;
+    const char* host;  // empty: a unique origin
+    bool domain_was_set;
+    int32_t world_id;        // 0: the main world
+    const char* world_host;  // the isolated world's origin, or null
+    const char* token;       // null: the default token
+  } cases[] = {
+      {"main world", "a.example", false, 0, nullptr, "https://a.example"},
+      {"domain set by script", "a.example", true, 0, nullptr, nullptr},
+      {"opaque origin", "", false, 0, nullptr, nullptr},
+      {"isolated world", "a.example", false, 11, "ext.example",
+       "https://a.examplehttps://ext.example"},
+      {"isolated world, frame domain set", "a.example", true, 12, "ext.example", nullptr},
+      {"isolated world without an origin", "a.example", false, 13, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    LocalFrame* frame = NewFrame("https", c.host);
+    frame->document()->set_domain_was_set(c.domain_was_set);
+    v8::Local<v8::Context> context;
+    if (c.world_id == 0) {
+      context = MainContextOf(frame);
+    } else {
+      if (c.world_host != nullptr) {
+        SetIsolatedWorldOrigin(c.world_id,
+                               runtime_base::SecurityOrigin::Create("https", c.world_host, 0));
+      }
+      frame->script().ExecuteScriptInIsolatedWorld(c.world_id, {}, nullptr);
+      PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), c.world_id);
+      context = frame->script().window_proxies().ForWorld(*world)->script_context()->GetContext();
+      SetIsolatedWorldOrigin(c.world_id, nullptr);
+    }
+    if (c.token == nullptr) {
+      EXPECT_TRUE(UsesDefaultToken(context));
+    } else {
+      v8::String::Utf8Value token(isolate(), TokenOf(context));
+      EXPECT_EQ(std::string(*token), c.token);
+    }
+  }
+}
+
+TEST_F(WindowProxyTest, NamedItemsOfTheDocument) {
+  LocalFrame* frame = NewFrame("https", "a.example");
+  LocalFrame* child = NewFrame("https", "a.example", frame);
+  Document* document = frame->document();
+  auto* image = MakeGarbageCollected<TestWrappable>();
+  auto* other = MakeGarbageCollected<TestWrappable>();
+  auto* inline_frame = MakeGarbageCollected<TestWrappable>();
+  MainContextOf(frame);
+  auto add = [&](const char* name, WrappableObject* element, LocalFrame* content) {
+    document->AddNamedItem(name, element, content);
+    frame->script().window_proxies().NamedItemAdded(document, name);
+  };
+  auto remove = [&](const char* name, WrappableObject* element) {
+    document->RemoveNamedItem(name, element);
+    frame->script().window_proxies().NamedItemRemoved(document, name);
+  };
+  add("pic", image, nullptr);
+  add("sub", inline_frame, child);
+  add("pair", image, nullptr);
+  add("pair", other, nullptr);
+
+  v8::Context::Scope scope(MainContextOf(frame));
+  EXPECT_TRUE(Run("document.pic")->StrictEquals(FindWrapperOfNative(image, isolate())));
+  EXPECT_TRUE(Run("document.sub")->StrictEquals(MainContextOf(child)->Global()));
+  EXPECT_TRUE(RunBool("Array.isArray(document.pair) && document.pair.length === 2"));
+
+  // Removing one of two namesakes keeps the property; removing the last deletes it.
+  remove("pair", image);
+  EXPECT_TRUE(Run("document.pair")->StrictEquals(FindWrapperOfNative(other, isolate())));
+  remove("pair", other);
+  EXPECT_TRUE(RunBool("!('pair' in document)"));
+  // A name that stops being an item while its accessor stays gives what the prototypes give.
+  document->RemoveNamedItem("pic", image);
+  EXPECT_TRUE(RunBool("document.pic === undefined"));
+  document->AddNamedItem("toString", image, nullptr);
+  frame->script().window_proxies().NamedItemAdded(document, "toString");
+  document->RemoveNamedItem("toString", image);
+  EXPECT_TRUE(RunBool("document.toString === Object.prototype.toString"));
+}
+
+TEST_F(WindowProxyTest, EventTargetsBecomeScriptValues) {
+  LocalFrame* frame = NewFrame("https", "a.example");
+  v8::Local<v8::Context> context = MainContextOf(frame);
+  v8::Context::Scope scope(context);
+  EXPECT_TRUE(EventTargetToScriptValue(nullptr, {}, isolate())->IsNull());
+  EXPECT_TRUE(
+      EventTargetToScriptValue(frame->window(), {}, isolate())->StrictEquals(context->Global()));
+  auto* target = MakeGarbageCollected<TestWrappable>();
+  EXPECT_TRUE(EventTargetToScriptValue(target, {}, isolate())
+                  ->StrictEquals(FindWrapperOfNative(target, isolate())));
+}
+
+TEST_F(WindowProxyTest, DocumentPoliciesGovernCodeGeneration) {
+  LocalFrame* frame = NewFrame("https", "a.example");
+  SecurityPolicy refusing;
+  refusing.default_directive = ScriptDirective{.allows_eval = false};
+  refusing.eval_refusal_message = "no strings as code here";
+  SecurityPolicy silent;  // no script directive: allows everything
+  frame->document()->policy().policies() = {silent, refusing};
+  EXPECT_EQ(RunInFrame(frame, "try { eval('1') } catch (e) { e.message }"),
+            "no strings as code here");
+
+  LocalFrame* open = NewFrame("https", "b.example");
+  open->document()->policy().policies() = {silent};
+  EXPECT_EQ(RunInFrame(open, "eval('1 + 2')"), "3");
+}
+
+}  // namespace
+}  // namespace engine
