@@ -12,6 +12,7 @@
 #include "app/api/binding/bound_method_dispatch.h"
 #include "app/api/binding/builtin_modules.h"
 #include "app/api/binding/script_dictionary.h"
+#include "app/api/binding/script_value_conversion.h"
 #include "app/api/process/crash_reporting_start.h"
 #include "base/path/file_path.h"
 
@@ -37,7 +38,7 @@ void StartCrashReportClient(CrashReportClient* client, ArgumentCursor* cursor,
   if (!client->Start(name, kReportedVersionText, publisher, collector,
                      base::FilePath::FromUtf16(dump_path), skip_third_entry, treat_as_handled,
                      &error)) {
-    cursor->ThrowMessage(error);
+    ThrowErrorKindB(cursor->isolate(), error);
   }
 }
 
