@@ -50,15 +50,17 @@ void SingleVoiceSpeechPlatform::AppendVoices(std::vector<SpeechVoice>* voices) {
   voice.name = kStandInVoiceName;
   voice.language = kStandInVoiceLanguage;
   voice.native = true;
-  voice.event_kinds = {kSpeechStart,       kSpeechEnd,         kSpeechWordBoundary,
-                       kSpeechInterrupted, kSpeechCancelled,   kSpeechError,
-                       kSpeechPause,       kSpeechResume};
+  voice.event_kinds = {kSpeechStart,     kSpeechEnd,   kSpeechWordBoundary, kSpeechInterrupted,
+                       kSpeechCancelled, kSpeechError, kSpeechPause,        kSpeechResume};
   voices->push_back(voice);
 }
 
 void SingleVoiceSpeechPlatform::Pause() {
   if (speaking_id_ == 0 || paused_) return;
-  // The pause is told at once; what is left waits for the resume.
+  // Speaking has begun before it can pause: a start not yet told goes first. The pause is told
+  // at once; what is left waits for the resume.
+  if (!pending_.empty() && pending_.front().kind == kSpeechStart) DeliverNextEvent();
+  if (speaking_id_ == 0) return;
   pending_.push_front({speaking_id_, kSpeechPause, kNoCharacterIndex});
   DeliverNextEvent();
   paused_ = true;
@@ -91,9 +93,9 @@ void SingleVoiceSpeechPlatform::Queue(const PendingEvent& event) {
 void SingleVoiceSpeechPlatform::ScheduleDelivery() {
   if (!base::HasCurrentTaskRunner()) return;
   base::GetCurrentTaskRunner()->PostTask(
-      KILN_FROM_HERE, base::BindOnce([](SingleVoiceSpeechPlatform* platform) {
-        platform->DeliverNextEvent();
-      }, this));
+      KILN_FROM_HERE,
+      base::BindOnce([](SingleVoiceSpeechPlatform* platform) { platform->DeliverNextEvent(); },
+                     this));
 }
 
 }  // namespace app

@@ -127,8 +127,10 @@ TEST_F(SpeechControllerTest, SpeakingWhilePausedWithoutEnqueueingDrains) {
   controller_.Speak(Utterance(4, "no queue"));
   EXPECT_TRUE(controller_.paused());
   EXPECT_EQ(controller_.QueueLength(), 0u);
-  // The current one is interrupted once, the queued ones cancelled; the new one says nothing.
-  EXPECT_EQ(delegate_.events, (std::vector<std::string>{"1:8@-1", "1:5@-1", "2:6@-1", "3:6@-1"}));
+  // The current one (started before its pause) is interrupted once, the queued ones cancelled;
+  // the new one says nothing.
+  EXPECT_EQ(delegate_.events,
+            (std::vector<std::string>{"1:0@0", "1:8@-1", "1:5@-1", "2:6@-1", "3:6@-1"}));
   EXPECT_EQ(controller_.current(), nullptr);
 }
 

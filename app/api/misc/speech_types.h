@@ -42,8 +42,8 @@ inline constexpr int32_t kNoCharacterIndex = -1;
 
 struct SpeechVoice {
   std::string name;
-  std::string language;  // "en-US"
-  int32_t category = 0;  // 0 unspecified
+  std::string language;   // "en-US"
+  int32_t category = 0;   // 0 unspecified
   std::string engine_id;  // empty for the platform's voices
   std::set<int32_t> event_kinds;
   bool remote = false;
