@@ -11,6 +11,7 @@
 #include "app/api/binding/script_function_call.h"
 #include "app/api/image/image_module.h"
 #include "app/api/misc/clipboard_module.h"
+#include "app/api/misc/crash_report_module.h"
 #include "app/api/process/process_module.h"
 #include "app/host/archive_file_access.h"
 #include "app/startup/script_runtime_mode.h"
@@ -76,6 +77,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   node::SetProcessExitHandler(environment_, &OnProcessExit);
   RegisterImageModule();
   RegisterClipboardModule();
+  RegisterCrashReportModule();
   RegisterApplicationModules();
   InstallBuiltinModules(environment_);
   v8::Local<v8::Object> process = GetProcessObject(engine_.isolate(), engine_.context());

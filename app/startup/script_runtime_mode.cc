@@ -16,6 +16,7 @@
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/image/image_module.h"
 #include "app/api/misc/clipboard_module.h"
+#include "app/api/misc/crash_report_module.h"
 #include "app/api/process/crash_reporting_start.h"
 #include "app/api/process/loop_task_runner.h"
 #include "app/api/process/process_functions.h"
@@ -274,6 +275,7 @@ int StartScriptRuntime(int argc, char** argv) {
         CreateRuntimeEnvironment(names, context, arguments, &exit_request);
     RegisterImageModule();
     RegisterClipboardModule();
+    RegisterCrashReportModule();
     InstallBuiltinModules(environment);
     v8::Local<v8::Object> process_object = GetProcessObject(isolate, context);
     InspectorLauncher inspector(environment, process_object);

@@ -15,6 +15,7 @@
 
 #include "app/api/app_path_provider.h"
 #include "app/api/application/application_host.h"
+#include "app/api/application/shell_members.h"
 #include "app/api/binding/argument_cursor.h"
 #include "app/api/binding/bound_method_dispatch.h"
 #include "app/api/binding/builtin_modules.h"
@@ -446,6 +447,13 @@ v8::Local<v8::FunctionTemplate> ApplicationScriptObject::GetClassTemplate(v8::Is
       ApplicationObject* a = Application();
       return a != nullptr ? a->GetStoredInteger() : 0;
     });
+    application("setLoginItemSettings", [](const StartupRegistration& registration) {
+      WriteStartupRegistration(Application(), registration);
+    });
+    application("setUserTasks", [](const std::vector<ShellTaskEntry>& tasks) {
+      ApplicationObject* a = Application();
+      return a != nullptr && ReplaceUserTasks(GetProcessAppModelId(a), tasks);
+    });
     // Members of the native object behind the receiver.
     add("setAppPath",
         CreateMemberTemplate(isolate, BindMethod(&ApplicationScriptObject::SetAppPath)));
@@ -465,6 +473,28 @@ v8::Local<v8::FunctionTemplate> ApplicationScriptObject::GetClassTemplate(v8::Is
         CreateMemberTemplate(isolate, BindMethod(&ApplicationScriptObject::GetAppMetrics)));
     add("getAppMemoryInfo",
         CreateMemberTemplate(isolate, BindMethod(&ApplicationScriptObject::GetAppMetrics)));
+    add("getLoginItemSettings",
+        CreateMemberTemplate(isolate,
+                             base::BindRepeating([](ApplicationScriptObject*, ArgumentCursor* c) {
+                               return QueryStartupRegistration(Application(), c);
+                             })));
+    add("getJumpListSettings",
+        CreateMemberTemplate(isolate,
+                             base::BindRepeating([](ApplicationScriptObject*, v8::Isolate* i) {
+                               ApplicationObject* a = Application();
+                               JumpList list(a != nullptr ? GetProcessAppModelId(a) : u"");
+                               return JumpListSettings(i, &list);
+                             })));
+    add("setJumpList",
+        CreateMemberTemplate(
+            isolate, base::BindRepeating([](ApplicationScriptObject*, ArgumentCursor* c) {
+              ApplicationObject* a = Application();
+              return ReplaceJumpList(a != nullptr ? GetProcessAppModelId(a) : u"", c);
+            })));
+    add("relaunch", CreateMemberTemplate(isolate, base::BindRepeating([](ApplicationScriptObject*,
+                                                                         ArgumentCursor* c) {
+                                           return RelaunchApplication(c);
+                                         })));
     return class_template;
   });
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/api/process/crash_report_client.h"
+#include "base/process/logging.h"
 
 namespace app {
 
@@ -21,9 +22,12 @@ void StartCrashReportingFromOptions(const ScriptDictionary& options) {
   options.GetStringMap(kNotesOption, &parameters);
   parameters[kProgramNameParameter] = program_name;
   parameters[kPublisherIdParameter] = publisher_id;
-  client->SetParameters(parameters);
-  client->Start(program_name, kReportedVersionText, publisher_id, upload_url, dump_directory,
-                /*skip_third_entry=*/true, /*treat_as_handled=*/false);
+  client->ReplaceParameters(parameters);
+  std::string error;
+  if (!client->Start(program_name, kReportedVersionText, publisher_id, upload_url, dump_directory,
+                     /*skip_third_entry=*/true, /*treat_as_handled=*/false, &error)) {
+    KILN_LOG(base::kLogError) << error;
+  }
 }
 
 }  // namespace app

@@ -7,8 +7,8 @@
 //
 // Every key is optional; a missing key or one of the wrong type leaves its value empty. The
 // notes (string values only) become annotation parameters, with the program name and the
-// publisher id added under two fixed keys. Without an installed CrashReportClient nothing
-// happens. Engine thread, inside the call's scopes.
+// publisher id added under two fixed keys. A collector address that is neither https nor on the
+// loopback starts nothing and is logged as an error. Engine thread, inside the call's scopes.
 
 #ifndef APP_API_PROCESS_CRASH_REPORTING_START_H_
 #define APP_API_PROCESS_CRASH_REPORTING_START_H_

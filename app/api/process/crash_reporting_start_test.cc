@@ -12,12 +12,12 @@ namespace {
 
 class RecordingClient : public CrashReportClient {
  public:
-  void SetParameters(const ParameterMap& parameters) override { parameters_ = parameters; }
-  void Start(const std::string& program_name, const std::string& version_text,
+  bool Start(const std::string& program_name, const std::string& version_text,
              const std::string& publisher_id, const std::string& upload_url,
-             const base::FilePath& dump_directory, bool skip_third_entry,
-             bool treat_as_handled) override {
+             const base::FilePath& dump_directory, bool skip_third_entry, bool treat_as_handled,
+             std::string*) override {
     ++starts_;
+    parameters_ = GetParameters();
     program_name_ = program_name;
     version_text_ = version_text;
     publisher_id_ = publisher_id;
@@ -25,6 +25,7 @@ class RecordingClient : public CrashReportClient {
     dump_directory_ = dump_directory;
     skip_third_entry_ = skip_third_entry;
     treat_as_handled_ = treat_as_handled;
+    return true;
   }
 
   int starts_ = 0;
@@ -46,9 +47,14 @@ class CrashReportingStartTest : public ScriptEngineTest {
   }
 };
 
-TEST_F(CrashReportingStartTest, WithoutClientNothingHappens) {
-  ASSERT_EQ(GetCrashReportClient(), nullptr);
-  StartCrashReportingFromOptions(Options("({programName: 'x'})"));
+TEST_F(CrashReportingStartTest, TheProcessClientIsMadeOnFirstUse) {
+  CrashReportClient* client = GetCrashReportClient();
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(GetCrashReportClient(), client);
+  // A refused collector starts nothing.
+  StartCrashReportingFromOptions(
+      Options("({programName: 'x', uploadUrl: 'http://collector.example/up'})"));
+  EXPECT_FALSE(client->has_dump_client());
 }
 
 TEST_F(CrashReportingStartTest, OptionsReachTheClient) {
@@ -67,9 +73,11 @@ TEST_F(CrashReportingStartTest, OptionsReachTheClient) {
   EXPECT_TRUE(client.skip_third_entry_);
   EXPECT_FALSE(client.treat_as_handled_);
   // String notes only; the two fixed keys overwrite what the script gave under them.
-  EXPECT_EQ(client.parameters_,
-            (CrashReportClient::ParameterMap{
-                {"build", "7"}, {"program_name", "demo"}, {"publisher_id", "acme"}}));
+  EXPECT_EQ(client.parameters_, (CrashReportClient::ParameterMap{{"build", "7"},
+                                                                 {"platform", "linux"},
+                                                                 {"process_type", "main"},
+                                                                 {"program_name", "demo"},
+                                                                 {"publisher_id", "acme"}}));
 }
 
 TEST_F(CrashReportingStartTest, MissingAndMistypedOptionsAreEmpty) {
@@ -81,8 +89,10 @@ TEST_F(CrashReportingStartTest, MissingAndMistypedOptionsAreEmpty) {
   EXPECT_EQ(client.program_name_, "");
   EXPECT_EQ(client.upload_url_, "");
   EXPECT_TRUE(client.dump_directory_.empty());
-  EXPECT_EQ(client.parameters_,
-            (CrashReportClient::ParameterMap{{"program_name", ""}, {"publisher_id", ""}}));
+  EXPECT_EQ(client.parameters_, (CrashReportClient::ParameterMap{{"platform", "linux"},
+                                                                 {"process_type", "main"},
+                                                                 {"program_name", ""},
+                                                                 {"publisher_id", ""}}));
 }
 
 }  // namespace
