@@ -94,4 +94,14 @@ v8::Local<v8::Value> StringMemberToScript(v8::Isolate* isolate, const RefString&
   return RefStringToEngineString(isolate, RefStringSpan::FromRefString(value));
 }
 
+v8::Local<v8::Context> CreationContextOrCurrent(v8::Isolate* isolate,
+                                                v8::Local<v8::Object> creation_context) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (!creation_context.IsEmpty()) {
+    v8::Local<v8::Context> own;
+    if (creation_context->GetCreationContext().ToLocal(&own)) context = own;
+  }
+  return context;
+}
+
 }  // namespace engine

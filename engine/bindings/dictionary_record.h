@@ -33,6 +33,9 @@
 #include <stddef.h>
 #include <v8.h>
 
+#include <type_traits>
+#include <vector>
+
 #include "engine/bindings/binding_error_state.h"
 #include "engine/heap/gc_trace_traits.h"
 #include "engine/heap/ref_string.h"
@@ -121,6 +124,37 @@ bool ConvertEnumerationMember(v8::Isolate* isolate, v8::Local<v8::Value> value,
 // A string: null for a null nullable string, the empty string for a null string otherwise.
 v8::Local<v8::Value> StringMemberToScript(v8::Isolate* isolate, const RefString& value,
                                           bool nullable);
+
+// The context new script objects for `creation_context` are made in (the current one when it is
+// empty or has none).
+v8::Local<v8::Context> CreationContextOrCurrent(v8::Isolate* isolate,
+                                                v8::Local<v8::Object> creation_context);
+
+// Dictionary records as a script array of new objects, each written by the record type's
+// ConvertDictionaryToScriptObject(record, target, creation_context, isolate) (found with the
+// record's type). Empty when a record or a store is refused.
+template <typename Record>
+requires std::is_base_of_v<DictionaryRecord, Record> v8::Local<v8::Value>
+NativeSequenceToScriptArray(v8::Isolate* isolate, const std::vector<Record>& records,
+                            v8::Local<v8::Object> creation_context) {
+  v8::Local<v8::Context> current = isolate->GetCurrentContext();
+  v8::Local<v8::Context> context = CreationContextOrCurrent(isolate, creation_context);
+  v8::Local<v8::Array> array;
+  {
+    v8::Context::Scope enter(context);
+    array = v8::Array::New(isolate, static_cast<int>(records.size()));
+  }
+  for (uint32_t i = 0; i < records.size(); ++i) {
+    v8::Local<v8::Object> object;
+    {
+      v8::Context::Scope enter(context);
+      object = v8::Object::New(isolate);
+    }
+    if (!ConvertDictionaryToScriptObject(records[i], object, creation_context, isolate)) return {};
+    if (!array->CreateDataProperty(current, i, object).FromMaybe(false)) return {};
+  }
+  return array;
+}
 
 }  // namespace engine
 

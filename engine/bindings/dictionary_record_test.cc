@@ -121,6 +121,11 @@ bool OptionsToScript(v8::Isolate* isolate, const Options& options, v8::Local<v8:
   return true;
 }
 
+bool ConvertDictionaryToScriptObject(const Options& options, v8::Local<v8::Object> target,
+                                     v8::Local<v8::Object>, v8::Isolate* isolate) {
+  return OptionsToScript(isolate, options, target);
+}
+
 using DictionaryTest = BindingTest;
 
 TEST_F(DictionaryTest, UndefinedNullAndEmptyObjectKeepTheDefaults) {
@@ -226,6 +231,18 @@ TEST_F(DictionaryTest, RoundTripThroughAScriptObject) {
   // A frozen target refuses the properties.
   EXPECT_FALSE(OptionsToScript(isolate(), options, Run("Object.freeze({})").As<v8::Object>()));
   EXPECT_EQ(StringMemberToScript(isolate(), RefString(), false).As<v8::String>()->Length(), 0);
+}
+
+TEST_F(DictionaryTest, RecordSequencesAsScriptArrays) {
+  std::vector<Options> records(2);
+  records[1].bubbles = true;
+  records[1].has_width = true;
+  records[1].width = 3;
+  v8::Local<v8::Value> array = NativeSequenceToScriptArray(isolate(), records, context()->Global());
+  ASSERT_FALSE(array.IsEmpty());
+  SetGlobal("records", array);
+  EXPECT_EQ(RunString("records.map(r => `${r.bubbles}/${r.mode}/${r.width}`).join()"),
+            "false/auto/undefined,true/auto/3");
 }
 
 TEST_F(DictionaryTest, KeyNamesAreMadeOncePerInstance) {
