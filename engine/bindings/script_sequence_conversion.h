@@ -32,6 +32,7 @@
 #include <utility>
 
 #include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/engine_dictionary.h"
 #include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/script_context_state.h"
 #include "engine/bindings/script_value_conversion.h"
@@ -124,6 +125,18 @@ struct InterfaceElement {
     }
     *out = static_cast<Native*>(NativeOfWrapper(value.As<v8::Object>()));
     return true;
+  }
+};
+
+// Open-ended dictionaries: objects, undefined and null; anything else is a type error.
+struct EngineDictionaryElement {
+  using Element = EngineDictionary;
+  using Vector = BufferVector<EngineDictionary>;
+  static constexpr uint32_t kMaxCount = kPlainSequenceMaxCount<EngineDictionary>;
+  static bool Convert(v8::Isolate* isolate, v8::Local<v8::Value> value, EngineDictionary* out,
+                      BindingErrorState& errors) {
+    *out = EngineDictionary::Construct(isolate, value, errors);
+    return !errors.HadError();
   }
 };
 
