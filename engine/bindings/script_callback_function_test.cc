@@ -15,6 +15,12 @@ class CallbackTest : public BindingTest {
     object_ = MakeGarbageCollected<TestWrappable>();
     SetGlobal("test", WrapNative(object_, context()->Global(), isolate()));
   }
+  void TearDown() override {
+    // The holders made here are unreferenced now: collected, they release their context states.
+    object_ = nullptr;
+    CollectGarbageNow();
+    BindingTest::TearDown();
+  }
   TestWrappable* object_ = nullptr;
 };
 

@@ -20,10 +20,11 @@ struct ListenerLink {
   v8::Global<v8::Object> object;
 };
 
-// Live links, so that links whose objects outlive the engine instance stay reachable.
+// Live links of this thread, so that links whose objects outlive the engine instance stay
+// reachable (the set is never destroyed, as a link may be freed by a late weak callback).
 std::unordered_set<ListenerLink*>& LiveLinks() {
-  static thread_local std::unordered_set<ListenerLink*> links;
-  return links;
+  static thread_local auto* links = new std::unordered_set<ListenerLink*>;
+  return *links;
 }
 
 void DeleteLink(const v8::WeakCallbackInfo<ListenerLink>& info) {
