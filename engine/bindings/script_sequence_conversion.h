@@ -45,7 +45,7 @@
 namespace engine {
 
 // The most elements reserved before any has been read.
-inline constexpr uint32_t kSequenceReservationCap = 1024;
+inline constexpr uint32_t kSequenceReservationCap = 16384;
 
 // The room reserved for a sequence of `count` elements before the first is read.
 inline uint32_t InitialSequenceCapacity(uint32_t count) {
