@@ -5,6 +5,7 @@
 #include "base/memory/keep_alive.h"
 #include "base/tasks/queued_task.h"
 #include "base/tasks/task_activity_hooks.h"
+#include "base/tasks/task_generation.h"
 #include "base/tasks/task_stats.h"
 #include "base/tasks/task_trace_hooks.h"
 
@@ -22,6 +23,7 @@ int32_t ToStatsMilliseconds(MonotonicTime time) {
 
 __attribute__((noinline)) void RunAnnotatedTask(const void* annotator, const char* queue_name,
                                                 QueuedTask* task) {
+  AdvanceTaskGeneration();
   TaskActivityScope activity(task->posted_from.program_counter(), *task);
   TaskRunTimer timer;
   timer.Start();

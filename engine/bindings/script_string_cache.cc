@@ -111,16 +111,32 @@ void ScriptStringCache::OnEntryCollected(const v8::WeakCallbackInfo<Entry>& info
 v8::Local<v8::String> ScriptStringCache::Get(v8::Isolate* isolate, const RefStringSpan& span) {
   KILN_DCHECK(span.CoversWholeRecord(), "the cache holds whole records only");
   if (span.record == last_record_ && last_entry_ != nullptr) {
-    return last_entry_->handle.Get(isolate);
+    v8::Local<v8::String> cached = last_entry_->handle.Get(isolate);
+    if (OwnRecordOf(cached) == span.record) return cached;
   }
   auto found = entries_.find(span.record);
   if (found != entries_.end()) {
-    last_record_ = span.record;
-    last_entry_ = found->second.get();
-    return last_entry_->handle.Get(isolate);
+    // Note: the engine lets go of a string's resource when it internalizes the string into an
+    // existing one, so the entry may no longer stand for this record (which may even be a new
+    // record at a dead one's address): such an entry is replaced.
+    v8::Local<v8::String> cached = found->second->handle.Get(isolate);
+    if (OwnRecordOf(cached) == span.record) {
+      last_record_ = span.record;
+      last_entry_ = found->second.get();
+      return cached;
+    }
+    if (last_entry_ == found->second.get()) {
+      last_entry_ = nullptr;
+      last_record_ = nullptr;
+    }
+    entries_.erase(found);
   }
   auto* record = const_cast<RefStringRecord*>(span.record);
   v8::Local<v8::String> string = NewExternalString(isolate, record);
+  // Note: the engine may answer with a string of its own (one character, say) and dispose the
+  // resource, letting go of the record; such a string is not cached, or the entry would outlive
+  // its record and answer for the next record made at the same address.
+  if (OwnRecordOf(string) != record) return string;
   auto entry = std::make_unique<Entry>();
   entry->cache = this;
   entry->record = record;

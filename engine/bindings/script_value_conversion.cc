@@ -398,7 +398,7 @@ RefString ConvertToRefString(v8::Isolate* isolate, v8::Local<v8::Value> value,
 
 bool GetArrayLikeLength(v8::Isolate* isolate, v8::Local<v8::Value> value, uint32_t* length,
                         BindingErrorState& errors) {
-  if (!value->IsObject() || value->IsFunction()) return false;
+  if (!value->IsObject() || value->IsFunction() || value->IsDate()) return false;
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::Value> property;

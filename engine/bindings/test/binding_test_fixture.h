@@ -24,6 +24,7 @@
 #include "engine/bindings/engine_instance_starter.h"
 #include "engine/bindings/script_context_state.h"
 #include "engine/bindings/wrappable_object.h"
+#include "engine/heap/ref_string.h"
 
 namespace engine {
 
@@ -80,6 +81,13 @@ class BindingTest : public testing::Test {
   std::optional<v8::TryCatch> try_catch_;
   std::vector<std::pair<std::string, std::unique_ptr<NativeFunction>>> functions_;
 };
+
+// The text of an engine string (each code unit as one byte; tests use ASCII).
+inline std::string TextOf(const RefString& string) {
+  std::string out;
+  for (uint32_t i = 0; i < string.Length(); ++i) out.push_back(static_cast<char>(string[i]));
+  return out;
+}
 
 // Runs a native function stored in a binding test's list.
 void RunNativeFunction(const v8::FunctionCallbackInfo<v8::Value>& info);

@@ -1,0 +1,178 @@
+#include "engine/bindings/engine_dictionary.h"
+
+#include "engine/bindings/script_call.h"
+#include "engine/bindings/script_string_cache.h"
+#include "engine/bindings/script_value_conversion.h"
+
+namespace engine {
+namespace {
+
+v8::Local<v8::String> KeyString(v8::Isolate* isolate, const RefString& key) {
+  return RefStringToEngineString(isolate, RefStringSpan::FromRefString(key));
+}
+
+// The string form of `value` in `out`; false when the conversion threw (the exception stays with
+// the caller's try-catch scope).
+bool StringOf(v8::Isolate* isolate, v8::Local<v8::Value> value, RefString* out) {
+  ScriptStringConverter converter;
+  converter.value = value;
+  if (!converter.Prepare()) {
+    v8::Local<v8::String> string;
+    if (!value->ToString(isolate->GetCurrentContext()).ToLocal(&string)) return false;
+    *out = ScriptStringToNativeString(isolate, string, kCopyString);
+    return true;
+  }
+  *out = converter.value.IsEmpty() ? converter.result
+                                   : ScriptStringToNativeString(
+                                         isolate, converter.value.As<v8::String>(), converter.mode);
+  return true;
+}
+
+}  // namespace
+
+EngineDictionary EngineDictionary::Construct(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                             BindingErrorState& errors) {
+  EngineDictionary dictionary(isolate);
+  if (value.IsEmpty() || value->IsUndefined()) return dictionary;
+  if (value->IsNull()) {
+    dictionary.kind_ = kNull;
+  } else if (value->IsObject()) {
+    dictionary.kind_ = kObject;
+    dictionary.object_ = value.As<v8::Object>();
+  } else {
+    errors.ThrowTypeError("The provided value is not of type 'object'.");
+  }
+  return dictionary;
+}
+
+bool EngineDictionary::Read(const RefString& key, v8::Local<v8::Value>* value) const {
+  if (!IsObject()) return false;
+  v8::Local<v8::Context> context = isolate_->GetCurrentContext();
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::String> name = KeyString(isolate_, key);
+  bool has = false;
+  if (!object_->Has(context, name).To(&has) || !has) return false;
+  return object_->Get(context, name).ToLocal(value);
+}
+
+bool EngineDictionary::Has(const RefString& key, BindingErrorState& errors) const {
+  if (!IsObject()) return false;
+  v8::TryCatch try_catch(isolate_);
+  bool has = false;
+  if (!object_->Has(isolate_->GetCurrentContext(), KeyString(isolate_, key)).To(&has)) {
+    errors.RethrowValue(try_catch.Exception());
+    return false;
+  }
+  return has;
+}
+
+bool EngineDictionary::GetValue(const RefString& key, v8::Local<v8::Value>* value) const {
+  return Read(key, value);
+}
+
+bool EngineDictionary::GetDictionary(const RefString& key, EngineDictionary* out) const {
+  v8::Local<v8::Value> value;
+  if (!Read(key, &value)) return false;
+  if (!value->IsObject()) return true;
+  SilentBindingErrorState local(isolate_);
+  *out = Construct(isolate_, value, local);
+  local.Clear();
+  return true;
+}
+
+BufferVector<RefString> EngineDictionary::GetPropertyNames(BindingErrorState& errors) const {
+  BufferVector<RefString> names;
+  if (!IsObject()) return names;
+  v8::Local<v8::Context> context = isolate_->GetCurrentContext();
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Array> keys;
+  if (!object_->GetPropertyNames(context).ToLocal(&keys)) {
+    errors.RethrowValue(try_catch.Exception());
+    return BufferVector<RefString>();
+  }
+  for (uint32_t i = 0; i < keys->Length(); ++i) {
+    v8::Local<v8::Value> key;
+    RefString name;
+    if (!keys->Get(context, i).ToLocal(&key) || !StringOf(isolate_, key, &name)) {
+      errors.RethrowValue(try_catch.Exception());
+      return BufferVector<RefString>();
+    }
+    names.Append(name);
+  }
+  return names;
+}
+
+StringPairTable EngineDictionary::GetOwnPropertiesAsStringMap(BindingErrorState& errors) const {
+  StringPairTable map;
+  if (!IsObject()) return map;
+  v8::Local<v8::Context> context = isolate_->GetCurrentContext();
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Array> keys;
+  if (!object_->GetOwnPropertyNames(context).ToLocal(&keys)) {
+    errors.RethrowValue(try_catch.Exception());
+    return StringPairTable();
+  }
+  for (uint32_t i = 0; i < keys->Length(); ++i) {
+    v8::Local<v8::Value> key;
+    v8::Local<v8::Value> value;
+    RefString name;
+    RefString text;
+    if (!keys->Get(context, i).ToLocal(&key) || !StringOf(isolate_, key, &name) ||
+        !object_->Get(context, key).ToLocal(&value) || !StringOf(isolate_, value, &text)) {
+      errors.RethrowValue(try_catch.Exception());
+      return StringPairTable();
+    }
+    if (name.IsEmpty()) continue;
+    auto [bucket, is_new] = map.Add(name.record(), text);
+    if (!is_new) bucket->value = text;
+  }
+  return map;
+}
+
+EngineDictionaryIterator EngineDictionary::GetIterator(const void* execution_context) const {
+  if (!IsObject()) return EngineDictionaryIterator();
+  v8::Local<v8::Context> context = isolate_->GetCurrentContext();
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> method;
+  if (!object_->Get(context, v8::Symbol::GetIterator(isolate_)).ToLocal(&method) ||
+      !method->IsFunction())
+    return EngineDictionaryIterator();
+  v8::Local<v8::Value> iterator;
+  if (!CallScriptFunctionGuarded(&iterator, method.As<v8::Function>(), execution_context, object_,
+                                 0, nullptr, isolate_) ||
+      iterator.IsEmpty() || !iterator->IsObject())
+    return EngineDictionaryIterator();
+  return EngineDictionaryIterator(isolate_, iterator.As<v8::Object>());
+}
+
+bool EngineDictionaryIterator::Next(BindingErrorState& errors) {
+  if (done_) return false;
+  v8::Local<v8::Context> context = isolate_->GetCurrentContext();
+  v8::TryCatch try_catch(isolate_);
+  auto fail = [&]() {
+    done_ = true;
+    if (try_catch.HasCaught()) errors.RethrowValue(try_catch.Exception());
+    return false;
+  };
+  v8::Local<v8::Value> next;
+  if (!iterator_->Get(context, EngineStringFromText(isolate_, "next")).ToLocal(&next) ||
+      !next->IsFunction())
+    return fail();
+  v8::Local<v8::Value> result;
+  if (!next.As<v8::Function>()->Call(context, iterator_, 0, nullptr).ToLocal(&result) ||
+      !result->IsObject())
+    return fail();
+  v8::Local<v8::Object> record = result.As<v8::Object>();
+  // The done flag is read before the value.
+  v8::Local<v8::Value> done;
+  if (!record->Get(context, EngineStringFromText(isolate_, "done")).ToLocal(&done)) return fail();
+  if (done->BooleanValue(isolate_)) {
+    done_ = true;
+    return false;
+  }
+  if (!record->Get(context, EngineStringFromText(isolate_, "value")).ToLocal(&value_))
+    return fail();
+  return true;
+}
+
+}  // namespace engine

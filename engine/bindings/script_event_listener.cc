@@ -1,0 +1,135 @@
+#include "engine/bindings/script_event_listener.h"
+
+#include <atomic>
+#include <unordered_set>
+
+#include "base/check/check.h"
+#include "engine/bindings/script_context_owner.h"
+#include "engine/bindings/script_context_state.h"
+#include "engine/bindings/window_proxy_lookups.h"
+#include "engine/heap/gc_root_handle.h"
+
+namespace engine {
+namespace {
+
+std::atomic<int64_t> g_listener_count{0};
+
+// What the private property holds: a weak link to the listener, freed with the script object.
+struct ListenerLink {
+  GcWeakRootHandle<ScriptEventListener> listener;
+  v8::Global<v8::Object> object;
+};
+
+// Live links of this thread, so that links whose objects outlive the engine instance stay
+// reachable (the set is never destroyed, as a link may be freed by a late weak callback).
+std::unordered_set<ListenerLink*>& LiveLinks() {
+  static thread_local auto* links = new std::unordered_set<ListenerLink*>;
+  return *links;
+}
+
+void DeleteLink(const v8::WeakCallbackInfo<ListenerLink>& info) {
+  ListenerLink* link = info.GetParameter();
+  LiveLinks().erase(link);
+  delete link;
+}
+
+// Note: the weak root may be registered with the engine heap's weak processing of the collection
+// under way, so the link is freed only in the second pass, after that collection.
+void OnLinkObjectCollected(const v8::WeakCallbackInfo<ListenerLink>& info) {
+  info.GetParameter()->object.Reset();
+  info.SetSecondPassCallback(&DeleteLink);
+}
+
+v8::Local<v8::Private> KeyOf(v8::Isolate* isolate, bool is_attribute) {
+  const char* name = is_attribute ? "kiln::attributeListener" : "kiln::listener";
+  return v8::Private::ForApi(isolate, v8::String::NewFromUtf8(isolate, name).ToLocalChecked());
+}
+
+template <typename Listener>
+ScriptEventListener* GetOrCreate(v8::Local<v8::Value> value, bool is_attribute,
+                                 v8::Local<v8::Context> context) {
+  if (value.IsEmpty() || !value->IsObject()) return nullptr;
+  v8::Local<v8::Object> object = value.As<v8::Object>();
+  if (ScriptEventListener* found = FindScriptEventListener(object, is_attribute, context))
+    return found;
+  v8::Isolate* isolate = context->GetIsolate();
+  ScriptEventListener* listener = MakeGarbageCollected<Listener>(is_attribute, context, object);
+  auto* link = new ListenerLink;
+  link->listener = listener;
+  link->object.Reset(isolate, object);
+  link->object.SetWeak(link, &OnLinkObjectCollected, v8::WeakCallbackType::kParameter);
+  LiveLinks().insert(link);
+  bool stored =
+      object->SetPrivate(context, KeyOf(isolate, is_attribute), v8::External::New(isolate, link))
+          .FromMaybe(false);
+  KILN_CHECK(stored, "a listener's cache property was refused");
+  return listener;
+}
+
+}  // namespace
+
+ScriptEventListener::ScriptEventListener(bool is_attribute, v8::Local<v8::Context> context,
+                                         v8::Local<v8::Object> object)
+    : is_attribute_(is_attribute),
+      world_(&ScriptContextState::FromContext(context)->world()),
+      isolate_(context->GetIsolate()) {
+  if (runtime_base::IsMainThread()) {
+    g_listener_count.fetch_add(1, std::memory_order_relaxed);
+  } else {
+    worker_global_ = ResolveScriptContextOwner(context);
+  }
+  object_.Reset(isolate_, object);
+  object_.SetWeak(this, &OnObjectCollected, v8::WeakCallbackType::kParameter);
+}
+
+ScriptEventListener::~ScriptEventListener() = default;
+
+void ScriptEventListener::OnObjectCollected(const v8::WeakCallbackInfo<ScriptEventListener>& info) {
+  info.GetParameter()->object_.Reset();
+}
+
+v8::Local<v8::Object> ScriptEventListener::GetListenerObject() const {
+  if (object_.IsEmpty()) return {};
+  return object_.Get(isolate_);
+}
+
+ScriptEventListener* FindScriptEventListener(v8::Local<v8::Object> object, bool is_attribute,
+                                             v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Private> key = KeyOf(isolate, is_attribute);
+  bool has = false;
+  KILN_CHECK(object->HasPrivate(context, key).To(&has), "a listener cache test failed");
+  if (!has) return nullptr;
+  v8::Local<v8::Value> held;
+  if (!object->GetPrivate(context, key).ToLocal(&held) || !held->IsExternal()) return nullptr;
+  auto* link = static_cast<ListenerLink*>(held.As<v8::External>()->Value());
+  // Note: the weak link is emptied once the collector freed the listener.
+  return link->listener.Get();
+}
+
+ScriptEventListener* GetOrCreateWindowGlobalListener(v8::Local<v8::Value> value, bool is_attribute,
+                                                     v8::Local<v8::Context> context) {
+  return GetOrCreate<WindowGlobalScriptEventListener>(value, is_attribute, context);
+}
+
+ScriptEventListener* GetOrCreateOtherGlobalListener(v8::Local<v8::Value> value, bool is_attribute,
+                                                    v8::Local<v8::Context> context) {
+  return GetOrCreate<OtherGlobalScriptEventListener>(value, is_attribute, context);
+}
+
+ScriptEventListener* GetScriptEventListener(v8::Local<v8::Context> context,
+                                            v8::Local<v8::Value> value, bool is_attribute,
+                                            ListenerLookupMode mode) {
+  if (mode == kFindListenerOnly) {
+    if (value.IsEmpty() || !value->IsObject()) return nullptr;
+    return FindScriptEventListener(value.As<v8::Object>(), false, context);
+  }
+  if (WindowObjectOfContext(context) != nullptr)
+    return GetOrCreateWindowGlobalListener(value, is_attribute, context);
+  return GetOrCreateOtherGlobalListener(value, is_attribute, context);
+}
+
+int64_t ScriptEventListenerCount() { return g_listener_count.load(std::memory_order_relaxed); }
+
+}  // namespace engine

@@ -1,0 +1,100 @@
+// ScriptEventListener: the native listener of a script function or object passed as an event
+// listener, one per (script object, kind) so that adding the same function twice finds the same
+// listener and removing it finds it again. Attribute listeners (event-handler attributes) and
+// ordinary listeners are kept apart.
+//
+//   engine::ScriptEventListener* listener = engine::GetScriptEventListener(
+//       context, info[1], /*is_attribute=*/false, engine::kFindOrCreateListener);
+//   if (listener == nullptr) return;                    // not an object
+//   target->AddListener(type, listener);                // the target traces it
+//
+// The listener is cached on the script object under a private key per kind. The cached value is
+// a weak link to the listener, checked on every lookup: once the collector has freed the listener
+// the lookup answers null (and a new one is made in find-or-create mode) rather than a dangling
+// pointer. The listener holds its script object weakly: when the script engine collects the
+// object, GetListenerObject answers empty. Two classes exist, one for contexts whose global is a
+// window and one for every other global. Listeners are made and used on one thread, the thread of
+// their engine instance; construction on the main thread counts them process-wide.
+
+#ifndef ENGINE_BINDINGS_SCRIPT_EVENT_LISTENER_H_
+#define ENGINE_BINDINGS_SCRIPT_EVENT_LISTENER_H_
+
+#include <stdint.h>
+#include <v8.h>
+
+#include "engine/bindings/plain_counted.h"
+#include "engine/bindings/script_world.h"
+#include "engine/heap/gc_allocation.h"
+
+namespace engine {
+
+class ExecutionContext;
+
+enum ListenerLookupMode : int32_t {
+  kFindListenerOnly = 0,
+  kFindOrCreateListener = 1,
+};
+
+class ScriptEventListener {
+ public:
+  enum class GlobalKind { kWindow, kOther };
+
+  ScriptEventListener(bool is_attribute, v8::Local<v8::Context> context,
+                      v8::Local<v8::Object> object);
+  virtual ~ScriptEventListener();
+  ScriptEventListener(const ScriptEventListener&) = delete;
+  ScriptEventListener& operator=(const ScriptEventListener&) = delete;
+
+  virtual GlobalKind global_kind() const = 0;
+  bool is_attribute() const { return is_attribute_; }
+  ScriptWorld& world() const { return *world_; }
+  v8::Isolate* isolate() const { return isolate_; }
+  // The execution context when made off the main thread, else null.
+  ExecutionContext* worker_global() const { return worker_global_; }
+  // The script object, or empty once the script engine collected it.
+  v8::Local<v8::Object> GetListenerObject() const;
+
+  void Trace(GcTracer*) const {}
+
+ private:
+  static void OnObjectCollected(const v8::WeakCallbackInfo<ScriptEventListener>& info);
+
+  bool is_attribute_;
+  PlainCountedPtr<ScriptWorld> world_;
+  v8::Isolate* isolate_;
+  ExecutionContext* worker_global_ = nullptr;
+  v8::Global<v8::Object> object_;
+};
+
+class WindowGlobalScriptEventListener final : public ScriptEventListener {
+ public:
+  using ScriptEventListener::ScriptEventListener;
+  GlobalKind global_kind() const override { return GlobalKind::kWindow; }
+};
+
+class OtherGlobalScriptEventListener final : public ScriptEventListener {
+ public:
+  using ScriptEventListener::ScriptEventListener;
+  GlobalKind global_kind() const override { return GlobalKind::kOther; }
+};
+
+// Find-only mode: the ordinary listener cached on an object value (the attribute flag is not
+// read), else null. Find-or-create mode: the cached listener of the kind, else a new one of the
+// class the context's global asks for; null for a value that is not an object.
+ScriptEventListener* GetScriptEventListener(v8::Local<v8::Context> context,
+                                            v8::Local<v8::Value> value, bool is_attribute,
+                                            ListenerLookupMode mode);
+// The live listener of the kind cached on `object`, or null.
+ScriptEventListener* FindScriptEventListener(v8::Local<v8::Object> object, bool is_attribute,
+                                             v8::Local<v8::Context> context);
+ScriptEventListener* GetOrCreateWindowGlobalListener(v8::Local<v8::Value> value, bool is_attribute,
+                                                     v8::Local<v8::Context> context);
+ScriptEventListener* GetOrCreateOtherGlobalListener(v8::Local<v8::Value> value, bool is_attribute,
+                                                    v8::Local<v8::Context> context);
+
+// Listeners constructed on the main thread so far.
+int64_t ScriptEventListenerCount();
+
+}  // namespace engine
+
+#endif  // ENGINE_BINDINGS_SCRIPT_EVENT_LISTENER_H_
