@@ -11,8 +11,8 @@ namespace {
 
 class Collector : public UrlRequest::Delegate {
  public:
-  Collector(FetchOptions options, FetchResult* result, base::SignalEvent* done)
-      : options_(std::move(options)), result_(result), done_(done) {}
+  Collector(FetchOptions options, FetchResult* result, std::function<void()> done)
+      : options_(std::move(options)), result_(result), done_(std::move(done)) {}
 
   void Start(RequestContext* context, const std::string& url) {
     request_ = std::make_unique<UrlRequest>(context, ParsedUrl(url), this);
@@ -70,12 +70,12 @@ class Collector : public UrlRequest::Delegate {
     for (const ParsedUrl& url : request_->url_chain()) result_->url_chain.push_back(url.text());
     result_->final_method = request_->method();
     request_.reset();
-    done_->Raise();
+    done_();
   }
 
   FetchOptions options_;
   FetchResult* result_;
-  base::SignalEvent* done_;
+  std::function<void()> done_;
   std::unique_ptr<UrlRequest> request_;
   std::vector<char> buffer_;
   bool cancel_checked_ = false;
@@ -120,12 +120,21 @@ void NetworkTestThread::RunOn(std::function<void()> task) {
 FetchResult NetworkTestThread::Fetch(const std::string& url, FetchOptions options) {
   FetchResult result;
   base::SignalEvent done(base::SignalEvent::kManualReset, base::SignalEvent::kNotSignaled);
-  auto collector = std::make_unique<Collector>(std::move(options), &result, &done);
-  Collector* raw = collector.get();
-  RunOn([&] { raw->Start(context_, url); });
+  std::unique_ptr<UrlRequest::Delegate> collector;
+  RunOn([&] {
+    collector = StartFetch(context_, url, std::move(options), &result, [&done] { done.Raise(); });
+  });
   done.WaitForever();
   RunOn([&] { collector.reset(); });
   return result;
+}
+
+std::unique_ptr<UrlRequest::Delegate> StartFetch(RequestContext* context, const std::string& url,
+                                                 FetchOptions options, FetchResult* result,
+                                                 std::function<void()> done) {
+  auto collector = std::make_unique<Collector>(std::move(options), result, std::move(done));
+  collector->Start(context, url);
+  return collector;
 }
 
 }  // namespace runtime_base

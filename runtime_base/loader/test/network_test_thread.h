@@ -56,6 +56,12 @@ class TestGate {
   bool open_ = false;
 };
 
+// On the network thread: starts a request that reads to its end into `result`, then runs `done`
+// there. The returned delegate owns the request; destroy it on the network thread.
+std::unique_ptr<UrlRequest::Delegate> StartFetch(RequestContext* context, const std::string& url,
+                                                 FetchOptions options, FetchResult* result,
+                                                 std::function<void()> done);
+
 class NetworkTestThread {
  public:
   NetworkTestThread();

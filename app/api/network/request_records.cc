@@ -1,0 +1,39 @@
+#include "app/api/network/request_records.h"
+
+#include <memory>
+
+namespace app {
+
+void UploadElementsToValueList(base::ValueList* out, const runtime_base::UrlRequest& request) {
+  if (!request.upload()) return;
+  for (const runtime_base::UploadElement& element : request.upload()->elements()) {
+    auto entry = std::make_unique<base::ValueDictionary>();
+    if (element.kind == runtime_base::UploadElement::Kind::kBytes) {
+      std::vector<uint8_t> bytes(element.bytes.begin(), element.bytes.end());
+      entry->StoreForKey(kUploadBytesKey, std::make_unique<base::Value>(std::move(bytes)));
+    } else {
+      entry->StoreStringForKey(kUploadFileKey, element.path);
+    }
+    out->AddLast(std::move(entry));
+  }
+}
+
+void FillRequestBasics(base::ValueDictionary* out, const runtime_base::UrlRequest& request) {
+  out->StoreStringForKey(kRequestMethodKey, request.method());
+  out->StoreStringForKey(kRequestUrlKey,
+                         request.url_chain().empty() ? std::string() : request.url().text());
+  std::string referrer;
+  request.GetExtraHeader("Referer", &referrer);
+  out->StoreStringForKey(kRequestReferrerKey, referrer);
+  if (request.upload() && !request.upload()->elements().empty()) {
+    auto uploads = std::make_unique<base::ValueList>();
+    UploadElementsToValueList(uploads.get(), request);
+    out->StoreForKey(kRequestUploadKey, std::move(uploads));
+  }
+  auto headers = std::make_unique<base::ValueDictionary>();
+  // Plain keys: a name with '.' must not nest under another header's entry.
+  for (const auto& [name, value] : request.extra_headers()) headers->StoreStringForKey(name, value);
+  out->StoreForKey(kRequestHeadersKey, std::move(headers));
+}
+
+}  // namespace app

@@ -1,0 +1,233 @@
+#include "app/api/network/script_answered_job.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <v8-function.h>
+
+#include <functional>
+#include <string>
+
+#include "app/api/network/protocol_handler_query.h"
+#include "app/api/network/request_records.h"
+#include "app/test/script_engine_fixture.h"
+#include "base/callback/bind.h"
+#include "base/files/whole_file_io.h"
+#include "base/tasks/task_loop.h"
+#include "base/threads/signal_event.h"
+#include "runtime_base/loader/net_errors.h"
+#include "runtime_base/loader/request_context.h"
+#include "runtime_base/loader/test/network_test_thread.h"
+#include "runtime_base/threads/host_threads.h"
+
+namespace app {
+namespace {
+
+using runtime_base::FetchOptions;
+using runtime_base::FetchResult;
+
+enum class Kind { kFile, kBuffer, kText };
+
+// Makes the jobs of one kind for the test's scheme.
+class KindHandler : public runtime_base::ProtocolHandler {
+ public:
+  KindHandler(Kind kind, base::RefPtr<ScriptFunctionHolder> handler)
+      : kind_(kind), handler_(std::move(handler)) {}
+  std::unique_ptr<runtime_base::RequestJob> CreateJob(runtime_base::UrlRequest* request) override {
+    switch (kind_) {
+      case Kind::kFile:
+        return std::make_unique<FileAnswerJob>(
+            request, handler_, runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService));
+      case Kind::kBuffer:
+        return std::make_unique<BufferAnswerJob>(request, handler_);
+      case Kind::kText:
+        return std::make_unique<TextAnswerJob>(request, handler_);
+    }
+    return nullptr;
+  }
+
+ private:
+  Kind kind_;
+  base::RefPtr<ScriptFunctionHolder> handler_;
+};
+
+class ScriptAnsweredJobTest : public ScriptEngineTest {
+ protected:
+  void SetUp() override {
+    ScriptEngineTest::SetUp();
+    ASSERT_TRUE(threads_.Start());
+    OnNetwork([this] { context_ = new runtime_base::RequestContext(); });
+    char path[] = "/tmp/kiln-answer-XXXXXX";
+    int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(write(file, "file body", 9), 9);
+    close(file);
+    file_path_ = path;
+  }
+  void TearDown() override {
+    OnNetwork([this] { delete context_; });
+    unlink(file_path_.c_str());
+    ScriptEngineTest::TearDown();
+  }
+
+  // Runs `task` on the network thread and waits for it (the main thread is not needed there).
+  void OnNetwork(std::function<void()> task) {
+    base::SignalEvent done(base::SignalEvent::kManualReset, base::SignalEvent::kNotSignaled);
+    runtime_base::PostTaskToThread(runtime_base::kHostThreadIo, KILN_FROM_HERE, base::BindOnce([&] {
+                                     task();
+                                     done.Raise();
+                                   }));
+    done.WaitForever();
+  }
+
+  // Installs `source` (a script function) as the handler of the "app" scheme with jobs of `kind`,
+  // then fetches `url`, running the main loop until the request ends.
+  FetchResult Fetch(Kind kind, const std::string& source, const std::string& url,
+                    FetchOptions options = {}) {
+    v8::HandleScope scope(isolate());
+    v8::Local<v8::Value> function = Run(source);
+    EXPECT_TRUE(!function.IsEmpty() && function->IsFunction()) << source;
+    auto holder = ScriptFunctionHolder::Create(isolate(), function.As<v8::Function>());
+    FetchResult result;
+    std::unique_ptr<runtime_base::UrlRequest::Delegate> collector;
+    base::LoopRun run;
+    OnNetwork([&] {
+      context_->SetProtocolHandler("app", std::make_unique<KindHandler>(kind, holder));
+      collector = runtime_base::StartFetch(context_, url, std::move(options), &result, [&run] {
+        runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
+                                       base::BindOnce([&run] { run.Quit(); }));
+      });
+    });
+    run.Run();
+    OnNetwork([&] {
+      collector.reset();
+      context_->SetProtocolHandler("app", nullptr);
+    });
+    return result;
+  }
+
+  runtime_base::HostThreads threads_;
+  runtime_base::RequestContext* context_ = nullptr;
+  std::string file_path_;
+};
+
+struct AnswerCase {
+  Kind kind;
+  std::string source;
+  std::string url;
+  int error;
+  std::string body;
+  std::string mime;
+};
+
+void ExpectCases(ScriptAnsweredJobTest* test,
+                 const std::function<FetchResult(const AnswerCase&)>& fetch,
+                 const std::vector<AnswerCase>& cases) {
+  for (const AnswerCase& c : cases) {
+    SCOPED_TRACE(c.source + " " + c.url);
+    FetchResult result = fetch(c);
+    EXPECT_EQ(result.error, c.error);
+    if (c.error != 0) continue;
+    EXPECT_EQ(result.headers.status_code(), 200);
+    EXPECT_EQ(result.body, c.body);
+    EXPECT_EQ(result.headers.MimeType(), c.mime);
+    EXPECT_EQ(result.headers.HasHeader("content-type"), !c.mime.empty());
+  }
+}
+
+TEST_F(ScriptAnsweredJobTest, AnswersOfEveryKind) {
+  const std::string file = file_path_;
+  std::vector<AnswerCase> cases = {
+      // The error forms and the missing answer, the same for every kind.
+      {Kind::kBuffer, "(d, answer) => answer(-6)", "app://x/a", -6, "", ""},
+      {Kind::kText, "(d, answer) => answer({error: -6})", "app://x/a", -6, "", ""},
+      {Kind::kFile, "(d, answer) => answer({error: -6, path: 'x'})", "app://x/a", -6, "", ""},
+      {Kind::kText, "(d, answer) => answer()", "app://x/a", runtime_base::kNetNotImplemented, "",
+       ""},
+      {Kind::kBuffer, "(d, answer) => answer(null)", "app://x/a", runtime_base::kNetNotImplemented,
+       "", ""},
+      // File answers.
+      {Kind::kFile, "(d, answer) => answer('" + file + "')", "app://x/a", 0, "file body", ""},
+      {Kind::kFile, "(d, answer) => answer({path: '" + file + "\\0.png'})", "app://x/a", 0,
+       "file body", ""},
+      {Kind::kFile, "(d, answer) => answer({path: 5})", "app://x/a",
+       runtime_base::kNetNotImplemented, "", ""},
+      {Kind::kFile, "(d, answer) => answer('/no/such/file')", "app://x/a",
+       runtime_base::kNetFileNotFound, "", ""},
+      // Buffer answers: the MIME type falls back to the URL path's extension, never the query's.
+      {Kind::kBuffer, "(d, answer) => answer(new Uint8Array([104, 105]))",
+       "app://x/pic.png?v=1.txt", 0, "hi", "image/png"},
+      {Kind::kBuffer, "(d, answer) => answer(new Uint8Array([104]))", "app://x/plain?v=1.txt", 0,
+       "h", ""},
+      {Kind::kBuffer,
+       "(d, answer) => answer({mimeType: 'text/css', charset: 'utf-8', data: new "
+       "Uint8Array([42])})",
+       "app://x/a.png", 0, "*", "text/css"},
+      {Kind::kBuffer, "(d, answer) => answer({mimeType: 'text/css'})", "app://x/a",
+       runtime_base::kNetNotImplemented, "", ""},
+      {Kind::kBuffer,
+       "(d, answer) => answer({mimeType: 'text/html\\r\\nSet-Cookie: a=b', data: new "
+       "Uint8Array([1])})",
+       "app://x/a", runtime_base::kNetInvalidHeader, "", ""},
+      // Text answers.
+      {Kind::kText, "(d, answer) => answer('')", "app://x/a", 0, "", ""},
+      {Kind::kText, "(d, answer) => answer({mimeType: 'text/html', data: '<p>'})", "app://x/a", 0,
+       "<p>", "text/html"},
+      {Kind::kText, "(d, answer) => answer({charset: 'x\\0y', data: 'z'})", "app://x/a",
+       runtime_base::kNetInvalidHeader, "", ""},
+  };
+  ExpectCases(
+      this, [this](const AnswerCase& c) { return Fetch(c.kind, c.source, c.url); }, cases);
+}
+
+TEST_F(ScriptAnsweredJobTest, HandlerSeesTheRequestBasics) {
+  FetchOptions options;
+  options.setup = [](runtime_base::UrlRequest* r) {
+    r->set_method("PUT");
+    r->SetExtraHeader("X.Sub", "dotted");
+    r->SetExtraHeader("X", "plain");
+    auto upload = std::make_shared<runtime_base::UploadData>();
+    upload->AppendBytes("abc");
+    upload->AppendFileRange("/tmp/f", 0, 1);
+    r->set_upload(upload);
+  };
+  FetchResult result =
+      Fetch(Kind::kText,
+            "(d, answer) => answer(JSON.stringify([d.method, d.url, d.headers, "
+            "d.uploadData.length, 'bytes' in d.uploadData[0], d.uploadData[1].file]))",
+            "app://x/page?q=1", options);
+  EXPECT_EQ(result.error, 0);
+  EXPECT_EQ(result.body,
+            R"(["PUT","app://x/page?q=1",{"X":"plain","X.Sub":"dotted"},2,true,"/tmp/f"])");
+
+  FetchResult bare =
+      Fetch(Kind::kText, "(d, answer) => answer(String('uploadData' in d))", "app://x/");
+  EXPECT_EQ(bare.body, "false");
+}
+
+TEST_F(ScriptAnsweredJobTest, OnlyTheFirstAnswerCounts) {
+  FetchResult result = Fetch(Kind::kText,
+                             "(d, answer) => { answer('first'); try { answer('second'); } catch "
+                             "(e) { globalThis.second = e.message; } }",
+                             "app://x/");
+  EXPECT_EQ(result.body, "first");
+  v8::HandleScope scope(isolate());
+  EXPECT_TRUE(Run("typeof globalThis.second === 'string'")->IsTrue());
+}
+
+TEST(ErrorAnswerTest, IntegersAndErrorKeysAreErrors) {
+  int error = 0;
+  EXPECT_TRUE(IsErrorAnswer(base::Value(-6), &error));
+  EXPECT_EQ(error, -6);
+  base::ValueDictionary with_code;
+  with_code.StoreIntegerForKey(kAnswerErrorKey, -2);
+  EXPECT_TRUE(IsErrorAnswer(with_code, &error));
+  EXPECT_EQ(error, -2);
+  base::ValueDictionary with_text;
+  with_text.StoreStringForKey(kAnswerErrorKey, "-2");
+  EXPECT_FALSE(IsErrorAnswer(with_text, &error));
+  EXPECT_FALSE(IsErrorAnswer(base::Value(1.5), &error));
+}
+
+}  // namespace
+}  // namespace app
