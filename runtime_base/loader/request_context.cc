@@ -12,6 +12,7 @@ RequestContext::RequestContext() {
 }
 
 RequestContext::~RequestContext() {
+  job_factory_.reset();
   handlers_.clear();
   driver_.reset();
 }

@@ -33,6 +33,10 @@ class RequestContext {
   void SetProtocolHandler(const std::string& scheme, std::unique_ptr<ProtocolHandler> handler);
   ProtocolHandler* GetProtocolHandler(const std::string& scheme) const;
 
+  // The factory asked first for every request (null: none). Owned.
+  void set_job_factory(std::unique_ptr<JobFactory> factory) { job_factory_ = std::move(factory); }
+  JobFactory* job_factory() const { return job_factory_.get(); }
+
   // The PEM file of the roots HTTPS servers are checked against; empty: the system's roots.
   void set_trusted_roots_file(std::string path) { trusted_roots_file_ = std::move(path); }
   const std::string& trusted_roots_file() const { return trusted_roots_file_; }
@@ -41,6 +45,7 @@ class RequestContext {
   HttpTransferDriver* transfer_driver();
 
  private:
+  std::unique_ptr<JobFactory> job_factory_;
   std::map<std::string, std::unique_ptr<ProtocolHandler>> handlers_;
   std::string trusted_roots_file_;
   std::unique_ptr<HttpTransferDriver> driver_;

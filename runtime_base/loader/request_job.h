@@ -63,6 +63,15 @@ class ProtocolHandler {
   virtual std::unique_ptr<RequestJob> CreateJob(UrlRequest* request) = 0;
 };
 
+// A factory a context asks before its built-in handlers, for schemes registered at run time.
+class JobFactory {
+ public:
+  virtual ~JobFactory() = default;
+  // A job for `request`, or null to leave it to the context's protocol handlers.
+  virtual std::unique_ptr<RequestJob> CreateJobForRequest(const std::string& scheme,
+                                                          UrlRequest* request) = 0;
+};
+
 }  // namespace runtime_base
 
 #endif  // RUNTIME_BASE_LOADER_REQUEST_JOB_H_

@@ -74,7 +74,10 @@ void UrlRequest::StartJob() {
   DropJob();
   ++job_generation_;
   if (!url().is_valid()) return PostJobStartError(job_generation_, kNetInvalidUrl);
-  ProtocolHandler* handler = context_->GetProtocolHandler(url().scheme());
+  if (JobFactory* factory = context_->job_factory()) {
+    job_ = factory->CreateJobForRequest(url().scheme(), this);
+  }
+  ProtocolHandler* handler = job_ ? nullptr : context_->GetProtocolHandler(url().scheme());
   if (handler != nullptr) job_ = handler->CreateJob(this);
   if (!job_) return PostJobStartError(job_generation_, kNetUnknownUrlScheme);
   job_->Start();

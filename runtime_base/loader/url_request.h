@@ -25,6 +25,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +79,10 @@ class UrlRequest {
   void set_priority(int32_t priority) { priority_ = priority; }
   int32_t priority() const { return priority_; }
 
+  // Marks the request under `key` (an address its owner picks); marks are never removed.
+  void SetMark(const void* key) { marks_.insert(key); }
+  bool HasMark(const void* key) const { return marks_.count(key) != 0; }
+
   // Starts the request once.
   void Start();
   // Stops the request; no delegate call follows. Harmless when done.
@@ -125,6 +130,7 @@ class UrlRequest {
   std::unique_ptr<RequestJob> job_;
   uint64_t job_generation_ = 0;
   bool read_pending_ = false;
+  std::set<const void*> marks_;
   base::WeakLinkIssuerFor<UrlRequest> weak_links_{this};
 };
 

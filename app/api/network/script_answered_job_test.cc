@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/api/network/protocol_handler_query.h"
+#include "app/api/network/request_job_factory.h"
 #include "app/api/network/request_records.h"
 #include "app/test/script_engine_fixture.h"
 #include "base/callback/bind.h"
@@ -26,30 +27,7 @@ namespace {
 using runtime_base::FetchOptions;
 using runtime_base::FetchResult;
 
-enum class Kind { kFile, kBuffer, kText };
-
-// Makes the jobs of one kind for the test's scheme.
-class KindHandler : public runtime_base::ProtocolHandler {
- public:
-  KindHandler(Kind kind, base::RefPtr<ScriptFunctionHolder> handler)
-      : kind_(kind), handler_(std::move(handler)) {}
-  std::unique_ptr<runtime_base::RequestJob> CreateJob(runtime_base::UrlRequest* request) override {
-    switch (kind_) {
-      case Kind::kFile:
-        return std::make_unique<FileAnswerJob>(
-            request, handler_, runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService));
-      case Kind::kBuffer:
-        return std::make_unique<BufferAnswerJob>(request, handler_);
-      case Kind::kText:
-        return std::make_unique<TextAnswerJob>(request, handler_);
-    }
-    return nullptr;
-  }
-
- private:
-  Kind kind_;
-  base::RefPtr<ScriptFunctionHolder> handler_;
-};
+using Kind = ScriptSchemeHandler::Kind;
 
 class ScriptAnsweredJobTest : public ScriptEngineTest {
  protected:
@@ -92,7 +70,12 @@ class ScriptAnsweredJobTest : public ScriptEngineTest {
     std::unique_ptr<runtime_base::UrlRequest::Delegate> collector;
     base::LoopRun run;
     OnNetwork([&] {
-      context_->SetProtocolHandler("app", std::make_unique<KindHandler>(kind, holder));
+      auto factory = std::make_unique<RequestJobFactory>(context_);
+      factory->SetSchemeHandler(
+          "app",
+          std::make_unique<ScriptSchemeHandler>(
+              kind, holder, runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService)));
+      context_->set_job_factory(std::move(factory));
       collector = runtime_base::StartFetch(context_, url, std::move(options), &result, [&run] {
         runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
                                        base::BindOnce([&run] { run.Quit(); }));
@@ -101,7 +84,7 @@ class ScriptAnsweredJobTest : public ScriptEngineTest {
     run.Run();
     OnNetwork([&] {
       collector.reset();
-      context_->SetProtocolHandler("app", nullptr);
+      context_->set_job_factory(nullptr);
     });
     return result;
   }
@@ -213,6 +196,15 @@ TEST_F(ScriptAnsweredJobTest, OnlyTheFirstAnswerCounts) {
   EXPECT_EQ(result.body, "first");
   v8::HandleScope scope(isolate());
   EXPECT_TRUE(Run("typeof globalThis.second === 'string'")->IsTrue());
+}
+
+TEST_F(ScriptAnsweredJobTest, MarkedRequestsBypassRegisteredHandlers) {
+  FetchOptions options;
+  options.setup = [](runtime_base::UrlRequest* r) {
+    r->SetMark(&RequestJobFactory::kExclusionMark);
+  };
+  FetchResult result = Fetch(Kind::kText, "(d, answer) => answer('served')", "app://x/", options);
+  EXPECT_EQ(result.error, runtime_base::kNetUnknownUrlScheme);
 }
 
 TEST(ErrorAnswerTest, IntegersAndErrorKeysAreErrors) {
