@@ -1,5 +1,6 @@
 #include "app/api/network/request_job_factory.h"
 
+#include "app/api/network/fetch_answer_job.h"
 #include "app/api/network/script_answered_job.h"
 #include "runtime_base/loader/url_request.h"
 
@@ -70,6 +71,8 @@ std::unique_ptr<runtime_base::RequestJob> ScriptSchemeHandler::CreateJob(
       return std::make_unique<BufferAnswerJob>(request, handler_);
     case Kind::kText:
       return std::make_unique<TextAnswerJob>(request, handler_);
+    case Kind::kFetch:
+      return std::make_unique<FetchAnswerJob>(request, handler_);
   }
   return nullptr;
 }

@@ -41,6 +41,7 @@ void ScriptAnsweredJob<Base>::OnAnswer(bool given, std::unique_ptr<base::Value> 
 
 template class ScriptAnsweredJob<ArchiveFileRequestJob>;
 template class ScriptAnsweredJob<runtime_base::SimpleDataJob>;
+template class ScriptAnsweredJob<runtime_base::RequestJob>;
 
 void FileAnswerJob::StartWithAnswer(std::unique_ptr<base::Value> answer) {
   std::string path;

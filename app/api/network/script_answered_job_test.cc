@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "app/api/network/fetch_answer_job.h"
 #include "app/api/network/protocol_handler_query.h"
 #include "app/api/network/request_job_factory.h"
 #include "app/api/network/request_records.h"
@@ -18,6 +19,7 @@
 #include "base/threads/signal_event.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
+#include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/loader/test/network_test_thread.h"
 #include "runtime_base/threads/host_threads.h"
 
@@ -205,6 +207,68 @@ TEST_F(ScriptAnsweredJobTest, MarkedRequestsBypassRegisteredHandlers) {
   };
   FetchResult result = Fetch(Kind::kText, "(d, answer) => answer('served')", "app://x/", options);
   EXPECT_EQ(result.error, runtime_base::kNetUnknownUrlScheme);
+}
+
+TEST_F(ScriptAnsweredJobTest, FetchAnswersPassAnotherRequestThrough) {
+  runtime_base::LoopbackHttpServer server;
+  server.Route("/echo", [](const runtime_base::TestHttpRequest& r,
+                           runtime_base::TestHttpConnection& c) {
+    std::string body = r.method + ":" + r.body + ":" + r.Header("content-type") + ":" +
+                       r.Header("x-from") + ":" + r.Header("referer");
+    c.Write("HTTP/1.1 201 Made\r\nX-Server: yes\r\nContent-Length: " + std::to_string(body.size()) +
+            "\r\n\r\n" + body);
+  });
+  server.Route("/none",
+               [](const runtime_base::TestHttpRequest&, runtime_base::TestHttpConnection& c) {
+                 c.Write("HTTP/1.1 204 No Content\r\nX-Server: yes\r\n\r\n");
+               });
+  ASSERT_TRUE(server.Start());
+  const std::string echo = server.Url("/echo");
+  struct Case {
+    std::string answer;
+    int error;
+    int status;
+    std::string body;
+  } cases[] = {
+      // Without a method the answered request's (PUT) is kept; its headers go along.
+      {"{url: '" + echo + "'}", 0, 201, "PUT:::here:"},
+      {"{url: '" + echo +
+           "', method: 'post', referrer: 'app://r/', uploadData: "
+           "{contentType: 'text/plain', data: 'sent'}}",
+       0, 201, "POST:sent:text/plain:here:app://r/"},
+      // Upload data goes only with POST.
+      {"{url: '" + echo + "', method: 'delete', uploadData: {data: 'dropped'}}", 0, 201,
+       "DELETE:::here:"},
+      {"{url: '" + server.Url("/none") + "'}", 0, 204, ""},
+      {"{url: 'not a url'}", runtime_base::kNetInvalidUrl, 0, ""},
+      {"'" + echo + "'", runtime_base::kNetNotImplemented, 0, ""},
+      {"{url: '" + echo + "', method: 'post', uploadData: {contentType: 'a\\r\\nB: c'}}",
+       runtime_base::kNetInvalidHeader, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    FetchOptions options;
+    options.setup = [](runtime_base::UrlRequest* r) {
+      r->set_method("PUT");
+      r->SetExtraHeader("X-From", "here");
+    };
+    FetchResult result =
+        Fetch(Kind::kFetch, "(d, answer) => answer(" + c.answer + ")", "app://x/", options);
+    EXPECT_EQ(result.error, c.error);
+    if (c.error != 0) continue;
+    EXPECT_EQ(result.headers.status_code(), c.status);
+    EXPECT_TRUE(result.headers.HasHeader("x-server"));
+    EXPECT_EQ(result.body, c.body);
+  }
+}
+
+TEST(FetchMethodTest, KnownMethodsInAnyCaseElseGet) {
+  struct Case {
+    const char* given;
+    const char* method;
+  } cases[] = {{"get", "GET"},   {"Post", "POST"},   {"put", "PUT"}, {"delete", "DELETE"},
+               {"head", "HEAD"}, {"pAtCh", "PATCH"}, {"", "GET"},    {"OPTIONS", "GET"}};
+  for (const Case& c : cases) EXPECT_EQ(ParseFetchMethod(c.given), c.method) << c.given;
 }
 
 TEST(ErrorAnswerTest, IntegersAndErrorKeysAreErrors) {
