@@ -234,3 +234,33 @@ TEST(UrlRequestHeaderTest, RefusesLineBreaksInMethodsAndHeaders) {
 
 }  // namespace
 }  // namespace runtime_base
+
+namespace runtime_base {
+namespace {
+
+TEST(UrlRequestTlsTest, HttpsIsTrustedThroughTheGivenRootOnly) {
+  char folder[] = "/tmp/kiln-tls-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string root = std::string(folder) + "/root.pem";
+  LoopbackHttpServer server;
+  server.Route("/secret", [](const TestHttpRequest&, TestHttpConnection& c) {
+    c.Write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecret");
+  });
+  ASSERT_TRUE(server.EnableTls(root));
+  ASSERT_TRUE(server.Start());
+  ASSERT_EQ(server.Url("/secret").rfind("https://", 0), 0u);
+  {
+    NetworkTestThread untrusting;
+    EXPECT_EQ(untrusting.Fetch(server.Url("/secret")).error, kNetCertAuthorityInvalid);
+  }
+  NetworkTestThread net;
+  net.RunOn([&] { net.context()->set_trusted_roots_file(root); });
+  FetchResult result = net.Fetch(server.Url("/secret"));
+  EXPECT_EQ(result.error, 0);
+  EXPECT_EQ(result.body, "secret");
+  unlink(root.c_str());
+  rmdir(folder);
+}
+
+}  // namespace
+}  // namespace runtime_base

@@ -6,7 +6,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace runtime_base {
@@ -19,11 +25,11 @@ std::string Lower(std::string text) {
 
 // Reads one request from `socket` into `request`, keeping bytes past it in `pending`; false at
 // the end of the connection or on a malformed request.
-bool ReadRequest(int socket, std::string* pending, TestHttpRequest* request) {
+bool ReadRequest(TestHttpConnection& connection, std::string* pending, TestHttpRequest* request) {
   size_t end;
   while ((end = pending->find("\r\n\r\n")) == std::string::npos) {
     char buffer[4096];
-    ssize_t got = recv(socket, buffer, sizeof(buffer), 0);
+    long got = connection.Receive(buffer, sizeof(buffer));
     if (got <= 0) return false;
     pending->append(buffer, static_cast<size_t>(got));
   }
@@ -53,7 +59,7 @@ bool ReadRequest(int socket, std::string* pending, TestHttpRequest* request) {
   size_t length = length_text.empty() ? 0 : std::stoul(length_text);
   while (pending->size() < length) {
     char buffer[65536];
-    ssize_t got = recv(socket, buffer, sizeof(buffer), 0);
+    long got = connection.Receive(buffer, sizeof(buffer));
     if (got <= 0) return false;
     pending->append(buffer, static_cast<size_t>(got));
   }
@@ -71,10 +77,18 @@ std::string TestHttpRequest::Header(const std::string& lower_name) const {
   return {};
 }
 
+long TestHttpConnection::Receive(char* buffer, size_t size) {
+  if (tls_ != nullptr) return SSL_read(static_cast<SSL*>(tls_), buffer, static_cast<int>(size));
+  return recv(socket_, buffer, size, 0);
+}
+
 bool TestHttpConnection::Write(const std::string& bytes) {
   size_t sent = 0;
   while (sent < bytes.size()) {
-    ssize_t wrote = send(socket_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    long wrote = tls_ != nullptr
+                     ? SSL_write(static_cast<SSL*>(tls_), bytes.data() + sent,
+                                 static_cast<int>(bytes.size() - sent))
+                     : send(socket_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
     if (wrote <= 0) return false;
     sent += static_cast<size_t>(wrote);
   }
@@ -90,7 +104,7 @@ void TestHttpConnection::Reset() {
 
 void TestHttpConnection::WaitForPeerClose() {
   char buffer[4096];
-  while (recv(socket_, buffer, sizeof(buffer), 0) > 0) {
+  while (Receive(buffer, sizeof(buffer)) > 0) {
   }
 }
 
@@ -106,6 +120,46 @@ LoopbackHttpServer::~LoopbackHttpServer() {
   }
   for (std::thread& thread : connections_) thread.join();
   if (listener_ >= 0) close(listener_);
+  if (tls_context_ != nullptr) SSL_CTX_free(static_cast<SSL_CTX*>(tls_context_));
+}
+
+bool LoopbackHttpServer::EnableTls(const std::string& root_pem_path) {
+  EVP_PKEY* key = EVP_RSA_gen(2048);
+  X509* certificate = X509_new();
+  if (key == nullptr || certificate == nullptr) return false;
+  X509_set_version(certificate, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+  X509_gmtime_adj(X509_getm_notBefore(certificate), -60);
+  X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
+  X509_set_pubkey(certificate, key);
+  X509_NAME* name = X509_get_subject_name(certificate);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>("Kiln test root"), -1, -1, 0);
+  X509_set_issuer_name(certificate, name);
+  X509V3_CTX v3;
+  X509V3_set_ctx(&v3, certificate, certificate, nullptr, nullptr, 0);
+  for (const char* extension :
+       {"subjectAltName=IP:127.0.0.1", "basicConstraints=critical,CA:TRUE"}) {
+    std::string text(extension);
+    size_t equals = text.find('=');
+    X509_EXTENSION* made = X509V3_EXT_conf(nullptr, &v3, text.substr(0, equals).c_str(),
+                                           text.substr(equals + 1).c_str());
+    if (made == nullptr) return false;
+    X509_add_ext(certificate, made, -1);
+    X509_EXTENSION_free(made);
+  }
+  if (X509_sign(certificate, key, EVP_sha256()) == 0) return false;
+  FILE* file = std::fopen(root_pem_path.c_str(), "w");
+  if (file == nullptr) return false;
+  PEM_write_X509(file, certificate);
+  std::fclose(file);
+  SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+  SSL_CTX_use_certificate(context, certificate);
+  SSL_CTX_use_PrivateKey(context, key);
+  X509_free(certificate);
+  EVP_PKEY_free(key);
+  tls_context_ = context;
+  return true;
 }
 
 void LoopbackHttpServer::Route(const std::string& path, Handler handler) {
@@ -128,7 +182,8 @@ bool LoopbackHttpServer::Start() {
 }
 
 std::string LoopbackHttpServer::Url(const std::string& path_and_query) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path_and_query;
+  return std::string(tls_context_ != nullptr ? "https" : "http") +
+         "://127.0.0.1:" + std::to_string(port_) + path_and_query;
 }
 
 std::vector<TestHttpRequest> LoopbackHttpServer::requests() {
@@ -156,10 +211,21 @@ void LoopbackHttpServer::AcceptLoop() {
 
 void LoopbackHttpServer::Serve(int socket) {
   std::string pending;
-  TestHttpConnection connection(socket);
-  while (!connection.close_requested()) {
+  SSL* tls = nullptr;
+  if (tls_context_ != nullptr) {
+    tls = SSL_new(static_cast<SSL_CTX*>(tls_context_));
+    SSL_set_fd(tls, socket);
+    if (SSL_accept(tls) != 1) {
+      SSL_free(tls);
+      tls = nullptr;
+      pending.clear();
+    }
+  }
+  TestHttpConnection connection(socket, tls);
+  bool usable = tls_context_ == nullptr || tls != nullptr;
+  while (usable && !connection.close_requested()) {
     TestHttpRequest request;
-    if (!ReadRequest(socket, &pending, &request)) break;
+    if (!ReadRequest(connection, &pending, &request)) break;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       requests_.push_back(request);
@@ -172,6 +238,7 @@ void LoopbackHttpServer::Serve(int socket) {
     }
     route->second(request, connection);
   }
+  if (tls != nullptr) SSL_free(tls);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     std::erase(open_sockets_, socket);

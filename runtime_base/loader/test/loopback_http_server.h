@@ -38,7 +38,10 @@ struct TestHttpRequest {
 
 class TestHttpConnection {
  public:
-  explicit TestHttpConnection(int socket) : socket_(socket) {}
+  // `tls` is the connection's TLS session (an SSL*), or null for plain HTTP.
+  TestHttpConnection(int socket, void* tls) : socket_(socket), tls_(tls) {}
+  // Reads like recv: a count, 0 at the end, negative on an error.
+  long Receive(char* buffer, size_t size);
   // Writes all of `bytes`; false once the peer is gone.
   bool Write(const std::string& bytes);
   // Closes with a reset (no orderly shutdown).
@@ -52,6 +55,7 @@ class TestHttpConnection {
 
  private:
   int socket_;
+  void* tls_;
   bool close_ = false;
 };
 
@@ -63,6 +67,10 @@ class LoopbackHttpServer {
   LoopbackHttpServer(const LoopbackHttpServer&) = delete;
   LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
   ~LoopbackHttpServer();
+
+  // Before Start: serve HTTPS with a certificate for 127.0.0.1 made now; its PEM file (the root
+  // a client must trust) is written to `root_pem_path`. False when the certificate cannot be made.
+  bool EnableTls(const std::string& root_pem_path);
 
   // Before Start. `path` is matched without the query.
   void Route(const std::string& path, Handler handler);
@@ -80,6 +88,7 @@ class LoopbackHttpServer {
   void Serve(int socket);
 
   std::map<std::string, Handler> routes_;
+  void* tls_context_ = nullptr;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
