@@ -2,6 +2,7 @@
 
 #include "app/api/network/fetch_answer_job.h"
 #include "app/api/network/script_answered_job.h"
+#include "app/api/network/stream_answer_job.h"
 #include "runtime_base/loader/url_request.h"
 
 namespace app {
@@ -73,6 +74,8 @@ std::unique_ptr<runtime_base::RequestJob> ScriptSchemeHandler::CreateJob(
       return std::make_unique<TextAnswerJob>(request, handler_);
     case Kind::kFetch:
       return std::make_unique<FetchAnswerJob>(request, handler_);
+    case Kind::kStream:
+      return std::make_unique<StreamAnswerJob>(request, handler_);
   }
   return nullptr;
 }

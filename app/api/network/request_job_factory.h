@@ -69,7 +69,7 @@ class RequestJobFactory : public runtime_base::JobFactory {
 
 class ScriptSchemeHandler : public SchemeHandler {
  public:
-  enum class Kind { kFile, kBuffer, kText, kFetch };
+  enum class Kind { kFile, kBuffer, kText, kFetch, kStream };
 
   // `file_runner` is where the file kind reads (unused by the others).
   ScriptSchemeHandler(Kind kind, base::RefPtr<ScriptFunctionHolder> handler,

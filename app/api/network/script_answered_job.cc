@@ -20,10 +20,10 @@ void ScriptAnsweredJob<Base>::StartScriptAnsweredJob() {
   AnswerCallback on_answer =
       base::BindOnce(&ScriptAnsweredJob::OnAnswer, weak_links_.GetWeakLink());
   // Note: the raw answer runs on the main thread, where a weak link to this job cannot be tested
-  // safely; these kinds need nothing from the raw value, so none is bound.
+  // safely, so it is never bound to one.
   bool posted = runtime_base::PostTaskToThread(
       runtime_base::kHostThreadMain, KILN_FROM_HERE,
-      base::BindOnce(&AskProtocolHandler, handler_, std::move(details), RawAnswerCallback(),
+      base::BindOnce(&AskProtocolHandler, handler_, std::move(details), MakeRawAnswerCallback(),
                      std::move(on_answer)));
   if (!posted) FailWith(runtime_base::kNetAborted);
 }

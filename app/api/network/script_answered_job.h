@@ -26,6 +26,7 @@
 
 #include "app/api/binding/script_function_holder.h"
 #include "app/api/network/archive_file_request_job.h"
+#include "app/api/network/protocol_handler_query.h"
 #include "base/memory/weak_link.h"
 #include "base/time/time_values.h"
 #include "base/values/value.h"
@@ -58,6 +59,9 @@ class ScriptAnsweredJob : public Base {
  protected:
   // Serves an answer that is neither missing nor an error code (network thread).
   virtual void StartWithAnswer(std::unique_ptr<base::Value> answer) = 0;
+  // The callback shown the script's answer on the main thread before it is converted; it must
+  // not reach this job there (bind it to state both threads hold). The default is none.
+  virtual RawAnswerCallback MakeRawAnswerCallback() { return RawAnswerCallback(); }
   void FailWith(int error) { this->NotifyStartError(error); }
 
  private:

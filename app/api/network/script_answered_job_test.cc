@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <v8-function.h>
+#include <v8-script.h>
 
 #include <functional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/api/network/protocol_handler_query.h"
 #include "app/api/network/request_job_factory.h"
 #include "app/api/network/request_records.h"
+#include "app/api/network/stream_answer_job.h"
 #include "app/test/script_engine_fixture.h"
 #include "base/callback/bind.h"
 #include "base/files/whole_file_io.h"
@@ -260,6 +262,79 @@ TEST_F(ScriptAnsweredJobTest, FetchAnswersPassAnotherRequestThrough) {
     EXPECT_TRUE(result.headers.HasHeader("x-server"));
     EXPECT_EQ(result.body, c.body);
   }
+}
+
+// A minimal event emitter for stream answers, as a script expression.
+constexpr char kEmitter[] =
+    "(() => { const l = {}; return {"
+    "  on(n, f) { (l[n] = l[n] || []).push(f); },"
+    "  removeListener(n, f) { l[n] = (l[n] || []).filter(x => x !== f); },"
+    "  emit(n, a) { for (const f of (l[n] || []).slice()) f(a); } }; })()";
+
+TEST_F(ScriptAnsweredJobTest, StreamAnswersDeliverWhatTheStreamEmits) {
+  const std::string make = std::string("const s = ") + kEmitter + ";";
+  struct Case {
+    std::string body_of_handler;
+    int error;
+    int status;
+    std::string body;
+  } cases[] = {
+      // 25 bytes queued before any read: reads of 10 take 10, 10, then the 5 left.
+      {make + "answer({data: s}); s.emit('data', new Uint8Array(25).fill(97)); s.emit('end');", 0,
+       200, std::string(25, 'a')},
+      {make + "answer(s); s.emit('end');", 0, 200, ""},
+      // Bytes before an error are read first, then the error.
+      {make + "answer(s); s.emit('data', new Uint8Array([98, 99])); s.emit('error', 'x');",
+       runtime_base::kNetFailed, 200, "bc"},
+      {"answer({statusCode: 404, headers: {'X-Kind': 'none'}, data: null});", 0, 404, ""},
+      {make + "answer({statusCode: 42, data: s});", runtime_base::kNetInvalidHeader, 0, ""},
+      {make + "answer({headers: {'X-A': 'b\\r\\nSet-Cookie: c'}, data: s});",
+       runtime_base::kNetInvalidHeader, 0, ""},
+      {"answer('text');", runtime_base::kNetFailed, 0, ""},
+      {"answer({data: {on() {}}});", runtime_base::kNetFailed, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body_of_handler);
+    FetchOptions options;
+    options.read_size = 10;
+    FetchResult result =
+        Fetch(Kind::kStream, "(d, answer) => { " + c.body_of_handler + " }", "app://x/", options);
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(result.body, c.body);
+    if (c.status != 0) {
+      EXPECT_EQ(result.headers.status_code(), c.status);
+    }
+  }
+}
+
+TEST_F(ScriptAnsweredJobTest, StreamReadsWaitForLaterEvents) {
+  // The stream stays silent until the first read waits; the test then lets the script go on.
+  v8::HandleScope scope(isolate());
+  Run(std::string("globalThis.s = ") + kEmitter + ";");
+  FetchOptions options;
+  options.read_size = 4;
+  options.on_pending_read = [] {
+    static bool once = false;
+    if (std::exchange(once, true)) return;
+    runtime_base::PostTaskToThread(
+        runtime_base::kHostThreadMain, KILN_FROM_HERE, base::BindOnce([] {
+          v8::Isolate* isolate = v8::Isolate::GetCurrent();
+          v8::HandleScope scope(isolate);
+          v8::Local<v8::Context> context = isolate->GetCurrentContext();
+          v8::Local<v8::Script> script =
+              v8::Script::Compile(context, v8::String::NewFromUtf8Literal(
+                                               isolate,
+                                               "s.emit('data', new Uint8Array([49, 50, 51, 52, "
+                                               "53])); s.emit('end');"))
+                  .ToLocalChecked();
+          (void)script->Run(context).IsEmpty();
+        }));
+  };
+  FetchResult result =
+      Fetch(Kind::kStream, "(d, answer) => answer({data: globalThis.s})", "app://x/", options);
+  EXPECT_EQ(result.error, 0);
+  EXPECT_EQ(result.body, "12345");
+  EXPECT_GE(result.pending_reads, 2);
 }
 
 TEST(FetchMethodTest, KnownMethodsInAnyCaseElseGet) {
