@@ -36,4 +36,21 @@ void FillRequestBasics(base::ValueDictionary* out, const runtime_base::UrlReques
   out->StoreForKey(kRequestHeadersKey, std::move(headers));
 }
 
+std::unique_ptr<base::ValueDictionary> ResponseHeadersToValue(
+    const runtime_base::ResponseHeaders& headers) {
+  auto out = std::make_unique<base::ValueDictionary>();
+  for (const auto& [name, value] : headers.headers()) {
+    std::string key;
+    for (char c : name) key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    // Plain keys: a name with '.' must not nest under another header's entry.
+    base::ValueList* list = nullptr;
+    if (!out->LookupListForKey(key, &list)) {
+      out->StoreForKey(key, std::make_unique<base::ValueList>());
+      out->LookupListForKey(key, &list);
+    }
+    list->AddLast(std::make_unique<base::Value>(std::string(value)));
+  }
+  return out;
+}
+
 }  // namespace app

@@ -1,5 +1,5 @@
 // Plain-value records of network requests for scripts: the basics a handler of a script-answered
-// scheme is told about the request it answers.
+// scheme is told about the request it answers, and response headers.
 //
 //   base::ValueDictionary details;
 //   app::FillRequestBasics(&details, *request);   // on the network thread
@@ -10,6 +10,8 @@
 
 #ifndef APP_API_NETWORK_REQUEST_RECORDS_H_
 #define APP_API_NETWORK_REQUEST_RECORDS_H_
+
+#include <memory>
 
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
@@ -31,6 +33,11 @@ void FillRequestBasics(base::ValueDictionary* out, const runtime_base::UrlReques
 
 // One dictionary per upload element in order: {bytes: binary} or {file: path}.
 void UploadElementsToValueList(base::ValueList* out, const runtime_base::UrlRequest& request);
+
+// The response headers as {lower-case name: [values in line order]}; names differing only in
+// case share one list. Scripts see it through ValueToScriptValue (arrays of strings).
+std::unique_ptr<base::ValueDictionary> ResponseHeadersToValue(
+    const runtime_base::ResponseHeaders& headers);
 
 }  // namespace app
 
