@@ -15,6 +15,8 @@ kiln_pkg(kiln_dep_graphics cairo pixman-1 freetype2 harfbuzz fontconfig libpng l
          libwebpdemux lcms2)
 kiln_pkg(kiln_dep_media vpx openh264)
 kiln_pkg(kiln_dep_crypto libcrypto)
+# TLS for the tests' loopback HTTPS server only (the process itself speaks TLS through libcurl).
+kiln_pkg(kiln_dep_test_tls libssl)
 kiln_pkg(kiln_dep_curl libcurl)
 kiln_pkg(kiln_dep_dw libdw)
 

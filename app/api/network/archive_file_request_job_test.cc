@@ -1,0 +1,150 @@
+#include "app/api/network/archive_file_request_job.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/host/archive_file_access.h"
+#include "app/test/archive_writer.h"
+#include "base/callback/bind.h"
+#include "base/files/whole_file_io.h"
+#include "base/tasks/loop_thread.h"
+#include "runtime_base/loader/net_errors.h"
+#include "runtime_base/loader/test/network_test_thread.h"
+
+namespace app {
+namespace {
+
+using runtime_base::FetchOptions;
+using runtime_base::FetchResult;
+
+class ArchiveFileRequestJobTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kiln-file-job-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    ASSERT_TRUE(files_.Launch());
+    net_.RunOn([this] {
+      net_.context()->SetProtocolHandler("file",
+                                         std::make_unique<FileUrlProtocolHandler>(files_.Runner()));
+    });
+    Write("digits.txt", "0123456789");
+    Write("empty.txt", "");
+    mkdir((folder_ + "/sub dir").c_str(), 0700);
+    Write("sub dir/page.html", "<p>x</p>");
+    test::ArchiveWriter writer;
+    writer.AddFile("pad.bin", std::string(1000, 'p'));
+    writer.AddFile("ui/index.html", "<h1>archive</h1>");
+    writer.AddUnpackedFile("big/data.json", 7);
+    Write("app.kiln", writer.Bytes());
+    mkdir((folder_ + "/app.kiln.outside").c_str(), 0700);
+    mkdir((folder_ + "/app.kiln.outside/big").c_str(), 0700);
+    Write("app.kiln.outside/big/data.json", "{\"a\":1}");
+  }
+  void TearDown() override {
+    net_.RunOn([] { DropThreadArchiveCache(); });
+    files_.Shutdown();
+    std::string command = "rm -rf '" + folder_ + "'";
+    ASSERT_EQ(system(command.c_str()), 0);
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    std::string path = folder_ + "/" + name;
+    base::WriteWholeFile(base::FilePath::FromUtf8Text(path), bytes.data(),
+                         static_cast<int>(bytes.size()));
+  }
+  FetchResult Fetch(const std::string& path, const std::string& range = "") {
+    FetchOptions options;
+    options.read_size = 3;
+    if (!range.empty()) {
+      options.setup = [range](runtime_base::UrlRequest* r) { r->SetExtraHeader("Range", range); };
+    }
+    return net_.Fetch("file://" + folder_ + path, options);
+  }
+
+  std::string folder_;
+  base::LoopThread files_{"KilnFileTest"};
+  runtime_base::NetworkTestThread net_;
+};
+
+TEST_F(ArchiveFileRequestJobTest, ServesFilesAndArchiveEntriesWithRanges) {
+  struct Case {
+    const char* path;
+    const char* range;
+    int error;
+    int status;
+    const char* body;
+    const char* mime;
+  } cases[] = {
+      {"/digits.txt", "", 0, 200, "0123456789", "text/plain"},
+      {"/digits.txt?ignored=1", "", 0, 200, "0123456789", "text/plain"},
+      {"/digits.txt", "bytes=0-0", 0, 206, "0", "text/plain"},
+      {"/digits.txt", "bytes=2-4", 0, 206, "234", "text/plain"},
+      {"/digits.txt", "bytes=7-", 0, 206, "789", "text/plain"},
+      {"/digits.txt", "bytes=-2", 0, 206, "89", "text/plain"},
+      {"/digits.txt", "bytes=5-100", 0, 206, "56789", "text/plain"},
+      {"/empty.txt", "", 0, 200, "", "text/plain"},
+      {"/sub%20dir/page.html", "", 0, 200, "<p>x</p>", "text/html"},
+      // Entries sit past other data, so every read starts at the entry's offset in the archive.
+      {"/app.kiln/ui/index.html", "", 0, 200, "<h1>archive</h1>", "text/html"},
+      {"/app.kiln/ui/index.html", "bytes=4-10", 0, 206, "archive", "text/html"},
+      {"/app.kiln/big/data.json", "", 0, 200, "{\"a\":1}", "application/json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + c.range);
+    FetchResult result = Fetch(c.path, c.range);
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(result.headers.status_code(), c.status);
+    EXPECT_EQ(result.body, c.body);
+    EXPECT_EQ(result.headers.MimeType(), c.mime);
+    EXPECT_EQ(result.headers.ContentLength(), static_cast<int64_t>(std::strlen(c.body)));
+  }
+}
+
+TEST_F(ArchiveFileRequestJobTest, FailuresTable) {
+  struct Case {
+    const char* path;
+    const char* range;
+    int error;
+  } cases[] = {
+      {"/missing.txt", "", runtime_base::kNetFileNotFound},
+      {"/sub%20dir", "", runtime_base::kNetFileNotFound},
+      {"/app.kiln/ui/missing.html", "", runtime_base::kNetFileNotFound},
+      {"/nothere.kiln/a.txt", "", runtime_base::kNetFileNotFound},
+      {"/digits.txt%00.png", "", runtime_base::kNetFileNotFound},
+      {"/digits.txt", "bytes=0-1,4-5", runtime_base::kNetRangeNotSatisfiable},
+      {"/digits.txt", "bytes=10-", runtime_base::kNetRangeNotSatisfiable},
+      {"/app.kiln/ui/index.html", "bytes=16-", runtime_base::kNetRangeNotSatisfiable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + c.range);
+    EXPECT_EQ(Fetch(c.path, c.range).error, c.error);
+  }
+}
+
+TEST_F(ArchiveFileRequestJobTest, CancelDuringAPendingReadDropsItsCompletion) {
+  FetchOptions options;
+  options.read_size = 2;
+  options.cancel_after_first_read = [](runtime_base::UrlRequest*) { return true; };
+  FetchResult result = net_.Fetch("file://" + folder_ + "/digits.txt", options);
+  EXPECT_EQ(result.error, runtime_base::kNetAborted);
+  EXPECT_EQ(result.body, "01");
+}
+
+TEST(ByteRangeHeaderTest, ParsesOneOrMoreRanges) {
+  std::vector<ByteRange> ranges;
+  EXPECT_TRUE(ParseByteRangeHeader("bytes=1-2, 5-", &ranges));
+  ASSERT_EQ(ranges.size(), 2u);
+  EXPECT_EQ(ranges[1].first, 5);
+  EXPECT_EQ(ranges[1].last, -1);
+  for (const char* bad : {"", "bytes=", "bytes=x-1", "items=1-2", "bytes=5-1", "bytes=1"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(ParseByteRangeHeader(bad, &ranges));
+  }
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,358 @@
+#include "runtime_base/loader/http_request_job.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "base/callback/bind.h"
+#include "base/callback/code_location.h"
+#include "base/tasks/task_runner.h"
+#include "base/tasks/task_runner_handle.h"
+#include "base/time/time_values.h"
+#include "runtime_base/loader/net_errors.h"
+#include "runtime_base/loader/request_context.h"
+#include "runtime_base/loader/upload_data.h"
+#include "runtime_base/loader/url_request.h"
+
+namespace runtime_base {
+namespace {
+
+void InitializeCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+int NetErrorFromCurl(CURLcode code) {
+  switch (code) {
+    case CURLE_OK:
+      return kNetOk;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return kNetNameNotResolved;
+    case CURLE_COULDNT_CONNECT:
+      return kNetConnectionRefused;
+    case CURLE_OPERATION_TIMEDOUT:
+      return kNetTimedOut;
+    case CURLE_SSL_CONNECT_ERROR:
+      return kNetSslProtocolError;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+      return kNetCertAuthorityInvalid;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+      return kNetConnectionReset;
+    case CURLE_GOT_NOTHING:
+      return kNetEmptyResponse;
+    case CURLE_PARTIAL_FILE:
+      return kNetContentLengthMismatch;
+    case CURLE_WEIRD_SERVER_REPLY:
+      return kNetInvalidResponse;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return kNetUnknownUrlScheme;
+    case CURLE_URL_MALFORMAT:
+      return kNetInvalidUrl;
+    default:
+      return kNetFailed;
+  }
+}
+
+}  // namespace
+
+// ---- HttpTransferDriver ----
+
+HttpTransferDriver::HttpTransferDriver() {
+  InitializeCurlOnce();
+  multi_ = curl_multi_init();
+  curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &HttpTransferDriver::OnSocket);
+  curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+  curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &HttpTransferDriver::OnTimer);
+  curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+}
+
+HttpTransferDriver::~HttpTransferDriver() {
+  weak_links_.Invalidate();
+  DescriptorWatchPump* pump = DescriptorWatchPump::Current();
+  for (int socket : watched_) {
+    if (pump != nullptr) pump->Unwatch(socket);
+  }
+  curl_multi_cleanup(multi_);
+}
+
+bool HttpTransferDriver::AddTransfer(HttpRequestJob* job, void* easy) {
+  if (DescriptorWatchPump::Current() == nullptr) return false;
+  if (curl_multi_add_handle(multi_, easy) != CURLM_OK) return false;
+  jobs_.insert(job);
+  return true;
+}
+
+void HttpTransferDriver::RemoveTransfer(HttpRequestJob* job, void* easy) {
+  if (jobs_.erase(job) == 0) return;
+  curl_multi_remove_handle(multi_, easy);
+}
+
+int HttpTransferDriver::OnSocket(void* /*easy*/, int socket, int what, void* driver_data,
+                                 void* /*socket_data*/) {
+  auto* driver = static_cast<HttpTransferDriver*>(driver_data);
+  DescriptorWatchPump* pump = DescriptorWatchPump::Current();
+  if (pump == nullptr) return -1;
+  if (what == CURL_POLL_REMOVE) {
+    pump->Unwatch(socket);
+    driver->watched_.erase(socket);
+    return 0;
+  }
+  uint32_t events = 0;
+  if (what & CURL_POLL_IN) events |= kWatchReadable;
+  if (what & CURL_POLL_OUT) events |= kWatchWritable;
+  if (events == 0) {
+    pump->Unwatch(socket);
+    driver->watched_.erase(socket);
+    return 0;
+  }
+  if (!pump->Watch(socket, events, driver)) return -1;
+  driver->watched_.insert(socket);
+  return 0;
+}
+
+int HttpTransferDriver::OnTimer(void* /*multi*/, long timeout_ms, void* driver_data) {
+  auto* driver = static_cast<HttpTransferDriver*>(driver_data);
+  uint64_t generation = ++driver->timer_generation_;
+  if (timeout_ms < 0) return 0;
+  // Note: libcurl may not be re-entered from its own callbacks, so even a zero timeout runs from
+  // a posted task.
+  base::GetCurrentTaskRunner()->PostTaskAfter(
+      KILN_FROM_HERE,
+      base::BindOnce(&HttpTransferDriver::RunTimer, driver->weak_links_.GetWeakLink(), generation),
+      base::Duration::FromMilliseconds(timeout_ms));
+  return 0;
+}
+
+void HttpTransferDriver::RunTimer(uint64_t generation) {
+  if (generation != timer_generation_) return;
+  Act(CURL_SOCKET_TIMEOUT, 0);
+}
+
+void HttpTransferDriver::OnDescriptorReady(int descriptor, uint32_t events) {
+  int mask = 0;
+  if (events & kWatchReadable) mask |= CURL_CSELECT_IN;
+  if (events & kWatchWritable) mask |= CURL_CSELECT_OUT;
+  Act(descriptor, mask);
+}
+
+void HttpTransferDriver::Act(int socket, int mask) {
+  int running = 0;
+  curl_multi_socket_action(multi_, socket, mask, &running);
+  CollectDone();
+}
+
+void HttpTransferDriver::CollectDone() {
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    char* data = nullptr;
+    curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &data);
+    auto* job = reinterpret_cast<HttpRequestJob*>(data);
+    CURLcode code = message->data.result;
+    RemoveTransfer(job, message->easy_handle);
+    if (job != nullptr) job->OnTransferDone(code);
+  }
+}
+
+// ---- HttpRequestJob ----
+
+HttpRequestJob::HttpRequestJob(UrlRequest* request) : RequestJob(request) {}
+
+HttpRequestJob::~HttpRequestJob() { Release(); }
+
+void HttpRequestJob::Release() {
+  if (easy_ != nullptr) {
+    request()->context()->transfer_driver()->RemoveTransfer(this, easy_);
+    curl_easy_cleanup(easy_);
+    easy_ = nullptr;
+  }
+  if (header_list_ != nullptr) curl_slist_free_all(static_cast<curl_slist*>(header_list_));
+  header_list_ = nullptr;
+}
+
+void HttpRequestJob::Kill() {
+  Release();
+  RequestJob::Kill();
+}
+
+void HttpRequestJob::Start() {
+  InitializeCurlOnce();
+  easy_ = curl_easy_init();
+  if (easy_ == nullptr) return NotifyStartError(kNetFailed);
+  UrlRequest* r = request();
+  std::string url = r->url().SpecWithoutFragment();
+  curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
+  curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpRequestJob::OnHeaderData);
+  curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpRequestJob::OnBodyData);
+  curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+  const std::string& roots = r->context()->trusted_roots_file();
+  if (!roots.empty()) {
+    curl_easy_setopt(easy_, CURLOPT_CAINFO, roots.c_str());
+    curl_easy_setopt(easy_, CURLOPT_CAPATH, nullptr);
+  }
+
+  curl_slist* list = nullptr;
+  for (const auto& [name, value] : r->extra_headers()) {
+    std::string line = value.empty() ? name + ";" : name + ": " + value;
+    list = curl_slist_append(list, line.c_str());
+  }
+  // The body goes out at once; a server that refuses it answers anyway.
+  list = curl_slist_append(list, "Expect:");
+  header_list_ = list;
+  curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, list);
+
+  const std::string& method = r->method();
+  if (r->upload()) {
+    upload_ = std::make_unique<UploadReader>(r->upload());
+    curl_easy_setopt(easy_, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(r->upload()->TotalSize()));
+    curl_easy_setopt(easy_, CURLOPT_READFUNCTION, &HttpRequestJob::OnUploadData);
+    curl_easy_setopt(easy_, CURLOPT_READDATA, this);
+    if (method != "POST") curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str());
+  } else if (method == "HEAD") {
+    curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+  } else if (method != "GET") {
+    curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+  if (!r->context()->transfer_driver()->AddTransfer(this, easy_)) {
+    curl_easy_cleanup(easy_);
+    easy_ = nullptr;
+    NotifyStartError(kNetFailed);
+  }
+}
+
+size_t HttpRequestJob::OnHeaderData(char* data, size_t size, size_t count, void* job_data) {
+  auto* job = static_cast<HttpRequestJob*>(job_data);
+  std::string_view line(data, size * count);
+  if (line.substr(0, 5) == "HTTP/") job->header_text_.clear();
+  job->header_text_.append(line);
+  if (job->header_text_.size() > 256 * 1024) {
+    job->error_ = kNetInvalidResponse;
+    return 0;
+  }
+  if (line != "\r\n" && line != "\n") return line.size();
+  ResponseHeaders headers;
+  if (!headers.Parse(job->header_text_)) {
+    job->error_ = kNetInvalidResponse;
+    return 0;
+  }
+  job->header_text_.clear();
+  // An interim answer (100 Continue and the like) is followed by the real one.
+  if (headers.status_code() < 200) return line.size();
+  if (!job->headers_done_) {
+    job->headers_done_ = true;
+    job->NotifyHeadersComplete(std::move(headers));
+  }
+  return line.size();
+}
+
+size_t HttpRequestJob::OnBodyData(char* data, size_t size, size_t count, void* job_data) {
+  auto* job = static_cast<HttpRequestJob*>(job_data);
+  size_t length = size * count;
+  if (!job->headers_done_) {
+    job->error_ = kNetInvalidResponse;
+    return 0;
+  }
+  if (job->body_.size() - job->body_offset_ >= kMaxBufferedBytes) {
+    job->paused_ = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  job->body_.append(data, length);
+  job->CompletePendingRead();
+  return length;
+}
+
+size_t HttpRequestJob::OnUploadData(char* data, size_t size, size_t count, void* job_data) {
+  auto* job = static_cast<HttpRequestJob*>(job_data);
+  int64_t got = job->upload_->Read(data, size * count);
+  if (got < 0) {
+    job->error_ = static_cast<int>(got);
+    return CURL_READFUNC_ABORT;
+  }
+  return static_cast<size_t>(got);
+}
+
+int HttpRequestJob::CopyOut(char* buffer, int size) {
+  size_t count = std::min(body_.size() - body_offset_, static_cast<size_t>(size));
+  std::memcpy(buffer, body_.data() + body_offset_, count);
+  body_offset_ += count;
+  if (body_offset_ == body_.size()) {
+    body_.clear();
+    body_offset_ = 0;
+  } else if (body_offset_ > kMaxBufferedBytes) {
+    body_.erase(0, body_offset_);
+    body_offset_ = 0;
+  }
+  return static_cast<int>(count);
+}
+
+void HttpRequestJob::CompletePendingRead() {
+  if (pending_buffer_ == nullptr) return;
+  int result;
+  if (body_.size() > body_offset_) {
+    result = CopyOut(pending_buffer_, pending_size_);
+  } else if (done_) {
+    result = error_;
+  } else {
+    return;
+  }
+  pending_buffer_ = nullptr;
+  pending_size_ = 0;
+  NotifyReadComplete(result);
+}
+
+int HttpRequestJob::ReadRawData(char* buffer, int size) {
+  int result = kNetIoPending;
+  if (body_.size() > body_offset_) {
+    result = CopyOut(buffer, size);
+  } else if (done_) {
+    return error_;
+  }
+  if (paused_ && easy_ != nullptr && body_.size() - body_offset_ < kMaxBufferedBytes / 2) {
+    paused_ = false;
+    if (result == kNetIoPending) {
+      pending_buffer_ = buffer;
+      pending_size_ = size;
+    }
+    // Unpausing may hand over the held bytes at once (into the pending read, when there is one).
+    curl_easy_pause(easy_, CURLPAUSE_CONT);
+    if (result == kNetIoPending) return kNetIoPending;
+    return result;
+  }
+  if (result == kNetIoPending) {
+    pending_buffer_ = buffer;
+    pending_size_ = size;
+  }
+  return result;
+}
+
+void HttpRequestJob::OnTransferDone(int curl_code) {
+  done_ = true;
+  if (error_ == 0) error_ = NetErrorFromCurl(static_cast<CURLcode>(curl_code));
+  if (easy_ != nullptr) {
+    curl_easy_cleanup(easy_);
+    easy_ = nullptr;
+  }
+  if (!headers_done_) {
+    headers_done_ = true;
+    return NotifyStartError(error_ != 0 ? error_ : kNetEmptyResponse);
+  }
+  CompletePendingRead();
+}
+
+std::unique_ptr<RequestJob> HttpProtocolHandler::CreateJob(UrlRequest* request) {
+  return std::make_unique<HttpRequestJob>(request);
+}
+
+}  // namespace runtime_base

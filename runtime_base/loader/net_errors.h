@@ -1,0 +1,49 @@
+// Network error codes and their texts: every result of the network stack that is not a count of
+// bytes is one of these negative numbers (0 is success).
+//
+//   int result = request->Read(buffer, size);
+//   if (result < 0 && result != runtime_base::kNetIoPending) LOG(...) << NetErrorText(result);
+//
+// Pure values; any thread.
+
+#ifndef RUNTIME_BASE_LOADER_NET_ERRORS_H_
+#define RUNTIME_BASE_LOADER_NET_ERRORS_H_
+
+#include <stdint.h>
+
+#include <string>
+
+namespace runtime_base {
+
+inline constexpr int kNetOk = 0;
+// The operation completes later through its completion notification.
+inline constexpr int kNetIoPending = -1;
+inline constexpr int kNetFailed = -2;
+inline constexpr int kNetAborted = -3;
+inline constexpr int kNetInvalidArgument = -4;
+inline constexpr int kNetFileNotFound = -6;
+inline constexpr int kNetTimedOut = -7;
+inline constexpr int kNetNotImplemented = -11;
+inline constexpr int kNetConnectionClosed = -100;
+inline constexpr int kNetConnectionReset = -101;
+inline constexpr int kNetConnectionRefused = -102;
+inline constexpr int kNetNameNotResolved = -105;
+inline constexpr int kNetSslProtocolError = -107;
+inline constexpr int kNetCertAuthorityInvalid = -202;
+inline constexpr int kNetInvalidUrl = -300;
+inline constexpr int kNetUnknownUrlScheme = -302;
+inline constexpr int kNetTooManyRedirects = -310;
+inline constexpr int kNetEmptyResponse = -324;
+inline constexpr int kNetRangeNotSatisfiable = -328;
+inline constexpr int kNetInvalidResponse = -320;
+inline constexpr int kNetContentLengthMismatch = -354;
+inline constexpr int kNetIncompleteChunkedEncoding = -355;
+inline constexpr int kNetInvalidHeader = -371;
+
+// "NET_ERROR_<NAME>"-style texts for the codes above ("ok" for 0); unknown codes read
+// "unknown network error N".
+std::string NetErrorText(int error);
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_LOADER_NET_ERRORS_H_

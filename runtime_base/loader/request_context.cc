@@ -1,0 +1,39 @@
+#include "runtime_base/loader/request_context.h"
+
+#include "runtime_base/loader/data_request_job.h"
+#include "runtime_base/loader/http_request_job.h"
+
+namespace runtime_base {
+
+RequestContext::RequestContext() {
+  handlers_["http"] = std::make_unique<HttpProtocolHandler>();
+  handlers_["https"] = std::make_unique<HttpProtocolHandler>();
+  handlers_["data"] = std::make_unique<DataProtocolHandler>();
+}
+
+RequestContext::~RequestContext() {
+  job_factory_.reset();
+  handlers_.clear();
+  driver_.reset();
+}
+
+void RequestContext::SetProtocolHandler(const std::string& scheme,
+                                        std::unique_ptr<ProtocolHandler> handler) {
+  if (handler) {
+    handlers_[scheme] = std::move(handler);
+  } else {
+    handlers_.erase(scheme);
+  }
+}
+
+ProtocolHandler* RequestContext::GetProtocolHandler(const std::string& scheme) const {
+  auto it = handlers_.find(scheme);
+  return it == handlers_.end() ? nullptr : it->second.get();
+}
+
+HttpTransferDriver* RequestContext::transfer_driver() {
+  if (!driver_) driver_ = std::make_unique<HttpTransferDriver>();
+  return driver_.get();
+}
+
+}  // namespace runtime_base

@@ -1,0 +1,56 @@
+// RequestContext: what the requests of one session share: the table of protocol handlers by
+// scheme, the trust settings of HTTPS and the transfer driver of http and https.
+//
+//   runtime_base::RequestContext context;              // on the network thread
+//   context.SetProtocolHandler("file", std::make_unique<FileHandler>());
+//   runtime_base::UrlRequest request(&context, ParsedUrl("http://127.0.0.1:8080/"), &delegate);
+//
+// http, https and data are handled from construction; other schemes are added by their owners
+// (the application layer adds file and its own schemes). A context and everything it owns belong
+// to the network thread, which must run a DescriptorWatchPump; it must outlive its requests.
+
+#ifndef RUNTIME_BASE_LOADER_REQUEST_CONTEXT_H_
+#define RUNTIME_BASE_LOADER_REQUEST_CONTEXT_H_
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "runtime_base/loader/request_job.h"
+
+namespace runtime_base {
+
+class HttpTransferDriver;
+
+class RequestContext {
+ public:
+  RequestContext();
+  RequestContext(const RequestContext&) = delete;
+  RequestContext& operator=(const RequestContext&) = delete;
+  ~RequestContext();
+
+  // Installs (or with null removes) the handler of a lower-case scheme.
+  void SetProtocolHandler(const std::string& scheme, std::unique_ptr<ProtocolHandler> handler);
+  ProtocolHandler* GetProtocolHandler(const std::string& scheme) const;
+
+  // The factory asked first for every request (null: none). Owned.
+  void set_job_factory(std::unique_ptr<JobFactory> factory) { job_factory_ = std::move(factory); }
+  JobFactory* job_factory() const { return job_factory_.get(); }
+
+  // The PEM file of the roots HTTPS servers are checked against; empty: the system's roots.
+  void set_trusted_roots_file(std::string path) { trusted_roots_file_ = std::move(path); }
+  const std::string& trusted_roots_file() const { return trusted_roots_file_; }
+
+  // The driver of the http and https transfers, made on first use.
+  HttpTransferDriver* transfer_driver();
+
+ private:
+  std::unique_ptr<JobFactory> job_factory_;
+  std::map<std::string, std::unique_ptr<ProtocolHandler>> handlers_;
+  std::string trusted_roots_file_;
+  std::unique_ptr<HttpTransferDriver> driver_;
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_LOADER_REQUEST_CONTEXT_H_

@@ -1,0 +1,139 @@
+// UrlRequest: one request of the network stack: a method, headers and an optional body sent to a
+// URL, redirects followed, and the response read through pending reads.
+//
+//   class Reader : public runtime_base::UrlRequest::Delegate {
+//     void OnResponseStarted(UrlRequest* r, int error) override { if (error == 0) ReadMore(r); }
+//     void OnReadCompleted(UrlRequest* r, int result) override { ...; ReadMore(r); }
+//     void ReadMore(UrlRequest* r) {
+//       int n;
+//       while ((n = r->Read(buffer, sizeof(buffer))) > 0) body.append(buffer, n);
+//       // 0: the end; kNetIoPending: OnReadCompleted follows; below: an error
+//     }
+//   };
+//   runtime_base::UrlRequest request(&context, ParsedUrl("http://127.0.0.1:8080/a"), &reader);
+//   request.Start();
+//
+// Everything runs on the network thread; delegate calls come from posted tasks, never from inside
+// a call the delegate made, and the delegate may delete the request from any of them. Redirects
+// (301, 302, 303, 307, 308 with a Location) are followed up to kMaxRedirects: 303 turns every
+// method but HEAD into a GET without body, 301 and 302 turn POST into GET; 307 and 308 resend the
+// method and the body. Nothing else is done for the caller: no cookies, no authentication.
+
+#ifndef RUNTIME_BASE_LOADER_URL_REQUEST_H_
+#define RUNTIME_BASE_LOADER_URL_REQUEST_H_
+
+#include <stdint.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/memory/weak_link.h"
+#include "runtime_base/loader/request_job.h"
+#include "runtime_base/loader/response_headers.h"
+#include "runtime_base/loader/upload_data.h"
+#include "runtime_base/url/parsed_url.h"
+
+namespace runtime_base {
+
+class RequestContext;
+
+class UrlRequest {
+ public:
+  static constexpr int kMaxRedirects = 20;
+
+  enum class Status { kIdle, kPending, kSucceeded, kCanceled, kFailed };
+
+  class Delegate {
+   public:
+    virtual ~Delegate() = default;
+    // A redirect is about to be followed to `new_url`.
+    virtual void OnReceivedRedirect(UrlRequest* request, const ParsedUrl& new_url) {}
+    // The response headers are in (`net_error` 0), or the request failed before them.
+    virtual void OnResponseStarted(UrlRequest* request, int net_error) = 0;
+    // A pending Read finished: a count, 0 at the end, or a negative error.
+    virtual void OnReadCompleted(UrlRequest* request, int result) = 0;
+  };
+
+  UrlRequest(RequestContext* context, ParsedUrl url, Delegate* delegate);
+  UrlRequest(const UrlRequest&) = delete;
+  UrlRequest& operator=(const UrlRequest&) = delete;
+  ~UrlRequest();
+
+  // Before Start. The method must be a token (false otherwise, nothing changed).
+  bool set_method(std::string method);
+  const std::string& method() const { return method_; }
+  // Adds or replaces a request header; false (nothing added) for a name that is not a token or
+  // a value holding CR, LF or NUL.
+  bool SetExtraHeader(std::string_view name, std::string_view value);
+  const std::vector<std::pair<std::string, std::string>>& extra_headers() const {
+    return extra_headers_;
+  }
+  bool GetExtraHeader(std::string_view name, std::string* value) const;
+  void set_upload(std::shared_ptr<const UploadData> upload) { upload_ = std::move(upload); }
+  const std::shared_ptr<const UploadData>& upload() const { return upload_; }
+  void set_load_flags(int32_t flags) { load_flags_ = flags; }
+  int32_t load_flags() const { return load_flags_; }
+  void set_priority(int32_t priority) { priority_ = priority; }
+  int32_t priority() const { return priority_; }
+
+  // Marks the request under `key` (an address its owner picks); marks are never removed.
+  void SetMark(const void* key) { marks_.insert(key); }
+  bool HasMark(const void* key) const { return marks_.count(key) != 0; }
+
+  // Starts the request once.
+  void Start();
+  // Stops the request; no delegate call follows. Harmless when done.
+  void Cancel();
+  // After OnResponseStarted(0): see the header comment. `size` must be positive.
+  int Read(char* buffer, int size);
+
+  // The current URL (the last of the chain) and every URL visited.
+  const ParsedUrl& url() const { return url_chain_.back(); }
+  const std::vector<ParsedUrl>& url_chain() const { return url_chain_; }
+  const ParsedUrl& original_url() const { return url_chain_.front(); }
+  RequestContext* context() const { return context_; }
+  Status status() const { return status_; }
+  int net_error() const { return net_error_; }
+  const ResponseHeaders& response_headers() const { return response_headers_; }
+  int redirect_count() const { return static_cast<int>(url_chain_.size()) - 1; }
+
+  // For RequestJob: the current job's generation, and its notifications.
+  uint64_t job_generation() const { return job_generation_; }
+  void PostJobHeaders(uint64_t generation, ResponseHeaders headers);
+  void PostJobStartError(uint64_t generation, int error);
+  void PostJobReadComplete(uint64_t generation, int result);
+
+ private:
+  void StartJob();
+  void OnJobHeaders(uint64_t generation, ResponseHeaders headers);
+  void OnJobStartError(uint64_t generation, int error);
+  void OnJobReadComplete(uint64_t generation, int result);
+  // True when the headers ask for a redirect that was taken (or failed the request).
+  bool MaybeFollowRedirect(const ResponseHeaders& headers);
+  void Fail(int error);
+  void DropJob();
+
+  RequestContext* context_;
+  Delegate* delegate_;
+  std::vector<ParsedUrl> url_chain_;
+  std::string method_ = "GET";
+  std::vector<std::pair<std::string, std::string>> extra_headers_;
+  std::shared_ptr<const UploadData> upload_;
+  int32_t load_flags_ = 0;
+  int32_t priority_ = 0;
+  Status status_ = Status::kIdle;
+  int net_error_ = 0;
+  ResponseHeaders response_headers_;
+  std::unique_ptr<RequestJob> job_;
+  uint64_t job_generation_ = 0;
+  bool read_pending_ = false;
+  std::set<const void*> marks_;
+  base::WeakLinkIssuerFor<UrlRequest> weak_links_{this};
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_LOADER_URL_REQUEST_H_
