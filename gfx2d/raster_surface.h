@@ -23,6 +23,9 @@ class RasterSurface : public base::RefCountedObject {
   // Null unless both dimensions are positive, the colour type is native 32-bit premultiplied and
   // the pixels can be allocated.
   static base::RefPtr<RasterSurface> Make(const ImageInfo& info);
+  // A surface drawing into the pixels of `bitmap` (shared, not copied), which must be native
+  // 32-bit and not unpremultiplied, with positive dimensions. Null otherwise.
+  static base::RefPtr<RasterSurface> MakeOverBitmap(Bitmap bitmap);
 
   Canvas* canvas() { return canvas_.get(); }
   const Bitmap& bitmap() const { return bitmap_; }
