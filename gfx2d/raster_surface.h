@@ -5,7 +5,8 @@
 //       gfx2d::RasterSurface::Make(gfx2d::ImageInfo::MakeN32Premul(800, 600));
 //   if (surface) surface->canvas()->Clear(gfx2d::kColorWhite);
 //
-// One thread draws at a time; the pixels die with the last reference.
+// One thread draws at a time; the pixels die with the last reference (wrapped pixels are released
+// when the last copy of their bitmap goes).
 
 #ifndef GFX2D_RASTER_SURFACE_H_
 #define GFX2D_RASTER_SURFACE_H_
