@@ -169,18 +169,47 @@ uint32_t UnpremultiplyColor(uint32_t argb) {
   return ColorArgb(a, channel((argb >> 16) & 255), channel((argb >> 8) & 255), channel(argb & 255));
 }
 
-bool Bitmap::Allocate(const ImageInfo& info, uint64_t row_bytes) {
-  Reset();
-  if (info.width < 0 || info.height < 0 || info.width > kMaxDimension ||
-      info.height > kMaxDimension || info.bytes_per_pixel() == 0) {
+namespace {
+
+// Settles the row bytes for `info` (0 asks for the tightest); false when the size breaks a limit.
+bool CheckSize(const ImageInfo& info, uint64_t* row_bytes) {
+  if (info.width < 0 || info.height < 0 || info.width > Bitmap::kMaxDimension ||
+      info.height > Bitmap::kMaxDimension || info.bytes_per_pixel() == 0) {
     return false;
   }
   uint64_t min_row = info.MinRowBytes();
-  if (row_bytes == 0) row_bytes = min_row;
-  if (row_bytes < min_row || row_bytes > kMaxByteSize) return false;
+  if (*row_bytes == 0) *row_bytes = min_row;
+  if (*row_bytes < min_row || *row_bytes > Bitmap::kMaxByteSize) return false;
+  return *row_bytes * static_cast<uint64_t>(info.height) <= Bitmap::kMaxByteSize;
+}
+
+}  // namespace
+
+bool Bitmap::Allocate(const ImageInfo& info, uint64_t row_bytes) {
+  Reset();
+  if (!CheckSize(info, &row_bytes)) return false;
   uint64_t size = row_bytes * static_cast<uint64_t>(info.height);
-  if (size > kMaxByteSize) return false;
-  storage_ = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(size));
+  auto storage = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(size));
+  pixels_ = storage->data();
+  storage_ = std::move(storage);
+  info_ = info;
+  row_bytes_ = row_bytes;
+  return true;
+}
+
+bool Bitmap::InstallPixels(const ImageInfo& info, void* pixels, uint64_t row_bytes,
+                           ReleaseProc release, void* context) {
+  Reset();
+  auto releaser = [release, context](void* address) {
+    if (release != nullptr) release(address, context);
+  };
+  if (pixels == nullptr || !CheckSize(info, &row_bytes)) {
+    releaser(pixels);
+    return false;
+  }
+  // The deleter runs exactly once, when the last copy goes.
+  storage_ = std::shared_ptr<void>(pixels, releaser);
+  pixels_ = static_cast<uint8_t*>(pixels);
   info_ = info;
   row_bytes_ = row_bytes;
   return true;
@@ -188,13 +217,14 @@ bool Bitmap::Allocate(const ImageInfo& info, uint64_t row_bytes) {
 
 void Bitmap::Reset() {
   storage_.reset();
+  pixels_ = nullptr;
   info_ = ImageInfo();
   row_bytes_ = 0;
 }
 
 uint8_t* Bitmap::GetRow(int32_t y) const {
   if (storage_ == nullptr || y < 0 || y >= info_.height) return nullptr;
-  return storage_->data() + row_bytes_ * static_cast<uint64_t>(y);
+  return pixels_ + row_bytes_ * static_cast<uint64_t>(y);
 }
 
 void Bitmap::EraseColor(uint32_t argb) {

@@ -98,6 +98,13 @@ class Bitmap {
   // null, for a negative size, an unknown colour type, rows shorter than the pixels, or a size
   // past the limits. A 0 × 0 bitmap has storage of no bytes and is not null.
   bool Allocate(const ImageInfo& info, uint64_t row_bytes = 0);
+  // Takes pixels that someone else owns: the bitmap and its copies draw into `pixels` directly,
+  // and `release(pixels, context)` runs once when the last copy lets go (also when the install is
+  // refused, so the caller never has to clean up twice). The same checks as Allocate apply, and a
+  // null address is refused.
+  using ReleaseProc = void (*)(void* pixels, void* context);
+  bool InstallPixels(const ImageInfo& info, void* pixels, uint64_t row_bytes, ReleaseProc release,
+                     void* context);
   // Back to the null bitmap (the storage goes when its last copy does).
   void Reset();
 
@@ -115,7 +122,7 @@ class Bitmap {
   uint64_t ComputeByteSize() const { return row_bytes_ * static_cast<uint64_t>(info_.height); }
 
   // The storage; null for a null bitmap.
-  uint8_t* pixels() const { return storage_ ? storage_->data() : nullptr; }
+  uint8_t* pixels() const { return pixels_; }
   uint8_t* GetRow(int32_t y) const;
   // Rows of a 4-byte colour type as words.
   uint32_t* GetRow32(int32_t y) const { return reinterpret_cast<uint32_t*>(GetRow(y)); }
@@ -141,7 +148,9 @@ class Bitmap {
  private:
   ImageInfo info_;
   uint64_t row_bytes_ = 0;
-  std::shared_ptr<std::vector<uint8_t>> storage_;
+  // Keeps the pixels alive: owned storage or the installer's release.
+  std::shared_ptr<void> storage_;
+  uint8_t* pixels_ = nullptr;
 };
 
 // 0xAARRGGBB helpers over the native layout.

@@ -32,6 +32,36 @@ TEST(BitmapTest, CopiesSharePixels) {
   EXPECT_FALSE(deep.SharesPixelsWith(a));
 }
 
+void CountRelease(void* pixels, void* context) {
+  EXPECT_NE(pixels, nullptr);
+  ++*static_cast<int*>(context);
+}
+
+TEST(BitmapTest, InstalledPixelsAreSharedAndReleasedOnce) {
+  uint32_t words[2 * 3] = {};
+  int releases = 0;
+  {
+    Bitmap bitmap;
+    ASSERT_TRUE(
+        bitmap.InstallPixels(ImageInfo::MakeN32Premul(2, 3), words, 8, &CountRelease, &releases));
+    bitmap.EraseColor(0xff102030);
+    EXPECT_EQ(words[5], 0xff102030u);
+    Bitmap copy = bitmap;
+    EXPECT_TRUE(copy.SharesPixelsWith(bitmap));
+    bitmap.Reset();
+    EXPECT_EQ(releases, 0);
+  }
+  EXPECT_EQ(releases, 1);
+
+  // A refused install releases at once, so the caller cleans up nothing.
+  Bitmap refused;
+  EXPECT_FALSE(
+      refused.InstallPixels(ImageInfo::MakeN32Premul(2, 3), words, 4, &CountRelease, &releases));
+  EXPECT_TRUE(refused.IsNull());
+  EXPECT_EQ(releases, 2);
+  EXPECT_FALSE(refused.InstallPixels(ImageInfo::MakeN32Premul(2, 3), nullptr, 8, nullptr, nullptr));
+}
+
 TEST(BitmapTest, AllocationLimits) {
   struct Case {
     ImageInfo info;

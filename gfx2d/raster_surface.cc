@@ -13,4 +13,15 @@ base::RefPtr<RasterSurface> RasterSurface::Make(const ImageInfo& info) {
   return surface;
 }
 
+base::RefPtr<RasterSurface> RasterSurface::MakeOverBitmap(Bitmap bitmap) {
+  if (bitmap.IsNull() || bitmap.width() <= 0 || bitmap.height() <= 0 ||
+      bitmap.color_type() != kN32ColorType || bitmap.alpha_type() == AlphaType::kUnpremul) {
+    return nullptr;
+  }
+  base::RefPtr<RasterSurface> surface(new RasterSurface);
+  surface->bitmap_ = std::move(bitmap);
+  surface->canvas_ = std::make_unique<RasterCanvas>(&surface->bitmap_);
+  return surface;
+}
+
 }  // namespace gfx2d

@@ -5,7 +5,8 @@
 //       gfx2d::RasterSurface::Make(gfx2d::ImageInfo::MakeN32Premul(800, 600));
 //   if (surface) surface->canvas()->Clear(gfx2d::kColorWhite);
 //
-// One thread draws at a time; the pixels die with the last reference.
+// One thread draws at a time; the pixels die with the last reference (wrapped pixels are released
+// when the last copy of their bitmap goes).
 
 #ifndef GFX2D_RASTER_SURFACE_H_
 #define GFX2D_RASTER_SURFACE_H_
@@ -23,6 +24,9 @@ class RasterSurface : public base::RefCountedObject {
   // Null unless both dimensions are positive, the colour type is native 32-bit premultiplied and
   // the pixels can be allocated.
   static base::RefPtr<RasterSurface> Make(const ImageInfo& info);
+  // A surface drawing into the pixels of `bitmap` (shared, not copied), which must be native
+  // 32-bit and not unpremultiplied, with positive dimensions. Null otherwise.
+  static base::RefPtr<RasterSurface> MakeOverBitmap(Bitmap bitmap);
 
   Canvas* canvas() { return canvas_.get(); }
   const Bitmap& bitmap() const { return bitmap_; }

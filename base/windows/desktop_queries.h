@@ -32,6 +32,8 @@ void SuppressPenGestures(win::HWND window);
 bool IsPerMonitorDpiAware();
 // False only when the system has forbidden this process the windowing system's calls.
 bool AreWindowingSystemCallsAllowed();
+// The process may use device contexts and DIB sections: the same answer.
+inline bool IsGdiAvailable() { return AreWindowingSystemCallsAllowed(); }
 // The modules loaded into `process`; false when they cannot be listed.
 bool ListLoadedModules(win::HANDLE process, std::vector<win::HMODULE>* modules);
 // The system's non-client metrics into `metrics` (500-byte form); the system's result.
