@@ -148,14 +148,20 @@ TEST_F(PrintSettingsMessageFilterTest, UpdatedSettingsAnswerWithTheReportedFlag)
   std::tuple<PrintSettingsWithPages, bool> answer;
   ASSERT_TRUE(DocumentPrintSettingsMessage::ReadReplyFields(reply, &answer));
   EXPECT_FALSE(reply.is_reply_error());
+  // The dictionary is applied as the defaults: a usable answer, not a reported state, so the
+  // request is kept for this process and the message's frame.
   EXPECT_TRUE(std::get<0>(answer).pages.empty());
+  EXPECT_FALSE(std::get<1>(answer));
   const int32_t cookie = std::get<0>(answer).settings.cookie;
-  if (cookie != 0) {
-    base::RefPtr<PrintRequest> kept = queue_->TakeByCookie(cookie);
-    ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(kept->process_id(), kProcess);
-    kept->StopWorker();
-  }
+  ASSERT_NE(cookie, 0);
+  PrintParametersRecord expected = ExpectedDefaults();
+  expected.cookie = cookie;
+  EXPECT_EQ(std::get<0>(answer).settings, expected);
+  base::RefPtr<PrintRequest> kept = queue_->TakeByCookie(cookie);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->process_id(), kProcess);
+  EXPECT_EQ(kept->routing_id(), kFrame);
+  kept->StopWorker();
 }
 
 TEST_F(PrintSettingsMessageFilterTest, UnreadableRequestsGetTheErrorReplyAndAreMarkedBad) {
