@@ -1,4 +1,4 @@
-#include "app/api/printing/print_settings_message_filter.h"
+#include "app/api/printing/settings_message_filter.h"
 
 #include <limits>
 #include <utility>
@@ -55,14 +55,14 @@ void FillSettingsReplyRecord(const PrintWorkerSettings& settings, PrintParameter
   record->cookie = 0;
 }
 
-PrintSettingsMessageFilter::PrintSettingsMessageFilter(int32_t process_id,
-                                                       base::RefPtr<PendingPrintRequestQueue> queue,
-                                                       runtime_base::HostMessageSender* sender)
+SettingsMessageFilter::SettingsMessageFilter(int32_t process_id,
+                                             base::RefPtr<PendingPrintRequestQueue> queue,
+                                             runtime_base::HostMessageSender* sender)
     : process_id_(process_id), queue_(std::move(queue)), sender_(sender) {}
 
-PrintSettingsMessageFilter::~PrintSettingsMessageFilter() = default;
+SettingsMessageFilter::~SettingsMessageFilter() = default;
 
-bool PrintSettingsMessageFilter::HandlesType(uint32_t type) const {
+bool SettingsMessageFilter::HandlesType(uint32_t type) const {
   switch (type) {
     case DefaultPrintSettingsMessage::kType:
     case DevicePrintSettingsMessage::kType:
@@ -74,33 +74,33 @@ bool PrintSettingsMessageFilter::HandlesType(uint32_t type) const {
   }
 }
 
-int32_t PrintSettingsMessageFilter::ChooseThread(const runtime_base::HostMessage&) const {
+int32_t SettingsMessageFilter::ChooseThread(const runtime_base::HostMessage&) const {
   return runtime_base::kHostThreadMain;
 }
 
-int32_t PrintSettingsMessageFilter::OnMessageReceived(const runtime_base::HostMessage& message,
-                                                      runtime_base::HostMessageSender* channel) {
+int32_t SettingsMessageFilter::OnMessageReceived(const runtime_base::HostMessage& message,
+                                                 runtime_base::HostMessageSender* channel) {
   const ReplyContext context{message, channel};
   int32_t result = kNotHandled;
   switch (message.type()) {
     case DefaultPrintSettingsMessage::kType:
-      result = KILN_DISPATCH_HOST_MESSAGE_FOR_RESULT(
-          DefaultPrintSettingsMessage, message, this,
-          &PrintSettingsMessageFilter::GetDefaultSettings, context, kUnreadable);
+      result = KILN_DISPATCH_HOST_MESSAGE_FOR_RESULT(DefaultPrintSettingsMessage, message, this,
+                                                     &SettingsMessageFilter::GetDefaultSettings,
+                                                     context, kUnreadable);
       break;
     case DevicePrintSettingsMessage::kType:
-      result = KILN_DISPATCH_HOST_MESSAGE_FOR_RESULT(
-          DevicePrintSettingsMessage, message, this,
-          &PrintSettingsMessageFilter::GetSettingsForText, context, kUnreadable);
+      result = KILN_DISPATCH_HOST_MESSAGE_FOR_RESULT(DevicePrintSettingsMessage, message, this,
+                                                     &SettingsMessageFilter::GetSettingsForText,
+                                                     context, kUnreadable);
       break;
     case UserPrintSettingsMessage::kType:
       result = KILN_DISPATCH_HOST_MESSAGE_FOR_RESULT(UserPrintSettingsMessage, message, this,
-                                                     &PrintSettingsMessageFilter::AskForSettings,
+                                                     &SettingsMessageFilter::AskForSettings,
                                                      context, kUnreadable);
       break;
     case DocumentPrintSettingsMessage::kType:
       result = KILN_DISPATCH_HOST_MESSAGE_FOR_RESULT(DocumentPrintSettingsMessage, message, this,
-                                                     &PrintSettingsMessageFilter::UpdateSettings,
+                                                     &SettingsMessageFilter::UpdateSettings,
                                                      context, kUnreadable);
       break;
     default:
@@ -118,7 +118,7 @@ int32_t PrintSettingsMessageFilter::OnMessageReceived(const runtime_base::HostMe
   return kHandled;
 }
 
-base::RefPtr<PrintRequest> PrintSettingsMessageFilter::FindRequest(
+base::RefPtr<PrintRequest> SettingsMessageFilter::FindRequest(
     const runtime_base::HostMessage& message, int32_t cookie) {
   base::RefPtr<PrintRequest> request = queue_->TakeByCookie(cookie);
   if (request == nullptr) return queue_->CreateRequest(process_id_, message.routing_id());
@@ -131,48 +131,47 @@ base::RefPtr<PrintRequest> PrintSettingsMessageFilter::FindRequest(
   return request;
 }
 
-int32_t PrintSettingsMessageFilter::GetDefaultSettings(const ReplyContext& context) {
+int32_t SettingsMessageFilter::GetDefaultSettings(const ReplyContext& context) {
   base::RefPtr<PrintRequest> request = FindRequest(context.request, 0);
   if (request == nullptr) return kRefused;
   Reply reply = runtime_base::MakeReply(context.request);
   PrintRequest* raw = request.get();
   raw->RequestSettings(kUseDefaults, 0, false, 0, false, false,
-                       base::BindOnce(&PrintSettingsMessageFilter::ReplyWithSettings,
-                                      base::RefPtr<PrintSettingsMessageFilter>(this),
-                                      std::move(request), std::move(reply)));
+                       base::BindOnce(&SettingsMessageFilter::ReplyWithSettings,
+                                      base::RefPtr<SettingsMessageFilter>(this), std::move(request),
+                                      std::move(reply)));
   return kHandled;
 }
 
-int32_t PrintSettingsMessageFilter::GetSettingsForText(const ReplyContext& context,
-                                                       const std::u16string& printer) {
+int32_t SettingsMessageFilter::GetSettingsForText(const ReplyContext& context,
+                                                  const std::u16string& printer) {
   base::RefPtr<PrintRequest> request = FindRequest(context.request, 0);
   if (request == nullptr) return kRefused;
   Reply reply = runtime_base::MakeReply(context.request);
   PrintRequest* raw = request.get();
-  raw->RequestSettingsForPrinter(
-      printer, base::BindOnce(&PrintSettingsMessageFilter::ReplyWithSettings,
-                              base::RefPtr<PrintSettingsMessageFilter>(this), std::move(request),
-                              std::move(reply)));
+  raw->RequestSettingsForPrinter(printer, base::BindOnce(&SettingsMessageFilter::ReplyWithSettings,
+                                                         base::RefPtr<SettingsMessageFilter>(this),
+                                                         std::move(request), std::move(reply)));
   return kHandled;
 }
 
-int32_t PrintSettingsMessageFilter::AskForSettings(const ReplyContext& context, int32_t cookie,
-                                                   int32_t expected_pages, bool has_selection,
-                                                   int32_t margin_kind) {
+int32_t SettingsMessageFilter::AskForSettings(const ReplyContext& context, int32_t cookie,
+                                              int32_t expected_pages, bool has_selection,
+                                              int32_t margin_kind) {
   if (margin_kind < 0 || margin_kind > kHighestMarginKind) return kUnreadable;
   base::RefPtr<PrintRequest> request = FindRequest(context.request, cookie);
   if (request == nullptr) return kRefused;
   Reply reply = runtime_base::MakeReply(context.request);
   PrintRequest* raw = request.get();
   raw->RequestSettings(kAskUser, expected_pages, has_selection, margin_kind, true, true,
-                       base::BindOnce(&PrintSettingsMessageFilter::ReplyWithAskedSettings,
-                                      base::RefPtr<PrintSettingsMessageFilter>(this),
-                                      std::move(request), std::move(reply)));
+                       base::BindOnce(&SettingsMessageFilter::ReplyWithAskedSettings,
+                                      base::RefPtr<SettingsMessageFilter>(this), std::move(request),
+                                      std::move(reply)));
   return kHandled;
 }
 
-int32_t PrintSettingsMessageFilter::UpdateSettings(const ReplyContext& context, int32_t cookie,
-                                                   base::ValueDictionary& settings) {
+int32_t SettingsMessageFilter::UpdateSettings(const ReplyContext& context, int32_t cookie,
+                                              base::ValueDictionary& settings) {
   // The request is made for this filter's process and the message's frame, whatever the
   // dictionary says.
   base::RefPtr<PrintRequest> request = FindRequest(context.request, cookie);
@@ -180,14 +179,13 @@ int32_t PrintSettingsMessageFilter::UpdateSettings(const ReplyContext& context, 
   Reply reply = runtime_base::MakeReply(context.request);
   PrintRequest* raw = request.get();
   raw->ApplySettings(std::make_unique<base::ValueDictionary>(std::move(settings)),
-                     base::BindOnce(&PrintSettingsMessageFilter::ReplyWithUpdatedSettings,
-                                    base::RefPtr<PrintSettingsMessageFilter>(this),
-                                    std::move(request), std::move(reply)));
+                     base::BindOnce(&SettingsMessageFilter::ReplyWithUpdatedSettings,
+                                    base::RefPtr<SettingsMessageFilter>(this), std::move(request),
+                                    std::move(reply)));
   return kHandled;
 }
 
-void PrintSettingsMessageFilter::ReplyWithSettings(base::RefPtr<PrintRequest> request,
-                                                   Reply reply) {
+void SettingsMessageFilter::ReplyWithSettings(base::RefPtr<PrintRequest> request, Reply reply) {
   const PrintParametersRecord record = RecordFor(request.get(), Succeeded(request.get()));
   DefaultPrintSettingsMessage::WriteReply(reply.get(), record);
   const bool keep = request != nullptr && request->document_cookie() != 0 &&
@@ -195,8 +193,8 @@ void PrintSettingsMessageFilter::ReplyWithSettings(base::RefPtr<PrintRequest> re
   Finish(std::move(request), std::move(reply), keep);
 }
 
-void PrintSettingsMessageFilter::ReplyWithAskedSettings(base::RefPtr<PrintRequest> request,
-                                                        Reply reply) {
+void SettingsMessageFilter::ReplyWithAskedSettings(base::RefPtr<PrintRequest> request,
+                                                   Reply reply) {
   const bool usable = Succeeded(request.get()) && request->settings().parameters.resolution != 0;
   PrintSettingsWithPages answer{RecordFor(request.get(), usable), {}};
   UserPrintSettingsMessage::WriteReply(reply.get(), answer);
@@ -204,8 +202,8 @@ void PrintSettingsMessageFilter::ReplyWithAskedSettings(base::RefPtr<PrintReques
   Finish(std::move(request), std::move(reply), keep);
 }
 
-void PrintSettingsMessageFilter::ReplyWithUpdatedSettings(base::RefPtr<PrintRequest> request,
-                                                          Reply reply) {
+void SettingsMessageFilter::ReplyWithUpdatedSettings(base::RefPtr<PrintRequest> request,
+                                                     Reply reply) {
   PrintSettingsWithPages answer{RecordFor(request.get(), Succeeded(request.get())), {}};
   const bool reported = request != nullptr && request->last_result() == kPrintResultReportedState;
   DocumentPrintSettingsMessage::WriteReply(reply.get(), answer, reported);
@@ -214,8 +212,7 @@ void PrintSettingsMessageFilter::ReplyWithUpdatedSettings(base::RefPtr<PrintRequ
   Finish(std::move(request), std::move(reply), keep);
 }
 
-void PrintSettingsMessageFilter::Finish(base::RefPtr<PrintRequest> request, Reply reply,
-                                        bool keep) {
+void SettingsMessageFilter::Finish(base::RefPtr<PrintRequest> request, Reply reply, bool keep) {
   sender_->Send(std::move(reply));
   if (request == nullptr) return;
   if (keep) {
@@ -225,7 +222,7 @@ void PrintSettingsMessageFilter::Finish(base::RefPtr<PrintRequest> request, Repl
   }
 }
 
-void PrintSettingsMessageFilter::SendErrorReply(const runtime_base::HostMessage& message) {
+void SettingsMessageFilter::SendErrorReply(const runtime_base::HostMessage& message) {
   Reply reply = runtime_base::MakeReply(message);
   reply->set_flags(reply->flags() | runtime_base::kReplyErrorFlag);
   sender_->Send(std::move(reply));

@@ -1,10 +1,10 @@
-// PrintSettingsMessageFilter: the main side of a page process's synchronous print-settings
+// SettingsMessageFilter: the main side of a page process's synchronous print-settings
 // requests (class 0x20, app/messages/host_message_kinds.h). Each request finds its waiting
 // PrintRequest by cookie in the queue (or makes a new one for this process and the message's
 // frame), asks it for settings and, when the request answers, writes the settings record into
 // the synchronous reply and sends it; the request then goes back into the queue or is stopped.
 //
-//   auto filter = base::MakeRefCounted<app::PrintSettingsMessageFilter>(process_id, queue,
+//   auto filter = base::MakeRefCounted<app::SettingsMessageFilter>(process_id, queue,
 //                                                                       channel);
 //   page_host.AddMessageFilter(filter);
 //
@@ -16,8 +16,8 @@
 // Everything runs on the main thread (ChooseThread), which must have a current task runner;
 // `sender` (not owned) carries the replies and must outlive every pending answer.
 
-#ifndef APP_API_PRINTING_PRINT_SETTINGS_MESSAGE_FILTER_H_
-#define APP_API_PRINTING_PRINT_SETTINGS_MESSAGE_FILTER_H_
+#ifndef APP_API_PRINTING_SETTINGS_MESSAGE_FILTER_H_
+#define APP_API_PRINTING_SETTINGS_MESSAGE_FILTER_H_
 
 #include <stdint.h>
 
@@ -38,10 +38,10 @@ HostRect SetClampedRect(int32_t x, int32_t y, int32_t width, int32_t height);
 // negative, the printable area clamped and the cookie 0 (the reply step sets it).
 void FillSettingsReplyRecord(const PrintWorkerSettings& settings, PrintParametersRecord* record);
 
-class PrintSettingsMessageFilter final : public runtime_base::MessageFilter {
+class SettingsMessageFilter final : public runtime_base::MessageFilter {
  public:
-  PrintSettingsMessageFilter(int32_t process_id, base::RefPtr<PendingPrintRequestQueue> queue,
-                             runtime_base::HostMessageSender* sender);
+  SettingsMessageFilter(int32_t process_id, base::RefPtr<PendingPrintRequestQueue> queue,
+                        runtime_base::HostMessageSender* sender);
 
   bool HandlesType(uint32_t type) const override;
   int32_t ChooseThread(const runtime_base::HostMessage& message) const override;
@@ -53,7 +53,7 @@ class PrintSettingsMessageFilter final : public runtime_base::MessageFilter {
   using ReplyContext = runtime_base::HostMessageReplyContext;
   using Reply = std::unique_ptr<runtime_base::HostMessage>;
 
-  ~PrintSettingsMessageFilter() override;
+  ~SettingsMessageFilter() override;
 
   int32_t GetDefaultSettings(const ReplyContext& context);
   int32_t GetSettingsForText(const ReplyContext& context, const std::u16string& printer);
@@ -80,4 +80,4 @@ class PrintSettingsMessageFilter final : public runtime_base::MessageFilter {
 
 }  // namespace app
 
-#endif  // APP_API_PRINTING_PRINT_SETTINGS_MESSAGE_FILTER_H_
+#endif  // APP_API_PRINTING_SETTINGS_MESSAGE_FILTER_H_

@@ -1,4 +1,4 @@
-#include "app/api/printing/print_settings_message_filter.h"
+#include "app/api/printing/settings_message_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +30,13 @@ class SentReplies final : public runtime_base::HostMessageSender {
   base::Callback<void()> quit;
 };
 
-class PrintSettingsMessageFilterTest : public ::testing::Test {
+class SettingsMessageFilterTest : public ::testing::Test {
  protected:
-  base::RefPtr<PrintSettingsMessageFilter> MakeFilter(int32_t process) {
-    return base::MakeRefCounted<PrintSettingsMessageFilter>(process, queue_, &replies_);
+  base::RefPtr<SettingsMessageFilter> MakeFilter(int32_t process) {
+    return base::MakeRefCounted<SettingsMessageFilter>(process, queue_, &replies_);
   }
   // Delivers `message` and waits for the reply the filter sends; returns that reply.
-  const HostMessage& Deliver(PrintSettingsMessageFilter* filter, const HostMessage& message,
+  const HostMessage& Deliver(SettingsMessageFilter* filter, const HostMessage& message,
                              int32_t expected_result = 0) {
     const size_t before = replies_.sent.size();
     EXPECT_EQ(filter->OnMessageReceived(message, &replies_), expected_result);
@@ -95,7 +95,7 @@ TEST(FillSettingsReplyRecordTest, NegativeSecondSizeIsSentAsZeroAndTheCookieIsCl
   EXPECT_EQ(record.resolution, settings.parameters.resolution);
 }
 
-TEST_F(PrintSettingsMessageFilterTest, DefaultAndPrinterSettingsAnswerWithTheRecordAndRequeue) {
+TEST_F(SettingsMessageFilterTest, DefaultAndPrinterSettingsAnswerWithTheRecordAndRequeue) {
   auto filter = MakeFilter(kProcess);
   PrintSettings ignored;
   const HostMessage& first = Deliver(filter.get(), DefaultPrintSettingsMessage(kFrame, &ignored));
@@ -124,7 +124,7 @@ TEST_F(PrintSettingsMessageFilterTest, DefaultAndPrinterSettingsAnswerWithTheRec
   queue_->TakeByCookie(std::get<0>(record).cookie)->StopWorker();
 }
 
-TEST_F(PrintSettingsMessageFilterTest, AskedSettingsCancelledByTheUserAnswerDefaultsAndStop) {
+TEST_F(SettingsMessageFilterTest, AskedSettingsCancelledByTheUserAnswerDefaultsAndStop) {
   auto filter = MakeFilter(kProcess);
   PrintSettingsWithPages ignored;
   const HostMessage& reply =
@@ -137,7 +137,7 @@ TEST_F(PrintSettingsMessageFilterTest, AskedSettingsCancelledByTheUserAnswerDefa
   EXPECT_EQ(queue_->size(), 0u);
 }
 
-TEST_F(PrintSettingsMessageFilterTest, UpdatedSettingsAnswerWithTheReportedFlag) {
+TEST_F(SettingsMessageFilterTest, UpdatedSettingsAnswerWithTheReportedFlag) {
   auto filter = MakeFilter(kProcess);
   PrintSettingsWithPages ignored_settings;
   bool ignored_flag = true;
@@ -164,7 +164,7 @@ TEST_F(PrintSettingsMessageFilterTest, UpdatedSettingsAnswerWithTheReportedFlag)
   kept->StopWorker();
 }
 
-TEST_F(PrintSettingsMessageFilterTest, UnreadableRequestsGetTheErrorReplyAndAreMarkedBad) {
+TEST_F(SettingsMessageFilterTest, UnreadableRequestsGetTheErrorReplyAndAreMarkedBad) {
   auto filter = MakeFilter(kProcess);
   PrintSettingsWithPages ignored;
   UserPrintSettingsMessage bad_choice(kFrame, 0, 1, false, 4, &ignored);
@@ -180,7 +180,7 @@ TEST_F(PrintSettingsMessageFilterTest, UnreadableRequestsGetTheErrorReplyAndAreM
   EXPECT_EQ(queue_->size(), 0u);
 }
 
-TEST_F(PrintSettingsMessageFilterTest, AnotherProcesssRequestIsRefusedAndStaysQueued) {
+TEST_F(SettingsMessageFilterTest, AnotherProcesssRequestIsRefusedAndStaysQueued) {
   auto owner = MakeFilter(kProcess);
   PrintSettings ignored;
   std::tuple<PrintSettings> record;
