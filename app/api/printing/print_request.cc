@@ -30,7 +30,9 @@ void PostAnswer(base::RefPtr<base::TaskRunner> origin, base::RefPtr<PrintRequest
 }  // namespace
 
 PrintRequest::PrintRequest(int32_t process_id, int32_t routing_id)
-    : origin_(base::GetCurrentTaskRunner()),
+    : process_id_(process_id),
+      routing_id_(routing_id),
+      origin_(base::GetCurrentTaskRunner()),
       worker_(std::make_unique<PrintWorker>(process_id, routing_id)),
       document_cookie_(NextDocumentCookie()) {}
 

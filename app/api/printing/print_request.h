@@ -64,6 +64,9 @@ class PrintRequest final : public base::RefCountedObject {
   // Hands the worker out; the request has none afterwards.
   std::unique_ptr<PrintWorker> DetachWorker();
 
+  // The page process and frame the request was made for.
+  int32_t process_id() const { return process_id_; }
+  int32_t routing_id() const { return routing_id_; }
   const PrintWorkerSettings& settings() const { return settings_; }
   int32_t document_cookie() const { return document_cookie_; }
   int32_t last_result() const { return last_result_; }
@@ -78,6 +81,8 @@ class PrintRequest final : public base::RefCountedObject {
   bool PrepareWorker(base::Callback<void()> completion);
   PrintWorker::Reply MakeReply();
 
+  const int32_t process_id_;
+  const int32_t routing_id_;
   base::RefPtr<base::TaskRunner> origin_;
   std::unique_ptr<PrintWorker> worker_;
   PrintWorkerSettings settings_;
