@@ -5,12 +5,11 @@
 
 #include "base/callback/bind.h"
 #include "base/tasks/task_runner_handle.h"
-#include "base/trace/test/trace_test_support.h"
-#include "base/trace/thread_chunk_holder.h"
 #include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/script_world.h"
 #include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/bindings/test/gc_test_wrappables.h"
+#include "engine/bindings/test/trace_reader.h"
 #include "engine/bindings/wrapper_marking_visitor.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
@@ -188,25 +187,6 @@ TEST_F(ScriptGcHooksTest, TheInternalScriptCollectsAndTheHeapFollowsAtTheTasksEn
   // The script's world and context leave nothing behind.
   EXPECT_EQ(NonMainWorldCount(), 0);
 }
-
-// Records the events of some categories between Start and Finish.
-class TraceReader final : public base::TraceRecorderTest {
- public:
-  void TestBody() override {}
-  void Start(const char* categories) {
-    SetUp();
-    EnableRecording(categories);
-  }
-  std::string Finish() {
-    // A task-loop thread records into a chunk of its own; it goes back to the buffer with its
-    // holder.
-    delete recorder()->CurrentThreadChunkHolder();
-    std::string all;
-    for (const std::string& event : TakeEventsAsJson()) all += event + "\n";
-    TearDown();
-    return all;
-  }
-};
 
 TEST_F(ScriptGcHooksTest, CollectionsAreTracedWithTheHeapAndWrapperCounts) {
   TraceReader trace;

@@ -1,9 +1,16 @@
 #include "engine/frame/frame_script_controller.h"
 
+#include <inttypes.h>
+#include <stdio.h>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
 
+#include "base/trace/trace_argument.h"
+#include "base/trace/trace_category.h"
+#include "base/trace/trace_recorder.h"
+#include "base/trace/traced_value.h"
 #include "engine/bindings/script_string_cache.h"
 #include "engine/bindings/script_world.h"
 #include "engine/bindings/window_proxy_lookups.h"
@@ -59,6 +66,45 @@ std::vector<v8::Extension*>& RegisteredExtensions() {
   return *extensions;
 }
 
+// A complete trace event around one evaluation, with the frame, url and start position.
+class EvaluateTraceEvent {
+ public:
+  EvaluateTraceEvent(const LocalFrame* frame, const ScriptSourceText& source)
+      : category_(base::GetCategoryEnabled(kScriptEvaluationTraceCategory)) {
+    if (!category_->IsEnabled()) return;
+    auto data = std::make_unique<base::TracedValue>();
+    data->SetString("frame", base::StringSpan(FrameTraceId(frame)));
+    data->SetString("url", base::StringSpan(source.Url()));
+    data->SetInt("lineNumber", source.start_position().line);
+    data->SetInt("columnNumber", source.start_position().column);
+    const char* names[] = {"data"};
+    uint8_t types[] = {base::kTraceArgObject};
+    base::TraceArgumentValue values[] = {base::TraceArgumentValue::FromUint(0)};
+    std::unique_ptr<base::TraceArgumentObject> objects[] = {std::move(data)};
+    handle_ = base::GetTraceRecorder()->AddTraceEventNow(
+        'X', category_, kEvaluateScriptEvent, nullptr, 0, 1, names, types, values, objects, 0);
+    active_ = true;
+  }
+  EvaluateTraceEvent(const EvaluateTraceEvent&) = delete;
+  EvaluateTraceEvent& operator=(const EvaluateTraceEvent&) = delete;
+  ~EvaluateTraceEvent() {
+    if (active_ && category_->IsEnabled()) {
+      base::GetTraceRecorder()->SetTraceEventDuration(category_, kEvaluateScriptEvent, handle_);
+    }
+  }
+
+ private:
+  static std::string FrameTraceId(const LocalFrame* frame) {
+    char text[32];
+    snprintf(text, sizeof(text), "0x%" PRIxPTR, reinterpret_cast<uintptr_t>(frame));
+    return text;
+  }
+
+  const base::TraceCategory* category_;
+  base::RecordedEventHandle handle_;
+  bool active_ = false;
+};
+
 }  // namespace
 
 ScriptSourceText::ScriptSourceText(RefString source, std::string url, TextPosition start)
@@ -78,6 +124,7 @@ FrameScriptController::~FrameScriptController() = default;
 
 v8::Local<v8::Value> FrameScriptController::ExecuteScriptAndReturnValue(
     v8::Local<v8::Context> context, const ScriptSourceText& source, int32_t access_status) {
+  EvaluateTraceEvent trace_event(frame_, source);
   v8::Isolate* isolate = context->GetIsolate();
   v8::EscapableHandleScope handle_scope(isolate);
   v8::TryCatch try_catch(isolate);

@@ -13,7 +13,9 @@
 //
 // Exceptions are caught by a verbose try-catch (the engine's message listeners still see them)
 // and give an empty result; refusals (scripts disabled, a policy, no context) give an empty
-// result or a silent stop. Main thread only. The controller belongs to its frame.
+// result or a silent stop. While kScriptEvaluationTraceCategory is on, every evaluation is a
+// complete trace event (kEvaluateScriptEvent) whose "data" argument gives the frame, the url and
+// the start line and column. Main thread only. The controller belongs to its frame.
 
 #ifndef ENGINE_FRAME_FRAME_SCRIPT_CONTROLLER_H_
 #define ENGINE_FRAME_FRAME_SCRIPT_CONTROLLER_H_
@@ -38,6 +40,9 @@ inline constexpr int32_t kDoNotExecuteWhenScriptsDisabled = 1;
 // Access statuses given to compilation.
 inline constexpr int32_t kNotSharableCrossOrigin = 0;
 inline constexpr int32_t kSharableCrossOrigin = 1;
+
+inline constexpr char kScriptEvaluationTraceCategory[] = "kiln.devtools.timeline";
+inline constexpr char kEvaluateScriptEvent[] = "EvaluateScript";
 
 struct TextPosition {
   int32_t line = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/bindings/test/trace_reader.h"
 #include "engine/dom/document.h"
 #include "engine/frame/test/frame_test_fixture.h"
 
@@ -40,6 +41,52 @@ TEST_F(FrameScriptControllerTest, MainWorldRunsAndMarksTheInitialDocumentAccesse
                   .IsEmpty());
   EXPECT_FALSE(try_catch().HasCaught());
   EXPECT_EQ(ScriptSourceText("", "https://a.example/x.js#frag").Url(), "https://a.example/x.js");
+}
+
+TEST_F(FrameScriptControllerTest, EvaluationsAreTracedWithTheFrameUrlAndPosition) {
+  LocalFrame* frame = NewFrame("https", "a.example");
+  EXPECT_EQ(RunInFrame(frame, "0"), "0");  // the context exists before tracing starts
+  TraceReader trace;
+  trace.Start(kScriptEvaluationTraceCategory);
+  EXPECT_EQ(Text(isolate(), frame->script().ExecuteScriptInMainWorldAndReturnValue(
+                                ScriptSourceText("6 * 7", "https://a.example/app.js#top", {3, 7}),
+                                kDoNotExecuteWhenScriptsDisabled)),
+            "42");
+  // A throwing script still ends its event.
+  EXPECT_TRUE(frame->script()
+                  .ExecuteScriptInMainWorldAndReturnValue(
+                      ScriptSourceText("throw 1", "https://a.example/bad.js", {0, 0}),
+                      kDoNotExecuteWhenScriptsDisabled)
+                  .IsEmpty());
+  std::string events = trace.Finish();
+
+  std::vector<std::string> evaluations;
+  size_t line_start = 0;
+  while (line_start < events.size()) {
+    size_t line_end = events.find('\n', line_start);
+    std::string line = events.substr(line_start, line_end - line_start);
+    line_start = line_end + 1;
+    if (line.find("\"name\":\"EvaluateScript\"") != std::string::npos) evaluations.push_back(line);
+  }
+  ASSERT_EQ(evaluations.size(), 2u) << events;
+  for (const char* expected :
+       {"\"ph\":\"X\"", "\"dur\":", "\"frame\":\"0x", "\"url\":\"https://a.example/app.js\"",
+        "\"lineNumber\":3", "\"columnNumber\":7"}) {
+    SCOPED_TRACE(expected);
+    EXPECT_NE(evaluations[0].find(expected), std::string::npos) << evaluations[0];
+  }
+  EXPECT_NE(evaluations[1].find("\"url\":\"https://a.example/bad.js\""), std::string::npos);
+  EXPECT_NE(evaluations[1].find("\"dur\":"), std::string::npos) << evaluations[1];
+  EXPECT_FALSE(try_catch().HasCaught());
+
+  // With the category off nothing is recorded.
+  TraceReader other;
+  other.Start("kiln.unrelated");
+  EXPECT_EQ(Text(isolate(), frame->script().ExecuteScriptInMainWorldAndReturnValue(
+                                ScriptSourceText("1", "https://a.example/c.js"),
+                                kDoNotExecuteWhenScriptsDisabled)),
+            "1");
+  EXPECT_EQ(other.Finish().find("EvaluateScript"), std::string::npos);
 }
 
 TEST_F(FrameScriptControllerTest, DisabledScriptsRunOnlyWhenThePolicyIgnoresThem) {

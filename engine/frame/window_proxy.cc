@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "base/check/check.h"
+#include "base/metrics/histogram.h"
+#include "base/time/time_values.h"
+#include "base/trace/trace_argument.h"
+#include "base/trace/trace_category.h"
+#include "base/trace/trace_recorder.h"
 #include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/script_context_owner.h"
 #include "engine/bindings/script_engine_startup.h"
@@ -44,6 +49,44 @@ Document* DocumentOfWrapper(v8::Local<v8::Object> holder) {
   return static_cast<Document*>(native);
 }
 
+// A complete trace event around one initialisation, with whether the frame is a main frame.
+class InitializeTraceEvent {
+ public:
+  explicit InitializeTraceEvent(bool main_frame)
+      : category_(base::GetCategoryEnabled(kWindowProxyTraceCategory)) {
+    if (!category_->IsEnabledForScope()) return;
+    const char* names[] = {"isMainFrame"};
+    uint8_t types[] = {base::kTraceArgBool};
+    base::TraceArgumentValue values[] = {base::TraceArgumentValue::FromBool(main_frame)};
+    handle_ =
+        base::GetTraceRecorder()->AddTraceEventNow('X', category_, kWindowProxyInitializeEvent,
+                                                   nullptr, 0, 1, names, types, values, nullptr, 0);
+    active_ = true;
+  }
+  InitializeTraceEvent(const InitializeTraceEvent&) = delete;
+  InitializeTraceEvent& operator=(const InitializeTraceEvent&) = delete;
+  ~InitializeTraceEvent() {
+    if (active_ && category_->IsEnabledForScope()) {
+      base::GetTraceRecorder()->SetTraceEventDuration(category_, kWindowProxyInitializeEvent,
+                                                      handle_);
+    }
+  }
+
+ private:
+  const base::TraceCategory* category_;
+  base::RecordedEventHandle handle_;
+  bool active_ = false;
+};
+
+// The initialisation-time histogram of main frames or of other frames, in microseconds.
+base::Histogram* InitializeTimeHistogram(bool main_frame) {
+  static base::Histogram* main_frames = base::Histogram::GetOrCreate(
+      kMainFrameInitializeHistogram, 0, 10'000'000, 50, base::kReportingFlag);
+  static base::Histogram* other_frames = base::Histogram::GetOrCreate(
+      kSubframeInitializeHistogram, 0, 10'000'000, 50, base::kReportingFlag);
+  return main_frame ? main_frames : other_frames;
+}
+
 }  // namespace
 
 WindowProxy::WindowProxy(v8::Isolate* isolate, LocalFrame* frame,
@@ -59,6 +102,15 @@ bool WindowProxy::InitializeIfNeeded() {
 }
 
 void WindowProxy::Initialize() {
+  const bool main_frame = frame_->IsMainFrame();
+  InitializeTraceEvent trace_event(main_frame);
+  base::Histogram* histogram = InitializeTimeHistogram(main_frame);
+  base::MonotonicTime start = base::MonotonicTime::Now();
+  InitializeContext();
+  histogram->Add(static_cast<int32_t>((base::MonotonicTime::Now() - start).ToMicroseconds()));
+}
+
+void WindowProxy::InitializeContext() {
   ScriptPermitScope permit;
   v8::HandleScope handle_scope(isolate_);
   CreateContext();

@@ -16,6 +16,10 @@
 // navigation); kFrameIsDetached drops it. Broken invariants end the process. Main thread only;
 // the set belongs to its frame's script controller.
 //
+// Every initialisation is a complete trace event (kWindowProxyTraceCategory,
+// kWindowProxyInitializeEvent, argument "isMainFrame") and a sample, in microseconds, of the
+// main-frame or the other-frame initialisation-time histogram.
+//
 // InstallFrameScriptHooks() makes the binding layer's window lookups and context owners answer
 // from frames and their proxies; engine start-up calls it once.
 
@@ -45,6 +49,13 @@ inline constexpr int32_t kContextUninitialized = 0;
 inline constexpr int32_t kContextInitialized = 1;
 inline constexpr int32_t kGlobalObjectIsDetached = 2;
 inline constexpr int32_t kFrameIsDetached = 3;
+
+inline constexpr char kWindowProxyTraceCategory[] = "kiln.engine";
+inline constexpr char kWindowProxyInitializeEvent[] = "WindowProxy::Initialize";
+inline constexpr char kMainFrameInitializeHistogram[] =
+    "Kiln.Frame.WindowProxyInitializeMicroseconds.MainFrame";
+inline constexpr char kSubframeInitializeHistogram[] =
+    "Kiln.Frame.WindowProxyInitializeMicroseconds.Subframe";
 
 class WindowProxy {
  public:
@@ -83,6 +94,8 @@ class WindowProxy {
   v8::Local<v8::Object> GlobalProxy() const { return global_proxy_.Get(isolate_); }
 
  private:
+  // The work of Initialize, inside its trace event and timing.
+  void InitializeContext();
   void SetSecurityTokenOrDefault(v8::Local<v8::Context> context, const std::string& token);
 
   v8::Isolate* isolate_;

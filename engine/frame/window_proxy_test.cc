@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/metrics/histogram.h"
+#include "base/metrics/histogram_registry.h"
+#include "base/metrics/sample_store.h"
 #include "engine/bindings/script_context_owner.h"
+#include "engine/bindings/test/trace_reader.h"
 #include "engine/bindings/window_proxy_lookups.h"
 #include "engine/dom/document.h"
 #include "engine/frame/frame_script_controller.h"
@@ -17,6 +21,11 @@ namespace {
 using WindowProxyTest = FrameTest;
 
 v8::Local<v8::Value> TokenOf(v8::Local<v8::Context> context) { return context->GetSecurityToken(); }
+
+int32_t SampleCount(const char* histogram_name) {
+  base::HistogramRoot* histogram = base::HistogramRegistry::FindHistogram(histogram_name);
+  return histogram == nullptr ? 0 : histogram->CopySamples()->TotalCount();
+}
 
 bool UsesDefaultToken(v8::Local<v8::Context> context) {
   // The default token is the context's global object, the global proxy's prototype.
@@ -182,6 +191,41 @@ TEST_F(WindowProxyTest, DocumentPoliciesGovernCodeGeneration) {
   LocalFrame* open = NewFrame("https", "b.example");
   open->document()->policy().policies() = {silent};
   EXPECT_EQ(RunInFrame(open, "eval('1 + 2')"), "3");
+}
+
+TEST_F(WindowProxyTest, InitializationIsTracedAndTimedPerFrameKind) {
+  base::HistogramRegistry::Instance();  // so that the histograms made below are registered
+  int32_t main_before = SampleCount(kMainFrameInitializeHistogram);
+  int32_t sub_before = SampleCount(kSubframeInitializeHistogram);
+  TraceReader trace;
+  trace.Start(kWindowProxyTraceCategory);
+  LocalFrame* main = NewFrame("https", "a.example");
+  EXPECT_EQ(RunInFrame(main, "1 + 1"), "2");
+  LocalFrame* child = NewFrame("https", "b.example", main);
+  EXPECT_EQ(RunInFrame(child, "2 + 2"), "4");
+  // A context made again after navigation is a second initialisation of the main frame.
+  main->Navigate("https://a.example/next",
+                 runtime_base::SecurityOrigin::Create("https", "a.example", 0));
+  EXPECT_EQ(RunInFrame(main, "3"), "3");
+  std::string events = trace.Finish();
+
+  EXPECT_EQ(SampleCount(kMainFrameInitializeHistogram) - main_before, 2);
+  EXPECT_EQ(SampleCount(kSubframeInitializeHistogram) - sub_before, 1);
+  int main_events = 0;
+  int sub_events = 0;
+  size_t line_start = 0;
+  while (line_start < events.size()) {
+    size_t line_end = events.find('\n', line_start);
+    std::string line = events.substr(line_start, line_end - line_start);
+    line_start = line_end + 1;
+    if (line.find("\"name\":\"WindowProxy::Initialize\"") == std::string::npos) continue;
+    EXPECT_NE(line.find("\"ph\":\"X\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"dur\":"), std::string::npos) << line;
+    if (line.find("\"isMainFrame\":true") != std::string::npos) ++main_events;
+    if (line.find("\"isMainFrame\":false") != std::string::npos) ++sub_events;
+  }
+  EXPECT_EQ(main_events, 2) << events;
+  EXPECT_EQ(sub_events, 1) << events;
 }
 
 }  // namespace
