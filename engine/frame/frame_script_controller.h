@@ -41,7 +41,7 @@ inline constexpr int32_t kDoNotExecuteWhenScriptsDisabled = 1;
 inline constexpr int32_t kNotSharableCrossOrigin = 0;
 inline constexpr int32_t kSharableCrossOrigin = 1;
 
-inline constexpr char kScriptEvaluationTraceCategory[] = "kiln.devtools.timeline";
+inline constexpr char kScriptEvaluationTraceCategory[] = "kiln.timeline";
 inline constexpr char kEvaluateScriptEvent[] = "EvaluateScript";
 
 struct TextPosition {
