@@ -241,7 +241,7 @@ TEST(RasterGoldenTest, PerspectiveWarpedCheckerboard) {
   Paint paint;
   paint.SetAntiAlias(true);
   canvas.DrawImage(Image::MakeFromBitmap(checker).get(), 0, 0, &paint);
-  EXPECT_TRUE(MatchesGolden(bitmap, "perspective_checkerboard", 3));
+  EXPECT_TRUE(MatchesGolden(bitmap, "projected_checkerboard", 3));
 }
 
 }  // namespace
