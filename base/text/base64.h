@@ -19,6 +19,7 @@
 namespace base {
 
 std::string EncodeBase64(const void* bytes, size_t size);
+// Replaces `*out` with the text, reusing its storage.
 void EncodeBase64Into(const void* bytes, size_t size, std::string* out);
 
 // False, leaving `out` empty, for text that is not padded Base64 (a length that is not a multiple

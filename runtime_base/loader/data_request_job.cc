@@ -5,6 +5,7 @@
 
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/url_request.h"
+#include "runtime_base/media/data_url.h"
 
 namespace runtime_base {
 namespace {
@@ -28,45 +29,6 @@ std::string PercentDecode(std::string_view text) {
     }
   }
   return out;
-}
-
-int Base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-bool Base64Decode(std::string_view text, std::string* out) {
-  uint32_t bits = 0;
-  int count = 0;
-  size_t padding = 0;
-  for (char c : text) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-    if (c == '=') {
-      ++padding;
-      continue;
-    }
-    int value = Base64Value(c);
-    if (value < 0 || padding > 0) return false;
-    bits = (bits << 6) | static_cast<uint32_t>(value);
-    if (++count == 4) {
-      out->push_back(static_cast<char>(bits >> 16));
-      out->push_back(static_cast<char>(bits >> 8));
-      out->push_back(static_cast<char>(bits));
-      bits = 0;
-      count = 0;
-    }
-  }
-  if (padding > 2 || count == 1) return false;
-  if (count == 2) out->push_back(static_cast<char>(bits >> 4));
-  if (count == 3) {
-    out->push_back(static_cast<char>(bits >> 10));
-    out->push_back(static_cast<char>(bits >> 2));
-  }
-  return true;
 }
 
 std::string LowerTrimmed(std::string_view text) {
@@ -145,8 +107,7 @@ bool ParseDataUrl(std::string_view url_text, std::string* mime_type, std::string
     *data = std::move(decoded);
     return true;
   }
-  data->clear();
-  return Base64Decode(decoded, data);
+  return DecodeBase64(decoded, data);
 }
 
 namespace {

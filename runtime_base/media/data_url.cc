@@ -1,10 +1,10 @@
 #include "runtime_base/media/data_url.h"
 
+#include "base/text/base64.h"
+
 namespace runtime_base {
 
 namespace {
-
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int Base64Value(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -56,33 +56,6 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
-
-std::string EncodeBase64(const void* bytes, size_t size) {
-  const auto* in = static_cast<const uint8_t*>(bytes);
-  std::string out;
-  out.reserve((size + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 3 <= size; i += 3) {
-    uint32_t v = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
-    out.push_back(kAlphabet[v >> 18]);
-    out.push_back(kAlphabet[(v >> 12) & 63]);
-    out.push_back(kAlphabet[(v >> 6) & 63]);
-    out.push_back(kAlphabet[v & 63]);
-  }
-  if (size - i == 1) {
-    uint32_t v = in[i] << 16;
-    out.push_back(kAlphabet[v >> 18]);
-    out.push_back(kAlphabet[(v >> 12) & 63]);
-    out += "==";
-  } else if (size - i == 2) {
-    uint32_t v = (in[i] << 16) | (in[i + 1] << 8);
-    out.push_back(kAlphabet[v >> 18]);
-    out.push_back(kAlphabet[(v >> 12) & 63]);
-    out.push_back(kAlphabet[(v >> 6) & 63]);
-    out.push_back('=');
-  }
-  return out;
-}
 
 bool DecodeBase64(std::string_view text, std::string* out) {
   std::string result;
@@ -167,7 +140,7 @@ std::string MakeDataUrl(std::string_view media_type, const void* bytes, size_t s
   std::string url = "data:";
   url += media_type;
   url += ";base64,";
-  url += EncodeBase64(bytes, size);
+  url += base::EncodeBase64(bytes, size);
   return url;
 }
 

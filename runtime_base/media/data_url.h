@@ -31,9 +31,8 @@ bool ParseDataUrl(const ParsedUrl& url, std::string* media_type, std::string* ch
 // "data:<media type>;base64,<the bytes in base64>".
 std::string MakeDataUrl(std::string_view media_type, const void* bytes, size_t size);
 
-// Base64 with the standard alphabet and padding.
-std::string EncodeBase64(const void* bytes, size_t size);
-// False for characters outside the alphabet (white space aside) or a bad length.
+// The lenient base64 of data URLs: white space ignored, padding optional; false for characters
+// outside the alphabet or a bad length. (Writing uses base/text/base64.h.)
 bool DecodeBase64(std::string_view text, std::string* out);
 
 }  // namespace runtime_base

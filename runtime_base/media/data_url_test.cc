@@ -1,5 +1,7 @@
 #include "runtime_base/media/data_url.h"
 
+#include "base/text/base64.h"
+
 #include <gtest/gtest.h>
 
 namespace runtime_base {
@@ -56,7 +58,7 @@ TEST(DataUrlTest, WritingRoundTrips) {
     EXPECT_EQ(type, "image/png");
     EXPECT_EQ(data, bytes.substr(0, length));
   }
-  EXPECT_EQ(EncodeBase64("Hi!", 3), "SGkh");
+  EXPECT_EQ(base::EncodeBase64("Hi!", 3), "SGkh");
   EXPECT_EQ(MakeDataUrl("image/png", "Hi", 2), "data:image/png;base64,SGk=");
 }
 
