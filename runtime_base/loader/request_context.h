@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "base/memory/ref_counted_object.h"
+#include "base/tasks/task_runner.h"
 #include "runtime_base/loader/request_job.h"
 
 namespace runtime_base {
@@ -44,11 +46,18 @@ class RequestContext {
   // The driver of the http and https transfers, made on first use.
   HttpTransferDriver* transfer_driver();
 
+  // Where the context's jobs do blocking file work (null: none given).
+  void set_file_task_runner(base::RefPtr<base::TaskRunner> runner) {
+    file_task_runner_ = std::move(runner);
+  }
+  const base::RefPtr<base::TaskRunner>& file_task_runner() const { return file_task_runner_; }
+
  private:
   std::unique_ptr<JobFactory> job_factory_;
   std::map<std::string, std::unique_ptr<ProtocolHandler>> handlers_;
   std::string trusted_roots_file_;
   std::unique_ptr<HttpTransferDriver> driver_;
+  base::RefPtr<base::TaskRunner> file_task_runner_;
 };
 
 }  // namespace runtime_base

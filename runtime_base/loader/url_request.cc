@@ -1,11 +1,16 @@
 #include "runtime_base/loader/url_request.h"
 
+#include <algorithm>
+
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_runner_handle.h"
+#include "base/text/base64.h"
+#include "base/text/utf_conversion.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
+#include "runtime_base/loader/request_handler.h"
 
 namespace runtime_base {
 namespace {
@@ -24,6 +29,20 @@ bool IsRedirectStatus(int code) {
   return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
 
+// scheme://host:port, the scope of credentials.
+std::string OriginOf(const ParsedUrl& url) {
+  return url.scheme() + "://" + url.host() + ":" + std::to_string(url.EffectivePort());
+}
+
+void WipeAuthorization(std::vector<std::pair<std::string, std::string>>* headers) {
+  for (auto& header : *headers) {
+    if (EqualsIgnoringAsciiCase(header.first, "authorization")) WipeText(&header.second);
+  }
+  std::erase_if(*headers, [](const auto& header) {
+    return EqualsIgnoringAsciiCase(header.first, "authorization");
+  });
+}
+
 }  // namespace
 
 UrlRequest::UrlRequest(RequestContext* context, ParsedUrl url, Delegate* delegate)
@@ -33,7 +52,9 @@ UrlRequest::UrlRequest(RequestContext* context, ParsedUrl url, Delegate* delegat
 
 UrlRequest::~UrlRequest() {
   weak_links_.Invalidate();
+  EndAuthWait();
   DropJob();
+  if (!auth_origin_.empty()) WipeAuthorization(&extra_headers_);
 }
 
 bool UrlRequest::set_method(std::string method) {
@@ -74,6 +95,10 @@ void UrlRequest::StartJob() {
   DropJob();
   ++job_generation_;
   if (!url().is_valid()) return PostJobStartError(job_generation_, kNetInvalidUrl);
+  if (CreateJobFromRequestHandlers(this, &job_)) {
+    if (!job_) return PostJobStartError(job_generation_, kNetFileNotFound);
+    return job_->Start();
+  }
   if (JobFactory* factory = context_->job_factory()) {
     job_ = factory->CreateJobForRequest(url().scheme(), this);
   }
@@ -91,6 +116,7 @@ void UrlRequest::DropJob() {
 
 void UrlRequest::Cancel() {
   if (status_ != Status::kPending) return;
+  EndAuthWait();
   status_ = Status::kCanceled;
   net_error_ = kNetAborted;
   ++job_generation_;
@@ -134,6 +160,7 @@ void UrlRequest::PostJobReadComplete(uint64_t generation, int result) {
 void UrlRequest::OnJobHeaders(uint64_t generation, ResponseHeaders headers) {
   if (generation != job_generation_ || status_ != Status::kPending) return;
   if (MaybeFollowRedirect(headers)) return;
+  if (MaybeAskForLogin(headers)) return;
   response_headers_ = std::move(headers);
   delegate_->OnResponseStarted(this, kNetOk);
 }
@@ -154,7 +181,51 @@ void UrlRequest::OnJobReadComplete(uint64_t generation, int result) {
   delegate_->OnReadCompleted(this, result);
 }
 
+bool UrlRequest::MaybeAskForLogin(const ResponseHeaders& headers) {
+  LoginHandlerFactory* factory = GetLoginHandlerFactory();
+  if (headers.status_code() != 401 || factory == nullptr || !url().IsSpecial()) return false;
+  auto challenge = base::MakeRefCounted<AuthChallengeInfo>();
+  if (!FindBasicChallenge(headers, &challenge->scheme, &challenge->realm)) return false;
+  challenge->challenger_host = url().host();
+  challenge->challenger_port = static_cast<uint16_t>(std::max(0, url().EffectivePort()));
+  base::RefPtr<LoginHandler> handler = factory->CreateLoginHandler(challenge, this);
+  if (!handler) return false;
+  // The 401's body is not read: the transfer restarts with credentials or the request fails.
+  ++job_generation_;
+  DropJob();
+  auth_pending_ = true;
+  LoginHandlerRegistry::Get()->Add(this, std::move(handler));
+  return true;
+}
+
+void UrlRequest::SetAuth(const AuthCredentials& credentials) {
+  if (!auth_pending_ || status_ != Status::kPending) return;
+  auth_pending_ = false;
+  std::string pair = base::ConvertWideToUtf8(credentials.username()) + ":" +
+                     base::ConvertWideToUtf8(credentials.password());
+  std::string value = "Basic " + base::EncodeBase64(pair.data(), pair.size());
+  WipeText(&pair);
+  WipeAuthorization(&extra_headers_);
+  extra_headers_.emplace_back("Authorization", std::move(value));
+  auth_origin_ = OriginOf(url());
+  StartJob();
+}
+
+void UrlRequest::CancelAuth() {
+  if (!auth_pending_ || status_ != Status::kPending) return;
+  auth_pending_ = false;
+  // Through a posted task, as every delegate call: the caller may still use the request.
+  PostJobStartError(job_generation_, kNetAborted);
+}
+
+void UrlRequest::EndAuthWait() {
+  if (!auth_pending_) return;
+  auth_pending_ = false;
+  LoginHandlerRegistry::Get()->RequestGone(this);
+}
+
 void UrlRequest::Fail(int error) {
+  EndAuthWait();
   status_ = Status::kFailed;
   net_error_ = error;
   ++job_generation_;
@@ -186,6 +257,11 @@ bool UrlRequest::MaybeFollowRedirect(const ResponseHeaders& headers) {
       return EqualsIgnoringAsciiCase(header.first, "content-type") ||
              EqualsIgnoringAsciiCase(header.first, "content-length");
     });
+  }
+  // Credentials stay with the origin they were given for.
+  if (!auth_origin_.empty() && OriginOf(next) != auth_origin_) {
+    WipeAuthorization(&extra_headers_);
+    auth_origin_.clear();
   }
   url_chain_.push_back(next);
   base::WeakLink<UrlRequest> alive = weak_links_.GetWeakLink();

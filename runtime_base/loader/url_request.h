@@ -17,7 +17,10 @@
 // a call the delegate made, and the delegate may delete the request from any of them. Redirects
 // (301, 302, 303, 307, 308 with a Location) are followed up to kMaxRedirects: 303 turns every
 // method but HEAD into a GET without body, 301 and 302 turn POST into GET; 307 and 308 resend the
-// method and the body. Nothing else is done for the caller: no cookies, no authentication.
+// method and the body. Registered request handlers (runtime_base/loader/request_handler.h) are
+// asked for a job before the context's factory and protocol handlers. A 401 with a Basic
+// challenge goes to the login-handler factory when one is installed (login_handler.h); the
+// credentials it gets back are sent to the challenging origin only. No cookies are kept.
 
 #ifndef RUNTIME_BASE_LOADER_URL_REQUEST_H_
 #define RUNTIME_BASE_LOADER_URL_REQUEST_H_
@@ -31,6 +34,7 @@
 #include <vector>
 
 #include "base/memory/weak_link.h"
+#include "runtime_base/loader/login_handler.h"
 #include "runtime_base/loader/request_job.h"
 #include "runtime_base/loader/response_headers.h"
 #include "runtime_base/loader/upload_data.h"
@@ -39,6 +43,12 @@
 namespace runtime_base {
 
 class RequestContext;
+
+// Who made a request: the page process and its frame (-1 when not a page's request).
+struct RequestInfo {
+  int32_t process_id = -1;
+  int32_t frame_id = -1;
+};
 
 class UrlRequest {
  public:
@@ -79,6 +89,9 @@ class UrlRequest {
   void set_priority(int32_t priority) { priority_ = priority; }
   int32_t priority() const { return priority_; }
 
+  void set_request_info(RequestInfo info) { request_info_ = info; }
+  const RequestInfo& request_info() const { return request_info_; }
+
   // Marks the request under `key` (an address its owner picks); marks are never removed.
   void SetMark(const void* key) { marks_.insert(key); }
   bool HasMark(const void* key) const { return marks_.count(key) != 0; }
@@ -89,6 +102,12 @@ class UrlRequest {
   void Cancel();
   // After OnResponseStarted(0): see the header comment. `size` must be positive.
   int Read(char* buffer, int size);
+
+  // While the request waits for a login answer: restarts the transfer with Basic credentials for
+  // the challenging origin, or fails the request with kNetAborted. Nothing otherwise.
+  void SetAuth(const AuthCredentials& credentials);
+  void CancelAuth();
+  bool auth_pending() const { return auth_pending_; }
 
   // The current URL (the last of the chain) and every URL visited.
   const ParsedUrl& url() const { return url_chain_.back(); }
@@ -113,6 +132,10 @@ class UrlRequest {
   void OnJobReadComplete(uint64_t generation, int result);
   // True when the headers ask for a redirect that was taken (or failed the request).
   bool MaybeFollowRedirect(const ResponseHeaders& headers);
+  // True when the headers carry a challenge that went to a login handler.
+  bool MaybeAskForLogin(const ResponseHeaders& headers);
+  // Tells the login registry when the request ends while it waits for an answer.
+  void EndAuthWait();
   void Fail(int error);
   void DropJob();
 
@@ -131,6 +154,10 @@ class UrlRequest {
   uint64_t job_generation_ = 0;
   bool read_pending_ = false;
   std::set<const void*> marks_;
+  RequestInfo request_info_;
+  bool auth_pending_ = false;
+  // The origin the Authorization header was given for; the header goes with no other.
+  std::string auth_origin_;
   base::WeakLinkIssuerFor<UrlRequest> weak_links_{this};
 };
 

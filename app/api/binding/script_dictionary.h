@@ -31,8 +31,14 @@
 #include <v8-local-handle.h>
 #include <v8-object.h>
 
+#include "base/memory/ref_counted_object.h"
 #include "base/path/file_path.h"
 #include "runtime_base/url/parsed_url.h"
+
+namespace runtime_base {
+class X509Certificate;
+struct CertPrincipal;
+}  // namespace runtime_base
 
 namespace app {
 
@@ -100,6 +106,14 @@ class ScriptDictionary {
   bool SetValue(std::string_view key, v8::Local<v8::Value> value);
   // Sets the value view's object; the value view is consumed.
   bool SetObject(std::string_view key, ScriptDictionary value);
+  // The certificate as CertificateToScriptObject makes it (app/api/binding/certificate_values.h);
+  // false for a null certificate.
+  bool SetCertificate(std::string_view key,
+                      base::RefPtr<runtime_base::X509Certificate> certificate);
+  // A copy of the principal as PrincipalToScriptObject makes it.
+  bool SetPrincipal(std::string_view key, const runtime_base::CertPrincipal& principal);
+  // An array of a copy of the texts.
+  bool SetStringList(std::string_view key, const std::vector<std::string>& list);
 
  private:
   // The has-test and the get of every getter: the property's value, or empty when the object

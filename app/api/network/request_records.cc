@@ -1,6 +1,13 @@
 #include "app/api/network/request_records.h"
 
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "app/api/argument_readers.h"
+#include "app/api/binding/certificate_values.h"
+#include "app/api/binding/script_dictionary.h"
+#include "app/api/binding/script_value_conversion.h"
 
 namespace app {
 
@@ -51,6 +58,48 @@ std::unique_ptr<base::ValueDictionary> ResponseHeadersToValue(
     list->AddLast(std::make_unique<base::Value>(std::string(value)));
   }
   return out;
+}
+
+v8::Local<v8::Object> AuthChallengeToScriptObject(
+    v8::Isolate* isolate, const runtime_base::AuthChallengeInfo& challenge) {
+  ScriptDictionary object = ScriptDictionary::Create(isolate);
+  object.SetBoolean(kChallengeIsProxyKey, challenge.is_proxy);
+  object.SetString(kChallengeSchemeKey, challenge.scheme);
+  object.SetString(kChallengeHostKey, challenge.challenger_host);
+  object.SetInteger(kChallengePortKey, challenge.challenger_port);
+  object.SetString(kChallengeRealmKey, challenge.realm);
+  return object.GetHandle();
+}
+
+bool ScriptObjectToCertificate(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                               base::RefPtr<runtime_base::X509Certificate>* out) {
+  if (value.IsEmpty() || !value->IsObject() || value->IsFunction()) return false;
+  ScriptDictionary object(isolate, value.As<v8::Object>());
+  v8::Local<v8::Value> data;
+  std::string text;
+  if (object.GetValue(kCertificateDataKey, &data)) text = ScriptValueToUtf8StringOrEmpty(data);
+  base::RefPtr<runtime_base::X509Certificate> parsed;
+  if (!ReadCertificateFromText(text, &parsed)) return false;
+  v8::Local<v8::Value> issuer_value;
+  base::RefPtr<runtime_base::X509Certificate> issuer;
+  if (object.GetValue(kCertificateIssuerCertKey, &issuer_value) &&
+      ScriptObjectToCertificate(isolate, issuer_value, &issuer)) {
+    std::vector<std::string> chain{issuer->der()};
+    chain.insert(chain.end(), issuer->intermediates().begin(), issuer->intermediates().end());
+    base::RefPtr<runtime_base::X509Certificate> joined =
+        runtime_base::X509Certificate::CreateFromDer(parsed->der(), std::move(chain));
+    if (!joined) return false;
+    *out = std::move(joined);
+    return true;
+  }
+  *out = std::move(parsed);
+  return true;
+}
+
+void AssignCertificateRef(base::RefPtr<runtime_base::X509Certificate>* slot,
+                          runtime_base::X509Certificate* other) {
+  base::RefPtr<runtime_base::X509Certificate> taken(other);
+  *slot = std::move(taken);
 }
 
 }  // namespace app

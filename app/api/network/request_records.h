@@ -7,15 +7,28 @@
 //
 // Header names are stored as plain keys, so a name holding '.' stays one entry. Network thread
 // (the records are plain Values and may then move to any thread).
+//
+// Certificates come back from scripts through ScriptObjectToCertificate, which reads the shape
+// CertificateToScriptObject makes (app/api/binding/certificate_values.h): the PEM text under
+// "data" and, nested under "issuerCert", the issuers that form its chain. Authentication
+// challenges go to scripts as {isProxy, scheme, host, port, realm}. The script-side converters
+// run on the engine thread inside a handle scope with a current context.
 
 #ifndef APP_API_NETWORK_REQUEST_RECORDS_H_
 #define APP_API_NETWORK_REQUEST_RECORDS_H_
 
 #include <memory>
 
+#include <v8-isolate.h>
+#include <v8-local-handle.h>
+#include <v8-object.h>
+#include <v8-value.h>
+
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
+#include "runtime_base/loader/login_handler.h"
 #include "runtime_base/loader/url_request.h"
+#include "runtime_base/loader/x509_certificate.h"
 
 namespace app {
 
@@ -38,6 +51,26 @@ void UploadElementsToValueList(base::ValueList* out, const runtime_base::UrlRequ
 // case share one list. Scripts see it through ValueToScriptValue (arrays of strings).
 std::unique_ptr<base::ValueDictionary> ResponseHeadersToValue(
     const runtime_base::ResponseHeaders& headers);
+
+inline constexpr char kChallengeIsProxyKey[] = "isProxy";
+inline constexpr char kChallengeSchemeKey[] = "scheme";
+inline constexpr char kChallengeHostKey[] = "host";
+inline constexpr char kChallengePortKey[] = "port";
+inline constexpr char kChallengeRealmKey[] = "realm";
+
+v8::Local<v8::Object> AuthChallengeToScriptObject(v8::Isolate* isolate,
+                                                  const runtime_base::AuthChallengeInfo& challenge);
+
+// Reads a certificate object back: an object (not a function) whose "data" parses as PEM. When its
+// "issuerCert" converts too, the result carries the issuer and the issuer's own chain as its
+// intermediates (false when that chain does not make a certificate); a broken issuer is ignored.
+// False, with `out` untouched, for anything else.
+bool ScriptObjectToCertificate(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                               base::RefPtr<runtime_base::X509Certificate>* out);
+
+// Counted assignment: takes a reference to `other` first, then releases the slot's old one.
+void AssignCertificateRef(base::RefPtr<runtime_base::X509Certificate>* slot,
+                          runtime_base::X509Certificate* other);
 
 }  // namespace app
 

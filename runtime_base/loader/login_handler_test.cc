@@ -1,0 +1,219 @@
+// The authentication path: 401 challenges go to the installed login-handler factory, and the
+// answer restarts the transfer with credentials or fails the request.
+
+#include "runtime_base/loader/login_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "base/callback/bind.h"
+#include "base/callback/code_location.h"
+#include "base/tasks/task_runner_handle.h"
+#include "base/text/base64.h"
+#include "runtime_base/loader/net_errors.h"
+#include "runtime_base/loader/test/loopback_http_server.h"
+#include "runtime_base/loader/test/network_test_thread.h"
+#include "runtime_base/loader/url_request.h"
+
+namespace runtime_base {
+namespace {
+
+constexpr char kUser[] = "kiln user";
+constexpr char16_t kUserWide[] = u"kiln user";
+constexpr char16_t kPasswordWide[] = u"p\u00e4ss:word";
+
+std::string ExpectedAuthorization() {
+  std::string pair = std::string(kUser) + ":p\xc3\xa4ss:word";
+  return "Basic " + base::EncodeBase64(pair.data(), pair.size());
+}
+
+TEST(BasicChallengeTest, FindsTheBasicChallengeAndItsRealm) {
+  struct Case {
+    const char* header;
+    bool found;
+    const char* realm;
+  } cases[] = {
+      {"Basic realm=\"kiln\"", true, "kiln"},
+      {"basic realm=plain", true, "plain"},
+      {"Basic charset=\"UTF-8\", realm=\"with \\\"quotes\\\"\"", true, "with \"quotes\""},
+      {"Newauth realm=\"apps\", type=1, title=\"Login, \\\"apps\\\"\", Basic realm=\"simple\"",
+       true, "simple"},
+      {"Digest realm=\"d\", nonce=\"n\"", false, ""},
+      {"Bearer", false, ""},
+      {"Basic", true, ""},
+  };
+  for (const Case& test : cases) {
+    ResponseHeaders headers;
+    ASSERT_TRUE(headers.Parse(std::string("HTTP/1.1 401 X\r\nWWW-Authenticate: ") + test.header +
+                              "\r\n\r\n"));
+    std::string scheme, realm;
+    EXPECT_EQ(FindBasicChallenge(headers, &scheme, &realm), test.found) << test.header;
+    EXPECT_EQ(realm, test.realm) << test.header;
+  }
+}
+
+TEST(AuthCredentialsTest, WipeZerosTheTextsInPlace) {
+  AuthCredentials credentials(u"someone", u"secret-password");
+  const char16_t* password = credentials.password().data();
+  credentials.Wipe();
+  EXPECT_TRUE(credentials.password().empty());
+  // The buffer is still the credentials' own (cleared strings keep their storage).
+  for (size_t i = 0; i < 15; ++i) EXPECT_EQ(password[i], 0) << i;
+}
+
+// Answers every challenge on the network thread after the factory call returns.
+class TestLogin : public LoginHandler {
+ public:
+  void OnRequestGone() override { gone = true; }
+  std::atomic<bool> gone{false};
+};
+
+class TestFactory : public LoginHandlerFactory {
+ public:
+  enum class Answer { kCredentials, kCancel, kNone, kNoHandler };
+
+  base::RefPtr<LoginHandler> CreateLoginHandler(base::RefPtr<AuthChallengeInfo> challenge,
+                                                UrlRequest* request) override {
+    ++challenges;
+    last_challenge = challenge;
+    if (answer == Answer::kNoHandler) return nullptr;
+    handler = base::MakeRefCounted<TestLogin>();
+    if (answer != Answer::kNone) {
+      base::GetCurrentTaskRunner()->PostTask(
+          KILN_FROM_HERE, base::BindOnce(
+                              [](UrlRequest* request, Answer answer) {
+                                if (answer == Answer::kCredentials) {
+                                  AuthCredentials credentials(kUserWide, kPasswordWide);
+                                  request->SetAuth(credentials);
+                                } else {
+                                  request->CancelAuth();
+                                }
+                                LoginHandlerRegistry::Get()->RequestDone(request);
+                              },
+                              request, answer));
+    }
+    if (on_created) on_created();
+    return handler;
+  }
+
+  Answer answer = Answer::kCredentials;
+  int challenges = 0;
+  base::RefPtr<AuthChallengeInfo> last_challenge;
+  base::RefPtr<TestLogin> handler;
+  std::function<void()> on_created;
+};
+
+class LoginPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    other_.Route("/landing", [](const TestHttpRequest& r, TestHttpConnection& c) {
+      std::string body = "landing:" + r.Header("authorization");
+      c.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+              body);
+    });
+    ASSERT_TRUE(other_.Start());
+    server_.Route("/secret", [this](const TestHttpRequest& r, TestHttpConnection& c) {
+      if (r.Header("authorization") != ExpectedAuthorization()) {
+        c.Write(
+            "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"kiln test\"\r\n"
+            "Content-Length: 6\r\n\r\ndenied");
+        return;
+      }
+      std::string target = r.target.find("away") != std::string::npos ? other_.Url("/landing")
+                                                                      : server_.Url("/landing");
+      if (r.target.find("go") != std::string::npos) {
+        c.Write("HTTP/1.1 302 Found\r\nLocation: " + target + "\r\nContent-Length: 0\r\n\r\n");
+        return;
+      }
+      c.Write("HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nwelcome");
+    });
+    server_.Route("/landing", [](const TestHttpRequest& r, TestHttpConnection& c) {
+      std::string body = "landing:" + r.Header("authorization");
+      c.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+              body);
+    });
+    ASSERT_TRUE(server_.Start());
+    SetLoginHandlerFactory(&factory_);
+  }
+  void TearDown() override { SetLoginHandlerFactory(nullptr); }
+
+  LoopbackHttpServer server_;
+  LoopbackHttpServer other_;
+  TestFactory factory_;
+  NetworkTestThread net_;
+};
+
+TEST_F(LoginPathTest, AnswersDecideTheRequest) {
+  struct Case {
+    const char* name;
+    TestFactory::Answer answer;
+    const char* path;
+    int error;
+    const char* body;
+  } cases[] = {
+      {"credentials retry", TestFactory::Answer::kCredentials, "/secret", kNetOk, "welcome"},
+      {"cancel fails", TestFactory::Answer::kCancel, "/secret", kNetAborted, ""},
+      {"no handler delivers the 401", TestFactory::Answer::kNoHandler, "/secret", kNetOk, "denied"},
+      // Credentials follow a redirect within their origin and stay behind at another one.
+      {"same origin", TestFactory::Answer::kCredentials, "/secret?go", kNetOk, nullptr},
+      {"other origin", TestFactory::Answer::kCredentials, "/secret?go-away", kNetOk, "landing:"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    factory_.answer = test.answer;
+    factory_.challenges = 0;
+    FetchResult result = net_.Fetch(server_.Url(test.path));
+    EXPECT_EQ(result.error, test.error);
+    EXPECT_EQ(result.body, test.body ? test.body : "landing:" + ExpectedAuthorization());
+    EXPECT_EQ(factory_.challenges, 1);
+    ASSERT_TRUE(factory_.last_challenge);
+    EXPECT_EQ(factory_.last_challenge->scheme, "Basic");
+    EXPECT_EQ(factory_.last_challenge->realm, "kiln test");
+    EXPECT_EQ(factory_.last_challenge->challenger_host, "127.0.0.1");
+    EXPECT_EQ(factory_.last_challenge->challenger_port, server_.port());
+    EXPECT_FALSE(factory_.last_challenge->is_proxy);
+    net_.RunOn([] { EXPECT_EQ(LoginHandlerRegistry::Get()->waiting_count(), 0u); });
+  }
+}
+
+TEST_F(LoginPathTest, ARequestThatEndsWhileWaitingTellsItsHandler) {
+  factory_.answer = TestFactory::Answer::kNone;
+  for (bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroyed" : "cancelled");
+    TestGate asked;
+    factory_.on_created = [&asked] { asked.Open(); };
+    std::unique_ptr<UrlRequest> request;
+    struct Silent : UrlRequest::Delegate {
+      void OnResponseStarted(UrlRequest*, int) override { ADD_FAILURE() << "no answer expected"; }
+      void OnReadCompleted(UrlRequest*, int) override {}
+    } delegate;
+    net_.RunOn([&] {
+      request = std::make_unique<UrlRequest>(net_.context(), ParsedUrl(server_.Url("/secret")),
+                                             &delegate);
+      request->Start();
+    });
+    asked.Wait();
+    net_.RunOn([&] {
+      EXPECT_TRUE(request->auth_pending());
+      EXPECT_EQ(LoginHandlerRegistry::Get()->HandlerFor(request.get()), factory_.handler.get());
+      if (destroy) {
+        request.reset();
+      } else {
+        request->Cancel();
+        // An answer after the end does nothing.
+        AuthCredentials late(kUserWide, kPasswordWide);
+        request->SetAuth(late);
+        EXPECT_EQ(request->status(), UrlRequest::Status::kCanceled);
+        request.reset();
+      }
+      EXPECT_EQ(LoginHandlerRegistry::Get()->waiting_count(), 0u);
+    });
+    EXPECT_TRUE(factory_.handler->gone);
+    factory_.on_created = nullptr;
+  }
+}
+
+}  // namespace
+}  // namespace runtime_base
