@@ -38,12 +38,12 @@ UrlComponent FragmentComponent(const ParsedUrl& url) {
   return Make(url.text().size() - url.fragment().size(), url.fragment().size());
 }
 
-std::string UrlComponentText(const std::string& spec, const UrlComponent& component) {
+std::string UrlComponentText(const std::string& url_text, const UrlComponent& component) {
   if (component.length <= 0 || component.begin < 0) return {};
   size_t begin = static_cast<size_t>(component.begin);
   size_t length = static_cast<size_t>(component.length);
-  if (begin > spec.size() || length > spec.size() - begin) return {};
-  return spec.substr(begin, length);
+  if (begin > url_text.size() || length > url_text.size() - begin) return {};
+  return url_text.substr(begin, length);
 }
 
 }  // namespace runtime_base

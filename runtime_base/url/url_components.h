@@ -31,8 +31,9 @@ UrlComponent HostComponent(const ParsedUrl& url);
 UrlComponent QueryComponent(const ParsedUrl& url);
 UrlComponent FragmentComponent(const ParsedUrl& url);
 
-// The component's text in `spec`; empty when its length is 0 or less or it lies outside `spec`.
-std::string UrlComponentText(const std::string& spec, const UrlComponent& component);
+// The component's text in `url_text`; empty when its length is 0 or less or it lies outside
+// `url_text`.
+std::string UrlComponentText(const std::string& url_text, const UrlComponent& component);
 
 }  // namespace runtime_base
 
