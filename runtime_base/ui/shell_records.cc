@@ -2,6 +2,7 @@
 
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
+#include "runtime_base/ui/application_requests.h"
 #include "runtime_base/ui/desktop_dump.h"
 #include "win/shell/shell_opener.h"
 #include "win/shell/trash.h"
@@ -39,6 +40,7 @@ void InstallShellRecords(bool record_opens) {
   if (record_opens) win::InstallShellOpenRecorder();
   RegisterDesktopDumpSection("shellOpens", &ShellOpensRecord);
   RegisterDesktopDumpSection("trash", &TrashRecord);
+  RegisterDesktopDumpSection("applicationRequests", &ApplicationRequestsRecord);
 }
 
 }  // namespace runtime_base

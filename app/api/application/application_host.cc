@@ -17,6 +17,7 @@
 #include "base/text/utf_conversion.h"
 #include "base/trials/feature_switchboard.h"
 #include "base/values/value_dictionary.h"
+#include "runtime_base/ui/application_requests.h"
 
 namespace app {
 
@@ -44,6 +45,24 @@ bool HasArchiveExtension(const base::FilePath& path) {
 }
 
 std::string Utf8(const base::FilePath& path) { return path.ToUtf8Text(); }
+
+// The desktop's requests go to the application object; a file counts as taken when a listener
+// claimed it, an address or an activation when there is an application to hear it.
+bool DeliverDesktopRequest(const runtime_base::ApplicationRequest& request) {
+  ApplicationObject* application = g_host != nullptr ? g_host->application() : nullptr;
+  if (application == nullptr) return false;
+  switch (request.kind) {
+    case runtime_base::ApplicationRequest::kOpenFile:
+      return application->NotifyOpenFile(request.target);
+    case runtime_base::ApplicationRequest::kOpenUrl:
+      application->NotifyOpenUrl(request.target);
+      return true;
+    case runtime_base::ApplicationRequest::kActivate:
+      application->NotifyActivate();
+      return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -108,6 +127,7 @@ ApplicationHost::ApplicationHost(const base::CommandLine& line,
 }
 
 ApplicationHost::~ApplicationHost() {
+  runtime_base::SetApplicationRequestHandler(nullptr);
   DropThreadArchiveCache();
   // Objects still alive from here on are not deleted by the host.
   SetOwnerDeleteList(nullptr);
@@ -220,6 +240,7 @@ void ApplicationHost::BeforeMainLoop() {
     deferred_tasks_->Flush();
     deferred_tasks_ = nullptr;
   }
+  runtime_base::SetApplicationRequestHandler(&DeliverDesktopRequest);
   application_->NotifyLaunchStarting();
   base::ValueDictionary launch_info;
   application_->NotifyLaunched(&launch_info);

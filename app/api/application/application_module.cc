@@ -57,6 +57,9 @@ constexpr char kAllWindowsClosedEvent[] = "window-all-closed";
 constexpr char kQuitEvent[] = "quit";
 constexpr char kWillFinishLaunchingEvent[] = "will-finish-launching";
 constexpr char kReadyEvent[] = "ready";
+constexpr char kOpenFileEvent[] = "open-file";
+constexpr char kOpenUrlEvent[] = "open-url";
+constexpr char kActivateEvent[] = "activate";
 
 // Texts of the members.
 constexpr char kRelativePathMessage[] = "Path must be absolute";
@@ -213,6 +216,13 @@ class ApplicationScriptObject final : public ScriptExposedObject, private Applic
     Emit(kQuitEvent, slot != nullptr ? *slot : 0);
     instance_lock_.reset();
   }
+  void OnOpenFile(const std::u16string& path, bool* prevent) override {
+    *prevent = Emit(kOpenFileEvent, base::ConvertWideToUtf8(path));
+  }
+  void OnOpenUrl(const std::u16string& url) override {
+    Emit(kOpenUrlEvent, base::ConvertWideToUtf8(url));
+  }
+  void OnActivate(int32_t window_count) override { Emit(kActivateEvent, window_count); }
   void OnLaunchStarting() override { Emit(kWillFinishLaunchingEvent); }
   void OnLaunched(const base::ValueDictionary* launch_info) override {
     const base::ValueDictionary empty;

@@ -25,6 +25,9 @@
 //   will-quit               the windows are gone and the quit goes on; preventDefault() stops it
 //   window-all-closed       the last window closed while no quit was under way
 //   quit (code)             the quit is finished; the exit code follows
+//   open-file (path)        the desktop asks to open a file; preventDefault() claims it
+//   open-url (url)          the desktop asks to open an address
+//   activate (windows)      the desktop activates the application again; the open window count
 //
 // Exports of 'archive': readFile(path) (a text, or undefined when the file cannot be read,
 // through an archive when the path passes through one) and isInArchive(path).
