@@ -18,6 +18,7 @@
 #include "base/trials/feature_switchboard.h"
 #include "base/values/value_dictionary.h"
 #include "runtime_base/ui/application_requests.h"
+#include "runtime_base/url/scheme_registry.h"
 
 namespace app {
 
@@ -124,6 +125,7 @@ ApplicationHost::ApplicationHost(const base::CommandLine& line,
   SetExitCodeSlot(&result_code_);
   SetOwnerDeleteList(&owner_deletes_);
   g_host = this;
+  runtime_base::GetSchemeRegistry()->AddStandardScheme(kApplicationSchemeName);
 }
 
 ApplicationHost::~ApplicationHost() {
