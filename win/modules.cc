@@ -13,6 +13,7 @@
 #include "win/process_mitigation.h"
 #include "win/processes.h"
 #include "win/registry.h"
+#include "win/shell/known_folders.h"
 #include "win/shell/shell_opener.h"
 #include "win/system_metrics.h"
 
@@ -53,6 +54,7 @@ const ModuleTable::Export kUserExports[] = {
 };
 
 const ModuleTable::Export kShellExports[] = {
+    {"SHGetKnownFolderPath", AsProc(&SHGetKnownFolderPath)},
     {"SHOpenFolderAndSelectItems", AsProc(&SHOpenFolderAndSelectItems)},
 };
 

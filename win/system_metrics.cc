@@ -1,6 +1,7 @@
 #include "win/system_metrics.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "win/desktop_state.h"
@@ -10,6 +11,8 @@
 namespace win {
 
 namespace {
+
+std::atomic<bool> g_screen_reader{false};
 
 void SetFont(LOGFONTW* font, std::int32_t height, std::int32_t weight) {
   std::memset(font, 0, sizeof(*font));
@@ -40,6 +43,8 @@ int GetSystemMetrics(int index) {
   }
 }
 
+void SetScreenReaderRunning(bool running) { g_screen_reader.store(running); }
+
 BOOL SystemParametersInfoW(std::uint32_t action, std::uint32_t size, void* parameter,
                            std::uint32_t) {
   if (action == kSpiGetScreenSaveTimeout || action == kSpiSetScreenSaveTimeout) {
@@ -52,7 +57,11 @@ BOOL SystemParametersInfoW(std::uint32_t action, std::uint32_t size, void* param
       SetLastError(kErrorInvalidParameter);
       return 0;
     }
-    *static_cast<BOOL*>(parameter) = 0;  // no screen reader runs on this desktop
+    *static_cast<BOOL*>(parameter) = g_screen_reader.load() ? 1 : 0;
+    return 1;
+  }
+  if (action == kSpiSetScreenReader) {
+    g_screen_reader.store(size != 0);
     return 1;
   }
   if (action != kSpiGetNonClientMetrics || parameter == nullptr || (size != 500 && size != 504)) {

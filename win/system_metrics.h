@@ -72,11 +72,17 @@ static_assert(sizeof(NONCLIENTMETRICSW) == 504);
 
 inline constexpr std::uint32_t kSpiGetNonClientMetrics = 41;  // SPI_GETNONCLIENTMETRICS
 inline constexpr std::uint32_t kSpiGetScreenReader = 70;      // SPI_GETSCREENREADER
+inline constexpr std::uint32_t kSpiSetScreenReader = 71;      // SPI_SETSCREENREADER
 
-// The non-client metrics (`size` and the record's cbSize must both be 500 or 504) and whether a
-// screen reader runs (a BOOL, always false). False (last error invalid parameter) otherwise.
+// The non-client metrics (`size` and the record's cbSize must both be 500 or 504), whether a
+// screen reader runs (a BOOL; false unless the desktop's scenario says one runs), and setting
+// that flag (SPI_SETSCREENREADER: `size` is the new BOOL). False (last error invalid parameter)
+// otherwise.
 BOOL SystemParametersInfoW(std::uint32_t action, std::uint32_t size, void* parameter,
                            std::uint32_t flags);
+
+// Whether the desktop has a screen reader running (the scenario's "screenReader").
+void SetScreenReaderRunning(bool running);
 
 // Auto-rotation state bits (AR_STATE).
 inline constexpr std::uint32_t kArNoSensor = 0x10;

@@ -144,6 +144,21 @@ void ApplicationObject::NotifyAccessibilitySupportChanged() {
   observers_.Notify(&ApplicationObserver::OnAccessibilitySupportChanged);
 }
 
+bool ApplicationObject::NotifyOpenFile(const std::u16string& path) {
+  bool prevent = false;
+  observers_.Notify(&ApplicationObserver::OnOpenFile, path, &prevent);
+  return prevent;
+}
+
+void ApplicationObject::NotifyOpenUrl(const std::u16string& url) {
+  observers_.Notify(&ApplicationObserver::OnOpenUrl, url);
+}
+
+void ApplicationObject::NotifyActivate() {
+  observers_.Notify(&ApplicationObserver::OnActivate,
+                    static_cast<int32_t>(WindowList::GetWindows().size()));
+}
+
 std::string ApplicationObject::GetVersion() const {
   if (!version_.empty()) return version_;
   return sources_.version();

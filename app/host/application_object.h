@@ -1,7 +1,8 @@
 // ApplicationObject: the one native object behind the scripts' application object. It carries
 // the quit and exit state, the launched state and the version and name texts, and tells its
 // observers of every application-level event: quit negotiation, quitting, all windows closed,
-// launching, a login request and a change of accessibility support.
+// launching, a login request, a change of accessibility support, and the desktop's requests to
+// open a file or an address or to activate the application again.
 //
 //   app::ApplicationObject application;         // made once, by the application host
 //   application.observers().Add(&script_app);   // script-side observers turn events into events
@@ -54,6 +55,13 @@ class ApplicationObserver {
   virtual void OnAllWindowsClosed() {}
   // The application quits; raised once.
   virtual void OnQuit() {}
+  // The desktop asks the running application to open a file; setting `*prevent` (false on entry)
+  // claims it.
+  virtual void OnOpenFile(const std::u16string& path, bool* prevent) {}
+  // The desktop asks the running application to open an address.
+  virtual void OnOpenUrl(const std::u16string& url) {}
+  // The desktop activates the running application again; `window_count` windows are open.
+  virtual void OnActivate(int32_t window_count) {}
   virtual void OnLaunchStarting() {}
   // `launch_info` describes the launch.
   virtual void OnLaunched(const base::ValueDictionary* launch_info) {}
@@ -108,6 +116,11 @@ class ApplicationObject : public WindowListObserver {
   // Tells every observer, then frees the details.
   void NotifyLogin(LoginRequest* request, std::unique_ptr<base::ValueDictionary> details);
   void NotifyAccessibilitySupportChanged();
+  // The desktop's requests (runtime_base/ui/application_requests.h). NotifyOpenFile answers
+  // whether an observer claimed the file.
+  bool NotifyOpenFile(const std::u16string& path);
+  void NotifyOpenUrl(const std::u16string& url);
+  void NotifyActivate();
 
   // The texts set by script; when empty, the executable's text, else the empty text.
   std::string GetVersion() const;

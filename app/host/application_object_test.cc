@@ -16,6 +16,7 @@
 #include "base/files/file_operations.h"
 #include "base/files/path_keys.h"
 #include "base/tasks/task_loop.h"
+#include "base/text/utf_conversion.h"
 
 namespace app {
 namespace {
@@ -55,8 +56,19 @@ class Recorder : public ApplicationObserver {
   }
   void OnAccessibilitySupportChanged() override { Note("accessibility"); }
   void OnAfterLaunch() override { Note("after-launch"); }
+  void OnOpenFile(const std::u16string& path, bool* prevent) override {
+    Note(("open-file " + base::ConvertWideToUtf8(path)).c_str());
+    if (claim_files) *prevent = true;
+  }
+  void OnOpenUrl(const std::u16string& url) override {
+    Note(("open-url " + base::ConvertWideToUtf8(url)).c_str());
+  }
+  void OnActivate(int32_t window_count) override {
+    Note(("activate " + std::to_string(window_count)).c_str());
+  }
 
   bool prevent_requested = false;
+  bool claim_files = false;
   bool prevent_imminent = false;
 
  private:
@@ -323,6 +335,23 @@ TEST_F(ApplicationObjectTest, LaunchingMakesTheLaunchDirectoryAndTellsEveryone) 
   EXPECT_TRUE(S_ISDIR(made.st_mode));
   base::ClearPathKeyOverridesForTesting();
   base::DeletePath(directory, /*recursive=*/true);
+}
+
+TEST_F(ApplicationObjectTest, DesktopRequestsReachEveryObserverAndOneClaimsTheFile) {
+  std::string log;
+  ApplicationObject app(ApplicationObject::ExecutableTextSources{&NoText, &NoText});
+  Recorder first(&app, &log, "a");
+  Recorder second(&app, &log, "b");
+  EXPECT_FALSE(app.NotifyOpenFile(u"/tmp/one.txt"));
+  // One claim is enough, and every observer still hears of it.
+  first.claim_files = true;
+  EXPECT_TRUE(app.NotifyOpenFile(u"/tmp/two.txt"));
+  app.NotifyOpenUrl(u"kiln-test://page");
+  app.NotifyActivate();
+  EXPECT_EQ(log,
+            "open-file /tmp/one.txt(a) open-file /tmp/one.txt(b) open-file /tmp/two.txt(a) "
+            "open-file /tmp/two.txt(b) open-url kiln-test://page(a) open-url kiln-test://page(b) "
+            "activate 0(a) activate 0(b) ");
 }
 
 TEST_F(ApplicationObjectTest, AnObserverMayDestroyTheObjectDuringANotification) {

@@ -15,7 +15,9 @@
 #ifndef APP_STARTUP_INSPECTOR_LAUNCHER_H_
 #define APP_STARTUP_INSPECTOR_LAUNCHER_H_
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <v8-local-handle.h>
 #include <v8-object.h>
@@ -38,6 +40,10 @@ struct InspectionOptions {
   // that are no inspection option are ignored.
   void ParseOption(const char* parser_name, std::string_view argument);
 };
+
+// The arguments of the process-wide CommandLine that are inspection options, in order, for the
+// script runtime's own per-process options (which start the agent when one enables it).
+std::vector<std::string> GetInspectionArguments();
 
 class InspectorLauncher {
  public:

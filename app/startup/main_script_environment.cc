@@ -4,6 +4,10 @@
 #include <stdio.h>
 #include <uv.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <v8-isolate.h>
 
 #include "app/api/application/application_module.h"
@@ -14,6 +18,7 @@
 #include "app/api/misc/crash_report_module.h"
 #include "app/api/process/process_module.h"
 #include "app/host/archive_file_access.h"
+#include "app/startup/inspector_launcher.h"
 #include "app/startup/script_runtime_mode.h"
 #include "base/check/check.h"
 #include "base/memory/exit_callback_stack.h"
@@ -26,11 +31,15 @@ namespace {
 bool g_runtime_initialized = false;
 
 // The script runtime's per-process set-up, once. The engine and its platform are this program's.
+// The command line's inspection options go to the runtime, which starts its inspection agent for
+// the environment when they enable it; no agent is made otherwise.
 bool InitializeRuntimeOnce(std::string* error) {
   if (g_runtime_initialized) return true;
+  std::vector<std::string> arguments = {"kiln"};
+  for (std::string& option : GetInspectionArguments()) arguments.push_back(std::move(option));
   std::unique_ptr<node::InitializationResult> result = node::InitializeOncePerProcess(
-      {"kiln"}, {node::ProcessInitializationFlags::kNoInitializeV8,
-                 node::ProcessInitializationFlags::kNoInitializeNodeV8Platform});
+      arguments, {node::ProcessInitializationFlags::kNoInitializeV8,
+                  node::ProcessInitializationFlags::kNoInitializeNodeV8Platform});
   if (result->early_return()) {
     *error = "the script runtime did not start";
     for (const std::string& message : result->errors()) *error += ": " + message;
@@ -81,6 +90,8 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   RegisterApplicationModules();
   InstallBuiltinModules(environment_);
   v8::Local<v8::Object> process = GetProcessObject(engine_.isolate(), engine_.context());
+  InspectorLauncher inspector(environment_, process);
+  inspector.Start();
   process_module_.Construct(bridge->loop());
   InstallProcessModule(&process_module_, engine_.isolate(), process);
   AddProcessFunctions(engine_.isolate(), engine_.context(), process);

@@ -279,6 +279,7 @@ List DragsRecord() {
 }
 
 const char* InputTypeName(const ScenarioInputEntry& entry) {
+  if (entry.request) return ApplicationRequestTypeName(entry.request->kind);
   if (!entry.input) return "monitors";
   switch (entry.input->kind) {
     case win::InjectedInput::kKey:

@@ -35,6 +35,10 @@ bool TitledWindowVisible(const std::u16string& title) {
 }
 
 void Play(const ScenarioInputEntry& entry) {
+  if (entry.request) {
+    DeliverApplicationRequest(*entry.request);
+    return;
+  }
   if (entry.input) {
     win::InjectedInput input = *entry.input;
     if (input.kind == win::InjectedInput::kMouseButton) {

@@ -22,6 +22,7 @@
 #include "runtime_base/ui/clipboard.h"
 #include "runtime_base/ui/custom_data_map.h"
 #include "win/clipboard.h"
+#include "win/system_metrics.h"
 
 namespace runtime_base {
 namespace {
@@ -72,7 +73,8 @@ class ScenarioReader {
   bool ReadTop(const base::Value& top, DesktopScenario* scenario) {
     const base::ValueDictionary* dictionary;
     if (!top.AsDictionary(&dictionary)) return Fail("must be an object");
-    if (!OnlyKeys(*dictionary, {"monitors", "dialogs", "heldHotKeys", "input", "clipboard"})) {
+    if (!OnlyKeys(*dictionary,
+                  {"monitors", "dialogs", "heldHotKeys", "input", "clipboard", "screenReader"})) {
       return false;
     }
     const base::Value* value;
@@ -91,7 +93,8 @@ class ScenarioReader {
       if (!ReadClipboard(*value, &*scenario->clipboard)) return false;
       Leave();
     }
-    return true;
+    Boolean(*dictionary, "screenReader", &scenario->screen_reader);
+    return error_->empty();
   }
 
  private:
@@ -398,7 +401,7 @@ class ScenarioReader {
     const base::ValueDictionary* dictionary;
     if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
     if (!OnlyKeys(*dictionary, {"whenVisible", "after", "type", "key", "down", "x", "y", "button",
-                                "delta", "command", "monitors"})) {
+                                "delta", "command", "monitors", "path", "url"})) {
       return false;
     }
     Text(*dictionary, "whenVisible", &entry->when_visible);
@@ -408,6 +411,9 @@ class ScenarioReader {
       return error_->empty() ? Fail("needs \"type\"") : false;
     }
     if (!error_->empty()) return false;
+    if (type == "open-file" || type == "open-url" || type == "activate") {
+      return ReadApplicationRequest(*dictionary, type, entry);
+    }
     win::InjectedInput input;
     if (type == "monitors") {
       const base::Value* monitors;
@@ -452,6 +458,32 @@ class ScenarioReader {
     }
     if (!error_->empty()) return false;
     entry->input = input;
+    return true;
+  }
+
+  bool ReadApplicationRequest(const base::ValueDictionary& dictionary, const std::string& type,
+                              ScenarioInputEntry* entry) {
+    ApplicationRequest request;
+    if (type == "open-file") {
+      request.kind = ApplicationRequest::kOpenFile;
+      if (!Text(dictionary, "path", &request.target)) {
+        return error_->empty() ? Fail("needs \"path\"") : false;
+      }
+      if (request.target.empty() || request.target[0] != u'/') {
+        path_.push_back(".path");
+        return Fail("must be an absolute path");
+      }
+    } else if (type == "open-url") {
+      request.kind = ApplicationRequest::kOpenUrl;
+      if (!Text(dictionary, "url", &request.target)) {
+        return error_->empty() ? Fail("needs \"url\"") : false;
+      }
+      if (request.target.empty()) {
+        path_.push_back(".url");
+        return Fail("must not be empty");
+      }
+    }
+    entry->request = request;
     return true;
   }
 
@@ -566,6 +598,7 @@ void ApplyDesktopScenario(const DesktopScenario& scenario) {
     win::HoldHotKeyElsewhere(hot_key.modifiers, hot_key.key);
   }
   if (scenario.clipboard) WriteScenarioClipboard(*scenario.clipboard);
+  win::SetScreenReaderRunning(scenario.screen_reader);
 }
 
 }  // namespace runtime_base

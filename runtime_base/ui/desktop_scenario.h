@@ -22,13 +22,15 @@
 //               {"after": 50, "type": "key", "key": "Enter", "down": true}],
 //     "clipboard": {"text": "copied", "html": "<b>copied</b>", "htmlSource": "https://a.test/",
 //                   "rtf": "{\\rtf1 copied}", "custom": {"app/x-board": "..."},
-//                   "formats": {"Kiln Test Format": "bytes"}, "image": "pictures/red.png"}
+//                   "formats": {"Kiln Test Format": "bytes"}, "image": "pictures/red.png"},
+//     "screenReader": true
 //   }
 //
 // Rectangles are [left, top, width, height]. Every key is optional; "workArea" defaults to the
 // bounds. Input types: "key", "move", "click" (a press and a release; "button": "left", "right"
 // or "middle"), "wheel" ("delta"), "command" ("command"), "monitors" (a hot-plug: "monitors"
-// as above). An entry plays once a window titled "whenVisible" is visible (when given) and then
+// as above), and the desktop's requests to the application: "open-file" ("path", absolute),
+// "open-url" ("url") and "activate". An entry plays once a window titled "whenVisible" is visible (when given) and then
 // "after" milliseconds (0 by default) have passed since the previous entry played.
 //
 // The clipboard's "custom" entries are the application's custom formats (stored together under
@@ -38,8 +40,11 @@
 // regular file, is larger than 64 MiB or does not decode fails the read) and goes on the
 // clipboard as an image.
 //
+// "screenReader" says whether a screen reader runs on the desktop (the system parameter that
+// assistive support starts from).
+//
 // Reading touches nothing; ApplyDesktopScenario sets the monitors, the dialog answers, the held
-// combinations and the clipboard of the desktop (call it on the thread that starts the
+// combinations, the screen reader and the clipboard of the desktop (call it on the thread that starts the
 // application, before any window). The input timeline is played by a ScenarioInputPlayer
 // (runtime_base/ui/desktop_input_player.h).
 
@@ -52,6 +57,7 @@
 #include <vector>
 
 #include "gfx2d/bitmap.h"
+#include "runtime_base/ui/application_requests.h"
 #include "win/dialog_responder.h"
 #include "win/input.h"
 #include "win/monitors.h"
@@ -67,8 +73,10 @@ struct ScenarioInputEntry {
   // Plays once a window with this title is visible; when empty, `after_ms` after the previous one.
   std::u16string when_visible;
   int after_ms = 0;
-  // Not set for a hot-plug entry.
+  // Not set for a hot-plug entry or a request to the application.
   std::optional<win::InjectedInput> input;
+  // A request of the desktop to the application (runtime_base/ui/application_requests.h).
+  std::optional<ApplicationRequest> request;
   // A hot-plug entry: the new monitor set.
   std::vector<win::MonitorDescription> monitors;
 };
@@ -95,6 +103,8 @@ struct DesktopScenario {
   std::vector<ScenarioInputEntry> input;
   // Not set: the clipboard is left empty.
   std::optional<ScenarioClipboard> clipboard;
+  // Whether a screen reader runs on the desktop (false when not given).
+  bool screen_reader = false;
 };
 
 // The name of the environment variable naming the scenario file.

@@ -2,6 +2,8 @@
 
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
+#include "runtime_base/notifications/notification_service.h"
+#include "runtime_base/ui/application_requests.h"
 #include "runtime_base/ui/desktop_dump.h"
 #include "win/shell/shell_opener.h"
 #include "win/shell/trash.h"
@@ -35,10 +37,14 @@ std::unique_ptr<base::Value> TrashRecord() {
   return list;
 }
 
+std::unique_ptr<base::Value> NotificationsRecord() { return NotificationService::Get()->Record(); }
+
 void InstallShellRecords(bool record_opens) {
   if (record_opens) win::InstallShellOpenRecorder();
   RegisterDesktopDumpSection("shellOpens", &ShellOpensRecord);
   RegisterDesktopDumpSection("trash", &TrashRecord);
+  RegisterDesktopDumpSection("applicationRequests", &ApplicationRequestsRecord);
+  RegisterDesktopDumpSection("notifications", &NotificationsRecord);
 }
 
 }  // namespace runtime_base

@@ -1,7 +1,9 @@
 // The headless desktop's records of shell requests in its dump: "shellOpens" (every request the
 // opener recorder kept: kind, verb, target, selected) and "trash" (every item this process moved
-// into a trash: originalPath, trashDirectory, name), as sections of desktop.json
-// (runtime_base/ui/desktop_dump.h).
+// into a trash: originalPath, trashDirectory, name), "applicationRequests" (the desktop's requests
+// to the application, runtime_base/ui/application_requests.h) and "notifications" (per kind, the
+// observers registered with the notification service and the notifications sent, such as print
+// jobs' events, kind 80), as sections of desktop.json (runtime_base/ui/desktop_dump.h).
 //
 //   runtime_base::InstallShellRecords(/*record_opens=*/true);   // at start-up of a headless run
 //
@@ -19,9 +21,10 @@ namespace runtime_base {
 
 void InstallShellRecords(bool record_opens);
 
-// The two sections as the dump writes them.
+// The sections as the dump writes them.
 std::unique_ptr<base::Value> ShellOpensRecord();
 std::unique_ptr<base::Value> TrashRecord();
+std::unique_ptr<base::Value> NotificationsRecord();
 
 }  // namespace runtime_base
 

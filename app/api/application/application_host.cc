@@ -17,6 +17,8 @@
 #include "base/text/utf_conversion.h"
 #include "base/trials/feature_switchboard.h"
 #include "base/values/value_dictionary.h"
+#include "runtime_base/ui/application_requests.h"
+#include "runtime_base/url/scheme_registry.h"
 
 namespace app {
 
@@ -44,6 +46,24 @@ bool HasArchiveExtension(const base::FilePath& path) {
 }
 
 std::string Utf8(const base::FilePath& path) { return path.ToUtf8Text(); }
+
+// The desktop's requests go to the application object; a file counts as taken when a listener
+// claimed it, an address or an activation when there is an application to hear it.
+bool DeliverDesktopRequest(const runtime_base::ApplicationRequest& request) {
+  ApplicationObject* application = g_host != nullptr ? g_host->application() : nullptr;
+  if (application == nullptr) return false;
+  switch (request.kind) {
+    case runtime_base::ApplicationRequest::kOpenFile:
+      return application->NotifyOpenFile(request.target);
+    case runtime_base::ApplicationRequest::kOpenUrl:
+      application->NotifyOpenUrl(request.target);
+      return true;
+    case runtime_base::ApplicationRequest::kActivate:
+      application->NotifyActivate();
+      return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -105,9 +125,11 @@ ApplicationHost::ApplicationHost(const base::CommandLine& line,
   SetExitCodeSlot(&result_code_);
   SetOwnerDeleteList(&owner_deletes_);
   g_host = this;
+  runtime_base::GetSchemeRegistry()->AddStandardScheme(kApplicationSchemeName);
 }
 
 ApplicationHost::~ApplicationHost() {
+  runtime_base::SetApplicationRequestHandler(nullptr);
   DropThreadArchiveCache();
   // Objects still alive from here on are not deleted by the host.
   SetOwnerDeleteList(nullptr);
@@ -220,6 +242,7 @@ void ApplicationHost::BeforeMainLoop() {
     deferred_tasks_->Flush();
     deferred_tasks_ = nullptr;
   }
+  runtime_base::SetApplicationRequestHandler(&DeliverDesktopRequest);
   application_->NotifyLaunchStarting();
   base::ValueDictionary launch_info;
   application_->NotifyLaunched(&launch_info);

@@ -104,6 +104,11 @@ bool FindApplicationArgument(const base::CommandLine& line, base::FilePath* out)
 bool ResolveApplicationLocation(const base::FilePath& argument, ApplicationLocation* location,
                                 std::string* error);
 
+// The application's own URL scheme, registered as a standard scheme when the host is made (page
+// processes register it too).
+inline constexpr char kApplicationSchemeName[] = "kiln-application";
+static_assert(sizeof(kApplicationSchemeName) - 1 == 16);
+
 // How often the engine's upkeep runs.
 inline constexpr base::Duration kEngineMaintenanceInterval = base::Duration::FromSeconds(60);
 

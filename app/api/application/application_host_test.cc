@@ -13,6 +13,7 @@
 #include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
+#include "runtime_base/url/scheme_registry.h"
 
 namespace app {
 namespace {
@@ -88,6 +89,13 @@ TEST_F(ApplicationHostTest, TasksPostedWhileTheEnvironmentIsBuiltRunAfterTheRead
                                               "task 1", "task 2", "task 3"}));
   host->application()->observers().Remove(&recorder);
   host->AfterMainLoop();
+}
+
+TEST_F(ApplicationHostTest, TheHostRegistersTheApplicationSchemeAndKeepsNoResultLocation) {
+  std::unique_ptr<ApplicationHost> host = MakeHost();
+  EXPECT_TRUE(runtime_base::GetSchemeRegistry()->IsStandardScheme(kApplicationSchemeName));
+  int32_t code = 0;
+  EXPECT_FALSE(host->SetResultCodeLocation(&code));
 }
 
 TEST_F(ApplicationHostTest, ShutdownCallbacksRunOnceInOrderAndRemovedOnesNever) {

@@ -25,6 +25,7 @@
 #include "app/api/binding/script_exposed_object.h"
 #include "app/api/binding/script_function_holder.h"
 #include "app/api/binding/script_value_conversion.h"
+#include "app/api/binding/value_conversion.h"
 #include "app/api/image/app_image.h"
 #include "app/api/process/process_metrics.h"
 #include "app/host/application_object.h"
@@ -40,6 +41,9 @@
 #include "base/tasks/task_cancel_registry.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/text/utf_conversion.h"
+#include "runtime_base/process/process_service.h"
+#include "runtime_base/resources/application_locale.h"
+#include "runtime_base/ui/assistive_support_state.h"
 
 namespace app {
 
@@ -57,6 +61,11 @@ constexpr char kAllWindowsClosedEvent[] = "window-all-closed";
 constexpr char kQuitEvent[] = "quit";
 constexpr char kWillFinishLaunchingEvent[] = "will-finish-launching";
 constexpr char kReadyEvent[] = "ready";
+constexpr char kOpenFileEvent[] = "open-file";
+constexpr char kOpenUrlEvent[] = "open-url";
+constexpr char kActivateEvent[] = "activate";
+constexpr char kAssistiveSupportEvent[] = "accessibility-support-changed";
+constexpr char kDrawingProcessEvent[] = "gpu-process-crashed";
 
 // Texts of the members.
 constexpr char kRelativePathMessage[] = "Path must be absolute";
@@ -64,6 +73,22 @@ constexpr char kUnknownOverrideMessage[] = "Failed to set path";
 constexpr char kUnknownPathPrefix[] = "Failed to get '";
 constexpr char kUnknownPathSuffix[] = "' path";
 constexpr char kIconCallbackMessage[] = "getFileIcon needs a callback last.";
+constexpr char kHardwareAfterReadyMessage[] =
+    "app.disableHardwareAcceleration() must be called before the ready event.";
+constexpr char kDomainBlockingAfterReadyMessage[] =
+    "app.disableDomainBlockingFor3DAPIs() must be called before the ready event.";
+constexpr char kMixedSandboxAfterReadyMessage[] =
+    "app.enableMixedSandbox() must be called before the ready event.";
+static_assert(sizeof(kHardwareAfterReadyMessage) - 1 == 72 &&
+              sizeof(kDomainBlockingAfterReadyMessage) - 1 == 75 &&
+              sizeof(kMixedSandboxAfterReadyMessage) - 1 == 63);
+// The before-ready command-line change: with sandboxing switched off as a whole, that switch's
+// written form is taken out again, and pages are asked to sandbox the mixed way instead.
+constexpr char kNoSandboxSwitch[] = "no-sandbox";
+constexpr char16_t kNoSandboxArgument[] = u"--no-sandbox";
+constexpr char kMixedSandboxSwitch[] = "enable-mixed-sandbox";
+static_assert(sizeof(kNoSandboxArgument) / sizeof(char16_t) - 1 == 12 &&
+              sizeof(kMixedSandboxSwitch) - 1 == 20);
 constexpr char kIconFailedMessage[] = "Failed to get file icon.";
 constexpr char kIconSizeKey[] = "size";
 constexpr char kSmallIconText[] = "small";
@@ -160,7 +185,9 @@ bool CallProtocolHandler(ProtocolHandlerCall call, const std::string& protocol,
 const int kClassTemplateKey = 0;
 
 // The native object behind the scripts' application instance.
-class ApplicationScriptObject final : public ScriptExposedObject, private ApplicationObserver {
+class ApplicationScriptObject final : public ScriptExposedObject,
+                                      private ApplicationObserver,
+                                      private runtime_base::ProcessServiceObserver {
  public:
   static const ScriptClassTag kScriptClass;
 
@@ -170,6 +197,7 @@ class ApplicationScriptObject final : public ScriptExposedObject, private Applic
 
   ~ApplicationScriptObject() override {
     if (ApplicationObject* application = Application()) application->observers().Remove(this);
+    runtime_base::ProcessService::Get()->RemoveObserver(this);
     icon_loads_.CancelEverything();
   }
 
@@ -181,10 +209,16 @@ class ApplicationScriptObject final : public ScriptExposedObject, private Applic
   bool MakeSingleInstance(const base::RefPtr<ScriptFunctionHolder>& callback);
   void ReleaseSingleInstance() { instance_lock_.reset(); }
   v8::Local<v8::Value> GetAppMetrics(v8::Isolate* isolate);
+  void SetAssistiveSupportEnabled(bool enabled);
+  // The before-ready operations: each throws once the application is ready.
+  void DisableHardwareAcceleration(v8::Isolate* isolate);
+  void DisableDomainBlockingFor3DApis(v8::Isolate* isolate);
+  void EnableMixedSandbox(v8::Isolate* isolate);
 
  private:
   ApplicationScriptObject() : ScriptExposedObject(&kScriptClass) {
     if (ApplicationObject* application = Application()) application->observers().Add(this);
+    runtime_base::ProcessService::Get()->AddObserver(this);
     const int32_t pid = static_cast<int32_t>(getpid());
     processes_.emplace(pid,
                        ProcessEntry{kMainProcessType, pid,
@@ -212,6 +246,21 @@ class ApplicationScriptObject final : public ScriptExposedObject, private Applic
     int32_t* slot = GetExitCodeSlot();
     Emit(kQuitEvent, slot != nullptr ? *slot : 0);
     instance_lock_.reset();
+  }
+  void OnOpenFile(const std::u16string& path, bool* prevent) override {
+    *prevent = Emit(kOpenFileEvent, base::ConvertWideToUtf8(path));
+  }
+  void OnOpenUrl(const std::u16string& url) override {
+    Emit(kOpenUrlEvent, base::ConvertWideToUtf8(url));
+  }
+  void OnActivate(int32_t window_count) override { Emit(kActivateEvent, window_count); }
+  void OnAccessibilitySupportChanged() override {
+    Emit(kAssistiveSupportEvent, runtime_base::AssistiveSupportState::Get()->IsEnabled());
+  }
+
+  // runtime_base::ProcessServiceObserver:
+  void OnProcessStatus(int32_t status) override {
+    Emit(kDrawingProcessEvent, status == runtime_base::kProcessStatusKilled);
   }
   void OnLaunchStarting() override { Emit(kWillFinishLaunchingEvent); }
   void OnLaunched(const base::ValueDictionary* launch_info) override {
@@ -380,6 +429,55 @@ v8::Local<v8::Value> ApplicationScriptObject::GetAppMetrics(v8::Isolate* isolate
   return list;
 }
 
+void ApplicationScriptObject::SetAssistiveSupportEnabled(bool enabled) {
+  runtime_base::AssistiveSupportState::Get()->SetEnabled(enabled);
+  if (ApplicationObject* application = Application()) {
+    application->NotifyAccessibilitySupportChanged();
+  }
+}
+
+namespace {
+
+bool IsLaunched() {
+  ApplicationObject* application = Application();
+  return application != nullptr && application->launched();
+}
+
+}  // namespace
+
+void ApplicationScriptObject::DisableHardwareAcceleration(v8::Isolate* isolate) {
+  if (IsLaunched()) {
+    ThrowErrorKindB(isolate, kHardwareAfterReadyMessage);
+    return;
+  }
+  runtime_base::ProcessService::Get()->DisableHardwareAcceleration();
+}
+
+void ApplicationScriptObject::DisableDomainBlockingFor3DApis(v8::Isolate* isolate) {
+  if (IsLaunched()) {
+    ThrowErrorKindB(isolate, kDomainBlockingAfterReadyMessage);
+    return;
+  }
+  runtime_base::ProcessService::Get()->DisableDomainBlockingFor3DApis();
+}
+
+void ApplicationScriptObject::EnableMixedSandbox(v8::Isolate* isolate) {
+  if (IsLaunched()) {
+    ThrowErrorKindB(isolate, kMixedSandboxAfterReadyMessage);
+    return;
+  }
+  base::CommandLine* line = base::CommandLine::MutableProcessInstance();
+  if (line == nullptr) return;
+  if (line->ContainsSwitch(kNoSandboxSwitch)) {
+    std::vector<std::u16string> kept;
+    for (const std::u16string& argument : line->argv()) {
+      if (argument != kNoSandboxArgument) kept.push_back(argument);
+    }
+    line->LoadFromArgumentList(kept);
+  }
+  line->AddSwitch(kMixedSandboxSwitch, std::u16string());
+}
+
 v8::Local<v8::FunctionTemplate> ApplicationScriptObject::GetClassTemplate(v8::Isolate* isolate) {
   return GetCachedTemplate<v8::FunctionTemplate>(isolate, &kClassTemplateKey, [&] {
     v8::Local<v8::FunctionTemplate> class_template = v8::FunctionTemplate::New(isolate);
@@ -473,6 +571,33 @@ v8::Local<v8::FunctionTemplate> ApplicationScriptObject::GetClassTemplate(v8::Is
         CreateMemberTemplate(isolate, BindMethod(&ApplicationScriptObject::GetAppMetrics)));
     add("getAppMemoryInfo",
         CreateMemberTemplate(isolate, BindMethod(&ApplicationScriptObject::GetAppMetrics)));
+    add("getLocale",
+        CreateMemberTemplate(isolate, base::BindRepeating([](ApplicationScriptObject*) {
+                               return runtime_base::GetApplicationLocale("");
+                             })));
+    add("isAccessibilitySupportEnabled",
+        CreateMemberTemplate(isolate, base::BindRepeating([](ApplicationScriptObject*) {
+                               return runtime_base::AssistiveSupportState::Get()->IsEnabled();
+                             })));
+    add("setAccessibilitySupportEnabled",
+        CreateMemberTemplate(isolate,
+                             BindMethod(&ApplicationScriptObject::SetAssistiveSupportEnabled)));
+    add("disableHardwareAcceleration",
+        CreateMemberTemplate(isolate,
+                             BindMethod(&ApplicationScriptObject::DisableHardwareAcceleration)));
+    add("disableDomainBlockingFor3DAPIs",
+        CreateMemberTemplate(isolate,
+                             BindMethod(&ApplicationScriptObject::DisableDomainBlockingFor3DApis)));
+    add("getGPUFeatureStatus",
+        CreateMemberTemplate(isolate,
+                             base::BindRepeating([](ApplicationScriptObject*, v8::Isolate* i) {
+                               std::unique_ptr<base::ValueDictionary> features =
+                                   runtime_base::ProcessService::Get()->GetFeatureStatus();
+                               const base::ValueDictionary empty;
+                               return ToScriptValue(i, features != nullptr ? *features : empty);
+                             })));
+    add("enableMixedSandbox",
+        CreateMemberTemplate(isolate, BindMethod(&ApplicationScriptObject::EnableMixedSandbox)));
     add("getLoginItemSettings",
         CreateMemberTemplate(isolate,
                              base::BindRepeating([](ApplicationScriptObject*, ArgumentCursor* c) {

@@ -14,6 +14,10 @@
 // isDefaultProtocolClient / setAsDefaultProtocolClient / removeAsDefaultProtocolClient(protocol,
 // path?, args?) (false for an empty protocol), setAppPath(path)/getAppPath(),
 // getPath(name)/setPath(name, path), setDesktopName(), getFileIcon(path, options?, callback),
+// getLocale(), isAccessibilitySupportEnabled() / setAccessibilitySupportEnabled(on),
+// getGPUFeatureStatus(), the before-ready operations disableHardwareAcceleration(),
+// disableDomainBlockingFor3DAPIs() and enableMixedSandbox() (each throws once the application is
+// ready),
 // makeSingleInstance(callback) (true when another instance runs and took this launch: this process
 // should quit; the callback of the first instance receives each later launch's arguments and
 // working directory), and releaseSingleInstance(), getAppMetrics() and getAppMemoryInfo() (one
@@ -25,6 +29,11 @@
 //   will-quit               the windows are gone and the quit goes on; preventDefault() stops it
 //   window-all-closed       the last window closed while no quit was under way
 //   quit (code)             the quit is finished; the exit code follows
+//   open-file (path)        the desktop asks to open a file; preventDefault() claims it
+//   open-url (url)          the desktop asks to open an address
+//   activate (windows)      the desktop activates the application again; the open window count
+//   accessibility-support-changed (on)   assistive support was switched; whether it is on now
+//   gpu-process-crashed (killed)         the drawing process ended; whether it was killed
 //
 // Exports of 'archive': readFile(path) (a text, or undefined when the file cannot be read,
 // through an archive when the path passes through one) and isInArchive(path).

@@ -1,12 +1,11 @@
 #include "app/api/misc/speech_controller.h"
 
-#include <stdlib.h>
-
 #include <atomic>
 #include <utility>
 
 #include "app/api/misc/single_voice_speech_platform.h"
 #include "base/memory/lazy_singleton_word.h"
+#include "runtime_base/resources/application_locale.h"
 
 namespace app {
 
@@ -23,22 +22,6 @@ void DestroyController(void* controller) {
 bool IsFinishingKind(int32_t kind) {
   return kind == kSpeechEnd || kind == kSpeechInterrupted || kind == kSpeechCancelled ||
          kind == kSpeechError;
-}
-
-// The user's locale as a language tag ("de_CH.UTF-8" gives "de-CH"); "en-US" without one.
-std::string DefaultLocaleTag() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = getenv(name);
-    if (value == nullptr || *value == '\0') continue;
-    std::string tag(value);
-    tag = tag.substr(0, tag.find_first_of(".@"));
-    if (tag.empty() || tag == "C" || tag == "POSIX") break;
-    for (char& c : tag) {
-      if (c == '_') c = '-';
-    }
-    return tag;
-  }
-  return "en-US";
 }
 
 bool LanguagesMatch(const std::string& voice, const std::string& wanted, bool by_subtag) {
@@ -139,7 +122,7 @@ void SpeechController::StartUtterance(std::unique_ptr<SpeechUtterance> utterance
       voice.native = true;  // the platform's default voice
     } else {
       utterance->voice_name.clear();
-      utterance->language = DefaultLocaleTag();
+      utterance->language = runtime_base::GetApplicationLocale("");
       index = FindVoiceIndex(*utterance, voices);
       voice = voices[index >= 0 ? index : 0];
     }

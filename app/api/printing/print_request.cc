@@ -130,9 +130,20 @@ size_t PendingPrintRequestQueue::size() {
   return requests_.size();
 }
 
+PrintJobTracker::PrintJobTracker() {
+  registration_.Add(this, runtime_base::kNotificationPrintJobEvent, /*source=*/nullptr);
+}
+
 PrintJobTracker::~PrintJobTracker() {
   queue_ = nullptr;
   jobs_.clear();
+  registration_.RemoveAll();
+}
+
+void PrintJobTracker::Observe(int32_t kind, base::RefCountedObject* source,
+                              const runtime_base::NotificationDetails& details) {
+  if (kind != runtime_base::kNotificationPrintJobEvent) return;
+  Observe(details.code, base::RefPtr<base::RefCountedObject>(source));
 }
 
 base::RefPtr<PendingPrintRequestQueue> PrintJobTracker::GetQueue() {

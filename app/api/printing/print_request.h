@@ -37,6 +37,7 @@
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
 #include "base/values/value_dictionary.h"
+#include "runtime_base/notifications/notification_service.h"
 
 namespace app {
 
@@ -111,17 +112,19 @@ class PendingPrintRequestQueue final : public base::RefCountedObject {
 };
 
 // The print jobs under way, told by job events; and the owner of the request queue.
-class PrintJobTracker {
+// Registered with the process's notification service for every print job's events from
+// construction to destruction (runtime_base/notifications/notification_service.h).
+class PrintJobTracker final : private runtime_base::NotificationObserver {
  public:
   // The job events it acts on.
-  static constexpr int32_t kJobNewDocument = 3;
-  static constexpr int32_t kJobDone = 7;
-  static constexpr int32_t kJobFailed = 9;
+  static constexpr int32_t kJobNewDocument = runtime_base::kPrintJobNewDocument;
+  static constexpr int32_t kJobDone = runtime_base::kPrintJobDone;
+  static constexpr int32_t kJobFailed = runtime_base::kPrintJobFailed;
 
-  PrintJobTracker() = default;
+  PrintJobTracker();
   PrintJobTracker(const PrintJobTracker&) = delete;
   PrintJobTracker& operator=(const PrintJobTracker&) = delete;
-  ~PrintJobTracker();
+  ~PrintJobTracker() override;
 
   // The queue, made on first use; a new reference.
   base::RefPtr<PendingPrintRequestQueue> GetQueue();
@@ -131,7 +134,12 @@ class PrintJobTracker {
 
  private:
   std::map<const base::RefCountedObject*, base::RefPtr<base::RefCountedObject>> jobs_;
+  // runtime_base::NotificationObserver: a print job's event.
+  void Observe(int32_t kind, base::RefCountedObject* source,
+               const runtime_base::NotificationDetails& details) override;
+
   base::RefPtr<PendingPrintRequestQueue> queue_;
+  runtime_base::NotificationRegistration registration_;
 };
 
 }  // namespace app

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
+#include "base/values/value_dictionary.h"
 
 namespace app {
 namespace {
@@ -114,6 +116,45 @@ TEST(PrintJobTrackerTest, JobEventsTrackAndReleaseJobs) {
   EXPECT_TRUE(job->HasOneRef());
   base::RefPtr<PendingPrintRequestQueue> queue = tracker.GetQueue();
   EXPECT_EQ(tracker.GetQueue(), queue);
+}
+
+TEST(PrintJobTrackerTest, JobsReportThroughTheNotificationServiceWhileTheTrackerLives) {
+  class Job final : public base::RefCountedObject {};
+  runtime_base::NotificationService* service = runtime_base::NotificationService::Get();
+  auto observers = [&] {
+    const base::Value* record = service->Record().release();
+    std::unique_ptr<const base::Value> owned(record);
+    const base::ValueDictionary* kinds = nullptr;
+    const base::ValueDictionary* kind = nullptr;
+    int32_t count = 0;
+    if (record->AsDictionary(&kinds) && kinds->LookupDictionaryForKey("80", &kind)) {
+      kind->LookupIntegerForKey("observers", &count);
+    }
+    return count;
+  };
+  const int32_t before = observers();
+  base::RefPtr<base::RefCountedObject> job = base::MakeRefCounted<Job>();
+  {
+    PrintJobTracker tracker;
+    EXPECT_EQ(observers(), before + 1);
+    service->Notify(runtime_base::kNotificationPrintJobEvent, job.get(),
+                    {runtime_base::kPrintJobNewDocument});
+    EXPECT_EQ(tracker.job_count(), 1u);
+    // Another kind of notification is not a job event.
+    service->Notify(81, job.get(), {runtime_base::kPrintJobDone});
+    EXPECT_EQ(tracker.job_count(), 1u);
+    service->Notify(runtime_base::kNotificationPrintJobEvent, job.get(),
+                    {runtime_base::kPrintJobDone});
+    EXPECT_EQ(tracker.job_count(), 0u);
+    service->Notify(runtime_base::kNotificationPrintJobEvent, job.get(),
+                    {runtime_base::kPrintJobNewDocument});
+  }
+  // The tracker let its job go and no longer listens.
+  EXPECT_TRUE(job->HasOneRef());
+  EXPECT_EQ(observers(), before);
+  service->Notify(runtime_base::kNotificationPrintJobEvent, job.get(),
+                  {runtime_base::kPrintJobNewDocument});
+  EXPECT_TRUE(job->HasOneRef());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/api/process/process_module_wakeup.h"
+#include "app/test/script_engine_fixture.h"
 
 namespace app {
 namespace {
@@ -42,6 +43,33 @@ TEST(ProcessModuleStateTest, AWakeUpWithNothingQueuedDoesNothing) {
   EXPECT_EQ(handle->data, &state);
   RunRegisteredEnvironments(handle);
   EXPECT_TRUE(state.pending().empty());
+  state.Destroy();
+  uv_run(&loop, UV_RUN_DEFAULT);
+  EXPECT_EQ(uv_loop_close(&loop), 0);
+}
+
+using ProcessModuleRegistrationTest = ScriptEngineTest;
+
+TEST_F(ProcessModuleRegistrationTest, AnEnvironmentRegisteredTwiceBeforeTheWakeUpIsQueuedOnce) {
+  uv_loop_t loop;
+  ASSERT_EQ(uv_loop_init(&loop), 0);
+  ProcessModuleState state;
+  state.Construct(&loop);
+  // The wake-up handle does not keep the loop alive until something waits for it.
+  EXPECT_EQ(uv_loop_alive(&loop), 0);
+  // Stand-ins that would fault if anything dereferenced them.
+  auto* first = reinterpret_cast<node::Environment*>(0x10);
+  auto* second = reinterpret_cast<node::Environment*>(0x20);
+  state.RegisterEnvironment(first, context());
+  state.RegisterEnvironment(first, context());
+  ASSERT_EQ(state.pending().size(), 1u);
+  EXPECT_NE(uv_loop_alive(&loop), 0);
+  state.RegisterEnvironment(second, context());
+  state.RegisterEnvironment(first, context());
+  ASSERT_EQ(state.pending().size(), 2u);
+  EXPECT_EQ(state.pending().front().environment, first);
+  EXPECT_EQ(state.pending().back().environment, second);
+  EXPECT_EQ(state.pending().front().context.Get(isolate()), context());
   state.Destroy();
   uv_run(&loop, UV_RUN_DEFAULT);
   EXPECT_EQ(uv_loop_close(&loop), 0);

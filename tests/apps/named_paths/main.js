@@ -47,6 +47,9 @@ check('unknown and case-changed names', () => {
   refused(() => app.getPath('nowhere'), "Failed to get 'nowhere' path", 'unknown');
   refused(() => app.getPath('Home'), "Failed to get 'Home' path", 'case changed');
   refused(() => app.setPath('nowhere', '/tmp'), 'Failed to set path', 'unknown override');
+  // A known name whose key does not resolve (no machine registry entry here) reads the same.
+  refused(() => app.getPath('pepperFlashSystemPlugin'),
+          "Failed to get 'pepperFlashSystemPlugin' path", 'unresolved key');
 });
 check('relative overrides', () => {
   refused(() => app.setPath('temp', 'relative/dir'), 'Path must be absolute', 'relative');
