@@ -145,7 +145,7 @@ constexpr PathName kPathNames[] = {
     {"music", 1009},
     {"pictures", 1010},
     {"videos", 1011},
-    {"pepperFlashSystemPlugin", 1023},
+    {"machinePluginFolderPath", 1023},
 };
 
 ApplicationObject* Application() {

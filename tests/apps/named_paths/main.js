@@ -48,8 +48,8 @@ check('unknown and case-changed names', () => {
   refused(() => app.getPath('Home'), "Failed to get 'Home' path", 'case changed');
   refused(() => app.setPath('nowhere', '/tmp'), 'Failed to set path', 'unknown override');
   // A known name whose key does not resolve (no machine registry entry here) reads the same.
-  refused(() => app.getPath('pepperFlashSystemPlugin'),
-          "Failed to get 'pepperFlashSystemPlugin' path", 'unresolved key');
+  refused(() => app.getPath('machinePluginFolderPath'),
+          "Failed to get 'machinePluginFolderPath' path", 'unresolved key');
 });
 check('relative overrides', () => {
   refused(() => app.setPath('temp', 'relative/dir'), 'Path must be absolute', 'relative');
