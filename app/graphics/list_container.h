@@ -110,6 +110,17 @@ class ListContainer {
     size_ = 0;
   }
 
+ private:
+  struct Block {
+    std::unique_ptr<std::byte[]> storage;
+    size_t capacity = 0;
+    size_t used = 0;
+    Base* At(size_t slot, size_t slot_size) const {
+      return std::launder(reinterpret_cast<Base*>(storage.get() + slot * slot_size));
+    }
+  };
+
+ public:
   class Iterator {
    public:
     using iterator_category = std::forward_iterator_tag;
@@ -136,8 +147,7 @@ class ListContainer {
 
    private:
     friend class ListContainer;
-    Iterator(const std::vector<typename ListContainer::Block>* blocks, size_t slot_size,
-             size_t block)
+    Iterator(const std::vector<Block>* blocks, size_t slot_size, size_t block)
         : blocks_(blocks), slot_size_(slot_size), block_(block) {
       Settle();
     }
@@ -148,7 +158,7 @@ class ListContainer {
         slot_ = 0;
       }
     }
-    const std::vector<typename ListContainer::Block>* blocks_ = nullptr;
+    const std::vector<Block>* blocks_ = nullptr;
     size_t slot_size_ = 0;
     size_t block_ = 0;
     size_t slot_ = 0;
@@ -158,15 +168,6 @@ class ListContainer {
   Iterator end() const { return Iterator(&blocks_, slot_size_, blocks_.size()); }
 
  private:
-  struct Block {
-    std::unique_ptr<std::byte[]> storage;
-    size_t capacity = 0;
-    size_t used = 0;
-    Base* At(size_t slot, size_t slot_size) const {
-      return std::launder(reinterpret_cast<Base*>(storage.get() + slot * slot_size));
-    }
-  };
-
   static size_t RoundUp(size_t size) {
     constexpr size_t kAlign = alignof(std::max_align_t);
     return (size + kAlign - 1) / kAlign * kAlign;
