@@ -1,5 +1,6 @@
 #include "gfx2d/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -380,7 +381,13 @@ void Canvas::DrawPosText(const void* text, size_t byte_length, const Point posit
 
 void Canvas::DrawTextBlob(const TextBlob* blob, float x, float y, const Paint& paint) {
   if (!blob) return;
-  if (QuickReject(blob->bounds().MakeOffset(x, y))) return;
+  Rect bounds = blob->bounds().MakeOffset(x, y);
+  if (paint.style() != Paint::Style::kFill) {
+    // A stroke reaches past the outline by half its width, further at mitred corners.
+    const float reach = paint.stroke_width() * std::max(1.0f, paint.stroke_miter());
+    bounds.Outset(reach, reach);
+  }
+  if (QuickReject(bounds)) return;
   OnDrawTextBlob(blob, x, y, paint);
 }
 

@@ -381,13 +381,18 @@ struct PlacedGlyph {
 void RasterCanvas::OnDrawTextBlob(const TextBlob* blob, float x, float y, const Paint& paint) {
   if (!CanDraw()) return;
   const Matrix& ctm = GetTotalMatrix();
+  // Stroked text, and any text under perspective, is drawn as the glyphs' outlines: a mask made
+  // for the affine part would not follow the projection.
+  if (paint.style() != Paint::Style::kFill || ctm.HasPerspective()) {
+    DrawPathWithMatrix(TextBlobOutlines(*blob, x, y), ctm, paint);
+    return;
+  }
   // Glyph masks first, with the device box they cover together.
   std::vector<PlacedGlyph> placed;
   IRect box;
   for (const TextBlob::Run& run : blob->runs()) {
     base::RefPtr<Typeface> face = run.font.ResolvedTypeface();
     if (!face) continue;
-    // FIXME: under a perspective matrix glyph shapes take only its affine part.
     Matrix device = Matrix::Concat(ctm, run.font.GlyphMatrix());
     GlyphKey key{face->unique_id(),
                  0,

@@ -9,9 +9,10 @@
 //   canvas.DrawColor(gfx2d::kColorWhite);
 //   canvas.DrawCircle(50, 50, 20, paint);
 //
-// Text is drawn from the shared glyph cache: each glyph's mask is rendered for the device
+// Filled text is drawn from the shared glyph cache: each glyph's mask is rendered for the device
 // transform at a quarter-pixel horizontal phase and composited at whole pixels, filled with the
-// paint's colour or shader (text is always filled).
+// paint's colour or shader. Stroked text, and text under a perspective matrix, is drawn as the
+// glyphs' outlines.
 //
 // A canvas made with a RasterHandleAllocator (gfx2d/raster_handle_allocator.h) has its base
 // layer's and its saved layers' pixels made by that allocator, each with the allocator's handle;

@@ -115,6 +115,23 @@ TEST(RasterCanvasTest, ColourMatrixOnAPixel) {
   EXPECT_EQ(bitmap.GetRow32(0)[0], 0xffff0000u);
 }
 
+// Stroke-and-fill covers the union of the fill and the stroke, blending once where they overlap.
+TEST(RasterCanvasTest, StrokeAndFillBlendsItsUnionOnce) {
+  Bitmap bitmap = MakeBitmap(30, 30, 0xffffffff);
+  RasterCanvas canvas(&bitmap);
+  Paint paint(0x80ff0000);
+  paint.SetStyle(Paint::Style::kStrokeAndFill);
+  paint.SetStrokeWidth(4);
+  canvas.DrawRect(Rect::MakeLTRB(5, 5, 25, 25), paint);
+  const uint32_t inside = bitmap.GetRow32(15)[15];  // the fill alone
+  const uint32_t overlap = bitmap.GetRow32(15)[6];  // fill and stroke
+  const uint32_t outside = bitmap.GetRow32(15)[3];  // the stroke alone
+  EXPECT_NE(inside, 0xffffffffu);
+  EXPECT_EQ(overlap, inside);
+  EXPECT_EQ(outside, inside);
+  EXPECT_EQ(bitmap.GetRow32(15)[1], 0xffffffffu);
+}
+
 TEST(RasterCanvasTest, ClipsInverseFillsAndHairlines) {
   Bitmap bitmap = MakeBitmap(10, 10);
   RasterCanvas canvas(&bitmap);
