@@ -170,6 +170,10 @@ void Canvas::DescribeTopLayer(Matrix* matrix, IRect* clip_bounds) const {
 
 void Canvas::DrawBitmap(const Bitmap& bitmap, float left, float top, const Paint* paint) {
   if (bitmap.IsNull() || bitmap.IsEmpty()) return;
+  OnDrawBitmap(bitmap, left, top, paint);
+}
+
+void Canvas::OnDrawBitmap(const Bitmap& bitmap, float left, float top, const Paint* paint) {
   base::RefPtr<Image> image = Image::MakeFromBitmap(bitmap);
   DrawImage(image.get(), left, top, paint);
 }
@@ -535,6 +539,11 @@ void ForwardingCanvas::OnDrawPosText(const void* text, size_t byte_length, const
 
 void ForwardingCanvas::OnDrawTextBlob(const TextBlob* blob, float x, float y, const Paint& paint) {
   for (Canvas* c : targets_) c->DrawTextBlob(blob, x, y, paint);
+}
+
+void ForwardingCanvas::OnDrawBitmap(const Bitmap& bitmap, float left, float top,
+                                    const Paint* paint) {
+  for (Canvas* c : targets_) c->DrawBitmap(bitmap, left, top, paint);
 }
 
 void ForwardingCanvas::OnDrawAnnotation(const Rect& rect, const char* key, const Data& data) {
