@@ -248,8 +248,10 @@ void RasterCanvas::WithImageFilter(const Paint& paint, Draw draw) {
   RestoreToCount(count);
 }
 
-void RasterCanvas::DrawPathWithMatrix(const Path& path, const Matrix& matrix, const Paint& paint) {
+void RasterCanvas::DrawPathWithMatrix(const Path& path, const Matrix& given, const Paint& paint) {
   if (!CanDraw()) return;
+  // A copy: `given` is often the total matrix, whose storage the filter's layer may move.
+  const Matrix matrix = given;
   WithImageFilter(paint, [&](const Paint& p) {
     const ClipState& c = clips_.back();
     RasterBackend::Target target =
@@ -380,7 +382,8 @@ struct PlacedGlyph {
 
 void RasterCanvas::OnDrawTextBlob(const TextBlob* blob, float x, float y, const Paint& paint) {
   if (!CanDraw()) return;
-  const Matrix& ctm = GetTotalMatrix();
+  // A copy: an image filter's layer may move the state that holds the total matrix.
+  const Matrix ctm = GetTotalMatrix();
   // Stroked text, and any text under perspective, is drawn as the glyphs' outlines: a mask made
   // for the affine part would not follow the projection.
   if (paint.style() != Paint::Style::kFill || ctm.HasPerspective()) {

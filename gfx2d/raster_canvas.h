@@ -95,7 +95,8 @@ class RasterCanvas : public Canvas {
   struct ClipState;
 
   void DrawPathWithMatrix(const Path& path, const Matrix& matrix, const Paint& paint);
-  // Runs `draw` directly, or inside a layer when the paint has an image filter.
+  // Runs `draw` directly, or inside a layer when the paint has an image filter (which grows the
+  // state stack: references into it, such as GetTotalMatrix()'s, do not survive `draw`).
   template <typename Draw>
   void WithImageFilter(const Paint& paint, Draw draw);
   void ClipWithPath(const Path& path, const Matrix& matrix, ClipOp op, bool anti_alias);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "gfx2d/blend_mode.h"
+#include "gfx2d/image_filter.h"
 #include "gfx2d/test/golden_image.h"
+#include "gfx2d/text_blob.h"
 
 namespace gfx2d {
 namespace {
@@ -113,6 +115,25 @@ TEST(RasterCanvasTest, ColourMatrixOnAPixel) {
   EXPECT_EQ(bitmap.GetRow32(0)[0], 0xff302010u);  // not yet
   canvas.Restore();
   EXPECT_EQ(bitmap.GetRow32(0)[0], 0xffff0000u);
+}
+
+// A draw whose paint has an image filter opens a layer, growing the state stack under the matrix
+// the draw was handed; the draw still lands where that matrix puts it (under the address
+// sanitizer, a stale matrix would be a use after free).
+TEST(RasterCanvasTest, FilteredDrawsKeepTheirMatrixWhileTheirLayerOpens) {
+  Paint shifted(0xff00ff00);
+  shifted.SetImageFilter(ImageFilter::MakeOffset(2, 0, nullptr));
+  for (int depth = 0; depth < 9; ++depth) {
+    SCOPED_TRACE(depth);
+    Bitmap bitmap = MakeBitmap(20, 10, 0xffffffff);
+    RasterCanvas canvas(&bitmap);
+    for (int i = 0; i < depth; ++i) canvas.Save();
+    canvas.Translate(5, 3);
+    canvas.DrawRect(Rect::MakeWH(2, 2), shifted);
+    canvas.DrawTextBlob(TextBlob::MakeFromText("I", 1, shifted).get(), 0, 0, shifted);
+    EXPECT_EQ(bitmap.GetRow32(4)[7], 0xff00ff00u);
+    EXPECT_EQ(bitmap.GetRow32(4)[5], 0xffffffffu);
+  }
 }
 
 // Stroke-and-fill covers the union of the fill and the stroke, blending once where they overlap.
