@@ -317,13 +317,19 @@ TEST(RasterTextTest, StrokedTextDrawsTheOutline) {
   EXPECT_LT(stroke_left, left);
   EXPECT_GT(stroke_right, right);
   EXPECT_EQ(InkedColumns(stroked_and_filled, 60), (std::pair{stroke_left, stroke_right}));
-  // A stroke wider than the quick-reject bounds of the glyphs still shows at their edge.
-  Paint wide = stroke;
-  wide.SetStrokeWidth(24);
-  Bitmap clipped = WhiteBitmap(60, 100);
-  RasterCanvas canvas(&clipped);
-  canvas.DrawText("I", 1, -40, 90, wide);
-  EXPECT_LT(InkedColumns(clipped, 60).first, 5);
+  // A stroke reaching past the glyphs' bounds is not rejected with them: text whose bounds lie
+  // wholly above the canvas still shows the part of its wide stroke that reaches in.
+  Paint wide = SansPaint(20);
+  wide.SetColor(kColorBlack);
+  wide.SetStyle(Paint::Style::kStroke);
+  wide.SetStrokeWidth(200);
+  base::RefPtr<TextBlob> blob = TextBlob::MakeFromText("I", 1, wide);
+  ASSERT_TRUE(blob);
+  ASSERT_LT(blob->bounds().bottom - 60, 0);
+  Bitmap reached = WhiteBitmap(60, 100);
+  RasterCanvas canvas(&reached);
+  canvas.DrawTextBlob(blob.get(), 20, -60, wide);
+  EXPECT_GE(InkedColumns(reached, 10).first, 0);
 }
 
 TEST(RasterTextTest, PerspectiveProjectsTheGlyphOutlines) {
