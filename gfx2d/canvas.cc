@@ -1,5 +1,6 @@
 #include "gfx2d/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -169,6 +170,10 @@ void Canvas::DescribeTopLayer(Matrix* matrix, IRect* clip_bounds) const {
 
 void Canvas::DrawBitmap(const Bitmap& bitmap, float left, float top, const Paint* paint) {
   if (bitmap.IsNull() || bitmap.IsEmpty()) return;
+  OnDrawBitmap(bitmap, left, top, paint);
+}
+
+void Canvas::OnDrawBitmap(const Bitmap& bitmap, float left, float top, const Paint* paint) {
   base::RefPtr<Image> image = Image::MakeFromBitmap(bitmap);
   DrawImage(image.get(), left, top, paint);
 }
@@ -380,7 +385,13 @@ void Canvas::DrawPosText(const void* text, size_t byte_length, const Point posit
 
 void Canvas::DrawTextBlob(const TextBlob* blob, float x, float y, const Paint& paint) {
   if (!blob) return;
-  if (QuickReject(blob->bounds().MakeOffset(x, y))) return;
+  Rect bounds = blob->bounds().MakeOffset(x, y);
+  if (paint.style() != Paint::Style::kFill) {
+    // A stroke reaches past the outline by half its width, further at mitred corners.
+    const float reach = paint.stroke_width() * std::max(1.0f, paint.stroke_miter());
+    bounds.Outset(reach, reach);
+  }
+  if (QuickReject(bounds)) return;
   OnDrawTextBlob(blob, x, y, paint);
 }
 
@@ -528,6 +539,11 @@ void ForwardingCanvas::OnDrawPosText(const void* text, size_t byte_length, const
 
 void ForwardingCanvas::OnDrawTextBlob(const TextBlob* blob, float x, float y, const Paint& paint) {
   for (Canvas* c : targets_) c->DrawTextBlob(blob, x, y, paint);
+}
+
+void ForwardingCanvas::OnDrawBitmap(const Bitmap& bitmap, float left, float top,
+                                    const Paint* paint) {
+  for (Canvas* c : targets_) c->DrawBitmap(bitmap, left, top, paint);
 }
 
 void ForwardingCanvas::OnDrawAnnotation(const Rect& rect, const char* key, const Data& data) {

@@ -171,7 +171,8 @@ class Canvas {
   // Plays a picture under an optional extra matrix and paint (the paint makes a layer).
   void DrawPicture(const Picture* picture, const Matrix* matrix = nullptr,
                    const Paint* paint = nullptr);
-  // A bitmap drawn as an image (its pixels are shared, not copied).
+  // A bitmap drawn as an image (its pixels are shared, not copied). A null or empty bitmap draws
+  // nothing.
   void DrawBitmap(const Bitmap& bitmap, float left, float top, const Paint* paint = nullptr);
   // Attaches `data` under `key` to a local rectangle (a point is a zero-size rectangle). Null
   // data adds nothing.
@@ -221,6 +222,8 @@ class Canvas {
   virtual void OnDrawImageRect(const Image* image, const Rect* src, const Rect& dst,
                                const Paint* paint, SrcRectConstraint constraint) {}
   virtual void OnDrawPicture(const Picture* picture, const Matrix* matrix, const Paint* paint);
+  // The base draws the bitmap as an image over its pixels.
+  virtual void OnDrawBitmap(const Bitmap& bitmap, float left, float top, const Paint* paint);
   // The text hooks' base lays the text out as a blob and calls OnDrawTextBlob.
   virtual void OnDrawText(const void* text, size_t byte_length, float x, float y,
                           const Paint& paint);
@@ -290,6 +293,7 @@ class ForwardingCanvas : public NoDrawCanvas {
   void OnDrawImageRect(const Image* image, const Rect* src, const Rect& dst, const Paint* paint,
                        SrcRectConstraint constraint) override;
   void OnDrawPicture(const Picture* picture, const Matrix* matrix, const Paint* paint) override;
+  void OnDrawBitmap(const Bitmap& bitmap, float left, float top, const Paint* paint) override;
   void OnDrawText(const void* text, size_t byte_length, float x, float y,
                   const Paint& paint) override;
   void OnDrawPosText(const void* text, size_t byte_length, const Point positions[],

@@ -1,6 +1,7 @@
 #include "gfx2d/picture.h"
 
 #include <bit>
+#include <cstring>
 
 namespace gfx2d {
 namespace {
@@ -113,6 +114,9 @@ size_t Picture::ApproximateBytesUsed() const {
   for (const auto& picture : contents_.pictures) bytes += picture->ApproximateBytesUsed();
   for (const auto& blob : contents_.blobs) {
     bytes += sizeof(TextBlob) + blob->glyph_count() * (sizeof(uint16_t) + sizeof(Point));
+  }
+  for (const Contents::Annotation& a : contents_.annotations) {
+    bytes += sizeof(a) + a.key.size() + a.value->size();
   }
   return bytes;
 }
@@ -257,6 +261,12 @@ void Picture::Playback(Canvas* canvas, PlaybackAbortCallback* abort) const {
         float x = w.F();
         float y = w.F();
         canvas->DrawTextBlob(blob, x, y, c.paints[w.U()]);
+        break;
+      }
+      case PictureOpType::kDrawAnnotation: {
+        Rect rect = w.R();
+        const Contents::Annotation& annotation = c.annotations[w.U()];
+        canvas->DrawAnnotation(rect, annotation.key.c_str(), annotation.value);
         break;
       }
     }
@@ -434,6 +444,20 @@ class PictureRecorder::RecordingCanvas : public NoDrawCanvas {
     w_.Fl(y);
     w_.U(PaintIndex(&paint));
     w_.End();
+  }
+  // An annotation the format cannot hold (a rectangle that is not finite, an empty or overlong
+  // key, a value past 4 GiB) locates nothing and is left out.
+  void OnDrawAnnotation(const Rect& rect, const char* key, const Data& data) override {
+    const size_t key_length = std::strlen(key);
+    if (!rect.IsFinite() || key_length == 0 || key_length > kMaxAnnotationKeyBytes ||
+        data.size() > UINT32_MAX) {
+      return;
+    }
+    w_.Begin(PictureOpType::kDrawAnnotation);
+    w_.R(rect);
+    w_.U(static_cast<uint32_t>(contents_.annotations.size()));
+    w_.End();
+    contents_.annotations.push_back({key, base::RefPtr<Data>(const_cast<Data*>(&data))});
   }
 
  private:

@@ -18,10 +18,12 @@
 #include <stdint.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/memory/ref_counted_object.h"
 #include "gfx2d/canvas.h"
+#include "gfx2d/data.h"
 #include "gfx2d/geometry.h"
 #include "gfx2d/image.h"
 #include "gfx2d/paint.h"
@@ -62,8 +64,11 @@ enum class PictureOpType : uint32_t {
   kDrawImageRect = 20,
   kDrawPicture = 21,
   kDrawTextBlob = 22,
+  kDrawAnnotation = 23,
 };
-inline constexpr uint32_t kLastPictureOp = 22;
+inline constexpr uint32_t kLastPictureOp = 23;
+// Annotation keys are 1 to this many bytes.
+inline constexpr size_t kMaxAnnotationKeyBytes = 256;
 
 class Picture : public base::RefCountedObject {
  public:
@@ -77,6 +82,12 @@ class Picture : public base::RefCountedObject {
     std::vector<base::RefPtr<Image>> images;
     std::vector<base::RefPtr<Picture>> pictures;
     std::vector<base::RefPtr<TextBlob>> blobs;
+    // Annotations by key and value (a link's address, a destination's name).
+    struct Annotation {
+      std::string key;
+      base::RefPtr<Data> value;
+    };
+    std::vector<Annotation> annotations;
   };
 
   static base::RefPtr<Picture> Make(const Rect& cull, Contents contents);

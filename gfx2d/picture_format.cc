@@ -92,6 +92,13 @@ class PictureWriter {
     }
     w_.U(static_cast<uint32_t>(c.blobs.size()));
     for (const auto& blob : c.blobs) WriteBlob(*blob);
+    w_.U(static_cast<uint32_t>(c.annotations.size()));
+    for (const Picture::Contents::Annotation& a : c.annotations) {
+      w_.U(static_cast<uint32_t>(a.key.size()));
+      w_.Bytes(reinterpret_cast<const uint8_t*>(a.key.data()), a.key.size());
+      w_.U(static_cast<uint32_t>(a.value->size()));
+      w_.Bytes(a.value->bytes(), a.value->size());
+    }
     w_.U(static_cast<uint32_t>(c.ops.size()));
     for (uint32_t word : c.ops) w_.U(word);
     return true;
@@ -434,10 +441,32 @@ class Reader {
         c->blobs.push_back(std::move(blob));
       }
     }
+    if (version_ >= 3) {
+      if (!Count(&n, 8, "annotations")) return false;
+      for (uint32_t i = 0; i < n; ++i) {
+        Picture::Contents::Annotation annotation;
+        if (!ReadAnnotation(&annotation)) return false;
+        c->annotations.push_back(std::move(annotation));
+      }
+    }
     if (!Count(&n, 4, "op words")) return false;
     c->ops.resize(n);
     for (uint32_t& word : c->ops) U(&word);
     return CheckOps(*c);
+  }
+
+  // A key of 1 to kMaxAnnotationKeyBytes bytes with no zero byte, then the value's bytes.
+  bool ReadAnnotation(Picture::Contents::Annotation* out) {
+    uint32_t length;
+    const uint8_t* bytes;
+    if (!U(&length)) return false;
+    if (length == 0 || length > kMaxAnnotationKeyBytes) return Fail("bad annotation key length");
+    if (!Padded(length, &bytes)) return false;
+    out->key.assign(reinterpret_cast<const char*>(bytes), length);
+    if (out->key.find('\0') != std::string::npos) return Fail("zero byte in an annotation key");
+    if (!U(&length) || !Padded(length, &bytes)) return false;
+    out->value = Data::MakeWithCopy(bytes, length);
+    return true;
   }
 
   bool ReadPaint(Paint* p) {
@@ -868,6 +897,10 @@ class Reader {
         case PictureOpType::kDrawTextBlob:
           expected = 4;
           ok = words == 4 && w[0] < c.blobs.size() && finite(1, 2) && paint_ok(w[3], false);
+          break;
+        case PictureOpType::kDrawAnnotation:
+          expected = 5;
+          ok = words == 5 && finite(0, 4) && w[4] < c.annotations.size();
           break;
       }
       if (words != expected) return fail("bad payload size for op " + std::to_string(type));

@@ -26,8 +26,9 @@
 
 namespace gfx2d {
 
-// Written by SerializePicture; the reader also takes version 1, which has no text.
-inline constexpr uint32_t kPictureFormatVersion = 2;
+// Written by SerializePicture; the reader also takes version 2, which has no annotations, and
+// version 1, which has no text either.
+inline constexpr uint32_t kPictureFormatVersion = 3;
 inline constexpr uint32_t kOldestPictureFormatVersion = 1;
 // Nested pictures and filter graphs deeper than this are refused.
 inline constexpr int kMaxPictureNestingDepth = 16;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <string>
 
 #include "gfx2d/picture_format.h"
 #include "gfx2d/png_codec.h"
@@ -61,6 +63,8 @@ void DrawScene(Canvas* canvas, const Picture* nested) {
   blur.SetImageFilter(ImageFilter::MakeBlur(1, 1, nullptr));
   canvas->DrawCircle(20, 54, 4, blur);
   canvas->Restore();
+  canvas->DrawAnnotation(Rect::MakeLTRB(2, 2, 20, 12), kAnnotationUrl,
+                         Data::MakeWithCopy("https://example.org/a", 21));
   canvas->DrawPicture(nested);
 }
 
@@ -154,13 +158,16 @@ TEST(PictureTest, RecordingClosesOpenSavesAndSetMatrixIsRelative) {
   EXPECT_FALSE(PictureRecorder().FinishRecordingAsPicture());
 }
 
-// Builds picture bytes by hand: header, empty tables, then the op words given.
-std::vector<uint8_t> HandMade(const std::vector<uint32_t>& ops, uint32_t paints = 0) {
+// Builds picture bytes by hand: header, empty tables, then the op words given. From version 2 an
+// empty blob table follows the pictures, and from version 3 the annotation table's words given.
+std::vector<uint8_t> HandMade(const std::vector<uint32_t>& ops, uint32_t paints = 0,
+                              uint32_t version = 1,
+                              const std::vector<uint32_t>& annotations = {0}) {
   std::vector<uint8_t> b = {'K', 'P', 'I', 'C'};
   auto u = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
   };
-  u(1);
+  u(version);
   for (int i = 0; i < 4; ++i) u(0);
   u(0);  // flags
   u(1);  // has data
@@ -168,11 +175,19 @@ std::vector<uint8_t> HandMade(const std::vector<uint32_t>& ops, uint32_t paints 
   u(paints);
   for (uint32_t i = 0; i < paints; ++i) {
     u(0xff000000);
-    for (int k = 0; k < 11; ++k) u(k == 0 ? 3 : (k == 3 ? 0x40800000 : 0));
+    for (int k = 0; k < 8; ++k) u(k == 0 ? 3 : (k == 3 ? 0x40800000 : 0));
+    if (version >= 2) {
+      for (uint32_t w : {0x41400000u, 0x3f800000u, 0u, 0u, 0u, 0u}) u(w);  // text, default face
+    }
+    for (int k = 0; k < 3; ++k) u(0);  // no shader or filters
   }
-  u(0);  // paths
-  u(0);  // regions
-  u(0);  // pictures
+  u(0);                    // paths
+  u(0);                    // regions
+  u(0);                    // pictures
+  if (version >= 2) u(0);  // text blobs
+  if (version >= 3) {
+    for (uint32_t w : annotations) u(w);
+  }
   u(static_cast<uint32_t>(ops.size()));
   for (uint32_t w : ops) u(w);
   return b;
@@ -192,6 +207,9 @@ std::vector<uint8_t> Nested(int depth) {
   EXPECT_TRUE(SerializePicture(*p, {}, &bytes));
   return bytes;
 }
+
+// An annotation table of one entry: key "ab", value "xyz".
+const std::vector<uint32_t> kOneAnnotation = {1, 2, 0x6261, 3, 0x7a7978};
 
 TEST(PictureFormatTest, BadInputIsRefusedWithAReason) {
   std::vector<uint8_t> good = HandMade({11, 5, 0, 0, 0x3f800000, 0x3f800000, 0}, 1);
@@ -228,6 +246,20 @@ TEST(PictureFormatTest, BadInputIsRefusedWithAReason) {
       {"bad image bytes", bad_image, "bad image bytes"},
       {"trailing bytes", trailing, "trailing"},
       {"deep nesting", Nested(kMaxPictureNestingDepth + 1), "nested too deeply"},
+      // Annotations: op 23 is refused before version 3 (no table to index), and every length
+      // in the table is checked.
+      {"annotation in version 2", HandMade({23, 5, 0, 0, 0, 0, 0}, 0, 2), "bad payload for op 23"},
+      {"annotation index", HandMade({23, 5, 0, 0, 0, 0, 1}, 0, 3, kOneAnnotation),
+       "bad payload for op 23"},
+      {"nan annotation rect", HandMade({23, 5, 0x7fc00000, 0, 0, 0, 0}, 0, 3, kOneAnnotation),
+       "bad payload for op 23"},
+      {"annotation count", HandMade({}, 0, 3, {0x10000000}), "larger than the data"},
+      {"empty key", HandMade({}, 0, 3, {1, 0, 0}), "bad annotation key length"},
+      {"long key", HandMade({}, 0, 3, {1, kMaxAnnotationKeyBytes + 1, 0}),
+       "bad annotation key length"},
+      {"key past the end", HandMade({}, 0, 3, {1, 200}), "truncated data"},
+      {"zero byte in key", HandMade({}, 0, 3, {1, 3, 0x00620061, 0}), "zero byte"},
+      {"value past the end", HandMade({}, 0, 3, {1, 1, 'k', 0x7fffffff}), "truncated data"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,6 +269,71 @@ TEST(PictureFormatTest, BadInputIsRefusedWithAReason) {
   }
   std::vector<uint8_t> deep_ok = Nested(kMaxPictureNestingDepth);
   EXPECT_TRUE(DeserializePicture(deep_ok.data(), deep_ok.size(), {}, &error)) << error;
+}
+
+// Records the annotations it is given, with the matrix at the time.
+class AnnotationCanvas : public NoDrawCanvas {
+ public:
+  AnnotationCanvas() : NoDrawCanvas(100, 100) {}
+  std::vector<std::string> seen;
+
+ protected:
+  void OnDrawAnnotation(const Rect& rect, const char* key, const Data& data) override {
+    const Matrix& m = GetTotalMatrix();
+    seen.push_back(std::string(key) + " " + std::to_string(rect.left) + "," +
+                   std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
+                   std::to_string(rect.bottom) + " at " + std::to_string(m.trans_x()) + " " +
+                   std::string(reinterpret_cast<const char*>(data.bytes()), data.size()));
+  }
+};
+
+TEST(PictureFormatTest, AnnotationsAreRecordedPlayedAndReadBack) {
+  PictureRecorder recorder;
+  Canvas* c = recorder.BeginRecording(Rect::MakeWH(64, 64));
+  c->Translate(5, 0);
+  c->DrawAnnotation(Rect::MakeLTRB(1, 2, 30, 12), kAnnotationUrl,
+                    Data::MakeWithCopy("https://example.org", 19));
+  c->DrawAnnotation(Rect::MakeLTRB(4, 8, 4, 8), kAnnotationDefineDestination,
+                    Data::MakeWithCopy("top\0x", 5));              // any bytes, not a multiple of 4
+  c->DrawAnnotation(Rect::MakeWH(1, 1), kAnnotationUrl, nullptr);  // null data adds nothing
+  c->DrawAnnotation(Rect::MakeLTRB(0, 0, INFINITY, 1), kAnnotationUrl,
+                    Data::MakeWithCopy("x", 1));  // locates nothing: left out
+  c->DrawAnnotation(Rect::MakeWH(1, 1), "", Data::MakeWithCopy("x", 1));
+  base::RefPtr<Picture> picture = recorder.FinishRecordingAsPicture();
+  EXPECT_EQ(picture->op_count(), 3u);  // the translation and two annotations
+
+  const std::vector<std::string> expected = {
+      std::string(kAnnotationUrl) +
+          " 1.000000,2.000000,30.000000,12.000000 at 5.000000 https://example.org",
+      std::string(kAnnotationDefineDestination) +
+          " 4.000000,8.000000,4.000000,8.000000 at 5.000000 " + std::string("top\0x", 5)};
+  AnnotationCanvas played;
+  picture->Playback(&played);
+  EXPECT_EQ(played.seen, expected);
+
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(SerializePicture(*picture, {}, &bytes));
+  EXPECT_EQ(bytes[4], kPictureFormatVersion);
+  std::string error;
+  base::RefPtr<Picture> back = DeserializePicture(bytes.data(), bytes.size(), {}, &error);
+  ASSERT_TRUE(back) << error;
+  AnnotationCanvas replayed;
+  back->Playback(&replayed);
+  EXPECT_EQ(replayed.seen, expected);
+
+  // Older versions still read, and a hand-made version 3 annotation plays.
+  for (uint32_t version : {1u, 2u}) {
+    std::vector<uint8_t> old = HandMade({11, 5, 0, 0, 0x3f800000, 0x3f800000, 0}, 1, version);
+    EXPECT_TRUE(DeserializePicture(old.data(), old.size(), {}, &error)) << version << error;
+  }
+  std::vector<uint8_t> made =
+      HandMade({23, 5, 0, 0, 0x3f800000, 0x3f800000, 0}, 0, 3, kOneAnnotation);
+  base::RefPtr<Picture> annotated = DeserializePicture(made.data(), made.size(), {}, &error);
+  ASSERT_TRUE(annotated) << error;
+  AnnotationCanvas from_hand;
+  annotated->Playback(&from_hand);
+  EXPECT_EQ(from_hand.seen,
+            (std::vector<std::string>{"ab 0.000000,0.000000,1.000000,1.000000 at 0.000000 xyz"}));
 }
 
 TEST(PictureFormatTest, EveryTruncationIsRefused) {

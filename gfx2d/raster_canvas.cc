@@ -16,6 +16,7 @@ struct RasterCanvas::ClipState {
 
 struct RasterCanvas::Layer {
   Bitmap bitmap;
+  RasterHandleAllocator::Handle handle = nullptr;  // from the allocator, if it made the pixels
   IPoint origin;
   int32_t save_count;  // the save count while the layer is open
   bool has_paint;
@@ -32,7 +33,63 @@ RasterCanvas::RasterCanvas(Bitmap* bitmap)
   clips_.push_back({device_bounds(), Bitmap()});
 }
 
-RasterCanvas::~RasterCanvas() = default;
+RasterCanvas::~RasterCanvas() {
+  // Open layers go before the base, innermost first, as restores would free them.
+  while (!layers_.empty()) layers_.pop_back();
+}
+
+std::unique_ptr<RasterCanvas> RasterCanvas::MakeOwning(Bitmap bitmap) {
+  auto canvas = std::unique_ptr<RasterCanvas>(new RasterCanvas(&bitmap));
+  canvas->owned_base_ = std::move(bitmap);
+  canvas->bitmap_ = &canvas->owned_base_;
+  return canvas;
+}
+
+std::unique_ptr<RasterCanvas> RasterCanvas::MakeWithAllocator(
+    std::unique_ptr<RasterHandleAllocator> allocator, const ImageInfo& info,
+    const RasterHandleAllocator::Rec* base) {
+  RasterHandleAllocator::Rec rec;
+  if (base) {
+    rec = *base;
+  } else if (!allocator || info.color_type != kN32ColorType ||
+             !allocator->AllocateHandle(info, &rec)) {
+    return nullptr;
+  }
+  Bitmap bitmap;
+  // A refused install has released the record's pixels already.
+  if (!bitmap.InstallPixels(info, rec.pixels, rec.row_bytes, rec.release, rec.release_context)) {
+    return nullptr;
+  }
+  std::unique_ptr<RasterCanvas> canvas = MakeOwning(std::move(bitmap));
+  canvas->allocator_ = std::move(allocator);
+  canvas->base_handle_ = rec.raster_handle;
+  return canvas;
+}
+
+RasterHandleAllocator::Handle RasterCanvas::AccessTopRasterHandle() {
+  if (!allocator_) return nullptr;
+  RasterHandleAllocator::Handle handle = layers_.empty() ? base_handle_ : layers_.back().handle;
+  if (!handle) return nullptr;
+  Matrix matrix;
+  IRect clip;
+  DescribeTopLayer(&matrix, &clip);
+  allocator_->UpdateHandle(handle, matrix, clip);
+  return handle;
+}
+
+Bitmap RasterCanvas::AllocateLayer(const ImageInfo& info, RasterHandleAllocator::Handle* handle) {
+  *handle = nullptr;
+  Bitmap bitmap;
+  RasterHandleAllocator::Rec rec;
+  if (allocator_ && info.width > 0 && info.height > 0 && allocator_->AllocateHandle(info, &rec) &&
+      bitmap.InstallPixels(info, rec.pixels, rec.row_bytes, rec.release, rec.release_context)) {
+    *handle = rec.raster_handle;
+    return bitmap;
+  }
+  // Plain zeroed memory: no allocator, an empty layer, or an allocation that failed.
+  if (!bitmap.Allocate(info)) bitmap.Allocate(ImageInfo::MakeN32Premul(0, 0));
+  return bitmap;
+}
 
 ImageInfo RasterCanvas::GetImageInfo() const {
   return valid_ ? bitmap_->info() : Canvas::GetImageInfo();
@@ -85,9 +142,8 @@ Canvas::SaveLayerStrategy RasterCanvas::GetSaveLayerStrategy(const SaveLayerRec&
   layer.has_paint = rec.paint != nullptr;
   if (rec.paint) layer.paint = *rec.paint;
   layer.matrix = GetTotalMatrix();
-  if (!layer.bitmap.Allocate(ImageInfo::MakeN32Premul(area.width(), area.height()))) {
-    layer.bitmap.Allocate(ImageInfo::MakeN32Premul(0, 0));
-  }
+  layer.bitmap =
+      AllocateLayer(ImageInfo::MakeN32Premul(area.width(), area.height()), &layer.handle);
   if ((rec.flags & kInitWithPrevious) && !area.IsEmpty()) {
     const Bitmap& parent = layers_.empty() ? *bitmap_ : layers_.back().bitmap;
     IPoint parent_origin = layers_.empty() ? IPoint{0, 0} : layers_.back().origin;
@@ -192,8 +248,10 @@ void RasterCanvas::WithImageFilter(const Paint& paint, Draw draw) {
   RestoreToCount(count);
 }
 
-void RasterCanvas::DrawPathWithMatrix(const Path& path, const Matrix& matrix, const Paint& paint) {
+void RasterCanvas::DrawPathWithMatrix(const Path& path, const Matrix& given, const Paint& paint) {
   if (!CanDraw()) return;
+  // A copy: `given` is often the total matrix, whose storage the filter's layer may move.
+  const Matrix matrix = given;
   WithImageFilter(paint, [&](const Paint& p) {
     const ClipState& c = clips_.back();
     RasterBackend::Target target =
@@ -324,14 +382,20 @@ struct PlacedGlyph {
 
 void RasterCanvas::OnDrawTextBlob(const TextBlob* blob, float x, float y, const Paint& paint) {
   if (!CanDraw()) return;
-  const Matrix& ctm = GetTotalMatrix();
+  // A copy: an image filter's layer may move the state that holds the total matrix.
+  const Matrix ctm = GetTotalMatrix();
+  // Stroked text, and any text under perspective, is drawn as the glyphs' outlines: a mask made
+  // for the affine part would not follow the projection.
+  if (paint.style() != Paint::Style::kFill || ctm.HasPerspective()) {
+    DrawPathWithMatrix(TextBlobOutlines(*blob, x, y), ctm, paint);
+    return;
+  }
   // Glyph masks first, with the device box they cover together.
   std::vector<PlacedGlyph> placed;
   IRect box;
   for (const TextBlob::Run& run : blob->runs()) {
     base::RefPtr<Typeface> face = run.font.ResolvedTypeface();
     if (!face) continue;
-    // FIXME: under a perspective matrix glyph shapes take only its affine part.
     Matrix device = Matrix::Concat(ctm, run.font.GlyphMatrix());
     GlyphKey key{face->unique_id(),
                  0,

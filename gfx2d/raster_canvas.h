@@ -9,12 +9,18 @@
 //   canvas.DrawColor(gfx2d::kColorWhite);
 //   canvas.DrawCircle(50, 50, 20, paint);
 //
-// Text is drawn from the shared glyph cache: each glyph's mask is rendered for the device
+// Filled text is drawn from the shared glyph cache: each glyph's mask is rendered for the device
 // transform at a quarter-pixel horizontal phase and composited at whole pixels, filled with the
-// paint's colour or shader (text is always filled).
+// paint's colour or shader. Stroked text, and text under a perspective matrix, is drawn as the
+// glyphs' outlines.
+//
+// A canvas made with a RasterHandleAllocator (gfx2d/raster_handle_allocator.h) has its base
+// layer's and its saved layers' pixels made by that allocator, each with the allocator's handle;
+// AccessTopRasterHandle answers the innermost layer's handle.
 //
 // The bitmap must be non-null, kBgra8888 and premultiplied; it is borrowed and must outlive the
-// canvas. A canvas over any other bitmap draws nothing. One thread at a time.
+// canvas (the Make* canvases own theirs). A canvas over any other bitmap draws nothing. One
+// thread at a time.
 
 #ifndef GFX2D_RASTER_CANVAS_H_
 #define GFX2D_RASTER_CANVAS_H_
@@ -24,6 +30,7 @@
 
 #include "gfx2d/bitmap.h"
 #include "gfx2d/canvas.h"
+#include "gfx2d/raster_handle_allocator.h"
 
 namespace gfx2d {
 
@@ -33,6 +40,22 @@ class RasterCanvas : public Canvas {
  public:
   explicit RasterCanvas(Bitmap* bitmap);
   ~RasterCanvas() override;
+
+  // A canvas that owns `bitmap` (a copy sharing its pixels) and draws into it.
+  static std::unique_ptr<RasterCanvas> MakeOwning(Bitmap bitmap);
+  // A canvas whose base layer is `base` (the allocator makes one when it is null) and whose saved
+  // layers the allocator makes. `info` must be native 32-bit; null when the base pixels cannot be
+  // had. The canvas takes the base record's pixels even when it fails.
+  static std::unique_ptr<RasterCanvas> MakeWithAllocator(
+      std::unique_ptr<RasterHandleAllocator> allocator, const ImageInfo& info,
+      const RasterHandleAllocator::Rec* base);
+
+  // The innermost layer's handle (the base's when no layer is open), first brought in step with
+  // the current matrix and clip through the allocator. Null without an allocator or for a layer
+  // kept in plain memory.
+  RasterHandleAllocator::Handle AccessTopRasterHandle();
+  // The allocator the canvas was made with, or null.
+  RasterHandleAllocator* raster_handle_allocator() const { return allocator_.get(); }
 
   // The bitmap's description (unknown when the canvas cannot draw).
   ImageInfo GetImageInfo() const override;
@@ -72,12 +95,19 @@ class RasterCanvas : public Canvas {
   struct ClipState;
 
   void DrawPathWithMatrix(const Path& path, const Matrix& matrix, const Paint& paint);
-  // Runs `draw` directly, or inside a layer when the paint has an image filter.
+  // Runs `draw` directly, or inside a layer when the paint has an image filter (which grows the
+  // state stack: references into it, such as GetTotalMatrix()'s, do not survive `draw`).
   template <typename Draw>
   void WithImageFilter(const Paint& paint, Draw draw);
   void ClipWithPath(const Path& path, const Matrix& matrix, ClipOp op, bool anti_alias);
   bool CanDraw() const;
+  // The pixels of a new layer of `info`, from the allocator when there is one.
+  Bitmap AllocateLayer(const ImageInfo& info, RasterHandleAllocator::Handle* handle);
 
+  // Declared first so it outlives every allocation it made.
+  std::unique_ptr<RasterHandleAllocator> allocator_;
+  RasterHandleAllocator::Handle base_handle_ = nullptr;
+  Bitmap owned_base_;  // the base of the Make* canvases
   Bitmap* bitmap_;
   bool valid_;
   std::unique_ptr<RasterBackend> backend_;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "gfx2d/blend_mode.h"
+#include "gfx2d/image_filter.h"
 #include "gfx2d/test/golden_image.h"
+#include "gfx2d/text_blob.h"
 
 namespace gfx2d {
 namespace {
@@ -113,6 +115,42 @@ TEST(RasterCanvasTest, ColourMatrixOnAPixel) {
   EXPECT_EQ(bitmap.GetRow32(0)[0], 0xff302010u);  // not yet
   canvas.Restore();
   EXPECT_EQ(bitmap.GetRow32(0)[0], 0xffff0000u);
+}
+
+// A draw whose paint has an image filter opens a layer, growing the state stack under the matrix
+// the draw was handed; the draw still lands where that matrix puts it (under the address
+// sanitizer, a stale matrix would be a use after free).
+TEST(RasterCanvasTest, FilteredDrawsKeepTheirMatrixWhileTheirLayerOpens) {
+  Paint shifted(0xff00ff00);
+  shifted.SetImageFilter(ImageFilter::MakeOffset(2, 0, nullptr));
+  for (int depth = 0; depth < 9; ++depth) {
+    SCOPED_TRACE(depth);
+    Bitmap bitmap = MakeBitmap(20, 10, 0xffffffff);
+    RasterCanvas canvas(&bitmap);
+    for (int i = 0; i < depth; ++i) canvas.Save();
+    canvas.Translate(5, 3);
+    canvas.DrawRect(Rect::MakeWH(2, 2), shifted);
+    canvas.DrawTextBlob(TextBlob::MakeFromText("I", 1, shifted).get(), 0, 0, shifted);
+    EXPECT_EQ(bitmap.GetRow32(4)[7], 0xff00ff00u);
+    EXPECT_EQ(bitmap.GetRow32(4)[5], 0xffffffffu);
+  }
+}
+
+// Stroke-and-fill covers the union of the fill and the stroke, blending once where they overlap.
+TEST(RasterCanvasTest, StrokeAndFillBlendsItsUnionOnce) {
+  Bitmap bitmap = MakeBitmap(30, 30, 0xffffffff);
+  RasterCanvas canvas(&bitmap);
+  Paint paint(0x80ff0000);
+  paint.SetStyle(Paint::Style::kStrokeAndFill);
+  paint.SetStrokeWidth(4);
+  canvas.DrawRect(Rect::MakeLTRB(5, 5, 25, 25), paint);
+  const uint32_t inside = bitmap.GetRow32(15)[15];  // the fill alone
+  const uint32_t overlap = bitmap.GetRow32(15)[6];  // fill and stroke
+  const uint32_t outside = bitmap.GetRow32(15)[3];  // the stroke alone
+  EXPECT_NE(inside, 0xffffffffu);
+  EXPECT_EQ(overlap, inside);
+  EXPECT_EQ(outside, inside);
+  EXPECT_EQ(bitmap.GetRow32(15)[1], 0xffffffffu);
 }
 
 TEST(RasterCanvasTest, ClipsInverseFillsAndHairlines) {
@@ -242,6 +280,155 @@ TEST(RasterGoldenTest, PerspectiveWarpedCheckerboard) {
   paint.SetAntiAlias(true);
   canvas.DrawImage(Image::MakeFromBitmap(checker).get(), 0, 0, &paint);
   EXPECT_TRUE(MatchesGolden(bitmap, "projected_checkerboard", 3));
+}
+
+// Hands out heap pixels with handles 1, 2, 3, ... and records what the canvas asks of it.
+class RecordingAllocator : public RasterHandleAllocator {
+ public:
+  struct Update {
+    Handle handle;
+    Matrix matrix;
+    IRect clip;
+  };
+  struct Log {
+    std::vector<ImageInfo> allocations;
+    std::vector<Update> updates;
+    std::vector<std::vector<uint32_t>*> buffers;  // by handle - 1; null once released
+    int live = 0;
+    bool refuse = false;
+  };
+  explicit RecordingAllocator(Log* log) : log_(log) {}
+
+  bool AllocateHandle(const ImageInfo& info, Rec* rec) override {
+    if (log_->refuse) return false;
+    log_->allocations.push_back(info);
+    auto* pixels =
+        new std::vector<uint32_t>(static_cast<size_t>(info.width) * info.height,
+                                  info.alpha_type == AlphaType::kOpaque ? 0xff123456 : 0);
+    log_->buffers.push_back(pixels);
+    ++log_->live;
+    rec->pixels = pixels->data();
+    rec->row_bytes = static_cast<uint64_t>(info.width) * 4;
+    rec->raster_handle = reinterpret_cast<Handle>(log_->buffers.size());
+    rec->release_context = new std::pair<Log*, size_t>(log_, log_->buffers.size() - 1);
+    rec->release = [](void*, void* context) {
+      auto* at = static_cast<std::pair<Log*, size_t>*>(context);
+      delete at->first->buffers[at->second];
+      at->first->buffers[at->second] = nullptr;
+      --at->first->live;
+      delete at;
+    };
+    return true;
+  }
+  void UpdateHandle(Handle handle, const Matrix& matrix, const IRect& clip) override {
+    log_->updates.push_back({handle, matrix, clip});
+  }
+
+ private:
+  Log* log_;
+};
+
+RasterHandleAllocator::Handle HandleNumber(uintptr_t n) {
+  return reinterpret_cast<RasterHandleAllocator::Handle>(n);
+}
+
+TEST(RasterHandleAllocatorTest, SavedLayersGetPixelsAndHandlesOfTheirOwn) {
+  RecordingAllocator::Log log;
+  std::unique_ptr<RasterCanvas> canvas = RasterCanvas::MakeWithAllocator(
+      std::make_unique<RecordingAllocator>(&log), ImageInfo::MakeN32Premul(8, 6), nullptr);
+  ASSERT_NE(canvas, nullptr);
+  ASSERT_EQ(log.allocations.size(), 1u);  // the base
+  EXPECT_EQ(canvas->AccessTopRasterHandle(), HandleNumber(1));
+
+  canvas->Translate(1, 1);
+  const Rect bounds = Rect::MakeLTRB(1, 1, 4, 3);  // device (2, 2) - (5, 4)
+  canvas->SaveLayer(&bounds, nullptr);
+  ASSERT_EQ(log.allocations.size(), 2u);
+  EXPECT_EQ(log.allocations[1].width, 3);
+  EXPECT_EQ(log.allocations[1].height, 2);
+  EXPECT_EQ(canvas->AccessTopRasterHandle(), HandleNumber(2));
+  const RecordingAllocator::Update& update = log.updates.back();
+  EXPECT_EQ(update.handle, HandleNumber(2));
+  EXPECT_EQ(update.matrix, Matrix::MakeTranslate(-1, -1));  // relative to the layer's corner
+  EXPECT_EQ(update.clip, IRect::MakeLTRB(0, 0, 3, 2));
+
+  // What the host paints through the layer's handle and what the canvas draws share pixels, and
+  // both reach the base when the layer is restored.
+  Pixmap top;
+  ASSERT_TRUE(canvas->PeekPixels(&top));
+  EXPECT_EQ(top.addr, log.buffers[1]->data());
+  (*log.buffers[1])[0] = 0xff00ff00;
+  canvas->DrawRect(Rect::MakeLTRB(3, 2, 4, 3), Paint(0xff0000ff));  // layer pixel (2, 1)
+  canvas->Restore();
+  EXPECT_EQ(log.live, 1);  // the layer's pixels went with it
+  EXPECT_EQ((*log.buffers[0])[2 * 8 + 2], 0xff00ff00u);
+  EXPECT_EQ((*log.buffers[0])[3 * 8 + 4], 0xff0000ffu);
+  EXPECT_EQ(canvas->AccessTopRasterHandle(), HandleNumber(1));
+
+  // An empty layer asks for nothing and has no handle; neither has one the allocator refused,
+  // which still draws, in plain memory.
+  canvas->Save();
+  canvas->ClipRect(Rect::MakeLTRB(0, 0, 0, 0));
+  canvas->SaveLayer(nullptr, nullptr);
+  EXPECT_EQ(log.allocations.size(), 2u);
+  EXPECT_EQ(canvas->AccessTopRasterHandle(), nullptr);
+  canvas->RestoreToCount(1);
+  log.refuse = true;
+  canvas->SaveLayer(nullptr, nullptr);
+  EXPECT_EQ(canvas->AccessTopRasterHandle(), nullptr);
+  canvas->DrawColor(0xffff0000);
+  canvas->Restore();
+  EXPECT_EQ((*log.buffers[0])[0], 0xffff0000u);
+
+  // Open layers and the base are released when the canvas goes.
+  log.refuse = false;
+  canvas->SaveLayer(nullptr, nullptr);
+  canvas->SaveLayer(nullptr, nullptr);
+  EXPECT_EQ(log.live, 3);
+  EXPECT_EQ(canvas->AccessTopRasterHandle(), HandleNumber(4));
+  canvas.reset();
+  EXPECT_EQ(log.live, 0);
+}
+
+TEST(RasterHandleAllocatorTest, BaseRecordsAndCanvasesWithoutAnAllocator) {
+  Bitmap plain = MakeBitmap(2, 2);
+  RasterCanvas canvas(&plain);
+  EXPECT_EQ(canvas.AccessTopRasterHandle(), nullptr);
+  EXPECT_EQ(canvas.raster_handle_allocator(), nullptr);
+
+  // A base record given by the caller is used as it stands, and released with the canvas.
+  RecordingAllocator::Log log;
+  RecordingAllocator maker(&log);
+  RasterHandleAllocator::Rec base;
+  ASSERT_TRUE(maker.AllocateHandle(ImageInfo::MakeN32Premul(3, 3), &base));
+  std::unique_ptr<RasterCanvas> given = RasterCanvas::MakeWithAllocator(
+      std::make_unique<RecordingAllocator>(&log), ImageInfo::MakeN32Premul(3, 3), &base);
+  ASSERT_NE(given, nullptr);
+  EXPECT_EQ(log.allocations.size(), 1u);
+  EXPECT_EQ(given->AccessTopRasterHandle(), HandleNumber(1));
+  given.reset();
+  EXPECT_EQ(log.live, 0);
+
+  // No base when the allocator refuses or the info is not native 32-bit.
+  log.refuse = true;
+  EXPECT_EQ(RasterCanvas::MakeWithAllocator(std::make_unique<RecordingAllocator>(&log),
+                                            ImageInfo::MakeN32Premul(3, 3), nullptr),
+            nullptr);
+  log.refuse = false;
+  EXPECT_EQ(RasterCanvas::MakeWithAllocator(
+                std::make_unique<RecordingAllocator>(&log),
+                ImageInfo::Make(3, 3, ColorType::kAlpha8, AlphaType::kPremul), nullptr),
+            nullptr);
+  EXPECT_EQ(log.allocations.size(), 1u);
+
+  // An owning canvas keeps its bitmap's pixels alive.
+  Bitmap shared = MakeBitmap(2, 1);
+  std::unique_ptr<RasterCanvas> owning = RasterCanvas::MakeOwning(shared);
+  shared.Reset();
+  owning->Clear(kColorWhite);
+  Pixmap pixmap;
+  ASSERT_TRUE(owning->PeekPixels(&pixmap));
+  EXPECT_EQ(static_cast<uint32_t*>(pixmap.addr)[1], 0xffffffffu);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "gfx2d/internal/text_shaper.h"
 #include "gfx2d/text_encoding.h"
 #include "win/font_service.h"
 
@@ -13,20 +14,35 @@ uint32_t NextBlobId() {
   return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-// Glyphs laid out by advance from (0, 0).
-TextBlob::Run LayOutRun(const void* text, size_t byte_length, const Paint& paint, float* advance) {
+// The text shaped from (0, 0): glyphs with their positions and, per glyph, the index of the
+// character it starts at. Glyph IDs are taken as they are and placed by advance.
+TextBlob::Run LayOutRun(const void* text, size_t byte_length, const Paint& paint, float* advance,
+                        std::vector<uint32_t>* clusters = nullptr) {
   TextBlob::Run run;
   run.font = Font::FromPaint(paint);
   *advance = 0;
   base::RefPtr<Typeface> face = run.font.ResolvedTypeface();
   if (!face) return run;
-  run.glyphs = TextToGlyphs(text, byte_length, paint.text_encoding(), *face);
-  float x = 0;
-  for (uint16_t glyph : run.glyphs) {
-    run.positions.push_back({x, 0});
-    x += run.font.Advance(*face, glyph);
+  std::vector<uint32_t> code_points = TextToCodePoints(text, byte_length, paint.text_encoding());
+  std::vector<ShapedGlyph> shaped;
+  float em_advance = 0;
+  if (paint.text_encoding() == TextEncoding::kGlyphId) {
+    for (size_t i = 0; i < code_points.size(); ++i) {
+      const auto glyph = static_cast<uint16_t>(code_points[i]);
+      shaped.push_back({glyph, static_cast<uint32_t>(i), em_advance, 0});
+      em_advance += face->face().GlyphAdvance(glyph);
+    }
+  } else {
+    em_advance = ShapeCodePoints(*face, code_points, &shaped);
   }
-  *advance = x;
+  // Shaped positions are for a 1-unit em: the font's size, scale-x and skew-x place them.
+  const Matrix to_local = run.font.GlyphMatrix();
+  for (const ShapedGlyph& g : shaped) {
+    run.glyphs.push_back(g.glyph);
+    run.positions.push_back(to_local.MapPoint({g.x, g.y}));
+    if (clusters) clusters->push_back(g.cluster);
+  }
+  *advance = em_advance * run.font.size * run.font.scale_x;
   return run;
 }
 
@@ -97,10 +113,21 @@ base::RefPtr<TextBlob> TextBlob::MakeFromText(const void* text, size_t byte_leng
 
 base::RefPtr<TextBlob> TextBlob::MakeFromPosText(const void* text, size_t byte_length,
                                                  const Point positions[], const Paint& paint) {
-  float advance = 0;
-  TextBlob::Run run = LayOutRun(text, byte_length, paint, &advance);
   if (!positions) return nullptr;
-  for (size_t i = 0; i < run.positions.size(); ++i) run.positions[i] = positions[i];
+  float advance = 0;
+  std::vector<uint32_t> clusters;
+  TextBlob::Run run = LayOutRun(text, byte_length, paint, &advance, &clusters);
+  // Each glyph goes to its character's position, keeping its offset from the first glyph of the
+  // character (a mark stays on its base, a ligature starts at its first character).
+  const size_t characters = TextToCodePoints(text, byte_length, paint.text_encoding()).size();
+  Point cluster_start{0, 0};
+  for (size_t i = 0; i < run.positions.size(); ++i) {
+    if (clusters[i] >= characters) return nullptr;
+    if (i == 0 || clusters[i] != clusters[i - 1]) cluster_start = run.positions[i];
+    const Point p = positions[clusters[i]];
+    run.positions[i] = {p.x + run.positions[i].x - cluster_start.x,
+                        p.y + run.positions[i].y - cluster_start.y};
+  }
   std::vector<Run> runs;
   runs.push_back(std::move(run));
   return Make(std::move(runs));
@@ -110,6 +137,64 @@ size_t TextBlob::glyph_count() const {
   size_t n = 0;
   for (const Run& run : runs_) n += run.glyphs.size();
   return n;
+}
+
+namespace {
+
+// A glyph's outline under `matrix` (glyph em to local space).
+void AddGlyphOutline(const win::GlyphOutline& outline, const Matrix& matrix, Path* out) {
+  size_t p = 0;
+  auto next = [&] {
+    const Point local = matrix.MapPoint({outline.points[p], outline.points[p + 1]});
+    p += 2;
+    return local;
+  };
+  for (uint8_t verb : outline.verbs) {
+    switch (verb) {
+      case win::GlyphOutline::kMove: {
+        const Point a = next();
+        out->MoveTo(a.x, a.y);
+        break;
+      }
+      case win::GlyphOutline::kLine: {
+        const Point a = next();
+        out->LineTo(a.x, a.y);
+        break;
+      }
+      case win::GlyphOutline::kQuad: {
+        const Point a = next(), b = next();
+        out->QuadTo(a.x, a.y, b.x, b.y);
+        break;
+      }
+      case win::GlyphOutline::kCubic: {
+        const Point a = next(), b = next(), c = next();
+        out->CubicTo(a.x, a.y, b.x, b.y, c.x, c.y);
+        break;
+      }
+      case win::GlyphOutline::kClose:
+        out->Close();
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+Path TextBlobOutlines(const TextBlob& blob, float x, float y) {
+  Path path;
+  for (const TextBlob::Run& run : blob.runs()) {
+    base::RefPtr<Typeface> face = run.font.ResolvedTypeface();
+    if (!face) continue;
+    const Matrix glyph_matrix = run.font.GlyphMatrix();
+    win::GlyphOutline outline;
+    for (size_t i = 0; i < run.glyphs.size(); ++i) {
+      if (!face->face().LoadGlyphOutline(run.glyphs[i], run.font.embolden, &outline)) continue;
+      const Matrix placed = Matrix::Concat(
+          Matrix::MakeTranslate(run.positions[i].x + x, run.positions[i].y + y), glyph_matrix);
+      AddGlyphOutline(outline, placed, &path);
+    }
+  }
+  return path;
 }
 
 float MeasureText(const void* text, size_t byte_length, const Paint& paint, Rect* bounds) {

@@ -20,6 +20,7 @@
 #include "gfx2d/geometry.h"
 #include "gfx2d/matrix.h"
 #include "gfx2d/paint.h"
+#include "gfx2d/path.h"
 #include "gfx2d/typeface.h"
 
 namespace gfx2d {
@@ -72,6 +73,10 @@ class TextBlob : public base::RefCountedObject {
   const std::vector<Run> runs_;
   const Rect bounds_;
 };
+
+// The outlines of the blob's glyphs as a path in local space, each glyph where DrawTextBlob at
+// (x, y) puts it (fake bold thickens them). Glyphs without an outline add nothing.
+Path TextBlobOutlines(const TextBlob& blob, float x, float y);
 
 // The advance width of the text under the paint's text settings; `bounds` (when given) receives
 // conservative bounds of the drawn text relative to the origin.

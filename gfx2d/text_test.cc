@@ -216,6 +216,151 @@ TEST(RasterTextTest, FakeBoldSkewAndClipChangeTheInk) {
   EXPECT_EQ(ink_of(transparent, false), 0);
 }
 
+// Shaping follows the face's own rules: "fi" becomes the ligature glyph, and a combining accent
+// is placed over its base rather than after it, in plain and in positioned text.
+TEST(TextShapingTest, LigaturesAndCombiningMarks) {
+  Paint paint = SansPaint(20);
+  base::RefPtr<Typeface> face = paint.typeface();
+  ASSERT_TRUE(face);
+  base::RefPtr<TextBlob> ligature = TextBlob::MakeFromText("fi", 2, paint);
+  ASSERT_TRUE(ligature);
+  ASSERT_EQ(ligature->runs()[0].glyphs.size(), 1u);
+  EXPECT_EQ(ligature->runs()[0].glyphs[0], face->face().GlyphForCodePoint(0xFB01));
+  EXPECT_FLOAT_EQ(MeasureText("fi", 2, paint), MeasureText("\xEF\xAC\x81", 3, paint));
+
+  const char accented[] = "X\xCC\x81";  // X, combining acute (no precomposed form)
+  base::RefPtr<TextBlob> marked = TextBlob::MakeFromText(accented, 3, paint);
+  ASSERT_TRUE(marked);
+  const TextBlob::Run& run = marked->runs()[0];
+  ASSERT_EQ(run.glyphs.size(), 2u);
+  // The face's anchors put the accent over the capital: inside its advance, raised above the
+  // height a lower-case base gives it.
+  const float x_advance = MeasureText("X", 1, paint);
+  EXPECT_GT(run.positions[1].x, 0);
+  EXPECT_LT(run.positions[1].x, x_advance);
+  EXPECT_LT(run.positions[1].y, -2);
+  base::RefPtr<TextBlob> lower = TextBlob::MakeFromText("x\xCC\x81", 3, paint);
+  ASSERT_TRUE(lower);
+  EXPECT_EQ(lower->runs()[0].positions[1].y, 0);
+  EXPECT_FLOAT_EQ(MeasureText(accented, 3, paint), x_advance);
+  // A base and mark with a precomposed form become that one glyph.
+  base::RefPtr<TextBlob> composed = TextBlob::MakeFromText("e\xCC\x81", 3, paint);
+  ASSERT_TRUE(composed);
+  EXPECT_EQ(composed->runs()[0].glyphs,
+            (std::vector<uint16_t>{face->face().GlyphForCodePoint(0xE9)}));
+
+  // Positioned text: each glyph goes to its own character's position, marks with their base.
+  const Point positions[] = {{10, 30}, {60, 30}};
+  base::RefPtr<TextBlob> placed = TextBlob::MakeFromPosText(accented, 3, positions, paint);
+  ASSERT_TRUE(placed);
+  const TextBlob::Run& placed_run = placed->runs()[0];
+  EXPECT_EQ(placed_run.positions[0], (Point{10, 30}));
+  EXPECT_FLOAT_EQ(placed_run.positions[1].x, 10 + run.positions[1].x);
+  EXPECT_FLOAT_EQ(placed_run.positions[1].y, 30 + run.positions[1].y);
+
+  // Glyph IDs are drawn as given, one per ID.
+  Paint by_id = paint;
+  by_id.SetTextEncoding(TextEncoding::kGlyphId);
+  const uint16_t ids[] = {face->face().GlyphForCodePoint('f'), face->face().GlyphForCodePoint('i')};
+  base::RefPtr<TextBlob> unshaped = TextBlob::MakeFromText(ids, sizeof(ids), by_id);
+  ASSERT_TRUE(unshaped);
+  EXPECT_EQ(unshaped->runs()[0].glyphs, (std::vector<uint16_t>{ids[0], ids[1]}));
+}
+
+TEST(RasterGoldenTest, ShapedText) {
+  Bitmap bitmap = WhiteBitmap(220, 30);
+  RasterCanvas canvas(&bitmap);
+  Paint paint = SansPaint(18);
+  paint.SetColor(0xff103050);
+  // Ligatures (fi, fl) and combining marks over their bases (acute, diaeresis, tilde, ring).
+  const char text[] = "fine flow e\xCC\x81 X\xCC\x81 x\xCC\x81 W\xCC\x83";
+  canvas.DrawText(text, std::strlen(text), 4, 22, paint);
+  EXPECT_TRUE(MatchesGolden(bitmap, "shaped_text", 2));
+}
+
+// The ink of one row, as the first and last inked columns (-1 for none).
+std::pair<int32_t, int32_t> InkedColumns(const Bitmap& bitmap, int32_t y) {
+  int32_t first = -1, last = -1;
+  for (int32_t x = 0; x < bitmap.width(); ++x) {
+    if ((bitmap.GetRow32(y)[x] & 0xff) < 128) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  }
+  return {first, last};
+}
+
+TEST(RasterTextTest, StrokedTextDrawsTheOutline) {
+  // A tall I: filled, the middle of its stem is ink; stroked, only the stem's edges are.
+  Paint fill = SansPaint(80);
+  fill.SetColor(kColorBlack);
+  Paint stroke = fill;
+  stroke.SetStyle(Paint::Style::kStroke);
+  stroke.SetStrokeWidth(2);
+  Paint both = stroke;
+  both.SetStyle(Paint::Style::kStrokeAndFill);
+  auto draw = [](const Paint& p) {
+    Bitmap bitmap = WhiteBitmap(60, 100);
+    RasterCanvas canvas(&bitmap);
+    canvas.DrawText("I", 1, 20, 90, p);
+    return bitmap;
+  };
+  const Bitmap filled = draw(fill), stroked = draw(stroke), stroked_and_filled = draw(both);
+  const auto [left, right] = InkedColumns(filled, 60);
+  ASSERT_GT(right - left, 6);  // the stem
+  const int32_t middle = (left + right) / 2;
+  EXPECT_EQ(filled.GetColor(middle, 60) & 0xff, 0u);
+  EXPECT_EQ(stroked.GetColor(middle, 60), 0xffffffffu);
+  EXPECT_EQ(stroked_and_filled.GetColor(middle, 60) & 0xff, 0u);
+  // The stroke straddles the outline: it reaches a pixel past the filled stem on each side.
+  const auto [stroke_left, stroke_right] = InkedColumns(stroked, 60);
+  EXPECT_LT(stroke_left, left);
+  EXPECT_GT(stroke_right, right);
+  EXPECT_EQ(InkedColumns(stroked_and_filled, 60), (std::pair{stroke_left, stroke_right}));
+  // A stroke reaching past the glyphs' bounds is not rejected with them: text whose bounds lie
+  // wholly above the canvas still shows the part of its wide stroke that reaches in.
+  Paint wide = SansPaint(20);
+  wide.SetColor(kColorBlack);
+  wide.SetStyle(Paint::Style::kStroke);
+  wide.SetStrokeWidth(200);
+  base::RefPtr<TextBlob> blob = TextBlob::MakeFromText("I", 1, wide);
+  ASSERT_TRUE(blob);
+  ASSERT_LT(blob->bounds().bottom - 60, 0);
+  Bitmap reached = WhiteBitmap(60, 100);
+  RasterCanvas canvas(&reached);
+  canvas.DrawTextBlob(blob.get(), 20, -60, wide);
+  EXPECT_GE(InkedColumns(reached, 10).first, 0);
+}
+
+TEST(RasterTextTest, PerspectiveProjectsTheGlyphOutlines) {
+  // A keystone projection that shrinks what lies further down: the stem of an I must narrow
+  // towards its foot, as its outline projected point by point does.
+  Paint paint = SansPaint(90);
+  paint.SetColor(kColorBlack);
+  Bitmap bitmap = WhiteBitmap(80, 100);
+  RasterCanvas canvas(&bitmap);
+  canvas.Concat(Matrix::MakeAll(1, 0, 0, 0, 1, 0, 0, 0.012f, 1));
+  canvas.DrawText("I", 1, 20, 90, paint);
+  int32_t top = -1, bottom = -1;
+  for (int32_t y = 0; y < bitmap.height(); ++y) {
+    if (InkedColumns(bitmap, y).first >= 0) {
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  }
+  ASSERT_GT(bottom - top, 20);
+  const auto [top_left, top_right] = InkedColumns(bitmap, top + 2);
+  const auto [foot_left, foot_right] = InkedColumns(bitmap, bottom - 2);
+  EXPECT_GT(top_right - top_left, foot_right - foot_left + 1);
+  // The ink lies where the projected outline does.
+  Bitmap by_path = WhiteBitmap(80, 100);
+  RasterCanvas path_canvas(&by_path);
+  path_canvas.Concat(canvas.GetTotalMatrix());
+  base::RefPtr<TextBlob> blob = TextBlob::MakeFromText("I", 1, paint);
+  path_canvas.DrawPath(TextBlobOutlines(*blob, 20, 90), paint);
+  EXPECT_TRUE(SamePixels(bitmap, by_path));
+}
+
 TEST(PictureTextTest, TextSurvivesRecordingAndTheFormat) {
   Paint paint = SansPaint(14);
   paint.SetColor(0xff108030);

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "gfx2d/host_hooks.h"
+#include "gfx2d/internal/text_shaper.h"
 #include "win/font_service.h"
 
 namespace gfx2d {
@@ -39,7 +40,7 @@ Typeface::Typeface(std::shared_ptr<win::FontFace> face, std::string family, Font
       family_(std::move(family)),
       style_(style) {}
 
-Typeface::~Typeface() = default;
+Typeface::~Typeface() { ForgetShapingData(unique_id_); }
 
 base::RefPtr<Typeface> Typeface::MakeFromName(const std::string& family, FontStyle style) {
   TypefaceCache& cache = Cache();

@@ -150,6 +150,8 @@ std::shared_ptr<FontFace> FontFace::Open(const std::string& path, int index) {
     return nullptr;
   }
   std::shared_ptr<FontFace> result(new FontFace(std::move(handle)));
+  result->path_ = path;
+  result->index_ = index;
   result->family_ = face->family_name ? face->family_name : "";
   result->italic_ = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
   const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
@@ -236,6 +238,73 @@ bool FontFace::RenderGlyph(uint16_t glyph, const GlyphTransform& t, GlyphMask* o
     std::memcpy(out->pixels.data() + static_cast<size_t>(y) * out->width,
                 bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch, out->width);
   }
+  return true;
+}
+
+namespace {
+
+// Collects an outline in font units, flipping y and scaling to a 1-unit em.
+struct OutlineSink {
+  GlyphOutline* out;
+  float scale;
+  bool open = false;
+  void Point(const FT_Vector* v) {
+    out->points.push_back(static_cast<float>(v->x) * scale);
+    out->points.push_back(-static_cast<float>(v->y) * scale);
+  }
+};
+
+int SinkMove(const FT_Vector* to, void* user) {
+  auto* sink = static_cast<OutlineSink*>(user);
+  if (sink->open) sink->out->verbs.push_back(GlyphOutline::kClose);
+  sink->out->verbs.push_back(GlyphOutline::kMove);
+  sink->Point(to);
+  sink->open = true;
+  return 0;
+}
+int SinkLine(const FT_Vector* to, void* user) {
+  auto* sink = static_cast<OutlineSink*>(user);
+  sink->out->verbs.push_back(GlyphOutline::kLine);
+  sink->Point(to);
+  return 0;
+}
+int SinkConic(const FT_Vector* control, const FT_Vector* to, void* user) {
+  auto* sink = static_cast<OutlineSink*>(user);
+  sink->out->verbs.push_back(GlyphOutline::kQuad);
+  sink->Point(control);
+  sink->Point(to);
+  return 0;
+}
+int SinkCubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+  auto* sink = static_cast<OutlineSink*>(user);
+  sink->out->verbs.push_back(GlyphOutline::kCubic);
+  sink->Point(c1);
+  sink->Point(c2);
+  sink->Point(to);
+  return 0;
+}
+
+}  // namespace
+
+bool FontFace::LoadGlyphOutline(uint16_t glyph, bool embolden, GlyphOutline* out) const {
+  *out = {};
+  std::lock_guard<std::mutex> hold(EngineLock());
+  FT_Face face = handle_->face;
+  if (glyph >= face->num_glyphs) return false;
+  if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+      face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+    return false;
+  }
+  FT_Outline* outline = &face->glyph->outline;
+  // The same thickening as a rendered glyph's: a twenty-fourth of the em.
+  if (embolden) FT_Outline_Embolden(outline, face->units_per_EM / 24);
+  OutlineSink sink{out, 1.0f / face->units_per_EM};
+  const FT_Outline_Funcs funcs = {&SinkMove, &SinkLine, &SinkConic, &SinkCubic, 0, 0};
+  if (FT_Outline_Decompose(outline, &funcs, &sink) != 0) {
+    *out = {};
+    return false;
+  }
+  if (sink.open) out->verbs.push_back(GlyphOutline::kClose);
   return true;
 }
 

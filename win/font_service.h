@@ -1,6 +1,7 @@
 // The operating system's font service: finding an installed font by family and style (through
 // the system's font configuration) and loading its face (through the font engine), with glyph
-// lookup, advances, outline bounds and rendering of single glyphs into 8-bit coverage masks.
+// lookup, advances, outline bounds, glyph outlines and rendering of single glyphs into 8-bit
+// coverage masks.
 //
 //   win::FontMatch match;
 //   if (!win::MatchFont({"DejaVu Sans", 700, false}, &match)) return;   // nothing installed
@@ -60,6 +61,15 @@ struct GlyphMask {
   std::vector<uint8_t> pixels;
 };
 
+// A glyph's outline for a 1-unit em, y down: contours of moves, lines, quadratic and cubic
+// curves, each contour ended by a close. `points` holds the x, y pairs the verbs take (move and
+// line 1, quadratic 2, cubic 3, close none).
+struct GlyphOutline {
+  enum Verb : uint8_t { kMove = 0, kLine = 1, kQuad = 2, kCubic = 3, kClose = 4 };
+  std::vector<uint8_t> verbs;
+  std::vector<float> points;
+};
+
 class FontFace {
  public:
   // Null when the file cannot be read as a font.
@@ -68,6 +78,9 @@ class FontFace {
   FontFace(const FontFace&) = delete;
   FontFace& operator=(const FontFace&) = delete;
 
+  // The font file and the face's index in it, as it was opened.
+  const std::string& path() const { return path_; }
+  int index() const { return index_; }
   const std::string& family() const { return family_; }
   int weight() const { return weight_; }
   bool italic() const { return italic_; }
@@ -84,12 +97,17 @@ class FontFace {
   // Renders the glyph antialiased. An empty glyph (a space) gives a 0 x 0 mask and true; false
   // when the glyph cannot be loaded or the transform is not finite or too large.
   bool RenderGlyph(uint16_t glyph, const GlyphTransform& transform, GlyphMask* out) const;
+  // The glyph's unhinted outline (thickened as RenderGlyph does when `embolden` is set). An empty
+  // glyph gives an empty outline and true; false when the glyph cannot be loaded.
+  bool LoadGlyphOutline(uint16_t glyph, bool embolden, GlyphOutline* out) const;
 
  private:
   struct Handle;
   explicit FontFace(std::unique_ptr<Handle> handle);
 
   std::unique_ptr<Handle> handle_;
+  std::string path_;
+  int index_ = 0;
   std::string family_;
   int weight_ = 400;
   bool italic_ = false;

@@ -1,5 +1,6 @@
 #include "app/graphics/composed_frame.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "base/check/check.h"
@@ -16,6 +17,17 @@ const base::TraceCategory* PassCategory() {
 }
 
 constexpr uint32_t kIdFlags = base::kTraceFlagHasId | base::kTraceFlagProcessScopedId;
+
+// The slot size of a pass's quad list: the largest kind that can be copied into it.
+constexpr size_t kLargestQuadSize =
+    std::max({sizeof(BorderQuad), sizeof(RecordedContentQuad), sizeof(FramePassQuad),
+              sizeof(SolidColorQuad), sizeof(MatrixTextureQuad), sizeof(SurfaceQuad),
+              sizeof(TextureQuad), sizeof(ContentTextureQuad), sizeof(MultiPlaneQuad)});
+
+template <typename Kind>
+CompositorQuad* CopyQuadInto(ListContainer<CompositorQuad>* list, const CompositorQuad& quad) {
+  return list->AllocateAndCopyFrom(static_cast<const Kind&>(quad));
+}
 
 }  // namespace
 
@@ -53,18 +65,17 @@ void FilterOperationAsValueInto(const gfx2d::FilterOperation& op, base::TracedVa
 
 std::unique_ptr<FramePass> FramePass::Create() { return std::make_unique<FramePass>(); }
 
-FramePass::FramePass(size_t shared_state_count, size_t quad_count) {
-  quads_.reserve(quad_count);
-  (void)shared_state_count;  // a deque grows in blocks: no room to reserve
-}
+FramePass::FramePass(size_t shared_state_count, size_t quad_count)
+    : shared_states_(sizeof(QuadSharedState), shared_state_count),
+      quads_(kLargestQuadSize, quad_count) {}
 
 FramePass::~FramePass() {
   if (PassCategory()->IsEnabled()) {
     gfx2d::AddObjectDeletedEvent(PassCategory(), kFramePassObjectName,
                                  static_cast<uint64_t>(static_cast<uint32_t>(id)), kIdFlags);
-    for (const QuadSharedState& state : shared_states_) {
+    for (const QuadSharedState* state : shared_states_) {
       gfx2d::AddObjectDeletedEvent(PassCategory(), kSharedStateObjectName,
-                                   reinterpret_cast<uintptr_t>(&state), kIdFlags);
+                                   reinterpret_cast<uintptr_t>(state), kIdFlags);
     }
   }
   shared_states_.clear();
@@ -93,33 +104,47 @@ void FramePass::SetAll(int32_t pass_id, const gfx2d::IntRect& output, const gfx2
 }
 
 QuadSharedState* FramePass::CreateAndAppendSharedQuadState() {
-  QuadSharedState& state = shared_states_.emplace_back();
-  state.quad_to_target_transform = gfx2d::Matrix44();
-  return &state;
+  QuadSharedState* state = shared_states_.AllocateAndConstruct<QuadSharedState>();
+  state->quad_to_target_transform = gfx2d::Matrix44();
+  return state;
 }
 
 CompositorQuad* FramePass::CopyFromAndAppendDrawQuad(const CompositorQuad& quad,
                                                      const QuadSharedState* state) {
+  // A slot of the quad's own kind, copy-constructed from it.
+  CompositorQuad* copy = nullptr;
   switch (quad.material) {
     case QuadMaterial::kBorder:
+      copy = CopyQuadInto<BorderQuad>(&quads_, quad);
+      break;
     case QuadMaterial::kRecordedContent:
+      copy = CopyQuadInto<RecordedContentQuad>(&quads_, quad);
+      break;
     case QuadMaterial::kSolidColor:
+      copy = CopyQuadInto<SolidColorQuad>(&quads_, quad);
+      break;
     case QuadMaterial::kMatrixTexture:
+      copy = CopyQuadInto<MatrixTextureQuad>(&quads_, quad);
+      break;
     case QuadMaterial::kSurface:
+      copy = CopyQuadInto<SurfaceQuad>(&quads_, quad);
+      break;
     case QuadMaterial::kTexture:
+      copy = CopyQuadInto<TextureQuad>(&quads_, quad);
+      break;
     case QuadMaterial::kContentTexture:
+      copy = CopyQuadInto<ContentTextureQuad>(&quads_, quad);
+      break;
     case QuadMaterial::kMultiPlane:
+      copy = CopyQuadInto<MultiPlaneQuad>(&quads_, quad);
       break;
     case QuadMaterial::kInvalid:
     case QuadMaterial::kFramePass:
-      KILN_CHECK(false, "cannot copy a quad of this material");
+      break;
   }
-  KILN_CHECK(static_cast<int32_t>(quad.material) >= 1 && static_cast<int32_t>(quad.material) <= 9,
-             "cannot copy a quad of this material");
-  std::unique_ptr<CompositorQuad> copy = quad.Clone();
+  KILN_CHECK(copy != nullptr, "cannot copy a quad of this material");
   copy->shared_state = state;
-  quads_.push_back(std::move(copy));
-  return quads_.back().get();
+  return copy;
 }
 
 void FramePass::AsValueInto(base::TracedValue* value) const {
@@ -143,14 +168,14 @@ void FramePass::AsValueInto(base::TracedValue* value) const {
   }
   value->EndList();
   value->BeginList("shared_quad_state_list");
-  for (const QuadSharedState& state : shared_states_) {
+  for (const QuadSharedState* state : shared_states_) {
     value->BeginDictInList();
-    state.WriteTraceValue(value);
+    state->WriteTraceValue(value);
     value->EndDict();
   }
   value->EndList();
   value->BeginList("quad_list");
-  for (const auto& quad : quads_) {
+  for (const CompositorQuad* quad : quads_) {
     value->BeginDictInList();
     quad->WriteTraceValue(value);
     value->EndDict();

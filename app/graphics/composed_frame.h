@@ -20,12 +20,12 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <deque>
 #include <memory>
 #include <vector>
 
 #include "app/graphics/compositor_quad.h"
 #include "app/graphics/frame_tick_args.h"
+#include "app/graphics/list_container.h"
 #include "app/graphics/output_copy_request.h"
 #include "app/graphics/texture_mailbox.h"
 #include "base/trace/traced_value.h"
@@ -79,12 +79,13 @@ class FramePass {
   bool has_transparent_background = true;
   std::vector<std::unique_ptr<OutputCopyRequest>> copy_requests;
 
-  const std::vector<std::unique_ptr<CompositorQuad>>& quads() const { return quads_; }
-  const std::deque<QuadSharedState>& shared_states() const { return shared_states_; }
+  // Quads in slots of the largest quad kind's size; shared states in slots of their own size.
+  const ListContainer<CompositorQuad>& quads() const { return quads_; }
+  const ListContainer<QuadSharedState>& shared_states() const { return shared_states_; }
 
  private:
-  std::deque<QuadSharedState> shared_states_;  // a deque keeps addresses stable
-  std::vector<std::unique_ptr<CompositorQuad>> quads_;
+  ListContainer<QuadSharedState> shared_states_;
+  ListContainer<CompositorQuad> quads_;
 };
 
 struct FrameResource {

@@ -34,7 +34,7 @@ TEST(FramePassTest, CreateDefaultsAndQuadCopies) {
   EXPECT_EQ(solid.shared_state, nullptr);  // the original is untouched
   // A later shared state leaves the first one where it was.
   for (int i = 0; i < 100; ++i) pass->CreateAndAppendSharedQuadState();
-  EXPECT_EQ(copy->shared_state, &pass->shared_states().front());
+  EXPECT_EQ(copy->shared_state, pass->shared_states().front());
 
   pass->filters.push_back(gfx2d::FilterOperation::MakeBlur(2));
   base::TracedValue value;

@@ -394,6 +394,15 @@ void DebugCanvas::OnDrawPicture(const gfx2d::Picture* picture, const gfx2d::Matr
   ForwardingCanvas::OnDrawPicture(picture, matrix, paint);
 }
 
+void DebugCanvas::OnDrawBitmap(const gfx2d::Bitmap& bitmap, float left, float top,
+                               const gfx2d::Paint* paint) {
+  Op op(this, "DrawBitmap", paint);
+  op.Add("bitmap", ImageSizeToValue(bitmap.width(), bitmap.height()));
+  op.Add("left", Number(left));
+  op.Add("top", Number(top));
+  ForwardingCanvas::OnDrawBitmap(bitmap, left, top, paint ? &op.paint() : nullptr);
+}
+
 void DebugCanvas::OnDrawImage(const gfx2d::Image* image, float left, float top,
                               const gfx2d::Paint* paint) {
   Op op(this, "DrawImage", paint);

@@ -59,6 +59,8 @@ class DebugCanvas final : public gfx2d::ForwardingCanvas {
   void OnDrawRegion(const gfx2d::Region& region, const gfx2d::Paint& paint) override;
   void OnDrawPicture(const gfx2d::Picture* picture, const gfx2d::Matrix* matrix,
                      const gfx2d::Paint* paint) override;
+  void OnDrawBitmap(const gfx2d::Bitmap& bitmap, float left, float top,
+                    const gfx2d::Paint* paint) override;
   void OnDrawImage(const gfx2d::Image* image, float left, float top,
                    const gfx2d::Paint* paint) override;
   void OnDrawImageRect(const gfx2d::Image* image, const gfx2d::Rect* src, const gfx2d::Rect& dst,

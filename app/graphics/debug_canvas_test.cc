@@ -63,6 +63,23 @@ TEST(DebugCanvasTest, RecordsAndForwards) {
   EXPECT_EQ(json.find("nan"), std::string::npos) << json;
   EXPECT_NE(json.find("\"left\":0"), std::string::npos) << json;
 
+  // A bitmap is recorded as a bitmap, with its size and place, and drawn on the target; a null
+  // bitmap records nothing.
+  DebugCanvas bitmaps(&raster);
+  gfx2d::Bitmap small;
+  ASSERT_TRUE(small.Allocate(gfx2d::ImageInfo::MakeN32Premul(3, 2)));
+  small.EraseColor(0xff00ff00);
+  bitmaps.DrawBitmap(gfx2d::Bitmap(), 0, 0);
+  bitmaps.DrawBitmap(small, 16, 17);
+  ASSERT_EQ(bitmaps.OpCount(), 1u);
+  EXPECT_EQ(NameOf(bitmaps.Ops(), 0), "DrawBitmap");
+  json.clear();
+  base::JsonWriter::WriteDefault(bitmaps.Ops(), &json);
+  for (const char* entry : {"\"width\":3.0", "\"height\":2.0", "\"left\":16.0", "\"top\":17.0"}) {
+    EXPECT_NE(json.find(entry), std::string::npos) << entry << " in " << json;
+  }
+  EXPECT_EQ(bitmap.GetRow32(18)[18], 0xff00ff00u);
+
   gfx2d::Paint styled;
   styled.SetColor(0x80102030);
   styled.SetAntiAlias(true);

@@ -28,22 +28,6 @@ void StopForCanvas(int32_t width, int32_t height) {
   gfx2d::HostAbort();  // in case the installed log hook returns
 }
 
-// The library canvas over DIB pixels, holding the pixels' owner (the bitmap, whose release frees
-// the device context and DIB) ahead of the canvas that draws into them.
-struct BitmapHolder {
-  gfx2d::Bitmap bitmap;
-};
-
-class DeviceContextCanvas final : private BitmapHolder, public gfx2d::RasterCanvas {
- public:
-  DeviceContextCanvas(gfx2d::Bitmap bitmap, win::HDC dc)
-      : BitmapHolder{std::move(bitmap)}, gfx2d::RasterCanvas(&this->bitmap), dc_(dc) {}
-  win::HDC dc() const { return dc_; }
-
- private:
-  win::HDC dc_;  // owned through the bitmap's release; null over a mapped view
-};
-
 void UnmapView(void* pixels, void* /*context*/) { win::UnmapViewOfFile(pixels); }
 
 }  // namespace
@@ -132,8 +116,9 @@ bool GdiPixelAllocator::AllocateHandle(const gfx2d::ImageInfo& info, GdiPixelAll
                                /*clear=*/!opaque, out);
 }
 
-void GdiPixelAllocator::UpdateHandle(win::HDC dc, const gfx2d::Matrix& matrix,
+void GdiPixelAllocator::UpdateHandle(Handle handle, const gfx2d::Matrix& matrix,
                                      const gfx2d::IRect& clip_bounds) {
+  auto* dc = static_cast<win::HDC>(handle);
   LoadTransformToDeviceContext(dc, matrix);
   win::HRGN region =
       win::CreateRectRgn(clip_bounds.left, clip_bounds.top, clip_bounds.right, clip_bounds.bottom);
@@ -156,18 +141,15 @@ std::unique_ptr<gfx2d::Canvas> CreatePlatformCanvasWith(bool gdi_available, int3
     if (gdi_available) {
       GdiPixelAllocation pixels;
       if (CreateDibBackedPixels(width, height, opaque, section, /*clear=*/false, &pixels)) {
-        gfx2d::Bitmap bitmap;
-        if (bitmap.InstallPixels(info, pixels.pixels, pixels.row_bytes, pixels.release,
-                                 pixels.release_context)) {
-          canvas = std::make_unique<DeviceContextCanvas>(std::move(bitmap), pixels.raster_handle);
-        }
+        canvas = gfx2d::RasterCanvas::MakeWithAllocator(std::make_unique<GdiPixelAllocator>(), info,
+                                                        &pixels);
       }
     } else if (section != win::kNullHandle) {
       void* view = win::MapViewOfFile(section, win::kFileMapWrite, 0, 0, DibBytes(width, height));
       gfx2d::Bitmap bitmap;
       if (view != nullptr &&
           bitmap.InstallPixels(info, view, uint64_t{4} * width, &UnmapView, nullptr)) {
-        canvas = std::make_unique<DeviceContextCanvas>(std::move(bitmap), nullptr);
+        canvas = gfx2d::RasterCanvas::MakeOwning(std::move(bitmap));
       }
     }
   }
@@ -184,11 +166,12 @@ std::unique_ptr<gfx2d::Canvas> CreatePlatformCanvas(int32_t width, int32_t heigh
 }
 
 win::HDC GetCanvasDeviceContext(gfx2d::Canvas* canvas) {
-  auto* platform = dynamic_cast<DeviceContextCanvas*>(canvas);
-  if (platform == nullptr || platform->dc() == nullptr) return nullptr;
-  GdiPixelAllocator().UpdateHandle(platform->dc(), canvas->GetTotalMatrix(),
-                                   canvas->GetDeviceClipBounds());
-  return platform->dc();
+  auto* raster = dynamic_cast<gfx2d::RasterCanvas*>(canvas);
+  if (raster == nullptr ||
+      dynamic_cast<GdiPixelAllocator*>(raster->raster_handle_allocator()) == nullptr) {
+    return nullptr;
+  }
+  return static_cast<win::HDC>(raster->AccessTopRasterHandle());
 }
 
 std::unique_ptr<gfx2d::Canvas> CreateCanvasForBitmap(gfx2d::Bitmap* bitmap) {

@@ -14,7 +14,8 @@
 // failures go to the failed-DIB reporter (app/graphics/failed_dib_reporter.h) and the log.
 //
 // Device contexts and DIBs belong to the thread that draws into the canvas; nothing is shared.
-// The canvas owns its device context and DIB and frees them when it goes.
+// The canvas owns its device contexts and DIBs: a layer's go when it is restored, the base's when
+// the canvas goes.
 
 #ifndef APP_GRAPHICS_DEVICE_CONTEXT_CANVAS_H_
 #define APP_GRAPHICS_DEVICE_CONTEXT_CANVAS_H_
@@ -27,6 +28,7 @@
 #include "gfx2d/bitmap.h"
 #include "gfx2d/canvas.h"
 #include "gfx2d/matrix.h"
+#include "gfx2d/raster_handle_allocator.h"
 #include "gfx2d/raster_surface.h"
 #include "win/gdi.h"
 
@@ -48,19 +50,14 @@ int CreateTopDownBitmapInfo(int32_t width, int32_t height, win::BITMAPINFOHEADER
 // after reporting the header and section.
 win::HBITMAP CreateDibSection(int32_t width, int32_t height, win::HANDLE section, void** pixels);
 
-// What CreateDibBackedPixels hands the canvas: the pixels, their release and the memory device
-// context selected onto the DIB.
+// What CreateDibBackedPixels hands the library's allocator: the pixels, their release and, as the
+// raster handle, the memory device context selected onto the DIB. The release context is a
+// GdiPixelRelease, owned until the release runs.
 struct GdiPixelRelease {
   win::HDC dc = nullptr;
   win::HGDIOBJ previous = nullptr;
 };
-struct GdiPixelAllocation {
-  void (*release)(void* pixels, void* context) = nullptr;
-  void* release_context = nullptr;  // a GdiPixelRelease, owned until release runs
-  void* pixels = nullptr;
-  uint64_t row_bytes = 0;
-  win::HDC raster_handle = nullptr;
-};
+using GdiPixelAllocation = gfx2d::RasterHandleAllocator::Rec;
 
 // A DIB and a memory context selected onto it; the pixels are zeroed when `clear` is set.
 bool CreateDibBackedPixels(int32_t width, int32_t height, bool opaque, win::HANDLE section,
@@ -68,11 +65,13 @@ bool CreateDibBackedPixels(int32_t width, int32_t height, bool opaque, win::HAND
 // Selects the previous object back, deletes the DIB and the context, frees the context record.
 void ReleaseGdiPixels(void* pixels, void* context);
 
-// Makes the DIB-backed pixels of canvases and keeps their contexts in step with the canvas.
-class GdiPixelAllocator {
+// Makes the DIB-backed pixels of platform canvases and of every layer saved on them (cleared
+// unless opaque), and keeps their device contexts in step with the canvas. Handles are HDCs.
+class GdiPixelAllocator final : public gfx2d::RasterHandleAllocator {
  public:
-  bool AllocateHandle(const gfx2d::ImageInfo& info, GdiPixelAllocation* out);
-  void UpdateHandle(win::HDC dc, const gfx2d::Matrix& matrix, const gfx2d::IRect& clip_bounds);
+  bool AllocateHandle(const gfx2d::ImageInfo& info, GdiPixelAllocation* out) override;
+  void UpdateHandle(Handle dc, const gfx2d::Matrix& matrix,
+                    const gfx2d::IRect& clip_bounds) override;
 };
 
 enum class CanvasFailure { kStopProcess = 0, kReturnNull = 1 };
@@ -80,7 +79,8 @@ enum class CanvasFailure { kStopProcess = 0, kReturnNull = 1 };
 // A canvas over a DIB (or, without the windowing system, over a writable view of `section`).
 std::unique_ptr<gfx2d::Canvas> CreatePlatformCanvas(int32_t width, int32_t height, bool opaque,
                                                     win::HANDLE section, CanvasFailure failure);
-// The canvas's device context with its current matrix and clip loaded; null for no canvas or a
+// The device context of the canvas's top layer (each saved layer has a DIB and context of its
+// own) with the current matrix and clip loaded, relative to that layer; null for no canvas or a
 // canvas without one.
 win::HDC GetCanvasDeviceContext(gfx2d::Canvas* canvas);
 // A plain library canvas drawing into `bitmap` (which must outlive it).

@@ -139,7 +139,7 @@ TEST(DeviceContextCanvasTest, OnlyTheAllocatorClears) {
   GdiPixelAllocation pixels;
   ASSERT_TRUE(GdiPixelAllocator().AllocateHandle(gfx2d::ImageInfo::MakeN32Premul(2, 2), &pixels));
   EXPECT_EQ(static_cast<uint32_t*>(pixels.pixels)[3], 0u);
-  EXPECT_EQ(win::GetGraphicsMode(pixels.raster_handle), win::kGmAdvanced);
+  EXPECT_EQ(win::GetGraphicsMode(static_cast<win::HDC>(pixels.raster_handle)), win::kGmAdvanced);
   pixels.release(pixels.pixels, pixels.release_context);
 }
 
@@ -163,6 +163,50 @@ TEST(DeviceContextCanvasTest, CanvasDeviceContextCarriesMatrixAndClip) {
   win::RECT clip = {};
   EXPECT_EQ(win::GetClipBox(dc, &clip), win::kSimpleRegion);
   EXPECT_EQ(clip, (win::RECT{3, 2, 7, 6}));
+}
+
+TEST(DeviceContextCanvasTest, SavedLayersHaveDibsAndContextsOfTheirOwn) {
+  std::unique_ptr<gfx2d::Canvas> canvas =
+      CreatePlatformCanvas(10, 8, true, win::kNullHandle, CanvasFailure::kReturnNull);
+  ASSERT_NE(canvas, nullptr);
+  canvas->Clear(gfx2d::kColorWhite);
+  win::HDC base = GetCanvasDeviceContext(canvas.get());
+  ASSERT_NE(base, nullptr);
+
+  canvas->Translate(3, 2);
+  const gfx2d::Rect bounds = gfx2d::Rect::MakeLTRB(1, 1, 5, 4);  // device (4, 3) - (8, 6)
+  canvas->SaveLayer(&bounds, nullptr);
+  win::HDC layer = GetCanvasDeviceContext(canvas.get());
+  ASSERT_NE(layer, nullptr);
+  EXPECT_NE(layer, base);
+  win::BITMAP record;
+  gfx2d::ImageInfo info = GetDeviceContextBitmapInfo(layer, &record);
+  EXPECT_EQ(info.width, 4);
+  EXPECT_EQ(info.height, 3);
+  EXPECT_EQ(win::GetGraphicsMode(layer), win::kGmAdvanced);
+  // The layer's context carries the matrix and clip relative to the layer's corner.
+  win::XFORM transform = {};
+  win::GetWorldTransform(layer, &transform);
+  EXPECT_EQ(transform.eDx, -1.0f);
+  EXPECT_EQ(transform.eDy, -1.0f);
+  win::RECT clip = {};
+  EXPECT_EQ(win::GetClipBox(layer, &clip), win::kSimpleRegion);
+  EXPECT_EQ(clip, (win::RECT{0, 0, 4, 3}));
+
+  // The layer starts transparent; what the system draws through its context (here a copy to the
+  // canvas's local (2, 2), layer pixel (1, 1)) lands on the base when the layer is restored.
+  const auto* layer_bits = static_cast<const uint32_t*>(record.bmBits);
+  EXPECT_EQ(layer_bits[0], 0u);
+  DibContext red(1, 1);
+  red.bits[0] = 0xffff0000;
+  CopyDeviceContextRect(red.dc, layer, 2, 2, true, {0, 0, 1, 1}, gfx2d::Matrix());
+  EXPECT_EQ(layer_bits[4 + 1], 0xffff0000u);
+  canvas->Restore();
+  EXPECT_EQ(win::GetGraphicsMode(layer), 0);  // the layer's context is gone
+  EXPECT_EQ(GetCanvasDeviceContext(canvas.get()), base);
+  gfx2d::Bitmap drawn = WrapDeviceContextBitmap(base);
+  EXPECT_EQ(drawn.GetColor(5, 4), 0xffff0000u);
+  EXPECT_EQ(drawn.GetColor(4, 3), 0xffffffffu);
 }
 
 TEST(DeviceContextCanvasTest, WithoutGdiTheCanvasNeedsASection) {

@@ -271,6 +271,7 @@ struct Shape {
   Matrix matrix;  // affine; identity for projected paths
   bool projected = false;
   bool stroke = false;
+  bool stroke_and_fill = false;  // the fill and the stroke, covering their union
   bool hairline = false;
   float width = 0, miter = 4;
   Paint::Cap cap = Paint::Cap::kButt;
@@ -281,6 +282,7 @@ struct Shape {
   static Shape Make(const Path& path, const Matrix& matrix, const Paint& paint) {
     Shape s;
     s.stroke = paint.style() != Paint::Style::kFill;
+    s.stroke_and_fill = paint.style() == Paint::Style::kStrokeAndFill;
     s.width = paint.stroke_width();
     s.hairline = s.stroke && s.width == 0;
     s.miter = paint.stroke_miter();
@@ -331,11 +333,14 @@ struct Shape {
     cairo_set_matrix(cr, &m);
     cairo_set_antialias(cr, anti_alias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
     AppendPath(cr, path);
-    if (!stroke) {
+    if (!stroke || stroke_and_fill) {
       cairo_set_fill_rule(cr,
                           path.IsEvenOdd() ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-      cairo_fill(cr);
-      return;
+      if (!stroke) {
+        cairo_fill(cr);
+        return;
+      }
+      cairo_fill_preserve(cr);
     }
     cairo_set_line_cap(cr, cap == Paint::Cap::kRound    ? CAIRO_LINE_CAP_ROUND
                            : cap == Paint::Cap::kSquare ? CAIRO_LINE_CAP_SQUARE
@@ -695,7 +700,8 @@ class CairoBackend : public RasterBackend {
     Source source;
     if (!MakeSource(paint, ctm, box, &source)) return;
     Matrix user = shape.projected ? Matrix() : ctm;
-    if (!clip.mask && !shape.inverse && !NeedsCoverageCompositing(mode)) {
+    // A stroke-and-fill goes through coverage, so that where the two overlap it blends once.
+    if (!clip.mask && !shape.inverse && !shape.stroke_and_fill && !NeedsCoverageCompositing(mode)) {
       SurfaceOwner s(SurfaceFor(*target.bitmap));
       ContextOwner c(s.s);
       cairo_rectangle(c.cr, box.left - target.origin.x, box.top - target.origin.y, box.width(),
