@@ -26,8 +26,8 @@ LoginRequest::LoginRequest(base::RefPtr<runtime_base::AuthChallengeInfo> challen
                            runtime_base::UrlRequest* request)
     : challenge_(std::move(challenge)),
       request_(request),
-      process_id_(request->request_info().process_id),
-      frame_id_(request->request_info().frame_id) {}
+      process_id_(request->resource_record() ? request->resource_record()->child_process_id : -1),
+      frame_id_(request->resource_record() ? request->resource_record()->frame_id : -1) {}
 
 base::RefPtr<LoginRequest> LoginRequest::Create(
     base::RefPtr<runtime_base::AuthChallengeInfo> challenge, runtime_base::UrlRequest* request) {

@@ -124,7 +124,7 @@ class LoginRequestTest : public ::testing::Test {
     OnNetwork([this] {
       runtime_base::FetchOptions options;
       options.setup = [](runtime_base::UrlRequest* request) {
-        request->set_request_info({.process_id = 41, .frame_id = 7});
+        request->set_resource_record({.child_process_id = 41, .frame_id = 7});
       };
       fetch_ = runtime_base::StartFetch(
           context_.get(), server_.Url("/secret"), options, &result_, [this] {
