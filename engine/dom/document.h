@@ -6,10 +6,12 @@
 //   auto* document = engine::MakeGarbageCollected<engine::Document>(
 //       "https://a.example/", runtime_base::SecurityOrigin::Create("https", "a.example", 0));
 //   document->AddNamedItem("pic", image_element, nullptr);
+//   document->SetDomain("example", &errors);   // script's `document.domain = "example"`
 //
 // This is the least real document: it holds no node tree. Named items are (element, content
 // frame) entries by name instead of the elements' own name and id attributes, and a named item
-// with more than one element is given to script as a new array instead of a live collection. The
+// with more than one element is given to script as a new array instead of a live collection; a
+// domain that is a single label is taken for a public suffix (there is no suffix list). The
 // document object model's Document (its node tree, lifecycle, named-item maps and collections)
 // replaces it. Lives on the collected heap of its thread; a frame holds it.
 
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "base/memory/ref_counted_object.h"
+#include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/wrappable_object.h"
 #include "engine/dom/content_security_policy.h"
 #include "engine/dom/execution_context.h"
@@ -57,8 +60,14 @@ class Document final : public WrappableObject, public ExecutionContext {
   const std::string& text() const { return text_; }
   void set_text(std::string text) { text_ = std::move(text); }
   // True once script set the origin's domain.
-  bool domain_was_set() const { return domain_was_set_; }
-  void set_domain_was_set(bool set) { domain_was_set_ = set; }
+  bool domain_was_set() const { return origin_->domain_was_set(); }
+  // The domain script reads: the one it set, else the origin's host (empty for a unique origin).
+  const std::string& domain() const { return origin_->domain(); }
+  // Script sets the domain: `domain` is canonicalised as a host and must be the origin's host or
+  // a suffix of it after a dot (an address host only itself, a single label never). A refusal
+  // records a security error in `errors` and changes nothing; a document without a frame
+  // changes nothing either. Afterwards the document origin observer hears of the change.
+  void SetDomain(const std::string& domain, BindingErrorState* errors);
   ContentSecurityPolicy& policy() { return policy_; }
   void set_scripts_enabled(bool enabled) { scripts_enabled_ = enabled; }
   // The zero-based line of the script-capable parser, or -1 without one.
@@ -84,7 +93,6 @@ class Document final : public WrappableObject, public ExecutionContext {
   std::string url_;
   base::RefPtr<runtime_base::SecurityOrigin> origin_;
   std::string text_;
-  bool domain_was_set_ = false;
   ContentSecurityPolicy policy_;
   bool scripts_enabled_ = true;
   int32_t parser_line_ = -1;
@@ -92,6 +100,12 @@ class Document final : public WrappableObject, public ExecutionContext {
   std::map<std::string, std::vector<NamedItem>> named_items_;
   std::map<std::string, std::vector<NamedItem>> extra_named_items_;
 };
+
+// Told when script changed a framed document's origin (its domain), so that the document's
+// script contexts take the origin's new security token. The frame layer installs it at start-up;
+// null: nobody listens.
+using DocumentOriginObserver = void (*)(Document* document);
+void SetDocumentOriginObserver(DocumentOriginObserver observer);
 
 }  // namespace engine
 

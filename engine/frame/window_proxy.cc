@@ -128,8 +128,7 @@ void WindowProxy::InitializeContext() {
   Document* document = frame_->document();
   if (world_->IsMainWorld()) {
     UpdateDocumentProperty();
-    SetSecurityToken(document != nullptr ? &document->origin() : nullptr,
-                     document != nullptr && document->domain_was_set());
+    SetSecurityToken(document != nullptr ? &document->origin() : nullptr);
     // Code generation from strings follows the document's policies.
     if (document != nullptr && !document->policy().AllowsEval()) {
       context->AllowCodeGenerationFromStrings(false);
@@ -138,7 +137,7 @@ void WindowProxy::InitializeContext() {
     }
   } else {
     base::RefPtr<runtime_base::SecurityOrigin> origin = IsolatedWorldOrigin(*world_);
-    SetSecurityToken(origin.get(), false);
+    SetSecurityToken(origin.get());
   }
   frame_->client().context_events.emplace_back("created", world_->id());
 }
@@ -217,12 +216,11 @@ void WindowProxy::SetSecurityTokenOrDefault(v8::Local<v8::Context> context,
   context->SetSecurityToken(InternalizedString(isolate_, token));
 }
 
-void WindowProxy::SetSecurityToken(const runtime_base::SecurityOrigin* origin,
-                                   bool domain_was_set) {
+void WindowProxy::SetSecurityToken(const runtime_base::SecurityOrigin* origin) {
   v8::HandleScope handle_scope(isolate_);
   v8::Local<v8::Context> context = script_context_->GetContext();
   // A domain set by script makes access checks go the slow way: the default token matches none.
-  if (world_->IsMainWorld() && domain_was_set) {
+  if (world_->IsMainWorld() && origin != nullptr && origin->domain_was_set()) {
     context->UseDefaultSecurityToken();
     return;
   }
@@ -247,10 +245,17 @@ void WindowProxy::SetSecurityToken(const runtime_base::SecurityOrigin* origin,
 void WindowProxy::UpdateDocument() {
   if (lifecycle_ != kContextInitialized) return;
   if (world_->IsMainWorld()) UpdateDocumentProperty();
+  if (world_->IsMainWorld()) UpdateSecurityOrigin();
+}
+
+void WindowProxy::UpdateSecurityOrigin() {
+  if (lifecycle_ != kContextInitialized) return;
+  if (!world_->IsMainWorld()) {
+    SetSecurityToken(IsolatedWorldOrigin(*world_).get());
+    return;
+  }
   Document* document = frame_->document();
-  if (!world_->IsMainWorld()) return;
-  SetSecurityToken(document != nullptr ? &document->origin() : nullptr,
-                   document != nullptr && document->domain_was_set());
+  SetSecurityToken(document != nullptr ? &document->origin() : nullptr);
 }
 
 void WindowProxy::DisposeContext(int32_t next) {
@@ -340,6 +345,11 @@ void FrameWindowProxies::DisposeContexts(int32_t next) {
 void FrameWindowProxies::UpdateDocument() {
   if (main_world_) main_world_->UpdateDocument();
   for (auto& [id, proxy] : isolated_worlds_) proxy->UpdateDocument();
+}
+
+void FrameWindowProxies::UpdateSecurityOrigin() {
+  if (main_world_) main_world_->UpdateSecurityOrigin();
+  for (auto& [id, proxy] : isolated_worlds_) proxy->UpdateSecurityOrigin();
 }
 
 void FrameWindowProxies::NamedItemAdded(Document* document, const std::string& name) {
@@ -451,6 +461,12 @@ ExecutionContext* DocumentOfWindow(WrappableObject* window) {
 
 bool IsDocumentContext(const ExecutionContext* context) { return context->IsDocument(); }
 
+void DocumentOriginChanged(Document* document) {
+  if (document->frame() != nullptr && document->frame()->document() == document) {
+    document->frame()->script().window_proxies().UpdateSecurityOrigin();
+  }
+}
+
 bool DocumentAllowsEval(ExecutionContext* owner) {
   return owner->IsDocument() && static_cast<Document*>(owner)->policy().AllowsEval();
 }
@@ -466,6 +482,7 @@ void InstallFrameScriptHooks() {
   SetWindowProxyHooks(&window_hooks);
   SetScriptContextOwnerHooks(&owner_hooks);
   SetScriptEngineStartupHooks(&startup_hooks);
+  SetDocumentOriginObserver(&DocumentOriginChanged);
 }
 
 }  // namespace engine

@@ -73,9 +73,12 @@ class WindowProxy {
   void SetUpPrototypeChain();
   // Stores the document's wrapper in the global object's cached-document slot.
   void UpdateDocumentProperty();
-  // Sets the context's security token for `origin` (whose domain script set when
-  // `domain_was_set`).
-  void SetSecurityToken(const runtime_base::SecurityOrigin* origin, bool domain_was_set);
+  // Sets the context's security token for `origin`: the default token (the global itself) when
+  // script set the domain of the main world's origin or of an isolated world's frame, so that
+  // every access goes through the access check.
+  void SetSecurityToken(const runtime_base::SecurityOrigin* origin);
+  // The security token again, after the document's origin changed (lifecycle 1 only).
+  void UpdateSecurityOrigin();
   // The document property and, in lifecycle 1 and 3, the security token of the document's origin.
   void UpdateDocument();
   // Disposes of the current context (lifecycle 1 only) and moves to `next` (2 or 3).
@@ -119,6 +122,8 @@ class FrameWindowProxies {
   void DisposeContexts(int32_t next);
   // Every initialised proxy updates its document property and security token.
   void UpdateDocument();
+  // Every initialised proxy sets its security token again (script changed the document origin).
+  void UpdateSecurityOrigin();
   void NamedItemAdded(Document* document, const std::string& name);
   void NamedItemRemoved(Document* document, const std::string& name);
   // Every proxy releases its context, global proxy and world.
