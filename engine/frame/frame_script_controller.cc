@@ -11,6 +11,8 @@
 #include "base/trace/trace_category.h"
 #include "base/trace/trace_recorder.h"
 #include "base/trace/traced_value.h"
+#include "engine/bindings/engine_debugger_link.h"
+#include "engine/bindings/script_context_owner.h"
 #include "engine/bindings/script_string_cache.h"
 #include "engine/bindings/script_world.h"
 #include "engine/bindings/window_proxy_lookups.h"
@@ -270,7 +272,15 @@ void FrameScriptController::DisableEval(const std::string& message) {
           .ToLocalChecked());
 }
 
-void FrameScriptController::ClearForClose() { window_proxies_.DisposeContexts(kFrameIsDetached); }
+void FrameScriptController::ClearForClose() {
+  window_proxies_.DisposeContexts(kFrameIsDetached);
+  // A closing local root takes its debugger context group with it.
+  if (!frame_->IsMainFrame()) return;
+  v8::Isolate* main = MainEngineInstance();
+  if (EngineDebuggerLink* debugger = main != nullptr ? EngineDebuggerLink::From(main) : nullptr) {
+    debugger->ResetContextGroup(frame_->id());
+  }
+}
 
 void FrameScriptController::ClearForNavigation() {
   window_proxies_.DisposeContexts(kGlobalObjectIsDetached);

@@ -32,6 +32,7 @@ namespace engine {
 class Document;
 class FrameScriptController;
 class LocalDomWindow;
+class PagePopupController;
 
 // What the loader was asked by script execution.
 struct FrameLoaderRecord {
@@ -73,6 +74,12 @@ class LocalFrame {
   FrameScriptController& script() const { return *script_; }
   FrameLoaderRecord& loader() { return loader_; }
   FrameClientRecord& client() { return client_; }
+  // The popup controller when the frame's page is a page popup (the page client's answer), else
+  // null.
+  PagePopupController* page_popup_controller() const { return page_popup_controller_; }
+  void set_page_popup_controller(PagePopupController* controller) {
+    page_popup_controller_ = controller;
+  }
   // The settings' code-cache options (0 without settings).
   int32_t cache_options() const { return cache_options_; }
 
@@ -92,6 +99,7 @@ class LocalFrame {
   uint64_t id_;
   Document* document_ = nullptr;
   LocalDomWindow* window_ = nullptr;
+  PagePopupController* page_popup_controller_ = nullptr;
   bool has_page_ = true;
   bool detached_ = false;
   std::unique_ptr<FrameScriptController> script_;

@@ -11,14 +11,19 @@
 #include "base/trace/trace_argument.h"
 #include "base/trace/trace_category.h"
 #include "base/trace/trace_recorder.h"
+#include "engine/bindings/context_disposal_notifier.h"
+#include "engine/bindings/engine_debugger_link.h"
 #include "engine/bindings/engine_instance_data.h"
+#include "engine/bindings/per_type_installation_hook.h"
 #include "engine/bindings/script_context_owner.h"
 #include "engine/bindings/script_engine_startup.h"
 #include "engine/bindings/window_proxy_lookups.h"
+#include "engine/bindings/world_activity_logger.h"
 #include "engine/bindings/wrappable_object.h"
 #include "engine/dom/document.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/local_frame.h"
+#include "engine/frame/page_popup_controller.h"
 #include "engine/html/local_dom_window.h"
 
 namespace engine {
@@ -126,9 +131,13 @@ void WindowProxy::InitializeContext() {
   SetUpPrototypeChain();
 
   Document* document = frame_->document();
+  const runtime_base::SecurityOrigin* origin = nullptr;
+  base::RefPtr<runtime_base::SecurityOrigin> world_origin;
+  UpdateActivityLogger();
   if (world_->IsMainWorld()) {
     UpdateDocumentProperty();
-    SetSecurityToken(document != nullptr ? &document->origin() : nullptr);
+    origin = document != nullptr ? &document->origin() : nullptr;
+    SetSecurityToken(origin);
     // Code generation from strings follows the document's policies.
     if (document != nullptr && !document->policy().AllowsEval()) {
       context->AllowCodeGenerationFromStrings(false);
@@ -136,10 +145,27 @@ void WindowProxy::InitializeContext() {
           InternalizedString(isolate_, document->policy().EvalRefusalMessage()));
     }
   } else {
-    base::RefPtr<runtime_base::SecurityOrigin> origin = IsolatedWorldOrigin(*world_);
-    SetSecurityToken(origin.get());
+    world_origin = IsolatedWorldOrigin(*world_);
+    origin = world_origin.get();
+    SetSecurityToken(origin);
+  }
+  if (EngineDebuggerLink* debugger = EngineDebuggerLink::From(isolate_)) {
+    debugger->ContextCreated(script_context_.get(), frame_, origin);
   }
   frame_->client().context_events.emplace_back("created", world_->id());
+  // Members switched on for this context alone join the window's template members.
+  if (world_->IsMainWorld()) {
+    RunPerTypeInstallationHook(frame_->window()->GetWrapperTypeRecord(), script_context_.get(), {},
+                               {});
+  }
+}
+
+void WindowProxy::UpdateActivityLogger() {
+  ScriptContextData* data = script_context_->per_context_data();
+  if (data == nullptr) return;
+  Document* document = frame_->document();
+  data->set_activity_logger(
+      WorldActivityLogFor(world_->id(), document != nullptr ? document->url() : std::string()));
 }
 
 void WindowProxy::CreateContext() {
@@ -190,6 +216,7 @@ void WindowProxy::SetUpPrototypeChain() {
   KILN_CHECK(named_properties->IsObject(), "the window prototype has no named-properties object");
   SetWrapperNativeInfo(isolate_, window_prototype.As<v8::Object>(), record, window);
   SetWrapperNativeInfo(isolate_, named_properties.As<v8::Object>(), record, window);
+  InstallPopupHostAccessor(context, window_object);
 }
 
 void WindowProxy::UpdateDocumentProperty() {
@@ -244,6 +271,7 @@ void WindowProxy::SetSecurityToken(const runtime_base::SecurityOrigin* origin) {
 
 void WindowProxy::UpdateDocument() {
   if (lifecycle_ != kContextInitialized) return;
+  UpdateActivityLogger();
   if (world_->IsMainWorld()) UpdateDocumentProperty();
   if (world_->IsMainWorld()) UpdateSecurityOrigin();
 }
@@ -267,6 +295,9 @@ void WindowProxy::DisposeContext(int32_t next) {
   {
     v8::Context::Scope context_scope(context);
     frame_->client().context_events.emplace_back("released", world_->id());
+    if (EngineDebuggerLink* debugger = EngineDebuggerLink::From(isolate_)) {
+      debugger->ContextWillBeDestroyed(script_context_.get());
+    }
 
     if (next == kGlobalObjectIsDetached) {
       // The global proxy outlives this context: cut it from the window and from the context.
@@ -283,7 +314,7 @@ void WindowProxy::DisposeContext(int32_t next) {
     script_context_->DisposePerContextData();
     script_context_->set_owner(nullptr);
   }
-  isolate_->ContextDisposedNotification(!frame_->IsMainFrame());
+  ContextDisposalNotifier::Instance()->NotifyContextDisposed(isolate_, frame_->IsMainFrame());
   if (next == kFrameIsDetached) global_proxy_.Reset();
   lifecycle_ = next;
 }

@@ -9,9 +9,12 @@
 //   proxy->DisposeContext(engine::kGlobalObjectIsDetached);   // navigation: the proxy is kept
 //
 // A proxy makes its context from the window interface's global template, ties the global proxy,
-// the window object and its prototypes to the frame's native window, sets the security token,
-// publishes the document as `window.document` and keeps the document's named items as
-// properties of the document wrapper. Disposing with kGlobalObjectIsDetached keeps the global
+// the window object and its prototypes to the frame's native window (with the popup controller's
+// accessor on a popup page), sets the activity logger and the security token, publishes the
+// document as `window.document`, tells the instance's debugger link of the new context, runs the
+// per-type installation hook for the window in the main world, and keeps the document's named
+// items as properties of the document wrapper. Disposal tells the debugger link first and the
+// context-disposal notifier after. Disposing with kGlobalObjectIsDetached keeps the global
 // proxy so that the next context reuses it (script references to the window survive
 // navigation); kFrameIsDetached drops it. Broken invariants end the process. Main thread only;
 // the set belongs to its frame's script controller.
@@ -71,6 +74,9 @@ class WindowProxy {
   bool InitializeIfNeeded();
   void CreateContext();
   void SetUpPrototypeChain();
+  // The per-context data's activity logger: the one registered for the world and the URL of the
+  // frame's document (an empty URL without a document).
+  void UpdateActivityLogger();
   // Stores the document's wrapper in the global object's cached-document slot.
   void UpdateDocumentProperty();
   // Sets the context's security token for `origin`: the default token (the global itself) when
@@ -79,7 +85,8 @@ class WindowProxy {
   void SetSecurityToken(const runtime_base::SecurityOrigin* origin);
   // The security token again, after the document's origin changed (lifecycle 1 only).
   void UpdateSecurityOrigin();
-  // The document property and, in lifecycle 1 and 3, the security token of the document's origin.
+  // The activity logger, the document property and, in lifecycle 1 and 3, the security token of
+  // the document's origin.
   void UpdateDocument();
   // Disposes of the current context (lifecycle 1 only) and moves to `next` (2 or 3).
   void DisposeContext(int32_t next);
