@@ -13,7 +13,8 @@
 // with more than one element is given to script as a new array instead of a live collection; a
 // domain that is a single label is taken for a public suffix (there is no suffix list). The
 // document object model's Document (its node tree, lifecycle, named-item maps and collections)
-// replaces it. Lives on the collected heap of its thread; a frame holds it.
+// replaces it, and the frame's feature-use recorder replaces the counts kept here. Lives on the
+// collected heap of its thread; a frame holds it.
 
 #ifndef ENGINE_DOM_DOCUMENT_H_
 #define ENGINE_DOM_DOCUMENT_H_
@@ -77,6 +78,13 @@ class Document final : public WrappableObject, public ExecutionContext {
   LocalFrame* frame() const { return frame_; }
   void set_frame(LocalFrame* frame) { frame_ = frame; }
 
+  // The feature-use counter: how often each feature was used by script of this document.
+  void CountFeatureUse(uint16_t feature_id) { ++feature_uses_[feature_id]; }
+  int32_t FeatureUseCount(uint16_t feature_id) const {
+    auto found = feature_uses_.find(feature_id);
+    return found != feature_uses_.end() ? found->second : 0;
+  }
+
   // The named-item tables: named items, and extra named items (names found only by id).
   void AddNamedItem(const std::string& name, WrappableObject* element, LocalFrame* content_frame);
   void AddExtraNamedItem(const std::string& name, WrappableObject* element);
@@ -99,6 +107,7 @@ class Document final : public WrappableObject, public ExecutionContext {
   LocalFrame* frame_ = nullptr;
   std::map<std::string, std::vector<NamedItem>> named_items_;
   std::map<std::string, std::vector<NamedItem>> extra_named_items_;
+  std::map<uint16_t, int32_t> feature_uses_;
 };
 
 // Told when script changed a framed document's origin (its domain), so that the document's

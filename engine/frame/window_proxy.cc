@@ -21,6 +21,8 @@
 #include "engine/bindings/world_activity_logger.h"
 #include "engine/bindings/wrappable_object.h"
 #include "engine/dom/document.h"
+#include "engine/dom/node_heap_snapshot.h"
+#include "engine/frame/cross_origin_access.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/local_frame.h"
 #include "engine/frame/page_popup_controller.h"
@@ -502,6 +504,10 @@ bool DocumentAllowsEval(ExecutionContext* owner) {
   return owner->IsDocument() && static_cast<Document*>(owner)->policy().AllowsEval();
 }
 
+void CountDocumentFeature(ExecutionContext* owner, uint16_t feature_id) {
+  if (owner->IsDocument()) static_cast<Document*>(owner)->CountFeatureUse(feature_id);
+}
+
 }  // namespace
 
 void InstallFrameScriptHooks() {
@@ -509,7 +515,9 @@ void InstallFrameScriptHooks() {
                                                 &ContextStateOfController, &GlobalProxyOfFrame,
                                                 &FrameOfWindowObject};
   static const ScriptContextOwnerHooks owner_hooks = {&DocumentOfWindow, {}, &IsDocumentContext};
-  static const ScriptEngineStartupHooks startup_hooks = {&DocumentAllowsEval, nullptr};
+  static const ScriptEngineStartupHooks startup_hooks = {&DocumentAllowsEval, &CountDocumentFeature,
+                                                         &InstallCrossOriginAccessHooks,
+                                                         &InstallNodeHeapSnapshotGroups};
   SetWindowProxyHooks(&window_hooks);
   SetScriptContextOwnerHooks(&owner_hooks);
   SetScriptEngineStartupHooks(&startup_hooks);

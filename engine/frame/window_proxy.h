@@ -24,7 +24,9 @@
 // main-frame or the other-frame initialisation-time histogram.
 //
 // InstallFrameScriptHooks() makes the binding layer's window lookups and context owners answer
-// from frames and their proxies; engine start-up calls it once.
+// from frames and their proxies, documents answer the start-up's policy and feature-use hooks,
+// and gives engine start-up the cross-origin checks and heap-snapshot groups to install: call it
+// once, before StartMainThreadScriptEngine.
 
 #ifndef ENGINE_FRAME_WINDOW_PROXY_H_
 #define ENGINE_FRAME_WINDOW_PROXY_H_
@@ -163,7 +165,8 @@ v8::Local<v8::Value> EventTargetToScriptValue(WrappableObject* target,
                                               v8::Local<v8::Object> creation_context,
                                               v8::Isolate* isolate);
 
-// Installs the window lookups and script context owners of the binding layer for frames.
+// Installs the window lookups, script context owners, document origin observer and engine
+// start-up hooks of the binding layer for frames.
 void InstallFrameScriptHooks();
 
 }  // namespace engine
