@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/metrics/histogram.h"
+#include "base/trace/trace_scope.h"
 #include "engine/bindings/script_streaming_thread.h"
 #include "engine/bindings/script_string_cache.h"
 #include "runtime_base/loader/script_resource.h"
@@ -97,6 +98,7 @@ v8::MaybeLocal<v8::Script> CompileScriptCore(v8::Local<v8::Context> context,
                                              int32_t column, ScriptStreamingJob* streamer,
                                              CachedMetadataHandler* handler, int32_t access_status,
                                              int32_t option) {
+  KILN_TRACE_SCOPE(kScriptCompileTraceCategory, kScriptCompileTraceEvent);
   v8::Isolate* isolate = context->GetIsolate();
   v8::Local<v8::String> name = EngineStringFromText(isolate, file_name.c_str());
   v8::Local<v8::String> map_url = EngineStringFromText(isolate, source_map_url.c_str());

@@ -15,7 +15,8 @@
 // rejected entry is dropped and the script compiles without it). Option 4 produces at once. The
 // engine keeps no parse data, so option 2 compiles as option 1 does. A streamed script (its
 // job's parse done) finishes on the streaming job and stamps the resource under options 0 and 3.
-// Compile times go to three histograms by kind, produced code sizes per source character to a
+// Each compilation is a complete trace event (kScriptCompileTraceEvent). Compile times go to
+// three histograms by kind, produced code sizes per source character to a
 // fourth. Runs on the context's thread; exceptions (a compile error, a source too long) are left
 // pending for the caller's try-catch.
 
@@ -66,6 +67,9 @@ inline constexpr uint32_t kCodeCacheMinimumLength = 1024;
 inline constexpr uint32_t kMaxScriptSourceLength = 0xFFFFFF0;
 // How long after its time stamp a script counts as hot.
 inline constexpr base::Duration kScriptHotPeriod = base::Duration::FromSeconds(72 * 3600);
+
+inline constexpr char kScriptCompileTraceCategory[] = "kiln.timeline";
+inline constexpr char kScriptCompileTraceEvent[] = "CompileScript";
 
 inline constexpr char kCompileTimeWithCacheHistogram[] = "Kiln.Script.CompileMicroseconds.Cache";
 inline constexpr char kCompileTimeNoCacheHistogram[] = "Kiln.Script.CompileMicroseconds.NoCache";

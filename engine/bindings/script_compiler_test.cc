@@ -12,6 +12,7 @@
 #include "base/tasks/task_runner_handle.h"
 #include "engine/bindings/script_streaming_thread.h"
 #include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/test/trace_reader.h"
 #include "runtime_base/loader/script_resource.h"
 
 namespace engine {
@@ -205,6 +206,21 @@ TEST_F(ScriptCompilerTest, ScriptTextCompilesWithItsOwnHandler) {
       CompileScriptText(context(), Text("1 +"), "bad.js", "", 0, 0, nullptr, kScriptCacheDefault)
           .IsEmpty());
   EXPECT_TRUE(caught.HasCaught());
+}
+
+TEST_F(ScriptCompilerTest, EachCompilationIsTraced) {
+  TraceReader trace;
+  trace.Start(kScriptCompileTraceCategory);
+  EXPECT_EQ(CompileAndRun({Text("1 + 1"), "https://a.example/one.js"}, kScriptCacheDefault), "2");
+  EXPECT_EQ(CompileAndRun({Text("2 + 2"), "https://a.example/two.js"}, kScriptCacheDefault), "4");
+  std::string events = trace.Finish();
+  size_t compiles = 0;
+  for (size_t at = events.find("\"name\":\"CompileScript\""); at != std::string::npos;
+       at = events.find("\"name\":\"CompileScript\"", at + 1)) {
+    ++compiles;
+  }
+  EXPECT_EQ(compiles, 2u) << events;
+  EXPECT_NE(events.find("\"ph\":\"X\""), std::string::npos) << events;
 }
 
 }  // namespace
