@@ -83,11 +83,12 @@ TEST_F(AllElementsCollectionTest, CallsCountTheirKind) {
   EXPECT_EQ(Count(kAllNamedLookup), 2);
 }
 
-TEST(FixedElementListTest, AdoptTakesTheElements) {
-  std::vector<WrappableObject*> elements = {nullptr, nullptr};
+TEST_F(AllElementsCollectionTest, AFixedListAdoptsTheElements) {
+  std::vector<WrappableObject*> elements = {elements_[3], elements_[0]};
   FixedElementList* list = FixedElementList::Adopt(&elements);
   EXPECT_TRUE(elements.empty());
   EXPECT_EQ(list->length(), 2u);
+  EXPECT_EQ(list->Item(0), elements_[3]);
   EXPECT_EQ(list->Item(2), nullptr);
 }
 
