@@ -95,6 +95,7 @@ void Document::Trace(GcTracer* tracer) const {
 }
 
 void Document::SetDomain(const std::string& domain, BindingErrorState* errors) {
+  if (frame_ != nullptr) CountFeatureUse(kDocumentSetDomainFeature);
   if (origin_->IsUnique()) {
     errors->ThrowSecurityError("Assignment is forbidden for an opaque origin.",
                                "Assignment is forbidden for an opaque origin.");

@@ -37,6 +37,9 @@ namespace engine {
 
 class LocalFrame;
 
+// Counted each time script of a framed document sets its domain.
+inline constexpr uint16_t kDocumentSetDomainFeature = 739;
+
 class Document final : public WrappableObject, public ExecutionContext {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;

@@ -190,6 +190,8 @@ TEST_F(CrossOriginAccessTest, ScriptSetsOnlyItsHostOrASuffixOfIt) {
             "site.example");
   EXPECT_EQ(RunInFrame(frame, "try { document.domain = 'b.site.example' } catch (e) { e.name }"),
             "SecurityError");
+  // Every attempt of a framed document counts, refused or not.
+  EXPECT_EQ(frame->document()->FeatureUseCount(kDocumentSetDomainFeature), 3);
   // A document without a frame keeps its origin as it is.
   auto* frameless = MakeGarbageCollected<Document>(
       "https://a.site.example/",
@@ -198,6 +200,7 @@ TEST_F(CrossOriginAccessTest, ScriptSetsOnlyItsHostOrASuffixOfIt) {
   frameless->SetDomain("site.example", &errors);
   EXPECT_EQ(errors.code(), kNoError);
   EXPECT_FALSE(frameless->domain_was_set());
+  EXPECT_EQ(frameless->FeatureUseCount(kDocumentSetDomainFeature), 0);
 }
 
 TEST_F(CrossOriginAccessTest, ALocationAsksTheCheckOfItsWindow) {
