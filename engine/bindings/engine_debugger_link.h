@@ -1,6 +1,6 @@
 // EngineDebuggerLink: what the binding runtime asks of the script debugger attached to an engine
-// instance (stack traces, reported promise rejections, asynchronous tasks); ScriptStackTrace, one
-// captured trace.
+// instance (stack traces, reported promise rejections, asynchronous tasks, the script contexts of
+// frames and their context groups); ScriptStackTrace, one captured trace.
 //
 //   engine::EngineDebuggerLink* link = engine::EngineDebuggerLink::From(isolate);  // may be null
 //   std::unique_ptr<engine::ScriptStackTrace> trace = link->CaptureStackTrace(false);
@@ -22,8 +22,13 @@
 
 #include "engine/heap/ref_string.h"
 
+namespace runtime_base {
+class SecurityOrigin;
+}  // namespace runtime_base
+
 namespace engine {
 
+class ScriptContextState;
 class ScriptSourceLocation;
 
 // The frames of a captured stack, top frame first (as texts, so a trace outlives its scripts).
@@ -85,6 +90,15 @@ class EngineDebuggerLink {
   virtual void AsyncTaskStarted(const void* task) {}
   virtual void AsyncTaskFinished(const void* task) {}
   virtual void AsyncTaskCanceled(const void* task) {}
+
+  // A frame's script context was made (`frame` and `origin` name its frame and the origin of its
+  // document or world) or is about to go; the base class keeps no list of contexts.
+  virtual void ContextCreated(ScriptContextState* context, const void* frame,
+                              const runtime_base::SecurityOrigin* origin) {}
+  virtual void ContextWillBeDestroyed(ScriptContextState* context) {}
+  // A local root frame closed: everything kept for its context group (named by the frame's id)
+  // is dropped.
+  virtual void ResetContextGroup(uint64_t group_id) {}
 
   v8::Isolate* isolate() const { return isolate_; }
 

@@ -145,6 +145,15 @@ EngineDictionaryIterator EngineDictionary::GetIterator(const void* execution_con
   return EngineDictionaryIterator(isolate_, iterator.As<v8::Object>());
 }
 
+EngineDictionaryIterator::EngineDictionaryIterator(v8::Isolate* isolate,
+                                                   v8::Local<v8::Object> iterator)
+    : isolate_(isolate), iterator_(iterator), done_(iterator.IsEmpty()) {
+  if (done_) return;
+  next_key_ = EngineStringFromText(isolate, "next");
+  done_key_ = EngineStringFromText(isolate, "done");
+  value_key_ = EngineStringFromText(isolate, "value");
+}
+
 bool EngineDictionaryIterator::Next(BindingErrorState& errors) {
   if (done_) return false;
   v8::Local<v8::Context> context = isolate_->GetCurrentContext();
@@ -155,9 +164,7 @@ bool EngineDictionaryIterator::Next(BindingErrorState& errors) {
     return false;
   };
   v8::Local<v8::Value> next;
-  if (!iterator_->Get(context, EngineStringFromText(isolate_, "next")).ToLocal(&next) ||
-      !next->IsFunction())
-    return fail();
+  if (!iterator_->Get(context, next_key_).ToLocal(&next) || !next->IsFunction()) return fail();
   v8::Local<v8::Value> result;
   if (!next.As<v8::Function>()->Call(context, iterator_, 0, nullptr).ToLocal(&result) ||
       !result->IsObject())
@@ -165,13 +172,12 @@ bool EngineDictionaryIterator::Next(BindingErrorState& errors) {
   v8::Local<v8::Object> record = result.As<v8::Object>();
   // The done flag is read before the value.
   v8::Local<v8::Value> done;
-  if (!record->Get(context, EngineStringFromText(isolate_, "done")).ToLocal(&done)) return fail();
+  if (!record->Get(context, done_key_).ToLocal(&done)) return fail();
   if (done->BooleanValue(isolate_)) {
     done_ = true;
     return false;
   }
-  if (!record->Get(context, EngineStringFromText(isolate_, "value")).ToLocal(&value_))
-    return fail();
+  if (!record->Get(context, value_key_).ToLocal(&value_)) return fail();
   return true;
 }
 

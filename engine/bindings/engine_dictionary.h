@@ -69,12 +69,16 @@ class EngineDictionary {
   v8::Local<v8::Object> object_;
 };
 
-// Steps through an iterator object: Next reads the next result (done comes before value).
+// Steps through an iterator object: Next reads the next result (done comes before value). The
+// three protocol names are made once, when the iterator is constructed.
 class EngineDictionaryIterator {
  public:
   EngineDictionaryIterator() = default;
-  EngineDictionaryIterator(v8::Isolate* isolate, v8::Local<v8::Object> iterator)
-      : isolate_(isolate), iterator_(iterator), done_(iterator.IsEmpty()) {}
+  EngineDictionaryIterator(v8::Isolate* isolate, v8::Local<v8::Object> iterator);
+  // An iterator of `iterator` (not done, no current value; an empty object is done at once).
+  static EngineDictionaryIterator Construct(v8::Local<v8::Object> iterator, v8::Isolate* isolate) {
+    return EngineDictionaryIterator(isolate, iterator);
+  }
 
   // Calls next(); false when done, when the result is not an object or when a step threw (the
   // exception is rethrown into `errors`). Otherwise the result's value is current.
@@ -85,6 +89,9 @@ class EngineDictionaryIterator {
  private:
   v8::Isolate* isolate_ = nullptr;
   v8::Local<v8::Object> iterator_;
+  v8::Local<v8::String> next_key_;
+  v8::Local<v8::String> done_key_;
+  v8::Local<v8::String> value_key_;
   bool done_ = true;
   v8::Local<v8::Value> value_;
 };

@@ -123,6 +123,28 @@ TEST_F(EngineDictionaryTest, Iterators) {
   EXPECT_EQ(RunString("order.join()"), "done,value");
 }
 
+TEST_F(EngineDictionaryTest, AConstructedIteratorStartsNotDoneWithoutAValue) {
+  SilentBindingErrorState errors(isolate());
+  v8::Local<v8::Object> generator =
+      Run("(function* () { yield 'a'; yield 'b'; })()").As<v8::Object>();
+  EngineDictionaryIterator iterator = EngineDictionaryIterator::Construct(generator, isolate());
+  EXPECT_FALSE(iterator.done());
+  EXPECT_TRUE(iterator.value().IsEmpty());
+  std::string seen;
+  while (iterator.Next(errors))
+    seen += TextOf(ConvertToRefString(isolate(), iterator.value(), errors));
+  EXPECT_EQ(seen, "ab");
+  EXPECT_TRUE(iterator.done());
+  EXPECT_FALSE(iterator.Next(errors));  // stays done
+  // A next that throws ends the walk with the exception recorded.
+  EngineDictionaryIterator throwing = EngineDictionaryIterator::Construct(
+      Run("({ next() { throw new Error('stop'); } })").As<v8::Object>(), isolate());
+  EXPECT_FALSE(throwing.Next(errors));
+  EXPECT_TRUE(throwing.done());
+  EXPECT_EQ(errors.code(), kRethrowCode);
+  EXPECT_TRUE(EngineDictionaryIterator::Construct({}, isolate()).done());
+}
+
 TEST_F(EngineDictionaryTest, SequencesOfDictionaries) {
   SilentBindingErrorState errors(isolate());
   BufferVector<EngineDictionary> entries = ConvertScriptValueToSequence<EngineDictionaryElement>(

@@ -4,6 +4,9 @@
 
 #include "base/callback/bind.h"
 #include "base/tasks/task_runner_handle.h"
+#include "base/trace/trace_category.h"
+#include "base/trace/trace_event.h"
+#include "base/trace/trace_recorder.h"
 #include "engine/bindings/engine_debugger_link.h"
 #include "engine/bindings/script_context_owner.h"
 #include "engine/bindings/script_world.h"
@@ -17,6 +20,16 @@ namespace {
 std::atomic<int64_t> g_live_pending_promises{0};
 
 constexpr char kSettleTaskName[] = "Promise settlement";
+
+// The end of the flow that joins the settlement to where it was scheduled, keyed by the object.
+void TraceSettleFlowEnd(const PendingPromise* promise) {
+  static const base::TraceCategory* category = base::GetCategoryEnabled(kAsyncTaskTraceCategory);
+  if (!category->IsEnabledForScope()) return;
+  base::GetTraceRecorder()->AddTraceEventNow(
+      'f', category, kAsyncTaskTraceEvent, nullptr, reinterpret_cast<uintptr_t>(promise), 0,
+      nullptr, nullptr, nullptr, nullptr,
+      base::kTraceFlagHasLocalId | base::kTraceFlagBindToEnclosing);
+}
 
 bool HasContextAndData(ScriptContextState* state) {
   return !state->GetContext().IsEmpty() && state->per_context_data() != nullptr;
@@ -111,6 +124,7 @@ void PendingPromise::OnTimerFired(uint64_t generation) {
 
 void PendingPromise::RunSettleTask() {
   v8::Isolate* isolate = script_state_->isolate();
+  TraceSettleFlowEnd(this);
   EngineDebuggerLink* link = EngineDebuggerLink::From(isolate);
   if (link != nullptr) link->AsyncTaskStarted(this);
   v8::Local<v8::Value> value = value_.Get(isolate);

@@ -11,8 +11,9 @@
 // once and settles at once when script may run, else starts the timer (on the main thread while
 // script is forbidden), or, while the context is paused, keeps the object alive until the
 // resumption. The attached debugger sees the settlement as an asynchronous task (scheduled,
-// started, finished, cancelled). Collected on the engine heap of the context's thread, on which
-// every operation runs; only LiveCount is atomic.
+// started, finished, cancelled); while kAsyncTaskTraceCategory is on, each settlement records a
+// flow-end event kAsyncTaskTraceEvent whose local id is the object's address. Collected on the
+// engine heap of the context's thread, on which every operation runs; only LiveCount is atomic.
 
 #ifndef ENGINE_BINDINGS_PENDING_PROMISE_H_
 #define ENGINE_BINDINGS_PENDING_PROMISE_H_
@@ -29,6 +30,9 @@
 namespace engine {
 
 class WrappableObject;
+
+inline constexpr char kAsyncTaskTraceCategory[] = "kiln.timeline.async";
+inline constexpr char kAsyncTaskTraceEvent[] = "AsyncTask";
 
 class PendingPromise final : public LifecycleObserver {
  public:

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <inttypes.h>
+#include <stdio.h>
+
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "base/tasks/task_loop.h"
@@ -9,6 +14,7 @@
 #include "engine/bindings/script_context_owner.h"
 #include "engine/bindings/script_world.h"
 #include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/bindings/test/trace_reader.h"
 #include "engine/bindings/window_proxy_lookups.h"
 #include "engine/heap/gc_allocation.h"
 
@@ -104,6 +110,41 @@ TEST_F(PendingPromiseTest, SettlesAtOnceWhenScriptMayRun) {
   EXPECT_EQ(pending->state(), PendingPromise::kDetached);
   EXPECT_EQ(tasks_->scheduled, 1);
   EXPECT_EQ(tasks_->started, 1);
+}
+
+TEST_F(PendingPromiseTest, EachSettlementEndsItsTraceFlow) {
+  GcRootHandle<PendingPromise> first(MakeGarbageCollected<PendingPromise>(state()));
+  GcRootHandle<PendingPromise> second(MakeGarbageCollected<PendingPromise>(state()));
+  GcRootHandle<PendingPromise> untraced(MakeGarbageCollected<PendingPromise>(state()));
+  untraced->Settle(nullptr, PendingPromise::kToBeResolved);  // before tracing starts
+  TraceReader trace;
+  trace.Start(kAsyncTaskTraceCategory);
+  first->Settle(result_.Get(), PendingPromise::kToBeResolved);
+  ++ScriptForbiddenCount();
+  second->Settle(nullptr, PendingPromise::kToBeRejected);  // later, from the timer
+  --ScriptForbiddenCount();
+  RunUntilIdle();
+  std::string events = trace.Finish();
+  isolate()->PerformMicrotaskCheckpoint();
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; start < events.size(); start = end + 1) {
+    end = events.find('\n', start);
+    lines.push_back(events.substr(start, end - start));
+  }
+  int flow_ends = 0;
+  for (const PendingPromise* pending : {first.Get(), second.Get()}) {
+    char id[48];
+    snprintf(id, sizeof(id), "\"id2\":{\"local\":\"0x%" PRIxPTR "\"}",
+             reinterpret_cast<uintptr_t>(pending));
+    for (const std::string& line : lines) {
+      if (line.find(id) == std::string::npos) continue;
+      EXPECT_NE(line.find("\"ph\":\"f\""), std::string::npos) << line;
+      EXPECT_NE(line.find("\"name\":\"AsyncTask\""), std::string::npos) << line;
+      ++flow_ends;
+    }
+  }
+  EXPECT_EQ(flow_ends, 2) << events;
+  EXPECT_EQ(lines.size(), 2u) << events;
 }
 
 TEST_F(PendingPromiseTest, WhileScriptIsForbiddenTheTimerSettles) {

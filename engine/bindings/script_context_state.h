@@ -10,7 +10,7 @@
 // States are counted with plain counts and belong to the context's thread. The context handle
 // empties when the script engine collects the context; a state is usable while that handle and
 // the owner link are set. ScriptContextData keeps per-context caches: interface objects and
-// wrapper boilerplates by WrapperTypeRecord.
+// wrapper boilerplates by WrapperTypeRecord, and the world's activity logger for the context.
 //
 // Copies into another world go through the engine's own value serializer for now; the cloned
 // value data of the bindings replaces it.
@@ -33,9 +33,15 @@ namespace engine {
 // The context embedder slot of the state: below the runtime's range (32 to 39).
 inline constexpr int kScriptContextStateSlot = 2;
 
+class WorldActivityLogger;
+
 class ScriptContextData {
  public:
   explicit ScriptContextData(v8::Isolate* isolate) : isolate_(isolate) {}
+
+  // The activity logger of the context's world and document (not owned), or null.
+  WorldActivityLogger* activity_logger() const { return activity_logger_; }
+  void set_activity_logger(WorldActivityLogger* logger) { activity_logger_ = logger; }
 
   // The interface object of `record` in `context`, made and cached on first use; empty on failure.
   v8::Local<v8::Function> InterfaceObject(v8::Local<v8::Context> context,
@@ -49,6 +55,7 @@ class ScriptContextData {
 
  private:
   v8::Isolate* isolate_;
+  WorldActivityLogger* activity_logger_ = nullptr;
   std::unordered_map<const WrapperTypeRecord*, v8::Global<v8::Function>> interface_objects_;
   std::unordered_map<const WrapperTypeRecord*, v8::Global<v8::Object>> boilerplates_;
 };

@@ -5,8 +5,10 @@
 #include <atomic>
 
 #include "base/check/check.h"
+#include "engine/bindings/engine_debugger_link.h"
 #include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/engine_instance_starter.h"
+#include "engine/bindings/instrumentation_sink.h"
 #include "engine/bindings/rejected_promise_tracker.h"
 #include "engine/bindings/script_context_owner.h"
 #include "engine/bindings/script_error_reporting.h"
@@ -21,6 +23,7 @@ namespace {
 
 const ScriptEngineStartupHooks* g_hooks = nullptr;
 bool g_main_engine_running = false;
+InstrumentationSink* g_instrumentation_sink = nullptr;
 bool g_module_initialized = false;
 
 // Past this much external memory per instance a growth asks the engine to collect.
@@ -61,6 +64,13 @@ MainThreadScriptEngine::MainThreadScriptEngine()
     : starter_(std::make_unique<EngineInstanceStarter>()) {}
 
 MainThreadScriptEngine::~MainThreadScriptEngine() {
+  if (sink_ != nullptr) {
+    if (EngineDebuggerLink::From(isolate()) == sink_.get()) {
+      EngineDebuggerLink::Install(isolate(), nullptr);
+    }
+    g_instrumentation_sink = nullptr;
+    sink_.reset();
+  }
   starter_.reset();
   g_main_engine_running = false;
 }
@@ -81,10 +91,23 @@ std::unique_ptr<MainThreadScriptEngine> StartMainThreadScriptEngine() {
   isolate->SetOOMErrorHandler(&OnEngineOutOfMemory);
   isolate->SetFatalErrorHandler(&OnEngineFatalError);
   isolate->AddMessageListenerWithErrorLevel(&HandleMainThreadMessage, v8::Isolate::kMessageAll);
+  if (g_hooks != nullptr && g_hooks->install_access_checks != nullptr) {
+    g_hooks->install_access_checks(isolate);
+  }
   isolate->SetModifyCodeGenerationFromStringsCallback(&AllowCodeGenerationFromStrings);
   isolate->SetPromiseRejectCallback(&OnMainThreadPromiseReject);
+  if (isolate->GetHeapProfiler() != nullptr && g_hooks != nullptr &&
+      g_hooks->install_heap_profiler_callbacks != nullptr) {
+    g_hooks->install_heap_profiler_callbacks(isolate);
+  }
+  // The instrumentation sink is the instance's debugger link until an inspector attaches its own.
+  engine->sink_ = std::make_unique<InstrumentationSink>(isolate);
+  g_instrumentation_sink = engine->sink_.get();
+  EngineDebuggerLink::Install(isolate, engine->sink_.get());
   return engine;
 }
+
+InstrumentationSink* MainThreadInstrumentationSink() { return g_instrumentation_sink; }
 
 void ConfigureEngineInstance(v8::Isolate* isolate) {
   // Uncaught exceptions carry their stack, so reports can name where they were thrown.
@@ -180,9 +203,13 @@ void CountEngineFeatureUse(v8::Isolate* isolate, v8::Isolate::UseCounterFeature 
   EngineInstanceData* data = EngineInstanceData::From(isolate);
   if (data == nullptr || data->use_counting_suppressed()) return;
   uint16_t id = MappedEngineFeature(static_cast<int32_t>(feature));
-  if (id == 0 || g_hooks == nullptr || g_hooks->count_feature == nullptr) return;
+  if (id != 0) CountFeatureUseInCurrentContext(isolate, id);
+}
+
+void CountFeatureUseInCurrentContext(v8::Isolate* isolate, uint16_t feature_id) {
+  if (g_hooks == nullptr || g_hooks->count_feature == nullptr) return;
   ExecutionContext* owner = CurrentScriptContextOwner(isolate);
-  if (owner != nullptr) g_hooks->count_feature(owner, id);
+  if (owner != nullptr) g_hooks->count_feature(owner, feature_id);
 }
 
 }  // namespace engine

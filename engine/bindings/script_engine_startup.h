@@ -12,10 +12,13 @@
 // (rejected_promise_tracker.h), the code-generation-from-strings check (allowed only when the
 // context's execution context has policies that all allow it), the refusal of synchronous
 // WebAssembly compilation and instantiation above 4096 bytes on the main thread, and
-// the engine feature-use counter. InitializeEngineModule (run by the start-up) makes the static
-// name tables. The document layer installs ScriptEngineStartupHooks (policies, feature counts);
-// without them no code generation is allowed and nothing is counted. Start-up runs once, on the
-// main thread, which runs a base::TaskLoop; the engine lives as long as the returned object.
+// the engine feature-use counter, the cross-origin checks and the heap-snapshot callbacks of the
+// layers above (through ScriptEngineStartupHooks, when they installed them), and the
+// instrumentation sink as the instance's debugger link (instrumentation_sink.h).
+// InitializeEngineModule (run by the start-up) makes the static name tables. The document layer
+// installs ScriptEngineStartupHooks (policies, feature counts, its start-up installers) before
+// the start; without them no code generation is allowed and nothing is counted. Start-up runs once,
+// on the main thread, which runs a base::TaskLoop; the engine lives as long as the returned object.
 
 #ifndef ENGINE_BINDINGS_SCRIPT_ENGINE_STARTUP_H_
 #define ENGINE_BINDINGS_SCRIPT_ENGINE_STARTUP_H_
@@ -29,6 +32,7 @@ namespace engine {
 
 class EngineInstanceStarter;
 class ExecutionContext;
+class InstrumentationSink;
 
 // The largest buffer or module the main thread compiles or instantiates synchronously.
 inline constexpr size_t kMaxSynchronousWasmBytes = 4096;
@@ -38,6 +42,11 @@ struct ScriptEngineStartupHooks {
   bool (*allow_eval)(ExecutionContext* owner) = nullptr;
   // Counts a feature use for `owner`.
   void (*count_feature)(ExecutionContext* owner, uint16_t feature_id) = nullptr;
+  // Installs the instance's cross-origin checks: the failed-access-check callback and the
+  // wrapper-creation hooks.
+  void (*install_access_checks)(v8::Isolate* isolate) = nullptr;
+  // Registers the instance's heap-snapshot callbacks (node groups and retainer edges).
+  void (*install_heap_profiler_callbacks)(v8::Isolate* isolate) = nullptr;
 };
 
 // Installs the hooks (null restores the empty answers).
@@ -50,13 +59,19 @@ class MainThreadScriptEngine {
   MainThreadScriptEngine& operator=(const MainThreadScriptEngine&) = delete;
 
   v8::Isolate* isolate() const;
+  // The instance's instrumentation sink (its debugger link), made at start-up.
+  InstrumentationSink* instrumentation_sink() const { return sink_.get(); }
 
  private:
   friend std::unique_ptr<MainThreadScriptEngine> StartMainThreadScriptEngine();
   MainThreadScriptEngine();
 
   std::unique_ptr<EngineInstanceStarter> starter_;
+  std::unique_ptr<InstrumentationSink> sink_;
 };
+
+// The instrumentation sink of the running main engine, or null.
+InstrumentationSink* MainThreadInstrumentationSink();
 
 // The start-up sequence (see above); a second start while the first engine lives is a fatal trap,
 // and so is a start-up off the main thread.
@@ -98,6 +113,9 @@ void PerformMicrotaskCheckpoint(v8::Isolate* isolate);
 // The engine's feature-use callback: counts the mapped feature for the current execution context
 // (codes 3 to 7, codes above 38 and every code while counting is suppressed are ignored).
 void CountEngineFeatureUse(v8::Isolate* isolate, v8::Isolate::UseCounterFeature feature);
+// Counts `feature_id` for the execution context of `isolate`'s current context (nothing without
+// one or without the document layer's counter).
+void CountFeatureUseInCurrentContext(v8::Isolate* isolate, uint16_t feature_id);
 // The feature id of an engine feature code, or 0 for one that is not counted.
 uint16_t MappedEngineFeature(int32_t code);
 

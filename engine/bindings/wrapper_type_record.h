@@ -46,7 +46,8 @@ struct WrapperTypeRecord {
   InterfaceTemplateGetter template_getter;
   // Engine collector tracing of the native object (joined later with the script collector).
   void (*trace)(void* tracer, const WrappableObject* object);
-  // Wrapper-marking visitor tracing of the native object.
+  // Names the objects the native keeps reachable from script in one step to a
+  // WrapperEdgeVisitor (wrapper_edge_visitor.h); null when it keeps none.
   void (*trace_wrappers)(void* visitor, const WrappableObject* object);
   // Not read by the binding runtime yet (installation extras of later interfaces).
   const void* reserved;

@@ -4,6 +4,7 @@
 
 #include "base/check/check.h"
 #include "engine/bindings/interface_template.h"
+#include "engine/bindings/wrapper_edge_visitor.h"
 #include "engine/dom/document.h"
 
 namespace engine {
@@ -22,11 +23,21 @@ v8::Local<v8::FunctionTemplate> NodeTemplate(v8::Isolate* isolate, const ScriptW
   return FindOrCreateInterfaceTemplate(isolate, world, &Node::kWrapperTypeRecord, &InstallNode);
 }
 
+// One step of the tree in every direction, as script can walk it.
+void TraceNodeWrappers(void* visitor, const WrappableObject* object) {
+  auto* edges = static_cast<WrapperEdgeVisitor*>(visitor);
+  auto* node = static_cast<const Node*>(object);
+  for (const Node* next : {node->parent(), node->previous_sibling(), node->next_sibling(),
+                           node->first_child(), node->last_child()}) {
+    edges->TraceWrappers(next);
+  }
+}
+
 }  // namespace
 
-const WrapperTypeRecord Node::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag,  &NodeTemplate, nullptr, nullptr, nullptr, "Node",
-    kWrapperClassIdNode << 1};
+const WrapperTypeRecord Node::kWrapperTypeRecord = {kEngineOwnedWrapperTag,  &NodeTemplate, nullptr,
+                                                    &TraceNodeWrappers,      nullptr,       "Node",
+                                                    kWrapperClassIdNode << 1};
 
 Node::Node(Kind kind) : kind_(kind) { LiveNodes().insert(this); }
 

@@ -1,6 +1,7 @@
 // Node: a node of a document tree as far as heap snapshots need it: its parent and children,
 // whether it can hold children (a container) or not (a text node), and whether its tree is in a
-// document. Node wrappers carry the node wrapper class id.
+// document. Node wrappers carry the node wrapper class id; the node's record names its parent,
+// siblings and children as what its wrapper keeps reachable (heap snapshots draw those edges).
 //
 //   auto* list = engine::MakeGarbageCollected<engine::Node>(engine::Node::kContainer);
 //   list->AppendChild(engine::MakeGarbageCollected<engine::Node>(engine::Node::kText));
@@ -39,6 +40,8 @@ class Node : public WrappableObject {
   Node* parent() const { return parent_; }
   Node* first_child() const { return first_child_; }
   Node* next_sibling() const { return next_sibling_; }
+  Node* last_child() const { return last_child_; }
+  Node* previous_sibling() const { return previous_sibling_; }
 
   // Appends `child` (which must have no parent) as the last child of this container.
   void AppendChild(Node* child);

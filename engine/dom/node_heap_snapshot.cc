@@ -5,9 +5,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/bindings/engine_instance_data.h"
+#include "engine/bindings/script_world.h"
+#include "engine/bindings/wrapper_edge_visitor.h"
 #include "engine/dom/document.h"
 #include "engine/dom/node.h"
 
@@ -26,54 +29,98 @@ class NodeGroupNode final : public v8::EmbedderGraph::Node {
   std::string name_;
 };
 
-v8::Local<v8::Value> MainWorldWrapperOf(v8::Isolate* isolate, engine::Node* node) {
-  if (node->main_world_wrapper().IsEmpty()) return {};
-  return node->main_world_wrapper().Get(isolate);
-}
+// A wrapper of a node in one world.
+struct NodeWrapper {
+  engine::Node* node;
+  ScriptWorld* world;
+  v8::Local<v8::Object> wrapper;
+};
 
-// The last group: the wrappers of the instance's objects with pending activity (possibly none).
-void AddPendingActivityGroup(v8::Isolate* isolate, v8::EmbedderGraph* graph) {
-  std::vector<v8::Local<v8::Value>> wrappers;
+// The wrappers, in one world, of what an object reaches in one step through its record's
+// tracing; an object with no wrapper there is passed through to what it reaches in turn.
+class OneStepWrappers final : public WrapperEdgeVisitor {
+ public:
+  OneStepWrappers(v8::Isolate* isolate, ScriptWorld* world, const WrappableObject* start)
+      : isolate_(isolate), world_(world), start_(start) {
+    passed_.insert(start);
+    TraceWrappersOfRecord(start, this);
+  }
+
+  void TraceWrappers(const WrappableObject* object) override {
+    if (object == nullptr) return;
+    v8::Local<v8::Object> wrapper = WrapperOfNativeInWorld(isolate_, *world_, object);
+    if (!wrapper.IsEmpty()) {
+      // A wrapper never retains itself; one reached twice is two edges.
+      if (object != start_) reached_.push_back(wrapper);
+      return;
+    }
+    if (passed_.insert(object).second) TraceWrappersOfRecord(object, this);
+  }
+
+  const std::vector<v8::Local<v8::Object>>& reached() const { return reached_; }
+
+ private:
+  v8::Isolate* isolate_;
+  ScriptWorld* world_;
+  const WrappableObject* start_;
+  std::unordered_set<const WrappableObject*> passed_;
+  std::vector<v8::Local<v8::Object>> reached_;
+};
+
+// The last group: the wrappers, in every world, of the instance's objects with pending activity
+// (possibly none).
+void AddPendingActivityGroup(v8::Isolate* isolate,
+                             const std::vector<PlainCountedPtr<ScriptWorld>>& worlds,
+                             v8::EmbedderGraph* graph) {
+  std::vector<v8::Local<v8::Object>> wrappers;
   for (WrappableObject* object : EngineInstanceData::From(isolate)->tracked_objects()->objects()) {
-    if (!object->HasPendingActivity() || object->main_world_wrapper().IsEmpty()) continue;
-    wrappers.push_back(object->main_world_wrapper().Get(isolate));
+    if (!object->HasPendingActivity()) continue;
+    for (const PlainCountedPtr<ScriptWorld>& world : worlds) {
+      v8::Local<v8::Object> wrapper = WrapperOfNativeInWorld(isolate, *world, object);
+      if (!wrapper.IsEmpty()) wrappers.push_back(wrapper);
+    }
   }
   v8::EmbedderGraph::Node* group = graph->AddNode(
       std::make_unique<NodeGroupNode>(kPendingActivityGroupLabel, wrappers.size(), "wrappers"));
-  for (v8::Local<v8::Value> wrapper : wrappers) graph->AddEdge(group, graph->V8Node(wrapper));
+  for (v8::Local<v8::Object> wrapper : wrappers) {
+    graph->AddEdge(group, graph->V8Node(wrapper.As<v8::Value>()));
+  }
 }
 
 void BuildNodeGroups(v8::Isolate* isolate, v8::EmbedderGraph* graph, void*) {
   v8::HandleScope handle_scope(isolate);
-  // Groups by root, in the order roots were first met among the wrapped nodes.
-  std::map<const void*, std::vector<engine::Node*>> groups;
+  std::vector<PlainCountedPtr<ScriptWorld>> worlds;
+  AllWorldsInCurrentThread(&worlds);
+  // Groups by root, in the order roots were first met among the wrapped nodes; a node wrapped in
+  // several worlds is in its group once per wrapper.
+  std::map<const void*, std::vector<NodeWrapper>> groups;
   std::vector<const void*> order;
   ForEachLiveNode([&](engine::Node* node) {
-    if (node->main_world_wrapper().IsEmpty()) return;
-    const void* root = OpaqueRootForCollection(node);
-    auto [it, inserted] = groups.try_emplace(root);
-    if (inserted) order.push_back(root);
-    it->second.push_back(node);
+    for (const PlainCountedPtr<ScriptWorld>& world : worlds) {
+      v8::Local<v8::Object> wrapper = WrapperOfNativeInWorld(isolate, *world, node);
+      if (wrapper.IsEmpty()) continue;
+      const void* root = OpaqueRootForCollection(node);
+      auto [it, inserted] = groups.try_emplace(root);
+      if (inserted) order.push_back(root);
+      it->second.push_back({node, world.get(), wrapper});
+    }
   });
   for (const void* root : order) {
-    std::vector<engine::Node*>& nodes = groups[root];
-    engine::Node* first = nodes.front();
+    std::vector<NodeWrapper>& members = groups[root];
+    engine::Node* first = members.front().node;
     uint32_t count = NodeElementCount(first->Root());
     v8::EmbedderGraph::Node* group = graph->AddNode(std::make_unique<NodeGroupNode>(
         first->IsConnected() ? kConnectedNodeGroupLabel : kDetachedNodeGroupLabel, count, "nodes"));
-    for (engine::Node* node : nodes) {
-      v8::EmbedderGraph::Node* wrapper = graph->V8Node(MainWorldWrapperOf(isolate, node));
+    for (const NodeWrapper& member : members) {
+      v8::EmbedderGraph::Node* wrapper = graph->V8Node(member.wrapper.As<v8::Value>());
       graph->AddEdge(group, wrapper);
-      // One step of the tree: the wrappers of the node's children.
-      for (engine::Node* child = node->first_child(); child != nullptr;
-           child = child->next_sibling()) {
-        v8::Local<v8::Value> child_wrapper = MainWorldWrapperOf(isolate, child);
-        if (child_wrapper.IsEmpty() || child == node) continue;
-        graph->AddEdge(wrapper, graph->V8Node(child_wrapper));
+      OneStepWrappers reached(isolate, member.world, member.node);
+      for (v8::Local<v8::Object> next : reached.reached()) {
+        graph->AddEdge(wrapper, graph->V8Node(next.As<v8::Value>()));
       }
     }
   }
-  AddPendingActivityGroup(isolate, graph);
+  AddPendingActivityGroup(isolate, worlds, graph);
 }
 
 }  // namespace

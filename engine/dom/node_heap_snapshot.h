@@ -1,14 +1,16 @@
 // Node groups in heap snapshots: when the debugging tools take a heap snapshot, the wrappers of
 // nodes are grouped by the root of their node tree (the document for a connected tree, the
 // topmost node for a detached one). Each group is an embedder node of the snapshot labelled
-// connected or detached with its element count, with an edge to every wrapped node of the tree;
-// each node's wrapper gets an edge to the wrappers of its children, never to itself. A last group
-// holds the wrappers of the instance's objects with pending activity (its count may be 0).
+// connected or detached with its element count, with an edge to every wrapper of a node of the
+// tree in every world; each wrapper gets an edge to the wrappers, in its own world, of what its
+// node reaches in one step of its record's tracing (passing through objects that have no wrapper
+// there), never to itself. A last group holds the wrappers of the instance's objects with
+// pending activity (its count may be 0).
 //
 //   engine::InstallNodeHeapSnapshotGroups(isolate);    // once per engine instance
 //   isolate->GetHeapProfiler()->TakeHeapSnapshot();     // groups appear in the snapshot
 //
-// Only main-world wrappers are grouped. Runs on the instance's thread during a snapshot.
+// Runs on the instance's thread during a snapshot.
 
 #ifndef ENGINE_DOM_NODE_HEAP_SNAPSHOT_H_
 #define ENGINE_DOM_NODE_HEAP_SNAPSHOT_H_

@@ -2,12 +2,17 @@
 
 #include <v8-profiler.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/bindings/engine_instance_data.h"
+#include "engine/bindings/script_string_cache.h"
+#include "engine/bindings/script_world.h"
 #include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/bindings/test/gc_test_wrappables.h"
 #include "engine/dom/document.h"
@@ -135,6 +140,95 @@ TEST_F(NodeHeapSnapshotTest, TheLastGroupHoldsTheWrappersOfObjectsWithPendingAct
   for (GcTestActiveNode* object : {active, idle}) {
     EngineInstanceData::From(isolate())->tracked_objects()->Remove(object);
   }
+}
+
+// The text a snapshot node's "label" property holds, or empty.
+std::string LabelOf(v8::Isolate* isolate, const v8::HeapGraphNode* node) {
+  for (int c = 0; c < node->GetChildrenCount(); ++c) {
+    const v8::HeapGraphEdge* edge = node->GetChild(c);
+    if (edge->GetType() != v8::HeapGraphEdge::kProperty) continue;
+    v8::String::Utf8Value name(isolate, edge->GetName());
+    if (std::string(*name) != "label") continue;
+    v8::String::Utf8Value value(isolate, edge->GetToNode()->GetName());
+    return *value;
+  }
+  return {};
+}
+
+// For every labelled wrapper in a group of a new snapshot, the labels of the labelled wrappers
+// it has edges to (sorted, repeats kept), and the number of members of each group by label.
+struct GroupEdges {
+  std::map<std::string, std::vector<std::string>> edges;
+  std::map<std::string, size_t> members;
+};
+
+GroupEdges TakeGroupEdges(v8::Isolate* isolate) {
+  const v8::HeapSnapshot* snapshot = isolate->GetHeapProfiler()->TakeHeapSnapshot();
+  GroupEdges result;
+  for (int i = 0; i < snapshot->GetNodesCount(); ++i) {
+    const v8::HeapGraphNode* group = snapshot->GetNode(i);
+    v8::String::Utf8Value group_name(isolate, group->GetName());
+    if (!IsGroupName(*group_name)) continue;
+    result.members[*group_name] += static_cast<size_t>(group->GetChildrenCount());
+    for (int c = 0; c < group->GetChildrenCount(); ++c) {
+      const v8::HeapGraphNode* member = group->GetChild(c)->GetToNode();
+      std::string label = LabelOf(isolate, member);
+      if (label.empty()) continue;
+      std::vector<std::string>& to = result.edges[label];
+      for (int m = 0; m < member->GetChildrenCount(); ++m) {
+        const v8::HeapGraphEdge* edge = member->GetChild(m);
+        if (edge->GetType() == v8::HeapGraphEdge::kProperty) continue;
+        std::string target = LabelOf(isolate, edge->GetToNode());
+        if (!target.empty()) to.push_back(target);
+      }
+      std::sort(to.begin(), to.end());
+    }
+  }
+  isolate->GetHeapProfiler()->DeleteAllHeapSnapshots();
+  return result;
+}
+
+TEST_F(NodeHeapSnapshotTest, WrappersReachWhatTheirNodeReachesInOneStepInTheirOwnWorld) {
+  InstallNodeHeapSnapshotGroups(isolate());
+  Node* t1 = Text();
+  Node* t2 = Text();
+  Node* e = Tree(Element(), {t1, t2});
+  Node* c = Text();
+  // Neither the middle element nor its last child is ever wrapped.
+  Node* e2 = Tree(Element(), {Tree(Element(), {c, Text()})});
+  auto label = [&](v8::Local<v8::Context> context, Node* node, const char* text) {
+    v8::Context::Scope scope(context);
+    v8::Local<v8::Value> wrapper = WrapNative(node, context->Global(), isolate());
+    ASSERT_FALSE(wrapper.IsEmpty());
+    wrapper.As<v8::Object>()
+        ->Set(context, EngineStringFromText(isolate(), "label"),
+              EngineStringFromText(isolate(), text))
+        .Check();
+    SetGlobal(text, wrapper);
+  };
+  for (auto [node, text] : {std::pair{e, "E"}, {t1, "T1"}, {t2, "T2"}, {e2, "E2"}, {c, "C"}}) {
+    label(context(), node, text);
+  }
+  // An isolated world wraps two of the first tree's nodes.
+  PlainCountedPtr<ScriptWorld> world = EnsureIsolatedWorld(isolate(), 21);
+  v8::Local<v8::Context> isolated = NewContext(world.get());
+  label(isolated, e, "iE");
+  label(isolated, t1, "iT1");
+
+  GroupEdges groups = TakeGroupEdges(isolate());
+  RemoveNodeHeapSnapshotGroups(isolate());
+  using Labels = std::vector<std::string>;
+  EXPECT_EQ(groups.edges["E"], (Labels{"T1", "T2"}));
+  EXPECT_EQ(groups.edges["T1"], (Labels{"E", "T2"}));
+  EXPECT_EQ(groups.edges["T2"], (Labels{"E", "T1"}));
+  // Through the unwrapped middle element: its first and its last child are two edges.
+  EXPECT_EQ(groups.edges["E2"], (Labels{"C", "C"}));
+  EXPECT_EQ(groups.edges["C"], (Labels{"E2"}));
+  // Isolated-world wrappers reach only wrappers of their own world.
+  EXPECT_EQ(groups.edges["iE"], (Labels{"iT1", "iT1"}));
+  EXPECT_EQ(groups.edges["iT1"], (Labels{"iE", "iE"}));
+  EXPECT_EQ(groups.members[std::string(kDetachedNodeGroupLabel) + " (3 nodes)"], 5u);
+  EXPECT_EQ(groups.members[std::string(kDetachedNodeGroupLabel) + " (4 nodes)"], 2u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/dom/document.h"
 #include "engine/frame/local_frame.h"
 #include "engine/html/local_dom_window.h"
+#include "engine/html/location.h"
 
 namespace engine {
 namespace {
@@ -20,6 +21,17 @@ const runtime_base::SecurityOrigin* OriginOfFrame(const LocalFrame* frame) {
 LocalDomWindow* AsWindow(WrappableObject* object) {
   return object != nullptr && IsWindowObject(object) ? static_cast<LocalDomWindow*>(object)
                                                      : nullptr;
+}
+
+// The window of a window's or a location's wrapper, or null.
+LocalDomWindow* WindowOfAccessedObject(v8::Isolate* isolate, v8::Local<v8::Object> object) {
+  if (LocalDomWindow* window = AsWindow(ToWindowObject(isolate, object))) return window;
+  if (object->InternalFieldCount() < 2) return nullptr;
+  WrappableObject* native = NativeOfWrapper(object);
+  if (native == nullptr || native->GetWrapperTypeRecord() != &Location::kWrapperTypeRecord) {
+    return nullptr;
+  }
+  return static_cast<Location*>(native)->window();
 }
 
 void ThrowInto(v8::Isolate* isolate, BindingErrorState* errors) {
@@ -38,7 +50,7 @@ bool CanAccessWindow(const LocalDomWindow* accessing,
   if (accessing == nullptr || target == nullptr || !target->IsLocalWindow()) return false;
   const Document* document = accessing->document();
   if (document == nullptr || target_origin == nullptr) return false;
-  if (!document->origin().IsSameSchemeHostPort(*target_origin)) return false;
+  if (!document->origin().CanAccess(*target_origin)) return false;
   LocalFrame* frame = target->frame();
   if (frame != nullptr && frame->loader().showing_initial_empty_document) {
     frame->loader().initial_document_accessed = true;
@@ -74,6 +86,14 @@ bool AllowAccessToWindow(LocalDomWindow* accessing, const LocalDomWindow* target
   return AllowAccessOrReport(accessing, origin, target, kDoNotReportSecurityError);
 }
 
+bool AllowAccessToWindowHolder(LocalDomWindow* accessing, const Location* location) {
+  if (location == nullptr || location->window() == nullptr) return false;
+  const LocalFrame* frame = location->window()->frame();
+  const runtime_base::SecurityOrigin* origin = OriginOfFrame(frame);
+  if (origin == nullptr) return false;
+  return AllowAccessOrReport(accessing, origin, frame->window(), kDoNotReportSecurityError);
+}
+
 bool AllowAccessToFrame(LocalDomWindow* accessing, const LocalFrame* target, int32_t reporting) {
   const runtime_base::SecurityOrigin* origin = OriginOfFrame(target);
   if (origin == nullptr) return false;
@@ -82,6 +102,8 @@ bool AllowAccessToFrame(LocalDomWindow* accessing, const LocalFrame* target, int
 
 bool AllowWrapperCreationHook(v8::Isolate* isolate, v8::Local<v8::Context> current,
                               v8::Local<v8::Context> target, const WrapperTypeRecord* record) {
+  // A location may be held from anywhere: each of its members asks the access check.
+  if (record == &Location::kWrapperTypeRecord) return true;
   BindingErrorState errors(isolate, kNoContext, record->interface_name, nullptr);
   bool allowed = false;
   auto* frame = static_cast<const LocalFrame*>(FrameOfContext(target));
@@ -109,11 +131,19 @@ bool AllowWrapperCreationHook(v8::Isolate* isolate, v8::Local<v8::Context> curre
   return allowed;
 }
 
-void RethrowWrapperCreationErrorHook(v8::Isolate* isolate, v8::Local<v8::Context>,
+void RethrowWrapperCreationErrorHook(v8::Isolate* isolate, v8::Local<v8::Context> target,
                                      const WrapperTypeRecord* record,
                                      v8::Local<v8::Value> exception) {
   BindingErrorState errors(isolate, kNoContext, record->interface_name, nullptr);
-  errors.RethrowValue(exception);
+  LocalDomWindow* target_window = AsWindow(WindowObjectOfContext(target));
+  if (record == &Location::kWrapperTypeRecord && target_window != nullptr) {
+    // What failed in another window's context is not shown to script: a plain security error.
+    LocalDomWindow* accessing = AsWindow(CurrentWindowObject(isolate));
+    errors.ThrowSecurityError(target_window->SanitizedCrossOriginAccessMessage(accessing).c_str(),
+                              target_window->CrossOriginAccessMessage(accessing).c_str());
+  } else {
+    errors.RethrowValue(exception);
+  }
   ThrowInto(isolate, &errors);
 }
 
@@ -128,7 +158,7 @@ void ThrowFailedAccessCheck(v8::Isolate* isolate, const LocalFrame* target) {
 
 void OnFailedAccessCheck(v8::Local<v8::Object> target, v8::AccessType, v8::Local<v8::Value>) {
   v8::Isolate* isolate = target->GetIsolate();
-  LocalDomWindow* window = AsWindow(ToWindowObject(isolate, target));
+  LocalDomWindow* window = WindowOfAccessedObject(isolate, target);
   ThrowFailedAccessCheck(isolate, window != nullptr ? window->frame() : nullptr);
 }
 
@@ -138,6 +168,7 @@ void InstallCrossOriginAccessHooks(v8::Isolate* isolate) {
   SetWrapperCreationHooks(&hooks);
   isolate->SetFailedAccessCheckCallbackFunction(&OnFailedAccessCheck);
   SetWindowAccessCheck(&AllowAccessToWindow);
+  SetLocationAccessCheck(&AllowAccessToWindowHolder);
 }
 
 }  // namespace engine

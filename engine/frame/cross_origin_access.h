@@ -7,9 +7,11 @@
 //   if (!engine::AllowAccessOrThrow(accessing, &target_origin, target, &errors)) return;
 //   engine::InstallCrossOriginAccessHooks();   // once, at engine start-up
 //
-// Origins are compared by scheme, host and port: a domain set by script does not widen access
-// yet (it comes with the origin's domain test of URL parsing). Broken window and frame
-// back-links and mismatched worlds end the process. Main thread only.
+// Origins are compared by the same origin-domain test: two documents whose scripts set the same
+// domain reach each other, one that set none reaches only its own origin. Locations are reachable
+// across origins like windows: wrappers of them are made anywhere, and each access asks the check
+// of their window. Broken window and frame back-links and mismatched worlds end the process.
+// Main thread only.
 
 #ifndef ENGINE_FRAME_CROSS_ORIGIN_ACCESS_H_
 #define ENGINE_FRAME_CROSS_ORIGIN_ACCESS_H_
@@ -25,6 +27,7 @@ namespace engine {
 
 class LocalDomWindow;
 class LocalFrame;
+class Location;
 
 inline constexpr int32_t kDoNotReportSecurityError = 0;
 inline constexpr int32_t kReportSecurityError = 1;
@@ -45,11 +48,14 @@ bool AllowAccessOrReport(LocalDomWindow* accessing,
                          const LocalDomWindow* target, int32_t reporting);
 // Access to a window through its frame's origin, without reporting; false without a frame.
 bool AllowAccessToWindow(LocalDomWindow* accessing, const LocalDomWindow* target);
+// Access to the window that `location` belongs to, through that window's frame; false without
+// a frame.
+bool AllowAccessToWindowHolder(LocalDomWindow* accessing, const Location* location);
 // Access to a frame's window; false without a frame or document.
 bool AllowAccessToFrame(LocalDomWindow* accessing, const LocalFrame* target, int32_t reporting);
 
-// Whether a wrapper of `record` may be made in `target` from the current context; a refusal is
-// thrown into the script engine.
+// Whether a wrapper of `record` may be made in `target` from the current context (always for a
+// location, which checks each access itself); a refusal is thrown into the script engine.
 bool AllowWrapperCreationHook(v8::Isolate* isolate, v8::Local<v8::Context> current,
                               v8::Local<v8::Context> target, const WrapperTypeRecord* record);
 // Throws the exception raised while a wrapper of `record` was made in `target`.
@@ -63,8 +69,8 @@ void ThrowFailedAccessCheck(v8::Isolate* isolate, const LocalFrame* target);
 void OnFailedAccessCheck(v8::Local<v8::Object> target, v8::AccessType type,
                          v8::Local<v8::Value> data);
 
-// Installs the wrapper-creation hooks, the windows' access check and the failed-access-check
-// callback of `isolate`.
+// Installs the wrapper-creation hooks, the windows' and locations' access checks and the
+// failed-access-check callback of `isolate`.
 void InstallCrossOriginAccessHooks(v8::Isolate* isolate);
 
 }  // namespace engine

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/bindings/script_string_cache.h"
 #include "engine/dom/document.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/html/local_dom_window.h"
+#include "engine/html/location.h"
 
 namespace engine {
 namespace {
@@ -118,9 +120,128 @@ TEST_F(CrossOriginAccessTest, TheEnginesFailedAccessCheckThrowsASecurityError) {
   EXPECT_EQ(RunString("try { other.document; 'allowed' } catch (e) { e.name }"), "SecurityError");
   EXPECT_EQ(RunString("same.document === undefined ? 'none' : 'allowed'"), "allowed");
   // A domain set by script moves the window off its origin's token: the access check decides.
-  same->document()->set_domain_was_set(true);
-  same->script().UpdateDocument();
-  EXPECT_EQ(RunString("same.document === undefined ? 'none' : 'allowed'"), "allowed");
+  SilentBindingErrorState errors(isolate());
+  same->document()->SetDomain("a.example", &errors);
+  ASSERT_EQ(errors.code(), kNoError);
+  EXPECT_EQ(RunString("try { same.document; 'allowed' } catch (e) { e.name }"), "SecurityError");
+}
+
+TEST_F(CrossOriginAccessTest, FramesThatSetTheSameDomainReachEachOther) {
+  LocalFrame* a = NewFrame("https", "a.site.example");
+  LocalFrame* b = NewFrame("https", "b.site.example");
+  LocalFrame* c = NewFrame("https", "c.site.example");
+  EXPECT_FALSE(AllowAccessToFrame(a->window(), b, kDoNotReportSecurityError));
+  for (LocalFrame* frame : {a, b}) {
+    EXPECT_EQ(RunInFrame(frame, "document.domain = 'site.example'; document.domain"),
+              "site.example");
+  }
+  EXPECT_EQ(RunInFrame(c, "document.domain"), "c.site.example");
+  EXPECT_TRUE(AllowAccessToFrame(a->window(), b, kDoNotReportSecurityError));
+  EXPECT_TRUE(AllowAccessToFrame(b->window(), a, kDoNotReportSecurityError));
+  // The frame that kept its own domain is refused both ways.
+  EXPECT_FALSE(AllowAccessToFrame(a->window(), c, kDoNotReportSecurityError));
+  EXPECT_FALSE(AllowAccessToFrame(c->window(), a, kDoNotReportSecurityError));
+
+  v8::Local<v8::Object> b_proxy = MainContextOf(b)->Global();
+  v8::Local<v8::Object> c_proxy = MainContextOf(c)->Global();
+  v8::Context::Scope scope(MainContextOf(a));
+  SetGlobal("b", b_proxy);
+  SetGlobal("c", c_proxy);
+  EXPECT_EQ(RunString("b.document.domain"), "site.example");
+  EXPECT_EQ(RunString("b.location.href"), "https://b.site.example/");
+  EXPECT_EQ(RunString("try { c.document; 'allowed' } catch (e) { e.name }"), "SecurityError");
+  EXPECT_EQ(RunString("try { c.location.href } catch (e) { e.name }"), "SecurityError");
+}
+
+TEST_F(CrossOriginAccessTest, ScriptSetsOnlyItsHostOrASuffixOfIt) {
+  struct Case {
+    const char* host;  // empty: a unique origin
+    const char* domain;
+    const char* result;  // the domain afterwards, or the error's name
+  } cases[] = {
+      {"a.site.example", "site.example", "site.example"},
+      {"a.site.example", "a.site.example", "a.site.example"},
+      {"a.site.example", "SITE.Example", "site.example"},
+      {"a.site.example", "example", "SecurityError"},
+      {"a.site.example", "other.example", "SecurityError"},
+      {"a.site.example", "e.example", "SecurityError"},
+      {"a.site.example", "b.a.site.example", "SecurityError"},
+      {"a.site.example", "", "SecurityError"},
+      {"a.site.example", "site.example:443", "SecurityError"},
+      {"a.site.example", "site.example/x", "SecurityError"},
+      {"10.0.0.1", "0.0.1", "SecurityError"},
+      {"10.0.0.1", "10.0.0.1", "10.0.0.1"},
+      {"", "site.example", "SecurityError"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.host << " <- '" << c.domain << "'");
+    LocalFrame* frame = NewFrame("https", c.host);
+    std::string script = std::string("try { document.domain = '") + c.domain +
+                         "'; document.domain } catch (e) { e.name }";
+    std::string result = RunInFrame(frame, script);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(frame->document()->domain_was_set(), result != "SecurityError");
+  }
+  // Once relaxed, the domain may be relaxed further but not narrowed again.
+  LocalFrame* frame = NewFrame("https", "a.b.site.example");
+  EXPECT_EQ(RunInFrame(frame,
+                       "document.domain = 'b.site.example'; document.domain = "
+                       "'site.example'; document.domain"),
+            "site.example");
+  EXPECT_EQ(RunInFrame(frame, "try { document.domain = 'b.site.example' } catch (e) { e.name }"),
+            "SecurityError");
+  // Every attempt of a framed document counts, refused or not.
+  EXPECT_EQ(frame->document()->FeatureUseCount(kDocumentSetDomainFeature), 3);
+  // A document without a frame keeps its origin as it is.
+  auto* frameless = MakeGarbageCollected<Document>(
+      "https://a.site.example/",
+      runtime_base::SecurityOrigin::Create("https", "a.site.example", 0));
+  SilentBindingErrorState errors(isolate());
+  frameless->SetDomain("site.example", &errors);
+  EXPECT_EQ(errors.code(), kNoError);
+  EXPECT_FALSE(frameless->domain_was_set());
+  EXPECT_EQ(frameless->FeatureUseCount(kDocumentSetDomainFeature), 0);
+}
+
+TEST_F(CrossOriginAccessTest, ALocationAsksTheCheckOfItsWindow) {
+  LocalFrame* x = NewFrame("https", "a.example");
+  LocalFrame* y = NewFrame("https", "a.example");
+  LocalFrame* other = NewFrame("https", "b.example");
+  Location* location = y->window()->location();
+  EXPECT_EQ(y->window()->location(), location);
+  EXPECT_TRUE(AllowAccessToWindowHolder(x->window(), location));
+  EXPECT_FALSE(AllowAccessToWindowHolder(other->window(), location));
+  EXPECT_FALSE(AllowAccessToWindowHolder(x->window(), nullptr));
+
+  v8::Local<v8::Object> y_proxy = MainContextOf(y)->Global();
+  {
+    v8::Context::Scope scope(MainContextOf(x));
+    SetGlobal("y", y_proxy);
+    EXPECT_EQ(RunString("globalThis.held = y.location; held.href"), "https://a.example/");
+  }
+  // The window of the held location moves to a domain of its own: the holder is refused.
+  EXPECT_EQ(RunInFrame(y, "document.domain = 'a.example'; location.href"), "https://a.example/");
+  EXPECT_FALSE(AllowAccessToWindowHolder(x->window(), location));
+  EXPECT_EQ(RunInFrame(x, "try { held.href } catch (e) { e.name + ' ' + e.code }"),
+            "SecurityError 18");
+
+  // Making a location's wrapper in another origin's context is always allowed.
+  v8::Local<v8::Context> from = MainContextOf(x);
+  v8::Context::Scope scope(from);
+  v8::Local<v8::Value> failure;
+  {
+    v8::TryCatch caught(isolate());
+    EXPECT_TRUE(AllowWrapperCreationHook(isolate(), from, MainContextOf(other),
+                                         &Location::kWrapperTypeRecord));
+    EXPECT_FALSE(caught.HasCaught());
+    // A failure while making one shows script a security error, not the failure itself.
+    RethrowWrapperCreationErrorHook(isolate(), MainContextOf(other), &Location::kWrapperTypeRecord,
+                                    EngineStringFromText(isolate(), "inner detail"));
+    ASSERT_TRUE(caught.HasCaught());
+    failure = caught.Exception();
+  }
+  SetGlobal("failure", failure);
+  EXPECT_EQ(RunString("failure.name"), "SecurityError");
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "base/trace/trace_category.h"
 #include "base/trace/trace_recorder.h"
 #include "base/trace/traced_value.h"
+#include "engine/bindings/engine_debugger_link.h"
+#include "engine/bindings/script_context_owner.h"
 #include "engine/bindings/script_string_cache.h"
 #include "engine/bindings/script_world.h"
 #include "engine/bindings/window_proxy_lookups.h"
@@ -117,6 +119,36 @@ ScriptSourceText::ScriptSourceText(const char* source, std::string url, TextPosi
   MakeRefString(&source_, source != nullptr ? source : "");
 }
 
+ScriptSourceText::ScriptSourceText(RefString source,
+                                   base::RefPtr<runtime_base::ScriptResource> resource,
+                                   ScriptStreamingJob* streamer, std::string url,
+                                   TextPosition start)
+    : ScriptSourceText(std::move(source), std::move(url), start) {
+  resource_ = std::move(resource);
+  streamer_ = streamer;
+}
+
+std::string ScriptSourceText::Url() const {
+  if (!url_.empty() || resource_ == nullptr) return url_;
+  return WithoutFragment(resource_->url());
+}
+
+int32_t ScriptCacheOptionFor(const LocalFrame* frame,
+                             const runtime_base::ScriptResource* resource) {
+  if (frame == nullptr) return kScriptCacheDefault;
+  if (resource == nullptr || resource->cache_storage_cache_name().empty()) {
+    return frame->cache_options();
+  }
+  switch (frame->cache_storage_strategy()) {
+    case kCacheStorageStrategyNone:
+      return kScriptCacheNone;
+    case kCacheStorageStrategyNormal:
+      return kScriptCacheCode;
+    default:
+      return kScriptCacheCodeWithoutHotCheck;
+  }
+}
+
 FrameScriptController::FrameScriptController(LocalFrame* frame)
     : frame_(frame), window_proxies_(frame->isolate(), frame) {}
 
@@ -130,16 +162,17 @@ v8::Local<v8::Value> FrameScriptController::ExecuteScriptAndReturnValue(
   v8::TryCatch try_catch(isolate);
   try_catch.SetVerbose(true);
 
-  v8::Local<v8::String> url =
-      v8::String::NewFromUtf8(isolate, source.Url().data(), v8::NewStringType::kNormal,
-                              static_cast<int>(source.Url().size()))
-          .ToLocalChecked();
-  v8::ScriptOrigin origin(isolate, url, source.start_position().line,
-                          source.start_position().column, access_status != kNotSharableCrossOrigin);
-  v8::ScriptCompiler::Source compile_source(
-      RefStringToEngineString(isolate, RefStringSpan::FromRefString(source.source())), origin);
+  ScriptCompileInput input{source.source(),
+                           source.Url(),
+                           source.start_position().line,
+                           source.start_position().column,
+                           source.resource(),
+                           source.streamer()};
   v8::Local<v8::Script> script;
-  if (!v8::ScriptCompiler::Compile(context, &compile_source).ToLocal(&script)) return {};
+  if (!CompileScript(context, input, access_status, ScriptCacheOptionFor(frame_, source.resource()))
+           .ToLocal(&script)) {
+    return {};
+  }
   v8::Local<v8::Value> result;
   if (!script->Run(context).ToLocal(&result)) return {};
   return handle_scope.Escape(result);
@@ -270,7 +303,15 @@ void FrameScriptController::DisableEval(const std::string& message) {
           .ToLocalChecked());
 }
 
-void FrameScriptController::ClearForClose() { window_proxies_.DisposeContexts(kFrameIsDetached); }
+void FrameScriptController::ClearForClose() {
+  window_proxies_.DisposeContexts(kFrameIsDetached);
+  // A closing local root takes its debugger context group with it.
+  if (!frame_->IsMainFrame()) return;
+  v8::Isolate* main = MainEngineInstance();
+  if (EngineDebuggerLink* debugger = main != nullptr ? EngineDebuggerLink::From(main) : nullptr) {
+    debugger->ResetContextGroup(frame_->id());
+  }
+}
 
 void FrameScriptController::ClearForNavigation() {
   window_proxies_.DisposeContexts(kGlobalObjectIsDetached);

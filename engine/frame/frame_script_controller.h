@@ -11,6 +11,8 @@
 //   std::vector<v8::Local<v8::Value>> results;
 //   frame->script().ExecuteScriptInIsolatedWorld(7, {first, second}, &results);
 //
+// Compilation uses the code cache of a fetched script's resource as the frame's settings say
+// (script_compiler.h) and finishes a streamed script on its streamer.
 // Exceptions are caught by a verbose try-catch (the engine's message listeners still see them)
 // and give an empty result; refusals (scripts disabled, a policy, no context) give an empty
 // result or a silent stop. While kScriptEvaluationTraceCategory is on, every evaluation is a
@@ -26,20 +28,21 @@
 #include <string>
 #include <vector>
 
+#include "base/memory/ref_counted_object.h"
+#include "engine/bindings/script_compiler.h"
 #include "engine/frame/window_proxy.h"
 #include "engine/heap/ref_string.h"
+#include "runtime_base/loader/script_resource.h"
 
 namespace engine {
 
 class LocalFrame;
+class ScriptStreamingJob;
 class WrappableObject;
 
 // Execution policies.
 inline constexpr int32_t kExecuteWhenScriptsDisabled = 0;
 inline constexpr int32_t kDoNotExecuteWhenScriptsDisabled = 1;
-// Access statuses given to compilation.
-inline constexpr int32_t kNotSharableCrossOrigin = 0;
-inline constexpr int32_t kSharableCrossOrigin = 1;
 
 inline constexpr char kScriptEvaluationTraceCategory[] = "kiln.timeline";
 inline constexpr char kEvaluateScriptEvent[] = "EvaluateScript";
@@ -49,22 +52,38 @@ struct TextPosition {
   int32_t column = 0;
 };
 
-// A script's text with where it came from. A null text is the empty text; the URL's fragment is
-// removed.
+// A script's text with where it came from: its URL, its start position, the resource it was
+// fetched as and a background streamer that parsed it (both may be null). A null text is the
+// empty text; the URL's fragment is removed.
 class ScriptSourceText {
  public:
   ScriptSourceText(RefString source, std::string url, TextPosition start = {});
   ScriptSourceText(const char* source, std::string url, TextPosition start = {});
+  // A fetched script: the URL is the resource's, unless `url` names another. `streamer` (not
+  // owned) must outlive the evaluation.
+  ScriptSourceText(RefString source, base::RefPtr<runtime_base::ScriptResource> resource,
+                   ScriptStreamingJob* streamer = nullptr, std::string url = {},
+                   TextPosition start = {});
 
   const RefString& source() const { return source_; }
-  const std::string& Url() const { return url_; }
+  // The URL, else the resource's URL (without its fragment).
+  std::string Url() const;
   TextPosition start_position() const { return start_; }
+  runtime_base::ScriptResource* resource() const { return resource_.get(); }
+  ScriptStreamingJob* streamer() const { return streamer_; }
 
  private:
   RefString source_;
   std::string url_;
   TextPosition start_;
+  base::RefPtr<runtime_base::ScriptResource> resource_;
+  ScriptStreamingJob* streamer_ = nullptr;
 };
+
+// The cache option of a script evaluated in `frame`: the frame settings' option, or, for a
+// resource served from a cache-storage cache, the one its cache-storage strategy gives (0 or 3:
+// compiled code without the hot check; 1: none; 2: compiled code).
+int32_t ScriptCacheOptionFor(const LocalFrame* frame, const runtime_base::ScriptResource* resource);
 
 class FrameScriptController {
  public:

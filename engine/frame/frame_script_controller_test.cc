@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/bindings/script_compiler.h"
 #include "engine/bindings/test/trace_reader.h"
 #include "engine/dom/document.h"
 #include "engine/frame/test/frame_test_fixture.h"
+#include "runtime_base/loader/script_resource.h"
 
 namespace engine {
 namespace {
@@ -203,6 +205,55 @@ TEST_F(FrameScriptControllerTest, ExtensionsRegisterOnceAndReachFramesThatAllowT
   EXPECT_EQ(RunInFrame(allowing, "fromExtension"), "42");
   LocalFrame* plain = NewFrame("https", "b.example");
   EXPECT_EQ(RunInFrame(plain, "typeof fromExtension"), "undefined");
+}
+
+TEST_F(FrameScriptControllerTest, FetchedScriptsUseTheFramesCacheOption) {
+  LocalFrame* frame = NewFrame("https", "a.example");
+  base::RefPtr<runtime_base::ScriptResource> network =
+      runtime_base::ScriptResource::Create("https://a.example/app.js#part");
+  base::RefPtr<runtime_base::ScriptResource> cached =
+      runtime_base::ScriptResource::Create("https://a.example/app.js", {}, "offline");
+  struct Case {
+    int32_t options;
+    int32_t strategy;
+    runtime_base::ScriptResource* resource;
+    int32_t expected;
+  } cases[] = {
+      {kScriptCacheCode, kCacheStorageStrategyNone, nullptr, kScriptCacheCode},
+      {kScriptCacheNone, kCacheStorageStrategyDefault, network.get(), kScriptCacheNone},
+      {kScriptCacheNone, kCacheStorageStrategyDefault, cached.get(),
+       kScriptCacheCodeWithoutHotCheck},
+      {kScriptCacheNone, kCacheStorageStrategyNone, cached.get(), kScriptCacheNone},
+      {kScriptCacheNone, kCacheStorageStrategyNormal, cached.get(), kScriptCacheCode},
+      {kScriptCacheNone, kCacheStorageStrategyAggressive, cached.get(),
+       kScriptCacheCodeWithoutHotCheck},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.options << " " << c.strategy);
+    frame->set_cache_options(c.options);
+    frame->set_cache_storage_strategy(c.strategy);
+    EXPECT_EQ(ScriptCacheOptionFor(frame, c.resource), c.expected);
+  }
+  EXPECT_EQ(ScriptCacheOptionFor(nullptr, nullptr), kScriptCacheDefault);
+
+  // A fetched script is named by its resource's address, without the fragment, and leaves its
+  // compiled code with the resource when the option says so.
+  std::string text = "var n = 0;\n";
+  while (text.size() < 2 * kCodeCacheMinimumLength) text += "n += 1; // padding the script out\n";
+  text += "document.body === undefined ? 'ran' : 'no'";
+  RefString source;
+  MakeRefString(&source, text.c_str());
+  ScriptSourceText fetched(source, network);
+  EXPECT_EQ(fetched.Url(), "https://a.example/app.js");
+  EXPECT_EQ(ScriptSourceText(source, network, nullptr, "https://other.example/x.js").Url(),
+            "https://other.example/x.js");
+  frame->set_cache_options(kScriptCacheCodeWithoutHotCheck);
+  v8::Local<v8::Value> result =
+      frame->script().ExecuteScriptInMainWorldAndReturnValue(fetched, kExecuteWhenScriptsDisabled);
+  ASSERT_FALSE(result.IsEmpty());
+  EXPECT_EQ(network->store_count(), 1);
+  runtime_base::CachedMetadataHandler* handler = network->cached_metadata_handler();
+  EXPECT_NE(handler->GetCachedMetadata(ScriptCacheTag(kScriptCacheCodeEntry, handler)), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/dom/document.h"
 #include "engine/frame/frame_script_controller.h"
+#include "engine/frame/page_popup_controller.h"
 #include "engine/html/local_dom_window.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ void LocalFrame::Trace(GcTracer* tracer) const {
   tracer->TraceMember(parent_);
   tracer->TraceMember(document_);
   tracer->TraceMember(window_);
+  tracer->TraceMember(page_popup_controller_);
 }
 
 void LocalFrame::Navigate(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin) {

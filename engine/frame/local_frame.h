@@ -32,6 +32,7 @@ namespace engine {
 class Document;
 class FrameScriptController;
 class LocalDomWindow;
+class PagePopupController;
 
 // What the loader was asked by script execution.
 struct FrameLoaderRecord {
@@ -73,8 +74,18 @@ class LocalFrame {
   FrameScriptController& script() const { return *script_; }
   FrameLoaderRecord& loader() { return loader_; }
   FrameClientRecord& client() { return client_; }
-  // The settings' code-cache options (0 without settings).
+  // The popup controller when the frame's page is a page popup (the page client's answer), else
+  // null.
+  PagePopupController* page_popup_controller() const { return page_popup_controller_; }
+  void set_page_popup_controller(PagePopupController* controller) {
+    page_popup_controller_ = controller;
+  }
+  // The settings' code-cache options (0 without settings) and their strategy for scripts served
+  // from a cache-storage cache (0 without settings).
   int32_t cache_options() const { return cache_options_; }
+  void set_cache_options(int32_t options) { cache_options_ = options; }
+  int32_t cache_storage_strategy() const { return cache_storage_strategy_; }
+  void set_cache_storage_strategy(int32_t strategy) { cache_storage_strategy_ = strategy; }
 
   // Shows a new document of `url` in a new window: the script contexts are cleared for
   // navigation, keeping each world's global proxy for the next context.
@@ -92,13 +103,21 @@ class LocalFrame {
   uint64_t id_;
   Document* document_ = nullptr;
   LocalDomWindow* window_ = nullptr;
+  PagePopupController* page_popup_controller_ = nullptr;
   bool has_page_ = true;
   bool detached_ = false;
   std::unique_ptr<FrameScriptController> script_;
   FrameLoaderRecord loader_;
   FrameClientRecord client_;
   int32_t cache_options_ = 0;
+  int32_t cache_storage_strategy_ = 0;
 };
+
+// Code-cache strategies for scripts served from a cache-storage cache.
+inline constexpr int32_t kCacheStorageStrategyDefault = 0;
+inline constexpr int32_t kCacheStorageStrategyNone = 1;
+inline constexpr int32_t kCacheStorageStrategyNormal = 2;
+inline constexpr int32_t kCacheStorageStrategyAggressive = 3;
 
 }  // namespace engine
 

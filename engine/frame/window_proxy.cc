@@ -11,14 +11,21 @@
 #include "base/trace/trace_argument.h"
 #include "base/trace/trace_category.h"
 #include "base/trace/trace_recorder.h"
+#include "engine/bindings/context_disposal_notifier.h"
+#include "engine/bindings/engine_debugger_link.h"
 #include "engine/bindings/engine_instance_data.h"
+#include "engine/bindings/per_type_installation_hook.h"
 #include "engine/bindings/script_context_owner.h"
 #include "engine/bindings/script_engine_startup.h"
 #include "engine/bindings/window_proxy_lookups.h"
+#include "engine/bindings/world_activity_logger.h"
 #include "engine/bindings/wrappable_object.h"
 #include "engine/dom/document.h"
+#include "engine/dom/node_heap_snapshot.h"
+#include "engine/frame/cross_origin_access.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/local_frame.h"
+#include "engine/frame/page_popup_controller.h"
 #include "engine/html/local_dom_window.h"
 
 namespace engine {
@@ -126,10 +133,13 @@ void WindowProxy::InitializeContext() {
   SetUpPrototypeChain();
 
   Document* document = frame_->document();
+  const runtime_base::SecurityOrigin* origin = nullptr;
+  base::RefPtr<runtime_base::SecurityOrigin> world_origin;
+  UpdateActivityLogger();
   if (world_->IsMainWorld()) {
     UpdateDocumentProperty();
-    SetSecurityToken(document != nullptr ? &document->origin() : nullptr,
-                     document != nullptr && document->domain_was_set());
+    origin = document != nullptr ? &document->origin() : nullptr;
+    SetSecurityToken(origin);
     // Code generation from strings follows the document's policies.
     if (document != nullptr && !document->policy().AllowsEval()) {
       context->AllowCodeGenerationFromStrings(false);
@@ -137,10 +147,27 @@ void WindowProxy::InitializeContext() {
           InternalizedString(isolate_, document->policy().EvalRefusalMessage()));
     }
   } else {
-    base::RefPtr<runtime_base::SecurityOrigin> origin = IsolatedWorldOrigin(*world_);
-    SetSecurityToken(origin.get(), false);
+    world_origin = IsolatedWorldOrigin(*world_);
+    origin = world_origin.get();
+    SetSecurityToken(origin);
+  }
+  if (EngineDebuggerLink* debugger = EngineDebuggerLink::From(isolate_)) {
+    debugger->ContextCreated(script_context_.get(), frame_, origin);
   }
   frame_->client().context_events.emplace_back("created", world_->id());
+  // Members switched on for this context alone join the window's template members.
+  if (world_->IsMainWorld()) {
+    RunPerTypeInstallationHook(frame_->window()->GetWrapperTypeRecord(), script_context_.get(), {},
+                               {});
+  }
+}
+
+void WindowProxy::UpdateActivityLogger() {
+  ScriptContextData* data = script_context_->per_context_data();
+  if (data == nullptr) return;
+  Document* document = frame_->document();
+  data->set_activity_logger(
+      WorldActivityLogFor(world_->id(), document != nullptr ? document->url() : std::string()));
 }
 
 void WindowProxy::CreateContext() {
@@ -191,6 +218,7 @@ void WindowProxy::SetUpPrototypeChain() {
   KILN_CHECK(named_properties->IsObject(), "the window prototype has no named-properties object");
   SetWrapperNativeInfo(isolate_, window_prototype.As<v8::Object>(), record, window);
   SetWrapperNativeInfo(isolate_, named_properties.As<v8::Object>(), record, window);
+  InstallPopupHostAccessor(context, window_object);
 }
 
 void WindowProxy::UpdateDocumentProperty() {
@@ -217,12 +245,11 @@ void WindowProxy::SetSecurityTokenOrDefault(v8::Local<v8::Context> context,
   context->SetSecurityToken(InternalizedString(isolate_, token));
 }
 
-void WindowProxy::SetSecurityToken(const runtime_base::SecurityOrigin* origin,
-                                   bool domain_was_set) {
+void WindowProxy::SetSecurityToken(const runtime_base::SecurityOrigin* origin) {
   v8::HandleScope handle_scope(isolate_);
   v8::Local<v8::Context> context = script_context_->GetContext();
   // A domain set by script makes access checks go the slow way: the default token matches none.
-  if (world_->IsMainWorld() && domain_was_set) {
+  if (world_->IsMainWorld() && origin != nullptr && origin->domain_was_set()) {
     context->UseDefaultSecurityToken();
     return;
   }
@@ -246,11 +273,19 @@ void WindowProxy::SetSecurityToken(const runtime_base::SecurityOrigin* origin,
 
 void WindowProxy::UpdateDocument() {
   if (lifecycle_ != kContextInitialized) return;
+  UpdateActivityLogger();
   if (world_->IsMainWorld()) UpdateDocumentProperty();
+  if (world_->IsMainWorld()) UpdateSecurityOrigin();
+}
+
+void WindowProxy::UpdateSecurityOrigin() {
+  if (lifecycle_ != kContextInitialized) return;
+  if (!world_->IsMainWorld()) {
+    SetSecurityToken(IsolatedWorldOrigin(*world_).get());
+    return;
+  }
   Document* document = frame_->document();
-  if (!world_->IsMainWorld()) return;
-  SetSecurityToken(document != nullptr ? &document->origin() : nullptr,
-                   document != nullptr && document->domain_was_set());
+  SetSecurityToken(document != nullptr ? &document->origin() : nullptr);
 }
 
 void WindowProxy::DisposeContext(int32_t next) {
@@ -262,6 +297,9 @@ void WindowProxy::DisposeContext(int32_t next) {
   {
     v8::Context::Scope context_scope(context);
     frame_->client().context_events.emplace_back("released", world_->id());
+    if (EngineDebuggerLink* debugger = EngineDebuggerLink::From(isolate_)) {
+      debugger->ContextWillBeDestroyed(script_context_.get());
+    }
 
     if (next == kGlobalObjectIsDetached) {
       // The global proxy outlives this context: cut it from the window and from the context.
@@ -278,7 +316,7 @@ void WindowProxy::DisposeContext(int32_t next) {
     script_context_->DisposePerContextData();
     script_context_->set_owner(nullptr);
   }
-  isolate_->ContextDisposedNotification(!frame_->IsMainFrame());
+  ContextDisposalNotifier::Instance()->NotifyContextDisposed(isolate_, frame_->IsMainFrame());
   if (next == kFrameIsDetached) global_proxy_.Reset();
   lifecycle_ = next;
 }
@@ -340,6 +378,11 @@ void FrameWindowProxies::DisposeContexts(int32_t next) {
 void FrameWindowProxies::UpdateDocument() {
   if (main_world_) main_world_->UpdateDocument();
   for (auto& [id, proxy] : isolated_worlds_) proxy->UpdateDocument();
+}
+
+void FrameWindowProxies::UpdateSecurityOrigin() {
+  if (main_world_) main_world_->UpdateSecurityOrigin();
+  for (auto& [id, proxy] : isolated_worlds_) proxy->UpdateSecurityOrigin();
 }
 
 void FrameWindowProxies::NamedItemAdded(Document* document, const std::string& name) {
@@ -451,8 +494,18 @@ ExecutionContext* DocumentOfWindow(WrappableObject* window) {
 
 bool IsDocumentContext(const ExecutionContext* context) { return context->IsDocument(); }
 
+void DocumentOriginChanged(Document* document) {
+  if (document->frame() != nullptr && document->frame()->document() == document) {
+    document->frame()->script().window_proxies().UpdateSecurityOrigin();
+  }
+}
+
 bool DocumentAllowsEval(ExecutionContext* owner) {
   return owner->IsDocument() && static_cast<Document*>(owner)->policy().AllowsEval();
+}
+
+void CountDocumentFeature(ExecutionContext* owner, uint16_t feature_id) {
+  if (owner->IsDocument()) static_cast<Document*>(owner)->CountFeatureUse(feature_id);
 }
 
 }  // namespace
@@ -462,10 +515,13 @@ void InstallFrameScriptHooks() {
                                                 &ContextStateOfController, &GlobalProxyOfFrame,
                                                 &FrameOfWindowObject};
   static const ScriptContextOwnerHooks owner_hooks = {&DocumentOfWindow, {}, &IsDocumentContext};
-  static const ScriptEngineStartupHooks startup_hooks = {&DocumentAllowsEval, nullptr};
+  static const ScriptEngineStartupHooks startup_hooks = {&DocumentAllowsEval, &CountDocumentFeature,
+                                                         &InstallCrossOriginAccessHooks,
+                                                         &InstallNodeHeapSnapshotGroups};
   SetWindowProxyHooks(&window_hooks);
   SetScriptContextOwnerHooks(&owner_hooks);
   SetScriptEngineStartupHooks(&startup_hooks);
+  SetDocumentOriginObserver(&DocumentOriginChanged);
 }
 
 }  // namespace engine

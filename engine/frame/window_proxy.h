@@ -9,9 +9,12 @@
 //   proxy->DisposeContext(engine::kGlobalObjectIsDetached);   // navigation: the proxy is kept
 //
 // A proxy makes its context from the window interface's global template, ties the global proxy,
-// the window object and its prototypes to the frame's native window, sets the security token,
-// publishes the document as `window.document` and keeps the document's named items as
-// properties of the document wrapper. Disposing with kGlobalObjectIsDetached keeps the global
+// the window object and its prototypes to the frame's native window (with the popup controller's
+// accessor on a popup page), sets the activity logger and the security token, publishes the
+// document as `window.document`, tells the instance's debugger link of the new context, runs the
+// per-type installation hook for the window in the main world, and keeps the document's named
+// items as properties of the document wrapper. Disposal tells the debugger link first and the
+// context-disposal notifier after. Disposing with kGlobalObjectIsDetached keeps the global
 // proxy so that the next context reuses it (script references to the window survive
 // navigation); kFrameIsDetached drops it. Broken invariants end the process. Main thread only;
 // the set belongs to its frame's script controller.
@@ -21,7 +24,9 @@
 // main-frame or the other-frame initialisation-time histogram.
 //
 // InstallFrameScriptHooks() makes the binding layer's window lookups and context owners answer
-// from frames and their proxies; engine start-up calls it once.
+// from frames and their proxies, documents answer the start-up's policy and feature-use hooks,
+// and gives engine start-up the cross-origin checks and heap-snapshot groups to install: call it
+// once, before StartMainThreadScriptEngine.
 
 #ifndef ENGINE_FRAME_WINDOW_PROXY_H_
 #define ENGINE_FRAME_WINDOW_PROXY_H_
@@ -71,12 +76,19 @@ class WindowProxy {
   bool InitializeIfNeeded();
   void CreateContext();
   void SetUpPrototypeChain();
+  // The per-context data's activity logger: the one registered for the world and the URL of the
+  // frame's document (an empty URL without a document).
+  void UpdateActivityLogger();
   // Stores the document's wrapper in the global object's cached-document slot.
   void UpdateDocumentProperty();
-  // Sets the context's security token for `origin` (whose domain script set when
-  // `domain_was_set`).
-  void SetSecurityToken(const runtime_base::SecurityOrigin* origin, bool domain_was_set);
-  // The document property and, in lifecycle 1 and 3, the security token of the document's origin.
+  // Sets the context's security token for `origin`: the default token (the global itself) when
+  // script set the domain of the main world's origin or of an isolated world's frame, so that
+  // every access goes through the access check.
+  void SetSecurityToken(const runtime_base::SecurityOrigin* origin);
+  // The security token again, after the document's origin changed (lifecycle 1 only).
+  void UpdateSecurityOrigin();
+  // The activity logger, the document property and, in lifecycle 1 and 3, the security token of
+  // the document's origin.
   void UpdateDocument();
   // Disposes of the current context (lifecycle 1 only) and moves to `next` (2 or 3).
   void DisposeContext(int32_t next);
@@ -119,6 +131,8 @@ class FrameWindowProxies {
   void DisposeContexts(int32_t next);
   // Every initialised proxy updates its document property and security token.
   void UpdateDocument();
+  // Every initialised proxy sets its security token again (script changed the document origin).
+  void UpdateSecurityOrigin();
   void NamedItemAdded(Document* document, const std::string& name);
   void NamedItemRemoved(Document* document, const std::string& name);
   // Every proxy releases its context, global proxy and world.
@@ -151,7 +165,8 @@ v8::Local<v8::Value> EventTargetToScriptValue(WrappableObject* target,
                                               v8::Local<v8::Object> creation_context,
                                               v8::Isolate* isolate);
 
-// Installs the window lookups and script context owners of the binding layer for frames.
+// Installs the window lookups, script context owners, document origin observer and engine
+// start-up hooks of the binding layer for frames.
 void InstallFrameScriptHooks();
 
 }  // namespace engine

@@ -103,7 +103,11 @@ TEST_F(WindowProxyTest, SecurityTokens) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     LocalFrame* frame = NewFrame("https", c.host);
-    frame->document()->set_domain_was_set(c.domain_was_set);
+    if (c.domain_was_set) {
+      SilentBindingErrorState errors(isolate());
+      frame->document()->SetDomain(c.host, &errors);
+      ASSERT_EQ(errors.code(), kNoError);
+    }
     v8::Local<v8::Context> context;
     if (c.world_id == 0) {
       context = MainContextOf(frame);

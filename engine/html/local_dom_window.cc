@@ -5,6 +5,8 @@
 #include "engine/bindings/interface_template.h"
 #include "engine/bindings/window_proxy_lookups.h"
 #include "engine/dom/document.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/html/location.h"
 
 namespace engine {
 namespace {
@@ -22,7 +24,7 @@ bool WindowAccessCheckCallback(v8::Local<v8::Context> accessing_context,
   if (accessing == nullptr || target == nullptr) return false;
   if (g_access_check != nullptr) return g_access_check(accessing, target);
   return accessing->document() != nullptr && target->document() != nullptr &&
-         accessing->document()->origin().IsSameSchemeHostPort(target->document()->origin());
+         accessing->document()->origin().CanAccess(target->document()->origin());
 }
 
 const WrapperTypeRecord kWindowPropertiesRecord = {
@@ -62,6 +64,15 @@ void DocumentGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Valu
   info.GetReturnValue().Set(document);
 }
 
+void LocationGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Object> holder = info.Holder();
+  if (holder->InternalFieldCount() < 2) return;
+  auto* window = static_cast<LocalDomWindow*>(NativeOfWrapper(holder));
+  if (window == nullptr) return;
+  v8::Local<v8::Value> location = WrapNative(window->location(), holder, info.GetIsolate());
+  if (!location.IsEmpty()) info.GetReturnValue().Set(location);
+}
+
 void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
                    v8::Local<v8::FunctionTemplate> t) {
   SetUpInterfaceTemplate(isolate, t, "Window", WindowPropertiesTemplate(isolate, world), 2);
@@ -69,6 +80,8 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
   // Reaching a window whose security token differs asks the access check.
   t->InstanceTemplate()->SetAccessCheckCallback(&WindowAccessCheckCallback);
   t->InstanceTemplate()->SetAccessor(MemberName(isolate, "document"), &DocumentGetter, nullptr, {},
+                                     v8::DEFAULT, static_cast<v8::PropertyAttribute>(v8::ReadOnly));
+  t->InstanceTemplate()->SetAccessor(MemberName(isolate, "location"), &LocationGetter, nullptr, {},
                                      v8::DEFAULT, static_cast<v8::PropertyAttribute>(v8::ReadOnly));
 }
 
@@ -78,7 +91,15 @@ const WrapperTypeRecord LocalDomWindow::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag,   &WindowInterfaceTemplate, nullptr, nullptr, nullptr, "Window",
     kWrapperClassIdOther << 1};
 
-void LocalDomWindow::Trace(GcTracer* tracer) const { tracer->TraceMember(document_); }
+void LocalDomWindow::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(document_);
+  tracer->TraceMember(location_);
+}
+
+Location* LocalDomWindow::location() {
+  if (location_ == nullptr) location_ = MakeGarbageCollected<Location>(this);
+  return location_;
+}
 
 std::string LocalDomWindow::SanitizedCrossOriginAccessMessage(const LocalDomWindow*) const {
   return "Blocked a frame from accessing a cross-origin frame.";

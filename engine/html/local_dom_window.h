@@ -2,14 +2,14 @@
 // need it: the "Window" interface whose instance template is every window context's global
 // template (its prototype chain ends in the named-properties object), the document it shows and
 // the frame it belongs to. `window.document` answers from the global object's cached-document
-// slot, which the window proxy fills.
+// slot, which the window proxy fills; `window.location` gives the window's location object.
 //
 //   auto* window = engine::MakeGarbageCollected<engine::LocalDomWindow>(frame, document);
 //   v8::Local<v8::FunctionTemplate> t = engine::WindowInterfaceTemplate(isolate, world);
 //
-// This is the least real window: it has no members beyond `document`, and no timers, events,
-// location or history; console errors are kept as a list. The window layer's window object (its
-// members, event target, console and policies) replaces it. Lives on the collected heap of the
+// This is the least real window: it has no members beyond `document` and `location`, and no
+// timers, events or history; console errors are kept as a list. The window layer's window object
+// (its members, event target, console and policies) replaces it. Lives on the collected heap of the
 // frame's thread.
 
 #ifndef ENGINE_HTML_LOCAL_DOM_WINDOW_H_
@@ -27,6 +27,7 @@ namespace engine {
 
 class Document;
 class LocalFrame;
+class Location;
 class ScriptWorld;
 
 class LocalDomWindow : public WrappableObject {
@@ -40,6 +41,8 @@ class LocalDomWindow : public WrappableObject {
 
   LocalFrame* frame() const { return frame_; }
   Document* document() const { return document_; }
+  // The window's location object, made on first use.
+  Location* location();
   // Cuts the link to the frame when the frame drops the window.
   void DetachFrame() { frame_ = nullptr; }
   // True for a window whose document lives in this process.
@@ -56,6 +59,7 @@ class LocalDomWindow : public WrappableObject {
  private:
   LocalFrame* frame_;
   Document* document_;
+  Location* location_ = nullptr;
   std::vector<std::string> console_errors_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/check/check.h"
+
 namespace runtime_base {
 
 SecurityOrigin::SecurityOrigin(std::string scheme, std::string host, uint16_t port, bool unique)
@@ -21,6 +23,20 @@ bool SecurityOrigin::IsSameSchemeHostPort(const SecurityOrigin& other) const {
   if (this == &other) return true;
   if (unique_ || other.unique_) return false;
   return scheme_ == other.scheme_ && host_ == other.host_ && port_ == other.port_;
+}
+
+bool SecurityOrigin::CanAccess(const SecurityOrigin& other) const {
+  if (this == &other) return true;
+  if (unique_ || other.unique_) return false;
+  if (domain_was_set_ != other.domain_was_set_) return false;
+  if (domain_was_set_) return scheme_ == other.scheme_ && domain_ == other.domain_;
+  return IsSameSchemeHostPort(other);
+}
+
+void SecurityOrigin::SetDomainFromDom(std::string domain) {
+  KILN_CHECK(!unique_, "a domain set on a unique origin");
+  domain_ = std::move(domain);
+  domain_was_set_ = true;
 }
 
 std::string SecurityOrigin::ToString() const {

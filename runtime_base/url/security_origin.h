@@ -6,9 +6,13 @@
 //   origin->ToString();                      // "https://example.org"
 //   runtime_base::SecurityOrigin::CreateUnique()->ToString();   // "null"
 //
-// Only the tuple and the unique flag are kept for now; creation from a parsed URL, the domain
-// set from documents and the access tests come with URL parsing. Records never change after
-// creation, so any thread may read them and hold references (the count is atomic).
+//   origin->SetDomainFromDom("example.org");   // script relaxed the document's domain
+//   origin->CanAccess(*other);                  // the same origin-domain test
+//
+// The tuple and the unique flag never change after creation, so any thread may read them and
+// hold references (the count is atomic). The domain is the one part that changes: a document's
+// script sets it, and it is set and read only on that document's thread. Creation from a parsed
+// URL comes with the loader's origins.
 
 #ifndef RUNTIME_BASE_URL_SECURITY_ORIGIN_H_
 #define RUNTIME_BASE_URL_SECURITY_ORIGIN_H_
@@ -36,6 +40,19 @@ class SecurityOrigin final : public base::RefCountedObject {
   // True for two tuple origins with the same scheme, host and port; a unique origin is the same
   // only as itself.
   bool IsSameSchemeHostPort(const SecurityOrigin& other) const;
+  // The same origin-domain test of script access: a unique origin reaches only itself; two
+  // origins whose domains script set reach each other when scheme and domain agree (ports do not
+  // count); two whose domains nobody set, when scheme, host and port agree; one with and one
+  // without a set domain never.
+  bool CanAccess(const SecurityOrigin& other) const;
+
+  // Script set the origin's domain to `domain` (the document checked it: canonical, the host or
+  // a suffix of it). Not for unique origins.
+  void SetDomainFromDom(std::string domain);
+  bool domain_was_set() const { return domain_was_set_; }
+  // The domain set by script, else the host.
+  const std::string& domain() const { return domain_was_set_ ? domain_ : host_; }
+
   // "scheme://host", with ":port" when a port is given; "null" for a unique origin.
   std::string ToString() const;
 
@@ -46,6 +63,8 @@ class SecurityOrigin final : public base::RefCountedObject {
   std::string host_;
   uint16_t port_;
   bool unique_;
+  bool domain_was_set_ = false;
+  std::string domain_;
 };
 
 }  // namespace runtime_base

@@ -35,5 +35,47 @@ TEST(SecurityOriginTest, TuplesCompareByEveryPartAndUniqueOriginsOnlyWithThemsel
   EXPECT_FALSE(origin->IsSameSchemeHostPort(*unique));
 }
 
+TEST(SecurityOriginTest, ASetDomainReachesOnlyOriginsThatSetTheSameDomain) {
+  auto make = [](const char* scheme, const char* host, uint16_t port, const char* domain) {
+    base::RefPtr<SecurityOrigin> origin = SecurityOrigin::Create(scheme, host, port);
+    if (domain != nullptr) origin->SetDomainFromDom(domain);
+    return origin;
+  };
+  struct Case {
+    const char* label;
+    base::RefPtr<SecurityOrigin> a;
+    base::RefPtr<SecurityOrigin> b;
+    bool access;
+  } cases[] = {
+      {"both set the same domain", make("https", "a.site.example", 0, "site.example"),
+       make("https", "b.site.example", 0, "site.example"), true},
+      {"ports do not count once set", make("https", "a.site.example", 0, "site.example"),
+       make("https", "b.site.example", 8443, "site.example"), true},
+      {"schemes still do", make("https", "a.site.example", 0, "site.example"),
+       make("http", "b.site.example", 0, "site.example"), false},
+      {"different domains", make("https", "a.site.example", 0, "site.example"),
+       make("https", "b.site.example", 0, "b.site.example"), false},
+      {"only one set it", make("https", "a.site.example", 0, "site.example"),
+       make("https", "site.example", 0, nullptr), false},
+      {"one set its own host, the other nothing", make("https", "a.example", 0, "a.example"),
+       make("https", "a.example", 0, nullptr), false},
+      {"neither set one: the tuple decides", make("https", "a.example", 0, nullptr),
+       make("https", "a.example", 0, nullptr), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(c.a->CanAccess(*c.b), c.access);
+    EXPECT_EQ(c.b->CanAccess(*c.a), c.access);
+  }
+  base::RefPtr<SecurityOrigin> relaxed = make("https", "a.site.example", 0, "site.example");
+  EXPECT_TRUE(relaxed->domain_was_set());
+  EXPECT_EQ(relaxed->domain(), "site.example");
+  EXPECT_EQ(relaxed->host(), "a.site.example");
+  EXPECT_EQ(SecurityOrigin::Create("https", "a.example", 0)->domain(), "a.example");
+  base::RefPtr<SecurityOrigin> unique = SecurityOrigin::CreateUnique();
+  EXPECT_TRUE(unique->CanAccess(*unique));
+  EXPECT_FALSE(unique->CanAccess(*SecurityOrigin::CreateUnique()));
+}
+
 }  // namespace
 }  // namespace runtime_base

@@ -4,6 +4,7 @@
 #include "engine/bindings/script_engine_startup.h"
 #include "engine/bindings/script_string_cache.h"
 #include "engine/bindings/window_proxy_lookups.h"
+#include "engine/dom/document.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/window_proxy.h"
 #include "engine/heap/gc_collection.h"
@@ -21,6 +22,7 @@ void FrameTest::TearDown() {
   SetWindowProxyHooks(nullptr);
   SetScriptContextOwnerHooks(nullptr);
   SetScriptEngineStartupHooks(nullptr);
+  SetDocumentOriginObserver(nullptr);
   BindingTest::TearDown();
   // The script engine instance is gone and with it every wrapper: nothing holds the frames and
   // documents any more, and a collection finalizes them.

@@ -1,0 +1,142 @@
+// The main engine started after the frame layer installed its hooks: the cross-origin checks, the
+// heap-snapshot groups and the instrumentation sink are in place without further calls.
+
+#include <v8-profiler.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/tasks/task_loop.h"
+#include "base/tasks/task_runner_handle.h"
+#include "engine/bindings/engine_debugger_link.h"
+#include "engine/bindings/instrumentation_sink.h"
+#include "engine/bindings/script_context_owner.h"
+#include "engine/bindings/script_engine_startup.h"
+#include "engine/bindings/window_proxy_lookups.h"
+#include "engine/bindings/wrappable_object.h"
+#include "engine/dom/document.h"
+#include "engine/dom/node_heap_snapshot.h"
+#include "engine/frame/frame_script_controller.h"
+#include "engine/frame/local_frame.h"
+#include "engine/frame/window_proxy.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
+#include "runtime_base/heap/gc_collector.h"
+
+namespace engine {
+namespace {
+
+class FrameEngineStartupTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    runtime_base::SetUpEngineHeap();
+    if (!base::HasCurrentTaskRunner()) loop_.emplace(base::TaskLoop::kTypeDefault);
+    InstallFrameScriptHooks();
+    engine_ = StartMainThreadScriptEngine();
+    isolate_scope_.emplace(isolate());
+    handle_scope_.emplace(isolate());
+  }
+  void TearDown() override {
+    for (LocalFrame* frame : frames_) frame->Detach();
+    frames_.clear();
+    SetWrapperCreationHooks(nullptr);
+    SetScriptEngineStartupHooks(nullptr);
+    SetScriptContextOwnerHooks(nullptr);
+    SetWindowProxyHooks(nullptr);
+    SetDocumentOriginObserver(nullptr);
+    handle_scope_.reset();
+    isolate_scope_.reset();
+    engine_.reset();
+    CollectGarbageNow();
+    loop_.reset();
+  }
+
+  v8::Isolate* isolate() const { return engine_->isolate(); }
+
+  LocalFrame* NewFrame(const char* host) {
+    auto* frame = MakeGarbageCollected<LocalFrame>(isolate(), nullptr);
+    frames_.push_back(frame);
+    frame->Navigate(std::string("https://") + host + "/",
+                    runtime_base::SecurityOrigin::Create("https", host, 0));
+    return frame;
+  }
+  v8::Local<v8::Context> ContextOf(LocalFrame* frame) {
+    WindowProxy* proxy = frame->script().window_proxies().ForWorld(MainScriptWorld());
+    EXPECT_TRUE(proxy->InitializeIfNeeded());
+    return proxy->script_context()->GetContext();
+  }
+  std::string Run(v8::Local<v8::Context> context, const char* source) {
+    v8::Context::Scope scope(context);
+    v8::TryCatch caught(isolate());
+    v8::Local<v8::Script> script;
+    v8::Local<v8::Value> result;
+    if (!v8::Script::Compile(context, v8::String::NewFromUtf8(isolate(), source).ToLocalChecked())
+             .ToLocal(&script) ||
+        !script->Run(context).ToLocal(&result)) {
+      return "<threw>";
+    }
+    v8::String::Utf8Value text(isolate(), result);
+    return *text;
+  }
+
+ private:
+  std::optional<base::TaskLoop> loop_;
+  std::unique_ptr<MainThreadScriptEngine> engine_;
+  std::optional<v8::Isolate::Scope> isolate_scope_;
+  std::optional<v8::HandleScope> handle_scope_;
+  std::vector<LocalFrame*> frames_;
+};
+
+TEST_F(FrameEngineStartupTest, TheStartedEngineChecksCrossOriginAccessAndGroupsNodes) {
+  LocalFrame* a = NewFrame("a.example");
+  LocalFrame* b = NewFrame("b.example");
+  LocalFrame* same = NewFrame("a.example");
+  v8::Local<v8::Context> from = ContextOf(a);
+  {
+    v8::Context::Scope scope(from);
+    from->Global()
+        ->Set(from, v8::String::NewFromUtf8Literal(isolate(), "other"), ContextOf(b)->Global())
+        .Check();
+    from->Global()
+        ->Set(from, v8::String::NewFromUtf8Literal(isolate(), "same"), ContextOf(same)->Global())
+        .Check();
+  }
+  // The engine's failed-access callback throws the security error.
+  EXPECT_EQ(Run(from, "try { other.document; 'allowed' } catch (e) { e.name }"), "SecurityError");
+  EXPECT_EQ(Run(from, "typeof same.document"), "object");
+  // Features used by script of a frame count for its document.
+  {
+    v8::Context::Scope scope(from);
+    CountFeatureUseInCurrentContext(isolate(), 1766);
+    CountFeatureUseInCurrentContext(isolate(), 1766);
+  }
+  EXPECT_EQ(a->document()->FeatureUseCount(1766), 2);
+  EXPECT_EQ(b->document()->FeatureUseCount(1766), 0);
+
+  // The snapshot carries the node groups.
+  const v8::HeapSnapshot* snapshot = isolate()->GetHeapProfiler()->TakeHeapSnapshot();
+  bool found = false;
+  for (int i = 0; i < snapshot->GetNodesCount() && !found; ++i) {
+    v8::String::Utf8Value name(isolate(), snapshot->GetNode(i)->GetName());
+    found = std::string(*name).rfind(kPendingActivityGroupLabel, 0) == 0;
+  }
+  isolate()->GetHeapProfiler()->DeleteAllHeapSnapshots();
+  RemoveNodeHeapSnapshotGroups(isolate());
+  EXPECT_TRUE(found);
+}
+
+TEST_F(FrameEngineStartupTest, TheInstrumentationSinkIsTheInstancesDebuggerLink) {
+  InstrumentationSink* sink = MainThreadInstrumentationSink();
+  ASSERT_NE(sink, nullptr);
+  EXPECT_EQ(EngineDebuggerLink::From(isolate()), sink);
+  EXPECT_STREQ(sink->category(), kInstrumentationTraceCategory);
+  // The sink hears of frame contexts like any link (and keeps nothing of them).
+  EXPECT_EQ(Run(ContextOf(NewFrame("a.example")), "6 * 7"), "42");
+}
+
+}  // namespace
+}  // namespace engine
