@@ -23,10 +23,9 @@
 
 namespace app {
 
-class HostThreadsTest : public testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(threads_.Start()); }
-
+// The hops alone, for fixtures that start the host threads themselves.
+class HostThreadHops {
+ public:
   static void RunOnThread(int32_t thread, std::function<void()> task) {
     base::SignalEvent done(base::SignalEvent::kManualReset, base::SignalEvent::kNotSignaled);
     runtime_base::PostTaskToThread(thread, KILN_FROM_HERE, base::BindOnce([&] {
@@ -56,10 +55,15 @@ class HostThreadsTest : public testing::Test {
     }
   }
 
-  runtime_base::HostThreads threads_;
-
  private:
   static inline base::LoopRun* current_run_ = nullptr;
+};
+
+class HostThreadsTest : public testing::Test, public HostThreadHops {
+ protected:
+  void SetUp() override { ASSERT_TRUE(threads_.Start()); }
+
+  runtime_base::HostThreads threads_;
 };
 
 }  // namespace app
