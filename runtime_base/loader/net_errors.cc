@@ -20,6 +20,8 @@ std::string NetErrorText(int error) {
       return "timed out";
     case kNetNotImplemented:
       return "not implemented";
+    case kNetBlockedByClient:
+      return "blocked by client";
     case kNetConnectionClosed:
       return "connection closed";
     case kNetConnectionReset:

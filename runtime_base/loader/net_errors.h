@@ -24,6 +24,8 @@ inline constexpr int kNetInvalidArgument = -4;
 inline constexpr int kNetFileNotFound = -6;
 inline constexpr int kNetTimedOut = -7;
 inline constexpr int kNetNotImplemented = -11;
+// The application's network delegate refused the request.
+inline constexpr int kNetBlockedByClient = -20;
 inline constexpr int kNetConnectionClosed = -100;
 inline constexpr int kNetConnectionReset = -101;
 inline constexpr int kNetConnectionRefused = -102;

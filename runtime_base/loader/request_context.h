@@ -20,6 +20,7 @@
 
 namespace runtime_base {
 
+class BaseNetworkDelegate;
 class HttpTransferDriver;
 
 class RequestContext {
@@ -37,6 +38,11 @@ class RequestContext {
   void set_job_factory(std::unique_ptr<JobFactory> factory) { job_factory_ = std::move(factory); }
   JobFactory* job_factory() const { return job_factory_.get(); }
 
+  // The delegate told about every request (null: none). Not owned: it must stay installed, and
+  // alive, while requests of this context live.
+  void set_network_delegate(BaseNetworkDelegate* delegate) { network_delegate_ = delegate; }
+  BaseNetworkDelegate* network_delegate() const { return network_delegate_; }
+
   // The PEM file of the roots HTTPS servers are checked against; empty: the system's roots.
   void set_trusted_roots_file(std::string path) { trusted_roots_file_ = std::move(path); }
   const std::string& trusted_roots_file() const { return trusted_roots_file_; }
@@ -46,6 +52,7 @@ class RequestContext {
 
  private:
   std::unique_ptr<JobFactory> job_factory_;
+  BaseNetworkDelegate* network_delegate_ = nullptr;
   std::map<std::string, std::unique_ptr<ProtocolHandler>> handlers_;
   std::string trusted_roots_file_;
   std::unique_ptr<HttpTransferDriver> driver_;

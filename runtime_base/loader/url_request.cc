@@ -1,9 +1,12 @@
 #include "runtime_base/loader/url_request.h"
 
+#include <atomic>
+
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_runner_handle.h"
+#include "runtime_base/loader/base_network_delegate.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
 
@@ -24,16 +27,34 @@ bool IsRedirectStatus(int code) {
   return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
 
+uint64_t NextRequestIdentifier() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+bool IsSafeHeaderList(const std::vector<std::pair<std::string, std::string>>& headers) {
+  for (const auto& [name, value] : headers) {
+    if (!ResponseHeaders::IsToken(name) || !ResponseHeaders::IsSafeHeaderText(value)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 UrlRequest::UrlRequest(RequestContext* context, ParsedUrl url, Delegate* delegate)
-    : context_(context), delegate_(delegate) {
+    : identifier_(NextRequestIdentifier()), context_(context), delegate_(delegate) {
   url_chain_.push_back(std::move(url));
 }
 
 UrlRequest::~UrlRequest() {
   weak_links_.Invalidate();
+  Cancel();
   DropJob();
+  if (BaseNetworkDelegate* network = network_delegate()) network->OnRequestDestroyed(this);
+}
+
+BaseNetworkDelegate* UrlRequest::network_delegate() const {
+  return context_ == nullptr ? nullptr : context_->network_delegate();
 }
 
 bool UrlRequest::set_method(std::string method) {
@@ -67,7 +88,91 @@ bool UrlRequest::GetExtraHeader(std::string_view name, std::string* value) const
 void UrlRequest::Start() {
   if (status_ != Status::kIdle) return;
   status_ = Status::kPending;
+  BeginJob();
+}
+
+void UrlRequest::BeginJob() {
+  DropJob();
+  ++job_generation_;
+  BaseNetworkDelegate* network = network_delegate();
+  if (network == nullptr) return StartJob();
+  hook_new_url_ = ParsedUrl();
+  RunHookResult(HookStage::kBeforeRequest,
+                network->OnBeforeRequest(this, NewHookCompletion(), &hook_new_url_));
+}
+
+base::Callback<void(int)> UrlRequest::NewHookCompletion() {
+  return base::BindRepeating(&UrlRequest::PostHookResult, weak_links_.GetWeakLink(),
+                             ++hook_serial_);
+}
+
+void UrlRequest::PostHookResult(base::WeakLink<UrlRequest> request, uint64_t serial, int result) {
+  // Always through a task, so a completion run from inside its hook waits for the hook's return.
+  base::GetCurrentTaskRunner()->PostTask(
+      KILN_FROM_HERE,
+      base::BindOnce(&UrlRequest::OnHookResult, std::move(request), serial, result));
+}
+
+void UrlRequest::OnHookResult(uint64_t serial, int result) {
+  if (serial != hook_serial_ || waiting_stage_ == HookStage::kNone) return;
+  if (status_ != Status::kPending) return;
+  HookStage stage = std::exchange(waiting_stage_, HookStage::kNone);
+  ++hook_serial_;  // this completion counts once
+  ContinueAfterHook(stage, result);
+}
+
+void UrlRequest::RunHookResult(HookStage stage, int result) {
+  if (status_ != Status::kPending) return;  // the hook cancelled the request
+  if (result == kNetIoPending) {
+    waiting_stage_ = stage;
+    return;
+  }
+  ++hook_serial_;  // an answer given at once: the completion no longer counts
+  ContinueAfterHook(stage, result);
+}
+
+void UrlRequest::ContinueAfterHook(HookStage stage, int result) {
+  if (result != kNetOk) return Fail(result < 0 ? result : kNetFailed);
+  switch (stage) {
+    case HookStage::kBeforeRequest:
+      return AfterBeforeRequest(result);
+    case HookStage::kBeforeSendHeaders:
+      return AfterBeforeSendHeaders(result);
+    case HookStage::kHeadersReceived:
+      return AfterHeadersReceived(result);
+    case HookStage::kNone:
+      return;
+  }
+}
+
+void UrlRequest::AfterBeforeRequest(int result) {
+  ParsedUrl new_url = std::move(hook_new_url_);
+  hook_new_url_ = ParsedUrl();
+  if (!new_url.is_empty() && new_url != url()) {
+    // The delegate moved the request: followed like a 307 answer, method and body kept.
+    if (!new_url.is_valid()) return Fail(kNetInvalidUrl);
+    if (FollowRedirectTo(std::move(new_url))) BeginJob();
+    return;
+  }
+  hook_headers_ = extra_headers_;
+  RunHookResult(HookStage::kBeforeSendHeaders,
+                network_delegate()->OnBeforeSendHeaders(this, NewHookCompletion(), &hook_headers_));
+}
+
+void UrlRequest::AfterBeforeSendHeaders(int result) {
+  if (!IsSafeHeaderList(hook_headers_)) return Fail(kNetInvalidHeader);
+  extra_headers_ = std::move(hook_headers_);
+  hook_headers_.clear();
+  network_delegate()->OnSendHeaders(this, extra_headers_);
+  if (status_ != Status::kPending) return;
   StartJob();
+}
+
+void UrlRequest::AfterHeadersReceived(int result) {
+  ResponseHeaders headers = override_headers_ ? *override_headers_ : std::move(received_headers_);
+  override_headers_.reset();
+  received_headers_ = ResponseHeaders();
+  HandleResponseHeaders(std::move(headers));
 }
 
 void UrlRequest::StartJob() {
@@ -94,7 +199,17 @@ void UrlRequest::Cancel() {
   status_ = Status::kCanceled;
   net_error_ = kNetAborted;
   ++job_generation_;
+  waiting_stage_ = HookStage::kNone;
   DropJob();
+  NotifyCompleted();
+}
+
+void UrlRequest::NotifyCompleted() {
+  if (completed_notified_) return;
+  completed_notified_ = true;
+  if (BaseNetworkDelegate* network = network_delegate()) {
+    network->OnCompleted(this, response_started_);
+  }
 }
 
 int UrlRequest::Read(char* buffer, int size) {
@@ -106,9 +221,11 @@ int UrlRequest::Read(char* buffer, int size) {
     read_pending_ = true;
   } else if (result == 0) {
     status_ = Status::kSucceeded;
+    NotifyCompleted();
   } else if (result < 0) {
     status_ = Status::kFailed;
     net_error_ = result;
+    NotifyCompleted();
   }
   return result;
 }
@@ -133,8 +250,24 @@ void UrlRequest::PostJobReadComplete(uint64_t generation, int result) {
 
 void UrlRequest::OnJobHeaders(uint64_t generation, ResponseHeaders headers) {
   if (generation != job_generation_ || status_ != Status::kPending) return;
+  BaseNetworkDelegate* network = network_delegate();
+  if (network == nullptr) return HandleResponseHeaders(std::move(headers));
+  received_headers_ = std::move(headers);
+  override_headers_.reset();
+  RunHookResult(
+      HookStage::kHeadersReceived,
+      network->OnHeadersReceived(this, NewHookCompletion(), received_headers_, &override_headers_));
+}
+
+void UrlRequest::HandleResponseHeaders(ResponseHeaders headers) {
   if (MaybeFollowRedirect(headers)) return;
   response_headers_ = std::move(headers);
+  response_started_ = true;
+  if (BaseNetworkDelegate* network = network_delegate()) {
+    base::WeakLink<UrlRequest> alive = weak_links_.GetWeakLink();
+    network->OnResponseStarted(this, kNetOk);
+    if (!alive || status_ != Status::kPending) return;
+  }
   delegate_->OnResponseStarted(this, kNetOk);
 }
 
@@ -151,6 +284,7 @@ void UrlRequest::OnJobReadComplete(uint64_t generation, int result) {
     status_ = Status::kFailed;
     net_error_ = result;
   }
+  if (result <= 0) NotifyCompleted();
   delegate_->OnReadCompleted(this, result);
 }
 
@@ -158,7 +292,10 @@ void UrlRequest::Fail(int error) {
   status_ = Status::kFailed;
   net_error_ = error;
   ++job_generation_;
+  waiting_stage_ = HookStage::kNone;
   DropJob();
+  if (BaseNetworkDelegate* network = network_delegate()) network->OnResponseStarted(this, error);
+  NotifyCompleted();
   delegate_->OnResponseStarted(this, error);
 }
 
@@ -172,10 +309,7 @@ bool UrlRequest::MaybeFollowRedirect(const ResponseHeaders& headers) {
     Fail(kNetInvalidUrl);
     return true;
   }
-  if (redirect_count() >= kMaxRedirects) {
-    Fail(kNetTooManyRedirects);
-    return true;
-  }
+  response_headers_ = headers;  // the redirect's, while the delegates hear of it
   int code = headers.status_code();
   bool to_get =
       (code == 303 && method_ != "HEAD") || ((code == 301 || code == 302) && method_ == "POST");
@@ -187,12 +321,23 @@ bool UrlRequest::MaybeFollowRedirect(const ResponseHeaders& headers) {
              EqualsIgnoringAsciiCase(header.first, "content-length");
     });
   }
-  url_chain_.push_back(next);
-  base::WeakLink<UrlRequest> alive = weak_links_.GetWeakLink();
-  delegate_->OnReceivedRedirect(this, next);
-  if (!alive || status_ != Status::kPending) return true;
-  StartJob();
+  if (FollowRedirectTo(std::move(next))) BeginJob();
   return true;
+}
+
+bool UrlRequest::FollowRedirectTo(ParsedUrl next) {
+  if (redirect_count() >= kMaxRedirects) {
+    Fail(kNetTooManyRedirects);
+    return false;
+  }
+  base::WeakLink<UrlRequest> alive = weak_links_.GetWeakLink();
+  if (BaseNetworkDelegate* network = network_delegate()) {
+    network->OnBeforeRedirect(this, next);
+    if (!alive || status_ != Status::kPending) return false;
+  }
+  url_chain_.push_back(next);
+  delegate_->OnReceivedRedirect(this, next);
+  return alive && status_ == Status::kPending;
 }
 
 }  // namespace runtime_base

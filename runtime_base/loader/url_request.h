@@ -14,7 +14,9 @@
 //   request.Start();
 //
 // Everything runs on the network thread; delegate calls come from posted tasks, never from inside
-// a call the delegate made, and the delegate may delete the request from any of them. Redirects
+// a call the delegate made, and the delegate may delete the request from any of them. When the
+// context has a network delegate (runtime_base/loader/base_network_delegate.h), the request
+// tells it about each step and waits where it asks to. Redirects
 // (301, 302, 303, 307, 308 with a Location) are followed up to kMaxRedirects: 303 turns every
 // method but HEAD into a GET without body, 301 and 302 turn POST into GET; 307 and 308 resend the
 // method and the body. Nothing else is done for the caller: no cookies, no authentication.
@@ -25,11 +27,13 @@
 #include <stdint.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/callback/callback.h"
 #include "base/memory/weak_link.h"
 #include "runtime_base/loader/request_job.h"
 #include "runtime_base/loader/response_headers.h"
@@ -38,6 +42,7 @@
 
 namespace runtime_base {
 
+class BaseNetworkDelegate;
 class RequestContext;
 
 class UrlRequest {
@@ -45,6 +50,13 @@ class UrlRequest {
   static constexpr int kMaxRedirects = 20;
 
   enum class Status { kIdle, kPending, kSucceeded, kCanceled, kFailed };
+
+  // What a page's request is for, set by the loader that makes it for a frame.
+  struct ResourceRecord {
+    int32_t child_process_id = 0;
+    int32_t frame_id = 0;
+    int32_t resource_type = 0;
+  };
 
   class Delegate {
    public:
@@ -79,13 +91,20 @@ class UrlRequest {
   void set_priority(int32_t priority) { priority_ = priority; }
   int32_t priority() const { return priority_; }
 
+  // The process-wide identifier of the request: 1, 2, ... in construction order.
+  uint64_t identifier() const { return identifier_; }
+
+  void set_resource_record(ResourceRecord record) { resource_record_ = record; }
+  const std::optional<ResourceRecord>& resource_record() const { return resource_record_; }
+
   // Marks the request under `key` (an address its owner picks); marks are never removed.
   void SetMark(const void* key) { marks_.insert(key); }
   bool HasMark(const void* key) const { return marks_.count(key) != 0; }
 
   // Starts the request once.
   void Start();
-  // Stops the request; no delegate call follows. Harmless when done.
+  // Stops the request; no delegate call follows (the network delegate hears it completed).
+  // Harmless when done.
   void Cancel();
   // After OnResponseStarted(0): see the header comment. `size` must be positive.
   int Read(char* buffer, int size);
@@ -107,7 +126,27 @@ class UrlRequest {
   void PostJobReadComplete(uint64_t generation, int result);
 
  private:
+  enum class HookStage { kNone, kBeforeRequest, kBeforeSendHeaders, kHeadersReceived };
+
+  BaseNetworkDelegate* network_delegate() const;
+  // The network delegate's hooks before a job starts, then the job.
+  void BeginJob();
   void StartJob();
+  // A completion for the hook about to run; it reaches OnHookResult through a task.
+  base::Callback<void(int)> NewHookCompletion();
+  static void PostHookResult(base::WeakLink<UrlRequest> request, uint64_t serial, int result);
+  void OnHookResult(uint64_t serial, int result);
+  // Waits for the hook's completion when it answered kNetIoPending, else goes on at once.
+  void RunHookResult(HookStage stage, int result);
+  void ContinueAfterHook(HookStage stage, int result);
+  void AfterBeforeRequest(int result);
+  void AfterBeforeSendHeaders(int result);
+  void AfterHeadersReceived(int result);
+  void HandleResponseHeaders(ResponseHeaders headers);
+  // Follows a redirect to `next` (the limit checked, the delegates told); false when the
+  // request failed or went away meanwhile.
+  bool FollowRedirectTo(ParsedUrl next);
+  void NotifyCompleted();
   void OnJobHeaders(uint64_t generation, ResponseHeaders headers);
   void OnJobStartError(uint64_t generation, int error);
   void OnJobReadComplete(uint64_t generation, int result);
@@ -116,6 +155,7 @@ class UrlRequest {
   void Fail(int error);
   void DropJob();
 
+  uint64_t identifier_;
   RequestContext* context_;
   Delegate* delegate_;
   std::vector<ParsedUrl> url_chain_;
@@ -130,6 +170,16 @@ class UrlRequest {
   std::unique_ptr<RequestJob> job_;
   uint64_t job_generation_ = 0;
   bool read_pending_ = false;
+  std::optional<ResourceRecord> resource_record_;
+  // The network delegate's hold on the request.
+  HookStage waiting_stage_ = HookStage::kNone;
+  uint64_t hook_serial_ = 0;
+  ParsedUrl hook_new_url_;
+  std::vector<std::pair<std::string, std::string>> hook_headers_;
+  ResponseHeaders received_headers_;
+  std::shared_ptr<ResponseHeaders> override_headers_;
+  bool response_started_ = false;
+  bool completed_notified_ = false;
   std::set<const void*> marks_;
   base::WeakLinkIssuerFor<UrlRequest> weak_links_{this};
 };

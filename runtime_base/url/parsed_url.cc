@@ -74,11 +74,6 @@ std::string PercentDecode(std::string_view text) {
   return out;
 }
 
-bool IsSpecialScheme(std::string_view scheme) {
-  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
-         scheme == "file";
-}
-
 // Leading and trailing C0 controls and spaces go; tabs and line breaks go everywhere.
 std::string CleanInput(std::string_view text) {
   size_t begin = 0;
@@ -630,6 +625,11 @@ ParsedUrl ParsedUrl::Resolve(std::string_view reference) const {
 std::string ParsedUrl::SpecWithoutFragment() const {
   if (!valid_ || !has_fragment_) return text_;
   return text_.substr(0, text_.size() - fragment_.size() - 1);
+}
+
+bool IsSpecialScheme(std::string_view scheme) {
+  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
+         scheme == "file";
 }
 
 int DefaultPortForScheme(std::string_view scheme) {

@@ -102,6 +102,9 @@ class ParsedUrl {
   std::string fragment_;
 };
 
+// True for the special schemes: http, https, ws, wss and file (lower-case).
+bool IsSpecialScheme(std::string_view scheme);
+
 // The default port of a special scheme, -1 for others (and for file).
 int DefaultPortForScheme(std::string_view scheme);
 
