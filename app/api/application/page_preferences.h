@@ -107,7 +107,7 @@ struct PageEngineSettings {
   bool text_set = false;
 };
 
-class PagePreferences : public runtime_base::HostedPage::UserData {
+class PagePreferences : public runtime_base::UserDataRecord {
  public:
   // The option keys removed before the options become preferences (they hold script objects).
   static constexpr std::string_view kRemovedOptionKeys[] = {"embedder", "session", "channel"};
