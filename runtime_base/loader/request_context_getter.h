@@ -21,6 +21,7 @@
 #include "base/callback/callback.h"
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
+#include "runtime_base/loader/base_network_delegate.h"
 #include "runtime_base/loader/request_context.h"
 
 namespace runtime_base {
@@ -34,6 +35,13 @@ class RequestContextGetter : public base::RefCountedObject {
   // Network thread: the context, built on the first call (a builder that gives null gives a
   // plain context).
   RequestContext* GetRequestContext();
+  // Network thread: the context when it was built, else null.
+  RequestContext* existing_context() const { return context_.get(); }
+  // Network thread: keeps the context's network delegate alive until the context is gone, for a
+  // delegate whose first owner went while requests of the context may still use it.
+  void AdoptNetworkDelegate(std::unique_ptr<BaseNetworkDelegate> delegate) {
+    adopted_delegate_ = std::move(delegate);
+  }
   const base::RefPtr<base::TaskRunner>& network_runner() const { return network_runner_; }
 
  private:
@@ -42,6 +50,8 @@ class RequestContextGetter : public base::RefCountedObject {
 
   base::RefPtr<base::TaskRunner> network_runner_;
   Builder builder_;
+  // Declared before the context, so it is destroyed after it.
+  std::unique_ptr<BaseNetworkDelegate> adopted_delegate_;
   std::unique_ptr<RequestContext> context_;
 };
 

@@ -26,15 +26,25 @@ std::unique_ptr<runtime_base::RequestJob> PlainSchemeHandler::CreateJob(
   return std::make_unique<EmptyResponseJob>(request);
 }
 
-std::unique_ptr<runtime_base::RequestJob> NamedSchemeHandler::CreateJob(
-    runtime_base::UrlRequest* request) {
-  runtime_base::ProtocolHandler* handler = request->context()->GetProtocolHandler(scheme_);
+// The job of `handler` for the request, or one that fails it.
+static std::unique_ptr<runtime_base::RequestJob> JobOrFailure(
+    runtime_base::ProtocolHandler* handler, runtime_base::UrlRequest* request) {
   std::unique_ptr<runtime_base::RequestJob> job =
       handler == nullptr ? nullptr : handler->CreateJob(request);
   if (job == nullptr) {
     return std::make_unique<FailingJob>(request, runtime_base::kNetUnknownUrlScheme);
   }
   return job;
+}
+
+std::unique_ptr<runtime_base::RequestJob> NamedSchemeHandler::CreateJob(
+    runtime_base::UrlRequest* request) {
+  return JobOrFailure(request->context()->GetProtocolHandler(scheme_), request);
+}
+
+std::unique_ptr<runtime_base::RequestJob> ProtocolSchemeHandler::CreateJob(
+    runtime_base::UrlRequest* request) {
+  return JobOrFailure(handler_.get(), request);
 }
 
 }  // namespace app

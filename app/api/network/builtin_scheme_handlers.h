@@ -1,6 +1,7 @@
 // The handlers a session registers for its built-in schemes: PlainSchemeHandler (every request
 // answered by an EmptyResponseJob), NamedSchemeHandler (the network stack's own job for the
-// scheme it was made with) and FileSchemeHandler (local files and archive entries).
+// scheme it was made with), ProtocolSchemeHandler (a handler of the network stack's own, held)
+// and FileSchemeHandler (local files and archive entries).
 //
 //   factory->SetSchemeHandler("chrome-extension", std::make_unique<app::PlainSchemeHandler>());
 //   factory->SetSchemeHandler("data", std::make_unique<app::NamedSchemeHandler>("data"));
@@ -36,6 +37,18 @@ class NamedSchemeHandler : public SchemeHandler {
 
  private:
   std::string scheme_;
+};
+
+// A handler of the network stack's own, serving a scheme from a session's registry.
+class ProtocolSchemeHandler : public SchemeHandler {
+ public:
+  explicit ProtocolSchemeHandler(std::unique_ptr<runtime_base::ProtocolHandler> handler)
+      : handler_(std::move(handler)) {}
+  // A failing job when the handler gives none.
+  std::unique_ptr<runtime_base::RequestJob> CreateJob(runtime_base::UrlRequest* request) override;
+
+ private:
+  std::unique_ptr<runtime_base::ProtocolHandler> handler_;
 };
 
 class FileSchemeHandler : public SchemeHandler {
