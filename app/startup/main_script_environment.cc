@@ -12,6 +12,7 @@
 #include "app/api/image/image_module.h"
 #include "app/api/misc/clipboard_module.h"
 #include "app/api/misc/crash_report_module.h"
+#include "app/api/network/protocol_module.h"
 #include "app/api/process/process_module.h"
 #include "app/host/archive_file_access.h"
 #include "app/startup/script_runtime_mode.h"
@@ -79,6 +80,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   RegisterClipboardModule();
   RegisterCrashReportModule();
   RegisterApplicationModules();
+  ProtocolModule::Register();
   InstallBuiltinModules(environment_);
   v8::Local<v8::Object> process = GetProcessObject(engine_.isolate(), engine_.context());
   process_module_.Construct(bridge->loop());
