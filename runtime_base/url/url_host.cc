@@ -1,21 +1,13 @@
 #include "runtime_base/url/url_host.h"
 
+#include "base/text/ascii_case.h"
+
 namespace runtime_base {
 namespace {
 
 std::string_view DropTrailingDot(std::string_view text) {
   if (!text.empty() && text.back() == '.') text.remove_suffix(1);
   return text;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-    char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -25,7 +17,7 @@ bool HostIsInDomain(std::string_view host, std::string_view domain) {
   domain = DropTrailingDot(domain);
   if (domain.empty() || host.size() < domain.size()) return false;
   std::string_view tail = host.substr(host.size() - domain.size());
-  if (!EqualsIgnoringAsciiCase(tail, domain)) return false;
+  if (!base::EqualIgnoringAsciiCase(tail, domain)) return false;
   // Either the whole host, or a whole label boundary before the domain.
   return host.size() == domain.size() || domain.front() == '.' ||
          host[host.size() - domain.size() - 1] == '.';

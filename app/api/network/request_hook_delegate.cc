@@ -6,6 +6,7 @@
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
 #include "base/sync/held_lock.h"
+#include "base/text/ascii_case.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/url_request.h"
 #include "runtime_base/threads/host_threads.h"
@@ -28,16 +29,6 @@ void RunResponseListener(ResponseHookListener listener,
                          std::unique_ptr<base::ValueDictionary> details,
                          HookResponseCallback answer) {
   listener.Run(std::move(details), std::move(answer));
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-    char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -171,7 +162,7 @@ void RequestHookDelegate::AddEmulationClientId(HeaderList* headers) {
   }
   if (client_id.empty()) return;
   for (auto& [name, value] : *headers) {
-    if (EqualsIgnoringAsciiCase(name, kEmulationClientIdHeader)) {
+    if (base::EqualIgnoringAsciiCase(name, kEmulationClientIdHeader)) {
       value = std::move(client_id);
       return;
     }

@@ -38,6 +38,10 @@ void RequestHookTest::SetUp() {
 void RequestHookTest::TearDown() {
   DestroyDelegate();
   OnNetwork([this] { delete context_; });
+  // Script listeners released on the network thread are deleted by tasks on this one.
+  base::LoopRun drain;
+  drain.StopWhenIdle();
+  drain.Run();
   ScriptEngineTest::TearDown();
 }
 
