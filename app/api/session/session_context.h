@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/api/network/request_hook_delegate.h"
+#include "app/api/network/request_hooks_object.h"
 #include "app/api/network/request_job_factory.h"
 #include "app/api/session/blob_script_reader.h"
 #include "app/api/session/observed_host_resolver.h"
@@ -39,7 +40,7 @@
 
 namespace app {
 
-class SessionContext : public BrowsingContextBase {
+class SessionContext : public BrowsingContextBase, public RequestHooksSession {
  public:
   // The option that turns the HTTP cache off when it holds false.
   static constexpr char kCacheOptionKey[] = "cache";
@@ -75,6 +76,13 @@ class SessionContext : public BrowsingContextBase {
   // The session's hooks. Listener changes belong to the network thread.
   RequestHookDelegate* GetRequestHooks() const { return request_hooks_.get(); }
   CookieChangeRelay* GetCookieChangeNotifier() const { return cookie_change_notifier_.get(); }
+
+  // RequestHooksSession: what a hooks object of this session uses.
+  base::WeakLink<RequestHookDelegate> GetRequestHookDelegate() override {
+    return request_hooks_->GetWeakLink();
+  }
+  void AddSessionUse() override { AddUse(); }
+  void ReleaseSessionUse() override { ReleaseUse(); }
 
   // Made on first use.
   PermissionManager* GetPermissionManager();

@@ -11,6 +11,7 @@
 #include "app/api/network/request_details.h"
 #include "app/api/session/test/host_threads_fixture.h"
 #include "app/host/application_object.h"
+#include "app/test/script_engine_fixture.h"
 #include "base/callback/bind.h"
 #include "base/values/json_reader.h"
 #include "runtime_base/loader/net_errors.h"
@@ -242,6 +243,73 @@ TEST_F(SessionContextTest, CookieableSchemesAndChildSwitches) {
   EXPECT_TRUE(line.HasNamedSwitch(SessionContext::kDownloadsFolderSwitch));
   EXPECT_TRUE(line.HasNamedSwitch(SessionContext::kSessionSandboxSwitch));
   EXPECT_TRUE(line.SwitchValue(SessionContext::kSessionSandboxSwitch).empty());
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+class SessionHooksObjectTest : public ScriptEngineTest, public HostThreadHops {
+ protected:
+  void SetUp() override {
+    ScriptEngineTest::SetUp();
+    ASSERT_TRUE(threads_.Start());
+    server_.Route("/hello", [](const runtime_base::TestHttpRequest&,
+                               runtime_base::TestHttpConnection& connection) {
+      connection.Write("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+    });
+    ASSERT_TRUE(server_.Start());
+  }
+
+  runtime_base::FetchResult Fetch(runtime_base::RequestContextGetter* getter,
+                                  const std::string& url) {
+    runtime_base::FetchResult result;
+    std::atomic<bool> done{false};
+    std::unique_ptr<runtime_base::UrlRequest::Delegate> collector;
+    OnNetwork([&] {
+      collector = runtime_base::StartFetch(getter->GetRequestContext(), url, {}, &result, [&] {
+        done = true;
+        WakeMain();
+      });
+    });
+    RunMainUntil([&] { return done.load(); });
+    OnNetwork([&] { collector.reset(); });
+    return result;
+  }
+
+  runtime_base::HostThreads threads_;
+  runtime_base::LoopbackHttpServer server_;
+};
+
+TEST_F(SessionHooksObjectTest, ScriptListenersOfAHooksObjectSeeTheSessionsRequests) {
+  BrowsingContextUse<SessionContext> session =
+      GetOrCreateSessionContext("scripted", true, base::Value());
+  auto [wrapper, hooks] = RequestHooksObject::Create(isolate(), session.get());
+  ASSERT_NE(hooks, nullptr);
+  EXPECT_EQ(session->use_count(), 2);
+  SetGlobal("hooks", wrapper);
+  ASSERT_FALSE(Run("var seen = [];"
+                   "hooks.onBeforeRequest({urls: ['http://127.0.0.1/blocked*']}, (d, answer) => {"
+                   "  seen.push(d.url); answer({cancel: true}); });")
+                   .IsEmpty());
+  // The listener change travels to the network thread before the next task there.
+  OnNetwork([] {});
+  base::RefPtr<runtime_base::RequestContextGetter> getter = session->request_context_getter();
+  EXPECT_EQ(Fetch(getter.get(), server_.Url("/blocked")).error, runtime_base::kNetBlockedByClient);
+  runtime_base::FetchResult passed = Fetch(getter.get(), server_.Url("/hello"));
+  EXPECT_EQ(passed.error, 0);
+  EXPECT_EQ(passed.body, "hello");
+  v8::String::Utf8Value seen(isolate(), Run("seen.join('|')"));
+  EXPECT_EQ(std::string(*seen), server_.Url("/blocked"));
+
+  // The hooks object keeps the session alive; when both go, the session goes.
+  session.reset();
+  EXPECT_TRUE(FindLiveBrowsingContext<SessionContext>("scripted", true));
+  delete hooks;
+  EXPECT_FALSE(FindLiveBrowsingContext<SessionContext>("scripted", true));
+  OnNetwork([] {});
 }
 
 }  // namespace
