@@ -27,26 +27,25 @@ std::unique_ptr<base::Value> Json(const char* text) {
   return value;
 }
 
-class SessionContextTest : public HostThreadsTest {
- protected:
-  // Runs one fetch through the session's request context on the network thread, spinning the
-  // main loop (where hook listeners run) until it ends.
-  runtime_base::FetchResult Fetch(SessionContext* session, const std::string& url) {
-    runtime_base::FetchResult result;
-    std::atomic<bool> done{false};
-    std::unique_ptr<runtime_base::UrlRequest::Delegate> collector;
-    base::RefPtr<runtime_base::RequestContextGetter> getter = session->request_context_getter();
-    OnNetwork([&] {
-      collector = runtime_base::StartFetch(getter->GetRequestContext(), url, {}, &result, [&] {
-        done = true;
-        WakeMain();
-      });
+// Runs one fetch through a session's request context on the network thread, spinning the main
+// loop (where hook listeners run) until it ends.
+runtime_base::FetchResult FetchThrough(runtime_base::RequestContextGetter* getter,
+                                       const std::string& url) {
+  runtime_base::FetchResult result;
+  std::atomic<bool> done{false};
+  std::unique_ptr<runtime_base::UrlRequest::Delegate> collector;
+  HostThreadHops::OnNetwork([&] {
+    collector = runtime_base::StartFetch(getter->GetRequestContext(), url, {}, &result, [&] {
+      done = true;
+      HostThreadHops::WakeMain();
     });
-    RunMainUntil([&] { return done.load(); });
-    OnNetwork([&] { collector.reset(); });
-    return result;
-  }
-};
+  });
+  HostThreadHops::RunMainUntil([&] { return done.load(); });
+  HostThreadHops::OnNetwork([&] { collector.reset(); });
+  return result;
+}
+
+class SessionContextTest : public HostThreadsTest {};
 
 TEST_F(SessionContextTest, SamePairGivesTheLiveContextAndANewOneAfter) {
   base::Value none;
@@ -205,7 +204,8 @@ TEST_F(SessionContextTest, RequestsOfTheSessionGoThroughItsHooks) {
             },
             &asked));
   });
-  runtime_base::FetchResult cancelled = Fetch(session.get(), server.Url("/hello"));
+  runtime_base::FetchResult cancelled =
+      FetchThrough(session->request_context_getter().get(), server.Url("/hello"));
   EXPECT_EQ(cancelled.error, runtime_base::kNetBlockedByClient);
   EXPECT_EQ(asked, 1);
 
@@ -213,16 +213,7 @@ TEST_F(SessionContextTest, RequestsOfTheSessionGoThroughItsHooks) {
   // are silent, so later requests pass.
   base::RefPtr<runtime_base::RequestContextGetter> getter = session->request_context_getter();
   session.reset();
-  runtime_base::FetchResult result;
-  std::atomic<bool> done{false};
-  std::unique_ptr<runtime_base::UrlRequest::Delegate> collector;
-  OnNetwork([&] {
-    collector = runtime_base::StartFetch(getter->GetRequestContext(), server.Url("/hello"), {},
-                                         &result, [&] { done = true; });
-  });
-  // The fetch needs no main thread: it is done once the network thread says so.
-  while (!done) OnNetwork([] {});
-  OnNetwork([&] { collector.reset(); });
+  runtime_base::FetchResult result = FetchThrough(getter.get(), server.Url("/hello"));
   EXPECT_EQ(result.error, 0);
   EXPECT_EQ(result.body, "hello");
   EXPECT_EQ(asked, 1);
@@ -263,22 +254,6 @@ class SessionHooksObjectTest : public ScriptEngineTest, public HostThreadHops {
     ASSERT_TRUE(server_.Start());
   }
 
-  runtime_base::FetchResult Fetch(runtime_base::RequestContextGetter* getter,
-                                  const std::string& url) {
-    runtime_base::FetchResult result;
-    std::atomic<bool> done{false};
-    std::unique_ptr<runtime_base::UrlRequest::Delegate> collector;
-    OnNetwork([&] {
-      collector = runtime_base::StartFetch(getter->GetRequestContext(), url, {}, &result, [&] {
-        done = true;
-        WakeMain();
-      });
-    });
-    RunMainUntil([&] { return done.load(); });
-    OnNetwork([&] { collector.reset(); });
-    return result;
-  }
-
   runtime_base::HostThreads threads_;
   runtime_base::LoopbackHttpServer server_;
 };
@@ -297,8 +272,9 @@ TEST_F(SessionHooksObjectTest, ScriptListenersOfAHooksObjectSeeTheSessionsReques
   // The listener change travels to the network thread before the next task there.
   OnNetwork([] {});
   base::RefPtr<runtime_base::RequestContextGetter> getter = session->request_context_getter();
-  EXPECT_EQ(Fetch(getter.get(), server_.Url("/blocked")).error, runtime_base::kNetBlockedByClient);
-  runtime_base::FetchResult passed = Fetch(getter.get(), server_.Url("/hello"));
+  EXPECT_EQ(FetchThrough(getter.get(), server_.Url("/blocked")).error,
+            runtime_base::kNetBlockedByClient);
+  runtime_base::FetchResult passed = FetchThrough(getter.get(), server_.Url("/hello"));
   EXPECT_EQ(passed.error, 0);
   EXPECT_EQ(passed.body, "hello");
   v8::String::Utf8Value seen(isolate(), Run("seen.join('|')"));
