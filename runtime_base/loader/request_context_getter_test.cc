@@ -57,6 +57,8 @@ TEST(RequestContextGetterTest, BuildsOnceOnTheNetworkThreadAndDiesThere) {
   // The last reference goes on this thread: the context is destroyed on the network thread.
   getter = nullptr;
   gone.Wait();
+  // The deleting task has left the gate before the gate goes.
+  net.RunOn([] {});
   EXPECT_EQ(on_network, 1);
 }
 
