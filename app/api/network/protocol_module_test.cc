@@ -37,19 +37,6 @@ class ProtocolModuleTest : public ScriptEngineTest, public HostThreadHops {
     ScriptEngineTest::TearDown();
   }
 
-  // Waits until the network thread ran what was posted and the main thread ran the replies.
-  void Settle() {
-    std::atomic<bool> settled{false};
-    OnNetwork([&] {
-      runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
-                                     base::BindOnce([&] {
-                                       settled = true;
-                                       WakeMain();
-                                     }));
-    });
-    RunMainUntil([&] { return settled.load(); });
-  }
-
   // Runs `source`, settles, and answers the last result the completion recorded.
   std::string Outcome(const std::string& source) {
     Run("results = [];");

@@ -285,7 +285,8 @@ TEST_F(SessionHooksObjectTest, ScriptListenersOfAHooksObjectSeeTheSessionsReques
   EXPECT_TRUE(FindLiveBrowsingContext<SessionContext>("scripted", true));
   delete hooks;
   EXPECT_FALSE(FindLiveBrowsingContext<SessionContext>("scripted", true));
-  OnNetwork([] {});
+  // The silenced listeners are released on the main thread.
+  Settle();
 }
 
 }  // namespace

@@ -7,13 +7,15 @@
 //
 // OnNetwork blocks the test's thread on an event (the main loop does not run meanwhile);
 // RunMainUntil runs the main loop and re-checks after each main-thread task posted by
-// WakeMain, which code on other threads calls when something changed.
+// WakeMain, which code on other threads calls when something changed; Settle runs both until
+// the work posted between them is done.
 
 #ifndef APP_API_SESSION_TEST_HOST_THREADS_FIXTURE_H_
 #define APP_API_SESSION_TEST_HOST_THREADS_FIXTURE_H_
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 #include "base/callback/bind.h"
@@ -45,6 +47,20 @@ class HostThreadHops {
                                      if (current_run_ != nullptr) current_run_->Quit();
                                    }));
   }
+  // Main thread: waits until the network thread ran what was posted to it so far and the main
+  // thread ran what those tasks posted back (replies, releases of script functions).
+  static void Settle() {
+    std::atomic<bool> settled{false};
+    OnNetwork([&] {
+      runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
+                                     base::BindOnce([&] {
+                                       settled = true;
+                                       WakeMain();
+                                     }));
+    });
+    RunMainUntil([&] { return settled.load(); });
+  }
+
   // Main thread: runs the main loop until `condition` holds (checked after each wake).
   static void RunMainUntil(const std::function<bool()>& condition) {
     while (!condition()) {
