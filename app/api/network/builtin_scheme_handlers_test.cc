@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/services/partitions/empty_response_job.h"
+#include "app/test/temp_file.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/test/network_test_thread.h"
 #include "runtime_base/loader/url_request.h"
@@ -17,12 +18,8 @@ namespace {
 class BuiltinSchemeHandlersTest : public testing::Test {
  protected:
   void SetUp() override {
-    char path[] = "/tmp/kiln-builtin-XXXXXX";
-    int file = mkstemp(path);
-    ASSERT_GE(file, 0);
-    ASSERT_EQ(write(file, "on disk", 7), 7);
-    close(file);
-    file_path_ = path;
+    ASSERT_TRUE(file_.ok());
+    file_path_ = file_.path();
     net_.RunOn([this] {
       auto factory = std::make_unique<RequestJobFactory>(net_.context());
       factory->SetSchemeHandler("plain", std::make_unique<PlainSchemeHandler>());
@@ -35,10 +32,10 @@ class BuiltinSchemeHandlersTest : public testing::Test {
   }
   void TearDown() override {
     net_.RunOn([this] { net_.context()->set_job_factory(nullptr); });
-    unlink(file_path_.c_str());
   }
 
   runtime_base::NetworkTestThread net_;
+  ScopedTempFile file_{"kiln-builtin", "on disk"};
   std::string file_path_;
 };
 

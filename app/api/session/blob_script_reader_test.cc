@@ -10,6 +10,7 @@
 
 #include "app/api/session/test/host_threads_fixture.h"
 #include "app/test/script_engine_fixture.h"
+#include "app/test/temp_file.h"
 #include "base/callback/bind.h"
 #include "runtime_base/loader/net_errors.h"
 
@@ -25,16 +26,8 @@ class BlobScriptReaderTest : public ScriptEngineTest, public HostThreadHops {
     ASSERT_TRUE(threads_.Start());
     contexts_.storage = base::MakeRefCounted<runtime_base::BlobStorageContext>();
     contexts_.file_system = base::MakeRefCounted<runtime_base::FileSystemContext>();
-    char path[] = "/tmp/kiln-blob-XXXXXX";
-    int file = mkstemp(path);
-    ASSERT_GE(file, 0);
-    ASSERT_EQ(write(file, "0123456789", 10), 10);
-    close(file);
-    file_path_ = path;
-  }
-  void TearDown() override {
-    unlink(file_path_.c_str());
-    ScriptEngineTest::TearDown();
+    ASSERT_TRUE(file_.ok());
+    file_path_ = file_.path();
   }
 
   struct Result {
@@ -67,6 +60,7 @@ class BlobScriptReaderTest : public ScriptEngineTest, public HostThreadHops {
 
   runtime_base::HostThreads threads_;
   BlobReadContexts contexts_;
+  ScopedTempFile file_{"kiln-blob", "0123456789"};
   std::string file_path_;
 };
 
@@ -117,16 +111,13 @@ TEST_F(BlobScriptReaderTest, UnregisteredBlobsAreGoneButHandlesKeepTheirData) {
 // A blob whose file reports more bytes than a script buffer can hold is refused with an empty
 // buffer, never cut to a 32-bit count. The file is sparse, so it takes no room on disk.
 TEST_F(BlobScriptReaderTest, OversizedBlobGivesAnEmptyBuffer) {
-  char path[] = "/tmp/kiln-blob-big-XXXXXX";
-  int file = mkstemp(path);
-  ASSERT_GE(file, 0);
+  ScopedTempFile big("kiln-blob-big", "");
+  ASSERT_TRUE(big.ok());
   // 2^32 + 3 bytes: cut to 32 bits it would read as 3.
-  ASSERT_EQ(ftruncate(file, (int64_t{1} << 32) + 3), 0);
-  close(file);
-  contexts_.storage->RegisterBlob("big", {BlobItem::File(path)});
+  ASSERT_EQ(truncate(big.path().c_str(), (int64_t{1} << 32) + 3), 0);
+  contexts_.storage->RegisterBlob("big", {BlobItem::File(big.path())});
   v8::HandleScope scope(isolate());
   Result result = Read("big");
-  unlink(path);
   EXPECT_EQ(result.calls, 1);
   EXPECT_FALSE(result.is_null);
   EXPECT_EQ(result.bytes, "");
