@@ -5,6 +5,7 @@
 
 #include "base/callback/bind.h"
 #include "base/memory/weak_link.h"
+#include "base/tasks/task_runner_handle.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/threads/host_threads.h"
 
@@ -117,8 +118,13 @@ void ResolutionJob::OnInnerComplete(int result) {
   bool posted = runtime_base::PostTaskToThread(
       runtime_base::kHostThreadMain, KILN_FROM_HERE,
       base::BindOnce(&AskObserver, observer_, std::move(report), std::move(reply)));
-  // No main thread to ask: the inner result stands.
-  if (!posted) OnObserverReply(runtime_base::kNetAborted);
+  // No main thread to ask: the inner result stands. The answer still comes from a task, so no
+  // completion runs inside Resolve.
+  if (!posted) {
+    base::GetCurrentTaskRunner()->PostTask(
+        KILN_FROM_HERE, base::BindOnce(&ResolutionJob::OnObserverReply, GetWeakLink(),
+                                       int32_t{runtime_base::kNetAborted}));
+  }
 }
 
 void ResolutionJob::OnObserverReply(int32_t code) {

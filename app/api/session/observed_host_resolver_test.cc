@@ -10,6 +10,7 @@
 #include "app/api/session/test/host_threads_fixture.h"
 #include "base/callback/bind.h"
 #include "runtime_base/loader/net_errors.h"
+#include "runtime_base/loader/test/network_test_thread.h"
 
 namespace app {
 namespace {
@@ -203,6 +204,41 @@ TEST_F(ObservedHostResolverTest, UnresolvableNameReportsTheInnerError) {
   replies_[0].Run(runtime_base::kNetAborted);
   RunMainUntil([&] { return outcomes_[0].result != 1; });
   EXPECT_EQ(outcomes_[0].result, runtime_base::kNetNameNotResolved);
+}
+
+// Without a main thread to ask, a shared resolution completes with the inner result, from a task
+// (never inside Resolve).
+TEST(ObservedHostResolverAloneTest, WithoutAMainThreadTheInnerResultStands) {
+  runtime_base::NetworkTestThread net;
+  runtime_base::TestGate done;
+  OverriddenHostKeys overridden;
+  std::unique_ptr<ObservedHostResolver> resolver;
+  std::unique_ptr<runtime_base::HostResolver::Request> request;
+  AddressList addresses;
+  int result = 1;
+  net.RunOn([&] {
+    resolver = std::make_unique<ObservedHostResolver>(&overridden);
+    resolver->SetObserver(
+        base::BindRepeating([](const ResolutionReport&, ResolutionReply reply) { reply.Run(-2); }));
+    // The empty name fails at once inside the inner resolver.
+    EXPECT_EQ(resolver->Resolve(HostResolveKey{"", 80, 4, 0}, 0, &addresses,
+                                base::BindOnce(
+                                    [](int* out, runtime_base::TestGate* done, int value) {
+                                      *out = value;
+                                      done->Open();
+                                    },
+                                    &result, &done),
+                                &request, {}),
+              runtime_base::kNetIoPending);
+    EXPECT_EQ(result, 1);
+  });
+  done.Wait();
+  net.RunOn([&] {
+    EXPECT_EQ(result, runtime_base::kNetNameNotResolved);
+    EXPECT_TRUE(overridden.keys.empty());
+    request.reset();
+    resolver.reset();
+  });
 }
 
 }  // namespace
