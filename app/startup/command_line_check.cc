@@ -1,6 +1,6 @@
 #include "app/startup/command_line_check.h"
 
-#include "app/startup/blocked_switch_table.h"
+#include "app/host/blocked_switch_table.h"
 #include "base/text/utf_conversion.h"
 
 namespace app {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/startup/blocked_switch_table.h"
+#include "app/host/blocked_switch_table.h"
 
 namespace app {
 namespace {

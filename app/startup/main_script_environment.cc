@@ -16,6 +16,7 @@
 #include "app/api/image/image_module.h"
 #include "app/api/misc/clipboard_module.h"
 #include "app/api/misc/crash_report_module.h"
+#include "app/api/network/protocol_module.h"
 #include "app/api/process/process_module.h"
 #include "app/host/archive_file_access.h"
 #include "app/startup/inspector_launcher.h"
@@ -88,6 +89,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   RegisterClipboardModule();
   RegisterCrashReportModule();
   RegisterApplicationModules();
+  ProtocolModule::Register();
   InstallBuiltinModules(environment_);
   v8::Local<v8::Object> process = GetProcessObject(engine_.isolate(), engine_.context());
   InspectorLauncher inspector(environment_, process);

@@ -1,25 +1,35 @@
 // RequestContextGetter: the counted handle through which the network stack's users reach a
-// request context and the thread it lives on; and RequestContextBuilder, which makes a context
-// for given threads.
+// request context and the thread it lives on; LazyRequestContextGetter, the getter of a session,
+// which builds its context on the network thread on first use and destroys it there; and
+// RequestContextBuilder, which makes a context for given threads.
 //
 //   runtime_base::RequestContextBuilder builder;
 //   builder.set_runners(runtime_base::MakeContextRunners(network_runner, file_runner));
 //   std::unique_ptr<runtime_base::RequestContext> context = builder.Build();
 //
-//   base::RefPtr<RequestContextGetter> getter = ...;             // any thread
-//   getter->GetNetworkTaskRunner()->PostTask(KILN_FROM_HERE, ...);
-//   // on that runner's thread: RequestContext* context = getter->GetContext();
+//   auto getter = base::MakeRefCounted<runtime_base::LazyRequestContextGetter>(
+//       network_runner, base::BindOnce(&BuildContext, settings));
+//   getter->GetNetworkTaskRunner()->PostTask(KILN_FROM_HERE, base::BindOnce(
+//       [](base::RefPtr<runtime_base::RequestContextGetter> g) {
+//         g->GetContext()->...;                                  // network thread only
+//       }, getter));
 //
-// A getter is counted with an atomic count and may be held on any thread; GetContext is called
-// on the network thread, which owns the context. The builder belongs to the thread that uses it.
+// A getter is counted with an atomic count and may be held and released on any thread;
+// GetContext is called on the network thread, which owns the context. A lazy getter runs its
+// builder once, on the network thread; its context is deleted on that thread (at once when the
+// last reference is dropped there, else by a posted task; when the thread no longer takes tasks
+// it is deleted where the reference was dropped, since nothing can use it any more). The builder
+// belongs to the thread that uses it.
 
 #ifndef RUNTIME_BASE_LOADER_REQUEST_CONTEXT_GETTER_H_
 #define RUNTIME_BASE_LOADER_REQUEST_CONTEXT_GETTER_H_
 
 #include <memory>
 
+#include "base/callback/callback.h"
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
+#include "runtime_base/loader/base_network_delegate.h"
 #include "runtime_base/loader/request_context.h"
 
 namespace runtime_base {
@@ -33,6 +43,36 @@ class RequestContextGetter : public base::RefCountedObject {
 
  protected:
   ~RequestContextGetter() override = default;
+};
+
+class LazyRequestContextGetter : public RequestContextGetter {
+ public:
+  using Builder = base::Callback<std::unique_ptr<RequestContext>()>;
+
+  LazyRequestContextGetter(base::RefPtr<base::TaskRunner> network_runner, Builder builder);
+
+  // Network thread: the context, built on the first call (a builder that gives null gives a
+  // plain context).
+  RequestContext* GetContext() override;
+  base::RefPtr<base::TaskRunner> GetNetworkTaskRunner() const override { return network_runner_; }
+  // Network thread: the context when it was built, else null.
+  RequestContext* existing_context() const { return context_.get(); }
+  // Network thread: keeps the context's network delegate alive until the context is gone, for a
+  // delegate whose first owner went while requests of the context may still use it.
+  void AdoptNetworkDelegate(std::unique_ptr<BaseNetworkDelegate> delegate) {
+    adopted_delegate_ = std::move(delegate);
+  }
+  const base::RefPtr<base::TaskRunner>& network_runner() const { return network_runner_; }
+
+ private:
+  ~LazyRequestContextGetter() override;
+  void OnLastRelease() const override;
+
+  base::RefPtr<base::TaskRunner> network_runner_;
+  Builder builder_;
+  // Declared before the context, so it is destroyed after it.
+  std::unique_ptr<BaseNetworkDelegate> adopted_delegate_;
+  std::unique_ptr<RequestContext> context_;
 };
 
 // The threads a context works with: network work on the first, blocking file work on the second.

@@ -58,6 +58,22 @@ bool ProcessSecurityPolicy::CanUseFileSystem(int32_t process_id,
   return file_systems_.count({process_id, file_system_id}) != 0;
 }
 
+void ProcessSecurityPolicy::GrantSpecialPermissionRight(int32_t process_id) {
+  std::lock_guard<std::mutex> hold(lock_);
+  special_rights_.insert(process_id);
+  ++special_grants_;
+}
+
+bool ProcessSecurityPolicy::HasSpecialPermissionRight(int32_t process_id) const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return special_rights_.count(process_id) != 0;
+}
+
+int64_t ProcessSecurityPolicy::special_permission_grants() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return special_grants_;
+}
+
 IsolatedFileSystemRegistry* IsolatedFileSystemRegistry::Get() {
   static IsolatedFileSystemRegistry* registry = new IsolatedFileSystemRegistry();
   return registry;

@@ -117,11 +117,19 @@ class ProcessSecurityPolicy {
   void GrantFileSystem(int32_t process_id, const std::string& file_system_id);
   bool CanReadFile(int32_t process_id, const base::FilePath& file) const;
   bool CanUseFileSystem(int32_t process_id, const std::string& file_system_id) const;
+  // The extra right a granted permission of the special kind carries (its pages may send the
+  // privileged device messages of that kind).
+  void GrantSpecialPermissionRight(int32_t process_id);
+  bool HasSpecialPermissionRight(int32_t process_id) const;
+  // How many grants of that right were made, repeats included.
+  int64_t special_permission_grants() const;
 
  private:
   mutable std::mutex lock_;
   std::set<std::pair<int32_t, std::u16string>> files_;
   std::set<std::pair<int32_t, std::string>> file_systems_;
+  std::set<int32_t> special_rights_;
+  int64_t special_grants_ = 0;
 };
 
 // The type of the file systems plugins keep privately.

@@ -32,20 +32,45 @@ std::string CanonicalSchemeName(std::string_view scheme) {
   return name;
 }
 
-bool SchemeRegistry::IsStandardScheme(std::string_view scheme) const {
-  const std::string name = CanonicalSchemeName(scheme);
-  std::lock_guard<std::mutex> hold(lock_);
-  return !name.empty() && Contains(standard_, name);
+SchemeRegistry* SchemeRegistry::Get() {
+  static SchemeRegistry* const registry = new SchemeRegistry;
+  return registry;
 }
 
-bool SchemeRegistry::AddStandardScheme(std::string_view scheme) {
+bool SchemeRegistry::AddStandardScheme(std::string_view scheme, int32_t flags) {
+  const std::string name = CanonicalSchemeName(scheme);
+  if (name.empty()) return false;
   std::lock_guard<std::mutex> hold(lock_);
-  return AddTo(&standard_, scheme);
+  for (auto& [known, known_flags] : standard_) {
+    if (known == name) {
+      known_flags = flags;
+      return true;
+    }
+  }
+  standard_.emplace_back(name, flags);
+  return true;
 }
 
 bool SchemeRegistry::AddSecureScheme(std::string_view scheme) {
   std::lock_guard<std::mutex> hold(lock_);
   return AddTo(&secure_, scheme);
+}
+
+bool SchemeRegistry::AddFetchableScheme(std::string_view scheme) {
+  std::lock_guard<std::mutex> hold(lock_);
+  return AddTo(&fetchable_, scheme);
+}
+
+bool SchemeRegistry::IsStandardScheme(std::string_view scheme, int32_t* flags) const {
+  const std::string name = CanonicalSchemeName(scheme);
+  if (name.empty()) return false;
+  std::lock_guard<std::mutex> hold(lock_);
+  for (const auto& [known, known_flags] : standard_) {
+    if (known != name) continue;
+    if (flags != nullptr) *flags = known_flags;
+    return true;
+  }
+  return false;
 }
 
 bool SchemeRegistry::IsSecureScheme(std::string_view scheme) const {
@@ -54,14 +79,25 @@ bool SchemeRegistry::IsSecureScheme(std::string_view scheme) const {
   return !name.empty() && Contains(secure_, name);
 }
 
-std::vector<std::string> SchemeRegistry::GetStandardSchemes() const {
+bool SchemeRegistry::IsFetchableScheme(std::string_view scheme) const {
+  const std::string name = CanonicalSchemeName(scheme);
   std::lock_guard<std::mutex> hold(lock_);
-  return standard_;
+  return !name.empty() && Contains(fetchable_, name);
 }
 
-SchemeRegistry* GetSchemeRegistry() {
-  static SchemeRegistry* const registry = new SchemeRegistry;
-  return registry;
+std::vector<std::string> SchemeRegistry::GetStandardSchemes() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  std::vector<std::string> names;
+  names.reserve(standard_.size());
+  for (const auto& entry : standard_) names.push_back(entry.first);
+  return names;
+}
+
+void SchemeRegistry::ClearForTesting() {
+  std::lock_guard<std::mutex> hold(lock_);
+  standard_.clear();
+  secure_.clear();
+  fetchable_.clear();
 }
 
 }  // namespace runtime_base

@@ -22,5 +22,23 @@ TEST(SchemeRegistryTest, NamesAreKeptOnceLowerCaseAndBadOnesRefused) {
   EXPECT_FALSE(registry.IsStandardScheme("kiln-secure"));
 }
 
+TEST(SchemeRegistryTest, StandardSchemesKeepTheirLatestFlags) {
+  SchemeRegistry registry;
+  int32_t flags = -1;
+  EXPECT_FALSE(registry.IsStandardScheme("app", &flags));
+  EXPECT_EQ(flags, -1);
+  EXPECT_TRUE(registry.AddStandardScheme("app", 1));
+  EXPECT_TRUE(registry.AddStandardScheme("APP", 3));
+  EXPECT_TRUE(registry.IsStandardScheme("app", &flags));
+  EXPECT_EQ(flags, 3);
+  EXPECT_EQ(registry.GetStandardSchemes(), std::vector<std::string>{"app"});
+  EXPECT_TRUE(registry.AddFetchableScheme("app"));
+  EXPECT_TRUE(registry.IsFetchableScheme("App"));
+  EXPECT_FALSE(registry.AddFetchableScheme("a b"));
+  registry.ClearForTesting();
+  EXPECT_FALSE(registry.IsStandardScheme("app"));
+  EXPECT_FALSE(registry.IsFetchableScheme("app"));
+}
+
 }  // namespace
 }  // namespace runtime_base

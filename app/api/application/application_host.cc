@@ -125,7 +125,7 @@ ApplicationHost::ApplicationHost(const base::CommandLine& line,
   SetExitCodeSlot(&result_code_);
   SetOwnerDeleteList(&owner_deletes_);
   g_host = this;
-  runtime_base::GetSchemeRegistry()->AddStandardScheme(kApplicationSchemeName);
+  runtime_base::SchemeRegistry::Get()->AddStandardScheme(kApplicationSchemeName);
 }
 
 ApplicationHost::~ApplicationHost() {

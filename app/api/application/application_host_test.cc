@@ -93,7 +93,7 @@ TEST_F(ApplicationHostTest, TasksPostedWhileTheEnvironmentIsBuiltRunAfterTheRead
 
 TEST_F(ApplicationHostTest, TheHostRegistersTheApplicationSchemeAndKeepsNoResultLocation) {
   std::unique_ptr<ApplicationHost> host = MakeHost();
-  EXPECT_TRUE(runtime_base::GetSchemeRegistry()->IsStandardScheme(kApplicationSchemeName));
+  EXPECT_TRUE(runtime_base::SchemeRegistry::Get()->IsStandardScheme(kApplicationSchemeName));
   int32_t code = 0;
   EXPECT_FALSE(host->SetResultCodeLocation(&code));
 }

@@ -47,6 +47,24 @@ bool RequestJobFactory::RestoreSchemeHandler(const std::string& scheme) {
 
 void RequestJobFactory::ClearHandlers() { handlers_.clear(); }
 
+void RequestJobFactory::RemoveHandlersWhere(
+    const std::function<bool(const SchemeHandler&)>& matches) {
+  for (auto it = handlers_.begin(); it != handlers_.end();) {
+    if (!matches(*it->second)) {
+      ++it;
+      continue;
+    }
+    auto saved = saved_handlers_.find(it->first);
+    if (saved != saved_handlers_.end()) {
+      // The displaced handler comes back and is checked in turn.
+      it->second = std::move(saved->second);
+      saved_handlers_.erase(saved);
+    } else {
+      it = handlers_.erase(it);
+    }
+  }
+}
+
 std::unique_ptr<runtime_base::RequestJob> RequestJobFactory::CreateJobForRequest(
     const std::string& scheme, runtime_base::UrlRequest* request) {
   if (request->HasMark(&kExclusionMark)) return nullptr;

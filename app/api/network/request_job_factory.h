@@ -14,6 +14,7 @@
 #ifndef APP_API_NETWORK_REQUEST_JOB_FACTORY_H_
 #define APP_API_NETWORK_REQUEST_JOB_FACTORY_H_
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,6 +54,11 @@ class RequestJobFactory : public runtime_base::JobFactory {
   bool RestoreSchemeHandler(const std::string& scheme);
   // Deletes every registered handler (kept displaced handlers stay).
   void ClearHandlers();
+  // Removes every registered handler that `matches` accepts; where an override displaced another
+  // handler, that one comes back.
+  void RemoveHandlersWhere(const std::function<bool(const SchemeHandler&)>& matches);
+  // True when the scheme has a registered handler (the context's own do not count).
+  bool HasHandler(const std::string& scheme) const { return handlers_.count(scheme) != 0; }
 
   std::unique_ptr<runtime_base::RequestJob> CreateJobForRequest(
       const std::string& scheme, runtime_base::UrlRequest* request) override;

@@ -7,8 +7,8 @@
 // recognise, in lower case and without prefix, sorted in byte order. It is constant data and may
 // be read from any thread.
 
-#ifndef APP_STARTUP_BLOCKED_SWITCH_TABLE_H_
-#define APP_STARTUP_BLOCKED_SWITCH_TABLE_H_
+#ifndef APP_HOST_BLOCKED_SWITCH_TABLE_H_
+#define APP_HOST_BLOCKED_SWITCH_TABLE_H_
 
 #include <cstddef>
 #include <span>
@@ -28,4 +28,4 @@ bool IsBlockedSwitchName(std::string_view name);
 
 }  // namespace app
 
-#endif  // APP_STARTUP_BLOCKED_SWITCH_TABLE_H_
+#endif  // APP_HOST_BLOCKED_SWITCH_TABLE_H_

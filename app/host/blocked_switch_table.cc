@@ -1,4 +1,4 @@
-#include "app/startup/blocked_switch_table.h"
+#include "app/host/blocked_switch_table.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@ namespace app {
 namespace {
 
 constexpr std::string_view kBlockedSwitchNames[] = {
-#include "app/startup/blocked_switch_names.inc"
+#include "app/host/blocked_switch_names.inc"
 };
 
 static_assert(std::size(kBlockedSwitchNames) <= kBlockedSwitchCapacity,

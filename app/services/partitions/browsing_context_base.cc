@@ -1,0 +1,108 @@
+#include "app/services/partitions/browsing_context_base.h"
+
+#include <map>
+#include <utility>
+
+#include "base/files/file_operations.h"
+#include "base/files/path_keys.h"
+#include "base/process/logging.h"
+#include "runtime_base/threads/host_threads.h"
+
+namespace app {
+namespace {
+
+// The application's data directory (the user-data path).
+constexpr int32_t kUserDataPathKey = 11000;
+
+using LiveContextMap = std::map<std::pair<std::string, bool>, base::WeakLink<BrowsingContextBase>>;
+
+LiveContextMap& LiveContexts() {
+  static LiveContextMap* map = new LiveContextMap();
+  return *map;
+}
+
+class DiskCacheBackendFactory : public CacheBackendFactory {
+ public:
+  explicit DiskCacheBackendFactory(base::FilePath path) : path_(std::move(path)) {}
+  Kind kind() const override { return Kind::kDisk; }
+  base::FilePath path() const override { return path_; }
+
+ private:
+  base::FilePath path_;
+};
+
+class MemoryCacheBackendFactory : public CacheBackendFactory {
+ public:
+  Kind kind() const override { return Kind::kMemory; }
+};
+
+}  // namespace
+
+BrowsingContextBase::BrowsingContextBase(std::string name, bool in_memory)
+    : name_(std::move(name)), in_memory_(in_memory) {}
+
+BrowsingContextBase::~BrowsingContextBase() {
+  weak_links_.Invalidate();
+  // Drop the table's entry when it still names this context (or nothing).
+  LiveContextMap& map = LiveContexts();
+  auto found = map.find({name_, in_memory_});
+  if (found != map.end() && found->second.get() == nullptr) map.erase(found);
+}
+
+void BrowsingContextBase::Initialize() {
+  base::FilePath root;
+  if (!in_memory_ && base::GetPathForKey(kUserDataPathKey, &root)) {
+    data_path_ =
+        root.AddAsciiComponent(kPartitionsFolder).AddAsciiComponent(EscapeFolderName(name_));
+    base::FileError error;
+    if (!base::CreateDirectoryTree(data_path_, &error)) {
+      KILN_LOG(base::kLogError) << "cannot make the folder of session \"" << name_ << "\"";
+    }
+  }
+  getter_ = base::MakeRefCounted<runtime_base::LazyRequestContextGetter>(
+      runtime_base::GetHostThreadRunner(runtime_base::kHostThreadIo), MakeRequestContextBuilder());
+  LiveContexts()[{name_, in_memory_}] = weak_links_.GetWeakLink();
+}
+
+void BrowsingContextBase::ReleaseUse() {
+  if (--use_count_ == 0) delete this;
+}
+
+std::unique_ptr<CacheBackendFactory> BrowsingContextBase::CreateCacheBackendFactory(
+    const base::FilePath& path) {
+  if (in_memory_ || path.empty()) return std::make_unique<MemoryCacheBackendFactory>();
+  return std::make_unique<DiskCacheBackendFactory>(path);
+}
+
+void BrowsingContextBase::GetCookieableSchemes(std::vector<std::string>* schemes) const {
+  *schemes = {"http", "https", "ws", "wss"};
+}
+
+std::string BrowsingContextBase::EscapeFolderName(const std::string& name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string escaped;
+  for (char c : name) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                 (byte >= '0' && byte <= '9') || byte == '-' || byte == '_';
+    if (plain) {
+      escaped += c;
+      continue;
+    }
+    escaped += '%';
+    escaped += kHex[byte >> 4];
+    escaped += kHex[byte & 15];
+  }
+  // The empty name still needs a folder of its own.
+  return escaped.empty() ? std::string("%") : escaped;
+}
+
+runtime_base::LazyRequestContextGetter::Builder BrowsingContextBase::MakeRequestContextBuilder() {
+  return runtime_base::LazyRequestContextGetter::Builder();
+}
+
+BrowsingContextBase* FindLiveBrowsingContextBase(const std::string& name, bool in_memory) {
+  return LiveContexts()[{name, in_memory}].get();
+}
+
+}  // namespace app

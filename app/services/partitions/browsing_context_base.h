@@ -1,0 +1,149 @@
+// BrowsingContextBase: the native base of one browsing session (a storage partition): its name,
+// whether it keeps anything on disk, its counted request-context getter and its use count; the
+// process-wide table of live contexts by (name, in-memory flag); the cache backend factory and
+// the list of schemes whose requests carry cookies.
+//
+//   class Session : public app::BrowsingContextBase { ... };
+//   app::BrowsingContextUse<Session> use = app::FindLiveBrowsingContext<Session>("main", false);
+//   if (!use) {
+//     auto* session = new Session("main", false);
+//     session->Initialize();                        // now findable
+//     use = app::BrowsingContextUse<Session>(session);
+//   }
+//
+// A context is destroyed (through its virtual destructor) when its last use goes; the table
+// holds weak links only, so a later lookup with the same pair finds nothing and a fresh context
+// can be made. A persistent context keeps its files in a folder of its own under the
+// application's data directory (path key 11000): "Partitions/" and the name, with every byte
+// that is not a letter, digit, '-' or '_' escaped as "%XX", so no name reaches outside that
+// folder. An in-memory context has no folder and writes nothing.
+//
+// This is the part of the partition context that sessions need today; the partition context
+// of the network-emulation work completes it (its own request-context builder and cache
+// backend). Until then the cache backend factory passes the path through unchanged and the
+// request context is what the subclass's builder makes. Main thread only (the getter is
+// counted and may be handed to the network thread).
+
+#ifndef APP_SERVICES_PARTITIONS_BROWSING_CONTEXT_BASE_H_
+#define APP_SERVICES_PARTITIONS_BROWSING_CONTEXT_BASE_H_
+
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/memory/ref_counted_object.h"
+#include "base/memory/weak_link.h"
+#include "base/path/file_path.h"
+#include "runtime_base/loader/request_context_getter.h"
+
+namespace app {
+
+// Where a session's HTTP cache lives.
+class CacheBackendFactory {
+ public:
+  enum class Kind { kDisk, kMemory, kNone };
+  virtual ~CacheBackendFactory() = default;
+  virtual Kind kind() const = 0;
+  // The folder of a disk cache; empty otherwise.
+  virtual base::FilePath path() const { return base::FilePath(); }
+};
+
+class BrowsingContextBase {
+ public:
+  // The folder under the application's data directory that holds the persistent contexts.
+  static constexpr char kPartitionsFolder[] = "Partitions";
+
+  BrowsingContextBase(std::string name, bool in_memory);
+  BrowsingContextBase(const BrowsingContextBase&) = delete;
+  BrowsingContextBase& operator=(const BrowsingContextBase&) = delete;
+  virtual ~BrowsingContextBase();
+
+  // The last construction step: makes the folder of a persistent context and the request-context
+  // getter, and enters the context in the table of live contexts.
+  void Initialize();
+
+  const std::string& name() const { return name_; }
+  bool in_memory() const { return in_memory_; }
+  // The context's own folder; empty for an in-memory one (or when the data directory is
+  // unknown).
+  const base::FilePath& data_path() const { return data_path_; }
+  // Null before Initialize.
+  const base::RefPtr<runtime_base::LazyRequestContextGetter>& request_context_getter() const {
+    return getter_;
+  }
+
+  void AddUse() { ++use_count_; }
+  // Destroys the context when it was the last use.
+  void ReleaseUse();
+  int64_t use_count() const { return use_count_; }
+
+  // The cache of a context: on disk at `path` for a persistent one, in memory otherwise.
+  virtual std::unique_ptr<CacheBackendFactory> CreateCacheBackendFactory(
+      const base::FilePath& path);
+  // The schemes whose requests send and store cookies.
+  virtual void GetCookieableSchemes(std::vector<std::string>* schemes) const;
+
+  // The folder name of a context name.
+  static std::string EscapeFolderName(const std::string& name);
+
+ protected:
+  // Builds the context's request context on the network thread. It must not reach this object
+  // (which may be gone by then): bind only values. The default builds a plain context.
+  virtual runtime_base::LazyRequestContextGetter::Builder MakeRequestContextBuilder();
+
+ private:
+  friend BrowsingContextBase* FindLiveBrowsingContextBase(const std::string& name, bool in_memory);
+
+  std::string name_;
+  bool in_memory_;
+  base::RefPtr<runtime_base::LazyRequestContextGetter> getter_;
+  int64_t use_count_ = 0;
+  base::FilePath data_path_;
+  base::WeakLinkIssuerFor<BrowsingContextBase> weak_links_{this};
+};
+
+// A counted use of a context (like a shared pointer over the context's plain use count).
+template <typename T>
+class BrowsingContextUse {
+ public:
+  BrowsingContextUse() = default;
+  // Adds a use of `context` (may be null).
+  explicit BrowsingContextUse(T* context) : context_(context) {
+    if (context_ != nullptr) context_->AddUse();
+  }
+  BrowsingContextUse(const BrowsingContextUse& other) : BrowsingContextUse(other.context_) {}
+  BrowsingContextUse(BrowsingContextUse&& other) noexcept
+      : context_(std::exchange(other.context_, nullptr)) {}
+  BrowsingContextUse& operator=(BrowsingContextUse other) noexcept {
+    std::swap(context_, other.context_);
+    return *this;
+  }
+  ~BrowsingContextUse() { reset(); }
+
+  void reset() {
+    if (T* context = std::exchange(context_, nullptr)) context->ReleaseUse();
+  }
+  T* get() const { return context_; }
+  T* operator->() const { return context_; }
+  explicit operator bool() const { return context_ != nullptr; }
+
+ private:
+  T* context_ = nullptr;
+};
+
+// The live context of the pair, or null (the table gets an empty entry for a new pair).
+BrowsingContextBase* FindLiveBrowsingContextBase(const std::string& name, bool in_memory);
+
+// A counted use of the live context of the pair, or an empty use. `T` must be the context's
+// class (every context of a process is of one class).
+template <typename T>
+BrowsingContextUse<T> FindLiveBrowsingContext(const std::string& name, bool in_memory) {
+  return BrowsingContextUse<T>(static_cast<T*>(FindLiveBrowsingContextBase(name, in_memory)));
+}
+
+}  // namespace app
+
+#endif  // APP_SERVICES_PARTITIONS_BROWSING_CONTEXT_BASE_H_

@@ -1,0 +1,115 @@
+#include "app/services/partitions/browsing_context_base.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "base/files/file_operations.h"
+#include "base/files/path_keys.h"
+
+namespace app {
+namespace {
+
+class CountedContext : public BrowsingContextBase {
+ public:
+  CountedContext(std::string name, bool in_memory, int* destroyed)
+      : BrowsingContextBase(std::move(name), in_memory), destroyed_(destroyed) {}
+  ~CountedContext() override { ++*destroyed_; }
+
+ private:
+  int* destroyed_;
+};
+
+BrowsingContextUse<CountedContext> GetOrCreate(const std::string& name, bool in_memory,
+                                               int* destroyed) {
+  BrowsingContextUse<CountedContext> use = FindLiveBrowsingContext<CountedContext>(name, in_memory);
+  if (use) return use;
+  auto* context = new CountedContext(name, in_memory, destroyed);
+  context->Initialize();
+  return BrowsingContextUse<CountedContext>(context);
+}
+
+bool IsDirectory(const base::FilePath& path) {
+  struct stat info;
+  return stat(path.ToUtf8Text().c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+class BrowsingContextBaseTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(base::MakeTempDirectory(u"kiln-partitions", &root_));
+    ASSERT_TRUE(base::OverridePathForKey(11000, root_, true, false));
+  }
+  void TearDown() override {
+    base::ClearPathKeyOverridesForTesting();
+    base::DeletePath(root_, true);
+  }
+  base::FilePath root_;
+};
+
+TEST_F(BrowsingContextBaseTest, SamePairSharesALiveContextAndAFreshOneAfter) {
+  int destroyed = 0;
+  BrowsingContextUse<CountedContext> first = GetOrCreate("main", false, &destroyed);
+  BrowsingContextUse<CountedContext> again = GetOrCreate("main", false, &destroyed);
+  BrowsingContextUse<CountedContext> memory = GetOrCreate("main", true, &destroyed);
+  EXPECT_EQ(first.get(), again.get());
+  EXPECT_NE(first.get(), memory.get());
+  EXPECT_EQ(first->use_count(), 2);
+  ASSERT_NE(first->request_context_getter(), nullptr);
+
+  first.reset();
+  EXPECT_EQ(destroyed, 0);
+  again.reset();
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_FALSE(FindLiveBrowsingContext<CountedContext>("main", false));
+  BrowsingContextUse<CountedContext> fresh = GetOrCreate("main", false, &destroyed);
+  EXPECT_EQ(fresh->use_count(), 1);
+  EXPECT_EQ(memory->use_count(), 1);
+}
+
+TEST_F(BrowsingContextBaseTest, PersistentContextsKeepAFolderAndInMemoryOnesNothing) {
+  int destroyed = 0;
+  BrowsingContextUse<CountedContext> disk = GetOrCreate("../escape/me", false, &destroyed);
+  base::FilePath expected =
+      root_.AddAsciiComponent("Partitions").AddAsciiComponent("%2E%2E%2Fescape%2Fme");
+  EXPECT_EQ(disk->data_path(), expected);
+  EXPECT_TRUE(IsDirectory(expected));
+  std::unique_ptr<CacheBackendFactory> cache = disk->CreateCacheBackendFactory(expected);
+  EXPECT_EQ(cache->kind(), CacheBackendFactory::Kind::kDisk);
+  EXPECT_EQ(cache->path(), expected);
+
+  BrowsingContextUse<CountedContext> memory = GetOrCreate("in-memory", true, &destroyed);
+  EXPECT_TRUE(memory->data_path().empty());
+  EXPECT_FALSE(IsDirectory(root_.AddAsciiComponent("Partitions").AddAsciiComponent("in-memory")));
+  EXPECT_EQ(memory->CreateCacheBackendFactory(base::FilePath())->kind(),
+            CacheBackendFactory::Kind::kMemory);
+  std::vector<std::string> schemes;
+  memory->GetCookieableSchemes(&schemes);
+  EXPECT_EQ(schemes, (std::vector<std::string>{"http", "https", "ws", "wss"}));
+}
+
+TEST(BrowsingContextNameTest, FolderNamesStayOneComponent) {
+  struct Case {
+    const char* name;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"main", "main"},
+      {"a-b_c9", "a-b_c9"},
+      {"", "%"},
+      {"..", "%2E%2E"},
+      {"a/b", "a%2Fb"},
+      {"a\\b", "a%5Cb"},
+      {"persist:x", "persist%3Ax"},
+      {"\xC3\xA9", "%C3%A9"},
+      {"%", "%25"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BrowsingContextBase::EscapeFolderName(c.name), c.folder);
+  }
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,49 @@
+// HostedPage and HostedFrame: a page of the main process and one of its frames as the session's
+// services see them (the permission manager, the page preference records): the process host
+// that renders them, whether the page is being destroyed, and per-page records (UserDataHost).
+//
+//   runtime_base::HostedPage* page = frame->GetPage();
+//   int32_t process_id = frame->GetProcessHost()->GetId();
+//   page->SetUserData(&kMyKey, std::make_unique<MyRecord>());
+//
+// Interfaces: the page contents of the page processes implement them. Main thread only. A page
+// owns its records and destroys them with itself.
+
+#ifndef RUNTIME_BASE_PAGE_HOSTED_PAGE_H_
+#define RUNTIME_BASE_PAGE_HOSTED_PAGE_H_
+
+#include <stdint.h>
+
+#include "runtime_base/page/user_data_host.h"
+
+namespace runtime_base {
+
+// The host of the child process that renders a page.
+class PageProcessHost {
+ public:
+  virtual int32_t GetId() const = 0;
+
+ protected:
+  virtual ~PageProcessHost() = default;
+};
+
+class HostedPage : public UserDataHost {
+ public:
+  // The host of the page's process; null while it has none.
+  virtual PageProcessHost* GetProcessHost() = 0;
+  // True while the page is being torn down.
+  virtual bool IsBeingDestroyed() = 0;
+};
+
+class HostedFrame {
+ public:
+  virtual PageProcessHost* GetProcessHost() = 0;
+  virtual HostedPage* GetPage() = 0;
+
+ protected:
+  virtual ~HostedFrame() = default;
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_PAGE_HOSTED_PAGE_H_
