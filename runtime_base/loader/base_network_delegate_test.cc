@@ -288,6 +288,50 @@ TEST_F(BaseNetworkDelegateTest, CancellingAHeldRequestDropsItsCompletion) {
             (std::vector<std::string>{"before-request /echo", "completed -3", "destroyed"}));
 }
 
+TEST_F(BaseNetworkDelegateTest, ARequestHeldByADelegateTakenOffItsContextGoesOnWithoutIt) {
+  // Held at each stage that asks the delegate again afterwards; the delegate leaves the context
+  // before it answers, and the request finishes without calling it.
+  for (int stage = 0; stage < 2; ++stage) {
+    SCOPED_TRACE(stage);
+    delegate_.events.clear();
+    BaseNetworkDelegate::Completion held;
+    FetchResult result;
+    std::unique_ptr<UrlRequest::Delegate> fetch;
+    TestGate done;
+    net_.RunOn([&] {
+      auto hold = [&](BaseNetworkDelegate::Completion c) {
+        held = c;
+        return kNetIoPending;
+      };
+      delegate_.before_request = nullptr;
+      delegate_.before_send_headers = nullptr;
+      if (stage == 0) {
+        delegate_.before_request = [&, hold](UrlRequest*, BaseNetworkDelegate::Completion c,
+                                             ParsedUrl*) { return hold(std::move(c)); };
+      } else {
+        delegate_.before_send_headers = [&, hold](UrlRequest*, BaseNetworkDelegate::Completion c,
+                                                  BaseNetworkDelegate::HeaderList*) {
+          return hold(std::move(c));
+        };
+      }
+      fetch = StartFetch(net_.context(), server_.Url("/echo"), {}, &result, [&] { done.Open(); });
+    });
+    net_.RunOn([&] {
+      ASSERT_FALSE(held.is_empty());
+      net_.context()->set_network_delegate(nullptr);
+      held.Run(0);
+    });
+    done.Wait();
+    EXPECT_EQ(result.error, 0);
+    EXPECT_EQ(result.body, "GET:");
+    net_.RunOn([&] {
+      fetch.reset();
+      net_.context()->set_network_delegate(&delegate_);
+    });
+    EXPECT_EQ(delegate_.events.back(), stage == 0 ? "before-request /echo" : "before-send-headers");
+  }
+}
+
 TEST_F(BaseNetworkDelegateTest, UnlimitedDomainsRaiseTheirRequests) {
   struct Case {
     std::vector<std::string> domains;

@@ -174,17 +174,22 @@ void UrlRequest::AfterBeforeRequest(int result) {
     if (FollowRedirectTo(std::move(new_url))) BeginJob();
     return;
   }
+  // The delegate may have been taken off the context while it held the request.
+  BaseNetworkDelegate* network = network_delegate();
+  if (network == nullptr) return StartJob();
   hook_headers_ = extra_headers_;
   RunHookResult(HookStage::kBeforeSendHeaders,
-                network_delegate()->OnBeforeSendHeaders(this, NewHookCompletion(), &hook_headers_));
+                network->OnBeforeSendHeaders(this, NewHookCompletion(), &hook_headers_));
 }
 
 void UrlRequest::AfterBeforeSendHeaders(int result) {
   if (!IsSafeHeaderList(hook_headers_)) return Fail(kNetInvalidHeader);
   extra_headers_ = std::move(hook_headers_);
   hook_headers_.clear();
-  network_delegate()->OnSendHeaders(this, extra_headers_);
-  if (status_ != Status::kPending) return;
+  if (BaseNetworkDelegate* network = network_delegate()) {
+    network->OnSendHeaders(this, extra_headers_);
+    if (status_ != Status::kPending) return;
+  }
   StartJob();
 }
 
