@@ -214,6 +214,7 @@ void HttpRequestJob::Start() {
   const std::string& method = r->method();
   if (r->upload()) {
     upload_ = std::make_unique<UploadReader>(r->upload());
+    upload_total_ = r->upload()->TotalSize();
     curl_easy_setopt(easy_, CURLOPT_POST, 1L);
     curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(r->upload()->TotalSize()));
@@ -225,6 +226,7 @@ void HttpRequestJob::Start() {
   } else if (method != "GET") {
     curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
+  started_at_ = base::MonotonicTime::Now();
   if (!r->context()->transfer_driver()->AddTransfer(this, easy_)) {
     curl_easy_cleanup(easy_);
     easy_ = nullptr;
@@ -252,6 +254,7 @@ size_t HttpRequestJob::OnHeaderData(char* data, size_t size, size_t count, void*
   if (headers.status_code() < 200) return line.size();
   if (!job->headers_done_) {
     job->headers_done_ = true;
+    job->NoteHeadersTime();
     job->NotifyHeadersComplete(std::move(headers));
   }
   return line.size();
@@ -279,6 +282,10 @@ size_t HttpRequestJob::OnUploadData(char* data, size_t size, size_t count, void*
   if (got < 0) {
     job->error_ = static_cast<int>(got);
     return CURL_READFUNC_ABORT;
+  }
+  job->upload_sent_ += static_cast<uint64_t>(got);
+  if (job->upload_sent_ >= job->upload_total_ && job->timing_.send_end.IsNull()) {
+    job->timing_.send_end = base::MonotonicTime::Now();
   }
   return static_cast<size_t>(got);
 }
@@ -349,6 +356,27 @@ void HttpRequestJob::OnTransferDone(int curl_code) {
     return NotifyStartError(error_ != 0 ? error_ : kNetEmptyResponse);
   }
   CompletePendingRead();
+}
+
+void HttpRequestJob::NoteHeadersTime() {
+  timing_.receive_headers_end = base::MonotonicTime::Now();
+  // libcurl counts from the transfer's start to the moment the request begins to go out
+  // (connection and TLS done).
+  curl_off_t before_send = 0;
+  if (easy_ != nullptr) curl_easy_getinfo(easy_, CURLINFO_PRETRANSFER_TIME_T, &before_send);
+  timing_.send_start = started_at_ + base::Duration::FromMicroseconds(before_send);
+  if (timing_.send_start > timing_.receive_headers_end) {
+    timing_.send_start = timing_.receive_headers_end;
+  }
+  if (timing_.send_end.IsNull() || timing_.send_end < timing_.send_start) {
+    timing_.send_end = timing_.send_start;
+  }
+}
+
+void HttpRequestJob::GetLoadTimingInfo(LoadTimingInfo* timing) const {
+  timing->send_start = timing_.send_start;
+  timing->send_end = timing_.send_end;
+  timing->receive_headers_end = timing_.receive_headers_end;
 }
 
 std::unique_ptr<RequestJob> HttpProtocolHandler::CreateJob(UrlRequest* request) {

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "base/memory/weak_link.h"
+#include "base/time/time_values.h"
 #include "runtime_base/loader/request_job.h"
 #include "runtime_base/threads/descriptor_watch_pump.h"
 
@@ -64,6 +65,7 @@ class HttpRequestJob final : public RequestJob {
   void Start() override;
   void Kill() override;
   int ReadRawData(char* buffer, int size) override;
+  void GetLoadTimingInfo(LoadTimingInfo* timing) const override;
 
   // For the driver: the transfer ended with a libcurl result code.
   void OnTransferDone(int curl_code);
@@ -75,6 +77,7 @@ class HttpRequestJob final : public RequestJob {
   void Release();
   int CopyOut(char* buffer, int size);
   void CompletePendingRead();
+  void NoteHeadersTime();
 
   void* easy_ = nullptr;
   void* header_list_ = nullptr;
@@ -88,6 +91,10 @@ class HttpRequestJob final : public RequestJob {
   int error_ = 0;
   char* pending_buffer_ = nullptr;
   int pending_size_ = 0;
+  uint64_t upload_total_ = 0;
+  uint64_t upload_sent_ = 0;
+  base::MonotonicTime started_at_;
+  LoadTimingInfo timing_;
 };
 
 class HttpProtocolHandler : public ProtocolHandler {

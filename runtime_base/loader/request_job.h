@@ -22,6 +22,7 @@
 #include <string>
 
 #include "base/memory/weak_link.h"
+#include "runtime_base/loader/load_timing.h"
 #include "runtime_base/loader/response_headers.h"
 
 namespace runtime_base {
@@ -40,6 +41,9 @@ class RequestJob {
   virtual void Kill();
   // See the header comment. `size` is positive.
   virtual int ReadRawData(char* buffer, int size) = 0;
+  // Fills the send and receive times the job knows (request_start is the request's own); the
+  // default knows none.
+  virtual void GetLoadTimingInfo(LoadTimingInfo* /*timing*/) const {}
 
   bool killed() const { return killed_; }
   UrlRequest* request() const { return request_; }

@@ -67,6 +67,7 @@ bool UrlRequest::GetExtraHeader(std::string_view name, std::string* value) const
 void UrlRequest::Start() {
   if (status_ != Status::kIdle) return;
   status_ = Status::kPending;
+  request_start_ = base::MonotonicTime::Now();
   StartJob();
 }
 
@@ -81,6 +82,18 @@ void UrlRequest::StartJob() {
   if (handler != nullptr) job_ = handler->CreateJob(this);
   if (!job_) return PostJobStartError(job_generation_, kNetUnknownUrlScheme);
   job_->Start();
+}
+
+bool UrlRequest::GetLoadTimingInfo(LoadTimingInfo* timing) const {
+  if (request_start_.IsNull()) return false;
+  if (job_) {
+    *timing = LoadTimingInfo();
+    job_->GetLoadTimingInfo(timing);
+  } else {
+    *timing = last_timing_;
+  }
+  timing->request_start = request_start_;
+  return true;
 }
 
 void UrlRequest::DropJob() {
@@ -134,6 +147,7 @@ void UrlRequest::PostJobReadComplete(uint64_t generation, int result) {
 void UrlRequest::OnJobHeaders(uint64_t generation, ResponseHeaders headers) {
   if (generation != job_generation_ || status_ != Status::kPending) return;
   if (MaybeFollowRedirect(headers)) return;
+  GetLoadTimingInfo(&last_timing_);
   response_headers_ = std::move(headers);
   delegate_->OnResponseStarted(this, kNetOk);
 }

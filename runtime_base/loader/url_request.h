@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "base/memory/weak_link.h"
+#include "runtime_base/loader/load_timing.h"
 #include "runtime_base/loader/request_job.h"
 #include "runtime_base/loader/response_headers.h"
 #include "runtime_base/loader/upload_data.h"
@@ -74,9 +75,16 @@ class UrlRequest {
   bool GetExtraHeader(std::string_view name, std::string* value) const;
   void set_upload(std::shared_ptr<const UploadData> upload) { upload_ = std::move(upload); }
   const std::shared_ptr<const UploadData>& upload() const { return upload_; }
+  // Load flags (load_timing.h), at any time; jobs read them when they start.
   void set_load_flags(int32_t flags) { load_flags_ = flags; }
+  void AddLoadFlags(int32_t flags) { load_flags_ |= flags; }
   int32_t load_flags() const { return load_flags_; }
-  void set_priority(int32_t priority) { priority_ = priority; }
+  // A priority of load_timing.h; values outside its range are brought to the nearest end.
+  void set_priority(int32_t priority) {
+    priority_ = priority < kPriorityThrottled ? kPriorityThrottled
+                : priority > kPriorityHighest ? kPriorityHighest
+                                              : priority;
+  }
   int32_t priority() const { return priority_; }
 
   // Marks the request under `key` (an address its owner picks); marks are never removed.
@@ -99,6 +107,9 @@ class UrlRequest {
   int net_error() const { return net_error_; }
   const ResponseHeaders& response_headers() const { return response_headers_; }
   int redirect_count() const { return static_cast<int>(url_chain_.size()) - 1; }
+  // The times of the current job, or of the last one once its headers came; false before Start.
+  // request_start is that of the first URL, kept across redirects.
+  bool GetLoadTimingInfo(LoadTimingInfo* timing) const;
 
   // For RequestJob: the current job's generation, and its notifications.
   uint64_t job_generation() const { return job_generation_; }
@@ -123,7 +134,9 @@ class UrlRequest {
   std::vector<std::pair<std::string, std::string>> extra_headers_;
   std::shared_ptr<const UploadData> upload_;
   int32_t load_flags_ = 0;
-  int32_t priority_ = 0;
+  int32_t priority_ = kDefaultPriority;
+  base::MonotonicTime request_start_;
+  LoadTimingInfo last_timing_;
   Status status_ = Status::kIdle;
   int net_error_ = 0;
   ResponseHeaders response_headers_;

@@ -192,6 +192,19 @@ TEST_F(ScriptAnsweredJobTest, HandlerSeesTheRequestBasics) {
   EXPECT_EQ(bare.body, "false");
 }
 
+TEST_F(ScriptAnsweredJobTest, LoadTimingRunsFromTheQuestionToTheAnswer) {
+  for (Kind kind : {Kind::kText, Kind::kFetch}) {
+    std::string answer = kind == Kind::kText ? "'t'" : "{url: 'data:,d'}";
+    FetchResult result = Fetch(kind, "(d, answer) => answer(" + answer + ")", "app://x/");
+    ASSERT_EQ(result.error, 0);
+    const runtime_base::LoadTimingInfo& t = result.timing;
+    EXPECT_FALSE(t.send_start.IsNull());
+    EXPECT_EQ(t.send_start, t.send_end);
+    EXPECT_LE(t.request_start, t.send_start);
+    EXPECT_LE(t.send_end, t.receive_headers_end);
+  }
+}
+
 TEST_F(ScriptAnsweredJobTest, OnlyTheFirstAnswerCounts) {
   FetchResult result = Fetch(Kind::kText,
                              "(d, answer) => { answer('first'); try { answer('second'); } catch "
