@@ -206,6 +206,10 @@ void HttpRequestJob::Start() {
     std::string line = value.empty() ? name + ";" : name + ": " + value;
     list = curl_slist_append(list, line.c_str());
   }
+  std::string accepted;
+  if (!r->GetExtraHeader("Accept-Encoding", &accepted)) {
+    list = curl_slist_append(list, "Accept-Encoding: gzip, deflate");
+  }
   // The body goes out at once; a server that refuses it answers anyway.
   list = curl_slist_append(list, "Expect:");
   header_list_ = list;
@@ -371,6 +375,12 @@ void HttpRequestJob::NoteHeadersTime() {
   if (timing_.send_end.IsNull() || timing_.send_end < timing_.send_start) {
     timing_.send_end = timing_.send_start;
   }
+}
+
+ContentCoding HttpRequestJob::GetContentCoding(const ResponseHeaders& headers) const {
+  int code = headers.status_code();
+  if (request()->method() == "HEAD" || code == 204 || code == 304) return ContentCoding::kNone;
+  return ContentCodingOf(headers);
 }
 
 void HttpRequestJob::GetLoadTimingInfo(LoadTimingInfo* timing) const {

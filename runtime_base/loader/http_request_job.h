@@ -7,8 +7,9 @@
 // The transport is kept to bytes on the wire: it never follows redirects, keeps no cookies and
 // does not authenticate (UrlRequest does what is wanted of those). The response header block is
 // read by ResponseHeaders, so a malformed block fails the request with kNetInvalidResponse.
-// Received body bytes wait in the job until read; past kMaxBufferedBytes the transfer pauses
-// until reads drain it. Network thread only.
+// Requests say they accept gzip and deflate unless they name codings themselves; the body is
+// decoded by the request. Received body bytes wait in the job until read; past kMaxBufferedBytes
+// the transfer pauses until reads drain it. Network thread only.
 
 #ifndef RUNTIME_BASE_LOADER_HTTP_REQUEST_JOB_H_
 #define RUNTIME_BASE_LOADER_HTTP_REQUEST_JOB_H_
@@ -66,6 +67,8 @@ class HttpRequestJob final : public RequestJob {
   void Kill() override;
   int ReadRawData(char* buffer, int size) override;
   void GetLoadTimingInfo(LoadTimingInfo* timing) const override;
+  // The coding of the Content-Encoding header; none for a response that has no body.
+  ContentCoding GetContentCoding(const ResponseHeaders& headers) const override;
 
   // For the driver: the transfer ended with a libcurl result code.
   void OnTransferDone(int curl_code);

@@ -17,7 +17,9 @@
 // a call the delegate made, and the delegate may delete the request from any of them. Redirects
 // (301, 302, 303, 307, 308 with a Location) are followed up to kMaxRedirects: 303 turns every
 // method but HEAD into a GET without body, 301 and 302 turn POST into GET; 307 and 308 resend the
-// method and the body. Nothing else is done for the caller: no cookies, no authentication.
+// method and the body. A body its job declares coded (gzip or deflate, content_decoder.h) is read
+// decoded; data that does not decode fails the read with kNetContentDecodingFailed. Nothing else
+// is done for the caller: no cookies, no authentication.
 
 #ifndef RUNTIME_BASE_LOADER_URL_REQUEST_H_
 #define RUNTIME_BASE_LOADER_URL_REQUEST_H_
@@ -126,6 +128,10 @@ class UrlRequest {
   bool MaybeFollowRedirect(const ResponseHeaders& headers);
   void Fail(int error);
   void DropJob();
+  // Reads through the content decoder; the raw reads go to raw_.
+  int ReadDecoded(char* buffer, int size);
+  // Records what a read ended with (status and error) and passes it on.
+  int NoteReadResult(int result);
 
   RequestContext* context_;
   Delegate* delegate_;
@@ -143,6 +149,14 @@ class UrlRequest {
   std::unique_ptr<RequestJob> job_;
   uint64_t job_generation_ = 0;
   bool read_pending_ = false;
+  std::unique_ptr<ContentDecoder> decoder_;
+  std::unique_ptr<char[]> raw_;
+  size_t raw_offset_ = 0;
+  size_t raw_size_ = 0;
+  uint64_t raw_total_ = 0;
+  bool raw_ended_ = false;
+  char* decoded_buffer_ = nullptr;
+  int decoded_size_ = 0;
   std::set<const void*> marks_;
   base::WeakLinkIssuerFor<UrlRequest> weak_links_{this};
 };

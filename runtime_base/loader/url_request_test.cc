@@ -9,6 +9,7 @@
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/loader/test/network_test_thread.h"
+#include "runtime_base/loader/test/test_compression.h"
 
 namespace runtime_base {
 namespace {
@@ -195,6 +196,67 @@ TEST_F(UrlRequestTest, CancelMidTransferClosesTheConnection) {
   EXPECT_FALSE(result.body.empty());
   // The server sees the connection end only because the transfer was dropped.
   server_.WaitForClosedConnections(1);
+}
+
+TEST_F(UrlRequestTest, CodedBodiesAreReadDecoded) {
+  const std::string plain = Pattern(1 << 20);
+  const std::string gzip = CompressForTest(plain, TestCoding::kGzip);
+  std::string damaged = gzip;
+  damaged[damaged.size() / 2] ^= 0x5a;
+  LoopbackHttpServer coded;
+  struct Route {
+    const char* path;
+    const char* coding;
+    std::string body;
+  } routes[] = {
+      {"/gzip", "gzip", gzip},
+      {"/upper", "GZIP", gzip},
+      {"/zlib", "deflate", CompressForTest(plain, TestCoding::kZlib)},
+      {"/raw", "deflate", CompressForTest(plain, TestCoding::kRawDeflate)},
+      {"/two", "gzip, gzip", gzip},
+      {"/br", "br", "not decoded"},
+      {"/damaged", "gzip", damaged},
+      {"/cut", "gzip", gzip.substr(0, gzip.size() / 2)},
+      {"/empty", "gzip", ""},
+  };
+  for (const Route& r : routes) {
+    coded.Route(r.path, [&r](const TestHttpRequest&, TestHttpConnection& c) {
+      Answer(c, 200, r.body, std::string("Content-Encoding: ") + r.coding + "\r\n");
+    });
+  }
+  ASSERT_TRUE(coded.Start());
+  struct Case {
+    const char* path;
+    const char* method;
+    int error;
+    std::string body;
+  } cases[] = {
+      {"/gzip", "GET", 0, plain},
+      {"/upper", "GET", 0, plain},
+      {"/zlib", "GET", 0, plain},
+      {"/raw", "GET", 0, plain},
+      {"/two", "GET", 0, gzip},
+      {"/br", "GET", 0, "not decoded"},
+      {"/damaged", "GET", kNetContentDecodingFailed, {}},
+      {"/cut", "GET", kNetContentDecodingFailed, {}},
+      {"/empty", "GET", 0, ""},
+      {"/gzip", "HEAD", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.path);
+    FetchOptions options;
+    options.read_size = 3000;
+    options.setup = [&c](UrlRequest* r) { r->set_method(c.method); };
+    FetchResult result = net_.Fetch(coded.Url(c.path), options);
+    EXPECT_EQ(result.error, c.error);
+    // A failed body may have given its first part before the fault showed.
+    if (c.error != 0) continue;
+    EXPECT_EQ(result.body.size(), c.body.size());
+    EXPECT_TRUE(result.body == c.body);
+  }
+  for (const TestHttpRequest& request : coded.requests()) {
+    EXPECT_EQ(request.Header("accept-encoding"), "gzip, deflate");
+  }
 }
 
 TEST_F(UrlRequestTest, DataUrls) {

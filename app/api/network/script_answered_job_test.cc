@@ -23,6 +23,7 @@
 #include "runtime_base/loader/request_context.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/loader/test/network_test_thread.h"
+#include "runtime_base/loader/test/test_compression.h"
 #include "runtime_base/threads/host_threads.h"
 
 namespace app {
@@ -284,8 +285,21 @@ constexpr char kEmitter[] =
     "  removeListener(n, f) { l[n] = (l[n] || []).filter(x => x !== f); },"
     "  emit(n, a) { for (const f of (l[n] || []).slice()) f(a); } }; })()";
 
+// A script array literal of `bytes`.
+std::string ByteArray(const std::string& bytes) {
+  std::string out = "new Uint8Array([";
+  for (unsigned char b : bytes) out += std::to_string(b) + ",";
+  return out + "])";
+}
+
 TEST_F(ScriptAnsweredJobTest, StreamAnswersDeliverWhatTheStreamEmits) {
   const std::string make = std::string("const s = ") + kEmitter + ";";
+  const std::string plain(300, 'z');
+  auto coded = [&](const std::string& coding, runtime_base::TestCoding made_with) {
+    return make + "answer({headers: {'Content-Encoding': '" + coding +
+           "'}, data: s}); s.emit('data', " +
+           ByteArray(runtime_base::CompressForTest(plain, made_with)) + "); s.emit('end');";
+  };
   struct Case {
     std::string body_of_handler;
     int error;
@@ -305,6 +319,15 @@ TEST_F(ScriptAnsweredJobTest, StreamAnswersDeliverWhatTheStreamEmits) {
        runtime_base::kNetInvalidHeader, 0, ""},
       {"answer('text');", runtime_base::kNetFailed, 0, ""},
       {"answer({data: {on() {}}});", runtime_base::kNetFailed, 0, ""},
+      // A declared content coding, in any case, is decoded; a line naming two is not.
+      {coded("GZIP", runtime_base::TestCoding::kGzip), 0, 200, plain},
+      {coded("x-gzip", runtime_base::TestCoding::kGzip), 0, 200, plain},
+      {coded("Deflate", runtime_base::TestCoding::kZlib), 0, 200, plain},
+      {coded("gzip, br", runtime_base::TestCoding::kGzip), 0, 200,
+       runtime_base::CompressForTest(plain, runtime_base::TestCoding::kGzip)},
+      {make + "answer({headers: {'content-encoding': 'gzip'}, data: s}); s.emit('data', " +
+           ByteArray("not gzip") + "); s.emit('end');",
+       runtime_base::kNetContentDecodingFailed, 200, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body_of_handler);
