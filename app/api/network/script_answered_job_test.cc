@@ -5,12 +5,14 @@
 
 #include <v8-function.h>
 #include <v8-script.h>
+#include <v8-template.h>
 
 #include <functional>
 #include <string>
 
 #include "app/api/network/fetch_answer_job.h"
 #include "app/api/network/protocol_handler_query.h"
+#include "app/api/network/request_context_owner.h"
 #include "app/api/network/request_job_factory.h"
 #include "app/api/network/request_records.h"
 #include "app/api/network/stream_answer_job.h"
@@ -21,6 +23,7 @@
 #include "base/threads/signal_event.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
+#include "runtime_base/loader/request_context_getter.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/loader/test/network_test_thread.h"
 #include "runtime_base/loader/test/test_compression.h"
@@ -275,6 +278,89 @@ TEST_F(ScriptAnsweredJobTest, FetchAnswersPassAnotherRequestThrough) {
     EXPECT_EQ(result.headers.status_code(), c.status);
     EXPECT_TRUE(result.headers.HasHeader("x-server"));
     EXPECT_EQ(result.body, c.body);
+  }
+}
+
+// A session-like object naming a context of its own.
+class TestSession final : public RequestContextOwner {
+ public:
+  static const ScriptClassTag kScriptClass;
+  explicit TestSession(base::RefPtr<runtime_base::RequestContextGetter> getter)
+      : RequestContextOwner(&kScriptClass), getter_(std::move(getter)) {}
+  base::RefPtr<runtime_base::RequestContextGetter> GetRequestContextGetter() override {
+    return getter_;
+  }
+
+ private:
+  base::RefPtr<runtime_base::RequestContextGetter> getter_;
+};
+const ScriptClassTag TestSession::kScriptClass = {"TestSession",
+                                                  &RequestContextOwner::kScriptClass};
+
+// Serves "named" for every request of its scheme.
+class NamedContextHandler final : public runtime_base::ProtocolHandler {
+  class Job final : public runtime_base::SimpleDataJob {
+   public:
+    using SimpleDataJob::SimpleDataJob;
+    int GetData(std::string* mime_type, std::string*, std::string* data) override {
+      *mime_type = "text/plain";
+      *data = "named";
+      return 0;
+    }
+  };
+
+ public:
+  std::unique_ptr<runtime_base::RequestJob> CreateJob(runtime_base::UrlRequest* r) override {
+    return std::make_unique<Job>(r);
+  }
+};
+
+TEST_F(ScriptAnsweredJobTest, FetchAnswersUseTheContextTheirSessionNames) {
+  // The named context knows the probe scheme and nothing of the app scheme; the answered
+  // request's context knows app only; a standalone context knows neither.
+  auto getter = runtime_base::MakeStandaloneRequestContextGetter(
+      runtime_base::GetHostThreadRunner(runtime_base::kHostThreadIo),
+      [](runtime_base::RequestContext* c) {
+        c->SetProtocolHandler("probe", std::make_unique<NamedContextHandler>());
+      });
+  {
+    v8::HandleScope scope(isolate());
+    v8::Local<v8::ObjectTemplate> tmpl = v8::ObjectTemplate::New(isolate());
+    tmpl->SetInternalFieldCount(1);
+    v8::Local<v8::Object> wrapper =
+        tmpl->NewInstance(isolate()->GetCurrentContext()).ToLocalChecked();
+    (new TestSession(getter))->AttachWrapper(isolate(), wrapper);
+    ASSERT_TRUE(isolate()
+                    ->GetCurrentContext()
+                    ->Global()
+                    ->Set(isolate()->GetCurrentContext(),
+                          v8::String::NewFromUtf8Literal(isolate(), "testSession"), wrapper)
+                    .FromMaybe(false));
+  }
+  struct Case {
+    std::string url;
+    std::string session;
+    int error;
+  } cases[] = {
+      {"probe://x/", "globalThis.testSession", 0},
+      {"probe://x/", "null", runtime_base::kNetUnknownUrlScheme},
+      {"probe://x/", "undefined", runtime_base::kNetUnknownUrlScheme},
+      {"app://x/inner", "undefined", 0},
+      {"app://x/inner", "{}", 0},
+      {"app://x/inner", "null", runtime_base::kNetUnknownUrlScheme},
+      {"app://x/inner", "globalThis.testSession", runtime_base::kNetUnknownUrlScheme},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url + " " + c.session);
+    FetchResult result =
+        Fetch(Kind::kFetch,
+              "(d, answer) => answer(d.url.endsWith('/inner') ? {url: 'data:,kept'} "
+              ": {url: '" +
+                  c.url + "', session: " + c.session + "})",
+              "app://x/");
+    EXPECT_EQ(result.error, c.error);
+    if (c.error != 0) continue;
+    EXPECT_EQ(result.body, c.url == "probe://x/" ? "named" : "kept");
   }
 }
 
