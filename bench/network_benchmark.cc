@@ -4,6 +4,7 @@
 // requests follow each other on the network thread, as libcurl's do on the benchmark's thread.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <time.h>
 
 #include <memory>
 #include <string>
@@ -68,18 +69,29 @@ class SequentialCounter final : public runtime_base::UrlRequest::Delegate {
   std::unique_ptr<runtime_base::UrlRequest> request_;
 };
 
+double ThreadCpuMilliseconds() {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // `count` requests through our stack, started and ended on the network thread; their byte count.
+// The network thread's processor time is added to `*cpu_ms` (libcurl's side shows its own as the
+// benchmark's CPU time, since it runs on the benchmark's thread).
 size_t CountThroughOurStack(runtime_base::NetworkTestThread& net, const std::string& url, int count,
-                            int read_size) {
+                            int read_size, double* cpu_ms) {
   base::SignalEvent done(base::SignalEvent::kManualReset, base::SignalEvent::kNotSignaled);
   std::unique_ptr<SequentialCounter> counter;
+  double cpu_start = 0;
   net.RunOn([&] {
+    cpu_start = ThreadCpuMilliseconds();
     counter = std::make_unique<SequentialCounter>(net.context(), url, count, read_size, &done);
     counter->StartNext();
   });
   done.WaitForever();
   size_t total = 0;
   net.RunOn([&] {
+    *cpu_ms += ThreadCpuMilliseconds() - cpu_start;
     total = counter->total();
     counter.reset();
   });
@@ -112,11 +124,13 @@ size_t CountBytes(char*, size_t size, size_t count, void* total) {
 void BM_OurStackBig(benchmark::State& state) {
   runtime_base::NetworkTestThread net;
   std::string url = Server()->Url("/big");
+  double cpu_ms = 0;
   for (auto _ : state) {
-    if (CountThroughOurStack(net, url, 1, 256 * 1024) != kBigSize) {
+    if (CountThroughOurStack(net, url, 1, 256 * 1024, &cpu_ms) != kBigSize) {
       state.SkipWithError("short body");
     }
   }
+  state.counters["network_thread_cpu_ms"] = cpu_ms / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigSize));
 }
 BENCHMARK(BM_OurStackBig)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -140,11 +154,13 @@ BENCHMARK(BM_CurlEasyBig)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillis
 void BM_OurStackSmall(benchmark::State& state) {
   runtime_base::NetworkTestThread net;
   std::string url = Server()->Url("/small");
+  double cpu_ms = 0;
   for (auto _ : state) {
-    if (CountThroughOurStack(net, url, kSmallCount, 4096) != 100u * kSmallCount) {
+    if (CountThroughOurStack(net, url, kSmallCount, 4096, &cpu_ms) != 100u * kSmallCount) {
       state.SkipWithError("short body");
     }
   }
+  state.counters["network_thread_cpu_ms"] = cpu_ms / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * kSmallCount);
 }
 BENCHMARK(BM_OurStackSmall)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
