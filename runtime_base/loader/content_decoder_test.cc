@@ -4,16 +4,11 @@
 
 #include <string>
 
+#include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/loader/test/test_compression.h"
 
 namespace runtime_base {
 namespace {
-
-std::string Pattern(size_t size) {
-  std::string text(size, '\0');
-  for (size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + (i * 13 + i / 97) % 26);
-  return text;
-}
 
 // Feeds `coded` in pieces of `in_step` and takes output in pieces of `out_step`, the way reads
 // of any size would; false when the decoder refuses the data or never finishes.
@@ -76,7 +71,7 @@ TEST(ContentDecoderTest, HeadersNameOneCodingOrTheBodyIsLeftAlone) {
 }
 
 TEST(ContentDecoderTest, DecodesInPiecesOfAnySize) {
-  std::string plain = Pattern(200000);
+  std::string plain = TestBodyPattern(200000);
   struct Case {
     TestCoding made_with;
     ContentCoding coding;
@@ -101,7 +96,7 @@ TEST(ContentDecoderTest, DecodesInPiecesOfAnySize) {
 }
 
 TEST(ContentDecoderTest, CorruptOrForeignDataIsRefused) {
-  std::string gzip = CompressForTest(Pattern(5000), TestCoding::kGzip);
+  std::string gzip = CompressForTest(TestBodyPattern(5000), TestCoding::kGzip);
   std::string damaged = gzip;
   damaged[damaged.size() / 2] ^= 0x5a;
   damaged[damaged.size() / 2 + 1] ^= 0x33;

@@ -17,26 +17,21 @@
 namespace runtime_base {
 namespace {
 
-void Answer(TestHttpConnection& c, int code, const std::string& body,
-            const std::string& extra = "") {
-  c.Write("HTTP/1.1 " + std::to_string(code) +
-          " X\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra + "\r\n" + body);
-}
-
 // Runs fetchers on a thread of their own (the "caller's thread"), so that the callback's thread
 // can be told from the network thread.
 class UrlFetcherTest : public ::testing::Test {
  protected:
   void SetUp() override {
     server_.Route("/echo", [](const TestHttpRequest& r, TestHttpConnection& c) {
-      Answer(c, 200,
-             r.method + ":" + r.body + ":" + r.Header("content-type") + ":" + r.Header("x-note"));
+      WriteTestAnswer(
+          c, 200,
+          r.method + ":" + r.body + ":" + r.Header("content-type") + ":" + r.Header("x-note"));
     });
     server_.Route("/moved", [](const TestHttpRequest&, TestHttpConnection& c) {
-      Answer(c, 302, "", "Location: /echo\r\n");
+      WriteTestAnswer(c, 302, "", "Location: /echo\r\n");
     });
     server_.Route("/big", [](const TestHttpRequest&, TestHttpConnection& c) {
-      Answer(c, 200, std::string(300000, 'b'));
+      WriteTestAnswer(c, 200, std::string(300000, 'b'));
     });
     server_.Route("/endless", [this](const TestHttpRequest&, TestHttpConnection& c) {
       c.Write("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n");
