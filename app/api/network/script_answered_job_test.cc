@@ -435,9 +435,10 @@ TEST_F(ScriptAnsweredJobTest, StreamReadsWaitForLaterEvents) {
   Run(std::string("globalThis.s = ") + kEmitter + ";");
   FetchOptions options;
   options.read_size = 4;
-  options.on_pending_read = [] {
-    static bool once = false;
-    if (std::exchange(once, true)) return;
+  // Only the first wait lets the script go on (a flag of this run, so repeated runs work too).
+  auto once = std::make_shared<bool>(false);
+  options.on_pending_read = [once] {
+    if (std::exchange(*once, true)) return;
     runtime_base::PostTaskToThread(
         runtime_base::kHostThreadMain, KILN_FROM_HERE, base::BindOnce([] {
           v8::Isolate* isolate = v8::Isolate::GetCurrent();
