@@ -7,6 +7,7 @@
 #endif
 
 #include "base/check/check.h"
+#include "engine/bindings/script_engine_startup.h"
 #include "runtime_base/heap/partitioned_allocator.h"
 
 namespace engine {
@@ -132,8 +133,12 @@ void ClonedValueData::ToWireBytes(std::vector<uint8_t>* out) const {
 void ClonedValueData::RegisterExternalMemory(v8::Isolate* isolate) {
   if (registered_isolate_ != nullptr || isolate == nullptr) return;
   registered_isolate_ = isolate;
-  // The engine compares the new amount with its limit itself and collects when it is passed.
-  isolate->AdjustAmountOfExternalAllocatedMemory(static_cast<int64_t>(data_size_));
+  if (isolate == v8::Isolate::TryGetCurrent()) {
+    // Past the instance's limit the engine is told that memory is short.
+    AdjustExternalMemory(static_cast<int64_t>(data_size_));
+  } else {
+    isolate->AdjustAmountOfExternalAllocatedMemory(static_cast<int64_t>(data_size_));
+  }
   // Note: the engine's backing stores account for themselves, so the transferred contents need
   // no registration of their own.
 }

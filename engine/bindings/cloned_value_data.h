@@ -63,8 +63,9 @@ class ClonedValueData {
   // bytes; an odd size ends with a 0 byte and then the last data byte.
   void ToWireBytes(std::vector<uint8_t>* out) const;
 
-  // Counts the data size as external memory of `isolate` once (the engine starts a collection
-  // when its limit is passed); a second call does nothing.
+  // Counts the data size as external memory of `isolate` once (the engine is told when that
+  // passes the instance's limit); a second call does nothing. Unregister before the record goes to
+  // a thread that may outlive the instance.
   void RegisterExternalMemory(v8::Isolate* isolate);
   // Takes the counted size back from the instance it was counted against; nothing when it is not
   // counted.
