@@ -92,8 +92,11 @@ void GetAsStringMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     errors.ThrowTypeError("The callback provided as parameter 1 is not a function.");
     return;
   }
+  // Optimization: no callback holder is made for an item that will never call back.
+  DataTransferItem* item = HolderItem(info);
+  if (!item->WillCallBack()) return;
   ScriptContextState* state = ScriptContextState::FromContext(isolate->GetCurrentContext());
-  HolderItem(info)->GetAsString(state, ScriptCallbackFunction::Create(state, info[0]));
+  item->GetAsString(state, ScriptCallbackFunction::Create(state, info[0]));
 }
 
 constexpr uint32_t kBothWorlds = kMemberMainWorld | kMemberOtherWorlds;
@@ -234,12 +237,13 @@ File* DataTransferItem::GetAsFile() const {
   return item_->GetAsFile();
 }
 
+bool DataTransferItem::WillCallBack() const {
+  return transfer_->CanReadData() && item_->kind() == NativeDataObjectItem::kStringKind;
+}
+
 void DataTransferItem::GetAsString(ScriptContextState* state,
                                    ScriptCallbackFunction* callback) const {
-  if (!transfer_->CanReadData() || callback == nullptr ||
-      item_->kind() != NativeDataObjectItem::kStringKind || state == nullptr) {
-    return;
-  }
+  if (!WillCallBack() || callback == nullptr || state == nullptr) return;
   base::GetCurrentTaskRunner()->PostTask(
       KILN_FROM_HERE,
       base::BindOnce(&RunGetAsStringTask, GcRootHandle<ScriptCallbackFunction>(callback),

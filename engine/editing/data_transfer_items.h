@@ -75,6 +75,8 @@ class DataTransferItem final : public WrappableObject {
   // the callback is given and the item is a string; a callback whose context has gone by then is
   // not called.
   void GetAsString(ScriptContextState* state, ScriptCallbackFunction* callback) const;
+  // True when GetAsString would call a callback back.
+  bool WillCallBack() const;
 
   NativeDataObjectItem* native_item() const { return item_.get(); }
 

@@ -11,6 +11,7 @@
 #include "engine/dom/node.h"
 #include "engine/editing/data_transfer_items.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 
 namespace engine {
@@ -191,6 +192,7 @@ TEST_F(DataTransferTest, ScriptsReadAndChangeItems) {
 TEST_F(DataTransferTest, StringsReachCallbacksInALaterTask) {
   DataTransfer* transfer = Filled(kDataTransferReadable);
   GcRootHandle<DataTransfer> keep(transfer);
+  v8::HandleScope scope(isolate());
   Expose("dt", transfer);
   Run("var got = []; dt.items[0].getAsString(s => got.push(s));"
       "dt.items[2].getAsString(s => got.push('file'));");
@@ -206,6 +208,14 @@ TEST_F(DataTransferTest, StringsReachCallbacksInALaterTask) {
   EXPECT_EQ(transfer->items()->Item(2)->GetAsFile(), nullptr);
   transfer->set_access_mode(kDataTransferReadable);
   EXPECT_NE(transfer->items()->Item(2)->GetAsFile(), nullptr);
+
+  // The callbacks' holders count the context's state: they go before the engine instance.
+  Run("dt = got = null");
+  isolate()->RequestGarbageCollectionForTesting(
+      v8::Isolate::kFullGarbageCollection,
+      v8::EmbedderHeapTracer::EmbedderStackState::kNoHeapPointers);
+  keep = nullptr;
+  EXPECT_TRUE(CollectGarbageNow());
 }
 
 }  // namespace

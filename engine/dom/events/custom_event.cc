@@ -145,9 +145,14 @@ v8::Local<v8::FunctionTemplate> CustomEventTemplate(v8::Isolate* isolate,
                                        &InstallCustomEvent);
 }
 
+void CustomEvent::SetDetailForCreatorWorld(ScriptContextState* state, v8::Local<v8::Value> detail) {
+  creator_state_ = PlainCountedPtr<ScriptContextState>(state);
+  creator_detail_.Set(state->isolate(), detail);
+}
+
 v8::Local<v8::Value> CustomEvent::DetailInCreatorWorld(v8::Isolate* isolate) const {
-  if (creator_detail_.state() == nullptr) return {};
-  return creator_detail_.ToLocal(isolate);
+  if (!creator_state_) return {};
+  return creator_detail_.Get(isolate);
 }
 
 void CacheCustomEventDetail(ScriptContextState* state, CustomEvent* event,

@@ -4,14 +4,15 @@
 //
 //   new CustomEvent('ping', {detail: {n: 1}})    // in script
 //   auto* event = engine::MakeGarbageCollected<engine::CustomEvent>();
-//   event->SetDetailForCreatorWorld(engine::ContextualScriptValue(state, value));   // natively
+//   event->SetDetailForCreatorWorld(state, value);            // natively, for `state`'s world
 //
 // A detail belongs to the world that gave it. Each world's wrapper of the event keeps that
 // world's detail under a private key, so one world reads back the same object. A detail given in
 // an isolated world is also kept on the event in serialised form, and every other world reads a
 // copy made from it; a detail given natively is serialised when an isolated world first reads
-// it. A detail that cannot be serialised reads as undefined elsewhere. Runs on the thread of the
-// event's heap and engine instance.
+// it. A detail that cannot be serialised reads as undefined elsewhere. The native detail is a
+// traced handle, kept by the event's trace and dropped (never reset) with the event. Runs on the
+// thread of the event's heap and engine instance.
 
 #ifndef ENGINE_DOM_EVENTS_CUSTOM_EVENT_H_
 #define ENGINE_DOM_EVENTS_CUSTOM_EVENT_H_
@@ -21,6 +22,7 @@
 #include "engine/bindings/cloned_value_data.h"
 #include "engine/bindings/plain_counted.h"
 #include "engine/bindings/script_context_state.h"
+#include "engine/bindings/traced_script_handle.h"
 #include "engine/dom/events/event.h"
 
 namespace engine {
@@ -33,6 +35,7 @@ class CustomEvent final : public Event {
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   const char* InterfaceName() const override { return "CustomEvent"; }
+  void Trace(GcTracer* tracer) const override { creator_detail_.Trace(tracer); }
 
   // Replaces the serialised detail (null clears it), releasing the old one.
   void SetSerializedDetail(PlainCountedPtr<ClonedValueData> data) {
@@ -40,17 +43,16 @@ class CustomEvent final : public Event {
   }
   ClonedValueData* serialized_detail() const { return serialized_detail_.get(); }
 
-  // The detail given natively, kept for the world whose context `detail` names.
-  void SetDetailForCreatorWorld(ContextualScriptValue detail) {
-    creator_detail_ = std::move(detail);
-  }
+  // The detail given natively, a value of `state`'s context, kept for that world.
+  void SetDetailForCreatorWorld(ScriptContextState* state, v8::Local<v8::Value> detail);
   // That detail as a value of its world's context (entered by the caller), or empty.
   v8::Local<v8::Value> DetailInCreatorWorld(v8::Isolate* isolate) const;
-  ScriptContextState* creator_state() const { return creator_detail_.state(); }
+  ScriptContextState* creator_state() const { return creator_state_.get(); }
 
  private:
   PlainCountedPtr<ClonedValueData> serialized_detail_;
-  ContextualScriptValue creator_detail_;
+  PlainCountedPtr<ScriptContextState> creator_state_;
+  TracedScriptHandle creator_detail_{this};
 };
 
 // Keeps `detail` under the detail key of `wrapper` (the event's wrapper in `state`'s world); in

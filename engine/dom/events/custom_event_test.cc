@@ -6,6 +6,7 @@
 #include "engine/bindings/script_world.h"
 #include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 
 namespace engine {
@@ -80,11 +81,21 @@ TEST_F(CustomEventTest, AnIsolatedWorldsDetailIsCopiedForTheMainWorld) {
 TEST_F(CustomEventTest, ANativeDetailIsSerialisedForAnIsolatedWorld) {
   auto* event = MakeGarbageCollected<CustomEvent>();
   GcRootHandle<CustomEvent> keep(event);
-  event->SetDetailForCreatorWorld(ContextualScriptValue(state(), Run("({from: 'native'})")));
-  v8::Context::Scope in_isolated(isolated());
-  Expose("e", event);
-  EXPECT_TRUE(RunBool("e.detail.from === 'native' && e.detail === e.detail"));
-  EXPECT_NE(event->serialized_detail(), nullptr);
+  event->SetDetailForCreatorWorld(state(), Run("({from: 'native'})"));
+  {
+    v8::HandleScope scope(isolate());
+    v8::Context::Scope in_isolated(isolated());
+    Expose("e", event);
+    EXPECT_TRUE(RunBool("e.detail.from === 'native' && e.detail === e.detail"));
+    EXPECT_NE(event->serialized_detail(), nullptr);
+    Run("e = null");
+  }
+  // The event (which counts a context state) goes before the test's engine instance.
+  keep = nullptr;
+  isolate()->RequestGarbageCollectionForTesting(
+      v8::Isolate::kFullGarbageCollection,
+      v8::EmbedderHeapTracer::EmbedderStackState::kNoHeapPointers);
+  EXPECT_TRUE(CollectGarbageNow());
 }
 
 TEST_F(CustomEventTest, TheLegacyInitialisationCachesOnlyAFourthArgument) {
