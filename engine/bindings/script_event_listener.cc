@@ -1,6 +1,7 @@
 #include "engine/bindings/script_event_listener.h"
 
 #include <atomic>
+#include <new>
 #include <unordered_set>
 
 #include "base/check/check.h"
@@ -13,10 +14,21 @@ namespace engine {
 namespace internal {
 
 // What the private property holds: a weak link to the listener and the weak handle of the script
-// object, freed after the script object.
+// object, freed after the script object. The handle sits in raw storage so that a link can also be
+// freed without resetting it, once its engine instance is gone.
 struct ListenerLink {
+  ListenerLink() { new (&storage) v8::Global<v8::Object>(); }
+  ListenerLink(const ListenerLink&) = delete;
+  ListenerLink& operator=(const ListenerLink&) = delete;
+  // The handle is reset (and so destroyed) by the weak callback, or forgotten with its instance.
+  ~ListenerLink() = default;
+
+  v8::Global<v8::Object>& object() {
+    return *std::launder(reinterpret_cast<v8::Global<v8::Object>*>(&storage));
+  }
+
   GcWeakRootHandle<ScriptEventListener> listener;
-  v8::Global<v8::Object> object;
+  alignas(v8::Global<v8::Object>) unsigned char storage[sizeof(v8::Global<v8::Object>)];
 };
 
 }  // namespace internal
@@ -29,16 +41,28 @@ std::atomic<int64_t> g_listener_count{0};
 std::atomic<const ScriptEventListenerHooks*> g_hooks{nullptr};
 
 // Live links of this thread, so that links whose objects outlive the engine instance stay
-// reachable (the set is never destroyed, as a link may be freed by a late weak callback).
+// reachable. The main thread's set is never destroyed, as a link may be freed by a late weak
+// callback; another thread's set goes at the thread's end with the links left in it, whose
+// handles belong to the thread's engine instance, disposed by then, and are forgotten.
+struct ThreadLinks {
+  std::unordered_set<ListenerLink*>* links = new std::unordered_set<ListenerLink*>;
+  ~ThreadLinks() {
+    if (runtime_base::IsMainThread()) return;
+    for (ListenerLink* link : *links) delete link;
+    delete links;
+  }
+};
+
 std::unordered_set<ListenerLink*>& LiveLinks() {
-  static thread_local auto* links = new std::unordered_set<ListenerLink*>;
-  return *links;
+  static thread_local ThreadLinks thread_links;
+  return *thread_links.links;
 }
 
 void DeleteLink(const v8::WeakCallbackInfo<ListenerLink>& info) {
   ListenerLink* link = info.GetParameter();
   if (ScriptEventListener* listener = link->listener.Get()) listener->OnObjectGone();
   LiveLinks().erase(link);
+  link->object().~Global();  // reset by the first pass: nothing is left to give back
   delete link;
 }
 
@@ -46,7 +70,7 @@ void DeleteLink(const v8::WeakCallbackInfo<ListenerLink>& info) {
 // under way, so the link is freed (and the listener's own root given back) only in the second
 // pass, after that collection.
 void OnLinkObjectCollected(const v8::WeakCallbackInfo<ListenerLink>& info) {
-  info.GetParameter()->object.Reset();
+  info.GetParameter()->object().Reset();
   info.SetSecondPassCallback(&DeleteLink);
 }
 
@@ -66,8 +90,8 @@ ScriptEventListener* GetOrCreate(v8::Local<v8::Value> value, bool is_attribute,
   ScriptEventListener* listener = MakeGarbageCollected<Listener>(is_attribute, context);
   auto* link = new ListenerLink;
   link->listener = listener;
-  link->object.Reset(isolate, object);
-  link->object.SetWeak(link, &OnLinkObjectCollected, v8::WeakCallbackType::kParameter);
+  link->object().Reset(isolate, object);
+  link->object().SetWeak(link, &OnLinkObjectCollected, v8::WeakCallbackType::kParameter);
   LiveLinks().insert(link);
   listener->Attach(link);
   bool stored =
@@ -118,8 +142,8 @@ void SetScriptEventListenerHooks(const ScriptEventListenerHooks* hooks) {
 }
 
 v8::Local<v8::Object> ScriptEventListener::GetListenerObject() const {
-  if (link_ == nullptr || link_->object.IsEmpty()) return {};
-  return link_->object.Get(isolate_);
+  if (link_ == nullptr || link_->object().IsEmpty()) return {};
+  return link_->object().Get(isolate_);
 }
 
 ScriptEventListener* FindScriptEventListener(v8::Local<v8::Object> object, bool is_attribute,

@@ -21,6 +21,12 @@ using Types = std::vector<std::u16string>;
 
 class DataTransferTest : public BindingTest {
  protected:
+  void TearDown() override {
+    // Transfers and data objects own memory outside the engine heap: they are finalized here.
+    CollectGarbageNow();
+    CollectGarbageNow();
+    BindingTest::TearDown();
+  }
   // A transfer of `mode` over text, HTML and one file.
   DataTransfer* Filled(int32_t mode, int32_t type = kCopyAndPaste) {
     NativeDataObject* data = NativeDataObject::CreateFromString(u"text");

@@ -8,6 +8,7 @@
 
 #include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
 #include "runtime_base/ui/clipboard.h"
 
 namespace engine {
@@ -23,6 +24,10 @@ class NativeDataObjectTest : public BindingTest {
   void TearDown() override {
     Clipboard::Clear(kClipboardBufferStandard);
     NativeDataObject::SetDropPreparationHook(nullptr);
+    // The data objects own memory outside the engine heap: they are finalized here (the files
+    // their items rooted go in the second collection).
+    CollectGarbageNow();
+    CollectGarbageNow();
     BindingTest::TearDown();
   }
   File* FileAt(const char16_t* path) { return MakeGarbageCollected<File>(File::FromPath(path)); }
