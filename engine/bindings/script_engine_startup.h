@@ -42,6 +42,9 @@ struct ScriptEngineStartupHooks {
 
 // Installs the hooks (null restores the empty answers).
 void SetScriptEngineStartupHooks(const ScriptEngineStartupHooks* hooks);
+// Counts `feature_id` for `owner` through the installed hook (nothing for a null owner, while
+// counting is suppressed or without a hook).
+void CountFeatureUse(ExecutionContext* owner, uint16_t feature_id);
 
 class MainThreadScriptEngine {
  public:
@@ -98,9 +101,6 @@ void PerformMicrotaskCheckpoint(v8::Isolate* isolate);
 // The engine's feature-use callback: counts the mapped feature for the current execution context
 // (codes 3 to 7, codes above 38 and every code while counting is suppressed are ignored).
 void CountEngineFeatureUse(v8::Isolate* isolate, v8::Isolate::UseCounterFeature feature);
-// Counts `feature_id` for `owner` through the installed hook (nothing for a null owner, while
-// counting is suppressed or without a hook).
-void CountFeatureUse(ExecutionContext* owner, uint16_t feature_id);
 // The feature id of an engine feature code, or 0 for one that is not counted.
 uint16_t MappedEngineFeature(int32_t code);
 
