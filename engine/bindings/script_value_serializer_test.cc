@@ -198,6 +198,17 @@ TEST_F(SerializerTest, TransferredBuffersMoveIntoTheCopy) {
   EXPECT_TRUE(RunBool("c.byteLength == 3"));
 }
 
+TEST_F(SerializerTest, ABufferThatCannotBeDetachedLeavesTheOthersIntact) {
+  // A wasm memory's buffer belongs to the memory and cannot be detached.
+  Run("var fresh = new ArrayBuffer(2); var pinned = new WebAssembly.Memory({initial: 1}).buffer;");
+  SilentBindingErrorState errors(isolate());
+  EXPECT_FALSE(Serialize("fresh", errors, "[fresh, pinned]"));
+  EXPECT_EQ(errors.code(), kDataCloneErrorCode);
+  EXPECT_NE(TextOf(errors.message()).find("index 1 could not be transferred"), std::string::npos)
+      << TextOf(errors.message());
+  EXPECT_TRUE(RunBool("fresh.byteLength == 2 && pinned.byteLength == 65536"));
+}
+
 TEST_F(SerializerTest, SharedBuffersShareTheirMemory) {
   Run("var s = new SharedArrayBuffer(4), t = new SharedArrayBuffer(4);"
       "var a1 = new ArrayBuffer(1), a2 = new ArrayBuffer(1);");
