@@ -26,6 +26,9 @@ class DataTransferTest : public BindingTest {
     CollectGarbageNow();
     CollectGarbageNow();
     BindingTest::TearDown();
+    // What the context's wrappers kept goes once the context is gone.
+    CollectGarbageNow();
+    CollectGarbageNow();
   }
   // A transfer of `mode` over text, HTML and one file.
   DataTransfer* Filled(int32_t mode, int32_t type = kCopyAndPaste) {

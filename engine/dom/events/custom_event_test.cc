@@ -26,6 +26,9 @@ class CustomEventTest : public BindingTest {
     isolated_.Reset();
     world_ = PlainCountedPtr<ScriptWorld>();
     BindingTest::TearDown();
+    // Events the contexts' wrappers kept, and what they own, go once the contexts are gone.
+    CollectGarbageNow();
+    CollectGarbageNow();
   }
 
   void InstallInterface() {

@@ -1,4 +1,5 @@
 #include "engine/dom/events/event_factory.h"
+#include "engine/heap/gc_collection.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,9 @@ class EventFactoryTest : public BindingTest {
   void TearDown() override {
     SetScriptEngineStartupHooks(nullptr);
     BindingTest::TearDown();
+    // The events made here, and what they own, go once the context is gone.
+    CollectGarbageNow();
+    CollectGarbageNow();
   }
 
   Event* Create(const char* name) {
