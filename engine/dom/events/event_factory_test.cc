@@ -1,5 +1,4 @@
 #include "engine/dom/events/event_factory.h"
-#include "engine/heap/gc_collection.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 #include "engine/dom/events/custom_event.h"
 #include "engine/dom/events/event_stand_ins.h"
 #include "engine/dom/execution_context.h"
+#include "engine/heap/gc_collection.h"
 
 namespace engine {
 namespace {
