@@ -126,6 +126,14 @@ class JsonParser::StringBuilder {
     if (owned_) return std::move(text_);
     return std::string(view_, view_length_);
   }
+  // The same into an existing string, so a short key is written straight into its inline buffer.
+  void TakeInto(std::string* out) {
+    if (owned_) {
+      *out = std::move(text_);
+    } else {
+      out->assign(view_, view_length_);
+    }
+  }
 
  private:
   const char* view_ = nullptr;
@@ -301,9 +309,10 @@ bool JsonParser::ParseJsonObject(Value* out) {
     if (NextToken() != kPairSeparator) return Fail(kJsonSyntaxError, 1);
     Step();
     const Token value_token = NextToken();
-    auto value = std::make_unique<Value>();
-    if (!ParseToken(value_token, value.get())) return false;
-    member_scratch_[level].push_back({key.Take(), std::move(value)});
+    // Read in place into the new member (reached through the scratch, as for lists).
+    ValueDictionaryEntry& member = member_scratch_[level].emplace_back();
+    key.TakeInto(&member.key);
+    if (!ParseToken(value_token, &member.value)) return false;
     Step();  // Over the value's last byte.
     token = NextToken();
     if (value_token == kNumber && !CheckAfterNumber(token)) return false;
