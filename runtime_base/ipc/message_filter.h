@@ -10,7 +10,9 @@
 // returns is answered with an error reply, so its sender never waits for nothing; a reply sent
 // after that is dropped by the sender's side. Filters are shared by counted references between
 // their owner and the posted tasks; what they keep of their own must be safe on every thread they
-// choose.
+// choose. When its owner lets a filter go (the page child is destroyed), the owner calls
+// ScheduleDetach once, on its own thread: a filter that hears other services arranges there to
+// stop, while tasks already posted may still run it.
 
 #ifndef RUNTIME_BASE_IPC_MESSAGE_FILTER_H_
 #define RUNTIME_BASE_IPC_MESSAGE_FILTER_H_
@@ -33,6 +35,8 @@ class MessageFilter : public base::RefCountedObject {
   // The handler's result code (0 for success).
   virtual int32_t OnMessageReceived(const HostMessage& message,
                                     HostMessageSender* reply_channel) = 0;
+  // The owner no longer routes messages here and its sender is going; the default does nothing.
+  virtual void ScheduleDetach() {}
 };
 
 // Runs `message` through `filter` on its chosen thread, replies going back over `channel`.

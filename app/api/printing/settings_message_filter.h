@@ -54,6 +54,8 @@ class SettingsMessageFilter final : public runtime_base::MessageFilter {
   using Reply = std::unique_ptr<runtime_base::HostMessage>;
 
   ~SettingsMessageFilter() override;
+  // Deletes on the main thread, whichever thread drops the last reference.
+  void OnLastRelease() const override;
 
   int32_t GetDefaultSettings(const ReplyContext& context);
   int32_t GetSettingsForText(const ReplyContext& context, const std::u16string& printer);
