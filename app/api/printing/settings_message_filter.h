@@ -48,6 +48,9 @@ class SettingsMessageFilter final : public runtime_base::MessageFilter {
   // 0 when handled; -1 for another type, or for a request answered with the error reply.
   int32_t OnMessageReceived(const runtime_base::HostMessage& message,
                             runtime_base::HostMessageSender* reply_channel) override;
+  // Every request gets its answer or error reply through `sender`, most of them after the print
+  // worker answered.
+  bool RepliesItself() const override { return true; }
 
  private:
   using ReplyContext = runtime_base::HostMessageReplyContext;
