@@ -1,7 +1,10 @@
 // The round trip of a request that waits for its reply between two channel ends (the main side's
-// and the page side's transport: framing, the I/O thread, delivery on the answering thread, the
+// and the page side's transport: framing, reading, delivery on the answering thread, the
 // hand-over of the reply to the waiting sender), against a plain Unix-socket ping-pong of the
-// same payload between two threads. Small payloads and 64 KiB.
+// same payload between two threads. Small payloads and 64 KiB. The answering side runs on a
+// thread with a window-message loop, as a page process's main thread does, and its end is read
+// either by the I/O thread (second argument 0) or by that thread itself (1, as a page process
+// reads its channel).
 
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
@@ -10,6 +13,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+
+#include "base/callback/bind.h"
+#include "base/tasks/loop_thread.h"
+#include "base/tasks/task_loop.h"
 
 #include "base/values/message_reader.h"
 #include "runtime_base/ipc/channel.h"
@@ -61,11 +68,19 @@ void BM_ChannelRoundTrip(benchmark::State& state) {
   }
   int ends[2];
   socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
+  base::LoopThread page_thread("PageMain");
+  if (!page_thread.LaunchWith(base::LoopThreadOptions(base::TaskLoop::kTypeUi, 0))) {
+    state.SkipWithError("page thread");
+    return;
+  }
   Quiet quiet;
   Echo echo;
   auto service = runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService);
   auto main_end = runtime_base::Channel::Create(ends[0], &quiet, service, "page");
-  auto page_end = runtime_base::Channel::Create(ends[1], &echo, service, "main");
+  const auto reading = state.range(1) == 0 ? runtime_base::Channel::ReadingThread::kIo
+                                           : runtime_base::Channel::ReadingThread::kListener;
+  auto page_end =
+      runtime_base::Channel::Create(ends[1], &echo, page_thread.Runner(), "main", nullptr, reading);
   echo.set_channel(page_end.get());
   main_end->Start();
   page_end->Start();
@@ -82,7 +97,11 @@ void BM_ChannelRoundTrip(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
   main_end->Close();
-  page_end->Close();
+  // Closed on its listener's thread; the thread stops after that task.
+  page_thread.Runner()->PostTask(
+      KILN_FROM_HERE,
+      base::BindOnce([](runtime_base::Channel* end) { end->Close(); }, page_end.get()));
+  page_thread.Shutdown();
 }
 
 bool ReadFully(int socket, char* bytes, size_t size) {
@@ -129,7 +148,7 @@ void BM_PlainSocketPingPong(benchmark::State& state) {
   close(ends[1]);
 }
 
-BENCHMARK(BM_ChannelRoundTrip)->Arg(16)->Arg(64 * 1024)->UseRealTime();
+BENCHMARK(BM_ChannelRoundTrip)->ArgsProduct({{16, 64 * 1024}, {0, 1}})->UseRealTime();
 BENCHMARK(BM_PlainSocketPingPong)->Arg(16)->Arg(64 * 1024)->UseRealTime();
 
 }  // namespace

@@ -39,6 +39,46 @@ void UiMessagePump::ScheduleWork() {
   NoteScheduleWorkError();
 }
 
+bool UiMessagePump::WatchReadable(int descriptor, ReadableWatcher* watcher) {
+  for (size_t i = 0; i < watched_.size(); ++i) {
+    if (watched_[i] == descriptor) {
+      watchers_[i] = watcher;
+      return true;
+    }
+  }
+  if (descriptor < 0 || watched_.size() >= kMaximumReadableWatches) return false;
+  watched_.push_back(descriptor);
+  watchers_.push_back(watcher);
+  return true;
+}
+
+void UiMessagePump::UnwatchReadable(int descriptor) {
+  for (size_t i = 0; i < watched_.size(); ++i) {
+    if (watched_[i] != descriptor) continue;
+    watched_.erase(watched_.begin() + static_cast<ptrdiff_t>(i));
+    watchers_.erase(watchers_.begin() + static_cast<ptrdiff_t>(i));
+    return;
+  }
+}
+
+void UiMessagePump::TellReadable(win::HANDLE descriptor) {
+  for (size_t i = 0; i < watched_.size(); ++i) {
+    if (watched_[i] == descriptor) {
+      watchers_[i]->OnReadable(descriptor);
+      return;
+    }
+  }
+}
+
+bool UiMessagePump::TellReadableNow() {
+  const win::DWORD count = static_cast<win::DWORD>(watched_.size());
+  if (count == 0) return false;
+  const win::DWORD result = win::WaitForMultipleObjects(count, watched_.data(), 0, 0);
+  if (result >= win::kWaitObject0 + count) return false;
+  TellReadable(watched_[result - win::kWaitObject0]);
+  return true;
+}
+
 void UiMessagePump::ScheduleDelayedWork(const MonotonicTime& delayed_work_time) {
   delayed_work_time_ = delayed_work_time;
   RescheduleTimer();
@@ -97,7 +137,11 @@ void UiMessagePump::DoRunLoop() {
     // Delayed work is all done: the timer has nothing to wake.
     if (more && delayed_work_time_.IsNull()) win::KillTimer(window_.hwnd(), TimerId());
     if (state_->should_quit) break;
-    if (more) continue;
+    if (more) {
+      // Busy with tasks: the watched descriptors get their turn between them all the same.
+      TellReadableNow();
+      continue;
+    }
     more = state_->delegate->RunIdleWork();
     if (state_->should_quit) break;
     if (more) continue;
@@ -111,10 +155,15 @@ void UiMessagePump::WaitForWork() {
     const int32_t delay = CurrentDelay();
     if (delay == 0) return;  // delayed work is due
     const win::DWORD timeout = delay < 0 ? win::kInfinite : static_cast<win::DWORD>(delay);
-    const win::DWORD result =
-        win::MsgWaitForMultipleObjectsEx(0, nullptr, timeout, win::kQsAllInput, flags);
+    const win::DWORD count = static_cast<win::DWORD>(watched_.size());
+    const win::DWORD result = win::MsgWaitForMultipleObjectsEx(
+        count, count == 0 ? nullptr : watched_.data(), timeout, win::kQsAllInput, flags);
     if (result == win::kWaitTimeout) continue;  // the next round finds the delay due
-    if (result != win::kWaitObject0) return;
+    if (result < win::kWaitObject0 + count) {
+      TellReadable(watched_[result - win::kWaitObject0]);
+      return;  // what the watcher posted runs next
+    }
+    if (result != win::kWaitObject0 + count) return;
     // Input came: go and process it, unless it is only input that was seen before.
     if (win::GetQueueStatus(win::kQsSendMessage) & (win::kQsSendMessage << 16)) return;
     win::MSG message;
