@@ -4,9 +4,11 @@
 // same payload between two threads. Small payloads and 64 KiB. The answering side runs on a
 // thread with a window-message loop, as a page process's main thread does, and its end is read
 // either by the I/O thread (second argument 0) or by that thread itself (1, as a page process
-// reads its channel).
+// reads its channel). Each run also counts the process's context switches per round trip, the
+// thread hand-offs that a loaded machine makes expensive.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -55,6 +57,17 @@ class Echo final : public runtime_base::Channel::Listener {
   runtime_base::Channel* channel_ = nullptr;
 };
 
+int64_t ContextSwitches() {
+  rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
+void CountSwitches(benchmark::State& state, int64_t before) {
+  state.counters["switches"] = benchmark::Counter(static_cast<double>(ContextSwitches() - before),
+                                                  benchmark::Counter::kAvgIterations);
+}
+
 class Quiet final : public runtime_base::Channel::Listener {
   void OnChannelMessage(std::unique_ptr<runtime_base::HostMessage>) override {}
   void OnChannelClosed() override {}
@@ -86,6 +99,7 @@ void BM_ChannelRoundTrip(benchmark::State& state) {
   page_end->Start();
   const std::string payload(static_cast<size_t>(state.range(0)), 'p');
   std::string answer;
+  const int64_t switches = ContextSwitches();
   for (auto _ : state) {
     auto request = std::make_unique<runtime_base::SyncHostMessage>(
         runtime_base::kControlRoutingId, kEchoType, std::make_unique<BytesReader>(&answer));
@@ -95,6 +109,7 @@ void BM_ChannelRoundTrip(benchmark::State& state) {
       break;
     }
   }
+  CountSwitches(state, switches);
   state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
   main_end->Close();
   // Closed on its listener's thread; the thread stops after that task.
@@ -135,12 +150,14 @@ void BM_PlainSocketPingPong(benchmark::State& state) {
   });
   std::string payload(size, 'p');
   std::string answer(size, '\0');
+  const int64_t switches = ContextSwitches();
   for (auto _ : state) {
     if (!WriteFully(ends[0], payload.data(), size) || !ReadFully(ends[0], answer.data(), size)) {
       state.SkipWithError("no answer");
       break;
     }
   }
+  CountSwitches(state, switches);
   state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
   shutdown(ends[0], SHUT_RDWR);
   close(ends[0]);
