@@ -13,6 +13,8 @@ namespace {
 
 // The smallest period of the window timer that wakes delayed work.
 constexpr int32_t kMinimumTimerDelayMs = 10;
+// While tasks keep coming, the watched descriptors are looked at once in this many rounds.
+constexpr uint32_t kBusyRoundsPerLook = 8;
 
 }  // namespace
 
@@ -138,8 +140,9 @@ void UiMessagePump::DoRunLoop() {
     if (more && delayed_work_time_.IsNull()) win::KillTimer(window_.hwnd(), TimerId());
     if (state_->should_quit) break;
     if (more) {
-      // Busy with tasks: the watched descriptors get their turn between them all the same.
-      TellReadableNow();
+      // Busy with tasks: the watched descriptors get their turn between them all the same, at
+      // every few rounds, so that a stream of small tasks does not pay a look at each.
+      if (!watched_.empty() && ++busy_rounds_ % kBusyRoundsPerLook == 0) TellReadableNow();
       continue;
     }
     more = state_->delegate->RunIdleWork();

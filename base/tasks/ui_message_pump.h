@@ -9,8 +9,8 @@
 // that receives it and is posted again, so that enclosing runs see it too. The pump, its window
 // and its runs belong to the thread that made it; ScheduleWork may be called from any thread.
 // It watches up to kMaximumReadableWatches descriptors for reading (MessagePump::WatchReadable):
-// it waits for them with the message queue, and looks at them between tasks while it is busy, so
-// that a stream of tasks does not keep their readers waiting.
+// it waits for them with the message queue, and looks at them every few tasks while it is busy,
+// so that a stream of tasks does not keep their readers waiting.
 
 #ifndef BASE_TASKS_UI_MESSAGE_PUMP_H_
 #define BASE_TASKS_UI_MESSAGE_PUMP_H_
@@ -71,6 +71,8 @@ class UiMessagePump final : public WindowsMessagePump {
   // The watched descriptors and, at the same index, their watchers.
   std::vector<win::HANDLE> watched_;
   std::vector<ReadableWatcher*> watchers_;
+  // Rounds of the loop that found more work, counted to look at the watched descriptors.
+  uint32_t busy_rounds_ = 0;
 };
 
 }  // namespace base
