@@ -157,6 +157,11 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
   auto pending = std::make_shared<PendingReply>();
   base::TaskLoop* loop = base::GetCurrentTaskLoop();
   const bool pump = (request->flags() & kPumpWhileWaitingFlag) != 0 && loop != nullptr;
+  // A sender that runs its loop reads nothing itself. When the listener's thread reads and this is
+  // another thread, the reply must not wait for the listener's thread to come back to its loop:
+  // the I/O thread reads as well meanwhile.
+  const bool io_helps = pump && reads_on_listener_ && !listener_runner_->IsCurrentSequence();
+  if (io_helps) ChangeIoReadRequests(1);
   {
     std::lock_guard<std::mutex> hold(pending_lock_);
     if (pending_closed_) return false;
@@ -194,6 +199,7 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
     pending->ready.wait(hold, [&] { return pending->done; });
     reply = std::move(pending->reply);
   }
+  if (io_helps) ChangeIoReadRequests(-1);
   if (reply == nullptr || reply->is_reply_error()) return false;
   return reader == nullptr || reader->ReadReply(*reply);
 }
@@ -247,10 +253,22 @@ void Channel::StartOnIo() {
 }
 
 void Channel::ReadOnIo() {
+  io_fallback_ = true;
+  UpdateIoReading();
+}
+
+void Channel::ChangeIoReadRequests(int change) {
+  io_read_requests_.fetch_add(change);
+  // Every change is looked at on the I/O thread, so that it settles on the last one.
+  io_runner_->PostTask(KILN_FROM_HERE,
+                       base::BindOnce(&Channel::UpdateIoReading, base::RefPtr<Channel>(this)));
+}
+
+void Channel::UpdateIoReading() {
   if (io_closed_) return;
-  io_reads_ = true;
+  io_reads_ = !reads_on_listener_ || io_fallback_ || io_read_requests_.load() > 0;
   UpdateWatch();
-  if (!io_closed_) ReadAvailable();
+  if (io_reads_ && !io_closed_) ReadAvailable();
 }
 
 void Channel::StartReadingOnListener() {

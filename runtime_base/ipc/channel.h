@@ -15,16 +15,17 @@
 // it instead of the I/O thread, so that a message reaches its handler without a thread hand-off
 // between the reader and the handler (a page process's main thread reads its channel so); when
 // that thread's pump cannot watch descriptors (base/tasks/message_pump.h), the I/O thread reads
-// after all. A message is written by the sending thread itself when
-// nothing waits to be written before it (writes are serialised by a lock); what the socket does
-// not take at once waits in a queue that the I/O thread writes when the socket is writable, and
-// later sends queue behind it, so messages leave in the order they were sent. Messages travel as
-// their bytes (header and payload, runtime_base/ipc/host_message.h) with their attachments as
-// descriptors passed along with the first byte. What arrives is outside input: the framing rules of
-// runtime_base/ipc/message_framer.h apply, and a peer that breaks them gets its channel closed
-// with an error line in the log, never a crash. The listener is told once that the channel is
-// closed (by the peer, by a broken rule, or by a failed write), unless it closed the channel
-// itself. Send is refused once the channel is closed. The object is shared by counted
+// after all, and it reads too while a sender on another thread waits with kPumpWhileWaitingFlag
+// (below), so that its reply never waits for the listener's thread. A message is written by the
+// sending thread itself when nothing waits to be written before it (writes are serialised by a
+// lock); what the socket does not take at once waits in a queue that the I/O thread writes when the
+// socket is writable, and later sends queue behind it, so messages leave in the order they were
+// sent. Messages travel as their bytes (header and payload, runtime_base/ipc/host_message.h) with
+// their attachments as descriptors passed along with the first byte. What arrives is outside input:
+// the framing rules of runtime_base/ipc/message_framer.h apply, and a peer that breaks them gets
+// its channel closed with an error line in the log, never a crash. The listener is told once that
+// the channel is closed (by the peer, by a broken rule, or by a failed write), unless it closed the
+// channel itself. Send is refused once the channel is closed. The object is shared by counted
 // references between its owner and its pending tasks.
 //
 // A request that waits (SyncHostMessage, kSyncMessageFlag) makes Send block until its reply has
@@ -128,6 +129,11 @@ class Channel final : public base::RefCountedObject,
   void StartOnIo();
   // The listener's thread could not watch the socket: the I/O thread reads it from now on.
   void ReadOnIo();
+  // Any thread: counts a sender that needs the I/O thread to read while the listener's thread
+  // is the reader (change +1 or -1).
+  void ChangeIoReadRequests(int change);
+  // Reads on the I/O thread while it is the reader, the fallback, or asked to help.
+  void UpdateIoReading();
   void WriteQueuedOnIo();
   void CloseOnIo(const std::string& reason);
   void OnDescriptorReady(int descriptor, uint32_t events) override;
@@ -192,8 +198,12 @@ class Channel final : public base::RefCountedObject,
   base::MessagePump* listener_pump_ = nullptr;
   base::RefPtr<Channel> listener_self_;
 
+  // Senders on other threads that run their loops while the listener's thread reads; any thread.
+  std::atomic<int> io_read_requests_{0};
+
   // The I/O thread only.
   bool io_reads_;
+  bool io_fallback_ = false;
   bool watching_ = false;
   bool watch_writable_ = false;
   uint32_t watched_events_ = 0;

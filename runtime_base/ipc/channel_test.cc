@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -421,6 +422,53 @@ TEST_F(ChannelTest, ASenderOnTheReadingThreadGetsItsReply) {
     channel->Close();
     close(pair[1]);
   }
+}
+
+// The listener's thread reads, but it is busy elsewhere (here: waiting for the sender itself),
+// while a sender on another thread waits for its reply running its loop: the I/O thread reads the
+// reply for it, so neither waits for the other.
+TEST_F(ChannelTest, ASenderRunningItsLoopElsewhereIsNotHeldByTheReadingThread) {
+  base::LoopRun run;
+  Collector collector(&run);
+  base::RefPtr<Channel> channel =
+      Open(pair_[0], &collector, "raw peer", Channel::ReadingThread::kListener);
+  const int peer = pair_[1];
+  std::thread answerer([peer] {
+    MessageFramer framer;
+    std::string error;
+    std::unique_ptr<HostMessage> request =
+        ReadOneMessage(peer, &framer, base::Duration::FromSeconds(30), &error);
+    ASSERT_NE(request, nullptr) << error;
+    const std::string reply = BytesOf(*MakeInt32Reply(*request, 42));
+    ASSERT_EQ(write(peer, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+  });
+  std::mutex lock;
+  std::condition_variable finished;
+  bool done = false;
+  bool sent = false;
+  int32_t value = 7;
+  Channel* shared = channel.get();
+  PostTaskToThread(kHostThreadService, KILN_FROM_HERE, base::BindOnce([&, shared] {
+                     auto request = std::make_unique<SyncHostMessage>(
+                         kControlRoutingId, MakeMessageType(0x51, 1),
+                         std::make_unique<Int32ReplyReader>(&value));
+                     request->set_flags(request->flags() | kPumpWhileWaitingFlag);
+                     const bool result = shared->Send(std::move(request));
+                     std::lock_guard<std::mutex> hold(lock);
+                     sent = result;
+                     done = true;
+                     finished.notify_all();
+                   }));
+  {
+    // The main thread runs no loop until the send is over.
+    std::unique_lock<std::mutex> hold(lock);
+    ASSERT_TRUE(finished.wait_for(hold, std::chrono::seconds(60), [&] { return done; }));
+  }
+  answerer.join();
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(value, 42);
+  channel->Close();
+  close(pair_[1]);
 }
 
 TEST_F(ChannelTest, ReadOneMessageWaitsWithATimeBound) {
