@@ -161,7 +161,6 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
   // another thread, the reply must not wait for the listener's thread to come back to its loop:
   // the I/O thread reads as well meanwhile.
   const bool io_helps = pump && reads_on_listener_ && !listener_runner_->IsCurrentSequence();
-  if (io_helps) ChangeIoReadRequests(1);
   {
     std::lock_guard<std::mutex> hold(pending_lock_);
     if (pending_closed_) return false;
@@ -171,6 +170,7 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
     request->set_request_id(last_request_id_);
     pending_[last_request_id_] = pending;
   }
+  if (io_helps) ChangeIoReadRequests(1);
   if (!Write(std::unique_ptr<HostMessage>(std::move(request)))) pending->Finish(nullptr);
   if (!pump) ReadUntilAnswered(pending.get());
   if (pump) {
