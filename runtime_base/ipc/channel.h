@@ -93,7 +93,8 @@ class Channel final : public base::RefCountedObject,
   // reply came and was read, false when the channel ended first, the reply was an error reply or
   // did not read (the out-parameters then stay as the caller prepared them).
   bool Send(std::unique_ptr<HostMessage> message);
-  // The listener's thread: stops every delivery and closes the socket on the I/O thread.
+  // The listener's thread: stops every delivery and closes the socket on the I/O thread (one that
+  // the listener's thread reads is shut down there and closed when the channel goes).
   void Close();
 
   const std::string& peer_name() const { return peer_name_; }
