@@ -11,6 +11,13 @@
 // completion port and delivers completed I/O). Runs nest: a task may run the pump again, and Quit
 // ends the innermost run. ScheduleWork may be called from any thread; everything else belongs to
 // the pump's own thread.
+//
+// A pump may also wait for descriptors of the thread's own work (a socket that the thread reads
+// itself): WatchReadable, where the kind supports it, tells the watcher on the pump's thread,
+// between tasks and in nested runs too, whenever the descriptor is readable (which includes its
+// end and an error). The kinds that do not support it refuse.
+//
+//   if (!base::GetCurrentTaskLoop()->pump()->WatchReadable(socket, &reader)) ...read elsewhere
 
 #ifndef BASE_TASKS_MESSAGE_PUMP_H_
 #define BASE_TASKS_MESSAGE_PUMP_H_
@@ -34,6 +41,15 @@ class PumpDelegate {
   virtual bool RunIdleWork() = 0;
 };
 
+// Told that a watched descriptor is readable; level triggered: told again while it stays so.
+class ReadableWatcher {
+ public:
+  virtual void OnReadable(int descriptor) = 0;
+
+ protected:
+  virtual ~ReadableWatcher() = default;
+};
+
 class MessagePump {
  public:
   virtual ~MessagePump() = default;
@@ -49,6 +65,13 @@ class MessagePump {
   // A configuration value from the code that starts the thread (timer slack); ignored by the
   // pumps here.
   virtual void SetTimerSlack(int32_t value) {}
+  // Watches `descriptor` for reading until UnwatchReadable (a new watcher replaces the old one);
+  // the watcher is not owned and must be unwatched before it goes. False when this kind of pump
+  // does not wait for descriptors or has no room for another.
+  virtual bool WatchReadable(int descriptor, ReadableWatcher* watcher) { return false; }
+  // Nothing happens for a descriptor that is not watched. A descriptor unwatched while watchers
+  // are told is not reported later in that round.
+  virtual void UnwatchReadable(int descriptor) {}
 };
 
 }  // namespace base

@@ -13,6 +13,8 @@ namespace {
 
 // The smallest period of the window timer that wakes delayed work.
 constexpr int32_t kMinimumTimerDelayMs = 10;
+// While tasks keep coming, the watched descriptors are looked at once in this many rounds.
+constexpr uint32_t kBusyRoundsPerLook = 8;
 
 }  // namespace
 
@@ -37,6 +39,46 @@ void UiMessagePump::ScheduleWork() {
   have_work_.store(0, std::memory_order_release);
   RecordPumpError(PumpErrorEvent::kWakeUpMessagePostFailed);
   NoteScheduleWorkError();
+}
+
+bool UiMessagePump::WatchReadable(int descriptor, ReadableWatcher* watcher) {
+  for (size_t i = 0; i < watched_.size(); ++i) {
+    if (watched_[i] == descriptor) {
+      watchers_[i] = watcher;
+      return true;
+    }
+  }
+  if (descriptor < 0 || watched_.size() >= kMaximumReadableWatches) return false;
+  watched_.push_back(descriptor);
+  watchers_.push_back(watcher);
+  return true;
+}
+
+void UiMessagePump::UnwatchReadable(int descriptor) {
+  for (size_t i = 0; i < watched_.size(); ++i) {
+    if (watched_[i] != descriptor) continue;
+    watched_.erase(watched_.begin() + static_cast<ptrdiff_t>(i));
+    watchers_.erase(watchers_.begin() + static_cast<ptrdiff_t>(i));
+    return;
+  }
+}
+
+void UiMessagePump::TellReadable(win::HANDLE descriptor) {
+  for (size_t i = 0; i < watched_.size(); ++i) {
+    if (watched_[i] == descriptor) {
+      watchers_[i]->OnReadable(descriptor);
+      return;
+    }
+  }
+}
+
+bool UiMessagePump::TellReadableNow() {
+  const win::DWORD count = static_cast<win::DWORD>(watched_.size());
+  if (count == 0) return false;
+  const win::DWORD result = win::WaitForMultipleObjects(count, watched_.data(), 0, 0);
+  if (result >= win::kWaitObject0 + count) return false;
+  TellReadable(watched_[result - win::kWaitObject0]);
+  return true;
 }
 
 void UiMessagePump::ScheduleDelayedWork(const MonotonicTime& delayed_work_time) {
@@ -97,7 +139,12 @@ void UiMessagePump::DoRunLoop() {
     // Delayed work is all done: the timer has nothing to wake.
     if (more && delayed_work_time_.IsNull()) win::KillTimer(window_.hwnd(), TimerId());
     if (state_->should_quit) break;
-    if (more) continue;
+    if (more) {
+      // Busy with tasks: the watched descriptors get their turn between them all the same, at
+      // every few rounds, so that a stream of small tasks does not pay a look at each.
+      if (!watched_.empty() && ++busy_rounds_ % kBusyRoundsPerLook == 0) TellReadableNow();
+      continue;
+    }
     more = state_->delegate->RunIdleWork();
     if (state_->should_quit) break;
     if (more) continue;
@@ -111,10 +158,15 @@ void UiMessagePump::WaitForWork() {
     const int32_t delay = CurrentDelay();
     if (delay == 0) return;  // delayed work is due
     const win::DWORD timeout = delay < 0 ? win::kInfinite : static_cast<win::DWORD>(delay);
-    const win::DWORD result =
-        win::MsgWaitForMultipleObjectsEx(0, nullptr, timeout, win::kQsAllInput, flags);
+    const win::DWORD count = static_cast<win::DWORD>(watched_.size());
+    const win::DWORD result = win::MsgWaitForMultipleObjectsEx(
+        count, count == 0 ? nullptr : watched_.data(), timeout, win::kQsAllInput, flags);
     if (result == win::kWaitTimeout) continue;  // the next round finds the delay due
-    if (result != win::kWaitObject0) return;
+    if (result < win::kWaitObject0 + count) {
+      TellReadable(watched_[result - win::kWaitObject0]);
+      return;  // what the watcher posted runs next
+    }
+    if (result != win::kWaitObject0 + count) return;
     // Input came: go and process it, unless it is only input that was seen before.
     if (win::GetQueueStatus(win::kQsSendMessage) & (win::kQsSendMessage << 16)) return;
     win::MSG message;

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -111,6 +116,89 @@ TEST_F(UiMessagePumpTest, WindowMessagesAreDispatchedBetweenTasks) {
   quit_on_message = nullptr;
   win::DestroyWindow(window);
   win::UnregisterClassW(win::MakeIntAtom(atom), nullptr);
+}
+
+// Reads one byte from a watched pipe each time the pump says it is readable, on the pump's thread.
+class PipeReader final : public ReadableWatcher {
+ public:
+  PipeReader(int descriptor, LoopRun* run) : descriptor_(descriptor), run_(run) {}
+  void OnReadable(int descriptor) override {
+    EXPECT_EQ(descriptor, descriptor_);
+    on_pump_thread &= std::this_thread::get_id() == pump_thread;
+    char byte;
+    if (read(descriptor, &byte, 1) == 1) got += byte;
+    if (got.size() == expected && run_ != nullptr) run_->Quit();
+  }
+
+  std::thread::id pump_thread = std::this_thread::get_id();
+  std::string got;
+  size_t expected = 1;
+  bool on_pump_thread = true;
+
+ private:
+  const int descriptor_;
+  LoopRun* run_;
+};
+
+TEST_F(UiMessagePumpTest, WatchedDescriptorsAreReadOnThePumpsThread) {
+  TaskLoop loop(TaskLoop::kTypeUi);
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+  LoopRun run;
+  PipeReader reader(ends[0], &run);
+  ASSERT_TRUE(loop.pump()->WatchReadable(ends[0], &reader));
+
+  // Woken from its wait by a write on another thread.
+  std::thread writer([&] { ASSERT_EQ(write(ends[1], "a", 1), 1); });
+  run.Run();
+  writer.join();
+
+  // A task that posts itself again and again does not keep the reader waiting.
+  std::function<void()> busy = [&] {
+    loop.task_runner()->PostTask(KILN_FROM_HERE, BindOnce(busy));
+  };
+  loop.task_runner()->PostTask(KILN_FROM_HERE, BindOnce(busy));
+  ASSERT_EQ(write(ends[1], "b", 1), 1);
+  LoopRun busy_run;
+  PipeReader busy_reader(ends[0], &busy_run);
+  busy_reader.got = reader.got;
+  busy_reader.expected = 2;
+  ASSERT_TRUE(loop.pump()->WatchReadable(ends[0], &busy_reader));  // replaces the first watcher
+  busy_run.Run();
+  busy = [] {};
+  EXPECT_EQ(busy_reader.got, "ab");
+  EXPECT_TRUE(reader.on_pump_thread);
+  EXPECT_TRUE(busy_reader.on_pump_thread);
+
+  // Unwatched, the descriptor is not reported: the run ends by its task alone.
+  loop.pump()->UnwatchReadable(ends[0]);
+  ASSERT_EQ(write(ends[1], "c", 1), 1);
+  LoopRun quiet_run;
+  loop.task_runner()->PostTask(KILN_FROM_HERE, quiet_run.QuitCallback());
+  quiet_run.Run();
+  EXPECT_EQ(busy_reader.got, "ab");
+  close(ends[0]);
+  close(ends[1]);
+}
+
+TEST_F(UiMessagePumpTest, WatchesAreRefusedPastTheWaitLimitAndByPumpsWithoutThem) {
+  UiMessagePump pump;
+  PipeReader reader(-1, nullptr);
+  std::vector<int> descriptors;
+  for (size_t i = 0; i < UiMessagePump::kMaximumReadableWatches; ++i) {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    descriptors.insert(descriptors.end(), {ends[0], ends[1]});
+    EXPECT_TRUE(pump.WatchReadable(ends[0], &reader));
+  }
+  EXPECT_FALSE(pump.WatchReadable(descriptors[1], &reader));
+  EXPECT_TRUE(pump.WatchReadable(descriptors[0], &reader));  // a watched one may change watcher
+  pump.UnwatchReadable(descriptors[0]);
+  EXPECT_TRUE(pump.WatchReadable(descriptors[1], &reader));
+  EXPECT_FALSE(pump.WatchReadable(-1, &reader));
+  TaskLoop plain(TaskLoop::kTypeDefault);
+  EXPECT_FALSE(plain.pump()->WatchReadable(descriptors[2], &reader));
+  for (int descriptor : descriptors) close(descriptor);
 }
 
 }  // namespace

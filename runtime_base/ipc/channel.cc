@@ -75,19 +75,22 @@ void CloseAll(const std::vector<int>& descriptors) {
 
 base::RefPtr<Channel> Channel::Create(int socket, Listener* listener,
                                       base::RefPtr<base::TaskRunner> listener_runner,
-                                      std::string peer_name,
-                                      std::unique_ptr<MessageFramer> framer) {
+                                      std::string peer_name, std::unique_ptr<MessageFramer> framer,
+                                      ReadingThread reading) {
   return base::RefPtr<Channel>(new Channel(socket, listener, std::move(listener_runner),
-                                           std::move(peer_name), std::move(framer)));
+                                           std::move(peer_name), std::move(framer), reading));
 }
 
 Channel::Channel(int socket, Listener* listener, base::RefPtr<base::TaskRunner> listener_runner,
-                 std::string peer_name, std::unique_ptr<MessageFramer> framer)
+                 std::string peer_name, std::unique_ptr<MessageFramer> framer,
+                 ReadingThread reading)
     : io_runner_(GetHostThreadRunner(kHostThreadIo)),
       listener_runner_(std::move(listener_runner)),
+      reads_on_listener_(reading == ReadingThread::kListener),
       peer_name_(std::move(peer_name)),
       listener_(listener),
-      framer_(framer ? std::move(framer) : std::make_unique<MessageFramer>()) {
+      framer_(framer ? std::move(framer) : std::make_unique<MessageFramer>()),
+      io_reads_(!reads_on_listener_) {
   socket_.Set(socket);
   fcntl(socket, F_SETFD, FD_CLOEXEC);
   base::SetNonBlocking(socket);
@@ -99,8 +102,13 @@ Channel::~Channel() = default;
 
 bool Channel::Start() {
   if (!io_runner_) return false;
-  return io_runner_->PostTask(KILN_FROM_HERE,
-                              base::BindOnce(&Channel::StartOnIo, base::RefPtr<Channel>(this)));
+  if (!io_runner_->PostTask(KILN_FROM_HERE,
+                            base::BindOnce(&Channel::StartOnIo, base::RefPtr<Channel>(this)))) {
+    return false;
+  }
+  if (!reads_on_listener_) return true;
+  return listener_runner_->PostTask(KILN_FROM_HERE, base::BindOnce(&Channel::StartReadingOnListener,
+                                                                   base::RefPtr<Channel>(this)));
 }
 
 struct Channel::PendingReply {
@@ -149,6 +157,10 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
   auto pending = std::make_shared<PendingReply>();
   base::TaskLoop* loop = base::GetCurrentTaskLoop();
   const bool pump = (request->flags() & kPumpWhileWaitingFlag) != 0 && loop != nullptr;
+  // A sender that runs its loop reads nothing itself. When the listener's thread reads and this is
+  // another thread, the reply must not wait for the listener's thread to come back to its loop:
+  // the I/O thread reads as well meanwhile.
+  const bool io_helps = pump && reads_on_listener_ && !listener_runner_->IsCurrentSequence();
   {
     std::lock_guard<std::mutex> hold(pending_lock_);
     if (pending_closed_) return false;
@@ -158,6 +170,7 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
     request->set_request_id(last_request_id_);
     pending_[last_request_id_] = pending;
   }
+  if (io_helps) ChangeIoReadRequests(1);
   if (!Write(std::unique_ptr<HostMessage>(std::move(request)))) pending->Finish(nullptr);
   if (!pump) ReadUntilAnswered(pending.get());
   if (pump) {
@@ -186,6 +199,7 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
     pending->ready.wait(hold, [&] { return pending->done; });
     reply = std::move(pending->reply);
   }
+  if (io_helps) ChangeIoReadRequests(-1);
   if (reply == nullptr || reply->is_reply_error()) return false;
   return reader == nullptr || reader->ReadReply(*reply);
 }
@@ -216,8 +230,10 @@ void Channel::FailPendingReplies() {
 }
 
 void Channel::Close() {
+  base::RefPtr<Channel> keep(this);
   listener_ = nullptr;
   closed_.store(true, std::memory_order_release);
+  if (reads_on_listener_) StopReadingOnListener();
   if (io_runner_) {
     io_runner_->PostTask(
         KILN_FROM_HERE,
@@ -233,15 +249,84 @@ void Channel::StartOnIo() {
   }
   UpdateWatch();
   // Bytes read before the channel existed may hold whole messages already.
-  if (!io_closed_) ReadAvailable();
+  if (io_reads_ && !io_closed_) ReadAvailable();
+}
+
+void Channel::ReadOnIo() {
+  io_fallback_ = true;
+  UpdateIoReading();
+}
+
+void Channel::ChangeIoReadRequests(int change) {
+  io_read_requests_.fetch_add(change);
+  // Every change is looked at on the I/O thread, so that it settles on the last one.
+  io_runner_->PostTask(KILN_FROM_HERE,
+                       base::BindOnce(&Channel::UpdateIoReading, base::RefPtr<Channel>(this)));
+}
+
+void Channel::UpdateIoReading() {
+  if (io_closed_) return;
+  io_reads_ = !reads_on_listener_ || io_fallback_ || io_read_requests_.load() > 0;
+  UpdateWatch();
+  if (io_reads_ && !io_closed_) ReadAvailable();
+}
+
+void Channel::StartReadingOnListener() {
+  if (closed_.load(std::memory_order_acquire)) return;
+  base::TaskLoop* loop = base::GetCurrentTaskLoop();
+  base::MessagePump* pump = loop != nullptr ? loop->pump() : nullptr;
+  if (pump == nullptr || !pump->WatchReadable(static_cast<int>(socket_.Get()), this)) {
+    io_runner_->PostTask(KILN_FROM_HERE,
+                         base::BindOnce(&Channel::ReadOnIo, base::RefPtr<Channel>(this)));
+    return;
+  }
+  // The pump holds a plain pointer: the channel keeps itself alive while it is watched.
+  listener_pump_ = pump;
+  listener_self_ = base::RefPtr<Channel>(this);
+  // Bytes read before the channel existed may hold whole messages already.
+  OnReadable(static_cast<int>(socket_.Get()));
+}
+
+void Channel::OnReadable(int /*descriptor*/) {
+  base::RefPtr<Channel> keep(this);
+  std::unique_lock<std::mutex> hold(read_lock_);
+  if (read_ended_) {
+    hold.unlock();
+    StopReadingOnListener();
+    return;
+  }
+  std::string reason;
+  const bool open = ReadRoundLocked(&reason);
+  hold.unlock();
+  if (open) return;
+  StopReadingOnListener();
+  io_runner_->PostTask(KILN_FROM_HERE,
+                       base::BindOnce(&Channel::CloseOnIo, base::RefPtr<Channel>(this), reason));
+}
+
+void Channel::StopReadingOnListener() {
+  if (listener_pump_ != nullptr) {
+    listener_pump_->UnwatchReadable(static_cast<int>(socket_.Get()));
+    listener_pump_ = nullptr;
+  }
+  // Released last: it may be the final reference.
+  base::RefPtr<Channel> self = std::move(listener_self_);
 }
 
 void Channel::UpdateWatch() {
   if (io_closed_) return;
-  const uint32_t events = kWatchReadable | (watch_writable_ ? kWatchWritable : 0);
+  const uint32_t events = (io_reads_ ? kWatchReadable : 0) | (watch_writable_ ? kWatchWritable : 0);
   // Optimization: the watch changes only when the events do, not at every write.
   if (watching_ && events == watched_events_) return;
   DescriptorWatchPump* pump = DescriptorWatchPump::Current();
+  if (events == 0) {
+    // Nothing to read or write here: the listener's thread reads and nothing waits to go.
+    if (watching_ && pump != nullptr) pump->Unwatch(static_cast<int>(socket_.Get()));
+    watching_ = false;
+    watched_events_ = 0;
+    base::RefPtr<Channel> self = std::move(self_);
+    return;
+  }
   if (pump == nullptr || !pump->Watch(static_cast<int>(socket_.Get()), events, this)) {
     CloseOnIo("the I/O thread cannot watch the socket");
     return;
@@ -360,8 +445,14 @@ void Channel::WriteQueuedOnIo() {
 
 void Channel::OnDescriptorReady(int /*descriptor*/, uint32_t events) {
   base::RefPtr<Channel> keep(this);
-  if (events & kWatchWritable) WriteQueuedOnIo();
-  if ((events & kWatchReadable) && !io_closed_) ReadAvailable();
+  if (events & kWatchWritable) {
+    WriteQueuedOnIo();
+  } else if ((events & kWatchReadable) && !io_reads_ && !io_closed_) {
+    // Watched only for writing, the socket reports a hang-up or an error: the write finds out
+    // which and closes the channel.
+    WriteQueuedOnIo();
+  }
+  if ((events & kWatchReadable) && io_reads_ && !io_closed_) ReadAvailable();
 }
 
 void Channel::ReadAvailable() {
@@ -513,7 +604,13 @@ void Channel::CloseOnIo(const std::string& reason) {
   {
     std::lock_guard<std::mutex> hold(write_lock_);
     write_closed_ = true;
-    socket_.Close();
+    // The listener's thread may still watch the socket: shut down, it reads as ended there, and
+    // the descriptor closes with the channel.
+    if (reads_on_listener_) {
+      shutdown(static_cast<int>(socket_.Get()), SHUT_RDWR);
+    } else {
+      socket_.Close();
+    }
     dropped.swap(outgoing_);
     written_of_front_ = 0;
   }

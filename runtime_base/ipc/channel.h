@@ -11,16 +11,21 @@
 // Reading happens on the host's I/O thread (thread 6, whose pump watches the socket), and on the
 // thread of a sender that waits for its reply (below); messages and the end of the channel are
 // delivered to the listener on the thread of the runner given at creation, in the order they
-// arrived. A message is written by the sending thread itself when
-// nothing waits to be written before it (writes are serialised by a lock); what the socket does
-// not take at once waits in a queue that the I/O thread writes when the socket is writable, and
-// later sends queue behind it, so messages leave in the order they were sent. Messages travel as
-// their bytes (header and payload, runtime_base/ipc/host_message.h) with their attachments as
-// descriptors passed along with the first byte. What arrives is outside input: the framing rules of
-// runtime_base/ipc/message_framer.h apply, and a peer that breaks them gets its channel closed
-// with an error line in the log, never a crash. The listener is told once that the channel is
-// closed (by the peer, by a broken rule, or by a failed write), unless it closed the channel
-// itself. Send is refused once the channel is closed. The object is shared by counted
+// arrived. With ReadingThread::kListener the listener's own thread watches the socket and reads
+// it instead of the I/O thread, so that a message reaches its handler without a thread hand-off
+// between the reader and the handler (a page process's main thread reads its channel so); when
+// that thread's pump cannot watch descriptors (base/tasks/message_pump.h), the I/O thread reads
+// after all, and it reads too while a sender on another thread waits with kPumpWhileWaitingFlag
+// (below), so that its reply never waits for the listener's thread. A message is written by the
+// sending thread itself when nothing waits to be written before it (writes are serialised by a
+// lock); what the socket does not take at once waits in a queue that the I/O thread writes when the
+// socket is writable, and later sends queue behind it, so messages leave in the order they were
+// sent. Messages travel as their bytes (header and payload, runtime_base/ipc/host_message.h) with
+// their attachments as descriptors passed along with the first byte. What arrives is outside input:
+// the framing rules of runtime_base/ipc/message_framer.h apply, and a peer that breaks them gets
+// its channel closed with an error line in the log, never a crash. The listener is told once that
+// the channel is closed (by the peer, by a broken rule, or by a failed write), unless it closed the
+// channel itself. Send is refused once the channel is closed. The object is shared by counted
 // references between its owner and its pending tasks.
 //
 // A request that waits (SyncHostMessage, kSyncMessageFlag) makes Send block until its reply has
@@ -48,6 +53,7 @@
 
 #include "base/memory/ref_counted_object.h"
 #include "base/os/owned_os_handle.h"
+#include "base/tasks/message_pump.h"
 #include "base/tasks/task_runner.h"
 #include "base/time/time_values.h"
 #include "runtime_base/ipc/host_message.h"
@@ -56,8 +62,13 @@
 
 namespace runtime_base {
 
-class Channel final : public base::RefCountedObject, private DescriptorWatcher {
+class Channel final : public base::RefCountedObject,
+                      private DescriptorWatcher,
+                      private base::ReadableWatcher {
  public:
+  // The thread whose pump watches the socket for reading.
+  enum class ReadingThread { kIo, kListener };
+
   class Listener {
    public:
     virtual void OnChannelMessage(std::unique_ptr<HostMessage> message) = 0;
@@ -72,23 +83,25 @@ class Channel final : public base::RefCountedObject, private DescriptorWatcher {
   static base::RefPtr<Channel> Create(int socket, Listener* listener,
                                       base::RefPtr<base::TaskRunner> listener_runner,
                                       std::string peer_name,
-                                      std::unique_ptr<MessageFramer> framer = nullptr);
+                                      std::unique_ptr<MessageFramer> framer = nullptr,
+                                      ReadingThread reading = ReadingThread::kIo);
 
-  // Starts reading on the I/O thread; false when that thread is not running.
+  // Starts reading on the reading thread; false when the I/O thread is not running.
   bool Start();
   // Writes or queues `message`; false (the message dropped) once the channel is closed or when
   // writing to the socket failed (the channel then closes). For a request that waits: true once its
   // reply came and was read, false when the channel ended first, the reply was an error reply or
   // did not read (the out-parameters then stay as the caller prepared them).
   bool Send(std::unique_ptr<HostMessage> message);
-  // The listener's thread: stops every delivery and closes the socket on the I/O thread.
+  // The listener's thread: stops every delivery and closes the socket on the I/O thread (one that
+  // the listener's thread reads is shut down there and closed when the channel goes).
   void Close();
 
   const std::string& peer_name() const { return peer_name_; }
 
  private:
   Channel(int socket, Listener* listener, base::RefPtr<base::TaskRunner> listener_runner,
-          std::string peer_name, std::unique_ptr<MessageFramer> framer);
+          std::string peer_name, std::unique_ptr<MessageFramer> framer, ReadingThread reading);
   ~Channel() override;
 
   struct PendingReply;
@@ -115,12 +128,24 @@ class Channel final : public base::RefCountedObject, private DescriptorWatcher {
 
   // I/O thread.
   void StartOnIo();
+  // The listener's thread could not watch the socket: the I/O thread reads it from now on.
+  void ReadOnIo();
+  // Any thread: counts a sender that needs the I/O thread to read while the listener's thread
+  // is the reader (change +1 or -1).
+  void ChangeIoReadRequests(int change);
+  // Reads on the I/O thread while it is the reader, the fallback, or asked to help.
+  void UpdateIoReading();
   void WriteQueuedOnIo();
   void CloseOnIo(const std::string& reason);
   void OnDescriptorReady(int descriptor, uint32_t events) override;
   void ReadAvailable();
-  // Watches the socket for reading, and for writing while watch_writable_.
+  // Watches the socket for reading while io_reads_, and for writing while watch_writable_.
   void UpdateWatch();
+
+  // The listener's thread, with ReadingThread::kListener.
+  void StartReadingOnListener();
+  void OnReadable(int descriptor) override;
+  void StopReadingOnListener();
 
   // Under read_lock_, on the I/O thread or a reading sender's thread: reads what the socket holds
   // (a bounded number of reads) and hands on the whole messages; false when the stream ended or
@@ -134,6 +159,7 @@ class Channel final : public base::RefCountedObject, private DescriptorWatcher {
 
   base::RefPtr<base::TaskRunner> io_runner_;
   const base::RefPtr<base::TaskRunner> listener_runner_;
+  const bool reads_on_listener_;
   const std::string peer_name_;
   std::atomic<bool> closed_{false};
 
@@ -146,8 +172,10 @@ class Channel final : public base::RefCountedObject, private DescriptorWatcher {
   // The listener's thread only.
   Listener* listener_;
 
-  // Writing, from any thread, under write_lock_. The I/O thread reads the socket without the
-  // lock: only it closes the socket, and it does so under the lock.
+  // Writing, from any thread, under write_lock_. Readers use the socket without the lock: only
+  // the I/O thread closes it, under the lock, and only while it is its reader; a socket that the
+  // listener's thread reads is shut down instead and closed with the channel, so that it never
+  // closes under that thread's watch.
   std::mutex write_lock_;
   base::OwnedOsHandle socket_;
   std::deque<std::unique_ptr<HostMessage>> outgoing_;
@@ -166,7 +194,17 @@ class Channel final : public base::RefCountedObject, private DescriptorWatcher {
   base::OwnedOsHandle closing_signal_;
   base::OwnedOsHandle answer_signal_;
 
+  // The listener's thread only: its pump while that watches the socket, and the reference that
+  // keeps the channel alive meanwhile.
+  base::MessagePump* listener_pump_ = nullptr;
+  base::RefPtr<Channel> listener_self_;
+
+  // Senders on other threads that run their loops while the listener's thread reads; any thread.
+  std::atomic<int> io_read_requests_{0};
+
   // The I/O thread only.
+  bool io_reads_;
+  bool io_fallback_ = false;
   bool watching_ = false;
   bool watch_writable_ = false;
   uint32_t watched_events_ = 0;

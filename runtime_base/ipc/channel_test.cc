@@ -10,6 +10,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,9 +72,10 @@ class ChannelTest : public testing::Test {
     g_errors = nullptr;
   }
 
-  base::RefPtr<Channel> Open(int socket, Collector* collector, const char* name) {
-    base::RefPtr<Channel> channel =
-        Channel::Create(socket, collector, GetHostThreadRunner(kHostThreadMain), name);
+  base::RefPtr<Channel> Open(int socket, Collector* collector, const char* name,
+                             Channel::ReadingThread reading = Channel::ReadingThread::kIo) {
+    base::RefPtr<Channel> channel = Channel::Create(
+        socket, collector, GetHostThreadRunner(kHostThreadMain), name, nullptr, reading);
     EXPECT_TRUE(channel->Start());
     return channel;
   }
@@ -80,7 +85,24 @@ class ChannelTest : public testing::Test {
   std::vector<std::string> errors_;
 };
 
-TEST_F(ChannelTest, MessagesAndAttachmentsTravelBothWays) {
+// The same behaviour whichever thread reads: the I/O thread, or the listener's (main) thread.
+class ChannelReadingTest : public ChannelTest,
+                           public testing::WithParamInterface<Channel::ReadingThread> {
+ protected:
+  base::RefPtr<Channel> Open(int socket, Collector* collector, const char* name) {
+    return ChannelTest::Open(socket, collector, name, GetParam());
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Readers, ChannelReadingTest,
+                         testing::Values(Channel::ReadingThread::kIo,
+                                         Channel::ReadingThread::kListener),
+                         [](const testing::TestParamInfo<Channel::ReadingThread>& info) {
+                           return info.param == Channel::ReadingThread::kIo ? "IoThread"
+                                                                            : "ListenerThread";
+                         });
+
+TEST_P(ChannelReadingTest, MessagesAndAttachmentsTravelBothWays) {
   base::LoopRun run;
   Collector left(&run);
   Collector right(&run);
@@ -138,7 +160,7 @@ TEST_F(ChannelTest, MessagesAndAttachmentsTravelBothWays) {
 }
 
 // A peer that writes raw bytes: each broken rule closes the channel with one error line.
-TEST_F(ChannelTest, APeerThatBreaksTheFramingIsCutOff) {
+TEST_P(ChannelReadingTest, APeerThatBreaksTheFramingIsCutOff) {
   const struct {
     const char* name;
     uint32_t fields[5];
@@ -204,7 +226,7 @@ std::string BytesOf(const HostMessage& message) {
 
 // A sender that waits without running its loop reads the socket itself: what the peer sends
 // before the reply still reaches the listener, in order, and the reply reaches the sender.
-TEST_F(ChannelTest, AWaitingSenderReadsWhatComesBeforeItsReply) {
+TEST_P(ChannelReadingTest, AWaitingSenderReadsWhatComesBeforeItsReply) {
   base::LoopRun run;
   Collector collector(&run);
   base::RefPtr<Channel> channel = Open(pair_[0], &collector, "raw peer");
@@ -242,7 +264,7 @@ TEST_F(ChannelTest, AWaitingSenderReadsWhatComesBeforeItsReply) {
 
 // The owner closes the channel and lets it go while a sender on another thread waits on it: the
 // sender's Send gives false, and nothing it still touches has gone.
-TEST_F(ChannelTest, AnOwnerMayLetTheChannelGoWhileASenderWaits) {
+TEST_P(ChannelReadingTest, AnOwnerMayLetTheChannelGoWhileASenderWaits) {
   base::LoopRun run;
   Collector collector(&run);
   base::RefPtr<Channel> channel = Open(pair_[0], &collector, "raw peer");
@@ -271,7 +293,7 @@ TEST_F(ChannelTest, AnOwnerMayLetTheChannelGoWhileASenderWaits) {
 
 // A request whose write fails is answered at once, whether or not its sender would run its loop
 // while it waits.
-TEST_F(ChannelTest, AWaitingSendWhoseWriteFailsReturnsAtOnce) {
+TEST_P(ChannelReadingTest, AWaitingSendWhoseWriteFailsReturnsAtOnce) {
   for (const bool pump : {false, true}) {
     SCOPED_TRACE(pump ? "running the loop" : "only waiting");
     errors_.clear();
@@ -281,8 +303,8 @@ TEST_F(ChannelTest, AWaitingSendWhoseWriteFailsReturnsAtOnce) {
     base::LoopRun run;
     Collector collector(&run);
     // Not started: nothing has read the end of the peer yet, so the write is what fails.
-    base::RefPtr<Channel> channel =
-        Channel::Create(pair[0], &collector, GetHostThreadRunner(kHostThreadMain), "gone");
+    base::RefPtr<Channel> channel = Channel::Create(
+        pair[0], &collector, GetHostThreadRunner(kHostThreadMain), "gone", nullptr, GetParam());
     int32_t value = 7;
     auto request = std::make_unique<SyncHostMessage>(kControlRoutingId, MakeMessageType(0x51, 1),
                                                      std::make_unique<Int32ReplyReader>(&value));
@@ -295,6 +317,158 @@ TEST_F(ChannelTest, AWaitingSendWhoseWriteFailsReturnsAtOnce) {
     EXPECT_NE(errors_[0].find("writing failed"), std::string::npos) << errors_[0];
     EXPECT_FALSE(channel->Send(std::make_unique<HostMessage>(1, 1)));
   }
+}
+
+// A listener's thread that reads the socket itself needs nothing of the I/O thread to receive: a
+// message arrives while the I/O thread is held. A listener's thread whose pump cannot watch the
+// socket (the service thread's) leaves the reading to the I/O thread, and receives all the same.
+TEST_F(ChannelTest, TheListenersThreadReadsItselfWhenItsPumpCanWatch) {
+  std::mutex held;
+  std::condition_variable release;
+  bool released = false;
+  bool holding = false;
+  PostTaskToThread(kHostThreadIo, KILN_FROM_HERE, base::BindOnce([&] {
+                     std::unique_lock<std::mutex> hold(held);
+                     holding = true;
+                     release.notify_all();
+                     release.wait(hold, [&] { return released; });
+                   }));
+  {
+    std::unique_lock<std::mutex> hold(held);
+    release.wait(hold, [&] { return holding; });
+  }
+  base::LoopRun run;
+  Collector collector(&run);
+  base::RefPtr<Channel> channel =
+      Open(pair_[0], &collector, "raw peer", Channel::ReadingThread::kListener);
+  HostMessage hello(4, MakeMessageType(0x3a, 1));
+  hello.WriteInt32(9);
+  ASSERT_EQ(write(pair_[1], hello.header(), hello.total_size()),
+            static_cast<ssize_t>(hello.total_size()));
+  collector.expected = 1;
+  run.Run();
+  {
+    std::lock_guard<std::mutex> hold(held);
+    released = true;
+  }
+  release.notify_all();
+  ASSERT_EQ(collector.messages.size(), 1u);
+  EXPECT_EQ(collector.messages[0]->routing_id(), 4);
+  channel->Close();
+
+  // On the service thread, whose pump waits for tasks alone.
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  base::LoopRun service_run;
+  std::atomic<bool> on_service{false};
+  struct OnService final : Channel::Listener {
+    OnService(base::LoopRun* run, std::atomic<bool>* on) : run(run), on(on) {}
+    void OnChannelMessage(std::unique_ptr<HostMessage>) override {
+      on->store(IsOnHostThread(kHostThreadService));
+      PostTaskToThread(kHostThreadMain, KILN_FROM_HERE, run->QuitCallback());
+    }
+    void OnChannelClosed() override {}
+    base::LoopRun* run;
+    std::atomic<bool>* on;
+  } listener(&service_run, &on_service);
+  base::RefPtr<Channel> elsewhere =
+      Channel::Create(pair[0], &listener, GetHostThreadRunner(kHostThreadService), "raw peer",
+                      nullptr, Channel::ReadingThread::kListener);
+  ASSERT_TRUE(elsewhere->Start());
+  ASSERT_EQ(write(pair[1], hello.header(), hello.total_size()),
+            static_cast<ssize_t>(hello.total_size()));
+  service_run.Run();
+  EXPECT_TRUE(on_service.load());
+  // Closed on its listener's thread, which is waited for before the listener goes.
+  base::LoopRun closed;
+  PostTaskToThread(kHostThreadService, KILN_FROM_HERE, base::BindOnce([&] {
+                     elsewhere->Close();
+                     PostTaskToThread(kHostThreadMain, KILN_FROM_HERE, closed.QuitCallback());
+                   }));
+  closed.Run();
+  close(pair[1]);
+  close(pair_[1]);
+  EXPECT_TRUE(errors_.empty());
+}
+
+// A sender on the thread that reads the socket gets its reply, whether it waits on the socket or
+// runs its loop meanwhile (the loop's pump then reads the reply for it).
+TEST_F(ChannelTest, ASenderOnTheReadingThreadGetsItsReply) {
+  for (const bool pump : {false, true}) {
+    SCOPED_TRACE(pump ? "running the loop" : "only waiting");
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    base::LoopRun run;
+    Collector collector(&run);
+    base::RefPtr<Channel> channel =
+        Open(pair[0], &collector, "raw peer", Channel::ReadingThread::kListener);
+    const int peer = pair[1];
+    std::thread answerer([peer] {
+      MessageFramer framer;
+      std::string error;
+      std::unique_ptr<HostMessage> request =
+          ReadOneMessage(peer, &framer, base::Duration::FromSeconds(30), &error);
+      ASSERT_NE(request, nullptr) << error;
+      const std::string reply = BytesOf(*MakeInt32Reply(*request, 42));
+      ASSERT_EQ(write(peer, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+    });
+    int32_t value = 7;
+    auto request = std::make_unique<SyncHostMessage>(kControlRoutingId, MakeMessageType(0x51, 1),
+                                                     std::make_unique<Int32ReplyReader>(&value));
+    if (pump) request->set_flags(request->flags() | kPumpWhileWaitingFlag);
+    EXPECT_TRUE(channel->Send(std::move(request)));
+    answerer.join();
+    EXPECT_EQ(value, 42);
+    channel->Close();
+    close(pair[1]);
+  }
+}
+
+// The listener's thread reads, but it is busy elsewhere (here: waiting for the sender itself),
+// while a sender on another thread waits for its reply running its loop: the I/O thread reads the
+// reply for it, so neither waits for the other.
+TEST_F(ChannelTest, ASenderRunningItsLoopElsewhereIsNotHeldByTheReadingThread) {
+  base::LoopRun run;
+  Collector collector(&run);
+  base::RefPtr<Channel> channel =
+      Open(pair_[0], &collector, "raw peer", Channel::ReadingThread::kListener);
+  const int peer = pair_[1];
+  std::thread answerer([peer] {
+    MessageFramer framer;
+    std::string error;
+    std::unique_ptr<HostMessage> request =
+        ReadOneMessage(peer, &framer, base::Duration::FromSeconds(30), &error);
+    ASSERT_NE(request, nullptr) << error;
+    const std::string reply = BytesOf(*MakeInt32Reply(*request, 42));
+    ASSERT_EQ(write(peer, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+  });
+  std::mutex lock;
+  std::condition_variable finished;
+  bool done = false;
+  bool sent = false;
+  int32_t value = 7;
+  Channel* shared = channel.get();
+  PostTaskToThread(kHostThreadService, KILN_FROM_HERE, base::BindOnce([&, shared] {
+                     auto request = std::make_unique<SyncHostMessage>(
+                         kControlRoutingId, MakeMessageType(0x51, 1),
+                         std::make_unique<Int32ReplyReader>(&value));
+                     request->set_flags(request->flags() | kPumpWhileWaitingFlag);
+                     const bool result = shared->Send(std::move(request));
+                     std::lock_guard<std::mutex> hold(lock);
+                     sent = result;
+                     done = true;
+                     finished.notify_all();
+                   }));
+  {
+    // The main thread runs no loop until the send is over.
+    std::unique_lock<std::mutex> hold(lock);
+    ASSERT_TRUE(finished.wait_for(hold, std::chrono::seconds(60), [&] { return done; }));
+  }
+  answerer.join();
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(value, 42);
+  channel->Close();
+  close(pair_[1]);
 }
 
 TEST_F(ChannelTest, ReadOneMessageWaitsWithATimeBound) {

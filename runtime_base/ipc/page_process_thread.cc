@@ -20,7 +20,9 @@ PageProcessThread* g_thread = nullptr;
 PageProcessThread::PageProcessThread(int socket, std::unique_ptr<MessageFramer> framer,
                                      int32_t parent_id, base::Callback<void(int)> on_end)
     : channel_(Channel::Create(socket, this, GetHostThreadRunner(kHostThreadMain),
-                               "parent process " + std::to_string(parent_id), std::move(framer))),
+                               "parent process " + std::to_string(parent_id), std::move(framer),
+                               // The main thread handles what comes: it reads the socket itself.
+                               Channel::ReadingThread::kListener)),
       parent_id_(parent_id),
       on_end_(std::move(on_end)) {
   KILN_CHECK(g_thread == nullptr, "one page process thread per process");

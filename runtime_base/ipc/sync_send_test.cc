@@ -1,5 +1,6 @@
 // Requests that wait for their replies, over an in-process channel pair on the host threads: the
-// sender runs on the service thread, the answering side on the main thread.
+// sender runs on the service thread, the answering side on the main thread (which reads its end
+// itself or leaves that to the I/O thread).
 
 #include <gtest/gtest.h>
 
@@ -96,41 +97,47 @@ TEST_F(SyncFixture, RequestsWaitForTheirRepliesOrTheChannelsEnd) {
       {"waiting with the loop runs posted tasks", Answer::kPostThenAnswer, true, true, 43, true},
       {"waiting without it does not", Answer::kAnswerThenPost, false, true, 44, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::atomic<bool> task_ran{false};
-    Silent sender_listener;
-    Answerer answerer(c.answer, &task_ran);
-    ChannelPair pair(&sender_listener, GetHostThreadRunner(kHostThreadService), &answerer,
-                     GetHostThreadRunner(kHostThreadMain));
-    answerer.set_channel(pair.right());
+  // The answering side reads on the I/O thread, or on its own (main) thread.
+  for (const Case& c : cases)
+    for (const Channel::ReadingThread reading :
+         {Channel::ReadingThread::kIo, Channel::ReadingThread::kListener}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(reading == Channel::ReadingThread::kIo ? "read on the I/O thread"
+                                                          : "read on the answering thread");
+      std::atomic<bool> task_ran{false};
+      Silent sender_listener;
+      Answerer answerer(c.answer, &task_ran);
+      ChannelPair pair(&sender_listener, GetHostThreadRunner(kHostThreadService), &answerer,
+                       GetHostThreadRunner(kHostThreadMain), reading);
+      answerer.set_channel(pair.right());
 
-    base::LoopRun run;
-    bool sent = false;
-    int32_t value = 7;
-    bool ran_in_wait = false;
-    Channel* left = pair.left();
-    const bool pump = c.pump;
-    PostTaskToThread(kHostThreadService, KILN_FROM_HERE, base::BindOnce([&, left, pump] {
-                       auto request = std::make_unique<SyncHostMessage>(
-                           kControlRoutingId, kAskType, std::make_unique<Int32ReplyReader>(&value));
-                       if (pump) request->set_flags(request->flags() | kPumpWhileWaitingFlag);
-                       sent = left->Send(std::move(request));
-                       ran_in_wait = task_ran.load();
-                       PostTaskToThread(kHostThreadMain, KILN_FROM_HERE, run.QuitCallback());
-                     }));
-    run.Run();
-    // A task the answerer posted to the waiting thread may still be queued there; it writes
-    // `task_ran`, so the waiting thread's queue is drained before this case's locals go.
-    base::LoopRun drained;
-    PostTaskToThread(kHostThreadService, KILN_FROM_HERE, base::BindOnce([&drained] {
-                       PostTaskToThread(kHostThreadMain, KILN_FROM_HERE, drained.QuitCallback());
-                     }));
-    drained.Run();
-    EXPECT_EQ(sent, c.sent);
-    EXPECT_EQ(value, c.value);
-    EXPECT_EQ(ran_in_wait, c.task_ran_in_wait);
-  }
+      base::LoopRun run;
+      bool sent = false;
+      int32_t value = 7;
+      bool ran_in_wait = false;
+      Channel* left = pair.left();
+      const bool pump = c.pump;
+      PostTaskToThread(kHostThreadService, KILN_FROM_HERE, base::BindOnce([&, left, pump] {
+                         auto request = std::make_unique<SyncHostMessage>(
+                             kControlRoutingId, kAskType,
+                             std::make_unique<Int32ReplyReader>(&value));
+                         if (pump) request->set_flags(request->flags() | kPumpWhileWaitingFlag);
+                         sent = left->Send(std::move(request));
+                         ran_in_wait = task_ran.load();
+                         PostTaskToThread(kHostThreadMain, KILN_FROM_HERE, run.QuitCallback());
+                       }));
+      run.Run();
+      // A task the answerer posted to the waiting thread may still be queued there; it writes
+      // `task_ran`, so the waiting thread's queue is drained before this case's locals go.
+      base::LoopRun drained;
+      PostTaskToThread(kHostThreadService, KILN_FROM_HERE, base::BindOnce([&drained] {
+                         PostTaskToThread(kHostThreadMain, KILN_FROM_HERE, drained.QuitCallback());
+                       }));
+      drained.Run();
+      EXPECT_EQ(sent, c.sent);
+      EXPECT_EQ(value, c.value);
+      EXPECT_EQ(ran_in_wait, c.task_ran_in_wait);
+    }
 }
 
 TEST_F(SyncFixture, ReplyConstructorsCarryTheRequestsIdAndTheirValue) {

@@ -7,7 +7,8 @@
 //   runtime_base::ChannelPair pair(&left_listener, main_runner, &right_listener, main_runner);
 //   pair.left()->Send(std::move(message));     // arrives at right_listener
 //
-// The pair closes both channels when it goes (on the thread that made it).
+// The right end may read on its listener's thread (Channel::ReadingThread). The pair closes both
+// channels when it goes (on the thread that made it, which is then the right listener's).
 
 #ifndef RUNTIME_BASE_IPC_TEST_CHANNEL_PAIR_H_
 #define RUNTIME_BASE_IPC_TEST_CHANNEL_PAIR_H_
@@ -21,7 +22,8 @@ namespace runtime_base {
 class ChannelPair {
  public:
   ChannelPair(Channel::Listener* left_listener, base::RefPtr<base::TaskRunner> left_runner,
-              Channel::Listener* right_listener, base::RefPtr<base::TaskRunner> right_runner);
+              Channel::Listener* right_listener, base::RefPtr<base::TaskRunner> right_runner,
+              Channel::ReadingThread right_reading = Channel::ReadingThread::kIo);
   ChannelPair(const ChannelPair&) = delete;
   ChannelPair& operator=(const ChannelPair&) = delete;
   ~ChannelPair();
