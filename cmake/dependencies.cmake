@@ -18,6 +18,7 @@ kiln_pkg(kiln_dep_crypto libcrypto)
 # TLS for the tests' loopback HTTPS server only (the process itself speaks TLS through libcurl).
 kiln_pkg(kiln_dep_test_tls libssl)
 kiln_pkg(kiln_dep_curl libcurl)
+kiln_pkg(kiln_dep_sqlite sqlite3)
 kiln_pkg(kiln_dep_dw libdw)
 
 find_library(KILN_YUV_LIBRARY yuv REQUIRED)

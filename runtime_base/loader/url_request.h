@@ -22,7 +22,9 @@
 // method and the body. Registered request handlers (runtime_base/loader/request_handler.h) are
 // asked for a job before the context's factory and protocol handlers. A 401 with a Basic
 // challenge goes to the login-handler factory when one is installed (login_handler.h); the
-// credentials it gets back are sent to the challenging origin only. No cookies are kept.
+// credentials it gets back are sent to the challenging origin only. When the context has a
+// cookie store, each URL of the chain gets the store's Cookie header (unless the caller set its
+// own), and the Set-Cookie lines of every response, redirects included, go to the store.
 
 #ifndef RUNTIME_BASE_LOADER_URL_REQUEST_H_
 #define RUNTIME_BASE_LOADER_URL_REQUEST_H_
@@ -168,6 +170,8 @@ class UrlRequest {
   void EndAuthWait();
   void Fail(int error);
   void DropJob();
+  // Puts the cookie store's Cookie header for the current URL in place of the one it added before.
+  void AddCookieHeader();
 
   uint64_t identifier_;
   RequestContext* context_;
@@ -198,6 +202,7 @@ class UrlRequest {
   bool auth_pending_ = false;
   // The origin the Authorization header was given for; the header goes with no other.
   std::string auth_origin_;
+  bool cookie_header_added_ = false;
   base::WeakLinkIssuerFor<UrlRequest> weak_links_{this};
 };
 
