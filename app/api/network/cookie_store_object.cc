@@ -144,7 +144,9 @@ std::unique_ptr<base::ValueDictionary> CopyDictionaryArgument(const ScriptDictio
   return copy;
 }
 
-v8::Local<v8::FunctionTemplate> CookiesClass(v8::Isolate* isolate) {
+}  // namespace
+
+v8::Local<v8::FunctionTemplate> CookieStoreObject::GetClassTemplate(v8::Isolate* isolate) {
   return GetCachedTemplate<v8::FunctionTemplate>(isolate, &kCookiesClassKey, [isolate] {
     v8::Local<v8::FunctionTemplate> tmpl = v8::FunctionTemplate::New(isolate);
     tmpl->SetClassName(MakeScriptString(isolate, CookieStoreObject::kClassName));
@@ -167,8 +169,6 @@ v8::Local<v8::FunctionTemplate> CookiesClass(v8::Isolate* isolate) {
   });
 }
 
-}  // namespace
-
 CookieStoreObject::CookieStoreObject(Getter getter, base::RefPtr<CookieChangeRelay> notifier)
     : RegisteredScriptObject(&kScriptClass),
       getter_(std::move(getter)),
@@ -183,7 +183,7 @@ std::pair<v8::Local<v8::Object>, CookieStoreObject*> CookieStoreObject::Create(
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   v8::Local<v8::Function> constructor;
   v8::Local<v8::Object> wrapper;
-  if (!CookiesClass(isolate)->GetFunction(context).ToLocal(&constructor) ||
+  if (!GetClassTemplate(isolate)->GetFunction(context).ToLocal(&constructor) ||
       !constructor->NewInstance(context).ToLocal(&wrapper)) {
     return {};
   }

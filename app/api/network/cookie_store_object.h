@@ -34,6 +34,7 @@
 #include <v8-isolate.h>
 #include <v8-local-handle.h>
 #include <v8-object.h>
+#include <v8-template.h>
 
 #include "app/api/binding/registered_script_object.h"
 #include "app/api/binding/script_dictionary.h"
@@ -72,6 +73,9 @@ class CookieStoreObject final : public RegisteredScriptObject<CookieStoreObject>
               const base::RefPtr<ScriptFunctionHolder>& callback);
   void Set(const ScriptDictionary& details, const base::RefPtr<ScriptFunctionHolder>& callback);
   void Flush(const base::RefPtr<ScriptFunctionHolder>& callback);
+
+  // The class's template for the isolate (made once).
+  static v8::Local<v8::FunctionTemplate> GetClassTemplate(v8::Isolate* isolate);
 
   // CookieChangeObserver: emits the change event.
   void OnCookieChanged(const runtime_base::CanonicalCookie& cookie, bool removed,

@@ -1,0 +1,27 @@
+# Runs the partitions sample twice over one fresh home folder: the first run stores cookies in a
+# persistent and an in-memory partition, the second must find the persistent ones only.
+#
+#   cmake -DKILN=path -DAPP=dir -DHOME_FOLDER=dir -P check_partitions.cmake
+
+file(REMOVE_RECURSE "${HOME_FOLDER}")
+file(MAKE_DIRECTORY "${HOME_FOLDER}")
+set(ENV{HOME} "${HOME_FOLDER}")
+set(ENV{XDG_CONFIG_HOME} "${HOME_FOLDER}/.config")
+set(ENV{XDG_DATA_HOME} "${HOME_FOLDER}/.local/share")
+set(ENV{XDG_CACHE_HOME} "${HOME_FOLDER}/.cache")
+set(ENV{NODE_EXTRA_CA_CERTS} "")
+
+set(common "^\n\\{\"early\":\"Cannot use partitions before the app is ready\\.\"\\}\n\\{\"same\":true,\"defaultSame\":true,\"memoryApart\":true,\"optionsIgnored\":true,\"className\":\"Session\",\"accessorsSame\":true,\"apart\":true\\}\n\\{\"shell\":\"[^\"]+\"\\}\n\\{\"badName\":\"TypeError\"\\}\n")
+set(expect_first "${common}\\{\"setErrors\":\\[null,null,null,null,null\\]\\}\n\\{\"all\":\"gone,kept,session\",\"root\":\"kept,session\",\"sessions\":\"session\",\"session\":true,\"expires\":\"number\"\\}\n\\{\"left\":\"kept,session\",\"changes\":\\[\\[\"kept\",\"explicit\",false\\],\\[\"session\",\"explicit\",false\\],\\[\"gone\",\"explicit\",false\\],\\[\"gone\",\"explicit\",true\\]\\]\\}\n$")
+set(expect_second "${common}\\{\"persistent\":\"kept\",\"memory\":\"\"\\}\n$")
+
+foreach(phase first second)
+  execute_process(COMMAND "${KILN}" "${APP}" "${phase}" RESULT_VARIABLE result
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err INPUT_FILE /dev/null TIMEOUT 60)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the ${phase} run ended with ${result}\nstdout: ${out}\nstderr: ${err}")
+  endif()
+  if(NOT out MATCHES "${expect_${phase}}")
+    message(FATAL_ERROR "unexpected output of the ${phase} run:\n${out}\nstderr: ${err}")
+  endif()
+endforeach()
