@@ -21,8 +21,8 @@ TEST(SetCookieReaderTest, LinesThatSetNoCookie) {
       "novalue",
       "=value",
       "  =value; Path=/",
-      "a\x01"
-      "b=c",
+      ("a\x01"
+       "b=c"),
       "a=b\x7f",
       "a=b\nc",
   };

@@ -52,7 +52,7 @@ class UrlRequestTest : public ::testing::Test {
       large_gate_.Wait();
       c.Write(Pattern(5 << 20));
     });
-    server_.Route("/redirect", [this](const TestHttpRequest& r, TestHttpConnection& c) {
+    server_.Route("/redirect", [](const TestHttpRequest& r, TestHttpConnection& c) {
       std::string code = r.target.substr(r.target.find('=') + 1);
       Answer(c, std::stoi(code), "moved", "Location: /echo\r\n");
     });

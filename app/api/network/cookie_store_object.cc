@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/api/binding/bound_method_dispatch.h"
+#include "app/api/binding/held_script_callbacks.h"
 #include "app/api/binding/per_isolate_templates.h"
 #include "app/api/binding/script_events.h"
 #include "app/api/binding/script_function_call.h"
@@ -89,7 +90,7 @@ void ReplyErrorToScript(const Holder& holder, bool error) {
 }
 
 void ReplyNothingToScript(const Holder& holder) {
-  CallBack(holder, [](v8::Isolate*) { return std::vector<v8::Local<v8::Value>>{}; });
+  InvokeHeldScriptFunctionWithoutArguments(holder->isolate(), holder);
 }
 
 void GetCookiesOnNetworkThread(const Getter& getter,
