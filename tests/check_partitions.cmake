@@ -13,7 +13,7 @@ set(ENV{NODE_EXTRA_CA_CERTS} "")
 
 set(common "^\n\\{\"early\":\"Cannot use partitions before the app is ready\\.\"\\}\n\\{\"same\":true,\"defaultSame\":true,\"memoryApart\":true,\"optionsIgnored\":true,\"className\":\"Session\",\"accessorsSame\":true,\"apart\":true\\}\n\\{\"shell\":\"[^\"]+\"\\}\n\\{\"badName\":\"TypeError\"\\}\n")
 set(expect_first "${common}\\{\"setErrors\":\\[null,null,null,null,null\\]\\}\n\\{\"all\":\"gone,kept,session\",\"root\":\"kept,session\",\"sessions\":\"session\",\"session\":true,\"expires\":\"number\"\\}\n\\{\"left\":\"kept,session\",\"changes\":\\[\\[\"kept\",\"explicit\",false\\],\\[\"session\",\"explicit\",false\\],\\[\"gone\",\"explicit\",false\\],\\[\"gone\",\"explicit\",true\\]\\]\\}\n$")
-set(expect_second "${common}\\{\"persistent\":\"kept\",\"memory\":\"\"\\}\n$")
+set(expect_second "${common}\\{\"persistent\":\"kept,late\",\"memory\":\"\"\\}\n$")
 
 foreach(phase first second)
   execute_process(COMMAND "${KILN}" "${APP}" "${phase}" RESULT_VARIABLE result

@@ -44,6 +44,9 @@ async function first(main, memory) {
   await call(main.cookies.flushStore.bind(main.cookies));
   const [, left] = await call(main.cookies.get.bind(main.cookies), {});
   print({ left: names(left), changes });
+  // Not flushed by script: written when the session goes at exit.
+  await call(main.cookies.set.bind(main.cookies), { url: base, name: 'late', value: '6',
+                                                   expirationDate: 2000000000 });
 }
 
 async function second(main, memory) {
