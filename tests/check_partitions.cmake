@@ -15,9 +15,14 @@ set(common "^\n\\{\"early\":\"Cannot use partitions before the app is ready\\.\"
 set(expect_first "${common}\\{\"setErrors\":\\[null,null,null,null,null\\]\\}\n\\{\"all\":\"gone,kept,session\",\"root\":\"kept,session\",\"sessions\":\"session\",\"session\":true,\"expires\":\"number\"\\}\n\\{\"left\":\"kept,session\",\"changes\":\\[\\[\"kept\",\"explicit\",false\\],\\[\"session\",\"explicit\",false\\],\\[\"gone\",\"explicit\",false\\],\\[\"gone\",\"explicit\",true\\]\\]\\}\n$")
 set(expect_second "${common}\\{\"persistent\":\"kept,late\",\"memory\":\"\"\\}\n$")
 
+# Standard output goes to a file, where the runtime writes synchronously: no write completion
+# then runs the promise continuations that the native answers queued, so they must run by
+# themselves.
 foreach(phase first second)
+  set(out_file "${HOME_FOLDER}/${phase}.out")
   execute_process(COMMAND "${KILN}" "${APP}" "${phase}" RESULT_VARIABLE result
-                  OUTPUT_VARIABLE out ERROR_VARIABLE err INPUT_FILE /dev/null TIMEOUT 60)
+                  OUTPUT_FILE "${out_file}" ERROR_VARIABLE err INPUT_FILE /dev/null TIMEOUT 60)
+  file(READ "${out_file}" out)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "the ${phase} run ended with ${result}\nstdout: ${out}\nstderr: ${err}")
   endif()
