@@ -1,5 +1,6 @@
 #include "app/api/partition/partition_context.h"
 
+#include <v8-function-callback.h>
 #include <v8-function.h>
 #include <v8-primitive.h>
 
@@ -46,6 +47,13 @@ void InstallAccessor(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> prototy
   prototype->SetAccessorProperty(
       v8::String::NewFromUtf8(isolate, name, v8::NewStringType::kInternalized).ToLocalChecked(),
       getter);
+}
+
+// A Session made by script with the class itself: its native field says "none", so every member
+// refuses it with the holder error rather than reading a field that was never set.
+void MarkWithoutNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (!info.IsConstructCall() || info.This()->InternalFieldCount() < 1) return;
+  info.This()->SetAlignedPointerInInternalField(0, nullptr);
 }
 
 }  // namespace
@@ -171,7 +179,7 @@ v8::Local<v8::Value> PartitionContext::RequestHooks(v8::Isolate* isolate) {
 
 v8::Local<v8::FunctionTemplate> PartitionContext::GetTemplate(v8::Isolate* isolate) {
   return GetCachedTemplate<v8::FunctionTemplate>(isolate, &kPartitionContextClassKey, [isolate] {
-    v8::Local<v8::FunctionTemplate> tmpl = v8::FunctionTemplate::New(isolate);
+    v8::Local<v8::FunctionTemplate> tmpl = v8::FunctionTemplate::New(isolate, &MarkWithoutNative);
     tmpl->SetClassName(MakeScriptString(isolate, kClassName));
     tmpl->InstanceTemplate()->SetInternalFieldCount(1);
     v8::Local<v8::ObjectTemplate> prototype = tmpl->PrototypeTemplate();

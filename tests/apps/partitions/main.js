@@ -69,12 +69,17 @@ app.on('ready', async () => {
         main.webRequest === main.webRequest,
     apart: main.cookies !== byDefault.cookies,
   });
-  try {
-    const shell = new Session();
-    print({ shell: shell.cookies });
-  } catch (error) {
-    print({ shell: error.message });
-  }
+  const shell = new Session();
+  const refusal = (read) => {
+    try {
+      return read();
+    } catch (error) {
+      return error.message;
+    }
+  };
+  print({ shell: refusal(() => shell.cookies),
+          member: refusal(() => Object.getOwnPropertyDescriptor(Session.prototype, 'webRequest')
+              .get.call(shell)) });
   try {
     fromPartition(5);
   } catch (error) {
