@@ -18,6 +18,9 @@ kiln_pkg(kiln_dep_crypto libcrypto)
 # TLS for the tests' loopback HTTPS server only (the process itself speaks TLS through libcurl).
 kiln_pkg(kiln_dep_test_tls libssl)
 kiln_pkg(kiln_dep_curl libcurl)
+# Content decoding of response bodies (gzip and deflate).
+kiln_pkg(kiln_dep_zlib zlib)
+# The persistent cookie store of sessions.
 kiln_pkg(kiln_dep_sqlite sqlite3)
 kiln_pkg(kiln_dep_dw libdw)
 

@@ -14,6 +14,8 @@
 #ifndef WIN_DRAG_DROP_H_
 #define WIN_DRAG_DROP_H_
 
+#include <stdint.h>
+
 #include <string>
 #include <vector>
 
@@ -27,9 +29,36 @@ inline constexpr DWORD kDropEffectCopy = 1;  // DROPEFFECT_COPY
 inline constexpr DWORD kDropEffectMove = 2;  // DROPEFFECT_MOVE
 inline constexpr DWORD kDropEffectLink = 4;  // DROPEFFECT_LINK
 
+// One piece of the data a drag carries, by storage kind.
+inline constexpr int kDragItemString = 0;          // a typed string (type, data, title, base URL)
+inline constexpr int kDragItemFileName = 1;        // a file by path (path, display name)
+inline constexpr int kDragItemBytes = 2;           // raw bytes (bytes, source URL, ...)
+inline constexpr int kDragItemFileSystemFile = 3;  // a file-system file (URL, size, id)
+
+struct DesktopDragItem {
+  int storage = kDragItemString;
+  std::u16string type;
+  std::u16string data;
+  std::u16string title;
+  std::string base_url;
+  std::u16string path;
+  std::u16string display_name;
+  std::string bytes;
+  std::string source_url;
+  std::u16string file_name_extension;
+  std::u16string content_disposition;
+  std::string file_system_url;
+  uint64_t file_size = 0;
+  std::u16string file_system_id;
+};
+
 struct DesktopDrag {
   // The files dragged, in order.
   std::vector<std::u16string> paths;
+  // The data dragged, in order, with the modifier keys held and the file system of its files.
+  std::vector<DesktopDragItem> items;
+  int modifiers = 0;
+  std::u16string file_system_id;
   // The drag image's size in pixels (0 x 0: none).
   int image_width = 0;
   int image_height = 0;

@@ -13,8 +13,13 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+// Optimization: one four-byte store (a byte swap first on a big-endian host) in place of a loop
+// over the bytes, which the compiler keeps as four shifts and stores.
 inline void StoreLittle32(uint32_t value, uint8_t* at) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  value = __builtin_bswap32(value);
+#endif
+  memcpy(at, &value, sizeof(value));
 }
 
 // Bytes already waiting in the block buffer.
@@ -85,10 +90,17 @@ void Md5Update(Md5Context* context, const void* data, uint64_t length) {
 void Md5Final(Md5Digest* digest, Md5Context* context) {
   // The buffered bytes, a one bit, zeros up to 56 bytes modulo 64, then the message length in
   // bits: one final block, or two when fewer than 9 bytes are left in the current one.
-  uint8_t tail[128];
   const uint32_t buffered = BufferedBytes(*context);
-  const size_t tail_size = buffered < 56 ? 64 : 128;
-  memcpy(tail, context->block, buffered);
+  // Optimization: one final block is padded in place in the block buffer; only two final blocks
+  // need a buffer of their own.
+  uint8_t two_blocks[128];
+  uint8_t* tail = context->block;
+  size_t tail_size = 64;
+  if (buffered >= 56) {
+    memcpy(two_blocks, context->block, buffered);
+    tail = two_blocks;
+    tail_size = 128;
+  }
   tail[buffered] = 0x80;
   memset(tail + buffered + 1, 0, tail_size - 8 - buffered - 1);
   StoreLittle32(context->bit_count[0], tail + tail_size - 8);

@@ -135,7 +135,8 @@ TEST(ProcessTest, PriorityOfAnotherProcess) {
   WaitingChild child;
   Process process = Process::Open(child.pid());
   ASSERT_TRUE(process.IsValid());
-  EXPECT_FALSE(process.IsLowPriority());
+  // The child starts with this process's priority (low when the tests themselves run niced).
+  EXPECT_EQ(process.IsLowPriority(), Process::ForSelf().IsLowPriority());
   EXPECT_TRUE(process.SetLowPriority(true));
   EXPECT_TRUE(process.IsLowPriority());
   if (geteuid() == 0) {  // raising a priority again needs the privilege

@@ -27,21 +27,23 @@ bool IncomingTaskQueue::AddToIncomingQueue(const CodeLocation& location, BoundCa
 }
 
 bool IncomingTaskQueue::PostPendingTask(QueuedTask* task) {
-  bool schedule;
+  bool schedule = false;
   TaskLoop* loop;
+  const TaskTraceHooks* hooks = nullptr;
   {
     HeldLock held(&incoming_lock_);
     loop = loop_;
-    if (loop == nullptr) {
-      schedule = false;
-    } else {
+    if (loop != nullptr) {
       if (task->high_resolution) ++high_resolution_task_count_;
       task->sequence_number = next_sequence_number_++;
       const bool was_empty = incoming_queue_.empty();
       incoming_queue_.push_back(std::move(*task));
       schedule = ready_for_scheduling_ && (always_schedule_work_ || (!scheduled_ && was_empty));
       if (schedule) scheduled_ = true;
-      posts_in_flight_.fetch_add(1, std::memory_order_relaxed);
+      hooks = GetTaskTraceHooks();
+      // Optimization: only a post with work left past the lock (a wake-up, a post event) counts
+      // as in flight; the others are done with the loop here.
+      if (schedule || hooks != nullptr) posts_in_flight_.fetch_add(1, std::memory_order_relaxed);
     }
   }
   if (loop == nullptr) {
@@ -49,10 +51,11 @@ bool IncomingTaskQueue::PostPendingTask(QueuedTask* task) {
     task->task.Reset();
     return false;
   }
+  if (!schedule && hooks == nullptr) return true;
   // Note: the post event is recorded once the incoming lock is released, since recording may post
   // (to observers of the recorder, which may live on this very loop) and the lock is not
   // recursive. The moved-from task still carries everything but its callback.
-  if (const TaskTraceHooks* hooks = GetTaskTraceHooks()) {
+  if (hooks != nullptr) {
     hooks->on_task_posted(*task, TaskFlowId(task->sequence_number, loop->task_annotator()));
   }
   if (schedule) loop->ScheduleWork();

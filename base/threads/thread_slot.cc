@@ -21,7 +21,17 @@ constexpr uint32_t kNoKey = ~0u;
 constinit std::atomic<uint32_t> g_key{kNoKey};
 
 // Runs on every thread that ends with an array; the key's value is already null then.
+// The calling thread's array: a copy of the key's value, so that reading a slot takes no call.
+// Every store to the key goes through StoreThreadArray, which keeps the two equal.
+constinit thread_local ThreadSlotCell* t_array = nullptr;
+
+void StoreThreadArray(pthread_key_t key, ThreadSlotCell* array) {
+  pthread_setspecific(key, array);
+  t_array = array;
+}
+
 void OnThreadExit(void* array) {
+  t_array = nullptr;  // the C library has cleared the key's value before calling
   RunThreadSlotDestructors(static_cast<ThreadSlotCell*>(array), g_registry);
 }
 
@@ -83,11 +93,7 @@ void ThreadSlotRegistry::CopyEntries(Entry (&entries)[kThreadSlotCount]) {
   memcpy(entries, entries_, sizeof(entries_));
 }
 
-ThreadSlotCell* CurrentThreadSlotArray() {
-  uint32_t key = g_key.load(std::memory_order_acquire);
-  if (key == kNoKey) return nullptr;
-  return static_cast<ThreadSlotCell*>(pthread_getspecific(key));
-}
+ThreadSlotCell* CurrentThreadSlotArray() { return t_array; }
 
 ThreadSlotCell* CreateThreadSlotArray() {
   pthread_key_t key = EnsureKey();
@@ -95,11 +101,11 @@ ThreadSlotCell* CreateThreadSlotArray() {
   // Slot accesses made while the heap array is being allocated (allocator hooks) find this empty
   // array; what they store is carried over.
   ThreadSlotArray on_stack = {};
-  pthread_setspecific(key, on_stack);
+  StoreThreadArray(key, on_stack);
   auto* array = static_cast<ThreadSlotCell*>(malloc(sizeof(ThreadSlotArray)));
   KILN_CHECK(array != nullptr, "out of memory for a thread-slot array");
   memcpy(array, on_stack, sizeof(ThreadSlotArray));
-  pthread_setspecific(key, array);
+  StoreThreadArray(key, array);
   return array;
 }
 
@@ -108,7 +114,7 @@ void RunThreadSlotDestructors(ThreadSlotCell* array, ThreadSlotRegistry& registr
   // Destructors may store new values: they go into this copy, which the passes below visit.
   ThreadSlotArray cells;
   memcpy(cells, array, sizeof(ThreadSlotArray));
-  pthread_setspecific(key, cells);
+  StoreThreadArray(key, cells);
   free(array);
 
   // The destructors run outside the registry lock, against a copy of its entries.
@@ -131,7 +137,7 @@ void RunThreadSlotDestructors(ThreadSlotCell* array, ThreadSlotRegistry& registr
     }
     if (!ran_any) break;
   }
-  pthread_setspecific(key, nullptr);
+  StoreThreadArray(key, nullptr);
 }
 
 }  // namespace internal

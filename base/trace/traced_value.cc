@@ -76,9 +76,9 @@ class PayloadCursor {
 // (a container is only changed while it is the current one).
 Value* Place(Value* container, PayloadCursor* cursor, std::unique_ptr<Value> value) {
   if (container->is_dictionary()) {
-    Value* placed = value.get();
-    static_cast<ValueDictionary*>(container)->StoreForKey(cursor->NextKey(), std::move(value));
-    return placed;
+    Value& slot = static_cast<ValueDictionary*>(container)->FindOrInsert(cursor->NextKey());
+    slot = std::move(*value);
+    return &slot;
   }
   ValueList* list = static_cast<ValueList*>(container);
   list->AddLast(std::move(value));
@@ -238,7 +238,7 @@ void TracedValue::WriteValue(const Value& value, const StringSpan* key) {
       key != nullptr ? BeginDictCopyKey(*key) : BeginDictInList();
       for (const ValueDictionaryEntry& entry : *dictionary) {
         const StringSpan entry_key(entry.key);
-        WriteValue(*entry.value, &entry_key);
+        WriteValue(entry.value, &entry_key);
       }
       EndDict();
       return;

@@ -41,6 +41,15 @@ inline uint64_t StringStopBytes(uint64_t word) {
          (word & kHighBits);
 }
 
+// The first eight bytes of a key as a big-endian number, zero-padded when the key is shorter.
+inline uint64_t KeyPrefix(const std::string& key) {
+  unsigned char bytes[8] = {};
+  memcpy(bytes, key.data(), key.size() < 8 ? key.size() : 8);
+  uint64_t word;
+  memcpy(&word, bytes, 8);
+  return __builtin_bswap64(word);
+}
+
 // The dictionary's key order (bytes compared as unsigned). Optimization: keys of one object
 // mostly differ in their first byte, which is compared without a call.
 inline bool KeyLess(const std::string& a, const std::string& b) {
@@ -125,6 +134,14 @@ class JsonParser::StringBuilder {
   std::string Take() {
     if (owned_) return std::move(text_);
     return std::string(view_, view_length_);
+  }
+  // The same into an existing string, so a short key is written straight into its inline buffer.
+  void TakeInto(std::string* out) {
+    if (owned_) {
+      *out = std::move(text_);
+    } else {
+      out->assign(view_, view_length_);
+    }
   }
 
  private:
@@ -301,9 +318,10 @@ bool JsonParser::ParseJsonObject(Value* out) {
     if (NextToken() != kPairSeparator) return Fail(kJsonSyntaxError, 1);
     Step();
     const Token value_token = NextToken();
-    auto value = std::make_unique<Value>();
-    if (!ParseToken(value_token, value.get())) return false;
-    member_scratch_[level].push_back({key.Take(), std::move(value)});
+    // Read in place into the new member (reached through the scratch, as for lists).
+    ValueDictionaryEntry& member = member_scratch_[level].emplace_back();
+    key.TakeInto(&member.key);
+    if (!ParseToken(value_token, &member.value)) return false;
     Step();  // Over the value's last byte.
     token = NextToken();
     if (value_token == kNumber && !CheckAfterNumber(token)) return false;
@@ -364,22 +382,30 @@ ValueDictionaryEntries JsonParser::SortedMembers(ValueDictionaryEntries* entries
   }
   // Larger objects: positions sorted by (key, input position), so that of equal keys the last in
   // input order comes last and is the one kept.
-  std::vector<uint32_t>& order = order_scratch_;
+  std::vector<MemberOrder>& order = order_scratch_;
   order.resize(count);
-  for (size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
-  std::sort(order.begin(), order.end(), [&members](uint32_t a, uint32_t b) {
-    const int compared = members[a].key.compare(members[b].key);
-    return compared < 0 || (compared == 0 && a < b);
+  for (size_t i = 0; i < count; ++i) {
+    order[i] = MemberOrder{KeyPrefix(members[i].key), static_cast<uint32_t>(i)};
+  }
+  std::sort(order.begin(), order.end(), [&members](const MemberOrder& a, const MemberOrder& b) {
+    // Optimization: differing prefixes order the keys as a byte-wise comparison would (a shorter
+    // key's zero padding sorts below any byte); only equal prefixes need the whole keys.
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const int compared = members[a.index].key.compare(members[b.index].key);
+    return compared < 0 || (compared == 0 && a.index < b.index);
   });
+  // Of a run of equal keys only the last (the last in input order) is kept.
+  auto repeated_by_next = [&](size_t i) {
+    return i + 1 < count && order[i + 1].prefix == order[i].prefix &&
+           members[order[i + 1].index].key == members[order[i].index].key;
+  };
   size_t kept = 0;
   for (size_t i = 0; i < count; ++i) {
-    if (i + 1 < count && members[order[i + 1]].key == members[order[i]].key) continue;
-    ++kept;
+    if (!repeated_by_next(i)) ++kept;
   }
   sorted.reserve(kept);
   for (size_t i = 0; i < count; ++i) {
-    if (i + 1 < count && members[order[i + 1]].key == members[order[i]].key) continue;
-    sorted.push_back(std::move(members[order[i]]));
+    if (!repeated_by_next(i)) sorted.push_back(std::move(members[order[i].index]));
   }
   members.clear();
   return sorted;

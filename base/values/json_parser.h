@@ -145,7 +145,13 @@ class JsonParser {
   // across containers and documents so that each container is built once at its exact size.
   std::vector<std::vector<Value>> list_scratch_;
   std::vector<ValueDictionaryEntries> member_scratch_;
-  std::vector<uint32_t> order_scratch_;
+  // A member's place in a large object being sorted: its key's first eight bytes as a big-endian
+  // number (zero-padded), which orders most pairs without comparing the keys, and its position.
+  struct MemberOrder {
+    uint64_t prefix;
+    uint32_t index;
+  };
+  std::vector<MemberOrder> order_scratch_;
 };
 
 }  // namespace base

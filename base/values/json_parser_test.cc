@@ -4,7 +4,10 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <map>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -184,6 +187,62 @@ TEST(JsonParserTest, LargeObjectsKeepTheLastDuplicate) {
     int32_t read = 0;
     EXPECT_TRUE(dictionary->LookupIntegerForKey(expected.key, &read));
     EXPECT_EQ(read, expected.value) << expected.key;
+  }
+}
+
+// Large objects whose keys share their first eight bytes, are prefixes of one another, hold a
+// zero byte or bytes above 0x7f: the order is the byte-wise one (unsigned, shorter first) and of
+// equal keys the last in the text is kept, as a sorted map with the last write winning has them.
+TEST(JsonParserTest, LargeObjectsOrderKeysThatShareLongPrefixes) {
+  const char* const kKeys[] = {
+      "prefixed_b",
+      "prefixed",
+      "prefixed_a",
+      "prefixe",
+      "prefixed\u0000",
+      "prefixed\u0000a",
+      "prefixed\u00e9",
+      "prefixed_a",
+      "",
+      "prefixedz",
+      "p",
+      "prefixed",
+      "prefixed_aa",
+      "profile_image_url",
+      "profile_image_url_https",
+      "profile_banner",
+      "pr",
+      "profile_image_url",
+      "\u00e9t\u00e9",
+      "zebra",
+  };
+  std::string text = "{";
+  std::map<std::string, int32_t> expected;
+  int32_t value = 0;
+  for (const char* key : kKeys) {
+    if (value > 0) text += ",";
+    text += std::string("\"") + key + "\":" + std::to_string(value);
+    std::unique_ptr<Value> decoded = JsonParser(0).Parse(std::string("\"") + key + "\"");
+    ASSERT_NE(decoded, nullptr) << key;
+    std::string decoded_key;
+    ASSERT_TRUE(decoded->AsString(&decoded_key));
+    expected[decoded_key] = value++;
+  }
+  text += "}";
+  ASSERT_GT(std::size(kKeys), 16u);  // beyond the small sort
+  JsonParser parser(0);
+  std::unique_ptr<Value> parsed = parser.Parse(text);
+  ASSERT_NE(parsed, nullptr) << parser.error_code();
+  const ValueDictionary* dictionary = nullptr;
+  ASSERT_TRUE(parsed->AsDictionary(&dictionary));
+  ASSERT_EQ(dictionary->size(), expected.size());
+  auto model = expected.begin();
+  for (const ValueDictionaryEntry& entry : *dictionary) {
+    EXPECT_EQ(entry.key, model->first);
+    int32_t read = -1;
+    EXPECT_TRUE(entry.value.AsInteger(&read));
+    EXPECT_EQ(read, model->second) << model->first;
+    ++model;
   }
 }
 

@@ -132,13 +132,13 @@ bool JsonWriter::WriteNode(const Value& value, int depth) {
       const ValueDictionary* dictionary = nullptr;
       if (value.AsDictionary(&dictionary)) {
         for (const ValueDictionaryEntry& entry : *dictionary) {
-          if (skip_binary_values_ && entry.value->type() == Value::kBinary) continue;
+          if (skip_binary_values_ && entry.value.type() == Value::kBinary) continue;
           // Optimization: a short key written as it is goes out with its separators in one piece.
           if (!indented_ && entry.key.size() <= kShortKeyLength &&
               PlainJsonPrefixLength(entry.key) == entry.key.size()) {
             AppendPlainKey(entry.key, first, out_);
             first = false;
-            if (!WriteNode(*entry.value, depth + 1)) result = false;
+            if (!WriteNode(entry.value, depth + 1)) result = false;
             continue;
           }
           if (!first) {
@@ -150,7 +150,7 @@ bool JsonWriter::WriteNode(const Value& value, int depth) {
           EscapeJsonString(entry.key, true, out_);
           out_->push_back(':');
           if (indented_) out_->push_back(' ');
-          if (!WriteNode(*entry.value, depth + 1)) result = false;
+          if (!WriteNode(entry.value, depth + 1)) result = false;
         }
       }
       if (indented_) {

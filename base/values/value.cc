@@ -76,11 +76,18 @@ Value::Value(std::vector<Value>&& elements) : type_(kList) {
 }
 
 Value& Value::operator=(Value&& other) noexcept {
-  if (this != &other) {
+  if (this == &other) return *this;
+  if (type_ == kDictionary || type_ == kList) {
+    // The source may live inside this container's payload: take it out before destroying it.
+    Value taken(std::move(other));
     DestroyPayload();
     type_ = kNone;
-    MoveFrom(std::move(other));
+    MoveFrom(std::move(taken));
+    return *this;
   }
+  DestroyPayload();
+  type_ = kNone;
+  MoveFrom(std::move(other));
   return *this;
 }
 
@@ -156,7 +163,7 @@ Value Value::CopyFrom(const Value& source) {
       ValueDictionaryEntries entries;
       entries.reserve(source.dictionary_.size());
       for (const ValueDictionaryEntry& entry : source.dictionary_) {
-        entries.push_back({entry.key, entry.value->Clone()});
+        entries.push_back({entry.key, CopyFrom(entry.value)});
       }
       return Value(std::move(entries));
     }
@@ -279,7 +286,7 @@ bool Value::SameAs(const Value& a, const Value& b) {
       for (size_t i = 0; i < a_size; ++i) {
         const ValueDictionaryEntry& x = a.dictionary_[i];
         const ValueDictionaryEntry& y = b.dictionary_[i];
-        if (x.key != y.key || !SameAs(*x.value, *y.value)) return false;
+        if (x.key != y.key || !SameAs(x.value, y.value)) return false;
       }
       return true;
     }
@@ -299,11 +306,11 @@ std::unique_ptr<Value> Value::PrunedCopy(const Value& value) {
     std::unique_ptr<ValueDictionary> result;
     const ValueDictionary& dictionary = static_cast<const ValueDictionary&>(value);
     for (const ValueDictionaryEntry& entry : dictionary) {
-      std::unique_ptr<Value> pruned = PrunedCopy(*entry.value);
+      std::unique_ptr<Value> pruned = PrunedCopy(entry.value);
       if (pruned == nullptr) continue;
       if (result == nullptr) result = std::make_unique<ValueDictionary>();
       // Entries come in key order, so each one goes at the end.
-      result->dictionary_entries().push_back({entry.key, std::move(pruned)});
+      result->dictionary_entries().push_back({entry.key, std::move(*pruned)});
     }
     return result;
   }

@@ -35,11 +35,8 @@ class Value;
 class ValueDictionary;
 class ValueList;
 
-// One entry of a dictionary: the key and the exclusively owned value (never null once stored).
-struct ValueDictionaryEntry {
-  std::string key;
-  std::unique_ptr<Value> value;
-};
+struct ValueDictionaryEntry;
+// A dictionary's entries, sorted by key; each holds its value in place (defined below `Value`).
 using ValueDictionaryEntries = std::vector<ValueDictionaryEntry>;
 
 class Value {
@@ -162,6 +159,14 @@ class Value {
     ValueDictionaryEntries dictionary_;
     std::vector<Value> list_;
   };
+};
+
+// One entry of a dictionary: the key and the value, stored in place in the dictionary's vector,
+// so a dictionary is one allocation for its entries (plus any key longer than the short-string
+// capacity). The value moves when the dictionary's entries move.
+struct ValueDictionaryEntry {
+  std::string key;
+  Value value;
 };
 
 // Writes the type's name; a code outside 0..7 as a bracketed number.

@@ -54,11 +54,11 @@ ValueDictionary::const_iterator ValueDictionary::begin() const {
 
 ValueDictionary::const_iterator ValueDictionary::end() const { return dictionary_entries().end(); }
 
-std::unique_ptr<Value>& ValueDictionary::FindOrInsert(StringSpan key) {
+Value& ValueDictionary::FindOrInsert(StringSpan key) {
   ValueDictionaryEntries& entries = dictionary_entries();
   auto at = std::lower_bound(entries.begin(), entries.end(), key, KeyLess);
   if (at != entries.end() && StringSpan::SameText(at->key, key)) return at->value;
-  return entries.insert(at, ValueDictionaryEntry{key.ToString(), nullptr})->value;
+  return entries.insert(at, ValueDictionaryEntry{key.ToString(), Value()})->value;
 }
 
 ValueDictionary::const_iterator ValueDictionary::LocateKey(StringSpan key) const {
@@ -76,29 +76,29 @@ void ValueDictionary::ExchangeStorage(Value* other) {
 
 void ValueDictionary::StoreForKey(StringSpan key, std::unique_ptr<Value> value) {
   KILN_CHECK(value != nullptr, "storing a null value");
-  FindOrInsert(key) = std::move(value);
+  FindOrInsert(key) = std::move(*value);
 }
 
 void ValueDictionary::StoreBooleanForKey(StringSpan key, bool value) {
-  StoreForKey(key, std::make_unique<Value>(value));
+  FindOrInsert(key) = Value(value);
 }
 
 void ValueDictionary::StoreIntegerForKey(StringSpan key, int32_t value) {
-  StoreForKey(key, MakeIntegerValue(value));
+  FindOrInsert(key) = Value(value);
 }
 
 void ValueDictionary::StoreDoubleForKey(StringSpan key, double value) {
-  StoreForKey(key, MakeDoubleValue(value));
+  FindOrInsert(key) = Value(value);
 }
 
 void ValueDictionary::StoreStringForKey(StringSpan key, StringSpan value) {
-  StoreForKey(key, MakeStringValue(value));
+  FindOrInsert(key) = Value(value);
 }
 
 bool ValueDictionary::LookupForKey(StringSpan key, const Value** out) const {
   const auto at = LocateKey(key);
   if (at == end()) return false;
-  if (out != nullptr) *out = at->value.get();
+  if (out != nullptr) *out = &at->value;
   return true;
 }
 
@@ -153,9 +153,8 @@ bool ValueDictionary::RemoveForKey(StringSpan key, std::unique_ptr<Value>* out) 
   ValueDictionaryEntries& entries = dictionary_entries();
   auto at = std::lower_bound(entries.begin(), entries.end(), key, KeyLess);
   if (at == entries.end() || !StringSpan::SameText(at->key, key)) return false;
-  std::unique_ptr<Value> removed = std::move(at->value);
+  if (out != nullptr) *out = std::make_unique<Value>(std::move(at->value));
   entries.erase(at);
-  if (out != nullptr) *out = std::move(removed);
   return true;
 }
 
@@ -167,14 +166,14 @@ void ValueDictionary::StoreAtPath(StringSpan path, std::unique_ptr<Value> value)
   while (SplitFirstSegment(path, &segment, &rest)) {
     ValueDictionary* nested = nullptr;
     if (!current->LookupDictionaryForKey(segment, &nested)) {
-      std::unique_ptr<Value>& slot = current->FindOrInsert(segment);
-      slot = std::make_unique<ValueDictionary>();
-      slot->AsDictionary(&nested);
+      Value& slot = current->FindOrInsert(segment);
+      slot = ValueDictionary();
+      slot.AsDictionary(&nested);
     }
     current = nested;
     path = rest;
   }
-  current->FindOrInsert(path) = std::move(value);
+  current->FindOrInsert(path) = std::move(*value);
 }
 
 void ValueDictionary::StoreBooleanAtPath(StringSpan path, bool value) {
@@ -284,10 +283,10 @@ void ValueDictionary::DeepMerge(const Value& source) {
   KILN_CHECK(source.AsDictionary(&from), "merging a non-dictionary");
   for (const ValueDictionaryEntry& entry : *from) {
     ValueDictionary* nested = nullptr;
-    if (entry.value->is_dictionary() && LookupDictionaryForKey(entry.key, &nested)) {
-      nested->DeepMerge(*entry.value);
+    if (entry.value.is_dictionary() && LookupDictionaryForKey(entry.key, &nested)) {
+      nested->DeepMerge(entry.value);
     } else {
-      FindOrInsert(entry.key) = entry.value->Clone();
+      FindOrInsert(entry.key) = CopyFrom(entry.value);
     }
   }
 }

@@ -50,9 +50,10 @@ class ValueDictionary : public Value {
   const_iterator begin() const;
   const_iterator end() const;
 
-  // The value slot of the key, inserted empty at its sorted place when missing. The caller
-  // assigns a value to a new slot before any other use of the dictionary.
-  std::unique_ptr<Value>& FindOrInsert(StringSpan key);
+  // The value slot of the key, inserted as a null value (type 0) at its sorted place when
+  // missing; the caller assigns the value to it. The reference is valid until the dictionary is
+  // changed.
+  Value& FindOrInsert(StringSpan key);
   // The entry with the key, or end().
   const_iterator LocateKey(StringSpan key) const;
   bool ContainsKey(StringSpan key) const { return LocateKey(key) != end(); }

@@ -125,6 +125,33 @@ TEST(ValueTest, MovedFromValueKeepsItsTypeWithEmptyPayload) {
   EXPECT_TRUE(list.empty());
 }
 
+// A container assigned one of its own members (a dictionary's entry value, a list's element)
+// becomes that member; the member is taken out before the container's payload goes.
+TEST(ValueTest, AssigningAContainerItsOwnMemberKeepsTheMember) {
+  ValueDictionary dictionary;
+  dictionary.StoreStringAtPath("inner.text", "kept beyond the inline buffer of a short string");
+  Value* inner = nullptr;
+  ASSERT_TRUE(dictionary.LookupForKey("inner", &inner));
+  dictionary = std::move(*static_cast<ValueDictionary*>(inner));
+  std::string text;
+  EXPECT_TRUE(dictionary.LookupStringForKey("text", &text));
+  EXPECT_EQ(text, "kept beyond the inline buffer of a short string");
+  EXPECT_EQ(dictionary.size(), 1u);
+
+  ValueList outer;
+  auto nested = std::make_unique<ValueList>();
+  nested->AddString("a string long enough to live on the heap, not inline");
+  nested->AddInteger(2);
+  outer.AddLast(std::move(nested));
+  Value* element = nullptr;
+  ASSERT_TRUE(outer.ElementAt(0, &element));
+  Value& as_value = outer;
+  as_value = std::move(*element);
+  ASSERT_EQ(outer.size(), 2u);
+  EXPECT_TRUE(outer.LookupStringAt(0, &text));
+  EXPECT_EQ(text, "a string long enough to live on the heap, not inline");
+}
+
 TEST(ValueTest, ConstructOfTypeGivesEmptyForms) {
   for (int32_t type = 0; type < 8; ++type) {
     Value value = Value::ConstructOfType(type);

@@ -128,4 +128,49 @@ void ToFlexibleBufferView(v8::Local<v8::ArrayBufferView> view, FlexibleBufferVie
   out->byte_length = byte_length;
 }
 
+ArrayBufferRecord* ToNativeArrayBuffer(v8::Local<v8::ArrayBuffer> buffer) {
+  return NativeBufferOf(buffer);
+}
+
+v8::Local<v8::ArrayBuffer> NativeArrayBufferToScript(v8::Isolate* isolate,
+                                                     const ArrayBufferRecord* buffer) {
+  ArrayBufferContents* contents = buffer == nullptr ? nullptr : buffer->contents;
+  if (contents == nullptr) return v8::ArrayBuffer::New(isolate, 0);
+  if (contents->release_external == &ReleaseScriptBufferContents) {
+    return v8::ArrayBuffer::New(isolate, static_cast<ScriptBufferContents*>(contents)->store);
+  }
+  // Note: bytes of the partitioned allocator cannot be handed to the script engine, which may
+  // free a backing store on another thread; the script buffer gets a copy of them.
+  v8::Local<v8::ArrayBuffer> copy = v8::ArrayBuffer::New(isolate, contents->byte_length);
+  memcpy(copy->GetBackingStore()->Data(), contents->data, contents->byte_length);
+  return copy;
+}
+
+v8::Local<v8::Value> NativeTypedArrayToScript(v8::Isolate* isolate, const TypedArrayView& view) {
+  v8::Local<v8::ArrayBuffer> buffer = NativeArrayBufferToScript(isolate, view.buffer());
+  size_t offset = view.byte_offset();
+  size_t length = view.length();
+  switch (view.kind()) {
+    case TypedArrayKind::kInt8:
+      return v8::Int8Array::New(buffer, offset, length);
+    case TypedArrayKind::kUint8:
+      return v8::Uint8Array::New(buffer, offset, length);
+    case TypedArrayKind::kUint8Clamped:
+      return v8::Uint8ClampedArray::New(buffer, offset, length);
+    case TypedArrayKind::kInt16:
+      return v8::Int16Array::New(buffer, offset, length);
+    case TypedArrayKind::kUint16:
+      return v8::Uint16Array::New(buffer, offset, length);
+    case TypedArrayKind::kInt32:
+      return v8::Int32Array::New(buffer, offset, length);
+    case TypedArrayKind::kUint32:
+      return v8::Uint32Array::New(buffer, offset, length);
+    case TypedArrayKind::kFloat32:
+      return v8::Float32Array::New(buffer, offset, length);
+    case TypedArrayKind::kFloat64:
+      return v8::Float64Array::New(buffer, offset, length);
+  }
+  KILN_NOTREACHED("a typed array of an unknown kind");
+}
+
 }  // namespace engine

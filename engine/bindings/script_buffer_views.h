@@ -58,6 +58,20 @@ struct FlexibleBufferView {
 void ToFlexibleBufferView(v8::Local<v8::ArrayBufferView> view, FlexibleBufferView* out,
                           uint8_t* inline_storage);
 
+// A counted native buffer (count 1) over a script array buffer's memory, kept alive by it; null
+// when the buffer is too large for a native buffer.
+ArrayBufferRecord* ToNativeArrayBuffer(v8::Local<v8::ArrayBuffer> buffer);
+
+// A script array buffer of a native buffer: a new script buffer over the same memory for a native
+// buffer made from a script one; a new script buffer with a copy of the bytes for one made
+// natively. A null buffer gives an empty script buffer.
+v8::Local<v8::ArrayBuffer> NativeArrayBufferToScript(v8::Isolate* isolate,
+                                                     const ArrayBufferRecord* buffer);
+
+// A script typed array of the view's kind, offset and length over NativeArrayBufferToScript of its
+// buffer.
+v8::Local<v8::Value> NativeTypedArrayToScript(v8::Isolate* isolate, const TypedArrayView& view);
+
 }  // namespace engine
 
 #endif  // ENGINE_BINDINGS_SCRIPT_BUFFER_VIEWS_H_

@@ -212,4 +212,14 @@ void CountFeatureUseInCurrentContext(v8::Isolate* isolate, uint16_t feature_id) 
   if (owner != nullptr) g_hooks->count_feature(owner, feature_id);
 }
 
+void CountFeatureUse(ExecutionContext* owner, uint16_t feature_id) {
+  if (owner == nullptr || g_hooks == nullptr || g_hooks->count_feature == nullptr) return;
+  v8::Isolate* isolate = v8::Isolate::TryGetCurrent();
+  if (isolate != nullptr) {
+    EngineInstanceData* data = EngineInstanceData::From(isolate);
+    if (data != nullptr && data->use_counting_suppressed()) return;
+  }
+  g_hooks->count_feature(owner, feature_id);
+}
+
 }  // namespace engine

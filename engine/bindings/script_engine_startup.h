@@ -51,6 +51,9 @@ struct ScriptEngineStartupHooks {
 
 // Installs the hooks (null restores the empty answers).
 void SetScriptEngineStartupHooks(const ScriptEngineStartupHooks* hooks);
+// Counts `feature_id` for `owner` through the installed hook (nothing for a null owner, while
+// counting is suppressed or without a hook).
+void CountFeatureUse(ExecutionContext* owner, uint16_t feature_id);
 
 class MainThreadScriptEngine {
  public:

@@ -1,6 +1,7 @@
 #include "engine/bindings/script_event_listener.h"
 
 #include <atomic>
+#include <new>
 #include <unordered_set>
 
 #include "base/check/check.h"
@@ -10,33 +11,66 @@
 #include "engine/heap/gc_root_handle.h"
 
 namespace engine {
-namespace {
+namespace internal {
 
-std::atomic<int64_t> g_listener_count{0};
-
-// What the private property holds: a weak link to the listener, freed with the script object.
+// What the private property holds: a weak link to the listener and the weak handle of the script
+// object, freed after the script object. The handle sits in raw storage so that a link can also be
+// freed without resetting it, once its engine instance is gone.
 struct ListenerLink {
+  ListenerLink() { new (&storage) v8::Global<v8::Object>(); }
+  ListenerLink(const ListenerLink&) = delete;
+  ListenerLink& operator=(const ListenerLink&) = delete;
+  // The handle is reset (and so destroyed) by the weak callback, or forgotten with its instance.
+  ~ListenerLink() = default;
+
+  v8::Global<v8::Object>& object() {
+    return *std::launder(reinterpret_cast<v8::Global<v8::Object>*>(&storage));
+  }
+
   GcWeakRootHandle<ScriptEventListener> listener;
-  v8::Global<v8::Object> object;
+  alignas(v8::Global<v8::Object>) unsigned char storage[sizeof(v8::Global<v8::Object>)];
 };
 
+}  // namespace internal
+
+namespace {
+
+using internal::ListenerLink;
+
+std::atomic<int64_t> g_listener_count{0};
+std::atomic<const ScriptEventListenerHooks*> g_hooks{nullptr};
+
 // Live links of this thread, so that links whose objects outlive the engine instance stay
-// reachable (the set is never destroyed, as a link may be freed by a late weak callback).
+// reachable. The main thread's set is never destroyed, as a link may be freed by a late weak
+// callback; another thread's set goes at the thread's end with the links left in it, whose
+// handles belong to the thread's engine instance, disposed by then, and are forgotten.
+struct ThreadLinks {
+  std::unordered_set<ListenerLink*>* links = new std::unordered_set<ListenerLink*>;
+  ~ThreadLinks() {
+    if (runtime_base::IsMainThread()) return;
+    for (ListenerLink* link : *links) delete link;
+    delete links;
+  }
+};
+
 std::unordered_set<ListenerLink*>& LiveLinks() {
-  static thread_local auto* links = new std::unordered_set<ListenerLink*>;
-  return *links;
+  static thread_local ThreadLinks thread_links;
+  return *thread_links.links;
 }
 
 void DeleteLink(const v8::WeakCallbackInfo<ListenerLink>& info) {
   ListenerLink* link = info.GetParameter();
+  if (ScriptEventListener* listener = link->listener.Get()) listener->OnObjectGone();
   LiveLinks().erase(link);
+  link->object().~Global();  // reset by the first pass: nothing is left to give back
   delete link;
 }
 
 // Note: the weak root may be registered with the engine heap's weak processing of the collection
-// under way, so the link is freed only in the second pass, after that collection.
+// under way, so the link is freed (and the listener's own root given back) only in the second
+// pass, after that collection.
 void OnLinkObjectCollected(const v8::WeakCallbackInfo<ListenerLink>& info) {
-  info.GetParameter()->object.Reset();
+  info.GetParameter()->object().Reset();
   info.SetSecondPassCallback(&DeleteLink);
 }
 
@@ -53,12 +87,13 @@ ScriptEventListener* GetOrCreate(v8::Local<v8::Value> value, bool is_attribute,
   if (ScriptEventListener* found = FindScriptEventListener(object, is_attribute, context))
     return found;
   v8::Isolate* isolate = context->GetIsolate();
-  ScriptEventListener* listener = MakeGarbageCollected<Listener>(is_attribute, context, object);
+  ScriptEventListener* listener = MakeGarbageCollected<Listener>(is_attribute, context);
   auto* link = new ListenerLink;
   link->listener = listener;
-  link->object.Reset(isolate, object);
-  link->object.SetWeak(link, &OnLinkObjectCollected, v8::WeakCallbackType::kParameter);
+  link->object().Reset(isolate, object);
+  link->object().SetWeak(link, &OnLinkObjectCollected, v8::WeakCallbackType::kParameter);
   LiveLinks().insert(link);
+  listener->Attach(link);
   bool stored =
       object->SetPrivate(context, KeyOf(isolate, is_attribute), v8::External::New(isolate, link))
           .FromMaybe(false);
@@ -68,8 +103,7 @@ ScriptEventListener* GetOrCreate(v8::Local<v8::Value> value, bool is_attribute,
 
 }  // namespace
 
-ScriptEventListener::ScriptEventListener(bool is_attribute, v8::Local<v8::Context> context,
-                                         v8::Local<v8::Object> object)
+ScriptEventListener::ScriptEventListener(bool is_attribute, v8::Local<v8::Context> context)
     : is_attribute_(is_attribute),
       world_(&ScriptContextState::FromContext(context)->world()),
       isolate_(context->GetIsolate()) {
@@ -78,19 +112,38 @@ ScriptEventListener::ScriptEventListener(bool is_attribute, v8::Local<v8::Contex
   } else {
     worker_global_ = ResolveScriptContextOwner(context);
   }
-  object_.Reset(isolate_, object);
-  object_.SetWeak(this, &OnObjectCollected, v8::WeakCallbackType::kParameter);
 }
 
 ScriptEventListener::~ScriptEventListener() = default;
 
-void ScriptEventListener::OnObjectCollected(const v8::WeakCallbackInfo<ScriptEventListener>& info) {
-  info.GetParameter()->object_.Reset();
+void ScriptEventListener::Attach(ListenerLink* link) {
+  link_ = link;
+  const ScriptEventListenerHooks* hooks = g_hooks.load(std::memory_order_acquire);
+  if (worker_global_ != nullptr && hooks != nullptr &&
+      hooks->register_with_worker_global != nullptr) {
+    hooks->register_with_worker_global(worker_global_, this);
+    return;
+  }
+  keep_alive_ = this;
+}
+
+void ScriptEventListener::ClearListenerObject() {
+  link_ = nullptr;
+  keep_alive_ = nullptr;
+}
+
+void ScriptEventListener::OnObjectGone() {
+  link_ = nullptr;
+  keep_alive_ = nullptr;
+}
+
+void SetScriptEventListenerHooks(const ScriptEventListenerHooks* hooks) {
+  g_hooks.store(hooks, std::memory_order_release);
 }
 
 v8::Local<v8::Object> ScriptEventListener::GetListenerObject() const {
-  if (object_.IsEmpty()) return {};
-  return object_.Get(isolate_);
+  if (link_ == nullptr || link_->object().IsEmpty()) return {};
+  return link_->object().Get(isolate_);
 }
 
 ScriptEventListener* FindScriptEventListener(v8::Local<v8::Object> object, bool is_attribute,

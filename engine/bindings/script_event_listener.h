@@ -12,9 +12,13 @@
 // a weak link to the listener, checked on every lookup: once the collector has freed the listener
 // the lookup answers null (and a new one is made in find-or-create mode) rather than a dangling
 // pointer. The listener holds its script object weakly: when the script engine collects the
-// object, GetListenerObject answers empty. Two classes exist, one for contexts whose global is a
-// window and one for every other global. Listeners are made and used on one thread, the thread of
-// their engine instance; construction on the main thread counts them process-wide.
+// object, GetListenerObject answers empty. A new listener is kept alive as long as its script
+// object: on the main thread by a root handle of its own, let go once the script engine collects
+// the object (or ClearListenerObject drops it); off the main thread by the worker global it was
+// made for, through the registration hook the worker layer installs (without one, by the root
+// handle as on the main thread). Two classes exist, one for contexts whose global is a window and
+// one for every other global. Listeners are made and used on one thread, the thread of their
+// engine instance; construction on the main thread counts them process-wide.
 
 #ifndef ENGINE_BINDINGS_SCRIPT_EVENT_LISTENER_H_
 #define ENGINE_BINDINGS_SCRIPT_EVENT_LISTENER_H_
@@ -25,10 +29,14 @@
 #include "engine/bindings/plain_counted.h"
 #include "engine/bindings/script_world.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_root_handle.h"
 
 namespace engine {
 
 class ExecutionContext;
+namespace internal {
+struct ListenerLink;
+}
 
 enum ListenerLookupMode : int32_t {
   kFindListenerOnly = 0,
@@ -39,8 +47,7 @@ class ScriptEventListener {
  public:
   enum class GlobalKind { kWindow, kOther };
 
-  ScriptEventListener(bool is_attribute, v8::Local<v8::Context> context,
-                      v8::Local<v8::Object> object);
+  ScriptEventListener(bool is_attribute, v8::Local<v8::Context> context);
   virtual ~ScriptEventListener();
   ScriptEventListener(const ScriptEventListener&) = delete;
   ScriptEventListener& operator=(const ScriptEventListener&) = delete;
@@ -53,18 +60,39 @@ class ScriptEventListener {
   ExecutionContext* worker_global() const { return worker_global_; }
   // The script object, or empty once the script engine collected it.
   v8::Local<v8::Object> GetListenerObject() const;
+  // Joins the listener to the link that caches it on its script object, then registers it with
+  // its worker global or roots it by its own handle.
+  void Attach(internal::ListenerLink* link);
+  // True while the listener roots itself.
+  bool keeps_itself_alive() const { return keep_alive_.Get() != nullptr; }
+  // Drops the script object and the listener's own root (the listener dies in a later
+  // collection unless something else holds it, and from then on the object's cache reads as
+  // absent).
+  void ClearListenerObject();
+  // Called when the script engine has collected the script object.
+  void OnObjectGone();
 
   void Trace(GcTracer*) const {}
 
  private:
-  static void OnObjectCollected(const v8::WeakCallbackInfo<ScriptEventListener>& info);
-
   bool is_attribute_;
   PlainCountedPtr<ScriptWorld> world_;
   v8::Isolate* isolate_;
   ExecutionContext* worker_global_ = nullptr;
-  v8::Global<v8::Object> object_;
+  // Note: the script object's weak handle lives in the link, which the script engine's weak
+  // callback frees, so that a listener finalized after its engine instance touches no handle.
+  internal::ListenerLink* link_ = nullptr;
+  GcRootHandle<ScriptEventListener> keep_alive_;
 };
+
+// Installed by the worker layer: keeps `listener` alive for as long as the worker global `owner`
+// lives (the worker global traces it).
+struct ScriptEventListenerHooks {
+  void (*register_with_worker_global)(ExecutionContext* owner,
+                                      ScriptEventListener* listener) = nullptr;
+};
+// Installs the hooks (null removes them).
+void SetScriptEventListenerHooks(const ScriptEventListenerHooks* hooks);
 
 class WindowGlobalScriptEventListener final : public ScriptEventListener {
  public:

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "base/tasks/task_loop.h"
+#include "engine/bindings/engine_instance_starter.h"
+#include "engine/bindings/script_context_owner.h"
 #include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
@@ -44,7 +49,11 @@ TEST_F(ListenerTest, FindOnlyNeverCreatesAndPrimitivesGiveNull) {
 
 __attribute__((noinline)) void MakeListenerOn(v8::Local<v8::Context> context,
                                               v8::Local<v8::Value> function) {
-  EXPECT_NE(GetScriptEventListener(context, function, false, kFindOrCreateListener), nullptr);
+  ScriptEventListener* listener =
+      GetScriptEventListener(context, function, false, kFindOrCreateListener);
+  ASSERT_NE(listener, nullptr);
+  // The listener's own root goes with its script object; let both go now.
+  listener->ClearListenerObject();
 }
 
 TEST_F(ListenerTest, ACollectedListenerReadsAsAbsent) {
@@ -81,6 +90,108 @@ TEST_F(ListenerTest, TheScriptObjectIsHeldWeakly) {
       v8::Isolate::kFullGarbageCollection,
       v8::EmbedderHeapTracer::EmbedderStackState::kNoHeapPointers);
   EXPECT_TRUE(keep->GetListenerObject().IsEmpty());
+}
+
+// A weak watch of a new listener on a new function kept as the global `kept`.
+__attribute__((noinline)) GcWeakRootHandle<ScriptEventListener> WatchNewListener(
+    v8::Isolate* isolate, v8::Local<v8::Context> context) {
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Value> function =
+      v8::Script::Compile(context,
+                          v8::String::NewFromUtf8Literal(isolate, "var kept = function() {}; kept"))
+          .ToLocalChecked()
+          ->Run(context)
+          .ToLocalChecked();
+  return GcWeakRootHandle<ScriptEventListener>(
+      GetScriptEventListener(context, function, false, kFindOrCreateListener));
+}
+
+TEST_F(ListenerTest, AListenerLivesAsLongAsItsScriptObject) {
+  GcWeakRootHandle<ScriptEventListener> watch = WatchNewListener(isolate(), context());
+  ASSERT_TRUE(watch);
+  EXPECT_TRUE(watch->keeps_itself_alive());
+  // Nothing but its own root holds the listener, and the same one is found again.
+  EXPECT_TRUE(CollectGarbageNow());
+  ASSERT_TRUE(watch);
+  {
+    v8::HandleScope scope(isolate());
+    EXPECT_EQ(GetScriptEventListener(context(), Run("kept"), false, kFindListenerOnly),
+              watch.Get());
+  }
+
+  // Once the script engine collects the function, the root goes and so does the listener.
+  Run("kept = null");
+  isolate()->RequestGarbageCollectionForTesting(
+      v8::Isolate::kFullGarbageCollection,
+      v8::EmbedderHeapTracer::EmbedderStackState::kNoHeapPointers);
+  EXPECT_TRUE(CollectGarbageNow());
+  EXPECT_FALSE(watch);
+}
+
+// A fake worker global: only its address is passed to the registration hook.
+struct FakeWorkerGlobal {
+  ScriptEventListener* registered = nullptr;
+  int registrations = 0;
+};
+FakeWorkerGlobal g_worker_global;
+
+TEST_F(ListenerTest, WorkerListenersAreRegisteredWithTheirGlobal) {
+  ScriptContextOwnerHooks owner_hooks;
+  owner_hooks.further_globals[0] = {&TestWrappable::kWrapperTypeRecord, [](WrappableObject*) {
+                                      return reinterpret_cast<ExecutionContext*>(&g_worker_global);
+                                    }};
+  SetScriptContextOwnerHooks(&owner_hooks);
+  ScriptEventListenerHooks listener_hooks;
+  listener_hooks.register_with_worker_global = [](ExecutionContext* owner,
+                                                  ScriptEventListener* listener) {
+    auto* global = reinterpret_cast<FakeWorkerGlobal*>(owner);
+    global->registered = listener;
+    ++global->registrations;
+  };
+  SetScriptEventListenerHooks(&listener_hooks);
+
+  bool same_again = false;
+  bool worker_global_kept = false;
+  bool rooted_itself = true;
+  std::thread worker([&] {
+    base::TaskLoop loop(base::TaskLoop::kTypeDefault);
+    EngineInstanceStarter starter;
+    v8::Isolate* isolate = starter.isolate();
+    v8::Isolate::Scope isolate_scope(isolate);
+    v8::HandleScope handles(isolate);
+    v8::Local<v8::Context> context = v8::Context::New(isolate);
+    PlainCountedPtr<ScriptContextState> state =
+        ScriptContextState::Create(context, &MainScriptWorld());
+    v8::Context::Scope in_context(context);
+    // The global inherits from the worker global's interface.
+    v8::Local<v8::Value> native = WrapNative(MakeGarbageCollected<TestWrappable>(), {}, isolate);
+    context->Global()
+        ->Set(context, v8::String::NewFromUtf8Literal(isolate, "native"), native)
+        .Check();
+    v8::Local<v8::Value> function =
+        v8::Script::Compile(
+            context, v8::String::NewFromUtf8Literal(isolate,
+                                                    "Object.setPrototypeOf(globalThis, native);"
+                                                    "(function() {})"))
+            .ToLocalChecked()
+            ->Run(context)
+            .ToLocalChecked();
+    ScriptEventListener* listener =
+        GetScriptEventListener(context, function, false, kFindOrCreateListener);
+    worker_global_kept =
+        listener->worker_global() == reinterpret_cast<ExecutionContext*>(&g_worker_global);
+    rooted_itself = listener->keeps_itself_alive();
+    same_again =
+        GetScriptEventListener(context, function, false, kFindOrCreateListener) == listener;
+    same_again = same_again && g_worker_global.registered == listener;
+  });
+  worker.join();
+  SetScriptEventListenerHooks(nullptr);
+  SetScriptContextOwnerHooks(nullptr);
+  EXPECT_TRUE(worker_global_kept);
+  EXPECT_FALSE(rooted_itself);
+  EXPECT_TRUE(same_again);
+  EXPECT_EQ(g_worker_global.registrations, 1);
 }
 
 }  // namespace

@@ -16,12 +16,12 @@
 // which the owner (or the stack of the member call) must reach.
 //
 // Conversion tests the alternatives by kind in a fixed order, whatever their declaration order:
-// nullable null and undefined first, then interfaces, typed arrays, sequences (script arrays),
-// dictionaries (undefined, null, objects), booleans, numbers, and strings as the last resort for
-// every remaining value. Without a string alternative a number alternative is the last resort,
-// and without either a boolean one. When nothing applies the union's own message is recorded as a
-// type error. A failing alternative's conversion leaves the union unchanged with its error
-// recorded. Main thread only, in the current context.
+// nullable null and undefined first, then interfaces, array buffers, typed arrays, sequences
+// (script arrays), dictionaries (undefined, null, objects), booleans, numbers, and strings as the
+// last resort for every remaining value. Without a string alternative a number alternative is the
+// last resort, and without either a boolean one. When nothing applies the union's own message is
+// recorded as a type error. A failing alternative's conversion leaves the union unchanged with its
+// error recorded. Main thread only, in the current context.
 
 #ifndef ENGINE_BINDINGS_UNION_VALUE_H_
 #define ENGINE_BINDINGS_UNION_VALUE_H_
@@ -55,6 +55,7 @@ inline constexpr int32_t kNonNullableUnionUse = 1;
 // The kinds of alternative, in the order the conversion tests them.
 enum class UnionStep : int32_t {
   kInterface,
+  kArrayBuffer,
   kView,
   kSequence,
   kDictionary,
@@ -98,6 +99,28 @@ struct InterfaceAlternative {
   }
 };
 
+// An array buffer: the native buffer shares the script buffer's memory (and keeps it alive); back
+// in script it is a new buffer over that memory.
+struct ArrayBufferAlternative {
+  static constexpr UnionStep kStep = UnionStep::kArrayBuffer;
+  using Slot = std::shared_ptr<ArrayBufferRecord>;
+  static bool Matches(v8::Isolate*, v8::Local<v8::Value> value) { return value->IsArrayBuffer(); }
+  static bool Convert(v8::Isolate*, v8::Local<v8::Value> value, Slot* slot,
+                      BindingErrorState& errors) {
+    ArrayBufferRecord* record = ToNativeArrayBuffer(value.As<v8::ArrayBuffer>());
+    if (record == nullptr) {
+      errors.ThrowTypeError("The provided ArrayBuffer value is too large.");
+      return false;
+    }
+    *slot = Slot(record, &ReleaseArrayBuffer);
+    return true;
+  }
+  static v8::Local<v8::Value> ToScript(v8::Isolate* isolate, const Slot& slot,
+                                       v8::Local<v8::Object>) {
+    return NativeArrayBufferToScript(isolate, slot.get());
+  }
+};
+
 // A typed array of View's kind; the native view shares the script buffer's memory. A view over a
 // shared buffer is refused with a type error.
 template <typename View>
@@ -114,9 +137,11 @@ struct TypedArrayAlternative {
     *slot = std::move(view);
     return true;
   }
-  // FIXME: a native view has no script form yet; its alternative converts back to nothing.
-  static v8::Local<v8::Value> ToScript(v8::Isolate*, const Slot&, v8::Local<v8::Object>) {
-    return {};
+  // A new script array of the kind over the view's memory.
+  static v8::Local<v8::Value> ToScript(v8::Isolate* isolate, const Slot& slot,
+                                       v8::Local<v8::Object>) {
+    if (slot == nullptr) return {};
+    return NativeTypedArrayToScript(isolate, *slot);
   }
 };
 
@@ -139,9 +164,12 @@ struct SequenceAlternative {
   }
 };
 
-// A dictionary record filled by the dictionary type's conversion.
+// A dictionary record filled by the dictionary type's conversion; back in script it is the object
+// the dictionary type's writer makes (no script form without a writer).
 template <typename Record,
-          void (*kConvert)(v8::Isolate*, v8::Local<v8::Value>, Record&, BindingErrorState&)>
+          void (*kConvert)(v8::Isolate*, v8::Local<v8::Value>, Record&, BindingErrorState&),
+          v8::Local<v8::Value> (*kToScript)(v8::Isolate*, const Record&, v8::Local<v8::Object>) =
+              nullptr>
 struct DictionaryAlternative {
   static constexpr UnionStep kStep = UnionStep::kDictionary;
   using Slot = Record;
@@ -156,9 +184,13 @@ struct DictionaryAlternative {
     *slot = converted;
     return true;
   }
-  // FIXME: records are written onto script objects by their own writers; no generic form here.
-  static v8::Local<v8::Value> ToScript(v8::Isolate*, const Slot&, v8::Local<v8::Object>) {
-    return {};
+  static v8::Local<v8::Value> ToScript(v8::Isolate* isolate, const Slot& slot,
+                                       v8::Local<v8::Object> creation_context) {
+    if constexpr (kToScript == nullptr) {
+      return {};
+    } else {
+      return kToScript(isolate, slot, creation_context);
+    }
   }
 };
 
@@ -342,6 +374,7 @@ void UnionValue<kMessage, kNullable, Alternatives...>::ConvertFrom(v8::Isolate* 
   // Note: the nullable test comes first, also in unions with a dictionary alternative.
   if ((kNullable || mode == kNullableUnionUse) && value->IsNullOrUndefined()) return;
   if (TryStep<UnionStep::kInterface>(isolate, value, false, errors)) return;
+  if (TryStep<UnionStep::kArrayBuffer>(isolate, value, false, errors)) return;
   if (TryStep<UnionStep::kView>(isolate, value, false, errors)) return;
   if (TryStep<UnionStep::kSequence>(isolate, value, false, errors)) return;
   if (TryStep<UnionStep::kDictionary>(isolate, value, false, errors)) return;

@@ -209,5 +209,73 @@ TEST_F(UnionTest, UnionResults) {
   EXPECT_TRUE(RunBool("pick(false) === 'none'"));
 }
 
+v8::Local<v8::Value> SizeInitToScript(v8::Isolate* isolate, const SizeInit& record,
+                                      v8::Local<v8::Object>) {
+  v8::Local<v8::Object> object = v8::Object::New(isolate);
+  DictionaryMemberWriter writer(isolate, object, kSizeKeys, 1);
+  if (!writer.Write(0, v8::Number::New(isolate, record.size))) return {};
+  return object;
+}
+using BufferOrBytesOrSize =
+    UnionValue<kMessage, false, ArrayBufferAlternative, TypedArrayAlternative<Uint8ArrayView>,
+               DictionaryAlternative<SizeInit, &ConvertSizeInit, &SizeInitToScript>>;
+
+TEST_F(UnionTest, BuffersViewsAndDictionariesConvertBack) {
+  struct Case {
+    const char* script;
+    int32_t tag;
+    const char* check;  // true of the global `back`, the value converted back, and `given`
+  };
+  const Case kCases[] = {
+      {"new Uint8Array([5, 6]).buffer", 1,
+       "back instanceof ArrayBuffer && back !== given && new Uint8Array(back)[1] == 6"},
+      {"new Uint8Array([1, 2, 3]).subarray(1)", 2,
+       "back instanceof Uint8Array && back.length == 2 && back[0] == 2 && back !== given"},
+      {"({size: 3})", 3, "back.size === 3 && back !== given"},
+      {"undefined", 3, "back.size === 7"},
+      // A shared buffer is no array buffer: it is read as a dictionary.
+      {"new SharedArrayBuffer(2)", 3, "back.size === 7"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.script);
+    SetGlobal("given", Run(c.script));
+    int32_t code;
+    BufferOrBytesOrSize value = Convert<BufferOrBytesOrSize>("given", &code);
+    ASSERT_EQ(code, kNoError);
+    EXPECT_EQ(value.tag(), c.tag);
+    v8::Local<v8::Value> back = ConvertUnionToScriptValue(value, context()->Global(), isolate());
+    ASSERT_FALSE(back.IsEmpty());
+    SetGlobal("back", back);
+    EXPECT_TRUE(RunBool(c.check));
+  }
+}
+
+TEST_F(UnionTest, ConvertedBuffersShareTheScriptMemory) {
+  Run("var bytes = new Uint8Array(4); var buffer = bytes.buffer;");
+  int32_t code;
+  BufferOrBytesOrSize value = Convert<BufferOrBytesOrSize>("buffer", &code);
+  ASSERT_EQ(value.tag(), 1);
+  value.Get<0>()->contents->data[2] = 9;  // a native write is seen by the script buffer
+  EXPECT_TRUE(RunBool("bytes[2] == 9"));
+  SetGlobal("back", ConvertUnionToScriptValue(value, context()->Global(), isolate()));
+  Run("new Uint8Array(back)[3] = 4;");
+  EXPECT_TRUE(RunBool("bytes[3] == 4"));
+
+  // The script buffer's memory outlives the script objects while the union holds it.
+  BufferOrBytesOrSize copy = value;
+  value = BufferOrBytesOrSize();
+  Run("bytes = buffer = back = null;");
+  isolate()->RequestGarbageCollectionForTesting(v8::Isolate::kFullGarbageCollection);
+  EXPECT_EQ(copy.Get<0>()->contents->data[2], 9);
+
+  // A buffer made natively goes to script as a copy of its bytes.
+  BufferOrBytesOrSize made;
+  ArrayBufferRecord* record = MakeArrayBuffer(2);
+  record->contents->data[0] = 7;
+  made.Set<0>(std::shared_ptr<ArrayBufferRecord>(record, &ReleaseArrayBuffer));
+  SetGlobal("made", ConvertUnionToScriptValue(made, context()->Global(), isolate()));
+  EXPECT_TRUE(RunBool("made.byteLength == 2 && new Uint8Array(made)[0] == 7"));
+}
+
 }  // namespace
 }  // namespace engine

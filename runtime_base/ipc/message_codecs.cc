@@ -239,7 +239,7 @@ void WriteDictionary(HostMessage* message, const base::ValueDictionary& dictiona
   message->WriteInt32(static_cast<int32_t>(dictionary.size()));
   for (const base::ValueDictionaryEntry& entry : dictionary) {
     message->WriteString8(entry.key);
-    WriteValue(message, *entry.value);
+    WriteValue(message, entry.value);
   }
 }
 

@@ -30,7 +30,9 @@ void RunFilter(base::RefPtr<MessageFilter> filter, std::unique_ptr<HostMessage> 
                base::RefPtr<Channel> channel) {
   ReplyChannel replies(channel.get());
   filter->OnMessageReceived(*message, &replies);
-  if (Waits(*message) && !replies.replied()) channel->Send(MakeErrorReply(*message));
+  if (Waits(*message) && !replies.replied() && !filter->RepliesItself()) {
+    channel->Send(MakeErrorReply(*message));
+  }
 }
 
 }  // namespace

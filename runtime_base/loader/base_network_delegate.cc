@@ -1,5 +1,6 @@
 #include "runtime_base/loader/base_network_delegate.h"
 
+#include "runtime_base/loader/load_timing.h"
 #include "runtime_base/loader/url_request.h"
 #include "runtime_base/url/url_host.h"
 
@@ -12,8 +13,8 @@ int BaseNetworkDelegate::OnBeforeRequest(UrlRequest* request, Completion complet
                                          ParsedUrl* new_url) {
   for (const std::string& domain : unlimited_connection_domains_) {
     if (!HostIsInDomain(request->url().host(), domain)) continue;
-    request->set_priority(kHighestPriority);
-    request->set_load_flags(request->load_flags() | kIgnoreLimitsLoadFlag);
+    request->set_priority(kPriorityHighest);
+    request->set_load_flags(request->load_flags() | kLoadIgnoreLimits);
     break;
   }
   return 0;

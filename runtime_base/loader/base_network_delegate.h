@@ -51,10 +51,6 @@ class BaseNetworkDelegate {
   using Completion = base::Callback<void(int)>;
   using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
-  // What the base's before-request hook gives a request to an unlimited domain.
-  static constexpr int32_t kHighestPriority = 5;
-  static constexpr int32_t kIgnoreLimitsLoadFlag = 0x4000;
-
   BaseNetworkDelegate();
   BaseNetworkDelegate(const BaseNetworkDelegate&) = delete;
   BaseNetworkDelegate& operator=(const BaseNetworkDelegate&) = delete;
@@ -71,7 +67,7 @@ class BaseNetworkDelegate {
   // Before a job is made for the request's current URL (at the start and after every redirect).
   // Setting `*new_url` to another URL redirects the request there, like a 307 answer. The base
   // raises a request to the first listed domain its host lies in to the highest priority with
-  // the ignore-limits load flag, and answers 0.
+  // the ignore-limits load flag (load_timing.h), and answers 0.
   virtual int OnBeforeRequest(UrlRequest* request, Completion completion, ParsedUrl* new_url);
   // `headers` (a copy of the request's) may be edited; the request adopts them when it goes on.
   // A header whose name is no token or whose value holds CR, LF or NUL then fails the request

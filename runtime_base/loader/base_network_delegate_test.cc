@@ -11,6 +11,7 @@
 #include "base/callback/code_location.h"
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_runner_handle.h"
+#include "runtime_base/loader/load_timing.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/loader/test/network_test_thread.h"
@@ -339,11 +340,9 @@ TEST_F(BaseNetworkDelegateTest, UnlimitedDomainsRaiseTheirRequests) {
     int32_t load_flags;
   };
   const Case cases[] = {
-      {{}, 0, 0},
-      {{"example.test"}, 0, 0},
-      {{"example.test", "127.0.0.1"},
-       BaseNetworkDelegate::kHighestPriority,
-       BaseNetworkDelegate::kIgnoreLimitsLoadFlag | 1},
+      {{}, kDefaultPriority, 0},
+      {{"example.test"}, kDefaultPriority, 0},
+      {{"example.test", "127.0.0.1"}, kPriorityHighest, kLoadIgnoreLimits | 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.domains.size());

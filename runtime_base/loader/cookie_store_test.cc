@@ -313,6 +313,17 @@ TEST_F(CookieRequestTest, ARedirectsCookieGoesWithTheNextHop) {
   EXPECT_EQ(server_.requests()[0].Header("cookie"), "");
 }
 
+TEST_F(CookieRequestTest, RequestsThatKeepCookiesOutNeitherSendNorStoreThem) {
+  ASSERT_EQ(net_.Fetch(server_.Url("/set")).error, 0);
+  FetchOptions options;
+  options.setup = [](UrlRequest* r) { r->AddLoadFlags(kLoadDoNotSendCookies); };
+  EXPECT_EQ(net_.Fetch(server_.Url("/echo"), options).body, "");
+  FetchResult moved = net_.Fetch(server_.Url("/move"), options);
+  EXPECT_EQ(moved.body, "");
+  // The redirect's cookie was not stored either.
+  EXPECT_EQ(net_.Fetch(server_.Url("/echo")).body, "a=1");
+}
+
 TEST_F(CookieRequestTest, TheCallersOwnCookieHeaderStands) {
   ASSERT_EQ(net_.Fetch(server_.Url("/set")).error, 0);
   FetchOptions options;

@@ -41,11 +41,6 @@ class SimpleDataJob : public RequestJob {
   size_t offset_ = 0;
 };
 
-// Parses a data: URL's text after the scheme ("[type][;charset=x][;base64],payload"); false for
-// a missing comma or bad base64.
-bool ParseDataUrl(std::string_view url_text, std::string* mime_type, std::string* charset,
-                  std::string* data);
-
 class DataProtocolHandler : public ProtocolHandler {
  public:
   std::unique_ptr<RequestJob> CreateJob(UrlRequest* request) override;

@@ -73,7 +73,7 @@ HttpTransferDriver::HttpTransferDriver() {
 HttpTransferDriver::~HttpTransferDriver() {
   weak_links_.Invalidate();
   DescriptorWatchPump* pump = DescriptorWatchPump::Current();
-  for (int socket : watched_) {
+  for (const auto& [socket, events] : watched_) {
     if (pump != nullptr) pump->Unwatch(socket);
   }
   curl_multi_cleanup(multi_);
@@ -87,6 +87,7 @@ bool HttpTransferDriver::AddTransfer(HttpRequestJob* job, void* easy) {
 }
 
 void HttpTransferDriver::RemoveTransfer(HttpRequestJob* job, void* easy) {
+  std::erase(filled_reads_, job);
   if (jobs_.erase(job) == 0) return;
   curl_multi_remove_handle(multi_, easy);
 }
@@ -109,26 +110,45 @@ int HttpTransferDriver::OnSocket(void* /*easy*/, int socket, int what, void* dri
     driver->watched_.erase(socket);
     return 0;
   }
+  // Optimization: libcurl repeats itself for every transfer on a kept connection; the pump is
+  // only told of changes.
+  auto known = driver->watched_.find(socket);
+  if (known != driver->watched_.end() && known->second == events) return 0;
   if (!pump->Watch(socket, events, driver)) return -1;
-  driver->watched_.insert(socket);
+  driver->watched_[socket] = events;
   return 0;
 }
 
 int HttpTransferDriver::OnTimer(void* /*multi*/, long timeout_ms, void* driver_data) {
   auto* driver = static_cast<HttpTransferDriver*>(driver_data);
-  uint64_t generation = ++driver->timer_generation_;
-  if (timeout_ms < 0) return 0;
+  if (timeout_ms < 0) {
+    driver->timer_deadline_ = base::MonotonicTime();
+    return 0;
+  }
+  driver->timer_deadline_ =
+      base::MonotonicTime::Now() + base::Duration::FromMilliseconds(timeout_ms);
+  driver->ArmTimer();
+  return 0;
+}
+
+void HttpTransferDriver::ArmTimer() {
+  // Optimization: libcurl moves its timer on every step of every transfer; a task already posted
+  // for no later than the deadline serves it (the task looks at the deadline when it runs).
+  if (!earliest_timer_task_.IsNull() && earliest_timer_task_ <= timer_deadline_) return;
+  earliest_timer_task_ = timer_deadline_;
   // Note: libcurl may not be re-entered from its own callbacks, so even a zero timeout runs from
   // a posted task.
   base::GetCurrentTaskRunner()->PostTaskAfter(
       KILN_FROM_HERE,
-      base::BindOnce(&HttpTransferDriver::RunTimer, driver->weak_links_.GetWeakLink(), generation),
-      base::Duration::FromMilliseconds(timeout_ms));
-  return 0;
+      base::BindOnce(&HttpTransferDriver::RunTimer, weak_links_.GetWeakLink(), timer_deadline_),
+      timer_deadline_ - base::MonotonicTime::Now());
 }
 
-void HttpTransferDriver::RunTimer(uint64_t generation) {
-  if (generation != timer_generation_) return;
+void HttpTransferDriver::RunTimer(base::MonotonicTime posted_for) {
+  if (posted_for == earliest_timer_task_) earliest_timer_task_ = base::MonotonicTime();
+  if (timer_deadline_.IsNull()) return;
+  if (base::MonotonicTime::Now() < timer_deadline_) return ArmTimer();
+  timer_deadline_ = base::MonotonicTime();
   Act(CURL_SOCKET_TIMEOUT, 0);
 }
 
@@ -142,8 +162,16 @@ void HttpTransferDriver::OnDescriptorReady(int descriptor, uint32_t events) {
 void HttpTransferDriver::Act(int socket, int mask) {
   int running = 0;
   curl_multi_socket_action(multi_, socket, mask, &running);
+  // Reads that took bytes during the action complete once, with all of them.
+  std::vector<HttpRequestJob*> filled = std::move(filled_reads_);
+  filled_reads_.clear();
+  for (HttpRequestJob* job : filled) {
+    if (jobs_.count(job) != 0) job->CompletePendingRead();
+  }
   CollectDone();
 }
+
+void HttpTransferDriver::NoteFilledRead(HttpRequestJob* job) { filled_reads_.push_back(job); }
 
 void HttpTransferDriver::CollectDone() {
   int left = 0;
@@ -195,6 +223,8 @@ void HttpRequestJob::Start() {
   curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpRequestJob::OnBodyData);
   curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+  // Optimization: larger socket reads mean fewer pieces (and fewer completions) per body.
+  curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
   const std::string& roots = r->context()->trusted_roots_file();
   if (!roots.empty()) {
     curl_easy_setopt(easy_, CURLOPT_CAINFO, roots.c_str());
@@ -206,6 +236,10 @@ void HttpRequestJob::Start() {
     std::string line = value.empty() ? name + ";" : name + ": " + value;
     list = curl_slist_append(list, line.c_str());
   }
+  std::string accepted;
+  if (!r->GetExtraHeader("Accept-Encoding", &accepted)) {
+    list = curl_slist_append(list, "Accept-Encoding: gzip, deflate");
+  }
   // The body goes out at once; a server that refuses it answers anyway.
   list = curl_slist_append(list, "Expect:");
   header_list_ = list;
@@ -214,6 +248,7 @@ void HttpRequestJob::Start() {
   const std::string& method = r->method();
   if (r->upload()) {
     upload_ = std::make_unique<UploadReader>(r->upload());
+    upload_total_ = r->upload()->TotalSize();
     curl_easy_setopt(easy_, CURLOPT_POST, 1L);
     curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(r->upload()->TotalSize()));
@@ -225,6 +260,7 @@ void HttpRequestJob::Start() {
   } else if (method != "GET") {
     curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
+  started_at_ = base::MonotonicTime::Now();
   if (!r->context()->transfer_driver()->AddTransfer(this, easy_)) {
     curl_easy_cleanup(easy_);
     easy_ = nullptr;
@@ -252,6 +288,7 @@ size_t HttpRequestJob::OnHeaderData(char* data, size_t size, size_t count, void*
   if (headers.status_code() < 200) return line.size();
   if (!job->headers_done_) {
     job->headers_done_ = true;
+    job->NoteHeadersTime();
     job->NotifyHeadersComplete(std::move(headers));
   }
   return line.size();
@@ -264,13 +301,34 @@ size_t HttpRequestJob::OnBodyData(char* data, size_t size, size_t count, void* j
     job->error_ = kNetInvalidResponse;
     return 0;
   }
+  // Optimization: bytes go straight into a waiting read; the read completes when it is full or
+  // when the transfer driver's current step ends, so one completion carries every piece libcurl
+  // handed over meanwhile.
+  if (job->pending_buffer_ != nullptr && job->body_offset_ == job->body_.size()) {
+    size_t room = static_cast<size_t>(job->pending_size_ - job->pending_filled_);
+    size_t now = std::min(room, length);
+    std::memcpy(job->pending_buffer_ + job->pending_filled_, data, now);
+    job->pending_filled_ += static_cast<int>(now);
+    data += now;
+    length -= now;
+    // While ReadRawData resumes the transfer, it takes the filled read itself.
+    if (!job->in_unpause_) {
+      if (job->pending_filled_ == job->pending_size_) {
+        job->CompletePendingRead();
+      } else if (now > 0) {
+        job->request()->context()->transfer_driver()->NoteFilledRead(job);
+      }
+    }
+    // The rest joins an empty buffer, so it never has to pause (which would make libcurl hand
+    // the whole piece over again).
+    if (length == 0) return size * count;
+  }
   if (job->body_.size() - job->body_offset_ >= kMaxBufferedBytes) {
     job->paused_ = true;
     return CURL_WRITEFUNC_PAUSE;
   }
   job->body_.append(data, length);
-  job->CompletePendingRead();
-  return length;
+  return size * count;
 }
 
 size_t HttpRequestJob::OnUploadData(char* data, size_t size, size_t count, void* job_data) {
@@ -279,6 +337,10 @@ size_t HttpRequestJob::OnUploadData(char* data, size_t size, size_t count, void*
   if (got < 0) {
     job->error_ = static_cast<int>(got);
     return CURL_READFUNC_ABORT;
+  }
+  job->upload_sent_ += static_cast<uint64_t>(got);
+  if (job->upload_sent_ >= job->upload_total_ && job->timing_.send_end.IsNull()) {
+    job->timing_.send_end = base::MonotonicTime::Now();
   }
   return static_cast<size_t>(got);
 }
@@ -300,7 +362,9 @@ int HttpRequestJob::CopyOut(char* buffer, int size) {
 void HttpRequestJob::CompletePendingRead() {
   if (pending_buffer_ == nullptr) return;
   int result;
-  if (body_.size() > body_offset_) {
+  if (pending_filled_ > 0) {
+    result = pending_filled_;
+  } else if (body_.size() > body_offset_) {
     result = CopyOut(pending_buffer_, pending_size_);
   } else if (done_) {
     result = error_;
@@ -309,7 +373,14 @@ void HttpRequestJob::CompletePendingRead() {
   }
   pending_buffer_ = nullptr;
   pending_size_ = 0;
+  pending_filled_ = 0;
   NotifyReadComplete(result);
+}
+
+void HttpRequestJob::SetPendingRead(char* buffer, int size) {
+  pending_buffer_ = buffer;
+  pending_size_ = size;
+  pending_filled_ = 0;
 }
 
 int HttpRequestJob::ReadRawData(char* buffer, int size) {
@@ -321,19 +392,19 @@ int HttpRequestJob::ReadRawData(char* buffer, int size) {
   }
   if (paused_ && easy_ != nullptr && body_.size() - body_offset_ < kMaxBufferedBytes / 2) {
     paused_ = false;
-    if (result == kNetIoPending) {
-      pending_buffer_ = buffer;
-      pending_size_ = size;
-    }
-    // Unpausing may hand over the held bytes at once (into the pending read, when there is one).
+    if (result == kNetIoPending) SetPendingRead(buffer, size);
+    // Resuming hands the held bytes over at once: into this read when it waits, then into the
+    // buffer.
+    in_unpause_ = true;
     curl_easy_pause(easy_, CURLPAUSE_CONT);
-    if (result == kNetIoPending) return kNetIoPending;
+    in_unpause_ = false;
+    if (result == kNetIoPending && pending_filled_ > 0) {
+      result = pending_filled_;
+      SetPendingRead(nullptr, 0);
+    }
     return result;
   }
-  if (result == kNetIoPending) {
-    pending_buffer_ = buffer;
-    pending_size_ = size;
-  }
+  if (result == kNetIoPending) SetPendingRead(buffer, size);
   return result;
 }
 
@@ -349,6 +420,33 @@ void HttpRequestJob::OnTransferDone(int curl_code) {
     return NotifyStartError(error_ != 0 ? error_ : kNetEmptyResponse);
   }
   CompletePendingRead();
+}
+
+void HttpRequestJob::NoteHeadersTime() {
+  timing_.receive_headers_end = base::MonotonicTime::Now();
+  // libcurl counts from the transfer's start to the moment the request begins to go out
+  // (connection and TLS done).
+  curl_off_t before_send = 0;
+  if (easy_ != nullptr) curl_easy_getinfo(easy_, CURLINFO_PRETRANSFER_TIME_T, &before_send);
+  timing_.send_start = started_at_ + base::Duration::FromMicroseconds(before_send);
+  if (timing_.send_start > timing_.receive_headers_end) {
+    timing_.send_start = timing_.receive_headers_end;
+  }
+  if (timing_.send_end.IsNull() || timing_.send_end < timing_.send_start) {
+    timing_.send_end = timing_.send_start;
+  }
+}
+
+ContentCoding HttpRequestJob::GetContentCoding(const ResponseHeaders& headers) const {
+  int code = headers.status_code();
+  if (request()->method() == "HEAD" || code == 204 || code == 304) return ContentCoding::kNone;
+  return ContentCodingOf(headers);
+}
+
+void HttpRequestJob::GetLoadTimingInfo(LoadTimingInfo* timing) const {
+  timing->send_start = timing_.send_start;
+  timing->send_end = timing_.send_end;
+  timing->receive_headers_end = timing_.receive_headers_end;
 }
 
 std::unique_ptr<RequestJob> HttpProtocolHandler::CreateJob(UrlRequest* request) {

@@ -7,19 +7,24 @@
 // The transport is kept to bytes on the wire: it never follows redirects, keeps no cookies and
 // does not authenticate (UrlRequest does what is wanted of those). The response header block is
 // read by ResponseHeaders, so a malformed block fails the request with kNetInvalidResponse.
-// Received body bytes wait in the job until read; past kMaxBufferedBytes the transfer pauses
-// until reads drain it. Network thread only.
+// Requests say they accept gzip and deflate unless they name codings themselves; the body is
+// decoded by the request. Received body bytes go straight into a waiting read (which completes
+// once per step of the driver, with every piece that arrived), or wait in the job until read;
+// past kMaxBufferedBytes the transfer pauses until reads drain it. Network thread only.
 
 #ifndef RUNTIME_BASE_LOADER_HTTP_REQUEST_JOB_H_
 #define RUNTIME_BASE_LOADER_HTTP_REQUEST_JOB_H_
 
 #include <stdint.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/memory/weak_link.h"
+#include "base/time/time_values.h"
 #include "runtime_base/loader/request_job.h"
 #include "runtime_base/threads/descriptor_watch_pump.h"
 
@@ -39,24 +44,31 @@ class HttpTransferDriver final : public DescriptorWatcher {
   void RemoveTransfer(HttpRequestJob* job, void* easy);
 
   void OnDescriptorReady(int descriptor, uint32_t events) override;
+  // A job's waiting read took bytes during the current step; it completes when the step ends.
+  void NoteFilledRead(HttpRequestJob* job);
 
  private:
   static int OnSocket(void* easy, int socket, int what, void* driver, void* socket_data);
   static int OnTimer(void* multi, long timeout_ms, void* driver);
-  void RunTimer(uint64_t generation);
+  void ArmTimer();
+  void RunTimer(base::MonotonicTime posted_for);
   void Act(int socket, int mask);
   void CollectDone();
 
   void* multi_;
   std::set<HttpRequestJob*> jobs_;
-  std::set<int> watched_;
-  uint64_t timer_generation_ = 0;
+  std::map<int, uint32_t> watched_;
+  std::vector<HttpRequestJob*> filled_reads_;
+  // libcurl's deadline (null: none), and the earliest a posted timer task runs for.
+  base::MonotonicTime timer_deadline_;
+  base::MonotonicTime earliest_timer_task_;
   base::WeakLinkIssuerFor<HttpTransferDriver> weak_links_{this};
 };
 
 class HttpRequestJob final : public RequestJob {
  public:
   static constexpr size_t kMaxBufferedBytes = 1 << 20;
+  static constexpr long kReceiveBufferSize = 128 * 1024;
 
   explicit HttpRequestJob(UrlRequest* request);
   ~HttpRequestJob() override;
@@ -64,9 +76,14 @@ class HttpRequestJob final : public RequestJob {
   void Start() override;
   void Kill() override;
   int ReadRawData(char* buffer, int size) override;
+  void GetLoadTimingInfo(LoadTimingInfo* timing) const override;
+  // The coding of the Content-Encoding header; none for a response that has no body.
+  ContentCoding GetContentCoding(const ResponseHeaders& headers) const override;
 
   // For the driver: the transfer ended with a libcurl result code.
   void OnTransferDone(int curl_code);
+  // Completes the waiting read with what is in (bytes, the end or the error), if anything is.
+  void CompletePendingRead();
 
  private:
   static size_t OnHeaderData(char* data, size_t size, size_t count, void* job);
@@ -74,7 +91,8 @@ class HttpRequestJob final : public RequestJob {
   static size_t OnUploadData(char* data, size_t size, size_t count, void* job);
   void Release();
   int CopyOut(char* buffer, int size);
-  void CompletePendingRead();
+  void SetPendingRead(char* buffer, int size);
+  void NoteHeadersTime();
 
   void* easy_ = nullptr;
   void* header_list_ = nullptr;
@@ -86,8 +104,15 @@ class HttpRequestJob final : public RequestJob {
   bool paused_ = false;
   bool done_ = false;
   int error_ = 0;
+  // The waiting read, and how much of it is filled.
   char* pending_buffer_ = nullptr;
   int pending_size_ = 0;
+  int pending_filled_ = 0;
+  bool in_unpause_ = false;
+  uint64_t upload_total_ = 0;
+  uint64_t upload_sent_ = 0;
+  base::MonotonicTime started_at_;
+  LoadTimingInfo timing_;
 };
 
 class HttpProtocolHandler : public ProtocolHandler {

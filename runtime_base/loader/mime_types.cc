@@ -11,7 +11,7 @@ constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
     {"jpeg", "image/jpeg"},       {"jpg", "image/jpeg"},      {"js", "text/javascript"},
     {"json", "application/json"}, {"mjs", "text/javascript"}, {"mp3", "audio/mpeg"},
     {"mp4", "video/mp4"},         {"pdf", "application/pdf"}, {"png", "image/png"},
-    {"svg", "image/svg+xml"},     {"txt", "text/plain"},      {"wasm", "application/wasm"},
+    {"svg", "image/svg+xml"},     {"svgz", "image/svg+xml"},   {"txt", "text/plain"},      {"wasm", "application/wasm"},
     {"webm", "video/webm"},       {"webp", "image/webp"},     {"woff", "font/woff"},
     {"woff2", "font/woff2"},      {"xml", "text/xml"},        {"zip", "application/zip"},
 };

@@ -18,6 +18,8 @@ std::string NetErrorText(int error) {
       return "file not found";
     case kNetTimedOut:
       return "timed out";
+    case kNetFileTooBig:
+      return "too big";
     case kNetNotImplemented:
       return "not implemented";
     case kNetBlockedByClient:
@@ -44,6 +46,8 @@ std::string NetErrorText(int error) {
       return "empty response";
     case kNetRangeNotSatisfiable:
       return "requested range not satisfiable";
+    case kNetContentDecodingFailed:
+      return "content decoding failed";
     case kNetInvalidResponse:
       return "invalid response";
     case kNetContentLengthMismatch:

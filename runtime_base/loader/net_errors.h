@@ -23,6 +23,7 @@ inline constexpr int kNetAborted = -3;
 inline constexpr int kNetInvalidArgument = -4;
 inline constexpr int kNetFileNotFound = -6;
 inline constexpr int kNetTimedOut = -7;
+inline constexpr int kNetFileTooBig = -8;
 inline constexpr int kNetNotImplemented = -11;
 // The application's network delegate refused the request.
 inline constexpr int kNetBlockedByClient = -20;
@@ -37,6 +38,7 @@ inline constexpr int kNetUnknownUrlScheme = -302;
 inline constexpr int kNetTooManyRedirects = -310;
 inline constexpr int kNetEmptyResponse = -324;
 inline constexpr int kNetRangeNotSatisfiable = -328;
+inline constexpr int kNetContentDecodingFailed = -330;
 inline constexpr int kNetInvalidResponse = -320;
 inline constexpr int kNetContentLengthMismatch = -354;
 inline constexpr int kNetIncompleteChunkedEncoding = -355;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/callback/bind.h"
+#include "base/callback/code_location.h"
 
 namespace runtime_base {
 
@@ -20,16 +21,63 @@ RequestContext* LazyRequestContextGetter::GetContext() {
   return context_.get();
 }
 
-void LazyRequestContextGetter::OnLastRelease() const {
-  auto* self = const_cast<LazyRequestContextGetter*>(this);
-  if (network_runner_ == nullptr || network_runner_->IsCurrentSequence()) {
-    delete self;
+void RequestContextGetter::OnLastRelease() const {
+  base::RefPtr<base::TaskRunner> runner = GetNetworkTaskRunner();
+  if (runner == nullptr || runner->IsCurrentSequence()) {
+    delete this;
     return;
   }
-  bool posted = network_runner_->PostTask(
-      KILN_FROM_HERE,
-      base::BindOnce([](LazyRequestContextGetter* getter) { delete getter; }, self));
-  if (!posted) delete self;
+  // When the network thread takes no more tasks, nothing can use the context any more.
+  if (!runner->PostDeletion(KILN_FROM_HERE, &RequestContextGetter::Delete, this)) delete this;
+}
+
+namespace {
+
+class StandaloneGetter final : public RequestContextGetter {
+ public:
+  StandaloneGetter(base::RefPtr<base::TaskRunner> network_runner,
+                   std::function<void(RequestContext*)> setup)
+      : network_runner_(std::move(network_runner)), setup_(std::move(setup)) {}
+
+  RequestContext* GetContext() override {
+    if (!context_) {
+      context_ = std::make_unique<RequestContext>();
+      if (setup_) setup_(context_.get());
+      setup_ = nullptr;
+    }
+    return context_.get();
+  }
+  base::RefPtr<base::TaskRunner> GetNetworkTaskRunner() const override { return network_runner_; }
+
+ private:
+  base::RefPtr<base::TaskRunner> network_runner_;
+  std::function<void(RequestContext*)> setup_;
+  std::unique_ptr<RequestContext> context_;
+};
+
+class BorrowingGetter final : public RequestContextGetter {
+ public:
+  BorrowingGetter(base::RefPtr<base::TaskRunner> network_runner, RequestContext* context)
+      : network_runner_(std::move(network_runner)), context_(context) {}
+
+  RequestContext* GetContext() override { return context_; }
+  base::RefPtr<base::TaskRunner> GetNetworkTaskRunner() const override { return network_runner_; }
+
+ private:
+  base::RefPtr<base::TaskRunner> network_runner_;
+  RequestContext* context_;
+};
+
+}  // namespace
+
+base::RefPtr<RequestContextGetter> MakeStandaloneRequestContextGetter(
+    base::RefPtr<base::TaskRunner> network_runner, std::function<void(RequestContext*)> setup) {
+  return base::MakeRefCounted<StandaloneGetter>(std::move(network_runner), std::move(setup));
+}
+
+base::RefPtr<RequestContextGetter> MakeBorrowingRequestContextGetter(
+    base::RefPtr<base::TaskRunner> network_runner, RequestContext* context) {
+  return base::MakeRefCounted<BorrowingGetter>(std::move(network_runner), context);
 }
 
 std::unique_ptr<ContextRunners> MakeContextRunners(base::RefPtr<base::TaskRunner> network_runner,

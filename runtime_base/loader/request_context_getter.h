@@ -1,7 +1,7 @@
 // RequestContextGetter: the counted handle through which the network stack's users reach a
 // request context and the thread it lives on; LazyRequestContextGetter, the getter of a session,
-// which builds its context on the network thread on first use and destroys it there; and
-// RequestContextBuilder, which makes a context for given threads.
+// which builds its context on the network thread on first use and destroys it there; standalone
+// and borrowing getters; and RequestContextBuilder, which makes a context for given threads.
 //
 //   runtime_base::RequestContextBuilder builder;
 //   builder.set_runners(runtime_base::MakeContextRunners(network_runner, file_runner));
@@ -19,11 +19,13 @@
 // builder once, on the network thread; its context is deleted on that thread (at once when the
 // last reference is dropped there, else by a posted task; when the thread no longer takes tasks
 // it is deleted where the reference was dropped, since nothing can use it any more). The builder
-// belongs to the thread that uses it.
+// belongs to the thread that uses it. Unless a getter says otherwise, it is destroyed on the
+// network thread: the last release posts it there when it happens elsewhere.
 
 #ifndef RUNTIME_BASE_LOADER_REQUEST_CONTEXT_GETTER_H_
 #define RUNTIME_BASE_LOADER_REQUEST_CONTEXT_GETTER_H_
 
+#include <functional>
 #include <memory>
 
 #include "base/callback/callback.h"
@@ -43,7 +45,21 @@ class RequestContextGetter : public base::RefCountedObject {
 
  protected:
   ~RequestContextGetter() override = default;
+  void OnLastRelease() const override;
+
+ private:
+  static void Delete(const RequestContextGetter* getter) { delete getter; }
 };
+
+// A getter owning a context of its own, made on the network thread on first use; `setup` (may be
+// null) runs once, there, when the context is made (to add handlers and trust settings).
+base::RefPtr<RequestContextGetter> MakeStandaloneRequestContextGetter(
+    base::RefPtr<base::TaskRunner> network_runner, std::function<void(RequestContext*)> setup);
+
+// A getter for `context`, which it does not own: the context must outlive every request made
+// through it.
+base::RefPtr<RequestContextGetter> MakeBorrowingRequestContextGetter(
+    base::RefPtr<base::TaskRunner> network_runner, RequestContext* context);
 
 class LazyRequestContextGetter : public RequestContextGetter {
  public:
@@ -66,7 +82,6 @@ class LazyRequestContextGetter : public RequestContextGetter {
 
  private:
   ~LazyRequestContextGetter() override;
-  void OnLastRelease() const override;
 
   base::RefPtr<base::TaskRunner> network_runner_;
   Builder builder_;

@@ -22,6 +22,8 @@
 #include <string>
 
 #include "base/memory/weak_link.h"
+#include "runtime_base/loader/content_decoder.h"
+#include "runtime_base/loader/load_timing.h"
 #include "runtime_base/loader/response_headers.h"
 
 namespace runtime_base {
@@ -40,6 +42,14 @@ class RequestJob {
   virtual void Kill();
   // See the header comment. `size` is positive.
   virtual int ReadRawData(char* buffer, int size) = 0;
+  // The coding the body read through ReadRawData is in, asked once the headers are in; the
+  // request decodes it before its reader sees it. The default is none (the bytes as they are).
+  virtual ContentCoding GetContentCoding(const ResponseHeaders& /*headers*/) const {
+    return ContentCoding::kNone;
+  }
+  // Fills the send and receive times the job knows (request_start is the request's own); the
+  // default knows none.
+  virtual void GetLoadTimingInfo(LoadTimingInfo* /*timing*/) const {}
 
   bool killed() const { return killed_; }
   UrlRequest* request() const { return request_; }

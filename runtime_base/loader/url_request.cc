@@ -28,6 +28,9 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The size of the raw reads under a decoder.
+constexpr size_t kRawReadSize = 32 * 1024;
+
 bool IsRedirectStatus(int code) {
   return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
@@ -109,6 +112,7 @@ bool UrlRequest::GetExtraHeader(std::string_view name, std::string* value) const
 void UrlRequest::Start() {
   if (status_ != Status::kIdle) return;
   status_ = Status::kPending;
+  request_start_ = base::MonotonicTime::Now();
   BeginJob();
 }
 
@@ -219,6 +223,18 @@ void UrlRequest::StartJob() {
   job_->Start();
 }
 
+bool UrlRequest::GetLoadTimingInfo(LoadTimingInfo* timing) const {
+  if (request_start_.IsNull()) return false;
+  if (job_) {
+    *timing = LoadTimingInfo();
+    job_->GetLoadTimingInfo(timing);
+  } else {
+    *timing = last_timing_;
+  }
+  timing->request_start = request_start_;
+  return true;
+}
+
 void UrlRequest::DropJob() {
   if (!job_) return;
   job_->Kill();
@@ -248,18 +264,55 @@ int UrlRequest::Read(char* buffer, int size) {
   if (status_ == Status::kFailed || status_ == Status::kCanceled) return net_error_;
   if (status_ == Status::kSucceeded) return 0;
   if (!job_ || read_pending_ || size <= 0) return kNetInvalidArgument;
+  if (decoder_) return ReadDecoded(buffer, size);
   int result = job_->ReadRawData(buffer, size);
   if (result == kNetIoPending) {
     read_pending_ = true;
-  } else if (result == 0) {
+    return result;
+  }
+  return NoteReadResult(result);
+}
+
+int UrlRequest::NoteReadResult(int result) {
+  if (result == 0) {
     status_ = Status::kSucceeded;
     NotifyCompleted();
-  } else if (result < 0) {
+  }
+  if (result < 0) {
     status_ = Status::kFailed;
     net_error_ = result;
     NotifyCompleted();
   }
   return result;
+}
+
+int UrlRequest::ReadDecoded(char* buffer, int size) {
+  while (true) {
+    // What the decoder holds or can make from the raw bytes in comes first.
+    size_t used = 0;
+    size_t made = 0;
+    bool ok = decoder_->Decode(raw_.get() + raw_offset_, raw_size_ - raw_offset_, &used, buffer,
+                               static_cast<size_t>(size), &made);
+    raw_offset_ += used;
+    if (!ok) return NoteReadResult(kNetContentDecodingFailed);
+    if (made > 0) return NoteReadResult(static_cast<int>(made));
+    if (decoder_->finished()) return NoteReadResult(0);
+    // A coded body that stops before its coding ends is cut short; an empty one is empty.
+    if (raw_ended_) return NoteReadResult(raw_total_ == 0 ? 0 : kNetContentDecodingFailed);
+    if (raw_offset_ < raw_size_) continue;
+    int result = job_->ReadRawData(raw_.get(), static_cast<int>(kRawReadSize));
+    if (result == kNetIoPending) {
+      read_pending_ = true;
+      decoded_buffer_ = buffer;
+      decoded_size_ = size;
+      return kNetIoPending;
+    }
+    if (result < 0) return NoteReadResult(result);
+    raw_offset_ = 0;
+    raw_size_ = static_cast<size_t>(result);
+    raw_total_ += raw_size_;
+    raw_ended_ = result == 0;
+  }
 }
 
 void UrlRequest::PostJobHeaders(uint64_t generation, ResponseHeaders headers) {
@@ -291,8 +344,13 @@ void UrlRequest::OnJobHeaders(uint64_t generation, ResponseHeaders headers) {
       network->OnHeadersReceived(this, NewHookCompletion(), received_headers_, &override_headers_));
 }
 
+CookieStore* UrlRequest::cookie_store() const {
+  if (context_ == nullptr || (load_flags_ & kLoadDoNotSendCookies) != 0) return nullptr;
+  return context_->cookie_store();
+}
+
 void UrlRequest::AddCookieHeader() {
-  CookieStore* store = context_ == nullptr ? nullptr : context_->cookie_store();
+  CookieStore* store = cookie_store();
   if (store == nullptr) return;
   if (std::exchange(cookie_header_added_, false)) {
     std::erase_if(extra_headers_, [](const auto& header) {
@@ -308,11 +366,12 @@ void UrlRequest::AddCookieHeader() {
 }
 
 void UrlRequest::HandleResponseHeaders(ResponseHeaders headers) {
-  if (CookieStore* store = context_ == nullptr ? nullptr : context_->cookie_store()) {
-    store->SetCookiesFromResponse(url(), headers);
-  }
+  if (CookieStore* store = cookie_store()) store->SetCookiesFromResponse(url(), headers);
   if (MaybeFollowRedirect(headers)) return;
   if (MaybeAskForLogin(headers)) return;
+  GetLoadTimingInfo(&last_timing_);
+  decoder_ = ContentDecoder::Create(job_->GetContentCoding(headers));
+  if (decoder_) raw_ = std::make_unique<char[]>(kRawReadSize);
   response_headers_ = std::move(headers);
   response_started_ = true;
   if (BaseNetworkDelegate* network = network_delegate()) {
@@ -331,10 +390,15 @@ void UrlRequest::OnJobStartError(uint64_t generation, int error) {
 void UrlRequest::OnJobReadComplete(uint64_t generation, int result) {
   if (generation != job_generation_ || status_ != Status::kPending || !read_pending_) return;
   read_pending_ = false;
-  if (result == 0) status_ = Status::kSucceeded;
-  if (result < 0) {
-    status_ = Status::kFailed;
-    net_error_ = result;
+  if (decoder_ && result >= 0) {
+    raw_offset_ = 0;
+    raw_size_ = static_cast<size_t>(result);
+    raw_total_ += raw_size_;
+    raw_ended_ = result == 0;
+    result = ReadDecoded(decoded_buffer_, decoded_size_);
+    if (result == kNetIoPending) return;
+  } else {
+    NoteReadResult(result);
   }
   if (result <= 0) NotifyCompleted();
   delegate_->OnReadCompleted(this, result);

@@ -22,9 +22,11 @@
 // method and the body. Registered request handlers (runtime_base/loader/request_handler.h) are
 // asked for a job before the context's factory and protocol handlers. A 401 with a Basic
 // challenge goes to the login-handler factory when one is installed (login_handler.h); the
-// credentials it gets back are sent to the challenging origin only. When the context has a
-// cookie store, each URL of the chain gets the store's Cookie header (unless the caller set its
-// own), and the Set-Cookie lines of every response, redirects included, go to the store.
+// credentials it gets back are sent to the challenging origin only. A body its job declares
+// coded (gzip or deflate, content_decoder.h) is read decoded; data that does not decode fails the
+// read with kNetContentDecodingFailed. When the context has a cookie store, each URL of the chain
+// gets the store's Cookie header (unless the caller set its own), and the Set-Cookie lines of
+// every response, redirects included, go to the store; kLoadDoNotSendCookies turns both off.
 
 #ifndef RUNTIME_BASE_LOADER_URL_REQUEST_H_
 #define RUNTIME_BASE_LOADER_URL_REQUEST_H_
@@ -40,6 +42,7 @@
 
 #include "base/callback/callback.h"
 #include "base/memory/weak_link.h"
+#include "runtime_base/loader/load_timing.h"
 #include "runtime_base/loader/login_handler.h"
 #include "runtime_base/loader/request_job.h"
 #include "runtime_base/loader/response_headers.h"
@@ -49,6 +52,7 @@
 namespace runtime_base {
 
 class BaseNetworkDelegate;
+class CookieStore;
 class RequestContext;
 
 class UrlRequest {
@@ -92,9 +96,16 @@ class UrlRequest {
   bool GetExtraHeader(std::string_view name, std::string* value) const;
   void set_upload(std::shared_ptr<const UploadData> upload) { upload_ = std::move(upload); }
   const std::shared_ptr<const UploadData>& upload() const { return upload_; }
+  // Load flags (load_timing.h), at any time; jobs read them when they start.
   void set_load_flags(int32_t flags) { load_flags_ = flags; }
+  void AddLoadFlags(int32_t flags) { load_flags_ |= flags; }
   int32_t load_flags() const { return load_flags_; }
-  void set_priority(int32_t priority) { priority_ = priority; }
+  // A priority of load_timing.h; values outside its range are brought to the nearest end.
+  void set_priority(int32_t priority) {
+    priority_ = priority < kPriorityThrottled ? kPriorityThrottled
+                : priority > kPriorityHighest ? kPriorityHighest
+                                              : priority;
+  }
   int32_t priority() const { return priority_; }
 
   // The process-wide identifier of the request: 1, 2, ... in construction order.
@@ -130,6 +141,9 @@ class UrlRequest {
   int net_error() const { return net_error_; }
   const ResponseHeaders& response_headers() const { return response_headers_; }
   int redirect_count() const { return static_cast<int>(url_chain_.size()) - 1; }
+  // The times of the current job, or of the last one once its headers came; false before Start.
+  // request_start is that of the first URL, kept across redirects.
+  bool GetLoadTimingInfo(LoadTimingInfo* timing) const;
 
   // For RequestJob: the current job's generation, and its notifications.
   uint64_t job_generation() const { return job_generation_; }
@@ -170,6 +184,12 @@ class UrlRequest {
   void EndAuthWait();
   void Fail(int error);
   void DropJob();
+  // Reads through the content decoder; the raw reads go to raw_.
+  int ReadDecoded(char* buffer, int size);
+  // Records what a read ended with (status and error) and passes it on.
+  int NoteReadResult(int result);
+  // The context's cookie store, unless there is none or the load flags keep cookies out.
+  CookieStore* cookie_store() const;
   // Puts the cookie store's Cookie header for the current URL in place of the one it added before.
   void AddCookieHeader();
 
@@ -181,7 +201,9 @@ class UrlRequest {
   std::vector<std::pair<std::string, std::string>> extra_headers_;
   std::shared_ptr<const UploadData> upload_;
   int32_t load_flags_ = 0;
-  int32_t priority_ = 0;
+  int32_t priority_ = kDefaultPriority;
+  base::MonotonicTime request_start_;
+  LoadTimingInfo last_timing_;
   Status status_ = Status::kIdle;
   int net_error_ = 0;
   ResponseHeaders response_headers_;
@@ -198,6 +220,14 @@ class UrlRequest {
   std::shared_ptr<ResponseHeaders> override_headers_;
   bool response_started_ = false;
   bool completed_notified_ = false;
+  std::unique_ptr<ContentDecoder> decoder_;
+  std::unique_ptr<char[]> raw_;
+  size_t raw_offset_ = 0;
+  size_t raw_size_ = 0;
+  uint64_t raw_total_ = 0;
+  bool raw_ended_ = false;
+  char* decoded_buffer_ = nullptr;
+  int decoded_size_ = 0;
   std::set<const void*> marks_;
   bool auth_pending_ = false;
   // The origin the Authorization header was given for; the header goes with no other.

@@ -9,33 +9,22 @@
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/loader/test/network_test_thread.h"
+#include "runtime_base/loader/test/test_compression.h"
 
 namespace runtime_base {
 namespace {
-
-std::string Pattern(size_t size) {
-  std::string text(size, '\0');
-  for (size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
-  return text;
-}
-
-void Answer(TestHttpConnection& c, int code, const std::string& body,
-            const std::string& extra = "") {
-  c.Write("HTTP/1.1 " + std::to_string(code) +
-          " X\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra + "\r\n" + body);
-}
 
 class UrlRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
     server_.Route("/hello", [](const TestHttpRequest& r, TestHttpConnection& c) {
-      Answer(c, 200, "hello " + r.method, "Content-Type: text/plain; charset=utf-8\r\n");
+      WriteTestAnswer(c, 200, "hello " + r.method, "Content-Type: text/plain; charset=utf-8\r\n");
     });
     server_.Route("/echo", [](const TestHttpRequest& r, TestHttpConnection& c) {
-      Answer(c, 200, r.method + ":" + r.body + ":" + r.Header("x-note"));
+      WriteTestAnswer(c, 200, r.method + ":" + r.body + ":" + r.Header("x-note"));
     });
     server_.Route("/chunked", [this](const TestHttpRequest&, TestHttpConnection& c) {
-      std::string body = Pattern(300000);
+      std::string body = TestBodyPattern(300000);
       c.Write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
       // The body follows once the client waits for it, so its reads must go pending.
       gate_.Wait();
@@ -50,14 +39,14 @@ class UrlRequestTest : public ::testing::Test {
     server_.Route("/large", [this](const TestHttpRequest&, TestHttpConnection& c) {
       c.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(5 << 20) + "\r\n\r\n");
       large_gate_.Wait();
-      c.Write(Pattern(5 << 20));
+      c.Write(TestBodyPattern(5 << 20));
     });
     server_.Route("/redirect", [](const TestHttpRequest& r, TestHttpConnection& c) {
       std::string code = r.target.substr(r.target.find('=') + 1);
-      Answer(c, std::stoi(code), "moved", "Location: /echo\r\n");
+      WriteTestAnswer(c, std::stoi(code), "moved", "Location: /echo\r\n");
     });
     server_.Route("/loop", [](const TestHttpRequest&, TestHttpConnection& c) {
-      Answer(c, 302, "", "Location: /loop\r\n");
+      WriteTestAnswer(c, 302, "", "Location: /loop\r\n");
     });
     server_.Route("/reset", [](const TestHttpRequest&, TestHttpConnection& c) {
       c.Write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\npartial");
@@ -122,8 +111,8 @@ TEST_F(UrlRequestTest, ChunkedAndLargeBodiesArriveWholeThroughPendingReads) {
     int read_size;
     TestGate* gate;
   } cases[] = {
-      {"/chunked", Pattern(300000), 1000, &gate_},
-      {"/large", Pattern(5 << 20), 65536, &large_gate_},
+      {"/chunked", TestBodyPattern(300000), 1000, &gate_},
+      {"/large", TestBodyPattern(5 << 20), 65536, &large_gate_},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -195,6 +184,67 @@ TEST_F(UrlRequestTest, CancelMidTransferClosesTheConnection) {
   EXPECT_FALSE(result.body.empty());
   // The server sees the connection end only because the transfer was dropped.
   server_.WaitForClosedConnections(1);
+}
+
+TEST_F(UrlRequestTest, CodedBodiesAreReadDecoded) {
+  const std::string plain = TestBodyPattern(1 << 20);
+  const std::string gzip = CompressForTest(plain, TestCoding::kGzip);
+  std::string damaged = gzip;
+  damaged[damaged.size() / 2] ^= 0x5a;
+  LoopbackHttpServer coded;
+  struct Route {
+    const char* path;
+    const char* coding;
+    std::string body;
+  } routes[] = {
+      {"/gzip", "gzip", gzip},
+      {"/upper", "GZIP", gzip},
+      {"/zlib", "deflate", CompressForTest(plain, TestCoding::kZlib)},
+      {"/raw", "deflate", CompressForTest(plain, TestCoding::kRawDeflate)},
+      {"/two", "gzip, gzip", gzip},
+      {"/br", "br", "not decoded"},
+      {"/damaged", "gzip", damaged},
+      {"/cut", "gzip", gzip.substr(0, gzip.size() / 2)},
+      {"/empty", "gzip", ""},
+  };
+  for (const Route& r : routes) {
+    coded.Route(r.path, [&r](const TestHttpRequest&, TestHttpConnection& c) {
+      WriteTestAnswer(c, 200, r.body, std::string("Content-Encoding: ") + r.coding + "\r\n");
+    });
+  }
+  ASSERT_TRUE(coded.Start());
+  struct Case {
+    const char* path;
+    const char* method;
+    int error;
+    std::string body;
+  } cases[] = {
+      {"/gzip", "GET", 0, plain},
+      {"/upper", "GET", 0, plain},
+      {"/zlib", "GET", 0, plain},
+      {"/raw", "GET", 0, plain},
+      {"/two", "GET", 0, gzip},
+      {"/br", "GET", 0, "not decoded"},
+      {"/damaged", "GET", kNetContentDecodingFailed, {}},
+      {"/cut", "GET", kNetContentDecodingFailed, {}},
+      {"/empty", "GET", 0, ""},
+      {"/gzip", "HEAD", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.path);
+    FetchOptions options;
+    options.read_size = 3000;
+    options.setup = [&c](UrlRequest* r) { r->set_method(c.method); };
+    FetchResult result = net_.Fetch(coded.Url(c.path), options);
+    EXPECT_EQ(result.error, c.error);
+    // A failed body may have given its first part before the fault showed.
+    if (c.error != 0) continue;
+    EXPECT_EQ(result.body.size(), c.body.size());
+    EXPECT_TRUE(result.body == c.body);
+  }
+  for (const TestHttpRequest& request : coded.requests()) {
+    EXPECT_EQ(request.Header("accept-encoding"), "gzip, deflate");
+  }
 }
 
 TEST_F(UrlRequestTest, DataUrls) {

@@ -1,5 +1,6 @@
 #include "runtime_base/media/data_url.h"
 
+#include "base/text/ascii_case.h"
 #include "base/text/base64.h"
 
 namespace runtime_base {
@@ -87,7 +88,8 @@ bool DecodeBase64(std::string_view text, std::string* out) {
 }
 
 bool ParseDataUrl(const ParsedUrl& url, std::string* media_type, std::string* charset,
-                  std::string* data) {
+                  std::string* data, DataUrlReading reading) {
+  const bool network = reading == DataUrlReading::kNetwork;
   if (!url.is_valid() || !url.SchemeIs("data")) return false;
   std::string text = url.SpecWithoutFragment();
   std::string_view rest(text);
@@ -118,11 +120,15 @@ bool ParseDataUrl(const ParsedUrl& url, std::string* media_type, std::string* ch
     if (semicolon == std::string_view::npos) break;
     start = semicolon + 1;
   }
-  if (type.empty()) {
+  if (network) {
+    type = base::LowerAsciiLetters(type);
+    set = base::LowerAsciiLetters(set);
+  }
+  bool bad_type = !type.empty() && type.find('/') == std::string::npos;
+  if (bad_type && !network) return false;
+  if (type.empty() || bad_type) {
     type = "text/plain";
-    if (set.empty()) set = "US-ASCII";
-  } else if (type.find('/') == std::string::npos) {
-    return false;
+    if (set.empty()) set = network ? "us-ascii" : "US-ASCII";
   }
   std::string bytes = PercentDecode(payload);
   if (base64) {

@@ -5,11 +5,13 @@
 //   if (runtime_base::ParseDataUrl(runtime_base::ParsedUrl(text), &type, &charset, &bytes)) ...
 //   std::string url = runtime_base::MakeDataUrl("image/png", png_bytes);
 //
-// The media type is kept as written (no case folding), without its parameters; absent, it is
-// "text/plain" with the character set "US-ASCII". The charset parameter's value is given as
-// written. Data marked ";base64" is decoded as base64 (white space ignored, padding optional,
-// any other character refuses the URL); other data is percent-decoded. The URL is outside input:
-// every failure is a false answer with the outputs untouched. Any thread.
+// By default the media type is kept as written (no case folding), without its parameters;
+// absent, it is "text/plain" with the character set "US-ASCII"; the charset parameter's value is
+// given as written, and a media type without '/' refuses the URL. DataUrlReading::kNetwork reads
+// the way the network stack serves data URLs instead: type and character set lower-cased, and a
+// type without '/' read as the absent one. Data marked ";base64" is decoded as base64 (white space
+// ignored, padding optional, any other character refuses the URL); other data is percent-decoded.
+// The URL is outside input: every failure is a false answer with the outputs untouched. Any thread.
 
 #ifndef RUNTIME_BASE_MEDIA_DATA_URL_H_
 #define RUNTIME_BASE_MEDIA_DATA_URL_H_
@@ -24,9 +26,11 @@
 
 namespace runtime_base {
 
+enum class DataUrlReading { kAsWritten, kNetwork };
+
 // True for a valid URL of the data scheme whose metadata and data read as above.
 bool ParseDataUrl(const ParsedUrl& url, std::string* media_type, std::string* charset,
-                  std::string* data);
+                  std::string* data, DataUrlReading reading = DataUrlReading::kAsWritten);
 
 // "data:<media type>;base64,<the bytes in base64>".
 std::string MakeDataUrl(std::string_view media_type, const void* bytes, size_t size);

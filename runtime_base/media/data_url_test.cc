@@ -47,6 +47,34 @@ TEST(DataUrlTest, Parsing) {
   }
 }
 
+TEST(DataUrlTest, TheNetworkReadingFoldsCaseAndReadsBadTypesAsTheDefault) {
+  struct Case {
+    const char* url;
+    bool parses;
+    const char* media_type;
+    const char* charset;
+    const char* data;
+  } cases[] = {
+      {"data:IMAGE/PNG;base64,SGk=", true, "image/png", "", "Hi"},
+      {"data:Text/HTML;Charset=UTF-8,<b>", true, "text/html", "utf-8", "<b>"},
+      {"data:png,abc", true, "text/plain", "us-ascii", "abc"},
+      {"data:png;charset=Latin1,abc", true, "text/plain", "latin1", "abc"},
+      {"data:,a%20b", true, "text/plain", "us-ascii", "a b"},
+      {"data:image/png;base64,@@", false, "", "", ""},
+      {"data:no-comma", false, "", "", ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.url);
+    std::string type, charset, data;
+    ASSERT_EQ(ParseDataUrl(ParsedUrl(test.url), &type, &charset, &data, DataUrlReading::kNetwork),
+              test.parses);
+    if (!test.parses) continue;
+    EXPECT_EQ(type, test.media_type);
+    EXPECT_EQ(charset, test.charset);
+    EXPECT_EQ(data, test.data);
+  }
+}
+
 TEST(DataUrlTest, WritingRoundTrips) {
   std::string bytes;
   for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));

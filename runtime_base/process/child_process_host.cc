@@ -84,6 +84,7 @@ ChildProcessHost::ChildProcessHost(std::string process_type, Observer* observer)
       child_id_(g_next_child_id.fetch_add(1)) {}
 
 ChildProcessHost::~ChildProcessHost() {
+  for (const base::RefPtr<MessageFilter>& filter : filters_) filter->ScheduleDetach();
   if (channel_) channel_->Close();
   if (end_watch_) end_watch_->Cancel();
 }

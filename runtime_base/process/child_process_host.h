@@ -70,7 +70,8 @@ class ChildProcessHost final : public HostMessageSender, private Channel::Listen
   void Terminate();
 
   // Requests of the types `filter` handles go to it, on the thread it chooses, before the
-  // observer sees anything (runtime_base/ipc/message_filter.h).
+  // observer sees anything (runtime_base/ipc/message_filter.h). Destroying the host calls each
+  // filter's ScheduleDetach before the channel closes.
   void AddMessageFilter(base::RefPtr<MessageFilter> filter);
 
   // The frames whose routing ids the child may name in its messages.

@@ -270,7 +270,7 @@ class ScenarioReader {
       path_.push_back("." + entry.key);
       if (entry.key.empty()) return Fail("a name must not be empty");
       std::string data;
-      if (!entry.value->AsString(&data)) return Fail("must be a string");
+      if (!entry.value.AsString(&data)) return Fail("must be a string");
       (*out)[base::ConvertUtf8ToWide(entry.key)] = data;
       Leave();
     }

@@ -134,7 +134,7 @@ bool NodeFromValue(const base::ValueDictionary& dictionary, RegistryNode* node) 
   }
   for (const base::ValueDictionaryEntry& entry : *keys) {
     const base::ValueDictionary* child = nullptr;
-    if (!entry.value->AsDictionary(&child)) return false;
+    if (!entry.value.AsDictionary(&child)) return false;
     bool created = false;
     RegistryNode* subkey = node->FindOrAddSubkey(base::ConvertUtf8ToWide(entry.key), &created);
     if (!NodeFromValue(*child, subkey)) return false;

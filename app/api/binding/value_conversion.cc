@@ -144,7 +144,7 @@ v8::Local<v8::Value> ConvertDictionaryToScriptObject(ToScriptState* state,
   if (!dictionary.AsDictionary(&entries)) return object;
   v8::TryCatch try_catch(isolate);
   for (const base::ValueDictionaryEntry& entry : *entries) {
-    v8::Local<v8::Value> member = ConvertValueToScript(state, *entry.value);
+    v8::Local<v8::Value> member = ConvertValueToScript(state, entry.value);
     if (member.IsEmpty()) member = v8::Null(isolate);
     // Note: members are defined as own data properties, as a parsed object literal has them: a
     // key such as "__proto__" is a member like any other, never the object's prototype, and
@@ -360,9 +360,9 @@ bool ConvertScriptObjectToValue(const ValueConverterOptions& options, ScriptToVa
         KILN_LOG(base::kLogError) << "an object member could not be read under " << key;
         member = v8::Null(isolate);
       }
-      auto converted = std::make_unique<base::Value>();
-      if (!ConvertScriptToValue(options, state, member, isolate, converted.get())) continue;
-      if (options.dropNoneMembers && converted->is_none()) continue;
+      base::Value converted;
+      if (!ConvertScriptToValue(options, state, member, isolate, &converted)) continue;
+      if (options.dropNoneMembers && converted.is_none()) continue;
       // The key is stored whole: a '.' in it is no path separator.
       entries.push_back({std::move(key), std::move(converted)});
     }

@@ -49,7 +49,7 @@ std::string Describe(const base::Value* value) {
       value->AsDictionary(&dictionary);
       std::string text = "{";
       for (const base::ValueDictionaryEntry& entry : *dictionary) {
-        text += (text.size() > 1 ? "," : "") + entry.key + ":" + Describe(entry.value.get());
+        text += (text.size() > 1 ? "," : "") + entry.key + ":" + Describe(&entry.value);
       }
       return text + "}";
     }
@@ -139,9 +139,9 @@ TEST_F(ValueConversionTest, ValuesBecomeScriptValues) {
   base::ValueDictionary dictionary;
   dictionary.StoreDoubleForKey("three", 3.0);
   dictionary.StoreStringForKey("a.b", "dotted");
-  dictionary.FindOrInsert("bytes") = std::make_unique<base::Value>(std::vector<uint8_t>{1, 2});
-  dictionary.FindOrInsert("empty") = std::make_unique<base::Value>(std::vector<uint8_t>{});
-  dictionary.FindOrInsert("none") = CreateNoneValue();
+  dictionary.FindOrInsert("bytes") = base::Value(std::vector<uint8_t>{1, 2});
+  dictionary.FindOrInsert("empty") = base::Value(std::vector<uint8_t>{});
+  dictionary.StoreForKey("none", CreateNoneValue());
   SetGlobal("v", ToScriptValue(isolate(), dictionary));
   v8::Local<v8::Value> shape =
       Run("[typeof v.three, v['a.b'], v.bytes instanceof Uint8Array, String(v.bytes),"
@@ -157,13 +157,13 @@ TEST_F(ValueConversionTest, KeysAreOwnMembersEvenWhereTheEngineGivesThemAMeaning
   base::ValueDictionary dictionary;
   auto polluting = std::make_unique<base::ValueDictionary>();
   polluting->StoreBooleanForKey("polluted", true);
-  dictionary.FindOrInsert("__proto__") = std::move(polluting);
+  dictionary.StoreForKey("__proto__", std::move(polluting));
   dictionary.StoreStringForKey("setter", "stored");
   dictionary.StoreStringForKey("text", "pl\xc3\xa4in and ascii");
   base::ValueList list;
   list.AddString("x");
   list.AddInteger(2);
-  dictionary.FindOrInsert("list") = std::make_unique<base::Value>(std::move(list));
+  dictionary.FindOrInsert("list") = std::move(list);
   // A setter on the prototype chain is not run for a member of the same name.
   ASSERT_FALSE(Run("var hits = 0;"
                    "Object.defineProperty(Object.prototype, 'setter', {set() { hits++; },"
@@ -238,8 +238,8 @@ std::unique_ptr<base::Value> RandomTree(std::mt19937* random, int depth) {
       auto dictionary = std::make_unique<base::ValueDictionary>();
       int count = std::uniform_int_distribution<int>(0, 4)(*random);
       for (int i = 0; i < count; ++i) {
-        dictionary->FindOrInsert("k" + std::to_string((*random)() % 10)) =
-            RandomTree(random, depth + 1);
+        dictionary->StoreForKey("k" + std::to_string((*random)() % 10),
+                                RandomTree(random, depth + 1));
       }
       return dictionary;
     }

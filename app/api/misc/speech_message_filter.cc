@@ -5,8 +5,10 @@
 
 #include "app/api/misc/speech_controller.h"
 #include "app/messages/host_message_kinds.h"
+#include "base/callback/bind.h"
 #include "runtime_base/ipc/message_dispatch.h"
 #include "runtime_base/threads/host_threads.h"
+#include "runtime_base/threads/main_thread_deletion.h"
 
 namespace app {
 
@@ -79,6 +81,24 @@ int32_t SpeechMessageFilter::OnMessageReceived(const runtime_base::HostMessage& 
   return handled ? 0 : kNotHandled;
 }
 
+void SpeechMessageFilter::ScheduleDetach() {
+  if (sender_released_.exchange(true)) return;
+  base::BoundCallback detach = base::BindOnce(&SpeechMessageFilter::DetachFromService,
+                                              base::RefPtr<SpeechMessageFilter>(this));
+  if (runtime_base::GetHostThreadRunner(runtime_base::kHostThreadMain)) {
+    // A refused post (the main thread is stopping) falls through and detaches here.
+    if (runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE, detach)) {
+      return;
+    }
+  }
+  detach.RunOnce();
+}
+
+void SpeechMessageFilter::OnLastRelease() const {
+  runtime_base::DeleteOnMainThread(
+      base::BindOnce([](const SpeechMessageFilter* filter) { delete filter; }, this));
+}
+
 void SpeechMessageFilter::DetachFromService() {
   if (detached_) return;
   detached_ = true;
@@ -98,7 +118,7 @@ void SpeechMessageFilter::SendVoiceList() {
 }
 
 void SpeechMessageFilter::Speak(const RequestRecord& request) {
-  if (detached_) return;
+  if (detached_ || sender_released_.load()) return;  // nobody would hear its events
   auto utterance = std::make_unique<SpeechUtterance>(owner_context());
   utterance->source_id = request.id;
   utterance->text = request.first_text;
@@ -119,7 +139,7 @@ void SpeechMessageFilter::Resume() { controller_->Resume(); }
 void SpeechMessageFilter::Stop() { controller_->Stop(); }
 
 void SpeechMessageFilter::Send(std::unique_ptr<runtime_base::HostMessage> message) {
-  if (sender_ != nullptr) sender_->Send(std::move(message));
+  if (sender_ != nullptr && !sender_released_.load()) sender_->Send(std::move(message));
 }
 
 void SpeechMessageFilter::OnSpeechEvent(SpeechUtterance* utterance, int32_t kind, int32_t value,

@@ -6,20 +6,24 @@
 //   auto filter = base::MakeRefCounted<app::SpeechMessageFilter>(process_id, owner_id, channel);
 //   page_host.AddMessageFilter(filter);
 //   ...
-//   filter->DetachFromService();   // when the page's channel ends: nothing is sent after this
+//   // the page host's destruction calls filter->ScheduleDetach(): nothing is sent after it, and
+//   // DetachFromService runs on the main thread soon after
 //
 // Requests: 0x3a0023 the voice list (answered with 0x3a002d, the first voice the default),
 // 0x3a0025 an utterance (text, language, voice name; volume, rate, pitch), 0x3a0026 pause,
 // 0x3a0027 resume, 0x3a0028 stop. A payload that does not read is marked bad on the message and
 // nothing is spoken. Events go out as 0x3a002f..0x3a0045 with the page's request id. Everything
 // runs on the main thread (ChooseThread); `sender` (not owned) must outlive the filter's sends,
-// which end at DetachFromService.
+// which end at ScheduleDetach or DetachFromService, whichever comes first. The filter is shared by
+// counted references with the channel's thread and posted tasks; whichever thread drops the last
+// one, it is deleted on the main thread (runtime_base/threads/main_thread_deletion.h).
 
 #ifndef APP_API_MISC_SPEECH_MESSAGE_FILTER_H_
 #define APP_API_MISC_SPEECH_MESSAGE_FILTER_H_
 
 #include <stdint.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -48,7 +52,11 @@ class SpeechMessageFilter final : public runtime_base::MessageFilter,
   int32_t OnMessageReceived(const runtime_base::HostMessage& message,
                             runtime_base::HostMessageSender* reply_channel) override;
 
-  // Stops hearing voice changes and utterance events; nothing is sent afterwards.
+  // Any thread, once: stops every send at once and posts DetachFromService, holding a reference,
+  // to the main thread (run here when no main thread is registered).
+  void ScheduleDetach() override;
+
+  // Main thread: stops hearing voice changes and utterance events; nothing is sent afterwards.
   void DetachFromService();
 
   // The owner context under which this page's utterances and voice lists are kept.
@@ -61,6 +69,7 @@ class SpeechMessageFilter final : public runtime_base::MessageFilter,
   void Resume();
   void Stop();
   void Send(std::unique_ptr<runtime_base::HostMessage> message);
+  void OnLastRelease() const override;
 
   // SpeechEventDelegate:
   void OnSpeechEvent(SpeechUtterance* utterance, int32_t kind, int32_t character_index,
@@ -72,6 +81,8 @@ class SpeechMessageFilter final : public runtime_base::MessageFilter,
   const int32_t process_id_;
   const uint64_t owner_id_;
   runtime_base::HostMessageSender* sender_;
+  // Set by ScheduleDetach on the releasing thread, read on the main thread before every send.
+  std::atomic<bool> sender_released_{false};
   bool detached_ = false;
   base::WeakLinkIssuerFor<SpeechEventDelegate> event_links_{this};
 };

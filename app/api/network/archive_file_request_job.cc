@@ -10,9 +10,12 @@
 #include "app/host/archive_file_access.h"
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
+#include "base/path/file_path.h"
 #include "base/tasks/post_task_with_reply.h"
 #include "base/tasks/task_runner_handle.h"
+#include "base/text/ascii_case.h"
 #include "base/text/utf_conversion.h"
+#include "base/windows/shortcut_link.h"
 #include "runtime_base/loader/mime_types.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/url_request.h"
@@ -40,6 +43,8 @@ struct ArchiveFileRequestJob::OpenFile {
   bool is_directory = false;
   std::string mime_type;
   bool mime_type_found = false;
+  // The target of a shortcut file, when the file is one that resolves.
+  std::u16string shortcut_target;
 };
 
 namespace {
@@ -70,6 +75,21 @@ std::string ExtensionOf(const std::string& path) {
   if (dot == std::string::npos || dot + 1 == name.size()) return {};
   return name.substr(dot + 1);
 }
+
+// The extension of the last component of `path` with its dot, when it is `size` characters long
+// and, lower-cased, equals `wanted`.
+bool HasExactExtension(const std::string& path, std::string_view wanted) {
+  size_t slash = path.find_last_of("/\\");
+  std::string_view name(path);
+  if (slash != std::string::npos) name.remove_prefix(slash + 1);
+  size_t dot = name.rfind('.');
+  return dot != std::string_view::npos && base::EqualIgnoringAsciiCase(name.substr(dot), wanted);
+}
+
+// Shortcut files are answered as redirects to their targets.
+constexpr char kShortcutExtension[] = ".lnk";
+// Files of this extension are gzip-compressed and served decoded.
+constexpr char kCompressedFileExtension[] = ".svgz";
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -141,6 +161,13 @@ void ArchiveFileRequestJob::FetchMetaInfo(std::shared_ptr<OpenFile> file) {
   std::string extension = ExtensionOf(file->path);
   file->mime_type_found =
       !extension.empty() && runtime_base::GetMimeTypeFromExtension(extension, &file->mime_type);
+  if (!file->is_directory && HasExactExtension(file->path, kShortcutExtension)) {
+    std::u16string target;
+    if (base::ResolveShortcut(base::FilePath(base::ConvertUtf8ToWide(file->path)), &target,
+                              nullptr)) {
+      file->shortcut_target = std::move(target);
+    }
+  }
 }
 
 ArchiveFileRequestJob::ArchiveFileRequestJob(runtime_base::UrlRequest* request)
@@ -218,6 +245,14 @@ void ArchiveFileRequestJob::Start() {
 void ArchiveFileRequestJob::DidFetchMetaInfo(std::shared_ptr<OpenFile> file) {
   file_ = std::move(file);
   if (!file_->exists || file_->is_directory) return NotifyStartError(kNetFileNotFound);
+  if (!file_->shortcut_target.empty()) {
+    std::string location = FileUrlFromFilePath(file_->shortcut_target);
+    if (!location.empty()) {
+      ResponseHeaders headers = ResponseHeaders::FromStatus(301);
+      headers.AddHeader("Location", location);
+      return NotifyHeadersComplete(std::move(headers));
+    }
+  }
   if (file_->mime_type_found) mime_type_ = file_->mime_type;
   DidOpen(0);
 }
@@ -301,6 +336,32 @@ void ArchiveFileRequestJob::DidRead(std::shared_ptr<std::vector<char>> data, int
     read_position_ += result;
   }
   NotifyReadComplete(result);
+}
+
+runtime_base::ContentCoding ArchiveFileRequestJob::GetContentCoding(
+    const ResponseHeaders& /*headers*/) const {
+  return HasExactExtension(base::ConvertWideToUtf8(file_path_), kCompressedFileExtension)
+             ? runtime_base::ContentCoding::kGzip
+             : runtime_base::ContentCoding::kNone;
+}
+
+std::string FileUrlFromFilePath(const std::u16string& path) {
+  std::string text = base::ConvertWideToUtf8(path);
+  if (text.empty() || text[0] != '/') return {};
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (unsigned char c : text) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+    if (plain) {
+      url += static_cast<char>(c);
+    } else {
+      url += '%';
+      url += kHex[c >> 4];
+      url += kHex[c & 15];
+    }
+  }
+  return url;
 }
 
 std::u16string FilePathFromFileUrl(const std::string& path, const std::string& host) {

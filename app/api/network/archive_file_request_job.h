@@ -11,6 +11,9 @@
 // ("Range: bytes=a-b", "a-" or "-n") is honoured and answered 206; more than one range, or one
 // outside the file, fails the request with kNetRangeNotSatisfiable. Missing files, directories
 // and entries fail with kNetFileNotFound. The MIME type comes from the file name's extension.
+// A plain file named "*.lnk" that reads as a shortcut is answered with a redirect (301) to the
+// file URL of its absolute target; a file or entry named "*.svgz" is gzip and is read decoded
+// (extensions compared whole, without regard to case).
 //
 // The job lives on the network thread. Opening and reading happen on `file_runner`, which owns
 // nothing but the buffers and descriptors handed to it; every completion comes back through a
@@ -59,6 +62,8 @@ class ArchiveFileRequestJob : public runtime_base::RequestJob {
   void Start() override;
   void Kill() override;
   int ReadRawData(char* buffer, int size) override;
+  runtime_base::ContentCoding GetContentCoding(
+      const runtime_base::ResponseHeaders& headers) const override;
 
   Kind kind() const { return kind_; }
 
@@ -103,6 +108,9 @@ class FileUrlProtocolHandler : public runtime_base::ProtocolHandler {
  private:
   base::RefPtr<base::TaskRunner> file_runner_;
 };
+
+// The file: URL of an absolute local path (percent-encoded UTF-8); empty for a relative path.
+std::string FileUrlFromFilePath(const std::u16string& path);
 
 // The local path of a file: URL (its path, percent-decoded); empty for any host but localhost.
 std::u16string FilePathFromFileUrl(const std::string& path, const std::string& host);

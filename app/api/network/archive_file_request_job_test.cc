@@ -12,8 +12,11 @@
 #include "base/callback/bind.h"
 #include "base/files/whole_file_io.h"
 #include "base/tasks/loop_thread.h"
+#include "base/text/utf_conversion.h"
+#include "base/windows/shortcut_link.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/test/network_test_thread.h"
+#include "runtime_base/loader/test/test_compression.h"
 
 namespace app {
 namespace {
@@ -123,6 +126,82 @@ TEST_F(ArchiveFileRequestJobTest, FailuresTable) {
     SCOPED_TRACE(std::string(c.path) + " " + c.range);
     EXPECT_EQ(Fetch(c.path, c.range).error, c.error);
   }
+}
+
+TEST_F(ArchiveFileRequestJobTest, ShortcutsRedirectToTheirTargets) {
+  auto link = [this](const std::string& name, const std::string& target) {
+    base::ShortcutProperties properties;
+    properties.SetTarget(base::ConvertUtf8ToWide(target));
+    ASSERT_TRUE(base::WriteShortcutLink(base::FilePath::FromUtf8Text(folder_ + "/" + name),
+                                        properties, base::kShortcutCreateAlways));
+  };
+  link("digits.lnk", folder_ + "/digits.txt");
+  link("PAGE.LNK", folder_ + "/sub dir/page.html");
+  link("entry.lnk", folder_ + "/app.kiln/ui/index.html");
+  link("self.lnk", folder_ + "/self.lnk");
+  link("relative.lnk", "digits.txt");
+  Write("text.lnk", "not a shortcut");
+  Write("digits.xlnk", "longer extension");
+  struct Case {
+    const char* path;
+    int error;
+    const char* body;  // null: the file's own bytes
+    std::string final_url;
+  } cases[] = {
+      {"/digits.lnk", 0, "0123456789", "file://" + folder_ + "/digits.txt"},
+      {"/PAGE.LNK", 0, "<p>x</p>", "file://" + folder_ + "/sub%20dir/page.html"},
+      {"/entry.lnk", 0, "<h1>archive</h1>", "file://" + folder_ + "/app.kiln/ui/index.html"},
+      {"/self.lnk", runtime_base::kNetTooManyRedirects, nullptr, ""},
+      // Without an absolute target, or without being a shortcut, the file itself is served.
+      {"/relative.lnk", 0, nullptr, "file://" + folder_ + "/relative.lnk"},
+      {"/text.lnk", 0, "not a shortcut", "file://" + folder_ + "/text.lnk"},
+      {"/digits.xlnk", 0, "longer extension", "file://" + folder_ + "/digits.xlnk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    FetchResult result = Fetch(c.path);
+    EXPECT_EQ(result.error, c.error);
+    if (c.error != 0) continue;
+    EXPECT_EQ(result.headers.status_code(), 200);
+    ASSERT_FALSE(result.url_chain.empty());
+    EXPECT_EQ(result.url_chain.back(), c.final_url);
+    std::string own;
+    if (c.body == nullptr) {
+      ASSERT_TRUE(base::ReadWholeFile(base::FilePath::FromUtf8Text(folder_ + c.path), &own));
+    }
+    EXPECT_EQ(result.body, c.body != nullptr ? std::string(c.body) : own);
+  }
+}
+
+TEST_F(ArchiveFileRequestJobTest, CompressedFilesAreServedDecoded) {
+  const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg'/>";
+  const std::string gzip = runtime_base::CompressForTest(svg, runtime_base::TestCoding::kGzip);
+  Write("pic.svgz", gzip);
+  Write("PIC2.SVGZ", gzip);
+  Write("pic.svgzz", gzip);
+  Write("bad.svgz", "plain text");
+  test::ArchiveWriter writer;
+  writer.AddFile("art/pic.svgz", gzip);
+  Write("art.kiln", writer.Bytes());
+  struct Case {
+    const char* path;
+    int error;
+    std::string body;
+  } cases[] = {
+      {"/pic.svgz", 0, svg},
+      {"/PIC2.SVGZ", 0, svg},
+      {"/art.kiln/art/pic.svgz", 0, svg},
+      {"/pic.svgzz", 0, gzip},
+      {"/bad.svgz", runtime_base::kNetContentDecodingFailed, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    FetchResult result = Fetch(c.path);
+    EXPECT_EQ(result.error, c.error);
+    if (c.error != 0) continue;
+    EXPECT_TRUE(result.body == c.body);
+  }
+  EXPECT_EQ(Fetch("/pic.svgz").headers.MimeType(), "image/svg+xml");
 }
 
 TEST_F(ArchiveFileRequestJobTest, CancelDuringAPendingReadDropsItsCompletion) {

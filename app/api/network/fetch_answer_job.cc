@@ -1,9 +1,58 @@
 #include "app/api/network/fetch_answer_job.h"
 
+#include <v8-context.h>
+#include <v8-exception.h>
+#include <v8-isolate.h>
+#include <v8-object.h>
+#include <v8-primitive.h>
+
+#include <mutex>
+
+#include "app/api/network/request_context_owner.h"
+#include "base/callback/bind.h"
+#include "base/tasks/task_runner_handle.h"
 #include "base/values/value_dictionary.h"
 #include "runtime_base/loader/net_errors.h"
 
 namespace app {
+
+// What the answer's session member chose, written on the main thread before the answer is posted
+// and read on the network thread after it arrived; both threads hold it.
+class FetchContextChoice final : public base::RefCountedObject {
+ public:
+  enum class Kind { kKeep, kStandalone, kNamed };
+
+  void OnRawAnswer(v8::Isolate* isolate, v8::Local<v8::Value> answer) {
+    if (answer.IsEmpty() || !answer->IsObject() || answer->IsFunction()) return;
+    v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    v8::Local<v8::Object> object = answer.As<v8::Object>();
+    v8::TryCatch try_catch(isolate);
+    v8::Local<v8::String> key =
+        v8::String::NewFromUtf8Literal(isolate, kFetchSessionKey, v8::NewStringType::kInternalized);
+    v8::Local<v8::Value> value;
+    if (!object->Has(context, key).FromMaybe(false) || !object->Get(context, key).ToLocal(&value)) {
+      return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (value->IsNull()) {
+      kind_ = Kind::kStandalone;
+    } else if (auto* owner = UnwrapScriptObject<RequestContextOwner>(isolate, value)) {
+      kind_ = Kind::kNamed;
+      named_ = owner->GetRequestContextGetter();
+    }
+  }
+
+  Kind Take(base::RefPtr<runtime_base::RequestContextGetter>* named) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    *named = std::move(named_);
+    return kind_;
+  }
+
+ private:
+  std::mutex mutex_;
+  Kind kind_ = Kind::kKeep;
+  base::RefPtr<runtime_base::RequestContextGetter> named_;
+};
 
 std::string ParseFetchMethod(const std::string& method) {
   std::string upper;
@@ -14,7 +63,38 @@ std::string ParseFetchMethod(const std::string& method) {
   return "GET";
 }
 
+FetchAnswerJob::FetchAnswerJob(runtime_base::UrlRequest* request,
+                               base::RefPtr<ScriptFunctionHolder> handler)
+    : ScriptAnsweredJob(request, std::move(handler)),
+      choice_(base::MakeRefCounted<FetchContextChoice>()) {}
+
 FetchAnswerJob::~FetchAnswerJob() { fetch_.reset(); }
+
+RawAnswerCallback FetchAnswerJob::MakeRawAnswerCallback() {
+  return base::BindOnce(&FetchContextChoice::OnRawAnswer, choice_);
+}
+
+runtime_base::RequestContext* FetchAnswerJob::ChooseFetchContext() {
+  base::RefPtr<runtime_base::RequestContextGetter> named;
+  switch (choice_->Take(&named)) {
+    case FetchContextChoice::Kind::kKeep:
+      return request()->context();
+    case FetchContextChoice::Kind::kStandalone:
+      fetch_context_ =
+          runtime_base::MakeStandaloneRequestContextGetter(base::GetCurrentTaskRunner(), nullptr);
+      return fetch_context_->GetContext();
+    case FetchContextChoice::Kind::kNamed:
+      // A context lives on its own network thread; one of another thread cannot serve here.
+      if (!named) return nullptr;
+      if (base::RefPtr<base::TaskRunner> runner = named->GetNetworkTaskRunner();
+          !runner || !runner->IsCurrentSequence()) {
+        return nullptr;
+      }
+      fetch_context_ = std::move(named);
+      return fetch_context_->GetContext();
+  }
+  return nullptr;
+}
 
 void FetchAnswerJob::Kill() {
   fetch_.reset();
@@ -33,8 +113,9 @@ void FetchAnswerJob::StartWithAnswer(std::unique_ptr<base::Value> answer) {
   runtime_base::ParsedUrl target(url);
   if (!target.is_valid()) return FailWith(runtime_base::kNetInvalidUrl);
 
-  fetch_ =
-      std::make_unique<runtime_base::UrlRequest>(request()->context(), std::move(target), this);
+  runtime_base::RequestContext* context = ChooseFetchContext();
+  if (context == nullptr) return FailWith(runtime_base::kNetFailed);
+  fetch_ = std::make_unique<runtime_base::UrlRequest>(context, std::move(target), this);
   fetch_->set_method(ParseFetchMethod(method.empty() ? request()->method() : method));
   for (const auto& [name, value] : request()->extra_headers()) fetch_->SetExtraHeader(name, value);
   if (!referrer.empty()) fetch_->SetExtraHeader("Referer", referrer);

@@ -80,7 +80,7 @@ void FillRequestHeaders(base::ValueDictionary* details,
   auto record = std::make_unique<base::ValueDictionary>();
   // Plain keys: a name with '.' must not nest under another header's entry.
   for (const auto& [name, value] : headers) {
-    record->FindOrInsert(name) = std::make_unique<base::Value>(std::string(value));
+    record->FindOrInsert(name) = base::Value(std::string(value));
   }
   details->StoreForKey(kDetailsRequestHeadersKey, std::move(record));
 }
@@ -176,7 +176,7 @@ bool ReadRequestHeaders(const base::ValueDictionary& answer,
   runtime_base::BaseNetworkDelegate::HeaderList replaced;
   for (const auto& [name, value] : *record) {
     std::string text;
-    if (!value->AsString(&text)) continue;
+    if (!value.AsString(&text)) continue;
     if (!IsSafeHeader(name, text)) return false;
     replaced.emplace_back(name, std::move(text));
   }
@@ -197,7 +197,7 @@ bool ReadResponseHeaders(const base::ValueDictionary& answer,
   if (!headers->ReplaceStatusLine(status_line)) return false;
   for (const auto& [name, value] : *record) {
     const base::ValueList* items = nullptr;
-    if (!value->AsList(&items)) continue;
+    if (!value.AsList(&items)) continue;
     headers->RemoveHeader(name);
     for (const base::Value& item : *items) {
       std::string text;

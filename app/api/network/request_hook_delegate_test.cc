@@ -11,6 +11,7 @@
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
 #include "base/values/value_list.h"
+#include "runtime_base/loader/load_timing.h"
 #include "runtime_base/loader/net_errors.h"
 
 namespace app {
@@ -211,7 +212,8 @@ TEST_F(RequestHookDelegateTest, TheBaseDomainsApplyOnlyWithoutABeforeRequestList
       return false;
     };
     EXPECT_EQ(Fetch("/echo", options).error, 0);
-    EXPECT_EQ(priority, with_listener ? 0 : runtime_base::BaseNetworkDelegate::kHighestPriority);
+    EXPECT_EQ(priority,
+              with_listener ? runtime_base::kDefaultPriority : runtime_base::kPriorityHighest);
   }
   EXPECT_EQ(seen, std::vector<std::string>{Url("/echo")});
 }

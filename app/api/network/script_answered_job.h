@@ -53,6 +53,13 @@ class ScriptAnsweredJob : public Base {
     Base::Kill();
   }
 
+  // The request went out when the handler was asked; its headers were in with the answer.
+  void GetLoadTimingInfo(runtime_base::LoadTimingInfo* timing) const override {
+    timing->send_start = asked_at_;
+    timing->send_end = asked_at_;
+    timing->receive_headers_end = answered_at_;
+  }
+
   base::MonotonicTime asked_at() const { return asked_at_; }
   base::MonotonicTime answered_at() const { return answered_at_; }
 

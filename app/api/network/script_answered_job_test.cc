@@ -5,12 +5,14 @@
 
 #include <v8-function.h>
 #include <v8-script.h>
+#include <v8-template.h>
 
 #include <functional>
 #include <string>
 
 #include "app/api/network/fetch_answer_job.h"
 #include "app/api/network/protocol_handler_query.h"
+#include "app/api/network/request_context_owner.h"
 #include "app/api/network/request_job_factory.h"
 #include "app/api/network/request_records.h"
 #include "app/api/network/stream_answer_job.h"
@@ -21,8 +23,10 @@
 #include "base/threads/signal_event.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
+#include "runtime_base/loader/request_context_getter.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/loader/test/network_test_thread.h"
+#include "runtime_base/loader/test/test_compression.h"
 #include "runtime_base/threads/host_threads.h"
 
 namespace app {
@@ -192,6 +196,19 @@ TEST_F(ScriptAnsweredJobTest, HandlerSeesTheRequestBasics) {
   EXPECT_EQ(bare.body, "false");
 }
 
+TEST_F(ScriptAnsweredJobTest, LoadTimingRunsFromTheQuestionToTheAnswer) {
+  for (Kind kind : {Kind::kText, Kind::kFetch}) {
+    std::string answer = kind == Kind::kText ? "'t'" : "{url: 'data:,d'}";
+    FetchResult result = Fetch(kind, "(d, answer) => answer(" + answer + ")", "app://x/");
+    ASSERT_EQ(result.error, 0);
+    const runtime_base::LoadTimingInfo& t = result.timing;
+    EXPECT_FALSE(t.send_start.IsNull());
+    EXPECT_EQ(t.send_start, t.send_end);
+    EXPECT_LE(t.request_start, t.send_start);
+    EXPECT_LE(t.send_end, t.receive_headers_end);
+  }
+}
+
 TEST_F(ScriptAnsweredJobTest, OnlyTheFirstAnswerCounts) {
   FetchResult result = Fetch(Kind::kText,
                              "(d, answer) => { answer('first'); try { answer('second'); } catch "
@@ -264,6 +281,89 @@ TEST_F(ScriptAnsweredJobTest, FetchAnswersPassAnotherRequestThrough) {
   }
 }
 
+// A session-like object naming a context of its own.
+class TestSession final : public RequestContextOwner {
+ public:
+  static const ScriptClassTag kScriptClass;
+  explicit TestSession(base::RefPtr<runtime_base::RequestContextGetter> getter)
+      : RequestContextOwner(&kScriptClass), getter_(std::move(getter)) {}
+  base::RefPtr<runtime_base::RequestContextGetter> GetRequestContextGetter() override {
+    return getter_;
+  }
+
+ private:
+  base::RefPtr<runtime_base::RequestContextGetter> getter_;
+};
+const ScriptClassTag TestSession::kScriptClass = {"TestSession",
+                                                  &RequestContextOwner::kScriptClass};
+
+// Serves "named" for every request of its scheme.
+class NamedContextHandler final : public runtime_base::ProtocolHandler {
+  class Job final : public runtime_base::SimpleDataJob {
+   public:
+    using SimpleDataJob::SimpleDataJob;
+    int GetData(std::string* mime_type, std::string*, std::string* data) override {
+      *mime_type = "text/plain";
+      *data = "named";
+      return 0;
+    }
+  };
+
+ public:
+  std::unique_ptr<runtime_base::RequestJob> CreateJob(runtime_base::UrlRequest* r) override {
+    return std::make_unique<Job>(r);
+  }
+};
+
+TEST_F(ScriptAnsweredJobTest, FetchAnswersUseTheContextTheirSessionNames) {
+  // The named context knows the probe scheme and nothing of the app scheme; the answered
+  // request's context knows app only; a standalone context knows neither.
+  auto getter = runtime_base::MakeStandaloneRequestContextGetter(
+      runtime_base::GetHostThreadRunner(runtime_base::kHostThreadIo),
+      [](runtime_base::RequestContext* c) {
+        c->SetProtocolHandler("probe", std::make_unique<NamedContextHandler>());
+      });
+  {
+    v8::HandleScope scope(isolate());
+    v8::Local<v8::ObjectTemplate> tmpl = v8::ObjectTemplate::New(isolate());
+    tmpl->SetInternalFieldCount(1);
+    v8::Local<v8::Object> wrapper =
+        tmpl->NewInstance(isolate()->GetCurrentContext()).ToLocalChecked();
+    (new TestSession(getter))->AttachWrapper(isolate(), wrapper);
+    ASSERT_TRUE(isolate()
+                    ->GetCurrentContext()
+                    ->Global()
+                    ->Set(isolate()->GetCurrentContext(),
+                          v8::String::NewFromUtf8Literal(isolate(), "testSession"), wrapper)
+                    .FromMaybe(false));
+  }
+  struct Case {
+    std::string url;
+    std::string session;
+    int error;
+  } cases[] = {
+      {"probe://x/", "globalThis.testSession", 0},
+      {"probe://x/", "null", runtime_base::kNetUnknownUrlScheme},
+      {"probe://x/", "undefined", runtime_base::kNetUnknownUrlScheme},
+      {"app://x/inner", "undefined", 0},
+      {"app://x/inner", "{}", 0},
+      {"app://x/inner", "null", runtime_base::kNetUnknownUrlScheme},
+      {"app://x/inner", "globalThis.testSession", runtime_base::kNetUnknownUrlScheme},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url + " " + c.session);
+    FetchResult result =
+        Fetch(Kind::kFetch,
+              "(d, answer) => answer(d.url.endsWith('/inner') ? {url: 'data:,kept'} "
+              ": {url: '" +
+                  c.url + "', session: " + c.session + "})",
+              "app://x/");
+    EXPECT_EQ(result.error, c.error);
+    if (c.error != 0) continue;
+    EXPECT_EQ(result.body, c.url == "probe://x/" ? "named" : "kept");
+  }
+}
+
 // A minimal event emitter for stream answers, as a script expression.
 constexpr char kEmitter[] =
     "(() => { const l = {}; return {"
@@ -271,8 +371,21 @@ constexpr char kEmitter[] =
     "  removeListener(n, f) { l[n] = (l[n] || []).filter(x => x !== f); },"
     "  emit(n, a) { for (const f of (l[n] || []).slice()) f(a); } }; })()";
 
+// A script array literal of `bytes`.
+std::string ByteArray(const std::string& bytes) {
+  std::string out = "new Uint8Array([";
+  for (unsigned char b : bytes) out += std::to_string(b) + ",";
+  return out + "])";
+}
+
 TEST_F(ScriptAnsweredJobTest, StreamAnswersDeliverWhatTheStreamEmits) {
   const std::string make = std::string("const s = ") + kEmitter + ";";
+  const std::string plain(300, 'z');
+  auto coded = [&](const std::string& coding, runtime_base::TestCoding made_with) {
+    return make + "answer({headers: {'Content-Encoding': '" + coding +
+           "'}, data: s}); s.emit('data', " +
+           ByteArray(runtime_base::CompressForTest(plain, made_with)) + "); s.emit('end');";
+  };
   struct Case {
     std::string body_of_handler;
     int error;
@@ -292,6 +405,15 @@ TEST_F(ScriptAnsweredJobTest, StreamAnswersDeliverWhatTheStreamEmits) {
        runtime_base::kNetInvalidHeader, 0, ""},
       {"answer('text');", runtime_base::kNetFailed, 0, ""},
       {"answer({data: {on() {}}});", runtime_base::kNetFailed, 0, ""},
+      // A declared content coding, in any case, is decoded; a line naming two is not.
+      {coded("GZIP", runtime_base::TestCoding::kGzip), 0, 200, plain},
+      {coded("x-gzip", runtime_base::TestCoding::kGzip), 0, 200, plain},
+      {coded("Deflate", runtime_base::TestCoding::kZlib), 0, 200, plain},
+      {coded("gzip, br", runtime_base::TestCoding::kGzip), 0, 200,
+       runtime_base::CompressForTest(plain, runtime_base::TestCoding::kGzip)},
+      {make + "answer({headers: {'content-encoding': 'gzip'}, data: s}); s.emit('data', " +
+           ByteArray("not gzip") + "); s.emit('end');",
+       runtime_base::kNetContentDecodingFailed, 200, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body_of_handler);
@@ -313,9 +435,10 @@ TEST_F(ScriptAnsweredJobTest, StreamReadsWaitForLaterEvents) {
   Run(std::string("globalThis.s = ") + kEmitter + ";");
   FetchOptions options;
   options.read_size = 4;
-  options.on_pending_read = [] {
-    static bool once = false;
-    if (std::exchange(once, true)) return;
+  // Only the first wait lets the script go on (a flag of this run, so repeated runs work too).
+  auto once = std::make_shared<bool>(false);
+  options.on_pending_read = [once] {
+    if (std::exchange(*once, true)) return;
     runtime_base::PostTaskToThread(
         runtime_base::kHostThreadMain, KILN_FROM_HERE, base::BindOnce([] {
           v8::Isolate* isolate = v8::Isolate::GetCurrent();

@@ -19,6 +19,7 @@
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
 #include "base/tasks/task_runner.h"
+#include "base/text/ascii_case.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/threads/host_threads.h"
 
@@ -322,6 +323,16 @@ void StreamAnswerJob::DidRead(std::string bytes, int result) {
   if (result > 0) std::memcpy(buffer, bytes.data(), bytes.size());
   if (result <= 0) core_ = nullptr;
   NotifyReadComplete(result);
+}
+
+runtime_base::ContentCoding StreamAnswerJob::GetContentCoding(
+    const runtime_base::ResponseHeaders& headers) const {
+  for (const auto& [name, value] : headers.headers()) {
+    if (!base::EqualIgnoringAsciiCase(name, "content-encoding")) continue;
+    runtime_base::ContentCoding coding = runtime_base::ContentCodingFromName(value);
+    if (coding != runtime_base::ContentCoding::kNone) return coding;
+  }
+  return runtime_base::ContentCoding::kNone;
 }
 
 }  // namespace app

@@ -40,6 +40,10 @@ class StreamAnswerJob final : public ScriptAnsweredJob<runtime_base::RequestJob>
 
   void Kill() override;
   int ReadRawData(char* buffer, int size) override;
+  // A content-encoding line whose whole value names gzip, x-gzip or deflate (any case) makes the
+  // body decoded; the first such line counts.
+  runtime_base::ContentCoding GetContentCoding(
+      const runtime_base::ResponseHeaders& headers) const override;
 
   // For the core's posted completions (network thread).
   void DidRead(std::string bytes, int result);

@@ -8,6 +8,7 @@
 #include "base/callback/bind.h"
 #include "base/process/logging.h"
 #include "runtime_base/threads/host_threads.h"
+#include "runtime_base/threads/main_thread_deletion.h"
 
 namespace app {
 
@@ -61,6 +62,11 @@ SettingsMessageFilter::SettingsMessageFilter(int32_t process_id,
     : process_id_(process_id), queue_(std::move(queue)), sender_(sender) {}
 
 SettingsMessageFilter::~SettingsMessageFilter() = default;
+
+void SettingsMessageFilter::OnLastRelease() const {
+  runtime_base::DeleteOnMainThread(
+      base::BindOnce([](const SettingsMessageFilter* filter) { delete filter; }, this));
+}
 
 bool SettingsMessageFilter::HandlesType(uint32_t type) const {
   switch (type) {

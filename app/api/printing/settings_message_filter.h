@@ -48,12 +48,17 @@ class SettingsMessageFilter final : public runtime_base::MessageFilter {
   // 0 when handled; -1 for another type, or for a request answered with the error reply.
   int32_t OnMessageReceived(const runtime_base::HostMessage& message,
                             runtime_base::HostMessageSender* reply_channel) override;
+  // Every request gets its answer or error reply through `sender`, most of them after the print
+  // worker answered.
+  bool RepliesItself() const override { return true; }
 
  private:
   using ReplyContext = runtime_base::HostMessageReplyContext;
   using Reply = std::unique_ptr<runtime_base::HostMessage>;
 
   ~SettingsMessageFilter() override;
+  // Deletes on the main thread, whichever thread drops the last reference.
+  void OnLastRelease() const override;
 
   int32_t GetDefaultSettings(const ReplyContext& context);
   int32_t GetSettingsForText(const ReplyContext& context, const std::u16string& printer);

@@ -70,6 +70,18 @@ bool ReadRequest(TestHttpConnection& connection, std::string* pending, TestHttpR
 
 }  // namespace
 
+void WriteTestAnswer(TestHttpConnection& c, int code, const std::string& body,
+                     const std::string& extra) {
+  c.Write("HTTP/1.1 " + std::to_string(code) +
+          " X\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra + "\r\n" + body);
+}
+
+std::string TestBodyPattern(size_t size) {
+  std::string text(size, '\0');
+  for (size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+  return text;
+}
+
 std::string TestHttpRequest::Header(const std::string& lower_name) const {
   for (const auto& [name, value] : headers) {
     if (name == lower_name) return value;

@@ -59,6 +59,14 @@ class TestHttpConnection {
   bool close_ = false;
 };
 
+// Writes a whole answer: a status line with `code`, a Content-Length for `body`, the header lines
+// of `extra` (each ended by "\r\n"), an empty line, then `body`.
+void WriteTestAnswer(TestHttpConnection& c, int code, const std::string& body,
+                     const std::string& extra = "");
+
+// `size` letters in a pattern with no short period, so a lost or moved byte shows.
+std::string TestBodyPattern(size_t size);
+
 class LoopbackHttpServer {
  public:
   using Handler = std::function<void(const TestHttpRequest&, TestHttpConnection&)>;

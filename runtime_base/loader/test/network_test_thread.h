@@ -33,6 +33,8 @@ struct FetchResult {
   std::string final_method;
   // How many reads answered kNetIoPending.
   int pending_reads = 0;
+  // The request's load timing when its response started.
+  LoadTimingInfo timing;
 };
 
 struct FetchOptions {

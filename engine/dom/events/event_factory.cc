@@ -1,0 +1,99 @@
+#include "engine/dom/events/event_factory.h"
+
+#include <stdint.h>
+
+#include "engine/bindings/plain_counted.h"
+#include "engine/bindings/script_context_state.h"
+#include "engine/bindings/script_engine_startup.h"
+#include "engine/bindings/script_world.h"
+#include "engine/dom/events/custom_event.h"
+#include "engine/dom/events/event_stand_ins.h"
+#include "engine/heap/gc_allocation.h"
+
+namespace engine {
+
+namespace {
+
+// No feature is counted for the row.
+constexpr uint16_t kNotCounted = 0;
+
+template <typename EventClass>
+Event* MakeEmpty() {
+  return MakeGarbageCollected<EventClass>();
+}
+
+// The error event records the world of the calling script context (none outside script).
+Event* MakeErrorEvent() {
+  PlainCountedPtr<ScriptWorld> world;
+  v8::Isolate* isolate = v8::Isolate::TryGetCurrent();
+  if (isolate != nullptr && isolate->InContext()) {
+    world = PlainCountedPtr<ScriptWorld>(
+        &ScriptContextState::FromContext(isolate->GetCurrentContext())->world());
+  }
+  return MakeGarbageCollected<ErrorEvent>(std::move(world));
+}
+
+struct EventRow {
+  const char* name;  // lower case
+  uint16_t feature_id;
+  Event* (*create)();
+};
+
+// Tried in order; the first name equal to the request ignoring ASCII case wins.
+const EventRow kRows[] = {
+    {"animationevent", 1162, &MakeEmpty<AnimationEvent>},
+    {"beforeunloadevent", 1166, &MakeEmpty<BeforeUnloadEvent>},
+    {"compositionevent", 1168, &MakeEmpty<CompositionEvent>},
+    {"customevent", kNotCounted, &MakeEmpty<CustomEvent>},
+    {"dragevent", 1169, &MakeEmpty<DragEvent>},
+    {"errorevent", 1170, &MakeErrorEvent},
+    {"event", kNotCounted, &MakeEmpty<Event>},
+    {"focusevent", 1171, &MakeEmpty<FocusEvent>},
+    {"hashchangeevent", 1172, &MakeEmpty<HashChangeEvent>},
+    {"keyboardevent", kNotCounted, &MakeEmpty<KeyboardEvent>},
+    {"messageevent", kNotCounted, &MakeEmpty<MessageEvent>},
+    {"mouseevent", kNotCounted, &MakeEmpty<MouseEvent>},
+    {"mutationevent", 1173, &MakeEmpty<MutationEvent>},
+    {"pagetransitionevent", 1174, &MakeEmpty<PageTransitionEvent>},
+    {"progressevent", 1176, &MakeEmpty<ProgressEvent>},
+    {"textevent", 1182, &MakeEmpty<TextEvent>},
+    {"touchevent", kNotCounted, &MakeEmpty<TouchEvent>},
+    {"transitionevent", 1183, &MakeEmpty<TransitionEvent>},
+    {"uievent", kNotCounted, &MakeEmpty<UIEvent>},
+    {"wheelevent", 1184, &MakeEmpty<WheelEvent>},
+    {"inputevent", 1186, &MakeEmpty<InputEvent>},
+    {"webkitanimationevent", 1187, &MakeEmpty<AnimationEvent>},
+    {"events", kNotCounted, &MakeEmpty<Event>},
+    {"htmlevents", kNotCounted, &MakeEmpty<Event>},
+    {"keyboardevents", 1228, &MakeEmpty<KeyboardEvent>},
+    {"mouseevents", kNotCounted, &MakeEmpty<MouseEvent>},
+    {"mutationevents", 1188, &MakeEmpty<MutationEvent>},
+    {"svgevents", 1190, &MakeEmpty<Event>},
+    {"uievents", kNotCounted, &MakeEmpty<UIEvent>},
+    {"webkittransitionevent", 1191, &MakeEmpty<TransitionEvent>},
+};
+
+// True when `name` equals the lower-case `row` with only ASCII letters folded.
+bool EqualsIgnoringAsciiCase(const RefString& name, const char* row) {
+  uint32_t length = name.Length();
+  for (uint32_t i = 0; i < length; ++i) {
+    if (row[i] == '\0') return false;
+    char16_t unit = name[i];
+    if (unit >= 'A' && unit <= 'Z') unit = static_cast<char16_t>(unit + ('a' - 'A'));
+    if (unit != static_cast<unsigned char>(row[i])) return false;
+  }
+  return row[length] == '\0';
+}
+
+}  // namespace
+
+Event* CreateEventByInterfaceName(ExecutionContext* context, const RefString& interface_name) {
+  for (const EventRow& row : kRows) {
+    if (!EqualsIgnoringAsciiCase(interface_name, row.name)) continue;
+    if (row.feature_id != kNotCounted) CountFeatureUse(context, row.feature_id);
+    return row.create();
+  }
+  return nullptr;
+}
+
+}  // namespace engine

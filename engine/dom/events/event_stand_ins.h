@@ -1,0 +1,98 @@
+// The event classes that event creation by interface name makes before their own interfaces are
+// built: each is the bare Event record with the name of its interface, made empty.
+//
+//   engine::Event* event = engine::MakeGarbageCollected<engine::MouseEvent>();
+//   event->InterfaceName();   // "MouseEvent"
+//
+// Stand-ins, each replaced by its own class with its fields and script interface: the user
+// interface events (UIEvent, MouseEvent, KeyboardEvent, FocusEvent, TouchEvent, WheelEvent,
+// InputEvent, CompositionEvent, TextEvent, DragEvent) by the input handling of frames; the
+// document and window events (BeforeUnloadEvent, HashChangeEvent, PageTransitionEvent,
+// ProgressEvent, MessageEvent) by the window object and the loaders; the animation and
+// transition events by the animation engine; the mutation event by the node services.
+// ErrorEvent keeps what its creation must record (the calling script world) and an empty record
+// of its source position until the console's error events replace it. Objects live on the
+// collected heap of their thread.
+
+#ifndef ENGINE_DOM_EVENTS_EVENT_STAND_INS_H_
+#define ENGINE_DOM_EVENTS_EVENT_STAND_INS_H_
+
+#include <stdint.h>
+
+#include <memory>
+
+#include "engine/bindings/plain_counted.h"
+#include "engine/bindings/script_world.h"
+#include "engine/dom/events/event.h"
+
+namespace engine {
+
+template <const char* kInterfaceName>
+class EventStandIn final : public Event {
+ public:
+  const char* InterfaceName() const override { return kInterfaceName; }
+};
+
+inline constexpr char kAnimationEventName[] = "AnimationEvent";
+inline constexpr char kBeforeUnloadEventName[] = "BeforeUnloadEvent";
+inline constexpr char kCompositionEventName[] = "CompositionEvent";
+inline constexpr char kDragEventName[] = "DragEvent";
+inline constexpr char kFocusEventName[] = "FocusEvent";
+inline constexpr char kHashChangeEventName[] = "HashChangeEvent";
+inline constexpr char kKeyboardEventName[] = "KeyboardEvent";
+inline constexpr char kMessageEventName[] = "MessageEvent";
+inline constexpr char kMouseEventName[] = "MouseEvent";
+inline constexpr char kMutationEventName[] = "MutationEvent";
+inline constexpr char kPageTransitionEventName[] = "PageTransitionEvent";
+inline constexpr char kProgressEventName[] = "ProgressEvent";
+inline constexpr char kTextEventName[] = "TextEvent";
+inline constexpr char kTouchEventName[] = "TouchEvent";
+inline constexpr char kTransitionEventName[] = "TransitionEvent";
+inline constexpr char kUIEventName[] = "UIEvent";
+inline constexpr char kWheelEventName[] = "WheelEvent";
+inline constexpr char kInputEventName[] = "InputEvent";
+
+using AnimationEvent = EventStandIn<kAnimationEventName>;
+using BeforeUnloadEvent = EventStandIn<kBeforeUnloadEventName>;
+using CompositionEvent = EventStandIn<kCompositionEventName>;
+using DragEvent = EventStandIn<kDragEventName>;
+using FocusEvent = EventStandIn<kFocusEventName>;
+using HashChangeEvent = EventStandIn<kHashChangeEventName>;
+using KeyboardEvent = EventStandIn<kKeyboardEventName>;
+using MessageEvent = EventStandIn<kMessageEventName>;
+using MouseEvent = EventStandIn<kMouseEventName>;
+using MutationEvent = EventStandIn<kMutationEventName>;
+using PageTransitionEvent = EventStandIn<kPageTransitionEventName>;
+using ProgressEvent = EventStandIn<kProgressEventName>;
+using TextEvent = EventStandIn<kTextEventName>;
+using TouchEvent = EventStandIn<kTouchEventName>;
+using TransitionEvent = EventStandIn<kTransitionEventName>;
+using UIEvent = EventStandIn<kUIEventName>;
+using WheelEvent = EventStandIn<kWheelEventName>;
+using InputEvent = EventStandIn<kInputEventName>;
+
+class ErrorEvent final : public Event {
+ public:
+  // Where the error arose; all zero and empty until an error fills it.
+  struct SourcePosition {
+    RefString file_name;
+    uint32_t line = 0;
+    uint32_t column = 0;
+  };
+
+  // Records `world` (the calling context's, or null outside script).
+  explicit ErrorEvent(PlainCountedPtr<ScriptWorld> world)
+      : world_(std::move(world)), position_(std::make_unique<SourcePosition>()) {}
+
+  const char* InterfaceName() const override { return "ErrorEvent"; }
+  ScriptWorld* world() const { return world_.get(); }
+  const SourcePosition& position() const { return *position_; }
+
+ private:
+  PlainCountedPtr<ScriptWorld> world_;
+  std::unique_ptr<SourcePosition> position_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_EVENTS_EVENT_STAND_INS_H_
