@@ -20,6 +20,8 @@ kiln_pkg(kiln_dep_test_tls libssl)
 kiln_pkg(kiln_dep_curl libcurl)
 # Content decoding of response bodies (gzip and deflate).
 kiln_pkg(kiln_dep_zlib zlib)
+# The persistent cookie store of sessions.
+kiln_pkg(kiln_dep_sqlite sqlite3)
 kiln_pkg(kiln_dep_dw libdw)
 
 find_library(KILN_YUV_LIBRARY yuv REQUIRED)

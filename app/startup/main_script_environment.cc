@@ -17,6 +17,7 @@
 #include "app/api/misc/clipboard_module.h"
 #include "app/api/misc/crash_report_module.h"
 #include "app/api/network/protocol_module.h"
+#include "app/api/partition/partition_context.h"
 #include "app/api/process/process_module.h"
 #include "app/host/archive_file_access.h"
 #include "app/startup/inspector_launcher.h"
@@ -90,6 +91,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   RegisterCrashReportModule();
   RegisterApplicationModules();
   ProtocolModule::Register();
+  PartitionContext::RegisterModule();
   InstallBuiltinModules(environment_);
   v8::Local<v8::Object> process = GetProcessObject(engine_.isolate(), engine_.context());
   InspectorLauncher inspector(environment_, process);

@@ -1,5 +1,6 @@
 #include "runtime_base/loader/request_context.h"
 
+#include "runtime_base/loader/cookie_store.h"
 #include "runtime_base/loader/data_request_job.h"
 #include "runtime_base/loader/http_request_job.h"
 
@@ -15,6 +16,11 @@ RequestContext::~RequestContext() {
   job_factory_.reset();
   handlers_.clear();
   driver_.reset();
+  cookie_store_.reset();  // writes a persistent store's last changes
+}
+
+void RequestContext::set_cookie_store(std::unique_ptr<CookieStore> store) {
+  cookie_store_ = std::move(store);
 }
 
 void RequestContext::SetProtocolHandler(const std::string& scheme,

@@ -23,6 +23,7 @@
 namespace runtime_base {
 
 class BaseNetworkDelegate;
+class CookieStore;
 class HttpTransferDriver;
 
 class RequestContext {
@@ -49,6 +50,10 @@ class RequestContext {
   void set_trusted_roots_file(std::string path) { trusted_roots_file_ = std::move(path); }
   const std::string& trusted_roots_file() const { return trusted_roots_file_; }
 
+  // The session's cookies (null: requests carry and keep none). Owned.
+  void set_cookie_store(std::unique_ptr<CookieStore> store);
+  CookieStore* cookie_store() const { return cookie_store_.get(); }
+
   // The driver of the http and https transfers, made on first use.
   HttpTransferDriver* transfer_driver();
 
@@ -64,6 +69,7 @@ class RequestContext {
   std::map<std::string, std::unique_ptr<ProtocolHandler>> handlers_;
   std::string trusted_roots_file_;
   std::unique_ptr<HttpTransferDriver> driver_;
+  std::unique_ptr<CookieStore> cookie_store_;
   base::RefPtr<base::TaskRunner> file_task_runner_;
 };
 

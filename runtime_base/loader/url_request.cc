@@ -10,6 +10,7 @@
 #include "base/text/base64.h"
 #include "base/text/utf_conversion.h"
 #include "runtime_base/loader/base_network_delegate.h"
+#include "runtime_base/loader/cookie_store.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
 #include "runtime_base/loader/request_handler.h"
@@ -118,6 +119,7 @@ void UrlRequest::Start() {
 void UrlRequest::BeginJob() {
   DropJob();
   ++job_generation_;
+  AddCookieHeader();
   BaseNetworkDelegate* network = network_delegate();
   if (network == nullptr) return StartJob();
   hook_new_url_ = ParsedUrl();
@@ -342,7 +344,29 @@ void UrlRequest::OnJobHeaders(uint64_t generation, ResponseHeaders headers) {
       network->OnHeadersReceived(this, NewHookCompletion(), received_headers_, &override_headers_));
 }
 
+CookieStore* UrlRequest::cookie_store() const {
+  if (context_ == nullptr || (load_flags_ & kLoadDoNotSendCookies) != 0) return nullptr;
+  return context_->cookie_store();
+}
+
+void UrlRequest::AddCookieHeader() {
+  CookieStore* store = cookie_store();
+  if (store == nullptr) return;
+  if (std::exchange(cookie_header_added_, false)) {
+    std::erase_if(extra_headers_, [](const auto& header) {
+      return EqualsIgnoringAsciiCase(header.first, "cookie");
+    });
+  }
+  std::string existing;
+  if (GetExtraHeader("Cookie", &existing)) return;  // the caller's own header stands
+  std::string line = store->GetCookieLineForUrl(url());
+  if (line.empty()) return;
+  extra_headers_.emplace_back("Cookie", std::move(line));
+  cookie_header_added_ = true;
+}
+
 void UrlRequest::HandleResponseHeaders(ResponseHeaders headers) {
+  if (CookieStore* store = cookie_store()) store->SetCookiesFromResponse(url(), headers);
   if (MaybeFollowRedirect(headers)) return;
   if (MaybeAskForLogin(headers)) return;
   GetLoadTimingInfo(&last_timing_);

@@ -24,7 +24,9 @@
 // challenge goes to the login-handler factory when one is installed (login_handler.h); the
 // credentials it gets back are sent to the challenging origin only. A body its job declares
 // coded (gzip or deflate, content_decoder.h) is read decoded; data that does not decode fails the
-// read with kNetContentDecodingFailed. No cookies are kept.
+// read with kNetContentDecodingFailed. When the context has a cookie store, each URL of the chain
+// gets the store's Cookie header (unless the caller set its own), and the Set-Cookie lines of
+// every response, redirects included, go to the store; kLoadDoNotSendCookies turns both off.
 
 #ifndef RUNTIME_BASE_LOADER_URL_REQUEST_H_
 #define RUNTIME_BASE_LOADER_URL_REQUEST_H_
@@ -50,6 +52,7 @@
 namespace runtime_base {
 
 class BaseNetworkDelegate;
+class CookieStore;
 class RequestContext;
 
 class UrlRequest {
@@ -185,6 +188,10 @@ class UrlRequest {
   int ReadDecoded(char* buffer, int size);
   // Records what a read ended with (status and error) and passes it on.
   int NoteReadResult(int result);
+  // The context's cookie store, unless there is none or the load flags keep cookies out.
+  CookieStore* cookie_store() const;
+  // Puts the cookie store's Cookie header for the current URL in place of the one it added before.
+  void AddCookieHeader();
 
   uint64_t identifier_;
   RequestContext* context_;
@@ -225,6 +232,7 @@ class UrlRequest {
   bool auth_pending_ = false;
   // The origin the Authorization header was given for; the header goes with no other.
   std::string auth_origin_;
+  bool cookie_header_added_ = false;
   base::WeakLinkIssuerFor<UrlRequest> weak_links_{this};
 };
 

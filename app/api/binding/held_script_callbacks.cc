@@ -53,6 +53,19 @@ bool HoldScriptFunctionAsValueCallback(v8::Isolate* isolate, v8::Local<v8::Value
   return true;
 }
 
+bool ScriptFunctionToWillShowCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                      NoArgumentScriptCallback* out) {
+  base::RefPtr<ScriptFunctionHolder> holder = HoldFunction(isolate, value);
+  if (holder == nullptr) return false;
+  *out = base::BindRepeating(&InvokeHeldScriptFunctionWithoutArguments, isolate, holder);
+  return true;
+}
+
+void InvokeHeldScriptFunctionWithoutArguments(v8::Isolate* isolate,
+                                              const base::RefPtr<ScriptFunctionHolder>& holder) {
+  RunHeldFunction(isolate, holder, [] { return std::array<v8::Local<v8::Value>, 0>{}; });
+}
+
 void InvokeHeldScriptFunctionWithBoolean(v8::Isolate* isolate,
                                          const base::RefPtr<ScriptFunctionHolder>& holder,
                                          bool flag) {

@@ -1,5 +1,6 @@
 // Native callbacks made from script functions, for API methods that report back later: one of a
-// boolean argument, and one of a Value and a script value.
+// boolean argument, one of a Value and a script value, and one without arguments (a menu's
+// will-show callback, an answer that carries nothing).
 //
 //   app::BooleanScriptCallback done;
 //   if (!app::HoldScriptFunctionAsBooleanCallback(isolate, argument, &done)) {
@@ -30,12 +31,15 @@ namespace app {
 
 using BooleanScriptCallback = base::Callback<void(bool)>;
 using ValueScriptCallback = base::Callback<void(const base::Value&, v8::Local<v8::Value>)>;
+using NoArgumentScriptCallback = base::Callback<void()>;
 
 // False (and `out` untouched) when the value is no function.
 bool HoldScriptFunctionAsBooleanCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
                                          BooleanScriptCallback* out);
 bool HoldScriptFunctionAsValueCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
                                        ValueScriptCallback* out);
+bool ScriptFunctionToWillShowCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                      NoArgumentScriptCallback* out);
 
 // The runners the callbacks bind: the engine's true or false; the Value converted with
 // ToScriptValue in the isolate's current context, then the script value unchanged.
@@ -45,6 +49,9 @@ void InvokeHeldScriptFunctionWithBoolean(v8::Isolate* isolate,
 void InvokeHeldScriptFunctionWithValue(v8::Isolate* isolate,
                                        const base::RefPtr<ScriptFunctionHolder>& holder,
                                        const base::Value& value, v8::Local<v8::Value> extra);
+// No arguments.
+void InvokeHeldScriptFunctionWithoutArguments(v8::Isolate* isolate,
+                                              const base::RefPtr<ScriptFunctionHolder>& holder);
 
 }  // namespace app
 

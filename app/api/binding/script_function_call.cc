@@ -35,11 +35,14 @@ v8::Local<v8::Value> CallScriptFunction(v8::Isolate* isolate, v8::Local<v8::Obje
   v8::Local<v8::Context> context;
   if (!receiver->GetCreationContext().ToLocal(&context)) return v8::False(isolate);
   v8::Context::Scope context_scope(context);
-  v8::MicrotasksScope microtasks(isolate, v8::MicrotasksScope::kRunMicrotasks);
   if (node::GetCurrentEnvironment(context) != nullptr) {
+    // Note: no microtask scope here. The runtime runs the microtasks at the end of the outermost
+    // callback it makes; an open scope would hold that checkpoint back, and the promise
+    // continuations the function queued would wait for some later callback (or for ever).
     return scope.Escape(ResultOrFalse(
         isolate, node::MakeCallback(isolate, receiver, function, argc, argv, {0, 0})));
   }
+  v8::MicrotasksScope microtasks(isolate, v8::MicrotasksScope::kRunMicrotasks);
   // A bare engine context: no runtime handles uncaught exceptions, so they are logged here.
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::Value> result =

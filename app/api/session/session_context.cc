@@ -12,6 +12,7 @@
 #include "base/text/format_string.h"
 #include "base/values/value_dictionary.h"
 #include "runtime_base/loader/about_protocol_handler.h"
+#include "runtime_base/loader/cookie_store.h"
 #include "runtime_base/loader/user_agent.h"
 #include "runtime_base/threads/host_threads.h"
 
@@ -35,9 +36,19 @@ std::string ApplicationVersion() {
 }
 
 // Network thread: the request context of a session.
+// A persistent session keeps its cookies in `cookie_file`; an in-memory one (empty path) in
+// memory only. Every change goes to `relay`.
 std::unique_ptr<runtime_base::RequestContext> BuildSessionRequestContext(
-    base::WeakLink<RequestHookDelegate> hooks, base::RefPtr<base::TaskRunner> file_runner) {
+    base::WeakLink<RequestHookDelegate> hooks, base::RefPtr<base::TaskRunner> file_runner,
+    base::FilePath cookie_file, base::RefPtr<CookieChangeRelay> relay) {
   auto context = std::make_unique<runtime_base::RequestContext>();
+  auto cookies = cookie_file.empty() ? std::make_unique<runtime_base::CookieStore>()
+                                     : std::make_unique<runtime_base::CookieStore>(cookie_file);
+  cookies->set_change_callback(base::BindRepeating(
+      [](const base::RefPtr<CookieChangeRelay>& relay, const runtime_base::CanonicalCookie& cookie,
+         bool removed, int32_t cause) { relay->CookieChanged(cookie, removed, cause); },
+      std::move(relay)));
+  context->set_cookie_store(std::move(cookies));
   std::map<std::string, std::unique_ptr<SchemeHandler>> no_handlers;
   context->set_job_factory(
       SessionContext::CreateRequestJobFactory(context.get(), &no_handlers, file_runner));
@@ -169,8 +180,13 @@ std::string SessionContext::RemoveCharacter(const std::string& text) {
 }
 
 runtime_base::LazyRequestContextGetter::Builder SessionContext::MakeRequestContextBuilder() {
+  base::FilePath cookie_file;
+  if (!in_memory() && !data_path().empty()) {
+    cookie_file = data_path().AddAsciiComponent(runtime_base::CookieStore::kDatabaseFileName);
+  }
   return base::BindOnce(&BuildSessionRequestContext, request_hooks_->GetWeakLink(),
-                        runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService));
+                        runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService),
+                        std::move(cookie_file), cookie_change_notifier_);
 }
 
 BrowsingContextUse<SessionContext> GetOrCreateSessionContext(const std::string& name,

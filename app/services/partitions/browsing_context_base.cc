@@ -83,8 +83,11 @@ std::string BrowsingContextBase::EscapeFolderName(const std::string& name) {
   std::string escaped;
   for (char c : name) {
     unsigned char byte = static_cast<unsigned char>(c);
-    bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                 (byte >= '0' && byte <= '9') || byte == '-' || byte == '_';
+    // Capitals are escaped too, so names differing only in case keep separate folders on file
+    // systems that ignore case (the escapes' own hex digits are always capitals, and '%' itself
+    // is escaped, so no two names meet).
+    bool plain = (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-' ||
+                 byte == '_';
     if (plain) {
       escaped += c;
       continue;

@@ -15,8 +15,9 @@
 // holds weak links only, so a later lookup with the same pair finds nothing and a fresh context
 // can be made. A persistent context keeps its files in a folder of its own under the
 // application's data directory (path key 11000): "Partitions/" and the name, with every byte
-// that is not a letter, digit, '-' or '_' escaped as "%XX", so no name reaches outside that
-// folder. An in-memory context has no folder and writes nothing.
+// that is not a lower-case letter, digit, '-' or '_' escaped as "%XX", so no name reaches outside
+// that folder ('.', separators and NUL are escaped) and names differing only in case keep
+// separate folders where the file system ignores case. An in-memory context has no folder and writes nothing.
 //
 // This is the part of the partition context that sessions need today; the partition context
 // of the network-emulation work completes it (its own request-context builder and cache

@@ -1,6 +1,8 @@
 #include "app/services/partitions/browsing_context_base.h"
 
 #include <gtest/gtest.h>
+
+#include <cctype>
 #include <sys/stat.h>
 
 #include <string>
@@ -104,11 +106,24 @@ TEST(BrowsingContextNameTest, FolderNamesStayOneComponent) {
       {"persist:x", "persist%3Ax"},
       {"\xC3\xA9", "%C3%A9"},
       {"%", "%25"},
+      {"Main", "%4Dain"},
+      {"MAIN", "%4D%41%49%4E"},
+      {"%4Dain", "%254%44ain"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(BrowsingContextBase::EscapeFolderName(c.name), c.folder);
   }
+  EXPECT_EQ(BrowsingContextBase::EscapeFolderName(std::string("a\0/..", 5)), "a%00%2F%2E%2E");
+  // Names that differ only in case stay apart even where the file system folds case.
+  auto folded = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  EXPECT_NE(folded(BrowsingContextBase::EscapeFolderName("Main")),
+            folded(BrowsingContextBase::EscapeFolderName("main")));
+  EXPECT_NE(folded(BrowsingContextBase::EscapeFolderName("Main")),
+            folded(BrowsingContextBase::EscapeFolderName("%4Dain")));
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST_F(CookieChangeRelayTest, ChangePostedDuringTeardownStillReachesTheObservers
   relay = nullptr;
   RunMainUntil([&] { return log.size() >= 4; });
   // Both posted changes have run, so the relay is gone now.
-  EXPECT_EQ(log, (std::vector<std::string>{"a:id+0", "b:id+0", "b:id-3", "late:id-3"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"a:id+0", "b:id+0", "b:id-8", "late:id-8"}));
 }
 
 }  // namespace

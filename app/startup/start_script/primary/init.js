@@ -21,6 +21,15 @@ Object.defineProperty(App.prototype, '_emitNativeEvent', {
   },
 });
 
+// A partition's cookie object reports its changes the same way.
+const { Cookies } = process._linkedBinding('partition');
+Object.setPrototypeOf(Cookies.prototype, EventEmitter.prototype);
+Object.defineProperty(Cookies.prototype, '_emitNativeEvent', {
+  value: function (name, event, ...args) {
+    this.emit(name, event, ...args);
+  },
+});
+
 // Native code raises the process object's own events (its environment has loaded) the same way.
 Object.defineProperty(process, '_emitNativeEvent', {
   value: function (name, ...args) {

@@ -1,0 +1,106 @@
+// PartitionContext: the script object of one partition (class Session): a named set of browsing
+// state held by a session (app/api/session/session_context.h), and the "partition" module whose
+// fromPartition finds or makes it.
+//
+//   const { fromPartition } = process._linkedBinding('partition');
+//   const main = fromPartition('persist:main');     // on disk under Partitions/main
+//   const scratch = fromPartition('scratch');       // in memory only
+//   main.cookies.get({}, (error, list) => ...);
+//   main === fromPartition('persist:main');         // true: one object per partition
+//
+// Names: the empty name and "persist:" alone are the default partition (persistent, named "");
+// "persist:" and a rest are the persistent partition of the rest; every other name is an
+// in-memory partition of the whole name. fromPartition throws kNotReadyMessage until the
+// application has launched, and an options argument that is not an object counts as none.
+//
+// The object holds one use of its session for its whole life and keeps its wrapper strongly, so
+// it is never collected: it goes when the application host deletes its objects at shutdown (or
+// with the process). Its accessors cookies, protocol and webRequest make their objects on first
+// read and answer the same object afterwards. Constructing the exported class directly gives a
+// shell without a native object: its members throw the holder error. Main thread only.
+
+#ifndef APP_API_PARTITION_PARTITION_CONTEXT_H_
+#define APP_API_PARTITION_PARTITION_CONTEXT_H_
+
+#include <stdint.h>
+
+#include <string>
+#include <utility>
+
+#include <v8-context.h>
+#include <v8-isolate.h>
+#include <v8-local-handle.h>
+#include <v8-object.h>
+#include <v8-persistent-handle.h>
+#include <v8-template.h>
+
+#include "app/api/binding/registered_script_object.h"
+#include "app/api/session/session_context.h"
+#include "base/values/value_dictionary.h"
+
+namespace app {
+
+class PartitionContext final : public RegisteredScriptObject<PartitionContext> {
+ public:
+  static const ScriptClassTag kScriptClass;
+  static constexpr char kClassName[] = "Session";
+  static constexpr char kModuleName[] = "partition";
+  static constexpr char kFromNameExport[] = "fromPartition";
+  static constexpr char kPersistentPrefix[] = "persist:";
+  static constexpr char kCookiesName[] = "cookies";
+  static constexpr char kProtocolName[] = "protocol";
+  static constexpr char kRequestHooksName[] = "webRequest";
+  static constexpr char kNotReadyMessage[] = "Cannot use partitions before the app is ready.";
+
+  // The session a partition name asks for.
+  static void ChooseBackend(const std::string& name, std::string* backend_name, bool* in_memory);
+
+  // The object of the partition `name`, made (with its session) when there is none; {} when the
+  // engine could not make the wrapper.
+  static std::pair<v8::Local<v8::Object>, PartitionContext*> GetPartitionContext(
+      v8::Isolate* isolate, const std::string& name, const base::ValueDictionary& options);
+  // The object of an existing session, made when there is none.
+  static std::pair<v8::Local<v8::Object>, PartitionContext*> WrapPartitionBackend(
+      v8::Isolate* isolate, SessionContext* backend);
+
+  // The script function fromPartition(name, options).
+  static v8::Local<v8::Value> FromName(const std::string& name, ArgumentCursor* cursor);
+
+  static v8::Local<v8::FunctionTemplate> GetTemplate(v8::Isolate* isolate);
+
+  // The module: registered once at start-up; its initializer fills the exports.
+  static void RegisterModule();
+  static void InitModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module,
+                         v8::Local<v8::Context> context);
+
+  ~PartitionContext() override;
+
+  SessionContext* backend() const { return backend_.get(); }
+  // A random version-4 identifier naming this object towards its session.
+  const std::string& client_id() const { return client_id_; }
+
+  // The accessors.
+  v8::Local<v8::Value> DataAccessObject(v8::Isolate* isolate);
+  v8::Local<v8::Value> ServiceObject(v8::Isolate* isolate);
+  v8::Local<v8::Value> RequestHooks(v8::Isolate* isolate);
+
+ private:
+  explicit PartitionContext(SessionContext* backend);
+
+  // Answers the cached object, making it with `make` when the cache is empty.
+  template <typename Make>
+  v8::Local<v8::Value> CachedObject(v8::Isolate* isolate, v8::Global<v8::Object>* cache, Make make);
+
+  BrowsingContextUse<SessionContext> backend_;
+  std::string client_id_;
+  v8::Global<v8::Object> data_access_;
+  v8::Global<v8::Object> service_;
+  v8::Global<v8::Object> request_hooks_;
+};
+
+// A random identifier in the 8-4-4-4-12 hexadecimal form of version 4.
+std::string GenerateRandomGuid();
+
+}  // namespace app
+
+#endif  // APP_API_PARTITION_PARTITION_CONTEXT_H_

@@ -1,0 +1,331 @@
+#include "runtime_base/loader/cookie_store.h"
+
+#include <algorithm>
+
+#include "base/process/logging.h"
+#include "base/time/time_values.h"
+#include "runtime_base/loader/response_headers.h"
+#include "runtime_base/loader/set_cookie_reader.h"
+
+namespace runtime_base {
+namespace {
+
+int64_t WallClock() { return base::WallTime::Now().ToMicrosecondsSince1601(); }
+
+std::string_view DomainKey(std::string_view domain) {
+  if (!domain.empty() && domain.front() == '.') domain.remove_prefix(1);
+  return domain;
+}
+
+bool PathMatches(std::string_view request_path, std::string_view cookie_path) {
+  if (request_path.empty()) request_path = "/";
+  if (request_path == cookie_path) return true;
+  if (request_path.size() <= cookie_path.size() ||
+      request_path.substr(0, cookie_path.size()) != cookie_path) {
+    return false;
+  }
+  return cookie_path.back() == '/' || request_path[cookie_path.size()] == '/';
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// Longer paths first, then older cookies.
+bool SendsBefore(const CanonicalCookie* a, const CanonicalCookie* b) {
+  if (a->path.size() != b->path.size()) return a->path.size() > b->path.size();
+  return a->creation < b->creation;
+}
+
+}  // namespace
+
+bool IsCookieScheme(std::string_view scheme) {
+  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss";
+}
+
+CookieStore::CookieStore() : clock_(&WallClock) {}
+
+CookieStore::CookieStore(const base::FilePath& database_path) : CookieStore() {
+  auto database = std::make_unique<CookieDatabase>();
+  std::vector<CanonicalCookie> loaded;
+  if (!database->Open(database_path.ToUtf8Text()) || !database->LoadAll(&loaded)) {
+    database_error_ = database->error();
+    KILN_LOG(base::kLogError) << "cookies kept in memory only: " << database_error_;
+    return;
+  }
+  database_ = std::move(database);
+  int64_t now = Now();
+  for (CanonicalCookie& cookie : loaded) {
+    if (cookie.IsExpiredAt(now)) {
+      pending_[KeyOfCookie(cookie)] = std::nullopt;
+      continue;
+    }
+    CookieList& list = cookies_[std::string(DomainKey(cookie.domain))];
+    list.push_back(std::move(cookie));
+    ++count_;
+  }
+}
+
+CookieStore::~CookieStore() { Flush(); }
+
+void CookieStore::Notify(const CanonicalCookie& cookie, bool removed, int32_t cause) {
+  if (on_change_) on_change_.Run(cookie, removed, cause);
+}
+
+void CookieStore::Record(const CanonicalCookie& cookie, bool removed) {
+  if (database_ == nullptr) return;
+  // A session cookie has no row; writing one down as a deletion clears a persistent cookie it
+  // replaced.
+  if (removed || cookie.IsSession()) {
+    pending_[KeyOfCookie(cookie)] = std::nullopt;
+  } else {
+    pending_[KeyOfCookie(cookie)] = cookie;
+  }
+  if (pending_.size() >= kFlushAfterChanges) Flush();
+}
+
+void CookieStore::Remove(CookieList& list, size_t index, int32_t cause) {
+  CanonicalCookie cookie = std::move(list[index]);
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+  --count_;
+  Record(cookie, /*removed=*/true);
+  Notify(cookie, /*removed=*/true, cause);
+}
+
+bool CookieStore::SetCookieFromLine(const ParsedUrl& url, std::string_view line, bool from_http) {
+  if (!IsCookieScheme(url.scheme())) return false;
+  SetCookieLine read;
+  CanonicalCookie cookie;
+  if (!ReadSetCookieLine(line, &read) || !MakeCookieFromLine(read, url, Now(), &cookie)) {
+    return false;
+  }
+  return Store(std::move(cookie), from_http);
+}
+
+int CookieStore::SetCookiesFromResponse(const ParsedUrl& url, const ResponseHeaders& headers) {
+  int stored = 0;
+  for (const auto& [name, value] : headers.headers()) {
+    if (name.size() != 10) continue;
+    std::string lower;
+    for (char c : name) lower += LowerAscii(c);
+    if (lower == "set-cookie" && SetCookieFromLine(url, value)) ++stored;
+  }
+  return stored;
+}
+
+bool CookieStore::SetCookieWithDetails(const ParsedUrl& url, const CookieDetails& details,
+                                       bool from_http) {
+  // The details go through the same checks as a line: a name, no control characters, a domain
+  // the URL may set, Secure only from a secure scheme.
+  SetCookieLine line;
+  line.name = details.name;
+  line.value = details.value;
+  if (line.name.empty() || line.name.size() + line.value.size() > kMaxNameValueLength) {
+    return false;
+  }
+  for (const std::string* text : {&details.name, &details.value, &details.domain, &details.path}) {
+    for (char c : *text) {
+      unsigned char byte = static_cast<unsigned char>(c);
+      if ((byte < 0x20 && byte != '\t') || byte == 0x7F || c == ';') return false;
+    }
+  }
+  if (!details.domain.empty()) {
+    std::string_view domain = DomainKey(details.domain);
+    if (domain.empty()) return false;
+    std::string lower;
+    for (char c : domain) lower += LowerAscii(c);
+    line.domain = lower;
+  }
+  if (!details.path.empty()) {
+    if (details.path.front() != '/') return false;
+    line.path = details.path;
+  }
+  line.secure = details.secure;
+  line.http_only = details.http_only;
+  line.same_site = details.same_site;
+  int64_t now = Now();
+  CanonicalCookie cookie;
+  if (!MakeCookieFromLine(line, url, now, &cookie)) return false;
+  // A given expiry is kept as given (an expiry in the past deletes), up to the longest lifetime.
+  if (details.expiry != 0) {
+    cookie.expiry = std::min(details.expiry, now + kMaxCookieLifetime);
+    if (cookie.expiry <= 0) cookie.expiry = 1;
+  }
+  if (details.creation > 0) cookie.creation = details.creation;
+  if (details.last_access > 0) cookie.last_access = details.last_access;
+  cookie.priority = std::clamp(details.priority, 0, 2);
+  return Store(std::move(cookie), from_http);
+}
+
+bool CookieStore::Store(CanonicalCookie cookie, bool from_http) {
+  if (cookie.http_only && !from_http) return false;
+  int64_t now = Now();
+  CookieList& list = cookies_[std::string(DomainKey(cookie.domain))];
+  auto same = std::find_if(list.begin(), list.end(), [&](const CanonicalCookie& existing) {
+    return existing.name == cookie.name && existing.domain == cookie.domain &&
+           existing.path == cookie.path;
+  });
+  bool expired = cookie.IsExpiredAt(now);
+  if (same != list.end()) {
+    if (same->http_only && !from_http) return false;
+    cookie.creation = std::min(cookie.creation, same->creation);
+    Remove(list, static_cast<size_t>(same - list.begin()),
+           expired ? kCookieChangeExpiredOverwrite : kCookieChangeOverwrite);
+  }
+  // An expired cookie only deletes the one it replaces.
+  if (expired) return true;
+  list.push_back(cookie);
+  ++count_;
+  Record(cookie, /*removed=*/false);
+  Notify(cookie, /*removed=*/false, kCookieChangeInserted);
+  if (list.size() > kMaxCookiesPerDomain) EvictFrom(list, kMaxCookiesPerDomain);
+  if (count_ > kMaxCookies) EvictOverall();
+  return true;
+}
+
+void CookieStore::EvictFrom(CookieList& list, size_t keep) {
+  while (list.size() > keep) {
+    auto oldest = std::min_element(list.begin(), list.end(), [](const auto& a, const auto& b) {
+      return a.last_access < b.last_access;
+    });
+    Remove(list, static_cast<size_t>(oldest - list.begin()), kCookieChangeEvicted);
+  }
+}
+
+void CookieStore::EvictOverall() {
+  // Down to a little under the limit, so the next few cookies do not evict one each.
+  size_t target = kMaxCookies - kMaxCookies / 10;
+  std::vector<std::pair<int64_t, const CanonicalCookie*>> by_use;
+  by_use.reserve(count_);
+  for (const auto& [key, list] : cookies_) {
+    for (const CanonicalCookie& cookie : list) by_use.emplace_back(cookie.last_access, &cookie);
+  }
+  std::sort(by_use.begin(), by_use.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<CookieKey> victims;
+  for (size_t i = 0; i < by_use.size() && by_use.size() - i > target; ++i) {
+    victims.push_back(KeyOfCookie(*by_use[i].second));
+  }
+  for (const CookieKey& key : victims) {
+    CookieList& list = cookies_[std::string(DomainKey(std::get<1>(key)))];
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (KeyOfCookie(list[i]) == key) {
+        Remove(list, i, kCookieChangeEvicted);
+        break;
+      }
+    }
+  }
+}
+
+std::vector<CanonicalCookie*> CookieStore::MatchingCookies(const ParsedUrl& url) {
+  std::vector<CanonicalCookie*> matches;
+  if (!url.is_valid() || !IsCookieScheme(url.scheme()) || url.host().empty()) return matches;
+  std::string host;
+  for (char c : url.host()) host += LowerAscii(c);
+  bool secure = IsSecureCookieScheme(url.scheme());
+  bool address = HostIsIpAddress(host);
+  int64_t now = Now();
+  std::string_view candidate = host;
+  while (true) {
+    auto found = cookies_.find(candidate);
+    if (found != cookies_.end()) {
+      CookieList& list = found->second;
+      for (size_t i = 0; i < list.size();) {
+        if (list[i].IsExpiredAt(now)) {
+          Remove(list, i, kCookieChangeExpired);
+          continue;
+        }
+        CanonicalCookie& cookie = list[i++];
+        bool host_only = DomainIsHostOnly(cookie.domain);
+        // Host-only cookies sit under the host's own name; a parent's entry gives domain ones.
+        if (host_only && candidate.size() != host.size()) continue;
+        if (cookie.secure && !secure) continue;
+        if (!PathMatches(url.path(), cookie.path)) continue;
+        matches.push_back(&cookie);
+      }
+    }
+    if (address) break;
+    size_t dot = candidate.find('.');
+    if (dot == std::string_view::npos) break;
+    candidate.remove_prefix(dot + 1);
+  }
+  std::stable_sort(matches.begin(), matches.end(), &SendsBefore);
+  return matches;
+}
+
+std::string CookieStore::GetCookieLineForUrl(const ParsedUrl& url) {
+  std::string line;
+  int64_t now = Now();
+  for (CanonicalCookie* cookie : MatchingCookies(url)) {
+    if (!line.empty()) line += "; ";
+    line += cookie->name;
+    line += '=';
+    line += cookie->value;
+    cookie->last_access = now;
+  }
+  return line;
+}
+
+std::vector<CanonicalCookie> CookieStore::GetCookiesForUrl(const ParsedUrl& url) {
+  std::vector<CanonicalCookie> cookies;
+  for (CanonicalCookie* cookie : MatchingCookies(url)) cookies.push_back(*cookie);
+  return cookies;
+}
+
+std::vector<CanonicalCookie> CookieStore::GetAllCookies() {
+  std::vector<CanonicalCookie> cookies;
+  int64_t now = Now();
+  for (auto& [key, list] : cookies_) {
+    for (size_t i = 0; i < list.size();) {
+      if (list[i].IsExpiredAt(now)) {
+        Remove(list, i, kCookieChangeExpired);
+        continue;
+      }
+      ++i;
+    }
+    std::vector<const CanonicalCookie*> sorted;
+    for (const CanonicalCookie& cookie : list) sorted.push_back(&cookie);
+    std::stable_sort(sorted.begin(), sorted.end(), &SendsBefore);
+    for (const CanonicalCookie* cookie : sorted) cookies.push_back(*cookie);
+  }
+  return cookies;
+}
+
+int CookieStore::DeleteCookie(const ParsedUrl& url, const std::string& name) {
+  std::vector<CookieKey> victims;
+  for (CanonicalCookie* cookie : MatchingCookies(url)) {
+    if (cookie->name == name) victims.push_back(KeyOfCookie(*cookie));
+  }
+  for (const CookieKey& key : victims) {
+    CookieList& list = cookies_[std::string(DomainKey(std::get<1>(key)))];
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (KeyOfCookie(list[i]) == key) {
+        Remove(list, i, kCookieChangeExplicit);
+        break;
+      }
+    }
+  }
+  return static_cast<int>(victims.size());
+}
+
+int CookieStore::DeleteAll() {
+  int deleted = 0;
+  for (auto& [key, list] : cookies_) {
+    while (!list.empty()) {
+      Remove(list, list.size() - 1, kCookieChangeExplicit);
+      ++deleted;
+    }
+  }
+  return deleted;
+}
+
+bool CookieStore::Flush() {
+  if (database_ == nullptr || pending_.empty()) return true;
+  std::vector<CookieDatabase::Change> changes(pending_.begin(), pending_.end());
+  if (!database_->Commit(changes)) {
+    KILN_LOG(base::kLogError) << "cookies not written: " << database_->error();
+    return false;
+  }
+  pending_.clear();
+  return true;
+}
+
+}  // namespace runtime_base

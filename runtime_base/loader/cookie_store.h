@@ -1,0 +1,150 @@
+// CookieStore: the cookies of one session: set by responses' Set-Cookie lines and by the
+// application, sent as the Cookie header of requests, listed, deleted and, for a persistent
+// session, kept in a database file (runtime_base/loader/cookie_database.h).
+//
+//   runtime_base::CookieStore store(base::FilePath("/data/Partitions/main/Cookies"));
+//   store.set_change_callback(base::BindRepeating(&Relay::CookieChanged, relay));
+//   store.SetCookieFromLine(url, "id=42; Max-Age=3600");
+//   std::string header = store.GetCookieLineForUrl(url);        // "id=42"
+//   store.Flush();                                              // written to the file now
+//
+// Matching follows the cookie rules: a host-only cookie goes to its host alone, a domain cookie
+// (domain starting with a dot) to that domain and its subdomains; the request path must lie
+// within the cookie's path; Secure cookies go to https and wss only; expired cookies are dropped
+// when met. The header lists longer paths first, then older cookies. A cookie replaces the one
+// with the same (name, domain, path), keeping its creation time. A setter that is not HTTP
+// (from_http false: a page's script) may neither set an HttpOnly cookie nor replace one. At most
+// kMaxCookiesPerDomain cookies per domain and kMaxCookies in all: past that, the least recently
+// used go (cause "evicted").
+//
+// Changes are reported through the change callback as they happen (on the store's thread). A
+// persistent store loads its file when made, writes its changes on Flush, when
+// kFlushAfterChanges changes are waiting, and when it goes; session cookies are never written.
+// A file that cannot be opened leaves the store in memory, and the file untouched.
+//
+// One thread: the network thread (host thread 6).
+
+#ifndef RUNTIME_BASE_LOADER_COOKIE_STORE_H_
+#define RUNTIME_BASE_LOADER_COOKIE_STORE_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/callback/callback.h"
+#include "base/path/file_path.h"
+#include "runtime_base/loader/canonical_cookie.h"
+#include "runtime_base/loader/cookie_database.h"
+#include "runtime_base/url/parsed_url.h"
+
+namespace runtime_base {
+
+class ResponseHeaders;
+
+// What a caller gives to set one cookie directly. Times are base::WallTime microseconds; 0 for
+// creation and last access means now, 0 for expiry a session cookie.
+struct CookieDetails {
+  std::string name;
+  std::string value;
+  // Empty: a host-only cookie of the URL's host; otherwise a domain the host ends with.
+  std::string domain;
+  // Empty: the URL's default path.
+  std::string path;
+  int64_t creation = 0;
+  int64_t expiry = 0;
+  int64_t last_access = 0;
+  bool secure = false;
+  bool http_only = false;
+  int32_t same_site = 0;
+  int32_t priority = 1;
+};
+
+class CookieStore {
+ public:
+  static constexpr size_t kMaxCookiesPerDomain = 180;
+  static constexpr size_t kMaxCookies = 3300;
+  static constexpr size_t kFlushAfterChanges = 512;
+  // The file name of the database in a session's folder.
+  static constexpr char kDatabaseFileName[] = "Cookies";
+
+  using ChangeCallback = base::Callback<void(const CanonicalCookie&, bool, int32_t)>;
+  using Clock = int64_t (*)();
+
+  // An in-memory store.
+  CookieStore();
+  // A store kept in the database at `database_path`, loaded now.
+  explicit CookieStore(const base::FilePath& database_path);
+  CookieStore(const CookieStore&) = delete;
+  CookieStore& operator=(const CookieStore&) = delete;
+  ~CookieStore();
+
+  void set_change_callback(ChangeCallback callback) { on_change_ = std::move(callback); }
+  // Replaces the clock (microseconds since 1601), for tests.
+  void set_clock_for_testing(Clock clock) { clock_ = clock; }
+
+  bool persistent() const { return database_ != nullptr; }
+  // Why the database is not in use, when a path was given and it could not be opened or read.
+  const std::string& database_error() const { return database_error_; }
+
+  // Stores the cookie of one Set-Cookie value from `url`'s response. False when it sets none.
+  bool SetCookieFromLine(const ParsedUrl& url, std::string_view line, bool from_http = true);
+  // Stores every Set-Cookie line of a response; answers how many were stored.
+  int SetCookiesFromResponse(const ParsedUrl& url, const ResponseHeaders& headers);
+  // Sets a cookie for `url` from details, under the same rules as a line. False when refused.
+  bool SetCookieWithDetails(const ParsedUrl& url, const CookieDetails& details,
+                            bool from_http = true);
+
+  // The Cookie header value for a request to `url`; empty when no cookie goes. Marks the cookies
+  // sent as used.
+  std::string GetCookieLineForUrl(const ParsedUrl& url);
+  // The cookies a request to `url` would carry, in header order.
+  std::vector<CanonicalCookie> GetCookiesForUrl(const ParsedUrl& url);
+  // Every live cookie, by domain and then in header order.
+  std::vector<CanonicalCookie> GetAllCookies();
+
+  // Deletes the cookies named `name` that a request to `url` would carry. Answers how many.
+  int DeleteCookie(const ParsedUrl& url, const std::string& name);
+  // Deletes every cookie; answers how many.
+  int DeleteAll();
+
+  // Writes the waiting changes of a persistent store. False when the write failed (the changes
+  // stay waiting); true for an in-memory store.
+  bool Flush();
+
+  size_t size() const { return count_; }
+
+ private:
+  using CookieList = std::vector<CanonicalCookie>;
+
+  int64_t Now() const { return clock_(); }
+  bool Store(CanonicalCookie cookie, bool from_http);
+  // The cookies of `url` as pointers into the map, expired ones removed first.
+  std::vector<CanonicalCookie*> MatchingCookies(const ParsedUrl& url);
+  void Remove(CookieList& list, size_t index, int32_t cause);
+  void EvictFrom(CookieList& list, size_t keep);
+  void EvictOverall();
+  void Record(const CanonicalCookie& cookie, bool removed);
+  void Notify(const CanonicalCookie& cookie, bool removed, int32_t cause);
+
+  // By domain without its leading dot, so a host finds its cookies in the entries of its own
+  // name and of each parent domain.
+  std::map<std::string, CookieList, std::less<>> cookies_;
+  size_t count_ = 0;
+  std::unique_ptr<CookieDatabase> database_;
+  std::string database_error_;
+  std::map<CookieKey, std::optional<CanonicalCookie>> pending_;
+  ChangeCallback on_change_;
+  Clock clock_;
+};
+
+// The cookie-able schemes whose requests the store serves: http, https, ws and wss.
+bool IsCookieScheme(std::string_view scheme);
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_LOADER_COOKIE_STORE_H_

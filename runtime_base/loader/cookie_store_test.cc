@@ -1,0 +1,335 @@
+#include "runtime_base/loader/cookie_store.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "base/callback/bind.h"
+#include "base/files/file_operations.h"
+#include "base/time/time_values.h"
+#include "runtime_base/loader/set_cookie_reader.h"
+#include "runtime_base/loader/test/loopback_http_server.h"
+#include "runtime_base/loader/test/network_test_thread.h"
+
+namespace runtime_base {
+namespace {
+
+constexpr int64_t kSecond = 1000000;
+int64_t g_now = base::WallTime::kUnixEpochOffset + int64_t{1893456000} * kSecond;
+int64_t TestClock() { return g_now; }
+
+CookieDetails Details(std::string name, std::string value, std::string domain = "",
+                      std::string path = "") {
+  CookieDetails details;
+  details.name = std::move(name);
+  details.value = std::move(value);
+  details.domain = std::move(domain);
+  details.path = std::move(path);
+  return details;
+}
+
+struct Change {
+  std::string name;
+  std::string value;
+  bool removed;
+  int32_t cause;
+  friend bool operator==(const Change&, const Change&) = default;
+};
+
+class CookieStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_now = base::WallTime::kUnixEpochOffset + int64_t{1893456000} * kSecond;
+    char folder[] = "/tmp/kiln-cookies-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+  }
+  void TearDown() override { base::DeletePath(base::FilePath::FromUtf8Text(folder_), true); }
+
+  base::FilePath DatabasePath() const { return base::FilePath::FromUtf8Text(folder_ + "/Cookies"); }
+
+  void Watch(CookieStore& store) {
+    store.set_clock_for_testing(&TestClock);
+    store.set_change_callback(base::BindRepeating(
+        [](std::vector<Change>* changes, const CanonicalCookie& cookie, bool removed,
+           int32_t cause) {
+          changes->push_back({cookie.name, cookie.value, removed, cause});
+        },
+        &changes_));
+  }
+
+  std::string folder_;
+  std::vector<Change> changes_;
+};
+
+TEST_F(CookieStoreTest, RequestsGetTheCookiesOfTheirHostPathAndScheme) {
+  CookieStore store;
+  Watch(store);
+  const ParsedUrl setter("https://www.example.test/app/page");
+  const char* kLines[] = {
+      "host=1",                                 // host-only, path /app
+      "domain=2; Domain=example.test; Path=/",  // the domain and its subdomains
+      "deep=3; Path=/app/deep",                 // a longer path
+      "secure=4; Secure; Path=/",               // https only
+      "sibling=5; Domain=example.test; Path=/apples",
+  };
+  for (const char* line : kLines) {
+    g_now += kSecond;  // each one older than the next
+    ASSERT_TRUE(store.SetCookieFromLine(setter, line)) << line;
+  }
+  struct Case {
+    const char* url;
+    const char* header;
+  };
+  const Case kCases[] = {
+      {"https://www.example.test/app/deep/x", "deep=3; host=1; domain=2; secure=4"},
+      {"https://www.example.test/app", "host=1; domain=2; secure=4"},
+      {"http://www.example.test/app/", "host=1; domain=2"},
+      {"https://www.example.test/application", "domain=2; secure=4"},
+      {"https://example.test/app", "domain=2"},
+      {"https://a.b.example.test/apples/1", "sibling=5; domain=2"},
+      {"https://notexample.test/app", ""},
+      {"https://WWW.EXAMPLE.TEST/app", "host=1; domain=2; secure=4"},
+      {"ftp://www.example.test/app", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(store.GetCookieLineForUrl(ParsedUrl(c.url)), c.header);
+  }
+  EXPECT_EQ(store.GetAllCookies().size(), 5u);
+}
+
+TEST_F(CookieStoreTest, OverwritesKeepTheCreationTimeAndReportTheirCauses) {
+  CookieStore store;
+  Watch(store);
+  const ParsedUrl url("http://a.test/");
+  ASSERT_TRUE(store.SetCookieFromLine(url, "n=1"));
+  int64_t first = g_now;
+  g_now += 5 * kSecond;
+  ASSERT_TRUE(store.SetCookieFromLine(url, "n=2"));
+  ASSERT_TRUE(store.SetCookieFromLine(url, "other=x"));
+  // The older cookie goes first although it was replaced later.
+  EXPECT_EQ(store.GetCookieLineForUrl(url), "n=2; other=x");
+  ASSERT_EQ(store.GetAllCookies().size(), 2u);
+  EXPECT_EQ(store.GetCookiesForUrl(url)[0].creation, first);
+  ASSERT_TRUE(store.SetCookieFromLine(url, "n=gone; Max-Age=0"));
+  EXPECT_EQ(store.DeleteCookie(url, "other"), 1);
+  EXPECT_EQ(store.DeleteCookie(url, "other"), 0);
+  const std::vector<Change> expected = {
+      {"n", "1", false, kCookieChangeInserted},        {"n", "1", true, kCookieChangeOverwrite},
+      {"n", "2", false, kCookieChangeInserted},        {"other", "x", false, kCookieChangeInserted},
+      {"n", "2", true, kCookieChangeExpiredOverwrite}, {"other", "x", true, kCookieChangeExplicit},
+  };
+  EXPECT_EQ(changes_, expected);
+  EXPECT_EQ(store.size(), 0u);
+}
+
+TEST_F(CookieStoreTest, ExpiredCookiesGoWhenMet) {
+  CookieStore store;
+  Watch(store);
+  const ParsedUrl url("http://a.test/");
+  ASSERT_TRUE(store.SetCookieFromLine(url, "short=1; Max-Age=10"));
+  ASSERT_TRUE(store.SetCookieFromLine(url, "session=2"));
+  EXPECT_EQ(store.GetCookieLineForUrl(url), "short=1; session=2");
+  g_now += 10 * kSecond;
+  EXPECT_EQ(store.GetCookieLineForUrl(url), "session=2");
+  EXPECT_EQ(changes_.back(), (Change{"short", "1", true, kCookieChangeExpired}));
+  EXPECT_EQ(store.size(), 1u);
+}
+
+TEST_F(CookieStoreTest, HttpOnlyCookiesStayOutOfReachOfOtherSetters) {
+  CookieStore store;
+  Watch(store);
+  const ParsedUrl url("http://a.test/");
+  EXPECT_FALSE(store.SetCookieFromLine(url, "h=1; HttpOnly", /*from_http=*/false));
+  ASSERT_TRUE(store.SetCookieFromLine(url, "h=1; HttpOnly"));
+  EXPECT_FALSE(store.SetCookieFromLine(url, "h=2", /*from_http=*/false));
+  EXPECT_EQ(store.GetCookieLineForUrl(url), "h=1");
+}
+
+TEST_F(CookieStoreTest, FullDomainsEvictTheirLeastRecentlyUsedCookie) {
+  CookieStore store;
+  Watch(store);
+  const ParsedUrl url("http://a.test/");
+  for (size_t i = 0; i < CookieStore::kMaxCookiesPerDomain; ++i) {
+    g_now += kSecond;
+    ASSERT_TRUE(store.SetCookieFromLine(url, "c" + std::to_string(i) + "=v"));
+  }
+  // Sending c0 makes it recent; c1 is then the least recently used.
+  g_now += kSecond;
+  ASSERT_TRUE(store.SetCookieFromLine(ParsedUrl("http://a.test/"), "unrelated=1; Path=/elsewhere"));
+  EXPECT_EQ(store.size(), CookieStore::kMaxCookiesPerDomain);
+  EXPECT_EQ(changes_.back(), (Change{"c0", "v", true, kCookieChangeEvicted}));
+  store.GetCookieLineForUrl(url);
+  g_now += kSecond;
+  ASSERT_TRUE(store.SetCookieFromLine(url, "last=v"));
+  EXPECT_EQ(changes_.back(), (Change{"c1", "v", true, kCookieChangeEvicted}));
+}
+
+TEST_F(CookieStoreTest, DetailsFollowTheRulesOfLines) {
+  CookieStore store;
+  Watch(store);
+  const ParsedUrl url("http://www.a.test/dir/page");
+  struct Case {
+    CookieDetails details;
+    bool ok;
+    const char* domain;
+    const char* path;
+  };
+  CookieDetails plain = Details("n", "v");
+  CookieDetails domain = Details("d", "v", ".a.test", "/");
+  CookieDetails foreign = Details("f", "v", "b.test");
+  CookieDetails relative = Details("r", "v", "", "dir");
+  CookieDetails injected = Details("i", "v; Domain=b.test");
+  CookieDetails secure = Details("s", "v");
+  secure.secure = true;
+  CookieDetails unnamed = Details("", "v");
+  const Case kCases[] = {
+      {plain, true, "www.a.test", "/dir"},
+      {domain, true, ".a.test", "/"},
+      {foreign, false, "", ""},
+      {relative, false, "", ""},
+      {injected, false, "", ""},
+      {secure, false, "", ""},
+      {unnamed, false, "", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.details.name);
+    ASSERT_EQ(store.SetCookieWithDetails(url, c.details), c.ok);
+    if (!c.ok) continue;
+    std::vector<CanonicalCookie> found = store.GetCookiesForUrl(url);
+    auto it = std::find_if(found.begin(), found.end(),
+                           [&](const CanonicalCookie& k) { return k.name == c.details.name; });
+    ASSERT_NE(it, found.end());
+    EXPECT_EQ(it->domain, c.domain);
+    EXPECT_EQ(it->path, c.path);
+  }
+  // An expiry of the Unix epoch lies in the past: it deletes, and stores nothing.
+  CookieDetails epoch = Details("n", "v");
+  epoch.expiry = base::WallTime::kUnixEpochOffset;
+  ASSERT_TRUE(store.SetCookieWithDetails(url, epoch));
+  EXPECT_EQ(changes_.back(), (Change{"n", "v", true, kCookieChangeExpiredOverwrite}));
+  CookieDetails dated = Details("dated", "v");
+  dated.expiry = g_now + 60 * kSecond;
+  dated.creation = g_now - kSecond;
+  ASSERT_TRUE(store.SetCookieWithDetails(url, dated));
+  std::vector<CanonicalCookie> all = store.GetAllCookies();
+  auto it = std::find_if(all.begin(), all.end(), [](const auto& k) { return k.name == "dated"; });
+  ASSERT_NE(it, all.end());
+  EXPECT_EQ(it->expiry, g_now + 60 * kSecond);
+  EXPECT_EQ(it->creation, g_now - kSecond);
+}
+
+TEST_F(CookieStoreTest, PersistentCookiesOutliveTheStoreAndSessionCookiesDoNot) {
+  const ParsedUrl url("http://a.test/");
+  {
+    CookieStore store(DatabasePath());
+    Watch(store);
+    ASSERT_TRUE(store.persistent()) << store.database_error();
+    ASSERT_TRUE(store.SetCookieFromLine(url, "kept=1; Max-Age=3600"));
+    ASSERT_TRUE(store.SetCookieFromLine(url, "dropped=1; Max-Age=3600"));
+    ASSERT_TRUE(store.SetCookieFromLine(url, "session=1"));
+    // Quotes and SQL in names and values are stored as they stand.
+    ASSERT_TRUE(store.SetCookieFromLine(url, "q') DROP TABLE cookies --=x' OR '1'='1; Max-Age=60"));
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(store.DeleteCookie(url, "dropped"), 1);
+    // A persistent cookie turned into a session one loses its row.
+    ASSERT_TRUE(store.SetCookieFromLine(url, "turned=1; Max-Age=60"));
+    ASSERT_TRUE(store.Flush());
+    ASSERT_TRUE(store.SetCookieFromLine(url, "turned=2"));
+  }  // the last changes are written as the store goes
+  CookieStore again(DatabasePath());
+  again.set_clock_for_testing(&TestClock);
+  ASSERT_TRUE(again.persistent());
+  EXPECT_EQ(again.GetCookieLineForUrl(url), "kept=1; q') DROP TABLE cookies --=x' OR '1'='1");
+  g_now += 61 * kSecond;
+  EXPECT_EQ(again.GetCookieLineForUrl(url), "kept=1");
+}
+
+TEST_F(CookieStoreTest, AnUnreadableFileKeepsTheStoreInMemoryAndIsLeftAlone) {
+  const std::string garbage(4096, 'x');
+  {
+    std::ofstream file(DatabasePath().ToUtf8Text(), std::ios::binary);
+    file << garbage;
+  }
+  {
+    CookieStore store(DatabasePath());
+    EXPECT_FALSE(store.persistent());
+    EXPECT_FALSE(store.database_error().empty());
+    ASSERT_TRUE(store.SetCookieFromLine(ParsedUrl("http://a.test/"), "n=v; Max-Age=60"));
+    EXPECT_TRUE(store.Flush());
+  }
+  std::ifstream file(DatabasePath().ToUtf8Text(), std::ios::binary);
+  std::string contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(contents, garbage);
+}
+
+class CookieRequestTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_.Route("/set", [](const TestHttpRequest& r, TestHttpConnection& c) {
+      c.Write(
+          "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: b=2; Path=/other\r\n"
+          "set-cookie: broken\r\nContent-Length: 0\r\n\r\n");
+    });
+    server_.Route("/move", [](const TestHttpRequest& r, TestHttpConnection& c) {
+      c.Write(
+          "HTTP/1.1 302 Found\r\nSet-Cookie: moved=yes\r\nLocation: /echo\r\n"
+          "Content-Length: 0\r\n\r\n");
+    });
+    server_.Route("/echo", [](const TestHttpRequest& r, TestHttpConnection& c) {
+      std::string body = r.Header("cookie");
+      c.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+              body);
+    });
+    ASSERT_TRUE(server_.Start());
+    net_.RunOn([this] { net_.context()->set_cookie_store(std::make_unique<CookieStore>()); });
+  }
+  void TearDown() override {
+    net_.RunOn([this] { net_.context()->set_cookie_store(nullptr); });
+  }
+
+  LoopbackHttpServer server_;
+  NetworkTestThread net_;
+};
+
+TEST_F(CookieRequestTest, ResponsesSetCookiesThatLaterRequestsSend) {
+  EXPECT_EQ(net_.Fetch(server_.Url("/echo")).body, "");
+  ASSERT_EQ(net_.Fetch(server_.Url("/set")).error, 0);
+  EXPECT_EQ(net_.Fetch(server_.Url("/echo")).body, "a=1");
+  EXPECT_EQ(net_.Fetch(server_.Url("/other/x")).error, 0);
+  EXPECT_EQ(server_.requests().back().Header("cookie"), "b=2; a=1");
+}
+
+TEST_F(CookieRequestTest, ARedirectsCookieGoesWithTheNextHop) {
+  FetchResult result = net_.Fetch(server_.Url("/move"));
+  ASSERT_EQ(result.error, 0);
+  EXPECT_EQ(result.body, "moved=yes");
+  ASSERT_EQ(server_.requests().size(), 2u);
+  EXPECT_EQ(server_.requests()[0].Header("cookie"), "");
+}
+
+TEST_F(CookieRequestTest, RequestsThatKeepCookiesOutNeitherSendNorStoreThem) {
+  ASSERT_EQ(net_.Fetch(server_.Url("/set")).error, 0);
+  FetchOptions options;
+  options.setup = [](UrlRequest* r) { r->AddLoadFlags(kLoadDoNotSendCookies); };
+  EXPECT_EQ(net_.Fetch(server_.Url("/echo"), options).body, "");
+  FetchResult moved = net_.Fetch(server_.Url("/move"), options);
+  EXPECT_EQ(moved.body, "");
+  // The redirect's cookie was not stored either.
+  EXPECT_EQ(net_.Fetch(server_.Url("/echo")).body, "a=1");
+}
+
+TEST_F(CookieRequestTest, TheCallersOwnCookieHeaderStands) {
+  ASSERT_EQ(net_.Fetch(server_.Url("/set")).error, 0);
+  FetchOptions options;
+  options.setup = [](UrlRequest* r) { ASSERT_TRUE(r->SetExtraHeader("Cookie", "mine=1")); };
+  EXPECT_EQ(net_.Fetch(server_.Url("/echo"), options).body, "mine=1");
+}
+
+}  // namespace
+}  // namespace runtime_base
