@@ -202,6 +202,14 @@ KILN_HOST_MESSAGE(ShowSuggestionsMessage, 0x2b002c, HostRect, std::vector<std::u
 KILN_HOST_MESSAGE(HideSuggestionsMessage, 0x2b002e);
 KILN_HOST_MESSAGE(AcceptSuggestionMessage, 0x2b0031, std::u16string);
 KILN_HOST_MESSAGE(DraggableRegionsMessage, 0x2b0035, std::vector<DraggableRegion>);
+// The page channel: a page's message on a named channel to the main process (routed to the page's
+// view), the same waiting for the main process's text answer, and the main process's message to
+// a frame's scripts (all-frames: the frame's direct children too).
+KILN_HOST_MESSAGE(ChannelMessage, 0x2b001b, std::u16string, base::ValueList);
+KILN_SYNC_HOST_MESSAGE(ChannelSyncMessage, 0x2b0020, ReplyFields<std::u16string>, std::u16string,
+                       base::ValueList);
+KILN_HOST_MESSAGE(ChannelDeliverMessage, 0x2b0025, bool, std::u16string, base::ValueList);
+KILN_HOST_MESSAGE(ChannelNoPayloadRequestMessage, 0x2b0027);
 
 // Class 0x20: printing.
 KILN_HOST_MESSAGE(PrintFrameMessage, 0x2000eb, bool, bool, std::u16string);

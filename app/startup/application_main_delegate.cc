@@ -6,7 +6,7 @@
 #include "app/api/auxiliary_process_client.h"
 #include "app/api/main_process_client.h"
 #include "app/api/plain_page_process_client.h"
-#include "app/api/script_runtime_page_process_client.h"
+#include "app/api/page_runtime_client.h"
 #include "app/graphics/graphics_host_hooks.h"
 #include "app/host/application_switches.h"
 #include "app/startup/main_script_environment.h"
@@ -110,7 +110,7 @@ runtime_base::MainProcessClientInterface* ApplicationMainDelegate::CreateMainPro
 runtime_base::PageProcessClientInterface* ApplicationMainDelegate::CreatePageProcessClient() {
   page_client_.reset();
   if (ChoosePageClientKind(*base::CommandLine::OfThisProcess()) == PageClientKind::kScriptRuntime) {
-    page_client_ = std::make_unique<ScriptRuntimePageProcessClient>();
+    page_client_ = std::make_unique<PageRuntimeClient>();
   } else {
     page_client_ = std::make_unique<PlainPageProcessClient>();
   }

@@ -12,7 +12,7 @@
 #include "app/api/auxiliary_process_client.h"
 #include "app/api/main_process_client.h"
 #include "app/api/plain_page_process_client.h"
-#include "app/api/script_runtime_page_process_client.h"
+#include "app/api/page_runtime_client.h"
 #include "app/host/application_switches.h"
 #include "app/startup/process_argument_list.h"
 #include "base/files/path_keys.h"

@@ -62,6 +62,8 @@ DocumentFrame::DocumentFrame(DocumentPage* page, DocumentFrame* parent, int32_t 
 
 DocumentFrame::~DocumentFrame() {
   ReleaseDocument();
+  std::vector<DocumentObserver*> observers = page_->pages()->observers();
+  for (DocumentObserver* observer : observers) observer->WillDestroyFrame(this);
   // Newest first: an observer may refer to one attached before it.
   while (!observers_.empty()) observers_.pop_back();
 }

@@ -52,6 +52,9 @@ class DocumentObserver {
  public:
   // A frame was made (main or child), before its first document.
   virtual void DidCreateFrame(DocumentFrame* frame) {}
+  // The frame is about to go (after its children went and its context was released); what the
+  // observer attached to it must be detached now.
+  virtual void WillDestroyFrame(DocumentFrame* frame) {}
   // The frame's new document has its context; its scripts run once every observer returned.
   virtual void DidCreateScriptContext(DocumentFrame* frame, v8::Local<v8::Context> context) {}
   // The context is about to go (its document is replaced or its frame goes).

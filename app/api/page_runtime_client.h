@@ -1,0 +1,67 @@
+// PageRuntimeClient: the client of a page process whose pages may use the script runtime. Every
+// frame gets the channel observer (app/api/process/page_channel.h) beside the companions of
+// PageProcessClient; every script context runs the page bootstrap (the start script archive's
+// pageview/bootstrap.js) with the channel's send functions, and keeps the emitter it answers as
+// the receiver of the main process's channel messages.
+//
+//   runtime_base::PageProcessClientInterface* client = new app::PageRuntimeClient;
+//   // the main routine calls client->OnProcessStarted(thread); pages then come and go
+//
+// The bootstrap's options object carries `send` and `sendSync`, the preload path
+// (kPreloadPathSwitch, ASCII only) under preloadFilePath, the page role (kPageRoleSwitch) under
+// pageRole, and isIsolated and isRuntimeEnabled, the presence of the isolated-world and the
+// runtime-page switches. A bootstrap that cannot be read or does not compile ends the process: no
+// page may run without it. Main thread of the page process.
+
+#ifndef APP_API_PAGE_RUNTIME_CLIENT_H_
+#define APP_API_PAGE_RUNTIME_CLIENT_H_
+
+#include <string>
+
+#include <v8.h>
+
+#include "app/api/page_process_client.h"
+#include "app/api/process/process_module_state.h"
+
+namespace app {
+
+inline constexpr char kPreloadPathSwitch[] = "page-preload-path";
+inline constexpr char kPageRoleSwitch[] = "page-role";
+// The option keys the bootstrap reads.
+inline constexpr char kPreloadPathOption[] = "preloadFilePath";
+inline constexpr char kPageRoleOption[] = "pageRole";
+inline constexpr char kIsolatedOption[] = "isIsolated";
+inline constexpr char kRuntimeEnabledOption[] = "isRuntimeEnabled";
+// The bootstrap's entry in the start script archive.
+inline constexpr char16_t kPageBootstrapEntry[] = u"pageview/bootstrap.js";
+
+// The text of a start script archive entry; false when the archive or the entry cannot be read.
+bool ReadStartScriptEntry(std::u16string_view entry, std::string* text);
+
+class PageRuntimeClient : public PageProcessClient {
+ public:
+  explicit PageRuntimeClient(const base::CommandLine* line = nullptr);
+  ~PageRuntimeClient() override;
+
+  // DocumentObserver.
+  void DidCreateFrame(runtime_base::DocumentFrame* frame) override;
+  void DidCreateScriptContext(runtime_base::DocumentFrame* frame,
+                              v8::Local<v8::Context> context) override;
+
+  // Attaches the channel observer to the frame (owned by it), then applies the background.
+  void AttachFrameObserver(runtime_base::DocumentFrame* frame);
+  // Runs the bootstrap in `context` (see the header comment).
+  void RunContextBootstrap(v8::Local<v8::Context> context);
+  // The options object of the bootstrap, made in `context`.
+  v8::Local<v8::Object> MakeBootstrapOptions(v8::Local<v8::Context> context) const;
+
+  ProcessModuleState* process_module_state() { return &process_module_state_; }
+
+ private:
+  std::string bootstrap_source_;
+  ProcessModuleState process_module_state_;
+};
+
+}  // namespace app
+
+#endif  // APP_API_PAGE_RUNTIME_CLIENT_H_
