@@ -2,8 +2,9 @@
 // loopback server and from a file run their inline scripts, whose channel messages (asynchronous,
 // and synchronous answered here) arrive with their arguments; the main process's channel messages
 // reach the frame and, with all-frames, its direct children but never a grandchild; the title
-// arrives; a second document gets a fresh context; a page process ends when its main process is
-// killed.
+// arrives; the main frame's context has a script-runtime environment whose process object names
+// the process type, a child frame's has none; a second document gets a fresh context and the
+// released one hears its release; a page process ends when its main process is killed.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -140,8 +141,11 @@ let threw = 'no';
 try { pageChannel.send(42); } catch (error) { threw = error.constructor.name; }
 pageChannel.send('bad channel', threw);
 pageChannel.send('typeof', typeof document, typeof globalThis.pageChannel.send);
+pageChannel.send('process', typeof process === 'object' ? process.type : 'none');
+process.on('drop', () => pageChannel.send('dropped', location));
+var location = 'first';
 </script>
-<iframe srcdoc="<script>pageChannel.on('to-page', (e, a) => pageChannel.send('echo', 'child', a))</script><iframe srcdoc='<script>pageChannel.on(&quot;to-page&quot;, (e, a) => pageChannel.send(&quot;echo&quot;, &quot;grandchild&quot;, a))</script>'></iframe>"></iframe>
+<iframe srcdoc="<script>pageChannel.on('to-page', (e, a) => pageChannel.send('echo', 'child', a, typeof process))</script><iframe srcdoc='<script>pageChannel.on(&quot;to-page&quot;, (e, a) => pageChannel.send(&quot;echo&quot;, &quot;grandchild&quot;, a))</script>'></iframe>"></iframe>
 <script>pageChannel.send('loaded')</script>
 )";
 
@@ -189,20 +193,24 @@ class PageRuntimeProcessTest : public ::testing::Test {
   }
 
   // Loads `url` and checks what the channel page sends while it loads.
+  // With `replacing`, the page replaces one of its own, whose environment hears its release.
   void LoadChannelPage(HostedPageContents* contents, ChannelRecorder* recorder,
-                       const std::string& url, const std::string& scheme) {
+                       const std::string& url, const std::string& scheme, bool replacing) {
     ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(url), {}));
     recorder->RunUntil("finish " + scheme);
-    const std::vector<std::string> expected = {
-        "title Channel page",
-        R"(hello [1,"two",{"three":[3]}])",
-        R"(sync ask ["question",2])",
-        R"(answered ["answer:[\"question\",2]"])",
-        R"(bad channel ["TypeError"])",
-        R"(typeof ["undefined","function"])",
-        "loaded []",
-        "finish " + scheme,
-    };
+    std::vector<std::string> expected;
+    if (replacing) expected.push_back(R"(dropped ["first"])");
+    expected.insert(expected.end(), {
+                                        "title Channel page",
+                                        R"(hello [1,"two",{"three":[3]}])",
+                                        R"(sync ask ["question",2])",
+                                        R"(answered ["answer:[\"question\",2]"])",
+                                        R"(bad channel ["TypeError"])",
+                                        R"(typeof ["undefined","function"])",
+                                        R"(process ["pageview"])",
+                                        "loaded []",
+                                        "finish " + scheme,
+                                    });
     EXPECT_EQ(recorder->Take(), expected);
   }
 
@@ -231,7 +239,7 @@ TEST_F(PageRuntimeProcessTest, ChannelMessagesTravelBothWays) {
   ChannelRecorder recorder;
   contents->AddLoadObserver(&recorder);
   contents->set_delegate(&recorder);
-  LoadChannelPage(contents.get(), &recorder, server.Url("/channel"), "http");
+  LoadChannelPage(contents.get(), &recorder, server.Url("/channel"), "http", false);
 
   // To the frame only, then to the frame and its direct children: never the grandchild.
   base::ValueList arguments;
@@ -246,13 +254,13 @@ TEST_F(PageRuntimeProcessTest, ChannelMessagesTravelBothWays) {
       contents->Send(std::make_unique<ChannelDeliverMessage>(frame, true, u"to-page", arguments)));
   ASSERT_TRUE(contents->Send(std::make_unique<ChannelMessage>(frame, u"end", base::ValueList())));
   // The page answers every to-page with an echo; wait for the last one the child sends.
-  recorder.RunUntil(R"(echo ["child",7])");
+  recorder.RunUntil(R"(echo ["child",7,"undefined"])");
   EXPECT_EQ(recorder.Take(),
             (std::vector<std::string>{R"(echo ["main",7,"x",true])", R"(echo ["main",7,"x",true])",
-                                      R"(echo ["child",7])"}));
+                                      R"(echo ["child",7,"undefined"])"}));
 
   // The same page from a file, in the same page process: a fresh context runs it again.
-  LoadChannelPage(contents.get(), &recorder, "file://" + file, "file");
+  LoadChannelPage(contents.get(), &recorder, "file://" + file, "file", true);
 
   contents->RemoveLoadObserver(&recorder);
   contents.reset();

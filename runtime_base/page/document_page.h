@@ -160,6 +160,8 @@ class DocumentPages final : public HostMessageObserver {
   // The page whose main frame has `routing_id`, or null.
   DocumentPage* FindPage(int32_t routing_id) const;
   size_t page_count() const { return pages_.size(); }
+  // Destroys every page (their frames and contexts go as a replaced document's do).
+  void ClosePages() { pages_.clear(); }
 
  private:
   void OnCreatePage(int32_t main_routing_id);

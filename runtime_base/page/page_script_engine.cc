@@ -39,11 +39,7 @@ PageScriptEngine::~PageScriptEngine() {
 
 PageScriptEngine* PageScriptEngine::Get() { return g_engine; }
 
-v8::Local<v8::Context> PageScriptEngine::NewDocumentContext() {
-  v8::Local<v8::Context> context = node::NewContext(isolate_);
-  if (context.IsEmpty()) context = v8::Context::New(isolate_);
-  return context;
-}
+v8::Local<v8::Context> PageScriptEngine::NewDocumentContext() { return v8::Context::New(isolate_); }
 
 bool PageScriptEngine::RunScript(v8::Local<v8::Context> context, std::string_view source,
                                  const std::string& name, std::string* error) {

@@ -6,10 +6,10 @@
 //   v8::Local<v8::Context> context = engine.NewDocumentContext(); // inside a handle scope
 //
 // Making the first engine starts the process's engine support (platform, entropy source,
-// initialisation) when nothing did before. Contexts are made as the script runtime makes them, so
-// the application's page clients may set an environment up in one. One engine per process at a
-// time, published through Get() while it lives; main thread of the page process. Destroying it
-// disposes of the instance: every context must be released before.
+// initialisation) when nothing did before. Contexts are plain engine contexts; the application's
+// page clients may set a script-runtime environment up in one. One engine per process at a time,
+// published through Get() while it lives; main thread of the page process. Destroying it disposes
+// of the instance: every context must be released before.
 
 #ifndef RUNTIME_BASE_PAGE_PAGE_SCRIPT_ENGINE_H_
 #define RUNTIME_BASE_PAGE_PAGE_SCRIPT_ENGINE_H_
