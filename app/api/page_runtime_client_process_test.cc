@@ -60,8 +60,9 @@ class PageSwitches final : public runtime_base::MainProcessClientInterface {
     return nullptr;
   }
   void AppendChildSwitches(base::CommandLine* line, int32_t) override {
-    line->AddBareSwitch(kRuntimePageSwitch);
+    line->AddBareSwitch(plain ? kPlainPageSwitch : kRuntimePageSwitch);
   }
+  bool plain = false;
 };
 
 std::string Json(const base::Value& value) {
@@ -266,6 +267,25 @@ TEST_F(PageRuntimeProcessTest, ChannelMessagesTravelBothWays) {
   contents.reset();
   unlink(file.c_str());
   rmdir(folder);
+}
+
+// A sandboxed page process runs its bootstrap in every context: the page's scripts see its
+// pageChannel and its module loader, and no script runtime.
+TEST_F(PageRuntimeProcessTest, SandboxedPagesRunWithoutTheScriptRuntime) {
+  switches_.plain = true;
+  auto contents = std::make_unique<HostedPageContents>(holder_);
+  ChannelRecorder recorder;
+  contents->AddLoadObserver(&recorder);
+  ASSERT_TRUE(contents->navigator()->LoadUrl(
+      ParsedUrl(
+          "data:text/html,<title>Sandboxed</title>"
+          "<script>if (typeof process !== 'undefined') throw 1; pageChannel.loadModule('image')"
+          "</script>"),
+      {}));
+  recorder.RunUntil("finish data");
+  EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"title Sandboxed", "finish data"}));
+  EXPECT_EQ(contents->process()->exited(), false);
+  contents.reset();
 }
 
 // The main side of the next test, run as a child: it starts a page, writes the page process's id

@@ -5,8 +5,8 @@
 #include "app/api/app_path_provider.h"
 #include "app/api/auxiliary_process_client.h"
 #include "app/api/main_process_client.h"
-#include "app/api/plain_page_process_client.h"
 #include "app/api/page_runtime_client.h"
+#include "app/api/sandboxed_page_client.h"
 #include "app/graphics/graphics_host_hooks.h"
 #include "app/host/application_switches.h"
 #include "app/startup/main_script_environment.h"
@@ -112,7 +112,7 @@ runtime_base::PageProcessClientInterface* ApplicationMainDelegate::CreatePagePro
   if (ChoosePageClientKind(*base::CommandLine::OfThisProcess()) == PageClientKind::kScriptRuntime) {
     page_client_ = std::make_unique<PageRuntimeClient>();
   } else {
-    page_client_ = std::make_unique<PlainPageProcessClient>();
+    page_client_ = std::make_unique<SandboxedPageClient>();
   }
   return page_client_.get();
 }
