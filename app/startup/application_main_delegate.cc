@@ -3,10 +3,10 @@
 #include <stdio.h>
 
 #include "app/api/app_path_provider.h"
-#include "app/api/auxiliary_process_client.h"
 #include "app/api/main_process_client.h"
 #include "app/api/page_runtime_client.h"
 #include "app/api/sandboxed_page_client.h"
+#include "app/api/utility_process_client.h"
 #include "app/graphics/graphics_host_hooks.h"
 #include "app/host/application_switches.h"
 #include "app/startup/main_script_environment.h"
@@ -120,7 +120,7 @@ runtime_base::PageProcessClientInterface* ApplicationMainDelegate::CreatePagePro
 runtime_base::AuxiliaryProcessClientInterface*
 ApplicationMainDelegate::CreateAuxiliaryProcessClient() {
   auxiliary_client_.reset();
-  auxiliary_client_ = std::make_unique<AuxiliaryProcessClient>();
+  auxiliary_client_ = std::make_unique<UtilityProcessClient>();
   return auxiliary_client_.get();
 }
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/api/auxiliary_process_client.h"
 #include "app/api/main_process_client.h"
 #include "app/api/page_runtime_client.h"
 #include "app/api/sandboxed_page_client.h"
+#include "app/api/utility_process_client.h"
 #include "app/host/application_switches.h"
 #include "app/startup/process_argument_list.h"
 #include "base/files/path_keys.h"
