@@ -52,6 +52,7 @@
 #include <vector>
 
 #include "gfx2d/bitmap.h"
+#include "runtime_base/media/capture_devices.h"
 #include "win/dialog_responder.h"
 #include "win/input.h"
 #include "win/monitors.h"
@@ -88,6 +89,11 @@ struct ScenarioClipboard {
   gfx2d::Bitmap image;
 };
 
+struct ScenarioCaptureDevices {
+  CaptureDeviceList audio;
+  CaptureDeviceList video;
+};
+
 struct DesktopScenario {
   std::vector<win::MonitorDescription> monitors;  // empty: the default monitor
   std::vector<win::DialogAnswer> dialogs;
@@ -95,6 +101,8 @@ struct DesktopScenario {
   std::vector<ScenarioInputEntry> input;
   // Not set: the clipboard is left empty.
   std::optional<ScenarioClipboard> clipboard;
+  // The capture devices pages may use; not set: none.
+  std::optional<ScenarioCaptureDevices> capture_devices;
 };
 
 // The name of the environment variable naming the scenario file.
