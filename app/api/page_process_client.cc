@@ -14,11 +14,7 @@ namespace {
 
 // The switch's value when it is all ASCII, else empty.
 std::string AsciiSwitchValue(const base::CommandLine& line, std::string_view name) {
-  const std::u16string value = line.SwitchValue(base::StringSpan(name.data(), name.size()));
-  for (char16_t unit : value) {
-    if (unit > 0x7F) return std::string();
-  }
-  return base::ConvertWideToUtf8(value);
+  return line.SwitchValueNarrow(base::StringSpan(name.data(), name.size()));
 }
 
 }  // namespace

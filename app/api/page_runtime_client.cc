@@ -27,6 +27,23 @@ bool ReadStartScriptEntry(std::u16string_view entry, std::string* text) {
   return ReadFileAllowingArchive(path, text);
 }
 
+v8::Local<v8::Function> CompileBootstrapFunction(v8::Local<v8::Context> context,
+                                                 std::u16string_view entry, std::string* source) {
+  if (source->empty()) {
+    KILN_CHECK(ReadStartScriptEntry(entry, source) && !source->empty(),
+               "a page bootstrap cannot be read from the start script archive");
+  }
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::String> text =
+      v8::String::NewFromUtf8(isolate, source->data(), v8::NewStringType::kNormal,
+                              static_cast<int>(source->size()))
+          .ToLocalChecked();
+  v8::Local<v8::Value> function =
+      v8::Script::Compile(context, text).ToLocalChecked()->Run(context).ToLocalChecked();
+  KILN_CHECK(function->IsFunction(), "a page bootstrap is not a function");
+  return function.As<v8::Function>();
+}
+
 PageRuntimeClient::PageRuntimeClient(const base::CommandLine* line)
     : PageProcessClient(line),
       bridge_(std::make_unique<RuntimeLoopBridge>(RuntimeLoopBridge::kPage, uv_default_loop())) {}
@@ -153,14 +170,7 @@ v8::Local<v8::Object> PageRuntimeClient::MakeBootstrapOptions(
   ScriptDictionary dictionary(isolate, options);
   const base::CommandLine& line = command_line();
   if (line.HasNamedSwitch(kPreloadPathSwitch)) {
-    std::u16string value = line.SwitchValue(kPreloadPathSwitch);
-    for (char16_t unit : value) {
-      if (unit > 0x7F) {
-        value.clear();
-        break;
-      }
-    }
-    dictionary.SetString(kPreloadPathOption, std::string(value.begin(), value.end()));
+    dictionary.SetString(kPreloadPathOption, line.SwitchValueNarrow(kPreloadPathSwitch));
   }
   if (line.HasNamedSwitch(kPageRoleSwitch)) {
     dictionary.SetString(kPageRoleOption, line.SwitchValueNarrow(kPageRoleSwitch));
@@ -171,27 +181,15 @@ v8::Local<v8::Object> PageRuntimeClient::MakeBootstrapOptions(
 }
 
 void PageRuntimeClient::RunContextBootstrap(v8::Local<v8::Context> context) {
-  if (bootstrap_source_.empty()) {
-    KILN_CHECK(
-        ReadStartScriptEntry(kPageBootstrapEntry, &bootstrap_source_) && !bootstrap_source_.empty(),
-        "the page bootstrap cannot be read from the start script archive");
-  }
   v8::Isolate* isolate = context->GetIsolate();
   v8::HandleScope handles(isolate);
   v8::Context::Scope scope(context);
-  v8::Local<v8::String> source =
-      v8::String::NewFromUtf8(isolate, bootstrap_source_.data(), v8::NewStringType::kNormal,
-                              static_cast<int>(bootstrap_source_.size()))
-          .ToLocalChecked();
-  v8::Local<v8::Script> script = v8::Script::Compile(context, source).ToLocalChecked();
-  v8::Local<v8::Value> function = script->Run(context).ToLocalChecked();
-  KILN_CHECK(function->IsFunction(), "the page bootstrap is not a function");
+  v8::Local<v8::Function> function =
+      CompileBootstrapFunction(context, kPageBootstrapEntry, &bootstrap_source_);
   v8::Local<v8::Value> arguments[] = {MakeBootstrapOptions(context)};
   v8::Local<v8::Value> emitter;
   v8::TryCatch try_catch(isolate);
-  if (function.As<v8::Function>()
-          ->Call(context, v8::Undefined(isolate), 1, arguments)
-          .ToLocal(&emitter) &&
+  if (function->Call(context, v8::Undefined(isolate), 1, arguments).ToLocal(&emitter) &&
       emitter->IsObject()) {
     SetChannelEmitter(context, emitter.As<v8::Object>());
   }

@@ -50,6 +50,12 @@ inline constexpr char16_t kPageBootstrapEntry[] = u"pageview/bootstrap.js";
 // The text of a start script archive entry; false when the archive or the entry cannot be read.
 bool ReadStartScriptEntry(std::u16string_view entry, std::string* text);
 
+// The function a bootstrap entry's script evaluates to, compiled and run in `context` (which the
+// caller has entered, inside a handle scope); `*source` caches the entry's text. An entry that
+// cannot be read, does not compile or is not a function ends the process.
+v8::Local<v8::Function> CompileBootstrapFunction(v8::Local<v8::Context> context,
+                                                 std::u16string_view entry, std::string* source);
+
 class PageRuntimeClient : public PageProcessClient {
  public:
   explicit PageRuntimeClient(const base::CommandLine* line = nullptr);

@@ -111,30 +111,18 @@ void SandboxedPageClient::WillReleaseScriptContext(runtime_base::DocumentFrame*,
 
 void SandboxedPageClient::SetUpScriptContext(v8::Local<v8::Context> context) {
   std::string preload = command_line().SwitchValueNarrow(kSandboxPreloadSwitch);
-  if (bootstrap_source_.empty()) {
-    KILN_CHECK(ReadStartScriptEntry(kSandboxedBootstrapEntry, &bootstrap_source_) &&
-                   !bootstrap_source_.empty(),
-               "the sandboxed bootstrap cannot be read from the start script archive");
-  }
   v8::Isolate* isolate = context->GetIsolate();
   v8::HandleScope handles(isolate);
   v8::Context::Scope scope(context);
-  v8::Local<v8::String> source =
-      v8::String::NewFromUtf8(isolate, bootstrap_source_.data(), v8::NewStringType::kNormal,
-                              static_cast<int>(bootstrap_source_.size()))
-          .ToLocalChecked();
-  v8::Local<v8::Value> function =
-      v8::Script::Compile(context, source).ToLocalChecked()->Run(context).ToLocalChecked();
-  KILN_CHECK(function->IsFunction(), "the sandboxed bootstrap is not a function");
+  v8::Local<v8::Function> function =
+      CompileBootstrapFunction(context, kSandboxedBootstrapEntry, &bootstrap_source_);
   v8::Local<v8::Object> binding = v8::Object::New(isolate);
   InstallSandboxProcessFunctions(binding, context);
   v8::Local<v8::Value> arguments[] = {
       binding, v8::String::NewFromUtf8(isolate, preload.c_str()).ToLocalChecked()};
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::Value> dispatch;
-  if (function.As<v8::Function>()
-          ->Call(context, v8::Undefined(isolate), 2, arguments)
-          .ToLocal(&dispatch) &&
+  if (function->Call(context, v8::Undefined(isolate), 2, arguments).ToLocal(&dispatch) &&
       dispatch->IsObject()) {
     SetHiddenDispatchObject(context, dispatch.As<v8::Object>());
   }
