@@ -33,11 +33,14 @@
 #include "runtime_base/threads/host_threads.h"
 
 namespace runtime_base {
+
+// A script's report to the test: its text, routed from its frame.
+KILN_HOST_MESSAGE(HostedPageTestReportMessage, MakeMessageType(0x5b, 1), std::string);
+
 namespace {
 
+using TestReportMessage = HostedPageTestReportMessage;
 constexpr char kChildVariable[] = "KILN_HOSTED_PAGE_CHILD";
-// A script's report to the test: its text, routed from its frame.
-KILN_HOST_MESSAGE(TestReportMessage, MakeMessageType(0x5b, 1), std::string);
 
 // --- The page side. ---
 
