@@ -53,6 +53,8 @@ PageRuntimeClient::~PageRuntimeClient() { OnProcessEnding(); }
 void PageRuntimeClient::OnProcessEnding() {
   // The pages go first: their contexts release (and free) their environments.
   if (runtime_base::DocumentPages* all = pages()) all->ClosePages();
+  // Every environment went with its context; one still alive would be used after its data.
+  KILN_CHECK(environment_count_ == 0, "a script environment outlived its context");
   if (names_ != nullptr) {
     node::FreeIsolateData(names_);
     names_ = nullptr;

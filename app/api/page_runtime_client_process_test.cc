@@ -263,6 +263,12 @@ TEST_F(PageRuntimeProcessTest, ChannelMessagesTravelBothWays) {
   // The same page from a file, in the same page process: a fresh context runs it again.
   LoadChannelPage(contents.get(), &recorder, "file://" + file, "file", true);
 
+  // Asked to end, the page process frees its pages; it checks that no environment outlived its
+  // context (the first document's was freed when it was released), so it ends with 0.
+  ASSERT_TRUE(contents->process()->RequestShutDown());
+  recorder.RunUntil("gone 0");
+  EXPECT_EQ(recorder.Take(), std::vector<std::string>{"gone 0"});
+
   contents->RemoveLoadObserver(&recorder);
   contents.reset();
   unlink(file.c_str());
