@@ -91,8 +91,8 @@ void BM_PageChannelSyncCall(benchmark::State& state) {
         runtime_base::ParsedUrl(
             "data:text/html,<script>const payload = 'x'.repeat(1024);"
             "pageChannel.on('run', (e, n) => { for (let i = 0; i < n; ++i) "
-            "pageChannel.sendSync('ping', payload); pageChannel.send('done'); });"
-            "pageChannel.send('ready');</script>"),
+            "pageChannel.postSync('ping', payload); pageChannel.post('done'); });"
+            "pageChannel.post('ready');</script>"),
         {});
     echo.Wait();  // ready
     for (auto _ : state) {

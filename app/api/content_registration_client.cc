@@ -104,7 +104,7 @@ void ContentRegistrationClient::AddPlugins(std::vector<PluginRecord>* records) c
   builtin.is_builtin = true;
   builtin.name = "Kiln Document Viewer";
   builtin.description = "Portable Document Format";
-  builtin.path = u"internal-pdf-viewer";
+  builtin.path = u"kiln-document-viewer";
   builtin.mime_entries.push_back(
       {"application/x-kiln-pdf-document", "pdf", builtin.description, {}, {}});
   records->push_back(std::move(builtin));

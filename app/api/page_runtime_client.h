@@ -10,7 +10,7 @@
 //   runtime_base::PageProcessClientInterface* client = new app::PageRuntimeClient;
 //   // the main routine calls client->OnProcessStarted(thread); pages then come and go
 //
-// The bootstrap's options object carries `send` and `sendSync`, the preload path
+// The bootstrap's options object carries `post` and `postSync`, the preload path
 // (kPreloadPathSwitch, ASCII only) under preloadFilePath, the page role (kPageRoleSwitch) under
 // pageRole, and isIsolated and isRuntimeEnabled, the presence of the isolated-world and the
 // runtime-page switches. A bootstrap that cannot be read or does not compile ends the process: no

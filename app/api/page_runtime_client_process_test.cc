@@ -134,20 +134,20 @@ class ChannelRecorder final : public runtime_base::PageLoadObserver,
 
 constexpr char kChannelPage[] = R"(<title>Channel page</title>
 <script>
-pageChannel.on('to-page', (event, a, b) => pageChannel.send('echo', 'main', a, b,
+pageChannel.on('to-page', (event, a, b) => pageChannel.post('echo', 'main', a, b,
                                                             event.sender !== undefined));
-pageChannel.send('hello', 1, 'two', {three: [3]});
-pageChannel.send('answered', pageChannel.sendSync('ask', 'question', 2));
+pageChannel.post('hello', 1, 'two', {three: [3]});
+pageChannel.post('answered', pageChannel.postSync('ask', 'question', 2));
 let threw = 'no';
-try { pageChannel.send(42); } catch (error) { threw = error.constructor.name; }
-pageChannel.send('bad channel', threw);
-pageChannel.send('typeof', typeof document, typeof globalThis.pageChannel.send);
-pageChannel.send('process', typeof process === 'object' ? process.type : 'none');
-process.on('drop', () => pageChannel.send('dropped', location));
+try { pageChannel.post(42); } catch (error) { threw = error.constructor.name; }
+pageChannel.post('bad channel', threw);
+pageChannel.post('typeof', typeof document, typeof globalThis.pageChannel.post);
+pageChannel.post('process', typeof process === 'object' ? process.type : 'none');
+process.on('drop', () => pageChannel.post('dropped', location));
 var location = 'first';
 </script>
-<iframe srcdoc="<script>pageChannel.on('to-page', (e, a) => pageChannel.send('echo', 'child', a, typeof process))</script><iframe srcdoc='<script>pageChannel.on(&quot;to-page&quot;, (e, a) => pageChannel.send(&quot;echo&quot;, &quot;grandchild&quot;, a))</script>'></iframe>"></iframe>
-<script>pageChannel.send('loaded')</script>
+<iframe srcdoc="<script>pageChannel.on('to-page', (e, a) => pageChannel.post('echo', 'child', a, typeof process))</script><iframe srcdoc='<script>pageChannel.on(&quot;to-page&quot;, (e, a) => pageChannel.post(&quot;echo&quot;, &quot;grandchild&quot;, a))</script>'></iframe>"></iframe>
+<script>pageChannel.post('loaded')</script>
 )";
 
 class PageRuntimeProcessTest : public ::testing::Test {
@@ -313,7 +313,7 @@ TEST(PageRuntimeProcessChild, StartsAPageAndWaits) {
   contents.AddLoadObserver(&recorder);
   contents.set_delegate(&recorder);
   ASSERT_TRUE(contents.navigator()->LoadUrl(
-      ParsedUrl("data:text/html,<script>pageChannel.send('up')</script>"), {}));
+      ParsedUrl("data:text/html,<script>pageChannel.post('up')</script>"), {}));
   recorder.RunUntil("up []");
   const std::string id = std::to_string(contents.process()->process_id()) + "\n";
   ASSERT_EQ(write(report_fd, id.data(), id.size()), static_cast<ssize_t>(id.size()));

@@ -4,18 +4,18 @@
 //
 //   // when a context's bootstrap runs:
 //   v8::Local<v8::Object> options = v8::Object::New(isolate);
-//   app::InstallChannelFunctions(options, context);     // options.send, options.sendSync
+//   app::InstallChannelFunctions(options, context);     // options.post, options.postSync
 //   // the emitter the bootstrap answers with is kept on the context's global:
 //   app::SetChannelEmitter(context, emitter);
 //   // per frame, owned by it:
 //   frame->AttachObserver(std::make_unique<app::PageChannelObserver>(frame, isolated_world));
 //
-// Page scripts call send(channel, arguments) and sendSync(channel, arguments): the channel is a
+// Page scripts call post(channel, arguments) and postSync(channel, arguments): the channel is a
 // string and the arguments an array of values (converted to a value list); any other argument
 // throws the argument error and sends nothing. Both go to the main process routed to the page's
 // view (its main frame's routing id) of the frame whose script runs; without such a frame nothing
-// is sent and sendSync answers an empty string; a send that fails throws an error (kind B), and
-// sendSync then answers the empty string. A delivered message reaches the frame's emitter as
+// is sent and postSync answers an empty string; a send that fails throws an error (kind B), and
+// postSync then answers the empty string. A delivered message reaches the frame's emitter as
 // emitter._emitNativeEvent(channel, event, ...arguments), the event's sender being the emitter;
 // with all-frames it also reaches the frame's direct children, in order, never a grandchild.
 // Messages that arrive before the frame's first context has its emitter are dropped, as are
@@ -38,8 +38,8 @@
 namespace app {
 
 // The function names on the bootstrap's options object.
-inline constexpr char kSendChannelFunctionName[] = "send";
-inline constexpr char kSendChannelSyncFunctionName[] = "sendSync";
+inline constexpr char kSendChannelFunctionName[] = "post";
+inline constexpr char kSendChannelSyncFunctionName[] = "postSync";
 // The errors thrown when the main process cannot be reached.
 inline constexpr char kChannelSendFailedMessage[] = "the channel message could not be sent";
 inline constexpr char kChannelSyncSendFailedMessage[] =

@@ -3,8 +3,8 @@
 // answers the emitter that receives the main process's channel messages. It defines the page's
 // `pageChannel` object:
 //
-//   pageChannel.send('status', 1, 'two');              // to the main process, no answer
-//   const answer = pageChannel.sendSync('ask', [3]);   // waits for the main process's text
+//   pageChannel.post('status', 1, 'two');              // to the main process, no answer
+//   const answer = pageChannel.postSync('ask', [3]);   // waits for the main process's text
 //   pageChannel.on('update', (event, ...args) => {});  // event.sender is the emitter
 (function bootstrap(options) {
   'use strict';
@@ -27,13 +27,13 @@
     if (typeof channel !== 'string') throw new TypeError('a channel name must be a string');
   };
   const pageChannel = Object.freeze({
-    send(channel, ...args) {
+    post(channel, ...args) {
       checkChannel(channel);
-      options.send(channel, args);
+      options.post(channel, args);
     },
-    sendSync(channel, ...args) {
+    postSync(channel, ...args) {
       checkChannel(channel);
-      return options.sendSync(channel, args);
+      return options.postSync(channel, args);
     },
     on(channel, listener) {
       checkChannel(channel);
