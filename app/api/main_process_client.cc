@@ -1,8 +1,13 @@
 #include "app/api/main_process_client.h"
 
 #include "app/api/application/application_host.h"
+#include "app/api/content_registration_client.h"
+#include "app/api/page_process_client.h"
 #include "app/host/application_switches.h"
+#include "base/files/path_keys.h"
 #include "base/process/command_line.h"
+#include "base/process/logging.h"
+#include "runtime_base/process/process_types.h"
 
 namespace app {
 
@@ -12,7 +17,24 @@ namespace {
 const char* const kCopiedSwitches[] = {
     kLoggingSwitch, kPlainPageSwitch, kRuntimePageSwitch, kLocaleSwitch, "v", "vmodule"};
 
+bool g_keep_process_once = false;
+
+// Key kChildProgramPathKey answers this executable unless it was overridden.
+bool ProvideChildProgram(int32_t key, base::FilePath* path) {
+  return key == kChildProgramPathKey && base::GetPathForKey(base::kPathExecutableFile, path);
+}
+
 }  // namespace
+
+void SetKeepProcessOnce() { g_keep_process_once = true; }
+
+MainProcessClient::MainProcessClient() {
+  static bool registered = false;
+  if (!registered) {
+    base::RegisterPathKeyProvider(&ProvideChildProgram);
+    registered = true;
+  }
+}
 
 std::unique_ptr<runtime_base::MainProcessHost> MainProcessClient::CreateApplicationHost(
     const runtime_base::ApplicationMainParams& /*params*/) {
@@ -21,8 +43,82 @@ std::unique_ptr<runtime_base::MainProcessHost> MainProcessClient::CreateApplicat
 }
 
 void MainProcessClient::AppendChildSwitches(base::CommandLine* command_line, int32_t /*child_id*/) {
+  base::FilePath expected;
+  base::GetPathForKey(kChildProgramPathKey, &expected);
+  std::u16string program = command_line->ProgramPath().value();
+  const size_t nul = program.find(u'\0');
+  if (nul != std::u16string::npos) program.resize(nul);
+  if (!(base::FilePath(program) == expected)) {
+    KILN_LOG(base::kLogFatal) << "a child process would run "
+                              << base::FilePath(program).ToUtf8Text() << ", not "
+                              << expected.ToUtf8Text();
+  }
   command_line->CopySwitchesFrom(*base::CommandLine::OfThisProcess(), kCopiedSwitches,
                                  sizeof(kCopiedSwitches) / sizeof(kCopiedSwitches[0]));
+  if (command_line->SwitchValueNarrow(runtime_base::kProcessTypeSwitch) !=
+      runtime_base::kPageProcessType) {
+    return;
+  }
+  const std::string& schemes = SchemeListForChildren();
+  if (!schemes.empty()) command_line->AddSwitchAscii(kSecureSchemesSwitch, schemes);
+}
+
+bool MainProcessClient::ShouldUseNewInstance(const runtime_base::SiteInstance* current,
+                                             int32_t child_id,
+                                             const runtime_base::ParsedUrl& url) const {
+  if (url.SchemeIs(kApplicationScheme)) return false;
+  const ChildFlags flags = GetChildFlags(child_id);
+  if (!flags.keep_navigations && !flags.guest) return true;
+  if (current == nullptr) return true;
+  return !current->IsSameSite(url);
+}
+
+bool MainProcessClient::DecideNavigationInstance(const runtime_base::SiteInstance* current,
+                                                 int32_t child_id,
+                                                 const runtime_base::ParsedUrl& url) {
+  if (g_keep_process_once) {
+    g_keep_process_once = false;
+    return false;
+  }
+  return ShouldUseNewInstance(current, child_id, url);
+}
+
+bool MainProcessClient::DecideOpenRequest(int32_t child_id, bool* forward) const {
+  const ChildFlags flags = GetChildFlags(child_id);
+  if (flags.keep_navigations || (flags.guest && !flags.refuse_new_pages)) {
+    *forward = false;
+    return true;
+  }
+  // A guest that refuses new pages, and every request the script side would decide (until it is
+  // forwarded there): refused.
+  return false;
+}
+
+void MainProcessClient::SetChildFlags(int32_t child_id, ChildFlags flags) {
+  std::lock_guard<std::mutex> lock(flags_lock_);
+  child_flags_[child_id] = flags;
+}
+
+ChildFlags MainProcessClient::GetChildFlags(int32_t child_id) const {
+  std::lock_guard<std::mutex> lock(flags_lock_);
+  auto found = child_flags_.find(child_id);
+  return found == child_flags_.end() ? ChildFlags() : found->second;
+}
+
+void MainProcessClient::OnChildLaunched(int32_t child_id, int32_t process_id) {
+  process_ids_[child_id] = process_id;
+}
+
+void MainProcessClient::OnChildExited(int32_t child_id) { process_ids_.erase(child_id); }
+
+void MainProcessClient::OnChildHostDestroyed(int32_t child_id) {
+  std::lock_guard<std::mutex> lock(flags_lock_);
+  child_flags_.erase(child_id);
+}
+
+int32_t MainProcessClient::ProcessIdOf(int32_t child_id) const {
+  auto found = process_ids_.find(child_id);
+  return found == process_ids_.end() ? 0 : found->second;
 }
 
 }  // namespace app

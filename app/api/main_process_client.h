@@ -1,31 +1,88 @@
 // MainProcessClient: the main process's client, which the base layer asks for the application
-// host and for the switches of each child process it starts.
+// host, for the switches of each child process it starts, for the process a navigation uses and
+// for the decision on a page's request to open a new page.
 //
 //   app::MainProcessClient client;
 //   std::unique_ptr<runtime_base::MainProcessHost> host = client.CreateApplicationHost(params);
+//   client.SetChildFlags(child_id, {true, false, false});   // the page's preferences at launch
+//   bool keep = !client.DecideNavigationInstance(site, child_id, url);
 //
 // Its host factory makes the application host (app/api/application/application_host.h) with the
-// main script environment the start-up installed. A page process gets the logging, page-client
-// and locale switches of this process. Main thread.
+// main script environment the start-up installed. A child's program must be the one of path key
+// kChildProgramPathKey (this executable unless overridden): any other is a broken invariant and
+// ends the process. A page process gets the logging, page-client and locale switches of this
+// process, and the scheme list scripts registered (StoreSchemeListForChildren) when it is not
+// empty. The child flags are guarded by a lock and may be read on any thread; everything else is
+// main thread only.
 
 #ifndef APP_API_MAIN_PROCESS_CLIENT_H_
 #define APP_API_MAIN_PROCESS_CLIENT_H_
 
-#include <memory>
+#include <stdint.h>
 
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "runtime_base/page/site_instance.h"
 #include "runtime_base/process/process_clients.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace app {
 
+// The path key of the program child processes run.
+inline constexpr int32_t kChildProgramPathKey = 4000;
+
+// Three page preferences copied when a child is launched.
+struct ChildFlags {
+  // The child's page keeps every navigation in its process and opens new pages itself.
+  bool keep_navigations = false;
+  // The child's page is a guest: new pages open only when the next flag allows.
+  bool guest = false;
+  // With `guest`: new pages are refused.
+  bool refuse_new_pages = false;
+};
+
+// The next navigation keeps its process, once (set by the page-view operations that navigate).
+void SetKeepProcessOnce();
+
 class MainProcessClient final : public runtime_base::MainProcessClientInterface {
  public:
-  MainProcessClient() = default;
+  MainProcessClient();
   MainProcessClient(const MainProcessClient&) = delete;
   MainProcessClient& operator=(const MainProcessClient&) = delete;
 
   std::unique_ptr<runtime_base::MainProcessHost> CreateApplicationHost(
       const runtime_base::ApplicationMainParams& params) override;
   void AppendChildSwitches(base::CommandLine* command_line, int32_t child_id) override;
+
+  // True when a navigation of the child's page to `url` should move to a new process: never
+  // right after SetKeepProcessOnce (which this clears), never for the application's scheme;
+  // otherwise as ShouldUseNewInstance decides.
+  bool DecideNavigationInstance(const runtime_base::SiteInstance* current, int32_t child_id,
+                                const runtime_base::ParsedUrl& url);
+  bool ShouldUseNewInstance(const runtime_base::SiteInstance* current, int32_t child_id,
+                            const runtime_base::ParsedUrl& url) const;
+
+  // The decision on a child's request to open a new page: true with `*forward` false when the
+  // child opens it itself; false when it is refused (a request the script side would decide is
+  // refused natively for now).
+  bool DecideOpenRequest(int32_t child_id, bool* forward) const;
+
+  void SetChildFlags(int32_t child_id, ChildFlags flags);
+  // A child without flags reads them all false.
+  ChildFlags GetChildFlags(int32_t child_id) const;
+
+  void OnChildLaunched(int32_t child_id, int32_t process_id);
+  void OnChildExited(int32_t child_id);
+  void OnChildHostDestroyed(int32_t child_id);
+  // The operating-system process id of a launched child, or 0.
+  int32_t ProcessIdOf(int32_t child_id) const;
+
+ private:
+  mutable std::mutex flags_lock_;
+  std::map<int32_t, ChildFlags> child_flags_;
+  std::map<int32_t, int32_t> process_ids_;
 };
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include "app/messages/host_message_kinds.h"
 #include "runtime_base/ipc/message_dispatch.h"
 #include "runtime_base/ipc/message_framer.h"
+#include "runtime_base/page/page_messages.h"
 
 namespace {
 
@@ -65,7 +66,16 @@ void Receive(const HostMessage& message) {
               DocumentReadyMessage, DocumentFailedMessage, IsClipboardFormatAvailableMessage,
               WriteClipboardMessage, PluginAllowQueryMessage, PluginOpenFileSystemMessage,
               PluginRestartScreenSaverMessage, PluginConvertTimeMessage, PluginReplyLaterMessage,
-              PluginDeviceIdMessage, PluginMonitorMessage, PluginMonitorProtectionMessage>(message);
+              PluginDeviceIdMessage, PluginMonitorMessage, PluginMonitorProtectionMessage,
+              ChannelMessage, ChannelDeliverMessage, ChannelNoPayloadRequestMessage,
+              StartConversionMessage, ConversionPageCountMessage, ConvertPageMessage,
+              PageConvertedMessage, StopConversionMessage>(message);
+  DispatchAll<runtime_base::CreatePageMessage, runtime_base::CommitDocumentMessage,
+              runtime_base::TitleChangedMessage, runtime_base::DocumentLoadedMessage>(message);
+  DispatchWaiting<runtime_base::CreateChildFrameMessage>(message);
+  DispatchWaiting<runtime_base::FetchResourceMessage>(message);
+  DispatchWaiting<ChannelSyncMessage>(message);
+  DispatchWaiting<NameLookupMessage>(message);
   DispatchWaiting<DefaultPrintSettingsMessage>(message);
   DispatchWaiting<DevicePrintSettingsMessage>(message);
   DispatchWaiting<DocumentPrintSettingsMessage>(message);

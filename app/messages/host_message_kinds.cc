@@ -47,6 +47,21 @@ bool FieldCodec<app::RequestOption>::Read(base::MessageReader* r, const HostMess
          Get(r, m, &out->third_text) && Get(r, m, &out->first_flag) && Get(r, m, &out->second_flag);
 }
 
+void FieldCodec<app::ConversionSettings>::Write(HostMessage* m, const app::ConversionSettings& v) {
+  Put(m, v.area);
+  Put(m, v.offset_x);
+  Put(m, v.offset_y);
+  Put(m, v.resolution);
+  Put(m, v.rendering_flag);
+  Put(m, v.mode);
+}
+
+bool FieldCodec<app::ConversionSettings>::Read(base::MessageReader* r, const HostMessage& m,
+                                               app::ConversionSettings* out) {
+  return Get(r, m, &out->area) && Get(r, m, &out->offset_x) && Get(r, m, &out->offset_y) &&
+         Get(r, m, &out->resolution) && Get(r, m, &out->rendering_flag) && Get(r, m, &out->mode);
+}
+
 void FieldCodec<app::DraggableRegion>::Write(HostMessage* m, const app::DraggableRegion& v) {
   Put(m, v.draggable);
   Put(m, v.bounds);

@@ -11,11 +11,12 @@
 //   app::PrintSettings settings;                           // zeroed
 //   sender->Send(std::make_unique<app::DefaultPrintSettingsMessage>(routing_id, &settings));
 //
-// Three classes: 0x3a, the control messages of the page side's request channel and the main
-// side's request service (routing kControlRoutingId; the id is the page side's request id); 0x2b,
-// preferences, suggestions and the draggable regions of a window; 0x20, printing, routed to the
-// frame being printed (the cookie is the settings record's document cookie). Field codecs:
-// runtime_base/ipc/message_codecs.h. Declarations only; any thread.
+// Classes: 0x4b, the utility process's document conversion; 0x1e, name lookups; 0x3a, the control
+// messages of the page side's request channel and the main side's request service (routing
+// kControlRoutingId; the id is the page side's request id); 0x2b, preferences, suggestions and the
+// draggable regions of a window; 0x20, printing, routed to the frame being printed (the cookie is
+// the settings record's document cookie). Field codecs: runtime_base/ipc/message_codecs.h.
+// Declarations only; any thread.
 
 #ifndef APP_MESSAGES_HOST_MESSAGE_KINDS_H_
 #define APP_MESSAGES_HOST_MESSAGE_KINDS_H_
@@ -68,6 +69,19 @@ struct DraggableRegion {
   friend bool operator==(const DraggableRegion&, const DraggableRegion&) = default;
 };
 using FlaggedRectangle = DraggableRegion;
+
+// How a paged document is converted page by page, in wire order (36 bytes).
+struct ConversionSettings {
+  HostRect area;
+  // Subtracted from the area's left and top when the mode keeps margins.
+  int32_t offset_x = 0;
+  int32_t offset_y = 0;
+  int32_t resolution = 0;
+  bool rendering_flag = false;
+  // 1: the renderer's first setting; 2 and 3: keep the margins (and the renderer's mode).
+  int32_t mode = 0;
+  friend bool operator==(const ConversionSettings&, const ConversionSettings&) = default;
+};
 
 // The print settings record, in wire order. Sizes, areas and margins are in device units.
 struct PrintSettings {
@@ -146,6 +160,13 @@ struct FieldCodec<app::RequestOption> {
 };
 
 template <>
+struct FieldCodec<app::ConversionSettings> {
+  static constexpr size_t kMinimumWireSize = 36;
+  static void Write(HostMessage* m, const app::ConversionSettings& v);
+  static bool Read(base::MessageReader* r, const HostMessage& m, app::ConversionSettings* out);
+};
+
+template <>
 struct FieldCodec<app::DraggableRegion> {
   static constexpr size_t kMinimumWireSize = 20;
   static void Write(HostMessage* m, const app::DraggableRegion& v);
@@ -202,6 +223,27 @@ KILN_HOST_MESSAGE(ShowSuggestionsMessage, 0x2b002c, HostRect, std::vector<std::u
 KILN_HOST_MESSAGE(HideSuggestionsMessage, 0x2b002e);
 KILN_HOST_MESSAGE(AcceptSuggestionMessage, 0x2b0031, std::u16string);
 KILN_HOST_MESSAGE(DraggableRegionsMessage, 0x2b0035, std::vector<DraggableRegion>);
+// The page channel: a page's message on a named channel to the main process (routed to the page's
+// view), the same waiting for the main process's text answer, and the main process's message to
+// a frame's scripts (all-frames: the frame's direct children too).
+KILN_HOST_MESSAGE(ChannelMessage, 0x2b001b, std::u16string, base::ValueList);
+KILN_SYNC_HOST_MESSAGE(ChannelSyncMessage, 0x2b0020, ReplyFields<std::u16string>, std::u16string,
+                       base::ValueList);
+KILN_HOST_MESSAGE(ChannelDeliverMessage, 0x2b0025, bool, std::u16string, base::ValueList);
+KILN_HOST_MESSAGE(ChannelNoPayloadRequestMessage, 0x2b0027);
+
+// Class 0x4b: the utility process's document conversion (replies to the control route).
+using runtime_base::TransferredFile;
+KILN_HOST_MESSAGE(StartConversionMessage, 0x4b0065, TransferredFile, ConversionSettings);
+KILN_HOST_MESSAGE(ConversionPageCountMessage, 0x4b0052, int32_t);
+KILN_HOST_MESSAGE(ConvertPageMessage, 0x4b006a, int32_t, TransferredFile);
+KILN_HOST_MESSAGE(PageConvertedMessage, 0x4b0057, bool, float);
+KILN_HOST_MESSAGE(StopConversionMessage, 0x4b006d);
+
+// Class 0x1e: a name looked up in the process's registry; the reply is (found, first list,
+// second list).
+using NameLookupReply = ReplyFields<bool, std::vector<std::u16string>, std::vector<std::u16string>>;
+KILN_SYNC_HOST_MESSAGE(NameLookupMessage, 0x1e001c, NameLookupReply, std::string);
 
 // Class 0x20: printing.
 KILN_HOST_MESSAGE(PrintFrameMessage, 0x2000eb, bool, bool, std::u16string);

@@ -3,10 +3,10 @@
 #include <stdio.h>
 
 #include "app/api/app_path_provider.h"
-#include "app/api/auxiliary_process_client.h"
 #include "app/api/main_process_client.h"
-#include "app/api/plain_page_process_client.h"
-#include "app/api/script_runtime_page_process_client.h"
+#include "app/api/page_runtime_client.h"
+#include "app/api/sandboxed_page_client.h"
+#include "app/api/utility_process_client.h"
 #include "app/graphics/graphics_host_hooks.h"
 #include "app/host/application_switches.h"
 #include "app/startup/main_script_environment.h"
@@ -110,9 +110,9 @@ runtime_base::MainProcessClientInterface* ApplicationMainDelegate::CreateMainPro
 runtime_base::PageProcessClientInterface* ApplicationMainDelegate::CreatePageProcessClient() {
   page_client_.reset();
   if (ChoosePageClientKind(*base::CommandLine::OfThisProcess()) == PageClientKind::kScriptRuntime) {
-    page_client_ = std::make_unique<ScriptRuntimePageProcessClient>();
+    page_client_ = std::make_unique<PageRuntimeClient>();
   } else {
-    page_client_ = std::make_unique<PlainPageProcessClient>();
+    page_client_ = std::make_unique<SandboxedPageClient>();
   }
   return page_client_.get();
 }
@@ -120,7 +120,7 @@ runtime_base::PageProcessClientInterface* ApplicationMainDelegate::CreatePagePro
 runtime_base::AuxiliaryProcessClientInterface*
 ApplicationMainDelegate::CreateAuxiliaryProcessClient() {
   auxiliary_client_.reset();
-  auxiliary_client_ = std::make_unique<AuxiliaryProcessClient>();
+  auxiliary_client_ = std::make_unique<UtilityProcessClient>();
   return auxiliary_client_.get();
 }
 

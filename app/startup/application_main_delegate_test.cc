@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/api/auxiliary_process_client.h"
 #include "app/api/main_process_client.h"
-#include "app/api/plain_page_process_client.h"
-#include "app/api/script_runtime_page_process_client.h"
+#include "app/api/page_runtime_client.h"
+#include "app/api/sandboxed_page_client.h"
+#include "app/api/utility_process_client.h"
 #include "app/host/application_switches.h"
 #include "app/startup/process_argument_list.h"
 #include "base/files/path_keys.h"
@@ -117,7 +117,7 @@ TEST(ApplicationMainDelegateTest, FactoriesKeepTheNewestClientOfEachKind) {
   runtime_base::MainProcessClientInterface* second = delegate.CreateMainProcessClient();
   EXPECT_EQ(delegate.main_process_client(), second);
   // This test program's command line has neither page switch: the plain client.
-  EXPECT_NE(dynamic_cast<PlainPageProcessClient*>(delegate.CreatePageProcessClient()), nullptr);
+  EXPECT_NE(dynamic_cast<SandboxedPageClient*>(delegate.CreatePageProcessClient()), nullptr);
   runtime_base::PageProcessClientInterface* page = delegate.CreatePageProcessClient();
   EXPECT_EQ(delegate.page_process_client(), page);
   delegate.CreateAuxiliaryProcessClient();

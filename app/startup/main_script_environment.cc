@@ -19,6 +19,7 @@
 #include "app/api/network/protocol_module.h"
 #include "app/api/partition/partition_context.h"
 #include "app/api/process/process_module.h"
+#include "app/api/process/script_runtime_start.h"
 #include "app/host/archive_file_access.h"
 #include "app/startup/inspector_launcher.h"
 #include "app/startup/script_runtime_mode.h"
@@ -29,27 +30,6 @@
 namespace app {
 
 namespace {
-
-bool g_runtime_initialized = false;
-
-// The script runtime's per-process set-up, once. The engine and its platform are this program's.
-// The command line's inspection options go to the runtime, which starts its inspection agent for
-// the environment when they enable it; no agent is made otherwise.
-bool InitializeRuntimeOnce(std::string* error) {
-  if (g_runtime_initialized) return true;
-  std::vector<std::string> arguments = {"kiln"};
-  for (std::string& option : GetInspectionArguments()) arguments.push_back(std::move(option));
-  std::unique_ptr<node::InitializationResult> result = node::InitializeOncePerProcess(
-      arguments, {node::ProcessInitializationFlags::kNoInitializeV8,
-                  node::ProcessInitializationFlags::kNoInitializeNodeV8Platform});
-  if (result->early_return()) {
-    *error = "the script runtime did not start";
-    for (const std::string& message : result->errors()) *error += ": " + message;
-    return false;
-  }
-  g_runtime_initialized = true;
-  return true;
-}
 
 // process.exit(code): the application exits with the code; the script stops here.
 void OnProcessExit(node::Environment* environment, int code) {
@@ -73,7 +53,7 @@ void NodeMainScriptEnvironment::TearDown() {
   FreeEnvironment();
   names_.Destroy();
   engine_.Destroy();
-  if (g_runtime_initialized) node::TearDownOncePerProcess();
+  if (IsScriptRuntimeInitialized()) node::TearDownOncePerProcess();
 }
 
 bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* error) {
@@ -82,7 +62,9 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   runtime_base::InstallEngineEntropySource();
   engine_.Construct(bridge->loop());
   base::RegisterExitCallback(&TearDownAtExit, this);
-  if (!InitializeRuntimeOnce(error)) return false;
+  // The command line's inspection options go to the runtime, which starts its inspection agent for
+  // the environment when they enable it; no agent is made otherwise.
+  if (!InitializeScriptRuntime(error, GetInspectionArguments())) return false;
   names_.Construct(engine_.isolate(), bridge->loop());
   environment_ = bridge->CreateEnvironment(names_.runtime_data(), engine_.context());
   node::SetProcessExitHandler(environment_, &OnProcessExit);

@@ -287,4 +287,36 @@ bool ReadSharedMemoryRegion(base::MessageReader* reader, const HostMessage& mess
   return true;
 }
 
+TransferredFile::TransferredFile(int descriptor)
+    : handle_(std::make_unique<base::OwnedOsHandle>()) {
+  handle_->Set(descriptor);
+}
+
+int TransferredFile::Release() {
+  if (!is_valid()) return -1;
+  return static_cast<int>(handle_->Release());
+}
+
+void FieldCodec<TransferredFile>::Write(HostMessage* m, const TransferredFile& v) {
+  const int duplicate = v.is_valid() ? DuplicateDescriptor(v.descriptor()) : -1;
+  if (duplicate < 0) {
+    m->WriteInt32(-1);
+    return;
+  }
+  m->WriteInt32(static_cast<int32_t>(m->attachment_count()));
+  m->AddAttachment(duplicate);
+}
+
+bool FieldCodec<TransferredFile>::Read(base::MessageReader* r, const HostMessage& m,
+                                       TransferredFile* out) {
+  int32_t index;
+  if (!r->NextInt32(&index)) return false;
+  if (index < 0 || static_cast<size_t>(index) >= m.attachment_count()) return FailReader(r);
+  const int attached = m.attachment(static_cast<size_t>(index));
+  const int duplicate = attached > 0 ? DuplicateDescriptor(attached) : -1;
+  if (duplicate < 0) return FailReader(r);
+  *out = TransferredFile(duplicate);
+  return true;
+}
+
 }  // namespace runtime_base

@@ -22,6 +22,7 @@
 //                            bool, an int32, a double, a narrow string, a length and bytes, a
 //                            dictionary or a list as above (nested at most kMaximumValueDepth)
 //   SharedMemoryRegion       int32 index of the message's attachment (a memory file), int64 size
+//   TransferredFile          int32 index of the message's attachment (any descriptor)
 //
 // What a reader takes in is outside input: every count is checked against the bytes left before
 // anything is allocated (a count whose elements could not fit is refused at once), a vector's
@@ -92,6 +93,25 @@ class SharedMemoryRegion {
  private:
   std::unique_ptr<base::OwnedOsHandle> handle_;
   uint64_t size_ = 0;
+};
+
+// A file handed to the peer: its descriptor travels as an attachment of the message. Owns its
+// descriptor; movable, not copyable (writing one attaches a duplicate).
+class TransferredFile {
+ public:
+  TransferredFile() = default;
+  // Takes ownership of `descriptor`.
+  explicit TransferredFile(int descriptor);
+  TransferredFile(TransferredFile&&) noexcept = default;
+  TransferredFile& operator=(TransferredFile&&) noexcept = default;
+
+  bool is_valid() const { return handle_ != nullptr && handle_->Get() > 0; }
+  int descriptor() const { return is_valid() ? static_cast<int>(handle_->Get()) : -1; }
+  // Gives the descriptor up (the caller closes it); -1 when there is none.
+  int Release();
+
+ private:
+  std::unique_ptr<base::OwnedOsHandle> handle_;
 };
 
 inline constexpr int kMaximumValueDepth = 100;
@@ -253,6 +273,15 @@ struct FieldCodec<SharedMemoryRegion> {
   static bool Read(base::MessageReader* r, const HostMessage& m, SharedMemoryRegion* out) {
     return ReadSharedMemoryRegion(r, m, out);
   }
+};
+
+// A transferred file: the int32 index of the message's attachment that holds it. A reader takes a
+// duplicate of an attachment that exists; any other index is refused.
+template <>
+struct FieldCodec<TransferredFile> {
+  static constexpr size_t kMinimumWireSize = 4;
+  static void Write(HostMessage* m, const TransferredFile& v);
+  static bool Read(base::MessageReader* r, const HostMessage& m, TransferredFile* out);
 };
 
 template <typename T>

@@ -100,6 +100,9 @@ class TextView final : public EngineView {
   void Close() override;
 
   EngineViewClient* client() { return client_; }
+  // The colour (ARGB) shown where the page draws nothing; opaque white by default.
+  void SetBaseBackgroundColor(uint32_t color) { base_background_color_ = color; }
+  uint32_t base_background_color() const { return base_background_color_; }
 
  private:
   explicit TextView(EngineViewClient* client) : client_(client) {}
@@ -111,6 +114,7 @@ class TextView final : public EngineView {
   int32_t height_ = 600;
   bool printing_view_flag_ = false;
   EnginePreferences preferences_;
+  uint32_t base_background_color_ = 0xFFFFFFFF;
 };
 
 class TextFrame final : public EngineFrame {

@@ -122,6 +122,7 @@ int RunChildProcess(MainDelegateInterface* delegate, const std::string& type) {
                              << parent_id;
     if (page_client != nullptr) page_client->OnProcessStarted(&thread);
     run.Run();
+    if (page_client != nullptr) page_client->OnProcessEnding();
     if (auxiliary) thread.RemoveObserver(auxiliary.get());
   }
   return exit_code;

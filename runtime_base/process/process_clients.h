@@ -67,6 +67,8 @@ class PageProcessClientInterface {
   virtual ~PageProcessClientInterface() = default;
   // The page process has joined its parent: its thread object exists and its loop runs next.
   virtual void OnProcessStarted(PageProcessThread* thread) {}
+  // The process's loop has ended; its thread object still exists and goes after this returns.
+  virtual void OnProcessEnding() {}
 };
 
 class AuxiliaryProcessClientInterface {

@@ -73,8 +73,8 @@ class ScenarioReader {
   bool ReadTop(const base::Value& top, DesktopScenario* scenario) {
     const base::ValueDictionary* dictionary;
     if (!top.AsDictionary(&dictionary)) return Fail("must be an object");
-    if (!OnlyKeys(*dictionary,
-                  {"monitors", "dialogs", "heldHotKeys", "input", "clipboard", "screenReader"})) {
+    if (!OnlyKeys(*dictionary, {"monitors", "dialogs", "heldHotKeys", "input", "clipboard",
+                                "screenReader", "captureDevices"})) {
       return false;
     }
     const base::Value* value;
@@ -93,7 +93,44 @@ class ScenarioReader {
       if (!ReadClipboard(*value, &*scenario->clipboard)) return false;
       Leave();
     }
+    if (Enter("captureDevices", *dictionary, &value)) {
+      scenario->capture_devices.emplace();
+      if (!ReadCaptureDevices(*value, &*scenario->capture_devices)) return false;
+      Leave();
+    }
     Boolean(*dictionary, "screenReader", &scenario->screen_reader);
+    return error_->empty();
+  }
+
+  // {"audio": [{"id": "mic-1", "name": "Desk microphone"}], "video": [...]}
+  bool ReadCaptureDevices(const base::Value& value, ScenarioCaptureDevices* devices) {
+    const base::ValueDictionary* dictionary;
+    if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
+    if (!OnlyKeys(*dictionary, {"audio", "video"})) return false;
+    return ReadListOf(*dictionary, "audio", &devices->audio, &ScenarioReader::ReadAudioDevice) &&
+           ReadListOf(*dictionary, "video", &devices->video, &ScenarioReader::ReadVideoDevice);
+  }
+  bool ReadAudioDevice(const base::Value& value, CaptureDevice* device) {
+    device->kind = kAudioDeviceCapture;
+    return ReadDevice(value, device);
+  }
+  bool ReadVideoDevice(const base::Value& value, CaptureDevice* device) {
+    device->kind = kVideoDeviceCapture;
+    return ReadDevice(value, device);
+  }
+  bool ReadDevice(const base::Value& value, CaptureDevice* device) {
+    const base::ValueDictionary* dictionary;
+    if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
+    if (!OnlyKeys(*dictionary, {"id", "name"})) return false;
+    if (!Utf8Text(*dictionary, "id", &device->id)) {
+      if (!error_->empty()) return false;
+      return Fail("needs \"id\"");
+    }
+    if (device->id.empty()) {
+      path_.push_back(".id");
+      return Fail("must not be empty");
+    }
+    Utf8Text(*dictionary, "name", &device->name);
     return error_->empty();
   }
 
@@ -599,6 +636,9 @@ void ApplyDesktopScenario(const DesktopScenario& scenario) {
   }
   if (scenario.clipboard) WriteScenarioClipboard(*scenario.clipboard);
   win::SetScreenReaderRunning(scenario.screen_reader);
+  if (scenario.capture_devices) {
+    SetCaptureDevices(scenario.capture_devices->audio, scenario.capture_devices->video);
+  }
 }
 
 }  // namespace runtime_base

@@ -30,8 +30,9 @@
 // bounds. Input types: "key", "move", "click" (a press and a release; "button": "left", "right"
 // or "middle"), "wheel" ("delta"), "command" ("command"), "monitors" (a hot-plug: "monitors"
 // as above), and the desktop's requests to the application: "open-file" ("path", absolute),
-// "open-url" ("url") and "activate". An entry plays once a window titled "whenVisible" is visible (when given) and then
-// "after" milliseconds (0 by default) have passed since the previous entry played.
+// "open-url" ("url") and "activate". An entry plays once a window titled "whenVisible" is visible
+// (when given) and then "after" milliseconds (0 by default) have passed since the previous entry
+// played.
 //
 // The clipboard's "custom" entries are the application's custom formats (stored together under
 // its custom-data format); "formats" names registered formats whose bytes are the UTF-8 of the
@@ -44,8 +45,8 @@
 // assistive support starts from).
 //
 // Reading touches nothing; ApplyDesktopScenario sets the monitors, the dialog answers, the held
-// combinations, the screen reader and the clipboard of the desktop (call it on the thread that starts the
-// application, before any window). The input timeline is played by a ScenarioInputPlayer
+// combinations, the screen reader and the clipboard of the desktop (call it on the thread that
+// starts the application, before any window). The input timeline is played by a ScenarioInputPlayer
 // (runtime_base/ui/desktop_input_player.h).
 
 #ifndef RUNTIME_BASE_UI_DESKTOP_SCENARIO_H_
@@ -57,6 +58,7 @@
 #include <vector>
 
 #include "gfx2d/bitmap.h"
+#include "runtime_base/media/capture_devices.h"
 #include "runtime_base/ui/application_requests.h"
 #include "win/dialog_responder.h"
 #include "win/input.h"
@@ -96,6 +98,11 @@ struct ScenarioClipboard {
   gfx2d::Bitmap image;
 };
 
+struct ScenarioCaptureDevices {
+  CaptureDeviceList audio;
+  CaptureDeviceList video;
+};
+
 struct DesktopScenario {
   std::vector<win::MonitorDescription> monitors;  // empty: the default monitor
   std::vector<win::DialogAnswer> dialogs;
@@ -105,6 +112,8 @@ struct DesktopScenario {
   std::optional<ScenarioClipboard> clipboard;
   // Whether a screen reader runs on the desktop (false when not given).
   bool screen_reader = false;
+  // The capture devices pages may use; not set: none.
+  std::optional<ScenarioCaptureDevices> capture_devices;
 };
 
 // The name of the environment variable naming the scenario file.

@@ -51,14 +51,46 @@ bool SchemeRegistry::AddStandardScheme(std::string_view scheme, int32_t flags) {
   return true;
 }
 
-bool SchemeRegistry::AddSecureScheme(std::string_view scheme) {
+bool SchemeRegistry::Add(SchemeKind kind, std::string_view scheme) {
+  if (kind == SchemeKind::kStandard) {
+    const std::string name = CanonicalSchemeName(scheme);
+    if (name.empty()) return false;
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const auto& entry : standard_) {
+      if (entry.first == name) return true;
+    }
+    standard_.emplace_back(name, 0);
+    return true;
+  }
+  const int index = static_cast<int>(kind);
+  if (index <= 0 || index >= kKindCount) return false;
   std::lock_guard<std::mutex> hold(lock_);
-  return AddTo(&secure_, scheme);
+  return AddTo(&lists_[index], scheme);
+}
+
+bool SchemeRegistry::Has(SchemeKind kind, std::string_view scheme) const {
+  if (kind == SchemeKind::kStandard) return IsStandardScheme(scheme);
+  const int index = static_cast<int>(kind);
+  const std::string name = CanonicalSchemeName(scheme);
+  if (index <= 0 || index >= kKindCount || name.empty()) return false;
+  std::lock_guard<std::mutex> hold(lock_);
+  return Contains(lists_[index], name);
+}
+
+std::vector<std::string> SchemeRegistry::List(SchemeKind kind) const {
+  if (kind == SchemeKind::kStandard) return GetStandardSchemes();
+  const int index = static_cast<int>(kind);
+  if (index <= 0 || index >= kKindCount) return {};
+  std::lock_guard<std::mutex> hold(lock_);
+  return lists_[index];
+}
+
+bool SchemeRegistry::AddSecureScheme(std::string_view scheme) {
+  return Add(SchemeKind::kSecure, scheme);
 }
 
 bool SchemeRegistry::AddFetchableScheme(std::string_view scheme) {
-  std::lock_guard<std::mutex> hold(lock_);
-  return AddTo(&fetchable_, scheme);
+  return Add(SchemeKind::kFetchAllowed, scheme);
 }
 
 bool SchemeRegistry::IsStandardScheme(std::string_view scheme, int32_t* flags) const {
@@ -74,15 +106,11 @@ bool SchemeRegistry::IsStandardScheme(std::string_view scheme, int32_t* flags) c
 }
 
 bool SchemeRegistry::IsSecureScheme(std::string_view scheme) const {
-  const std::string name = CanonicalSchemeName(scheme);
-  std::lock_guard<std::mutex> hold(lock_);
-  return !name.empty() && Contains(secure_, name);
+  return Has(SchemeKind::kSecure, scheme);
 }
 
 bool SchemeRegistry::IsFetchableScheme(std::string_view scheme) const {
-  const std::string name = CanonicalSchemeName(scheme);
-  std::lock_guard<std::mutex> hold(lock_);
-  return !name.empty() && Contains(fetchable_, name);
+  return Has(SchemeKind::kFetchAllowed, scheme);
 }
 
 std::vector<std::string> SchemeRegistry::GetStandardSchemes() const {
@@ -96,8 +124,7 @@ std::vector<std::string> SchemeRegistry::GetStandardSchemes() const {
 void SchemeRegistry::ClearForTesting() {
   std::lock_guard<std::mutex> hold(lock_);
   standard_.clear();
-  secure_.clear();
-  fetchable_.clear();
+  for (auto& list : lists_) list.clear();
 }
 
 }  // namespace runtime_base

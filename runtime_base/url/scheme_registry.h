@@ -1,10 +1,13 @@
-// SchemeRegistry: the process-wide tables of URL schemes the application declares: standard
+// SchemeRegistry: the process-wide tables of URL schemes by the policy they get: standard
 // schemes (parsed with a host, like http, each with its flags), secure schemes (treated like
-// https for mixed-content and secure-context checks), and schemes pages may fetch from.
+// https for mixed-content and secure-context checks), schemes allowed cross-origin requests,
+// those that pass content policies, those whose pages may register workers, those pages may
+// fetch from, and those outside links may open.
 //
 //   runtime_base::SchemeRegistry::Get()->AddStandardScheme("kiln-application");
 //   runtime_base::SchemeRegistry::Get()->IsStandardScheme("Kiln-Application");   // true
 //   if (runtime_base::SchemeRegistry::Get()->IsSecureScheme(url.scheme())) ...
+//   runtime_base::SchemeRegistry::Get()->Add(runtime_base::SchemeKind::kCorsEnabled, "notes");
 //
 // Names are compared without regard to ASCII case and kept lower-case, each once; an empty name,
 // or one that is no scheme (a letter, then letters, digits, '+', '-' or '.'), is refused. The
@@ -26,10 +29,27 @@
 
 namespace runtime_base {
 
+enum class SchemeKind : int32_t {
+  kStandard = 1,
+  kSecure = 2,
+  kCorsEnabled = 3,
+  kBypassesContentPolicy = 4,
+  kWorkersAllowed = 5,
+  kFetchAllowed = 6,
+  kOpenableOutside = 7,
+};
+
 class SchemeRegistry {
  public:
   // The process's registry, made on first use and never destroyed.
   static SchemeRegistry* Get();
+
+  // Any kind: false (nothing kept) for a name that is no scheme; a standard scheme added this way
+  // keeps the flags it has (0 when new).
+  bool Add(SchemeKind kind, std::string_view scheme);
+  bool Has(SchemeKind kind, std::string_view scheme) const;
+  // The names of a kind in the order they were first added.
+  std::vector<std::string> List(SchemeKind kind) const;
 
   // Adds a standard scheme, or gives one already there the new flags. False (nothing kept) for a
   // name that is no scheme.
@@ -48,9 +68,11 @@ class SchemeRegistry {
 
  private:
   mutable std::mutex lock_;
+  static constexpr int kKindCount = 8;
+
   std::vector<std::pair<std::string, int32_t>> standard_;
-  std::vector<std::string> secure_;
-  std::vector<std::string> fetchable_;
+  // The other kinds' names, by the kind's number.
+  std::vector<std::string> lists_[kKindCount];
 };
 
 // `scheme` lower-cased when it is a valid scheme name, else empty.

@@ -40,5 +40,28 @@ TEST(SchemeRegistryTest, StandardSchemesKeepTheirLatestFlags) {
   EXPECT_FALSE(registry.IsFetchableScheme("app"));
 }
 
+TEST(SchemeRegistryTest, EveryKindKeepsItsOwnNamesOnceInLowerCase) {
+  SchemeRegistry registry;
+  EXPECT_TRUE(registry.Add(SchemeKind::kCorsEnabled, "Notes"));
+  EXPECT_TRUE(registry.Add(SchemeKind::kCorsEnabled, "notes"));
+  EXPECT_TRUE(registry.Add(SchemeKind::kCorsEnabled, "a+b-c.d"));
+  for (const char* bad : {"", "1abc", "a b", "a:b", "caf\xC3\xA9"}) {
+    EXPECT_FALSE(registry.Add(SchemeKind::kCorsEnabled, bad)) << bad;
+  }
+  EXPECT_EQ(registry.List(SchemeKind::kCorsEnabled),
+            (std::vector<std::string>{"notes", "a+b-c.d"}));
+  EXPECT_TRUE(registry.Has(SchemeKind::kCorsEnabled, "NOTES"));
+  EXPECT_FALSE(registry.Has(SchemeKind::kOpenableOutside, "notes"));
+  EXPECT_FALSE(registry.Has(SchemeKind::kStandard, "notes"));
+  // A standard scheme added by kind keeps the flags it was given.
+  EXPECT_TRUE(registry.AddStandardScheme("app", 3));
+  EXPECT_TRUE(registry.Add(SchemeKind::kStandard, "app"));
+  int32_t flags = 0;
+  EXPECT_TRUE(registry.IsStandardScheme("app", &flags));
+  EXPECT_EQ(flags, 3);
+  EXPECT_TRUE(registry.Add(SchemeKind::kFetchAllowed, "app"));
+  EXPECT_TRUE(registry.IsFetchableScheme("app"));
+}
+
 }  // namespace
 }  // namespace runtime_base

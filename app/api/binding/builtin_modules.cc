@@ -28,6 +28,13 @@ void RegisterBuiltinModule(const BuiltinModuleRecord* record) {
   Records().push_back(record);
 }
 
+const BuiltinModuleRecord* FindBuiltinModule(const char* name) {
+  for (const BuiltinModuleRecord* known : Records()) {
+    if (strcmp(known->name, name) == 0) return known;
+  }
+  return nullptr;
+}
+
 void InstallBuiltinModules(node::Environment* environment) {
   for (const BuiltinModuleRecord* record : Records()) {
     node::AddLinkedBinding(environment, record->name, &RunInitializer,

@@ -41,6 +41,8 @@ struct BuiltinModuleRecord {
 // Adds the record; a record already registered (by address or by name) is not added twice.
 void RegisterBuiltinModule(const BuiltinModuleRecord* record);
 
+// The registered record of `name`, or null.
+const BuiltinModuleRecord* FindBuiltinModule(const char* name);
 // Offers every registered module to the environment's scripts.
 void InstallBuiltinModules(node::Environment* environment);
 

@@ -17,6 +17,8 @@
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/process/crash_reporting_start.h"
+#include "app/api/process/linked_module_loader.h"
+#include "app/api/process/process_functions.h"
 #include "app/api/process/process_metrics.h"
 #include "base/callback/bind.h"
 
@@ -142,6 +144,20 @@ void SetFunction(v8::Local<v8::Context> context, v8::Local<v8::Object> object, c
 }
 
 }  // namespace
+
+void InstallSandboxProcessFunctions(v8::Local<v8::Object> object, v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  SetFunction(context, object, "mod", CreateFunctionTemplate(isolate, &LoadLinkedModule));
+  SetFunction(
+      context, object, "crash",
+      CreateFunctionTemplate(isolate, base::BindRepeating([] { CrashProcessDeliberately(); })));
+  SetFunction(context, object, "hang", CreateFunctionTemplate(isolate, &HangProcessForever));
+  SetFunction(context, object, "getArgv", CreateFunctionTemplate(isolate, &GetProgramArguments));
+  SetFunction(context, object, "getProcessMemoryInfo",
+              CreateFunctionTemplate(isolate, &ReportProcessMemory));
+  SetFunction(context, object, "getSystemMemoryInfo",
+              CreateFunctionTemplate(isolate, &ReportSystemMemory));
+}
 
 void InstallProcessModule(ProcessModuleState* state, v8::Isolate* isolate,
                           v8::Local<v8::Object> process_object) {

@@ -33,6 +33,12 @@ namespace app {
 void InstallProcessModule(ProcessModuleState* state, v8::Isolate* isolate,
                           v8::Local<v8::Object> process_object);
 
+// The reduced set of a sandboxed page's binding object, in `context`: mod(name) (the built-in
+// module of that name, made once per context: app/api/process/linked_module_loader.h), crash(),
+// hang(), getArgv() (the process's arguments, the program first), getProcessMemoryInfo() and
+// getSystemMemoryInfo() as on the process object.
+void InstallSandboxProcessFunctions(v8::Local<v8::Object> object, v8::Local<v8::Context> context);
+
 }  // namespace app
 
 #endif  // APP_API_PROCESS_PROCESS_MODULE_H_

@@ -1,0 +1,96 @@
+#include "app/api/page_process_client.h"
+
+#include <utility>
+
+#include "app/host/color_string.h"
+#include "base/text/split_text.h"
+#include "base/text/utf_conversion.h"
+#include "runtime_base/url/scheme_registry.h"
+#include "win/shell/recent_documents.h"
+
+namespace app {
+
+namespace {
+
+// The switch's value when it is all ASCII, else empty.
+std::string AsciiSwitchValue(const base::CommandLine& line, std::string_view name) {
+  return line.SwitchValueNarrow(base::StringSpan(name.data(), name.size()));
+}
+
+}  // namespace
+
+std::vector<std::string> ReadSwitchList(const base::CommandLine& line, std::string_view name) {
+  const std::string value = AsciiSwitchValue(line, name);
+  return base::SplitStringByChar(base::StringSpan(value.data(), value.size()), ',',
+                                 base::PieceTrimming::kTrimWhitespace, base::EmptyPieces::kDrop);
+}
+
+PageProcessClient::PageProcessClient(const base::CommandLine* line)
+    : line_(line != nullptr ? *line : *base::CommandLine::OfThisProcess()),
+      isolated_world_(line_.HasNamedSwitch(kIsolatedWorldSwitch)) {
+  for (const std::string& scheme : ReadSwitchList(line_, kStandardSchemesSwitch)) {
+    runtime_base::SchemeRegistry::Get()->Add(runtime_base::SchemeKind::kStandard, scheme);
+  }
+}
+
+PageProcessClient::~PageProcessClient() { OnProcessEnding(); }
+
+void PageProcessClient::OnProcessEnding() {
+  // The frames go while this client still observes them, so their companions detach first.
+  pages_.reset();
+}
+
+void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread) {
+  using runtime_base::SchemeKind;
+  runtime_base::SchemeRegistry* registry = runtime_base::SchemeRegistry::Get();
+  registry->Add(SchemeKind::kSecure, kFilesScheme);
+  registry->Add(SchemeKind::kSecure, kResourcesScheme);
+  for (SchemeKind kind :
+       {SchemeKind::kSecure, SchemeKind::kCorsEnabled, SchemeKind::kBypassesContentPolicy,
+        SchemeKind::kWorkersAllowed, SchemeKind::kFetchAllowed}) {
+    registry->Add(kind, kApplicationScheme);
+  }
+  for (const std::string& scheme : ReadSwitchList(line_, kPolicyExemptSchemesSwitch)) {
+    registry->Add(SchemeKind::kBypassesContentPolicy, scheme);
+  }
+  controllers_.OnProcessStarted(thread);
+  pages_ = std::make_unique<runtime_base::DocumentPages>(thread);
+  pages_->AddObserver(this);
+  const std::u16string identity = line_.SwitchValue(kAppUserModelIdSwitch);
+  if (!identity.empty()) win::SetCurrentProcessExplicitAppUserModelID(identity.c_str());
+}
+
+void PageProcessClient::DidCreateFrame(runtime_base::DocumentFrame* frame) {
+  OnFrameCreated(frame);
+  ApplyBackgroundColour(frame);
+}
+
+void PageProcessClient::WillDestroyFrame(runtime_base::DocumentFrame* frame) {
+  controllers_.DetachFrame(frame->page_frame());
+}
+
+void PageProcessClient::OnFrameCreated(runtime_base::DocumentFrame* frame) {
+  controllers_.AttachFrame(frame->page_frame());
+}
+
+uint32_t PageProcessClient::BackgroundColour() const {
+  if (line_.HasNamedSwitch(kTransparentPagesSwitch)) return 0;
+  const std::string value = AsciiSwitchValue(line_, kBackgroundColorSwitch);
+  return value.empty() ? 0xFFFFFFFF : ParseColorString(value);
+}
+
+void PageProcessClient::ApplyBackgroundColour(runtime_base::DocumentFrame* frame) {
+  runtime_base::TextView* view = frame->page()->view();
+  if (view == nullptr) return;
+  view->SetBaseBackgroundColor(BackgroundColour());
+}
+
+std::optional<int32_t> PageProcessClient::FilterRequest(std::string_view address) const {
+  if (address == kUnfilteredAddressA || address == kUnfilteredAddressB ||
+      line_.HasNamedSwitch(kUnfilteredRequestsSwitch)) {
+    return std::nullopt;
+  }
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,200 @@
+#include "app/api/page_runtime_client.h"
+
+#include <node.h>
+#include <uv.h>
+
+#include <memory>
+
+#include "app/api/binding/script_dictionary.h"
+#include "app/api/binding/script_function_call.h"
+#include "app/api/process/page_channel.h"
+#include "app/api/process/process_module.h"
+#include "app/api/process/runtime_loop_bridge.h"
+#include "app/api/process/script_runtime_start.h"
+#include "app/host/application_switches.h"
+#include "app/host/archive_file_access.h"
+#include "base/check/check.h"
+#include "base/process/logging.h"
+#include "runtime_base/process/script_engine_support.h"
+
+namespace app {
+
+bool ReadStartScriptEntry(std::u16string_view entry, std::string* text) {
+  std::u16string path =
+      RuntimeLoopBridge::GetResourcesDirectory().AddComponent(kStartScriptArchiveName).value();
+  path += u'/';
+  path += entry;
+  return ReadFileAllowingArchive(path, text);
+}
+
+v8::Local<v8::Function> CompileBootstrapFunction(v8::Local<v8::Context> context,
+                                                 std::u16string_view entry, std::string* source) {
+  if (source->empty()) {
+    KILN_CHECK(ReadStartScriptEntry(entry, source) && !source->empty(),
+               "a page bootstrap cannot be read from the start script archive");
+  }
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::String> text =
+      v8::String::NewFromUtf8(isolate, source->data(), v8::NewStringType::kNormal,
+                              static_cast<int>(source->size()))
+          .ToLocalChecked();
+  v8::Local<v8::Value> function =
+      v8::Script::Compile(context, text).ToLocalChecked()->Run(context).ToLocalChecked();
+  KILN_CHECK(function->IsFunction(), "a page bootstrap is not a function");
+  return function.As<v8::Function>();
+}
+
+PageRuntimeClient::PageRuntimeClient(const base::CommandLine* line)
+    : PageProcessClient(line),
+      bridge_(std::make_unique<RuntimeLoopBridge>(RuntimeLoopBridge::kPage, uv_default_loop())) {}
+
+PageRuntimeClient::~PageRuntimeClient() { OnProcessEnding(); }
+
+void PageRuntimeClient::OnProcessEnding() {
+  // The pages go first: their contexts release (and free) their environments.
+  if (runtime_base::DocumentPages* all = pages()) all->ClosePages();
+  // Every environment went with its context; one still alive would be used after its data.
+  KILN_CHECK(environment_count_ == 0, "a script environment outlived its context");
+  if (names_ != nullptr) {
+    node::FreeIsolateData(names_);
+    names_ = nullptr;
+  }
+  bridge_.reset();
+  if (process_module_state_.constructed()) process_module_state_.Destroy();
+  PageProcessClient::OnProcessEnding();
+}
+
+bool PageRuntimeClient::Qualifies(runtime_base::DocumentFrame* frame) const {
+  return frame->is_main_frame() || frame->url().SchemeIs(kApplicationScheme);
+}
+
+void PageRuntimeClient::SetUpScriptEnvironment(v8::Local<v8::Context> context,
+                                               runtime_base::DocumentFrame* frame) {
+  if (!Qualifies(frame)) return;
+  v8::Isolate* isolate = context->GetIsolate();
+  if (!runtime_initialized_) {
+    runtime_initialized_ = true;
+    std::string error;
+    KILN_CHECK(InitializeScriptRuntime(&error), error.c_str());
+    names_ = node::CreateIsolateData(isolate, bridge_->loop(), runtime_base::GetEnginePlatform(),
+                                     runtime_base::GetSharedArrayBufferAllocator());
+    process_module_state_.Construct(bridge_->loop());
+    bridge_->PrepareLoop();
+  }
+  v8::HandleScope handles(isolate);
+  v8::Context::Scope scope(context);
+  node::Environment* environment = bridge_->CreateEnvironment(names_, context);
+  ++environment_count_;
+  v8::Local<v8::Value> process;
+  if (context->Global()
+          ->Get(context, v8::String::NewFromUtf8Literal(isolate, "process"))
+          .ToLocal(&process) &&
+      process->IsObject()) {
+    InstallProcessModule(&process_module_state_, isolate, process.As<v8::Object>());
+  }
+  std::string start_script;
+  if (!ReadStartScriptEntry(u"pageview/init.js", &start_script)) {
+    KILN_LOG(base::kLogError) << "the page start script cannot be read";
+  }
+  node::LoadEnvironment(environment, start_script.c_str());
+  if (process->IsObject()) EmitProcessEvent(isolate, process.As<v8::Object>());
+  if (bridge_->environment() == nullptr) {
+    bridge_->SetEnvironment(environment, isolate, context);
+    bridge_->StartPolling();
+  }
+}
+
+void PageRuntimeClient::ReleaseScriptEnvironment(v8::Local<v8::Context> context,
+                                                 runtime_base::DocumentFrame* frame) {
+  if (!Qualifies(frame)) return;
+  node::Environment* environment = node::GetCurrentEnvironment(context);
+  if (environment == nullptr) return;
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::HandleScope handles(isolate);
+  v8::Context::Scope scope(context);
+  v8::Local<v8::Value> process;
+  if (context->Global()
+          ->Get(context, v8::String::NewFromUtf8Literal(isolate, "process"))
+          .ToLocal(&process) &&
+      process->IsObject()) {
+    v8::Local<v8::Value> name[] = {
+        v8::String::NewFromUtf8Literal(isolate, kContextReleaseEventName)};
+    CallScriptFunction(isolate, process.As<v8::Object>(), kEmitMethodName, 1, name);
+  }
+  if (bridge_->environment() == environment) {
+    bridge_->SetEnvironment(nullptr, nullptr, v8::Local<v8::Context>());
+  }
+  auto& pending = process_module_state_.pending();
+  for (auto it = pending.begin(); it != pending.end(); ++it) {
+    if (it->environment == environment) {
+      pending.erase(it);
+      break;
+    }
+  }
+  FreeEnvironment(environment, context);
+}
+
+void PageRuntimeClient::FreeEnvironment(node::Environment* environment,
+                                        v8::Local<v8::Context> context) {
+  v8::Context::Scope scope(context);
+  node::RunAtExit(environment);
+  node::FreeEnvironment(environment);
+  --environment_count_;
+}
+
+void PageRuntimeClient::WillReleaseScriptContext(runtime_base::DocumentFrame* frame,
+                                                 v8::Local<v8::Context> context) {
+  ReleaseScriptEnvironment(context, frame);
+}
+
+void PageRuntimeClient::DidCreateFrame(runtime_base::DocumentFrame* frame) {
+  OnFrameCreated(frame);
+  AttachFrameObserver(frame);
+}
+
+void PageRuntimeClient::AttachFrameObserver(runtime_base::DocumentFrame* frame) {
+  frame->AttachObserver(std::make_unique<PageChannelObserver>(frame, isolated_world()));
+  ApplyBackgroundColour(frame);
+}
+
+void PageRuntimeClient::DidCreateScriptContext(runtime_base::DocumentFrame* frame,
+                                               v8::Local<v8::Context> context) {
+  SetUpScriptEnvironment(context, frame);
+  RunContextBootstrap(context);
+}
+
+v8::Local<v8::Object> PageRuntimeClient::MakeBootstrapOptions(
+    v8::Local<v8::Context> context) const {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Context::Scope scope(context);
+  v8::Local<v8::Object> options = v8::Object::New(isolate);
+  InstallChannelFunctions(options, context);
+  ScriptDictionary dictionary(isolate, options);
+  const base::CommandLine& line = command_line();
+  if (line.HasNamedSwitch(kPreloadPathSwitch)) {
+    dictionary.SetString(kPreloadPathOption, line.SwitchValueNarrow(kPreloadPathSwitch));
+  }
+  if (line.HasNamedSwitch(kPageRoleSwitch)) {
+    dictionary.SetString(kPageRoleOption, line.SwitchValueNarrow(kPageRoleSwitch));
+  }
+  dictionary.SetBoolean(kIsolatedOption, line.HasNamedSwitch(kIsolatedWorldSwitch));
+  dictionary.SetBoolean(kRuntimeEnabledOption, line.HasNamedSwitch(kRuntimePageSwitch));
+  return options;
+}
+
+void PageRuntimeClient::RunContextBootstrap(v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::HandleScope handles(isolate);
+  v8::Context::Scope scope(context);
+  v8::Local<v8::Function> function =
+      CompileBootstrapFunction(context, kPageBootstrapEntry, &bootstrap_source_);
+  v8::Local<v8::Value> arguments[] = {MakeBootstrapOptions(context)};
+  v8::Local<v8::Value> emitter;
+  v8::TryCatch try_catch(isolate);
+  if (function->Call(context, v8::Undefined(isolate), 1, arguments).ToLocal(&emitter) &&
+      emitter->IsObject()) {
+    SetChannelEmitter(context, emitter.As<v8::Object>());
+  }
+}
+
+}  // namespace app

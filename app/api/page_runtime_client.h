@@ -1,0 +1,109 @@
+// PageRuntimeClient: the client of a page process whose pages may use the script runtime. A
+// qualifying context (see Qualifies) gets an environment of the script runtime, whose process
+// object carries the process type; the runtime's loop runs on the page's main thread for the
+// first environment until it is released. Every frame gets the channel observer
+// (app/api/process/page_channel.h) beside the companions of PageProcessClient; every script context
+// runs the page bootstrap (the start script archive's pageview/bootstrap.js) with the channel's
+// send functions, and keeps the emitter it answers as the receiver of the main process's channel
+// messages.
+//
+//   runtime_base::PageProcessClientInterface* client = new app::PageRuntimeClient;
+//   // the main routine calls client->OnProcessStarted(thread); pages then come and go
+//
+// The bootstrap's options object carries `post` and `postSync`, the preload path
+// (kPreloadPathSwitch, ASCII only) under preloadFilePath, the page role (kPageRoleSwitch) under
+// pageRole, and isIsolated and isRuntimeEnabled, the presence of the isolated-world and the
+// runtime-page switches. A bootstrap that cannot be read or does not compile ends the process: no
+// page may run without it. Main thread of the page process.
+
+#ifndef APP_API_PAGE_RUNTIME_CLIENT_H_
+#define APP_API_PAGE_RUNTIME_CLIENT_H_
+
+#include <memory>
+#include <string>
+
+#include <v8.h>
+
+#include "app/api/page_process_client.h"
+#include "app/api/process/process_module_state.h"
+#include "app/api/process/runtime_loop_bridge.h"
+
+namespace node {
+class Environment;
+class IsolateData;
+}  // namespace node
+
+namespace app {
+
+inline constexpr char kPreloadPathSwitch[] = "page-preload-path";
+inline constexpr char kPageRoleSwitch[] = "page-role";
+// The option keys the bootstrap reads.
+inline constexpr char kPreloadPathOption[] = "preloadFilePath";
+inline constexpr char kPageRoleOption[] = "pageRole";
+inline constexpr char kIsolatedOption[] = "isIsolated";
+inline constexpr char kRuntimeEnabledOption[] = "isRuntimeEnabled";
+// The event the process object of a released context hears.
+inline constexpr char kContextReleaseEventName[] = "drop";
+// The bootstrap's entry in the start script archive.
+inline constexpr char16_t kPageBootstrapEntry[] = u"pageview/bootstrap.js";
+
+// The text of a start script archive entry; false when the archive or the entry cannot be read.
+bool ReadStartScriptEntry(std::u16string_view entry, std::string* text);
+
+// The function a bootstrap entry's script evaluates to, compiled and run in `context` (which the
+// caller has entered, inside a handle scope); `*source` caches the entry's text. An entry that
+// cannot be read, does not compile or is not a function ends the process.
+v8::Local<v8::Function> CompileBootstrapFunction(v8::Local<v8::Context> context,
+                                                 std::u16string_view entry, std::string* source);
+
+class PageRuntimeClient : public PageProcessClient {
+ public:
+  explicit PageRuntimeClient(const base::CommandLine* line = nullptr);
+  ~PageRuntimeClient() override;
+
+  // DocumentObserver.
+  void DidCreateFrame(runtime_base::DocumentFrame* frame) override;
+  void DidCreateScriptContext(runtime_base::DocumentFrame* frame,
+                              v8::Local<v8::Context> context) override;
+  void WillReleaseScriptContext(runtime_base::DocumentFrame* frame,
+                                v8::Local<v8::Context> context) override;
+  // Frees the environments still alive, the runtime's per-instance data and the loop bridge's
+  // polling, then the pages.
+  void OnProcessEnding() override;
+
+  // A context qualifies for an environment when its frame is a page's main frame or shows a page
+  // of the application's scheme.
+  bool Qualifies(runtime_base::DocumentFrame* frame) const;
+  // The context's environment: the runtime's start (once), the environment with the process
+  // module, the page start script, the loaded event; the first environment drives the loop.
+  void SetUpScriptEnvironment(v8::Local<v8::Context> context, runtime_base::DocumentFrame* frame);
+  // The release event on the context's environment, which then stops driving the loop, leaves
+  // the process module's list and is freed.
+  void ReleaseScriptEnvironment(v8::Local<v8::Context> context, runtime_base::DocumentFrame* frame);
+
+  // Attaches the channel observer to the frame (owned by it), then applies the background.
+  void AttachFrameObserver(runtime_base::DocumentFrame* frame);
+  // Runs the bootstrap in `context` (see the header comment).
+  void RunContextBootstrap(v8::Local<v8::Context> context);
+  // The options object of the bootstrap, made in `context`.
+  v8::Local<v8::Object> MakeBootstrapOptions(v8::Local<v8::Context> context) const;
+
+  ProcessModuleState* process_module_state() { return &process_module_state_; }
+  RuntimeLoopBridge* loop_bridge() const { return bridge_.get(); }
+  // How many environments live now.
+  size_t environment_count() const { return environment_count_; }
+
+ private:
+  void FreeEnvironment(node::Environment* environment, v8::Local<v8::Context> context);
+
+  std::string bootstrap_source_;
+  bool runtime_initialized_ = false;
+  std::unique_ptr<RuntimeLoopBridge> bridge_;
+  ProcessModuleState process_module_state_;
+  node::IsolateData* names_ = nullptr;
+  size_t environment_count_ = 0;
+};
+
+}  // namespace app
+
+#endif  // APP_API_PAGE_RUNTIME_CLIENT_H_

@@ -1,0 +1,361 @@
+// Pages in real `kiln` page processes with the script-runtime page client: documents from the
+// loopback server and from a file run their inline scripts, whose channel messages (asynchronous,
+// and synchronous answered here) arrive with their arguments; the main process's channel messages
+// reach the frame and, with all-frames, its direct children but never a grandchild; the title
+// arrives; the main frame's context has a script-runtime environment whose process object names
+// the process type, a child frame's has none; a second document gets a fresh context and the
+// released one hears its release; a page process ends when its main process is killed.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/api/network/archive_file_request_job.h"
+#include "app/host/application_switches.h"
+#include "app/host/request_context_provider.h"
+#include "app/messages/host_message_kinds.h"
+#include "base/callback/bind.h"
+#include "base/files/path_keys.h"
+#include "base/process/command_line.h"
+#include "base/tasks/task_loop.h"
+#include "base/text/utf_conversion.h"
+#include "base/values/json_writer.h"
+#include "runtime_base/loader/test/loopback_http_server.h"
+#include "runtime_base/page/hosted_page_contents.h"
+#include "runtime_base/process/process_clients.h"
+#include "runtime_base/threads/host_threads.h"
+
+namespace app {
+namespace {
+
+using runtime_base::HostedPageContents;
+using runtime_base::HostMessage;
+using runtime_base::ParsedUrl;
+
+std::string ThisProgram() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+std::string KilnProgram() {
+  const std::string self = ThisProgram();
+  return self.substr(0, self.rfind('/') + 1) + "kiln";
+}
+
+class PageSwitches final : public runtime_base::MainProcessClientInterface {
+ public:
+  std::unique_ptr<runtime_base::MainProcessHost> CreateApplicationHost(
+      const runtime_base::ApplicationMainParams&) override {
+    return nullptr;
+  }
+  void AppendChildSwitches(base::CommandLine* line, int32_t) override {
+    line->AddBareSwitch(plain ? kPlainPageSwitch : kRuntimePageSwitch);
+  }
+  bool plain = false;
+};
+
+std::string Json(const base::Value& value) {
+  std::string json;
+  base::JsonWriter::WriteDefault(value, &json);
+  return json;
+}
+
+// Records loads and channel messages; answers synchronous ones with "answer:" and their
+// arguments. Ends the loop run once the awaited event was noted.
+class ChannelRecorder final : public runtime_base::PageLoadObserver,
+                              public runtime_base::PageContentsDelegate {
+ public:
+  void DidFinishLoad(const ParsedUrl& url) override { Note("finish " + url.scheme()); }
+  void DidFailLoad(const ParsedUrl&, int error) override { Note("fail " + std::to_string(error)); }
+  void TitleChanged(const std::u16string& title) override {
+    Note("title " + base::ConvertWideToUtf8(title));
+  }
+  void PageProcessGone(int code) override { Note("gone " + std::to_string(code)); }
+
+  bool OnPageMessage(HostedPageContents* contents, const HostMessage& message) override {
+    if (message.routing_id() != contents->routing_id()) return false;
+    if (message.type() == ChannelMessage::kType) {
+      ChannelMessage::Params fields;
+      if (!ChannelMessage::Read(message, &fields)) return false;
+      Note(base::ConvertWideToUtf8(std::get<0>(fields)) + " " + Json(std::get<1>(fields)));
+      return true;
+    }
+    if (message.type() == ChannelSyncMessage::kType) {
+      ChannelSyncMessage::Params fields;
+      if (!ChannelSyncMessage::Read(message, &fields)) return false;
+      const std::string arguments = Json(std::get<1>(fields));
+      Note("sync " + base::ConvertWideToUtf8(std::get<0>(fields)) + " " + arguments);
+      auto reply = runtime_base::MakeReply(message);
+      ChannelSyncMessage::WriteReply(reply.get(), u"answer:" + base::ConvertUtf8ToWide(arguments));
+      contents->Send(std::move(reply));
+      return true;
+    }
+    return false;
+  }
+
+  void RunUntil(const std::string& event) {
+    until_ = event;
+    if (Seen(event)) return;
+    base::LoopRun run;
+    run_ = &run;
+    run.Run();
+    run_ = nullptr;
+  }
+  std::vector<std::string> Take() {
+    std::vector<std::string> taken = std::move(events_);
+    events_.clear();
+    return taken;
+  }
+
+ private:
+  bool Seen(const std::string& event) const {
+    return std::find(events_.begin(), events_.end(), event) != events_.end();
+  }
+  void Note(std::string event) {
+    events_.push_back(std::move(event));
+    if (run_ != nullptr && (Seen(until_) || events_.back().starts_with("gone"))) run_->Quit();
+  }
+
+  std::vector<std::string> events_;
+  std::string until_;
+  base::LoopRun* run_ = nullptr;
+};
+
+constexpr char kChannelPage[] = R"(<title>Channel page</title>
+<script>
+pageChannel.on('to-page', (event, a, b) => pageChannel.post('echo', 'main', a, b,
+                                                            event.sender !== undefined));
+pageChannel.post('hello', 1, 'two', {three: [3]});
+pageChannel.post('answered', pageChannel.postSync('ask', 'question', 2));
+let threw = 'no';
+try { pageChannel.post(42); } catch (error) { threw = error.constructor.name; }
+pageChannel.post('bad channel', threw);
+pageChannel.post('typeof', typeof document, typeof globalThis.pageChannel.post);
+pageChannel.post('process', typeof process === 'object' ? process.type : 'none');
+process.on('drop', () => pageChannel.post('dropped', location));
+var location = 'first';
+</script>
+<iframe srcdoc="<script>pageChannel.on('to-page', (e, a) => pageChannel.post('echo', 'child', a, typeof process))</script><iframe srcdoc='<script>pageChannel.on(&quot;to-page&quot;, (e, a) => pageChannel.post(&quot;echo&quot;, &quot;grandchild&quot;, a))</script>'></iframe>"></iframe>
+<script>pageChannel.post('loaded')</script>
+)";
+
+class PageRuntimeProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(access(KilnProgram().c_str(), X_OK), 0) << "kiln is built beside the tests";
+    ASSERT_TRUE(base::GetPathForKey(base::kPathExecutableFile, &saved_program_));
+    ASSERT_TRUE(base::OverridePathForKey(base::kPathExecutableFile,
+                                         base::FilePath(base::ConvertUtf8ToWide(KilnProgram())),
+                                         true, false));
+    runtime_base::SetMainProcessClient(&switches_);
+    ASSERT_TRUE(threads_.Start());
+    provider_ = base::MakeRefCounted<RequestContextProvider>();
+    holder_ = provider_->holder();
+    // file: URLs through the application's file handler, as the application host installs it.
+    base::RefPtr<base::TaskRunner> file_runner =
+        runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService);
+    Wait(holder_->GetNetworkTaskRunner(), [this, file_runner] {
+      holder_->GetContext()->SetProtocolHandler(
+          "file", std::make_unique<FileUrlProtocolHandler>(file_runner));
+    });
+  }
+  void TearDown() override {
+    holder_ = nullptr;
+    provider_ = nullptr;
+    runtime_base::SetMainProcessClient(nullptr);
+    base::OverridePathForKey(base::kPathExecutableFile, saved_program_, true, false);
+  }
+
+  // Runs `task` on `runner` and waits for it through the main loop.
+  void Wait(base::RefPtr<base::TaskRunner> runner, std::function<void()> task) {
+    base::LoopRun run;
+    base::RefPtr<base::TaskRunner> main = base::GetCurrentTaskRunner();
+    runner->PostTask(KILN_FROM_HERE,
+                     base::BindOnce(
+                         [](std::function<void()> task, base::RefPtr<base::TaskRunner> main,
+                            base::LoopRun* run) {
+                           task();
+                           main->PostTask(KILN_FROM_HERE,
+                                          base::BindOnce(&base::LoopRun::Quit, run));
+                         },
+                         std::move(task), main, &run));
+    run.Run();
+  }
+
+  // Loads `url` and checks what the channel page sends while it loads.
+  // With `replacing`, the page replaces one of its own, whose environment hears its release.
+  void LoadChannelPage(HostedPageContents* contents, ChannelRecorder* recorder,
+                       const std::string& url, const std::string& scheme, bool replacing) {
+    ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(url), {}));
+    recorder->RunUntil("finish " + scheme);
+    std::vector<std::string> expected;
+    if (replacing) expected.push_back(R"(dropped ["first"])");
+    expected.insert(expected.end(), {
+                                        "title Channel page",
+                                        R"(hello [1,"two",{"three":[3]}])",
+                                        R"(sync ask ["question",2])",
+                                        R"(answered ["answer:[\"question\",2]"])",
+                                        R"(bad channel ["TypeError"])",
+                                        R"(typeof ["undefined","function"])",
+                                        R"(process ["pageview"])",
+                                        "loaded []",
+                                        "finish " + scheme,
+                                    });
+    EXPECT_EQ(recorder->Take(), expected);
+  }
+
+  base::FilePath saved_program_;
+  PageSwitches switches_;
+  runtime_base::HostThreads threads_;
+  base::RefPtr<RequestContextProvider> provider_;
+  base::RefPtr<RequestContextHolder> holder_;
+};
+
+TEST_F(PageRuntimeProcessTest, ChannelMessagesTravelBothWays) {
+  runtime_base::LoopbackHttpServer server;
+  server.Route("/channel",
+               [](const runtime_base::TestHttpRequest&, runtime_base::TestHttpConnection& c) {
+                 const std::string body = kChannelPage;
+                 c.Write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                         std::to_string(body.size()) + "\r\n\r\n" + body);
+               });
+  ASSERT_TRUE(server.Start());
+  char folder[] = "/tmp/kiln-page-channel-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string file = std::string(folder) + "/channel.html";
+  std::ofstream(file) << kChannelPage;
+
+  auto contents = std::make_unique<HostedPageContents>(holder_);
+  ChannelRecorder recorder;
+  contents->AddLoadObserver(&recorder);
+  contents->set_delegate(&recorder);
+  LoadChannelPage(contents.get(), &recorder, server.Url("/channel"), "http", false);
+
+  // To the frame only, then to the frame and its direct children: never the grandchild.
+  base::ValueList arguments;
+  arguments.AddInteger(7);
+  arguments.AddString("x");
+  const int32_t frame = contents->routing_id();
+  ASSERT_TRUE(
+      contents->Send(std::make_unique<ChannelDeliverMessage>(frame, false, u"to-page", arguments)));
+  ASSERT_TRUE(
+      contents->Send(std::make_unique<ChannelDeliverMessage>(frame, false, u"nobody", arguments)));
+  ASSERT_TRUE(
+      contents->Send(std::make_unique<ChannelDeliverMessage>(frame, true, u"to-page", arguments)));
+  ASSERT_TRUE(contents->Send(std::make_unique<ChannelMessage>(frame, u"end", base::ValueList())));
+  // The page answers every to-page with an echo; wait for the last one the child sends.
+  recorder.RunUntil(R"(echo ["child",7,"undefined"])");
+  EXPECT_EQ(recorder.Take(),
+            (std::vector<std::string>{R"(echo ["main",7,"x",true])", R"(echo ["main",7,"x",true])",
+                                      R"(echo ["child",7,"undefined"])"}));
+
+  // The same page from a file, in the same page process: a fresh context runs it again.
+  LoadChannelPage(contents.get(), &recorder, "file://" + file, "file", true);
+
+  // Asked to end, the page process frees its pages; it checks that no environment outlived its
+  // context (the first document's was freed when it was released), so it ends with 0.
+  ASSERT_TRUE(contents->process()->RequestShutDown());
+  recorder.RunUntil("gone 0");
+  EXPECT_EQ(recorder.Take(), std::vector<std::string>{"gone 0"});
+
+  contents->RemoveLoadObserver(&recorder);
+  contents.reset();
+  unlink(file.c_str());
+  rmdir(folder);
+}
+
+// A sandboxed page process runs its bootstrap in every context: the page's scripts see its
+// pageChannel and its module loader, and no script runtime.
+TEST_F(PageRuntimeProcessTest, SandboxedPagesRunWithoutTheScriptRuntime) {
+  switches_.plain = true;
+  auto contents = std::make_unique<HostedPageContents>(holder_);
+  ChannelRecorder recorder;
+  contents->AddLoadObserver(&recorder);
+  ASSERT_TRUE(contents->navigator()->LoadUrl(
+      ParsedUrl(
+          "data:text/html,<title>Sandboxed</title>"
+          "<script>if (typeof process !== 'undefined') throw 1; pageChannel.loadModule('image')"
+          "</script>"),
+      {}));
+  recorder.RunUntil("finish data");
+  EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"title Sandboxed", "finish data"}));
+  EXPECT_EQ(contents->process()->exited(), false);
+  contents.reset();
+}
+
+// The main side of the next test, run as a child: it starts a page, writes the page process's id
+// to the descriptor it was given and waits to be killed.
+TEST(PageRuntimeProcessChild, StartsAPageAndWaits) {
+  const char* report = getenv("KILN_PAGE_PARENT_REPORT");
+  if (report == nullptr) GTEST_SKIP() << "runs as a child of PageRuntimeProcessKillTest";
+  const int report_fd = atoi(report);
+  PageSwitches switches;
+  ASSERT_TRUE(base::OverridePathForKey(base::kPathExecutableFile,
+                                       base::FilePath(base::ConvertUtf8ToWide(KilnProgram())), true,
+                                       false));
+  runtime_base::SetMainProcessClient(&switches);
+  runtime_base::HostThreads threads;
+  ASSERT_TRUE(threads.Start());
+  auto provider = base::MakeRefCounted<RequestContextProvider>();
+  HostedPageContents contents(provider->holder());
+  ChannelRecorder recorder;
+  contents.AddLoadObserver(&recorder);
+  contents.set_delegate(&recorder);
+  ASSERT_TRUE(contents.navigator()->LoadUrl(
+      ParsedUrl("data:text/html,<script>pageChannel.post('up')</script>"), {}));
+  recorder.RunUntil("up []");
+  const std::string id = std::to_string(contents.process()->process_id()) + "\n";
+  ASSERT_EQ(write(report_fd, id.data(), id.size()), static_cast<ssize_t>(id.size()));
+  close(report_fd);
+  pause();
+}
+
+TEST(PageRuntimeProcessKillTest, APageProcessEndsWhenItsMainProcessIsKilled) {
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t parent = fork();
+  ASSERT_GE(parent, 0);
+  if (parent == 0) {
+    close(report[0]);
+    setenv("KILN_PAGE_PARENT_REPORT", std::to_string(report[1]).c_str(), 1);
+    const std::string self = ThisProgram();
+    execl(self.c_str(), self.c_str(), "--gtest_filter=PageRuntimeProcessChild.StartsAPageAndWaits",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(report[1]);
+  // The child writes the page process's id once the page ran its script (or ends without).
+  std::string text;
+  char buffer[32];
+  ssize_t got;
+  while (text.find('\n') == std::string::npos &&
+         (got = read(report[0], buffer, sizeof(buffer))) > 0) {
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  close(report[0]);
+  const pid_t page = atoi(text.c_str());
+  ASSERT_GT(page, 0) << "the page never started";
+  const int page_end = static_cast<int>(syscall(SYS_pidfd_open, page, 0));
+  ASSERT_GE(page_end, 0);
+  kill(parent, SIGKILL);
+  int status = 0;
+  waitpid(parent, &status, 0);
+  // The page process is not ours to wait for: its descriptor becomes readable when it ends.
+  pollfd watch = {page_end, POLLIN, 0};
+  EXPECT_EQ(poll(&watch, 1, 60 * 1000), 1) << "page process " << page << " outlived its parent";
+  close(page_end);
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,185 @@
+#include "app/api/process/utility_message_handlers.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/api/utility_process_client.h"
+#include "runtime_base/ui/page_conversion.h"
+
+namespace app {
+namespace {
+
+using runtime_base::HostMessage;
+
+class RecordingSender final : public runtime_base::HostMessageSender {
+ public:
+  bool Send(std::unique_ptr<HostMessage> message) override {
+    sent.push_back(std::move(message));
+    return true;
+  }
+  std::vector<std::unique_ptr<HostMessage>> sent;
+};
+
+// A memory file holding `bytes`.
+int MemoryFile(const std::string& bytes) {
+  const int fd = memfd_create("conversion-test", MFD_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  return fd;
+}
+
+std::string ReadAll(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  ssize_t n;
+  off_t at = 0;
+  while ((n = pread(fd, buffer, sizeof(buffer), at)) > 0) {
+    bytes.append(buffer, static_cast<size_t>(n));
+    at += n;
+  }
+  return bytes;
+}
+
+constexpr char kThreePages[] =
+    "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+    "2 0 obj << /Type /Pages /Kids [3 0 R 4 0 R] /Count 3 >> endobj\n"
+    "3 0 obj << /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2 >> endobj\n"
+    "4 0 obj << /Type /Page /Parent 2 0 R >> endobj\n%%EOF\n";
+
+TEST(PageConversionTest, CountsThePageTreeRoot) {
+  struct Case {
+    std::string bytes;
+    int32_t pages;
+  } cases[] = {
+      {kThreePages, 3},
+      {"", 0},
+      {"not a pdf /Type /Pages /Count 4", 0},
+      {"%PDF-1.7 << /Type/Pages/Count 12 >>", 12},
+      {"%PDF-1.7 << /Type /Pagesx /Count 12 >>", 0},
+      {"%PDF-1.7 << /Type /Pages /Count 99999999999 >>", 2147483647},
+      {"%PDF-1.7 << /Type /Pages /Count", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(runtime_base::CountPdfPages(c.bytes), c.pages);
+  }
+}
+
+TEST(DocumentConversionHandlerTest, CountsPagesAndWritesOnePerRequest) {
+  RecordingSender sender;
+  DocumentConversionHandler handler(&sender);
+  ConversionSettings settings;
+  settings.area = {0, 0, 1275, 1650};
+  settings.resolution = 150;
+  settings.mode = 2;
+  {
+    runtime_base::TransferredFile input(MemoryFile(kThreePages));
+    StartConversionMessage start(runtime_base::kControlRoutingId, input, settings);
+    EXPECT_TRUE(handler.OnMessageReceived(start));
+  }
+  EXPECT_EQ(handler.settings(), settings);
+  const int output = memfd_create("conversion-output", MFD_CLOEXEC);
+  {
+    runtime_base::TransferredFile file(dup(output));
+    EXPECT_TRUE(
+        handler.OnMessageReceived(ConvertPageMessage(runtime_base::kControlRoutingId, 1, file)));
+    EXPECT_TRUE(handler.OnMessageReceived(
+        ConvertPageMessage(runtime_base::kControlRoutingId, 3, file)));  // beyond the last page
+  }
+  ASSERT_EQ(sender.sent.size(), 3u);
+  ConversionPageCountMessage::Params count;
+  ASSERT_TRUE(ConversionPageCountMessage::Read(*sender.sent[0], &count));
+  EXPECT_EQ(std::get<0>(count), 3);
+  EXPECT_EQ(sender.sent[0]->routing_id(), runtime_base::kControlRoutingId);
+  PageConvertedMessage::Params first, beyond;
+  ASSERT_TRUE(PageConvertedMessage::Read(*sender.sent[1], &first));
+  ASSERT_TRUE(PageConvertedMessage::Read(*sender.sent[2], &beyond));
+  EXPECT_TRUE(std::get<0>(first));
+  EXPECT_FALSE(std::get<0>(beyond));
+  const std::string page = ReadAll(output);
+  EXPECT_EQ(runtime_base::CountPdfPages(page), 1);
+  EXPECT_NE(page.find("/MediaBox [0 0 612.00 792.00]"), std::string::npos) << page;
+  close(output);
+  EXPECT_TRUE(handler.OnMessageReceived(StopConversionMessage(runtime_base::kControlRoutingId)));
+  EXPECT_EQ(handler.document_size(), 0u);
+}
+
+TEST(DocumentConversionHandlerTest, AnEmptyDocumentIsZeroPagesAndBadPayloadsAreRefused) {
+  RecordingSender sender;
+  DocumentConversionHandler handler(&sender);
+  {
+    runtime_base::TransferredFile empty(MemoryFile(""));
+    EXPECT_TRUE(handler.OnMessageReceived(
+        StartConversionMessage(runtime_base::kControlRoutingId, empty, ConversionSettings())));
+  }
+  ASSERT_EQ(sender.sent.size(), 1u);
+  ConversionPageCountMessage::Params count;
+  ASSERT_TRUE(ConversionPageCountMessage::Read(*sender.sent[0], &count));
+  EXPECT_EQ(std::get<0>(count), 0);
+  EXPECT_EQ(handler.document_size(), 0u) << "nothing was read";
+
+  // A start whose file index names no attachment: flagged, nothing sent.
+  HostMessage bad(runtime_base::kControlRoutingId, StartConversionMessage::kType);
+  bad.WriteInt32(0);
+  EXPECT_TRUE(handler.OnMessageReceived(bad));
+  EXPECT_TRUE(bad.dispatch_error());
+  EXPECT_EQ(sender.sent.size(), 1u);
+  EXPECT_FALSE(handler.OnMessageReceived(HostMessage(runtime_base::kControlRoutingId, 0x4b0001)));
+}
+
+TEST(NameLookupHandlerTest, AnswersTheFirstMatchingEntry) {
+  ClearNameRegistryForTesting();
+  AddNameRegistryEntry({{{"other", {u"x"}, {}}, {"fonts", {u"a", u"b"}, {u"c"}}}});
+  AddNameRegistryEntry({{{"fonts", {u"later"}, {u"later"}}}});
+  RecordingSender replier;
+  NameLookupHandler handler;
+  struct Case {
+    std::string name;
+    bool found;
+    std::vector<std::u16string> first;
+    std::vector<std::u16string> second;
+  } cases[] = {
+      {"fonts", true, {u"a", u"b"}, {u"c"}},
+      {"font", false, {}, {}},
+      {std::string("fonts\0", 6), false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool found = false;
+    std::vector<std::u16string> first, second;
+    NameLookupMessage request(1, c.name, &found, &first, &second);
+    ASSERT_TRUE(handler.OnMessageReceived(request, &replier));
+    ASSERT_EQ(replier.sent.size(), 1u);
+    ASSERT_TRUE(request.reply_reader()->ReadReply(*replier.sent[0]));
+    EXPECT_EQ(found, c.found);
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(second, c.second);
+    replier.sent.clear();
+  }
+  // An unreadable request gets the error reply.
+  runtime_base::SyncHostMessage unreadable(1, NameLookupMessage::kType, nullptr);
+  unreadable.WriteInt32(1 << 30);
+  ASSERT_TRUE(handler.OnMessageReceived(unreadable, &replier));
+  ASSERT_EQ(replier.sent.size(), 1u);
+  EXPECT_TRUE(replier.sent[0]->is_reply_error());
+  EXPECT_TRUE(unreadable.dispatch_error());
+  ClearNameRegistryForTesting();
+}
+
+TEST(UtilityProcessClientTest, HandsMessagesToTheConversionHandler) {
+  RecordingSender sender;
+  UtilityProcessClient client(&sender);
+  EXPECT_EQ(client.handler_count(), 1u);
+  EXPECT_FALSE(client.OnMessageReceived(HostMessage(runtime_base::kControlRoutingId, 0x52ffff)));
+  EXPECT_TRUE(client.OnMessageReceived(StopConversionMessage(runtime_base::kControlRoutingId)));
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,138 @@
+#include "app/api/sandboxed_page_client.h"
+
+#include <memory>
+#include <utility>
+
+#include "app/api/binding/value_conversion.h"
+#include "app/api/image/image_module.h"
+#include "app/api/page_runtime_client.h"
+#include "app/api/process/process_module.h"
+#include "app/messages/host_message_kinds.h"
+#include "base/check/check.h"
+#include "runtime_base/ipc/message_dispatch.h"
+
+namespace app {
+
+namespace {
+
+constexpr char kDispatchKey[] = "kiln.page";
+
+v8::Local<v8::Private> DispatchKey(v8::Isolate* isolate) {
+  return v8::Private::ForApi(isolate, v8::String::NewFromUtf8Literal(isolate, kDispatchKey));
+}
+
+}  // namespace
+
+void SetHiddenDispatchObject(v8::Local<v8::Context> context, v8::Local<v8::Object> dispatch) {
+  context->Global()->SetPrivate(context, DispatchKey(context->GetIsolate()), dispatch).IsJust();
+}
+
+void CallHiddenDispatchMethod(v8::Local<v8::Context> context, const char* method,
+                              std::vector<v8::Local<v8::Value>> arguments) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Value> dispatch;
+  if (!context->Global()->GetPrivate(context, DispatchKey(isolate)).ToLocal(&dispatch) ||
+      !dispatch->IsObject()) {
+    return;
+  }
+  v8::Local<v8::Value> function;
+  v8::Local<v8::String> name;
+  if (!v8::String::NewFromUtf8(isolate, method).ToLocal(&name) ||
+      !dispatch.As<v8::Object>()->Get(context, name).ToLocal(&function) ||
+      !function->IsFunction()) {
+    return;
+  }
+  v8::TryCatch try_catch(isolate);
+  function.As<v8::Function>()
+      ->Call(context, dispatch, static_cast<int>(arguments.size()), arguments.data())
+      .IsEmpty();
+}
+
+SandboxedFrameObserver::SandboxedFrameObserver(runtime_base::DocumentFrame* frame)
+    : FrameObserver(frame->page_frame()), document_(frame) {}
+
+bool SandboxedFrameObserver::OnMessageReceived(const runtime_base::HostMessage& message) {
+  if (message.type() != ChannelDeliverMessage::kType) return false;
+  KILN_DISPATCH_HOST_MESSAGE(ChannelDeliverMessage, message, this,
+                             &SandboxedFrameObserver::OnChannelMessage);
+  return true;
+}
+
+void SandboxedFrameObserver::OnChannelMessage(bool all_frames, const std::u16string& channel,
+                                              const base::ValueList& arguments) {
+  EmitChannelMessage(document_, channel, arguments);
+  if (!all_frames) return;
+  std::vector<runtime_base::DocumentFrame*> children;
+  for (const auto& child : document_->children()) children.push_back(child.get());
+  for (runtime_base::DocumentFrame* child : children) EmitChannelMessage(child, channel, arguments);
+}
+
+void SandboxedFrameObserver::EmitChannelMessage(runtime_base::DocumentFrame* frame,
+                                                const std::u16string& channel,
+                                                const base::ValueList& arguments) {
+  if (frame == nullptr || !frame->has_script_context()) return;
+  v8::Isolate* isolate = runtime_base::PageScriptEngine::Get()->isolate();
+  v8::HandleScope handles(isolate);
+  v8::Local<v8::Context> context = frame->GetScriptContext();
+  v8::Context::Scope scope(context);
+  v8::Local<v8::String> name;
+  if (!v8::String::NewFromTwoByte(isolate, reinterpret_cast<const uint16_t*>(channel.data()),
+                                  v8::NewStringType::kNormal, static_cast<int>(channel.size()))
+           .ToLocal(&name)) {
+    return;
+  }
+  CallHiddenDispatchMethod(context, kDispatchMessageMethod,
+                           {name, ToScriptValue(isolate, arguments)});
+}
+
+SandboxedPageClient::SandboxedPageClient(const base::CommandLine* line) : PageProcessClient(line) {
+  RegisterImageModule();
+}
+
+void SandboxedPageClient::DidCreateFrame(runtime_base::DocumentFrame* frame) {
+  OnFrameCreated(frame);
+  AttachFrameObserver(frame);
+}
+
+void SandboxedPageClient::AttachFrameObserver(runtime_base::DocumentFrame* frame) {
+  frame->AttachObserver(std::make_unique<SandboxedFrameObserver>(frame));
+  ApplyBackgroundColour(frame);
+}
+
+void SandboxedPageClient::DidCreateScriptContext(runtime_base::DocumentFrame*,
+                                                 v8::Local<v8::Context> context) {
+  SetUpScriptContext(context);
+}
+
+void SandboxedPageClient::WillReleaseScriptContext(runtime_base::DocumentFrame*,
+                                                   v8::Local<v8::Context> context) {
+  ReleaseScriptContext(context);
+}
+
+void SandboxedPageClient::SetUpScriptContext(v8::Local<v8::Context> context) {
+  std::string preload = command_line().SwitchValueNarrow(kSandboxPreloadSwitch);
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::HandleScope handles(isolate);
+  v8::Context::Scope scope(context);
+  v8::Local<v8::Function> function =
+      CompileBootstrapFunction(context, kSandboxedBootstrapEntry, &bootstrap_source_);
+  v8::Local<v8::Object> binding = v8::Object::New(isolate);
+  InstallSandboxProcessFunctions(binding, context);
+  v8::Local<v8::Value> arguments[] = {
+      binding, v8::String::NewFromUtf8(isolate, preload.c_str()).ToLocalChecked()};
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> dispatch;
+  if (function->Call(context, v8::Undefined(isolate), 2, arguments).ToLocal(&dispatch) &&
+      dispatch->IsObject()) {
+    SetHiddenDispatchObject(context, dispatch.As<v8::Object>());
+  }
+}
+
+void SandboxedPageClient::ReleaseScriptContext(v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::HandleScope handles(isolate);
+  v8::Context::Scope scope(context);
+  CallHiddenDispatchMethod(context, kDispatchReleaseMethod, {});
+}
+
+}  // namespace app

@@ -1,0 +1,267 @@
+#include "runtime_base/page/document_page.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/check/check.h"
+#include "base/process/logging.h"
+#include "base/text/utf_conversion.h"
+#include "runtime_base/ipc/message_dispatch.h"
+#include "runtime_base/page/page_messages.h"
+
+namespace runtime_base {
+
+namespace {
+
+// The context's embedder slot that points back at its frame (above the runtime's own slots).
+constexpr int kFrameSlot = 48;
+
+DocumentPages* g_pages = nullptr;
+
+// The first observer of every frame: the main process's commits.
+class DocumentCommitter final : public FrameObserver {
+ public:
+  DocumentCommitter(PageFrame* frame, DocumentFrame* document)
+      : FrameObserver(frame), document_(document) {}
+
+  bool OnMessageReceived(const HostMessage& message) override {
+    if (message.type() != CommitDocumentMessage::kType) return false;
+    KILN_DISPATCH_HOST_MESSAGE(CommitDocumentMessage, message, this, &DocumentCommitter::OnCommit);
+    return true;
+  }
+
+ private:
+  void OnCommit(const std::string& url, const std::string& bytes) {
+    ParsedUrl parsed(url);
+    if (!parsed.is_valid()) {
+      KILN_LOG(base::kLogError) << "a document was committed with an invalid URL; refused";
+      return;
+    }
+    document_->CommitDocument(parsed, bytes);
+  }
+
+  DocumentFrame* const document_;
+};
+
+base::RefPtr<SecurityOrigin> OriginOf(const ParsedUrl& url) {
+  if (!url.has_authority() || url.host().empty()) return SecurityOrigin::CreateUnique();
+  const int port = url.EffectivePort();
+  return SecurityOrigin::Create(url.scheme(), url.host(),
+                                static_cast<uint16_t>(port < 0 ? 0 : port));
+}
+
+}  // namespace
+
+// --- DocumentFrame ---
+
+DocumentFrame::DocumentFrame(DocumentPage* page, DocumentFrame* parent, int32_t routing_id,
+                             TextFrame* text_frame)
+    : page_(page), parent_(parent), text_frame_(text_frame), page_frame_(routing_id, text_frame) {
+  observers_.push_back(std::make_unique<DocumentCommitter>(&page_frame_, this));
+}
+
+DocumentFrame::~DocumentFrame() {
+  ReleaseDocument();
+  std::vector<DocumentObserver*> observers = page_->pages()->observers();
+  for (DocumentObserver* observer : observers) observer->WillDestroyFrame(this);
+  // Newest first: an observer may refer to one attached before it.
+  while (!observers_.empty()) observers_.pop_back();
+}
+
+DocumentFrame* DocumentFrame::FromContext(v8::Local<v8::Context> context) {
+  if (context.IsEmpty() || context->GetNumberOfEmbedderDataFields() <= kFrameSlot) return nullptr;
+  return static_cast<DocumentFrame*>(context->GetAlignedPointerFromEmbedderData(kFrameSlot));
+}
+
+DocumentFrame* DocumentFrame::Current(v8::Isolate* isolate) {
+  if (isolate == nullptr || !isolate->InContext()) return nullptr;
+  v8::HandleScope scope(isolate);
+  return FromContext(isolate->GetEnteredOrMicrotaskContext());
+}
+
+void DocumentFrame::AttachObserver(std::unique_ptr<FrameObserver> observer) {
+  KILN_CHECK(observer != nullptr && observer->frame() == &page_frame_,
+             "a frame owns only its own observers");
+  observers_.push_back(std::move(observer));
+}
+
+int DocumentFrame::depth() const {
+  int depth = 0;
+  for (const DocumentFrame* frame = parent_; frame != nullptr; frame = frame->parent_) ++depth;
+  return depth;
+}
+
+v8::Local<v8::Context> DocumentFrame::GetScriptContext() const {
+  return context_.Get(page_->pages()->engine()->isolate());
+}
+
+void DocumentFrame::ReleaseDocument() {
+  while (!children_.empty()) {
+    std::unique_ptr<DocumentFrame> child = std::move(children_.back());
+    children_.pop_back();
+    TextFrame* text = child->text_frame();
+    child.reset();
+    text_frame_->RemoveChild(text);
+  }
+  if (context_.IsEmpty()) return;
+  v8::Isolate* isolate = page_->pages()->engine()->isolate();
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> context = context_.Get(isolate);
+  // A copy: an observer may remove itself.
+  std::vector<DocumentObserver*> observers = page_->pages()->observers();
+  for (DocumentObserver* observer : observers) observer->WillReleaseScriptContext(this, context);
+  context->SetAlignedPointerInEmbedderData(kFrameSlot, nullptr);
+  context_.Reset();
+}
+
+void DocumentFrame::CommitDocument(const ParsedUrl& url, std::string_view bytes) {
+  ReleaseDocument();
+  url_ = url;
+  DocumentOutline outline = ReadDocumentOutline(bytes);
+  text_frame_->SetText(outline.text);
+  text_frame_->SetSecurityOrigin(OriginOf(url));
+
+  PageScriptEngine* engine = page_->pages()->engine();
+  v8::Isolate* isolate = engine->isolate();
+  {
+    v8::HandleScope scope(isolate);
+    v8::Local<v8::Context> context = engine->NewDocumentContext();
+    context->SetAlignedPointerInEmbedderData(kFrameSlot, this);
+    context_.Reset(isolate, context);
+    std::vector<DocumentObserver*> observers = page_->pages()->observers();
+    for (DocumentObserver* observer : observers) observer->DidCreateScriptContext(this, context);
+    page_frame_.NotifyScriptContextCreated(0);
+  }
+
+  if (outline.title) {
+    title_ = *outline.title;
+    if (is_main_frame()) Send(std::make_unique<TitleChangedMessage>(routing_id(), title_));
+  }
+  for (const DocumentItem& item : outline.items) {
+    switch (item.kind) {
+      case DocumentItem::Kind::kScript:
+        RunScript(item);
+        break;
+      case DocumentItem::Kind::kFrame:
+        CreateChild(item);
+        break;
+    }
+  }
+  Send(std::make_unique<DocumentLoadedMessage>(routing_id(), url_.text()));
+}
+
+void DocumentFrame::RunScript(const DocumentItem& item) {
+  std::string fetched;
+  std::string name = url_.text();
+  if (item.has_src) {
+    ParsedUrl source = url_.Resolve(item.src);
+    if (!source.is_valid() || !FetchThroughMainProcess(source, &fetched)) {
+      KILN_LOG(base::kLogError) << "the script " << item.src << " of " << url_.text()
+                                << " did not load";
+      return;
+    }
+    name = source.text();
+  }
+  if (context_.IsEmpty()) return;  // a script of this document replaced it already
+  PageScriptEngine* engine = page_->pages()->engine();
+  v8::HandleScope scope(engine->isolate());
+  std::string error;
+  if (!engine->RunScript(GetScriptContext(), item.has_src ? fetched : item.text, name, &error)) {
+    KILN_LOG(base::kLogError) << "uncaught script error in " << name << ": " << error;
+  }
+}
+
+void DocumentFrame::CreateChild(const DocumentItem& item) {
+  if (depth() + 1 >= kMaxFrameDepth) {
+    KILN_LOG(base::kLogWarning) << "a frame of " << url_.text() << " nests too deep; not made";
+    return;
+  }
+  int32_t child_id = 0;
+  if (!Send(std::make_unique<CreateChildFrameMessage>(routing_id(), &child_id)) || child_id == 0) {
+    KILN_LOG(base::kLogError) << "the main process refused a child frame of " << url_.text();
+    return;
+  }
+  TextFrame* text = text_frame_->AppendTextChild(this);
+  children_.push_back(std::make_unique<DocumentFrame>(page_, this, child_id, text));
+  DocumentFrame* child = children_.back().get();
+  std::vector<DocumentObserver*> observers = page_->pages()->observers();
+  for (DocumentObserver* observer : observers) observer->DidCreateFrame(child);
+
+  std::string bytes;
+  ParsedUrl url("about:blank");
+  if (item.has_srcdoc) {
+    url = ParsedUrl("about:srcdoc");
+    bytes = item.srcdoc;
+  } else if (item.has_src) {
+    ParsedUrl source = url_.Resolve(item.src);
+    if (source.is_valid() && FetchThroughMainProcess(source, &bytes)) url = source;
+  }
+  child->CommitDocument(url, bytes);
+}
+
+bool DocumentFrame::FetchThroughMainProcess(const ParsedUrl& url, std::string* bytes) {
+  bool loaded = false;
+  auto request = std::make_unique<FetchResourceMessage>(routing_id(), url.text(), &loaded, bytes);
+  return Send(std::move(request)) && loaded;
+}
+
+// --- DocumentPage ---
+
+DocumentPage::DocumentPage(DocumentPages* pages, int32_t main_routing_id)
+    : pages_(pages), view_(TextView::CreateText(nullptr)) {
+  TextFrame* text = view_->CreateTextMainFrame(nullptr);
+  main_frame_ = std::make_unique<DocumentFrame>(this, nullptr, main_routing_id, text);
+}
+
+DocumentPage::~DocumentPage() {
+  main_frame_.reset();
+  view_->Close();
+}
+
+// --- DocumentPages ---
+
+DocumentPages::DocumentPages(PageProcessThread* thread) : thread_(thread) {
+  KILN_CHECK(g_pages == nullptr, "one set of pages per process");
+  g_pages = this;
+  if (thread_ != nullptr) thread_->AddObserver(this);
+}
+
+DocumentPages::~DocumentPages() {
+  if (thread_ != nullptr) thread_->RemoveObserver(this);
+  pages_.clear();
+  g_pages = nullptr;
+}
+
+DocumentPages* DocumentPages::Get() { return g_pages; }
+
+bool DocumentPages::OnControlMessageReceived(const HostMessage& message) {
+  if (message.type() != CreatePageMessage::kType) return false;
+  KILN_DISPATCH_HOST_MESSAGE(CreatePageMessage, message, this, &DocumentPages::OnCreatePage);
+  return true;
+}
+
+void DocumentPages::AddObserver(DocumentObserver* observer) { observers_.push_back(observer); }
+
+void DocumentPages::RemoveObserver(DocumentObserver* observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+DocumentPage* DocumentPages::FindPage(int32_t routing_id) const {
+  auto found = pages_.find(routing_id);
+  return found == pages_.end() ? nullptr : found->second.get();
+}
+
+void DocumentPages::OnCreatePage(int32_t main_routing_id) {
+  if (main_routing_id == kControlRoutingId || pages_.count(main_routing_id) != 0) {
+    KILN_LOG(base::kLogError) << "a page for frame " << main_routing_id
+                              << " cannot be made; refused";
+    return;
+  }
+  auto page = std::make_unique<DocumentPage>(this, main_routing_id);
+  DocumentFrame* frame = page->main_frame();
+  pages_.emplace(main_routing_id, std::move(page));
+  std::vector<DocumentObserver*> observers = observers_;
+  for (DocumentObserver* observer : observers) observer->DidCreateFrame(frame);
+}
+
+}  // namespace runtime_base

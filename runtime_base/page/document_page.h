@@ -1,0 +1,177 @@
+// DocumentPages, DocumentPage and DocumentFrame: the page process's pages: a page per page
+// contents of the main process, with a main frame and a child frame for each frame element of a
+// document; each document gets a fresh script context in which its scripts (inline and by URL)
+// run, and its title element gives the page's title.
+//
+//   runtime_base::DocumentPages pages(runtime_base::PageProcessThread::Get());
+//   pages.AddObserver(&client);      // told of frames and script contexts
+//   // the main process sends CreatePageMessage, then CommitDocumentMessage to the main frame
+//
+// A stand-in for the document engine and its frame loader: the page's frames are the text frames
+// of runtime_base/page/text_page.h, the markup is read by runtime_base/page/document_outline.h,
+// and a context has no document object yet. The engine's frames, documents and loader replace
+// it. A commit releases the frame's children and its old context (observers hear
+// WillReleaseScriptContext first), makes the new context (observers hear DidCreateScriptContext
+// before any script runs), sends the title, then goes through the document in order: a script
+// runs (one named by URL is fetched through the main process; one that fails is logged and the
+// next runs), a frame element becomes a child frame whose routing id the main process grants and
+// which loads its srcdoc, or its src through the main process, or nothing. Frames nest at most
+// kMaxFrameDepth deep. Last the frame tells the main process its document is loaded.
+// Main thread of the page process; DocumentPages owns the pages and the script engine, a page its
+// frames, a frame its children and the frame observers attached to it.
+
+#ifndef RUNTIME_BASE_PAGE_DOCUMENT_PAGE_H_
+#define RUNTIME_BASE_PAGE_DOCUMENT_PAGE_H_
+
+#include <stdint.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <v8.h>
+
+#include "runtime_base/ipc/page_process_thread.h"
+#include "runtime_base/page/document_outline.h"
+#include "runtime_base/page/page_frame.h"
+#include "runtime_base/page/page_script_engine.h"
+#include "runtime_base/page/text_page.h"
+#include "runtime_base/url/parsed_url.h"
+
+namespace runtime_base {
+
+class DocumentFrame;
+class DocumentPage;
+class DocumentPages;
+
+// What the page process's clients hear of frames and their contexts. Every operation has a
+// default.
+class DocumentObserver {
+ public:
+  // A frame was made (main or child), before its first document.
+  virtual void DidCreateFrame(DocumentFrame* frame) {}
+  // The frame is about to go (after its children went and its context was released); what the
+  // observer attached to it must be detached now.
+  virtual void WillDestroyFrame(DocumentFrame* frame) {}
+  // The frame's new document has its context; its scripts run once every observer returned.
+  virtual void DidCreateScriptContext(DocumentFrame* frame, v8::Local<v8::Context> context) {}
+  // The context is about to go (its document is replaced or its frame goes).
+  virtual void WillReleaseScriptContext(DocumentFrame* frame, v8::Local<v8::Context> context) {}
+
+ protected:
+  virtual ~DocumentObserver() = default;
+};
+
+class DocumentFrame final : private EngineFrameClient {
+ public:
+  static constexpr int kMaxFrameDepth = 8;
+
+  DocumentFrame(DocumentPage* page, DocumentFrame* parent, int32_t routing_id,
+                TextFrame* text_frame);
+  DocumentFrame(const DocumentFrame&) = delete;
+  DocumentFrame& operator=(const DocumentFrame&) = delete;
+  ~DocumentFrame() override;
+
+  // The frame whose context `context` is, or null.
+  static DocumentFrame* FromContext(v8::Local<v8::Context> context);
+  // The frame of the script that runs now, or null.
+  static DocumentFrame* Current(v8::Isolate* isolate);
+
+  // Replaces the frame's document (see the header comment).
+  void CommitDocument(const ParsedUrl& url, std::string_view bytes);
+
+  // Attaches an observer owned by the frame from now on (destroyed before the frame).
+  void AttachObserver(std::unique_ptr<FrameObserver> observer);
+
+  // A message routed from this frame.
+  bool Send(std::unique_ptr<HostMessage> message) { return page_frame_.Send(std::move(message)); }
+
+  int32_t routing_id() const { return page_frame_.routing_id(); }
+  PageFrame* page_frame() { return &page_frame_; }
+  TextFrame* text_frame() const { return text_frame_; }
+  DocumentPage* page() const { return page_; }
+  DocumentFrame* parent() const { return parent_; }
+  bool is_main_frame() const { return parent_ == nullptr; }
+  const std::vector<std::unique_ptr<DocumentFrame>>& children() const { return children_; }
+  int depth() const;
+  const ParsedUrl& url() const { return url_; }
+  const std::u16string& title() const { return title_; }
+  // The document's context; empty before the first commit. Requires a handle scope.
+  v8::Local<v8::Context> GetScriptContext() const;
+  bool has_script_context() const { return !context_.IsEmpty(); }
+
+ private:
+  // Drops the children and the context of the current document.
+  void ReleaseDocument();
+  void RunScript(const DocumentItem& item);
+  void CreateChild(const DocumentItem& item);
+  // The bytes of `url` through the main process; false when it could not load them.
+  bool FetchThroughMainProcess(const ParsedUrl& url, std::string* bytes);
+
+  DocumentPage* const page_;
+  DocumentFrame* const parent_;
+  TextFrame* const text_frame_;
+  PageFrame page_frame_;
+  std::vector<std::unique_ptr<FrameObserver>> observers_;
+  std::vector<std::unique_ptr<DocumentFrame>> children_;
+  ParsedUrl url_;
+  std::u16string title_;
+  v8::Global<v8::Context> context_;
+};
+
+class DocumentPage {
+ public:
+  DocumentPage(DocumentPages* pages, int32_t main_routing_id);
+  DocumentPage(const DocumentPage&) = delete;
+  DocumentPage& operator=(const DocumentPage&) = delete;
+  ~DocumentPage();
+
+  DocumentFrame* main_frame() const { return main_frame_.get(); }
+  DocumentPages* pages() const { return pages_; }
+  TextView* view() const { return view_; }
+
+ private:
+  DocumentPages* const pages_;
+  TextView* view_;
+  std::unique_ptr<DocumentFrame> main_frame_;
+};
+
+class DocumentPages final : public HostMessageObserver {
+ public:
+  // Listens to `thread`'s control messages while it lives.
+  explicit DocumentPages(PageProcessThread* thread);
+  DocumentPages(const DocumentPages&) = delete;
+  DocumentPages& operator=(const DocumentPages&) = delete;
+  ~DocumentPages() override;
+
+  // The process's pages, or null.
+  static DocumentPages* Get();
+
+  bool OnControlMessageReceived(const HostMessage& message) override;
+
+  // Observers are not owned and are told in the order they were added.
+  void AddObserver(DocumentObserver* observer);
+  void RemoveObserver(DocumentObserver* observer);
+  const std::vector<DocumentObserver*>& observers() const { return observers_; }
+
+  PageScriptEngine* engine() { return &engine_; }
+  // The page whose main frame has `routing_id`, or null.
+  DocumentPage* FindPage(int32_t routing_id) const;
+  size_t page_count() const { return pages_.size(); }
+  // Destroys every page (their frames and contexts go as a replaced document's do).
+  void ClosePages() { pages_.clear(); }
+
+ private:
+  void OnCreatePage(int32_t main_routing_id);
+
+  PageProcessThread* const thread_;
+  PageScriptEngine engine_;
+  std::vector<DocumentObserver*> observers_;
+  std::map<int32_t, std::unique_ptr<DocumentPage>> pages_;
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_PAGE_DOCUMENT_PAGE_H_

@@ -1,0 +1,265 @@
+#include "runtime_base/page/hosted_page_contents.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/callback/bind.h"
+#include "base/check/check.h"
+#include "base/process/logging.h"
+#include "runtime_base/loader/net_errors.h"
+#include "runtime_base/page/page_messages.h"
+#include "runtime_base/process/process_types.h"
+
+namespace runtime_base {
+
+namespace {
+
+// Resource types of the requests a page makes: its main document, and what its documents ask for
+// by URL (frames and scripts alike, which the request does not tell apart: a type with no name of
+// its own).
+constexpr int32_t kMainFrameResource = 0;
+constexpr int32_t kSubresource = 5;
+
+// Routing ids of frames, unique in the main process; 0 is never one.
+int32_t NextRoutingId() {
+  static int32_t next = 0;
+  KILN_CHECK(next < kControlRoutingId - 1, "routing ids ran out");
+  return ++next;
+}
+
+template <typename T>
+void RemoveFrom(std::vector<T*>* list, T* item) {
+  list->erase(std::remove(list->begin(), list->end(), item), list->end());
+}
+
+}  // namespace
+
+// --- SizedPageView ---
+
+void SizedPageView::Show(uint32_t background_color) {
+  visible_ = true;
+  background_color_ = background_color;
+}
+
+void SizedPageView::Resize(int32_t width, int32_t height) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+}
+
+std::vector<uint32_t> SizedPageView::CopyBitmap() const {
+  return std::vector<uint32_t>(static_cast<size_t>(width_) * static_cast<size_t>(height_),
+                               background_color_);
+}
+
+// --- HostedPageContents ---
+
+HostedPageContents::HostedPageContents(base::RefPtr<RequestContextGetter> getter)
+    : getter_(std::move(getter)), routing_id_(NextRoutingId()), process_(kPageProcessType, this) {
+  frames_.insert(routing_id_);
+  process_.GrantFrame(routing_id_);
+  process_.Launch();  // a failure is logged; loads then fail to commit
+}
+
+HostedPageContents::~HostedPageContents() {
+  weak_links_.Invalidate();
+  std::vector<PageContentsObserver*> observers = observers_;
+  for (PageContentsObserver* observer : observers) observer->OnContentsDestroyed();
+  std::vector<PageLoadObserver*> load_observers = load_observers_;
+  for (PageLoadObserver* observer : load_observers) observer->OnContentsDestroyed();
+  if (fetch_) fetch_->Cancel();
+  for (auto& [id, fetch] : resource_fetches_) fetch->Cancel();
+  attachments_.clear();
+}
+
+void HostedPageContents::AddObserver(PageContentsObserver* observer) {
+  observers_.push_back(observer);
+}
+
+void HostedPageContents::RemoveObserver(PageContentsObserver* observer) {
+  RemoveFrom(&observers_, observer);
+}
+
+void HostedPageContents::AddLoadObserver(PageLoadObserver* observer) {
+  load_observers_.push_back(observer);
+}
+
+void HostedPageContents::RemoveLoadObserver(PageLoadObserver* observer) {
+  RemoveFrom(&load_observers_, observer);
+}
+
+template <typename F>
+void HostedPageContents::ForEachLoadObserver(F f) {
+  std::vector<PageLoadObserver*> observers = load_observers_;
+  for (PageLoadObserver* observer : observers) f(observer);
+}
+
+void HostedPageContents::Close() {
+  if (delegate_ != nullptr) delegate_->CloseContents(this);
+}
+
+void HostedPageContents::SetAttachment(const void* key,
+                                       std::unique_ptr<PageAttachment> attachment) {
+  if (attachment == nullptr) {
+    attachments_.erase(key);
+    return;
+  }
+  attachments_[key] = std::move(attachment);
+}
+
+PageAttachment* HostedPageContents::GetAttachment(const void* key) const {
+  auto found = attachments_.find(key);
+  return found == attachments_.end() ? nullptr : found->second.get();
+}
+
+bool HostedPageContents::Send(std::unique_ptr<HostMessage> message) {
+  return process_.Send(std::move(message));
+}
+
+void HostedPageContents::StartLoad(const NavigationEntry& entry) {
+  loading_ = true;
+  ForEachLoadObserver([&](PageLoadObserver* o) { o->DidStartLoading(entry.url); });
+  UrlRequest::ResourceRecord record;
+  record.child_process_id = process_.process_id();
+  record.frame_id = routing_id_;
+  record.resource_type = kMainFrameResource;
+  fetch_ = DocumentFetch::Start(
+      getter_, entry.url, entry.options, record,
+      base::BindOnce(&HostedPageContents::OnDocumentFetched, weak_links_.GetWeakLink(), entry.url));
+}
+
+void HostedPageContents::StopLoad() {
+  if (!fetch_) return;
+  fetch_->Cancel();
+  fetch_ = nullptr;
+  loading_ = false;
+  ParsedUrl url = navigator_.GetPendingEntry() ? navigator_.GetPendingEntry()->url : url_;
+  ForEachLoadObserver([&](PageLoadObserver* o) { o->DidFailLoad(url, kNetAborted); });
+}
+
+void HostedPageContents::OnDocumentFetched(ParsedUrl requested, DocumentFetchResult result) {
+  fetch_ = nullptr;
+  if (result.net_error != kNetOk) {
+    loading_ = false;
+    navigator_.DidFail();
+    ForEachLoadObserver([&](PageLoadObserver* o) { o->DidFailLoad(requested, result.net_error); });
+    return;
+  }
+  navigator_.DidCommit(result.final_url);
+  url_ = result.final_url;
+  if (!site_instance_ || !site_instance_->IsSameSite(url_)) {
+    site_instance_ = SiteInstance::ForUrl(url_);
+  }
+  pending_commit_.emplace(url_.text(), std::move(result.bytes));
+  if (process_.joined()) CommitToPage();
+  ForEachLoadObserver([&](PageLoadObserver* o) { o->DidCommitNavigation(url_); });
+}
+
+void HostedPageContents::CommitToPage() {
+  if (!pending_commit_) return;
+  // The child frames of the document being replaced go with it once the page has replaced it
+  // (they may still report their release until then).
+  RevokeRetiringFrames();
+  for (int32_t frame : frames_) {
+    if (frame != routing_id_) retiring_frames_.insert(frame);
+  }
+  auto [url, bytes] = std::move(*pending_commit_);
+  pending_commit_.reset();
+  Send(std::make_unique<CommitDocumentMessage>(routing_id_, url, bytes));
+}
+
+void HostedPageContents::RevokeRetiringFrames() {
+  for (int32_t frame : retiring_frames_) {
+    process_.RevokeFrame(frame);
+    frames_.erase(frame);
+  }
+  retiring_frames_.clear();
+}
+
+void HostedPageContents::OnChildJoined(ChildProcessHost*) {
+  Send(std::make_unique<CreatePageMessage>(kControlRoutingId, routing_id_));
+  CommitToPage();
+}
+
+void HostedPageContents::OnChildMessage(ChildProcessHost*, const HostMessage& message) {
+  // The host refused every message routed to a frame it was not granted; a routed message of
+  // this page names one of this page's frames.
+  switch (message.type()) {
+    case CreateChildFrameMessage::kType:
+      return OnCreateChildFrame(message);
+    case FetchResourceMessage::kType:
+      return OnFetchResource(message);
+    case TitleChangedMessage::kType:
+      return OnTitleChanged(message);
+    case DocumentLoadedMessage::kType:
+      return OnDocumentLoaded(message);
+  }
+  if (delegate_ != nullptr && delegate_->OnPageMessage(this, message)) return;
+  if (message.is_sync()) Send(MakeErrorReply(message));
+}
+
+void HostedPageContents::OnCreateChildFrame(const HostMessage& message) {
+  if (!message.is_sync()) return;
+  const int32_t child = NextRoutingId();
+  frames_.insert(child);
+  process_.GrantFrame(child);
+  auto reply = MakeReply(message);
+  CreateChildFrameMessage::WriteReply(reply.get(), child);
+  Send(std::move(reply));
+}
+
+void HostedPageContents::OnFetchResource(const HostMessage& message) {
+  FetchResourceMessage::Params fields;
+  if (!message.is_sync() || !FetchResourceMessage::Read(message, &fields)) {
+    KILN_LOG(base::kLogError) << process_.Describe() << " sent an unreadable resource request";
+    if (message.is_sync()) Send(MakeErrorReply(message));
+    return;
+  }
+  ParsedUrl url(std::get<0>(fields));
+  std::unique_ptr<HostMessage> reply = MakeReply(message);
+  if (!url.is_valid()) {
+    FetchResourceMessage::WriteReply(reply.get(), false, std::string());
+    Send(std::move(reply));
+    return;
+  }
+  UrlRequest::ResourceRecord record;
+  record.child_process_id = process_.process_id();
+  record.frame_id = message.routing_id();
+  record.resource_type = kSubresource;
+  const uint64_t id = ++next_fetch_id_;
+  resource_fetches_[id] =
+      DocumentFetch::Start(getter_, url, LoadOptions(), record,
+                           base::BindOnce(&HostedPageContents::OnResourceFetched,
+                                          weak_links_.GetWeakLink(), id, std::move(reply)));
+}
+
+void HostedPageContents::OnResourceFetched(uint64_t id, std::unique_ptr<HostMessage> reply,
+                                           DocumentFetchResult result) {
+  resource_fetches_.erase(id);
+  const bool loaded =
+      result.net_error == kNetOk && (result.status_code == 0 || result.status_code / 100 == 2);
+  FetchResourceMessage::WriteReply(reply.get(), loaded, loaded ? result.bytes : std::string());
+  Send(std::move(reply));
+}
+
+void HostedPageContents::OnTitleChanged(const HostMessage& message) {
+  TitleChangedMessage::Params fields;
+  if (message.routing_id() != routing_id_ || !TitleChangedMessage::Read(message, &fields)) return;
+  title_ = std::get<0>(fields);
+  navigator_.SetTitle(title_);
+  ForEachLoadObserver([&](PageLoadObserver* o) { o->TitleChanged(title_); });
+}
+
+void HostedPageContents::OnDocumentLoaded(const HostMessage& message) {
+  DocumentLoadedMessage::Params fields;
+  if (message.routing_id() != routing_id_ || !DocumentLoadedMessage::Read(message, &fields)) return;
+  if (fetch_ || pending_commit_) return;  // a newer navigation is under way
+  RevokeRetiringFrames();
+  loading_ = false;
+  ForEachLoadObserver([&](PageLoadObserver* o) { o->DidFinishLoad(url_); });
+}
+
+void HostedPageContents::OnChildExited(ChildProcessHost*, int exit_code) {
+  ForEachLoadObserver([&](PageLoadObserver* o) { o->PageProcessGone(exit_code); });
+}
+
+}  // namespace runtime_base

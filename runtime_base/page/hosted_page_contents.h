@@ -1,0 +1,208 @@
+// HostedPageContents: a page in the main process: its navigator with the history, its URL, title,
+// loading state and routing id, the observers of its loads, its delegate, keyed attachments, its
+// site instance, a sized view and its engine settings; it loads each document's bytes through a
+// request context on the network thread and commits them to its page process.
+//
+//   auto contents = std::make_unique<HostedPageContents>(holder);   // starts the page process
+//   contents->AddLoadObserver(&observer);
+//   contents->navigator()->LoadUrl(ParsedUrl("http://127.0.0.1:8080/"), {});
+//   // observer: DidStartLoading, DidCommitNavigation, TitleChanged, DidFinishLoad
+//
+// A stand-in for the document engine's page contents: it implements the page-contents interface
+// of runtime_base/page/page_contents.h the way the engine's contents will, with the least real
+// behaviour, and the engine's contents replace it. The page process is a child started through
+// runtime_base/process/child_process_host.h and joined by its socket pair; the contents makes the
+// page there once it joins (DocumentPages in the page process) and grants it the main frame's
+// routing id and the ids of the child frames it asks for; a document's child frames are revoked
+// once the document that replaces it has loaded. A commit waiting for the process goes
+// when it joins. The page process's requests for scripts and frames load through the same
+// request context. Messages of the page process that the contents does not handle itself go to
+// the delegate. A page process that ends is reported to the load observers; the contents stays,
+// without a process. Destroying the contents tells the observers, gives up its loads and closes
+// the channel, so the page process ends. Main thread only; the host threads must run.
+
+#ifndef RUNTIME_BASE_PAGE_HOSTED_PAGE_CONTENTS_H_
+#define RUNTIME_BASE_PAGE_HOSTED_PAGE_CONTENTS_H_
+
+#include <stdint.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/memory/ref_counted_object.h"
+#include "base/memory/weak_link.h"
+#include "runtime_base/loader/request_context_getter.h"
+#include "runtime_base/page/document_fetch.h"
+#include "runtime_base/page/engine_view.h"
+#include "runtime_base/page/page_contents.h"
+#include "runtime_base/page/page_navigator.h"
+#include "runtime_base/page/site_instance.h"
+#include "runtime_base/process/child_process_host.h"
+
+namespace runtime_base {
+
+class HostedPageContents;
+
+// The loads of a page contents. Every operation has a default.
+class PageLoadObserver : public PageContentsObserver {
+ public:
+  virtual void DidStartLoading(const ParsedUrl& url) {}
+  // The bytes of `url` went to the page process (the URL is the one the request ended at).
+  virtual void DidCommitNavigation(const ParsedUrl& url) {}
+  // The main frame's document loaded and its scripts ran.
+  virtual void DidFinishLoad(const ParsedUrl& url) {}
+  // The load failed with a network error (or was stopped: kNetAborted).
+  virtual void DidFailLoad(const ParsedUrl& url, int net_error) {}
+  virtual void TitleChanged(const std::u16string& title) {}
+  // The page process ended with `exit_code`.
+  virtual void PageProcessGone(int exit_code) {}
+};
+
+class PageContentsDelegate {
+ public:
+  // The contents asks to be closed; the owner destroys it (not from inside this call).
+  virtual void CloseContents(HostedPageContents* contents) {}
+  // A message of the page process that the contents does not handle; true when handled. A
+  // request that waits and is not handled gets an error reply.
+  virtual bool OnPageMessage(HostedPageContents* contents, const HostMessage& message) {
+    return false;
+  }
+
+ protected:
+  virtual ~PageContentsDelegate() = default;
+};
+
+// Something kept with a page contents under a key and destroyed with it.
+class PageAttachment {
+ public:
+  virtual ~PageAttachment() = default;
+};
+
+// The view of a hosted page: a size and the background colour it shows until the page draws.
+class SizedPageView final : public PageView {
+ public:
+  void Show(uint32_t background_color) override;
+  void Resize(int32_t width, int32_t height);
+  // The view's pixels, ARGB, row after row: the background colour everywhere.
+  std::vector<uint32_t> CopyBitmap() const;
+
+  bool visible() const { return visible_; }
+  uint32_t background_color() const { return background_color_; }
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+
+ private:
+  bool visible_ = false;
+  uint32_t background_color_ = 0xFFFFFFFF;
+  int32_t width_ = 800;
+  int32_t height_ = 600;
+};
+
+class HostedPageContents final : public PageContents,
+                                 private PageNavigator::Loader,
+                                 private ChildProcessHost::Observer {
+ public:
+  // Starts the page process at once; `getter` is the request context documents load through.
+  explicit HostedPageContents(base::RefPtr<RequestContextGetter> getter);
+  HostedPageContents(const HostedPageContents&) = delete;
+  HostedPageContents& operator=(const HostedPageContents&) = delete;
+  ~HostedPageContents() override;
+
+  // PageContents.
+  void AddObserver(PageContentsObserver* observer) override;
+  void RemoveObserver(PageContentsObserver* observer) override;
+  // The stand-in's pages have no unload handlers.
+  bool NeedsUnloadHandlers() override { return false; }
+  void DispatchUnloadHandlers() override { Close(); }
+  // Asks the delegate to destroy the contents.
+  void Close() override;
+  PageView* GetView() override { return &view_; }
+  PagePreferences* GetPreferences() override { return &preferences_; }
+  int32_t GetEmbedderKey() override { return routing_id_; }
+
+  // Load observers hear the loads too (and what PageContentsObserver tells).
+  void AddLoadObserver(PageLoadObserver* observer);
+  void RemoveLoadObserver(PageLoadObserver* observer);
+
+  void set_delegate(PageContentsDelegate* delegate) { delegate_ = delegate; }
+  PageContentsDelegate* delegate() const { return delegate_; }
+
+  // The attachment under `key` (replacing and destroying one there), null to remove.
+  void SetAttachment(const void* key, std::unique_ptr<PageAttachment> attachment);
+  PageAttachment* GetAttachment(const void* key) const;
+
+  // A message to the page process; false when it has ended or not started.
+  bool Send(std::unique_ptr<HostMessage> message);
+
+  PageNavigator* navigator() { return &navigator_; }
+  SizedPageView* view() { return &view_; }
+  // The settings the page is rendered with.
+  const EnginePreferences& settings() const { return settings_; }
+  void set_settings(const EnginePreferences& settings) { settings_ = settings; }
+
+  // The committed URL (empty before the first commit) and the main frame's title.
+  const ParsedUrl& url() const { return url_; }
+  const std::u16string& title() const { return title_; }
+  bool is_loading() const { return loading_; }
+  // The routing id of the page's main frame (unique in this process).
+  int32_t routing_id() const { return routing_id_; }
+  // The site of the committed URL; null before the first commit.
+  SiteInstance* site_instance() const { return site_instance_.get(); }
+  ChildProcessHost* process() { return &process_; }
+  // True when `routing_id` is one of this page's frames.
+  bool OwnsFrame(int32_t routing_id) const { return frames_.count(routing_id) != 0; }
+
+ private:
+  // PageNavigator::Loader.
+  void StartLoad(const NavigationEntry& entry) override;
+  void StopLoad() override;
+  // ChildProcessHost::Observer.
+  void OnChildJoined(ChildProcessHost* host) override;
+  void OnChildMessage(ChildProcessHost* host, const HostMessage& message) override;
+  void OnChildExited(ChildProcessHost* host, int exit_code) override;
+
+  void OnDocumentFetched(ParsedUrl requested, DocumentFetchResult result);
+  void OnResourceFetched(uint64_t id, std::unique_ptr<HostMessage> reply,
+                         DocumentFetchResult result);
+  void OnCreateChildFrame(const HostMessage& message);
+  void OnFetchResource(const HostMessage& message);
+  void OnTitleChanged(const HostMessage& message);
+  void OnDocumentLoaded(const HostMessage& message);
+  void CommitToPage();
+  void RevokeRetiringFrames();
+  template <typename F>
+  void ForEachLoadObserver(F f);
+
+  base::RefPtr<RequestContextGetter> getter_;
+  const int32_t routing_id_;
+  ChildProcessHost process_;
+  PageNavigator navigator_{this};
+  SizedPageView view_;
+  PagePreferences preferences_;
+  EnginePreferences settings_;
+  PageContentsDelegate* delegate_ = nullptr;
+  std::vector<PageContentsObserver*> observers_;
+  std::vector<PageLoadObserver*> load_observers_;
+  std::map<const void*, std::unique_ptr<PageAttachment>> attachments_;
+  base::RefPtr<SiteInstance> site_instance_;
+  base::RefPtr<DocumentFetch> fetch_;
+  std::map<uint64_t, base::RefPtr<DocumentFetch>> resource_fetches_;
+  uint64_t next_fetch_id_ = 0;
+  // The commit waiting for the page process to join: URL and bytes.
+  std::optional<std::pair<std::string, std::string>> pending_commit_;
+  std::set<int32_t> frames_;
+  // The child frames of the document being replaced, revoked once the new one loaded.
+  std::set<int32_t> retiring_frames_;
+  ParsedUrl url_;
+  std::u16string title_;
+  bool loading_ = false;
+  base::WeakLinkIssuerFor<HostedPageContents> weak_links_{this};
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_PAGE_HOSTED_PAGE_CONTENTS_H_

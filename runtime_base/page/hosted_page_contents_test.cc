@@ -1,0 +1,359 @@
+// A page contents in this process with a real page process (this test program started again as
+// the page): documents from a loopback server with inline scripts, scripts by URL and nested
+// frames, the title, a second document in a fresh context with the first one released, a failed
+// load, going back, and the navigator, site and view records.
+
+#include "runtime_base/page/hosted_page_contents.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <v8.h>
+
+#include "base/callback/bind.h"
+#include "base/process/command_line.h"
+#include "base/tasks/task_loop.h"
+#include "base/text/utf_conversion.h"
+#include "runtime_base/loader/net_errors.h"
+#include "runtime_base/loader/request_context.h"
+#include "runtime_base/loader/test/loopback_http_server.h"
+#include "runtime_base/page/document_page.h"
+#include "runtime_base/process/application_main.h"
+#include "runtime_base/process/process_clients.h"
+#include "runtime_base/threads/host_threads.h"
+
+namespace runtime_base {
+
+// A script's report to the test: its text, routed from its frame.
+KILN_HOST_MESSAGE(HostedPageTestReportMessage, MakeMessageType(0x5b, 1), std::string);
+
+namespace {
+
+using TestReportMessage = HostedPageTestReportMessage;
+constexpr char kChildVariable[] = "KILN_HOSTED_PAGE_CHILD";
+
+// --- The page side. ---
+
+void Report(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  DocumentFrame* frame = DocumentFrame::Current(isolate);
+  if (frame == nullptr) return;
+  std::string text;
+  for (int i = 0; i < info.Length(); ++i) {
+    v8::String::Utf8Value piece(isolate, info[i]);
+    if (i > 0) text += "|";
+    text += *piece != nullptr ? *piece : "?";
+  }
+  frame->Send(std::make_unique<TestReportMessage>(frame->routing_id(), text));
+}
+
+class PageClient final : public PageProcessClientInterface, public DocumentObserver {
+ public:
+  void OnProcessStarted(PageProcessThread* thread) override {
+    pages_ = std::make_unique<DocumentPages>(thread);
+    pages_->AddObserver(this);
+  }
+  void DidCreateScriptContext(DocumentFrame*, v8::Local<v8::Context> context) override {
+    v8::Isolate* isolate = context->GetIsolate();
+    v8::Local<v8::Function> report = v8::Function::New(context, &Report).ToLocalChecked();
+    context->Global()
+        ->Set(context, v8::String::NewFromUtf8Literal(isolate, "report"), report)
+        .Check();
+  }
+  void WillReleaseScriptContext(DocumentFrame* frame, v8::Local<v8::Context>) override {
+    frame->Send(std::make_unique<TestReportMessage>(frame->routing_id(),
+                                                    "released " + frame->url().text()));
+  }
+
+ private:
+  std::unique_ptr<DocumentPages> pages_;
+};
+
+class PageDelegate final : public MainDelegateInterface {
+ public:
+  PageProcessClientInterface* CreatePageProcessClient() override { return &client_; }
+
+ private:
+  PageClient client_;
+};
+
+TEST(HostedPageChild, RunsAsThePage) {
+  if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs as a child of HostedPageContents";
+  PageDelegate delegate;
+  StartupRecord startup = {};
+  ApplicationMainParams params{&delegate, nullptr, &startup, nullptr, 0};
+  _exit(ApplicationMain(params));
+}
+
+// --- The main side. ---
+
+class TestMainClient final : public MainProcessClientInterface {
+ public:
+  std::unique_ptr<MainProcessHost> CreateApplicationHost(const ApplicationMainParams&) override {
+    return nullptr;
+  }
+  void AppendChildSwitches(base::CommandLine* line, int32_t) override {
+    line->AddSwitchAscii("gtest_filter", "HostedPageChild.RunsAsThePage");
+  }
+};
+
+// A request context on thread 6, made there on first use.
+class TestGetter final : public RequestContextGetter {
+ public:
+  RequestContext* GetContext() override {
+    if (!context_) context_ = std::make_unique<RequestContext>();
+    return context_.get();
+  }
+  base::RefPtr<base::TaskRunner> GetNetworkTaskRunner() const override {
+    return GetHostThreadRunner(kHostThreadIo);
+  }
+  // Drops the context on thread 6 and returns once it is gone.
+  void DropContext() {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool dropped = false;
+    GetNetworkTaskRunner()->PostTask(KILN_FROM_HERE, base::BindOnce([&] {
+                                       context_.reset();
+                                       std::lock_guard<std::mutex> lock(mutex);
+                                       dropped = true;
+                                       done.notify_one();
+                                     }));
+    std::unique_lock<std::mutex> lock(mutex);
+    done.wait(lock, [&] { return dropped; });
+  }
+
+ private:
+  std::unique_ptr<RequestContext> context_;
+};
+
+// Records what the contents tells, in order, and ends the loop run once `until` holds.
+class Recorder final : public PageLoadObserver, public PageContentsDelegate {
+ public:
+  explicit Recorder(HostedPageContents* contents) : contents_(contents) {}
+
+  void DidStartLoading(const ParsedUrl& url) override { Note("start " + url.path()); }
+  void DidCommitNavigation(const ParsedUrl& url) override { Note("commit " + url.path()); }
+  void DidFinishLoad(const ParsedUrl& url) override { Note("finish " + url.path()); }
+  void DidFailLoad(const ParsedUrl& url, int error) override {
+    Note("fail " + std::to_string(error));
+  }
+  void TitleChanged(const std::u16string& title) override {
+    Note("title " + base::ConvertWideToUtf8(title));
+  }
+  void PageProcessGone(int code) override { Note("gone " + std::to_string(code)); }
+  void OnContentsDestroyed() override { Note("destroyed"); }
+  bool OnPageMessage(HostedPageContents*, const HostMessage& message) override {
+    TestReportMessage::Params fields;
+    if (message.type() != TestReportMessage::kType || !TestReportMessage::Read(message, &fields)) {
+      return false;
+    }
+    const int32_t id = message.routing_id();
+    routes.push_back(id);
+    Note(std::string(id == contents_->routing_id() ? "main " : "frame ") + std::get<0>(fields));
+    return true;
+  }
+
+  // Runs the loop until an event equal to `event` was noted since the last wait.
+  void RunUntil(const std::string& event) {
+    until_ = event;
+    if (Seen(event)) return;
+    base::LoopRun run;
+    run_ = &run;
+    run.Run();
+    run_ = nullptr;
+  }
+  // The events since the last Take.
+  std::vector<std::string> Take() {
+    std::vector<std::string> taken = std::move(events_);
+    events_.clear();
+    routes.clear();
+    return taken;
+  }
+
+  std::vector<int32_t> routes;
+
+ private:
+  bool Seen(const std::string& event) const {
+    return std::find(events_.begin(), events_.end(), event) != events_.end();
+  }
+  void Note(std::string event) {
+    events_.push_back(std::move(event));
+    // A page process that ends early ends the wait too, so the test fails instead of hanging.
+    if (run_ != nullptr && (Seen(until_) || events_.back().starts_with("gone"))) run_->Quit();
+  }
+
+  HostedPageContents* contents_;
+  std::vector<std::string> events_;
+  std::string until_;
+  base::LoopRun* run_ = nullptr;
+};
+
+constexpr char kFirstPage[] =
+    "<!doctype html><title> Hello\n  page </title>"
+    "<script>globalThis.marker = 1; report('inline', typeof document)</script>"
+    "<script src=\"lib.js\"></script>"
+    "<iframe srcdoc=\"<script>report('child')</script>"
+    "<iframe srcdoc='<script>report(&quot;grandchild&quot;)</script>'></iframe>\"></iframe>"
+    "<script>report('after frames')</script>";
+constexpr char kSecondPage[] =
+    "<title>Second</title><script>report('second', typeof globalThis.marker)</script>"
+    "<script src='/missing.js'></script><script>throw new Error('x')</script>"
+    "<script>report('still runs')</script>";
+
+void Serve(LoopbackHttpServer* server, const std::string& path, const std::string& type,
+           const std::string& body, int status = 200) {
+  server->Route(path, [=](const TestHttpRequest&, TestHttpConnection& c) {
+    c.Write("HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: " + type +
+            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  });
+}
+
+TEST(HostedPageContentsTest, LoadsDocumentsIntoARealPageProcess) {
+  setenv(kChildVariable, "1", 1);
+  TestMainClient client;
+  SetMainProcessClient(&client);
+  LoopbackHttpServer server;
+  Serve(&server, "/page", "text/html", kFirstPage);
+  Serve(&server, "/lib.js", "text/javascript", "report('url script')");
+  Serve(&server, "/second", "text/html", kSecondPage);
+  Serve(&server, "/missing.js", "text/javascript", "report('not found body')", 404);
+  ASSERT_TRUE(server.Start());
+  {
+    HostThreads threads;
+    ASSERT_TRUE(threads.Start());
+    auto getter = base::MakeRefCounted<TestGetter>();
+    {
+      auto contents = std::make_unique<HostedPageContents>(getter);
+      Recorder recorder(contents.get());
+      contents->AddLoadObserver(&recorder);
+      contents->set_delegate(&recorder);
+
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/page")), {}));
+      EXPECT_TRUE(contents->is_loading());
+      recorder.RunUntil("finish /page");
+      std::vector<int32_t> routes = recorder.routes;
+      const std::vector<std::string> first = {
+          "start /page",           "commit /page",      "title Hello page",
+          "main inline|undefined", "main url script",   "frame child",
+          "frame grandchild",      "main after frames", "finish /page"};
+      EXPECT_EQ(recorder.Take(), first);
+      ASSERT_EQ(routes.size(), 5u);
+      // The child and the grandchild have routing ids of their own, granted to this page.
+      EXPECT_NE(routes[2], routes[3]);
+      EXPECT_NE(routes[2], contents->routing_id());
+      EXPECT_TRUE(contents->OwnsFrame(routes[2]));
+      EXPECT_TRUE(contents->OwnsFrame(routes[3]));
+      EXPECT_FALSE(contents->is_loading());
+      EXPECT_EQ(contents->title(), u"Hello page");
+      ASSERT_NE(contents->site_instance(), nullptr);
+      EXPECT_EQ(contents->site_instance()->site_url().text(), "http://127.0.0.1/");
+
+      // A second document: the old contexts are released (children first) and the new one sees
+      // nothing of the old one's globals; a script that does not load or throws is skipped.
+      const int32_t child_route = routes[2];
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/second")), {}));
+      recorder.RunUntil("finish /second");
+      const std::vector<std::string> second = {"start /second",
+                                               "commit /second",
+                                               "frame released about:srcdoc",
+                                               "frame released about:srcdoc",
+                                               "main released " + server.Url("/page"),
+                                               "title Second",
+                                               "main second|undefined",
+                                               "main still runs",
+                                               "finish /second"};
+      EXPECT_EQ(recorder.Take(), second);
+      EXPECT_FALSE(contents->OwnsFrame(child_route)) << "the old document's frames are revoked";
+
+      // A load that fails keeps the history and the committed URL.
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl("http://127.0.0.1:1/"), {}));
+      recorder.RunUntil("fail " + std::to_string(kNetConnectionRefused));
+      EXPECT_EQ(recorder.Take(), (std::vector<std::string>{
+                                     "start /", "fail " + std::to_string(kNetConnectionRefused)}));
+      EXPECT_EQ(contents->navigator()->entry_count(), 2);
+      EXPECT_EQ(contents->url().path(), "/second");
+
+      // Back to the first document.
+      ASSERT_TRUE(contents->navigator()->GoBack());
+      recorder.RunUntil("finish /page");
+      std::vector<std::string> back = recorder.Take();
+      ASSERT_FALSE(back.empty());
+      EXPECT_EQ(back.front(), "start /page");
+      EXPECT_EQ(back.back(), "finish /page");
+      EXPECT_EQ(contents->navigator()->current_index(), 0);
+      EXPECT_TRUE(contents->navigator()->CanGoForward());
+      EXPECT_EQ(contents->navigator()->GetCurrentEntry()->title, u"Hello page");
+
+      contents->RemoveLoadObserver(&recorder);
+      contents.reset();
+    }
+    getter->DropContext();
+  }
+  SetMainProcessClient(nullptr);
+  unsetenv(kChildVariable);
+}
+
+// Counts its destructions.
+class CountedAttachment final : public PageAttachment {
+ public:
+  explicit CountedAttachment(int* destroyed) : destroyed_(destroyed) {}
+  ~CountedAttachment() override { ++*destroyed_; }
+
+ private:
+  int* destroyed_;
+};
+
+TEST(SizedPageViewTest, CopiesOutItsBackgroundAtItsSize) {
+  SizedPageView view;
+  view.Resize(3, 2);
+  EXPECT_FALSE(view.visible());
+  EXPECT_EQ(view.CopyBitmap(), std::vector<uint32_t>(6, 0xFFFFFFFF)) << "opaque white at first";
+  view.Show(0x80112233);
+  EXPECT_TRUE(view.visible());
+  EXPECT_EQ(view.CopyBitmap(), std::vector<uint32_t>(6, 0x80112233));
+  view.Resize(-4, 5);
+  EXPECT_TRUE(view.CopyBitmap().empty());
+}
+
+TEST(HostedPageContentsTest, ReportsTheEndOfItsPageProcessAndDropsItsAttachments) {
+  setenv(kChildVariable, "1", 1);
+  TestMainClient client;
+  SetMainProcessClient(&client);
+  {
+    HostThreads threads;
+    ASSERT_TRUE(threads.Start());
+    auto getter = base::MakeRefCounted<TestGetter>();
+    auto contents = std::make_unique<HostedPageContents>(getter);
+    Recorder recorder(contents.get());
+    contents->AddLoadObserver(&recorder);
+    int destroyed = 0;
+    static const char kKey = 0;
+    contents->SetAttachment(&kKey, std::make_unique<CountedAttachment>(&destroyed));
+    contents->SetAttachment(&kKey, std::make_unique<CountedAttachment>(&destroyed));
+    EXPECT_EQ(destroyed, 1) << "a replaced attachment is destroyed";
+    EXPECT_NE(contents->GetAttachment(&kKey), nullptr);
+    EXPECT_EQ(contents->GetAttachment(&destroyed), nullptr);
+    contents->process()->Terminate();
+    recorder.RunUntil("gone " + std::to_string(128 + SIGKILL));
+    EXPECT_FALSE(contents->Send(std::make_unique<HostMessage>(kControlRoutingId, 1)));
+    contents.reset();
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(recorder.Take(),
+              (std::vector<std::string>{"gone " + std::to_string(128 + SIGKILL), "destroyed"}));
+  }
+  SetMainProcessClient(nullptr);
+  unsetenv(kChildVariable);
+}
+
+}  // namespace
+}  // namespace runtime_base

@@ -1,0 +1,24 @@
+#include "runtime_base/page/site_instance.h"
+
+#include <string>
+
+namespace runtime_base {
+
+base::RefPtr<SiteInstance> SiteInstance::ForUrl(const ParsedUrl& url) {
+  return base::RefPtr<SiteInstance>(new SiteInstance(GetSiteForUrl(url)));
+}
+
+ParsedUrl SiteInstance::GetSiteForUrl(const ParsedUrl& url) {
+  if (!url.is_valid()) return ParsedUrl();
+  if (url.has_authority() && !url.host().empty()) {
+    return ParsedUrl(url.scheme() + "://" + url.host() + "/");
+  }
+  return ParsedUrl(url.scheme() + ":");
+}
+
+bool SiteInstance::IsSameSite(const ParsedUrl& url) const {
+  if (site_url_.is_empty() || !site_url_.is_valid()) return false;
+  return GetSiteForUrl(url) == site_url_;
+}
+
+}  // namespace runtime_base
