@@ -152,6 +152,7 @@ PageViewObject::~PageViewObject() {
 void PageViewObject::Observe(runtime_base::HostedPageContents* contents) {
   StopObserving();
   contents_ = contents;
+  reply_target_.set_contents(contents);
   contents_->AddLoadObserver(this);
 }
 
@@ -159,6 +160,7 @@ void PageViewObject::StopObserving() {
   if (contents_ == nullptr) return;
   contents_->RemoveLoadObserver(this);
   contents_ = nullptr;
+  reply_target_.set_contents(nullptr);
 }
 
 std::pair<v8::Local<v8::Object>, PageViewObject*> PageViewObject::CreatePageViewObject(
@@ -252,6 +254,7 @@ PageViewObject* PageViewObject::FindPageViewObject(v8::Isolate* isolate, int32_t
 
 void PageViewObject::OnContentsDestroyed() {
   contents_ = nullptr;
+  reply_target_.set_contents(nullptr);
   Registry().Remove(id());
   v8::Isolate* isolate = this->isolate();
   if (isolate != nullptr && HasWrapper()) {

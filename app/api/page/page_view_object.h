@@ -14,7 +14,13 @@
 // (mode kRemote) owns nothing. When the contents go the view emits kDestroyedEvent, its wrapper
 // stops reaching it (later members throw the holder error) and it is deleted in a later task.
 // While it lives the view keeps its wrapper alive, so a page does not vanish because a script
-// dropped its last reference. The registry ids count from 1 and are never reused. Main thread.
+// dropped its last reference. The registry ids count from 1 and are never reused.
+//
+// The page's channel messages arrive as events named by their channel, with their arguments; a
+// waiting message's event is a ReplyEvent whose sendReply answers the page once. A channel named
+// like one of the view's own events (IsViewEventName) is refused and logged, so a page cannot
+// fake a load or a title: a waiting page gets the error reply. A payload that does not read
+// leaves the view as it was (a waiting page gets the error reply). Main thread only.
 
 #ifndef APP_API_PAGE_PAGE_VIEW_OBJECT_H_
 #define APP_API_PAGE_PAGE_VIEW_OBJECT_H_
@@ -38,7 +44,9 @@
 #include "app/api/binding/registered_script_object.h"
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/page/page_host.h"
+#include "app/api/page/page_reply_target.h"
 #include "base/memory/weak_link.h"
+#include "base/values/value_list.h"
 #include "runtime_base/page/hosted_page_contents.h"
 
 namespace app {
@@ -95,6 +103,9 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   static constexpr char kProcessGoneEvent[] = "page-process-closed";
   static constexpr char kClosingEvent[] = "page-closing";
   static constexpr char kDestroyedEvent[] = "destroyed";
+
+  // True for the names of the view's own events, which a page's channel may not take.
+  static bool IsViewEventName(std::string_view name);
 
   // The mode the options ask for.
   static int32_t ReadMode(const ScriptDictionary& options);
@@ -167,6 +178,13 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   // Emits the load-failure event with the code's own description.
   void EmitLoadFailure(const std::string& url, int net_error);
 
+  // PageHost::Client: the page's channel messages, emitted under their channel's name with
+  // their arguments; a waiting one gets a reply event that a listener answers through.
+  bool OnHostMessage(const runtime_base::HostMessage& message) override;
+  // False when the channel is refused (named like a view event); the reply is then dropped.
+  bool EmitChannelMessage(const std::u16string& channel, const base::ValueList& arguments,
+                          std::unique_ptr<runtime_base::HostMessage> reply);
+
   // runtime_base::PageLoadObserver.
   void OnContentsDestroyed() override;
   void DidStartLoading(const runtime_base::ParsedUrl& url) override;
@@ -188,6 +206,8 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   bool inspection_enabled_ = true;
   bool process_gone_ = false;
   std::string override_text_;
+  // Declared after the contents pointer and before the weak links: reply events watch it.
+  PageReplyTarget reply_target_{nullptr};
   base::WeakLinkIssuerFor<PageViewObject> weak_links_{this};
 };
 

@@ -17,9 +17,21 @@ const refusal = (run) => {
   }
 };
 
+// A page that talks over its channel: a plain message with arguments, a waiting one answered by
+// the main script's listener, one named like a view event, then the answer it got.
+const channelPage = `<html><head><title>channel</title></head><body><script>
+pageChannel.post('hello', 1, 'two', {three: [3]});
+pageChannel.post('load-finished', 'fake');
+const answer = pageChannel.postSync('ask', 'question');
+let refused = 'answered';
+try { pageChannel.postSync('title-changed', 'fake'); } catch (error) { refused = error.message; }
+pageChannel.post('answered', answer, refused);
+</script></body></html>`;
+
 const server = http.createServer((request, response) => {
   const page = request.url.slice(1) || 'root';
   response.writeHead(200, { 'Content-Type': 'text/html' });
+  if (page === 'channel') return response.end(channelPage);
   response.end(`<html><head><title>page ${page}</title></head><body>${page}</body></html>`);
 });
 
@@ -79,6 +91,18 @@ app.on('ready', () => {
       badFind: refusal(() => fromId('x')),
       shell: refusal(() => new PageContent().address()),
     });
+    const channel = create({});
+    const heard = [];
+    channel.on('hello', (event, ...args) => heard.push(['hello', event.sender === channel, ...args]));
+    channel.on('ask', (event, ...args) => {
+      heard.push(['ask', ...args]);
+      heard.push(['replied', event.sendReply('yes'), event.sendReply('again')]);
+    });
+    const answered = new Promise((resolve) => channel.on('answered', (event, ...args) => resolve(args)));
+    const steps = await load(channel, base + 'channel');
+    print({ channelLoad: steps.map((step) => step[0]), otherId: channel.id,
+            listed: listLivePageViews().length, equal: view.equal(channel) });
+    print({ heard, answered: await answered });
     server.close();
     app.quit();
   });
