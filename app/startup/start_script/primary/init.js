@@ -30,6 +30,15 @@ Object.defineProperty(Cookies.prototype, '_emitNativeEvent', {
   },
 });
 
+// A page view reports its page's loads, titles and messages the same way.
+const { PageContent } = process._linkedBinding('page_view');
+Object.setPrototypeOf(PageContent.prototype, EventEmitter.prototype);
+Object.defineProperty(PageContent.prototype, '_emitNativeEvent', {
+  value: function (name, event, ...args) {
+    this.emit(name, event, ...args);
+  },
+});
+
 // Native code raises the process object's own events (its environment has loaded) the same way.
 Object.defineProperty(process, '_emitNativeEvent', {
   value: function (name, ...args) {

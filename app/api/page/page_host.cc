@@ -1,0 +1,52 @@
+#include "app/api/page/page_host.h"
+
+#include <utility>
+
+#include "runtime_base/threads/host_threads.h"
+
+namespace app {
+
+PageHost::PageHost(BrowsingContextUse<SessionContext> backend, Client* client)
+    : backend_(std::move(backend)), client_(client) {}
+
+PageHost::~PageHost() {
+  if (contents() != nullptr) contents()->set_delegate(nullptr);
+}
+
+void PageHost::Attach(std::unique_ptr<runtime_base::HostedPageContents> contents) {
+  contents->set_delegate(this);
+  holder_ = std::make_unique<PageContentsHolder>(std::move(contents));
+}
+
+bool PageHost::LoadUrlWithOptions(const runtime_base::ParsedUrl& url,
+                                  const runtime_base::LoadOptions& options) {
+  if (contents() == nullptr) return false;
+  return contents()->navigator()->LoadUrl(url, options);
+}
+
+void PageHost::ReleaseContentsHolder(bool later) {
+  std::unique_ptr<PageContentsHolder> holder = std::move(holder_);
+  if (holder == nullptr) return;
+  holder->contents()->set_delegate(nullptr);
+  if (!later) return;
+  // Note: the page may be asking to close from inside one of its own calls, so its destruction
+  // waits for a later task of the main thread.
+  runtime_base::PostTaskToThread(
+      runtime_base::kHostThreadMain, KILN_FROM_HERE,
+      base::BindOnce([](std::unique_ptr<PageContentsHolder> doomed) { doomed.reset(); },
+                     std::move(holder)));
+}
+
+void PageHost::CloseContents(runtime_base::HostedPageContents* contents) {
+  if (contents != this->contents()) return;
+  if (client_ != nullptr && client_->OnCloseRequested()) return;
+  ReleaseContentsHolder(/*later=*/true);
+}
+
+bool PageHost::OnPageMessage(runtime_base::HostedPageContents* contents,
+                             const runtime_base::HostMessage& message) {
+  if (contents != this->contents() || client_ == nullptr) return false;
+  return client_->OnHostMessage(message);
+}
+
+}  // namespace app

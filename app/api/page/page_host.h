@@ -1,0 +1,85 @@
+// PageHost: the delegate of one hosted page: it holds the page's session (the partition whose
+// request context its documents load through), the page's PageContentsHolder, and the flags the
+// page's window reads (keyboard records kept from the window, full screen); it loads URLs with
+// options and passes the page's messages and close requests to its client.
+//
+//   app::PageHost host(session, &client);
+//   host.Attach(std::make_unique<runtime_base::HostedPageContents>(
+//       session->request_context_getter()));            // the host becomes the delegate
+//   host.LoadUrlWithOptions(url, options);
+//   host.ReleaseContentsHolder(/*later=*/true);          // the page goes in a later task
+//
+// The window link stays empty until the page is shown in a top-level window: window paths find
+// it empty and do nothing. Main thread only; the host owns its holder, and the holder the
+// contents. The client is not owned and must outlive the host.
+
+#ifndef APP_API_PAGE_PAGE_HOST_H_
+#define APP_API_PAGE_PAGE_HOST_H_
+
+#include <memory>
+
+#include "app/api/page/page_contents_holder.h"
+#include "app/api/session/session_context.h"
+#include "base/memory/weak_link.h"
+#include "runtime_base/page/hosted_page_contents.h"
+
+namespace app {
+
+class PageHost final : public runtime_base::PageContentsDelegate {
+ public:
+  // What the host passes on. Both have defaults.
+  class Client {
+   public:
+    // A page message the contents did not handle; true when handled.
+    virtual bool OnHostMessage(const runtime_base::HostMessage& message) { return false; }
+    // The page asked to be closed; by default the host releases its holder in a later task.
+    virtual bool OnCloseRequested() { return false; }
+
+   protected:
+    virtual ~Client() = default;
+  };
+
+  PageHost(BrowsingContextUse<SessionContext> backend, Client* client);
+  PageHost(const PageHost&) = delete;
+  PageHost& operator=(const PageHost&) = delete;
+  ~PageHost() override;
+
+  // Becomes `contents`' delegate and makes the holder that owns it (replacing, and destroying, a
+  // holder held before).
+  void Attach(std::unique_ptr<runtime_base::HostedPageContents> contents);
+
+  // Loads `url` in the held page with `options`; false when there is no page or the navigator
+  // refused the load.
+  bool LoadUrlWithOptions(const runtime_base::ParsedUrl& url,
+                          const runtime_base::LoadOptions& options);
+
+  // Gives up the holder: destroyed at once, or (later) in a task posted to the main thread.
+  void ReleaseContentsHolder(bool later);
+
+  PageContentsHolder* holder() const { return holder_.get(); }
+  runtime_base::HostedPageContents* contents() const {
+    return holder_ ? holder_->contents() : nullptr;
+  }
+  SessionContext* backend() const { return backend_.get(); }
+
+  bool stops_keyboard_records() const { return stops_keyboard_records_; }
+  void set_stops_keyboard_records(bool value) { stops_keyboard_records_ = value; }
+  bool full_screen() const { return full_screen_; }
+  void set_full_screen(bool value) { full_screen_ = value; }
+
+  // runtime_base::PageContentsDelegate.
+  void CloseContents(runtime_base::HostedPageContents* contents) override;
+  bool OnPageMessage(runtime_base::HostedPageContents* contents,
+                     const runtime_base::HostMessage& message) override;
+
+ private:
+  BrowsingContextUse<SessionContext> backend_;
+  Client* client_;
+  std::unique_ptr<PageContentsHolder> holder_;
+  bool stops_keyboard_records_ = false;
+  bool full_screen_ = false;
+};
+
+}  // namespace app
+
+#endif  // APP_API_PAGE_PAGE_HOST_H_

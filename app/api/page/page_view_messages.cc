@@ -1,0 +1,86 @@
+// The page's own messages to its view: channel messages become events named by their channel.
+
+#include <v8-primitive.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/api/binding/reply_event.h"
+#include "app/api/binding/script_events.h"
+#include "app/api/binding/value_conversion.h"
+#include "app/api/page/page_view_object.h"
+#include "app/messages/host_message_kinds.h"
+#include "base/process/logging.h"
+#include "base/text/utf_conversion.h"
+
+namespace app {
+
+bool PageViewObject::IsViewEventName(std::string_view name) {
+  static constexpr const char* kOwnEvents[] = {
+      kLoadStartEvent, kLoadCommitEvent,  kLoadFinishEvent, kLoadFailEvent,
+      kTitleEvent,     kProcessGoneEvent, kClosingEvent,    kDestroyedEvent,
+  };
+  for (const char* own : kOwnEvents) {
+    if (name == own) return true;
+  }
+  return false;
+}
+
+bool PageViewObject::OnHostMessage(const runtime_base::HostMessage& message) {
+  if (contents_ == nullptr || message.routing_id() != contents_->routing_id()) return false;
+  switch (message.type()) {
+    case ChannelMessage::kType: {
+      ChannelMessage::Params fields;
+      // A payload that does not read is dropped: the view is left as it was.
+      if (!ChannelMessage::Read(message, &fields)) {
+        KILN_LOG(base::kLogError) << "a page sent an unreadable channel message";
+        return true;
+      }
+      EmitChannelMessage(std::get<0>(fields), std::get<1>(fields), nullptr);
+      return true;
+    }
+    case ChannelSyncMessage::kType: {
+      ChannelSyncMessage::Params fields;
+      // Not handled: the contents answers the waiting page with the error reply.
+      if (!ChannelSyncMessage::Read(message, &fields)) {
+        KILN_LOG(base::kLogError) << "a page sent an unreadable synchronous channel message";
+        return false;
+      }
+      if (!EmitChannelMessage(std::get<0>(fields), std::get<1>(fields),
+                              runtime_base::MakeReply(message))) {
+        reply_target_.Send(runtime_base::MakeErrorReply(message));
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+bool PageViewObject::EmitChannelMessage(const std::u16string& channel,
+                                        const base::ValueList& arguments,
+                                        std::unique_ptr<runtime_base::HostMessage> reply) {
+  const std::string name = base::ConvertWideToUtf8(channel);
+  // Note: a channel named like one of the view's own events would let a page fake that event
+  // (a finish it never had); such a message is refused.
+  if (IsViewEventName(name)) {
+    KILN_LOG(base::kLogWarning) << "a page's channel message named the view event \"" << name
+                                << "\" and was refused";
+    return false;
+  }
+  v8::Isolate* isolate = this->isolate();
+  if (isolate == nullptr || !HasWrapper()) return true;
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Object> wrapper = GetWrapper();
+  if (wrapper.IsEmpty()) return true;
+  runtime_base::ReplyTarget* target = reply != nullptr ? &reply_target_ : nullptr;
+  v8::Local<v8::Object> event = CreateEventObject(isolate, wrapper, target, std::move(reply));
+  if (event.IsEmpty()) return true;
+  std::vector<v8::Local<v8::Value>> values;
+  for (const base::Value& argument : arguments) values.push_back(ToScriptValue(isolate, argument));
+  values.push_back(v8::Local<v8::Value>());
+  EmitToWrapper(isolate, wrapper, name, event, static_cast<int>(values.size() - 1), values.data());
+  return true;
+}
+
+}  // namespace app

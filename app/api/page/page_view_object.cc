@@ -1,0 +1,436 @@
+#include "app/api/page/page_view_object.h"
+
+#include <v8-container.h>
+#include <v8-function-callback.h>
+#include <v8-function.h>
+#include <v8-primitive.h>
+
+#include "app/api/binding/argument_conversion.h"
+#include "app/api/binding/bound_method_dispatch.h"
+#include "app/api/binding/builtin_modules.h"
+#include "app/api/binding/per_isolate_templates.h"
+#include "app/api/binding/script_events.h"
+#include "app/api/partition/partition_context.h"
+#include "base/values/value_dictionary.h"
+#include "runtime_base/loader/net_errors.h"
+#include "runtime_base/threads/host_threads.h"
+
+namespace app {
+
+const ScriptClassTag PageViewObject::kScriptClass = {"PageViewObject", nullptr};
+
+namespace {
+
+const char kPageViewClassKey = 0;
+const char kContentsIdKey = 0;
+
+const BuiltinModuleRecord kPageViewModule = {PageViewObject::kModuleName,
+                                             &PageViewObject::InstallPageViewModule};
+
+// The longest URL a page loads; longer ones fail as invalid.
+constexpr size_t kMaxUrlLength = 2 * 1024 * 1024;
+
+// The registry id of the view made for a contents, kept with the contents.
+class ContentsIdAttachment final : public runtime_base::PageAttachment {
+ public:
+  explicit ContentsIdAttachment(int32_t id) : id_(id) {}
+  int32_t id() const { return id_; }
+
+ private:
+  int32_t id_;
+};
+
+int32_t FindContentsId(const runtime_base::HostedPageContents* contents) {
+  if (contents == nullptr) return 0;
+  auto* attachment = static_cast<ContentsIdAttachment*>(contents->GetAttachment(&kContentsIdKey));
+  return attachment == nullptr ? 0 : attachment->id();
+}
+
+// A view made by script with the class itself has no native object: its members throw the
+// holder error instead of reading a field that was never set.
+void MarkWithoutNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (!info.IsConstructCall() || info.This()->InternalFieldCount() < 1) return;
+  info.This()->SetAlignedPointerInInternalField(0, nullptr);
+}
+
+bool OptionIsTrue(const ScriptDictionary& options, std::string_view key) {
+  bool value = false;
+  return options.GetBoolean(key, &value) && value;
+}
+
+v8::Local<v8::Value> CreateFromScript(v8::Isolate* isolate, const ScriptDictionary& options) {
+  v8::Local<v8::Object> wrapper = PageViewObject::CreatePageViewObject(isolate, options).first;
+  if (wrapper.IsEmpty()) return v8::Undefined(isolate);
+  return wrapper;
+}
+
+v8::Local<v8::Value> FindFromScript(v8::Isolate* isolate, int32_t id) {
+  PageViewObject* object = PageViewObject::FindPageViewObject(isolate, id);
+  if (object == nullptr) return v8::Null(isolate);
+  if (!object->HasWrapper()) return v8::Undefined(isolate);
+  return object->GetWrapper();
+}
+
+v8::Local<v8::Value> ListFromScript(v8::Isolate* isolate) {
+  std::vector<v8::Local<v8::Object>> wrappers = ListRegisteredWrappers<PageViewObject>(isolate);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(wrappers.size()));
+  for (size_t i = 0; i < wrappers.size(); ++i) {
+    v8::Local<v8::Value> value = wrappers[i];
+    if (value.IsEmpty()) value = v8::Undefined(isolate);
+    array->Set(context, static_cast<uint32_t>(i), value).Check();
+  }
+  return array;
+}
+
+template <typename Method>
+void InstallMember(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> prototype, const char* name,
+                   Method method) {
+  prototype->Set(
+      v8::String::NewFromUtf8(isolate, name, v8::NewStringType::kInternalized).ToLocalChecked(),
+      CreateMemberTemplate(isolate, BindMethod(method)));
+}
+
+template <typename Method>
+void InstallGetter(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> prototype, const char* name,
+                   Method method) {
+  prototype->SetAccessorProperty(
+      v8::String::NewFromUtf8(isolate, name, v8::NewStringType::kInternalized).ToLocalChecked(),
+      CreateMemberTemplate(isolate, BindMethod(method)));
+}
+
+}  // namespace
+
+std::string_view PageViewModeToText(int32_t mode) {
+  switch (mode) {
+    case kPageViewBackground:
+      return "backgroundPage";
+    case kPageViewWindow:
+      return "window";
+    case kPageViewService:
+      return "servicePage";
+    case kPageViewRemote:
+      return "remote";
+    case kPageViewSubview:
+      return "subview";
+    case kPageViewOffscreen:
+      return "offscreen";
+  }
+  return "";
+}
+
+int32_t PageViewObject::ReadMode(const ScriptDictionary& options) {
+  if (OptionIsTrue(options, kSubviewOption)) return kPageViewSubview;
+  if (OptionIsTrue(options, kBackgroundOption)) return kPageViewBackground;
+  if (OptionIsTrue(options, kServiceOption)) return kPageViewService;
+  if (OptionIsTrue(options, kOffscreenOption)) return kPageViewOffscreen;
+  return kPageViewWindow;
+}
+
+PageViewObject::PageViewObject(int32_t mode, runtime_base::HostedPageContents* observed)
+    : RegisteredScriptObject(&kScriptClass), mode_(mode) {
+  if (observed != nullptr) Observe(observed);
+}
+
+PageViewObject::~PageViewObject() {
+  if (host_ != nullptr && host_->holder() != nullptr) {
+    // The page goes with its view: the script hears it first, then the holder goes in a later
+    // task, after this object has stopped observing it.
+    if (process_gone_ || contents_ != nullptr) {
+      EmitEvent(this, kProcessGoneEvent, contents_ ? contents_->process()->child_id() : 0);
+    }
+    EmitEvent(this, kClosingEvent);
+    StopObserving();
+    host_->ReleaseContentsHolder(/*later=*/true);
+  }
+  StopObserving();
+  weak_links_.Invalidate();
+  strong_wrapper_.Reset();
+  partition_.Reset();
+}
+
+void PageViewObject::Observe(runtime_base::HostedPageContents* contents) {
+  StopObserving();
+  contents_ = contents;
+  reply_target_.set_contents(contents);
+  contents_->AddLoadObserver(this);
+}
+
+void PageViewObject::StopObserving() {
+  if (contents_ == nullptr) return;
+  contents_->RemoveLoadObserver(this);
+  contents_ = nullptr;
+  reply_target_.set_contents(nullptr);
+}
+
+std::pair<v8::Local<v8::Object>, PageViewObject*> PageViewObject::CreatePageViewObject(
+    v8::Isolate* isolate, const ScriptDictionary& options) {
+  auto* object = new PageViewObject(ReadMode(options), nullptr);
+  object->set_delete_in_first_pass(true);
+  options.GetBoolean(kKeptOption, &object->kept_option_);
+  v8::Local<v8::Value> embedder;
+  if (options.GetValue(kEmbedderOption, &embedder)) {
+    object->embedder_ = UnwrapScriptObject<PageViewObject>(isolate, embedder);
+  }
+  options.GetBoolean(kInspectionOption, &object->inspection_enabled_);
+
+  // The partition: an object given beats a name; neither gives the default partition.
+  PartitionContext* partition = nullptr;
+  v8::Local<v8::Object> partition_wrapper;
+  v8::Local<v8::Value> given;
+  if (options.GetValue(kPartitionObjectOption, &given)) {
+    partition = UnwrapScriptObject<PartitionContext>(isolate, given);
+    if (partition != nullptr) partition_wrapper = partition->GetWrapper();
+  }
+  if (partition == nullptr) {
+    std::string name;
+    options.GetString(kPartitionNameOption, &name);
+    std::tie(partition_wrapper, partition) =
+        PartitionContext::GetPartitionContext(isolate, name, base::ValueDictionary());
+  }
+  if (partition == nullptr) {
+    delete object;
+    return {};
+  }
+  object->partition_.Reset(isolate, partition_wrapper);
+  auto contents = std::make_unique<runtime_base::HostedPageContents>(
+      partition->backend()->request_context_getter());
+  return Init(isolate, object, std::move(contents), partition->backend());
+}
+
+std::pair<v8::Local<v8::Object>, PageViewObject*> PageViewObject::CreatePageViewObjectForContents(
+    v8::Isolate* isolate, std::unique_ptr<runtime_base::HostedPageContents> contents,
+    SessionContext* backend) {
+  auto* object = new PageViewObject(kPageViewWindow, nullptr);
+  auto [partition_wrapper, partition] = PartitionContext::WrapPartitionBackend(isolate, backend);
+  if (partition != nullptr) object->partition_.Reset(isolate, partition_wrapper);
+  return Init(isolate, object, std::move(contents), backend);
+}
+
+std::pair<v8::Local<v8::Object>, PageViewObject*> PageViewObject::GetOrCreatePageViewObject(
+    v8::Isolate* isolate, runtime_base::HostedPageContents* contents) {
+  if (contents == nullptr) return {};
+  const int32_t id = FindContentsId(contents);
+  if (id != 0) {
+    if (PageViewObject* found = FindPageViewObject(isolate, id)) {
+      return {found->GetWrapper(), found};
+    }
+  }
+  return Wrap(isolate, new PageViewObject(kPageViewRemote, contents));
+}
+
+std::pair<v8::Local<v8::Object>, PageViewObject*> PageViewObject::Init(
+    v8::Isolate* isolate, PageViewObject* object,
+    std::unique_ptr<runtime_base::HostedPageContents> contents, SessionContext* backend) {
+  object->Observe(contents.get());
+  PageHost::Client* client = object;
+  object->host_ = std::make_unique<PageHost>(BrowsingContextUse<SessionContext>(backend), client);
+  object->host_->Attach(std::move(contents));
+  object->override_text_ = backend->GetUserAgent();
+  return Wrap(isolate, object);
+}
+
+std::pair<v8::Local<v8::Object>, PageViewObject*> PageViewObject::Wrap(v8::Isolate* isolate,
+                                                                       PageViewObject* object) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> wrapper;
+  if (!GetPageViewClassTemplate(isolate)->InstanceTemplate()->NewInstance(context).ToLocal(
+          &wrapper)) {
+    delete object;
+    return {};
+  }
+  object->AttachWrapper(isolate, wrapper);
+  object->strong_wrapper_.Reset(isolate, wrapper);
+  if (object->contents_ != nullptr) {
+    object->contents_->SetAttachment(&kContentsIdKey,
+                                     std::make_unique<ContentsIdAttachment>(object->id()));
+  }
+  return {wrapper, object};
+}
+
+PageViewObject* PageViewObject::FindPageViewObject(v8::Isolate* isolate, int32_t id) {
+  return FindRegisteredObject<PageViewObject>(isolate, id);
+}
+
+void PageViewObject::OnContentsDestroyed() {
+  contents_ = nullptr;
+  reply_target_.set_contents(nullptr);
+  Registry().Remove(id());
+  v8::Isolate* isolate = this->isolate();
+  if (isolate != nullptr && HasWrapper()) {
+    v8::HandleScope scope(isolate);
+    v8::Local<v8::Object> wrapper = GetWrapper();
+    EmitEvent(this, kDestroyedEvent);
+    // From here on the wrapper no longer reaches this object: members throw the holder error.
+    if (!wrapper.IsEmpty() && wrapper->InternalFieldCount() > 0) {
+      wrapper->SetAlignedPointerInInternalField(0, nullptr);
+    }
+  }
+  strong_wrapper_.Reset();
+  runtime_base::PostTaskToThread(
+      runtime_base::kHostThreadMain, KILN_FROM_HERE,
+      base::BindOnce([](base::WeakLink<PageViewObject> view) { delete view.get(); },
+                     weak_links_.GetWeakLink()));
+}
+
+void PageViewObject::EmitLoadFailure(const std::string& url, int net_error) {
+  EmitEvent(this, kLoadFailEvent, static_cast<int32_t>(net_error),
+            runtime_base::NetErrorText(net_error), url, true);
+}
+
+void PageViewObject::DidStartLoading(const runtime_base::ParsedUrl& url) {
+  EmitEvent(this, kLoadStartEvent, url.text());
+}
+
+void PageViewObject::DidCommitNavigation(const runtime_base::ParsedUrl& url) {
+  process_gone_ = false;
+  EmitEvent(this, kLoadCommitEvent, url.text());
+}
+
+void PageViewObject::DidFinishLoad(const runtime_base::ParsedUrl& url) {
+  EmitEvent(this, kLoadFinishEvent, url.text());
+}
+
+void PageViewObject::DidFailLoad(const runtime_base::ParsedUrl& url, int net_error) {
+  EmitLoadFailure(url.text(), net_error);
+}
+
+void PageViewObject::TitleChanged(const std::u16string& title) {
+  v8::Isolate* isolate = this->isolate();
+  if (isolate == nullptr) return;
+  v8::HandleScope scope(isolate);
+  EmitEvent(this, kTitleEvent, v8::Local<v8::Value>(MakeScriptWideString(isolate, title)));
+}
+
+void PageViewObject::PageProcessGone(int exit_code) {
+  process_gone_ = true;
+  EmitEvent(this, kProcessGoneEvent, static_cast<int32_t>(exit_code));
+}
+
+double PageViewObject::GetIdentity() {
+  if (contents_ == nullptr) return 0;
+  const int64_t process = contents_->process()->child_id();
+  return static_cast<double>(process * (int64_t{1} << 32) + contents_->routing_id());
+}
+
+int32_t PageViewObject::GetProcessId() {
+  return contents_ == nullptr ? 0 : contents_->process()->child_id();
+}
+
+int32_t PageViewObject::GetOsProcessId() {
+  return contents_ == nullptr ? 0 : contents_->process()->process_id();
+}
+
+bool PageViewObject::Equals(PageViewObject* other) { return GetIdentity() == other->GetIdentity(); }
+
+void PageViewObject::LoadUrl(const runtime_base::ParsedUrl& url, ArgumentCursor* cursor) {
+  // A URL that cannot be loaded is reported as a failed load, never thrown.
+  if (!url.is_valid() || url.text().size() > kMaxUrlLength) {
+    EmitLoadFailure(url.text(), runtime_base::kNetInvalidUrl);
+    return;
+  }
+  if (contents_ == nullptr) return;
+  runtime_base::LoadOptions load;
+  ScriptDictionary options;
+  if (cursor->HasNext())
+    ObjectArgumentToDictionary(cursor->isolate(), cursor->PeekNext(), &options);
+  if (!options.IsEmpty()) {
+    runtime_base::ParsedUrl referrer;
+    if (options.GetUrl(kReferrerOption, &referrer) && referrer.is_valid()) {
+      load.referrer = referrer.text();
+    }
+    std::string text;
+    if (options.GetString(kOverrideTextOption, &text)) override_text_ = text;
+    options.GetString(kExtraHeadersOption, &load.extra_headers);
+  }
+  contents_->navigator()->LoadUrl(url, load);
+}
+
+std::string PageViewObject::GetUrl() { return contents_ == nullptr ? "" : contents_->url().text(); }
+
+std::u16string PageViewObject::GetPageText() {
+  return contents_ == nullptr ? u"" : contents_->title();
+}
+
+bool PageViewObject::IsBusy() { return contents_ != nullptr && contents_->is_loading(); }
+
+bool PageViewObject::IsMainFrameBusy() {
+  // The stand-in page loads only its main frame's document, so both tests agree.
+  return IsBusy();
+}
+
+bool PageViewObject::IsWaiting() {
+  return contents_ != nullptr && contents_->navigator()->has_pending() && !contents_->is_loading();
+}
+
+void PageViewObject::Halt() {
+  if (contents_ != nullptr) contents_->navigator()->Stop();
+}
+
+void PageViewObject::GoBack() {
+  if (contents_ != nullptr) contents_->navigator()->GoBack();
+}
+
+void PageViewObject::GoForward() {
+  if (contents_ != nullptr) contents_->navigator()->GoForward();
+}
+
+void PageViewObject::GoToOffset(int32_t offset) {
+  if (contents_ != nullptr) contents_->navigator()->GoToOffset(offset);
+}
+
+bool PageViewObject::IsProcessGone() { return process_gone_; }
+
+void PageViewObject::SetOverrideText(const std::string& text) { override_text_ = text; }
+
+std::string PageViewObject::GetOverrideText() { return override_text_; }
+
+v8::Local<v8::Value> PageViewObject::GetPartition(v8::Isolate* isolate) {
+  if (partition_.IsEmpty()) return v8::Null(isolate);
+  return partition_.Get(isolate);
+}
+
+v8::Local<v8::FunctionTemplate> PageViewObject::GetPageViewClassTemplate(v8::Isolate* isolate) {
+  return GetCachedTemplate<v8::FunctionTemplate>(isolate, &kPageViewClassKey, [isolate] {
+    v8::Local<v8::FunctionTemplate> tmpl = v8::FunctionTemplate::New(isolate, &MarkWithoutNative);
+    tmpl->SetClassName(MakeScriptString(isolate, kClassName));
+    tmpl->InstanceTemplate()->SetInternalFieldCount(1);
+    v8::Local<v8::ObjectTemplate> prototype = tmpl->PrototypeTemplate();
+    InstallMember(isolate, prototype, "getId", &PageViewObject::GetIdentity);
+    InstallMember(isolate, prototype, "getProcessId", &PageViewObject::GetProcessId);
+    InstallMember(isolate, prototype, "getOSProcessId", &PageViewObject::GetOsProcessId);
+    InstallMember(isolate, prototype, "equal", &PageViewObject::Equals);
+    InstallMember(isolate, prototype, "navigate", &PageViewObject::LoadUrl);
+    InstallMember(isolate, prototype, "address", &PageViewObject::GetUrl);
+    InstallMember(isolate, prototype, "getTitle", &PageViewObject::GetPageText);
+    InstallMember(isolate, prototype, "isLoading", &PageViewObject::IsBusy);
+    InstallMember(isolate, prototype, "isLoadingMainFrame", &PageViewObject::IsMainFrameBusy);
+    InstallMember(isolate, prototype, "isWaitingForResponse", &PageViewObject::IsWaiting);
+    InstallMember(isolate, prototype, "abort", &PageViewObject::Halt);
+    InstallMember(isolate, prototype, "retreat", &PageViewObject::GoBack);
+    InstallMember(isolate, prototype, "goForwards", &PageViewObject::GoForward);
+    InstallMember(isolate, prototype, "historyJump", &PageViewObject::GoToOffset);
+    InstallMember(isolate, prototype, "isCrashed", &PageViewObject::IsProcessGone);
+    InstallMember(isolate, prototype, "setUserAgent", &PageViewObject::SetOverrideText);
+    InstallMember(isolate, prototype, "getUserAgent", &PageViewObject::GetOverrideText);
+    InstallGetter(isolate, prototype, "id", &PageViewObject::GetRegistryId);
+    InstallGetter(isolate, prototype, "session", &PageViewObject::GetPartition);
+    return tmpl;
+  });
+}
+
+void PageViewObject::RegisterPageViewModule() { RegisterBuiltinModule(&kPageViewModule); }
+
+void PageViewObject::InstallPageViewModule(v8::Local<v8::Object> exports, v8::Local<v8::Value>,
+                                           v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Function> function;
+  if (GetPageViewClassTemplate(isolate)->GetFunction(context).ToLocal(&function)) {
+    exports->Set(context, MakeScriptString(isolate, kClassName), function).Check();
+  }
+  SetModuleFunction(context, exports, kCreateExport, &CreateFromScript);
+  SetModuleFunction(context, exports, kFindExport, &FindFromScript);
+  SetModuleFunction(context, exports, kListExport, &ListFromScript);
+}
+
+}  // namespace app

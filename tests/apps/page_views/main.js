@@ -1,0 +1,109 @@
+// Page views from script: a view made from options gets id 1, is found by id and listed; loads of
+// a loopback page report start, commit, title and finish in order; an empty or unparsable address
+// fails with -300 and no exception; back, forward and an offset walk the history; bad arguments
+// are refused with the argument error; a hand-made object throws the holder error.
+'use strict';
+const http = require('http');
+const { app } = process._linkedBinding('application');
+const { fromPartition } = process._linkedBinding('partition');
+const { PageContent, create, fromId, listLivePageViews } = process._linkedBinding('page_view');
+const print = (record) => console.log(JSON.stringify(record));
+const refusal = (run) => {
+  try {
+    run();
+    return 'none';
+  } catch (error) {
+    return `${error.constructor.name}: ${error.message}`;
+  }
+};
+
+// A page that talks over its channel: a plain message with arguments, a waiting one answered by
+// the main script's listener, one named like a view event, then the answer it got.
+const channelPage = `<html><head><title>channel</title></head><body><script>
+pageChannel.post('hello', 1, 'two', {three: [3]});
+pageChannel.post('load-finished', 'fake');
+const answer = pageChannel.postSync('ask', 'question');
+let refused = 'answered';
+try { pageChannel.postSync('title-changed', 'fake'); } catch (error) { refused = error.message; }
+pageChannel.post('answered', answer, refused);
+</script></body></html>`;
+
+const server = http.createServer((request, response) => {
+  const page = request.url.slice(1) || 'root';
+  response.writeHead(200, { 'Content-Type': 'text/html' });
+  if (page === 'channel') return response.end(channelPage);
+  response.end(`<html><head><title>page ${page}</title></head><body>${page}</body></html>`);
+});
+
+// Loads `url` in `view`, gathering the events up to the finish or the failure.
+function load(view, url) {
+  return new Promise((resolve) => {
+    const seen = [];
+    const names = ['load-started', 'load-committed', 'title-changed', 'load-finished', 'loading-error'];
+    const listeners = names.map((name) => {
+      const listener = (event, ...payload) => {
+        seen.push([name, ...payload]);
+        if (name === 'load-finished' || name === 'loading-error') {
+          names.forEach((n, i) => view.removeListener(n, listeners[i]));
+          resolve(seen);
+        }
+      };
+      view.on(name, listener);
+      return listener;
+    });
+    if (typeof url === 'function') url(); else view.navigate(url);
+  });
+}
+
+app.on('ready', () => {
+  server.listen(0, '127.0.0.1', async () => {
+    const base = `http://127.0.0.1:${server.address().port}/`;
+    print({ before: listLivePageViews().length, none: fromId(0) });
+    const view = create({ partition: 'pages', subview: false });
+    print({ id: view.id, found: fromId(view.id) === view, listed: listLivePageViews().length,
+            unknown: fromId(99), sessionSame: view.session === fromPartition('pages') });
+
+    const first = await load(view, base + 'one');
+    print({ first: first.map((step) => step[0]), title: view.getTitle(),
+            address: view.address() === base + 'one' });
+    await load(view, base + 'two');
+    await load(view, base + 'three');
+    const back = await load(view, () => view.retreat());
+    const forward = await load(view, () => view.goForwards());
+    const jump = await load(view, () => view.historyJump(-2));
+    print({ back: back.at(-1)[1].slice(base.length), forward: forward.at(-1)[1].slice(base.length),
+            jump: jump.at(-1)[1].slice(base.length), title: view.getTitle() });
+
+    for (const bad of ['', 'not a url']) {
+      let failure = null;
+      view.once('loading-error', (event, code, text, url, main) => { failure = { code, url, main }; });
+      const thrown = refusal(() => view.navigate(bad));
+      print({ bad, failure, thrown });
+    }
+
+    print({
+      equalSelf: view.equal(view),
+      processKnown: view.getProcessId() > 0 && view.getOSProcessId() > 0,
+      identity: view.getId() === view.getProcessId() * 2 ** 32 + (view.getId() % 2 ** 32),
+      plainObject: refusal(() => view.equal({})),
+      badOffset: refusal(() => view.historyJump(1.5)),
+      badCreate: refusal(() => create(7)),
+      badFind: refusal(() => fromId('x')),
+      shell: refusal(() => new PageContent().address()),
+    });
+    const channel = create({});
+    const heard = [];
+    channel.on('hello', (event, ...args) => heard.push(['hello', event.sender === channel, ...args]));
+    channel.on('ask', (event, ...args) => {
+      heard.push(['ask', ...args]);
+      heard.push(['replied', event.sendReply('yes'), event.sendReply('again')]);
+    });
+    const answered = new Promise((resolve) => channel.on('answered', (event, ...args) => resolve(args)));
+    const steps = await load(channel, base + 'channel');
+    print({ channelLoad: steps.map((step) => step[0]), otherId: channel.id,
+            listed: listLivePageViews().length, equal: view.equal(channel) });
+    print({ heard, answered: await answered });
+    server.close();
+    app.quit();
+  });
+});
