@@ -2,11 +2,13 @@
 
 #include "app/api/application/application_host.h"
 #include "app/api/content_registration_client.h"
+#include "app/api/page_message_filters.h"
 #include "app/api/page_process_client.h"
 #include "app/host/application_switches.h"
 #include "base/files/path_keys.h"
 #include "base/process/command_line.h"
 #include "base/process/logging.h"
+#include "runtime_base/process/child_process_host.h"
 #include "runtime_base/process/process_types.h"
 
 namespace app {
@@ -38,8 +40,20 @@ MainProcessClient::MainProcessClient() {
 
 std::unique_ptr<runtime_base::MainProcessHost> MainProcessClient::CreateApplicationHost(
     const runtime_base::ApplicationMainParams& /*params*/) {
-  return std::make_unique<ApplicationHost>(*base::CommandLine::OfThisProcess(),
-                                           MakeMainScriptEnvironment());
+  auto host = std::make_unique<ApplicationHost>(*base::CommandLine::OfThisProcess(),
+                                                MakeMainScriptEnvironment());
+  SetPrintQueue(host->print_jobs()->GetQueue());
+  return host;
+}
+
+void MainProcessClient::SetPrintQueue(base::RefPtr<PendingPrintRequestQueue> queue) {
+  print_queue_ = std::move(queue);
+}
+
+void MainProcessClient::PrepareChildProcess(runtime_base::ChildProcessHost* child) {
+  if (child->process_type() != runtime_base::kPageProcessType) return;
+  if (!print_queue_) print_queue_ = base::MakeRefCounted<PendingPrintRequestQueue>();
+  AttachPageMessageFilters(child, print_queue_);
 }
 
 void MainProcessClient::AppendChildSwitches(base::CommandLine* command_line, int32_t /*child_id*/) {

@@ -12,7 +12,8 @@
 // kChildProgramPathKey (this executable unless overridden): any other is a broken invariant and
 // ends the process. A page process gets the logging, page-client and locale switches of this
 // process, and the scheme list scripts registered (StoreSchemeListForChildren) when it is not
-// empty. The child flags are guarded by a lock and may be read on any thread; everything else is
+// empty. Each page child gets the speech and print-settings filters as soon as it runs. The child
+// flags are guarded by a lock and may be read on any thread; everything else is
 // main thread only.
 
 #ifndef APP_API_MAIN_PROCESS_CLIENT_H_
@@ -24,6 +25,8 @@
 #include <memory>
 #include <mutex>
 
+#include "app/api/printing/print_request.h"
+#include "base/memory/ref_counted_object.h"
 #include "runtime_base/page/site_instance.h"
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/url/parsed_url.h"
@@ -55,6 +58,13 @@ class MainProcessClient final : public runtime_base::MainProcessClientInterface 
   std::unique_ptr<runtime_base::MainProcessHost> CreateApplicationHost(
       const runtime_base::ApplicationMainParams& params) override;
   void AppendChildSwitches(base::CommandLine* command_line, int32_t child_id) override;
+  // A page child gets the speech and print-settings filters (app/api/page_message_filters.h),
+  // whose print requests wait in the application host's queue.
+  void PrepareChildProcess(runtime_base::ChildProcessHost* child) override;
+
+  // The queue the page children's print-settings requests wait in: the application host's, set
+  // by CreateApplicationHost. Without one, the client makes its own on first use.
+  void SetPrintQueue(base::RefPtr<PendingPrintRequestQueue> queue);
 
   // True when a navigation of the child's page to `url` should move to a new process: never
   // right after SetKeepProcessOnce (which this clears), never for the application's scheme;
@@ -83,6 +93,7 @@ class MainProcessClient final : public runtime_base::MainProcessClientInterface 
   mutable std::mutex flags_lock_;
   std::map<int32_t, ChildFlags> child_flags_;
   std::map<int32_t, int32_t> process_ids_;
+  base::RefPtr<PendingPrintRequestQueue> print_queue_;
 };
 
 }  // namespace app
