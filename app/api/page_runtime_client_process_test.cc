@@ -148,6 +148,7 @@ try { pageChannel.post(42); } catch (error) { threw = error.constructor.name; }
 pageChannel.post('bad channel', threw);
 pageChannel.post('typeof', typeof document, typeof globalThis.pageChannel.post);
 pageChannel.post('process', typeof process === 'object' ? process.type : 'none');
+pageChannel.post('preferences', process.readPagePreferencesFromMain());
 process.on('drop', () => pageChannel.post('dropped', location));
 var location = 'first';
 </script>
@@ -157,8 +158,10 @@ var location = 'first';
 
 // Loads `url` and checks what the channel page sends while it loads.
 // With `replacing`, the page replaces one of its own, whose environment hears its release.
+// `preferences`: what the page reads of the preference list the main side sent.
 void LoadChannelPage(HostedPageContents* contents, ChannelRecorder* recorder,
-                     const std::string& url, const std::string& scheme, bool replacing) {
+                     const std::string& url, const std::string& scheme, bool replacing,
+                     const std::string& preferences = "[null]") {
   ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(url), {}));
   recorder->RunUntil("finish " + scheme);
   std::vector<std::string> expected;
@@ -171,6 +174,7 @@ void LoadChannelPage(HostedPageContents* contents, ChannelRecorder* recorder,
                                       R"(bad channel ["TypeError"])",
                                       R"(typeof ["undefined","function"])",
                                       R"(process ["pageview"])",
+                                      "preferences " + preferences,
                                       "loaded []",
                                       "finish " + scheme,
                                   });
@@ -356,8 +360,15 @@ TEST_F(ScriptSchemePageTest, APageFromASchemeAnsweredByScriptRunsItsScripts) {
   v8::String::Utf8Value asked(isolate(), Run("asked.join(' ')"));
   EXPECT_STREQ(*asked, "kilnpage://app/channel.html");
 
-  // A second load from the scheme replaces the document in a fresh context.
-  LoadChannelPage(contents.get(), &recorder, "kilnpage://app/again.html", "kilnpage", true);
+  // A second load from the scheme replaces the document in a fresh context, which reads the
+  // preference list sent since.
+  base::ValueList preferences;
+  preferences.AddString("zoom");
+  preferences.AddInteger(2);
+  ASSERT_TRUE(contents->Send(
+      std::make_unique<PreferenceListMessage>(runtime_base::kControlRoutingId, preferences)));
+  LoadChannelPage(contents.get(), &recorder, "kilnpage://app/again.html", "kilnpage", true,
+                  R"([["zoom",2]])");
 
   ASSERT_TRUE(contents->process()->RequestShutDown());
   recorder.RunUntil("gone 0");
