@@ -1,13 +1,18 @@
 #include "app/api/main_process_client.h"
 
 #include "app/api/application/application_host.h"
+#include "app/api/application/page_preferences.h"
 #include "app/api/content_registration_client.h"
+#include "app/api/page_message_filters.h"
 #include "app/api/page_process_client.h"
 #include "app/host/application_switches.h"
 #include "base/files/path_keys.h"
 #include "base/process/command_line.h"
 #include "base/process/logging.h"
+#include "runtime_base/process/child_process_host.h"
 #include "runtime_base/process/process_types.h"
+#include "win/com_memory.h"
+#include "win/shell/recent_documents.h"
 
 namespace app {
 
@@ -28,6 +33,14 @@ bool ProvideChildProgram(int32_t key, base::FilePath* path) {
 
 void SetKeepProcessOnce() { g_keep_process_once = true; }
 
+ChildFlags ChildFlagsOfPage(runtime_base::HostedPage* page) {
+  ChildFlags flags;
+  flags.keep_navigations = GetBooleanPreference(page_preference_keys::kSandbox, page);
+  flags.guest = GetBooleanPreference(page_preference_keys::kNativeWindowOpen, page);
+  flags.refuse_new_pages = GetBooleanPreference(kRefuseNewPagesKey, page);
+  return flags;
+}
+
 MainProcessClient::MainProcessClient() {
   static bool registered = false;
   if (!registered) {
@@ -38,11 +51,28 @@ MainProcessClient::MainProcessClient() {
 
 std::unique_ptr<runtime_base::MainProcessHost> MainProcessClient::CreateApplicationHost(
     const runtime_base::ApplicationMainParams& /*params*/) {
-  return std::make_unique<ApplicationHost>(*base::CommandLine::OfThisProcess(),
-                                           MakeMainScriptEnvironment());
+  auto host = std::make_unique<ApplicationHost>(*base::CommandLine::OfThisProcess(),
+                                                MakeMainScriptEnvironment());
+  SetPrintQueue(host->print_jobs()->GetQueue());
+  return host;
 }
 
-void MainProcessClient::AppendChildSwitches(base::CommandLine* command_line, int32_t /*child_id*/) {
+void MainProcessClient::SetPrintQueue(base::RefPtr<PendingPrintRequestQueue> queue) {
+  print_queue_ = std::move(queue);
+}
+
+void MainProcessClient::PrepareChildProcess(runtime_base::ChildProcessHost* child) {
+  if (child->process_type() != runtime_base::kPageProcessType) return;
+  if (!print_queue_) print_queue_ = base::MakeRefCounted<PendingPrintRequestQueue>();
+  AttachPageMessageFilters(child, print_queue_);
+  SetChildFlags(child->child_id(), ChildFlagsOfPage(GetPageForChild(child->child_id())));
+}
+
+runtime_base::HostedPage* MainProcessClient::GetPageForChild(int32_t child_id) const {
+  return FindPageByProcessId(child_id);
+}
+
+void MainProcessClient::AppendChildSwitches(base::CommandLine* command_line, int32_t child_id) {
   base::FilePath expected;
   base::GetPathForKey(kChildProgramPathKey, &expected);
   std::u16string program = command_line->ProgramPath().value();
@@ -61,6 +91,12 @@ void MainProcessClient::AppendChildSwitches(base::CommandLine* command_line, int
   }
   const std::string& schemes = SchemeListForChildren();
   if (!schemes.empty()) command_line->AddSwitchAscii(kSecureSchemesSwitch, schemes);
+  char16_t* identity = nullptr;
+  if (win::GetCurrentProcessExplicitAppUserModelID(&identity) == win::kSOk && identity != nullptr) {
+    command_line->AddSwitch(kAppUserModelIdSwitch, std::u16string(identity));
+  }
+  if (identity != nullptr) win::CoTaskMemFree(identity);
+  AppendPagePreferenceSwitches(GetPageForChild(child_id), command_line);
 }
 
 bool MainProcessClient::ShouldUseNewInstance(const runtime_base::SiteInstance* current,

@@ -11,9 +11,11 @@
 // main script environment the start-up installed. A child's program must be the one of path key
 // kChildProgramPathKey (this executable unless overridden): any other is a broken invariant and
 // ends the process. A page process gets the logging, page-client and locale switches of this
-// process, and the scheme list scripts registered (StoreSchemeListForChildren) when it is not
-// empty. The child flags are guarded by a lock and may be read on any thread; everything else is
-// main thread only.
+// process, the scheme list scripts registered (StoreSchemeListForChildren) when it is not
+// empty, this process's explicit application id when it has one, and the switches of its page's
+// preferences. Each page child gets the speech and print-settings filters as soon as it runs. The
+// child flags are guarded by a lock and may be read on any thread; everything else is main thread
+// only.
 
 #ifndef APP_API_MAIN_PROCESS_CLIENT_H_
 #define APP_API_MAIN_PROCESS_CLIENT_H_
@@ -24,6 +26,9 @@
 #include <memory>
 #include <mutex>
 
+#include "app/api/printing/print_request.h"
+#include "base/memory/ref_counted_object.h"
+#include "runtime_base/page/hosted_page.h"
 #include "runtime_base/page/site_instance.h"
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/url/parsed_url.h"
@@ -33,15 +38,22 @@ namespace app {
 // The path key of the program child processes run.
 inline constexpr int32_t kChildProgramPathKey = 4000;
 
-// Three page preferences copied when a child is launched.
+// Three page preferences copied when a child is launched (ChildFlagsOfPage).
 struct ChildFlags {
-  // The child's page keeps every navigation in its process and opens new pages itself.
+  // The page is sandboxed: it keeps same-site navigations in its process and opens new pages
+  // itself.
   bool keep_navigations = false;
-  // The child's page is a guest: new pages open only when the next flag allows.
+  // The page opens new pages natively: it does so itself unless the next flag forbids them.
   bool guest = false;
   // With `guest`: new pages are refused.
   bool refuse_new_pages = false;
 };
+
+// The preference keys the three flags are read from (booleans; anything else reads false).
+inline constexpr char kRefuseNewPagesKey[] = "disablePopups";
+
+// The flags of `page`'s preferences; all false for a null page or one without preferences.
+ChildFlags ChildFlagsOfPage(runtime_base::HostedPage* page);
 
 // The next navigation keeps its process, once (set by the page-view operations that navigate).
 void SetKeepProcessOnce();
@@ -55,6 +67,14 @@ class MainProcessClient final : public runtime_base::MainProcessClientInterface 
   std::unique_ptr<runtime_base::MainProcessHost> CreateApplicationHost(
       const runtime_base::ApplicationMainParams& params) override;
   void AppendChildSwitches(base::CommandLine* command_line, int32_t child_id) override;
+  // A page child gets the speech and print-settings filters (app/api/page_message_filters.h),
+  // whose print requests wait in the application host's queue; the child's flags are copied from
+  // its page's preferences (GetPageForChild).
+  void PrepareChildProcess(runtime_base::ChildProcessHost* child) override;
+
+  // The queue the page children's print-settings requests wait in: the application host's, set
+  // by CreateApplicationHost. Without one, the client makes its own on first use.
+  void SetPrintQueue(base::RefPtr<PendingPrintRequestQueue> queue);
 
   // True when a navigation of the child's page to `url` should move to a new process: never
   // right after SetKeepProcessOnce (which this clears), never for the application's scheme;
@@ -68,6 +88,9 @@ class MainProcessClient final : public runtime_base::MainProcessClientInterface 
   // child opens it itself; false when it is refused (a request the script side would decide is
   // refused natively for now).
   bool DecideOpenRequest(int32_t child_id, bool* forward) const;
+
+  // The page the child serves: the first page whose process host has the child's id, or null.
+  runtime_base::HostedPage* GetPageForChild(int32_t child_id) const;
 
   void SetChildFlags(int32_t child_id, ChildFlags flags);
   // A child without flags reads them all false.
@@ -83,6 +106,7 @@ class MainProcessClient final : public runtime_base::MainProcessClientInterface 
   mutable std::mutex flags_lock_;
   std::map<int32_t, ChildFlags> child_flags_;
   std::map<int32_t, int32_t> process_ids_;
+  base::RefPtr<PendingPrintRequestQueue> print_queue_;
 };
 
 }  // namespace app

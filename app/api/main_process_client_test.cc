@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "app/api/application/page_preferences.h"
 #include "app/api/content_registration_client.h"
+#include "app/api/page_process_client.h"
+#include "app/api/session/test/test_pages.h"
 #include "base/files/path_keys.h"
 #include "base/process/command_line.h"
+#include "base/values/json_reader.h"
 #include "runtime_base/process/process_types.h"
+#include "win/shell/recent_documents.h"
 
 namespace app {
 namespace {
@@ -80,6 +85,56 @@ TEST_F(MainProcessClientTest, PageProcessesGetTheStoredSchemesOnlyWhenThereAreAn
   base::CommandLine with = PageLine();
   client.AppendChildSwitches(&with, 1);
   EXPECT_EQ(with.SwitchValueNarrow(kSecureSchemesSwitch), "notes,docs");
+}
+
+TEST_F(MainProcessClientTest, ChildFlagsComeFromThePagesPreferences) {
+  struct Case {
+    const char* preferences;
+    bool keep_navigations, guest, refuse_new_pages;
+  } cases[] = {
+      {"{}", false, false, false},
+      {R"({"sandbox": true})", true, false, false},
+      {R"({"nativeWindowOpen": true, "disablePopups": true})", false, true, true},
+      // Only booleans count.
+      {R"({"nativeWindowOpen": 1, "disablePopups": "yes"})", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.preferences);
+    TestPage page(/*process_id=*/31);
+    std::unique_ptr<base::Value> options = base::ReadJson(c.preferences);
+    base::ValueDictionary* dictionary = nullptr;
+    ASSERT_TRUE(options && options->AsDictionary(&dictionary));
+    PagePreferences::CreateFromValues(&page, std::move(*dictionary->Clone()));
+    MainProcessClient client;
+    EXPECT_EQ(client.GetPageForChild(31), &page);
+    EXPECT_EQ(client.GetPageForChild(32), nullptr);
+    const ChildFlags flags = ChildFlagsOfPage(client.GetPageForChild(31));
+    EXPECT_EQ(flags.keep_navigations, c.keep_navigations);
+    EXPECT_EQ(flags.guest, c.guest);
+    EXPECT_EQ(flags.refuse_new_pages, c.refuse_new_pages);
+  }
+  const ChildFlags none = ChildFlagsOfPage(nullptr);
+  EXPECT_FALSE(none.keep_navigations || none.guest || none.refuse_new_pages);
+}
+
+TEST_F(MainProcessClientTest, PageProcessesGetTheApplicationIdAndThePagesSwitches) {
+  MainProcessClient client;
+  TestPage page(/*process_id=*/41);
+  base::ValueDictionary options;
+  options.StoreBooleanForKey(page_preference_keys::kSandbox, true);
+  PagePreferences::CreateFromValues(&page, std::move(options));
+  base::CommandLine before = PageLine();
+  client.AppendChildSwitches(&before, 41);
+  EXPECT_FALSE(before.HasNamedSwitch(kAppUserModelIdSwitch)) << "no id set yet";
+  EXPECT_TRUE(before.HasNamedSwitch(page_preference_switches::kSandbox));
+  base::CommandLine pageless = PageLine();
+  client.AppendChildSwitches(&pageless, 42);
+  EXPECT_FALSE(pageless.HasNamedSwitch(page_preference_switches::kSandbox));
+
+  ASSERT_EQ(win::SetCurrentProcessExplicitAppUserModelID(u"Kiln.Test.Notes"), win::kSOk);
+  base::CommandLine after = PageLine();
+  client.AppendChildSwitches(&after, 42);
+  EXPECT_EQ(after.SwitchValue(kAppUserModelIdSwitch), u"Kiln.Test.Notes");
 }
 
 TEST(MainProcessClientDeathTest, AChildOfAnotherProgramIsAFatalTrap) {

@@ -7,6 +7,7 @@
 
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_function_call.h"
+#include "app/api/preferences_getter.h"
 #include "app/api/process/page_channel.h"
 #include "app/api/process/process_module.h"
 #include "app/api/process/runtime_loop_bridge.h"
@@ -91,6 +92,7 @@ void PageRuntimeClient::SetUpScriptEnvironment(v8::Local<v8::Context> context,
           .ToLocal(&process) &&
       process->IsObject()) {
     InstallProcessModule(&process_module_state_, isolate, process.As<v8::Object>());
+    InstallPreferencesGetter(&controllers()->preferences(), isolate, process.As<v8::Object>());
   }
   std::string start_script;
   if (!ReadStartScriptEntry(u"pageview/init.js", &start_script)) {

@@ -4,7 +4,8 @@
 // reach the frame and, with all-frames, its direct children but never a grandchild; the title
 // arrives; the main frame's context has a script-runtime environment whose process object names
 // the process type, a child frame's has none; a second document gets a fresh context and the
-// released one hears its release; a page process ends when its main process is killed.
+// released one hears its release; a page from a scheme answered by the main process's script runs
+// the same way; a page process ends when its main process is killed.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -21,9 +22,13 @@
 #include <vector>
 
 #include "app/api/network/archive_file_request_job.h"
+#include "app/api/network/protocol_module.h"
+#include "app/api/session/session_context.h"
+#include "app/api/session/test/host_threads_fixture.h"
 #include "app/host/application_switches.h"
 #include "app/host/request_context_provider.h"
 #include "app/messages/host_message_kinds.h"
+#include "app/test/script_engine_fixture.h"
 #include "base/callback/bind.h"
 #include "base/files/path_keys.h"
 #include "base/process/command_line.h"
@@ -143,12 +148,38 @@ try { pageChannel.post(42); } catch (error) { threw = error.constructor.name; }
 pageChannel.post('bad channel', threw);
 pageChannel.post('typeof', typeof document, typeof globalThis.pageChannel.post);
 pageChannel.post('process', typeof process === 'object' ? process.type : 'none');
+pageChannel.post('preferences', process.readPagePreferencesFromMain());
 process.on('drop', () => pageChannel.post('dropped', location));
 var location = 'first';
 </script>
 <iframe srcdoc="<script>pageChannel.on('to-page', (e, a) => pageChannel.post('echo', 'child', a, typeof process))</script><iframe srcdoc='<script>pageChannel.on(&quot;to-page&quot;, (e, a) => pageChannel.post(&quot;echo&quot;, &quot;grandchild&quot;, a))</script>'></iframe>"></iframe>
 <script>pageChannel.post('loaded')</script>
 )";
+
+// Loads `url` and checks what the channel page sends while it loads.
+// With `replacing`, the page replaces one of its own, whose environment hears its release.
+// `preferences`: what the page reads of the preference list the main side sent.
+void LoadChannelPage(HostedPageContents* contents, ChannelRecorder* recorder,
+                     const std::string& url, const std::string& scheme, bool replacing,
+                     const std::string& preferences = "[null]") {
+  ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(url), {}));
+  recorder->RunUntil("finish " + scheme);
+  std::vector<std::string> expected;
+  if (replacing) expected.push_back(R"(dropped ["first"])");
+  expected.insert(expected.end(), {
+                                      "title Channel page",
+                                      R"(hello [1,"two",{"three":[3]}])",
+                                      R"(sync ask ["question",2])",
+                                      R"(answered ["answer:[\"question\",2]"])",
+                                      R"(bad channel ["TypeError"])",
+                                      R"(typeof ["undefined","function"])",
+                                      R"(process ["pageview"])",
+                                      "preferences " + preferences,
+                                      "loaded []",
+                                      "finish " + scheme,
+                                  });
+  EXPECT_EQ(recorder->Take(), expected);
+}
 
 class PageRuntimeProcessTest : public ::testing::Test {
  protected:
@@ -191,28 +222,6 @@ class PageRuntimeProcessTest : public ::testing::Test {
                          },
                          std::move(task), main, &run));
     run.Run();
-  }
-
-  // Loads `url` and checks what the channel page sends while it loads.
-  // With `replacing`, the page replaces one of its own, whose environment hears its release.
-  void LoadChannelPage(HostedPageContents* contents, ChannelRecorder* recorder,
-                       const std::string& url, const std::string& scheme, bool replacing) {
-    ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(url), {}));
-    recorder->RunUntil("finish " + scheme);
-    std::vector<std::string> expected;
-    if (replacing) expected.push_back(R"(dropped ["first"])");
-    expected.insert(expected.end(), {
-                                        "title Channel page",
-                                        R"(hello [1,"two",{"three":[3]}])",
-                                        R"(sync ask ["question",2])",
-                                        R"(answered ["answer:[\"question\",2]"])",
-                                        R"(bad channel ["TypeError"])",
-                                        R"(typeof ["undefined","function"])",
-                                        R"(process ["pageview"])",
-                                        "loaded []",
-                                        "finish " + scheme,
-                                    });
-    EXPECT_EQ(recorder->Take(), expected);
   }
 
   base::FilePath saved_program_;
@@ -291,6 +300,80 @@ TEST_F(PageRuntimeProcessTest, SandboxedPagesRunWithoutTheScriptRuntime) {
   recorder.RunUntil("finish data");
   EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"title Sandboxed", "finish data"}));
   EXPECT_EQ(contents->process()->exited(), false);
+  contents.reset();
+}
+
+// A page from a scheme the application answers from script: the main process's script runtime
+// hands the document to the session's request, and the page process runs it as it runs any other.
+class ScriptSchemePageTest : public ScriptEngineTest, public HostThreadHops {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(access(KilnProgram().c_str(), X_OK), 0) << "kiln is built beside the tests";
+    ScriptEngineTest::SetUp();
+    ASSERT_TRUE(base::GetPathForKey(base::kPathExecutableFile, &saved_program_));
+    ASSERT_TRUE(base::OverridePathForKey(base::kPathExecutableFile,
+                                         base::FilePath(base::ConvertUtf8ToWide(KilnProgram())),
+                                         true, false));
+    runtime_base::SetMainProcessClient(&switches_);
+    ASSERT_TRUE(threads_.Start());
+    session_ = GetOrCreateSessionContext("script-scheme-pages", true, base::Value());
+    auto [wrapper, object] = CreatePartitionHandlerObject(isolate(), session_.get());
+    ASSERT_NE(object, nullptr);
+    handlers_ = object;
+    SetGlobal("handlers", wrapper);
+  }
+  void TearDown() override {
+    delete handlers_;
+    Settle();
+    session_.reset();
+    runtime_base::SetMainProcessClient(nullptr);
+    base::OverridePathForKey(base::kPathExecutableFile, saved_program_, true, false);
+    ScriptEngineTest::TearDown();
+  }
+
+  base::FilePath saved_program_;
+  PageSwitches switches_;
+  runtime_base::HostThreads threads_;
+  BrowsingContextUse<SessionContext> session_;
+  PartitionHandlerObject* handlers_ = nullptr;
+};
+
+TEST_F(ScriptSchemePageTest, APageFromASchemeAnsweredByScriptRunsItsScripts) {
+  SetGlobal("channelPage", v8::String::NewFromUtf8(isolate(), kChannelPage).ToLocalChecked());
+  ASSERT_FALSE(Run("var asked = [];"
+                   "var registered = 'pending';"
+                   "handlers.handleSchemeWithString('kilnpage', (request, answer) => {"
+                   "  asked.push(request.url);"
+                   "  answer({mimeType: 'text/html', data: channelPage});"
+                   "}, (error) => { registered = error === null ? 'ok' : error.message; });")
+                   .IsEmpty())
+      << LastErrorMessage();
+  Settle();
+  v8::String::Utf8Value registered(isolate(), Run("registered"));
+  ASSERT_STREQ(*registered, "ok");
+
+  auto contents = std::make_unique<HostedPageContents>(session_->request_context_getter());
+  ChannelRecorder recorder;
+  contents->AddLoadObserver(&recorder);
+  contents->set_delegate(&recorder);
+  LoadChannelPage(contents.get(), &recorder, "kilnpage://app/channel.html", "kilnpage", false);
+  v8::String::Utf8Value asked(isolate(), Run("asked.join(' ')"));
+  EXPECT_STREQ(*asked, "kilnpage://app/channel.html");
+
+  // A second load from the scheme replaces the document in a fresh context, which reads the
+  // preference list sent since.
+  base::ValueList preferences;
+  preferences.AddString("zoom");
+  preferences.AddInteger(2);
+  ASSERT_TRUE(contents->Send(
+      std::make_unique<PreferenceListMessage>(runtime_base::kControlRoutingId, preferences)));
+  LoadChannelPage(contents.get(), &recorder, "kilnpage://app/again.html", "kilnpage", true,
+                  R"([["zoom",2]])");
+
+  ASSERT_TRUE(contents->process()->RequestShutDown());
+  recorder.RunUntil("gone 0");
+  EXPECT_EQ(recorder.Take(), std::vector<std::string>{"gone 0"});
+  contents->RemoveLoadObserver(&recorder);
   contents.reset();
 }
 

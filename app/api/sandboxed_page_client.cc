@@ -6,6 +6,7 @@
 #include "app/api/binding/value_conversion.h"
 #include "app/api/image/image_module.h"
 #include "app/api/page_runtime_client.h"
+#include "app/api/preferences_getter.h"
 #include "app/api/process/process_module.h"
 #include "app/messages/host_message_kinds.h"
 #include "base/check/check.h"
@@ -118,6 +119,7 @@ void SandboxedPageClient::SetUpScriptContext(v8::Local<v8::Context> context) {
       CompileBootstrapFunction(context, kSandboxedBootstrapEntry, &bootstrap_source_);
   v8::Local<v8::Object> binding = v8::Object::New(isolate);
   InstallSandboxProcessFunctions(binding, context);
+  InstallPreferencesGetter(&controllers()->preferences(), isolate, binding);
   v8::Local<v8::Value> arguments[] = {
       binding, v8::String::NewFromUtf8(isolate, preload.c_str()).ToLocalChecked()};
   v8::TryCatch try_catch(isolate);

@@ -144,6 +144,9 @@ bool ChildProcessHost::Launch() {
   if (!segment.empty()) hello->AddAttachment(fcntl(segment[0], F_DUPFD_CLOEXEC, 3));
   channel_->Send(std::move(hello));
   KILN_LOG(base::kLogInfo) << Describe() << " launched";
+  if (MainProcessClientInterface* client = GetMainProcessClient()) {
+    client->PrepareChildProcess(this);
+  }
   if (observer_ != nullptr) observer_->OnChildLaunched(this);
   return true;
 }

@@ -10,7 +10,9 @@
 //
 // The child's command line is the executable, the type switch and the channel switch naming the
 // child's end of the socket pair (the only descriptor it inherits), then the switches the main
-// process's client adds (MainProcessClientInterface::AppendChildSwitches). The trials this
+// process's client adds (MainProcessClientInterface::AppendChildSwitches); once the child runs,
+// that client adds its message filters (PrepareChildProcess) before the observer hears of the
+// launch. The trials this
 // process shares travel as the attachment of the first message, or, when there is no shared
 // segment, as switches. A child joins when its greeting carries its own process id; the end of
 // the child is watched on the I/O thread through its process descriptor. Main thread only; the

@@ -24,6 +24,7 @@ class CommandLine;
 namespace runtime_base {
 
 struct ApplicationMainParams;
+class ChildProcessHost;
 class HostMessage;
 class PageProcessThread;
 
@@ -60,6 +61,9 @@ class MainProcessClientInterface {
   // A child process of `child_id` is about to start with `command_line` (its program, type and
   // channel already on it): the switches it should get from this process.
   virtual void AppendChildSwitches(base::CommandLine* command_line, int32_t child_id) {}
+  // The child `child` runs, in the task that launched it, before any message of its is handled:
+  // the message filters it gets (ChildProcessHost::AddMessageFilter).
+  virtual void PrepareChildProcess(ChildProcessHost* child) {}
 };
 
 class PageProcessClientInterface {

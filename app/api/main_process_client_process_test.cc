@@ -1,0 +1,166 @@
+// The main-process client's filters on a real page process: this test program, started again as
+// the page, asks for the voice list and for the default print settings (a synchronous query), and
+// reports what came back; both are answered only because the client gave the child its filters.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "app/api/main_process_client.h"
+#include "app/messages/host_message_kinds.h"
+#include "base/process/command_line.h"
+#include "base/tasks/task_loop.h"
+#include "runtime_base/ipc/control_messages.h"
+#include "runtime_base/ipc/page_process_thread.h"
+#include "runtime_base/process/application_main.h"
+#include "runtime_base/process/child_process_host.h"
+#include "runtime_base/process/process_types.h"
+#include "runtime_base/threads/host_threads.h"
+
+namespace app {
+namespace {
+
+constexpr char kChildVariable[] = "KILN_FILTERED_PAGE";
+constexpr int32_t kFrame = 31;
+
+// The page's report: whether the settings query was answered, its request cookie, the number of
+// voices and the first voice's name.
+KILN_HOST_MESSAGE(PageReportMessage, 0x7f0001, bool, int32_t, int32_t, std::string);
+
+// --- The page side. ---
+
+class PageClient final : public runtime_base::PageProcessClientInterface,
+                         private runtime_base::HostMessageObserver {
+ public:
+  void OnProcessStarted(runtime_base::PageProcessThread* thread) override {
+    thread_ = thread;
+    thread->AddObserver(this);
+    thread->Send(std::make_unique<RequestOptionListMessage>(runtime_base::kControlRoutingId));
+    settings_answered_ =
+        thread->Send(std::make_unique<DefaultPrintSettingsMessage>(kFrame, &settings_));
+  }
+  void OnProcessEnding() override { thread_->RemoveObserver(this); }
+
+ private:
+  bool OnControlMessageReceived(const runtime_base::HostMessage& message) override {
+    if (message.type() != OptionListMessage::kType) return false;
+    OptionListMessage::Params fields;
+    if (!OptionListMessage::Read(message, &fields)) return false;
+    const auto& voices = std::get<0>(fields);
+    thread_->Send(std::make_unique<PageReportMessage>(
+        kFrame, settings_answered_, settings_.cookie, static_cast<int32_t>(voices.size()),
+        voices.empty() ? std::string() : voices[0].first_text));
+    return true;
+  }
+
+  runtime_base::PageProcessThread* thread_ = nullptr;
+  PrintSettings settings_;
+  bool settings_answered_ = false;
+};
+
+class PageDelegate final : public runtime_base::MainDelegateInterface {
+ public:
+  runtime_base::PageProcessClientInterface* CreatePageProcessClient() override { return &client_; }
+
+ private:
+  PageClient client_;
+};
+
+TEST(FilteredPage, RunsAsThePage) {
+  if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs as a child of MainProcessClient";
+  PageDelegate delegate;
+  runtime_base::StartupRecord startup = {};
+  runtime_base::ApplicationMainParams params{&delegate, nullptr, &startup, nullptr, 0};
+  _exit(runtime_base::ApplicationMain(params));
+}
+
+// --- The main side. ---
+
+// The application's client for the child's filters, with the switch that makes the child run the
+// page side above.
+class TestMainClient final : public runtime_base::MainProcessClientInterface {
+ public:
+  std::unique_ptr<runtime_base::MainProcessHost> CreateApplicationHost(
+      const runtime_base::ApplicationMainParams&) override {
+    return nullptr;
+  }
+  void AppendChildSwitches(base::CommandLine* line, int32_t) override {
+    line->AddSwitchAscii("gtest_filter", "FilteredPage.RunsAsThePage");
+  }
+  void PrepareChildProcess(runtime_base::ChildProcessHost* child) override {
+    client.PrepareChildProcess(child);
+  }
+
+  MainProcessClient client;
+};
+
+class MainSide final : public runtime_base::ChildProcessHost::Observer {
+ public:
+  explicit MainSide(base::LoopRun* run) : run_(run) {}
+
+  void OnChildMessage(runtime_base::ChildProcessHost* host,
+                      const runtime_base::HostMessage& message) override {
+    if (message.type() == PageReportMessage::kType) {
+      reported = PageReportMessage::Read(message, &report);
+      host->Send(runtime_base::MakeShutDownMessage());
+      return;
+    }
+    // Without the client's filters the page's requests end up here: refused, and the page ends.
+    ++unhandled;
+    if (message.is_sync()) host->Send(runtime_base::MakeErrorReply(message));
+    host->Send(runtime_base::MakeShutDownMessage());
+  }
+  void OnChildExited(runtime_base::ChildProcessHost*, int code) override {
+    exit_code = code;
+    run_->Quit();
+  }
+
+  bool reported = false;
+  PageReportMessage::Params report;
+  int unhandled = 0;
+  int exit_code = -1;
+
+ private:
+  base::LoopRun* run_;
+};
+
+TEST(MainProcessClientProcessTest, APagesSettingsQueryAndVoiceListAreAnswered) {
+  setenv(kChildVariable, "1", 1);
+  TestMainClient client;
+  auto queue = base::MakeRefCounted<PendingPrintRequestQueue>();
+  client.client.SetPrintQueue(queue);
+  runtime_base::SetMainProcessClient(&client);
+  {
+    runtime_base::HostThreads threads;
+    ASSERT_TRUE(threads.Start());
+    base::LoopRun run;
+    MainSide main_side(&run);
+    runtime_base::ChildProcessHost page(runtime_base::kPageProcessType, &main_side);
+    page.GrantFrame(kFrame);
+    ASSERT_TRUE(page.Launch());
+    run.Run();
+
+    ASSERT_TRUE(main_side.reported);
+    const auto& [answered, cookie, voice_count, first_voice] = main_side.report;
+    EXPECT_TRUE(answered);
+    EXPECT_NE(cookie, 0);
+    EXPECT_GE(voice_count, 1);
+    EXPECT_FALSE(first_voice.empty());
+    EXPECT_EQ(main_side.unhandled, 0);
+    EXPECT_EQ(main_side.exit_code, 0);
+    // The query's request waits in the queue the client was given, for this child's process.
+    base::RefPtr<PrintRequest> kept = queue->TakeByCookie(cookie);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->process_id(), page.process_id());
+    EXPECT_EQ(kept->routing_id(), kFrame);
+    kept->StopWorker();
+  }
+  runtime_base::SetMainProcessClient(nullptr);
+  unsetenv(kChildVariable);
+}
+
+}  // namespace
+}  // namespace app
