@@ -2,7 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <memory>
+
 #include "app/host/modal_dialog_count.h"
+#include "base/callback/bind.h"
+#include "base/tasks/loop_thread.h"
+#include "base/tasks/task_runner_handle.h"
 #include "base/text/utf_conversion.h"
 
 namespace app {
@@ -37,6 +42,43 @@ bool ToDialogPath(const std::u16string& text, base::FilePath* out) {
   if (path.size() >= kMaxPathUnits) return false;
   *out = base::FilePath(path);
   return true;
+}
+
+// Starts a dialog thread for an asking thread with a loop; null when either is missing.
+std::unique_ptr<base::LoopThread> StartFileDialogThread() {
+  if (!base::HasCurrentTaskRunner()) return nullptr;
+  auto thread = std::make_unique<base::LoopThread>(kFileDialogThreadName);
+  thread->SetComMode(base::LoopThread::kComSingleThreaded);
+  if (!thread->Launch()) return nullptr;
+  return thread;
+}
+
+// Runs `show` on a dialog thread of its own and posts `answer` with its result back to the asking
+// thread, followed there by the thread's end. `show` and `answer` are copied into the tasks.
+template <typename Result>
+void RunOnDialogThread(std::function<bool(Result*)> show,
+                       std::function<void(bool, Result)> answer) {
+  std::unique_ptr<base::LoopThread> started = StartFileDialogThread();
+  if (started == nullptr) {
+    answer(false, Result());
+    return;
+  }
+  base::RefPtr<base::TaskRunner> asking = base::GetCurrentTaskRunner();
+  // Both are deleted by the tasks posted back, on the asking thread: the callback may hold what
+  // only that thread may touch, and a thread cannot join itself.
+  base::LoopThread* thread = started.release();
+  auto* held_answer = new std::function<void(bool, Result)>(std::move(answer));
+  thread->Runner()->PostTask(
+      KILN_FROM_HERE, base::BindOnce([show, held_answer, asking, thread] {
+        Result result;
+        const bool accepted = show(&result);
+        // One task answers and then ends the thread, so the thread never outlives its answer.
+        asking->PostTask(KILN_FROM_HERE, base::BindOnce([held_answer, accepted, result, thread] {
+                           std::unique_ptr<std::function<void(bool, Result)>> run(held_answer);
+                           (*run)(accepted, result);
+                           delete thread;  // joins it
+                         }));
+      }));
 }
 
 }  // namespace
@@ -119,6 +161,18 @@ bool RunSaveDialog(const FileDialogSettings& settings, base::FilePath* path) {
   }
   if (shown != win::kSOk || dialog.results().empty()) return false;
   return ToDialogPath(dialog.results()[0], path);
+}
+
+void RunFileDialogAsync(const FileDialogSettings& settings, FileDialogCallback callback) {
+  RunOnDialogThread<std::vector<base::FilePath>>(
+      [settings](std::vector<base::FilePath>* paths) { return RunFileDialog(settings, paths); },
+      std::move(callback));
+}
+
+void RunSaveDialogAsync(const FileDialogSettings& settings, SaveDialogCallback callback) {
+  RunOnDialogThread<base::FilePath>(
+      [settings](base::FilePath* path) { return RunSaveDialog(settings, path); },
+      std::move(callback));
 }
 
 }  // namespace app

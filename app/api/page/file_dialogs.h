@@ -19,6 +19,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,19 @@ void SetUpItemDialog(const FileDialogSettings& settings, uint32_t options,
 
 bool RunFileDialog(const FileDialogSettings& settings, std::vector<base::FilePath>* paths);
 bool RunSaveDialog(const FileDialogSettings& settings, base::FilePath* path);
+
+// The same dialogs on a thread of their own (a single-threaded COM apartment), so the asking
+// thread goes on running its task loop; the answer is posted back to that thread's loop, which
+// the asking thread must have. Each dialog gets its own thread, joined by a task posted to the
+// asking thread after the answer. When no thread can be started, or the asking thread has no
+// loop, the callback runs at once with false.
+using FileDialogCallback = std::function<void(bool accepted, std::vector<base::FilePath> paths)>;
+using SaveDialogCallback = std::function<void(bool accepted, base::FilePath path)>;
+void RunFileDialogAsync(const FileDialogSettings& settings, FileDialogCallback callback);
+void RunSaveDialogAsync(const FileDialogSettings& settings, SaveDialogCallback callback);
+
+// The name of the dialogs' threads.
+inline constexpr char kFileDialogThreadName[] = "Shell file dialog thread";
 
 }  // namespace app
 

@@ -9,6 +9,7 @@
 
 #include "app/host/modal_dialog_count.h"
 #include "base/files/temporary_directory.h"
+#include "base/tasks/task_loop.h"
 #include "win/dialog_responder.h"
 
 namespace app {
@@ -182,6 +183,51 @@ TEST_F(FileDialogsTest, CancelsMissingAnswersAndLongPathsAnswerFalse) {
   EXPECT_TRUE(RunSaveDialog(settings, &saved));
   EXPECT_EQ(saved.Text().size(), 259u);  // the longest path that fits
   EXPECT_EQ(OpenModalDialogCount(), 0);
+}
+
+TEST_F(FileDialogsTest, DialogThreadsAnswerOnTheAskingThread) {
+  base::TaskLoop loop(base::TaskLoop::kTypeDefault);
+  Answer(win::DialogKind::kOpenFile, {u"/tmp/chosen"});
+  const std::thread::id asking_thread = std::this_thread::get_id();
+  std::vector<std::string> answers;
+  base::LoopRun* running = nullptr;
+  auto done = [&](std::string answer) {
+    EXPECT_EQ(std::this_thread::get_id(), asking_thread);
+    answers.push_back(std::move(answer));
+    running->Quit();
+  };
+  FileDialogSettings settings;
+  {
+    base::LoopRun run;
+    running = &run;
+    RunFileDialogAsync(settings, [&](bool accepted, std::vector<base::FilePath> paths) {
+      done(std::string(accepted ? "open " : "cancel ") +
+           (paths.empty() ? "" : paths[0].ToUtf8Text()));
+    });
+    run.Run();
+  }
+  {
+    base::LoopRun run;
+    running = &run;
+    RunSaveDialogAsync(settings, [&](bool accepted, base::FilePath path) {
+      done(std::string(accepted ? "save " : "cancel ") + path.ToUtf8Text());
+    });
+    run.Run();
+  }
+  EXPECT_EQ(answers, (std::vector<std::string>{"open /tmp/chosen", "cancel "}));
+  EXPECT_EQ(log_.size(), 1u);  // the save dialog had no answer
+}
+
+TEST_F(FileDialogsTest, WithoutALoopTheAnswerIsAnImmediateFalse) {
+  bool answered = false;
+  std::thread([&] {
+    RunFileDialogAsync(FileDialogSettings(), [&](bool accepted, std::vector<base::FilePath>) {
+      EXPECT_FALSE(accepted);
+      answered = true;
+    });
+  }).join();
+  EXPECT_TRUE(answered);
+  EXPECT_TRUE(win::ShownItemDialogs().empty());
 }
 
 TEST(OpenModalDialogCountTest, DialogsOnOtherThreadsAreCounted) {
