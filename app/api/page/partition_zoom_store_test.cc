@@ -61,13 +61,13 @@ TEST_F(PartitionZoomStoreTest, StoredLevelsAreAppliedAndUnusableOnesDropped) {
       "a.test":2, "b.test":-1.5, "":3, "same.test":1.0, "text.test":"big", "c.test":{}},
      ")" + other +
              R"(":{"a.test":4}}})");
+  ZoomService zoom;  // outlives the store's subscription
   PreferenceFile prefs(PrefsPath());
   EXPECT_TRUE(prefs.load_error().empty());
   PartitionZoomStore::RegisterPreferences(&prefs);
   PartitionZoomStore store(&prefs, u"/p/one");
   EXPECT_EQ(store.GetDefaultZoomLevel(), 1);
 
-  ZoomService zoom;
   store.Init(&zoom);
   EXPECT_EQ(zoom.default_level(), 1);
   EXPECT_EQ(zoom.host_levels(), (std::map<std::string, double>{{"a.test", 2.0}, {"b.test", -1.5}}));
@@ -80,11 +80,12 @@ TEST_F(PartitionZoomStoreTest, StoredLevelsAreAppliedAndUnusableOnesDropped) {
 }
 
 TEST_F(PartitionZoomStoreTest, ChangesAreStoredAndTheDefaultLevelRemovesTheEntry) {
+  ZoomService zoom;
+  ZoomService restarted;
   PreferenceFile prefs(PrefsPath());  // no file yet
   PartitionZoomStore::RegisterPreferences(&prefs);
   PartitionZoomStore store(&prefs, u"/p/one");
   EXPECT_EQ(store.GetDefaultZoomLevel(), 0);
-  ZoomService zoom;
   store.Init(&zoom);
   const std::string key = store.partition_key();
 
@@ -99,18 +100,17 @@ TEST_F(PartitionZoomStoreTest, ChangesAreStoredAndTheDefaultLevelRemovesTheEntry
   PreferenceFile reread(PrefsPath());
   PartitionZoomStore::RegisterPreferences(&reread);
   PartitionZoomStore again(&reread, u"/p/one");
-  ZoomService restarted;
   again.Init(&restarted);
   EXPECT_EQ(restarted.GetHostLevel("b.test"), 1.25);
 }
 
 TEST_F(PartitionZoomStoreTest, ADamagedFileStartsEmptyAndIsReplaced) {
   WritePrefs("{not json");
+  ZoomService zoom;
   PreferenceFile prefs(PrefsPath());
   EXPECT_FALSE(prefs.load_error().empty());
   PartitionZoomStore::RegisterPreferences(&prefs);
   PartitionZoomStore store(&prefs, u"/p/one");
-  ZoomService zoom;
   store.Init(&zoom);
   EXPECT_TRUE(zoom.host_levels().empty());
   zoom.SetHostLevel("a.test", 3);
