@@ -8,7 +8,8 @@
 //   }
 //   if (app::OpenModalDialogCount() > 0) ...
 //
-// A plain counter of the main thread.
+// Dialogs that run on threads of their own raise and lower it there while the main thread reads
+// it, so the count is atomic: any thread may open a scope or read the count.
 
 #ifndef APP_HOST_MODAL_DIALOG_COUNT_H_
 #define APP_HOST_MODAL_DIALOG_COUNT_H_
@@ -17,14 +18,14 @@
 
 namespace app {
 
-int32_t& OpenModalDialogCount();
+int32_t OpenModalDialogCount();
 
 class ScopedOpenModalDialog {
  public:
-  ScopedOpenModalDialog() { ++OpenModalDialogCount(); }
+  ScopedOpenModalDialog();
   ScopedOpenModalDialog(const ScopedOpenModalDialog&) = delete;
   ScopedOpenModalDialog& operator=(const ScopedOpenModalDialog&) = delete;
-  ~ScopedOpenModalDialog() { --OpenModalDialogCount(); }
+  ~ScopedOpenModalDialog();
 };
 
 }  // namespace app

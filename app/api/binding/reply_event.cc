@@ -46,7 +46,15 @@ v8::Local<v8::FunctionTemplate> ReplyEventClass(v8::Isolate* isolate) {
 ReplyEvent::ReplyEvent() : ScriptExposedObject(&kScriptClass) {}
 
 ReplyEvent::~ReplyEvent() {
-  if (target_ != nullptr) target_->RemoveReplyTargetObserver(this);
+  if (target_ == nullptr) return;
+  runtime_base::ReplyTarget* target = std::exchange(target_, nullptr);
+  target->RemoveReplyTargetObserver(this);
+  // Note: the page blocks until its request is answered, so an event that dies unanswered
+  // still answers, marked as carrying no answer; the page's send then reports failure.
+  if (reply_ == nullptr) return;
+  std::unique_ptr<runtime_base::HostMessage> reply = std::move(reply_);
+  reply->set_flags(reply->flags() | runtime_base::kReplyErrorFlag);
+  target->Send(std::move(reply));
 }
 
 std::pair<v8::Local<v8::Object>, ReplyEvent*> ReplyEvent::Create(v8::Isolate* isolate) {

@@ -13,10 +13,11 @@
 // had a reply answers false and sends nothing. A receiver that is no ReplyEvent wrapper, or a
 // text that is no string, throws as every bound member does.
 //
-// The event owns its pending reply until it sends it; an event that dies unanswered (its wrapper
-// collected, or the target destroyed first) frees the reply unsent. It watches its target and
-// forgets it when the target is destroyed. The event lives as long as its wrapper. Main thread
-// only, like the targets.
+// The event owns its pending reply until it sends it. An event whose wrapper is collected while
+// its reply is pending sends that reply with kReplyErrorFlag set, so the waiting page is released
+// with a failed request; an event whose target was destroyed first frees the reply unsent. It
+// watches its target and forgets it when the target is destroyed. The event lives as long as its
+// wrapper. Main thread only, like the targets.
 
 #ifndef APP_API_BINDING_REPLY_EVENT_H_
 #define APP_API_BINDING_REPLY_EVENT_H_

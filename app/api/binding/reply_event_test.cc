@@ -124,7 +124,7 @@ TEST_F(ReplyEventTest, WrongReceiversAndArgumentsThrowAndSendNothing) {
   EXPECT_EQ(RunToText("String(e.sendReply('now'))"), "true");
 }
 
-TEST_F(ReplyEventTest, ListenersMarkItHandledAndACollectedEventSendsNothing) {
+TEST_F(ReplyEventTest, ListenersMarkItHandledAndACollectedEventSendsTheErrorReply) {
   RecordingTarget target;
   {
     v8::HandleScope scope(isolate());
@@ -138,7 +138,29 @@ TEST_F(ReplyEventTest, ListenersMarkItHandledAndACollectedEventSendsNothing) {
   CollectAllGarbageForTesting(isolate());
   CollectAllGarbageForTesting(isolate());
   EXPECT_EQ(target.reply_target_observer_count(), 0u);  // the event is gone
-  EXPECT_TRUE(target.sent.empty());
+  // The page waits for its answer, so the unanswered reply goes back marked as an error.
+  ASSERT_EQ(target.sent.size(), 1u);
+  EXPECT_TRUE(target.sent[0]->is_reply_error());
+}
+
+TEST_F(ReplyEventTest, ACollectedEventWhoseTargetWentFirstOrThatWasAnsweredSendsNoMore) {
+  RecordingTarget answered;
+  {
+    auto target = std::make_unique<RecordingTarget>();
+    v8::HandleScope scope(isolate());
+    SetGlobal("gone",
+              CreateEventObject(isolate(), v8::Null(isolate()), target.get(), PendingReply()));
+    SetGlobal("done", CreateEventObject(isolate(), v8::Null(isolate()), &answered, PendingReply()));
+    EXPECT_EQ(RunToText("String(done.sendReply('ok'))"), "true");
+    target.reset();  // the page dies before anyone answers
+    EXPECT_EQ(RunToText("String(gone.sendReply('late'))"), "false");
+    ASSERT_FALSE(Run("gone = null; done = null").IsEmpty());
+  }
+  CollectAllGarbageForTesting(isolate());
+  CollectAllGarbageForTesting(isolate());
+  ASSERT_EQ(answered.sent.size(), 1u);
+  EXPECT_FALSE(answered.sent[0]->is_reply_error());
+  EXPECT_EQ(AnswerOf(*answered.sent[0]), u"ok");
 }
 
 }  // namespace
