@@ -189,6 +189,7 @@ v8::Local<v8::FunctionTemplate> PartitionContext::GetTemplate(v8::Isolate* isola
                     CreateMemberTemplate(isolate, BindMethod(&PartitionContext::ServiceObject)));
     InstallAccessor(isolate, prototype, kRequestHooksName,
                     CreateMemberTemplate(isolate, BindMethod(&PartitionContext::RequestHooks)));
+    InstallRequestThreadMembers(isolate, prototype);
     return tmpl;
   });
 }

@@ -71,6 +71,9 @@ class SessionContext : public BrowsingContextBase, public RequestHooksSession {
   ~SessionContext() override;
 
   const std::string& GetUserAgent() const { return user_agent_; }
+  // Main thread: replaces the session's client text (new page views and requests made after it
+  // see the new text).
+  void SetUserAgent(std::string text) { user_agent_ = std::move(text); }
   bool use_cache() const { return use_cache_; }
 
   // The session's hooks. Listener changes belong to the network thread.
