@@ -109,6 +109,14 @@ PermissionManager* SessionContext::GetPermissionManager() {
   return permission_manager_.get();
 }
 
+PartitionPreferences* SessionContext::GetPreferences() {
+  if (preferences_ == nullptr) {
+    preferences_ = std::make_unique<PartitionPreferences>(
+        data_path(), runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService));
+  }
+  return preferences_.get();
+}
+
 const BlobReadContexts& SessionContext::GetBlobReadContexts() {
   if (blob_read_contexts_ == nullptr) {
     blob_read_contexts_ = std::make_unique<BlobReadContexts>();

@@ -35,6 +35,7 @@
 #include "app/api/session/permission_manager.h"
 #include "app/services/partitions/browsing_context_base.h"
 #include "app/services/partitions/cookie_change_relay.h"
+#include "app/services/partitions/partition_preferences.h"
 #include "base/process/command_line.h"
 #include "base/values/value.h"
 
@@ -90,6 +91,8 @@ class SessionContext : public BrowsingContextBase, public RequestHooksSession {
   // Made on first use.
   PermissionManager* GetPermissionManager();
   const BlobReadContexts& GetBlobReadContexts();
+  // The preference store: the JSON file in the session's folder, or in memory only.
+  PartitionPreferences* GetPreferences();
 
   // A resolver for the session's network stack that records overridden keys in `overridden`.
   static std::unique_ptr<ObservedHostResolver> CreateObservedHostResolver(
@@ -124,6 +127,7 @@ class SessionContext : public BrowsingContextBase, public RequestHooksSession {
  private:
   std::unique_ptr<PermissionManager> permission_manager_;
   std::unique_ptr<BlobReadContexts> blob_read_contexts_;
+  std::unique_ptr<PartitionPreferences> preferences_;
   std::string user_agent_;
   bool use_cache_ = true;
   std::unique_ptr<RequestHookDelegate> request_hooks_;
