@@ -98,15 +98,18 @@ class ItemTransfer final : public base::RefCountedObject, public UrlRequest::Del
     std::string last_modified;
     headers.GetValue("ETag", &etag);
     headers.GetValue("Last-Modified", &last_modified);
+    std::string disposition;
+    headers.GetValue("Content-Disposition", &disposition);
     PostToItem(base::BindOnce(
         [](const base::WeakLink<Item>& item, const base::RefPtr<ItemTransfer>& transfer,
            const std::vector<ParsedUrl>& chain, const std::string& mime, int64_t total,
-           const std::string& etag, const std::string& last_modified, bool restarted) {
+           const std::string& etag, const std::string& last_modified,
+           const std::string& disposition, bool restarted) {
           if (!transfer->IsCurrentFor(item)) return;
-          item->OnResponse(chain, mime, total, etag, last_modified, restarted);
+          item->OnResponse(chain, mime, total, etag, last_modified, disposition, restarted);
         },
         item_, base::RefPtr<ItemTransfer>(this), request->url_chain(), headers.MimeType(), total_,
-        std::move(etag), std::move(last_modified), restarted));
+        std::move(etag), std::move(last_modified), std::move(disposition), restarted));
     ReadMore();
   }
 
@@ -297,7 +300,9 @@ void Item::Cancel() {
 void Item::Remove() { manager_->RemoveItem(this); }
 
 void Item::OnResponse(std::vector<ParsedUrl> chain, std::string mime_type, int64_t total,
-                      std::string etag, std::string last_modified, bool restarted) {
+                      std::string etag, std::string last_modified, std::string disposition,
+                      bool restarted) {
+  content_disposition_ = std::move(disposition);
   if (!chain.empty()) url_chain_ = std::move(chain);
   mime_type_ = std::move(mime_type);
   total_ = total;
@@ -340,6 +345,11 @@ void ItemManager::RemoveObserver(Observer* observer) {
 std::string ItemManager::FileNameForUrl(const ParsedUrl& url) {
   const std::string& path = url.path();
   std::string segment = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  return SafeFileName(segment);
+}
+
+
+std::string ItemManager::SafeFileName(const std::string& segment) {
   std::string name;
   for (char c : segment) {
     const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||

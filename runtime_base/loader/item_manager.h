@@ -98,6 +98,8 @@ class Item {
   const std::string& GetMimeType() const { return mime_type_; }
   const std::string& GetEntityTag() const { return etag_; }
   const std::string& GetLastModified() const { return last_modified_; }
+  // The response's Content-Disposition value, or empty.
+  const std::string& GetContentDisposition() const { return content_disposition_; }
   const base::FilePath& GetPath() const { return path_; }
   int64_t GetReceivedBytes() const { return received_; }
   // -1 while unknown.
@@ -108,7 +110,8 @@ class Item {
 
   // Called by the transfer (through posted tasks).
   void OnResponse(std::vector<ParsedUrl> chain, std::string mime_type, int64_t total,
-                  std::string etag, std::string last_modified, bool restarted);
+                  std::string etag, std::string last_modified, std::string disposition,
+                  bool restarted);
   void OnProgress(int64_t received);
   void OnDone(int32_t reason, int net_error, int64_t received);
 
@@ -128,6 +131,7 @@ class Item {
   std::string mime_type_;
   std::string etag_;
   std::string last_modified_;
+  std::string content_disposition_;
   int32_t state_ = kItemInProgress;
   bool paused_ = false;
   int64_t received_ = 0;
@@ -183,6 +187,9 @@ class ItemManager {
 
   // The file name for a URL: its last path segment with unsafe characters dropped.
   static std::string FileNameForUrl(const ParsedUrl& url);
+  // `segment` with every character but letters, digits, '.', '-' and '_' dropped, and leading
+  // dots; "download" when nothing is left.
+  static std::string SafeFileName(const std::string& segment);
 
  private:
   Item* Add(std::unique_ptr<Item> item);

@@ -30,6 +30,18 @@ Object.defineProperty(Cookies.prototype, '_emitNativeEvent', {
   },
 });
 
+// A partition reports its new items, and an item its progress, the same way.
+const { Session } = process._linkedBinding('partition');
+const { FileTransfer } = process._linkedBinding('items');
+for (const Emitting of [Session, FileTransfer]) {
+  Object.setPrototypeOf(Emitting.prototype, EventEmitter.prototype);
+  Object.defineProperty(Emitting.prototype, '_emitNativeEvent', {
+    value: function (name, event, ...args) {
+      this.emit(name, event, ...args);
+    },
+  });
+}
+
 // Native code raises the process object's own events (its environment has loaded) the same way.
 Object.defineProperty(process, '_emitNativeEvent', {
   value: function (name, ...args) {
