@@ -43,7 +43,8 @@
 
 namespace app {
 
-class PartitionContext final : public RegisteredScriptObject<PartitionContext> {
+class PartitionContext final : public RegisteredScriptObject<PartitionContext>,
+                               private runtime_base::ItemManager::Observer {
  public:
   static const ScriptClassTag kScriptClass;
   static constexpr char kClassName[] = "Session";
@@ -53,6 +54,9 @@ class PartitionContext final : public RegisteredScriptObject<PartitionContext> {
   static constexpr char kCookiesName[] = "cookies";
   static constexpr char kProtocolName[] = "protocol";
   static constexpr char kRequestHooksName[] = "webRequest";
+  // Emitted with (event, item object, page view or null) for each new item of the partition;
+  // a listener that sets the event's handled flag cancels the item and removes it.
+  static constexpr char kItemCreatedEvent[] = "item-starting";
   static constexpr char kNotReadyMessage[] = "Cannot use partitions before the app is ready.";
 
   // The session a partition name asks for.
@@ -118,6 +122,9 @@ class PartitionContext final : public RegisteredScriptObject<PartitionContext> {
 
  private:
   explicit PartitionContext(SessionContext* backend);
+
+  // runtime_base::ItemManager::Observer:
+  void OnItemCreated(runtime_base::ItemManager* manager, runtime_base::Item* item) override;
 
   // Answers the cached object, making it with `make` when the cache is empty.
   template <typename Make>

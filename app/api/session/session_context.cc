@@ -95,6 +95,7 @@ SessionContext::SessionContext(std::string name, bool in_memory, const base::Val
 
 SessionContext::~SessionContext() {
   cookie_change_notifier_ = nullptr;
+  item_manager_.reset();  // its items and their objects go first
   blob_read_contexts_.reset();
   permission_manager_.reset();
   // The hooks are retired on the network thread. When that thread takes no tasks any more,
@@ -115,6 +116,16 @@ PartitionPreferences* SessionContext::GetPreferences() {
         data_path(), runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService));
   }
   return preferences_.get();
+}
+
+runtime_base::ItemManager* SessionContext::GetItemManager() {
+  if (item_manager_ == nullptr) {
+    base::FilePath downloads;
+    base::GetPathForKey(kDownloadsPathKey, &downloads);
+    item_manager_ =
+        std::make_unique<runtime_base::ItemManager>(request_context_getter(), downloads);
+  }
+  return item_manager_.get();
 }
 
 const BlobReadContexts& SessionContext::GetBlobReadContexts() {

@@ -38,6 +38,7 @@
 #include "app/services/partitions/partition_preferences.h"
 #include "base/process/command_line.h"
 #include "base/values/value.h"
+#include "runtime_base/loader/item_manager.h"
 
 namespace app {
 
@@ -93,6 +94,8 @@ class SessionContext : public BrowsingContextBase, public RequestHooksSession {
   const BlobReadContexts& GetBlobReadContexts();
   // The preference store: the JSON file in the session's folder, or in memory only.
   PartitionPreferences* GetPreferences();
+  // Main thread: the item manager, fetching into the downloads folder (path key 1013).
+  runtime_base::ItemManager* GetItemManager();
 
   // A resolver for the session's network stack that records overridden keys in `overridden`.
   static std::unique_ptr<ObservedHostResolver> CreateObservedHostResolver(
@@ -128,6 +131,7 @@ class SessionContext : public BrowsingContextBase, public RequestHooksSession {
   std::unique_ptr<PermissionManager> permission_manager_;
   std::unique_ptr<BlobReadContexts> blob_read_contexts_;
   std::unique_ptr<PartitionPreferences> preferences_;
+  std::unique_ptr<runtime_base::ItemManager> item_manager_;
   std::string user_agent_;
   bool use_cache_ = true;
   std::unique_ptr<RequestHookDelegate> request_hooks_;
