@@ -348,7 +348,6 @@ std::string ItemManager::FileNameForUrl(const ParsedUrl& url) {
   return SafeFileName(segment);
 }
 
-
 std::string ItemManager::SafeFileName(const std::string& segment) {
   std::string name;
   for (char c : segment) {
@@ -379,13 +378,15 @@ base::FilePath ItemManager::UniquePath(const std::string& name) const {
 
 Item* ItemManager::Add(std::unique_ptr<Item> item) {
   Item* added = item.get();
-  items_[item->id()] = std::move(item);
+  // Note: an observer may delete the item; only its id, never reused, is read afterwards.
+  const uint32_t id = item->id();
+  items_[id] = std::move(item);
   std::vector<Observer*> observers = observers_;
   for (Observer* observer : observers) {
-    if (FindItem(added->id()) != added) break;  // an observer removed it
+    if (FindItem(id) != added) break;
     observer->OnItemCreated(this, added);
   }
-  return FindItem(added->id());
+  return FindItem(id);
 }
 
 Item* ItemManager::StartItem(const ParsedUrl& url) {

@@ -202,6 +202,15 @@ TEST_F(ItemManagerTest, CancelDeletesTheFileAndCreationObserversMayCancel) {
   net_.RunOn([] {});
   EXPECT_EQ(server_.requests().size(), 1u);  // the cancelled item never asked
 
+  // An observer may also remove the new item outright.
+  struct Remover : ItemManager::Observer {
+    void OnItemCreated(ItemManager*, Item* item) override { item->Remove(); }
+  } remover;
+  manager_->AddObserver(&remover);
+  EXPECT_EQ(manager_->StartItem(ParsedUrl(server_.Url("/files/report.txt"))), nullptr);
+  manager_->RemoveObserver(&remover);
+  EXPECT_EQ(manager_->size(), 2u);
+
   // Removing tells the observers.
   item->Remove();
   EXPECT_EQ(watcher.destroyed, 1);
