@@ -18,6 +18,7 @@
 #include "app/api/misc/crash_report_module.h"
 #include "app/api/network/protocol_module.h"
 #include "app/api/page/page_view_object.h"
+#include "app/api/partition/item_object.h"
 #include "app/api/partition/partition_context.h"
 #include "app/api/process/process_module.h"
 #include "app/api/process/script_runtime_start.h"
@@ -76,6 +77,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   ProtocolModule::Register();
   PartitionContext::RegisterModule();
   PageViewObject::RegisterPageViewModule();
+  ItemObject::RegisterModule();
   InstallBuiltinModules(environment_);
   v8::Local<v8::Object> process = GetProcessObject(engine_.isolate(), engine_.context());
   InspectorLauncher inspector(environment_, process);

@@ -3,6 +3,7 @@
 #include "runtime_base/loader/cookie_store.h"
 #include "runtime_base/loader/data_request_job.h"
 #include "runtime_base/loader/http_request_job.h"
+#include "runtime_base/loader/request_thread_services.h"
 
 namespace runtime_base {
 
@@ -17,6 +18,11 @@ RequestContext::~RequestContext() {
   handlers_.clear();
   driver_.reset();
   cookie_store_.reset();  // writes a persistent store's last changes
+}
+
+RequestThreadServices* RequestContext::services() {
+  if (!services_) services_ = std::make_unique<RequestThreadServices>();
+  return services_.get();
 }
 
 void RequestContext::set_cookie_store(std::unique_ptr<CookieStore> store) {

@@ -25,6 +25,7 @@ namespace runtime_base {
 class BaseNetworkDelegate;
 class CookieStore;
 class HttpTransferDriver;
+class RequestThreadServices;
 
 class RequestContext {
  public:
@@ -57,6 +58,9 @@ class RequestContext {
   // The driver of the http and https transfers, made on first use.
   HttpTransferDriver* transfer_driver();
 
+  // The proxy lookup, caches, credentials and hooks of the context, made on first use.
+  RequestThreadServices* services();
+
   // Where the context's jobs do blocking file work (null: none given).
   void set_file_task_runner(base::RefPtr<base::TaskRunner> runner) {
     file_task_runner_ = std::move(runner);
@@ -70,6 +74,7 @@ class RequestContext {
   std::string trusted_roots_file_;
   std::unique_ptr<HttpTransferDriver> driver_;
   std::unique_ptr<CookieStore> cookie_store_;
+  std::unique_ptr<RequestThreadServices> services_;
   base::RefPtr<base::TaskRunner> file_task_runner_;
 };
 

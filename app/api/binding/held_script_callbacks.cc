@@ -5,6 +5,7 @@
 #include <v8-primitive.h>
 
 #include <array>
+#include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_function_call.h"
 #include "app/api/binding/value_conversion.h"
 
@@ -59,6 +60,42 @@ bool ScriptFunctionToWillShowCallback(v8::Isolate* isolate, v8::Local<v8::Value>
   if (holder == nullptr) return false;
   *out = base::BindRepeating(&InvokeHeldScriptFunctionWithoutArguments, isolate, holder);
   return true;
+}
+
+bool HoldScriptFunctionAsTextCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                      TextScriptCallback* out) {
+  base::RefPtr<ScriptFunctionHolder> holder = HoldFunction(isolate, value);
+  if (holder == nullptr) return false;
+  *out = base::BindRepeating(
+      [](v8::Isolate* isolate, const base::RefPtr<ScriptFunctionHolder>& holder, std::string text) {
+        InvokeHeldScriptFunctionWithText(isolate, holder, text);
+      },
+      isolate, holder);
+  return true;
+}
+
+bool HoldScriptFunctionAsIntegerCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                         IntegerScriptCallback* out) {
+  base::RefPtr<ScriptFunctionHolder> holder = HoldFunction(isolate, value);
+  if (holder == nullptr) return false;
+  *out = base::BindRepeating(&InvokeHeldScriptFunctionWithInteger, isolate, holder);
+  return true;
+}
+
+void InvokeHeldScriptFunctionWithText(v8::Isolate* isolate,
+                                      const base::RefPtr<ScriptFunctionHolder>& holder,
+                                      const std::string& text) {
+  RunHeldFunction(isolate, holder, [&] {
+    return std::array<v8::Local<v8::Value>, 1>{MakeScriptString(isolate, text)};
+  });
+}
+
+void InvokeHeldScriptFunctionWithInteger(v8::Isolate* isolate,
+                                         const base::RefPtr<ScriptFunctionHolder>& holder,
+                                         int32_t number) {
+  RunHeldFunction(isolate, holder, [&] {
+    return std::array<v8::Local<v8::Value>, 1>{v8::Integer::New(isolate, number)};
+  });
 }
 
 void InvokeHeldScriptFunctionWithoutArguments(v8::Isolate* isolate,

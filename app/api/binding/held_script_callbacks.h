@@ -18,6 +18,10 @@
 #ifndef APP_API_BINDING_HELD_SCRIPT_CALLBACKS_H_
 #define APP_API_BINDING_HELD_SCRIPT_CALLBACKS_H_
 
+#include <stdint.h>
+
+#include <string>
+
 #include <v8-isolate.h>
 #include <v8-local-handle.h>
 #include <v8-value.h>
@@ -32,6 +36,8 @@ namespace app {
 using BooleanScriptCallback = base::Callback<void(bool)>;
 using ValueScriptCallback = base::Callback<void(const base::Value&, v8::Local<v8::Value>)>;
 using NoArgumentScriptCallback = base::Callback<void()>;
+using TextScriptCallback = base::Callback<void(std::string)>;
+using IntegerScriptCallback = base::Callback<void(int32_t)>;
 
 // False (and `out` untouched) when the value is no function.
 bool HoldScriptFunctionAsBooleanCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
@@ -40,6 +46,11 @@ bool HoldScriptFunctionAsValueCallback(v8::Isolate* isolate, v8::Local<v8::Value
                                        ValueScriptCallback* out);
 bool ScriptFunctionToWillShowCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
                                       NoArgumentScriptCallback* out);
+// The function is called with one string (from UTF-8), or one integer.
+bool HoldScriptFunctionAsTextCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                      TextScriptCallback* out);
+bool HoldScriptFunctionAsIntegerCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                         IntegerScriptCallback* out);
 
 // The runners the callbacks bind: the engine's true or false; the Value converted with
 // ToScriptValue in the isolate's current context, then the script value unchanged.
@@ -52,6 +63,12 @@ void InvokeHeldScriptFunctionWithValue(v8::Isolate* isolate,
 // No arguments.
 void InvokeHeldScriptFunctionWithoutArguments(v8::Isolate* isolate,
                                               const base::RefPtr<ScriptFunctionHolder>& holder);
+void InvokeHeldScriptFunctionWithText(v8::Isolate* isolate,
+                                      const base::RefPtr<ScriptFunctionHolder>& holder,
+                                      const std::string& text);
+void InvokeHeldScriptFunctionWithInteger(v8::Isolate* isolate,
+                                         const base::RefPtr<ScriptFunctionHolder>& holder,
+                                         int32_t number);
 
 }  // namespace app
 

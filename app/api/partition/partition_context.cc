@@ -10,11 +10,13 @@
 #include "app/api/binding/builtin_modules.h"
 #include "app/api/binding/per_isolate_templates.h"
 #include "app/api/binding/script_dictionary.h"
+#include "app/api/binding/script_events.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/binding/value_conversion.h"
 #include "app/api/network/cookie_store_object.h"
 #include "app/api/network/protocol_module.h"
 #include "app/api/network/request_hooks_object.h"
+#include "app/api/partition/item_object.h"
 #include "app/host/application_object.h"
 #include "base/process/random_bytes.h"
 
@@ -89,9 +91,12 @@ void PartitionContext::ChooseBackend(const std::string& name, std::string* backe
 }
 
 PartitionContext::PartitionContext(SessionContext* backend)
-    : RegisteredScriptObject(&kScriptClass), backend_(backend), client_id_(GenerateRandomGuid()) {}
+    : RegisteredScriptObject(&kScriptClass), backend_(backend), client_id_(GenerateRandomGuid()) {
+  backend_->GetItemManager()->AddObserver(this);
+}
 
 PartitionContext::~PartitionContext() {
+  backend_->GetItemManager()->RemoveObserver(this);
   HandleMap().erase(id());
   IdsByBackend().erase(backend_.get());
   request_hooks_.Reset();
@@ -146,6 +151,28 @@ v8::Local<v8::Value> PartitionContext::FromName(const std::string& name, Argumen
   return wrapper;
 }
 
+void PartitionContext::OnItemCreated(runtime_base::ItemManager*, runtime_base::Item* item) {
+  v8::Isolate* isolate = this->isolate();
+  if (isolate == nullptr) return;
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Object> wrapper = GetWrapper();
+  v8::Local<v8::Context> context;
+  if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context)) return;
+  v8::Context::Scope context_scope(context);
+  auto [item_wrapper, item_object] = ItemObject::GetOrCreate(isolate, item);
+  if (item_object == nullptr) return;
+  // A restored item keeps the path it had.
+  if (item->GetState() == runtime_base::kItemInterrupted) {
+    item_object->SetSavePathText(item->GetPath().value());
+  }
+  // Items are started by the partition itself: there is no page view to name.
+  bool handled = EmitEvent(this, kItemCreatedEvent, item_wrapper.As<v8::Value>(),
+                           v8::Null(isolate).As<v8::Value>());
+  if (!handled) return;
+  item->Cancel();
+  item->Remove();
+}
+
 template <typename Make>
 v8::Local<v8::Value> PartitionContext::CachedObject(v8::Isolate* isolate,
                                                     v8::Global<v8::Object>* cache, Make make) {
@@ -189,6 +216,7 @@ v8::Local<v8::FunctionTemplate> PartitionContext::GetTemplate(v8::Isolate* isola
                     CreateMemberTemplate(isolate, BindMethod(&PartitionContext::ServiceObject)));
     InstallAccessor(isolate, prototype, kRequestHooksName,
                     CreateMemberTemplate(isolate, BindMethod(&PartitionContext::RequestHooks)));
+    InstallRequestThreadMembers(isolate, prototype);
     return tmpl;
   });
 }

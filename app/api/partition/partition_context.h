@@ -34,13 +34,17 @@
 #include <v8-persistent-handle.h>
 #include <v8-template.h>
 
+#include "app/api/binding/argument_cursor.h"
 #include "app/api/binding/registered_script_object.h"
+#include "app/api/binding/script_function_holder.h"
 #include "app/api/session/session_context.h"
 #include "base/values/value_dictionary.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace app {
 
-class PartitionContext final : public RegisteredScriptObject<PartitionContext> {
+class PartitionContext final : public RegisteredScriptObject<PartitionContext>,
+                               private runtime_base::ItemManager::Observer {
  public:
   static const ScriptClassTag kScriptClass;
   static constexpr char kClassName[] = "Session";
@@ -50,6 +54,9 @@ class PartitionContext final : public RegisteredScriptObject<PartitionContext> {
   static constexpr char kCookiesName[] = "cookies";
   static constexpr char kProtocolName[] = "protocol";
   static constexpr char kRequestHooksName[] = "webRequest";
+  // Emitted with (event, item object, page view or null) for each new item of the partition;
+  // a listener that sets the event's handled flag cancels the item and removes it.
+  static constexpr char kItemCreatedEvent[] = "item-starting";
   static constexpr char kNotReadyMessage[] = "Cannot use partitions before the app is ready.";
 
   // The session a partition name asks for.
@@ -79,6 +86,35 @@ class PartitionContext final : public RegisteredScriptObject<PartitionContext> {
   // A random version-4 identifier naming this object towards its session.
   const std::string& client_id() const { return client_id_; }
 
+  // Members served on the network thread (partition_context_members.cc): each converts its
+  // arguments, posts its work there, and answers through the given function on this thread.
+  static constexpr char kLookupForUrlName[] = "lookupForUrl";
+  static constexpr char kReadStoreStatisticName[] = "getStoreSize";
+  static constexpr char kRemoveAllStoreEntriesName[] = "clearStore";
+  static constexpr char kSetLookupConfigName[] = "setProxy";
+  static constexpr char kSetVerifyHandlerName[] = "setCertificateVerifyCheck";
+  static constexpr char kClearContextCacheName[] = "clearRequestHostsCache";
+  static constexpr char kRemoveCredentialsName[] = "clearLoginData";
+  static constexpr char kSetAuthSettingsTextName[] = "setIntegratedLoginServerFilter";
+  static constexpr char kSetClientTextName[] = "setUserAgent";
+  static constexpr char kReadBlobBytesName[] = "getBlobData";
+  static constexpr char kVerifyHandlerMessage[] = "Must pass null or function";
+  static constexpr char kRemovalOptionsMessage[] = "Must pass an options object";
+  static constexpr char kDefaultLanguages[] = "en-US";
+  static void InstallRequestThreadMembers(v8::Isolate* isolate,
+                                          v8::Local<v8::ObjectTemplate> prototype);
+
+  void ResolveUrl(runtime_base::ParsedUrl url, const base::RefPtr<ScriptFunctionHolder>& callback);
+  void ReadStoreStatistic(const base::RefPtr<ScriptFunctionHolder>& callback);
+  void RemoveAllStoreEntries(const base::RefPtr<ScriptFunctionHolder>& callback);
+  void SetLookupConfig(ArgumentCursor* cursor);
+  void SetCertificateVerifyHandler(ArgumentCursor* cursor);
+  void ClearContextCache(ArgumentCursor* cursor);
+  void RemoveCredentials(ArgumentCursor* cursor);
+  void SetAuthSettingsText(const std::string& text);
+  void SetClientText(const std::string& text, ArgumentCursor* cursor);
+  void ReadBlobBytes(const std::string& id, v8::Local<v8::Value> callback);
+
   // The accessors.
   v8::Local<v8::Value> DataAccessObject(v8::Isolate* isolate);
   v8::Local<v8::Value> ServiceObject(v8::Isolate* isolate);
@@ -86,6 +122,9 @@ class PartitionContext final : public RegisteredScriptObject<PartitionContext> {
 
  private:
   explicit PartitionContext(SessionContext* backend);
+
+  // runtime_base::ItemManager::Observer:
+  void OnItemCreated(runtime_base::ItemManager* manager, runtime_base::Item* item) override;
 
   // Answers the cached object, making it with `make` when the cache is empty.
   template <typename Make>

@@ -95,6 +95,7 @@ SessionContext::SessionContext(std::string name, bool in_memory, const base::Val
 
 SessionContext::~SessionContext() {
   cookie_change_notifier_ = nullptr;
+  item_manager_.reset();  // its items and their objects go first
   blob_read_contexts_.reset();
   permission_manager_.reset();
   // The hooks are retired on the network thread. When that thread takes no tasks any more,
@@ -107,6 +108,24 @@ SessionContext::~SessionContext() {
 PermissionManager* SessionContext::GetPermissionManager() {
   if (permission_manager_ == nullptr) permission_manager_ = std::make_unique<PermissionManager>();
   return permission_manager_.get();
+}
+
+PartitionPreferences* SessionContext::GetPreferences() {
+  if (preferences_ == nullptr) {
+    preferences_ = std::make_unique<PartitionPreferences>(
+        data_path(), runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService));
+  }
+  return preferences_.get();
+}
+
+runtime_base::ItemManager* SessionContext::GetItemManager() {
+  if (item_manager_ == nullptr) {
+    base::FilePath downloads;
+    base::GetPathForKey(kDownloadsPathKey, &downloads);
+    item_manager_ =
+        std::make_unique<runtime_base::ItemManager>(request_context_getter(), downloads);
+  }
+  return item_manager_.get();
 }
 
 const BlobReadContexts& SessionContext::GetBlobReadContexts() {

@@ -35,8 +35,10 @@
 #include "app/api/session/permission_manager.h"
 #include "app/services/partitions/browsing_context_base.h"
 #include "app/services/partitions/cookie_change_relay.h"
+#include "app/services/partitions/partition_preferences.h"
 #include "base/process/command_line.h"
 #include "base/values/value.h"
+#include "runtime_base/loader/item_manager.h"
 
 namespace app {
 
@@ -71,6 +73,9 @@ class SessionContext : public BrowsingContextBase, public RequestHooksSession {
   ~SessionContext() override;
 
   const std::string& GetUserAgent() const { return user_agent_; }
+  // Main thread: replaces the session's client text (new page views and requests made after it
+  // see the new text).
+  void SetUserAgent(std::string text) { user_agent_ = std::move(text); }
   bool use_cache() const { return use_cache_; }
 
   // The session's hooks. Listener changes belong to the network thread.
@@ -87,6 +92,10 @@ class SessionContext : public BrowsingContextBase, public RequestHooksSession {
   // Made on first use.
   PermissionManager* GetPermissionManager();
   const BlobReadContexts& GetBlobReadContexts();
+  // The preference store: the JSON file in the session's folder, or in memory only.
+  PartitionPreferences* GetPreferences();
+  // Main thread: the item manager, fetching into the downloads folder (path key 1013).
+  runtime_base::ItemManager* GetItemManager();
 
   // A resolver for the session's network stack that records overridden keys in `overridden`.
   static std::unique_ptr<ObservedHostResolver> CreateObservedHostResolver(
@@ -121,6 +130,8 @@ class SessionContext : public BrowsingContextBase, public RequestHooksSession {
  private:
   std::unique_ptr<PermissionManager> permission_manager_;
   std::unique_ptr<BlobReadContexts> blob_read_contexts_;
+  std::unique_ptr<PartitionPreferences> preferences_;
+  std::unique_ptr<runtime_base::ItemManager> item_manager_;
   std::string user_agent_;
   bool use_cache_ = true;
   std::unique_ptr<RequestHookDelegate> request_hooks_;

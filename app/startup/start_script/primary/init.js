@@ -30,14 +30,19 @@ Object.defineProperty(Cookies.prototype, '_emitNativeEvent', {
   },
 });
 
-// A page view reports its page's loads, titles and messages the same way.
+// A page view reports its page's loads, titles and messages the same way; a partition its new
+// items, and an item its progress.
 const { PageContent } = process._linkedBinding('page_view');
-Object.setPrototypeOf(PageContent.prototype, EventEmitter.prototype);
-Object.defineProperty(PageContent.prototype, '_emitNativeEvent', {
-  value: function (name, event, ...args) {
-    this.emit(name, event, ...args);
-  },
-});
+const { Session } = process._linkedBinding('partition');
+const { FileTransfer } = process._linkedBinding('items');
+for (const Emitting of [PageContent, Session, FileTransfer]) {
+  Object.setPrototypeOf(Emitting.prototype, EventEmitter.prototype);
+  Object.defineProperty(Emitting.prototype, '_emitNativeEvent', {
+    value: function (name, event, ...args) {
+      this.emit(name, event, ...args);
+    },
+  });
+}
 
 // Native code raises the process object's own events (its environment has loaded) the same way.
 Object.defineProperty(process, '_emitNativeEvent', {

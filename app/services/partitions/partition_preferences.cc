@@ -1,0 +1,91 @@
+#include "app/services/partitions/partition_preferences.h"
+
+#include <utility>
+
+#include "base/files/whole_file_io.h"
+#include "base/values/json_reader.h"
+#include "base/values/json_writer.h"
+
+namespace app {
+
+namespace {
+
+// Larger files are not preferences: they are treated as unreadable.
+constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
+
+}  // namespace
+
+PartitionPreferences::PartitionPreferences(const base::FilePath& folder,
+                                           base::RefPtr<base::TaskRunner> file_runner,
+                                           base::Duration commit_interval)
+    : folder_(folder) {
+  if (folder_.empty()) return;
+  writer_ = std::make_unique<base::AtomicFileWriter>(file_path(), std::move(file_runner),
+                                                     commit_interval);
+  Read();
+}
+
+PartitionPreferences::~PartitionPreferences() { CommitPendingWrite(); }
+
+base::FilePath PartitionPreferences::file_path() const {
+  if (folder_.empty()) return base::FilePath();
+  return folder_.AddAsciiComponent(kFileName);
+}
+
+void PartitionPreferences::Read() {
+  std::string text;
+  if (!base::ReadWholeFileUpTo(file_path(), &text, kMaxFileSize)) {
+    // A missing file is an empty store; one that exists but cannot be read is an error.
+    FILE* stream = base::OpenFile(file_path(), "rb");
+    read_error_ = stream != nullptr;
+    if (stream != nullptr) base::CloseFile(stream);
+    return;
+  }
+  std::unique_ptr<base::ValueDictionary> read =
+      base::ValueDictionary::TakeFromOwned(base::ReadJson(text));
+  if (read == nullptr) {
+    read_error_ = true;
+    // Kept for whoever wants to look at it; the next write replaces the original.
+    base::WriteFileAtomically(file_path().WithExtensionAdded(u"bad"), text);
+    return;
+  }
+  values_ = std::move(*read);
+}
+
+const base::Value* PartitionPreferences::GetValue(const std::string& path) const {
+  const base::Value* value = nullptr;
+  return values_.LookupPath(path, &value) ? value : nullptr;
+}
+
+void PartitionPreferences::SetValue(const std::string& path, base::Value value) {
+  const base::Value* old = GetValue(path);
+  if (old != nullptr && *old == value) return;
+  values_.StoreAtPath(path, std::make_unique<base::Value>(std::move(value)));
+  ScheduleWrite();
+}
+
+void PartitionPreferences::RemoveValue(const std::string& path) {
+  if (GetValue(path) == nullptr) return;
+  values_.RemoveAtPath(path, nullptr);
+  ScheduleWrite();
+}
+
+void PartitionPreferences::ScheduleWrite() {
+  if (!writer_) return;
+  dirty_ = true;
+  writer_->ScheduleWrite(this);
+}
+
+void PartitionPreferences::CommitPendingWrite() {
+  if (!writer_ || !dirty_) return;
+  std::string data;
+  if (!SerializeData(&data)) return;
+  writer_->WriteNow(std::make_unique<std::string>(std::move(data)));
+}
+
+bool PartitionPreferences::SerializeData(std::string* data) {
+  dirty_ = false;
+  return base::JsonWriter::WriteWithFlags(values_, base::JsonIndentedLayout, data);
+}
+
+}  // namespace app

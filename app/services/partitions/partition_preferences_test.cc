@@ -1,0 +1,103 @@
+#include "app/services/partitions/partition_preferences.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "base/files/file_system_queries.h"
+#include "base/files/temporary_directory.h"
+#include "base/files/whole_file_io.h"
+#include "base/tasks/task_loop.h"
+#include "base/values/json_reader.h"
+
+namespace app {
+namespace {
+
+class PartitionPreferencesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(folder_.CreateUnique()); }
+
+  std::unique_ptr<PartitionPreferences> Open() {
+    return std::make_unique<PartitionPreferences>(folder_.path(), loop_.task_runner());
+  }
+  // Runs the writes posted so far.
+  void RunWrites() {
+    base::LoopRun run;
+    run.StopWhenIdle();
+    run.Run();
+  }
+  base::FilePath File() const {
+    return folder_.path().AddAsciiComponent(PartitionPreferences::kFileName);
+  }
+  void WriteFile(const std::string& text) {
+    ASSERT_EQ(base::WriteWholeFile(File(), text.data(), static_cast<int>(text.size())),
+              static_cast<int>(text.size()));
+  }
+
+  base::TaskLoop loop_{base::TaskLoop::kTypeDefault};
+  base::TemporaryDirectory folder_;
+};
+
+TEST_F(PartitionPreferencesTest, ValuesSurviveReopeningThroughOneJsonFile) {
+  auto prefs = Open();
+  EXPECT_FALSE(prefs->read_error());
+  EXPECT_EQ(prefs->GetValue("download.directory"), nullptr);
+  prefs->SetValue("download.directory", base::Value("/tmp/d"));
+  prefs->SetValue("download.prompt", base::Value(true));
+  prefs->SetValue("spell.language", base::Value("fr"));
+  prefs->RemoveValue("spell.language");
+  EXPECT_TRUE(prefs->HasPendingWrite());
+  EXPECT_FALSE(base::IsExistingPath(File()));  // nothing is written before the commit
+  prefs->CommitPendingWrite();
+  EXPECT_FALSE(prefs->HasPendingWrite());
+  RunWrites();
+  std::string text;
+  ASSERT_TRUE(base::ReadWholeFile(File(), &text));
+  EXPECT_NE(base::ReadJson(text), nullptr) << text;
+
+  prefs->SetValue("download.prompt", base::Value(false));
+  prefs.reset();  // the destructor writes what is pending
+  RunWrites();
+  prefs = Open();
+  ASSERT_NE(prefs->GetValue("download.directory"), nullptr);
+  EXPECT_EQ(*prefs->GetValue("download.directory"), base::Value("/tmp/d"));
+  EXPECT_EQ(*prefs->GetValue("download.prompt"), base::Value(false));
+  EXPECT_EQ(prefs->GetValue("spell.language"), nullptr);
+  // Setting the same value again changes nothing and schedules nothing.
+  prefs->SetValue("download.prompt", base::Value(false));
+  EXPECT_FALSE(prefs->HasPendingWrite());
+}
+
+TEST_F(PartitionPreferencesTest, UnreadableFilesStartEmptyAndAreKeptAside) {
+  struct Case {
+    const char* text;
+  } cases[] = {{"{not json"}, {"[1, 2]"}, {"\"text\""}, {""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    WriteFile(c.text);
+    auto prefs = Open();
+    EXPECT_TRUE(prefs->read_error());
+    EXPECT_TRUE(prefs->values().empty());
+    std::string kept;
+    ASSERT_TRUE(base::ReadWholeFile(File().WithExtensionAdded(u"bad"), &kept));
+    EXPECT_EQ(kept, c.text);
+    prefs->SetValue("a", base::Value(1));
+    prefs.reset();
+    RunWrites();
+    EXPECT_FALSE(Open()->read_error());
+  }
+}
+
+TEST_F(PartitionPreferencesTest, InMemoryStoreWritesNothing) {
+  PartitionPreferences prefs(base::FilePath(), loop_.task_runner());
+  prefs.SetValue("a.b", base::Value(2));
+  EXPECT_EQ(*prefs.GetValue("a.b"), base::Value(2));
+  EXPECT_FALSE(prefs.HasPendingWrite());
+  EXPECT_TRUE(prefs.file_path().empty());
+  prefs.CommitPendingWrite();
+  RunWrites();
+}
+
+}  // namespace
+}  // namespace app
