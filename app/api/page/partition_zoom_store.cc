@@ -21,13 +21,25 @@ bool NumberOf(const base::Value& value, double* out) {
 
 }  // namespace
 
-PartitionZoomStore::PartitionZoomStore(PreferenceFile* preferences,
+PartitionZoomStore::PartitionZoomStore(PartitionPreferences* preferences,
                                        const std::u16string& partition_path)
     : preferences_(preferences), partition_key_(PartitionKey(partition_path)) {}
 
-void PartitionZoomStore::RegisterPreferences(PreferenceFile* preferences) {
-  preferences->RegisterDictionary(kDefaultLevelsKey);
-  preferences->RegisterDictionary(kHostLevelsKey);
+template <typename Change>
+void PartitionZoomStore::UpdateHostLevels(Change change) {
+  base::ValueDictionary all;
+  const base::Value* stored = preferences_->GetValue(kHostLevelsKey);
+  const base::ValueDictionary* stored_dictionary = nullptr;
+  if (stored != nullptr && stored->AsDictionary(&stored_dictionary)) {
+    all = std::move(*stored_dictionary->Clone());
+  }
+  base::ValueDictionary* mine = nullptr;
+  if (!all.LookupDictionaryForKey(partition_key_, &mine)) {
+    all.StoreForKey(partition_key_, std::make_unique<base::ValueDictionary>());
+    all.LookupDictionaryForKey(partition_key_, &mine);
+  }
+  change(mine);
+  preferences_->SetValue(kHostLevelsKey, std::move(all));
 }
 
 std::string PartitionZoomStore::PartitionKey(const std::u16string& partition_path) {
@@ -43,7 +55,7 @@ std::string PartitionZoomStore::PartitionKey(const std::u16string& partition_pat
 }
 
 double PartitionZoomStore::GetDefaultZoomLevel() const {
-  const base::Value* levels = preferences_->Get(kDefaultLevelsKey);
+  const base::Value* levels = preferences_->GetValue(kDefaultLevelsKey);
   const base::ValueDictionary* dictionary = nullptr;
   if (levels == nullptr || !levels->AsDictionary(&dictionary)) return 0;
   const base::Value* level = nullptr;
@@ -55,7 +67,7 @@ double PartitionZoomStore::GetDefaultZoomLevel() const {
 void PartitionZoomStore::Init(runtime_base::ZoomService* zoom) {
   zoom_ = zoom;
   zoom_->SetDefaultLevel(GetDefaultZoomLevel());
-  const base::Value* all = preferences_->Get(kHostLevelsKey);
+  const base::Value* all = preferences_->GetValue(kHostLevelsKey);
   const base::ValueDictionary* dictionary = nullptr;
   const base::Value* mine = nullptr;
   if (all != nullptr && all->AsDictionary(&dictionary) &&
@@ -86,25 +98,21 @@ void PartitionZoomStore::LoadHostLevels(const base::Value& levels) {
   // Note: entries the copy pruned (empty dictionaries and lists) are left in the file; they are
   // no levels and never reach the zoom service.
   if (dropped.empty()) return;
-  PreferenceFile::DictionaryUpdate update(preferences_, kHostLevelsKey);
-  base::ValueDictionary* mine = nullptr;
-  if (!update->LookupDictionaryForKey(partition_key_, &mine)) return;
-  for (const std::string& host : dropped) mine->RemoveForKey(host, nullptr);
+  UpdateHostLevels([&dropped](base::ValueDictionary* mine) {
+    for (const std::string& host : dropped) mine->RemoveForKey(host, nullptr);
+  });
 }
 
 void PartitionZoomStore::OnZoomLevelChanged(const runtime_base::ZoomChange& change) {
   if (change.mode != runtime_base::ZoomChange::kHost) return;
-  PreferenceFile::DictionaryUpdate update(preferences_, kHostLevelsKey);
-  base::ValueDictionary* mine = nullptr;
-  if (!update->LookupDictionaryForKey(partition_key_, &mine)) {
-    update->StoreForKey(partition_key_, std::make_unique<base::ValueDictionary>());
-    update->LookupDictionaryForKey(partition_key_, &mine);
-  }
-  if (runtime_base::ZoomLevelsEqual(change.level, zoom_->default_level())) {
-    mine->RemoveForKey(change.host, nullptr);
-  } else {
-    mine->StoreDoubleForKey(change.host, change.level);
-  }
+  const bool is_default = runtime_base::ZoomLevelsEqual(change.level, zoom_->default_level());
+  UpdateHostLevels([&change, is_default](base::ValueDictionary* mine) {
+    if (is_default) {
+      mine->RemoveForKey(change.host, nullptr);
+    } else {
+      mine->StoreDoubleForKey(change.host, change.level);
+    }
+  });
 }
 
 }  // namespace app

@@ -1,10 +1,10 @@
 // PartitionZoomStore: keeps a partition's zoom levels across restarts. The levels of every
-// partition live in the preference file under a key made from the partition's folder path: one
+// partition live in the partition's preference store (app/services/partitions/
+// partition_preferences.h) under a key made from the partition's folder path: one
 // dictionary of default levels and one of per-host levels. Init feeds the stored levels into the
 // partition's zoom service and from then on writes every change of a host's level back.
 //
-//   app::PartitionZoomStore::RegisterPreferences(&prefs);
-//   app::PartitionZoomStore store(&prefs, partition_folder.value());
+//   app::PartitionZoomStore store(session->GetPreferences(), partition_folder.value());
 //   store.Init(&zoom_service);
 //   zoom_service.SetHostLevel("example.test", 2);   // stored under the partition's key
 //
@@ -22,7 +22,7 @@
 #include <memory>
 #include <string>
 
-#include "app/api/page/preference_file.h"
+#include "app/services/partitions/partition_preferences.h"
 #include "runtime_base/page/zoom_service.h"
 
 namespace app {
@@ -34,11 +34,10 @@ class PartitionZoomStore {
   // partition key -> {host -> level}.
   static constexpr char kHostLevelsKey[] = "partition.per_host_zoom_levels";
 
-  PartitionZoomStore(PreferenceFile* preferences, const std::u16string& partition_path);
+  PartitionZoomStore(PartitionPreferences* preferences, const std::u16string& partition_path);
   PartitionZoomStore(const PartitionZoomStore&) = delete;
   PartitionZoomStore& operator=(const PartitionZoomStore&) = delete;
 
-  static void RegisterPreferences(PreferenceFile* preferences);
   static std::string PartitionKey(const std::u16string& partition_path);
 
   const std::string& partition_key() const { return partition_key_; }
@@ -51,8 +50,11 @@ class PartitionZoomStore {
 
  private:
   void LoadHostLevels(const base::Value& levels);
+  // Runs `change` on a copy of this partition's host levels (made when missing) and stores it.
+  template <typename Change>
+  void UpdateHostLevels(Change change);
 
-  PreferenceFile* preferences_;
+  PartitionPreferences* preferences_;
   runtime_base::ZoomService* zoom_ = nullptr;
   std::unique_ptr<runtime_base::ZoomService::Subscription> subscription_;
   std::string partition_key_;
