@@ -15,9 +15,9 @@
 #include "base/tasks/task_loop.h"
 #include "runtime_base/ipc/control_messages.h"
 #include "runtime_base/ipc/page_process_thread.h"
-#include "runtime_base/process/application_main.h"
 #include "runtime_base/process/child_process_host.h"
 #include "runtime_base/process/process_types.h"
+#include "runtime_base/process/test/page_child.h"
 #include "runtime_base/threads/host_threads.h"
 
 namespace app {
@@ -61,35 +61,18 @@ class PageClient final : public runtime_base::PageProcessClientInterface,
   bool settings_answered_ = false;
 };
 
-class PageDelegate final : public runtime_base::MainDelegateInterface {
- public:
-  runtime_base::PageProcessClientInterface* CreatePageProcessClient() override { return &client_; }
-
- private:
-  PageClient client_;
-};
-
 TEST(FilteredPage, RunsAsThePage) {
   if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs as a child of MainProcessClient";
-  PageDelegate delegate;
-  runtime_base::StartupRecord startup = {};
-  runtime_base::ApplicationMainParams params{&delegate, nullptr, &startup, nullptr, 0};
-  _exit(runtime_base::ApplicationMain(params));
+  runtime_base::RunAsPageChild<PageClient>();
 }
 
 // --- The main side. ---
 
 // The application's client for the child's filters, with the switch that makes the child run the
 // page side above.
-class TestMainClient final : public runtime_base::MainProcessClientInterface {
+class TestMainClient final : public runtime_base::ChildTestMainClient {
  public:
-  std::unique_ptr<runtime_base::MainProcessHost> CreateApplicationHost(
-      const runtime_base::ApplicationMainParams&) override {
-    return nullptr;
-  }
-  void AppendChildSwitches(base::CommandLine* line, int32_t) override {
-    line->AddSwitchAscii("gtest_filter", "FilteredPage.RunsAsThePage");
-  }
+  TestMainClient() : ChildTestMainClient("FilteredPage.RunsAsThePage") {}
   void PrepareChildProcess(runtime_base::ChildProcessHost* child) override {
     client.PrepareChildProcess(child);
   }

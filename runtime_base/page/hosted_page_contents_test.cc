@@ -28,8 +28,8 @@
 #include "runtime_base/loader/request_context.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/page/document_page.h"
-#include "runtime_base/process/application_main.h"
 #include "runtime_base/process/process_clients.h"
+#include "runtime_base/process/test/page_child.h"
 #include "runtime_base/threads/host_threads.h"
 
 namespace runtime_base {
@@ -79,32 +79,16 @@ class PageClient final : public PageProcessClientInterface, public DocumentObser
   std::unique_ptr<DocumentPages> pages_;
 };
 
-class PageDelegate final : public MainDelegateInterface {
- public:
-  PageProcessClientInterface* CreatePageProcessClient() override { return &client_; }
-
- private:
-  PageClient client_;
-};
-
 TEST(HostedPageChild, RunsAsThePage) {
   if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs as a child of HostedPageContents";
-  PageDelegate delegate;
-  StartupRecord startup = {};
-  ApplicationMainParams params{&delegate, nullptr, &startup, nullptr, 0};
-  _exit(ApplicationMain(params));
+  RunAsPageChild<PageClient>();
 }
 
 // --- The main side. ---
 
-class TestMainClient final : public MainProcessClientInterface {
+class TestMainClient final : public ChildTestMainClient {
  public:
-  std::unique_ptr<MainProcessHost> CreateApplicationHost(const ApplicationMainParams&) override {
-    return nullptr;
-  }
-  void AppendChildSwitches(base::CommandLine* line, int32_t) override {
-    line->AddSwitchAscii("gtest_filter", "HostedPageChild.RunsAsThePage");
-  }
+  TestMainClient() : ChildTestMainClient("HostedPageChild.RunsAsThePage") {}
 };
 
 // A request context on thread 6, made there on first use.

@@ -20,8 +20,8 @@
 #include "base/trials/trial_registry.h"
 #include "base/values/message_reader.h"
 #include "runtime_base/ipc/page_process_thread.h"
-#include "runtime_base/process/application_main.h"
 #include "runtime_base/process/process_types.h"
+#include "runtime_base/process/test/page_child.h"
 #include "runtime_base/threads/host_threads.h"
 
 namespace runtime_base {
@@ -55,33 +55,17 @@ class AnsweringClient final : public PageProcessClientInterface {
   AnsweringObserver observer_;
 };
 
-class ChildDelegate final : public MainDelegateInterface {
- public:
-  PageProcessClientInterface* CreatePageProcessClient() override { return &client_; }
-
- private:
-  AnsweringClient client_;
-};
-
 TEST(ChildProcessHostChild, RunsAsAPageProcess) {
   if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs as a child of ChildProcessHostTest";
-  ChildDelegate delegate;
-  StartupRecord startup = {};
-  ApplicationMainParams params{&delegate, nullptr, &startup, nullptr, 0};
-  _exit(ApplicationMain(params));
+  RunAsPageChild<AnsweringClient>();
 }
 
 // --- The parent side. ---
 
 // Starts the children as this test program running the child test above.
-class TestMainClient final : public MainProcessClientInterface {
+class TestMainClient final : public ChildTestMainClient {
  public:
-  std::unique_ptr<MainProcessHost> CreateApplicationHost(const ApplicationMainParams&) override {
-    return nullptr;
-  }
-  void AppendChildSwitches(base::CommandLine* line, int32_t) override {
-    line->AddSwitchAscii("gtest_filter", "ChildProcessHostChild.RunsAsAPageProcess");
-  }
+  TestMainClient() : ChildTestMainClient("ChildProcessHostChild.RunsAsAPageProcess") {}
 };
 
 class Recorder final : public ChildProcessHost::Observer {

@@ -19,9 +19,9 @@
 #include "runtime_base/ipc/frame_message_observer.h"
 #include "runtime_base/ipc/message_codecs.h"
 #include "runtime_base/ipc/page_process_thread.h"
-#include "runtime_base/process/application_main.h"
 #include "runtime_base/process/child_process_host.h"
 #include "runtime_base/process/process_types.h"
+#include "runtime_base/process/test/page_child.h"
 #include "runtime_base/threads/host_threads.h"
 
 namespace runtime_base {
@@ -134,32 +134,16 @@ class PageClient final : public PageProcessClientInterface {
   PageScript script_;
 };
 
-class PageDelegate final : public MainDelegateInterface {
- public:
-  PageProcessClientInterface* CreatePageProcessClient() override { return &client_; }
-
- private:
-  PageClient client_;
-};
-
 TEST(HostMessagesPage, RunsAsThePage) {
   if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs as a child of HostMessagesTest";
-  PageDelegate delegate;
-  StartupRecord startup = {};
-  ApplicationMainParams params{&delegate, nullptr, &startup, nullptr, 0};
-  _exit(ApplicationMain(params));
+  RunAsPageChild<PageClient>();
 }
 
 // --- The main side. ---
 
-class TestMainClient final : public MainProcessClientInterface {
+class TestMainClient final : public ChildTestMainClient {
  public:
-  std::unique_ptr<MainProcessHost> CreateApplicationHost(const ApplicationMainParams&) override {
-    return nullptr;
-  }
-  void AppendChildSwitches(base::CommandLine* line, int32_t) override {
-    line->AddSwitchAscii("gtest_filter", "HostMessagesPage.RunsAsThePage");
-  }
+  TestMainClient() : ChildTestMainClient("HostMessagesPage.RunsAsThePage") {}
 };
 
 std::vector<std::string>* g_errors = nullptr;

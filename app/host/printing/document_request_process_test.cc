@@ -18,9 +18,9 @@
 #include "runtime_base/ipc/control_messages.h"
 #include "runtime_base/page/page_frame.h"
 #include "runtime_base/page/text_page.h"
-#include "runtime_base/process/application_main.h"
 #include "runtime_base/process/child_process_host.h"
 #include "runtime_base/process/process_types.h"
+#include "runtime_base/process/test/page_child.h"
 #include "runtime_base/threads/host_threads.h"
 
 namespace app {
@@ -58,33 +58,16 @@ class PageClient final : public runtime_base::PageProcessClientInterface {
   std::unique_ptr<runtime_base::PageFrame> page_frame_;
 };
 
-class PageDelegate final : public runtime_base::MainDelegateInterface {
- public:
-  runtime_base::PageProcessClientInterface* CreatePageProcessClient() override { return &client_; }
-
- private:
-  PageClient client_;
-};
-
 TEST(DocumentRequestPage, RunsAsThePage) {
   if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs as a child of DocumentRequestTest";
-  PageDelegate delegate;
-  runtime_base::StartupRecord startup = {};
-  runtime_base::ApplicationMainParams params{&delegate, nullptr, &startup, nullptr, 0};
-  _exit(runtime_base::ApplicationMain(params));
+  runtime_base::RunAsPageChild<PageClient>();
 }
 
 // --- The main side. ---
 
-class TestMainClient final : public runtime_base::MainProcessClientInterface {
+class TestMainClient final : public runtime_base::ChildTestMainClient {
  public:
-  std::unique_ptr<runtime_base::MainProcessHost> CreateApplicationHost(
-      const runtime_base::ApplicationMainParams&) override {
-    return nullptr;
-  }
-  void AppendChildSwitches(base::CommandLine* line, int32_t) override {
-    line->AddSwitchAscii("gtest_filter", "DocumentRequestPage.RunsAsThePage");
-  }
+  TestMainClient() : ChildTestMainClient("DocumentRequestPage.RunsAsThePage") {}
 };
 
 class MainSide final : public runtime_base::ChildProcessHost::Observer {
