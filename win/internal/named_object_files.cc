@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "base/text/utf_conversion.h"
+
 namespace win::internal {
 namespace {
 
@@ -23,24 +25,6 @@ bool EnsurePrivateDirectory(const std::string& path) {
   return true;
 }
 
-void AppendUtf8(char32_t code_point, std::string* out) {
-  if (code_point < 0x80) {
-    out->push_back(static_cast<char>(code_point));
-  } else if (code_point < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    out->push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else if (code_point < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (code_point >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  }
-}
-
 // UTF-8 of the name; a lone surrogate becomes U+FFFD.
 std::string ToUtf8(std::u16string_view name, bool fold_case) {
   std::string out;
@@ -54,7 +38,7 @@ std::string ToUtf8(std::u16string_view name, bool fold_case) {
       unit = 0xFFFD;
     }
     if (fold_case && unit >= 'A' && unit <= 'Z') unit += 'a' - 'A';
-    AppendUtf8(unit, &out);
+    base::AppendCodePointAsUtf8(unit, &out);
   }
   return out;
 }
