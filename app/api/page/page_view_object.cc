@@ -132,6 +132,11 @@ PageViewObject::PageViewObject(int32_t mode, runtime_base::HostedPageContents* o
   if (observed != nullptr) Observe(observed);
 }
 
+void PageViewObject::DeleteForOwner() {
+  deleted_at_shutdown_ = true;
+  delete this;
+}
+
 PageViewObject::~PageViewObject() {
   if (host_ != nullptr && host_->holder() != nullptr) {
     // The page goes with its view: the script hears it first, then the holder goes in a later
@@ -141,7 +146,7 @@ PageViewObject::~PageViewObject() {
     }
     EmitEvent(this, kClosingEvent);
     StopObserving();
-    host_->ReleaseContentsHolder(/*later=*/true);
+    host_->ReleaseContentsHolder(/*later=*/!deleted_at_shutdown_);
   }
   StopObserving();
   weak_links_.Invalidate();

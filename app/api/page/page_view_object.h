@@ -132,6 +132,9 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
 
   ~PageViewObject() override;
 
+  // The host's shutdown: no later task runs, so the page goes with its view at once.
+  void DeleteForOwner() override;
+
   int32_t mode() const { return mode_; }
   bool kept_option() const { return kept_option_; }
   bool inspection_enabled() const { return inspection_enabled_; }
@@ -205,6 +208,7 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   bool kept_option_ = true;
   bool inspection_enabled_ = true;
   bool process_gone_ = false;
+  bool deleted_at_shutdown_ = false;
   std::string override_text_;
   // Declared after the contents pointer and before the weak links: reply events watch it.
   PageReplyTarget reply_target_{nullptr};

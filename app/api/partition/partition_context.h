@@ -24,6 +24,7 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -130,7 +131,12 @@ class PartitionContext final : public RegisteredScriptObject<PartitionContext>,
   template <typename Make>
   v8::Local<v8::Value> CachedObject(v8::Isolate* isolate, v8::Global<v8::Object>* cache, Make make);
 
+  // The certificate-verify handler, kept here on the main thread; the network thread's hook
+  // reaches it only through a weak link, so the handler is never released off this thread.
+  struct VerifyHandlerBox;
+
   BrowsingContextUse<SessionContext> backend_;
+  std::shared_ptr<VerifyHandlerBox> verify_handler_;
   std::string client_id_;
   v8::Global<v8::Object> data_access_;
   v8::Global<v8::Object> service_;

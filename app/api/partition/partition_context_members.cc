@@ -159,17 +159,32 @@ void AskScriptAboutCertificate(v8::Isolate* isolate, const Holder& holder,
 
 // The hook the request context runs on the network thread: the question goes to the main thread,
 // since the handler is script.
-runtime_base::VerifyHook HoldScriptFunctionAsVerifyHandler(v8::Isolate* isolate, Holder holder) {
+// Main thread: asks the handler in `weak`, when it is still the partition's.
+void AskCurrentVerifyHandler(v8::Isolate* isolate, const std::weak_ptr<Holder>& weak,
+                             const runtime_base::VerifyRequest& request,
+                             const runtime_base::VerifyResultCallback& result) {
+  std::shared_ptr<Holder> holder = weak.lock();
+  if (holder == nullptr || *holder == nullptr) return;
+  AskScriptAboutCertificate(isolate, *holder, request, result);
+}
+
+// The network thread's hook: it holds only a weak link to the handler, which lives on the main
+// thread, and posts each question there.
+runtime_base::VerifyHook VerifyHookFor(v8::Isolate* isolate, std::weak_ptr<Holder> handler) {
   return base::BindRepeating(
-      [](v8::Isolate* isolate, const Holder& holder, runtime_base::VerifyRequest request,
-         runtime_base::VerifyResultCallback result) {
-        PostToMain(base::BindOnce(&AskScriptAboutCertificate, isolate, holder, std::move(request),
+      [](v8::Isolate* isolate, const std::weak_ptr<Holder>& handler,
+         runtime_base::VerifyRequest request, runtime_base::VerifyResultCallback result) {
+        PostToMain(base::BindOnce(&AskCurrentVerifyHandler, isolate, handler, std::move(request),
                                   std::move(result)));
       },
-      isolate, std::move(holder));
+      isolate, std::move(handler));
 }
 
 }  // namespace
+
+struct PartitionContext::VerifyHandlerBox {
+  Holder holder;
+};
 
 void PartitionContext::InstallRequestThreadMembers(v8::Isolate* isolate,
                                                    v8::Local<v8::ObjectTemplate> prototype) {
@@ -253,9 +268,12 @@ void PartitionContext::SetCertificateVerifyHandler(ArgumentCursor* cursor) {
     ThrowErrorKindB(isolate, kVerifyHandlerMessage);
     return;
   }
+  verify_handler_.reset();  // a handler replaced or removed goes here, on the main thread
   if (value->IsFunction()) {
-    hook = HoldScriptFunctionAsVerifyHandler(
-        isolate, ScriptFunctionHolder::Create(isolate, value.As<v8::Function>()));
+    verify_handler_ = std::make_shared<VerifyHandlerBox>();
+    verify_handler_->holder = ScriptFunctionHolder::Create(isolate, value.As<v8::Function>());
+    hook =
+        VerifyHookFor(isolate, std::shared_ptr<Holder>(verify_handler_, &verify_handler_->holder));
   }
   PostToNetwork(base::BindOnce(&SetVerifyHook, RequestGetter(backend()->request_context_getter()),
                                std::move(hook)));
