@@ -22,7 +22,7 @@
 #include "app/api/process/process_functions.h"
 #include "app/api/process/process_module.h"
 #include "app/startup/function_templates.h"
-#include "app/startup/inspector_launcher.h"
+#include "app/startup/inspection_agent.h"
 #include "app/startup/per_isolate_name_cache.h"
 #include "app/startup/script_engine_environment.h"
 #include "base/check/check.h"

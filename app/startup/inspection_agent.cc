@@ -1,4 +1,4 @@
-#include "app/startup/inspector_launcher.h"
+#include "app/startup/inspection_agent.h"
 
 #include <v8-isolate.h>
 
