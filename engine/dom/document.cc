@@ -6,6 +6,7 @@
 #include "engine/bindings/interface_template.h"
 #include "engine/bindings/script_string_cache.h"
 #include "runtime_base/url/parsed_url.h"
+#include "runtime_base/url/url_host.h"
 
 namespace engine {
 namespace {
@@ -42,13 +43,6 @@ void DomainSetter(v8::Local<v8::Name>, v8::Local<v8::Value> value,
 void InstallDocument(v8::Isolate* isolate, const ScriptWorld&, v8::Local<v8::FunctionTemplate> t) {
   SetUpInterfaceTemplate(isolate, t, "Document", {}, 2);
   t->InstanceTemplate()->SetAccessor(MemberName(isolate, "domain"), &DomainGetter, &DomainSetter);
-}
-
-bool IsAddressHost(const std::string& host) {
-  if (host.empty()) return false;
-  if (host.front() == '[') return true;
-  return std::all_of(host.begin(), host.end(),
-                     [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
 }
 
 // The host form of script's domain text, or empty when it is none.
@@ -109,7 +103,7 @@ void Document::SetDomain(const std::string& domain, BindingErrorState* errors) {
   }
   // The current domain (the host until script set one) is what may be relaxed further.
   const std::string& host = origin_->domain();
-  bool suffix = !IsAddressHost(host) && host.size() > canonical.size() &&
+  bool suffix = !runtime_base::IsIpAddressHost(host) && host.size() > canonical.size() &&
                 host.compare(host.size() - canonical.size(), canonical.size(), canonical) == 0 &&
                 host[host.size() - canonical.size() - 1] == '.';
   if (canonical != host && !suffix) {

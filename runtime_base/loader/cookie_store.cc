@@ -6,6 +6,7 @@
 #include "base/time/time_values.h"
 #include "runtime_base/loader/response_headers.h"
 #include "runtime_base/loader/set_cookie_reader.h"
+#include "runtime_base/url/url_host.h"
 
 namespace runtime_base {
 namespace {
@@ -221,7 +222,7 @@ std::vector<CanonicalCookie*> CookieStore::MatchingCookies(const ParsedUrl& url)
   std::string host;
   for (char c : url.host()) host += LowerAscii(c);
   bool secure = IsSecureCookieScheme(url.scheme());
-  bool address = HostIsIpAddress(host);
+  bool address = IsIpAddressHost(host);
   int64_t now = Now();
   std::string_view candidate = host;
   while (true) {

@@ -4,6 +4,7 @@
 
 #include "base/time/calendar_fields.h"
 #include "base/time/time_values.h"
+#include "runtime_base/url/url_host.h"
 
 namespace runtime_base {
 namespace {
@@ -226,24 +227,6 @@ std::string DefaultCookiePath(std::string_view request_path) {
   return std::string(request_path.substr(0, last));
 }
 
-bool HostIsIpAddress(std::string_view host) {
-  if (!host.empty() && host.front() == '[') return true;
-  int parts = 1;
-  bool digits = false;
-  for (char c : host) {
-    if (c == '.') {
-      if (!digits) return false;
-      ++parts;
-      digits = false;
-    } else if (IsDigit(c)) {
-      digits = true;
-    } else {
-      return false;
-    }
-  }
-  return digits && parts == 4;
-}
-
 bool IsSecureCookieScheme(std::string_view scheme) { return scheme == "https" || scheme == "wss"; }
 
 bool MakeCookieFromLine(const SetCookieLine& line, const ParsedUrl& url, int64_t now,
@@ -256,7 +239,7 @@ bool MakeCookieFromLine(const SetCookieLine& line, const ParsedUrl& url, int64_t
   cookie.value = line.value;
   if (line.domain) {
     const std::string& domain = *line.domain;
-    if (HostIsIpAddress(host)) {
+    if (IsIpAddressHost(host)) {
       // An address sets host-only cookies, and only for itself.
       if (domain != host) return false;
       cookie.domain = host;

@@ -57,9 +57,6 @@ bool ReadCookieDate(std::string_view text, int64_t* out);
 // The default path of a request path: up to its last '/' (not included), or "/".
 std::string DefaultCookiePath(std::string_view request_path);
 
-// True when `host` is an IPv4 address or a bracketed IPv6 one.
-bool HostIsIpAddress(std::string_view host);
-
 // Checks a read line against the URL that set it and makes the cookie, with `now` as its creation
 // and last access time. False when the URL may not set it: a Domain that the host does not end
 // with at a dot, that has no inner dot, or that names another address; Secure (or a __Secure- or

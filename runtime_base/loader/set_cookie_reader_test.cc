@@ -1,4 +1,5 @@
 #include "runtime_base/loader/set_cookie_reader.h"
+#include "runtime_base/url/url_host.h"
 
 #include <gtest/gtest.h>
 
@@ -197,7 +198,7 @@ TEST(SetCookieReaderTest, IpAddresses) {
                          {"example.test", false}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.host);
-    EXPECT_EQ(HostIsIpAddress(c.host), c.address);
+    EXPECT_EQ(IsIpAddressHost(c.host), c.address);
   }
 }
 
