@@ -13,10 +13,6 @@
 namespace runtime_base {
 namespace {
 
-bool EqualsLowerAscii(std::string_view text, std::string_view lower) {
-  return base::EqualIgnoringAsciiCase(text, lower);
-}
-
 std::string_view TrimSpaces(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -118,22 +114,23 @@ class ZlibDecoder final : public ContentDecoder {
 
 ContentCoding ContentCodingFromName(std::string_view name) {
   name = TrimSpaces(name);
-  if (EqualsLowerAscii(name, "gzip") || EqualsLowerAscii(name, "x-gzip")) {
+  if (base::EqualIgnoringAsciiCase(name, "gzip") || base::EqualIgnoringAsciiCase(name, "x-gzip")) {
     return ContentCoding::kGzip;
   }
-  if (EqualsLowerAscii(name, "deflate")) return ContentCoding::kDeflate;
+  if (base::EqualIgnoringAsciiCase(name, "deflate")) return ContentCoding::kDeflate;
   return ContentCoding::kNone;
 }
 
 ContentCoding ContentCodingOf(const ResponseHeaders& headers) {
   std::vector<std::string_view> codings;
   for (const auto& [name, value] : headers.headers()) {
-    if (!EqualsLowerAscii(name, "content-encoding")) continue;
+    if (!base::EqualIgnoringAsciiCase(name, "content-encoding")) continue;
     std::string_view rest = value;
     while (true) {
       size_t comma = rest.find(',');
       std::string_view coding = TrimSpaces(rest.substr(0, comma));
-      if (!coding.empty() && !EqualsLowerAscii(coding, "identity")) codings.push_back(coding);
+      if (!coding.empty() && !base::EqualIgnoringAsciiCase(coding, "identity"))
+        codings.push_back(coding);
       if (comma == std::string_view::npos) break;
       rest.remove_prefix(comma + 1);
     }

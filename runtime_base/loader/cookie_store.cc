@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/process/logging.h"
+#include "base/text/ascii_case.h"
 #include "base/time/time_values.h"
 #include "runtime_base/loader/response_headers.h"
 #include "runtime_base/loader/set_cookie_reader.h"
@@ -27,8 +28,6 @@ bool PathMatches(std::string_view request_path, std::string_view cookie_path) {
   }
   return cookie_path.back() == '/' || request_path[cookie_path.size()] == '/';
 }
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // Longer paths first, then older cookies.
 bool SendsBefore(const CanonicalCookie* a, const CanonicalCookie* b) {
@@ -104,10 +103,7 @@ bool CookieStore::SetCookieFromLine(const ParsedUrl& url, std::string_view line,
 int CookieStore::SetCookiesFromResponse(const ParsedUrl& url, const ResponseHeaders& headers) {
   int stored = 0;
   for (const auto& [name, value] : headers.headers()) {
-    if (name.size() != 10) continue;
-    std::string lower;
-    for (char c : name) lower += LowerAscii(c);
-    if (lower == "set-cookie" && SetCookieFromLine(url, value)) ++stored;
+    if (base::EqualIgnoringAsciiCase(name, "set-cookie") && SetCookieFromLine(url, value)) ++stored;
   }
   return stored;
 }
@@ -131,9 +127,7 @@ bool CookieStore::SetCookieWithDetails(const ParsedUrl& url, const CookieDetails
   if (!details.domain.empty()) {
     std::string_view domain = DomainKey(details.domain);
     if (domain.empty()) return false;
-    std::string lower;
-    for (char c : domain) lower += LowerAscii(c);
-    line.domain = lower;
+    line.domain = base::LowerAsciiLetters(domain);
   }
   if (!details.path.empty()) {
     if (details.path.front() != '/') return false;
@@ -219,8 +213,7 @@ void CookieStore::EvictOverall() {
 std::vector<CanonicalCookie*> CookieStore::MatchingCookies(const ParsedUrl& url) {
   std::vector<CanonicalCookie*> matches;
   if (!url.is_valid() || !IsCookieScheme(url.scheme()) || url.host().empty()) return matches;
-  std::string host;
-  for (char c : url.host()) host += LowerAscii(c);
+  std::string host = base::LowerAsciiLetters(url.host());
   bool secure = IsSecureCookieScheme(url.scheme());
   bool address = IsIpAddressHost(host);
   int64_t now = Now();

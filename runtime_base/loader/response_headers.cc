@@ -2,18 +2,10 @@
 
 #include <cstdlib>
 
+#include "base/text/ascii_case.h"
+
 namespace runtime_base {
 namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 std::string_view TrimSpaces(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -154,7 +146,7 @@ ResponseHeaders ResponseHeaders::FromStatus(int status_code) {
 
 bool ResponseHeaders::GetValue(std::string_view name, std::string* value) const {
   for (const auto& [key, text] : headers_) {
-    if (EqualsIgnoringAsciiCase(key, name)) {
+    if (base::EqualIgnoringAsciiCase(key, name)) {
       *value = text;
       return true;
     }
@@ -174,8 +166,9 @@ bool ResponseHeaders::AddHeader(std::string_view name, std::string_view value) {
 }
 
 void ResponseHeaders::RemoveHeader(std::string_view name) {
-  std::erase_if(headers_,
-                [name](const auto& header) { return EqualsIgnoringAsciiCase(header.first, name); });
+  std::erase_if(headers_, [name](const auto& header) {
+    return base::EqualIgnoringAsciiCase(header.first, name);
+  });
 }
 
 bool ResponseHeaders::ReplaceStatusLine(std::string_view line) {
@@ -192,7 +185,7 @@ std::string ResponseHeaders::MimeType() const {
   if (!GetValue("content-type", &value)) return {};
   std::string_view type = TrimSpaces(std::string_view(value).substr(0, value.find(';')));
   std::string lower;
-  for (char c : type) lower += LowerAscii(c);
+  for (char c : type) lower += base::LowerAsciiUnit(c);
   return lower;
 }
 

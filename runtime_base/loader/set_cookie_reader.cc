@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "base/text/ascii_case.h"
 #include "base/time/calendar_fields.h"
 #include "base/time/time_values.h"
 #include "runtime_base/url/url_host.h"
@@ -17,24 +18,9 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = LowerAscii(c);
-  return lower;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
+  return text.size() >= prefix.size() &&
+         base::EqualIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 // Control characters other than the tab end a cookie.
@@ -110,35 +96,35 @@ bool ParseInteger(std::string_view text, int64_t* out) {
 
 void ApplyAttribute(std::string_view name, std::string_view value, SetCookieLine* out) {
   if (value.size() > kMaxAttributeValueLength) return;
-  if (EqualsIgnoringCase(name, "expires")) {
+  if (base::EqualIgnoringAsciiCase(name, "expires")) {
     int64_t time = 0;
     if (ReadCookieDate(value, &time)) out->expires = time;
-  } else if (EqualsIgnoringCase(name, "max-age")) {
+  } else if (base::EqualIgnoringAsciiCase(name, "max-age")) {
     int64_t seconds = 0;
     if (ParseInteger(value, &seconds)) out->max_age_seconds = seconds;
-  } else if (EqualsIgnoringCase(name, "domain")) {
+  } else if (base::EqualIgnoringAsciiCase(name, "domain")) {
     if (!value.empty() && value.front() == '.') value.remove_prefix(1);
     if (value.empty()) {
       out->domain.reset();
     } else {
-      out->domain = LowerAscii(value);
+      out->domain = base::LowerAsciiLetters(value);
     }
-  } else if (EqualsIgnoringCase(name, "path")) {
+  } else if (base::EqualIgnoringAsciiCase(name, "path")) {
     if (value.empty() || value.front() != '/') {
       out->path.reset();
     } else {
       out->path = std::string(value);
     }
-  } else if (EqualsIgnoringCase(name, "secure")) {
+  } else if (base::EqualIgnoringAsciiCase(name, "secure")) {
     out->secure = true;
-  } else if (EqualsIgnoringCase(name, "httponly")) {
+  } else if (base::EqualIgnoringAsciiCase(name, "httponly")) {
     out->http_only = true;
-  } else if (EqualsIgnoringCase(name, "samesite")) {
-    if (EqualsIgnoringCase(value, "none")) {
+  } else if (base::EqualIgnoringAsciiCase(name, "samesite")) {
+    if (base::EqualIgnoringAsciiCase(value, "none")) {
       out->same_site = 1;
-    } else if (EqualsIgnoringCase(value, "lax")) {
+    } else if (base::EqualIgnoringAsciiCase(value, "lax")) {
       out->same_site = 2;
-    } else if (EqualsIgnoringCase(value, "strict")) {
+    } else if (base::EqualIgnoringAsciiCase(value, "strict")) {
       out->same_site = 3;
     } else {
       out->same_site = 0;
@@ -232,7 +218,7 @@ bool IsSecureCookieScheme(std::string_view scheme) { return scheme == "https" ||
 bool MakeCookieFromLine(const SetCookieLine& line, const ParsedUrl& url, int64_t now,
                         CanonicalCookie* out) {
   if (!url.is_valid() || url.host().empty()) return false;
-  std::string host = LowerAscii(url.host());
+  std::string host = base::LowerAsciiLetters(url.host());
   bool secure_scheme = IsSecureCookieScheme(url.scheme());
   CanonicalCookie cookie;
   cookie.name = line.name;

@@ -7,6 +7,7 @@
 #include "base/callback/code_location.h"
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_runner_handle.h"
+#include "base/text/ascii_case.h"
 #include "base/text/base64.h"
 #include "base/text/utf_conversion.h"
 #include "runtime_base/loader/base_network_delegate.h"
@@ -17,16 +18,6 @@
 
 namespace runtime_base {
 namespace {
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-    char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // The size of the raw reads under a decoder.
 constexpr size_t kRawReadSize = 32 * 1024;
@@ -42,10 +33,10 @@ std::string OriginOf(const ParsedUrl& url) {
 
 void WipeAuthorization(std::vector<std::pair<std::string, std::string>>* headers) {
   for (auto& header : *headers) {
-    if (EqualsIgnoringAsciiCase(header.first, "authorization")) WipeText(&header.second);
+    if (base::EqualIgnoringAsciiCase(header.first, "authorization")) WipeText(&header.second);
   }
   std::erase_if(*headers, [](const auto& header) {
-    return EqualsIgnoringAsciiCase(header.first, "authorization");
+    return base::EqualIgnoringAsciiCase(header.first, "authorization");
   });
 }
 
@@ -90,7 +81,7 @@ bool UrlRequest::set_method(std::string method) {
 bool UrlRequest::SetExtraHeader(std::string_view name, std::string_view value) {
   if (!ResponseHeaders::IsToken(name) || !ResponseHeaders::IsSafeHeaderText(value)) return false;
   for (auto& header : extra_headers_) {
-    if (EqualsIgnoringAsciiCase(header.first, name)) {
+    if (base::EqualIgnoringAsciiCase(header.first, name)) {
       header.second = std::string(value);
       return true;
     }
@@ -101,7 +92,7 @@ bool UrlRequest::SetExtraHeader(std::string_view name, std::string_view value) {
 
 bool UrlRequest::GetExtraHeader(std::string_view name, std::string* value) const {
   for (const auto& header : extra_headers_) {
-    if (EqualsIgnoringAsciiCase(header.first, name)) {
+    if (base::EqualIgnoringAsciiCase(header.first, name)) {
       *value = header.second;
       return true;
     }
@@ -354,7 +345,7 @@ void UrlRequest::AddCookieHeader() {
   if (store == nullptr) return;
   if (std::exchange(cookie_header_added_, false)) {
     std::erase_if(extra_headers_, [](const auto& header) {
-      return EqualsIgnoringAsciiCase(header.first, "cookie");
+      return base::EqualIgnoringAsciiCase(header.first, "cookie");
     });
   }
   std::string existing;
@@ -477,8 +468,8 @@ bool UrlRequest::MaybeFollowRedirect(const ResponseHeaders& headers) {
     method_ = "GET";
     upload_.reset();
     std::erase_if(extra_headers_, [](const auto& header) {
-      return EqualsIgnoringAsciiCase(header.first, "content-type") ||
-             EqualsIgnoringAsciiCase(header.first, "content-length");
+      return base::EqualIgnoringAsciiCase(header.first, "content-type") ||
+             base::EqualIgnoringAsciiCase(header.first, "content-length");
     });
   }
   if (FollowRedirectTo(std::move(next))) BeginJob();

@@ -46,16 +46,6 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-    char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool DecodeBase64(std::string_view text, std::string* out) {
@@ -111,9 +101,10 @@ bool ParseDataUrl(const ParsedUrl& url, std::string* media_type, std::string* ch
     part = Trim(part);
     if (first) {
       type.assign(part);
-    } else if (EqualsIgnoringAsciiCase(part, "base64") && semicolon == std::string_view::npos) {
+    } else if (base::EqualIgnoringAsciiCase(part, "base64") &&
+               semicolon == std::string_view::npos) {
       base64 = true;
-    } else if (part.size() > 8 && EqualsIgnoringAsciiCase(part.substr(0, 8), "charset=")) {
+    } else if (part.size() > 8 && base::EqualIgnoringAsciiCase(part.substr(0, 8), "charset=")) {
       set.assign(part.substr(8));
     }
     first = false;
