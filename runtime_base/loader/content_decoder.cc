@@ -9,15 +9,10 @@
 #include <vector>
 
 #include "base/text/ascii_case.h"
+#include "runtime_base/loader/response_headers.h"
 
 namespace runtime_base {
 namespace {
-
-std::string_view TrimSpaces(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 // zlib's inflater. A deflate body is a zlib stream, or a raw deflate stream as some servers send
 // it: its first two bytes tell which, so they are held until both are in.
@@ -113,7 +108,7 @@ class ZlibDecoder final : public ContentDecoder {
 }  // namespace
 
 ContentCoding ContentCodingFromName(std::string_view name) {
-  name = TrimSpaces(name);
+  name = TrimHeaderSpaces(name);
   if (base::EqualIgnoringAsciiCase(name, "gzip") || base::EqualIgnoringAsciiCase(name, "x-gzip")) {
     return ContentCoding::kGzip;
   }
@@ -128,7 +123,7 @@ ContentCoding ContentCodingOf(const ResponseHeaders& headers) {
     std::string_view rest = value;
     while (true) {
       size_t comma = rest.find(',');
-      std::string_view coding = TrimSpaces(rest.substr(0, comma));
+      std::string_view coding = TrimHeaderSpaces(rest.substr(0, comma));
       if (!coding.empty() && !base::EqualIgnoringAsciiCase(coding, "identity"))
         codings.push_back(coding);
       if (comma == std::string_view::npos) break;

@@ -7,15 +7,15 @@
 namespace runtime_base {
 namespace {
 
-std::string_view TrimSpaces(std::string_view text) {
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string_view TrimHeaderSpaces(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
 
 bool ResponseHeaders::IsSafeHeaderText(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
@@ -129,7 +129,7 @@ bool ResponseHeaders::Parse(std::string_view text) {
       return false;
     }
     headers_.emplace_back(std::string(line.substr(0, colon)),
-                          std::string(TrimSpaces(line.substr(colon + 1))));
+                          std::string(TrimHeaderSpaces(line.substr(colon + 1))));
   }
   if (first) return false;
   return true;
@@ -161,7 +161,7 @@ bool ResponseHeaders::HasHeader(std::string_view name) const {
 
 bool ResponseHeaders::AddHeader(std::string_view name, std::string_view value) {
   if (!IsToken(name) || !IsSafeHeaderText(value)) return false;
-  headers_.emplace_back(std::string(name), std::string(TrimSpaces(value)));
+  headers_.emplace_back(std::string(name), std::string(TrimHeaderSpaces(value)));
   return true;
 }
 
@@ -183,7 +183,7 @@ bool ResponseHeaders::ReplaceStatusLine(std::string_view line) {
 std::string ResponseHeaders::MimeType() const {
   std::string value;
   if (!GetValue("content-type", &value)) return {};
-  std::string_view type = TrimSpaces(std::string_view(value).substr(0, value.find(';')));
+  std::string_view type = TrimHeaderSpaces(std::string_view(value).substr(0, value.find(';')));
   std::string lower;
   for (char c : type) lower += base::LowerAsciiUnit(c);
   return lower;

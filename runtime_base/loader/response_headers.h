@@ -23,6 +23,9 @@
 
 namespace runtime_base {
 
+// `text` without the spaces and tabs around it (the optional white space of header fields).
+std::string_view TrimHeaderSpaces(std::string_view text);
+
 class ResponseHeaders {
  public:
   ResponseHeaders() = default;

@@ -5,18 +5,11 @@
 #include "base/text/ascii_case.h"
 #include "base/time/calendar_fields.h"
 #include "base/time/time_values.h"
+#include "runtime_base/loader/response_headers.h"
 #include "runtime_base/url/url_host.h"
 
 namespace runtime_base {
 namespace {
-
-bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsSpaceOrTab(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsSpaceOrTab(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
@@ -146,8 +139,8 @@ bool ReadSetCookieLine(std::string_view text, SetCookieLine* out) {
   std::string_view pair = text.substr(0, semicolon);
   size_t equals = pair.find('=');
   if (equals == std::string_view::npos) return false;
-  std::string_view name = Trim(pair.substr(0, equals));
-  std::string_view value = Trim(pair.substr(equals + 1));
+  std::string_view name = TrimHeaderSpaces(pair.substr(0, equals));
+  std::string_view value = TrimHeaderSpaces(pair.substr(equals + 1));
   if (name.empty() || name.size() + value.size() > kMaxNameValueLength) return false;
   if (HasControlCharacter(name) || HasControlCharacter(value)) return false;
   out->name = std::string(name);
@@ -159,10 +152,11 @@ bool ReadSetCookieLine(std::string_view text, SetCookieLine* out) {
     std::string_view attribute = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     size_t attribute_equals = attribute.find('=');
-    std::string_view attribute_name = Trim(attribute.substr(0, attribute_equals));
-    std::string_view attribute_value = attribute_equals == std::string_view::npos
-                                           ? std::string_view()
-                                           : Trim(attribute.substr(attribute_equals + 1));
+    std::string_view attribute_name = TrimHeaderSpaces(attribute.substr(0, attribute_equals));
+    std::string_view attribute_value =
+        attribute_equals == std::string_view::npos
+            ? std::string_view()
+            : TrimHeaderSpaces(attribute.substr(attribute_equals + 1));
     if (HasControlCharacter(attribute_value)) continue;
     ApplyAttribute(attribute_name, attribute_value, out);
   }
