@@ -23,7 +23,7 @@
 #include "app/api/process/process_module.h"
 #include "app/api/process/script_runtime_start.h"
 #include "app/host/archive_file_access.h"
-#include "app/startup/inspection_agent.h"
+#include "app/startup/debugging_agent.h"
 #include "app/startup/script_runtime_mode.h"
 #include "base/check/check.h"
 #include "base/memory/exit_callback_stack.h"

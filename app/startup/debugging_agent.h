@@ -12,8 +12,8 @@
 // process object for the break. Without an inspection switch nothing happens at all. Engine
 // thread only, inside the environment's context.
 
-#ifndef APP_STARTUP_INSPECTION_AGENT_H_
-#define APP_STARTUP_INSPECTION_AGENT_H_
+#ifndef APP_STARTUP_DEBUGGING_AGENT_H_
+#define APP_STARTUP_DEBUGGING_AGENT_H_
 
 #include <string>
 #include <string_view>
@@ -63,4 +63,4 @@ class InspectorLauncher {
 
 }  // namespace app
 
-#endif  // APP_STARTUP_INSPECTION_AGENT_H_
+#endif  // APP_STARTUP_DEBUGGING_AGENT_H_

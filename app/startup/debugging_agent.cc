@@ -1,4 +1,4 @@
-#include "app/startup/inspection_agent.h"
+#include "app/startup/debugging_agent.h"
 
 #include <v8-isolate.h>
 
