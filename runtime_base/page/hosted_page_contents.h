@@ -40,6 +40,7 @@
 #include "runtime_base/page/engine_view.h"
 #include "runtime_base/page/page_contents.h"
 #include "runtime_base/page/page_navigator.h"
+#include "runtime_base/page/recorded_page_input.h"
 #include "runtime_base/page/site_instance.h"
 #include "runtime_base/process/child_process_host.h"
 
@@ -82,8 +83,9 @@ class PageAttachment {
   virtual ~PageAttachment() = default;
 };
 
-// The view of a hosted page: a size and the background colour it shows until the page draws.
-class SizedPageView final : public PageView {
+// The view of a hosted page: a size and the background colour it shows until the page draws, and
+// the input it was handed.
+class SizedPageView final : public PageView, public RecordedPageInput {
  public:
   void Show(uint32_t background_color) override;
   void Resize(int32_t width, int32_t height);

@@ -420,6 +420,7 @@ v8::Local<v8::FunctionTemplate> PageViewObject::GetPageViewClassTemplate(v8::Iso
     InstallMember(isolate, prototype, "getUserAgent", &PageViewObject::GetOverrideText);
     InstallGetter(isolate, prototype, "id", &PageViewObject::GetRegistryId);
     InstallGetter(isolate, prototype, "session", &PageViewObject::GetPartition);
+    InstallMember(isolate, prototype, "pushInputEvent", &PageViewObject::SendInputEvent);
     return tmpl;
   });
 }

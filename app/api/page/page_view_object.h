@@ -165,6 +165,11 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   int32_t GetRegistryId() { return id(); }
   v8::Local<v8::Value> GetPartition(v8::Isolate* isolate);
 
+  // Input injection and the command, query and messaging members.
+  static constexpr char kSkipInWindowKey[] = "skipTheWindow";
+  static constexpr char kInvalidInputEventMessage[] = "Invalid input event.";
+  void SendInputEvent(v8::Isolate* isolate, v8::Local<v8::Value> description);
+
  private:
   PageViewObject(int32_t mode, runtime_base::HostedPageContents* observed);
 
@@ -214,6 +219,11 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   PageReplyTarget reply_target_{nullptr};
   base::WeakLinkIssuerFor<PageViewObject> weak_links_{this};
 };
+
+// Hands the script's input event description to `view` as a mouse, wheel or key record; an
+// invalid description throws the invalid-event error (kind B), routes nothing and answers false.
+bool RouteScriptInputEvent(v8::Isolate* isolate, runtime_base::RecordedPageInput* view,
+                           v8::Local<v8::Value> description);
 
 }  // namespace app
 
