@@ -4,6 +4,7 @@
 //   auto* requests = app::PageRequestAttachment::Ensure(contents);
 //   requests->Store(7, callback);              // a callback stored before under 7 is let go
 //   base::RefPtr<app::ScriptFunctionHolder> done = requests->Take(7);   // null when none
+//   requests->Answer(isolate, message);       // the page answered: the callback of its number runs
 //
 // The number is the one the request carries under kPageRequestNumberKey; the page's answer
 // names it. Main thread only; the attachment is destroyed with its contents, letting go of the
@@ -15,6 +16,8 @@
 #include <stdint.h>
 
 #include <map>
+
+#include <v8-isolate.h>
 
 #include "app/api/binding/script_function_holder.h"
 #include "base/memory/ref_counted_object.h"
@@ -35,6 +38,12 @@ class PageRequestAttachment final : public runtime_base::PageAttachment {
   // The callback kept for `number`, no longer kept; null when there is none.
   base::RefPtr<ScriptFunctionHolder> Take(int32_t number);
   size_t size() const { return callbacks_.size(); }
+
+  // The page's answer to a request (0x200139 with the document, or 0x20013d): the callback of
+  // its number runs once, with (null, the document's bytes) or (an error, null); an answer for
+  // a number without a callback is dropped. False for a message that does not read (nothing
+  // runs). A document whose size exceeds its region counts as failed.
+  bool Answer(v8::Isolate* isolate, const runtime_base::HostMessage& message);
 
  private:
   std::map<int32_t, base::RefPtr<ScriptFunctionHolder>> callbacks_;

@@ -218,47 +218,8 @@ void PageViewObject::GrantPathToProcess(v8::Isolate* isolate, const runtime_base
 }
 
 bool PageViewObject::OnPageRequestAnswer(const runtime_base::HostMessage& message) {
-  v8::Isolate* isolate = this->isolate();
-  int32_t number = 0;
-  std::vector<uint8_t> bytes;
-  bool failed = false;
-  if (message.type() == DocumentReadyMessage::kType) {
-    DocumentReadyMessage::Params fields;
-    if (!DocumentReadyMessage::Read(message, &fields)) return false;
-    const PrintedDocumentRecord& record = std::get<0>(fields);
-    number = record.request_number;
-    const uint64_t size = record.region.size();
-    if (record.data_size < 0 || static_cast<uint64_t>(record.data_size) > size) {
-      failed = true;
-    } else if (void* mapped = record.region.Map(/*writable=*/false)) {
-      const auto* begin = static_cast<const uint8_t*>(mapped);
-      bytes.assign(begin, begin + record.data_size);
-      runtime_base::SharedMemoryRegion::Unmap(mapped, size);
-    } else {
-      failed = true;
-    }
-  } else {
-    DocumentFailedMessage::Params fields;
-    if (!DocumentFailedMessage::Read(message, &fields)) return false;
-    number = std::get<1>(fields);
-    failed = true;
-  }
   if (contents_ == nullptr) return true;
-  base::RefPtr<ScriptFunctionHolder> callback =
-      PageRequestAttachment::Ensure(contents_)->Take(number);
-  if (callback == nullptr || isolate == nullptr) return true;
-  v8::HandleScope scope(isolate);
-  if (callback->Get().IsEmpty()) return true;
-  v8::Local<v8::Value> arguments[2];
-  if (failed) {
-    arguments[0] = MakeErrorKindB(isolate, kPageRequestFailedMessage);
-    arguments[1] = v8::Null(isolate);
-  } else {
-    arguments[0] = v8::Null(isolate);
-    arguments[1] = ToScriptValue(isolate, base::Value(std::move(bytes)));
-  }
-  CallHeldFunction(isolate, *callback, 2, arguments);
-  return true;
+  return PageRequestAttachment::Ensure(contents_)->Answer(isolate(), message);
 }
 
 }  // namespace app

@@ -7,6 +7,8 @@
 
 #include "app/api/page/page_request_attachment.h"
 #include "app/api/page/page_view_object.h"
+#include "app/messages/host_message_kinds.h"
+#include "app/messages/page_side_message_helpers.h"
 #include "app/test/script_engine_fixture.h"
 #include "runtime_base/page/recorded_page_commands.h"
 
@@ -72,6 +74,44 @@ TEST_F(PageViewCommandsTest, TheLaterOfTwoRequestsWithOneNumberKeepsItsCallback)
   EXPECT_EQ(requests.Take(9), nullptr);
   EXPECT_EQ(requests.Take(8).get(), other.get());
   EXPECT_EQ(requests.size(), 0u);
+}
+
+TEST_F(PageViewCommandsTest, ThePagesAnswerRunsTheCallbackOfItsNumberOnce) {
+  const char kRecord[] =
+      "(error, data) => globalThis.answers.push(error ? String(error) : "
+      "Array.from(data instanceof ArrayBuffer ? new Uint8Array(data) : data).join(','))";
+  Run("globalThis.answers = []");
+  PageRequestAttachment requests;
+  requests.Store(4, Function(kRecord));
+  requests.Store(5, Function(kRecord));
+  requests.Store(6, Function(kRecord));
+
+  runtime_base::SharedMemoryRegion region = runtime_base::SharedMemoryRegion::Create(8);
+  ASSERT_TRUE(region.is_valid());
+  void* bytes = region.Map(/*writable=*/true);
+  ASSERT_NE(bytes, nullptr);
+  static_cast<uint8_t*>(bytes)[0] = 7;
+  static_cast<uint8_t*>(bytes)[1] = 9;
+  runtime_base::SharedMemoryRegion::Unmap(bytes, region.size());
+  PrintedDocumentRecord document;
+  document.region = std::move(region);
+  document.data_size = 2;
+  document.request_number = 4;
+  EXPECT_TRUE(requests.Answer(isolate(), DocumentReadyMessage(1, document)));
+  // A second answer for the same number finds no callback.
+  EXPECT_TRUE(requests.Answer(isolate(), DocumentReadyMessage(1, document)));
+  // A size past the region's end is a failure, not a read beyond it.
+  document.data_size = 9;
+  document.request_number = 6;
+  EXPECT_TRUE(requests.Answer(isolate(), DocumentReadyMessage(1, document)));
+  EXPECT_TRUE(requests.Answer(isolate(), *MakeDocumentFailedMessage(1, 0, 5)));
+  EXPECT_FALSE(requests.Answer(isolate(), ChannelDeliverMessage(1, false, u"x", {})));
+  EXPECT_EQ(requests.size(), 0u);
+
+  v8::Local<v8::Value> answers = Run("JSON.stringify(answers)");
+  EXPECT_EQ(*v8::String::Utf8Value(isolate(), answers),
+            std::string(R"(["7,9","Error: The page could not answer the request.",)") +
+                R"("Error: The page could not answer the request."])");
 }
 
 TEST(PageViewGrantTest, OnlyFileUrlsOfAbsolutePathsWithoutParentStepsAreGranted) {
