@@ -1,5 +1,7 @@
 #include "runtime_base/page/recorded_page_commands.h"
 
+#include <utility>
+
 #include "base/text/utf_conversion.h"
 
 namespace runtime_base {
@@ -28,31 +30,36 @@ std::string_view PageEditCommandName(PageEditCommand command) {
   return "";
 }
 
+void RecordedPageCommands::Append(std::string line) {
+  if (log_.size() == kMaxKeptLines) log_.erase(log_.begin());
+  log_.push_back(std::move(line));
+}
+
 void RecordedPageCommands::SetFlagD(bool muted) {
   muted_ = muted;
-  log_.push_back(muted ? "mute" : "unmute");
+  Append(muted ? "mute" : "unmute");
 }
 
 void RecordedPageCommands::SetFlagG(bool inactive) {
   inactive_ = inactive;
-  log_.push_back(inactive ? "inactive" : "active");
+  Append(inactive ? "inactive" : "active");
 }
 
 void RecordedPageCommands::CommandF() {
   focused_ = true;
-  log_.push_back("focus");
+  Append("focus");
 }
 
 void RecordedPageCommands::RunEditCommand(PageEditCommand command) {
-  log_.emplace_back(PageEditCommandName(command));
+  Append(std::string(PageEditCommandName(command)));
 }
 
 void RecordedPageCommands::TextCommandA(const std::u16string& text) {
-  log_.push_back("putText " + base::ConvertWideToUtf8(text));
+  Append("putText " + base::ConvertWideToUtf8(text));
 }
 
 void RecordedPageCommands::TextCommandB(const std::u16string& text) {
-  log_.push_back("replaceCurrentWord " + base::ConvertWideToUtf8(text));
+  Append("replaceCurrentWord " + base::ConvertWideToUtf8(text));
 }
 
 void RecordedPageCommands::StartTextQuery(int32_t request_number, const std::u16string& text,
@@ -69,15 +76,15 @@ void RecordedPageCommands::StartTextQuery(int32_t request_number, const std::u16
   for (const auto& [set, name] : kFlags) {
     if (set) line += std::string(" ") + name;
   }
-  log_.push_back(std::move(line));
+  Append(std::move(line));
 }
 
 void RecordedPageCommands::StopTextQuery(TextQueryEnd end) {
-  log_.push_back("stopSearch " + std::to_string(static_cast<int32_t>(end)));
+  Append("stopSearch " + std::to_string(static_cast<int32_t>(end)));
 }
 
 void RecordedPageCommands::FrameCommand(uint32_t first, uint32_t second) {
-  log_.push_back("frameCommand " + std::to_string(first) + " " + std::to_string(second));
+  Append("frameCommand " + std::to_string(first) + " " + std::to_string(second));
 }
 
 }  // namespace runtime_base

@@ -9,8 +9,8 @@
 //
 // A stand-in for the document engine's editing, search and focus handling in the page: the
 // engine's page contents carry these requests to the page's frames and replace it. Until then the
-// flags keep their values and the requests are kept, so the owner can see what reached the page.
-// Main thread only.
+// flags keep their values and the last kMaxKeptLines requests are kept, so the owner can see what
+// reached the page. Main thread only.
 
 #ifndef RUNTIME_BASE_PAGE_RECORDED_PAGE_COMMANDS_H_
 #define RUNTIME_BASE_PAGE_RECORDED_PAGE_COMMANDS_H_
@@ -81,10 +81,14 @@ class RecordedPageCommands {
   // The main frame's command with two numbers.
   void FrameCommand(uint32_t first, uint32_t second);
 
-  // Every request, oldest first.
+  static constexpr size_t kMaxKeptLines = 1024;
+
+  // The requests, oldest first: the last kMaxKeptLines.
   const std::vector<std::string>& log() const { return log_; }
 
  private:
+  void Append(std::string line);
+
   std::vector<std::string> log_;
   bool muted_ = false;
   bool inactive_ = false;

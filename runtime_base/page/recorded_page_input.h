@@ -7,7 +7,8 @@
 //
 // A stand-in for the page widget's input routing: the routing of the engine's page view
 // (overlays, popups, then the page's widget) replaces it. Until then the page takes in no input
-// and the records are kept, so a page's owner can see what reached it. Main thread only.
+// and the most recent kMaxKeptEvents records are kept, so a page's owner can see what reached it
+// without a long run growing without end. Main thread only.
 
 #ifndef RUNTIME_BASE_PAGE_RECORDED_PAGE_INPUT_H_
 #define RUNTIME_BASE_PAGE_RECORDED_PAGE_INPUT_H_
@@ -38,10 +39,14 @@ class RecordedPageInput {
   void RouteWheelEvent(const WheelEventRecord& record, const InputLatencyRecord& latency);
   void RouteKeyboardEvent(const KeyEventRecord& record);
 
-  // Everything received, oldest first.
+  static constexpr size_t kMaxKeptEvents = 1024;
+
+  // What was received, oldest first: the last kMaxKeptEvents records.
   const std::vector<Event>& events() const { return events_; }
 
  private:
+  Event& Append();
+
   std::vector<Event> events_;
 };
 
