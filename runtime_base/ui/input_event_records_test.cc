@@ -109,10 +109,12 @@ TEST(InputEventRecordsTest, NewRecordsCarryTheirSizesAndDefaults) {
   KeyEventRecord key = MakeKeyEventRecord();
   EXPECT_EQ(key.header.kind, kInputKeyPress);
   EXPECT_EQ(key.header.modifiers, 0);
-  EXPECT_GE(key.header.time_stamp, before);
+  // A copy: the packed field is not aligned for a reference.
+  const double time_stamp = key.header.time_stamp;
+  EXPECT_GE(time_stamp, before);
   // Seconds, not milliseconds: somewhere after 2020 and before 2100.
-  EXPECT_GT(key.header.time_stamp, 1.5e9);
-  EXPECT_LT(key.header.time_stamp, 4.2e9);
+  EXPECT_GT(time_stamp, 1.5e9);
+  EXPECT_LT(time_stamp, 4.2e9);
 }
 
 TEST(InputEventRecordsTest, KeyNamesFillCodesValuesAndTexts) {

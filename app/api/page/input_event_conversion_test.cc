@@ -73,7 +73,8 @@ TEST_F(InputEventConversionTest, ModifierListsOrTheirBitsAndOtherValuesLeaveThem
     header.modifiers = c.before;
     ASSERT_TRUE(ReadInputEventHeader(isolate(), Object(c.source), &header));
     EXPECT_EQ(header.modifiers, c.after);
-    EXPECT_GT(header.time_stamp, 0);
+    const double time_stamp = header.time_stamp;  // packed: no reference to the field
+    EXPECT_GT(time_stamp, 0);
   }
   runtime_base::InputEventHeader header;
   EXPECT_FALSE(ReadInputEventHeader(isolate(), Object("{type: 'hover'}"), &header));
