@@ -40,6 +40,8 @@
 #include "runtime_base/page/engine_view.h"
 #include "runtime_base/page/page_contents.h"
 #include "runtime_base/page/page_navigator.h"
+#include "runtime_base/page/recorded_page_commands.h"
+#include "runtime_base/page/recorded_page_input.h"
 #include "runtime_base/page/site_instance.h"
 #include "runtime_base/process/child_process_host.h"
 
@@ -82,8 +84,9 @@ class PageAttachment {
   virtual ~PageAttachment() = default;
 };
 
-// The view of a hosted page: a size and the background colour it shows until the page draws.
-class SizedPageView final : public PageView {
+// The view of a hosted page: a size and the background colour it shows until the page draws, and
+// the input it was handed.
+class SizedPageView final : public PageView, public RecordedPageInput {
  public:
   void Show(uint32_t background_color) override;
   void Resize(int32_t width, int32_t height);
@@ -140,6 +143,8 @@ class HostedPageContents final : public PageContents,
 
   PageNavigator* navigator() { return &navigator_; }
   SizedPageView* view() { return &view_; }
+  // The editing, search and focus requests and the flags the page was given.
+  RecordedPageCommands* commands() { return &commands_; }
   // The settings the page is rendered with.
   const EnginePreferences& settings() const { return settings_; }
   void set_settings(const EnginePreferences& settings) { settings_ = settings; }
@@ -182,6 +187,7 @@ class HostedPageContents final : public PageContents,
   ChildProcessHost process_;
   PageNavigator navigator_{this};
   SizedPageView view_;
+  RecordedPageCommands commands_;
   PagePreferences preferences_;
   EnginePreferences settings_;
   PageContentsDelegate* delegate_ = nullptr;

@@ -1,5 +1,6 @@
 #include "app/api/page/page_contents_holder.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/check/check.h"
@@ -19,5 +20,16 @@ void PageContentsHolder::OpenInspection(std::string mode) {
 }
 
 void PageContentsHolder::CloseInspection() { inspection_open_ = false; }
+
+void PageContentsHolder::HolderRequestA(const std::u16string& folder) {
+  if (std::find(workspace_folders_.begin(), workspace_folders_.end(), folder) ==
+      workspace_folders_.end()) {
+    workspace_folders_.push_back(folder);
+  }
+}
+
+void PageContentsHolder::HolderRequestB(const std::u16string& folder) {
+  std::erase(workspace_folders_, folder);
+}
 
 }  // namespace app

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime_base/page/hosted_page_contents.h"
 
@@ -47,11 +48,18 @@ class PageContentsHolder {
   void SetInspectionBounds(const Bounds& bounds) { inspection_bounds_ = bounds; }
   const Bounds& inspection_bounds() const { return inspection_bounds_; }
 
+  // The folders the inspection front end shows as its workspace: request A adds one (a folder
+  // already there stays once), request B takes one out.
+  void HolderRequestA(const std::u16string& folder);
+  void HolderRequestB(const std::u16string& folder);
+  const std::vector<std::u16string>& workspace_folders() const { return workspace_folders_; }
+
  private:
   std::unique_ptr<runtime_base::HostedPageContents> contents_;
   bool inspection_open_ = false;
   std::string inspection_mode_;
   Bounds inspection_bounds_;
+  std::vector<std::u16string> workspace_folders_;
 };
 
 }  // namespace app

@@ -53,6 +53,12 @@ bool PageViewObject::OnHostMessage(const runtime_base::HostMessage& message) {
       }
       return true;
     }
+    case DocumentReadyMessage::kType:
+    case DocumentFailedMessage::kType:
+      if (!OnPageRequestAnswer(message)) {
+        KILN_LOG(base::kLogError) << "a page sent an unreadable answer to a page request";
+      }
+      return true;
   }
   return false;
 }

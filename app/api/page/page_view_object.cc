@@ -420,6 +420,45 @@ v8::Local<v8::FunctionTemplate> PageViewObject::GetPageViewClassTemplate(v8::Iso
     InstallMember(isolate, prototype, "getUserAgent", &PageViewObject::GetOverrideText);
     InstallGetter(isolate, prototype, "id", &PageViewObject::GetRegistryId);
     InstallGetter(isolate, prototype, "session", &PageViewObject::GetPartition);
+    InstallMember(isolate, prototype, "pushInputEvent", &PageViewObject::SendInputEvent);
+    InstallMember(isolate, prototype, "setBlockKeysForwarding",
+                  &PageViewObject::SetBlockKeysForwarding);
+    InstallMember(isolate, prototype, "setSoundMuted", &PageViewObject::SetFlagD);
+    InstallMember(isolate, prototype, "isSoundMuted", &PageViewObject::GetFlagE);
+    InstallMember(isolate, prototype, "undo",
+                  &PageViewObject::EditCommand<runtime_base::PageEditCommand::kUndo>);
+    InstallMember(isolate, prototype, "redo",
+                  &PageViewObject::EditCommand<runtime_base::PageEditCommand::kRedo>);
+    InstallMember(isolate, prototype, "cut",
+                  &PageViewObject::EditCommand<runtime_base::PageEditCommand::kCut>);
+    InstallMember(isolate, prototype, "copy",
+                  &PageViewObject::EditCommand<runtime_base::PageEditCommand::kCopy>);
+    InstallMember(isolate, prototype, "paste",
+                  &PageViewObject::EditCommand<runtime_base::PageEditCommand::kPaste>);
+    InstallMember(isolate, prototype, "pasteWithoutFormat",
+                  &PageViewObject::EditCommand<runtime_base::PageEditCommand::kPasteWithoutFormat>);
+    InstallMember(isolate, prototype, "remove",
+                  &PageViewObject::EditCommand<runtime_base::PageEditCommand::kRemove>);
+    InstallMember(isolate, prototype, "selectAll",
+                  &PageViewObject::EditCommand<runtime_base::PageEditCommand::kSelectAll>);
+    InstallMember(isolate, prototype, "deselect",
+                  &PageViewObject::EditCommand<runtime_base::PageEditCommand::kDeselect>);
+    InstallMember(isolate, prototype, "putText", &PageViewObject::TextCommandA);
+    InstallMember(isolate, prototype, "replaceCurrentWord", &PageViewObject::TextCommandB);
+    InstallMember(isolate, prototype, "searchText", &PageViewObject::StartTextQuery);
+    InstallMember(isolate, prototype, "stopSearchText", &PageViewObject::StopTextQuery);
+    InstallMember(isolate, prototype, "focus", &PageViewObject::CommandF);
+    InstallMember(isolate, prototype, "isFocused", &PageViewObject::CheckViewCapability);
+    InstallMember(isolate, prototype, "setInactive", &PageViewObject::SetFlagG);
+    InstallMember(isolate, prototype, "relay", &PageViewObject::SendToPage);
+    InstallMember(isolate, prototype, "checkStoredState", &PageViewObject::QueryStorage);
+    InstallMember(isolate, prototype, "clearStoredStateForPage", &PageViewObject::CallStorage);
+    InstallMember(isolate, prototype, "pageRequest", &PageViewObject::SendPageRequest);
+    InstallMember(isolate, prototype, "addWorkspace", &PageViewObject::ForwardHolderTextA);
+    InstallMember(isolate, prototype, "removeWorkspace", &PageViewObject::ForwardHolderTextB);
+    InstallMember(isolate, prototype, "doesNothingAndAnswersEmpty", &PageViewObject::DoNothing);
+    InstallMember(isolate, prototype, "frameAction", &PageViewObject::FrameCommand);
+    InstallMember(isolate, prototype, "grantPathToProcess", &PageViewObject::GrantPathToProcess);
     return tmpl;
   });
 }

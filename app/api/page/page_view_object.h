@@ -43,6 +43,7 @@
 #include "app/api/binding/argument_cursor.h"
 #include "app/api/binding/registered_script_object.h"
 #include "app/api/binding/script_dictionary.h"
+#include "app/api/binding/script_function_holder.h"
 #include "app/api/page/page_host.h"
 #include "app/api/page/page_reply_target.h"
 #include "base/memory/weak_link.h"
@@ -165,6 +166,59 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   int32_t GetRegistryId() { return id(); }
   v8::Local<v8::Value> GetPartition(v8::Isolate* isolate);
 
+  // Input injection and the command, query and messaging members.
+  static constexpr char kSkipInWindowKey[] = "skipTheWindow";
+  static constexpr char kInvalidInputEventMessage[] = "Invalid input event.";
+  static constexpr char kQueryOnwardsKey[] = "onwards";
+  static constexpr char kQueryExactCaseKey[] = "exactCase";
+  static constexpr char kQueryRepeatedKey[] = "repeated";
+  static constexpr char kQueryWordHeadsKey[] = "wordHeads";
+  static constexpr char kQueryInnerCapitalsKey[] = "capitalsInsideStartWords";
+  static constexpr char kEmptyQueryMessage[] = "A search needs a text that is not empty";
+  static constexpr char kEmptyHolderTextMessage[] = "The text is missing.";
+  static constexpr char kUnnumberedRequestMessage[] =
+      "A page request needs an integer request_number.";
+  static constexpr char kNoStorageServiceMessage[] = "The page has no storage service.";
+  static constexpr char kPageRequestFailedMessage[] = "The page could not answer the request.";
+  static constexpr char kUngrantablePathMessage[] =
+      "Only a file URL of an absolute path without '..' steps can be granted.";
+  void SendInputEvent(v8::Isolate* isolate, v8::Local<v8::Value> description);
+  void SetBlockKeysForwarding(bool block);
+  void SetFlagD(bool muted);
+  bool GetFlagE();
+  void RunEditCommand(runtime_base::PageEditCommand command);
+  template <runtime_base::PageEditCommand command>
+  void EditCommand() {
+    RunEditCommand(command);
+  }
+  void TextCommandA(const std::u16string& text);
+  void TextCommandB(const std::u16string& text);
+  // The search's request number (also when it fails to start: the number is used up).
+  double StartTextQuery(ArgumentCursor* cursor);
+  void StopTextQuery(v8::Isolate* isolate, const std::string& keyword);
+  void CommandF();
+  bool CheckViewCapability();
+  void SetFlagG(bool inactive);
+  bool SendToPage(v8::Isolate* isolate, bool all_frames, const std::u16string& channel,
+                  v8::Local<v8::Value> arguments);
+  void QueryStorage(const base::RefPtr<ScriptFunctionHolder>& callback);
+  void CallStorage(const base::RefPtr<ScriptFunctionHolder>& callback);
+  void SendPageRequest(v8::Isolate* isolate, v8::Local<v8::Value> request,
+                       const base::RefPtr<ScriptFunctionHolder>& callback);
+  void ForwardHolderText(v8::Isolate* isolate, v8::Local<v8::Value> text, bool request_a);
+  void ForwardHolderTextA(v8::Isolate* isolate, v8::Local<v8::Value> text) {
+    ForwardHolderText(isolate, text, true);
+  }
+  void ForwardHolderTextB(v8::Isolate* isolate, v8::Local<v8::Value> text) {
+    ForwardHolderText(isolate, text, false);
+  }
+  void DoNothing() {}
+  void FrameCommand(int32_t first, int32_t second);
+  void GrantPathToProcess(v8::Isolate* isolate, const runtime_base::ParsedUrl& url);
+  // The page's answer to a page request (0x200139 or 0x20013d): the request's callback runs with
+  // (null, the document's bytes) or (an error, null). False when the message does not read.
+  bool OnPageRequestAnswer(const runtime_base::HostMessage& message);
+
  private:
   PageViewObject(int32_t mode, runtime_base::HostedPageContents* observed);
 
@@ -214,6 +268,19 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   PageReplyTarget reply_target_{nullptr};
   base::WeakLinkIssuerFor<PageViewObject> weak_links_{this};
 };
+
+// A text search's options from an options object; false (the options untouched) for the empty
+// view.
+bool ReadTextQueryOptions(const ScriptDictionary& options, runtime_base::TextQueryOptions* out);
+
+// The path a file URL names, when it may be granted to a page process: an absolute path
+// without ".." steps (escaped ones included). False otherwise.
+bool PathGrantable(const runtime_base::ParsedUrl& url, base::FilePath* path);
+
+// Hands the script's input event description to `view` as a mouse, wheel or key record; an
+// invalid description throws the invalid-event error (kind B), routes nothing and answers false.
+bool RouteScriptInputEvent(v8::Isolate* isolate, runtime_base::RecordedPageInput* view,
+                           v8::Local<v8::Value> description);
 
 }  // namespace app
 

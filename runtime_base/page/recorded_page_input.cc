@@ -1,0 +1,28 @@
+#include "runtime_base/page/recorded_page_input.h"
+
+namespace runtime_base {
+
+void RecordedPageInput::RouteMouseEvent(const MouseEventRecord& record, const InputLatencyRecord&) {
+  Event& event = Append();
+  event.route = kMouse;
+  event.mouse = record;
+}
+
+void RecordedPageInput::RouteWheelEvent(const WheelEventRecord& record, const InputLatencyRecord&) {
+  Event& event = Append();
+  event.route = kWheel;
+  event.wheel = record;
+}
+
+void RecordedPageInput::RouteKeyboardEvent(const KeyEventRecord& record) {
+  Event& event = Append();
+  event.route = kKey;
+  event.key = record;
+}
+
+RecordedPageInput::Event& RecordedPageInput::Append() {
+  if (events_.size() == kMaxKeptEvents) events_.erase(events_.begin());
+  return events_.emplace_back();
+}
+
+}  // namespace runtime_base

@@ -1,0 +1,55 @@
+// RecordedPageInput: the input routes of a hosted page's view (mouse, wheel and key records, as
+// the view's window would hand them over), keeping every record it receives in order.
+//
+//   runtime_base::RecordedPageInput* input = contents->view();
+//   input->RouteMouseEvent(mouse, runtime_base::InputLatencyRecord());
+//   input->events().back().kind == runtime_base::RecordedPageInput::kMouse;
+//
+// A stand-in for the page widget's input routing: the routing of the engine's page view
+// (overlays, popups, then the page's widget) replaces it. Until then the page takes in no input
+// and the most recent kMaxKeptEvents records are kept, so a page's owner can see what reached it
+// without a long run growing without end. Main thread only.
+
+#ifndef RUNTIME_BASE_PAGE_RECORDED_PAGE_INPUT_H_
+#define RUNTIME_BASE_PAGE_RECORDED_PAGE_INPUT_H_
+
+#include <vector>
+
+#include "runtime_base/ui/input_event_records.h"
+
+namespace runtime_base {
+
+// What travels with an input record to measure its way to the screen: when it was made.
+struct InputLatencyRecord {
+  double created = CurrentInputTimeStamp();
+};
+
+class RecordedPageInput {
+ public:
+  enum Route { kMouse, kWheel, kKey };
+  // One received record: the route it came by and its record (the others stay default).
+  struct Event {
+    Route route = kMouse;
+    MouseEventRecord mouse;
+    WheelEventRecord wheel;
+    KeyEventRecord key;
+  };
+
+  void RouteMouseEvent(const MouseEventRecord& record, const InputLatencyRecord& latency);
+  void RouteWheelEvent(const WheelEventRecord& record, const InputLatencyRecord& latency);
+  void RouteKeyboardEvent(const KeyEventRecord& record);
+
+  static constexpr size_t kMaxKeptEvents = 1024;
+
+  // What was received, oldest first: the last kMaxKeptEvents records.
+  const std::vector<Event>& events() const { return events_; }
+
+ private:
+  Event& Append();
+
+  std::vector<Event> events_;
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_PAGE_RECORDED_PAGE_INPUT_H_
