@@ -11,6 +11,7 @@
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
 #include "runtime_base/threads/host_threads.h"
+#include "runtime_base/ui/desktop_scenario.h"
 #include "win/dialog_responder.h"
 
 namespace app {
@@ -167,6 +168,31 @@ TEST_F(MessageBoxTest, ThePressedButtonIsAnsweredAsTheLabelsIndex) {
   }
   EXPECT_EQ(OpenModalDialogCount(), 0);
   EXPECT_EQ(win::ShownTaskDialogs().size(), std::size(kCases));
+}
+
+TEST_F(MessageBoxTest, AScenarioFilesAnswersPressTheButtonsTheyName) {
+  const char* text = R"({"dialogs": [
+      {"kind": "message-box", "text": "Export", "button": 101, "checked": true},
+      {"kind": "message-box", "title": "Quit", "button": 7},
+      {"kind": "message-box", "cancel": true}]})";
+  runtime_base::DesktopScenario scenario;
+  std::string error;
+  ASSERT_TRUE(runtime_base::ReadDesktopScenario("run.json", text, &scenario, &error)) << error;
+  runtime_base::ApplyDesktopScenario(scenario);
+
+  MessageBoxRequest exporting = WithLabels({"Cancel", "As PDF", "As text"});
+  exporting.message = "Export the page?";
+  exporting.check_box_label = "Open it afterwards";
+  bool checked = false;
+  EXPECT_EQ(ShowMessageBox(exporting, &checked), 1);
+  EXPECT_TRUE(checked);
+  MessageBoxRequest quitting = WithLabels({"yes", "no"}, 0);
+  quitting.title = "Quit";
+  EXPECT_EQ(ShowMessageBoxSync(quitting), 1);
+  // A canned cancel: the label naming Cancel, here index 2.
+  EXPECT_EQ(ShowMessageBoxSync(WithLabels({"Retry", "Close", "Cancel"}, 0)), 2);
+  // The answers are used up: the next box is dismissed, answering its cancel index.
+  EXPECT_EQ(ShowMessageBoxSync(WithLabels({"Go", "Stay"}, 1)), 1);
 }
 
 TEST_F(MessageBoxTest, TheCheckBoxStateComesBackThroughThePointer) {
