@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/host/application_object.h"
 #include "app/host/modal_dialog_count.h"
 #include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
@@ -13,6 +14,7 @@
 #include "runtime_base/threads/host_threads.h"
 #include "runtime_base/ui/desktop_scenario.h"
 #include "win/dialog_responder.h"
+#include "win/icons.h"
 
 namespace app {
 namespace {
@@ -141,6 +143,16 @@ TEST_F(MessageBoxTest, TheConfigurationFollowsTheLabelsAndTexts) {
   EXPECT_NE(detailed.flags & win::kTdfVerificationFlagChecked, 0u);
 }
 
+TEST_F(MessageBoxTest, AnUntitledBoxShowsTheApplicationsName) {
+  ApplicationObject application;
+  application.SetName("Kiln Notes");
+  std::map<int, int32_t> answers;
+  EXPECT_EQ(MakeTaskDialogConfig(WithLabels({"OK"}), false, &answers).window_title, u"Kiln Notes");
+  MessageBoxRequest titled = WithLabels({"OK"});
+  titled.title = "Notes";
+  EXPECT_EQ(MakeTaskDialogConfig(titled, false, &answers).window_title, u"Notes");
+}
+
 TEST_F(MessageBoxTest, ThePressedButtonIsAnsweredAsTheLabelsIndex) {
   struct Case {
     const char* name;
@@ -208,6 +220,23 @@ TEST_F(MessageBoxTest, TheCheckBoxStateComesBackThroughThePointer) {
   Press(win::kIdOk);
   ShowMessageBox(request, &checked);
   EXPECT_FALSE(checked);
+}
+
+TEST_F(MessageBoxTest, AnIconImageIsShownInsteadOfTheStockIconAndDestroyedAfter) {
+  gfx2d::Bitmap bitmap;
+  ASSERT_TRUE(bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(16, 16)));
+  bitmap.EraseColor(0xFF3366CC);
+  MessageBoxRequest request = WithLabels({"OK"});
+  request.type = kMessageBoxError;
+  request.icon = runtime_base::ImageValue::FromBitmap(bitmap);
+  const int64_t icons_before = win::LiveIconCountForTesting();
+  ShowMessageBoxSync(request);
+  EXPECT_EQ(win::LiveIconCountForTesting(), icons_before);
+  std::vector<win::TaskDialogConfig> shown = win::ShownTaskDialogs();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].flags & win::kTdfUseHiconMain, 0u);
+  EXPECT_NE(shown[0].main_icon, win::kTdErrorIcon);
+  EXPECT_NE(shown[0].main_icon, 0u);
 }
 
 TEST_F(MessageBoxTest, TheErrorBoxHasItsTitleIconAndTexts) {
