@@ -42,6 +42,8 @@ struct DialogAnswer {
   std::vector<std::u16string> paths;
   // Message boxes: the button pressed (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7, ...).
   int button = 0;
+  // Message boxes: the check box's final state; null leaves it as it was.
+  std::optional<bool> checked;
 };
 
 struct DialogQuestion {

@@ -359,7 +359,7 @@ class ScenarioReader {
   bool ReadDialog(const base::Value& value, win::DialogAnswer* answer) {
     const base::ValueDictionary* dictionary;
     if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
-    if (!OnlyKeys(*dictionary, {"kind", "title", "text", "cancel", "paths", "button"})) {
+    if (!OnlyKeys(*dictionary, {"kind", "title", "text", "cancel", "paths", "button", "checked"})) {
       return false;
     }
     std::string kind;
@@ -380,7 +380,14 @@ class ScenarioReader {
     Text(*dictionary, "title", &answer->title_contains);
     Text(*dictionary, "text", &answer->text_contains);
     Boolean(*dictionary, "cancel", &answer->cancelled);
-    Integer(*dictionary, "button", 1, 11, &answer->button);
+    // A common button's result id (1 to 11) or a custom button's id (100 + its label's index).
+    if (Integer(*dictionary, "button", 1, 1099, &answer->button) && answer->button > 11 &&
+        answer->button < 100) {
+      path_.push_back(".button");
+      return Fail("must be from 1 to 11 or from 100 to 1099");
+    }
+    bool checked = false;
+    if (error_->empty() && Boolean(*dictionary, "checked", &checked)) answer->checked = checked;
     const base::Value* paths;
     if (error_->empty() && Enter("paths", *dictionary, &paths)) {
       if (!ReadEach(*paths, [&](const base::Value& path) {

@@ -10,6 +10,7 @@
 #include "app/api/binding/builtin_modules.h"
 #include "app/api/binding/per_isolate_templates.h"
 #include "app/api/binding/script_events.h"
+#include "app/api/page/page_load_timing_recorder.h"
 #include "app/api/partition/partition_context.h"
 #include "base/values/value_dictionary.h"
 #include "runtime_base/loader/net_errors.h"
@@ -159,6 +160,7 @@ void PageViewObject::Observe(runtime_base::HostedPageContents* contents) {
   contents_ = contents;
   reply_target_.set_contents(contents);
   contents_->AddLoadObserver(this);
+  PageLoadTimingRecorder::AttachTo(contents);
 }
 
 void PageViewObject::StopObserving() {

@@ -1,0 +1,91 @@
+#include "win/task_dialog.h"
+
+#include <mutex>
+#include <optional>
+
+#include "win/dialog_responder.h"
+
+namespace win {
+
+namespace {
+
+std::mutex& ShownMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::vector<TaskDialogConfig>& Shown() {
+  static std::vector<TaskDialogConfig>* const shown = new std::vector<TaskDialogConfig>;
+  return *shown;
+}
+
+constexpr struct {
+  uint32_t flag;
+  int id;
+} kCommonButtons[] = {{kTdcbfOkButton, kIdOk},       {kTdcbfYesButton, kIdYes},
+                      {kTdcbfNoButton, kIdNo},       {kTdcbfCancelButton, kIdCancel},
+                      {kTdcbfRetryButton, kIdRetry}, {kTdcbfCloseButton, kIdClose}};
+
+// True when a button of `id` is on the dialog.
+bool ShowsButton(const TaskDialogConfig& config, int id) {
+  for (const auto& common : kCommonButtons) {
+    if (common.id == id && (config.common_buttons & common.flag) != 0) return true;
+  }
+  for (const TaskDialogButton& button : config.buttons) {
+    if (button.id == id) return true;
+  }
+  // Without any button of its own the dialog shows its own OK button.
+  return id == kIdOk && config.common_buttons == 0 && config.buttons.empty();
+}
+
+// What Esc or the close control gives.
+int DismissedId(const TaskDialogConfig& config) {
+  if ((config.flags & kTdfAllowDialogCancellation) != 0 ||
+      (config.common_buttons & kTdcbfCancelButton) != 0) {
+    return kIdCancel;
+  }
+  // A dialog that cannot be cancelled closes only through a button: its first one.
+  for (const auto& common : kCommonButtons) {
+    if ((config.common_buttons & common.flag) != 0) return common.id;
+  }
+  return config.buttons.empty() ? kIdOk : config.buttons.front().id;
+}
+
+std::u16string QuestionText(const TaskDialogConfig& config) {
+  if (config.main_instruction.empty()) return config.content;
+  if (config.content.empty()) return config.main_instruction;
+  return config.main_instruction + u"\n" + config.content;
+}
+
+}  // namespace
+
+HRESULT TaskDialogIndirect(const TaskDialogConfig& config, int* pressed, int* radio,
+                           BOOL* verification_checked) {
+  if (config.size != 160) return kEInvalidArg;
+  {
+    std::lock_guard<std::mutex> lock(ShownMutex());
+    Shown().push_back(config);
+  }
+  std::optional<DialogAnswer> answer = DialogResponder::Get().Ask(
+      {DialogKind::kMessageBox, config.window_title, QuestionText(config)});
+  int id = DismissedId(config);
+  bool checked = (config.flags & kTdfVerificationFlagChecked) != 0;
+  if (answer && !answer->cancelled && ShowsButton(config, answer->button)) id = answer->button;
+  if (answer && answer->checked) checked = *answer->checked;
+  if (pressed != nullptr) *pressed = id;
+  if (radio != nullptr) *radio = 0;
+  if (verification_checked != nullptr) *verification_checked = checked ? 1 : 0;
+  return kSOk;
+}
+
+std::vector<TaskDialogConfig> ShownTaskDialogs() {
+  std::lock_guard<std::mutex> lock(ShownMutex());
+  return Shown();
+}
+
+void ClearShownTaskDialogs() {
+  std::lock_guard<std::mutex> lock(ShownMutex());
+  Shown().clear();
+}
+
+}  // namespace win
