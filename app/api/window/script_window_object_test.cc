@@ -237,6 +237,14 @@ TEST_F(ScriptWindowObjectTest, ChildrenAreListedUntilTheyCloseAndClosingChildren
   EXPECT_EQ(Text("p.getChildWindows().length"), "0");
   EXPECT_EQ(Text("log.filter((e) => e.endsWith(':close')).join()"), "c2:close");
   EXPECT_FALSE(parent->host_window()->IsClosed());
+
+  // Owned windows go with their owner, and say so before it does.
+  ScriptWindowObject* third = MakeWindow("c3", "{parent: p}");
+  ASSERT_NE(third, nullptr);
+  Text("log = []");
+  parent->host_window()->CloseWithoutAsking();
+  EXPECT_TRUE(third->host_window()->IsClosed());
+  EXPECT_EQ(Text("log.filter((e) => e.endsWith(':closed')).join()"), "c3:closed,p:closed");
 }
 
 TEST_F(ScriptWindowObjectTest, CollectingAnOpenWindowClosesItAtOnceAndDeletesTheHostWindowLater) {
