@@ -220,6 +220,8 @@ TEST_F(ScriptWindowObjectTest, ChildrenAreListedUntilTheyCloseAndClosingChildren
   EXPECT_EQ(Text("p.getChildWindows().map((w) => w.tag).join()"), "c1,c2");
   EXPECT_EQ(Text("c1.getParentWindow() === p"), "true");
   EXPECT_EQ(Text("p.getParentWindow()"), "null");
+  // The host window names its script object.
+  EXPECT_EQ(ScriptWindowObject::FromHostWindow(isolate(), first->host_window()), first);
   // The child's desktop window is owned by the parent's.
   EXPECT_EQ(win::GetWindow(first->host_window()->handle(), win::kGwOwner),
             parent->host_window()->handle());
