@@ -345,7 +345,8 @@ TEST_F(ScriptWindowObjectTest, TheImageOptionGivesIconsOfSixteenAndThirtyTwoPixe
   writer.AddBitmap32(16, 0xff00ff00);
   writer.AddPng(32, 0xff0000ff);
   const std::string bytes = writer.Bytes();
-  const std::string path = ::testing::TempDir() + "kiln-window-icon.ico";
+  const std::string path =
+      ::testing::TempDir() + "kiln-window-icon-" + std::to_string(getpid()) + ".ico";
   ASSERT_EQ(base::WriteWholeFile(base::FilePath::FromUtf8Text(path), bytes.data(),
                                  static_cast<int>(bytes.size())),
             static_cast<int>(bytes.size()));
@@ -429,7 +430,7 @@ TEST_F(ScriptWindowObjectTest, ADesktopDumpShowsTheWindowWithItsPagesBitmap) {
   EXPECT_NE(Text("log.join()").find("w:show"), std::string::npos);
   EXPECT_NE(Text("log.join()").find("w:ready-to-show"), std::string::npos);
 
-  const std::string folder = ::testing::TempDir() + "kiln-window-dump";
+  const std::string folder = ::testing::TempDir() + "kiln-window-dump-" + std::to_string(getpid());
   std::filesystem::remove_all(folder);
   std::string error;
   ASSERT_TRUE(runtime_base::WriteDesktopDump(folder, {}, &error)) << error;
