@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/host/color_string.h"
+#include "app/host/window_list.h"
 #include "base/text/utf_conversion.h"
 #include "win/icons.h"
 #include "win/message_queue.h"
@@ -84,7 +85,21 @@ void HostWindow::Repaint() {
                             pixels.data());
 }
 
-void HostWindow::Close() { RequestClose(); }
+void HostWindow::Close() {
+  if (hosted_contents() != nullptr) {
+    RequestClose();
+    return;
+  }
+  // Note: with no page to close first, the window core would ask and then wait for a page that
+  // never goes; the window closes as soon as nobody refuses.
+  bool prevent = false;
+  observers().Notify(&WindowObserver::OnCloseRequested, &prevent);
+  if (prevent) {
+    WindowList::NotifyCloseCancelled(this);
+    return;
+  }
+  CloseWithoutAsking();
+}
 
 void HostWindow::CloseWithoutAsking() {
   if (IsClosed()) return;
@@ -212,7 +227,7 @@ win::LRESULT HostWindow::HandleMessage(win::UINT message, win::WPARAM wparam, wi
   switch (message) {
     case win::kWmClose:
       // The user's close: a request that observers and the page may refuse.
-      RequestClose();
+      Close();
       return 0;
     case win::kWmDestroy:
       // Destroyed from outside: the window is gone.

@@ -15,10 +15,11 @@
 // and notifications, and records every other operation of the window interface in calls()
 // ("SetMovable false") without acting on it.
 //
-// Closing: Close asks the observers and then the page (WindowBase::RequestClose); when the page
-// goes, or on CloseWithoutAsking, the desktop window is destroyed and the observers hear OnClosed
-// once. The window does not own the page's holder; the holder's contents must outlive the window
-// or tell it that they go (they do, as a page contents observer). Main thread only.
+// Closing: Close (and the desktop's close) asks the observers and then the page
+// (WindowBase::RequestClose); when the page goes, or on CloseWithoutAsking, the desktop window is
+// destroyed and the observers hear OnClosed once. A window without a page closes as soon as no
+// observer refuses. The window does not own the page's holder; the holder's contents must outlive
+// the window or tell it that they go (they do, as a page contents observer). Main thread only.
 
 #ifndef APP_API_WINDOW_HOST_WINDOW_H_
 #define APP_API_WINDOW_HOST_WINDOW_H_

@@ -22,7 +22,13 @@ namespace {
 
 class ClosedCounter : public WindowObserver {
  public:
+  void OnCloseRequested(bool* prevent) override {
+    ++requests;
+    if (refuse) *prevent = true;
+  }
   void OnClosed() override { ++closed; }
+  int requests = 0;
+  bool refuse = false;
   void OnMove() override { ++moved; }
   int closed = 0;
   int moved = 0;
@@ -123,6 +129,34 @@ TEST_F(HostWindowTest, ADesktopWindowDestroyedFromOutsideClosesTheWindowOnce) {
   window->CloseWithoutAsking();
   window.reset();
   EXPECT_EQ(counter.closed, 1);
+}
+
+TEST_F(HostWindowTest, AWindowWithoutAPageClosesOnRequestUnlessAnObserverRefuses) {
+  struct Case {
+    const char* label;
+    void (*request)(HostWindow* window);
+  };
+  const Case kCases[] = {
+      {"member", [](HostWindow* window) { window->Close(); }},
+      {"desktop",
+       [](HostWindow* window) { win::SendMessageW(window->handle(), win::kWmClose, 0, 0); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    std::unique_ptr<HostWindow> window = Make("{}", nullptr);
+    ClosedCounter counter;
+    window->AddObserver(&counter);
+    counter.refuse = true;
+    c.request(window.get());
+    EXPECT_EQ(counter.requests, 1);
+    EXPECT_FALSE(window->IsClosed());
+    counter.refuse = false;
+    c.request(window.get());
+    EXPECT_EQ(counter.requests, 2);
+    EXPECT_TRUE(window->IsClosed());
+    EXPECT_EQ(counter.closed, 1);
+    window->RemoveObserver(&counter);
+  }
 }
 
 }  // namespace
