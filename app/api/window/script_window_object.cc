@@ -154,8 +154,9 @@ ScriptWindowObject::~ScriptWindowObject() {
     // (the notification that brought us here may still be walking its observers).
     if (!host_window_->IsClosed()) host_window_->CloseWithoutAsking();
     host_window_->RemoveObserver(this);
-    // At the host's shutdown no later task runs: the window goes now.
-    if (deleted_at_shutdown_) host_window_.reset();
+    // At the host's shutdown (or with no task runner left) no later task runs: the window goes
+    // now.
+    if (deleted_at_shutdown_ || !base::HasCurrentTaskRunner()) host_window_.reset();
   }
   if (host_window_ != nullptr) {
     base::GetCurrentTaskRunner()->PostTask(
@@ -256,6 +257,8 @@ void ScriptWindowObject::OnClosed() {
   }
   EmitEvent(this, kClosedEvent);
   RemoveFromParentRegistry();
+  // With no task runner left, the engine instance's teardown is under way and deletes the object.
+  if (!base::HasCurrentTaskRunner()) return;
   base::GetCurrentTaskRunner()->PostTask(
       KILN_FROM_HERE,
       base::BindOnce([](base::WeakLink<ScriptWindowObject> window) { delete window.get(); },

@@ -273,6 +273,18 @@ TEST_F(ScriptWindowObjectTest, CollectingAnOpenWindowClosesItAtOnceAndDeletesThe
   EXPECT_EQ(host.get(), nullptr);
 }
 
+TEST_F(ScriptWindowObjectTest, TheHostsShutdownDeletesTheHostWindowAtOnce) {
+  ScriptWindowObject* window = MakeWindow("w", "{}");
+  ASSERT_NE(window, nullptr);
+  base::WeakLink<WindowBase> host = window->host_window()->GetWeakLink();
+  const win::HWND handle = window->host_window()->handle();
+  window->DeleteForOwner();
+  // No later task runs at shutdown, so nothing waits for one.
+  EXPECT_EQ(host.get(), nullptr);
+  EXPECT_FALSE(win::IsWindow(handle));
+  EXPECT_EQ(Text("w.getId()"), "threw Error: " + std::string(kNativeObjectGoneMessage));
+}
+
 TEST_F(ScriptWindowObjectTest, OptionsNamingAPageViewReuseItAndReplaceItsPreferences) {
   {
     v8::HandleScope scope(isolate());
