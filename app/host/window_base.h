@@ -141,6 +141,10 @@ class WindowBase : public runtime_base::PageContentsObserver {
   void RemoveObserver(WindowObserver* observer) { observers_.Remove(observer); }
   ListenerList<WindowObserver>& observers() { return observers_; }
 
+  // Asks the observers to close the window's child windows.
+  void NotifyCloseChildWindows() {
+    observers_.Notify(&WindowObserver::OnCloseChildWindowsRequested);
+  }
   void NotifySessionEnd() { observers_.Notify(&WindowObserver::OnSessionEnd); }
   void NotifyFocus() { observers_.Notify(&WindowObserver::OnFocus); }
   void NotifyBlur() { observers_.Notify(&WindowObserver::OnBlur); }

@@ -29,6 +29,8 @@ class WindowObserver {
   virtual void OnContentsDestroyed() {}
   // The window is gone; raised once.
   virtual void OnClosed() {}
+  // The window's own child windows are to close (each may still refuse).
+  virtual void OnCloseChildWindowsRequested() {}
   // The user's session ends (log-off or shutdown).
   virtual void OnSessionEnd() {}
   virtual void OnHidden() {}

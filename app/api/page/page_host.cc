@@ -5,6 +5,28 @@
 #include "runtime_base/threads/host_threads.h"
 
 namespace app {
+namespace {
+
+// The attachment key: the address is what counts.
+constexpr char kHostWindowKey = 0;
+
+}  // namespace
+
+HostWindowAttachment* HostWindowAttachment::Find(runtime_base::HostedPageContents* contents) {
+  if (contents == nullptr) return nullptr;
+  return static_cast<HostWindowAttachment*>(contents->GetAttachment(&kHostWindowKey));
+}
+
+void PageHost::SetHostWindow(WindowBase* window) {
+  host_window_ = window != nullptr ? window->GetWeakLink() : base::WeakLink<WindowBase>();
+  if (contents() == nullptr) return;
+  if (window == nullptr) {
+    contents()->SetAttachment(&kHostWindowKey, nullptr);
+    return;
+  }
+  contents()->SetAttachment(&kHostWindowKey,
+                            std::make_unique<HostWindowAttachment>(window->GetWeakLink()));
+}
 
 PageHost::PageHost(BrowsingContextUse<SessionContext> backend, Client* client)
     : backend_(std::move(backend)), client_(client) {}

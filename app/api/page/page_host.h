@@ -9,21 +9,38 @@
 //   host.LoadUrlWithOptions(url, options);
 //   host.ReleaseContentsHolder(/*later=*/true);          // the page goes in a later task
 //
-// The window link stays empty until the page is shown in a top-level window: window paths find
-// it empty and do nothing. Main thread only; the host owns its holder, and the holder the
-// contents. The client is not owned and must outlive the host.
+// The window link stays empty until the page is shown in a top-level window (SetHostWindow):
+// window paths find it empty and do nothing. The link is weak: a window that goes empties it. Main
+// thread only; the host owns its holder, and the holder the contents. The client is not owned and
+// must outlive the host.
 
 #ifndef APP_API_PAGE_PAGE_HOST_H_
 #define APP_API_PAGE_PAGE_HOST_H_
 
 #include <memory>
+#include <utility>
 
 #include "app/api/page/page_contents_holder.h"
 #include "app/api/session/session_context.h"
+#include "app/host/window_base.h"
 #include "base/memory/weak_link.h"
 #include "runtime_base/page/hosted_page_contents.h"
 
 namespace app {
+
+// The window that shows a page, kept with the page's contents.
+class HostWindowAttachment final : public runtime_base::PageAttachment {
+ public:
+  explicit HostWindowAttachment(base::WeakLink<WindowBase> window) : window_(std::move(window)) {}
+  // Null once the window is gone.
+  WindowBase* window() const { return window_.get(); }
+
+  // The attachment of `contents`, or null.
+  static HostWindowAttachment* Find(runtime_base::HostedPageContents* contents);
+
+ private:
+  base::WeakLink<WindowBase> window_;
+};
 
 class PageHost final : public runtime_base::PageContentsDelegate {
  public:
@@ -62,6 +79,12 @@ class PageHost final : public runtime_base::PageContentsDelegate {
   }
   SessionContext* backend() const { return backend_.get(); }
 
+  // Links the page to the top-level window that shows it (null unlinks); the held contents get a
+  // HostWindowAttachment naming the window too.
+  void SetHostWindow(WindowBase* window);
+  // The window that shows the page; null when none does or it is gone.
+  WindowBase* host_window() const { return host_window_.get(); }
+
   bool stops_keyboard_records() const { return stops_keyboard_records_; }
   void set_stops_keyboard_records(bool value) { stops_keyboard_records_ = value; }
   bool full_screen() const { return full_screen_; }
@@ -76,6 +99,7 @@ class PageHost final : public runtime_base::PageContentsDelegate {
   BrowsingContextUse<SessionContext> backend_;
   Client* client_;
   std::unique_ptr<PageContentsHolder> holder_;
+  base::WeakLink<WindowBase> host_window_;
   bool stops_keyboard_records_ = false;
   bool full_screen_ = false;
 };

@@ -10,7 +10,9 @@
 #include "app/api/binding/builtin_modules.h"
 #include "app/api/binding/per_isolate_templates.h"
 #include "app/api/binding/script_events.h"
+#include "app/api/binding/value_conversion.h"
 #include "app/api/page/page_load_timing_recorder.h"
+#include "app/api/page/page_preference_record.h"
 #include "app/api/partition/partition_context.h"
 #include "base/values/value_dictionary.h"
 #include "runtime_base/loader/net_errors.h"
@@ -98,6 +100,18 @@ void InstallGetter(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> prototype
   prototype->SetAccessorProperty(
       v8::String::NewFromUtf8(isolate, name, v8::NewStringType::kInternalized).ToLocalChecked(),
       CreateMemberTemplate(isolate, BindMethod(method)));
+}
+
+// The creation options as the page's preference record keeps them: without the keys that name
+// script objects and without the subview flag. Options that do not convert give an empty record.
+base::ValueDictionary ReadPreferenceOptions(v8::Isolate* isolate, const ScriptDictionary& options) {
+  base::ValueDictionary record;
+  if (options.IsEmpty() || !ToValueDictionary(isolate, options.GetHandle(), &record)) return {};
+  for (const char* key : {PageViewObject::kEmbedderOption, PageViewObject::kPartitionObjectOption,
+                          PageViewObject::kSubviewOption}) {
+    record.RemoveForKey(key, nullptr);
+  }
+  return record;
 }
 
 }  // namespace
@@ -202,6 +216,7 @@ std::pair<v8::Local<v8::Object>, PageViewObject*> PageViewObject::CreatePageView
   object->partition_.Reset(isolate, partition_wrapper);
   auto contents = std::make_unique<runtime_base::HostedPageContents>(
       partition->backend()->request_context_getter());
+  AttachPagePreferenceRecord(contents.get(), ReadPreferenceOptions(isolate, options));
   return Init(isolate, object, std::move(contents), partition->backend());
 }
 

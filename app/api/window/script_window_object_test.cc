@@ -1,0 +1,480 @@
+// Script window objects with a real engine instance, real page views (their pages in `kiln` page
+// processes) and the headless desktop: close requests a listener refuses, the child registry,
+// collection of an open window, page-view reuse, the off-screen flag, icons, members after
+// close, and a desktop dump of a window with its page.
+
+#include "app/api/window/script_window_object.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/api/binding/argument_conversion.h"
+#include "app/api/binding/collection_for_testing.h"
+#include "app/api/page/page_preference_record.h"
+#include "app/api/page/page_view_object.h"
+#include "app/api/partition/partition_context.h"
+#include "app/api/session/session_context.h"
+#include "app/api/session/test/host_threads_fixture.h"
+#include "app/host/application_switches.h"
+#include "app/host/window_list.h"
+#include "app/test/script_engine_fixture.h"
+#include "base/files/path_keys.h"
+#include "base/files/whole_file_io.h"
+#include "base/process/command_line.h"
+#include "base/text/utf_conversion.h"
+#include "base/values/json_reader.h"
+#include "base/values/value_dictionary.h"
+#include "base/values/value_list.h"
+#include "runtime_base/media/test/icon_file_writer.h"
+#include "runtime_base/process/process_clients.h"
+#include "runtime_base/ui/desktop_dump.h"
+#include "win/desktop_snapshot.h"
+#include "win/icons.h"
+#include "win/png_file.h"
+#include "win/window_state.h"
+#include "win/window_surface.h"
+
+namespace app {
+namespace {
+
+std::string KilnProgram() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  const std::string self = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+  return self.substr(0, self.rfind('/') + 1) + "kiln";
+}
+
+// Page processes run `kiln` with plain pages.
+class PlainPages final : public runtime_base::MainProcessClientInterface {
+ public:
+  std::unique_ptr<runtime_base::MainProcessHost> CreateApplicationHost(
+      const runtime_base::ApplicationMainParams&) override {
+    return nullptr;
+  }
+  void AppendChildSwitches(base::CommandLine* line, int32_t) override {
+    line->AddBareSwitch(kPlainPageSwitch);
+  }
+};
+
+class ScriptWindowObjectTest : public ScriptEngineTest, public HostThreadHops {
+ public:
+  void SetUp() override {
+    ScriptEngineTest::SetUp();
+    ASSERT_EQ(access(KilnProgram().c_str(), X_OK), 0) << "kiln is built beside the tests";
+    ASSERT_TRUE(base::GetPathForKey(base::kPathExecutableFile, &saved_program_));
+    ASSERT_TRUE(base::OverridePathForKey(base::kPathExecutableFile,
+                                         base::FilePath(base::ConvertUtf8ToWide(KilnProgram())),
+                                         true, false));
+    runtime_base::SetMainProcessClient(&pages_);
+    ASSERT_TRUE(threads_.Start());
+    session_ = GetOrCreateSessionContext("window-test", true, base::Value());
+    auto [partition, object] = PartitionContext::WrapPartitionBackend(isolate(), session_.get());
+    ASSERT_NE(object, nullptr);
+    partition_ = object;
+    SetGlobal("partition", partition);
+    SetGlobal(
+        "TopLevelWindow",
+        ScriptWindowObject::GetClassTemplate(isolate())->GetFunction(context()).ToLocalChecked());
+    SetGlobal("PageContent", PageViewObject::GetPageViewClassTemplate(isolate())
+                                 ->GetFunction(context())
+                                 .ToLocalChecked());
+    // Events are logged as "tag:name"; a handler named on<name> on the wrapper runs too.
+    Run("var log = [];"
+        "function emit(name, event) {"
+        "  log.push((this.tag || '?') + ':' + name);"
+        "  const handler = this['on' + name];"
+        "  if (handler) handler.call(this, event);"
+        "}"
+        "TopLevelWindow.prototype._emitNativeEvent = emit;"
+        "PageContent.prototype._emitNativeEvent = emit;"
+        "function options(o) {"
+        "  o = o || {};"
+        "  o.contentOptions = Object.assign({session: partition}, o.contentOptions || {});"
+        "  return o;"
+        "}");
+  }
+  void TearDown() override {
+    {
+      v8::HandleScope scope(isolate());
+      for (v8::Local<v8::Object> wrapper : ListRegisteredWrappers<ScriptWindowObject>(isolate())) {
+        if (ScriptWindowObject* window =
+                UnwrapScriptObject<ScriptWindowObject>(isolate(), wrapper)) {
+          window->host_window()->CloseWithoutAsking();
+        }
+      }
+    }
+    RunPosted(4);
+    Settle();
+    delete partition_;
+    session_.reset();
+    runtime_base::SetMainProcessClient(nullptr);
+    base::OverridePathForKey(base::kPathExecutableFile, saved_program_, true, false);
+    ScriptEngineTest::TearDown();
+  }
+
+  // Makes a window from the options the script expression gives (passed through options()),
+  // stores its wrapper in the global `name` with `tag` set to `name`, and answers the object.
+  ScriptWindowObject* MakeWindow(const std::string& name, const std::string& options_source) {
+    v8::HandleScope scope(isolate());
+    v8::Local<v8::Value> options = Run("options(" + options_source + ")");
+    EXPECT_FALSE(options.IsEmpty()) << LastErrorMessage();
+    if (options.IsEmpty()) return nullptr;
+    SetGlobal("lastOptions", options);
+    v8::Local<v8::Object> wrapper = ScriptWindowObject::GetClassTemplate(isolate())
+                                        ->InstanceTemplate()
+                                        ->NewInstance(context())
+                                        .ToLocalChecked();
+    ScriptWindowObject* window = ScriptWindowObject::Construct(
+        isolate(), wrapper, ScriptDictionary(isolate(), options.As<v8::Object>()));
+    if (window == nullptr) return nullptr;
+    SetGlobal(name, wrapper);
+    Run(name + ".tag = '" + name + "'");
+    return window;
+  }
+
+  // Runs the main thread's tasks, `rounds` times what is queued at each round's start.
+  void RunPosted(int rounds = 1) {
+    for (int i = 0; i < rounds; ++i) {
+      bool woken = false;
+      runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
+                                     base::BindOnce([&woken] { woken = true; }));
+      WakeMain();
+      RunMainUntil([&] { return woken; });
+    }
+  }
+  // Runs main-thread rounds until `condition` holds (at most 50 rounds).
+  bool RunUntil(const std::function<bool()>& condition) {
+    for (int i = 0; i < 50 && !condition(); ++i) RunPosted();
+    return condition();
+  }
+
+  std::string Text(const std::string& source) {
+    v8::HandleScope scope(isolate());
+    v8::Local<v8::Value> value = Run(source);
+    if (value.IsEmpty()) return "threw " + LastErrorKind() + ": " + LastErrorMessage();
+    v8::String::Utf8Value text(isolate(), value);
+    return *text != nullptr ? *text : "";
+  }
+
+  base::FilePath saved_program_;
+  PlainPages pages_;
+  runtime_base::HostThreads threads_;
+  BrowsingContextUse<SessionContext> session_;
+  PartitionContext* partition_ = nullptr;
+};
+
+TEST_F(ScriptWindowObjectTest, ACloseRequestAListenerPreventsKeepsTheWindow) {
+  struct Case {
+    const char* label;
+    void (*request)(ScriptWindowObject* window, ScriptWindowObjectTest* test);
+  };
+  const Case kCases[] = {
+      {"member",
+       [](ScriptWindowObject*, ScriptWindowObjectTest* test) { test->Text("w.close()"); }},
+      {"desktop",
+       [](ScriptWindowObject* window, ScriptWindowObjectTest*) {
+         win::SendMessageW(window->host_window()->handle(), win::kWmClose, 0, 0);
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    ScriptWindowObject* window = MakeWindow("w", "{}");
+    ASSERT_NE(window, nullptr);
+    HostWindow* host = window->host_window();
+    const win::HWND handle = host->handle();
+    RunPosted();  // the window's own shown notification
+    Text("log = []; w.onclose = (event) => event.preventDefault();");
+
+    c.request(window, this);
+    RunPosted(3);
+    EXPECT_EQ(Text("log.join()"), "w:close");
+    EXPECT_FALSE(host->IsClosed());
+    EXPECT_TRUE(win::IsWindow(handle));
+    EXPECT_EQ(Text("typeof w.getId()"), "number");
+
+    // Without the listener the same request closes the window, and its page goes with it.
+    Text("log = []; w.onclose = null;");
+    c.request(window, this);
+    ASSERT_TRUE(
+        RunUntil([&] { return Text("log.join()").find("destroyed") != std::string::npos; }));
+    EXPECT_EQ(Text("log.join()"), "w:close,?:page-closing,w:closed,?:destroyed");
+    EXPECT_FALSE(win::IsWindow(handle));
+  }
+}
+
+TEST_F(ScriptWindowObjectTest, ChildrenAreListedUntilTheyCloseAndClosingChildrenClosesTheLiveOnes) {
+  ScriptWindowObject* parent = MakeWindow("p", "{}");
+  ASSERT_NE(parent, nullptr);
+  ScriptWindowObject* first = MakeWindow("c1", "{parent: p}");
+  ScriptWindowObject* second = MakeWindow("c2", "{parent: p}");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(Text("p.getChildWindows().map((w) => w.tag).join()"), "c1,c2");
+  EXPECT_EQ(Text("c1.getParentWindow() === p"), "true");
+  EXPECT_EQ(Text("p.getParentWindow()"), "null");
+  // The host window names its script object.
+  EXPECT_EQ(ScriptWindowObject::FromHostWindow(isolate(), first->host_window()), first);
+  // The child's desktop window is owned by the parent's.
+  EXPECT_EQ(win::GetWindow(first->host_window()->handle(), win::kGwOwner),
+            parent->host_window()->handle());
+
+  const win::HWND first_handle = first->host_window()->handle();
+  const win::HWND second_handle = second->host_window()->handle();
+  Text("c1.close()");
+  ASSERT_TRUE(RunUntil([&] { return !win::IsWindow(first_handle); }));
+  EXPECT_EQ(Text("p.getChildWindows().map((w) => w.tag).join()"), "c2");
+
+  // The window's request to close its children reaches each live one.
+  Text("log = []");
+  parent->host_window()->NotifyCloseChildWindows();
+  ASSERT_TRUE(RunUntil([&] { return !win::IsWindow(second_handle); }));
+  EXPECT_EQ(Text("p.getChildWindows().length"), "0");
+  EXPECT_EQ(Text("log.filter((e) => e.endsWith(':close')).join()"), "c2:close");
+  EXPECT_FALSE(parent->host_window()->IsClosed());
+
+  // Owned windows go with their owner, and say so before it does.
+  ScriptWindowObject* third = MakeWindow("c3", "{parent: p}");
+  ASSERT_NE(third, nullptr);
+  Text("log = []");
+  parent->host_window()->CloseWithoutAsking();
+  EXPECT_TRUE(third->host_window()->IsClosed());
+  EXPECT_EQ(Text("log.filter((e) => e.endsWith(':closed')).join()"), "c3:closed,p:closed");
+}
+
+TEST_F(ScriptWindowObjectTest, CollectingAnOpenWindowClosesItAtOnceAndDeletesTheHostWindowLater) {
+  base::WeakLink<WindowBase> host;
+  win::HWND handle = nullptr;
+  {
+    v8::HandleScope scope(isolate());
+    ScriptWindowObject* window = MakeWindow("w", "{}");
+    ASSERT_NE(window, nullptr);
+    host = window->host_window()->GetWeakLink();
+    handle = window->host_window()->handle();
+    Text("w = null; lastOptions = null;");
+  }
+  const size_t open_before = WindowList::GetWindows().size();
+  CollectAllGarbageForTesting(isolate());
+
+  // Closed inside the collection: the desktop window and the list entry are gone ...
+  EXPECT_FALSE(win::IsWindow(handle));
+  EXPECT_EQ(WindowList::GetWindows().size(), open_before - 1);
+  // ... but the HostWindow itself lives until the posted task ran.
+  ASSERT_NE(host.get(), nullptr);
+  EXPECT_TRUE(host->IsClosed());
+  RunPosted();
+  EXPECT_EQ(host.get(), nullptr);
+}
+
+TEST_F(ScriptWindowObjectTest, TheHostsShutdownDeletesTheHostWindowAtOnce) {
+  ScriptWindowObject* window = MakeWindow("w", "{}");
+  ASSERT_NE(window, nullptr);
+  base::WeakLink<WindowBase> host = window->host_window()->GetWeakLink();
+  const win::HWND handle = window->host_window()->handle();
+  window->DeleteForOwner();
+  // No later task runs at shutdown, so nothing waits for one.
+  EXPECT_EQ(host.get(), nullptr);
+  EXPECT_FALSE(win::IsWindow(handle));
+  EXPECT_EQ(Text("w.getId()"), "threw Error: " + std::string(kNativeObjectGoneMessage));
+}
+
+TEST_F(ScriptWindowObjectTest, OptionsNamingAPageViewReuseItAndReplaceItsPreferences) {
+  {
+    v8::HandleScope scope(isolate());
+    v8::Local<v8::Value> options =
+        Run("({session: partition, zoom: 2, fonts: {size: 12, family: 'serif'}})");
+    auto [wrapper, view] = PageViewObject::CreatePageViewObject(
+        isolate(), ScriptDictionary(isolate(), options.As<v8::Object>()));
+    ASSERT_NE(view, nullptr);
+    SetGlobal("view", wrapper);
+  }
+  Text("view.tag = 'view'");
+  PageViewObject* view = UnwrapScriptObject<PageViewObject>(isolate(), Run("view"));
+  ASSERT_NE(view, nullptr);
+  PagePreferenceRecord* record = FindPagePreferenceRecord(view->contents());
+  ASSERT_NE(record, nullptr);
+  double zoom = 0;
+  EXPECT_TRUE(record->options().LookupDoubleForKey("zoom", &zoom));
+  const size_t views_before = ListRegisteredWrappers<PageViewObject>(isolate()).size();
+
+  ScriptWindowObject* window =
+      MakeWindow("w", "{pageContent: view, contentOptions: {fonts: {size: 14}, images: false}}");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(Text("w.getPageContent() === view"), "true");
+  EXPECT_EQ(Text("lastOptions.pageContentForWindow === view"), "true");
+  EXPECT_EQ(ListRegisteredWrappers<PageViewObject>(isolate()).size(), views_before);
+  EXPECT_EQ(view->host()->host_window(), window->host_window());
+
+  // The old preferences are gone, not merged into: only the nested options remain.
+  record = FindPagePreferenceRecord(view->contents());
+  ASSERT_NE(record, nullptr);
+  EXPECT_FALSE(record->options().LookupDoubleForKey("zoom", &zoom));
+  int32_t size = 0;
+  EXPECT_TRUE(record->options().LookupIntegerAtPath("fonts.size", &size));
+  EXPECT_EQ(size, 14);
+  std::string family;
+  EXPECT_FALSE(record->options().LookupStringAtPath("fonts.family", &family));
+  bool images = true;
+  EXPECT_TRUE(record->options().LookupBooleanForKey("images", &images));
+  EXPECT_FALSE(images);
+}
+
+TEST_F(ScriptWindowObjectTest, TheOffScreenFlagTurnsTheShowOptionOff) {
+  struct Case {
+    const char* options;
+    const char* show_after;
+    bool visible;
+    bool offscreen;
+  };
+  const Case kCases[] = {
+      {"{}", "undefined", true, false},
+      {"{contentOptions: {offscreen: true}}", "false", false, true},
+      {"{show: true, contentOptions: {offscreen: true}}", "false", false, true},
+      {"{contentOptions: {offscreen: false}}", "undefined", true, false},
+      {"{contentOptions: {offscreen: 1}}", "undefined", true, false},
+      {"{show: false}", "false", false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.options);
+    ScriptWindowObject* window = MakeWindow("w", c.options);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Text("String(lastOptions.show)"), c.show_after);
+    EXPECT_EQ(win::IsWindowVisible(window->host_window()->handle()) != 0, c.visible);
+    EXPECT_EQ(window->host_window()->offscreen(), c.offscreen);
+    window->host_window()->CloseWithoutAsking();
+  }
+}
+
+TEST_F(ScriptWindowObjectTest, TheImageOptionGivesIconsOfSixteenAndThirtyTwoPixels) {
+  runtime_base::IconFileWriter writer;
+  writer.AddBitmap32(16, 0xff00ff00);
+  writer.AddPng(32, 0xff0000ff);
+  const std::string bytes = writer.Bytes();
+  const std::string path =
+      ::testing::TempDir() + "kiln-window-icon-" + std::to_string(getpid()) + ".ico";
+  ASSERT_EQ(base::WriteWholeFile(base::FilePath::FromUtf8Text(path), bytes.data(),
+                                 static_cast<int>(bytes.size())),
+            static_cast<int>(bytes.size()));
+
+  ScriptWindowObject* window = MakeWindow("w", "{icon: '" + path + "'}");
+  ASSERT_NE(window, nullptr);
+  HostWindow* host = window->host_window();
+  win::IconPixels small;
+  win::IconPixels big;
+  ASSERT_TRUE(win::GetIconPixels(host->small_icon(), &small));
+  ASSERT_TRUE(win::GetIconPixels(host->big_icon(), &big));
+  EXPECT_EQ(small.width, 16);
+  EXPECT_EQ(small.height, 16);
+  EXPECT_EQ(big.width, 32);
+  EXPECT_EQ(big.height, 32);
+  EXPECT_EQ((*small.pixels)[3 * 16 + 3], 0xff00ff00u);
+  EXPECT_EQ((*big.pixels)[3 * 32 + 3], 0xff0000ffu);
+
+  // The desktop window carries them too.
+  const win::DesktopSnapshot snapshot = win::GetDesktopSnapshot();
+  bool found = false;
+  for (const win::WindowSnapshot& entry : snapshot.windows) {
+    if (entry.window != host->handle()) continue;
+    found = true;
+    EXPECT_TRUE(entry.has_small_icon);
+    EXPECT_TRUE(entry.has_big_icon);
+  }
+  EXPECT_TRUE(found);
+
+  // A window without the option has none; an unreadable image gives none either.
+  ScriptWindowObject* plain = MakeWindow("v", "{icon: 42}");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->host_window()->small_icon(), nullptr);
+  EXPECT_EQ(plain->host_window()->big_icon(), nullptr);
+
+  // The window's copies go with it; the image's own cache stays with the image.
+  const int64_t icons_open = win::LiveIconCountForTesting();
+  window->host_window()->CloseWithoutAsking();
+  plain->host_window()->CloseWithoutAsking();
+  RunPosted(3);
+  EXPECT_EQ(win::LiveIconCountForTesting(), icons_open - 2);
+  unlink(path.c_str());
+}
+
+TEST_F(ScriptWindowObjectTest, AfterCloseEveryMemberThrowsAndNoCallReachesTheNativeObject) {
+  ScriptWindowObject* window = MakeWindow("w", "{}");
+  ASSERT_NE(window, nullptr);
+  HostWindow* host = window->host_window();
+  Text("var requests = 0; w.onclose = () => { requests++; };");
+  host->CloseWithoutAsking();
+  EXPECT_EQ(Text("log.slice(-2).join()"), "?:page-closing,w:closed");
+  const size_t recorded = host->calls().size();
+
+  // Before and after the object's own deletion ran.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const char* kMembers[] = {
+        "getId",           "close",           "getPosition",      "getPageContent",
+        "getParentWindow", "getChildWindows", "closeChildWindows"};
+    for (const char* member : kMembers) {
+      SCOPED_TRACE(member);
+      EXPECT_EQ(Text(std::string("w.") + member + "()"),
+                std::string("threw Error: ") + std::string(kNativeObjectGoneMessage));
+    }
+    EXPECT_EQ(Text("requests"), "0");
+    if (round == 0) {
+      EXPECT_EQ(host->calls().size(), recorded);
+      RunPosted(3);
+    }
+  }
+  // Instances the class makes by itself have no native object either.
+  EXPECT_EQ(Text("new TopLevelWindow().getId()"),
+            std::string("threw Error: ") + std::string(kNativeObjectGoneMessage));
+}
+
+TEST_F(ScriptWindowObjectTest, ADesktopDumpShowsTheWindowWithItsPagesBitmap) {
+  ScriptWindowObject* window =
+      MakeWindow("w", "{title: 'Dumped', width: 320, height: 240, backgroundShade: '#336699'}");
+  ASSERT_NE(window, nullptr);
+  RunPosted(2);
+  EXPECT_NE(Text("log.join()").find("w:show"), std::string::npos);
+  EXPECT_NE(Text("log.join()").find("w:ready-to-show"), std::string::npos);
+
+  const std::string folder = ::testing::TempDir() + "kiln-window-dump-" + std::to_string(getpid());
+  std::filesystem::remove_all(folder);
+  std::string error;
+  ASSERT_TRUE(runtime_base::WriteDesktopDump(folder, {}, &error)) << error;
+
+  std::ifstream file(folder + "/desktop.json");
+  std::stringstream text;
+  text << file.rdbuf();
+  std::unique_ptr<base::Value> record = base::ReadJson(text.str());
+  ASSERT_NE(record, nullptr);
+  const base::ValueDictionary* fields = nullptr;
+  const base::ValueList* windows = nullptr;
+  ASSERT_TRUE(record->AsDictionary(&fields));
+  ASSERT_TRUE(fields->LookupListForKey("windows", &windows));
+  std::string png;
+  for (const base::Value& entry : *windows) {
+    const base::ValueDictionary* window_fields = nullptr;
+    std::string title;
+    if (entry.AsDictionary(&window_fields) && window_fields->LookupStringForKey("title", &title) &&
+        title == "Dumped") {
+      window_fields->LookupStringForKey("png", &png);
+    }
+  }
+  ASSERT_FALSE(png.empty()) << text.str();
+
+  win::SurfaceImage image;
+  ASSERT_TRUE(win::ReadPngFile(folder + "/" + png, &image, &error)) << error;
+  EXPECT_EQ(image.width, 320);
+  EXPECT_EQ(image.height, 240);
+  // The client area shows the page's bitmap: its background in the window's shade.
+  EXPECT_EQ(image.At(160, 140), 0xFF336699u);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace app
