@@ -444,6 +444,7 @@ v8::Local<v8::FunctionTemplate> PageViewObject::GetPageViewClassTemplate(v8::Iso
     InstallMember(isolate, prototype, "readZoomFactor", &PageViewObject::GetZoomFactor);
     InstallMember(isolate, prototype, "getMode", &PageViewObject::GetModeText);
     InstallMember(isolate, prototype, "captureView", &PageViewObject::CapturePage);
+    InstallMember(isolate, prototype, "setSize", &PageViewObject::ApplySizeOptions);
     return tmpl;
   });
 }

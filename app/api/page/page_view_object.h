@@ -28,6 +28,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -218,7 +219,36 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   };
   static CaptureGeometry ComputeCaptureGeometry(GeometryRect requested, int32_t view_width,
                                                 int32_t view_height, double scale);
-  // Captures larger than this many pixels answer an empty image rather than exhaust memory.
+  // Sizing of a mode-kPageViewSubview view. Options: kAutoSizeOption (a boolean, taken only as
+  // one), kMinSizeOption, kMaxSizeOption and kNormalSizeOption (sizes).
+  static constexpr char kAutoSizeOption[] = "autoFitContent";
+  static constexpr char kMinSizeOption[] = "min";
+  static constexpr char kMaxSizeOption[] = "max";
+  static constexpr char kNormalSizeOption[] = "normal";
+  struct SizeOptions {
+    std::optional<bool> auto_size = std::nullopt;
+    std::optional<GeometrySize> min_size = std::nullopt;
+    std::optional<GeometrySize> max_size = std::nullopt;
+    std::optional<GeometrySize> normal_size = std::nullopt;
+  };
+  static SizeOptions ReadSizeOptions(const ScriptDictionary& options);
+  struct SubviewSizing {
+    bool auto_size = false;
+    GeometrySize min_size;
+    GeometrySize max_size;
+    GeometrySize normal_size;
+    GeometrySize current_size;
+  };
+  // Applies `options` to `sizing` for a view now `view_size` big; answers the size the view
+  // takes. Sizes itself between the two sizes (the page's own size, which the view keeps until
+  // the engine reports one, held within them) only when auto-size is asked for and both sizes
+  // are wholly non-zero; else takes the normal size (a half-given one completed from the view),
+  // else the current size, else the view's size.
+  static GeometrySize ApplySizeOptionsTo(SubviewSizing* sizing, const SizeOptions& options,
+                                         GeometrySize view_size);
+  void ApplySizeOptions(const ScriptDictionary& options);
+  // Captures and frames larger than this many pixels, or of a view larger than this, answer an
+  // empty image rather than exhaust memory.
   static constexpr int64_t kMaxCapturePixels = int64_t{1} << 26;
   void SetZoomLevel(double level);
   double GetZoomLevel();
@@ -285,6 +315,7 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   // What the zoom record reads of this view (its destructor is protected: deleted by its maker).
   std::unique_ptr<ZoomedView, void (*)(ZoomedView*)> zoomed_view_{nullptr, nullptr};
   std::unique_ptr<PageZoomRecord> zoom_record_;
+  SubviewSizing subview_sizing_;
   // Declared after the contents pointer and before the weak links: reply events watch it.
   PageReplyTarget reply_target_{nullptr};
   base::WeakLinkIssuerFor<PageViewObject> weak_links_{this};

@@ -59,6 +59,12 @@ v8::Local<v8::Value> ImageObject(v8::Isolate* isolate, const gfx2d::Bitmap& bitm
 gfx2d::Bitmap CopyViewArea(const runtime_base::SizedPageView& view, GeometryRect area,
                            GeometrySize size) {
   gfx2d::Bitmap bitmap;
+  // Sizes come from scripts: copies too large to make answer an empty image.
+  constexpr int64_t kLimit = PageViewObject::kMaxCapturePixels;
+  if (int64_t{size.width} * size.height > kLimit ||
+      int64_t{view.width()} * std::max(view.height(), 0) > kLimit) {
+    return gfx2d::Bitmap();
+  }
   if (size.width <= 0 || size.height <= 0 ||
       !bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(size.width, size.height))) {
     return gfx2d::Bitmap();
@@ -145,10 +151,7 @@ void PageViewObject::CapturePage(ArgumentCursor* cursor) {
   runtime_base::SizedPageView* view = contents_->view();
   const CaptureGeometry geometry =
       ComputeCaptureGeometry(area, view->width(), view->height(), ViewDisplayScale());
-  gfx2d::Bitmap bitmap;
-  if (int64_t{geometry.size.width} * geometry.size.height <= kMaxCapturePixels) {
-    bitmap = CopyViewArea(*view, geometry.area, geometry.size);
-  }
+  gfx2d::Bitmap bitmap = CopyViewArea(*view, geometry.area, geometry.size);
   runtime_base::PostTaskToThread(
       runtime_base::kHostThreadMain, KILN_FROM_HERE,
       base::BindOnce(

@@ -64,6 +64,72 @@ TEST(PageCaptureGeometryTest, AreaAndImageSizeFollowTheRequestTheViewAndTheScale
   }
 }
 
+TEST(SubviewSizingTest, SizeOptionsKeepWhatTheyDoNotGiveAndSizeTheView) {
+  using Options = PageViewObject::SizeOptions;
+  using Sizing = PageViewObject::SubviewSizing;
+  constexpr GeometrySize kView = {800, 600};
+  struct Step {
+    const char* what;
+    Options options;
+    GeometrySize size;
+    bool auto_size;
+    GeometrySize min_size;
+    GeometrySize max_size;
+  };
+  // One view's steps in order: each starts from the sizing the last left.
+  const Step kSteps[] = {
+      {"nothing given: the view's size", {}, {800, 600}, false, {}, {}},
+      {"a normal size", {.normal_size = GeometrySize{320, 200}}, {320, 200}, false, {}, {}},
+      {"a half-given normal size is completed from the view",
+       {.normal_size = GeometrySize{100, 0}},
+       {100, 200},
+       false,
+       {},
+       {}},
+      {"auto-size between two sizes holds the current size within them",
+       {.auto_size = true, .min_size = GeometrySize{50, 50}, .max_size = GeometrySize{150, 150}},
+       {100, 150},
+       true,
+       {50, 50},
+       {150, 150}},
+      {"only the second size given keeps the first",
+       {.max_size = GeometrySize{120, 120}},
+       {100, 120},
+       true,
+       {50, 50},
+       {120, 120}},
+      {"a first size above the second is brought down to it",
+       {.min_size = GeometrySize{130, 60}},
+       {120, 120},
+       true,
+       {120, 60},
+       {130, 120}},
+      {"auto-size with a zero component falls back to fixed sizing at the current size",
+       {.min_size = GeometrySize{0, 60}},
+       {120, 120},
+       false,
+       {0, 60},
+       {130, 120}},
+      {"a false option turns auto-size off for good",
+       {.auto_size = false, .min_size = GeometrySize{10, 10}},
+       {120, 120},
+       false,
+       {10, 10},
+       {130, 120}},
+  };
+  Sizing sizing;
+  GeometrySize view = kView;
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.what);
+    view = PageViewObject::ApplySizeOptionsTo(&sizing, step.options, view);
+    EXPECT_EQ(view, step.size);
+    EXPECT_EQ(sizing.current_size, step.size);
+    EXPECT_EQ(sizing.auto_size, step.auto_size);
+    EXPECT_EQ(sizing.min_size, step.min_size);
+    EXPECT_EQ(sizing.max_size, step.max_size);
+  }
+}
+
 class InspectionModeTextTest : public ScriptEngineTest {
  protected:
   // The mode text for the arguments of a call written in script as `call(...)`.

@@ -52,6 +52,20 @@ app.on('ready', () => {
       notFunction: refusal(() => view.captureView({ x: 0, y: 0, width: 1, height: 1 }, 1)),
     });
 
+    // A subview's size options, seen through what a capture copies; other views ignore them.
+    const inner = create({ partition: 'output', subview: true });
+    const sizes = [];
+    for (const options of [{ normal: { width: 320, height: 200 } }, { normal: { width: 100, height: 0 } },
+                           { autoFitContent: true, min: { width: 50, height: 50 }, max: { width: 150, height: 150 } },
+                           { max: { width: 120, height: 120 } },
+                           { autoFitContent: 'yes', min: { width: 0, height: 60 } }]) {
+      inner.setSize(options);
+      sizes.push(await capture(inner));
+    }
+    view.setSize({ normal: { width: 10, height: 10 } });
+    print({ sizes, inner: inner.isInner(), windowView: await capture(view),
+            notObject: refusal(() => inner.setSize(5)) });
+
     view.setZoomFactor(1.5);
     const factor = view.readZoomFactor();
     const level = view.readZoomLevel();
