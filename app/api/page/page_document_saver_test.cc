@@ -54,7 +54,7 @@ TEST(PageSaveFormatTest, ResourceDirectoryDropsOnlyTheExtension) {
   };
   const Case kCases[] = {
       {"/a/page.html", "/a/page_parts"},
-      {"/a/page", "/a/page_parts"},  // no extension: the whole last component
+      {"/a/page", "/a/page_parts"},         // no extension: the whole last component
       {"/a/page.tar.gz", "/a/page_parts"},  // a double extension goes whole
       {"/a/v1.2/page.html", "/a/v1.2/page_parts"},
   };
@@ -70,8 +70,8 @@ TEST(PageSaveFormatTest, SavePathsMustBeAbsoluteWithoutParentComponents) {
     bool safe;
   };
   const Case kCases[] = {
-      {"/tmp/page.html", true},  {"/tmp/a..b/page.html", true}, {"", false},
-      {"page.html", false},      {"./page.html", false},        {"/tmp/../etc/page", false},
+      {"/tmp/page.html", true}, {"/tmp/a..b/page.html", true}, {"", false},
+      {"page.html", false},     {"./page.html", false},        {"/tmp/../etc/page", false},
       {"/tmp/x/..", false},
   };
   for (const Case& c : kCases) {
