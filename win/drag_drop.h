@@ -9,6 +9,10 @@
 //   DWORD effect = win::StartDesktopDrag(drag);   // kDropEffectNone: nothing was dropped
 //   win::GetRecordedDrags();                      // the drag, with the cursor position it began at
 //
+// Dragging files out of a window of ours:
+//
+//   win::DragFileItems({u"/tmp/a.txt", u"/tmp/b.txt"}, 32, 32, window);   // recorded, ends at once
+//
 // Any thread may call; one lock guards the record.
 
 #ifndef WIN_DRAG_DROP_H_
@@ -73,6 +77,13 @@ DWORD StartDesktopDrag(const DesktopDrag& drag);
 // Every drag so far, in order.
 std::vector<DesktopDrag> GetRecordedDrags();
 void ClearRecordedDrags();
+
+// Drags `paths` (in order, each a file entry with an empty display name) out of `view` with a
+// drag image of `icon_width` x `icon_height` made for the first path, allowing copy and link.
+// Does nothing, and answers false, for an empty list or when `view` is not a live window; else
+// answers true once the drag has ended.
+bool DragFileItems(const std::vector<std::u16string>& paths, int icon_width, int icon_height,
+                   HWND view);
 
 }  // namespace win
 

@@ -258,6 +258,36 @@ TEST_F(WindowSurfaceTest, ADragIsRecordedAndEndsAtOnce) {
   ClearRecordedDrags();
 }
 
+TEST_F(WindowSurfaceTest, DraggingFilesOutOfAWindowRecordsEveryFileInOrder) {
+  ClearRecordedDrags();
+  HWND window = Make(kShown, {0, 0, 200, 100});
+  ASSERT_TRUE(SetCursorPos(40, 50));
+  EXPECT_TRUE(DragFileItems({u"/tmp/a.txt", u"/tmp/b b.txt"}, 16, 16, window));
+  std::vector<DesktopDrag> drags = GetRecordedDrags();
+  ASSERT_EQ(drags.size(), 1u);
+  EXPECT_EQ(drags[0].paths, (std::vector<std::u16string>{u"/tmp/a.txt", u"/tmp/b b.txt"}));
+  ASSERT_EQ(drags[0].items.size(), 2u);
+  for (const DesktopDragItem& item : drags[0].items) {
+    EXPECT_EQ(item.storage, kDragItemFileName);
+    EXPECT_EQ(item.display_name, u"");
+  }
+  EXPECT_EQ(drags[0].items[1].path, u"/tmp/b b.txt");
+  EXPECT_EQ(drags[0].allowed_effects, kDropEffectCopy | kDropEffectLink);
+  EXPECT_EQ(drags[0].start.x, 40);
+  EXPECT_EQ(drags[0].start.y, 50);
+
+  // An empty list has no first path to make the image from, and a view outside any window has
+  // nowhere to drag from: neither starts a drag.
+  HWND gone = Make(kShown, {0, 0, 10, 10});
+  ASSERT_TRUE(DestroyWindow(gone));
+  made_.pop_back();
+  ClearRecordedDrags();
+  EXPECT_FALSE(DragFileItems({}, 16, 16, window));
+  EXPECT_FALSE(DragFileItems({u"/tmp/a.txt"}, 16, 16, nullptr));
+  EXPECT_FALSE(DragFileItems({u"/tmp/a.txt"}, 16, 16, gone));
+  EXPECT_TRUE(GetRecordedDrags().empty());
+}
+
 int changes = 0;
 void CountChange() { ++changes; }
 

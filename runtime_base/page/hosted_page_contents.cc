@@ -149,6 +149,8 @@ void HostedPageContents::OnDocumentFetched(ParsedUrl requested, DocumentFetchRes
   if (!site_instance_ || !site_instance_->IsSameSite(url_)) {
     site_instance_ = SiteInstance::ForUrl(url_);
   }
+  document_bytes_ = result.bytes;
+  loaded_resources_.clear();
   pending_commit_.emplace(url_.text(), std::move(result.bytes));
   if (process_.joined()) CommitToPage();
   ForEachLoadObserver([&](PageLoadObserver* o) { o->DidCommitNavigation(url_); });
@@ -239,6 +241,7 @@ void HostedPageContents::OnResourceFetched(uint64_t id, std::unique_ptr<HostMess
       result.net_error == kNetOk && (result.status_code == 0 || result.status_code / 100 == 2);
   FetchResourceMessage::WriteReply(reply.get(), loaded, loaded ? result.bytes : std::string());
   Send(std::move(reply));
+  if (loaded) loaded_resources_.push_back({result.final_url, std::move(result.bytes)});
 }
 
 void HostedPageContents::OnTitleChanged(const HostMessage& message) {

@@ -84,6 +84,12 @@ class PageAttachment {
   virtual ~PageAttachment() = default;
 };
 
+// A resource the committed document loaded: the URL it came from and its bytes.
+struct LoadedResource {
+  ParsedUrl url;
+  std::string bytes;
+};
+
 // The view of a hosted page: a size and the background colour it shows until the page draws, and
 // the input it was handed.
 class SizedPageView final : public PageView, public RecordedPageInput {
@@ -153,6 +159,10 @@ class HostedPageContents final : public PageContents,
   const ParsedUrl& url() const { return url_; }
   const std::u16string& title() const { return title_; }
   bool is_loading() const { return loading_; }
+  // The committed document's bytes and the resources it loaded since, in the order they came
+  // (what saving the page writes); both empty before the first commit.
+  const std::string& document_bytes() const { return document_bytes_; }
+  const std::vector<LoadedResource>& loaded_resources() const { return loaded_resources_; }
   // The routing id of the page's main frame (unique in this process).
   int32_t routing_id() const { return routing_id_; }
   // The site of the committed URL; null before the first commit.
@@ -204,6 +214,8 @@ class HostedPageContents final : public PageContents,
   // The child frames of the document being replaced, revoked once the new one loaded.
   std::set<int32_t> retiring_frames_;
   ParsedUrl url_;
+  std::string document_bytes_;
+  std::vector<LoadedResource> loaded_resources_;
   std::u16string title_;
   bool loading_ = false;
   base::WeakLinkIssuerFor<HostedPageContents> weak_links_{this};

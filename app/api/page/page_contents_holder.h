@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime_base/page/hosted_page_contents.h"
@@ -45,6 +46,11 @@ class PageContentsHolder {
   void CloseInspection();
   bool inspection_open() const { return inspection_open_; }
   const std::string& inspection_mode() const { return inspection_mode_; }
+  // Points the window at the page's element under (x, y); the last point asked for is kept.
+  void InspectAt(uint32_t x, uint32_t y) { inspected_point_ = {x, y}; }
+  std::pair<uint32_t, uint32_t> inspected_point() const { return inspected_point_; }
+  // Whether the window's front end has the focus: it never has, since none is shown.
+  bool IsFrontEndActive() const { return false; }
   void SetInspectionBounds(const Bounds& bounds) { inspection_bounds_ = bounds; }
   const Bounds& inspection_bounds() const { return inspection_bounds_; }
 
@@ -60,6 +66,7 @@ class PageContentsHolder {
   std::string inspection_mode_;
   Bounds inspection_bounds_;
   std::vector<std::u16string> workspace_folders_;
+  std::pair<uint32_t, uint32_t> inspected_point_ = {0, 0};
 };
 
 }  // namespace app

@@ -476,6 +476,31 @@ v8::Local<v8::FunctionTemplate> PageViewObject::GetPageViewClassTemplate(v8::Iso
     InstallMember(isolate, prototype, "doesNothingAndAnswersEmpty", &PageViewObject::DoNothing);
     InstallMember(isolate, prototype, "frameAction", &PageViewObject::FrameCommand);
     InstallMember(isolate, prototype, "grantPathToProcess", &PageViewObject::GrantPathToProcess);
+    InstallMember(isolate, prototype, "savePage", &PageViewObject::SavePage);
+    InstallMember(isolate, prototype, "openExaminer", &PageViewObject::OpenInspectionWindow);
+    InstallMember(isolate, prototype, "closeExaminer", &PageViewObject::CloseInspectionWindow);
+    InstallMember(isolate, prototype, "isExaminerOpened", &PageViewObject::IsInspectionWindowOpen);
+    InstallMember(isolate, prototype, "isExaminerFocused",
+                  &PageViewObject::IsInspectionWindowActive);
+    InstallMember(isolate, prototype, "toggleExaminer", &PageViewObject::ToggleInspectionWindow);
+    InstallMember(isolate, prototype, "examineAtPoint", &PageViewObject::InspectAt);
+    InstallMember(isolate, prototype, "startFrameSubscription", &PageViewObject::SubscribeFrames);
+    InstallMember(isolate, prototype, "dragFiles", &PageViewObject::StartDrag);
+    InstallMember(isolate, prototype, "isInner", &PageViewObject::IsSubview);
+    InstallMember(isolate, prototype, "isOffscreen", &PageViewObject::IsOffscreen);
+    InstallMember(isolate, prototype, "beginPainting", &PageViewObject::StartPainting);
+    InstallMember(isolate, prototype, "haltPainting", &PageViewObject::StopPainting);
+    InstallMember(isolate, prototype, "isPainting", &PageViewObject::IsPainting);
+    InstallMember(isolate, prototype, "setFrameRate", &PageViewObject::SetFrameRate);
+    InstallMember(isolate, prototype, "getFrameRate", &PageViewObject::GetFrameRate);
+    InstallMember(isolate, prototype, "invalidate", &PageViewObject::Repaint);
+    InstallMember(isolate, prototype, "setZoomLevel", &PageViewObject::SetZoomLevel);
+    InstallMember(isolate, prototype, "readZoomLevel", &PageViewObject::GetZoomLevel);
+    InstallMember(isolate, prototype, "setZoomFactor", &PageViewObject::SetZoomFactor);
+    InstallMember(isolate, prototype, "readZoomFactor", &PageViewObject::GetZoomFactor);
+    InstallMember(isolate, prototype, "getMode", &PageViewObject::GetModeText);
+    InstallMember(isolate, prototype, "captureView", &PageViewObject::CapturePage);
+    InstallMember(isolate, prototype, "setSize", &PageViewObject::ApplySizeOptions);
     return tmpl;
   });
 }

@@ -28,6 +28,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,11 +42,13 @@
 #include <v8-template.h>
 
 #include "app/api/binding/argument_cursor.h"
+#include "app/api/binding/geometry_conversion.h"
 #include "app/api/binding/registered_script_object.h"
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_function_holder.h"
 #include "app/api/page/page_host.h"
 #include "app/api/page/page_reply_target.h"
+#include "app/api/page/page_zoom_record.h"
 #include "base/memory/weak_link.h"
 #include "base/values/value_list.h"
 #include "runtime_base/page/hosted_page_contents.h"
@@ -218,6 +221,94 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   // The page's answer to a page request (0x200139 or 0x20013d): the request's callback runs with
   // (null, the document's bytes) or (an error, null). False when the message does not read.
   bool OnPageRequestAnswer(const runtime_base::HostMessage& message);
+  // Inspection-window, capture, frame, painting, drag, save and zoom members.
+  static constexpr char kInspectionDockOption[] = "dock";
+  // The mode text of a window of its own; also the key of the boolean option asking for it.
+  static constexpr char kInspectionUndockedMode[] = "undock";
+  static constexpr char kDragFilesKey[] = "files";
+  static constexpr char kDragFileKey[] = "file";
+  static constexpr char kDragIconKey[] = "icon";
+  static constexpr char kDragNoIconMessage[] = "An icon image is required.";
+  static constexpr char kDragNoFileMessage[] = "At least one file path is needed for a drag.";
+  static constexpr char kSaveRefusedPathMessage[] =
+      "The save path must be absolute and have no '..' component.";
+  // Scale factors of the display at or below this are captured at the area's own size.
+  static constexpr float kCaptureScaleThreshold = 1.0f;
+  static constexpr int32_t kDefaultFrameRate = 60;
+  // The mode text an inspection window opens with: the fixed text in mode kPageViewSubview or
+  // without a hosting window; otherwise from a single options object (a text under
+  // kInspectionDockOption, else the fixed text when the boolean kInspectionUndockedMode is true),
+  // and empty when no option says.
+  static std::string InspectionModeText(v8::Isolate* isolate, bool fixed,
+                                        const ArgumentCursor& cursor);
+  bool InspectionAllowed() const { return mode_ != kPageViewRemote; }
+  bool InspectionUsable() const { return InspectionAllowed() && inspection_enabled_; }
+  void OpenInspectionWindow(ArgumentCursor* cursor);
+  void CloseInspectionWindow();
+  bool IsInspectionWindowOpen();
+  bool IsInspectionWindowActive();
+  void ToggleInspectionWindow();
+  void InspectAt(int32_t x, int32_t y);
+  bool SavePage(const std::u16string& path, const std::string& format, ArgumentCursor* cursor);
+  void SubscribeFrames(ArgumentCursor* cursor);
+  void StartDrag(const ScriptDictionary& options);
+  bool IsSubview() { return mode_ == kPageViewSubview; }
+  bool IsOffscreen() { return mode_ == kPageViewOffscreen; }
+  void StartPainting();
+  void StopPainting();
+  bool IsPainting();
+  void SetFrameRate(int32_t rate);
+  int32_t GetFrameRate();
+  void Repaint();
+  void CapturePage(ArgumentCursor* cursor);
+  // What a capture copies of a view of `view_width` x `view_height` shown at `scale`: the area
+  // (a zero width or height takes the view's size from the requested origin; x + width and
+  // y + height cut to stay within 32 bits) and the image size (the area's size, scaled when
+  // `scale` is above kCaptureScaleThreshold).
+  struct CaptureGeometry {
+    GeometryRect area;
+    GeometrySize size;
+  };
+  static CaptureGeometry ComputeCaptureGeometry(GeometryRect requested, int32_t view_width,
+                                                int32_t view_height, double scale);
+  // Sizing of a mode-kPageViewSubview view. Options: kAutoSizeOption (a boolean, taken only as
+  // one), kMinSizeOption, kMaxSizeOption and kNormalSizeOption (sizes).
+  static constexpr char kAutoSizeOption[] = "autoFitContent";
+  static constexpr char kMinSizeOption[] = "min";
+  static constexpr char kMaxSizeOption[] = "max";
+  static constexpr char kNormalSizeOption[] = "normal";
+  struct SizeOptions {
+    std::optional<bool> auto_size = std::nullopt;
+    std::optional<GeometrySize> min_size = std::nullopt;
+    std::optional<GeometrySize> max_size = std::nullopt;
+    std::optional<GeometrySize> normal_size = std::nullopt;
+  };
+  static SizeOptions ReadSizeOptions(const ScriptDictionary& options);
+  struct SubviewSizing {
+    bool auto_size = false;
+    GeometrySize min_size;
+    GeometrySize max_size;
+    GeometrySize normal_size;
+    GeometrySize current_size;
+  };
+  // Applies `options` to `sizing` for a view now `view_size` big; answers the size the view
+  // takes. Sizes itself between the two sizes (the page's own size, which the view keeps until
+  // the engine reports one, held within them) only when auto-size is asked for and both sizes
+  // are wholly non-zero; else takes the normal size (a half-given one completed from the view),
+  // else the current size, else the view's size.
+  static GeometrySize ApplySizeOptionsTo(SubviewSizing* sizing, const SizeOptions& options,
+                                         GeometrySize view_size);
+  void ApplySizeOptions(const ScriptDictionary& options);
+  // Captures and frames larger than this many pixels, or of a view larger than this, answer an
+  // empty image rather than exhaust memory.
+  static constexpr int64_t kMaxCapturePixels = int64_t{1} << 26;
+  void SetZoomLevel(double level);
+  double GetZoomLevel();
+  void SetZoomFactor(double factor);
+  double GetZoomFactor();
+  std::string GetModeText() { return std::string(PageViewModeToText(mode_)); }
+  // The zoom record, made on first use; null once the contents are gone.
+  PageZoomRecord* zoom_record();
 
  private:
   PageViewObject(int32_t mode, runtime_base::HostedPageContents* observed);
@@ -232,6 +323,9 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
                                                                 PageViewObject* object);
   void Observe(runtime_base::HostedPageContents* contents);
   void StopObserving();
+  // Sends one frame of the view to the frame subscriber of `generation`, and asks for the next
+  // one at the frame rate while that subscriber stays.
+  void DeliverFrame(uint64_t generation);
   // Emits the load-failure event with the code's own description.
   void EmitLoadFailure(const std::string& url, int net_error);
 
@@ -264,6 +358,16 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   bool process_gone_ = false;
   bool deleted_at_shutdown_ = false;
   std::string override_text_;
+  // The off-screen painting state of a mode-kPageViewOffscreen view: painting flag and rate.
+  bool offscreen_painting_ = true;
+  int32_t offscreen_frame_rate_ = kDefaultFrameRate;
+  // The frame subscriber and the count of subscriptions made (a new one replaces the last).
+  base::RefPtr<ScriptFunctionHolder> frame_callback_;
+  uint64_t frame_generation_ = 0;
+  // What the zoom record reads of this view (its destructor is protected: deleted by its maker).
+  std::unique_ptr<ZoomedView, void (*)(ZoomedView*)> zoomed_view_{nullptr, nullptr};
+  std::unique_ptr<PageZoomRecord> zoom_record_;
+  SubviewSizing subview_sizing_;
   // Declared after the contents pointer and before the weak links: reply events watch it.
   PageReplyTarget reply_target_{nullptr};
   base::WeakLinkIssuerFor<PageViewObject> weak_links_{this};

@@ -39,6 +39,7 @@
 #include "base/process/command_line.h"
 #include "base/values/value.h"
 #include "runtime_base/loader/item_manager.h"
+#include "runtime_base/page/zoom_service.h"
 
 namespace app {
 
@@ -96,6 +97,8 @@ class SessionContext : public BrowsingContextBase, public RequestHooksSession {
   PartitionPreferences* GetPreferences();
   // Main thread: the item manager, fetching into the downloads folder (path key 1013).
   runtime_base::ItemManager* GetItemManager();
+  // Main thread: the zoom levels of the session's pages.
+  runtime_base::ZoomService* GetZoomService() { return &zoom_service_; }
 
   // A resolver for the session's network stack that records overridden keys in `overridden`.
   static std::unique_ptr<ObservedHostResolver> CreateObservedHostResolver(
@@ -132,6 +135,7 @@ class SessionContext : public BrowsingContextBase, public RequestHooksSession {
   std::unique_ptr<BlobReadContexts> blob_read_contexts_;
   std::unique_ptr<PartitionPreferences> preferences_;
   std::unique_ptr<runtime_base::ItemManager> item_manager_;
+  runtime_base::ZoomService zoom_service_;
   std::string user_agent_;
   bool use_cache_ = true;
   std::unique_ptr<RequestHookDelegate> request_hooks_;

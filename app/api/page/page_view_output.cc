@@ -1,0 +1,298 @@
+// The page view's capture, frame, painting, drag and save members.
+//
+// What stands in for the page engine's painting until the engine's compositor and off-screen
+// views replace it: a capture copies the view's bitmap (SizedPageView::CopyBitmap) in a later
+// task; a frame subscription receives that bitmap as a frame at the frame rate while it is the
+// latest subscription and the view lives (an off-screen view only while it paints); the
+// off-screen state is the painting flag and rate kept here; a save writes the committed
+// document and the resources it loaded (page_document_saver.h) and reports in a later task.
+
+#include <math.h>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include <v8-function.h>
+#include <v8-primitive.h>
+
+#include "app/api/binding/geometry_conversion.h"
+#include "app/api/binding/script_function_call.h"
+#include "app/api/binding/script_value_conversion.h"
+#include "app/api/image/app_image.h"
+#include "app/api/image/image_loading.h"
+#include "app/api/page/page_document_saver.h"
+#include "app/api/page/page_view_object.h"
+#include "base/time/time_values.h"
+#include "gfx2d/bitmap.h"
+#include "runtime_base/threads/host_threads.h"
+#include "win/drag_drop.h"
+#include "win/monitors.h"
+
+namespace app {
+namespace {
+
+// Calls `holder`'s function with the one argument `make_argument` gives inside its context.
+template <typename MakeArgument>
+void CallWithArgument(const base::RefPtr<ScriptFunctionHolder>& holder,
+                      MakeArgument make_argument) {
+  v8::Isolate* isolate = holder->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Function> function = holder->Get();
+  v8::Local<v8::Context> context;
+  if (function.IsEmpty() || !function->GetCreationContext().ToLocal(&context)) return;
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Value> argument = make_argument(isolate);
+  CallScriptFunction(isolate, function, function, 1, &argument);
+}
+
+v8::Local<v8::Value> ImageObject(v8::Isolate* isolate, const gfx2d::Bitmap& bitmap) {
+  v8::Local<v8::Object> image =
+      bitmap.IsNull() ? AppImage::CreateEmpty(isolate).first
+                      : AppImage::Wrap(isolate, runtime_base::ImageValue::FromBitmap(bitmap)).first;
+  if (image.IsEmpty()) return v8::Undefined(isolate);
+  return image;
+}
+
+// The view's pixels in `area`, scaled to `size` by taking the nearest pixel; outside the view
+// transparent. Marked premultiplied, as the engine's surface copies are.
+gfx2d::Bitmap CopyViewArea(const runtime_base::SizedPageView& view, GeometryRect area,
+                           GeometrySize size) {
+  gfx2d::Bitmap bitmap;
+  // Sizes come from scripts: copies too large to make answer an empty image.
+  constexpr int64_t kLimit = PageViewObject::kMaxCapturePixels;
+  if (int64_t{size.width} * size.height > kLimit ||
+      int64_t{view.width()} * std::max(view.height(), 0) > kLimit) {
+    return gfx2d::Bitmap();
+  }
+  if (size.width <= 0 || size.height <= 0 ||
+      !bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(size.width, size.height))) {
+    return gfx2d::Bitmap();
+  }
+  const std::vector<uint32_t> pixels = view.CopyBitmap();
+  for (int32_t y = 0; y < size.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(bitmap.GetRow(y));
+    const int64_t source_y = area.y + int64_t{y} * area.height / size.height;
+    for (int32_t x = 0; x < size.width; ++x) {
+      const int64_t source_x = area.x + int64_t{x} * area.width / size.width;
+      const bool inside =
+          source_x >= 0 && source_y >= 0 && source_x < view.width() && source_y < view.height();
+      row[x] = inside ? pixels[source_y * view.width() + source_x] : 0;
+    }
+  }
+  bitmap.SetAlphaType(gfx2d::AlphaType::kPremul);
+  return bitmap;
+}
+
+// The scale factor of the display that shows the view: a view not in a window is laid out for
+// the primary display.
+double ViewDisplayScale() {
+  win::HMONITOR monitor = win::MonitorFromPoint({0, 0}, win::kMonitorDefaultToPrimary);
+  win::UINT dpi_x = win::kDefaultDpi, dpi_y = win::kDefaultDpi;
+  if (monitor == nullptr ||
+      win::GetDpiForMonitor(monitor, win::kMdtEffectiveDpi, &dpi_x, &dpi_y) != 0) {
+    return 1.0;
+  }
+  return static_cast<double>(dpi_x) / win::kDefaultDpi;
+}
+
+// `extent` cut so that `origin + extent` stays within 32 bits; an origin or extent of 0 or
+// below is left alone, and a negative extent becomes 0.
+int32_t ClampExtent(int32_t origin, int32_t extent) {
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  if (origin > 0 && extent > 0 && int64_t{origin} + extent > kMax) {
+    extent = static_cast<int32_t>(kMax - origin);
+  }
+  return std::max(extent, 0);
+}
+
+}  // namespace
+
+PageViewObject::CaptureGeometry PageViewObject::ComputeCaptureGeometry(GeometryRect requested,
+                                                                       int32_t view_width,
+                                                                       int32_t view_height,
+                                                                       double scale) {
+  CaptureGeometry geometry{requested, {}};
+  GeometryRect& area = geometry.area;
+  if (area.width == 0 || area.height == 0) {
+    area.width = view_width;
+    area.height = view_height;
+  }
+  geometry.size = {area.width, area.height};
+  if (scale > kCaptureScaleThreshold) {
+    geometry.size = {static_cast<int32_t>(std::min(ceil(area.width * scale), 2147483647.0)),
+                     static_cast<int32_t>(std::min(ceil(area.height * scale), 2147483647.0))};
+  }
+  area.width = ClampExtent(area.x, area.width);
+  area.height = ClampExtent(area.y, area.height);
+  geometry.size.width = std::max(geometry.size.width, 0);
+  geometry.size.height = std::max(geometry.size.height, 0);
+  return geometry;
+}
+
+void PageViewObject::CapturePage(ArgumentCursor* cursor) {
+  v8::Isolate* isolate = cursor->isolate();
+  GeometryRect area;
+  if (cursor->count() == 2) {
+    if (!ScriptObjectToRect(isolate, cursor->PeekNext(), &area)) return (void)cursor->ThrowError();
+    cursor->Advance();
+  }
+  if (cursor->count() != 1 && cursor->count() != 2) {
+    if (!cursor->HasNext()) cursor->SetInsufficient();
+    return (void)cursor->ThrowError();
+  }
+  if (!cursor->PeekNext()->IsFunction()) return (void)cursor->ThrowError();
+  base::RefPtr<ScriptFunctionHolder> callback =
+      ScriptFunctionHolder::Create(isolate, cursor->PeekNext().As<v8::Function>());
+  cursor->Advance();
+  if (contents_ == nullptr) {
+    return CallWithArgument(callback, [](v8::Isolate* i) { return ImageObject(i, {}); });
+  }
+  runtime_base::SizedPageView* view = contents_->view();
+  const CaptureGeometry geometry =
+      ComputeCaptureGeometry(area, view->width(), view->height(), ViewDisplayScale());
+  gfx2d::Bitmap bitmap = CopyViewArea(*view, geometry.area, geometry.size);
+  runtime_base::PostTaskToThread(
+      runtime_base::kHostThreadMain, KILN_FROM_HERE,
+      base::BindOnce(
+          [](base::RefPtr<ScriptFunctionHolder> callback, gfx2d::Bitmap bitmap) {
+            CallWithArgument(callback, [&](v8::Isolate* i) { return ImageObject(i, bitmap); });
+          },
+          std::move(callback), std::move(bitmap)));
+}
+
+void PageViewObject::SubscribeFrames(ArgumentCursor* cursor) {
+  // The leading boolean (frames of changed areas only) is read and kept for the engine's frame
+  // source; the stand-in's frames are always whole.
+  if (cursor->HasNext() && cursor->PeekNext()->IsBoolean()) cursor->Advance();
+  if (!cursor->HasNext()) cursor->SetInsufficient();
+  if (!cursor->HasNext() || !cursor->PeekNext()->IsFunction()) return (void)cursor->ThrowError();
+  base::RefPtr<ScriptFunctionHolder> callback =
+      ScriptFunctionHolder::Create(cursor->isolate(), cursor->PeekNext().As<v8::Function>());
+  cursor->Advance();
+  if (contents_ == nullptr) return;
+  frame_callback_ = std::move(callback);
+  const uint64_t generation = ++frame_generation_;
+  runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
+                                 base::BindOnce(
+                                     [](base::WeakLink<PageViewObject> view, uint64_t generation) {
+                                       if (view) view->DeliverFrame(generation);
+                                     },
+                                     weak_links_.GetWeakLink(), generation));
+}
+
+void PageViewObject::DeliverFrame(uint64_t generation) {
+  if (generation != frame_generation_ || frame_callback_ == nullptr || contents_ == nullptr) {
+    return;
+  }
+  if (mode_ != kPageViewOffscreen || offscreen_painting_) {
+    runtime_base::SizedPageView* view = contents_->view();
+    const GeometryRect area = {0, 0, view->width(), view->height()};
+    gfx2d::Bitmap bitmap = CopyViewArea(*view, area, {area.width, area.height});
+    base::RefPtr<ScriptFunctionHolder> callback = frame_callback_;
+    CallWithArgument(callback, [&](v8::Isolate* i) { return ImageObject(i, bitmap); });
+  }
+  const int32_t rate = std::clamp(GetFrameRate() > 0 ? GetFrameRate() : kDefaultFrameRate, 1, 240);
+  runtime_base::PostDelayedTaskToThread(
+      runtime_base::kHostThreadMain, KILN_FROM_HERE,
+      base::BindOnce(
+          [](base::WeakLink<PageViewObject> view, uint64_t generation) {
+            if (view) view->DeliverFrame(generation);
+          },
+          weak_links_.GetWeakLink(), generation),
+      base::Duration::FromMicroseconds(1000000 / rate));
+}
+
+void PageViewObject::StartPainting() {
+  if (mode_ == kPageViewOffscreen) offscreen_painting_ = true;
+}
+
+void PageViewObject::StopPainting() {
+  if (mode_ == kPageViewOffscreen) offscreen_painting_ = false;
+}
+
+bool PageViewObject::IsPainting() { return mode_ == kPageViewOffscreen && offscreen_painting_; }
+
+void PageViewObject::SetFrameRate(int32_t rate) {
+  // Note: without the engine's view host the record keeps the rate as given; frames are asked
+  // for at that rate held within 1 to 240 per second.
+  if (mode_ == kPageViewOffscreen) offscreen_frame_rate_ = rate;
+}
+
+int32_t PageViewObject::GetFrameRate() {
+  return mode_ == kPageViewOffscreen ? offscreen_frame_rate_ : 0;
+}
+
+void PageViewObject::Repaint() {
+  // An off-screen view's next frame goes out at once; other views have no window to repaint.
+  if (mode_ != kPageViewOffscreen || frame_callback_ == nullptr) return;
+  DeliverFrame(++frame_generation_);
+}
+
+void PageViewObject::StartDrag(const ScriptDictionary& options) {
+  v8::Isolate* isolate = options.isolate();
+  std::vector<std::u16string> files;
+  v8::Local<v8::Value> value;
+  if (options.GetValue(kDragFilesKey, &value)) {
+    ScriptArrayToWideStringList(isolate, value, &files);
+  } else {
+    std::u16string file;
+    if (options.GetWideString(kDragFileKey, &file)) files.push_back(std::move(file));
+  }
+  AppImage::Wrapped icon;
+  if (!options.GetValue(kDragIconKey, &value) || !ConvertImageArgument(isolate, value, &icon) ||
+      icon.second->image().IsEmpty()) {
+    return (void)ThrowErrorKindB(isolate, kDragNoIconMessage);
+  }
+  if (files.empty()) return (void)ThrowErrorKindB(isolate, kDragNoFileMessage);
+  const runtime_base::ImageSize size = icon.second->image().GetSize();
+  // A page view is not shown in a window of ours yet, so it has no native view to drag from.
+  win::DragFileItems(files, size.width, size.height, nullptr);
+}
+
+bool PageViewObject::SavePage(const std::u16string& path_text, const std::string& format_text,
+                              ArgumentCursor* cursor) {
+  v8::Isolate* isolate = cursor->isolate();
+  const std::optional<PageSaveFormat> format = ParseSaveFormat(format_text);
+  if (!format) {
+    cursor->ThrowMessage("unknown save format \"" + format_text + "\"");
+    return false;
+  }
+  if (!cursor->HasNext()) cursor->SetInsufficient();
+  if (!cursor->HasNext() || !cursor->PeekNext()->IsFunction()) {
+    cursor->ThrowError();
+    return false;
+  }
+  base::RefPtr<ScriptFunctionHolder> callback =
+      ScriptFunctionHolder::Create(isolate, cursor->PeekNext().As<v8::Function>());
+  cursor->Advance();
+
+  // A save that cannot start still answers, with the reason, so no completion is left waiting.
+  const base::FilePath path = base::FilePath::FromUtf16(path_text);
+  std::string error;
+  bool started = false;
+  if (!IsSafeSavePath(path)) {
+    error = kSaveRefusedPathMessage;
+  } else if (contents_ == nullptr || contents_->url().text().empty()) {
+    error = "the page has no document to save";
+  } else {
+    started = true;
+    if (!SavePageDocument(path, SaveResourceDirectory(path), *format, contents_->document_bytes(),
+                          contents_->loaded_resources(), &error)) {
+      error = "the page could not be saved: " + error;
+    }
+  }
+  runtime_base::PostTaskToThread(
+      runtime_base::kHostThreadMain, KILN_FROM_HERE,
+      base::BindOnce(
+          [](base::RefPtr<ScriptFunctionHolder> callback, std::string error) {
+            CallWithArgument(callback, [&](v8::Isolate* i) -> v8::Local<v8::Value> {
+              if (error.empty()) return v8::Null(i);
+              return MakeErrorKindB(i, error);
+            });
+          },
+          std::move(callback), std::move(error)));
+  return started;
+}
+
+}  // namespace app
