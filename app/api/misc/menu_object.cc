@@ -46,18 +46,6 @@ v8::Local<v8::Object> EventFlagsToModifiers(v8::Isolate* isolate, v8::Local<v8::
   return modifiers;
 }
 
-// The property's value when the object has it (own or inherited); empty otherwise.
-v8::Local<v8::Value> ReadProperty(v8::Local<v8::Context> context, v8::Local<v8::Object> object,
-                                  const char* name) {
-  v8::Isolate* isolate = context->GetIsolate();
-  v8::Local<v8::String> key = MakeScriptString(isolate, name);
-  bool has = false;
-  if (!object->Has(context, key).To(&has) || !has) return {};
-  v8::Local<v8::Value> value;
-  if (!object->Get(context, key).ToLocal(&value)) return {};
-  return value;
-}
-
 // The construct-call step: only `new` makes a menu; the arguments are not read.
 void ConstructMenu(const v8::FunctionCallbackInfo<v8::Value>& info);
 
@@ -273,24 +261,31 @@ void MenuObject::OnWrapperAttached(v8::Isolate* isolate) { ReadDelegateCallbacks
 void MenuObject::ReadDelegateCallbacks(v8::Isolate* isolate) {
   v8::HandleScope scope(isolate);
   v8::Local<v8::Object> wrapper = GetWrapper();
-  if (wrapper.IsEmpty()) return;
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  if (context.IsEmpty()) return;
-  v8::Local<v8::Value> delegate = ReadProperty(context, wrapper, kDelegateProperty);
-  if (delegate.IsEmpty() || !delegate->IsObject() || delegate->IsFunction()) return;
-  v8::Local<v8::Object> object = delegate.As<v8::Object>();
+  if (wrapper.IsEmpty() || isolate->GetCurrentContext().IsEmpty()) return;
+  v8::Local<v8::Value> delegate;
+  if (!ScriptDictionary(isolate, wrapper).GetValue(kDelegateProperty, &delegate) ||
+      !delegate->IsObject() || delegate->IsFunction()) {
+    return;
+  }
+  // Each property that holds a function replaces its answer; anything else leaves it as it was.
+  const ScriptDictionary functions(isolate, delegate.As<v8::Object>());
+  v8::Local<v8::Value> value;
   const char* const query_names[3] = {kCheckedProperty, kEnabledProperty, kVisibleProperty};
   BooleanQueryCallback* const query_slots[3] = {&checked_, &enabled_, &visible_};
   for (int i = 0; i < 3; ++i) {
-    v8::Local<v8::Value> value = ReadProperty(context, object, query_names[i]);
-    if (!value.IsEmpty()) ScriptFunctionToBooleanQuery(isolate, value, query_slots[i]);
+    if (functions.GetValue(query_names[i], &value)) {
+      ScriptFunctionToBooleanQuery(isolate, value, query_slots[i]);
+    }
   }
-  v8::Local<v8::Value> value = ReadProperty(context, object, kAcceleratorProperty);
-  if (!value.IsEmpty()) ScriptFunctionToAcceleratorCallback(isolate, value, &accelerator_);
-  value = ReadProperty(context, object, kExecuteProperty);
-  if (!value.IsEmpty()) ScriptFunctionToExecuteCallback(isolate, value, &execute_);
-  value = ReadProperty(context, object, kWillShowProperty);
-  if (!value.IsEmpty()) ScriptFunctionToWillShowCallback(isolate, value, &will_show_);
+  if (functions.GetValue(kAcceleratorProperty, &value)) {
+    ScriptFunctionToAcceleratorCallback(isolate, value, &accelerator_);
+  }
+  if (functions.GetValue(kExecuteProperty, &value)) {
+    ScriptFunctionToExecuteCallback(isolate, value, &execute_);
+  }
+  if (functions.GetValue(kWillShowProperty, &value)) {
+    ScriptFunctionToWillShowCallback(isolate, value, &will_show_);
+  }
 }
 
 void MenuObject::HoldSubmenu(MenuObject* submenu) {

@@ -51,7 +51,6 @@
 #include "app/api/binding/argument_cursor.h"
 #include "app/api/binding/held_script_callbacks.h"
 #include "app/api/binding/registered_script_object.h"
-#include "app/api/misc/menu_delegate_callbacks.h"
 #include "app/api/misc/menu_model.h"
 #include "app/api/misc/menu_popup_window.h"
 #include "base/memory/weak_link.h"
