@@ -60,7 +60,7 @@ bool BaseMenuModel::InsertSubmenuAt(int32_t index, int32_t command_id, const std
   item.type = MenuItemType::kSubmenu;
   item.command_id = command_id;
   item.label = label;
-  if (submenu != nullptr) item.submenu = submenu->weak_links_.GetWeakLink();
+  if (submenu != nullptr) item.submenu = submenu->GetWeakLink();
   return InsertAt(index, std::move(item));
 }
 

@@ -109,6 +109,9 @@ class BaseMenuModel {
   // The menu is about to show.
   void MenuWillShow();
 
+  // A link that reads as null once this model is gone.
+  base::WeakLink<BaseMenuModel> GetWeakLink() { return weak_links_.GetWeakLink(); }
+
   // True when `other` is this model or is reachable from it through submenus.
   bool Contains(const BaseMenuModel* other) const;
 

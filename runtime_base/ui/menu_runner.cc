@@ -29,25 +29,43 @@ PopupBook& Book() {
   return *book;
 }
 
-std::vector<MenuItemRecord> RecordItems(const BaseMenuModel& model, int32_t depth) {
+using ModelLink = base::WeakLink<BaseMenuModel>;
+
+// The delegate's answers run script, which may change the menu or delete a model (a menu
+// destroyed from its own callback): every step below reaches the model through its weak link
+// again, and the walk ends where the model is gone. Indexes are checked by the model.
+template <typename T, typename Ask>
+T AskModel(const ModelLink& link, T otherwise, Ask ask) {
+  BaseMenuModel* model = link.get();
+  return model == nullptr ? otherwise : ask(model);
+}
+
+std::vector<MenuItemRecord> RecordItems(const ModelLink& link, int32_t depth) {
   std::vector<MenuItemRecord> items;
-  for (int32_t i = 0; i < model.GetItemCount(); ++i) {
+  for (int32_t i = 0; AskModel(link, false, [i](BaseMenuModel* m) { return m->IsValidIndex(i); });
+       ++i) {
+    BaseMenuModel* model = link.get();
     MenuItemRecord item;
-    item.type = model.GetTypeAt(i);
-    item.command_id = model.GetCommandIdAt(i);
-    item.label = model.GetLabelAt(i);
-    item.sublabel = model.GetSublabelAt(i);
-    item.checked = model.IsItemCheckedAt(i);
-    item.enabled = model.IsEnabledAt(i);
-    item.visible = model.IsVisibleAt(i);
+    item.type = model->GetTypeAt(i);
+    item.command_id = model->GetCommandIdAt(i);
+    item.label = model->GetLabelAt(i);
+    item.sublabel = model->GetSublabelAt(i);
+    const ImageValue icon = model->GetIconAt(i);
+    if (!icon.IsEmpty()) item.icon_size = icon.GetSize();
+    item.checked = model->IsItemCheckedAt(i);
+    item.enabled = AskModel(link, false, [i](BaseMenuModel* m) { return m->IsEnabledAt(i); });
+    item.visible = AskModel(link, false, [i](BaseMenuModel* m) { return m->IsVisibleAt(i); });
     KeyboardAccelerator accelerator;
-    if (model.GetAcceleratorAt(i, /*for_table=*/false, &accelerator)) {
+    if (AskModel(link, false, [&](BaseMenuModel* m) {
+          return m->GetAcceleratorAt(i, /*for_table=*/false, &accelerator);
+        })) {
       item.accelerator = AcceleratorToText(accelerator);
     }
-    const ImageValue icon = model.GetIconAt(i);
-    if (!icon.IsEmpty()) item.icon_size = icon.GetSize();
-    const BaseMenuModel* submenu = model.GetSubmenuModelAt(i);
-    if (submenu != nullptr && depth < kMaxDepth) item.submenu = RecordItems(*submenu, depth + 1);
+    BaseMenuModel* submenu = AskModel<BaseMenuModel*>(
+        link, nullptr, [i](BaseMenuModel* m) { return m->GetSubmenuModelAt(i); });
+    if (submenu != nullptr && depth < kMaxDepth) {
+      item.submenu = RecordItems(submenu->GetWeakLink(), depth + 1);
+    }
     items.push_back(std::move(item));
   }
   return items;
@@ -55,21 +73,25 @@ std::vector<MenuItemRecord> RecordItems(const BaseMenuModel& model, int32_t dept
 
 // The model (this one or a submenu's) holding an enabled, visible item of the command, and the
 // item's index there.
-bool FindCommand(BaseMenuModel* model, int32_t command_id, int32_t depth, BaseMenuModel** found,
+bool FindCommand(const ModelLink& link, int32_t command_id, int32_t depth, ModelLink* found,
                  int32_t* index) {
-  for (int32_t i = 0; i < model->GetItemCount(); ++i) {
+  for (int32_t i = 0; AskModel(link, false, [i](BaseMenuModel* m) { return m->IsValidIndex(i); });
+       ++i) {
+    BaseMenuModel* model = link.get();
     const MenuItemType type = model->GetTypeAt(i);
     if (type == MenuItemType::kSubmenu) {
       BaseMenuModel* submenu = model->GetSubmenuModelAt(i);
-      if (submenu != nullptr && depth < kMaxDepth && model->IsEnabledAt(i) &&
-          FindCommand(submenu, command_id, depth + 1, found, index)) {
+      if (submenu == nullptr || depth >= kMaxDepth) continue;
+      ModelLink submenu_link = submenu->GetWeakLink();
+      if (model->IsEnabledAt(i) && FindCommand(submenu_link, command_id, depth + 1, found, index)) {
         return true;
       }
       continue;
     }
     if (type == MenuItemType::kSeparator || model->GetCommandIdAt(i) != command_id) continue;
-    if (!model->IsEnabledAt(i) || !model->IsVisibleAt(i)) continue;
-    *found = model;
+    if (!model->IsEnabledAt(i)) continue;
+    if (!AskModel(link, false, [i](BaseMenuModel* m) { return m->IsVisibleAt(i); })) continue;
+    *found = link;
     *index = i;
     return true;
   }
@@ -201,18 +223,23 @@ void MenuRunner::RunMenuAt(win::HWND widget, const void*, const win::RECT& bound
   // A run while one is showing replaces it: the earlier popup's answer is not played.
   weak_links_.Invalidate();
   running_ = true;
+  // The delegate's script may close this popup or destroy the menu from here on.
+  base::WeakLink<MenuRunner> self = weak_links_.GetWeakLink();
+  ModelLink model = model_->GetWeakLink();
   model_->MenuWillShow();
+  if (self.get() == nullptr || model.get() == nullptr) return;
   MenuPopupRecord record;
   record.window = reinterpret_cast<uintptr_t>(widget);
   record.point = win::POINT{bounds.left, bounds.top};
   record.run_flags = run_flags_;
-  record.items = RecordItems(*model_, 0);
+  record.items = RecordItems(model, 0);
   {
     PopupBook& book = Book();
     std::lock_guard<std::mutex> lock(book.mutex);
-    record_index_ = book.records.size();
+    if (self.get() != nullptr) record_index_ = book.records.size();
     book.records.push_back(std::move(record));
   }
+  if (self.get() == nullptr) return;
   if ((run_flags_ & kMenuRunAsynchronous) != 0 && base::HasCurrentTaskRunner()) {
     base::GetCurrentTaskRunner()->PostTask(
         KILN_FROM_HERE, base::BindOnce(&MenuRunner::PlayAnswer, weak_links_.GetWeakLink()));
@@ -235,10 +262,13 @@ void MenuRunner::PlayAnswer() {
   if (!answer) {
     KILN_LOG(base::kLogWarning) << "a popup menu found no answer and was dismissed";
   }
-  BaseMenuModel* owner = nullptr;
+  // Finding the item asks the delegate, whose script may close the popup or destroy the menu.
+  base::WeakLink<MenuRunner> self = weak_links_.GetWeakLink();
+  ModelLink owner;
   int32_t index = -1;
-  const bool chosen =
-      answer && !answer->dismiss && FindCommand(model_, answer->command_id, 0, &owner, &index);
+  const bool chosen = answer && !answer->dismiss &&
+                      FindCommand(model_->GetWeakLink(), answer->command_id, 0, &owner, &index) &&
+                      owner.get() != nullptr && self.get() != nullptr;
   {
     PopupBook& book = Book();
     std::lock_guard<std::mutex> lock(book.mutex);
@@ -253,7 +283,6 @@ void MenuRunner::PlayAnswer() {
   }
   // The command may destroy this runner (closing the popup, or the menu itself): only the weak
   // link says whether the closed callback is still ours to run.
-  base::WeakLink<MenuRunner> self = weak_links_.GetWeakLink();
   if (chosen) owner->ActivatedAt(index, answer->event_flags);
   if (self.get() == nullptr) return;
   running_ = false;

@@ -305,23 +305,29 @@ runtime_base::MenuRunner* MenuObject::GetRunnerForWindow(int32_t window_id) cons
   return found == runners_.end() ? nullptr : found->second.get();
 }
 
+// Each answer runs a copy of its callback: the script may destroy this menu while it runs.
 bool MenuObject::IsCommandChecked(int32_t command_id) {
-  return checked_ ? checked_.Run(command_id) : false;
+  BooleanQueryCallback query = checked_;
+  return query ? query.Run(command_id) : false;
 }
 
 bool MenuObject::IsCommandEnabled(int32_t command_id) {
-  return enabled_ ? enabled_.Run(command_id) : false;
+  BooleanQueryCallback query = enabled_;
+  return query ? query.Run(command_id) : false;
 }
 
 bool MenuObject::IsCommandVisible(int32_t command_id) {
-  return visible_ ? visible_.Run(command_id) : false;
+  BooleanQueryCallback query = visible_;
+  return query ? query.Run(command_id) : false;
 }
 
 bool MenuObject::GetCommandAcceleratorWithFlag(int32_t command_id, bool for_table,
                                                runtime_base::KeyboardAccelerator* out) {
-  if (!accelerator_ || isolate() == nullptr) return false;
-  v8::HandleScope scope(isolate());
-  return ScriptValueToAccelerator(accelerator_.Run(command_id, for_table), out);
+  AcceleratorQueryCallback query = accelerator_;
+  v8::Isolate* isolate = this->isolate();
+  if (!query || isolate == nullptr) return false;
+  v8::HandleScope scope(isolate);
+  return ScriptValueToAccelerator(query.Run(command_id, for_table), out);
 }
 
 bool MenuObject::GetCommandAccelerator(int32_t command_id, runtime_base::KeyboardAccelerator* out) {
@@ -338,7 +344,6 @@ void MenuObject::ExecuteCommand(int32_t command_id, int32_t event_flags) {
   v8::Local<v8::Context> context;
   if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context)) return;
   v8::Context::Scope context_scope(context);
-  // A copy: the script may destroy this menu while it runs.
   ExecuteCommandCallback execute = execute_;
   execute.Run(EventFlagsToModifiers(isolate, context, event_flags), command_id);
 }

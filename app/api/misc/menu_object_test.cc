@@ -312,6 +312,54 @@ TEST_F(MenuObjectTest, TheModalDepthCountsTheRunInProgress) {
   EXPECT_EQ(MenuObject::ModalLoopDepth(), 0);
 }
 
+TEST_F(MenuObjectTest, ADelegateMayDestroyTheMenuOrCloseThePopupMidRun) {
+  v8::HandleScope scope(isolate());
+  MakeWindow("win", 3, 0, 0);
+  // `act(step)` runs the case's action at that step of the run; the menu (1 One, 2 More -> [3
+  // Inner]) is made fresh for each case.
+  Run("globalThis.build = (action, at) => {"
+      "  const act = (step) => { if (step === at) action(); };"
+      "  globalThis.sub = delegated({"
+      "    isCommandIdEnabled: () => true,"
+      "    isCommandIdVisible: () => { act('sub-visible'); return true; },"
+      "    executeCommand: () => act('sub-execute') });"
+      "  sub.insertItem(0, 3, 'Inner');"
+      "  globalThis.menu = delegated({"
+      "    menuWillShow: () => act('will-show'),"
+      "    isCommandIdEnabled: () => { act('enabled'); return true; },"
+      "    isCommandIdVisible: () => true,"
+      "    getAcceleratorForCommandId: () => { act('accelerator'); return 'Ctrl+A'; },"
+      "    executeCommand: () => act('execute') });"
+      "  menu.insertItem(0, 1, 'One');"
+      "  menu.insertSubMenu(1, 2, 'More', sub);"
+      "};");
+  struct Case {
+    const char* action;
+    const char* step;
+    int32_t chosen;
+  };
+  const Case cases[] = {
+      {"() => menu.destroy()", "will-show", 1},
+      {"() => menu.closePopupAt(3)", "will-show", 1},
+      {"() => menu.destroy()", "enabled", 1},
+      {"() => menu.destroy()", "accelerator", 3},
+      {"() => menu.destroy()", "execute", 1},
+      {"() => menu.clear()", "enabled", 1},
+      {"() => sub.destroy()", "sub-visible", 3},
+      {"() => { menu.destroy(); sub.destroy(); }", "sub-execute", 3},
+      {"() => menu.popupAt(win, 0, 0, 0, false)", "execute", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.action) + " at " + c.step);
+    runtime_base::ResetMenuPopups();
+    Run(std::string("build(") + c.action + ", '" + c.step + "')");
+    runtime_base::AddMenuAnswer({.command_id = c.chosen});
+    ASSERT_FALSE(Run("menu.popupAt(win, 0, 0, 0, false)").IsEmpty()) << LastErrorMessage();
+    EXPECT_EQ(MenuObject::ModalLoopDepth(), 0);
+    Run("menu.destroy(); sub.destroy();");
+  }
+}
+
 TEST_F(MenuObjectTest, ACollectedThenUsedSubmenuStillWorks) {
   v8::HandleScope scope(isolate());
   MakeWindow("win", 3, 0, 0);
