@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include <v8-exception.h>
 #include <v8-function-callback.h>
 #include <v8-function.h>
 #include <v8-primitive.h>
@@ -11,6 +10,7 @@
 #include "app/api/binding/argument_conversion.h"
 #include "app/api/binding/bound_method_dispatch.h"
 #include "app/api/binding/builtin_modules.h"
+#include "app/api/binding/native_object_construction.h"
 #include "app/api/binding/one_shot_function.h"
 #include "app/api/binding/per_isolate_templates.h"
 #include "app/api/binding/script_dictionary.h"
@@ -45,9 +45,6 @@ v8::Local<v8::Object> EventFlagsToModifiers(v8::Isolate* isolate, v8::Local<v8::
   }
   return modifiers;
 }
-
-// The construct-call step: only `new` makes a menu; the arguments are not read.
-void ConstructMenu(const v8::FunctionCallbackInfo<v8::Value>& info);
 
 void ThrowIndexOutOfRange(ArgumentCursor* cursor, int32_t index) {
   cursor->ThrowMessage(base::FormatString("index %d names no place in the menu", index));
@@ -175,25 +172,10 @@ class MenuMembers {
 
 namespace {
 
+// The class's call handler: only `new` makes a menu; the arguments are not read.
 void ConstructMenu(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  v8::Isolate* isolate = info.GetIsolate();
-  if (!info.IsConstructCall()) {
-    ThrowErrorKindB(isolate, MenuObject::kConstructMessage);
-    return;
-  }
   ArgumentCursor cursor(info);
-  v8::TryCatch try_catch(isolate);
-  v8::Local<v8::Object> wrapper = info.This();
-  if (wrapper->InternalFieldCount() < 1) {
-    cursor.ThrowError();
-    return;
-  }
-  MenuObject* menu = MenuObject::CreateForWrapper(isolate, wrapper);
-  if (try_catch.HasCaught()) {
-    try_catch.ReThrow();
-    return;
-  }
-  if (menu == nullptr) cursor.ThrowError();
+  ConstructNativeObject(&CreateMenuObject, &cursor);
 }
 
 template <typename Function>
@@ -235,6 +217,10 @@ MenuObject* MenuObject::CreateForWrapper(v8::Isolate* isolate, v8::Local<v8::Obj
   auto* menu = new MenuObject;
   menu->AttachWrapper(isolate, wrapper);
   return menu;
+}
+
+ScriptExposedObject* CreateMenuObject(ArgumentCursor* cursor) {
+  return MenuObject::CreateForWrapper(cursor->isolate(), cursor->info().This());
 }
 
 MenuObject::MenuObject()

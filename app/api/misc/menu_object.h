@@ -65,8 +65,6 @@ class MenuObject final : public RegisteredScriptObject<MenuObject>,
 
   static constexpr char kModuleName[] = "menu";
   static constexpr char kClassName[] = "Menu";
-  // The message of a call of the class without new.
-  static constexpr char kConstructMessage[] = "A Menu is made with 'new'";
   static constexpr char kDelegateProperty[] = "delegate";
   static constexpr char kCheckedProperty[] = "isCommandIdChecked";
   static constexpr char kEnabledProperty[] = "isCommandIdEnabled";
@@ -144,6 +142,9 @@ class MenuObject final : public RegisteredScriptObject<MenuObject>,
   std::map<int32_t, std::unique_ptr<runtime_base::MenuRunner>> runners_;
   base::WeakLinkIssuerFor<MenuObject> weak_links_{this};
 };
+
+// The menu class's creator for ConstructNativeObject: a menu for the call's receiver.
+ScriptExposedObject* CreateMenuObject(ArgumentCursor* cursor);
 
 }  // namespace app
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/api/binding/collection_for_testing.h"
+#include "app/api/binding/native_object_construction.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/test/script_engine_fixture.h"
 #include "app/test/temp_file.h"
@@ -118,8 +119,7 @@ TEST_F(MenuObjectTest, MenusAreMadeWithNewAndGetConsecutiveIds) {
   v8::HandleScope scope(isolate());
   EXPECT_TRUE(Run("Menu()").IsEmpty());
   EXPECT_EQ(LastErrorKind(), "Error");
-  EXPECT_EQ(LastErrorMessage(), MenuObject::kConstructMessage);
-  EXPECT_EQ(std::string(MenuObject::kConstructMessage).size(), 25u);
+  EXPECT_EQ(LastErrorMessage(), kConstructWithoutNewMessage);
 
   Run("globalThis.first = new Menu(1, 2); globalThis.second = new Menu();");
   MenuObject* first = Menu("first");

@@ -55,7 +55,7 @@ function withDelegate(delegate) {
 
 check('the class needs new', () => {
   const error = throwsKind(() => Menu(), 'Error', 'plain call');
-  expect(error.message, "A Menu is made with 'new'", 'message');
+  expect(error.message, 'Use new to make an object', 'message');
   const menu = new Menu(1, 'ignored', {});
   expect(menu.getItemCount(), 0, 'a new menu is empty');
   expect(menu instanceof Menu, true, 'instance');
