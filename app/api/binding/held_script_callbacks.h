@@ -15,9 +15,9 @@
 // through CallScriptFunction; the result is dropped, except by the queries: a boolean query is
 // true only when the function returned the engine's true (an exception answers false), and the
 // accelerator query answers the function's value in the caller's handle scope (undefined when
-// there is no function to call, the engine's false when it threw). A holder whose function was let go makes the
-// callback do nothing. Callbacks may be copied and dropped on any thread but run only on the
-// engine thread that made them.
+// there is no function to call, the engine's false when it threw). A holder whose function was let
+// go makes the callback do nothing. Callbacks may be copied and dropped on any thread but run only
+// on the engine thread that made them.
 
 #ifndef APP_API_BINDING_HELD_SCRIPT_CALLBACKS_H_
 #define APP_API_BINDING_HELD_SCRIPT_CALLBACKS_H_

@@ -67,6 +67,9 @@ class MenuObjectTest : public ScriptEngineTest {
     MenuObject::InstallMenuModule(exports, v8::Undefined(isolate()), context());
     SetGlobal("exports", exports);
     Run("globalThis.Menu = exports.Menu; globalThis.log = [];"
+        // `shown(more)`: a menu whose items are all enabled and visible, with `more` answers.
+        "globalThis.shown = (more) => delegated({"
+        "  isCommandIdEnabled: () => true, isCommandIdVisible: () => true, ...more });"
         "globalThis.delegated = (delegate) => {"
         "  class DelegatedMenu extends Menu { _init() { this.delegate = delegate; } }"
         "  return new DelegatedMenu();"
@@ -195,8 +198,7 @@ TEST_F(MenuObjectTest, TheDelegateFillsOnlyTheSlotsThatHoldFunctions) {
 TEST_F(MenuObjectTest, ExecuteGetsTheModifiersOfTheEventFlags) {
   v8::HandleScope scope(isolate());
   MakeWindow("win", 3, 100, 50);
-  Run("globalThis.menu = delegated({"
-      "  isCommandIdEnabled: () => true, isCommandIdVisible: () => true,"
+  Run("globalThis.menu = shown({"
       "  executeCommand(modifiers, id) {"
       "    log.push([id, modifiers.shiftKey, modifiers.ctrlKey, modifiers.altKey, "
       "modifiers.metaKey]);"
@@ -263,8 +265,7 @@ TEST_F(MenuObjectTest, OneRunnerPerWindowReplacedByALaterPopup) {
   base::TaskLoop loop(base::TaskLoop::kTypeDefault);
   MakeWindow("a", 1, 0, 0);
   MakeWindow("b", 2, 300, 0);
-  Run("globalThis.menu = delegated({"
-      "  isCommandIdEnabled: () => true, isCommandIdVisible: () => true,"
+  Run("globalThis.menu = shown({"
       "  executeCommand(modifiers, id) { log.push(id); },"
       "});"
       "menu.insertItem(0, 1, 'One'); menu.insertItem(1, 2, 'Two');");
@@ -363,11 +364,9 @@ TEST_F(MenuObjectTest, ADelegateMayDestroyTheMenuOrCloseThePopupMidRun) {
 TEST_F(MenuObjectTest, ACollectedThenUsedSubmenuStillWorks) {
   v8::HandleScope scope(isolate());
   MakeWindow("win", 3, 0, 0);
-  Run("globalThis.menu = delegated({ isCommandIdEnabled: () => true,"
-      "                              isCommandIdVisible: () => true });"
+  Run("globalThis.menu = shown({});"
       "(() => {"
-      "  const sub = delegated({ isCommandIdEnabled: () => true, isCommandIdVisible: () => true,"
-      "                          executeCommand(modifiers, id) { log.push(['sub', id]); } });"
+      "  const sub = shown({ executeCommand(modifiers, id) { log.push(['sub', id]); } });"
       "  sub.insertItem(0, 21, 'Inner');"
       "  menu.insertSubMenu(0, 20, 'More', sub);"
       "})();");
