@@ -16,6 +16,7 @@
 #include "app/api/image/image_module.h"
 #include "app/api/misc/clipboard_module.h"
 #include "app/api/misc/crash_report_module.h"
+#include "app/api/misc/menu_object.h"
 #include "app/api/network/protocol_module.h"
 #include "app/api/page/page_view_object.h"
 #include "app/api/partition/item_object.h"
@@ -73,6 +74,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   RegisterImageModule();
   RegisterClipboardModule();
   RegisterCrashReportModule();
+  MenuObject::RegisterMenuModule();
   RegisterApplicationModules();
   ProtocolModule::Register();
   PartitionContext::RegisterModule();

@@ -17,6 +17,7 @@
 #include "app/api/image/image_module.h"
 #include "app/api/misc/clipboard_module.h"
 #include "app/api/misc/crash_report_module.h"
+#include "app/api/misc/menu_object.h"
 #include "app/api/process/crash_reporting_start.h"
 #include "app/api/process/loop_task_runner.h"
 #include "app/api/process/process_functions.h"
@@ -276,6 +277,7 @@ int StartScriptRuntime(int argc, char** argv) {
     RegisterImageModule();
     RegisterClipboardModule();
     RegisterCrashReportModule();
+    MenuObject::RegisterMenuModule();
     InstallBuiltinModules(environment);
     v8::Local<v8::Object> process_object = GetProcessObject(isolate, context);
     InspectorLauncher inspector(environment, process_object);

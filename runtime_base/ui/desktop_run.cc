@@ -9,6 +9,7 @@
 
 #include "runtime_base/ui/desktop_dump.h"
 #include "runtime_base/ui/desktop_input_player.h"
+#include "runtime_base/ui/menu_runner.h"
 #include "runtime_base/ui/shell_records.h"
 
 namespace runtime_base {
@@ -35,6 +36,7 @@ void BeginDesktopRun() {
   // A dumped run is a recorded one: its shell requests go into the dump, not to other programs.
   const char* folder = getenv(kDesktopDumpDirVariable);
   InstallShellRecords(/*record_opens=*/folder != nullptr && folder[0] != '\0');
+  InstallMenuPopupRecords();
   run.player = std::make_unique<ScenarioInputPlayer>(std::move(run.timeline));
   run.timeline.clear();
   run.player->Start();

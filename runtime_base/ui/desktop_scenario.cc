@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdint.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
+
 #include <map>
 #include <memory>
 #include <sstream>
@@ -74,7 +76,7 @@ class ScenarioReader {
     const base::ValueDictionary* dictionary;
     if (!top.AsDictionary(&dictionary)) return Fail("must be an object");
     if (!OnlyKeys(*dictionary, {"monitors", "dialogs", "heldHotKeys", "input", "clipboard",
-                                "screenReader", "captureDevices"})) {
+                                "screenReader", "captureDevices", "menus"})) {
       return false;
     }
     const base::Value* value;
@@ -85,7 +87,8 @@ class ScenarioReader {
     if (!ReadListOf(*dictionary, "dialogs", &scenario->dialogs, &ScenarioReader::ReadDialog) ||
         !ReadListOf(*dictionary, "heldHotKeys", &scenario->held_hot_keys,
                     &ScenarioReader::ReadHotKey) ||
-        !ReadListOf(*dictionary, "input", &scenario->input, &ScenarioReader::ReadInput)) {
+        !ReadListOf(*dictionary, "input", &scenario->input, &ScenarioReader::ReadInput) ||
+        !ReadListOf(*dictionary, "menus", &scenario->menus, &ScenarioReader::ReadMenuAnswer)) {
       return false;
     }
     if (Enter("clipboard", *dictionary, &value)) {
@@ -416,6 +419,23 @@ class ScenarioReader {
     return true;
   }
 
+  // {"command": 7, "eventFlags": 2} chooses an item; {"dismiss": true} closes the popup.
+  bool ReadMenuAnswer(const base::Value& value, MenuAnswer* answer) {
+    const base::ValueDictionary* dictionary;
+    if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
+    if (!OnlyKeys(*dictionary, {"command", "eventFlags", "dismiss"})) return false;
+    Boolean(*dictionary, "dismiss", &answer->dismiss);
+    int number = 0;
+    const bool has_command = Integer(*dictionary, "command", INT32_MIN, INT32_MAX, &number);
+    if (has_command) answer->command_id = number;
+    if (Integer(*dictionary, "eventFlags", 0, 0xFFFF, &number)) answer->event_flags = number;
+    if (!error_->empty()) return false;
+    if (has_command == answer->dismiss) {
+      return Fail("needs either \"command\" or \"dismiss\": true");
+    }
+    return true;
+  }
+
   bool ReadHotKey(const base::Value& value, ScenarioHotKey* hot_key) {
     const base::ValueDictionary* dictionary;
     if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
@@ -643,6 +663,7 @@ void ApplyDesktopScenario(const DesktopScenario& scenario) {
   }
   if (scenario.clipboard) WriteScenarioClipboard(*scenario.clipboard);
   win::SetScreenReaderRunning(scenario.screen_reader);
+  for (const MenuAnswer& answer : scenario.menus) AddMenuAnswer(answer);
   if (scenario.capture_devices) {
     SetCaptureDevices(scenario.capture_devices->audio, scenario.capture_devices->video);
   }

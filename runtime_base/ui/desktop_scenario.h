@@ -23,7 +23,8 @@
 //     "clipboard": {"text": "copied", "html": "<b>copied</b>", "htmlSource": "https://a.test/",
 //                   "rtf": "{\\rtf1 copied}", "custom": {"app/x-board": "..."},
 //                   "formats": {"Kiln Test Format": "bytes"}, "image": "pictures/red.png"},
-//     "screenReader": true
+//     "screenReader": true,
+//     "menus": [{"command": 7, "eventFlags": 2}, {"dismiss": true}]
 //   }
 //
 // Rectangles are [left, top, width, height]. Every key is optional; "workArea" defaults to the
@@ -40,6 +41,10 @@
 // unless absolute; it is read and decoded with the scenario (a file that is missing, is not a
 // regular file, is larger than 64 MiB or does not decode fails the read) and goes on the
 // clipboard as an image.
+//
+// "menus" answers the application's popup menus in the order they open: an entry chooses the
+// item of a command id, with the modifier bits of the choosing event (2 shift, 4 control, 8 alt,
+// 16 command), or dismisses the popup. A popup left without an answer is dismissed and logged.
 //
 // "screenReader" says whether a screen reader runs on the desktop (the system parameter that
 // assistive support starts from).
@@ -60,6 +65,7 @@
 #include "gfx2d/bitmap.h"
 #include "runtime_base/media/capture_devices.h"
 #include "runtime_base/ui/application_requests.h"
+#include "runtime_base/ui/menu_runner.h"
 #include "win/dialog_responder.h"
 #include "win/input.h"
 #include "win/monitors.h"
@@ -112,6 +118,8 @@ struct DesktopScenario {
   std::optional<ScenarioClipboard> clipboard;
   // Whether a screen reader runs on the desktop (false when not given).
   bool screen_reader = false;
+  // The answers of popup menus, taken in order (runtime_base/ui/menu_runner.h).
+  std::vector<MenuAnswer> menus;
   // The capture devices pages may use; not set: none.
   std::optional<ScenarioCaptureDevices> capture_devices;
 };

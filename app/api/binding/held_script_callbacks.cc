@@ -20,20 +20,30 @@ base::RefPtr<ScriptFunctionHolder> HoldFunction(v8::Isolate* isolate, v8::Local<
   return ScriptFunctionHolder::Create(isolate, value.As<v8::Function>());
 }
 
-// Calls the held function with itself as receiver; `make_arguments` builds the arguments inside
-// the function's context.
+// Calls the held function with itself as receiver inside the function's context; `make_arguments`
+// builds the arguments there. The result lives in the caller's handle scope; empty when there is
+// no function to call.
+template <typename MakeArguments>
+v8::Local<v8::Value> CallInOwnContext(v8::Isolate* isolate,
+                                      const base::RefPtr<ScriptFunctionHolder>& holder,
+                                      MakeArguments make_arguments) {
+  if (holder == nullptr) return {};
+  v8::Local<v8::Function> function = holder->Get();
+  v8::Local<v8::Context> context;
+  if (function.IsEmpty() || !function->GetCreationContext().ToLocal(&context)) return {};
+  v8::Context::Scope context_scope(context);
+  auto arguments = make_arguments();
+  return CallScriptFunction(isolate, function, function, static_cast<int>(arguments.size()),
+                            arguments.data());
+}
+
+// The same inside a handle scope of its own, the result dropped.
 template <typename MakeArguments>
 void RunHeldFunction(v8::Isolate* isolate, const base::RefPtr<ScriptFunctionHolder>& holder,
                      MakeArguments make_arguments) {
   if (holder == nullptr) return;
   v8::HandleScope handle_scope(isolate);
-  v8::Local<v8::Function> function = holder->Get();
-  v8::Local<v8::Context> context;
-  if (function.IsEmpty() || !function->GetCreationContext().ToLocal(&context)) return;
-  v8::Context::Scope context_scope(context);
-  auto arguments = make_arguments();
-  CallScriptFunction(isolate, function, function, static_cast<int>(arguments.size()),
-                     arguments.data());
+  CallInOwnContext(isolate, holder, make_arguments);
 }
 
 }  // namespace
@@ -80,6 +90,59 @@ bool HoldScriptFunctionAsIntegerCallback(v8::Isolate* isolate, v8::Local<v8::Val
   if (holder == nullptr) return false;
   *out = base::BindRepeating(&InvokeHeldScriptFunctionWithInteger, isolate, holder);
   return true;
+}
+
+bool ScriptFunctionToBooleanQuery(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                  BooleanQueryCallback* out) {
+  base::RefPtr<ScriptFunctionHolder> holder = HoldFunction(isolate, value);
+  if (holder == nullptr) return false;
+  *out = base::BindRepeating(&CallBooleanQueryFunction, isolate, holder);
+  return true;
+}
+
+bool ScriptFunctionToAcceleratorCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                         AcceleratorQueryCallback* out) {
+  base::RefPtr<ScriptFunctionHolder> holder = HoldFunction(isolate, value);
+  if (holder == nullptr) return false;
+  *out = base::BindRepeating(&CallAcceleratorFunction, isolate, holder);
+  return true;
+}
+
+bool ScriptFunctionToExecuteCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                     ExecuteCommandCallback* out) {
+  base::RefPtr<ScriptFunctionHolder> holder = HoldFunction(isolate, value);
+  if (holder == nullptr) return false;
+  *out = base::BindRepeating(&CallExecuteFunction, isolate, holder);
+  return true;
+}
+
+bool CallBooleanQueryFunction(v8::Isolate* isolate,
+                              const base::RefPtr<ScriptFunctionHolder>& holder,
+                              int32_t command_id) {
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Value> result = CallInOwnContext(isolate, holder, [&] {
+    return std::array<v8::Local<v8::Value>, 1>{v8::Integer::New(isolate, command_id)};
+  });
+  return !result.IsEmpty() && result->IsTrue();
+}
+
+v8::Local<v8::Value> CallAcceleratorFunction(v8::Isolate* isolate,
+                                             const base::RefPtr<ScriptFunctionHolder>& holder,
+                                             int32_t command_id, bool flag) {
+  v8::EscapableHandleScope scope(isolate);
+  v8::Local<v8::Value> result = CallInOwnContext(isolate, holder, [&] {
+    return std::array<v8::Local<v8::Value>, 2>{v8::Integer::New(isolate, command_id),
+                                               v8::Boolean::New(isolate, flag)};
+  });
+  if (result.IsEmpty()) result = v8::Undefined(isolate);
+  return scope.Escape(result);
+}
+
+void CallExecuteFunction(v8::Isolate* isolate, const base::RefPtr<ScriptFunctionHolder>& holder,
+                         v8::Local<v8::Object> modifiers, int32_t command_id) {
+  RunHeldFunction(isolate, holder, [&] {
+    return std::array<v8::Local<v8::Value>, 2>{modifiers, v8::Integer::New(isolate, command_id)};
+  });
 }
 
 void InvokeHeldScriptFunctionWithText(v8::Isolate* isolate,

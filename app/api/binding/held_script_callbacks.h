@@ -1,6 +1,7 @@
 // Native callbacks made from script functions, for API methods that report back later: one of a
 // boolean argument, one of a Value and a script value, and one without arguments (a menu's
-// will-show callback, an answer that carries nothing).
+// will-show callback, an answer that carries nothing); and the questions a menu asks its script
+// delegate: a boolean query about a command, the accelerator query and the execute call.
 //
 //   app::BooleanScriptCallback done;
 //   if (!app::HoldScriptFunctionAsBooleanCallback(isolate, argument, &done)) {
@@ -11,9 +12,12 @@
 //
 // The callback binds the isolate and a ScriptFunctionHolder (one reference of its own). Running it
 // calls the function with itself as receiver, inside a handle scope and the function's context,
-// through CallScriptFunction; the result is dropped. A holder whose function was let go makes the
-// callback do nothing. Callbacks may be copied and dropped on any thread but run only on the
-// engine thread that made them.
+// through CallScriptFunction; the result is dropped, except by the queries: a boolean query is
+// true only when the function returned the engine's true (an exception answers false), and the
+// accelerator query answers the function's value in the caller's handle scope (undefined when
+// there is no function to call, the engine's false when it threw). A holder whose function was let
+// go makes the callback do nothing. Callbacks may be copied and dropped on any thread but run only
+// on the engine thread that made them.
 
 #ifndef APP_API_BINDING_HELD_SCRIPT_CALLBACKS_H_
 #define APP_API_BINDING_HELD_SCRIPT_CALLBACKS_H_
@@ -24,6 +28,7 @@
 
 #include <v8-isolate.h>
 #include <v8-local-handle.h>
+#include <v8-object.h>
 #include <v8-value.h>
 
 #include "app/api/binding/script_function_holder.h"
@@ -38,6 +43,11 @@ using ValueScriptCallback = base::Callback<void(const base::Value&, v8::Local<v8
 using NoArgumentScriptCallback = base::Callback<void()>;
 using TextScriptCallback = base::Callback<void(std::string)>;
 using IntegerScriptCallback = base::Callback<void(int32_t)>;
+// A menu delegate's questions: (command id) -> checked, enabled or visible; (command id, flag) ->
+// the accelerator's script value; (modifiers object, command id) runs the command.
+using BooleanQueryCallback = base::Callback<bool(int32_t)>;
+using AcceleratorQueryCallback = base::Callback<v8::Local<v8::Value>(int32_t, bool)>;
+using ExecuteCommandCallback = base::Callback<void(v8::Local<v8::Object>, int32_t)>;
 
 // False (and `out` untouched) when the value is no function.
 bool HoldScriptFunctionAsBooleanCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
@@ -51,6 +61,12 @@ bool HoldScriptFunctionAsTextCallback(v8::Isolate* isolate, v8::Local<v8::Value>
                                       TextScriptCallback* out);
 bool HoldScriptFunctionAsIntegerCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
                                          IntegerScriptCallback* out);
+bool ScriptFunctionToBooleanQuery(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                  BooleanQueryCallback* out);
+bool ScriptFunctionToAcceleratorCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                         AcceleratorQueryCallback* out);
+bool ScriptFunctionToExecuteCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                     ExecuteCommandCallback* out);
 
 // The runners the callbacks bind: the engine's true or false; the Value converted with
 // ToScriptValue in the isolate's current context, then the script value unchanged.
@@ -69,6 +85,14 @@ void InvokeHeldScriptFunctionWithText(v8::Isolate* isolate,
 void InvokeHeldScriptFunctionWithInteger(v8::Isolate* isolate,
                                          const base::RefPtr<ScriptFunctionHolder>& holder,
                                          int32_t number);
+// The delegate's: the command id; the command id and the flag; the modifiers and the command id.
+bool CallBooleanQueryFunction(v8::Isolate* isolate,
+                              const base::RefPtr<ScriptFunctionHolder>& holder, int32_t command_id);
+v8::Local<v8::Value> CallAcceleratorFunction(v8::Isolate* isolate,
+                                             const base::RefPtr<ScriptFunctionHolder>& holder,
+                                             int32_t command_id, bool flag);
+void CallExecuteFunction(v8::Isolate* isolate, const base::RefPtr<ScriptFunctionHolder>& holder,
+                         v8::Local<v8::Object> modifiers, int32_t command_id);
 
 }  // namespace app
 

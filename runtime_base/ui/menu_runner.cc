@@ -1,0 +1,293 @@
+#include "runtime_base/ui/menu_runner.h"
+
+#include <deque>
+#include <mutex>
+#include <utility>
+
+#include "base/callback/bind.h"
+#include "base/process/logging.h"
+#include "base/tasks/task_runner.h"
+#include "base/tasks/task_runner_handle.h"
+#include "base/values/value_dictionary.h"
+#include "base/values/value_list.h"
+#include "runtime_base/ui/desktop_dump.h"
+
+namespace runtime_base {
+namespace {
+
+// Submenu chains deeper than this are not recorded or searched.
+constexpr int32_t kMaxDepth = 64;
+
+struct PopupBook {
+  std::mutex mutex;
+  std::deque<MenuAnswer> answers;
+  std::vector<MenuPopupRecord> records;
+};
+
+PopupBook& Book() {
+  static PopupBook* const book = new PopupBook;  // never destroyed
+  return *book;
+}
+
+using ModelLink = base::WeakLink<BaseMenuModel>;
+
+// The delegate's answers run script, which may change the menu or delete a model (a menu
+// destroyed from its own callback): every step below reaches the model through its weak link
+// again, and the walk ends where the model is gone. Indexes are checked by the model.
+template <typename T, typename Ask>
+T AskModel(const ModelLink& link, T otherwise, Ask ask) {
+  BaseMenuModel* model = link.get();
+  return model == nullptr ? otherwise : ask(model);
+}
+
+std::vector<MenuItemRecord> RecordItems(const ModelLink& link, int32_t depth) {
+  std::vector<MenuItemRecord> items;
+  for (int32_t i = 0; AskModel(link, false, [i](BaseMenuModel* m) { return m->IsValidIndex(i); });
+       ++i) {
+    BaseMenuModel* model = link.get();
+    MenuItemRecord item;
+    item.type = model->GetTypeAt(i);
+    item.command_id = model->GetCommandIdAt(i);
+    item.label = model->GetLabelAt(i);
+    item.sublabel = model->GetSublabelAt(i);
+    const ImageValue icon = model->GetIconAt(i);
+    if (!icon.IsEmpty()) item.icon_size = icon.GetSize();
+    item.checked = model->IsItemCheckedAt(i);
+    item.enabled = AskModel(link, false, [i](BaseMenuModel* m) { return m->IsEnabledAt(i); });
+    item.visible = AskModel(link, false, [i](BaseMenuModel* m) { return m->IsVisibleAt(i); });
+    KeyboardAccelerator accelerator;
+    if (AskModel(link, false, [&](BaseMenuModel* m) {
+          return m->GetAcceleratorAt(i, /*for_table=*/false, &accelerator);
+        })) {
+      item.accelerator = AcceleratorToText(accelerator);
+    }
+    BaseMenuModel* submenu = AskModel<BaseMenuModel*>(
+        link, nullptr, [i](BaseMenuModel* m) { return m->GetSubmenuModelAt(i); });
+    if (submenu != nullptr && depth < kMaxDepth) {
+      item.submenu = RecordItems(submenu->GetWeakLink(), depth + 1);
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+// The model (this one or a submenu's) holding an enabled, visible item of the command, and the
+// item's index there.
+bool FindCommand(const ModelLink& link, int32_t command_id, int32_t depth, ModelLink* found,
+                 int32_t* index) {
+  for (int32_t i = 0; AskModel(link, false, [i](BaseMenuModel* m) { return m->IsValidIndex(i); });
+       ++i) {
+    BaseMenuModel* model = link.get();
+    const MenuItemType type = model->GetTypeAt(i);
+    if (type == MenuItemType::kSubmenu) {
+      BaseMenuModel* submenu = model->GetSubmenuModelAt(i);
+      if (submenu == nullptr || depth >= kMaxDepth) continue;
+      ModelLink submenu_link = submenu->GetWeakLink();
+      if (model->IsEnabledAt(i) && FindCommand(submenu_link, command_id, depth + 1, found, index)) {
+        return true;
+      }
+      continue;
+    }
+    if (type == MenuItemType::kSeparator || model->GetCommandIdAt(i) != command_id) continue;
+    if (!model->IsEnabledAt(i)) continue;
+    if (!AskModel(link, false, [i](BaseMenuModel* m) { return m->IsVisibleAt(i); })) continue;
+    *found = link;
+    *index = i;
+    return true;
+  }
+  return false;
+}
+
+const char* ItemTypeName(MenuItemType type) {
+  switch (type) {
+    case MenuItemType::kCommand:
+      return "command";
+    case MenuItemType::kCheck:
+      return "check";
+    case MenuItemType::kRadio:
+      return "radio";
+    case MenuItemType::kSeparator:
+      return "separator";
+    case MenuItemType::kSubmenu:
+      return "submenu";
+  }
+  return "command";
+}
+
+std::unique_ptr<base::ValueList> ItemsValue(const std::vector<MenuItemRecord>& items) {
+  auto list = std::make_unique<base::ValueList>();
+  for (const MenuItemRecord& item : items) {
+    auto entry = std::make_unique<base::ValueDictionary>();
+    entry->StoreStringForKey("type", ItemTypeName(item.type));
+    entry->StoreIntegerForKey("commandId", item.command_id);
+    entry->StoreString16AtPath("label", item.label);
+    entry->StoreString16AtPath("sublabel", item.sublabel);
+    entry->StoreBooleanForKey("checked", item.checked);
+    entry->StoreBooleanForKey("enabled", item.enabled);
+    entry->StoreBooleanForKey("visible", item.visible);
+    if (item.accelerator.empty()) {
+      entry->StoreForKey("accelerator", std::make_unique<base::Value>());
+    } else {
+      entry->StoreStringForKey("accelerator", item.accelerator);
+    }
+    if (item.icon_size) {
+      auto size = std::make_unique<base::ValueList>();
+      size->AddInteger(item.icon_size->width);
+      size->AddInteger(item.icon_size->height);
+      entry->StoreForKey("icon", std::move(size));
+    } else {
+      entry->StoreForKey("icon", std::make_unique<base::Value>());
+    }
+    if (item.type == MenuItemType::kSubmenu)
+      entry->StoreForKey("submenu", ItemsValue(item.submenu));
+    list->AddLast(std::move(entry));
+  }
+  return list;
+}
+
+std::unique_ptr<base::ValueDictionary> AnswerValue(const MenuAnswer& answer) {
+  auto entry = std::make_unique<base::ValueDictionary>();
+  if (answer.dismiss) {
+    entry->StoreBooleanForKey("dismiss", true);
+  } else {
+    entry->StoreIntegerForKey("command", answer.command_id);
+    entry->StoreIntegerForKey("eventFlags", answer.event_flags);
+  }
+  return entry;
+}
+
+}  // namespace
+
+void AddMenuAnswer(const MenuAnswer& answer) {
+  PopupBook& book = Book();
+  std::lock_guard<std::mutex> lock(book.mutex);
+  book.answers.push_back(answer);
+}
+
+std::vector<MenuAnswer> GetUnusedMenuAnswers() {
+  PopupBook& book = Book();
+  std::lock_guard<std::mutex> lock(book.mutex);
+  return {book.answers.begin(), book.answers.end()};
+}
+
+std::vector<MenuPopupRecord> GetMenuPopupRecords() {
+  PopupBook& book = Book();
+  std::lock_guard<std::mutex> lock(book.mutex);
+  return book.records;
+}
+
+void ResetMenuPopups() {
+  PopupBook& book = Book();
+  std::lock_guard<std::mutex> lock(book.mutex);
+  book.answers.clear();
+  book.records.clear();
+}
+
+std::unique_ptr<base::Value> MenuPopupsRecord() {
+  auto record = std::make_unique<base::ValueDictionary>();
+  auto popups = std::make_unique<base::ValueList>();
+  for (const MenuPopupRecord& popup : GetMenuPopupRecords()) {
+    auto entry = std::make_unique<base::ValueDictionary>();
+    entry->StoreDoubleForKey("window", static_cast<double>(popup.window));
+    auto point = std::make_unique<base::ValueList>();
+    point->AddInteger(popup.point.x);
+    point->AddInteger(popup.point.y);
+    entry->StoreForKey("point", std::move(point));
+    entry->StoreIntegerForKey("runFlags", popup.run_flags);
+    entry->StoreForKey("items", ItemsValue(popup.items));
+    entry->StoreBooleanForKey("answered", popup.answered);
+    if (popup.chosen_command) {
+      entry->StoreIntegerForKey("chosen", *popup.chosen_command);
+      entry->StoreIntegerForKey("eventFlags", popup.event_flags);
+    } else {
+      entry->StoreForKey("chosen", std::make_unique<base::Value>());
+    }
+    popups->AddLast(std::move(entry));
+  }
+  record->StoreForKey("popups", std::move(popups));
+  auto unused = std::make_unique<base::ValueList>();
+  for (const MenuAnswer& answer : GetUnusedMenuAnswers()) unused->AddLast(AnswerValue(answer));
+  record->StoreForKey("unusedAnswers", std::move(unused));
+  return record;
+}
+
+void InstallMenuPopupRecords() { RegisterDesktopDumpSection("menus", &MenuPopupsRecord); }
+
+MenuRunner::MenuRunner(BaseMenuModel* model, int32_t run_flags, base::Callback<void()> closed)
+    : model_(model), run_flags_(run_flags), closed_(std::move(closed)) {}
+
+MenuRunner::~MenuRunner() { weak_links_.Invalidate(); }
+
+void MenuRunner::RunMenuAt(win::HWND widget, const void*, const win::RECT& bounds, int32_t,
+                           int32_t) {
+  // A run while one is showing replaces it: the earlier popup's answer is not played.
+  weak_links_.Invalidate();
+  running_ = true;
+  // The delegate's script may close this popup or destroy the menu from here on.
+  base::WeakLink<MenuRunner> self = weak_links_.GetWeakLink();
+  ModelLink model = model_->GetWeakLink();
+  model_->MenuWillShow();
+  if (self.get() == nullptr || model.get() == nullptr) return;
+  MenuPopupRecord record;
+  record.window = reinterpret_cast<uintptr_t>(widget);
+  record.point = win::POINT{bounds.left, bounds.top};
+  record.run_flags = run_flags_;
+  record.items = RecordItems(model, 0);
+  {
+    PopupBook& book = Book();
+    std::lock_guard<std::mutex> lock(book.mutex);
+    if (self.get() != nullptr) record_index_ = book.records.size();
+    book.records.push_back(std::move(record));
+  }
+  if (self.get() == nullptr) return;
+  if ((run_flags_ & kMenuRunAsynchronous) != 0 && base::HasCurrentTaskRunner()) {
+    base::GetCurrentTaskRunner()->PostTask(
+        KILN_FROM_HERE, base::BindOnce(&MenuRunner::PlayAnswer, weak_links_.GetWeakLink()));
+    return;
+  }
+  PlayAnswer();
+}
+
+void MenuRunner::PlayAnswer() {
+  std::optional<MenuAnswer> answer;
+  const size_t record_index = record_index_;
+  {
+    PopupBook& book = Book();
+    std::lock_guard<std::mutex> lock(book.mutex);
+    if (!book.answers.empty()) {
+      answer = book.answers.front();
+      book.answers.pop_front();
+    }
+  }
+  if (!answer) {
+    KILN_LOG(base::kLogWarning) << "a popup menu found no answer and was dismissed";
+  }
+  // Finding the item asks the delegate, whose script may close the popup or destroy the menu.
+  base::WeakLink<MenuRunner> self = weak_links_.GetWeakLink();
+  ModelLink owner;
+  int32_t index = -1;
+  const bool chosen = answer && !answer->dismiss &&
+                      FindCommand(model_->GetWeakLink(), answer->command_id, 0, &owner, &index) &&
+                      owner.get() != nullptr && self.get() != nullptr;
+  {
+    PopupBook& book = Book();
+    std::lock_guard<std::mutex> lock(book.mutex);
+    if (record_index < book.records.size()) {  // the records may have been reset since
+      MenuPopupRecord& record = book.records[record_index];
+      record.answered = answer.has_value();
+      if (chosen) {
+        record.chosen_command = answer->command_id;
+        record.event_flags = answer->event_flags;
+      }
+    }
+  }
+  // The command may destroy this runner (closing the popup, or the menu itself): only the weak
+  // link says whether the closed callback is still ours to run.
+  if (chosen) owner->ActivatedAt(index, answer->event_flags);
+  if (self.get() == nullptr) return;
+  running_ = false;
+  base::Callback<void()> closed = closed_;
+  if (closed) closed.Run();
+}
+
+}  // namespace runtime_base

@@ -1,0 +1,132 @@
+// MenuRunner: shows a menu model as a popup menu on the headless desktop. No user sits in front of
+// the desktop, so each popup takes its answer (an item chosen, or a dismissal) from the answers a
+// test or the scenario file queued; every popup is recorded with its items, position and flags.
+//
+//   runtime_base::AddMenuAnswer({.command_id = 7, .event_flags = 2});      // or the scenario
+//   runtime_base::MenuRunner runner(&model, runtime_base::kMenuRunContextMenu,
+//                                   base::BindOnce(&Owner::OnMenuClosed, weak_owner));
+//   runner.RunMenuAt(window, nullptr, {x, y, x, y}, 0, 1);
+//   // model's delegate: MenuWillShow(), then ExecuteCommand(7, 2); then OnMenuClosed()
+//   runtime_base::GetMenuPopupRecords().back().chosen_command   // 7
+//
+// A run asks the model's delegate MenuWillShow, records the popup, takes the first queued answer
+// and, when it chooses an item that the menu (or one of its submenus) has and that is enabled,
+// runs it with the answer's event flags; an answer naming no such item, or no answer at all,
+// dismisses the popup (a missing answer is logged, as a user's cancel). Then the closed callback
+// runs. Without kMenuRunAsynchronous all this happens inside RunMenuAt; with it RunMenuAt returns
+// at once and the answer plays in a task posted to the calling thread's task runner (at once when
+// the thread has none). Destroying the runner before then drops the answer and the callback.
+// The closed callback runs after every run (make it with BindRepeating) and may destroy the
+// runner.
+//
+// Runners live on the thread that runs the menus; the answer queue and the records may be used
+// from any thread (one lock guards them).
+
+#ifndef RUNTIME_BASE_UI_MENU_RUNNER_H_
+#define RUNTIME_BASE_UI_MENU_RUNNER_H_
+
+#include <stdint.h>
+
+#include <stddef.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/callback/callback.h"
+#include "base/memory/weak_link.h"
+#include "base/values/value.h"
+#include "runtime_base/ui/menu_model.h"
+#include "win/geometry.h"
+#include "win/message_queue.h"
+#include "win/window.h"
+
+namespace runtime_base {
+
+// Run flags.
+inline constexpr int32_t kMenuRunKeyboardNavigation = 1;
+inline constexpr int32_t kMenuRunContextMenu = 8;
+inline constexpr int32_t kMenuRunAsynchronous = 64;
+
+// One popup's answer: the command id of the item chosen, with the modifier bits of the choosing
+// event, or a dismissal.
+struct MenuAnswer {
+  bool dismiss = false;
+  int32_t command_id = 0;
+  int32_t event_flags = 0;
+};
+
+// Queues an answer; popups take them in order.
+void AddMenuAnswer(const MenuAnswer& answer);
+// The answers no popup took yet.
+std::vector<MenuAnswer> GetUnusedMenuAnswers();
+
+// One item as the popup showed it.
+struct MenuItemRecord {
+  MenuItemType type = MenuItemType::kCommand;
+  int32_t command_id = -1;
+  std::u16string label;
+  std::u16string sublabel;
+  bool checked = false;
+  bool enabled = false;
+  bool visible = false;
+  // Empty when the item has none.
+  std::string accelerator;
+  // Null when the item has no icon.
+  std::optional<ImageSize> icon_size;
+  std::vector<MenuItemRecord> submenu;
+};
+
+struct MenuPopupRecord {
+  uint64_t window = 0;  // the desktop handle the popup was shown over
+  win::POINT point = {};
+  int32_t run_flags = 0;
+  std::vector<MenuItemRecord> items;
+  // Whether a queued answer was taken; the command chosen (only when an item ran).
+  bool answered = false;
+  std::optional<int32_t> chosen_command;
+  int32_t event_flags = 0;
+};
+
+// Every popup so far, in the order they were shown.
+std::vector<MenuPopupRecord> GetMenuPopupRecords();
+// Forgets the records and the queued answers.
+void ResetMenuPopups();
+// The records as desktop.json's "menus" section: {"popups": [...], "unusedAnswers": [...]}.
+std::unique_ptr<base::Value> MenuPopupsRecord();
+// Registers MenuPopupsRecord as the dump's "menus" section; registering twice changes nothing.
+void InstallMenuPopupRecords();
+
+class MenuRunner {
+ public:
+  // `model` must outlive the runner.
+  MenuRunner(BaseMenuModel* model, int32_t run_flags, base::Callback<void()> closed);
+  MenuRunner(const MenuRunner&) = delete;
+  MenuRunner& operator=(const MenuRunner&) = delete;
+  ~MenuRunner();
+
+  // Shows the menu at the top-left corner of `bounds` (screen coordinates) over `widget`. The
+  // parent item, the anchor and the source kind are accepted for the callers' shape; the headless
+  // desktop draws no popup, so they change nothing.
+  void RunMenuAt(win::HWND widget, const void* parent_item, const win::RECT& bounds, int32_t anchor,
+                 int32_t source_kind);
+
+  bool is_running() const { return running_; }
+  int32_t run_flags() const { return run_flags_; }
+
+ private:
+  void PlayAnswer();
+
+  BaseMenuModel* model_;
+  int32_t run_flags_;
+  base::Callback<void()> closed_;
+  bool running_ = false;
+  // This run's place in the records.
+  size_t record_index_ = 0;
+  base::WeakLinkIssuerFor<MenuRunner> weak_links_{this};
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_UI_MENU_RUNNER_H_
