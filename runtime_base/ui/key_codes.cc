@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "base/process/logging.h"
 #include "base/text/ascii_case.h"
 
 namespace runtime_base {
@@ -200,8 +201,18 @@ uint16_t KeyCodeFromName(std::string_view name, bool* shifted) {
     if (error == std::errc() && next == end && number >= 1 && number <= 24) {
       return static_cast<uint16_t>(111 + number);
     }
+    KILN_LOG(base::kLogWarning) << "no function key is named " << name;
+    return 0;
   }
+  if (name.size() >= 3) KILN_LOG(base::kLogWarning) << "no key is named " << name;
   return 0;
+}
+
+std::string_view KeyNameOfCode(uint16_t key_code) {
+  for (const NamedKey& key : kKeyNames) {
+    if (key.key_code == key_code && !key.shifted) return key.name;
+  }
+  return {};
 }
 
 uint32_t PhysicalKeyFromKeyCode(uint16_t key_code) {

@@ -25,8 +25,12 @@ namespace runtime_base {
 // ('!' is shift and '1'); letters of either case are the same key without shift.
 uint16_t KeyCodeFromCharacter(char character, bool* shifted);
 
-// The virtual key of a key name (any ASCII case), 0 for none; function keys F1 to F24.
+// The virtual key of a key name (any ASCII case), 0 for none; function keys F1 to F24. A name
+// of three or more characters that names no key, and a function key out of F1..F24, are logged.
 uint16_t KeyCodeFromName(std::string_view name, bool* shifted);
+
+// The first key name (lower case) of a virtual key that needs no shift; empty for none.
+std::string_view KeyNameOfCode(uint16_t key_code);
 
 // The toolkit's modifier flags that a key value depends on.
 inline constexpr int32_t kNativeShiftFlag = 0x2;

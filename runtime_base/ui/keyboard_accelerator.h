@@ -1,9 +1,9 @@
 // Keyboard accelerators written as text: key names joined by '+', such as "Ctrl+Shift+S", turned
-// into a virtual-key code with modifier flags, and the single characters and key names that
-// scripts use for keys turned into virtual-key codes.
+// into a virtual-key code with modifier flags. The characters and key names of the pieces are
+// those of runtime_base/ui/key_codes.h.
 //
 //   runtime_base::KeyboardAccelerator accelerator;
-//   if (runtime_base::ParseAccelerator("CmdOrCtrl+!", &accelerator)) {
+//   if (runtime_base::ParseAccelerator("AccelMods+!", &accelerator)) {
 //     // accelerator.key_code == 49, accelerator.modifiers == kAcceleratorShift |
 //     kAcceleratorControl
 //   }
@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+
+#include "runtime_base/ui/key_codes.h"
 
 namespace runtime_base {
 
@@ -50,14 +52,6 @@ struct KeyboardAccelerator {
 // piece a character or a key name; modifiers collect, the last other piece is the key. False
 // (and `out` untouched) for text that is not ASCII or has no key, with a log line.
 bool ParseAccelerator(std::string_view text, KeyboardAccelerator* out);
-
-// The virtual key of one character, 0 for none. `shifted` says whether the character needs shift
-// ('!' is shift and '1'); letters of either case are the same key without shift.
-uint16_t KeyCodeFromCharacter(char character, bool* shifted);
-
-// The virtual key of a key name (any ASCII case), 0 for none (logged when the name has three or
-// more characters, or is a function key out of F1..F24).
-uint16_t KeyCodeFromName(std::string_view name, bool* shifted);
 
 // The accelerator as text ("Ctrl+Shift+S"), for records; key codes without a name are written
 // as "#code".

@@ -20,8 +20,8 @@ TEST(KeyboardAcceleratorTest, TextsBecomeKeysWithModifiers) {
   };
   const Case cases[] = {
       {"Ctrl+!", 49, kShift | kControl},  // a shifted character adds shift
-      {"CmdOrCtrl+O", 79, kControl},
-      {"CommandOrControl+Shift+S", 83, kControl | kShift},
+      {"AccelMods+O", 79, kControl},
+      {"PlatformModifier+Shift+S", 83, kControl | kShift},
       {"Alt+Option+F4", 115, kAlt},
       {"Super+Meta+Cmd+Command+Tab", 9, kCommand},
       {"AltGr+e", 69, kAcceleratorAltGraph},

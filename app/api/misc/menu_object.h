@@ -7,7 +7,7 @@
 //         isCommandIdChecked: (id) => id === 2,
 //         isCommandIdEnabled: () => true,
 //         isCommandIdVisible: () => true,
-//         getAcceleratorForCommandId: (id, forTable) => id === 1 ? 'CmdOrCtrl+O' : undefined,
+//         getAcceleratorForCommandId: (id, forTable) => id === 1 ? 'AccelMods+O' : undefined,
 //         executeCommand: (modifiers, id) => console.log(id, modifiers.shiftKey),
 //         menuWillShow: () => {},
 //       };

@@ -162,7 +162,7 @@ TEST_F(MenuObjectTest, TheDelegateFillsOnlyTheSlotsThatHoldFunctions) {
   };
   const Case cases[] = {
       {"'Ctrl+!'", true, 49, 2 | 4, false},
-      {"'CmdOrCtrl+Shift+F5'", true, 116, 4 | 2, false},
+      {"'AccelMods+Shift+F5'", true, 116, 4 | 2, false},
       {"42", false, 0, 0, false},
       {"undefined", false, 0, 0, false},
       {"({toString: () => 'Ctrl+A'})", false, 0, 0, false},
