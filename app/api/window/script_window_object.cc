@@ -34,6 +34,10 @@ namespace {
 
 const char kWindowClassKey = 0;
 
+MenuPopupWindow* ResolveMenuWindow(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  return UnwrapScriptObject<ScriptWindowObject>(isolate, value);
+}
+
 // Instances the class makes by itself carry no native object: members refuse them.
 void MarkWithoutNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!info.IsConstructCall() || info.This()->InternalFieldCount() < 1) return;
@@ -186,6 +190,8 @@ v8::Local<v8::FunctionTemplate> ScriptWindowObject::GetClassTemplate(v8::Isolate
     InstallMember(isolate, prototype, "getParentWindow", &ScriptWindowObject::GetParentWindow);
     InstallMember(isolate, prototype, "getChildWindows", &ScriptWindowObject::GetChildWindows);
     InstallMember(isolate, prototype, "closeChildWindows", &ScriptWindowObject::CloseChildWindows);
+    // From now on menus can pop up over windows of this class.
+    SetMenuPopupWindowResolver(&ResolveMenuWindow);
     return tmpl;
   });
 }
@@ -203,6 +209,17 @@ PageViewObject* ScriptWindowObject::page_view() const {
 }
 
 void ScriptWindowObject::Close() { host_window_->Close(); }
+
+win::HWND ScriptWindowObject::GetMenuHostHandle() {
+  if (host_window_ == nullptr || host_window_->IsClosed()) return nullptr;
+  return host_window_->handle();
+}
+
+win::POINT ScriptWindowObject::GetMenuOrigin() {
+  if (host_window_ == nullptr) return {0, 0};
+  const WindowPoint point = host_window_->GetPosition();
+  return {point.x, point.y};
+}
 
 v8::Local<v8::Value> ScriptWindowObject::GetPosition(v8::Isolate* isolate) {
   const WindowPoint point = host_window_->GetPosition();

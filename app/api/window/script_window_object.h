@@ -35,6 +35,7 @@
 
 #include "app/api/binding/registered_script_object.h"
 #include "app/api/binding/script_dictionary.h"
+#include "app/api/misc/menu_popup_window.h"
 #include "app/api/window/host_window.h"
 #include "app/host/window_observer.h"
 #include "base/memory/weak_link.h"
@@ -44,7 +45,8 @@ namespace app {
 class PageViewObject;
 
 class ScriptWindowObject final : public RegisteredScriptObject<ScriptWindowObject>,
-                                 public WindowObserver {
+                                 public WindowObserver,
+                                 public MenuPopupWindow {
  public:
   static const ScriptClassTag kScriptClass;
   static constexpr char kClassName[] = "TopLevelWindow";
@@ -115,6 +117,12 @@ class ScriptWindowObject final : public RegisteredScriptObject<ScriptWindowObjec
   v8::Local<v8::Value> GetParentWindow(v8::Isolate* isolate);
   v8::Local<v8::Value> GetChildWindows(v8::Isolate* isolate);
   void CloseChildWindows();
+
+  // MenuPopupWindow: menus pop up over the host window, placed from its position; a closed
+  // window has no desktop window, so nothing opens over it.
+  int32_t GetMenuWindowId() override { return id(); }
+  win::HWND GetMenuHostHandle() override;
+  win::POINT GetMenuOrigin() override;
 
   // WindowObserver.
   void OnCloseRequested(bool* prevent) override;

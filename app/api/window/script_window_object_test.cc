@@ -18,6 +18,7 @@
 
 #include "app/api/binding/argument_conversion.h"
 #include "app/api/binding/collection_for_testing.h"
+#include "app/api/misc/menu_object.h"
 #include "app/api/page/page_preference_record.h"
 #include "app/api/page/page_view_object.h"
 #include "app/api/partition/partition_context.h"
@@ -36,6 +37,7 @@
 #include "runtime_base/media/test/icon_file_writer.h"
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/ui/desktop_dump.h"
+#include "runtime_base/ui/menu_runner.h"
 #include "win/desktop_snapshot.h"
 #include "win/icons.h"
 #include "win/png_file.h"
@@ -474,6 +476,34 @@ TEST_F(ScriptWindowObjectTest, ADesktopDumpShowsTheWindowWithItsPagesBitmap) {
   // The client area shows the page's bitmap: its background in the window's shade.
   EXPECT_EQ(image.At(160, 140), 0xFF336699u);
   std::filesystem::remove_all(folder);
+}
+
+
+TEST_F(ScriptWindowObjectTest, MenusPopUpOverAWindowFromItsPositionAndNotOnceItClosed) {
+  v8::HandleScope scope(isolate());
+  ScriptWindowObject* window = MakeWindow("win", "{}");
+  ASSERT_NE(window, nullptr);
+  runtime_base::ResetMenuPopups();
+  v8::Local<v8::Object> exports = v8::Object::New(isolate());
+  MenuObject::InstallMenuModule(exports, v8::Undefined(isolate()), context());
+  SetGlobal("menuExports", exports);
+  const WindowPoint origin = window->host_window()->GetPosition();
+  ASSERT_FALSE(Run("var menu = new menuExports.Menu(); menu.insertItem(0, 1, 'One');"
+                   "menu.popupAt(win, 10, 20, 0, false);")
+                   .IsEmpty())
+      << LastErrorMessage();
+  std::vector<runtime_base::MenuPopupRecord> records = runtime_base::GetMenuPopupRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].window, reinterpret_cast<uintptr_t>(window->host_window()->handle()));
+  EXPECT_EQ(records[0].point.x, origin.x + 10);
+  EXPECT_EQ(records[0].point.y, origin.y + 20);
+
+  window->host_window()->CloseWithoutAsking();
+  RunPosted(2);
+  // A closed window's wrapper is no window any more: the popup is refused or opens nothing.
+  Run("try { menu.popupAt(win, 0, 0, 0, false); } catch (e) {}");
+  EXPECT_EQ(runtime_base::GetMenuPopupRecords().size(), 1u);
+  runtime_base::ResetMenuPopups();
 }
 
 }  // namespace
