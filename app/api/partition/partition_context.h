@@ -132,6 +132,12 @@ class PartitionContext final : public RegisteredScriptObject<PartitionContext>,
   static constexpr char kItemOffsetMessage[] = "The offset must be smaller than the length.";
   static void InstallMainThreadMembers(v8::Isolate* isolate,
                                        v8::Local<v8::ObjectTemplate> prototype);
+  // Finds the script object of the page view whose page runs in the page process
+  // `child_process_id` (empty: none). The page layer installs it at start-up; without one the
+  // permission handler is told of no page view.
+  using PageViewObjectFinder = v8::Local<v8::Object> (*)(v8::Isolate* isolate,
+                                                         int32_t child_process_id);
+  static void SetPageViewObjectFinder(PageViewObjectFinder finder);
 
   void ClearData(ArgumentCursor* cursor);
   void FlushStorage();

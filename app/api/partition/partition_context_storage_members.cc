@@ -28,6 +28,17 @@ namespace {
 
 using Holder = base::RefPtr<ScriptFunctionHolder>;
 
+PartitionContext::PageViewObjectFinder g_page_view_finder = nullptr;
+
+// The page view of the page asking, or null.
+v8::Local<v8::Value> PageViewOf(v8::Isolate* isolate, runtime_base::HostedPage* page) {
+  runtime_base::PageProcessHost* host = page != nullptr ? page->GetProcessHost() : nullptr;
+  if (host == nullptr || g_page_view_finder == nullptr) return v8::Null(isolate);
+  v8::Local<v8::Object> view = g_page_view_finder(isolate, host->GetId());
+  if (view.IsEmpty()) return v8::Null(isolate);
+  return view;
+}
+
 // Main thread: asks the script function about one permission. Its answer function takes one
 // boolean: true grants, false refuses.
 void AskScriptAboutPermission(const Holder& holder, runtime_base::HostedPage* page, int32_t kind,
@@ -39,10 +50,7 @@ void AskScriptAboutPermission(const Holder& holder, runtime_base::HostedPage* pa
   v8::Local<v8::Context> context;
   if (!function->GetCreationContext().ToLocal(&context)) return;
   v8::Context::Scope context_scope(context);
-  // Pages reach the session's permission manager without a page view of their own.
-  // FIXME: name the requesting page view once page contents answer as hosted pages.
-  (void)page;
-  v8::Local<v8::Value> view = v8::Null(isolate);
+  v8::Local<v8::Value> view = PageViewOf(isolate, page);
   v8::Local<v8::Function> answer = WrapCallbackAsScriptFunction(
       context, base::BindOnce([](const PermissionResponse& respond,
                                  TwoValuedChoice choice) { respond.Run(choice.value); },
@@ -77,6 +85,10 @@ void MakeRestoredItem(const base::WeakLink<runtime_base::ItemManager>& manager,
 }
 
 }  // namespace
+
+void PartitionContext::SetPageViewObjectFinder(PageViewObjectFinder finder) {
+  g_page_view_finder = finder;
+}
 
 void PartitionContext::InstallMainThreadMembers(v8::Isolate* isolate,
                                                 v8::Local<v8::ObjectTemplate> prototype) {

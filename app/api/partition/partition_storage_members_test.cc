@@ -77,31 +77,44 @@ TEST_F(PartitionStorageMembersTest, TheCookieStampComesBeforeTheClearing) {
   while (!RunBoolean("done === 3")) Settle();
 }
 
+// The page view a test names: the global "marker" for page process 7, none for the others.
+v8::Local<v8::Object> FindTestView(v8::Isolate* isolate, int32_t child_process_id) {
+  if (child_process_id != 7) return {};
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  return context->Global()
+      ->Get(context, v8::String::NewFromUtf8Literal(isolate, "marker"))
+      .ToLocalChecked()
+      .As<v8::Object>();
+}
+
 // The handler gets (page view or null, the permission's name, an answer function): true grants,
 // false refuses, anything else is the argument error and leaves the question open.
 TEST_F(PartitionStorageMembersTest, ThePermissionHandlerAnswersForThePage) {
-  Run("var asked = []; var answers = [];"
+  PartitionContext::SetPageViewObjectFinder(&FindTestView);
+  Run("var marker = {}; var asked = []; var answers = [];"
       "partition.setPermissionHandler((view, name, answer) => {"
-      "  asked.push(String(view) + ':' + name);"
+      "  asked.push((view === marker ? 'view' : String(view)) + ':' + name);"
       "  try { answer('yes'); } catch (error) { answers.push(error.constructor.name); }"
       "  answer(name === 'geoposition');"
       "});");
-  TestPage page(7);
-  TestFrame frame(&page);
-  std::vector<int32_t> statuses;
-  bool replied = false;
-  session_->GetPermissionManager()->RequestPermissions(
-      {4, 15, 99}, &frame, "https://a.test", true,
-      base::BindOnce(
-          [](std::vector<int32_t>* out, bool* replied, std::vector<int32_t> statuses) {
-            *out = std::move(statuses);
-            *replied = true;
-          },
-          &statuses, &replied));
-  ASSERT_TRUE(replied);
-  EXPECT_EQ(statuses,
-            std::vector<int32_t>({kPermissionGranted, kPermissionDenied, kPermissionDenied}));
-  EXPECT_EQ(RunText("asked.join()"), "null:geoposition,null:open-outside,null:unnamed");
+  std::vector<std::vector<int32_t>> replies;
+  auto ask = [&](TestPage* page, std::vector<int32_t> kinds) {
+    TestFrame frame(page);
+    session_->GetPermissionManager()->RequestPermissions(
+        kinds, &frame, "https://a.test", true,
+        base::BindOnce([](std::vector<std::vector<int32_t>>* out,
+                          std::vector<int32_t> statuses) { out->push_back(std::move(statuses)); },
+                       &replies));
+  };
+  TestPage viewed(7);
+  TestPage unknown(8);
+  ask(&viewed, {4, 15});
+  ask(&unknown, {99});
+  PartitionContext::SetPageViewObjectFinder(nullptr);
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_EQ(replies[0], std::vector<int32_t>({kPermissionGranted, kPermissionDenied}));
+  EXPECT_EQ(replies[1], std::vector<int32_t>({kPermissionDenied}));
+  EXPECT_EQ(RunText("asked.join()"), "view:geoposition,view:open-outside,null:unnamed");
   EXPECT_EQ(RunText("answers.join()"), "TypeError,TypeError,TypeError");
 
   Run("partition.setPermissionHandler(null);");
