@@ -23,6 +23,7 @@
 
 #include "app/api/network/archive_file_request_job.h"
 #include "app/api/network/protocol_module.h"
+#include "app/api/page/page_view_object.h"
 #include "app/api/session/session_context.h"
 #include "app/api/session/test/host_threads_fixture.h"
 #include "app/host/application_switches.h"
@@ -375,6 +376,22 @@ TEST_F(ScriptSchemePageTest, APageFromASchemeAnsweredByScriptRunsItsScripts) {
   EXPECT_EQ(recorder.Take(), std::vector<std::string>{"gone 0"});
   contents->RemoveLoadObserver(&recorder);
   contents.reset();
+}
+
+// A page view is found by the page process its page runs in (the permission handler names it).
+TEST_F(ScriptSchemePageTest, AViewIsFoundByItsPageProcess) {
+  auto contents = std::make_unique<HostedPageContents>(session_->request_context_getter());
+  auto [wrapper, view] = PageViewObject::GetOrCreatePageViewObject(isolate(), contents.get());
+  ASSERT_NE(view, nullptr);
+  const int32_t child = contents->process()->child_id();
+  v8::Local<v8::Object> found = PageViewObject::FindPageViewObjectByProcess(isolate(), child);
+  ASSERT_FALSE(found.IsEmpty());
+  EXPECT_TRUE(found->StrictEquals(wrapper));
+  EXPECT_TRUE(PageViewObject::FindPageViewObjectByProcess(isolate(), child + 1000).IsEmpty());
+  EXPECT_TRUE(PageViewObject::FindPageViewObjectByProcess(isolate(), 0).IsEmpty());
+  contents.reset();
+  Settle();
+  EXPECT_TRUE(PageViewObject::FindPageViewObjectByProcess(isolate(), child).IsEmpty());
 }
 
 // The main side of the next test, run as a child: it starts a page, writes the page process's id

@@ -14,6 +14,7 @@
 #include "app/api/binding/builtin_modules.h"
 #include "app/api/binding/script_function_call.h"
 #include "app/api/image/image_module.h"
+#include "app/api/misc/blocker_request_set.h"
 #include "app/api/misc/clipboard_module.h"
 #include "app/api/misc/crash_report_module.h"
 #include "app/api/misc/menu_object.h"
@@ -80,6 +81,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   PartitionContext::RegisterModule();
   PageViewObject::RegisterPageViewModule();
   ItemObject::RegisterModule();
+  BlockerRequestSet::RegisterModule();
   InstallBuiltinModules(environment_);
   v8::Local<v8::Object> process = GetProcessObject(engine_.isolate(), engine_.context());
   InspectorLauncher inspector(environment_, process);

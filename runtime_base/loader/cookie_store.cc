@@ -311,6 +311,18 @@ int CookieStore::DeleteAll() {
   return deleted;
 }
 
+int CookieStore::DeleteMatching(const std::function<bool(const CanonicalCookie&)>& matches) {
+  int deleted = 0;
+  for (auto& [key, list] : cookies_) {
+    for (size_t index = list.size(); index-- > 0;) {
+      if (!matches(list[index])) continue;
+      Remove(list, index, kCookieChangeExplicit);
+      ++deleted;
+    }
+  }
+  return deleted;
+}
+
 bool CookieStore::Flush() {
   if (database_ == nullptr || pending_.empty()) return true;
   std::vector<CookieDatabase::Change> changes(pending_.begin(), pending_.end());

@@ -30,6 +30,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -111,6 +112,8 @@ class CookieStore {
   int DeleteCookie(const ParsedUrl& url, const std::string& name);
   // Deletes every cookie; answers how many.
   int DeleteAll();
+  // Deletes the cookies `matches` answers true for; answers how many.
+  int DeleteMatching(const std::function<bool(const CanonicalCookie&)>& matches);
 
   // Writes the waiting changes of a persistent store. False when the write failed (the changes
   // stay waiting); true for an in-memory store.

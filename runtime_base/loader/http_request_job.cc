@@ -208,6 +208,8 @@ void HttpRequestJob::Kill() {
 }
 
 void HttpRequestJob::Start() {
+  // Offline: no connection is tried.
+  if (request()->context()->IsOffline()) return NotifyStartError(kNetInternetDisconnected);
   InitializeCurlOnce();
   easy_ = curl_easy_init();
   if (easy_ == nullptr) return NotifyStartError(kNetFailed);
@@ -237,6 +239,10 @@ void HttpRequestJob::Start() {
     list = curl_slist_append(list, line.c_str());
   }
   std::string accepted;
+  const std::string& agent = r->context()->user_agent();
+  if (!agent.empty() && !r->GetExtraHeader("User-Agent", &accepted)) {
+    list = curl_slist_append(list, ("User-Agent: " + agent).c_str());
+  }
   if (!r->GetExtraHeader("Accept-Encoding", &accepted)) {
     list = curl_slist_append(list, "Accept-Encoding: gzip, deflate");
   }

@@ -403,11 +403,12 @@ Item* ItemManager::StartItem(const ParsedUrl& url) {
 
 Item* ItemManager::RestoreItem(const ItemDescription& description) {
   if (description.url_chain.empty() || !description.url_chain.back().is_valid() ||
-      !description.path.HasAbsoluteForm()) {
+      !description.path.HasAbsoluteForm() || description.path.ReferencesParent()) {
     return nullptr;
   }
   uint32_t id = next_id_++;
   std::unique_ptr<Item> item(new Item(this, id, description.url_chain.front(), description.path));
+  item->guid_ = description.guid;
   item->url_chain_ = description.url_chain;
   item->mime_type_ = description.mime_type;
   item->etag_ = description.etag;

@@ -88,6 +88,8 @@ class Item {
   void Remove();
 
   uint32_t id() const { return id_; }
+  // The lasting identifier a restored item was given; empty otherwise.
+  const std::string& GetGuid() const { return guid_; }
   int32_t GetState() const { return state_; }
   bool IsPaused() const { return paused_; }
   // A transfer can go on from where it stopped (paused or interrupted with bytes kept).
@@ -126,6 +128,7 @@ class Item {
 
   ItemManager* manager_;
   uint32_t id_;
+  std::string guid_;
   std::vector<ParsedUrl> url_chain_;
   base::FilePath path_;
   std::string mime_type_;
@@ -146,6 +149,8 @@ class Item {
 
 // What a saved item is restored from.
 struct ItemDescription {
+  // The item's lasting identifier (empty: none).
+  std::string guid;
   std::vector<ParsedUrl> url_chain;
   base::FilePath path;
   std::string mime_type;
@@ -174,14 +179,18 @@ class ItemManager {
 
   // Starts fetching `url` into a new file of the folder; null for a URL that is not valid.
   Item* StartItem(const ParsedUrl& url);
-  // An interrupted item from a description; null when it names no URL or no absolute path.
+  // An interrupted item from a description; null when it names no valid URL, or its path is not
+  // absolute or has a ".." component.
   Item* RestoreItem(const ItemDescription& description);
   // Deletes the item, telling its observers.
   void RemoveItem(Item* item);
 
   Item* FindItem(uint32_t id) const;
+  base::WeakLink<ItemManager> GetWeakLink() { return weak_links_.GetWeakLink(); }
   size_t size() const { return items_.size(); }
   const base::FilePath& folder() const { return folder_; }
+  // Items started from now on go to `folder`.
+  void set_folder(base::FilePath folder) { folder_ = std::move(folder); }
   const base::RefPtr<RequestContextGetter>& getter() const { return getter_; }
   const base::RefPtr<base::TaskRunner>& owner_runner() const { return owner_runner_; }
 
@@ -201,6 +210,7 @@ class ItemManager {
   uint32_t next_id_ = 1;
   std::map<uint32_t, std::unique_ptr<Item>> items_;
   std::vector<Observer*> observers_;
+  base::WeakLinkIssuerFor<ItemManager> weak_links_{this};
 };
 
 }  // namespace runtime_base

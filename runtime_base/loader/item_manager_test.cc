@@ -239,6 +239,10 @@ TEST_F(ItemManagerTest, RestoredItemsAreInterruptedAndCheckedFirst) {
   ItemDescription relative = description;
   relative.path = base::FilePath::FromUtf8Text("relative.txt");
   EXPECT_EQ(manager_->RestoreItem(relative), nullptr);
+  // An absolute path may still climb out of its folder.
+  ItemDescription climbing = description;
+  climbing.path = folder_.path().AddAsciiComponent("..").AddAsciiComponent("outside.txt");
+  EXPECT_EQ(manager_->RestoreItem(climbing), nullptr);
   ItemDescription no_url = description;
   no_url.url_chain.clear();
   EXPECT_EQ(manager_->RestoreItem(no_url), nullptr);

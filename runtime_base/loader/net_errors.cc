@@ -24,6 +24,8 @@ std::string NetErrorText(int error) {
       return "not implemented";
     case kNetBlockedByClient:
       return "blocked by client";
+    case kNetInternetDisconnected:
+      return "internet disconnected";
     case kNetConnectionClosed:
       return "connection closed";
     case kNetConnectionReset:

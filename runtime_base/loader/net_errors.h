@@ -31,6 +31,8 @@ inline constexpr int kNetConnectionClosed = -100;
 inline constexpr int kNetConnectionReset = -101;
 inline constexpr int kNetConnectionRefused = -102;
 inline constexpr int kNetNameNotResolved = -105;
+// The network is off: the emulated conditions of the request's session say offline.
+inline constexpr int kNetInternetDisconnected = -106;
 inline constexpr int kNetSslProtocolError = -107;
 inline constexpr int kNetCertAuthorityInvalid = -202;
 inline constexpr int kNetInvalidUrl = -300;

@@ -18,6 +18,7 @@
 
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
+#include "runtime_base/loader/network_conditions.h"
 #include "runtime_base/loader/request_job.h"
 
 namespace runtime_base {
@@ -55,6 +56,20 @@ class RequestContext {
   void set_cookie_store(std::unique_ptr<CookieStore> store);
   CookieStore* cookie_store() const { return cookie_store_.get(); }
 
+  // The User-Agent text http and https requests send when they carry none of their own (empty:
+  // they send none).
+  void set_user_agent(std::string text) { user_agent_ = std::move(text); }
+  const std::string& user_agent() const { return user_agent_; }
+
+  // The session's emulated conditions (null: none); while they say offline, http and https
+  // requests fail with kNetInternetDisconnected.
+  void set_condition_registry(base::RefPtr<NetworkConditionRegistry> registry) {
+    condition_registry_ = std::move(registry);
+  }
+  bool IsOffline() const {
+    return condition_registry_ != nullptr && condition_registry_->IsOffline();
+  }
+
   // The driver of the http and https transfers, made on first use.
   HttpTransferDriver* transfer_driver();
 
@@ -72,6 +87,8 @@ class RequestContext {
   BaseNetworkDelegate* network_delegate_ = nullptr;
   std::map<std::string, std::unique_ptr<ProtocolHandler>> handlers_;
   std::string trusted_roots_file_;
+  std::string user_agent_;
+  base::RefPtr<NetworkConditionRegistry> condition_registry_;
   std::unique_ptr<HttpTransferDriver> driver_;
   std::unique_ptr<CookieStore> cookie_store_;
   std::unique_ptr<RequestThreadServices> services_;

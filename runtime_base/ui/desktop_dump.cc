@@ -23,14 +23,16 @@
 #include "win/monitors.h"
 #include "win/non_client_metrics.h"
 #include "win/png_file.h"
+#include "win/power_requests.h"
 #include "win/window_attributes.h"
 #include "win/window_surface.h"
 
 namespace runtime_base {
 namespace {
 
-constexpr const char* kOwnKeys[] = {"active",  "clipboard", "dialogs",       "drags",  "focus",
-                                    "hotKeys", "monitors",  "unplayedInput", "windows"};
+constexpr const char* kOwnKeys[] = {"active",        "clipboard", "dialogs",  "drags",
+                                    "focus",         "hotKeys",   "monitors", "powerRequests",
+                                    "unplayedInput", "windows"};
 
 struct Sections {
   std::mutex lock;
@@ -227,6 +229,21 @@ List HotKeysRecord() {
   return list;
 }
 
+List PowerRequestsRecord() {
+  List list = NewList();
+  for (const win::PowerRequestRecord& request : win::GetPowerRequests()) {
+    Dictionary entry = NewDictionary();
+    entry->StoreForKey("request", Number(request.request));
+    entry->StoreStringForKey("reason", base::ConvertWideToUtf8(request.reason));
+    List kinds = NewList();
+    for (win::PowerRequestType type : request.types)
+      kinds->AddString(win::PowerRequestTypeName(type));
+    entry->StoreForKey("kinds", std::move(kinds));
+    list->AddLast(std::move(entry));
+  }
+  return list;
+}
+
 std::string ClipboardFormatName(std::uint32_t format) {
   if (format == win::kClipboardText) return "text";
   if (format == win::kClipboardUnicodeText) return "unicode-text";
@@ -363,6 +380,7 @@ std::unique_ptr<base::Value> MakeRecord(const win::DesktopSnapshot& snapshot,
   record->StoreForKey("drags", DragsRecord());
   record->StoreForKey("hotKeys", HotKeysRecord());
   record->StoreForKey("monitors", MonitorsRecord());
+  record->StoreForKey("powerRequests", PowerRequestsRecord());
   record->StoreForKey("unplayedInput", UnplayedRecord(extras));
   record->StoreForKey("windows", WindowsRecord(snapshot));
   std::map<std::string, DesktopDumpSection> sections;

@@ -19,6 +19,8 @@
 //     "drags"             every drag: paths, image size, allowed effects, start point;
 //     "hotKeys"           the registered hot keys: window, id, modifier names, key;
 //     "monitors"          bounds, work area, scale, rotation, touch, primary, dpi, png;
+//     "powerRequests"     the open power requests (held blockers): request number, reason,
+//                         "kinds" set ("display", "system", ...);
 //     "unplayedInput"     the input entries that never played, with their timeline index;
 //     "windows"           top first: handle, class, title, style, exStyle, bounds,
 //                         restoredBounds, showState, visible, enabled, active, topmost, owner,

@@ -505,7 +505,21 @@ v8::Local<v8::FunctionTemplate> PageViewObject::GetPageViewClassTemplate(v8::Iso
   });
 }
 
-void PageViewObject::RegisterPageViewModule() { RegisterBuiltinModule(&kPageViewModule); }
+v8::Local<v8::Object> PageViewObject::FindPageViewObjectByProcess(v8::Isolate* isolate,
+                                                                  int32_t child_process_id) {
+  if (child_process_id == 0) return {};
+  for (v8::Local<v8::Object> wrapper : ListRegisteredWrappers<PageViewObject>(isolate)) {
+    PageViewObject* view = UnwrapScriptObject<PageViewObject>(isolate, wrapper);
+    if (view != nullptr && view->GetProcessId() == child_process_id) return wrapper;
+  }
+  return {};
+}
+
+void PageViewObject::RegisterPageViewModule() {
+  RegisterBuiltinModule(&kPageViewModule);
+  // A partition's permission handler names the page view that asks.
+  PartitionContext::SetPageViewObjectFinder(&FindPageViewObjectByProcess);
+}
 
 void PageViewObject::InstallPageViewModule(v8::Local<v8::Object> exports, v8::Local<v8::Value>,
                                            v8::Local<v8::Context> context) {

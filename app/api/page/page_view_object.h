@@ -127,6 +127,10 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
       v8::Isolate* isolate, runtime_base::HostedPageContents* contents);
   // The live view of `id`, or null.
   static PageViewObject* FindPageViewObject(v8::Isolate* isolate, int32_t id);
+  // The wrapper of the live view whose page runs in the page process `child_process_id` (the
+  // process's id among this process's children); empty when none does.
+  static v8::Local<v8::Object> FindPageViewObjectByProcess(v8::Isolate* isolate,
+                                                           int32_t child_process_id);
 
   // The module.
   static void RegisterPageViewModule();

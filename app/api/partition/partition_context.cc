@@ -217,6 +217,7 @@ v8::Local<v8::FunctionTemplate> PartitionContext::GetTemplate(v8::Isolate* isola
     InstallAccessor(isolate, prototype, kRequestHooksName,
                     CreateMemberTemplate(isolate, BindMethod(&PartitionContext::RequestHooks)));
     InstallRequestThreadMembers(isolate, prototype);
+    InstallMainThreadMembers(isolate, prototype);
     return tmpl;
   });
 }

@@ -37,6 +37,7 @@
 
 #include "app/api/binding/argument_cursor.h"
 #include "app/api/binding/registered_script_object.h"
+#include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_function_holder.h"
 #include "app/api/session/session_context.h"
 #include "base/values/value_dictionary.h"
@@ -115,6 +116,37 @@ class PartitionContext final : public RegisteredScriptObject<PartitionContext>,
   void SetAuthSettingsText(const std::string& text);
   void SetClientText(const std::string& text, ArgumentCursor* cursor);
   void ReadBlobBytes(const std::string& id, v8::Local<v8::Value> callback);
+
+  // Members served here on the main thread (partition_context_storage_members.cc): they call the
+  // session directly; where work goes on elsewhere (clearing, flushing, the conditions) the
+  // session's own services take it there and answer here.
+  static constexpr char kClearDataName[] = "eraseStoredData";
+  static constexpr char kFlushStorageName[] = "flushStoredData";
+  static constexpr char kSetPathPreferenceName[] = "setItemsFolder";
+  static constexpr char kEnableConditionsName[] = "emulateConditions";
+  static constexpr char kDisableConditionsName[] = "stopEmulatingConditions";
+  static constexpr char kSetPermissionHandlerName[] = "setPermissionHandler";
+  static constexpr char kGetClientTextName[] = "getUserAgent";
+  static constexpr char kCreateRestoredItemName[] = "restoreItem";
+  static constexpr char kItemFieldsMessage[] = "Restored items need a path, URLs and a length.";
+  static constexpr char kItemOffsetMessage[] = "The offset must be smaller than the length.";
+  static void InstallMainThreadMembers(v8::Isolate* isolate,
+                                       v8::Local<v8::ObjectTemplate> prototype);
+  // Finds the script object of the page view whose page runs in the page process
+  // `child_process_id` (empty: none). The page layer installs it at start-up; without one the
+  // permission handler is told of no page view.
+  using PageViewObjectFinder = v8::Local<v8::Object> (*)(v8::Isolate* isolate,
+                                                         int32_t child_process_id);
+  static void SetPageViewObjectFinder(PageViewObjectFinder finder);
+
+  void ClearData(ArgumentCursor* cursor);
+  void FlushStorage();
+  void SetPathPreference(const base::FilePath& path);
+  void EnableConditions(const ScriptDictionary& options);
+  void DisableConditions();
+  void SetPermissionRequestHandler(ArgumentCursor* cursor);
+  std::string GetClientText();
+  void CreateRestoredItem(const ScriptDictionary& options);
 
   // The accessors.
   v8::Local<v8::Value> DataAccessObject(v8::Isolate* isolate);

@@ -133,10 +133,12 @@ void SetAuthTextOnRequestThread(RequestGetter getter, std::string text) {
 }
 
 void ApplyClientSettings(RequestGetter getter, std::string languages, std::string user_agent) {
-  if (runtime_base::RequestThreadServices* services = ServicesOf(getter)) {
-    services->set_client_settings(runtime_base::NewClientSettings(
-        runtime_base::TransformLanguageText(languages), std::move(user_agent)));
-  }
+  runtime_base::RequestContext* context = getter != nullptr ? getter->GetContext() : nullptr;
+  if (context == nullptr) return;
+  // Requests made from now on send the new text.
+  context->set_user_agent(user_agent);
+  context->services()->set_client_settings(runtime_base::NewClientSettings(
+      runtime_base::TransformLanguageText(languages), std::move(user_agent)));
 }
 
 }  // namespace app

@@ -65,6 +65,34 @@ PermissionManager::PermissionManager() = default;
 
 PermissionManager::~PermissionManager() = default;
 
+const char* PermissionNameOfCode(int32_t kind) {
+  switch (kind) {
+    case 1:
+      return "midi-full";
+    case 2:
+      return "push-messages";
+    case 3:
+      return "desktop-alert";
+    case 4:
+      return "geoposition";
+    case 5:
+      return "protected-play";
+    case 6:
+      return "midi";
+    case 8:
+    case 9:
+      return "media";
+    case 13:
+      return "mouse-grabs";
+    case 14:
+      return "full-frame";
+    case 15:
+      return "open-outside";
+    default:
+      return "unnamed";
+  }
+}
+
 void PermissionManager::SetRequestHandler(PermissionRequestHandler handler) {
   if (handler.is_empty() && !table_.empty()) {
     table_.Walk([](int32_t, PendingPermissionRequest* request) {

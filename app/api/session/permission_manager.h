@@ -40,6 +40,9 @@ inline constexpr int32_t kPermissionDenied = 1;
 // The kind whose grant carries the process's special right.
 inline constexpr int32_t kPermissionKindSpecial = 1;
 
+// The name scripts see for a permission kind; "unnamed" for a kind without one.
+const char* PermissionNameOfCode(int32_t kind);
+
 using PermissionStatusReply = base::Callback<void(std::vector<int32_t>)>;
 using PermissionReply = base::Callback<void(int32_t)>;
 using PermissionResponse = base::Callback<void(int32_t)>;

@@ -40,8 +40,11 @@ std::string ApplicationVersion() {
 // memory only. Every change goes to `relay`.
 std::unique_ptr<runtime_base::RequestContext> BuildSessionRequestContext(
     base::WeakLink<RequestHookDelegate> hooks, base::RefPtr<base::TaskRunner> file_runner,
-    base::FilePath cookie_file, base::RefPtr<CookieChangeRelay> relay) {
+    base::FilePath cookie_file, base::RefPtr<CookieChangeRelay> relay, std::string user_agent,
+    base::RefPtr<runtime_base::NetworkConditionRegistry> conditions) {
   auto context = std::make_unique<runtime_base::RequestContext>();
+  context->set_user_agent(std::move(user_agent));
+  context->set_condition_registry(std::move(conditions));
   auto cookies = cookie_file.empty() ? std::make_unique<runtime_base::CookieStore>()
                                      : std::make_unique<runtime_base::CookieStore>(cookie_file);
   cookies->set_change_callback(base::BindRepeating(
@@ -81,7 +84,8 @@ void RetireRequestHooks(base::RefPtr<runtime_base::LazyRequestContextGetter> get
 SessionContext::SessionContext(std::string name, bool in_memory, const base::Value& options)
     : BrowsingContextBase(std::move(name), in_memory),
       request_hooks_(std::make_unique<RequestHookDelegate>()),
-      cookie_change_notifier_(base::MakeRefCounted<CookieChangeRelay>()) {
+      cookie_change_notifier_(base::MakeRefCounted<CookieChangeRelay>()),
+      conditions_(base::MakeRefCounted<runtime_base::NetworkConditionRegistry>()) {
   user_agent_ = runtime_base::BuildUserAgent(
       ProductTextFor(RemoveCharacter(ApplicationName()), ApplicationVersion()));
   const base::ValueDictionary* dictionary = nullptr;
@@ -96,6 +100,7 @@ SessionContext::SessionContext(std::string name, bool in_memory, const base::Val
 SessionContext::~SessionContext() {
   cookie_change_notifier_ = nullptr;
   item_manager_.reset();  // its items and their objects go first
+  storage_area_.reset();
   blob_read_contexts_.reset();
   permission_manager_.reset();
   // The hooks are retired on the network thread. When that thread takes no tasks any more,
@@ -118,14 +123,44 @@ PartitionPreferences* SessionContext::GetPreferences() {
   return preferences_.get();
 }
 
+namespace {
+
+base::FilePath ItemsFolderOf(PartitionPreferences* preferences) {
+  const base::Value* chosen = preferences->GetValue(SessionContext::kItemsFolderPreference);
+  std::u16string text;
+  if (chosen != nullptr && chosen->AsString(&text) && !text.empty()) return base::FilePath(text);
+  base::FilePath downloads;
+  base::GetPathForKey(SessionContext::kDownloadsPathKey, &downloads);
+  return downloads;
+}
+
+}  // namespace
+
 runtime_base::ItemManager* SessionContext::GetItemManager() {
   if (item_manager_ == nullptr) {
-    base::FilePath downloads;
-    base::GetPathForKey(kDownloadsPathKey, &downloads);
-    item_manager_ =
-        std::make_unique<runtime_base::ItemManager>(request_context_getter(), downloads);
+    item_manager_ = std::make_unique<runtime_base::ItemManager>(request_context_getter(),
+                                                                ItemsFolderOf(GetPreferences()));
   }
   return item_manager_.get();
+}
+
+void SessionContext::SetItemsFolder(const base::FilePath& folder) {
+  if (folder.empty()) {
+    GetPreferences()->RemoveValue(kItemsFolderPreference);
+  } else {
+    GetPreferences()->SetValue(kItemsFolderPreference,
+                               base::Value(base::WideStringSpan(folder.value())));
+  }
+  if (item_manager_ != nullptr) item_manager_->set_folder(ItemsFolderOf(GetPreferences()));
+}
+
+runtime_base::StorageArea* SessionContext::GetStorageArea() {
+  if (storage_area_ == nullptr) {
+    storage_area_ = std::make_unique<runtime_base::StorageArea>(
+        in_memory() ? base::FilePath() : data_path(), request_context_getter(),
+        runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService));
+  }
+  return storage_area_.get();
 }
 
 const BlobReadContexts& SessionContext::GetBlobReadContexts() {
@@ -205,7 +240,7 @@ runtime_base::LazyRequestContextGetter::Builder SessionContext::MakeRequestConte
   }
   return base::BindOnce(&BuildSessionRequestContext, request_hooks_->GetWeakLink(),
                         runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService),
-                        std::move(cookie_file), cookie_change_notifier_);
+                        std::move(cookie_file), cookie_change_notifier_, user_agent_, conditions_);
 }
 
 BrowsingContextUse<SessionContext> GetOrCreateSessionContext(const std::string& name,

@@ -39,6 +39,8 @@
 #include "base/process/command_line.h"
 #include "base/values/value.h"
 #include "runtime_base/loader/item_manager.h"
+#include "runtime_base/loader/network_conditions.h"
+#include "runtime_base/loader/storage_area.h"
 #include "runtime_base/page/zoom_service.h"
 
 namespace app {
@@ -63,6 +65,11 @@ class SessionContext : public BrowsingContextBase, public RequestHooksSession {
   static constexpr char kSessionSandboxSwitch[] = "disable-session-sandboxing";
   // The path key of the downloads folder.
   static constexpr int32_t kDownloadsPathKey = 1013;
+  // The preference that, when set, names the folder items go to instead.
+  static constexpr char kItemsFolderPreference[] = "items.save_folder_override";
+  // The preference stamped with the time cookies were last cleared (microseconds since 1601,
+  // as decimal text).
+  static constexpr char kCookiesClearedPreference[] = "partition.cookies_cleared_time";
 
   // The built-in schemes and their handlers (CreateRequestJobFactory).
   static constexpr char kPlainScheme[] = "kiln-extension";
@@ -95,10 +102,20 @@ class SessionContext : public BrowsingContextBase, public RequestHooksSession {
   const BlobReadContexts& GetBlobReadContexts();
   // The preference store: the JSON file in the session's folder, or in memory only.
   PartitionPreferences* GetPreferences();
-  // Main thread: the item manager, fetching into the downloads folder (path key 1013).
+  // Main thread: the item manager, fetching into the folder of kItemsFolderPreference when that
+  // is set, else into the downloads folder (path key 1013).
   runtime_base::ItemManager* GetItemManager();
   // Main thread: the zoom levels of the session's pages.
   runtime_base::ZoomService* GetZoomService() { return &zoom_service_; }
+  // Main thread: stores the items folder preference and moves the item manager's later items
+  // there (an empty path goes back to the downloads folder).
+  void SetItemsFolder(const base::FilePath& folder);
+  // Main thread: the stored data of the partition (cookies and the per-origin files in its
+  // folder, or in memory for an in-memory partition), made on first use.
+  runtime_base::StorageArea* GetStorageArea();
+  // The emulated network conditions of the session's requests (shared with its request
+  // context).
+  runtime_base::NetworkConditionRegistry* GetConditionRegistry() const { return conditions_.get(); }
 
   // A resolver for the session's network stack that records overridden keys in `overridden`.
   static std::unique_ptr<ObservedHostResolver> CreateObservedHostResolver(
@@ -136,10 +153,12 @@ class SessionContext : public BrowsingContextBase, public RequestHooksSession {
   std::unique_ptr<PartitionPreferences> preferences_;
   std::unique_ptr<runtime_base::ItemManager> item_manager_;
   runtime_base::ZoomService zoom_service_;
+  std::unique_ptr<runtime_base::StorageArea> storage_area_;
   std::string user_agent_;
   bool use_cache_ = true;
   std::unique_ptr<RequestHookDelegate> request_hooks_;
   base::RefPtr<CookieChangeRelay> cookie_change_notifier_;
+  base::RefPtr<runtime_base::NetworkConditionRegistry> conditions_;
 };
 
 // A use of the live context of (name, in_memory), or of a new one made with `options`.

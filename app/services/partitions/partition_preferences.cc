@@ -88,4 +88,9 @@ bool PartitionPreferences::SerializeData(std::string* data) {
   return base::JsonWriter::WriteWithFlags(values_, base::JsonIndentedLayout, data);
 }
 
+void StampPreferenceTime(PartitionPreferences* store, const std::string& key) {
+  store->SetValue(key,
+                  base::Value(std::to_string(base::WallTime::Now().ToMicrosecondsSince1601())));
+}
+
 }  // namespace app

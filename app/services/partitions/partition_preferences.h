@@ -71,6 +71,10 @@ class PartitionPreferences final : private base::AtomicFileWriter::Serializer {
   bool read_error_ = false;
 };
 
+// Stores the current time under `key` (microseconds since 1601 as decimal text: a JSON number
+// would lose digits).
+void StampPreferenceTime(PartitionPreferences* store, const std::string& key);
+
 }  // namespace app
 
 #endif  // APP_SERVICES_PARTITIONS_PARTITION_PREFERENCES_H_
