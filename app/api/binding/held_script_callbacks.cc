@@ -98,6 +98,22 @@ void InvokeHeldScriptFunctionWithInteger(v8::Isolate* isolate,
   });
 }
 
+bool HoldScriptFunctionAsCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                  TwoValueScriptCallback* out) {
+  base::RefPtr<ScriptFunctionHolder> holder = HoldFunction(isolate, value);
+  if (holder == nullptr) return false;
+  *out = base::BindRepeating(&InvokeHeldScriptFunction, isolate, holder);
+  return true;
+}
+
+void InvokeHeldScriptFunction(v8::Isolate* isolate,
+                              const base::RefPtr<ScriptFunctionHolder>& holder,
+                              v8::Local<v8::Value> first, v8::Local<v8::Value> second) {
+  RunHeldFunction(isolate, holder, [&] {
+    return std::array<v8::Local<v8::Value>, 2>{first, second};
+  });
+}
+
 void InvokeHeldScriptFunctionWithoutArguments(v8::Isolate* isolate,
                                               const base::RefPtr<ScriptFunctionHolder>& holder) {
   RunHeldFunction(isolate, holder, [] { return std::array<v8::Local<v8::Value>, 0>{}; });

@@ -1,6 +1,6 @@
 // Native callbacks made from script functions, for API methods that report back later: one of a
-// boolean argument, one of a Value and a script value, and one without arguments (a menu's
-// will-show callback, an answer that carries nothing).
+// boolean argument, one of a Value and a script value, one of two script values, and one without
+// arguments (a menu's will-show callback, an answer that carries nothing).
 //
 //   app::BooleanScriptCallback done;
 //   if (!app::HoldScriptFunctionAsBooleanCallback(isolate, argument, &done)) {
@@ -38,6 +38,8 @@ using ValueScriptCallback = base::Callback<void(const base::Value&, v8::Local<v8
 using NoArgumentScriptCallback = base::Callback<void()>;
 using TextScriptCallback = base::Callback<void(std::string)>;
 using IntegerScriptCallback = base::Callback<void(int32_t)>;
+// Runs with two script values of the engine thread's current handle scope.
+using TwoValueScriptCallback = base::Callback<void(v8::Local<v8::Value>, v8::Local<v8::Value>)>;
 
 // False (and `out` untouched) when the value is no function.
 bool HoldScriptFunctionAsBooleanCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
@@ -51,6 +53,9 @@ bool HoldScriptFunctionAsTextCallback(v8::Isolate* isolate, v8::Local<v8::Value>
                                       TextScriptCallback* out);
 bool HoldScriptFunctionAsIntegerCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
                                          IntegerScriptCallback* out);
+// The function is called with the two values; a callback held in `out` before is released.
+bool HoldScriptFunctionAsCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                  TwoValueScriptCallback* out);
 
 // The runners the callbacks bind: the engine's true or false; the Value converted with
 // ToScriptValue in the isolate's current context, then the script value unchanged.
@@ -66,6 +71,9 @@ void InvokeHeldScriptFunctionWithoutArguments(v8::Isolate* isolate,
 void InvokeHeldScriptFunctionWithText(v8::Isolate* isolate,
                                       const base::RefPtr<ScriptFunctionHolder>& holder,
                                       const std::string& text);
+void InvokeHeldScriptFunction(v8::Isolate* isolate,
+                              const base::RefPtr<ScriptFunctionHolder>& holder,
+                              v8::Local<v8::Value> first, v8::Local<v8::Value> second);
 void InvokeHeldScriptFunctionWithInteger(v8::Isolate* isolate,
                                          const base::RefPtr<ScriptFunctionHolder>& holder,
                                          int32_t number);
