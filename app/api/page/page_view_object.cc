@@ -8,12 +8,16 @@
 #include "app/api/binding/argument_conversion.h"
 #include "app/api/binding/bound_method_dispatch.h"
 #include "app/api/binding/builtin_modules.h"
+#include "app/api/binding/one_shot_function.h"
 #include "app/api/binding/per_isolate_templates.h"
 #include "app/api/binding/script_events.h"
+#include "app/api/binding/script_value_conversion.h"
 #include "app/api/partition/partition_context.h"
 #include "base/values/value_dictionary.h"
 #include "runtime_base/loader/net_errors.h"
+#include "runtime_base/plugins/plugin_host.h"
 #include "runtime_base/threads/host_threads.h"
+#include "runtime_base/url/url_unescape.h"
 
 namespace app {
 
@@ -26,6 +30,9 @@ const char kContentsIdKey = 0;
 
 const BuiltinModuleRecord kPageViewModule = {PageViewObject::kModuleName,
                                              &PageViewObject::InstallPageViewModule};
+
+constexpr char kUngrantablePathMessage[] =
+    "the path must be a file URL of an absolute path without '..' components";
 
 // The longest URL a page loads; longer ones fail as invalid.
 constexpr size_t kMaxUrlLength = 2 * 1024 * 1024;
@@ -117,6 +124,40 @@ std::string_view PageViewModeToText(int32_t mode) {
       return "offscreen";
   }
   return "";
+}
+
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, PageViewModeResult value) {
+  slot.Set(MakeScriptString(isolate, PageViewModeToText(value.mode)));
+}
+
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, PageContentsResult value) {
+  if (value.contents == nullptr) {
+    slot.SetNull();
+    return;
+  }
+  v8::Local<v8::Object> wrapper =
+      PageViewObject::GetOrCreatePageViewObject(isolate, value.contents).first;
+  if (!wrapper.IsEmpty()) slot.Set(wrapper);
+}
+
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        PageContentsArgument* out) {
+  auto* view = UnwrapScriptObject<PageViewObject>(isolate, value);
+  if (view == nullptr || view->contents() == nullptr) return false;
+  *out = PageContentsArgument{view, view->contents()};
+  return true;
+}
+
+bool GrantablePathFromUrl(const runtime_base::ParsedUrl& url, base::FilePath* out) {
+  if (!url.is_valid() || !url.SchemeIs("file")) return false;
+  if (!url.host().empty() && url.host() != "localhost") return false;
+  // Escaped separators and dots are decoded before the check, so "%2F..%2F" cannot slip a
+  // parent step past it.
+  base::FilePath path = base::FilePath::FromUtf8Text(
+      runtime_base::UnescapeUrlComponent(url.path(), runtime_base::kUnescapeFilePathRules));
+  if (path.empty() || !path.HasAbsoluteForm() || path.ReferencesParent()) return false;
+  *out = std::move(path);
+  return true;
 }
 
 int32_t PageViewObject::ReadMode(const ScriptDictionary& options) {
@@ -312,10 +353,13 @@ void PageViewObject::PageProcessGone(int exit_code) {
   EmitEvent(this, kProcessGoneEvent, static_cast<int32_t>(exit_code));
 }
 
-double PageViewObject::GetIdentity() {
+int64_t PageViewObject::GetIdentity() {
   if (contents_ == nullptr) return 0;
-  const int64_t process = contents_->process()->child_id();
-  return static_cast<double>(process * (int64_t{1} << 32) + contents_->routing_id());
+  // The process id in the upper half, the routing id sign-extended below it.
+  const auto process =
+      static_cast<uint64_t>(static_cast<int64_t>(contents_->process()->child_id()));
+  return static_cast<int64_t>((process << 32) +
+                              static_cast<uint64_t>(int64_t{contents_->routing_id()}));
 }
 
 int32_t PageViewObject::GetProcessId() {
@@ -351,7 +395,14 @@ void PageViewObject::LoadUrl(const runtime_base::ParsedUrl& url, ArgumentCursor*
   contents_->navigator()->LoadUrl(url, load);
 }
 
-std::string PageViewObject::GetUrl() { return contents_ == nullptr ? "" : contents_->url().text(); }
+void PageViewObject::StartItem(const runtime_base::ParsedUrl& url) {
+  if (host_ == nullptr || host_->backend() == nullptr) return;
+  host_->backend()->GetItemManager()->StartItem(url);
+}
+
+runtime_base::ParsedUrl PageViewObject::GetUrl() {
+  return contents_ == nullptr ? runtime_base::ParsedUrl() : contents_->url();
+}
 
 std::u16string PageViewObject::GetPageText() {
   return contents_ == nullptr ? u"" : contents_->title();
@@ -386,9 +437,23 @@ void PageViewObject::GoToOffset(int32_t offset) {
 
 bool PageViewObject::IsProcessGone() { return process_gone_; }
 
-void PageViewObject::SetOverrideText(const std::string& text) { override_text_ = text; }
+void PageViewObject::SetOverrideText(const std::string& text, ArgumentCursor*) {
+  override_text_ = text;
+}
 
 std::string PageViewObject::GetOverrideText() { return override_text_; }
+
+void PageViewObject::GrantPathToProcess(const runtime_base::ParsedUrl& url) {
+  base::FilePath path;
+  if (!GrantablePathFromUrl(url, &path)) {
+    if (v8::Isolate* isolate = this->isolate()) {
+      isolate->ThrowException(MakeErrorKindA(isolate, kUngrantablePathMessage));
+    }
+    return;
+  }
+  if (contents_ == nullptr) return;
+  runtime_base::ProcessSecurityPolicy::Get()->GrantReadFile(contents_->process()->child_id(), path);
+}
 
 v8::Local<v8::Value> PageViewObject::GetPartition(v8::Isolate* isolate) {
   if (partition_.IsEmpty()) return v8::Null(isolate);
@@ -401,11 +466,15 @@ v8::Local<v8::FunctionTemplate> PageViewObject::GetPageViewClassTemplate(v8::Iso
     tmpl->SetClassName(MakeScriptString(isolate, kClassName));
     tmpl->InstanceTemplate()->SetInternalFieldCount(1);
     v8::Local<v8::ObjectTemplate> prototype = tmpl->PrototypeTemplate();
+    // The prototype's own members, in the class's fixed order: the two every script-exposed class
+    // has, the methods, then the accessors.
+    InstallCommonTemplateMembers(isolate, prototype);
     InstallMember(isolate, prototype, "getId", &PageViewObject::GetIdentity);
     InstallMember(isolate, prototype, "getProcessId", &PageViewObject::GetProcessId);
     InstallMember(isolate, prototype, "getOSProcessId", &PageViewObject::GetOsProcessId);
     InstallMember(isolate, prototype, "equal", &PageViewObject::Equals);
     InstallMember(isolate, prototype, "navigate", &PageViewObject::LoadUrl);
+    InstallMember(isolate, prototype, "downloadURL", &PageViewObject::StartItem);
     InstallMember(isolate, prototype, "address", &PageViewObject::GetUrl);
     InstallMember(isolate, prototype, "getTitle", &PageViewObject::GetPageText);
     InstallMember(isolate, prototype, "isLoading", &PageViewObject::IsBusy);
@@ -418,6 +487,7 @@ v8::Local<v8::FunctionTemplate> PageViewObject::GetPageViewClassTemplate(v8::Iso
     InstallMember(isolate, prototype, "isCrashed", &PageViewObject::IsProcessGone);
     InstallMember(isolate, prototype, "setUserAgent", &PageViewObject::SetOverrideText);
     InstallMember(isolate, prototype, "getUserAgent", &PageViewObject::GetOverrideText);
+    InstallMember(isolate, prototype, "grantPathToProcess", &PageViewObject::GrantPathToProcess);
     InstallGetter(isolate, prototype, "id", &PageViewObject::GetRegistryId);
     InstallGetter(isolate, prototype, "session", &PageViewObject::GetPartition);
     return tmpl;

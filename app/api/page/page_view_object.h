@@ -34,6 +34,7 @@
 #include <vector>
 
 #include <v8-context.h>
+#include <v8-function-callback.h>
 #include <v8-isolate.h>
 #include <v8-local-handle.h>
 #include <v8-object.h>
@@ -46,11 +47,13 @@
 #include "app/api/page/page_host.h"
 #include "app/api/page/page_reply_target.h"
 #include "base/memory/weak_link.h"
+#include "base/path/file_path.h"
 #include "base/values/value_list.h"
 #include "runtime_base/page/hosted_page_contents.h"
 
 namespace app {
 
+class PageViewObject;
 class PartitionContext;
 
 enum PageViewMode : int32_t {
@@ -64,6 +67,32 @@ enum PageViewMode : int32_t {
 
 // The mode's script text; an empty text for a value outside the modes.
 std::string_view PageViewModeToText(int32_t mode);
+
+// Member results that reach scripts in a form of their own (bound_method_dispatch.h):
+// a mode, as its text (PageViewModeToText);
+struct PageViewModeResult {
+  int32_t mode = 0;
+};
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, PageViewModeResult value);
+// a page contents, as the script object of its view (made when it has none), null for none.
+struct PageContentsResult {
+  runtime_base::HostedPageContents* contents = nullptr;
+};
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, PageContentsResult value);
+
+// A parameter naming the contents of a live page view: the view's wrapper, whose contents are
+// still there. Anything else (another class's wrapper, a plain object, a view whose page went)
+// refuses the call with the argument error.
+struct PageContentsArgument {
+  PageViewObject* view = nullptr;
+  runtime_base::HostedPageContents* contents = nullptr;
+};
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        PageContentsArgument* out);
+
+// The path a script may grant a page's process: a file URL (no host but "localhost") whose
+// unescaped path is absolute and has no ".." component. False, with `out` untouched, otherwise.
+bool GrantablePathFromUrl(const runtime_base::ParsedUrl& url, base::FilePath* out);
 
 class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
                              private PageHost::Client,
@@ -145,12 +174,14 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   PageHost* host() const { return host_.get(); }
 
   // Members.
-  double GetIdentity();
+  int64_t GetIdentity();
   int32_t GetProcessId();
   int32_t GetOsProcessId();
   bool Equals(PageViewObject* other);
   void LoadUrl(const runtime_base::ParsedUrl& url, ArgumentCursor* cursor);
-  std::string GetUrl();
+  // Hands the URL to the item manager of the page's session (nothing for a view without one).
+  void StartItem(const runtime_base::ParsedUrl& url);
+  runtime_base::ParsedUrl GetUrl();
   std::u16string GetPageText();
   bool IsBusy();
   bool IsMainFrameBusy();
@@ -160,8 +191,12 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   void GoForward();
   void GoToOffset(int32_t offset);
   bool IsProcessGone();
-  void SetOverrideText(const std::string& text);
+  // Further arguments are read by nobody yet and ignored.
+  void SetOverrideText(const std::string& text, ArgumentCursor* cursor);
   std::string GetOverrideText();
+  // Lets the page's process read the file the URL names (GrantablePathFromUrl); any other URL
+  // throws the argument error and grants nothing. Nothing without contents.
+  void GrantPathToProcess(const runtime_base::ParsedUrl& url);
   int32_t GetRegistryId() { return id(); }
   v8::Local<v8::Value> GetPartition(v8::Isolate* isolate);
 

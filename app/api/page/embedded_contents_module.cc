@@ -1,0 +1,69 @@
+#include "app/api/page/embedded_contents_module.h"
+
+#include <v8-function.h>
+
+#include "app/api/binding/bound_method_dispatch.h"
+#include "app/api/binding/builtin_modules.h"
+#include "app/host/application_object.h"
+#include "base/values/value.h"
+
+namespace app {
+
+namespace {
+
+const BuiltinModuleRecord kEmbeddedContentsModule = {kEmbeddedContentsModuleName,
+                                                     &InstallEmbeddedContentsModule};
+
+template <typename Function>
+void SetExport(v8::Local<v8::Context> context, v8::Local<v8::Object> exports, const char* name,
+               Function function) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Function> made;
+  if (!CreateFunctionTemplate(isolate, function)->GetFunction(context).ToLocal(&made)) return;
+  exports->Set(context, MakeScriptString(isolate, name), made).Check();
+}
+
+}  // namespace
+
+void RegisterEmbeddedContentsModule() { RegisterBuiltinModule(&kEmbeddedContentsModule); }
+
+void InstallEmbeddedContentsModule(v8::Local<v8::Object> exports, v8::Local<v8::Value>,
+                                   v8::Local<v8::Context> context) {
+  SetExport(context, exports, kAddGuestExport, &AddEmbeddedContents);
+  SetExport(context, exports, kRemoveGuestExport, &RemoveEmbeddedContents);
+}
+
+EmbeddedContentsRegistry* ChainedVirtualLookup(const PageContentsArgument& embedder) {
+  if (embedder.view == nullptr || embedder.view->host() == nullptr) return nullptr;
+  ApplicationObject* application = ApplicationObject::Current();
+  return application == nullptr ? nullptr : application->embedded_contents();
+}
+
+void AddEmbeddedContents(int32_t guest_id, int32_t embedder_local_id,
+                         const PageContentsArgument& embedder, const PageContentsArgument& guest,
+                         const base::ValueDictionary& options) {
+  if (EmbeddedContentsRegistry* registry = ChainedVirtualLookup(embedder)) {
+    registry->Add(guest_id, embedder_local_id, embedder.contents, guest.contents);
+  }
+  ApplyGuestOptions(options, FindPageZoomRecord(guest.contents),
+                    FindPagePreferenceRecord(guest.contents));
+}
+
+void RemoveEmbeddedContents(const PageContentsArgument& embedder, int32_t guest_id) {
+  if (EmbeddedContentsRegistry* registry = ChainedVirtualLookup(embedder)) {
+    registry->Remove(guest_id);
+  }
+}
+
+void ApplyGuestOptions(const base::ValueDictionary& options, PageZoomRecord* zoom,
+                       PagePreferenceRecord* preferences) {
+  const base::Value* factor = nullptr;
+  double number = 0;
+  if (zoom != nullptr && options.LookupPath(kZoomFactorOption, &factor) &&
+      factor->AsDouble(&number)) {
+    zoom->set_default_factor(number);
+  }
+  if (preferences != nullptr) preferences->options()->DeepMerge(options);
+}
+
+}  // namespace app
