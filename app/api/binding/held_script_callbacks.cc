@@ -20,22 +20,6 @@ base::RefPtr<ScriptFunctionHolder> HoldFunction(v8::Isolate* isolate, v8::Local<
   return ScriptFunctionHolder::Create(isolate, value.As<v8::Function>());
 }
 
-// Calls the held function with itself as receiver; `make_arguments` builds the arguments inside
-// the function's context.
-template <typename MakeArguments>
-void RunHeldFunction(v8::Isolate* isolate, const base::RefPtr<ScriptFunctionHolder>& holder,
-                     MakeArguments make_arguments) {
-  if (holder == nullptr) return;
-  v8::HandleScope handle_scope(isolate);
-  v8::Local<v8::Function> function = holder->Get();
-  v8::Local<v8::Context> context;
-  if (function.IsEmpty() || !function->GetCreationContext().ToLocal(&context)) return;
-  v8::Context::Scope context_scope(context);
-  auto arguments = make_arguments();
-  CallScriptFunction(isolate, function, function, static_cast<int>(arguments.size()),
-                     arguments.data());
-}
-
 }  // namespace
 
 bool HoldScriptFunctionAsBooleanCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
@@ -85,7 +69,7 @@ bool HoldScriptFunctionAsIntegerCallback(v8::Isolate* isolate, v8::Local<v8::Val
 void InvokeHeldScriptFunctionWithText(v8::Isolate* isolate,
                                       const base::RefPtr<ScriptFunctionHolder>& holder,
                                       const std::string& text) {
-  RunHeldFunction(isolate, holder, [&] {
+  RunHeldScriptFunction(isolate, holder, [&] {
     return std::array<v8::Local<v8::Value>, 1>{MakeScriptString(isolate, text)};
   });
 }
@@ -93,7 +77,7 @@ void InvokeHeldScriptFunctionWithText(v8::Isolate* isolate,
 void InvokeHeldScriptFunctionWithInteger(v8::Isolate* isolate,
                                          const base::RefPtr<ScriptFunctionHolder>& holder,
                                          int32_t number) {
-  RunHeldFunction(isolate, holder, [&] {
+  RunHeldScriptFunction(isolate, holder, [&] {
     return std::array<v8::Local<v8::Value>, 1>{v8::Integer::New(isolate, number)};
   });
 }
@@ -109,20 +93,20 @@ bool HoldScriptFunctionAsCallback(v8::Isolate* isolate, v8::Local<v8::Value> val
 void InvokeHeldScriptFunction(v8::Isolate* isolate,
                               const base::RefPtr<ScriptFunctionHolder>& holder,
                               v8::Local<v8::Value> first, v8::Local<v8::Value> second) {
-  RunHeldFunction(isolate, holder, [&] {
+  RunHeldScriptFunction(isolate, holder, [&] {
     return std::array<v8::Local<v8::Value>, 2>{first, second};
   });
 }
 
 void InvokeHeldScriptFunctionWithoutArguments(v8::Isolate* isolate,
                                               const base::RefPtr<ScriptFunctionHolder>& holder) {
-  RunHeldFunction(isolate, holder, [] { return std::array<v8::Local<v8::Value>, 0>{}; });
+  RunHeldScriptFunction(isolate, holder, [] { return std::array<v8::Local<v8::Value>, 0>{}; });
 }
 
 void InvokeHeldScriptFunctionWithBoolean(v8::Isolate* isolate,
                                          const base::RefPtr<ScriptFunctionHolder>& holder,
                                          bool flag) {
-  RunHeldFunction(isolate, holder, [&] {
+  RunHeldScriptFunction(isolate, holder, [&] {
     return std::array<v8::Local<v8::Value>, 1>{v8::Boolean::New(isolate, flag)};
   });
 }
@@ -130,7 +114,7 @@ void InvokeHeldScriptFunctionWithBoolean(v8::Isolate* isolate,
 void InvokeHeldScriptFunctionWithValue(v8::Isolate* isolate,
                                        const base::RefPtr<ScriptFunctionHolder>& holder,
                                        const base::Value& value, v8::Local<v8::Value> extra) {
-  RunHeldFunction(isolate, holder, [&] {
+  RunHeldScriptFunction(isolate, holder, [&] {
     v8::Local<v8::Value> converted = ToScriptValue(isolate, value);
     if (converted.IsEmpty()) converted = v8::Null(isolate);
     return std::array<v8::Local<v8::Value>, 2>{converted, extra};

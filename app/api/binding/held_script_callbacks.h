@@ -22,10 +22,13 @@
 
 #include <string>
 
+#include <v8-context.h>
+#include <v8-function.h>
 #include <v8-isolate.h>
 #include <v8-local-handle.h>
 #include <v8-value.h>
 
+#include "app/api/binding/script_function_call.h"
 #include "app/api/binding/script_function_holder.h"
 #include "base/callback/callback.h"
 #include "base/memory/ref_counted_object.h"
@@ -40,6 +43,23 @@ using TextScriptCallback = base::Callback<void(std::string)>;
 using IntegerScriptCallback = base::Callback<void(int32_t)>;
 // Runs with two script values of the engine thread's current handle scope.
 using TwoValueScriptCallback = base::Callback<void(v8::Local<v8::Value>, v8::Local<v8::Value>)>;
+
+// Calls the held function with itself as receiver, inside a handle scope and the function's
+// context; `make_arguments` builds the arguments there (an array-like of script values). Nothing
+// for an empty holder or a function that was let go.
+template <typename MakeArguments>
+void RunHeldScriptFunction(v8::Isolate* isolate, const base::RefPtr<ScriptFunctionHolder>& holder,
+                           MakeArguments make_arguments) {
+  if (holder == nullptr) return;
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Function> function = holder->Get();
+  v8::Local<v8::Context> context;
+  if (function.IsEmpty() || !function->GetCreationContext().ToLocal(&context)) return;
+  v8::Context::Scope context_scope(context);
+  auto arguments = make_arguments();
+  CallScriptFunction(isolate, function, function, static_cast<int>(arguments.size()),
+                     arguments.data());
+}
 
 // False (and `out` untouched) when the value is no function.
 bool HoldScriptFunctionAsBooleanCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,

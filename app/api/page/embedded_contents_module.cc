@@ -1,8 +1,5 @@
 #include "app/api/page/embedded_contents_module.h"
 
-#include <v8-function.h>
-
-#include "app/api/binding/bound_method_dispatch.h"
 #include "app/api/binding/builtin_modules.h"
 #include "app/host/application_object.h"
 #include "base/values/value.h"
@@ -14,23 +11,14 @@ namespace {
 const BuiltinModuleRecord kEmbeddedContentsModule = {kEmbeddedContentsModuleName,
                                                      &InstallEmbeddedContentsModule};
 
-template <typename Function>
-void SetExport(v8::Local<v8::Context> context, v8::Local<v8::Object> exports, const char* name,
-               Function function) {
-  v8::Isolate* isolate = context->GetIsolate();
-  v8::Local<v8::Function> made;
-  if (!CreateFunctionTemplate(isolate, function)->GetFunction(context).ToLocal(&made)) return;
-  exports->Set(context, MakeScriptString(isolate, name), made).Check();
-}
-
 }  // namespace
 
 void RegisterEmbeddedContentsModule() { RegisterBuiltinModule(&kEmbeddedContentsModule); }
 
 void InstallEmbeddedContentsModule(v8::Local<v8::Object> exports, v8::Local<v8::Value>,
                                    v8::Local<v8::Context> context) {
-  SetExport(context, exports, kAddGuestExport, &AddEmbeddedContents);
-  SetExport(context, exports, kRemoveGuestExport, &RemoveEmbeddedContents);
+  SetModuleFunction(context, exports, kAddGuestExport, &AddEmbeddedContents);
+  SetModuleFunction(context, exports, kRemoveGuestExport, &RemoveEmbeddedContents);
 }
 
 EmbeddedContentsRegistry* ChainedVirtualLookup(const PageContentsArgument& embedder) {

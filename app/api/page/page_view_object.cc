@@ -65,31 +65,6 @@ bool OptionIsTrue(const ScriptDictionary& options, std::string_view key) {
   return options.GetBoolean(key, &value) && value;
 }
 
-v8::Local<v8::Value> CreateFromScript(v8::Isolate* isolate, const ScriptDictionary& options) {
-  v8::Local<v8::Object> wrapper = PageViewObject::CreatePageViewObject(isolate, options).first;
-  if (wrapper.IsEmpty()) return v8::Undefined(isolate);
-  return wrapper;
-}
-
-v8::Local<v8::Value> FindFromScript(v8::Isolate* isolate, int32_t id) {
-  PageViewObject* object = PageViewObject::FindPageViewObject(isolate, id);
-  if (object == nullptr) return v8::Null(isolate);
-  if (!object->HasWrapper()) return v8::Undefined(isolate);
-  return object->GetWrapper();
-}
-
-v8::Local<v8::Value> ListFromScript(v8::Isolate* isolate) {
-  std::vector<v8::Local<v8::Object>> wrappers = ListRegisteredWrappers<PageViewObject>(isolate);
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(wrappers.size()));
-  for (size_t i = 0; i < wrappers.size(); ++i) {
-    v8::Local<v8::Value> value = wrappers[i];
-    if (value.IsEmpty()) value = v8::Undefined(isolate);
-    array->Set(context, static_cast<uint32_t>(i), value).Check();
-  }
-  return array;
-}
-
 template <typename Method>
 void InstallMember(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> prototype, const char* name,
                    Method method) {
@@ -503,9 +478,11 @@ void PageViewObject::InstallPageViewModule(v8::Local<v8::Object> exports, v8::Lo
   if (GetPageViewClassTemplate(isolate)->GetFunction(context).ToLocal(&function)) {
     exports->Set(context, MakeScriptString(isolate, kClassName), function).Check();
   }
-  SetModuleFunction(context, exports, kCreateExport, &CreateFromScript);
-  SetModuleFunction(context, exports, kFindExport, &FindFromScript);
-  SetModuleFunction(context, exports, kListExport, &ListFromScript);
+  // A maker's pair gives its wrapper; a found object its wrapper (null for none); the list an
+  // array of wrappers.
+  SetModuleFunction(context, exports, kCreateExport, &CreatePageViewObject);
+  SetModuleFunction(context, exports, kFindExport, &FindPageViewObject);
+  SetModuleFunction(context, exports, kListExport, &ListRegisteredWrappers<PageViewObject>);
 }
 
 }  // namespace app
