@@ -1,0 +1,65 @@
+// The page-view class as scripts see it on live views: its common members come first; a view
+// equals itself; assigning to an accessor changes nothing; the list ignores extra arguments and
+// the finder refuses a string; destroy() leaves an empty shell; a path granted to the page's
+// process must be an absolute file path without parent steps; the embedded-pages module takes
+// live views only and a second removal does nothing.
+'use strict';
+const { app } = process._linkedBinding('application');
+const { create, fromId, listLivePageViews } = process._linkedBinding('page_view');
+const { addGuest, removeGuest } = process._linkedBinding('embedded_pages');
+const print = (record) => console.log(JSON.stringify(record));
+const refusal = (run) => {
+  try {
+    const result = run();
+    return result === undefined ? 'none' : result;
+  } catch (error) {
+    return `${error.constructor.name}: ${error.message}`;
+  }
+};
+
+app.on('ready', () => {
+  const view = create({});
+  const guest = create({});
+  const names = Object.getOwnPropertyNames(Object.getPrototypeOf(view));
+  const before = { id: view.id, session: view.session };
+  print({
+    common: names.filter((name) => name !== 'constructor').slice(0, 2),
+    equalSelf: view.equal(view),
+    equalOther: view.equal(guest),
+    assignId: refusal(() => { view.id = 99; }),
+    assignSession: refusal(() => { view.session = null; }),
+    unchanged: view.id === before.id && view.session === before.session,
+    listed: listLivePageViews(1, 'extra').length,
+    findText: refusal(() => fromId(String(view.id))),
+  });
+
+  print({
+    grants: [
+      '/tmp/kiln-granted',
+      'file:///tmp/kiln-granted/a.txt',
+      'file:///tmp/x%2F..%2F..%2Fetc%2Fpasswd',
+      'file://server/share/a',
+      'http://127.0.0.1/a',
+    ].map((url) => refusal(() => view.grantPathToProcess(url))),
+    noAddress: refusal(() => view.downloadURL('not a url')),
+  });
+
+  print({
+    added: refusal(() => addGuest(7, 1, view, guest, { zoomFactor: 2, plugins: true })),
+    plain: refusal(() => addGuest(8, 1, view, {}, {})),
+    missing: refusal(() => addGuest(8, 1, view)),
+    removed: refusal(() => removeGuest(view, 7)),
+    again: refusal(() => removeGuest(view, 7)),
+    never: refusal(() => removeGuest(view, 12345)),
+  });
+
+  const id = guest.id;
+  print({
+    destroyed: [guest.isDestroyed(), refusal(() => guest.destroy()), guest.isDestroyed()],
+    found: fromId(id),
+    member: refusal(() => guest.address()),
+    twice: refusal(() => guest.destroy()),
+    guestGone: refusal(() => addGuest(9, 1, view, guest, {})),
+  });
+  app.quit();
+});
