@@ -2,7 +2,7 @@
 // equals itself; assigning to an accessor changes nothing; the list ignores extra arguments and
 // the finder refuses a string; destroy() leaves an empty shell; a path granted to the page's
 // process must be an absolute file path without parent steps; the embedded-pages module takes
-// live views only and a second removal does nothing.
+// live views only and a second removal does nothing; downloadURL starts an item of the session.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { create, fromId, listLivePageViews } = process._linkedBinding('page_view');
@@ -61,5 +61,12 @@ app.on('ready', () => {
     twice: refusal(() => guest.destroy()),
     guestGone: refusal(() => addGuest(9, 1, view, guest, {})),
   });
-  app.quit();
+  // downloadURL hands the address to the view's session, which announces the item; cancelling it
+  // there means no request is ever made.
+  view.session.once('item-starting', (event, item) => {
+    event.preventDefault();
+    print({ itemStarting: typeof item, sender: event.sender === view.session });
+    app.quit();
+  });
+  view.downloadURL('http://127.0.0.1:1/file.bin');
 });
