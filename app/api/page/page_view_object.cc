@@ -462,6 +462,7 @@ v8::Local<v8::FunctionTemplate> PageViewObject::GetPageViewClassTemplate(v8::Iso
     InstallMember(isolate, prototype, "isCrashed", &PageViewObject::IsProcessGone);
     InstallMember(isolate, prototype, "setUserAgent", &PageViewObject::SetOverrideText);
     InstallMember(isolate, prototype, "getUserAgent", &PageViewObject::GetOverrideText);
+    InstallMember(isolate, prototype, "noOperationKeptForOldUsers", &PageViewObject::DoNothing);
     InstallMember(isolate, prototype, "grantPathToProcess", &PageViewObject::GrantPathToProcess);
     InstallGetter(isolate, prototype, "id", &PageViewObject::GetRegistryId);
     InstallGetter(isolate, prototype, "session", &PageViewObject::GetPartition);

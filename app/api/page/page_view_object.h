@@ -194,6 +194,8 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   // Further arguments are read by nobody yet and ignored.
   void SetOverrideText(const std::string& text, ArgumentCursor* cursor);
   std::string GetOverrideText();
+  // Kept so that older scripts calling it keep working: takes any arguments and does nothing.
+  void DoNothing() {}
   // Lets the page's process read the file the URL names (GrantablePathFromUrl); any other URL
   // throws the argument error and grants nothing. Nothing without contents.
   void GrantPathToProcess(const runtime_base::ParsedUrl& url);

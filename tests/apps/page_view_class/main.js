@@ -1,6 +1,6 @@
 // The page-view class as scripts see it on live views: its common members come first; a view
 // equals itself; assigning to an accessor changes nothing; the list ignores extra arguments and
-// the finder refuses a string; destroy() leaves an empty shell; a path granted to the page's
+// the finder refuses a string; the kept no-operation member takes anything; destroy() leaves an empty shell; a path granted to the page's
 // process must be an absolute file path without parent steps; the embedded-pages module takes
 // live views only and a second removal does nothing; downloadURL starts an item of the session.
 'use strict';
@@ -26,6 +26,7 @@ app.on('ready', () => {
     common: names.filter((name) => name !== 'constructor').slice(0, 2),
     equalSelf: view.equal(view),
     equalOther: view.equal(guest),
+    noOperation: refusal(() => view.noOperationKeptForOldUsers(1, 'a', {}, null, view)),
     assignId: refusal(() => { view.id = 99; }),
     assignSession: refusal(() => { view.session = null; }),
     unchanged: view.id === before.id && view.session === before.session,
