@@ -1,5 +1,7 @@
 #include "app/api/page/embedded_contents_module.h"
 
+#include <memory>
+
 #include "app/api/binding/builtin_modules.h"
 #include "app/host/application_object.h"
 #include "base/values/value.h"
@@ -10,6 +12,32 @@ namespace {
 
 const BuiltinModuleRecord kEmbeddedContentsModule = {kEmbeddedContentsModuleName,
                                                      &InstallEmbeddedContentsModule};
+
+const char kRegistryGuardKey = 0;
+
+// Kept with each contents the module registers: when the contents go (and their attachments with
+// them), every id naming them leaves the registry, which never holds a contents that is gone.
+class RegistryGuard final : public runtime_base::PageAttachment {
+ public:
+  RegistryGuard(EmbeddedContentsRegistry* registry, const runtime_base::PageContents* contents)
+      : registry_(registry->GetWeakLink()), contents_(contents) {}
+  ~RegistryGuard() override {
+    if (registry_) registry_->RemoveContents(contents_);
+  }
+  bool Guards(const EmbeddedContentsRegistry* registry) const {
+    return registry_.get() == registry;
+  }
+
+ private:
+  base::WeakLink<EmbeddedContentsRegistry> registry_;
+  const runtime_base::PageContents* contents_;
+};
+
+void GuardContents(EmbeddedContentsRegistry* registry, runtime_base::HostedPageContents* contents) {
+  auto* guard = static_cast<RegistryGuard*>(contents->GetAttachment(&kRegistryGuardKey));
+  if (guard != nullptr && guard->Guards(registry)) return;
+  contents->SetAttachment(&kRegistryGuardKey, std::make_unique<RegistryGuard>(registry, contents));
+}
 
 }  // namespace
 
@@ -32,6 +60,8 @@ void AddEmbeddedContents(int32_t guest_id, int32_t embedder_local_id,
                          const base::ValueDictionary& options) {
   if (EmbeddedContentsRegistry* registry = ChainedVirtualLookup(embedder)) {
     registry->Add(guest_id, embedder_local_id, embedder.contents, guest.contents);
+    GuardContents(registry, embedder.contents);
+    GuardContents(registry, guest.contents);
   }
   ApplyGuestOptions(options, FindPageZoomRecord(guest.contents),
                     FindPagePreferenceRecord(guest.contents));

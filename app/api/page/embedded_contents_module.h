@@ -10,7 +10,9 @@
 // live page view, options that are no object) throws the argument error and changes nothing.
 // The registry is the application object's (app/host/embedded_contents_registry.h), reached
 // through the embedder's page host: an embedder without one (a view over contents someone else
-// holds) or a process without an application object skips the registry. The options apply to
+// holds) or a process without an application object skips the registry. Registered contents
+// carry a guard that takes every id naming them out of the registry when they go, so the
+// registry never names a page that is gone. The options apply to
 // the guest in every case: a number under kZoomFactorOption becomes the default factor of its
 // zoom record, and the whole dictionary is merged into the first dictionary of its preference
 // record (either step is skipped when the guest has no such record). Main thread only.

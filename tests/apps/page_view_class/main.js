@@ -54,6 +54,8 @@ app.on('ready', () => {
     never: refusal(() => removeGuest(view, 12345)),
   });
 
+  // Registered and then destroyed without a removal: its page takes its registration with it.
+  addGuest(8, 2, view, guest, {});
   const id = guest.id;
   print({
     destroyed: [guest.isDestroyed(), refusal(() => guest.destroy()), guest.isDestroyed()],
