@@ -32,6 +32,7 @@
 //   const NativeReference&  null or undefined (an empty reference), or any live wrapper
 //   Boolean-, Value-, Text-, Integer-, NoArgument- and TwoValueScriptCallback
 //                           functions only, held as native callbacks (held_script_callbacks.h)
+//   KeywordChoice<table>    one of a table's three texts (keyword_choice.h)
 // In holder mode the first parameter is taken from the call's holder: a holder without a live
 // native object refuses the call with the destroyed-object error (kind B) and reads nothing.
 // Results: void and empty handles give undefined; bool, int32_t, uint32_t, double, int64_t (the

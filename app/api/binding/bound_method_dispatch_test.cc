@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/api/binding/collection_for_testing.h"
+#include "app/api/binding/keyword_choice.h"
 #include "app/test/script_engine_fixture.h"
 
 namespace app {
@@ -79,6 +80,10 @@ std::string NameReference(const NativeReference& reference) {
 void CallWithTwo(v8::Isolate* isolate, const TwoValueScriptCallback& callback) {
   callback.Run(v8::Integer::New(isolate, 1), MakeScriptString(isolate, "two"));
 }
+constexpr KeywordTable kExactModes = {{"clear", "keep", "activate"}, false};
+constexpr KeywordTable kFoldedFormats = {{"text", "bundle", "single"}, true};
+int32_t ExactMode(KeywordChoice<kExactModes> mode) { return mode.value; }
+int32_t FoldedFormat(KeywordChoice<kFoldedFormats> format) { return format.value; }
 std::vector<v8::Local<v8::Object>> Handles(v8::Isolate* isolate) {
   return {v8::Object::New(isolate), v8::Local<v8::Object>()};
 }
@@ -127,6 +132,8 @@ class BoundMethodDispatchTest : public ScriptEngineTest {
     Install("nameReference", CreateFunctionTemplate(isolate(), &NameReference));
     Install("callWithTwo", CreateFunctionTemplate(isolate(), &CallWithTwo));
     Install("handles", CreateFunctionTemplate(isolate(), &Handles));
+    Install("exactMode", CreateFunctionTemplate(isolate(), &ExactMode));
+    Install("foldedFormat", CreateFunctionTemplate(isolate(), &FoldedFormat));
     // Objects as results: none, one with its wrapper, one without, and a maker's pair.
     unwrapped_ = std::make_unique<Item>();
     Item* wrapped = UnwrapScriptObject<Item>(isolate(), Run("item"));
@@ -260,6 +267,11 @@ TEST_F(BoundMethodDispatchTest, FurtherKindsConvertOrRefuseWithTheArgumentError)
       {"(() => { let seen; callWithTwo((a, b) => { seen = [a, b]; }); return seen; })()",
        "[1,\"two\"]", ""},
       {"callWithTwo({})", "", "Argument 0 has the wrong type: #<Object>"},
+      {"[exactMode('clear'), exactMode('keep'), exactMode('activate')]", "[0,1,2]", ""},
+      {"exactMode('Keep')", "", "Argument 0 has the wrong type: Keep"},
+      {"exactMode(1)", "", "Argument 0 has the wrong type: 1"},
+      {"[foldedFormat('TEXT'), foldedFormat('Bundle'), foldedFormat('single')]", "[0,1,2]", ""},
+      {"foldedFormat('singl')", "", "Argument 0 has the wrong type: singl"},
       {"handles().map((h) => typeof h)", "[\"object\",\"undefined\"]", ""},
       {"objectResult(0)", "null", ""},
       {"objectResult(1) === item", "true", ""},
