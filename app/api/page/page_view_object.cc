@@ -435,37 +435,41 @@ v8::Local<v8::Value> PageViewObject::GetPartition(v8::Isolate* isolate) {
   return partition_.Get(isolate);
 }
 
+void PageViewObject::PageViewModule(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate> tmpl) {
+  tmpl->SetClassName(MakeScriptString(isolate, kClassName));
+  v8::Local<v8::ObjectTemplate> prototype = tmpl->PrototypeTemplate();
+  // The prototype's own members, in the class's fixed order: the two every script-exposed class
+  // has, the methods, then the accessors.
+  InstallCommonTemplateMembers(isolate, prototype);
+  InstallMember(isolate, prototype, "getId", &PageViewObject::GetIdentity);
+  InstallMember(isolate, prototype, "getProcessId", &PageViewObject::GetProcessId);
+  InstallMember(isolate, prototype, "getOSProcessId", &PageViewObject::GetOsProcessId);
+  InstallMember(isolate, prototype, "equal", &PageViewObject::Equals);
+  InstallMember(isolate, prototype, "navigate", &PageViewObject::LoadUrl);
+  InstallMember(isolate, prototype, "downloadURL", &PageViewObject::StartItem);
+  InstallMember(isolate, prototype, "address", &PageViewObject::GetUrl);
+  InstallMember(isolate, prototype, "getTitle", &PageViewObject::GetPageText);
+  InstallMember(isolate, prototype, "isLoading", &PageViewObject::IsBusy);
+  InstallMember(isolate, prototype, "isLoadingMainFrame", &PageViewObject::IsMainFrameBusy);
+  InstallMember(isolate, prototype, "isWaitingForResponse", &PageViewObject::IsWaiting);
+  InstallMember(isolate, prototype, "abort", &PageViewObject::Halt);
+  InstallMember(isolate, prototype, "retreat", &PageViewObject::GoBack);
+  InstallMember(isolate, prototype, "goForwards", &PageViewObject::GoForward);
+  InstallMember(isolate, prototype, "historyJump", &PageViewObject::GoToOffset);
+  InstallMember(isolate, prototype, "isCrashed", &PageViewObject::IsProcessGone);
+  InstallMember(isolate, prototype, "setUserAgent", &PageViewObject::SetOverrideText);
+  InstallMember(isolate, prototype, "getUserAgent", &PageViewObject::GetOverrideText);
+  InstallMember(isolate, prototype, "noOperationKeptForOldUsers", &PageViewObject::DoNothing);
+  InstallMember(isolate, prototype, "grantPathToProcess", &PageViewObject::GrantPathToProcess);
+  InstallGetter(isolate, prototype, "id", &PageViewObject::GetRegistryId);
+  InstallGetter(isolate, prototype, "session", &PageViewObject::GetPartition);
+}
+
 v8::Local<v8::FunctionTemplate> PageViewObject::GetPageViewClassTemplate(v8::Isolate* isolate) {
   return GetCachedTemplate<v8::FunctionTemplate>(isolate, &kPageViewClassKey, [isolate] {
     v8::Local<v8::FunctionTemplate> tmpl = v8::FunctionTemplate::New(isolate, &MarkWithoutNative);
-    tmpl->SetClassName(MakeScriptString(isolate, kClassName));
     tmpl->InstanceTemplate()->SetInternalFieldCount(1);
-    v8::Local<v8::ObjectTemplate> prototype = tmpl->PrototypeTemplate();
-    // The prototype's own members, in the class's fixed order: the two every script-exposed class
-    // has, the methods, then the accessors.
-    InstallCommonTemplateMembers(isolate, prototype);
-    InstallMember(isolate, prototype, "getId", &PageViewObject::GetIdentity);
-    InstallMember(isolate, prototype, "getProcessId", &PageViewObject::GetProcessId);
-    InstallMember(isolate, prototype, "getOSProcessId", &PageViewObject::GetOsProcessId);
-    InstallMember(isolate, prototype, "equal", &PageViewObject::Equals);
-    InstallMember(isolate, prototype, "navigate", &PageViewObject::LoadUrl);
-    InstallMember(isolate, prototype, "downloadURL", &PageViewObject::StartItem);
-    InstallMember(isolate, prototype, "address", &PageViewObject::GetUrl);
-    InstallMember(isolate, prototype, "getTitle", &PageViewObject::GetPageText);
-    InstallMember(isolate, prototype, "isLoading", &PageViewObject::IsBusy);
-    InstallMember(isolate, prototype, "isLoadingMainFrame", &PageViewObject::IsMainFrameBusy);
-    InstallMember(isolate, prototype, "isWaitingForResponse", &PageViewObject::IsWaiting);
-    InstallMember(isolate, prototype, "abort", &PageViewObject::Halt);
-    InstallMember(isolate, prototype, "retreat", &PageViewObject::GoBack);
-    InstallMember(isolate, prototype, "goForwards", &PageViewObject::GoForward);
-    InstallMember(isolate, prototype, "historyJump", &PageViewObject::GoToOffset);
-    InstallMember(isolate, prototype, "isCrashed", &PageViewObject::IsProcessGone);
-    InstallMember(isolate, prototype, "setUserAgent", &PageViewObject::SetOverrideText);
-    InstallMember(isolate, prototype, "getUserAgent", &PageViewObject::GetOverrideText);
-    InstallMember(isolate, prototype, "noOperationKeptForOldUsers", &PageViewObject::DoNothing);
-    InstallMember(isolate, prototype, "grantPathToProcess", &PageViewObject::GrantPathToProcess);
-    InstallGetter(isolate, prototype, "id", &PageViewObject::GetRegistryId);
-    InstallGetter(isolate, prototype, "session", &PageViewObject::GetPartition);
+    PageViewModule(isolate, tmpl);
     return tmpl;
   });
 }

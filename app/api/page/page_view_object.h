@@ -158,6 +158,9 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   static void InstallPageViewModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module,
                                     v8::Local<v8::Context> context);
   static v8::Local<v8::FunctionTemplate> GetPageViewClassTemplate(v8::Isolate* isolate);
+  // Fills the class template: its name, then the prototype's members in the class's fixed order
+  // (the two common members, the methods, the accessors). Once per isolate, from the getter above.
+  static void PageViewModule(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate> tmpl);
 
   ~PageViewObject() override;
 
