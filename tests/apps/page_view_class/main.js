@@ -64,12 +64,16 @@ app.on('ready', () => {
     twice: refusal(() => guest.destroy()),
     guestGone: refusal(() => addGuest(9, 1, view, guest, {})),
   });
+  // A load in the other view lets the destroyed page's teardown finish before the quit. Then
   // downloadURL hands the address to the view's session, which announces the item; cancelling it
   // there means no request is ever made.
-  view.session.once('item-starting', (event, item) => {
-    event.preventDefault();
-    print({ itemStarting: typeof item, sender: event.sender === view.session });
-    app.quit();
+  view.once('load-finished', () => {
+    view.session.once('item-starting', (event, item) => {
+      event.preventDefault();
+      print({ itemStarting: typeof item, sender: event.sender === view.session });
+      app.quit();
+    });
+    view.downloadURL('http://127.0.0.1:1/file.bin');
   });
-  view.downloadURL('http://127.0.0.1:1/file.bin');
+  view.navigate('data:text/html,<title>after</title>');
 });
