@@ -20,7 +20,11 @@
 // waiting message's event is a ReplyEvent whose sendReply answers the page once. A channel named
 // like one of the view's own events (IsViewEventName) is refused and logged, so a page cannot
 // fake a load or a title: a waiting page gets the error reply. A payload that does not read
-// leaves the view as it was (a waiting page gets the error reply). Main thread only.
+// leaves the view as it was (a waiting page gets the error reply).
+//
+// The class's prototype gets its members from PageViewModule in a fixed order: the two members
+// every script-exposed class has (destroy, isDestroyed), the methods, then the accessors, which
+// have no setters. Main thread only.
 
 #ifndef APP_API_PAGE_PAGE_VIEW_OBJECT_H_
 #define APP_API_PAGE_PAGE_VIEW_OBJECT_H_

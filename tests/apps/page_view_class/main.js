@@ -1,8 +1,9 @@
 // The page-view class as scripts see it on live views: its common members come first; a view
 // equals itself; assigning to an accessor changes nothing; the list ignores extra arguments and
-// the finder refuses a string; the kept no-operation member takes anything; destroy() leaves an empty shell; a path granted to the page's
-// process must be an absolute file path without parent steps; the embedded-pages module takes
-// live views only and a second removal does nothing; downloadURL starts an item of the session.
+// the finder refuses a string; the kept no-operation member takes anything; destroy() leaves an
+// empty shell; a path granted to the page's process must be an absolute file path without parent
+// steps; the embedded-pages module takes live views only and a second removal does nothing; a
+// view may destroy itself in its own event; downloadURL starts an item of the session.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { create, fromId, listLivePageViews } = process._linkedBinding('page_view');
@@ -75,5 +76,12 @@ app.on('ready', () => {
     });
     view.downloadURL('http://127.0.0.1:1/file.bin');
   });
-  view.navigate('data:text/html,<title>after</title>');
+  // A view may destroy itself from inside one of its own events.
+  const closer = create({});
+  closer.once('load-finished', () => {
+    closer.destroy();
+    print({ destroyedInItsEvent: closer.isDestroyed() });
+    view.navigate('data:text/html,<title>after</title>');
+  });
+  closer.navigate('data:text/html,<title>closer</title>');
 });
