@@ -189,19 +189,14 @@ std::pair<v8::Local<v8::Object>, PageViewObject*> PageViewObject::CreatePageView
   auto* object = new PageViewObject(ReadMode(options), nullptr);
   object->set_delete_in_first_pass(true);
   options.GetBoolean(kKeptOption, &object->kept_option_);
-  v8::Local<v8::Value> embedder;
-  if (options.GetValue(kEmbedderOption, &embedder)) {
-    object->embedder_ = UnwrapScriptObject<PageViewObject>(isolate, embedder);
-  }
+  options.GetWrappedObject(kEmbedderOption, &object->embedder_);
   options.GetBoolean(kInspectionOption, &object->inspection_enabled_);
 
   // The partition: an object given beats a name; neither gives the default partition.
   PartitionContext* partition = nullptr;
   v8::Local<v8::Object> partition_wrapper;
-  v8::Local<v8::Value> given;
-  if (options.GetValue(kPartitionObjectOption, &given)) {
-    partition = UnwrapScriptObject<PartitionContext>(isolate, given);
-    if (partition != nullptr) partition_wrapper = partition->GetWrapper();
+  if (options.GetWrappedObject(kPartitionObjectOption, &partition)) {
+    partition_wrapper = partition->GetWrapper();
   }
   if (partition == nullptr) {
     std::string name;

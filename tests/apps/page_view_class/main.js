@@ -7,6 +7,7 @@
 'use strict';
 const { app } = process._linkedBinding('application');
 const { create, fromId, listLivePageViews } = process._linkedBinding('page_view');
+const { fromPartition } = process._linkedBinding('partition');
 const { addGuest, removeGuest } = process._linkedBinding('embedded_pages');
 const print = (record) => console.log(JSON.stringify(record));
 const refusal = (run) => {
@@ -34,6 +35,14 @@ app.on('ready', () => {
     listed: listLivePageViews(1, 'extra').length,
     findText: refusal(() => fromId(String(view.id))),
   });
+  // A session object given as an option is the view's session; anything else under that option
+  // falls back to the partition name.
+  const named = fromPartition('named');
+  const given = create({ session: named, embedder: view });
+  const fallback = create({ session: {}, partition: 'named' });
+  print({ sessionGiven: given.session === named, sessionFallback: fallback.session === named });
+  given.destroy();
+  fallback.destroy();
 
   print({
     grants: [
