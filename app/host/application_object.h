@@ -37,6 +37,7 @@
 #include <string>
 
 #include "app/api/binding/argument_cursor.h"
+#include "app/host/embedded_contents_registry.h"
 #include "app/host/listener_list.h"
 #include "app/host/window_list.h"
 #include "base/values/value_dictionary.h"
@@ -135,6 +136,8 @@ class ApplicationObject : public WindowListObserver {
   bool quit_finished() const { return quit_finished_; }
   // The cached application identifier of the shell integration; empty until it fills it.
   std::u16string& identifier_cache() { return identifier_cache_; }
+  // The pages embedded in other pages of the application, by guest id.
+  EmbeddedContentsRegistry* embedded_contents() { return &embedded_contents_; }
 
   ListenerList<ApplicationObserver>& observers() { return observers_; }
 
@@ -148,6 +151,7 @@ class ApplicationObject : public WindowListObserver {
   std::string name_;
   int32_t stored_integer_ = 0;
   std::u16string identifier_cache_;
+  EmbeddedContentsRegistry embedded_contents_;
   ExecutableTextSources sources_;
   ApplicationObject* previous_current_ = nullptr;
 };

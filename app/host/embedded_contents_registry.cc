@@ -18,6 +18,14 @@ void EmbeddedContentsRegistry::Remove(int32_t id) {
   }
 }
 
+void EmbeddedContentsRegistry::RemoveContents(const Contents* contents) {
+  std::vector<int32_t> ids;
+  for (const auto& [id, pair] : by_id_) {
+    if (pair.embedded == contents || pair.embedding == contents) ids.push_back(id);
+  }
+  for (int32_t id : ids) Remove(id);
+}
+
 EmbeddedContentsRegistry::Contents* EmbeddedContentsRegistry::GetEmbedder(int32_t id) const {
   auto found = by_id_.find(id);
   return found == by_id_.end() ? nullptr : found->second.embedding;

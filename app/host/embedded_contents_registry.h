@@ -11,7 +11,7 @@
 // both compared as signed numbers. Adding an id again replaces its pair but leaves the older
 // element entry in place; removing an id erases the first element entry (in key order) that
 // names it. The registry does not own the contents; their owner removes an id before the contents
-// go. Main thread only.
+// go (RemoveContents does so for every id naming one contents). Main thread only.
 
 #ifndef APP_HOST_EMBEDDED_CONTENTS_REGISTRY_H_
 #define APP_HOST_EMBEDDED_CONTENTS_REGISTRY_H_
@@ -21,7 +21,9 @@
 #include <functional>
 #include <map>
 #include <utility>
+#include <vector>
 
+#include "base/memory/weak_link.h"
 #include "runtime_base/page/page_contents.h"
 
 namespace app {
@@ -39,6 +41,8 @@ class EmbeddedContentsRegistry {
   void Add(int32_t id, int32_t element_id, Contents* embedding, Contents* embedded);
   // Nothing for an unknown id.
   void Remove(int32_t id);
+  // Removes, as Remove does, every id whose embedded or embedding contents is `contents`.
+  void RemoveContents(const Contents* contents);
   // The embedding contents of the id, or null.
   Contents* GetEmbedder(int32_t id) const;
   // The embedded contents registered for the element, or null (also when its id was removed by
@@ -49,6 +53,9 @@ class EmbeddedContentsRegistry {
   bool ForEachEmbedded(const Contents* embedding,
                        const std::function<bool(Contents*)>& callback) const;
 
+  // Links that read as dead once the registry is gone.
+  base::WeakLink<EmbeddedContentsRegistry> GetWeakLink() { return weak_links_.GetWeakLink(); }
+
  private:
   struct Pair {
     Contents* embedded;
@@ -56,6 +63,7 @@ class EmbeddedContentsRegistry {
   };
   std::map<int32_t, Pair> by_id_;
   std::map<std::pair<int32_t, int32_t>, int32_t> by_element_;
+  base::WeakLinkIssuerFor<EmbeddedContentsRegistry> weak_links_{this};
 };
 
 }  // namespace app

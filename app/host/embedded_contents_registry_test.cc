@@ -74,5 +74,19 @@ TEST_F(EmbeddedContentsRegistryTest, ForEachEmbeddedWalksInIdOrderUntilACallback
   EXPECT_FALSE(called);
 }
 
+TEST_F(EmbeddedContentsRegistryTest, RemovingAContentsRemovesEveryIdNamingIt) {
+  registry.Add(1, 17, &embedder, &first);
+  registry.Add(2, 18, &embedder, &second);
+  registry.Add(3, 17, &other_embedder, &third);
+  registry.Add(4, 19, &other_embedder, &embedder);  // the embedder is itself embedded elsewhere
+  registry.RemoveContents(&embedder);
+  for (int32_t id : {1, 2, 4}) EXPECT_EQ(registry.GetEmbedder(id), nullptr) << id;
+  EXPECT_EQ(registry.FindByElement(5, 17), nullptr);
+  EXPECT_EQ(registry.FindByElement(-3, 19), nullptr);
+  EXPECT_EQ(registry.FindByElement(-3, 17), &third);
+  registry.RemoveContents(&first);  // no longer named: nothing
+  EXPECT_EQ(registry.GetEmbedder(3), &other_embedder);
+}
+
 }  // namespace
 }  // namespace app

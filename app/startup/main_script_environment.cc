@@ -19,6 +19,7 @@
 #include "app/api/misc/crash_report_module.h"
 #include "app/api/misc/menu_object.h"
 #include "app/api/network/protocol_module.h"
+#include "app/api/page/embedded_contents_module.h"
 #include "app/api/page/page_view_object.h"
 #include "app/api/partition/item_object.h"
 #include "app/api/partition/partition_context.h"
@@ -80,6 +81,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   ProtocolModule::Register();
   PartitionContext::RegisterModule();
   PageViewObject::RegisterPageViewModule();
+  RegisterEmbeddedContentsModule();
   ItemObject::RegisterModule();
   BlockerRequestSet::RegisterModule();
   InstallBuiltinModules(environment_);

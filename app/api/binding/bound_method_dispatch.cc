@@ -4,6 +4,8 @@
 #include <v8-context.h>
 #include <v8-primitive.h>
 
+#include "app/api/binding/value_conversion.h"
+
 namespace app {
 
 bool ParameterFromValue(v8::Isolate*, v8::Local<v8::Value> value, std::string* out) {
@@ -67,11 +69,68 @@ bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
   return true;
 }
 
+bool ParameterFromValue(v8::Isolate*, v8::Local<v8::Value> value, NullableWideString* out) {
+  return ScriptValueToWideStringOrEmpty(value, &out->text);
+}
+
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        base::ValueDictionary* out) {
+  return ToValueDictionary(isolate, value, out);
+}
+
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, base::ValueList* out) {
+  return ToValueList(isolate, value, out);
+}
+
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, NativeReference* out) {
+  return UnwrapNativeArgument(isolate, value, out);
+}
+
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        BooleanScriptCallback* out) {
+  return HoldScriptFunctionAsBooleanCallback(isolate, value, out);
+}
+
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        ValueScriptCallback* out) {
+  return HoldScriptFunctionAsValueCallback(isolate, value, out);
+}
+
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, TextScriptCallback* out) {
+  return HoldScriptFunctionAsTextCallback(isolate, value, out);
+}
+
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        IntegerScriptCallback* out) {
+  return HoldScriptFunctionAsIntegerCallback(isolate, value, out);
+}
+
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        NoArgumentScriptCallback* out) {
+  return ScriptFunctionToWillShowCallback(isolate, value, out);
+}
+
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        TwoValueScriptCallback* out) {
+  return HoldScriptFunctionAsCallback(isolate, value, out);
+}
+
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate*, bool value) { slot.Set(value); }
 
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate*, int32_t value) { slot.Set(value); }
 
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate*, uint32_t value) { slot.Set(value); }
+
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate*, double value) { slot.Set(value); }
+
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate*, int64_t value) {
+  slot.Set(static_cast<double>(value));
+}
+
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
+                 const runtime_base::ParsedUrl& value) {
+  slot.Set(MakeScriptString(isolate, value.text()));
+}
 
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, const std::string& value) {
   slot.Set(MakeScriptString(isolate, value));
@@ -100,6 +159,18 @@ void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
     v8::Local<v8::Value> object = value[i].IsEmpty() ? v8::Undefined(isolate).As<v8::Value>()
                                                      : value[i].GetHandle().As<v8::Value>();
     if (array->Set(context, static_cast<uint32_t>(i), object).IsNothing()) return;
+  }
+  slot.Set(array);
+}
+
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
+                 const std::vector<v8::Local<v8::Object>>& value) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(value.size()));
+  for (size_t i = 0; i < value.size(); ++i) {
+    v8::Local<v8::Value> element = value[i];
+    if (element.IsEmpty()) element = v8::Undefined(isolate);
+    if (array->Set(context, static_cast<uint32_t>(i), element).IsNothing()) return;
   }
   slot.Set(array);
 }

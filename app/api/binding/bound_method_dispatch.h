@@ -17,6 +17,7 @@
 //   T* (T a ScriptExposedObject class)   a live wrapper of class T, checked by class tag
 //   const std::string&      engine strings only, as UTF-8
 //   const std::u16string&   engine strings only, as UTF-16
+//   const NullableWideString&  engine strings as UTF-16, or null as the empty text
 //   const base::FilePath&   null (empty path) or an engine string cut at its first NUL
 //   int32_t                 values passing the engine's 32-bit integer test
 //   double                  numbers
@@ -27,11 +28,21 @@
 //   v8::Local<v8::Value>    any value
 //   const base::RefPtr<ScriptFunctionHolder>&   functions only, kept for native code
 //   const ScriptDictionary& objects that are not functions
+//   const base::ValueDictionary&, const base::ValueList&   objects and arrays, converted to values
+//   const NativeReference&  null or undefined (an empty reference), or any live wrapper
+//   Boolean-, Value-, Text-, Integer-, NoArgument- and TwoValueScriptCallback
+//                           functions only, held as native callbacks (held_script_callbacks.h)
+//   KeywordChoice<table>    one of a table's three texts (keyword_choice.h)
 // In holder mode the first parameter is taken from the call's holder: a holder without a live
 // native object refuses the call with the destroyed-object error (kind B) and reads nothing.
-// Results: void and empty handles give undefined; bool, int32_t, double, std::string,
-// std::u16string, v8::Local<v8::Value>, std::vector<std::string> (an array of strings) and
-// std::vector<ScriptDictionary> (an array of their objects) are written into the return slot.
+// Results: void and empty handles give undefined; bool, int32_t, uint32_t, double, int64_t (the
+// nearest double), std::string, std::u16string, runtime_base::ParsedUrl (its text),
+// v8::Local<v8::Value>, std::vector<std::string> (an array of strings),
+// std::vector<ScriptDictionary> (an array of their objects), std::vector<v8::Local<v8::Object>>
+// (an array, undefined for an empty handle), a {wrapper, T*} pair (the wrapper) and a T* of a
+// ScriptExposedObject class (null for none, its wrapper, or undefined when it has none) are
+// written into the return slot. Other modules add result types of their own with WriteResult
+// overloads in their namespace.
 // Every call runs inside a microtask scope that does not run microtasks. Engine-thread only.
 
 #ifndef APP_API_BINDING_BOUND_METHOD_DISPATCH_H_
@@ -57,6 +68,7 @@
 #include "app/api/binding/argument_conversion.h"
 #include "app/api/binding/argument_cursor.h"
 #include "app/api/binding/bound_function_data.h"
+#include "app/api/binding/held_script_callbacks.h"
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_exposed_object.h"
 #include "app/api/binding/script_function_holder.h"
@@ -64,9 +76,16 @@
 #include "base/callback/bind.h"
 #include "base/callback/callback.h"
 #include "base/path/file_path.h"
+#include "base/values/value_dictionary.h"
+#include "base/values/value_list.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace app {
+
+// A wide-string parameter that scripts may also give as null, which reads as the empty text.
+struct NullableWideString {
+  std::u16string text;
+};
 
 // Conversions of one parameter type from one script value; false refuses the value.
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, std::string* out);
@@ -87,6 +106,21 @@ bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, Script
 // Functions only: a holder keeping the function for native code.
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
                         base::RefPtr<ScriptFunctionHolder>* out);
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, NullableWideString* out);
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        base::ValueDictionary* out);
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, base::ValueList* out);
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, NativeReference* out);
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        BooleanScriptCallback* out);
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, ValueScriptCallback* out);
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, TextScriptCallback* out);
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        IntegerScriptCallback* out);
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        NoArgumentScriptCallback* out);
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        TwoValueScriptCallback* out);
 template <std::derived_from<ScriptExposedObject> T>
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, T** out) {
   *out = UnwrapScriptObject<T>(isolate, value);
@@ -96,7 +130,12 @@ bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, T** ou
 // Result writers.
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, bool value);
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, int32_t value);
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, uint32_t value);
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, double value);
+// The nearest double: integers past 2^53 lose their low bits.
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, int64_t value);
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
+                 const runtime_base::ParsedUrl& value);
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, const std::string& value);
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
                  const std::u16string& value);
@@ -105,6 +144,24 @@ void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
                  const std::vector<std::string>& value);
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
                  const std::vector<ScriptDictionary>& value);
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
+                 const std::vector<v8::Local<v8::Object>>& value);
+// The wrapper of a maker's {wrapper, object} pair; undefined when it made none.
+template <std::derived_from<ScriptExposedObject> T>
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
+                 const std::pair<v8::Local<v8::Object>, T*>& value) {
+  if (value.first.IsEmpty()) return;
+  slot.Set(value.first);
+}
+// Null for no object, its wrapper, or undefined for an object without one.
+template <std::derived_from<ScriptExposedObject> T>
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, T* value) {
+  if (value == nullptr) {
+    slot.SetNull();
+  } else if (value->HasWrapper()) {
+    slot.Set(value->GetWrapper());
+  }
+}
 
 // A script array of the texts, each at its index.
 v8::Local<v8::Array> StringVectorToScriptArray(v8::Isolate* isolate,

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/api/binding/collection_for_testing.h"
+#include "app/api/binding/keyword_choice.h"
 #include "app/test/script_engine_fixture.h"
 
 namespace app {
@@ -59,6 +60,34 @@ void Pair(Item* item, const std::string& text) {
   g_calls.push_back("pair " + std::to_string(item != nullptr) + " " + text);
 }
 
+// The further argument and result kinds.
+std::string WideOrNull(const NullableWideString& text) {
+  return "[" + std::string(text.text.begin(), text.text.end()) + "]";
+}
+double Half(double value) { return value / 2; }
+int32_t CountEntries(const base::ValueDictionary& dictionary) {
+  return static_cast<int32_t>(dictionary.size());
+}
+int32_t CountElements(const base::ValueList& list) { return static_cast<int32_t>(list.size()); }
+int64_t Beyond53() { return (int64_t{1} << 53) + 1; }
+int64_t NegativeIdentity() { return -(int64_t{3} << 32) - 5; }
+uint32_t Largest() { return std::numeric_limits<uint32_t>::max(); }
+runtime_base::ParsedUrl Address() { return runtime_base::ParsedUrl("http://a.test/b"); }
+std::string NameReference(const NativeReference& reference) {
+  if (reference.native == nullptr) return reference.object.IsEmpty() ? "none" : "broken";
+  return reference.native->class_tag()->name;
+}
+void CallWithTwo(v8::Isolate* isolate, const TwoValueScriptCallback& callback) {
+  callback.Run(v8::Integer::New(isolate, 1), MakeScriptString(isolate, "two"));
+}
+constexpr KeywordTable kExactModes = {{"clear", "keep", "activate"}, false};
+constexpr KeywordTable kFoldedFormats = {{"text", "bundle", "single"}, true};
+int32_t ExactMode(KeywordChoice<kExactModes> mode) { return mode.value; }
+int32_t FoldedFormat(KeywordChoice<kFoldedFormats> format) { return format.value; }
+std::vector<v8::Local<v8::Object>> Handles(v8::Isolate* isolate) {
+  return {v8::Object::New(isolate), v8::Local<v8::Object>()};
+}
+
 class BoundMethodDispatchTest : public ScriptEngineTest {
  protected:
   void SetUp() override {
@@ -92,6 +121,39 @@ class BoundMethodDispatchTest : public ScriptEngineTest {
     Install("noResult", CreateFunctionTemplate(isolate(), &NoResult));
     Install("names", CreateFunctionTemplate(isolate(), &Names));
     Install("pair", CreateFunctionTemplate(isolate(), &Pair));
+    Install("wideOrNull", CreateFunctionTemplate(isolate(), &WideOrNull));
+    Install("half", CreateFunctionTemplate(isolate(), &Half));
+    Install("countEntries", CreateFunctionTemplate(isolate(), &CountEntries));
+    Install("countElements", CreateFunctionTemplate(isolate(), &CountElements));
+    Install("beyond53", CreateFunctionTemplate(isolate(), &Beyond53));
+    Install("negativeIdentity", CreateFunctionTemplate(isolate(), &NegativeIdentity));
+    Install("largest", CreateFunctionTemplate(isolate(), &Largest));
+    Install("address", CreateFunctionTemplate(isolate(), &Address));
+    Install("nameReference", CreateFunctionTemplate(isolate(), &NameReference));
+    Install("callWithTwo", CreateFunctionTemplate(isolate(), &CallWithTwo));
+    Install("handles", CreateFunctionTemplate(isolate(), &Handles));
+    Install("exactMode", CreateFunctionTemplate(isolate(), &ExactMode));
+    Install("foldedFormat", CreateFunctionTemplate(isolate(), &FoldedFormat));
+    // Objects as results: none, one with its wrapper, one without, and a maker's pair.
+    unwrapped_ = std::make_unique<Item>();
+    Item* wrapped = UnwrapScriptObject<Item>(isolate(), Run("item"));
+    Item* unwrapped = unwrapped_.get();
+    Install("objectResult", CreateFunctionTemplate(
+                                isolate(), base::BindRepeating(
+                                               [](Item* wrapped, Item* unwrapped, int32_t which) {
+                                                 Item* items[] = {nullptr, wrapped, unwrapped};
+                                                 return items[which];
+                                               },
+                                               wrapped, unwrapped)));
+    Install(
+        "pairResult",
+        CreateFunctionTemplate(
+            isolate(), base::BindRepeating(
+                           [](Item* wrapped, bool made) -> std::pair<v8::Local<v8::Object>, Item*> {
+                             if (!made) return {};
+                             return {wrapped->GetWrapper(), wrapped};
+                           },
+                           wrapped)));
   }
 
   v8::Local<v8::Object> NewInstance(v8::Local<v8::FunctionTemplate> tmpl) {
@@ -102,6 +164,7 @@ class BoundMethodDispatchTest : public ScriptEngineTest {
   }
 
   Item* item_ = nullptr;  // the native object of `gone`, deleted by the tests that need it
+  std::unique_ptr<Item> unwrapped_;  // an object that never had a wrapper
 };
 
 std::string Joined(const std::vector<std::string>& calls) {
@@ -169,6 +232,67 @@ TEST_F(BoundMethodDispatchTest, CallsConvertTheirArgumentsOrRefuseTheCall) {
       EXPECT_EQ(ScriptValueToUtf8StringOrEmpty(result), c.result);
     }
     EXPECT_EQ(Joined(g_calls), c.calls);
+  }
+}
+
+TEST_F(BoundMethodDispatchTest, FurtherKindsConvertOrRefuseWithTheArgumentError) {
+  struct Case {
+    const char* script;
+    const char* result;  // JSON of the result, or "" when the call throws
+    const char* message;
+  };
+  const Case kCases[] = {
+      {"wideOrNull('ab')", "\"[ab]\"", ""},
+      {"wideOrNull(null)", "\"[]\"", ""},
+      {"wideOrNull(undefined)", "", "Argument 0 has the wrong type: undefined"},
+      {"wideOrNull(1)", "", "Argument 0 has the wrong type: 1"},
+      {"half(3)", "1.5", ""},
+      {"half('4')", "", "Argument 0 has the wrong type: 4"},
+      {"half(true)", "", "Argument 0 has the wrong type: true"},
+      {"countEntries({a: 1, b: {c: 2}})", "2", ""},
+      {"countEntries('x')", "", "Argument 0 has the wrong type: x"},
+      {"countElements([1, 'two', null])", "3", ""},
+      {"countElements({})", "", "Argument 0 has the wrong type: #<Object>"},
+      // 2^53 + 1 has no double of its own; the nearest is 2^53.
+      {"beyond53() === 2 ** 53", "true", ""},
+      {"negativeIdentity()", "-12884901893", ""},
+      {"largest()", "4294967295", ""},
+      {"address()", "\"http://a.test/b\"", ""},
+      {"nameReference(null)", "\"none\"", ""},
+      {"nameReference(undefined)", "\"none\"", ""},
+      {"nameReference(item)", "\"Item\"", ""},
+      {"nameReference(stranger)", "\"Stranger\"", ""},
+      {"nameReference({})", "", "Argument 0 has the wrong type: #<Object>"},
+      {"nameReference()", "", "Not enough arguments were passed."},
+      {"(() => { let seen; callWithTwo((a, b) => { seen = [a, b]; }); return seen; })()",
+       "[1,\"two\"]", ""},
+      {"callWithTwo({})", "", "Argument 0 has the wrong type: #<Object>"},
+      {"[exactMode('clear'), exactMode('keep'), exactMode('activate')]", "[0,1,2]", ""},
+      {"exactMode('Keep')", "", "Argument 0 has the wrong type: Keep"},
+      {"exactMode(1)", "", "Argument 0 has the wrong type: 1"},
+      {"[foldedFormat('TEXT'), foldedFormat('Bundle'), foldedFormat('single')]", "[0,1,2]", ""},
+      {"foldedFormat('singl')", "", "Argument 0 has the wrong type: singl"},
+      {"handles().map((h) => typeof h)", "[\"object\",\"undefined\"]", ""},
+      {"objectResult(0)", "null", ""},
+      {"objectResult(1) === item", "true", ""},
+      {"objectResult(2)", "\"undefined\"", ""},
+      {"pairResult(true) === item", "true", ""},
+      {"pairResult(false)", "\"undefined\"", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.script);
+    v8::HandleScope scope(isolate());
+    std::string wrapped =
+        std::string("(r => JSON.stringify(r === undefined ? 'undefined' : r))(") + c.script + ")";
+    v8::Local<v8::Value> result = Run(wrapped);
+    if (*c.result == '\0') {
+      EXPECT_TRUE(result.IsEmpty());
+      EXPECT_EQ(LastErrorKind(), "TypeError");
+      EXPECT_EQ(LastErrorMessage(), c.message);
+    } else {
+      ASSERT_FALSE(result.IsEmpty()) << LastErrorMessage();
+      EXPECT_EQ(ScriptValueToUtf8StringOrEmpty(result), c.result);
+    }
   }
 }
 

@@ -37,15 +37,6 @@ v8::Local<v8::Value> CallInOwnContext(v8::Isolate* isolate,
                             arguments.data());
 }
 
-// The same inside a handle scope of its own, the result dropped.
-template <typename MakeArguments>
-void RunHeldFunction(v8::Isolate* isolate, const base::RefPtr<ScriptFunctionHolder>& holder,
-                     MakeArguments make_arguments) {
-  if (holder == nullptr) return;
-  v8::HandleScope handle_scope(isolate);
-  CallInOwnContext(isolate, holder, make_arguments);
-}
-
 }  // namespace
 
 bool HoldScriptFunctionAsBooleanCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
@@ -140,7 +131,7 @@ v8::Local<v8::Value> CallAcceleratorFunction(v8::Isolate* isolate,
 
 void CallExecuteFunction(v8::Isolate* isolate, const base::RefPtr<ScriptFunctionHolder>& holder,
                          v8::Local<v8::Object> modifiers, int32_t command_id) {
-  RunHeldFunction(isolate, holder, [&] {
+  RunHeldScriptFunction(isolate, holder, [&] {
     return std::array<v8::Local<v8::Value>, 2>{modifiers, v8::Integer::New(isolate, command_id)};
   });
 }
@@ -148,7 +139,7 @@ void CallExecuteFunction(v8::Isolate* isolate, const base::RefPtr<ScriptFunction
 void InvokeHeldScriptFunctionWithText(v8::Isolate* isolate,
                                       const base::RefPtr<ScriptFunctionHolder>& holder,
                                       const std::string& text) {
-  RunHeldFunction(isolate, holder, [&] {
+  RunHeldScriptFunction(isolate, holder, [&] {
     return std::array<v8::Local<v8::Value>, 1>{MakeScriptString(isolate, text)};
   });
 }
@@ -156,20 +147,36 @@ void InvokeHeldScriptFunctionWithText(v8::Isolate* isolate,
 void InvokeHeldScriptFunctionWithInteger(v8::Isolate* isolate,
                                          const base::RefPtr<ScriptFunctionHolder>& holder,
                                          int32_t number) {
-  RunHeldFunction(isolate, holder, [&] {
+  RunHeldScriptFunction(isolate, holder, [&] {
     return std::array<v8::Local<v8::Value>, 1>{v8::Integer::New(isolate, number)};
+  });
+}
+
+bool HoldScriptFunctionAsCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                  TwoValueScriptCallback* out) {
+  base::RefPtr<ScriptFunctionHolder> holder = HoldFunction(isolate, value);
+  if (holder == nullptr) return false;
+  *out = base::BindRepeating(&InvokeHeldScriptFunction, isolate, holder);
+  return true;
+}
+
+void InvokeHeldScriptFunction(v8::Isolate* isolate,
+                              const base::RefPtr<ScriptFunctionHolder>& holder,
+                              v8::Local<v8::Value> first, v8::Local<v8::Value> second) {
+  RunHeldScriptFunction(isolate, holder, [&] {
+    return std::array<v8::Local<v8::Value>, 2>{first, second};
   });
 }
 
 void InvokeHeldScriptFunctionWithoutArguments(v8::Isolate* isolate,
                                               const base::RefPtr<ScriptFunctionHolder>& holder) {
-  RunHeldFunction(isolate, holder, [] { return std::array<v8::Local<v8::Value>, 0>{}; });
+  RunHeldScriptFunction(isolate, holder, [] { return std::array<v8::Local<v8::Value>, 0>{}; });
 }
 
 void InvokeHeldScriptFunctionWithBoolean(v8::Isolate* isolate,
                                          const base::RefPtr<ScriptFunctionHolder>& holder,
                                          bool flag) {
-  RunHeldFunction(isolate, holder, [&] {
+  RunHeldScriptFunction(isolate, holder, [&] {
     return std::array<v8::Local<v8::Value>, 1>{v8::Boolean::New(isolate, flag)};
   });
 }
@@ -177,7 +184,7 @@ void InvokeHeldScriptFunctionWithBoolean(v8::Isolate* isolate,
 void InvokeHeldScriptFunctionWithValue(v8::Isolate* isolate,
                                        const base::RefPtr<ScriptFunctionHolder>& holder,
                                        const base::Value& value, v8::Local<v8::Value> extra) {
-  RunHeldFunction(isolate, holder, [&] {
+  RunHeldScriptFunction(isolate, holder, [&] {
     v8::Local<v8::Value> converted = ToScriptValue(isolate, value);
     if (converted.IsEmpty()) converted = v8::Null(isolate);
     return std::array<v8::Local<v8::Value>, 2>{converted, extra};

@@ -1,7 +1,8 @@
 // Native callbacks made from script functions, for API methods that report back later: one of a
-// boolean argument, one of a Value and a script value, and one without arguments (a menu's
-// will-show callback, an answer that carries nothing); and the questions a menu asks its script
-// delegate: a boolean query about a command, the accelerator query and the execute call.
+// boolean argument, one of a Value and a script value, one of two script values, and one without
+// arguments (a menu's will-show callback, an answer that carries nothing); and the questions a menu
+// asks its script delegate: a boolean query about a command, the accelerator query and the execute
+// call.
 //
 //   app::BooleanScriptCallback done;
 //   if (!app::HoldScriptFunctionAsBooleanCallback(isolate, argument, &done)) {
@@ -26,11 +27,14 @@
 
 #include <string>
 
+#include <v8-context.h>
+#include <v8-function.h>
 #include <v8-isolate.h>
 #include <v8-local-handle.h>
 #include <v8-object.h>
 #include <v8-value.h>
 
+#include "app/api/binding/script_function_call.h"
 #include "app/api/binding/script_function_holder.h"
 #include "base/callback/callback.h"
 #include "base/memory/ref_counted_object.h"
@@ -48,6 +52,25 @@ using IntegerScriptCallback = base::Callback<void(int32_t)>;
 using BooleanQueryCallback = base::Callback<bool(int32_t)>;
 using AcceleratorQueryCallback = base::Callback<v8::Local<v8::Value>(int32_t, bool)>;
 using ExecuteCommandCallback = base::Callback<void(v8::Local<v8::Object>, int32_t)>;
+// Runs with two script values of the engine thread's current handle scope.
+using TwoValueScriptCallback = base::Callback<void(v8::Local<v8::Value>, v8::Local<v8::Value>)>;
+
+// Calls the held function with itself as receiver, inside a handle scope and the function's
+// context; `make_arguments` builds the arguments there (an array-like of script values). Nothing
+// for an empty holder or a function that was let go.
+template <typename MakeArguments>
+void RunHeldScriptFunction(v8::Isolate* isolate, const base::RefPtr<ScriptFunctionHolder>& holder,
+                           MakeArguments make_arguments) {
+  if (holder == nullptr) return;
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Function> function = holder->Get();
+  v8::Local<v8::Context> context;
+  if (function.IsEmpty() || !function->GetCreationContext().ToLocal(&context)) return;
+  v8::Context::Scope context_scope(context);
+  auto arguments = make_arguments();
+  CallScriptFunction(isolate, function, function, static_cast<int>(arguments.size()),
+                     arguments.data());
+}
 
 // False (and `out` untouched) when the value is no function.
 bool HoldScriptFunctionAsBooleanCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
@@ -67,6 +90,9 @@ bool ScriptFunctionToAcceleratorCallback(v8::Isolate* isolate, v8::Local<v8::Val
                                          AcceleratorQueryCallback* out);
 bool ScriptFunctionToExecuteCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
                                      ExecuteCommandCallback* out);
+// The function is called with the two values; a callback held in `out` before is released.
+bool HoldScriptFunctionAsCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                  TwoValueScriptCallback* out);
 
 // The runners the callbacks bind: the engine's true or false; the Value converted with
 // ToScriptValue in the isolate's current context, then the script value unchanged.
@@ -82,6 +108,9 @@ void InvokeHeldScriptFunctionWithoutArguments(v8::Isolate* isolate,
 void InvokeHeldScriptFunctionWithText(v8::Isolate* isolate,
                                       const base::RefPtr<ScriptFunctionHolder>& holder,
                                       const std::string& text);
+void InvokeHeldScriptFunction(v8::Isolate* isolate,
+                              const base::RefPtr<ScriptFunctionHolder>& holder,
+                              v8::Local<v8::Value> first, v8::Local<v8::Value> second);
 void InvokeHeldScriptFunctionWithInteger(v8::Isolate* isolate,
                                          const base::RefPtr<ScriptFunctionHolder>& holder,
                                          int32_t number);

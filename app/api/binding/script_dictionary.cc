@@ -114,6 +114,26 @@ bool ScriptDictionary::GetStringMap(std::string_view key,
   return !value.IsEmpty() && ScriptValueToStringMap(value, out);
 }
 
+bool ScriptDictionary::GetNativeReference(std::string_view key, NativeReference* out) const {
+  v8::Local<v8::Value> value = Lookup(key);
+  return !value.IsEmpty() && UnwrapNativeArgument(isolate_, value, out);
+}
+
+bool ScriptDictionary::GetWideStringList(std::string_view key,
+                                         std::vector<std::u16string>* out) const {
+  v8::Local<v8::Value> value = Lookup(key);
+  return !value.IsEmpty() && ScriptArrayToWideStrings(isolate_, value, out);
+}
+
+bool ScriptDictionary::SetStringMap(std::string_view key, std::map<std::string, std::string> map) {
+  if (isolate_ == nullptr || GetHandle().IsEmpty()) return false;
+  ScriptDictionary object = Create(isolate_);
+  for (const auto& [name, text] : map) {
+    if (!object.SetString(name, text)) return false;
+  }
+  return SetObject(key, object);
+}
+
 bool ScriptDictionary::GetDictionary(std::string_view key, ScriptDictionary* out) const {
   v8::Local<v8::Value> value = Lookup(key);
   return !value.IsEmpty() && ObjectArgumentToDictionary(isolate_, value, out);

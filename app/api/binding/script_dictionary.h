@@ -31,6 +31,7 @@
 #include <v8-local-handle.h>
 #include <v8-object.h>
 
+#include "app/api/binding/script_exposed_object.h"
 #include "base/memory/ref_counted_object.h"
 #include "base/path/file_path.h"
 #include "runtime_base/url/parsed_url.h"
@@ -95,6 +96,24 @@ class ScriptDictionary {
   // Functions only.
   bool GetFunction(std::string_view key, v8::Local<v8::Function>* out) const;
 
+  // Null or undefined (an empty reference) or a live wrapper of any class (UnwrapNativeArgument).
+  bool GetNativeReference(std::string_view key, NativeReference* out) const;
+  // A live wrapper of class T (or one derived from it); a wrapper of any other class, null and
+  // anything else fail.
+  template <typename T>
+  bool GetWrappedObject(std::string_view key, T** out) const {
+    NativeReference reference;
+    if (!GetNativeReference(key, &reference) || reference.native == nullptr ||
+        !reference.native->IsA(&T::kScriptClass)) {
+      return false;
+    }
+    *out = static_cast<T*>(reference.native);
+    return true;
+  }
+  // An array of strings or nulls (null gives the empty text), all or nothing
+  // (ScriptArrayToWideStrings).
+  bool GetWideStringList(std::string_view key, std::vector<std::u16string>* out) const;
+
   bool SetBoolean(std::string_view key, bool value);
   bool SetInteger(std::string_view key, int32_t value);
   bool SetString(std::string_view key, std::string value);
@@ -114,6 +133,8 @@ class ScriptDictionary {
   bool SetPrincipal(std::string_view key, const runtime_base::CertPrincipal& principal);
   // An array of a copy of the texts.
   bool SetStringList(std::string_view key, const std::vector<std::string>& list);
+  // A new plain object with one string property per entry, in map order.
+  bool SetStringMap(std::string_view key, std::map<std::string, std::string> map);
 
  private:
   // The has-test and the get of every getter: the property's value, or empty when the object

@@ -2,9 +2,11 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/api/binding/script_value_conversion.h"
 #include "app/test/script_engine_fixture.h"
 
 namespace app {
@@ -130,6 +132,48 @@ TEST_F(ScriptDictionaryTest, DoublesAreReadOnlyFromNumbers) {
   double out = 0;
   EXPECT_TRUE(view.GetDouble("notANumber", &out));
   EXPECT_NE(out, out);
+}
+
+TEST_F(ScriptDictionaryTest, WideStringListsTakeNullsAndFailWhole) {
+  ScriptDictionary view =
+      Object("({texts: ['a', null, 'c\u00e9'], mixed: ['a', 2, 'c'], notList: 'a', empty: []})");
+  std::vector<std::u16string> texts = {u"kept"};
+  EXPECT_TRUE(view.GetWideStringList("texts", &texts));
+  EXPECT_EQ(texts, (std::vector<std::u16string>{u"a", u"", u"c\u00e9"}));
+  for (const char* key : {"mixed", "notList", "absent"}) {
+    SCOPED_TRACE(key);
+    std::vector<std::u16string> previous = {u"kept"};
+    EXPECT_FALSE(view.GetWideStringList(key, &previous));
+    EXPECT_EQ(previous, std::vector<std::u16string>{u"kept"}) << "a failure keeps the old list";
+  }
+  EXPECT_TRUE(view.GetWideStringList("empty", &texts));
+  EXPECT_TRUE(texts.empty());
+}
+
+TEST_F(ScriptDictionaryTest, NativeReferencesAreEmptyForNullAndRefuseOtherValues) {
+  ScriptDictionary view = Object("({none: null, unset: undefined, plain: {}, number: 3})");
+  for (const char* key : {"none", "unset"}) {
+    SCOPED_TRACE(key);
+    NativeReference reference;
+    EXPECT_TRUE(view.GetNativeReference(key, &reference));
+    EXPECT_TRUE(reference.object.IsEmpty());
+    EXPECT_EQ(reference.native, nullptr);
+  }
+  for (const char* key : {"plain", "number", "absent"}) {
+    SCOPED_TRACE(key);
+    NativeReference reference;
+    EXPECT_FALSE(view.GetNativeReference(key, &reference));
+  }
+}
+
+TEST_F(ScriptDictionaryTest, StringMapsBecomeObjectsInMapOrder) {
+  ScriptDictionary view = ScriptDictionary::Create(isolate());
+  ASSERT_TRUE(view.SetStringMap("headers", {{"b", "2"}, {"a", "1\u00e9"}}));
+  SetGlobal("made", view.GetHandle());
+  v8::Local<v8::Value> text = Run("JSON.stringify(made.headers)");
+  ASSERT_FALSE(text.IsEmpty());
+  EXPECT_EQ(ScriptValueToUtf8StringOrEmpty(text), "{\"a\":\"1\u00e9\",\"b\":\"2\"}");
+  EXPECT_FALSE(ScriptDictionary().SetStringMap("x", {{"a", "b"}}));
 }
 
 }  // namespace

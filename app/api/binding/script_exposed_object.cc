@@ -145,4 +145,16 @@ void DeleteScriptExposedObjectsOf(v8::Isolate* isolate) {
   for (ScriptExposedObject* object : objects) delete object;
 }
 
+bool UnwrapNativeArgument(v8::Isolate* isolate, v8::Local<v8::Value> value, NativeReference* out) {
+  if (value.IsEmpty()) return false;
+  if (value->IsNullOrUndefined()) {
+    *out = NativeReference();
+    return true;
+  }
+  ScriptExposedObject* native = GetWrappedNative(isolate, value);
+  if (native == nullptr) return false;
+  *out = NativeReference{value.As<v8::Object>(), native};
+  return true;
+}
+
 }  // namespace app

@@ -100,6 +100,17 @@ T* UnwrapScriptObject(v8::Isolate* isolate, v8::Local<v8::Value> value) {
   return static_cast<T*>(object);
 }
 
+// A script value naming a native object, or nothing: both parts are null for null and undefined.
+struct NativeReference {
+  v8::Local<v8::Object> object;
+  ScriptExposedObject* native = nullptr;
+};
+
+// Null and undefined give an empty reference; a live wrapper of any class gives (the wrapper, its
+// object); anything else answers false and leaves `out` untouched. A caller that needs one class
+// treats an object of another class as a failed conversion (ScriptExposedObject::IsA).
+bool UnwrapNativeArgument(v8::Isolate* isolate, v8::Local<v8::Value> value, NativeReference* out);
+
 // Deletes every object still attached in `isolate`. Called by the engine instance's teardown on
 // its thread, before the isolate is disposed of; objects whose collection has begun are left to
 // their second weak pass.

@@ -152,8 +152,11 @@ bool ScriptValueToFilePath(v8::Local<v8::Value> value, base::FilePath* out) {
   return true;
 }
 
-bool ScriptArrayToWideStringList(v8::Isolate* isolate, v8::Local<v8::Value> value,
-                                 std::vector<std::u16string>* out) {
+namespace {
+
+template <typename Element>
+bool ConvertWideStringArray(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                            std::vector<std::u16string>* out, Element convert) {
   if (value.IsEmpty() || !value->IsArray()) return false;
   v8::Local<v8::Array> array = value.As<v8::Array>();
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
@@ -163,13 +166,31 @@ bool ScriptArrayToWideStringList(v8::Isolate* isolate, v8::Local<v8::Value> valu
   for (uint32_t i = 0; i < length; ++i) {
     v8::Local<v8::Value> element;
     std::u16string text;
-    if (!array->Get(context, i).ToLocal(&element) || !ScriptValueToWideString(element, &text)) {
-      return false;
-    }
+    if (!array->Get(context, i).ToLocal(&element) || !convert(element, &text)) return false;
     texts.push_back(std::move(text));
   }
   out->swap(texts);
   return true;
+}
+
+}  // namespace
+
+bool ScriptArrayToWideStringList(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                 std::vector<std::u16string>* out) {
+  return ConvertWideStringArray(isolate, value, out, &ScriptValueToWideString);
+}
+
+bool ScriptArrayToWideStrings(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                              std::vector<std::u16string>* out) {
+  return ConvertWideStringArray(isolate, value, out, &ScriptValueToWideStringOrEmpty);
+}
+
+bool ScriptValueToWideStringOrEmpty(v8::Local<v8::Value> value, std::u16string* out) {
+  if (!value.IsEmpty() && value->IsNull()) {
+    out->clear();
+    return true;
+  }
+  return ScriptValueToWideString(value, out);
 }
 
 std::string DescribeScriptValue(v8::Isolate* isolate, v8::Local<v8::Value> value) {

@@ -60,6 +60,14 @@ bool ScriptValueToFilePath(v8::Local<v8::Value> value, base::FilePath* out);
 bool ScriptArrayToWideStringList(v8::Isolate* isolate, v8::Local<v8::Value> value,
                                  std::vector<std::u16string>* out);
 
+// The same, except that null elements give empty texts (each element as
+// ScriptValueToWideStringOrEmpty reads it).
+bool ScriptArrayToWideStrings(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                              std::vector<std::u16string>* out);
+
+// Engine strings as their UTF-16 texts, null as the empty text; false for anything else.
+bool ScriptValueToWideStringOrEmpty(v8::Local<v8::Value> value, std::u16string* out);
+
 // The engine's detail text of a value, for error messages; a fixed text for an empty handle.
 std::string DescribeScriptValue(v8::Isolate* isolate, v8::Local<v8::Value> value);
 

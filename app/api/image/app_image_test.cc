@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/api/binding/collection_for_testing.h"
+#include "app/api/image/image_callbacks.h"
 #include "app/api/image/image_loading.h"
 #include "app/test/archive_writer.h"
 #include "app/test/script_engine_fixture.h"
@@ -152,6 +153,32 @@ TEST_F(AppImageTest, ConvertImageArgument) {
   EXPECT_TRUE(ScriptValueToIconImage(isolate(), made.first, &value));
   EXPECT_EQ(value.GetSize(), (runtime_base::ImageSize{2, 2}));
   EXPECT_FALSE(ScriptValueToIconImage(isolate(), Run("undefined"), &value));
+}
+
+TEST_F(AppImageTest, ImageCallbacksHandFunctionsANewImageObject) {
+  ImageScriptCallback done;
+  EXPECT_FALSE(HoldScriptFunctionAsImageCallback(isolate(), Run("({})"), &done));
+  ASSERT_TRUE(HoldScriptFunctionAsImageCallback(
+      isolate(), Run("(image) => { globalThis.seen = image; return 'dropped'; }"), &done));
+  done.Run(runtime_base::ImageValue::FromBitmap(MakeFlat(3, 2, 0)));
+  AppImage* seen = UnwrapScriptObject<AppImage>(isolate(), Run("seen"));
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(seen->image().GetSize(), (runtime_base::ImageSize{3, 2}));
+
+  // The option: an image object gives that object; an object of no image and a missing key fail.
+  AppImage::Wrapped made =
+      AppImage::Wrap(isolate(), runtime_base::ImageValue::FromBitmap(MakeFlat(1, 1, 0)));
+  SetGlobal("made", made.first);
+  ScriptDictionary options(isolate(), Run("({icon: made, other: {}})").As<v8::Object>());
+  AppImage::Wrapped out;
+  EXPECT_TRUE(GetImageOption(options, "icon", &out));
+  EXPECT_EQ(out.second, made.second);
+  for (const char* key : {"other", "absent"}) {
+    SCOPED_TRACE(key);
+    AppImage::Wrapped untouched;
+    EXPECT_FALSE(GetImageOption(options, key, &untouched));
+    EXPECT_EQ(untouched.second, nullptr);
+  }
 }
 
 TEST_F(AppImageTest, ScaleFactorsFromNames) {

@@ -39,15 +39,6 @@ bool ReadTextQueryOptions(const ScriptDictionary& options, runtime_base::TextQue
   return true;
 }
 
-bool PathGrantable(const runtime_base::ParsedUrl& url, base::FilePath* path) {
-  if (!url.is_valid() || !url.SchemeIs("file")) return false;
-  // Note: the URL parser folds "." and ".." steps, but escaped ones come back when the path is
-  // unescaped; both are refused, as is anything that is not absolute.
-  *path = base::FilePath::FromUtf8Text(
-      runtime_base::UnescapeUrlComponent(url.path(), runtime_base::kUnescapeFilePathRules));
-  return path->HasAbsoluteForm() && !path->ReferencesParent();
-}
-
 void PageViewObject::SetBlockKeysForwarding(bool block) {
   if (host_ != nullptr) host_->set_stops_keyboard_records(block);
 }
@@ -205,16 +196,6 @@ void PageViewObject::FrameCommand(int32_t first, int32_t second) {
     contents_->commands()->FrameCommand(static_cast<uint32_t>(first),
                                         static_cast<uint32_t>(second));
   }
-}
-
-void PageViewObject::GrantPathToProcess(v8::Isolate* isolate, const runtime_base::ParsedUrl& url) {
-  base::FilePath path;
-  if (!PathGrantable(url, &path)) {
-    ThrowErrorKindA(isolate, kUngrantablePathMessage);
-    return;
-  }
-  if (contents_ == nullptr) return;
-  runtime_base::ProcessSecurityPolicy::Get()->GrantReadFile(contents_->process()->child_id(), path);
 }
 
 bool PageViewObject::OnPageRequestAnswer(const runtime_base::HostMessage& message) {

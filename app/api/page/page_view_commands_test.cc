@@ -114,33 +114,6 @@ TEST_F(PageViewCommandsTest, ThePagesAnswerRunsTheCallbackOfItsNumberOnce) {
                 R"("Error: The page could not answer the request."])");
 }
 
-TEST(PageViewGrantTest, OnlyFileUrlsOfAbsolutePathsWithoutParentStepsAreGranted) {
-  struct Case {
-    const char* url;
-    const char* path;  // null: refused
-  };
-  const Case kCases[] = {
-      {"file:///srv/data/a.txt", "/srv/data/a.txt"},
-      {"file:///srv/my%20data/a.txt", "/srv/my data/a.txt"},
-      // The parser folds plain dot steps; those that unescaping brings back are refused.
-      {"file:///srv/../etc/passwd", "/etc/passwd"},
-      {"file:///srv/..%2Fetc/passwd", nullptr},
-      {"file:///srv/%2E%2E%2Fetc", nullptr},
-      {"http://127.0.0.1/a.txt", nullptr},
-      {"relative/a.txt", nullptr},
-      {"", nullptr},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.url);
-    base::FilePath path;
-    const bool granted = PathGrantable(runtime_base::ParsedUrl(c.url), &path);
-    EXPECT_EQ(granted, c.path != nullptr);
-    if (granted) {
-      EXPECT_EQ(path.ToUtf8Text(), c.path);
-    }
-  }
-}
-
 TEST(RecordedPageCommandsTest, FlagsKeepTheirValuesAndEveryRequestIsLoggedInOrder) {
   runtime_base::RecordedPageCommands commands;
   EXPECT_FALSE(commands.GetFlagE());

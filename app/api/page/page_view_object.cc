@@ -8,15 +8,19 @@
 #include "app/api/binding/argument_conversion.h"
 #include "app/api/binding/bound_method_dispatch.h"
 #include "app/api/binding/builtin_modules.h"
+#include "app/api/binding/one_shot_function.h"
 #include "app/api/binding/per_isolate_templates.h"
 #include "app/api/binding/script_events.h"
 #include "app/api/binding/value_conversion.h"
 #include "app/api/page/page_load_timing_recorder.h"
 #include "app/api/page/page_preference_record.h"
+#include "app/api/binding/script_value_conversion.h"
 #include "app/api/partition/partition_context.h"
 #include "base/values/value_dictionary.h"
 #include "runtime_base/loader/net_errors.h"
+#include "runtime_base/plugins/plugin_host.h"
 #include "runtime_base/threads/host_threads.h"
+#include "runtime_base/url/url_unescape.h"
 
 namespace app {
 
@@ -59,31 +63,6 @@ void MarkWithoutNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
 bool OptionIsTrue(const ScriptDictionary& options, std::string_view key) {
   bool value = false;
   return options.GetBoolean(key, &value) && value;
-}
-
-v8::Local<v8::Value> CreateFromScript(v8::Isolate* isolate, const ScriptDictionary& options) {
-  v8::Local<v8::Object> wrapper = PageViewObject::CreatePageViewObject(isolate, options).first;
-  if (wrapper.IsEmpty()) return v8::Undefined(isolate);
-  return wrapper;
-}
-
-v8::Local<v8::Value> FindFromScript(v8::Isolate* isolate, int32_t id) {
-  PageViewObject* object = PageViewObject::FindPageViewObject(isolate, id);
-  if (object == nullptr) return v8::Null(isolate);
-  if (!object->HasWrapper()) return v8::Undefined(isolate);
-  return object->GetWrapper();
-}
-
-v8::Local<v8::Value> ListFromScript(v8::Isolate* isolate) {
-  std::vector<v8::Local<v8::Object>> wrappers = ListRegisteredWrappers<PageViewObject>(isolate);
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(wrappers.size()));
-  for (size_t i = 0; i < wrappers.size(); ++i) {
-    v8::Local<v8::Value> value = wrappers[i];
-    if (value.IsEmpty()) value = v8::Undefined(isolate);
-    array->Set(context, static_cast<uint32_t>(i), value).Check();
-  }
-  return array;
 }
 
 template <typename Method>
@@ -132,6 +111,40 @@ std::string_view PageViewModeToText(int32_t mode) {
       return "offscreen";
   }
   return "";
+}
+
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, PageViewModeResult value) {
+  slot.Set(MakeScriptString(isolate, PageViewModeToText(value.mode)));
+}
+
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, PageContentsResult value) {
+  if (value.contents == nullptr) {
+    slot.SetNull();
+    return;
+  }
+  v8::Local<v8::Object> wrapper =
+      PageViewObject::GetOrCreatePageViewObject(isolate, value.contents).first;
+  if (!wrapper.IsEmpty()) slot.Set(wrapper);
+}
+
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        PageContentsArgument* out) {
+  auto* view = UnwrapScriptObject<PageViewObject>(isolate, value);
+  if (view == nullptr || view->contents() == nullptr) return false;
+  *out = PageContentsArgument{view, view->contents()};
+  return true;
+}
+
+bool GrantablePathFromUrl(const runtime_base::ParsedUrl& url, base::FilePath* out) {
+  if (!url.is_valid() || !url.SchemeIs("file")) return false;
+  if (!url.host().empty() && url.host() != "localhost") return false;
+  // Escaped separators and dots are decoded before the check, so "%2F..%2F" cannot slip a
+  // parent step past it.
+  base::FilePath path = base::FilePath::FromUtf8Text(
+      runtime_base::UnescapeUrlComponent(url.path(), runtime_base::kUnescapeFilePathRules));
+  if (path.empty() || !path.HasAbsoluteForm() || path.ReferencesParent()) return false;
+  *out = std::move(path);
+  return true;
 }
 
 int32_t PageViewObject::ReadMode(const ScriptDictionary& options) {
@@ -189,19 +202,14 @@ std::pair<v8::Local<v8::Object>, PageViewObject*> PageViewObject::CreatePageView
   auto* object = new PageViewObject(ReadMode(options), nullptr);
   object->set_delete_in_first_pass(true);
   options.GetBoolean(kKeptOption, &object->kept_option_);
-  v8::Local<v8::Value> embedder;
-  if (options.GetValue(kEmbedderOption, &embedder)) {
-    object->embedder_ = UnwrapScriptObject<PageViewObject>(isolate, embedder);
-  }
+  options.GetWrappedObject(kEmbedderOption, &object->embedder_);
   options.GetBoolean(kInspectionOption, &object->inspection_enabled_);
 
   // The partition: an object given beats a name; neither gives the default partition.
   PartitionContext* partition = nullptr;
   v8::Local<v8::Object> partition_wrapper;
-  v8::Local<v8::Value> given;
-  if (options.GetValue(kPartitionObjectOption, &given)) {
-    partition = UnwrapScriptObject<PartitionContext>(isolate, given);
-    if (partition != nullptr) partition_wrapper = partition->GetWrapper();
+  if (options.GetWrappedObject(kPartitionObjectOption, &partition)) {
+    partition_wrapper = partition->GetWrapper();
   }
   if (partition == nullptr) {
     std::string name;
@@ -329,10 +337,13 @@ void PageViewObject::PageProcessGone(int exit_code) {
   EmitEvent(this, kProcessGoneEvent, static_cast<int32_t>(exit_code));
 }
 
-double PageViewObject::GetIdentity() {
+int64_t PageViewObject::GetIdentity() {
   if (contents_ == nullptr) return 0;
-  const int64_t process = contents_->process()->child_id();
-  return static_cast<double>(process * (int64_t{1} << 32) + contents_->routing_id());
+  // The process id in the upper half, the routing id sign-extended below it.
+  const auto process =
+      static_cast<uint64_t>(static_cast<int64_t>(contents_->process()->child_id()));
+  return static_cast<int64_t>((process << 32) +
+                              static_cast<uint64_t>(int64_t{contents_->routing_id()}));
 }
 
 int32_t PageViewObject::GetProcessId() {
@@ -368,7 +379,14 @@ void PageViewObject::LoadUrl(const runtime_base::ParsedUrl& url, ArgumentCursor*
   contents_->navigator()->LoadUrl(url, load);
 }
 
-std::string PageViewObject::GetUrl() { return contents_ == nullptr ? "" : contents_->url().text(); }
+void PageViewObject::StartItem(const runtime_base::ParsedUrl& url) {
+  if (host_ == nullptr || host_->backend() == nullptr) return;
+  host_->backend()->GetItemManager()->StartItem(url);
+}
+
+runtime_base::ParsedUrl PageViewObject::GetUrl() {
+  return contents_ == nullptr ? runtime_base::ParsedUrl() : contents_->url();
+}
 
 std::u16string PageViewObject::GetPageText() {
   return contents_ == nullptr ? u"" : contents_->title();
@@ -403,104 +421,115 @@ void PageViewObject::GoToOffset(int32_t offset) {
 
 bool PageViewObject::IsProcessGone() { return process_gone_; }
 
-void PageViewObject::SetOverrideText(const std::string& text) { override_text_ = text; }
+void PageViewObject::SetOverrideText(const std::string& text, ArgumentCursor*) {
+  override_text_ = text;
+}
 
 std::string PageViewObject::GetOverrideText() { return override_text_; }
+
+void PageViewObject::GrantPathToProcess(const runtime_base::ParsedUrl& url) {
+  base::FilePath path;
+  if (!GrantablePathFromUrl(url, &path)) {
+    if (v8::Isolate* isolate = this->isolate()) {
+      isolate->ThrowException(MakeErrorKindA(isolate, kUngrantablePathMessage));
+    }
+    return;
+  }
+  if (contents_ == nullptr) return;
+  runtime_base::ProcessSecurityPolicy::Get()->GrantReadFile(contents_->process()->child_id(), path);
+}
 
 v8::Local<v8::Value> PageViewObject::GetPartition(v8::Isolate* isolate) {
   if (partition_.IsEmpty()) return v8::Null(isolate);
   return partition_.Get(isolate);
 }
 
+void PageViewObject::PageViewModule(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate> tmpl) {
+  tmpl->SetClassName(MakeScriptString(isolate, kClassName));
+  v8::Local<v8::ObjectTemplate> prototype = tmpl->PrototypeTemplate();
+  // The prototype's own members, in the class's fixed order: the two every script-exposed class
+  // has, the methods, then the accessors.
+  InstallCommonTemplateMembers(isolate, prototype);
+  InstallMember(isolate, prototype, "getId", &PageViewObject::GetIdentity);
+  InstallMember(isolate, prototype, "getProcessId", &PageViewObject::GetProcessId);
+  InstallMember(isolate, prototype, "getOSProcessId", &PageViewObject::GetOsProcessId);
+  InstallMember(isolate, prototype, "equal", &PageViewObject::Equals);
+  InstallMember(isolate, prototype, "navigate", &PageViewObject::LoadUrl);
+  InstallMember(isolate, prototype, "downloadURL", &PageViewObject::StartItem);
+  InstallMember(isolate, prototype, "address", &PageViewObject::GetUrl);
+  InstallMember(isolate, prototype, "getTitle", &PageViewObject::GetPageText);
+  InstallMember(isolate, prototype, "isLoading", &PageViewObject::IsBusy);
+  InstallMember(isolate, prototype, "isLoadingMainFrame", &PageViewObject::IsMainFrameBusy);
+  InstallMember(isolate, prototype, "isWaitingForResponse", &PageViewObject::IsWaiting);
+  InstallMember(isolate, prototype, "abort", &PageViewObject::Halt);
+  InstallMember(isolate, prototype, "retreat", &PageViewObject::GoBack);
+  InstallMember(isolate, prototype, "goForwards", &PageViewObject::GoForward);
+  InstallMember(isolate, prototype, "historyJump", &PageViewObject::GoToOffset);
+  InstallMember(isolate, prototype, "isCrashed", &PageViewObject::IsProcessGone);
+  InstallMember(isolate, prototype, "setUserAgent", &PageViewObject::SetOverrideText);
+  InstallMember(isolate, prototype, "getUserAgent", &PageViewObject::GetOverrideText);
+  InstallMember(isolate, prototype, "savePage", &PageViewObject::SavePage);
+  InstallMember(isolate, prototype, "openExaminer", &PageViewObject::OpenInspectionWindow);
+  InstallMember(isolate, prototype, "closeExaminer", &PageViewObject::CloseInspectionWindow);
+  InstallMember(isolate, prototype, "isExaminerOpened", &PageViewObject::IsInspectionWindowOpen);
+  InstallMember(isolate, prototype, "isExaminerFocused", &PageViewObject::IsInspectionWindowActive);
+  InstallMember(isolate, prototype, "toggleExaminer", &PageViewObject::ToggleInspectionWindow);
+  InstallMember(isolate, prototype, "examineAtPoint", &PageViewObject::InspectAt);
+  InstallMember(isolate, prototype, "setBlockKeysForwarding", &PageViewObject::SetBlockKeysForwarding);
+  InstallMember(isolate, prototype, "setSoundMuted", &PageViewObject::SetFlagD);
+  InstallMember(isolate, prototype, "isSoundMuted", &PageViewObject::GetFlagE);
+  InstallMember(isolate, prototype, "undo", &PageViewObject::EditCommand<runtime_base::PageEditCommand::kUndo>);
+  InstallMember(isolate, prototype, "redo", &PageViewObject::EditCommand<runtime_base::PageEditCommand::kRedo>);
+  InstallMember(isolate, prototype, "cut", &PageViewObject::EditCommand<runtime_base::PageEditCommand::kCut>);
+  InstallMember(isolate, prototype, "copy", &PageViewObject::EditCommand<runtime_base::PageEditCommand::kCopy>);
+  InstallMember(isolate, prototype, "paste", &PageViewObject::EditCommand<runtime_base::PageEditCommand::kPaste>);
+  InstallMember(isolate, prototype, "pasteWithoutFormat", &PageViewObject::EditCommand<runtime_base::PageEditCommand::kPasteWithoutFormat>);
+  InstallMember(isolate, prototype, "remove", &PageViewObject::EditCommand<runtime_base::PageEditCommand::kRemove>);
+  InstallMember(isolate, prototype, "selectAll", &PageViewObject::EditCommand<runtime_base::PageEditCommand::kSelectAll>);
+  InstallMember(isolate, prototype, "deselect", &PageViewObject::EditCommand<runtime_base::PageEditCommand::kDeselect>);
+  InstallMember(isolate, prototype, "putText", &PageViewObject::TextCommandA);
+  InstallMember(isolate, prototype, "replaceCurrentWord", &PageViewObject::TextCommandB);
+  InstallMember(isolate, prototype, "searchText", &PageViewObject::StartTextQuery);
+  InstallMember(isolate, prototype, "stopSearchText", &PageViewObject::StopTextQuery);
+  InstallMember(isolate, prototype, "focus", &PageViewObject::CommandF);
+  InstallMember(isolate, prototype, "isFocused", &PageViewObject::CheckViewCapability);
+  InstallMember(isolate, prototype, "setInactive", &PageViewObject::SetFlagG);
+  InstallMember(isolate, prototype, "relay", &PageViewObject::SendToPage);
+  InstallMember(isolate, prototype, "pushInputEvent", &PageViewObject::SendInputEvent);
+  InstallMember(isolate, prototype, "startFrameSubscription", &PageViewObject::SubscribeFrames);
+  InstallMember(isolate, prototype, "dragFiles", &PageViewObject::StartDrag);
+  InstallMember(isolate, prototype, "setSize", &PageViewObject::ApplySizeOptions);
+  InstallMember(isolate, prototype, "isInner", &PageViewObject::IsSubview);
+  InstallMember(isolate, prototype, "isOffscreen", &PageViewObject::IsOffscreen);
+  InstallMember(isolate, prototype, "beginPainting", &PageViewObject::StartPainting);
+  InstallMember(isolate, prototype, "haltPainting", &PageViewObject::StopPainting);
+  InstallMember(isolate, prototype, "isPainting", &PageViewObject::IsPainting);
+  InstallMember(isolate, prototype, "setFrameRate", &PageViewObject::SetFrameRate);
+  InstallMember(isolate, prototype, "getFrameRate", &PageViewObject::GetFrameRate);
+  InstallMember(isolate, prototype, "invalidate", &PageViewObject::Repaint);
+  InstallMember(isolate, prototype, "setZoomLevel", &PageViewObject::SetZoomLevel);
+  InstallMember(isolate, prototype, "readZoomLevel", &PageViewObject::GetZoomLevel);
+  InstallMember(isolate, prototype, "setZoomFactor", &PageViewObject::SetZoomFactor);
+  InstallMember(isolate, prototype, "readZoomFactor", &PageViewObject::GetZoomFactor);
+  InstallMember(isolate, prototype, "getMode", &PageViewObject::GetModeText);
+  InstallMember(isolate, prototype, "checkStoredState", &PageViewObject::QueryStorage);
+  InstallMember(isolate, prototype, "clearStoredStateForPage", &PageViewObject::CallStorage);
+  InstallMember(isolate, prototype, "pageRequest", &PageViewObject::SendPageRequest);
+  InstallMember(isolate, prototype, "addWorkspace", &PageViewObject::ForwardHolderTextA);
+  InstallMember(isolate, prototype, "removeWorkspace", &PageViewObject::ForwardHolderTextB);
+  InstallMember(isolate, prototype, "noOperationKeptForOldUsers", &PageViewObject::DoNothing);
+  InstallMember(isolate, prototype, "frameAction", &PageViewObject::FrameCommand);
+  InstallMember(isolate, prototype, "captureView", &PageViewObject::CapturePage);
+  InstallMember(isolate, prototype, "grantPathToProcess", &PageViewObject::GrantPathToProcess);
+  InstallGetter(isolate, prototype, "id", &PageViewObject::GetRegistryId);
+  InstallGetter(isolate, prototype, "session", &PageViewObject::GetPartition);
+}
+
 v8::Local<v8::FunctionTemplate> PageViewObject::GetPageViewClassTemplate(v8::Isolate* isolate) {
   return GetCachedTemplate<v8::FunctionTemplate>(isolate, &kPageViewClassKey, [isolate] {
     v8::Local<v8::FunctionTemplate> tmpl = v8::FunctionTemplate::New(isolate, &MarkWithoutNative);
-    tmpl->SetClassName(MakeScriptString(isolate, kClassName));
     tmpl->InstanceTemplate()->SetInternalFieldCount(1);
-    v8::Local<v8::ObjectTemplate> prototype = tmpl->PrototypeTemplate();
-    InstallMember(isolate, prototype, "getId", &PageViewObject::GetIdentity);
-    InstallMember(isolate, prototype, "getProcessId", &PageViewObject::GetProcessId);
-    InstallMember(isolate, prototype, "getOSProcessId", &PageViewObject::GetOsProcessId);
-    InstallMember(isolate, prototype, "equal", &PageViewObject::Equals);
-    InstallMember(isolate, prototype, "navigate", &PageViewObject::LoadUrl);
-    InstallMember(isolate, prototype, "address", &PageViewObject::GetUrl);
-    InstallMember(isolate, prototype, "getTitle", &PageViewObject::GetPageText);
-    InstallMember(isolate, prototype, "isLoading", &PageViewObject::IsBusy);
-    InstallMember(isolate, prototype, "isLoadingMainFrame", &PageViewObject::IsMainFrameBusy);
-    InstallMember(isolate, prototype, "isWaitingForResponse", &PageViewObject::IsWaiting);
-    InstallMember(isolate, prototype, "abort", &PageViewObject::Halt);
-    InstallMember(isolate, prototype, "retreat", &PageViewObject::GoBack);
-    InstallMember(isolate, prototype, "goForwards", &PageViewObject::GoForward);
-    InstallMember(isolate, prototype, "historyJump", &PageViewObject::GoToOffset);
-    InstallMember(isolate, prototype, "isCrashed", &PageViewObject::IsProcessGone);
-    InstallMember(isolate, prototype, "setUserAgent", &PageViewObject::SetOverrideText);
-    InstallMember(isolate, prototype, "getUserAgent", &PageViewObject::GetOverrideText);
-    InstallGetter(isolate, prototype, "id", &PageViewObject::GetRegistryId);
-    InstallGetter(isolate, prototype, "session", &PageViewObject::GetPartition);
-    InstallMember(isolate, prototype, "pushInputEvent", &PageViewObject::SendInputEvent);
-    InstallMember(isolate, prototype, "setBlockKeysForwarding",
-                  &PageViewObject::SetBlockKeysForwarding);
-    InstallMember(isolate, prototype, "setSoundMuted", &PageViewObject::SetFlagD);
-    InstallMember(isolate, prototype, "isSoundMuted", &PageViewObject::GetFlagE);
-    InstallMember(isolate, prototype, "undo",
-                  &PageViewObject::EditCommand<runtime_base::PageEditCommand::kUndo>);
-    InstallMember(isolate, prototype, "redo",
-                  &PageViewObject::EditCommand<runtime_base::PageEditCommand::kRedo>);
-    InstallMember(isolate, prototype, "cut",
-                  &PageViewObject::EditCommand<runtime_base::PageEditCommand::kCut>);
-    InstallMember(isolate, prototype, "copy",
-                  &PageViewObject::EditCommand<runtime_base::PageEditCommand::kCopy>);
-    InstallMember(isolate, prototype, "paste",
-                  &PageViewObject::EditCommand<runtime_base::PageEditCommand::kPaste>);
-    InstallMember(isolate, prototype, "pasteWithoutFormat",
-                  &PageViewObject::EditCommand<runtime_base::PageEditCommand::kPasteWithoutFormat>);
-    InstallMember(isolate, prototype, "remove",
-                  &PageViewObject::EditCommand<runtime_base::PageEditCommand::kRemove>);
-    InstallMember(isolate, prototype, "selectAll",
-                  &PageViewObject::EditCommand<runtime_base::PageEditCommand::kSelectAll>);
-    InstallMember(isolate, prototype, "deselect",
-                  &PageViewObject::EditCommand<runtime_base::PageEditCommand::kDeselect>);
-    InstallMember(isolate, prototype, "putText", &PageViewObject::TextCommandA);
-    InstallMember(isolate, prototype, "replaceCurrentWord", &PageViewObject::TextCommandB);
-    InstallMember(isolate, prototype, "searchText", &PageViewObject::StartTextQuery);
-    InstallMember(isolate, prototype, "stopSearchText", &PageViewObject::StopTextQuery);
-    InstallMember(isolate, prototype, "focus", &PageViewObject::CommandF);
-    InstallMember(isolate, prototype, "isFocused", &PageViewObject::CheckViewCapability);
-    InstallMember(isolate, prototype, "setInactive", &PageViewObject::SetFlagG);
-    InstallMember(isolate, prototype, "relay", &PageViewObject::SendToPage);
-    InstallMember(isolate, prototype, "checkStoredState", &PageViewObject::QueryStorage);
-    InstallMember(isolate, prototype, "clearStoredStateForPage", &PageViewObject::CallStorage);
-    InstallMember(isolate, prototype, "pageRequest", &PageViewObject::SendPageRequest);
-    InstallMember(isolate, prototype, "addWorkspace", &PageViewObject::ForwardHolderTextA);
-    InstallMember(isolate, prototype, "removeWorkspace", &PageViewObject::ForwardHolderTextB);
-    InstallMember(isolate, prototype, "doesNothingAndAnswersEmpty", &PageViewObject::DoNothing);
-    InstallMember(isolate, prototype, "frameAction", &PageViewObject::FrameCommand);
-    InstallMember(isolate, prototype, "grantPathToProcess", &PageViewObject::GrantPathToProcess);
-    InstallMember(isolate, prototype, "savePage", &PageViewObject::SavePage);
-    InstallMember(isolate, prototype, "openExaminer", &PageViewObject::OpenInspectionWindow);
-    InstallMember(isolate, prototype, "closeExaminer", &PageViewObject::CloseInspectionWindow);
-    InstallMember(isolate, prototype, "isExaminerOpened", &PageViewObject::IsInspectionWindowOpen);
-    InstallMember(isolate, prototype, "isExaminerFocused",
-                  &PageViewObject::IsInspectionWindowActive);
-    InstallMember(isolate, prototype, "toggleExaminer", &PageViewObject::ToggleInspectionWindow);
-    InstallMember(isolate, prototype, "examineAtPoint", &PageViewObject::InspectAt);
-    InstallMember(isolate, prototype, "startFrameSubscription", &PageViewObject::SubscribeFrames);
-    InstallMember(isolate, prototype, "dragFiles", &PageViewObject::StartDrag);
-    InstallMember(isolate, prototype, "isInner", &PageViewObject::IsSubview);
-    InstallMember(isolate, prototype, "isOffscreen", &PageViewObject::IsOffscreen);
-    InstallMember(isolate, prototype, "beginPainting", &PageViewObject::StartPainting);
-    InstallMember(isolate, prototype, "haltPainting", &PageViewObject::StopPainting);
-    InstallMember(isolate, prototype, "isPainting", &PageViewObject::IsPainting);
-    InstallMember(isolate, prototype, "setFrameRate", &PageViewObject::SetFrameRate);
-    InstallMember(isolate, prototype, "getFrameRate", &PageViewObject::GetFrameRate);
-    InstallMember(isolate, prototype, "invalidate", &PageViewObject::Repaint);
-    InstallMember(isolate, prototype, "setZoomLevel", &PageViewObject::SetZoomLevel);
-    InstallMember(isolate, prototype, "readZoomLevel", &PageViewObject::GetZoomLevel);
-    InstallMember(isolate, prototype, "setZoomFactor", &PageViewObject::SetZoomFactor);
-    InstallMember(isolate, prototype, "readZoomFactor", &PageViewObject::GetZoomFactor);
-    InstallMember(isolate, prototype, "getMode", &PageViewObject::GetModeText);
-    InstallMember(isolate, prototype, "captureView", &PageViewObject::CapturePage);
-    InstallMember(isolate, prototype, "setSize", &PageViewObject::ApplySizeOptions);
+    PageViewModule(isolate, tmpl);
     return tmpl;
   });
 }
@@ -528,9 +557,11 @@ void PageViewObject::InstallPageViewModule(v8::Local<v8::Object> exports, v8::Lo
   if (GetPageViewClassTemplate(isolate)->GetFunction(context).ToLocal(&function)) {
     exports->Set(context, MakeScriptString(isolate, kClassName), function).Check();
   }
-  SetModuleFunction(context, exports, kCreateExport, &CreateFromScript);
-  SetModuleFunction(context, exports, kFindExport, &FindFromScript);
-  SetModuleFunction(context, exports, kListExport, &ListFromScript);
+  // A maker's pair gives its wrapper; a found object its wrapper (null for none); the list an
+  // array of wrappers.
+  SetModuleFunction(context, exports, kCreateExport, &CreatePageViewObject);
+  SetModuleFunction(context, exports, kFindExport, &FindPageViewObject);
+  SetModuleFunction(context, exports, kListExport, &ListRegisteredWrappers<PageViewObject>);
 }
 
 }  // namespace app

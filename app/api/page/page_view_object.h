@@ -20,7 +20,11 @@
 // waiting message's event is a ReplyEvent whose sendReply answers the page once. A channel named
 // like one of the view's own events (IsViewEventName) is refused and logged, so a page cannot
 // fake a load or a title: a waiting page gets the error reply. A payload that does not read
-// leaves the view as it was (a waiting page gets the error reply). Main thread only.
+// leaves the view as it was (a waiting page gets the error reply).
+//
+// The class's prototype gets its members from PageViewModule in a fixed order: the two members
+// every script-exposed class has (destroy, isDestroyed), the methods, then the accessors, which
+// have no setters. Main thread only.
 
 #ifndef APP_API_PAGE_PAGE_VIEW_OBJECT_H_
 #define APP_API_PAGE_PAGE_VIEW_OBJECT_H_
@@ -35,6 +39,7 @@
 #include <vector>
 
 #include <v8-context.h>
+#include <v8-function-callback.h>
 #include <v8-isolate.h>
 #include <v8-local-handle.h>
 #include <v8-object.h>
@@ -50,11 +55,13 @@
 #include "app/api/page/page_reply_target.h"
 #include "app/api/page/page_zoom_record.h"
 #include "base/memory/weak_link.h"
+#include "base/path/file_path.h"
 #include "base/values/value_list.h"
 #include "runtime_base/page/hosted_page_contents.h"
 
 namespace app {
 
+class PageViewObject;
 class PartitionContext;
 
 enum PageViewMode : int32_t {
@@ -68,6 +75,32 @@ enum PageViewMode : int32_t {
 
 // The mode's script text; an empty text for a value outside the modes.
 std::string_view PageViewModeToText(int32_t mode);
+
+// Member results that reach scripts in a form of their own (bound_method_dispatch.h):
+// a mode, as its text (PageViewModeToText);
+struct PageViewModeResult {
+  int32_t mode = 0;
+};
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, PageViewModeResult value);
+// a page contents, as the script object of its view (made when it has none), null for none.
+struct PageContentsResult {
+  runtime_base::HostedPageContents* contents = nullptr;
+};
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, PageContentsResult value);
+
+// A parameter naming the contents of a live page view: the view's wrapper, whose contents are
+// still there. Anything else (another class's wrapper, a plain object, a view whose page went)
+// refuses the call with the argument error.
+struct PageContentsArgument {
+  PageViewObject* view = nullptr;
+  runtime_base::HostedPageContents* contents = nullptr;
+};
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        PageContentsArgument* out);
+
+// The path a script may grant a page's process: a file URL (no host but "localhost") whose
+// unescaped path is absolute and has no ".." component. False, with `out` untouched, otherwise.
+bool GrantablePathFromUrl(const runtime_base::ParsedUrl& url, base::FilePath* out);
 
 class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
                              private PageHost::Client,
@@ -137,6 +170,9 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   static void InstallPageViewModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module,
                                     v8::Local<v8::Context> context);
   static v8::Local<v8::FunctionTemplate> GetPageViewClassTemplate(v8::Isolate* isolate);
+  // Fills the class template: its name, then the prototype's members in the class's fixed order
+  // (the two common members, the methods, the accessors). Once per isolate, from the getter above.
+  static void PageViewModule(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate> tmpl);
 
   ~PageViewObject() override;
 
@@ -153,12 +189,14 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   PageHost* host() const { return host_.get(); }
 
   // Members.
-  double GetIdentity();
+  int64_t GetIdentity();
   int32_t GetProcessId();
   int32_t GetOsProcessId();
   bool Equals(PageViewObject* other);
   void LoadUrl(const runtime_base::ParsedUrl& url, ArgumentCursor* cursor);
-  std::string GetUrl();
+  // Hands the URL to the item manager of the page's session (nothing for a view without one).
+  void StartItem(const runtime_base::ParsedUrl& url);
+  runtime_base::ParsedUrl GetUrl();
   std::u16string GetPageText();
   bool IsBusy();
   bool IsMainFrameBusy();
@@ -168,8 +206,14 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   void GoForward();
   void GoToOffset(int32_t offset);
   bool IsProcessGone();
-  void SetOverrideText(const std::string& text);
+  // Further arguments are read by nobody yet and ignored.
+  void SetOverrideText(const std::string& text, ArgumentCursor* cursor);
   std::string GetOverrideText();
+  // Kept so that older scripts calling it keep working: takes any arguments and does nothing.
+  void DoNothing() {}
+  // Lets the page's process read the file the URL names (GrantablePathFromUrl); any other URL
+  // throws the argument error and grants nothing. Nothing without contents.
+  void GrantPathToProcess(const runtime_base::ParsedUrl& url);
   int32_t GetRegistryId() { return id(); }
   v8::Local<v8::Value> GetPartition(v8::Isolate* isolate);
 
@@ -219,9 +263,7 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   void ForwardHolderTextB(v8::Isolate* isolate, v8::Local<v8::Value> text) {
     ForwardHolderText(isolate, text, false);
   }
-  void DoNothing() {}
   void FrameCommand(int32_t first, int32_t second);
-  void GrantPathToProcess(v8::Isolate* isolate, const runtime_base::ParsedUrl& url);
   // The page's answer to a page request (0x200139 or 0x20013d): the request's callback runs with
   // (null, the document's bytes) or (an error, null). False when the message does not read.
   bool OnPageRequestAnswer(const runtime_base::HostMessage& message);
@@ -381,9 +423,6 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
 // view.
 bool ReadTextQueryOptions(const ScriptDictionary& options, runtime_base::TextQueryOptions* out);
 
-// The path a file URL names, when it may be granted to a page process: an absolute path
-// without ".." steps (escaped ones included). False otherwise.
-bool PathGrantable(const runtime_base::ParsedUrl& url, base::FilePath* path);
 
 // Hands the script's input event description to `view` as a mouse, wheel or key record; an
 // invalid description throws the invalid-event error (kind B), routes nothing and answers false.

@@ -63,7 +63,7 @@ app.on('ready', () => {
     view.frameAction(1, 2);
     print({
       flags: [...before, view.isSoundMuted(), view.isFocused()],
-      nothing: String(view.doesNothingAndAnswersEmpty(1, 'two', {})),
+      nothing: String(view.noOperationKeptForOldUsers(1, 'two', {})),
       holder: [refusal(() => view.addWorkspace('')), refusal(() => view.addWorkspace(null)),
                refusal(() => view.addWorkspace(7)), refusal(() => view.addWorkspace('/srv/work')),
                refusal(() => view.removeWorkspace('/srv/work'))],
