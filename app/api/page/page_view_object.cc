@@ -11,10 +11,10 @@
 #include "app/api/binding/one_shot_function.h"
 #include "app/api/binding/per_isolate_templates.h"
 #include "app/api/binding/script_events.h"
+#include "app/api/binding/script_value_conversion.h"
 #include "app/api/binding/value_conversion.h"
 #include "app/api/page/page_load_timing_recorder.h"
 #include "app/api/page/page_preference_record.h"
-#include "app/api/binding/script_value_conversion.h"
 #include "app/api/partition/partition_context.h"
 #include "base/values/value_dictionary.h"
 #include "runtime_base/loader/net_errors.h"
@@ -475,18 +475,28 @@ void PageViewObject::PageViewModule(v8::Isolate* isolate, v8::Local<v8::Function
   InstallMember(isolate, prototype, "isExaminerFocused", &PageViewObject::IsInspectionWindowActive);
   InstallMember(isolate, prototype, "toggleExaminer", &PageViewObject::ToggleInspectionWindow);
   InstallMember(isolate, prototype, "examineAtPoint", &PageViewObject::InspectAt);
-  InstallMember(isolate, prototype, "setBlockKeysForwarding", &PageViewObject::SetBlockKeysForwarding);
+  InstallMember(isolate, prototype, "setBlockKeysForwarding",
+                &PageViewObject::SetBlockKeysForwarding);
   InstallMember(isolate, prototype, "setSoundMuted", &PageViewObject::SetFlagD);
   InstallMember(isolate, prototype, "isSoundMuted", &PageViewObject::GetFlagE);
-  InstallMember(isolate, prototype, "undo", &PageViewObject::EditCommand<runtime_base::PageEditCommand::kUndo>);
-  InstallMember(isolate, prototype, "redo", &PageViewObject::EditCommand<runtime_base::PageEditCommand::kRedo>);
-  InstallMember(isolate, prototype, "cut", &PageViewObject::EditCommand<runtime_base::PageEditCommand::kCut>);
-  InstallMember(isolate, prototype, "copy", &PageViewObject::EditCommand<runtime_base::PageEditCommand::kCopy>);
-  InstallMember(isolate, prototype, "paste", &PageViewObject::EditCommand<runtime_base::PageEditCommand::kPaste>);
-  InstallMember(isolate, prototype, "pasteWithoutFormat", &PageViewObject::EditCommand<runtime_base::PageEditCommand::kPasteWithoutFormat>);
-  InstallMember(isolate, prototype, "remove", &PageViewObject::EditCommand<runtime_base::PageEditCommand::kRemove>);
-  InstallMember(isolate, prototype, "selectAll", &PageViewObject::EditCommand<runtime_base::PageEditCommand::kSelectAll>);
-  InstallMember(isolate, prototype, "deselect", &PageViewObject::EditCommand<runtime_base::PageEditCommand::kDeselect>);
+  InstallMember(isolate, prototype, "undo",
+                &PageViewObject::EditCommand<runtime_base::PageEditCommand::kUndo>);
+  InstallMember(isolate, prototype, "redo",
+                &PageViewObject::EditCommand<runtime_base::PageEditCommand::kRedo>);
+  InstallMember(isolate, prototype, "cut",
+                &PageViewObject::EditCommand<runtime_base::PageEditCommand::kCut>);
+  InstallMember(isolate, prototype, "copy",
+                &PageViewObject::EditCommand<runtime_base::PageEditCommand::kCopy>);
+  InstallMember(isolate, prototype, "paste",
+                &PageViewObject::EditCommand<runtime_base::PageEditCommand::kPaste>);
+  InstallMember(isolate, prototype, "pasteWithoutFormat",
+                &PageViewObject::EditCommand<runtime_base::PageEditCommand::kPasteWithoutFormat>);
+  InstallMember(isolate, prototype, "remove",
+                &PageViewObject::EditCommand<runtime_base::PageEditCommand::kRemove>);
+  InstallMember(isolate, prototype, "selectAll",
+                &PageViewObject::EditCommand<runtime_base::PageEditCommand::kSelectAll>);
+  InstallMember(isolate, prototype, "deselect",
+                &PageViewObject::EditCommand<runtime_base::PageEditCommand::kDeselect>);
   InstallMember(isolate, prototype, "putText", &PageViewObject::TextCommandA);
   InstallMember(isolate, prototype, "replaceCurrentWord", &PageViewObject::TextCommandB);
   InstallMember(isolate, prototype, "searchText", &PageViewObject::StartTextQuery);

@@ -423,7 +423,6 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
 // view.
 bool ReadTextQueryOptions(const ScriptDictionary& options, runtime_base::TextQueryOptions* out);
 
-
 // Hands the script's input event description to `view` as a mouse, wheel or key record; an
 // invalid description throws the invalid-event error (kind B), routes nothing and answers false.
 bool RouteScriptInputEvent(v8::Isolate* isolate, runtime_base::RecordedPageInput* view,
