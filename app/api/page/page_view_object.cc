@@ -395,6 +395,18 @@ v8::Local<v8::Value> PageViewObject::GetPartition(v8::Isolate* isolate) {
   return partition_.Get(isolate);
 }
 
+PageViewObject* PageViewObject::FindForPageProcess(v8::Isolate* isolate, int32_t process_id) {
+  if (process_id <= 0) return nullptr;
+  for (v8::Local<v8::Object> wrapper : ListRegisteredWrappers<PageViewObject>(isolate)) {
+    PageViewObject* view = UnwrapScriptObject<PageViewObject>(isolate, wrapper);
+    if (view != nullptr && view->contents_ != nullptr &&
+        view->contents_->process()->process_id() == process_id) {
+      return view;
+    }
+  }
+  return nullptr;
+}
+
 v8::Local<v8::FunctionTemplate> PageViewObject::GetPageViewClassTemplate(v8::Isolate* isolate) {
   return GetCachedTemplate<v8::FunctionTemplate>(isolate, &kPageViewClassKey, [isolate] {
     v8::Local<v8::FunctionTemplate> tmpl = v8::FunctionTemplate::New(isolate, &MarkWithoutNative);

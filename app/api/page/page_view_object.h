@@ -165,6 +165,10 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   int32_t GetRegistryId() { return id(); }
   v8::Local<v8::Value> GetPartition(v8::Isolate* isolate);
 
+  // --- A page's requests that the application answers. ---
+  // The live view whose page runs in the operating-system process `process_id`, or null.
+  static PageViewObject* FindForPageProcess(v8::Isolate* isolate, int32_t process_id);
+
  private:
   PageViewObject(int32_t mode, runtime_base::HostedPageContents* observed);
 
