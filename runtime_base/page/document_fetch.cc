@@ -84,7 +84,10 @@ void DocumentFetch::StartOnNetworkThread(ParsedUrl url, LoadOptions options,
 void DocumentFetch::CancelOnNetworkThread() { request_.reset(); }
 
 void DocumentFetch::OnResponseStarted(UrlRequest* request, int net_error) {
-  if (net_error != kNetOk) return Finish(net_error);
+  if (net_error != kNetOk) {
+    result_.certificate = request->peer_certificate();
+    return Finish(net_error);
+  }
   result_.final_url = request->url();
   result_.status_code = request->response_headers().status_code();
   result_.mime_type = request->response_headers().MimeType();

@@ -258,6 +258,12 @@ class ApplicationScriptObject final : public ScriptExposedObject,
   void OnLogin(LoginRequest* request, const base::ValueDictionary* details) override {
     EmitLoginEvent(this, request, details);
   }
+  void OnCertificateError(runtime_base::HostedPageContents* contents, const std::string& url,
+                          int net_error,
+                          const base::RefPtr<runtime_base::X509Certificate>& certificate,
+                          base::Callback<void(bool)>* decide) override {
+    EmitCertificateErrorEvent(this, contents, url, net_error, certificate, decide);
+  }
   void OnAccessibilitySupportChanged() override {
     Emit(kAssistiveSupportEvent, runtime_base::AssistiveSupportState::Get()->IsEnabled());
   }

@@ -1,15 +1,20 @@
 #include "app/api/application/page_request_events.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include <v8-context.h>
 #include <v8-local-handle.h>
+#include <v8-primitive.h>
 
 #include "app/api/application/application_host.h"
 #include "app/api/binding/argument_conversion.h"
+#include "app/api/binding/certificate_values.h"
 #include "app/api/binding/script_events.h"
 #include "app/api/page/page_view_object.h"
 #include "base/callback/bind.h"
+#include "runtime_base/loader/net_errors.h"
 
 namespace app {
 namespace {
@@ -63,6 +68,35 @@ void EmitLoginEvent(ScriptExposedObject* application, LoginRequest* request,
       details != nullptr ? *details : empty, AuthChallengeToValue(request->challenge()), reply);
   WakeRuntimeLoop();
   if (!prevented) request->Cancel();
+}
+
+void EmitCertificateErrorEvent(ScriptExposedObject* application,
+                               runtime_base::HostedPageContents* contents, const std::string& url,
+                               int net_error,
+                               const base::RefPtr<runtime_base::X509Certificate>& certificate,
+                               base::Callback<void(bool)>* decide) {
+  v8::Isolate* isolate = application->isolate();
+  if (isolate == nullptr || !application->HasWrapper()) return;
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> context;
+  if (!application->GetWrapper()->GetCreationContext().ToLocal(&context)) return;
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Object> view = PageViewObject::GetOrCreatePageViewObject(isolate, contents).first;
+  if (view.IsEmpty()) return;
+  // The reply and the default answer share the question; whichever comes first answers it.
+  auto question = std::make_shared<base::Callback<void(bool)>>(std::move(*decide));
+  base::Callback<void(TwoValuedChoice)> reply = base::BindOnce(
+      [](std::shared_ptr<base::Callback<void(bool)>> question, TwoValuedChoice choice) {
+        if (*question) question->RunOnce(choice.value == kChoiceForTrue);
+      },
+      question);
+  v8::Local<v8::Value> certificate_value = v8::Null(isolate);
+  if (certificate) certificate_value = CertificateToScriptObject(isolate, *certificate);
+  const bool prevented =
+      EmitEvent(application, kCertificateErrorEvent, v8::Local<v8::Value>(view), url,
+                runtime_base::NetErrorText(net_error), certificate_value, reply);
+  WakeRuntimeLoop();
+  if (!prevented && *question) question->RunOnce(false);
 }
 
 }  // namespace app

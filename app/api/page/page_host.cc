@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/host/application_object.h"
 #include "runtime_base/threads/host_threads.h"
 
 namespace app {
@@ -47,6 +48,16 @@ bool PageHost::OnPageMessage(runtime_base::HostedPageContents* contents,
                              const runtime_base::HostMessage& message) {
   if (contents != this->contents() || client_ == nullptr) return false;
   return client_->OnHostMessage(message);
+}
+
+void PageHost::OnCertificateError(runtime_base::HostedPageContents* contents,
+                                  const runtime_base::ParsedUrl& url, int net_error,
+                                  const base::RefPtr<runtime_base::X509Certificate>& certificate,
+                                  base::Callback<void(bool)> decide) {
+  ApplicationObject* application = ApplicationObject::Current();
+  if (contents != this->contents() || application == nullptr) return decide.RunOnce(false);
+  application->NotifyCertificateError(contents, url.text(), net_error, certificate,
+                                      std::move(decide));
 }
 
 }  // namespace app

@@ -1,7 +1,8 @@
 // PageHost: the delegate of one hosted page: it holds the page's session (the partition whose
 // request context its documents load through), the page's PageContentsHolder, and the flags the
 // page's window reads (keyboard records kept from the window, full screen); it loads URLs with
-// options and passes the page's messages and close requests to its client.
+// options and passes the page's messages and close requests to its client, and its certificate
+// errors to the application.
 //
 //   app::PageHost host(session, &client);
 //   host.Attach(std::make_unique<runtime_base::HostedPageContents>(
@@ -71,6 +72,11 @@ class PageHost final : public runtime_base::PageContentsDelegate {
   void CloseContents(runtime_base::HostedPageContents* contents) override;
   bool OnPageMessage(runtime_base::HostedPageContents* contents,
                      const runtime_base::HostMessage& message) override;
+  // Asks the application (ApplicationObject::NotifyCertificateError); refused without one.
+  void OnCertificateError(runtime_base::HostedPageContents* contents,
+                          const runtime_base::ParsedUrl& url, int net_error,
+                          const base::RefPtr<runtime_base::X509Certificate>& certificate,
+                          base::Callback<void(bool)> decide) override;
 
  private:
   BrowsingContextUse<SessionContext> backend_;
