@@ -163,7 +163,12 @@ void HostedPageContents::OnDocumentFetched(ParsedUrl requested, DocumentFetchRes
   if (!site_instance_ || !site_instance_->IsSameSite(url_)) {
     site_instance_ = SiteInstance::ForUrl(url_);
   }
-  pending_commit_.emplace(url_.text(), std::move(result.bytes));
+  // A data: document given a base URL takes that URL as its own in the page.
+  const NavigationEntry* entry = navigator_.GetCurrentEntry();
+  const bool rebased =
+      url_.scheme() == "data" && entry != nullptr && entry->options.base_url.is_valid();
+  pending_commit_.emplace(rebased ? entry->options.base_url.text() : url_.text(),
+                          std::move(result.bytes));
   if (process_.joined()) CommitToPage();
   ForEachLoadObserver([&](PageLoadObserver* o) { o->DidCommitNavigation(url_); });
 }

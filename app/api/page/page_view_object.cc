@@ -10,6 +10,7 @@
 #include "app/api/binding/builtin_modules.h"
 #include "app/api/binding/per_isolate_templates.h"
 #include "app/api/binding/script_events.h"
+#include "app/api/page/upload_body_conversion.h"
 #include "app/api/partition/partition_context.h"
 #include "base/values/value_dictionary.h"
 #include "runtime_base/loader/net_errors.h"
@@ -347,6 +348,7 @@ void PageViewObject::LoadUrl(const runtime_base::ParsedUrl& url, ArgumentCursor*
     std::string text;
     if (options.GetString(kOverrideTextOption, &text)) override_text_ = text;
     options.GetString(kExtraHeadersOption, &load.extra_headers);
+    if (!ReadContentOptions(cursor, options, &load)) return;
   }
   contents_->navigator()->LoadUrl(url, load);
 }
@@ -393,6 +395,25 @@ std::string PageViewObject::GetOverrideText() { return override_text_; }
 v8::Local<v8::Value> PageViewObject::GetPartition(v8::Isolate* isolate) {
   if (partition_.IsEmpty()) return v8::Null(isolate);
   return partition_.Get(isolate);
+}
+
+bool PageViewObject::ReadContentOptions(ArgumentCursor* cursor, const ScriptDictionary& options,
+                                        runtime_base::LoadOptions* load) {
+  runtime_base::ParsedUrl base_url;
+  if (options.GetUrl(kContentBaseOption, &base_url) && base_url.is_valid()) {
+    load->base_url = base_url;
+    return true;
+  }
+  v8::Local<v8::Value> records;
+  if (!options.GetValue(kBodyOption, &records) || records->IsNullOrUndefined()) return true;
+  std::shared_ptr<PageUploadBody> body;
+  std::shared_ptr<runtime_base::UploadData> upload;
+  if (!ScriptToUploadBody(cursor->isolate(), records, &body) || !ToUploadData(*body, &upload)) {
+    cursor->ThrowMessage("the load's body is not a list of readable upload records");
+    return false;
+  }
+  load->upload = std::move(upload);
+  return true;
 }
 
 PageViewObject* PageViewObject::FindForPageProcess(v8::Isolate* isolate, int32_t process_id) {

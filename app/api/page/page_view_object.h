@@ -104,6 +104,14 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   static constexpr char kClosingEvent[] = "page-closing";
   static constexpr char kDestroyedEvent[] = "destroyed";
 
+  // --- Loads with a body or a base URL: options of navigate(). ---
+  // A list of upload records (app/api/page/upload_body_conversion.h): the page is asked for
+  // with POST and that body.
+  static constexpr char kBodyOption[] = "postBody";
+  // For a data: URL, the URL its document takes as its own; given with a body, it wins and the
+  // load is a plain one.
+  static constexpr char kContentBaseOption[] = "baseUrlForContent";
+
   // True for the names of the view's own events, which a page's channel may not take.
   static bool IsViewEventName(std::string_view name);
 
@@ -182,6 +190,10 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
                                                                 PageViewObject* object);
   void Observe(runtime_base::HostedPageContents* contents);
   void StopObserving();
+  // Reads the body and base-URL options into `load`; false (an argument error thrown) when the
+  // body is given but does not read.
+  static bool ReadContentOptions(ArgumentCursor* cursor, const ScriptDictionary& options,
+                                 runtime_base::LoadOptions* load);
   // Emits the load-failure event with the code's own description.
   void EmitLoadFailure(const std::string& url, int net_error);
 
