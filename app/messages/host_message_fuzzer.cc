@@ -75,6 +75,8 @@ void Receive(const HostMessage& message) {
   DispatchWaiting<runtime_base::CreateChildFrameMessage>(message);
   DispatchWaiting<runtime_base::FetchResourceMessage>(message);
   DispatchWaiting<ChannelSyncMessage>(message);
+  DispatchWaiting<SetZoomLevelRequest>(message);
+  DispatchWaiting<GetZoomLevelRequest>(message);
   DispatchWaiting<NameLookupMessage>(message);
   DispatchWaiting<DefaultPrintSettingsMessage>(message);
   DispatchWaiting<DevicePrintSettingsMessage>(message);

@@ -231,6 +231,10 @@ KILN_SYNC_HOST_MESSAGE(ChannelSyncMessage, 0x2b0020, ReplyFields<std::u16string>
                        base::ValueList);
 KILN_HOST_MESSAGE(ChannelDeliverMessage, 0x2b0025, bool, std::u16string, base::ValueList);
 KILN_HOST_MESSAGE(ChannelNoPayloadRequestMessage, 0x2b0027);
+// A page asks its view for a zoom level, or for the level now in force; both replies carry the
+// level in force afterwards.
+KILN_SYNC_HOST_MESSAGE(SetZoomLevelRequest, 0x2b003d, ReplyFields<double>, double);
+KILN_SYNC_HOST_MESSAGE(GetZoomLevelRequest, 0x2b0040, ReplyFields<double>);
 
 // Class 0x4b: the utility process's document conversion (replies to the control route).
 using runtime_base::TransferredFile;

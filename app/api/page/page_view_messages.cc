@@ -3,6 +3,8 @@
 #include <v8-primitive.h>
 
 #include <array>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,9 @@ bool PageViewObject::IsViewEventName(std::string_view name) {
 bool PageViewObject::OnHostMessage(const runtime_base::HostMessage& message) {
   if (contents_ == nullptr || message.routing_id() != contents_->routing_id()) return false;
   switch (message.type()) {
+    case SetZoomLevelRequest::kType:
+    case GetZoomLevelRequest::kType:
+      return OnZoomRequest(message);
     case ChannelMessage::kType: {
       ChannelMessage::Params fields;
       // A payload that does not read is dropped: the view is left as it was.
@@ -80,6 +85,26 @@ bool PageViewObject::EmitChannelMessage(const std::u16string& channel,
   for (const base::Value& argument : arguments) values.push_back(ToScriptValue(isolate, argument));
   values.push_back(v8::Local<v8::Value>());
   EmitToWrapper(isolate, wrapper, name, event, static_cast<int>(values.size() - 1), values.data());
+  return true;
+}
+
+bool PageViewObject::OnZoomRequest(const runtime_base::HostMessage& message) {
+  PageZoomRecord* zoom = zoom_record();
+  if (!message.is_sync() || zoom == nullptr) return false;
+  double requested = 0;
+  const bool setting = message.type() == SetZoomLevelRequest::kType;
+  if (setting) {
+    SetZoomLevelRequest::Params fields;
+    if (!SetZoomLevelRequest::Read(message, &fields) || !std::isfinite(std::get<0>(fields))) {
+      KILN_LOG(base::kLogError) << "a page asked for a zoom level that does not read";
+      return false;
+    }
+    requested = std::get<0>(fields);
+  }
+  const double level = AnswerZoomRequest(zoom, setting ? &requested : nullptr);
+  std::unique_ptr<runtime_base::HostMessage> reply = runtime_base::MakeReply(message);
+  SetZoomLevelRequest::WriteReply(reply.get(), level);
+  reply_target_.Send(std::move(reply));
   return true;
 }
 

@@ -5,6 +5,8 @@
 #include <v8-function.h>
 #include <v8-primitive.h>
 
+#include <cmath>
+
 #include "app/api/binding/argument_conversion.h"
 #include "app/api/binding/bound_method_dispatch.h"
 #include "app/api/binding/builtin_modules.h"
@@ -201,7 +203,13 @@ std::pair<v8::Local<v8::Object>, PageViewObject*> PageViewObject::CreatePageView
   object->partition_.Reset(isolate, partition_wrapper);
   auto contents = std::make_unique<runtime_base::HostedPageContents>(
       partition->backend()->request_context_getter());
-  return Init(isolate, object, std::move(contents), partition->backend());
+  auto made = Init(isolate, object, std::move(contents), partition->backend());
+  double factor = 0;
+  if (made.second != nullptr && options.GetDouble(kZoomFactorOption, &factor) && factor > 0 &&
+      std::isfinite(factor)) {
+    made.second->zoom_record()->set_default_factor(factor);
+  }
+  return made;
 }
 
 std::pair<v8::Local<v8::Object>, PageViewObject*> PageViewObject::CreatePageViewObjectForContents(
@@ -232,6 +240,7 @@ std::pair<v8::Local<v8::Object>, PageViewObject*> PageViewObject::Init(
   PageHost::Client* client = object;
   object->host_ = std::make_unique<PageHost>(BrowsingContextUse<SessionContext>(backend), client);
   object->host_->Attach(std::move(contents));
+  EnsurePageZoomRecord(object->contents_, backend);
   object->override_text_ = backend->GetUserAgent();
   return Wrap(isolate, object);
 }
@@ -294,6 +303,10 @@ void PageViewObject::DidCommitNavigation(const runtime_base::ParsedUrl& url) {
 }
 
 void PageViewObject::DidFinishLoad(const runtime_base::ParsedUrl& url) {
+  // The page's own view re-applies its zoom for the new document.
+  if (host_ != nullptr && zoom_record() != nullptr) {
+    zoom_record()->OnNavigationFinished({url, /*committed=*/true, /*main_frame=*/true, false});
+  }
   EmitEvent(this, kLoadFinishEvent, url.text());
 }
 

@@ -45,6 +45,7 @@
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/page/page_host.h"
 #include "app/api/page/page_reply_target.h"
+#include "app/api/page/session_zoom.h"
 #include "base/memory/weak_link.h"
 #include "base/values/value_list.h"
 #include "runtime_base/page/hosted_page_contents.h"
@@ -173,6 +174,13 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   int32_t GetRegistryId() { return id(); }
   v8::Local<v8::Value> GetPartition(v8::Isolate* isolate);
 
+  // --- Zoom. ---
+  // Construction option: a number above 0, the factor a page shows at when its host has no level
+  // of its own.
+  static constexpr char kZoomFactorOption[] = "zoomFactor";
+  // The zoom record of the page, shared by its views; null once the contents are gone.
+  PageZoomRecord* zoom_record() { return EnsurePageZoomRecord(contents_, nullptr); }
+
   // --- A page's requests that the application answers. ---
   // The live view whose page runs in the operating-system process `process_id`, or null.
   static PageViewObject* FindForPageProcess(v8::Isolate* isolate, int32_t process_id);
@@ -190,6 +198,9 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
                                                                 PageViewObject* object);
   void Observe(runtime_base::HostedPageContents* contents);
   void StopObserving();
+  // The page's zoom requests: answered with the level in force; false (the contents then sends
+  // the error reply) for a payload that does not read or a level that is no finite number.
+  bool OnZoomRequest(const runtime_base::HostMessage& message);
   // Reads the body and base-URL options into `load`; false (an argument error thrown) when the
   // body is given but does not read.
   static bool ReadContentOptions(ArgumentCursor* cursor, const ScriptDictionary& options,

@@ -95,6 +95,7 @@ SessionContext::SessionContext(std::string name, bool in_memory, const base::Val
 
 SessionContext::~SessionContext() {
   cookie_change_notifier_ = nullptr;
+  zoom_store_.reset();    // it follows the zoom service and writes to the preferences
   item_manager_.reset();  // its items and their objects go first
   blob_read_contexts_.reset();
   permission_manager_.reset();
@@ -116,6 +117,11 @@ PartitionPreferences* SessionContext::GetPreferences() {
         data_path(), runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService));
   }
   return preferences_.get();
+}
+
+runtime_base::ZoomService* SessionContext::GetZoomService() {
+  if (zoom_service_ == nullptr) zoom_service_ = std::make_unique<runtime_base::ZoomService>();
+  return zoom_service_.get();
 }
 
 runtime_base::ItemManager* SessionContext::GetItemManager() {
