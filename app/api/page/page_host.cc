@@ -25,6 +25,16 @@ bool PageHost::LoadUrlWithOptions(const runtime_base::ParsedUrl& url,
   return contents()->navigator()->LoadUrl(url, options);
 }
 
+void PageHost::RunFileChooser(const FileChooserRequest& request, FileChooserAnswer answer) {
+  base::FilePath start_folder;
+  std::u16string kept;
+  if (backend_) {
+    const base::Value* value = backend_->GetPreferences()->GetValue(kStartFolderKey);
+    if (value != nullptr && value->AsString(&kept)) start_folder = base::FilePath(kept);
+  }
+  RunFileChooserDialog(request, start_folder, std::move(answer));
+}
+
 void PageHost::ReleaseContentsHolder(bool later) {
   std::unique_ptr<PageContentsHolder> holder = std::move(holder_);
   if (holder == nullptr) return;

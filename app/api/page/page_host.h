@@ -2,7 +2,7 @@
 // request context its documents load through), the page's PageContentsHolder, and the flags the
 // page's window reads (keyboard records kept from the window, full screen); it loads URLs with
 // options and passes the page's messages and close requests to its client, and its certificate
-// errors to the application.
+// errors to the application; it runs the page's file chooser.
 //
 //   app::PageHost host(session, &client);
 //   host.Attach(std::make_unique<runtime_base::HostedPageContents>(
@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "app/api/page/page_contents_holder.h"
+#include "app/api/page/page_file_chooser.h"
 #include "app/api/session/session_context.h"
 #include "base/memory/weak_link.h"
 #include "runtime_base/page/hosted_page_contents.h"
@@ -53,6 +54,10 @@ class PageHost final : public runtime_base::PageContentsDelegate {
   // refused the load.
   bool LoadUrlWithOptions(const runtime_base::ParsedUrl& url,
                           const runtime_base::LoadOptions& options);
+
+  // The page's file chooser: a file dialog starting in the session's start folder
+  // (kStartFolderKey); `answer` gets the chosen paths, or none for a cancel, on this thread.
+  void RunFileChooser(const FileChooserRequest& request, FileChooserAnswer answer);
 
   // Gives up the holder: destroyed at once, or (later) in a task posted to the main thread.
   void ReleaseContentsHolder(bool later);
