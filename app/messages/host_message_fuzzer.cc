@@ -69,7 +69,8 @@ void Receive(const HostMessage& message) {
               PluginDeviceIdMessage, PluginMonitorMessage, PluginMonitorProtectionMessage,
               ChannelMessage, ChannelDeliverMessage, ChannelNoPayloadRequestMessage,
               StartConversionMessage, ConversionPageCountMessage, ConvertPageMessage,
-              PageConvertedMessage, StopConversionMessage>(message);
+              PageConvertedMessage, StopConversionMessage, ContextMenuRequestMessage,
+              ContextMenuCommandMessage>(message);
   DispatchAll<runtime_base::CreatePageMessage, runtime_base::CommitDocumentMessage,
               runtime_base::TitleChangedMessage, runtime_base::DocumentLoadedMessage>(message);
   DispatchWaiting<runtime_base::CreateChildFrameMessage>(message);

@@ -29,70 +29,9 @@
 #include <v8-local-handle.h>
 #include <v8-object.h>
 
-#include "runtime_base/url/parsed_url.h"
+#include "app/messages/page_context_record.h"
 
 namespace app {
-
-enum MenuItemKind : int32_t {
-  kMenuItemPlain = 0,
-  kMenuItemCheck = 1,
-  kMenuItemRadio = 2,
-  kMenuItemSeparator = 3,
-  kMenuItemSubmenu = 4,
-};
-
-// The context the page's own menu was made in, handed back with each of its commands.
-struct MenuCommandContext {
-  bool present = false;
-  int32_t first = 0;
-  int32_t second = 0;
-  runtime_base::ParsedUrl url;
-};
-
-struct MenuItemRecord {
-  std::u16string label;
-  int32_t kind = kMenuItemPlain;
-  // 0: the item runs nothing.
-  uint32_t command_id = 0;
-  bool enabled = true;
-  bool checked = false;
-  std::vector<MenuItemRecord> children;
-};
-
-// Context kinds (ContextKindText).
-enum ContextKind : int32_t {
-  kContextNone = 0,
-  kContextImage = 1,
-  kContextVideo = 2,
-  kContextAudio = 3,
-  kContextCanvas = 4,
-  kContextFile = 5,
-  kContextPlugin = 6,
-};
-
-struct PageContextRecord {
-  int32_t kind = kContextNone;
-  int32_t x = 0;
-  int32_t y = 0;
-  runtime_base::ParsedUrl link_url;
-  std::u16string link_text;
-  runtime_base::ParsedUrl source_url;
-  // Read with the image kind only.
-  bool has_image_contents = false;
-  runtime_base::ParsedUrl page_url;
-  runtime_base::ParsedUrl frame_url;
-  uint32_t media_flags = 0;
-  std::u16string selection_text;
-  std::u16string title_text;
-  std::u16string misspelled_word;
-  bool is_editable = false;
-  uint32_t edit_flags = 0;
-  std::string frame_encoding;
-  MenuCommandContext custom_context;
-  std::vector<MenuItemRecord> custom_items;
-  int32_t source_kind = 0;
-  int32_t input_field_kind = 0;
-};
 
 // Runs a custom command of the page; the owner binds it to the page (and drops the call once the
 // page is gone).

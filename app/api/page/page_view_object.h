@@ -174,6 +174,11 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   int32_t GetRegistryId() { return id(); }
   v8::Local<v8::Value> GetPartition(v8::Isolate* isolate);
 
+  // --- Context menus. ---
+  // The page asks for its context menu: (event, the record of app/api/page/context_menu_records.h,
+  // whose own menu items' clicks run the page's commands).
+  static constexpr char kMenuRequestEvent[] = "menu-requested";
+
   // --- Zoom. ---
   // Construction option: a number above 0, the factor a page shows at when its host has no level
   // of its own.
@@ -198,6 +203,8 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
                                                                 PageViewObject* object);
   void Observe(runtime_base::HostedPageContents* contents);
   void StopObserving();
+  // Emits kMenuRequestEvent; false (logged) for a record that does not read.
+  bool OnContextMenuRequest(const runtime_base::HostMessage& message);
   // The page's zoom requests: answered with the level in force; false (the contents then sends
   // the error reply) for a payload that does not read or a level that is no finite number.
   bool OnZoomRequest(const runtime_base::HostMessage& message);
