@@ -140,6 +140,15 @@ void ApplicationObject::NotifyLogin(LoginRequest* request,
   observers_.Notify(&ApplicationObserver::OnLogin, request, view);
 }
 
+void ApplicationObject::NotifyCertificateError(
+    runtime_base::HostedPageContents* contents, const std::string& url, int net_error,
+    const base::RefPtr<runtime_base::X509Certificate>& certificate,
+    base::Callback<void(bool)> decide) {
+  observers_.Notify(&ApplicationObserver::OnCertificateError, contents, url, net_error, certificate,
+                    &decide);
+  if (decide) decide.RunOnce(false);
+}
+
 void ApplicationObject::NotifyAccessibilitySupportChanged() {
   observers_.Notify(&ApplicationObserver::OnAccessibilitySupportChanged);
 }

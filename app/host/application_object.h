@@ -1,8 +1,8 @@
 // ApplicationObject: the one native object behind the scripts' application object. It carries
 // the quit and exit state, the launched state and the version and name texts, and tells its
 // observers of every application-level event: quit negotiation, quitting, all windows closed,
-// launching, a login request, a change of accessibility support, and the desktop's requests to
-// open a file or an address or to activate the application again.
+// launching, a login request, a page's certificate error, a change of accessibility support, and
+// the desktop's requests to open a file or an address or to activate the application again.
 //
 //   app::ApplicationObject application;         // made once, by the application host
 //   application.observers().Add(&script_app);   // script-side observers turn events into events
@@ -40,7 +40,14 @@
 #include "app/host/embedded_contents_registry.h"
 #include "app/host/listener_list.h"
 #include "app/host/window_list.h"
+#include "base/callback/callback.h"
+#include "base/memory/ref_counted_object.h"
 #include "base/values/value_dictionary.h"
+
+namespace runtime_base {
+class HostedPageContents;
+class X509Certificate;
+}  // namespace runtime_base
 
 namespace app {
 
@@ -68,6 +75,13 @@ class ApplicationObserver {
   virtual void OnLaunched(const base::ValueDictionary* launch_info) {}
   // A page's request needs credentials; `details` describes the request.
   virtual void OnLogin(LoginRequest* request, const base::ValueDictionary* details) {}
+  // A page's load of `url` failed the certificate check with `net_error`. An observer that takes
+  // the question moves `*decide` out and runs it once (true goes on, false refuses); what no
+  // observer took is refused.
+  virtual void OnCertificateError(runtime_base::HostedPageContents* contents,
+                                  const std::string& url, int net_error,
+                                  const base::RefPtr<runtime_base::X509Certificate>& certificate,
+                                  base::Callback<void(bool)>* decide) {}
   virtual void OnAccessibilitySupportChanged() {}
   virtual void OnAfterLaunch() {}
 
@@ -116,6 +130,11 @@ class ApplicationObject : public WindowListObserver {
   void NotifyAfterLaunch();
   // Tells every observer, then frees the details.
   void NotifyLogin(LoginRequest* request, std::unique_ptr<base::ValueDictionary> details);
+  // Asks the observers (OnCertificateError); refuses when none took the question.
+  void NotifyCertificateError(runtime_base::HostedPageContents* contents, const std::string& url,
+                              int net_error,
+                              const base::RefPtr<runtime_base::X509Certificate>& certificate,
+                              base::Callback<void(bool)> decide);
   void NotifyAccessibilitySupportChanged();
   // The desktop's requests (runtime_base/ui/application_requests.h). NotifyOpenFile answers
   // whether an observer claimed the file.

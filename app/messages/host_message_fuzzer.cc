@@ -69,12 +69,15 @@ void Receive(const HostMessage& message) {
               PluginDeviceIdMessage, PluginMonitorMessage, PluginMonitorProtectionMessage,
               ChannelMessage, ChannelDeliverMessage, ChannelNoPayloadRequestMessage,
               StartConversionMessage, ConversionPageCountMessage, ConvertPageMessage,
-              PageConvertedMessage, StopConversionMessage>(message);
+              PageConvertedMessage, StopConversionMessage, ContextMenuRequestMessage,
+              ContextMenuCommandMessage>(message);
   DispatchAll<runtime_base::CreatePageMessage, runtime_base::CommitDocumentMessage,
               runtime_base::TitleChangedMessage, runtime_base::DocumentLoadedMessage>(message);
   DispatchWaiting<runtime_base::CreateChildFrameMessage>(message);
   DispatchWaiting<runtime_base::FetchResourceMessage>(message);
   DispatchWaiting<ChannelSyncMessage>(message);
+  DispatchWaiting<SetZoomLevelRequest>(message);
+  DispatchWaiting<GetZoomLevelRequest>(message);
   DispatchWaiting<NameLookupMessage>(message);
   DispatchWaiting<DefaultPrintSettingsMessage>(message);
   DispatchWaiting<DevicePrintSettingsMessage>(message);

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "app/messages/page_context_record.h"
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
 #include "runtime_base/ipc/message_codecs.h"
@@ -231,6 +232,14 @@ KILN_SYNC_HOST_MESSAGE(ChannelSyncMessage, 0x2b0020, ReplyFields<std::u16string>
                        base::ValueList);
 KILN_HOST_MESSAGE(ChannelDeliverMessage, 0x2b0025, bool, std::u16string, base::ValueList);
 KILN_HOST_MESSAGE(ChannelNoPayloadRequestMessage, 0x2b0027);
+// A page asks its view for a zoom level, or for the level now in force; both replies carry the
+// level in force afterwards.
+KILN_SYNC_HOST_MESSAGE(SetZoomLevelRequest, 0x2b003d, ReplyFields<double>, double);
+KILN_SYNC_HOST_MESSAGE(GetZoomLevelRequest, 0x2b0040, ReplyFields<double>);
+// A page asks for its context menu (app/messages/page_context_record.h); the main side answers a
+// chosen item of the page's own menu with its command id and the menu's context.
+KILN_HOST_MESSAGE(ContextMenuRequestMessage, 0x2b0042, PageContextRecord);
+KILN_HOST_MESSAGE(ContextMenuCommandMessage, 0x2b0044, uint32_t, MenuCommandContext);
 
 // Class 0x4b: the utility process's document conversion (replies to the control route).
 using runtime_base::TransferredFile;

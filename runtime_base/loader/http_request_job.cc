@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
@@ -15,6 +17,7 @@
 #include "runtime_base/loader/request_context.h"
 #include "runtime_base/loader/upload_data.h"
 #include "runtime_base/loader/url_request.h"
+#include "runtime_base/loader/x509_certificate.h"
 
 namespace runtime_base {
 namespace {
@@ -232,6 +235,12 @@ void HttpRequestJob::Start() {
     curl_easy_setopt(easy_, CURLOPT_CAINFO, roots.c_str());
     curl_easy_setopt(easy_, CURLOPT_CAPATH, nullptr);
   }
+  // The user accepted a certificate error at this host: its certificates are not checked.
+  if (r->url().scheme() == "https" &&
+      r->context()->AreCertificateErrorsAllowed(CertificateExceptionKey(r->url()))) {
+    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 0L);
+  }
 
   curl_slist* list = nullptr;
   for (const auto& [name, value] : r->extra_headers()) {
@@ -415,17 +424,65 @@ int HttpRequestJob::ReadRawData(char* buffer, int size) {
 }
 
 void HttpRequestJob::OnTransferDone(int curl_code) {
+  if (probing_certificate_) return FinishCertificateProbe();
   done_ = true;
   if (error_ == 0) error_ = NetErrorFromCurl(static_cast<CURLcode>(curl_code));
   if (easy_ != nullptr) {
     curl_easy_cleanup(easy_);
     easy_ = nullptr;
   }
+  if (!headers_done_ && error_ == kNetCertAuthorityInvalid && StartCertificateProbe()) return;
   if (!headers_done_) {
     headers_done_ = true;
     return NotifyStartError(error_ != 0 ? error_ : kNetEmptyResponse);
   }
   CompletePendingRead();
+}
+
+bool HttpRequestJob::StartCertificateProbe() {
+  UrlRequest* r = request();
+  if (r->url().scheme() != "https") return false;
+  easy_ = curl_easy_init();
+  if (easy_ == nullptr) return false;
+  // Note: only the handshake runs, so nothing of the request reaches the server that failed the
+  // check; its certificate is read, not trusted.
+  std::string url = r->url().SpecWithoutFragment();
+  curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
+  curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(easy_, CURLOPT_CONNECT_ONLY, 1L);
+  curl_easy_setopt(easy_, CURLOPT_CERTINFO, 1L);
+  curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 0L);
+  curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 0L);
+  curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, kCertificateProbeTimeoutMs);
+  probing_certificate_ = true;
+  if (r->context()->transfer_driver()->AddTransfer(this, easy_)) return true;
+  probing_certificate_ = false;
+  curl_easy_cleanup(easy_);
+  easy_ = nullptr;
+  return false;
+}
+
+void HttpRequestJob::FinishCertificateProbe() {
+  probing_certificate_ = false;
+  curl_certinfo* info = nullptr;
+  if (curl_easy_getinfo(easy_, CURLINFO_CERTINFO, &info) == CURLE_OK && info != nullptr &&
+      info->num_of_certs > 0) {
+    // The server's own certificate comes first; its "Cert:" entry is the PEM text.
+    std::string pem;
+    for (curl_slist* item = info->certinfo[0]; item != nullptr; item = item->next) {
+      std::string_view entry(item->data);
+      if (entry.substr(0, 5) == "Cert:") pem = entry.substr(5);
+    }
+    std::vector<base::RefPtr<X509Certificate>> list =
+        X509Certificate::CreateListFromText(pem, kCertificateFormatPem);
+    if (!list.empty()) request()->set_peer_certificate(list[0]);
+  }
+  curl_easy_cleanup(easy_);
+  easy_ = nullptr;
+  headers_done_ = true;
+  NotifyStartError(error_);
 }
 
 void HttpRequestJob::NoteHeadersTime() {

@@ -93,6 +93,13 @@ class HttpRequestJob final : public RequestJob {
   int CopyOut(char* buffer, int size);
   void SetPendingRead(char* buffer, int size);
   void NoteHeadersTime();
+  // After a certificate error: a handshake alone, unchecked, that reads the server's certificate
+  // for the request; false when it could not start (the error is then reported at once).
+  bool StartCertificateProbe();
+  // Keeps what the handshake showed and reports the certificate error.
+  void FinishCertificateProbe();
+
+  static constexpr long kCertificateProbeTimeoutMs = 10000;
 
   void* easy_ = nullptr;
   void* header_list_ = nullptr;
@@ -109,6 +116,7 @@ class HttpRequestJob final : public RequestJob {
   int pending_size_ = 0;
   int pending_filled_ = 0;
   bool in_unpause_ = false;
+  bool probing_certificate_ = false;
   uint64_t upload_total_ = 0;
   uint64_t upload_sent_ = 0;
   base::MonotonicTime started_at_;

@@ -3,6 +3,7 @@
 //
 //   std::string type;
 //   runtime_base::GetMimeTypeFromExtension("png", &type);   // "image/png"
+//   runtime_base::GetExtensionsForMimeType("image/jpeg");   // {"jpeg", "jpg"}
 //
 // Extensions are given without their dot and compared without ASCII case. Pure; any thread.
 
@@ -11,11 +12,16 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace runtime_base {
 
 // True, with the type in `mime_type`, for a known extension.
 bool GetMimeTypeFromExtension(std::string_view extension, std::string* mime_type);
+
+// The known extensions of a type, in table order: an exact type ("image/png"), or a family with
+// "*" as its subtype ("image/*"). Types compare without ASCII case; none for an unknown type.
+std::vector<std::string> GetExtensionsForMimeType(std::string_view mime_type);
 
 }  // namespace runtime_base
 

@@ -7,6 +7,10 @@
 
 namespace runtime_base {
 
+std::string CertificateExceptionKey(const ParsedUrl& url) {
+  return url.host() + ":" + std::to_string(url.EffectivePort());
+}
+
 RequestContext::RequestContext() {
   handlers_["http"] = std::make_unique<HttpProtocolHandler>();
   handlers_["https"] = std::make_unique<HttpProtocolHandler>();

@@ -14,12 +14,14 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
 #include "runtime_base/loader/network_conditions.h"
 #include "runtime_base/loader/request_job.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace runtime_base {
 
@@ -27,6 +29,9 @@ class BaseNetworkDelegate;
 class CookieStore;
 class HttpTransferDriver;
 class RequestThreadServices;
+
+// The key of `url`'s host in the certificate exceptions: "host:port" with the effective port.
+std::string CertificateExceptionKey(const ParsedUrl& url);
 
 class RequestContext {
  public:
@@ -51,6 +56,15 @@ class RequestContext {
   // The PEM file of the roots HTTPS servers are checked against; empty: the system's roots.
   void set_trusted_roots_file(std::string path) { trusted_roots_file_ = std::move(path); }
   const std::string& trusted_roots_file() const { return trusted_roots_file_; }
+
+  // Hosts whose certificates are no longer checked, because the user accepted a certificate
+  // error there: "host:port" (CertificateExceptionKey). Kept for the context's life.
+  void AllowCertificateErrors(const std::string& host_port) {
+    certificate_exceptions_.insert(host_port);
+  }
+  bool AreCertificateErrorsAllowed(const std::string& host_port) const {
+    return certificate_exceptions_.count(host_port) != 0;
+  }
 
   // The session's cookies (null: requests carry and keep none). Owned.
   void set_cookie_store(std::unique_ptr<CookieStore> store);
@@ -89,6 +103,7 @@ class RequestContext {
   std::string trusted_roots_file_;
   std::string user_agent_;
   base::RefPtr<NetworkConditionRegistry> condition_registry_;
+  std::set<std::string> certificate_exceptions_;
   std::unique_ptr<HttpTransferDriver> driver_;
   std::unique_ptr<CookieStore> cookie_store_;
   std::unique_ptr<RequestThreadServices> services_;

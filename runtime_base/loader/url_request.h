@@ -47,6 +47,7 @@
 #include "runtime_base/loader/request_job.h"
 #include "runtime_base/loader/response_headers.h"
 #include "runtime_base/loader/upload_data.h"
+#include "runtime_base/loader/x509_certificate.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace runtime_base {
@@ -113,6 +114,13 @@ class UrlRequest {
 
   void set_resource_record(ResourceRecord record) { resource_record_ = record; }
   const std::optional<ResourceRecord>& resource_record() const { return resource_record_; }
+
+  // The certificate an https server showed when it failed the check (null: none known), set by
+  // the job before it reports the certificate error.
+  void set_peer_certificate(base::RefPtr<X509Certificate> certificate) {
+    peer_certificate_ = std::move(certificate);
+  }
+  const base::RefPtr<X509Certificate>& peer_certificate() const { return peer_certificate_; }
 
   // Marks the request under `key` (an address its owner picks); marks are never removed.
   void SetMark(const void* key) { marks_.insert(key); }
@@ -211,6 +219,7 @@ class UrlRequest {
   uint64_t job_generation_ = 0;
   bool read_pending_ = false;
   std::optional<ResourceRecord> resource_record_;
+  base::RefPtr<X509Certificate> peer_certificate_;
   // The network delegate's hold on the request.
   HookStage waiting_stage_ = HookStage::kNone;
   uint64_t hook_serial_ = 0;

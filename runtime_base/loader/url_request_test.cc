@@ -312,5 +312,54 @@ TEST(UrlRequestTlsTest, HttpsIsTrustedThroughTheGivenRootOnly) {
   rmdir(folder);
 }
 
+// A certificate error reports the certificate the server showed, read by a handshake that sends
+// the server nothing; once the host is an exception of the context its certificates go unchecked
+// there, and only there.
+TEST(UrlRequestTlsTest, ACertificateErrorCarriesTheCertificateAndAnExceptionTrustsTheHost) {
+  char folder[] = "/tmp/kiln-tls-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string root = std::string(folder) + "/root.pem";
+  LoopbackHttpServer server;
+  server.Route("/secret", [](const TestHttpRequest&, TestHttpConnection& c) {
+    c.Write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecret");
+  });
+  ASSERT_TRUE(server.EnableTls(root));
+  ASSERT_TRUE(server.Start());
+  const ParsedUrl url(server.Url("/secret"));
+  NetworkTestThread net;
+  FetchResult refused = net.Fetch(url.text());
+  EXPECT_EQ(refused.error, kNetCertAuthorityInvalid);
+  ASSERT_TRUE(refused.peer_certificate);
+  EXPECT_FALSE(refused.peer_certificate->FingerprintText().empty());
+  EXPECT_TRUE(server.requests().empty());
+
+  net.RunOn([&] { net.context()->AllowCertificateErrors(CertificateExceptionKey(url)); });
+  FetchResult allowed = net.Fetch(url.text());
+  EXPECT_EQ(allowed.error, 0);
+  EXPECT_EQ(allowed.body, "secret");
+  EXPECT_FALSE(allowed.peer_certificate);
+  EXPECT_EQ(server.requests().size(), 1u);
+
+  NetworkTestThread other;
+  EXPECT_EQ(other.Fetch(url.text()).error, kNetCertAuthorityInvalid);
+  unlink(root.c_str());
+  rmdir(folder);
+}
+
+TEST(CertificateExceptionKeyTest, HostAndEffectivePort) {
+  const struct {
+    const char* url;
+    const char* key;
+  } kCases[] = {
+      {"https://127.0.0.1:8443/a", "127.0.0.1:8443"},
+      {"https://example.test/", "example.test:443"},
+      {"https://example.test:443/b?c", "example.test:443"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(CertificateExceptionKey(ParsedUrl(c.url)), c.key);
+  }
+}
+
 }  // namespace
 }  // namespace runtime_base

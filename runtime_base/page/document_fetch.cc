@@ -77,6 +77,10 @@ void DocumentFetch::StartOnNetworkThread(ParsedUrl url, LoadOptions options,
                                           static_cast<UrlRequest::Delegate*>(this));
   if (!options.referrer.empty()) request_->SetExtraHeader("Referer", options.referrer);
   AddExtraHeaders(request_.get(), options.extra_headers);
+  if (options.upload) {
+    request_->set_method("POST");
+    request_->set_upload(options.upload);
+  }
   request_->set_resource_record(record);
   request_->Start();
 }
@@ -84,7 +88,10 @@ void DocumentFetch::StartOnNetworkThread(ParsedUrl url, LoadOptions options,
 void DocumentFetch::CancelOnNetworkThread() { request_.reset(); }
 
 void DocumentFetch::OnResponseStarted(UrlRequest* request, int net_error) {
-  if (net_error != kNetOk) return Finish(net_error);
+  if (net_error != kNetOk) {
+    result_.certificate = request->peer_certificate();
+    return Finish(net_error);
+  }
   result_.final_url = request->url();
   result_.status_code = request->response_headers().status_code();
   result_.mime_type = request->response_headers().MimeType();

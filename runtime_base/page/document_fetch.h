@@ -10,10 +10,10 @@
 // The request runs on the getter's network thread (thread 6 for the application's contexts) and
 // follows redirects as UrlRequest does. The callback runs on the thread that called Start (it
 // needs a current task runner), once, with the result: a network error (kNetOk when the response
-// came) and, on success, the URL the request ended at, the status code, the MIME type and the
-// body. A body over kMaxBytes fails the fetch with kNetFailed. Cancel belongs to the asking
-// thread; it drops the request on the network thread. A fetch whose network thread is gone fails
-// with kNetAborted.
+// came; after a certificate error, the server's certificate) and, on success, the URL the request
+// ended at, the status code, the MIME type and the body. A body over kMaxBytes fails the fetch with
+// kNetFailed. Cancel belongs to the asking thread; it drops the request on the network thread. A
+// fetch whose network thread is gone fails with kNetAborted.
 
 #ifndef RUNTIME_BASE_PAGE_DOCUMENT_FETCH_H_
 #define RUNTIME_BASE_PAGE_DOCUMENT_FETCH_H_
@@ -40,6 +40,8 @@ struct DocumentFetchResult {
   int status_code = 0;
   std::string mime_type;
   std::string bytes;
+  // After a certificate error: the certificate the server showed, when it could be read.
+  base::RefPtr<X509Certificate> certificate;
 };
 
 class DocumentFetch final : public base::RefCountedObject, private UrlRequest::Delegate {

@@ -6,7 +6,9 @@
 #include "base/callback/bind.h"
 #include "base/check/check.h"
 #include "base/process/logging.h"
+#include "base/tasks/task_runner_handle.h"
 #include "runtime_base/loader/net_errors.h"
+#include "runtime_base/loader/request_context.h"
 #include "runtime_base/page/page_messages.h"
 #include "runtime_base/process/process_types.h"
 
@@ -116,8 +118,13 @@ bool HostedPageContents::Send(std::unique_ptr<HostMessage> message) {
 }
 
 void HostedPageContents::StartLoad(const NavigationEntry& entry) {
+  ++load_serial_;
   loading_ = true;
   ForEachLoadObserver([&](PageLoadObserver* o) { o->DidStartLoading(entry.url); });
+  FetchMainDocument(entry);
+}
+
+void HostedPageContents::FetchMainDocument(const NavigationEntry& entry) {
   UrlRequest::ResourceRecord record;
   record.child_process_id = process_.process_id();
   record.frame_id = routing_id_;
@@ -128,8 +135,10 @@ void HostedPageContents::StartLoad(const NavigationEntry& entry) {
 }
 
 void HostedPageContents::StopLoad() {
-  if (!fetch_) return;
-  fetch_->Cancel();
+  ++load_serial_;
+  if (!fetch_ && !awaiting_certificate_decision_) return;
+  awaiting_certificate_decision_ = false;
+  if (fetch_) fetch_->Cancel();
   fetch_ = nullptr;
   loading_ = false;
   ParsedUrl url = navigator_.GetPendingEntry() ? navigator_.GetPendingEntry()->url : url_;
@@ -138,12 +147,17 @@ void HostedPageContents::StopLoad() {
 
 void HostedPageContents::OnDocumentFetched(ParsedUrl requested, DocumentFetchResult result) {
   fetch_ = nullptr;
-  if (result.net_error != kNetOk) {
-    loading_ = false;
-    navigator_.DidFail();
-    ForEachLoadObserver([&](PageLoadObserver* o) { o->DidFailLoad(requested, result.net_error); });
+  if (result.net_error == kNetCertAuthorityInvalid && delegate_ != nullptr) {
+    // The load stays in progress while the delegate decides; a load started or stopped
+    // meanwhile takes its place, and the decision is then ignored.
+    awaiting_certificate_decision_ = true;
+    delegate_->OnCertificateError(
+        this, requested, result.net_error, result.certificate,
+        base::BindOnce(&HostedPageContents::OnCertificateDecision, weak_links_.GetWeakLink(),
+                       load_serial_, requested, result.net_error));
     return;
   }
+  if (result.net_error != kNetOk) return FailLoad(requested, result.net_error);
   navigator_.DidCommit(result.final_url);
   url_ = result.final_url;
   if (!site_instance_ || !site_instance_->IsSameSite(url_)) {
@@ -151,9 +165,53 @@ void HostedPageContents::OnDocumentFetched(ParsedUrl requested, DocumentFetchRes
   }
   document_bytes_ = result.bytes;
   loaded_resources_.clear();
-  pending_commit_.emplace(url_.text(), std::move(result.bytes));
+  // A data: document given a base URL takes that URL as its own in the page.
+  const NavigationEntry* entry = navigator_.GetCurrentEntry();
+  const bool rebased =
+      url_.scheme() == "data" && entry != nullptr && entry->options.base_url.is_valid();
+  pending_commit_.emplace(rebased ? entry->options.base_url.text() : url_.text(),
+                          std::move(result.bytes));
   if (process_.joined()) CommitToPage();
   ForEachLoadObserver([&](PageLoadObserver* o) { o->DidCommitNavigation(url_); });
+}
+
+void HostedPageContents::FailLoad(const ParsedUrl& requested, int net_error) {
+  loading_ = false;
+  navigator_.DidFail();
+  ForEachLoadObserver([&](PageLoadObserver* o) { o->DidFailLoad(requested, net_error); });
+}
+
+void HostedPageContents::OnCertificateDecision(uint64_t serial, ParsedUrl requested, int net_error,
+                                               bool allow) {
+  if (serial != load_serial_ || !awaiting_certificate_decision_) return;
+  if (!allow) {
+    awaiting_certificate_decision_ = false;
+    return FailLoad(requested, net_error);
+  }
+  // Note: the load still waits (a stop now fails it) until the exception is in and it restarts.
+  // The exception goes in on the network thread first, so the load started afterwards sees it.
+  base::RefPtr<RequestContextGetter> getter = getter_;
+  base::RefPtr<base::TaskRunner> origin = base::GetCurrentTaskRunner();
+  const std::string key = CertificateExceptionKey(requested);
+  getter_->GetNetworkTaskRunner()->PostTask(
+      KILN_FROM_HERE,
+      base::BindOnce(
+          [serial](base::RefPtr<RequestContextGetter> getter, base::RefPtr<base::TaskRunner> origin,
+                   std::string key, base::WeakLink<HostedPageContents> contents) {
+            if (RequestContext* context = getter->GetContext()) {
+              context->AllowCertificateErrors(key);
+            }
+            origin->PostTask(KILN_FROM_HERE, base::BindOnce(&HostedPageContents::RestartPendingLoad,
+                                                            std::move(contents), serial));
+          },
+          getter, origin, key, weak_links_.GetWeakLink()));
+}
+
+void HostedPageContents::RestartPendingLoad(uint64_t serial) {
+  const NavigationEntry* pending = navigator_.GetPendingEntry();
+  if (serial != load_serial_ || !awaiting_certificate_decision_ || pending == nullptr) return;
+  awaiting_certificate_decision_ = false;
+  FetchMainDocument(*pending);
 }
 
 void HostedPageContents::CommitToPage() {

@@ -73,6 +73,15 @@ class PageContentsDelegate {
   virtual bool OnPageMessage(HostedPageContents* contents, const HostMessage& message) {
     return false;
   }
+  // The main frame's load of `url` failed the server's certificate check with `net_error`;
+  // `certificate` is what the server showed (may be null). `decide` runs once, now or later,
+  // with true to go on (the host's certificates are then no longer checked in this request
+  // context, and the load starts again) or false to fail the load. By default it is refused.
+  virtual void OnCertificateError(HostedPageContents* contents, const ParsedUrl& url, int net_error,
+                                  const base::RefPtr<X509Certificate>& certificate,
+                                  base::Callback<void(bool)> decide) {
+    decide.RunOnce(false);
+  }
 
  protected:
   virtual ~PageContentsDelegate() = default;
@@ -180,7 +189,15 @@ class HostedPageContents final : public PageContents,
   void OnChildMessage(ChildProcessHost* host, const HostMessage& message) override;
   void OnChildExited(ChildProcessHost* host, int exit_code) override;
 
+  // Fetches the main frame's document of `entry`.
+  void FetchMainDocument(const NavigationEntry& entry);
   void OnDocumentFetched(ParsedUrl requested, DocumentFetchResult result);
+  // The delegate's answer to a certificate error of the load of `requested`.
+  void OnCertificateDecision(uint64_t serial, ParsedUrl requested, int net_error, bool allow);
+  // The host's exception is in the request context: the pending load starts again.
+  void RestartPendingLoad(uint64_t serial);
+  // Fails the load in progress with `net_error`.
+  void FailLoad(const ParsedUrl& requested, int net_error);
   void OnResourceFetched(uint64_t id, std::unique_ptr<HostMessage> reply,
                          DocumentFetchResult result);
   void OnCreateChildFrame(const HostMessage& message);
@@ -206,6 +223,11 @@ class HostedPageContents final : public PageContents,
   std::map<const void*, std::unique_ptr<PageAttachment>> attachments_;
   base::RefPtr<SiteInstance> site_instance_;
   base::RefPtr<DocumentFetch> fetch_;
+  // Counts the loads started and stopped, so that answers for an earlier one are ignored.
+  uint64_t load_serial_ = 0;
+  // The main document's load failed a certificate check and waits for the delegate's answer (or,
+  // once accepted, for the exception to reach the network thread).
+  bool awaiting_certificate_decision_ = false;
   std::map<uint64_t, base::RefPtr<DocumentFetch>> resource_fetches_;
   uint64_t next_fetch_id_ = 0;
   // The commit waiting for the page process to join: URL and bytes.

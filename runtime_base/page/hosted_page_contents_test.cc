@@ -147,6 +147,14 @@ class Recorder final : public PageLoadObserver, public PageContentsDelegate {
     return true;
   }
 
+  void OnCertificateError(HostedPageContents*, const ParsedUrl& url, int net_error,
+                          const base::RefPtr<X509Certificate>& certificate,
+                          base::Callback<void(bool)> decide) override {
+    certificate_decision = std::move(decide);
+    Note("certificate " + url.path() + " " + std::to_string(net_error) +
+         (certificate ? " shown" : " unknown"));
+  }
+
   // Runs the loop until an event equal to `event` was noted since the last wait.
   void RunUntil(const std::string& event) {
     until_ = event;
@@ -165,6 +173,8 @@ class Recorder final : public PageLoadObserver, public PageContentsDelegate {
   }
 
   std::vector<int32_t> routes;
+  // The last certificate question's answer.
+  base::Callback<void(bool)> certificate_decision;
 
  private:
   bool Seen(const std::string& event) const {
@@ -283,6 +293,76 @@ TEST(HostedPageContentsTest, LoadsDocumentsIntoARealPageProcess) {
     }
     getter->DropContext();
   }
+  SetMainProcessClient(nullptr);
+  unsetenv(kChildVariable);
+}
+
+// A main document whose server fails the certificate check waits for the delegate: refused, the
+// load fails; accepted, it loads and the host is not asked about again; a load stopped (or
+// replaced) meanwhile makes a late answer do nothing.
+TEST(HostedPageContentsTest, ACertificateErrorWaitsForTheDelegatesAnswer) {
+  setenv(kChildVariable, "1", 1);
+  TestMainClient client;
+  SetMainProcessClient(&client);
+  char folder[] = "/tmp/kiln-tls-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string root = std::string(folder) + "/root.pem";
+  LoopbackHttpServer server;
+  Serve(&server, "/page", "text/html", "<title>Secure</title>");
+  Serve(&server, "/other", "text/html", "<title>Other</title>");
+  ASSERT_TRUE(server.EnableTls(root));
+  ASSERT_TRUE(server.Start());
+  const std::string fail_certificate = "fail " + std::to_string(kNetCertAuthorityInvalid);
+  const std::string asked =
+      "certificate /page " + std::to_string(kNetCertAuthorityInvalid) + " shown";
+  {
+    HostThreads threads;
+    ASSERT_TRUE(threads.Start());
+    auto getter = base::MakeRefCounted<TestGetter>();
+    {
+      auto contents = std::make_unique<HostedPageContents>(getter);
+      Recorder recorder(contents.get());
+      contents->AddLoadObserver(&recorder);
+      contents->set_delegate(&recorder);
+      const ParsedUrl page(server.Url("/page"));
+
+      // Stopped while the delegate decides: the load fails as stopped, the late answer is void.
+      ASSERT_TRUE(contents->navigator()->LoadUrl(page, {}));
+      recorder.RunUntil(asked);
+      EXPECT_TRUE(contents->is_loading());
+      contents->navigator()->Stop();
+      EXPECT_FALSE(contents->is_loading());
+      recorder.certificate_decision.RunOnce(true);
+      EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"start /page", asked,
+                                                           "fail " + std::to_string(kNetAborted)}));
+
+      ASSERT_TRUE(contents->navigator()->LoadUrl(page, {}));
+      recorder.RunUntil(asked);
+      recorder.certificate_decision.RunOnce(false);
+      EXPECT_EQ(recorder.Take(),
+                (std::vector<std::string>{"start /page", asked, fail_certificate}));
+      EXPECT_TRUE(server.requests().empty()) << "nothing is sent to a server that failed the check";
+
+      ASSERT_TRUE(contents->navigator()->LoadUrl(page, {}));
+      recorder.RunUntil(asked);
+      recorder.certificate_decision.RunOnce(true);
+      recorder.RunUntil("finish /page");
+      EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"start /page", asked, "commit /page",
+                                                           "title Secure", "finish /page"}));
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/other")), {}));
+      recorder.RunUntil("finish /other");
+      EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"start /other", "commit /other",
+                                                           "main released " + page.text(),
+                                                           "title Other", "finish /other"}));
+      EXPECT_EQ(server.requests().size(), 2u);
+
+      contents->RemoveLoadObserver(&recorder);
+      contents.reset();
+    }
+    getter->DropContext();
+  }
+  unlink(root.c_str());
+  rmdir(folder);
   SetMainProcessClient(nullptr);
   unsetenv(kChildVariable);
 }

@@ -17,10 +17,12 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "runtime_base/loader/upload_data.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace runtime_base {
@@ -31,6 +33,11 @@ struct LoadOptions {
   std::string referrer;
   // Further request headers, "Name: value" lines separated by CR LF.
   std::string extra_headers;
+  // A body: the document is asked for with POST and this body (null: a plain GET).
+  std::shared_ptr<const UploadData> upload;
+  // For a data: URL: the URL its document takes as its own, for its relative references and its
+  // origin (empty: the data: URL itself).
+  ParsedUrl base_url;
 };
 
 struct NavigationEntry {

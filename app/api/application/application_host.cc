@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/api/network/login_request.h"
 #include "app/api/startup_host.h"
 #include "app/host/application_entry.h"
 #include "app/host/archive_file_access.h"
@@ -126,10 +127,15 @@ ApplicationHost::ApplicationHost(const base::CommandLine& line,
   SetOwnerDeleteList(&owner_deletes_);
   g_host = this;
   runtime_base::SchemeRegistry::Get()->AddStandardScheme(kApplicationSchemeName);
+  // A page's login questions go to the application's script object.
+  runtime_base::SetLoginHandlerFactory(&LoginRequestFactory::Get());
 }
 
 ApplicationHost::~ApplicationHost() {
   runtime_base::SetApplicationRequestHandler(nullptr);
+  if (runtime_base::GetLoginHandlerFactory() == &LoginRequestFactory::Get()) {
+    runtime_base::SetLoginHandlerFactory(nullptr);
+  }
   DropThreadArchiveCache();
   // Objects still alive from here on are not deleted by the host.
   SetOwnerDeleteList(nullptr);

@@ -15,6 +15,7 @@
 
 #include "app/api/app_path_provider.h"
 #include "app/api/application/application_host.h"
+#include "app/api/application/page_request_events.h"
 #include "app/api/application/shell_members.h"
 #include "app/api/binding/argument_cursor.h"
 #include "app/api/binding/bound_method_dispatch.h"
@@ -254,6 +255,15 @@ class ApplicationScriptObject final : public ScriptExposedObject,
     Emit(kOpenUrlEvent, base::ConvertWideToUtf8(url));
   }
   void OnActivate(int32_t window_count) override { Emit(kActivateEvent, window_count); }
+  void OnLogin(LoginRequest* request, const base::ValueDictionary* details) override {
+    EmitLoginEvent(this, request, details);
+  }
+  void OnCertificateError(runtime_base::HostedPageContents* contents, const std::string& url,
+                          int net_error,
+                          const base::RefPtr<runtime_base::X509Certificate>& certificate,
+                          base::Callback<void(bool)>* decide) override {
+    EmitCertificateErrorEvent(this, contents, url, net_error, certificate, decide);
+  }
   void OnAccessibilitySupportChanged() override {
     Emit(kAssistiveSupportEvent, runtime_base::AssistiveSupportState::Get()->IsEnabled());
   }

@@ -103,6 +103,8 @@ LoginRequestFactory& LoginRequestFactory::Get() {
 
 base::RefPtr<runtime_base::LoginHandler> LoginRequestFactory::CreateLoginHandler(
     base::RefPtr<runtime_base::AuthChallengeInfo> challenge, runtime_base::UrlRequest* request) {
+  // Only a page's requests are asked about: anything else gets the 401 response as it is.
+  if (!request->resource_record()) return nullptr;
   return LoginRequest::Create(std::move(challenge), request);
 }
 

@@ -70,7 +70,8 @@ class LoginRequest final : public runtime_base::LoginHandler {
   std::u16string password_;
 };
 
-// The factory of LoginRequests for the network stack.
+// The factory of LoginRequests for the network stack. Only requests made for a page (those with
+// a resource record) are asked about; the others get their 401 response as it is.
 class LoginRequestFactory final : public runtime_base::LoginHandlerFactory {
  public:
   static LoginRequestFactory& Get();

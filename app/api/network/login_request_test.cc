@@ -138,6 +138,26 @@ class LoginRequestTest : public ::testing::Test {
     observer_.run = nullptr;
   }
 
+  // Starts the request on thread 6 without waiting for a login (with a page's resource record
+  // when `from_page`).
+  void StartPageless(bool from_page) {
+    OnNetwork([this, from_page] {
+      runtime_base::FetchOptions options;
+      if (from_page) {
+        options.setup = [](runtime_base::UrlRequest* request) {
+          request->set_resource_record({.child_process_id = 41, .frame_id = 7});
+        };
+      }
+      fetch_ = runtime_base::StartFetch(
+          context_.get(), server_.Url("/secret"), options, &result_, [this] {
+            runtime_base::PostTaskToThread(kHostThreadMain, KILN_FROM_HERE, base::BindOnce([this] {
+                                             finished_ = true;
+                                             if (finish_run_) finish_run_->Quit();
+                                           }));
+          });
+    });
+  }
+
   // Runs thread 0 until the request has finished.
   void WaitForEnd() {
     base::LoopRun run;
@@ -224,19 +244,22 @@ TEST_F(LoginRequestTest, AnAnswerAfterTheRequestHasGoneDoesNothing) {
 TEST_F(LoginRequestTest, WithoutAnApplicationObjectTheRequestIsCancelled) {
   application_->observers().Remove(&observer_);
   application_.reset();
-  OnNetwork([this] {
-    fetch_ = runtime_base::StartFetch(context_.get(), server_.Url("/secret"), {}, &result_, [this] {
-      runtime_base::PostTaskToThread(kHostThreadMain, KILN_FROM_HERE, base::BindOnce([this] {
-                                       finished_ = true;
-                                       if (finish_run_) finish_run_->Quit();
-                                     }));
-    });
-  });
+  StartPageless(/*from_page=*/true);
   WaitForEnd();
   EXPECT_EQ(result_.error, runtime_base::kNetAborted);
   application_ = std::make_unique<ApplicationObject>(
       ApplicationObject::ExecutableTextSources{&NoText, &NoText});
   application_->observers().Add(&observer_);
+}
+
+// Only a page's requests are asked about: the main process's own fetches get the server's 401.
+TEST_F(LoginRequestTest, ARequestOfNoPageGetsTheChallengeAsItIs) {
+  StartPageless(/*from_page=*/false);
+  WaitForEnd();
+  EXPECT_EQ(result_.error, runtime_base::kNetOk);
+  EXPECT_EQ(result_.headers.status_code(), 401);
+  EXPECT_EQ(observer_.login, nullptr);
+  OnNetwork([] { EXPECT_EQ(runtime_base::LoginHandlerRegistry::Get()->waiting_count(), 0u); });
 }
 
 }  // namespace

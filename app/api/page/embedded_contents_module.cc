@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/api/binding/builtin_modules.h"
+#include "app/api/page/session_zoom.h"
 #include "app/host/application_object.h"
 #include "base/values/value.h"
 
@@ -63,7 +64,7 @@ void AddEmbeddedContents(int32_t guest_id, int32_t embedder_local_id,
     GuardContents(registry, embedder.contents);
     GuardContents(registry, guest.contents);
   }
-  ApplyGuestOptions(options, FindPageZoomRecord(guest.contents),
+  ApplyGuestOptions(options, EnsurePageZoomRecord(guest.contents, nullptr),
                     FindPagePreferenceRecord(guest.contents));
 }
 
@@ -81,7 +82,7 @@ void ApplyGuestOptions(const base::ValueDictionary& options, PageZoomRecord* zoo
       factor->AsDouble(&number)) {
     zoom->set_default_factor(number);
   }
-  if (preferences != nullptr) preferences->options()->DeepMerge(options);
+  if (preferences != nullptr) preferences->mutable_options()->DeepMerge(options);
 }
 
 }  // namespace app

@@ -26,8 +26,9 @@
 #include <v8-local-handle.h>
 #include <v8-object.h>
 
-#include "app/api/page/page_record_attachments.h"
+#include "app/api/page/page_preference_record.h"
 #include "app/api/page/page_view_object.h"
+#include "app/api/page/page_zoom_record.h"
 #include "app/host/embedded_contents_registry.h"
 #include "base/values/value_dictionary.h"
 

@@ -64,12 +64,12 @@ TEST_F(EmbeddedContentsModuleTest, TheZoomOptionSetsANumberAndEveryOptionIsMerge
     PageZoomRecord zoom(&view);
     PagePreferenceRecord preferences(Options("{keep: {a: 1}}"));
     if (std::string(c.options).find("plugins") != std::string::npos) {
-      preferences.options()->StoreIntegerAtPath("keep.b", 2);
+      preferences.mutable_options()->StoreIntegerAtPath("keep.b", 2);
     }
     ApplyGuestOptions(Options(c.options), &zoom, &preferences);
     EXPECT_EQ(zoom.default_factor(), c.factor);
     std::string json;
-    base::JsonStringSerializer(&json).Serialize(*preferences.options());
+    base::JsonStringSerializer(&json).Serialize(preferences.options());
     EXPECT_EQ(json, c.preferences);
   }
   // A guest without records is left alone.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/host/application_object.h"
 #include "runtime_base/threads/host_threads.h"
 
 namespace app {
@@ -46,6 +47,16 @@ bool PageHost::LoadUrlWithOptions(const runtime_base::ParsedUrl& url,
   return contents()->navigator()->LoadUrl(url, options);
 }
 
+void PageHost::RunFileChooser(const FileChooserRequest& request, FileChooserAnswer answer) {
+  base::FilePath start_folder;
+  std::u16string kept;
+  if (backend_) {
+    const base::Value* value = backend_->GetPreferences()->GetValue(kStartFolderKey);
+    if (value != nullptr && value->AsString(&kept)) start_folder = base::FilePath(kept);
+  }
+  RunFileChooserDialog(request, start_folder, std::move(answer));
+}
+
 void PageHost::ReleaseContentsHolder(bool later) {
   std::unique_ptr<PageContentsHolder> holder = std::move(holder_);
   if (holder == nullptr) return;
@@ -69,6 +80,16 @@ bool PageHost::OnPageMessage(runtime_base::HostedPageContents* contents,
                              const runtime_base::HostMessage& message) {
   if (contents != this->contents() || client_ == nullptr) return false;
   return client_->OnHostMessage(message);
+}
+
+void PageHost::OnCertificateError(runtime_base::HostedPageContents* contents,
+                                  const runtime_base::ParsedUrl& url, int net_error,
+                                  const base::RefPtr<runtime_base::X509Certificate>& certificate,
+                                  base::Callback<void(bool)> decide) {
+  ApplicationObject* application = ApplicationObject::Current();
+  if (contents != this->contents() || application == nullptr) return decide.RunOnce(false);
+  application->NotifyCertificateError(contents, url.text(), net_error, certificate,
+                                      std::move(decide));
 }
 
 }  // namespace app

@@ -1,7 +1,8 @@
 // PageHost: the delegate of one hosted page: it holds the page's session (the partition whose
 // request context its documents load through), the page's PageContentsHolder, and the flags the
 // page's window reads (keyboard records kept from the window, full screen); it loads URLs with
-// options and passes the page's messages and close requests to its client.
+// options and passes the page's messages and close requests to its client, and its certificate
+// errors to the application; it runs the page's file chooser.
 //
 //   app::PageHost host(session, &client);
 //   host.Attach(std::make_unique<runtime_base::HostedPageContents>(
@@ -21,6 +22,7 @@
 #include <utility>
 
 #include "app/api/page/page_contents_holder.h"
+#include "app/api/page/page_file_chooser.h"
 #include "app/api/session/session_context.h"
 #include "app/host/window_base.h"
 #include "base/memory/weak_link.h"
@@ -70,6 +72,10 @@ class PageHost final : public runtime_base::PageContentsDelegate {
   bool LoadUrlWithOptions(const runtime_base::ParsedUrl& url,
                           const runtime_base::LoadOptions& options);
 
+  // The page's file chooser: a file dialog starting in the session's start folder
+  // (kStartFolderKey); `answer` gets the chosen paths, or none for a cancel, on this thread.
+  void RunFileChooser(const FileChooserRequest& request, FileChooserAnswer answer);
+
   // Gives up the holder: destroyed at once, or (later) in a task posted to the main thread.
   void ReleaseContentsHolder(bool later);
 
@@ -94,6 +100,11 @@ class PageHost final : public runtime_base::PageContentsDelegate {
   void CloseContents(runtime_base::HostedPageContents* contents) override;
   bool OnPageMessage(runtime_base::HostedPageContents* contents,
                      const runtime_base::HostMessage& message) override;
+  // Asks the application (ApplicationObject::NotifyCertificateError); refused without one.
+  void OnCertificateError(runtime_base::HostedPageContents* contents,
+                          const runtime_base::ParsedUrl& url, int net_error,
+                          const base::RefPtr<runtime_base::X509Certificate>& certificate,
+                          base::Callback<void(bool)> decide) override;
 
  private:
   BrowsingContextUse<SessionContext> backend_;

@@ -19,7 +19,7 @@ PagePreferenceRecord* AttachPagePreferenceRecord(runtime_base::HostedPageContent
   return result;
 }
 
-PagePreferenceRecord* FindPagePreferenceRecord(runtime_base::HostedPageContents* contents) {
+PagePreferenceRecord* FindPagePreferenceRecord(const runtime_base::HostedPageContents* contents) {
   if (contents == nullptr) return nullptr;
   return static_cast<PagePreferenceRecord*>(contents->GetAttachment(&kPreferenceRecordKey));
 }

@@ -29,9 +29,12 @@ class PagePreferenceRecord final : public runtime_base::PageAttachment {
   // script objects (the embedder, the partition object) and without the subview flag.
   const base::ValueDictionary& options() const { return options_; }
   base::ValueDictionary* mutable_options() { return &options_; }
+  // The preferences worked out from the options.
+  base::ValueDictionary* mutable_derived() { return &derived_; }
 
  private:
   base::ValueDictionary options_;
+  base::ValueDictionary derived_;
 };
 
 // Attaches a record holding `options` to `contents` (not null), replacing one attached before.
@@ -39,7 +42,7 @@ PagePreferenceRecord* AttachPagePreferenceRecord(runtime_base::HostedPageContent
                                                  base::ValueDictionary options);
 
 // The record attached to `contents`, or null (also for null contents).
-PagePreferenceRecord* FindPagePreferenceRecord(runtime_base::HostedPageContents* contents);
+PagePreferenceRecord* FindPagePreferenceRecord(const runtime_base::HostedPageContents* contents);
 
 }  // namespace app
 

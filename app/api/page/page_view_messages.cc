@@ -3,12 +3,15 @@
 #include <v8-primitive.h>
 
 #include <array>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/api/binding/reply_event.h"
 #include "app/api/binding/script_events.h"
 #include "app/api/binding/value_conversion.h"
+#include "app/api/page/context_menu_records.h"
 #include "app/api/page/page_view_object.h"
 #include "app/messages/host_message_kinds.h"
 #include "base/process/logging.h"
@@ -18,8 +21,8 @@ namespace app {
 
 bool PageViewObject::IsViewEventName(std::string_view name) {
   static constexpr const char* kOwnEvents[] = {
-      kLoadStartEvent, kLoadCommitEvent,  kLoadFinishEvent, kLoadFailEvent,
-      kTitleEvent,     kProcessGoneEvent, kClosingEvent,    kDestroyedEvent,
+      kLoadStartEvent,   kLoadCommitEvent, kLoadFinishEvent, kLoadFailEvent,    kTitleEvent,
+      kProcessGoneEvent, kClosingEvent,    kDestroyedEvent,  kMenuRequestEvent,
   };
   for (const char* own : kOwnEvents) {
     if (name == own) return true;
@@ -30,6 +33,11 @@ bool PageViewObject::IsViewEventName(std::string_view name) {
 bool PageViewObject::OnHostMessage(const runtime_base::HostMessage& message) {
   if (contents_ == nullptr || message.routing_id() != contents_->routing_id()) return false;
   switch (message.type()) {
+    case SetZoomLevelRequest::kType:
+    case GetZoomLevelRequest::kType:
+      return OnZoomRequest(message);
+    case ContextMenuRequestMessage::kType:
+      return OnContextMenuRequest(message);
     case ChannelMessage::kType: {
       ChannelMessage::Params fields;
       // A payload that does not read is dropped: the view is left as it was.
@@ -86,6 +94,50 @@ bool PageViewObject::EmitChannelMessage(const std::u16string& channel,
   for (const base::Value& argument : arguments) values.push_back(ToScriptValue(isolate, argument));
   values.push_back(v8::Local<v8::Value>());
   EmitToWrapper(isolate, wrapper, name, event, static_cast<int>(values.size() - 1), values.data());
+  return true;
+}
+
+bool PageViewObject::OnContextMenuRequest(const runtime_base::HostMessage& message) {
+  ContextMenuRequestMessage::Params fields;
+  if (!ContextMenuRequestMessage::Read(message, &fields)) {
+    KILN_LOG(base::kLogError) << "a page sent an unreadable context-menu request";
+    return true;
+  }
+  v8::Isolate* isolate = this->isolate();
+  if (isolate == nullptr || !HasWrapper()) return true;
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> context;
+  if (!GetWrapper()->GetCreationContext().ToLocal(&context)) return true;
+  v8::Context::Scope context_scope(context);
+  // A click reaches the page only while this view still shows it.
+  MenuCommandRunner runner = [view = weak_links_.GetWeakLink()](
+                                 uint32_t command_id, const MenuCommandContext& menu_context) {
+    if (!view || view->contents_ == nullptr) return;
+    view->contents_->Send(std::make_unique<ContextMenuCommandMessage>(view->contents_->routing_id(),
+                                                                      command_id, menu_context));
+  };
+  EmitEvent(this, kMenuRequestEvent,
+            v8::Local<v8::Value>(ConvertPageContextRecord(isolate, std::get<0>(fields), runner)));
+  return true;
+}
+
+bool PageViewObject::OnZoomRequest(const runtime_base::HostMessage& message) {
+  PageZoomRecord* zoom = zoom_record();
+  if (!message.is_sync() || zoom == nullptr) return false;
+  double requested = 0;
+  const bool setting = message.type() == SetZoomLevelRequest::kType;
+  if (setting) {
+    SetZoomLevelRequest::Params fields;
+    if (!SetZoomLevelRequest::Read(message, &fields) || !std::isfinite(std::get<0>(fields))) {
+      KILN_LOG(base::kLogError) << "a page asked for a zoom level that does not read";
+      return false;
+    }
+    requested = std::get<0>(fields);
+  }
+  const double level = AnswerZoomRequest(zoom, setting ? &requested : nullptr);
+  std::unique_ptr<runtime_base::HostMessage> reply = runtime_base::MakeReply(message);
+  SetZoomLevelRequest::WriteReply(reply.get(), level);
+  reply_target_.Send(std::move(reply));
   return true;
 }
 

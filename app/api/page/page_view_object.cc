@@ -5,6 +5,8 @@
 #include <v8-function.h>
 #include <v8-primitive.h>
 
+#include <cmath>
+
 #include "app/api/binding/argument_conversion.h"
 #include "app/api/binding/bound_method_dispatch.h"
 #include "app/api/binding/builtin_modules.h"
@@ -15,6 +17,7 @@
 #include "app/api/binding/value_conversion.h"
 #include "app/api/page/page_load_timing_recorder.h"
 #include "app/api/page/page_preference_record.h"
+#include "app/api/page/upload_body_conversion.h"
 #include "app/api/partition/partition_context.h"
 #include "base/values/value_dictionary.h"
 #include "runtime_base/loader/net_errors.h"
@@ -225,7 +228,13 @@ std::pair<v8::Local<v8::Object>, PageViewObject*> PageViewObject::CreatePageView
   auto contents = std::make_unique<runtime_base::HostedPageContents>(
       partition->backend()->request_context_getter());
   AttachPagePreferenceRecord(contents.get(), ReadPreferenceOptions(isolate, options));
-  return Init(isolate, object, std::move(contents), partition->backend());
+  auto made = Init(isolate, object, std::move(contents), partition->backend());
+  double factor = 0;
+  if (made.second != nullptr && options.GetDouble(kZoomFactorOption, &factor) && factor > 0 &&
+      std::isfinite(factor)) {
+    made.second->zoom_record()->set_default_factor(factor);
+  }
+  return made;
 }
 
 std::pair<v8::Local<v8::Object>, PageViewObject*> PageViewObject::CreatePageViewObjectForContents(
@@ -256,6 +265,7 @@ std::pair<v8::Local<v8::Object>, PageViewObject*> PageViewObject::Init(
   PageHost::Client* client = object;
   object->host_ = std::make_unique<PageHost>(BrowsingContextUse<SessionContext>(backend), client);
   object->host_->Attach(std::move(contents));
+  EnsurePageZoomRecord(object->contents_, backend);
   object->override_text_ = backend->GetUserAgent();
   return Wrap(isolate, object);
 }
@@ -318,6 +328,10 @@ void PageViewObject::DidCommitNavigation(const runtime_base::ParsedUrl& url) {
 }
 
 void PageViewObject::DidFinishLoad(const runtime_base::ParsedUrl& url) {
+  // The page's own view re-applies its zoom for the new document.
+  if (host_ != nullptr && zoom_record() != nullptr) {
+    zoom_record()->OnNavigationFinished({url, /*committed=*/true, /*main_frame=*/true, false});
+  }
   EmitEvent(this, kLoadFinishEvent, url.text());
 }
 
@@ -375,6 +389,7 @@ void PageViewObject::LoadUrl(const runtime_base::ParsedUrl& url, ArgumentCursor*
     std::string text;
     if (options.GetString(kOverrideTextOption, &text)) override_text_ = text;
     options.GetString(kExtraHeadersOption, &load.extra_headers);
+    if (!ReadContentOptions(cursor, options, &load)) return;
   }
   contents_->navigator()->LoadUrl(url, load);
 }
@@ -533,6 +548,37 @@ void PageViewObject::PageViewModule(v8::Isolate* isolate, v8::Local<v8::Function
   InstallMember(isolate, prototype, "grantPathToProcess", &PageViewObject::GrantPathToProcess);
   InstallGetter(isolate, prototype, "id", &PageViewObject::GetRegistryId);
   InstallGetter(isolate, prototype, "session", &PageViewObject::GetPartition);
+}
+
+bool PageViewObject::ReadContentOptions(ArgumentCursor* cursor, const ScriptDictionary& options,
+                                        runtime_base::LoadOptions* load) {
+  runtime_base::ParsedUrl base_url;
+  if (options.GetUrl(kContentBaseOption, &base_url) && base_url.is_valid()) {
+    load->base_url = base_url;
+    return true;
+  }
+  v8::Local<v8::Value> records;
+  if (!options.GetValue(kBodyOption, &records) || records->IsNullOrUndefined()) return true;
+  std::shared_ptr<PageUploadBody> body;
+  std::shared_ptr<runtime_base::UploadData> upload;
+  if (!ScriptToUploadBody(cursor->isolate(), records, &body) || !ToUploadData(*body, &upload)) {
+    cursor->ThrowMessage("the load's body is not a list of readable upload records");
+    return false;
+  }
+  load->upload = std::move(upload);
+  return true;
+}
+
+PageViewObject* PageViewObject::FindForPageProcess(v8::Isolate* isolate, int32_t process_id) {
+  if (process_id <= 0) return nullptr;
+  for (v8::Local<v8::Object> wrapper : ListRegisteredWrappers<PageViewObject>(isolate)) {
+    PageViewObject* view = UnwrapScriptObject<PageViewObject>(isolate, wrapper);
+    if (view != nullptr && view->contents_ != nullptr &&
+        view->contents_->process()->process_id() == process_id) {
+      return view;
+    }
+  }
+  return nullptr;
 }
 
 v8::Local<v8::FunctionTemplate> PageViewObject::GetPageViewClassTemplate(v8::Isolate* isolate) {

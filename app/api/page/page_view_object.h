@@ -54,6 +54,7 @@
 #include "app/api/page/page_host.h"
 #include "app/api/page/page_reply_target.h"
 #include "app/api/page/page_zoom_record.h"
+#include "app/api/page/session_zoom.h"
 #include "base/memory/weak_link.h"
 #include "base/path/file_path.h"
 #include "base/values/value_list.h"
@@ -140,6 +141,14 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   static constexpr char kProcessGoneEvent[] = "page-process-closed";
   static constexpr char kClosingEvent[] = "page-closing";
   static constexpr char kDestroyedEvent[] = "destroyed";
+
+  // --- Loads with a body or a base URL: options of navigate(). ---
+  // A list of upload records (app/api/page/upload_body_conversion.h): the page is asked for
+  // with POST and that body.
+  static constexpr char kBodyOption[] = "postBody";
+  // For a data: URL, the URL its document takes as its own; given with a body, it wins and the
+  // load is a plain one.
+  static constexpr char kContentBaseOption[] = "baseUrlForContent";
 
   // True for the names of the view's own events, which a page's channel may not take.
   static bool IsViewEventName(std::string_view name);
@@ -353,8 +362,21 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   void SetZoomFactor(double factor);
   double GetZoomFactor();
   std::string GetModeText() { return std::string(PageViewModeToText(mode_)); }
-  // The zoom record, made on first use; null once the contents are gone.
-  PageZoomRecord* zoom_record();
+  // --- Context menus. ---
+  // The page asks for its context menu: (event, the record of app/api/page/context_menu_records.h,
+  // whose own menu items' clicks run the page's commands).
+  static constexpr char kMenuRequestEvent[] = "menu-requested";
+
+  // --- Zoom. ---
+  // Construction option: a number above 0, the factor a page shows at when its host has no level
+  // of its own.
+  static constexpr char kZoomFactorOption[] = "zoomFactor";
+  // The zoom record of the page, shared by its views; null once the contents are gone.
+  PageZoomRecord* zoom_record() { return EnsurePageZoomRecord(contents_, nullptr); }
+
+  // --- A page's requests that the application answers. ---
+  // The live view whose page runs in the operating-system process `process_id`, or null.
+  static PageViewObject* FindForPageProcess(v8::Isolate* isolate, int32_t process_id);
 
  private:
   PageViewObject(int32_t mode, runtime_base::HostedPageContents* observed);
@@ -372,6 +394,15 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   // Sends one frame of the view to the frame subscriber of `generation`, and asks for the next
   // one at the frame rate while that subscriber stays.
   void DeliverFrame(uint64_t generation);
+  // Emits kMenuRequestEvent; false (logged) for a record that does not read.
+  bool OnContextMenuRequest(const runtime_base::HostMessage& message);
+  // The page's zoom requests: answered with the level in force; false (the contents then sends
+  // the error reply) for a payload that does not read or a level that is no finite number.
+  bool OnZoomRequest(const runtime_base::HostMessage& message);
+  // Reads the body and base-URL options into `load`; false (an argument error thrown) when the
+  // body is given but does not read.
+  static bool ReadContentOptions(ArgumentCursor* cursor, const ScriptDictionary& options,
+                                 runtime_base::LoadOptions* load);
   // Emits the load-failure event with the code's own description.
   void EmitLoadFailure(const std::string& url, int net_error);
 
@@ -411,8 +442,6 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   base::RefPtr<ScriptFunctionHolder> frame_callback_;
   uint64_t frame_generation_ = 0;
   // What the zoom record reads of this view (its destructor is protected: deleted by its maker).
-  std::unique_ptr<ZoomedView, void (*)(ZoomedView*)> zoomed_view_{nullptr, nullptr};
-  std::unique_ptr<PageZoomRecord> zoom_record_;
   SubviewSizing subview_sizing_;
   // Declared after the contents pointer and before the weak links: reply events watch it.
   PageReplyTarget reply_target_{nullptr};

@@ -99,6 +99,7 @@ SessionContext::SessionContext(std::string name, bool in_memory, const base::Val
 
 SessionContext::~SessionContext() {
   cookie_change_notifier_ = nullptr;
+  zoom_store_.reset();    // it follows the zoom service and writes to the preferences
   item_manager_.reset();  // its items and their objects go first
   storage_area_.reset();
   blob_read_contexts_.reset();
@@ -135,6 +136,11 @@ base::FilePath ItemsFolderOf(PartitionPreferences* preferences) {
 }
 
 }  // namespace
+
+runtime_base::ZoomService* SessionContext::GetZoomService() {
+  if (zoom_service_ == nullptr) zoom_service_ = std::make_unique<runtime_base::ZoomService>();
+  return zoom_service_.get();
+}
 
 runtime_base::ItemManager* SessionContext::GetItemManager() {
   if (item_manager_ == nullptr) {

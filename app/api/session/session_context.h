@@ -1,8 +1,8 @@
 // SessionContext: the native context of one browsing session: its name and storage mode (kept by
 // BrowsingContextBase), its user agent, its cache preference, its request hooks, its cookie
 // change notifier, and services made on first use (the permission manager, the blob read
-// contexts). It also answers what a session's request context asks: the user agent, the scheme
-// handlers, the cache backend, the cookie-able schemes and the host resolver.
+// contexts, the zoom levels). It also answers what a session's request context asks: the user
+// agent, the scheme handlers, the cache backend, the cookie-able schemes and the host resolver.
 //
 //   app::BrowsingContextUse<app::SessionContext> session =
 //       app::GetOrCreateSessionContext("main", /*in_memory=*/false, options);
@@ -102,11 +102,20 @@ class SessionContext : public BrowsingContextBase, public RequestHooksSession {
   const BlobReadContexts& GetBlobReadContexts();
   // The preference store: the JSON file in the session's folder, or in memory only.
   PartitionPreferences* GetPreferences();
+  // Something a higher layer keeps with the session and destroys with it.
+  class Service {
+   public:
+    virtual ~Service() = default;
+  };
+  // Main thread: the partition's zoom levels (made on first use), and the keeper of their
+  // storage, which the page layer sets once (app/api/page/session_zoom.h). The keeper goes
+  // before the service, and both before the preference store.
+  runtime_base::ZoomService* GetZoomService();
+  Service* zoom_store() const { return zoom_store_.get(); }
+  void set_zoom_store(std::unique_ptr<Service> store) { zoom_store_ = std::move(store); }
   // Main thread: the item manager, fetching into the folder of kItemsFolderPreference when that
   // is set, else into the downloads folder (path key 1013).
   runtime_base::ItemManager* GetItemManager();
-  // Main thread: the zoom levels of the session's pages.
-  runtime_base::ZoomService* GetZoomService() { return &zoom_service_; }
   // Main thread: stores the items folder preference and moves the item manager's later items
   // there (an empty path goes back to the downloads folder).
   void SetItemsFolder(const base::FilePath& folder);
@@ -151,8 +160,9 @@ class SessionContext : public BrowsingContextBase, public RequestHooksSession {
   std::unique_ptr<PermissionManager> permission_manager_;
   std::unique_ptr<BlobReadContexts> blob_read_contexts_;
   std::unique_ptr<PartitionPreferences> preferences_;
+  std::unique_ptr<runtime_base::ZoomService> zoom_service_;
+  std::unique_ptr<Service> zoom_store_;
   std::unique_ptr<runtime_base::ItemManager> item_manager_;
-  runtime_base::ZoomService zoom_service_;
   std::unique_ptr<runtime_base::StorageArea> storage_area_;
   std::string user_agent_;
   bool use_cache_ = true;

@@ -70,6 +70,7 @@ class Collector : public UrlRequest::Delegate {
     result_->error = error;
     for (const ParsedUrl& url : request_->url_chain()) result_->url_chain.push_back(url.text());
     result_->final_method = request_->method();
+    result_->peer_certificate = request_->peer_certificate();
     request_.reset();
     done_();
   }

@@ -31,6 +31,8 @@ struct FetchResult {
   ResponseHeaders headers;
   std::vector<std::string> url_chain;
   std::string final_method;
+  // The certificate an https server showed when it failed the check.
+  base::RefPtr<X509Certificate> peer_certificate;
   // How many reads answered kNetIoPending.
   int pending_reads = 0;
   // The request's load timing when its response started.

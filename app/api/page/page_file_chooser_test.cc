@@ -1,0 +1,147 @@
+#include "app/api/page/page_file_chooser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/api/page/page_host.h"
+#include "app/api/session/test/host_threads_fixture.h"
+#include "base/files/file_operations.h"
+#include "base/files/path_keys.h"
+#include "base/tasks/task_loop.h"
+#include "win/dialog_responder.h"
+#include "win/item_dialog.h"
+
+namespace app {
+namespace {
+
+TEST(AcceptedTypesToFiltersTest, TypesFamiliesAndExtensionsBecomeOneFilterAndAllFiles) {
+  struct Case {
+    std::vector<std::string> accepted;
+    std::vector<std::string> extensions;  // empty: no filters at all
+  };
+  const Case kCases[] = {
+      {{"image/jpeg"}, {"jpeg", "jpg"}},
+      {{"IMAGE/PNG", ".TXT", "image/png"}, {"png", "txt"}},
+      {{"image/*"}, {"gif", "ico", "jpeg", "jpg", "png", "svg", "svgz", "webp"}},
+      {{"text/html", ".html"}, {"htm", "html"}},
+      // Unknown types, bare "*" families and extensions that would be patterns or paths add none.
+      {{"nothing/known", "*/*", "/*", ".t*t", "../x", "."}, {}},
+      {{}, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.accepted.empty() ? std::string("none") : c.accepted[0]);
+    std::vector<FileDialogFilter> filters = AcceptedTypesToFilters(c.accepted);
+    if (c.extensions.empty()) {
+      EXPECT_TRUE(filters.empty());
+      continue;
+    }
+    ASSERT_EQ(filters.size(), 2u);
+    EXPECT_EQ(filters[0].extensions, c.extensions);
+    EXPECT_EQ(filters[1].extensions, std::vector<std::string>{"*"});
+  }
+}
+
+TEST(FileChooserSettingsTest, ModesPickPropertiesAndTheStartFolder) {
+  struct Case {
+    int32_t mode;
+    const char16_t* name;
+    const char16_t* folder;
+    uint32_t properties;
+    const char16_t* default_path;
+  };
+  const Case kCases[] = {
+      {FileChooserRequest::kOpen, u"a.txt", u"/data", 137, u"/data/a.txt"},
+      {FileChooserRequest::kOpenMultiple, u"", u"/data", 141, u"/data/"},
+      {FileChooserRequest::kOpenMultiple, u"", u"/data/", 141, u"/data/"},
+      {FileChooserRequest::kUploadFolder, u"", u"", 10, u""},
+      {7, u"b.txt", u"", 8, u"b.txt"},
+      // The save dialog takes the page's name as it is and ignores the start folder.
+      {FileChooserRequest::kSave, u"out.txt", u"/data", 0, u"out.txt"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.mode);
+    FileChooserRequest request;
+    request.mode = c.mode;
+    request.default_file_name = base::FilePath(c.name);
+    FileDialogSettings settings = FileChooserSettings(request, base::FilePath(c.folder));
+    EXPECT_EQ(settings.properties, c.properties);
+    EXPECT_EQ(settings.default_path.Text(), c.default_path);
+  }
+  EXPECT_NE(OpenDialogOptions(kOpenSeveralProperties) & win::kFosAllowMultiSelect, 0u);
+  EXPECT_NE(OpenDialogOptions(kOpenFolderProperties) & win::kFosPickFolders, 0u);
+}
+
+class PageFileChooserTest : public HostThreadsTest {
+ protected:
+  void SetUp() override {
+    HostThreadsTest::SetUp();
+    win::DialogResponder::Get().Reset();
+    win::ResetShownItemDialogs();
+    ASSERT_TRUE(base::MakeTempDirectory(u"kiln-chooser", &root_));
+    ASSERT_TRUE(base::OverridePathForKey(11000, root_, true, false));
+  }
+  void TearDown() override {
+    win::DialogResponder::Get().Reset();
+    base::ClearPathKeyOverridesForTesting();
+    base::DeletePath(root_, true);
+  }
+  static void Answer(win::DialogKind kind, std::vector<std::u16string> paths) {
+    win::DialogAnswer answer;
+    answer.kind = kind;
+    answer.paths = std::move(paths);
+    win::DialogResponder::Get().AddAnswer(std::move(answer));
+  }
+  // Runs the chooser and the main loop until it has answered.
+  std::vector<std::u16string> Choose(PageHost* host, const FileChooserRequest& request) {
+    bool answered = false;
+    std::vector<std::u16string> chosen;
+    host->RunFileChooser(request, [&](std::vector<base::FilePath> paths) {
+      for (const base::FilePath& path : paths) chosen.push_back(path.Text());
+      answered = true;
+      WakeMain();
+    });
+    RunMainUntil([&] { return answered; });
+    return chosen;
+  }
+
+  base::FilePath root_;
+};
+
+// The page gets the scenario's canned paths, the open dialog starts in the session's start
+// folder, and without an answer the page hears a cancel.
+TEST_F(PageFileChooserTest, ThePageGetsTheCannedPathsOrACancel) {
+  BrowsingContextUse<SessionContext> session =
+      GetOrCreateSessionContext("chooser", false, base::Value());
+  // The folder must exist: the dialog opens only folders that do.
+  session->GetPreferences()->SetValue(kStartFolderKey, base::Value(root_.ToUtf8Text()));
+  PageHost host(session, nullptr);
+
+  FileChooserRequest several;
+  several.mode = FileChooserRequest::kOpenMultiple;
+  several.accept_types = {".txt"};
+  Answer(win::DialogKind::kOpenFile, {u"/srv/files/a.txt", u"/srv/files/b.txt"});
+  EXPECT_EQ(Choose(&host, several),
+            (std::vector<std::u16string>{u"/srv/files/a.txt", u"/srv/files/b.txt"}));
+
+  FileChooserRequest save;
+  save.mode = FileChooserRequest::kSave;
+  save.default_file_name = base::FilePath(u"report.txt");
+  Answer(win::DialogKind::kSaveFile, {u"/srv/files/report.txt"});
+  EXPECT_EQ(Choose(&host, save), std::vector<std::u16string>{u"/srv/files/report.txt"});
+
+  EXPECT_TRUE(Choose(&host, FileChooserRequest()).empty()) << "no answer: a cancel";
+
+  std::vector<win::ItemDialogSetup> shown = win::ShownItemDialogs();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].folder, root_.Text() + u"/");
+  EXPECT_NE(shown[0].options & win::kFosAllowMultiSelect, 0u);
+  ASSERT_FALSE(shown[0].file_types.empty());
+  EXPECT_EQ(shown[0].file_types[0].second, u"*.txt");
+  EXPECT_TRUE(shown[1].save);
+  EXPECT_EQ(shown[1].file_name, u"report.txt");
+}
+
+}  // namespace
+}  // namespace app
