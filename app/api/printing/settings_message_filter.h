@@ -15,8 +15,7 @@
 // process is refused with one log line and an error reply; the request stays queued for its owner.
 // Everything runs on the main thread (ChooseThread), which must have a current task runner; a
 // request or a reply step reached on another thread while the main thread is registered is a
-// fatal trap;
-// `sender` (not owned) carries the replies and must outlive every pending answer.
+// fatal trap; `sender` (not owned) carries the replies and must outlive every pending answer.
 
 #ifndef APP_API_PRINTING_SETTINGS_MESSAGE_FILTER_H_
 #define APP_API_PRINTING_SETTINGS_MESSAGE_FILTER_H_
