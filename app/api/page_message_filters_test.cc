@@ -11,6 +11,8 @@
 
 #include "app/api/misc/single_voice_speech_platform.h"
 #include "app/api/misc/speech_controller.h"
+#include "app/host/page_side/settings_query_client.h"
+#include "app/host/page_side/speech_message_client.h"
 #include "app/messages/host_message_kinds.h"
 #include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
@@ -134,6 +136,116 @@ TEST(PageMessageFiltersTest, SpeechAndSettingsRequestsAreAnsweredOverThePagesCha
             (std::vector<uint32_t>{OptionListMessage::kType, RequestStartedMessage::kType,
                                    RequestFirstIndexMessage::kType, RequestFirstIndexMessage::kType,
                                    RequestEndedMessage::kType}));
+  filters.speech->DetachFromService();
+}
+
+// The page's end run by the page-side clients: control messages go to the speech client, whose
+// listener notes the voices and the events in the order they came.
+class ClientPageEnd final : public runtime_base::Channel::Listener,
+                            private SpeechMessageClient::Listener {
+ public:
+  ClientPageEnd() { speech.set_listener(this); }
+  void OnChannelMessage(std::unique_ptr<HostMessage> message) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (message->routing_id() == runtime_base::kControlRoutingId) {
+      speech.OnControlMessageReceived(*message);
+    }
+    arrived_.notify_all();
+  }
+  void OnChannelClosed() override {}
+  // Waits until `count` events came (a generous bound keeps a fault from hanging the run).
+  std::vector<std::string> WaitFor(size_t count) {
+    std::unique_lock<std::mutex> hold(lock_);
+    arrived_.wait_for(hold, std::chrono::seconds(30), [&] { return heard_.size() >= count; });
+    return heard_;
+  }
+
+  SpeechMessageClient speech;
+
+ private:
+  void OnVoiceList(const std::vector<RequestOption>& voices) override {
+    for (const RequestOption& voice : voices) {
+      heard_.push_back("voice " + voice.first_text + " " + voice.third_text +
+                       (voice.second_flag ? " default" : ""));
+    }
+  }
+  void OnSpeechEvent(int32_t id, SpeechEventKind kind, int32_t index,
+                     const std::string& message) override {
+    heard_.push_back(std::to_string(id) + " " + std::string(SpeechEventName(kind)) + " " +
+                     std::to_string(index) + message);
+  }
+
+  std::mutex lock_;
+  std::condition_variable arrived_;
+  std::vector<std::string> heard_;
+};
+
+TEST(PageMessageFiltersTest, ThePageSideClientsHearTheFiltersAnswers) {
+  runtime_base::HostThreads threads;
+  ASSERT_TRUE(threads.Start());
+  SpeechController controller;
+  SingleVoiceSpeechPlatform platform;
+  platform.set_controller(&controller);
+  controller.SetPlatform(&platform);
+  auto queue = base::MakeRefCounted<PendingPrintRequestQueue>();
+  ClientPageEnd page;
+  MainEnd main;
+  runtime_base::ChannelPair pair(
+      &page, runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService), &main,
+      runtime_base::GetHostThreadRunner(runtime_base::kHostThreadMain));
+  ChannelSender to_page(pair.right());
+  ChannelSender to_main(pair.left());
+  page.speech.set_sender(&to_main);
+  PageMessageFilters filters = MakePageMessageFilters(4242, 9, &to_page, queue, &controller);
+  main.Route(pair.right(), filters);
+
+  // The page asks from its own thread; each settings query waits for its reply there.
+  struct Answers {
+    int32_t first_id = 0;
+    int32_t second_id = 0;
+    bool default_answered = false;
+    bool named_answered = false;
+    bool bad_kind_answered = true;
+    PrintSettings settings;
+    PrintSettings named;
+    PrintSettingsWithPages refused;
+  } answers;
+  base::LoopRun run;
+  runtime_base::PostTaskToThread(
+      runtime_base::kHostThreadService, KILN_FROM_HERE, base::BindOnce([&] {
+        page.speech.RequestVoiceList();
+        answers.first_id = page.speech.Speak(RequestRecord{0, "two words", "en-US", "", 1, 1, 1});
+        answers.second_id = page.speech.Speak(RequestRecord{0, "third", "en-US", "", 1, 1, 1});
+        SettingsQueryClient queries(&to_main);
+        answers.default_answered = queries.GetDefaultSettings(kFrame, &answers.settings);
+        answers.named_answered = queries.GetSettingsForPrinter(kFrame, u"Office", &answers.named);
+        // A margin kind above 3 does not read: the error reply, and the defaults.
+        answers.refused.settings.cookie = 77;
+        answers.bad_kind_answered =
+            queries.AskForSettings(kFrame, 0, 1, false, 4, &answers.refused);
+        runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
+                                       run.QuitCallback());
+      }));
+  run.Run();
+  EXPECT_EQ(answers.first_id, 1);
+  EXPECT_EQ(answers.second_id, 2);
+  EXPECT_TRUE(answers.default_answered);
+  EXPECT_NE(answers.settings.cookie, 0);
+  EXPECT_TRUE(answers.named_answered);
+  EXPECT_FALSE(answers.bad_kind_answered);
+  EXPECT_EQ(answers.refused, PrintSettingsWithPages());
+  // The requests kept for the page's next questions are stopped.
+  for (int32_t cookie : {answers.settings.cookie, answers.named.cookie}) {
+    if (base::RefPtr<PrintRequest> kept = queue->TakeByCookie(cookie)) kept->StopWorker();
+  }
+
+  // Both utterances were handed to the speech service; the page hears their events in order, a
+  // word event at the first character of each word and one end each.
+  while (platform.DeliverNextEvent()) {
+  }
+  EXPECT_EQ(page.WaitFor(8),
+            (std::vector<std::string>{"voice Kiln Voice en-US default", "1 start 0", "1 word 0",
+                                      "1 word 4", "1 end 0", "2 start 0", "2 word 0", "2 end 0"}));
   filters.speech->DetachFromService();
 }
 

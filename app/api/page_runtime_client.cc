@@ -47,7 +47,8 @@ v8::Local<v8::Function> CompileBootstrapFunction(v8::Local<v8::Context> context,
 
 PageRuntimeClient::PageRuntimeClient(const base::CommandLine* line)
     : PageProcessClient(line),
-      bridge_(std::make_unique<RuntimeLoopBridge>(RuntimeLoopBridge::kPage, uv_default_loop())) {}
+      bridge_(std::make_unique<RuntimeLoopBridge>(RuntimeLoopBridge::kPage, uv_default_loop())),
+      speech_relay_(std::make_unique<PageSpeechRelay>(&controllers()->speech())) {}
 
 PageRuntimeClient::~PageRuntimeClient() { OnProcessEnding(); }
 
@@ -171,6 +172,7 @@ v8::Local<v8::Object> PageRuntimeClient::MakeBootstrapOptions(
   v8::Context::Scope scope(context);
   v8::Local<v8::Object> options = v8::Object::New(isolate);
   InstallChannelFunctions(options, context);
+  speech_relay_->InstallFunctions(options, context);
   ScriptDictionary dictionary(isolate, options);
   const base::CommandLine& line = command_line();
   if (line.HasNamedSwitch(kPreloadPathSwitch)) {

@@ -10,7 +10,8 @@
 //   runtime_base::PageProcessClientInterface* client = new app::PageRuntimeClient;
 //   // the main routine calls client->OnProcessStarted(thread); pages then come and go
 //
-// The bootstrap's options object carries `post` and `postSync`, the preload path
+// The bootstrap's options object carries `post` and `postSync`, the speech and settings
+// functions of PageSpeechRelay (app/api/page_speech_functions.h), the preload path
 // (kPreloadPathSwitch, ASCII only) under preloadFilePath, the page role (kPageRoleSwitch) under
 // pageRole, and isIsolated and isRuntimeEnabled, the presence of the isolated-world and the
 // runtime-page switches. A bootstrap that cannot be read or does not compile ends the process: no
@@ -25,6 +26,7 @@
 #include <v8.h>
 
 #include "app/api/page_process_client.h"
+#include "app/api/page_speech_functions.h"
 #include "app/api/process/process_module_state.h"
 #include "app/api/process/runtime_loop_bridge.h"
 
@@ -99,6 +101,7 @@ class PageRuntimeClient : public PageProcessClient {
   std::string bootstrap_source_;
   bool runtime_initialized_ = false;
   std::unique_ptr<RuntimeLoopBridge> bridge_;
+  std::unique_ptr<PageSpeechRelay> speech_relay_;
   ProcessModuleState process_module_state_;
   node::IsolateData* names_ = nullptr;
   size_t environment_count_ = 0;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/callback/bind.h"
+#include "base/check/check.h"
 #include "base/sync/held_lock.h"
 #include "base/sync/lock_word.h"
 #include "runtime_base/threads/descriptor_watch_pump.h"
@@ -57,6 +58,11 @@ bool PostTaskToThread(int32_t id, const base::CodeLocation& location, base::Boun
 bool IsOnHostThread(int32_t id) {
   base::RefPtr<base::TaskRunner> runner = GetHostThreadRunner(id);
   return runner && runner->IsCurrentSequence();
+}
+
+void CheckOnHostThread(int32_t id, const char* message) {
+  base::RefPtr<base::TaskRunner> runner = GetHostThreadRunner(id);
+  KILN_CHECK(!runner || runner->IsCurrentSequence(), message);
 }
 
 HostThreads::HostThreads() = default;

@@ -47,6 +47,10 @@ bool PostDelayedTaskToThread(int32_t id, const base::CodeLocation& location,
 base::RefPtr<base::TaskRunner> GetHostThreadRunner(int32_t id);
 // True on the thread of `id` while it is registered.
 bool IsOnHostThread(int32_t id);
+// The fatal trap of code that must run on the thread of `id`: ends the process with `message`
+// when that thread is registered and the caller is another thread. With the thread not
+// registered (a process, or a test, without host threads) every caller passes.
+void CheckOnHostThread(int32_t id, const char* message);
 
 // Registers `runner` as thread `id` (null unregisters). For HostThreads, and for tests that run
 // their own loops.

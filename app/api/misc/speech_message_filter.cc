@@ -15,6 +15,13 @@ namespace app {
 namespace {
 
 constexpr int32_t kNotHandled = -1;
+constexpr char kMainThreadOnly[] = "a speech request or event is handled off the main thread";
+
+// The speech controller and the voice listeners belong to the main thread; a handler running
+// anywhere else would race with them, so it is a fatal trap.
+void RequireMainThread() {
+  runtime_base::CheckOnHostThread(runtime_base::kHostThreadMain, kMainThreadOnly);
+}
 
 }  // namespace
 
@@ -25,6 +32,7 @@ SpeechMessageFilter::SpeechMessageFilter(int32_t process_id, uint64_t owner_id,
       process_id_(process_id),
       owner_id_(owner_id),
       sender_(sender) {
+  RequireMainThread();
   controller_->AddVoiceListListener(this);
 }
 
@@ -53,6 +61,8 @@ int32_t SpeechMessageFilter::ChooseThread(const runtime_base::HostMessage&) cons
 
 int32_t SpeechMessageFilter::OnMessageReceived(const runtime_base::HostMessage& message,
                                                runtime_base::HostMessageSender*) {
+  if (!HandlesType(message.type())) return kNotHandled;
+  RequireMainThread();
   bool handled = false;
   switch (message.type()) {
     case RequestOptionListMessage::kType:
@@ -144,6 +154,7 @@ void SpeechMessageFilter::Send(std::unique_ptr<runtime_base::HostMessage> messag
 
 void SpeechMessageFilter::OnSpeechEvent(SpeechUtterance* utterance, int32_t kind, int32_t value,
                                         const std::string& text) {
+  RequireMainThread();
   const int32_t routing = runtime_base::kControlRoutingId;
   const int32_t id = utterance->source_id;
   switch (kind) {
@@ -172,6 +183,9 @@ void SpeechMessageFilter::OnSpeechEvent(SpeechUtterance* utterance, int32_t kind
   }
 }
 
-void SpeechMessageFilter::OnVoiceListChanged() { SendVoiceList(); }
+void SpeechMessageFilter::OnVoiceListChanged() {
+  RequireMainThread();
+  SendVoiceList();
+}
 
 }  // namespace app

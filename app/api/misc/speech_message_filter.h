@@ -13,10 +13,12 @@
 // 0x3a0025 an utterance (text, language, voice name; volume, rate, pitch), 0x3a0026 pause,
 // 0x3a0027 resume, 0x3a0028 stop. A payload that does not read is marked bad on the message and
 // nothing is spoken. Events go out as 0x3a002f..0x3a0045 with the page's request id. Everything
-// runs on the main thread (ChooseThread); `sender` (not owned) must outlive the filter's sends,
-// which end at ScheduleDetach or DetachFromService, whichever comes first. The filter is shared by
-// counted references with the channel's thread and posted tasks; whichever thread drops the last
-// one, it is deleted on the main thread (runtime_base/threads/main_thread_deletion.h).
+// runs on the main thread (ChooseThread): construction, a request or an event reached on another
+// thread while the main thread is registered is a fatal trap; `sender` (not owned) must outlive the
+// filter's sends, which end at ScheduleDetach or DetachFromService, whichever comes first. The
+// filter is shared by counted references with the channel's thread and posted tasks; whichever
+// thread drops the last one, it is deleted on the main thread
+// (runtime_base/threads/main_thread_deletion.h).
 
 #ifndef APP_API_MISC_SPEECH_MESSAGE_FILTER_H_
 #define APP_API_MISC_SPEECH_MESSAGE_FILTER_H_

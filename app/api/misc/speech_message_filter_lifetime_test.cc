@@ -13,6 +13,7 @@
 #include "app/api/misc/single_voice_speech_platform.h"
 #include "app/api/misc/speech_controller.h"
 #include "app/api/misc/speech_message_filter.h"
+#include "app/api/printing/settings_message_filter.h"
 #include "app/messages/host_message_kinds.h"
 #include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
@@ -173,6 +174,39 @@ TEST_F(SpeechFilterLifetimeTest, DestroyingThePageHostLetsItsFilterGo) {
   EXPECT_TRUE(controller_.removed_on().empty());
   RunPostedMainTasks();
   EXPECT_EQ(controller_.removed_on(), std::vector<std::thread::id>{main_});
+}
+
+// A speech request or a settings query handled on any thread but the main one is a fatal trap.
+using SpeechFilterLifetimeDeathTest = SpeechFilterLifetimeTest;
+
+TEST_F(SpeechFilterLifetimeDeathTest, HandlersOffTheMainThreadAreFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Sent sent;
+  base::RefPtr<SpeechMessageFilter> speech = MakeFilter(&sent);
+  auto settings = base::MakeRefCounted<SettingsMessageFilter>(
+      7, base::MakeRefCounted<PendingPrintRequestQueue>(), &sent);
+  struct Case {
+    const char* name;
+    base::Callback<void()> handle;
+    const char* trap;
+  } cases[] = {
+      {"speech request",
+       base::BindRepeating([](SpeechMessageFilter* filter) { Speak(filter, 1, "words"); },
+                           speech.get()),
+       "speech request or event is handled off the main thread"},
+      {"settings query",
+       base::BindRepeating(
+           [](SettingsMessageFilter* filter) {
+             PrintSettings answer;
+             filter->OnMessageReceived(DefaultPrintSettingsMessage(5, &answer), nullptr);
+           },
+           settings.get()),
+       "settings query is handled off the main thread"},
+  };
+  for (Case& entry : cases) {
+    SCOPED_TRACE(entry.name);
+    EXPECT_DEATH(OnServiceThread(entry.handle), entry.trap);
+  }
 }
 
 }  // namespace

@@ -21,22 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "app/messages/speech_event_kind.h"
 #include "base/memory/weak_link.h"
 
 namespace app {
 
-enum SpeechEventKind : int32_t {
-  kSpeechStart = 0,
-  kSpeechEnd = 1,
-  kSpeechWordBoundary = 2,
-  kSpeechSentenceBoundary = 3,
-  kSpeechMarker = 4,
-  kSpeechInterrupted = 5,
-  kSpeechCancelled = 6,
-  kSpeechError = 7,
-  kSpeechPause = 8,
-  kSpeechResume = 9,
-};
 // A character index that names no position.
 inline constexpr int32_t kNoCharacterIndex = -1;
 

@@ -19,6 +19,13 @@ constexpr int32_t kNotHandled = -1;
 constexpr int32_t kUnreadable = -2;
 constexpr int32_t kRefused = -3;
 constexpr int32_t kHighestMarginKind = 3;
+constexpr char kMainThreadOnly[] = "a settings query is handled off the main thread";
+
+// The print-request queue and the requests' answers belong to the main thread; a handler or a
+// reply step running anywhere else would race with them, so it is a fatal trap.
+void RequireMainThread() {
+  runtime_base::CheckOnHostThread(runtime_base::kHostThreadMain, kMainThreadOnly);
+}
 
 // Cuts `extent` so that `origin + extent` stays within int32_t; negative extents become 0.
 int32_t ClampExtent(int32_t origin, int32_t extent) {
@@ -86,6 +93,8 @@ int32_t SettingsMessageFilter::ChooseThread(const runtime_base::HostMessage&) co
 
 int32_t SettingsMessageFilter::OnMessageReceived(const runtime_base::HostMessage& message,
                                                  runtime_base::HostMessageSender* channel) {
+  if (!HandlesType(message.type())) return kNotHandled;
+  RequireMainThread();
   const ReplyContext context{message, channel};
   int32_t result = kNotHandled;
   switch (message.type()) {
@@ -219,6 +228,7 @@ void SettingsMessageFilter::ReplyWithUpdatedSettings(base::RefPtr<PrintRequest> 
 }
 
 void SettingsMessageFilter::Finish(base::RefPtr<PrintRequest> request, Reply reply, bool keep) {
+  RequireMainThread();
   sender_->Send(std::move(reply));
   if (request == nullptr) return;
   if (keep) {

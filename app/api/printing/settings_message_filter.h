@@ -13,8 +13,9 @@
 // 0x200123 settings applied from a dictionary (cookie, dictionary). An unreadable payload is
 // answered at once with an error reply and marked bad. A cookie naming a request of another page
 // process is refused with one log line and an error reply; the request stays queued for its owner.
-// Everything runs on the main thread (ChooseThread), which must have a current task runner;
-// `sender` (not owned) carries the replies and must outlive every pending answer.
+// Everything runs on the main thread (ChooseThread), which must have a current task runner; a
+// request or a reply step reached on another thread while the main thread is registered is a
+// fatal trap; `sender` (not owned) carries the replies and must outlive every pending answer.
 
 #ifndef APP_API_PRINTING_SETTINGS_MESSAGE_FILTER_H_
 #define APP_API_PRINTING_SETTINGS_MESSAGE_FILTER_H_

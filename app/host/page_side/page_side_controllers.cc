@@ -6,12 +6,15 @@ PageSideControllers::~PageSideControllers() {
   frames_.clear();
   if (thread_ != nullptr && runtime_base::PageProcessThread::Get() == thread_) {
     thread_->RemoveObserver(&preferences_);
+    thread_->RemoveObserver(&speech_);
   }
 }
 
 void PageSideControllers::OnProcessStarted(runtime_base::PageProcessThread* thread) {
   thread_ = thread;
   thread_->AddObserver(&preferences_);
+  speech_.set_sender(thread);
+  thread_->AddObserver(&speech_);
 }
 
 FrameControllers* PageSideControllers::AttachFrame(runtime_base::PageFrame* frame) {

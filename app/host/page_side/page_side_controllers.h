@@ -1,9 +1,11 @@
 // PageSideControllers: what a page process's client attaches to the document engine: per
-// process the preference list receiver, per frame its world filter, suggestion popup controller,
-// storage check and printer, and the embed containers the engine asks for by content type.
+// process the preference list receiver and the speech client, per frame its world filter,
+// suggestion popup controller, storage check and printer, and the embed containers the engine asks
+// for by content type.
 //
 //   app::PageSideControllers controllers;
-//   controllers.OnProcessStarted(thread);          // the receiver joins the thread's observers
+//   controllers.OnProcessStarted(thread);          // the receiver and the speech client join the
+//                                                  // thread's observers
 //   controllers.AttachFrame(&page_frame);           // the frame's four controllers
 //   std::unique_ptr<app::EmbedContainer> embed = controllers.CreateEmbedContainer(type);
 //   controllers.DetachFrame(&page_frame);           // before the frame goes
@@ -21,6 +23,7 @@
 #include "app/host/page_side/embed_container.h"
 #include "app/host/page_side/page_frame_observer.h"
 #include "app/host/page_side/preference_list_receiver.h"
+#include "app/host/page_side/speech_message_client.h"
 #include "app/host/page_side/storage_access_observer.h"
 #include "app/host/page_side/suggestion_popup_controller.h"
 #include "app/host/printing/frame_printer.h"
@@ -63,11 +66,14 @@ class PageSideControllers {
   }
 
   const PreferenceListReceiver& preferences() const { return preferences_; }
+  // The process's end of the speech requests; it sends over the thread from OnProcessStarted on.
+  SpeechMessageClient& speech() { return speech_; }
 
  private:
   const bool isolated_world_;
   runtime_base::PageProcessThread* thread_ = nullptr;
   PreferenceListReceiver preferences_;
+  SpeechMessageClient speech_;
   std::map<runtime_base::PageFrame*, std::unique_ptr<FrameControllers>> frames_;
 };
 

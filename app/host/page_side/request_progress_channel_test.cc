@@ -99,16 +99,14 @@ TEST_F(RequestProgressChannelTest, NotificationsReachTheClientWhileTheRequestIsM
       {std::make_unique<RequestStartedMessage>(runtime_base::kControlRoutingId, id), "started one"},
       {std::make_unique<RequestStartedMessage>(runtime_base::kControlRoutingId, unknown), nullptr},
       {std::make_unique<RequestPausedMessage>(runtime_base::kControlRoutingId, id), "paused one"},
-      {std::make_unique<RequestResumedMessage>(runtime_base::kControlRoutingId, id),
-       "resumed one"},
+      {std::make_unique<RequestResumedMessage>(runtime_base::kControlRoutingId, id), "resumed one"},
       {std::make_unique<RequestFirstIndexMessage>(runtime_base::kControlRoutingId, id, 4),
        "first 4 one"},
       {std::make_unique<RequestSecondIndexMessage>(runtime_base::kControlRoutingId, id, 9),
        "second 9 one"},
       {std::make_unique<RequestIgnoredIndexMessage>(runtime_base::kControlRoutingId, id, 1),
        nullptr},
-      {std::make_unique<RequestCancelledMessage>(runtime_base::kControlRoutingId, id),
-       "ended one"},
+      {std::make_unique<RequestCancelledMessage>(runtime_base::kControlRoutingId, id), "ended one"},
       {std::make_unique<RequestPausedMessage>(runtime_base::kControlRoutingId, id), nullptr},
       {std::make_unique<RequestFailedMessage>(runtime_base::kControlRoutingId, other, "why"),
        "failed two"},
@@ -136,9 +134,8 @@ TEST_F(RequestProgressChannelTest, ANegativeIndexFailsTheRead) {
 }
 
 TEST_F(RequestProgressChannelTest, OptionListsArriveConvertedAndMayBeEmpty) {
-  EXPECT_FALSE(Notify(
-      std::make_unique<OptionListMessage>(runtime_base::kControlRoutingId,
-                                          std::vector<RequestOption>{})));
+  EXPECT_FALSE(Notify(std::make_unique<OptionListMessage>(runtime_base::kControlRoutingId,
+                                                          std::vector<RequestOption>{})));
   EXPECT_EQ(client_.log, std::vector<std::string>{"options 0"});
 
   std::vector<RequestOption> options = {{"Anna", "de-DE", "anna", true, false},
