@@ -90,10 +90,11 @@ ChildProcessHost::~ChildProcessHost() {
   if (end_watch_) end_watch_->Cancel();
   // The child ends on its own once it sees the channel close; nothing will report that end.
   if (launch_reported_ && !exited_) NotifyChildProcessExited(ChildData());
+  NotifyChildProcessHostDestroyed(ChildData());
 }
 
 ChildProcessData ChildProcessHost::ChildData() const {
-  return ChildProcessData{ProcessKindOfType(process_type_), process_id_};
+  return ChildProcessData{child_id_, ProcessKindOfType(process_type_), process_id_};
 }
 
 std::string ChildProcessHost::Describe() const {

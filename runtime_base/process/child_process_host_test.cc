@@ -152,21 +152,27 @@ TEST_F(ChildProcessHostTest, AChildWhoseChannelEndsExitsByItself) {
 class TableObserver final : public ChildProcessObserver {
  public:
   void OnChildProcessLaunched(const ChildProcessData& child) override {
-    events += "launched " + std::to_string(child.process_kind) + " " +
-              std::to_string(child.process_id) + "; ";
+    Record("launched", child);
     if (remove_on_launch != nullptr) RemoveChildProcessObserver(remove_on_launch);
   }
-  void OnChildProcessExited(const ChildProcessData& child) override {
-    events += "exited " + std::to_string(child.process_kind) + " " +
-              std::to_string(child.process_id) + "; ";
+  void OnChildProcessExited(const ChildProcessData& child) override { Record("exited", child); }
+  void OnChildProcessHostDestroyed(const ChildProcessData& child) override {
+    Record("destroyed", child);
   }
 
   std::string events;
   ChildProcessObserver* remove_on_launch = nullptr;
+
+ private:
+  void Record(const char* what, const ChildProcessData& child) {
+    events += std::string(what) + " " + std::to_string(child.child_id) + "/" +
+              std::to_string(child.process_kind) + "/" + std::to_string(child.process_id) + "; ";
+  }
 };
 
 // Every child is reported once launched and once ended: when its end is seen, or when its host
-// goes first. An observer removed during a notification hears nothing more.
+// goes first; then its host's destruction. An observer removed during a notification hears
+// nothing more.
 TEST_F(ChildProcessHostTest, ChildrenAreReportedToTheProcessWideObserversOnceEach) {
   TableObserver table;
   TableObserver removed;
@@ -178,20 +184,29 @@ TEST_F(ChildProcessHostTest, ChildrenAreReportedToTheProcessWideObserversOnceEac
   base::TrialRegistry trials(nullptr);
   base::LoopRun run;
   Recorder recorder(&run);
-  ChildProcessHost ended(kPageProcessType, &recorder);
-  ASSERT_TRUE(ended.Launch());
-  const std::string ended_id = std::to_string(ended.process_id());
+  auto ended = std::make_unique<ChildProcessHost>(kPageProcessType, &recorder);
+  ASSERT_TRUE(ended->Launch());
+  const std::string ended_child =
+      std::to_string(ended->child_id()) + "/3/" + std::to_string(ended->process_id()) + "; ";
   run.Run();
   EXPECT_EQ(recorder.events, "launched joined answered exited");
+  ended.reset();
 
   auto dropped = std::make_unique<ChildProcessHost>(kAuxiliaryProcessType, nullptr);
   ASSERT_TRUE(dropped->Launch());
-  const std::string dropped_id = std::to_string(dropped->process_id());
+  const std::string dropped_child =
+      std::to_string(dropped->child_id()) + "/6/" + std::to_string(dropped->process_id()) + "; ";
   dropped.reset();
+  // A host whose child never started.
+  auto unstarted = std::make_unique<ChildProcessHost>(kPageProcessType, nullptr);
+  const std::string unstarted_child = std::to_string(unstarted->child_id()) + "/3/0; ";
+  unstarted.reset();
   RemoveChildProcessObserver(&table);
 
-  EXPECT_EQ(table.events, "launched 3 " + ended_id + "; exited 3 " + ended_id + "; launched 6 " +
-                              dropped_id + "; exited 6 " + dropped_id + "; ");
+  EXPECT_EQ(table.events, "launched " + ended_child + "exited " + ended_child + "destroyed " +
+                              ended_child + "launched " + dropped_child + "exited " +
+                              dropped_child + "destroyed " + dropped_child + "destroyed " +
+                              unstarted_child);
   EXPECT_EQ(removed.events, "");
   EXPECT_STREQ(ProcessKindText(kPageProcessKind), "Page");
   EXPECT_STREQ(ProcessKindText(kMainProcessKind), "Main");

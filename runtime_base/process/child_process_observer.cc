@@ -45,4 +45,8 @@ void NotifyChildProcessExited(const ChildProcessData& child) {
   NotifyEach([&](ChildProcessObserver* observer) { observer->OnChildProcessExited(child); });
 }
 
+void NotifyChildProcessHostDestroyed(const ChildProcessData& child) {
+  NotifyEach([&](ChildProcessObserver* observer) { observer->OnChildProcessHostDestroyed(child); });
+}
+
 }  // namespace runtime_base
