@@ -7,9 +7,10 @@ namespace runtime_base {
 
 namespace {
 
+// Never destroyed: a host destroyed late in the process's exit still finds the list.
 std::vector<ChildProcessObserver*>& Observers() {
-  static std::vector<ChildProcessObserver*> observers;
-  return observers;
+  static auto* const observers = new std::vector<ChildProcessObserver*>;
+  return *observers;
 }
 
 // Runs `notify` on each observer present when the walk starts and still present when its turn
