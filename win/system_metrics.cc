@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "win/desktop_state.h"
 #include "win/monitors.h"
 #include "win/non_client_metrics.h"
+#include "win/window_state.h"
 
 namespace win {
 
@@ -44,6 +46,22 @@ int GetSystemMetrics(int index) {
 }
 
 void SetScreenReaderRunning(bool running) { g_screen_reader.store(running); }
+
+void StartScreenReader(bool running) {
+  SetScreenReaderRunning(running);
+  if (!running) return;
+  // The windows are gathered first: a window's answer may open or close others.
+  std::vector<HWND> windows;
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        if (IsWindowVisible(window)) reinterpret_cast<std::vector<HWND>*>(data)->push_back(window);
+        return 1;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  for (HWND window : windows) {
+    if (IsWindow(window)) SendMessageW(window, kWmGetObject, 0, kObjidClient);
+  }
+}
 
 BOOL SystemParametersInfoW(std::uint32_t action, std::uint32_t size, void* parameter,
                            std::uint32_t) {

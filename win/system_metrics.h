@@ -84,6 +84,17 @@ BOOL SystemParametersInfoW(std::uint32_t action, std::uint32_t size, void* param
 // Whether the desktop has a screen reader running (the scenario's "screenReader").
 void SetScreenReaderRunning(bool running);
 
+// The accessibility object request (WM_GETOBJECT: wparam flags, lparam the object id) that a
+// screen reader sends a window, and the id of a window's client area (OBJID_CLIENT). A window
+// answers 0 when it offers no object of its own.
+inline constexpr std::uint32_t kWmGetObject = 0x003D;
+inline constexpr std::int32_t kObjidClient = -4;
+
+// A screen reader starts (or stops) on the desktop: the flag is set, and a starting reader asks
+// every visible top-level window for its client area's object, as real ones do. Call it on the
+// thread of those windows.
+void StartScreenReader(bool running);
+
 // Auto-rotation state bits (AR_STATE).
 inline constexpr std::uint32_t kArNoSensor = 0x10;
 inline constexpr std::uint32_t kArNotSupported = 0x20;

@@ -47,7 +47,10 @@ MainProcessClient::MainProcessClient() {
     base::RegisterPathKeyProvider(&ProvideChildProgram);
     registered = true;
   }
+  runtime_base::AddChildProcessObserver(this);
 }
+
+MainProcessClient::~MainProcessClient() { runtime_base::RemoveChildProcessObserver(this); }
 
 std::unique_ptr<runtime_base::MainProcessHost> MainProcessClient::CreateApplicationHost(
     const runtime_base::ApplicationMainParams& /*params*/) {

@@ -13,7 +13,9 @@
 // ends the process. A page process gets the logging, page-client and locale switches of this
 // process, the scheme list scripts registered (StoreSchemeListForChildren) when it is not
 // empty, this process's explicit application id when it has one, and the switches of its page's
-// preferences. Each page child gets the speech and print-settings filters as soon as it runs. The
+// preferences. Each page child gets the speech and print-settings filters as soon as it runs.
+// The client keeps each running child's process id, and forgets a child's flags when its host
+// goes. The
 // child flags are guarded by a lock and may be read on any thread; everything else is main thread
 // only.
 
@@ -30,6 +32,7 @@
 #include "base/memory/ref_counted_object.h"
 #include "runtime_base/page/hosted_page.h"
 #include "runtime_base/page/site_instance.h"
+#include "runtime_base/process/child_process_observer.h"
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/url/parsed_url.h"
 
@@ -58,9 +61,13 @@ ChildFlags ChildFlagsOfPage(runtime_base::HostedPage* page);
 // The next navigation keeps its process, once (set by the page-view operations that navigate).
 void SetKeepProcessOnce();
 
-class MainProcessClient final : public runtime_base::MainProcessClientInterface {
+class MainProcessClient final : public runtime_base::MainProcessClientInterface,
+                                private runtime_base::ChildProcessObserver {
  public:
+  // Hears of every child's launch, end and host destruction while it lives
+  // (runtime_base/process/child_process_observer.h).
   MainProcessClient();
+  ~MainProcessClient() override;
   MainProcessClient(const MainProcessClient&) = delete;
   MainProcessClient& operator=(const MainProcessClient&) = delete;
 
@@ -104,6 +111,17 @@ class MainProcessClient final : public runtime_base::MainProcessClientInterface 
 
  private:
   mutable std::mutex flags_lock_;
+  // runtime_base::ChildProcessObserver:
+  void OnChildProcessLaunched(const runtime_base::ChildProcessData& child) override {
+    OnChildLaunched(child.child_id, child.process_id);
+  }
+  void OnChildProcessExited(const runtime_base::ChildProcessData& child) override {
+    OnChildExited(child.child_id);
+  }
+  void OnChildProcessHostDestroyed(const runtime_base::ChildProcessData& child) override {
+    OnChildHostDestroyed(child.child_id);
+  }
+
   std::map<int32_t, ChildFlags> child_flags_;
   std::map<int32_t, int32_t> process_ids_;
   base::RefPtr<PendingPrintRequestQueue> print_queue_;

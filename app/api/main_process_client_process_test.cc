@@ -82,11 +82,12 @@ class TestMainClient final : public runtime_base::ChildTestMainClient {
 
 class MainSide final : public runtime_base::ChildProcessHost::Observer {
  public:
-  explicit MainSide(base::LoopRun* run) : run_(run) {}
+  MainSide(base::LoopRun* run, MainProcessClient* client) : run_(run), client_(client) {}
 
   void OnChildMessage(runtime_base::ChildProcessHost* host,
                       const runtime_base::HostMessage& message) override {
     if (message.type() == PageReportMessage::kType) {
+      process_id_while_running = client_->ProcessIdOf(host->child_id());
       reported = PageReportMessage::Read(message, &report);
       host->Send(runtime_base::MakeShutDownMessage());
       return;
@@ -105,9 +106,11 @@ class MainSide final : public runtime_base::ChildProcessHost::Observer {
   PageReportMessage::Params report;
   int unhandled = 0;
   int exit_code = -1;
+  int32_t process_id_while_running = 0;
 
  private:
   base::LoopRun* run_;
+  MainProcessClient* client_;
 };
 
 TEST(MainProcessClientProcessTest, APagesSettingsQueryAndVoiceListAreAnswered) {
@@ -120,7 +123,7 @@ TEST(MainProcessClientProcessTest, APagesSettingsQueryAndVoiceListAreAnswered) {
     runtime_base::HostThreads threads;
     ASSERT_TRUE(threads.Start());
     base::LoopRun run;
-    MainSide main_side(&run);
+    MainSide main_side(&run, &client.client);
     runtime_base::ChildProcessHost page(runtime_base::kPageProcessType, &main_side);
     page.GrantFrame(kFrame);
     ASSERT_TRUE(page.Launch());
@@ -134,6 +137,9 @@ TEST(MainProcessClientProcessTest, APagesSettingsQueryAndVoiceListAreAnswered) {
     EXPECT_FALSE(first_voice.empty());
     EXPECT_EQ(main_side.unhandled, 0);
     EXPECT_EQ(main_side.exit_code, 0);
+    // The client knew the child's process while it ran, and forgot it at its end.
+    EXPECT_EQ(main_side.process_id_while_running, page.process_id());
+    EXPECT_EQ(client.client.ProcessIdOf(page.child_id()), 0);
     // The query's request waits in the queue the client was given, for this child's process.
     base::RefPtr<PrintRequest> kept = queue->TakeByCookie(cookie);
     ASSERT_NE(kept, nullptr);

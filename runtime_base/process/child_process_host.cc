@@ -14,6 +14,7 @@
 #include "base/trials/feature_switchboard.h"
 #include "base/trials/trial_registry.h"
 #include "runtime_base/ipc/control_messages.h"
+#include "runtime_base/process/child_process_observer.h"
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/process/process_types.h"
 #include "runtime_base/threads/descriptor_watch_pump.h"
@@ -87,6 +88,13 @@ ChildProcessHost::~ChildProcessHost() {
   for (const base::RefPtr<MessageFilter>& filter : filters_) filter->ScheduleDetach();
   if (channel_) channel_->Close();
   if (end_watch_) end_watch_->Cancel();
+  // The child ends on its own once it sees the channel close; nothing will report that end.
+  if (launch_reported_ && !exited_) NotifyChildProcessExited(ChildData());
+  NotifyChildProcessHostDestroyed(ChildData());
+}
+
+ChildProcessData ChildProcessHost::ChildData() const {
+  return ChildProcessData{child_id_, ProcessKindOfType(process_type_), process_id_};
 }
 
 std::string ChildProcessHost::Describe() const {
@@ -147,6 +155,8 @@ bool ChildProcessHost::Launch() {
   if (MainProcessClientInterface* client = GetMainProcessClient()) {
     client->PrepareChildProcess(this);
   }
+  launch_reported_ = true;
+  NotifyChildProcessLaunched(ChildData());
   if (observer_ != nullptr) observer_->OnChildLaunched(this);
   return true;
 }
@@ -208,6 +218,7 @@ void ChildProcessHost::OnProcessEnded(int exit_code) {
   exited_ = true;
   exit_code_ = exit_code;
   KILN_LOG(base::kLogInfo) << Describe() << " ended with exit code " << exit_code;
+  if (launch_reported_) NotifyChildProcessExited(ChildData());
   if (observer_ != nullptr) observer_->OnChildExited(this, exit_code);
 }
 

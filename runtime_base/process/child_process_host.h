@@ -20,6 +20,9 @@
 // outside input: one routed to a frame the child does not own (GrantFrame) is refused with an
 // error line and never reaches the observer; a refused request that waits gets an error reply.
 // Destroying the host closes the channel, so a child still running sees its parent's end and exits.
+// Every child's launch and end are also told to the process-wide ChildProcessObservers
+// (runtime_base/process/child_process_observer.h), the end once: when it is seen, or when the host
+// is destroyed first.
 
 #ifndef RUNTIME_BASE_PROCESS_CHILD_PROCESS_HOST_H_
 #define RUNTIME_BASE_PROCESS_CHILD_PROCESS_HOST_H_
@@ -37,6 +40,7 @@
 #include "runtime_base/ipc/channel.h"
 #include "runtime_base/ipc/host_message.h"
 #include "runtime_base/ipc/message_filter.h"
+#include "runtime_base/process/child_process_observer.h"
 
 namespace runtime_base {
 
@@ -97,6 +101,7 @@ class ChildProcessHost final : public HostMessageSender, private Channel::Listen
   void OnChannelMessage(std::unique_ptr<HostMessage> message) override;
   void OnChannelClosed() override;
   void OnProcessEnded(int exit_code);
+  ChildProcessData ChildData() const;
 
   const std::string process_type_;
   Observer* const observer_;
@@ -109,6 +114,7 @@ class ChildProcessHost final : public HostMessageSender, private Channel::Listen
   std::vector<base::RefPtr<MessageFilter>> filters_;
   bool joined_ = false;
   bool exited_ = false;
+  bool launch_reported_ = false;
   int exit_code_ = 0;
   base::WeakLinkIssuerFor<ChildProcessHost> weak_links_{this};
 };

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "base/callback/bind.h"
@@ -20,6 +21,7 @@
 #include "base/trials/trial_registry.h"
 #include "base/values/message_reader.h"
 #include "runtime_base/ipc/page_process_thread.h"
+#include "runtime_base/process/child_process_observer.h"
 #include "runtime_base/process/process_types.h"
 #include "runtime_base/process/test/page_child.h"
 #include "runtime_base/threads/host_threads.h"
@@ -144,6 +146,71 @@ TEST_F(ChildProcessHostTest, AChildWhoseChannelEndsExitsByItself) {
   // A child of this process: its exit code is readable through any descriptor of it.
   EXPECT_TRUE(child.AwaitExitWithin(base::Duration::FromSeconds(30), &code));
   EXPECT_EQ(code, kChildOrphanedExitCode);
+}
+
+// Records the process-wide notifications; the first one heard may remove another observer.
+class TableObserver final : public ChildProcessObserver {
+ public:
+  void OnChildProcessLaunched(const ChildProcessData& child) override {
+    Record("launched", child);
+    if (remove_on_launch != nullptr) RemoveChildProcessObserver(remove_on_launch);
+  }
+  void OnChildProcessExited(const ChildProcessData& child) override { Record("exited", child); }
+  void OnChildProcessHostDestroyed(const ChildProcessData& child) override {
+    Record("destroyed", child);
+  }
+
+  std::string events;
+  ChildProcessObserver* remove_on_launch = nullptr;
+
+ private:
+  void Record(const char* what, const ChildProcessData& child) {
+    events += std::string(what) + " " + std::to_string(child.child_id) + "/" +
+              std::to_string(child.process_kind) + "/" + std::to_string(child.process_id) + "; ";
+  }
+};
+
+// Every child is reported once launched and once ended: when its end is seen, or when its host
+// goes first; then its host's destruction. An observer removed during a notification hears
+// nothing more.
+TEST_F(ChildProcessHostTest, ChildrenAreReportedToTheProcessWideObserversOnceEach) {
+  TableObserver table;
+  TableObserver removed;
+  table.remove_on_launch = &removed;
+  AddChildProcessObserver(&table);
+  AddChildProcessObserver(&table);  // kept once
+  AddChildProcessObserver(&removed);
+
+  base::TrialRegistry trials(nullptr);
+  base::LoopRun run;
+  Recorder recorder(&run);
+  auto ended = std::make_unique<ChildProcessHost>(kPageProcessType, &recorder);
+  ASSERT_TRUE(ended->Launch());
+  const std::string ended_child =
+      std::to_string(ended->child_id()) + "/3/" + std::to_string(ended->process_id()) + "; ";
+  run.Run();
+  EXPECT_EQ(recorder.events, "launched joined answered exited");
+  ended.reset();
+
+  auto dropped = std::make_unique<ChildProcessHost>(kAuxiliaryProcessType, nullptr);
+  ASSERT_TRUE(dropped->Launch());
+  const std::string dropped_child =
+      std::to_string(dropped->child_id()) + "/6/" + std::to_string(dropped->process_id()) + "; ";
+  dropped.reset();
+  // A host whose child never started.
+  auto unstarted = std::make_unique<ChildProcessHost>(kPageProcessType, nullptr);
+  const std::string unstarted_child = std::to_string(unstarted->child_id()) + "/3/0; ";
+  unstarted.reset();
+  RemoveChildProcessObserver(&table);
+
+  EXPECT_EQ(table.events, "launched " + ended_child + "exited " + ended_child + "destroyed " +
+                              ended_child + "launched " + dropped_child + "exited " +
+                              dropped_child + "destroyed " + dropped_child + "destroyed " +
+                              unstarted_child);
+  EXPECT_EQ(removed.events, "");
+  EXPECT_STREQ(ProcessKindText(kPageProcessKind), "Page");
+  EXPECT_STREQ(ProcessKindText(kMainProcessKind), "Main");
+  EXPECT_STREQ(ProcessKindText(ProcessKindOfType(kAuxiliaryProcessType)), "Utility");
 }
 
 // --- A main process that is killed while its page process runs. ---

@@ -6,10 +6,15 @@
 // carries "--type=<type>" and, for the types that talk to the main process, "--channel=<n>"
 // naming its end of the socket pair joined to its parent (the only descriptor it inherits).
 // Types the base layer does not run itself are offered to the application's delegate first
-// (MainDelegateInterface::RunProcessType). Plain data, any thread.
+// (MainDelegateInterface::RunProcessType). Each type has a kind number (ProcessKindOfType) with a
+// text for reports (ProcessKindText). Plain data, any thread.
 
 #ifndef RUNTIME_BASE_PROCESS_PROCESS_TYPES_H_
 #define RUNTIME_BASE_PROCESS_PROCESS_TYPES_H_
+
+#include <stdint.h>
+
+#include <string_view>
 
 namespace runtime_base {
 
@@ -22,6 +27,24 @@ inline constexpr char kChannelSwitch[] = "channel";
 inline constexpr char kPageProcessType[] = "page";
 // An auxiliary process: host messages that no page frame handles.
 inline constexpr char kAuxiliaryProcessType[] = "auxiliary";
+
+// The process kinds, as numbers: what the application's process table records.
+inline constexpr int32_t kMainProcessKind = 2;
+inline constexpr int32_t kPageProcessKind = 3;
+// Every child that is not a page process.
+inline constexpr int32_t kUtilityProcessKind = 6;
+
+// The kind of a child started with the process type `type`.
+constexpr int32_t ProcessKindOfType(std::string_view type) {
+  return type == kPageProcessType ? kPageProcessKind : kUtilityProcessKind;
+}
+
+// The text of a process kind in the processes' metrics: "Main", "Page", else "Utility".
+constexpr const char* ProcessKindText(int32_t kind) {
+  if (kind == kMainProcessKind) return "Main";
+  if (kind == kPageProcessKind) return "Page";
+  return "Utility";
+}
 
 // What RunProcessType answers for a type that is not the application's.
 inline constexpr int kNotThisProcessType = -1;

@@ -7,10 +7,10 @@
 //
 // Until the application chooses, support follows the desktop: it is on when the desktop reports a
 // running screen reader (its screen-reader system parameter; the headless desktop's comes from
-// the scenario's "screenReader"). SetEnabled overrides that for the rest of the process. Later
-// work grows this into the accessibility tree's switch: pages then build and send their
-// accessibility trees only while support is on, and windows that see a screen reader ask for it
-//. Any thread.
+// the scenario's "screenReader"). SetEnabled overrides that for the rest of the process; a window
+// that a screen reader asks for its accessibility object switches it on that way. Later work
+// grows this into the accessibility tree's switch: pages then build and send their accessibility
+// trees only while support is on. Any thread.
 
 #ifndef RUNTIME_BASE_UI_ASSISTIVE_SUPPORT_STATE_H_
 #define RUNTIME_BASE_UI_ASSISTIVE_SUPPORT_STATE_H_

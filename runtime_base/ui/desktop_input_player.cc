@@ -9,6 +9,7 @@
 #include "win/desktop_snapshot.h"
 #include "win/input.h"
 #include "win/monitors.h"
+#include "win/system_metrics.h"
 #include "win/window_state.h"
 
 namespace runtime_base {
@@ -37,6 +38,10 @@ bool TitledWindowVisible(const std::u16string& title) {
 void Play(const ScenarioInputEntry& entry) {
   if (entry.request) {
     DeliverApplicationRequest(*entry.request);
+    return;
+  }
+  if (entry.screen_reader) {
+    win::StartScreenReader(*entry.screen_reader);
     return;
   }
   if (entry.input) {

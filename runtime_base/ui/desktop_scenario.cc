@@ -465,7 +465,7 @@ class ScenarioReader {
     const base::ValueDictionary* dictionary;
     if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
     if (!OnlyKeys(*dictionary, {"whenVisible", "after", "type", "key", "down", "x", "y", "button",
-                                "delta", "command", "monitors", "path", "url"})) {
+                                "delta", "command", "monitors", "path", "url", "running"})) {
       return false;
     }
     Text(*dictionary, "whenVisible", &entry->when_visible);
@@ -477,6 +477,14 @@ class ScenarioReader {
     if (!error_->empty()) return false;
     if (type == "open-file" || type == "open-url" || type == "activate") {
       return ReadApplicationRequest(*dictionary, type, entry);
+    }
+    if (type == "screenReader") {
+      bool running = false;
+      if (!Boolean(*dictionary, "running", &running)) {
+        return error_->empty() ? Fail("needs \"running\"") : false;
+      }
+      entry->screen_reader = running;
+      return true;
     }
     win::InjectedInput input;
     if (type == "monitors") {

@@ -31,9 +31,10 @@
 // bounds. Input types: "key", "move", "click" (a press and a release; "button": "left", "right"
 // or "middle"), "wheel" ("delta"), "command" ("command"), "monitors" (a hot-plug: "monitors"
 // as above), and the desktop's requests to the application: "open-file" ("path", absolute),
-// "open-url" ("url") and "activate". An entry plays once a window titled "whenVisible" is visible
-// (when given) and then "after" milliseconds (0 by default) have passed since the previous entry
-// played.
+// "open-url" ("url") and "activate", and "screenReader" ("running", a boolean: a screen reader
+// starts, asking every visible window for its accessibility object, or stops). An entry plays once
+// a window titled "whenVisible" is visible (when given) and then "after" milliseconds (0 by
+// default) have passed since the previous entry played.
 //
 // The clipboard's "custom" entries are the application's custom formats (stored together under
 // its custom-data format); "formats" names registered formats whose bytes are the UTF-8 of the
@@ -87,6 +88,8 @@ struct ScenarioInputEntry {
   std::optional<ApplicationRequest> request;
   // A hot-plug entry: the new monitor set.
   std::vector<win::MonitorDescription> monitors;
+  // A screen reader starting (true) or stopping on the desktop (win::StartScreenReader).
+  std::optional<bool> screen_reader;
 };
 
 // What the clipboard holds when the application starts.

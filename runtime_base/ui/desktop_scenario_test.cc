@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,8 @@ TEST(DesktopScenarioTest, AGoodFileSetsWhatTheDesktopShows) {
     "heldHotKeys": [{"modifiers": ["ctrl", "shift"], "key": "F5"}],
     "input": [{"whenVisible": "Main", "type": "click", "x": 10, "y": 20, "button": "right"},
               {"after": 30, "type": "key", "key": "a", "down": false},
-              {"after": 5, "type": "monitors", "monitors": [{"bounds": [0, 0, 800, 600]}]}],
+              {"after": 5, "type": "monitors", "monitors": [{"bounds": [0, 0, 800, 600]}]},
+              {"type": "screenReader", "running": true}],
     "clipboard": {"text": "copied", "html": "<b>copied</b>", "htmlSource": "https://a.test/",
                   "rtf": "{\\rtf1 copied}", "custom": {"app/x-board": "squares"},
                   "formats": {"Kiln Scenario Test Format": "raw bytes"}}
@@ -86,7 +88,7 @@ TEST(DesktopScenarioTest, AGoodFileSetsWhatTheDesktopShows) {
   DesktopScenario scenario;
   std::string error;
   ASSERT_TRUE(ReadDesktopScenario("good.json", text, &scenario, &error)) << error;
-  ASSERT_EQ(scenario.input.size(), 3u);
+  ASSERT_EQ(scenario.input.size(), 4u);
   EXPECT_EQ(scenario.input[0].when_visible, u"Main");
   EXPECT_EQ(scenario.input[0].input->key, win::kVkRButton);
   EXPECT_EQ(scenario.input[1].after_ms, 30);
@@ -94,6 +96,9 @@ TEST(DesktopScenarioTest, AGoodFileSetsWhatTheDesktopShows) {
   EXPECT_FALSE(scenario.input[1].input->down);
   EXPECT_FALSE(scenario.input[2].input.has_value());
   EXPECT_EQ(scenario.input[2].monitors.size(), 1u);
+  EXPECT_FALSE(scenario.input[2].screen_reader.has_value());
+  EXPECT_EQ(scenario.input[3].screen_reader, std::optional<bool>(true));
+  EXPECT_FALSE(scenario.input[3].input.has_value());
   ASSERT_TRUE(scenario.clipboard.has_value());
   EXPECT_EQ(scenario.clipboard->text, u"copied");
 

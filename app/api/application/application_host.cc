@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/api/application/early_services.h"
 #include "app/api/network/login_request.h"
 #include "app/api/startup_host.h"
 #include "app/host/application_entry.h"
@@ -16,7 +17,6 @@
 #include "base/files/file_system_queries.h"
 #include "base/process/logging.h"
 #include "base/text/utf_conversion.h"
-#include "base/trials/feature_switchboard.h"
 #include "base/values/value_dictionary.h"
 #include "runtime_base/ui/application_requests.h"
 #include "runtime_base/url/scheme_registry.h"
@@ -29,10 +29,6 @@ ApplicationHost* g_host = nullptr;
 // The environments hosts let go of: kept reachable until the process ends.
 std::vector<MainScriptEnvironment*>* g_kept_environments = nullptr;
 MainScriptEnvironmentFactory g_environment_factory = nullptr;
-
-// The switches whose lists turn features on and off for this run.
-constexpr char kEnableFeaturesSwitch[] = "enable-features";
-constexpr char kDisableFeaturesSwitch[] = "disable-features";
 
 bool HasArchiveExtension(const base::FilePath& path) {
   std::u16string extension = path.LastExtensionText();
@@ -206,16 +202,7 @@ void ApplicationHost::PostMainLoop() {
   control_ = nullptr;
 }
 
-void ApplicationHost::EarlyInitialize() {
-  if (base::FeatureSwitchboard::Instance() != nullptr) return;
-  auto features = std::make_unique<base::FeatureSwitchboard>();
-  features->RegisterFeatureOverrides(line_.SwitchValueNarrow(kEnableFeaturesSwitch),
-                                     base::kFeatureEnable);
-  features->RegisterFeatureOverrides(line_.SwitchValueNarrow(kDisableFeaturesSwitch),
-                                     base::kFeatureDisable);
-  features->set_initialized_from_command_line(true);
-  base::FeatureSwitchboard::InstallInstance(std::move(features));
-}
+void ApplicationHost::EarlyInitialize() { EarlyInitializeServices(line_); }
 
 bool ApplicationHost::CreateScriptEnvironment(std::string* error) {
   KILN_CHECK(!environment_created_, "the script environment is already created");

@@ -42,7 +42,9 @@
 #include "base/tasks/task_cancel_registry.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/text/utf_conversion.h"
+#include "runtime_base/process/child_process_observer.h"
 #include "runtime_base/process/process_service.h"
+#include "runtime_base/process/process_types.h"
 #include "runtime_base/resources/application_locale.h"
 #include "runtime_base/ui/assistive_support_state.h"
 
@@ -110,20 +112,6 @@ constexpr char kProcessorUsageKey[] = "percentCPUUsage";
 constexpr char kWakeupsKey[] = "idleWakeupsPerSecond";
 constexpr char kPidKey[] = "pid";
 constexpr char kTypeKey[] = "type";
-// The process type of the application's main process.
-constexpr int32_t kMainProcessType = 2;
-
-const char* ProcessTypeText(int32_t type) {
-  switch (type) {
-    case kMainProcessType:
-      return "Main";
-    case 3:
-      return "Page";
-    default:
-      return "Utility";
-  }
-}
-
 // The path names, in the order they are tried.
 struct PathName {
   std::string_view name;
@@ -188,7 +176,8 @@ const int kClassTemplateKey = 0;
 // The native object behind the scripts' application instance.
 class ApplicationScriptObject final : public ScriptExposedObject,
                                       private ApplicationObserver,
-                                      private runtime_base::ProcessServiceObserver {
+                                      private runtime_base::ProcessServiceObserver,
+                                      private runtime_base::ChildProcessObserver {
  public:
   static const ScriptClassTag kScriptClass;
 
@@ -199,6 +188,7 @@ class ApplicationScriptObject final : public ScriptExposedObject,
   ~ApplicationScriptObject() override {
     if (ApplicationObject* application = Application()) application->observers().Remove(this);
     runtime_base::ProcessService::Get()->RemoveObserver(this);
+    runtime_base::RemoveChildProcessObserver(this);
     icon_loads_.CancelEverything();
   }
 
@@ -220,10 +210,14 @@ class ApplicationScriptObject final : public ScriptExposedObject,
   ApplicationScriptObject() : ScriptExposedObject(&kScriptClass) {
     if (ApplicationObject* application = Application()) application->observers().Add(this);
     runtime_base::ProcessService::Get()->AddObserver(this);
-    const int32_t pid = static_cast<int32_t>(getpid());
-    processes_.emplace(pid,
-                       ProcessEntry{kMainProcessType, pid,
-                                    std::make_unique<ProcessMetrics>(static_cast<pid_t>(pid))});
+    runtime_base::AddChildProcessObserver(this);
+    AddProcess(runtime_base::kMainProcessKind, static_cast<int32_t>(getpid()));
+  }
+
+  // Records a process with a meter of its own, replacing an entry of the same id.
+  void AddProcess(int32_t kind, int32_t pid) {
+    processes_.insert_or_assign(
+        pid, ProcessEntry{kind, pid, std::make_unique<ProcessMetrics>(static_cast<pid_t>(pid))});
   }
 
   // Emits and lets the runtime loop see what the listeners scheduled.
@@ -273,6 +267,14 @@ class ApplicationScriptObject final : public ScriptExposedObject,
     Emit(kDrawingProcessEvent, status == runtime_base::kProcessStatusKilled);
   }
   void OnLaunchStarting() override { Emit(kWillFinishLaunchingEvent); }
+
+  // runtime_base::ChildProcessObserver:
+  void OnChildProcessLaunched(const runtime_base::ChildProcessData& child) override {
+    AddProcess(child.process_kind, child.process_id);
+  }
+  void OnChildProcessExited(const runtime_base::ChildProcessData& child) override {
+    processes_.erase(child.process_id);
+  }
   void OnLaunched(const base::ValueDictionary* launch_info) override {
     const base::ValueDictionary empty;
     const base::Value& info = launch_info != nullptr ? *launch_info : empty;
@@ -433,7 +435,7 @@ v8::Local<v8::Value> ApplicationScriptObject::GetAppMetrics(v8::Isolate* isolate
     cpu.SetInteger(kWakeupsKey, 0);
     process.SetObject(kCpuKey, cpu);
     process.SetInteger(kPidKey, entry.pid);
-    process.SetString(kTypeKey, ProcessTypeText(entry.type));
+    process.SetString(kTypeKey, runtime_base::ProcessKindText(entry.type));
     if (list->Set(context, index++, process.GetHandle()).IsNothing()) break;
   }
   return list;

@@ -2,17 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_value_conversion.h"
+#include "app/api/window/host_window.h"
 #include "app/host/application_object.h"
 #include "app/host/executable_texts.h"
+#include "app/host/window_options.h"
 #include "app/test/script_engine_fixture.h"
 #include "base/process/command_line.h"
+#include "base/tasks/task_runner_handle.h"
+#include "base/tasks/test/manual_clock_task_runner.h"
 #include "runtime_base/process/process_service.h"
 #include "runtime_base/ui/assistive_support_state.h"
 #include "win/system_metrics.h"
+#include "win/window_state.h"
 
 namespace app {
 namespace {
@@ -102,6 +109,28 @@ TEST_F(ApplicationModuleTest, AssistiveSupportFollowsTheScreenReaderUntilSwitche
   EXPECT_EQ(LastErrorKind(), "TypeError");
   EXPECT_EQ(Text("String(app.isAccessibilitySupportEnabled())"), "true");
   EXPECT_EQ(Events(), "");
+}
+
+// A screen reader starting while a window is open raises the event once, with support on.
+TEST_F(ApplicationModuleTest, AScreenReaderStartingUnderAnOpenWindowRaisesTheEventOnce) {
+  auto runner = base::MakeRefCounted<base::ManualClockTaskRunner>();
+  base::TaskRunnerHandle handle;
+  handle.Install(runner);
+  v8::Local<v8::Value> options_value = Run("({width: 200, height: 100})");
+  ASSERT_FALSE(options_value.IsEmpty());
+  ScriptDictionary options(isolate(), options_value.As<v8::Object>());
+  auto window = std::make_unique<HostWindow>(nullptr, options, nullptr);
+  ApplyWindowOptions(window.get(), options);
+  ASSERT_TRUE(win::IsWindowVisible(window->handle()));
+  EXPECT_EQ(Events(), "");
+  win::StartScreenReader(true);
+  win::StartScreenReader(true);
+  EXPECT_EQ(Events(), "accessibility-support-changed(true)");
+  EXPECT_EQ(Text("String(app.isAccessibilitySupportEnabled())"), "true");
+  window.reset();
+  runner->RunUntilIdle();
+  handle.Remove();
+  win::SetScreenReaderRunning(false);
 }
 
 TEST_F(ApplicationModuleTest, BeforeReadyOperationsWorkUntilTheReadyFlagThenThrow) {

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/host/application_object.h"
 #include "app/host/color_string.h"
 #include "app/host/window_list.h"
 #include "base/text/utf_conversion.h"
+#include "runtime_base/ui/assistive_support_state.h"
 #include "win/icons.h"
 #include "win/message_queue.h"
 #include "win/non_client_metrics.h"
+#include "win/system_metrics.h"
 #include "win/window_attributes.h"
 #include "win/window_state.h"
 #include "win/window_surface.h"
@@ -207,6 +210,21 @@ void HostWindow::DestroyDesktopWindow() {
   win::DestroyWindow(handle);
 }
 
+void HostWindow::OnClientObjectRequested() {
+  // Only a screen reader asks for the client area's object: support goes on, and the application
+  // hears of it unless support was already switched on.
+  win::BOOL running = 0;
+  if (!win::SystemParametersInfoW(win::kSpiGetScreenReader, 0, &running, 0) || running == 0) {
+    return;
+  }
+  runtime_base::AssistiveSupportState* state = runtime_base::AssistiveSupportState::Get();
+  if (state->IsChosen() && state->IsEnabled()) return;
+  state->SetEnabled(true);
+  if (ApplicationObject* application = ApplicationObject::Current()) {
+    application->NotifyAccessibilitySupportChanged();
+  }
+}
+
 win::LRESULT HostWindow::WindowProcedure(win::HWND window, win::UINT message, win::WPARAM wparam,
                                          win::LPARAM lparam) {
   if (message == win::kWmNcCreate) {
@@ -246,6 +264,9 @@ win::LRESULT HostWindow::HandleMessage(win::UINT message, win::WPARAM wparam, wi
         Repaint();
         NotifyResize();
       }
+      break;
+    case win::kWmGetObject:
+      if (static_cast<int32_t>(lparam) == win::kObjidClient) OnClientObjectRequested();
       break;
     case win::kWmActivate:
       if (wparam == win::kWaInactive) {

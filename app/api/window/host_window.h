@@ -13,7 +13,10 @@
 // window's surface whenever it is shown, resized or repainted (so a desktop dump shows the page),
 // turns the desktop's close, move, size and activation messages into the window core's requests
 // and notifications, and records every other operation of the window interface in calls()
-// ("SetMovable false") without acting on it.
+// ("SetMovable false") without acting on it. A request for its client area's accessibility object
+// while the desktop reports a screen reader switches assistive support on and tells the
+// application (ApplicationObject::NotifyAccessibilitySupportChanged), unless support is on already
+// by the application's choice or an earlier request.
 //
 // Closing: Close (and the desktop's close) asks the observers and then the page
 // (WindowBase::RequestClose); when the page goes, or on CloseWithoutAsking, the desktop window is
@@ -129,6 +132,8 @@ class HostWindow final : private internal::HostWindowPageLink,
   win::LRESULT HandleMessage(win::UINT message, win::WPARAM wparam, win::LPARAM lparam);
   // Takes the desktop window away without raising anything.
   void DestroyDesktopWindow();
+  // A request for the client area's accessibility object.
+  void OnClientObjectRequested();
   void Record(std::string call) { calls_.push_back(std::move(call)); }
 
   win::HWND handle_ = nullptr;

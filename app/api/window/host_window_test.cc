@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "app/host/application_object.h"
 #include "app/host/window_options.h"
 #include "app/test/script_engine_fixture.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
+#include "runtime_base/ui/assistive_support_state.h"
+#include "win/message_queue.h"
 #include "win/non_client_metrics.h"
+#include "win/system_metrics.h"
 #include "win/window_state.h"
 
 namespace app {
@@ -157,6 +161,62 @@ TEST_F(HostWindowTest, AWindowWithoutAPageClosesOnRequestUnlessAnObserverRefuses
     EXPECT_EQ(counter.closed, 1);
     window->RemoveObserver(&counter);
   }
+}
+
+// Counts the application's assistive-support notifications.
+class AssistiveCounter final : public ApplicationObserver {
+ public:
+  void OnAccessibilitySupportChanged() override { ++changes; }
+  int changes = 0;
+};
+
+std::string NoText() { return std::string(); }
+
+// Only a request for the client area's object while a screen reader runs switches support on,
+// and the application hears of it once however many windows and requests follow.
+TEST_F(HostWindowTest, AScreenReadersRequestSwitchesAssistiveSupportOnOnce) {
+  runtime_base::AssistiveSupportState* state = runtime_base::AssistiveSupportState::Get();
+  state->ResetForTesting();
+  win::SetScreenReaderRunning(false);
+  ApplicationObject application(ApplicationObject::ExecutableTextSources{&NoText, &NoText});
+  AssistiveCounter counter;
+  application.observers().Add(&counter);
+  std::unique_ptr<HostWindow> shown = Make("{}", nullptr);
+  std::unique_ptr<HostWindow> other = Make("{}", nullptr);
+
+  struct Step {
+    const char* what;
+    bool reader_running;
+    win::LPARAM object;
+    int changes;
+  };
+  const Step kSteps[] = {
+      {"no screen reader runs", false, win::kObjidClient, 0},
+      {"another object than the client area", true, 1, 0},
+      {"the client area with a screen reader", true, win::kObjidClient, 1},
+      {"asked again", true, win::kObjidClient, 1},
+  };
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.what);
+    win::SetScreenReaderRunning(step.reader_running);
+    EXPECT_EQ(win::SendMessageW(shown->handle(), win::kWmGetObject, 0, step.object), 0);
+    EXPECT_EQ(counter.changes, step.changes);
+    EXPECT_EQ(state->IsChosen(), step.changes != 0);
+  }
+  EXPECT_TRUE(state->IsEnabled());
+
+  // Switched off by the application, a reader that starts asks every shown window: on again,
+  // told once.
+  state->SetEnabled(false);
+  win::StartScreenReader(true);
+  EXPECT_EQ(counter.changes, 2);
+  EXPECT_TRUE(state->IsEnabled());
+  win::StartScreenReader(true);
+  EXPECT_EQ(counter.changes, 2);
+
+  application.observers().Remove(&counter);
+  state->ResetForTesting();
+  win::SetScreenReaderRunning(false);
 }
 
 }  // namespace
