@@ -28,6 +28,14 @@ std::string ToUtf8(const std::u16string& text) { return base::ConvertWideToUtf8(
 
 }  // namespace
 
+namespace {
+
+// The bridge whose isolate runs on this thread: the call-completed callback carries only the
+// isolate.
+thread_local RuntimeLoopBridge* g_bridge_of_thread = nullptr;
+
+}  // namespace
+
 RuntimeLoopBridge::RuntimeLoopBridge(Kind kind, uv_loop_t* loop) : kind_(kind), loop_(loop) {
   if (kind_ == kWorker || loop_ == nullptr) {
     loop_ = new uv_loop_t;
@@ -37,6 +45,8 @@ RuntimeLoopBridge::RuntimeLoopBridge(Kind kind, uv_loop_t* loop) : kind_(kind), 
 }
 
 RuntimeLoopBridge::~RuntimeLoopBridge() {
+  // The isolate may be gone by now: its callback stays and finds no bridge.
+  if (g_bridge_of_thread == this) g_bridge_of_thread = nullptr;
   if (prepared_) {
     stopping_.store(true, std::memory_order_release);
     uv_sem_post(&wake_);
@@ -86,6 +96,7 @@ void RuntimeLoopBridge::StartPolling() {
 
 void RuntimeLoopBridge::RunOnce() {
   if (!attached_) return;
+  in_iteration_ = true;
   if (isolate_ != nullptr) {
     std::optional<v8::Locker> locker;
     if (v8::Locker::IsActive()) locker.emplace(isolate_);
@@ -98,6 +109,7 @@ void RuntimeLoopBridge::RunOnce() {
   } else {
     uv_run(loop_, UV_RUN_NOWAIT);
   }
+  in_iteration_ = false;
   if (!prepared_) return;
   next_timeout_ms_ = uv_backend_timeout(loop_);
   uv_sem_post(&wake_);
@@ -107,8 +119,28 @@ void RuntimeLoopBridge::WakeUp() {
   if (prepared_) uv_async_send(&keep_alive_);
 }
 
+void RuntimeLoopBridge::WakeForSoonerTimeout() {
+  if (!prepared_ || in_iteration_ || task_runner_ == nullptr) return;
+  const int timeout = uv_backend_timeout(loop_);
+  if (timeout < 0) return;
+  if (next_timeout_ms_ < 0 || timeout < next_timeout_ms_) WakeUp();
+}
+
+void RuntimeLoopBridge::OnScriptCallCompleted(v8::Isolate* isolate) {
+  RuntimeLoopBridge* bridge = g_bridge_of_thread;
+  if (bridge != nullptr && bridge->isolate_ == isolate) bridge->WakeForSoonerTimeout();
+}
+
 void RuntimeLoopBridge::SetEnvironment(node::Environment* environment, v8::Isolate* isolate,
                                        v8::Local<v8::Context> context) {
+  if (isolate_ != nullptr && isolate_ != isolate) {
+    isolate_->RemoveCallCompletedCallback(&OnScriptCallCompleted);
+    if (g_bridge_of_thread == this) g_bridge_of_thread = nullptr;
+  }
+  if (isolate != nullptr && isolate != isolate_) {
+    isolate->AddCallCompletedCallback(&OnScriptCallCompleted);
+    g_bridge_of_thread = this;
+  }
   environment_ = environment;
   attached_ = environment != nullptr;
   isolate_ = isolate;

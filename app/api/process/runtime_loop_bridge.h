@@ -15,9 +15,11 @@
 // loop's next timeout to the polling thread and waking it once (the timeout is read on the owning
 // thread, so the polling thread never reads the loop's state). The poll consumes nothing: it waits
 // for the loop's own descriptor to become readable, and the loop takes the events itself in the
-// iteration that follows. Code that runs scripts outside an iteration (an event raised from a
-// task) calls WakeUp so that the timers those scripts set are seen. Tasks posted by the polling
-// thread carry a weak link: once the bridge is gone they do nothing.
+// iteration that follows. Scripts that run outside an iteration (a page's own scripts, an event
+// raised from a task) may set timers the waiting poll does not know of: when the outermost script
+// call of the environment's isolate ends outside an iteration and the loop's next timeout is now
+// sooner than the poll's, the poll is woken (WakeUp may also be called directly). Tasks posted by
+// the polling thread carry a weak link: once the bridge is gone they do nothing.
 //
 // Threads: everything but the polling loop runs on the owning thread. The bridge owns its polling
 // thread and, for a worker, its own loop; the environment is not owned.
@@ -114,6 +116,10 @@ class RuntimeLoopBridge {
 
  private:
   static void RunPollingThread(void* bridge);
+  // The isolate's outermost script call ended: wakes the poll when a timer set outside an
+  // iteration is due before the poll would return.
+  static void OnScriptCallCompleted(v8::Isolate* isolate);
+  void WakeForSoonerTimeout();
 
   const Kind kind_;
   base::RefPtr<base::TaskRunner> task_runner_;
@@ -127,6 +133,8 @@ class RuntimeLoopBridge {
   int poll_descriptor_ = -1;
   // The timeout of the next poll, written before each post of the semaphore.
   int next_timeout_ms_ = -1;
+  // True while an iteration runs the loop (its script calls need no wake).
+  bool in_iteration_ = false;
   std::atomic<uint64_t> poll_count_{0};
   node::Environment* environment_ = nullptr;
   bool attached_ = false;

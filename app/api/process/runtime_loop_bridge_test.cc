@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <v8-function.h>
+#include <v8-template.h>
+
+#include "app/test/script_engine_fixture.h"
 #include "base/tasks/task_loop.h"
 
 namespace app {
@@ -82,6 +86,42 @@ TEST(RuntimeLoopBridgeTest, DestroyedWhilePollingWithNothingDueStillJoins) {
   base::LoopRun run;
   run.StopWhenIdle();
   run.Run();
+}
+
+class RuntimeLoopBridgeScriptTest : public ScriptEngineTest {};
+
+// A timer a script sets outside an iteration (as a page's own scripts do) wakes the poll that was
+// waiting without a timeout; before, it waited for whatever else came first.
+TEST_F(RuntimeLoopBridgeScriptTest, ATimerSetByAScriptOutsideAnIterationWakesThePoll) {
+  base::TaskLoop loop(base::TaskLoop::kTypeDefault);
+  base::LoopRun run;
+  auto bridge = std::make_unique<RuntimeLoopBridge>(RuntimeLoopBridge::kWorker, nullptr);
+  v8::HandleScope scope(isolate());
+  bridge->SetEnvironment(nullptr, isolate(), context());
+  bridge->AttachWithoutScripts();
+  bridge->PrepareLoop();
+  bridge->StartPolling();  // nothing due: the poll blocks without a timeout
+  std::vector<int> order;
+  TimerRecord timer{{}, &order, 1, &run};
+  uv_timer_init(bridge->loop(), &timer.timer);
+  struct Data {
+    TimerRecord* timer;
+  } data{&timer};
+  v8::Local<v8::Function> start =
+      v8::Function::New(
+          context(),
+          [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+            auto* record = static_cast<TimerRecord*>(info.Data().As<v8::External>()->Value());
+            uv_timer_start(&record->timer, &OnTimer, 0, 0);
+          },
+          v8::External::New(isolate(), data.timer))
+          .ToLocalChecked();
+  SetGlobal("startTimer", start);
+  Run("startTimer()");  // no WakeUp: the end of the script call is what wakes the poll
+  run.Run();
+  EXPECT_EQ(order, (std::vector<int>{1}));
+  bridge->SetEnvironment(nullptr, nullptr, v8::Local<v8::Context>());
+  bridge.reset();
 }
 
 TEST(RuntimeLoopBridgeTest, StartScriptPathNamesTheProcessKind) {
