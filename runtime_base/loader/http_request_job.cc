@@ -13,8 +13,10 @@
 #include "base/time/time_values.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
+#include "runtime_base/loader/request_thread_services.h"
 #include "runtime_base/loader/upload_data.h"
 #include "runtime_base/loader/url_request.h"
+#include "runtime_base/loader/x509_certificate.h"
 
 namespace runtime_base {
 namespace {
@@ -203,12 +205,22 @@ void HttpRequestJob::Release() {
 }
 
 void HttpRequestJob::Kill() {
+  awaiting_answer_ = false;
   Release();
   RequestJob::Kill();
 }
 
 void HttpRequestJob::Start() {
+  UrlRequest* r = request();
+  check_peer_ = r->url().scheme() == "https" && r->context()->services()->verify_hook();
+  BeginTransfer();
+}
+
+void HttpRequestJob::BeginTransfer() {
   InitializeCurlOnce();
+  // A transfer made again after a certificate question starts from a clean slate.
+  Release();
+  header_text_.clear();
   easy_ = curl_easy_init();
   if (easy_ == nullptr) return NotifyStartError(kNetFailed);
   UrlRequest* r = request();
@@ -230,6 +242,14 @@ void HttpRequestJob::Start() {
     curl_easy_setopt(easy_, CURLOPT_CAINFO, roots.c_str());
     curl_easy_setopt(easy_, CURLOPT_CAPATH, nullptr);
   }
+  if (check_peer_) {
+    // The job checks the chain and the name itself (OnPeerChain). Resumed sessions would skip
+    // the check, so none are kept.
+    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &HttpRequestJob::OnTlsContext);
+    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, this);
+    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(easy_, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+  }
 
   curl_slist* list = nullptr;
   for (const auto& [name, value] : r->extra_headers()) {
@@ -248,6 +268,7 @@ void HttpRequestJob::Start() {
   const std::string& method = r->method();
   if (r->upload()) {
     upload_ = std::make_unique<UploadReader>(r->upload());
+    upload_sent_ = 0;
     upload_total_ = r->upload()->TotalSize();
     curl_easy_setopt(easy_, CURLOPT_POST, 1L);
     curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
@@ -408,7 +429,62 @@ int HttpRequestJob::ReadRawData(char* buffer, int size) {
   return result;
 }
 
+int HttpRequestJob::OnTlsContext(void* /*easy*/, void* ssl_context, void* job_data) {
+  InstallPeerCheck(ssl_context, static_cast<HttpRequestJob*>(job_data));
+  return CURLE_OK;
+}
+
+bool HttpRequestJob::OnPeerChain(void* store_context) {
+  std::string host = request()->url().host();
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  }
+  PeerChainCheck check = CheckPeerChain(store_context, host);
+  if (!accepted_chain_.empty() && check.ChainBytes() == accepted_chain_) {
+    return AcceptPeerChain(store_context, true);
+  }
+  // Note: the handshake ends here, before any request byte goes out; the transfer is made again
+  // once the hook has answered.
+  asked_ = std::move(check);
+  question_open_ = true;
+  return AcceptPeerChain(store_context, false);
+}
+
+void HttpRequestJob::AskAboutCertificate() {
+  if (++questions_ > kMaxVerifyQuestions) return NotifyStartError(kNetCertInvalid);
+  awaiting_answer_ = true;
+  // A hook removed since the handshake leaves the verifier's verdict.
+  const VerifyHook& hook = request()->context()->services()->verify_hook();
+  if (!hook) return OnVerifyAnswer(kVerifyUseVerifierVerdict);
+  VerifyRequest question;
+  question.host = request()->url().host();
+  question.code = asked_.code;
+  question.verdict = NetErrorText(asked_.code);
+  question.certificate = X509Certificate::CreateFromDer(asked_.leaf, asked_.intermediates);
+  hook.Run(std::move(question),
+           base::BindRepeating(&HttpRequestJob::OnVerifyAnswer, weak_links_.GetWeakLink()));
+}
+
+void HttpRequestJob::OnVerifyAnswer(int32_t code) {
+  // Only the first answer counts, and none after the job was killed.
+  if (!awaiting_answer_) return;
+  awaiting_answer_ = false;
+  bool accepted = code == 0 || (code == kVerifyUseVerifierVerdict && asked_.code == 0);
+  if (!accepted) return NotifyStartError(asked_.code != 0 ? asked_.code : kNetCertInvalid);
+  accepted_chain_ = asked_.ChainBytes();
+  BeginTransfer();
+}
+
 void HttpRequestJob::OnTransferDone(int curl_code) {
+  if (question_open_ && !headers_done_) {
+    question_open_ = false;
+    if (easy_ != nullptr) {
+      curl_easy_cleanup(easy_);
+      easy_ = nullptr;
+    }
+    return AskAboutCertificate();
+  }
+  question_open_ = false;
   done_ = true;
   if (error_ == 0) error_ = NetErrorFromCurl(static_cast<CURLcode>(curl_code));
   if (easy_ != nullptr) {

@@ -10,7 +10,11 @@
 // Requests say they accept gzip and deflate unless they name codings themselves; the body is
 // decoded by the request. Received body bytes go straight into a waiting read (which completes
 // once per step of the driver, with every piece that arrived), or wait in the job until read;
-// past kMaxBufferedBytes the transfer pauses until reads drain it. Network thread only.
+// past kMaxBufferedBytes the transfer pauses until reads drain it. While the context has a
+// certificate-verify hook, an HTTPS handshake whose chain the job has not accepted yet is ended
+// before anything is sent; the job asks the hook and, when it accepts, makes the transfer again
+// accepting exactly that chain (request_thread_services.h says what the answers mean). Network
+// thread only.
 
 #ifndef RUNTIME_BASE_LOADER_HTTP_REQUEST_JOB_H_
 #define RUNTIME_BASE_LOADER_HTTP_REQUEST_JOB_H_
@@ -25,6 +29,7 @@
 
 #include "base/memory/weak_link.h"
 #include "base/time/time_values.h"
+#include "runtime_base/loader/peer_certificate_check.h"
 #include "runtime_base/loader/request_job.h"
 #include "runtime_base/threads/descriptor_watch_pump.h"
 
@@ -65,10 +70,12 @@ class HttpTransferDriver final : public DescriptorWatcher {
   base::WeakLinkIssuerFor<HttpTransferDriver> weak_links_{this};
 };
 
-class HttpRequestJob final : public RequestJob {
+class HttpRequestJob final : public RequestJob, private PeerChecker {
  public:
   static constexpr size_t kMaxBufferedBytes = 1 << 20;
   static constexpr long kReceiveBufferSize = 128 * 1024;
+  // How often one job asks the verify hook (a server showing a new chain on every connection).
+  static constexpr int kMaxVerifyQuestions = 3;
 
   explicit HttpRequestJob(UrlRequest* request);
   ~HttpRequestJob() override;
@@ -89,6 +96,12 @@ class HttpRequestJob final : public RequestJob {
   static size_t OnHeaderData(char* data, size_t size, size_t count, void* job);
   static size_t OnBodyData(char* data, size_t size, size_t count, void* job);
   static size_t OnUploadData(char* data, size_t size, size_t count, void* job);
+  static int OnTlsContext(void* easy, void* ssl_context, void* job);
+  bool OnPeerChain(void* store_context) override;
+  // Makes and adds the libcurl transfer; false (with the start error told) when it cannot.
+  void BeginTransfer();
+  void AskAboutCertificate();
+  void OnVerifyAnswer(int32_t code);
   void Release();
   int CopyOut(char* buffer, int size);
   void SetPendingRead(char* buffer, int size);
@@ -113,6 +126,15 @@ class HttpRequestJob final : public RequestJob {
   uint64_t upload_sent_ = 0;
   base::MonotonicTime started_at_;
   LoadTimingInfo timing_;
+  // The verify hook: whether handshakes are checked by the job, the check that ended the last
+  // one (while a question is open), and the chain the hook accepted.
+  bool check_peer_ = false;
+  bool question_open_ = false;
+  bool awaiting_answer_ = false;
+  int questions_ = 0;
+  PeerChainCheck asked_;
+  std::string accepted_chain_;
+  base::WeakLinkIssuerFor<HttpRequestJob> weak_links_{this};
 };
 
 class HttpProtocolHandler : public ProtocolHandler {

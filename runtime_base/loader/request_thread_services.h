@@ -15,8 +15,8 @@
 // Proxy rules are parsed and kept; requests of the transfer driver still go direct (the lookup
 // answers what the rules say, it does not route). A configuration given by a script URL is kept
 // but not run: lookups under it fail with kNetNotImplemented. Every object here belongs to
-// the network thread; the verify hook is a callback the context runs there, and whoever installs
-// it decides where its work happens.
+// the network thread; the verify hook is a callback the context's HTTPS transfers run there, and
+// whoever installs it decides where its work happens.
 
 #ifndef RUNTIME_BASE_LOADER_REQUEST_THREAD_SERVICES_H_
 #define RUNTIME_BASE_LOADER_REQUEST_THREAD_SERVICES_H_
@@ -213,7 +213,15 @@ class CredentialCache {
 };
 
 // A certificate check that scripts may answer: the host, the verdict text, the verifier's code
-// and the certificate. The result callback takes the code to use (0 accepts).
+// and the certificate. While a hook is installed, the HTTPS transfers of the context ask it about
+// the chain of every new connection before anything is sent on it (a kept connection is not asked
+// again). The result callback, run on the network thread (once; later runs do nothing), takes the
+// code to use: 0 accepts the certificate, kVerifyUseVerifierVerdict keeps what the verifier found,
+// any other code refuses it and the load fails with the verifier's certificate error (or with
+// kNetCertInvalid when the verifier found none). The transfer waits for the answer without
+// holding the thread, so a hook must run the result callback in the end: one dropped unrun leaves
+// the transfer waiting until it is cancelled.
+inline constexpr int32_t kVerifyUseVerifierVerdict = -3;
 struct VerifyRequest {
   std::string host;
   std::string verdict;

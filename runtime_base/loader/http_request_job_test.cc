@@ -1,0 +1,197 @@
+#include "runtime_base/loader/http_request_job.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/callback/bind.h"
+#include "runtime_base/loader/net_errors.h"
+#include "runtime_base/loader/request_thread_services.h"
+#include "runtime_base/loader/test/loopback_http_server.h"
+#include "runtime_base/loader/test/network_test_thread.h"
+#include "runtime_base/loader/x509_certificate.h"
+
+namespace runtime_base {
+namespace {
+
+struct Question {
+  VerifyRequest request;
+  VerifyResultCallback answer;
+};
+
+// An HTTPS server with a self-signed certificate for 127.0.0.1, and a verify hook that hands each
+// question to the test thread, which answers it later on the network thread (as a script's
+// answer arrives from another thread).
+class VerifyHookTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(mkdtemp(folder_), nullptr);
+    root_ = std::string(folder_) + "/root.pem";
+    server_.Route("/secret", [](const TestHttpRequest&, TestHttpConnection& c) {
+      WriteTestAnswer(c, 200, "secret");
+    });
+    ASSERT_TRUE(server_.EnableTls(root_));
+    ASSERT_TRUE(server_.Start());
+  }
+
+  void TearDown() override {
+    unlink(root_.c_str());
+    rmdir(folder_);
+  }
+
+  void InstallHook(NetworkTestThread& net) {
+    net.RunOn([&] {
+      net.context()->services()->set_verify_hook(base::BindRepeating(
+          [](VerifyHookTest* test, VerifyRequest request, VerifyResultCallback answer) {
+            std::lock_guard<std::mutex> lock(test->mutex_);
+            test->questions_.push_back({std::move(request), std::move(answer)});
+            test->asked_.notify_all();
+          },
+          this));
+    });
+  }
+
+  Question WaitForQuestion(size_t index) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    asked_.wait(lock, [&] { return questions_.size() > index; });
+    return questions_[index];
+  }
+
+  size_t QuestionCount() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return questions_.size();
+  }
+
+  // A fetch that runs on while the test thread waits for questions.
+  struct RunningFetch {
+    FetchResult result;
+    TestGate done;
+    std::unique_ptr<UrlRequest::Delegate> collector;
+  };
+  void StartFetch(NetworkTestThread& net, const std::string& url, RunningFetch* fetch) {
+    net.RunOn([&] {
+      fetch->collector = runtime_base::StartFetch(net.context(), url, {}, &fetch->result,
+                                                  [fetch] { fetch->done.Open(); });
+    });
+  }
+  void EndFetch(NetworkTestThread& net, RunningFetch* fetch) {
+    net.RunOn([&] { fetch->collector.reset(); });
+  }
+
+  char folder_[32] = "/tmp/kiln-verify-XXXXXX";
+  std::string root_;
+  LoopbackHttpServer server_;
+  std::mutex mutex_;
+  std::condition_variable asked_;
+  std::vector<Question> questions_;
+};
+
+TEST_F(VerifyHookTest, TheHooksAnswerDecidesBeforeAnyRequestGoesOut) {
+  struct Case {
+    const char* name;
+    bool trust_root;
+    const char* host;
+    int32_t answer;
+    int32_t verifier_code;  // what the hook is told
+    int expected_error;
+  };
+  const Case cases[] = {
+      {"untrusted, accepted", false, "127.0.0.1", 0, kNetCertAuthorityInvalid, kNetOk},
+      {"untrusted, verifier's verdict", false, "127.0.0.1", kVerifyUseVerifierVerdict,
+       kNetCertAuthorityInvalid, kNetCertAuthorityInvalid},
+      {"untrusted, refused", false, "127.0.0.1", -2, kNetCertAuthorityInvalid,
+       kNetCertAuthorityInvalid},
+      {"trusted, verifier's verdict", true, "127.0.0.1", kVerifyUseVerifierVerdict, kNetOk, kNetOk},
+      {"trusted, refused", true, "127.0.0.1", -2, kNetOk, kNetCertInvalid},
+      {"trusted, positive code refuses", true, "127.0.0.1", 7, kNetOk, kNetCertInvalid},
+      {"wrong name, accepted", true, "localhost", 0, kNetCertCommonNameInvalid, kNetOk},
+      {"wrong name, verifier's verdict", true, "localhost", kVerifyUseVerifierVerdict,
+       kNetCertCommonNameInvalid, kNetCertCommonNameInvalid},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    NetworkTestThread net;  // a fresh context: no connection kept from the case before
+    if (c.trust_root) net.RunOn([&] { net.context()->set_trusted_roots_file(root_); });
+    InstallHook(net);
+    size_t requests_before = server_.requests().size();
+    std::string url =
+        "https://" + std::string(c.host) + ":" + std::to_string(server_.port()) + "/secret";
+    RunningFetch fetch;
+    StartFetch(net, url, &fetch);
+
+    Question question = WaitForQuestion(i);
+    EXPECT_EQ(question.request.host, c.host);
+    EXPECT_EQ(question.request.code, c.verifier_code);
+    EXPECT_EQ(question.request.verdict, NetErrorText(c.verifier_code));
+    ASSERT_TRUE(question.request.certificate);
+    EXPECT_EQ(question.request.certificate->subject().common_name, "Kiln test root");
+    EXPECT_TRUE(question.request.certificate->intermediates().empty());
+    // The network thread is free while the question is open, and nothing went to the server.
+    net.RunOn([] {});
+    EXPECT_EQ(server_.requests().size(), requests_before);
+
+    net.RunOn([&] { question.answer.Run(c.answer); });
+    fetch.done.Wait();
+    EndFetch(net, &fetch);
+    EXPECT_EQ(fetch.result.error, c.expected_error);
+    bool loads = c.expected_error == kNetOk;
+    EXPECT_EQ(fetch.result.body, loads ? "secret" : "");
+    EXPECT_EQ(server_.requests().size(), requests_before + (loads ? 1 : 0));
+    EXPECT_EQ(QuestionCount(), i + 1);
+  }
+}
+
+TEST_F(VerifyHookTest, OnlyTheFirstAnswerCountsAndAKeptConnectionIsNotAskedAgain) {
+  NetworkTestThread net;
+  InstallHook(net);
+  RunningFetch first;
+  StartFetch(net, server_.Url("/secret"), &first);
+  Question question = WaitForQuestion(0);
+  net.RunOn([&] {
+    question.answer.Run(0);
+    question.answer.Run(-2);
+  });
+  first.done.Wait();
+  EndFetch(net, &first);
+  EXPECT_EQ(first.result.error, kNetOk);
+  EXPECT_EQ(server_.requests().size(), 1u);
+
+  FetchResult second = net.Fetch(server_.Url("/secret"));
+  EXPECT_EQ(second.error, kNetOk);
+  EXPECT_EQ(second.body, "secret");
+  EXPECT_EQ(QuestionCount(), 1u);
+  // An answer for a job that is gone does nothing.
+  net.RunOn([&] { question.answer.Run(0); });
+  EXPECT_EQ(server_.requests().size(), 2u);
+}
+
+TEST_F(VerifyHookTest, AnAnswerAfterTheRequestWasCancelledDoesNothing) {
+  NetworkTestThread net;
+  InstallHook(net);
+  RunningFetch fetch;
+  StartFetch(net, server_.Url("/secret"), &fetch);
+  Question question = WaitForQuestion(0);
+  EndFetch(net, &fetch);
+  net.RunOn([&] { question.answer.Run(0); });
+  net.RunOn([] {});
+  EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(VerifyHookTest, WithoutAHookTheVerifierAloneDecides) {
+  NetworkTestThread net;
+  InstallHook(net);
+  net.RunOn([&] { net.context()->services()->set_verify_hook({}); });
+  EXPECT_EQ(net.Fetch(server_.Url("/secret")).error, kNetCertAuthorityInvalid);
+  net.RunOn([&] { net.context()->set_trusted_roots_file(root_); });
+  EXPECT_EQ(net.Fetch(server_.Url("/secret")).body, "secret");
+  EXPECT_EQ(QuestionCount(), 0u);
+}
+
+}  // namespace
+}  // namespace runtime_base
