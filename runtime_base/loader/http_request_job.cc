@@ -212,7 +212,12 @@ void HttpRequestJob::Kill() {
 
 void HttpRequestJob::Start() {
   UrlRequest* r = request();
-  check_peer_ = r->url().scheme() == "https" && r->context()->services()->verify_hook();
+  RequestThreadServices* services = r->context()->services();
+  check_peer_ = r->url().scheme() == "https" && services->verify_hook();
+  LookupResult route;
+  if (services->lookup()->ResolveForUrl(r->url(), r->method(), &route, {}, nullptr) == kNetOk) {
+    proxies_ = route.servers();
+  }
   BeginTransfer();
 }
 
@@ -242,6 +247,7 @@ void HttpRequestJob::BeginTransfer() {
     curl_easy_setopt(easy_, CURLOPT_CAINFO, roots.c_str());
     curl_easy_setopt(easy_, CURLOPT_CAPATH, nullptr);
   }
+  ApplyProxy(roots);
   if (check_peer_) {
     // The job checks the chain and the name itself (OnPeerChain). Resumed sessions would skip
     // the check, so none are kept.
@@ -429,6 +435,37 @@ int HttpRequestJob::ReadRawData(char* buffer, int size) {
   return result;
 }
 
+void HttpRequestJob::ApplyProxy(const std::string& roots) {
+  if (proxy_index_ >= proxies_.size() || proxies_[proxy_index_].is_direct()) {
+    // Direct: no proxy, also none from the environment.
+    curl_easy_setopt(easy_, CURLOPT_PROXY, "");
+    return;
+  }
+  const ProxyServer& server = proxies_[proxy_index_];
+  // A SOCKS5 proxy is given the host name; SOCKS4 knows only addresses.
+  std::string scheme = server.scheme == "socks5" ? "socks5h" : server.scheme;
+  bool v6 = server.host.find(':') != std::string::npos;
+  std::string proxy = scheme + "://" + (v6 ? "[" + server.host + "]" : server.host) + ":" +
+                      std::to_string(server.port);
+  curl_easy_setopt(easy_, CURLOPT_PROXY, proxy.c_str());
+  if (!roots.empty()) {
+    curl_easy_setopt(easy_, CURLOPT_PROXY_CAINFO, roots.c_str());
+    curl_easy_setopt(easy_, CURLOPT_PROXY_CAPATH, nullptr);
+  }
+}
+
+bool HttpRequestJob::FailedAtProxy(int curl_code) const {
+  if (proxy_index_ >= proxies_.size() || proxies_[proxy_index_].is_direct()) return false;
+  switch (static_cast<CURLcode>(curl_code)) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_PROXY:
+      return true;
+    default:
+      return false;
+  }
+}
+
 int HttpRequestJob::OnTlsContext(void* /*easy*/, void* ssl_context, void* job_data) {
   InstallPeerCheck(ssl_context, static_cast<HttpRequestJob*>(job_data));
   return CURLE_OK;
@@ -485,6 +522,15 @@ void HttpRequestJob::OnTransferDone(int curl_code) {
     return AskAboutCertificate();
   }
   question_open_ = false;
+  if (!headers_done_ && FailedAtProxy(curl_code)) {
+    if (easy_ != nullptr) {
+      curl_easy_cleanup(easy_);
+      easy_ = nullptr;
+    }
+    // Nothing of the request went out: the next server may take it.
+    if (++proxy_index_ < proxies_.size()) return BeginTransfer();
+    error_ = kNetProxyConnectionFailed;
+  }
   done_ = true;
   if (error_ == 0) error_ = NetErrorFromCurl(static_cast<CURLcode>(curl_code));
   if (easy_ != nullptr) {

@@ -15,6 +15,13 @@
 // before anything is sent; the job asks the hook and, when it accepts, makes the transfer again
 // accepting exactly that chain (request_thread_services.h says what the answers mean). Network
 // thread only.
+//
+// Each request goes the way the context's proxy rules say (LookupService::ResolveForUrl): direct,
+// or through the named HTTP, HTTPS, SOCKS4 or SOCKS5 proxy (a SOCKS5 proxy resolves the host
+// itself); when a proxy cannot be reached, or refuses, the next server of the list is tried, and
+// after the last one the request fails with kNetProxyConnectionFailed. A configuration given by
+// a script URL cannot be run here, so its requests go direct. Proxies the environment names are
+// never used.
 
 #ifndef RUNTIME_BASE_LOADER_HTTP_REQUEST_JOB_H_
 #define RUNTIME_BASE_LOADER_HTTP_REQUEST_JOB_H_
@@ -31,6 +38,7 @@
 #include "base/time/time_values.h"
 #include "runtime_base/loader/peer_certificate_check.h"
 #include "runtime_base/loader/request_job.h"
+#include "runtime_base/loader/request_thread_services.h"
 #include "runtime_base/threads/descriptor_watch_pump.h"
 
 namespace runtime_base {
@@ -102,6 +110,10 @@ class HttpRequestJob final : public RequestJob, private PeerChecker {
   void BeginTransfer();
   void AskAboutCertificate();
   void OnVerifyAnswer(int32_t code);
+  // Sets the transfer's proxy from the current server of proxies_.
+  void ApplyProxy(const std::string& roots);
+  // The transfer failed on the way to its proxy, so the next one may be tried.
+  bool FailedAtProxy(int curl_code) const;
   void Release();
   int CopyOut(char* buffer, int size);
   void SetPendingRead(char* buffer, int size);
@@ -134,6 +146,9 @@ class HttpRequestJob final : public RequestJob, private PeerChecker {
   int questions_ = 0;
   PeerChainCheck asked_;
   std::string accepted_chain_;
+  // The proxy servers of the request's rules and the one in use (none: direct).
+  std::vector<ProxyServer> proxies_;
+  size_t proxy_index_ = 0;
   base::WeakLinkIssuerFor<HttpRequestJob> weak_links_{this};
 };
 

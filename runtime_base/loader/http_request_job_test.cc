@@ -13,6 +13,7 @@
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_thread_services.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
+#include "runtime_base/loader/test/loopback_proxy.h"
 #include "runtime_base/loader/test/network_test_thread.h"
 #include "runtime_base/loader/x509_certificate.h"
 
@@ -191,6 +192,114 @@ TEST_F(VerifyHookTest, WithoutAHookTheVerifierAloneDecides) {
   net.RunOn([&] { net.context()->set_trusted_roots_file(root_); });
   EXPECT_EQ(net.Fetch(server_.Url("/secret")).body, "secret");
   EXPECT_EQ(QuestionCount(), 0u);
+}
+
+// Requests go the way the context's proxy rules say, through a forwarding proxy the test runs.
+class ProxyRulesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(mkdtemp(folder_), nullptr);
+    root_ = std::string(folder_) + "/root.pem";
+    for (LoopbackHttpServer* server : {&plain_, &secure_}) {
+      server->Route("/hello", [](const TestHttpRequest&, TestHttpConnection& c) {
+        WriteTestAnswer(c, 200, "hello");
+      });
+    }
+    ASSERT_TRUE(secure_.EnableTls(root_));
+    ASSERT_TRUE(plain_.Start());
+    ASSERT_TRUE(secure_.Start());
+    ASSERT_TRUE(proxy_.Start());
+    // A port nothing listens on: a socket bound and closed again.
+    LoopbackProxy gone;
+    ASSERT_TRUE(gone.Start());
+    dead_port_ = gone.port();
+  }
+  void TearDown() override {
+    unlink(root_.c_str());
+    rmdir(folder_);
+  }
+  static void ApplyRules(NetworkTestThread& net, const std::string& rules,
+                         const std::string& exceptions) {
+    net.RunOn([&] {
+      LookupConfig config = LookupConfig::Create();
+      config.SetRules(rules);
+      config.SetExceptions(exceptions);
+      LookupService* lookup = net.context()->services()->lookup();
+      lookup->SetConfigSource(NewConfigSource(config));
+      lookup->ReapplyConfig();
+    });
+  }
+  // Replaces $P (the proxy), $D (the dead port), $S and $T (the plain and secure servers).
+  std::string Fill(std::string text) const {
+    for (auto [mark, port] : {std::pair{"$P", proxy_.port()}, std::pair{"$D", dead_port_},
+                              std::pair{"$S", plain_.port()}, std::pair{"$T", secure_.port()}}) {
+      for (size_t at; (at = text.find(mark)) != std::string::npos;) {
+        text.replace(at, 2, std::to_string(port));
+      }
+    }
+    return text;
+  }
+
+  char folder_[32] = "/tmp/kiln-proxy-XXXXXX";
+  std::string root_;
+  LoopbackHttpServer plain_;
+  LoopbackHttpServer secure_;
+  LoopbackProxy proxy_;
+  int dead_port_ = 0;
+};
+
+TEST_F(ProxyRulesTest, RequestsGoWhereTheRulesSay) {
+  struct Case {
+    const char* rules;
+    const char* exceptions;
+    bool secure;
+    const char* forwarded;  // what the proxy recorded, lines joined by '|'
+    int expected_error;
+  };
+  const Case cases[] = {
+      {"", "", false, "", kNetOk},
+      {"direct://", "", false, "", kNetOk},
+      {"127.0.0.1:$P", "", false, "GET http://127.0.0.1:$S/hello", kNetOk},
+      {"http=127.0.0.1:$P", "", false, "GET http://127.0.0.1:$S/hello", kNetOk},
+      {"https=127.0.0.1:$P", "", false, "", kNetOk},
+      {"127.0.0.1:$P", "", true, "CONNECT 127.0.0.1:$T", kNetOk},
+      {"socks4://127.0.0.1:$P", "", false, "SOCKS4 127.0.0.1:$S", kNetOk},
+      {"socks5://127.0.0.1:$P", "", false, "SOCKS5 127.0.0.1:$S", kNetOk},
+      {"socks5://127.0.0.1:$P", "", true, "SOCKS5 127.0.0.1:$T", kNetOk},
+      {"127.0.0.1:$P", "127.0.0.1", false, "", kNetOk},
+      {"127.0.0.1:$D,127.0.0.1:$P", "", false, "GET http://127.0.0.1:$S/hello", kNetOk},
+      {"127.0.0.1:$D,direct://", "", false, "", kNetOk},
+      {"127.0.0.1:$D", "", false, "", kNetProxyConnectionFailed},
+  };
+  size_t seen = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.rules) + (c.secure ? " (https)" : ""));
+    NetworkTestThread net;
+    net.RunOn([&] { net.context()->set_trusted_roots_file(root_); });
+    ApplyRules(net, Fill(c.rules), c.exceptions);
+    LoopbackHttpServer& server = c.secure ? secure_ : plain_;
+    size_t served_before = server.requests().size();
+    FetchResult result = net.Fetch(server.Url("/hello"));
+    EXPECT_EQ(result.error, c.expected_error);
+    bool loads = c.expected_error == kNetOk;
+    EXPECT_EQ(result.body, loads ? "hello" : "");
+    EXPECT_EQ(server.requests().size(), served_before + (loads ? 1 : 0));
+    std::vector<std::string> forwarded = proxy_.forwarded();
+    std::string lines;
+    for (size_t i = seen; i < forwarded.size(); ++i)
+      lines += (lines.empty() ? "" : "|") + forwarded[i];
+    seen = forwarded.size();
+    EXPECT_EQ(lines, Fill(c.forwarded));
+  }
+}
+
+TEST_F(ProxyRulesTest, ProxiesOfTheEnvironmentAreNotUsed) {
+  setenv("http_proxy", Fill("http://127.0.0.1:$D").c_str(), 1);
+  NetworkTestThread net;
+  FetchResult result = net.Fetch(plain_.Url("/hello"));
+  unsetenv("http_proxy");
+  EXPECT_EQ(result.error, kNetOk);
+  EXPECT_EQ(result.body, "hello");
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ std::string NetErrorText(int error) {
       return "connection refused";
     case kNetNameNotResolved:
       return "name not resolved";
+    case kNetProxyConnectionFailed:
+      return "proxy connection failed";
     case kNetSslProtocolError:
       return "TLS protocol error";
     case kNetCertCommonNameInvalid:

@@ -31,6 +31,8 @@ inline constexpr int kNetConnectionClosed = -100;
 inline constexpr int kNetConnectionReset = -101;
 inline constexpr int kNetConnectionRefused = -102;
 inline constexpr int kNetNameNotResolved = -105;
+// No proxy the rules named could be reached (or each refused to forward).
+inline constexpr int kNetProxyConnectionFailed = -130;
 inline constexpr int kNetSslProtocolError = -107;
 // The server's certificate does not name the host asked for.
 inline constexpr int kNetCertCommonNameInvalid = -200;
