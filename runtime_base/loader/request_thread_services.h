@@ -12,9 +12,9 @@
 //   services->lookup()->ResolveForUrl(ParsedUrl("http://a.test/"), "GET", &result, {}, nullptr);
 //   result.ToText();                                                   // "PROXY 127.0.0.1:3128"
 //
-// Proxy rules are parsed and kept; requests of the transfer driver still go direct (the lookup
-// answers what the rules say, it does not route). A configuration given by a script URL is kept
-// but not run: lookups under it fail with kNetNotImplemented. Every object here belongs to
+// The http and https transfers go the way the lookup answers for their URL (http_request_job.h).
+// A configuration given by a script URL is kept but not run: lookups under it fail with
+// kNetNotImplemented, and requests go direct. Every object here belongs to
 // the network thread; the verify hook is a callback the context's HTTPS transfers run there, and
 // whoever installs it decides where its work happens.
 
@@ -183,8 +183,13 @@ class OriginPreferences {
 // The "scheme://host:port" text of a URL's origin; empty for an invalid or empty URL.
 std::string OriginTextOf(const ParsedUrl& url);
 
+// The scheme code of Basic authentication.
+inline constexpr int kAuthSchemeBasic = 0;
+
 // Credentials given to servers, by (origin text, realm, scheme code), each with the time it was
-// added (microseconds; the caller's clock).
+// added (microseconds; the caller's clock). A request answers a server's Basic challenge with the
+// entry for its origin and realm before it asks a login handler (once: when the server refuses
+// them, the handler is asked).
 class CredentialCache {
  public:
   void Add(const ParsedUrl& origin, const std::string& realm, int scheme, Credential credential,
