@@ -266,6 +266,12 @@ void HttpRequestJob::BeginTransfer() {
   if (!r->GetExtraHeader("Accept-Encoding", &accepted)) {
     list = curl_slist_append(list, "Accept-Encoding: gzip, deflate");
   }
+  // The context's languages, unless the caller named its own.
+  const ClientSettings* client = r->context()->services()->client_settings();
+  if (client != nullptr && !client->accept_language.empty() &&
+      !r->GetExtraHeader("Accept-Language", &accepted)) {
+    list = curl_slist_append(list, ("Accept-Language: " + client->accept_language).c_str());
+  }
   // The body goes out at once; a server that refuses it answers anyway.
   list = curl_slist_append(list, "Expect:");
   header_list_ = list;

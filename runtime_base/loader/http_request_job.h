@@ -7,14 +7,15 @@
 // The transport is kept to bytes on the wire: it never follows redirects, keeps no cookies and
 // does not authenticate (UrlRequest does what is wanted of those). The response header block is
 // read by ResponseHeaders, so a malformed block fails the request with kNetInvalidResponse.
-// Requests say they accept gzip and deflate unless they name codings themselves; the body is
-// decoded by the request. Received body bytes go straight into a waiting read (which completes
-// once per step of the driver, with every piece that arrived), or wait in the job until read;
-// past kMaxBufferedBytes the transfer pauses until reads drain it. While the context has a
-// certificate-verify hook, an HTTPS handshake whose chain the job has not accepted yet is ended
-// before anything is sent; the job asks the hook and, when it accepts, makes the transfer again
-// accepting exactly that chain (request_thread_services.h says what the answers mean). Network
-// thread only.
+// Requests say they accept gzip and deflate unless they name codings themselves (the body is
+// decoded by the request), and carry the context's client languages (ClientSettings) as
+// Accept-Language unless they name languages themselves. Received body bytes go straight into a
+// waiting read (which completes once per step of the driver, with every piece that arrived), or
+// wait in the job until read; past kMaxBufferedBytes the transfer pauses until reads drain it.
+// While the context has a certificate-verify hook, an HTTPS handshake whose chain the job has not
+// accepted yet is ended before anything is sent; the job asks the hook and, when it accepts, makes
+// the transfer again accepting exactly that chain (request_thread_services.h says what the answers
+// mean). Network thread only.
 //
 // Each request goes the way the context's proxy rules say (LookupService::ResolveForUrl): direct,
 // or through the named HTTP, HTTPS, SOCKS4 or SOCKS5 proxy (a SOCKS5 proxy resolves the host

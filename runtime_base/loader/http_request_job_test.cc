@@ -302,5 +302,44 @@ TEST_F(ProxyRulesTest, ProxiesOfTheEnvironmentAreNotUsed) {
   EXPECT_EQ(result.body, "hello");
 }
 
+TEST(ClientSettingsTest, TheContextsLanguagesReachRequestsThatNameNone) {
+  LoopbackHttpServer server;
+  server.Route("/languages", [](const TestHttpRequest& r, TestHttpConnection& c) {
+    WriteTestAnswer(c, 200, r.Header("accept-language"));
+  });
+  ASSERT_TRUE(server.Start());
+  struct Case {
+    const char* languages;  // null: no client settings
+    const char* own;        // the request's own header, or null
+    const char* expected;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, ""},
+      {"", nullptr, ""},
+      {"en-US,fr", nullptr, "en-US,en;q=0.9,fr;q=0.8"},
+      {"en-US,fr", "de", "de"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.languages ? c.languages : "(none)") + " / " +
+                 (c.own ? c.own : "(none)"));
+    NetworkTestThread net;
+    if (c.languages != nullptr) {
+      net.RunOn([&] {
+        net.context()->services()->set_client_settings(
+            NewClientSettings(TransformLanguageText(c.languages), ""));
+      });
+    }
+    FetchOptions options;
+    if (c.own != nullptr) {
+      options.setup = [&](UrlRequest* request) {
+        request->SetExtraHeader("Accept-Language", c.own);
+      };
+    }
+    FetchResult result = net.Fetch(server.Url("/languages"), std::move(options));
+    EXPECT_EQ(result.error, kNetOk);
+    EXPECT_EQ(result.body, c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace runtime_base
