@@ -245,10 +245,32 @@ std::vector<CanonicalCookie*> CookieStore::MatchingCookies(const ParsedUrl& url)
   return matches;
 }
 
-std::string CookieStore::GetCookieLineForUrl(const ParsedUrl& url) {
+std::string SiteOf(const ParsedUrl& url) {
+  const std::string& host = url.host();
+  if (host.empty()) return std::string();
+  if (IsIpAddressHost(host)) return url.scheme() + "://" + host;
+  size_t last = host.rfind('.', host.size() >= 2 ? host.size() - 2 : 0);
+  size_t before =
+      last == std::string::npos || last == 0 ? std::string::npos : host.rfind('.', last - 1);
+  return url.scheme() + "://" + (before == std::string::npos ? host : host.substr(before + 1));
+}
+
+SameSiteContext SameSiteContextOf(const ParsedUrl& url, const ParsedUrl& site_for_cookies,
+                                  bool top_level_get) {
+  if (site_for_cookies.is_empty() || SiteOf(url) == SiteOf(site_for_cookies)) {
+    return SameSiteContext::kSameSite;
+  }
+  return top_level_get ? SameSiteContext::kCrossSiteTopLevelGet : SameSiteContext::kCrossSite;
+}
+
+std::string CookieStore::GetCookieLineForUrl(const ParsedUrl& url, SameSiteContext context) {
   std::string line;
   int64_t now = Now();
   for (CanonicalCookie* cookie : MatchingCookies(url)) {
+    bool strict = cookie->same_site == 3;
+    bool lax = cookie->same_site == 2;
+    if (context == SameSiteContext::kCrossSite && (strict || lax)) continue;
+    if (context == SameSiteContext::kCrossSiteTopLevelGet && strict) continue;
     if (!line.empty()) line += "; ";
     line += cookie->name;
     line += '=';

@@ -11,8 +11,9 @@
 // Matching follows the cookie rules: a host-only cookie goes to its host alone, a domain cookie
 // (domain starting with a dot) to that domain and its subdomains; the request path must lie
 // within the cookie's path; Secure cookies go to https and wss only; expired cookies are dropped
-// when met. The header lists longer paths first, then older cookies. A cookie replaces the one
-// with the same (name, domain, path), keeping its creation time. A setter that is not HTTP
+// when met; SameSite=Strict and Lax cookies stay behind from cross-site requests as
+// SameSiteContext says. The header lists longer paths first, then older cookies. A cookie replaces
+// the one with the same (name, domain, path), keeping its creation time. A setter that is not HTTP
 // (from_http false: a page's script) may neither set an HttpOnly cookie nor replace one. At most
 // kMaxCookiesPerDomain cookies per domain and kMaxCookies in all: past that, the least recently
 // used go (cause "evicted").
@@ -64,6 +65,21 @@ struct CookieDetails {
   int32_t priority = 1;
 };
 
+// How a request relates to the site it is made for: the same site (or none given), a cross-site
+// top-level GET navigation (Lax cookies go, Strict ones stay behind), or another cross-site
+// request (neither goes). Cookies without a SameSite attribute, and SameSite=None, go always.
+enum class SameSiteContext { kSameSite, kCrossSiteTopLevelGet, kCrossSite };
+
+// The site of a URL: its scheme and its registrable part ("https://b.c" for
+// "https://a.b.c/"), an address host whole; empty for a URL without a host.
+// FIXME: without a public-suffix list the registrable part is the last two labels, so
+// "a.co.uk" and "b.co.uk" count as one site.
+std::string SiteOf(const ParsedUrl& url);
+
+// The context of a request to `url` made for `site_for_cookies` (empty: none, the same site).
+SameSiteContext SameSiteContextOf(const ParsedUrl& url, const ParsedUrl& site_for_cookies,
+                                  bool top_level_get);
+
 class CookieStore {
  public:
   static constexpr size_t kMaxCookiesPerDomain = 180;
@@ -99,9 +115,10 @@ class CookieStore {
   bool SetCookieWithDetails(const ParsedUrl& url, const CookieDetails& details,
                             bool from_http = true);
 
-  // The Cookie header value for a request to `url`; empty when no cookie goes. Marks the cookies
-  // sent as used.
-  std::string GetCookieLineForUrl(const ParsedUrl& url);
+  // The Cookie header value for a request to `url` in `context`; empty when no cookie goes.
+  // Marks the cookies sent as used.
+  std::string GetCookieLineForUrl(const ParsedUrl& url,
+                                  SameSiteContext context = SameSiteContext::kSameSite);
   // The cookies a request to `url` would carry, in header order.
   std::vector<CanonicalCookie> GetCookiesForUrl(const ParsedUrl& url);
   // Every live cookie, by domain and then in header order.

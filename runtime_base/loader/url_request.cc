@@ -351,7 +351,10 @@ void UrlRequest::AddCookieHeader() {
   }
   std::string existing;
   if (GetExtraHeader("Cookie", &existing)) return;  // the caller's own header stands
-  std::string line = store->GetCookieLineForUrl(url());
+  bool top_level_get = method() == "GET" && resource_record_ &&
+                       resource_record_->resource_type == kMainFrameResourceType;
+  std::string line =
+      store->GetCookieLineForUrl(url(), SameSiteContextOf(url(), site_for_cookies_, top_level_get));
   if (line.empty()) return;
   extra_headers_.emplace_back("Cookie", std::move(line));
   cookie_header_added_ = true;

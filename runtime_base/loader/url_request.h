@@ -28,7 +28,9 @@
 // decode fails the read with kNetContentDecodingFailed. When the context has a cookie store, each
 // URL of the chain gets the store's Cookie header (unless the caller set its own), and the
 // Set-Cookie lines of every response, redirects included, go to the store; kLoadDoNotSendCookies
-// turns both off.
+// turns both off. A request made for a site (set_site_for_cookies) that is not its URL's leaves
+// out SameSite=Strict cookies, and Lax ones too unless it is a top-level GET navigation (a
+// resource record of kMainFrameResourceType).
 
 #ifndef RUNTIME_BASE_LOADER_URL_REQUEST_H_
 #define RUNTIME_BASE_LOADER_URL_REQUEST_H_
@@ -112,6 +114,14 @@ class UrlRequest {
 
   // The process-wide identifier of the request: 1, 2, ... in construction order.
   uint64_t identifier() const { return identifier_; }
+
+  // The resource type of a frame's main document in a ResourceRecord.
+  static constexpr int32_t kMainFrameResourceType = 0;
+
+  // The site the request is made for (the page's, or the navigation initiator's); empty (the
+  // default): the request belongs to no other site.
+  void set_site_for_cookies(ParsedUrl site) { site_for_cookies_ = std::move(site); }
+  const ParsedUrl& site_for_cookies() const { return site_for_cookies_; }
 
   void set_resource_record(ResourceRecord record) { resource_record_ = record; }
   const std::optional<ResourceRecord>& resource_record() const { return resource_record_; }
@@ -218,6 +228,7 @@ class UrlRequest {
   uint64_t job_generation_ = 0;
   bool read_pending_ = false;
   std::optional<ResourceRecord> resource_record_;
+  ParsedUrl site_for_cookies_;
   // The network delegate's hold on the request.
   HookStage waiting_stage_ = HookStage::kNone;
   uint64_t hook_serial_ = 0;
