@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "base/callback/bind.h"
+#include "base/callback/code_location.h"
 #include "base/process/logging.h"
+#include "base/tasks/task_runner.h"
+#include "base/tasks/task_runner_handle.h"
 #include "base/text/ascii_case.h"
 #include "base/time/time_values.h"
 #include "runtime_base/loader/response_headers.h"
@@ -79,7 +83,26 @@ void CookieStore::Record(const CanonicalCookie& cookie, bool removed) {
   } else {
     pending_[KeyOfCookie(cookie)] = cookie;
   }
-  if (pending_.size() >= kFlushAfterChanges) Flush();
+  if (pending_.size() >= kFlushAfterChanges) {
+    Flush();
+    return;
+  }
+  ScheduleFlush();
+}
+
+void CookieStore::ScheduleFlush() {
+  // Note: a process that is killed loses at most the changes of the last kFlushDelay.
+  if (flush_posted_ || !base::HasCurrentTaskRunner()) return;
+  flush_posted_ = true;
+  base::GetCurrentTaskRunner()->PostTaskAfter(
+      KILN_FROM_HERE, base::BindOnce(&CookieStore::RunTimedFlush, weak_links_.GetWeakLink()),
+      flush_delay_);
+}
+
+void CookieStore::RunTimedFlush() {
+  flush_posted_ = false;
+  Flush();
+  if (on_timed_flush_) on_timed_flush_.Run();
 }
 
 void CookieStore::Remove(CookieList& list, size_t index, int32_t cause) {

@@ -20,7 +20,9 @@
 //
 // Changes are reported through the change callback as they happen (on the store's thread). A
 // persistent store loads its file when made, writes its changes on Flush, when
-// kFlushAfterChanges changes are waiting, and when it goes; session cookies are never written.
+// kFlushAfterChanges changes are waiting, kFlushDelay after the first change that waits (a task
+// posted to the store's thread, when it has a task runner), and when it goes; session cookies are
+// never written.
 // A file that cannot be opened leaves the store in memory, and the file untouched.
 //
 // One thread: the network thread (host thread 6).
@@ -38,7 +40,9 @@
 #include <vector>
 
 #include "base/callback/callback.h"
+#include "base/memory/weak_link.h"
 #include "base/path/file_path.h"
+#include "base/time/time_values.h"
 #include "runtime_base/loader/canonical_cookie.h"
 #include "runtime_base/loader/cookie_database.h"
 #include "runtime_base/url/parsed_url.h"
@@ -85,6 +89,7 @@ class CookieStore {
   static constexpr size_t kMaxCookiesPerDomain = 180;
   static constexpr size_t kMaxCookies = 3300;
   static constexpr size_t kFlushAfterChanges = 512;
+  static constexpr base::Duration kFlushDelay = base::Duration::FromSeconds(30);
   // The file name of the database in a session's folder.
   static constexpr char kDatabaseFileName[] = "Cookies";
 
@@ -102,6 +107,11 @@ class CookieStore {
   void set_change_callback(ChangeCallback callback) { on_change_ = std::move(callback); }
   // Replaces the clock (microseconds since 1601), for tests.
   void set_clock_for_testing(Clock clock) { clock_ = clock; }
+  // Replaces kFlushDelay, and runs `flushed` after each timed flush, for tests.
+  void set_flush_delay_for_testing(base::Duration delay, base::Callback<void()> flushed) {
+    flush_delay_ = delay;
+    on_timed_flush_ = std::move(flushed);
+  }
 
   bool persistent() const { return database_ != nullptr; }
   // Why the database is not in use, when a path was given and it could not be opened or read.
@@ -147,6 +157,8 @@ class CookieStore {
   void EvictOverall();
   void Record(const CanonicalCookie& cookie, bool removed);
   void Notify(const CanonicalCookie& cookie, bool removed, int32_t cause);
+  void ScheduleFlush();
+  void RunTimedFlush();
 
   // By domain without its leading dot, so a host finds its cookies in the entries of its own
   // name and of each parent domain.
@@ -157,6 +169,10 @@ class CookieStore {
   std::map<CookieKey, std::optional<CanonicalCookie>> pending_;
   ChangeCallback on_change_;
   Clock clock_;
+  base::Duration flush_delay_ = kFlushDelay;
+  bool flush_posted_ = false;
+  base::Callback<void()> on_timed_flush_;
+  base::WeakLinkIssuerFor<CookieStore> weak_links_{this};
 };
 
 // The cookie-able schemes whose requests the store serves: http, https, ws and wss.

@@ -300,6 +300,27 @@ TEST_F(CookieStoreTest, PersistentCookiesOutliveTheStoreAndSessionCookiesDoNot) 
   EXPECT_EQ(again.GetCookieLineForUrl(url), "kept=1");
 }
 
+TEST_F(CookieStoreTest, PersistentChangesAreWrittenSoonWithoutAFlush) {
+  const ParsedUrl url("http://a.test/");
+  NetworkTestThread net;
+  TestGate flushed;
+  net.RunOn([&] {
+    auto store = std::make_unique<CookieStore>(DatabasePath());
+    store->set_clock_for_testing(&TestClock);
+    store->set_flush_delay_for_testing(
+        base::Duration::FromMilliseconds(1),
+        base::BindRepeating([](TestGate* gate) { gate->Open(); }, &flushed));
+    ASSERT_TRUE(store->SetCookieFromLine(url, "kept=1; Max-Age=3600"));
+    net.context()->set_cookie_store(std::move(store));
+  });
+  flushed.Wait();
+  // The first store still holds the file: what a second one reads came from the timed write.
+  CookieStore reader(DatabasePath());
+  reader.set_clock_for_testing(&TestClock);
+  EXPECT_EQ(reader.GetCookieLineForUrl(url), "kept=1");
+  net.RunOn([&] { net.context()->set_cookie_store(nullptr); });
+}
+
 TEST_F(CookieStoreTest, AnUnreadableFileKeepsTheStoreInMemoryAndIsLeftAlone) {
   const std::string garbage(4096, 'x');
   {
