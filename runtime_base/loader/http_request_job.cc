@@ -17,6 +17,7 @@
 #include "runtime_base/loader/upload_data.h"
 #include "runtime_base/loader/url_request.h"
 #include "runtime_base/loader/x509_certificate.h"
+#include "runtime_base/url/url_host.h"
 
 namespace runtime_base {
 namespace {
@@ -202,6 +203,8 @@ void HttpRequestJob::Release() {
   }
   if (header_list_ != nullptr) curl_slist_free_all(static_cast<curl_slist*>(header_list_));
   header_list_ = nullptr;
+  if (resolve_list_ != nullptr) curl_slist_free_all(static_cast<curl_slist*>(resolve_list_));
+  resolve_list_ = nullptr;
 }
 
 void HttpRequestJob::Kill() {
@@ -248,6 +251,7 @@ void HttpRequestJob::BeginTransfer() {
     curl_easy_setopt(easy_, CURLOPT_CAPATH, nullptr);
   }
   ApplyProxy(roots);
+  UseCachedAddresses();
   if (check_peer_) {
     // The job checks the chain and the name itself (OnPeerChain). Resumed sessions would skip
     // the check, so none are kept.
@@ -441,8 +445,50 @@ int HttpRequestJob::ReadRawData(char* buffer, int size) {
   return result;
 }
 
+bool HttpRequestJob::Proxied() const {
+  return proxy_index_ < proxies_.size() && !proxies_[proxy_index_].is_direct();
+}
+
+void HttpRequestJob::UseCachedAddresses() {
+  used_cached_addresses_ = false;
+  const ParsedUrl& url = request()->url();
+  if (Proxied() || url.host().empty() || IsIpAddressHost(url.host())) return;
+  const std::vector<std::string>* addresses =
+      request()->context()->services()->cache_owner()->GetCache()->Find(url.host());
+  if (addresses == nullptr) return;
+  // "+" lets libcurl's copy of the entry age like its own resolutions.
+  std::string entry = "+" + url.host() + ":" + std::to_string(url.EffectivePort()) + ":";
+  bool any = false;
+  for (const std::string& address : *addresses) {
+    std::string text = address.find(':') != std::string::npos && address.front() != '['
+                           ? "[" + address + "]"
+                           : address;
+    if (!IsIpAddressHost(text)) continue;  // only addresses go into the entry
+    entry += (any ? "," : "") + text;
+    any = true;
+  }
+  if (!any) return;
+  resolve_list_ = curl_slist_append(nullptr, entry.c_str());
+  curl_easy_setopt(easy_, CURLOPT_RESOLVE, resolve_list_);
+  used_cached_addresses_ = true;
+}
+
+void HttpRequestJob::NoteConnectedAddress() {
+  const ParsedUrl& url = request()->url();
+  if (easy_ == nullptr || used_cached_addresses_ || Proxied() || url.host().empty() ||
+      IsIpAddressHost(url.host())) {
+    return;
+  }
+  char* address = nullptr;
+  if (curl_easy_getinfo(easy_, CURLINFO_PRIMARY_IP, &address) != CURLE_OK || address == nullptr ||
+      *address == '\0') {
+    return;
+  }
+  request()->context()->services()->cache_owner()->GetCache()->Put(url.host(), {address});
+}
+
 void HttpRequestJob::ApplyProxy(const std::string& roots) {
-  if (proxy_index_ >= proxies_.size() || proxies_[proxy_index_].is_direct()) {
+  if (!Proxied()) {
     // Direct: no proxy, also none from the environment.
     curl_easy_setopt(easy_, CURLOPT_PROXY, "");
     return;
@@ -461,7 +507,7 @@ void HttpRequestJob::ApplyProxy(const std::string& roots) {
 }
 
 bool HttpRequestJob::FailedAtProxy(int curl_code) const {
-  if (proxy_index_ >= proxies_.size() || proxies_[proxy_index_].is_direct()) return false;
+  if (!Proxied()) return false;
   switch (static_cast<CURLcode>(curl_code)) {
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT:
@@ -551,6 +597,7 @@ void HttpRequestJob::OnTransferDone(int curl_code) {
 }
 
 void HttpRequestJob::NoteHeadersTime() {
+  NoteConnectedAddress();
   timing_.receive_headers_end = base::MonotonicTime::Now();
   // libcurl counts from the transfer's start to the moment the request begins to go out
   // (connection and TLS done).

@@ -22,7 +22,8 @@
 // itself); when a proxy cannot be reached, or refuses, the next server of the list is tried, and
 // after the last one the request fails with kNetProxyConnectionFailed. A configuration given by
 // a script URL cannot be run here, so its requests go direct. Proxies the environment names are
-// never used.
+// never used. Host names are looked up in the context's host cache first, and the address a
+// direct transfer connected to after resolving a name is put there (request_thread_services.h).
 
 #ifndef RUNTIME_BASE_LOADER_HTTP_REQUEST_JOB_H_
 #define RUNTIME_BASE_LOADER_HTTP_REQUEST_JOB_H_
@@ -115,6 +116,11 @@ class HttpRequestJob final : public RequestJob, private PeerChecker {
   void ApplyProxy(const std::string& roots);
   // The transfer failed on the way to its proxy, so the next one may be tried.
   bool FailedAtProxy(int curl_code) const;
+  bool Proxied() const;
+  // Connects to the host cache's live addresses of a host name, when it has them.
+  void UseCachedAddresses();
+  // Puts the address connected to into the host cache, when it came from a resolution.
+  void NoteConnectedAddress();
   void Release();
   int CopyOut(char* buffer, int size);
   void SetPendingRead(char* buffer, int size);
@@ -150,6 +156,9 @@ class HttpRequestJob final : public RequestJob, private PeerChecker {
   // The proxy servers of the request's rules and the one in use (none: direct).
   std::vector<ProxyServer> proxies_;
   size_t proxy_index_ = 0;
+  // The host-cache entry given to libcurl (a curl_slist), and whether one was given.
+  void* resolve_list_ = nullptr;
+  bool used_cached_addresses_ = false;
   base::WeakLinkIssuerFor<HttpRequestJob> weak_links_{this};
 };
 

@@ -341,5 +341,32 @@ TEST(ClientSettingsTest, TheContextsLanguagesReachRequestsThatNameNone) {
   }
 }
 
+TEST_F(ProxyRulesTest, TransfersReadAndFeedTheHostCache) {
+  NetworkTestThread net;
+  auto cache = [&net] { return net.context()->services()->cache_owner()->GetCache(); };
+  // A name no resolver knows loads through its cache entry.
+  const std::string cached = "cached.kiln.test:" + std::to_string(plain_.port());
+  net.RunOn([&] { cache()->Put("Cached.Kiln.Test", {"127.0.0.1"}); });
+  FetchResult through_cache = net.Fetch("http://" + cached + "/hello");
+  EXPECT_EQ(through_cache.error, kNetOk);
+  EXPECT_EQ(through_cache.body, "hello");
+  EXPECT_EQ(plain_.requests().back().Header("host"), cached);
+
+  // A resolved name is put there with the address connected to.
+  const std::string by_name = Fill("http://localhost:$S/hello");
+  EXPECT_EQ(net.Fetch(by_name).body, "hello");
+  net.RunOn([&] {
+    const std::vector<std::string>* addresses = cache()->Find("localhost");
+    ASSERT_NE(addresses, nullptr);
+    EXPECT_EQ(*addresses, std::vector<std::string>{"127.0.0.1"});
+    cache()->Clear();
+  });
+
+  // Through a proxy nothing is put (the address connected to is the proxy's).
+  ApplyRules(net, Fill("127.0.0.1:$P"), "");
+  EXPECT_EQ(net.Fetch(by_name).body, "hello");
+  net.RunOn([&] { EXPECT_EQ(cache()->size(), 0u); });
+}
+
 }  // namespace
 }  // namespace runtime_base

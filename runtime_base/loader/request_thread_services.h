@@ -32,6 +32,7 @@
 
 #include "base/callback/callback.h"
 #include "base/memory/ref_counted_object.h"
+#include "base/time/time_values.h"
 #include "runtime_base/loader/x509_certificate.h"
 #include "runtime_base/url/parsed_url.h"
 
@@ -134,16 +135,28 @@ class LookupService {
   int64_t reapplied_ = 0;
 };
 
-// The host cache: resolved addresses by host, cleared on demand.
+// The host cache: resolved addresses by host (names compared without case), each good for
+// kEntryLifetime after it was put, cleared on demand. The http and https transfers put the
+// address they connected to for a host name (not through a proxy) and connect to a host's live
+// entry without resolving it again.
 class HostCache {
  public:
-  void Put(const std::string& host, std::vector<std::string> addresses);
-  const std::vector<std::string>* Find(const std::string& host) const;
+  static constexpr base::Duration kEntryLifetime = base::Duration::FromSeconds(60);
+
+  void Put(const std::string& host, std::vector<std::string> addresses,
+           base::MonotonicTime at = base::MonotonicTime::Now());
+  // The live entry of `host` at `at`, or null.
+  const std::vector<std::string>* Find(const std::string& host,
+                                       base::MonotonicTime at = base::MonotonicTime::Now()) const;
   void Clear() { entries_.clear(); }
   size_t size() const { return entries_.size(); }
 
  private:
-  std::map<std::string, std::vector<std::string>> entries_;
+  struct Entry {
+    std::vector<std::string> addresses;
+    base::MonotonicTime put_at;
+  };
+  std::map<std::string, Entry> entries_;
 };
 
 // Owns the context's entry cache (the host cache).
