@@ -15,8 +15,9 @@ kiln_pkg(kiln_dep_graphics cairo pixman-1 freetype2 harfbuzz fontconfig libpng l
          libwebpdemux lcms2)
 kiln_pkg(kiln_dep_media vpx openh264)
 kiln_pkg(kiln_dep_crypto libcrypto)
-# TLS for the tests' loopback HTTPS server only (the process itself speaks TLS through libcurl).
-kiln_pkg(kiln_dep_test_tls libssl)
+# TLS: libcurl speaks it; the loader reaches its handshakes' certificate checks (the same libssl
+# libcurl loads), and the tests' loopback HTTPS server serves it.
+kiln_pkg(kiln_dep_tls libssl)
 kiln_pkg(kiln_dep_curl libcurl)
 # Content decoding of response bodies (gzip and deflate).
 kiln_pkg(kiln_dep_zlib zlib)

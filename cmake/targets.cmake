@@ -15,7 +15,7 @@ set(KILN_FUZZ_SOURCES "" CACHE INTERNAL "")
 # Every dependency, for every library; the linker keeps only the shared libraries a binary uses.
 add_library(kiln_deps INTERFACE)
 target_link_libraries(kiln_deps INTERFACE kiln_dep_icu kiln_dep_graphics kiln_dep_media
-    kiln_dep_crypto kiln_dep_curl kiln_dep_zlib kiln_dep_sqlite kiln_dep_dw kiln_dep_script_engine
+    kiln_dep_crypto kiln_dep_tls kiln_dep_curl kiln_dep_zlib kiln_dep_sqlite kiln_dep_dw kiln_dep_script_engine
     Threads::Threads ${CMAKE_DL_LIBS} rt)
 target_link_options(kiln_deps INTERFACE -Wl,--as-needed)
 
@@ -63,7 +63,7 @@ function(kiln_add_area area)
   endforeach()
   if(support)
     add_library(kiln_${area}_test_support STATIC ${support})
-    target_link_libraries(kiln_${area}_test_support PUBLIC kiln_deps kiln_dep_test_tls GTest::gtest
+    target_link_libraries(kiln_${area}_test_support PUBLIC kiln_deps GTest::gtest
                           GTest::gmock)
     kiln_target_defaults(kiln_${area}_test_support)
   endif()

@@ -30,7 +30,7 @@ struct CanonicalCookie {
   bool http_only = false;
   int64_t creation = 0;
   int64_t last_access = 0;
-  // 0 unspecified, 1 none, 2 lax, 3 strict: kept and reported, not enforced.
+  // 0 unspecified, 1 none, 2 lax, 3 strict (see SameSiteContext in cookie_store.h).
   int32_t same_site = 0;
   // 0 low, 1 medium, 2 high.
   int32_t priority = 1;

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "base/callback/bind.h"
+#include "base/callback/code_location.h"
 #include "base/process/logging.h"
+#include "base/tasks/task_runner.h"
+#include "base/tasks/task_runner_handle.h"
 #include "base/text/ascii_case.h"
 #include "base/time/time_values.h"
 #include "runtime_base/loader/response_headers.h"
@@ -79,7 +83,26 @@ void CookieStore::Record(const CanonicalCookie& cookie, bool removed) {
   } else {
     pending_[KeyOfCookie(cookie)] = cookie;
   }
-  if (pending_.size() >= kFlushAfterChanges) Flush();
+  if (pending_.size() >= kFlushAfterChanges) {
+    Flush();
+    return;
+  }
+  ScheduleFlush();
+}
+
+void CookieStore::ScheduleFlush() {
+  // Note: a process that is killed loses at most the changes of the last kFlushDelay.
+  if (flush_posted_ || !base::HasCurrentTaskRunner()) return;
+  flush_posted_ = true;
+  base::GetCurrentTaskRunner()->PostTaskAfter(
+      KILN_FROM_HERE, base::BindOnce(&CookieStore::RunTimedFlush, weak_links_.GetWeakLink()),
+      flush_delay_);
+}
+
+void CookieStore::RunTimedFlush() {
+  flush_posted_ = false;
+  Flush();
+  if (on_timed_flush_) on_timed_flush_.Run();
 }
 
 void CookieStore::Remove(CookieList& list, size_t index, int32_t cause) {
@@ -245,10 +268,32 @@ std::vector<CanonicalCookie*> CookieStore::MatchingCookies(const ParsedUrl& url)
   return matches;
 }
 
-std::string CookieStore::GetCookieLineForUrl(const ParsedUrl& url) {
+std::string SiteOf(const ParsedUrl& url) {
+  const std::string& host = url.host();
+  if (host.empty()) return std::string();
+  if (IsIpAddressHost(host)) return url.scheme() + "://" + host;
+  size_t last = host.rfind('.', host.size() >= 2 ? host.size() - 2 : 0);
+  size_t before =
+      last == std::string::npos || last == 0 ? std::string::npos : host.rfind('.', last - 1);
+  return url.scheme() + "://" + (before == std::string::npos ? host : host.substr(before + 1));
+}
+
+SameSiteContext SameSiteContextOf(const ParsedUrl& url, const ParsedUrl& site_for_cookies,
+                                  bool top_level_get) {
+  if (site_for_cookies.is_empty() || SiteOf(url) == SiteOf(site_for_cookies)) {
+    return SameSiteContext::kSameSite;
+  }
+  return top_level_get ? SameSiteContext::kCrossSiteTopLevelGet : SameSiteContext::kCrossSite;
+}
+
+std::string CookieStore::GetCookieLineForUrl(const ParsedUrl& url, SameSiteContext context) {
   std::string line;
   int64_t now = Now();
   for (CanonicalCookie* cookie : MatchingCookies(url)) {
+    bool strict = cookie->same_site == 3;
+    bool lax = cookie->same_site == 2;
+    if (context == SameSiteContext::kCrossSite && (strict || lax)) continue;
+    if (context == SameSiteContext::kCrossSiteTopLevelGet && strict) continue;
     if (!line.empty()) line += "; ";
     line += cookie->name;
     line += '=';

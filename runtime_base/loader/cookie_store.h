@@ -11,15 +11,18 @@
 // Matching follows the cookie rules: a host-only cookie goes to its host alone, a domain cookie
 // (domain starting with a dot) to that domain and its subdomains; the request path must lie
 // within the cookie's path; Secure cookies go to https and wss only; expired cookies are dropped
-// when met. The header lists longer paths first, then older cookies. A cookie replaces the one
-// with the same (name, domain, path), keeping its creation time. A setter that is not HTTP
+// when met; SameSite=Strict and Lax cookies stay behind from cross-site requests as
+// SameSiteContext says. The header lists longer paths first, then older cookies. A cookie replaces
+// the one with the same (name, domain, path), keeping its creation time. A setter that is not HTTP
 // (from_http false: a page's script) may neither set an HttpOnly cookie nor replace one. At most
 // kMaxCookiesPerDomain cookies per domain and kMaxCookies in all: past that, the least recently
 // used go (cause "evicted").
 //
 // Changes are reported through the change callback as they happen (on the store's thread). A
 // persistent store loads its file when made, writes its changes on Flush, when
-// kFlushAfterChanges changes are waiting, and when it goes; session cookies are never written.
+// kFlushAfterChanges changes are waiting, kFlushDelay after the first change that waits (a task
+// posted to the store's thread, when it has a task runner), and when it goes; session cookies are
+// never written.
 // A file that cannot be opened leaves the store in memory, and the file untouched.
 //
 // One thread: the network thread (host thread 6).
@@ -38,7 +41,9 @@
 #include <vector>
 
 #include "base/callback/callback.h"
+#include "base/memory/weak_link.h"
 #include "base/path/file_path.h"
+#include "base/time/time_values.h"
 #include "runtime_base/loader/canonical_cookie.h"
 #include "runtime_base/loader/cookie_database.h"
 #include "runtime_base/url/parsed_url.h"
@@ -65,11 +70,27 @@ struct CookieDetails {
   int32_t priority = 1;
 };
 
+// How a request relates to the site it is made for: the same site (or none given), a cross-site
+// top-level GET navigation (Lax cookies go, Strict ones stay behind), or another cross-site
+// request (neither goes). Cookies without a SameSite attribute, and SameSite=None, go always.
+enum class SameSiteContext { kSameSite, kCrossSiteTopLevelGet, kCrossSite };
+
+// The site of a URL: its scheme and its registrable part ("https://b.c" for
+// "https://a.b.c/"), an address host whole; empty for a URL without a host.
+// FIXME: without a public-suffix list the registrable part is the last two labels, so
+// "a.co.uk" and "b.co.uk" count as one site.
+std::string SiteOf(const ParsedUrl& url);
+
+// The context of a request to `url` made for `site_for_cookies` (empty: none, the same site).
+SameSiteContext SameSiteContextOf(const ParsedUrl& url, const ParsedUrl& site_for_cookies,
+                                  bool top_level_get);
+
 class CookieStore {
  public:
   static constexpr size_t kMaxCookiesPerDomain = 180;
   static constexpr size_t kMaxCookies = 3300;
   static constexpr size_t kFlushAfterChanges = 512;
+  static constexpr base::Duration kFlushDelay = base::Duration::FromSeconds(30);
   // The file name of the database in a session's folder.
   static constexpr char kDatabaseFileName[] = "Cookies";
 
@@ -87,6 +108,11 @@ class CookieStore {
   void set_change_callback(ChangeCallback callback) { on_change_ = std::move(callback); }
   // Replaces the clock (microseconds since 1601), for tests.
   void set_clock_for_testing(Clock clock) { clock_ = clock; }
+  // Replaces kFlushDelay, and runs `flushed` after each timed flush, for tests.
+  void set_flush_delay_for_testing(base::Duration delay, base::Callback<void()> flushed) {
+    flush_delay_ = delay;
+    on_timed_flush_ = std::move(flushed);
+  }
 
   bool persistent() const { return database_ != nullptr; }
   // Why the database is not in use, when a path was given and it could not be opened or read.
@@ -100,9 +126,10 @@ class CookieStore {
   bool SetCookieWithDetails(const ParsedUrl& url, const CookieDetails& details,
                             bool from_http = true);
 
-  // The Cookie header value for a request to `url`; empty when no cookie goes. Marks the cookies
-  // sent as used.
-  std::string GetCookieLineForUrl(const ParsedUrl& url);
+  // The Cookie header value for a request to `url` in `context`; empty when no cookie goes.
+  // Marks the cookies sent as used.
+  std::string GetCookieLineForUrl(const ParsedUrl& url,
+                                  SameSiteContext context = SameSiteContext::kSameSite);
   // The cookies a request to `url` would carry, in header order.
   std::vector<CanonicalCookie> GetCookiesForUrl(const ParsedUrl& url);
   // Every live cookie, by domain and then in header order.
@@ -133,6 +160,8 @@ class CookieStore {
   void EvictOverall();
   void Record(const CanonicalCookie& cookie, bool removed);
   void Notify(const CanonicalCookie& cookie, bool removed, int32_t cause);
+  void ScheduleFlush();
+  void RunTimedFlush();
 
   // By domain without its leading dot, so a host finds its cookies in the entries of its own
   // name and of each parent domain.
@@ -143,6 +172,10 @@ class CookieStore {
   std::map<CookieKey, std::optional<CanonicalCookie>> pending_;
   ChangeCallback on_change_;
   Clock clock_;
+  base::Duration flush_delay_ = kFlushDelay;
+  bool flush_posted_ = false;
+  base::Callback<void()> on_timed_flush_;
+  base::WeakLinkIssuerFor<CookieStore> weak_links_{this};
 };
 
 // The cookie-able schemes whose requests the store serves: http, https, ws and wss.

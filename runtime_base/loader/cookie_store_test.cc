@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <tuple>
@@ -101,6 +102,55 @@ TEST_F(CookieStoreTest, RequestsGetTheCookiesOfTheirHostPathAndScheme) {
     EXPECT_EQ(store.GetCookieLineForUrl(ParsedUrl(c.url)), c.header);
   }
   EXPECT_EQ(store.GetAllCookies().size(), 5u);
+}
+
+TEST(SameSiteTest, SitesAndContextsOfRequests) {
+  struct Case {
+    const char* url;
+    const char* site_for_cookies;
+    bool top_level_get;
+    const char* site;  // SiteOf(url)
+    SameSiteContext context;
+  };
+  const Case kCases[] = {
+      {"https://a.b.example.test/x", "", false, "https://example.test", SameSiteContext::kSameSite},
+      {"https://a.example.test/x", "https://b.example.test/", false, "https://example.test",
+       SameSiteContext::kSameSite},
+      {"https://example.test/x", "https://other.test/", false, "https://example.test",
+       SameSiteContext::kCrossSite},
+      {"https://example.test/x", "https://other.test/", true, "https://example.test",
+       SameSiteContext::kCrossSiteTopLevelGet},
+      // The scheme is part of the site.
+      {"http://example.test/x", "https://example.test/", false, "http://example.test",
+       SameSiteContext::kCrossSite},
+      // Addresses and single labels are sites of their own.
+      {"http://127.0.0.1:8080/", "http://127.0.0.2:8080/", false, "http://127.0.0.1",
+       SameSiteContext::kCrossSite},
+      {"http://127.0.0.1:8080/", "http://127.0.0.1:9090/", false, "http://127.0.0.1",
+       SameSiteContext::kSameSite},
+      {"http://localhost/", "http://localhost/", false, "http://localhost",
+       SameSiteContext::kSameSite},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.url) + " for " + c.site_for_cookies);
+    EXPECT_EQ(SiteOf(ParsedUrl(c.url)), c.site);
+    EXPECT_EQ(SameSiteContextOf(ParsedUrl(c.url), ParsedUrl(c.site_for_cookies), c.top_level_get),
+              c.context);
+  }
+}
+
+TEST_F(CookieStoreTest, SameSiteCookiesStayBehindFromOtherSites) {
+  CookieStore store;
+  const ParsedUrl url("https://www.example.test/");
+  for (const char* line : {"strict=1; SameSite=Strict", "lax=2; SameSite=Lax",
+                           "none=3; SameSite=None; Secure", "unset=4"}) {
+    g_now += kSecond;
+    ASSERT_TRUE(store.SetCookieFromLine(url, line)) << line;
+  }
+  EXPECT_EQ(store.GetCookieLineForUrl(url), "strict=1; lax=2; none=3; unset=4");
+  EXPECT_EQ(store.GetCookieLineForUrl(url, SameSiteContext::kCrossSiteTopLevelGet),
+            "lax=2; none=3; unset=4");
+  EXPECT_EQ(store.GetCookieLineForUrl(url, SameSiteContext::kCrossSite), "none=3; unset=4");
 }
 
 TEST_F(CookieStoreTest, OverwritesKeepTheCreationTimeAndReportTheirCauses) {
@@ -250,6 +300,27 @@ TEST_F(CookieStoreTest, PersistentCookiesOutliveTheStoreAndSessionCookiesDoNot) 
   EXPECT_EQ(again.GetCookieLineForUrl(url), "kept=1");
 }
 
+TEST_F(CookieStoreTest, PersistentChangesAreWrittenSoonWithoutAFlush) {
+  const ParsedUrl url("http://a.test/");
+  NetworkTestThread net;
+  TestGate flushed;
+  net.RunOn([&] {
+    auto store = std::make_unique<CookieStore>(DatabasePath());
+    store->set_clock_for_testing(&TestClock);
+    store->set_flush_delay_for_testing(
+        base::Duration::FromMilliseconds(1),
+        base::BindRepeating([](TestGate* gate) { gate->Open(); }, &flushed));
+    ASSERT_TRUE(store->SetCookieFromLine(url, "kept=1; Max-Age=3600"));
+    net.context()->set_cookie_store(std::move(store));
+  });
+  flushed.Wait();
+  // The first store still holds the file: what a second one reads came from the timed write.
+  CookieStore reader(DatabasePath());
+  reader.set_clock_for_testing(&TestClock);
+  EXPECT_EQ(reader.GetCookieLineForUrl(url), "kept=1");
+  net.RunOn([&] { net.context()->set_cookie_store(nullptr); });
+}
+
 TEST_F(CookieStoreTest, AnUnreadableFileKeepsTheStoreInMemoryAndIsLeftAlone) {
   const std::string garbage(4096, 'x');
   {
@@ -280,6 +351,11 @@ class CookieRequestTest : public ::testing::Test {
       c.Write(
           "HTTP/1.1 302 Found\r\nSet-Cookie: moved=yes\r\nLocation: /echo\r\n"
           "Content-Length: 0\r\n\r\n");
+    });
+    server_.Route("/same-site", [](const TestHttpRequest& r, TestHttpConnection& c) {
+      c.Write(
+          "HTTP/1.1 200 OK\r\nSet-Cookie: strict=1; SameSite=Strict\r\n"
+          "Set-Cookie: lax=2; SameSite=Lax\r\nSet-Cookie: plain=3\r\nContent-Length: 0\r\n\r\n");
     });
     server_.Route("/echo", [](const TestHttpRequest& r, TestHttpConnection& c) {
       std::string body = r.Header("cookie");
@@ -329,6 +405,47 @@ TEST_F(CookieRequestTest, TheCallersOwnCookieHeaderStands) {
   FetchOptions options;
   options.setup = [](UrlRequest* r) { ASSERT_TRUE(r->SetExtraHeader("Cookie", "mine=1")); };
   EXPECT_EQ(net_.Fetch(server_.Url("/echo"), options).body, "mine=1");
+}
+
+TEST_F(CookieRequestTest, RequestsMadeForAnotherSiteLeaveOutSameSiteCookies) {
+  ASSERT_EQ(net_.Fetch(server_.Url("/same-site")).error, 0);
+  struct Case {
+    const char* site_for_cookies;
+    bool main_frame;
+    bool post;
+    std::vector<std::string> cookies;
+  };
+  const Case kCases[] = {
+      {"", false, false, {"lax=2", "plain=3", "strict=1"}},
+      {"http://127.0.0.1:1/", false, false, {"lax=2", "plain=3", "strict=1"}},
+      {"http://other.test/", false, false, {"plain=3"}},
+      {"http://other.test/", true, false, {"lax=2", "plain=3"}},
+      {"http://other.test/", true, true, {"plain=3"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.site_for_cookies) + (c.main_frame ? " main frame" : "") +
+                 (c.post ? " POST" : ""));
+    FetchOptions options;
+    options.setup = [&c](UrlRequest* r) {
+      r->set_site_for_cookies(ParsedUrl(c.site_for_cookies));
+      if (c.main_frame) {
+        UrlRequest::ResourceRecord record;
+        record.resource_type = UrlRequest::kMainFrameResourceType;
+        r->set_resource_record(record);
+      }
+      if (c.post) r->set_method("POST");
+    };
+    FetchResult result = net_.Fetch(server_.Url("/echo"), options);
+    ASSERT_EQ(result.error, 0);
+    std::vector<std::string> sent;
+    for (size_t start = 0; start < result.body.size();) {
+      size_t end = result.body.find("; ", start);
+      sent.push_back(result.body.substr(start, end - start));
+      start = end == std::string::npos ? result.body.size() : end + 2;
+    }
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, c.cookies);
+  }
 }
 
 }  // namespace

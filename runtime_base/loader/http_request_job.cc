@@ -15,9 +15,11 @@
 #include "base/time/time_values.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
+#include "runtime_base/loader/request_thread_services.h"
 #include "runtime_base/loader/upload_data.h"
 #include "runtime_base/loader/url_request.h"
 #include "runtime_base/loader/x509_certificate.h"
+#include "runtime_base/url/url_host.h"
 
 namespace runtime_base {
 namespace {
@@ -203,9 +205,12 @@ void HttpRequestJob::Release() {
   }
   if (header_list_ != nullptr) curl_slist_free_all(static_cast<curl_slist*>(header_list_));
   header_list_ = nullptr;
+  if (resolve_list_ != nullptr) curl_slist_free_all(static_cast<curl_slist*>(resolve_list_));
+  resolve_list_ = nullptr;
 }
 
 void HttpRequestJob::Kill() {
+  awaiting_answer_ = false;
   Release();
   RequestJob::Kill();
 }
@@ -213,7 +218,21 @@ void HttpRequestJob::Kill() {
 void HttpRequestJob::Start() {
   // Offline: no connection is tried.
   if (request()->context()->IsOffline()) return NotifyStartError(kNetInternetDisconnected);
+  UrlRequest* r = request();
+  RequestThreadServices* services = r->context()->services();
+  check_peer_ = r->url().scheme() == "https" && services->verify_hook();
+  LookupResult route;
+  if (services->lookup()->ResolveForUrl(r->url(), r->method(), &route, {}, nullptr) == kNetOk) {
+    proxies_ = route.servers();
+  }
+  BeginTransfer();
+}
+
+void HttpRequestJob::BeginTransfer() {
   InitializeCurlOnce();
+  // A transfer made again after a certificate question starts from a clean slate.
+  Release();
+  header_text_.clear();
   easy_ = curl_easy_init();
   if (easy_ == nullptr) return NotifyStartError(kNetFailed);
   UrlRequest* r = request();
@@ -235,11 +254,23 @@ void HttpRequestJob::Start() {
     curl_easy_setopt(easy_, CURLOPT_CAINFO, roots.c_str());
     curl_easy_setopt(easy_, CURLOPT_CAPATH, nullptr);
   }
-  // The user accepted a certificate error at this host: its certificates are not checked.
-  if (r->url().scheme() == "https" &&
-      r->context()->AreCertificateErrorsAllowed(CertificateExceptionKey(r->url()))) {
+  // The user accepted a certificate error at this host: its certificates are not checked, and
+  // the application's verify hook is not asked again.
+  const bool excepted = r->url().scheme() == "https" && r->context()->AreCertificateErrorsAllowed(
+                                                            CertificateExceptionKey(r->url()));
+  if (excepted) {
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 0L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 0L);
+  }
+  ApplyProxy(roots);
+  UseCachedAddresses();
+  if (check_peer_ && !excepted) {
+    // The job checks the chain and the name itself (OnPeerChain). Resumed sessions would skip
+    // the check, so none are kept.
+    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &HttpRequestJob::OnTlsContext);
+    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, this);
+    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(easy_, CURLOPT_SSL_SESSIONID_CACHE, 0L);
   }
 
   curl_slist* list = nullptr;
@@ -255,6 +286,12 @@ void HttpRequestJob::Start() {
   if (!r->GetExtraHeader("Accept-Encoding", &accepted)) {
     list = curl_slist_append(list, "Accept-Encoding: gzip, deflate");
   }
+  // The context's languages, unless the caller named its own.
+  const ClientSettings* client = r->context()->services()->client_settings();
+  if (client != nullptr && !client->accept_language.empty() &&
+      !r->GetExtraHeader("Accept-Language", &accepted)) {
+    list = curl_slist_append(list, ("Accept-Language: " + client->accept_language).c_str());
+  }
   // The body goes out at once; a server that refuses it answers anyway.
   list = curl_slist_append(list, "Expect:");
   header_list_ = list;
@@ -263,6 +300,7 @@ void HttpRequestJob::Start() {
   const std::string& method = r->method();
   if (r->upload()) {
     upload_ = std::make_unique<UploadReader>(r->upload());
+    upload_sent_ = 0;
     upload_total_ = r->upload()->TotalSize();
     curl_easy_setopt(easy_, CURLOPT_POST, 1L);
     curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
@@ -423,8 +461,145 @@ int HttpRequestJob::ReadRawData(char* buffer, int size) {
   return result;
 }
 
+bool HttpRequestJob::Proxied() const {
+  return proxy_index_ < proxies_.size() && !proxies_[proxy_index_].is_direct();
+}
+
+void HttpRequestJob::UseCachedAddresses() {
+  used_cached_addresses_ = false;
+  const ParsedUrl& url = request()->url();
+  if (Proxied() || url.host().empty() || IsIpAddressHost(url.host())) return;
+  const std::vector<std::string>* addresses =
+      request()->context()->services()->cache_owner()->GetCache()->Find(url.host());
+  if (addresses == nullptr) return;
+  // "+" lets libcurl's copy of the entry age like its own resolutions.
+  std::string entry = "+" + url.host() + ":" + std::to_string(url.EffectivePort()) + ":";
+  bool any = false;
+  for (const std::string& address : *addresses) {
+    std::string text = address.find(':') != std::string::npos && address.front() != '['
+                           ? "[" + address + "]"
+                           : address;
+    if (!IsIpAddressHost(text)) continue;  // only addresses go into the entry
+    entry += (any ? "," : "") + text;
+    any = true;
+  }
+  if (!any) return;
+  resolve_list_ = curl_slist_append(nullptr, entry.c_str());
+  curl_easy_setopt(easy_, CURLOPT_RESOLVE, resolve_list_);
+  used_cached_addresses_ = true;
+}
+
+void HttpRequestJob::NoteConnectedAddress() {
+  const ParsedUrl& url = request()->url();
+  if (easy_ == nullptr || used_cached_addresses_ || Proxied() || url.host().empty() ||
+      IsIpAddressHost(url.host())) {
+    return;
+  }
+  char* address = nullptr;
+  if (curl_easy_getinfo(easy_, CURLINFO_PRIMARY_IP, &address) != CURLE_OK || address == nullptr ||
+      *address == '\0') {
+    return;
+  }
+  request()->context()->services()->cache_owner()->GetCache()->Put(url.host(), {address});
+}
+
+void HttpRequestJob::ApplyProxy(const std::string& roots) {
+  if (!Proxied()) {
+    // Direct: no proxy, also none from the environment.
+    curl_easy_setopt(easy_, CURLOPT_PROXY, "");
+    return;
+  }
+  const ProxyServer& server = proxies_[proxy_index_];
+  // A SOCKS5 proxy is given the host name; SOCKS4 knows only addresses.
+  std::string scheme = server.scheme == "socks5" ? "socks5h" : server.scheme;
+  bool v6 = server.host.find(':') != std::string::npos;
+  std::string proxy = scheme + "://" + (v6 ? "[" + server.host + "]" : server.host) + ":" +
+                      std::to_string(server.port);
+  curl_easy_setopt(easy_, CURLOPT_PROXY, proxy.c_str());
+  if (!roots.empty()) {
+    curl_easy_setopt(easy_, CURLOPT_PROXY_CAINFO, roots.c_str());
+    curl_easy_setopt(easy_, CURLOPT_PROXY_CAPATH, nullptr);
+  }
+}
+
+bool HttpRequestJob::FailedAtProxy(int curl_code) const {
+  if (!Proxied()) return false;
+  switch (static_cast<CURLcode>(curl_code)) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_PROXY:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int HttpRequestJob::OnTlsContext(void* /*easy*/, void* ssl_context, void* job_data) {
+  InstallPeerCheck(ssl_context, static_cast<HttpRequestJob*>(job_data));
+  return CURLE_OK;
+}
+
+bool HttpRequestJob::OnPeerChain(void* store_context) {
+  std::string host = request()->url().host();
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  }
+  PeerChainCheck check = CheckPeerChain(store_context, host);
+  if (!accepted_chain_.empty() && check.ChainBytes() == accepted_chain_) {
+    return AcceptPeerChain(store_context, true);
+  }
+  // Note: the handshake ends here, before any request byte goes out; the transfer is made again
+  // once the hook has answered.
+  asked_ = std::move(check);
+  question_open_ = true;
+  return AcceptPeerChain(store_context, false);
+}
+
+void HttpRequestJob::AskAboutCertificate() {
+  if (++questions_ > kMaxVerifyQuestions) return NotifyStartError(kNetCertInvalid);
+  awaiting_answer_ = true;
+  // A hook removed since the handshake leaves the verifier's verdict.
+  const VerifyHook& hook = request()->context()->services()->verify_hook();
+  if (!hook) return OnVerifyAnswer(kVerifyUseVerifierVerdict);
+  VerifyRequest question;
+  question.host = request()->url().host();
+  question.code = asked_.code;
+  question.verdict = NetErrorText(asked_.code);
+  question.certificate = X509Certificate::CreateFromDer(asked_.leaf, asked_.intermediates);
+  hook.Run(std::move(question),
+           base::BindRepeating(&HttpRequestJob::OnVerifyAnswer, weak_links_.GetWeakLink()));
+}
+
+void HttpRequestJob::OnVerifyAnswer(int32_t code) {
+  // Only the first answer counts, and none after the job was killed.
+  if (!awaiting_answer_) return;
+  awaiting_answer_ = false;
+  bool accepted = code == 0 || (code == kVerifyUseVerifierVerdict && asked_.code == 0);
+  if (!accepted) return NotifyStartError(asked_.code != 0 ? asked_.code : kNetCertInvalid);
+  accepted_chain_ = asked_.ChainBytes();
+  BeginTransfer();
+}
+
 void HttpRequestJob::OnTransferDone(int curl_code) {
   if (probing_certificate_) return FinishCertificateProbe();
+  if (question_open_ && !headers_done_) {
+    question_open_ = false;
+    if (easy_ != nullptr) {
+      curl_easy_cleanup(easy_);
+      easy_ = nullptr;
+    }
+    return AskAboutCertificate();
+  }
+  question_open_ = false;
+  if (!headers_done_ && FailedAtProxy(curl_code)) {
+    if (easy_ != nullptr) {
+      curl_easy_cleanup(easy_);
+      easy_ = nullptr;
+    }
+    // Nothing of the request went out: the next server may take it.
+    if (++proxy_index_ < proxies_.size()) return BeginTransfer();
+    error_ = kNetProxyConnectionFailed;
+  }
   done_ = true;
   if (error_ == 0) error_ = NetErrorFromCurl(static_cast<CURLcode>(curl_code));
   if (easy_ != nullptr) {
@@ -486,6 +661,7 @@ void HttpRequestJob::FinishCertificateProbe() {
 }
 
 void HttpRequestJob::NoteHeadersTime() {
+  NoteConnectedAddress();
   timing_.receive_headers_end = base::MonotonicTime::Now();
   // libcurl counts from the transfer's start to the moment the request begins to go out
   // (connection and TLS done).

@@ -7,10 +7,23 @@
 // The transport is kept to bytes on the wire: it never follows redirects, keeps no cookies and
 // does not authenticate (UrlRequest does what is wanted of those). The response header block is
 // read by ResponseHeaders, so a malformed block fails the request with kNetInvalidResponse.
-// Requests say they accept gzip and deflate unless they name codings themselves; the body is
-// decoded by the request. Received body bytes go straight into a waiting read (which completes
-// once per step of the driver, with every piece that arrived), or wait in the job until read;
-// past kMaxBufferedBytes the transfer pauses until reads drain it. Network thread only.
+// Requests say they accept gzip and deflate unless they name codings themselves (the body is
+// decoded by the request), and carry the context's client languages (ClientSettings) as
+// Accept-Language unless they name languages themselves. Received body bytes go straight into a
+// waiting read (which completes once per step of the driver, with every piece that arrived), or
+// wait in the job until read; past kMaxBufferedBytes the transfer pauses until reads drain it.
+// While the context has a certificate-verify hook, an HTTPS handshake whose chain the job has not
+// accepted yet is ended before anything is sent; the job asks the hook and, when it accepts, makes
+// the transfer again accepting exactly that chain (request_thread_services.h says what the answers
+// mean). Network thread only.
+//
+// Each request goes the way the context's proxy rules say (LookupService::ResolveForUrl): direct,
+// or through the named HTTP, HTTPS, SOCKS4 or SOCKS5 proxy (a SOCKS5 proxy resolves the host
+// itself); when a proxy cannot be reached, or refuses, the next server of the list is tried, and
+// after the last one the request fails with kNetProxyConnectionFailed. A configuration given by
+// a script URL cannot be run here, so its requests go direct. Proxies the environment names are
+// never used. Host names are looked up in the context's host cache first, and the address a
+// direct transfer connected to after resolving a name is put there (request_thread_services.h).
 
 #ifndef RUNTIME_BASE_LOADER_HTTP_REQUEST_JOB_H_
 #define RUNTIME_BASE_LOADER_HTTP_REQUEST_JOB_H_
@@ -25,7 +38,9 @@
 
 #include "base/memory/weak_link.h"
 #include "base/time/time_values.h"
+#include "runtime_base/loader/peer_certificate_check.h"
 #include "runtime_base/loader/request_job.h"
+#include "runtime_base/loader/request_thread_services.h"
 #include "runtime_base/threads/descriptor_watch_pump.h"
 
 namespace runtime_base {
@@ -65,10 +80,12 @@ class HttpTransferDriver final : public DescriptorWatcher {
   base::WeakLinkIssuerFor<HttpTransferDriver> weak_links_{this};
 };
 
-class HttpRequestJob final : public RequestJob {
+class HttpRequestJob final : public RequestJob, private PeerChecker {
  public:
   static constexpr size_t kMaxBufferedBytes = 1 << 20;
   static constexpr long kReceiveBufferSize = 128 * 1024;
+  // How often one job asks the verify hook (a server showing a new chain on every connection).
+  static constexpr int kMaxVerifyQuestions = 3;
 
   explicit HttpRequestJob(UrlRequest* request);
   ~HttpRequestJob() override;
@@ -89,6 +106,21 @@ class HttpRequestJob final : public RequestJob {
   static size_t OnHeaderData(char* data, size_t size, size_t count, void* job);
   static size_t OnBodyData(char* data, size_t size, size_t count, void* job);
   static size_t OnUploadData(char* data, size_t size, size_t count, void* job);
+  static int OnTlsContext(void* easy, void* ssl_context, void* job);
+  bool OnPeerChain(void* store_context) override;
+  // Makes and adds the libcurl transfer; false (with the start error told) when it cannot.
+  void BeginTransfer();
+  void AskAboutCertificate();
+  void OnVerifyAnswer(int32_t code);
+  // Sets the transfer's proxy from the current server of proxies_.
+  void ApplyProxy(const std::string& roots);
+  // The transfer failed on the way to its proxy, so the next one may be tried.
+  bool FailedAtProxy(int curl_code) const;
+  bool Proxied() const;
+  // Connects to the host cache's live addresses of a host name, when it has them.
+  void UseCachedAddresses();
+  // Puts the address connected to into the host cache, when it came from a resolution.
+  void NoteConnectedAddress();
   void Release();
   int CopyOut(char* buffer, int size);
   void SetPendingRead(char* buffer, int size);
@@ -121,6 +153,21 @@ class HttpRequestJob final : public RequestJob {
   uint64_t upload_sent_ = 0;
   base::MonotonicTime started_at_;
   LoadTimingInfo timing_;
+  // The verify hook: whether handshakes are checked by the job, the check that ended the last
+  // one (while a question is open), and the chain the hook accepted.
+  bool check_peer_ = false;
+  bool question_open_ = false;
+  bool awaiting_answer_ = false;
+  int questions_ = 0;
+  PeerChainCheck asked_;
+  std::string accepted_chain_;
+  // The proxy servers of the request's rules and the one in use (none: direct).
+  std::vector<ProxyServer> proxies_;
+  size_t proxy_index_ = 0;
+  // The host-cache entry given to libcurl (a curl_slist), and whether one was given.
+  void* resolve_list_ = nullptr;
+  bool used_cached_addresses_ = false;
+  base::WeakLinkIssuerFor<HttpRequestJob> weak_links_{this};
 };
 
 class HttpProtocolHandler : public ProtocolHandler {

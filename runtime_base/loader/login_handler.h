@@ -14,7 +14,8 @@
 //   request->SetAuth(credentials);    // or request->CancelAuth();
 //   runtime_base::LoginHandlerRegistry::Get()->RequestDone(request);
 //
-// When a response is 401 with a Basic challenge and a factory is installed, the request drops
+// When a response is 401 with a Basic challenge that the context's stored credentials do not
+// answer (request_thread_services.h), and a factory is installed, the request drops
 // the response, asks the factory for a handler and waits: SetAuth restarts the transfer with the
 // credentials, CancelAuth fails the request with kNetAborted. A request that ends while it waits
 // (cancelled or destroyed) tells the registry, which calls the handler's OnRequestGone. Without a

@@ -13,6 +13,8 @@
 #include "base/tasks/task_runner_handle.h"
 #include "base/text/base64.h"
 #include "runtime_base/loader/net_errors.h"
+#include "runtime_base/loader/request_context.h"
+#include "runtime_base/loader/request_thread_services.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/loader/test/network_test_thread.h"
 #include "runtime_base/loader/url_request.h"
@@ -175,6 +177,42 @@ TEST_F(LoginPathTest, AnswersDecideTheRequest) {
     EXPECT_EQ(factory_.last_challenge->challenger_port, server_.port());
     EXPECT_FALSE(factory_.last_challenge->is_proxy);
     net_.RunOn([] { EXPECT_EQ(LoginHandlerRegistry::Get()->waiting_count(), 0u); });
+  }
+}
+
+TEST_F(LoginPathTest, StoredCredentialsAnswerBeforeTheHandlerIsAsked) {
+  struct Case {
+    const char* name;
+    bool other_origin;
+    const char* realm;
+    const char16_t* secret;
+    bool with_factory;
+    int challenges;   // how often the handler was asked
+    size_t requests;  // how many the server saw
+  } cases[] = {
+      {"stored answer", false, "kiln test", kPasswordWide, true, 0, 2},
+      {"stored answer, no handler at all", false, "kiln test", kPasswordWide, false, 0, 2},
+      {"stored answer refused, then asked", false, "kiln test", u"wrong", true, 1, 3},
+      {"another realm", false, "other realm", kPasswordWide, true, 1, 2},
+      {"another origin", true, "kiln test", kPasswordWide, true, 1, 2},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    NetworkTestThread net;
+    net.RunOn([&] {
+      ParsedUrl origin(test.other_origin ? other_.Url("/") : server_.Url("/"));
+      net.context()->services()->credential_cache()->Add(origin, test.realm, kAuthSchemeBasic,
+                                                         NewCredential(kUserWide, test.secret), 1);
+    });
+    factory_.answer = TestFactory::Answer::kCredentials;
+    factory_.challenges = 0;
+    SetLoginHandlerFactory(test.with_factory ? &factory_ : nullptr);
+    size_t before = server_.requests().size();
+    FetchResult result = net.Fetch(server_.Url("/secret"));
+    EXPECT_EQ(result.error, kNetOk);
+    EXPECT_EQ(result.body, "welcome");
+    EXPECT_EQ(factory_.challenges, test.challenges);
+    EXPECT_EQ(server_.requests().size() - before, test.requests);
   }
 }
 

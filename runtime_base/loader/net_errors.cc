@@ -34,10 +34,20 @@ std::string NetErrorText(int error) {
       return "connection refused";
     case kNetNameNotResolved:
       return "name not resolved";
+    case kNetProxyConnectionFailed:
+      return "proxy connection failed";
     case kNetSslProtocolError:
       return "TLS protocol error";
+    case kNetCertCommonNameInvalid:
+      return "certificate name invalid";
+    case kNetCertDateInvalid:
+      return "certificate date invalid";
     case kNetCertAuthorityInvalid:
       return "certificate authority invalid";
+    case kNetCertRevoked:
+      return "certificate revoked";
+    case kNetCertInvalid:
+      return "certificate invalid";
     case kNetInvalidUrl:
       return "invalid URL";
     case kNetUnknownUrlScheme:

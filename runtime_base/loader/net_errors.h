@@ -33,8 +33,17 @@ inline constexpr int kNetConnectionRefused = -102;
 inline constexpr int kNetNameNotResolved = -105;
 // The network is off: the emulated conditions of the request's session say offline.
 inline constexpr int kNetInternetDisconnected = -106;
+// No proxy the rules named could be reached (or each refused to forward).
+inline constexpr int kNetProxyConnectionFailed = -130;
 inline constexpr int kNetSslProtocolError = -107;
+// The server's certificate does not name the host asked for.
+inline constexpr int kNetCertCommonNameInvalid = -200;
+// The server's certificate is expired or not valid yet.
+inline constexpr int kNetCertDateInvalid = -201;
 inline constexpr int kNetCertAuthorityInvalid = -202;
+inline constexpr int kNetCertRevoked = -206;
+// The server's certificate is unusable for another reason, or was refused by the application.
+inline constexpr int kNetCertInvalid = -207;
 inline constexpr int kNetInvalidUrl = -300;
 inline constexpr int kNetUnknownUrlScheme = -302;
 inline constexpr int kNetTooManyRedirects = -310;

@@ -198,13 +198,18 @@ int LookupService::ResolveForUrl(const ParsedUrl& url, const std::string&, Looku
   return kNetOk;
 }
 
-void HostCache::Put(const std::string& host, std::vector<std::string> addresses) {
-  entries_[Lower(host)] = std::move(addresses);
+void HostCache::Put(const std::string& host, std::vector<std::string> addresses,
+                    base::MonotonicTime at) {
+  entries_[Lower(host)] = Entry{std::move(addresses), at};
 }
 
-const std::vector<std::string>* HostCache::Find(const std::string& host) const {
+const std::vector<std::string>* HostCache::Find(const std::string& host,
+                                                base::MonotonicTime at) const {
   auto found = entries_.find(Lower(host));
-  return found == entries_.end() ? nullptr : &found->second;
+  if (found == entries_.end() || found->second.addresses.empty()) return nullptr;
+  // An entry is good from when it was put until its lifetime is over.
+  if (at < found->second.put_at || at - found->second.put_at >= kEntryLifetime) return nullptr;
+  return &found->second.addresses;
 }
 
 Credential::~Credential() {

@@ -12,11 +12,11 @@
 //   services->lookup()->ResolveForUrl(ParsedUrl("http://a.test/"), "GET", &result, {}, nullptr);
 //   result.ToText();                                                   // "PROXY 127.0.0.1:3128"
 //
-// Proxy rules are parsed and kept; requests of the transfer driver still go direct (the lookup
-// answers what the rules say, it does not route). A configuration given by a script URL is kept
-// but not run: lookups under it fail with kNetNotImplemented. Every object here belongs to
-// the network thread; the verify hook is a callback the context runs there, and whoever installs
-// it decides where its work happens.
+// The http and https transfers go the way the lookup answers for their URL (http_request_job.h).
+// A configuration given by a script URL is kept but not run: lookups under it fail with
+// kNetNotImplemented, and requests go direct. Every object here belongs to
+// the network thread; the verify hook is a callback the context's HTTPS transfers run there, and
+// whoever installs it decides where its work happens.
 
 #ifndef RUNTIME_BASE_LOADER_REQUEST_THREAD_SERVICES_H_
 #define RUNTIME_BASE_LOADER_REQUEST_THREAD_SERVICES_H_
@@ -32,6 +32,7 @@
 
 #include "base/callback/callback.h"
 #include "base/memory/ref_counted_object.h"
+#include "base/time/time_values.h"
 #include "runtime_base/loader/x509_certificate.h"
 #include "runtime_base/url/parsed_url.h"
 
@@ -134,16 +135,28 @@ class LookupService {
   int64_t reapplied_ = 0;
 };
 
-// The host cache: resolved addresses by host, cleared on demand.
+// The host cache: resolved addresses by host (names compared without case), each good for
+// kEntryLifetime after it was put, cleared on demand. The http and https transfers put the
+// address they connected to for a host name (not through a proxy) and connect to a host's live
+// entry without resolving it again.
 class HostCache {
  public:
-  void Put(const std::string& host, std::vector<std::string> addresses);
-  const std::vector<std::string>* Find(const std::string& host) const;
+  static constexpr base::Duration kEntryLifetime = base::Duration::FromSeconds(60);
+
+  void Put(const std::string& host, std::vector<std::string> addresses,
+           base::MonotonicTime at = base::MonotonicTime::Now());
+  // The live entry of `host` at `at`, or null.
+  const std::vector<std::string>* Find(const std::string& host,
+                                       base::MonotonicTime at = base::MonotonicTime::Now()) const;
   void Clear() { entries_.clear(); }
   size_t size() const { return entries_.size(); }
 
  private:
-  std::map<std::string, std::vector<std::string>> entries_;
+  struct Entry {
+    std::vector<std::string> addresses;
+    base::MonotonicTime put_at;
+  };
+  std::map<std::string, Entry> entries_;
 };
 
 // Owns the context's entry cache (the host cache).
@@ -183,8 +196,13 @@ class OriginPreferences {
 // The "scheme://host:port" text of a URL's origin; empty for an invalid or empty URL.
 std::string OriginTextOf(const ParsedUrl& url);
 
+// The scheme code of Basic authentication.
+inline constexpr int kAuthSchemeBasic = 0;
+
 // Credentials given to servers, by (origin text, realm, scheme code), each with the time it was
-// added (microseconds; the caller's clock).
+// added (microseconds; the caller's clock). A request answers a server's Basic challenge with the
+// entry for its origin and realm before it asks a login handler (once: when the server refuses
+// them, the handler is asked).
 class CredentialCache {
  public:
   void Add(const ParsedUrl& origin, const std::string& realm, int scheme, Credential credential,
@@ -213,7 +231,15 @@ class CredentialCache {
 };
 
 // A certificate check that scripts may answer: the host, the verdict text, the verifier's code
-// and the certificate. The result callback takes the code to use (0 accepts).
+// and the certificate. While a hook is installed, the HTTPS transfers of the context ask it about
+// the chain of every new connection before anything is sent on it (a kept connection is not asked
+// again). The result callback, run on the network thread (once; later runs do nothing), takes the
+// code to use: 0 accepts the certificate, kVerifyUseVerifierVerdict keeps what the verifier found,
+// any other code refuses it and the load fails with the verifier's certificate error (or with
+// kNetCertInvalid when the verifier found none). The transfer waits for the answer without
+// holding the thread, so a hook must run the result callback in the end: one dropped unrun leaves
+// the transfer waiting until it is cancelled.
+inline constexpr int32_t kVerifyUseVerifierVerdict = -3;
 struct VerifyRequest {
   std::string host;
   std::string verdict;

@@ -135,5 +135,34 @@ TEST(RequestThreadServicesTest, PassThroughCacheHasNoStoreAndReplacesOwnedSlots)
   EXPECT_EQ(services.cache_owner()->GetCache()->size(), 0u);
 }
 
+TEST(HostCacheTest, EntriesLiveForTheirLifetime) {
+  HostCache cache;
+  const base::MonotonicTime put_at = base::MonotonicTime::Now();
+  const base::Duration second = base::Duration::FromSeconds(1);
+  cache.Put("a.test", {"127.0.0.1"}, put_at);
+  cache.Put("empty.test", {}, put_at);
+  struct Case {
+    const char* host;
+    base::Duration after;
+    bool found;
+  };
+  const Case kCases[] = {
+      {"a.test", base::Duration(), true},
+      {"A.TEST", HostCache::kEntryLifetime - second, true},
+      {"a.test", HostCache::kEntryLifetime, false},
+      {"empty.test", base::Duration(), false},
+      {"b.test", base::Duration(), false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.host);
+    EXPECT_EQ(cache.Find(c.host, put_at + c.after) != nullptr, c.found);
+  }
+  // Putting again starts a new lifetime.
+  cache.Put("a.test", {"127.0.0.2"}, put_at + HostCache::kEntryLifetime);
+  const std::vector<std::string>* again = cache.Find("a.test", put_at + HostCache::kEntryLifetime);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(*again, std::vector<std::string>{"127.0.0.2"});
+}
+
 }  // namespace
 }  // namespace runtime_base

@@ -15,6 +15,7 @@
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
 #include "runtime_base/loader/request_handler.h"
+#include "runtime_base/loader/request_thread_services.h"
 
 namespace runtime_base {
 namespace {
@@ -350,7 +351,10 @@ void UrlRequest::AddCookieHeader() {
   }
   std::string existing;
   if (GetExtraHeader("Cookie", &existing)) return;  // the caller's own header stands
-  std::string line = store->GetCookieLineForUrl(url());
+  bool top_level_get = method() == "GET" && resource_record_ &&
+                       resource_record_->resource_type == kMainFrameResourceType;
+  std::string line =
+      store->GetCookieLineForUrl(url(), SameSiteContextOf(url(), site_for_cookies_, top_level_get));
   if (line.empty()) return;
   extra_headers_.emplace_back("Cookie", std::move(line));
   cookie_header_added_ = true;
@@ -396,10 +400,12 @@ void UrlRequest::OnJobReadComplete(uint64_t generation, int result) {
 }
 
 bool UrlRequest::MaybeAskForLogin(const ResponseHeaders& headers) {
-  LoginHandlerFactory* factory = GetLoginHandlerFactory();
-  if (headers.status_code() != 401 || factory == nullptr || !url().IsSpecial()) return false;
+  if (headers.status_code() != 401 || !url().IsSpecial()) return false;
   auto challenge = base::MakeRefCounted<AuthChallengeInfo>();
   if (!FindBasicChallenge(headers, &challenge->scheme, &challenge->realm)) return false;
+  if (AnswerFromCredentialCache(challenge->realm)) return true;
+  LoginHandlerFactory* factory = GetLoginHandlerFactory();
+  if (factory == nullptr) return false;
   challenge->challenger_host = url().host();
   challenge->challenger_port = static_cast<uint16_t>(std::max(0, url().EffectivePort()));
   base::RefPtr<LoginHandler> handler = factory->CreateLoginHandler(challenge, this);
@@ -412,17 +418,33 @@ bool UrlRequest::MaybeAskForLogin(const ResponseHeaders& headers) {
   return true;
 }
 
-void UrlRequest::SetAuth(const AuthCredentials& credentials) {
-  if (!auth_pending_ || status_ != Status::kPending) return;
-  auth_pending_ = false;
-  std::string pair = base::ConvertWideToUtf8(credentials.username()) + ":" +
-                     base::ConvertWideToUtf8(credentials.password());
+bool UrlRequest::AnswerFromCredentialCache(const std::string& realm) {
+  if (cached_credentials_tried_) return false;
+  const Credential* stored =
+      context_->services()->credential_cache()->Find(url(), realm, kAuthSchemeBasic);
+  if (stored == nullptr) return false;
+  cached_credentials_tried_ = true;
+  // The 401's body is not read.
+  ++job_generation_;
+  DropJob();
+  RestartWithBasicAuth(stored->user, stored->secret);
+  return true;
+}
+
+void UrlRequest::RestartWithBasicAuth(const std::u16string& user, const std::u16string& secret) {
+  std::string pair = base::ConvertWideToUtf8(user) + ":" + base::ConvertWideToUtf8(secret);
   std::string value = "Basic " + base::EncodeBase64(pair.data(), pair.size());
   WipeText(&pair);
   WipeAuthorization(&extra_headers_);
   extra_headers_.emplace_back("Authorization", std::move(value));
   auth_origin_ = OriginOf(url());
   StartJob();
+}
+
+void UrlRequest::SetAuth(const AuthCredentials& credentials) {
+  if (!auth_pending_ || status_ != Status::kPending) return;
+  auth_pending_ = false;
+  RestartWithBasicAuth(credentials.username(), credentials.password());
 }
 
 void UrlRequest::CancelAuth() {

@@ -21,12 +21,16 @@
 // method but HEAD into a GET without body, 301 and 302 turn POST into GET; 307 and 308 resend the
 // method and the body. Registered request handlers (runtime_base/loader/request_handler.h) are
 // asked for a job before the context's factory and protocol handlers. A 401 with a Basic
-// challenge goes to the login-handler factory when one is installed (login_handler.h); the
-// credentials it gets back are sent to the challenging origin only. A body its job declares
-// coded (gzip or deflate, content_decoder.h) is read decoded; data that does not decode fails the
-// read with kNetContentDecodingFailed. When the context has a cookie store, each URL of the chain
-// gets the store's Cookie header (unless the caller set its own), and the Set-Cookie lines of
-// every response, redirects included, go to the store; kLoadDoNotSendCookies turns both off.
+// challenge is answered once with the context's stored credentials for the origin and realm
+// (CredentialCache, request_thread_services.h), else goes to the login-handler factory when one is
+// installed (login_handler.h); the credentials are sent to the challenging origin only. A body its
+// job declares coded (gzip or deflate, content_decoder.h) is read decoded; data that does not
+// decode fails the read with kNetContentDecodingFailed. When the context has a cookie store, each
+// URL of the chain gets the store's Cookie header (unless the caller set its own), and the
+// Set-Cookie lines of every response, redirects included, go to the store; kLoadDoNotSendCookies
+// turns both off. A request made for a site (set_site_for_cookies) that is not its URL's leaves
+// out SameSite=Strict cookies, and Lax ones too unless it is a top-level GET navigation (a
+// resource record of kMainFrameResourceType).
 
 #ifndef RUNTIME_BASE_LOADER_URL_REQUEST_H_
 #define RUNTIME_BASE_LOADER_URL_REQUEST_H_
@@ -112,6 +116,14 @@ class UrlRequest {
   // The process-wide identifier of the request: 1, 2, ... in construction order.
   uint64_t identifier() const { return identifier_; }
 
+  // The resource type of a frame's main document in a ResourceRecord.
+  static constexpr int32_t kMainFrameResourceType = 0;
+
+  // The site the request is made for (the page's, or the navigation initiator's); empty (the
+  // default): the request belongs to no other site.
+  void set_site_for_cookies(ParsedUrl site) { site_for_cookies_ = std::move(site); }
+  const ParsedUrl& site_for_cookies() const { return site_for_cookies_; }
+
   void set_resource_record(ResourceRecord record) { resource_record_ = record; }
   const std::optional<ResourceRecord>& resource_record() const { return resource_record_; }
 
@@ -188,6 +200,11 @@ class UrlRequest {
   bool MaybeFollowRedirect(const ResponseHeaders& headers);
   // True when the headers carry a challenge that went to a login handler.
   bool MaybeAskForLogin(const ResponseHeaders& headers);
+  // Answers the challenge with the context's stored credentials for the origin and realm, once
+  // per request; false when there are none (or they were tried already).
+  bool AnswerFromCredentialCache(const std::string& realm);
+  // Restarts the transfer with a Basic Authorization header for the request's origin.
+  void RestartWithBasicAuth(const std::u16string& user, const std::u16string& secret);
   // Tells the login registry when the request ends while it waits for an answer.
   void EndAuthWait();
   void Fail(int error);
@@ -220,6 +237,7 @@ class UrlRequest {
   bool read_pending_ = false;
   std::optional<ResourceRecord> resource_record_;
   base::RefPtr<X509Certificate> peer_certificate_;
+  ParsedUrl site_for_cookies_;
   // The network delegate's hold on the request.
   HookStage waiting_stage_ = HookStage::kNone;
   uint64_t hook_serial_ = 0;
@@ -239,6 +257,7 @@ class UrlRequest {
   int decoded_size_ = 0;
   std::set<const void*> marks_;
   bool auth_pending_ = false;
+  bool cached_credentials_tried_ = false;
   // The origin the Authorization header was given for; the header goes with no other.
   std::string auth_origin_;
   bool cookie_header_added_ = false;

@@ -116,16 +116,27 @@ bool ReadCredentialRemovalOptions(v8::Isolate* isolate, v8::Local<v8::Value> val
   return true;
 }
 
+// Main thread: sends `code` to the request context's result callback on the network thread.
+void AnswerCertificateQuestion(const runtime_base::VerifyResultCallback& result, int32_t code) {
+  if (!result) return;
+  PostToNetwork(base::BindOnce(
+      [](const runtime_base::VerifyResultCallback& result, int32_t code) { result.Run(code); },
+      result, code));
+}
+
 // Main thread: hands one certificate question to the script function. Its answer function reads
-// one integer and sends it to the request context's result callback on the network thread.
+// one integer and sends it to the request context's result callback on the network thread. A
+// question no function can take is answered with the verifier's verdict, so the transfer that
+// waits for it goes on.
 void AskScriptAboutCertificate(v8::Isolate* isolate, const Holder& holder,
                                const runtime_base::VerifyRequest& request,
                                const runtime_base::VerifyResultCallback& result) {
   v8::HandleScope scope(isolate);
   v8::Local<v8::Function> function = holder->Get();
-  if (function.IsEmpty()) return;
   v8::Local<v8::Context> context;
-  if (!function->GetCreationContext().ToLocal(&context)) return;
+  if (function.IsEmpty() || !function->GetCreationContext().ToLocal(&context)) {
+    return AnswerCertificateQuestion(result, runtime_base::kVerifyUseVerifierVerdict);
+  }
   v8::Context::Scope context_scope(context);
   ScriptDictionary details = ScriptDictionary::Create(isolate);
   details.SetString(kHostKey, request.host);
@@ -133,26 +144,21 @@ void AskScriptAboutCertificate(v8::Isolate* isolate, const Holder& holder,
   details.SetString(kVerdictKey, request.verdict);
   details.SetValue(kCodeKey, v8::Integer::New(isolate, request.code));
   v8::Local<v8::Function> answer = WrapCallbackAsScriptFunction(
-      context,
-      base::BindRepeating(
-          [](const runtime_base::VerifyResultCallback& result, ArgumentCursor* cursor) {
-            if (!cursor->HasNext()) {
-              cursor->SetInsufficient();
-              cursor->ThrowError();
-              return;
-            }
-            v8::Local<v8::Value> value = cursor->PeekNext();
-            if (!value->IsInt32()) {
-              cursor->ThrowError();
-              return;
-            }
-            int32_t code = value.As<v8::Int32>()->Value();
-            if (!result) return;
-            PostToNetwork(base::BindOnce([](const runtime_base::VerifyResultCallback& result,
-                                            int32_t code) { result.Run(code); },
-                                         result, code));
-          },
-          result));
+      context, base::BindRepeating(
+                   [](const runtime_base::VerifyResultCallback& result, ArgumentCursor* cursor) {
+                     if (!cursor->HasNext()) {
+                       cursor->SetInsufficient();
+                       cursor->ThrowError();
+                       return;
+                     }
+                     v8::Local<v8::Value> value = cursor->PeekNext();
+                     if (!value->IsInt32()) {
+                       cursor->ThrowError();
+                       return;
+                     }
+                     AnswerCertificateQuestion(result, value.As<v8::Int32>()->Value());
+                   },
+                   result));
   v8::Local<v8::Value> argv[] = {details.GetHandle(), answer};
   CallScriptFunction(isolate, function, function, 2, argv);
 }
@@ -164,7 +170,9 @@ void AskCurrentVerifyHandler(v8::Isolate* isolate, const std::weak_ptr<Holder>& 
                              const runtime_base::VerifyRequest& request,
                              const runtime_base::VerifyResultCallback& result) {
   std::shared_ptr<Holder> holder = weak.lock();
-  if (holder == nullptr || *holder == nullptr) return;
+  if (holder == nullptr || *holder == nullptr) {
+    return AnswerCertificateQuestion(result, runtime_base::kVerifyUseVerifierVerdict);
+  }
   AskScriptAboutCertificate(isolate, *holder, request, result);
 }
 

@@ -1,0 +1,287 @@
+#include "runtime_base/loader/test/loopback_proxy.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace runtime_base {
+namespace {
+
+bool ReadExact(int socket, void* buffer, size_t size) {
+  auto* bytes = static_cast<char*>(buffer);
+  while (size > 0) {
+    ssize_t got = recv(socket, bytes, size, 0);
+    if (got <= 0) return false;
+    bytes += got;
+    size -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+bool WriteAll(int socket, const std::string& bytes) {
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    ssize_t wrote = send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (wrote <= 0) return false;
+    sent += static_cast<size_t>(wrote);
+  }
+  return true;
+}
+
+// A zero-ended text (the SOCKS4 user and host fields), at most 255 bytes.
+bool ReadZeroEnded(int socket, std::string* text) {
+  char c = 0;
+  while (ReadExact(socket, &c, 1)) {
+    if (c == '\0') return true;
+    if (text->size() == 255) return false;
+    text->push_back(c);
+  }
+  return false;
+}
+
+std::string Ipv4Text(const unsigned char* address) {
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, address, text, sizeof(text));
+  return text;
+}
+
+// "host:port" (or "[v6]:port") into its parts; false when unreadable.
+bool SplitHostPort(const std::string& authority, int default_port, std::string* host, int* port) {
+  size_t colon = authority.rfind(':');
+  size_t bracket = authority.rfind(']');
+  if (colon == std::string::npos || (bracket != std::string::npos && colon < bracket)) {
+    *host = authority;
+    *port = default_port;
+  } else {
+    *host = authority.substr(0, colon);
+    *port = std::atoi(authority.substr(colon + 1).c_str());
+  }
+  if (host->size() > 2 && host->front() == '[') *host = host->substr(1, host->size() - 2);
+  return !host->empty() && *port > 0 && *port < 65536;
+}
+
+}  // namespace
+
+LoopbackProxy::~LoopbackProxy() {
+  stopping_ = true;
+  if (listener_ >= 0) shutdown(listener_, SHUT_RDWR);
+  if (acceptor_.joinable()) acceptor_.join();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int socket : open_sockets_) shutdown(socket, SHUT_RDWR);
+  }
+  for (std::thread& thread : connections_) thread.join();
+  if (listener_ >= 0) close(listener_);
+}
+
+bool LoopbackProxy::Start() {
+  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener_ < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return false;
+  if (listen(listener_, 64) != 0) return false;
+  socklen_t size = sizeof(address);
+  getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+  port_ = ntohs(address.sin_port);
+  acceptor_ = std::thread([this] { AcceptLoop(); });
+  return true;
+}
+
+std::vector<std::string> LoopbackProxy::forwarded() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return forwarded_;
+}
+
+void LoopbackProxy::Record(std::string line) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  forwarded_.push_back(std::move(line));
+}
+
+void LoopbackProxy::AcceptLoop() {
+  while (!stopping_) {
+    int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) {
+      if (stopping_ || errno == EINVAL) return;
+      continue;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_sockets_.push_back(client);
+    connections_.emplace_back([this, client] { Serve(client); });
+  }
+}
+
+void LoopbackProxy::Serve(int client) {
+  unsigned char first = 0;
+  if (ReadExact(client, &first, 1)) {
+    if (first == 4) {
+      ServeSocks4(client);
+    } else if (first == 5) {
+      ServeSocks5(client);
+    } else {
+      ServeHttp(client, std::string(1, static_cast<char>(first)));
+    }
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::erase(open_sockets_, client);
+  close(client);
+}
+
+int LoopbackProxy::ConnectTo(const std::string& host, int port) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return -1;
+  int target = -1;
+  for (addrinfo* at = found; at != nullptr && target < 0; at = at->ai_next) {
+    target = socket(at->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (target >= 0 && connect(target, at->ai_addr, at->ai_addrlen) != 0) {
+      close(target);
+      target = -1;
+    }
+  }
+  freeaddrinfo(found);
+  return target;
+}
+
+void LoopbackProxy::Relay(int client, int target) {
+  pollfd ends[2] = {{client, POLLIN, 0}, {target, POLLIN, 0}};
+  char buffer[64 * 1024];
+  while (poll(ends, 2, -1) > 0) {
+    for (int i = 0; i < 2; ++i) {
+      if (ends[i].revents == 0) continue;
+      ssize_t got = recv(ends[i].fd, buffer, sizeof(buffer), 0);
+      if (got <= 0 || !WriteAll(ends[1 - i].fd, std::string(buffer, static_cast<size_t>(got)))) {
+        shutdown(target, SHUT_RDWR);
+        close(target);
+        return;
+      }
+    }
+  }
+  close(target);
+}
+
+bool LoopbackProxy::ServeHttp(int client, std::string block) {
+  // The request head, then what followed it.
+  size_t end;
+  char c = 0;
+  while ((end = block.find("\r\n\r\n")) == std::string::npos) {
+    if (block.size() > 64 * 1024 || !ReadExact(client, &c, 1)) return false;
+    block.push_back(c);
+  }
+  size_t line_end = block.find("\r\n");
+  std::string line = block.substr(0, line_end);
+  size_t space = line.find(' ');
+  size_t second = line.find(' ', space + 1);
+  if (space == std::string::npos || second == std::string::npos) return false;
+  std::string method = line.substr(0, space);
+  std::string target = line.substr(space + 1, second - space - 1);
+  std::string version = line.substr(second + 1);
+  std::string host;
+  int port = 0;
+  if (method == "CONNECT") {
+    Record("CONNECT " + target);
+    if (!SplitHostPort(target, 443, &host, &port)) return false;
+    int upstream = ConnectTo(host, port);
+    if (upstream < 0) return WriteAll(client, "HTTP/1.1 502 Bad Gateway\r\n\r\n");
+    if (!WriteAll(client, "HTTP/1.1 200 Connection established\r\n\r\n")) {
+      close(upstream);
+      return false;
+    }
+    Relay(client, upstream);
+    return true;
+  }
+  // Note: an HTTP connection is relayed to its first request's server; only that request is
+  // recorded.
+  Record(method + " " + target);
+  if (target.rfind("http://", 0) != 0) return false;
+  size_t path_start = target.find('/', 7);
+  std::string authority = target.substr(7, path_start - 7);
+  std::string path = path_start == std::string::npos ? "/" : target.substr(path_start);
+  if (!SplitHostPort(authority, 80, &host, &port)) return false;
+  int upstream = ConnectTo(host, port);
+  if (upstream < 0)
+    return WriteAll(client, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
+  std::string forwarded = method + " " + path + " " + version + block.substr(line_end);
+  if (!WriteAll(upstream, forwarded)) {
+    close(upstream);
+    return false;
+  }
+  Relay(client, upstream);
+  return true;
+}
+
+bool LoopbackProxy::ServeSocks4(int client) {
+  unsigned char head[7];  // command, port, address
+  std::string user;
+  if (!ReadExact(client, head, sizeof(head)) || !ReadZeroEnded(client, &user)) return false;
+  int port = head[1] << 8 | head[2];
+  std::string host = Ipv4Text(head + 3);
+  // 0.0.0.x (x not 0) asks the proxy to resolve the name that follows.
+  if (head[3] == 0 && head[4] == 0 && head[5] == 0 && head[6] != 0) {
+    host.clear();
+    if (!ReadZeroEnded(client, &host)) return false;
+  }
+  Record("SOCKS4 " + host + ":" + std::to_string(port));
+  int upstream = head[0] == 1 ? ConnectTo(host, port) : -1;
+  std::string answer = {0, static_cast<char>(upstream >= 0 ? 0x5a : 0x5b), 0, 0, 0, 0, 0, 0};
+  if (!WriteAll(client, answer) || upstream < 0) {
+    if (upstream >= 0) close(upstream);
+    return false;
+  }
+  Relay(client, upstream);
+  return true;
+}
+
+bool LoopbackProxy::ServeSocks5(int client) {
+  unsigned char count = 0;
+  unsigned char methods[255];
+  if (!ReadExact(client, &count, 1) || !ReadExact(client, methods, count)) return false;
+  if (std::find(methods, methods + count, 0) == methods + count) {
+    WriteAll(client, std::string("\x05\xff", 2));
+    return false;
+  }
+  if (!WriteAll(client, std::string("\x05\x00", 2))) return false;
+  unsigned char head[4];  // version, command, reserved, address type
+  if (!ReadExact(client, head, sizeof(head))) return false;
+  std::string host;
+  if (head[3] == 1) {
+    unsigned char address[4];
+    if (!ReadExact(client, address, 4)) return false;
+    host = Ipv4Text(address);
+  } else if (head[3] == 3) {
+    unsigned char length = 0;
+    if (!ReadExact(client, &length, 1)) return false;
+    host.resize(length);
+    if (!ReadExact(client, host.data(), length)) return false;
+  } else if (head[3] == 4) {
+    unsigned char address[16];
+    char text[INET6_ADDRSTRLEN] = {};
+    if (!ReadExact(client, address, 16)) return false;
+    inet_ntop(AF_INET6, address, text, sizeof(text));
+    host = text;
+  } else {
+    return false;
+  }
+  unsigned char port_bytes[2];
+  if (!ReadExact(client, port_bytes, 2)) return false;
+  int port = port_bytes[0] << 8 | port_bytes[1];
+  Record("SOCKS5 " + host + ":" + std::to_string(port));
+  int upstream = head[1] == 1 ? ConnectTo(host, port) : -1;
+  std::string answer = {5, static_cast<char>(upstream >= 0 ? 0 : 5), 0, 1, 0, 0, 0, 0, 0, 0};
+  if (!WriteAll(client, answer) || upstream < 0) {
+    if (upstream >= 0) close(upstream);
+    return false;
+  }
+  Relay(client, upstream);
+  return true;
+}
+
+}  // namespace runtime_base
