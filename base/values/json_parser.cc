@@ -41,6 +41,22 @@ inline uint64_t StringStopBytes(uint64_t word) {
          (word & kHighBits);
 }
 
+// The length of the well-formed two- or three-byte sequence at `at` when it stands for an
+// interchange character, else 0. Optimization: the leads whose every sequence is such a character
+// (C2..DF, E1..EC, EE) need only the continuation bytes checked.
+inline int PlainSequenceLength(const char* at, const char* end) {
+  const uint8_t lead = static_cast<uint8_t>(at[0]);
+  const auto continuation = [](char byte) { return (static_cast<uint8_t>(byte) & 0xC0) == 0x80; };
+  if (lead >= 0xC2 && lead <= 0xDF) return end - at >= 2 && continuation(at[1]) ? 2 : 0;
+  if (((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE) && end - at >= 3 && continuation(at[1]) &&
+      continuation(at[2])) {
+    return 3;
+  }
+  uint32_t decoded = 0;
+  const int sequence = DecodeShortUtf8Sequence(at, end, &decoded);
+  return sequence != 0 && IsInterchangeCodePoint(decoded) ? sequence : 0;
+}
+
 // The first eight bytes of a key as a big-endian number, zero-padded when the key is shorter.
 inline uint64_t KeyPrefix(const std::string& key) {
   unsigned char bytes[8] = {};
@@ -191,35 +207,44 @@ std::unique_ptr<Value> JsonParser::Parse(StringSpan text) {
 }
 
 void JsonParser::SkipWhitespaceAndComments() {
-  while (cursor_ < end_) {
-    char c = *cursor_;
+  // Optimization: one local pointer while skipping; the reading position (cursor and index) is
+  // brought up to it once, and before a comment, whose skipper moves it itself.
+  const char* at = cursor_;
+  while (at < end_) {
+    const char c = *at;
     if (c == ' ') {
-      // Optimization: indentation runs of spaces eight bytes at a time.
-      while (end_ - cursor_ >= 8) {
-        const uint64_t others = LoadWord(cursor_) ^ (kOnes * ' ');
-        if (others != 0) {
-          const int64_t run = __builtin_ctzll(others) / 8;
-          cursor_ += run;
-          index_ += run;
+      // Indentation runs of spaces sixteen bytes at a time.
+      ++at;
+      for (;;) {
+        if (end_ - at < 16) {
+          while (at < end_ && *at == ' ') ++at;
           break;
         }
-        cursor_ += 8;
-        index_ += 8;
+        const uint32_t others = internal::NonSpaceMask16(at);
+        if (others != 0) {
+          at += __builtin_ctz(others);
+          break;
+        }
+        at += 16;
       }
-      if (cursor_ < end_ && *cursor_ == ' ') Step();
-    } else if (c == '\t') {
-      Step();
-    } else if (c == '\r' || c == '\n') {
-      last_line_break_ = index_;
+    } else if (c == '\n' || c == '\r') {
+      last_line_break_ = index_ + (at - cursor_);
       // CR LF is one line break.
-      if (!(c == '\n' && cursor_ > start_ && cursor_[-1] == '\r')) ++line_;
-      Step();
+      if (!(c == '\n' && at > start_ && at[-1] == '\r')) ++line_;
+      ++at;
+    } else if (c == '\t') {
+      ++at;
     } else if (c == '/') {
+      index_ += at - cursor_;
+      cursor_ = at;
       if (!SkipComment()) return;
+      at = cursor_;
     } else {
-      return;
+      break;
     }
   }
+  index_ += at - cursor_;
+  cursor_ = at;
 }
 
 bool JsonParser::SkipComment() {
@@ -467,7 +492,17 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
       const char* run = start_ + index_;
       const char* at = run;
       for (;;) {
-        while (end_ - at >= 8) {
+        bool stopped = false;
+        while (end_ - at >= 16) {
+          const uint32_t stops = internal::StringStopMask16(at);
+          if (stops != 0) {
+            at += __builtin_ctz(stops);
+            stopped = true;
+            break;
+          }
+          at += 16;
+        }
+        while (!stopped && end_ - at >= 8) {
           const uint64_t stops = StringStopBytes(LoadWord(at));
           if (stops != 0) {
             at += __builtin_ctzll(stops) / 8;
@@ -475,11 +510,14 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
           }
           at += 8;
         }
-        if (at >= end_ || static_cast<uint8_t>(*at) < 0x80) break;
-        uint32_t decoded = 0;
-        const int sequence = DecodeShortUtf8Sequence(at, end_, &decoded);
-        if (sequence == 0 || !IsInterchangeCodePoint(decoded)) break;
-        at += sequence;
+        // A run of well-formed multi-byte sequences, checked in one tight loop.
+        const char* const sequences = at;
+        while (at < end_ && static_cast<uint8_t>(*at) >= 0x80) {
+          const int sequence = PlainSequenceLength(at, end_);
+          if (sequence == 0) break;
+          at += sequence;
+        }
+        if (at == sequences) break;
       }
       if (at != run) {
         builder->AppendInputRun(run, static_cast<size_t>(at - run));

@@ -13,6 +13,10 @@
 #include <stdint.h>
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace base::internal {
 
 inline constexpr uint64_t kOnes = 0x0101010101010101ull;
@@ -53,6 +57,48 @@ constexpr uint32_t EightDigitsValue(uint64_t word) {
          32;
   return static_cast<uint32_t>(word);
 }
+
+// Sixteen-byte forms: a bit mask with bit i set for byte at[i], exact for every byte (the
+// lowest set bit is the first such byte). SSE2 where the machine has it, else two words.
+#if defined(__SSE2__)
+// The bytes that are not spaces.
+inline uint32_t NonSpaceMask16(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))) ^
+         0xFFFFu;
+}
+// The bytes that end a plain run inside a string: a quote, a backslash or 0x80 and above.
+inline uint32_t StringStopMask16(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                                     bytes);
+  return static_cast<uint32_t>(_mm_movemask_epi8(stops));
+}
+#else
+// Bit i for each byte of the word whose high bit is set in `marks`.
+inline uint32_t CompressHighBits(uint64_t marks) {
+  return static_cast<uint32_t>(((marks >> 7) * 0x0102040810204080ull) >> 56);
+}
+inline uint32_t ExactBytesEqualTo(uint64_t word, char byte) {
+  // Per-byte exact test: a zero byte of `word ^ pattern` has no bit set in the low seven bits
+  // after adding 0x7F, and no high bit.
+  const uint64_t x = word ^ (kOnes * static_cast<uint8_t>(byte));
+  const uint64_t low = 0x7F7F7F7F7F7F7F7Full;
+  return CompressHighBits(~(((x & low) + low) | x) & kHighBits);
+}
+inline uint32_t NonSpaceMask16(const char* at) {
+  return (ExactBytesEqualTo(LoadWord(at), ' ') | (ExactBytesEqualTo(LoadWord(at + 8), ' ') << 8)) ^
+         0xFFFFu;
+}
+inline uint32_t StringStopMask16(const char* at) {
+  auto half = [](uint64_t word) {
+    return ExactBytesEqualTo(word, '"') | ExactBytesEqualTo(word, '\\') |
+           CompressHighBits(word & kHighBits);
+  };
+  return half(LoadWord(at)) | (half(LoadWord(at + 8)) << 8);
+}
+#endif
 
 }  // namespace base::internal
 
