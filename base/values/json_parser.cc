@@ -168,7 +168,7 @@ class JsonParser::StringBuilder {
 };
 
 bool JsonParser::Fail(int32_t code, int adjust) {
-  return FailAtColumn(code, index_ - last_line_break_ + adjust);
+  return FailAtColumn(code, (cursor_ - start_) - last_line_break_ + adjust);
 }
 
 bool JsonParser::FailAtColumn(int32_t code, int64_t column) {
@@ -181,13 +181,11 @@ bool JsonParser::FailAtColumn(int32_t code, int64_t column) {
 std::unique_ptr<Value> JsonParser::Parse(StringSpan text) {
   start_ = cursor_ = text.data();
   end_ = start_ + text.size();
-  index_ = 0;
   line_ = 1;
   last_line_break_ = 0;
   error_code_ = error_line_ = error_column_ = 0;
   if (text.size() >= 3 && memcmp(start_, "\xEF\xBB\xBF", 3) == 0) {
     cursor_ += 3;
-    index_ = 3;
   }
   for (std::vector<Value>& elements : list_scratch_) elements.clear();
   for (ValueDictionaryEntries& members : member_scratch_) members.clear();
@@ -207,8 +205,8 @@ std::unique_ptr<Value> JsonParser::Parse(StringSpan text) {
 }
 
 void JsonParser::SkipWhitespaceAndComments() {
-  // Optimization: one local pointer while skipping; the reading position (cursor and index) is
-  // brought up to it once, and before a comment, whose skipper moves it itself.
+  // Optimization: one local pointer while skipping; the cursor is brought up to it once, and
+  // before a comment, whose skipper moves it itself.
   const char* at = cursor_;
   while (at < end_) {
     const char c = *at;
@@ -228,14 +226,13 @@ void JsonParser::SkipWhitespaceAndComments() {
         at += 16;
       }
     } else if (c == '\n' || c == '\r') {
-      last_line_break_ = index_ + (at - cursor_);
+      last_line_break_ = at - start_;
       // CR LF is one line break.
       if (!(c == '\n' && at > start_ && at[-1] == '\r')) ++line_;
       ++at;
     } else if (c == '\t') {
       ++at;
     } else if (c == '/') {
-      index_ += at - cursor_;
       cursor_ = at;
       if (!SkipComment()) return;
       at = cursor_;
@@ -243,7 +240,6 @@ void JsonParser::SkipWhitespaceAndComments() {
       break;
     }
   }
-  index_ += at - cursor_;
   cursor_ = at;
 }
 
@@ -271,24 +267,32 @@ bool JsonParser::SkipComment() {
   return false;  // Not a comment; the '/' stays consumed.
 }
 
-JsonParser::Token JsonParser::NextToken() {
-  // Optimization: most tokens follow their separator directly or after one space; the skipper
-  // runs only when the byte at the cursor can start white space or a comment.
-  if (cursor_<end_&& static_cast<uint8_t>(*cursor_)> ' ' && *cursor_ != '/') {
-    // On the token.
-  } else if (end_ - cursor_ >= 2 && *cursor_ == ' ' && static_cast<uint8_t>(cursor_[1]) > ' ' &&
-             cursor_[1] != '/') {
-    Step();  // Over a single space.
-  } else {
-    SkipWhitespaceAndComments();
-    if (cursor_ >= end_) return kEndOfInput;
-  }
+JsonParser::Token JsonParser::TokenAt() const {
   static_assert(kObjectBegin == 0 && kObjectEnd == 1 && kListBegin == 2 && kListEnd == 3 &&
                     kString == 4 && kNumber == 5 && kTrue == 6 && kFalse == 7 && kNull == 8 &&
                     kListSeparator == 9 && kPairSeparator == 10 &&
                     kInvalid == TokenTable::kTokenInvalid,
                 "the byte table holds the token numbers");
   return static_cast<Token>(kTokenOfByte.token[static_cast<uint8_t>(*cursor_)]);
+}
+
+JsonParser::Token JsonParser::NextToken() {
+  // Optimization: most tokens follow their separator directly or after one space; the skipper
+  // runs only when the byte at the cursor can start white space or a comment. This part is
+  // inlined into every caller; the rest is out of line.
+  if (cursor_<end_&& static_cast<uint8_t>(*cursor_)> ' ' && *cursor_ != '/') return TokenAt();
+  return NextTokenAfterSpace();
+}
+
+JsonParser::Token JsonParser::NextTokenAfterSpace() {
+  if (end_ - cursor_ >= 2 && *cursor_ == ' ' && static_cast<uint8_t>(cursor_[1]) > ' ' &&
+      cursor_[1] != '/') {
+    Step();  // Over a single space.
+  } else {
+    SkipWhitespaceAndComments();
+    if (cursor_ >= end_) return kEndOfInput;
+  }
+  return TokenAt();
 }
 
 bool JsonParser::ParseToken(Token token, Value* out) {
@@ -478,6 +482,7 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
   if (cursor_ >= end_ || *cursor_ != '"') return (Fail(kJsonUnexpectedToken, 1));
   if (Remaining() < 2) return (Fail(kJsonSyntaxError, 1));
   Step();
+  index_ = cursor_ - start_;
   builder->Start(cursor_);
   if (*cursor_ == '"') return true;
 
@@ -485,9 +490,10 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
   // The first time round, the content byte and a closing quote must both fit.
   bool first = true;
   while (first ? index_ + 1 < length : index_ < length) {
-    if (!first) {
-      // Optimization: plain ASCII runs eight bytes at a time, and the well-formed two- and
-      // three-byte sequences between them, up to the next quote, backslash or other sequence,
+    first = false;
+    {
+      // Optimization: plain ASCII runs sixteen or eight bytes at a time, and the well-formed two-
+      // and three-byte sequences between them, up to the next quote, backslash or other sequence,
       // which the byte step below handles.
       const char* run = start_ + index_;
       const char* at = run;
@@ -525,7 +531,6 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
         if (index_ >= length) break;
       }
     }
-    first = false;
     cursor_ = start_ + index_;
     uint8_t byte = static_cast<uint8_t>(*cursor_);
     ++index_;
@@ -629,7 +634,7 @@ bool JsonParser::ReadEscape(StringBuilder* builder) {
       if (backslash + 6 > length) {
         return (FailAtColumn(kJsonInvalidEscape, backslash + 2 - last_line_break_));
       }
-      Step();  // To the first digit; index stays one ahead.
+      StepInString();  // To the first digit; index stays one ahead.
       if (!DecodeJsonUtf16Escape(builder)) {
         return (FailAtColumn(kJsonInvalidEscape, index_ - last_line_break_ - 1));
       }
@@ -654,11 +659,11 @@ bool JsonParser::DecodeJsonUtf16Escape(StringBuilder* builder) {
   // A lead surrogate must be followed by an escaped trail surrogate.
   if (unit >= 0xDC00) return false;
   if (Remaining() < 7) return false;
-  Step();
+  StepInString();
   if (*cursor_ != '\\') return false;
-  Step();
+  StepInString();
   if (*cursor_ != 'u') return false;
-  Step();
+  StepInString();
   int32_t trail = 0;
   if (!ReadHexDigits(cursor_, 4, &trail)) return false;
   cursor_ += 3;
@@ -692,10 +697,7 @@ bool JsonParser::ParseJsonNumber(Value* out) {
   int64_t exponent = 0;
   bool truncated = false;
   const char* at = cursor_;
-  auto advance_to = [this](const char* to) {
-    index_ += to - cursor_;
-    cursor_ = to;
-  };
+  auto advance_to = [this](const char* to) { cursor_ = to; };
 
   const char* digits = at;
   // Optimization: eight digits at once when the first is not a zero (so all are significant).
@@ -769,7 +771,6 @@ bool JsonParser::ParseJsonNumber(Value* out) {
   // On the number's last byte, as for every value. What may follow a number is checked by the
   // caller's own look-ahead (CheckAfterNumber), which reads the same bytes once.
   cursor_ = number_end - 1;
-  --index_;
 
   // Integers that fit are 32-bit integer values.
   if (integral && short_integer) {
@@ -801,13 +802,11 @@ bool JsonParser::FailOutOfRange(const char* number_begin) {
   // A bad byte after the number is reported first, as everywhere else: look ahead, then undo the
   // look-ahead completely (line count included).
   const char* const saved_cursor = cursor_;
-  const int64_t saved_index = index_;
   const int64_t saved_line = line_;
   const int64_t saved_line_break = last_line_break_;
   Step();
   if (!CheckAfterNumber(NextToken())) return false;
   cursor_ = saved_cursor;
-  index_ = saved_index;
   line_ = saved_line;
   last_line_break_ = saved_line_break;
   return FailAtColumn(kJsonNumberOutOfRange, (number_begin - start_) - last_line_break_ + 1);
@@ -834,7 +833,6 @@ bool JsonParser::ParseJsonLiteral(Value* out) {
     return Fail(kJsonSyntaxError, 1);
   }
   cursor_ += length - 1;
-  index_ += length - 1;
   switch (*word) {
     case 't':
       *out = Value(true);

@@ -93,7 +93,10 @@ class JsonParser {
   class StringBuilder;
 
   // Skips white space and comments and classifies the byte at the cursor without consuming it.
-  Token NextToken();
+  [[gnu::always_inline]] inline Token NextToken();
+  Token NextTokenAfterSpace();
+  // The token that the byte at the cursor starts.
+  Token TokenAt() const;
   void SkipWhitespaceAndComments();
   bool SkipComment();
 
@@ -119,7 +122,9 @@ class JsonParser {
   // into an exactly sized vector.
   ValueDictionaryEntries SortedMembers(ValueDictionaryEntries* entries);
 
-  void Step() {
+  void Step() { ++cursor_; }
+  // Inside a string the index moves with the cursor, one byte ahead of it.
+  void StepInString() {
     ++cursor_;
     ++index_;
   }
@@ -133,7 +138,8 @@ class JsonParser {
   const char* start_ = nullptr;
   const char* cursor_ = nullptr;
   const char* end_ = nullptr;
-  // Offset of the reading position from start_ (inside strings one byte ahead of cursor_).
+  // Inside a string, the offset from start_ of the next byte to read (one byte ahead of cursor_);
+  // elsewhere the reading position is the cursor alone.
   int64_t index_ = 0;
   int depth_ = 0;
   int64_t line_ = 0;
