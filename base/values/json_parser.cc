@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "base/text/double_conversion.h"
@@ -91,6 +92,15 @@ struct TokenTable {
   uint8_t token[256];
 };
 constexpr TokenTable kTokenOfByte;
+
+// Every value is read into a fresh null value (a new list element, a new member or the root).
+// Optimization: the result is constructed in its place instead of being assigned, which skips the
+// assignment's checks and the temporary's destruction.
+template <typename... Arguments>
+inline void ConstructInPlace(Value* out, Arguments&&... arguments) {
+  out->~Value();
+  new (out) Value(std::forward<Arguments>(arguments)...);
+}
 
 // Keeps the depth count right on every way out of a container.
 class DepthScope {
@@ -364,7 +374,7 @@ bool JsonParser::ParseJsonObject(Value* out) {
       return Fail(kJsonSyntaxError, 0);
     }
   }
-  *out = Value(SortedMembers(&member_scratch_[level]));
+  ConstructInPlace(out, SortedMembers(&member_scratch_[level]));
   return true;
 }
 
@@ -474,7 +484,7 @@ bool JsonParser::ParseJsonList(Value* out) {
   elements.reserve(scratch.size());
   for (Value& element : scratch) elements.push_back(std::move(element));
   scratch.clear();
-  *out = Value(std::move(elements));
+  ConstructInPlace(out, std::move(elements));
   return true;
 }
 
@@ -679,7 +689,7 @@ bool JsonParser::DecodeJsonUtf16Escape(StringBuilder* builder) {
 bool JsonParser::ParseJsonString(Value* out) {
   StringBuilder builder;
   if (!ReadJsonStringRaw(&builder)) return false;
-  *out = Value(builder.Take());
+  ConstructInPlace(out, builder.Take());
   return true;
 }
 
@@ -777,7 +787,7 @@ bool JsonParser::ParseJsonNumber(Value* out) {
     const int64_t magnitude = static_cast<int64_t>(significand);
     if (magnitude <=
         static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + (negative ? 1 : 0)) {
-      *out = Value(static_cast<int32_t>(negative ? -magnitude : magnitude));
+      ConstructInPlace(out, static_cast<int32_t>(negative ? -magnitude : magnitude));
       return true;
     }
   }
@@ -791,10 +801,10 @@ bool JsonParser::ParseJsonNumber(Value* out) {
     ParseDouble(StringSpan(number_begin, static_cast<uint64_t>(number_end - number_begin)), &value);
     errno = saved_errno;
     if (!std::isfinite(value)) return FailOutOfRange(number_begin);
-    *out = Value(value);
+    ConstructInPlace(out, value);
     return true;
   }
-  *out = Value(negative ? -value : value);
+  ConstructInPlace(out, negative ? -value : value);
   return true;
 }
 
@@ -835,13 +845,13 @@ bool JsonParser::ParseJsonLiteral(Value* out) {
   cursor_ += length - 1;
   switch (*word) {
     case 't':
-      *out = Value(true);
+      ConstructInPlace(out, true);
       return true;
     case 'f':
-      *out = Value(false);
+      ConstructInPlace(out, false);
       return true;
   }
-  *out = Value();
+  ConstructInPlace(out);
   return true;
 }
 

@@ -96,7 +96,7 @@ class JsonParser {
   [[gnu::always_inline]] inline Token NextToken();
   Token NextTokenAfterSpace();
   // The token that the byte at the cursor starts.
-  Token TokenAt() const;
+  [[gnu::always_inline]] inline Token TokenAt() const;
   void SkipWhitespaceAndComments();
   bool SkipComment();
 
