@@ -93,6 +93,20 @@ struct TokenTable {
 };
 constexpr TokenTable kTokenOfByte;
 
+// The first byte at or after `at` that is not a space. Optimization: indentation runs sixteen
+// bytes at a time.
+inline const char* SkipSpaces(const char* at, const char* end) {
+  for (;;) {
+    if (end - at < 16) {
+      while (at < end && *at == ' ') ++at;
+      return at;
+    }
+    const uint32_t others = internal::NonSpaceMask16(at);
+    if (others != 0) return at + __builtin_ctz(others);
+    at += 16;
+  }
+}
+
 // Every value is read into a fresh null value (a new list element, a new member or the root).
 // Optimization: the result is constructed in its place instead of being assigned, which skips the
 // assignment's checks and the temporary's destruction.
@@ -221,20 +235,7 @@ void JsonParser::SkipWhitespaceAndComments() {
   while (at < end_) {
     const char c = *at;
     if (c == ' ') {
-      // Indentation runs of spaces sixteen bytes at a time.
-      ++at;
-      for (;;) {
-        if (end_ - at < 16) {
-          while (at < end_ && *at == ' ') ++at;
-          break;
-        }
-        const uint32_t others = internal::NonSpaceMask16(at);
-        if (others != 0) {
-          at += __builtin_ctz(others);
-          break;
-        }
-        at += 16;
-      }
+      at = SkipSpaces(at + 1, end_);
     } else if (c == '\n' || c == '\r') {
       last_line_break_ = at - start_;
       // CR LF is one line break.
@@ -295,6 +296,18 @@ JsonParser::Token JsonParser::NextToken() {
 }
 
 JsonParser::Token JsonParser::NextTokenAfterSpace() {
+  if (cursor_ < end_ && *cursor_ == '\n' && !(cursor_ > start_ && cursor_[-1] == '\r')) {
+    // Optimization: a line break and the indentation after it, the layout of most written
+    // documents, counted as the skipper below counts them.
+    last_line_break_ = cursor_ - start_;
+    ++line_;
+    const char* const at = SkipSpaces(cursor_ + 1, end_);
+    cursor_ = at;
+    if (at<end_&& static_cast<uint8_t>(*at)> ' ' && *at != '/') return TokenAt();
+    SkipWhitespaceAndComments();
+    if (cursor_ >= end_) return kEndOfInput;
+    return TokenAt();
+  }
   if (end_ - cursor_ >= 2 && *cursor_ == ' ' && static_cast<uint8_t>(cursor_[1]) > ' ' &&
       cursor_[1] != '/') {
     Step();  // Over a single space.
