@@ -171,16 +171,22 @@ class JsonParser::StringBuilder {
     text_.assign(view_, view_length_);
     owned_ = true;
   }
-  std::string Take() {
-    if (owned_) return std::move(text_);
-    return std::string(view_, view_length_);
-  }
-  // The same into an existing string, so a short key is written straight into its inline buffer.
+  // The same into an existing empty string, so a short key is written straight into its inline
+  // buffer (appending to an empty string is the cheapest way there).
   void TakeInto(std::string* out) {
     if (owned_) {
       *out = std::move(text_);
     } else {
-      out->assign(view_, view_length_);
+      out->append(view_, view_length_);
+    }
+  }
+  // The same as a value constructed in place at `out`, a fresh null value.
+  void TakeInto(Value* out) {
+    if (owned_) {
+      ConstructInPlace(out, std::move(text_));
+    } else {
+      // The text goes straight from the input into the value.
+      ConstructInPlace(out, StringSpan(view_, view_length_));
     }
   }
 
@@ -702,7 +708,7 @@ bool JsonParser::DecodeJsonUtf16Escape(StringBuilder* builder) {
 bool JsonParser::ParseJsonString(Value* out) {
   StringBuilder builder;
   if (!ReadJsonStringRaw(&builder)) return false;
-  ConstructInPlace(out, builder.Take());
+  builder.TakeInto(out);
   return true;
 }
 
