@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <utility>
@@ -499,9 +500,9 @@ bool JsonParser::ParseJsonList(Value* out) {
     }
   }
   std::vector<Value>& scratch = list_scratch_[level];
-  std::vector<Value> elements;
-  elements.reserve(scratch.size());
-  for (Value& element : scratch) elements.push_back(std::move(element));
+  // Built at the exact size in one step.
+  std::vector<Value> elements(std::make_move_iterator(scratch.begin()),
+                              std::make_move_iterator(scratch.end()));
   scratch.clear();
   ConstructInPlace(out, std::move(elements));
   return true;

@@ -115,7 +115,7 @@ class JsonParser {
   bool ReadHexDigits(const char* at, int count, int32_t* value) const;
   // Checks what follows a number (read by the caller's own look-ahead): only the end of a
   // container, a separator or the end of the input may.
-  bool CheckAfterNumber(Token next);
+  [[gnu::always_inline]] inline bool CheckAfterNumber(Token next);
   // Records the failure of a number beyond the largest double, at its first byte.
   bool FailOutOfRange(const char* number_begin);
   // Sorts the members of entries[0, count) by key, keeps the last of equal keys and moves them out
