@@ -439,8 +439,19 @@ ValueDictionaryEntries JsonParser::SortedMembers(ValueDictionaryEntries* entries
     members.clear();
     return sorted;
   }
-  // Larger objects: positions sorted by (key, input position), so that of equal keys the last in
-  // input order comes last and is the one kept.
+  // Larger objects: an object of a shape seen lately takes that shape's order.
+  for (const KnownShape& shape : known_shapes_) {
+    if (shape.keys.size() != count) continue;
+    size_t same = 0;
+    while (same < count && shape.keys[same] == members[same].key) ++same;
+    if (same != count) continue;
+    sorted.reserve(shape.kept_in_order.size());
+    for (uint32_t index : shape.kept_in_order) sorted.push_back(std::move(members[index]));
+    members.clear();
+    return sorted;
+  }
+  // Otherwise positions sorted by (key, input position), so that of equal keys the last in input
+  // order comes last and is the one kept.
   std::vector<MemberOrder>& order = order_scratch_;
   order.resize(count);
   for (size_t i = 0; i < count; ++i) {
@@ -462,9 +473,19 @@ ValueDictionaryEntries JsonParser::SortedMembers(ValueDictionaryEntries* entries
   for (size_t i = 0; i < count; ++i) {
     if (!repeated_by_next(i)) ++kept;
   }
+  // The shape is remembered in place of the oldest one.
+  if (known_shapes_.size() < kKnownShapes) known_shapes_.emplace_back();
+  KnownShape& shape = known_shapes_[next_known_shape_];
+  next_known_shape_ = (next_known_shape_ + 1) % kKnownShapes;
+  shape.keys.resize(count);
+  for (size_t i = 0; i < count; ++i) shape.keys[i] = members[i].key;
+  shape.kept_in_order.clear();
+  shape.kept_in_order.reserve(kept);
   sorted.reserve(kept);
   for (size_t i = 0; i < count; ++i) {
-    if (!repeated_by_next(i)) sorted.push_back(std::move(members[order[i].index]));
+    if (repeated_by_next(i)) continue;
+    shape.kept_in_order.push_back(order[i].index);
+    sorted.push_back(std::move(members[order[i].index]));
   }
   members.clear();
   return sorted;

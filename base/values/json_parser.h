@@ -158,6 +158,16 @@ class JsonParser {
     uint32_t index;
   };
   std::vector<MemberOrder> order_scratch_;
+  // The last few large objects' shapes: their keys in input order and, in key order, the input
+  // positions of the members kept. Objects of one shape (records of one kind) recur in most
+  // documents and are put in order from here without sorting again.
+  struct KnownShape {
+    std::vector<std::string> keys;
+    std::vector<uint32_t> kept_in_order;
+  };
+  static constexpr size_t kKnownShapes = 4;
+  std::vector<KnownShape> known_shapes_;
+  size_t next_known_shape_ = 0;
 };
 
 }  // namespace base

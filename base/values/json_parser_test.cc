@@ -4,11 +4,13 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -304,6 +306,75 @@ TEST(JsonParserTest, LargeObjectsKeepTheLastDuplicate) {
 // Large objects whose keys share their first eight bytes, are prefixes of one another, hold a
 // zero byte or bytes above 0x7f: the order is the byte-wise one (unsigned, shorter first) and of
 // equal keys the last in the text is kept, as a sorted map with the last write winning has them.
+// Large objects of one shape recur (records of one kind) and are put in order the way the last
+// object of that shape was. Every object must still come out as a map of its own members would
+// have it: the same keys in another order, the same number of other keys, one key changed, a
+// duplicate added or moved, and more shapes than are remembered, each coming back in turn.
+TEST(JsonParserTest, RecurringLargeObjectShapesEachKeepTheirOwnMembers) {
+  std::vector<std::vector<std::string>> shapes;
+  std::vector<std::string> base_keys;
+  for (int i = 0; i < 24; ++i) base_keys.push_back("key" + std::to_string((i * 7) % 24));
+  shapes.push_back(base_keys);
+  std::vector<std::string> reversed(base_keys.rbegin(), base_keys.rend());
+  shapes.push_back(reversed);
+  std::vector<std::string> one_changed = base_keys;
+  one_changed[23] = "other";
+  shapes.push_back(one_changed);
+  std::vector<std::string> with_duplicate = base_keys;
+  with_duplicate[5] = with_duplicate[17];
+  shapes.push_back(with_duplicate);
+  std::vector<std::string> duplicate_moved = base_keys;
+  duplicate_moved[6] = duplicate_moved[17];
+  shapes.push_back(duplicate_moved);
+  std::vector<std::string> shorter(base_keys.begin(), base_keys.begin() + 20);
+  shapes.push_back(shorter);
+  for (int extra = 0; extra < 4; ++extra) {
+    std::vector<std::string> shape = base_keys;
+    for (std::string& key : shape) key += "_" + std::to_string(extra);
+    shapes.push_back(shape);
+  }
+  // Each shape twice in a row, then all of them again in order, then in reverse.
+  std::vector<size_t> sequence;
+  for (size_t i = 0; i < shapes.size(); ++i) sequence.insert(sequence.end(), {i, i});
+  for (size_t i = 0; i < shapes.size(); ++i) sequence.push_back(i);
+  for (size_t i = shapes.size(); i > 0; --i) sequence.push_back(i - 1);
+
+  std::string text = "[";
+  std::vector<std::map<std::string, int>> expected;
+  int next_value = 0;
+  for (size_t shape : sequence) {
+    std::map<std::string, int>& members = expected.emplace_back();
+    text += expected.size() > 1 ? ",{" : "{";
+    for (size_t i = 0; i < shapes[shape].size(); ++i) {
+      const std::string& key = shapes[shape][i];
+      members[key] = next_value;
+      text += (i > 0 ? ",\"" : "\"") + key + "\":" + std::to_string(next_value++);
+    }
+    text += "}";
+  }
+  text += "]";
+  JsonParser parser(0);
+  std::unique_ptr<Value> value = parser.Parse(text);
+  ASSERT_NE(value, nullptr) << parser.error_code();
+  const ValueList* list = nullptr;
+  ASSERT_TRUE(value->AsList(&list));
+  ASSERT_EQ(list->size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("object " + std::to_string(i) + " of shape " + std::to_string(sequence[i]));
+    const ValueDictionary* dictionary = nullptr;
+    ASSERT_TRUE((list->begin() + static_cast<std::ptrdiff_t>(i))->AsDictionary(&dictionary));
+    ASSERT_EQ(dictionary->size(), expected[i].size());
+    auto want = expected[i].begin();
+    for (const ValueDictionaryEntry& entry : *dictionary) {
+      int32_t read = -1;
+      EXPECT_EQ(entry.key, want->first);
+      EXPECT_TRUE(entry.value.AsInteger(&read));
+      EXPECT_EQ(read, want->second) << entry.key;
+      ++want;
+    }
+  }
+}
+
 TEST(JsonParserTest, LargeObjectsOrderKeysThatShareLongPrefixes) {
   const char* const kKeys[] = {
       "prefixed_b",
