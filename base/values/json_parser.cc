@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "base/text/double_conversion.h"
@@ -39,6 +41,22 @@ using internal::LoadWord;
 inline uint64_t StringStopBytes(uint64_t word) {
   return internal::BytesEqualTo(word, '"') | internal::BytesEqualTo(word, '\\') |
          (word & kHighBits);
+}
+
+// The length of the well-formed two- or three-byte sequence at `at` when it stands for an
+// interchange character, else 0. Optimization: the leads whose every sequence is such a character
+// (C2..DF, E1..EC, EE) need only the continuation bytes checked.
+inline int PlainSequenceLength(const char* at, const char* end) {
+  const uint8_t lead = static_cast<uint8_t>(at[0]);
+  const auto continuation = [](char byte) { return (static_cast<uint8_t>(byte) & 0xC0) == 0x80; };
+  if (lead >= 0xC2 && lead <= 0xDF) return end - at >= 2 && continuation(at[1]) ? 2 : 0;
+  if (((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE) && end - at >= 3 && continuation(at[1]) &&
+      continuation(at[2])) {
+    return 3;
+  }
+  uint32_t decoded = 0;
+  const int sequence = DecodeShortUtf8Sequence(at, end, &decoded);
+  return sequence != 0 && IsInterchangeCodePoint(decoded) ? sequence : 0;
 }
 
 // The first eight bytes of a key as a big-endian number, zero-padded when the key is shorter.
@@ -75,6 +93,29 @@ struct TokenTable {
   uint8_t token[256];
 };
 constexpr TokenTable kTokenOfByte;
+
+// The first byte at or after `at` that is not a space. Optimization: indentation runs sixteen
+// bytes at a time.
+inline const char* SkipSpaces(const char* at, const char* end) {
+  for (;;) {
+    if (end - at < 16) {
+      while (at < end && *at == ' ') ++at;
+      return at;
+    }
+    const uint32_t others = internal::NonSpaceMask16(at);
+    if (others != 0) return at + __builtin_ctz(others);
+    at += 16;
+  }
+}
+
+// Every value is read into a fresh null value (a new list element, a new member or the root).
+// Optimization: the result is constructed in its place instead of being assigned, which skips the
+// assignment's checks and the temporary's destruction.
+template <typename... Arguments>
+inline void ConstructInPlace(Value* out, Arguments&&... arguments) {
+  out->~Value();
+  new (out) Value(std::forward<Arguments>(arguments)...);
+}
 
 // Keeps the depth count right on every way out of a container.
 class DepthScope {
@@ -131,16 +172,22 @@ class JsonParser::StringBuilder {
     text_.assign(view_, view_length_);
     owned_ = true;
   }
-  std::string Take() {
-    if (owned_) return std::move(text_);
-    return std::string(view_, view_length_);
-  }
-  // The same into an existing string, so a short key is written straight into its inline buffer.
+  // The same into an existing empty string, so a short key is written straight into its inline
+  // buffer (appending to an empty string is the cheapest way there).
   void TakeInto(std::string* out) {
     if (owned_) {
       *out = std::move(text_);
     } else {
-      out->assign(view_, view_length_);
+      out->append(view_, view_length_);
+    }
+  }
+  // The same as a value constructed in place at `out`, a fresh null value.
+  void TakeInto(Value* out) {
+    if (owned_) {
+      ConstructInPlace(out, std::move(text_));
+    } else {
+      // The text goes straight from the input into the value.
+      ConstructInPlace(out, StringSpan(view_, view_length_));
     }
   }
 
@@ -152,7 +199,7 @@ class JsonParser::StringBuilder {
 };
 
 bool JsonParser::Fail(int32_t code, int adjust) {
-  return FailAtColumn(code, index_ - last_line_break_ + adjust);
+  return FailAtColumn(code, (cursor_ - start_) - last_line_break_ + adjust);
 }
 
 bool JsonParser::FailAtColumn(int32_t code, int64_t column) {
@@ -165,13 +212,11 @@ bool JsonParser::FailAtColumn(int32_t code, int64_t column) {
 std::unique_ptr<Value> JsonParser::Parse(StringSpan text) {
   start_ = cursor_ = text.data();
   end_ = start_ + text.size();
-  index_ = 0;
   line_ = 1;
   last_line_break_ = 0;
   error_code_ = error_line_ = error_column_ = 0;
   if (text.size() >= 3 && memcmp(start_, "\xEF\xBB\xBF", 3) == 0) {
     cursor_ += 3;
-    index_ = 3;
   }
   for (std::vector<Value>& elements : list_scratch_) elements.clear();
   for (ValueDictionaryEntries& members : member_scratch_) members.clear();
@@ -191,35 +236,29 @@ std::unique_ptr<Value> JsonParser::Parse(StringSpan text) {
 }
 
 void JsonParser::SkipWhitespaceAndComments() {
-  while (cursor_ < end_) {
-    char c = *cursor_;
+  // Optimization: one local pointer while skipping; the cursor is brought up to it once, and
+  // before a comment, whose skipper moves it itself.
+  const char* at = cursor_;
+  while (at < end_) {
+    const char c = *at;
     if (c == ' ') {
-      // Optimization: indentation runs of spaces eight bytes at a time.
-      while (end_ - cursor_ >= 8) {
-        const uint64_t others = LoadWord(cursor_) ^ (kOnes * ' ');
-        if (others != 0) {
-          const int64_t run = __builtin_ctzll(others) / 8;
-          cursor_ += run;
-          index_ += run;
-          break;
-        }
-        cursor_ += 8;
-        index_ += 8;
-      }
-      if (cursor_ < end_ && *cursor_ == ' ') Step();
-    } else if (c == '\t') {
-      Step();
-    } else if (c == '\r' || c == '\n') {
-      last_line_break_ = index_;
+      at = SkipSpaces(at + 1, end_);
+    } else if (c == '\n' || c == '\r') {
+      last_line_break_ = at - start_;
       // CR LF is one line break.
-      if (!(c == '\n' && cursor_ > start_ && cursor_[-1] == '\r')) ++line_;
-      Step();
+      if (!(c == '\n' && at > start_ && at[-1] == '\r')) ++line_;
+      ++at;
+    } else if (c == '\t') {
+      ++at;
     } else if (c == '/') {
+      cursor_ = at;
       if (!SkipComment()) return;
+      at = cursor_;
     } else {
-      return;
+      break;
     }
   }
+  cursor_ = at;
 }
 
 bool JsonParser::SkipComment() {
@@ -246,24 +285,44 @@ bool JsonParser::SkipComment() {
   return false;  // Not a comment; the '/' stays consumed.
 }
 
-JsonParser::Token JsonParser::NextToken() {
-  // Optimization: most tokens follow their separator directly or after one space; the skipper
-  // runs only when the byte at the cursor can start white space or a comment.
-  if (cursor_<end_&& static_cast<uint8_t>(*cursor_)> ' ' && *cursor_ != '/') {
-    // On the token.
-  } else if (end_ - cursor_ >= 2 && *cursor_ == ' ' && static_cast<uint8_t>(cursor_[1]) > ' ' &&
-             cursor_[1] != '/') {
-    Step();  // Over a single space.
-  } else {
-    SkipWhitespaceAndComments();
-    if (cursor_ >= end_) return kEndOfInput;
-  }
+JsonParser::Token JsonParser::TokenAt() const {
   static_assert(kObjectBegin == 0 && kObjectEnd == 1 && kListBegin == 2 && kListEnd == 3 &&
                     kString == 4 && kNumber == 5 && kTrue == 6 && kFalse == 7 && kNull == 8 &&
                     kListSeparator == 9 && kPairSeparator == 10 &&
                     kInvalid == TokenTable::kTokenInvalid,
                 "the byte table holds the token numbers");
   return static_cast<Token>(kTokenOfByte.token[static_cast<uint8_t>(*cursor_)]);
+}
+
+JsonParser::Token JsonParser::NextToken() {
+  // Optimization: most tokens follow their separator directly or after one space; the skipper
+  // runs only when the byte at the cursor can start white space or a comment. This part is
+  // inlined into every caller; the rest is out of line.
+  if (cursor_<end_&& static_cast<uint8_t>(*cursor_)> ' ' && *cursor_ != '/') return TokenAt();
+  return NextTokenAfterSpace();
+}
+
+JsonParser::Token JsonParser::NextTokenAfterSpace() {
+  if (cursor_ < end_ && *cursor_ == '\n' && !(cursor_ > start_ && cursor_[-1] == '\r')) {
+    // Optimization: a line break and the indentation after it, the layout of most written
+    // documents, counted as the skipper below counts them.
+    last_line_break_ = cursor_ - start_;
+    ++line_;
+    const char* const at = SkipSpaces(cursor_ + 1, end_);
+    cursor_ = at;
+    if (at<end_&& static_cast<uint8_t>(*at)> ' ' && *at != '/') return TokenAt();
+    SkipWhitespaceAndComments();
+    if (cursor_ >= end_) return kEndOfInput;
+    return TokenAt();
+  }
+  if (end_ - cursor_ >= 2 && *cursor_ == ' ' && static_cast<uint8_t>(cursor_[1]) > ' ' &&
+      cursor_[1] != '/') {
+    Step();  // Over a single space.
+  } else {
+    SkipWhitespaceAndComments();
+    if (cursor_ >= end_) return kEndOfInput;
+  }
+  return TokenAt();
 }
 
 bool JsonParser::ParseToken(Token token, Value* out) {
@@ -335,7 +394,7 @@ bool JsonParser::ParseJsonObject(Value* out) {
       return Fail(kJsonSyntaxError, 0);
     }
   }
-  *out = Value(SortedMembers(&member_scratch_[level]));
+  ConstructInPlace(out, SortedMembers(&member_scratch_[level]));
   return true;
 }
 
@@ -380,8 +439,19 @@ ValueDictionaryEntries JsonParser::SortedMembers(ValueDictionaryEntries* entries
     members.clear();
     return sorted;
   }
-  // Larger objects: positions sorted by (key, input position), so that of equal keys the last in
-  // input order comes last and is the one kept.
+  // Larger objects: an object of a shape seen lately takes that shape's order.
+  for (const KnownShape& shape : known_shapes_) {
+    if (shape.keys.size() != count) continue;
+    size_t same = 0;
+    while (same < count && shape.keys[same] == members[same].key) ++same;
+    if (same != count) continue;
+    sorted.reserve(shape.kept_in_order.size());
+    for (uint32_t index : shape.kept_in_order) sorted.push_back(std::move(members[index]));
+    members.clear();
+    return sorted;
+  }
+  // Otherwise positions sorted by (key, input position), so that of equal keys the last in input
+  // order comes last and is the one kept.
   std::vector<MemberOrder>& order = order_scratch_;
   order.resize(count);
   for (size_t i = 0; i < count; ++i) {
@@ -403,9 +473,19 @@ ValueDictionaryEntries JsonParser::SortedMembers(ValueDictionaryEntries* entries
   for (size_t i = 0; i < count; ++i) {
     if (!repeated_by_next(i)) ++kept;
   }
+  // The shape is remembered in place of the oldest one.
+  if (known_shapes_.size() < kKnownShapes) known_shapes_.emplace_back();
+  KnownShape& shape = known_shapes_[next_known_shape_];
+  next_known_shape_ = (next_known_shape_ + 1) % kKnownShapes;
+  shape.keys.resize(count);
+  for (size_t i = 0; i < count; ++i) shape.keys[i] = members[i].key;
+  shape.kept_in_order.clear();
+  shape.kept_in_order.reserve(kept);
   sorted.reserve(kept);
   for (size_t i = 0; i < count; ++i) {
-    if (!repeated_by_next(i)) sorted.push_back(std::move(members[order[i].index]));
+    if (repeated_by_next(i)) continue;
+    shape.kept_in_order.push_back(order[i].index);
+    sorted.push_back(std::move(members[order[i].index]));
   }
   members.clear();
   return sorted;
@@ -441,11 +521,11 @@ bool JsonParser::ParseJsonList(Value* out) {
     }
   }
   std::vector<Value>& scratch = list_scratch_[level];
-  std::vector<Value> elements;
-  elements.reserve(scratch.size());
-  for (Value& element : scratch) elements.push_back(std::move(element));
+  // Built at the exact size in one step.
+  std::vector<Value> elements(std::make_move_iterator(scratch.begin()),
+                              std::make_move_iterator(scratch.end()));
   scratch.clear();
-  *out = Value(std::move(elements));
+  ConstructInPlace(out, std::move(elements));
   return true;
 }
 
@@ -453,6 +533,7 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
   if (cursor_ >= end_ || *cursor_ != '"') return (Fail(kJsonUnexpectedToken, 1));
   if (Remaining() < 2) return (Fail(kJsonSyntaxError, 1));
   Step();
+  index_ = cursor_ - start_;
   builder->Start(cursor_);
   if (*cursor_ == '"') return true;
 
@@ -460,14 +541,25 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
   // The first time round, the content byte and a closing quote must both fit.
   bool first = true;
   while (first ? index_ + 1 < length : index_ < length) {
-    if (!first) {
-      // Optimization: plain ASCII runs eight bytes at a time, and the well-formed two- and
-      // three-byte sequences between them, up to the next quote, backslash or other sequence,
+    first = false;
+    {
+      // Optimization: plain ASCII runs sixteen or eight bytes at a time, and the well-formed two-
+      // and three-byte sequences between them, up to the next quote, backslash or other sequence,
       // which the byte step below handles.
       const char* run = start_ + index_;
       const char* at = run;
       for (;;) {
-        while (end_ - at >= 8) {
+        bool stopped = false;
+        while (end_ - at >= 16) {
+          const uint32_t stops = internal::StringStopMask16(at);
+          if (stops != 0) {
+            at += __builtin_ctz(stops);
+            stopped = true;
+            break;
+          }
+          at += 16;
+        }
+        while (!stopped && end_ - at >= 8) {
           const uint64_t stops = StringStopBytes(LoadWord(at));
           if (stops != 0) {
             at += __builtin_ctzll(stops) / 8;
@@ -475,11 +567,14 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
           }
           at += 8;
         }
-        if (at >= end_ || static_cast<uint8_t>(*at) < 0x80) break;
-        uint32_t decoded = 0;
-        const int sequence = DecodeShortUtf8Sequence(at, end_, &decoded);
-        if (sequence == 0 || !IsInterchangeCodePoint(decoded)) break;
-        at += sequence;
+        // A run of well-formed multi-byte sequences, checked in one tight loop.
+        const char* const sequences = at;
+        while (at < end_ && static_cast<uint8_t>(*at) >= 0x80) {
+          const int sequence = PlainSequenceLength(at, end_);
+          if (sequence == 0) break;
+          at += sequence;
+        }
+        if (at == sequences) break;
       }
       if (at != run) {
         builder->AppendInputRun(run, static_cast<size_t>(at - run));
@@ -487,7 +582,6 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
         if (index_ >= length) break;
       }
     }
-    first = false;
     cursor_ = start_ + index_;
     uint8_t byte = static_cast<uint8_t>(*cursor_);
     ++index_;
@@ -591,7 +685,7 @@ bool JsonParser::ReadEscape(StringBuilder* builder) {
       if (backslash + 6 > length) {
         return (FailAtColumn(kJsonInvalidEscape, backslash + 2 - last_line_break_));
       }
-      Step();  // To the first digit; index stays one ahead.
+      StepInString();  // To the first digit; index stays one ahead.
       if (!DecodeJsonUtf16Escape(builder)) {
         return (FailAtColumn(kJsonInvalidEscape, index_ - last_line_break_ - 1));
       }
@@ -616,11 +710,11 @@ bool JsonParser::DecodeJsonUtf16Escape(StringBuilder* builder) {
   // A lead surrogate must be followed by an escaped trail surrogate.
   if (unit >= 0xDC00) return false;
   if (Remaining() < 7) return false;
-  Step();
+  StepInString();
   if (*cursor_ != '\\') return false;
-  Step();
+  StepInString();
   if (*cursor_ != 'u') return false;
-  Step();
+  StepInString();
   int32_t trail = 0;
   if (!ReadHexDigits(cursor_, 4, &trail)) return false;
   cursor_ += 3;
@@ -636,7 +730,7 @@ bool JsonParser::DecodeJsonUtf16Escape(StringBuilder* builder) {
 bool JsonParser::ParseJsonString(Value* out) {
   StringBuilder builder;
   if (!ReadJsonStringRaw(&builder)) return false;
-  *out = Value(builder.Take());
+  builder.TakeInto(out);
   return true;
 }
 
@@ -654,10 +748,7 @@ bool JsonParser::ParseJsonNumber(Value* out) {
   int64_t exponent = 0;
   bool truncated = false;
   const char* at = cursor_;
-  auto advance_to = [this](const char* to) {
-    index_ += to - cursor_;
-    cursor_ = to;
-  };
+  auto advance_to = [this](const char* to) { cursor_ = to; };
 
   const char* digits = at;
   // Optimization: eight digits at once when the first is not a zero (so all are significant).
@@ -731,14 +822,13 @@ bool JsonParser::ParseJsonNumber(Value* out) {
   // On the number's last byte, as for every value. What may follow a number is checked by the
   // caller's own look-ahead (CheckAfterNumber), which reads the same bytes once.
   cursor_ = number_end - 1;
-  --index_;
 
   // Integers that fit are 32-bit integer values.
   if (integral && short_integer) {
     const int64_t magnitude = static_cast<int64_t>(significand);
     if (magnitude <=
         static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + (negative ? 1 : 0)) {
-      *out = Value(static_cast<int32_t>(negative ? -magnitude : magnitude));
+      ConstructInPlace(out, static_cast<int32_t>(negative ? -magnitude : magnitude));
       return true;
     }
   }
@@ -752,10 +842,10 @@ bool JsonParser::ParseJsonNumber(Value* out) {
     ParseDouble(StringSpan(number_begin, static_cast<uint64_t>(number_end - number_begin)), &value);
     errno = saved_errno;
     if (!std::isfinite(value)) return FailOutOfRange(number_begin);
-    *out = Value(value);
+    ConstructInPlace(out, value);
     return true;
   }
-  *out = Value(negative ? -value : value);
+  ConstructInPlace(out, negative ? -value : value);
   return true;
 }
 
@@ -763,13 +853,11 @@ bool JsonParser::FailOutOfRange(const char* number_begin) {
   // A bad byte after the number is reported first, as everywhere else: look ahead, then undo the
   // look-ahead completely (line count included).
   const char* const saved_cursor = cursor_;
-  const int64_t saved_index = index_;
   const int64_t saved_line = line_;
   const int64_t saved_line_break = last_line_break_;
   Step();
   if (!CheckAfterNumber(NextToken())) return false;
   cursor_ = saved_cursor;
-  index_ = saved_index;
   line_ = saved_line;
   last_line_break_ = saved_line_break;
   return FailAtColumn(kJsonNumberOutOfRange, (number_begin - start_) - last_line_break_ + 1);
@@ -796,16 +884,15 @@ bool JsonParser::ParseJsonLiteral(Value* out) {
     return Fail(kJsonSyntaxError, 1);
   }
   cursor_ += length - 1;
-  index_ += length - 1;
   switch (*word) {
     case 't':
-      *out = Value(true);
+      ConstructInPlace(out, true);
       return true;
     case 'f':
-      *out = Value(false);
+      ConstructInPlace(out, false);
       return true;
   }
-  *out = Value();
+  ConstructInPlace(out);
   return true;
 }
 

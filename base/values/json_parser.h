@@ -93,7 +93,10 @@ class JsonParser {
   class StringBuilder;
 
   // Skips white space and comments and classifies the byte at the cursor without consuming it.
-  Token NextToken();
+  [[gnu::always_inline]] inline Token NextToken();
+  Token NextTokenAfterSpace();
+  // The token that the byte at the cursor starts.
+  [[gnu::always_inline]] inline Token TokenAt() const;
   void SkipWhitespaceAndComments();
   bool SkipComment();
 
@@ -112,14 +115,16 @@ class JsonParser {
   bool ReadHexDigits(const char* at, int count, int32_t* value) const;
   // Checks what follows a number (read by the caller's own look-ahead): only the end of a
   // container, a separator or the end of the input may.
-  bool CheckAfterNumber(Token next);
+  [[gnu::always_inline]] inline bool CheckAfterNumber(Token next);
   // Records the failure of a number beyond the largest double, at its first byte.
   bool FailOutOfRange(const char* number_begin);
   // Sorts the members of entries[0, count) by key, keeps the last of equal keys and moves them out
   // into an exactly sized vector.
   ValueDictionaryEntries SortedMembers(ValueDictionaryEntries* entries);
 
-  void Step() {
+  void Step() { ++cursor_; }
+  // Inside a string the index moves with the cursor, one byte ahead of it.
+  void StepInString() {
     ++cursor_;
     ++index_;
   }
@@ -133,7 +138,8 @@ class JsonParser {
   const char* start_ = nullptr;
   const char* cursor_ = nullptr;
   const char* end_ = nullptr;
-  // Offset of the reading position from start_ (inside strings one byte ahead of cursor_).
+  // Inside a string, the offset from start_ of the next byte to read (one byte ahead of cursor_);
+  // elsewhere the reading position is the cursor alone.
   int64_t index_ = 0;
   int depth_ = 0;
   int64_t line_ = 0;
@@ -152,6 +158,16 @@ class JsonParser {
     uint32_t index;
   };
   std::vector<MemberOrder> order_scratch_;
+  // The last few large objects' shapes: their keys in input order and, in key order, the input
+  // positions of the members kept. Objects of one shape (records of one kind) recur in most
+  // documents and are put in order from here without sorting again.
+  struct KnownShape {
+    std::vector<std::string> keys;
+    std::vector<uint32_t> kept_in_order;
+  };
+  static constexpr size_t kKnownShapes = 4;
+  std::vector<KnownShape> known_shapes_;
+  size_t next_known_shape_ = 0;
 };
 
 }  // namespace base

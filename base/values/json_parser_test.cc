@@ -4,11 +4,13 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,14 @@ TEST(JsonParserTest, ErrorsWithLineAndColumn) {
       {"\"\xED\xA0\x80\"", 0, kJsonUnsupportedEncoding, 1, 5},  // An encoded surrogate.
       {"\"\xEF\xB7\x90\"", 0, kJsonUnsupportedEncoding, 1, 5},  // A non-character.
       {"{\"\xFF\":1}", 0, kJsonUnsupportedEncoding, 1, 4},
+      // Leads followed by too few continuation bytes, alone and after a plain run.
+      {"\"\xE1\x80\x41\"", 0, kJsonUnsupportedEncoding, 1, 4},
+      {"\"\xE1\x41\x80\"", 0, kJsonUnsupportedEncoding, 1, 3},
+      {"\"\xEC\x80\"", 0, kJsonUnsupportedEncoding, 1, 4},
+      {"\"\xEE\x80\xC0\"", 0, kJsonUnsupportedEncoding, 1, 4},
+      {"\"\xC2\x41\"", 0, kJsonUnsupportedEncoding, 1, 3},
+      {"\"abcdefghijklmnopqrstuvw\xE1\x80\x41\"", 0, kJsonUnsupportedEncoding, 1, 27},
+      {"\"abcdefghijklmnopqrstuvw\xDF\xC0\"", 0, kJsonUnsupportedEncoding, 1, 26},
   };
   for (const ErrorCase& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
@@ -162,6 +172,109 @@ TEST(JsonParserTest, ReadsValues) {
   }
 }
 
+// Strings and white space are scanned in blocks: what a sequence reads as, and where an error in
+// it is reported, must not depend on where the sequence falls in a block. Each sequence is read
+// alone, then after every length of plain run up to a few blocks (and before another run); the
+// result must be the lone result with the run around it, and an error column must move by the
+// run's length.
+TEST(JsonParserTest, ResultsDoNotDependOnWhereASequenceFallsInABlock) {
+  const std::string kSequences[] = {
+      "\xC3\xA9",          // Two bytes.
+      "\xE3\x81\x82",      // Three bytes, a lead whose every sequence is a character.
+      "\xEE\x80\x80",      // Likewise, the private-use lead.
+      "\xE0\xA0\x80",      // Three bytes whose lead needs the second byte checked.
+      "\xEF\xBF\xBD",      // The replacement character itself.
+      "\xF0\x9F\x98\x80",  // Four bytes.
+      "\\n",               // Escapes.
+      "\\u00e9",
+      "\\\"",
+      "\xFF",          // Never valid.
+      "\xC3",          // A lead without its continuation.
+      "\xC3\x41",      // A lead followed by ASCII.
+      "\xE1\x41\x41",  // Likewise for a lead whose sequences are all characters.
+      "\xE1\x80",      // A sequence cut short by the closing quote.
+      "\xE0\x80\x80",  // Overlong.
+      "\xED\xA0\x80",  // An encoded surrogate.
+      "\xEF\xB7\x90",  // Non-characters.
+      "\xEF\xBF\xBE",
+      "\xC0\x80",
+  };
+  for (int32_t options : {0, static_cast<int32_t>(kJsonReplaceInvalidCharacters)}) {
+    for (const std::string& sequence : kSequences) {
+      JsonParser alone_parser(options);
+      std::unique_ptr<Value> alone = alone_parser.Parse("\"" + sequence + "\"");
+      std::string alone_text;
+      if (alone) {
+        ASSERT_TRUE(alone->AsString(&alone_text));
+      }
+      for (size_t before = 0; before <= 40; ++before) {
+        for (size_t after : {size_t{0}, size_t{1}, size_t{17}}) {
+          SCOPED_TRACE(testing::PrintToString(sequence) + " options " + std::to_string(options) +
+                       " after " + std::to_string(before) + " and before " + std::to_string(after) +
+                       " plain bytes");
+          const std::string run(before, 'a');
+          const std::string tail(after, 'b');
+          JsonParser parser(options);
+          std::unique_ptr<Value> value = parser.Parse("\"" + run + sequence + tail + "\"");
+          ASSERT_EQ(value != nullptr, alone != nullptr);
+          if (value) {
+            std::string text;
+            ASSERT_TRUE(value->AsString(&text));
+            EXPECT_EQ(text, run + alone_text + tail);
+          } else {
+            EXPECT_EQ(parser.error_code(), alone_parser.error_code());
+            EXPECT_EQ(parser.error_line(), 1);
+            EXPECT_EQ(parser.error_column(),
+                      alone_parser.error_column() + static_cast<int32_t>(before));
+          }
+        }
+      }
+    }
+  }
+}
+
+// Line breaks and the indentation after them, of every length across a few blocks: an error on
+// the next line is reported after the indentation, and comments and tabs after it still count.
+TEST(JsonParserTest, IndentationOfAnyLengthIsCountedExactly) {
+  for (const std::string& line_break :
+       {std::string("\n"), std::string("\r\n"), std::string("\r")}) {
+    for (int spaces = 0; spaces <= 40; ++spaces) {
+      SCOPED_TRACE(testing::PrintToString(line_break) + " and " + std::to_string(spaces) +
+                   " spaces");
+      const std::string indentation(static_cast<size_t>(spaces), ' ');
+      const struct {
+        std::string text;
+        int32_t code;
+        int32_t line;
+        int32_t column;
+      } kCases[] = {
+          {"[1," + line_break + indentation + "x]", kJsonUnexpectedToken, 2, spaces + 2},
+          {"[1," + line_break + line_break + indentation + "2,]", kJsonTrailingComma, 3,
+           spaces + 4},
+          {"[1," + line_break + indentation + "/* c */ \tx]", kJsonUnexpectedToken, 2, spaces + 11},
+          {"{\"a\":" + line_break + indentation + "1" + line_break + indentation + "x}",
+           kJsonSyntaxError, 3, spaces + 2},
+      };
+      for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        JsonParser parser(0);
+        EXPECT_EQ(parser.Parse(c.text), nullptr);
+        EXPECT_EQ(parser.error_code(), c.code);
+        EXPECT_EQ(parser.error_line(), c.line);
+        EXPECT_EQ(parser.error_column(), c.column);
+      }
+      JsonParser parser(0);
+      std::unique_ptr<Value> value =
+          parser.Parse("{" + line_break + indentation + "\"a\": [" + line_break + indentation +
+                       "1," + line_break + indentation + "2" + line_break + "]}");
+      ASSERT_NE(value, nullptr);
+      std::string json;
+      EXPECT_TRUE(JsonWriter::WriteDefault(*value, &json));
+      EXPECT_EQ(json, "{\"a\":[1,2]}");
+    }
+  }
+}
+
 // Objects too large for the small sort: keys come out in order, and of duplicates the last in
 // the text is kept, wherever they stand.
 TEST(JsonParserTest, LargeObjectsKeepTheLastDuplicate) {
@@ -193,6 +306,75 @@ TEST(JsonParserTest, LargeObjectsKeepTheLastDuplicate) {
 // Large objects whose keys share their first eight bytes, are prefixes of one another, hold a
 // zero byte or bytes above 0x7f: the order is the byte-wise one (unsigned, shorter first) and of
 // equal keys the last in the text is kept, as a sorted map with the last write winning has them.
+// Large objects of one shape recur (records of one kind) and are put in order the way the last
+// object of that shape was. Every object must still come out as a map of its own members would
+// have it: the same keys in another order, the same number of other keys, one key changed, a
+// duplicate added or moved, and more shapes than are remembered, each coming back in turn.
+TEST(JsonParserTest, RecurringLargeObjectShapesEachKeepTheirOwnMembers) {
+  std::vector<std::vector<std::string>> shapes;
+  std::vector<std::string> base_keys;
+  for (int i = 0; i < 24; ++i) base_keys.push_back("key" + std::to_string((i * 7) % 24));
+  shapes.push_back(base_keys);
+  std::vector<std::string> reversed(base_keys.rbegin(), base_keys.rend());
+  shapes.push_back(reversed);
+  std::vector<std::string> one_changed = base_keys;
+  one_changed[23] = "other";
+  shapes.push_back(one_changed);
+  std::vector<std::string> with_duplicate = base_keys;
+  with_duplicate[5] = with_duplicate[17];
+  shapes.push_back(with_duplicate);
+  std::vector<std::string> duplicate_moved = base_keys;
+  duplicate_moved[6] = duplicate_moved[17];
+  shapes.push_back(duplicate_moved);
+  std::vector<std::string> shorter(base_keys.begin(), base_keys.begin() + 20);
+  shapes.push_back(shorter);
+  for (int extra = 0; extra < 4; ++extra) {
+    std::vector<std::string> shape = base_keys;
+    for (std::string& key : shape) key += "_" + std::to_string(extra);
+    shapes.push_back(shape);
+  }
+  // Each shape twice in a row, then all of them again in order, then in reverse.
+  std::vector<size_t> sequence;
+  for (size_t i = 0; i < shapes.size(); ++i) sequence.insert(sequence.end(), {i, i});
+  for (size_t i = 0; i < shapes.size(); ++i) sequence.push_back(i);
+  for (size_t i = shapes.size(); i > 0; --i) sequence.push_back(i - 1);
+
+  std::string text = "[";
+  std::vector<std::map<std::string, int>> expected;
+  int next_value = 0;
+  for (size_t shape : sequence) {
+    std::map<std::string, int>& members = expected.emplace_back();
+    text += expected.size() > 1 ? ",{" : "{";
+    for (size_t i = 0; i < shapes[shape].size(); ++i) {
+      const std::string& key = shapes[shape][i];
+      members[key] = next_value;
+      text += (i > 0 ? ",\"" : "\"") + key + "\":" + std::to_string(next_value++);
+    }
+    text += "}";
+  }
+  text += "]";
+  JsonParser parser(0);
+  std::unique_ptr<Value> value = parser.Parse(text);
+  ASSERT_NE(value, nullptr) << parser.error_code();
+  const ValueList* list = nullptr;
+  ASSERT_TRUE(value->AsList(&list));
+  ASSERT_EQ(list->size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("object " + std::to_string(i) + " of shape " + std::to_string(sequence[i]));
+    const ValueDictionary* dictionary = nullptr;
+    ASSERT_TRUE((list->begin() + static_cast<std::ptrdiff_t>(i))->AsDictionary(&dictionary));
+    ASSERT_EQ(dictionary->size(), expected[i].size());
+    auto want = expected[i].begin();
+    for (const ValueDictionaryEntry& entry : *dictionary) {
+      int32_t read = -1;
+      EXPECT_EQ(entry.key, want->first);
+      EXPECT_TRUE(entry.value.AsInteger(&read));
+      EXPECT_EQ(read, want->second) << entry.key;
+      ++want;
+    }
+  }
+}
+
 TEST(JsonParserTest, LargeObjectsOrderKeysThatShareLongPrefixes) {
   const char* const kKeys[] = {
       "prefixed_b",

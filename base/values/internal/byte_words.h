@@ -1,17 +1,23 @@
-// Eight-byte scanning helpers for the JSON reader and writer: a word of text is loaded at once and
-// the bytes that end a plain run are found with a few integer operations.
+// Eight- and sixteen-byte scanning helpers for the JSON reader and writer: a word of text is
+// loaded at once and the bytes that end a plain run are found with a few integer operations.
 //
 //   const uint64_t stops = BytesEqualTo(LoadWord(at), '"') | (LoadWord(at) & kHighBits);
 //   if (stops != 0) at += __builtin_ctzll(stops) / 8;   // the first such byte
+//   const uint32_t others = NonSpaceMask16(at);          // bit i: at[i] is not a space
 //
-// Every result marks a byte with its high bit. Only the lowest marked byte is exact (a borrow may
-// mark bytes above it), which is all the callers use. Plain functions; any thread.
+// The eight-byte results mark a byte with its high bit; only the lowest marked byte is exact (a
+// borrow may mark bytes above it), which is all the callers use. The sixteen-byte masks are exact
+// for every byte. Plain functions; any thread.
 
 #ifndef BASE_VALUES_INTERNAL_BYTE_WORDS_H_
 #define BASE_VALUES_INTERNAL_BYTE_WORDS_H_
 
 #include <stdint.h>
 #include <string.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace base::internal {
 
@@ -53,6 +59,56 @@ constexpr uint32_t EightDigitsValue(uint64_t word) {
          32;
   return static_cast<uint32_t>(word);
 }
+
+// Sixteen-byte forms: a bit mask with bit i set for byte at[i], exact for every byte (the lowest
+// set bit is the first such byte). The word forms work everywhere; SSE2, where the machine has
+// it, gives the same masks in fewer instructions.
+
+// Bit i for each byte i of the word whose high bit is set in `marks` (no other bits set).
+inline uint32_t CompressHighBits(uint64_t marks) {
+  return static_cast<uint32_t>(((marks >> 7) * 0x0102040810204080ull) >> 56);
+}
+
+// Bit i for each byte i equal to `byte`, exact for every byte: a byte of `word ^ pattern` is zero
+// when adding 0x7F to its low seven bits sets no high bit and its own high bit is clear.
+inline uint32_t ExactBytesEqualTo(uint64_t word, char byte) {
+  constexpr uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t x = word ^ (kOnes * static_cast<uint8_t>(byte));
+  return CompressHighBits(~(((x & kLowBits) + kLowBits) | x) & kHighBits);
+}
+
+// The bytes that are not spaces.
+inline uint32_t NonSpaceMask16Words(const char* at) {
+  return (ExactBytesEqualTo(LoadWord(at), ' ') | (ExactBytesEqualTo(LoadWord(at + 8), ' ') << 8)) ^
+         0xFFFFu;
+}
+
+// The bytes that end a plain run inside a string: a quote, a backslash or 0x80 and above.
+inline uint32_t StringStopMask16Words(const char* at) {
+  const auto half = [](uint64_t word) {
+    return ExactBytesEqualTo(word, '"') | ExactBytesEqualTo(word, '\\') |
+           CompressHighBits(word & kHighBits);
+  };
+  return half(LoadWord(at)) | (half(LoadWord(at + 8)) << 8);
+}
+
+#if defined(__SSE2__)
+inline uint32_t NonSpaceMask16(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))) ^
+         0xFFFFu;
+}
+inline uint32_t StringStopMask16(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                                     bytes);
+  return static_cast<uint32_t>(_mm_movemask_epi8(stops));
+}
+#else
+inline uint32_t NonSpaceMask16(const char* at) { return NonSpaceMask16Words(at); }
+inline uint32_t StringStopMask16(const char* at) { return StringStopMask16Words(at); }
+#endif
 
 }  // namespace base::internal
 
