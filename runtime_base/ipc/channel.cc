@@ -171,8 +171,13 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
     pending_[last_request_id_] = pending;
   }
   if (io_helps) ChangeIoReadRequests(1);
+  // Before the request leaves, so that its reply cannot wake the I/O thread.
+  if (!pump) ChangeOwnReplyReaders(1);
   if (!Write(std::unique_ptr<HostMessage>(std::move(request)))) pending->Finish(nullptr);
-  if (!pump) ReadUntilAnswered(pending.get());
+  if (!pump) {
+    ReadUntilAnswered(pending.get());
+    ChangeOwnReplyReaders(-1);
+  }
   if (pump) {
     base::LoopRun run;
     bool answered;
@@ -313,28 +318,61 @@ void Channel::StopReadingOnListener() {
   base::RefPtr<Channel> self = std::move(listener_self_);
 }
 
+void Channel::ChangeOwnReplyReaders(int change) {
+  std::lock_guard<std::mutex> hold(watch_lock_);
+  own_reply_readers_ += change;
+  if (!watching_) return;
+  const uint32_t events = WatchedEventsLocked(wanted_events_);
+  if (events == watched_events_) return;
+  // Note: when the system refuses the change the watch stays as it was, which costs only a
+  // needless wake-up of the I/O thread (or, putting reading back, is retried by the next sender
+  // and the I/O thread's next change).
+  if (remote_watch_.SetEvents(events)) watched_events_ = events;
+}
+
+uint32_t Channel::WatchedEventsLocked(uint32_t wanted) const {
+  // A hang-up or an error is still reported without reading: the pump always reports those.
+  return own_reply_readers_ > 0 ? wanted & ~kWatchReadable : wanted;
+}
+
 void Channel::UpdateWatch() {
   if (io_closed_) return;
-  const uint32_t events = (io_reads_ ? kWatchReadable : 0) | (watch_writable_ ? kWatchWritable : 0);
-  // Optimization: the watch changes only when the events do, not at every write.
-  if (watching_ && events == watched_events_) return;
+  const uint32_t wanted = (io_reads_ ? kWatchReadable : 0) | (watch_writable_ ? kWatchWritable : 0);
   DescriptorWatchPump* pump = DescriptorWatchPump::Current();
-  if (events == 0) {
-    // Nothing to read or write here: the listener's thread reads and nothing waits to go.
-    if (watching_ && pump != nullptr) pump->Unwatch(static_cast<int>(socket_.Get()));
-    watching_ = false;
-    watched_events_ = 0;
-    base::RefPtr<Channel> self = std::move(self_);
-    return;
+  const int socket = static_cast<int>(socket_.Get());
+  {
+    std::lock_guard<std::mutex> hold(watch_lock_);
+    // Optimization: the watch changes only when the events do, not at every write.
+    if (watching_ && wanted == wanted_events_) return;
+    if (wanted != 0 && pump != nullptr) {
+      const uint32_t events = WatchedEventsLocked(wanted);
+      if (pump->Watch(socket, events, this)) {
+        // A new watch has a new handle.
+        if (!watching_) remote_watch_ = pump->RemoteWatchOf(socket);
+        watching_ = true;
+        wanted_events_ = wanted;
+        watched_events_ = events;
+        // The pump holds a plain pointer: the channel keeps itself alive while it is watched.
+        if (!self_) self_ = base::RefPtr<Channel>(this);
+        return;
+      }
+    }
+    if (wanted != 0) {
+      // Closed below, which ends the watch.
+    } else {
+      // Nothing to read or write here: the listener's thread reads and nothing waits to go.
+      if (watching_ && pump != nullptr) pump->Unwatch(socket);
+      watching_ = false;
+      wanted_events_ = 0;
+      watched_events_ = 0;
+      remote_watch_ = DescriptorWatchPump::RemoteWatch();
+    }
   }
-  if (pump == nullptr || !pump->Watch(static_cast<int>(socket_.Get()), events, this)) {
+  if (wanted != 0) {
     CloseOnIo("the I/O thread cannot watch the socket");
     return;
   }
-  // The pump holds a plain pointer: the channel keeps itself alive while it is watched.
-  watching_ = true;
-  watched_events_ = events;
-  if (!self_) self_ = base::RefPtr<Channel>(this);
+  base::RefPtr<Channel> self = std::move(self_);
 }
 
 bool Channel::Write(std::unique_ptr<HostMessage> message) {
@@ -590,11 +628,15 @@ void Channel::CloseOnIo(const std::string& reason) {
   if (!reason.empty()) {
     KILN_LOG(base::kLogError) << "the channel to " << peer_name_ << " is closed: " << reason;
   }
-  if (watching_) {
-    if (DescriptorWatchPump* pump = DescriptorWatchPump::Current()) {
-      pump->Unwatch(static_cast<int>(socket_.Get()));
+  {
+    std::lock_guard<std::mutex> hold(watch_lock_);
+    if (watching_) {
+      if (DescriptorWatchPump* pump = DescriptorWatchPump::Current()) {
+        pump->Unwatch(static_cast<int>(socket_.Get()));
+      }
+      watching_ = false;
+      remote_watch_ = DescriptorWatchPump::RemoteWatch();
     }
-    watching_ = false;
   }
   // Senders that wait on the socket stop at this signal (it stays raised); nobody reads on.
   Raise(closing_signal_);
