@@ -95,7 +95,6 @@ Channel::Channel(int socket, Listener* listener, base::RefPtr<base::TaskRunner> 
   fcntl(socket, F_SETFD, FD_CLOEXEC);
   base::SetNonBlocking(socket);
   closing_signal_.Set(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  answer_signal_.Set(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
 }
 
 Channel::~Channel() = default;
@@ -119,6 +118,9 @@ struct Channel::PendingReply {
   // Set when the sender runs its loop while it waits: where to post the end of that run.
   base::RefPtr<base::TaskRunner> waiting_runner;
   base::Callback<void()> end_wait;
+  // Set when the sender waits on the socket: its thread's eventfd, raised when the request is
+  // settled. Raised under `lock`, so that once the sender has seen `done` nothing touches it.
+  int wake = -1;
 
   void Finish(std::unique_ptr<HostMessage> answer) {
     base::RefPtr<base::TaskRunner> runner;
@@ -130,6 +132,11 @@ struct Channel::PendingReply {
       reply = std::move(answer);
       runner = waiting_runner;
       end = std::move(end_wait);
+      if (wake >= 0) {
+        const uint64_t one = 1;
+        ssize_t ignored = write(wake, &one, sizeof(one));
+        (void)ignored;
+      }
     }
     ready.notify_all();
     if (runner && end) runner->PostTask(KILN_FROM_HERE, std::move(end));
@@ -157,6 +164,12 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
   auto pending = std::make_shared<PendingReply>();
   base::TaskLoop* loop = base::GetCurrentTaskLoop();
   const bool pump = (request->flags() & kPumpWhileWaitingFlag) != 0 && loop != nullptr;
+  if (!pump) {
+    // One per thread, kept for its later requests: a thread waits for one reply at a time.
+    thread_local base::OwnedOsHandle wake;
+    if (!wake.IsValid()) wake.Set(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (wake.IsValid()) pending->wake = static_cast<int>(wake.Get());
+  }
   // A sender that runs its loop reads nothing itself. When the listener's thread reads and this is
   // another thread, the reply must not wait for the listener's thread to come back to its loop:
   // the I/O thread reads as well meanwhile.
@@ -219,7 +232,6 @@ bool Channel::HandOverReply(std::unique_ptr<HostMessage>* reply) {
     pending_.erase(found);
   }
   pending->Finish(std::move(*reply));
-  WakeWaitingReaders();
   return true;
 }
 
@@ -231,7 +243,6 @@ void Channel::FailPendingReplies() {
     failed.swap(pending_);
   }
   for (auto& [id, pending] : failed) pending->Finish(nullptr);
-  WakeWaitingReaders();
 }
 
 void Channel::Close() {
@@ -504,10 +515,6 @@ void Channel::ReadAvailable() {
   if (!open) CloseOnIo(reason);
 }
 
-void Channel::WakeWaitingReaders() {
-  if (waiting_readers_.load() > 0) Raise(answer_signal_);
-}
-
 void Channel::ReadUntilAnswered(PendingReply* pending) {
   int socket;
   {
@@ -517,27 +524,24 @@ void Channel::ReadUntilAnswered(PendingReply* pending) {
   }
   std::string reason;
   for (;;) {
-    // Counted as waiting before the last look at the request: a reader that hands the reply over
-    // after that look sees the count and raises answer_signal_.
-    waiting_readers_.fetch_add(1);
     bool done;
     {
       std::lock_guard<std::mutex> answered(pending->lock);
       done = pending->done;
     }
+    // A request settled after that look raises the sender's own eventfd (each sender has its own,
+    // so that no sender takes another's wake-up). Without one the wait looks again now and then.
+    if (done) return;
     pollfd ready[3] = {{socket, POLLIN, 0},
                        {static_cast<int>(closing_signal_.Get()), POLLIN, 0},
-                       {static_cast<int>(answer_signal_.Get()), POLLIN, 0}};
-    int polled = 0;
-    if (!done) polled = poll(ready, 3, -1);
-    waiting_readers_.fetch_sub(1);
-    if (done) return;
+                       {pending->wake, POLLIN, 0}};
+    const int polled = poll(ready, pending->wake >= 0 ? 3 : 2, pending->wake >= 0 ? -1 : 10);
     if (polled < 0 && errno == EINTR) continue;
     // The channel closes (or the wait itself failed): the I/O thread settles the request.
     if (polled < 0 || ready[1].revents != 0) return;
-    if (ready[2].revents != 0) {
+    if (pending->wake >= 0 && ready[2].revents != 0) {
       uint64_t ignored;
-      while (read(static_cast<int>(answer_signal_.Get()), &ignored, sizeof(ignored)) > 0) {
+      while (read(pending->wake, &ignored, sizeof(ignored)) > 0) {
       }
     }
     if (ready[0].revents == 0) continue;

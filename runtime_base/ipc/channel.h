@@ -115,8 +115,6 @@ class Channel final : public base::RefCountedObject,
   void ReadUntilAnswered(PendingReply* pending);
   // Under read_lock_: a reply goes to its waiting sender; false when it answers no request of ours.
   bool HandOverReply(std::unique_ptr<HostMessage>* reply);
-  // Tells senders that wait on the socket to look at their requests again.
-  void WakeWaitingReaders();
   // Any thread: counts a sender that reads its own reply (change +1 or -1); while one does, the
   // I/O thread's watch leaves out reading.
   void ChangeOwnReplyReaders(int change);
@@ -192,15 +190,12 @@ class Channel final : public base::RefCountedObject,
 
   // Reading: the I/O thread, or a sender that waits for its reply and reads meanwhile; under
   // read_lock_, which is held only for reads that do not block. A waiting sender waits on the
-  // socket without the lock; closing_signal_ (raised for good when the channel closes) and
-  // answer_signal_ (raised when a reply is handed over while senders wait on the socket,
-  // waiting_readers_ of them) wake it.
+  // socket without the lock; closing_signal_ (raised for good when the channel closes) and its
+  // own thread's eventfd (raised when its request is settled by another thread's read) wake it.
   std::mutex read_lock_;
   std::unique_ptr<MessageFramer> framer_;
   bool read_ended_ = false;
-  std::atomic<int> waiting_readers_{0};
   base::OwnedOsHandle closing_signal_;
-  base::OwnedOsHandle answer_signal_;
 
   // The listener's thread only: its pump while that watches the socket, and the reference that
   // keeps the channel alive meanwhile.
