@@ -335,9 +335,9 @@ void Channel::ChangeOwnReplyReaders(int change) {
   if (!watching_) return;
   const uint32_t events = WatchedEventsLocked(wanted_events_);
   if (events == watched_events_) return;
-  // Note: when the system refuses the change the watch stays as it was, which costs only a
-  // needless wake-up of the I/O thread (or, putting reading back, is retried by the next sender
-  // and the I/O thread's next change).
+  // Note: when the system refuses the change the watch stays as it was: leaving reading out, that
+  // costs only a needless wake-up of the I/O thread; putting it back, the next sender that ends
+  // its wait or the I/O thread's next change of the events tries again.
   if (remote_watch_.SetEvents(events)) watched_events_ = events;
 }
 
