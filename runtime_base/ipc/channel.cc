@@ -95,7 +95,6 @@ Channel::Channel(int socket, Listener* listener, base::RefPtr<base::TaskRunner> 
   fcntl(socket, F_SETFD, FD_CLOEXEC);
   base::SetNonBlocking(socket);
   closing_signal_.Set(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  answer_signal_.Set(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
 }
 
 Channel::~Channel() = default;
@@ -119,6 +118,9 @@ struct Channel::PendingReply {
   // Set when the sender runs its loop while it waits: where to post the end of that run.
   base::RefPtr<base::TaskRunner> waiting_runner;
   base::Callback<void()> end_wait;
+  // Set when the sender waits on the socket: its thread's eventfd, raised when the request is
+  // settled. Raised under `lock`, so that once the sender has seen `done` nothing touches it.
+  int wake = -1;
 
   void Finish(std::unique_ptr<HostMessage> answer) {
     base::RefPtr<base::TaskRunner> runner;
@@ -130,6 +132,11 @@ struct Channel::PendingReply {
       reply = std::move(answer);
       runner = waiting_runner;
       end = std::move(end_wait);
+      if (wake >= 0) {
+        const uint64_t one = 1;
+        ssize_t ignored = write(wake, &one, sizeof(one));
+        (void)ignored;
+      }
     }
     ready.notify_all();
     if (runner && end) runner->PostTask(KILN_FROM_HERE, std::move(end));
@@ -157,6 +164,12 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
   auto pending = std::make_shared<PendingReply>();
   base::TaskLoop* loop = base::GetCurrentTaskLoop();
   const bool pump = (request->flags() & kPumpWhileWaitingFlag) != 0 && loop != nullptr;
+  if (!pump) {
+    // One per thread, kept for its later requests: a thread waits for one reply at a time.
+    thread_local base::OwnedOsHandle wake;
+    if (!wake.IsValid()) wake.Set(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (wake.IsValid()) pending->wake = static_cast<int>(wake.Get());
+  }
   // A sender that runs its loop reads nothing itself. When the listener's thread reads and this is
   // another thread, the reply must not wait for the listener's thread to come back to its loop:
   // the I/O thread reads as well meanwhile.
@@ -171,8 +184,13 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
     pending_[last_request_id_] = pending;
   }
   if (io_helps) ChangeIoReadRequests(1);
+  // Before the request leaves, so that its reply cannot wake the I/O thread.
+  if (!pump) ChangeOwnReplyReaders(1);
   if (!Write(std::unique_ptr<HostMessage>(std::move(request)))) pending->Finish(nullptr);
-  if (!pump) ReadUntilAnswered(pending.get());
+  if (!pump) {
+    ReadUntilAnswered(pending.get());
+    ChangeOwnReplyReaders(-1);
+  }
   if (pump) {
     base::LoopRun run;
     bool answered;
@@ -214,7 +232,6 @@ bool Channel::HandOverReply(std::unique_ptr<HostMessage>* reply) {
     pending_.erase(found);
   }
   pending->Finish(std::move(*reply));
-  WakeWaitingReaders();
   return true;
 }
 
@@ -226,7 +243,6 @@ void Channel::FailPendingReplies() {
     failed.swap(pending_);
   }
   for (auto& [id, pending] : failed) pending->Finish(nullptr);
-  WakeWaitingReaders();
 }
 
 void Channel::Close() {
@@ -313,28 +329,61 @@ void Channel::StopReadingOnListener() {
   base::RefPtr<Channel> self = std::move(listener_self_);
 }
 
+void Channel::ChangeOwnReplyReaders(int change) {
+  std::lock_guard<std::mutex> hold(watch_lock_);
+  own_reply_readers_ += change;
+  if (!watching_) return;
+  const uint32_t events = WatchedEventsLocked(wanted_events_);
+  if (events == watched_events_) return;
+  // Note: when the system refuses the change the watch stays as it was: leaving reading out, that
+  // costs only a needless wake-up of the I/O thread; putting it back, the next sender that ends
+  // its wait or the I/O thread's next change of the events tries again.
+  if (remote_watch_.SetEvents(events)) watched_events_ = events;
+}
+
+uint32_t Channel::WatchedEventsLocked(uint32_t wanted) const {
+  // A hang-up or an error is still reported without reading: the pump always reports those.
+  return own_reply_readers_ > 0 ? wanted & ~kWatchReadable : wanted;
+}
+
 void Channel::UpdateWatch() {
   if (io_closed_) return;
-  const uint32_t events = (io_reads_ ? kWatchReadable : 0) | (watch_writable_ ? kWatchWritable : 0);
-  // Optimization: the watch changes only when the events do, not at every write.
-  if (watching_ && events == watched_events_) return;
+  const uint32_t wanted = (io_reads_ ? kWatchReadable : 0) | (watch_writable_ ? kWatchWritable : 0);
   DescriptorWatchPump* pump = DescriptorWatchPump::Current();
-  if (events == 0) {
-    // Nothing to read or write here: the listener's thread reads and nothing waits to go.
-    if (watching_ && pump != nullptr) pump->Unwatch(static_cast<int>(socket_.Get()));
-    watching_ = false;
-    watched_events_ = 0;
-    base::RefPtr<Channel> self = std::move(self_);
-    return;
+  const int socket = static_cast<int>(socket_.Get());
+  {
+    std::lock_guard<std::mutex> hold(watch_lock_);
+    // Optimization: the watch changes only when the events do, not at every write.
+    if (watching_ && wanted == wanted_events_) return;
+    if (wanted != 0 && pump != nullptr) {
+      const uint32_t events = WatchedEventsLocked(wanted);
+      if (pump->Watch(socket, events, this)) {
+        // A new watch has a new handle.
+        if (!watching_) remote_watch_ = pump->RemoteWatchOf(socket);
+        watching_ = true;
+        wanted_events_ = wanted;
+        watched_events_ = events;
+        // The pump holds a plain pointer: the channel keeps itself alive while it is watched.
+        if (!self_) self_ = base::RefPtr<Channel>(this);
+        return;
+      }
+    }
+    if (wanted != 0) {
+      // Closed below, which ends the watch.
+    } else {
+      // Nothing to read or write here: the listener's thread reads and nothing waits to go.
+      if (watching_ && pump != nullptr) pump->Unwatch(socket);
+      watching_ = false;
+      wanted_events_ = 0;
+      watched_events_ = 0;
+      remote_watch_ = DescriptorWatchPump::RemoteWatch();
+    }
   }
-  if (pump == nullptr || !pump->Watch(static_cast<int>(socket_.Get()), events, this)) {
+  if (wanted != 0) {
     CloseOnIo("the I/O thread cannot watch the socket");
     return;
   }
-  // The pump holds a plain pointer: the channel keeps itself alive while it is watched.
-  watching_ = true;
-  watched_events_ = events;
-  if (!self_) self_ = base::RefPtr<Channel>(this);
+  base::RefPtr<Channel> self = std::move(self_);
 }
 
 bool Channel::Write(std::unique_ptr<HostMessage> message) {
@@ -466,10 +515,6 @@ void Channel::ReadAvailable() {
   if (!open) CloseOnIo(reason);
 }
 
-void Channel::WakeWaitingReaders() {
-  if (waiting_readers_.load() > 0) Raise(answer_signal_);
-}
-
 void Channel::ReadUntilAnswered(PendingReply* pending) {
   int socket;
   {
@@ -479,27 +524,24 @@ void Channel::ReadUntilAnswered(PendingReply* pending) {
   }
   std::string reason;
   for (;;) {
-    // Counted as waiting before the last look at the request: a reader that hands the reply over
-    // after that look sees the count and raises answer_signal_.
-    waiting_readers_.fetch_add(1);
     bool done;
     {
       std::lock_guard<std::mutex> answered(pending->lock);
       done = pending->done;
     }
+    // A request settled after that look raises the sender's own eventfd (each sender has its own,
+    // so that no sender takes another's wake-up). Without one the wait looks again now and then.
+    if (done) return;
     pollfd ready[3] = {{socket, POLLIN, 0},
                        {static_cast<int>(closing_signal_.Get()), POLLIN, 0},
-                       {static_cast<int>(answer_signal_.Get()), POLLIN, 0}};
-    int polled = 0;
-    if (!done) polled = poll(ready, 3, -1);
-    waiting_readers_.fetch_sub(1);
-    if (done) return;
+                       {pending->wake, POLLIN, 0}};
+    const int polled = poll(ready, pending->wake >= 0 ? 3 : 2, pending->wake >= 0 ? -1 : 10);
     if (polled < 0 && errno == EINTR) continue;
     // The channel closes (or the wait itself failed): the I/O thread settles the request.
     if (polled < 0 || ready[1].revents != 0) return;
-    if (ready[2].revents != 0) {
+    if (pending->wake >= 0 && ready[2].revents != 0) {
       uint64_t ignored;
-      while (read(static_cast<int>(answer_signal_.Get()), &ignored, sizeof(ignored)) > 0) {
+      while (read(pending->wake, &ignored, sizeof(ignored)) > 0) {
       }
     }
     if (ready[0].revents == 0) continue;
@@ -590,11 +632,15 @@ void Channel::CloseOnIo(const std::string& reason) {
   if (!reason.empty()) {
     KILN_LOG(base::kLogError) << "the channel to " << peer_name_ << " is closed: " << reason;
   }
-  if (watching_) {
-    if (DescriptorWatchPump* pump = DescriptorWatchPump::Current()) {
-      pump->Unwatch(static_cast<int>(socket_.Get()));
+  {
+    std::lock_guard<std::mutex> hold(watch_lock_);
+    if (watching_) {
+      if (DescriptorWatchPump* pump = DescriptorWatchPump::Current()) {
+        pump->Unwatch(static_cast<int>(socket_.Get()));
+      }
+      watching_ = false;
+      remote_watch_ = DescriptorWatchPump::RemoteWatch();
     }
-    watching_ = false;
   }
   // Senders that wait on the socket stop at this signal (it stays raised); nobody reads on.
   Raise(closing_signal_);

@@ -36,6 +36,9 @@
 // that loop's posted tasks while it waits (the I/O thread reads for it); without it the thread
 // runs no task but waits on the socket itself and reads what comes, handing other messages on to
 // the listener as the I/O thread would, so the reply reaches it without a further thread hand-off.
+// Meanwhile the I/O thread's pump stops watching the socket for reading (changed from the sender's
+// thread, runtime_base/threads/descriptor_watch_pump.h), so that the reply wakes only the waiting
+// sender; the last such sender puts the watch back, and what came after its reply is reported then.
 // A request may not be sent from the I/O thread itself (it would wait for itself) and is refused
 // there.
 
@@ -112,8 +115,11 @@ class Channel final : public base::RefCountedObject,
   void ReadUntilAnswered(PendingReply* pending);
   // Under read_lock_: a reply goes to its waiting sender; false when it answers no request of ours.
   bool HandOverReply(std::unique_ptr<HostMessage>* reply);
-  // Tells senders that wait on the socket to look at their requests again.
-  void WakeWaitingReaders();
+  // Any thread: counts a sender that reads its own reply (change +1 or -1); while one does, the
+  // I/O thread's watch leaves out reading.
+  void ChangeOwnReplyReaders(int change);
+  // Under watch_lock_: the events the I/O thread's watch reports while `wanted` are asked for.
+  uint32_t WatchedEventsLocked(uint32_t wanted) const;
   void FailPendingReplies();
 
   // Any thread: writes `message` now when nothing is queued, queues it otherwise. False when the
@@ -184,15 +190,12 @@ class Channel final : public base::RefCountedObject,
 
   // Reading: the I/O thread, or a sender that waits for its reply and reads meanwhile; under
   // read_lock_, which is held only for reads that do not block. A waiting sender waits on the
-  // socket without the lock; closing_signal_ (raised for good when the channel closes) and
-  // answer_signal_ (raised when a reply is handed over while senders wait on the socket,
-  // waiting_readers_ of them) wake it.
+  // socket without the lock; closing_signal_ (raised for good when the channel closes) and its
+  // own thread's eventfd (raised when its request is settled by another thread's read) wake it.
   std::mutex read_lock_;
   std::unique_ptr<MessageFramer> framer_;
   bool read_ended_ = false;
-  std::atomic<int> waiting_readers_{0};
   base::OwnedOsHandle closing_signal_;
-  base::OwnedOsHandle answer_signal_;
 
   // The listener's thread only: its pump while that watches the socket, and the reference that
   // keeps the channel alive meanwhile.
@@ -205,9 +208,22 @@ class Channel final : public base::RefCountedObject,
   // The I/O thread only.
   bool io_reads_;
   bool io_fallback_ = false;
-  bool watching_ = false;
   bool watch_writable_ = false;
+
+  // The I/O thread's watch of the socket, changed there and by senders that read their own
+  // replies, under watch_lock_ (taken under no other lock of the channel, and with none taken
+  // under it). watching_ turns false before the socket leaves the pump and long before it closes,
+  // so a sender never changes the watch of a descriptor that is no longer this channel's.
+  std::mutex watch_lock_;
+  bool watching_ = false;
+  // What the I/O thread asks for, and what the pump is told (without reading while
+  // own_reply_readers_ is above 0).
+  uint32_t wanted_events_ = 0;
   uint32_t watched_events_ = 0;
+  int own_reply_readers_ = 0;
+  DescriptorWatchPump::RemoteWatch remote_watch_;
+
+  // The I/O thread only.
   bool io_closed_ = false;
   // Held while the socket is watched: the pump knows the channel only by a plain pointer.
   base::RefPtr<Channel> self_;

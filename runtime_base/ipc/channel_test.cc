@@ -262,6 +262,50 @@ TEST_P(ChannelReadingTest, AWaitingSenderReadsWhatComesBeforeItsReply) {
   close(pair_[1]);
 }
 
+// Two senders wait and read their own replies at once; the replies come in the other order.
+// Both get theirs, and a message that comes after both returned still reaches the listener (the
+// reading thread watches the socket again).
+TEST_P(ChannelReadingTest, AfterSendersReadTheirOwnRepliesTheReadingThreadReadsAgain) {
+  base::LoopRun run;
+  Collector collector(&run);
+  base::RefPtr<Channel> channel = Open(pair_[0], &collector, "raw peer");
+  int32_t values[2] = {7, 7};
+  bool sent[2] = {false, false};
+  std::vector<std::thread> senders;
+  for (int i = 0; i < 2; ++i) {
+    senders.emplace_back([&, i] {
+      sent[i] = channel->Send(
+          std::make_unique<SyncHostMessage>(kControlRoutingId, MakeMessageType(0x51, 1 + i),
+                                            std::make_unique<Int32ReplyReader>(&values[i])));
+    });
+  }
+  MessageFramer framer;
+  std::string error;
+  std::unique_ptr<HostMessage> requests[2];
+  for (auto& request : requests) {
+    request = ReadOneMessage(pair_[1], &framer, base::Duration::FromSeconds(30), &error);
+    ASSERT_NE(request, nullptr) << error;
+  }
+  const std::string replies = BytesOf(*MakeInt32Reply(*requests[1], requests[1]->type())) +
+                              BytesOf(*MakeInt32Reply(*requests[0], requests[0]->type()));
+  ASSERT_EQ(write(pair_[1], replies.data(), replies.size()), static_cast<ssize_t>(replies.size()));
+  for (auto& sender : senders) sender.join();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(sent[i]);
+    EXPECT_EQ(values[i], static_cast<int32_t>(MakeMessageType(0x51, 1 + i)));
+  }
+  HostMessage later(3, MakeMessageType(0x3a, 3));
+  later.WriteInt32(3);
+  const std::string bytes = BytesOf(later);
+  ASSERT_EQ(write(pair_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  collector.expected = 1;
+  run.Run();
+  ASSERT_EQ(collector.messages.size(), 1u);
+  EXPECT_EQ(collector.messages[0]->routing_id(), 3);
+  channel->Close();
+  close(pair_[1]);
+}
+
 // The owner closes the channel and lets it go while a sender on another thread waits on it: the
 // sender's Send gives false, and nothing it still touches has gone.
 TEST_P(ChannelReadingTest, AnOwnerMayLetTheChannelGoWhileASenderWaits) {

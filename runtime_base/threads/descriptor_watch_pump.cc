@@ -30,15 +30,16 @@ uint64_t Mark(int descriptor, uint32_t generation) {
 
 }  // namespace
 
-DescriptorWatchPump::DescriptorWatchPump() {
-  epoll_.Set(epoll_create1(EPOLL_CLOEXEC));
+DescriptorWatchPump::DescriptorWatchPump() : epoll_(std::make_shared<base::OwnedOsHandle>()) {
+  epoll_->Set(epoll_create1(EPOLL_CLOEXEC));
   wake_.Set(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  KILN_CHECK(epoll_.IsValid() && wake_.IsValid(), "the I/O pump needs an epoll set and an eventfd");
+  KILN_CHECK(epoll_->IsValid() && wake_.IsValid(),
+             "the I/O pump needs an epoll set and an eventfd");
   epoll_event event = {};
   event.events = EPOLLIN;
   event.data.u64 = kWakeMark;
-  KILN_CHECK(epoll_ctl(static_cast<int>(epoll_.Get()), EPOLL_CTL_ADD, static_cast<int>(wake_.Get()),
-                       &event) == 0,
+  KILN_CHECK(epoll_ctl(static_cast<int>(epoll_->Get()), EPOLL_CTL_ADD,
+                       static_cast<int>(wake_.Get()), &event) == 0,
              "the I/O pump cannot watch its wake-up event");
 }
 
@@ -53,7 +54,7 @@ bool DescriptorWatchPump::Watch(int descriptor, uint32_t events, DescriptorWatch
   epoll_event event = {};
   event.events = EpollEventsFor(events);
   event.data.u64 = Mark(descriptor, generation);
-  if (epoll_ctl(static_cast<int>(epoll_.Get()), known ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, descriptor,
+  if (epoll_ctl(static_cast<int>(epoll_->Get()), known ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, descriptor,
                 &event) != 0) {
     return false;
   }
@@ -65,8 +66,26 @@ void DescriptorWatchPump::Unwatch(int descriptor) {
   auto it = watches_.find(descriptor);
   if (it == watches_.end()) return;
   // The descriptor may be closed already, which took it out of the set.
-  epoll_ctl(static_cast<int>(epoll_.Get()), EPOLL_CTL_DEL, descriptor, nullptr);
+  epoll_ctl(static_cast<int>(epoll_->Get()), EPOLL_CTL_DEL, descriptor, nullptr);
   watches_.erase(it);
+}
+
+DescriptorWatchPump::RemoteWatch DescriptorWatchPump::RemoteWatchOf(int descriptor) const {
+  RemoteWatch handle;
+  auto it = watches_.find(descriptor);
+  if (it == watches_.end()) return handle;
+  handle.set_ = epoll_;
+  handle.descriptor_ = descriptor;
+  handle.mark_ = Mark(descriptor, it->second.generation);
+  return handle;
+}
+
+bool DescriptorWatchPump::RemoteWatch::SetEvents(uint32_t events) const {
+  if (set_ == nullptr) return false;
+  epoll_event event = {};
+  event.events = EpollEventsFor(events);
+  event.data.u64 = mark_;
+  return epoll_ctl(static_cast<int>(set_->Get()), EPOLL_CTL_MOD, descriptor_, &event) == 0;
 }
 
 void DescriptorWatchPump::Run(base::PumpDelegate* delegate) {
@@ -94,7 +113,7 @@ void DescriptorWatchPump::Run(base::PumpDelegate* delegate) {
 
 void DescriptorWatchPump::WaitAndDispatch(int timeout_ms) {
   epoll_event events[kEventsPerRound];
-  int count = epoll_wait(static_cast<int>(epoll_.Get()), events, kEventsPerRound, timeout_ms);
+  int count = epoll_wait(static_cast<int>(epoll_->Get()), events, kEventsPerRound, timeout_ms);
   for (int i = 0; i < count; ++i) {
     const uint64_t mark = events[i].data.u64;
     if (mark == kWakeMark) {

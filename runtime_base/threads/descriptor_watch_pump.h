@@ -12,8 +12,15 @@
 // watched descriptors; delayed work bounds the wait. A watcher is told of each readiness (level
 // triggered) until it is unwatched; it may unwatch itself or others from its callback, and a
 // descriptor unwatched during a round is not reported later in that round. Everything but
-// ScheduleWork belongs to the pump's thread; watchers are not owned and must be unwatched before
-// they go.
+// ScheduleWork and RemoteWatch::SetEvents belongs to the pump's thread; watchers are not owned and
+// must be unwatched before they go.
+//
+// A RemoteWatch changes the events of one watch from another thread without a hand-off to the
+// pump's thread (a thread that reads a socket itself for a while takes it out of the pump's watch
+// so that what arrives wakes only that thread). The owner of the watch keeps it from racing the
+// pump's Watch and Unwatch of that descriptor and uses it only while the descriptor is watched and
+// open; the epoll set it changes is shared, so a handle outliving the pump changes nothing that
+// anyone waits on.
 
 #ifndef RUNTIME_BASE_THREADS_DESCRIPTOR_WATCH_PUMP_H_
 #define RUNTIME_BASE_THREADS_DESCRIPTOR_WATCH_PUMP_H_
@@ -53,6 +60,24 @@ class DescriptorWatchPump final : public base::MessagePump {
   bool Watch(int descriptor, uint32_t events, DescriptorWatcher* watcher);
   // Ends the watch; nothing happens for a descriptor that is not watched.
   void Unwatch(int descriptor);
+
+  class RemoteWatch {
+   public:
+    RemoteWatch() = default;
+    // Any thread: the watch reports `events` from now on (level triggered: what is ready already
+    // is reported at once). False when the system refuses it or the handle is empty.
+    bool SetEvents(uint32_t events) const;
+    bool empty() const { return set_ == nullptr; }
+
+   private:
+    friend class DescriptorWatchPump;
+    std::shared_ptr<const base::OwnedOsHandle> set_;
+    int descriptor_ = -1;
+    uint64_t mark_ = 0;
+  };
+  // The handle of the current watch of `descriptor` (empty when it is not watched). A new Watch of
+  // an unwatched descriptor needs a new handle.
+  RemoteWatch RemoteWatchOf(int descriptor) const;
   size_t watch_count() const { return watches_.size(); }
 
   void Run(base::PumpDelegate* delegate) override;
@@ -68,7 +93,8 @@ class DescriptorWatchPump final : public base::MessagePump {
 
   void WaitAndDispatch(int timeout_ms);
 
-  base::OwnedOsHandle epoll_;
+  // Shared with the RemoteWatch handles.
+  std::shared_ptr<base::OwnedOsHandle> epoll_;
   base::OwnedOsHandle wake_;
   std::unordered_map<int, WatchEntry> watches_;
   uint32_t next_generation_ = 1;

@@ -106,5 +106,73 @@ TEST(DescriptorWatchPumpTest, WatchersReadOnTheIoThreadUntilTheEnd) {
   close(pair[0]);
 }
 
+// Runs `task` on the I/O thread and returns when it has run.
+void RunOnIo(base::Callback<void()> task) {
+  base::SignalEvent ran{base::SignalEvent::kManualReset, base::SignalEvent::kNotSignaled};
+  PostTaskToThread(kHostThreadIo, KILN_FROM_HERE,
+                   base::BindOnce(
+                       [](base::Callback<void()> task, base::SignalEvent* ran) {
+                         std::move(task).Run();
+                         ran->Raise();
+                       },
+                       std::move(task), &ran));
+  ran.WaitForever();
+}
+
+// Counts the reports of a descriptor and reads one byte at each.
+class ByteCounter final : public DescriptorWatcher {
+ public:
+  void OnDescriptorReady(int descriptor, uint32_t) override {
+    char byte;
+    if (read(descriptor, &byte, 1) == 1) ++reports;
+    reported.Raise();
+  }
+
+  int reports = 0;  // the I/O thread's
+  base::SignalEvent reported{base::SignalEvent::kAutomaticReset, base::SignalEvent::kNotSignaled};
+};
+
+// Another thread takes a watched descriptor out of the pump's watch and puts it back: what came
+// meanwhile is reported once it is back, and a handle that outlives its pump harms nothing.
+TEST(DescriptorWatchPumpTest, AnotherThreadChangesAWatchWithoutTheIoThread) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  DescriptorWatchPump::RemoteWatch handle;
+  ByteCounter counter;
+  {
+    HostThreads threads;
+    ASSERT_TRUE(threads.Start());
+    RunOnIo(base::BindOnce(
+        [](int descriptor, ByteCounter* counter, DescriptorWatchPump::RemoteWatch* handle) {
+          DescriptorWatchPump* pump = DescriptorWatchPump::Current();
+          EXPECT_TRUE(pump->RemoteWatchOf(descriptor).empty());
+          ASSERT_TRUE(pump->Watch(descriptor, kWatchReadable, counter));
+          *handle = pump->RemoteWatchOf(descriptor);
+        },
+        pair[0], &counter, &handle));
+    ASSERT_FALSE(handle.empty());
+    ASSERT_TRUE(handle.SetEvents(0));
+    ASSERT_EQ(write(pair[1], "a", 1), 1);
+    // The byte is readable before this task is posted, so a report would run before it.
+    int reports = -1;
+    RunOnIo(base::BindOnce([](int* reports, ByteCounter* counter) { *reports = counter->reports; },
+                           &reports, &counter));
+    EXPECT_EQ(reports, 0);
+    ASSERT_TRUE(handle.SetEvents(kWatchReadable));
+    counter.reported.WaitForever();
+    RunOnIo(base::BindOnce(
+        [](int descriptor, int* reports, ByteCounter* counter) {
+          *reports = counter->reports;
+          DescriptorWatchPump::Current()->Unwatch(descriptor);
+        },
+        pair[0], &reports, &counter));
+    EXPECT_EQ(reports, 1);
+  }
+  // Unwatched and its pump gone: the kept set no longer holds the descriptor.
+  EXPECT_FALSE(handle.SetEvents(kWatchReadable));
+  close(pair[0]);
+  close(pair[1]);
+}
+
 }  // namespace
 }  // namespace runtime_base
