@@ -10,6 +10,7 @@
 #include "base/files/file_error.h"
 #include "base/files/file_operations.h"
 #include "base/files/path_keys.h"
+#include "base/path/file_path.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
 
@@ -147,6 +148,22 @@ void ApplicationObject::NotifyCertificateError(
   observers_.Notify(&ApplicationObserver::OnCertificateError, contents, url, net_error, certificate,
                     &decide);
   if (decide) decide.RunOnce(false);
+}
+
+void ApplicationObject::NotifyClientCertificateRequest(
+    runtime_base::HostedPageContents* contents, const std::string& url,
+    base::Callback<void(runtime_base::ClientCertificateChoice)> choose) {
+  std::vector<base::RefPtr<runtime_base::ClientIdentity>> identities;
+  base::FilePath directory;
+  if (base::GetPathForKey(kLaunchDirectoryPathKey, &directory)) {
+    identities = runtime_base::ListClientIdentities(
+        directory.AddAsciiComponent(kClientCertificateFolder).ToUtf8Text());
+  }
+  if (!identities.empty()) {
+    observers_.Notify(&ApplicationObserver::OnClientCertificateRequest, contents, url, identities,
+                      &choose);
+  }
+  if (choose) choose.RunOnce(runtime_base::ClientCertificateChoice());
 }
 
 void ApplicationObject::NotifyAccessibilitySupportChanged() {

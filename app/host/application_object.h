@@ -35,6 +35,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/api/binding/argument_cursor.h"
 #include "app/host/embedded_contents_registry.h"
@@ -43,6 +44,7 @@
 #include "base/callback/callback.h"
 #include "base/memory/ref_counted_object.h"
 #include "base/values/value_dictionary.h"
+#include "runtime_base/loader/client_identity.h"
 
 namespace runtime_base {
 class HostedPageContents;
@@ -82,6 +84,13 @@ class ApplicationObserver {
                                   const std::string& url, int net_error,
                                   const base::RefPtr<runtime_base::X509Certificate>& certificate,
                                   base::Callback<void(bool)>* decide) {}
+  // A server asks a page's load of `url` for a client certificate; `identities` (never empty)
+  // are the store's. An observer that takes the question moves `*choose` out and runs it once;
+  // what no observer took fails the load.
+  virtual void OnClientCertificateRequest(
+      runtime_base::HostedPageContents* contents, const std::string& url,
+      const std::vector<base::RefPtr<runtime_base::ClientIdentity>>& identities,
+      base::Callback<void(runtime_base::ClientCertificateChoice)>* choose) {}
   virtual void OnAccessibilitySupportChanged() {}
   virtual void OnAfterLaunch() {}
 
@@ -93,6 +102,8 @@ class ApplicationObject : public WindowListObserver {
  public:
   // The path key of the directory made when the application has launched.
   static constexpr int32_t kLaunchDirectoryPathKey = 11000;
+  // The client certificate store's folder in the directory of kLaunchDirectoryPathKey.
+  static constexpr char kClientCertificateFolder[] = "ClientCertificates";
 
   // Where the fallbacks of the version and name texts come from.
   struct ExecutableTextSources {
@@ -135,6 +146,13 @@ class ApplicationObject : public WindowListObserver {
                               int net_error,
                               const base::RefPtr<runtime_base::X509Certificate>& certificate,
                               base::Callback<void(bool)> decide);
+  // Asks the observers (OnClientCertificateRequest) with the identities of the client
+  // certificate store (the folder kClientCertificateFolder of the application's data directory,
+  // see runtime_base/loader/client_identity.h); an empty store, or a question none took, fails
+  // the load.
+  void NotifyClientCertificateRequest(
+      runtime_base::HostedPageContents* contents, const std::string& url,
+      base::Callback<void(runtime_base::ClientCertificateChoice)> choose);
   void NotifyAccessibilitySupportChanged();
   // The desktop's requests (runtime_base/ui/application_requests.h). NotifyOpenFile answers
   // whether an observer claimed the file.

@@ -1,6 +1,7 @@
 #include "runtime_base/loader/http_request_job.h"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/time/time_values.h"
+#include "runtime_base/loader/client_identity.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
 #include "runtime_base/loader/request_thread_services.h"
@@ -264,13 +266,16 @@ void HttpRequestJob::BeginTransfer() {
   }
   ApplyProxy(roots);
   UseCachedAddresses();
-  if (check_peer_ && !excepted) {
+  checking_peer_ = check_peer_ && !excepted;
+  if (checking_peer_) {
     // The job checks the chain and the name itself (OnPeerChain). Resumed sessions would skip
     // the check, so none are kept.
-    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &HttpRequestJob::OnTlsContext);
-    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, this);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 0L);
     curl_easy_setopt(easy_, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+  }
+  if (r->url().scheme() == "https") {
+    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &HttpRequestJob::OnTlsContext);
+    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, this);
   }
 
   curl_slist* list = nullptr;
@@ -535,8 +540,30 @@ bool HttpRequestJob::FailedAtProxy(int curl_code) const {
 }
 
 int HttpRequestJob::OnTlsContext(void* /*easy*/, void* ssl_context, void* job_data) {
-  InstallPeerCheck(ssl_context, static_cast<HttpRequestJob*>(job_data));
+  auto* job = static_cast<HttpRequestJob*>(job_data);
+  if (job->checking_peer_) InstallPeerCheck(ssl_context, job);
+  // Called only when the server asks for a client certificate.
+  SSL_CTX_set_cert_cb(
+      static_cast<SSL_CTX*>(ssl_context),
+      [](SSL* ssl, void* data) {
+        return static_cast<HttpRequestJob*>(data)->OnCertificateAsked(ssl);
+      },
+      job);
   return CURLE_OK;
+}
+
+int HttpRequestJob::OnCertificateAsked(void* ssl) {
+  base::RefPtr<ClientIdentity> identity;
+  if (!request()->context()->FindClientIdentityChoice(CertificateExceptionKey(request()->url()),
+                                                      &identity)) {
+    // Note: the handshake ends here, before any request byte goes out; the request fails with
+    // kNetClientCertificateNeeded and is made again once an identity (or none) was chosen.
+    client_certificate_asked_ = true;
+    return 0;
+  }
+  client_certificate_presented_ = true;
+  if (identity == nullptr) return 1;  // on without a certificate
+  return PresentClientIdentity(ssl, *identity) ? 1 : 0;
 }
 
 bool HttpRequestJob::OnPeerChain(void* store_context) {
@@ -591,6 +618,17 @@ void HttpRequestJob::OnTransferDone(int curl_code) {
     return AskAboutCertificate();
   }
   question_open_ = false;
+  if (client_certificate_asked_ && !headers_done_) {
+    client_certificate_asked_ = false;
+    done_ = true;
+    headers_done_ = true;
+    error_ = kNetClientCertificateNeeded;
+    if (easy_ != nullptr) {
+      curl_easy_cleanup(easy_);
+      easy_ = nullptr;
+    }
+    return NotifyStartError(error_);
+  }
   if (!headers_done_ && FailedAtProxy(curl_code)) {
     if (easy_ != nullptr) {
       curl_easy_cleanup(easy_);
@@ -602,6 +640,13 @@ void HttpRequestJob::OnTransferDone(int curl_code) {
   }
   done_ = true;
   if (error_ == 0) error_ = NetErrorFromCurl(static_cast<CURLcode>(curl_code));
+  // A server that asked for a client certificate and ends the connection before answering
+  // refused the one presented (or the lack of one).
+  if (!headers_done_ && client_certificate_presented_ &&
+      (error_ == kNetSslProtocolError || error_ == kNetConnectionReset ||
+       error_ == kNetEmptyResponse)) {
+    error_ = kNetClientCertificateRefused;
+  }
   if (easy_ != nullptr) {
     curl_easy_cleanup(easy_);
     easy_ = nullptr;

@@ -15,7 +15,11 @@
 // While the context has a certificate-verify hook, an HTTPS handshake whose chain the job has not
 // accepted yet is ended before anything is sent; the job asks the hook and, when it accepts, makes
 // the transfer again accepting exactly that chain (request_thread_services.h says what the answers
-// mean). Network thread only.
+// mean). When a server asks for a client certificate, the job presents the identity the context
+// holds for the host (or goes on without one when "none" was chosen); while nothing was chosen the
+// handshake ends before anything is sent and the request fails with kNetClientCertificateNeeded.
+// A server that then ends the connection refused what was presented:
+// kNetClientCertificateRefused. Network thread only.
 //
 // Each request goes the way the context's proxy rules say (LookupService::ResolveForUrl): direct,
 // or through the named HTTP, HTTPS, SOCKS4 or SOCKS5 proxy (a SOCKS5 proxy resolves the host
@@ -108,6 +112,9 @@ class HttpRequestJob final : public RequestJob, private PeerChecker {
   static size_t OnUploadData(char* data, size_t size, size_t count, void* job);
   static int OnTlsContext(void* easy, void* ssl_context, void* job);
   bool OnPeerChain(void* store_context) override;
+  // The server asked for a client certificate: presents the context's choice for the host, or
+  // ends the handshake when none was made. Answers what the TLS library's callback must.
+  int OnCertificateAsked(void* ssl);
   // Makes and adds the libcurl transfer; false (with the start error told) when it cannot.
   void BeginTransfer();
   void AskAboutCertificate();
@@ -156,6 +163,11 @@ class HttpRequestJob final : public RequestJob, private PeerChecker {
   // The verify hook: whether handshakes are checked by the job, the check that ended the last
   // one (while a question is open), and the chain the hook accepted.
   bool check_peer_ = false;
+  bool checking_peer_ = false;
+  // The server asked for a client certificate before any choice was made; a choice (perhaps
+  // none) was presented to it.
+  bool client_certificate_asked_ = false;
+  bool client_certificate_presented_ = false;
   bool question_open_ = false;
   bool awaiting_answer_ = false;
   int questions_ = 0;

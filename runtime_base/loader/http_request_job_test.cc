@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "base/callback/bind.h"
+#include "runtime_base/loader/client_identity.h"
 #include "runtime_base/loader/net_errors.h"
+#include "runtime_base/loader/request_context.h"
 #include "runtime_base/loader/request_thread_services.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/loader/test/loopback_proxy.h"
@@ -366,6 +368,68 @@ TEST_F(ProxyRulesTest, TransfersReadAndFeedTheHostCache) {
   ApplyRules(net, Fill("127.0.0.1:$P"), "");
   EXPECT_EQ(net.Fetch(by_name).body, "hello");
   net.RunOn([&] { EXPECT_EQ(cache()->size(), 0u); });
+}
+
+// An HTTPS server that asks for a client certificate and refuses a handshake without one of its
+// root's: the context's choice for the host decides what the transfer presents, and with no
+// choice the handshake ends before the request goes out.
+TEST(ClientCertificateTest, TheContextsChoiceIsPresentedAndWithoutOneNothingIsSent) {
+  char folder[] = "/tmp/kiln-client-certificate-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string root = std::string(folder) + "/root.pem";
+  const std::string other_root = std::string(folder) + "/other.pem";
+  LoopbackHttpServer server;
+  server.Route("/hello", [](const TestHttpRequest&, TestHttpConnection& c) {
+    WriteTestAnswer(c, 200, "hello");
+  });
+  ASSERT_TRUE(server.EnableTls(root));
+  server.RequireClientCertificates();
+  ASSERT_TRUE(server.Start());
+  LoopbackHttpServer stranger;
+  ASSERT_TRUE(stranger.EnableTls(other_root));
+  base::RefPtr<ClientIdentity> mine =
+      ClientIdentity::FromPemText(server.IssueClientIdentity("kiln client"));
+  base::RefPtr<ClientIdentity> foreign =
+      ClientIdentity::FromPemText(stranger.IssueClientIdentity("kiln stranger"));
+  ASSERT_TRUE(mine);
+  ASSERT_TRUE(foreign);
+
+  struct Case {
+    const char* name;
+    bool chosen;
+    base::RefPtr<ClientIdentity> identity;
+    int expected_error;
+  };
+  const Case cases[] = {
+      {"no choice", false, nullptr, kNetClientCertificateNeeded},
+      {"the server's own", true, mine, kNetOk},
+      {"none", true, nullptr, kNetClientCertificateRefused},
+      {"another root's", true, foreign, kNetClientCertificateRefused},
+  };
+  const std::string url = server.Url("/hello");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NetworkTestThread net;
+    net.RunOn([&] {
+      net.context()->set_trusted_roots_file(root);
+      if (c.chosen) {
+        net.context()->ChooseClientIdentity(CertificateExceptionKey(ParsedUrl(url)), c.identity);
+      }
+    });
+    const size_t served_before = server.requests().size();
+    FetchResult result = net.Fetch(url);
+    EXPECT_EQ(result.error, c.expected_error);
+    const bool loads = c.expected_error == kNetOk;
+    EXPECT_EQ(result.body, loads ? "hello" : "");
+    std::vector<TestHttpRequest> requests = server.requests();
+    ASSERT_EQ(requests.size(), served_before + (loads ? 1 : 0));
+    if (loads) {
+      EXPECT_EQ(requests.back().client_name, "kiln client");
+    }
+  }
+  unlink(root.c_str());
+  unlink(other_root.c_str());
+  rmdir(folder);
 }
 
 }  // namespace

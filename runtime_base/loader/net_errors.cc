@@ -38,6 +38,10 @@ std::string NetErrorText(int error) {
       return "proxy connection failed";
     case kNetSslProtocolError:
       return "TLS protocol error";
+    case kNetClientCertificateNeeded:
+      return "client certificate needed";
+    case kNetClientCertificateRefused:
+      return "client certificate refused";
     case kNetCertCommonNameInvalid:
       return "certificate name invalid";
     case kNetCertDateInvalid:

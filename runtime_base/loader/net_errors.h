@@ -36,6 +36,10 @@ inline constexpr int kNetInternetDisconnected = -106;
 // No proxy the rules named could be reached (or each refused to forward).
 inline constexpr int kNetProxyConnectionFailed = -130;
 inline constexpr int kNetSslProtocolError = -107;
+// The server asks for a client certificate and none was chosen for it yet.
+inline constexpr int kNetClientCertificateNeeded = -110;
+// The server refused the client certificate presented (or going on without one).
+inline constexpr int kNetClientCertificateRefused = -117;
 // The server's certificate does not name the host asked for.
 inline constexpr int kNetCertCommonNameInvalid = -200;
 // The server's certificate is expired or not valid yet.

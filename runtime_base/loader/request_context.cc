@@ -1,5 +1,6 @@
 #include "runtime_base/loader/request_context.h"
 
+#include "runtime_base/loader/client_identity.h"
 #include "runtime_base/loader/cookie_store.h"
 #include "runtime_base/loader/data_request_job.h"
 #include "runtime_base/loader/http_request_job.h"
@@ -27,6 +28,19 @@ RequestContext::~RequestContext() {
 RequestThreadServices* RequestContext::services() {
   if (!services_) services_ = std::make_unique<RequestThreadServices>();
   return services_.get();
+}
+
+void RequestContext::ChooseClientIdentity(const std::string& host_port,
+                                          base::RefPtr<ClientIdentity> identity) {
+  client_identities_.insert_or_assign(host_port, std::move(identity));
+}
+
+bool RequestContext::FindClientIdentityChoice(const std::string& host_port,
+                                              base::RefPtr<ClientIdentity>* identity) const {
+  auto found = client_identities_.find(host_port);
+  if (found == client_identities_.end()) return false;
+  *identity = found->second;
+  return true;
 }
 
 void RequestContext::set_cookie_store(std::unique_ptr<CookieStore> store) {

@@ -26,6 +26,7 @@
 namespace runtime_base {
 
 class BaseNetworkDelegate;
+class ClientIdentity;
 class CookieStore;
 class HttpTransferDriver;
 class RequestThreadServices;
@@ -66,6 +67,13 @@ class RequestContext {
     return certificate_exceptions_.count(host_port) != 0;
   }
 
+  // The client identity chosen for a host ("host:port", CertificateExceptionKey); null: go on
+  // without one. Kept for the context's life; a later choice replaces it.
+  void ChooseClientIdentity(const std::string& host_port, base::RefPtr<ClientIdentity> identity);
+  // Whether a choice was made for the host; `*identity` gets it.
+  bool FindClientIdentityChoice(const std::string& host_port,
+                                base::RefPtr<ClientIdentity>* identity) const;
+
   // The session's cookies (null: requests carry and keep none). Owned.
   void set_cookie_store(std::unique_ptr<CookieStore> store);
   CookieStore* cookie_store() const { return cookie_store_.get(); }
@@ -104,6 +112,7 @@ class RequestContext {
   std::string user_agent_;
   base::RefPtr<NetworkConditionRegistry> condition_registry_;
   std::set<std::string> certificate_exceptions_;
+  std::map<std::string, base::RefPtr<ClientIdentity>> client_identities_;
   std::unique_ptr<HttpTransferDriver> driver_;
   std::unique_ptr<CookieStore> cookie_store_;
   std::unique_ptr<RequestThreadServices> services_;

@@ -77,6 +77,10 @@ void DocumentFetch::StartOnNetworkThread(ParsedUrl url, LoadOptions options,
                                           static_cast<UrlRequest::Delegate*>(this));
   if (!options.referrer.empty()) request_->SetExtraHeader("Referer", options.referrer);
   AddExtraHeaders(request_.get(), options.extra_headers);
+  std::string named_agent;
+  if (!options.user_agent.empty() && !request_->GetExtraHeader("User-Agent", &named_agent)) {
+    request_->SetExtraHeader("User-Agent", options.user_agent);
+  }
   if (options.upload) {
     request_->set_method("POST");
     request_->set_upload(options.upload);

@@ -129,8 +129,10 @@ void HostedPageContents::FetchMainDocument(const NavigationEntry& entry) {
   record.child_process_id = process_.process_id();
   record.frame_id = routing_id_;
   record.resource_type = kMainFrameResource;
+  LoadOptions options = entry.options;
+  if (options.user_agent.empty()) options.user_agent = user_agent_override_;
   fetch_ = DocumentFetch::Start(
-      getter_, entry.url, entry.options, record,
+      getter_, entry.url, options, record,
       base::BindOnce(&HostedPageContents::OnDocumentFetched, weak_links_.GetWeakLink(), entry.url));
 }
 
@@ -155,6 +157,14 @@ void HostedPageContents::OnDocumentFetched(ParsedUrl requested, DocumentFetchRes
         this, requested, result.net_error, result.certificate,
         base::BindOnce(&HostedPageContents::OnCertificateDecision, weak_links_.GetWeakLink(),
                        load_serial_, requested, result.net_error));
+    return;
+  }
+  if (result.net_error == kNetClientCertificateNeeded && delegate_ != nullptr) {
+    awaiting_certificate_decision_ = true;
+    delegate_->OnClientCertificateRequest(
+        this, requested,
+        base::BindOnce(&HostedPageContents::OnClientCertificateChosen, weak_links_.GetWeakLink(),
+                       load_serial_, requested));
     return;
   }
   if (result.net_error != kNetOk) return FailLoad(requested, result.net_error);
@@ -188,23 +198,44 @@ void HostedPageContents::OnCertificateDecision(uint64_t serial, ParsedUrl reques
     awaiting_certificate_decision_ = false;
     return FailLoad(requested, net_error);
   }
-  // Note: the load still waits (a stop now fails it) until the exception is in and it restarts.
-  // The exception goes in on the network thread first, so the load started afterwards sees it.
+  ApplyThenRestart(
+      serial, base::BindOnce([](std::string key,
+                                RequestContext* context) { context->AllowCertificateErrors(key); },
+                             CertificateExceptionKey(requested)));
+}
+
+void HostedPageContents::OnClientCertificateChosen(uint64_t serial, ParsedUrl requested,
+                                                   ClientCertificateChoice choice) {
+  if (serial != load_serial_ || !awaiting_certificate_decision_) return;
+  if (!choice.go_on) {
+    awaiting_certificate_decision_ = false;
+    return FailLoad(requested, kNetClientCertificateNeeded);
+  }
+  ApplyThenRestart(serial, base::BindOnce(
+                               [](std::string key, base::RefPtr<ClientIdentity> identity,
+                                  RequestContext* context) {
+                                 context->ChooseClientIdentity(key, std::move(identity));
+                               },
+                               CertificateExceptionKey(requested), std::move(choice.identity)));
+}
+
+void HostedPageContents::ApplyThenRestart(uint64_t serial,
+                                          base::Callback<void(RequestContext*)> apply) {
+  // Note: the load still waits (a stop now fails it) until the change is in and it restarts.
+  // The change goes in on the network thread first, so the load started afterwards sees it.
   base::RefPtr<RequestContextGetter> getter = getter_;
   base::RefPtr<base::TaskRunner> origin = base::GetCurrentTaskRunner();
-  const std::string key = CertificateExceptionKey(requested);
   getter_->GetNetworkTaskRunner()->PostTask(
       KILN_FROM_HERE,
       base::BindOnce(
           [serial](base::RefPtr<RequestContextGetter> getter, base::RefPtr<base::TaskRunner> origin,
-                   std::string key, base::WeakLink<HostedPageContents> contents) {
-            if (RequestContext* context = getter->GetContext()) {
-              context->AllowCertificateErrors(key);
-            }
+                   base::Callback<void(RequestContext*)> apply,
+                   base::WeakLink<HostedPageContents> contents) {
+            if (RequestContext* context = getter->GetContext()) apply.RunOnce(context);
             origin->PostTask(KILN_FROM_HERE, base::BindOnce(&HostedPageContents::RestartPendingLoad,
                                                             std::move(contents), serial));
           },
-          getter, origin, key, weak_links_.GetWeakLink()));
+          getter, origin, std::move(apply), weak_links_.GetWeakLink()));
 }
 
 void HostedPageContents::RestartPendingLoad(uint64_t serial) {
@@ -286,8 +317,10 @@ void HostedPageContents::OnFetchResource(const HostMessage& message) {
   record.frame_id = message.routing_id();
   record.resource_type = kSubresource;
   const uint64_t id = ++next_fetch_id_;
+  LoadOptions options;
+  options.user_agent = user_agent_override_;
   resource_fetches_[id] =
-      DocumentFetch::Start(getter_, url, LoadOptions(), record,
+      DocumentFetch::Start(getter_, url, options, record,
                            base::BindOnce(&HostedPageContents::OnResourceFetched,
                                           weak_links_.GetWeakLink(), id, std::move(reply)));
 }

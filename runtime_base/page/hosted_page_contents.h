@@ -31,10 +31,12 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/memory/ref_counted_object.h"
 #include "base/memory/weak_link.h"
+#include "runtime_base/loader/client_identity.h"
 #include "runtime_base/loader/request_context_getter.h"
 #include "runtime_base/page/document_fetch.h"
 #include "runtime_base/page/engine_view.h"
@@ -81,6 +83,14 @@ class PageContentsDelegate {
                                   const base::RefPtr<X509Certificate>& certificate,
                                   base::Callback<void(bool)> decide) {
     decide.RunOnce(false);
+  }
+  // The main frame's load of `url` reached a server that asks for a client certificate, and none
+  // was chosen for its host in the request context. `choose` runs once, now or later; a choice
+  // that goes on is kept for the host in the request context and the load starts again. By
+  // default the load fails.
+  virtual void OnClientCertificateRequest(HostedPageContents* contents, const ParsedUrl& url,
+                                          base::Callback<void(ClientCertificateChoice)> choose) {
+    choose.RunOnce(ClientCertificateChoice());
   }
 
  protected:
@@ -163,6 +173,10 @@ class HostedPageContents final : public PageContents,
   // The settings the page is rendered with.
   const EnginePreferences& settings() const { return settings_; }
   void set_settings(const EnginePreferences& settings) { settings_ = settings; }
+  // The User-Agent text of the page's loads and of its process's requests, in place of the
+  // request context's (empty: the context's). A load that names its own agent keeps it.
+  void set_user_agent_override(std::string text) { user_agent_override_ = std::move(text); }
+  const std::string& user_agent_override() const { return user_agent_override_; }
 
   // The committed URL (empty before the first commit) and the main frame's title.
   const ParsedUrl& url() const { return url_; }
@@ -194,6 +208,12 @@ class HostedPageContents final : public PageContents,
   void OnDocumentFetched(ParsedUrl requested, DocumentFetchResult result);
   // The delegate's answer to a certificate error of the load of `requested`.
   void OnCertificateDecision(uint64_t serial, ParsedUrl requested, int net_error, bool allow);
+  // The delegate's choice for a server's request for a client certificate.
+  void OnClientCertificateChosen(uint64_t serial, ParsedUrl requested,
+                                 ClientCertificateChoice choice);
+  // Runs `apply` with the request context on the network thread, then restarts the pending load
+  // of `serial` here.
+  void ApplyThenRestart(uint64_t serial, base::Callback<void(RequestContext*)> apply);
   // The host's exception is in the request context: the pending load starts again.
   void RestartPendingLoad(uint64_t serial);
   // Fails the load in progress with `net_error`.
@@ -239,6 +259,7 @@ class HostedPageContents final : public PageContents,
   std::string document_bytes_;
   std::vector<LoadedResource> loaded_resources_;
   std::u16string title_;
+  std::string user_agent_override_;
   bool loading_ = false;
   base::WeakLinkIssuerFor<HostedPageContents> weak_links_{this};
 };

@@ -33,6 +33,9 @@ struct LoadOptions {
   std::string referrer;
   // Further request headers, "Name: value" lines separated by CR LF.
   std::string extra_headers;
+  // Sent as the User-Agent header, in place of the request context's, when not empty and the
+  // extra headers name none (a text that is no safe header value is not sent).
+  std::string user_agent;
   // A body: the document is asked for with POST and this body (null: a plain GET).
   std::shared_ptr<const UploadData> upload;
   // For a data: URL: the URL its document takes as its own, for its relative references and its

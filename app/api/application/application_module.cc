@@ -258,6 +258,12 @@ class ApplicationScriptObject final : public ScriptExposedObject,
                           base::Callback<void(bool)>* decide) override {
     EmitCertificateErrorEvent(this, contents, url, net_error, certificate, decide);
   }
+  void OnClientCertificateRequest(
+      runtime_base::HostedPageContents* contents, const std::string& url,
+      const std::vector<base::RefPtr<runtime_base::ClientIdentity>>& identities,
+      base::Callback<void(runtime_base::ClientCertificateChoice)>* choose) override {
+    EmitClientCertificateEvent(this, contents, url, identities, choose);
+  }
   void OnAccessibilitySupportChanged() override {
     Emit(kAssistiveSupportEvent, runtime_base::AssistiveSupportState::Get()->IsEnabled());
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include <v8-container.h>
 #include <v8-context.h>
 #include <v8-local-handle.h>
 #include <v8-primitive.h>
@@ -11,7 +12,9 @@
 #include "app/api/application/application_host.h"
 #include "app/api/binding/argument_conversion.h"
 #include "app/api/binding/certificate_values.h"
+#include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_events.h"
+#include "app/api/binding/script_value_conversion.h"
 #include "app/api/page/page_view_object.h"
 #include "base/callback/bind.h"
 #include "runtime_base/loader/net_errors.h"
@@ -30,6 +33,17 @@ bool NextText(ArgumentCursor* cursor, std::u16string* out) {
 void WakeRuntimeLoop() {
   if (ApplicationHost* host = ApplicationHost::Get()) host->bridge()->WakeUp();
 }
+
+// A client-certificate question shared by the reply and the default answer; one that nobody
+// answered fails the load when the last holder lets it go.
+struct ClientCertificateQuestion {
+  std::vector<base::RefPtr<runtime_base::ClientIdentity>> identities;
+  base::Callback<void(runtime_base::ClientCertificateChoice)> choose;
+
+  ~ClientCertificateQuestion() {
+    if (choose) choose.RunOnce(runtime_base::ClientCertificateChoice());
+  }
+};
 
 }  // namespace
 
@@ -97,6 +111,71 @@ void EmitCertificateErrorEvent(ScriptExposedObject* application,
                 runtime_base::NetErrorText(net_error), certificate_value, reply);
   WakeRuntimeLoop();
   if (!prevented && *question) question->RunOnce(false);
+}
+
+void AnswerClientCertificate(
+    const std::vector<base::RefPtr<runtime_base::ClientIdentity>>& identities,
+    base::Callback<void(runtime_base::ClientCertificateChoice)>* choose, ArgumentCursor* cursor) {
+  if (!*choose) return;
+  v8::Isolate* isolate = cursor->isolate();
+  const v8::Local<v8::Value> first =
+      cursor->count() > 0 ? cursor->ArgumentAt(0) : v8::Local<v8::Value>(v8::Undefined(isolate));
+  if (cursor->count() == 2 || first->IsNull()) {
+    return choose->RunOnce(runtime_base::ClientCertificateChoice{true, nullptr});
+  }
+  if (!first->IsObject() || first->IsFunction()) {
+    ThrowErrorKindB(isolate, kClientCertificateReplyMessage);
+    return;
+  }
+  ScriptDictionary certificate;
+  std::string text;
+  if (!ObjectArgumentToDictionary(isolate, first, &certificate) ||
+      !certificate.GetString(kCertificateDataKey, &text)) {
+    return;
+  }
+  std::vector<base::RefPtr<runtime_base::X509Certificate>> parsed =
+      runtime_base::X509Certificate::CreateListFromText(text, runtime_base::kCertificateFormatPem);
+  if (parsed.empty()) return;
+  base::RefPtr<runtime_base::ClientIdentity> identity =
+      runtime_base::FindClientIdentity(identities, parsed[0]->der());
+  // Note: only a certificate whose key the store holds can be presented.
+  if (identity) choose->RunOnce(runtime_base::ClientCertificateChoice{true, std::move(identity)});
+}
+
+void EmitClientCertificateEvent(
+    ScriptExposedObject* application, runtime_base::HostedPageContents* contents,
+    const std::string& url,
+    const std::vector<base::RefPtr<runtime_base::ClientIdentity>>& identities,
+    base::Callback<void(runtime_base::ClientCertificateChoice)>* choose) {
+  v8::Isolate* isolate = application->isolate();
+  if (isolate == nullptr || !application->HasWrapper() || identities.empty()) return;
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> context;
+  if (!application->GetWrapper()->GetCreationContext().ToLocal(&context)) return;
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Object> view = PageViewObject::GetOrCreatePageViewObject(isolate, contents).first;
+  if (view.IsEmpty()) return;
+  auto question = std::make_shared<ClientCertificateQuestion>();
+  question->identities = identities;
+  question->choose = std::move(*choose);
+  v8::Local<v8::Array> certificates = v8::Array::New(isolate, static_cast<int>(identities.size()));
+  for (size_t i = 0; i < identities.size(); ++i) {
+    certificates
+        ->Set(context, static_cast<uint32_t>(i),
+              CertificateToScriptObject(isolate, *identities[i]->certificate()))
+        .Check();
+  }
+  base::Callback<void(ArgumentCursor*)> reply = base::BindOnce(
+      [](std::shared_ptr<ClientCertificateQuestion> question, ArgumentCursor* cursor) {
+        AnswerClientCertificate(question->identities, &question->choose, cursor);
+      },
+      question);
+  const bool prevented = EmitEvent(application, kClientCertificateEvent, v8::Local<v8::Value>(view),
+                                   url, v8::Local<v8::Value>(certificates), reply);
+  WakeRuntimeLoop();
+  if (!prevented && question->choose) {
+    question->choose.RunOnce(runtime_base::ClientCertificateChoice{true, identities[0]});
+  }
 }
 
 }  // namespace app

@@ -92,4 +92,14 @@ void PageHost::OnCertificateError(runtime_base::HostedPageContents* contents,
                                       std::move(decide));
 }
 
+void PageHost::OnClientCertificateRequest(
+    runtime_base::HostedPageContents* contents, const runtime_base::ParsedUrl& url,
+    base::Callback<void(runtime_base::ClientCertificateChoice)> choose) {
+  ApplicationObject* application = ApplicationObject::Current();
+  if (contents != this->contents() || application == nullptr) {
+    return choose.RunOnce(runtime_base::ClientCertificateChoice());
+  }
+  application->NotifyClientCertificateRequest(contents, url.text(), std::move(choose));
+}
+
 }  // namespace app

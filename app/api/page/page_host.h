@@ -105,6 +105,9 @@ class PageHost final : public runtime_base::PageContentsDelegate {
                           const runtime_base::ParsedUrl& url, int net_error,
                           const base::RefPtr<runtime_base::X509Certificate>& certificate,
                           base::Callback<void(bool)> decide) override;
+  void OnClientCertificateRequest(
+      runtime_base::HostedPageContents* contents, const runtime_base::ParsedUrl& url,
+      base::Callback<void(runtime_base::ClientCertificateChoice)> choose) override;
 
  private:
   BrowsingContextUse<SessionContext> backend_;

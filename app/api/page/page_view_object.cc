@@ -387,7 +387,7 @@ void PageViewObject::LoadUrl(const runtime_base::ParsedUrl& url, ArgumentCursor*
       load.referrer = referrer.text();
     }
     std::string text;
-    if (options.GetString(kOverrideTextOption, &text)) override_text_ = text;
+    if (options.GetString(kOverrideTextOption, &text)) SetOverrideText(text, cursor);
     options.GetString(kExtraHeadersOption, &load.extra_headers);
     if (!ReadContentOptions(cursor, options, &load)) return;
   }
@@ -438,6 +438,7 @@ bool PageViewObject::IsProcessGone() { return process_gone_; }
 
 void PageViewObject::SetOverrideText(const std::string& text, ArgumentCursor*) {
   override_text_ = text;
+  if (contents_ != nullptr) contents_->set_user_agent_override(text);
 }
 
 std::string PageViewObject::GetOverrideText() { return override_text_; }

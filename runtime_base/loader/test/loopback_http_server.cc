@@ -135,6 +135,8 @@ LoopbackHttpServer::~LoopbackHttpServer() {
   for (std::thread& thread : connections_) thread.join();
   if (listener_ >= 0) close(listener_);
   if (tls_context_ != nullptr) SSL_CTX_free(static_cast<SSL_CTX*>(tls_context_));
+  X509_free(static_cast<X509*>(root_certificate_));
+  EVP_PKEY_free(static_cast<EVP_PKEY*>(root_key_));
 }
 
 bool LoopbackHttpServer::EnableTls(const std::string& root_pem_path) {
@@ -170,10 +172,47 @@ bool LoopbackHttpServer::EnableTls(const std::string& root_pem_path) {
   SSL_CTX* context = SSL_CTX_new(TLS_server_method());
   SSL_CTX_use_certificate(context, certificate);
   SSL_CTX_use_PrivateKey(context, key);
-  X509_free(certificate);
-  EVP_PKEY_free(key);
+  root_certificate_ = certificate;
+  root_key_ = key;
   tls_context_ = context;
   return true;
+}
+
+void LoopbackHttpServer::RequireClientCertificates() {
+  auto* context = static_cast<SSL_CTX*>(tls_context_);
+  X509_STORE_add_cert(SSL_CTX_get_cert_store(context), static_cast<X509*>(root_certificate_));
+  SSL_CTX_set_verify(context, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+}
+
+std::string LoopbackHttpServer::IssueClientIdentity(const std::string& name) {
+  auto* root = static_cast<X509*>(root_certificate_);
+  auto* root_key = static_cast<EVP_PKEY*>(root_key_);
+  if (root == nullptr || root_key == nullptr) return std::string();
+  EVP_PKEY* key = EVP_RSA_gen(2048);
+  X509* certificate = X509_new();
+  std::string pem;
+  if (key != nullptr && certificate != nullptr) {
+    X509_set_version(certificate, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(certificate), 2);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), -60);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
+    X509_set_pubkey(certificate, key);
+    X509_NAME_add_entry_by_txt(X509_get_subject_name(certificate), "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>(name.c_str()), -1, -1, 0);
+    X509_set_issuer_name(certificate, X509_get_subject_name(root));
+    BIO* out = BIO_new(BIO_s_mem());
+    if (X509_sign(certificate, root_key, EVP_sha256()) != 0 && out != nullptr &&
+        PEM_write_bio_X509(out, certificate) == 1 &&
+        PEM_write_bio_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr) == 1) {
+      char* data = nullptr;
+      long length = BIO_get_mem_data(out, &data);
+      pem.assign(data, static_cast<size_t>(length));
+    }
+    BIO_free(out);
+  }
+  X509_free(certificate);
+  EVP_PKEY_free(key);
+  return pem;
 }
 
 void LoopbackHttpServer::Route(const std::string& path, Handler handler) {
@@ -241,11 +280,21 @@ void LoopbackHttpServer::Serve(int socket) {
       pending.clear();
     }
   }
+  std::string client_name;
+  if (tls != nullptr) {
+    if (X509* shown = SSL_get1_peer_certificate(tls)) {
+      char text[256] = {};
+      X509_NAME_get_text_by_NID(X509_get_subject_name(shown), NID_commonName, text, sizeof(text));
+      client_name = text;
+      X509_free(shown);
+    }
+  }
   TestHttpConnection connection(socket, tls);
   bool usable = tls_context_ == nullptr || tls != nullptr;
   while (usable && !connection.close_requested()) {
     TestHttpRequest request;
     if (!ReadRequest(connection, &pending, &request)) break;
+    request.client_name = client_name;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       requests_.push_back(request);

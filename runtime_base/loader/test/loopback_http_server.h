@@ -32,6 +32,8 @@ struct TestHttpRequest {
   std::string target;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // The common name of the client certificate the connection showed, or empty.
+  std::string client_name;
   // The first value of a header (lower-case name), or empty.
   std::string Header(const std::string& lower_name) const;
 };
@@ -79,6 +81,12 @@ class LoopbackHttpServer {
   // Before Start: serve HTTPS with a certificate for 127.0.0.1 made now; its PEM file (the root
   // a client must trust) is written to `root_pem_path`. False when the certificate cannot be made.
   bool EnableTls(const std::string& root_pem_path);
+  // After EnableTls, before Start: every client must show a certificate issued by the server's
+  // root; a handshake without one (or with another) fails, so no request is read.
+  void RequireClientCertificates();
+  // After EnableTls: a new certificate for `name` issued by the server's root, with its key, as
+  // PEM text (certificate first); empty when it cannot be made.
+  std::string IssueClientIdentity(const std::string& name);
 
   // Before Start. `path` is matched without the query.
   void Route(const std::string& path, Handler handler);
@@ -97,6 +105,9 @@ class LoopbackHttpServer {
 
   std::map<std::string, Handler> routes_;
   void* tls_context_ = nullptr;
+  // The root certificate (X509*) and its key (EVP_PKEY*), kept to issue client identities.
+  void* root_certificate_ = nullptr;
+  void* root_key_ = nullptr;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};

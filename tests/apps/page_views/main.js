@@ -1,7 +1,9 @@
 // Page views from script: a view made from options gets id 1, is found by id and listed; loads of
 // a loopback page report start, commit, title and finish in order; an empty or unparsable address
 // fails with -300 and no exception; back, forward and an offset walk the history; bad arguments
-// are refused with the argument error; a hand-made object throws the holder error.
+// are refused with the argument error; a hand-made object throws the holder error. A view's own
+// user agent reaches its page's requests (the document and its frames) in place of the
+// partition's; a text that is no safe header value is not sent.
 'use strict';
 const http = require('http');
 const { app } = process._linkedBinding('application');
@@ -28,10 +30,17 @@ try { pageChannel.postSync('title-changed', 'fake'); } catch (error) { refused =
 pageChannel.post('answered', answer, refused);
 </script></body></html>`;
 
+// The user agent each path was asked for with, and whether a header was slipped in beside it.
+const agents = {};
 const server = http.createServer((request, response) => {
   const page = request.url.slice(1) || 'root';
+  agents[page] = { agent: request.headers['user-agent'], slipped: 'x-slipped' in request.headers };
   response.writeHead(200, { 'Content-Type': 'text/html' });
   if (page === 'channel') return response.end(channelPage);
+  if (page.startsWith('agent-page')) {
+    return response.end(`<html><head><title>agent</title></head><body>` +
+                        `<iframe src="/agent-frame${page.slice(10)}"></iframe></body></html>`);
+  }
   response.end(`<html><head><title>page ${page}</title></head><body>${page}</body></html>`);
 });
 
@@ -103,6 +112,23 @@ app.on('ready', () => {
     print({ channelLoad: steps.map((step) => step[0]), otherId: channel.id,
             listed: listLivePageViews().length, equal: view.equal(channel) });
     print({ heard, answered: await answered });
+
+    const agentView = create({});
+    const partitionAgent = agentView.getUserAgent();
+    const agentCases = [
+      ['partition', null],
+      ['own', 'kiln view agent/1'],
+      ['slipped', 'kiln view agent/2\r\nX-Slipped: 1'],
+    ];
+    for (const [name, text] of agentCases) {
+      if (text !== null) agentView.setUserAgent(text);
+      await load(agentView, base + 'agent-page-' + name);
+      const seen = [agents['agent-page-' + name], agents['agent-frame-' + name]];
+      print({ agent: name, kept: agentView.getUserAgent() === (text ?? partitionAgent),
+              seen: seen.map((record) => record === undefined ? 'missing' :
+                record.slipped ? 'slipped' :
+                record.agent === partitionAgent ? 'partition' : record.agent) });
+    }
     server.close();
     app.quit();
   });

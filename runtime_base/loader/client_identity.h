@@ -1,0 +1,62 @@
+// ClientIdentity: a certificate with its private key, which a request presents when a server asks
+// for a client certificate during the TLS handshake; and the store of them, a folder of PEM files.
+//
+//   std::vector<base::RefPtr<ClientIdentity>> identities = ListClientIdentities(folder);
+//   context->ChooseClientIdentity(CertificateExceptionKey(url), identities[0]);   // network thread
+//
+// A store file holds one certificate (the first in the file) and its private key (unencrypted
+// PKCS#8 or traditional PEM); a file whose key does not belong to its certificate, or that lacks
+// either, is no identity. The key's bytes are kept in memory only, never logged. Values are
+// counted (atomic) and never change: share and read them on any thread. Listing reads the folder
+// (blocking file work).
+
+#ifndef RUNTIME_BASE_LOADER_CLIENT_IDENTITY_H_
+#define RUNTIME_BASE_LOADER_CLIENT_IDENTITY_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/memory/ref_counted_object.h"
+#include "runtime_base/loader/x509_certificate.h"
+
+namespace runtime_base {
+
+class ClientIdentity final : public base::RefCountedObject {
+ public:
+  // The identity of PEM `text` (see above), or null.
+  static base::RefPtr<ClientIdentity> FromPemText(std::string_view text);
+
+  const base::RefPtr<X509Certificate>& certificate() const { return certificate_; }
+  // The private key as DER bytes.
+  const std::string& key_der() const { return key_der_; }
+
+ private:
+  ClientIdentity() = default;
+  ~ClientIdentity() override;
+
+  base::RefPtr<X509Certificate> certificate_;
+  std::string key_der_;
+};
+
+// The answer to a server's request for a client certificate: go on presenting `identity` (null:
+// without one), or not (the request fails with kNetClientCertificateNeeded).
+struct ClientCertificateChoice {
+  bool go_on = false;
+  base::RefPtr<ClientIdentity> identity;
+};
+
+// The identities of the ".pem" files directly in `folder`, by file name; a missing folder has
+// none.
+std::vector<base::RefPtr<ClientIdentity>> ListClientIdentities(const std::string& folder);
+
+// The identity of `identities` whose certificate has the DER bytes `der`, or null.
+base::RefPtr<ClientIdentity> FindClientIdentity(
+    const std::vector<base::RefPtr<ClientIdentity>>& identities, const std::string& der);
+
+// Makes the TLS session `ssl` (an SSL*) present `identity`; false when the library refuses it.
+bool PresentClientIdentity(void* ssl, const ClientIdentity& identity);
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_LOADER_CLIENT_IDENTITY_H_
