@@ -285,7 +285,10 @@ void HttpRequestJob::BeginTransfer() {
   }
   std::string accepted;
   const std::string& agent = r->context()->user_agent();
-  if (!agent.empty() && !r->GetExtraHeader("User-Agent", &accepted)) {
+  // A text with a line break or NUL would add header lines of its own: it is not sent.
+  const bool agent_is_safe =
+      agent.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+  if (!agent.empty() && agent_is_safe && !r->GetExtraHeader("User-Agent", &accepted)) {
     list = curl_slist_append(list, ("User-Agent: " + agent).c_str());
   }
   if (!r->GetExtraHeader("Accept-Encoding", &accepted)) {

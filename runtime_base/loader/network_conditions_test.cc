@@ -88,6 +88,12 @@ TEST_F(ConditionsRequestTest, OfflineRequestsFailAndTheUserAgentIsSent) {
   EXPECT_EQ(net_.Fetch(server_.Url("/agent"), own).body, "Own/2");
   net_.RunOn([this] { net_.context()->set_user_agent(""); });
   EXPECT_EQ(net_.Fetch(server_.Url("/agent")).body, "");
+  // A text that would add header lines of its own is not sent at all.
+  server_.Route("/injected", [](const TestHttpRequest& request, TestHttpConnection& c) {
+    WriteTestAnswer(c, 200, request.Header("user-agent") + "|" + request.Header("x-injected"));
+  });
+  net_.RunOn([this] { net_.context()->set_user_agent("Tester/1.0\r\nX-Injected: yes"); });
+  EXPECT_EQ(net_.Fetch(server_.Url("/injected")).body, "|");
 }
 
 }  // namespace
