@@ -240,6 +240,8 @@ KILN_SYNC_HOST_MESSAGE(GetZoomLevelRequest, 0x2b0040, ReplyFields<double>);
 // chosen item of the page's own menu with its command id and the menu's context.
 KILN_HOST_MESSAGE(ContextMenuRequestMessage, 0x2b0042, PageContextRecord);
 KILN_HOST_MESSAGE(ContextMenuCommandMessage, 0x2b0044, uint32_t, MenuCommandContext);
+// The application's preference text for a page, sent when it changes.
+KILN_HOST_MESSAGE(PreferenceTextMessage, 0x2b0047, std::string);
 
 // Class 0x4b: the utility process's document conversion (replies to the control route).
 using runtime_base::TransferredFile;

@@ -11,9 +11,8 @@
 namespace app {
 namespace {
 
-// FIXME: page views are not shown in top-level windows yet (no platform window implements the
-// window core), so no view has a hosting window to dock its inspection window in.
-bool HasHostingWindow(const PageHost&) { return false; }
+// A view shown in a top-level window may dock its inspection window there.
+bool HasHostingWindow(const PageHost& host) { return host.host_window() != nullptr; }
 
 }  // namespace
 
