@@ -527,6 +527,7 @@ void PageViewObject::PageViewModule(v8::Isolate* isolate, v8::Local<v8::Function
   InstallMember(isolate, prototype, "relay", &PageViewObject::SendToPage);
   InstallMember(isolate, prototype, "pushInputEvent", &PageViewObject::SendInputEvent);
   InstallMember(isolate, prototype, "startFrameSubscription", &PageViewObject::SubscribeFrames);
+  InstallMember(isolate, prototype, "endFrameSubscription", &PageViewObject::EndFrameSubscription);
   InstallMember(isolate, prototype, "dragFiles", &PageViewObject::StartDrag);
   InstallMember(isolate, prototype, "setSize", &PageViewObject::ApplySizeOptions);
   InstallMember(isolate, prototype, "isInner", &PageViewObject::IsSubview);

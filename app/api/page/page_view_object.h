@@ -307,6 +307,8 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   void InspectAt(int32_t x, int32_t y);
   bool SavePage(const std::u16string& path, const std::string& format, ArgumentCursor* cursor);
   void SubscribeFrames(ArgumentCursor* cursor);
+  // Ends the frame subscription: no frame reaches its callback after this. Nothing without one.
+  void EndFrameSubscription();
   void StartDrag(const ScriptDictionary& options);
   bool IsSubview() { return mode_ == kPageViewSubview; }
   bool IsOffscreen() { return mode_ == kPageViewOffscreen; }
