@@ -493,6 +493,9 @@ void PageViewObject::PageViewModule(v8::Isolate* isolate, v8::Local<v8::Function
   InstallMember(isolate, prototype, "closeExaminer", &PageViewObject::CloseInspectionWindow);
   InstallMember(isolate, prototype, "isExaminerOpened", &PageViewObject::IsInspectionWindowOpen);
   InstallMember(isolate, prototype, "isExaminerFocused", &PageViewObject::IsInspectionWindowActive);
+  InstallMember(isolate, prototype, "dispatchDebuggerInput",
+                &PageViewObject::DispatchInspectorInput);
+  InstallMember(isolate, prototype, "sendDebuggerStopSignal", &PageViewObject::SendInspectorStop);
   InstallMember(isolate, prototype, "toggleExaminer", &PageViewObject::ToggleInspectionWindow);
   InstallMember(isolate, prototype, "examineAtPoint", &PageViewObject::InspectAt);
   InstallMember(isolate, prototype, "setBlockKeysForwarding",

@@ -304,6 +304,11 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   bool IsInspectionWindowOpen();
   bool IsInspectionWindowActive();
   void ToggleInspectionWindow();
+  // Hand the page an input event (the script form of pushInputEvent; an invalid one throws the
+  // invalid-event error, kind B, and sends nothing) or the stop signal, as the inspection window
+  // does. Nothing in mode kPageViewRemote or without contents.
+  void DispatchInspectorInput(v8::Isolate* isolate, v8::Local<v8::Value> description);
+  void SendInspectorStop();
   void InspectAt(int32_t x, int32_t y);
   bool SavePage(const std::u16string& path, const std::string& format, ArgumentCursor* cursor);
   void SubscribeFrames(ArgumentCursor* cursor);
@@ -495,6 +500,12 @@ bool ReadTextQueryOptions(const ScriptDictionary& options, runtime_base::TextQue
 // invalid description throws the invalid-event error (kind B), routes nothing and answers false.
 bool RouteScriptInputEvent(v8::Isolate* isolate, runtime_base::RecordedPageInput* view,
                            v8::Local<v8::Value> description);
+
+// The inspection window's input message to the page of `routing_id` for the script's input event
+// description (InspectorInputMessage); an invalid description throws the invalid-event error
+// (kind B) and answers null.
+std::unique_ptr<runtime_base::HostMessage> MakeInspectorInputMessage(
+    v8::Isolate* isolate, int32_t routing_id, v8::Local<v8::Value> description);
 
 }  // namespace app
 
