@@ -98,8 +98,11 @@ std::unique_ptr<runtime_base::HostMessage> MakeInspectorInputMessage(
     ThrowErrorKindB(isolate, PageViewObject::kInvalidInputEventMessage);
     return nullptr;
   }
+  // The records are packed on 4-byte boundaries: the time stamp is copied out before it is bound
+  // to a reference.
+  const double time_stamp = header.time_stamp;
   return std::make_unique<InspectorInputMessage>(routing_id, header.kind, header.modifiers,
-                                                 header.time_stamp, x, y, key_code);
+                                                 time_stamp, x, y, key_code);
 }
 
 void PageViewObject::DispatchInspectorInput(v8::Isolate* isolate,
