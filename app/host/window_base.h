@@ -128,6 +128,8 @@ class WindowBase : public runtime_base::PageContentsObserver {
   virtual bool WantsUnresponsiveReport() const = 0;
   // The background colour (ARGB) the page's view is shown on.
   virtual uint32_t GetViewBackgroundColor() const = 0;
+  // The desktop window's handle as a number; 0 for a window without one (the base).
+  virtual uint64_t GetNativeHandle() const { return 0; }
 
   virtual WindowRect ContentBoundsToWindowBounds(const WindowRect& bounds) const = 0;
   virtual WindowRect WindowBoundsToContentBounds(const WindowRect& bounds) const = 0;

@@ -70,7 +70,8 @@ void Receive(const HostMessage& message) {
               ChannelMessage, ChannelDeliverMessage, ChannelNoPayloadRequestMessage,
               StartConversionMessage, ConversionPageCountMessage, ConvertPageMessage,
               PageConvertedMessage, StopConversionMessage, ContextMenuRequestMessage,
-              ContextMenuCommandMessage>(message);
+              ContextMenuCommandMessage, PreferenceTextMessage, InspectorInputMessage,
+              InspectorStopMessage>(message);
   DispatchAll<runtime_base::CreatePageMessage, runtime_base::CommitDocumentMessage,
               runtime_base::TitleChangedMessage, runtime_base::DocumentLoadedMessage>(message);
   DispatchWaiting<runtime_base::CreateChildFrameMessage>(message);

@@ -240,6 +240,13 @@ KILN_SYNC_HOST_MESSAGE(GetZoomLevelRequest, 0x2b0040, ReplyFields<double>);
 // chosen item of the page's own menu with its command id and the menu's context.
 KILN_HOST_MESSAGE(ContextMenuRequestMessage, 0x2b0042, PageContextRecord);
 KILN_HOST_MESSAGE(ContextMenuCommandMessage, 0x2b0044, uint32_t, MenuCommandContext);
+// The application's preference text for a page, sent when it changes.
+KILN_HOST_MESSAGE(PreferenceTextMessage, 0x2b0047, std::string);
+// What the inspection window hands the page: an input event (its kind, modifiers and time
+// stamp, the position of a mouse or wheel event and the key code of a key event, 0 when the kind
+// has none), and the signal to stop where the page's scripts are.
+KILN_HOST_MESSAGE(InspectorInputMessage, 0x2b0049, int32_t, int32_t, double, float, float, int32_t);
+KILN_HOST_MESSAGE(InspectorStopMessage, 0x2b004b);
 
 // Class 0x4b: the utility process's document conversion (replies to the control route).
 using runtime_base::TransferredFile;

@@ -189,6 +189,9 @@ TEST(HostMessageKindsTest, EveryKindRoundTrips) {
   ExpectRoundTrip<AcceptSuggestionMessage>(std::u16string(u"chosen"));
   ExpectRoundTrip<DraggableRegionsMessage>(
       std::vector<DraggableRegion>{{true, {0, 0, 100, 20}}, {false, {80, 0, 20, 20}}});
+  ExpectRoundTrip<PreferenceTextMessage>(std::string("fonts=serif"));
+  ExpectRoundTrip<InspectorInputMessage>(7, 0xB, 1.5e9, 10.0f, -1.0f, 13);
+  ExpectRoundTrip<InspectorStopMessage>();
 
   ExpectRoundTrip<PrintFrameMessage>(true, false, std::u16string(u"device"));
   ExpectRoundTrip<PrintJobFinishedMessage>(true);

@@ -25,6 +25,7 @@
 #include "app/api/partition/partition_context.h"
 #include "app/api/process/process_module.h"
 #include "app/api/process/script_runtime_start.h"
+#include "app/api/window/script_window_object.h"
 #include "app/host/archive_file_access.h"
 #include "app/startup/debugging_agent.h"
 #include "app/startup/script_runtime_mode.h"
@@ -81,6 +82,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   ProtocolModule::Register();
   PartitionContext::RegisterModule();
   PageViewObject::RegisterPageViewModule();
+  PageViewObject::SetHostWindowObjectFinder(&ScriptWindowObject::FindWrapperForWindow);
   RegisterEmbeddedContentsModule();
   ItemObject::RegisterModule();
   BlockerRequestSet::RegisterModule();

@@ -13,6 +13,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 namespace runtime_base {
 
 // The desktop's look that pages follow. Colours are ARGB.
@@ -30,6 +32,8 @@ struct PagePreferences {
   DisplayParameters display;
   // The page is composed over what lies behind its window instead of an opaque background.
   bool transparent_background = false;
+  // The application's own text for the page (UTF-8), pushed to the page when it changes.
+  std::string text;
 };
 
 // The process's display parameters, computed on the first call.

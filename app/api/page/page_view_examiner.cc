@@ -6,14 +6,16 @@
 #include <v8-function.h>
 
 #include "app/api/binding/script_dictionary.h"
+#include "app/api/binding/script_value_conversion.h"
+#include "app/api/page/input_event_conversion.h"
 #include "app/api/page/page_view_object.h"
+#include "app/messages/host_message_kinds.h"
 
 namespace app {
 namespace {
 
-// FIXME: page views are not shown in top-level windows yet (no platform window implements the
-// window core), so no view has a hosting window to dock its inspection window in.
-bool HasHostingWindow(const PageHost&) { return false; }
+// A view shown in a top-level window may dock its inspection window there.
+bool HasHostingWindow(const PageHost& host) { return host.host_window() != nullptr; }
 
 }  // namespace
 
@@ -65,6 +67,56 @@ void PageViewObject::ToggleInspectionWindow() {
   if (!InspectionAllowed()) return;
   if (IsInspectionWindowOpen()) return CloseInspectionWindow();
   OpenInspectionWindow(nullptr);
+}
+
+std::unique_ptr<runtime_base::HostMessage> MakeInspectorInputMessage(
+    v8::Isolate* isolate, int32_t routing_id, v8::Local<v8::Value> description) {
+  const int32_t kind = ReadInputEventKind(isolate, description);
+  runtime_base::InputEventHeader header;
+  float x = 0, y = 0;
+  int32_t key_code = 0;
+  bool read = false;
+  if (kind >= runtime_base::kInputButtonDown && kind <= runtime_base::kInputMenuRequest) {
+    runtime_base::MouseEventRecord record = runtime_base::MakeMouseEventRecord();
+    read = ScriptObjectToMouseRecord(isolate, description, &record);
+    header = record.header;
+    x = record.x;
+    y = record.y;
+  } else if (kind == runtime_base::kInputWheel) {
+    runtime_base::WheelEventRecord record = runtime_base::MakeWheelEventRecord();
+    read = ScriptObjectToWheelRecord(isolate, description, &record);
+    header = record.mouse.header;
+    x = record.mouse.x;
+    y = record.mouse.y;
+  } else if (kind >= runtime_base::kInputKeyPress && kind <= runtime_base::kInputCharacter) {
+    runtime_base::KeyEventRecord record = runtime_base::MakeKeyEventRecord();
+    read = ScriptObjectToKeyRecord(isolate, description, &record);
+    header = record.header;
+    key_code = record.key_code;
+  }
+  if (!read) {
+    ThrowErrorKindB(isolate, PageViewObject::kInvalidInputEventMessage);
+    return nullptr;
+  }
+  // The records are packed on 4-byte boundaries: the time stamp is copied out before it is bound
+  // to a reference.
+  const double time_stamp = header.time_stamp;
+  return std::make_unique<InspectorInputMessage>(routing_id, header.kind, header.modifiers,
+                                                 time_stamp, x, y, key_code);
+}
+
+void PageViewObject::DispatchInspectorInput(v8::Isolate* isolate,
+                                            v8::Local<v8::Value> description) {
+  if (!InspectionAllowed() || contents_ == nullptr) return;
+  if (auto message = MakeInspectorInputMessage(isolate, contents_->routing_id(), description)) {
+    contents_->Send(std::move(message));
+  }
+}
+
+void PageViewObject::SendInspectorStop() {
+  if (InspectionAllowed() && contents_ != nullptr) {
+    contents_->Send(std::make_unique<InspectorStopMessage>(contents_->routing_id()));
+  }
 }
 
 void PageViewObject::InspectAt(int32_t x, int32_t y) {

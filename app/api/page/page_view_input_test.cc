@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/api/page/page_view_object.h"
+#include "app/messages/host_message_kinds.h"
 #include "app/test/script_engine_fixture.h"
 #include "runtime_base/page/recorded_page_input.h"
 
@@ -106,6 +107,58 @@ TEST_F(PageViewInputTest, TheSkipOptionOfKeyDescriptionsReachesTheRecord) {
   EXPECT_TRUE(view_.events()[0].key.skip_in_window);
   EXPECT_FALSE(view_.events()[1].key.skip_in_window);
   EXPECT_FALSE(view_.events()[2].key.skip_in_window);
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+// The inspection window's input messages carry the description's kind, modifiers, position and
+// key code; a description pushInputEvent refuses is refused here too and makes no message.
+TEST_F(ScriptEngineTest, InspectorInputMessagesCarryTheDescriptionsRecord) {
+  struct Case {
+    const char* description;
+    bool made;
+    InspectorInputMessage::Params fields;
+  };
+  const Case kCases[] = {
+      {"{type: 'buttonDown', x: 10.7, y: -0.5, modifiers: ['SHIFT', 'ctrl', 'cmd']}",
+       true,
+       {0, 0xB, 0, 10.0f, -1.0f, 0}},
+      {"{type: 'wheel', x: 3, y: 4, modifiers: ['control'], scrollable: false}",
+       true,
+       {6, 0, 0, 3.0f, 4.0f, 0}},
+      {"{type: 'keyPress', keyName: 'Enter', modifiers: ['alt']}", true, {7, 0x4, 0, 0, 0, 0x0D}},
+      {"{type: 'touchBegin', x: 1, y: 2}", false, {}},
+      {"{type: 'pointerMove', x: 1}", false, {}},
+      {"{type: 'keyPress'}", false, {}},
+      {"5", false, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.description);
+    v8::TryCatch try_catch(isolate());
+    v8::Local<v8::Value> value = Run(std::string("(") + c.description + ")");
+    ASSERT_FALSE(value.IsEmpty());
+    std::unique_ptr<runtime_base::HostMessage> message =
+        MakeInspectorInputMessage(isolate(), 7, value);
+    ASSERT_EQ(message != nullptr, c.made);
+    if (!c.made) {
+      ASSERT_TRUE(try_catch.HasCaught());
+      EXPECT_EQ(*v8::String::Utf8Value(isolate(), try_catch.Exception()),
+                std::string("Error: ") + PageViewObject::kInvalidInputEventMessage);
+      continue;
+    }
+    EXPECT_FALSE(try_catch.HasCaught());
+    EXPECT_EQ(message->routing_id(), 7);
+    InspectorInputMessage::Params fields;
+    ASSERT_TRUE(InspectorInputMessage::Read(*message, &fields));
+    // A description without a time stamp is stamped when read; the rest is compared as given.
+    EXPECT_GT(std::get<2>(fields), 0);
+    std::get<2>(fields) = 0;
+    EXPECT_EQ(fields, c.fields);
+  }
 }
 
 }  // namespace

@@ -183,6 +183,8 @@ PageViewObject::~PageViewObject() {
   weak_links_.Invalidate();
   strong_wrapper_.Reset();
   partition_.Reset();
+  inspection_contents_.Reset();
+  contents_record_object_.Reset();
 }
 
 void PageViewObject::Observe(runtime_base::HostedPageContents* contents) {
@@ -205,7 +207,10 @@ std::pair<v8::Local<v8::Object>, PageViewObject*> PageViewObject::CreatePageView
   auto* object = new PageViewObject(ReadMode(options), nullptr);
   object->set_delete_in_first_pass(true);
   options.GetBoolean(kKeptOption, &object->kept_option_);
-  options.GetWrappedObject(kEmbedderOption, &object->embedder_);
+  PageViewObject* embedder = nullptr;
+  if (options.GetWrappedObject(kEmbedderOption, &embedder) && embedder != nullptr) {
+    object->embedder_ = embedder->weak_links_.GetWeakLink();
+  }
   options.GetBoolean(kInspectionOption, &object->inspection_enabled_);
 
   // The partition: an object given beats a name; neither gives the default partition.
@@ -489,6 +494,9 @@ void PageViewObject::PageViewModule(v8::Isolate* isolate, v8::Local<v8::Function
   InstallMember(isolate, prototype, "closeExaminer", &PageViewObject::CloseInspectionWindow);
   InstallMember(isolate, prototype, "isExaminerOpened", &PageViewObject::IsInspectionWindowOpen);
   InstallMember(isolate, prototype, "isExaminerFocused", &PageViewObject::IsInspectionWindowActive);
+  InstallMember(isolate, prototype, "dispatchDebuggerInput",
+                &PageViewObject::DispatchInspectorInput);
+  InstallMember(isolate, prototype, "sendDebuggerStopSignal", &PageViewObject::SendInspectorStop);
   InstallMember(isolate, prototype, "toggleExaminer", &PageViewObject::ToggleInspectionWindow);
   InstallMember(isolate, prototype, "examineAtPoint", &PageViewObject::InspectAt);
   InstallMember(isolate, prototype, "setBlockKeysForwarding",
@@ -523,6 +531,7 @@ void PageViewObject::PageViewModule(v8::Isolate* isolate, v8::Local<v8::Function
   InstallMember(isolate, prototype, "relay", &PageViewObject::SendToPage);
   InstallMember(isolate, prototype, "pushInputEvent", &PageViewObject::SendInputEvent);
   InstallMember(isolate, prototype, "startFrameSubscription", &PageViewObject::SubscribeFrames);
+  InstallMember(isolate, prototype, "endFrameSubscription", &PageViewObject::EndFrameSubscription);
   InstallMember(isolate, prototype, "dragFiles", &PageViewObject::StartDrag);
   InstallMember(isolate, prototype, "setSize", &PageViewObject::ApplySizeOptions);
   InstallMember(isolate, prototype, "isInner", &PageViewObject::IsSubview);
@@ -538,6 +547,11 @@ void PageViewObject::PageViewModule(v8::Isolate* isolate, v8::Local<v8::Function
   InstallMember(isolate, prototype, "setZoomFactor", &PageViewObject::SetZoomFactor);
   InstallMember(isolate, prototype, "readZoomFactor", &PageViewObject::GetZoomFactor);
   InstallMember(isolate, prototype, "getMode", &PageViewObject::GetModeText);
+  InstallMember(isolate, prototype, "getPagePreference", &PageViewObject::GetPreferenceOptions);
+  InstallMember(isolate, prototype, "getLastPagePreference",
+                &PageViewObject::GetDerivedPreferences);
+  InstallMember(isolate, prototype, "getEnclosingTopWindow",
+                &PageViewObject::GetHostingWindowObject);
   InstallMember(isolate, prototype, "checkStoredState", &PageViewObject::QueryStorage);
   InstallMember(isolate, prototype, "clearStoredStateForPage", &PageViewObject::CallStorage);
   InstallMember(isolate, prototype, "pageRequest", &PageViewObject::SendPageRequest);
@@ -546,9 +560,18 @@ void PageViewObject::PageViewModule(v8::Isolate* isolate, v8::Local<v8::Function
   InstallMember(isolate, prototype, "noOperationKeptForOldUsers", &PageViewObject::DoNothing);
   InstallMember(isolate, prototype, "frameAction", &PageViewObject::FrameCommand);
   InstallMember(isolate, prototype, "captureView", &PageViewObject::CapturePage);
+  InstallMember(isolate, prototype, "linkWindows", &PageViewObject::LinkToWindowOf);
+  InstallMember(isolate, prototype, "getNativeView", &PageViewObject::GetNativeWindowHandle);
+  InstallMember(isolate, prototype, "setContentsPreferenceText",
+                &PageViewObject::SetPreferenceText);
+  InstallMember(isolate, prototype, "getContentsPreferenceText",
+                &PageViewObject::GetPreferenceText);
   InstallMember(isolate, prototype, "grantPathToProcess", &PageViewObject::GrantPathToProcess);
   InstallGetter(isolate, prototype, "id", &PageViewObject::GetRegistryId);
   InstallGetter(isolate, prototype, "session", &PageViewObject::GetPartition);
+  InstallGetter(isolate, prototype, "hostingPageView", &PageViewObject::GetEmbedderView);
+  InstallGetter(isolate, prototype, "debuggerPageContent", &PageViewObject::GetInspectionContents);
+  InstallGetter(isolate, prototype, "userData", &PageViewObject::GetContentsRecordObject);
 }
 
 bool PageViewObject::ReadContentOptions(ArgumentCursor* cursor, const ScriptDictionary& options,

@@ -55,6 +55,7 @@
 #include "app/api/page/page_reply_target.h"
 #include "app/api/page/page_zoom_record.h"
 #include "app/api/page/session_zoom.h"
+#include "app/host/window_base.h"
 #include "base/memory/weak_link.h"
 #include "base/path/file_path.h"
 #include "base/values/value_list.h"
@@ -191,7 +192,7 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   int32_t mode() const { return mode_; }
   bool kept_option() const { return kept_option_; }
   bool inspection_enabled() const { return inspection_enabled_; }
-  PageViewObject* embedder() const { return embedder_; }
+  PageViewObject* embedder() const { return embedder_.get(); }
   // The observed contents; null once they are gone.
   runtime_base::HostedPageContents* contents() const { return contents_; }
   // Null in mode kRemote.
@@ -303,9 +304,16 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   bool IsInspectionWindowOpen();
   bool IsInspectionWindowActive();
   void ToggleInspectionWindow();
+  // Hand the page an input event (the script form of pushInputEvent; an invalid one throws the
+  // invalid-event error, kind B, and sends nothing) or the stop signal, as the inspection window
+  // does. Nothing in mode kPageViewRemote or without contents.
+  void DispatchInspectorInput(v8::Isolate* isolate, v8::Local<v8::Value> description);
+  void SendInspectorStop();
   void InspectAt(int32_t x, int32_t y);
   bool SavePage(const std::u16string& path, const std::string& format, ArgumentCursor* cursor);
   void SubscribeFrames(ArgumentCursor* cursor);
+  // Ends the frame subscription: no frame reaches its callback after this. Nothing without one.
+  void EndFrameSubscription();
   void StartDrag(const ScriptDictionary& options);
   bool IsSubview() { return mode_ == kPageViewSubview; }
   bool IsOffscreen() { return mode_ == kPageViewOffscreen; }
@@ -362,6 +370,38 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   void SetZoomFactor(double factor);
   double GetZoomFactor();
   std::string GetModeText() { return std::string(PageViewModeToText(mode_)); }
+
+  // --- Preferences, the hosting window, and the stored objects. ---
+  // The page's creation options and the preferences worked out from them
+  // (page_preference_record.h) as script objects; undefined when the page has no record.
+  v8::Local<v8::Value> GetPreferenceOptions(v8::Isolate* isolate);
+  v8::Local<v8::Value> GetDerivedPreferences(v8::Isolate* isolate);
+  // The script object of the top-level window showing the page; undefined while none does (also
+  // once that window has closed, or when no window finder is installed).
+  v8::Local<v8::Value> GetHostingWindowObject(v8::Isolate* isolate);
+  // Shows this page in the window that shows `other`'s page (a page view; null or undefined does
+  // nothing, anything else throws the argument error). A page whose window is gone, or that no
+  // window shows, leaves the link as it was.
+  void LinkToWindowOf(v8::Isolate* isolate, v8::Local<v8::Value> other);
+  // An 8-byte buffer holding the handle (native byte order) of the desktop window showing the
+  // page; 0 while none does.
+  v8::Local<v8::Value> GetNativeWindowHandle(v8::Isolate* isolate);
+  // The page's preference text. Setting a different text stores it and pushes it to the page
+  // (PreferenceTextMessage); the same text pushes nothing.
+  void SetPreferenceText(const std::string& text);
+  std::string GetPreferenceText();
+  // The view of the page that embeds this one (null without one, or once that view is gone).
+  PageContentsResult GetEmbedderView();
+  // The view of the inspection window's own page; undefined while there is none.
+  v8::Local<v8::Value> GetInspectionContents(v8::Isolate* isolate);
+  // A plain object kept for the view's scripts: made on the first read, the same object after.
+  v8::Local<v8::Value> GetContentsRecordObject(v8::Isolate* isolate);
+  // The window module's lookup from a window to its script object (empty for none), installed at
+  // start-up; null removes it.
+  using HostWindowObjectFinder = v8::Local<v8::Object> (*)(v8::Isolate* isolate,
+                                                           WindowBase* window);
+  static void SetHostWindowObjectFinder(HostWindowObjectFinder finder);
+  static constexpr char kNotAPageViewMessage[] = "The argument is not a page view.";
   // --- Context menus. ---
   // The page asks for its context menu: (event, the record of app/api/page/context_menu_records.h,
   // whose own menu items' clicks run the page's commands).
@@ -423,11 +463,15 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   void PageProcessGone(int exit_code) override;
 
   v8::Global<v8::Object> partition_;
+  // The inspection window's page view, once its front end reports one; the scripts' own object.
+  v8::Global<v8::Object> inspection_contents_;
+  v8::Global<v8::Object> contents_record_object_;
   // The wrapper, kept strongly while the contents live.
   v8::Global<v8::Object> strong_wrapper_;
   std::unique_ptr<PageHost> host_;
   runtime_base::HostedPageContents* contents_ = nullptr;
-  PageViewObject* embedder_ = nullptr;
+  // The embedding view, reached weakly: it may go first.
+  base::WeakLink<PageViewObject> embedder_;
   int32_t mode_;
   int32_t query_counter_ = 0;
   bool kept_option_ = true;
@@ -456,6 +500,12 @@ bool ReadTextQueryOptions(const ScriptDictionary& options, runtime_base::TextQue
 // invalid description throws the invalid-event error (kind B), routes nothing and answers false.
 bool RouteScriptInputEvent(v8::Isolate* isolate, runtime_base::RecordedPageInput* view,
                            v8::Local<v8::Value> description);
+
+// The inspection window's input message to the page of `routing_id` for the script's input event
+// description (InspectorInputMessage); an invalid description throws the invalid-event error
+// (kind B) and answers null.
+std::unique_ptr<runtime_base::HostMessage> MakeInspectorInputMessage(
+    v8::Isolate* isolate, int32_t routing_id, v8::Local<v8::Value> description);
 
 }  // namespace app
 

@@ -181,6 +181,13 @@ void PageViewObject::SubscribeFrames(ArgumentCursor* cursor) {
                                      weak_links_.GetWeakLink(), generation));
 }
 
+void PageViewObject::EndFrameSubscription() {
+  // The pending frame task of the ended subscription finds a newer generation and stops.
+  if (contents_ == nullptr || frame_callback_ == nullptr) return;
+  frame_callback_ = nullptr;
+  ++frame_generation_;
+}
+
 void PageViewObject::DeliverFrame(uint64_t generation) {
   if (generation != frame_generation_ || frame_callback_ == nullptr || contents_ == nullptr) {
     return;

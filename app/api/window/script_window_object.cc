@@ -201,6 +201,19 @@ ScriptWindowObject* ScriptWindowObject::FromHostWindow(v8::Isolate* isolate, Hos
   return FindRegisteredObject<ScriptWindowObject>(isolate, FindRegisteredIndex(window));
 }
 
+v8::Local<v8::Object> ScriptWindowObject::FindWrapperForWindow(v8::Isolate* isolate,
+                                                               WindowBase* window) {
+  if (window == nullptr) return {};
+  for (v8::Local<v8::Object> wrapper : ListRegisteredWrappers<ScriptWindowObject>(isolate)) {
+    ScriptWindowObject* object = UnwrapScriptObject<ScriptWindowObject>(isolate, wrapper);
+    if (object != nullptr && object->host_window() != nullptr &&
+        static_cast<WindowBase*>(object->host_window()) == window) {
+      return wrapper;
+    }
+  }
+  return {};
+}
+
 PageViewObject* ScriptWindowObject::page_view() const {
   v8::Isolate* isolate = this->isolate();
   if (isolate == nullptr || page_view_handle_.IsEmpty()) return nullptr;

@@ -98,6 +98,9 @@ class ScriptWindowObject final : public RegisteredScriptObject<ScriptWindowObjec
 
   // The script object of `window` (its registered index), or null.
   static ScriptWindowObject* FromHostWindow(v8::Isolate* isolate, HostWindow* window);
+  // The wrapper of the live window object owning `window`; empty for none. Installed as the page
+  // views' window finder (PageViewObject::SetHostWindowObjectFinder) at start-up.
+  static v8::Local<v8::Object> FindWrapperForWindow(v8::Isolate* isolate, WindowBase* window);
 
   // The host's shutdown: no later task runs, so the window goes with the object at once.
   void DeleteForOwner() override;

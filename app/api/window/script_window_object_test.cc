@@ -76,6 +76,7 @@ class ScriptWindowObjectTest : public ScriptEngineTest, public HostThreadHops {
                                          base::FilePath(base::ConvertUtf8ToWide(KilnProgram())),
                                          true, false));
     runtime_base::SetMainProcessClient(&pages_);
+    PageViewObject::SetHostWindowObjectFinder(&ScriptWindowObject::FindWrapperForWindow);
     ASSERT_TRUE(threads_.Start());
     session_ = GetOrCreateSessionContext("window-test", true, base::Value());
     auto [partition, object] = PartitionContext::WrapPartitionBackend(isolate(), session_.get());
@@ -117,6 +118,7 @@ class ScriptWindowObjectTest : public ScriptEngineTest, public HostThreadHops {
     Settle();
     delete partition_;
     session_.reset();
+    PageViewObject::SetHostWindowObjectFinder(nullptr);
     runtime_base::SetMainProcessClient(nullptr);
     base::OverridePathForKey(base::kPathExecutableFile, saved_program_, true, false);
     ScriptEngineTest::TearDown();
@@ -140,6 +142,21 @@ class ScriptWindowObjectTest : public ScriptEngineTest, public HostThreadHops {
     SetGlobal(name, wrapper);
     Run(name + ".tag = '" + name + "'");
     return window;
+  }
+
+  // Makes a page view outside any window from the options the script expression gives and
+  // stores its wrapper in the global `name`.
+  PageViewObject* MakeView(const std::string& name, const std::string& options_source) {
+    v8::HandleScope scope(isolate());
+    v8::Local<v8::Value> options = Run(options_source);
+    EXPECT_FALSE(options.IsEmpty()) << LastErrorMessage();
+    if (options.IsEmpty()) return nullptr;
+    auto [wrapper, view] = PageViewObject::CreatePageViewObject(
+        isolate(), ScriptDictionary(isolate(), options.As<v8::Object>()));
+    if (view == nullptr) return nullptr;
+    SetGlobal(name, wrapper);
+    Run(name + ".tag = '" + name + "'");
+    return view;
   }
 
   // Runs the main thread's tasks, `rounds` times what is queued at each round's start.
@@ -478,7 +495,6 @@ TEST_F(ScriptWindowObjectTest, ADesktopDumpShowsTheWindowWithItsPagesBitmap) {
   std::filesystem::remove_all(folder);
 }
 
-
 TEST_F(ScriptWindowObjectTest, MenusPopUpOverAWindowFromItsPositionAndNotOnceItClosed) {
   v8::HandleScope scope(isolate());
   ScriptWindowObject* window = MakeWindow("win", "{}");
@@ -504,6 +520,130 @@ TEST_F(ScriptWindowObjectTest, MenusPopUpOverAWindowFromItsPositionAndNotOnceItC
   Run("try { menu.popupAt(win, 0, 0, 0, false); } catch (e) {}");
   EXPECT_EQ(runtime_base::GetMenuPopupRecords().size(), 1u);
   runtime_base::ResetMenuPopups();
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+// The 8 bytes of a native-view buffer as a number (native byte order, as the buffer holds them).
+constexpr char kHandleOf[] =
+    "function handleOf(buffer) {"
+    "  return buffer.byteLength + ':' + new BigUint64Array(buffer)[0].toString();"
+    "}";
+
+TEST_F(ScriptWindowObjectTest, AViewInAWindowFindsItsWindowAndHandleUntilTheWindowCloses) {
+  ScriptWindowObject* window = MakeWindow("w", "{}");
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(MakeView("loose", "({session: partition})"), nullptr);
+  Text(kHandleOf);
+  const std::string handle =
+      "8:" + std::to_string(reinterpret_cast<uintptr_t>(window->host_window()->handle()));
+  struct Case {
+    const char* expression;
+    std::string expected;
+  };
+  const Case kOpen[] = {
+      {"w.getPageContent().getEnclosingTopWindow() === w", "true"},
+      {"String(loose.getEnclosingTopWindow())", "undefined"},
+      {"handleOf(w.getPageContent().getNativeView())", handle},
+      {"handleOf(loose.getNativeView())", "8:0"},
+      // A fresh buffer each time: changing one changes nothing the page holds.
+      {"w.getPageContent().getNativeView() !== w.getPageContent().getNativeView()", "true"},
+  };
+  for (const Case& c : kOpen) {
+    SCOPED_TRACE(c.expression);
+    EXPECT_EQ(Text(c.expression), c.expected);
+  }
+
+  // The window's own view goes with it; a view linked to the window stays and loses the link.
+  Text("loose.linkWindows(w.getPageContent()); w.close();");
+  RunPosted(4);
+  const Case kClosed[] = {
+      {"String(loose.getEnclosingTopWindow())", "undefined"},
+      {"handleOf(loose.getNativeView())", "8:0"},
+  };
+  for (const Case& c : kClosed) {
+    SCOPED_TRACE(c.expression);
+    EXPECT_EQ(Text(c.expression), c.expected);
+  }
+}
+
+TEST_F(ScriptWindowObjectTest, LinkingWindowsShowsAViewInTheWindowOfAnother) {
+  ScriptWindowObject* window = MakeWindow("w", "{}");
+  ASSERT_NE(window, nullptr);
+  PageViewObject* loose = MakeView("loose", "({session: partition})");
+  ASSERT_NE(loose, nullptr);
+  ASSERT_NE(MakeView("other", "({session: partition})"), nullptr);
+
+  // Null, undefined and a view that no window shows leave the link as it was.
+  EXPECT_EQ(Text("loose.linkWindows(null); loose.linkWindows(undefined); loose.linkWindows(other);"
+                 "String(loose.getEnclosingTopWindow())"),
+            "undefined");
+  EXPECT_EQ(Text("try { loose.linkWindows({}); 'none' } catch (e) { e.message }"),
+            PageViewObject::kNotAPageViewMessage);
+
+  EXPECT_EQ(Text("loose.linkWindows(w.getPageContent()); loose.getEnclosingTopWindow() === w"),
+            "true");
+  EXPECT_EQ(loose->host()->host_window(), window->host_window());
+  Text(kHandleOf);
+  EXPECT_EQ(
+      Text("handleOf(loose.getNativeView()) === handleOf(w.getPageContent().getNativeView())"),
+      "true");
+}
+
+TEST_F(ScriptWindowObjectTest, InspectionDocksOnlyInTheWindowShowingTheView) {
+  ScriptWindowObject* window = MakeWindow("w", "{contentOptions: {canDebug: true}}");
+  ASSERT_NE(window, nullptr);
+  PageViewObject* shown = window->page_view();
+  ASSERT_NE(shown, nullptr);
+  PageViewObject* loose = MakeView("loose", "({session: partition, canDebug: true})");
+  ASSERT_NE(loose, nullptr);
+  Text("w.getPageContent().openExaminer({dock: 'right'}); loose.openExaminer({dock: 'right'})");
+  EXPECT_EQ(shown->host()->holder()->inspection_mode(), "right");
+  EXPECT_EQ(loose->host()->holder()->inspection_mode(), PageViewObject::kInspectionUndockedMode);
+}
+
+TEST_F(ScriptWindowObjectTest, PreferencesAndStoredObjectsReadBackThroughTheirMembers) {
+  ASSERT_NE(MakeView("outer", "({session: partition})"), nullptr);
+  PageViewObject* inner = MakeView(
+      "inner", "({session: partition, embedder: outer, zoom: 2, fonts: {family: 'serif'}})");
+  ASSERT_NE(inner, nullptr);
+  struct Case {
+    const char* expression;
+    const char* expected;
+  };
+  const Case kCases[] = {
+      // The creation options without the keys naming script objects.
+      {"JSON.stringify(inner.getPagePreference())", R"({"fonts":{"family":"serif"},"zoom":2})"},
+      {"inner.getPagePreference() !== inner.getPagePreference()", "true"},
+      {"JSON.stringify(inner.getLastPagePreference())", "{}"},
+      {"inner.hostingPageView === outer", "true"},
+      {"String(outer.hostingPageView)", "null"},
+      {"String(inner.debuggerPageContent)", "undefined"},
+      // The scripts' own object: made once, kept, and the accessor cannot be replaced.
+      {"inner.userData.note = 'kept'; inner.userData = {}; inner.userData.note", "kept"},
+      {"inner.userData === inner.userData && inner.userData !== outer.userData", "true"},
+      {"inner.hostingPageView = null; inner.hostingPageView === outer", "true"},
+      // The preference text starts empty and reads back as set.
+      {"JSON.stringify(inner.getContentsPreferenceText())", R"("")"},
+      {"inner.setContentsPreferenceText('fonts=serif'); inner.getContentsPreferenceText()",
+       "fonts=serif"},
+      {"inner.setContentsPreferenceText('fonts=serif'); inner.getContentsPreferenceText()",
+       "fonts=serif"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.expression);
+    EXPECT_EQ(Text(c.expression), c.expected);
+  }
+  EXPECT_EQ(inner->contents()->GetPreferences()->text, "fonts=serif");
+
+  // The embedder is reached weakly: once its view goes, the accessor answers null.
+  Text("outer.destroy()");
+  RunPosted(4);
+  EXPECT_EQ(Text("String(inner.hostingPageView)"), "null");
 }
 
 }  // namespace

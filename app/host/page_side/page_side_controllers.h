@@ -1,12 +1,12 @@
 // PageSideControllers: what a page process's client attaches to the document engine: per
 // process the preference list receiver and the speech client, per frame its world filter,
-// suggestion popup controller, storage check and printer, and the embed containers the engine asks
-// for by content type.
+// suggestion popup controller, storage check, printer and inspector message record, and the
+// embed containers the engine asks for by content type.
 //
 //   app::PageSideControllers controllers;
 //   controllers.OnProcessStarted(thread);          // the receiver and the speech client join the
 //                                                  // thread's observers
-//   controllers.AttachFrame(&page_frame);           // the frame's four controllers
+//   controllers.AttachFrame(&page_frame);           // the frame's five controllers
 //   std::unique_ptr<app::EmbedContainer> embed = controllers.CreateEmbedContainer(type);
 //   controllers.DetachFrame(&page_frame);           // before the frame goes
 //
@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "app/host/page_side/embed_container.h"
+#include "app/host/page_side/examiner_message_recorder.h"
 #include "app/host/page_side/page_frame_observer.h"
 #include "app/host/page_side/preference_list_receiver.h"
 #include "app/host/page_side/speech_message_client.h"
@@ -38,12 +39,14 @@ struct FrameControllers {
       : world_filter(frame, isolated_world, nullptr),
         suggestions(frame),
         storage(frame),
-        printer(frame) {}
+        printer(frame),
+        inspector(frame) {}
 
   PageFrameObserver world_filter;
   SuggestionPopupController suggestions;
   StorageAccessObserver storage;
   FramePrinter printer;
+  InspectorMessageRecorder inspector;
 };
 
 class PageSideControllers {

@@ -1,5 +1,5 @@
 // The small per-process and per-frame pieces of the page side: the preference list, the
-// script-world filter, embed containers and the storage check.
+// script-world filter, embed containers, the storage check and the inspector message record.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/host/page_side/embed_container.h"
+#include "app/host/page_side/examiner_message_recorder.h"
 #include "app/host/page_side/page_frame_observer.h"
 #include "app/host/page_side/preference_list_receiver.h"
 #include "app/host/page_side/storage_access_observer.h"
@@ -172,6 +173,42 @@ TEST_F(FrameObserversTest, StorageIsAllowedOnlyForStandardNonOpaqueOrigins) {
     child_->SetSecurityOrigin(c.frame);
     EXPECT_EQ(child_->storage_client()->AllowStorageAccess(), c.allowed);
   }
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+TEST_F(FrameObserversTest, TheInspectorRecordKeepsInputsStopsAndTheLatestPreferenceText) {
+  InspectorMessageRecorder recorder(main_page_.get());
+  using Event = InspectorMessageRecorder::InputEvent;
+  const Event kSent[] = {{0, 0xB, 1.5, 10.0f, -1.0f, 0}, {7, 0x4, 2.0, 0, 0, 13}};
+  for (const Event& e : kSent) {
+    EXPECT_TRUE(recorder.OnMessageReceived(
+        InspectorInputMessage(1, e.kind, e.modifiers, e.time_stamp, e.x, e.y, e.key_code)));
+  }
+  EXPECT_TRUE(recorder.OnMessageReceived(InspectorStopMessage(1)));
+  EXPECT_TRUE(recorder.OnMessageReceived(InspectorStopMessage(1)));
+  EXPECT_TRUE(recorder.OnMessageReceived(PreferenceTextMessage(1, "first")));
+  EXPECT_TRUE(recorder.OnMessageReceived(PreferenceTextMessage(1, "second")));
+
+  // Messages that do not read are flagged and change nothing; other kinds are not taken.
+  runtime_base::HostMessage short_input(1, InspectorInputMessage::kType);
+  short_input.WriteInt32(0);
+  EXPECT_TRUE(recorder.OnMessageReceived(short_input));
+  EXPECT_TRUE(short_input.dispatch_error());
+  runtime_base::HostMessage short_text(1, PreferenceTextMessage::kType);
+  short_text.WriteInt32(40);  // forty bytes announced, none there
+  EXPECT_TRUE(recorder.OnMessageReceived(short_text));
+  EXPECT_TRUE(short_text.dispatch_error());
+  EXPECT_FALSE(recorder.OnMessageReceived(HideSuggestionsMessage(1)));
+
+  ASSERT_EQ(recorder.input_events().size(), std::size(kSent));
+  for (size_t i = 0; i < std::size(kSent); ++i) EXPECT_EQ(recorder.input_events()[i], kSent[i]);
+  EXPECT_EQ(recorder.stop_signals(), 2);
+  EXPECT_EQ(recorder.preference_text(), "second");
 }
 
 }  // namespace

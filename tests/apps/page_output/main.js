@@ -110,7 +110,18 @@ app.on('ready', () => {
       });
     });
     print({ painting, frames, noCallback: refusal(() => offscreen.startFrameSubscription(true)) });
-    offscreen.startFrameSubscription(() => {});  // replaces the counting subscriber
+    // A new subscription replaces the counting one; a repaint delivers its frame at once, and
+    // after the subscription ends a repaint delivers nothing. Ending none is harmless.
+    let late = 0;
+    offscreen.startFrameSubscription(() => { late += 1; });
+    offscreen.invalidate();
+    const ended = [late];
+    offscreen.endFrameSubscription();
+    offscreen.invalidate();
+    offscreen.endFrameSubscription();
+    view.endFrameSubscription();
+    ended.push(late);
+    print({ ended });
 
     const icon = image.createFromBuffer(Buffer.alloc(16 * 16 * 4, 255), { width: 16, height: 16 });
     print({
