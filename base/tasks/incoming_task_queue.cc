@@ -86,12 +86,20 @@ void IncomingTaskQueue::StartScheduling() {
 }
 
 void IncomingTaskQueue::WillDestroyCurrentLoop() {
+  TaskQueue left;
   {
     HeldLock held(&incoming_lock_);
     loop_ = nullptr;
+    // Tasks another thread posted after the loop's last discard pass: without this they would
+    // stay here for as long as the queue lives, and a task holding a runner of this queue would
+    // keep both alive for ever.
+    incoming_queue_.swap(left);
+    high_resolution_task_count_ = 0;
   }
   // A post in flight is past the lock and about to finish; it never waits for this thread.
   while (posts_in_flight_.load(std::memory_order_acquire) != 0) sched_yield();
+  // Released outside the lock: a destruction that posts here is refused and released at once.
+  while (!left.empty()) left.pop_front();
 }
 
 void IncomingTaskQueue::set_always_schedule_work(bool always) {

@@ -309,10 +309,43 @@ TEST_P(TaskLoopLifetimeTest, DestructionDeletesTasksThatRepostInAtMostAHundredPa
     loop.AddTeardownObserver(&count);
   }
   EXPECT_EQ(deleted_with_loop, 100);
-  // The last successor is left in the detached incoming queue and goes with the queue.
+  // The last successor, left in the incoming queue, goes when the queue is detached.
+  EXPECT_EQ(deleted, made);
   EXPECT_FALSE(runner->PostTask(KILN_FROM_HERE, BindOnce([] {})));
   runner.Reset();
   EXPECT_EQ(deleted, made);
+}
+
+// Another thread's post that lands after the loop's last discard pass (here: from a teardown
+// observer) is released with the loop, even when the task holds a runner of the loop's own queue.
+TEST_P(TaskLoopLifetimeTest, ATaskPostedDuringTeardownIsReleasedWithTheLoop) {
+  struct Flag {
+    explicit Flag(bool* released) : released(released) {}
+    Flag(Flag&& other) noexcept : released(std::exchange(other.released, nullptr)) {}
+    ~Flag() {
+      if (released != nullptr) *released = true;
+    }
+    bool* released;
+  };
+  bool released = false;
+  struct Poster : TaskLoop::TeardownObserver {
+    void WillDestroyCurrentLoop() override {
+      RefPtr<TaskRunner> own = runner;
+      EXPECT_TRUE(runner->PostTask(
+          KILN_FROM_HERE,
+          BindOnce([](const RefPtr<TaskRunner>&, const Flag&) {}, own, Flag(released))));
+      runner.Reset();
+    }
+    RefPtr<TaskRunner> runner;
+    bool* released;
+  } poster;
+  poster.released = &released;
+  {
+    TaskLoop loop(GetParam());
+    poster.runner = loop.task_runner();
+    loop.AddTeardownObserver(&poster);
+  }
+  EXPECT_TRUE(released);
 }
 
 TEST_P(TaskLoopLifetimeTest, APostToADestroyedLoopIsRefusedAndReleasedAtOnce) {
