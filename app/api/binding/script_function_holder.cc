@@ -3,6 +3,8 @@
 #include <v8-context.h>
 #include <v8-primitive.h>
 
+#include <utility>
+
 #include "app/api/binding/script_function_call.h"
 #include "base/callback/bind.h"
 #include "base/tasks/task_runner_handle.h"
@@ -26,18 +28,34 @@ v8::Local<v8::Function> ScriptFunctionHolder::Get() const {
   return function_->Get(isolate_);
 }
 
+struct ScriptFunctionHolder::PostedDeletion {
+  explicit PostedDeletion(ScriptFunctionHolder* holder) : doomed(holder) {}
+  PostedDeletion(PostedDeletion&& other) noexcept : doomed(std::exchange(other.doomed, nullptr)) {}
+  ~PostedDeletion() {
+    if (doomed != nullptr) DeleteLeavingTheHandle(doomed);
+  }
+  void Run() const { delete std::exchange(doomed, nullptr); }
+  mutable ScriptFunctionHolder* doomed;
+};
+
+void ScriptFunctionHolder::DeleteLeavingTheHandle(ScriptFunctionHolder* holder) {
+  // The handle's storage goes without its destructor, which would reach an engine that may be
+  // gone.
+  ::operator delete(static_cast<void*>(holder->function_.release()));
+  delete holder;
+}
+
 void ScriptFunctionHolder::OnLastRelease() const {
   auto* self = const_cast<ScriptFunctionHolder*>(this);
   if (owner_runner_ == nullptr || owner_runner_->IsCurrentSequence()) {
     delete self;
     return;
   }
-  bool posted = owner_runner_->PostTask(
-      KILN_FROM_HERE, base::BindOnce([](ScriptFunctionHolder* doomed) { delete doomed; }, self));
-  if (posted) return;
-  // The owner thread has ended, and its engine instance with it: the handle is not touched.
-  (void)self->function_.release();
-  delete self;
+  // A refused post drops the task at once, which deletes the holder leaving the handle: the
+  // owner thread has ended, and its engine instance with it.
+  owner_runner_->PostTask(
+      KILN_FROM_HERE,
+      base::BindOnce([](const PostedDeletion& deletion) { deletion.Run(); }, PostedDeletion(self)));
 }
 
 v8::Local<v8::Value> CallHeldFunction(v8::Isolate* isolate, const ScriptFunctionHolder& holder,

@@ -46,6 +46,12 @@ class ScriptFunctionHolder final : public base::RefCountedObject {
 
   // Deletes here on the owner thread, else posts the deletion there.
   void OnLastRelease() const override;
+  // Deletes without touching the handle: for a holder whose owner thread (and its engine) may be
+  // gone.
+  static void DeleteLeavingTheHandle(ScriptFunctionHolder* holder);
+  // The posted deletion: run on the owner thread it deletes the holder; dropped unrun (the owner
+  // loop went first) it deletes it leaving the handle, so the holder never outlives the task.
+  struct PostedDeletion;
 
   v8::Isolate* isolate_;
   std::unique_ptr<v8::Global<v8::Function>> function_;
