@@ -16,10 +16,9 @@ namespace runtime_base {
 
 namespace {
 
-// Resource types of the requests a page makes: its main document, and what its documents ask for
-// by URL (frames and scripts alike, which the request does not tell apart: a type with no name of
-// its own).
-constexpr int32_t kMainFrameResource = 0;
+// The resource type of what a page's documents ask for by URL (frames and scripts alike, which the
+// request does not tell apart: a type with no name of its own); its main document is the
+// request's kMainFrameResourceType.
 constexpr int32_t kSubresource = 5;
 
 // Routing ids of frames, unique in the main process; 0 is never one.
@@ -128,7 +127,7 @@ void HostedPageContents::FetchMainDocument(const NavigationEntry& entry) {
   UrlRequest::ResourceRecord record;
   record.child_process_id = process_.process_id();
   record.frame_id = routing_id_;
-  record.resource_type = kMainFrameResource;
+  record.resource_type = UrlRequest::kMainFrameResourceType;
   LoadOptions options = entry.options;
   if (options.user_agent.empty()) options.user_agent = user_agent_override_;
   fetch_ = DocumentFetch::Start(

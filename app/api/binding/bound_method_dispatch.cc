@@ -188,4 +188,9 @@ v8::Local<v8::Array> StringVectorToScriptArray(v8::Isolate* isolate,
   return array;
 }
 
+void MarkWithoutNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (!info.IsConstructCall() || info.This()->InternalFieldCount() < 1) return;
+  info.This()->SetAlignedPointerInInternalField(0, nullptr);
+}
+
 }  // namespace app

@@ -308,6 +308,28 @@ v8::Local<v8::FunctionTemplate> CreateMemberTemplate(v8::Isolate* isolate,
   return internal::MakeSignatureTemplate<true>(isolate, std::move(callback));
 }
 
+// Sets `method` (a member function) on `prototype` under the interned `name`, holder mode.
+template <typename Method>
+void InstallBoundMethod(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> prototype,
+                        const char* name, Method method) {
+  prototype->Set(
+      v8::String::NewFromUtf8(isolate, name, v8::NewStringType::kInternalized).ToLocalChecked(),
+      CreateMemberTemplate(isolate, BindMethod(method)));
+}
+
+// Sets `method` as the getter of an accessor property without setter.
+template <typename Method>
+void InstallBoundGetter(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> prototype,
+                        const char* name, Method method) {
+  prototype->SetAccessorProperty(
+      v8::String::NewFromUtf8(isolate, name, v8::NewStringType::kInternalized).ToLocalChecked(),
+      CreateMemberTemplate(isolate, BindMethod(method)));
+}
+
+// The constructor callback of a class whose objects are made natively: an object a script makes
+// with `new` gets no native object, so its bound members throw the holder error.
+void MarkWithoutNative(const v8::FunctionCallbackInfo<v8::Value>& info);
+
 }  // namespace app
 
 #endif  // APP_API_BINDING_BOUND_METHOD_DISPATCH_H_

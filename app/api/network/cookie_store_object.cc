@@ -14,7 +14,6 @@
 #include "app/api/binding/held_script_callbacks.h"
 #include "app/api/binding/per_isolate_templates.h"
 #include "app/api/binding/script_events.h"
-#include "app/api/binding/script_function_call.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/binding/value_conversion.h"
 #include "app/api/network/cookie_records.h"
@@ -56,14 +55,7 @@ void PostToMain(base::BoundCallback task) {
 template <typename Make>
 void CallBack(const Holder& holder, Make make) {
   v8::Isolate* isolate = holder->isolate();
-  v8::HandleScope scope(isolate);
-  v8::Local<v8::Function> function = holder->Get();
-  if (function.IsEmpty()) return;
-  v8::Local<v8::Context> context;
-  if (!function->GetCreationContext().ToLocal(&context)) return;
-  v8::Context::Scope context_scope(context);
-  std::vector<v8::Local<v8::Value>> argv = make(isolate);
-  CallScriptFunction(isolate, function, function, static_cast<int>(argv.size()), argv.data());
+  RunHeldScriptFunction(isolate, holder, [&] { return make(isolate); });
 }
 
 v8::Local<v8::Value> ErrorOrNull(v8::Isolate* isolate, bool error) {

@@ -58,30 +58,9 @@ int32_t FindContentsId(const runtime_base::HostedPageContents* contents) {
 
 // A view made by script with the class itself has no native object: its members throw the
 // holder error instead of reading a field that was never set.
-void MarkWithoutNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (!info.IsConstructCall() || info.This()->InternalFieldCount() < 1) return;
-  info.This()->SetAlignedPointerInInternalField(0, nullptr);
-}
-
 bool OptionIsTrue(const ScriptDictionary& options, std::string_view key) {
   bool value = false;
   return options.GetBoolean(key, &value) && value;
-}
-
-template <typename Method>
-void InstallMember(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> prototype, const char* name,
-                   Method method) {
-  prototype->Set(
-      v8::String::NewFromUtf8(isolate, name, v8::NewStringType::kInternalized).ToLocalChecked(),
-      CreateMemberTemplate(isolate, BindMethod(method)));
-}
-
-template <typename Method>
-void InstallGetter(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> prototype, const char* name,
-                   Method method) {
-  prototype->SetAccessorProperty(
-      v8::String::NewFromUtf8(isolate, name, v8::NewStringType::kInternalized).ToLocalChecked(),
-      CreateMemberTemplate(isolate, BindMethod(method)));
 }
 
 // The creation options as the page's preference record keeps them: without the keys that name
@@ -471,107 +450,115 @@ void PageViewObject::PageViewModule(v8::Isolate* isolate, v8::Local<v8::Function
   // The prototype's own members, in the class's fixed order: the two every script-exposed class
   // has, the methods, then the accessors.
   InstallCommonTemplateMembers(isolate, prototype);
-  InstallMember(isolate, prototype, "getId", &PageViewObject::GetIdentity);
-  InstallMember(isolate, prototype, "getProcessId", &PageViewObject::GetProcessId);
-  InstallMember(isolate, prototype, "getOSProcessId", &PageViewObject::GetOsProcessId);
-  InstallMember(isolate, prototype, "equal", &PageViewObject::Equals);
-  InstallMember(isolate, prototype, "navigate", &PageViewObject::LoadUrl);
-  InstallMember(isolate, prototype, "downloadURL", &PageViewObject::StartItem);
-  InstallMember(isolate, prototype, "address", &PageViewObject::GetUrl);
-  InstallMember(isolate, prototype, "getTitle", &PageViewObject::GetPageText);
-  InstallMember(isolate, prototype, "isLoading", &PageViewObject::IsBusy);
-  InstallMember(isolate, prototype, "isLoadingMainFrame", &PageViewObject::IsMainFrameBusy);
-  InstallMember(isolate, prototype, "isWaitingForResponse", &PageViewObject::IsWaiting);
-  InstallMember(isolate, prototype, "abort", &PageViewObject::Halt);
-  InstallMember(isolate, prototype, "retreat", &PageViewObject::GoBack);
-  InstallMember(isolate, prototype, "goForwards", &PageViewObject::GoForward);
-  InstallMember(isolate, prototype, "historyJump", &PageViewObject::GoToOffset);
-  InstallMember(isolate, prototype, "isCrashed", &PageViewObject::IsProcessGone);
-  InstallMember(isolate, prototype, "setUserAgent", &PageViewObject::SetOverrideText);
-  InstallMember(isolate, prototype, "getUserAgent", &PageViewObject::GetOverrideText);
-  InstallMember(isolate, prototype, "savePage", &PageViewObject::SavePage);
-  InstallMember(isolate, prototype, "openExaminer", &PageViewObject::OpenInspectionWindow);
-  InstallMember(isolate, prototype, "closeExaminer", &PageViewObject::CloseInspectionWindow);
-  InstallMember(isolate, prototype, "isExaminerOpened", &PageViewObject::IsInspectionWindowOpen);
-  InstallMember(isolate, prototype, "isExaminerFocused", &PageViewObject::IsInspectionWindowActive);
-  InstallMember(isolate, prototype, "dispatchDebuggerInput",
-                &PageViewObject::DispatchInspectorInput);
-  InstallMember(isolate, prototype, "sendDebuggerStopSignal", &PageViewObject::SendInspectorStop);
-  InstallMember(isolate, prototype, "toggleExaminer", &PageViewObject::ToggleInspectionWindow);
-  InstallMember(isolate, prototype, "examineAtPoint", &PageViewObject::InspectAt);
-  InstallMember(isolate, prototype, "setBlockKeysForwarding",
-                &PageViewObject::SetBlockKeysForwarding);
-  InstallMember(isolate, prototype, "setSoundMuted", &PageViewObject::SetFlagD);
-  InstallMember(isolate, prototype, "isSoundMuted", &PageViewObject::GetFlagE);
-  InstallMember(isolate, prototype, "undo",
-                &PageViewObject::EditCommand<runtime_base::PageEditCommand::kUndo>);
-  InstallMember(isolate, prototype, "redo",
-                &PageViewObject::EditCommand<runtime_base::PageEditCommand::kRedo>);
-  InstallMember(isolate, prototype, "cut",
-                &PageViewObject::EditCommand<runtime_base::PageEditCommand::kCut>);
-  InstallMember(isolate, prototype, "copy",
-                &PageViewObject::EditCommand<runtime_base::PageEditCommand::kCopy>);
-  InstallMember(isolate, prototype, "paste",
-                &PageViewObject::EditCommand<runtime_base::PageEditCommand::kPaste>);
-  InstallMember(isolate, prototype, "pasteWithoutFormat",
-                &PageViewObject::EditCommand<runtime_base::PageEditCommand::kPasteWithoutFormat>);
-  InstallMember(isolate, prototype, "remove",
-                &PageViewObject::EditCommand<runtime_base::PageEditCommand::kRemove>);
-  InstallMember(isolate, prototype, "selectAll",
-                &PageViewObject::EditCommand<runtime_base::PageEditCommand::kSelectAll>);
-  InstallMember(isolate, prototype, "deselect",
-                &PageViewObject::EditCommand<runtime_base::PageEditCommand::kDeselect>);
-  InstallMember(isolate, prototype, "putText", &PageViewObject::TextCommandA);
-  InstallMember(isolate, prototype, "replaceCurrentWord", &PageViewObject::TextCommandB);
-  InstallMember(isolate, prototype, "searchText", &PageViewObject::StartTextQuery);
-  InstallMember(isolate, prototype, "stopSearchText", &PageViewObject::StopTextQuery);
-  InstallMember(isolate, prototype, "focus", &PageViewObject::CommandF);
-  InstallMember(isolate, prototype, "isFocused", &PageViewObject::CheckViewCapability);
-  InstallMember(isolate, prototype, "setInactive", &PageViewObject::SetFlagG);
-  InstallMember(isolate, prototype, "relay", &PageViewObject::SendToPage);
-  InstallMember(isolate, prototype, "pushInputEvent", &PageViewObject::SendInputEvent);
-  InstallMember(isolate, prototype, "startFrameSubscription", &PageViewObject::SubscribeFrames);
-  InstallMember(isolate, prototype, "endFrameSubscription", &PageViewObject::EndFrameSubscription);
-  InstallMember(isolate, prototype, "dragFiles", &PageViewObject::StartDrag);
-  InstallMember(isolate, prototype, "setSize", &PageViewObject::ApplySizeOptions);
-  InstallMember(isolate, prototype, "isInner", &PageViewObject::IsSubview);
-  InstallMember(isolate, prototype, "isOffscreen", &PageViewObject::IsOffscreen);
-  InstallMember(isolate, prototype, "beginPainting", &PageViewObject::StartPainting);
-  InstallMember(isolate, prototype, "haltPainting", &PageViewObject::StopPainting);
-  InstallMember(isolate, prototype, "isPainting", &PageViewObject::IsPainting);
-  InstallMember(isolate, prototype, "setFrameRate", &PageViewObject::SetFrameRate);
-  InstallMember(isolate, prototype, "getFrameRate", &PageViewObject::GetFrameRate);
-  InstallMember(isolate, prototype, "invalidate", &PageViewObject::Repaint);
-  InstallMember(isolate, prototype, "setZoomLevel", &PageViewObject::SetZoomLevel);
-  InstallMember(isolate, prototype, "readZoomLevel", &PageViewObject::GetZoomLevel);
-  InstallMember(isolate, prototype, "setZoomFactor", &PageViewObject::SetZoomFactor);
-  InstallMember(isolate, prototype, "readZoomFactor", &PageViewObject::GetZoomFactor);
-  InstallMember(isolate, prototype, "getMode", &PageViewObject::GetModeText);
-  InstallMember(isolate, prototype, "getPagePreference", &PageViewObject::GetPreferenceOptions);
-  InstallMember(isolate, prototype, "getLastPagePreference",
-                &PageViewObject::GetDerivedPreferences);
-  InstallMember(isolate, prototype, "getEnclosingTopWindow",
-                &PageViewObject::GetHostingWindowObject);
-  InstallMember(isolate, prototype, "checkStoredState", &PageViewObject::QueryStorage);
-  InstallMember(isolate, prototype, "clearStoredStateForPage", &PageViewObject::CallStorage);
-  InstallMember(isolate, prototype, "pageRequest", &PageViewObject::SendPageRequest);
-  InstallMember(isolate, prototype, "addWorkspace", &PageViewObject::ForwardHolderTextA);
-  InstallMember(isolate, prototype, "removeWorkspace", &PageViewObject::ForwardHolderTextB);
-  InstallMember(isolate, prototype, "noOperationKeptForOldUsers", &PageViewObject::DoNothing);
-  InstallMember(isolate, prototype, "frameAction", &PageViewObject::FrameCommand);
-  InstallMember(isolate, prototype, "captureView", &PageViewObject::CapturePage);
-  InstallMember(isolate, prototype, "linkWindows", &PageViewObject::LinkToWindowOf);
-  InstallMember(isolate, prototype, "getNativeView", &PageViewObject::GetNativeWindowHandle);
-  InstallMember(isolate, prototype, "setContentsPreferenceText",
-                &PageViewObject::SetPreferenceText);
-  InstallMember(isolate, prototype, "getContentsPreferenceText",
-                &PageViewObject::GetPreferenceText);
-  InstallMember(isolate, prototype, "grantPathToProcess", &PageViewObject::GrantPathToProcess);
-  InstallGetter(isolate, prototype, "id", &PageViewObject::GetRegistryId);
-  InstallGetter(isolate, prototype, "session", &PageViewObject::GetPartition);
-  InstallGetter(isolate, prototype, "hostingPageView", &PageViewObject::GetEmbedderView);
-  InstallGetter(isolate, prototype, "debuggerPageContent", &PageViewObject::GetInspectionContents);
-  InstallGetter(isolate, prototype, "userData", &PageViewObject::GetContentsRecordObject);
+  InstallBoundMethod(isolate, prototype, "getId", &PageViewObject::GetIdentity);
+  InstallBoundMethod(isolate, prototype, "getProcessId", &PageViewObject::GetProcessId);
+  InstallBoundMethod(isolate, prototype, "getOSProcessId", &PageViewObject::GetOsProcessId);
+  InstallBoundMethod(isolate, prototype, "equal", &PageViewObject::Equals);
+  InstallBoundMethod(isolate, prototype, "navigate", &PageViewObject::LoadUrl);
+  InstallBoundMethod(isolate, prototype, "downloadURL", &PageViewObject::StartItem);
+  InstallBoundMethod(isolate, prototype, "address", &PageViewObject::GetUrl);
+  InstallBoundMethod(isolate, prototype, "getTitle", &PageViewObject::GetPageText);
+  InstallBoundMethod(isolate, prototype, "isLoading", &PageViewObject::IsBusy);
+  InstallBoundMethod(isolate, prototype, "isLoadingMainFrame", &PageViewObject::IsMainFrameBusy);
+  InstallBoundMethod(isolate, prototype, "isWaitingForResponse", &PageViewObject::IsWaiting);
+  InstallBoundMethod(isolate, prototype, "abort", &PageViewObject::Halt);
+  InstallBoundMethod(isolate, prototype, "retreat", &PageViewObject::GoBack);
+  InstallBoundMethod(isolate, prototype, "goForwards", &PageViewObject::GoForward);
+  InstallBoundMethod(isolate, prototype, "historyJump", &PageViewObject::GoToOffset);
+  InstallBoundMethod(isolate, prototype, "isCrashed", &PageViewObject::IsProcessGone);
+  InstallBoundMethod(isolate, prototype, "setUserAgent", &PageViewObject::SetOverrideText);
+  InstallBoundMethod(isolate, prototype, "getUserAgent", &PageViewObject::GetOverrideText);
+  InstallBoundMethod(isolate, prototype, "savePage", &PageViewObject::SavePage);
+  InstallBoundMethod(isolate, prototype, "openExaminer", &PageViewObject::OpenInspectionWindow);
+  InstallBoundMethod(isolate, prototype, "closeExaminer", &PageViewObject::CloseInspectionWindow);
+  InstallBoundMethod(isolate, prototype, "isExaminerOpened",
+                     &PageViewObject::IsInspectionWindowOpen);
+  InstallBoundMethod(isolate, prototype, "isExaminerFocused",
+                     &PageViewObject::IsInspectionWindowActive);
+  InstallBoundMethod(isolate, prototype, "dispatchDebuggerInput",
+                     &PageViewObject::DispatchInspectorInput);
+  InstallBoundMethod(isolate, prototype, "sendDebuggerStopSignal",
+                     &PageViewObject::SendInspectorStop);
+  InstallBoundMethod(isolate, prototype, "toggleExaminer", &PageViewObject::ToggleInspectionWindow);
+  InstallBoundMethod(isolate, prototype, "examineAtPoint", &PageViewObject::InspectAt);
+  InstallBoundMethod(isolate, prototype, "setBlockKeysForwarding",
+                     &PageViewObject::SetBlockKeysForwarding);
+  InstallBoundMethod(isolate, prototype, "setSoundMuted", &PageViewObject::SetFlagD);
+  InstallBoundMethod(isolate, prototype, "isSoundMuted", &PageViewObject::GetFlagE);
+  InstallBoundMethod(isolate, prototype, "undo",
+                     &PageViewObject::EditCommand<runtime_base::PageEditCommand::kUndo>);
+  InstallBoundMethod(isolate, prototype, "redo",
+                     &PageViewObject::EditCommand<runtime_base::PageEditCommand::kRedo>);
+  InstallBoundMethod(isolate, prototype, "cut",
+                     &PageViewObject::EditCommand<runtime_base::PageEditCommand::kCut>);
+  InstallBoundMethod(isolate, prototype, "copy",
+                     &PageViewObject::EditCommand<runtime_base::PageEditCommand::kCopy>);
+  InstallBoundMethod(isolate, prototype, "paste",
+                     &PageViewObject::EditCommand<runtime_base::PageEditCommand::kPaste>);
+  InstallBoundMethod(
+      isolate, prototype, "pasteWithoutFormat",
+      &PageViewObject::EditCommand<runtime_base::PageEditCommand::kPasteWithoutFormat>);
+  InstallBoundMethod(isolate, prototype, "remove",
+                     &PageViewObject::EditCommand<runtime_base::PageEditCommand::kRemove>);
+  InstallBoundMethod(isolate, prototype, "selectAll",
+                     &PageViewObject::EditCommand<runtime_base::PageEditCommand::kSelectAll>);
+  InstallBoundMethod(isolate, prototype, "deselect",
+                     &PageViewObject::EditCommand<runtime_base::PageEditCommand::kDeselect>);
+  InstallBoundMethod(isolate, prototype, "putText", &PageViewObject::TextCommandA);
+  InstallBoundMethod(isolate, prototype, "replaceCurrentWord", &PageViewObject::TextCommandB);
+  InstallBoundMethod(isolate, prototype, "searchText", &PageViewObject::StartTextQuery);
+  InstallBoundMethod(isolate, prototype, "stopSearchText", &PageViewObject::StopTextQuery);
+  InstallBoundMethod(isolate, prototype, "focus", &PageViewObject::CommandF);
+  InstallBoundMethod(isolate, prototype, "isFocused", &PageViewObject::CheckViewCapability);
+  InstallBoundMethod(isolate, prototype, "setInactive", &PageViewObject::SetFlagG);
+  InstallBoundMethod(isolate, prototype, "relay", &PageViewObject::SendToPage);
+  InstallBoundMethod(isolate, prototype, "pushInputEvent", &PageViewObject::SendInputEvent);
+  InstallBoundMethod(isolate, prototype, "startFrameSubscription",
+                     &PageViewObject::SubscribeFrames);
+  InstallBoundMethod(isolate, prototype, "endFrameSubscription",
+                     &PageViewObject::EndFrameSubscription);
+  InstallBoundMethod(isolate, prototype, "dragFiles", &PageViewObject::StartDrag);
+  InstallBoundMethod(isolate, prototype, "setSize", &PageViewObject::ApplySizeOptions);
+  InstallBoundMethod(isolate, prototype, "isInner", &PageViewObject::IsSubview);
+  InstallBoundMethod(isolate, prototype, "isOffscreen", &PageViewObject::IsOffscreen);
+  InstallBoundMethod(isolate, prototype, "beginPainting", &PageViewObject::StartPainting);
+  InstallBoundMethod(isolate, prototype, "haltPainting", &PageViewObject::StopPainting);
+  InstallBoundMethod(isolate, prototype, "isPainting", &PageViewObject::IsPainting);
+  InstallBoundMethod(isolate, prototype, "setFrameRate", &PageViewObject::SetFrameRate);
+  InstallBoundMethod(isolate, prototype, "getFrameRate", &PageViewObject::GetFrameRate);
+  InstallBoundMethod(isolate, prototype, "invalidate", &PageViewObject::Repaint);
+  InstallBoundMethod(isolate, prototype, "setZoomLevel", &PageViewObject::SetZoomLevel);
+  InstallBoundMethod(isolate, prototype, "readZoomLevel", &PageViewObject::GetZoomLevel);
+  InstallBoundMethod(isolate, prototype, "setZoomFactor", &PageViewObject::SetZoomFactor);
+  InstallBoundMethod(isolate, prototype, "readZoomFactor", &PageViewObject::GetZoomFactor);
+  InstallBoundMethod(isolate, prototype, "getMode", &PageViewObject::GetModeText);
+  InstallBoundMethod(isolate, prototype, "getPagePreference",
+                     &PageViewObject::GetPreferenceOptions);
+  InstallBoundMethod(isolate, prototype, "getLastPagePreference",
+                     &PageViewObject::GetDerivedPreferences);
+  InstallBoundMethod(isolate, prototype, "getEnclosingTopWindow",
+                     &PageViewObject::GetHostingWindowObject);
+  InstallBoundMethod(isolate, prototype, "checkStoredState", &PageViewObject::QueryStorage);
+  InstallBoundMethod(isolate, prototype, "clearStoredStateForPage", &PageViewObject::CallStorage);
+  InstallBoundMethod(isolate, prototype, "pageRequest", &PageViewObject::SendPageRequest);
+  InstallBoundMethod(isolate, prototype, "addWorkspace", &PageViewObject::ForwardHolderTextA);
+  InstallBoundMethod(isolate, prototype, "removeWorkspace", &PageViewObject::ForwardHolderTextB);
+  InstallBoundMethod(isolate, prototype, "noOperationKeptForOldUsers", &PageViewObject::DoNothing);
+  InstallBoundMethod(isolate, prototype, "frameAction", &PageViewObject::FrameCommand);
+  InstallBoundMethod(isolate, prototype, "captureView", &PageViewObject::CapturePage);
+  InstallBoundMethod(isolate, prototype, "linkWindows", &PageViewObject::LinkToWindowOf);
+  InstallBoundMethod(isolate, prototype, "getNativeView", &PageViewObject::GetNativeWindowHandle);
+  InstallBoundMethod(isolate, prototype, "setContentsPreferenceText",
+                     &PageViewObject::SetPreferenceText);
+  InstallBoundMethod(isolate, prototype, "getContentsPreferenceText",
+                     &PageViewObject::GetPreferenceText);
+  InstallBoundMethod(isolate, prototype, "grantPathToProcess", &PageViewObject::GrantPathToProcess);
+  InstallBoundGetter(isolate, prototype, "id", &PageViewObject::GetRegistryId);
+  InstallBoundGetter(isolate, prototype, "session", &PageViewObject::GetPartition);
+  InstallBoundGetter(isolate, prototype, "hostingPageView", &PageViewObject::GetEmbedderView);
+  InstallBoundGetter(isolate, prototype, "debuggerPageContent",
+                     &PageViewObject::GetInspectionContents);
+  InstallBoundGetter(isolate, prototype, "userData", &PageViewObject::GetContentsRecordObject);
 }
 
 bool PageViewObject::ReadContentOptions(ArgumentCursor* cursor, const ScriptDictionary& options,

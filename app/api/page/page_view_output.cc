@@ -10,6 +10,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -17,12 +18,16 @@
 #include <v8-primitive.h>
 
 #include "app/api/binding/geometry_conversion.h"
-#include "app/api/binding/script_function_call.h"
+#include "app/api/binding/held_script_callbacks.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/image/app_image.h"
 #include "app/api/image/image_loading.h"
 #include "app/api/page/page_document_saver.h"
 #include "app/api/page/page_view_object.h"
+
+#include <array>
+
+#include "app/api/binding/held_script_callbacks.h"
 #include "base/time/time_values.h"
 #include "gfx2d/bitmap.h"
 #include "runtime_base/threads/host_threads.h"
@@ -37,13 +42,8 @@ template <typename MakeArgument>
 void CallWithArgument(const base::RefPtr<ScriptFunctionHolder>& holder,
                       MakeArgument make_argument) {
   v8::Isolate* isolate = holder->isolate();
-  v8::HandleScope handle_scope(isolate);
-  v8::Local<v8::Function> function = holder->Get();
-  v8::Local<v8::Context> context;
-  if (function.IsEmpty() || !function->GetCreationContext().ToLocal(&context)) return;
-  v8::Context::Scope context_scope(context);
-  v8::Local<v8::Value> argument = make_argument(isolate);
-  CallScriptFunction(isolate, function, function, 1, &argument);
+  RunHeldScriptFunction(
+      isolate, holder, [&] { return std::array<v8::Local<v8::Value>, 1>{make_argument(isolate)}; });
 }
 
 v8::Local<v8::Value> ImageObject(v8::Isolate* isolate, const gfx2d::Bitmap& bitmap) {

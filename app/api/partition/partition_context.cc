@@ -53,11 +53,6 @@ void InstallAccessor(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> prototy
 
 // A Session made by script with the class itself: its native field says "none", so every member
 // refuses it with the holder error rather than reading a field that was never set.
-void MarkWithoutNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (!info.IsConstructCall() || info.This()->InternalFieldCount() < 1) return;
-  info.This()->SetAlignedPointerInInternalField(0, nullptr);
-}
-
 }  // namespace
 
 std::string GenerateRandomGuid() {

@@ -39,19 +39,6 @@ MenuPopupWindow* ResolveMenuWindow(v8::Isolate* isolate, v8::Local<v8::Value> va
 }
 
 // Instances the class makes by itself carry no native object: members refuse them.
-void MarkWithoutNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (!info.IsConstructCall() || info.This()->InternalFieldCount() < 1) return;
-  info.This()->SetAlignedPointerInInternalField(0, nullptr);
-}
-
-template <typename Method>
-void InstallMember(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> prototype, const char* name,
-                   Method method) {
-  prototype->Set(
-      v8::String::NewFromUtf8(isolate, name, v8::NewStringType::kInternalized).ToLocalChecked(),
-      CreateMemberTemplate(isolate, BindMethod(method)));
-}
-
 // The nested page-view options of step one of construction: the script's own object when it
 // gave one (changed in place), else a new one.
 ScriptDictionary NestedPageOptions(v8::Isolate* isolate, const ScriptDictionary& options) {
@@ -183,13 +170,14 @@ v8::Local<v8::FunctionTemplate> ScriptWindowObject::GetClassTemplate(v8::Isolate
     tmpl->SetClassName(MakeScriptString(isolate, kClassName));
     tmpl->InstanceTemplate()->SetInternalFieldCount(1);
     v8::Local<v8::ObjectTemplate> prototype = tmpl->PrototypeTemplate();
-    InstallMember(isolate, prototype, "getId", &ScriptWindowObject::GetRegistryId);
-    InstallMember(isolate, prototype, "close", &ScriptWindowObject::Close);
-    InstallMember(isolate, prototype, "getPosition", &ScriptWindowObject::GetPosition);
-    InstallMember(isolate, prototype, "getPageContent", &ScriptWindowObject::GetPageView);
-    InstallMember(isolate, prototype, "getParentWindow", &ScriptWindowObject::GetParentWindow);
-    InstallMember(isolate, prototype, "getChildWindows", &ScriptWindowObject::GetChildWindows);
-    InstallMember(isolate, prototype, "closeChildWindows", &ScriptWindowObject::CloseChildWindows);
+    InstallBoundMethod(isolate, prototype, "getId", &ScriptWindowObject::GetRegistryId);
+    InstallBoundMethod(isolate, prototype, "close", &ScriptWindowObject::Close);
+    InstallBoundMethod(isolate, prototype, "getPosition", &ScriptWindowObject::GetPosition);
+    InstallBoundMethod(isolate, prototype, "getPageContent", &ScriptWindowObject::GetPageView);
+    InstallBoundMethod(isolate, prototype, "getParentWindow", &ScriptWindowObject::GetParentWindow);
+    InstallBoundMethod(isolate, prototype, "getChildWindows", &ScriptWindowObject::GetChildWindows);
+    InstallBoundMethod(isolate, prototype, "closeChildWindows",
+                       &ScriptWindowObject::CloseChildWindows);
     // From now on menus can pop up over windows of this class.
     SetMenuPopupWindowResolver(&ResolveMenuWindow);
     return tmpl;
