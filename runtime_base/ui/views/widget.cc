@@ -601,7 +601,6 @@ win::LRESULT Widget::HandleMessage(win::HWND window, win::UINT message, win::WPA
       // scale.
       needs_paint_ = true;
       SyncClientArea(false);
-      PaintNow();
       return 0;
     }
     case kWmSizing:
