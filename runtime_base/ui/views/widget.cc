@@ -128,6 +128,8 @@ void NativeWidget::FrameTypeChanged() {
   if (widget_ != nullptr) widget_->RecreateFrameView();
 }
 
+void NativeWidget::OnActivationChanged(int32_t, win::HWND, win::HWND) {}
+
 win::HWND NativeWidget::hwnd() const {
   return widget_ == nullptr ? nullptr : widget_->GetNativeView();
 }
@@ -566,6 +568,12 @@ win::LRESULT Widget::HandleMessage(win::HWND window, win::UINT message, win::WPA
         if (std::find(observers_.begin(), observers_.end(), observer) != observers_.end()) {
           observer->OnWidgetActivationChanged(this, active);
         }
+      }
+      // The other window of the change is in lparam.
+      auto* other = reinterpret_cast<win::HWND>(lparam);
+      if (native_widget_ != nullptr) {
+        native_widget_->OnActivationChanged(static_cast<int32_t>(wparam & 0xFFFF),
+                                            active ? window : other, active ? other : window);
       }
       return 0;
     }
