@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "base/values/json_writer.h"
+#include "base/values/value.h"
+#include "runtime_base/ui/desktop_dump.h"
 #include "runtime_base/ui/views/accelerated_drawing.h"
 #include "runtime_base/ui/views/test/widget_test_support.h"
 
@@ -21,6 +26,16 @@ TEST_F(ShellPropertiesTest, PropertiesAreKeptPerLiveWindow) {
   EXPECT_EQ(GetWindowRelaunchDetails(first_window),
             (RelaunchDetails{u"kiln --app first", u"first.ico", u"First"}));
   EXPECT_EQ(GetWindowAppId(second->GetNativeView()), u"");
+  // The desktop's record shows them.
+  std::string json;
+  ASSERT_TRUE(base::JsonWriter::WriteDefault(*MakeDesktopRecord({}), &json));
+  const std::string window_number = std::to_string(reinterpret_cast<std::uintptr_t>(first_window));
+  EXPECT_NE(json.find(R"("shellProperties":[{"appId":"Example.First",)"
+                      R"("relaunchCommand":"kiln --app first","relaunchDisplayName":"First",)"
+                      R"("relaunchIcon":"first.ico","window":)" +
+                      window_number + "}]"),
+            std::string::npos)
+      << json;
   SetWindowAppId(first_window, u"");
   EXPECT_EQ(GetWindowAppId(first_window), u"");
 
