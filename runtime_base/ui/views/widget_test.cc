@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "runtime_base/ui/desktop_dump.h"
 #include "runtime_base/ui/views/dip_conversion.h"
 #include "runtime_base/ui/views/non_client_view.h"
 #include "runtime_base/ui/views/test/widget_test_support.h"
 #include "win/input.h"
 #include "win/monitors.h"
 #include "win/non_client_metrics.h"
+#include "win/png_file.h"
 #include "win/window_attributes.h"
 #include "win/window_state.h"
 #include "win/window_surface.h"
@@ -586,6 +591,39 @@ TEST_F(WidgetTest, ARedRootWithABlueChildPaintsThosePixelsAtEachScale) {
     EXPECT_EQ(widget->presented_frame_count(), 2);
     EXPECT_EQ(ClientImage(widget->GetNativeView()).At(px(20), px(20)), 0xFFFF0000u);
   }
+}
+
+TEST_F(WidgetTest, TheDesktopsPngDumpShowsThePaintedViews) {
+  ASSERT_TRUE(win::SetDesktopMonitors(test::OneMonitor(1.5)));
+  DisplayProvider::Get()->Refresh();
+  TestDelegate delegate;
+  auto* contents = new View;
+  contents->SetSolidBackground(0xFFFF0000);
+  auto* child = new View;
+  child->SetSolidBackground(0xFF0000FF);
+  child->SetBoundsRect({20, 20, 40, 40});
+  contents->AddChildView(child);
+  delegate.contents = contents;
+  auto widget = MakeWidget(&delegate, {10, 10, 200, 160});
+  widget->Show();
+
+  const std::string folder = testing::TempDir() + "kiln-widget-dump-" + std::to_string(getpid());
+  std::filesystem::remove_all(folder);
+  std::string error;
+  ASSERT_TRUE(WriteDesktopDump(folder, {}, &error)) << error;
+  win::SurfaceImage image;
+  // The only visible window is the top one; its image has the desktop's frame around the client.
+  ASSERT_TRUE(win::ReadPngFile(folder + "/window-1.png", &image, &error)) << error;
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(image.width, 300);
+  ASSERT_EQ(image.height, 240);
+  const UiRect frame = widget->non_client_view()->GetWindowBoundsForClientBounds({0, 0, 0, 0});
+  const int left = -frame.x, top = -frame.y;
+  EXPECT_EQ(image.At(left + 1, top + 1), 0xFFFF0000u);
+  EXPECT_EQ(image.At(left + 30, top + 30), 0xFF0000FFu);  // DIP 20 is pixel 30
+  EXPECT_EQ(image.At(left + 89, top + 89), 0xFF0000FFu);
+  EXPECT_EQ(image.At(left + 90, top + 90), 0xFFFF0000u);
+  EXPECT_EQ(image.At(0, 0), win::kFrameColor);
 }
 
 TEST_F(WidgetTest, AScaleChangeRepaintsAtTheNewScale) {
