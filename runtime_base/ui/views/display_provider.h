@@ -11,13 +11,15 @@
 // DIP rectangles of displays at different scales may overlap, and a point in several belongs to
 // the first. Display ids are stable across refreshes for a monitor at the
 // same pixel origin (the id is made from the origin), so a moved monitor counts as removed and
-// added. The provider and its observers belong to the main (UI) thread: call it there only.
+// added. Any thread may call (one lock guards the last seen set and the observers); observers are
+// told on the thread that refreshes, outside the lock, so they may call the provider.
 
 #ifndef RUNTIME_BASE_UI_VIEWS_DISPLAY_PROVIDER_H_
 #define RUNTIME_BASE_UI_VIEWS_DISPLAY_PROVIDER_H_
 
 #include <stdint.h>
 
+#include <mutex>
 #include <vector>
 
 #include "runtime_base/ui/views/ui_geometry.h"
@@ -73,6 +75,8 @@ class DisplayProvider {
 
  private:
   DisplayProvider();
+  bool IsObserving(DisplayObserver* observer) const;
+  mutable std::mutex lock_;
   std::vector<Display> displays_;
   std::vector<DisplayObserver*> observers_;
 };

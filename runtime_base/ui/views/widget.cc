@@ -244,7 +244,9 @@ void Widget::Show() {
 }
 
 void Widget::ShowInactive() {
-  ShowWithCommand(IsMinimized() ? win::kSwShowMinNoActive : win::kSwShowNoActivate);
+  ShowWithCommand(IsMinimized()   ? win::kSwShowMinNoActive
+                  : IsMaximized() ? win::kSwShowNa
+                                  : win::kSwShowNoActivate);
 }
 
 void Widget::Hide() {

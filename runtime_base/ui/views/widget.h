@@ -149,7 +149,7 @@ struct WidgetInitParams {
   UiRect bounds;                       // DIP, window bounds
   bool remove_standard_frame = false;  // frameless: a popup-style window
   bool translucent = false;            // layered, transparent background
-  bool shadow = true;
+  bool shadow = true;                  // the desktop draws no shadows: kept, not acted on
   bool activatable = true;
   win::HWND parent = nullptr;                            // owner window
   std::unique_ptr<NativeWidget> native_widget;           // null: a plain one

@@ -233,6 +233,13 @@ TEST_F(WidgetTest, ActivationMovesBetweenWidgetsAndObserversHearIt) {
   third->ShowInactive();
   EXPECT_TRUE(third->IsVisible());
   EXPECT_TRUE(second->IsActive());
+  // ... and keeps a maximized state.
+  third->Maximize();
+  second->Activate();
+  third->Hide();
+  third->ShowInactive();
+  EXPECT_TRUE(third->IsMaximized());
+  EXPECT_TRUE(second->IsActive());
   first->RemoveObserver(&first_observer);
   second->RemoveObserver(&second_observer);
 }
