@@ -11,6 +11,7 @@
 // layer's overhead.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <memory>
 
@@ -87,9 +88,10 @@ void PaintBare(win::HWND window, gfx2d::Bitmap* bitmap) {
   if (bitmap->width() != client.right || bitmap->height() != client.bottom) {
     bitmap->Allocate(gfx2d::ImageInfo::MakeN32Premul(client.right, client.bottom));
   }
-  bitmap->EraseColor(win::kClientBackgroundColor);
   {
     gfx2d::RasterCanvas canvas(bitmap);
+    canvas.ClipRect(
+        gfx2d::Rect::MakeWH(static_cast<float>(client.right), static_cast<float>(client.bottom)));
     canvas.DrawRect(
         gfx2d::Rect::MakeWH(static_cast<float>(client.right), static_cast<float>(client.bottom)),
         gfx2d::Paint(0xFFFF0000));
@@ -100,6 +102,15 @@ void PaintBare(win::HWND window, gfx2d::Bitmap* bitmap) {
                             reinterpret_cast<const uint32_t*>(bitmap->pixels()));
 }
 
+// Whether the window shows the red background and the blue square: a benchmark that measured
+// anything else would compare nothing.
+bool ShowsTheFrame(win::HWND window) {
+  win::SurfaceImage surface;
+  return win::GetWindowSurface(window, &surface) && surface.width > 120 &&
+         surface.At(5, 5) == 0xFFFF0000u && surface.At(50, 50) == 0xFF0000FFu &&
+         surface.At(115, 115) == 0xFFFF0000u;
+}
+
 win::HWND MakeBareWindow() {
   win::RECT bounds = {100, 100, 100 + kWidth, 100 + kHeight};
   return win::CreateWindowExW(0, BareClass(), u"Bare", win::kWsOverlappedWindow, bounds.left,
@@ -107,11 +118,14 @@ win::HWND MakeBareWindow() {
 }
 
 void BM_WidgetCreationToFirstFrame(benchmark::State& state) {
+  bool checked = false;
   for (auto _ : state) {
     Delegate delegate;
     auto widget = MakeWidget(&delegate);
     widget->Show();
-    benchmark::DoNotOptimize(widget->presented_frame_count());
+    if (!checked && !(checked = ShowsTheFrame(widget->GetNativeView()))) {
+      state.SkipWithError("the widget shows something else");
+    }
     widget->CloseNow();
     DrainMessages();
   }
@@ -120,11 +134,15 @@ void BM_WidgetCreationToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_WidgetCreationToFirstFrame);
 
 void BM_BareWindowCreationToFirstFrame(benchmark::State& state) {
+  bool checked = false;
   for (auto _ : state) {
     gfx2d::Bitmap bitmap;
     win::HWND window = MakeBareWindow();
     win::ShowWindow(window, win::kSwShowNormal);
     PaintBare(window, &bitmap);
+    if (!checked && !(checked = ShowsTheFrame(window))) {
+      state.SkipWithError("the bare window shows something else");
+    }
     win::DestroyWindow(window);
     DrainMessages();
   }
@@ -174,4 +192,14 @@ BENCHMARK(BM_BareWindowShowMoveResizeCycle);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Note: freed window bitmaps stay with the allocator instead of going back to the kernel, so
+  // both sides reuse memory alike and the figures do not measure page faults of fresh pages.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

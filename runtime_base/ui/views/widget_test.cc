@@ -655,6 +655,23 @@ TEST_F(WidgetTest, AScaleChangeRepaintsAtTheNewScale) {
   EXPECT_EQ(widget->GetRootView()->bounds().size(), (UiSize{image.width / 2, image.height / 2}));
 }
 
+TEST_F(WidgetTest, AHalfTransparentBackgroundBlendsOverTheClientColourNotTheLastFrame) {
+  TestDelegate delegate;
+  auto* contents = new View;
+  contents->SetSolidBackground(0xFF0000FF);
+  delegate.contents = contents;
+  auto widget = MakeWidget(&delegate, {0, 0, 100, 100}, /*frameless=*/true);
+  widget->Show();
+  EXPECT_EQ(ClientImage(widget->GetNativeView()).At(50, 50), 0xFF0000FFu);
+  contents->SetSolidBackground(0x80FF0000);
+  widget->PaintNow();
+  const uint32_t pixel = ClientImage(widget->GetNativeView()).At(50, 50);
+  EXPECT_EQ(pixel >> 24, 0xFFu);
+  EXPECT_EQ((pixel >> 16) & 0xFF, 0xFFu);
+  EXPECT_NEAR(static_cast<int>(pixel & 0xFF), 0x7F, 2);  // white underneath, not the blue
+  EXPECT_NEAR(static_cast<int>((pixel >> 8) & 0xFF), 0x7F, 2);
+}
+
 TEST_F(WidgetTest, ATranslucentWidgetLeavesUnpaintedPixelsTransparent) {
   TestDelegate delegate;
   auto* contents = new View;
