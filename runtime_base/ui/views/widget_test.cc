@@ -447,6 +447,32 @@ TEST_F(WidgetTest, AWindowDestroyedFromOutsideClosesTheWidget) {
   EXPECT_EQ(delegate.closings, 1);
 }
 
+TEST_F(WidgetTest, AWindowTheDesktopRefusesLeavesAClosedWidget) {
+  TestDelegate owner_delegate;
+  auto owner = MakeWidget(&owner_delegate, {0, 0, 100, 100});
+  win::HWND dead = owner->GetNativeView();
+  owner->CloseNow();
+  TestDelegate delegate;
+  Widget widget;
+  delegate.widget = &widget;
+  WidgetInitParams params;
+  params.delegate = &delegate;
+  params.bounds = {0, 0, 100, 100};
+  params.parent = dead;
+  widget.Init(std::move(params));
+  EXPECT_TRUE(widget.IsClosed());
+  EXPECT_EQ(widget.GetNativeView(), nullptr);
+  // Everything after is harmless.
+  widget.Show();
+  widget.SetBounds({0, 0, 50, 50});
+  widget.SetFullscreen(true);
+  widget.Close();
+  widget.PaintNow();
+  EXPECT_FALSE(widget.IsVisible());
+  EXPECT_EQ(widget.GetWindowBoundsInScreen(), UiRect());
+  EXPECT_EQ(delegate.closings, 0);
+}
+
 // Registers itself for one accelerator and counts the presses.
 class CountingTarget : public AcceleratorTarget {
  public:
