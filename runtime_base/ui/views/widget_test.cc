@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "base/test/log_capture.h"
 #include "runtime_base/ui/desktop_dump.h"
 #include "runtime_base/ui/views/dip_conversion.h"
 #include "runtime_base/ui/views/non_client_view.h"
@@ -459,7 +460,9 @@ TEST_F(WidgetTest, AWindowTheDesktopRefusesLeavesAClosedWidget) {
   params.delegate = &delegate;
   params.bounds = {0, 0, 100, 100};
   params.parent = dead;
+  base::test::LogCapture capture;
   widget.Init(std::move(params));
+  EXPECT_TRUE(capture.Contains(base::kLogError, "the desktop refused a widget's window"));
   EXPECT_TRUE(widget.IsClosed());
   EXPECT_EQ(widget.GetNativeView(), nullptr);
   // Everything after is harmless.
