@@ -312,5 +312,82 @@ TEST_F(HostFrameViewsTest, TheNativeHostHandsMessagesToTheHandler) {
   EXPECT_EQ(delegate.frames_made, frames + 1);
 }
 
+// Reads and sets the bounds of a real desktop window, in pixels.
+class DesktopWindowDelegate final : public WindowBaseMessageReports {
+ public:
+  explicit DesktopWindowDelegate(WindowBase* window) : WindowBaseMessageReports(window) {}
+  WindowRect GetCurrentBounds() const override {
+    win::RECT rect = {};
+    win::GetWindowRect(window, &rect);
+    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  }
+  bool IsFullScreen() const override { return false; }
+  void SetBoundsWithoutAnimation(const WindowRect& bounds) override {
+    ++bounds_set;
+    win::SetWindowPos(window, nullptr, bounds.x, bounds.y, bounds.width, bounds.height,
+                      win::kSwpNoZOrder | win::kSwpNoActivate);
+  }
+  win::HWND GetWindowHandle() const override { return window; }
+  bool IsMovable() const override { return true; }
+  bool HandleThumbnailButtonClick(int32_t) override { return false; }
+
+  win::HWND window = nullptr;
+  int bounds_set = 0;
+};
+
+class StateCounter final : public WindowObserver {
+ public:
+  void OnMaximize() override { log += "maximize "; }
+  void OnUnmaximize() override { log += "unmaximize "; }
+  void OnMinimize() override { log += "minimize "; }
+  void OnRestore() override { log += "restore "; }
+  std::string log;
+};
+
+// The handler behind a real widget: the desktop's own move and size messages keep the bounds a
+// window returns to, and the reports reach the window's observers.
+TEST_F(HostFrameViewsTest, TheHandlerFollowsARealWindow) {
+  std::unique_ptr<test::RecordingWindow> window = MakeWindow("{}");
+  StateCounter counter;
+  window->AddObserver(&counter);
+  DesktopWindowDelegate reads(window.get());
+  HostWindowMessageHandler handler(&reads);
+  TestDelegate delegate;
+  auto widget = std::make_unique<runtime_base::Widget>();
+  delegate.widget = widget.get();
+  runtime_base::WidgetInitParams params;
+  params.delegate = &delegate;
+  params.bounds = {100, 100, 400, 300};
+  params.native_window_host = std::make_unique<HostWindowNativeHost>(&handler);
+  widget->Init(std::move(params));
+  reads.window = widget->GetNativeView();
+  widget->Show();
+  const WindowRect start = reads.GetCurrentBounds();
+
+  // A move, then a minimize and a restore: the window comes back where it was moved to.
+  widget->SetBounds({300, 200, 400, 300});
+  const WindowRect moved = reads.GetCurrentBounds();
+  widget->Minimize();
+  EXPECT_EQ(handler.show_state(), HostShowState::kMinimized);
+  widget->Restore();
+  EXPECT_EQ(handler.show_state(), HostShowState::kNormal);
+  const WindowRect restored = reads.GetCurrentBounds();
+  EXPECT_EQ(restored.x, moved.x);
+  EXPECT_EQ(restored.y, moved.y);
+
+  // A resize, then a maximize and a restore.
+  widget->SetBounds({300, 200, 500, 350});
+  const WindowRect resized = reads.GetCurrentBounds();
+  widget->Maximize();
+  EXPECT_EQ(handler.show_state(), HostShowState::kMaximized);
+  EXPECT_EQ(handler.last_normal_bounds().width, resized.width);
+  widget->Restore();
+  EXPECT_EQ(handler.show_state(), HostShowState::kNormal);
+  EXPECT_EQ(counter.log, "minimize restore maximize unmaximize ");
+  EXPECT_NE(start.x, moved.x);
+  window->RemoveObserver(&counter);
+  widget->CloseNow();
+}
+
 }  // namespace
 }  // namespace app
