@@ -11,6 +11,9 @@
 
 #include "runtime_base/ui/menu_runner.h"
 #include "runtime_base/ui/test/recording_menu_delegate.h"
+#include "runtime_base/ui/views/test/widget_test_support.h"
+#include "runtime_base/ui/views/widget.h"
+#include "win/monitors.h"
 
 namespace app {
 namespace {
@@ -118,6 +121,49 @@ TEST_F(MenuBarViewItemsTest, OpeningAnItemRunsItsSubmenuBelowItsButton) {
   }
   EXPECT_FALSE(bar.OpenItem(0));
   EXPECT_EQ(runtime_base::GetMenuPopupRecords().size(), 2u);
+}
+
+class MenuBarViewInAWidgetTest : public runtime_base::test::WidgetTestBase {};
+
+// In a window, a submenu pops up over the window's handle, below the button in screen pixels of
+// the window's monitor.
+TEST_F(MenuBarViewInAWidgetTest, SubmenusPopUpInScreenPixels) {
+  ASSERT_TRUE(win::SetDesktopMonitors(runtime_base::test::OneMonitor(1.5)));
+  runtime_base::DisplayProvider::Get()->Refresh();
+  runtime_base::ResetMenuPopups();
+  runtime_base::test::RecordingMenuDelegate menu_delegate;
+  BaseMenuModel file(&menu_delegate);
+  BaseMenuModel edit(&menu_delegate);
+  BaseMenuModel model(&menu_delegate);
+  ASSERT_TRUE(edit.InsertItemAt(0, 21, u"Copy"));
+  ASSERT_TRUE(model.InsertSubmenuAt(0, 1, u"&File", &file));
+  ASSERT_TRUE(model.InsertSubmenuAt(1, 2, u"&Edit", &edit));
+
+  runtime_base::test::TestDelegate delegate;
+  runtime_base::Widget widget;
+  delegate.widget = &widget;
+  runtime_base::WidgetInitParams params;
+  params.delegate = &delegate;
+  params.bounds = {100, 100, 400, 300};
+  params.remove_standard_frame = true;
+  widget.Init(std::move(params));
+  auto* bar = new MenuBarView(nullptr);
+  delegate.GetContentsView()->AddChildView(bar);
+  bar->SetMenu(&model);
+  bar->SetBoundsRect({0, 0, 400, MenuBarView::kHeight});
+  widget.Show();
+
+  runtime_base::AddMenuAnswer({.dismiss = true});
+  EXPECT_TRUE(bar->OpenItem(1));
+  std::vector<runtime_base::MenuPopupRecord> popups = runtime_base::GetMenuPopupRecords();
+  ASSERT_EQ(popups.size(), 1u);
+  EXPECT_EQ(popups[0].window, reinterpret_cast<uintptr_t>(widget.GetNativeWindow()));
+  // DIP (100 + 40, 100 + 20) at scale 1.5.
+  EXPECT_EQ(popups[0].point.x, 210);
+  EXPECT_EQ(popups[0].point.y, 180);
+  EXPECT_FALSE(popups[0].chosen_command.has_value());
+  widget.CloseNow();
+  runtime_base::ResetMenuPopups();
 }
 
 }  // namespace
