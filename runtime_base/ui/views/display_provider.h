@@ -7,7 +7,9 @@
 //   win::SetDesktopMonitors(monitors);   // the widgets call Refresh on WM_DISPLAYCHANGE
 //
 // A display's DIP bounds and work area are its monitor's pixel rectangles divided by its scale
-// (origin included), rounded outward. Display ids are stable across refreshes for a monitor at the
+// (origin included), rounded outward: the same scaling as the conversions of dip_conversion.h, so
+// DIP rectangles of displays at different scales may overlap, and a point in several belongs to
+// the first. Display ids are stable across refreshes for a monitor at the
 // same pixel origin (the id is made from the origin), so a moved monitor counts as removed and
 // added. The provider and its observers belong to the main (UI) thread: call it there only.
 

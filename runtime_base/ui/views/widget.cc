@@ -128,6 +128,8 @@ void NativeWidget::FrameTypeChanged() {
   if (widget_ != nullptr) widget_->RecreateFrameView();
 }
 
+void NativeWidget::OnActivationChanged(int32_t, win::HWND, win::HWND) {}
+
 win::HWND NativeWidget::hwnd() const {
   return widget_ == nullptr ? nullptr : widget_->GetNativeView();
 }
@@ -567,6 +569,12 @@ win::LRESULT Widget::HandleMessage(win::HWND window, win::UINT message, win::WPA
           observer->OnWidgetActivationChanged(this, active);
         }
       }
+      // The other window of the change is in lparam.
+      auto* other = reinterpret_cast<win::HWND>(lparam);
+      if (native_widget_ != nullptr) {
+        native_widget_->OnActivationChanged(static_cast<int32_t>(wparam & 0xFFFF),
+                                            active ? window : other, active ? other : window);
+      }
       return 0;
     }
     case win::kWmClose:
@@ -601,7 +609,6 @@ win::LRESULT Widget::HandleMessage(win::HWND window, win::UINT message, win::WPA
       // scale.
       needs_paint_ = true;
       SyncClientArea(false);
-      PaintNow();
       return 0;
     }
     case kWmSizing:

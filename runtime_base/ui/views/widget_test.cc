@@ -171,6 +171,41 @@ TEST_F(WidgetTest, ShowWithWindowStateShowsInThatState) {
   }
 }
 
+// Records the activation notices of its widget's window.
+class RecordingNativeWidget : public NativeWidget {
+ public:
+  struct Notice {
+    int32_t reason;
+    win::HWND gained, lost;
+    bool operator==(const Notice&) const = default;
+  };
+  void OnActivationChanged(int32_t reason, win::HWND gained, win::HWND lost) override {
+    notices.push_back({reason, gained, lost});
+  }
+  std::vector<Notice> notices;
+};
+
+TEST_F(WidgetTest, TheNativeWidgetHearsWhichWindowGainedAndWhichLost) {
+  TestDelegate first_delegate, second_delegate;
+  auto first = std::make_unique<Widget>();
+  first_delegate.widget = first.get();
+  auto recording = std::make_unique<RecordingNativeWidget>();
+  RecordingNativeWidget* native = recording.get();
+  WidgetInitParams params;
+  params.delegate = &first_delegate;
+  params.bounds = {0, 0, 200, 200};
+  params.native_widget = std::move(recording);
+  first->Init(std::move(params));
+  EXPECT_EQ(first->native_widget(), native);
+  EXPECT_EQ(native->hwnd(), first->GetNativeView());
+  auto second = MakeWidget(&second_delegate, {300, 0, 200, 200});
+  first->Show();
+  second->Show();
+  win::HWND a = first->GetNativeView(), b = second->GetNativeView();
+  using Notice = RecordingNativeWidget::Notice;
+  EXPECT_EQ(native->notices, (std::vector<Notice>{{1, a, nullptr}, {0, b, a}}));
+}
+
 TEST_F(WidgetTest, ActivationMovesBetweenWidgetsAndObserversHearIt) {
   TestDelegate first_delegate, second_delegate;
   auto first = MakeWidget(&first_delegate, {0, 0, 200, 200});
