@@ -13,6 +13,7 @@
 
 #include "app/api/window/host_window_message_handler.h"
 #include "app/api/window/host_window_widget.h"
+#include "app/api/window/suggestion_popup.h"
 #include "app/host/test/test_windows.h"
 #include "app/test/script_engine_fixture.h"
 #include "runtime_base/ui/views/widget.h"
@@ -387,6 +388,39 @@ TEST_F(HostFrameViewsTest, TheHandlerFollowsARealWindow) {
   EXPECT_NE(start.x, moved.x);
   window->RemoveObserver(&counter);
   widget->CloseNow();
+}
+
+// When activation passes away from a host window, the suggestion popup over it closes.
+TEST_F(HostFrameViewsTest, LosingActivationCancelsTheWindowsSuggestionPopup) {
+  TestDelegate host_delegate;
+  auto host = std::make_unique<runtime_base::Widget>();
+  host_delegate.widget = host.get();
+  runtime_base::WidgetInitParams params;
+  params.delegate = &host_delegate;
+  params.bounds = {100, 100, 400, 300};
+  params.native_widget = std::make_unique<HostWindowWidget>();
+  host->Init(std::move(params));
+  TestDelegate other_delegate;
+  std::unique_ptr<runtime_base::Widget> other = MakeWidget(&other_delegate, /*framed=*/true);
+
+  host->Show();
+  ASSERT_TRUE(host->IsActive());
+  SuggestionPopup popup(host->GetNativeView());
+  popup.Show(nullptr, false, host.get(), {10, 10, 100, 20});
+  // Activation coming to the window leaves its popup open.
+  host->Activate();
+  EXPECT_TRUE(popup.visible());
+  other->Show();
+  ASSERT_TRUE(other->IsActive());
+  EXPECT_FALSE(popup.visible());
+  EXPECT_EQ(popup.calls().back(), "Cancel");
+
+  // Shown again while the window is inactive: the window gaining activation keeps it.
+  popup.Show(nullptr, false, host.get(), {10, 10, 100, 20});
+  host->Activate();
+  EXPECT_TRUE(popup.visible());
+  other->CloseNow();
+  host->CloseNow();
 }
 
 }  // namespace
