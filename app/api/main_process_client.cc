@@ -1,6 +1,7 @@
 #include "app/api/main_process_client.h"
 
 #include "app/api/application/application_host.h"
+#include "app/api/application/application_module.h"
 #include "app/api/application/page_preferences.h"
 #include "app/api/content_registration_client.h"
 #include "app/api/page_message_filters.h"
@@ -99,6 +100,9 @@ void MainProcessClient::AppendChildSwitches(base::CommandLine* command_line, int
     command_line->AddSwitch(kAppUserModelIdSwitch, std::u16string(identity));
   }
   if (identity != nullptr) win::CoTaskMemFree(identity);
+  if (std::optional<std::u16string> app_path = CurrentApplicationPathText()) {
+    command_line->AddSwitch(kAppPathSwitch, *app_path);
+  }
   AppendPagePreferenceSwitches(GetPageForChild(child_id), command_line);
 }
 

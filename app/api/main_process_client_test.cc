@@ -6,6 +6,7 @@
 #include "app/api/content_registration_client.h"
 #include "app/api/page_process_client.h"
 #include "app/api/session/test/test_pages.h"
+#include "app/host/application_switches.h"
 #include "base/files/path_keys.h"
 #include "base/process/command_line.h"
 #include "base/values/json_reader.h"
@@ -126,6 +127,7 @@ TEST_F(MainProcessClientTest, PageProcessesGetTheApplicationIdAndThePagesSwitche
   base::CommandLine before = PageLine();
   client.AppendChildSwitches(&before, 41);
   EXPECT_FALSE(before.HasNamedSwitch(kAppUserModelIdSwitch)) << "no id set yet";
+  EXPECT_FALSE(before.HasNamedSwitch(kAppPathSwitch)) << "no application object";
   EXPECT_TRUE(before.HasNamedSwitch(page_preference_switches::kSandbox));
   base::CommandLine pageless = PageLine();
   client.AppendChildSwitches(&pageless, 42);
