@@ -304,6 +304,46 @@ TEST_F(PageRuntimeProcessTest, SandboxedPagesRunWithoutTheScriptRuntime) {
   contents.reset();
 }
 
+// The process object of the page's environment hears each later document start and every
+// document's finish: a child frame's start and finish while the main document still runs its
+// scripts, then the main document's finish. A second document's new environment hears them the
+// same way (the released one hears nothing more).
+TEST_F(PageRuntimeProcessTest, DocumentsStartAndFinishOnTheFirstEnvironment) {
+  auto contents = std::make_unique<HostedPageContents>(holder_);
+  ChannelRecorder recorder;
+  contents->AddLoadObserver(&recorder);
+  contents->set_delegate(&recorder);
+  const std::string page =
+      "data:text/html,<script>"
+      "process.on('document-start', () => pageChannel.post('start', location));"
+      "process.on('document-end', () => pageChannel.post('end', location));"
+      "process.on('drop', () => pageChannel.post('drop', location));"
+      "var location = 'main'; pageChannel.post('first script');"
+      "</script>"
+      "<iframe srcdoc=\"<script>var location = 'child'; pageChannel.post('child script', "
+      "typeof process)</script>\"></iframe>"
+      "<script>pageChannel.post('last script')</script>";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(page), {}));
+    recorder.RunUntil("finish data");
+    std::vector<std::string> expected;
+    if (round == 1) expected.push_back(R"(drop ["main"])");
+    expected.insert(expected.end(), {
+                                        "first script []",
+                                        R"(start ["main"])",
+                                        R"(child script ["undefined"])",
+                                        R"(end ["main"])",
+                                        "last script []",
+                                        R"(end ["main"])",
+                                        "finish data",
+                                    });
+    EXPECT_EQ(recorder.Take(), expected);
+  }
+  contents->RemoveLoadObserver(&recorder);
+  contents.reset();
+}
+
 // A page from a scheme the application answers from script: the main process's script runtime
 // hands the document to the session's request, and the page process runs it as it runs any other.
 class ScriptSchemePageTest : public ScriptEngineTest, public HostThreadHops {

@@ -132,6 +132,7 @@ void DocumentFrame::CommitDocument(const ParsedUrl& url, std::string_view bytes)
     for (DocumentObserver* observer : observers) observer->DidCreateScriptContext(this, context);
     page_frame_.NotifyScriptContextCreated(0);
   }
+  NotifyObservers(&DocumentObserver::DidStartDocument);
 
   if (outline.title) {
     title_ = *outline.title;
@@ -147,7 +148,14 @@ void DocumentFrame::CommitDocument(const ParsedUrl& url, std::string_view bytes)
         break;
     }
   }
+  NotifyObservers(&DocumentObserver::DidFinishDocument);
   Send(std::make_unique<DocumentLoadedMessage>(routing_id(), url_.text()));
+}
+
+void DocumentFrame::NotifyObservers(void (DocumentObserver::*notification)(DocumentFrame*)) {
+  // A copy: an observer may remove itself.
+  std::vector<DocumentObserver*> observers = page_->pages()->observers();
+  for (DocumentObserver* observer : observers) (observer->*notification)(this);
 }
 
 void DocumentFrame::RunScript(const DocumentItem& item) {
