@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "app/api/application/page_preferences.h"
+#include "app/api/main_process_client.h"
 #include "app/api/network/archive_file_request_job.h"
 #include "app/api/network/protocol_module.h"
 #include "app/api/page/page_view_object.h"
@@ -342,6 +344,51 @@ TEST_F(PageRuntimeProcessTest, DocumentsStartAndFinishOnTheFirstEnvironment) {
   }
   contents->RemoveLoadObserver(&recorder);
   contents.reset();
+}
+
+// A page's preferences are attached before its process starts: the main process's client finds
+// the page by its child and keeps its flags, and the page process gets the preferences' switches.
+TEST_F(PageRuntimeProcessTest, APagesPreferencesReachItsProcessAndTheMainProcessClient) {
+  if (base::CommandLine::MutableProcessInstance() == nullptr) {
+    ASSERT_TRUE(base::CommandLine::InitProcessInstance());
+  }
+  base::CommandLine* own = base::CommandLine::MutableProcessInstance();
+  const base::CommandLine saved = *own;
+  own->AddBareSwitch(kRuntimePageSwitch);  // copied to the page: it runs the script runtime
+  MainProcessClient client;
+  runtime_base::SetMainProcessClient(&client);
+  auto contents = std::make_unique<HostedPageContents>(
+      holder_, base::BindOnce([](HostedPageContents* page) {
+        base::ValueDictionary options;
+        options.StoreBooleanForKey(page_preference_keys::kSandbox, true);
+        options.StoreBooleanForKey(kRefuseNewPagesKey, true);
+        options.StoreStringForKey(page_preference_keys::kBackgroundColor, "#102030");
+        PagePreferences::CreateFromValues(page, std::move(options));
+      }));
+  const int32_t child = contents->process()->child_id();
+  EXPECT_EQ(client.GetPageForChild(child), contents.get());
+  const ChildFlags flags = client.GetChildFlags(child);
+  EXPECT_TRUE(flags.keep_navigations);
+  EXPECT_FALSE(flags.guest);
+  EXPECT_TRUE(flags.refuse_new_pages);
+
+  ChannelRecorder recorder;
+  contents->AddLoadObserver(&recorder);
+  contents->set_delegate(&recorder);
+  ASSERT_TRUE(contents->navigator()->LoadUrl(
+      ParsedUrl("data:text/html,<script>pageChannel.post('switches', process.argv.filter("
+                "a => /^--(enable-sandbox|no-sandbox|background-color)/.test(a)))</script>"),
+      {}));
+  recorder.RunUntil("finish data");
+  EXPECT_EQ(recorder.Take(),
+            (std::vector<std::string>{
+                R"(switches [["--enable-sandbox","--background-color=#102030"]])", "finish data"}));
+
+  contents->RemoveLoadObserver(&recorder);
+  contents.reset();
+  EXPECT_EQ(FindPageByProcessId(child), nullptr) << "the page's records went with it";
+  runtime_base::SetMainProcessClient(&switches_);
+  *own = saved;
 }
 
 // A page from a scheme the application answers from script: the main process's script runtime
