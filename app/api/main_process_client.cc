@@ -7,6 +7,7 @@
 #include "app/api/page_message_filters.h"
 #include "app/api/page_process_client.h"
 #include "app/host/application_switches.h"
+#include "app/host/page_permissions.h"
 #include "base/files/path_keys.h"
 #include "base/process/command_line.h"
 #include "base/process/logging.h"
@@ -74,6 +75,14 @@ void MainProcessClient::PrepareChildProcess(runtime_base::ChildProcessHost* chil
 
 runtime_base::HostedPage* MainProcessClient::GetPageForChild(int32_t child_id) const {
   return FindPageByProcessId(child_id);
+}
+
+void MainProcessClient::RequestChildPermission(int32_t child_id,
+                                               base::Callback<void(bool)> callback) {
+  PageHostRecord* record = FindPageHostRecord(GetPageForChild(child_id));
+  if (record == nullptr) return callback.RunOnce(false);
+  RequestPagePermission(record, PermissionRequest{kPermissionDesktopAlert, record->origin(), ""},
+                        std::move(callback));
 }
 
 void MainProcessClient::AppendChildSwitches(base::CommandLine* command_line, int32_t child_id) {

@@ -96,6 +96,11 @@ class MainProcessClient final : public runtime_base::MainProcessClientInterface,
   // refused natively for now).
   bool DecideOpenRequest(int32_t child_id, bool* forward) const;
 
+  // A child's request to show desktop alerts (kPermissionDesktopAlert), decided for its page
+  // (RequestPagePermission); `callback` hears false at once for a child without a page or whose
+  // page has no page record (FindPageHostRecord). Main thread.
+  void RequestChildPermission(int32_t child_id, base::Callback<void(bool)> callback);
+
   // The page the child serves: the first page whose process host has the child's id, or null.
   runtime_base::HostedPage* GetPageForChild(int32_t child_id) const;
 

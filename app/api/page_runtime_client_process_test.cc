@@ -25,10 +25,13 @@
 #include "app/api/main_process_client.h"
 #include "app/api/network/archive_file_request_job.h"
 #include "app/api/network/protocol_module.h"
+#include "app/api/page/page_host.h"
 #include "app/api/page/page_view_object.h"
+#include "app/api/session/permission_manager.h"
 #include "app/api/session/session_context.h"
 #include "app/api/session/test/host_threads_fixture.h"
 #include "app/host/application_switches.h"
+#include "app/host/page_permissions.h"
 #include "app/host/request_context_provider.h"
 #include "app/messages/host_message_kinds.h"
 #include "app/test/script_engine_fixture.h"
@@ -463,6 +466,54 @@ TEST_F(ScriptSchemePageTest, APageFromASchemeAnsweredByScriptRunsItsScripts) {
   EXPECT_EQ(recorder.Take(), std::vector<std::string>{"gone 0"});
   contents->RemoveLoadObserver(&recorder);
   contents.reset();
+}
+
+// A page shown through a page host gets its page record: the record asks about the committed
+// document's origin, and the session's permission manager decides its requests, those the main
+// process's client makes for the page's child among them.
+TEST_F(ScriptSchemePageTest, APageHostsRecordAsksItsSessionsPermissionManager) {
+  ASSERT_FALSE(Run("handlers.handleSchemeWithString('kilnpage', (request, answer) => {"
+                   "  answer({mimeType: 'text/html', data: '<title>plain</title>'});"
+                   "}, () => {});")
+                   .IsEmpty())
+      << LastErrorMessage();
+  Settle();
+  PageHost host(session_, nullptr);
+  host.Attach(std::make_unique<HostedPageContents>(
+      session_->request_context_getter(), base::BindOnce([](HostedPageContents* page) {
+        PagePreferences::CreateFromValues(page, base::ValueDictionary());
+      })));
+  HostedPageContents* contents = host.contents();
+  PageHostRecord* record = FindPageHostRecord(contents);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->origin(), "null") << "nothing committed yet";
+  ChannelRecorder recorder;
+  contents->AddLoadObserver(&recorder);
+  ASSERT_TRUE(host.LoadUrlWithOptions(ParsedUrl("kilnpage://app/plain.html"), {}));
+  recorder.RunUntil("finish kilnpage");
+  EXPECT_EQ(record->origin(), "kilnpage://app");
+
+  using Asked = std::vector<std::pair<runtime_base::HostedPage*, int32_t>>;
+  Asked asked;
+  session_->GetPermissionManager()->SetRequestHandler(base::BindRepeating(
+      [](Asked* asked, runtime_base::HostedPage* page, int32_t kind, PermissionResponse respond) {
+        asked->emplace_back(page, kind);
+        respond.Run(kind == kPermissionOpenOutside ? kPermissionGranted : kPermissionDenied);
+      },
+      &asked));
+  auto keep = [](std::optional<bool>* out, bool granted) { *out = granted; };
+  MainProcessClient client;
+  std::optional<bool> alert;
+  client.RequestChildPermission(contents->process()->child_id(), base::BindOnce(keep, &alert));
+  EXPECT_EQ(alert, false);
+  std::optional<bool> outside;
+  RequestPagePermission(record, PermissionRequest{kPermissionOpenOutside, record->origin(), ""},
+                        base::BindOnce(keep, &outside));
+  EXPECT_EQ(outside, true);
+  EXPECT_EQ(asked,
+            (Asked{{contents, kPermissionDesktopAlert}, {contents, kPermissionOpenOutside}}));
+  session_->GetPermissionManager()->SetRequestHandler({});
+  contents->RemoveLoadObserver(&recorder);
 }
 
 // A page view is found by the page process its page runs in (the permission handler names it).

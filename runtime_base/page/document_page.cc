@@ -43,13 +43,6 @@ class DocumentCommitter final : public FrameObserver {
   DocumentFrame* const document_;
 };
 
-base::RefPtr<SecurityOrigin> OriginOf(const ParsedUrl& url) {
-  if (!url.has_authority() || url.host().empty()) return SecurityOrigin::CreateUnique();
-  const int port = url.EffectivePort();
-  return SecurityOrigin::Create(url.scheme(), url.host(),
-                                static_cast<uint16_t>(port < 0 ? 0 : port));
-}
-
 }  // namespace
 
 // --- DocumentFrame ---
@@ -119,7 +112,7 @@ void DocumentFrame::CommitDocument(const ParsedUrl& url, std::string_view bytes)
   url_ = url;
   DocumentOutline outline = ReadDocumentOutline(bytes);
   text_frame_->SetText(outline.text);
-  text_frame_->SetSecurityOrigin(OriginOf(url));
+  text_frame_->SetSecurityOrigin(SecurityOrigin::ForUrl(url));
 
   PageScriptEngine* engine = page_->pages()->engine();
   v8::Isolate* isolate = engine->isolate();

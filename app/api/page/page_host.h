@@ -63,8 +63,10 @@ class PageHost final : public runtime_base::PageContentsDelegate {
   PageHost& operator=(const PageHost&) = delete;
   ~PageHost() override;
 
-  // Becomes `contents`' delegate and makes the holder that owns it (replacing, and destroying, a
-  // holder held before).
+  // Becomes `contents`' delegate, gives it its page record (app/host/page_permissions.h: the
+  // session's permission manager decides its permission requests, about the committed
+  // document's origin) and makes the holder that owns it (replacing, and destroying, a holder held
+  // before).
   void Attach(std::unique_ptr<runtime_base::HostedPageContents> contents);
 
   // Loads `url` in the held page with `options`; false when there is no page or the navigator
