@@ -33,6 +33,7 @@
 #include "app/host/application_switches.h"
 #include "app/host/page_permissions.h"
 #include "app/host/request_context_provider.h"
+#include "app/host/test/shell_test_environment.h"
 #include "app/messages/host_message_kinds.h"
 #include "app/test/script_engine_fixture.h"
 #include "base/callback/bind.h"
@@ -45,6 +46,7 @@
 #include "runtime_base/page/hosted_page_contents.h"
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/threads/host_threads.h"
+#include "win/shell/shell_opener.h"
 
 namespace app {
 namespace {
@@ -514,6 +516,46 @@ TEST_F(ScriptSchemePageTest, APageHostsRecordAsksItsSessionsPermissionManager) {
             (Asked{{contents, kPermissionDesktopAlert}, {contents, kPermissionOpenOutside}}));
   session_->GetPermissionManager()->SetRequestHandler({});
   contents->RemoveLoadObserver(&recorder);
+}
+
+// A main-frame load of a scheme that no handler serves is offered to the desktop's opener through
+// the page's record: an allowed URL reaches the opener as its one argument when the session grants
+// it; a scheme outside the allow-list or a refusal opens nothing; the load fails either way.
+TEST_F(ScriptSchemePageTest, AnUnservedSchemeOpensOutsideWhenAllowedAndGranted) {
+  test::ShellTestEnvironment environment;
+  ASSERT_TRUE(environment.Create());
+  PageHost host(session_, nullptr);
+  host.Attach(std::make_unique<HostedPageContents>(session_->request_context_getter()));
+  ChannelRecorder recorder;
+  host.contents()->AddLoadObserver(&recorder);
+  auto open = [&](const char* url) {
+    EXPECT_TRUE(host.LoadUrlWithOptions(ParsedUrl(url), {})) << url;
+    recorder.RunUntil("fail -302");
+    Settle();  // the posted request and its decision run
+    std::vector<std::string> opened;
+    for (const win::ShellOpenRequest& request : win::GetShellOpenRequests()) {
+      opened.push_back(base::ConvertWideToUtf8(request.target));
+    }
+    win::ClearShellOpenRequests();
+    recorder.Take();
+    return opened;
+  };
+  EXPECT_EQ(open("mailto:someone@a.test?subject=two%20words"),
+            std::vector<std::string>{"mailto:someone@a.test?subject=two%20words"});
+  EXPECT_EQ(open("javascript:alert(1)"), std::vector<std::string>{});
+
+  std::vector<int32_t> kinds;
+  session_->GetPermissionManager()->SetRequestHandler(base::BindRepeating(
+      [](std::vector<int32_t>* kinds, runtime_base::HostedPage*, int32_t kind,
+         PermissionResponse respond) {
+        kinds->push_back(kind);
+        respond.Run(kPermissionDenied);
+      },
+      &kinds));
+  EXPECT_EQ(open("mailto:other@a.test"), std::vector<std::string>{});
+  EXPECT_EQ(kinds, std::vector<int32_t>{kPermissionOpenOutside});
+  session_->GetPermissionManager()->SetRequestHandler({});
+  host.contents()->RemoveLoadObserver(&recorder);
 }
 
 // A page view is found by the page process its page runs in (the permission handler names it).

@@ -172,6 +172,9 @@ void HostedPageContents::OnDocumentFetched(ParsedUrl requested, DocumentFetchRes
                        load_serial_, requested));
     return;
   }
+  if (result.net_error == kNetUnknownUrlScheme && delegate_ != nullptr) {
+    delegate_->OnOutsideSchemeRequest(this, requested);
+  }
   if (result.net_error != kNetOk) return FailLoad(requested, result.net_error);
   navigator_.DidCommit(result.final_url);
   url_ = result.final_url;

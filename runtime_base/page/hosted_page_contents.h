@@ -88,6 +88,10 @@ class PageContentsDelegate {
                                   base::Callback<void(bool)> decide) {
     decide.RunOnce(false);
   }
+  // The main frame's load of `url` found no handler for its scheme: the delegate may open it
+  // outside the application. The load fails with kNetUnknownUrlScheme either way, once this
+  // returns.
+  virtual void OnOutsideSchemeRequest(HostedPageContents* contents, const ParsedUrl& url) {}
   // The main frame's load of `url` reached a server that asks for a client certificate, and none
   // was chosen for its host in the request context. `choose` runs once, now or later; a choice
   // that goes on is kept for the host in the request context and the load starts again. By

@@ -135,4 +135,11 @@ void PageHost::OnClientCertificateRequest(
   application->NotifyClientCertificateRequest(contents, url.text(), std::move(choose));
 }
 
+void PageHost::OnOutsideSchemeRequest(runtime_base::HostedPageContents* contents,
+                                      const runtime_base::ParsedUrl& url) {
+  PageHostRecord* record = FindPageHostRecord(contents);
+  if (contents != this->contents() || record == nullptr) return;
+  app::OnOutsideSchemeRequest(url.text(), record->GetWeakLink());
+}
+
 }  // namespace app
