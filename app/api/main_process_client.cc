@@ -1,11 +1,13 @@
 #include "app/api/main_process_client.h"
 
 #include "app/api/application/application_host.h"
+#include "app/api/application/application_module.h"
 #include "app/api/application/page_preferences.h"
 #include "app/api/content_registration_client.h"
 #include "app/api/page_message_filters.h"
 #include "app/api/page_process_client.h"
 #include "app/host/application_switches.h"
+#include "app/host/page_permissions.h"
 #include "base/files/path_keys.h"
 #include "base/process/command_line.h"
 #include "base/process/logging.h"
@@ -75,6 +77,14 @@ runtime_base::HostedPage* MainProcessClient::GetPageForChild(int32_t child_id) c
   return FindPageByProcessId(child_id);
 }
 
+void MainProcessClient::RequestChildPermission(int32_t child_id,
+                                               base::Callback<void(bool)> callback) {
+  PageHostRecord* record = FindPageHostRecord(GetPageForChild(child_id));
+  if (record == nullptr) return callback.RunOnce(false);
+  RequestPagePermission(record, PermissionRequest{kPermissionDesktopAlert, record->origin(), ""},
+                        std::move(callback));
+}
+
 void MainProcessClient::AppendChildSwitches(base::CommandLine* command_line, int32_t child_id) {
   base::FilePath expected;
   base::GetPathForKey(kChildProgramPathKey, &expected);
@@ -99,6 +109,9 @@ void MainProcessClient::AppendChildSwitches(base::CommandLine* command_line, int
     command_line->AddSwitch(kAppUserModelIdSwitch, std::u16string(identity));
   }
   if (identity != nullptr) win::CoTaskMemFree(identity);
+  if (std::optional<std::u16string> app_path = CurrentApplicationPathText()) {
+    command_line->AddSwitch(kAppPathSwitch, *app_path);
+  }
   AppendPagePreferenceSwitches(GetPageForChild(child_id), command_line);
 }
 

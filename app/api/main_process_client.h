@@ -12,12 +12,12 @@
 // kChildProgramPathKey (this executable unless overridden): any other is a broken invariant and
 // ends the process. A page process gets the logging, page-client and locale switches of this
 // process, the scheme list scripts registered (StoreSchemeListForChildren) when it is not
-// empty, this process's explicit application id when it has one, and the switches of its page's
-// preferences. Each page child gets the speech and print-settings filters as soon as it runs.
-// The client keeps each running child's process id, and forgets a child's flags when its host
-// goes. The
-// child flags are guarded by a lock and may be read on any thread; everything else is main thread
-// only.
+// empty, this process's explicit application id when it has one, the application's path text
+// (kAppPathSwitch, even when empty) while the scripts' application object lives, and the
+// switches of its page's preferences. Each page child gets the speech and print-settings filters as
+// soon as it runs. The client keeps each running child's process id, and forgets a child's flags
+// when its host goes. The child flags are guarded by a lock and may be read on any thread;
+// everything else is main thread only.
 
 #ifndef APP_API_MAIN_PROCESS_CLIENT_H_
 #define APP_API_MAIN_PROCESS_CLIENT_H_
@@ -95,6 +95,11 @@ class MainProcessClient final : public runtime_base::MainProcessClientInterface,
   // child opens it itself; false when it is refused (a request the script side would decide is
   // refused natively for now).
   bool DecideOpenRequest(int32_t child_id, bool* forward) const;
+
+  // A child's request to show desktop alerts (kPermissionDesktopAlert), decided for its page
+  // (RequestPagePermission); `callback` hears false at once for a child without a page or whose
+  // page has no page record (FindPageHostRecord). Main thread.
+  void RequestChildPermission(int32_t child_id, base::Callback<void(bool)> callback);
 
   // The page the child serves: the first page whose process host has the child's id, or null.
   runtime_base::HostedPage* GetPageForChild(int32_t child_id) const;

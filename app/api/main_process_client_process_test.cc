@@ -1,6 +1,7 @@
 // The main-process client's filters on a real page process: this test program, started again as
-// the page, asks for the voice list and for the default print settings (a synchronous query), and
-// reports what came back; both are answered only because the client gave the child its filters.
+// the page, asks for the voice list, for the default print settings and for a registered name (two
+// synchronous queries), and reports what came back; all are answered only because the client gave
+// the child its filters.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,8 +9,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/api/main_process_client.h"
+#include "app/api/process/utility_message_handlers.h"
 #include "app/messages/host_message_kinds.h"
 #include "base/process/command_line.h"
 #include "base/tasks/task_loop.h"
@@ -27,8 +30,12 @@ constexpr char kChildVariable[] = "KILN_FILTERED_PAGE";
 constexpr int32_t kFrame = 31;
 
 // The page's report: whether the settings query was answered, its request cookie, the number of
-// voices and the first voice's name.
-KILN_HOST_MESSAGE(PageReportMessage, 0x7f0001, bool, int32_t, int32_t, std::string);
+// voices and the first voice's name; whether the name lookup was answered, whether it found the
+// name, and the texts of its first list.
+KILN_HOST_MESSAGE(PageReportMessage, 0x7f0001, bool, int32_t, int32_t, std::string, bool, bool,
+                  std::vector<std::u16string>);
+// The name the main side registers and the page looks up.
+constexpr char kLookedUpName[] = "notes-viewer";
 
 // --- The page side. ---
 
@@ -41,6 +48,9 @@ class PageClient final : public runtime_base::PageProcessClientInterface,
     thread->Send(std::make_unique<RequestOptionListMessage>(runtime_base::kControlRoutingId));
     settings_answered_ =
         thread->Send(std::make_unique<DefaultPrintSettingsMessage>(kFrame, &settings_));
+    std::vector<std::u16string> second;
+    lookup_answered_ = thread->Send(std::make_unique<NameLookupMessage>(
+        kFrame, kLookedUpName, &lookup_found_, &lookup_first_, &second));
   }
   void OnProcessEnding() override { thread_->RemoveObserver(this); }
 
@@ -52,13 +62,17 @@ class PageClient final : public runtime_base::PageProcessClientInterface,
     const auto& voices = std::get<0>(fields);
     thread_->Send(std::make_unique<PageReportMessage>(
         kFrame, settings_answered_, settings_.cookie, static_cast<int32_t>(voices.size()),
-        voices.empty() ? std::string() : voices[0].first_text));
+        voices.empty() ? std::string() : voices[0].first_text, lookup_answered_, lookup_found_,
+        lookup_first_));
     return true;
   }
 
   runtime_base::PageProcessThread* thread_ = nullptr;
   PrintSettings settings_;
   bool settings_answered_ = false;
+  bool lookup_answered_ = false;
+  bool lookup_found_ = false;
+  std::vector<std::u16string> lookup_first_;
 };
 
 TEST(FilteredPage, RunsAsThePage) {
@@ -119,6 +133,7 @@ TEST(MainProcessClientProcessTest, APagesSettingsQueryAndVoiceListAreAnswered) {
   auto queue = base::MakeRefCounted<PendingPrintRequestQueue>();
   client.client.SetPrintQueue(queue);
   runtime_base::SetMainProcessClient(&client);
+  AddNameRegistryEntry({{{kLookedUpName, {u"viewer", u"\u00e9dition"}, {u"x"}}}});
   {
     runtime_base::HostThreads threads;
     ASSERT_TRUE(threads.Start());
@@ -130,8 +145,12 @@ TEST(MainProcessClientProcessTest, APagesSettingsQueryAndVoiceListAreAnswered) {
     run.Run();
 
     ASSERT_TRUE(main_side.reported);
-    const auto& [answered, cookie, voice_count, first_voice] = main_side.report;
+    const auto& [answered, cookie, voice_count, first_voice, lookup_answered, found, first_list] =
+        main_side.report;
     EXPECT_TRUE(answered);
+    EXPECT_TRUE(lookup_answered);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(first_list, (std::vector<std::u16string>{u"viewer", u"\u00e9dition"}));
     EXPECT_NE(cookie, 0);
     EXPECT_GE(voice_count, 1);
     EXPECT_FALSE(first_voice.empty());
@@ -147,6 +166,7 @@ TEST(MainProcessClientProcessTest, APagesSettingsQueryAndVoiceListAreAnswered) {
     EXPECT_EQ(kept->routing_id(), kFrame);
     kept->StopWorker();
   }
+  ClearNameRegistryForTesting();
   runtime_base::SetMainProcessClient(nullptr);
   unsetenv(kChildVariable);
 }

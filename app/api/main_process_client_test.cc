@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "app/api/application/page_preferences.h"
 #include "app/api/content_registration_client.h"
 #include "app/api/page_process_client.h"
 #include "app/api/session/test/test_pages.h"
+#include "app/host/application_switches.h"
+#include "app/host/page_permissions.h"
+#include "base/callback/bind.h"
 #include "base/files/path_keys.h"
 #include "base/process/command_line.h"
 #include "base/values/json_reader.h"
@@ -126,6 +132,7 @@ TEST_F(MainProcessClientTest, PageProcessesGetTheApplicationIdAndThePagesSwitche
   base::CommandLine before = PageLine();
   client.AppendChildSwitches(&before, 41);
   EXPECT_FALSE(before.HasNamedSwitch(kAppUserModelIdSwitch)) << "no id set yet";
+  EXPECT_FALSE(before.HasNamedSwitch(kAppPathSwitch)) << "no application object";
   EXPECT_TRUE(before.HasNamedSwitch(page_preference_switches::kSandbox));
   base::CommandLine pageless = PageLine();
   client.AppendChildSwitches(&pageless, 42);
@@ -135,6 +142,52 @@ TEST_F(MainProcessClientTest, PageProcessesGetTheApplicationIdAndThePagesSwitche
   base::CommandLine after = PageLine();
   client.AppendChildSwitches(&after, 42);
   EXPECT_EQ(after.SwitchValue(kAppUserModelIdSwitch), u"Kiln.Test.Notes");
+}
+
+// A child's permission request goes to its page's record: without a page or a record it is refused
+// without asking; otherwise status 0 alone grants.
+TEST_F(MainProcessClientTest, AChildsPermissionIsAskedForItsPageOnly) {
+  std::vector<PermissionRequest> asked;
+  int32_t status = 0;
+  SetPagePermissionHandler(
+      [&asked, &status](const PermissionRequest& request, base::Callback<void(int32_t)> answer) {
+        asked.push_back(request);
+        answer.RunOnce(status);
+      });
+  MainProcessClient client;
+  auto ask = [&client](int32_t child) {
+    std::optional<bool> granted;
+    client.RequestChildPermission(
+        child,
+        base::BindOnce([](std::optional<bool>* out, bool value) { *out = value; }, &granted));
+    return granted;
+  };
+  TestPage page(/*process_id=*/61);
+  PagePreferences::CreateFromValues(&page, base::ValueDictionary());
+  EXPECT_EQ(ask(60), false) << "no page";
+  EXPECT_EQ(ask(61), false) << "a page without its record";
+  EXPECT_TRUE(asked.empty());
+
+  AttachPageHostRecord(&page, std::make_unique<PageHostRecord>("https://a.test"));
+  const struct {
+    int32_t status;
+    bool granted;
+  } cases[] = {{0, true}, {1, false}, {2, false}, {-1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    status = c.status;
+    asked.clear();
+    EXPECT_EQ(ask(61), c.granted);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, kPermissionDesktopAlert);
+    EXPECT_EQ(asked[0].origin, "https://a.test");
+  }
+  SetPagePermissionHandler(nullptr);
+  asked.clear();
+  EXPECT_EQ(ask(61), true) << "without a handler the application's own pages are granted";
+  AttachPageHostRecord(&page, nullptr);
+  EXPECT_EQ(FindPageHostRecord(&page), nullptr);
+  EXPECT_EQ(FindPageHostRecord(nullptr), nullptr);
 }
 
 TEST(MainProcessClientDeathTest, AChildOfAnotherProgramIsAFatalTrap) {

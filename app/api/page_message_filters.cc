@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/api/process/utility_message_handlers.h"
 #include "base/process/logging.h"
 
 namespace app {
@@ -31,6 +32,7 @@ bool AttachPageMessageFilters(runtime_base::ChildProcessHost* page,
                              std::move(print_queue), speech);
   page->AddMessageFilter(std::move(filters.speech));
   page->AddMessageFilter(std::move(filters.settings));
+  page->AddMessageFilter(base::MakeRefCounted<NameLookupFilter>());
   return true;
 }
 

@@ -1,5 +1,7 @@
-// The main side's filters of one page child: speech requests (app/api/misc/speech_message_filter.h)
-// and print-settings queries (app/api/printing/settings_message_filter.h).
+// The main side's filters of one page child: speech requests
+// (app/api/misc/speech_message_filter.h), print-settings queries
+// (app/api/printing/settings_message_filter.h) and, added by AttachPageMessageFilters, lookups in
+// the process's name registry (app/api/process/utility_message_handlers.h).
 //
 //   // for each page child the main process makes, right after it launched (in the same task,
 //   // so that no message of the child's is routed before):

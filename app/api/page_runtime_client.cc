@@ -45,6 +45,32 @@ v8::Local<v8::Function> CompileBootstrapFunction(v8::Local<v8::Context> context,
   return function.As<v8::Function>();
 }
 
+namespace {
+
+// The process object of the context's environment; empty when the context has none.
+v8::Local<v8::Object> ProcessObjectOf(v8::Local<v8::Context> context) {
+  v8::Local<v8::Value> process;
+  if (!context->Global()
+           ->Get(context, v8::String::NewFromUtf8Literal(context->GetIsolate(), "process"))
+           .ToLocal(&process) ||
+      !process->IsObject()) {
+    return v8::Local<v8::Object>();
+  }
+  return process.As<v8::Object>();
+}
+
+// Raises the event `name` on the process object of `context` (entered by the caller).
+void EmitOnProcessObject(v8::Local<v8::Context> context, const char* name) {
+  v8::Local<v8::Object> process = ProcessObjectOf(context);
+  if (process.IsEmpty()) return;
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Value> arguments[] = {
+      v8::String::NewFromUtf8(isolate, name, v8::NewStringType::kNormal).ToLocalChecked()};
+  CallScriptFunction(isolate, process, kEmitMethodName, 1, arguments);
+}
+
+}  // namespace
+
 PageRuntimeClient::PageRuntimeClient(const base::CommandLine* line)
     : PageProcessClient(line),
       bridge_(std::make_unique<RuntimeLoopBridge>(RuntimeLoopBridge::kPage, uv_default_loop())),
@@ -87,20 +113,17 @@ void PageRuntimeClient::SetUpScriptEnvironment(v8::Local<v8::Context> context,
   v8::Context::Scope scope(context);
   node::Environment* environment = bridge_->CreateEnvironment(names_, context);
   ++environment_count_;
-  v8::Local<v8::Value> process;
-  if (context->Global()
-          ->Get(context, v8::String::NewFromUtf8Literal(isolate, "process"))
-          .ToLocal(&process) &&
-      process->IsObject()) {
-    InstallProcessModule(&process_module_state_, isolate, process.As<v8::Object>());
-    InstallPreferencesGetter(&controllers()->preferences(), isolate, process.As<v8::Object>());
+  v8::Local<v8::Object> process = ProcessObjectOf(context);
+  if (!process.IsEmpty()) {
+    InstallProcessModule(&process_module_state_, isolate, process);
+    InstallPreferencesGetter(&controllers()->preferences(), isolate, process);
   }
   std::string start_script;
   if (!ReadStartScriptEntry(u"pageview/init.js", &start_script)) {
     KILN_LOG(base::kLogError) << "the page start script cannot be read";
   }
   node::LoadEnvironment(environment, start_script.c_str());
-  if (process->IsObject()) EmitProcessEvent(isolate, process.As<v8::Object>());
+  if (!process.IsEmpty()) EmitProcessEvent(isolate, process);
   if (bridge_->environment() == nullptr) {
     bridge_->SetEnvironment(environment, isolate, context);
     bridge_->StartPolling();
@@ -115,15 +138,7 @@ void PageRuntimeClient::ReleaseScriptEnvironment(v8::Local<v8::Context> context,
   v8::Isolate* isolate = context->GetIsolate();
   v8::HandleScope handles(isolate);
   v8::Context::Scope scope(context);
-  v8::Local<v8::Value> process;
-  if (context->Global()
-          ->Get(context, v8::String::NewFromUtf8Literal(isolate, "process"))
-          .ToLocal(&process) &&
-      process->IsObject()) {
-    v8::Local<v8::Value> name[] = {
-        v8::String::NewFromUtf8Literal(isolate, kContextReleaseEventName)};
-    CallScriptFunction(isolate, process.As<v8::Object>(), kEmitMethodName, 1, name);
-  }
+  EmitOnProcessObject(context, kContextReleaseEventName);
   if (bridge_->environment() == environment) {
     bridge_->SetEnvironment(nullptr, nullptr, v8::Local<v8::Context>());
   }
@@ -143,6 +158,20 @@ void PageRuntimeClient::FreeEnvironment(node::Environment* environment,
   node::RunAtExit(environment);
   node::FreeEnvironment(environment);
   --environment_count_;
+}
+
+void PageRuntimeClient::OnPageNotificationA() { EmitOnLoopEnvironment(kDocumentStartEventName); }
+
+void PageRuntimeClient::OnPageNotificationB() { EmitOnLoopEnvironment(kDocumentEndEventName); }
+
+void PageRuntimeClient::EmitOnLoopEnvironment(const char* name) {
+  if (bridge_->environment() == nullptr || pages() == nullptr) return;
+  v8::Isolate* isolate = pages()->engine()->isolate();
+  v8::HandleScope handles(isolate);
+  v8::Local<v8::Context> context = bridge_->context();
+  if (context.IsEmpty()) return;
+  v8::Context::Scope scope(context);
+  EmitOnProcessObject(context, name);
 }
 
 void PageRuntimeClient::WillReleaseScriptContext(runtime_base::DocumentFrame* frame,

@@ -1,11 +1,14 @@
 // PageRuntimeClient: the client of a page process whose pages may use the script runtime. A
 // qualifying context (see Qualifies) gets an environment of the script runtime, whose process
 // object carries the process type; the runtime's loop runs on the page's main thread for the
-// first environment until it is released. Every frame gets the channel observer
-// (app/api/process/page_channel.h) beside the companions of PageProcessClient; every script context
-// runs the page bootstrap (the start script archive's pageview/bootstrap.js) with the channel's
-// send functions, and keeps the emitter it answers as the receiver of the main process's channel
-// messages.
+// first environment until it is released. That environment's process object also hears every
+// document's start and finish, the main frame's and its children's alike (the events
+// kDocumentStartEventName and kDocumentEndEventName; its own document's start comes before its
+// scripts run, so only a later document's start reaches them). Every frame gets the channel
+// observer (app/api/process/page_channel.h) beside the companions of PageProcessClient; every
+// script context runs the page bootstrap (the start script archive's pageview/bootstrap.js) with
+// the channel's send functions, and keeps the emitter it answers as the receiver of the main
+// process's channel messages.
 //
 //   runtime_base::PageProcessClientInterface* client = new app::PageRuntimeClient;
 //   // the main routine calls client->OnProcessStarted(thread); pages then come and go
@@ -46,6 +49,10 @@ inline constexpr char kIsolatedOption[] = "isIsolated";
 inline constexpr char kRuntimeEnabledOption[] = "isRuntimeEnabled";
 // The event the process object of a released context hears.
 inline constexpr char kContextReleaseEventName[] = "drop";
+// The events of a document's start (its context exists, none of its scripts ran) and finish (its
+// scripts ran and its frames were made), whichever frame's document it is.
+inline constexpr char kDocumentStartEventName[] = "document-start";
+inline constexpr char kDocumentEndEventName[] = "document-end";
 // The bootstrap's entry in the start script archive.
 inline constexpr char16_t kPageBootstrapEntry[] = u"pageview/bootstrap.js";
 
@@ -69,6 +76,8 @@ class PageRuntimeClient : public PageProcessClient {
                               v8::Local<v8::Context> context) override;
   void WillReleaseScriptContext(runtime_base::DocumentFrame* frame,
                                 v8::Local<v8::Context> context) override;
+  void DidStartDocument(runtime_base::DocumentFrame* frame) override { OnPageNotificationA(); }
+  void DidFinishDocument(runtime_base::DocumentFrame* frame) override { OnPageNotificationB(); }
   // Frees the environments still alive, the runtime's per-instance data and the loop bridge's
   // polling, then the pages.
   void OnProcessEnding() override;
@@ -82,6 +91,11 @@ class PageRuntimeClient : public PageProcessClient {
   // The release event on the context's environment, which then stops driving the loop, leaves
   // the process module's list and is freed.
   void ReleaseScriptEnvironment(v8::Local<v8::Context> context, runtime_base::DocumentFrame* frame);
+
+  // kDocumentStartEventName (A) and kDocumentEndEventName (B) on the process object of the
+  // environment that drives the loop; nothing while there is none.
+  void OnPageNotificationA();
+  void OnPageNotificationB();
 
   // Attaches the channel observer to the frame (owned by it), then applies the background.
   void AttachFrameObserver(runtime_base::DocumentFrame* frame);
@@ -97,6 +111,8 @@ class PageRuntimeClient : public PageProcessClient {
 
  private:
   void FreeEnvironment(node::Environment* environment, v8::Local<v8::Context> context);
+  // Raises `name` on the process object of the loop's environment.
+  void EmitOnLoopEnvironment(const char* name);
 
   std::string bootstrap_source_;
   bool runtime_initialized_ = false;

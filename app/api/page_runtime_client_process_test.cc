@@ -21,13 +21,19 @@
 #include <string>
 #include <vector>
 
+#include "app/api/application/page_preferences.h"
+#include "app/api/main_process_client.h"
 #include "app/api/network/archive_file_request_job.h"
 #include "app/api/network/protocol_module.h"
+#include "app/api/page/page_host.h"
 #include "app/api/page/page_view_object.h"
+#include "app/api/session/permission_manager.h"
 #include "app/api/session/session_context.h"
 #include "app/api/session/test/host_threads_fixture.h"
 #include "app/host/application_switches.h"
+#include "app/host/page_permissions.h"
 #include "app/host/request_context_provider.h"
+#include "app/host/test/shell_test_environment.h"
 #include "app/messages/host_message_kinds.h"
 #include "app/test/script_engine_fixture.h"
 #include "base/callback/bind.h"
@@ -40,6 +46,7 @@
 #include "runtime_base/page/hosted_page_contents.h"
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/threads/host_threads.h"
+#include "win/shell/shell_opener.h"
 
 namespace app {
 namespace {
@@ -304,6 +311,91 @@ TEST_F(PageRuntimeProcessTest, SandboxedPagesRunWithoutTheScriptRuntime) {
   contents.reset();
 }
 
+// The process object of the page's environment hears each later document start and every
+// document's finish: a child frame's start and finish while the main document still runs its
+// scripts, then the main document's finish. A second document's new environment hears them the
+// same way (the released one hears nothing more).
+TEST_F(PageRuntimeProcessTest, DocumentsStartAndFinishOnTheFirstEnvironment) {
+  auto contents = std::make_unique<HostedPageContents>(holder_);
+  ChannelRecorder recorder;
+  contents->AddLoadObserver(&recorder);
+  contents->set_delegate(&recorder);
+  const std::string page =
+      "data:text/html,<script>"
+      "process.on('document-start', () => pageChannel.post('start', location));"
+      "process.on('document-end', () => pageChannel.post('end', location));"
+      "process.on('drop', () => pageChannel.post('drop', location));"
+      "var location = 'main'; pageChannel.post('first script');"
+      "</script>"
+      "<iframe srcdoc=\"<script>var location = 'child'; pageChannel.post('child script', "
+      "typeof process)</script>\"></iframe>"
+      "<script>pageChannel.post('last script')</script>";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(page), {}));
+    recorder.RunUntil("finish data");
+    std::vector<std::string> expected;
+    if (round == 1) expected.push_back(R"(drop ["main"])");
+    expected.insert(expected.end(), {
+                                        "first script []",
+                                        R"(start ["main"])",
+                                        R"(child script ["undefined"])",
+                                        R"(end ["main"])",
+                                        "last script []",
+                                        R"(end ["main"])",
+                                        "finish data",
+                                    });
+    EXPECT_EQ(recorder.Take(), expected);
+  }
+  contents->RemoveLoadObserver(&recorder);
+  contents.reset();
+}
+
+// A page's preferences are attached before its process starts: the main process's client finds
+// the page by its child and keeps its flags, and the page process gets the preferences' switches.
+TEST_F(PageRuntimeProcessTest, APagesPreferencesReachItsProcessAndTheMainProcessClient) {
+  if (base::CommandLine::MutableProcessInstance() == nullptr) {
+    ASSERT_TRUE(base::CommandLine::InitProcessInstance());
+  }
+  base::CommandLine* own = base::CommandLine::MutableProcessInstance();
+  const base::CommandLine saved = *own;
+  own->AddBareSwitch(kRuntimePageSwitch);  // copied to the page: it runs the script runtime
+  MainProcessClient client;
+  runtime_base::SetMainProcessClient(&client);
+  auto contents = std::make_unique<HostedPageContents>(
+      holder_, base::BindOnce([](HostedPageContents* page) {
+        base::ValueDictionary options;
+        options.StoreBooleanForKey(page_preference_keys::kSandbox, true);
+        options.StoreBooleanForKey(kRefuseNewPagesKey, true);
+        options.StoreStringForKey(page_preference_keys::kBackgroundColor, "#102030");
+        PagePreferences::CreateFromValues(page, std::move(options));
+      }));
+  const int32_t child = contents->process()->child_id();
+  EXPECT_EQ(client.GetPageForChild(child), contents.get());
+  const ChildFlags flags = client.GetChildFlags(child);
+  EXPECT_TRUE(flags.keep_navigations);
+  EXPECT_FALSE(flags.guest);
+  EXPECT_TRUE(flags.refuse_new_pages);
+
+  ChannelRecorder recorder;
+  contents->AddLoadObserver(&recorder);
+  contents->set_delegate(&recorder);
+  ASSERT_TRUE(contents->navigator()->LoadUrl(
+      ParsedUrl("data:text/html,<script>pageChannel.post('switches', process.argv.filter("
+                "a => /^--(enable-sandbox|no-sandbox|background-color)/.test(a)))</script>"),
+      {}));
+  recorder.RunUntil("finish data");
+  EXPECT_EQ(recorder.Take(),
+            (std::vector<std::string>{
+                R"(switches [["--enable-sandbox","--background-color=#102030"]])", "finish data"}));
+
+  contents->RemoveLoadObserver(&recorder);
+  contents.reset();
+  EXPECT_EQ(FindPageByProcessId(child), nullptr) << "the page's records went with it";
+  runtime_base::SetMainProcessClient(&switches_);
+  *own = saved;
+}
+
 // A page from a scheme the application answers from script: the main process's script runtime
 // hands the document to the session's request, and the page process runs it as it runs any other.
 class ScriptSchemePageTest : public ScriptEngineTest, public HostThreadHops {
@@ -376,6 +468,94 @@ TEST_F(ScriptSchemePageTest, APageFromASchemeAnsweredByScriptRunsItsScripts) {
   EXPECT_EQ(recorder.Take(), std::vector<std::string>{"gone 0"});
   contents->RemoveLoadObserver(&recorder);
   contents.reset();
+}
+
+// A page shown through a page host gets its page record: the record asks about the committed
+// document's origin, and the session's permission manager decides its requests, those the main
+// process's client makes for the page's child among them.
+TEST_F(ScriptSchemePageTest, APageHostsRecordAsksItsSessionsPermissionManager) {
+  ASSERT_FALSE(Run("handlers.handleSchemeWithString('kilnpage', (request, answer) => {"
+                   "  answer({mimeType: 'text/html', data: '<title>plain</title>'});"
+                   "}, () => {});")
+                   .IsEmpty())
+      << LastErrorMessage();
+  Settle();
+  PageHost host(session_, nullptr);
+  host.Attach(std::make_unique<HostedPageContents>(
+      session_->request_context_getter(), base::BindOnce([](HostedPageContents* page) {
+        PagePreferences::CreateFromValues(page, base::ValueDictionary());
+      })));
+  HostedPageContents* contents = host.contents();
+  PageHostRecord* record = FindPageHostRecord(contents);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->origin(), "null") << "nothing committed yet";
+  ChannelRecorder recorder;
+  contents->AddLoadObserver(&recorder);
+  ASSERT_TRUE(host.LoadUrlWithOptions(ParsedUrl("kilnpage://app/plain.html"), {}));
+  recorder.RunUntil("finish kilnpage");
+  EXPECT_EQ(record->origin(), "kilnpage://app");
+
+  using Asked = std::vector<std::pair<runtime_base::HostedPage*, int32_t>>;
+  Asked asked;
+  session_->GetPermissionManager()->SetRequestHandler(base::BindRepeating(
+      [](Asked* asked, runtime_base::HostedPage* page, int32_t kind, PermissionResponse respond) {
+        asked->emplace_back(page, kind);
+        respond.Run(kind == kPermissionOpenOutside ? kPermissionGranted : kPermissionDenied);
+      },
+      &asked));
+  auto keep = [](std::optional<bool>* out, bool granted) { *out = granted; };
+  MainProcessClient client;
+  std::optional<bool> alert;
+  client.RequestChildPermission(contents->process()->child_id(), base::BindOnce(keep, &alert));
+  EXPECT_EQ(alert, false);
+  std::optional<bool> outside;
+  RequestPagePermission(record, PermissionRequest{kPermissionOpenOutside, record->origin(), ""},
+                        base::BindOnce(keep, &outside));
+  EXPECT_EQ(outside, true);
+  EXPECT_EQ(asked,
+            (Asked{{contents, kPermissionDesktopAlert}, {contents, kPermissionOpenOutside}}));
+  session_->GetPermissionManager()->SetRequestHandler({});
+  contents->RemoveLoadObserver(&recorder);
+}
+
+// A main-frame load of a scheme that no handler serves is offered to the desktop's opener through
+// the page's record: an allowed URL reaches the opener as its one argument when the session grants
+// it; a scheme outside the allow-list or a refusal opens nothing; the load fails either way.
+TEST_F(ScriptSchemePageTest, AnUnservedSchemeOpensOutsideWhenAllowedAndGranted) {
+  test::ShellTestEnvironment environment;
+  ASSERT_TRUE(environment.Create());
+  PageHost host(session_, nullptr);
+  host.Attach(std::make_unique<HostedPageContents>(session_->request_context_getter()));
+  ChannelRecorder recorder;
+  host.contents()->AddLoadObserver(&recorder);
+  auto open = [&](const char* url) {
+    EXPECT_TRUE(host.LoadUrlWithOptions(ParsedUrl(url), {})) << url;
+    recorder.RunUntil("fail -302");
+    Settle();  // the posted request and its decision run
+    std::vector<std::string> opened;
+    for (const win::ShellOpenRequest& request : win::GetShellOpenRequests()) {
+      opened.push_back(base::ConvertWideToUtf8(request.target));
+    }
+    win::ClearShellOpenRequests();
+    recorder.Take();
+    return opened;
+  };
+  EXPECT_EQ(open("mailto:someone@a.test?subject=two%20words"),
+            std::vector<std::string>{"mailto:someone@a.test?subject=two%20words"});
+  EXPECT_EQ(open("javascript:alert(1)"), std::vector<std::string>{});
+
+  std::vector<int32_t> kinds;
+  session_->GetPermissionManager()->SetRequestHandler(base::BindRepeating(
+      [](std::vector<int32_t>* kinds, runtime_base::HostedPage*, int32_t kind,
+         PermissionResponse respond) {
+        kinds->push_back(kind);
+        respond.Run(kPermissionDenied);
+      },
+      &kinds));
+  EXPECT_EQ(open("mailto:other@a.test"), std::vector<std::string>{});
+  EXPECT_EQ(kinds, std::vector<int32_t>{kPermissionOpenOutside});
+  session_->GetPermissionManager()->SetRequestHandler({});
+  host.contents()->RemoveLoadObserver(&recorder);
 }
 
 // A page view is found by the page process its page runs in (the permission handler names it).

@@ -34,6 +34,9 @@ inline constexpr char kRuntimePageSwitch[] = "page-runtime";
 inline constexpr char kAlwaysAddedSwitch[] = "application-mode";
 // The locale of the interface's resources ("de-CH"); empty: the environment's (copied).
 inline constexpr char kLocaleSwitch[] = "lang";
+// The application's own path as its main script set it (setAppPath), given to every page process
+// while the application's script object lives.
+inline constexpr char kAppPathSwitch[] = "app-path";
 // The process type of the relaunch agent.
 inline constexpr char kRelaunchProcessType[] = "relauncher";
 

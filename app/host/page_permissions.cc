@@ -14,6 +14,9 @@ namespace app {
 
 namespace {
 
+// The key of the page's record: the address is what counts.
+constexpr char kPageHostRecordKey = 0;
+
 PermissionHandler& Handler() {
   static PermissionHandler* handler = new PermissionHandler;
   return *handler;
@@ -37,18 +40,29 @@ void HandleOutsideRequest(std::string url, base::WeakLink<PageHostRecord> page) 
 
 void SetPagePermissionHandler(PermissionHandler handler) { Handler() = std::move(handler); }
 
+void PageHostRecord::RequestPermission(const PermissionRequest& request,
+                                       base::Callback<void(int32_t)> answer) {
+  if (!Handler()) return answer.RunOnce(0);
+  Handler()(request, std::move(answer));
+}
+
+void AttachPageHostRecord(runtime_base::HostedPage* page, std::unique_ptr<PageHostRecord> record) {
+  page->SetUserData(&kPageHostRecordKey, std::move(record));
+}
+
+PageHostRecord* FindPageHostRecord(runtime_base::HostedPage* page) {
+  if (page == nullptr) return nullptr;
+  return static_cast<PageHostRecord*>(page->GetUserData(&kPageHostRecordKey));
+}
+
 void RequestPagePermission(PageHostRecord* record, PermissionRequest request,
                            base::Callback<void(bool)> callback) {
   if (record == nullptr) return;
-  if (!Handler()) {
-    callback.RunOnce(true);
-    return;
-  }
   // The adapter: status 0 grants, anything else refuses.
   auto adapter = base::BindOnce(
       [](base::Callback<void(bool)> callback, int32_t status) { callback.RunOnce(status == 0); },
       std::move(callback));
-  Handler()(request, std::move(adapter));
+  record->RequestPermission(request, std::move(adapter));
 }
 
 bool IsOutsideLinkAllowed(const runtime_base::ParsedUrl& url, std::string* why) {

@@ -21,14 +21,18 @@
 #include <stdint.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "base/callback/callback.h"
 #include "base/memory/weak_link.h"
+#include "runtime_base/page/hosted_page.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace app {
 
+// A page's process asks to show desktop alerts.
+inline constexpr int32_t kPermissionDesktopAlert = 3;
 inline constexpr int32_t kPermissionMediaAccess = 8;
 inline constexpr int32_t kPermissionPageFeature = 13;
 inline constexpr int32_t kPermissionOpenOutside = 15;
@@ -47,13 +51,20 @@ using PermissionHandler =
 // Installs the application's handler (null removes it). Main thread.
 void SetPagePermissionHandler(PermissionHandler handler);
 
-// What the host keeps for one page: the origin it asks about and its page feature switch.
-class PageHostRecord {
+// What the host keeps for one page (as the page's record, AttachPageHostRecord): the origin it
+// asks about, where its permission requests are decided, and its page feature switch.
+class PageHostRecord : public runtime_base::UserDataRecord {
  public:
   explicit PageHostRecord(std::string origin) : origin_(std::move(origin)) {}
-  virtual ~PageHostRecord() = default;
+  ~PageHostRecord() override = default;
 
-  const std::string& origin() const { return origin_; }
+  // The origin of the page now; by default the one given at construction.
+  virtual std::string origin() const { return origin_; }
+  // Decides `request`: `answer` gets its status (0 grants), now or later, on this thread. By
+  // default the application's handler (SetPagePermissionHandler) decides; without one it is
+  // granted.
+  virtual void RequestPermission(const PermissionRequest& request,
+                                 base::Callback<void(int32_t)> answer);
   // Kind 13's decision reaches the page here.
   virtual void SetPageFeatureAllowed(bool allowed) { page_feature_allowed_ = allowed; }
   bool page_feature_allowed() const { return page_feature_allowed_; }
@@ -66,7 +77,13 @@ class PageHostRecord {
   base::WeakLinkIssuerFor<PageHostRecord> weak_links_{this};
 };
 
-// Asks for a decision on `request` for the page of `record`; `callback` hears true when granted.
+// Attaches `record` to `page` (replacing, and deleting, one attached before; null removes it).
+void AttachPageHostRecord(runtime_base::HostedPage* page, std::unique_ptr<PageHostRecord> record);
+// The record attached to `page`, or null (also for a null page).
+PageHostRecord* FindPageHostRecord(runtime_base::HostedPage* page);
+
+// Asks for a decision on `request` for the page of `record` (PageHostRecord::RequestPermission);
+// `callback` hears true exactly when the status is 0. Nothing happens for a null record.
 void RequestPagePermission(PageHostRecord* record, PermissionRequest request,
                            base::Callback<void(bool)> callback);
 

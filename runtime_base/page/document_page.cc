@@ -43,13 +43,6 @@ class DocumentCommitter final : public FrameObserver {
   DocumentFrame* const document_;
 };
 
-base::RefPtr<SecurityOrigin> OriginOf(const ParsedUrl& url) {
-  if (!url.has_authority() || url.host().empty()) return SecurityOrigin::CreateUnique();
-  const int port = url.EffectivePort();
-  return SecurityOrigin::Create(url.scheme(), url.host(),
-                                static_cast<uint16_t>(port < 0 ? 0 : port));
-}
-
 }  // namespace
 
 // --- DocumentFrame ---
@@ -119,7 +112,7 @@ void DocumentFrame::CommitDocument(const ParsedUrl& url, std::string_view bytes)
   url_ = url;
   DocumentOutline outline = ReadDocumentOutline(bytes);
   text_frame_->SetText(outline.text);
-  text_frame_->SetSecurityOrigin(OriginOf(url));
+  text_frame_->SetSecurityOrigin(SecurityOrigin::ForUrl(url));
 
   PageScriptEngine* engine = page_->pages()->engine();
   v8::Isolate* isolate = engine->isolate();
@@ -132,6 +125,7 @@ void DocumentFrame::CommitDocument(const ParsedUrl& url, std::string_view bytes)
     for (DocumentObserver* observer : observers) observer->DidCreateScriptContext(this, context);
     page_frame_.NotifyScriptContextCreated(0);
   }
+  NotifyObservers(&DocumentObserver::DidStartDocument);
 
   if (outline.title) {
     title_ = *outline.title;
@@ -147,7 +141,14 @@ void DocumentFrame::CommitDocument(const ParsedUrl& url, std::string_view bytes)
         break;
     }
   }
+  NotifyObservers(&DocumentObserver::DidFinishDocument);
   Send(std::make_unique<DocumentLoadedMessage>(routing_id(), url_.text()));
+}
+
+void DocumentFrame::NotifyObservers(void (DocumentObserver::*notification)(DocumentFrame*)) {
+  // A copy: an observer may remove itself.
+  std::vector<DocumentObserver*> observers = page_->pages()->observers();
+  for (DocumentObserver* observer : observers) (observer->*notification)(this);
 }
 
 void DocumentFrame::RunScript(const DocumentItem& item) {

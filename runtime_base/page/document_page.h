@@ -12,11 +12,13 @@
 // and a context has no document object yet. The engine's frames, documents and loader replace
 // it. A commit releases the frame's children and its old context (observers hear
 // WillReleaseScriptContext first), makes the new context (observers hear DidCreateScriptContext
-// before any script runs), sends the title, then goes through the document in order: a script
+// before any script runs), tells them the document starts (DidStartDocument), sends the title,
+// then goes through the document in order: a script
 // runs (one named by URL is fetched through the main process; one that fails is logged and the
 // next runs), a frame element becomes a child frame whose routing id the main process grants and
 // which loads its srcdoc, or its src through the main process, or nothing. Frames nest at most
-// kMaxFrameDepth deep. Last the frame tells the main process its document is loaded.
+// kMaxFrameDepth deep. Last the observers hear that the document finished (DidFinishDocument)
+// and the frame tells the main process its document is loaded.
 // Main thread of the page process; DocumentPages owns the pages and the script engine, a page its
 // frames, a frame its children and the frame observers attached to it.
 
@@ -57,6 +59,11 @@ class DocumentObserver {
   virtual void WillDestroyFrame(DocumentFrame* frame) {}
   // The frame's new document has its context; its scripts run once every observer returned.
   virtual void DidCreateScriptContext(DocumentFrame* frame, v8::Local<v8::Context> context) {}
+  // The frame's new document starts: its context exists and none of its scripts ran yet.
+  virtual void DidStartDocument(DocumentFrame* frame) {}
+  // The frame's document ran its scripts and made its frames (each of which started and finished
+  // its own document meanwhile); the main process hears of the load next.
+  virtual void DidFinishDocument(DocumentFrame* frame) {}
   // The context is about to go (its document is replaced or its frame goes).
   virtual void WillReleaseScriptContext(DocumentFrame* frame, v8::Local<v8::Context> context) {}
 
@@ -105,6 +112,8 @@ class DocumentFrame final : private EngineFrameClient {
  private:
   // Drops the children and the context of the current document.
   void ReleaseDocument();
+  // Tells every observer of the pages of this frame, through `notification`.
+  void NotifyObservers(void (DocumentObserver::*notification)(DocumentFrame*));
   void RunScript(const DocumentItem& item);
   void CreateChild(const DocumentItem& item);
   // The bytes of `url` through the main process; false when it could not load them.

@@ -54,14 +54,17 @@ std::vector<uint32_t> SizedPageView::CopyBitmap() const {
 
 // --- HostedPageContents ---
 
-HostedPageContents::HostedPageContents(base::RefPtr<RequestContextGetter> getter)
+HostedPageContents::HostedPageContents(base::RefPtr<RequestContextGetter> getter,
+                                       base::Callback<void(HostedPageContents*)> before_launch)
     : getter_(std::move(getter)), routing_id_(NextRoutingId()), process_(kPageProcessType, this) {
   frames_.insert(routing_id_);
   process_.GrantFrame(routing_id_);
+  if (before_launch) before_launch.RunOnce(this);
   process_.Launch();  // a failure is logged; loads then fail to commit
 }
 
 HostedPageContents::~HostedPageContents() {
+  being_destroyed_ = true;
   weak_links_.Invalidate();
   std::vector<PageContentsObserver*> observers = observers_;
   for (PageContentsObserver* observer : observers) observer->OnContentsDestroyed();
@@ -70,6 +73,9 @@ HostedPageContents::~HostedPageContents() {
   if (fetch_) fetch_->Cancel();
   for (auto& [id, fetch] : resource_fetches_) fetch->Cancel();
   attachments_.clear();
+  // The records may be looked up through the process host (a process-wide registry of them
+  // asks it): they go while it still answers.
+  ClearUserData();
 }
 
 void HostedPageContents::AddObserver(PageContentsObserver* observer) {
@@ -165,6 +171,9 @@ void HostedPageContents::OnDocumentFetched(ParsedUrl requested, DocumentFetchRes
         base::BindOnce(&HostedPageContents::OnClientCertificateChosen, weak_links_.GetWeakLink(),
                        load_serial_, requested));
     return;
+  }
+  if (result.net_error == kNetUnknownUrlScheme && delegate_ != nullptr) {
+    delegate_->OnOutsideSchemeRequest(this, requested);
   }
   if (result.net_error != kNetOk) return FailLoad(requested, result.net_error);
   navigator_.DidCommit(result.final_url);

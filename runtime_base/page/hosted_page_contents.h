@@ -18,8 +18,10 @@
 // when it joins. The page process's requests for scripts and frames load through the same
 // request context. Messages of the page process that the contents does not handle itself go to
 // the delegate. A page process that ends is reported to the load observers; the contents stays,
-// without a process. Destroying the contents tells the observers, gives up its loads and closes
-// the channel, so the page process ends. Main thread only; the host threads must run.
+// without a process. The contents is also the HostedPage the session's services and the page's
+// records see (its process host answers the child's id). Destroying the contents tells the
+// observers, gives up its loads, deletes its records and closes the channel, so the page process
+// ends. Main thread only; the host threads must run.
 
 #ifndef RUNTIME_BASE_PAGE_HOSTED_PAGE_CONTENTS_H_
 #define RUNTIME_BASE_PAGE_HOSTED_PAGE_CONTENTS_H_
@@ -34,12 +36,14 @@
 #include <utility>
 #include <vector>
 
+#include "base/callback/callback.h"
 #include "base/memory/ref_counted_object.h"
 #include "base/memory/weak_link.h"
 #include "runtime_base/loader/client_identity.h"
 #include "runtime_base/loader/request_context_getter.h"
 #include "runtime_base/page/document_fetch.h"
 #include "runtime_base/page/engine_view.h"
+#include "runtime_base/page/hosted_page.h"
 #include "runtime_base/page/page_contents.h"
 #include "runtime_base/page/page_navigator.h"
 #include "runtime_base/page/recorded_page_commands.h"
@@ -84,6 +88,10 @@ class PageContentsDelegate {
                                   base::Callback<void(bool)> decide) {
     decide.RunOnce(false);
   }
+  // The main frame's load of `url` found no handler for its scheme: the delegate may open it
+  // outside the application. The load fails with kNetUnknownUrlScheme either way, once this
+  // returns.
+  virtual void OnOutsideSchemeRequest(HostedPageContents* contents, const ParsedUrl& url) {}
   // The main frame's load of `url` reached a server that asks for a client certificate, and none
   // was chosen for its host in the request context. `choose` runs once, now or later; a choice
   // that goes on is kept for the host in the request context and the load starts again. By
@@ -131,11 +139,16 @@ class SizedPageView final : public PageView, public RecordedPageInput {
 };
 
 class HostedPageContents final : public PageContents,
+                                 public HostedPage,
                                  private PageNavigator::Loader,
                                  private ChildProcessHost::Observer {
  public:
   // Starts the page process at once; `getter` is the request context documents load through.
-  explicit HostedPageContents(base::RefPtr<RequestContextGetter> getter);
+  // `before_launch` (may be empty) runs with the contents just before the process starts, so
+  // the records it attaches (the page's preferences) are there when the main process's client
+  // chooses the child's switches and prepares it.
+  explicit HostedPageContents(base::RefPtr<RequestContextGetter> getter,
+                              base::Callback<void(HostedPageContents*)> before_launch = {});
   HostedPageContents(const HostedPageContents&) = delete;
   HostedPageContents& operator=(const HostedPageContents&) = delete;
   ~HostedPageContents() override;
@@ -151,6 +164,12 @@ class HostedPageContents final : public PageContents,
   PageView* GetView() override { return &view_; }
   PagePreferences* GetPreferences() override { return &preferences_; }
   int32_t GetEmbedderKey() override { return routing_id_; }
+
+  // HostedPage: the page's process host answers its child id (also once the process ended); the
+  // page is being destroyed from the start of its destructor, and its records go before its
+  // process host does.
+  PageProcessHost* GetProcessHost() override { return &process_identity_; }
+  bool IsBeingDestroyed() override { return being_destroyed_; }
 
   // Load observers hear the loads too (and what PageContentsObserver tells).
   void AddLoadObserver(PageLoadObserver* observer);
@@ -195,6 +214,16 @@ class HostedPageContents final : public PageContents,
   bool OwnsFrame(int32_t routing_id) const { return frames_.count(routing_id) != 0; }
 
  private:
+  // The page's process as the session's services see it: the child's id.
+  class ProcessIdentity final : public PageProcessHost {
+   public:
+    explicit ProcessIdentity(const ChildProcessHost* host) : host_(host) {}
+    int32_t GetId() const override { return host_->child_id(); }
+
+   private:
+    const ChildProcessHost* host_;
+  };
+
   // PageNavigator::Loader.
   void StartLoad(const NavigationEntry& entry) override;
   void StopLoad() override;
@@ -232,6 +261,8 @@ class HostedPageContents final : public PageContents,
   base::RefPtr<RequestContextGetter> getter_;
   const int32_t routing_id_;
   ChildProcessHost process_;
+  ProcessIdentity process_identity_{&process_};
+  bool being_destroyed_ = false;
   PageNavigator navigator_{this};
   SizedPageView view_;
   RecordedPageCommands commands_;

@@ -42,6 +42,10 @@ class UserDataHost {
     records_[key] = std::move(record);
   }
 
+  // Deletes every record; a host whose parts its records' owners may still ask about calls it
+  // before those parts go.
+  void ClearUserData() { records_.clear(); }
+
  private:
   std::map<const void*, std::unique_ptr<UserDataRecord>> records_;
 };

@@ -15,6 +15,12 @@ base::RefPtr<SecurityOrigin> SecurityOrigin::Create(std::string scheme, std::str
       new SecurityOrigin(std::move(scheme), std::move(host), port, false));
 }
 
+base::RefPtr<SecurityOrigin> SecurityOrigin::ForUrl(const ParsedUrl& url) {
+  if (!url.has_authority() || url.host().empty()) return CreateUnique();
+  const int port = url.EffectivePort();
+  return Create(url.scheme(), url.host(), static_cast<uint16_t>(port < 0 ? 0 : port));
+}
+
 base::RefPtr<SecurityOrigin> SecurityOrigin::CreateUnique() {
   return base::RefPtr<SecurityOrigin>(new SecurityOrigin({}, {}, 0, true));
 }

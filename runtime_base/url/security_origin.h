@@ -22,6 +22,7 @@
 #include <string>
 
 #include "base/memory/ref_counted_object.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace runtime_base {
 
@@ -31,6 +32,9 @@ class SecurityOrigin final : public base::RefCountedObject {
   // Port 0 stands for the scheme's default port.
   static base::RefPtr<SecurityOrigin> Create(std::string scheme, std::string host, uint16_t port);
   static base::RefPtr<SecurityOrigin> CreateUnique();
+  // The origin of a document at `url`: unique without an authority or host, else the URL's
+  // scheme, host and effective port.
+  static base::RefPtr<SecurityOrigin> ForUrl(const ParsedUrl& url);
 
   const std::string& scheme() const { return scheme_; }
   const std::string& host() const { return host_; }

@@ -173,6 +173,10 @@ bool CallProtocolHandler(ProtocolHandlerCall call, const std::string& protocol,
 
 const int kClassTemplateKey = 0;
 
+class ApplicationScriptObject;
+// The application object that lives now (the one made last), or null.
+ApplicationScriptObject* g_current_application_object = nullptr;
+
 // The native object behind the scripts' application instance.
 class ApplicationScriptObject final : public ScriptExposedObject,
                                       private ApplicationObserver,
@@ -186,6 +190,7 @@ class ApplicationScriptObject final : public ScriptExposedObject,
   static v8::Local<v8::Object> Create(v8::Isolate* isolate);
 
   ~ApplicationScriptObject() override {
+    if (g_current_application_object == this) g_current_application_object = nullptr;
     if (ApplicationObject* application = Application()) application->observers().Remove(this);
     runtime_base::ProcessService::Get()->RemoveObserver(this);
     runtime_base::RemoveChildProcessObserver(this);
@@ -208,6 +213,7 @@ class ApplicationScriptObject final : public ScriptExposedObject,
 
  private:
   ApplicationScriptObject() : ScriptExposedObject(&kScriptClass) {
+    g_current_application_object = this;
     if (ApplicationObject* application = Application()) application->observers().Add(this);
     runtime_base::ProcessService::Get()->AddObserver(this);
     runtime_base::AddChildProcessObserver(this);
@@ -718,6 +724,11 @@ const BuiltinModuleRecord kApplicationModule = {kApplicationModuleName, &Install
 const BuiltinModuleRecord kArchiveModule = {kArchiveModuleName, &InstallArchiveModule};
 
 }  // namespace
+
+std::optional<std::u16string> CurrentApplicationPathText() {
+  if (g_current_application_object == nullptr) return std::nullopt;
+  return g_current_application_object->GetAppPath();
+}
 
 int32_t PathNameToKey(std::string_view name) {
   for (const PathName& entry : kPathNames) {

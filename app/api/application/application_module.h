@@ -45,6 +45,7 @@
 
 #include <stdint.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -65,6 +66,10 @@ void InstallApplicationModule(v8::Local<v8::Object> exports, v8::Local<v8::Value
                               v8::Local<v8::Context> context);
 void InstallArchiveModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> module,
                           v8::Local<v8::Context> context);
+
+// The path text the scripts' application object holds (setAppPath; empty until set), or nullopt
+// while no application object lives. Main thread.
+std::optional<std::u16string> CurrentApplicationPathText();
 
 // The path key of a path name, compared exactly; -1 for a name that is not one.
 int32_t PathNameToKey(std::string_view name);

@@ -8,15 +8,19 @@
 
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_value_conversion.h"
+#include "app/api/main_process_client.h"
 #include "app/api/window/host_window.h"
 #include "app/host/application_object.h"
+#include "app/host/application_switches.h"
 #include "app/host/executable_texts.h"
 #include "app/host/window_options.h"
 #include "app/test/script_engine_fixture.h"
+#include "base/files/path_keys.h"
 #include "base/process/command_line.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "runtime_base/process/process_service.h"
+#include "runtime_base/process/process_types.h"
 #include "runtime_base/ui/assistive_support_state.h"
 #include "win/system_metrics.h"
 #include "win/window_state.h"
@@ -173,6 +177,32 @@ TEST_F(ApplicationModuleTest, BeforeReadyOperationsWorkUntilTheReadyFlagThenThro
   }
   EXPECT_FALSE(line->ContainsSwitch("enable-mixed-sandbox"));
   *line = saved;
+}
+
+// Page children carry the path text the scripts set, while the application object lives.
+TEST_F(ApplicationModuleTest, PageProcessesGetTheApplicationPathTheScriptsSet) {
+  if (base::CommandLine::MutableProcessInstance() == nullptr) {
+    ASSERT_TRUE(base::CommandLine::InitProcessInstance());
+  }
+  MainProcessClient client;
+  base::FilePath program;
+  ASSERT_TRUE(base::GetPathForKey(kChildProgramPathKey, &program));
+  auto child_line = [&](const char* type) {
+    base::CommandLine line(program);
+    line.AddSwitchAscii(runtime_base::kProcessTypeSwitch, type);
+    client.AppendChildSwitches(&line, 5);
+    return line;
+  };
+  ASSERT_EQ(CurrentApplicationPathText(), std::u16string());
+  base::CommandLine unset = child_line(runtime_base::kPageProcessType);
+  EXPECT_TRUE(unset.HasNamedSwitch(kAppPathSwitch)) << "the object lives: its empty text goes";
+  EXPECT_EQ(unset.SwitchValue(kAppPathSwitch), u"");
+
+  Run("app.setAppPath('/opt/notes app/\u00e9t\u00e9')");
+  EXPECT_EQ(child_line(runtime_base::kPageProcessType).SwitchValue(kAppPathSwitch),
+            u"/opt/notes app/\u00e9t\u00e9");
+  EXPECT_FALSE(child_line(runtime_base::kAuxiliaryProcessType).HasNamedSwitch(kAppPathSwitch))
+      << "only page processes get it";
 }
 
 }  // namespace

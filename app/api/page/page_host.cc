@@ -2,14 +2,45 @@
 
 #include <utility>
 
+#include "app/api/session/permission_manager.h"
 #include "app/host/application_object.h"
+#include "app/host/page_permissions.h"
 #include "runtime_base/threads/host_threads.h"
+#include "runtime_base/url/security_origin.h"
 
 namespace app {
 namespace {
 
 // The attachment key: the address is what counts.
 constexpr char kHostWindowKey = 0;
+
+// The record of a page shown through a page host: it asks about the committed document's origin,
+// and the session's permission manager decides its requests, as those of the page's main frame.
+// Owned by the contents, whose records go before the rest of it.
+class SessionPageRecord final : public PageHostRecord, private runtime_base::HostedFrame {
+ public:
+  SessionPageRecord(runtime_base::HostedPageContents* contents,
+                    BrowsingContextUse<SessionContext> backend)
+      : PageHostRecord("null"), contents_(contents), backend_(std::move(backend)) {}
+
+  std::string origin() const override {
+    return runtime_base::SecurityOrigin::ForUrl(contents_->url())->ToString();
+  }
+  void RequestPermission(const PermissionRequest& request,
+                         base::Callback<void(int32_t)> answer) override {
+    if (!backend_) return answer.RunOnce(kPermissionDenied);
+    backend_->GetPermissionManager()->RequestPermission(request.kind, this, origin(),
+                                                        /*user_gesture=*/false, std::move(answer));
+  }
+
+ private:
+  // runtime_base::HostedFrame: the page's main frame.
+  runtime_base::PageProcessHost* GetProcessHost() override { return contents_->GetProcessHost(); }
+  runtime_base::HostedPage* GetPage() override { return contents_; }
+
+  runtime_base::HostedPageContents* const contents_;
+  BrowsingContextUse<SessionContext> backend_;
+};
 
 }  // namespace
 
@@ -38,6 +69,8 @@ PageHost::~PageHost() {
 
 void PageHost::Attach(std::unique_ptr<runtime_base::HostedPageContents> contents) {
   contents->set_delegate(this);
+  AttachPageHostRecord(contents.get(),
+                       std::make_unique<SessionPageRecord>(contents.get(), backend_));
   holder_ = std::make_unique<PageContentsHolder>(std::move(contents));
 }
 
@@ -100,6 +133,13 @@ void PageHost::OnClientCertificateRequest(
     return choose.RunOnce(runtime_base::ClientCertificateChoice());
   }
   application->NotifyClientCertificateRequest(contents, url.text(), std::move(choose));
+}
+
+void PageHost::OnOutsideSchemeRequest(runtime_base::HostedPageContents* contents,
+                                      const runtime_base::ParsedUrl& url) {
+  PageHostRecord* record = FindPageHostRecord(contents);
+  if (contents != this->contents() || record == nullptr) return;
+  app::OnOutsideSchemeRequest(url.text(), record->GetWeakLink());
 }
 
 }  // namespace app

@@ -2,7 +2,8 @@
 // request context its documents load through), the page's PageContentsHolder, and the flags the
 // page's window reads (keyboard records kept from the window, full screen); it loads URLs with
 // options and passes the page's messages and close requests to its client, and its certificate
-// errors to the application; it runs the page's file chooser.
+// errors to the application; a link of a scheme no handler serves is offered to the desktop's
+// opener through the page's record; it runs the page's file chooser.
 //
 //   app::PageHost host(session, &client);
 //   host.Attach(std::make_unique<runtime_base::HostedPageContents>(
@@ -63,8 +64,10 @@ class PageHost final : public runtime_base::PageContentsDelegate {
   PageHost& operator=(const PageHost&) = delete;
   ~PageHost() override;
 
-  // Becomes `contents`' delegate and makes the holder that owns it (replacing, and destroying, a
-  // holder held before).
+  // Becomes `contents`' delegate, gives it its page record (app/host/page_permissions.h: the
+  // session's permission manager decides its permission requests, about the committed
+  // document's origin) and makes the holder that owns it (replacing, and destroying, a holder held
+  // before).
   void Attach(std::unique_ptr<runtime_base::HostedPageContents> contents);
 
   // Loads `url` in the held page with `options`; false when there is no page or the navigator
@@ -108,6 +111,11 @@ class PageHost final : public runtime_base::PageContentsDelegate {
   void OnClientCertificateRequest(
       runtime_base::HostedPageContents* contents, const runtime_base::ParsedUrl& url,
       base::Callback<void(runtime_base::ClientCertificateChoice)> choose) override;
+  // A link of a scheme no handler serves: opened outside through the page's record
+  // (OnOutsideSchemeRequest of app/host/page_permissions.h: the session decides, the allow-list
+  // holds, a page gone by then opens nothing).
+  void OnOutsideSchemeRequest(runtime_base::HostedPageContents* contents,
+                              const runtime_base::ParsedUrl& url) override;
 
  private:
   BrowsingContextUse<SessionContext> backend_;

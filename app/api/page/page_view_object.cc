@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "app/api/application/page_preferences.h"
 #include "app/api/binding/argument_conversion.h"
 #include "app/api/binding/bound_method_dispatch.h"
 #include "app/api/binding/builtin_modules.h"
@@ -19,6 +20,7 @@
 #include "app/api/page/page_preference_record.h"
 #include "app/api/page/upload_body_conversion.h"
 #include "app/api/partition/partition_context.h"
+#include "base/callback/bind.h"
 #include "base/values/value_dictionary.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/plugins/plugin_host.h"
@@ -209,9 +211,17 @@ std::pair<v8::Local<v8::Object>, PageViewObject*> PageViewObject::CreatePageView
     return {};
   }
   object->partition_.Reset(isolate, partition_wrapper);
+  // The page's preferences are attached before its process starts: its switches and the flags
+  // the main process's client keeps for it come from them.
+  base::ValueDictionary preferences = ReadPreferenceOptions(isolate, options);
   auto contents = std::make_unique<runtime_base::HostedPageContents>(
-      partition->backend()->request_context_getter());
-  AttachPagePreferenceRecord(contents.get(), ReadPreferenceOptions(isolate, options));
+      partition->backend()->request_context_getter(),
+      base::BindOnce(
+          [](const base::ValueDictionary* preferences, runtime_base::HostedPageContents* page) {
+            PagePreferences::CreateFromValues(page, std::move(*preferences->Clone()));
+          },
+          &preferences));
+  AttachPagePreferenceRecord(contents.get(), std::move(preferences));
   auto made = Init(isolate, object, std::move(contents), partition->backend());
   double factor = 0;
   if (made.second != nullptr && options.GetDouble(kZoomFactorOption, &factor) && factor > 0 &&

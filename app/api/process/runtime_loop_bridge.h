@@ -100,6 +100,10 @@ class RuntimeLoopBridge {
   Kind kind() const { return kind_; }
   uv_loop_t* loop() const { return loop_; }
   node::Environment* environment() const { return environment_; }
+  // The context of that environment; empty without one.
+  v8::Local<v8::Context> context() const {
+    return isolate_ != nullptr ? context_.Get(isolate_) : v8::Local<v8::Context>();
+  }
   // How many polls have handed work to the owning thread.
   uint64_t poll_count() const { return poll_count_.load(std::memory_order_relaxed); }
 

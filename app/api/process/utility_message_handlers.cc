@@ -8,6 +8,7 @@
 
 #include "runtime_base/ipc/message_dispatch.h"
 #include "runtime_base/ipc/page_process_thread.h"
+#include "runtime_base/threads/host_threads.h"
 #include "runtime_base/ui/page_conversion.h"
 
 namespace app {
@@ -143,6 +144,15 @@ bool NameLookupHandler::OnMessageReceived(const runtime_base::HostMessage& messa
   NameLookupMessage::WriteReply(reply.get(), found, first, second);
   replier->Send(std::move(reply));
   return true;
+}
+
+int32_t NameLookupFilter::ChooseThread(const runtime_base::HostMessage&) const {
+  return runtime_base::kHostThreadMain;
+}
+
+int32_t NameLookupFilter::OnMessageReceived(const runtime_base::HostMessage& message,
+                                            runtime_base::HostMessageSender* reply_channel) {
+  return handler_.OnMessageReceived(message, reply_channel) ? 0 : 1;
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 //   conversion.OnMessageReceived(page);       // ConvertPageMessage: replies with success, scale
 //   app::NameLookupHandler lookup;
 //   lookup.OnMessageReceived(request, replier);
+//   page_child->AddMessageFilter(base::MakeRefCounted<app::NameLookupFilter>());   // main side
 //
 // The conversion keeps the whole input document between its messages. An input of 0 bytes or of
 // more than 2,147,483,647 is 0 pages without being read; a document the renderer cannot count is
@@ -25,6 +26,7 @@
 
 #include "app/messages/host_message_kinds.h"
 #include "runtime_base/ipc/host_message.h"
+#include "runtime_base/ipc/message_filter.h"
 
 namespace app {
 
@@ -83,6 +85,19 @@ class NameLookupHandler final {
   // Answers a NameLookupMessage through `replier`; false for any other message.
   bool OnMessageReceived(const runtime_base::HostMessage& message,
                          runtime_base::HostMessageSender* replier);
+};
+
+// The name lookup as a message filter of a page child: the page's lookups are answered on the
+// main thread, over the child's channel.
+class NameLookupFilter final : public runtime_base::MessageFilter {
+ public:
+  bool HandlesType(uint32_t type) const override { return type == NameLookupMessage::kType; }
+  int32_t ChooseThread(const runtime_base::HostMessage& message) const override;
+  int32_t OnMessageReceived(const runtime_base::HostMessage& message,
+                            runtime_base::HostMessageSender* reply_channel) override;
+
+ private:
+  NameLookupHandler handler_;
 };
 
 }  // namespace app

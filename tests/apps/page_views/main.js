@@ -30,6 +30,12 @@ try { pageChannel.postSync('title-changed', 'fake'); } catch (error) { refused =
 pageChannel.post('answered', answer, refused);
 </script></body></html>`;
 
+// A page that reports the switches of its process that its view's preferences gave it.
+const switchesPage = `<script>
+pageChannel.post('switches',
+                 process.argv.filter((a) => /^--(enable-sandbox|no-sandbox|background-color)/.test(a)));
+</script>`;
+
 // The user agent each path was asked for with, and whether a header was slipped in beside it.
 const agents = {};
 const server = http.createServer((request, response) => {
@@ -37,6 +43,7 @@ const server = http.createServer((request, response) => {
   agents[page] = { agent: request.headers['user-agent'], slipped: 'x-slipped' in request.headers };
   response.writeHead(200, { 'Content-Type': 'text/html' });
   if (page === 'channel') return response.end(channelPage);
+  if (page === 'switches') return response.end(switchesPage);
   if (page.startsWith('agent-page')) {
     return response.end(`<html><head><title>agent</title></head><body>` +
                         `<iframe src="/agent-frame${page.slice(10)}"></iframe></body></html>`);
@@ -129,6 +136,12 @@ app.on('ready', () => {
                 record.slipped ? 'slipped' :
                 record.agent === partitionAgent ? 'partition' : record.agent) });
     }
+
+    // The view's preferences are the page's before its process starts.
+    const preferred = create({ sandbox: true, backgroundColor: '#102030' });
+    const switches = new Promise((resolve) => preferred.on('switches', (event, list) => resolve(list)));
+    await load(preferred, base + 'switches');
+    print({ switches: await switches });
     server.close();
     app.quit();
   });
