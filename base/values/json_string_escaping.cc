@@ -22,28 +22,9 @@ void AppendUnicodeEscape(uint32_t unit, std::string* out) {
   out->append(escape, sizeof(escape));
 }
 
-// Printable ASCII other than '"', '\\' and '<' is written as it is. Optimization: a table, so
-// that the run loop below tests one load per byte.
-struct PlainByteTable {
-  constexpr PlainByteTable() : plain() {
-    for (int byte = 0x20; byte < 0x80; ++byte) {
-      plain[byte] = byte != '"' && byte != '\\' && byte != '<';
-    }
-  }
-  bool plain[256];
-};
-constexpr PlainByteTable kPlainBytes;
+bool NeedsNoEscape(uint8_t byte) { return internal::kPlainEscapeBytes.plain[byte]; }
 
-bool NeedsNoEscape(uint8_t byte) { return kPlainBytes.plain[byte]; }
-
-// The high bit of every byte that the table above does not call plain (exact for the lowest):
-// control characters, '"', '\\', '<' and the bytes of multi-byte sequences.
-inline __attribute__((always_inline)) uint64_t EscapeStopBytes(uint64_t word) {
-  using internal::BytesBelow;
-  using internal::BytesEqualTo;
-  return BytesBelow(word, 0x20) | BytesEqualTo(word, '"') | BytesEqualTo(word, '\\') |
-         BytesEqualTo(word, '<') | (word & internal::kHighBits);
-}
+using internal::EscapeStopBytes;
 
 void AppendEscapedCodePoint(uint32_t code_point, std::string* out) {
   if (EscapeSpecialCodePoint(code_point, out)) return;
