@@ -4,6 +4,7 @@
 
 #include "base/text/double_conversion.h"
 #include "base/text/number_conversion.h"
+#include "base/text/utf_conversion.h"
 #include "base/values/internal/byte_words.h"
 #include "base/values/json_string_escaping.h"
 #include "base/values/value_dictionary.h"
@@ -111,43 +112,74 @@ void JsonWriter::Indent(int depth) {
 void JsonWriter::WriteString(StringSpan text, bool comma) {
   const char* const bytes = text.data();
   const size_t length = text.size();
+  // Everything before `i` is written.
+  size_t i = 0;
   if (length <= kStagedStringLength) {
-    // Optimization: plain text (most strings and keys) is checked and copied eight bytes at a
-    // time in one pass. The stage has room for the comma, the quotes and one word past the end.
-    char* const start = Room(length + 3 + 8);
-    char* at = start;
+    // Optimization: the text is checked and copied into the stage in one pass, plain runs eight
+    // bytes at a time (a word is stored whole and kept up to its first stop), the escapes of
+    // ASCII and the two- and three-byte sequences handled here. A byte makes at most six; the
+    // stage has room for that, the comma, the quotes and one word past the end.
+    char* at = Room(6 * length + 3 + 8);
     *at = ',';
     at += comma ? 1 : 0;
     *at++ = '"';
-    size_t i = 0;
-    bool plain = true;
-    while (length - i >= 8) {
-      const uint64_t word = internal::LoadWord(bytes + i);
-      if (internal::EscapeStopBytes(word) != 0) {
-        plain = false;
-        break;
+    for (;;) {
+      bool stopped = false;
+      while (length - i >= 8) {
+        const uint64_t word = internal::LoadWord(bytes + i);
+        memcpy(at, &word, 8);
+        const uint64_t stops = internal::EscapeStopBytes(word);
+        if (stops != 0) {
+          const size_t run = static_cast<size_t>(__builtin_ctzll(stops)) / 8;
+          at += run;
+          i += run;
+          stopped = true;
+          break;
+        }
+        at += 8;
+        i += 8;
       }
-      memcpy(at + i, &word, 8);
-      i += 8;
-    }
-    for (; plain && i < length; ++i) {
+      if (!stopped) {
+        while (i < length && internal::kPlainEscapeBytes.plain[static_cast<uint8_t>(bytes[i])]) {
+          *at++ = bytes[i++];
+        }
+        if (i == length) {
+          *at++ = '"';
+          at_ = at;
+          return;
+        }
+      }
       const uint8_t byte = static_cast<uint8_t>(bytes[i]);
-      plain = internal::kPlainEscapeBytes.plain[byte];
-      at[i] = static_cast<char>(byte);
+      if (byte < 0x80) {
+        at = WriteEscapeOfStopCharacter(byte, at);
+        ++i;
+        continue;
+      }
+      // A run of two- and three-byte sequences, copied at once.
+      const size_t run_start = i;
+      uint32_t code_point = 0;
+      int sequence = 0;
+      do {
+        sequence = DecodeShortUtf8Sequence(bytes + i, bytes + length, &code_point);
+        if (sequence == 0 || code_point == 0x2028 || code_point == 0x2029) break;
+        i += static_cast<size_t>(sequence);
+      } while (i < length && static_cast<uint8_t>(bytes[i]) >= 0x80);
+      memcpy(at, bytes + run_start, i - run_start);
+      at += i - run_start;
+      if (i == length || static_cast<uint8_t>(bytes[i]) < 0x80) continue;
+      // Four-byte and invalid sequences are left to the escaper below.
+      if (sequence == 0) break;
+      at = WriteEscapeOfStopCharacter(code_point, at);
+      i += static_cast<size_t>(sequence);
     }
-    if (plain) {
-      at[length] = '"';
-      at_ = at + length + 1;
-      return;
-    }
+    at_ = at;
+  } else {
+    if (comma) Put(',');
+    Put('"');
   }
-  // The plain ASCII prefix goes as it is; the escaper writes the same bytes for the rest as it
-  // would within the whole text.
-  const size_t plain = PlainJsonPrefixLength(text);
-  if (comma) Put(',');
-  Put('"');
-  Put(bytes, plain);
-  EscapeJsonString(StringSpan(bytes + plain, length - plain), false, Direct());
+  // The escaper writes the same bytes for the rest as it would within the whole text, which
+  // it is cut from at a character's start.
+  EscapeJsonString(StringSpan(bytes + i, length - i), false, Direct());
   Put('"');
 }
 
