@@ -58,6 +58,45 @@ char* WriteInteger(int32_t value, char* out) {
   return out + length;
 }
 
+// Copies the text to `out` and gives true when every byte of it is plain; otherwise gives false
+// with `out` holding some of the bytes. Optimization: a few word checks whose branches depend on
+// the length alone, no loop over bytes (most keys and strings are short and plain): whole words,
+// then one word ending at the text's end; four-byte halves from both ends below eight bytes; the
+// first, middle and last bytes below four.
+bool CopyIfPlain(const char* bytes, size_t length, char* out) {
+  uint64_t stops = 0;
+  if (length >= 8) {
+    for (size_t i = 0; i + 8 <= length; i += 8) {
+      const uint64_t word = internal::LoadWord(bytes + i);
+      stops |= internal::EscapeStopBytes(word);
+      memcpy(out + i, &word, 8);
+    }
+    const uint64_t last = internal::LoadWord(bytes + length - 8);
+    stops |= internal::EscapeStopBytes(last);
+    memcpy(out + length - 8, &last, 8);
+  } else if (length >= 4) {
+    uint32_t low;
+    uint32_t high;
+    memcpy(&low, bytes, 4);
+    memcpy(&high, bytes + length - 4, 4);
+    stops = internal::EscapeStopBytes(low | (static_cast<uint64_t>(high) << 32));
+    memcpy(out, &low, 4);
+    memcpy(out + length - 4, &high, 4);
+  } else if (length > 0) {
+    const uint8_t first = static_cast<uint8_t>(bytes[0]);
+    const uint8_t middle = static_cast<uint8_t>(bytes[length / 2]);
+    const uint8_t last = static_cast<uint8_t>(bytes[length - 1]);
+    // The other five bytes of the word are a plain letter.
+    constexpr uint64_t kPlainFill = 0x6161616161000000ull;
+    stops = internal::EscapeStopBytes(first | (middle << 8) | (static_cast<uint64_t>(last) << 16) |
+                                      kPlainFill);
+    out[0] = static_cast<char>(first);
+    out[length / 2] = static_cast<char>(middle);
+    out[length - 1] = static_cast<char>(last);
+  }
+  return stops == 0;
+}
+
 // Strings up to this long are copied through the stage; longer ones are written to the output
 // string directly.
 constexpr size_t kStagedStringLength = 1024;
@@ -123,6 +162,11 @@ void JsonWriter::WriteString(StringSpan text, bool comma) {
     *at = ',';
     at += comma ? 1 : 0;
     *at++ = '"';
+    if (CopyIfPlain(bytes, length, at)) {
+      at[length] = '"';
+      at_ = at + length + 1;
+      return;
+    }
     for (;;) {
       bool stopped = false;
       while (length - i >= 8) {
