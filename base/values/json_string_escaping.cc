@@ -12,38 +12,47 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
+// Writes the six-character \u escape of a unit below 0x10000 and gives the end.
+char* WriteUnicodeEscape(uint32_t unit, char* out) {
+  out[0] = '\\';
+  out[1] = 'u';
+  out[2] = kHexDigits[(unit >> 12) & 15];
+  out[3] = kHexDigits[(unit >> 8) & 15];
+  out[4] = kHexDigits[(unit >> 4) & 15];
+  out[5] = kHexDigits[unit & 15];
+  return out + 6;
+}
+
 void AppendUnicodeEscape(uint32_t unit, std::string* out) {
-  char escape[6] = {'\\',
-                    'u',
-                    kHexDigits[(unit >> 12) & 15],
-                    kHexDigits[(unit >> 8) & 15],
-                    kHexDigits[(unit >> 4) & 15],
-                    kHexDigits[unit & 15]};
-  out->append(escape, sizeof(escape));
+  char escape[6];
+  out->append(escape, static_cast<size_t>(WriteUnicodeEscape(unit, escape) - escape));
 }
 
-// Printable ASCII other than '"', '\\' and '<' is written as it is. Optimization: a table, so
-// that the run loop below tests one load per byte.
-struct PlainByteTable {
-  constexpr PlainByteTable() : plain() {
-    for (int byte = 0x20; byte < 0x80; ++byte) {
-      plain[byte] = byte != '"' && byte != '\\' && byte != '<';
-    }
+// The letter after the backslash of a two-character escape, or 0 for a code point without one.
+char TwoCharacterEscape(uint32_t code_point) {
+  switch (code_point) {
+    case '\b':
+      return 'b';
+    case '\t':
+      return 't';
+    case '\n':
+      return 'n';
+    case '\f':
+      return 'f';
+    case '\r':
+      return 'r';
+    case '"':
+      return '"';
+    case '\\':
+      return '\\';
+    default:
+      return 0;
   }
-  bool plain[256];
-};
-constexpr PlainByteTable kPlainBytes;
-
-bool NeedsNoEscape(uint8_t byte) { return kPlainBytes.plain[byte]; }
-
-// The high bit of every byte that the table above does not call plain (exact for the lowest):
-// control characters, '"', '\\', '<' and the bytes of multi-byte sequences.
-inline __attribute__((always_inline)) uint64_t EscapeStopBytes(uint64_t word) {
-  using internal::BytesBelow;
-  using internal::BytesEqualTo;
-  return BytesBelow(word, 0x20) | BytesEqualTo(word, '"') | BytesEqualTo(word, '\\') |
-         BytesEqualTo(word, '<') | (word & internal::kHighBits);
 }
+
+bool NeedsNoEscape(uint8_t byte) { return internal::kPlainEscapeBytes.plain[byte]; }
+
+using internal::EscapeStopBytes;
 
 void AppendEscapedCodePoint(uint32_t code_point, std::string* out) {
   if (EscapeSpecialCodePoint(code_point, out)) return;
@@ -59,39 +68,25 @@ void AppendEscapedCodePoint(uint32_t code_point, std::string* out) {
 }  // namespace
 
 bool EscapeSpecialCodePoint(uint32_t code_point, std::string* out) {
-  const char* escape = nullptr;
-  switch (code_point) {
-    case '\b':
-      escape = "\\b";
-      break;
-    case '\t':
-      escape = "\\t";
-      break;
-    case '\n':
-      escape = "\\n";
-      break;
-    case '\f':
-      escape = "\\f";
-      break;
-    case '\r':
-      escape = "\\r";
-      break;
-    case '"':
-      escape = "\\\"";
-      break;
-    case '\\':
-      escape = "\\\\";
-      break;
-    case '<':
-    case 0x2028:
-    case 0x2029:
-      AppendUnicodeEscape(code_point, out);
-      return true;
-    default:
-      return false;
+  const char letter = TwoCharacterEscape(code_point);
+  if (letter != 0) {
+    const char escape[2] = {'\\', letter};
+    out->append(escape, 2);
+    return true;
   }
-  out->append(escape);
-  return true;
+  if (code_point == '<' || code_point == 0x2028 || code_point == 0x2029) {
+    AppendUnicodeEscape(code_point, out);
+    return true;
+  }
+  return false;
+}
+
+char* WriteEscapeOfStopCharacter(uint32_t code_point, char* out) {
+  const char letter = TwoCharacterEscape(code_point);
+  if (letter == 0) return WriteUnicodeEscape(code_point, out);
+  out[0] = '\\';
+  out[1] = letter;
+  return out + 2;
 }
 
 bool EscapeJsonString(StringSpan text, bool quotes, std::string* out) {

@@ -44,6 +44,11 @@ size_t PlainJsonPrefixLength(StringSpan text);
 // appended) for every other code point.
 bool EscapeSpecialCodePoint(uint32_t code_point, std::string* out);
 
+// Writes the escape of a code point that is never written as it is and is no invalid sequence
+// (a byte below 32, '"', '\\', '<', U+2028 or U+2029) at `out`, which has room for six bytes,
+// and gives the end: the same bytes EscapeJsonString writes for it.
+char* WriteEscapeOfStopCharacter(uint32_t code_point, char* out);
+
 }  // namespace base
 
 #endif  // BASE_VALUES_JSON_STRING_ESCAPING_H_

@@ -13,10 +13,12 @@
 #ifndef BASE_VALUES_JSON_WRITER_H_
 #define BASE_VALUES_JSON_WRITER_H_
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <string>
 
+#include "base/text/string_span.h"
 #include "base/values/value.h"
 
 namespace base {
@@ -44,17 +46,43 @@ class JsonWriter {
   static bool WriteWithFlags(const Value& value, int32_t options, std::string* out);
 
  private:
+  // Bytes of text gathered before they go to the output string in one append.
+  static constexpr size_t kStageSize = 8192;
+
   JsonWriter(int32_t options, std::string* out);
 
   // Appends the value's text; false when it is or holds a binary value that is not skipped.
   bool WriteNode(const Value& value, int depth);
   void WriteDouble(double value);
+  // The quoted, escaped text, after a comma when `comma`.
+  void WriteString(StringSpan text, bool comma);
   void Indent(int depth);
+
+  // The staged output: `length` free bytes at the cursor (at most kStageSize), flushing first
+  // when fewer are left.
+  char* Room(size_t length) {
+    if (static_cast<size_t>(stage_ + kStageSize - at_) < length) Flush();
+    return at_;
+  }
+  void Put(char c) {
+    *Room(1) = c;
+    ++at_;
+  }
+  void Put(const char* bytes, size_t length);
+  // Hands the staged bytes to the output string.
+  void Flush();
+  // The output string with every staged byte in it, for writing to it directly.
+  std::string* Direct() {
+    Flush();
+    return out_;
+  }
 
   bool skip_binary_values_;
   bool integral_doubles_as_integers_;
   bool indented_;
   std::string* out_;
+  char* at_;
+  char stage_[kStageSize];
 };
 
 }  // namespace base

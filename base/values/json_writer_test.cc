@@ -1,10 +1,13 @@
 #include "base/values/json_writer.h"
 
 #include <math.h>
+#include <stdint.h>
 
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "base/values/json_string_escaping.h"
 
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
@@ -123,6 +126,68 @@ TEST(JsonWriterTest, BinaryValues) {
   EXPECT_EQ(json, "[7]");
   EXPECT_FALSE(JsonWriter::WriteWithFlags(list, 0, &json));
   EXPECT_EQ(json, "[,7,]");
+}
+
+// Every text is written as the escaper writes it, as a list element and as a key, wherever it
+// falls in the output: the texts mix plain runs, ASCII escapes, two-, three- and four-byte
+// sequences, U+2028, invalid bytes and lengths around the writer's internal limits, and padding
+// moves them across the points where gathered output is handed over.
+TEST(JsonWriterTest, TextsAreWrittenAsTheEscaperWritesThemAnywhereInTheOutput) {
+  const std::string kTexts[] = {
+      "",
+      "plain",
+      "exactly8",
+      "plain text of some length, more than a word",
+      "tab\there \"quoted\" back\\slash <tag> \x01\x1F\x7F",
+      "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E and more",
+      "\xE6\x97\xA5\xE2\x80\xA8\xE6\x97\xA5\xE2\x80\xA9x",
+      "emoji \xF0\x9F\x98\x80 then \xE6\x97\xA5 and <",
+      "bad \xFF\xC3 lead, surrogate \xED\xA0\x80, cut \xE6\x97",
+      "\xEF\xBF\xBF\xEF\xBF\xBE\xC2\x80\xDF\xBF",
+      std::string(1024, 'a'),
+      std::string(1025, 'b'),
+      std::string(1023, 'c') + "\n",
+      std::string(1500, 'd') + "\xE6\x97\xA5<",
+      std::string(1024, '\n'),
+  };
+  for (size_t padding : {0u, 1u, 7u, 8000u, 8185u, 8190u, 8191u, 8192u}) {
+    for (const std::string& text : kTexts) {
+      SCOPED_TRACE(testing::Message() << "padding " << padding << ", text " << text.substr(0, 40));
+      const std::string pad(padding, 'p');
+      ValueList list;
+      list.AddString(pad);
+      list.AddString(text);
+      list.AddString(text);
+      EXPECT_EQ(Write(list), "[\"" + pad + "\"," + GetQuotedJsonString(text) + "," +
+                                 GetQuotedJsonString(text) + "]");
+      ValueDictionary dictionary;
+      dictionary.StoreStringForKey("", pad);
+      dictionary.StoreIntegerForKey(text + "~", 1);
+      EXPECT_EQ(Write(dictionary),
+                "{\"\":\"" + pad + "\"," + GetQuotedJsonString(text + "~") + ":1}");
+    }
+  }
+}
+
+// Integers of every digit count, both signs, and the ends of the range.
+TEST(JsonWriterTest, IntegersOfEveryLength) {
+  ValueList list;
+  std::string expected = "[";
+  int64_t magnitude = 1;
+  for (int digits = 1; digits <= 10; ++digits, magnitude *= 10) {
+    for (int64_t number : {magnitude, magnitude + 1, 2 * magnitude - 1, 10 * magnitude - 1}) {
+      if (number > 2147483647) continue;
+      for (int64_t signed_number : {number, -number}) {
+        list.AddInteger(static_cast<int32_t>(signed_number));
+        expected += std::to_string(signed_number) + ",";
+      }
+    }
+  }
+  list.AddInteger(0);
+  list.AddInteger(2147483647);
+  list.AddInteger(-2147483647 - 1);
+  expected += "0,2147483647,-2147483648]";
+  EXPECT_EQ(Write(list), expected);
 }
 
 }  // namespace

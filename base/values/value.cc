@@ -181,30 +181,6 @@ Value Value::CopyFrom(const Value& source) {
 
 std::unique_ptr<Value> Value::Clone() const { return std::make_unique<Value>(CopyFrom(*this)); }
 
-bool Value::AsBoolean(bool* out) const {
-  if (type_ != kBoolean) return false;
-  if (out != nullptr) *out = scalar_.boolean;
-  return true;
-}
-
-bool Value::AsInteger(int32_t* out) const {
-  if (type_ != kInteger) return false;
-  if (out != nullptr) *out = scalar_.integer;
-  return true;
-}
-
-bool Value::AsDouble(double* out) const {
-  if (type_ == kDouble) {
-    if (out != nullptr) *out = scalar_.number;
-    return true;
-  }
-  if (type_ == kInteger) {
-    if (out != nullptr) *out = scalar_.integer;
-    return true;
-  }
-  return false;
-}
-
 bool Value::AsString(std::string* out) const {
   if (type_ != kString) return false;
   if (out != nullptr) *out = string_;
@@ -214,12 +190,6 @@ bool Value::AsString(std::string* out) const {
 bool Value::AsString(std::u16string* out) const {
   if (type_ != kString) return false;
   if (out != nullptr) *out = ConvertUtf8ToWide(string_);
-  return true;
-}
-
-bool Value::AsString(StringSpan* out) const {
-  if (type_ != kString) return false;
-  if (out != nullptr) *out = StringSpan(string_);
   return true;
 }
 

@@ -102,13 +102,35 @@ class Value {
 
   // Typed access: true when the value has the asked type; the output (when given) is written only
   // then. AsDouble also accepts an integer, converted.
-  bool AsBoolean(bool* out) const;
-  bool AsInteger(int32_t* out) const;
-  bool AsDouble(double* out) const;
+  bool AsBoolean(bool* out) const {
+    if (type_ != kBoolean) return false;
+    if (out != nullptr) *out = scalar_.boolean;
+    return true;
+  }
+  bool AsInteger(int32_t* out) const {
+    if (type_ != kInteger) return false;
+    if (out != nullptr) *out = scalar_.integer;
+    return true;
+  }
+  bool AsDouble(double* out) const {
+    if (type_ == kDouble) {
+      if (out != nullptr) *out = scalar_.number;
+      return true;
+    }
+    if (type_ == kInteger) {
+      if (out != nullptr) *out = scalar_.integer;
+      return true;
+    }
+    return false;
+  }
   bool AsString(std::string* out) const;
   bool AsString(std::u16string* out) const;
   // The span points into this value and is valid while it is unchanged.
-  bool AsString(StringSpan* out) const;
+  bool AsString(StringSpan* out) const {
+    if (type_ != kString) return false;
+    if (out != nullptr) *out = StringSpan(string_);
+    return true;
+  }
   bool AsBinary(const std::vector<uint8_t>** out) const;
   bool AsList(ValueList** out);
   bool AsList(const ValueList** out) const;

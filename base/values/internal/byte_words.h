@@ -60,6 +60,25 @@ constexpr uint32_t EightDigitsValue(uint64_t word) {
   return static_cast<uint32_t>(word);
 }
 
+// Printable ASCII other than '"', '\\' and '<': the bytes a JSON string is written with as they
+// are (everything else is escaped or, from 0x80 up, checked as UTF-8 first).
+struct PlainEscapeByteTable {
+  constexpr PlainEscapeByteTable() : plain() {
+    for (int byte = 0x20; byte < 0x80; ++byte) {
+      plain[byte] = byte != '"' && byte != '\\' && byte != '<';
+    }
+  }
+  bool plain[256];
+};
+inline constexpr PlainEscapeByteTable kPlainEscapeBytes;
+
+// The bytes that the table above does not call plain (exact for the lowest): control
+// characters, '"', '\\', '<' and 0x80 and above.
+inline __attribute__((always_inline)) uint64_t EscapeStopBytes(uint64_t word) {
+  return BytesBelow(word, 0x20) | BytesEqualTo(word, '"') | BytesEqualTo(word, '\\') |
+         BytesEqualTo(word, '<') | (word & kHighBits);
+}
+
 // Sixteen-byte forms: a bit mask with bit i set for byte at[i], exact for every byte (the lowest
 // set bit is the first such byte). The word forms work everywhere; SSE2, where the machine has
 // it, gives the same masks in fewer instructions.

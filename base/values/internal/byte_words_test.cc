@@ -48,5 +48,37 @@ TEST(ByteWordsTest, SixteenByteMasksMarkExactlyTheBytesAsked) {
   }
 }
 
+// The writer's stop mask marks first exactly the first byte that the plain table refuses, for
+// every byte value at every place of a word and for random words; a word of plain bytes has no
+// mark.
+TEST(ByteWordsTest, EscapeStopsAgreeWithThePlainTable) {
+  const auto check = [](const char* word) {
+    int first_stop = 8;
+    for (int i = 0; i < 8; ++i) {
+      if (!kPlainEscapeBytes.plain[static_cast<uint8_t>(word[i])]) {
+        first_stop = i;
+        break;
+      }
+    }
+    const uint64_t stops = EscapeStopBytes(LoadWord(word));
+    SCOPED_TRACE(testing::PrintToString(std::string(word, 8)));
+    EXPECT_EQ(stops == 0 ? 8 : __builtin_ctzll(stops) / 8, first_stop);
+  };
+  for (int value = 0; value < 256; ++value) {
+    for (int place = 0; place < 8; ++place) {
+      char word[8];
+      for (char& byte : word) byte = '~';
+      word[place] = static_cast<char>(value);
+      check(word);
+    }
+  }
+  std::mt19937 random(11);
+  for (int round = 0; round < 20000; ++round) {
+    char word[8];
+    for (char& byte : word) byte = static_cast<char>(0x1E + random() % 0x66);
+    check(word);
+  }
+}
+
 }  // namespace
 }  // namespace base::internal
