@@ -156,7 +156,7 @@ TEST(ProcessTest, ClampToUnsigned32) {
 }
 
 TEST(ProcessDeathTest, ThePseudoHandleIsNeverStored) {
-  EXPECT_DEATH(Process(base::kCurrentProcessHandle), "Process::ForSelf");
+  EXPECT_DEATH(Process{base::kCurrentProcessHandle}, "Process::ForSelf");
 }
 
 TEST(ProcessDeathTest, TerminatingTheCurrentProcessEndsItWithTheCode) {
