@@ -49,7 +49,12 @@ class BoundCallback {
   BoundCallbackState* state() const { return state_; }
 
   // Takes the state out of the handle, which becomes empty, and releases it.
-  void Reset();
+  void Reset() {
+    BoundCallbackState* previous = std::exchange(state_, nullptr);
+    if (previous == nullptr) return;
+    // Acquire-release: every other holder's use of the state happens before the destroy entry.
+    if (previous->count.fetch_sub(1, std::memory_order_acq_rel) == 1) previous->destroy(previous);
+  }
 
   // Empties the handle without releasing: the caller owns the returned reference.
   BoundCallbackState* TakeState() { return std::exchange(state_, nullptr); }
@@ -60,7 +65,11 @@ class BoundCallback {
   // Run once: takes the state out (the handle becomes empty), invokes it, then releases it. The
   // state must take no run-time arguments and give no result. Running an empty handle is a
   // fatal trap. Used for every posted task.
-  void RunOnce();
+  void RunOnce() {
+    BoundCallback taken = std::move(*this);
+    if (taken.state_ == nullptr) TrapRunningEmpty();
+    reinterpret_cast<void (*)(BoundCallbackState*)>(taken.state_->invoke)(taken.state_);
+  }
 
   // Run and keep: invokes the state and leaves the handle as it was (repeating timers, observer
   // notifications). Running an empty handle is a fatal trap.
@@ -77,6 +86,9 @@ class BoundCallback {
 
  private:
   friend BoundCallback AdoptBoundCallbackState(BoundCallbackState* state);
+
+  // The fatal trap of running an empty handle.
+  [[noreturn]] static void TrapRunningEmpty();
 
   BoundCallbackState* state_ = nullptr;
 };
