@@ -36,10 +36,16 @@ void TransformBlocks(Md5Context* context, const uint8_t* blocks, size_t block_co
   library.B = context->chaining[1];
   library.C = context->chaining[2];
   library.D = context->chaining[3];
-  library.Nl = 0;
-  library.Nh = 0;
-  library.num = 0;
-  MD5_Update(&library, blocks, block_count * 64);
+  if (block_count == 1) {
+    // Optimization: a single block (every short input's final one) goes straight to the block
+    // function, without the library's buffering checks.
+    MD5_Transform(&library, blocks);
+  } else {
+    library.Nl = 0;
+    library.Nh = 0;
+    library.num = 0;
+    MD5_Update(&library, blocks, block_count * 64);
+  }
   context->chaining[0] = library.A;
   context->chaining[1] = library.B;
   context->chaining[2] = library.C;
