@@ -25,13 +25,6 @@ BoundCallback& BoundCallback::operator=(const BoundCallback& other) {
   return *this;
 }
 
-BoundCallback& BoundCallback::operator=(BoundCallback&& other) noexcept {
-  BoundCallbackState* incoming = std::exchange(other.state_, nullptr);
-  BoundCallbackState* previous = std::exchange(state_, incoming);
-  ReleaseBoundCallback(&previous);
-  return *this;
-}
-
 bool BoundCallback::IsCancelled() const {
   return state_ == nullptr || state_->cancel_query(state_);
 }

@@ -35,7 +35,11 @@ class BoundCallback {
   // to itself keeps the state alive.
   BoundCallback& operator=(const BoundCallback& other);
   // Takes over the source's reference and releases the one held; the source becomes empty.
-  BoundCallback& operator=(BoundCallback&& other) noexcept;
+  BoundCallback& operator=(BoundCallback&& other) noexcept {
+    BoundCallbackState* incoming = std::exchange(other.state_, nullptr);
+    Release(std::exchange(state_, incoming));
+    return *this;
+  }
 
   // Optimization: moved-from handles (most of those destroyed) skip the out-of-line release.
   ~BoundCallback() {
@@ -49,12 +53,7 @@ class BoundCallback {
   BoundCallbackState* state() const { return state_; }
 
   // Takes the state out of the handle, which becomes empty, and releases it.
-  void Reset() {
-    BoundCallbackState* previous = std::exchange(state_, nullptr);
-    if (previous == nullptr) return;
-    // Acquire-release: every other holder's use of the state happens before the destroy entry.
-    if (previous->count.fetch_sub(1, std::memory_order_acq_rel) == 1) previous->destroy(previous);
-  }
+  void Reset() { Release(std::exchange(state_, nullptr)); }
 
   // Empties the handle without releasing: the caller owns the returned reference.
   BoundCallbackState* TakeState() { return std::exchange(state_, nullptr); }
@@ -89,6 +88,14 @@ class BoundCallback {
 
   // The fatal trap of running an empty handle.
   [[noreturn]] static void TrapRunningEmpty();
+
+  // Drops one reference to `state` (null: nothing); the destroy entry runs for the last one.
+  // Optimization: inline, since every task run and every move-assignment ends here.
+  static void Release(BoundCallbackState* state) {
+    if (state == nullptr) return;
+    // Acquire-release: every other holder's use of the state happens before the destroy entry.
+    if (state->count.fetch_sub(1, std::memory_order_acq_rel) == 1) state->destroy(state);
+  }
 
   BoundCallbackState* state_ = nullptr;
 };

@@ -167,7 +167,7 @@ void TaskLoop::ReloadWorkQueue() {
   pending_high_resolution_tasks_ += incoming_queue_->ReloadWorkQueue(&work_queue_);
 }
 
-void TaskLoop::AddToDelayedWorkQueue(QueuedTask task) {
+void TaskLoop::AddToDelayedWorkQueue(QueuedTask&& task) {
   delayed_work_queue_.Push(std::move(task));
   if (!delayed_work_queue_.WantsSweep()) return;
   // Cancelled tasks (stopped timers) are released once they are out of the heap.

@@ -171,7 +171,7 @@ class TaskLoop final : public PumpDelegate {
   void ReloadWorkQueue();
   // Releases the cancelled tasks at the top of the delayed heap.
   void DropCancelledDelayedTasks();
-  void AddToDelayedWorkQueue(QueuedTask task);
+  void AddToDelayedWorkQueue(QueuedTask&& task);
   // RunDueDelayedWork with a delayed task waiting and tasks allowed.
   bool RunDueDelayedTask(MonotonicTime* next_delayed_work_time);
   bool DeferOrRunTask(QueuedTask* task);
