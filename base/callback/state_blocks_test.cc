@@ -45,6 +45,8 @@ class SlabReleaseWatch {
   }
 };
 
+// Whether bound states are given blocks in this build (sanitizer builds keep each state in its
+// own heap block; the block functions themselves work in every build).
 bool BlocksInUse() { return UsesStateBlocks(64, 8); }
 
 TEST(StateBlocksTest, WhichSizesUseBlocks) {
@@ -67,7 +69,6 @@ TEST(StateBlocksTest, WhichSizesUseBlocks) {
 // Blocks of every class are distinct, aligned, inside their slab after the header, and keep what
 // is written into them while neighbours are written and freed.
 TEST(StateBlocksTest, BlocksAreDistinctAlignedAndKeepTheirBytes) {
-  if (!BlocksInUse()) GTEST_SKIP() << "sanitizer builds give every state its own heap block";
   struct Block {
     char* memory;
     size_t size;
@@ -104,7 +105,6 @@ TEST(StateBlocksTest, BlocksAreDistinctAlignedAndKeepTheirBytes) {
 // A slab goes back exactly once, when its last block does: blocks made on a thread that has
 // ended, freed on this one, keep the slab until the last of them.
 TEST(StateBlocksTest, SlabOfAnEndedThreadGoesBackWithItsLastBlock) {
-  if (!BlocksInUse()) GTEST_SKIP() << "sanitizer builds give every state its own heap block";
   SlabReleaseWatch watch;
   std::vector<void*> blocks;
   std::thread maker([&blocks] {
@@ -125,7 +125,6 @@ TEST(StateBlocksTest, SlabOfAnEndedThreadGoesBackWithItsLastBlock) {
 // with every block handed out so far freed (here by another thread), and a used-up slab goes back
 // when its blocks do.
 TEST(StateBlocksTest, OpenSlabStaysWhileItsThreadLives) {
-  if (!BlocksInUse()) GTEST_SKIP() << "sanitizer builds give every state its own heap block";
   SlabReleaseWatch watch;
   // Fill up whatever slab of this class is open, so that the blocks below start a fresh one.
   constexpr size_t kSize = 96;
@@ -158,8 +157,10 @@ TEST(StateBlocksTest, OpenSlabStaysWhileItsThreadLives) {
   // An open slab whose handed-out blocks are all back stays for the blocks still to come.
   void* open = AllocateStateBlock(kSize);
   const void* open_slab = StateSlabOf(open);
+  // The new slab may sit where one released above did: only releases from here on count.
+  const int released_before = watch.TimesReleased(open_slab);
   FreeStateBlock(open);
-  EXPECT_EQ(watch.TimesReleased(open_slab), 0);
+  EXPECT_EQ(watch.TimesReleased(open_slab), released_before);
   void* next = AllocateStateBlock(kSize);
   EXPECT_EQ(StateSlabOf(next), open_slab);
   FreeStateBlock(next);
