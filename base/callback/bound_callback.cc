@@ -25,26 +25,12 @@ BoundCallback& BoundCallback::operator=(const BoundCallback& other) {
   return *this;
 }
 
-BoundCallback& BoundCallback::operator=(BoundCallback&& other) noexcept {
-  BoundCallbackState* incoming = std::exchange(other.state_, nullptr);
-  BoundCallbackState* previous = std::exchange(state_, incoming);
-  ReleaseBoundCallback(&previous);
-  return *this;
-}
-
-void BoundCallback::Reset() {
-  BoundCallbackState* previous = std::exchange(state_, nullptr);
-  ReleaseBoundCallback(&previous);
-}
-
 bool BoundCallback::IsCancelled() const {
   return state_ == nullptr || state_->cancel_query(state_);
 }
 
-void BoundCallback::RunOnce() {
-  KILN_CHECK(state_ != nullptr, "running an empty callback");
-  BoundCallback taken = std::move(*this);
-  InvokeWithoutArguments(taken.state_);
+void BoundCallback::TrapRunningEmpty() {
+  CheckFailed(__FILE__, __LINE__, "state_ != nullptr", "running an empty callback");
 }
 
 void BoundCallback::Run() const {

@@ -35,7 +35,11 @@ class BoundCallback {
   // to itself keeps the state alive.
   BoundCallback& operator=(const BoundCallback& other);
   // Takes over the source's reference and releases the one held; the source becomes empty.
-  BoundCallback& operator=(BoundCallback&& other) noexcept;
+  BoundCallback& operator=(BoundCallback&& other) noexcept {
+    BoundCallbackState* incoming = std::exchange(other.state_, nullptr);
+    Release(std::exchange(state_, incoming));
+    return *this;
+  }
 
   // Optimization: moved-from handles (most of those destroyed) skip the out-of-line release.
   ~BoundCallback() {
@@ -49,7 +53,7 @@ class BoundCallback {
   BoundCallbackState* state() const { return state_; }
 
   // Takes the state out of the handle, which becomes empty, and releases it.
-  void Reset();
+  void Reset() { Release(std::exchange(state_, nullptr)); }
 
   // Empties the handle without releasing: the caller owns the returned reference.
   BoundCallbackState* TakeState() { return std::exchange(state_, nullptr); }
@@ -60,7 +64,11 @@ class BoundCallback {
   // Run once: takes the state out (the handle becomes empty), invokes it, then releases it. The
   // state must take no run-time arguments and give no result. Running an empty handle is a
   // fatal trap. Used for every posted task.
-  void RunOnce();
+  void RunOnce() {
+    BoundCallback taken = std::move(*this);
+    if (taken.state_ == nullptr) TrapRunningEmpty();
+    reinterpret_cast<void (*)(BoundCallbackState*)>(taken.state_->invoke)(taken.state_);
+  }
 
   // Run and keep: invokes the state and leaves the handle as it was (repeating timers, observer
   // notifications). Running an empty handle is a fatal trap.
@@ -77,6 +85,17 @@ class BoundCallback {
 
  private:
   friend BoundCallback AdoptBoundCallbackState(BoundCallbackState* state);
+
+  // The fatal trap of running an empty handle.
+  [[noreturn]] static void TrapRunningEmpty();
+
+  // Drops one reference to `state` (null: nothing); the destroy entry runs for the last one.
+  // Optimization: inline, since every task run and every move-assignment ends here.
+  static void Release(BoundCallbackState* state) {
+    if (state == nullptr) return;
+    // Acquire-release: every other holder's use of the state happens before the destroy entry.
+    if (state->count.fetch_sub(1, std::memory_order_acq_rel) == 1) state->destroy(state);
+  }
 
   BoundCallbackState* state_ = nullptr;
 };

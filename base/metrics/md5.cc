@@ -36,10 +36,16 @@ void TransformBlocks(Md5Context* context, const uint8_t* blocks, size_t block_co
   library.B = context->chaining[1];
   library.C = context->chaining[2];
   library.D = context->chaining[3];
-  library.Nl = 0;
-  library.Nh = 0;
-  library.num = 0;
-  MD5_Update(&library, blocks, block_count * 64);
+  if (block_count == 1) {
+    // Optimization: a single block (every short input's final one) goes straight to the block
+    // function, without the library's buffering checks.
+    MD5_Transform(&library, blocks);
+  } else {
+    library.Nl = 0;
+    library.Nh = 0;
+    library.num = 0;
+    MD5_Update(&library, blocks, block_count * 64);
+  }
   context->chaining[0] = library.A;
   context->chaining[1] = library.B;
   context->chaining[2] = library.C;
@@ -101,10 +107,30 @@ void Md5Final(Md5Digest* digest, Md5Context* context) {
     tail = two_blocks;
     tail_size = 128;
   }
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // Optimization: the padding goes in as whole eight-byte words, the one bit merged into the word
+  // of the last message bytes, so that each four-byte read of the block function finds the one
+  // store that holds all of it (a read that spans a byte store and a zero fill waits for both to
+  // reach the cache).
+  const size_t word = buffered / 8;
+  const unsigned kept_bits = (buffered % 8) * 8;
+  uint64_t last = uint64_t{0x80} << kept_bits;
+  if (kept_bits != 0) {
+    uint64_t message;
+    memcpy(&message, tail + word * 8, sizeof(message));
+    last |= message & (~uint64_t{0} >> (64 - kept_bits));
+  }
+  memcpy(tail + word * 8, &last, sizeof(last));
+  const uint64_t zero = 0;
+  for (size_t at = (word + 1) * 8; at < tail_size - 8; at += 8) memcpy(tail + at, &zero, 8);
+  const uint64_t bits = static_cast<uint64_t>(context->bit_count[1]) << 32 | context->bit_count[0];
+  memcpy(tail + tail_size - 8, &bits, sizeof(bits));
+#else
   tail[buffered] = 0x80;
   memset(tail + buffered + 1, 0, tail_size - 8 - buffered - 1);
   StoreLittle32(context->bit_count[0], tail + tail_size - 8);
   StoreLittle32(context->bit_count[1], tail + tail_size - 4);
+#endif
   TransformBlocks(context, tail, tail_size / 64);
   for (int i = 0; i < 4; ++i) StoreLittle32(context->chaining[i], digest->bytes + 4 * i);
   memset(context, 0, sizeof(*context));

@@ -1,7 +1,11 @@
 #include "base/metrics/md5.h"
 
 #include <gtest/gtest.h>
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/md5.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 
 namespace base {
@@ -46,6 +50,30 @@ TEST(Md5Test, PiecewiseUpdatesGiveTheSameDigest) {
       EXPECT_EQ(Md5DigestToHex(digest), whole) << length << " in pieces of " << piece;
       const Md5Context zero = {};
       EXPECT_EQ(memcmp(&context, &zero, sizeof(zero)), 0);
+    }
+  }
+}
+
+// Every length of final block (0 to 63 bytes left, one or two padded blocks), whole or fed a
+// byte at a time so that the block buffer still holds the bytes of the block before, against the
+// cryptographic library's own one-shot digest.
+TEST(Md5Test, EveryFinalBlockLengthMatchesTheLibrary) {
+  std::mt19937 random(5);
+  std::string bytes(200, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  for (size_t length = 0; length <= bytes.size(); ++length) {
+    uint8_t expected[MD5_DIGEST_LENGTH];
+    MD5(reinterpret_cast<const unsigned char*>(bytes.data()), length, expected);
+    for (size_t piece : {length, size_t{1}}) {
+      Md5Context context;
+      Md5Init(&context);
+      for (size_t at = 0; at < length; at += piece) {
+        Md5Update(&context, bytes.data() + at, std::min(piece, length - at));
+      }
+      Md5Digest digest;
+      Md5Final(&digest, &context);
+      EXPECT_EQ(memcmp(digest.bytes, expected, sizeof(expected)), 0)
+          << length << " bytes in pieces of " << piece;
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/callback/bound_callback_state.h"
+#include "base/callback/state_blocks.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/threads/os_thread.h"
 
@@ -12,7 +13,8 @@ namespace base {
 // nothing once the timer has abandoned it, and is freed with the task, run or not. Its cancel
 // query tells the loop that the task is inert, and a loop drops such a task from its delayed work
 // instead of running it, which is what running it would amount to (deleting the task stops a
-// stopped timer again). Optimization: one allocation per scheduled task.
+// stopped timer again). Optimization: one allocation per scheduled task, from the callback states'
+// slabs.
 class ScheduledTimerCell final : public BoundCallbackState {
  public:
   explicit ScheduledTimerCell(LoopTimer* timer) : timer_(timer) {
@@ -30,6 +32,9 @@ class ScheduledTimerCell final : public BoundCallbackState {
   }
 
   void Abandon() { timer_ = nullptr; }
+
+  static void* operator new(size_t) { return internal::AllocateState<ScheduledTimerCell>(); }
+  static void operator delete(void* memory) { internal::FreeState<ScheduledTimerCell>(memory); }
 
  private:
   static void Invoke(BoundCallbackState* state) {

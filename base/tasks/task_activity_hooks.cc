@@ -4,16 +4,10 @@
 
 namespace base {
 
-namespace {
-
-std::atomic<const TaskActivityHooks*> g_hooks{nullptr};
-
-}  // namespace
+constinit std::atomic<const TaskActivityHooks*> internal::g_task_activity_hooks{nullptr};
 
 void InstallTaskActivityHooks(const TaskActivityHooks* hooks) {
-  g_hooks.store(hooks, std::memory_order_release);
+  internal::g_task_activity_hooks.store(hooks, std::memory_order_release);
 }
-
-const TaskActivityHooks* GetTaskActivityHooks() { return g_hooks.load(std::memory_order_acquire); }
 
 }  // namespace base

@@ -14,6 +14,8 @@
 #ifndef BASE_TASKS_TASK_ACTIVITY_HOOKS_H_
 #define BASE_TASKS_TASK_ACTIVITY_HOOKS_H_
 
+#include <atomic>
+
 #include "base/sync/lock_activity_hooks.h"
 
 namespace base {
@@ -28,7 +30,13 @@ struct TaskActivityHooks {
 
 // Installs the hooks (which must live for the rest of the process); null removes them.
 void InstallTaskActivityHooks(const TaskActivityHooks* hooks);
-const TaskActivityHooks* GetTaskActivityHooks();
+// Optimization: read inline, so that a site costs one load while nothing is installed.
+namespace internal {
+extern constinit std::atomic<const TaskActivityHooks*> g_task_activity_hooks;
+}  // namespace internal
+inline const TaskActivityHooks* GetTaskActivityHooks() {
+  return internal::g_task_activity_hooks.load(std::memory_order_acquire);
+}
 
 // Reports one task run for the lifetime of the scope; reads the hooks once.
 class TaskActivityScope {

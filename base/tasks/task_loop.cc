@@ -31,16 +31,12 @@ void ReleaseTask(QueuedTask task) {}
 
 }  // namespace
 
-ThreadSlot* GetTaskLoopSlot() {
-  static ThreadSlot* const slot = [] {
-    auto* allocated = new ThreadSlot;
-    allocated->Allocate();
-    return allocated;
-  }();
-  return slot;
-}
+constinit ThreadSlot internal::g_task_loop_slot;
 
-TaskLoop* GetCurrentTaskLoop() { return static_cast<TaskLoop*>(GetTaskLoopSlot()->Get()); }
+ThreadSlot* GetTaskLoopSlot() {
+  [[maybe_unused]] static const bool allocated = (internal::g_task_loop_slot.Allocate(), true);
+  return &internal::g_task_loop_slot;
+}
 
 TaskLoop::TaskLoop(int32_t type) : TaskLoop(type, PumpFactory()) { AttachToCurrentThread(); }
 
@@ -171,7 +167,7 @@ void TaskLoop::ReloadWorkQueue() {
   pending_high_resolution_tasks_ += incoming_queue_->ReloadWorkQueue(&work_queue_);
 }
 
-void TaskLoop::AddToDelayedWorkQueue(QueuedTask task) {
+void TaskLoop::AddToDelayedWorkQueue(QueuedTask&& task) {
   delayed_work_queue_.Push(std::move(task));
   if (!delayed_work_queue_.WantsSweep()) return;
   // Cancelled tasks (stopped timers) are released once they are out of the heap.
@@ -224,10 +220,21 @@ bool TaskLoop::RunImmediateWork() {
 }
 
 bool TaskLoop::RunDueDelayedWork(MonotonicTime* next_delayed_work_time) {
+  // Optimization: the pump asks after every immediate task; with no delayed task the answer needs
+  // no more than this test (dropping cancelled tasks from an empty heap does nothing).
+  if (!delayed_work_queue_.empty() && task_execution_allowed_) {
+    return RunDueDelayedTask(next_delayed_work_time);
+  }
+  recent_time_ = MonotonicTime();
+  *next_delayed_work_time = MonotonicTime();
+  return false;
+}
+
+bool TaskLoop::RunDueDelayedTask(MonotonicTime* next_delayed_work_time) {
   // Optimization: a cancelled task (a stopped timer's) would do nothing when run; it is dropped
   // as soon as it comes to the top instead of waiting for its time and a run.
-  if (task_execution_allowed_) DropCancelledDelayedTasks();
-  if (!task_execution_allowed_ || delayed_work_queue_.empty()) {
+  DropCancelledDelayedTasks();
+  if (delayed_work_queue_.empty()) {
     recent_time_ = MonotonicTime();
     *next_delayed_work_time = MonotonicTime();
     return false;

@@ -171,7 +171,9 @@ class TaskLoop final : public PumpDelegate {
   void ReloadWorkQueue();
   // Releases the cancelled tasks at the top of the delayed heap.
   void DropCancelledDelayedTasks();
-  void AddToDelayedWorkQueue(QueuedTask task);
+  void AddToDelayedWorkQueue(QueuedTask&& task);
+  // RunDueDelayedWork with a delayed task waiting and tasks allowed.
+  bool RunDueDelayedTask(MonotonicTime* next_delayed_work_time);
   bool DeferOrRunTask(QueuedTask* task);
   bool RunDeferredTask();
   void RunTask(QueuedTask* task);
@@ -242,10 +244,20 @@ class LoopRun {
 
 // The process-wide slot holding each thread's loop, and the calling thread's loop (or null).
 ThreadSlot* GetTaskLoopSlot();
-TaskLoop* GetCurrentTaskLoop();
+inline TaskLoop* GetCurrentTaskLoop();
 
 // A callback that, when run, makes the calling thread's current run stop when idle.
 Callback<void()> MakeStopCurrentWhenIdleCallback();
+
+namespace internal {
+// The slot behind GetTaskLoopSlot (allocated by its first call, which every binding makes).
+extern constinit ThreadSlot g_task_loop_slot;
+}  // namespace internal
+
+// Optimization: inline, since every post reads it; an unallocated slot reads as null.
+inline TaskLoop* GetCurrentTaskLoop() {
+  return static_cast<TaskLoop*>(internal::g_task_loop_slot.Get());
+}
 
 }  // namespace base
 

@@ -56,7 +56,8 @@ class TaskQueue {
     return chunk->task(index);
   }
 
-  void push_back(QueuedTask task) {
+  // Takes the task by reference to an rvalue: a queued task is moved exactly once on its way in.
+  void push_back(QueuedTask&& task) {
     if (tail_chunk_ == nullptr || tail_ == kChunkTasks) AppendChunk();
     new (tail_chunk_->slot(tail_)) QueuedTask(std::move(task));
     ++tail_;

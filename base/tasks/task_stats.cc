@@ -28,7 +28,6 @@ struct TaskStatsInternals {
   static ThreadTaskStats* retired_records;
   static int32_t retired_count;
   static int32_t incarnation;
-  static constinit ThreadSlot record_slot;
 
   static void Register(ThreadTaskStats* record);
   static void Retire(void* record);
@@ -36,10 +35,20 @@ struct TaskStatsInternals {
   static void Snapshot(int32_t current_phase, ProcessTaskStatsSnapshot* snapshot);
 };
 
+namespace internal {
+
+std::atomic<int32_t> g_task_stats_status{kTaskStatsUninitialized};
+std::atomic<TaskStatsClock> g_task_stats_clock_hook{nullptr};
+// The slot of the thread records (the status and the clock hook are read without the lock).
+constinit ThreadSlot g_thread_task_stats_slot;
+
+}  // namespace internal
+
 namespace {
 
-std::atomic<int32_t> g_status{kTaskStatsUninitialized};
-std::atomic<TaskStatsClock> g_clock_hook{nullptr};
+using internal::g_task_stats_clock_hook;
+using internal::g_task_stats_status;
+using internal::g_thread_task_stats_slot;
 
 // IsTaskTimingEnabled's cached answer: -1 not decided yet, else 0 or 1.
 std::atomic<int32_t> g_timing_enabled{-1};
@@ -114,7 +123,6 @@ ThreadTaskStats* TaskStatsInternals::all_records = nullptr;
 ThreadTaskStats* TaskStatsInternals::retired_records = nullptr;
 int32_t TaskStatsInternals::retired_count = 0;
 int32_t TaskStatsInternals::incarnation = 0;
-constinit ThreadSlot TaskStatsInternals::record_slot;
 
 void TaskStatsInternals::Register(ThreadTaskStats* record) {
   record->random_value_ +=
@@ -206,18 +214,7 @@ void ThreadTaskStats::RecordDeath(const BirthRecord* birth, int32_t queue_durati
   }
 }
 
-void TaskRunTimer::Start() {
-  start_ = TaskStatsNow();
-  stats_ = GetThreadTaskStats();
-  if (stats_ == nullptr) return;
-  enclosing_ = stats_->current_timer_;
-  stats_->current_timer_ = this;
-}
-
-void TaskRunTimer::Stop() {
-  const int32_t now = TaskStatsNow();
-  if (start_ != 0 && now != 0) duration_ = MsDifference(now, start_);
-  if (stats_ == nullptr) return;
+void TaskRunTimer::Unlink() {
   stats_->current_timer_ = enclosing_;
   if (enclosing_ != nullptr)
     enclosing_->excluded_ = SaturatingAdd(enclosing_->excluded_, duration_);
@@ -238,22 +235,21 @@ TaskStatsScope::~TaskStatsScope() {
 }
 
 void InitializeTaskStats() {
-  if (g_status.load(std::memory_order_acquire) > kTaskStatsDeactivated) return;
+  if (g_task_stats_status.load(std::memory_order_acquire) > kTaskStatsDeactivated) return;
   HeldLock held(&TaskStatsInternals::lock);
-  if (g_status.load(std::memory_order_relaxed) >= kTaskStatsInactive) return;
-  if (!TaskStatsInternals::record_slot.initialized()) {
-    TaskStatsInternals::record_slot.Allocate(&TaskStatsInternals::Retire);
+  if (g_task_stats_status.load(std::memory_order_relaxed) >= kTaskStatsInactive) return;
+  if (!g_thread_task_stats_slot.initialized()) {
+    g_thread_task_stats_slot.Allocate(&TaskStatsInternals::Retire);
   }
   ++TaskStatsInternals::incarnation;
-  g_status.store(kTaskStatsRecording, std::memory_order_release);
+  g_task_stats_status.store(kTaskStatsRecording, std::memory_order_release);
 }
 
 void SetTaskStatsStatus(int32_t status) {
   InitializeTaskStats();
-  g_status.store(std::min<int32_t>(status, kTaskStatsRecording), std::memory_order_release);
+  g_task_stats_status.store(std::min<int32_t>(status, kTaskStatsRecording),
+                            std::memory_order_release);
 }
-
-int32_t GetTaskStatsStatus() { return g_status.load(std::memory_order_acquire); }
 
 bool IsTaskTimingEnabledBy(const CommandLine* command_line) {
   if (command_line == nullptr) return true;
@@ -272,21 +268,14 @@ bool IsTaskTimingEnabled() {
 }
 
 void SetTaskStatsClockHook(TaskStatsClock clock) {
-  g_clock_hook.store(clock, std::memory_order_release);
+  g_task_stats_clock_hook.store(clock, std::memory_order_release);
 }
 
-int32_t TaskStatsNow() {
-  if (TaskStatsClock clock = g_clock_hook.load(std::memory_order_acquire)) return clock();
-  if (GetTaskStatsStatus() > kTaskStatsInactive && IsTaskTimingEnabled()) return NowInMs();
-  return 0;
-}
+int32_t internal::MeasuredTaskStatsNow() { return IsTaskTimingEnabled() ? NowInMs() : 0; }
 
-ThreadTaskStats* GetThreadTaskStats() {
-  ThreadSlot& slot = TaskStatsInternals::record_slot;
-  if (!slot.initialized()) return nullptr;
-  if (void* record = slot.Get()) return static_cast<ThreadTaskStats*>(record);
+ThreadTaskStats* internal::CreateWorkerThreadTaskStats() {
   ThreadTaskStats* record = ThreadTaskStats::Create(kWorkerThreadStatsName);
-  slot.Set(record);
+  g_thread_task_stats_slot.Set(record);
   return record;
 }
 
@@ -298,13 +287,13 @@ ThreadTaskStats* GetThreadTaskStats() {
 void InitializeThreadTaskStats(const std::string& thread_name) {
   if (GetWorkerMarkerSlot()->Get() != nullptr) return;
   InitializeTaskStats();
-  ThreadSlot& slot = TaskStatsInternals::record_slot;
+  ThreadSlot& slot = g_thread_task_stats_slot;
   if (slot.Get() != nullptr) return;
   slot.Set(ThreadTaskStats::Create(SanitizeThreadName(thread_name)));
 }
 
 bool HasThreadTaskStats() {
-  ThreadSlot& slot = TaskStatsInternals::record_slot;
+  ThreadSlot& slot = g_thread_task_stats_slot;
   return slot.initialized() && slot.Get() != nullptr;
 }
 

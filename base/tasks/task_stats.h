@@ -32,6 +32,7 @@
 #include "base/callback/code_location.h"
 #include "base/process/command_line.h"
 #include "base/sync/lock_word.h"
+#include "base/threads/thread_slot.h"
 
 namespace base {
 
@@ -174,10 +175,10 @@ class TaskRunTimer {
   TaskRunTimer& operator=(const TaskRunTimer&) = delete;
 
   // Reads the start time and links the timer in as the thread's current timer.
-  void Start();
+  inline void Start();
   // Reads the end time and unlinks the timer; its duration is added to the enclosing timer's
   // excluded time.
-  void Stop();
+  inline void Stop();
 
   int32_t start() const { return start_; }
   int32_t duration() const { return duration_; }
@@ -185,6 +186,9 @@ class TaskRunTimer {
   ThreadTaskStats* stats() const { return stats_; }
 
  private:
+  // The part of Stop that a timer linked into a thread's record has beyond reading the clock.
+  void Unlink();
+
   int32_t start_ = 0;
   int32_t duration_ = 0;
   ThreadTaskStats* stats_ = nullptr;
@@ -211,7 +215,7 @@ class TaskStatsScope {
 void InitializeTaskStats();
 // InitializeTaskStats, then the status becomes min(status, 3).
 void SetTaskStatsStatus(int32_t status);
-int32_t GetTaskStatsStatus();
+inline int32_t GetTaskStatsStatus();
 
 // Whether durations are measured: decided once from the process's command line, on unless
 // kTaskTimingSwitch carries kTaskTimingOffValue; before the command line exists timing is on and
@@ -229,11 +233,11 @@ void SetTaskStatsClockHook(TaskStatsClock clock);
 
 // The statistics time: the clock hook, else NowInMs while timing is enabled and statistics
 // record, else 0.
-int32_t TaskStatsNow();
+inline int32_t TaskStatsNow();
 
 // The calling thread's record: null while statistics were never initialised; else the record in
 // the thread's slot, made on first use under the worker-thread name.
-ThreadTaskStats* GetThreadTaskStats();
+inline ThreadTaskStats* GetThreadTaskStats();
 
 // Gives the calling thread a record under its sanitised name (used when a thread is named),
 // unless the thread carries the worker marker or already has a record.
@@ -257,6 +261,57 @@ void CompletePhaseForAllThreads(int32_t phase);
 // births that have not run yet.
 inline constexpr char kWorkerThreadStatsName[] = "WorkerThread-*";
 inline constexpr char kStillAliveDeathThreadName[] = "Still_Alive";
+
+// Optimization: the queries every task run makes are inline, so that with statistics off (or
+// off this thread) they cost a few loads and no call.
+namespace internal {
+
+extern std::atomic<int32_t> g_task_stats_status;
+extern std::atomic<TaskStatsClock> g_task_stats_clock_hook;
+// The slot of each thread's record (allocated when statistics are first initialised).
+extern constinit ThreadSlot g_thread_task_stats_slot;
+
+// TaskStatsNow while statistics record and no clock hook is installed.
+int32_t MeasuredTaskStatsNow();
+// GetThreadTaskStats for a thread without a record yet.
+ThreadTaskStats* CreateWorkerThreadTaskStats();
+
+}  // namespace internal
+
+inline int32_t GetTaskStatsStatus() {
+  return internal::g_task_stats_status.load(std::memory_order_acquire);
+}
+
+inline int32_t TaskStatsNow() {
+  if (TaskStatsClock clock = internal::g_task_stats_clock_hook.load(std::memory_order_acquire)) {
+    return clock();
+  }
+  if (GetTaskStatsStatus() > kTaskStatsInactive) return internal::MeasuredTaskStatsNow();
+  return 0;
+}
+
+inline ThreadTaskStats* GetThreadTaskStats() {
+  const ThreadSlot& slot = internal::g_thread_task_stats_slot;
+  if (!slot.initialized()) return nullptr;
+  if (void* record = slot.Get()) return static_cast<ThreadTaskStats*>(record);
+  return internal::CreateWorkerThreadTaskStats();
+}
+
+inline void TaskRunTimer::Start() {
+  start_ = TaskStatsNow();
+  stats_ = GetThreadTaskStats();
+  if (stats_ == nullptr) return;
+  enclosing_ = stats_->current_timer_;
+  stats_->current_timer_ = this;
+}
+
+inline void TaskRunTimer::Stop() {
+  const int32_t now = TaskStatsNow();
+  if (start_ != 0 && now != 0) {
+    duration_ = static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(start_));
+  }
+  if (stats_ != nullptr) Unlink();
+}
 
 }  // namespace base
 

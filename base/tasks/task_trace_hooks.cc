@@ -4,16 +4,10 @@
 
 namespace base {
 
-namespace {
-
-std::atomic<const TaskTraceHooks*> g_hooks{nullptr};
-
-}  // namespace
+constinit std::atomic<const TaskTraceHooks*> internal::g_task_trace_hooks{nullptr};
 
 void InstallTaskTraceHooks(const TaskTraceHooks* hooks) {
-  g_hooks.store(hooks, std::memory_order_release);
+  internal::g_task_trace_hooks.store(hooks, std::memory_order_release);
 }
-
-const TaskTraceHooks* GetTaskTraceHooks() { return g_hooks.load(std::memory_order_acquire); }
 
 }  // namespace base

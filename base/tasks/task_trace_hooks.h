@@ -20,6 +20,8 @@
 
 #include <stdint.h>
 
+#include <atomic>
+
 namespace base {
 
 class QueuedTask;
@@ -49,7 +51,13 @@ struct TaskTraceHooks {
 
 // Installs the hooks (which must live for the rest of the process); null removes them.
 void InstallTaskTraceHooks(const TaskTraceHooks* hooks);
-const TaskTraceHooks* GetTaskTraceHooks();
+// Optimization: read inline, so that a site costs one load while nothing is installed.
+namespace internal {
+extern constinit std::atomic<const TaskTraceHooks*> g_task_trace_hooks;
+}  // namespace internal
+inline const TaskTraceHooks* GetTaskTraceHooks() {
+  return internal::g_task_trace_hooks.load(std::memory_order_acquire);
+}
 
 // The flow id of a task: its sequence number in the upper 32 bits, the low 32 bits of the address
 // of its loop's task annotator in the lower ones.

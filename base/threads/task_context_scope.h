@@ -11,16 +11,23 @@
 #ifndef BASE_THREADS_TASK_CONTEXT_SCOPE_H_
 #define BASE_THREADS_TASK_CONTEXT_SCOPE_H_
 
+#include "base/threads/thread_context_tracker.h"
+
 namespace base {
 
 // Names the work in progress on the thread's context tracker while context tracking is on. A push
 // beyond 16 names is silently dropped, but the scope still pops at its end.
 class TaskContextScope {
  public:
-  explicit TaskContextScope(const char* name) { Push(this, name); }
+  // Optimization: the mode is tested inline, so that with tracking off a scope makes no call.
+  explicit TaskContextScope(const char* name) : name_(name) {
+    if (GetContextTrackingMode() != ContextTrackingMode::kOff) Push(this, name);
+  }
   TaskContextScope(const TaskContextScope&) = delete;
   TaskContextScope& operator=(const TaskContextScope&) = delete;
-  ~TaskContextScope() { Pop(); }
+  ~TaskContextScope() {
+    if (GetContextTrackingMode() != ContextTrackingMode::kOff) Pop();
+  }
 
   static void Push(TaskContextScope* scope, const char* name);
   static void Pop();

@@ -11,9 +11,10 @@
 
 namespace base {
 
+constinit std::atomic<int32_t> internal::g_context_tracking_mode{0};
+
 namespace {
 
-constinit std::atomic<int32_t> g_mode{0};
 constinit ThreadSlot g_tracker_slot;
 constinit std::atomic<bool> g_tracker_slot_allocated{false};
 
@@ -46,11 +47,7 @@ void SetContextTrackingMode(ContextTrackingMode mode) {
   if (mode != ContextTrackingMode::kOff && !g_tracker_slot_allocated.exchange(true)) {
     g_tracker_slot.Allocate(&DestroyTracker);
   }
-  g_mode.store(static_cast<int32_t>(mode), std::memory_order_relaxed);
-}
-
-ContextTrackingMode GetContextTrackingMode() {
-  return static_cast<ContextTrackingMode>(g_mode.load(std::memory_order_relaxed));
+  internal::g_context_tracking_mode.store(static_cast<int32_t>(mode), std::memory_order_relaxed);
 }
 
 ThreadContextTracker* GetThreadContextTracker() {

@@ -19,6 +19,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <atomic>
 #include <vector>
 
 namespace base {
@@ -32,7 +33,7 @@ enum class ContextTrackingMode : int32_t {
 // Sets the process-wide mode; the first call that turns tracking on also allocates the trackers'
 // slot. The mode is read without a lock by every thread.
 void SetContextTrackingMode(ContextTrackingMode mode);
-ContextTrackingMode GetContextTrackingMode();
+inline ContextTrackingMode GetContextTrackingMode();
 
 struct ContextSnapshotEntry {
   enum Kind : int64_t {
@@ -112,6 +113,16 @@ class ThreadContextTracker {
 // The calling thread's tracker, created on first request; null while tracking has never been
 // turned on, and null for requests made while the tracker itself is being created.
 ThreadContextTracker* GetThreadContextTracker();
+
+namespace internal {
+// The mode as a number; read inline by every task run, so that tracking off costs one load.
+extern constinit std::atomic<int32_t> g_context_tracking_mode;
+}  // namespace internal
+
+inline ContextTrackingMode GetContextTrackingMode() {
+  return static_cast<ContextTrackingMode>(
+      internal::g_context_tracking_mode.load(std::memory_order_relaxed));
+}
 
 }  // namespace base
 

@@ -12,6 +12,10 @@ namespace base {
 
 namespace internal {
 
+// The calling thread's array: a copy of the key's value, so that reading a slot takes no call.
+// Every store to the key goes through StoreThreadArray, which keeps the two equal.
+constinit thread_local ThreadSlotCell* t_thread_slot_array = nullptr;
+
 namespace {
 
 constinit ThreadSlotRegistry g_registry;
@@ -20,18 +24,14 @@ constinit ThreadSlotRegistry g_registry;
 constexpr uint32_t kNoKey = ~0u;
 constinit std::atomic<uint32_t> g_key{kNoKey};
 
-// Runs on every thread that ends with an array; the key's value is already null then.
-// The calling thread's array: a copy of the key's value, so that reading a slot takes no call.
-// Every store to the key goes through StoreThreadArray, which keeps the two equal.
-constinit thread_local ThreadSlotCell* t_array = nullptr;
-
 void StoreThreadArray(pthread_key_t key, ThreadSlotCell* array) {
   pthread_setspecific(key, array);
-  t_array = array;
+  t_thread_slot_array = array;
 }
 
+// Runs on every thread that ends with an array; the key's value is already null then.
 void OnThreadExit(void* array) {
-  t_array = nullptr;  // the C library has cleared the key's value before calling
+  t_thread_slot_array = nullptr;  // the C library has cleared the key's value before calling
   RunThreadSlotDestructors(static_cast<ThreadSlotCell*>(array), g_registry);
 }
 
@@ -93,7 +93,7 @@ void ThreadSlotRegistry::CopyEntries(Entry (&entries)[kThreadSlotCount]) {
   memcpy(entries, entries_, sizeof(entries_));
 }
 
-ThreadSlotCell* CurrentThreadSlotArray() { return t_array; }
+ThreadSlotCell* CurrentThreadSlotArray() { return t_thread_slot_array; }
 
 ThreadSlotCell* CreateThreadSlotArray() {
   pthread_key_t key = EnsureKey();
@@ -159,16 +159,6 @@ void ThreadSlot::Free() {
   internal::ThreadSlotRegistry::Get().FreeIndex(index());
   index_.store(-1, std::memory_order_relaxed);
   initialized_.store(0, std::memory_order_release);
-}
-
-void* ThreadSlot::Get() const {
-  int32_t index = index_.load(std::memory_order_relaxed);
-  if (index < 0) return nullptr;
-  // A thread without an array has stored nothing; reading creates none.
-  internal::ThreadSlotCell* array = internal::CurrentThreadSlotArray();
-  if (array == nullptr) return nullptr;
-  const internal::ThreadSlotCell& cell = array[index];
-  return cell.version == version_.load(std::memory_order_relaxed) ? cell.value : nullptr;
 }
 
 void ThreadSlot::Set(void* value) {

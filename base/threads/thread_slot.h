@@ -28,6 +28,20 @@
 
 namespace base {
 
+namespace internal {
+
+// One cell of a thread's array: valid for a slot only while `version` equals the slot's.
+struct ThreadSlotCell {
+  void* value;
+  uint32_t version;
+};
+
+// The calling thread's array, or null while it has none. Written only by the slot machinery
+// (thread_slot.cc); declared here so that Get is a few inline loads.
+extern constinit thread_local ThreadSlotCell* t_thread_slot_array;
+
+}  // namespace internal
+
 class ThreadSlot {
  public:
   using Destructor = void (*)(void* value);
@@ -47,7 +61,15 @@ class ThreadSlot {
 
   // The calling thread's value, or null when it stored none under this allocation (or the slot
   // is not allocated).
-  void* Get() const;
+  void* Get() const {
+    const int32_t index = index_.load(std::memory_order_relaxed);
+    if (index < 0) return nullptr;
+    // A thread without an array has stored nothing; reading creates none.
+    const internal::ThreadSlotCell* array = internal::t_thread_slot_array;
+    if (array == nullptr) return nullptr;
+    const internal::ThreadSlotCell& cell = array[index];
+    return cell.version == version_.load(std::memory_order_relaxed) ? cell.value : nullptr;
+  }
 
   // Stores the calling thread's value. The slot must be allocated.
   void Set(void* value);

@@ -15,6 +15,7 @@
 #include "base/callback/bound_callback.h"
 #include "base/callback/bound_callback_state.h"
 #include "base/callback/callback.h"
+#include "base/callback/state_blocks.h"
 #include "base/check/check.h"
 
 namespace base::internal {
@@ -115,6 +116,10 @@ struct BindState final : BoundCallbackState {
   }
 
   static void Destroy(BoundCallbackState* state) { delete static_cast<BindState*>(state); }
+
+  // Optimization: small states live in per-thread slabs (base/callback/state_blocks.h).
+  static void* operator new(size_t) { return AllocateState<BindState>(); }
+  static void operator delete(void* memory) { FreeState<BindState>(memory); }
 
   Functor functor;
   std::tuple<Bound...> bound;

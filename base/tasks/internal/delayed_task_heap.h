@@ -53,7 +53,7 @@ class TaskSlots {
   }
 
   // Stores the task in a new slot and gives its number.
-  uint32_t Add(QueuedTask task) {
+  uint32_t Add(QueuedTask&& task) {
     const size_t slot = size_;
     if (slot / kChunkTasks == chunks_.size()) chunks_.push_back(new Chunk);
     ++size_;
@@ -62,7 +62,7 @@ class TaskSlots {
   }
 
   // Stores the task in a slot that was taken.
-  void Refill(uint32_t slot, QueuedTask task) {
+  void Refill(uint32_t slot, QueuedTask&& task) {
     new (chunks_[slot / kChunkTasks]->place(slot % kChunkTasks)) QueuedTask(std::move(task));
   }
 
@@ -124,7 +124,8 @@ class DelayedTaskHeap {
     return slots_[heap_.front().slot];
   }
 
-  void Push(QueuedTask task) {
+  // Moves the task into its slot (once: the task is taken by reference to an rvalue).
+  void Push(QueuedTask&& task) {
     uint32_t slot;
     if (free_slots_.empty()) {
       slot = slots_.Add(std::move(task));

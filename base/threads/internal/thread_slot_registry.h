@@ -12,12 +12,6 @@ namespace base::internal {
 
 inline constexpr int kThreadSlotCount = 256;
 
-// One cell of a thread's array: valid for a slot only while `version` equals the slot's.
-struct ThreadSlotCell {
-  void* value;
-  uint32_t version;
-};
-
 using ThreadSlotArray = ThreadSlotCell[kThreadSlotCount];
 
 // Which indexes are taken, with their destructors and versions. The process has one (Get); tests
