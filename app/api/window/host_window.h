@@ -123,7 +123,9 @@ class HostWindow final : private internal::HostWindowPageLink,
   bool IsRevealVetoed() const override { return false; }
   bool WantsUnresponsiveReport() const override { return true; }
   uint32_t GetViewBackgroundColor() const override { return background_color_; }
-  uint64_t GetNativeHandle() const override { return reinterpret_cast<uintptr_t>(handle_); }
+  win::HWND GetNativeView() const override { return handle_; }
+  win::HWND GetNativeWindow() const override { return handle_; }
+  win::HWND GetNativeWindowHandle() const override { return handle_; }
   WindowRect ContentBoundsToWindowBounds(const WindowRect& bounds) const override;
   WindowRect WindowBoundsToContentBounds(const WindowRect& bounds) const override;
 
