@@ -1,0 +1,84 @@
+// The displays of the desktop as the widget layer sees them, in DIP, with observers of hot-plug
+// and metric changes.
+//
+//   runtime_base::DisplayProvider* displays = runtime_base::DisplayProvider::Get();
+//   runtime_base::Display primary = displays->GetPrimaryDisplay();   // work_area: where to centre
+//   displays->AddObserver(&observer);
+//   win::SetDesktopMonitors(monitors);   // the widgets call Refresh on WM_DISPLAYCHANGE
+//
+// A display's DIP bounds and work area are its monitor's pixel rectangles divided by its scale
+// (origin included), rounded outward. Display ids are stable across refreshes for a monitor at the
+// same pixel origin (the id is made from the origin), so a moved monitor counts as removed and
+// added. The provider and its observers belong to the main (UI) thread: call it there only.
+
+#ifndef RUNTIME_BASE_UI_VIEWS_DISPLAY_PROVIDER_H_
+#define RUNTIME_BASE_UI_VIEWS_DISPLAY_PROVIDER_H_
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "runtime_base/ui/views/ui_geometry.h"
+#include "win/window.h"
+
+namespace runtime_base {
+
+struct Display {
+  int64_t id = 0;
+  UiRect bounds;     // DIP
+  UiRect work_area;  // DIP
+  float scale_factor = 1.0f;
+  bool operator==(const Display&) const = default;
+};
+
+// The metric bits of OnDisplayMetricsChanged.
+inline constexpr uint32_t kDisplayMetricBounds = 1;
+inline constexpr uint32_t kDisplayMetricWorkArea = 2;
+inline constexpr uint32_t kDisplayMetricScaleFactor = 4;
+inline constexpr uint32_t kDisplayMetricPrimary = 8;
+
+class DisplayObserver {
+ public:
+  virtual void OnDisplayAdded(const Display&) {}
+  virtual void OnDisplayRemoved(const Display&) {}
+  virtual void OnDisplayMetricsChanged(const Display&, uint32_t /*changed_metrics*/) {}
+
+ protected:
+  virtual ~DisplayObserver() = default;
+};
+
+class DisplayProvider {
+ public:
+  // The one provider of the process (made on first use, never destroyed).
+  static DisplayProvider* Get();
+
+  // The displays in the desktop's order, the primary first.
+  std::vector<Display> GetAllDisplays() const;
+  Display GetPrimaryDisplay() const;
+  // The display containing the DIP point, else the nearest one.
+  Display GetDisplayNearestPoint(UiPoint dip_point) const;
+  // The display of the window's monitor (nearest); the primary one for a null or dead window.
+  Display GetDisplayNearestWindow(win::HWND window) const;
+
+  // Observers are not owned; an observer removes itself before it goes.
+  void AddObserver(DisplayObserver* observer);
+  void RemoveObserver(DisplayObserver* observer);
+
+  // Compares the desktop's monitors with the last seen set and tells observers: removals first,
+  // then additions, then metric changes. The widget of any top-level window calls it on
+  // WM_DISPLAYCHANGE, WM_SETTINGCHANGE and WM_DPICHANGED; tests may call it directly.
+  void Refresh();
+
+ private:
+  DisplayProvider();
+  std::vector<Display> displays_;
+  std::vector<DisplayObserver*> observers_;
+};
+
+// The display of one monitor description (tests, and the provider itself).
+Display MakeDisplayFromPixels(int64_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                              const UiRect& work_area_pixels, float scale);
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_UI_VIEWS_DISPLAY_PROVIDER_H_

@@ -1,0 +1,36 @@
+// The window's handler of key events the page did not consume: presses become keyboard
+// accelerators for the focus manager.
+//
+//   runtime_base::UnhandledKeyboardEventHandler handler;
+//   handler.HandleKeyboardEvent(key_record, widget->GetFocusManager());   // true: one ran
+//
+// One per window; belongs to the window's thread.
+
+#ifndef RUNTIME_BASE_UI_VIEWS_UNHANDLED_KEY_HANDLER_H_
+#define RUNTIME_BASE_UI_VIEWS_UNHANDLED_KEY_HANDLER_H_
+
+#include "runtime_base/ui/input_event_records.h"
+#include "runtime_base/ui/keyboard_accelerator.h"
+
+namespace runtime_base {
+
+class FocusManager;
+
+// The accelerator of a key record: its key code with the record's modifiers (shift 1, control 2,
+// alt 4, meta 8) turned into the accelerator's (2, 4, 8, 16).
+KeyboardAccelerator AcceleratorFromKeyEvent(const KeyEventRecord& event);
+
+class UnhandledKeyboardEventHandler {
+ public:
+  // A key event the page did not consume: a key press (KeyEventRecord kind 7) becomes a
+  // KeyboardAccelerator and goes to the focus manager; a release right after a consumed press is
+  // swallowed. True when an accelerator ran. A null focus manager handles nothing.
+  bool HandleKeyboardEvent(const KeyEventRecord& event, FocusManager* focus_manager);
+
+ private:
+  bool ignore_next_release_ = false;
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_UI_VIEWS_UNHANDLED_KEY_HANDLER_H_

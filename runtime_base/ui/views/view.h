@@ -1,0 +1,118 @@
+// Views: a tree of rectangles inside a widget, with layout, visibility and solid backgrounds,
+// painted into the widget's bitmap.
+//
+//   auto* root = new runtime_base::View;        // a delegate's contents view
+//   root->SetSolidBackground(0xFFFF0000);       // opaque red
+//   auto* child = new runtime_base::View;
+//   root->AddChildView(child);                  // root now owns child
+//   child->SetBoundsRect({10, 10, 50, 50});     // DIP, relative to root
+//   child->SetSolidBackground(0xFF0000FF);
+//   child->SchedulePaint();                     // the widget presents on its next paint
+//
+// Ownership: a parent owns its children unless a child was set_owned_by_client(); the client of
+// such a view deletes it (after removing it, or after the parent went). RemoveChildView never
+// deletes. Bounds are in DIP relative to the parent. Views belong to their widget's thread.
+
+#ifndef RUNTIME_BASE_UI_VIEWS_VIEW_H_
+#define RUNTIME_BASE_UI_VIEWS_VIEW_H_
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "runtime_base/ui/views/ui_geometry.h"
+
+namespace gfx2d {
+class Canvas;
+}
+
+namespace runtime_base {
+
+class FocusManager;
+class Widget;
+
+class View {
+ public:
+  View();
+  // Deletes the children not owned by their client; detaches the rest; leaves the parent.
+  virtual ~View();
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+
+  // Appended (a child of another view is moved here); the view owns it unless
+  // set_owned_by_client(). Adding null, itself or an ancestor does nothing.
+  void AddChildView(View* child);
+  // Never deletes; a view that is not a child is ignored.
+  void RemoveChildView(View* child);
+  const std::vector<View*>& children() const { return children_; }
+  View* parent() const { return parent_; }
+  // Itself or a descendant.
+  bool Contains(const View* view) const;
+  void set_owned_by_client() { owned_by_client_ = true; }
+  bool owned_by_client() const { return owned_by_client_; }
+
+  // Relative to the parent; Layout() runs when the size changed.
+  void SetBoundsRect(const UiRect& bounds);
+  const UiRect& bounds() const { return bounds_; }
+  int32_t width() const { return bounds_.width; }
+  int32_t height() const { return bounds_.height; }
+  // DIP screen coordinates, through the widget's client area bounds; relative to the root when
+  // the view is in no widget.
+  UiRect GetBoundsInScreen() const;
+
+  void SetVisible(bool visible);
+  bool GetVisible() const { return visible_; }
+
+  // Alpha in the top byte (unpremultiplied 0xAARRGGBB); replaces any.
+  void SetSolidBackground(uint32_t argb);
+  void ClearBackground();
+  bool has_background() const { return has_background_; }
+  uint32_t background_color() const { return background_color_; }
+
+  // Default: nothing.
+  virtual void Layout();
+  // The next widget paint lays out first (the whole tree, from the root).
+  void InvalidateLayout();
+  bool needs_layout() const { return needs_layout_; }
+  // Lays out this view when marked, then its children; clears the marks.
+  void LayoutIfNeeded();
+
+  // Defaults: 0 x 0 (0 for the maximum: no limit).
+  virtual UiSize GetPreferredSize() const;
+  virtual UiSize GetMinimumSize() const;
+  virtual UiSize GetMaximumSize() const;
+
+  // Paints the background, then OnPaint, then the visible children, clipped to the bounds, at the
+  // canvas's current translation (the view's origin is the canvas origin). Invisible views paint
+  // nothing.
+  void Paint(gfx2d::Canvas* canvas);
+  // Default: nothing.
+  virtual void OnPaint(gfx2d::Canvas* canvas);
+  // Marks the widget dirty; it presents on the next paint.
+  void SchedulePaint();
+
+  // The root view's widget (the view itself or an ancestor holds it); null outside a widget.
+  virtual Widget* GetWidget();
+  const Widget* GetWidget() const;
+  // The widget's focus manager; null outside a widget.
+  FocusManager* GetFocusManager();
+
+ protected:
+  // The root view of a widget names it.
+  void set_widget(Widget* widget) { widget_ = widget; }
+
+ private:
+  View* parent_ = nullptr;
+  std::vector<View*> children_;
+  bool owned_by_client_ = false;
+  UiRect bounds_;
+  bool visible_ = true;
+  bool has_background_ = false;
+  uint32_t background_color_ = 0;
+  bool needs_layout_ = true;
+  Widget* widget_ = nullptr;
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_UI_VIEWS_VIEW_H_
