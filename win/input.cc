@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "win/client_coordinates.h"
 #include "win/internal/desktop.h"
 #include "win/internal/window_table.h"
 #include "win/monitors.h"
@@ -88,17 +89,6 @@ HWND WindowUnderPoint(POINT point) {
     }
   }
   return nullptr;
-}
-
-// A screen point in the window's client coordinates.
-POINT ToClient(HWND window, POINT point) {
-  RECT bounds;
-  GetWindowRect(window, &bounds);
-  RECT frame = {0, 0, 0, 0};
-  AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongW(window, kGwlStyle)), 0,
-                           static_cast<DWORD>(GetWindowLongW(window, kGwlExStyle)),
-                           GetDpiForWindow(window));
-  return POINT{point.x - (bounds.left - frame.left), point.y - (bounds.top - frame.top)};
 }
 
 WPARAM MouseKeyState() {
@@ -195,7 +185,8 @@ InputOutcome InjectMouse(const InjectedInput& input) {
         (static_cast<WPARAM>(static_cast<std::uint16_t>(input.value)) << 16) | MouseKeyState();
     PostMessageW(window, message, wparam, MakeLparam(input.point.x, input.point.y));
   } else {
-    const POINT client = ToClient(window, input.point);
+    POINT client = input.point;
+    ScreenToClient(window, &client);
     PostMessageW(window, message, MouseKeyState(), MakeLparam(client.x, client.y));
   }
   return InputOutcome::kDelivered;

@@ -6,7 +6,7 @@
 #include "app/host/window_base.h"
 #include "runtime_base/ui/assistive_support_state.h"
 #include "win/assistive_clients.h"
-#include "win/non_client_metrics.h"
+#include "win/client_coordinates.h"
 #include "win/system_metrics.h"
 #include "win/window_state.h"
 #include "win/window_subclass.h"
@@ -82,24 +82,6 @@ win::HHOOK g_forwarding_hook = nullptr;
 
 uint32_t LowWord(uint64_t value) { return static_cast<uint32_t>(value & 0xFFFF); }
 uint32_t HighWord(uint64_t value) { return static_cast<uint32_t>((value >> 16) & 0xFFFF); }
-
-// A screen point in `window`'s client coordinates: the client area's origin is the window's
-// origin plus the frame the desktop draws at the window's style and DPI.
-win::POINT ScreenToClientPoint(win::HWND window, win::POINT point) {
-  win::RECT bounds = {};
-  win::GetWindowRect(window, &bounds);
-  win::RECT frame = {0, 0, 0, 0};
-  win::AdjustWindowRectExForDpi(
-      &frame, static_cast<win::DWORD>(win::GetWindowLongW(window, win::kGwlStyle)), 0,
-      static_cast<win::DWORD>(win::GetWindowLongW(window, win::kGwlExStyle)),
-      win::GetDpiForWindow(window));
-  return {point.x - (bounds.left - frame.left), point.y - (bounds.top - frame.top)};
-}
-
-bool RectContains(const win::RECT& rect, win::POINT point) {
-  return point.x >= rect.left && point.x < rect.right && point.y >= rect.top &&
-         point.y < rect.bottom;
-}
 
 }  // namespace
 
@@ -305,8 +287,8 @@ win::LRESULT HostWindowMessageHandler::ForwardingMouseHookProc(int code, win::WP
       const win::HWND window = handler->forwarding_window_;
       win::RECT client = {};
       if (window == nullptr || !win::GetClientRect(window, &client)) continue;
-      const win::POINT point = ScreenToClientPoint(window, record->pt);
-      if (!RectContains(client, point)) continue;
+      win::POINT point = record->pt;
+      if (!win::ScreenToClient(window, &point) || !win::PtInRect(&client, point)) continue;
       const uint32_t packed = (static_cast<uint32_t>(point.x) & 0xFFFF) |
                               ((static_cast<uint32_t>(point.y) & 0xFFFF) << 16);
       win::PostMessageW(window, win::kWmMouseMove, 0, static_cast<win::LPARAM>(packed));

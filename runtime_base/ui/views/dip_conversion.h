@@ -27,10 +27,11 @@ UiSize ScreenToDipSize(win::HWND window, const UiSize& pixels);
 UiPoint DipToScreenPoint(win::HWND window, UiPoint dip);
 UiPoint ScreenToDipPoint(win::HWND window, UiPoint pixels);
 
-// The same conversions at a given scale (above 0), for callers that know it.
-UiRect ScaleRectOutward(const UiRect& rect, float scale);
-UiSize ScaleSizeRounded(const UiSize& size, float scale);
-UiPoint ScalePointRounded(UiPoint point, float scale);
+// The same conversions at a given scale (above 0), for callers that know it; pixels to DIP pass
+// 1.0 / scale.
+UiRect ScaleRectOutward(const UiRect& rect, double scale);
+UiSize ScaleSizeRounded(const UiSize& size, double scale);
+UiPoint ScalePointRounded(UiPoint point, double scale);
 
 }  // namespace runtime_base
 

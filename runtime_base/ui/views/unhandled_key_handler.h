@@ -24,7 +24,8 @@ class UnhandledKeyboardEventHandler {
  public:
   // A key event the page did not consume: a key press (KeyEventRecord kind 7) becomes a
   // KeyboardAccelerator and goes to the focus manager; a release right after a consumed press is
-  // swallowed. True when an accelerator ran. A null focus manager handles nothing.
+  // swallowed (true, so the caller drops it). True when an accelerator ran. A null focus manager
+  // handles nothing.
   bool HandleKeyboardEvent(const KeyEventRecord& event, FocusManager* focus_manager);
 
  private:

@@ -16,6 +16,7 @@
 #ifndef RUNTIME_BASE_UI_VIEWS_VIEW_H_
 #define RUNTIME_BASE_UI_VIEWS_VIEW_H_
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <vector>
@@ -42,6 +43,8 @@ class View {
   // Appended (a child of another view is moved here); the view owns it unless
   // set_owned_by_client(). Adding null, itself or an ancestor does nothing.
   void AddChildView(View* child);
+  // The same at `index` (clamped to the number of children).
+  void AddChildViewAt(View* child, size_t index);
   // Never deletes; a view that is not a child is ignored.
   void RemoveChildView(View* child);
   const std::vector<View*>& children() const { return children_; }

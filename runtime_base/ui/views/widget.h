@@ -245,11 +245,15 @@ class Widget {
   void RecreateFrameView();
 
  private:
+  friend class NativeWidget;
   class RootView;
   static win::LRESULT WindowProcedure(win::HWND window, win::UINT message, win::WPARAM wparam,
                                       win::LPARAM lparam);
-  win::LRESULT HandleMessage(win::UINT message, win::WPARAM wparam, win::LPARAM lparam);
-  void HandleSizeOrMove(bool size_changed);
+  win::LRESULT HandleMessage(win::HWND window, win::UINT message, win::WPARAM wparam,
+                             win::LPARAM lparam);
+  // Sizes the root view to the client area (unless minimized), tells observers of new bounds and,
+  // when visible, repaints.
+  void SyncClientArea(bool moved);
   void HandleMinMaxInfo(win::LPARAM lparam);
   void HandleSizing(win::WPARAM edge, win::LPARAM lparam);
   bool HandleKeyDown(win::WPARAM key);
@@ -257,8 +261,8 @@ class Widget {
   void NotifyBoundsChanged();
   UiRect ApplyAspectRatio(const UiRect& bounds) const;
   void ShowWithCommand(int command);
-  void PostPaint();
   UiRect PixelsToDip(const win::RECT& rect) const;
+  win::RECT DipToPixels(const UiRect& rect) const;
 
   WidgetDelegate* delegate_ = nullptr;
   std::unique_ptr<NativeWidget> native_widget_;
@@ -274,7 +278,7 @@ class Widget {
   bool closing_ = false;
   bool close_posted_ = false;
   bool paint_posted_ = false;
-  bool presented_once_ = false;
+  bool needs_paint_ = true;
   FrameType frame_type_ = FrameType::kDefault;
   // Full screen: what to go back to.
   bool fullscreen_ = false;
@@ -284,9 +288,6 @@ class Widget {
   // The aspect ratio (0: none) and the size outside it, DIP.
   double aspect_ratio_ = 0;
   UiSize aspect_extra_;
-  // The root view's limits, DIP of the client area (0 maximum: none).
-  UiSize minimum_size_;
-  UiSize maximum_size_;
   // The last bounds told to observers (pixels), so a repeated message tells nothing.
   win::RECT last_bounds_ = {};
   gfx2d::Bitmap bitmap_;

@@ -1,0 +1,134 @@
+#include "app/api/window/menu_bar_view.h"
+
+#include <utility>
+
+#include "app/host/window_base.h"
+#include "base/callback/bind.h"
+#include "runtime_base/ui/key_codes.h"
+#include "runtime_base/ui/menu_runner.h"
+#include "runtime_base/ui/views/dip_conversion.h"
+#include "runtime_base/ui/views/widget.h"
+
+namespace app {
+namespace {
+
+// The label's characters without its access-key marks.
+int32_t VisibleLength(const std::u16string& label) {
+  int32_t length = 0;
+  for (size_t i = 0; i < label.size(); ++i) {
+    if (label[i] == u'&' && i + 1 < label.size()) ++i;  // "&x" shows x, "&&" shows '&'
+    ++length;
+  }
+  return length;
+}
+
+}  // namespace
+
+MenuBarItemButton::MenuBarItemButton(int32_t index, std::u16string label, uint16_t access_key)
+    : index_(index), label_(std::move(label)), access_key_(access_key) {}
+
+runtime_base::UiSize MenuBarItemButton::GetPreferredSize() const {
+  return {MenuBarView::kButtonPadding + MenuBarView::kCharacterWidth * VisibleLength(label_),
+          MenuBarView::kHeight};
+}
+
+MenuBarView::MenuBarView(WindowBase* window) : window_(window) {
+  SetSolidBackground(kBackgroundColor);
+}
+
+MenuBarView::~MenuBarView() = default;
+
+uint16_t MenuBarView::AccessKeyOfLabel(const std::u16string& label) {
+  for (size_t i = 0; i + 1 < label.size(); ++i) {
+    if (label[i] != u'&') continue;
+    const char16_t marked = label[i + 1];
+    if (marked == u'&') {
+      ++i;  // a literal '&'
+      continue;
+    }
+    if (marked >= 0x80) return 0;
+    char character = static_cast<char>(marked);
+    if (character >= 'a' && character <= 'z') character = static_cast<char>(character - 'a' + 'A');
+    bool shifted = false;
+    return runtime_base::KeyCodeFromCharacter(character, &shifted);
+  }
+  return 0;
+}
+
+void MenuBarView::RemoveButtons() {
+  for (MenuBarItemButton* button : buttons_) {
+    RemoveChildView(button);
+    delete button;
+  }
+  buttons_.clear();
+}
+
+void MenuBarView::SetMenu(runtime_base::BaseMenuModel* model) {
+  RemoveButtons();
+  model_ = model != nullptr ? model->GetWeakLink() : base::WeakLink<runtime_base::BaseMenuModel>();
+  if (model == nullptr) return;
+  for (int32_t index = 0; index < model->GetItemCount(); ++index) {
+    const std::u16string label = model->GetLabelAt(index);
+    auto* button = new MenuBarItemButton(index, label, AccessKeyOfLabel(label));
+    button->set_access_key_shown(access_keys_shown_);
+    AddChildView(button);
+    buttons_.push_back(button);
+  }
+  InvalidateLayout();
+  Layout();
+  SchedulePaint();
+}
+
+void MenuBarView::ShowAccessKeys(bool show) {
+  access_keys_shown_ = show;
+  for (MenuBarItemButton* button : buttons_) button->set_access_key_shown(show);
+  SchedulePaint();
+}
+
+int32_t MenuBarView::GetItemIndexForAccessKey(uint16_t key_code) const {
+  if (key_code == 0) return -1;
+  for (const MenuBarItemButton* button : buttons_) {
+    if (button->access_key() == key_code) return button->index();
+  }
+  return -1;
+}
+
+bool MenuBarView::OpenItem(int32_t index) {
+  runtime_base::BaseMenuModel* model = model_.get();
+  if (model == nullptr || index < 0 || index >= static_cast<int32_t>(buttons_.size())) {
+    return false;
+  }
+  runtime_base::BaseMenuModel* submenu = model->GetSubmenuModelAt(index);
+  if (submenu == nullptr) return false;
+  const runtime_base::Widget* widget = GetWidget();
+  win::HWND native = widget != nullptr ? widget->GetNativeWindow() : nullptr;
+  if (native == nullptr && window_ != nullptr) {
+    native = reinterpret_cast<win::HWND>(static_cast<uintptr_t>(window_->GetNativeHandle()));
+  }
+  const runtime_base::UiRect button = runtime_base::DipToScreenRect(
+      native, buttons_[static_cast<size_t>(index)]->GetBoundsInScreen());
+  // The submenu drops down from the button's bottom-left corner.
+  const int32_t bottom = button.y + button.height;
+  const win::RECT anchor = {button.x, bottom, button.x + button.width, bottom};
+  runtime_base::MenuRunner runner(submenu, runtime_base::kMenuRunKeyboardNavigation,
+                                  base::BindRepeating([] {}));
+  runner.RunMenuAt(native, nullptr, anchor, 0, 0);
+  return true;
+}
+
+void MenuBarView::Layout() {
+  int32_t x = 0;
+  for (MenuBarItemButton* button : buttons_) {
+    const int32_t width = button->GetPreferredSize().width;
+    button->SetBoundsRect({x, 0, width, kHeight});
+    x += width;
+  }
+}
+
+runtime_base::UiSize MenuBarView::GetPreferredSize() const {
+  int32_t width = 0;
+  for (const MenuBarItemButton* button : buttons_) width += button->GetPreferredSize().width;
+  return {width, kHeight};
+}
+
+}  // namespace app
