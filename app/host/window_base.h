@@ -193,6 +193,10 @@ class WindowBase : public runtime_base::PageContentsObserver {
   virtual win::HWND GetNativeView() const { return nullptr; }
   virtual win::HWND GetNativeWindow() const { return nullptr; }
   virtual win::HWND GetNativeWindowHandle() const { return nullptr; }
+  // The same handle as a number (0 for none), the form scripts and records carry.
+  uint64_t GetNativeHandle() const {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(GetNativeWindowHandle()));
+  }
   // Taskbar progress (`mode` 0 to 4) and overlay icon (null removes it).
   virtual void SetProgress(double progress, int32_t mode) {}
   virtual void SetOverlayImage(const AppImage* image, const std::string& description) {}

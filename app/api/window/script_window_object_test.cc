@@ -426,10 +426,18 @@ TEST_F(ScriptWindowObjectTest, AfterCloseEveryMemberThrowsAndNoCallReachesTheNat
   ScriptWindowObject* window = MakeWindow("w", "{}");
   ASSERT_NE(window, nullptr);
   HostWindow* host = window->host_window();
+  // What would reach the native window: close requests and their refusals.
+  struct Reached final : WindowObserver, WindowListObserver {
+    void OnCloseRequested(bool* prevent) override { ++calls; }
+    void OnWindowCloseCancelled(WindowBase* window) override { ++calls; }
+    int calls = 0;
+  } reached;
+  host->AddObserver(&reached);
+  WindowList::Observers().Add(&reached);
   Text("var requests = 0; w.onclose = () => { requests++; };");
   host->CloseWithoutAsking();
   EXPECT_EQ(Text("log.slice(-2).join()"), "?:page-closing,w:closed");
-  const size_t recorded = host->calls().size();
+  const int recorded = reached.calls;
 
   // Before and after the object's own deletion ran.
   for (int round = 0; round < 2; ++round) {
@@ -444,18 +452,21 @@ TEST_F(ScriptWindowObjectTest, AfterCloseEveryMemberThrowsAndNoCallReachesTheNat
     }
     EXPECT_EQ(Text("requests"), "0");
     if (round == 0) {
-      EXPECT_EQ(host->calls().size(), recorded);
+      EXPECT_EQ(reached.calls, recorded);
+      host->RemoveObserver(&reached);
       RunPosted(3);
     }
   }
+  WindowList::Observers().Remove(&reached);
+  EXPECT_EQ(reached.calls, recorded);
   // Instances the class makes by itself have no native object either.
   EXPECT_EQ(Text("new TopLevelWindow().getId()"),
             std::string("threw Error: ") + std::string(kNativeObjectGoneMessage));
 }
 
 TEST_F(ScriptWindowObjectTest, ADesktopDumpShowsTheWindowWithItsPagesBitmap) {
-  ScriptWindowObject* window =
-      MakeWindow("w", "{title: 'Dumped', width: 320, height: 240, backgroundShade: '#336699'}");
+  ScriptWindowObject* window = MakeWindow(
+      "w", "{title: 'Dumped', initialWidth: 320, initialHeight: 240, backgroundShade: '#336699'}");
   ASSERT_NE(window, nullptr);
   RunPosted(2);
   EXPECT_NE(Text("log.join()").find("w:show"), std::string::npos);
