@@ -144,7 +144,9 @@ bool HostWindowRootView::ShouldDescendIntoChildForEventHandling(win::HWND child,
   if (!window_->resizable_) return true;
   runtime_base::NonClientView* non_client = window_->widget_->non_client_view();
   if (non_client == nullptr || non_client->frame_view() == nullptr) return true;
-  return non_client->frame_view()->NonClientHitTest(location) == 0;
+  // Nothing of the frame: nowhere (0) or the client area (1); a border or caption keeps it.
+  const int32_t hit = non_client->frame_view()->NonClientHitTest(location);
+  return hit == 0 || hit == 1;
 }
 
 void HostWindowRootView::OnWidgetMove() { window_->NotifyMove(); }

@@ -674,6 +674,33 @@ TEST_F(HostWindowTest, AnAttachedContainerFollowsTheWindowByItsMask) {
   }
 }
 
+// Whether a click at a point goes to the child window under it: not in the drag region of a
+// frameless window, not on its resize border; always for framed and fixed-size windows.
+TEST_F(HostWindowTest, ClicksInTheDragRegionOrOnTheBorderStayWithTheWindow) {
+  struct Case {
+    const char* options;
+    runtime_base::UiPoint point;
+    bool descends;
+  };
+  const Case kCases[] = {
+      {"{decor: false}", {50, 15}, false},  // in the drag region
+      {"{decor: false}", {50, 200}, true},  // in the client area
+      {"{decor: false}", {2, 200}, false},  // on the left resize border
+      {"{decor: false, canResize: false}", {2, 200}, true},
+      {"{decor: false, canResize: false}", {50, 15}, false},
+      {"{}", {2, 200}, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.options << " " << c.point.x << "," << c.point.y);
+    std::unique_ptr<HostWindow> window = Make(c.options);
+    window->SetBounds({0, 0, 400, 300}, false);
+    window->SetDraggableRegions({{true, {0, 0, 400, 30}}, {false, {300, 0, 100, 30}}});
+    EXPECT_EQ(window->widget()->widget_delegate()->ShouldDescendIntoChildForEventHandling(nullptr,
+                                                                                          c.point),
+              c.descends);
+  }
+}
+
 TEST_F(HostWindowTest, FocusAndBlurArriveInALaterTask) {
   std::unique_ptr<HostWindow> first = Make("{}");
   RunUntilIdle();
