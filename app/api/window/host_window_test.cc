@@ -207,6 +207,12 @@ TEST_F(HostWindowTest, TheInitialSizeIsClampedAndCentredOnTheWorkArea) {
   EXPECT_EQ(content_sized->GetContentSize(), (WindowSize{320, 200}));
   EXPECT_GT(content_sized->GetBounds().width, 320);
   EXPECT_EQ(Make("{show: false, startFullScreen: true}")->last_window_state(), 5);
+
+  // Windows allowed past the screens start with the widest content limits.
+  EXPECT_EQ(Make("{show: false, decor: false, allowSizeBeyondScreens: true}")
+                ->GetContentSizeConstraints(),
+            (WindowSizeConstraints{0, 0, 0x0CCCCCCC, 0x0CCCCCCC}));
+  EXPECT_EQ(Make("{show: false}")->GetContentSizeConstraints(), WindowSizeConstraints());
 }
 
 TEST_F(HostWindowTest, TheOptionsChooseTheStyles) {
@@ -672,6 +678,20 @@ TEST_F(HostWindowTest, AnAttachedContainerFollowsTheWindowByItsMask) {
     window->SetAttachedView(nullptr);
     EXPECT_EQ(container.view()->parent(), nullptr);
   }
+
+  // The container's view takes its own background, and a replaced container leaves the content.
+  std::unique_ptr<HostWindow> window = Make("{}");
+  ContainerViewHost first(nullptr);
+  ContainerViewHost second(nullptr);
+  first.SetViewBackgroundColor(0x8000FF00);
+  EXPECT_TRUE(first.view()->has_background());
+  EXPECT_EQ(first.view()->background_color(), 0x8000FF00u);
+  window->SetAttachedView(&first);
+  window->SetAttachedView(&second);
+  EXPECT_EQ(first.view()->parent(), nullptr);
+  EXPECT_EQ(second.view()->parent(), window->content_view());
+  EXPECT_EQ(window->attached_view(), &second);
+  window->SetAttachedView(nullptr);
 }
 
 // Whether a click at a point goes to the child window under it: not in the drag region of a
