@@ -97,6 +97,7 @@ Display DisplayProvider::GetDisplayNearestWindow(win::HWND window) const {
 }
 
 void DisplayProvider::AddObserver(DisplayObserver* observer) {
+  std::lock_guard<std::mutex> hold(lock_);
   if (observer == nullptr ||
       std::find(observers_.begin(), observers_.end(), observer) != observers_.end()) {
     return;
@@ -105,40 +106,49 @@ void DisplayProvider::AddObserver(DisplayObserver* observer) {
 }
 
 void DisplayProvider::RemoveObserver(DisplayObserver* observer) {
+  std::lock_guard<std::mutex> hold(lock_);
   std::erase(observers_, observer);
 }
 
+bool DisplayProvider::IsObserving(DisplayObserver* observer) const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return std::find(observers_.begin(), observers_.end(), observer) != observers_.end();
+}
+
 void DisplayProvider::Refresh() {
-  std::vector<Display> old_displays = std::move(displays_);
-  displays_ = ReadDisplays();
+  std::vector<Display> old_displays, new_displays = ReadDisplays();
+  std::vector<DisplayObserver*> observers;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    old_displays = std::move(displays_);
+    displays_ = new_displays;
+    observers = observers_;
+  }
   const int64_t old_primary = old_displays.empty() ? 0 : old_displays.front().id;
-  const int64_t new_primary = displays_.empty() ? 0 : displays_.front().id;
+  const int64_t new_primary = new_displays.empty() ? 0 : new_displays.front().id;
   auto find = [](const std::vector<Display>& list, int64_t id) -> const Display* {
     for (const Display& display : list) {
       if (display.id == id) return &display;
     }
     return nullptr;
   };
-  // Observers may remove themselves while told: each notice walks a copy.
-  auto tell = [this](auto&& notice) {
-    const std::vector<DisplayObserver*> observers = observers_;
+  // Observers may leave while told: each is checked before its notice.
+  auto tell = [this, &observers](auto&& notice) {
     for (DisplayObserver* observer : observers) {
-      if (std::find(observers_.begin(), observers_.end(), observer) != observers_.end()) {
-        notice(observer);
-      }
+      if (IsObserving(observer)) notice(observer);
     }
   };
   for (const Display& old_display : old_displays) {
-    if (find(displays_, old_display.id) == nullptr) {
+    if (find(new_displays, old_display.id) == nullptr) {
       tell([&](DisplayObserver* observer) { observer->OnDisplayRemoved(old_display); });
     }
   }
-  for (const Display& display : displays_) {
+  for (const Display& display : new_displays) {
     if (find(old_displays, display.id) == nullptr) {
       tell([&](DisplayObserver* observer) { observer->OnDisplayAdded(display); });
     }
   }
-  for (const Display& display : displays_) {
+  for (const Display& display : new_displays) {
     const Display* old_display = find(old_displays, display.id);
     if (old_display == nullptr) continue;
     uint32_t changed = 0;

@@ -7,15 +7,19 @@
 //   win::SetDesktopMonitors(monitors);   // the widgets call Refresh on WM_DISPLAYCHANGE
 //
 // A display's DIP bounds and work area are its monitor's pixel rectangles divided by its scale
-// (origin included), rounded outward. Display ids are stable across refreshes for a monitor at the
+// (origin included), rounded outward: the same scaling as the conversions of dip_conversion.h, so
+// DIP rectangles of displays at different scales may overlap, and a point in several belongs to
+// the first. Display ids are stable across refreshes for a monitor at the
 // same pixel origin (the id is made from the origin), so a moved monitor counts as removed and
-// added. The provider and its observers belong to the main (UI) thread: call it there only.
+// added. Any thread may call (one lock guards the last seen set and the observers); observers are
+// told on the thread that refreshes, outside the lock, so they may call the provider.
 
 #ifndef RUNTIME_BASE_UI_VIEWS_DISPLAY_PROVIDER_H_
 #define RUNTIME_BASE_UI_VIEWS_DISPLAY_PROVIDER_H_
 
 #include <stdint.h>
 
+#include <mutex>
 #include <vector>
 
 #include "runtime_base/ui/views/ui_geometry.h"
@@ -71,6 +75,8 @@ class DisplayProvider {
 
  private:
   DisplayProvider();
+  bool IsObserving(DisplayObserver* observer) const;
+  mutable std::mutex lock_;
   std::vector<Display> displays_;
   std::vector<DisplayObserver*> observers_;
 };

@@ -36,7 +36,11 @@ int32_t HitTestComponent(UiPoint point, int32_t width, int32_t height, int32_t t
   return can_resize ? component : kHitNowhere;
 }
 
+// The client view beside a frame view: its non-client view's, else its widget's.
 ClientView* ClientViewOf(const View* view) {
+  if (auto* non_client = dynamic_cast<NonClientView*>(view->parent()); non_client != nullptr) {
+    return non_client->client_view();
+  }
   const Widget* widget = view->GetWidget();
   return widget == nullptr ? nullptr : const_cast<Widget*>(widget)->client_view();
 }

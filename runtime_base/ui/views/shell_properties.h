@@ -5,8 +5,10 @@
 //   runtime_base::GetWindowAppId(hwnd);   // u"Example.App"
 //
 // The desktop has no shell to act on them: the values are kept per window in this layer while the
-// window lives (a dead window's are dropped on the next call) and readable here. An empty app id
-// removes it. Any thread (one lock).
+// window lives (a dead window's are dropped on the next call), readable here and recorded in the
+// desktop dump's "shellProperties" section (registered with the first value set): a list of
+// {"appId", "relaunchCommand", "relaunchDisplayName", "relaunchIcon", "window": handle}. An
+// empty app id is stored as empty. Any thread (one lock).
 
 #ifndef RUNTIME_BASE_UI_VIEWS_SHELL_PROPERTIES_H_
 #define RUNTIME_BASE_UI_VIEWS_SHELL_PROPERTIES_H_

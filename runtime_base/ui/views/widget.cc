@@ -65,6 +65,22 @@ bool KnownTopmostLevel(const std::string& level) {
 
 bool KeyDown(int key) { return (win::GetKeyState(key) & 0x8000) != 0; }
 
+// Whether the view, or a descendant filling the same area through views that all fill it, paints
+// an opaque background over the whole `size` (children at the origin only).
+bool CoveredOpaquely(const View* view, UiSize size) {
+  if (!view->GetVisible() || view->bounds().width < size.width ||
+      view->bounds().height < size.height) {
+    return false;
+  }
+  if (view->has_background() && (view->background_color() >> 24) == 0xFF) return true;
+  for (const View* child : view->children()) {
+    if (child->bounds().x == 0 && child->bounds().y == 0 && CoveredOpaquely(child, size)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 // The root of a widget's views: names the widget and holds the non-client view, which fills it.
@@ -127,6 +143,8 @@ bool NativeWidget::IsVisible() const { return widget_ != nullptr && widget_->IsV
 void NativeWidget::FrameTypeChanged() {
   if (widget_ != nullptr) widget_->RecreateFrameView();
 }
+
+void NativeWidget::OnActivationChanged(int32_t, win::HWND, win::HWND) {}
 
 win::HWND NativeWidget::hwnd() const {
   return widget_ == nullptr ? nullptr : widget_->GetNativeView();
@@ -242,7 +260,9 @@ void Widget::Show() {
 }
 
 void Widget::ShowInactive() {
-  ShowWithCommand(IsMinimized() ? win::kSwShowMinNoActive : win::kSwShowNoActivate);
+  ShowWithCommand(IsMinimized()   ? win::kSwShowMinNoActive
+                  : IsMaximized() ? win::kSwShowNa
+                                  : win::kSwShowNoActivate);
 }
 
 void Widget::Hide() {
@@ -443,7 +463,12 @@ void Widget::PaintNow() {
       return;
     }
   }
-  bitmap_.EraseColor(translucent_ ? 0u : win::kClientBackgroundColor);
+  // Optimization: when a view filling the root has an opaque background, it covers every pixel
+  // (the root's DIP bounds are the client area rounded outward), so clearing first would only be
+  // painted over.
+  if (!CoveredOpaquely(root_view_.get(), root_view_->bounds().size())) {
+    bitmap_.EraseColor(translucent_ ? 0u : win::kClientBackgroundColor);
+  }
   {
     gfx2d::RasterCanvas canvas(&bitmap_);
     const float scale = ScaleFactorForWindow(hwnd_);
@@ -567,6 +592,12 @@ win::LRESULT Widget::HandleMessage(win::HWND window, win::UINT message, win::WPA
           observer->OnWidgetActivationChanged(this, active);
         }
       }
+      // The other window of the change is in lparam.
+      auto* other = reinterpret_cast<win::HWND>(lparam);
+      if (native_widget_ != nullptr) {
+        native_widget_->OnActivationChanged(static_cast<int32_t>(wparam & 0xFFFF),
+                                            active ? window : other, active ? other : window);
+      }
       return 0;
     }
     case win::kWmClose:
@@ -601,7 +632,6 @@ win::LRESULT Widget::HandleMessage(win::HWND window, win::UINT message, win::WPA
       // scale.
       needs_paint_ = true;
       SyncClientArea(false);
-      PaintNow();
       return 0;
     }
     case kWmSizing:

@@ -129,6 +129,10 @@ class NativeWidget {
   bool IsVisible() const;
   // Re-creates the non-client frame view (after the frame type changed).
   virtual void FrameTypeChanged();
+  // An activation change of the widget's window (WM_ACTIVATE, after the observers heard it):
+  // `reason` is the message's kWa* code (0 inactive, 1 active, 2 by a click), `gained` the window
+  // taking activation and `lost` the one giving it up (either may be null). Default: nothing.
+  virtual void OnActivationChanged(int32_t reason, win::HWND gained, win::HWND lost);
   win::HWND hwnd() const;
   Widget* widget() const { return widget_; }
 
@@ -145,7 +149,7 @@ struct WidgetInitParams {
   UiRect bounds;                       // DIP, window bounds
   bool remove_standard_frame = false;  // frameless: a popup-style window
   bool translucent = false;            // layered, transparent background
-  bool shadow = true;
+  bool shadow = true;                  // the desktop draws no shadows: kept, not acted on
   bool activatable = true;
   win::HWND parent = nullptr;                            // owner window
   std::unique_ptr<NativeWidget> native_widget;           // null: a plain one

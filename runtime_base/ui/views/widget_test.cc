@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "runtime_base/ui/desktop_dump.h"
 #include "runtime_base/ui/views/dip_conversion.h"
 #include "runtime_base/ui/views/non_client_view.h"
 #include "runtime_base/ui/views/test/widget_test_support.h"
 #include "win/input.h"
 #include "win/monitors.h"
 #include "win/non_client_metrics.h"
+#include "win/png_file.h"
 #include "win/window_attributes.h"
 #include "win/window_state.h"
 #include "win/window_surface.h"
@@ -171,6 +176,41 @@ TEST_F(WidgetTest, ShowWithWindowStateShowsInThatState) {
   }
 }
 
+// Records the activation notices of its widget's window.
+class RecordingNativeWidget : public NativeWidget {
+ public:
+  struct Notice {
+    int32_t reason;
+    win::HWND gained, lost;
+    bool operator==(const Notice&) const = default;
+  };
+  void OnActivationChanged(int32_t reason, win::HWND gained, win::HWND lost) override {
+    notices.push_back({reason, gained, lost});
+  }
+  std::vector<Notice> notices;
+};
+
+TEST_F(WidgetTest, TheNativeWidgetHearsWhichWindowGainedAndWhichLost) {
+  TestDelegate first_delegate, second_delegate;
+  auto first = std::make_unique<Widget>();
+  first_delegate.widget = first.get();
+  auto recording = std::make_unique<RecordingNativeWidget>();
+  RecordingNativeWidget* native = recording.get();
+  WidgetInitParams params;
+  params.delegate = &first_delegate;
+  params.bounds = {0, 0, 200, 200};
+  params.native_widget = std::move(recording);
+  first->Init(std::move(params));
+  EXPECT_EQ(first->native_widget(), native);
+  EXPECT_EQ(native->hwnd(), first->GetNativeView());
+  auto second = MakeWidget(&second_delegate, {300, 0, 200, 200});
+  first->Show();
+  second->Show();
+  win::HWND a = first->GetNativeView(), b = second->GetNativeView();
+  using Notice = RecordingNativeWidget::Notice;
+  EXPECT_EQ(native->notices, (std::vector<Notice>{{1, a, nullptr}, {0, b, a}}));
+}
+
 TEST_F(WidgetTest, ActivationMovesBetweenWidgetsAndObserversHearIt) {
   TestDelegate first_delegate, second_delegate;
   auto first = MakeWidget(&first_delegate, {0, 0, 200, 200});
@@ -192,6 +232,13 @@ TEST_F(WidgetTest, ActivationMovesBetweenWidgetsAndObserversHearIt) {
   auto third = MakeWidget(&third_delegate, {600, 0, 200, 200});
   third->ShowInactive();
   EXPECT_TRUE(third->IsVisible());
+  EXPECT_TRUE(second->IsActive());
+  // ... and keeps a maximized state.
+  third->Maximize();
+  second->Activate();
+  third->Hide();
+  third->ShowInactive();
+  EXPECT_TRUE(third->IsMaximized());
   EXPECT_TRUE(second->IsActive());
   first->RemoveObserver(&first_observer);
   second->RemoveObserver(&second_observer);
@@ -553,6 +600,39 @@ TEST_F(WidgetTest, ARedRootWithABlueChildPaintsThosePixelsAtEachScale) {
   }
 }
 
+TEST_F(WidgetTest, TheDesktopsPngDumpShowsThePaintedViews) {
+  ASSERT_TRUE(win::SetDesktopMonitors(test::OneMonitor(1.5)));
+  DisplayProvider::Get()->Refresh();
+  TestDelegate delegate;
+  auto* contents = new View;
+  contents->SetSolidBackground(0xFFFF0000);
+  auto* child = new View;
+  child->SetSolidBackground(0xFF0000FF);
+  child->SetBoundsRect({20, 20, 40, 40});
+  contents->AddChildView(child);
+  delegate.contents = contents;
+  auto widget = MakeWidget(&delegate, {10, 10, 200, 160});
+  widget->Show();
+
+  const std::string folder = testing::TempDir() + "kiln-widget-dump-" + std::to_string(getpid());
+  std::filesystem::remove_all(folder);
+  std::string error;
+  ASSERT_TRUE(WriteDesktopDump(folder, {}, &error)) << error;
+  win::SurfaceImage image;
+  // The only visible window is the top one; its image has the desktop's frame around the client.
+  ASSERT_TRUE(win::ReadPngFile(folder + "/window-1.png", &image, &error)) << error;
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(image.width, 300);
+  ASSERT_EQ(image.height, 240);
+  const UiRect frame = widget->non_client_view()->GetWindowBoundsForClientBounds({0, 0, 0, 0});
+  const int left = -frame.x, top = -frame.y;
+  EXPECT_EQ(image.At(left + 1, top + 1), 0xFFFF0000u);
+  EXPECT_EQ(image.At(left + 30, top + 30), 0xFF0000FFu);  // DIP 20 is pixel 30
+  EXPECT_EQ(image.At(left + 89, top + 89), 0xFF0000FFu);
+  EXPECT_EQ(image.At(left + 90, top + 90), 0xFFFF0000u);
+  EXPECT_EQ(image.At(0, 0), win::kFrameColor);
+}
+
 TEST_F(WidgetTest, AScaleChangeRepaintsAtTheNewScale) {
   TestDelegate delegate;
   auto* contents = new View;
@@ -573,6 +653,23 @@ TEST_F(WidgetTest, AScaleChangeRepaintsAtTheNewScale) {
   EXPECT_EQ(image.At(199, 199), 0xFF0000FFu);
   EXPECT_EQ(image.At(200, 200), 0xFFFF0000u);
   EXPECT_EQ(widget->GetRootView()->bounds().size(), (UiSize{image.width / 2, image.height / 2}));
+}
+
+TEST_F(WidgetTest, AHalfTransparentBackgroundBlendsOverTheClientColourNotTheLastFrame) {
+  TestDelegate delegate;
+  auto* contents = new View;
+  contents->SetSolidBackground(0xFF0000FF);
+  delegate.contents = contents;
+  auto widget = MakeWidget(&delegate, {0, 0, 100, 100}, /*frameless=*/true);
+  widget->Show();
+  EXPECT_EQ(ClientImage(widget->GetNativeView()).At(50, 50), 0xFF0000FFu);
+  contents->SetSolidBackground(0x80FF0000);
+  widget->PaintNow();
+  const uint32_t pixel = ClientImage(widget->GetNativeView()).At(50, 50);
+  EXPECT_EQ(pixel >> 24, 0xFFu);
+  EXPECT_EQ((pixel >> 16) & 0xFF, 0xFFu);
+  EXPECT_NEAR(static_cast<int>(pixel & 0xFF), 0x7F, 2);  // white underneath, not the blue
+  EXPECT_NEAR(static_cast<int>((pixel >> 8) & 0xFF), 0x7F, 2);
 }
 
 TEST_F(WidgetTest, ATranslucentWidgetLeavesUnpaintedPixelsTransparent) {
