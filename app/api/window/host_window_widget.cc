@@ -1,6 +1,7 @@
 #include "app/api/window/host_window_widget.h"
 
 #include "app/api/window/host_window_message_handler.h"
+#include "app/api/window/suggestion_popup.h"
 
 namespace app {
 
@@ -9,6 +10,12 @@ HostWindowWidget::~HostWindowWidget() = default;
 
 void HostWindowWidget::FrameTypeChanged() {
   if (HasNativeWindow()) runtime_base::NativeWidget::FrameTypeChanged();
+}
+
+void HostWindowWidget::OnActivationChanged(int32_t reason, win::HWND gained, win::HWND lost) {
+  runtime_base::NativeWidget::OnActivationChanged(reason, gained, lost);
+  if (lost == nullptr) return;
+  if (SuggestionPopup* popup = SuggestionPopup::ForNativeView(lost)) popup->Cancel();
 }
 
 HostWindowNativeHost::HostWindowNativeHost(HostWindowMessageHandler* handler) : handler_(handler) {}

@@ -7,7 +7,9 @@
 //
 // HostWindowWidget re-creates the frame view on a frame-type change only while the widget still
 // has its native window: a change that arrives while the window is being torn down (or before it
-// exists) would build a frame for nothing. It has no state of its own.
+// exists) would build a frame for nothing. When activation passes away from a window, the
+// suggestion popup serving that window (SuggestionPopup::ForNativeView) is cancelled: a list of
+// suggestions never stays open over a window the user left. It has no state of its own.
 //
 // HostWindowNativeHost hands every message of the window to the host window's message handler
 // before the widget sees it; a message the handler answers (a thumbnail toolbar button's command)
@@ -18,6 +20,8 @@
 
 #ifndef APP_API_WINDOW_HOST_WINDOW_WIDGET_H_
 #define APP_API_WINDOW_HOST_WINDOW_WIDGET_H_
+
+#include <stdint.h>
 
 #include "runtime_base/ui/views/widget.h"
 #include "win/message_queue.h"
@@ -36,6 +40,8 @@ class HostWindowWidget final : public runtime_base::NativeWidget {
 
   // Passed on only while HasNativeWindow().
   void FrameTypeChanged() override;
+  // After the base handling: cancels the suggestion popup of `lost`, if it has one.
+  void OnActivationChanged(int32_t reason, win::HWND gained, win::HWND lost) override;
 };
 
 class HostWindowNativeHost final : public runtime_base::NativeWindowHost {

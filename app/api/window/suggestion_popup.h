@@ -12,8 +12,10 @@
 //   popup.calls();         // {"Show frame flag=false widget bounds=10,40,200,24", "SetItems 2",
 //                          //  "Layout 20", "Hide"}
 //
-// The native view, the frame host and the widget are borrowed and only remembered (never
-// called). Main thread only.
+// One popup serves a native view at a time: the newest popup made for a view is the one
+// ForNativeView finds (until it is destroyed), so a window that lost activation can cancel the
+// popup over it (Cancel: hidden, no event reaches the page). The native view, the frame host and
+// the widget are borrowed and only remembered (never called). Main thread only.
 
 #ifndef APP_API_WINDOW_SUGGESTION_POPUP_H_
 #define APP_API_WINDOW_SUGGESTION_POPUP_H_
@@ -34,9 +36,13 @@ namespace app {
 
 class SuggestionPopup {
  public:
-  explicit SuggestionPopup(win::HWND native_view) : native_view_(native_view) {}
+  explicit SuggestionPopup(win::HWND native_view);
   SuggestionPopup(const SuggestionPopup&) = delete;
   SuggestionPopup& operator=(const SuggestionPopup&) = delete;
+  ~SuggestionPopup();
+
+  // The popup made last for `native_view` that still exists; null for none (and for null).
+  static SuggestionPopup* ForNativeView(win::HWND native_view);
 
   // Shows the popup for the field at `element_bounds` (the page's coordinates) of the frame
   // `frame_host` (may be null) over `widget` (may be null).
@@ -48,6 +54,8 @@ class SuggestionPopup {
   // Places the popup `vertical_adjustment` pixels higher than the field's bottom edge.
   void Layout(int32_t vertical_adjustment);
   void Hide();
+  // Closes a shown popup without telling the page (recorded as "Cancel"); nothing when hidden.
+  void Cancel();
 
   win::HWND native_view() const { return native_view_; }
   bool visible() const { return visible_; }

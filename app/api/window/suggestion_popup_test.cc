@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,31 @@ TEST(WindowSuggestionPopupTest, KeepsAndRecordsWhatItIsAsked) {
                                "Show no-frame flag=false no-widget bounds=0,0,0,0", "Layout 0"}));
   EXPECT_TRUE(popup.visible());
   EXPECT_EQ(popup.values(), std::vector<std::u16string>{u"only"});
+}
+
+TEST(WindowSuggestionPopupTest, TheNewestPopupOfAViewServesIt) {
+  const auto view = reinterpret_cast<win::HWND>(uintptr_t{0x80});
+  EXPECT_EQ(SuggestionPopup::ForNativeView(view), nullptr);
+  EXPECT_EQ(SuggestionPopup::ForNativeView(nullptr), nullptr);
+  auto first = std::make_unique<SuggestionPopup>(view);
+  EXPECT_EQ(SuggestionPopup::ForNativeView(view), first.get());
+  // A replacement made before the old one goes keeps its place when the old one is deleted.
+  auto second = std::make_unique<SuggestionPopup>(view);
+  first.reset();
+  EXPECT_EQ(SuggestionPopup::ForNativeView(view), second.get());
+  SuggestionPopup without_view(nullptr);
+  EXPECT_EQ(SuggestionPopup::ForNativeView(nullptr), nullptr);
+
+  // Cancelling closes a shown popup once, recorded apart from Hide.
+  second->Cancel();
+  second->Show(nullptr, false, nullptr, {1, 2, 3, 4});
+  second->Cancel();
+  second->Cancel();
+  EXPECT_FALSE(second->visible());
+  EXPECT_EQ(second->calls(), (std::vector<std::string>{
+                                 "Show no-frame flag=false no-widget bounds=1,2,3,4", "Cancel"}));
+  second.reset();
+  EXPECT_EQ(SuggestionPopup::ForNativeView(view), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,170 @@
+// The menu bar: one button per top-level item with its access key, laid out left to right in the
+// bar, access-key marks kept as state, and an item's submenu opened through the menu runner.
+
+#include "app/api/window/menu_bar_view.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime_base/ui/menu_runner.h"
+#include "runtime_base/ui/test/recording_menu_delegate.h"
+#include "runtime_base/ui/views/test/widget_test_support.h"
+#include "runtime_base/ui/views/widget.h"
+#include "win/monitors.h"
+
+namespace app {
+namespace {
+
+using runtime_base::BaseMenuModel;
+
+TEST(MenuBarViewTest, AccessKeysOfLabels) {
+  struct Case {
+    std::u16string label;
+    uint16_t key;
+  };
+  const Case kCases[] = {
+      {u"&File", 'F'},         {u"&edit", 'E'},   {u"He&lp", 'L'}, {u"Help", 0},
+      {u"Save && &Quit", 'Q'}, {u"&&Literal", 0}, {u"Tools&", 0},  {u"&1 Recent", '1'},
+      {u"&\u00e9t\u00e9", 0},  {u"", 0},
+  };
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(std::string(test.label.begin(), test.label.end()));
+    EXPECT_EQ(MenuBarView::AccessKeyOfLabel(test.label), test.key);
+  }
+}
+
+class MenuBarViewItemsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    runtime_base::ResetMenuPopups();
+    ASSERT_TRUE(file_.InsertItemAt(0, 11, u"Open"));
+    ASSERT_TRUE(file_.InsertItemAt(1, 12, u"Quit"));
+    ASSERT_TRUE(edit_.InsertItemAt(0, 21, u"Copy"));
+    ASSERT_TRUE(model_.InsertSubmenuAt(0, 1, u"&File", &file_));
+    ASSERT_TRUE(model_.InsertSubmenuAt(1, 2, u"&Edit", &edit_));
+    ASSERT_TRUE(model_.InsertItemAt(2, 3, u"Help"));
+  }
+  void TearDown() override { runtime_base::ResetMenuPopups(); }
+
+  runtime_base::test::RecordingMenuDelegate delegate_;
+  BaseMenuModel file_{&delegate_};
+  BaseMenuModel edit_{&delegate_};
+  BaseMenuModel model_{&delegate_};
+};
+
+TEST_F(MenuBarViewItemsTest, ButtonsKeysAndMarks) {
+  MenuBarView bar(nullptr);
+  bar.ShowAccessKeys(true);
+  bar.SetMenu(&model_);
+  ASSERT_EQ(bar.buttons().size(), 3u);
+  EXPECT_EQ(bar.children().size(), 3u);
+  EXPECT_EQ(bar.GetPreferredSize(), (runtime_base::UiSize{40 + 40 + 40, MenuBarView::kHeight}));
+  bar.SetBoundsRect({0, 0, 800, MenuBarView::kHeight});
+  bar.Layout();
+  const runtime_base::UiRect kBounds[] = {{0, 0, 40, 20}, {40, 0, 40, 20}, {80, 0, 40, 20}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(bar.buttons()[i]->bounds(), kBounds[i]) << i;
+    EXPECT_TRUE(bar.buttons()[i]->access_key_shown()) << i;
+  }
+
+  EXPECT_EQ(bar.GetItemIndexForAccessKey('F'), 0);
+  EXPECT_EQ(bar.GetItemIndexForAccessKey('E'), 1);
+  EXPECT_EQ(bar.GetItemIndexForAccessKey('H'), -1);  // "Help" has no access key
+  EXPECT_EQ(bar.GetItemIndexForAccessKey(0), -1);
+
+  bar.ShowAccessKeys(false);
+  EXPECT_FALSE(bar.access_keys_shown());
+  EXPECT_FALSE(bar.buttons()[1]->access_key_shown());
+
+  // A new menu replaces the buttons; null leaves none.
+  BaseMenuModel other(&delegate_);
+  ASSERT_TRUE(other.InsertSubmenuAt(0, 5, u"&View", &edit_));
+  bar.SetMenu(&other);
+  ASSERT_EQ(bar.buttons().size(), 1u);
+  EXPECT_EQ(bar.children().size(), 1u);
+  EXPECT_EQ(bar.GetItemIndexForAccessKey('F'), -1);
+  EXPECT_EQ(bar.GetItemIndexForAccessKey('V'), 0);
+  bar.SetMenu(nullptr);
+  EXPECT_TRUE(bar.buttons().empty());
+  EXPECT_TRUE(bar.children().empty());
+  EXPECT_FALSE(bar.OpenItem(0));
+}
+
+TEST_F(MenuBarViewItemsTest, OpeningAnItemRunsItsSubmenuBelowItsButton) {
+  MenuBarView bar(nullptr);
+  bar.SetMenu(&model_);
+  bar.SetBoundsRect({0, 0, 800, MenuBarView::kHeight});
+  bar.Layout();
+
+  runtime_base::AddMenuAnswer({.command_id = 21, .event_flags = 0});
+  EXPECT_TRUE(bar.OpenItem(1));
+  std::vector<runtime_base::MenuPopupRecord> popups = runtime_base::GetMenuPopupRecords();
+  ASSERT_EQ(popups.size(), 1u);
+  EXPECT_EQ(popups[0].point.x, 40);
+  EXPECT_EQ(popups[0].point.y, MenuBarView::kHeight);
+  ASSERT_EQ(popups[0].items.size(), 1u);
+  EXPECT_EQ(popups[0].items[0].label, u"Copy");
+  EXPECT_EQ(popups[0].chosen_command, 21);
+
+  // No submenu, no item, or a model that is gone: nothing opens.
+  EXPECT_FALSE(bar.OpenItem(2));
+  EXPECT_FALSE(bar.OpenItem(3));
+  EXPECT_FALSE(bar.OpenItem(-1));
+  {
+    BaseMenuModel short_lived(&delegate_);
+    ASSERT_TRUE(short_lived.InsertSubmenuAt(0, 7, u"&Go", &file_));
+    bar.SetMenu(&short_lived);
+    EXPECT_TRUE(bar.OpenItem(0));
+  }
+  EXPECT_FALSE(bar.OpenItem(0));
+  EXPECT_EQ(runtime_base::GetMenuPopupRecords().size(), 2u);
+}
+
+class MenuBarViewInAWidgetTest : public runtime_base::test::WidgetTestBase {};
+
+// In a window, a submenu pops up over the window's handle, below the button in screen pixels of
+// the window's monitor.
+TEST_F(MenuBarViewInAWidgetTest, SubmenusPopUpInScreenPixels) {
+  ASSERT_TRUE(win::SetDesktopMonitors(runtime_base::test::OneMonitor(1.5)));
+  runtime_base::DisplayProvider::Get()->Refresh();
+  runtime_base::ResetMenuPopups();
+  runtime_base::test::RecordingMenuDelegate menu_delegate;
+  BaseMenuModel file(&menu_delegate);
+  BaseMenuModel edit(&menu_delegate);
+  BaseMenuModel model(&menu_delegate);
+  ASSERT_TRUE(edit.InsertItemAt(0, 21, u"Copy"));
+  ASSERT_TRUE(model.InsertSubmenuAt(0, 1, u"&File", &file));
+  ASSERT_TRUE(model.InsertSubmenuAt(1, 2, u"&Edit", &edit));
+
+  runtime_base::test::TestDelegate delegate;
+  runtime_base::Widget widget;
+  delegate.widget = &widget;
+  runtime_base::WidgetInitParams params;
+  params.delegate = &delegate;
+  params.bounds = {100, 100, 400, 300};
+  params.remove_standard_frame = true;
+  widget.Init(std::move(params));
+  auto* bar = new MenuBarView(nullptr);
+  delegate.GetContentsView()->AddChildView(bar);
+  bar->SetMenu(&model);
+  bar->SetBoundsRect({0, 0, 400, MenuBarView::kHeight});
+  widget.Show();
+
+  runtime_base::AddMenuAnswer({.dismiss = true});
+  EXPECT_TRUE(bar->OpenItem(1));
+  std::vector<runtime_base::MenuPopupRecord> popups = runtime_base::GetMenuPopupRecords();
+  ASSERT_EQ(popups.size(), 1u);
+  EXPECT_EQ(popups[0].window, reinterpret_cast<uintptr_t>(widget.GetNativeWindow()));
+  // DIP (100 + 40, 100 + 20) at scale 1.5.
+  EXPECT_EQ(popups[0].point.x, 210);
+  EXPECT_EQ(popups[0].point.y, 180);
+  EXPECT_FALSE(popups[0].chosen_command.has_value());
+  widget.CloseNow();
+  runtime_base::ResetMenuPopups();
+}
+
+}  // namespace
+}  // namespace app
