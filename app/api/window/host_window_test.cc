@@ -964,6 +964,29 @@ TEST_F(HostWindowTest, AltAloneTogglesAnAutoHidingBar) {
   EXPECT_TRUE(fixed->IsMenuBarVisible()) << "Alt alone toggles only an auto-hiding bar";
 }
 
+TEST_F(HostWindowTest, TheSuggestionPopupMovesWithTheMenuBar) {
+  MenuFixture menu;
+  std::unique_ptr<HostWindow> window = Make("{menuBarHiddenUntilAlt: true}");
+  window->SetMenu(&menu.top);
+  SuggestionPopup* popup = window->suggestion_popup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->native_view(), window->GetNativeView());
+
+  window->ShowSuggestionPopup(nullptr, nullptr, {10, 40, 200, 24}, {u"one", u"two"},
+                              {u"First", u"Second"});
+  EXPECT_TRUE(popup->visible());
+  EXPECT_FALSE(popup->flag()) << "no page preferences ask for it";
+  EXPECT_EQ(popup->widget(), window->widget());
+  EXPECT_EQ(popup->element_bounds(), (WindowRect{10, 40, 200, 24}));
+  EXPECT_EQ(popup->values().size(), 2u);
+  EXPECT_EQ(popup->vertical_adjustment(), 20);
+  // The bar shown: the layout gives the popup no adjustment.
+  window->SetMenuBarVisible(true);
+  EXPECT_EQ(popup->vertical_adjustment(), 0);
+  window->HideSuggestionPopup();
+  EXPECT_FALSE(popup->visible());
+}
+
 // Counts the application's assistive-support notifications.
 class AssistiveCounter final : public ApplicationObserver {
  public:
