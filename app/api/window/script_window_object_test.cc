@@ -506,6 +506,38 @@ TEST_F(ScriptWindowObjectTest, ADesktopDumpShowsTheWindowWithItsPagesBitmap) {
   std::filesystem::remove_all(folder);
 }
 
+// A page's preferences choose an off-screen suggestion popup, itself or through the page it names
+// as its owner.
+TEST_F(ScriptWindowObjectTest, PagePreferencesChooseAnOffscreenSuggestionPopup) {
+  ScriptWindowObject* asking = MakeWindow("a", "{contentOptions: {offscreenSuggestions: true}}");
+  ScriptWindowObject* plain = MakeWindow("p", "{}");
+  ASSERT_NE(asking, nullptr);
+  ASSERT_NE(plain, nullptr);
+  const int32_t owner_key = asking->host_window()->contents()->GetEmbedderKey();
+  ScriptWindowObject* owned =
+      MakeWindow("o", "{contentOptions: {suggestionsOwner: " + std::to_string(owner_key) + "}}");
+  ScriptWindowObject* orphan = MakeWindow("x", "{contentOptions: {suggestionsOwner: 0}}");
+  ASSERT_NE(owned, nullptr);
+  ASSERT_NE(orphan, nullptr);
+  struct Case {
+    const char* label;
+    ScriptWindowObject* window;
+    bool flag;
+  };
+  const Case kCases[] = {
+      {"asks itself", asking, true},
+      {"asks nothing", plain, false},
+      {"its owner asks", owned, true},
+      {"owner id 0 names none", orphan, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    HostWindow* host = c.window->host_window();
+    host->ShowSuggestionPopup(nullptr, host->contents(), {1, 2, 3, 4}, {u"v"}, {u"l"});
+    EXPECT_EQ(host->suggestion_popup()->flag(), c.flag);
+  }
+}
+
 TEST_F(ScriptWindowObjectTest, MenusPopUpOverAWindowFromItsPositionAndNotOnceItClosed) {
   v8::HandleScope scope(isolate());
   ScriptWindowObject* window = MakeWindow("win", "{}");
