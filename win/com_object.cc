@@ -6,6 +6,7 @@
 #include "win/shell/destination_list.h"
 #include "win/shell/file_operation.h"
 #include "win/shell/shell_link.h"
+#include "win/shell/taskbar_list.h"
 
 namespace win {
 
@@ -25,6 +26,7 @@ std::vector<ClassEntry>& Classes() {
       {kClsidDestinationList, &CreateDestinationListObject},
       {kClsidEnumerableObjectCollection, &CreateObjectCollectionObject},
       {kClsidApplicationDestinations, &CreateApplicationDestinationsObject},
+      {kClsidTaskbarList, &CreateTaskbarListObject},
   };  // never destroyed
   return *classes;
 }

@@ -11,8 +11,8 @@
 //
 // Interfaces are C++ classes whose virtual operations follow the system's order, IUnknown first.
 // Objects count their references atomically and destroy themselves at the last Release. The
-// classes this layer implements (the shell link) are known from the start; others can be
-// registered. Any thread may create objects.
+// classes this layer implements (the shell link, the taskbar list, ...) are known from the start;
+// others can be registered. Any thread may create objects.
 
 #ifndef WIN_COM_OBJECT_H_
 #define WIN_COM_OBJECT_H_

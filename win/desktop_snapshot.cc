@@ -69,6 +69,7 @@ DesktopSnapshot TakeSnapshot(std::vector<std::pair<HICON, HICON>>* icons) {
       entry.surface_width = record->surface->width;
       entry.surface_height = record->surface->height;
     }
+    entry.taskbar = record->taskbar;
     snapshot.windows.push_back(std::move(entry));
   }
   return snapshot;

@@ -13,10 +13,12 @@
 #define WIN_DESKTOP_SNAPSHOT_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "win/geometry.h"
+#include "win/taskbar_state.h"
 #include "win/window.h"
 
 namespace win {
@@ -51,6 +53,8 @@ struct WindowSnapshot {
   bool has_surface = false;
   int surface_width = 0;
   int surface_height = 0;
+  // What the taskbar was told of the window (win/taskbar_state.h); not set when nothing.
+  std::optional<TaskbarWindowState> taskbar;
 };
 
 struct DesktopSnapshot {

@@ -11,7 +11,7 @@
 namespace win {
 
 struct GdiObject {
-  enum class Kind { kBitmap, kRegion } kind;
+  enum class Kind { kBitmap, kRegion, kBrush } kind;
   // Bitmaps.
   LONG width = 0;
   LONG height = 0;
@@ -21,6 +21,8 @@ struct GdiObject {
   HDC selected_in = nullptr;
   // Regions.
   RECT rect = {};
+  // Brushes.
+  COLORREF color = 0;
 };
 
 struct DeviceContext {
@@ -280,7 +282,28 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
   return dc->bitmap;
 }
 
+HBRUSH CreateSolidBrush(COLORREF color) {
+  auto* brush = new GdiObject{GdiObject::Kind::kBrush};
+  brush->color = color & 0x00FFFFFF;
+  Track(brush);
+  return brush;
+}
+
+bool GetSolidBrushColor(HBRUSH brush, COLORREF* color) {
+  if (brush == nullptr || !IsLive(brush) || brush->kind != GdiObject::Kind::kBrush) return false;
+  *color = brush->color;
+  return true;
+}
+
 int GetObjectW(HGDIOBJ object, int size, void* buffer) {
+  if (object != nullptr && IsLive(object) && object->kind == GdiObject::Kind::kBrush) {
+    if (buffer == nullptr) return static_cast<int>(sizeof(LOGBRUSH));
+    if (size <= 0) return 0;
+    const LOGBRUSH record = {kBsSolid, object->color, 0};
+    const int written = std::min(size, static_cast<int>(sizeof(record)));
+    std::memcpy(buffer, &record, static_cast<std::size_t>(written));
+    return written;
+  }
   if (Object(object, GdiObject::Kind::kBitmap) == nullptr) return 0;
   if (buffer == nullptr) return static_cast<int>(sizeof(BITMAP));
   if (size <= 0) return 0;

@@ -80,6 +80,14 @@ struct BITMAP {
 };
 static_assert(sizeof(BITMAP) == 32);
 
+// A brush's description (the size of the system's record on 64-bit machines).
+struct LOGBRUSH {
+  UINT lbStyle;
+  COLORREF lbColor;
+  std::uintptr_t lbHatch;
+};
+static_assert(sizeof(LOGBRUSH) == 16);
+
 struct XFORM {
   float eM11, eM12, eM21, eM22, eDx, eDy;
 };
@@ -102,7 +110,9 @@ inline constexpr int kR2CopyPen = 13;                // R2_COPYPEN
 inline constexpr DWORD kSrcCopy = 0xCC0020;          // SRCCOPY
 inline constexpr std::uint8_t kAcSrcOver = 0;        // AC_SRC_OVER
 inline constexpr std::uint8_t kAcSrcAlpha = 1;       // AC_SRC_ALPHA
+inline constexpr UINT kObjBrush = 2;                 // OBJ_BRUSH
 inline constexpr UINT kObjBitmap = 7;                // OBJ_BITMAP
+inline constexpr UINT kBsSolid = 0;                  // BS_SOLID
 inline constexpr int kNullRegion = 1;                // NULLREGION
 inline constexpr int kSimpleRegion = 2;              // SIMPLEREGION
 inline constexpr int kRegionError = 0;               // ERROR
@@ -121,17 +131,28 @@ BOOL DeleteDC(HDC dc);
 // 2^31 bytes; null (not enough memory, access denied) when the memory or view cannot be had.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD offset);
+// A solid brush of the colour (0x00BBGGRR; the top byte is ignored).
+HBRUSH CreateSolidBrush(COLORREF color);
+// The colour of a live solid brush; false (and `color` untouched) for anything else.
+bool GetSolidBrushColor(HBRUSH brush, COLORREF* color);
+// A COLORREF's colour as an opaque pixel 0xFFRRGGBB (win/window_surface.h).
+inline std::uint32_t ColorRefToPixel(COLORREF color) {
+  return 0xFF000000u | ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+}
 // A rectangular region (the corners are put in order).
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
-// False for a stock object, a bitmap selected in a context, or a handle that is not ours.
+// False for a stock object, a bitmap selected in a context, or a handle that is not ours. A
+// brush a window class still names may be deleted; the class then paints no brush.
 BOOL DeleteObject(HGDIOBJ object);
 // Bitmaps only: selects `object` and returns the bitmap that was selected; null when it is no
-// bitmap or already selected in another context. Regions go through SelectClipRgn.
+// bitmap (a brush too: contexts draw with their DC brush colour) or already selected in another
+// context. Regions go through SelectClipRgn.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // The selected object of a kind (OBJ_BITMAP only).
 HGDIOBJ GetCurrentObject(HDC dc, UINT type);
-// Bitmaps: fills up to `size` bytes of a BITMAP and returns the bytes written; with a null
-// buffer returns the size of the record. 0 for a handle that is not ours or a region.
+// Bitmaps and brushes: fills up to `size` bytes of a BITMAP or a LOGBRUSH (style kBsSolid, the
+// colour, hatch 0) and returns the bytes written; with a null buffer returns the size of the
+// record. 0 for a handle that is not ours or a region.
 int GetObjectW(HGDIOBJ object, int size, void* buffer);
 
 // A copy of the region becomes the clip; null clears the clip. The region type, or ERROR.

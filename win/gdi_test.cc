@@ -57,6 +57,31 @@ TEST(GdiTest, SelectionAndObjectQueries) {
   EXPECT_EQ(record.bmBits, nullptr);
 }
 
+TEST(GdiTest, SolidBrushesGiveTheirColourBack) {
+  // The top byte of a COLORREF is no part of the colour.
+  HBRUSH brush = CreateSolidBrush(0xAA0000FF);
+  ASSERT_NE(brush, nullptr);
+  LOGBRUSH record = {7, 0, 9};
+  EXPECT_EQ(GetObjectW(brush, 0, nullptr), 16);
+  EXPECT_EQ(GetObjectW(brush, sizeof(record), &record), 16);
+  EXPECT_EQ(record.lbStyle, kBsSolid);
+  EXPECT_EQ(record.lbColor, 0x000000FFu);
+  EXPECT_EQ(record.lbHatch, 0u);
+  COLORREF color = 0;
+  ASSERT_TRUE(GetSolidBrushColor(brush, &color));
+  EXPECT_EQ(ColorRefToPixel(color), 0xFFFF0000u);
+  EXPECT_EQ(ColorRefToPixel(0x00336699), 0xFF996633u);
+  // A context selects bitmaps only.
+  Dib dib(1, 1);
+  EXPECT_EQ(SelectObject(dib.dc, brush), nullptr);
+  EXPECT_EQ(GetCurrentObject(dib.dc, kObjBitmap), dib.bitmap);
+  ASSERT_TRUE(DeleteObject(brush));
+  EXPECT_EQ(GetObjectW(brush, sizeof(record), &record), 0);
+  EXPECT_FALSE(GetSolidBrushColor(brush, &color));
+  EXPECT_FALSE(GetSolidBrushColor(nullptr, &color));
+  EXPECT_FALSE(DeleteObject(brush));
+}
+
 TEST(GdiTest, RefusesWhatIsNotATopDown32BitDib) {
   struct Case {
     LONG width, height;

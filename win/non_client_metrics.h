@@ -63,6 +63,7 @@ inline constexpr DWORD kWsExTransparent = 0x00000020;  // WS_EX_TRANSPARENT
 inline constexpr DWORD kWsExToolWindow = 0x00000080;   // WS_EX_TOOLWINDOW
 inline constexpr DWORD kWsExClientEdge = 0x00000200;   // WS_EX_CLIENTEDGE
 inline constexpr DWORD kWsExLayered = 0x00080000;      // WS_EX_LAYERED
+inline constexpr DWORD kWsExComposited = 0x02000000;   // WS_EX_COMPOSITED
 inline constexpr DWORD kWsExNoActivate = 0x08000000;   // WS_EX_NOACTIVATE
 
 // A size metric at `dpi`; screen sizes and the monitor count are not scaled. 0 for a metric this

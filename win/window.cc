@@ -186,8 +186,9 @@ ATOM RegisterClassExW(const WNDCLASSEXW* window_class) {
     return 0;
   }
   const ATOM atom = desktop.next_atom++;
-  desktop.classes[atom] = ClassRecord{std::u16string(window_class->lpszClassName),
-                                      window_class->lpfnWndProc, window_class->hInstance};
+  desktop.classes[atom] =
+      ClassRecord{std::u16string(window_class->lpszClassName), window_class->lpfnWndProc,
+                  window_class->hInstance, window_class->hbrBackground};
   return atom;
 }
 
@@ -385,6 +386,42 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
     previous = static_cast<LONG_PTR>(record->ex_style);
     record->ex_style = static_cast<DWORD>(value);
   }
+  return previous;
+}
+
+namespace {
+
+// The class record of a live window's class, or null with the last error set. Requires the lock.
+ClassRecord* WindowClassLocked(Desktop& desktop, HWND window, int index) {
+  WindowRecord* record = FindWindowLocked(desktop, window);
+  if (record == nullptr) {
+    SetLastError(kErrorInvalidWindowHandle);
+    return nullptr;
+  }
+  auto found = desktop.classes.find(record->class_atom);
+  if (index != kGclpHbrBackground || found == desktop.classes.end()) {
+    SetLastError(kErrorInvalidIndex);
+    return nullptr;
+  }
+  return &found->second;
+}
+
+}  // namespace
+
+LONG_PTR GetClassLongPtrW(HWND window, int index) {
+  Desktop& desktop = GetDesktop();
+  std::lock_guard<std::mutex> lock(desktop.mutex);
+  ClassRecord* window_class = WindowClassLocked(desktop, window, index);
+  return window_class != nullptr ? reinterpret_cast<LONG_PTR>(window_class->background) : 0;
+}
+
+LONG_PTR SetClassLongPtrW(HWND window, int index, LONG_PTR value) {
+  Desktop& desktop = GetDesktop();
+  std::lock_guard<std::mutex> lock(desktop.mutex);
+  ClassRecord* window_class = WindowClassLocked(desktop, window, index);
+  if (window_class == nullptr) return 0;
+  const LONG_PTR previous = reinterpret_cast<LONG_PTR>(window_class->background);
+  window_class->background = reinterpret_cast<HBRUSH>(value);
   return previous;
 }
 

@@ -45,7 +45,9 @@ using HINSTANCE = ModuleHandleTag*;
 using HMENU = void*;
 using HICON = void*;
 using HCURSOR = void*;
-using HBRUSH = void*;
+// Brushes are objects of the graphics layer (win/gdi.h).
+struct GdiObject;
+using HBRUSH = GdiObject*;
 
 using WNDPROC = LRESULT (*)(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
@@ -55,6 +57,7 @@ inline constexpr DWORD kErrorCannotFindWindowClass = 1407;  // ERROR_CANNOT_FIND
 inline constexpr DWORD kErrorClassAlreadyExists = 1410;     // ERROR_CLASS_ALREADY_EXISTS
 inline constexpr DWORD kErrorClassDoesNotExist = 1411;      // ERROR_CLASS_DOES_NOT_EXIST
 inline constexpr DWORD kErrorClassHasWindows = 1412;        // ERROR_CLASS_HAS_WINDOWS
+inline constexpr DWORD kErrorInvalidIndex = 1413;           // ERROR_INVALID_INDEX
 
 // The parent of message-only windows (HWND_MESSAGE).
 inline const HWND kHwndMessage = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-3));
@@ -66,11 +69,14 @@ inline constexpr UINT kWmClose = 0x0010;      // WM_CLOSE
 inline constexpr UINT kWmQuit = 0x0012;       // WM_QUIT
 inline constexpr UINT kWmNcCreate = 0x0081;   // WM_NCCREATE
 inline constexpr UINT kWmNcDestroy = 0x0082;  // WM_NCDESTROY
+inline constexpr UINT kWmCommand = 0x0111;    // WM_COMMAND
 inline constexpr UINT kWmTimer = 0x0113;      // WM_TIMER
 inline constexpr UINT kWmUser = 0x0400;       // WM_USER
 
 inline constexpr int kGwlpWndProc = -4;    // GWLP_WNDPROC
 inline constexpr int kGwlpUserData = -21;  // GWLP_USERDATA
+
+inline constexpr int kGclpHbrBackground = -10;  // GCLP_HBRBACKGROUND
 
 // The layout of the class description (80 bytes on 64-bit machines).
 struct WNDCLASSEXW {
@@ -141,6 +147,15 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // a dead window or another index; SetWindowLongPtrW gives the previous value.
 LONG_PTR GetWindowLongPtrW(HWND window, int index);
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
+
+// Reads or replaces a value of the window's class: only the background brush
+// (kGclpHbrBackground), which the class description gave and the desktop paints where the client
+// area shows no presented surface (win/window_surface.h). Both give 0 for a dead window
+// (kErrorInvalidWindowHandle) or another index (kErrorInvalidIndex); SetClassLongPtrW gives the
+// previous value. The change holds for every window of the class; the class does not own the
+// brush.
+LONG_PTR GetClassLongPtrW(HWND window, int index);
+LONG_PTR SetClassLongPtrW(HWND window, int index, LONG_PTR value);
 
 // Whether the handle names a live window.
 BOOL IsWindow(HWND window);

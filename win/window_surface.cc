@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "win/gdi.h"
 #include "win/internal/window_table.h"
 #include "win/monitors.h"
 #include "win/non_client_metrics.h"
@@ -24,6 +25,9 @@ struct WindowLook {
   bool active;
   std::uint8_t alpha;
   std::shared_ptr<const SurfaceImage> surface;
+  // The class's brush, and the colour it paints (kClientBackgroundColor without a live one).
+  HBRUSH background;
+  std::uint32_t background_color = kClientBackgroundColor;
 };
 
 bool LookOf(HWND window, WindowLook* look) {
@@ -34,8 +38,19 @@ bool LookOf(HWND window, WindowLook* look) {
     look->active = desktop.active == window;
     look->alpha = (record.ex_style & kWsExLayered) && record.alpha_set ? record.alpha : 255;
     look->surface = record.surface;
+    auto window_class = desktop.classes.find(record.class_atom);
+    look->background =
+        window_class != desktop.classes.end() ? window_class->second.background : nullptr;
     return true;
   });
+}
+
+// The brush's colour is read without the desktop's lock: the graphics table has its own.
+void ReadBackground(WindowLook* look) {
+  COLORREF color = 0;
+  if (look->background != nullptr && GetSolidBrushColor(look->background, &color)) {
+    look->background_color = ColorRefToPixel(color);
+  }
 }
 
 void Fill(SurfaceImage* image, int left, int top, int right, int bottom, std::uint32_t color) {
@@ -90,7 +105,7 @@ void PaintWindow(const WindowLook& look, UINT dpi, SurfaceImage* image) {
     Fill(image, client_left, client_top - caption, client_right, client_top,
          look.active ? kActiveCaptionColor : kInactiveCaptionColor);
   }
-  Fill(image, client_left, client_top, client_right, client_bottom, kClientBackgroundColor);
+  Fill(image, client_left, client_top, client_right, client_bottom, look.background_color);
   if (look.surface != nullptr) {
     const SurfaceImage& surface = *look.surface;
     const int right = std::min(client_right, client_left + surface.width);
@@ -153,6 +168,7 @@ BOOL GetWindowSurface(HWND window, SurfaceImage* surface) {
 BOOL RenderWindowImage(HWND window, SurfaceImage* image) {
   WindowLook look;
   if (!LookOf(window, &look)) return 0;
+  ReadBackground(&look);
   const UINT dpi = GetDpiForWindow(window);
   const int width = std::max(RectWidth(look.bounds), 0);
   const int height = std::max(RectHeight(look.bounds), 0);

@@ -10,7 +10,9 @@
 //
 // Pixels are premultiplied 32-bit values 0xAARRGGBB (in memory B, G, R, A on this machine), rows
 // top to bottom. A presented surface is copied; it is drawn at the client area's origin and cut to
-// the client area, and client pixels it does not cover show kClientBackgroundColor. The desktop
+// the client area, and client pixels it does not cover show the colour of the window class's
+// solid background brush (win/window.h, win/gdi.h), or kClientBackgroundColor when the class has
+// no live brush. The desktop
 // paints frames itself in fixed colours: the border kFrameColor, the caption
 // kActiveCaptionColor for the active window and kInactiveCaptionColor for the others, at the
 // sizes of win/non_client_metrics.h for the window's DPI. A layered window's constant alpha

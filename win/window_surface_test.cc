@@ -9,6 +9,7 @@
 
 #include "win/desktop_snapshot.h"
 #include "win/drag_drop.h"
+#include "win/gdi.h"
 #include "win/monitors.h"
 #include "win/non_client_metrics.h"
 #include "win/png_file.h"
@@ -131,6 +132,60 @@ TEST_F(WindowSurfaceTest, ASmallSurfaceLeavesTheBackgroundAndALargeOneIsCut) {
   ASSERT_TRUE(GetWindowSurface(window, &surface));
   EXPECT_EQ(surface.width, 30);
   EXPECT_EQ(surface.height, 20);
+}
+
+TEST_F(WindowSurfaceTest, TheClassBrushPaintsWhereNoSurfaceCovers) {
+  HWND window = Make(kWsPopup | kWsVisible, {0, 0, 20, 10});
+  HWND sibling = Make(kWsPopup | kWsVisible, {0, 0, 4, 4});
+  SurfaceImage image;
+  ASSERT_TRUE(RenderWindowImage(window, &image));
+  EXPECT_EQ(image.At(5, 5), kClientBackgroundColor);
+
+  HBRUSH blue = CreateSolidBrush(0x00FF0000);  // 0x00BBGGRR
+  EXPECT_EQ(SetClassLongPtrW(window, kGclpHbrBackground, reinterpret_cast<LONG_PTR>(blue)), 0);
+  EXPECT_EQ(GetClassLongPtrW(window, kGclpHbrBackground), reinterpret_cast<LONG_PTR>(blue));
+  // The brush is the class's: every window of it paints it.
+  EXPECT_EQ(GetClassLongPtrW(sibling, kGclpHbrBackground), reinterpret_cast<LONG_PTR>(blue));
+  ASSERT_TRUE(RenderWindowImage(window, &image));
+  EXPECT_EQ(image.At(0, 0), 0xFF0000FFu);
+  EXPECT_EQ(image.At(19, 9), 0xFF0000FFu);
+  const std::vector<std::uint32_t> small(4 * 2, kRed);
+  ASSERT_TRUE(PresentWindowSurface(window, 4, 2, 16, small.data()));
+  ASSERT_TRUE(RenderWindowImage(window, &image));
+  EXPECT_EQ(image.At(3, 1), kRed);
+  EXPECT_EQ(image.At(4, 1), 0xFF0000FFu);
+
+  // A deleted brush paints nothing of its own; the class still names it.
+  ASSERT_TRUE(DeleteObject(blue));
+  ASSERT_TRUE(RenderWindowImage(window, &image));
+  EXPECT_EQ(image.At(4, 1), kClientBackgroundColor);
+  EXPECT_EQ(SetClassLongPtrW(window, kGclpHbrBackground, 0), reinterpret_cast<LONG_PTR>(blue));
+
+  // Other indexes and dead windows are refused.
+  EXPECT_EQ(SetClassLongPtrW(window, -12, 5), 0);
+  EXPECT_EQ(GetLastError(), kErrorInvalidIndex);
+  DestroyWindow(sibling);
+  EXPECT_EQ(GetClassLongPtrW(sibling, kGclpHbrBackground), 0);
+  EXPECT_EQ(GetLastError(), kErrorInvalidWindowHandle);
+}
+
+TEST_F(WindowSurfaceTest, AClassRegisteredWithABrushPaintsIt) {
+  HBRUSH green = CreateSolidBrush(0x0000FF00);
+  WNDCLASSEXW window_class = {};
+  window_class.cbSize = sizeof(window_class);
+  window_class.lpfnWndProc = &PlainProcedure;
+  window_class.lpszClassName = u"KilnWindowSurfaceBrushClass";
+  window_class.hbrBackground = green;
+  ASSERT_NE(RegisterClassExW(&window_class), 0);
+  HWND window = CreateWindowExW(0, u"KilnWindowSurfaceBrushClass", u"", kWsPopup | kWsVisible, 0, 0,
+                                8, 8, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  SurfaceImage image;
+  ASSERT_TRUE(RenderWindowImage(window, &image));
+  EXPECT_EQ(image.At(7, 7), 0xFF00FF00u);
+  DestroyWindow(window);
+  UnregisterClassW(u"KilnWindowSurfaceBrushClass", nullptr);
+  DeleteObject(green);
 }
 
 TEST_F(WindowSurfaceTest, PresentingRefusesBadSurfaces) {

@@ -52,6 +52,21 @@ TEST(WindowListTest, WindowsComeAndGoAndTheLastOneClosesAll) {
   EXPECT_EQ(log, "added removed all-closed removed all-closed ");
 }
 
+TEST(WindowListTest, RemovalTakesEveryOccurrenceAndKeepsTheOthersInOrder) {
+  std::string log;
+  RecordingWindow a(nullptr, ScriptDictionary()), b(nullptr, ScriptDictionary()),
+      c(nullptr, ScriptDictionary());
+  Recorder recorder(&log);
+  WindowList::AddWindow(&b);
+  EXPECT_EQ(WindowList::GetWindows(), (std::vector<WindowBase*>{&a, &b, &c, &b}));
+  WindowList::RemoveWindow(&b);
+  EXPECT_EQ(WindowList::GetWindows(), (std::vector<WindowBase*>{&a, &c}));
+  EXPECT_EQ(log, "added removed ");
+  WindowList::RemoveWindow(&a);
+  EXPECT_EQ(WindowList::GetWindows(), std::vector<WindowBase*>{&c});
+  EXPECT_EQ(log, "added removed removed ");
+}
+
 TEST(WindowListTest, AnObserverLeavingOnRemovalDoesNotHearAllClosed) {
   std::string leaving_log, staying_log;
   Recorder leaving(&leaving_log), staying(&staying_log);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "base/text/utf_conversion.h"
@@ -24,6 +25,7 @@
 #include "win/non_client_metrics.h"
 #include "win/png_file.h"
 #include "win/power_requests.h"
+#include "win/taskbar_state.h"
 #include "win/window_attributes.h"
 #include "win/window_surface.h"
 
@@ -167,6 +169,71 @@ std::unique_ptr<base::Value> IconRecord(bool set, int width, int height) {
   return Pair(width, height);
 }
 
+// An icon the taskbar copied: {"size": [w, h], "digest": "0x..."}, or "none".
+std::unique_ptr<base::Value> TaskbarIcon(const std::optional<win::TaskbarIconRecord>& icon) {
+  if (!icon) return base::MakeStringValue("none");
+  Dictionary entry = NewDictionary();
+  entry->StoreForKey("size", Pair(icon->width, icon->height));
+  char digest[24];
+  snprintf(digest, sizeof(digest), "0x%016llX", static_cast<unsigned long long>(icon->digest));
+  entry->StoreStringForKey("digest", digest);
+  return entry;
+}
+
+const char* ProgressStateName(win::DWORD state) {
+  switch (state) {
+    case win::kTbpfIndeterminate:
+      return "indeterminate";
+    case win::kTbpfNormal:
+      return "normal";
+    case win::kTbpfError:
+      return "error";
+    case win::kTbpfPaused:
+      return "paused";
+    default:
+      return "none";
+  }
+}
+
+std::unique_ptr<base::Value> TaskbarRecord(const std::optional<win::TaskbarWindowState>& state) {
+  if (!state) return Null();
+  Dictionary record = NewDictionary();
+  record->StoreStringForKey("tab", state->tab_present ? "present" : "deleted");
+  record->StoreBooleanForKey("fullscreen", state->marked_fullscreen);
+  record->StoreBooleanForKey("buttonsAdded", state->buttons_added);
+  List buttons = NewList();
+  for (const win::TaskbarThumbButtonRecord& button : state->buttons) {
+    Dictionary entry = NewDictionary();
+    entry->StoreForKey("id", Number(button.id));
+    entry->StoreStringForKey("mask", Hex(button.mask));
+    entry->StoreStringForKey("flags", Hex(button.flags));
+    entry->StoreString16AtPath("tip", button.tip);
+    entry->StoreForKey("icon", TaskbarIcon(button.icon));
+    buttons->AddLast(std::move(entry));
+  }
+  record->StoreForKey("buttons", std::move(buttons));
+  Dictionary progress = NewDictionary();
+  progress->StoreStringForKey("state", ProgressStateName(state->progress_state));
+  progress->StoreForKey("completed", Number(state->progress_completed));
+  progress->StoreForKey("total", Number(state->progress_total));
+  record->StoreForKey("progress", std::move(progress));
+  Dictionary overlay = NewDictionary();
+  overlay->StoreForKey("icon", TaskbarIcon(state->overlay_icon));
+  overlay->StoreString16AtPath("description", state->overlay_description);
+  record->StoreForKey("overlay", std::move(overlay));
+  if (state->thumbnail_clip) {
+    record->StoreForKey("clip", Rect(*state->thumbnail_clip));
+  } else {
+    record->StoreForKey("clip", Null());
+  }
+  if (state->thumbnail_tooltip) {
+    record->StoreString16AtPath("tooltip", *state->thumbnail_tooltip);
+  } else {
+    record->StoreForKey("tooltip", Null());
+  }
+  return record;
+}
+
 const char* ShowState(win::DWORD style) {
   if (style & win::kWsMinimize) return "minimized";
   if (style & win::kWsMaximize) return "maximized";
@@ -206,6 +273,7 @@ List WindowsRecord(const win::DesktopSnapshot& snapshot) {
     } else {
       entry->StoreForKey("surface", Null());
     }
+    entry->StoreForKey("taskbar", TaskbarRecord(window.taskbar));
     if (GetsPng(window)) {
       entry->StoreStringForKey("png", WindowPngName(i));
     } else {
@@ -297,6 +365,8 @@ List DragsRecord() {
 
 const char* InputTypeName(const ScenarioInputEntry& entry) {
   if (entry.request) return ApplicationRequestTypeName(entry.request->kind);
+  if (entry.screen_reader) return "screenReader";
+  if (entry.thumbnail_button) return "thumbnail";
   if (!entry.input) return "monitors";
   switch (entry.input->kind) {
     case win::InjectedInput::kKey:

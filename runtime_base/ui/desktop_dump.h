@@ -24,9 +24,16 @@
 //     "unplayedInput"     the input entries that never played, with their timeline index;
 //     "windows"           top first: handle, class, title, style, exStyle, bounds,
 //                         restoredBounds, showState, visible, enabled, active, topmost, owner,
-//                         alpha, icons, closeItem, displayAffinity, flashing, surface, png;
-//                         "icons" is {"small": [w, h], "big": [w, h]}, each null when the window
-//                         has none and [0, 0] for a handle destroyed while the window kept it;
+//                         alpha, icons, closeItem, displayAffinity, flashing, surface, taskbar,
+//                         png; "icons" is {"small": [w, h], "big": [w, h]}, each null when the
+//                         window has none and [0, 0] for a handle destroyed while the window kept
+//                         it; "taskbar" is null until the taskbar was told of the window, then
+//                         {"tab": "present" | "deleted", "fullscreen", "buttonsAdded",
+//                         "buttons": [{"id", "mask", "flags", "tip", "icon"}], "progress":
+//                         {"state": "none" | "indeterminate" | "normal" | "error" | "paused",
+//                         "completed", "total"}, "overlay": {"icon", "description"}, "clip"
+//                         (a rectangle or null), "tooltip" (text or null)}, each "icon"
+//                         {"size": [w, h], "digest": "0x<FNV-1a 64 of the pixels>"} or "none";
 //   and every section registered with RegisterDesktopDumpSection under its key.
 // Rectangles are [left, top, width, height]; handles are numbers; style words are hexadecimal
 // texts ("0x10CF0000"). Files of an earlier dump with

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/values/json_reader.h"
+#include "base/values/json_writer.h"
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
 #include "runtime_base/ui/clipboard.h"
@@ -20,6 +21,7 @@
 #include "win/input.h"
 #include "win/monitors.h"
 #include "win/png_file.h"
+#include "win/shell/taskbar_list.h"
 #include "win/window_attributes.h"
 #include "win/window_state.h"
 #include "win/window_surface.h"
@@ -288,6 +290,108 @@ TEST_F(DesktopDumpTest, EachWindowListsItsIconSizes) {
   }
   win::DestroyIcon(small);
   win::DestroyIcon(big);
+}
+
+TEST_F(DesktopDumpTest, EachWindowListsWhatTheTaskbarWasToldOfIt) {
+  win::HWND told = Make(u"Told", win::kWsPopup | win::kWsVisible, {0, 0, 50, 50});
+  Make(u"Untold", win::kWsPopup | win::kWsVisible, {0, 0, 50, 50});
+  win::HWND deleted = Make(u"Deleted", win::kWsPopup | win::kWsVisible, {0, 0, 50, 50});
+  win::ITaskbarList3* taskbar = nullptr;
+  ASSERT_EQ(win::CoCreateInstance(win::kClsidTaskbarList, nullptr, win::kClsctxInprocServer,
+                                  win::kIidITaskbarList3, reinterpret_cast<void**>(&taskbar)),
+            win::kSOk);
+  ASSERT_EQ(taskbar->HrInit(), win::kSOk);
+  const std::vector<std::uint32_t> pixels(4, kRed);
+  win::HICON icon = win::CreateIconFromPixels(2, 2, pixels.data());
+  win::THUMBBUTTON buttons[2] = {};
+  buttons[0].iId = 40001;
+  buttons[0].dwMask = win::kThbFlags | win::kThbTooltip | win::kThbIcon;
+  buttons[0].dwFlags = win::kThbfDismissOnClick;
+  buttons[0].hIcon = icon;
+  buttons[0].szTip[0] = u'G';
+  buttons[0].szTip[1] = u'o';
+  buttons[1].iId = 40002;
+  buttons[1].dwMask = win::kThbFlags;
+  buttons[1].dwFlags = win::kThbfHidden;
+  ASSERT_EQ(taskbar->ThumbBarAddButtons(told, 2, buttons), win::kSOk);
+  ASSERT_EQ(taskbar->SetProgressState(told, win::kTbpfError), win::kSOk);
+  ASSERT_EQ(taskbar->SetProgressValue(told, 3, 4), win::kSOk);
+  ASSERT_EQ(taskbar->SetOverlayIcon(told, icon, u"Late"), win::kSOk);
+  win::RECT clip = {1, 2, 11, 22};
+  ASSERT_EQ(taskbar->SetThumbnailClip(told, &clip), win::kSOk);
+  ASSERT_EQ(taskbar->SetThumbnailTooltip(deleted, u"Gone"), win::kSOk);
+  ASSERT_EQ(taskbar->DeleteTab(deleted), win::kSOk);
+  taskbar->Release();
+  win::DestroyIcon(icon);
+
+  std::string error;
+  ASSERT_TRUE(WriteDesktopDump(folder_, DesktopDumpExtras{}, &error)) << error;
+  std::unique_ptr<base::ValueDictionary> record = ReadRecord();
+  ASSERT_NE(record, nullptr);
+  char digest[24];
+  snprintf(digest, sizeof(digest), "0x%016llX",
+           static_cast<unsigned long long>(win::DigestIconPixels(pixels.data(), pixels.size())));
+  const std::string icon_text = std::string(R"({"digest": ")") + digest + R"(", "size": [2, 2]})";
+  const std::string told_text = R"({"buttons": [{"flags": "0x00000002", "icon": )" + icon_text +
+                                R"(, "id": 40001, "mask": "0x0000000E", "tip": "Go"},
+                      {"flags": "0x00000008", "icon": "none", "id": 40002, "mask": "0x00000008",
+                       "tip": ""}],
+          "buttonsAdded": true, "clip": [1, 2, 10, 20], "fullscreen": false,
+          "overlay": {"description": "Late", "icon": )" +
+                                icon_text +
+                                R"(}, "progress": {"completed": 3, "state": "error", "total": 4},
+          "tab": "present", "tooltip": null})";
+  struct Case {
+    const char* title;
+    std::string taskbar;
+  };
+  const Case cases[] = {
+      {"Told", told_text},
+      {"Untold", "null"},
+      {"Deleted", R"({"buttons": [], "buttonsAdded": false, "clip": null, "fullscreen": false,
+                      "overlay": {"description": "", "icon": "none"},
+                      "progress": {"completed": 0, "state": "none", "total": 0},
+                      "tab": "deleted", "tooltip": null})"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const base::ValueDictionary* entry = WindowEntry(*record, c.title);
+    ASSERT_NE(entry, nullptr);
+    const base::Value* taskbar_record;
+    ASSERT_TRUE(entry->LookupForKey("taskbar", &taskbar_record));
+    std::string message;
+    std::unique_ptr<base::Value> wanted =
+        base::ReadJsonReportingErrors(c.taskbar, 0, nullptr, &message, nullptr, nullptr);
+    ASSERT_NE(wanted, nullptr) << message;
+    std::string seen;
+    base::JsonWriter::WriteWithFlags(*taskbar_record, 0, &seen);
+    EXPECT_TRUE(base::Value::SameAs(*taskbar_record, *wanted)) << seen;
+  }
+}
+
+TEST_F(DesktopDumpTest, UnplayedEntriesAreNamedByTheirType) {
+  DesktopDumpExtras extras;
+  ScenarioInputEntry screen_reader;
+  screen_reader.screen_reader = true;
+  ScenarioInputEntry thumbnail;
+  thumbnail.thumbnail_button = 40001;
+  ScenarioInputEntry hot_plug;
+  hot_plug.monitors = win::DefaultMonitors();
+  extras.unplayed_input = {screen_reader, thumbnail, hot_plug};
+  std::string error;
+  ASSERT_TRUE(WriteDesktopDump(folder_, extras, &error)) << error;
+  std::unique_ptr<base::ValueDictionary> record = ReadRecord();
+  ASSERT_NE(record, nullptr);
+  const base::ValueList* unplayed;
+  ASSERT_TRUE(record->LookupListForKey("unplayedInput", &unplayed));
+  ASSERT_EQ(unplayed->size(), 3u);
+  const char* types[] = {"screenReader", "thumbnail", "monitors"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const base::ValueDictionary* entry;
+    std::string type;
+    ASSERT_TRUE(unplayed->LookupDictionaryAt(i, &entry));
+    ASSERT_TRUE(entry->LookupStringForKey("type", &type));
+    EXPECT_EQ(type, types[i]);
+  }
 }
 
 TEST_F(DesktopDumpTest, AFolderThatCannotBeMadeFailsNamingIt) {

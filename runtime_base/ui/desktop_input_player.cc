@@ -10,6 +10,7 @@
 #include "win/input.h"
 #include "win/monitors.h"
 #include "win/system_metrics.h"
+#include "win/taskbar_state.h"
 #include "win/window_state.h"
 
 namespace runtime_base {
@@ -28,11 +29,16 @@ Listener& GetListener() {
   return *listener;
 }
 
-bool TitledWindowVisible(const std::u16string& title) {
+// The topmost visible window with the title, or null.
+win::HWND VisibleTitledWindow(const std::u16string& title) {
   for (const win::WindowSnapshot& window : win::GetDesktopSnapshot().windows) {
-    if (window.title == title && (window.style & win::kWsVisible)) return true;
+    if (window.title == title && (window.style & win::kWsVisible)) return window.window;
   }
-  return false;
+  return nullptr;
+}
+
+bool TitledWindowVisible(const std::u16string& title) {
+  return VisibleTitledWindow(title) != nullptr;
 }
 
 void Play(const ScenarioInputEntry& entry) {
@@ -42,6 +48,12 @@ void Play(const ScenarioInputEntry& entry) {
   }
   if (entry.screen_reader) {
     win::StartScreenReader(*entry.screen_reader);
+    return;
+  }
+  if (entry.thumbnail_button) {
+    const win::HWND window = entry.when_visible.empty() ? win::GetActiveWindow()
+                                                        : VisibleTitledWindow(entry.when_visible);
+    if (window != nullptr) win::ClickThumbnailButton(window, *entry.thumbnail_button);
     return;
   }
   if (entry.input) {

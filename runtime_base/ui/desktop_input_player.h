@@ -11,7 +11,8 @@
 // hidden or retitled: the desktop's change hook posts a check to the player's loop); an entry's
 // "after" delay then runs from the moment the previous entry played (or the title was seen). An
 // input entry is injected (win/input.h), a hot-plug entry replaces the monitors, a request entry
-// goes to the application (runtime_base/ui/application_requests.h). An entry
+// goes to the application (runtime_base/ui/application_requests.h), a thumbnail entry clicks a
+// taskbar thumbnail button (win/taskbar_state.h). An entry
 // waiting for a title that never shows holds back every later one.
 //
 // One player listens to the desktop at a time (the latest started). Create, start, query and

@@ -10,6 +10,7 @@
 #include "base/tasks/task_loop.h"
 #include "win/input.h"
 #include "win/monitors.h"
+#include "win/shell/taskbar_list.h"
 #include "win/window_state.h"
 
 namespace runtime_base {
@@ -146,6 +147,66 @@ TEST(ScenarioInputPlayerTest, EntriesPlayInOrderWhenTheirConditionsHold) {
   heard = nullptr;
   running = nullptr;
   watched = nullptr;
+}
+
+std::vector<win::WPARAM>* commands = nullptr;
+
+win::LRESULT CommandProcedure(win::HWND window, win::UINT message, win::WPARAM wparam,
+                              win::LPARAM lparam) {
+  if (message == win::kWmCommand) {
+    commands->push_back(wparam);
+    running->Quit();
+    return 0;
+  }
+  return win::DefWindowProcW(window, message, wparam, lparam);
+}
+
+// A thumbnail entry clicks the button of the titled window; a hidden button takes no click.
+TEST(ScenarioInputPlayerTest, ThumbnailEntriesClickTaskbarButtons) {
+  win::WNDCLASSEXW window_class = {};
+  window_class.cbSize = sizeof(window_class);
+  window_class.lpfnWndProc = &CommandProcedure;
+  window_class.lpszClassName = u"KilnInputPlayerThumbnailClass";
+  ASSERT_NE(win::RegisterClassExW(&window_class), 0);
+  win::HWND window = win::CreateWindowExW(0, u"KilnInputPlayerThumbnailClass", u"Thumb Main",
+                                          win::kWsPopup | win::kWsVisible, 0, 0, 100, 100, nullptr,
+                                          nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  win::ITaskbarList3* taskbar = nullptr;
+  ASSERT_EQ(win::CoCreateInstance(win::kClsidTaskbarList, nullptr, win::kClsctxInprocServer,
+                                  win::kIidITaskbarList3, reinterpret_cast<void**>(&taskbar)),
+            win::kSOk);
+  ASSERT_EQ(taskbar->HrInit(), win::kSOk);
+  win::THUMBBUTTON buttons[2] = {};
+  buttons[0].iId = 40001;
+  buttons[0].dwMask = win::kThbFlags;
+  buttons[1].iId = 40002;
+  buttons[1].dwMask = win::kThbFlags;
+  buttons[1].dwFlags = win::kThbfHidden;
+  ASSERT_EQ(taskbar->ThumbBarAddButtons(window, 2, buttons), win::kSOk);
+  taskbar->Release();
+
+  std::vector<ScenarioInputEntry> timeline(2);
+  timeline[0].when_visible = u"Thumb Main";
+  timeline[0].thumbnail_button = 40002;
+  timeline[1].thumbnail_button = 40001;
+  timeline[1].when_visible = u"Thumb Main";
+  std::vector<win::WPARAM> seen;
+  commands = &seen;
+  base::TaskLoop loop(base::TaskLoop::kTypeUi);
+  base::LoopRun run;
+  running = &run;
+  ScenarioInputPlayer player(std::move(timeline));
+  player.Start();
+  run.Run();
+
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], (win::WPARAM{0x1800} << 16) | 40001);
+  EXPECT_EQ(player.played(), 2u);
+  win::DestroyWindow(window);
+  win::UnregisterClassW(u"KilnInputPlayerThumbnailClass", nullptr);
+  commands = nullptr;
+  running = nullptr;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "runtime_base/ui/custom_data_map.h"
 #include "win/clipboard.h"
 #include "win/system_metrics.h"
+#include "win/taskbar_state.h"
 
 namespace runtime_base {
 namespace {
@@ -76,7 +77,7 @@ class ScenarioReader {
     const base::ValueDictionary* dictionary;
     if (!top.AsDictionary(&dictionary)) return Fail("must be an object");
     if (!OnlyKeys(*dictionary, {"monitors", "dialogs", "heldHotKeys", "input", "clipboard",
-                                "screenReader", "captureDevices", "menus"})) {
+                                "screenReader", "captureDevices", "menus", "taskbarUnavailable"})) {
       return false;
     }
     const base::Value* value;
@@ -102,6 +103,7 @@ class ScenarioReader {
       Leave();
     }
     Boolean(*dictionary, "screenReader", &scenario->screen_reader);
+    Boolean(*dictionary, "taskbarUnavailable", &scenario->taskbar_unavailable);
     return error_->empty();
   }
 
@@ -465,7 +467,7 @@ class ScenarioReader {
     const base::ValueDictionary* dictionary;
     if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
     if (!OnlyKeys(*dictionary, {"whenVisible", "after", "type", "key", "down", "x", "y", "button",
-                                "delta", "command", "monitors", "path", "url", "running"})) {
+                                "delta", "command", "monitors", "path", "url", "running", "id"})) {
       return false;
     }
     Text(*dictionary, "whenVisible", &entry->when_visible);
@@ -484,6 +486,14 @@ class ScenarioReader {
         return error_->empty() ? Fail("needs \"running\"") : false;
       }
       entry->screen_reader = running;
+      return true;
+    }
+    if (type == "thumbnail") {
+      int id = 0;
+      if (!Integer(*dictionary, "id", 0, 0xFFFF, &id)) {
+        return error_->empty() ? Fail("needs \"id\"") : false;
+      }
+      entry->thumbnail_button = static_cast<win::UINT>(id);
       return true;
     }
     win::InjectedInput input;
@@ -671,6 +681,7 @@ void ApplyDesktopScenario(const DesktopScenario& scenario) {
   }
   if (scenario.clipboard) WriteScenarioClipboard(*scenario.clipboard);
   win::SetScreenReaderRunning(scenario.screen_reader);
+  win::SetTaskbarAvailable(!scenario.taskbar_unavailable);
   for (const MenuAnswer& answer : scenario.menus) AddMenuAnswer(answer);
   if (scenario.capture_devices) {
     SetCaptureDevices(scenario.capture_devices->audio, scenario.capture_devices->video);

@@ -24,6 +24,7 @@
 //                   "rtf": "{\\rtf1 copied}", "custom": {"app/x-board": "..."},
 //                   "formats": {"Kiln Test Format": "bytes"}, "image": "pictures/red.png"},
 //     "screenReader": true,
+//     "taskbarUnavailable": true,
 //     "menus": [{"command": 7, "eventFlags": 2}, {"dismiss": true}]
 //   }
 //
@@ -32,7 +33,10 @@
 // or "middle"), "wheel" ("delta"), "command" ("command"), "monitors" (a hot-plug: "monitors"
 // as above), and the desktop's requests to the application: "open-file" ("path", absolute),
 // "open-url" ("url") and "activate", and "screenReader" ("running", a boolean: a screen reader
-// starts, asking every visible window for its accessibility object, or stops). An entry plays once
+// starts, asking every visible window for its accessibility object, or stops), and "thumbnail"
+// ("id": a user's click on the taskbar thumbnail button of that id, of the window titled
+// "whenVisible" or else the active window; a hidden or disabled button takes no click). An entry
+// plays once
 // a window titled "whenVisible" is visible (when given) and then "after" milliseconds (0 by
 // default) have passed since the previous entry played.
 //
@@ -50,10 +54,14 @@
 // "screenReader" says whether a screen reader runs on the desktop (the system parameter that
 // assistive support starts from).
 //
+// "taskbarUnavailable" runs the desktop without a taskbar: creating a taskbar list object
+// answers REGDB_E_CLASSNOTREG (win/taskbar_state.h), so taskbar buttons, progress and overlays
+// all fail.
+//
 // Reading touches nothing; ApplyDesktopScenario sets the monitors, the dialog answers, the held
-// combinations, the screen reader and the clipboard of the desktop (call it on the thread that
-// starts the application, before any window). The input timeline is played by a ScenarioInputPlayer
-// (runtime_base/ui/desktop_input_player.h).
+// combinations, the screen reader, the taskbar's availability and the clipboard of the desktop
+// (call it on the thread that starts the application, before any window). The input timeline is
+// played by a ScenarioInputPlayer (runtime_base/ui/desktop_input_player.h).
 
 #ifndef RUNTIME_BASE_UI_DESKTOP_SCENARIO_H_
 #define RUNTIME_BASE_UI_DESKTOP_SCENARIO_H_
@@ -90,6 +98,9 @@ struct ScenarioInputEntry {
   std::vector<win::MonitorDescription> monitors;
   // A screen reader starting (true) or stopping on the desktop (win::StartScreenReader).
   std::optional<bool> screen_reader;
+  // A click on the thumbnail toolbar button of this id (win::ClickThumbnailButton) of the window
+  // titled `when_visible`, or of the active window when no title is given.
+  std::optional<win::UINT> thumbnail_button;
 };
 
 // What the clipboard holds when the application starts.
@@ -121,6 +132,8 @@ struct DesktopScenario {
   std::optional<ScenarioClipboard> clipboard;
   // Whether a screen reader runs on the desktop (false when not given).
   bool screen_reader = false;
+  // The desktop runs without a taskbar (false when not given).
+  bool taskbar_unavailable = false;
   // The answers of popup menus, taken in order (runtime_base/ui/menu_runner.h).
   std::vector<MenuAnswer> menus;
   // The capture devices pages may use; not set: none.

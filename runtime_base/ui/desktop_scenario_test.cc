@@ -19,6 +19,7 @@
 #include "win/clipboard.h"
 #include "win/dialog_responder.h"
 #include "win/monitors.h"
+#include "win/shell/taskbar_list.h"
 
 namespace runtime_base {
 namespace {
@@ -55,6 +56,10 @@ TEST(DesktopScenarioTest, BadFilesNameTheFileThePathAndTheFault) {
        "run.json: $.clipboard.formats.Kiln Test: must be a string"},
       {"{\"clipboard\": {\"custom\": {\"\": \"x\"}}}",
        "run.json: $.clipboard.custom.: a name must not be empty"},
+      {"{\"taskbarUnavailable\": 1}", "run.json: $.taskbarUnavailable: must be true or false"},
+      {"{\"input\": [{\"type\": \"thumbnail\"}]}", "run.json: $.input[0]: needs \"id\""},
+      {"{\"input\": [{\"type\": \"thumbnail\", \"id\": 70000}]}",
+       "run.json: $.input[0].id: must be from 0 to 65535"},
       {"{\"clipboard\": {\"image\": \"a.png\"}}",
        "run.json: $.clipboard.image: a.png: cannot be read: No such file or directory"},
   };
@@ -69,6 +74,28 @@ TEST(DesktopScenarioTest, BadFilesNameTheFileThePathAndTheFault) {
   std::string error;
   EXPECT_FALSE(ReadDesktopScenarioFile("/nonexistent/run.json", &scenario, &error));
   EXPECT_EQ(error, "/nonexistent/run.json: cannot be read");
+}
+
+TEST(DesktopScenarioTest, TheTaskbarCanBeMissingAndItsButtonsClicked) {
+  const char* text = R"({"taskbarUnavailable": true,
+                         "input": [{"type": "thumbnail", "id": 40003, "whenVisible": "Main"}]})";
+  DesktopScenario scenario;
+  std::string error;
+  ASSERT_TRUE(ReadDesktopScenario("taskbar.json", text, &scenario, &error)) << error;
+  EXPECT_TRUE(scenario.taskbar_unavailable);
+  ASSERT_EQ(scenario.input.size(), 1u);
+  EXPECT_EQ(scenario.input[0].thumbnail_button, std::optional<win::UINT>(40003));
+  EXPECT_FALSE(scenario.input[0].input.has_value());
+
+  ApplyDesktopScenario(scenario);
+  EXPECT_FALSE(win::IsTaskbarAvailable());
+  void* taskbar = nullptr;
+  EXPECT_EQ(win::CoCreateInstance(win::kClsidTaskbarList, nullptr, win::kClsctxInprocServer,
+                                  win::kIidITaskbarList3, &taskbar),
+            win::kRegdbEClassNotReg);
+  // A scenario that does not say so has a taskbar.
+  ApplyDesktopScenario(DesktopScenario{});
+  EXPECT_TRUE(win::IsTaskbarAvailable());
 }
 
 TEST(DesktopScenarioTest, AGoodFileSetsWhatTheDesktopShows) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -19,6 +20,7 @@
 
 #include "win/geometry.h"
 #include "win/internal/desktop.h"
+#include "win/taskbar_state.h"
 #include "win/window.h"
 #include "win/window_surface.h"
 
@@ -28,6 +30,8 @@ struct ClassRecord {
   std::u16string name;
   WNDPROC procedure;
   HINSTANCE instance;
+  // The background brush (not owned); null: none.
+  HBRUSH background = nullptr;
   int window_count = 0;
 };
 
@@ -62,6 +66,8 @@ struct WindowRecord {
   // The client pixels last presented (null: none yet). Shared, so a reader copies a pointer
   // under the lock and reads the pixels without it.
   std::shared_ptr<const SurfaceImage> surface;
+  // What the taskbar was told of the window (win/shell/taskbar_list.h); not set until then.
+  std::optional<TaskbarWindowState> taskbar;
 };
 
 // Every class and window of the process. Never destroyed, so that threads ending during process
