@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/api/binding/saturated_rect.h"
+#include "app/api/image/app_image.h"
 #include "app/api/page/page_preference_record.h"
 #include "app/api/window/host_frame_views.h"
 #include "app/api/window/host_window_widget.h"
@@ -20,10 +21,12 @@
 #include "runtime_base/ui/views/accelerated_drawing.h"
 #include "runtime_base/ui/views/dip_conversion.h"
 #include "runtime_base/ui/views/display_provider.h"
+#include "win/com_object.h"
 #include "win/gdi.h"
 #include "win/icons.h"
 #include "win/message_queue.h"
 #include "win/non_client_metrics.h"
+#include "win/shell/taskbar_list.h"
 #include "win/window_attributes.h"
 #include "win/window_properties.h"
 #include "win/window_state.h"
@@ -92,6 +95,9 @@ bool PageAsksOffscreenSuggestions(const runtime_base::HostedPageContents* conten
                                                &offscreen) &&
          offscreen;
 }
+
+// The background brush the windows' class holds, when a window made it.
+win::HBRUSH g_class_brush = nullptr;
 
 }  // namespace
 
@@ -679,13 +685,51 @@ void HostWindow::SetFlashing(bool flashing) {
   win::FlashWindowEx(&info);
 }
 
-void HostWindow::SetHiddenFromTaskbar(bool hidden) {}
+void HostWindow::SetHiddenFromTaskbar(bool hidden) {
+  win::ITaskbarList* list = nullptr;
+  if (!win::Succeeded(win::CoCreateInstance(win::kClsidTaskbarList, nullptr,
+                                            win::kClsctxInprocServer, win::kIidITaskbarList,
+                                            reinterpret_cast<void**>(&list))) ||
+      list == nullptr) {
+    return;
+  }
+  const win::HWND window = GetNativeWindowHandle();
+  if (win::Succeeded(list->HrInit())) {
+    if (hidden) {
+      list->DeleteTab(window);
+    } else {
+      list->AddTab(window);
+      // A new taskbar button has no toolbar: the stored one goes to it again.
+      if (taskbar_.buttons_added()) taskbar_.ReAddThumbnailButtons(window);
+    }
+  }
+  list->Release();
+}
+
+void HostWindow::SetProgress(double progress, int32_t mode) {
+  taskbar_.SetProgress(GetNativeWindowHandle(), progress, mode);
+}
+
+void HostWindow::SetOverlayImage(const AppImage* image, const std::string& description) {
+  taskbar_.SetOverlayIcon(GetNativeWindowHandle(),
+                          image != nullptr ? image->image() : runtime_base::ImageValue(),
+                          description);
+}
 
 void HostWindow::SetBackgroundColor(const std::string& color) {
   const uint32_t argb = ParseColorString(color);
   background_color_ = argb;
   root_view_.SetSolidBackground(argb);
-
+  // COLORREF is 0x00BBGGRR: the colour's bytes reversed, shifted right by a byte.
+  const uint32_t reversed =
+      ((argb & 0xFF) << 24) | ((argb & 0xFF00) << 8) | ((argb >> 8) & 0xFF00) | (argb >> 24);
+  const win::HBRUSH brush = win::CreateSolidBrush(reversed >> 8);
+  const auto previous = reinterpret_cast<win::HBRUSH>(win::SetClassLongPtrW(
+      GetNativeWindowHandle(), win::kGclpHbrBackground, reinterpret_cast<win::LONG_PTR>(brush)));
+  // The class's brush is shared by every window of the class: only a brush a window made here
+  // is deleted when another replaces it.
+  if (previous != nullptr && previous == g_class_brush) win::DeleteObject(previous);
+  g_class_brush = brush;
   root_view_.SchedulePaint();
 }
 
@@ -868,7 +912,9 @@ bool HostWindow::SuggestionsRenderOffscreen(runtime_base::PageContents* contents
   return false;
 }
 
-bool HostWindow::HandleThumbnailButtonClick(int32_t button_id) { return false; }
+bool HostWindow::HandleThumbnailButtonClick(int32_t button_id) {
+  return taskbar_.HandleButtonClick(button_id);
+}
 
 void HostWindow::SetAspectRatio(double ratio, WindowSize extra_size) {
   widget_->SetAspectRatio(ratio, ToUiSize(extra_size));

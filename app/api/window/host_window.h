@@ -53,6 +53,7 @@
 #include "app/api/window/menu_bar_view.h"
 #include "app/api/window/page_content_view.h"
 #include "app/api/window/suggestion_popup.h"
+#include "app/api/window/taskbar_integration.h"
 #include "app/host/window_base.h"
 #include "runtime_base/page/page_contents.h"
 #include "runtime_base/page/user_data_host.h"
@@ -212,6 +213,7 @@ class HostWindow final : private internal::HostWindowPageLink,
   HostWindowMessageHandler* message_handler() const { return message_handler_.get(); }
   MenuBarView* menu_bar() const { return menu_bar_.get(); }
   SuggestionPopup* suggestion_popup() const { return suggestion_popup_.get(); }
+  TaskbarIntegration* taskbar() { return &taskbar_; }
 
   // ---- The window interface.
   void Close() override;
@@ -276,6 +278,8 @@ class HostWindow final : private internal::HostWindowPageLink,
   win::HWND GetNativeView() const override;
   win::HWND GetNativeWindow() const override;
   win::HWND GetNativeWindowHandle() const override;
+  void SetProgress(double progress, int32_t mode) override;
+  void SetOverlayImage(const AppImage* image, const std::string& description) override;
   void SetMenuBarAutoHide(bool auto_hide) override { menu_bar_auto_hide_ = auto_hide; }
   bool IsMenuBarAutoHide() const override { return menu_bar_auto_hide_; }
   void SetMenuBarVisible(bool visible) override;
@@ -347,6 +351,7 @@ class HostWindow final : private internal::HostWindowPageLink,
   // In full screen emulated by bounds (windows without a sizing border).
   bool emulated_full_screen_ = false;
   bool sizing_border_ = true;
+  TaskbarIntegration taskbar_;
   win::HICON small_icon_ = nullptr;
   win::HICON big_icon_ = nullptr;
   bool layered_ = false;

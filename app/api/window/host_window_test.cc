@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "app/api/window/image_command_record.h"
+#include "app/api/window/taskbar_integration.h"
 #include "app/host/application_object.h"
 #include "app/host/window_list.h"
 #include "app/host/window_options.h"
@@ -33,12 +35,14 @@
 #include "runtime_base/ui/test/recording_menu_delegate.h"
 #include "runtime_base/ui/views/accelerated_drawing.h"
 #include "runtime_base/ui/views/display_provider.h"
+#include "win/gdi.h"
 #include "win/icons.h"
 #include "win/message_queue.h"
 #include "win/monitors.h"
 #include "win/non_client_metrics.h"
 #include "win/png_file.h"
 #include "win/system_metrics.h"
+#include "win/taskbar_state.h"
 #include "win/window_attributes.h"
 #include "win/window_properties.h"
 #include "win/window_state.h"
@@ -962,6 +966,102 @@ TEST_F(HostWindowTest, AltAloneTogglesAnAutoHidingBar) {
   fixed->HandleKeyboardEvent(nullptr, Key(kInputKeyPress, kAlt, kAltBit));
   fixed->HandleKeyboardEvent(nullptr, Key(kInputKeyRelease, kAlt, 0));
   EXPECT_TRUE(fixed->IsMenuBarVisible()) << "Alt alone toggles only an auto-hiding bar";
+}
+
+TEST_F(HostWindowTest, ABackgroundColourBecomesTheClassBrushAndTheClientPixels) {
+  std::unique_ptr<HostWindow> window =
+      Make("{title: 'Red', backgroundShade: '#ff0000', initialWidth: 300, initialHeight: 200}");
+  const auto brush = reinterpret_cast<win::HBRUSH>(
+      win::GetClassLongPtrW(window->GetNativeWindowHandle(), win::kGclpHbrBackground));
+  ASSERT_NE(brush, nullptr);
+  win::COLORREF color = 0;
+  ASSERT_TRUE(win::GetSolidBrushColor(brush, &color));
+  EXPECT_EQ(color, 0x000000FFu);
+
+  window->RepaintWindow();
+  RunUntilIdle();
+  const win::SurfaceImage image = DumpedImage("Red");
+  const WindowRect content = window->GetContentBounds();
+  const WindowRect bounds = window->GetBounds();
+  ASSERT_GT(image.width, 0);
+  EXPECT_EQ(image.At(content.x - bounds.x + 10, content.y - bounds.y + 10), 0xFFFF0000u);
+  EXPECT_EQ(window->GetViewBackgroundColor(), 0xFFFF0000u);
+
+  // Another colour replaces the brush.
+  window->SetBackgroundColor("#0000ff");
+  const auto blue = reinterpret_cast<win::HBRUSH>(
+      win::GetClassLongPtrW(window->GetNativeWindowHandle(), win::kGclpHbrBackground));
+  ASSERT_TRUE(win::GetSolidBrushColor(blue, &color));
+  EXPECT_EQ(color, 0x00FF0000u);
+}
+
+// ---- The taskbar.
+
+TEST_F(HostWindowTest, HidingFromTheTaskbarTakesTheTabAwayAndBringsItBackWithItsToolbar) {
+  std::unique_ptr<HostWindow> window = Make("{}");
+  const win::HWND handle = window->GetNativeWindowHandle();
+  std::vector<TaskbarButtonSpec> specs(2);
+  specs[0].caption = "Play";
+  specs[1].caption = "Stop";
+  ASSERT_TRUE(window->taskbar()->SetThumbnailButtons(handle, specs));
+
+  window->SetHiddenFromTaskbar(true);
+  win::TaskbarWindowState state;
+  ASSERT_TRUE(win::GetTaskbarWindowState(handle, &state));
+  EXPECT_FALSE(state.tab_present);
+
+  window->SetHiddenFromTaskbar(false);
+  ASSERT_TRUE(win::GetTaskbarWindowState(handle, &state));
+  EXPECT_TRUE(state.tab_present);
+  EXPECT_TRUE(state.buttons_added) << "the new button gets the toolbar again";
+  ASSERT_EQ(state.buttons.size(), 7u);
+  EXPECT_EQ(state.buttons[0].tip, u"Play");
+
+  // Focusable again: deactivated and back on the taskbar.
+  window->SetHiddenFromTaskbar(true);
+  window->SetFocusable(true);
+  ASSERT_TRUE(win::GetTaskbarWindowState(handle, &state));
+  EXPECT_TRUE(state.tab_present);
+
+  // Without a taskbar nothing changes.
+  win::SetTaskbarAvailable(false);
+  window->SetHiddenFromTaskbar(true);
+  win::SetTaskbarAvailable(true);
+  ASSERT_TRUE(win::GetTaskbarWindowState(handle, &state));
+  EXPECT_TRUE(state.tab_present);
+}
+
+TEST_F(HostWindowTest, ProgressAndOverlayReachTheWindowsTaskbarButton) {
+  std::unique_ptr<HostWindow> window = Make("{}");
+  const win::HWND handle = window->GetNativeWindowHandle();
+  window->SetProgress(0.5, 4);
+  win::TaskbarWindowState state;
+  ASSERT_TRUE(win::GetTaskbarWindowState(handle, &state));
+  EXPECT_EQ(state.progress_state, win::kTbpfNormal);
+  EXPECT_EQ(state.progress_completed, 50u);
+  EXPECT_EQ(state.progress_total, 100u);
+  window->SetProgress(7.0, 4);
+  ASSERT_TRUE(win::GetTaskbarWindowState(handle, &state));
+  EXPECT_EQ(state.progress_state, win::kTbpfIndeterminate);
+
+  window->SetOverlayImage(nullptr, "none");
+  ASSERT_TRUE(win::GetTaskbarWindowState(handle, &state));
+  EXPECT_FALSE(state.overlay_icon.has_value());
+}
+
+// A thumbnail button's click arrives as the window's WM_COMMAND and runs the button's callback
+// through the message handler.
+TEST_F(HostWindowTest, AThumbnailButtonsClickRunsItsCallback) {
+  std::unique_ptr<HostWindow> window = Make("{}");
+  const win::HWND handle = window->GetNativeWindowHandle();
+  Run("var clicks = 0;");
+  v8::Local<v8::Value> record_value = Run("({caption: 'Go', press: () => { clicks++; }})");
+  TaskbarButtonSpec spec;
+  ConvertImageCommandRecord(isolate(), record_value, &spec);
+  ASSERT_TRUE(window->taskbar()->SetThumbnailButtons(handle, {spec}));
+  ASSERT_TRUE(win::ClickThumbnailButton(handle, TaskbarIntegration::kFirstButtonId));
+  RunUntilIdle();
+  EXPECT_EQ(Run("clicks")->Int32Value(context()).FromJust(), 1);
 }
 
 TEST_F(HostWindowTest, TheSuggestionPopupMovesWithTheMenuBar) {
