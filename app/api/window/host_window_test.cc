@@ -338,6 +338,39 @@ TEST_F(HostWindowTest, MaximizeShowsAHiddenWindowOrFillsTheWorkAreaWithoutASizin
   EXPECT_EQ(fixed->GetBounds(), before);
 }
 
+TEST_F(HostWindowTest, HiddenWindowsShowInTheStateAskedFor) {
+  std::unique_ptr<HostWindow> active = Make("{}");
+  std::unique_ptr<HostWindow> minimized = Make("{show: false}");
+  minimized->Minimize();
+  EXPECT_TRUE(minimized->IsVisible());
+  EXPECT_TRUE(minimized->IsMinimized());
+
+  // Shown without activation: the active window stays active, and a modal child shown so does
+  // not count in its parent.
+  std::unique_ptr<HostWindow> inactive = Make("{show: false, block: true}", active.get());
+  inactive->ShowWithoutActivating();
+  EXPECT_TRUE(inactive->IsVisible());
+  EXPECT_FALSE(inactive->IsFocused());
+  EXPECT_TRUE(active->IsFocused());
+  EXPECT_TRUE(active->IsEnabled());
+  EXPECT_EQ(active->modal_child_count(), 0);
+}
+
+TEST_F(HostWindowTest, FlashingAndTheAspectRatioReachTheWidget) {
+  std::unique_ptr<HostWindow> window = Make("{}");
+  window->SetFlashing(true);
+  EXPECT_NE(win::GetWindowFlashing(window->GetNativeWindowHandle()), win::kFlashwStop);
+  window->SetFlashing(false);
+  EXPECT_EQ(win::GetWindowFlashing(window->GetNativeWindowHandle()), win::kFlashwStop);
+
+  window->SetAspectRatio(2.0, {0, 0});
+  window->SetBounds({0, 0, 600, 100}, false);
+  EXPECT_EQ(window->GetSize(), (WindowSize{600, 300}));
+  window->SetAspectRatio(0, {0, 0});
+  window->SetBounds({0, 0, 600, 100}, false);
+  EXPECT_EQ(window->GetSize(), (WindowSize{600, 100}));
+}
+
 TEST_F(HostWindowTest, AMinimizedWindowReportsItsRestoredBounds) {
   std::unique_ptr<HostWindow> window = Make("{}");
   window->SetBounds({50, 60, 400, 300}, false);
