@@ -6,8 +6,9 @@
 //   build/host_window_benchmark --benchmark_counters_tabular=true
 //
 // Every benchmark reports items (windows, or cycles) per second. The host window carries its
-// widget, views, frame view, message handler and page-less content view; the bare window only a
-// window procedure that answers with the default handling.
+// widget, views, frame view, message handler and page-less content view, with the default opaque
+// background a script window gets; the bare window only a window procedure that answers with the
+// default handling.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/window/host_window.h"
+#include "app/host/window_options.h"
 #include "base/tasks/task_loop.h"
 #include "win/message_queue.h"
 #include "win/non_client_metrics.h"
@@ -70,6 +72,8 @@ void BM_HostWindowCreateToFirstFrame(benchmark::State& state) {
   int64_t frames = 0;
   for (auto _ : state) {
     auto window = std::make_unique<app::HostWindow>(nullptr, app::ScriptDictionary(), nullptr);
+    // As a script window: an opaque window gets the default background.
+    window->SetBackgroundColor(app::window_options::kDefaultBackground);
     window->Show();
     frames += window->widget()->presented_frame_count();
     window->CloseWithoutAsking();
@@ -100,6 +104,7 @@ void BM_BareWindowCreateToFirstFrame(benchmark::State& state) {
 void BM_HostWindowShowMoveResize(benchmark::State& state) {
   Loop();
   auto window = std::make_unique<app::HostWindow>(nullptr, app::ScriptDictionary(), nullptr);
+  window->SetBackgroundColor(app::window_options::kDefaultBackground);
   int32_t step = 0;
   for (auto _ : state) {
     window->Hide();
