@@ -802,6 +802,7 @@ TEST_F(HostWindowTest, AWindowWithoutAPageClosesOnRequestUnlessAnObserverRefuses
     EXPECT_EQ(counter.requests, 1);
     EXPECT_FALSE(window->IsClosed());
     EXPECT_NE(window->handle(), nullptr);
+    EXPECT_TRUE(window->IsVisible()) << "a refused close leaves the window as it was";
     counter.refuse = false;
     c.request(window.get());
     RunUntilIdle();
