@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "runtime_base/ui/views/test/widget_test_support.h"
@@ -138,6 +139,19 @@ TEST_F(DisplayProviderTest, AnObserverMayLeaveWhileTold) {
   DisplayProvider::Get()->Refresh();
   EXPECT_EQ(leaving.added, 1);
   EXPECT_EQ(observer_.notices.size(), 2u);
+}
+
+TEST_F(DisplayProviderTest, AnotherThreadMayRefreshWhileThisOneReads) {
+  // The other thread changes the monitors and refreshes; this one reads meanwhile. The observer
+  // hears the addition on the refreshing thread, and the join hands its record over.
+  std::thread other([] {
+    win::SetDesktopMonitors({Monitor(0, 1920, 1080, 1.0), Monitor(1920, 800, 600, 1.0)});
+    DisplayProvider::Get()->Refresh();
+  });
+  for (int i = 0; i < 100; ++i) EXPECT_FALSE(DisplayProvider::Get()->GetAllDisplays().empty());
+  other.join();
+  ASSERT_EQ(observer_.notices.size(), 1u);
+  EXPECT_EQ(observer_.notices[0].kind, 'a');
 }
 
 }  // namespace

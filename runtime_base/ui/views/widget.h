@@ -23,9 +23,9 @@
 // scale), sizing (the aspect ratio) and key presses (the focus manager's accelerators).
 //
 // Always on top: the level texts "", "normal", "floating", "status" and "screen-saver" all put the
-// window in the desktop's topmost band (it has one band); another text writes "Unknown level: "
-// and the text to `error` and still sets the window on top. The relative level is accepted and
-// not used (the band has no sub-levels).
+// window in the desktop's topmost band (it has one band); another text, when setting on top,
+// writes "Unknown level: " and the text to `error` and still sets the window on top. The relative
+// level is accepted and not used (the band has no sub-levels).
 //
 // Aspect ratio: the desktop sends no sizing messages while a user drags, so the ratio is applied
 // in SetBounds (the width wins, the height follows) and to WM_SIZING when one arrives.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "base/test/log_capture.h"
 #include "runtime_base/ui/desktop_dump.h"
 #include "runtime_base/ui/views/dip_conversion.h"
 #include "runtime_base/ui/views/non_client_view.h"
@@ -445,6 +446,34 @@ TEST_F(WidgetTest, AWindowDestroyedFromOutsideClosesTheWidget) {
   widget->CloseNow();
   widget->Show();
   EXPECT_EQ(delegate.closings, 1);
+}
+
+TEST_F(WidgetTest, AWindowTheDesktopRefusesLeavesAClosedWidget) {
+  TestDelegate owner_delegate;
+  auto owner = MakeWidget(&owner_delegate, {0, 0, 100, 100});
+  win::HWND dead = owner->GetNativeView();
+  owner->CloseNow();
+  TestDelegate delegate;
+  Widget widget;
+  delegate.widget = &widget;
+  WidgetInitParams params;
+  params.delegate = &delegate;
+  params.bounds = {0, 0, 100, 100};
+  params.parent = dead;
+  base::test::LogCapture capture;
+  widget.Init(std::move(params));
+  EXPECT_TRUE(capture.Contains(base::kLogError, "the desktop refused a widget's window"));
+  EXPECT_TRUE(widget.IsClosed());
+  EXPECT_EQ(widget.GetNativeView(), nullptr);
+  // Everything after is harmless.
+  widget.Show();
+  widget.SetBounds({0, 0, 50, 50});
+  widget.SetFullscreen(true);
+  widget.Close();
+  widget.PaintNow();
+  EXPECT_FALSE(widget.IsVisible());
+  EXPECT_EQ(widget.GetWindowBoundsInScreen(), UiRect());
+  EXPECT_EQ(delegate.closings, 0);
 }
 
 // Registers itself for one accelerator and counts the presses.
