@@ -96,6 +96,22 @@ class DesktopDumpTest : public testing::Test {
     return nullptr;
   }
 
+  // The value under `key` of the window titled `title` is the JSON text `wanted`.
+  static void ExpectWindowValue(const base::ValueDictionary& record, const std::string& title,
+                                const std::string& key, const std::string& wanted) {
+    const base::ValueDictionary* entry = WindowEntry(record, title);
+    ASSERT_NE(entry, nullptr);
+    const base::Value* value;
+    ASSERT_TRUE(entry->LookupForKey(key, &value));
+    std::string message;
+    std::unique_ptr<base::Value> expected =
+        base::ReadJsonReportingErrors(wanted, 0, nullptr, &message, nullptr, nullptr);
+    ASSERT_NE(expected, nullptr) << message;
+    std::string seen;
+    base::JsonWriter::WriteWithFlags(*value, 0, &seen);
+    EXPECT_TRUE(base::Value::SameAs(*value, *expected)) << seen;
+  }
+
   std::string parent_;
   std::string folder_;
   win::ATOM atom_ = 0;
@@ -278,15 +294,7 @@ TEST_F(DesktopDumpTest, EachWindowListsItsIconSizes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    const base::ValueDictionary* entry = WindowEntry(*record, c.title);
-    ASSERT_NE(entry, nullptr);
-    const base::Value* icons;
-    ASSERT_TRUE(entry->LookupForKey("icons", &icons));
-    std::string message;
-    std::unique_ptr<base::Value> wanted =
-        base::ReadJsonReportingErrors(c.icons, 0, nullptr, &message, nullptr, nullptr);
-    ASSERT_NE(wanted, nullptr) << message;
-    EXPECT_TRUE(base::Value::SameAs(*icons, *wanted));
+    ExpectWindowValue(*record, c.title, "icons", c.icons);
   }
   win::DestroyIcon(small);
   win::DestroyIcon(big);
@@ -354,17 +362,7 @@ TEST_F(DesktopDumpTest, EachWindowListsWhatTheTaskbarWasToldOfIt) {
                       "tab": "deleted", "tooltip": null})"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    const base::ValueDictionary* entry = WindowEntry(*record, c.title);
-    ASSERT_NE(entry, nullptr);
-    const base::Value* taskbar_record;
-    ASSERT_TRUE(entry->LookupForKey("taskbar", &taskbar_record));
-    std::string message;
-    std::unique_ptr<base::Value> wanted =
-        base::ReadJsonReportingErrors(c.taskbar, 0, nullptr, &message, nullptr, nullptr);
-    ASSERT_NE(wanted, nullptr) << message;
-    std::string seen;
-    base::JsonWriter::WriteWithFlags(*taskbar_record, 0, &seen);
-    EXPECT_TRUE(base::Value::SameAs(*taskbar_record, *wanted)) << seen;
+    ExpectWindowValue(*record, c.title, "taskbar", c.taskbar);
   }
 }
 
