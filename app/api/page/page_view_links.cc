@@ -62,8 +62,7 @@ void PageViewObject::LinkToWindowOf(v8::Isolate* isolate, v8::Local<v8::Value> o
 v8::Local<v8::Value> PageViewObject::GetNativeWindowHandle(v8::Isolate* isolate) {
   uint64_t handle = 0;
   if (HostWindowAttachment* attachment = HostWindowAttachment::Find(contents_)) {
-    if (WindowBase* window = attachment->window())
-      handle = reinterpret_cast<uintptr_t>(window->GetNativeWindowHandle());
+    if (WindowBase* window = attachment->window()) handle = window->GetNativeHandle();
   }
   v8::Local<v8::ArrayBuffer> buffer = v8::ArrayBuffer::New(isolate, sizeof(handle));
   if (buffer.IsEmpty()) return v8::Undefined(isolate);
