@@ -45,8 +45,18 @@
 #include "base/memory/weak_link.h"
 #include "runtime_base/ipc/host_message.h"
 #include "runtime_base/page/page_contents.h"
+#include "runtime_base/ui/input_event_records.h"
+#include "runtime_base/ui/menu_model.h"
+#include "win/window.h"
+
+namespace runtime_base {
+class HostedFrame;
+}  // namespace runtime_base
 
 namespace app {
+
+class AppImage;
+class ContainerViewHost;
 
 class WindowBase : public runtime_base::PageContentsObserver {
  public:
@@ -68,7 +78,9 @@ class WindowBase : public runtime_base::PageContentsObserver {
   // The first open window whose watched contents is `contents`, or null.
   static WindowBase* FindByContents(const runtime_base::PageContents* contents);
 
-  // ---- The window interface: operations the platform part provides.
+  // ---- The window interface, in the order of its operations. The platform part overrides what
+  // it has; the base's defaults describe a window without a desktop (nothing happens, queries
+  // answer false, zero or empty), except where a default says it keeps the value given.
 
   // Asks the platform window to close (it may refuse; a refusal goes to the WindowList).
   virtual void Close() = 0;
@@ -76,10 +88,22 @@ class WindowBase : public runtime_base::PageContentsObserver {
   virtual void CloseWithoutAsking() = 0;
   // The closing test: true once the window has closed.
   virtual bool IsClosed() const { return closed_; }
-  // Closes the window without ceremony; `ask_page` false skips the page's unload handlers.
-  virtual void ForceClose(bool ask_page) = 0;
+  // Activates (true) or deactivates (false) a visible window; a hidden one is left alone.
+  virtual void Focus(bool focus) {}
+  virtual bool IsFocused() const { return false; }
   virtual void Show() = 0;
+  virtual void ShowWithoutActivating() {}
+  virtual void Hide() {}
+  virtual bool IsVisible() const { return false; }
+  virtual bool IsEnabled() const { return false; }
+  virtual void Maximize() {}
+  virtual void Unmaximize() {}
+  virtual bool IsMaximized() const { return false; }
+  virtual void Minimize() {}
+  virtual void Restore() {}
+  virtual bool IsMinimized() const { return false; }
   virtual void SetFullScreen(bool full_screen) = 0;
+  virtual bool IsFullScreen() const { return false; }
   virtual void SetBounds(const WindowRect& bounds, bool animate) = 0;
   virtual WindowRect GetBounds() const = 0;
 
@@ -106,21 +130,130 @@ class WindowBase : public runtime_base::PageContentsObserver {
   // The effective maximum: never below the minimum, 0 where unbounded.
   virtual WindowSize GetMaximumSize() const;
 
+  // The offset hint: two numbers the base keeps for the platform part's own use.
+  virtual void SetOffsetHint(double x, double y) {
+    offset_hint_x_ = x;
+    offset_hint_y_ = y;
+  }
+  virtual double GetOffsetHintX() const { return offset_hint_x_; }
+  virtual double GetOffsetHintY() const { return offset_hint_y_; }
+
+  // User-control flags.
+  virtual void SetResizable(bool resizable) {}
+  virtual bool IsResizable() const { return false; }
   virtual void SetMovable(bool movable) = 0;
+  virtual bool IsMovable() const { return false; }
+  virtual void SetMinimizable(bool minimizable) {}
+  virtual bool IsMinimizable() const { return false; }
+  virtual void SetMaximizable(bool maximizable) {}
+  virtual bool IsMaximizable() const { return false; }
   virtual void SetFullScreenAllowed(bool allowed) = 0;
+  virtual bool IsFullScreenAllowed() const { return false; }
   virtual void SetClosable(bool closable) = 0;
+  virtual bool IsClosable() const { return false; }
   // `level` names the band the window is raised to; `relative_level` orders windows in it; a
   // failure may be described in `*error` (may be null).
   virtual void SetTopmost(bool on_top, const std::string& level, int32_t relative_level,
                           std::string* error) = 0;
+  virtual bool IsTopmost() const { return false; }
   virtual void Center() = 0;
+  // Repaints the whole window.
+  virtual void RepaintWindow() {}
   virtual void SetTitle(const std::string& title) = 0;
+  virtual std::string GetTitle() const { return {}; }
+  virtual void SetFlashing(bool flashing) {}
   virtual void SetHiddenFromTaskbar(bool hidden) = 0;
+  virtual void SetBorderlessFullScreen(bool full_screen) {}
+  virtual bool IsBorderlessFullScreen() const { return false; }
   virtual void SetLockedFullScreen(bool locked) = 0;
+  virtual bool IsLockedFullScreen() const { return false; }
   // A colour text (app/host/color_string.h).
   virtual void SetBackgroundColor(const std::string& color) = 0;
   virtual void SetShadowEnabled(bool enabled) = 0;
+  virtual bool IsShadowEnabled() const { return false; }
   virtual void SetOpacity(double opacity) = 0;
+  virtual double GetOpacity() const { return 1.0; }
+  // The linked text and flag: the base keeps the flag; the linked text query answers the empty
+  // text.
+  virtual void SetLinkedText(const std::string& text) {}
+  virtual std::string GetLinkedText() const { return {}; }
+  virtual void SetLinkedFlag(bool on) { linked_flag_ = on; }
+  virtual bool IsLinkedFlag() const { return linked_flag_; }
+  // Mouse input passes through the window (`ignore`), optionally still forwarded as moves.
+  virtual void SetClickThrough(bool ignore, bool forward) {}
+  // The window is left out of screen captures.
+  virtual void SetCaptureExcluded(bool excluded) {}
+  virtual void SetFocusable(bool focusable) {}
+  // The window's menu (not owned; null removes it): its accelerators, and a menu bar where the
+  // platform part has one.
+  virtual void SetMenu(runtime_base::BaseMenuModel* menu) {}
+  // A page-view container shown over the content (not owned; null removes it).
+  virtual void SetAttachedView(ContainerViewHost* container) {}
+  // The desktop's handles of the window; null for a window without one (the base).
+  virtual win::HWND GetNativeView() const { return nullptr; }
+  virtual win::HWND GetNativeWindow() const { return nullptr; }
+  virtual win::HWND GetNativeWindowHandle() const { return nullptr; }
+  // The same handle as a number (0 for none), the form scripts and records carry.
+  uint64_t GetNativeHandle() const {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(GetNativeWindowHandle()));
+  }
+  // Taskbar progress (`mode` 0 to 4) and overlay icon (null removes it).
+  virtual void SetProgress(double progress, int32_t mode) {}
+  virtual void SetOverlayImage(const AppImage* image, const std::string& description) {}
+  // Kept by the base: the span flag, the surface style, the accessory items (their number) and
+  // whether a fallback item was given; the refresh and the three actions do nothing, and the
+  // action state is false.
+  virtual void SetSpanFlag(bool on) { span_flag_ = on; }
+  virtual bool IsSpanFlag() const { return span_flag_; }
+  virtual void SetSurfaceStyle(const std::string& style) { surface_style_ = style; }
+  virtual void SetAccessoryItems(const std::vector<ScriptDictionary>& items) {
+    accessory_item_count_ = items.size();
+  }
+  virtual void RefreshAccessoryItem(const std::string& item_id) {}
+  virtual void SetFallbackAccessoryItem(const ScriptDictionary& item) {
+    has_fallback_accessory_item_ = true;
+  }
+  virtual void TriggerPrimaryAction() {}
+  virtual void TriggerSecondaryAction() {}
+  virtual bool QueryActionState() const { return false; }
+  // The menu bar: hidden until Alt, and shown now.
+  virtual void SetMenuBarAutoHide(bool auto_hide) {}
+  virtual bool IsMenuBarAutoHide() const { return false; }
+  virtual void SetMenuBarVisible(bool visible) {}
+  virtual bool IsMenuBarVisible() const { return false; }
+  // Keeps the content at `ratio` (width / height, 0 clears) beyond `extra_size`.
+  virtual void SetAspectRatio(double ratio, WindowSize extra_size) {}
+  // The preview of a file: the base keeps the path and label until ClosePreview.
+  virtual void ShowPreview(const std::string& path, const std::string& label) {
+    preview_path_ = path;
+    preview_label_ = label;
+  }
+  virtual void ClosePreview() {
+    preview_path_.clear();
+    preview_label_.clear();
+  }
+  // The close request: asks the observers, arms the unresponsive timer (5 s) and lets the page
+  // run its unload handlers (or closes it at once).
+  virtual void RequestClose();
+  // Closes the window without ceremony; `ask_page` false skips the page's unload handlers.
+  virtual void ForceClose(bool ask_page) = 0;
+  // A key event the page did not consume (`source` is its page); true when the window used it.
+  virtual bool HandleKeyboardEvent(runtime_base::PageContents* source,
+                                   const runtime_base::KeyEventRecord& event) {
+    return false;
+  }
+  // The suggestion popup of a form field at `element_bounds` (content coordinates).
+  virtual void ShowSuggestionPopup(runtime_base::HostedFrame* frame_host,
+                                   runtime_base::PageContents* contents,
+                                   const WindowRect& element_bounds,
+                                   const std::vector<std::u16string>& values,
+                                   const std::vector<std::u16string>& labels) {}
+  virtual void HideSuggestionPopup() {}
+  virtual void RefreshAttachedView() {}
+  virtual WindowRect ContentBoundsToWindowBounds(const WindowRect& bounds) const = 0;
+  virtual WindowRect WindowBoundsToContentBounds(const WindowRect& bounds) const = 0;
+
+  // ---- Hooks of the close protocol and the page's reveal that the platform part answers.
 
   // The reveal veto: true keeps the page's view hidden for now.
   virtual bool IsRevealVetoed() const = 0;
@@ -128,14 +261,13 @@ class WindowBase : public runtime_base::PageContentsObserver {
   virtual bool WantsUnresponsiveReport() const = 0;
   // The background colour (ARGB) the page's view is shown on.
   virtual uint32_t GetViewBackgroundColor() const = 0;
-  // The desktop window's handle as a number; 0 for a window without one (the base).
-  virtual uint64_t GetNativeHandle() const { return 0; }
 
-  virtual WindowRect ContentBoundsToWindowBounds(const WindowRect& bounds) const = 0;
-  virtual WindowRect WindowBoundsToContentBounds(const WindowRect& bounds) const = 0;
-
-  // The linked text query; the base answers the empty text.
-  virtual std::string GetLinkedText() const { return {}; }
+  // What the base keeps for the operations it answers itself.
+  const std::string& surface_style() const { return surface_style_; }
+  size_t accessory_item_count() const { return accessory_item_count_; }
+  bool has_fallback_accessory_item() const { return has_fallback_accessory_item_; }
+  const std::string& preview_path() const { return preview_path_; }
+  const std::string& preview_label() const { return preview_label_; }
 
   // ---- Observers and notifications.
 
@@ -176,7 +308,6 @@ class WindowBase : public runtime_base::PageContentsObserver {
 
   // ---- The close protocol and the page's state.
 
-  void RequestClose();
   void OnCloseCancelled();
   void OnContentsDestroyed() override;
   // Removes the window from the WindowList and raises OnClosed, once.
@@ -214,14 +345,6 @@ class WindowBase : public runtime_base::PageContentsObserver {
   // The drag region of a frameless window; null until the page sent its rectangles.
   const DragRegion* drag_region() const { return drag_region_.get(); }
 
-  // The offset hint: two numbers the platform part keeps for its own use.
-  void SetOffsetHint(double x, double y) {
-    offset_hint_x_ = x;
-    offset_hint_y_ = y;
-  }
-  double GetOffsetHintX() const { return offset_hint_x_; }
-  double GetOffsetHintY() const { return offset_hint_y_; }
-
  private:
   void DisarmUnresponsiveTimer();
   void RaiseContentsRevealed() { observers_.Notify(&WindowObserver::OnContentsRevealed); }
@@ -240,6 +363,13 @@ class WindowBase : public runtime_base::PageContentsObserver {
   WindowSizeConstraints content_constraints_;
   double offset_hint_x_ = 0;
   double offset_hint_y_ = 0;
+  bool linked_flag_ = false;
+  bool span_flag_ = false;
+  std::string surface_style_;
+  size_t accessory_item_count_ = 0;
+  bool has_fallback_accessory_item_ = false;
+  std::string preview_path_;
+  std::string preview_label_;
   bool timer_armed_ = false;
   std::unique_ptr<DragRegion> drag_region_;
   ListenerList<WindowObserver> observers_;

@@ -426,10 +426,18 @@ TEST_F(ScriptWindowObjectTest, AfterCloseEveryMemberThrowsAndNoCallReachesTheNat
   ScriptWindowObject* window = MakeWindow("w", "{}");
   ASSERT_NE(window, nullptr);
   HostWindow* host = window->host_window();
+  // What would reach the native window: close requests and their refusals.
+  struct Reached final : WindowObserver, WindowListObserver {
+    void OnCloseRequested(bool* prevent) override { ++calls; }
+    void OnWindowCloseCancelled(WindowBase* window) override { ++calls; }
+    int calls = 0;
+  } reached;
+  host->AddObserver(&reached);
+  WindowList::Observers().Add(&reached);
   Text("var requests = 0; w.onclose = () => { requests++; };");
   host->CloseWithoutAsking();
   EXPECT_EQ(Text("log.slice(-2).join()"), "?:page-closing,w:closed");
-  const size_t recorded = host->calls().size();
+  const int recorded = reached.calls;
 
   // Before and after the object's own deletion ran.
   for (int round = 0; round < 2; ++round) {
@@ -444,18 +452,21 @@ TEST_F(ScriptWindowObjectTest, AfterCloseEveryMemberThrowsAndNoCallReachesTheNat
     }
     EXPECT_EQ(Text("requests"), "0");
     if (round == 0) {
-      EXPECT_EQ(host->calls().size(), recorded);
+      EXPECT_EQ(reached.calls, recorded);
+      host->RemoveObserver(&reached);
       RunPosted(3);
     }
   }
+  WindowList::Observers().Remove(&reached);
+  EXPECT_EQ(reached.calls, recorded);
   // Instances the class makes by itself have no native object either.
   EXPECT_EQ(Text("new TopLevelWindow().getId()"),
             std::string("threw Error: ") + std::string(kNativeObjectGoneMessage));
 }
 
 TEST_F(ScriptWindowObjectTest, ADesktopDumpShowsTheWindowWithItsPagesBitmap) {
-  ScriptWindowObject* window =
-      MakeWindow("w", "{title: 'Dumped', width: 320, height: 240, backgroundShade: '#336699'}");
+  ScriptWindowObject* window = MakeWindow(
+      "w", "{title: 'Dumped', initialWidth: 320, initialHeight: 240, backgroundShade: '#336699'}");
   ASSERT_NE(window, nullptr);
   RunPosted(2);
   EXPECT_NE(Text("log.join()").find("w:show"), std::string::npos);
@@ -493,6 +504,38 @@ TEST_F(ScriptWindowObjectTest, ADesktopDumpShowsTheWindowWithItsPagesBitmap) {
   // The client area shows the page's bitmap: its background in the window's shade.
   EXPECT_EQ(image.At(160, 140), 0xFF336699u);
   std::filesystem::remove_all(folder);
+}
+
+// A page's preferences choose an off-screen suggestion popup, itself or through the page it names
+// as its owner.
+TEST_F(ScriptWindowObjectTest, PagePreferencesChooseAnOffscreenSuggestionPopup) {
+  ScriptWindowObject* asking = MakeWindow("a", "{contentOptions: {offscreenSuggestions: true}}");
+  ScriptWindowObject* plain = MakeWindow("p", "{}");
+  ASSERT_NE(asking, nullptr);
+  ASSERT_NE(plain, nullptr);
+  const int32_t owner_key = asking->host_window()->contents()->GetEmbedderKey();
+  ScriptWindowObject* owned =
+      MakeWindow("o", "{contentOptions: {suggestionsOwner: " + std::to_string(owner_key) + "}}");
+  ScriptWindowObject* orphan = MakeWindow("x", "{contentOptions: {suggestionsOwner: 0}}");
+  ASSERT_NE(owned, nullptr);
+  ASSERT_NE(orphan, nullptr);
+  struct Case {
+    const char* label;
+    ScriptWindowObject* window;
+    bool flag;
+  };
+  const Case kCases[] = {
+      {"asks itself", asking, true},
+      {"asks nothing", plain, false},
+      {"its owner asks", owned, true},
+      {"owner id 0 names none", orphan, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    HostWindow* host = c.window->host_window();
+    host->ShowSuggestionPopup(nullptr, host->contents(), {1, 2, 3, 4}, {u"v"}, {u"l"});
+    EXPECT_EQ(host->suggestion_popup()->flag(), c.flag);
+  }
 }
 
 TEST_F(ScriptWindowObjectTest, MenusPopUpOverAWindowFromItsPositionAndNotOnceItClosed) {
