@@ -210,8 +210,9 @@ namespace app {
 std::unique_ptr<UserPrintSettingsMessage> MakeUserPrintSettingsMessage(
     int32_t routing_id, int32_t cookie, int32_t expected_page_count, bool has_selection,
     int32_t margin_kind, PrintSettingsWithPages* reply) {
-  auto message = std::make_unique<UserPrintSettingsMessage>(routing_id, cookie, expected_page_count,
-                                                            has_selection, margin_kind, reply);
+  auto message = std::make_unique<UserPrintSettingsMessage>(
+      routing_id, ViewRequestRecord{cookie, expected_page_count, has_selection, margin_kind},
+      reply);
   message->set_flags(message->flags() | runtime_base::kPumpWhileWaitingFlag);
   return message;
 }

@@ -317,8 +317,8 @@ KILN_SYNC_HOST_MESSAGE(DevicePrintSettingsMessage, 0x20011b, PrintSettingsReply,
 KILN_SYNC_HOST_MESSAGE(DocumentPrintSettingsMessage, 0x200123, DocumentSettingsReply, int32_t,
                        base::ValueDictionary);
 // Sent with kPumpWhileWaitingFlag: the user answers a dialog while the page waits.
-KILN_SYNC_HOST_MESSAGE(UserPrintSettingsMessage, 0x20012c, PrintSettingsWithPagesReply, int32_t,
-                       int32_t, bool, int32_t);
+KILN_SYNC_HOST_MESSAGE(UserPrintSettingsMessage, 0x20012c, PrintSettingsWithPagesReply,
+                       ViewRequestRecord);
 KILN_HOST_MESSAGE(InvalidSettingsMessage, 0x20012f);
 KILN_HOST_MESSAGE(PrintingFailedMessage, 0x200133, int32_t);
 KILN_HOST_MESSAGE(DocumentReadyMessage, 0x200139, PrintedDocumentRecord);

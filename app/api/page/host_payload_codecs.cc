@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "app/messages/page_side_message_helpers.h"
+
 namespace app {
 
 namespace {
@@ -41,7 +43,7 @@ std::unique_ptr<PrintFrameMessage> MakeTwoFlagTextMessage(int32_t routing_id, bo
 
 std::unique_ptr<DocumentFailedMessage> MakeTwoIntegerMessage(int32_t routing_id, int32_t first,
                                                              int32_t second) {
-  return std::make_unique<DocumentFailedMessage>(routing_id, first, second);
+  return MakeDocumentFailedMessage(routing_id, first, second);
 }
 
 std::unique_ptr<FontPreloadMessage> MakeFontPreloadMessage(const win::LOGFONTW& font,
@@ -72,7 +74,7 @@ bool ReadViewRequestRecord(MessageReadIterator* iterator, const HostMessage& mes
 }
 
 void WritePrintedDocumentRecord(HostMessage* message, const PrintedDocumentRecord& record) {
-  FieldCodec<PrintedDocumentRecord>::Write(message, record);
+  WriteDocumentReadyParams(message, record);
 }
 bool ReadPrintedDocumentRecord(MessageReadIterator* iterator, const HostMessage& message,
                                PrintedDocumentRecord* record) {
@@ -103,7 +105,7 @@ bool ReadSharedSectionPlacementRecord(MessageReadIterator* iterator, const HostM
 }
 
 void WriteTextRequestRecord(HostMessage* message, const TextRequestRecord& record) {
-  FieldCodec<TextRequestRecord>::Write(message, record);
+  WriteRequestRecord(message, record);
 }
 bool ReadTextRequestRecord(MessageReadIterator* iterator, const HostMessage& message,
                            TextRequestRecord* record) {
@@ -143,11 +145,11 @@ bool ReadTextList(MessageReadIterator* iterator, const HostMessage& message,
 }
 
 void WriteTextTripleList(HostMessage* message, const std::vector<TextTripleEntry>& list) {
-  FieldCodec<std::vector<TextTripleEntry>>::Write(message, list);
+  WriteOptionList(message, list);
 }
 bool ReadTextTripleList(MessageReadIterator* iterator, const HostMessage& message,
                         std::vector<TextTripleEntry>* list) {
-  return Read(iterator, message, list);
+  return ReadOptionList(iterator, message, list);
 }
 
 void WriteByteText(HostMessage* message, const std::string& text) {
@@ -166,7 +168,7 @@ bool ReadFlaggedNamedValuePayload(const HostMessage& message, bool* flag, std::u
 
 bool ReadTwoFlagTextPayload(const HostMessage& message, bool* first, bool* second,
                             std::u16string* text) {
-  return ReadPayload(message, first, second, text);
+  return ReadPrintFrameRequest(message, first, second, text);
 }
 
 bool ReadTextPayload(const HostMessage& message, std::u16string* text) {

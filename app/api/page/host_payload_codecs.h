@@ -1,7 +1,8 @@
 // The page side's named entry points for the payloads it shares with the main side: message
 // constructors, record and list writers and readers, whole-payload readers and reply readers.
 // Each is a thin name over the one field codec of its wire form (runtime_base/ipc/message_codecs.h
-// and app/messages/host_message_kinds.h), so a record is written and read by the same code
+// and app/messages/host_message_kinds.h), or over the helper that already names it
+// (app/messages/page_side_message_helpers.h), so a record is written and read by the same code
 // wherever it travels.
 //
 //   sender->Send(app::MakeFontPreloadMessage(font, u"glyphs"));
