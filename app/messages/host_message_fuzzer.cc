@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the channel's framer as a peer would send them, and every message it
 // yields to the readers of every host-message kind through the dispatch routine, to the reply
-// readers of the kinds that wait, and to the clipboard filter. Nothing may read outside the bytes
+// readers of the kinds that wait, to the page side's payload, record, list and reply readers,
+// and to the clipboard filter. Nothing may read outside the bytes
 // or allocate more than they can describe.
 
 #include <stddef.h>
@@ -10,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/api/page/host_payload_codecs.h"
 #include "app/host/clipboard_message_filter.h"
 #include "app/messages/host_message_kinds.h"
 #include "runtime_base/ipc/message_dispatch.h"
@@ -47,6 +49,70 @@ void DispatchAll(const HostMessage& message) {
   (Dispatch<Kinds>(message), ...);
 }
 
+// A record or list reader from the payload's start.
+template <typename Reader, typename T>
+void FromStart(const HostMessage& message, Reader read, T* out) {
+  app::MessageReadIterator it(message);
+  read(&it, message, out);
+}
+
+// The page side's readers, each from the payload's start.
+void ReadPagePayloads(const HostMessage& message) {
+  using namespace app;
+  std::u16string text;
+  bool flag, second_flag;
+  {
+    base::ValueList values;
+    ReadNamedValuePayload(message, &text, &values);
+  }
+  {
+    base::ValueList values;
+    ReadFlaggedNamedValuePayload(message, &flag, &text, &values);
+  }
+  ReadTwoFlagTextPayload(message, &flag, &second_flag, &text);
+  ReadTextPayload(message, &text);
+  win::LOGFONTW font;
+  ReadFontPreloadPayload(message, &font, &text);
+  ViewReplyRecord reply;
+  std::vector<int32_t> integers;
+  ReadViewReply(message, &reply);
+  ReadViewReplyWithList(message, &reply, &integers);
+  ReadViewReplyWithListAndFlag(message, &reply, &integers, &flag);
+  std::vector<std::u16string> texts, more_texts;
+  ReadAvailabilityReply(message, &flag, &texts, &more_texts);
+  SharedMemoryRegion region;
+  ReadSharedHandleReply(message, &region);
+  double number;
+  ReadDoubleReply(message, &number);
+  ReadTextReply(message, &text);
+
+  ViewRequestRecord request;
+  PrintedDocumentRecord document;
+  SharedSectionGeometryRecord geometry;
+  SharedMemoryHandleRecord handle;
+  SharedSectionPlacementRecord placement;
+  TextRequestRecord text_request;
+  std::vector<HostSize> sizes;
+  std::vector<FlaggedRectangle> rectangles;
+  std::vector<TextTripleEntry> triples;
+  std::string bytes;
+  FromStart(message, ReadViewReplyRecord, &reply);
+  FromStart(message, ReadViewRequestRecord, &request);
+  FromStart(message, ReadPrintedDocumentRecord, &document);
+  FromStart(message, ReadSharedSectionGeometryRecord, &geometry);
+  FromStart(message, ReadSharedMemoryHandleRecord, &handle);
+  FromStart(message, ReadSharedSectionPlacementRecord, &placement);
+  FromStart(message, ReadTextRequestRecord, &text_request);
+  FromStart(message, ReadIntegerList, &integers);
+  FromStart(message, ReadSizeList, &sizes);
+  FromStart(message, ReadFlaggedRectangleList, &rectangles);
+  FromStart(message, ReadTextList, &texts);
+  FromStart(message, ReadWideValueList, &more_texts);
+  FromStart(message, ReadTextTripleList, &triples);
+  app::MessageReadIterator it(message);
+  it.NextString8(&bytes);
+}
+
 class Discard final : public runtime_base::HostMessageSender {
  public:
   bool Send(std::unique_ptr<HostMessage>) override { return true; }
@@ -71,7 +137,7 @@ void Receive(const HostMessage& message) {
               StartConversionMessage, ConversionPageCountMessage, ConvertPageMessage,
               PageConvertedMessage, StopConversionMessage, ContextMenuRequestMessage,
               ContextMenuCommandMessage, PreferenceTextMessage, InspectorInputMessage,
-              InspectorStopMessage>(message);
+              InspectorStopMessage, SharedSectionGeometryMessage>(message);
   DispatchAll<runtime_base::CreatePageMessage, runtime_base::CommitDocumentMessage,
               runtime_base::TitleChangedMessage, runtime_base::DocumentLoadedMessage>(message);
   DispatchWaiting<runtime_base::CreateChildFrameMessage>(message);
@@ -87,6 +153,8 @@ void Receive(const HostMessage& message) {
   DispatchWaiting<RegisterClipboardFormatMessage>(message);
   DispatchWaiting<ReadClipboardFormatMessage>(message);
   DispatchWaiting<ClipboardSequenceNumberMessage>(message);
+  DispatchWaiting<FontPreloadMessage>(message);
+  ReadPagePayloads(message);
 
   static base::RefPtr<ClipboardMessageFilter>* filter =
       new base::RefPtr<ClipboardMessageFilter>(base::MakeRefCounted<ClipboardMessageFilter>());

@@ -14,6 +14,13 @@ bool Get(base::MessageReader* reader, const HostMessage& message, T* out) {
   return FieldCodec<T>::Read(reader, message, out);
 }
 
+// A field read but out of its range: the reader ends here too, and the field is not stored.
+bool EndReader(base::MessageReader* reader) {
+  const char* ignored;
+  reader->NextRawBytes(-1, &ignored);
+  return false;
+}
+
 }  // namespace
 
 void FieldCodec<app::RequestRecord>::Write(HostMessage* m, const app::RequestRecord& v) {
@@ -58,8 +65,52 @@ void FieldCodec<app::ConversionSettings>::Write(HostMessage* m, const app::Conve
 
 bool FieldCodec<app::ConversionSettings>::Read(base::MessageReader* r, const HostMessage& m,
                                                app::ConversionSettings* out) {
-  return Get(r, m, &out->area) && Get(r, m, &out->offset_x) && Get(r, m, &out->offset_y) &&
-         Get(r, m, &out->resolution) && Get(r, m, &out->rendering_flag) && Get(r, m, &out->mode);
+  int32_t mode;
+  if (!(Get(r, m, &out->area) && Get(r, m, &out->offset_x) && Get(r, m, &out->offset_y) &&
+        Get(r, m, &out->resolution) && Get(r, m, &out->rendering_flag) && Get(r, m, &mode))) {
+    return false;
+  }
+  if (mode < 0 || mode > 3) return EndReader(r);
+  out->mode = mode;
+  return true;
+}
+
+void FieldCodec<app::ViewRequestRecord>::Write(HostMessage* m, const app::ViewRequestRecord& v) {
+  Put(m, v.cookie);
+  Put(m, v.expected_page_count);
+  Put(m, v.has_selection);
+  Put(m, v.margin_kind);
+}
+
+bool FieldCodec<app::ViewRequestRecord>::Read(base::MessageReader* r, const HostMessage& m,
+                                              app::ViewRequestRecord* out) {
+  int32_t margin_kind;
+  if (!(Get(r, m, &out->cookie) && Get(r, m, &out->expected_page_count) &&
+        Get(r, m, &out->has_selection) && Get(r, m, &margin_kind))) {
+    return false;
+  }
+  if (margin_kind < 0 || margin_kind > 3) return EndReader(r);
+  out->margin_kind = margin_kind;
+  return true;
+}
+
+void FieldCodec<app::SharedSectionGeometryRecord>::Write(
+    HostMessage* m, const app::SharedSectionGeometryRecord& v) {
+  Put(m, v.region);
+  Put(m, v.first_number);
+  Put(m, v.second_number);
+  Put(m, v.third_number);
+  Put(m, v.scale);
+  Put(m, v.size);
+  Put(m, v.bounds);
+}
+
+bool FieldCodec<app::SharedSectionGeometryRecord>::Read(base::MessageReader* r,
+                                                        const HostMessage& m,
+                                                        app::SharedSectionGeometryRecord* out) {
+  return Get(r, m, &out->region) && Get(r, m, &out->first_number) &&
+         Get(r, m, &out->second_number) && Get(r, m, &out->third_number) &&
+         Get(r, m, &out->scale) && Get(r, m, &out->size) && Get(r, m, &out->bounds);
 }
 
 void FieldCodec<app::DraggableRegion>::Write(HostMessage* m, const app::DraggableRegion& v) {
@@ -96,20 +147,18 @@ void FieldCodec<app::PrintSettings>::Write(HostMessage* m, const app::PrintSetti
 
 bool FieldCodec<app::PrintSettings>::Read(base::MessageReader* r, const HostMessage& m,
                                           app::PrintSettings* out) {
+  int32_t scaling_option;
   if (!(Get(r, m, &out->page_size) && Get(r, m, &out->content_size) &&
         Get(r, m, &out->printable_area) && Get(r, m, &out->top_margin) &&
         Get(r, m, &out->left_margin) && Get(r, m, &out->resolution) &&
         Get(r, m, &out->scale_factor) && Get(r, m, &out->cookie) &&
         Get(r, m, &out->selection_only) && Get(r, m, &out->second_flag) &&
         Get(r, m, &out->first_number) && Get(r, m, &out->request_number) &&
-        Get(r, m, &out->third_flag) && Get(r, m, &out->scaling_option))) {
+        Get(r, m, &out->third_flag) && Get(r, m, &scaling_option))) {
     return false;
   }
-  if (out->scaling_option < 0 || out->scaling_option > 2) {
-    const char* ignored;
-    r->NextRawBytes(-1, &ignored);  // the reader ends here too
-    return false;
-  }
+  if (scaling_option < 0 || scaling_option > 2) return EndReader(r);
+  out->scaling_option = scaling_option;
   return Get(r, m, &out->document_flag) && Get(r, m, &out->fourth_flag) &&
          Get(r, m, &out->first_text) && Get(r, m, &out->second_text) && Get(r, m, &out->view_flag);
 }
@@ -161,8 +210,9 @@ namespace app {
 std::unique_ptr<UserPrintSettingsMessage> MakeUserPrintSettingsMessage(
     int32_t routing_id, int32_t cookie, int32_t expected_page_count, bool has_selection,
     int32_t margin_kind, PrintSettingsWithPages* reply) {
-  auto message = std::make_unique<UserPrintSettingsMessage>(routing_id, cookie, expected_page_count,
-                                                            has_selection, margin_kind, reply);
+  auto message = std::make_unique<UserPrintSettingsMessage>(
+      routing_id, ViewRequestRecord{cookie, expected_page_count, has_selection, margin_kind},
+      reply);
   message->set_flags(message->flags() | runtime_base::kPumpWhileWaitingFlag);
   return message;
 }

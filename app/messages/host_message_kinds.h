@@ -79,9 +79,32 @@ struct ConversionSettings {
   int32_t offset_y = 0;
   int32_t resolution = 0;
   bool rendering_flag = false;
-  // 1: the renderer's first setting; 2 and 3: keep the margins (and the renderer's mode).
+  // 1: the renderer's first setting; 2 and 3: keep the margins (and the renderer's mode). A
+  // reader refuses any value outside 0 to 3.
   int32_t mode = 0;
   friend bool operator==(const ConversionSettings&, const ConversionSettings&) = default;
+};
+
+// What the page side asks the user's print settings with (0x20012c's fields, as one record).
+struct ViewRequestRecord {
+  int32_t cookie = 0;
+  int32_t expected_page_count = 0;
+  bool has_selection = false;
+  // 0 to 3; a reader refuses any other value.
+  int32_t margin_kind = 0;
+  friend bool operator==(const ViewRequestRecord&, const ViewRequestRecord&) = default;
+};
+
+// Where a shared section's pixels go (0x200112): the section, three numbers, a scale, a size and
+// a rectangle.
+struct SharedSectionGeometryRecord {
+  SharedMemoryRegion region;
+  int32_t first_number = 0;
+  int32_t second_number = 0;
+  int32_t third_number = 0;
+  double scale = 0;
+  HostSize size;
+  HostRect bounds;
 };
 
 // The print settings record, in wire order. Sizes, areas and margins are in device units.
@@ -175,6 +198,21 @@ struct FieldCodec<app::DraggableRegion> {
 };
 
 template <>
+struct FieldCodec<app::ViewRequestRecord> {
+  static constexpr size_t kMinimumWireSize = 16;
+  static void Write(HostMessage* m, const app::ViewRequestRecord& v);
+  static bool Read(base::MessageReader* r, const HostMessage& m, app::ViewRequestRecord* out);
+};
+
+template <>
+struct FieldCodec<app::SharedSectionGeometryRecord> {
+  static constexpr size_t kMinimumWireSize = FieldCodec<SharedMemoryRegion>::kMinimumWireSize + 44;
+  static void Write(HostMessage* m, const app::SharedSectionGeometryRecord& v);
+  static bool Read(base::MessageReader* r, const HostMessage& m,
+                   app::SharedSectionGeometryRecord* out);
+};
+
+template <>
 struct FieldCodec<app::PrintSettings> {
   static constexpr size_t kMinimumWireSize = 104;
   static void Write(HostMessage* m, const app::PrintSettings& v);
@@ -255,6 +293,9 @@ KILN_HOST_MESSAGE(ConversionPageCountMessage, 0x4b0052, int32_t);
 KILN_HOST_MESSAGE(ConvertPageMessage, 0x4b006a, int32_t, TransferredFile);
 KILN_HOST_MESSAGE(PageConvertedMessage, 0x4b0057, bool, float);
 KILN_HOST_MESSAGE(StopConversionMessage, 0x4b006d);
+// Loads a font's glyphs in the utility process: the font and the text whose units are drawn once
+// as glyph indices. The reply has no payload.
+KILN_SYNC_HOST_MESSAGE(FontPreloadMessage, 0x4b005e, ReplyFields<>, win::LOGFONTW, std::u16string);
 
 // Class 0x1e: a name looked up in the process's registry; the reply is (found, first list,
 // second list).
@@ -267,6 +308,7 @@ KILN_HOST_MESSAGE(PrintJobFinishedMessage, 0x2000ef, bool);
 KILN_HOST_MESSAGE(RenderDocumentMessage, 0x2000f5, base::ValueDictionary);
 KILN_HOST_MESSAGE(PageCountMessage, 0x200105, int32_t, int32_t);
 KILN_HOST_MESSAGE(SettingsInForceMessage, 0x200109, int32_t);
+KILN_HOST_MESSAGE(SharedSectionGeometryMessage, 0x200112, SharedSectionGeometryRecord);
 using PrintSettingsReply = ReplyFields<PrintSettings>;
 using PrintSettingsWithPagesReply = ReplyFields<PrintSettingsWithPages>;
 using DocumentSettingsReply = ReplyFields<PrintSettingsWithPages, bool>;
@@ -275,8 +317,8 @@ KILN_SYNC_HOST_MESSAGE(DevicePrintSettingsMessage, 0x20011b, PrintSettingsReply,
 KILN_SYNC_HOST_MESSAGE(DocumentPrintSettingsMessage, 0x200123, DocumentSettingsReply, int32_t,
                        base::ValueDictionary);
 // Sent with kPumpWhileWaitingFlag: the user answers a dialog while the page waits.
-KILN_SYNC_HOST_MESSAGE(UserPrintSettingsMessage, 0x20012c, PrintSettingsWithPagesReply, int32_t,
-                       int32_t, bool, int32_t);
+KILN_SYNC_HOST_MESSAGE(UserPrintSettingsMessage, 0x20012c, PrintSettingsWithPagesReply,
+                       ViewRequestRecord);
 KILN_HOST_MESSAGE(InvalidSettingsMessage, 0x20012f);
 KILN_HOST_MESSAGE(PrintingFailedMessage, 0x200133, int32_t);
 KILN_HOST_MESSAGE(DocumentReadyMessage, 0x200139, PrintedDocumentRecord);

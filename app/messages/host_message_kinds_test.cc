@@ -234,7 +234,7 @@ TEST(HostMessageKindsTest, EveryKindRoundTrips) {
   EXPECT_TRUE(user_request->flags() & runtime_base::kPumpWhileWaitingFlag);
   UserPrintSettingsMessage::Params user_fields;
   ASSERT_TRUE(UserPrintSettingsMessage::Read(*AsReceived(*user_request), &user_fields));
-  EXPECT_EQ(user_fields, std::make_tuple(77, 9, true, 2));
+  EXPECT_EQ(std::get<0>(user_fields), (ViewRequestRecord{77, 9, true, 2}));
 
   PrintSettings device_settings;
   DevicePrintSettingsMessage device_request(17, u"device", &device_settings);

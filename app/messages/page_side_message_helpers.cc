@@ -56,10 +56,8 @@ void WriteRequestRecord(runtime_base::HostMessage* message, const RequestRecord&
 void WriteUserSettingsRequest(runtime_base::HostMessage* message, int32_t cookie,
                               int32_t expected_page_count, bool has_selection,
                               int32_t margin_kind) {
-  message->WriteInt32(cookie);
-  message->WriteInt32(expected_page_count);
-  message->WriteInt32(has_selection ? 1 : 0);
-  message->WriteInt32(margin_kind);
+  runtime_base::FieldCodec<ViewRequestRecord>::Write(
+      message, {cookie, expected_page_count, has_selection, margin_kind});
 }
 
 }  // namespace app

@@ -53,7 +53,7 @@ TEST(PageSideMessageHelpersTest, PayloadWritersMatchTheKinds) {
   WriteUserSettingsRequest(&user, 7, 12, true, 2);
   UserPrintSettingsMessage::Params request;
   ASSERT_TRUE(UserPrintSettingsMessage::Read(user, &request));
-  EXPECT_EQ(request, std::make_tuple(7, 12, true, 2));
+  EXPECT_EQ(std::get<0>(request), (ViewRequestRecord{7, 12, true, 2}));
 
   runtime_base::HostMessage ready(3, DocumentReadyMessage::kType);
   PrintedDocumentRecord document;

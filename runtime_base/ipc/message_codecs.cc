@@ -185,6 +185,18 @@ bool FieldCodec<float>::Read(base::MessageReader* r, const HostMessage&, float* 
   return true;
 }
 
+void FieldCodec<win::LOGFONTW>::Write(HostMessage* m, const win::LOGFONTW& v) {
+  m->WriteRawBytes(&v, sizeof(v));
+}
+
+bool FieldCodec<win::LOGFONTW>::Read(base::MessageReader* r, const HostMessage&,
+                                     win::LOGFONTW* out) {
+  const char* bytes;
+  if (!r->NextRawBytes(sizeof(*out), &bytes)) return false;
+  memcpy(out, bytes, sizeof(*out));
+  return true;
+}
+
 void WriteValue(HostMessage* message, const base::Value& value) {
   message->WriteInt32(value.type());
   switch (value.type()) {

@@ -21,6 +21,7 @@
 //   a value                  int32 type code (base::Value::Type), then its payload: nothing, a
 //                            bool, an int32, a double, a narrow string, a length and bytes, a
 //                            dictionary or a list as above (nested at most kMaximumValueDepth)
+//   win::LOGFONTW            its 92 bytes as they are (a font description)
 //   SharedMemoryRegion       int32 index of the message's attachment (a memory file), int64 size
 //   TransferredFile          int32 index of the message's attachment (any descriptor)
 //
@@ -50,6 +51,7 @@
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
 #include "runtime_base/ipc/host_message.h"
+#include "win/system_metrics.h"
 
 namespace runtime_base {
 
@@ -273,6 +275,15 @@ struct FieldCodec<SharedMemoryRegion> {
   static bool Read(base::MessageReader* r, const HostMessage& m, SharedMemoryRegion* out) {
     return ReadSharedMemoryRegion(r, m, out);
   }
+};
+
+// A font description travels as its bytes; the face name need not end in a zero unit (readers of
+// the name stop at the 32nd unit).
+template <>
+struct FieldCodec<win::LOGFONTW> {
+  static constexpr size_t kMinimumWireSize = sizeof(win::LOGFONTW);
+  static void Write(HostMessage* m, const win::LOGFONTW& v);
+  static bool Read(base::MessageReader* r, const HostMessage& m, win::LOGFONTW* out);
 };
 
 // A transferred file: the int32 index of the message's attachment that holds it. A reader takes a

@@ -18,7 +18,6 @@ constexpr int32_t kHandled = 0;
 constexpr int32_t kNotHandled = -1;
 constexpr int32_t kUnreadable = -2;
 constexpr int32_t kRefused = -3;
-constexpr int32_t kHighestMarginKind = 3;
 constexpr char kMainThreadOnly[] = "a settings query is handled off the main thread";
 
 // The print-request queue and the requests' answers belong to the main thread; a handler or a
@@ -170,15 +169,15 @@ int32_t SettingsMessageFilter::GetSettingsForText(const ReplyContext& context,
   return kHandled;
 }
 
-int32_t SettingsMessageFilter::AskForSettings(const ReplyContext& context, int32_t cookie,
-                                              int32_t expected_pages, bool has_selection,
-                                              int32_t margin_kind) {
-  if (margin_kind < 0 || margin_kind > kHighestMarginKind) return kUnreadable;
-  base::RefPtr<PrintRequest> request = FindRequest(context.request, cookie);
+int32_t SettingsMessageFilter::AskForSettings(const ReplyContext& context,
+                                              const ViewRequestRecord& asked) {
+  // The record's reader has refused a margin kind out of range.
+  base::RefPtr<PrintRequest> request = FindRequest(context.request, asked.cookie);
   if (request == nullptr) return kRefused;
   Reply reply = runtime_base::MakeReply(context.request);
   PrintRequest* raw = request.get();
-  raw->RequestSettings(kAskUser, expected_pages, has_selection, margin_kind, true, true,
+  raw->RequestSettings(kAskUser, asked.expected_page_count, asked.has_selection, asked.margin_kind,
+                       true, true,
                        base::BindOnce(&SettingsMessageFilter::ReplyWithAskedSettings,
                                       base::RefPtr<SettingsMessageFilter>(this), std::move(request),
                                       std::move(reply)));

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "app/api/printing/print_request.h"
+#include "app/messages/host_message_kinds.h"
 #include "runtime_base/ipc/message_dispatch.h"
 #include "runtime_base/ipc/message_filter.h"
 
@@ -63,8 +64,7 @@ class SettingsMessageFilter final : public runtime_base::MessageFilter {
 
   int32_t GetDefaultSettings(const ReplyContext& context);
   int32_t GetSettingsForText(const ReplyContext& context, const std::u16string& printer);
-  int32_t AskForSettings(const ReplyContext& context, int32_t cookie, int32_t expected_pages,
-                         bool has_selection, int32_t margin_kind);
+  int32_t AskForSettings(const ReplyContext& context, const ViewRequestRecord& asked);
   int32_t UpdateSettings(const ReplyContext& context, int32_t cookie,
                          base::ValueDictionary& settings);
 

@@ -127,8 +127,8 @@ TEST_F(SettingsMessageFilterTest, DefaultAndPrinterSettingsAnswerWithTheRecordAn
 TEST_F(SettingsMessageFilterTest, AskedSettingsCancelledByTheUserAnswerDefaultsAndStop) {
   auto filter = MakeFilter(kProcess);
   PrintSettingsWithPages ignored;
-  const HostMessage& reply =
-      Deliver(filter.get(), UserPrintSettingsMessage(kFrame, 0, 4, true, 3, &ignored));
+  const HostMessage& reply = Deliver(
+      filter.get(), UserPrintSettingsMessage(kFrame, ViewRequestRecord{0, 4, true, 3}, &ignored));
   std::tuple<PrintSettingsWithPages> answer;
   ASSERT_TRUE(UserPrintSettingsMessage::ReadReplyFields(reply, &answer));
   // The headless desktop cancels the dialog: the default record, no pages, the request ended.
@@ -167,7 +167,7 @@ TEST_F(SettingsMessageFilterTest, UpdatedSettingsAnswerWithTheReportedFlag) {
 TEST_F(SettingsMessageFilterTest, UnreadableRequestsGetTheErrorReplyAndAreMarkedBad) {
   auto filter = MakeFilter(kProcess);
   PrintSettingsWithPages ignored;
-  UserPrintSettingsMessage bad_choice(kFrame, 0, 1, false, 4, &ignored);
+  UserPrintSettingsMessage bad_choice(kFrame, ViewRequestRecord{0, 1, false, 4}, &ignored);
   HostMessage truncated(kFrame, UserPrintSettingsMessage::kType);
   truncated.WriteInt32(0);
   for (const HostMessage* message : {static_cast<const HostMessage*>(&bad_choice),
@@ -193,7 +193,7 @@ TEST_F(SettingsMessageFilterTest, AnotherProcesssRequestIsRefusedAndStaysQueued)
   PrintSettingsWithPages ignored_pages;
   bool ignored_flag = false;
   base::ValueDictionary settings;
-  UserPrintSettingsMessage ask(kFrame, cookie, 1, false, 0, &ignored_pages);
+  UserPrintSettingsMessage ask(kFrame, ViewRequestRecord{cookie, 1, false, 0}, &ignored_pages);
   DocumentPrintSettingsMessage update(kFrame, cookie, settings, &ignored_pages, &ignored_flag);
   for (const HostMessage* message :
        {static_cast<const HostMessage*>(&ask), static_cast<const HostMessage*>(&update)}) {

@@ -165,7 +165,7 @@ TEST_F(FramePrinterTest, TheUserRequestCarriesTheJobAndWaitsWithTheLoop) {
   EXPECT_TRUE(sent[2]->flags() & runtime_base::kPumpWhileWaitingFlag);
   UserPrintSettingsMessage::Params request;
   ASSERT_TRUE(UserPrintSettingsMessage::Read(*sent[2], &request));
-  EXPECT_EQ(request, std::make_tuple(7, 2, true, 0));
+  EXPECT_EQ(std::get<0>(request), (ViewRequestRecord{7, 2, true, 0}));
 }
 
 TEST_F(FramePrinterTest, AFailureTheMainSideReportsIsNotEchoed) {
