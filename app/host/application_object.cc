@@ -13,6 +13,7 @@
 #include "base/path/file_path.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
+#include "runtime_base/ui/desktop_run.h"
 
 namespace app {
 namespace {
@@ -49,6 +50,8 @@ void ApplicationObject::Quit() {
   if (WindowList::IsEmpty()) {
     NotifyQuitImminent();
   } else {
+    // The dump shows the windows as the application leaves them, before they close.
+    runtime_base::CaptureDesktopBeforeWindowsClose();
     WindowList::CloseAllWindows();
   }
 }
@@ -73,6 +76,7 @@ void ApplicationObject::ExitWithCode(int32_t code) {
   if (WindowList::IsEmpty()) {
     FinishQuit();
   } else {
+    runtime_base::CaptureDesktopBeforeWindowsClose();
     WindowList::DestroyAllWindows();
   }
 }
@@ -105,7 +109,10 @@ void ApplicationObject::FinishQuit() {
   base::GetCurrentTaskRunner()->PostTask(KILN_FROM_HERE, base::MakeStopCurrentWhenIdleCallback());
 }
 
-void ApplicationObject::OnWindowCloseCancelled(WindowBase*) { quit_requested_ = false; }
+void ApplicationObject::OnWindowCloseCancelled(WindowBase*) {
+  if (quit_requested_) runtime_base::ForgetDesktopCaptureBeforeWindowsClose();
+  quit_requested_ = false;
+}
 
 void ApplicationObject::OnAllWindowsClosed() {
   if (exit_requested_) {

@@ -472,18 +472,41 @@ std::unique_ptr<base::Value> MakeDesktopRecord(const DesktopDumpExtras& extras) 
   return MakeRecord(win::GetDesktopSnapshot(), extras);
 }
 
+bool DesktopShowsWindows() {
+  const win::DesktopSnapshot snapshot = win::GetDesktopSnapshot();
+  for (const win::WindowSnapshot& window : snapshot.windows) {
+    if (GetsPng(window)) return true;
+  }
+  return false;
+}
+
+CapturedDesktopWindows CaptureDesktopWindows() {
+  CapturedDesktopWindows captured;
+  captured.snapshot = win::GetDesktopSnapshot();
+  captured.images.resize(captured.snapshot.windows.size());
+  for (std::size_t i = 0; i < captured.snapshot.windows.size(); ++i) {
+    if (GetsPng(captured.snapshot.windows[i])) {
+      win::RenderWindowImage(captured.snapshot.windows[i].window, &captured.images[i]);
+    }
+  }
+  return captured;
+}
+
 bool WriteDesktopDump(const std::string& folder, const DesktopDumpExtras& extras,
                       std::string* error) {
   error->clear();
   if (!MakeFolder(folder, error)) return false;
   // The record and the window files come from one snapshot, so the names match the files.
-  const win::DesktopSnapshot snapshot = win::GetDesktopSnapshot();
+  const win::DesktopSnapshot snapshot =
+      extras.windows != nullptr ? extras.windows->snapshot : win::GetDesktopSnapshot();
   std::unique_ptr<base::Value> record = MakeRecord(snapshot, extras);
   for (std::size_t i = 0; i < snapshot.windows.size(); ++i) {
     if (!GetsPng(snapshot.windows[i])) continue;
     win::SurfaceImage image;
     const std::string path = folder + "/" + WindowPngName(i);
-    if (!win::RenderWindowImage(snapshot.windows[i].window, &image)) {
+    if (extras.windows != nullptr) {
+      image = extras.windows->images[i];
+    } else if (!win::RenderWindowImage(snapshot.windows[i].window, &image)) {
       *error = path + ": the window is gone";
       return false;
     }

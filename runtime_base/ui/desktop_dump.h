@@ -51,16 +51,29 @@
 
 #include "base/values/value.h"
 #include "runtime_base/ui/desktop_scenario.h"
+#include "win/desktop_snapshot.h"
+#include "win/window_surface.h"
 
 namespace runtime_base {
 
 inline constexpr char kDesktopDumpDirVariable[] = "KILN_DESKTOP_DUMP_DIR";
 
 // What the desktop alone does not know.
+// The desktop's windows as they were at one moment, for a dump written later: the snapshot and
+// the image of each window that gets a PNG (empty for the others), in the snapshot's order.
+struct CapturedDesktopWindows {
+  win::DesktopSnapshot snapshot;
+  std::vector<win::SurfaceImage> images;
+};
+CapturedDesktopWindows CaptureDesktopWindows();
+
 struct DesktopDumpExtras {
   std::vector<ScenarioInputEntry> unplayed_input;
   // The timeline index of the first unplayed entry.
   std::size_t first_unplayed_index = 0;
+  // When set, the windows (the record's windows, active and focus, and the window PNGs) are
+  // these captured ones; everything else is the desktop's at the time of writing. Not owned.
+  const CapturedDesktopWindows* windows = nullptr;
 };
 
 // A recorder's section of desktop.json, made when the dump is written.
@@ -72,6 +85,9 @@ bool RegisterDesktopDumpSection(const std::string& key, DesktopDumpSection secti
 // The record that desktop.json holds, with the PNG names the dump gives (present only for the
 // files `WriteDesktopDump` writes).
 std::unique_ptr<base::Value> MakeDesktopRecord(const DesktopDumpExtras& extras);
+
+// True when a window of the desktop is shown, so that a dump would hold its image.
+bool DesktopShowsWindows();
 
 // Writes the PNG files and desktop.json. False with a message naming the file at the first
 // failure; files written before it stay.

@@ -15,6 +15,7 @@
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
 #include "runtime_base/ui/clipboard.h"
+#include "runtime_base/ui/desktop_run.h"
 #include "win/dialog_responder.h"
 #include "win/drag_drop.h"
 #include "win/icons.h"
@@ -401,6 +402,54 @@ TEST_F(DesktopDumpTest, AFolderThatCannotBeMadeFailsNamingIt) {
   std::ofstream(parent_ + "/file") << "x";
   EXPECT_FALSE(WriteDesktopDump(parent_ + "/file", DesktopDumpExtras{}, &error));
   EXPECT_EQ(error, parent_ + "/file: not a folder");
+}
+
+// A quitting application's windows close before the run ends; the dump shows them as captured
+// before they closed, unless the quit was called off or a window is shown again by the end.
+TEST_F(DesktopDumpTest, WindowsCapturedBeforeTheyCloseAreDumpedUnlessTheRunWentOn) {
+  ASSERT_EQ(setenv(kDesktopDumpDirVariable, folder_.c_str(), 1), 0);
+  const auto shown = [this](const char16_t* title) {
+    return Make(title, win::kWsOverlappedWindow | win::kWsVisible, {10, 10, 210, 110});
+  };
+  const auto listed = [this](const std::string& title) {
+    std::unique_ptr<base::ValueDictionary> record = ReadRecord();
+    return record != nullptr && WindowEntry(*record, title) != nullptr;
+  };
+
+  win::HWND leaving = shown(u"Leaving");
+  CaptureDesktopBeforeWindowsClose();
+  win::DestroyWindow(leaving);
+  // What is recorded after the capture is still in the dump.
+  ASSERT_TRUE(
+      win::SetDesktopMonitors({{.bounds = {0, 0, 1280, 720}, .work_area = {0, 0, 1280, 680}}}));
+  ASSERT_TRUE(EndDesktopRun());
+  EXPECT_TRUE(listed("Leaving"));
+  EXPECT_EQ(access((folder_ + "/window-1.png").c_str(), F_OK), 0);
+  std::unique_ptr<base::ValueDictionary> record = ReadRecord();
+  ASSERT_NE(record, nullptr);
+  std::string monitors;
+  const base::Value* value;
+  ASSERT_TRUE(record->LookupForKey("monitors", &value));
+  base::JsonWriter::WriteWithFlags(*value, 0, &monitors);
+  EXPECT_NE(monitors.find("1280"), std::string::npos) << monitors;
+
+  // The quit was called off: the end of the run writes what is there then.
+  win::HWND staying = shown(u"Staying");
+  CaptureDesktopBeforeWindowsClose();
+  ForgetDesktopCaptureBeforeWindowsClose();
+  win::DestroyWindow(staying);
+  ASSERT_TRUE(EndDesktopRun());
+  EXPECT_FALSE(listed("Staying"));
+
+  // A window shown after the early dump is in the last one.
+  win::HWND first = shown(u"First");
+  CaptureDesktopBeforeWindowsClose();
+  win::DestroyWindow(first);
+  shown(u"Second");
+  ASSERT_TRUE(EndDesktopRun());
+  EXPECT_FALSE(listed("First"));
+  EXPECT_TRUE(listed("Second"));
+  unsetenv(kDesktopDumpDirVariable);
 }
 
 }  // namespace

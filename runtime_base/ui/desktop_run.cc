@@ -18,7 +18,22 @@ namespace {
 struct DesktopRun {
   std::vector<ScenarioInputEntry> timeline;
   std::unique_ptr<ScenarioInputPlayer> player;
+  // The windows captured before the application closed them, if it did.
+  std::unique_ptr<CapturedDesktopWindows> captured;
 };
+
+// The dump folder, or null when no dump is asked for.
+const char* DumpFolder() {
+  const char* folder = getenv(kDesktopDumpDirVariable);
+  return folder != nullptr && folder[0] != '\0' ? folder : nullptr;
+}
+
+bool WriteDump(const char* folder, const DesktopDumpExtras& extras) {
+  std::string error;
+  if (WriteDesktopDump(folder, extras, &error)) return true;
+  fprintf(stderr, "kiln: the desktop dump failed: %s\n", error.c_str());
+  return false;
+}
 
 DesktopRun& GetRun() {
   static DesktopRun* const run = new DesktopRun;
@@ -42,8 +57,16 @@ void BeginDesktopRun() {
   run.player->Start();
 }
 
+void CaptureDesktopBeforeWindowsClose() {
+  if (DumpFolder() == nullptr) return;
+  GetRun().captured = std::make_unique<CapturedDesktopWindows>(CaptureDesktopWindows());
+}
+
+void ForgetDesktopCaptureBeforeWindowsClose() { GetRun().captured.reset(); }
+
 bool EndDesktopRun() {
   DesktopRun& run = GetRun();
+  const std::unique_ptr<CapturedDesktopWindows> captured = std::move(run.captured);
   DesktopDumpExtras extras;
   if (run.player != nullptr) {
     extras.unplayed_input = run.player->Unplayed();
@@ -53,12 +76,12 @@ bool EndDesktopRun() {
     extras.unplayed_input = std::move(run.timeline);
   }
   run.timeline.clear();
-  const char* folder = getenv(kDesktopDumpDirVariable);
-  if (folder == nullptr || folder[0] == '\0') return true;
-  std::string error;
-  if (WriteDesktopDump(folder, extras, &error)) return true;
-  fprintf(stderr, "kiln: the desktop dump failed: %s\n", error.c_str());
-  return false;
+  const char* folder = DumpFolder();
+  if (folder == nullptr) return true;
+  // The windows the application closed on its way out are the captured ones; a window shown now
+  // means the run went on after the capture, and the desktop's own windows are dumped.
+  if (captured != nullptr && !DesktopShowsWindows()) extras.windows = captured.get();
+  return WriteDump(folder, extras);
 }
 
 }  // namespace runtime_base

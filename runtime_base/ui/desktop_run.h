@@ -5,7 +5,9 @@
 //   runtime_base::SetDesktopInputTimeline(scenario.input);   // at start-up, before any window
 //   ...the main loop is about to run:
 //   runtime_base::BeginDesktopRun();
-//   ...the main loop has ended, the windows still exist:
+//   ...the application starts to quit, its windows not yet closed:
+//   runtime_base::CaptureDesktopBeforeWindowsClose();
+//   ...the main loop has ended:
 //   if (!runtime_base::EndDesktopRun()) ...the dump failed (said on standard error)
 //
 // Main thread only.
@@ -27,9 +29,19 @@ void SetDesktopInputTimeline(std::vector<ScenarioInputEntry> timeline);
 // (runtime_base/ui/shell_records.h).
 void BeginDesktopRun();
 
+// The windows as the application leaves them: called when the application starts to quit,
+// before it closes its windows. With the dump variable set, the windows and their images are
+// kept for the dump at the end of the run, which shows them unless a window is shown again by
+// then; everything else in the dump is as the run ends.
+void CaptureDesktopBeforeWindowsClose();
+
+// The quit did not happen (a window stayed open): the end of the run dumps its own windows.
+void ForgetDesktopCaptureBeforeWindowsClose();
+
 // Stops the player; when the dump variable is set, writes the dump with the entries that never
-// played. False when the dump could not be written: the fault goes to standard error. True
-// otherwise, also when no run was begun.
+// played, and the windows captured before they closed when no window is shown now.
+// False when the dump could not be written: the fault goes to standard error. True otherwise,
+// also when no run was begun.
 bool EndDesktopRun();
 
 }  // namespace runtime_base
