@@ -1019,3 +1019,24 @@ TEST_F(DesktopWindowMemberTest, TaskbarButtonsIconsAndTheBackdropReachTheDesktop
 
 }  // namespace
 }  // namespace app
+
+namespace app {
+namespace {
+
+TEST_F(DesktopWindowMemberTest, ThePrototypeHoldsTheCommonMembersThenTheWindowsInOrder) {
+  EXPECT_EQ(Text("var names = Object.getOwnPropertyNames(DesktopWindow.prototype)"
+                 "  .filter((n) => n !== 'constructor' && n !== '_emitNativeEvent');"
+                 "[names.length, names.slice(0, 4), names.slice(-4)].join(' ')"),
+            "105 destroy,isDestroyed,requestClose,takeFocus "
+            "setShellProperties,setFrameIcon,windowId,pageView");
+  // Methods are plain data properties; the two last are read-only accessors.
+  EXPECT_EQ(Text("names.filter((n) => typeof Object.getOwnPropertyDescriptor("
+                 "  DesktopWindow.prototype, n).value === 'function').length"),
+            "103");
+  EXPECT_EQ(Text("var d = Object.getOwnPropertyDescriptor(DesktopWindow.prototype, 'windowId');"
+                 "[typeof d.get, typeof d.set].join()"),
+            "function,undefined");
+}
+
+}  // namespace
+}  // namespace app
