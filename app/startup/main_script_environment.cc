@@ -83,6 +83,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   PartitionContext::RegisterModule();
   PageViewObject::RegisterPageViewModule();
   PageViewObject::SetHostWindowObjectFinder(&ScriptWindowObject::FindWrapperForWindow);
+  ScriptWindowObject::RegisterModule();
   RegisterEmbeddedContentsModule();
   ItemObject::RegisterModule();
   BlockerRequestSet::RegisterModule();

@@ -18,6 +18,8 @@
 
 #include "app/api/binding/argument_conversion.h"
 #include "app/api/binding/collection_for_testing.h"
+#include "app/api/binding/script_events.h"
+#include "app/api/image/app_image.h"
 #include "app/api/misc/menu_object.h"
 #include "app/api/page/page_preference_record.h"
 #include "app/api/page/page_view_object.h"
@@ -30,6 +32,7 @@
 #include "base/files/path_keys.h"
 #include "base/files/whole_file_io.h"
 #include "base/process/command_line.h"
+#include "base/process/memory_exhaustion.h"
 #include "base/text/utf_conversion.h"
 #include "base/values/json_reader.h"
 #include "base/values/value_dictionary.h"
@@ -41,6 +44,7 @@
 #include "win/desktop_snapshot.h"
 #include "win/icons.h"
 #include "win/png_file.h"
+#include "win/taskbar_state.h"
 #include "win/window_state.h"
 #include "win/window_surface.h"
 
@@ -83,9 +87,12 @@ class ScriptWindowObjectTest : public ScriptEngineTest, public HostThreadHops {
     ASSERT_NE(object, nullptr);
     partition_ = object;
     SetGlobal("partition", partition);
+    // The class as the module's initializer exports it, with its two functions.
+    v8::Local<v8::Object> exports = v8::Object::New(isolate());
+    ScriptWindowObject::InitializeModule(exports, v8::Undefined(isolate()), context());
     SetGlobal(
-        "TopLevelWindow",
-        ScriptWindowObject::GetClassTemplate(isolate())->GetFunction(context()).ToLocalChecked());
+        "DesktopWindow",
+        exports->Get(context(), MakeScriptString(isolate(), "DesktopWindow")).ToLocalChecked());
     SetGlobal("PageContent", PageViewObject::GetPageViewClassTemplate(isolate())
                                  ->GetFunction(context())
                                  .ToLocalChecked());
@@ -96,7 +103,7 @@ class ScriptWindowObjectTest : public ScriptEngineTest, public HostThreadHops {
         "  const handler = this['on' + name];"
         "  if (handler) handler.call(this, event);"
         "}"
-        "TopLevelWindow.prototype._emitNativeEvent = emit;"
+        "DesktopWindow.prototype._emitNativeEvent = emit;"
         "PageContent.prototype._emitNativeEvent = emit;"
         "function options(o) {"
         "  o = o || {};"
@@ -197,7 +204,7 @@ TEST_F(ScriptWindowObjectTest, ACloseRequestAListenerPreventsKeepsTheWindow) {
   };
   const Case kCases[] = {
       {"member",
-       [](ScriptWindowObject*, ScriptWindowObjectTest* test) { test->Text("w.close()"); }},
+       [](ScriptWindowObject*, ScriptWindowObjectTest* test) { test->Text("w.requestClose()"); }},
       {"desktop",
        [](ScriptWindowObject* window, ScriptWindowObjectTest*) {
          win::SendMessageW(window->host_window()->handle(), win::kWmClose, 0, 0);
@@ -217,7 +224,7 @@ TEST_F(ScriptWindowObjectTest, ACloseRequestAListenerPreventsKeepsTheWindow) {
     EXPECT_EQ(Text("log.join()"), "w:close");
     EXPECT_FALSE(host->IsClosed());
     EXPECT_TRUE(win::IsWindow(handle));
-    EXPECT_EQ(Text("typeof w.getId()"), "number");
+    EXPECT_EQ(Text("typeof w.windowId"), "number");
 
     // Without the listener the same request closes the window, and its page goes with it.
     Text("log = []; w.onclose = null;");
@@ -236,9 +243,9 @@ TEST_F(ScriptWindowObjectTest, ChildrenAreListedUntilTheyCloseAndClosingChildren
   ScriptWindowObject* second = MakeWindow("c2", "{parent: p}");
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(Text("p.getChildWindows().map((w) => w.tag).join()"), "c1,c2");
-  EXPECT_EQ(Text("c1.getParentWindow() === p"), "true");
-  EXPECT_EQ(Text("p.getParentWindow()"), "null");
+  EXPECT_EQ(Text("p.childWindows().map((w) => w.tag).join()"), "c1,c2");
+  EXPECT_EQ(Text("c1.parentWindow() === p"), "true");
+  EXPECT_EQ(Text("p.parentWindow()"), "null");
   // The host window names its script object.
   EXPECT_EQ(ScriptWindowObject::FromHostWindow(isolate(), first->host_window()), first);
   // The child's desktop window is owned by the parent's.
@@ -247,15 +254,15 @@ TEST_F(ScriptWindowObjectTest, ChildrenAreListedUntilTheyCloseAndClosingChildren
 
   const win::HWND first_handle = first->host_window()->handle();
   const win::HWND second_handle = second->host_window()->handle();
-  Text("c1.close()");
+  Text("c1.requestClose()");
   ASSERT_TRUE(RunUntil([&] { return !win::IsWindow(first_handle); }));
-  EXPECT_EQ(Text("p.getChildWindows().map((w) => w.tag).join()"), "c2");
+  EXPECT_EQ(Text("p.childWindows().map((w) => w.tag).join()"), "c2");
 
   // The window's request to close its children reaches each live one.
   Text("log = []");
   parent->host_window()->NotifyCloseChildWindows();
   ASSERT_TRUE(RunUntil([&] { return !win::IsWindow(second_handle); }));
-  EXPECT_EQ(Text("p.getChildWindows().length"), "0");
+  EXPECT_EQ(Text("p.childWindows().length"), "0");
   EXPECT_EQ(Text("log.filter((e) => e.endsWith(':close')).join()"), "c2:close");
   EXPECT_FALSE(parent->host_window()->IsClosed());
 
@@ -301,7 +308,7 @@ TEST_F(ScriptWindowObjectTest, TheHostsShutdownDeletesTheHostWindowAtOnce) {
   // No later task runs at shutdown, so nothing waits for one.
   EXPECT_EQ(host.get(), nullptr);
   EXPECT_FALSE(win::IsWindow(handle));
-  EXPECT_EQ(Text("w.getId()"), "threw Error: " + std::string(kNativeObjectGoneMessage));
+  EXPECT_EQ(Text("w.windowId"), "threw Error: " + std::string(kNativeObjectGoneMessage));
 }
 
 TEST_F(ScriptWindowObjectTest, OptionsNamingAPageViewReuseItAndReplaceItsPreferences) {
@@ -326,7 +333,7 @@ TEST_F(ScriptWindowObjectTest, OptionsNamingAPageViewReuseItAndReplaceItsPrefere
   ScriptWindowObject* window =
       MakeWindow("w", "{pageContent: view, contentOptions: {fonts: {size: 14}, images: false}}");
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(Text("w.getPageContent() === view"), "true");
+  EXPECT_EQ(Text("w.pageView === view"), "true");
   EXPECT_EQ(Text("lastOptions.pageContentForWindow === view"), "true");
   EXPECT_EQ(ListRegisteredWrappers<PageViewObject>(isolate()).size(), views_before);
   EXPECT_EQ(view->host()->host_window(), window->host_window());
@@ -443,11 +450,11 @@ TEST_F(ScriptWindowObjectTest, AfterCloseEveryMemberThrowsAndNoCallReachesTheNat
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     const char* kMembers[] = {
-        "getId",           "close",           "getPosition",      "getPageContent",
-        "getParentWindow", "getChildWindows", "closeChildWindows"};
+        "windowId",       "pageView",       "requestClose()",  "getFramePosition()",
+        "parentWindow()", "childWindows()", "setCaption('x')", "addMessageHook(5, () => {})"};
     for (const char* member : kMembers) {
       SCOPED_TRACE(member);
-      EXPECT_EQ(Text(std::string("w.") + member + "()"),
+      EXPECT_EQ(Text(std::string("w.") + member),
                 std::string("threw Error: ") + std::string(kNativeObjectGoneMessage));
     }
     EXPECT_EQ(Text("requests"), "0");
@@ -459,8 +466,8 @@ TEST_F(ScriptWindowObjectTest, AfterCloseEveryMemberThrowsAndNoCallReachesTheNat
   }
   WindowList::Observers().Remove(&reached);
   EXPECT_EQ(reached.calls, recorded);
-  // Instances the class makes by itself have no native object either.
-  EXPECT_EQ(Text("new TopLevelWindow().getId()"),
+  // Objects that are no window's have no native object either.
+  EXPECT_EQ(Text("DesktopWindow.prototype.requestClose.call({})"),
             std::string("threw Error: ") + std::string(kNativeObjectGoneMessage));
 }
 
@@ -589,12 +596,12 @@ TEST_F(ScriptWindowObjectTest, AViewInAWindowFindsItsWindowAndHandleUntilTheWind
     std::string expected;
   };
   const Case kOpen[] = {
-      {"w.getPageContent().getEnclosingTopWindow() === w", "true"},
+      {"w.pageView.getEnclosingTopWindow() === w", "true"},
       {"String(loose.getEnclosingTopWindow())", "undefined"},
-      {"handleOf(w.getPageContent().getNativeView())", handle},
+      {"handleOf(w.pageView.getNativeView())", handle},
       {"handleOf(loose.getNativeView())", "8:0"},
       // A fresh buffer each time: changing one changes nothing the page holds.
-      {"w.getPageContent().getNativeView() !== w.getPageContent().getNativeView()", "true"},
+      {"w.pageView.getNativeView() !== w.pageView.getNativeView()", "true"},
   };
   for (const Case& c : kOpen) {
     SCOPED_TRACE(c.expression);
@@ -602,7 +609,7 @@ TEST_F(ScriptWindowObjectTest, AViewInAWindowFindsItsWindowAndHandleUntilTheWind
   }
 
   // The window's own view goes with it; a view linked to the window stays and loses the link.
-  Text("loose.linkWindows(w.getPageContent()); w.close();");
+  Text("loose.linkWindows(w.pageView); w.requestClose();");
   RunPosted(4);
   const Case kClosed[] = {
       {"String(loose.getEnclosingTopWindow())", "undefined"},
@@ -628,13 +635,11 @@ TEST_F(ScriptWindowObjectTest, LinkingWindowsShowsAViewInTheWindowOfAnother) {
   EXPECT_EQ(Text("try { loose.linkWindows({}); 'none' } catch (e) { e.message }"),
             PageViewObject::kNotAPageViewMessage);
 
-  EXPECT_EQ(Text("loose.linkWindows(w.getPageContent()); loose.getEnclosingTopWindow() === w"),
-            "true");
+  EXPECT_EQ(Text("loose.linkWindows(w.pageView); loose.getEnclosingTopWindow() === w"), "true");
   EXPECT_EQ(loose->host()->host_window(), window->host_window());
   Text(kHandleOf);
-  EXPECT_EQ(
-      Text("handleOf(loose.getNativeView()) === handleOf(w.getPageContent().getNativeView())"),
-      "true");
+  EXPECT_EQ(Text("handleOf(loose.getNativeView()) === handleOf(w.pageView.getNativeView())"),
+            "true");
 }
 
 TEST_F(ScriptWindowObjectTest, InspectionDocksOnlyInTheWindowShowingTheView) {
@@ -644,7 +649,7 @@ TEST_F(ScriptWindowObjectTest, InspectionDocksOnlyInTheWindowShowingTheView) {
   ASSERT_NE(shown, nullptr);
   PageViewObject* loose = MakeView("loose", "({session: partition, canDebug: true})");
   ASSERT_NE(loose, nullptr);
-  Text("w.getPageContent().openExaminer({dock: 'right'}); loose.openExaminer({dock: 'right'})");
+  Text("w.pageView.openExaminer({dock: 'right'}); loose.openExaminer({dock: 'right'})");
   EXPECT_EQ(shown->host()->holder()->inspection_mode(), "right");
   EXPECT_EQ(loose->host()->holder()->inspection_mode(), PageViewObject::kInspectionUndockedMode);
 }
@@ -687,6 +692,361 @@ TEST_F(ScriptWindowObjectTest, PreferencesAndStoredObjectsReadBackThroughTheirMe
   Text("outer.destroy()");
   RunPosted(4);
   EXPECT_EQ(Text("String(inner.hostingPageView)"), "null");
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+// A call's outcome: the value's text, "A" for the argument error (a type error), "B" for the
+// receiver error.
+class DesktopWindowMemberTest : public ScriptWindowObjectTest {
+ protected:
+  std::string Outcome(const std::string& source) {
+    const std::string text = Text(source);
+    if (text.rfind("threw TypeError: ", 0) == 0) return "A";
+    if (text == "threw Error: " + std::string(kNativeObjectGoneMessage)) return "B";
+    return text;
+  }
+};
+
+TEST_F(DesktopWindowMemberTest, EverySignatureConvertsExactlyAndChecksTheReceiverFirst) {
+  ASSERT_NE(MakeWindow("w", "{}"), nullptr);
+  struct Case {
+    const char* source;
+    const char* outcome;
+  };
+  const Case kCases[] = {
+      // The receiver is checked before any argument.
+      {"DesktopWindow.prototype.setFrameSize.call({}, 'x', 'y')", "B"},
+      {"DesktopWindow.prototype.getCaption.call(w.pageView)", "B"},
+      {"Object.getOwnPropertyDescriptor(DesktopWindow.prototype, 'windowId').get.call({})", "B"},
+      // Numbers: any number, NaN included; no numeric strings; a missing one fails.
+      {"w.setOpacityLevel(NaN); 'ran'", "ran"},
+      {"w.setOpacityLevel('0.5')", "A"},
+      {"w.setOpacityLevel()", "A"},
+      {"w.setOpacityLevel(0.5); w.getOpacityLevel()", "0.5"},
+      // 32-bit integers: no fractions, nothing past the range, each argument in turn.
+      {"w.setFrameSize(1.5, 2)", "A"},
+      {"w.setFrameSize(2 ** 31, 2)", "A"},
+      {"w.setFrameSize(10, 2 ** 31)", "A"},
+      {"w.setFrameSize(10)", "A"},
+      {"w.setSmallestSize(-1, '2')", "A"},
+      // Unsigned integers.
+      {"w.addMessageHook(-1, () => {})", "A"},
+      {"w.addMessageHook(2 ** 32, () => {})", "A"},
+      {"w.hasMessageHook(1.5)", "A"},
+      {"w.addMessageHook(2 ** 32 - 1, {})", "A"},
+      {"w.addMessageHook(2 ** 32 - 1, () => {})", "true"},
+      // Booleans and strings: no truthiness, no conversion.
+      {"w.setResizable(1)", "A"},
+      {"w.setResizable('true')", "A"},
+      {"w.setCaption(1)", "A"},
+      {"w.setCaption(new String('boxed'))", "A"},
+      {"w.setCaption('t', 1, 2); w.getCaption()", "t"},
+      // Rectangles: objects that are not functions, with integer sizes.
+      {"w.setFrameBounds(5)", "A"},
+      {"w.setFrameBounds(() => {})", "A"},
+      {"w.setTaskbarPreviewClip({x: 0, y: 0, width: 'a', height: 1})", "A"},
+      // Images, an image or null, objects and lists of objects.
+      {"w.setFrameIcon({})", "A"},
+      {"w.setFrameIcon(null)", "A"},
+      {"w.setOverlayImage({}, 'd')", "A"},
+      {"w.setOverlayImage(null)", "A"},
+      {"w.setOverlayImage(null, 'd'); 'ran'", "ran"},
+      {"w.setAccessoryItems([{}, 1])", "A"},
+      {"w.setAccessoryItems({})", "A"},
+      {"w.setAccessoryItems([{}, [], () => {}]); 'ran'", "ran"},
+      {"w.setFallbackAccessoryItem(3)", "A"},
+      {"w.setShellProperties(() => {})", "A"},
+      {"w.setShellProperties({identity: 'Example.App'}); 'ran'", "ran"},
+      {"w.setTaskbarButtons(5)", "A"},
+      {"w.setTaskbarButtons([{caption: 'no image'}])", "A"},
+      {"w.setTaskbarButtons()", "A"},
+      // Menus: a menu or null only.
+      {"w.attachMenu(3)", "A"},
+      {"w.attachMenu({})", "A"},
+      {"w.attachMenu(null); 'ran'", "ran"},
+      // Results.
+      {"w.setFrameSize(300, 200); JSON.stringify(w.getFrameSize())", "[300,200]"},
+      {"w.setFramePosition(-10, 20); JSON.stringify(w.getFramePosition())", "[-10,20]"},
+      {"Object.keys(w.getFrameBounds()).join()", "x,y,width,height"},
+      {"w.getNativeHandle() instanceof ArrayBuffer && w.getNativeHandle().byteLength", "8"},
+      {"typeof w.windowId", "number"},
+      {"w.isModal()", "false"},
+      {"Array.isArray(w.childWindows()) && w.childWindows().length", "0"},
+      {"String(w.getAttachedView())", "null"},
+      {"w.setAttachedView({}); String(w.getAttachedView())", "null"},
+      {"w.setAttachedView(null); String(w.getAttachedView())", "null"},
+      {"w.setTopmost(true, 'no-such-level')", "threw Error: Unknown level: no-such-level"},
+      // The constructor: called without new it has no fresh instance to fill; without an
+      // application that reported itself ready it makes nothing.
+      {"DesktopWindow()", "threw Error: DesktopWindow must be called with new."},
+      {"new DesktopWindow()",
+       "threw Error: Cannot create a DesktopWindow before the app is ready."},
+      {"DesktopWindow.findById(1.5)", "A"},
+      {"DesktopWindow.findById(-4)", "null"},
+      {"DesktopWindow.listAll().includes(w)", "true"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(Outcome(c.source), c.outcome);
+  }
+}
+
+TEST_F(DesktopWindowMemberTest, OptionalArgumentsOfTheWrongTypeAreLeftForTheNextRead) {
+  ScriptWindowObject* window = MakeWindow("w", "{}");
+  ASSERT_NE(window, nullptr);
+  HostWindow* host = window->host_window();
+  runtime_base::Widget* widget = host->widget();
+  struct TopmostCase {
+    const char* source;
+    std::string level;
+    int32_t relative_level;
+  };
+  const TopmostCase kTopmost[] = {
+      {"w.setTopmost(true, 5)", ScriptWindowObject::kDefaultTopmostLevel, 5},
+      {"w.setTopmost(true, 'status', 3)", "status", 3},
+      {"w.setTopmost(false)", ScriptWindowObject::kDefaultTopmostLevel, 0},
+      {"w.setTopmost(true, 'status', 1.5)", "status", 0},
+  };
+  for (const TopmostCase& c : kTopmost) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(Outcome(c.source), "undefined");
+    EXPECT_EQ(widget->always_on_top_level(), c.level);
+    EXPECT_EQ(widget->always_on_top_relative_level(), c.relative_level);
+  }
+
+  struct HintCase {
+    const char* source;
+    double x;
+    double y;
+  };
+  const HintCase kHints[] = {
+      {"w.setOffsetHint(30)", 0, 30},
+      {"w.setOffsetHint(30, 7)", 7, 30},
+      {"w.setOffsetHint(30, '7')", 0, 30},
+  };
+  for (const HintCase& c : kHints) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(Outcome(c.source), "undefined");
+    EXPECT_EQ(host->GetOffsetHintX(), c.x);
+    EXPECT_EQ(host->GetOffsetHintY(), c.y);
+  }
+
+  struct TextCase {
+    const char* source;
+    const std::string* kept;
+    std::string text;
+  };
+  const TextCase kTexts[] = {
+      {"w.showPreview('/tmp/a.txt')", &host->preview_label(), "/tmp/a.txt"},
+      {"w.showPreview('/tmp/a.txt', 'A')", &host->preview_label(), "A"},
+      {"w.showPreview('/tmp/a.txt', 3)", &host->preview_label(), "/tmp/a.txt"},
+      {"w.setSurfaceStyle('mica')", &host->surface_style(), "mica"},
+      {"w.setSurfaceStyle(4)", &host->surface_style(), ""},
+      {"w.setSurfaceStyle()", &host->surface_style(), ""},
+  };
+  for (const TextCase& c : kTexts) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(Outcome(c.source), "undefined");
+    EXPECT_EQ(*c.kept, c.text);
+  }
+
+  // The progress mode: the four texts, then 4 for anything else.
+  struct ProgressCase {
+    const char* source;
+    win::DWORD state;
+  };
+  const ProgressCase kProgress[] = {
+      {"w.setTaskbarProgress(0.5)", win::kTbpfNormal},
+      {"w.setTaskbarProgress(0.5, {mode: 'paused'})", win::kTbpfPaused},
+      {"w.setTaskbarProgress(0.5, {mode: 5})", win::kTbpfNormal},
+      {"w.setTaskbarProgress(0.5, {mode: 'error'})", win::kTbpfError},
+      {"w.setTaskbarProgress(0.5, 'error')", win::kTbpfNormal},
+      {"w.setTaskbarProgress(0.5, {mode: 'indeterminate'})", win::kTbpfIndeterminate},
+      {"w.setTaskbarProgress(0.5, {mode: 'none'})", win::kTbpfNoProgress},
+      {"w.setTaskbarProgress(0.5, {mode: 'Paused'})", win::kTbpfNormal},
+  };
+  for (const ProgressCase& c : kProgress) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(Outcome(c.source), "undefined");
+    win::TaskbarWindowState state;
+    ASSERT_TRUE(win::GetTaskbarWindowState(host->handle(), &state));
+    EXPECT_EQ(state.progress_state, c.state);
+  }
+}
+
+TEST_F(DesktopWindowMemberTest, SizeSettersRaiseNegativeComponentsAndPositionsKeepThem) {
+  ScriptWindowObject* window = MakeWindow("w", "{}");
+  ASSERT_NE(window, nullptr);
+  HostWindow* host = window->host_window();
+  Text("w.setFrameSize(-10, 20)");
+  EXPECT_EQ(host->GetSize(), (WindowSize{0, 20}));
+  Text("w.setFramePosition(-10, 20)");
+  EXPECT_EQ(host->GetPosition(), (WindowPoint{-10, 20}));
+  Text("w.setSmallestSize(-5, 40)");
+  const WindowSize smallest = host->GetMinimumSize();
+  host->SetMinimumSize({0, 40});
+  EXPECT_EQ(host->GetMinimumSize(), smallest);
+}
+
+TEST_F(DesktopWindowMemberTest, AHookedMessageGetsTheParametersAsLittleEndianBuffers) {
+  ScriptWindowObject* window = MakeWindow("w", "{}");
+  ASSERT_NE(window, nullptr);
+  Text(
+      "var got = [];"
+      "var bytes = (b) => Array.from(new Uint8Array(b)).join(' ');"
+      "var f = (a, b) => got.push('f ' + bytes(a) + ' | ' + bytes(b));"
+      "var g = (a, b) => got.push('g ' + a.byteLength + ' ' + b.byteLength);");
+  EXPECT_EQ(Text("w.addMessageHook(0x0112, f)"), "true");
+  window->host_window()->NotifyWindowMessage(0x0112, 1, 0x0102030405060708);
+  EXPECT_EQ(Text("got.join()"), "f 1 0 0 0 0 0 0 0 | 8 7 6 5 4 3 2 1");
+  // A second callback for the same message replaces the first.
+  Text("got = []; w.addMessageHook(0x0112, g)");
+  window->host_window()->NotifyWindowMessage(0x0112, 0, 0);
+  window->host_window()->NotifyWindowMessage(0x0113, 0, 0);
+  EXPECT_EQ(Text("got.join()"), "g 8 8");
+  EXPECT_EQ(Text("w.hasMessageHook(0x0112)"), "true");
+  Text("w.removeMessageHook(0x0112); w.removeMessageHook(77); w.removeAllMessageHooks()");
+  EXPECT_EQ(Text("w.hasMessageHook(0x0112)"), "false");
+
+  // A callback that removes its own hook runs to its end.
+  Text("got = []; w.addMessageHook(9, () => { w.removeMessageHook(9); got.push(typeof g); })");
+  window->host_window()->NotifyWindowMessage(9, 0, 0);
+  window->host_window()->NotifyWindowMessage(9, 0, 0);
+  EXPECT_EQ(Text("got.join()"), "function");
+}
+
+TEST_F(DesktopWindowMemberTest, EventsCarryTheirPayloadAndAPreventedListenerAnswersTrue) {
+  ScriptWindowObject* window = MakeWindow("w", "{}");
+  ASSERT_NE(window, nullptr);
+  RunPosted(2);
+  Text(
+      "var events = [];"
+      "w._emitNativeEvent = function (name, event, ...payload) {"
+      "  events.push([name, ...payload].join(' '));"
+      "  if (name === 'applicationCommand' && payload[0] === 'stop') event.preventDefault();"
+      "};");
+  window->host_window()->NotifyAppCommand("browser-backward");
+  window->host_window()->NotifyEnterFullScreen();
+  window->host_window()->NotifyLeaveFullScreen();
+  window->host_window()->NotifyEnterContentFullScreen();
+  window->host_window()->NotifyLeaveContentFullScreen();
+  EXPECT_EQ(Text("events.join()"),
+            "applicationCommand browser-backward,enteredFullScreen,leftFullScreen,"
+            "enteredContentFullScreen,leftContentFullScreen");
+  EXPECT_FALSE(EmitEvent(window, ScriptWindowObject::kApplicationCommandEvent, std::string("go")));
+  EXPECT_TRUE(EmitEvent(window, ScriptWindowObject::kApplicationCommandEvent, std::string("stop")));
+}
+
+TEST_F(DesktopWindowMemberTest, AThousandCallsOfAMemberWithoutArgumentsAllocateNothing) {
+  {
+    const uint64_t before = base::ThreadAllocationCountForTesting();
+    int* volatile probe = new int(1);
+    delete probe;
+    if (base::ThreadAllocationCountForTesting() == before) {
+      GTEST_SKIP() << "this build's allocator is not counted";
+    }
+  }
+  ASSERT_NE(MakeWindow("w", "{}"), nullptr);
+  v8::HandleScope scope(isolate());
+  v8::Local<v8::Value> receiver = Run("w");
+  v8::Local<v8::Function> member = Run("w.removeAllMessageHooks").As<v8::Function>();
+  for (int i = 0; i < 10; ++i)
+    ASSERT_FALSE(member->Call(context(), receiver, 0, nullptr).IsEmpty());
+  const uint64_t before = base::ThreadAllocationCountForTesting();
+  for (int i = 0; i < 1000; ++i) {
+    // Each result handle goes with its own scope, so the handle storage does not grow.
+    v8::HandleScope call_scope(isolate());
+    if (member->Call(context(), receiver, 0, nullptr).IsEmpty()) break;
+  }
+  EXPECT_EQ(base::ThreadAllocationCountForTesting() - before, 0u);
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+TEST_F(DesktopWindowMemberTest, TaskbarButtonsIconsAndTheBackdropReachTheDesktop) {
+  runtime_base::IconFileWriter writer;
+  writer.AddBitmap32(16, 0xff00ff00);
+  writer.AddPng(32, 0xff0000ff);
+  const std::string bytes = writer.Bytes();
+  const std::string path =
+      ::testing::TempDir() + "kiln-frame-icon-" + std::to_string(getpid()) + ".ico";
+  ASSERT_EQ(base::WriteWholeFile(base::FilePath::FromUtf8Text(path), bytes.data(),
+                                 static_cast<int>(bytes.size())),
+            static_cast<int>(bytes.size()));
+  ScriptWindowObject* window = MakeWindow("w", "{}");
+  ASSERT_NE(window, nullptr);
+  HostWindow* host = window->host_window();
+  {
+    v8::HandleScope scope(isolate());
+    AppImage::Wrapped icon = AppImage::CreateFromIconFile(isolate(), base::ConvertUtf8ToWide(path));
+    ASSERT_NE(icon.second, nullptr);
+    SetGlobal("icon", icon.first);
+  }
+  EXPECT_EQ(Text("w.setFrameIcon(icon)"), "undefined");
+  win::IconPixels small;
+  win::IconPixels big;
+  ASSERT_TRUE(win::GetIconPixels(host->small_icon(), &small));
+  ASSERT_TRUE(win::GetIconPixels(host->big_icon(), &big));
+  EXPECT_EQ(small.width, 16);
+  EXPECT_EQ(big.width, 32);
+
+  Text(
+      "var button = (n) => ({icon, caption: 'Button ' + n, press: () => {}});"
+      "var list = (count) => Array.from({length: count}, (_, n) => button(n));");
+  EXPECT_EQ(Text("w.setTaskbarButtons(list(7))"), "true");
+  win::TaskbarWindowState state;
+  ASSERT_TRUE(win::GetTaskbarWindowState(host->handle(), &state));
+  ASSERT_EQ(state.buttons.size(), 7u);
+  EXPECT_TRUE(state.buttons_added);
+  // Eight are refused before the taskbar hears of them: the seven stay.
+  EXPECT_EQ(Text("w.setTaskbarButtons(list(8))"), "false");
+  ASSERT_TRUE(win::GetTaskbarWindowState(host->handle(), &state));
+  EXPECT_EQ(host->taskbar()->buttons().size(), 7u);
+
+  // A clip of width 0 clears the clip; a tooltip is kept as given.
+  EXPECT_EQ(Text("w.setTaskbarPreviewClip({x: 1, y: 2, width: 30, height: 40})"), "true");
+  ASSERT_TRUE(win::GetTaskbarWindowState(host->handle(), &state));
+  ASSERT_TRUE(state.thumbnail_clip.has_value());
+  EXPECT_EQ(state.thumbnail_clip->right - state.thumbnail_clip->left, 30);
+  EXPECT_EQ(Text("w.setTaskbarPreviewClip({x: 1, y: 2, width: 0, height: 40})"), "true");
+  ASSERT_TRUE(win::GetTaskbarWindowState(host->handle(), &state));
+  EXPECT_FALSE(state.thumbnail_clip.has_value());
+  EXPECT_EQ(Text("w.setTaskbarPreviewTooltip('caf\\u00e9')"), "true");
+  ASSERT_TRUE(win::GetTaskbarWindowState(host->handle(), &state));
+  EXPECT_EQ(state.thumbnail_tooltip, std::u16string(u"caf\u00e9"));
+
+  Text("w.setBackdropColor('#00ff00')");
+  EXPECT_EQ(host->GetViewBackgroundColor(), 0xff00ff00u);
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+TEST_F(DesktopWindowMemberTest, ThePrototypeHoldsTheCommonMembersThenTheWindowsInOrder) {
+  EXPECT_EQ(Text("var names = Object.getOwnPropertyNames(DesktopWindow.prototype)"
+                 "  .filter((n) => n !== 'constructor' && n !== '_emitNativeEvent');"
+                 "[names.length, names.slice(0, 4), names.slice(-4)].join(' ')"),
+            "105 destroy,isDestroyed,requestClose,takeFocus "
+            "setShellProperties,setFrameIcon,windowId,pageView");
+  // Methods are plain data properties; the two last are read-only accessors.
+  EXPECT_EQ(Text("names.filter((n) => typeof Object.getOwnPropertyDescriptor("
+                 "  DesktopWindow.prototype, n).value === 'function').length"),
+            "103");
+  EXPECT_EQ(Text("var d = Object.getOwnPropertyDescriptor(DesktopWindow.prototype, 'windowId');"
+                 "[typeof d.get, typeof d.set].join()"),
+            "function,undefined");
 }
 
 }  // namespace
