@@ -84,6 +84,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   PartitionContext::RegisterModule();
   PageViewObject::RegisterPageViewModule();
   PageViewObject::SetHostWindowObjectFinder(&ScriptWindowObject::FindWrapperForWindow);
+  ScriptWindowObject::RegisterModule();
   PageViewContainerObject::RegisterModule();
   RegisterEmbeddedContentsModule();
   ItemObject::RegisterModule();

@@ -12,6 +12,10 @@ namespace base {
 
 // Read by the allocation operator below.
 std::atomic<bool> g_abort_installed{false};
+// Counted by the allocation operator below: one plain add per allocation.
+thread_local uint64_t g_thread_allocations = 0;
+
+uint64_t ThreadAllocationCountForTesting() { return g_thread_allocations; }
 
 namespace {
 
@@ -51,6 +55,7 @@ namespace {
 
 // Gives memory, or null after the standard failure steps ran out (only when `throwing` is false).
 void* AllocateOrFail(size_t size, size_t alignment, bool throwing) {
+  ++base::g_thread_allocations;
   if (size == 0) size = 1;
   for (;;) {
     void* memory;

@@ -30,6 +30,10 @@ inline constexpr uint32_t kOutOfMemoryExceptionCode = 0xE0000008;
 
 void InstallMemoryExhaustionAbort();
 
+// The number of object allocations (operator new in any form) the calling thread has made, for
+// tests that show a path allocates nothing. Sanitizer builds own operator new: always 0 there.
+uint64_t ThreadAllocationCountForTesting();
+
 }  // namespace base
 
 #endif  // BASE_PROCESS_MEMORY_EXHAUSTION_H_

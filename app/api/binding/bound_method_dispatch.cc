@@ -26,6 +26,12 @@ bool ParameterFromValue(v8::Isolate*, v8::Local<v8::Value> value, int32_t* out) 
   return true;
 }
 
+bool ParameterFromValue(v8::Isolate*, v8::Local<v8::Value> value, uint32_t* out) {
+  if (value.IsEmpty() || !value->IsUint32()) return false;
+  *out = value.As<v8::Uint32>()->Value();
+  return true;
+}
+
 bool ParameterFromValue(v8::Isolate*, v8::Local<v8::Value> value, bool* out) {
   if (value.IsEmpty() || !value->IsBoolean()) return false;
   *out = value.As<v8::Boolean>()->Value();
@@ -171,6 +177,28 @@ void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
     v8::Local<v8::Value> element = value[i];
     if (element.IsEmpty()) element = v8::Undefined(isolate);
     if (array->Set(context, static_cast<uint32_t>(i), element).IsNothing()) return;
+  }
+  slot.Set(array);
+}
+
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
+                 const std::vector<v8::Local<v8::Value>>& value) {
+  std::vector<v8::Local<v8::Value>> elements = value;
+  for (v8::Local<v8::Value>& element : elements) {
+    if (element.IsEmpty()) element = v8::Undefined(isolate);
+  }
+  slot.Set(v8::Array::New(isolate, elements.data(), elements.size()));
+}
+
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
+                 const std::vector<int32_t>& value) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(value.size()));
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (array->Set(context, static_cast<uint32_t>(i), v8::Integer::New(isolate, value[i]))
+            .IsNothing()) {
+      return;
+    }
   }
   slot.Set(array);
 }

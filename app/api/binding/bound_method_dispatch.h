@@ -20,6 +20,7 @@
 //   const NullableWideString&  engine strings as UTF-16, or null as the empty text
 //   const base::FilePath&   null (empty path) or an engine string cut at its first NUL
 //   int32_t                 values passing the engine's 32-bit integer test
+//   uint32_t                values passing the engine's unsigned 32-bit integer test
 //   double                  numbers
 //   std::vector<std::string>  arrays whose every element is a string (all or nothing)
 //   runtime_base::ParsedUrl  engine strings, made into a URL (valid or not)
@@ -39,11 +40,12 @@
 // nearest double), std::string, std::u16string, runtime_base::ParsedUrl (its text),
 // v8::Local<v8::Value>, std::vector<std::string> (an array of strings),
 // std::vector<ScriptDictionary> (an array of their objects), std::vector<v8::Local<v8::Object>>
-// (an array, undefined for an empty handle), a {wrapper, T*} pair (the wrapper) and a T* of a
-// ScriptExposedObject class (null for none, its wrapper, or undefined when it has none) are
-// written into the return slot. Other modules add result types of their own with WriteResult
-// overloads in their namespace.
-// Every call runs inside a microtask scope that does not run microtasks. Engine-thread only.
+// (an array, undefined for an empty handle), std::vector<v8::Local<v8::Value>> (an array of the
+// values, undefined for an empty handle), std::vector<int32_t> (an array of integers), a {wrapper,
+// T*} pair (the wrapper) and a T* of a ScriptExposedObject class (null for none, its wrapper, or
+// undefined when it has none) are written into the return slot. Other modules add result types of
+// their own with WriteResult overloads in their namespace. Every call runs inside a microtask scope
+// that does not run microtasks. Engine-thread only.
 
 #ifndef APP_API_BINDING_BOUND_METHOD_DISPATCH_H_
 #define APP_API_BINDING_BOUND_METHOD_DISPATCH_H_
@@ -92,6 +94,7 @@ bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, std::s
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, std::u16string* out);
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, base::FilePath* out);
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, int32_t* out);
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, uint32_t* out);
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, bool* out);
 // A boolean as a two-valued choice: true 0, false 1.
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, TwoValuedChoice* out);
@@ -127,6 +130,23 @@ bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, T** ou
   return *out != nullptr;
 }
 
+// Reads an optional argument of a member that takes `cursor`: when the next argument converts as
+// a parameter of type T it is consumed into `*out` and the answer is true; a missing argument
+// (noted on the cursor) or one of another type leaves `*out` and the cursor's index alone, with
+// no error.
+template <typename T>
+bool ReadOptionalArgument(ArgumentCursor* cursor, T* out) {
+  if (!cursor->HasNext()) {
+    cursor->SetInsufficient();
+    return false;
+  }
+  T value{};
+  if (!ParameterFromValue(cursor->isolate(), cursor->PeekNext(), &value)) return false;
+  cursor->Advance();
+  *out = std::move(value);
+  return true;
+}
+
 // Result writers.
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, bool value);
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate, int32_t value);
@@ -146,6 +166,10 @@ void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
                  const std::vector<ScriptDictionary>& value);
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
                  const std::vector<v8::Local<v8::Object>>& value);
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
+                 const std::vector<v8::Local<v8::Value>>& value);
+void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,
+                 const std::vector<int32_t>& value);
 // The wrapper of a maker's {wrapper, object} pair; undefined when it made none.
 template <std::derived_from<ScriptExposedObject> T>
 void WriteResult(v8::ReturnValue<v8::Value> slot, v8::Isolate* isolate,

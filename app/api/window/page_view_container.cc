@@ -14,6 +14,7 @@
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/page/page_view_object.h"
 #include "app/api/window/host_window.h"
+#include "app/api/window/script_window_object.h"
 #include "app/host/application_object.h"
 #include "app/host/color_string.h"
 
@@ -24,6 +25,16 @@ const ScriptClassTag PageViewContainerObject::kScriptClass = {"PageViewContainer
 namespace {
 
 const char kContainerClassKey = 0;
+
+const AttachedViewAccess kAttachedViewAccess = {&PageViewContainerObject::FindViewHost,
+                                                &PageViewContainerObject::SetOwnerWindow};
+
+// Takes the container's view out of `window` when the window shows it.
+void DetachFrom(WindowBase* window, ContainerViewHost* view_host) {
+  if (window == nullptr) return;
+  auto* host_window = static_cast<HostWindow*>(window);
+  if (host_window->attached_view() == view_host) host_window->SetAttachedView(nullptr);
+}
 
 const BuiltinModuleRecord kContainerModule = {PageViewContainerObject::kModuleName,
                                               &PageViewContainerObject::InstallModule};
@@ -98,10 +109,7 @@ PageViewContainerObject::~PageViewContainerObject() {
   }
   StopObservingContents();
   // A window still showing the view lets it go before the view host is deleted.
-  if (WindowBase* window = owner_window_.get()) {
-    auto* host_window = static_cast<HostWindow*>(window);
-    if (host_window->attached_view() == view_host_.get()) host_window->SetAttachedView(nullptr);
-  }
+  DetachFrom(owner_window_.get(), view_host_.get());
   view_host_.reset();
   page_view_handle_.Reset();
 }
@@ -175,6 +183,11 @@ void PageViewContainerObject::SetOwnerWindow(v8::Isolate* isolate, v8::Local<v8:
                                              HostWindow* window) {
   PageViewContainerObject* container = UnwrapScriptObject<PageViewContainerObject>(isolate, value);
   if (container == nullptr) return;
+  // A container is shown in one window at a time: a window it moves to takes it from the other.
+  WindowBase* previous = container->owner_window_.get();
+  if (window != nullptr && previous != nullptr && previous != static_cast<WindowBase*>(window)) {
+    DetachFrom(previous, container->view_host());
+  }
   container->owner_window_ = window != nullptr ? static_cast<WindowBase*>(window)->GetWeakLink()
                                                : base::WeakLink<WindowBase>();
   PageViewObject* view = container->page_view();
@@ -199,7 +212,11 @@ v8::Local<v8::FunctionTemplate> PageViewContainerObject::GetClassTemplate(v8::Is
   });
 }
 
-void PageViewContainerObject::RegisterModule() { RegisterBuiltinModule(&kContainerModule); }
+void PageViewContainerObject::RegisterModule() {
+  RegisterBuiltinModule(&kContainerModule);
+  // Windows show containers through this module's view hosts.
+  SetAttachedViewAccess(&kAttachedViewAccess);
+}
 
 void PageViewContainerObject::InstallModule(v8::Local<v8::Object> exports, v8::Local<v8::Value>,
                                             v8::Local<v8::Context> context) {

@@ -236,6 +236,25 @@ TEST_F(PageViewContainerTest, DisposingAShownContainerTakesItsViewOutOfTheWindow
   window->CloseWithoutAsking();
 }
 
+TEST_F(PageViewContainerTest, AContainerShownInASecondWindowLeavesTheFirst) {
+  PageViewContainerObject* container = MakeContainer("c");
+  ASSERT_NE(container, nullptr);
+  std::unique_ptr<HostWindow> first = MakeWindow("{width: 400, height: 300}");
+  std::unique_ptr<HostWindow> second = MakeWindow("{width: 400, height: 300}");
+  Attach("c", first.get());
+  Attach("c", second.get());
+  EXPECT_EQ(first->attached_view(), nullptr);
+  EXPECT_EQ(second->attached_view(), container->view_host());
+  EXPECT_EQ(container->page_view()->host()->host_window(), static_cast<WindowBase*>(second.get()));
+  // Disposed, it leaves the window showing it, and the one it left stays without a view.
+  EXPECT_EQ(Text("c.dispose(); c.isDisposed()"), "true");
+  EXPECT_EQ(second->attached_view(), nullptr);
+  first->SetBounds({0, 0, 500, 300}, false);
+  second->SetBounds({0, 0, 500, 300}, false);
+  first->CloseWithoutAsking();
+  second->CloseWithoutAsking();
+}
+
 TEST_F(PageViewContainerTest, ACollectedContainerIsNoLongerFoundAndItsPageGoesLater) {
   int32_t id = 0;
   {

@@ -84,7 +84,7 @@ class ScriptWindowObjectTest : public ScriptEngineTest, public HostThreadHops {
     partition_ = object;
     SetGlobal("partition", partition);
     SetGlobal(
-        "TopLevelWindow",
+        "DesktopWindow",
         ScriptWindowObject::GetClassTemplate(isolate())->GetFunction(context()).ToLocalChecked());
     SetGlobal("PageContent", PageViewObject::GetPageViewClassTemplate(isolate())
                                  ->GetFunction(context())
@@ -96,7 +96,7 @@ class ScriptWindowObjectTest : public ScriptEngineTest, public HostThreadHops {
         "  const handler = this['on' + name];"
         "  if (handler) handler.call(this, event);"
         "}"
-        "TopLevelWindow.prototype._emitNativeEvent = emit;"
+        "DesktopWindow.prototype._emitNativeEvent = emit;"
         "PageContent.prototype._emitNativeEvent = emit;"
         "function options(o) {"
         "  o = o || {};"
@@ -197,7 +197,7 @@ TEST_F(ScriptWindowObjectTest, ACloseRequestAListenerPreventsKeepsTheWindow) {
   };
   const Case kCases[] = {
       {"member",
-       [](ScriptWindowObject*, ScriptWindowObjectTest* test) { test->Text("w.close()"); }},
+       [](ScriptWindowObject*, ScriptWindowObjectTest* test) { test->Text("w.requestClose()"); }},
       {"desktop",
        [](ScriptWindowObject* window, ScriptWindowObjectTest*) {
          win::SendMessageW(window->host_window()->handle(), win::kWmClose, 0, 0);
@@ -217,7 +217,7 @@ TEST_F(ScriptWindowObjectTest, ACloseRequestAListenerPreventsKeepsTheWindow) {
     EXPECT_EQ(Text("log.join()"), "w:close");
     EXPECT_FALSE(host->IsClosed());
     EXPECT_TRUE(win::IsWindow(handle));
-    EXPECT_EQ(Text("typeof w.getId()"), "number");
+    EXPECT_EQ(Text("typeof w.windowId"), "number");
 
     // Without the listener the same request closes the window, and its page goes with it.
     Text("log = []; w.onclose = null;");
@@ -236,9 +236,9 @@ TEST_F(ScriptWindowObjectTest, ChildrenAreListedUntilTheyCloseAndClosingChildren
   ScriptWindowObject* second = MakeWindow("c2", "{parent: p}");
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(Text("p.getChildWindows().map((w) => w.tag).join()"), "c1,c2");
-  EXPECT_EQ(Text("c1.getParentWindow() === p"), "true");
-  EXPECT_EQ(Text("p.getParentWindow()"), "null");
+  EXPECT_EQ(Text("p.childWindows().map((w) => w.tag).join()"), "c1,c2");
+  EXPECT_EQ(Text("c1.parentWindow() === p"), "true");
+  EXPECT_EQ(Text("p.parentWindow()"), "null");
   // The host window names its script object.
   EXPECT_EQ(ScriptWindowObject::FromHostWindow(isolate(), first->host_window()), first);
   // The child's desktop window is owned by the parent's.
@@ -247,15 +247,15 @@ TEST_F(ScriptWindowObjectTest, ChildrenAreListedUntilTheyCloseAndClosingChildren
 
   const win::HWND first_handle = first->host_window()->handle();
   const win::HWND second_handle = second->host_window()->handle();
-  Text("c1.close()");
+  Text("c1.requestClose()");
   ASSERT_TRUE(RunUntil([&] { return !win::IsWindow(first_handle); }));
-  EXPECT_EQ(Text("p.getChildWindows().map((w) => w.tag).join()"), "c2");
+  EXPECT_EQ(Text("p.childWindows().map((w) => w.tag).join()"), "c2");
 
   // The window's request to close its children reaches each live one.
   Text("log = []");
   parent->host_window()->NotifyCloseChildWindows();
   ASSERT_TRUE(RunUntil([&] { return !win::IsWindow(second_handle); }));
-  EXPECT_EQ(Text("p.getChildWindows().length"), "0");
+  EXPECT_EQ(Text("p.childWindows().length"), "0");
   EXPECT_EQ(Text("log.filter((e) => e.endsWith(':close')).join()"), "c2:close");
   EXPECT_FALSE(parent->host_window()->IsClosed());
 
@@ -301,7 +301,7 @@ TEST_F(ScriptWindowObjectTest, TheHostsShutdownDeletesTheHostWindowAtOnce) {
   // No later task runs at shutdown, so nothing waits for one.
   EXPECT_EQ(host.get(), nullptr);
   EXPECT_FALSE(win::IsWindow(handle));
-  EXPECT_EQ(Text("w.getId()"), "threw Error: " + std::string(kNativeObjectGoneMessage));
+  EXPECT_EQ(Text("w.windowId"), "threw Error: " + std::string(kNativeObjectGoneMessage));
 }
 
 TEST_F(ScriptWindowObjectTest, OptionsNamingAPageViewReuseItAndReplaceItsPreferences) {
@@ -326,7 +326,7 @@ TEST_F(ScriptWindowObjectTest, OptionsNamingAPageViewReuseItAndReplaceItsPrefere
   ScriptWindowObject* window =
       MakeWindow("w", "{pageContent: view, contentOptions: {fonts: {size: 14}, images: false}}");
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(Text("w.getPageContent() === view"), "true");
+  EXPECT_EQ(Text("w.pageView === view"), "true");
   EXPECT_EQ(Text("lastOptions.pageContentForWindow === view"), "true");
   EXPECT_EQ(ListRegisteredWrappers<PageViewObject>(isolate()).size(), views_before);
   EXPECT_EQ(view->host()->host_window(), window->host_window());
@@ -442,12 +442,12 @@ TEST_F(ScriptWindowObjectTest, AfterCloseEveryMemberThrowsAndNoCallReachesTheNat
   // Before and after the object's own deletion ran.
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    const char* kMembers[] = {
-        "getId",           "close",           "getPosition",      "getPageContent",
-        "getParentWindow", "getChildWindows", "closeChildWindows"};
+    const char* kMembers[] = {"windowId",        "pageView",         "requestClose()",
+                              "getFramePosition()", "parentWindow()", "childWindows()",
+                              "setCaption('x')", "addMessageHook(5, () => {})"};
     for (const char* member : kMembers) {
       SCOPED_TRACE(member);
-      EXPECT_EQ(Text(std::string("w.") + member + "()"),
+      EXPECT_EQ(Text(std::string("w.") + member),
                 std::string("threw Error: ") + std::string(kNativeObjectGoneMessage));
     }
     EXPECT_EQ(Text("requests"), "0");
@@ -459,8 +459,8 @@ TEST_F(ScriptWindowObjectTest, AfterCloseEveryMemberThrowsAndNoCallReachesTheNat
   }
   WindowList::Observers().Remove(&reached);
   EXPECT_EQ(reached.calls, recorded);
-  // Instances the class makes by itself have no native object either.
-  EXPECT_EQ(Text("new TopLevelWindow().getId()"),
+  // Objects that are no window's have no native object either.
+  EXPECT_EQ(Text("DesktopWindow.prototype.requestClose.call({})"),
             std::string("threw Error: ") + std::string(kNativeObjectGoneMessage));
 }
 
@@ -589,12 +589,12 @@ TEST_F(ScriptWindowObjectTest, AViewInAWindowFindsItsWindowAndHandleUntilTheWind
     std::string expected;
   };
   const Case kOpen[] = {
-      {"w.getPageContent().getEnclosingTopWindow() === w", "true"},
+      {"w.pageView.getEnclosingTopWindow() === w", "true"},
       {"String(loose.getEnclosingTopWindow())", "undefined"},
-      {"handleOf(w.getPageContent().getNativeView())", handle},
+      {"handleOf(w.pageView.getNativeView())", handle},
       {"handleOf(loose.getNativeView())", "8:0"},
       // A fresh buffer each time: changing one changes nothing the page holds.
-      {"w.getPageContent().getNativeView() !== w.getPageContent().getNativeView()", "true"},
+      {"w.pageView.getNativeView() !== w.pageView.getNativeView()", "true"},
   };
   for (const Case& c : kOpen) {
     SCOPED_TRACE(c.expression);
@@ -602,7 +602,7 @@ TEST_F(ScriptWindowObjectTest, AViewInAWindowFindsItsWindowAndHandleUntilTheWind
   }
 
   // The window's own view goes with it; a view linked to the window stays and loses the link.
-  Text("loose.linkWindows(w.getPageContent()); w.close();");
+  Text("loose.linkWindows(w.pageView); w.requestClose();");
   RunPosted(4);
   const Case kClosed[] = {
       {"String(loose.getEnclosingTopWindow())", "undefined"},
@@ -628,12 +628,12 @@ TEST_F(ScriptWindowObjectTest, LinkingWindowsShowsAViewInTheWindowOfAnother) {
   EXPECT_EQ(Text("try { loose.linkWindows({}); 'none' } catch (e) { e.message }"),
             PageViewObject::kNotAPageViewMessage);
 
-  EXPECT_EQ(Text("loose.linkWindows(w.getPageContent()); loose.getEnclosingTopWindow() === w"),
+  EXPECT_EQ(Text("loose.linkWindows(w.pageView); loose.getEnclosingTopWindow() === w"),
             "true");
   EXPECT_EQ(loose->host()->host_window(), window->host_window());
   Text(kHandleOf);
   EXPECT_EQ(
-      Text("handleOf(loose.getNativeView()) === handleOf(w.getPageContent().getNativeView())"),
+      Text("handleOf(loose.getNativeView()) === handleOf(w.pageView.getNativeView())"),
       "true");
 }
 
@@ -644,7 +644,7 @@ TEST_F(ScriptWindowObjectTest, InspectionDocksOnlyInTheWindowShowingTheView) {
   ASSERT_NE(shown, nullptr);
   PageViewObject* loose = MakeView("loose", "({session: partition, canDebug: true})");
   ASSERT_NE(loose, nullptr);
-  Text("w.getPageContent().openExaminer({dock: 'right'}); loose.openExaminer({dock: 'right'})");
+  Text("w.pageView.openExaminer({dock: 'right'}); loose.openExaminer({dock: 'right'})");
   EXPECT_EQ(shown->host()->holder()->inspection_mode(), "right");
   EXPECT_EQ(loose->host()->holder()->inspection_mode(), PageViewObject::kInspectionUndockedMode);
 }

@@ -1,12 +1,15 @@
 // Page-view containers as a script sees them: before the ready event the constructor throws; the
 // first two get ids 1 and 2 and findById finds them (a fraction throws, an unknown id is null);
 // the constructor refuses a plain call and two arguments and ignores a function; the members
-// check their arguments and receivers; dispose() emits beforeRelease on the page view at once
+// check their arguments and receivers; a window shows a container through setAttachedView, and
+// one that follows the window's width widens with it (its page's view is captured at its size);
+// dispose() emits beforeRelease on the page view at once
 // and its page goes in a later task.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { PageViewContainer, findById, allContainers } =
     process._linkedBinding('page_view_container');
+const { DesktopWindow } = process._linkedBinding('desktop_window');
 const print = (record) => console.log(JSON.stringify(record));
 const refusal = (run) => {
   try {
@@ -19,7 +22,11 @@ const refusal = (run) => {
 
 print({ beforeReady: refusal(() => new PageViewContainer()) });
 
-app.on('ready', () => {
+// The size of the container's page view, read from a capture of all of it.
+const viewSize = (container) =>
+  new Promise((resolve) => container.pageView.captureView((image) => resolve(image.getSize())));
+
+app.on('ready', async () => {
   const first = new PageViewContainer();
   const second = new PageViewContainer({ pageOptions: {} });
   const page = first.pageView;
@@ -52,6 +59,18 @@ app.on('ready', () => {
     ],
     plainReceiver: refusal(() => PageViewContainer.prototype.setBackdropColor.call({}, '#fff')),
   });
+
+  const frame = new DesktopWindow({ initialWidth: 400, initialHeight: 300, show: false });
+  second.setPlacement({ x: 0, y: 0, width: 200, height: 100 });
+  second.setResizeBehaviour({ followWidth: true });
+  frame.setAttachedView(second);
+  const before = await viewSize(second);
+  frame.setFrameSize(600, 300);
+  const after = await viewSize(second);
+  print({ attached: frame.getAttachedView() === second, before, after });
+  frame.setAttachedView(null);
+  print({ detached: frame.getAttachedView() });
+  frame.requestClose();
 
   const events = [];
   page.on('beforeRelease', () => events.push('beforeRelease'));
