@@ -29,6 +29,10 @@ namespace app {
 
 // Flags word bit: the first parameter comes from the call's holder.
 inline constexpr uint32_t kHolderParameter = 1;
+// With holder mode: a holder that is not a live object of the member's class throws the
+// destroyed-object error, and the call stops at the first failing conversion, so the receiver's
+// error is the one the script sees.
+inline constexpr uint32_t kReceiverErrorFirst = 2;
 
 // The destroyed-object error text (kind B).
 inline constexpr std::string_view kNativeObjectGoneMessage = "Native object is released";

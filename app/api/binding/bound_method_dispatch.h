@@ -36,6 +36,8 @@
 //   KeywordChoice<table>    one of a table's three texts (keyword_choice.h)
 // In holder mode the first parameter is taken from the call's holder: a holder without a live
 // native object refuses the call with the destroyed-object error (kind B) and reads nothing.
+// The checked creators (kReceiverErrorFirst) also refuse a holder of another class that way and
+// stop at the first failing conversion, so its error is the one thrown.
 // Results: void and empty handles give undefined; bool, int32_t, uint32_t, double, int64_t (the
 // nearest double), std::string, std::u16string, runtime_base::ParsedUrl (its text),
 // v8::Local<v8::Value>, std::vector<std::string> (an array of strings),
@@ -211,7 +213,8 @@ using Storage = std::remove_cvref_t<Param>;
 
 // One parameter: from the holder (first parameter in holder mode) or from the next argument.
 template <typename Param>
-bool ConvertParameter(ArgumentCursor* cursor, bool from_holder, Storage<Param>* out) {
+bool ConvertParameter(ArgumentCursor* cursor, bool from_holder, bool receiver_error,
+                      Storage<Param>* out) {
   v8::Isolate* isolate = cursor->isolate();
   if (from_holder && HolderLacksNative(*cursor)) {
     ThrowNativeObjectGone(isolate);
@@ -233,7 +236,11 @@ bool ConvertParameter(ArgumentCursor* cursor, bool from_holder, Storage<Param>* 
       converted = ParameterFromValue(isolate, cursor->PeekNext(), out);
       if (converted) cursor->Advance();
     }
-    if (!converted) cursor->ThrowError();
+    if (!converted && from_holder && receiver_error) {
+      ThrowNativeObjectGone(isolate);
+    } else if (!converted) {
+      cursor->ThrowError();
+    }
     return converted;
   }
 }
@@ -241,8 +248,9 @@ bool ConvertParameter(ArgumentCursor* cursor, bool from_holder, Storage<Param>* 
 template <bool kHolder, typename R, typename... Params>
 class SignatureFunctionData final : public CallbackFunctionData {
  public:
-  SignatureFunctionData(v8::Isolate* isolate, const base::BoundCallback& callback)
-      : CallbackFunctionData(isolate, callback, kHolder ? kHolderParameter : 0) {}
+  SignatureFunctionData(v8::Isolate* isolate, const base::BoundCallback& callback,
+                        uint32_t extra_flags = 0)
+      : CallbackFunctionData(isolate, callback, (kHolder ? kHolderParameter : 0) | extra_flags) {}
 };
 
 template <bool kHolder, typename R, typename... Params>
@@ -253,10 +261,16 @@ void DispatchSignatureCall(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ArgumentCursor cursor(info);
   std::tuple<Storage<Params>...> values{};
   bool all_converted = true;
-  // Every converter runs, in parameter order, even after a failure.
+  const bool holder = (data->flags() & kHolderParameter) != 0;
+  const bool receiver_first = holder && (data->flags() & kReceiverErrorFirst) != 0;
+  // Every converter runs, in parameter order, even after a failure; with the receiver error
+  // first, the call stops at the first failure instead.
   [&]<size_t... kIndex>(std::index_sequence<kIndex...>) {
-    ((all_converted &= ConvertParameter<Params>(
-          &cursor, (data->flags() & kHolderParameter) && kIndex == 0, &std::get<kIndex>(values))),
+    ((all_converted = (receiver_first && !all_converted)
+                          ? false
+                          : (ConvertParameter<Params>(&cursor, holder && kIndex == 0,
+                                                      receiver_first, &std::get<kIndex>(values)) &&
+                             all_converted)),
      ...);
   }
   (std::index_sequence_for<Params...>{});
@@ -279,9 +293,11 @@ void DispatchSignatureCall(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 template <bool kHolder, typename R, typename... Params>
 v8::Local<v8::FunctionTemplate> MakeSignatureTemplate(v8::Isolate* isolate,
-                                                      base::Callback<R(Params...)> callback) {
+                                                      base::Callback<R(Params...)> callback,
+                                                      uint32_t extra_flags = 0) {
   static_assert(!kHolder || sizeof...(Params) > 0, "a holder-mode member needs a first parameter");
-  auto* data = new SignatureFunctionData<kHolder, R, Params...>(isolate, callback.handle());
+  auto* data =
+      new SignatureFunctionData<kHolder, R, Params...>(isolate, callback.handle(), extra_flags);
   return v8::FunctionTemplate::New(isolate, &DispatchSignatureCall<kHolder, R, Params...>,
                                    data->GetExternal(isolate), v8::Local<v8::Signature>(), 0,
                                    v8::ConstructorBehavior::kAllow);
@@ -332,6 +348,14 @@ v8::Local<v8::FunctionTemplate> CreateMemberTemplate(v8::Isolate* isolate,
   return internal::MakeSignatureTemplate<true>(isolate, std::move(callback));
 }
 
+// The same with the receiver's error first (kReceiverErrorFirst): a holder that is no live
+// object of the member's class throws the destroyed-object error and nothing else is read.
+template <typename R, typename... Params>
+v8::Local<v8::FunctionTemplate> CreateCheckedMemberTemplate(v8::Isolate* isolate,
+                                                            base::Callback<R(Params...)> callback) {
+  return internal::MakeSignatureTemplate<true>(isolate, std::move(callback), kReceiverErrorFirst);
+}
+
 // Sets `method` (a member function) on `prototype` under the interned `name`, holder mode.
 template <typename Method>
 void InstallBoundMethod(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> prototype,
@@ -341,6 +365,15 @@ void InstallBoundMethod(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> prot
       CreateMemberTemplate(isolate, BindMethod(method)));
 }
 
+// The same with the receiver's error first.
+template <typename Method>
+void InstallCheckedMethod(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> prototype,
+                          const char* name, Method method) {
+  prototype->Set(
+      v8::String::NewFromUtf8(isolate, name, v8::NewStringType::kInternalized).ToLocalChecked(),
+      CreateCheckedMemberTemplate(isolate, BindMethod(method)));
+}
+
 // Sets `method` as the getter of an accessor property without setter.
 template <typename Method>
 void InstallBoundGetter(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> prototype,
@@ -348,6 +381,15 @@ void InstallBoundGetter(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> prot
   prototype->SetAccessorProperty(
       v8::String::NewFromUtf8(isolate, name, v8::NewStringType::kInternalized).ToLocalChecked(),
       CreateMemberTemplate(isolate, BindMethod(method)));
+}
+
+// The same with the receiver's error first.
+template <typename Method>
+void InstallCheckedGetter(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> prototype,
+                          const char* name, Method method) {
+  prototype->SetAccessorProperty(
+      v8::String::NewFromUtf8(isolate, name, v8::NewStringType::kInternalized).ToLocalChecked(),
+      CreateCheckedMemberTemplate(isolate, BindMethod(method)));
 }
 
 // The constructor callback of a class whose objects are made natively: an object a script makes

@@ -234,7 +234,7 @@ namespace {
 // converted arguments, and its result is the member's.
 template <typename R, typename Class, typename... Args>
 v8::Local<v8::FunctionTemplate> ForwardTemplate(v8::Isolate* isolate, R (Class::*method)(Args...)) {
-  return CreateMemberTemplate(
+  return CreateCheckedMemberTemplate(
       isolate, base::BindRepeating([method](ScriptWindowObject* self, Args... args) -> R {
         return (static_cast<Class*>(self->host_window())->*method)(args...);
       }));
@@ -242,7 +242,7 @@ v8::Local<v8::FunctionTemplate> ForwardTemplate(v8::Isolate* isolate, R (Class::
 template <typename R, typename Class, typename... Args>
 v8::Local<v8::FunctionTemplate> ForwardTemplate(v8::Isolate* isolate,
                                                 R (Class::*method)(Args...) const) {
-  return CreateMemberTemplate(
+  return CreateCheckedMemberTemplate(
       isolate, base::BindRepeating([method](ScriptWindowObject* self, Args... args) -> R {
         return (static_cast<const Class*>(self->host_window())->*method)(args...);
       }));
@@ -257,7 +257,7 @@ class MemberInstaller {
   // A member of the object itself.
   template <typename Method>
   MemberInstaller& Own(const char* name, Method method) {
-    InstallBoundMethod(isolate_, prototype_, name, method);
+    InstallCheckedMethod(isolate_, prototype_, name, method);
     return *this;
   }
   // A member forwarded to the HostWindow.
@@ -268,7 +268,7 @@ class MemberInstaller {
   }
   template <typename Method>
   MemberInstaller& Getter(const char* name, Method method) {
-    InstallBoundGetter(isolate_, prototype_, name, method);
+    InstallCheckedGetter(isolate_, prototype_, name, method);
     return *this;
   }
 

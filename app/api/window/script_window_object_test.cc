@@ -18,6 +18,7 @@
 
 #include "app/api/binding/argument_conversion.h"
 #include "app/api/binding/collection_for_testing.h"
+#include "app/api/binding/script_events.h"
 #include "app/api/misc/menu_object.h"
 #include "app/api/page/page_preference_record.h"
 #include "app/api/page/page_view_object.h"
@@ -30,6 +31,7 @@
 #include "base/files/path_keys.h"
 #include "base/files/whole_file_io.h"
 #include "base/process/command_line.h"
+#include "base/process/memory_exhaustion.h"
 #include "base/text/utf_conversion.h"
 #include "base/values/json_reader.h"
 #include "base/values/value_dictionary.h"
@@ -41,6 +43,7 @@
 #include "win/desktop_snapshot.h"
 #include "win/icons.h"
 #include "win/png_file.h"
+#include "win/taskbar_state.h"
 #include "win/window_state.h"
 #include "win/window_surface.h"
 
@@ -442,9 +445,9 @@ TEST_F(ScriptWindowObjectTest, AfterCloseEveryMemberThrowsAndNoCallReachesTheNat
   // Before and after the object's own deletion ran.
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    const char* kMembers[] = {"windowId",        "pageView",         "requestClose()",
-                              "getFramePosition()", "parentWindow()", "childWindows()",
-                              "setCaption('x')", "addMessageHook(5, () => {})"};
+    const char* kMembers[] = {
+        "windowId",       "pageView",       "requestClose()",  "getFramePosition()",
+        "parentWindow()", "childWindows()", "setCaption('x')", "addMessageHook(5, () => {})"};
     for (const char* member : kMembers) {
       SCOPED_TRACE(member);
       EXPECT_EQ(Text(std::string("w.") + member),
@@ -628,13 +631,11 @@ TEST_F(ScriptWindowObjectTest, LinkingWindowsShowsAViewInTheWindowOfAnother) {
   EXPECT_EQ(Text("try { loose.linkWindows({}); 'none' } catch (e) { e.message }"),
             PageViewObject::kNotAPageViewMessage);
 
-  EXPECT_EQ(Text("loose.linkWindows(w.pageView); loose.getEnclosingTopWindow() === w"),
-            "true");
+  EXPECT_EQ(Text("loose.linkWindows(w.pageView); loose.getEnclosingTopWindow() === w"), "true");
   EXPECT_EQ(loose->host()->host_window(), window->host_window());
   Text(kHandleOf);
-  EXPECT_EQ(
-      Text("handleOf(loose.getNativeView()) === handleOf(w.pageView.getNativeView())"),
-      "true");
+  EXPECT_EQ(Text("handleOf(loose.getNativeView()) === handleOf(w.pageView.getNativeView())"),
+            "true");
 }
 
 TEST_F(ScriptWindowObjectTest, InspectionDocksOnlyInTheWindowShowingTheView) {
@@ -687,6 +688,270 @@ TEST_F(ScriptWindowObjectTest, PreferencesAndStoredObjectsReadBackThroughTheirMe
   Text("outer.destroy()");
   RunPosted(4);
   EXPECT_EQ(Text("String(inner.hostingPageView)"), "null");
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+// A call's outcome: the value's text, "A" for the argument error (a type error), "B" for the
+// receiver error.
+class DesktopWindowMemberTest : public ScriptWindowObjectTest {
+ protected:
+  std::string Outcome(const std::string& source) {
+    const std::string text = Text(source);
+    if (text.rfind("threw TypeError: ", 0) == 0) return "A";
+    if (text == "threw Error: " + std::string(kNativeObjectGoneMessage)) return "B";
+    return text;
+  }
+};
+
+TEST_F(DesktopWindowMemberTest, EverySignatureConvertsExactlyAndChecksTheReceiverFirst) {
+  ASSERT_NE(MakeWindow("w", "{}"), nullptr);
+  struct Case {
+    const char* source;
+    const char* outcome;
+  };
+  const Case kCases[] = {
+      // The receiver is checked before any argument.
+      {"DesktopWindow.prototype.setFrameSize.call({}, 'x', 'y')", "B"},
+      {"DesktopWindow.prototype.getCaption.call(w.pageView)", "B"},
+      {"Object.getOwnPropertyDescriptor(DesktopWindow.prototype, 'windowId').get.call({})", "B"},
+      // Numbers: any number, NaN included; no numeric strings; a missing one fails.
+      {"w.setOpacityLevel(NaN); 'ran'", "ran"},
+      {"w.setOpacityLevel('0.5')", "A"},
+      {"w.setOpacityLevel()", "A"},
+      {"w.setOpacityLevel(0.5); w.getOpacityLevel()", "0.5"},
+      // 32-bit integers: no fractions, nothing past the range, each argument in turn.
+      {"w.setFrameSize(1.5, 2)", "A"},
+      {"w.setFrameSize(2 ** 31, 2)", "A"},
+      {"w.setFrameSize(10, 2 ** 31)", "A"},
+      {"w.setFrameSize(10)", "A"},
+      {"w.setSmallestSize(-1, '2')", "A"},
+      // Unsigned integers.
+      {"w.addMessageHook(-1, () => {})", "A"},
+      {"w.addMessageHook(2 ** 32, () => {})", "A"},
+      {"w.hasMessageHook(1.5)", "A"},
+      {"w.addMessageHook(2 ** 32 - 1, {})", "A"},
+      {"w.addMessageHook(2 ** 32 - 1, () => {})", "true"},
+      // Booleans and strings: no truthiness, no conversion.
+      {"w.setResizable(1)", "A"},
+      {"w.setResizable('true')", "A"},
+      {"w.setCaption(1)", "A"},
+      {"w.setCaption(new String('boxed'))", "A"},
+      {"w.setCaption('t', 1, 2); w.getCaption()", "t"},
+      // Rectangles: objects that are not functions, with integer sizes.
+      {"w.setFrameBounds(5)", "A"},
+      {"w.setFrameBounds(() => {})", "A"},
+      {"w.setTaskbarPreviewClip({x: 0, y: 0, width: 'a', height: 1})", "A"},
+      // Images, an image or null, objects and lists of objects.
+      {"w.setFrameIcon({})", "A"},
+      {"w.setFrameIcon(null)", "A"},
+      {"w.setOverlayImage({}, 'd')", "A"},
+      {"w.setOverlayImage(null)", "A"},
+      {"w.setOverlayImage(null, 'd'); 'ran'", "ran"},
+      {"w.setAccessoryItems([{}, 1])", "A"},
+      {"w.setAccessoryItems({})", "A"},
+      {"w.setAccessoryItems([{}, [], () => {}]); 'ran'", "ran"},
+      {"w.setFallbackAccessoryItem(3)", "A"},
+      {"w.setShellProperties(() => {})", "A"},
+      {"w.setShellProperties({identity: 'Example.App'}); 'ran'", "ran"},
+      {"w.setTaskbarButtons(5)", "A"},
+      {"w.setTaskbarButtons([{caption: 'no image'}])", "A"},
+      {"w.setTaskbarButtons()", "A"},
+      // Menus: a menu or null only.
+      {"w.attachMenu(3)", "A"},
+      {"w.attachMenu({})", "A"},
+      {"w.attachMenu(null); 'ran'", "ran"},
+      // Results.
+      {"w.setFrameSize(300, 200); JSON.stringify(w.getFrameSize())", "[300,200]"},
+      {"w.setFramePosition(-10, 20); JSON.stringify(w.getFramePosition())", "[-10,20]"},
+      {"Object.keys(w.getFrameBounds()).join()", "x,y,width,height"},
+      {"w.getNativeHandle() instanceof ArrayBuffer && w.getNativeHandle().byteLength", "8"},
+      {"typeof w.windowId", "number"},
+      {"w.isModal()", "false"},
+      {"Array.isArray(w.childWindows()) && w.childWindows().length", "0"},
+      {"String(w.getAttachedView())", "null"},
+      {"w.setAttachedView({}); String(w.getAttachedView())", "null"},
+      {"w.setAttachedView(null); String(w.getAttachedView())", "null"},
+      {"w.setTopmost(true, 'no-such-level')", "threw Error: Unknown level: no-such-level"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(Outcome(c.source), c.outcome);
+  }
+}
+
+TEST_F(DesktopWindowMemberTest, OptionalArgumentsOfTheWrongTypeAreLeftForTheNextRead) {
+  ScriptWindowObject* window = MakeWindow("w", "{}");
+  ASSERT_NE(window, nullptr);
+  HostWindow* host = window->host_window();
+  runtime_base::Widget* widget = host->widget();
+  struct TopmostCase {
+    const char* source;
+    std::string level;
+    int32_t relative_level;
+  };
+  const TopmostCase kTopmost[] = {
+      {"w.setTopmost(true, 5)", ScriptWindowObject::kDefaultTopmostLevel, 5},
+      {"w.setTopmost(true, 'status', 3)", "status", 3},
+      {"w.setTopmost(false)", ScriptWindowObject::kDefaultTopmostLevel, 0},
+      {"w.setTopmost(true, 'status', 1.5)", "status", 0},
+  };
+  for (const TopmostCase& c : kTopmost) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(Outcome(c.source), "undefined");
+    EXPECT_EQ(widget->always_on_top_level(), c.level);
+    EXPECT_EQ(widget->always_on_top_relative_level(), c.relative_level);
+  }
+
+  struct HintCase {
+    const char* source;
+    double x;
+    double y;
+  };
+  const HintCase kHints[] = {
+      {"w.setOffsetHint(30)", 0, 30},
+      {"w.setOffsetHint(30, 7)", 7, 30},
+      {"w.setOffsetHint(30, '7')", 0, 30},
+  };
+  for (const HintCase& c : kHints) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(Outcome(c.source), "undefined");
+    EXPECT_EQ(host->GetOffsetHintX(), c.x);
+    EXPECT_EQ(host->GetOffsetHintY(), c.y);
+  }
+
+  struct TextCase {
+    const char* source;
+    const std::string* kept;
+    std::string text;
+  };
+  const TextCase kTexts[] = {
+      {"w.showPreview('/tmp/a.txt')", &host->preview_label(), "/tmp/a.txt"},
+      {"w.showPreview('/tmp/a.txt', 'A')", &host->preview_label(), "A"},
+      {"w.showPreview('/tmp/a.txt', 3)", &host->preview_label(), "/tmp/a.txt"},
+      {"w.setSurfaceStyle('mica')", &host->surface_style(), "mica"},
+      {"w.setSurfaceStyle(4)", &host->surface_style(), ""},
+      {"w.setSurfaceStyle()", &host->surface_style(), ""},
+  };
+  for (const TextCase& c : kTexts) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(Outcome(c.source), "undefined");
+    EXPECT_EQ(*c.kept, c.text);
+  }
+
+  // The progress mode: the four texts, then 4 for anything else.
+  struct ProgressCase {
+    const char* source;
+    win::DWORD state;
+  };
+  const ProgressCase kProgress[] = {
+      {"w.setTaskbarProgress(0.5)", win::kTbpfNormal},
+      {"w.setTaskbarProgress(0.5, {mode: 'paused'})", win::kTbpfPaused},
+      {"w.setTaskbarProgress(0.5, {mode: 5})", win::kTbpfNormal},
+      {"w.setTaskbarProgress(0.5, {mode: 'error'})", win::kTbpfError},
+      {"w.setTaskbarProgress(0.5, 'error')", win::kTbpfNormal},
+      {"w.setTaskbarProgress(0.5, {mode: 'indeterminate'})", win::kTbpfIndeterminate},
+      {"w.setTaskbarProgress(0.5, {mode: 'none'})", win::kTbpfNoProgress},
+      {"w.setTaskbarProgress(0.5, {mode: 'Paused'})", win::kTbpfNormal},
+  };
+  for (const ProgressCase& c : kProgress) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(Outcome(c.source), "undefined");
+    win::TaskbarWindowState state;
+    ASSERT_TRUE(win::GetTaskbarWindowState(host->handle(), &state));
+    EXPECT_EQ(state.progress_state, c.state);
+  }
+}
+
+TEST_F(DesktopWindowMemberTest, SizeSettersRaiseNegativeComponentsAndPositionsKeepThem) {
+  ScriptWindowObject* window = MakeWindow("w", "{}");
+  ASSERT_NE(window, nullptr);
+  HostWindow* host = window->host_window();
+  Text("w.setFrameSize(-10, 20)");
+  EXPECT_EQ(host->GetSize(), (WindowSize{0, 20}));
+  Text("w.setFramePosition(-10, 20)");
+  EXPECT_EQ(host->GetPosition(), (WindowPoint{-10, 20}));
+  Text("w.setSmallestSize(-5, 40)");
+  const WindowSize smallest = host->GetMinimumSize();
+  host->SetMinimumSize({0, 40});
+  EXPECT_EQ(host->GetMinimumSize(), smallest);
+}
+
+TEST_F(DesktopWindowMemberTest, AHookedMessageGetsTheParametersAsLittleEndianBuffers) {
+  ScriptWindowObject* window = MakeWindow("w", "{}");
+  ASSERT_NE(window, nullptr);
+  Text(
+      "var got = [];"
+      "var bytes = (b) => Array.from(new Uint8Array(b)).join(' ');"
+      "var f = (a, b) => got.push('f ' + bytes(a) + ' | ' + bytes(b));"
+      "var g = (a, b) => got.push('g ' + a.byteLength + ' ' + b.byteLength);");
+  EXPECT_EQ(Text("w.addMessageHook(0x0112, f)"), "true");
+  window->host_window()->NotifyWindowMessage(0x0112, 1, 0x0102030405060708);
+  EXPECT_EQ(Text("got.join()"), "f 1 0 0 0 0 0 0 0 | 8 7 6 5 4 3 2 1");
+  // A second callback for the same message replaces the first.
+  Text("got = []; w.addMessageHook(0x0112, g)");
+  window->host_window()->NotifyWindowMessage(0x0112, 0, 0);
+  window->host_window()->NotifyWindowMessage(0x0113, 0, 0);
+  EXPECT_EQ(Text("got.join()"), "g 8 8");
+  EXPECT_EQ(Text("w.hasMessageHook(0x0112)"), "true");
+  Text("w.removeMessageHook(0x0112); w.removeMessageHook(77); w.removeAllMessageHooks()");
+  EXPECT_EQ(Text("w.hasMessageHook(0x0112)"), "false");
+
+  // A callback that removes its own hook runs to its end.
+  Text("got = []; w.addMessageHook(9, () => { w.removeMessageHook(9); got.push(typeof g); })");
+  window->host_window()->NotifyWindowMessage(9, 0, 0);
+  window->host_window()->NotifyWindowMessage(9, 0, 0);
+  EXPECT_EQ(Text("got.join()"), "function");
+}
+
+TEST_F(DesktopWindowMemberTest, EventsCarryTheirPayloadAndAPreventedListenerAnswersTrue) {
+  ScriptWindowObject* window = MakeWindow("w", "{}");
+  ASSERT_NE(window, nullptr);
+  RunPosted(2);
+  Text(
+      "var events = [];"
+      "w._emitNativeEvent = function (name, event, ...payload) {"
+      "  events.push([name, ...payload].join(' '));"
+      "  if (name === 'applicationCommand' && payload[0] === 'stop') event.preventDefault();"
+      "};");
+  window->host_window()->NotifyAppCommand("browser-backward");
+  window->host_window()->NotifyEnterFullScreen();
+  window->host_window()->NotifyLeaveFullScreen();
+  window->host_window()->NotifyEnterContentFullScreen();
+  window->host_window()->NotifyLeaveContentFullScreen();
+  EXPECT_EQ(Text("events.join()"),
+            "applicationCommand browser-backward,enteredFullScreen,leftFullScreen,"
+            "enteredContentFullScreen,leftContentFullScreen");
+  EXPECT_FALSE(EmitEvent(window, ScriptWindowObject::kApplicationCommandEvent, std::string("go")));
+  EXPECT_TRUE(EmitEvent(window, ScriptWindowObject::kApplicationCommandEvent, std::string("stop")));
+}
+
+TEST_F(DesktopWindowMemberTest, AThousandCallsOfAMemberWithoutArgumentsAllocateNothing) {
+  {
+    const uint64_t before = base::ThreadAllocationCountForTesting();
+    int* volatile probe = new int(1);
+    delete probe;
+    if (base::ThreadAllocationCountForTesting() == before) {
+      GTEST_SKIP() << "this build's allocator is not counted";
+    }
+  }
+  ASSERT_NE(MakeWindow("w", "{}"), nullptr);
+  v8::HandleScope scope(isolate());
+  v8::Local<v8::Value> receiver = Run("w");
+  v8::Local<v8::Function> member = Run("w.removeAllMessageHooks").As<v8::Function>();
+  for (int i = 0; i < 10; ++i)
+    ASSERT_FALSE(member->Call(context(), receiver, 0, nullptr).IsEmpty());
+  const uint64_t before = base::ThreadAllocationCountForTesting();
+  for (int i = 0; i < 1000; ++i) {
+    // Each result handle goes with its own scope, so the handle storage does not grow.
+    v8::HandleScope call_scope(isolate());
+    if (member->Call(context(), receiver, 0, nullptr).IsEmpty()) break;
+  }
+  EXPECT_EQ(base::ThreadAllocationCountForTesting() - before, 0u);
 }
 
 }  // namespace

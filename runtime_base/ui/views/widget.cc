@@ -488,8 +488,10 @@ void Widget::FlashFrame(bool flash) {
   win::FlashWindowEx(&info);
 }
 
-void Widget::SetAlwaysOnTop(bool on_top, const std::string& level, int32_t /*relative_level*/,
+void Widget::SetAlwaysOnTop(bool on_top, const std::string& level, int32_t relative_level,
                             std::string* error) {
+  always_on_top_level_ = level;
+  always_on_top_relative_level_ = relative_level;
   if (on_top && !KnownTopmostLevel(level) && error != nullptr) {
     *error = "Unknown level: " + level;
   }

@@ -228,6 +228,9 @@ class Widget {
   void SetAlwaysOnTop(bool on_top, const std::string& level, int32_t relative_level,
                       std::string* error);
   bool IsAlwaysOnTop() const;
+  // The level and relative level of the last SetAlwaysOnTop, kept for the desktop's record.
+  const std::string& always_on_top_level() const { return always_on_top_level_; }
+  int32_t always_on_top_relative_level() const { return always_on_top_relative_level_; }
   void set_frame_type(FrameType frame_type);
   FrameType frame_type() const { return frame_type_; }
   // True unless the frame is forced custom or the window has no standard frame.
@@ -284,6 +287,8 @@ class Widget {
   bool paint_posted_ = false;
   bool needs_paint_ = true;
   FrameType frame_type_ = FrameType::kDefault;
+  std::string always_on_top_level_;
+  int32_t always_on_top_relative_level_ = 0;
   // Full screen: what to go back to.
   bool fullscreen_ = false;
   bool fullscreen_was_maximized_ = false;
