@@ -17,6 +17,7 @@
 #include "app/api/window/script_window_object.h"
 #include "app/host/application_object.h"
 #include "app/host/color_string.h"
+#include "base/tasks/task_runner_handle.h"
 
 namespace app {
 
@@ -103,8 +104,11 @@ PageViewContainerObject::~PageViewContainerObject() {
     v8::HandleScope scope(isolate);
     if (PageViewObject* view = page_view()) {
       EmitEvent(view, kReleaseEvent);
-      // The page goes in a later task on this thread, never inside this destructor.
-      if (view->host() != nullptr) view->host()->ReleaseContentsHolder(/*later=*/true);
+      // The page goes in a later task on this thread, never inside this destructor. At the host's
+      // shutdown no later task runs: the page view's own shutdown deletion takes the page then.
+      if (view->host() != nullptr && !deleted_at_shutdown_ && base::HasCurrentTaskRunner()) {
+        view->host()->ReleaseContentsHolder(/*later=*/true);
+      }
     }
   }
   StopObservingContents();
@@ -112,6 +116,11 @@ PageViewContainerObject::~PageViewContainerObject() {
   DetachFrom(owner_window_.get(), view_host_.get());
   view_host_.reset();
   page_view_handle_.Reset();
+}
+
+void PageViewContainerObject::DeleteForOwner() {
+  deleted_at_shutdown_ = true;
+  delete this;
 }
 
 void PageViewContainerObject::OnContentsDestroyed() {

@@ -20,10 +20,11 @@
 // Lifetime: the object belongs to its wrapper; it dies when the wrapper is collected, when
 // dispose() is called, or at the host's shutdown. Its destructor emits kReleaseEvent on the page
 // view, asks the page view to let its page go in a later task on this thread (never inside the
-// destructor), takes its view out of a window still showing it, and deletes the view host. The
-// page may go first (its view destroyed): the view host then forgets it and paints only its
-// backdrop. A window shows the container through the attached-view access this module installs
-// at registration (AttachedViewAccessFunctions). Main thread only.
+// destructor; at the host's shutdown the page view's own deletion takes the page), takes its view
+// out of a window still showing it, and deletes the view host. The page may go first (its view
+// destroyed): the view host then forgets it and paints only its backdrop. A window shows the
+// container through the attached-view access this module installs at registration
+// (AttachedViewAccessFunctions). Main thread only.
 
 #ifndef APP_API_WINDOW_PAGE_VIEW_CONTAINER_H_
 #define APP_API_WINDOW_PAGE_VIEW_CONTAINER_H_
@@ -103,6 +104,10 @@ class PageViewContainerObject final : public RegisteredScriptObject<PageViewCont
 
   ~PageViewContainerObject() override;
 
+  // The host's shutdown: the container goes at once and leaves its page to the page view's own
+  // shutdown deletion (no later task runs).
+  void DeleteForOwner() override;
+
   // The page view shown; null once it is gone.
   PageViewObject* page_view() const;
   ContainerViewHost* view_host() const { return view_host_.get(); }
@@ -127,6 +132,7 @@ class PageViewContainerObject final : public RegisteredScriptObject<PageViewCont
   std::unique_ptr<ContainerViewHost> view_host_;
   // The window the container was last attached to.
   base::WeakLink<WindowBase> owner_window_;
+  bool deleted_at_shutdown_ = false;
 };
 
 }  // namespace app

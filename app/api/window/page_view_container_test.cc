@@ -271,6 +271,27 @@ TEST_F(PageViewContainerTest, ACollectedContainerIsNoLongerFoundAndItsPageGoesLa
   EXPECT_TRUE(RunUntil([&] { return Text("page.isDestroyed()") == "true"; }));
 }
 
+TEST_F(PageViewContainerTest, TheHostsShutdownLeavesThePageToThePageViewsOwnDeletion) {
+  PageViewContainerObject* container = MakeContainer("c");
+  ASSERT_NE(container, nullptr);
+  PageViewObject* view = container->page_view();
+  ASSERT_NE(view, nullptr);
+  std::unique_ptr<HostWindow> window = MakeWindow("{width: 400, height: 300}");
+  Attach("c", window.get());
+  Text("var page = c.pageView;");
+
+  container->DeleteForOwner();
+  EXPECT_EQ(Text("[c.isDisposed(), log.join()].join()"), "true,beforeRelease");
+  EXPECT_EQ(window->attached_view(), nullptr);
+  // No release was posted: the page stays until its own view is deleted at the shutdown.
+  RunPosted(3);
+  EXPECT_EQ(Text("page.isDestroyed()"), "false");
+  ASSERT_NE(view->contents(), nullptr);
+  view->DeleteForOwner();
+  EXPECT_EQ(Text("page.isDestroyed()"), "true");
+  window->CloseWithoutAsking();
+}
+
 TEST_F(PageViewContainerTest, APageThatGoesFirstLeavesTheContainerPaintingItsBackdropOnly) {
   PageViewContainerObject* container = MakeContainer("c");
   ASSERT_NE(container, nullptr);
