@@ -188,10 +188,7 @@ void ScriptWindowObject::Init(v8::Isolate* isolate, v8::Local<v8::Object> wrappe
 
   AppImage::Wrapped icon;
   if (options.GetValue(kIconOption, &value) && ConvertImageArgument(isolate, value, &icon)) {
-    // The big icon is looked up first.
-    win::HICON big = icon.second->GetIcon(win::GetSystemMetrics(win::kSmCxIcon));
-    win::HICON small = icon.second->GetIcon(win::GetSystemMetrics(win::kSmCxSmIcon));
-    host_window_->SetIcons(small, big);
+    SetFrameIcon(icon.second);
   }
 
   ApplyWindowOptions(host_window_.get(), options);

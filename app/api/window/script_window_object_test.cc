@@ -19,6 +19,7 @@
 #include "app/api/binding/argument_conversion.h"
 #include "app/api/binding/collection_for_testing.h"
 #include "app/api/binding/script_events.h"
+#include "app/api/image/app_image.h"
 #include "app/api/misc/menu_object.h"
 #include "app/api/page/page_preference_record.h"
 #include "app/api/page/page_view_object.h"
@@ -952,6 +953,89 @@ TEST_F(DesktopWindowMemberTest, AThousandCallsOfAMemberWithoutArgumentsAllocateN
     if (member->Call(context(), receiver, 0, nullptr).IsEmpty()) break;
   }
   EXPECT_EQ(base::ThreadAllocationCountForTesting() - before, 0u);
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+TEST_F(DesktopWindowMemberTest, TaskbarButtonsIconsAndTheBackdropReachTheDesktop) {
+  runtime_base::IconFileWriter writer;
+  writer.AddBitmap32(16, 0xff00ff00);
+  writer.AddPng(32, 0xff0000ff);
+  const std::string bytes = writer.Bytes();
+  const std::string path =
+      ::testing::TempDir() + "kiln-frame-icon-" + std::to_string(getpid()) + ".ico";
+  ASSERT_EQ(base::WriteWholeFile(base::FilePath::FromUtf8Text(path), bytes.data(),
+                                 static_cast<int>(bytes.size())),
+            static_cast<int>(bytes.size()));
+  ScriptWindowObject* window = MakeWindow("w", "{}");
+  ASSERT_NE(window, nullptr);
+  HostWindow* host = window->host_window();
+  {
+    v8::HandleScope scope(isolate());
+    AppImage::Wrapped icon = AppImage::CreateFromIconFile(isolate(), base::ConvertUtf8ToWide(path));
+    ASSERT_NE(icon.second, nullptr);
+    SetGlobal("icon", icon.first);
+  }
+  EXPECT_EQ(Text("w.setFrameIcon(icon)"), "undefined");
+  win::IconPixels small;
+  win::IconPixels big;
+  ASSERT_TRUE(win::GetIconPixels(host->small_icon(), &small));
+  ASSERT_TRUE(win::GetIconPixels(host->big_icon(), &big));
+  EXPECT_EQ(small.width, 16);
+  EXPECT_EQ(big.width, 32);
+
+  Text(
+      "var button = (n) => ({icon, caption: 'Button ' + n, press: () => {}});"
+      "var list = (count) => Array.from({length: count}, (_, n) => button(n));");
+  EXPECT_EQ(Text("w.setTaskbarButtons(list(7))"), "true");
+  win::TaskbarWindowState state;
+  ASSERT_TRUE(win::GetTaskbarWindowState(host->handle(), &state));
+  ASSERT_EQ(state.buttons.size(), 7u);
+  EXPECT_TRUE(state.buttons_added);
+  // Eight are refused before the taskbar hears of them: the seven stay.
+  EXPECT_EQ(Text("w.setTaskbarButtons(list(8))"), "false");
+  ASSERT_TRUE(win::GetTaskbarWindowState(host->handle(), &state));
+  EXPECT_EQ(host->taskbar()->buttons().size(), 7u);
+
+  // A clip of width 0 clears the clip; a tooltip is kept as given.
+  EXPECT_EQ(Text("w.setTaskbarPreviewClip({x: 1, y: 2, width: 30, height: 40})"), "true");
+  ASSERT_TRUE(win::GetTaskbarWindowState(host->handle(), &state));
+  ASSERT_TRUE(state.thumbnail_clip.has_value());
+  EXPECT_EQ(state.thumbnail_clip->right - state.thumbnail_clip->left, 30);
+  EXPECT_EQ(Text("w.setTaskbarPreviewClip({x: 1, y: 2, width: 0, height: 40})"), "true");
+  ASSERT_TRUE(win::GetTaskbarWindowState(host->handle(), &state));
+  EXPECT_FALSE(state.thumbnail_clip.has_value());
+  EXPECT_EQ(Text("w.setTaskbarPreviewTooltip('caf\\u00e9')"), "true");
+  ASSERT_TRUE(win::GetTaskbarWindowState(host->handle(), &state));
+  EXPECT_EQ(state.thumbnail_tooltip, std::u16string(u"caf\u00e9"));
+
+  Text("w.setBackdropColor('#00ff00')");
+  EXPECT_EQ(host->GetViewBackgroundColor(), 0xff00ff00u);
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+TEST_F(DesktopWindowMemberTest, ThePrototypeHoldsTheCommonMembersThenTheWindowsInOrder) {
+  EXPECT_EQ(Text("var names = Object.getOwnPropertyNames(DesktopWindow.prototype)"
+                 "  .filter((n) => n !== 'constructor' && n !== '_emitNativeEvent');"
+                 "[names.length, names.slice(0, 4), names.slice(-4)].join(' ')"),
+            "105 destroy,isDestroyed,requestClose,takeFocus "
+            "setShellProperties,setFrameIcon,windowId,pageView");
+  // Methods are plain data properties; the two last are read-only accessors.
+  EXPECT_EQ(Text("names.filter((n) => typeof Object.getOwnPropertyDescriptor("
+                 "  DesktopWindow.prototype, n).value === 'function').length"),
+            "103");
+  EXPECT_EQ(Text("var d = Object.getOwnPropertyDescriptor(DesktopWindow.prototype, 'windowId');"
+                 "[typeof d.get, typeof d.set].join()"),
+            "function,undefined");
 }
 
 }  // namespace

@@ -44,6 +44,15 @@ for (const Emitting of [PageContent, Session, FileTransfer]) {
   });
 }
 
+// A desktop window reports its close requests, state changes and commands the same way.
+const { DesktopWindow } = process._linkedBinding('desktop_window');
+Object.setPrototypeOf(DesktopWindow.prototype, EventEmitter.prototype);
+Object.defineProperty(DesktopWindow.prototype, '_emitNativeEvent', {
+  value: function (name, event, ...args) {
+    this.emit(name, event, ...args);
+  },
+});
+
 // Native code raises the process object's own events (its environment has loaded) the same way.
 Object.defineProperty(process, '_emitNativeEvent', {
   value: function (name, ...args) {
