@@ -87,9 +87,12 @@ class ScriptWindowObjectTest : public ScriptEngineTest, public HostThreadHops {
     ASSERT_NE(object, nullptr);
     partition_ = object;
     SetGlobal("partition", partition);
+    // The class as the module's initializer exports it, with its two functions.
+    v8::Local<v8::Object> exports = v8::Object::New(isolate());
+    ScriptWindowObject::InitializeModule(exports, v8::Undefined(isolate()), context());
     SetGlobal(
         "DesktopWindow",
-        ScriptWindowObject::GetClassTemplate(isolate())->GetFunction(context()).ToLocalChecked());
+        exports->Get(context(), MakeScriptString(isolate(), "DesktopWindow")).ToLocalChecked());
     SetGlobal("PageContent", PageViewObject::GetPageViewClassTemplate(isolate())
                                  ->GetFunction(context())
                                  .ToLocalChecked());
@@ -778,6 +781,14 @@ TEST_F(DesktopWindowMemberTest, EverySignatureConvertsExactlyAndChecksTheReceive
       {"w.setAttachedView({}); String(w.getAttachedView())", "null"},
       {"w.setAttachedView(null); String(w.getAttachedView())", "null"},
       {"w.setTopmost(true, 'no-such-level')", "threw Error: Unknown level: no-such-level"},
+      // The constructor: called without new it has no fresh instance to fill; without an
+      // application that reported itself ready it makes nothing.
+      {"DesktopWindow()", "threw Error: DesktopWindow must be called with new."},
+      {"new DesktopWindow()",
+       "threw Error: Cannot create a DesktopWindow before the app is ready."},
+      {"DesktopWindow.findById(1.5)", "A"},
+      {"DesktopWindow.findById(-4)", "null"},
+      {"DesktopWindow.listAll().includes(w)", "true"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.source);
