@@ -1,5 +1,6 @@
 // Start-up time of the script-runtime mode: kiln running an empty script, side by side with the
-// machine's own script runtime (node) on the same script. Each iteration starts one process and
+// machine's own script runtime (node) on the same script, and with kiln's application mode from
+// its start to its first window shown (then quitting). Each iteration starts one process and
 // waits for it to end, so the figure is the whole process's wall time: start-up, loading the
 // Unicode data, creating the engine instance and the environment, the empty loop and teardown.
 
@@ -63,6 +64,19 @@ void BM_KilnScriptRuntimeEmptyScript(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_KilnScriptRuntimeEmptyScript)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The application mode on the headless desktop: the application host, the main script's
+// environment, one window made and shown, then the quit that closes it.
+void BM_KilnFirstWindowShown(benchmark::State& state) {
+  const std::string app = std::string(KILN_BENCH_APPS_DIR) + "/first_window";
+  for (auto _ : state) {
+    if (!RunOnce(KILN_EXECUTABLE, {app}, {})) {
+      state.SkipWithError("kiln did not show the window");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_KilnFirstWindowShown)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_NodeEmptyScript(benchmark::State& state) {
   const std::string node = "/usr/bin/node";

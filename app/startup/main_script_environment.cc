@@ -25,6 +25,7 @@
 #include "app/api/partition/partition_context.h"
 #include "app/api/process/process_module.h"
 #include "app/api/process/script_runtime_start.h"
+#include "app/api/window/page_view_container.h"
 #include "app/api/window/script_window_object.h"
 #include "app/host/archive_file_access.h"
 #include "app/startup/debugging_agent.h"
@@ -84,6 +85,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   PageViewObject::RegisterPageViewModule();
   PageViewObject::SetHostWindowObjectFinder(&ScriptWindowObject::FindWrapperForWindow);
   ScriptWindowObject::RegisterModule();
+  PageViewContainerObject::RegisterModule();
   RegisterEmbeddedContentsModule();
   ItemObject::RegisterModule();
   BlockerRequestSet::RegisterModule();

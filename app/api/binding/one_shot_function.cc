@@ -98,11 +98,17 @@ v8::Local<v8::Function> WrapCallbackAsScriptFunction(
 }
 
 void InstallCommonTemplateMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> prototype) {
+  InstallCommonTemplateMembers(isolate, prototype, "destroy", "isDestroyed");
+}
+
+void InstallCommonTemplateMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> prototype,
+                                  const char* destroy_name, const char* is_destroyed_name) {
+  prototype->Set(v8::String::NewFromUtf8(isolate, destroy_name, v8::NewStringType::kInternalized)
+                     .ToLocalChecked(),
+                 CreateFunctionTemplate(isolate, &DestroyHolderNative));
   prototype->Set(
-      v8::String::NewFromUtf8Literal(isolate, "destroy", v8::NewStringType::kInternalized),
-      CreateFunctionTemplate(isolate, &DestroyHolderNative));
-  prototype->Set(
-      v8::String::NewFromUtf8Literal(isolate, "isDestroyed", v8::NewStringType::kInternalized),
+      v8::String::NewFromUtf8(isolate, is_destroyed_name, v8::NewStringType::kInternalized)
+          .ToLocalChecked(),
       CreateFunctionTemplate(isolate, &IsHolderDestroyed));
 }
 

@@ -13,7 +13,8 @@
 //
 // InstallCommonTemplateMembers adds to a class's prototype template the members every
 // script-exposed class has: destroy() deletes the native object at once (the wrapper becomes an
-// empty shell; a second call does nothing) and isDestroyed() tells whether it is gone.
+// empty shell; a second call does nothing) and isDestroyed() tells whether it is gone. A class
+// that names the two differently gives its names.
 
 #ifndef APP_API_BINDING_ONE_SHOT_FUNCTION_H_
 #define APP_API_BINDING_ONE_SHOT_FUNCTION_H_
@@ -43,6 +44,8 @@ v8::Local<v8::Function> WrapCallbackAsScriptFunction(
     v8::Local<v8::Context> context, base::Callback<void(TwoValuedChoice)> callback);
 
 void InstallCommonTemplateMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> prototype);
+void InstallCommonTemplateMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> prototype,
+                                  const char* destroy_name, const char* is_destroyed_name);
 
 }  // namespace app
 
