@@ -489,6 +489,11 @@ CapturedDesktopWindows CaptureDesktopWindows() {
       win::RenderWindowImage(captured.snapshot.windows[i].window, &captured.images[i]);
     }
   }
+  const std::vector<win::HMONITOR> monitors = MonitorHandles();
+  captured.monitor_images.resize(monitors.size());
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    win::RenderMonitorImage(monitors[i], &captured.monitor_images[i]);
+  }
   return captured;
 }
 
@@ -520,7 +525,12 @@ bool WriteDesktopDump(const std::string& folder, const DesktopDumpExtras& extras
     }
     win::SurfaceImage image;
     const std::string path = folder + "/" + MonitorPngName(i);
-    if (!win::RenderMonitorImage(monitors[i], &image) || !win::WritePngFile(path, image, error)) {
+    const bool captured = extras.windows != nullptr &&
+                          extras.windows->monitor_images.size() == monitors.size() &&
+                          !extras.windows->monitor_images[i].pixels.empty();
+    if (captured) image = extras.windows->monitor_images[i];
+    if ((!captured && !win::RenderMonitorImage(monitors[i], &image)) ||
+        !win::WritePngFile(path, image, error)) {
       if (error->empty()) *error = path + ": the monitor is gone";
       return false;
     }

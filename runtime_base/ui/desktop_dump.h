@@ -59,11 +59,13 @@ namespace runtime_base {
 inline constexpr char kDesktopDumpDirVariable[] = "KILN_DESKTOP_DUMP_DIR";
 
 // What the desktop alone does not know.
-// The desktop's windows as they were at one moment, for a dump written later: the snapshot and
-// the image of each window that gets a PNG (empty for the others), in the snapshot's order.
+// The desktop's windows as they were at one moment, for a dump written later: the snapshot, the
+// image of each window that gets a PNG (empty for the others) in the snapshot's order, and each
+// monitor's image with its windows.
 struct CapturedDesktopWindows {
   win::DesktopSnapshot snapshot;
   std::vector<win::SurfaceImage> images;
+  std::vector<win::SurfaceImage> monitor_images;
 };
 CapturedDesktopWindows CaptureDesktopWindows();
 
@@ -71,8 +73,9 @@ struct DesktopDumpExtras {
   std::vector<ScenarioInputEntry> unplayed_input;
   // The timeline index of the first unplayed entry.
   std::size_t first_unplayed_index = 0;
-  // When set, the windows (the record's windows, active and focus, and the window PNGs) are
-  // these captured ones; everything else is the desktop's at the time of writing. Not owned.
+  // When set, the windows (the record's windows, active and focus, the window PNGs and the
+  // monitor images, while the monitors are as many) are these captured ones; everything else is
+  // the desktop's at the time of writing. Not owned.
   const CapturedDesktopWindows* windows = nullptr;
 };
 
