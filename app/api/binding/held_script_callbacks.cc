@@ -103,6 +103,14 @@ v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, const base::Value& val
   return converted;
 }
 
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  return value.IsEmpty() ? v8::Undefined(isolate).As<v8::Value>() : value;
+}
+
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, const GeometrySize& value) {
+  return SizeToScriptObject(isolate, value);
+}
+
 bool HoldScriptFunctionAsBooleanCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
                                          BooleanScriptCallback* out) {
   base::RefPtr<ScriptFunctionHolder> holder = HoldFunction(isolate, value);

@@ -4,7 +4,8 @@
 // asks its script delegate: a boolean query about a command, the accelerator query and the execute
 // call. Further members of the family are made by ConvertFunctionArgument for any callback of
 // native arguments that ScriptArgument converts: two Values, an ordered set of texts (an array),
-// a wide text, a float with an unsigned 64-bit count, and the dialogs' completions (index and
+// a wide text, a float with an unsigned 64-bit count, one script value, a size, and the dialogs'
+// completions (index and
 // check state; success and paths; success and one path).
 //
 //   app::BooleanScriptCallback done;
@@ -40,6 +41,7 @@
 #include <v8-object.h>
 #include <v8-value.h>
 
+#include "app/api/binding/geometry_conversion.h"
 #include "app/api/binding/script_function_call.h"
 #include "app/api/binding/script_function_holder.h"
 #include "base/callback/bind.h"
@@ -70,12 +72,16 @@ using TwoValuesDoneCallback = base::Callback<void(const base::Value&, const base
 using TextSetScriptCallback = base::Callback<void(const std::set<std::string>&)>;
 using WideTextScriptCallback = base::Callback<void(const std::u16string&)>;
 using BufferUsageScriptCallback = base::Callback<void(float, uint64_t)>;
+// A page's script-run completion (its first result) and an embedded page's new size.
+using ScriptValueDoneCallback = base::Callback<void(v8::Local<v8::Value>)>;
+using SizeScriptCallback = base::Callback<void(const GeometrySize&)>;
 
 // The script value each native callback argument becomes, in the isolate's current context: an
 // integer; true or false; a float widened to a double; an unsigned 64-bit count as a number
 // (through its signed value, raised by 2^64 when that is negative, so every count stays
 // non-negative); a UTF-16 string; an array of UTF-16 strings or, for an ordered set, of UTF-8
-// strings in the set's order; a Value by ToScriptValue (null when it has no script form).
+// strings in the set's order; a Value by ToScriptValue (null when it has no script form); a
+// script value as it is; a size as {width, height}.
 v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, int32_t value);
 v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, bool value);
 v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, float value);
@@ -84,6 +90,8 @@ v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, const std::u16string& 
 v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, const std::vector<std::u16string>& value);
 v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, const std::set<std::string>& value);
 v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, const base::Value& value);
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, v8::Local<v8::Value> value);
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, const GeometrySize& value);
 
 // Calls the held function with itself as receiver, inside a handle scope and the function's
 // context; `make_arguments` builds the arguments there (an array-like of script values). Nothing

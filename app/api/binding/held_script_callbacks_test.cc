@@ -126,6 +126,16 @@ TEST_F(HeldScriptCallbacksTest, EachSignatureConvertsItsArgumentsForTheFunction)
   usage.Run(0.25f, std::numeric_limits<uint64_t>::max());
   EXPECT_EQ(last(), "[true,[0.25,18446744073709552000]]");
 
+  ScriptValueDoneCallback first_result;
+  ASSERT_TRUE(ConvertFunctionArgument(isolate(), record, &first_result));
+  first_result.Run(Run("({done: [1, 'two']})"));
+  EXPECT_EQ(last(), R"([true,[{"done":[1,"two"]}]])");
+
+  SizeScriptCallback resized;
+  ASSERT_TRUE(ConvertFunctionArgument(isolate(), record, &resized));
+  resized.Run(GeometrySize{640, -1});
+  EXPECT_EQ(last(), R"([true,[{"width":640,"height":-1}]])");
+
   MessageBoxDoneCallback box;
   ASSERT_TRUE(ConvertFunctionArgument(isolate(), record, &box));
   box.Run(2, true);
