@@ -118,11 +118,14 @@ win::LRESULT PlainProcedure(win::HWND window, win::UINT message, win::WPARAM wpa
 
 TEST_F(DialogModuleTest, AnOwnerClosedUnderACallbackBoxNeitherCrashesNorLosesTheAnswer) {
   v8::HandleScope scope(isolate());
-  win::WNDCLASSEXW window_class = {};
-  window_class.cbSize = sizeof(window_class);
-  window_class.lpfnWndProc = &PlainProcedure;
-  window_class.lpszClassName = u"DialogOwnerTest";
-  win::ATOM atom = win::RegisterClassExW(&window_class);
+  // The class is the process's: registered once, whatever the number of runs.
+  static const win::ATOM atom = [] {
+    win::WNDCLASSEXW window_class = {};
+    window_class.cbSize = sizeof(window_class);
+    window_class.lpfnWndProc = &PlainProcedure;
+    window_class.lpszClassName = u"DialogOwnerTest";
+    return win::RegisterClassExW(&window_class);
+  }();
   ASSERT_NE(atom, 0);
   win::HWND owner = win::CreateWindowExW(0, win::MakeIntAtom(atom), u"Owner", 0, 0, 0, 100, 100,
                                          nullptr, nullptr, nullptr, nullptr);
