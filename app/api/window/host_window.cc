@@ -24,6 +24,7 @@
 #include "win/com_object.h"
 #include "win/gdi.h"
 #include "win/icons.h"
+#include "win/input.h"
 #include "win/message_queue.h"
 #include "win/non_client_metrics.h"
 #include "win/shell/taskbar_list.h"
@@ -910,6 +911,14 @@ bool HostWindow::SuggestionsRenderOffscreen(runtime_base::PageContents* contents
     }
   }
   return false;
+}
+
+void HostWindow::ReportWindowMessage(uint32_t message, uint64_t wparam, uint64_t lparam) {
+  WindowBaseMessageReports::ReportWindowMessage(message, wparam, lparam);
+  if (message != win::kWmAppCommand) return;
+  // The command is the high word of lparam without its device bits (GET_APPCOMMAND_LPARAM).
+  const int32_t command = static_cast<int32_t>((lparam >> 16) & 0x0FFF);
+  message_handler_->OnAppCommand(command);
 }
 
 bool HostWindow::HandleThumbnailButtonClick(int32_t button_id) {

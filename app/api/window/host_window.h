@@ -330,6 +330,9 @@ class HostWindow final : private internal::HostWindowPageLink,
   void SetBoundsWithoutAnimation(const WindowRect& bounds) override { SetBounds(bounds, false); }
   win::HWND GetWindowHandle() const override { return GetNativeWindowHandle(); }
   bool HandleThumbnailButtonClick(int32_t button_id) override;
+  // Every message passes here first: besides the observers' hook, an application command
+  // (WM_APPCOMMAND) goes to the message handler by its command number.
+  void ReportWindowMessage(uint32_t message, uint64_t wparam, uint64_t lparam) override;
   bool SuggestionsRenderOffscreen(runtime_base::PageContents* contents) const;
 
   // WidgetObserver.

@@ -7,7 +7,6 @@
 #include "runtime_base/ui/assistive_support_state.h"
 #include "win/assistive_clients.h"
 #include "win/client_coordinates.h"
-#include "win/input.h"
 #include "win/system_metrics.h"
 #include "win/window_state.h"
 #include "win/window_subclass.h"
@@ -140,9 +139,6 @@ bool HostWindowMessageHandler::HandleWindowMessage(win::UINT message, win::WPARA
     case kMovingMessage:
       if (!delegate_->IsMovable()) KeepWindowInPlace(lparam);
       break;
-    case win::kWmAppCommand:
-      // The command number is the high word without its device bits.
-      return OnAppCommand(static_cast<int32_t>(HighWord(lparam) & 0x0FFF));
     default:
       break;
   }

@@ -37,6 +37,7 @@
 #include "runtime_base/ui/views/display_provider.h"
 #include "win/gdi.h"
 #include "win/icons.h"
+#include "win/input.h"
 #include "win/message_queue.h"
 #include "win/monitors.h"
 #include "win/non_client_metrics.h"
@@ -814,6 +815,32 @@ TEST_F(HostWindowTest, AWindowWithoutAPageClosesOnRequestUnlessAnObserverRefuses
     EXPECT_EQ(counter.closed, 1);
     window->RemoveObserver(&counter);
   }
+}
+
+// Application commands (the keyboard's and mouse's Back, Forward, Play... keys) arrive as named
+// events; the window's other messages reach the observers' hook.
+TEST_F(HostWindowTest, ApplicationCommandsArriveByName) {
+  struct Commands final : WindowObserver {
+    void OnAppCommand(const std::string& name) override { names.push_back(name); }
+    void OnWindowMessage(uint32_t message, uint64_t, uint64_t) override {
+      if (message == win::kWmAppCommand) ++app_command_messages;
+    }
+    std::vector<std::string> names;
+    int app_command_messages = 0;
+  } commands;
+  std::unique_ptr<HostWindow> window = Make("{}");
+  window->AddObserver(&commands);
+  // Command 1 from the mouse (device bits 0x8000), then command 53 from a key.
+  win::SendMessageW(window->GetNativeWindowHandle(), win::kWmAppCommand, 0,
+                    static_cast<win::LPARAM>((0x8000 | 1) << 16));
+  win::SendMessageW(window->GetNativeWindowHandle(), win::kWmAppCommand, 0,
+                    static_cast<win::LPARAM>(53 << 16));
+  const std::vector<std::string> expected = {
+      std::string(HostWindowMessageHandler::AppCommandName(1)),
+      std::string(HostWindowMessageHandler::AppCommandName(53))};
+  EXPECT_EQ(commands.names, expected);
+  EXPECT_EQ(commands.app_command_messages, 2);
+  window->RemoveObserver(&commands);
 }
 
 TEST_F(HostWindowTest, IconsAreCopiesTheWindowDestroys) {

@@ -100,7 +100,6 @@ MenuPopupWindow* ResolveMenuWindow(v8::Isolate* isolate, v8::Local<v8::Value> va
   return UnwrapScriptObject<ScriptWindowObject>(isolate, value);
 }
 
-// Instances the class makes by itself carry no native object: members refuse them.
 // The nested page-view options of step one of construction: the script's own object when it
 // gave one (changed in place), else a new one.
 ScriptDictionary NestedPageOptions(v8::Isolate* isolate, const ScriptDictionary& options) {

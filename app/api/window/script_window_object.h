@@ -21,6 +21,10 @@
 // closed it. A child window keeps its parent's wrapper alive while it lives; the parent lists
 // the child in its child registry until the child closes.
 //
+// Members run only for a live window: anything else as the receiver (a plain object, another
+// class's object, a closed window) throws the destroyed-object error before any argument is read.
+// Message hooks hold their callbacks until removed or until the window closes.
+//
 // Engine thread (the main thread) only; the posted deletions need its current task runner.
 
 #ifndef APP_API_WINDOW_SCRIPT_WINDOW_OBJECT_H_

@@ -87,9 +87,12 @@ class ScriptWindowObjectTest : public ScriptEngineTest, public HostThreadHops {
     ASSERT_NE(object, nullptr);
     partition_ = object;
     SetGlobal("partition", partition);
+    // The class as the module's initializer exports it, with its two functions.
+    v8::Local<v8::Object> exports = v8::Object::New(isolate());
+    ScriptWindowObject::InitializeModule(exports, v8::Undefined(isolate()), context());
     SetGlobal(
         "DesktopWindow",
-        ScriptWindowObject::GetClassTemplate(isolate())->GetFunction(context()).ToLocalChecked());
+        exports->Get(context(), MakeScriptString(isolate(), "DesktopWindow")).ToLocalChecked());
     SetGlobal("PageContent", PageViewObject::GetPageViewClassTemplate(isolate())
                                  ->GetFunction(context())
                                  .ToLocalChecked());
@@ -778,6 +781,14 @@ TEST_F(DesktopWindowMemberTest, EverySignatureConvertsExactlyAndChecksTheReceive
       {"w.setAttachedView({}); String(w.getAttachedView())", "null"},
       {"w.setAttachedView(null); String(w.getAttachedView())", "null"},
       {"w.setTopmost(true, 'no-such-level')", "threw Error: Unknown level: no-such-level"},
+      // The constructor: called without new it has no fresh instance to fill; without an
+      // application that reported itself ready it makes nothing.
+      {"DesktopWindow()", "threw Error: DesktopWindow must be called with new."},
+      {"new DesktopWindow()",
+       "threw Error: Cannot create a DesktopWindow before the app is ready."},
+      {"DesktopWindow.findById(1.5)", "A"},
+      {"DesktopWindow.findById(-4)", "null"},
+      {"DesktopWindow.listAll().includes(w)", "true"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.source);
@@ -1015,6 +1026,27 @@ TEST_F(DesktopWindowMemberTest, TaskbarButtonsIconsAndTheBackdropReachTheDesktop
 
   Text("w.setBackdropColor('#00ff00')");
   EXPECT_EQ(host->GetViewBackgroundColor(), 0xff00ff00u);
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+TEST_F(DesktopWindowMemberTest, ThePrototypeHoldsTheCommonMembersThenTheWindowsInOrder) {
+  EXPECT_EQ(Text("var names = Object.getOwnPropertyNames(DesktopWindow.prototype)"
+                 "  .filter((n) => n !== 'constructor' && n !== '_emitNativeEvent');"
+                 "[names.length, names.slice(0, 4), names.slice(-4)].join(' ')"),
+            "105 destroy,isDestroyed,requestClose,takeFocus "
+            "setShellProperties,setFrameIcon,windowId,pageView");
+  // Methods are plain data properties; the two last are read-only accessors.
+  EXPECT_EQ(Text("names.filter((n) => typeof Object.getOwnPropertyDescriptor("
+                 "  DesktopWindow.prototype, n).value === 'function').length"),
+            "103");
+  EXPECT_EQ(Text("var d = Object.getOwnPropertyDescriptor(DesktopWindow.prototype, 'windowId');"
+                 "[typeof d.get, typeof d.set].join()"),
+            "function,undefined");
 }
 
 }  // namespace
