@@ -5,8 +5,7 @@
 // call. Further members of the family are made by ConvertFunctionArgument for any callback of
 // native arguments that ScriptArgument converts: two Values, an ordered set of texts (an array),
 // a wide text, a float with an unsigned 64-bit count, one script value, a size, and the dialogs'
-// completions (index and
-// check state; success and paths; success and one path).
+// completions (index and check state; success and paths; success and one path).
 //
 //   app::BooleanScriptCallback done;
 //   if (!app::HoldScriptFunctionAsBooleanCallback(isolate, argument, &done)) {
@@ -32,6 +31,7 @@
 #include <array>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <v8-context.h>
