@@ -31,7 +31,8 @@
 //   const ScriptDictionary& objects that are not functions
 //   const base::ValueDictionary&, const base::ValueList&   objects and arrays, converted to values
 //   const NativeReference&  null or undefined (an empty reference), or any live wrapper
-//   Boolean-, Value-, Text-, Integer-, NoArgument- and TwoValueScriptCallback
+//   Boolean-, Value-, Text-, Integer-, NoArgument- and TwoValueScriptCallback, and every
+//   other base::Callback<void(...)> of the family ConvertFunctionArgument makes
 //                           functions only, held as native callbacks (held_script_callbacks.h)
 //   KeywordChoice<table>    one of a table's three texts (keyword_choice.h)
 // In holder mode the first parameter is taken from the call's holder: a holder without a live
@@ -126,6 +127,12 @@ bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
                         NoArgumentScriptCallback* out);
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
                         TwoValueScriptCallback* out);
+// Any other callback of the family (held_script_callbacks.h): functions only.
+template <typename... Args>
+bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                        base::Callback<void(Args...)>* out) {
+  return ConvertFunctionArgument(isolate, value, out);
+}
 template <std::derived_from<ScriptExposedObject> T>
 bool ParameterFromValue(v8::Isolate* isolate, v8::Local<v8::Value> value, T** out) {
   *out = UnwrapScriptObject<T>(isolate, value);

@@ -4,7 +4,11 @@
 #include <v8-function.h>
 #include <v8-primitive.h>
 
+#include <v8-container.h>
+#include <v8-primitive.h>
+
 #include <array>
+#include <type_traits>
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_function_call.h"
 #include "app/api/binding/value_conversion.h"
@@ -38,6 +42,74 @@ v8::Local<v8::Value> CallInOwnContext(v8::Isolate* isolate,
 }
 
 }  // namespace
+
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, int32_t value) {
+  return v8::Integer::New(isolate, value);
+}
+
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, bool value) {
+  return v8::Boolean::New(isolate, value);
+}
+
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, float value) {
+  return v8::Number::New(isolate, static_cast<double>(value));
+}
+
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, uint64_t value) {
+  // Through the signed value, so a count past 2^63 is raised back by 2^64 as a double.
+  const int64_t as_signed = static_cast<int64_t>(value);
+  double number = static_cast<double>(as_signed);
+  if (as_signed < 0) number += 18446744073709551616.0;
+  return v8::Number::New(isolate, number);
+}
+
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, const std::u16string& value) {
+  return MakeScriptWideString(isolate, value);
+}
+
+namespace {
+
+template <typename Container>
+v8::Local<v8::Value> TextsToScriptArray(v8::Isolate* isolate, const Container& texts) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(texts.size()));
+  uint32_t index = 0;
+  for (const auto& text : texts) {
+    v8::Local<v8::Value> element;
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(text)>, std::string>) {
+      element = MakeScriptString(isolate, text);
+    } else {
+      element = MakeScriptWideString(isolate, text);
+    }
+    if (array->Set(context, index++, element).IsNothing()) break;
+  }
+  return array;
+}
+
+}  // namespace
+
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate,
+                                    const std::vector<std::u16string>& value) {
+  return TextsToScriptArray(isolate, value);
+}
+
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, const std::set<std::string>& value) {
+  return TextsToScriptArray(isolate, value);
+}
+
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, const base::Value& value) {
+  v8::Local<v8::Value> converted = ToScriptValue(isolate, value);
+  if (converted.IsEmpty()) return v8::Null(isolate);
+  return converted;
+}
+
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  return value.IsEmpty() ? v8::Undefined(isolate).As<v8::Value>() : value;
+}
+
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, const GeometrySize& value) {
+  return SizeToScriptObject(isolate, value);
+}
 
 bool HoldScriptFunctionAsBooleanCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
                                          BooleanScriptCallback* out) {

@@ -2,7 +2,10 @@
 // boolean argument, one of a Value and a script value, one of two script values, and one without
 // arguments (a menu's will-show callback, an answer that carries nothing); and the questions a menu
 // asks its script delegate: a boolean query about a command, the accelerator query and the execute
-// call.
+// call. Further members of the family are made by ConvertFunctionArgument for any callback of
+// native arguments that ScriptArgument converts: two Values, an ordered set of texts (an array),
+// a wide text, a float with an unsigned 64-bit count, one script value, a size, and the dialogs'
+// completions (index and check state; success and paths; success and one path).
 //
 //   app::BooleanScriptCallback done;
 //   if (!app::HoldScriptFunctionAsBooleanCallback(isolate, argument, &done)) {
@@ -25,7 +28,11 @@
 
 #include <stdint.h>
 
+#include <array>
+#include <set>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include <v8-context.h>
 #include <v8-function.h>
@@ -34,8 +41,10 @@
 #include <v8-object.h>
 #include <v8-value.h>
 
+#include "app/api/binding/geometry_conversion.h"
 #include "app/api/binding/script_function_call.h"
 #include "app/api/binding/script_function_holder.h"
+#include "base/callback/bind.h"
 #include "base/callback/callback.h"
 #include "base/memory/ref_counted_object.h"
 #include "base/values/value.h"
@@ -55,6 +64,35 @@ using ExecuteCommandCallback = base::Callback<void(v8::Local<v8::Object>, int32_
 // Runs with two script values of the engine thread's current handle scope.
 using TwoValueScriptCallback = base::Callback<void(v8::Local<v8::Value>, v8::Local<v8::Value>)>;
 
+// The dialogs' completions, and the other signatures made by ConvertFunctionArgument.
+using MessageBoxDoneCallback = base::Callback<void(int32_t, bool)>;
+using OpenDialogDoneCallback = base::Callback<void(bool, const std::vector<std::u16string>&)>;
+using SaveDialogDoneCallback = base::Callback<void(bool, const std::u16string&)>;
+using TwoValuesDoneCallback = base::Callback<void(const base::Value&, const base::Value&)>;
+using TextSetScriptCallback = base::Callback<void(const std::set<std::string>&)>;
+using WideTextScriptCallback = base::Callback<void(const std::u16string&)>;
+using BufferUsageScriptCallback = base::Callback<void(float, uint64_t)>;
+// A page's script-run completion (its first result) and an embedded page's new size.
+using ScriptValueDoneCallback = base::Callback<void(v8::Local<v8::Value>)>;
+using SizeScriptCallback = base::Callback<void(const GeometrySize&)>;
+
+// The script value each native callback argument becomes, in the isolate's current context: an
+// integer; true or false; a float widened to a double; an unsigned 64-bit count as a number
+// (through its signed value, raised by 2^64 when that is negative, so every count stays
+// non-negative); a UTF-16 string; an array of UTF-16 strings or, for an ordered set, of UTF-8
+// strings in the set's order; a Value by ToScriptValue (null when it has no script form); a
+// script value as it is; a size as {width, height}.
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, int32_t value);
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, bool value);
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, float value);
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, uint64_t value);
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, const std::u16string& value);
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, const std::vector<std::u16string>& value);
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, const std::set<std::string>& value);
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, const base::Value& value);
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, v8::Local<v8::Value> value);
+v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, const GeometrySize& value);
+
 // Calls the held function with itself as receiver, inside a handle scope and the function's
 // context; `make_arguments` builds the arguments there (an array-like of script values). Nothing
 // for an empty holder or a function that was let go.
@@ -70,6 +108,34 @@ void RunHeldScriptFunction(v8::Isolate* isolate, const base::RefPtr<ScriptFuncti
   auto arguments = make_arguments();
   CallScriptFunction(isolate, function, function, static_cast<int>(arguments.size()),
                      arguments.data());
+}
+
+// Runs a callback of the family: the held function, with itself as receiver in its creation
+// context, gets each native argument as ScriptArgument makes it. Nothing for an empty holder or a
+// function that was let go; the result and any exception are dropped.
+template <typename... Args>
+void RunScriptFunction(v8::Isolate* isolate, const base::RefPtr<ScriptFunctionHolder>& holder,
+                       const Args&... args) {
+  RunHeldScriptFunction(isolate, holder, [&] {
+    return std::array<v8::Local<v8::Value>, sizeof...(Args)>{ScriptArgument(isolate, args)...};
+  });
+}
+
+// Holds `value` as a callback of the family when it is a function: `out` then runs
+// RunScriptFunction over a new holder (the callback `out` held before is released) and the answer
+// is true. Any other value answers false and leaves `out` as it was.
+template <typename... Args>
+bool ConvertFunctionArgument(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                             base::Callback<void(Args...)>* out) {
+  if (value.IsEmpty() || !value->IsFunction()) return false;
+  base::RefPtr<ScriptFunctionHolder> holder =
+      ScriptFunctionHolder::Create(isolate, value.As<v8::Function>());
+  *out = base::BindRepeating(
+      [](v8::Isolate* isolate, const base::RefPtr<ScriptFunctionHolder>& holder, Args... args) {
+        RunScriptFunction<std::remove_cvref_t<Args>...>(isolate, holder, args...);
+      },
+      isolate, holder);
+  return true;
 }
 
 // False (and `out` untouched) when the value is no function.
