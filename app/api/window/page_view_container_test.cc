@@ -18,6 +18,7 @@
 #include "app/api/session/session_context.h"
 #include "app/api/session/test/host_threads_fixture.h"
 #include "app/api/window/host_window.h"
+#include "app/api/window/test/kiln_page_processes.h"
 #include "app/host/application_switches.h"
 #include "app/host/window_options.h"
 #include "app/test/script_engine_fixture.h"
@@ -29,24 +30,8 @@
 namespace app {
 namespace {
 
-std::string KilnProgram() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  const std::string self = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
-  return self.substr(0, self.rfind('/') + 1) + "kiln";
-}
-
-// Page processes run `kiln` with plain pages.
-class PlainPages final : public runtime_base::MainProcessClientInterface {
- public:
-  std::unique_ptr<runtime_base::MainProcessHost> CreateApplicationHost(
-      const runtime_base::ApplicationMainParams&) override {
-    return nullptr;
-  }
-  void AppendChildSwitches(base::CommandLine* line, int32_t) override {
-    line->AddBareSwitch(kPlainPageSwitch);
-  }
-};
+using test::KilnProgram;
+using test::PlainPages;
 
 class PageViewContainerTest : public ScriptEngineTest, public HostThreadHops {
  public:
