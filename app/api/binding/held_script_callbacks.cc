@@ -113,10 +113,7 @@ v8::Local<v8::Value> ScriptArgument(v8::Isolate* isolate, const GeometrySize& va
 
 bool HoldScriptFunctionAsBooleanCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
                                          BooleanScriptCallback* out) {
-  base::RefPtr<ScriptFunctionHolder> holder = HoldFunction(isolate, value);
-  if (holder == nullptr) return false;
-  *out = base::BindRepeating(&InvokeHeldScriptFunctionWithBoolean, isolate, holder);
-  return true;
+  return ConvertFunctionArgument(isolate, value, out);
 }
 
 bool HoldScriptFunctionAsValueCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
@@ -129,10 +126,7 @@ bool HoldScriptFunctionAsValueCallback(v8::Isolate* isolate, v8::Local<v8::Value
 
 bool ScriptFunctionToWillShowCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
                                       NoArgumentScriptCallback* out) {
-  base::RefPtr<ScriptFunctionHolder> holder = HoldFunction(isolate, value);
-  if (holder == nullptr) return false;
-  *out = base::BindRepeating(&InvokeHeldScriptFunctionWithoutArguments, isolate, holder);
-  return true;
+  return ConvertFunctionArgument(isolate, value, out);
 }
 
 bool HoldScriptFunctionAsTextCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
@@ -149,10 +143,7 @@ bool HoldScriptFunctionAsTextCallback(v8::Isolate* isolate, v8::Local<v8::Value>
 
 bool HoldScriptFunctionAsIntegerCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
                                          IntegerScriptCallback* out) {
-  base::RefPtr<ScriptFunctionHolder> holder = HoldFunction(isolate, value);
-  if (holder == nullptr) return false;
-  *out = base::BindRepeating(&InvokeHeldScriptFunctionWithInteger, isolate, holder);
-  return true;
+  return ConvertFunctionArgument(isolate, value, out);
 }
 
 bool ScriptFunctionToBooleanQuery(v8::Isolate* isolate, v8::Local<v8::Value> value,
@@ -219,9 +210,7 @@ void InvokeHeldScriptFunctionWithText(v8::Isolate* isolate,
 void InvokeHeldScriptFunctionWithInteger(v8::Isolate* isolate,
                                          const base::RefPtr<ScriptFunctionHolder>& holder,
                                          int32_t number) {
-  RunHeldScriptFunction(isolate, holder, [&] {
-    return std::array<v8::Local<v8::Value>, 1>{v8::Integer::New(isolate, number)};
-  });
+  RunScriptFunction(isolate, holder, number);
 }
 
 bool HoldScriptFunctionAsCallback(v8::Isolate* isolate, v8::Local<v8::Value> value,
@@ -242,15 +231,13 @@ void InvokeHeldScriptFunction(v8::Isolate* isolate,
 
 void InvokeHeldScriptFunctionWithoutArguments(v8::Isolate* isolate,
                                               const base::RefPtr<ScriptFunctionHolder>& holder) {
-  RunHeldScriptFunction(isolate, holder, [] { return std::array<v8::Local<v8::Value>, 0>{}; });
+  RunScriptFunction(isolate, holder);
 }
 
 void InvokeHeldScriptFunctionWithBoolean(v8::Isolate* isolate,
                                          const base::RefPtr<ScriptFunctionHolder>& holder,
                                          bool flag) {
-  RunHeldScriptFunction(isolate, holder, [&] {
-    return std::array<v8::Local<v8::Value>, 1>{v8::Boolean::New(isolate, flag)};
-  });
+  RunScriptFunction(isolate, holder, flag);
 }
 
 void InvokeHeldScriptFunctionWithValue(v8::Isolate* isolate,
