@@ -446,6 +446,102 @@ TEST(HostedPageContentsTest, AnotherSitesDocumentMovesThePageToANewProcess) {
   unsetenv(kChildVariable);
 }
 
+// Holds a server's answer until the test opens it (from another thread).
+class Gate {
+ public:
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    opened_.wait(lock, [this] { return open_; });
+  }
+  void Open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
+    opened_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
+// The new process of a moving navigation may end before the commit: the document then commits
+// in the old process. A load stopped on its way ends its new process at once.
+TEST(HostedPageContentsTest, ANewProcessThatEndsBeforeTheCommitLeavesTheLoadToTheOldOne) {
+  setenv(kChildVariable, "1", 1);
+  MovingMainClient client;
+  SetMainProcessClient(&client);
+  Gate slow_gate, stopped_gate;
+  LoopbackHttpServer server;
+  Serve(&server, "/a", "text/html", "<title>A</title>");
+  const std::string slow_body = "<title>Slow</title><script>report('slow')</script>";
+  server.Route("/slow", [&](const TestHttpRequest&, TestHttpConnection& c) {
+    slow_gate.Wait();
+    WriteTestAnswer(c, 200, slow_body, "Content-Type: text/html\r\n");
+  });
+  server.Route("/stopped", [&](const TestHttpRequest&, TestHttpConnection& c) {
+    stopped_gate.Wait();
+    WriteTestAnswer(c, 200, slow_body, "Content-Type: text/html\r\n");
+  });
+  ASSERT_TRUE(server.Start());
+  auto elsewhere = [&server](const std::string& path) {
+    std::string url = server.Url(path);
+    return url.replace(url.find("127.0.0.1"), 9, "localhost");
+  };
+  {
+    HostThreads threads;
+    ASSERT_TRUE(threads.Start());
+    auto getter = base::MakeRefCounted<TestGetter>();
+    {
+      auto contents = std::make_unique<HostedPageContents>(getter);
+      Recorder recorder(contents.get());
+      contents->AddLoadObserver(&recorder);
+      contents->set_delegate(&recorder);
+      AddChildProcessObserver(&recorder);
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/a")), {}));
+      recorder.RunUntil("finish /a");
+      recorder.Take();
+      const int32_t page_child = contents->process()->child_id();
+
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(elsewhere("/slow")), {}));
+      ASSERT_NE(contents->pending_process(), nullptr);
+      const int32_t lost_child = contents->pending_process()->child_id();
+      contents->pending_process()->Terminate();
+      recorder.RunUntil("ended child " + std::to_string(lost_child));
+      EXPECT_EQ(contents->pending_process(), nullptr);
+      slow_gate.Open();
+      recorder.RunUntil("finish /slow");
+      EXPECT_EQ(recorder.Take(), (std::vector<std::string>{
+                                     "start /slow", "ended child " + std::to_string(lost_child),
+                                     "commit /slow", "main released " + server.Url("/a"),
+                                     "title Slow", "main slow", "finish /slow"}));
+      EXPECT_EQ(contents->process()->child_id(), page_child);
+      EXPECT_EQ(contents->site_instance()->child_id(), page_child);
+      EXPECT_EQ(contents->site_instance()->site_url().text(), "http://localhost/");
+
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/stopped")), {}));
+      ASSERT_NE(contents->pending_process(), nullptr);
+      const int32_t stopped_child = contents->pending_process()->child_id();
+      contents->navigator()->Stop();
+      EXPECT_EQ(contents->pending_process(), nullptr);
+      recorder.RunUntil("ended child " + std::to_string(stopped_child));
+      EXPECT_EQ(recorder.Take(),
+                (std::vector<std::string>{"start /stopped", "fail " + std::to_string(kNetAborted),
+                                          "ended child " + std::to_string(stopped_child)}));
+      EXPECT_EQ(contents->process()->child_id(), page_child);
+      EXPECT_EQ(contents->title(), u"Slow");
+
+      RemoveChildProcessObserver(&recorder);
+      contents->RemoveLoadObserver(&recorder);
+      contents.reset();
+    }
+    stopped_gate.Open();
+    getter->DropContext();
+  }
+  SetMainProcessClient(nullptr);
+  unsetenv(kChildVariable);
+}
+
 // A main document whose server fails the certificate check waits for the delegate: refused, the
 // load fails; accepted, it loads and the host is not asked about again; a load stopped (or
 // replaced) meanwhile makes a late answer do nothing.
