@@ -337,15 +337,53 @@ class MovingMainClient final : public ChildTestMainClient {
 
 bool ProcessIsGone(int32_t pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
 
+// `path` on `server` under the host name localhost: another site than 127.0.0.1's.
+std::string OnOtherHost(const LoopbackHttpServer& server, const std::string& path) {
+  std::string url = server.Url(path);
+  return url.replace(url.find("127.0.0.1"), 9, "localhost");
+}
+
+// A page contents whose loads, messages and ends of child processes its recorder notes.
+struct ObservedPage {
+  explicit ObservedPage(base::RefPtr<RequestContextGetter> getter)
+      : contents(std::make_unique<HostedPageContents>(std::move(getter))),
+        recorder(contents.get()) {
+    contents->AddLoadObserver(&recorder);
+    contents->set_delegate(&recorder);
+    AddChildProcessObserver(&recorder);
+  }
+  ~ObservedPage() {
+    RemoveChildProcessObserver(&recorder);
+    contents->RemoveLoadObserver(&recorder);
+    contents.reset();
+  }
+
+  std::unique_ptr<HostedPageContents> contents;
+  Recorder recorder;
+};
+
+// Tests whose main process's client moves navigations to another site.
+class MovingPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv(kChildVariable, "1", 1);
+    SetMainProcessClient(&client_);
+  }
+  void TearDown() override {
+    SetMainProcessClient(nullptr);
+    unsetenv(kChildVariable);
+  }
+
+  MovingMainClient client_;
+};
+
 // A navigation the client gives a new instance starts that instance's page process and commits
 // there; the old process is asked to end only after the commit, and the page, its identity and
 // its site are the new process's from then on. A load that fails on the way ends the new process
 // and leaves the page in its old one. The first document and same-site loads stay put, and
 // history moves are asked too.
-TEST(HostedPageContentsTest, AnotherSitesDocumentMovesThePageToANewProcess) {
-  setenv(kChildVariable, "1", 1);
-  MovingMainClient client;
-  SetMainProcessClient(&client);
+TEST_F(MovingPageTest, AnotherSitesDocumentMovesThePageToANewProcess) {
+  MovingMainClient& client = client_;
   LoopbackHttpServer server;
   Serve(&server, "/a", "text/html", "<title>A</title><script>report('a')</script>");
   Serve(&server, "/b", "text/html", "<title>B</title><script>report('b')</script>");
@@ -353,19 +391,15 @@ TEST(HostedPageContentsTest, AnotherSitesDocumentMovesThePageToANewProcess) {
         "<title>C</title><script src='/c.js'></script><script>report('c')</script>");
   Serve(&server, "/c.js", "text/javascript", "report('c script')");
   ASSERT_TRUE(server.Start());
-  std::string elsewhere = server.Url("/c");  // the same server under another host name
-  elsewhere.replace(elsewhere.find("127.0.0.1"), 9, "localhost");
+  const std::string elsewhere = OnOtherHost(server, "/c");
   {
     HostThreads threads;
     ASSERT_TRUE(threads.Start());
     auto getter = base::MakeRefCounted<TestGetter>();
     {
-      auto contents = std::make_unique<HostedPageContents>(getter);
-      Recorder recorder(contents.get());
-      contents->AddLoadObserver(&recorder);
-      contents->set_delegate(&recorder);
-      AddChildProcessObserver(&recorder);
-
+      ObservedPage page(getter);
+      std::unique_ptr<HostedPageContents>& contents = page.contents;
+      Recorder& recorder = page.recorder;
       ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/a")), {}));
       recorder.RunUntil("finish /a");
       EXPECT_EQ(client.asked, 0) << "the first document loads where the page started";
@@ -435,15 +469,9 @@ TEST(HostedPageContentsTest, AnotherSitesDocumentMovesThePageToANewProcess) {
       EXPECT_EQ(contents->process()->child_id(), client.given_child);
       EXPECT_EQ(contents->title(), u"B");
       EXPECT_EQ(recorder.IndexOf("gone 0"), -1) << "a retired process is no page process gone";
-
-      RemoveChildProcessObserver(&recorder);
-      contents->RemoveLoadObserver(&recorder);
-      contents.reset();
     }
     getter->DropContext();
   }
-  SetMainProcessClient(nullptr);
-  unsetenv(kChildVariable);
 }
 
 // Holds a server's answer until the test opens it (from another thread).
@@ -467,10 +495,7 @@ class Gate {
 
 // The new process of a moving navigation may end before the commit: the document then commits
 // in the old process. A load stopped on its way ends its new process at once.
-TEST(HostedPageContentsTest, ANewProcessThatEndsBeforeTheCommitLeavesTheLoadToTheOldOne) {
-  setenv(kChildVariable, "1", 1);
-  MovingMainClient client;
-  SetMainProcessClient(&client);
+TEST_F(MovingPageTest, ANewProcessThatEndsBeforeTheCommitLeavesTheLoadToTheOldOne) {
   Gate slow_gate, stopped_gate;
   LoopbackHttpServer server;
   Serve(&server, "/a", "text/html", "<title>A</title>");
@@ -484,26 +509,20 @@ TEST(HostedPageContentsTest, ANewProcessThatEndsBeforeTheCommitLeavesTheLoadToTh
     WriteTestAnswer(c, 200, slow_body, "Content-Type: text/html\r\n");
   });
   ASSERT_TRUE(server.Start());
-  auto elsewhere = [&server](const std::string& path) {
-    std::string url = server.Url(path);
-    return url.replace(url.find("127.0.0.1"), 9, "localhost");
-  };
   {
     HostThreads threads;
     ASSERT_TRUE(threads.Start());
     auto getter = base::MakeRefCounted<TestGetter>();
     {
-      auto contents = std::make_unique<HostedPageContents>(getter);
-      Recorder recorder(contents.get());
-      contents->AddLoadObserver(&recorder);
-      contents->set_delegate(&recorder);
-      AddChildProcessObserver(&recorder);
+      ObservedPage page(getter);
+      std::unique_ptr<HostedPageContents>& contents = page.contents;
+      Recorder& recorder = page.recorder;
       ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/a")), {}));
       recorder.RunUntil("finish /a");
       recorder.Take();
       const int32_t page_child = contents->process()->child_id();
 
-      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(elsewhere("/slow")), {}));
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(OnOtherHost(server, "/slow")), {}));
       ASSERT_NE(contents->pending_process(), nullptr);
       const int32_t lost_child = contents->pending_process()->child_id();
       contents->pending_process()->Terminate();
@@ -530,16 +549,10 @@ TEST(HostedPageContentsTest, ANewProcessThatEndsBeforeTheCommitLeavesTheLoadToTh
                                           "ended child " + std::to_string(stopped_child)}));
       EXPECT_EQ(contents->process()->child_id(), page_child);
       EXPECT_EQ(contents->title(), u"Slow");
-
-      RemoveChildProcessObserver(&recorder);
-      contents->RemoveLoadObserver(&recorder);
-      contents.reset();
     }
     stopped_gate.Open();
     getter->DropContext();
   }
-  SetMainProcessClient(nullptr);
-  unsetenv(kChildVariable);
 }
 
 // A main document whose server fails the certificate check waits for the delegate: refused, the
