@@ -362,19 +362,33 @@ struct ObservedPage {
   Recorder recorder;
 };
 
-// Tests whose main process's client moves navigations to another site.
+// Tests whose main process's client moves navigations to another site, with the host threads
+// running and a request context.
 class MovingPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv(kChildVariable, "1", 1);
     SetMainProcessClient(&client_);
+    ASSERT_TRUE(threads_.Start());
   }
   void TearDown() override {
+    getter_->DropContext();
     SetMainProcessClient(nullptr);
     unsetenv(kChildVariable);
   }
 
+  // A page that has loaded `url` (its events taken).
+  std::unique_ptr<ObservedPage> OpenPage(const std::string& url) {
+    auto page = std::make_unique<ObservedPage>(getter_);
+    EXPECT_TRUE(page->contents->navigator()->LoadUrl(ParsedUrl(url), {}));
+    page->recorder.RunUntil("finish " + ParsedUrl(url).path());
+    page->recorder.Take();
+    return page;
+  }
+
   MovingMainClient client_;
+  HostThreads threads_;
+  base::RefPtr<TestGetter> getter_ = base::MakeRefCounted<TestGetter>();
 };
 
 // A navigation the client gives a new instance starts that instance's page process and commits
@@ -392,86 +406,75 @@ TEST_F(MovingPageTest, AnotherSitesDocumentMovesThePageToANewProcess) {
   Serve(&server, "/c.js", "text/javascript", "report('c script')");
   ASSERT_TRUE(server.Start());
   const std::string elsewhere = OnOtherHost(server, "/c");
-  {
-    HostThreads threads;
-    ASSERT_TRUE(threads.Start());
-    auto getter = base::MakeRefCounted<TestGetter>();
-    {
-      ObservedPage page(getter);
-      std::unique_ptr<HostedPageContents>& contents = page.contents;
-      Recorder& recorder = page.recorder;
-      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/a")), {}));
-      recorder.RunUntil("finish /a");
-      EXPECT_EQ(client.asked, 0) << "the first document loads where the page started";
-      const int32_t first_child = contents->process()->child_id();
-      const int32_t first_pid = contents->process()->process_id();
-      ASSERT_NE(contents->site_instance(), nullptr);
-      EXPECT_EQ(contents->site_instance()->child_id(), first_child);
+  std::unique_ptr<ObservedPage> page = OpenPage(server.Url("/a"));
+  std::unique_ptr<HostedPageContents>& contents = page->contents;
+  Recorder& recorder = page->recorder;
+  EXPECT_EQ(client.asked, 0) << "the first document loads where the page started";
+  const int32_t first_child = contents->process()->child_id();
+  const int32_t first_pid = contents->process()->process_id();
+  ASSERT_NE(contents->site_instance(), nullptr);
+  EXPECT_EQ(contents->site_instance()->child_id(), first_child);
 
-      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/b")), {}));
-      EXPECT_EQ(contents->pending_process(), nullptr);
-      recorder.RunUntil("finish /b");
-      EXPECT_EQ(client.asked, 1);
-      EXPECT_EQ(client.asked_page, contents.get());
-      EXPECT_EQ(client.asked_context, getter.get());
-      EXPECT_EQ(client.asked_child, first_child);
-      EXPECT_EQ(contents->process()->process_id(), first_pid) << "same site, same process";
-      recorder.Take();
+  ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/b")), {}));
+  EXPECT_EQ(contents->pending_process(), nullptr);
+  recorder.RunUntil("finish /b");
+  EXPECT_EQ(client.asked, 1);
+  EXPECT_EQ(client.asked_page, contents.get());
+  EXPECT_EQ(client.asked_context, getter_.get());
+  EXPECT_EQ(client.asked_child, first_child);
+  EXPECT_EQ(contents->process()->process_id(), first_pid) << "same site, same process";
+  recorder.Take();
 
-      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(elsewhere), {}));
-      ASSERT_NE(contents->pending_process(), nullptr);
-      EXPECT_EQ(contents->pending_process()->child_id(), client.given_child);
-      EXPECT_EQ(contents->process()->child_id(), first_child) << "until the commit";
-      EXPECT_EQ(contents->GetProcessHost()->GetId(), first_child);
-      recorder.RunUntil("finish /c");
-      recorder.RunUntil("ended child " + std::to_string(first_child));
-      const int commit = recorder.IndexOf("commit /c");
-      ASSERT_GE(commit, 0);
-      EXPECT_GT(recorder.IndexOf("ended child " + std::to_string(first_child)), commit);
-      std::vector<std::string> moved = recorder.Take();
-      moved.erase(
-          std::remove(moved.begin(), moved.end(), "ended child " + std::to_string(first_child)),
-          moved.end());
-      EXPECT_EQ(moved, (std::vector<std::string>{"start /c", "commit /c", "title C",
-                                                 "main c script", "main c", "finish /c"}));
-      EXPECT_TRUE(ProcessIsGone(first_pid));
-      const int32_t second_child = client.given_child;
-      const int32_t second_pid = contents->process()->process_id();
-      EXPECT_EQ(contents->pending_process(), nullptr);
-      EXPECT_EQ(contents->process()->child_id(), second_child);
-      EXPECT_NE(second_pid, first_pid);
-      EXPECT_EQ(contents->GetProcessHost()->GetId(), second_child);
-      EXPECT_EQ(contents->site_instance()->child_id(), second_child);
-      EXPECT_EQ(contents->site_instance()->site_url().text(), "http://localhost/");
-      EXPECT_EQ(contents->title(), u"C");
-      EXPECT_EQ(contents->document_bytes().find("<title>C</title>"), 0u);
-      ASSERT_EQ(contents->loaded_resources().size(), 1u);
+  ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(elsewhere), {}));
+  ASSERT_NE(contents->pending_process(), nullptr);
+  EXPECT_EQ(contents->pending_process()->child_id(), client.given_child);
+  EXPECT_EQ(contents->process()->child_id(), first_child) << "until the commit";
+  EXPECT_EQ(contents->GetProcessHost()->GetId(), first_child);
+  recorder.RunUntil("finish /c");
+  recorder.RunUntil("ended child " + std::to_string(first_child));
+  const int commit = recorder.IndexOf("commit /c");
+  ASSERT_GE(commit, 0);
+  EXPECT_GT(recorder.IndexOf("ended child " + std::to_string(first_child)), commit);
+  std::vector<std::string> moved = recorder.Take();
+  moved.erase(std::remove(moved.begin(), moved.end(), "ended child " + std::to_string(first_child)),
+              moved.end());
+  EXPECT_EQ(moved, (std::vector<std::string>{"start /c", "commit /c", "title C", "main c script",
+                                             "main c", "finish /c"}));
+  EXPECT_TRUE(ProcessIsGone(first_pid));
+  const int32_t second_child = client.given_child;
+  const int32_t second_pid = contents->process()->process_id();
+  EXPECT_EQ(contents->pending_process(), nullptr);
+  EXPECT_EQ(contents->process()->child_id(), second_child);
+  EXPECT_NE(second_pid, first_pid);
+  EXPECT_EQ(contents->GetProcessHost()->GetId(), second_child);
+  EXPECT_EQ(contents->site_instance()->child_id(), second_child);
+  EXPECT_EQ(contents->site_instance()->site_url().text(), "http://localhost/");
+  EXPECT_EQ(contents->title(), u"C");
+  EXPECT_EQ(contents->document_bytes().find("<title>C</title>"), 0u);
+  ASSERT_EQ(contents->loaded_resources().size(), 1u);
 
-      // Another site that cannot be reached: the new process ends, the page stays where it was.
-      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl("http://127.0.0.1:1/"), {}));
-      ASSERT_NE(contents->pending_process(), nullptr);
-      const int32_t failed_child = contents->pending_process()->child_id();
-      recorder.RunUntil("fail " + std::to_string(kNetConnectionRefused));
-      EXPECT_EQ(contents->pending_process(), nullptr);
-      recorder.RunUntil("ended child " + std::to_string(failed_child));
-      EXPECT_EQ(recorder.Take(), (std::vector<std::string>{
-                                     "start /", "fail " + std::to_string(kNetConnectionRefused),
-                                     "ended child " + std::to_string(failed_child)}));
-      EXPECT_EQ(contents->process()->process_id(), second_pid);
-      EXPECT_EQ(contents->GetProcessHost()->GetId(), second_child);
-      EXPECT_EQ(contents->url().text(), elsewhere);
+  // Another site that cannot be reached: the new process ends, the page stays where it was.
+  ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl("http://127.0.0.1:1/"), {}));
+  ASSERT_NE(contents->pending_process(), nullptr);
+  const int32_t failed_child = contents->pending_process()->child_id();
+  recorder.RunUntil("fail " + std::to_string(kNetConnectionRefused));
+  EXPECT_EQ(contents->pending_process(), nullptr);
+  recorder.RunUntil("ended child " + std::to_string(failed_child));
+  EXPECT_EQ(recorder.Take(),
+            (std::vector<std::string>{"start /", "fail " + std::to_string(kNetConnectionRefused),
+                                      "ended child " + std::to_string(failed_child)}));
+  EXPECT_EQ(contents->process()->process_id(), second_pid);
+  EXPECT_EQ(contents->GetProcessHost()->GetId(), second_child);
+  EXPECT_EQ(contents->url().text(), elsewhere);
 
-      // Back to the first site: a history move is asked too, and moves.
-      ASSERT_TRUE(contents->navigator()->GoBack());
-      ASSERT_NE(contents->pending_process(), nullptr);
-      recorder.RunUntil("finish /b");
-      recorder.RunUntil("ended child " + std::to_string(second_child));
-      EXPECT_EQ(contents->process()->child_id(), client.given_child);
-      EXPECT_EQ(contents->title(), u"B");
-      EXPECT_EQ(recorder.IndexOf("gone 0"), -1) << "a retired process is no page process gone";
-    }
-    getter->DropContext();
-  }
+  // Back to the first site: a history move is asked too, and moves.
+  ASSERT_TRUE(contents->navigator()->GoBack());
+  ASSERT_NE(contents->pending_process(), nullptr);
+  recorder.RunUntil("finish /b");
+  recorder.RunUntil("ended child " + std::to_string(second_child));
+  EXPECT_EQ(contents->process()->child_id(), client.given_child);
+  EXPECT_EQ(contents->title(), u"B");
+  EXPECT_EQ(recorder.IndexOf("gone 0"), -1) << "a retired process is no page process gone";
 }
 
 // Holds a server's answer until the test opens it (from another thread).
@@ -493,6 +496,12 @@ class Gate {
   bool open_ = false;
 };
 
+// Opens a gate when it goes, so that a server's answer waiting there ends before the server does.
+struct OpenAtExit {
+  ~OpenAtExit() { gate->Open(); }
+  Gate* gate;
+};
+
 // The new process of a moving navigation may end before the commit: the document then commits
 // in the old process. A load stopped on its way ends its new process at once.
 TEST_F(MovingPageTest, ANewProcessThatEndsBeforeTheCommitLeavesTheLoadToTheOldOne) {
@@ -509,50 +518,39 @@ TEST_F(MovingPageTest, ANewProcessThatEndsBeforeTheCommitLeavesTheLoadToTheOldOn
     WriteTestAnswer(c, 200, slow_body, "Content-Type: text/html\r\n");
   });
   ASSERT_TRUE(server.Start());
-  {
-    HostThreads threads;
-    ASSERT_TRUE(threads.Start());
-    auto getter = base::MakeRefCounted<TestGetter>();
-    {
-      ObservedPage page(getter);
-      std::unique_ptr<HostedPageContents>& contents = page.contents;
-      Recorder& recorder = page.recorder;
-      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/a")), {}));
-      recorder.RunUntil("finish /a");
-      recorder.Take();
-      const int32_t page_child = contents->process()->child_id();
+  OpenAtExit open_slow{&slow_gate}, open_stopped{&stopped_gate};
+  std::unique_ptr<ObservedPage> page = OpenPage(server.Url("/a"));
+  std::unique_ptr<HostedPageContents>& contents = page->contents;
+  Recorder& recorder = page->recorder;
+  const int32_t page_child = contents->process()->child_id();
 
-      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(OnOtherHost(server, "/slow")), {}));
-      ASSERT_NE(contents->pending_process(), nullptr);
-      const int32_t lost_child = contents->pending_process()->child_id();
-      contents->pending_process()->Terminate();
-      recorder.RunUntil("ended child " + std::to_string(lost_child));
-      EXPECT_EQ(contents->pending_process(), nullptr);
-      slow_gate.Open();
-      recorder.RunUntil("finish /slow");
-      EXPECT_EQ(recorder.Take(), (std::vector<std::string>{
-                                     "start /slow", "ended child " + std::to_string(lost_child),
-                                     "commit /slow", "main released " + server.Url("/a"),
-                                     "title Slow", "main slow", "finish /slow"}));
-      EXPECT_EQ(contents->process()->child_id(), page_child);
-      EXPECT_EQ(contents->site_instance()->child_id(), page_child);
-      EXPECT_EQ(contents->site_instance()->site_url().text(), "http://localhost/");
+  ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(OnOtherHost(server, "/slow")), {}));
+  ASSERT_NE(contents->pending_process(), nullptr);
+  const int32_t lost_child = contents->pending_process()->child_id();
+  contents->pending_process()->Terminate();
+  recorder.RunUntil("ended child " + std::to_string(lost_child));
+  EXPECT_EQ(contents->pending_process(), nullptr);
+  slow_gate.Open();
+  recorder.RunUntil("finish /slow");
+  EXPECT_EQ(recorder.Take(),
+            (std::vector<std::string>{"start /slow", "ended child " + std::to_string(lost_child),
+                                      "commit /slow", "main released " + server.Url("/a"),
+                                      "title Slow", "main slow", "finish /slow"}));
+  EXPECT_EQ(contents->process()->child_id(), page_child);
+  EXPECT_EQ(contents->site_instance()->child_id(), page_child);
+  EXPECT_EQ(contents->site_instance()->site_url().text(), "http://localhost/");
 
-      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/stopped")), {}));
-      ASSERT_NE(contents->pending_process(), nullptr);
-      const int32_t stopped_child = contents->pending_process()->child_id();
-      contents->navigator()->Stop();
-      EXPECT_EQ(contents->pending_process(), nullptr);
-      recorder.RunUntil("ended child " + std::to_string(stopped_child));
-      EXPECT_EQ(recorder.Take(),
-                (std::vector<std::string>{"start /stopped", "fail " + std::to_string(kNetAborted),
-                                          "ended child " + std::to_string(stopped_child)}));
-      EXPECT_EQ(contents->process()->child_id(), page_child);
-      EXPECT_EQ(contents->title(), u"Slow");
-    }
-    stopped_gate.Open();
-    getter->DropContext();
-  }
+  ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/stopped")), {}));
+  ASSERT_NE(contents->pending_process(), nullptr);
+  const int32_t stopped_child = contents->pending_process()->child_id();
+  contents->navigator()->Stop();
+  EXPECT_EQ(contents->pending_process(), nullptr);
+  recorder.RunUntil("ended child " + std::to_string(stopped_child));
+  EXPECT_EQ(recorder.Take(),
+            (std::vector<std::string>{"start /stopped", "fail " + std::to_string(kNetAborted),
+                                      "ended child " + std::to_string(stopped_child)}));
+  EXPECT_EQ(contents->process()->child_id(), page_child);
+  EXPECT_EQ(contents->title(), u"Slow");
 }
 
 // A main document whose server fails the certificate check waits for the delegate: refused, the
