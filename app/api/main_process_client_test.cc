@@ -14,8 +14,10 @@
 #include "base/callback/bind.h"
 #include "base/files/path_keys.h"
 #include "base/process/command_line.h"
+#include "base/tasks/task_loop.h"
 #include "base/values/json_reader.h"
 #include "runtime_base/process/process_types.h"
+#include "runtime_base/threads/host_threads.h"
 #include "win/shell/recent_documents.h"
 
 namespace app {
@@ -106,6 +108,27 @@ TEST_F(MainProcessClientTest, AMovingNavigationRecordsItsPageUnderTheNewChild) {
   EXPECT_EQ(client.GetPageForChild(7), nullptr) << "page 7 has no preference record to find it";
   client.OnChildHostDestroyed(next->child_id());
   EXPECT_EQ(client.GetPageForChild(next->child_id()), nullptr);
+}
+
+// The client holds a new instance until a task of the main thread's has run.
+TEST_F(MainProcessClientTest, ANewInstanceIsHeldUntilAMainThreadTaskRan) {
+  runtime_base::HostThreads threads;
+  ASSERT_TRUE(threads.Start());
+  MainProcessClient client;
+  TestPage page(/*process_id=*/8);
+  auto site = runtime_base::SiteInstance::ForUrl(runtime_base::ParsedUrl("https://a.test/"), 8);
+  base::RefPtr<runtime_base::SiteInstance> next;
+  client.DecideNavigationInstance(&page, nullptr, site.get(),
+                                  runtime_base::ParsedUrl("https://b.test/"), &next);
+  ASSERT_NE(next, nullptr);
+  EXPECT_FALSE(next->HasOneRef());
+  base::LoopRun run;
+  // Posted after the client's task, so it runs after it.
+  ASSERT_TRUE(runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
+                                             base::BindOnce(&base::LoopRun::Quit, &run)));
+  run.Run();
+  EXPECT_TRUE(next->HasOneRef());
+  client.OnChildHostDestroyed(next->child_id());
 }
 
 TEST_F(MainProcessClientTest, OpenRequestsFollowTheChildFlags) {
