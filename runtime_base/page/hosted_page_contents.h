@@ -24,7 +24,8 @@
 // (MainProcessClientInterface::DecideNavigationInstance). When it names a new instance, the
 // contents starts that instance's page process at once (the page is made there and granted the
 // main frame) and the document commits there; the old process is asked to end once the new
-// document has committed, and its end is reported to the process-wide child observers only. From
+// document has committed, and its end is reported to the process-wide child observers only; only
+// the current process's messages are handled (another's waiting requests get error replies). From
 // the commit on, process(), the process host the page's records see and the site instance are
 // the new process's; the child frames and resource loads of the old document go with it. Until
 // the commit the page stays in its old process: a load that fails or is stopped, or is replaced
