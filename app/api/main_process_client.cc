@@ -3,16 +3,20 @@
 #include "app/api/application/application_host.h"
 #include "app/api/application/application_module.h"
 #include "app/api/application/page_preferences.h"
+#include "app/api/binding/live_page_views.h"
 #include "app/api/content_registration_client.h"
+#include "app/api/page/page_view_object.h"
 #include "app/api/page_message_filters.h"
 #include "app/api/page_process_client.h"
 #include "app/host/application_switches.h"
 #include "app/host/page_permissions.h"
+#include "base/callback/bind.h"
 #include "base/files/path_keys.h"
 #include "base/process/command_line.h"
 #include "base/process/logging.h"
 #include "runtime_base/process/child_process_host.h"
 #include "runtime_base/process/process_types.h"
+#include "runtime_base/threads/host_threads.h"
 #include "win/com_memory.h"
 #include "win/shell/recent_documents.h"
 
@@ -25,6 +29,19 @@ const char* const kCopiedSwitches[] = {
     kLoggingSwitch, kPlainPageSwitch, kRuntimePageSwitch, kLocaleSwitch, "v", "vmodule"};
 
 bool g_keep_process_once = false;
+
+// True when `page` is the page of a page view that is alive.
+bool IsLivePageViewsPage(runtime_base::HostedPage* page) {
+  if (page == nullptr) return false;
+  for (ScriptExposedObject* view : LivePageViewSet::Get().views()) {
+    if (view->IsA(&PageViewObject::kScriptClass) &&
+        static_cast<runtime_base::HostedPage*>(static_cast<PageViewObject*>(view)->contents()) ==
+            page) {
+      return true;
+    }
+  }
+  return false;
+}
 
 // Key kChildProgramPathKey answers this executable unless it was overridden.
 bool ProvideChildProgram(int32_t key, base::FilePath* path) {
@@ -74,6 +91,8 @@ void MainProcessClient::PrepareChildProcess(runtime_base::ChildProcessHost* chil
 }
 
 runtime_base::HostedPage* MainProcessClient::GetPageForChild(int32_t child_id) const {
+  auto recorded = pages_by_child_.find(child_id);
+  if (recorded != pages_by_child_.end()) return recorded->second;
   return FindPageByProcessId(child_id);
 }
 
@@ -115,24 +134,38 @@ void MainProcessClient::AppendChildSwitches(base::CommandLine* command_line, int
   AppendPagePreferenceSwitches(GetPageForChild(child_id), command_line);
 }
 
-bool MainProcessClient::ShouldUseNewInstance(const runtime_base::SiteInstance* current,
-                                             int32_t child_id,
+bool MainProcessClient::ShouldUseNewInstance(runtime_base::HostedPage* page,
+                                             runtime_base::RequestContextGetter* /*context*/,
+                                             const runtime_base::SiteInstance* current,
                                              const runtime_base::ParsedUrl& url) const {
   if (url.SchemeIs(kApplicationScheme)) return false;
-  const ChildFlags flags = GetChildFlags(child_id);
-  if (!flags.keep_navigations && !flags.guest) return true;
   if (current == nullptr) return true;
-  return !current->IsSameSite(url);
+  const ChildFlags flags = GetChildFlags(current->child_id());
+  if (!flags.keep_navigations) {
+    if (!flags.guest) return true;
+    if (!IsLivePageViewsPage(page)) return true;
+  }
+  // Sites do not depend on the session here (runtime_base/page/site_instance.h).
+  if (current->IsSameSite(url)) return false;
+  return runtime_base::SiteInstance::GetSiteForUrl(url) != current->site_url();
 }
 
-bool MainProcessClient::DecideNavigationInstance(const runtime_base::SiteInstance* current,
-                                                 int32_t child_id,
-                                                 const runtime_base::ParsedUrl& url) {
+void MainProcessClient::DecideNavigationInstance(
+    runtime_base::HostedPage* page, runtime_base::RequestContextGetter* browsing_context,
+    runtime_base::SiteInstance* current, const runtime_base::ParsedUrl& url,
+    base::RefPtr<runtime_base::SiteInstance>* new_instance) {
   if (g_keep_process_once) {
     g_keep_process_once = false;
-    return false;
+    return;
   }
-  return ShouldUseNewInstance(current, child_id, url);
+  if (!ShouldUseNewInstance(page, browsing_context, current, url)) return;
+  *new_instance = runtime_base::SiteInstance::CreateForNavigation(browsing_context, url);
+  // The instance outlives this call by one main-thread task even if the caller drops it.
+  runtime_base::PostTaskToThread(
+      runtime_base::kHostThreadMain, KILN_FROM_HERE,
+      base::BindOnce([](base::RefPtr<runtime_base::SiteInstance>) {}, *new_instance));
+  // This client hears of every child's host (ChildProcessObserver), so the entry goes with it.
+  pages_by_child_[(*new_instance)->child_id()] = page;
 }
 
 bool MainProcessClient::DecideOpenRequest(int32_t child_id, bool* forward) const {
@@ -164,6 +197,7 @@ void MainProcessClient::OnChildLaunched(int32_t child_id, int32_t process_id) {
 void MainProcessClient::OnChildExited(int32_t child_id) { process_ids_.erase(child_id); }
 
 void MainProcessClient::OnChildHostDestroyed(int32_t child_id) {
+  pages_by_child_.erase(child_id);
   std::lock_guard<std::mutex> lock(flags_lock_);
   child_flags_.erase(child_id);
 }

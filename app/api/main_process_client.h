@@ -5,7 +5,8 @@
 //   app::MainProcessClient client;
 //   std::unique_ptr<runtime_base::MainProcessHost> host = client.CreateApplicationHost(params);
 //   client.SetChildFlags(child_id, {true, false, false});   // the page's preferences at launch
-//   bool keep = !client.DecideNavigationInstance(site, child_id, url);
+//   base::RefPtr<runtime_base::SiteInstance> next;
+//   client.DecideNavigationInstance(page, context, current, url, &next);  // null: keep the process
 //
 // Its host factory makes the application host (app/api/application/application_host.h) with the
 // main script environment the start-up installed. A child's program must be the one of path key
@@ -15,9 +16,11 @@
 // empty, this process's explicit application id when it has one, the application's path text
 // (kAppPathSwitch, even when empty) while the scripts' application object lives, and the
 // switches of its page's preferences. Each page child gets the speech and print-settings filters as
-// soon as it runs. The client keeps each running child's process id, and forgets a child's flags
-// when its host goes. The child flags are guarded by a lock and may be read on any thread;
-// everything else is main thread only.
+// soon as it runs. A navigation that moves to a new process records its page under the new
+// child's id, so that the new child's switches and flags are its page's before it is launched. The
+// client keeps each running child's process id, and forgets a child's flags when its host goes. The
+// child flags are guarded by a lock and may be read on any thread; everything else is main thread
+// only.
 
 #ifndef APP_API_MAIN_PROCESS_CLIENT_H_
 #define APP_API_MAIN_PROCESS_CLIENT_H_
@@ -30,6 +33,7 @@
 
 #include "app/api/printing/print_request.h"
 #include "base/memory/ref_counted_object.h"
+#include "runtime_base/loader/request_context_getter.h"
 #include "runtime_base/page/hosted_page.h"
 #include "runtime_base/page/site_instance.h"
 #include "runtime_base/process/child_process_observer.h"
@@ -83,12 +87,21 @@ class MainProcessClient final : public runtime_base::MainProcessClientInterface,
   // by CreateApplicationHost. Without one, the client makes its own on first use.
   void SetPrintQueue(base::RefPtr<PendingPrintRequestQueue> queue);
 
-  // True when a navigation of the child's page to `url` should move to a new process: never
-  // right after SetKeepProcessOnce (which this clears), never for the application's scheme;
-  // otherwise as ShouldUseNewInstance decides.
-  bool DecideNavigationInstance(const runtime_base::SiteInstance* current, int32_t child_id,
-                                const runtime_base::ParsedUrl& url);
-  bool ShouldUseNewInstance(const runtime_base::SiteInstance* current, int32_t child_id,
+  // The process of `page`'s navigation to `url`: right after SetKeepProcessOnce (which this
+  // clears) it keeps its process; otherwise, when ShouldUseNewInstance answers true,
+  // `*new_instance` is a new instance for the URL, held one task longer by this client, and `page`
+  // is recorded as the page of the instance's child. Main thread.
+  void DecideNavigationInstance(runtime_base::HostedPage* page,
+                                runtime_base::RequestContextGetter* browsing_context,
+                                runtime_base::SiteInstance* current,
+                                const runtime_base::ParsedUrl& url,
+                                base::RefPtr<runtime_base::SiteInstance>* new_instance) override;
+  // Whether the navigation moves to a new process: never for the application's scheme; always
+  // for a page of a child without the keep-navigations flag, unless the child has the guest flag
+  // and the page is a live page view's; otherwise when `url` is of another site than `current`.
+  bool ShouldUseNewInstance(runtime_base::HostedPage* page,
+                            runtime_base::RequestContextGetter* browsing_context,
+                            const runtime_base::SiteInstance* current,
                             const runtime_base::ParsedUrl& url) const;
 
   // The decision on a child's request to open a new page: true with `*forward` false when the
@@ -101,7 +114,8 @@ class MainProcessClient final : public runtime_base::MainProcessClientInterface,
   // page has no page record (FindPageHostRecord). Main thread.
   void RequestChildPermission(int32_t child_id, base::Callback<void(bool)> callback);
 
-  // The page the child serves: the first page whose process host has the child's id, or null.
+  // The page the child serves: the one recorded for it by a navigation's decision, else the first
+  // page whose process host has the child's id, or null.
   runtime_base::HostedPage* GetPageForChild(int32_t child_id) const;
 
   void SetChildFlags(int32_t child_id, ChildFlags flags);
@@ -127,6 +141,7 @@ class MainProcessClient final : public runtime_base::MainProcessClientInterface,
     OnChildHostDestroyed(child.child_id);
   }
 
+  std::map<int32_t, runtime_base::HostedPage*> pages_by_child_;
   std::map<int32_t, ChildFlags> child_flags_;
   std::map<int32_t, int32_t> process_ids_;
   base::RefPtr<PendingPrintRequestQueue> print_queue_;

@@ -14,8 +14,10 @@
 #include "base/callback/bind.h"
 #include "base/files/path_keys.h"
 #include "base/process/command_line.h"
+#include "base/tasks/task_loop.h"
 #include "base/values/json_reader.h"
 #include "runtime_base/process/process_types.h"
+#include "runtime_base/threads/host_threads.h"
 #include "win/shell/recent_documents.h"
 
 namespace app {
@@ -35,20 +37,98 @@ class MainProcessClientTest : public testing::Test {
   }
 };
 
+// Whether `client` gives a navigation of `page`, rendering in `current`, to `url` a new instance.
+bool Moves(MainProcessClient* client, runtime_base::HostedPage* page,
+           runtime_base::SiteInstance* current, const char* url) {
+  base::RefPtr<runtime_base::SiteInstance> next;
+  client->DecideNavigationInstance(page, nullptr, current, runtime_base::ParsedUrl(url), &next);
+  return next != nullptr;
+}
+
 TEST_F(MainProcessClientTest, TheKeepProcessFlagKeepsOneNavigationOnly) {
   MainProcessClient client;
-  auto site = runtime_base::SiteInstance::ForUrl(runtime_base::ParsedUrl("https://a.test/"));
-  const runtime_base::ParsedUrl elsewhere("https://b.test/");
-  EXPECT_TRUE(client.DecideNavigationInstance(site.get(), 1, elsewhere));
+  TestPage page(/*process_id=*/1);
+  auto site = runtime_base::SiteInstance::ForUrl(runtime_base::ParsedUrl("https://a.test/"), 1);
+  EXPECT_TRUE(Moves(&client, &page, site.get(), "https://b.test/"));
   SetKeepProcessOnce();
-  EXPECT_FALSE(client.DecideNavigationInstance(site.get(), 1, elsewhere));
-  EXPECT_TRUE(client.DecideNavigationInstance(site.get(), 1, elsewhere)) << "only once";
-  EXPECT_FALSE(client.DecideNavigationInstance(
-      site.get(), 1, runtime_base::ParsedUrl("kiln-application://main/")));
+  EXPECT_FALSE(Moves(&client, &page, site.get(), "https://b.test/"));
+  EXPECT_TRUE(Moves(&client, &page, site.get(), "https://b.test/")) << "only once";
+  EXPECT_FALSE(Moves(&client, &page, site.get(), "kiln-application://main/"));
+  auto kept = runtime_base::SiteInstance::ForUrl(runtime_base::ParsedUrl("https://a.test/"), 2);
   client.SetChildFlags(2, {true, false, false});
-  EXPECT_FALSE(client.DecideNavigationInstance(site.get(), 2,
-                                               runtime_base::ParsedUrl("https://a.test:8/x")));
-  EXPECT_TRUE(client.DecideNavigationInstance(site.get(), 2, elsewhere));
+  EXPECT_FALSE(Moves(&client, &page, kept.get(), "https://a.test:8/x"));
+  EXPECT_TRUE(Moves(&client, &page, kept.get(), "https://b.test/"));
+}
+
+// Step by step: the application's scheme stays; a child without the keep-navigations flag moves
+// unless it has the guest flag and its page is a live page view's (a plain page here is not);
+// otherwise only another site moves.
+TEST_F(MainProcessClientTest, TheChildsFlagsDecideWhetherTheSiteIsAsked) {
+  struct Case {
+    ChildFlags flags;
+    const char* url;
+    bool moves;
+  } cases[] = {
+      {{false, false, false}, "https://a.test/same", true},
+      {{false, false, false}, "https://b.test/", true},
+      {{false, false, false}, "kiln-application://main/", false},
+      {{true, false, false}, "https://a.test:444/same", false},
+      {{true, false, false}, "https://b.test/", true},
+      {{true, false, false}, "http://a.test/", true},
+      {{true, true, false}, "https://a.test/same", false},
+      {{false, true, false}, "https://a.test/same", true},  // not a live page view's page
+      {{false, true, true}, "https://b.test/", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    MainProcessClient client;
+    TestPage page(/*process_id=*/5);
+    auto site = runtime_base::SiteInstance::ForUrl(runtime_base::ParsedUrl("https://a.test/"), 5);
+    client.SetChildFlags(5, c.flags);
+    EXPECT_EQ(
+        client.ShouldUseNewInstance(&page, nullptr, site.get(), runtime_base::ParsedUrl(c.url)),
+        c.moves);
+  }
+}
+
+// A moving navigation's new child is recorded as its page's until the child's host goes, and the
+// new instance names a child no host has yet.
+TEST_F(MainProcessClientTest, AMovingNavigationRecordsItsPageUnderTheNewChild) {
+  MainProcessClient client;
+  TestPage page(/*process_id=*/7);
+  auto site = runtime_base::SiteInstance::ForUrl(runtime_base::ParsedUrl("https://a.test/"), 7);
+  base::RefPtr<runtime_base::SiteInstance> next;
+  client.DecideNavigationInstance(&page, nullptr, site.get(),
+                                  runtime_base::ParsedUrl("https://b.test/x"), &next);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->site_url().text(), "https://b.test/");
+  EXPECT_GT(next->child_id(), 0);
+  EXPECT_NE(next->child_id(), 7);
+  EXPECT_EQ(client.GetPageForChild(next->child_id()), &page);
+  EXPECT_EQ(client.GetPageForChild(7), nullptr) << "page 7 has no preference record to find it";
+  client.OnChildHostDestroyed(next->child_id());
+  EXPECT_EQ(client.GetPageForChild(next->child_id()), nullptr);
+}
+
+// The client holds a new instance until a task of the main thread's has run.
+TEST_F(MainProcessClientTest, ANewInstanceIsHeldUntilAMainThreadTaskRan) {
+  runtime_base::HostThreads threads;
+  ASSERT_TRUE(threads.Start());
+  MainProcessClient client;
+  TestPage page(/*process_id=*/8);
+  auto site = runtime_base::SiteInstance::ForUrl(runtime_base::ParsedUrl("https://a.test/"), 8);
+  base::RefPtr<runtime_base::SiteInstance> next;
+  client.DecideNavigationInstance(&page, nullptr, site.get(),
+                                  runtime_base::ParsedUrl("https://b.test/"), &next);
+  ASSERT_NE(next, nullptr);
+  EXPECT_FALSE(next->HasOneRef());
+  base::LoopRun run;
+  // Posted after the client's task, so it runs after it.
+  ASSERT_TRUE(runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
+                                             base::BindOnce(&base::LoopRun::Quit, &run)));
+  run.Run();
+  EXPECT_TRUE(next->HasOneRef());
+  client.OnChildHostDestroyed(next->child_id());
 }
 
 TEST_F(MainProcessClientTest, OpenRequestsFollowTheChildFlags) {

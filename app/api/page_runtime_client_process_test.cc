@@ -44,6 +44,7 @@
 #include "base/values/json_writer.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/page/hosted_page_contents.h"
+#include "runtime_base/process/child_process_observer.h"
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/threads/host_threads.h"
 #include "win/shell/shell_opener.h"
@@ -572,6 +573,148 @@ TEST_F(ScriptSchemePageTest, AViewIsFoundByItsPageProcess) {
   contents.reset();
   Settle();
   EXPECT_TRUE(PageViewObject::FindPageViewObjectByProcess(isolate(), child).IsEmpty());
+}
+
+// Waits for the ends of child processes, as the process-wide child observers hear them.
+class ChildEnds final : public runtime_base::ChildProcessObserver {
+ public:
+  ChildEnds() { runtime_base::AddChildProcessObserver(this); }
+  ~ChildEnds() override { runtime_base::RemoveChildProcessObserver(this); }
+
+  void OnChildProcessExited(const runtime_base::ChildProcessData& child) override {
+    ended_.push_back(child.child_id);
+    if (run_ != nullptr && child.child_id == awaited_) run_->Quit();
+  }
+  void WaitFor(int32_t child_id) {
+    if (std::find(ended_.begin(), ended_.end(), child_id) != ended_.end()) return;
+    awaited_ = child_id;
+    base::LoopRun run;
+    run_ = &run;
+    run.Run();
+    run_ = nullptr;
+  }
+
+ private:
+  std::vector<int32_t> ended_;
+  int32_t awaited_ = 0;
+  base::LoopRun* run_ = nullptr;
+};
+
+// The main-process client decides each navigation's process for real `kiln` pages: a page whose
+// child has neither the keep-navigations nor the guest flag moves on every navigation; with
+// keep-navigations, or with the guest flag while the page is a live page view's, only another
+// site moves; right after SetKeepProcessOnce nothing does. A page that moved shows the new
+// document in a new process (another pid) that got the page's preference switches and flags, the
+// old process ends after the commit, and the page view's process id is the new child's.
+TEST_F(ScriptSchemePageTest, ANavigationMovesToANewPageProcessAsTheMainProcessClientDecides) {
+  if (base::CommandLine::MutableProcessInstance() == nullptr) {
+    ASSERT_TRUE(base::CommandLine::InitProcessInstance());
+  }
+  base::CommandLine* own = base::CommandLine::MutableProcessInstance();
+  const base::CommandLine saved = *own;
+  own->AddBareSwitch(kRuntimePageSwitch);
+  MainProcessClient client;
+  runtime_base::SetMainProcessClient(&client);
+  runtime_base::LoopbackHttpServer server;
+  auto serve = [&server](const std::string& path, const std::string& body) {
+    server.Route(path,
+                 [body](const runtime_base::TestHttpRequest&, runtime_base::TestHttpConnection& c) {
+                   runtime_base::WriteTestAnswer(c, 200, body, "Content-Type: text/html\r\n");
+                 });
+  };
+  serve("/one", "<title>one</title>");
+  serve("/two",
+        "<title>two</title><script>pageChannel.post('switches', process.argv.filter("
+        "a => /^--(enable-sandbox|use-native-opener)/.test(a)))</script>");
+  ASSERT_TRUE(server.Start());
+  const std::string first = server.Url("/one");
+  const std::string same_site = server.Url("/two");
+  std::string other_site = same_site;
+  other_site.replace(other_site.find("127.0.0.1"), 9, "localhost");
+
+  struct Case {
+    const char* name;
+    bool sandbox, guest;  // the keep-navigations and guest flags' preferences
+    bool view;            // the page is a live page view's
+    bool keep_once;
+    bool cross_site;
+    bool moves;
+  } cases[] = {
+      {"no flags, same site", false, false, false, false, false, true},
+      {"no flags, a live view", false, false, true, false, false, true},
+      {"no flags, kept once", false, false, true, true, false, false},
+      {"keep-navigations, same site", true, false, false, false, false, false},
+      {"keep-navigations, other site", true, false, false, false, true, true},
+      {"keep-navigations, other site kept once", true, false, false, true, true, false},
+      {"guest without a view, same site", false, true, false, false, false, true},
+      {"guest with a view, same site", false, true, true, false, false, false},
+      {"guest with a view, other site", false, true, true, false, true, true},
+      {"both flags, same site", true, true, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto contents = std::make_unique<HostedPageContents>(
+        session_->request_context_getter(),
+        base::BindOnce(
+            [](bool sandbox, bool guest, HostedPageContents* page) {
+              base::ValueDictionary options;
+              options.StoreBooleanForKey(page_preference_keys::kSandbox, sandbox);
+              options.StoreBooleanForKey(page_preference_keys::kNativeWindowOpen, guest);
+              PagePreferences::CreateFromValues(page, std::move(options));
+            },
+            c.sandbox, c.guest));
+    PageViewObject* view = nullptr;
+    if (c.view) view = PageViewObject::GetOrCreatePageViewObject(isolate(), contents.get()).second;
+    ASSERT_EQ(view != nullptr, c.view);
+    ChannelRecorder recorder;
+    ChildEnds ends;
+    contents->AddLoadObserver(&recorder);
+    contents->set_delegate(&recorder);
+    ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(first), {}));
+    recorder.RunUntil("finish http");
+    recorder.Take();
+    const int32_t old_child = contents->process()->child_id();
+    const int32_t old_pid = contents->process()->process_id();
+    if (view != nullptr) {
+      EXPECT_EQ(view->GetProcessId(), old_child);
+    }
+
+    if (c.keep_once) SetKeepProcessOnce();
+    const std::string target = c.cross_site ? other_site : same_site;
+    ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(target), {}));
+    recorder.RunUntil("finish http");
+    std::vector<std::string> switches;
+    if (c.sandbox) switches.push_back(R"("--enable-sandbox")");
+    if (c.guest) switches.push_back(R"("--use-native-opener")");
+    std::string listed;
+    for (const std::string& one : switches) listed += (listed.empty() ? "" : ",") + one;
+    EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"title two", "switches [[" + listed + "]]",
+                                                         "finish http"}));
+    EXPECT_EQ(contents->url().text(), target);
+    const int32_t new_child = contents->process()->child_id();
+    EXPECT_EQ(new_child != old_child, c.moves);
+    EXPECT_EQ(contents->process()->process_id() != old_pid, c.moves);
+    EXPECT_EQ(client.GetPageForChild(new_child), contents.get());
+    const ChildFlags flags = client.GetChildFlags(new_child);
+    EXPECT_EQ(flags.keep_navigations, c.sandbox);
+    EXPECT_EQ(flags.guest, c.guest);
+    if (view != nullptr) {
+      EXPECT_EQ(view->GetProcessId(), new_child);
+      EXPECT_EQ(view->GetOsProcessId(), contents->process()->process_id());
+    }
+    if (c.moves) {
+      ends.WaitFor(old_child);
+      EXPECT_EQ(kill(old_pid, 0), -1) << "the old page process has ended";
+      EXPECT_EQ(FindPageByProcessId(new_child), contents.get());
+    }
+
+    contents->RemoveLoadObserver(&recorder);
+    contents.reset();
+    Settle();
+    EXPECT_EQ(client.GetPageForChild(new_child), nullptr);
+  }
+  runtime_base::SetMainProcessClient(&switches_);
+  *own = saved;
 }
 
 // The main side of the next test, run as a child: it starts a page, writes the page process's id

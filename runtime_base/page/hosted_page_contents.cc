@@ -10,6 +10,7 @@
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
 #include "runtime_base/page/page_messages.h"
+#include "runtime_base/process/process_clients.h"
 #include "runtime_base/process/process_types.h"
 
 namespace runtime_base {
@@ -56,11 +57,13 @@ std::vector<uint32_t> SizedPageView::CopyBitmap() const {
 
 HostedPageContents::HostedPageContents(base::RefPtr<RequestContextGetter> getter,
                                        base::Callback<void(HostedPageContents*)> before_launch)
-    : getter_(std::move(getter)), routing_id_(NextRoutingId()), process_(kPageProcessType, this) {
+    : getter_(std::move(getter)),
+      routing_id_(NextRoutingId()),
+      process_(NewPageProcessHost(ChildProcessHost::ReserveChildId())) {
   frames_.insert(routing_id_);
-  process_.GrantFrame(routing_id_);
+  process_->GrantFrame(routing_id_);
   if (before_launch) before_launch.RunOnce(this);
-  process_.Launch();  // a failure is logged; loads then fail to commit
+  process_->Launch();  // a failure is logged; loads then fail to commit
 }
 
 HostedPageContents::~HostedPageContents() {
@@ -119,19 +122,76 @@ PageAttachment* HostedPageContents::GetAttachment(const void* key) const {
 }
 
 bool HostedPageContents::Send(std::unique_ptr<HostMessage> message) {
-  return process_.Send(std::move(message));
+  return process_->Send(std::move(message));
 }
 
 void HostedPageContents::StartLoad(const NavigationEntry& entry) {
   ++load_serial_;
+  DropPendingProcess();
   loading_ = true;
   ForEachLoadObserver([&](PageLoadObserver* o) { o->DidStartLoading(entry.url); });
+  DecideProcessFor(entry.url);
   FetchMainDocument(entry);
+}
+
+std::unique_ptr<ChildProcessHost> HostedPageContents::NewPageProcessHost(int32_t child_id) {
+  return std::make_unique<ChildProcessHost>(
+      kPageProcessType, static_cast<ChildProcessHost::Observer*>(this), child_id);
+}
+
+void HostedPageContents::DecideProcessFor(const ParsedUrl& url) {
+  MainProcessClientInterface* client = GetMainProcessClient();
+  // The first document loads in the process the page started with.
+  if (client == nullptr || !site_instance_) return;
+  base::RefPtr<SiteInstance> next;
+  client->DecideNavigationInstance(this, getter_.get(), site_instance_.get(), url, &next);
+  if (!next) return;
+  if (next->child_id() <= 0 || next->child_id() == process_->child_id()) {
+    KILN_LOG(base::kLogError) << "a navigation was given an instance without a new process";
+    return;
+  }
+  std::unique_ptr<ChildProcessHost> host = NewPageProcessHost(next->child_id());
+  host->GrantFrame(routing_id_);
+  if (!host->Launch()) return;  // logged; the load stays in the current process
+  pending_process_ = std::move(host);
+  pending_instance_ = std::move(next);
+}
+
+void HostedPageContents::MoveToPendingProcess() {
+  std::unique_ptr<ChildProcessHost> old = std::move(process_);
+  process_ = std::move(pending_process_);
+  site_instance_ = std::move(pending_instance_);
+  // The old document's child frames and loads stay behind with its process.
+  frames_ = {routing_id_};
+  retiring_frames_.clear();
+  for (auto& [id, fetch] : resource_fetches_) fetch->Cancel();
+  resource_fetches_.clear();
+  RetireProcess(std::move(old));
+}
+
+void HostedPageContents::DropPendingProcess() {
+  pending_instance_ = nullptr;
+  if (pending_process_) RetireProcess(std::move(pending_process_));
+}
+
+void HostedPageContents::RetireProcess(std::unique_ptr<ChildProcessHost> host) {
+  // A child that has ended already (or cannot be asked) goes with its host now.
+  if (host->exited() || !host->RequestShutDown()) return;
+  retired_processes_.push_back(std::move(host));
+}
+
+void HostedPageContents::DeleteRetiredProcess(ChildProcessHost* host) {
+  for (auto it = retired_processes_.begin(); it != retired_processes_.end(); ++it) {
+    if (it->get() == host) {
+      retired_processes_.erase(it);
+      return;
+    }
+  }
 }
 
 void HostedPageContents::FetchMainDocument(const NavigationEntry& entry) {
   UrlRequest::ResourceRecord record;
-  record.child_process_id = process_.process_id();
+  record.child_process_id = process_->process_id();
   record.frame_id = routing_id_;
   record.resource_type = UrlRequest::kMainFrameResourceType;
   LoadOptions options = entry.options;
@@ -143,6 +203,7 @@ void HostedPageContents::FetchMainDocument(const NavigationEntry& entry) {
 
 void HostedPageContents::StopLoad() {
   ++load_serial_;
+  DropPendingProcess();
   if (!fetch_ && !awaiting_certificate_decision_) return;
   awaiting_certificate_decision_ = false;
   if (fetch_) fetch_->Cancel();
@@ -178,8 +239,9 @@ void HostedPageContents::OnDocumentFetched(ParsedUrl requested, DocumentFetchRes
   if (result.net_error != kNetOk) return FailLoad(requested, result.net_error);
   navigator_.DidCommit(result.final_url);
   url_ = result.final_url;
+  if (pending_process_) MoveToPendingProcess();
   if (!site_instance_ || !site_instance_->IsSameSite(url_)) {
-    site_instance_ = SiteInstance::ForUrl(url_);
+    site_instance_ = SiteInstance::ForUrl(url_, process_->child_id());
   }
   document_bytes_ = result.bytes;
   loaded_resources_.clear();
@@ -189,11 +251,12 @@ void HostedPageContents::OnDocumentFetched(ParsedUrl requested, DocumentFetchRes
       url_.scheme() == "data" && entry != nullptr && entry->options.base_url.is_valid();
   pending_commit_.emplace(rebased ? entry->options.base_url.text() : url_.text(),
                           std::move(result.bytes));
-  if (process_.joined()) CommitToPage();
+  if (process_->joined()) CommitToPage();
   ForEachLoadObserver([&](PageLoadObserver* o) { o->DidCommitNavigation(url_); });
 }
 
 void HostedPageContents::FailLoad(const ParsedUrl& requested, int net_error) {
+  DropPendingProcess();
   loading_ = false;
   navigator_.DidFail();
   ForEachLoadObserver([&](PageLoadObserver* o) { o->DidFailLoad(requested, net_error); });
@@ -268,18 +331,25 @@ void HostedPageContents::CommitToPage() {
 
 void HostedPageContents::RevokeRetiringFrames() {
   for (int32_t frame : retiring_frames_) {
-    process_.RevokeFrame(frame);
+    process_->RevokeFrame(frame);
     frames_.erase(frame);
   }
   retiring_frames_.clear();
 }
 
-void HostedPageContents::OnChildJoined(ChildProcessHost*) {
-  Send(std::make_unique<CreatePageMessage>(kControlRoutingId, routing_id_));
-  CommitToPage();
+void HostedPageContents::OnChildJoined(ChildProcessHost* host) {
+  // A process the navigation moves to gets the page now and the document once it commits.
+  if (host != process_.get() && host != pending_process_.get()) return;
+  host->Send(std::make_unique<CreatePageMessage>(kControlRoutingId, routing_id_));
+  if (host == process_.get()) CommitToPage();
 }
 
-void HostedPageContents::OnChildMessage(ChildProcessHost*, const HostMessage& message) {
+void HostedPageContents::OnChildMessage(ChildProcessHost* host, const HostMessage& message) {
+  // Only the process of the committed document speaks for the page.
+  if (host != process_.get()) {
+    if (message.is_sync()) host->Send(MakeErrorReply(message));
+    return;
+  }
   // The host refused every message routed to a frame it was not granted; a routed message of
   // this page names one of this page's frames.
   switch (message.type()) {
@@ -300,7 +370,7 @@ void HostedPageContents::OnCreateChildFrame(const HostMessage& message) {
   if (!message.is_sync()) return;
   const int32_t child = NextRoutingId();
   frames_.insert(child);
-  process_.GrantFrame(child);
+  process_->GrantFrame(child);
   auto reply = MakeReply(message);
   CreateChildFrameMessage::WriteReply(reply.get(), child);
   Send(std::move(reply));
@@ -309,7 +379,7 @@ void HostedPageContents::OnCreateChildFrame(const HostMessage& message) {
 void HostedPageContents::OnFetchResource(const HostMessage& message) {
   FetchResourceMessage::Params fields;
   if (!message.is_sync() || !FetchResourceMessage::Read(message, &fields)) {
-    KILN_LOG(base::kLogError) << process_.Describe() << " sent an unreadable resource request";
+    KILN_LOG(base::kLogError) << process_->Describe() << " sent an unreadable resource request";
     if (message.is_sync()) Send(MakeErrorReply(message));
     return;
   }
@@ -321,7 +391,7 @@ void HostedPageContents::OnFetchResource(const HostMessage& message) {
     return;
   }
   UrlRequest::ResourceRecord record;
-  record.child_process_id = process_.process_id();
+  record.child_process_id = process_->process_id();
   record.frame_id = message.routing_id();
   record.resource_type = kSubresource;
   const uint64_t id = ++next_fetch_id_;
@@ -360,8 +430,20 @@ void HostedPageContents::OnDocumentLoaded(const HostMessage& message) {
   ForEachLoadObserver([&](PageLoadObserver* o) { o->DidFinishLoad(url_); });
 }
 
-void HostedPageContents::OnChildExited(ChildProcessHost*, int exit_code) {
-  ForEachLoadObserver([&](PageLoadObserver* o) { o->PageProcessGone(exit_code); });
+void HostedPageContents::OnChildExited(ChildProcessHost* host, int exit_code) {
+  if (host == process_.get()) {
+    ForEachLoadObserver([&](PageLoadObserver* o) { o->PageProcessGone(exit_code); });
+    return;
+  }
+  if (host == pending_process_.get()) {
+    // The load goes on in the current process.
+    pending_instance_ = nullptr;
+    retired_processes_.push_back(std::move(pending_process_));
+  }
+  // Not from inside the host's own report.
+  base::GetCurrentTaskRunner()->PostTask(
+      KILN_FROM_HERE,
+      base::BindOnce(&HostedPageContents::DeleteRetiredProcess, weak_links_.GetWeakLink(), host));
 }
 
 }  // namespace runtime_base

@@ -18,7 +18,20 @@
 // when it joins. The page process's requests for scripts and frames load through the same
 // request context. Messages of the page process that the contents does not handle itself go to
 // the delegate. A page process that ends is reported to the load observers; the contents stays,
-// without a process. The contents is also the HostedPage the session's services and the page's
+// without a process.
+// Once a document has committed, each main-frame navigation the main side starts (a load, a reload
+// or a history move) asks the main process's client which process it uses
+// (MainProcessClientInterface::DecideNavigationInstance). When it names a new instance, the
+// contents starts that instance's page process at once (the page is made there and granted the
+// main frame) and the document commits there; the old process is asked to end once the new
+// document has committed, and its end is reported to the process-wide child observers only; only
+// the current process's messages are handled (another's waiting requests get error replies). From
+// the commit on, process(), the process host the page's records see and the site instance are
+// the new process's; the child frames and resource loads of the old document go with it. Until
+// the commit the page stays in its old process: a load that fails or is stopped, or is replaced
+// by a newer load, ends the new process and leaves the page showing its old document in its old
+// process; a new process that cannot start or ends before the commit leaves the load to the old
+// process. The contents is also the HostedPage the session's services and the page's
 // records see (its process host answers the child's id). Destroying the contents tells the
 // observers, gives up its loads, deletes its records and closes the channel, so the page process
 // ends. Main thread only; the host threads must run.
@@ -207,21 +220,24 @@ class HostedPageContents final : public PageContents,
   const std::vector<LoadedResource>& loaded_resources() const { return loaded_resources_; }
   // The routing id of the page's main frame (unique in this process).
   int32_t routing_id() const { return routing_id_; }
-  // The site of the committed URL; null before the first commit.
+  // The site of the committed URL in the current process; null before the first commit.
   SiteInstance* site_instance() const { return site_instance_.get(); }
-  ChildProcessHost* process() { return &process_; }
+  // The page process the committed document renders in.
+  ChildProcessHost* process() { return process_.get(); }
+  // The process a navigation under way moves to (until it commits), or null.
+  ChildProcessHost* pending_process() { return pending_process_.get(); }
   // True when `routing_id` is one of this page's frames.
   bool OwnsFrame(int32_t routing_id) const { return frames_.count(routing_id) != 0; }
 
  private:
-  // The page's process as the session's services see it: the child's id.
+  // The page's process as the session's services see it: the current process's child id.
   class ProcessIdentity final : public PageProcessHost {
    public:
-    explicit ProcessIdentity(const ChildProcessHost* host) : host_(host) {}
-    int32_t GetId() const override { return host_->child_id(); }
+    explicit ProcessIdentity(const HostedPageContents* contents) : contents_(contents) {}
+    int32_t GetId() const override { return contents_->process_->child_id(); }
 
    private:
-    const ChildProcessHost* host_;
+    const HostedPageContents* contents_;
   };
 
   // PageNavigator::Loader.
@@ -255,13 +271,30 @@ class HostedPageContents final : public PageContents,
   void OnDocumentLoaded(const HostMessage& message);
   void CommitToPage();
   void RevokeRetiringFrames();
+  // Asks the main process's client whether the navigation to `url` moves to a new process, and
+  // starts that process when it does.
+  void DecideProcessFor(const ParsedUrl& url);
+  // A host for a page process of `child_id`, observed by this contents.
+  std::unique_ptr<ChildProcessHost> NewPageProcessHost(int32_t child_id);
+  // The navigation has committed in the pending process: it becomes the page's process.
+  void MoveToPendingProcess();
+  // The navigation that was moving to the pending process no longer goes there.
+  void DropPendingProcess();
+  // Asks `host`'s child to end; the host goes once the end is seen (or with the contents).
+  void RetireProcess(std::unique_ptr<ChildProcessHost> host);
+  void DeleteRetiredProcess(ChildProcessHost* host);
   template <typename F>
   void ForEachLoadObserver(F f);
 
   base::RefPtr<RequestContextGetter> getter_;
   const int32_t routing_id_;
-  ChildProcessHost process_;
-  ProcessIdentity process_identity_{&process_};
+  std::unique_ptr<ChildProcessHost> process_;
+  // The process the navigation under way moves to, and its instance; null without one.
+  std::unique_ptr<ChildProcessHost> pending_process_;
+  base::RefPtr<SiteInstance> pending_instance_;
+  // Earlier processes of the page, asked to end and kept until their end is seen.
+  std::vector<std::unique_ptr<ChildProcessHost>> retired_processes_;
+  ProcessIdentity process_identity_{this};
   bool being_destroyed_ = false;
   PageNavigator navigator_{this};
   SizedPageView view_;

@@ -5,6 +5,7 @@
 
 #include "runtime_base/page/hosted_page_contents.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -28,6 +29,7 @@
 #include "runtime_base/loader/request_context.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/page/document_page.h"
+#include "runtime_base/process/child_process_observer.h"
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/process/test/page_child.h"
 #include "runtime_base/threads/host_threads.h"
@@ -121,7 +123,9 @@ class TestGetter final : public RequestContextGetter {
 };
 
 // Records what the contents tells, in order, and ends the loop run once `until` holds.
-class Recorder final : public PageLoadObserver, public PageContentsDelegate {
+class Recorder final : public PageLoadObserver,
+                       public PageContentsDelegate,
+                       public ChildProcessObserver {
  public:
   explicit Recorder(HostedPageContents* contents) : contents_(contents) {}
 
@@ -136,6 +140,10 @@ class Recorder final : public PageLoadObserver, public PageContentsDelegate {
   }
   void PageProcessGone(int code) override { Note("gone " + std::to_string(code)); }
   void OnContentsDestroyed() override { Note("destroyed"); }
+  // Heard only while registered as a child-process observer.
+  void OnChildProcessExited(const ChildProcessData& child) override {
+    Note("ended child " + std::to_string(child.child_id));
+  }
   bool OnPageMessage(HostedPageContents*, const HostMessage& message) override {
     TestReportMessage::Params fields;
     if (message.type() != TestReportMessage::kType || !TestReportMessage::Read(message, &fields)) {
@@ -170,6 +178,12 @@ class Recorder final : public PageLoadObserver, public PageContentsDelegate {
     events_.clear();
     routes.clear();
     return taken;
+  }
+
+  // Where `event` is among the events since the last Take; -1 when it is not there.
+  int IndexOf(const std::string& event) const {
+    auto found = std::find(events_.begin(), events_.end(), event);
+    return found == events_.end() ? -1 : static_cast<int>(found - events_.begin());
   }
 
   std::vector<int32_t> routes;
@@ -295,6 +309,248 @@ TEST(HostedPageContentsTest, LoadsDocumentsIntoARealPageProcess) {
   }
   SetMainProcessClient(nullptr);
   unsetenv(kChildVariable);
+}
+
+// The main process's client of these tests, which moves a navigation to another site than the
+// page's current one to a new process.
+class MovingMainClient final : public ChildTestMainClient {
+ public:
+  MovingMainClient() : ChildTestMainClient("HostedPageChild.RunsAsThePage") {}
+  void DecideNavigationInstance(HostedPage* page, RequestContextGetter* browsing_context,
+                                SiteInstance* current, const ParsedUrl& url,
+                                base::RefPtr<SiteInstance>* new_instance) override {
+    ++asked;
+    asked_page = page;
+    asked_context = browsing_context;
+    asked_child = current->child_id();
+    if (current->IsSameSite(url)) return;
+    *new_instance = SiteInstance::CreateForNavigation(browsing_context, url);
+    given_child = (*new_instance)->child_id();
+  }
+
+  int asked = 0;
+  HostedPage* asked_page = nullptr;
+  RequestContextGetter* asked_context = nullptr;
+  int32_t asked_child = 0;
+  int32_t given_child = 0;
+};
+
+bool ProcessIsGone(int32_t pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
+
+// `path` on `server` under the host name localhost: another site than 127.0.0.1's.
+std::string OnOtherHost(const LoopbackHttpServer& server, const std::string& path) {
+  std::string url = server.Url(path);
+  return url.replace(url.find("127.0.0.1"), 9, "localhost");
+}
+
+// A page contents whose loads, messages and ends of child processes its recorder notes.
+struct ObservedPage {
+  explicit ObservedPage(base::RefPtr<RequestContextGetter> getter)
+      : contents(std::make_unique<HostedPageContents>(std::move(getter))),
+        recorder(contents.get()) {
+    contents->AddLoadObserver(&recorder);
+    contents->set_delegate(&recorder);
+    AddChildProcessObserver(&recorder);
+  }
+  ~ObservedPage() {
+    RemoveChildProcessObserver(&recorder);
+    contents->RemoveLoadObserver(&recorder);
+    contents.reset();
+  }
+
+  std::unique_ptr<HostedPageContents> contents;
+  Recorder recorder;
+};
+
+// Tests whose main process's client moves navigations to another site, with the host threads
+// running and a request context.
+class MovingPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv(kChildVariable, "1", 1);
+    SetMainProcessClient(&client_);
+    ASSERT_TRUE(threads_.Start());
+  }
+  void TearDown() override {
+    getter_->DropContext();
+    SetMainProcessClient(nullptr);
+    unsetenv(kChildVariable);
+  }
+
+  // A page that has loaded `url` (its events taken).
+  std::unique_ptr<ObservedPage> OpenPage(const std::string& url) {
+    auto page = std::make_unique<ObservedPage>(getter_);
+    EXPECT_TRUE(page->contents->navigator()->LoadUrl(ParsedUrl(url), {}));
+    page->recorder.RunUntil("finish " + ParsedUrl(url).path());
+    page->recorder.Take();
+    return page;
+  }
+
+  MovingMainClient client_;
+  HostThreads threads_;
+  base::RefPtr<TestGetter> getter_ = base::MakeRefCounted<TestGetter>();
+};
+
+// A navigation the client gives a new instance starts that instance's page process and commits
+// there; the old process is asked to end only after the commit, and the page, its identity and
+// its site are the new process's from then on. A load that fails on the way ends the new process
+// and leaves the page in its old one. The first document and same-site loads stay put, and
+// history moves are asked too.
+TEST_F(MovingPageTest, AnotherSitesDocumentMovesThePageToANewProcess) {
+  MovingMainClient& client = client_;
+  LoopbackHttpServer server;
+  Serve(&server, "/a", "text/html", "<title>A</title><script>report('a')</script>");
+  Serve(&server, "/b", "text/html", "<title>B</title><script>report('b')</script>");
+  Serve(&server, "/c", "text/html",
+        "<title>C</title><script src='/c.js'></script><script>report('c')</script>");
+  Serve(&server, "/c.js", "text/javascript", "report('c script')");
+  ASSERT_TRUE(server.Start());
+  const std::string elsewhere = OnOtherHost(server, "/c");
+  std::unique_ptr<ObservedPage> page = OpenPage(server.Url("/a"));
+  std::unique_ptr<HostedPageContents>& contents = page->contents;
+  Recorder& recorder = page->recorder;
+  EXPECT_EQ(client.asked, 0) << "the first document loads where the page started";
+  const int32_t first_child = contents->process()->child_id();
+  const int32_t first_pid = contents->process()->process_id();
+  ASSERT_NE(contents->site_instance(), nullptr);
+  EXPECT_EQ(contents->site_instance()->child_id(), first_child);
+
+  ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/b")), {}));
+  EXPECT_EQ(contents->pending_process(), nullptr);
+  recorder.RunUntil("finish /b");
+  EXPECT_EQ(client.asked, 1);
+  EXPECT_EQ(client.asked_page, contents.get());
+  EXPECT_EQ(client.asked_context, getter_.get());
+  EXPECT_EQ(client.asked_child, first_child);
+  EXPECT_EQ(contents->process()->process_id(), first_pid) << "same site, same process";
+  recorder.Take();
+
+  ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(elsewhere), {}));
+  ASSERT_NE(contents->pending_process(), nullptr);
+  EXPECT_EQ(contents->pending_process()->child_id(), client.given_child);
+  EXPECT_EQ(contents->process()->child_id(), first_child) << "until the commit";
+  EXPECT_EQ(contents->GetProcessHost()->GetId(), first_child);
+  recorder.RunUntil("finish /c");
+  recorder.RunUntil("ended child " + std::to_string(first_child));
+  const int commit = recorder.IndexOf("commit /c");
+  ASSERT_GE(commit, 0);
+  EXPECT_GT(recorder.IndexOf("ended child " + std::to_string(first_child)), commit);
+  std::vector<std::string> moved = recorder.Take();
+  moved.erase(std::remove(moved.begin(), moved.end(), "ended child " + std::to_string(first_child)),
+              moved.end());
+  EXPECT_EQ(moved, (std::vector<std::string>{"start /c", "commit /c", "title C", "main c script",
+                                             "main c", "finish /c"}));
+  EXPECT_TRUE(ProcessIsGone(first_pid));
+  const int32_t second_child = client.given_child;
+  const int32_t second_pid = contents->process()->process_id();
+  EXPECT_EQ(contents->pending_process(), nullptr);
+  EXPECT_EQ(contents->process()->child_id(), second_child);
+  EXPECT_NE(second_pid, first_pid);
+  EXPECT_EQ(contents->GetProcessHost()->GetId(), second_child);
+  EXPECT_EQ(contents->site_instance()->child_id(), second_child);
+  EXPECT_EQ(contents->site_instance()->site_url().text(), "http://localhost/");
+  EXPECT_EQ(contents->title(), u"C");
+  EXPECT_EQ(contents->document_bytes().find("<title>C</title>"), 0u);
+  ASSERT_EQ(contents->loaded_resources().size(), 1u);
+
+  // Another site that cannot be reached: the new process ends, the page stays where it was.
+  ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl("http://127.0.0.1:1/"), {}));
+  ASSERT_NE(contents->pending_process(), nullptr);
+  const int32_t failed_child = contents->pending_process()->child_id();
+  recorder.RunUntil("fail " + std::to_string(kNetConnectionRefused));
+  EXPECT_EQ(contents->pending_process(), nullptr);
+  recorder.RunUntil("ended child " + std::to_string(failed_child));
+  EXPECT_EQ(recorder.Take(),
+            (std::vector<std::string>{"start /", "fail " + std::to_string(kNetConnectionRefused),
+                                      "ended child " + std::to_string(failed_child)}));
+  EXPECT_EQ(contents->process()->process_id(), second_pid);
+  EXPECT_EQ(contents->GetProcessHost()->GetId(), second_child);
+  EXPECT_EQ(contents->url().text(), elsewhere);
+
+  // Back to the first site: a history move is asked too, and moves.
+  ASSERT_TRUE(contents->navigator()->GoBack());
+  ASSERT_NE(contents->pending_process(), nullptr);
+  recorder.RunUntil("finish /b");
+  recorder.RunUntil("ended child " + std::to_string(second_child));
+  EXPECT_EQ(contents->process()->child_id(), client.given_child);
+  EXPECT_EQ(contents->title(), u"B");
+  EXPECT_EQ(recorder.IndexOf("gone 0"), -1) << "a retired process is no page process gone";
+}
+
+// Holds a server's answer until the test opens it (from another thread).
+class Gate {
+ public:
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    opened_.wait(lock, [this] { return open_; });
+  }
+  void Open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
+    opened_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
+// Opens a gate when it goes, so that a server's answer waiting there ends before the server does.
+struct OpenAtExit {
+  ~OpenAtExit() { gate->Open(); }
+  Gate* gate;
+};
+
+// The new process of a moving navigation may end before the commit: the document then commits
+// in the old process. A load stopped on its way ends its new process at once.
+TEST_F(MovingPageTest, ANewProcessThatEndsBeforeTheCommitLeavesTheLoadToTheOldOne) {
+  Gate slow_gate, stopped_gate;
+  LoopbackHttpServer server;
+  Serve(&server, "/a", "text/html", "<title>A</title>");
+  const std::string slow_body = "<title>Slow</title><script>report('slow')</script>";
+  server.Route("/slow", [&](const TestHttpRequest&, TestHttpConnection& c) {
+    slow_gate.Wait();
+    WriteTestAnswer(c, 200, slow_body, "Content-Type: text/html\r\n");
+  });
+  server.Route("/stopped", [&](const TestHttpRequest&, TestHttpConnection& c) {
+    stopped_gate.Wait();
+    WriteTestAnswer(c, 200, slow_body, "Content-Type: text/html\r\n");
+  });
+  ASSERT_TRUE(server.Start());
+  OpenAtExit open_slow{&slow_gate}, open_stopped{&stopped_gate};
+  std::unique_ptr<ObservedPage> page = OpenPage(server.Url("/a"));
+  std::unique_ptr<HostedPageContents>& contents = page->contents;
+  Recorder& recorder = page->recorder;
+  const int32_t page_child = contents->process()->child_id();
+
+  ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(OnOtherHost(server, "/slow")), {}));
+  ASSERT_NE(contents->pending_process(), nullptr);
+  const int32_t lost_child = contents->pending_process()->child_id();
+  contents->pending_process()->Terminate();
+  recorder.RunUntil("ended child " + std::to_string(lost_child));
+  EXPECT_EQ(contents->pending_process(), nullptr);
+  slow_gate.Open();
+  recorder.RunUntil("finish /slow");
+  EXPECT_EQ(recorder.Take(),
+            (std::vector<std::string>{"start /slow", "ended child " + std::to_string(lost_child),
+                                      "commit /slow", "main released " + server.Url("/a"),
+                                      "title Slow", "main slow", "finish /slow"}));
+  EXPECT_EQ(contents->process()->child_id(), page_child);
+  EXPECT_EQ(contents->site_instance()->child_id(), page_child);
+  EXPECT_EQ(contents->site_instance()->site_url().text(), "http://localhost/");
+
+  ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/stopped")), {}));
+  ASSERT_NE(contents->pending_process(), nullptr);
+  const int32_t stopped_child = contents->pending_process()->child_id();
+  contents->navigator()->Stop();
+  EXPECT_EQ(contents->pending_process(), nullptr);
+  recorder.RunUntil("ended child " + std::to_string(stopped_child));
+  EXPECT_EQ(recorder.Take(),
+            (std::vector<std::string>{"start /stopped", "fail " + std::to_string(kNetAborted),
+                                      "ended child " + std::to_string(stopped_child)}));
+  EXPECT_EQ(contents->process()->child_id(), page_child);
+  EXPECT_EQ(contents->title(), u"Slow");
 }
 
 // A main document whose server fails the certificate check waits for the delegate: refused, the

@@ -2,10 +2,17 @@
 
 #include <string>
 
+#include "runtime_base/process/child_process_host.h"
+
 namespace runtime_base {
 
-base::RefPtr<SiteInstance> SiteInstance::ForUrl(const ParsedUrl& url) {
-  return base::RefPtr<SiteInstance>(new SiteInstance(GetSiteForUrl(url)));
+base::RefPtr<SiteInstance> SiteInstance::ForUrl(const ParsedUrl& url, int32_t child_id) {
+  return base::RefPtr<SiteInstance>(new SiteInstance(GetSiteForUrl(url), child_id));
+}
+
+base::RefPtr<SiteInstance> SiteInstance::CreateForNavigation(
+    const RequestContextGetter* /*browsing_context*/, const ParsedUrl& url) {
+  return ForUrl(url, ChildProcessHost::ReserveChildId());
 }
 
 ParsedUrl SiteInstance::GetSiteForUrl(const ParsedUrl& url) {

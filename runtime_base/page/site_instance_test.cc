@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime_base/process/child_process_host.h"
+
 namespace runtime_base {
 namespace {
 
@@ -30,6 +32,22 @@ TEST(SiteInstanceTest, SameSiteIgnoresPortsAndPathsButNotSchemesOrHosts) {
   EXPECT_FALSE(site->IsSameSite(ParsedUrl("not a url")));
   base::RefPtr<SiteInstance> none = SiteInstance::ForUrl(ParsedUrl("not a url"));
   EXPECT_FALSE(none->IsSameSite(ParsedUrl("not a url"))) << "an empty site matches nothing";
+}
+
+// An instance for a navigation names a child no host has: not one made before it, nor the next
+// one made after it, and a host made for it answers it.
+TEST(SiteInstanceTest, ANavigationsInstanceNamesAChildOfItsOwn) {
+  ChildProcessHost before("page", nullptr);
+  base::RefPtr<SiteInstance> next =
+      SiteInstance::CreateForNavigation(nullptr, ParsedUrl("https://b.test:8/x"));
+  ChildProcessHost after("page", nullptr);
+  EXPECT_EQ(next->site_url().text(), "https://b.test/");
+  EXPECT_NE(next->child_id(), before.child_id());
+  EXPECT_NE(next->child_id(), after.child_id());
+  EXPECT_GT(next->child_id(), 0);
+  ChildProcessHost host("page", nullptr, next->child_id());
+  EXPECT_EQ(host.child_id(), next->child_id());
+  EXPECT_EQ(SiteInstance::ForUrl(ParsedUrl("https://b.test/"), 12)->child_id(), 12);
 }
 
 }  // namespace

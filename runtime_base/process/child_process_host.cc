@@ -80,9 +80,13 @@ class ChildProcessHost::EndWatch final : public base::RefCountedObject, private 
 };
 
 ChildProcessHost::ChildProcessHost(std::string process_type, Observer* observer)
-    : process_type_(std::move(process_type)),
-      observer_(observer),
-      child_id_(g_next_child_id.fetch_add(1)) {}
+    : process_type_(std::move(process_type)), observer_(observer), child_id_(ReserveChildId()) {}
+
+ChildProcessHost::ChildProcessHost(std::string process_type, Observer* observer,
+                                   int32_t reserved_child_id)
+    : process_type_(std::move(process_type)), observer_(observer), child_id_(reserved_child_id) {}
+
+int32_t ChildProcessHost::ReserveChildId() { return g_next_child_id.fetch_add(1); }
 
 ChildProcessHost::~ChildProcessHost() {
   for (const base::RefPtr<MessageFilter>& filter : filters_) filter->ScheduleDetach();

@@ -62,6 +62,8 @@ class ChildProcessHost final : public HostMessageSender, private Channel::Listen
   };
 
   ChildProcessHost(std::string process_type, Observer* observer);
+  // A host with a child id taken earlier from ReserveChildId (one host per reserved id).
+  ChildProcessHost(std::string process_type, Observer* observer, int32_t reserved_child_id);
   ChildProcessHost(const ChildProcessHost&) = delete;
   ChildProcessHost& operator=(const ChildProcessHost&) = delete;
   ~ChildProcessHost() override;
@@ -87,6 +89,8 @@ class ChildProcessHost final : public HostMessageSender, private Channel::Listen
 
   // The host's id among the children of this process (from 1).
   int32_t child_id() const { return child_id_; }
+  // A child id no host has yet, for a host made later (any thread).
+  static int32_t ReserveChildId();
   int32_t process_id() const { return process_id_; }
   const std::string& process_type() const { return process_type_; }
   bool joined() const { return joined_; }

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+#include "base/memory/ref_counted_object.h"
+
 namespace base {
 class CommandLine;
 }  // namespace base
@@ -25,7 +27,11 @@ namespace runtime_base {
 
 struct ApplicationMainParams;
 class ChildProcessHost;
+class HostedPage;
 class HostMessage;
+class ParsedUrl;
+class RequestContextGetter;
+class SiteInstance;
 class PageProcessThread;
 
 // Ends the main process's loop.
@@ -64,6 +70,14 @@ class MainProcessClientInterface {
   // The child `child` runs, in the task that launched it, before any message of its is handled:
   // the message filters it gets (ChildProcessHost::AddMessageFilter).
   virtual void PrepareChildProcess(ChildProcessHost* child) {}
+  // A main-frame navigation of `page` to `url` that the main side starts (a load or a history
+  // move), while the page's documents render in `current`'s process; `browsing_context` is the
+  // session the page loads through. Leave `*new_instance` null to keep the process, or give it an
+  // instance made by SiteInstance::CreateForNavigation: the page then starts that instance's
+  // process and the navigation commits there.
+  virtual void DecideNavigationInstance(HostedPage* page, RequestContextGetter* browsing_context,
+                                        SiteInstance* current, const ParsedUrl& url,
+                                        base::RefPtr<SiteInstance>* new_instance) {}
 };
 
 class PageProcessClientInterface {

@@ -32,6 +32,7 @@ class LivePageViewSet {
   size_t Erase(ScriptExposedObject* view) { return views_.erase(view); }
   bool Contains(ScriptExposedObject* view) const { return views_.count(view) != 0; }
   size_t size() const { return views_.size(); }
+  const std::unordered_set<ScriptExposedObject*>& views() const { return views_; }
 
  private:
   LivePageViewSet() = default;

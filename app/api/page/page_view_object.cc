@@ -11,6 +11,7 @@
 #include "app/api/binding/argument_conversion.h"
 #include "app/api/binding/bound_method_dispatch.h"
 #include "app/api/binding/builtin_modules.h"
+#include "app/api/binding/live_page_views.h"
 #include "app/api/binding/one_shot_function.h"
 #include "app/api/binding/per_isolate_templates.h"
 #include "app/api/binding/script_events.h"
@@ -141,6 +142,7 @@ int32_t PageViewObject::ReadMode(const ScriptDictionary& options) {
 
 PageViewObject::PageViewObject(int32_t mode, runtime_base::HostedPageContents* observed)
     : RegisteredScriptObject(&kScriptClass), mode_(mode) {
+  LivePageViewSet::Get().Insert(this);
   if (observed != nullptr) Observe(observed);
 }
 
@@ -150,6 +152,7 @@ void PageViewObject::DeleteForOwner() {
 }
 
 PageViewObject::~PageViewObject() {
+  LivePageViewSet::Get().Erase(this);
   if (host_ != nullptr && host_->holder() != nullptr) {
     // The page goes with its view: the script hears it first, then the holder goes in a later
     // task, after this object has stopped observing it.

@@ -3,7 +3,8 @@
 // fails with -300 and no exception; back, forward and an offset walk the history; bad arguments
 // are refused with the argument error; a hand-made object throws the holder error. A view's own
 // user agent reaches its page's requests (the document and its frames) in place of the
-// partition's; a text that is no safe header value is not sent.
+// partition's; a text that is no safe header value is not sent. A sandboxed view keeps its page
+// process for a load of the same site and gets a new one for another site.
 'use strict';
 const http = require('http');
 const { app } = process._linkedBinding('application');
@@ -142,6 +143,14 @@ app.on('ready', () => {
     const switches = new Promise((resolve) => preferred.on('switches', (event, list) => resolve(list)));
     await load(preferred, base + 'switches');
     print({ switches: await switches });
+
+    // A sandboxed view keeps its page process within a site; another site gets a new one.
+    const started = preferred.getOSProcessId();
+    await load(preferred, base + 'one');
+    const sameSite = preferred.getOSProcessId();
+    await load(preferred, base.replace('127.0.0.1', 'localhost') + 'two');
+    print({ sameSiteKeeps: sameSite === started,
+            otherSiteMoves: preferred.getOSProcessId() !== sameSite && preferred.getOSProcessId() > 0 });
     server.close();
     app.quit();
   });
