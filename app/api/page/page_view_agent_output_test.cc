@@ -3,63 +3,36 @@
 // and the list of output targets.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/api/page/page_output_driver.h"
 #include "app/api/page/page_view_object.h"
-#include "app/api/partition/partition_context.h"
-#include "app/api/session/session_context.h"
-#include "app/api/session/test/host_threads_fixture.h"
-#include "app/api/window/test/kiln_page_processes.h"
-#include "app/test/script_engine_fixture.h"
+#include "app/api/window/test/page_process_script_fixture.h"
 #include "base/files/file_system_queries.h"
-#include "base/files/path_keys.h"
 #include "base/files/temporary_directory.h"
 #include "base/files/whole_file_io.h"
-#include "base/text/utf_conversion.h"
 #include "runtime_base/page/inspectable_agents.h"
-#include "runtime_base/process/process_clients.h"
 
 namespace app {
 namespace {
 
-using test::KilnProgram;
-using test::PlainPages;
-
-class PageViewAgentOutputTest : public ScriptEngineTest, public HostThreadHops {
+class PageViewAgentOutputTest : public PageProcessScriptTest {
  protected:
+  PageViewAgentOutputTest() : PageProcessScriptTest("agent-output-test") {}
+
   void SetUp() override {
-    ScriptEngineTest::SetUp();
-    ASSERT_EQ(access(KilnProgram().c_str(), X_OK), 0) << "kiln is built beside the tests";
-    ASSERT_TRUE(base::GetPathForKey(base::kPathExecutableFile, &saved_program_));
-    ASSERT_TRUE(base::OverridePathForKey(base::kPathExecutableFile,
-                                         base::FilePath(base::ConvertUtf8ToWide(KilnProgram())),
-                                         true, false));
-    runtime_base::SetMainProcessClient(&pages_);
-    ASSERT_TRUE(threads_.Start());
+    PageProcessScriptTest::SetUp();
     ASSERT_TRUE(folder_.CreateUnique());
-    session_ = GetOrCreateSessionContext("agent-output-test", true, base::Value());
-    session_->SetItemsFolder(folder_.path());
-    auto [partition, object] = PartitionContext::WrapPartitionBackend(isolate(), session_.get());
-    ASSERT_NE(object, nullptr);
-    partition_ = object;
-    SetGlobal("partition", partition);
+    session()->SetItemsFolder(folder_.path());
     Run("var heard = [];"
         "function hear(tag) { return (...args) => heard.push([tag, ...args]); }");
   }
   void TearDown() override {
     for (const std::string& name : views_) Text(name + ".destroy()");
-    RunPosted(4);
-    Settle();
-    delete partition_;
-    session_.reset();
-    runtime_base::SetMainProcessClient(nullptr);
-    base::OverridePathForKey(base::kPathExecutableFile, saved_program_, true, false);
-    ScriptEngineTest::TearDown();
+    PageProcessScriptTest::TearDown();
   }
 
   // A page view of the test's partition made with `options` added, as the global `name`.
@@ -76,30 +49,9 @@ class PageViewAgentOutputTest : public ScriptEngineTest, public HostThreadHops {
     return view;
   }
 
-  void RunPosted(int rounds = 1) {
-    for (int i = 0; i < rounds; ++i) {
-      bool woken = false;
-      runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
-                                     base::BindOnce([&woken] { woken = true; }));
-      WakeMain();
-      RunMainUntil([&] { return woken; });
-    }
-  }
-  bool RunUntil(const std::function<bool()>& condition) {
-    for (int i = 0; i < 200 && !condition(); ++i) RunPosted();
-    return condition();
-  }
-
-  std::string Text(const std::string& source) {
-    v8::HandleScope scope(isolate());
-    v8::Local<v8::Value> value = Run(source);
-    if (value.IsEmpty()) return "threw " + LastErrorKind() + ": " + LastErrorMessage();
-    v8::String::Utf8Value text(isolate(), value);
-    return *text != nullptr ? *text : "";
-  }
   // What the completions heard so far, as JSON, emptied.
   std::string Heard() {
-    RunUntil([&] { return Text("heard.length") != "0"; });
+    RunUntil([&] { return Text("heard.length") != "0"; }, 200);
     RunPosted();
     return Text("JSON.stringify(heard.splice(0))");
   }
@@ -110,12 +62,7 @@ class PageViewAgentOutputTest : public ScriptEngineTest, public HostThreadHops {
     return bytes;
   }
 
-  base::FilePath saved_program_;
-  PlainPages pages_;
-  runtime_base::HostThreads threads_;
   base::TemporaryDirectory folder_;
-  BrowsingContextUse<SessionContext> session_;
-  PartitionContext* partition_ = nullptr;
   std::vector<std::string> views_;
 };
 
@@ -235,7 +182,7 @@ TEST_F(PageViewAgentOutputTest, ArgumentsThatDoNotConvertThrowAndOutputNothing) 
 TEST_F(PageViewAgentOutputTest, AFailedWriteIsReportedWithItsReason) {
   ASSERT_NE(MakeView("view"), nullptr);
   const base::FilePath missing = folder_.path().AddAsciiComponent("gone");
-  session_->SetItemsFolder(missing);
+  session()->SetItemsFolder(missing);
   Text("view.print({direct: true}, hear('failed'))");
   EXPECT_EQ(Heard(), R"([["failed",false,"The output could not be written to )" +
                          missing.AddAsciiComponent("page.pdf").ToUtf8Text() + R"(."]])");
