@@ -159,13 +159,20 @@ app.on('ready', () => {
     const done = await printed({ direct: true, withBackgrounds: false });
     const pdf = fs.readFileSync(path.join(folder, 'out.pdf'), 'latin1');
     const unknown = await printed({ targetName: 'Nowhere' });
+    // A title cannot name a place outside the folder: only letters, digits, '.', '-' and '_' stay.
+    const titled = create({ partition: 'output' });
+    const titledLoaded = finished(titled);
+    titled.navigate('data:text/html,' + encodeURIComponent('<title>../../Quarterly report</title>x'));
+    await titledLoaded;
+    const titledDone = await new Promise((resolve) => titled.print({}, (...heard) => resolve(heard)));
+    const titledFiles = fs.readdirSync(folder).filter((name) => name.endsWith('.pdf')).sort();
     view.session.setItemsFolder(path.join(folder, 'gone'));
     const [failed, reason] = await printed({});
     view.session.setItemsFolder('');
     print({
       targets: view.listOutputs(),
       done, header: pdf.startsWith('%PDF-1.4\n'), pages: /\/Count 1 >>/.test(pdf),
-      unknown,
+      unknown, titledDone, titledFiles,
       failed, reason: reason.startsWith('The output could not be written to ') && reason.endsWith('out.pdf.'),
       notFunction: refusal(() => view.print({}, 5)),
       notOptions: refusal(() => view.print('direct')),
