@@ -199,10 +199,12 @@ class ItemManager {
   // `segment` with every character but letters, digits, '.', '-' and '_' dropped, and leading
   // dots; "download" when nothing is left.
   static std::string SafeFileName(const std::string& segment);
+  // `name` in the folder, made unique against the files there and the items' files with " (1)",
+  // " (2)" and so on before its extension. Others writing into the folder name their files so too.
+  base::FilePath UniquePath(const std::string& name) const;
 
  private:
   Item* Add(std::unique_ptr<Item> item);
-  base::FilePath UniquePath(const std::string& name) const;
 
   base::RefPtr<RequestContextGetter> getter_;
   base::FilePath folder_;

@@ -32,9 +32,11 @@
 // by a newer load, ends the new process and leaves the page showing its old document in its old
 // process; a new process that cannot start or ends before the commit leaves the load to the old
 // process. The contents is also the HostedPage the session's services and the page's
-// records see (its process host answers the child's id). Destroying the contents tells the
-// observers, gives up its loads, deletes its records and closes the channel, so the page process
-// ends. Main thread only; the host threads must run.
+// records see (its process host answers the child's id). While it lives the contents is listed
+// among the inspectable agents as an entry of the page kind
+// (runtime_base/page/inspectable_agents.h). Destroying the contents tells the observers, gives up
+// its loads, deletes its records and closes the channel, so the page process ends. Main thread
+// only; the host threads must run.
 
 #ifndef RUNTIME_BASE_PAGE_HOSTED_PAGE_CONTENTS_H_
 #define RUNTIME_BASE_PAGE_HOSTED_PAGE_CONTENTS_H_
@@ -57,6 +59,7 @@
 #include "runtime_base/page/document_fetch.h"
 #include "runtime_base/page/engine_view.h"
 #include "runtime_base/page/hosted_page.h"
+#include "runtime_base/page/inspectable_agents.h"
 #include "runtime_base/page/page_contents.h"
 #include "runtime_base/page/page_navigator.h"
 #include "runtime_base/page/recorded_page_commands.h"
@@ -222,6 +225,10 @@ class HostedPageContents final : public PageContents,
   int32_t routing_id() const { return routing_id_; }
   // The site of the committed URL in the current process; null before the first commit.
   SiteInstance* site_instance() const { return site_instance_.get(); }
+  // The page's entry among the inspectable agents, listed while the contents lives.
+  const base::RefPtr<InspectableAgentEntry>& agent_entry() const {
+    return agent_registration_.entry();
+  }
   // The page process the committed document renders in.
   ChildProcessHost* process() { return process_.get(); }
   // The process a navigation under way moves to (until it commits), or null.
@@ -325,6 +332,8 @@ class HostedPageContents final : public PageContents,
   std::u16string title_;
   std::string user_agent_override_;
   bool loading_ = false;
+  InspectableAgentRegistration agent_registration_{
+      base::MakeRefCounted<InspectableAgentEntry>(kPageAgentKind)};
   base::WeakLinkIssuerFor<HostedPageContents> weak_links_{this};
 };
 

@@ -8,7 +8,8 @@
 //
 // A stand-in: the inspection front end replaces it, showing a real inspection window in the
 // state kept here. Until then opening, closing and moving the window only change that state;
-// no front-end page is made. Main thread only; the holder owns the contents.
+// no front-end page is made, and attaching to an agent only records the agent. Main thread only;
+// the holder owns the contents.
 
 #ifndef APP_API_PAGE_PAGE_CONTENTS_HOLDER_H_
 #define APP_API_PAGE_PAGE_CONTENTS_HOLDER_H_
@@ -20,7 +21,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/memory/ref_counted_object.h"
 #include "runtime_base/page/hosted_page_contents.h"
+#include "runtime_base/page/inspectable_agents.h"
 
 namespace app {
 
@@ -51,6 +54,14 @@ class PageContentsHolder {
   std::pair<uint32_t, uint32_t> inspected_point() const { return inspected_point_; }
   // Whether the window's front end has the focus: it never has, since none is shown.
   bool IsFrontEndActive() const { return false; }
+  // Points the window at another inspectable agent (runtime_base/page/inspectable_agents.h); the
+  // last agent attached to is kept, and held, while the holder lives.
+  void AttachToAgent(base::RefPtr<runtime_base::InspectableAgentEntry> agent) {
+    attached_agent_ = std::move(agent);
+  }
+  const base::RefPtr<runtime_base::InspectableAgentEntry>& attached_agent() const {
+    return attached_agent_;
+  }
   void SetInspectionBounds(const Bounds& bounds) { inspection_bounds_ = bounds; }
   const Bounds& inspection_bounds() const { return inspection_bounds_; }
 
@@ -67,6 +78,7 @@ class PageContentsHolder {
   Bounds inspection_bounds_;
   std::vector<std::u16string> workspace_folders_;
   std::pair<uint32_t, uint32_t> inspected_point_ = {0, 0};
+  base::RefPtr<runtime_base::InspectableAgentEntry> attached_agent_;
 };
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/api/page/page_output_driver.h"
 #include "app/api/session/permission_manager.h"
 #include "app/host/application_object.h"
 #include "app/host/page_permissions.h"
@@ -71,6 +72,7 @@ void PageHost::Attach(std::unique_ptr<runtime_base::HostedPageContents> contents
   contents->set_delegate(this);
   AttachPageHostRecord(contents.get(),
                        std::make_unique<SessionPageRecord>(contents.get(), backend_));
+  PageOutputDriver::Ensure(contents.get(), backend_);
   holder_ = std::make_unique<PageContentsHolder>(std::move(contents));
 }
 

@@ -66,8 +66,9 @@ class PageHost final : public runtime_base::PageContentsDelegate {
 
   // Becomes `contents`' delegate, gives it its page record (app/host/page_permissions.h: the
   // session's permission manager decides its permission requests, about the committed
-  // document's origin) and makes the holder that owns it (replacing, and destroying, a holder held
-  // before).
+  // document's origin) and its output driver (app/api/page/page_output_driver.h: outputs go to
+  // the session's items folder), and makes the holder that owns it (replacing, and destroying, a
+  // holder held before).
   void Attach(std::unique_ptr<runtime_base::HostedPageContents> contents);
 
   // Loads `url` in the held page with `options`; false when there is no page or the navigator

@@ -1,7 +1,8 @@
 // The page view's inspection-window members. Views of mode kPageViewRemote (the inspection
 // window's own pages) never open a window of their own: every member does nothing or answers
 // false for them. With inspection turned off at construction, opening and inspecting do nothing
-// while closing, toggling and the queries still reach the holder.
+// while closing, toggling and the queries still reach the holder. Attaching to a service agent
+// opens the window on the first registered entry of that kind, and does nothing without one.
 
 #include <v8-function.h>
 
@@ -10,6 +11,7 @@
 #include "app/api/page/input_event_conversion.h"
 #include "app/api/page/page_view_object.h"
 #include "app/messages/host_message_kinds.h"
+#include "runtime_base/page/inspectable_agents.h"
 
 namespace app {
 namespace {
@@ -67,6 +69,17 @@ void PageViewObject::ToggleInspectionWindow() {
   if (!InspectionAllowed()) return;
   if (IsInspectionWindowOpen()) return CloseInspectionWindow();
   OpenInspectionWindow(nullptr);
+}
+
+void PageViewObject::InspectFixedKindAgent() {
+  if (!InspectionUsable() || host_ == nullptr || host_->holder() == nullptr) return;
+  for (const base::RefPtr<runtime_base::InspectableAgentEntry>& agent :
+       runtime_base::ListInspectableAgents()) {
+    if (!agent->IsOfKind(runtime_base::kServiceAgentKind)) continue;
+    OpenInspectionWindow(nullptr);
+    host_->holder()->AttachToAgent(agent);
+    return;
+  }
 }
 
 std::unique_ptr<runtime_base::HostMessage> MakeInspectorInputMessage(

@@ -553,6 +553,10 @@ void PageViewObject::PageViewModule(v8::Isolate* isolate, v8::Local<v8::Function
                      &PageViewObject::GetHostingWindowObject);
   InstallBoundMethod(isolate, prototype, "checkStoredState", &PageViewObject::QueryStorage);
   InstallBoundMethod(isolate, prototype, "clearStoredStateForPage", &PageViewObject::CallStorage);
+  InstallBoundMethod(isolate, prototype, "attachToServiceAgent",
+                     &PageViewObject::InspectFixedKindAgent);
+  InstallBoundMethod(isolate, prototype, "print", &PageViewObject::OutputPage);
+  InstallBoundMethod(isolate, prototype, "listOutputs", &PageViewObject::ListOutputTargets);
   InstallBoundMethod(isolate, prototype, "pageRequest", &PageViewObject::SendPageRequest);
   InstallBoundMethod(isolate, prototype, "addWorkspace", &PageViewObject::ForwardHolderTextA);
   InstallBoundMethod(isolate, prototype, "removeWorkspace", &PageViewObject::ForwardHolderTextB);

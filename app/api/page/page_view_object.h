@@ -310,6 +310,10 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   void DispatchInspectorInput(v8::Isolate* isolate, v8::Local<v8::Value> description);
   void SendInspectorStop();
   void InspectAt(int32_t x, int32_t y);
+  // Opens the inspection window (as opening without arguments does) on the first inspectable
+  // agent of the service kind (runtime_base/page/inspectable_agents.h); nothing when no agent of
+  // that kind is listed, or when inspection is not usable.
+  void InspectFixedKindAgent();
   bool SavePage(const std::u16string& path, const std::string& format, ArgumentCursor* cursor);
   void SubscribeFrames(ArgumentCursor* cursor);
   // Ends the frame subscription: no frame reaches its callback after this. Nothing without one.
@@ -324,6 +328,29 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   int32_t GetFrameRate();
   void Repaint();
   void CapturePage(ArgumentCursor* cursor);
+  // Output of the page (page_output_driver.h). Options: kOutputDirectKey (output without asking
+  // the user), kOutputBackgroundsKey (draw backgrounds), both booleans taken only as ones, and
+  // kOutputTargetKey (the target's name; empty or missing: the primary target).
+  static constexpr char kOutputDirectKey[] = "direct";
+  static constexpr char kOutputBackgroundsKey[] = "withBackgrounds";
+  static constexpr char kOutputTargetKey[] = "targetName";
+  struct OutputOptions {
+    bool direct = false;
+    bool with_backgrounds = false;
+    std::u16string target;
+  };
+  // With options (an object that is not a function; anything else throws the argument error)
+  // and, as a second of exactly two arguments, a function that becomes the completion of this
+  // and later outputs of the page (anything else there throws the argument error); then starts
+  // the output through the contents' output driver. Nothing without one.
+  void OutputPage(ArgumentCursor* cursor);
+  // The output targets, each as an object of the kTarget* keys (OutputTargetToScript).
+  static constexpr char kTargetNameKey[] = "name";
+  static constexpr char kTargetDisplayTextKey[] = "displayText";
+  static constexpr char kTargetStatusKey[] = "status";
+  static constexpr char kTargetPrimaryKey[] = "isPrimary";
+  static constexpr char kTargetDetailsKey[] = "details";
+  v8::Local<v8::Value> ListOutputTargets(v8::Isolate* isolate);
   // What a capture copies of a view of `view_width` x `view_height` shown at `scale`: the area
   // (a zero width or height takes the view's size from the requested origin; x + width and
   // y + height cut to stay within 32 bits) and the image size (the area's size, scaled when
@@ -491,6 +518,13 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   PageReplyTarget reply_target_{nullptr};
   base::WeakLinkIssuerFor<PageViewObject> weak_links_{this};
 };
+
+// The output options of `value`; false (`out` untouched) when it is no object or a function.
+bool ReadOutputOptions(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                       PageViewObject::OutputOptions* out);
+struct OutputTarget;
+// An output target as a script object of PageViewObject's kTarget* keys.
+v8::Local<v8::Object> OutputTargetToScript(v8::Isolate* isolate, const OutputTarget& target);
 
 // A text search's options from an options object; false (the options untouched) for the empty
 // view.

@@ -58,105 +58,107 @@ TEST(PageViewModeTest, ModeTextsHaveTheirLengthsAndOtherValuesNone) {
 }
 
 // The prototype's own members in the class's order: the two common members, the 84 methods,
-// then the 5 accessors, each with the length its name must have.
+// then the 5 accessors, each with the length its name must have and its kind.
+enum MemberKind { kMethod, kGetter };
 struct MemberName {
   const char* name;
   size_t length;
+  MemberKind kind;
 };
 constexpr MemberName kPageViewMembers[] = {
-    {"destroy", 7},
-    {"isDestroyed", 11},
+    {"destroy", 7, kMethod},
+    {"isDestroyed", 11, kMethod},
     // Methods.
-    {"getId", 5},
-    {"getProcessId", 12},
-    {"getOSProcessId", 14},
-    {"equal", 5},
-    {"navigate", 8},
-    {"downloadURL", 11},
-    {"address", 7},
-    {"getTitle", 8},
-    {"isLoading", 9},
-    {"isLoadingMainFrame", 18},
-    {"isWaitingForResponse", 20},
-    {"abort", 5},
-    {"retreat", 7},
-    {"goForwards", 10},
-    {"historyJump", 11},
-    {"isCrashed", 9},
-    {"setUserAgent", 12},
-    {"getUserAgent", 12},
-    {"savePage", 8},
-    {"openExaminer", 12},
-    {"closeExaminer", 13},
-    {"isExaminerOpened", 16},
-    {"isExaminerFocused", 17},
-    {"dispatchDebuggerInput", 21},
-    {"sendDebuggerStopSignal", 22},
-    {"toggleExaminer", 14},
-    {"examineAtPoint", 14},
-    {"setBlockKeysForwarding", 22},
-    {"setSoundMuted", 13},
-    {"isSoundMuted", 12},
-    {"undo", 4},
-    {"redo", 4},
-    {"cut", 3},
-    {"copy", 4},
-    {"paste", 5},
-    {"pasteWithoutFormat", 18},
-    {"remove", 6},
-    {"selectAll", 9},
-    {"deselect", 8},
-    {"putText", 7},
-    {"replaceCurrentWord", 18},
-    {"searchText", 10},
-    {"stopSearchText", 14},
-    {"focus", 5},
-    {"isFocused", 9},
-    {"setInactive", 11},
-    {"relay", 5},
-    {"pushInputEvent", 14},
-    {"startFrameSubscription", 22},
-    {"endFrameSubscription", 20},
-    {"dragFiles", 9},
-    {"setSize", 7},
-    {"isInner", 7},
-    {"isOffscreen", 11},
-    {"beginPainting", 13},
-    {"haltPainting", 12},
-    {"isPainting", 10},
-    {"setFrameRate", 12},
-    {"getFrameRate", 12},
-    {"invalidate", 10},
-    {"setZoomLevel", 12},
-    {"readZoomLevel", 13},
-    {"setZoomFactor", 13},
-    {"readZoomFactor", 14},
-    {"getMode", 7},
-    {"getPagePreference", 17},
-    {"getLastPagePreference", 21},
-    {"getEnclosingTopWindow", 21},
-    {"checkStoredState", 16},
-    {"clearStoredStateForPage", 23},
-    {"attachToServiceAgent", 20},
-    {"print", 5},
-    {"listOutputs", 11},
-    {"pageRequest", 11},
-    {"addWorkspace", 12},
-    {"removeWorkspace", 15},
-    {"noOperationKeptForOldUsers", 26},
-    {"frameAction", 11},
-    {"captureView", 11},
-    {"linkWindows", 11},
-    {"getNativeView", 13},
-    {"setContentsPreferenceText", 25},
-    {"getContentsPreferenceText", 25},
-    {"grantPathToProcess", 18},
+    {"getId", 5, kMethod},
+    {"getProcessId", 12, kMethod},
+    {"getOSProcessId", 14, kMethod},
+    {"equal", 5, kMethod},
+    {"navigate", 8, kMethod},
+    {"downloadURL", 11, kMethod},
+    {"address", 7, kMethod},
+    {"getTitle", 8, kMethod},
+    {"isLoading", 9, kMethod},
+    {"isLoadingMainFrame", 18, kMethod},
+    {"isWaitingForResponse", 20, kMethod},
+    {"abort", 5, kMethod},
+    {"retreat", 7, kMethod},
+    {"goForwards", 10, kMethod},
+    {"historyJump", 11, kMethod},
+    {"isCrashed", 9, kMethod},
+    {"setUserAgent", 12, kMethod},
+    {"getUserAgent", 12, kMethod},
+    {"savePage", 8, kMethod},
+    {"openExaminer", 12, kMethod},
+    {"closeExaminer", 13, kMethod},
+    {"isExaminerOpened", 16, kMethod},
+    {"isExaminerFocused", 17, kMethod},
+    {"dispatchDebuggerInput", 21, kMethod},
+    {"sendDebuggerStopSignal", 22, kMethod},
+    {"toggleExaminer", 14, kMethod},
+    {"examineAtPoint", 14, kMethod},
+    {"setBlockKeysForwarding", 22, kMethod},
+    {"setSoundMuted", 13, kMethod},
+    {"isSoundMuted", 12, kMethod},
+    {"undo", 4, kMethod},
+    {"redo", 4, kMethod},
+    {"cut", 3, kMethod},
+    {"copy", 4, kMethod},
+    {"paste", 5, kMethod},
+    {"pasteWithoutFormat", 18, kMethod},
+    {"remove", 6, kMethod},
+    {"selectAll", 9, kMethod},
+    {"deselect", 8, kMethod},
+    {"putText", 7, kMethod},
+    {"replaceCurrentWord", 18, kMethod},
+    {"searchText", 10, kMethod},
+    {"stopSearchText", 14, kMethod},
+    {"focus", 5, kMethod},
+    {"isFocused", 9, kMethod},
+    {"setInactive", 11, kMethod},
+    {"relay", 5, kMethod},
+    {"pushInputEvent", 14, kMethod},
+    {"startFrameSubscription", 22, kMethod},
+    {"endFrameSubscription", 20, kMethod},
+    {"dragFiles", 9, kMethod},
+    {"setSize", 7, kMethod},
+    {"isInner", 7, kMethod},
+    {"isOffscreen", 11, kMethod},
+    {"beginPainting", 13, kMethod},
+    {"haltPainting", 12, kMethod},
+    {"isPainting", 10, kMethod},
+    {"setFrameRate", 12, kMethod},
+    {"getFrameRate", 12, kMethod},
+    {"invalidate", 10, kMethod},
+    {"setZoomLevel", 12, kMethod},
+    {"readZoomLevel", 13, kMethod},
+    {"setZoomFactor", 13, kMethod},
+    {"readZoomFactor", 14, kMethod},
+    {"getMode", 7, kMethod},
+    {"getPagePreference", 17, kMethod},
+    {"getLastPagePreference", 21, kMethod},
+    {"getEnclosingTopWindow", 21, kMethod},
+    {"checkStoredState", 16, kMethod},
+    {"clearStoredStateForPage", 23, kMethod},
+    {"attachToServiceAgent", 20, kMethod},
+    {"print", 5, kMethod},
+    {"listOutputs", 11, kMethod},
+    {"pageRequest", 11, kMethod},
+    {"addWorkspace", 12, kMethod},
+    {"removeWorkspace", 15, kMethod},
+    {"noOperationKeptForOldUsers", 26, kMethod},
+    {"frameAction", 11, kMethod},
+    {"captureView", 11, kMethod},
+    {"linkWindows", 11, kMethod},
+    {"getNativeView", 13, kMethod},
+    {"setContentsPreferenceText", 25, kMethod},
+    {"getContentsPreferenceText", 25, kMethod},
+    {"grantPathToProcess", 18, kMethod},
     // Accessors.
-    {"id", 2},
-    {"session", 7},
-    {"hostingPageView", 15},
-    {"debuggerPageContent", 19},
-    {"userData", 8},
+    {"id", 2, kGetter},
+    {"session", 7, kGetter},
+    {"hostingPageView", 15, kGetter},
+    {"debuggerPageContent", 19, kGetter},
+    {"userData", 8, kGetter},
 };
 constexpr size_t kCommonCount = 2;
 constexpr size_t kMethodCount = 84;
@@ -178,36 +180,30 @@ class PageViewClassTest : public ScriptEngineTest {
   }
 };
 
-TEST_F(PageViewClassTest, ThePrototypesOwnNamesFollowTheClassOrder) {
+TEST_F(PageViewClassTest, ThePrototypeHoldsTheWholeMemberTableInItsOrder) {
   for (const MemberName& member : kPageViewMembers) {
     EXPECT_EQ(std::string_view(member.name).size(), member.length) << member.name;
   }
   EXPECT_EQ(Evaluate("PageContent.name"), PageViewObject::kClassName);
-  std::vector<std::string> installed;
-  std::string names = Evaluate(
+  // Each own property in order, with what it is: a method (a plain value that is a function) or
+  // a getter without a setter.
+  const std::string installed = Evaluate(
       "Object.getOwnPropertyNames(PageContent.prototype).filter((n) => n !== 'constructor')"
-      ".join(' ')");
-  for (size_t start = 0; start < names.size();) {
-    size_t end = names.find(' ', start);
-    if (end == std::string::npos) end = names.size();
-    installed.push_back(names.substr(start, end - start));
-    start = end + 1;
+      "  .map((n) => { const d = Object.getOwnPropertyDescriptor(PageContent.prototype, n);"
+      "    if (typeof d.value === 'function' && !d.get && !d.set) return n + ':method';"
+      "    if (typeof d.get === 'function' && d.set === undefined && !('value' in d))"
+      "      return n + ':getter';"
+      "    return n + ':other'; }).join(' ')");
+  std::string expected;
+  for (const MemberName& member : kPageViewMembers) {
+    if (!expected.empty()) expected += ' ';
+    expected += std::string(member.name) + (member.kind == kGetter ? ":getter" : ":method");
   }
-  // The common members come first; every installed name is in the table, in the table's order.
-  ASSERT_GE(installed.size(), kCommonCount);
-  EXPECT_EQ(installed[0], kPageViewMembers[0].name);
-  EXPECT_EQ(installed[1], kPageViewMembers[1].name);
-  size_t next = 0;
-  for (const std::string& name : installed) {
-    SCOPED_TRACE(name);
-    while (next < std::size(kPageViewMembers) && name != kPageViewMembers[next].name) ++next;
-    ASSERT_LT(next, std::size(kPageViewMembers)) << "not in the table, or out of its order";
-    const bool accessor = next >= kCommonCount + kMethodCount;
-    EXPECT_EQ(Evaluate("(d => typeof d.get + ' ' + typeof d.set + ' ' + typeof d.value)("
-                       "Object.getOwnPropertyDescriptor(PageContent.prototype, '" +
-                       name + "'))"),
-              accessor ? "function undefined undefined" : "undefined undefined function");
-    ++next;
+  EXPECT_EQ(installed, expected);
+  // The kinds follow the class's layout: methods up to the accessors, getters after.
+  for (size_t i = 0; i < std::size(kPageViewMembers); ++i) {
+    SCOPED_TRACE(kPageViewMembers[i].name);
+    EXPECT_EQ(kPageViewMembers[i].kind, i < kCommonCount + kMethodCount ? kMethod : kGetter);
   }
 }
 

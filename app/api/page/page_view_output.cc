@@ -5,7 +5,9 @@
 // task; a frame subscription receives that bitmap as a frame at the frame rate while it is the
 // latest subscription and the view lives (an off-screen view only while it paints); the
 // off-screen state is the painting flag and rate kept here; a save writes the committed
-// document and the resources it loaded (page_document_saver.h) and reports in a later task.
+// document and the resources it loaded (page_document_saver.h) and reports in a later task; an
+// output goes through the contents' output driver (page_output_driver.h) to the stand-in target
+// that writes a PDF of blank pages.
 
 #include <math.h>
 
@@ -14,6 +16,7 @@
 #include <limits>
 #include <utility>
 
+#include <v8-container.h>
 #include <v8-function.h>
 #include <v8-primitive.h>
 
@@ -23,11 +26,9 @@
 #include "app/api/image/app_image.h"
 #include "app/api/image/image_loading.h"
 #include "app/api/page/page_document_saver.h"
+#include "app/api/page/page_output_driver.h"
 #include "app/api/page/page_view_object.h"
-
-#include <array>
-
-#include "app/api/binding/held_script_callbacks.h"
+#include "app/api/printing/output_targets.h"
 #include "base/time/time_values.h"
 #include "gfx2d/bitmap.h"
 #include "runtime_base/threads/host_threads.h"
@@ -300,6 +301,62 @@ bool PageViewObject::SavePage(const std::u16string& path_text, const std::string
           },
           std::move(callback), std::move(error)));
   return started;
+}
+
+bool ReadOutputOptions(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                       PageViewObject::OutputOptions* out) {
+  if (value.IsEmpty() || !value->IsObject() || value->IsFunction()) return false;
+  ScriptDictionary options(isolate, value.As<v8::Object>());
+  PageViewObject::OutputOptions read;
+  options.GetBoolean(PageViewObject::kOutputDirectKey, &read.direct);
+  options.GetBoolean(PageViewObject::kOutputBackgroundsKey, &read.with_backgrounds);
+  options.GetWideString(PageViewObject::kOutputTargetKey, &read.target);
+  *out = std::move(read);
+  return true;
+}
+
+v8::Local<v8::Object> OutputTargetToScript(v8::Isolate* isolate, const OutputTarget& target) {
+  ScriptDictionary record = ScriptDictionary::Create(isolate);
+  record.SetString(PageViewObject::kTargetNameKey, target.name);
+  record.SetString(PageViewObject::kTargetDisplayTextKey, target.display_text);
+  record.SetUnsignedNumber(PageViewObject::kTargetStatusKey, target.status);
+  record.SetBoolean(PageViewObject::kTargetPrimaryKey, target.is_primary);
+  record.SetStringMap(PageViewObject::kTargetDetailsKey, target.details);
+  return record.GetHandle();
+}
+
+void PageViewObject::OutputPage(ArgumentCursor* cursor) {
+  v8::Isolate* isolate = cursor->isolate();
+  OutputOptions options;
+  if (cursor->HasNext()) {
+    if (!ReadOutputOptions(isolate, cursor->PeekNext(), &options)) {
+      return (void)cursor->ThrowError();
+    }
+    cursor->Advance();
+  }
+  base::RefPtr<ScriptFunctionHolder> completion;
+  if (cursor->count() == 2) {
+    if (!cursor->PeekNext()->IsFunction()) return (void)cursor->ThrowError();
+    completion = ScriptFunctionHolder::Create(isolate, cursor->PeekNext().As<v8::Function>());
+    cursor->Advance();
+  }
+  PageOutputDriver* driver = PageOutputDriver::Find(contents_);
+  if (driver == nullptr) return;
+  if (completion != nullptr) driver->set_completion(std::move(completion));
+  driver->StartOutput(options.direct, options.with_backgrounds, options.target);
+}
+
+v8::Local<v8::Value> PageViewObject::ListOutputTargets(v8::Isolate* isolate) {
+  const std::vector<OutputTarget> targets = app::ListOutputTargets();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> list = v8::Array::New(isolate, static_cast<int>(targets.size()));
+  for (size_t i = 0; i < targets.size(); ++i) {
+    if (list->Set(context, static_cast<uint32_t>(i), OutputTargetToScript(isolate, targets[i]))
+            .IsNothing()) {
+      return v8::Undefined(isolate);
+    }
+  }
+  return list;
 }
 
 }  // namespace app

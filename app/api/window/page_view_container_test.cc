@@ -18,7 +18,7 @@
 #include "app/api/session/session_context.h"
 #include "app/api/session/test/host_threads_fixture.h"
 #include "app/api/window/host_window.h"
-#include "app/api/window/test/kiln_page_processes.h"
+#include "app/api/window/test/page_process_script_fixture.h"
 #include "app/host/application_switches.h"
 #include "app/host/window_options.h"
 #include "app/test/script_engine_fixture.h"
@@ -30,25 +30,12 @@
 namespace app {
 namespace {
 
-using test::KilnProgram;
-using test::PlainPages;
-
-class PageViewContainerTest : public ScriptEngineTest, public HostThreadHops {
+class PageViewContainerTest : public PageProcessScriptTest {
  public:
+  PageViewContainerTest() : PageProcessScriptTest("container-test") {}
+
   void SetUp() override {
-    ScriptEngineTest::SetUp();
-    ASSERT_EQ(access(KilnProgram().c_str(), X_OK), 0) << "kiln is built beside the tests";
-    ASSERT_TRUE(base::GetPathForKey(base::kPathExecutableFile, &saved_program_));
-    ASSERT_TRUE(base::OverridePathForKey(base::kPathExecutableFile,
-                                         base::FilePath(base::ConvertUtf8ToWide(KilnProgram())),
-                                         true, false));
-    runtime_base::SetMainProcessClient(&pages_);
-    ASSERT_TRUE(threads_.Start());
-    session_ = GetOrCreateSessionContext("container-test", true, base::Value());
-    auto [partition, object] = PartitionContext::WrapPartitionBackend(isolate(), session_.get());
-    ASSERT_NE(object, nullptr);
-    partition_ = object;
-    SetGlobal("partition", partition);
+    PageProcessScriptTest::SetUp();
     SetGlobal("PageContent", PageViewObject::GetPageViewClassTemplate(isolate())
                                  ->GetFunction(context())
                                  .ToLocalChecked());
@@ -64,13 +51,7 @@ class PageViewContainerTest : public ScriptEngineTest, public HostThreadHops {
         delete UnwrapScriptObject<PageViewContainerObject>(isolate(), wrapper);
       }
     }
-    RunPosted(4);
-    Settle();
-    delete partition_;
-    session_.reset();
-    runtime_base::SetMainProcessClient(nullptr);
-    base::OverridePathForKey(base::kPathExecutableFile, saved_program_, true, false);
-    ScriptEngineTest::TearDown();
+    PageProcessScriptTest::TearDown();
   }
 
   // Makes a container over a page of the test's partition and stores its wrapper in the global
@@ -104,35 +85,6 @@ class PageViewContainerTest : public ScriptEngineTest, public HostThreadHops {
     PageViewContainerObject::SetOwnerWindow(isolate(), value, window);
     window->SetAttachedView(PageViewContainerObject::FindViewHost(isolate(), value));
   }
-
-  // Runs the main thread's tasks, `rounds` times what is queued at each round's start.
-  void RunPosted(int rounds = 1) {
-    for (int i = 0; i < rounds; ++i) {
-      bool woken = false;
-      runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
-                                     base::BindOnce([&woken] { woken = true; }));
-      WakeMain();
-      RunMainUntil([&] { return woken; });
-    }
-  }
-  bool RunUntil(const std::function<bool()>& condition) {
-    for (int i = 0; i < 50 && !condition(); ++i) RunPosted();
-    return condition();
-  }
-
-  std::string Text(const std::string& source) {
-    v8::HandleScope scope(isolate());
-    v8::Local<v8::Value> value = Run(source);
-    if (value.IsEmpty()) return "threw " + LastErrorKind() + ": " + LastErrorMessage();
-    v8::String::Utf8Value text(isolate(), value);
-    return *text != nullptr ? *text : "";
-  }
-
-  base::FilePath saved_program_;
-  PlainPages pages_;
-  runtime_base::HostThreads threads_;
-  BrowsingContextUse<SessionContext> session_;
-  PartitionContext* partition_ = nullptr;
 };
 
 TEST_F(PageViewContainerTest, TheResizeMaskTakesOnlyBooleanFollowFlags) {

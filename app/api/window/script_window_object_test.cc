@@ -26,7 +26,7 @@
 #include "app/api/partition/partition_context.h"
 #include "app/api/session/session_context.h"
 #include "app/api/session/test/host_threads_fixture.h"
-#include "app/api/window/test/kiln_page_processes.h"
+#include "app/api/window/test/page_process_script_fixture.h"
 #include "app/host/application_switches.h"
 #include "app/host/window_list.h"
 #include "app/test/script_engine_fixture.h"
@@ -52,26 +52,13 @@
 namespace app {
 namespace {
 
-using test::KilnProgram;
-using test::PlainPages;
-
-class ScriptWindowObjectTest : public ScriptEngineTest, public HostThreadHops {
+class ScriptWindowObjectTest : public PageProcessScriptTest {
  public:
+  ScriptWindowObjectTest() : PageProcessScriptTest("window-test") {}
+
   void SetUp() override {
-    ScriptEngineTest::SetUp();
-    ASSERT_EQ(access(KilnProgram().c_str(), X_OK), 0) << "kiln is built beside the tests";
-    ASSERT_TRUE(base::GetPathForKey(base::kPathExecutableFile, &saved_program_));
-    ASSERT_TRUE(base::OverridePathForKey(base::kPathExecutableFile,
-                                         base::FilePath(base::ConvertUtf8ToWide(KilnProgram())),
-                                         true, false));
-    runtime_base::SetMainProcessClient(&pages_);
+    PageProcessScriptTest::SetUp();
     PageViewObject::SetHostWindowObjectFinder(&ScriptWindowObject::FindWrapperForWindow);
-    ASSERT_TRUE(threads_.Start());
-    session_ = GetOrCreateSessionContext("window-test", true, base::Value());
-    auto [partition, object] = PartitionContext::WrapPartitionBackend(isolate(), session_.get());
-    ASSERT_NE(object, nullptr);
-    partition_ = object;
-    SetGlobal("partition", partition);
     // The class as the module's initializer exports it, with its two functions.
     v8::Local<v8::Object> exports = v8::Object::New(isolate());
     ScriptWindowObject::InitializeModule(exports, v8::Undefined(isolate()), context());
@@ -106,14 +93,8 @@ class ScriptWindowObjectTest : public ScriptEngineTest, public HostThreadHops {
         }
       }
     }
-    RunPosted(4);
-    Settle();
-    delete partition_;
-    session_.reset();
+    PageProcessScriptTest::TearDown();
     PageViewObject::SetHostWindowObjectFinder(nullptr);
-    runtime_base::SetMainProcessClient(nullptr);
-    base::OverridePathForKey(base::kPathExecutableFile, saved_program_, true, false);
-    ScriptEngineTest::TearDown();
   }
 
   // Makes a window from the options the script expression gives (passed through options()),
@@ -150,36 +131,6 @@ class ScriptWindowObjectTest : public ScriptEngineTest, public HostThreadHops {
     Run(name + ".tag = '" + name + "'");
     return view;
   }
-
-  // Runs the main thread's tasks, `rounds` times what is queued at each round's start.
-  void RunPosted(int rounds = 1) {
-    for (int i = 0; i < rounds; ++i) {
-      bool woken = false;
-      runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
-                                     base::BindOnce([&woken] { woken = true; }));
-      WakeMain();
-      RunMainUntil([&] { return woken; });
-    }
-  }
-  // Runs main-thread rounds until `condition` holds (at most 50 rounds).
-  bool RunUntil(const std::function<bool()>& condition) {
-    for (int i = 0; i < 50 && !condition(); ++i) RunPosted();
-    return condition();
-  }
-
-  std::string Text(const std::string& source) {
-    v8::HandleScope scope(isolate());
-    v8::Local<v8::Value> value = Run(source);
-    if (value.IsEmpty()) return "threw " + LastErrorKind() + ": " + LastErrorMessage();
-    v8::String::Utf8Value text(isolate(), value);
-    return *text != nullptr ? *text : "";
-  }
-
-  base::FilePath saved_program_;
-  PlainPages pages_;
-  runtime_base::HostThreads threads_;
-  BrowsingContextUse<SessionContext> session_;
-  PartitionContext* partition_ = nullptr;
 };
 
 TEST_F(ScriptWindowObjectTest, ACloseRequestAListenerPreventsKeepsTheWindow) {

@@ -1,0 +1,201 @@
+// The page view's service-agent and output members over real pages: attaching the inspection
+// window to a registered service agent, sending the page to the PDF target with its completion,
+// and the list of output targets.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/api/page/page_output_driver.h"
+#include "app/api/page/page_view_object.h"
+#include "app/api/window/test/page_process_script_fixture.h"
+#include "base/files/file_system_queries.h"
+#include "base/files/temporary_directory.h"
+#include "base/files/whole_file_io.h"
+#include "runtime_base/page/inspectable_agents.h"
+
+namespace app {
+namespace {
+
+class PageViewAgentOutputTest : public PageProcessScriptTest {
+ protected:
+  PageViewAgentOutputTest() : PageProcessScriptTest("agent-output-test") {}
+
+  void SetUp() override {
+    PageProcessScriptTest::SetUp();
+    ASSERT_TRUE(folder_.CreateUnique());
+    session()->SetItemsFolder(folder_.path());
+    Run("var heard = [];"
+        "function hear(tag) { return (...args) => heard.push([tag, ...args]); }");
+  }
+  void TearDown() override {
+    for (const std::string& name : views_) Text(name + ".destroy()");
+    PageProcessScriptTest::TearDown();
+  }
+
+  // A page view of the test's partition made with `options` added, as the global `name`.
+  PageViewObject* MakeView(const std::string& name, const std::string& options = "{}") {
+    v8::HandleScope scope(isolate());
+    v8::Local<v8::Value> value = Run("Object.assign({session: partition}, " + options + ")");
+    EXPECT_FALSE(value.IsEmpty()) << LastErrorMessage();
+    auto [wrapper, view] = PageViewObject::CreatePageViewObject(
+        isolate(), ScriptDictionary(isolate(), value.As<v8::Object>()));
+    if (view != nullptr) {
+      SetGlobal(name, wrapper);
+      views_.push_back(name);
+    }
+    return view;
+  }
+
+  // What the completions heard so far, as JSON, emptied.
+  std::string Heard() {
+    RunUntil([&] { return Text("heard.length") != "0"; }, 200);
+    RunPosted();
+    return Text("JSON.stringify(heard.splice(0))");
+  }
+
+  std::string OutputFile(const std::string& name) {
+    std::string bytes;
+    if (!base::ReadWholeFile(folder_.path().AddAsciiComponent(name), &bytes)) return "";
+    return bytes;
+  }
+
+  base::TemporaryDirectory folder_;
+  std::vector<std::string> views_;
+};
+
+TEST_F(PageViewAgentOutputTest, EveryLivePageIsAnInspectableAgentOfThePageKind) {
+  PageViewObject* view = MakeView("view");
+  ASSERT_NE(view, nullptr);
+  const base::RefPtr<runtime_base::InspectableAgentEntry> entry = view->contents()->agent_entry();
+  EXPECT_TRUE(entry->IsOfKind(runtime_base::kPageAgentKind));
+  auto listed = [&entry] {
+    for (const auto& agent : runtime_base::ListInspectableAgents()) {
+      if (agent == entry) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(listed());
+  Text("view.destroy()");
+  views_.clear();
+  RunPosted(4);
+  EXPECT_FALSE(listed());
+}
+
+TEST_F(PageViewAgentOutputTest, TheServiceAgentMemberAttachesToTheFirstEntryOfItsKind) {
+  struct Case {
+    const char* what;
+    const char* options;
+    bool with_agents;
+    bool opens;
+  };
+  const Case kCases[] = {
+      {"no entry of the service kind", "{}", false, false},
+      {"entries of the service kind", "{}", true, true},
+      {"inspection disabled", "{canDebug: false}", true, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    PageViewObject* view = MakeView("view", c.options);
+    ASSERT_NE(view, nullptr);
+    // A page entry comes first, then two service entries: the first of them is the one.
+    auto page =
+        base::MakeRefCounted<runtime_base::InspectableAgentEntry>(runtime_base::kPageAgentKind);
+    auto first =
+        base::MakeRefCounted<runtime_base::InspectableAgentEntry>(runtime_base::kServiceAgentKind);
+    auto second =
+        base::MakeRefCounted<runtime_base::InspectableAgentEntry>(runtime_base::kServiceAgentKind);
+    std::vector<std::unique_ptr<runtime_base::InspectableAgentRegistration>> registrations;
+    if (c.with_agents) {
+      for (const auto& entry : {page, first, second}) {
+        registrations.push_back(
+            std::make_unique<runtime_base::InspectableAgentRegistration>(entry));
+      }
+    }
+    EXPECT_EQ(Text("String(view.attachToServiceAgent())"), "undefined");
+    PageContentsHolder* holder = view->host()->holder();
+    EXPECT_EQ(holder->inspection_open(), c.opens);
+    EXPECT_EQ(holder->attached_agent(), c.opens ? first : nullptr);
+    // A view outside any window opens its window undocked, as opening without options does.
+    if (c.opens) {
+      EXPECT_EQ(holder->inspection_mode(), PageViewObject::kInspectionUndockedMode);
+    }
+    Text("view.destroy()");
+    views_.clear();
+    RunPosted(2);
+  }
+}
+
+TEST_F(PageViewAgentOutputTest, AnOutputWritesABlankPagePdfAndTellsItsCompletion) {
+  ASSERT_NE(MakeView("view"), nullptr);
+  EXPECT_EQ(Text("String(view.print({direct: true, withBackgrounds: true}, hear('a')))"),
+            "undefined");
+  EXPECT_EQ(Heard(), R"([["a",true]])");
+  const std::string pdf = OutputFile("page.pdf");
+  EXPECT_EQ(pdf.rfind("%PDF-1.4\n", 0), 0u);
+  EXPECT_NE(pdf.find("/Type /Pages /Kids [3 0 R] /Count 1 >>"), std::string::npos);
+
+  // The completion is kept for later outputs until another replaces it; a second output of the
+  // same page gets a name of its own.
+  Text("view.print()");
+  EXPECT_EQ(Heard(), R"([["a",true]])");
+  EXPECT_FALSE(OutputFile("page (1).pdf").empty());
+  Text("view.print({targetName: 'Headless Printer'}, hear('b'))");
+  EXPECT_EQ(Heard(), R"([["b",true]])");
+  EXPECT_FALSE(OutputFile("page (2).pdf").empty());
+
+  // A target that does not exist fails the output, with the reason.
+  Text("view.print({targetName: 'Elsewhere'})");
+  EXPECT_EQ(Heard(),
+            std::string(R"([["b",false,")") + PageOutputDriver::kNoSuchTargetMessage + R"("]])");
+  EXPECT_TRUE(OutputFile("page (3).pdf").empty());
+}
+
+TEST_F(PageViewAgentOutputTest, ArgumentsThatDoNotConvertThrowAndOutputNothing) {
+  ASSERT_NE(MakeView("view"), nullptr);
+  struct Case {
+    const char* call;
+    const char* error;
+  };
+  const Case kCases[] = {
+      {"view.print({}, 5)", "threw TypeError: Argument 1 has the wrong type: 5"},
+      {"view.print({}, {})", "threw TypeError: Argument 1 has the wrong type: #<Object>"},
+      {"view.print(5)", "threw TypeError: Argument 0 has the wrong type: 5"},
+      {"view.print(() => {})", "threw TypeError: Argument 0 has the wrong type: () => {}"},
+  };
+  Text("view.print({}, hear('kept'))");
+  EXPECT_EQ(Heard(), R"([["kept",true]])");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_EQ(Text(c.call), c.error);
+  }
+  // Nothing was written, and the completion is still the one given before.
+  RunPosted(4);
+  EXPECT_EQ(Text("heard.length"), "0");
+  EXPECT_TRUE(OutputFile("page (1).pdf").empty());
+  Text("view.print()");
+  EXPECT_EQ(Heard(), R"([["kept",true]])");
+}
+
+TEST_F(PageViewAgentOutputTest, AFailedWriteIsReportedWithItsReason) {
+  ASSERT_NE(MakeView("view"), nullptr);
+  const base::FilePath missing = folder_.path().AddAsciiComponent("gone");
+  session()->SetItemsFolder(missing);
+  Text("view.print({direct: true}, hear('failed'))");
+  EXPECT_EQ(Heard(), R"([["failed",false,"The output could not be written to )" +
+                         missing.AddAsciiComponent("page.pdf").ToUtf8Text() + R"(."]])");
+  EXPECT_FALSE(base::IsExistingPath(missing));
+}
+
+TEST_F(PageViewAgentOutputTest, TheTargetListGivesEachTargetsRecord) {
+  ASSERT_NE(MakeView("view"), nullptr);
+  EXPECT_EQ(Text("JSON.stringify(view.listOutputs())"),
+            R"([{"name":"Headless Printer","displayText":"Headless Printer","status":0,)"
+            R"("isPrimary":true,"details":{"format":"pdf","pageSize":"595x842"}}])");
+  EXPECT_EQ(Text("view.listOutputs() !== view.listOutputs()"), "true");
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,53 @@
+#include "runtime_base/page/inspectable_agents.h"
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
+#include "base/check/check.h"
+
+namespace runtime_base {
+namespace {
+
+struct AgentList {
+  std::mutex lock;
+  std::vector<base::RefPtr<InspectableAgentEntry>> entries;
+};
+
+// Never destroyed: registrations of static objects may end after exit handlers ran.
+AgentList& Agents() {
+  static AgentList* list = new AgentList;
+  return *list;
+}
+
+}  // namespace
+
+std::vector<base::RefPtr<InspectableAgentEntry>> ListInspectableAgents() {
+  AgentList& list = Agents();
+  std::lock_guard<std::mutex> hold(list.lock);
+  return list.entries;
+}
+
+InspectableAgentRegistration::InspectableAgentRegistration(
+    base::RefPtr<InspectableAgentEntry> entry)
+    : entry_(std::move(entry)) {
+  KILN_CHECK(entry_ != nullptr, "an agent registration needs its entry");
+  AgentList& list = Agents();
+  std::lock_guard<std::mutex> hold(list.lock);
+  list.entries.push_back(entry_);
+}
+
+InspectableAgentRegistration::~InspectableAgentRegistration() {
+  base::RefPtr<InspectableAgentEntry> released;
+  AgentList& list = Agents();
+  {
+    std::lock_guard<std::mutex> hold(list.lock);
+    auto found = std::find(list.entries.begin(), list.entries.end(), entry_);
+    if (found == list.entries.end()) return;
+    // The list's reference goes outside the lock: the entry may be destroyed with it.
+    released = std::move(*found);
+    list.entries.erase(found);
+  }
+}
+
+}  // namespace runtime_base
