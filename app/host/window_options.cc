@@ -53,8 +53,6 @@ void ApplyPosition(WindowBase* window, const ScriptDictionary& options) {
 
 // Steps 3 to 5: the size limits, as window or as content limits.
 void ApplySizeLimits(WindowBase* window, const ScriptDictionary& options) {
-  // Note: the record starts from the content constraints even when it goes on as window
-  // constraints; at creation they are all 0, so nothing carries over.
   WindowSizeConstraints limits = window->GetContentSizeConstraints();
   int32_t width = 0;
   int32_t height = 0;
@@ -71,8 +69,14 @@ void ApplySizeLimits(WindowBase* window, const ScriptDictionary& options) {
     limits.maximum_height = has_max_height ? std::max(height, 0) : kUnsetMaximum;
   }
   bool content_limits = false;
-  options.GetBoolean(keys::kLimitsAreContentSize, &content_limits);
-  if (content_limits) {
+  if (!options.GetBoolean(keys::kLimitsAreContentSize, &content_limits)) {
+    options.GetBoolean(keys::kSizeIsContentSize, &content_limits);
+  }
+  // Note: the record read above holds content limits. With no limit given it goes back as
+  // content limits whatever was asked: as window limits it would pass through the frame and
+  // come back smaller (a window allowed past the screens starts with content limits).
+  const bool any_limit = has_min_width || has_min_height || has_max_width || has_max_height;
+  if (content_limits || !any_limit) {
     window->SetContentSizeConstraints(limits);
   } else {
     window->SetSizeConstraints(limits);
@@ -92,10 +96,12 @@ void ApplyFlags(WindowBase* window, const ScriptDictionary& options) {
   }
   bool fill_screen = false;
   bool can_fill_display = true;
+  bool start_full_screen = false;
   options.GetBoolean(keys::kFillScreen, &fill_screen);
+  options.GetBoolean(keys::kStartFullScreen, &start_full_screen);
   options.GetBoolean(keys::kCanFillDisplay, &can_fill_display);
   window->SetFullScreenAllowed(can_fill_display);
-  if (fill_screen) window->SetFullScreen(true);
+  if (fill_screen || start_full_screen) window->SetFullScreen(true);
   if (options.GetBoolean(keys::kTaskbarless, &flag)) window->SetHiddenFromTaskbar(flag);
   if (options.GetBoolean(keys::kLockedFullScreen, &flag) && flag) {
     window->SetLockedFullScreen(true);
@@ -111,7 +117,7 @@ void ApplyLook(WindowBase* window, const ScriptDictionary& options) {
     window->SetBackgroundColor(keys::kDefaultBackground);
   }
   std::string title;
-  if (!options.GetString(keys::kTitle, &title)) {
+  if (!options.GetString(keys::kTitle, &title) && !options.GetString(keys::kCaption, &title)) {
     ApplicationObject* application = ApplicationObject::Current();
     title = application != nullptr ? application->GetName() : GetExecutableNameText();
   }

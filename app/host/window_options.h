@@ -49,6 +49,12 @@ inline constexpr char kBackgroundShade[] = "backgroundShade";      // string (a 
 inline constexpr char kTitle[] = "title";                          // string, the application's name
 inline constexpr char kShow[] = "show";                            // boolean, true
 
+// Options the window's constructor reads that ApplyWindowOptions also honours when its own key of
+// the same meaning is absent (kTitle, kLimitsAreContentSize) or false (kFillScreen).
+inline constexpr char kCaption[] = "caption";                      // string: the title
+inline constexpr char kStartFullScreen[] = "startFullScreen";      // boolean: enter full screen
+inline constexpr char kSizeIsContentSize[] = "sizeIsContentSize";  // boolean: content limits
+
 // The level a window kept in front is raised to, and the background of an opaque window that
 // names no colour.
 inline constexpr char kKeepInFrontLevel[] = "overlaid";
@@ -57,6 +63,7 @@ inline constexpr char kDefaultBackground[] = "#FFFF";
 }  // namespace window_options
 
 // Reads the options above, from kX to kShow, and applies each through the window's interface.
+// When no size limit is given, the window's content limits are handed back to it unchanged.
 void ApplyWindowOptions(WindowBase* window, const ScriptDictionary& options);
 
 }  // namespace app

@@ -47,7 +47,8 @@ class WindowOptionsTest : public ScriptEngineTest {
 TEST_F(WindowOptionsTest, OptionsTable) {
   const std::string tail =
       "SetFullScreenAllowed true; SetBackgroundColor #FFFF; SetTitle Notes; Show";
-  const std::string no_limits = "SetSizeConstraints min 0 0 max 0 0";
+  // With no limit given the content limits go back unchanged, never through the frame.
+  const std::string no_limits = "SetContentSizeConstraints min 0 0 max 0 0";
   struct Row {
     const char* options;
     std::string calls;
@@ -66,12 +67,20 @@ TEST_F(WindowOptionsTest, OptionsTable) {
       {"{minWidth: -5}", "SetSizeConstraints min 0 0 max 30 40; " + tail, false, {10, 20, 30, 40}},
       {"{maxHeight: 600}", "SetSizeConstraints min 0 0 max 2147483647 600; " + tail},
       {"{maxWidth: -1, minHeight: 50}", "SetSizeConstraints min 0 50 max 0 2147483647; " + tail},
-      {"{}", "SetSizeConstraints min 1 2 max 3 4; " + tail, false, {1, 2, 3, 4}},
+      {"{}", "SetContentSizeConstraints min 1 2 max 3 4; " + tail, false, {1, 2, 3, 4}},
+      {"{sizeOfContents: false}",
+       "SetContentSizeConstraints min 1 2 max 3 4; " + tail,
+       false,
+       {1, 2, 3, 4}},
       {"{minWidth: 100, minHeight: 50, maxWidth: 800, sizeOfContents: true}",
        "SetContentSizeConstraints min 100 50 max 800 2147483647; " + tail},
       {"{canClose: false, canMove: true, useShadow: false, opacity: 0.5}",
        no_limits + "; SetClosable false; SetMovable true; SetShadowEnabled false; " +
            "SetOpacity 0.5; " + tail},
+      {"{minWidth: 10, sizeIsContentSize: true}",
+       "SetContentSizeConstraints min 10 0 max 0 0; " + tail},
+      {"{minWidth: 10, sizeOfContents: false, sizeIsContentSize: true}",
+       "SetSizeConstraints min 10 0 max 0 0; " + tail},
       {"{opacity: '0.5', canClose: 0}", no_limits + "; " + tail},
       {"{opacity: 1}", no_limits + "; SetOpacity 1; " + tail},
       {"{keepInFront: true}", no_limits + "; SetTopmost true overlaid 0 no-error-text; " + tail},
@@ -79,6 +88,13 @@ TEST_F(WindowOptionsTest, OptionsTable) {
       {"{fillScreen: true, canFillDisplay: false}",
        no_limits + "; SetFullScreenAllowed false; SetFullScreen true; SetBackgroundColor #FFFF; "
                    "SetTitle Notes; Show"},
+      {"{startFullScreen: true}",
+       no_limits + "; SetFullScreenAllowed true; SetFullScreen true; SetBackgroundColor #FFFF; "
+                   "SetTitle Notes; Show"},
+      {"{fillScreen: false, startFullScreen: true}",
+       no_limits + "; SetFullScreenAllowed true; SetFullScreen true; SetBackgroundColor #FFFF; "
+                   "SetTitle Notes; Show"},
+      {"{startFullScreen: false}", no_limits + "; " + tail},
       {"{taskbarless: false, booth: true}",
        no_limits + "; SetFullScreenAllowed true; SetHiddenFromTaskbar false; " +
            "SetLockedFullScreen true; SetBackgroundColor #FFFF; SetTitle Notes; Show"},
@@ -93,6 +109,11 @@ TEST_F(WindowOptionsTest, OptionsTable) {
       {"{title: 'Hello', show: false}",
        no_limits + "; SetFullScreenAllowed true; SetBackgroundColor #FFFF; SetTitle Hello"},
       {"{title: 5, show: 'no'}", no_limits + "; " + tail},
+      {"{caption: 'Mine'}",
+       no_limits + "; SetFullScreenAllowed true; SetBackgroundColor #FFFF; SetTitle Mine; Show"},
+      {"{caption: 'Mine', title: 'Given'}",
+       no_limits + "; SetFullScreenAllowed true; SetBackgroundColor #FFFF; SetTitle Given; Show"},
+      {"{caption: 7}", no_limits + "; " + tail},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.options) + (row.translucent ? " (translucent)" : ""));

@@ -51,6 +51,9 @@ class PersistentHistogramAllocatorTest : public testing::Test {
     return ref;
   }
 
+  // A directory of the test's own: the ranges registered into it remember where this test's
+  // segment holds their copy, so no later test reads a reference into a segment that is gone.
+  std::unique_ptr<HistogramRegistry> registry_ = HistogramRegistry::CreateTemporaryForTesting();
   Segment segment_{1 << 16};
   PersistentHistogramAllocator allocator_{MakeMemory(segment_)};
   const BucketRanges* ranges_ = MakeRanges(1, 1000, 10);

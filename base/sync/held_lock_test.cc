@@ -12,8 +12,21 @@
 namespace base {
 namespace {
 
+// Installs `hooks` for a test's duration and puts back what was installed before (an activity
+// recorder made by an earlier test in the process leaves its hooks installed).
+class ScopedLockHooks {
+ public:
+  explicit ScopedLockHooks(const LockActivityHooks* hooks) : saved_(GetLockActivityHooks()) {
+    InstallLockActivityHooks(hooks);
+  }
+  ~ScopedLockHooks() { InstallLockActivityHooks(saved_); }
+
+ private:
+  const LockActivityHooks* saved_;
+};
+
 TEST(HeldLockTest, LocksExcludeEachOtherWithoutARecorder) {
-  ASSERT_EQ(GetLockActivityHooks(), nullptr);
+  ScopedLockHooks no_hooks(nullptr);
   constexpr int kThreads = 6;
   constexpr int kRounds = 20000;
   LockWord lock;
@@ -80,7 +93,7 @@ TEST(HeldLockTest, WaitIsReportedFromBeginUntilTheLockIsHeld) {
   WatchedLock::begins = 0;
   WatchedLock::ends = 0;
   WatchedLock::held_at_end = false;
-  InstallLockActivityHooks(&kHooks);
+  ScopedLockHooks watching(&kHooks);
 
   AcquireLockWord(&lock);
   WatchedLock::begun.acquire();  // the main thread's own acquisition
@@ -98,7 +111,6 @@ TEST(HeldLockTest, WaitIsReportedFromBeginUntilTheLockIsHeld) {
   EXPECT_EQ(WatchedLock::ends, 2);
   EXPECT_TRUE(WatchedLock::held_at_end);
 
-  InstallLockActivityHooks(nullptr);
   WatchedLock::lock = nullptr;
 }
 

@@ -39,13 +39,32 @@ void RemoveFrom(std::vector<T*>* list, T* item) {
 // --- SizedPageView ---
 
 void SizedPageView::Show(uint32_t background_color) {
+  const bool new_frame = !visible_ || background_color_ != background_color;
   visible_ = true;
   background_color_ = background_color;
+  if (new_frame) NotifyFrame();
 }
 
 void SizedPageView::Resize(int32_t width, int32_t height) {
-  width_ = std::max(width, 0);
-  height_ = std::max(height, 0);
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == width_ && height == height_) return;
+  width_ = width;
+  height_ = height;
+  NotifyFrame();
+}
+
+void SizedPageView::AddFrameObserver(FrameObserver* observer) {
+  frame_observers_.push_back(observer);
+}
+
+void SizedPageView::RemoveFrameObserver(FrameObserver* observer) {
+  frame_observers_.erase(std::remove(frame_observers_.begin(), frame_observers_.end(), observer),
+                         frame_observers_.end());
+}
+
+void SizedPageView::NotifyFrame() {
+  for (FrameObserver* observer : frame_observers_) observer->OnPageFrame();
 }
 
 std::vector<uint32_t> SizedPageView::CopyBitmap() const {

@@ -135,12 +135,29 @@ struct LoadedResource {
 
 // The view of a hosted page: a size and the background colour it shows until the page draws, and
 // the input it was handed.
+// Each change of its pixels is a new frame, told to its frame observers.
 class SizedPageView final : public PageView, public RecordedPageInput {
  public:
+  // Told of each new frame, so whatever shows the view paints it again.
+  class FrameObserver {
+   public:
+    virtual void OnPageFrame() = 0;
+
+   protected:
+    virtual ~FrameObserver() = default;
+  };
+
+  // A new frame when the view was hidden or the colour differs.
   void Show(uint32_t background_color) override;
+  // A new frame when the size differs.
   void Resize(int32_t width, int32_t height);
   // The view's pixels, ARGB, row after row: the background colour everywhere.
   std::vector<uint32_t> CopyBitmap() const;
+
+  // Observers are not owned: each removes itself before it goes, and none adds or removes an
+  // observer from OnPageFrame.
+  void AddFrameObserver(FrameObserver* observer);
+  void RemoveFrameObserver(FrameObserver* observer);
 
   bool visible() const { return visible_; }
   uint32_t background_color() const { return background_color_; }
@@ -152,6 +169,9 @@ class SizedPageView final : public PageView, public RecordedPageInput {
   uint32_t background_color_ = 0xFFFFFFFF;
   int32_t width_ = 800;
   int32_t height_ = 600;
+  std::vector<FrameObserver*> frame_observers_;
+
+  void NotifyFrame();
 };
 
 class HostedPageContents final : public PageContents,

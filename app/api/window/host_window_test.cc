@@ -212,11 +212,18 @@ TEST_F(HostWindowTest, TheInitialSizeIsClampedAndCentredOnTheWorkArea) {
   EXPECT_EQ(content_sized->GetContentSize(), (WindowSize{320, 200}));
   EXPECT_GT(content_sized->GetBounds().width, 320);
   EXPECT_EQ(Make("{show: false, startFullScreen: true}")->last_window_state(), 5);
+  std::unique_ptr<HostWindow> full_screen = Make("{startFullScreen: true}");
+  EXPECT_TRUE(full_screen->IsFullScreen()) << "starting full screen enters it, too";
+  EXPECT_EQ(full_screen->GetBounds(), WindowRect({0, 0, 1920, 1080}));
 
-  // Windows allowed past the screens start with the widest content limits.
-  EXPECT_EQ(Make("{show: false, decor: false, allowSizeBeyondScreens: true}")
-                ->GetContentSizeConstraints(),
-            (WindowSizeConstraints{0, 0, 0x0CCCCCCC, 0x0CCCCCCC}));
+  // Windows allowed past the screens start with the widest content limits, framed or not: the
+  // options name no limit, so applying them changes none.
+  for (const char* source : {"{show: false, decor: false, allowSizeBeyondScreens: true}",
+                             "{show: false, allowSizeBeyondScreens: true}"}) {
+    SCOPED_TRACE(source);
+    EXPECT_EQ(Make(source)->GetContentSizeConstraints(),
+              (WindowSizeConstraints{0, 0, 0x0CCCCCCC, 0x0CCCCCCC}));
+  }
   EXPECT_EQ(Make("{show: false}")->GetContentSizeConstraints(), WindowSizeConstraints());
 }
 
@@ -624,6 +631,10 @@ TEST_F(HostWindowTest, UserControlFlagsFollowTheStyleOfFramedWindowsOnly) {
 }
 
 TEST_F(HostWindowTest, TheTitleTheShadowAndTheCaptureAffinityReachTheDesktop) {
+  // A caption alone stays the title; the applied title wins over it.
+  std::unique_ptr<HostWindow> captioned = Make("{caption: 'First'}");
+  EXPECT_EQ(captioned->GetTitle(), "First");
+  EXPECT_EQ(win::GetWindowTitle(captioned->GetNativeWindowHandle()), u"First");
   std::unique_ptr<HostWindow> window = Make("{caption: 'First', title: 'Given'}");
   EXPECT_EQ(win::GetWindowTitle(window->GetNativeWindowHandle()), u"Given");
   window->SetTitle("Second");

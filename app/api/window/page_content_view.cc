@@ -11,9 +11,20 @@ namespace app {
 
 PageContentView::PageContentView(runtime_base::HostedPageContents* contents) : contents_(contents) {
   set_owned_by_client();
+  if (contents_ != nullptr) contents_->view()->AddFrameObserver(this);
 }
 
-PageContentView::~PageContentView() = default;
+PageContentView::~PageContentView() { ForgetContents(); }
+
+void PageContentView::ForgetContents() {
+  if (contents_ == nullptr) return;
+  contents_->view()->RemoveFrameObserver(this);
+  contents_ = nullptr;
+}
+
+// Note: a frame made while the window is hidden only marks the widget for painting; it paints
+// when it shows.
+void PageContentView::OnPageFrame() { SchedulePaint(); }
 
 void PageContentView::Layout() {
   if (contents_ == nullptr) return;

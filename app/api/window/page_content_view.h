@@ -1,5 +1,6 @@
 // PageContentView: the widget-layer view that shows a hosted page: it keeps the page's view at
-// its own size and paints the page's bitmap.
+// its own size, paints the page's bitmap, and schedules its paint again at each new frame of the
+// page's view.
 //
 //   app::PageContentView view(holder->contents());
 //   root_view->AddChildView(&view);        // view.set_owned_by_client() is set by the constructor
@@ -17,21 +18,26 @@
 
 namespace app {
 
-class PageContentView final : public runtime_base::View {
+class PageContentView final : public runtime_base::View,
+                              private runtime_base::SizedPageView::FrameObserver {
  public:
   // `contents` may be null: the view then paints its background only.
   explicit PageContentView(runtime_base::HostedPageContents* contents);
   ~PageContentView() override;
 
   runtime_base::HostedPageContents* contents() const { return contents_; }
-  // The page is gone: nothing more is painted or resized.
-  void ForgetContents() { contents_ = nullptr; }
+  // The page is going: nothing more is painted or resized. Called while the contents still
+  // exists (from its destruction notice at the latest).
+  void ForgetContents();
 
   // View. Layout keeps the page's view at the view's size; OnPaint draws the page's pixels.
   void Layout() override;
   void OnPaint(gfx2d::Canvas* canvas) override;
 
  private:
+  // SizedPageView::FrameObserver.
+  void OnPageFrame() override;
+
   runtime_base::HostedPageContents* contents_;
 };
 

@@ -26,6 +26,7 @@
 #include "base/process/command_line.h"
 #include "base/text/utf_conversion.h"
 #include "runtime_base/process/process_clients.h"
+#include "win/window_surface.h"
 
 namespace app {
 namespace {
@@ -148,6 +149,34 @@ TEST_F(PageViewContainerTest, AContainerShownWithFollowWidthWidensWithItsWindow)
   }
   window->SetAttachedView(nullptr);
   EXPECT_EQ(container->page_view()->host()->host_window(), nullptr);
+  window->CloseWithoutAsking();
+}
+
+// A later frame of the page (here its view shown on another colour) is painted into the window
+// it is shown in, at once while the window shows and when it shows again after a hidden frame.
+TEST_F(PageViewContainerTest, APagesLaterFramesRepaintItsWindow) {
+  PageViewContainerObject* container = MakeContainer("c");
+  ASSERT_NE(container, nullptr);
+  EXPECT_EQ(Text("c.setPlacement({x: 0, y: 0, width: 200, height: 100}); 'ok'"), "ok");
+  std::unique_ptr<HostWindow> window = MakeWindow("{x: 0, y: 0}");
+  Attach("c", window.get());
+  runtime_base::HostedPageContents* contents = container->view_host()->contents();
+  ASSERT_NE(contents, nullptr);
+  auto middle = [&] {
+    win::SurfaceImage image;
+    EXPECT_TRUE(win::GetWindowSurface(window->GetNativeWindowHandle(), &image));
+    return image.width > 100 && image.height > 50 ? image.At(100, 50) : 0u;
+  };
+  EXPECT_TRUE(RunUntil([&] { return middle() == 0xFFFFFFFFu; })) << std::hex << middle();
+
+  contents->view()->Show(0xFF00FF00u);
+  EXPECT_TRUE(RunUntil([&] { return middle() == 0xFF00FF00u; })) << std::hex << middle();
+
+  window->Hide();
+  RunPosted();
+  contents->view()->Show(0xFF0000FFu);
+  window->Show();
+  EXPECT_EQ(middle(), 0xFF0000FFu) << std::hex << middle();
   window->CloseWithoutAsking();
 }
 

@@ -3,6 +3,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <future>
+
 #include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
 #include "runtime_base/ipc/control_messages.h"
@@ -90,8 +92,17 @@ void PageSideTest::SetUp() {
 void PageSideTest::TearDown() {
   RunUntilIdle();
   thread_.reset();
-  main_channel_->Close();
-  main_channel_ = nullptr;
+  // The main side's channel is closed on its listener's thread, the service thread, as the
+  // channel asks: a message still on its way there is then dropped instead of reaching a main
+  // side that may be gone.
+  std::promise<void> closed;
+  base::RefPtr<runtime_base::Channel> channel = std::move(main_channel_);
+  ASSERT_TRUE(runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService)
+                  ->PostTask(KILN_FROM_HERE, base::BindOnce([channel, &closed] {
+                               channel->Close();
+                               closed.set_value();
+                             })));
+  closed.get_future().wait();
 }
 
 void PageSideTest::Flush() {

@@ -12,7 +12,8 @@
 // The page side runs on the test's thread (the host threads' main thread); the main side reads
 // and answers on the service thread. SentTypes first sends a request that waits and is answered
 // only after every earlier message was recorded, so what it returns is complete. CountPdfPages
-// counts the page objects of a PDF.
+// counts the page objects of a PDF. The main side's channel is closed on the service thread, so
+// nothing reaches the main side once the test has ended.
 
 #ifndef APP_HOST_TEST_PAGE_SIDE_FIXTURE_H_
 #define APP_HOST_TEST_PAGE_SIDE_FIXTURE_H_
