@@ -52,6 +52,8 @@ bool ProvideChildProgram(int32_t key, base::FilePath* path) {
 
 void SetKeepProcessOnce() { g_keep_process_once = true; }
 
+void ClearKeepProcessOnce() { g_keep_process_once = false; }
+
 ChildFlags ChildFlagsOfPage(runtime_base::HostedPage* page) {
   ChildFlags flags;
   flags.keep_navigations = GetBooleanPreference(page_preference_keys::kSandbox, page);

@@ -64,6 +64,9 @@ ChildFlags ChildFlagsOfPage(runtime_base::HostedPage* page);
 
 // The next navigation keeps its process, once (set by the page-view operations that navigate).
 void SetKeepProcessOnce();
+// Drops a flag SetKeepProcessOnce set that no navigation used (a history move that had nowhere to
+// go), so that it cannot keep an unrelated later navigation in its process.
+void ClearKeepProcessOnce();
 
 class MainProcessClient final : public runtime_base::MainProcessClientInterface,
                                 private runtime_base::ChildProcessObserver {

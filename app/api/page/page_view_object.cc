@@ -17,6 +17,7 @@
 #include "app/api/binding/script_events.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/binding/value_conversion.h"
+#include "app/api/main_process_client.h"
 #include "app/api/page/page_load_timing_recorder.h"
 #include "app/api/page/page_preference_record.h"
 #include "app/api/page/upload_body_conversion.h"
@@ -419,16 +420,28 @@ void PageViewObject::Halt() {
   if (contents_ != nullptr) contents_->navigator()->Stop();
 }
 
+// A history move keeps the page in its process: the flag is set for the navigation the move starts
+// (which asks for its process at once) and dropped after it, so that a move with nowhere to go
+// does not leave it for a later load.
 void PageViewObject::GoBack() {
-  if (contents_ != nullptr) contents_->navigator()->GoBack();
+  if (contents_ == nullptr) return;
+  SetKeepProcessOnce();
+  contents_->navigator()->GoBack();
+  ClearKeepProcessOnce();
 }
 
 void PageViewObject::GoForward() {
-  if (contents_ != nullptr) contents_->navigator()->GoForward();
+  if (contents_ == nullptr) return;
+  SetKeepProcessOnce();
+  contents_->navigator()->GoForward();
+  ClearKeepProcessOnce();
 }
 
 void PageViewObject::GoToOffset(int32_t offset) {
-  if (contents_ != nullptr) contents_->navigator()->GoToOffset(offset);
+  if (contents_ == nullptr) return;
+  SetKeepProcessOnce();
+  contents_->navigator()->GoToOffset(offset);
+  ClearKeepProcessOnce();
 }
 
 bool PageViewObject::IsProcessGone() { return process_gone_; }

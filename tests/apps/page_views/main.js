@@ -4,7 +4,7 @@
 // are refused with the argument error; a hand-made object throws the holder error. A view's own
 // user agent reaches its page's requests (the document and its frames) in place of the
 // partition's; a text that is no safe header value is not sent. A sandboxed view keeps its page
-// process for a load of the same site and gets a new one for another site.
+// process for a load of the same site and gets a new one for another site; history moves keep it.
 'use strict';
 const http = require('http');
 const { app } = process._linkedBinding('application');
@@ -151,6 +151,15 @@ app.on('ready', () => {
     await load(preferred, base.replace('127.0.0.1', 'localhost') + 'two');
     print({ sameSiteKeeps: sameSite === started,
             otherSiteMoves: preferred.getOSProcessId() !== sameSite && preferred.getOSProcessId() > 0 });
+
+    // A history move stays in the page's process, also back into another site; a move with
+    // nowhere to go leaves the next load to decide for itself.
+    const moved = preferred.getOSProcessId();
+    await load(preferred, () => preferred.retreat());
+    const backKeeps = preferred.getOSProcessId() === moved && preferred.address().includes('127.0.0.1');
+    preferred.historyJump(5);
+    await load(preferred, base.replace('127.0.0.1', 'localhost') + 'three');
+    print({ backKeeps, nowhereThenOtherSiteMoves: preferred.getOSProcessId() !== moved });
     server.close();
     app.quit();
   });
