@@ -409,10 +409,11 @@ ValueDictionaryEntries JsonParser::SortedMembers(ValueDictionaryEntries* entries
     ++first_unordered;
   }
   if (first_unordered >= count) {
-    sorted.reserve(count);
-    for (ValueDictionaryEntry& member : members) sorted.push_back(std::move(member));
+    // Built at the exact size in one step, as a list's elements are.
+    ValueDictionaryEntries in_order(std::make_move_iterator(members.begin()),
+                                    std::make_move_iterator(members.end()));
     members.clear();
-    return sorted;
+    return in_order;
   }
   if (count <= kInsertionSortLimit) {
     // A stable insertion sort: equal keys stay in input order, so the last of them is the one
