@@ -130,14 +130,18 @@ class DepthScope {
 }  // namespace
 
 // The text of one quoted string: a view into the input until an escape, a non-ASCII character or
-// a replacement needs an owned copy; from then on everything is appended to the copy.
+// a replacement needs an owned copy; from then on everything is appended to the copy. The copy is
+// made in the parser's text buffer, which only one string uses at a time (a key is taken before
+// its value is read) and which keeps its capacity from string to string; the finished text is
+// copied out at its exact size, one allocation for a long text instead of one per growth step.
 class JsonParser::StringBuilder {
  public:
+  explicit StringBuilder(std::string* buffer) : text_(*buffer) {}
+
   void Start(const char* at) {
     view_ = at;
     view_length_ = 0;
     owned_ = false;
-    text_.clear();
   }
   void AppendAscii(char c) {
     if (owned_) {
@@ -172,30 +176,26 @@ class JsonParser::StringBuilder {
     text_.assign(view_, view_length_);
     owned_ = true;
   }
-  // The same into an existing empty string, so a short key is written straight into its inline
+  // The text into an existing empty string, so a short key is written straight into its inline
   // buffer (appending to an empty string is the cheapest way there).
   void TakeInto(std::string* out) {
     if (owned_) {
-      *out = std::move(text_);
+      out->append(text_);
     } else {
       out->append(view_, view_length_);
     }
   }
-  // The same as a value constructed in place at `out`, a fresh null value.
+  // The text as a value constructed in place at `out`, a fresh null value; an unowned text goes
+  // straight from the input into the value.
   void TakeInto(Value* out) {
-    if (owned_) {
-      ConstructInPlace(out, std::move(text_));
-    } else {
-      // The text goes straight from the input into the value.
-      ConstructInPlace(out, StringSpan(view_, view_length_));
-    }
+    ConstructInPlace(out, owned_ ? StringSpan(text_) : StringSpan(view_, view_length_));
   }
 
  private:
   const char* view_ = nullptr;
   uint64_t view_length_ = 0;
   bool owned_ = false;
-  std::string text_;
+  std::string& text_;
 };
 
 bool JsonParser::Fail(int32_t code, int adjust) {
@@ -367,7 +367,7 @@ bool JsonParser::ParseJsonObject(Value* out) {
   const size_t level = static_cast<size_t>(depth_);
   if (member_scratch_.size() <= level) member_scratch_.resize(level + 1);
   member_scratch_[level].clear();
-  StringBuilder key;
+  StringBuilder key(&text_buffer_);
   Step();
   Token token = NextToken();
   while (token != kObjectEnd) {
@@ -409,10 +409,11 @@ ValueDictionaryEntries JsonParser::SortedMembers(ValueDictionaryEntries* entries
     ++first_unordered;
   }
   if (first_unordered >= count) {
-    sorted.reserve(count);
-    for (ValueDictionaryEntry& member : members) sorted.push_back(std::move(member));
+    // Built at the exact size in one step, as a list's elements are.
+    ValueDictionaryEntries in_order(std::make_move_iterator(members.begin()),
+                                    std::make_move_iterator(members.end()));
     members.clear();
-    return sorted;
+    return in_order;
   }
   if (count <= kInsertionSortLimit) {
     // A stable insertion sort: equal keys stay in input order, so the last of them is the one
@@ -728,7 +729,7 @@ bool JsonParser::DecodeJsonUtf16Escape(StringBuilder* builder) {
 }
 
 bool JsonParser::ParseJsonString(Value* out) {
-  StringBuilder builder;
+  StringBuilder builder(&text_buffer_);
   if (!ReadJsonStringRaw(&builder)) return false;
   builder.TakeInto(out);
   return true;

@@ -158,6 +158,8 @@ class JsonParser {
     uint32_t index;
   };
   std::vector<MemberOrder> order_scratch_;
+  // The owned text of the string being read, when it cannot stay a view of the input.
+  std::string text_buffer_;
   // The last few large objects' shapes: their keys in input order and, in key order, the input
   // positions of the members kept. Objects of one shape (records of one kind) recur in most
   // documents and are put in order from here without sorting again.

@@ -562,6 +562,37 @@ TEST(JsonParserTest, DepthLimit) {
   EXPECT_NE(parser.Parse(deepest), nullptr);
 }
 
+// Texts that need an owned copy (escapes, replacements) are built one after another in the same
+// place: a long text followed by a shorter one, a key followed by its value, a text cut short by
+// an error followed by the next document must each read as themselves alone.
+TEST(JsonParserTest, EachOwnedTextStartsEmpty) {
+  const std::string long_text = std::string(40, 'x') + "\\n" + std::string(40, 'y');
+  const ReadCase kCases[] = {
+      {"[\"" + long_text + "\",\"a\\tb\",\"plain\",\"\\u00e9\"]", 0,
+       "[\"" + std::string(40, 'x') + "\\n" + std::string(40, 'y') +
+           "\",\"a\\tb\",\"plain\",\"\xC3\xA9\"]"},
+      {"{\"k\\u0041 long enough to leave the inline buffer\":\"v\\u0042\",\"q\":\"\\u0043\"}", 0,
+       "{\"kA long enough to leave the inline buffer\":\"vB\",\"q\":\"C\"}"},
+      {"{\"a\\n\":{\"b\\t\":[\"c\\r\",{\"d\\/\":\"e\\\\\"}]},\"f\":\"g\\\"\"}", 0,
+       "{\"a\\n\":{\"b\\t\":[\"c\\r\",{\"d/\":\"e\\\\\"}]},\"f\":\"g\\\"\"}"},
+      {"[\"\xFF" + std::string(30, 'z') + "\",\"\xFE\"]", kJsonReplaceInvalidCharacters,
+       "[\"\xEF\xBF\xBD" + std::string(30, 'z') + "\",\"\xEF\xBF\xBD\"]"},
+  };
+  JsonParser parser(0);
+  JsonParser replacing(kJsonReplaceInvalidCharacters);
+  for (const ReadCase& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    JsonParser& reader = c.options == 0 ? parser : replacing;
+    // A document that fails inside an owned text first leaves that text unfinished.
+    EXPECT_EQ(reader.Parse("[\"unfinished\\n text that is cut"), nullptr);
+    std::unique_ptr<Value> value = reader.Parse(c.text);
+    ASSERT_NE(value, nullptr) << reader.error_code() << " at " << reader.error_column();
+    std::string json;
+    EXPECT_TRUE(JsonWriter::WriteDefault(*value, &json));
+    EXPECT_EQ(json, c.json);
+  }
+}
+
 TEST(JsonParserTest, ParserIsReusable) {
   JsonParser parser(0);
   EXPECT_EQ(parser.Parse("[1,"), nullptr);
