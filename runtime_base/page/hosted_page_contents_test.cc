@@ -506,9 +506,10 @@ struct OpenAtExit {
 // in the old process. A load stopped on its way ends its new process at once.
 TEST_F(MovingPageTest, ANewProcessThatEndsBeforeTheCommitLeavesTheLoadToTheOldOne) {
   Gate slow_gate, stopped_gate;
+  // The answers' body outlives the server, whose threads may still write it as the test ends.
+  const std::string slow_body = "<title>Slow</title><script>report('slow')</script>";
   LoopbackHttpServer server;
   Serve(&server, "/a", "text/html", "<title>A</title>");
-  const std::string slow_body = "<title>Slow</title><script>report('slow')</script>";
   server.Route("/slow", [&](const TestHttpRequest&, TestHttpConnection& c) {
     slow_gate.Wait();
     WriteTestAnswer(c, 200, slow_body, "Content-Type: text/html\r\n");
