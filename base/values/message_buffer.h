@@ -95,6 +95,8 @@ class MessageBuffer {
   uint64_t header_size_ = 0;
   uint64_t capacity_ = 0;
   uint64_t write_offset_ = 0;
+  // The bytes of the heap block (header_size_ + capacity_, or more for a reused block).
+  uint64_t block_size_ = 0;
 };
 
 }  // namespace base
