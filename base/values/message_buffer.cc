@@ -30,7 +30,7 @@ char* Reallocate(char* block, uint64_t size) {
 // round trip; handed back to the allocator, such a block is often returned to the system and the
 // next one faults its pages in again.
 constexpr uint64_t kSpareMinimum = 16 * 1024;
-constexpr uint64_t kSpareMaximum = 1024 * 1024;
+constexpr uint64_t kSpareMaximum = 512 * 1024;
 constexpr int kSpareCount = 2;
 
 struct SpareBlocks {
