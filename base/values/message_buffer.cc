@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <limits>
+#include <utility>
 
 #include "base/check/check.h"
 
@@ -22,6 +23,66 @@ char* Reallocate(char* block, uint64_t size) {
   void* grown = realloc(block, size);
   KILN_CHECK(grown != nullptr, "out of memory");
   return static_cast<char*>(grown);
+}
+
+// Optimization: large blocks released on a thread are kept (a few, of bounded size) for that
+// thread's next large buffer. Host messages of tens of kilobytes are made and released at every
+// round trip; handed back to the allocator, such a block is often returned to the system and the
+// next one faults its pages in again.
+constexpr uint64_t kSpareMinimum = 16 * 1024;
+constexpr uint64_t kSpareMaximum = 512 * 1024;
+constexpr int kSpareCount = 2;
+
+struct SpareBlocks {
+  char* blocks[kSpareCount] = {};
+  uint64_t sizes[kSpareCount] = {};
+  ~SpareBlocks();
+};
+
+// Set once the thread's spares are gone (at thread exit), so that a buffer released after that
+// frees its block. Trivially destructible, so it can still be read then.
+thread_local bool spares_gone = false;
+thread_local SpareBlocks spares;
+
+SpareBlocks::~SpareBlocks() {
+  spares_gone = true;
+  for (char* block : blocks) free(block);
+}
+
+// The smallest kept block of at least `size` bytes, taken from the thread's spares, with its
+// size in `*block_size`; null when none fits.
+char* TakeSpareBlock(uint64_t size, uint64_t* block_size) {
+  if (spares_gone) return nullptr;
+  int best = -1;
+  for (int i = 0; i < kSpareCount; ++i) {
+    if (spares.blocks[i] == nullptr || spares.sizes[i] < size) continue;
+    if (best < 0 || spares.sizes[i] < spares.sizes[best]) best = i;
+  }
+  if (best < 0) return nullptr;
+  *block_size = spares.sizes[best];
+  spares.sizes[best] = 0;
+  return std::exchange(spares.blocks[best], nullptr);
+}
+
+// Keeps `block` (of `size` bytes) for reuse when it is large enough to be worth it and not too
+// large to hold on to, in place of a smaller kept one if need be; frees it otherwise.
+void ReleaseBlock(char* block, uint64_t size) {
+  if (block == nullptr) return;
+  if (size < kSpareMinimum || size > kSpareMaximum || spares_gone) {
+    free(block);
+    return;
+  }
+  int slot = 0;
+  for (int i = 1; i < kSpareCount; ++i) {
+    if (spares.sizes[i] < spares.sizes[slot]) slot = i;
+  }
+  if (spares.blocks[slot] != nullptr && spares.sizes[slot] >= size) {
+    free(block);
+    return;
+  }
+  free(spares.blocks[slot]);
+  spares.blocks[slot] = block;
+  spares.sizes[slot] = size;
 }
 
 }  // namespace
@@ -70,8 +131,9 @@ MessageBuffer& MessageBuffer::operator=(const MessageBuffer& other) {
     return *this = empty;
   }
   if (header_size_ != other.header_size_) {
-    free(header_);
+    ReleaseBlock(header_, block_size_);
     header_ = nullptr;
+    block_size_ = 0;
     header_size_ = other.header_size_;
   }
   CopyPayloadFrom(other);
@@ -90,12 +152,27 @@ void MessageBuffer::CopyPayloadFrom(const MessageBuffer& other) {
 }
 
 MessageBuffer::~MessageBuffer() {
-  if (!is_view()) free(header_);
+  if (!is_view()) ReleaseBlock(header_, block_size_);
 }
 
 void MessageBuffer::Allocate(uint64_t capacity) {
+  const uint64_t size = header_size_ + capacity;
+  // The capacity stays the one asked for when a larger kept block serves it, so that growth
+  // follows the same steps either way.
+  uint64_t spare_size = 0;
+  char* spare = size >= kSpareMinimum ? TakeSpareBlock(size, &spare_size) : nullptr;
   capacity_ = capacity;
-  header_ = Reallocate(header_, header_size_ + capacity_);
+  if (spare == nullptr) {
+    header_ = Reallocate(header_, size);
+    block_size_ = size;
+    return;
+  }
+  if (header_ != nullptr) {
+    memcpy(spare, header_, header_size_ + write_offset_);
+    ReleaseBlock(header_, block_size_);
+  }
+  header_ = spare;
+  block_size_ = spare_size;
 }
 
 char* MessageBuffer::mutable_header() {

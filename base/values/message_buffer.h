@@ -19,7 +19,9 @@
 // machine's byte order (writer and reader are processes of this program on one machine). A buffer
 // built over received bytes is a read-only view (capacity all ones) that does not own them; a
 // view whose size word does not describe a valid header is empty and every read of it fails.
-// Allocation failure stops the process. A buffer belongs to one thread at a time.
+// Allocation failure stops the process. A buffer belongs to one thread at a time. A thread keeps
+// up to two released blocks of 16 to 512 KiB for its next large buffers (freed when it ends), so
+// that messages of that size made at every round trip do not fault their pages in each time.
 
 #ifndef BASE_VALUES_MESSAGE_BUFFER_H_
 #define BASE_VALUES_MESSAGE_BUFFER_H_
@@ -95,6 +97,8 @@ class MessageBuffer {
   uint64_t header_size_ = 0;
   uint64_t capacity_ = 0;
   uint64_t write_offset_ = 0;
+  // The bytes of the heap block (header_size_ + capacity_, or more for a reused block).
+  uint64_t block_size_ = 0;
 };
 
 }  // namespace base

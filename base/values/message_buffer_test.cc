@@ -5,6 +5,9 @@
 #include <string.h>
 
 #include <limits>
+#include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "base/values/message_reader.h"
@@ -153,6 +156,50 @@ TEST(MessageBufferTest, Assignment) {
   EXPECT_EQ(target.payload_size(), 0u);
   target.WriteInt32(3);
   EXPECT_EQ(target.payload_size(), 4u);
+}
+
+// A large block released on a thread serves that thread's next large buffer, which keeps the
+// capacity it asked for. Buffers of mixed sizes made, copied, assigned and released in turn keep
+// their contents whichever blocks they get (a fresh thread starts with nothing kept).
+TEST(MessageBufferTest, LargeBlocksAreReusedByTheirThread) {
+  std::thread fresh([] {
+    const char* block = nullptr;
+    {
+      MessageBuffer first;
+      first.ReserveBytes(100000);
+      block = first.header();
+    }
+    MessageBuffer second;
+    ASSERT_TRUE(second.WriteString8(std::string(50000, 's')));
+    EXPECT_EQ(second.header(), block);
+    EXPECT_EQ(second.capacity(), 50048u);  // 4 + 50000, rounded up to 64: as without reuse
+
+    std::vector<std::unique_ptr<MessageBuffer>> alive;
+    for (size_t size : {65536, 20000, 200000, 70000, 2 << 20, 17000, 0, 65536, 300}) {
+      SCOPED_TRACE(size);
+      std::string bytes(size, '\0');
+      for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 29 + size);
+      auto buffer = std::make_unique<MessageBuffer>(size % 3 == 0 ? 4 : 12);
+      ASSERT_TRUE(buffer->WriteString8(bytes));
+      buffer->WriteInt32(-1);
+      MessageBuffer copy(*buffer);
+      MessageBuffer assigned;
+      assigned = copy;
+      for (const MessageBuffer* each : {buffer.get(), &copy, &assigned}) {
+        MessageReader reader(*each);
+        std::string text;
+        int32_t end = 0;
+        ASSERT_TRUE(reader.NextString8(&text));
+        ASSERT_TRUE(reader.NextInt32(&end));
+        EXPECT_TRUE(text == bytes);
+        EXPECT_EQ(end, -1);
+      }
+      alive.push_back(std::move(buffer));
+      // Two stay alive at a time, so that releases and reuses interleave.
+      if (alive.size() > 2) alive.erase(alive.begin());
+    }
+  });
+  fresh.join();
 }
 
 TEST(MessageBufferTest, ViewValidation) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,13 +33,15 @@ enum ReceiveResult : ssize_t { kEndOfStream = 0, kNothingNow = -1, kReceiveFaile
 
 // One read of bytes and the descriptors that came with them. The byte count, or a ReceiveResult;
 // `*truncated` when more descriptors came than a message may carry (the system dropped them).
-ssize_t ReceiveSome(int socket, char* buffer, size_t size, std::vector<int>* descriptors,
-                    bool* truncated) {
+// The bytes go to `spaces` in turn.
+ssize_t ReceiveSome(int socket, const MessageFramer::Space* spaces, int space_count,
+                    std::vector<int>* descriptors, bool* truncated) {
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * MessageFramer::kMaximumAttachments)];
-  iovec part = {buffer, size};
+  iovec parts[2];
+  for (int i = 0; i < space_count && i < 2; ++i) parts[i] = {spaces[i].data, spaces[i].size};
   msghdr header = {};
-  header.msg_iov = &part;
-  header.msg_iovlen = 1;
+  header.msg_iov = parts;
+  header.msg_iovlen = static_cast<size_t>(space_count < 2 ? space_count : 2);
   header.msg_control = control;
   header.msg_controllen = sizeof(control);
   ssize_t got;
@@ -121,6 +124,9 @@ struct Channel::PendingReply {
   // Set when the sender waits on the socket: its thread's eventfd, raised when the request is
   // settled. Raised under `lock`, so that once the sender has seen `done` nothing touches it.
   int wake = -1;
+  // The sender's thread: a request that it settles itself (it read its own reply) raises nothing,
+  // as the sender looks at `done` before it waits again.
+  std::thread::id waiter;
 
   void Finish(std::unique_ptr<HostMessage> answer) {
     base::RefPtr<base::TaskRunner> runner;
@@ -132,7 +138,7 @@ struct Channel::PendingReply {
       reply = std::move(answer);
       runner = waiting_runner;
       end = std::move(end_wait);
-      if (wake >= 0) {
+      if (wake >= 0 && std::this_thread::get_id() != waiter) {
         const uint64_t one = 1;
         ssize_t ignored = write(wake, &one, sizeof(one));
         (void)ignored;
@@ -169,6 +175,7 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
     thread_local base::OwnedOsHandle wake;
     if (!wake.IsValid()) wake.Set(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (wake.IsValid()) pending->wake = static_cast<int>(wake.Get());
+    pending->waiter = std::this_thread::get_id();
   }
   // A sender that runs its loop reads nothing itself. When the listener's thread reads and this is
   // another thread, the reply must not wait for the listener's thread to come back to its loop:
@@ -565,9 +572,11 @@ bool Channel::ReadRoundLocked(std::string* reason) {
   for (int round = 0; round < kReadsPerReport; ++round) {
     std::vector<int> descriptors;
     bool truncated = false;
-    size_t room;
-    char* space = framer_->ReadSpace(kReadSize, &room);
-    const ssize_t got = ReceiveSome(socket, space, room, &descriptors, &truncated);
+    MessageFramer::Space spaces[2];
+    const int space_count = framer_->ReadSpaces(kReadSize, spaces);
+    size_t room = 0;
+    for (int i = 0; i < space_count; ++i) room += spaces[i].size;
+    const ssize_t got = ReceiveSome(socket, spaces, space_count, &descriptors, &truncated);
     if (truncated) {
       CloseAll(descriptors);
       *reason = "a message came with more descriptors than a message may have";
@@ -595,7 +604,8 @@ bool Channel::ReadRoundLocked(std::string* reason) {
       return false;
     }
     // Optimization: a read that did not fill its room found the socket empty; the watch reports
-    // what comes later, so no further read is spent to learn that nothing is there now.
+    // what comes later, so no further read is spent to learn that nothing is there now. The read
+    // that ends a large message has room for what follows it too, so it shows this as well.
     if (static_cast<size_t>(got) < room) return true;
   }
   return true;
@@ -699,9 +709,9 @@ std::unique_ptr<HostMessage> ReadOneMessage(int socket, MessageFramer* framer,
     }
     std::vector<int> descriptors;
     bool truncated = false;
-    size_t room;
-    char* space = framer->ReadSpace(kReadSize, &room);
-    const ssize_t got = ReceiveSome(socket, space, room, &descriptors, &truncated);
+    MessageFramer::Space space;
+    space.data = framer->ReadSpace(kReadSize, &space.size);
+    const ssize_t got = ReceiveSome(socket, &space, 1, &descriptors, &truncated);
     if (truncated) {
       CloseAll(descriptors);
       *error = "a message came with more descriptors than a message may have";

@@ -159,6 +159,52 @@ TEST_P(ChannelReadingTest, MessagesAndAttachmentsTravelBothWays) {
   EXPECT_TRUE(errors_.empty());
 }
 
+// A burst of messages of mixed sizes, sent back to back: small ones between large ones, one
+// larger than the socket's buffer, one with a descriptor right after a large one. Reads end one
+// message and go on into the next; every message arrives whole, in order, with its attachment.
+TEST_P(ChannelReadingTest, MixedSizesSentBackToBackArriveWholeAndInOrder) {
+  base::LoopRun run;
+  Collector left(&run);
+  Collector right(&run);
+  base::RefPtr<Channel> a = Open(pair_[0], &left, "left");
+  base::RefPtr<Channel> b = Open(pair_[1], &right, "right");
+  const size_t sizes[] = {65536, 20, 1 << 20, 16, 4096 - 28, 300000, 65536, 0, 100000};
+  const size_t with_descriptor = 1;  // right after the first 64 KiB message
+  int pipe_fds[2];
+  ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+  ASSERT_EQ(write(pipe_fds[1], "x", 1), 1);
+  close(pipe_fds[1]);
+  std::vector<std::string> payloads;
+  for (size_t i = 0; i < std::size(sizes); ++i) {
+    std::string payload(sizes[i], '\0');
+    for (size_t j = 0; j < payload.size(); ++j) payload[j] = static_cast<char>(j * 31 + i);
+    auto message = std::make_unique<HostMessage>(static_cast<int32_t>(i), MakeMessageType(0x20, 1));
+    ASSERT_TRUE(message->WriteString8(payload));
+    if (i == with_descriptor) message->AddAttachment(pipe_fds[0]);
+    payloads.push_back(std::move(payload));
+    ASSERT_TRUE(a->Send(std::move(message)));
+  }
+  right.expected = std::size(sizes);
+  run.Run();
+  ASSERT_EQ(right.messages.size(), std::size(sizes));
+  for (size_t i = 0; i < std::size(sizes); ++i) {
+    SCOPED_TRACE(i);
+    const HostMessage& message = *right.messages[i];
+    EXPECT_EQ(message.routing_id(), static_cast<int32_t>(i));
+    std::string text;
+    base::MessageReader reader(message);
+    ASSERT_TRUE(reader.NextString8(&text));
+    EXPECT_TRUE(text == payloads[i]) << "payload of " << sizes[i] << " bytes differs";
+    EXPECT_EQ(message.attachment_count(), i == with_descriptor ? 1u : 0u);
+  }
+  char got = 0;
+  EXPECT_EQ(read(right.messages[with_descriptor]->attachment(0), &got, 1), 1);
+  EXPECT_EQ(got, 'x');
+  a->Close();
+  b->Close();
+  EXPECT_TRUE(errors_.empty());
+}
+
 // A peer that writes raw bytes: each broken rule closes the channel with one error line.
 TEST_P(ChannelReadingTest, APeerThatBreaksTheFramingIsCutOff) {
   const struct {

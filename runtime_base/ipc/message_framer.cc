@@ -59,6 +59,19 @@ char* MessageFramer::ReadSpace(size_t wanted, size_t* room) {
   return buffer_.get() + size_;
 }
 
+int MessageFramer::ReadSpaces(size_t wanted, Space spaces[2]) {
+  spaces[0].data = ReadSpace(wanted, &spaces[0].size);
+  if (!partial_ || partial_filled_ >= partial_payload_ ||
+      partial_filled_ + spaces[0].size < partial_payload_) {
+    return 1;
+  }
+  // The first space ends the message; the buffer is empty while its payload arrives.
+  MakeRoom(wanted == 0 ? 1 : wanted);
+  spaces[1].data = buffer_.get() + size_;
+  spaces[1].size = capacity_ - size_;
+  return 2;
+}
+
 void MessageFramer::CommitRead(size_t count, std::vector<int> descriptors) {
   AddBatch(count, std::move(descriptors));
   if (broken()) return;
@@ -68,10 +81,13 @@ void MessageFramer::CommitRead(size_t count, std::vector<int> descriptors) {
 void MessageFramer::Advance(size_t count) {
   received_ += count;
   if (partial_ && partial_filled_ < partial_payload_) {
-    partial_filled_ += count;
-  } else {
-    size_ += count;
+    // What goes past the end of the payload went into the buffer (ReadSpaces' second space).
+    const size_t rest = partial_payload_ - partial_filled_;
+    const size_t into_message = count < rest ? count : rest;
+    partial_filled_ += into_message;
+    count -= into_message;
   }
+  size_ += count;
 }
 
 void MessageFramer::MakeRoom(size_t wanted) {

@@ -22,7 +22,8 @@
 //
 // Optimization: once a message's header is in and its payload is not, the rest of the payload is
 // read straight into the message (ReadSpace points into it), so a large message is not copied
-// out of a read buffer after it arrived.
+// out of a read buffer after it arrived. The read that ends it may go on into the framer's buffer
+// (ReadSpaces), so that a read which does not fill both shows the socket empty without another.
 
 #ifndef RUNTIME_BASE_IPC_MESSAGE_FRAMER_H_
 #define RUNTIME_BASE_IPC_MESSAGE_FRAMER_H_
@@ -60,8 +61,17 @@ class MessageFramer {
   // bytes in the framer's own buffer, or, while a message's payload is arriving, the rest of that
   // payload (up to the allocation bound) inside the message itself. Valid until the next call.
   char* ReadSpace(size_t wanted, size_t* room);
-  // The read put `count` bytes (at most the room given) at ReadSpace's pointer; `descriptors`
-  // came with them, as for Append.
+  struct Space {
+    char* data;
+    size_t size;
+  };
+  // ReadSpace's space and, when that one ends the payload of the message arriving, a second one
+  // in the framer's own buffer (up to `wanted` bytes) for what follows the message, so that one
+  // read can take the end of a large message and whatever came after it. The number of spaces
+  // (1 or 2), valid until the next call.
+  int ReadSpaces(size_t wanted, Space spaces[2]);
+  // The read put `count` bytes (at most the room given, filling the first space before the
+  // second) at the spaces given; `descriptors` came with them, as for Append.
   void CommitRead(size_t count, std::vector<int> descriptors);
   // The next whole message with its attachments, kNeedMore until one is complete, or kBroken.
   Status Next(std::unique_ptr<HostMessage>* message);

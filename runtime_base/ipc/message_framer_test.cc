@@ -100,6 +100,61 @@ TEST(MessageFramerTest, ReadsIntoTheArrivingMessageAtAnyReadSize) {
   }
 }
 
+// Reads through ReadSpaces: the read that ends a large message goes on into the framer's buffer
+// with what follows, at every read size, also when what follows brought descriptors with it (they
+// came with that read, the one that brought the next message's first byte).
+TEST(MessageFramerTest, TheReadThatEndsAMessageTakesWhatFollowsIt) {
+  HostMessage large(4, MakeMessageType(0x20, 0x139));
+  std::string bulk(MessageFramer::kAllocationAhead + 5000, '\0');
+  for (size_t i = 0; i < bulk.size(); ++i) bulk[i] = static_cast<char>(i * 13 + i / 509);
+  ASSERT_TRUE(large.WriteString8(bulk));
+  HostMessage medium(5, MakeMessageType(0x20, 0x13d));
+  ASSERT_TRUE(medium.WriteString8(std::string(70000, 'm')));
+  const std::string expected[] = {Bytes(large), MessageBytes(1, 11, 2), Bytes(medium),
+                                  MessageBytes(2, 22)};
+  const std::string stream = expected[0] + expected[1] + expected[2] + expected[3];
+  const size_t descriptors_at = expected[0].size();
+  for (size_t read_size : {size_t{1}, size_t{4096}, size_t{4096 + 24}, size_t{65536 + 7},
+                           size_t{300000}, stream.size()}) {
+    SCOPED_TRACE(read_size);
+    MessageFramer framer;
+    std::vector<std::unique_ptr<HostMessage>> got;
+    std::vector<int> sent = Descriptors(2);
+    bool two_spaces_seen = false;
+    size_t offset = 0;
+    while (offset < stream.size()) {
+      MessageFramer::Space spaces[2];
+      const int count = framer.ReadSpaces(4096, spaces);
+      ASSERT_TRUE(count == 1 || count == 2);
+      two_spaces_seen |= count == 2;
+      size_t read = 0;
+      for (int i = 0; i < count; ++i) {
+        ASSERT_GE(spaces[i].size, 1u);
+        const size_t part =
+            std::min({spaces[i].size, read_size - read, stream.size() - offset - read});
+        memcpy(spaces[i].data, stream.data() + offset + read, part);
+        read += part;
+        if (read == read_size || offset + read == stream.size()) break;
+      }
+      // The descriptors come with the read that brings the second message's first byte.
+      std::vector<int> with;
+      if (offset <= descriptors_at && descriptors_at < offset + read) with = sent;
+      framer.CommitRead(read, with);
+      offset += read;
+      std::unique_ptr<HostMessage> message;
+      while (framer.Next(&message) == MessageFramer::kMessage) got.push_back(std::move(message));
+      ASSERT_FALSE(framer.broken()) << framer.error();
+    }
+    EXPECT_TRUE(framer.Finish());
+    EXPECT_TRUE(two_spaces_seen);
+    ASSERT_EQ(got.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_TRUE(Bytes(*got[i]) == expected[i]) << "message " << i;
+      EXPECT_EQ(got[i]->attachment_count(), i == 1 ? 2u : 0u) << "message " << i;
+    }
+  }
+}
+
 // A header that announces the largest payload gets room for a bounded stretch, not for the size
 // it claims; the stream then ends inside that message.
 TEST(MessageFramerTest, AnnouncedSizesAreNotAllocatedAhead) {
