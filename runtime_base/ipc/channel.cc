@@ -679,6 +679,17 @@ void Channel::CloseOnIo(const std::string& reason) {
   base::RefPtr<Channel> self = std::move(self_);
 }
 
+void Channel::OnWatchPumpGone(int /*descriptor*/) {
+  // The I/O thread ends with the socket still watched, so a close posted there never runs: the
+  // channel closes now, which also lets go of the reference it kept while watched.
+  {
+    std::lock_guard<std::mutex> hold(watch_lock_);
+    watching_ = false;
+    remote_watch_ = DescriptorWatchPump::RemoteWatch();
+  }
+  CloseOnIo(std::string());
+}
+
 void Channel::Deliver(std::unique_ptr<HostMessage> message) {
   if (listener_ != nullptr) listener_->OnChannelMessage(std::move(message));
 }

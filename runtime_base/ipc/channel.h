@@ -144,6 +144,7 @@ class Channel final : public base::RefCountedObject,
   void WriteQueuedOnIo();
   void CloseOnIo(const std::string& reason);
   void OnDescriptorReady(int descriptor, uint32_t events) override;
+  void OnWatchPumpGone(int descriptor) override;
   void ReadAvailable();
   // Watches the socket for reading while io_reads_, and for writing while watch_writable_.
   void UpdateWatch();

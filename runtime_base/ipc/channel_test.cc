@@ -412,6 +412,35 @@ TEST_P(ChannelReadingTest, AWaitingSendWhoseWriteFailsReturnsAtOnce) {
 // A listener's thread that reads the socket itself needs nothing of the I/O thread to receive: a
 // message arrives while the I/O thread is held. A listener's thread whose pump cannot watch the
 // socket (the service thread's) leaves the reading to the I/O thread, and receives all the same.
+// The I/O thread may end while a channel is still watched (a page let go as the application
+// quits posts its close there too late): the channel closes then and keeps no reference to
+// itself, so it goes with its last owner.
+TEST(ChannelEndTest, AChannelStillWatchedWhenTheIoThreadEndsClosesAndLetsGo) {
+  auto threads = std::make_unique<HostThreads>();
+  ASSERT_TRUE(threads->Start());
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  base::LoopRun run;
+  Collector left(&run), right(&run);
+  base::RefPtr<Channel> channel =
+      Channel::Create(pair[0], &left, GetHostThreadRunner(kHostThreadMain), "left");
+  base::RefPtr<Channel> peer =
+      Channel::Create(pair[1], &right, GetHostThreadRunner(kHostThreadMain), "right");
+  ASSERT_TRUE(channel->Start() && peer->Start());
+  // A message from the peer proves the socket is watched.
+  ASSERT_TRUE(peer->Send(std::make_unique<HostMessage>(1, MakeMessageType(0x20, 1))));
+  left.expected = 1;
+  run.Run();
+  ASSERT_EQ(left.messages.size(), 1u);
+  EXPECT_FALSE(channel->HasOneRef());
+
+  // The threads end with both channels open: no close was posted to the I/O thread.
+  threads.reset();
+  EXPECT_TRUE(channel->HasOneRef());
+  EXPECT_TRUE(peer->HasOneRef());
+  EXPECT_FALSE(channel->Send(std::make_unique<HostMessage>(1, MakeMessageType(0x20, 2))));
+}
+
 TEST_F(ChannelTest, TheListenersThreadReadsItselfWhenItsPumpCanWatch) {
   std::mutex held;
   std::condition_variable release;

@@ -65,6 +65,11 @@ class ChildProcessHost::EndWatch final : public base::RefCountedObject, private 
     base::RefPtr<EndWatch> self = std::move(self_);
   }
 
+  // The I/O thread ends while the child runs: no end will be reported, and the watch lets go.
+  void OnWatchPumpGone(int /*descriptor*/) override {
+    base::RefPtr<EndWatch> self = std::move(self_);
+  }
+
   void OnDescriptorReady(int /*descriptor*/, uint32_t /*events*/) override {
     int exit_code = 0;
     // A poll: the descriptor reported the end.

@@ -43,7 +43,13 @@ DescriptorWatchPump::DescriptorWatchPump() : epoll_(std::make_shared<base::Owned
              "the I/O pump cannot watch its wake-up event");
 }
 
-DescriptorWatchPump::~DescriptorWatchPump() = default;
+DescriptorWatchPump::~DescriptorWatchPump() {
+  // Taken first: a watcher letting go may be destroyed, and nothing may watch anew through this
+  // pump now.
+  std::unordered_map<int, WatchEntry> remaining;
+  remaining.swap(watches_);
+  for (const auto& [descriptor, entry] : remaining) entry.watcher->OnWatchPumpGone(descriptor);
+}
 
 DescriptorWatchPump* DescriptorWatchPump::Current() { return g_current_pump; }
 

@@ -13,7 +13,8 @@
 // triggered) until it is unwatched; it may unwatch itself or others from its callback, and a
 // descriptor unwatched during a round is not reported later in that round. Everything but
 // ScheduleWork and RemoteWatch::SetEvents belongs to the pump's thread; watchers are not owned and
-// must be unwatched before they go.
+// must be unwatched before they go. Watchers still watched when the pump is destroyed are told
+// (OnWatchPumpGone).
 //
 // A RemoteWatch changes the events of one watch from another thread without a hand-off to the
 // pump's thread (a thread that reads a socket itself for a while takes it out of the pump's watch
@@ -44,6 +45,10 @@ class DescriptorWatcher {
   // `events` holds kWatchReadable and/or kWatchWritable; a hang-up or an error on the descriptor
   // reads as readable, so that the watcher's read sees the end.
   virtual void OnDescriptorReady(int descriptor, uint32_t events) = 0;
+  // The pump is being destroyed while `descriptor` is still watched: its thread runs no more
+  // tasks, so work posted to it (a close, an unwatch) never comes. A watcher that keeps itself
+  // alive while watched lets go here. Called from the pump's destructor, once per watch.
+  virtual void OnWatchPumpGone(int descriptor) {}
 };
 
 class DescriptorWatchPump final : public base::MessagePump {
