@@ -17,15 +17,16 @@ bool IncomingTaskQueue::AddToIncomingQueue(const CodeLocation& location, BoundCa
                                            Duration delay, bool nestable) {
   KILN_CHECK(!task.is_empty(), "posting an empty task");
   const bool delayed = delay > Duration();
+  TaskLoop* const current = GetCurrentTaskLoop();
   QueuedTask queued(location, std::move(task),
-                    delayed ? MonotonicTime::Now() + delay : MonotonicTime(), nestable);
+                    delayed ? MonotonicTime::Now() + delay : MonotonicTime(), nestable, current);
   // Whole milliseconds, truncated; the maximum duration stays the maximum.
   if (delayed && delay.ToMilliseconds() < QueuedTask::kHighResolutionLimitMs) {
     queued.high_resolution = true;
   }
   // The calling thread's loop is this queue's only while it is bound here, and then it is alive
   // for as long as this call (it is destroyed on this very thread).
-  if (GetCurrentTaskLoop() == owner_ && !local_detached_ &&
+  if (current == owner_ && !local_detached_ &&
       !always_schedule_work_.load(std::memory_order_relaxed)) {
     return PostLocalTask(&queued);
   }
