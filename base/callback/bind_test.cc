@@ -103,6 +103,17 @@ TEST(BindDeathTest, RunOnceStateRunTwiceTraps) {
   EXPECT_DEATH(copy.Run(), "a run-once callback ran a second time");
 }
 
+// The only holder runs the state with no other reference (the plain check and mark) and still
+// traps on the second run.
+TEST(BindDeathTest, ASingleHolderRunningARunOnceStateTwiceTraps) {
+  int runs = 0;
+  Callback<void()> once = BindOnce([](int* count) { ++*count; }, &runs);
+  ASSERT_EQ(once.handle().state()->count.load(), 1);
+  once.Run();
+  EXPECT_EQ(runs, 1);
+  EXPECT_DEATH(once.Run(), "a run-once callback ran a second time");
+}
+
 TEST(BindTest, MovedInCallbackIsReleasedWithTheOuterState) {
   int inner_runs = 0;
   Callback<void()> inner = BindRepeating([](int* runs) { ++*runs; }, &inner_runs);

@@ -94,7 +94,11 @@ class BoundCallback {
   static void Release(BoundCallbackState* state) {
     if (state == nullptr) return;
     // Acquire-release: every other holder's use of the state happens before the destroy entry.
-    if (state->count.fetch_sub(1, std::memory_order_acq_rel) == 1) state->destroy(state);
+    // Optimization: the last reference (an acquire load sees every other holder's release) needs
+    // no locked decrement, since no other holder is left to race with.
+    if (HasOneReference(state) || state->count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      state->destroy(state);
+    }
   }
 
   BoundCallbackState* state_ = nullptr;

@@ -11,19 +11,45 @@
 
 namespace base {
 
-IncomingTaskQueue::IncomingTaskQueue(TaskLoop* loop) : loop_(loop) {}
+IncomingTaskQueue::IncomingTaskQueue(TaskLoop* loop) : loop_(loop), owner_(loop) {}
 
 bool IncomingTaskQueue::AddToIncomingQueue(const CodeLocation& location, BoundCallback task,
                                            Duration delay, bool nestable) {
   KILN_CHECK(!task.is_empty(), "posting an empty task");
   const bool delayed = delay > Duration();
+  TaskLoop* const current = GetCurrentTaskLoop();
   QueuedTask queued(location, std::move(task),
-                    delayed ? MonotonicTime::Now() + delay : MonotonicTime(), nestable);
+                    delayed ? MonotonicTime::Now() + delay : MonotonicTime(), nestable, current);
   // Whole milliseconds, truncated; the maximum duration stays the maximum.
   if (delayed && delay.ToMilliseconds() < QueuedTask::kHighResolutionLimitMs) {
     queued.high_resolution = true;
   }
+  // The calling thread's loop is this queue's only while it is bound here, and then it is alive
+  // for as long as this call (it is destroyed on this very thread).
+  if (current == owner_ && !local_detached_ &&
+      !always_schedule_work_.load(std::memory_order_relaxed)) {
+    return PostLocalTask(&queued);
+  }
   return PostPendingTask(&queued);
+}
+
+bool IncomingTaskQueue::PostLocalTask(QueuedTask* task) {
+  // Relaxed: the number only has to follow the numbers taken before it; a number another thread
+  // took is followed, within the same hold of the incoming lock, by its task's queueing, so a
+  // reload under that lock finds the task.
+  task->sequence_number =
+      static_cast<int32_t>(next_sequence_number_.fetch_add(1, std::memory_order_relaxed));
+  // A wake-up is outstanding while either flag is set: only this thread clears them, and the loop
+  // takes tasks until both queues are empty before it waits again.
+  const bool schedule =
+      ready_for_scheduling_ && !local_scheduled_ && !scheduled_.load(std::memory_order_relaxed);
+  if (schedule) local_scheduled_ = true;
+  local_queue_.push_back(std::move(*task));
+  if (const TaskTraceHooks* hooks = GetTaskTraceHooks()) {
+    hooks->on_task_posted(*task, TaskFlowId(task->sequence_number, owner_->task_annotator()));
+  }
+  if (schedule) owner_->ScheduleWork();
+  return true;
 }
 
 bool IncomingTaskQueue::PostPendingTask(QueuedTask* task) {
@@ -35,11 +61,14 @@ bool IncomingTaskQueue::PostPendingTask(QueuedTask* task) {
     loop = loop_;
     if (loop != nullptr) {
       if (task->high_resolution) ++high_resolution_task_count_;
-      task->sequence_number = next_sequence_number_++;
+      task->sequence_number =
+          static_cast<int32_t>(next_sequence_number_.fetch_add(1, std::memory_order_relaxed));
       const bool was_empty = incoming_queue_.empty();
       incoming_queue_.push_back(std::move(*task));
-      schedule = ready_for_scheduling_ && (always_schedule_work_ || (!scheduled_ && was_empty));
-      if (schedule) scheduled_ = true;
+      schedule =
+          ready_for_scheduling_ && (always_schedule_work_.load(std::memory_order_relaxed) ||
+                                    (!scheduled_.load(std::memory_order_relaxed) && was_empty));
+      if (schedule) scheduled_.store(true, std::memory_order_relaxed);
       hooks = GetTaskTraceHooks();
       // Optimization: only a post with work left past the lock (a wake-up, a post event) counts
       // as in flight; the others are done with the loop here.
@@ -66,7 +95,7 @@ bool IncomingTaskQueue::PostPendingTask(QueuedTask* task) {
 int32_t IncomingTaskQueue::ReloadWorkQueue(TaskQueue* work_queue) {
   HeldLock held(&incoming_lock_);
   if (incoming_queue_.empty()) {
-    scheduled_ = false;
+    scheduled_.store(false, std::memory_order_relaxed);
   } else {
     incoming_queue_.swap(*work_queue);
   }
@@ -80,13 +109,17 @@ void IncomingTaskQueue::StartScheduling() {
     ready_for_scheduling_ = true;
     // Like a post, the wake-up counts as outstanding until a reload finds the queue empty.
     schedule = !incoming_queue_.empty();
-    if (schedule) scheduled_ = true;
+    if (schedule) scheduled_.store(true, std::memory_order_relaxed);
   }
   if (schedule) loop_->ScheduleWork();
 }
 
 void IncomingTaskQueue::WillDestroyCurrentLoop() {
+  // Later posts from the loop's thread take the locked path and are refused there.
+  local_detached_ = true;
   TaskQueue left;
+  left.swap(local_queue_);
+  while (!left.empty()) left.pop_front();
   {
     HeldLock held(&incoming_lock_);
     loop_ = nullptr;
@@ -104,7 +137,7 @@ void IncomingTaskQueue::WillDestroyCurrentLoop() {
 
 void IncomingTaskQueue::set_always_schedule_work(bool always) {
   HeldLock held(&incoming_lock_);
-  always_schedule_work_ = always;
+  always_schedule_work_.store(always, std::memory_order_relaxed);
 }
 
 }  // namespace base

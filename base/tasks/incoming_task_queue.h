@@ -1,4 +1,4 @@
-// IncomingTaskQueue: the locked queue through which every thread posts to one TaskLoop.
+// IncomingTaskQueue: the queue through which every thread posts to one TaskLoop.
 //
 //   auto queue = base::MakeRefCounted<base::IncomingTaskQueue>(loop);   // made by the loop
 //   queue->AddToIncomingQueue(KILN_FROM_HERE, std::move(task), base::Duration(), true);  // any
@@ -12,10 +12,17 @@
 // once. When the loop detaches itself (WillDestroyCurrentLoop), later posts are refused and their
 // tasks released on the posting thread.
 //
-// Locks: a post takes one lock, the incoming lock (a LockWord), which guards the queue, its
-// counters and the loop pointer. The post's trace event and the wake-up happen after it is
-// released; until they are done the post counts as in flight, and the loop's detaching waits for
-// the posts in flight, so neither ever meets a destroyed loop.
+// Posts from the loop's own bound thread skip the lock: they go to a local queue that only that
+// thread touches. One counter numbers every post, local or not; a post from another thread takes
+// its number and queues its task in one hold of the incoming lock, so the loop can tell from the
+// front local task's number how many tasks of other threads were posted before it, and takes
+// those first (reloading under the lock when they are not in its work queue yet). Tasks therefore
+// run, and task observers see their numbers, in one posting order across all threads.
+//
+// Locks: a post from another thread takes one lock, the incoming lock (a LockWord), which guards
+// the queue, its counters and the loop pointer. The post's trace event and the wake-up happen
+// after it is released; until they are done the post counts as in flight, and the loop's
+// detaching waits for the posts in flight, so neither ever meets a destroyed loop.
 
 #ifndef BASE_TASKS_INCOMING_TASK_QUEUE_H_
 #define BASE_TASKS_INCOMING_TASK_QUEUE_H_
@@ -61,10 +68,29 @@ class IncomingTaskQueue : public RefCountedObject {
   // When set, every post wakes the pump.
   void set_always_schedule_work(bool always);
 
+  // The loop's thread only: the tasks posted from that thread, in posting order.
+  TaskQueue* local_queue() { return &local_queue_; }
+  // The loop's thread only, with local tasks queued: true when a task of another thread was
+  // posted before the front local task and has not been taken yet, `remote_taken` being the
+  // number of other threads' tasks the loop has taken from its work queue so far.
+  bool LocalFrontWaitsForRemote(uint32_t remote_taken) {
+    const uint32_t remote_before =
+        static_cast<uint32_t>(local_queue_.front().sequence_number) - local_taken_;
+    return static_cast<int32_t>(remote_before - remote_taken) > 0;
+  }
+  // The loop's thread only: called after the front local task is taken out. With none left, the
+  // next local post wakes the pump again.
+  void DidTakeLocalTask() {
+    ++local_taken_;
+    if (local_queue_.empty()) local_scheduled_ = false;
+  }
+
  private:
   ~IncomingTaskQueue() override = default;
 
   bool PostPendingTask(QueuedTask* task);
+  // A post from the loop's bound thread while it is attached.
+  bool PostLocalTask(QueuedTask* task);
 
   int32_t high_resolution_task_count_ = 0;
   LockWord incoming_lock_;
@@ -72,10 +98,21 @@ class IncomingTaskQueue : public RefCountedObject {
   std::atomic<int32_t> posts_in_flight_{0};
   TaskQueue incoming_queue_;
   TaskLoop* loop_;
-  int32_t next_sequence_number_ = 0;
-  bool scheduled_ = false;
-  bool always_schedule_work_ = false;
+  // The loop this queue was made for; compared with the calling thread's loop, never followed
+  // except on that loop's own thread.
+  TaskLoop* const owner_;
+  // Every post's number: other threads take theirs under the incoming lock, the loop's thread
+  // without it.
+  std::atomic<uint32_t> next_sequence_number_{0};
+  // Set under the incoming lock; the loop's thread also reads it without.
+  std::atomic<bool> scheduled_{false};
+  std::atomic<bool> always_schedule_work_{false};
   bool ready_for_scheduling_ = false;
+  // The loop's thread only.
+  TaskQueue local_queue_;
+  uint32_t local_taken_ = 0;  // Local tasks taken out so far.
+  bool local_scheduled_ = false;
+  bool local_detached_ = false;
 };
 
 }  // namespace base

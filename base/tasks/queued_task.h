@@ -23,6 +23,8 @@
 
 namespace base {
 
+class TaskLoop;
+
 class QueuedTask : public TaskBirthInfo {
  public:
   // A delay below this many whole milliseconds makes a high-resolution task.
@@ -32,6 +34,10 @@ class QueuedTask : public TaskBirthInfo {
   // task the posting thread's loop is running, if any.
   QueuedTask(const CodeLocation& posted_from, BoundCallback task, MonotonicTime delayed_run_time,
              bool nestable);
+  // The same, with the posting thread's loop (GetCurrentTaskLoop()) read by a caller that needs
+  // it too.
+  QueuedTask(const CodeLocation& posted_from, BoundCallback task, MonotonicTime delayed_run_time,
+             bool nestable, const TaskLoop* posting_loop);
   QueuedTask(const QueuedTask&) = default;
   QueuedTask(QueuedTask&&) noexcept = default;
   QueuedTask& operator=(const QueuedTask&) = default;

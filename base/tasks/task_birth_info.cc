@@ -6,9 +6,7 @@
 
 namespace base {
 
-TaskBirthInfo::TaskBirthInfo(const CodeLocation& posted_from, MonotonicTime delayed_run_time)
-    : birth(nullptr), time_posted(TaskStatsNow()), delayed_run_time(delayed_run_time) {
-  if (GetTaskStatsStatus() <= kTaskStatsInactive) return;
+void TaskBirthInfo::RecordBirth(const CodeLocation& posted_from) {
   if (ThreadTaskStats* stats = GetThreadTaskStats()) birth = stats->RecordBirth(posted_from);
 }
 

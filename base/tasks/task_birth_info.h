@@ -13,6 +13,7 @@
 #include <stdint.h>
 
 #include "base/callback/code_location.h"
+#include "base/tasks/task_stats.h"
 #include "base/time/time_values.h"
 
 namespace base {
@@ -23,7 +24,11 @@ struct TaskBirthInfo {
   // Records the birth in the posting thread's statistics (only while they record and the thread
   // has a record) and notes the time posted (the clock hook, else NowInMs while statistics
   // record, else 0).
-  TaskBirthInfo(const CodeLocation& posted_from, MonotonicTime delayed_run_time);
+  // Optimization: inline, since every post makes one; recording is out of line.
+  TaskBirthInfo(const CodeLocation& posted_from, MonotonicTime delayed_run_time)
+      : birth(nullptr), time_posted(TaskStatsNow()), delayed_run_time(delayed_run_time) {
+    if (GetTaskStatsStatus() > kTaskStatsInactive) RecordBirth(posted_from);
+  }
 
   // The birth record of the posting location, or null when statistics were off.
   BirthRecord* birth;
@@ -31,6 +36,10 @@ struct TaskBirthInfo {
   int32_t time_posted;
   // When the task is due; the null time for an immediate task.
   MonotonicTime delayed_run_time;
+
+ private:
+  // Records the birth in the posting thread's statistics when the thread has a record.
+  void RecordBirth(const CodeLocation& posted_from);
 };
 
 // The monotonic clock in whole milliseconds, wrapped into 32 bits; the maximum time stays the

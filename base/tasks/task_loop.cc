@@ -52,7 +52,7 @@ TaskLoop::~TaskLoop() {
 
   for (int pass = 0; pass < kMaxDiscardPasses; ++pass) {
     DiscardQueuedTasks();
-    if (work_queue_.empty()) ReloadWorkQueue();
+    if (work_queue_.empty()) ReloadForDiscard();
     if (!DiscardQueuedTasks()) break;
   }
 
@@ -167,6 +167,30 @@ void TaskLoop::ReloadWorkQueue() {
   pending_high_resolution_tasks_ += incoming_queue_->ReloadWorkQueue(&work_queue_);
 }
 
+void TaskLoop::ReloadForDiscard() {
+  ReloadWorkQueue();
+  // Tasks posted from this thread join them, like those of other threads, only here: a pass
+  // deletes the tasks that were pending when it began.
+  TaskQueue* local = incoming_queue_->local_queue();
+  while (!local->empty()) {
+    work_queue_.push_back(std::move(local->front()));
+    local->pop_front();
+    incoming_queue_->DidTakeLocalTask();
+  }
+}
+
+TaskQueue* TaskLoop::NextTaskQueue() {
+  TaskQueue* local = incoming_queue_->local_queue();
+  if (!local->empty() && !incoming_queue_->LocalFrontWaitsForRemote(remote_taken_)) return local;
+  if (work_queue_.empty()) {
+    ReloadWorkQueue();
+    // With a local task waiting for another thread's, the reload has found that task: the other
+    // thread numbered and queued it in one hold of the lock that the reload took.
+    if (work_queue_.empty()) return local->empty() ? nullptr : local;
+  }
+  return &work_queue_;
+}
+
 void TaskLoop::AddToDelayedWorkQueue(QueuedTask&& task) {
   delayed_work_queue_.Push(std::move(task));
   if (!delayed_work_queue_.WantsSweep()) return;
@@ -186,36 +210,38 @@ void TaskLoop::DropCancelledDelayedTasks() {
 bool TaskLoop::RunImmediateWork() {
   if (!task_execution_allowed_) return false;
   for (;;) {
-    if (work_queue_.empty()) {
-      ReloadWorkQueue();
-      if (work_queue_.empty()) return false;
+    TaskQueue* queue = NextTaskQueue();
+    if (queue == nullptr) return false;
+    QueuedTask task = std::move(queue->front());
+    queue->pop_front();
+    if (queue == &work_queue_) {
+      ++remote_taken_;
+    } else {
+      incoming_queue_->DidTakeLocalTask();
+      if (task.high_resolution) ++pending_high_resolution_tasks_;
     }
-    while (!work_queue_.empty()) {
-      QueuedTask task = std::move(work_queue_.front());
-      work_queue_.pop_front();
-      if (task.is_delayed()) {
-        // Optimization: a delayed task that is already cancelled (a timer stopped while its task
-        // was on its way) never enters the heap, where it would only wait to be dropped.
-        if (task.task.IsCancelled()) {
-          ReleaseTask(std::move(task));
-          continue;
-        }
-        const int32_t sequence_number = task.sequence_number;
-        const MonotonicTime run_time = task.delayed_run_time;
-        AddToDelayedWorkQueue(std::move(task));
-        // A new earliest delayed task moves the pump's wake-up forward.
-        if (!delayed_work_queue_.empty() &&
-            delayed_work_queue_.top().sequence_number == sequence_number) {
-          pump_->ScheduleDelayedWork(run_time);
-        }
+    if (task.is_delayed()) {
+      // Optimization: a delayed task that is already cancelled (a timer stopped while its task
+      // was on its way) never enters the heap, where it would only wait to be dropped.
+      if (task.task.IsCancelled()) {
+        ReleaseTask(std::move(task));
         continue;
       }
-      if (task.nestable || CurrentRunDepth() == 1) {
-        RunTask(&task);
-        return true;
+      const int32_t sequence_number = task.sequence_number;
+      const MonotonicTime run_time = task.delayed_run_time;
+      AddToDelayedWorkQueue(std::move(task));
+      // A new earliest delayed task moves the pump's wake-up forward.
+      if (!delayed_work_queue_.empty() &&
+          delayed_work_queue_.top().sequence_number == sequence_number) {
+        pump_->ScheduleDelayedWork(run_time);
       }
-      deferred_queue_.push_back(std::move(task));
+      continue;
     }
+    if (task.nestable || CurrentRunDepth() == 1) {
+      RunTask(&task);
+      return true;
+    }
+    deferred_queue_.push_back(std::move(task));
   }
 }
 

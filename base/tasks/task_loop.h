@@ -150,7 +150,9 @@ class TaskLoop final : public PumpDelegate {
   // The record whose address tags the flows of this loop's tasks.
   const void* task_annotator() const { return &task_annotator_; }
 
-  // Deletes every pending task (delayed ones in run order); true when any queue held one.
+  // Deletes every task the loop has taken in (delayed ones in run order; not those still in the
+  // incoming queue or posted from this thread since the last reload); true when any queue held
+  // one.
   bool DiscardQueuedTasks();
 
   // Wakes the pump; called by the incoming queue from any thread once the loop is bound.
@@ -169,6 +171,11 @@ class TaskLoop final : public PumpDelegate {
 
   std::unique_ptr<MessagePump> MakePumpForLoopType() const;
   void ReloadWorkQueue();
+  // The queue whose front task is the next in posting order (the work queue, reloaded when empty,
+  // or the local queue of posts from this thread), or null when both are empty.
+  TaskQueue* NextTaskQueue();
+  // The destructor's reload: the incoming batch, then the local posts, into the work queue.
+  void ReloadForDiscard();
   // Releases the cancelled tasks at the top of the delayed heap.
   void DropCancelledDelayedTasks();
   void AddToDelayedWorkQueue(QueuedTask&& task);
@@ -182,6 +189,8 @@ class TaskLoop final : public PumpDelegate {
   std::unique_ptr<MessagePump> pump_;
   const int32_t type_;
   TaskQueue work_queue_;
+  // Tasks of other threads taken from the work queue so far (see IncomingTaskQueue).
+  uint32_t remote_taken_ = 0;
   int32_t pending_high_resolution_tasks_ = 0;
   bool in_high_resolution_mode_ = false;
   internal::DelayedTaskHeap delayed_work_queue_;

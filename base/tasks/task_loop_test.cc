@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <semaphore>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +95,130 @@ TEST_P(TaskLoopTest, ImmediateTasksRunInPostingOrder) {
   RunLoopUntilIdle();
   ASSERT_EQ(order.size(), 100u);
   for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
+}
+
+// Records the sequence number of every task the loop runs, in run order.
+struct SequenceRecorder : TaskLoop::TaskRunObserver {
+  void WillRunTask(const QueuedTask& task) override { numbers.push_back(task.sequence_number); }
+  void DidRunTask(const QueuedTask&) override {}
+  std::vector<int32_t> numbers;
+};
+
+// Another thread that posts one task each time it is asked, and tells when the post returned.
+class StepPoster {
+ public:
+  StepPoster(RefPtr<TaskRunner> runner, std::vector<std::string>* order)
+      : thread_([this, runner, order] {
+          for (;;) {
+            asked_.acquire();
+            if (done_) return;
+            const std::string name = "remote " + std::to_string(next_++);
+            runner->PostTask(KILN_FROM_HERE, BindOnce([order, name] { order->push_back(name); }));
+            posted_.release();
+          }
+        }) {}
+  ~StepPoster() {
+    done_ = true;
+    asked_.release();
+    thread_.join();
+  }
+  // Returns once the other thread's post has returned.
+  void PostOne() {
+    asked_.release();
+    posted_.acquire();
+  }
+
+ private:
+  std::binary_semaphore asked_{0};
+  std::binary_semaphore posted_{0};
+  bool done_ = false;
+  int next_ = 0;
+  std::thread thread_;
+};
+
+// Posts from the loop's own thread and from another thread, handed off one by one, run in the
+// order they were made, and observers see their numbers in that order, one apart.
+TEST_P(TaskLoopTest, PostsFromTheLoopThreadAndAnotherRunInOnePostingOrder) {
+  std::vector<std::string> order;
+  SequenceRecorder recorder;
+  loop_.AddTaskRunObserver(&recorder);
+  RefPtr<TaskRunner> runner = loop_.task_runner();
+  auto post_local = [&](const std::string& name) {
+    runner->PostTask(KILN_FROM_HERE, BindOnce([&order, name] { order.push_back(name); }));
+  };
+  {
+    StepPoster other(runner, &order);
+    // Before any run, then from inside a task, with local tasks queued ahead of the other
+    // thread's and behind them.
+    post_local("local 0");
+    other.PostOne();
+    post_local("local 1");
+    runner->PostTask(KILN_FROM_HERE, BindOnce([&] {
+                       other.PostOne();
+                       post_local("local 2");
+                       post_local("local 3");
+                       other.PostOne();
+                       other.PostOne();
+                       post_local("local 4");
+                     }));
+    other.PostOne();
+    RunLoopUntilIdle();
+  }
+  loop_.RemoveTaskRunObserver(&recorder);
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"local 0", "remote 0", "local 1", "remote 1", "remote 2",
+                                      "local 2", "local 3", "remote 3", "remote 4", "local 4"}));
+  ASSERT_EQ(recorder.numbers.size(), 11u);
+  for (size_t i = 1; i < recorder.numbers.size(); ++i) {
+    EXPECT_EQ(recorder.numbers[i], recorder.numbers[i - 1] + 1) << i;
+  }
+}
+
+// Free-running posts from both threads at once: whatever the interleaving, each thread's tasks
+// run in its own order and every task runs in the order of the numbers it was given.
+TEST_P(TaskLoopTest, ConcurrentLocalAndOtherThreadPostsRunInNumberOrder) {
+  constexpr int kEach = 20000;
+  std::vector<int> local_order;
+  std::vector<int> remote_order;
+  SequenceRecorder recorder;
+  loop_.AddTaskRunObserver(&recorder);
+  RefPtr<TaskRunner> runner = loop_.task_runner();
+  std::binary_semaphore start{0};
+  std::thread other([&] {
+    start.acquire();
+    for (int i = 0; i < kEach; ++i) {
+      runner->PostTask(KILN_FROM_HERE, BindOnce([&remote_order, i] { remote_order.push_back(i); }));
+    }
+  });
+  runner->PostTask(KILN_FROM_HERE, BindOnce([&] {
+                     start.release();
+                     for (int i = 0; i < kEach; ++i) {
+                       runner->PostTask(KILN_FROM_HERE,
+                                        BindOnce([&local_order, i] { local_order.push_back(i); }));
+                     }
+                   }));
+  // Runs, with the other thread's tasks arriving meanwhile, until all have run.
+  LoopRun run;
+  std::function<void()> check = [&] {
+    if (local_order.size() + remote_order.size() == 2 * kEach) {
+      run.Quit();
+    } else {
+      runner->PostTask(KILN_FROM_HERE, BindOnce([&] { check(); }));
+    }
+  };
+  runner->PostTask(KILN_FROM_HERE, BindOnce([&] { check(); }));
+  run.Run();
+  other.join();
+  loop_.RemoveTaskRunObserver(&recorder);
+  ASSERT_EQ(local_order.size(), static_cast<size_t>(kEach));
+  ASSERT_EQ(remote_order.size(), static_cast<size_t>(kEach));
+  for (int i = 0; i < kEach; ++i) {
+    ASSERT_EQ(local_order[i], i);
+    ASSERT_EQ(remote_order[i], i);
+  }
+  for (size_t i = 1; i < recorder.numbers.size(); ++i) {
+    ASSERT_GT(recorder.numbers[i], recorder.numbers[i - 1]) << i;
+  }
 }
 
 TEST_P(TaskLoopTest, DelayedTasksRunByRunTimeNotPostingOrder) {
@@ -187,6 +313,31 @@ TEST_P(TaskLoopTest, OuterRunTasksWaitForTheOuterRunsIdleWork) {
   RunLoopUntilIdle();
   EXPECT_EQ(order, (std::vector<std::string>{"outer task begins", "nested task", "nested quits",
                                              "outer task ends", "outer-run task"}));
+}
+
+// A nested run takes local and other-thread tasks in their one order too, and the outer-run
+// tasks posted from the loop's thread wait for the outer run.
+TEST_P(TaskLoopTest, NestedRunsKeepThePostingOrderOfLocalAndOtherThreadTasks) {
+  std::vector<std::string> order;
+  RefPtr<TaskRunner> runner = loop_.task_runner();
+  StepPoster other(runner, &order);
+  runner->PostTask(KILN_FROM_HERE, BindOnce([&] {
+                     LoopRun nested;
+                     runner->PostTask(KILN_FROM_HERE, BindOnce([&] { order.push_back("local"); }));
+                     runner->PostOuterRunTask(KILN_FROM_HERE,
+                                              BindOnce([&] { order.push_back("outer-run"); }));
+                     other.PostOne();
+                     runner->PostTask(KILN_FROM_HERE, BindOnce([&] {
+                                        order.push_back("nested quits");
+                                        nested.Quit();
+                                      }));
+                     loop_.AllowTasksInNestedRuns(true);
+                     nested.Run();
+                     order.push_back("outer task ends");
+                   }));
+  RunLoopUntilIdle();
+  EXPECT_EQ(order, (std::vector<std::string>{"local", "remote 0", "nested quits", "outer task ends",
+                                             "outer-run"}));
 }
 
 TEST_P(TaskLoopTest, ANestedRunThatAllowsNoTasksRunsNone) {
@@ -346,6 +497,31 @@ TEST_P(TaskLoopLifetimeTest, ATaskPostedDuringTeardownIsReleasedWithTheLoop) {
     loop.AddTeardownObserver(&poster);
   }
   EXPECT_TRUE(released);
+}
+
+// Tasks posted from the loop's thread and never run are released with the loop, immediate and
+// delayed, beside another thread's; a post from the loop's thread after it detached is refused.
+TEST_P(TaskLoopLifetimeTest, QueuedLocalTasksAreReleasedWithTheLoopUnrun) {
+  int released = 0;
+  int ran = 0;
+  RefPtr<TaskRunner> runner;
+  {
+    TaskLoop loop(GetParam());
+    runner = loop.task_runner();
+    auto counted = [&] {
+      return BindOnce([](int* ran, const DestructionCounter&) { ++*ran; }, &ran,
+                      DestructionCounter(&released));
+    };
+    runner->PostTask(KILN_FROM_HERE, counted());
+    runner->PostTaskAfter(KILN_FROM_HERE, counted(), Duration::FromMilliseconds(10));
+    std::thread([&] { runner->PostTask(KILN_FROM_HERE, counted()); }).join();
+    runner->PostTask(KILN_FROM_HERE, counted());
+  }
+  EXPECT_EQ(ran, 0);
+  EXPECT_EQ(released, 4);
+  EXPECT_FALSE(runner->PostTask(
+      KILN_FROM_HERE, BindOnce([](const DestructionCounter&) {}, DestructionCounter(&released))));
+  EXPECT_EQ(released, 5);
 }
 
 TEST_P(TaskLoopLifetimeTest, APostToADestroyedLoopIsRefusedAndReleasedAtOnce) {

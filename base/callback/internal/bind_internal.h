@@ -138,8 +138,17 @@ struct Invoker<kOnce, kIsMethod, BindState<Functor, Bound...>, R, TypeList<Unbou
   static R Invoke(BoundCallbackState* base, Unbound... unbound) {
     State* state = static_cast<State*>(base);
     if constexpr (kOnce) {
-      KILN_CHECK(!state->consumed.exchange(true, std::memory_order_relaxed),
-                 "a run-once callback ran a second time");
+      // Optimization: with a single reference, held by the caller, no other holder can run the
+      // state at the same time, so a plain check and mark does what the exchange does (which
+      // is a locked instruction); shared states keep the exchange.
+      if (HasOneReference(state)) {
+        KILN_CHECK(!state->consumed.load(std::memory_order_relaxed),
+                   "a run-once callback ran a second time");
+        state->consumed.store(true, std::memory_order_relaxed);
+      } else {
+        KILN_CHECK(!state->consumed.exchange(true, std::memory_order_relaxed),
+                   "a run-once callback ran a second time");
+      }
     }
     if constexpr (kIsMethod) {
       return CallMethod(state, std::make_index_sequence<sizeof...(Bound) - 1>(),
