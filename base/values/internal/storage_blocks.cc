@@ -27,7 +27,7 @@ struct CacheRelease {
       cache.heads[index] = nullptr;
       while (block != nullptr) {
         void* const next = *static_cast<void**>(block);
-        ::operator delete(block, index* kStorageBlockGranule);
+        DeleteStorageBlock(block, index * kStorageBlockGranule);
         block = next;
       }
     }
@@ -52,7 +52,7 @@ void FreeStorageBlockToHeap(void* block, size_t index) {
     cache.heads[index] = block;
     return;
   }
-  ::operator delete(block, index* kStorageBlockGranule);
+  DeleteStorageBlock(block, index * kStorageBlockGranule);
 }
 
 size_t CachedStorageBlocks(size_t bytes) {

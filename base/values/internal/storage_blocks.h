@@ -50,6 +50,16 @@ struct StorageBlockCache {
 
 extern constinit thread_local StorageBlockCache t_storage_block_cache;
 
+// Gives a block back to the heap, with its size where the compiler has sized deallocation.
+inline void DeleteStorageBlock(void* block, size_t bytes) {
+#if defined(__cpp_sized_deallocation)
+  ::operator delete(block, bytes);
+#else
+  (void)bytes;
+  ::operator delete(block);
+#endif
+}
+
 // The slow paths: a new block of class `index` from the heap, and a free the cache has no room
 // for (the thread's first free arms its end-of-thread release and caches the block).
 void* AllocateStorageBlockFromHeap(size_t index);
@@ -71,7 +81,7 @@ inline void* AllocateStorageBlock(size_t bytes) {
 
 inline void FreeStorageBlock(void* block, size_t bytes) {
   if (!UsesStorageCache(bytes)) {
-    ::operator delete(block, bytes);
+    DeleteStorageBlock(block, bytes);
     return;
   }
   const size_t index = (bytes + kStorageBlockGranule - 1) / kStorageBlockGranule;
