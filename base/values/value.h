@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "base/text/string_span.h"
+#include "base/values/internal/storage_blocks.h"
 
 namespace base {
 
@@ -36,6 +37,45 @@ class ValueDictionary;
 class ValueList;
 
 struct ValueDictionaryEntry;
+
+}  // namespace base
+
+// The elements of lists and the entries of dictionaries are allocated through the calling
+// thread's block cache (internal/storage_blocks.h): trees are made and freed in their thousands
+// and the same block sizes recur. Storage still comes from operator new; the container types stay
+// the standard ones.
+template <>
+class std::allocator<base::Value> : public base::internal::CachedStorageAllocation<base::Value> {
+ public:
+  using value_type = base::Value;
+  using size_type = size_t;
+  using difference_type = ptrdiff_t;
+  using propagate_on_container_move_assignment = std::true_type;
+  using is_always_equal = std::true_type;
+
+  constexpr allocator() noexcept = default;
+  template <typename U>
+  constexpr allocator(const allocator<U>&) noexcept {}
+  friend constexpr bool operator==(const allocator&, const allocator&) noexcept { return true; }
+};
+
+template <>
+class std::allocator<base::ValueDictionaryEntry>
+    : public base::internal::CachedStorageAllocation<base::ValueDictionaryEntry> {
+ public:
+  using value_type = base::ValueDictionaryEntry;
+  using size_type = size_t;
+  using difference_type = ptrdiff_t;
+  using propagate_on_container_move_assignment = std::true_type;
+  using is_always_equal = std::true_type;
+
+  constexpr allocator() noexcept = default;
+  template <typename U>
+  constexpr allocator(const allocator<U>&) noexcept {}
+  friend constexpr bool operator==(const allocator&, const allocator&) noexcept { return true; }
+};
+
+namespace base {
 // A dictionary's entries, sorted by key; each holds its value in place (defined below `Value`).
 using ValueDictionaryEntries = std::vector<ValueDictionaryEntry>;
 
