@@ -227,8 +227,11 @@ TEST_F(ThreadPoolTest, DedicatedRunnersEachHaveTheirOwnThread) {
   std::atomic<int> left{20};
   SignalEvent done(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
   for (int i = 0; i < 10; ++i) {
-    for (auto [runner, threads] :
+    for (auto pair :
          {std::pair{first.get(), &first_threads}, std::pair{second.get(), &second_threads}}) {
+      // Named copies: clang 14 cannot capture structured bindings.
+      auto* const runner = pair.first;
+      auto* const threads = pair.second;
       runner->PostTask(KILN_FROM_HERE, Task([&, runner, threads] {
                          EXPECT_TRUE(runner->IsCurrentSequence());
                          EXPECT_EQ(GetCurrentTaskRunner().get(), runner);
