@@ -47,32 +47,18 @@ struct ValueDictionaryEntry;
 template <>
 class std::allocator<base::Value> : public base::internal::CachedStorageAllocation<base::Value> {
  public:
-  using value_type = base::Value;
-  using size_type = size_t;
-  using difference_type = ptrdiff_t;
-  using propagate_on_container_move_assignment = std::true_type;
-  using is_always_equal = std::true_type;
-
   constexpr allocator() noexcept = default;
   template <typename U>
   constexpr allocator(const allocator<U>&) noexcept {}
-  friend constexpr bool operator==(const allocator&, const allocator&) noexcept { return true; }
 };
 
 template <>
 class std::allocator<base::ValueDictionaryEntry>
     : public base::internal::CachedStorageAllocation<base::ValueDictionaryEntry> {
  public:
-  using value_type = base::ValueDictionaryEntry;
-  using size_type = size_t;
-  using difference_type = ptrdiff_t;
-  using propagate_on_container_move_assignment = std::true_type;
-  using is_always_equal = std::true_type;
-
   constexpr allocator() noexcept = default;
   template <typename U>
   constexpr allocator(const allocator<U>&) noexcept {}
-  friend constexpr bool operator==(const allocator&, const allocator&) noexcept { return true; }
 };
 
 namespace base {

@@ -98,8 +98,21 @@ inline void FreeStorageBlock(void* block, size_t bytes) {
 
 // The allocation part of the standard allocator for element type T, over the cache. Storage is
 // obtained from operator new as the standard allocator's is; only when is different.
+// Everything but the constructors, which a specialisation of the standard allocator declares
+// itself.
 template <typename T>
 struct CachedStorageAllocation {
+  using value_type = T;
+  using size_type = size_t;
+  using difference_type = ptrdiff_t;
+  using propagate_on_container_move_assignment = std::true_type;
+  using is_always_equal = std::true_type;
+
+  friend constexpr bool operator==(const CachedStorageAllocation&,
+                                   const CachedStorageAllocation&) noexcept {
+    return true;
+  }
+
   [[nodiscard]] T* allocate(size_t count) {
     static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
     if (count > static_cast<size_t>(-1) / 2 / sizeof(T)) throw std::bad_array_new_length();
