@@ -1,4 +1,4 @@
-// Inspectable agents: the process's list of what an inspection window can attach to. Each entry
+// Debug agents: the process's list of what an inspection window can attach to. Each entry
 // is a counted InspectableAgentEntry with a kind text; every live page contents is an entry of
 // kPageAgentKind (it registers itself while it lives), and other code registers entries of its
 // own kinds. The worker runtime, which later work builds, registers its service workers under
@@ -15,8 +15,8 @@
 // The list is guarded by a lock, so entries may be registered from any thread;
 // ListInspectableAgents hands out counted references, in the order the entries were registered.
 
-#ifndef RUNTIME_BASE_PAGE_INSPECTABLE_AGENTS_H_
-#define RUNTIME_BASE_PAGE_INSPECTABLE_AGENTS_H_
+#ifndef RUNTIME_BASE_PAGE_DEBUG_AGENTS_H_
+#define RUNTIME_BASE_PAGE_DEBUG_AGENTS_H_
 
 #include <string>
 #include <string_view>
@@ -63,4 +63,4 @@ class InspectableAgentRegistration {
 
 }  // namespace runtime_base
 
-#endif  // RUNTIME_BASE_PAGE_INSPECTABLE_AGENTS_H_
+#endif  // RUNTIME_BASE_PAGE_DEBUG_AGENTS_H_

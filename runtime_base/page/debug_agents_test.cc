@@ -1,4 +1,4 @@
-#include "runtime_base/page/inspectable_agents.h"
+#include "runtime_base/page/debug_agents.h"
 
 #include <gtest/gtest.h>
 

@@ -34,7 +34,7 @@
 // process. The contents is also the HostedPage the session's services and the page's
 // records see (its process host answers the child's id). While it lives the contents is listed
 // among the inspectable agents as an entry of the page kind
-// (runtime_base/page/inspectable_agents.h). Destroying the contents tells the observers, gives up
+// (runtime_base/page/debug_agents.h). Destroying the contents tells the observers, gives up
 // its loads, deletes its records and closes the channel, so the page process ends. Main thread
 // only; the host threads must run.
 
@@ -56,10 +56,10 @@
 #include "base/memory/weak_link.h"
 #include "runtime_base/loader/client_identity.h"
 #include "runtime_base/loader/request_context_getter.h"
+#include "runtime_base/page/debug_agents.h"
 #include "runtime_base/page/document_fetch.h"
 #include "runtime_base/page/engine_view.h"
 #include "runtime_base/page/hosted_page.h"
-#include "runtime_base/page/inspectable_agents.h"
 #include "runtime_base/page/page_contents.h"
 #include "runtime_base/page/page_navigator.h"
 #include "runtime_base/page/recorded_page_commands.h"

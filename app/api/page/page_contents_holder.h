@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "base/memory/ref_counted_object.h"
+#include "runtime_base/page/debug_agents.h"
 #include "runtime_base/page/hosted_page_contents.h"
-#include "runtime_base/page/inspectable_agents.h"
 
 namespace app {
 
@@ -54,7 +54,7 @@ class PageContentsHolder {
   std::pair<uint32_t, uint32_t> inspected_point() const { return inspected_point_; }
   // Whether the window's front end has the focus: it never has, since none is shown.
   bool IsFrontEndActive() const { return false; }
-  // Points the window at another inspectable agent (runtime_base/page/inspectable_agents.h); the
+  // Points the window at another inspectable agent (runtime_base/page/debug_agents.h); the
   // last agent attached to is kept, and held, while the holder lives.
   void AttachToAgent(base::RefPtr<runtime_base::InspectableAgentEntry> agent) {
     attached_agent_ = std::move(agent);

@@ -14,7 +14,7 @@
 #include "base/files/file_system_queries.h"
 #include "base/files/temporary_directory.h"
 #include "base/files/whole_file_io.h"
-#include "runtime_base/page/inspectable_agents.h"
+#include "runtime_base/page/debug_agents.h"
 
 namespace app {
 namespace {

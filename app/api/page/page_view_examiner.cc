@@ -11,7 +11,7 @@
 #include "app/api/page/input_event_conversion.h"
 #include "app/api/page/page_view_object.h"
 #include "app/messages/host_message_kinds.h"
-#include "runtime_base/page/inspectable_agents.h"
+#include "runtime_base/page/debug_agents.h"
 
 namespace app {
 namespace {

@@ -311,7 +311,7 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   void SendInspectorStop();
   void InspectAt(int32_t x, int32_t y);
   // Opens the inspection window (as opening without arguments does) on the first inspectable
-  // agent of the service kind (runtime_base/page/inspectable_agents.h); nothing when no agent of
+  // agent of the service kind (runtime_base/page/debug_agents.h); nothing when no agent of
   // that kind is listed, or when inspection is not usable.
   void InspectFixedKindAgent();
   bool SavePage(const std::u16string& path, const std::string& format, ArgumentCursor* cursor);
