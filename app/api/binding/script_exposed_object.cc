@@ -133,16 +133,21 @@ ScriptExposedObject* GetWrappedNative(v8::Isolate* isolate, v8::Local<v8::Value>
 }
 
 void DeleteScriptExposedObjectsOf(v8::Isolate* isolate) {
-  std::unordered_set<ScriptExposedObject*> objects;
-  {
-    AttachedObjects& attached = Attached();
-    std::lock_guard<std::mutex> hold(attached.mutex);
-    auto found = attached.by_isolate.find(isolate);
-    if (found == attached.by_isolate.end()) return;
-    objects = std::move(found->second);
-    attached.by_isolate.erase(found);
+  // One at a time: deleting an object may delete others it owns (windows their views, owners
+  // their subscribers), which leave the set in their destructors and so are not deleted twice.
+  AttachedObjects& attached = Attached();
+  for (;;) {
+    ScriptExposedObject* object;
+    {
+      std::lock_guard<std::mutex> hold(attached.mutex);
+      auto found = attached.by_isolate.find(isolate);
+      if (found == attached.by_isolate.end()) return;
+      object = *found->second.begin();
+      found->second.erase(found->second.begin());
+      if (found->second.empty()) attached.by_isolate.erase(found);
+    }
+    delete object;
   }
-  for (ScriptExposedObject* object : objects) delete object;
 }
 
 bool UnwrapNativeArgument(v8::Isolate* isolate, v8::Local<v8::Value> value, NativeReference* out) {

@@ -167,6 +167,45 @@ TEST_F(ScriptExposedObjectTest, TeardownDeletesWhatIsStillAttached) {
   EXPECT_EQ(counts_.deleted, 1);
 }
 
+// Deletes the object it owns with itself unless that went first, as a window does its views.
+class Owned;
+class Owning : public Counted {
+ public:
+  explicit Owning(Counts* counts) : Counted(counts) {}
+  ~Owning() override;
+  Owned* owned = nullptr;
+};
+class Owned : public Counted {
+ public:
+  Owned(Counts* counts, Owning* owner) : Counted(counts), owner(owner) { owner->owned = this; }
+  ~Owned() override {
+    if (owner != nullptr) owner->owned = nullptr;
+  }
+  Owning* owner;
+};
+Owning::~Owning() {
+  if (owned == nullptr) return;
+  owned->owner = nullptr;
+  delete owned;
+}
+
+TEST_F(ScriptExposedObjectTest, TeardownDeletesObjectsThatOwnOthersOnce) {
+  // Many pairs, so that owners come before and after what they own in the set's order.
+  constexpr int kPairs = 64;
+  {
+    v8::HandleScope scope(isolate());
+    for (int i = 0; i < kPairs; ++i) {
+      auto* owner = new Owning(&counts_);
+      owner->AttachWrapper(isolate(), NewWrapper());
+      (new Owned(&counts_, owner))->AttachWrapper(isolate(), NewWrapper());
+    }
+  }
+  ASSERT_EQ(counts_.alive, 2 * kPairs);
+  DeleteScriptExposedObjectsOf(isolate());
+  EXPECT_EQ(counts_.deleted, 2 * kPairs);
+  EXPECT_EQ(counts_.alive, 0);
+}
+
 using ScriptExposedObjectDeathTest = ScriptExposedObjectTest;
 
 TEST_F(ScriptExposedObjectDeathTest, SecondAttachIsFatal) {
