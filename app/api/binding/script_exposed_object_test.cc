@@ -97,6 +97,29 @@ TEST_F(ScriptExposedObjectTest, CollectedWrapperDeletesItsObjectInTheRightPass) 
   isolate()->RemoveGCEpilogueCallback(&RecordAtEpilogue);
 }
 
+// An owner deleting its object after the collector's first weak pass found the wrapper dead and
+// before the second pass ran, as a window's shutdown does.
+ScriptExposedObject* g_delete_at_epilogue = nullptr;
+void DeleteAtEpilogue(v8::Isolate*, v8::GCType, v8::GCCallbackFlags) {
+  delete g_delete_at_epilogue;
+  g_delete_at_epilogue = nullptr;
+}
+
+TEST_F(ScriptExposedObjectTest, AnObjectDeletedBetweenTheWeakPassesIsDeletedOnce) {
+  {
+    v8::HandleScope scope(isolate());
+    auto* object = new Counted(&counts_);
+    object->AttachWrapper(isolate(), NewWrapper());
+    g_delete_at_epilogue = object;
+  }
+  isolate()->AddGCEpilogueCallback(&DeleteAtEpilogue, v8::kGCTypeMarkSweepCompact);
+  CollectAllGarbageForTesting(isolate());
+  isolate()->RemoveGCEpilogueCallback(&DeleteAtEpilogue);
+  EXPECT_EQ(g_delete_at_epilogue, nullptr);
+  EXPECT_EQ(counts_.deleted, 1);
+  EXPECT_EQ(counts_.alive, 0);
+}
+
 TEST_F(ScriptExposedObjectTest, ExplicitDeletionLeavesAnEmptyShellAndNoSecondDeletion) {
   v8::Global<v8::Object> kept;
   {
