@@ -60,6 +60,15 @@ ScriptExposedObject::ScriptExposedObject(const ScriptClassTag* class_tag) : clas
 
 ScriptExposedObject::~ScriptExposedObject() {
   if (isolate_ != nullptr) Forget(isolate_, this);
+  if (ticket_ != nullptr) {
+    if (ticket_->collecting) {
+      // The collector's second pass is still to come: it frees the ticket and deletes nothing.
+      ticket_->object = nullptr;
+    } else {
+      delete ticket_;
+    }
+    ticket_ = nullptr;
+  }
   if (wrapper_.IsEmpty()) return;
   // The wrapper outlives us as an empty shell: bound members on it refuse to run.
   v8::HandleScope scope(isolate_);
@@ -75,7 +84,8 @@ void ScriptExposedObject::AttachWrapper(v8::Isolate* isolate, v8::Local<v8::Obje
   isolate_ = isolate;
   wrapper->SetAlignedPointerInInternalField(0, this);
   wrapper_.Reset(isolate, wrapper);
-  wrapper_.SetWeak(this, &OnWrapperCollected, v8::WeakCallbackType::kParameter);
+  ticket_ = new CollectionTicket{this};
+  wrapper_.SetWeak(ticket_, &OnWrapperCollected, v8::WeakCallbackType::kParameter);
   Remember(isolate, this);
 
   // A wrapper may finish its own set-up in script.
@@ -103,22 +113,31 @@ bool ScriptExposedObject::IsA(const ScriptClassTag* tag) const {
 
 void ScriptExposedObject::OnWrapperAttached(v8::Isolate*) {}
 
-void ScriptExposedObject::OnWrapperCollected(
-    const v8::WeakCallbackInfo<ScriptExposedObject>& info) {
-  ScriptExposedObject* object = info.GetParameter();
+void ScriptExposedObject::OnWrapperCollected(const v8::WeakCallbackInfo<CollectionTicket>& info) {
+  CollectionTicket* ticket = info.GetParameter();
+  ScriptExposedObject* object = ticket->object;
   object->wrapper_.Reset();
   // From here the collector owns the deletion; neither unwrapping nor the teardown sees it.
   Forget(object->isolate_, object);
   if (object->delete_in_first_pass_) {
+    object->ticket_ = nullptr;
+    delete ticket;
     delete object;
     return;
   }
+  ticket->collecting = true;
   info.SetSecondPassCallback(&DeleteAfterCollection);
 }
 
 void ScriptExposedObject::DeleteAfterCollection(
-    const v8::WeakCallbackInfo<ScriptExposedObject>& info) {
-  delete info.GetParameter();
+    const v8::WeakCallbackInfo<CollectionTicket>& info) {
+  CollectionTicket* ticket = info.GetParameter();
+  ScriptExposedObject* object = ticket->object;
+  if (object != nullptr) {
+    object->ticket_ = nullptr;
+    delete object;
+  }
+  delete ticket;
 }
 
 ScriptExposedObject* GetWrappedNative(v8::Isolate* isolate, v8::Local<v8::Value> value) {
@@ -133,16 +152,21 @@ ScriptExposedObject* GetWrappedNative(v8::Isolate* isolate, v8::Local<v8::Value>
 }
 
 void DeleteScriptExposedObjectsOf(v8::Isolate* isolate) {
-  std::unordered_set<ScriptExposedObject*> objects;
-  {
-    AttachedObjects& attached = Attached();
-    std::lock_guard<std::mutex> hold(attached.mutex);
-    auto found = attached.by_isolate.find(isolate);
-    if (found == attached.by_isolate.end()) return;
-    objects = std::move(found->second);
-    attached.by_isolate.erase(found);
+  // One at a time: deleting an object may delete others it owns (windows their views, owners
+  // their subscribers), which leave the set in their destructors and so are not deleted twice.
+  AttachedObjects& attached = Attached();
+  for (;;) {
+    ScriptExposedObject* object;
+    {
+      std::lock_guard<std::mutex> hold(attached.mutex);
+      auto found = attached.by_isolate.find(isolate);
+      if (found == attached.by_isolate.end()) return;
+      object = *found->second.begin();
+      found->second.erase(found->second.begin());
+      if (found->second.empty()) attached.by_isolate.erase(found);
+    }
+    delete object;
   }
-  for (ScriptExposedObject* object : objects) delete object;
 }
 
 bool UnwrapNativeArgument(v8::Isolate* isolate, v8::Local<v8::Value> value, NativeReference* out) {

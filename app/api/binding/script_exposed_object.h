@@ -15,8 +15,9 @@
 // its wrapper through a weak handle. The object dies in one of three ways: the wrapper is
 // collected (deleted in the collector's second weak pass, or in the first when
 // set_delete_in_first_pass(true) was called), it is deleted explicitly (the destructor clears the
-// wrapper's field, so the wrapper stays as an empty shell and bound members refuse it), or the
-// engine instance's teardown deletes what is still attached (DeleteScriptExposedObjectsOf).
+// wrapper's field, so the wrapper stays as an empty shell and bound members refuse it; also
+// between the two weak passes, when the second pass then deletes nothing), or the engine
+// instance's teardown deletes what is still attached (DeleteScriptExposedObjectsOf).
 //
 // Every class has a ScriptClassTag, and unwrapping checks it: a wrapper of another class, or an
 // object whose field holds a pointer that is not a live ScriptExposedObject of this isolate, maps
@@ -75,12 +76,22 @@ class ScriptExposedObject {
   void set_delete_in_first_pass(bool value) { delete_in_first_pass_ = value; }
 
  private:
-  static void OnWrapperCollected(const v8::WeakCallbackInfo<ScriptExposedObject>& info);
-  static void DeleteAfterCollection(const v8::WeakCallbackInfo<ScriptExposedObject>& info);
+  // What the collector's weak callbacks hold instead of the object: the object may be deleted by
+  // its owner between the two weak passes, and the second pass must then find nothing to delete.
+  struct CollectionTicket {
+    ScriptExposedObject* object;
+    bool collecting = false;
+  };
+
+  static void OnWrapperCollected(const v8::WeakCallbackInfo<CollectionTicket>& info);
+  static void DeleteAfterCollection(const v8::WeakCallbackInfo<CollectionTicket>& info);
 
   const ScriptClassTag* class_tag_;
   v8::Isolate* isolate_ = nullptr;
   v8::Global<v8::Object> wrapper_;
+  // Made with the wrapper; freed by the destructor while no collection has begun, else by the
+  // collector's last pass.
+  CollectionTicket* ticket_ = nullptr;
   bool delete_in_first_pass_ = false;
 };
 

@@ -97,6 +97,29 @@ TEST_F(ScriptExposedObjectTest, CollectedWrapperDeletesItsObjectInTheRightPass) 
   isolate()->RemoveGCEpilogueCallback(&RecordAtEpilogue);
 }
 
+// An owner deleting its object after the collector's first weak pass found the wrapper dead and
+// before the second pass ran, as a window's shutdown does.
+ScriptExposedObject* g_delete_at_epilogue = nullptr;
+void DeleteAtEpilogue(v8::Isolate*, v8::GCType, v8::GCCallbackFlags) {
+  delete g_delete_at_epilogue;
+  g_delete_at_epilogue = nullptr;
+}
+
+TEST_F(ScriptExposedObjectTest, AnObjectDeletedBetweenTheWeakPassesIsDeletedOnce) {
+  {
+    v8::HandleScope scope(isolate());
+    auto* object = new Counted(&counts_);
+    object->AttachWrapper(isolate(), NewWrapper());
+    g_delete_at_epilogue = object;
+  }
+  isolate()->AddGCEpilogueCallback(&DeleteAtEpilogue, v8::kGCTypeMarkSweepCompact);
+  CollectAllGarbageForTesting(isolate());
+  isolate()->RemoveGCEpilogueCallback(&DeleteAtEpilogue);
+  EXPECT_EQ(g_delete_at_epilogue, nullptr);
+  EXPECT_EQ(counts_.deleted, 1);
+  EXPECT_EQ(counts_.alive, 0);
+}
+
 TEST_F(ScriptExposedObjectTest, ExplicitDeletionLeavesAnEmptyShellAndNoSecondDeletion) {
   v8::Global<v8::Object> kept;
   {
@@ -165,6 +188,45 @@ TEST_F(ScriptExposedObjectTest, TeardownDeletesWhatIsStillAttached) {
   }
   DeleteScriptExposedObjectsOf(isolate());
   EXPECT_EQ(counts_.deleted, 1);
+}
+
+// Deletes the object it owns with itself unless that went first, as a window does its views.
+class Owned;
+class Owning : public Counted {
+ public:
+  explicit Owning(Counts* counts) : Counted(counts) {}
+  ~Owning() override;
+  Owned* owned = nullptr;
+};
+class Owned : public Counted {
+ public:
+  Owned(Counts* counts, Owning* owner) : Counted(counts), owner(owner) { owner->owned = this; }
+  ~Owned() override {
+    if (owner != nullptr) owner->owned = nullptr;
+  }
+  Owning* owner;
+};
+Owning::~Owning() {
+  if (owned == nullptr) return;
+  owned->owner = nullptr;
+  delete owned;
+}
+
+TEST_F(ScriptExposedObjectTest, TeardownDeletesObjectsThatOwnOthersOnce) {
+  // Many pairs, so that owners come before and after what they own in the set's order.
+  constexpr int kPairs = 64;
+  {
+    v8::HandleScope scope(isolate());
+    for (int i = 0; i < kPairs; ++i) {
+      auto* owner = new Owning(&counts_);
+      owner->AttachWrapper(isolate(), NewWrapper());
+      (new Owned(&counts_, owner))->AttachWrapper(isolate(), NewWrapper());
+    }
+  }
+  ASSERT_EQ(counts_.alive, 2 * kPairs);
+  DeleteScriptExposedObjectsOf(isolate());
+  EXPECT_EQ(counts_.deleted, 2 * kPairs);
+  EXPECT_EQ(counts_.alive, 0);
 }
 
 using ScriptExposedObjectDeathTest = ScriptExposedObjectTest;
