@@ -241,6 +241,38 @@ TEST_F(PageViewNoticesTest, AnOffscreenFrameIsItsAreaAndAnImageOfItsPixels) {
   EXPECT_EQ(Text("String(heard[1][2].isEmpty())"), "true");
 }
 
+TEST_F(PageViewNoticesTest, APaintingOffscreenViewGetsEachNewFrameOfItsPage) {
+  v8::HandleScope scope(isolate());
+  v8::Local<v8::Value> options = Run("({session: partition, offscreen: true})");
+  ASSERT_FALSE(options.IsEmpty());
+  auto [wrapper, offscreen] = PageViewObject::CreatePageViewObject(
+      isolate(), ScriptDictionary(isolate(), options.As<v8::Object>()));
+  ASSERT_NE(offscreen, nullptr);
+  SetGlobal("offscreen", wrapper);
+  Run("var painted = []; offscreen._emitNativeEvent = function(name, event, ...payload) {"
+      "  if (name === 'paint') painted.push([payload[0], payload[1].getSize()]);"
+      "};");
+  runtime_base::SizedPageView* page_view = offscreen->contents()->view();
+  page_view->Resize(40, 30);
+  RunPosted(2);
+  EXPECT_EQ(Text("JSON.stringify(painted.splice(0))"),
+            R"([[{"x":0,"y":0,"width":40,"height":30},{"width":40,"height":30}]])");
+  // While it does not paint, frames go nowhere; nor do a window view's.
+  Text("offscreen.haltPainting()");
+  page_view->Resize(20, 10);
+  view_->contents()->view()->Resize(20, 10);
+  RunPosted(2);
+  EXPECT_EQ(Text("JSON.stringify(painted.splice(0))"), "[]");
+  EXPECT_EQ(Text("JSON.stringify(heard.filter(h => h[0] === 'paint'))"), "[]");
+  Text("offscreen.beginPainting()");
+  page_view->Show(0xFF102030);
+  RunPosted(2);
+  EXPECT_EQ(Text("JSON.stringify(painted.splice(0))"),
+            R"([[{"x":0,"y":0,"width":20,"height":10},{"width":20,"height":10}]])");
+  Text("offscreen.destroy()");
+  RunPosted(2);
+}
+
 TEST_F(PageViewNoticesTest, AnOpenedFrontEndGetsItsViewTheViewsIdAndThePagesWindow) {
   PageContentsHolder* holder = view_->host()->holder();
   ASSERT_NE(holder, nullptr);

@@ -498,7 +498,7 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   void OnUrlList(const std::vector<runtime_base::UrlListEntry>& entries) override;
   void OnFrameRecordFlags(const runtime_base::FrameNavigationRecord& record) override;
   // The holder's notices (PageContentsHolder::Delegate, installed for the held page by
-  // InstallHolderNotices).
+  // InstallContentsNotices).
   void OnHolderNotice();
   void OnFrontEndNotice();
   // The front end's page gets its view (kept as the inspection contents), the front end is told
@@ -509,8 +509,9 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   void OnFrontEndClosed();
   // An off-screen frame of the view: the area it covers and its pixels.
   void OnOffscreenFrame(GeometryRect area, const gfx2d::Bitmap& bitmap);
-  // Makes this view the delegate of its host's holder, for as long as the holder's contents live.
-  void InstallHolderNotices();
+  // Makes this view the delegate of its host's holder, and an off-screen view the receiver of its
+  // page's frames, for as long as the contents live.
+  void InstallContentsNotices();
 
  private:
   PageViewObject(int32_t mode, runtime_base::HostedPageContents* observed);
