@@ -442,8 +442,20 @@ void HostedPageContents::OnTitleChanged(const HostMessage& message) {
 
 void HostedPageContents::OnDocumentLoaded(const HostMessage& message) {
   DocumentLoadedMessage::Params fields;
-  if (message.routing_id() != routing_id_ || !DocumentLoadedMessage::Read(message, &fields)) return;
+  const bool main_frame = message.routing_id() == routing_id_;
+  if (!main_frame && !OwnsFrame(message.routing_id())) return;
+  if (!DocumentLoadedMessage::Read(message, &fields)) return;
   if (fetch_ || pending_commit_) return;  // a newer navigation is under way
+  // The stand-in knows a frame only as main or held by another: a child frame's parent is named
+  // as the main frame, which is all its observers read of it.
+  const ContentsFrame main;
+  const ContentsFrame child(&main, std::u16string());
+  const ParsedUrl frame_url(std::get<0>(fields));
+  base::WeakLink<HostedPageContents> alive = weak_links_.GetWeakLink();
+  ForEachLoadObserver([&](PageLoadObserver* o) {
+    if (alive) o->OnFrameDone(main_frame ? &main : &child, main_frame ? url_ : frame_url);
+  });
+  if (!alive || !main_frame) return;
   RevokeRetiringFrames();
   loading_ = false;
   ForEachLoadObserver([&](PageLoadObserver* o) { o->DidFinishLoad(url_); });

@@ -56,6 +56,7 @@
 #include "base/memory/weak_link.h"
 #include "runtime_base/loader/client_identity.h"
 #include "runtime_base/loader/request_context_getter.h"
+#include "runtime_base/page/contents_notices.h"
 #include "runtime_base/page/debug_agents.h"
 #include "runtime_base/page/document_fetch.h"
 #include "runtime_base/page/engine_view.h"
@@ -84,6 +85,33 @@ class PageLoadObserver : public PageContentsObserver {
   virtual void TitleChanged(const std::u16string& title) {}
   // The page process ended with `exit_code`.
   virtual void PageProcessGone(int exit_code) {}
+
+  // What the page engine reports beyond the loads (records of runtime_base/page/contents_notices.h,
+  // valid during the call). The stand-in contents reports OnFrameDone for each frame whose
+  // document loaded; the engine reports the others.
+  // A 32-bit status of the page.
+  virtual void OnStatusCode(int32_t status) {}
+  // A service record made from the engine's values: its two texts.
+  virtual void OnServiceRecord(const std::u16string& first, const std::u16string& second) {}
+  virtual void OnPageSignalA() {}
+  virtual void OnPageSignalB() {}
+  virtual void OnPageSignalC() {}
+  virtual void OnPageSignalD() {}
+  // The page's colour changed to `color` (0x00RRGGBB; 0 for none).
+  virtual void OnPageColorChanged(uint32_t color) {}
+  virtual void OnTopFrameNotice(const ContentsFrame* frame, const ParsedUrl& url) {}
+  // The document of `frame` (of `url`) loaded and its scripts ran.
+  virtual void OnFrameDone(const ContentsFrame* frame, const ParsedUrl& url) {}
+  // The load of `url` in `frame` failed with the network error `code`.
+  virtual void OnFrameLoadFailed(const ContentsFrame* frame, const ParsedUrl& url, int32_t code,
+                                 const std::u16string& description) {}
+  virtual void OnFrameRecordA(const FrameNavigationRecord& record) {}
+  virtual void OnFrameRecordB(const FrameNavigationRecord& record) {}
+  virtual void OnFrameRecordDone(const FrameNavigationRecord& record) {}
+  // `frame` may be null.
+  virtual void OnFrameText(const ContentsFrame* frame, int32_t value) {}
+  virtual void OnUrlList(const std::vector<UrlListEntry>& entries) {}
+  virtual void OnFrameRecordFlags(const FrameNavigationRecord& record) {}
 };
 
 class PageContentsDelegate {

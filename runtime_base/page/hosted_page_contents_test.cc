@@ -311,6 +311,57 @@ TEST(HostedPageContentsTest, LoadsDocumentsIntoARealPageProcess) {
   unsetenv(kChildVariable);
 }
 
+// Hears which frames' documents loaded and the main frame's finish, in order.
+class FrameDoneRecorder final : public PageLoadObserver {
+ public:
+  void OnFrameDone(const ContentsFrame* frame, const ParsedUrl& url) override {
+    events.push_back(std::string(frame->GetParent() == nullptr ? "main " : "child ") + url.path());
+  }
+  void DidFinishLoad(const ParsedUrl& url) override { events.push_back("finish " + url.path()); }
+  std::vector<std::string> events;
+};
+
+TEST(HostedPageContentsTest, EachFrameWhoseDocumentLoadedIsReportedInnermostFirst) {
+  setenv(kChildVariable, "1", 1);
+  TestMainClient client;
+  SetMainProcessClient(&client);
+  LoopbackHttpServer server;
+  Serve(&server, "/page", "text/html", kFirstPage);
+  Serve(&server, "/lib.js", "text/javascript", "report('url script')");
+  Serve(&server, "/second", "text/html", kSecondPage);
+  Serve(&server, "/missing.js", "text/javascript", "", 404);
+  ASSERT_TRUE(server.Start());
+  {
+    HostThreads threads;
+    ASSERT_TRUE(threads.Start());
+    auto getter = base::MakeRefCounted<TestGetter>();
+    {
+      auto contents = std::make_unique<HostedPageContents>(getter);
+      Recorder recorder(contents.get());
+      FrameDoneRecorder frames;
+      contents->AddLoadObserver(&recorder);
+      contents->AddLoadObserver(&frames);
+      contents->set_delegate(&recorder);
+      // The grandchild's document loads inside the child's, and the child's inside the main one.
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/page")), {}));
+      recorder.RunUntil("finish /page");
+      EXPECT_EQ(frames.events, (std::vector<std::string>{"child srcdoc", "child srcdoc",
+                                                         "main /page", "finish /page"}));
+      // A document without frames reports only its main frame.
+      frames.events.clear();
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/second")), {}));
+      recorder.RunUntil("finish /second");
+      EXPECT_EQ(frames.events, (std::vector<std::string>{"main /second", "finish /second"}));
+      contents->RemoveLoadObserver(&frames);
+      contents->RemoveLoadObserver(&recorder);
+      contents.reset();
+    }
+    getter->DropContext();
+  }
+  SetMainProcessClient(nullptr);
+  unsetenv(kChildVariable);
+}
+
 // The main process's client of these tests, which moves a navigation to another site than the
 // page's current one to a new process.
 class MovingMainClient final : public ChildTestMainClient {

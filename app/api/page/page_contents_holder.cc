@@ -32,4 +32,17 @@ void PageContentsHolder::HolderRequestB(const std::u16string& folder) {
   std::erase(workspace_folders_, folder);
 }
 
+void PageContentsHolder::AttachFrontEnd(
+    std::unique_ptr<runtime_base::HostedPageContents> front_end) {
+  DetachFrontEnd();
+  front_end_ = std::move(front_end);
+  if (front_end_ != nullptr && delegate_ != nullptr) delegate_->OnFrontEndOpened();
+}
+
+void PageContentsHolder::DetachFrontEnd() {
+  if (front_end_ == nullptr) return;
+  if (delegate_ != nullptr) delegate_->OnFrontEndClosed();
+  front_end_.reset();
+}
+
 }  // namespace app

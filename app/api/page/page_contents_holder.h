@@ -8,8 +8,10 @@
 //
 // A stand-in: the inspection front end replaces it, showing a real inspection window in the
 // state kept here. Until then opening, closing and moving the window only change that state;
-// no front-end page is made, and attaching to an agent only records the agent. Main thread only;
-// the holder owns the contents.
+// the holder makes no front-end page itself, and attaching to an agent only records the agent.
+// Whoever shows a front end hands its page to the holder (AttachFrontEnd), which tells the
+// delegate; the commands sent to the front end are kept in order (front_end_commands). Main
+// thread only; the holder owns the contents and the front end's page; the delegate is not owned.
 
 #ifndef APP_API_PAGE_PAGE_CONTENTS_HOLDER_H_
 #define APP_API_PAGE_PAGE_CONTENTS_HOLDER_H_
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "base/memory/ref_counted_object.h"
+#include "base/values/value.h"
 #include "runtime_base/page/debug_agents.h"
 #include "runtime_base/page/hosted_page_contents.h"
 
@@ -71,6 +74,38 @@ class PageContentsHolder {
   void HolderRequestB(const std::u16string& folder);
   const std::vector<std::u16string>& workspace_folders() const { return workspace_folders_; }
 
+  // What the holder tells about itself and its front end. Every operation has a default.
+  class Delegate {
+   public:
+    virtual void OnHolderNotice() {}
+    virtual void OnFrontEndNotice() {}
+    // The front end's page is there (GetFrontEndContents).
+    virtual void OnFrontEndOpened() {}
+    // The front end's page is about to go.
+    virtual void OnFrontEndClosed() {}
+
+   protected:
+    virtual ~Delegate() = default;
+  };
+  // Null forgets the delegate; it must be forgotten before it goes.
+  void SetDelegate(Delegate* delegate) { delegate_ = delegate; }
+  Delegate* delegate() const { return delegate_; }
+  // The front end's page (null while none is shown). Attaching replaces (and destroys) an earlier
+  // one, telling the delegate it closed first; then the delegate hears the opening.
+  void AttachFrontEnd(std::unique_ptr<runtime_base::HostedPageContents> front_end);
+  // Tells the delegate the front end closed, then destroys its page. Nothing without one.
+  void DetachFrontEnd();
+  runtime_base::HostedPageContents* GetFrontEndContents() const { return front_end_.get(); }
+  // A command to the front end: its name and argument, kept in the order sent.
+  struct FrontEndCommand {
+    std::string name;
+    base::Value argument;
+  };
+  void SendFrontEndCommand(std::string name, base::Value argument) {
+    front_end_commands_.push_back({std::move(name), std::move(argument)});
+  }
+  const std::vector<FrontEndCommand>& front_end_commands() const { return front_end_commands_; }
+
  private:
   std::unique_ptr<runtime_base::HostedPageContents> contents_;
   bool inspection_open_ = false;
@@ -79,6 +114,10 @@ class PageContentsHolder {
   std::vector<std::u16string> workspace_folders_;
   std::pair<uint32_t, uint32_t> inspected_point_ = {0, 0};
   base::RefPtr<runtime_base::InspectableAgentEntry> attached_agent_;
+  Delegate* delegate_ = nullptr;
+  // Declared after the contents: the front end's page goes first.
+  std::unique_ptr<runtime_base::HostedPageContents> front_end_;
+  std::vector<FrontEndCommand> front_end_commands_;
 };
 
 }  // namespace app

@@ -50,6 +50,12 @@ HostWindowAttachment* HostWindowAttachment::Find(runtime_base::HostedPageContent
   return static_cast<HostWindowAttachment*>(contents->GetAttachment(&kHostWindowKey));
 }
 
+void HostWindowAttachment::Link(runtime_base::HostedPageContents* contents, WindowBase* window) {
+  if (contents == nullptr || window == nullptr) return;
+  contents->SetAttachment(&kHostWindowKey,
+                          std::make_unique<HostWindowAttachment>(window->GetWeakLink()));
+}
+
 void PageHost::SetHostWindow(WindowBase* window) {
   host_window_ = window != nullptr ? window->GetWeakLink() : base::WeakLink<WindowBase>();
   if (contents() == nullptr) return;

@@ -40,6 +40,9 @@ class HostWindowAttachment final : public runtime_base::PageAttachment {
 
   // The attachment of `contents`, or null.
   static HostWindowAttachment* Find(runtime_base::HostedPageContents* contents);
+  // Names `window` as the one showing `contents` (which have no host of their own here, such as
+  // an inspection front end's page), replacing an earlier attachment. Nothing for null contents.
+  static void Link(runtime_base::HostedPageContents* contents, WindowBase* window);
 
  private:
   base::WeakLink<WindowBase> window_;

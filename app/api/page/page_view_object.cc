@@ -263,6 +263,7 @@ std::pair<v8::Local<v8::Object>, PageViewObject*> PageViewObject::Init(
   PageHost::Client* client = object;
   object->host_ = std::make_unique<PageHost>(BrowsingContextUse<SessionContext>(backend), client);
   object->host_->Attach(std::move(contents));
+  object->InstallContentsNotices();
   EnsurePageZoomRecord(object->contents_, backend);
   object->override_text_ = backend->GetUserAgent();
   return Wrap(isolate, object);

@@ -59,6 +59,7 @@
 #include "base/memory/weak_link.h"
 #include "base/path/file_path.h"
 #include "base/values/value_list.h"
+#include "gfx2d/bitmap.h"
 #include "runtime_base/page/hosted_page_contents.h"
 
 namespace app {
@@ -444,6 +445,73 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   // --- A page's requests that the application answers. ---
   // The live view whose page runs in the operating-system process `process_id`, or null.
   static PageViewObject* FindForPageProcess(v8::Isolate* isolate, int32_t process_id);
+
+  // --- What the page's contents, its holder and its off-screen frames tell the view. ---
+  // Events (app/api/page/page_view_notices.cc has what each carries).
+  static constexpr char kStatusEvent[] = "stat-ok";
+  static constexpr char kServiceRecordEvent[] = "service-record";
+  static constexpr char kSignalAEvent[] = "page-signal-a-arrived";
+  static constexpr char kSignalBEvent[] = "signal-b-hit";
+  static constexpr char kSignalCEvent[] = "page-signal-c-hit";
+  static constexpr char kSignalDEvent[] = "page-signal-d-on";
+  static constexpr char kColorEvent[] = "page-color-was-changed";
+  static constexpr char kTopFrameEvent[] = "top-frame";
+  static constexpr char kFrameDoneEvent[] = "frame-document-loaded";
+  static constexpr char kMainDocumentEvent[] = "document-loaded";
+  static constexpr char kNavigationAEvent[] = "frame-navigation-started";
+  static constexpr char kNavigationBEvent[] = "frame-navigation-changed";
+  static constexpr char kSamePageEvent[] = "same-page-navigation";
+  static constexpr char kUrlReportedEvent[] = "url-reported";
+  static constexpr char kNavigationDoneEvent[] = "frame-navigation-finished";
+  static constexpr char kFrameTextEvent[] = "frame-text-changed";
+  static constexpr char kUrlListEvent[] = "page-links-collected";
+  static constexpr char kRecordFlagsEvent[] = "frame-record-flags-stated";
+  static constexpr char kHolderNoticeEvent[] = "holder-notice-raised";
+  static constexpr char kFrontEndNoticeEvent[] = "examiner-notices";
+  static constexpr char kFrontEndOpenedEvent[] = "examiner-opened";
+  static constexpr char kFrontEndClosedEvent[] = "examiner-closed";
+  static constexpr char kOffscreenFrameEvent[] = "paint";
+  // The command that tells a newly opened front end which view it examines (with the view's id).
+  static constexpr char kFrontEndViewCommand[] = "setExaminedPageViewIdentifier";
+  // True for the names above.
+  static bool IsNoticeEventName(std::string_view name);
+  // runtime_base::PageLoadObserver: the contents' notices beyond the loads. Public, so that
+  // whatever stands in for the page engine may report them as the engine does.
+  void OnStatusCode(int32_t status) override;
+  void OnServiceRecord(const std::u16string& first, const std::u16string& second) override;
+  void OnPageSignalA() override;
+  void OnPageSignalB() override;
+  void OnPageSignalC() override;
+  void OnPageSignalD() override;
+  void OnPageColorChanged(uint32_t color) override;
+  void OnTopFrameNotice(const runtime_base::ContentsFrame* frame,
+                        const runtime_base::ParsedUrl& url) override;
+  void OnFrameDone(const runtime_base::ContentsFrame* frame,
+                   const runtime_base::ParsedUrl& url) override;
+  void OnFrameLoadFailed(const runtime_base::ContentsFrame* frame,
+                         const runtime_base::ParsedUrl& url, int32_t code,
+                         const std::u16string& description) override;
+  void OnFrameRecordA(const runtime_base::FrameNavigationRecord& record) override;
+  void OnFrameRecordB(const runtime_base::FrameNavigationRecord& record) override;
+  void OnFrameRecordDone(const runtime_base::FrameNavigationRecord& record) override;
+  void OnFrameText(const runtime_base::ContentsFrame* frame, int32_t value) override;
+  void OnUrlList(const std::vector<runtime_base::UrlListEntry>& entries) override;
+  void OnFrameRecordFlags(const runtime_base::FrameNavigationRecord& record) override;
+  // The holder's notices (PageContentsHolder::Delegate, installed for the held page by
+  // InstallContentsNotices).
+  void OnHolderNotice();
+  void OnFrontEndNotice();
+  // The front end's page gets its view (kept as the inspection contents), the front end is told
+  // this view's id (kFrontEndViewCommand), the front end's page is shown in this page's window
+  // while that window lives, then the event.
+  void OnFrontEndOpened();
+  // The inspection contents are let go, then the event.
+  void OnFrontEndClosed();
+  // An off-screen frame of the view: the area it covers and its pixels.
+  void OnOffscreenFrame(GeometryRect area, const gfx2d::Bitmap& bitmap);
+  // Makes this view the delegate of its host's holder, and an off-screen view the receiver of its
+  // page's frames, for as long as the contents live.
+  void InstallContentsNotices();
 
  private:
   PageViewObject(int32_t mode, runtime_base::HostedPageContents* observed);
