@@ -5,6 +5,7 @@
 #include "app/api/application/page_preferences.h"
 #include "app/api/binding/live_page_views.h"
 #include "app/api/content_registration_client.h"
+#include "app/api/network/registered_names.h"
 #include "app/api/page/page_view_object.h"
 #include "app/api/page_message_filters.h"
 #include "app/api/page_process_client.h"
@@ -102,6 +103,12 @@ std::unique_ptr<runtime_base::MainProcessHost> MainProcessClient::CreateApplicat
                                                 MakeMainScriptEnvironment());
   SetPrintQueue(host->print_jobs()->GetQueue());
   return host;
+}
+
+void MainProcessClient::AddExtraSchemes(std::vector<std::string>* schemes) {
+  const std::vector<std::string>& declared = RegisteredNameList();
+  schemes->insert(schemes->end(), declared.begin(), declared.end());
+  schemes->push_back(kResourcesScheme);
 }
 
 void MainProcessClient::SetPrintQueue(base::RefPtr<PendingPrintRequestQueue> queue) {

@@ -38,6 +38,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "app/api/printing/print_request.h"
 #include "app/services/service_registry.h"
@@ -146,6 +148,9 @@ class MainProcessClient final : public ServiceRegistry,
 
   std::unique_ptr<runtime_base::MainProcessHost> CreateApplicationHost(
       const runtime_base::ApplicationMainParams& params) override;
+  // The scheme names scripts declared so far (RegisteredNameList, app/api/network/
+  // registered_names.h), then the built-in resources scheme (kResourcesScheme).
+  void AddExtraSchemes(std::vector<std::string>* schemes) override;
   void AppendChildSwitches(base::CommandLine* command_line, int32_t child_id) override;
   // A page child gets the speech and print-settings filters (app/api/page_message_filters.h),
   // whose print requests wait in the application host's queue; the child's flags are copied from

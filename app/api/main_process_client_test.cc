@@ -9,6 +9,7 @@
 
 #include "app/api/application/page_preferences.h"
 #include "app/api/content_registration_client.h"
+#include "app/api/network/registered_names.h"
 #include "app/api/page_process_client.h"
 #include "app/api/session/test/test_pages.h"
 #include "app/host/application_switches.h"
@@ -393,6 +394,18 @@ TEST_F(MainProcessClientTest, CertificateQuestionsReachTheApplicationObjectOrAre
       EXPECT_EQ(decided, std::optional<bool>(false)) << "refused, never left waiting";
     }
   }
+}
+
+TEST_F(MainProcessClientTest, ExtraSchemesAreTheDeclaredNamesThenTheResourcesScheme) {
+  MainProcessClient client;
+  std::vector<std::string> schemes{"before"};
+  client.AddExtraSchemes(&schemes);
+  EXPECT_EQ(schemes, (std::vector<std::string>{"before", kResourcesScheme})) << "none declared";
+  SetRegisteredNameList({"notes", "docs"});
+  schemes.clear();
+  client.AddExtraSchemes(&schemes);
+  EXPECT_EQ(schemes, (std::vector<std::string>{"notes", "docs", kResourcesScheme}));
+  SetRegisteredNameList({});
 }
 
 TEST(ClientCertificateReplyTest, TheFirstAnswerCountsAndAnUnansweredReplyFails) {
