@@ -12,23 +12,25 @@
 // main script environment the start-up installed. A child's program must be the one of path key
 // kChildProgramPathKey (this executable unless overridden): any other is a broken invariant and
 // ends the process. A page process gets the logging, page-client and locale switches of this
-// process, the scheme list scripts registered (StoreSchemeListForChildren) when it is not
-// empty, this process's explicit application id when it has one, the application's path text
-// (kAppPathSwitch, even when empty) while the scripts' application object lives, and the
-// switches of its page's preferences. Each page child gets the speech and print-settings filters as
-// soon as it runs. A navigation that moves to a new process records its page under the new
-// child's id, so that the new child's switches and flags are its page's before it is launched. The
-// client keeps each running child's process id, and forgets a child's flags when its host goes. The
-// child flags are guarded by a lock and may be read on any thread; everything else is main thread
-// only.
+// process, the scheme list scripts registered (StoreSchemeListForChildren) when it is not empty,
+// this process's explicit application id when it has one, the application's path text
+// (kAppPathSwitch, even when empty) while the scripts' application object is recorded in the
+// client, and the switches of its page's preferences. Each page child gets the speech and
+// print-settings filters as soon as it runs. A navigation that moves to a new process records its
+// page under the new child's id, so that the new child's switches and flags are its page's before
+// it is launched. The client keeps each running child's process id, and forgets a child's flags
+// when its host goes. The child flags are guarded by a lock and may be read on any thread;
+// everything else is main thread only.
 //
-// The client is the process's ServiceRegistry (app/services/service_registry.h):
-// MainProcessClient:: Get() answers the one that lives, or null where none does (the script-runtime
-// mode, child processes, most unit tests). The scripts' application object records itself in that
-// client while it lives (set_current_application_object); without a client it is recorded nowhere.
-// A page's certificate questions go through the client to that object (ForwardCertificateProblem,
+// The client is the process's ServiceRegistry (app/services/service_registry.h): Get() answers
+// the one that lives, or null where none does (the script-runtime mode, child processes, most unit
+// tests). The scripts' application object records itself in that client while it lives
+// (set_current_application_object); without a client it is recorded nowhere. A page's certificate
+// questions go through the client to that object (ForwardCertificateProblem,
 // ForwardClientCertificateChoice); without an object a certificate problem is refused and a client
-// certificate question's reply is destroyed unanswered, which fails the load.
+// certificate question's reply is destroyed unanswered, which fails the load. Before the host is
+// made, the main routine registers the client's extra schemes (AddExtraSchemes) as standard
+// schemes.
 
 #ifndef APP_API_MAIN_PROCESS_CLIENT_H_
 #define APP_API_MAIN_PROCESS_CLIENT_H_

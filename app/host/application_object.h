@@ -1,8 +1,10 @@
 // ApplicationObject: the one native object behind the scripts' application object. It carries
 // the quit and exit state, the launched state and the version and name texts, and tells its
 // observers of every application-level event: quit negotiation, quitting, all windows closed,
-// launching, a login request, a page's certificate error, a change of accessibility support, and
-// the desktop's requests to open a file or an address or to activate the application again.
+// launching, a login request, a change of accessibility support, and the desktop's requests to
+// open a file or an address or to activate the application again. (A page's certificate questions
+// go to the scripts' application object through the main process's client instead:
+// app/api/main_process_client.h.)
 //
 //   app::ApplicationObject application;         // made once, by the application host
 //   application.observers().Add(&script_app);   // script-side observers turn events into events
