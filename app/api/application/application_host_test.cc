@@ -102,7 +102,7 @@ TEST_F(ApplicationHostTest, TheDelegatesGoToTheBaseLayerAndTheSwitchRoutineRunsO
   };
   const Case kCases[] = {
       {{u"kiln", u"app"}, 0},
-      {{u"kiln", u"--inspection-port=9229", u"app"}, 9229},
+      {{u"kiln", u"--inspection-port=9300", u"app"}, 9300},
       {{u"kiln", u"--inspection-port=99999", u"app"}, 0},
       {{u"kiln", u"--inspection-port", u"app"}, 0},
   };
