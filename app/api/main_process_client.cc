@@ -5,6 +5,7 @@
 #include "app/api/application/page_preferences.h"
 #include "app/api/binding/live_page_views.h"
 #include "app/api/content_registration_client.h"
+#include "app/api/network/registered_names.h"
 #include "app/api/page/page_view_object.h"
 #include "app/api/page_message_filters.h"
 #include "app/api/page_process_client.h"
@@ -73,12 +74,41 @@ MainProcessClient::MainProcessClient() {
 
 MainProcessClient::~MainProcessClient() { runtime_base::RemoveChildProcessObserver(this); }
 
+MainProcessClient* MainProcessClient::Get() {
+  ServiceRegistry* registry = ServiceRegistry::Get();
+  return registry != nullptr ? registry->AsMainProcessClient() : nullptr;
+}
+
+void MainProcessClient::ForwardCertificateProblem(
+    runtime_base::HostedPageContents* contents, int net_error, const std::string& url,
+    const base::RefPtr<runtime_base::X509Certificate>& certificate,
+    base::Callback<void(bool)> decide) {
+  // Note: a question nobody takes is refused rather than dropped, so the load never waits on it.
+  if (current_application_object_ == nullptr) return decide.RunOnce(false);
+  current_application_object_->OnCertificateProblem(contents, net_error, url, certificate,
+                                                    std::move(decide));
+}
+
+void MainProcessClient::ForwardClientCertificateChoice(
+    runtime_base::HostedPageContents* contents,
+    const runtime_base::ClientCertificateRequest& request,
+    std::unique_ptr<runtime_base::ClientCertificateReply> reply) {
+  if (request.certificates.empty() || current_application_object_ == nullptr) return;
+  current_application_object_->OnClientCertificateChoice(contents, request, std::move(reply));
+}
+
 std::unique_ptr<runtime_base::MainProcessHost> MainProcessClient::CreateApplicationHost(
     const runtime_base::ApplicationMainParams& /*params*/) {
   auto host = std::make_unique<ApplicationHost>(*base::CommandLine::OfThisProcess(),
                                                 MakeMainScriptEnvironment());
   SetPrintQueue(host->print_jobs()->GetQueue());
   return host;
+}
+
+void MainProcessClient::AddExtraSchemes(std::vector<std::string>* schemes) {
+  const std::vector<std::string>& declared = RegisteredNameList();
+  schemes->insert(schemes->end(), declared.begin(), declared.end());
+  schemes->push_back(kResourcesScheme);
 }
 
 void MainProcessClient::SetPrintQueue(base::RefPtr<PendingPrintRequestQueue> queue) {
@@ -130,8 +160,8 @@ void MainProcessClient::AppendChildSwitches(base::CommandLine* command_line, int
     command_line->AddSwitch(kAppUserModelIdSwitch, std::u16string(identity));
   }
   if (identity != nullptr) win::CoTaskMemFree(identity);
-  if (std::optional<std::u16string> app_path = CurrentApplicationPathText()) {
-    command_line->AddSwitch(kAppPathSwitch, *app_path);
+  if (current_application_object_ != nullptr) {
+    command_line->AddSwitch(kAppPathSwitch, current_application_object_->AppPathText());
   }
   AppendPagePreferenceSwitches(GetPageForChild(child_id), command_line);
 }

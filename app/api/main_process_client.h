@@ -12,15 +12,25 @@
 // main script environment the start-up installed. A child's program must be the one of path key
 // kChildProgramPathKey (this executable unless overridden): any other is a broken invariant and
 // ends the process. A page process gets the logging, page-client and locale switches of this
-// process, the scheme list scripts registered (StoreSchemeListForChildren) when it is not
-// empty, this process's explicit application id when it has one, the application's path text
-// (kAppPathSwitch, even when empty) while the scripts' application object lives, and the
-// switches of its page's preferences. Each page child gets the speech and print-settings filters as
-// soon as it runs. A navigation that moves to a new process records its page under the new
-// child's id, so that the new child's switches and flags are its page's before it is launched. The
-// client keeps each running child's process id, and forgets a child's flags when its host goes. The
-// child flags are guarded by a lock and may be read on any thread; everything else is main thread
-// only.
+// process, the scheme list scripts registered (StoreSchemeListForChildren) when it is not empty,
+// this process's explicit application id when it has one, the application's path text
+// (kAppPathSwitch, even when empty) while the scripts' application object is recorded in the
+// client, and the switches of its page's preferences. Each page child gets the speech and
+// print-settings filters as soon as it runs. A navigation that moves to a new process records its
+// page under the new child's id, so that the new child's switches and flags are its page's before
+// it is launched. The client keeps each running child's process id, and forgets a child's flags
+// when its host goes. The child flags are guarded by a lock and may be read on any thread;
+// everything else is main thread only.
+//
+// The client is the process's ServiceRegistry (app/services/service_registry.h): Get() answers
+// the one that lives, or null where none does (the script-runtime mode, child processes, most unit
+// tests). The scripts' application object records itself in that client while it lives
+// (set_current_application_object); without a client it is recorded nowhere. A page's certificate
+// questions go through the client to that object (ForwardCertificateProblem,
+// ForwardClientCertificateChoice); without an object a certificate problem is refused and a client
+// certificate question's reply is destroyed unanswered, which fails the load. Before the host is
+// made, the main routine registers the client's extra schemes (AddExtraSchemes) as standard
+// schemes.
 
 #ifndef APP_API_MAIN_PROCESS_CLIENT_H_
 #define APP_API_MAIN_PROCESS_CLIENT_H_
@@ -30,11 +40,17 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "app/api/printing/print_request.h"
+#include "app/services/service_registry.h"
 #include "base/memory/ref_counted_object.h"
+#include "runtime_base/loader/client_identity.h"
 #include "runtime_base/loader/request_context_getter.h"
+#include "runtime_base/loader/x509_certificate.h"
 #include "runtime_base/page/hosted_page.h"
+#include "runtime_base/page/hosted_page_contents.h"
 #include "runtime_base/page/site_instance.h"
 #include "runtime_base/process/child_process_observer.h"
 #include "runtime_base/process/process_clients.h"
@@ -68,18 +84,75 @@ void SetKeepProcessOnce();
 // go), so that it cannot keep an unrelated later navigation in its process.
 void ClearKeepProcessOnce();
 
-class MainProcessClient final : public runtime_base::MainProcessClientInterface,
+// The scripts' application object as the client reaches it: the certificate questions of pages
+// and the path text page processes get.
+class ApplicationScriptClient {
+ public:
+  // A page's load of `url` failed the certificate check with `net_error`; `certificate` is what
+  // the server showed (may be null). `decide` runs once, now or later: true goes on, false
+  // refuses.
+  virtual void OnCertificateProblem(runtime_base::HostedPageContents* contents, int net_error,
+                                    const std::string& url,
+                                    const base::RefPtr<runtime_base::X509Certificate>& certificate,
+                                    base::Callback<void(bool)> decide) = 0;
+  // A server asks a page's load for a client certificate; `request`'s list is never empty. The
+  // object owns `reply` from now on.
+  virtual void OnClientCertificateChoice(
+      runtime_base::HostedPageContents* contents,
+      const runtime_base::ClientCertificateRequest& request,
+      std::unique_ptr<runtime_base::ClientCertificateReply> reply) = 0;
+  // The path text the scripts set (empty until set).
+  virtual std::u16string AppPathText() const = 0;
+
+ protected:
+  virtual ~ApplicationScriptClient() = default;
+};
+
+class MainProcessClient final : public ServiceRegistry,
+                                public runtime_base::MainProcessClientInterface,
                                 private runtime_base::ChildProcessObserver {
  public:
-  // Hears of every child's launch, end and host destruction while it lives
-  // (runtime_base/process/child_process_observer.h).
+  // Publishes the client (Get) and hears of every child's launch, end and host destruction while
+  // it lives (runtime_base/process/child_process_observer.h).
   MainProcessClient();
   ~MainProcessClient() override;
   MainProcessClient(const MainProcessClient&) = delete;
   MainProcessClient& operator=(const MainProcessClient&) = delete;
 
+  // The client that lives (the registry made last, see ServiceRegistry::Get), or null.
+  static MainProcessClient* Get();
+  MainProcessClient* AsMainProcessClient() override { return this; }
+
+  // The scripts' application object: set by it when it is made, cleared (null) when it goes. A
+  // clear by an object that is not the current one does nothing.
+  void set_current_application_object(ApplicationScriptClient* object) {
+    current_application_object_ = object;
+  }
+  void ClearCurrentApplicationObject(ApplicationScriptClient* object) {
+    if (current_application_object_ == object) current_application_object_ = nullptr;
+  }
+  ApplicationScriptClient* current_application_object() const {
+    return current_application_object_;
+  }
+
+  // Hands a page's certificate problem to the application object (OnCertificateProblem, the
+  // arguments unchanged); without one `decide` is refused (runs with false) at once.
+  void ForwardCertificateProblem(runtime_base::HostedPageContents* contents, int net_error,
+                                 const std::string& url,
+                                 const base::RefPtr<runtime_base::X509Certificate>& certificate,
+                                 base::Callback<void(bool)> decide);
+  // Hands a client certificate question to the application object (OnClientCertificateChoice,
+  // with `reply`) when the request's list is not empty and an object is set; otherwise `reply` is
+  // destroyed unanswered (the load fails).
+  void ForwardClientCertificateChoice(runtime_base::HostedPageContents* contents,
+                                      const runtime_base::ClientCertificateRequest& request,
+                                      std::unique_ptr<runtime_base::ClientCertificateReply> reply);
+
   std::unique_ptr<runtime_base::MainProcessHost> CreateApplicationHost(
       const runtime_base::ApplicationMainParams& params) override;
+  // The scheme names scripts declared so far (RegisteredNameList, app/api/network/
+  // registered_names.h), then the built-in resources scheme (kResourcesScheme).
+  void AddExtraSchemes(std::vector<std::string>* schemes) override;
   void AppendChildSwitches(base::CommandLine* command_line, int32_t child_id) override;
   // A page child gets the speech and print-settings filters (app/api/page_message_filters.h),
   // whose print requests wait in the application host's queue; the child's flags are copied from
@@ -148,6 +221,7 @@ class MainProcessClient final : public runtime_base::MainProcessClientInterface,
   std::map<int32_t, ChildFlags> child_flags_;
   std::map<int32_t, int32_t> process_ids_;
   base::RefPtr<PendingPrintRequestQueue> print_queue_;
+  ApplicationScriptClient* current_application_object_ = nullptr;
 };
 
 }  // namespace app

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/api/application/page_preferences.h"
 #include "app/api/content_registration_client.h"
+#include "app/api/network/registered_names.h"
 #include "app/api/page_process_client.h"
 #include "app/api/session/test/test_pages.h"
 #include "app/host/application_switches.h"
@@ -268,6 +271,162 @@ TEST_F(MainProcessClientTest, AChildsPermissionIsAskedForItsPageOnly) {
   AttachPageHostRecord(&page, nullptr);
   EXPECT_EQ(FindPageHostRecord(&page), nullptr);
   EXPECT_EQ(FindPageHostRecord(nullptr), nullptr);
+}
+
+// A stand-in for the scripts' application object: it records what the client hands it and
+// keeps the replies it is given.
+class RecordingApplication final : public ApplicationScriptClient {
+ public:
+  void OnCertificateProblem(runtime_base::HostedPageContents* contents, int net_error,
+                            const std::string& url,
+                            const base::RefPtr<runtime_base::X509Certificate>& certificate,
+                            base::Callback<void(bool)> decide) override {
+    problems.push_back(url + " " + std::to_string(net_error) +
+                       (contents == kContents ? " page" : " other") +
+                       (certificate ? " shown" : " unknown"));
+    decisions.push_back(std::move(decide));
+  }
+  void OnClientCertificateChoice(
+      runtime_base::HostedPageContents* contents,
+      const runtime_base::ClientCertificateRequest& request,
+      std::unique_ptr<runtime_base::ClientCertificateReply> reply) override {
+    choices.push_back(request.url + " " + std::to_string(request.certificates.size()) +
+                      (contents == kContents ? " page" : " other"));
+    replies.push_back(std::move(reply));
+  }
+  std::u16string AppPathText() const override { return path_text; }
+
+  // Never touched: the client passes the page through unchanged.
+  static inline runtime_base::HostedPageContents* const kContents =
+      reinterpret_cast<runtime_base::HostedPageContents*>(0x40);
+  std::u16string path_text = u"/opt/app";
+  std::vector<std::string> problems;
+  std::vector<base::Callback<void(bool)>> decisions;
+  std::vector<std::string> choices;
+  std::vector<std::unique_ptr<runtime_base::ClientCertificateReply>> replies;
+};
+
+TEST_F(MainProcessClientTest, TheLiveClientIsPublishedAndHoldsTheApplicationObject) {
+  ASSERT_EQ(MainProcessClient::Get(), nullptr);
+  RecordingApplication object;
+  {
+    MainProcessClient client;
+    base::CommandLine before = PageLine();
+    EXPECT_EQ(MainProcessClient::Get(), &client);
+    EXPECT_EQ(ServiceRegistry::Get(), &client);
+    EXPECT_EQ(client.current_application_object(), nullptr);
+    client.AppendChildSwitches(&before, 3);
+    EXPECT_FALSE(before.HasNamedSwitch(kAppPathSwitch)) << "no application object";
+
+    client.set_current_application_object(&object);
+    base::CommandLine with_object = PageLine();
+    client.AppendChildSwitches(&with_object, 3);
+    EXPECT_EQ(with_object.SwitchValue(kAppPathSwitch), u"/opt/app");
+    RecordingApplication stranger;
+    client.ClearCurrentApplicationObject(&stranger);
+    EXPECT_EQ(client.current_application_object(), &object) << "only the current one clears";
+
+    {
+      // A second client is the published one while it lives; it holds no object of its own.
+      MainProcessClient second;
+      EXPECT_EQ(MainProcessClient::Get(), &second);
+      EXPECT_EQ(second.current_application_object(), nullptr);
+    }
+    EXPECT_EQ(MainProcessClient::Get(), nullptr) << "the newest's going clears the pointer";
+    client.ClearCurrentApplicationObject(&object);
+    EXPECT_EQ(client.current_application_object(), nullptr);
+  }
+  EXPECT_EQ(MainProcessClient::Get(), nullptr);
+}
+
+TEST_F(MainProcessClientTest, CertificateQuestionsReachTheApplicationObjectOrAreAnsweredNo) {
+  // The client looks only at whether the offered list is empty, so a null entry stands for one.
+  const std::vector<base::RefPtr<runtime_base::ClientIdentity>> one_certificate(1);
+  struct Case {
+    const char* name;
+    bool object;
+    bool certificates;
+    bool forwarded;
+  };
+  const Case kCases[] = {
+      {"object and certificates", true, true, true},
+      {"object, empty list", true, false, false},
+      {"no object", false, true, false},
+      {"neither", false, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MainProcessClient client;
+    RecordingApplication object;
+    if (c.object) client.set_current_application_object(&object);
+
+    std::optional<runtime_base::ClientCertificateChoice> chosen;
+    runtime_base::ClientCertificateRequest request{
+        "https://a.test/", c.certificates
+                               ? one_certificate
+                               : std::vector<base::RefPtr<runtime_base::ClientIdentity>>()};
+    client.ForwardClientCertificateChoice(
+        RecordingApplication::kContents, request,
+        std::make_unique<runtime_base::ClientCertificateReply>(base::BindOnce(
+            [](std::optional<runtime_base::ClientCertificateChoice>* out,
+               runtime_base::ClientCertificateChoice choice) { *out = std::move(choice); },
+            &chosen)));
+    if (c.forwarded) {
+      EXPECT_EQ(object.choices, std::vector<std::string>{"https://a.test/ 1 page"});
+      EXPECT_FALSE(chosen.has_value()) << "the object holds the reply";
+      object.replies.clear();
+    } else {
+      EXPECT_TRUE(object.choices.empty());
+    }
+    ASSERT_TRUE(chosen.has_value()) << "a reply destroyed unanswered answers";
+    EXPECT_FALSE(chosen->go_on) << "the load fails";
+
+    std::optional<bool> decided;
+    client.ForwardCertificateProblem(
+        RecordingApplication::kContents, -202, "https://b.test/", nullptr,
+        base::BindOnce([](std::optional<bool>* out, bool allow) { *out = allow; }, &decided));
+    if (c.object) {
+      EXPECT_EQ(object.problems, std::vector<std::string>{"https://b.test/ -202 page unknown"});
+      EXPECT_FALSE(decided.has_value()) << "the object decides";
+      object.decisions.at(0).RunOnce(true);
+      EXPECT_EQ(decided, std::optional<bool>(true));
+    } else {
+      EXPECT_EQ(decided, std::optional<bool>(false)) << "refused, never left waiting";
+    }
+  }
+}
+
+TEST_F(MainProcessClientTest, ExtraSchemesAreTheDeclaredNamesThenTheResourcesScheme) {
+  MainProcessClient client;
+  std::vector<std::string> schemes{"before"};
+  client.AddExtraSchemes(&schemes);
+  EXPECT_EQ(schemes, (std::vector<std::string>{"before", kResourcesScheme})) << "none declared";
+  SetRegisteredNameList({"notes", "docs"});
+  schemes.clear();
+  client.AddExtraSchemes(&schemes);
+  EXPECT_EQ(schemes, (std::vector<std::string>{"notes", "docs", kResourcesScheme}));
+  SetRegisteredNameList({});
+}
+
+TEST(ClientCertificateReplyTest, TheFirstAnswerCountsAndAnUnansweredReplyFails) {
+  std::vector<std::string> answers;
+  auto record = [&answers]() {
+    return base::BindOnce(
+        [](std::vector<std::string>* out, runtime_base::ClientCertificateChoice choice) {
+          out->push_back(choice.go_on ? "go on" : "fail");
+        },
+        &answers);
+  };
+  {
+    runtime_base::ClientCertificateReply reply(record());
+    EXPECT_FALSE(reply.answered());
+    reply.Choose(runtime_base::ClientCertificateChoice{true, nullptr});
+    EXPECT_TRUE(reply.answered());
+    reply.Choose(runtime_base::ClientCertificateChoice{});
+  }
+  EXPECT_EQ(answers, std::vector<std::string>{"go on"}) << "answered once, nothing at destruction";
+  { runtime_base::ClientCertificateReply unanswered(record()); }
+  EXPECT_EQ(answers, (std::vector<std::string>{"go on", "fail"}));
 }
 
 TEST(MainProcessClientDeathTest, AChildOfAnotherProgramIsAFatalTrap) {

@@ -148,31 +148,6 @@ void ApplicationObject::NotifyLogin(LoginRequest* request,
   observers_.Notify(&ApplicationObserver::OnLogin, request, view);
 }
 
-void ApplicationObject::NotifyCertificateError(
-    runtime_base::HostedPageContents* contents, const std::string& url, int net_error,
-    const base::RefPtr<runtime_base::X509Certificate>& certificate,
-    base::Callback<void(bool)> decide) {
-  observers_.Notify(&ApplicationObserver::OnCertificateError, contents, url, net_error, certificate,
-                    &decide);
-  if (decide) decide.RunOnce(false);
-}
-
-void ApplicationObject::NotifyClientCertificateRequest(
-    runtime_base::HostedPageContents* contents, const std::string& url,
-    base::Callback<void(runtime_base::ClientCertificateChoice)> choose) {
-  std::vector<base::RefPtr<runtime_base::ClientIdentity>> identities;
-  base::FilePath directory;
-  if (base::GetPathForKey(kLaunchDirectoryPathKey, &directory)) {
-    identities = runtime_base::ListClientIdentities(
-        directory.AddAsciiComponent(kClientCertificateFolder).ToUtf8Text());
-  }
-  if (!identities.empty()) {
-    observers_.Notify(&ApplicationObserver::OnClientCertificateRequest, contents, url, identities,
-                      &choose);
-  }
-  if (choose) choose.RunOnce(runtime_base::ClientCertificateChoice());
-}
-
 void ApplicationObject::NotifyAccessibilitySupportChanged() {
   observers_.Notify(&ApplicationObserver::OnAccessibilitySupportChanged);
 }

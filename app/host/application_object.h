@@ -1,8 +1,10 @@
 // ApplicationObject: the one native object behind the scripts' application object. It carries
 // the quit and exit state, the launched state and the version and name texts, and tells its
 // observers of every application-level event: quit negotiation, quitting, all windows closed,
-// launching, a login request, a page's certificate error, a change of accessibility support, and
-// the desktop's requests to open a file or an address or to activate the application again.
+// launching, a login request, a change of accessibility support, and the desktop's requests to
+// open a file or an address or to activate the application again. (A page's certificate questions
+// go to the scripts' application object through the main process's client instead:
+// app/api/main_process_client.h.)
 //
 //   app::ApplicationObject application;         // made once, by the application host
 //   application.observers().Add(&script_app);   // script-side observers turn events into events
@@ -77,20 +79,6 @@ class ApplicationObserver {
   virtual void OnLaunched(const base::ValueDictionary* launch_info) {}
   // A page's request needs credentials; `details` describes the request.
   virtual void OnLogin(LoginRequest* request, const base::ValueDictionary* details) {}
-  // A page's load of `url` failed the certificate check with `net_error`. An observer that takes
-  // the question moves `*decide` out and runs it once (true goes on, false refuses); what no
-  // observer took is refused.
-  virtual void OnCertificateError(runtime_base::HostedPageContents* contents,
-                                  const std::string& url, int net_error,
-                                  const base::RefPtr<runtime_base::X509Certificate>& certificate,
-                                  base::Callback<void(bool)>* decide) {}
-  // A server asks a page's load of `url` for a client certificate; `identities` (never empty)
-  // are the store's. An observer that takes the question moves `*choose` out and runs it once;
-  // what no observer took fails the load.
-  virtual void OnClientCertificateRequest(
-      runtime_base::HostedPageContents* contents, const std::string& url,
-      const std::vector<base::RefPtr<runtime_base::ClientIdentity>>& identities,
-      base::Callback<void(runtime_base::ClientCertificateChoice)>* choose) {}
   virtual void OnAccessibilitySupportChanged() {}
   virtual void OnAfterLaunch() {}
 
@@ -102,7 +90,8 @@ class ApplicationObject : public WindowListObserver {
  public:
   // The path key of the directory made when the application has launched.
   static constexpr int32_t kLaunchDirectoryPathKey = 11000;
-  // The client certificate store's folder in the directory of kLaunchDirectoryPathKey.
+  // The client certificate store's folder in the directory of kLaunchDirectoryPathKey (see
+  // runtime_base/loader/client_identity.h): the identities a page's server may be offered.
   static constexpr char kClientCertificateFolder[] = "ClientCertificates";
 
   // Where the fallbacks of the version and name texts come from.
@@ -141,18 +130,6 @@ class ApplicationObject : public WindowListObserver {
   void NotifyAfterLaunch();
   // Tells every observer, then frees the details.
   void NotifyLogin(LoginRequest* request, std::unique_ptr<base::ValueDictionary> details);
-  // Asks the observers (OnCertificateError); refuses when none took the question.
-  void NotifyCertificateError(runtime_base::HostedPageContents* contents, const std::string& url,
-                              int net_error,
-                              const base::RefPtr<runtime_base::X509Certificate>& certificate,
-                              base::Callback<void(bool)> decide);
-  // Asks the observers (OnClientCertificateRequest) with the identities of the client
-  // certificate store (the folder kClientCertificateFolder of the application's data directory,
-  // see runtime_base/loader/client_identity.h); an empty store, or a question none took, fails
-  // the load.
-  void NotifyClientCertificateRequest(
-      runtime_base::HostedPageContents* contents, const std::string& url,
-      base::Callback<void(runtime_base::ClientCertificateChoice)> choose);
   void NotifyAccessibilitySupportChanged();
   // The desktop's requests (runtime_base/ui/application_requests.h). NotifyOpenFile answers
   // whether an observer claimed the file.

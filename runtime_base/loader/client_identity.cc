@@ -58,6 +58,14 @@ base::RefPtr<ClientIdentity> ClientIdentity::FromPemText(std::string_view text) 
   return identity;
 }
 
+ClientCertificateReply::~ClientCertificateReply() {
+  if (choose_) choose_.RunOnce(ClientCertificateChoice());
+}
+
+void ClientCertificateReply::Choose(ClientCertificateChoice choice) {
+  if (choose_) choose_.RunOnce(std::move(choice));
+}
+
 std::vector<base::RefPtr<ClientIdentity>> ListClientIdentities(const std::string& folder) {
   std::vector<std::filesystem::path> files;
   std::error_code error;

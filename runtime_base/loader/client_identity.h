@@ -8,7 +8,9 @@
 // PKCS#8 or traditional PEM); a file whose key does not belong to its certificate, or that lacks
 // either, is no identity. The key's bytes are kept in memory only, never logged. Values are
 // counted (atomic) and never change: share and read them on any thread. Listing reads the folder
-// (blocking file work).
+// (blocking file work). A ClientCertificateRequest is the question a server's request raises (the
+// URL and the store's identities); the ClientCertificateReply answers it once, and a reply
+// destroyed unanswered fails the request, so a question nobody takes never leaves a load waiting.
 
 #ifndef RUNTIME_BASE_LOADER_CLIENT_IDENTITY_H_
 #define RUNTIME_BASE_LOADER_CLIENT_IDENTITY_H_
@@ -17,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/callback/callback.h"
 #include "base/memory/ref_counted_object.h"
 #include "runtime_base/loader/x509_certificate.h"
 
@@ -44,6 +47,31 @@ class ClientIdentity final : public base::RefCountedObject {
 struct ClientCertificateChoice {
   bool go_on = false;
   base::RefPtr<ClientIdentity> identity;
+};
+
+// A server's request for a client certificate: the URL asked for and the identities on offer.
+struct ClientCertificateRequest {
+  std::string url;
+  std::vector<base::RefPtr<ClientIdentity>> certificates;
+};
+
+// The one answer to a ClientCertificateRequest. Owned by whoever answers; the thread that made it
+// runs the answer.
+class ClientCertificateReply {
+ public:
+  explicit ClientCertificateReply(base::Callback<void(ClientCertificateChoice)> choose)
+      : choose_(std::move(choose)) {}
+  // Unanswered: answers a choice that does not go on (the request fails).
+  ~ClientCertificateReply();
+  ClientCertificateReply(const ClientCertificateReply&) = delete;
+  ClientCertificateReply& operator=(const ClientCertificateReply&) = delete;
+
+  // The first answer counts; later ones do nothing.
+  void Choose(ClientCertificateChoice choice);
+  bool answered() const { return !choose_; }
+
+ private:
+  base::Callback<void(ClientCertificateChoice)> choose_;
 };
 
 // The identities of the ".pem" files directly in `folder`, by file name; a missing folder has

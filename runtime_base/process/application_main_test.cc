@@ -14,6 +14,7 @@
 #include "base/test/child_test_run.h"
 #include "runtime_base/process/process_types.h"
 #include "runtime_base/threads/host_threads.h"
+#include "runtime_base/url/scheme_registry.h"
 
 namespace runtime_base {
 namespace {
@@ -52,7 +53,15 @@ class RecordingClient final : public MainProcessClientInterface {
   RecordingClient(Record* record, bool run_loop) : record_(record), run_loop_(run_loop) {}
   std::unique_ptr<MainProcessHost> CreateApplicationHost(const ApplicationMainParams&) override {
     record_->push_back(GetMainProcessClient() == this ? "CreateApplicationHost" : "unregistered");
+    if (SchemeRegistry::Get()->IsStandardScheme("kiln-extra-test")) {
+      record_->push_back("extra scheme registered");
+    }
     return std::make_unique<RecordingHost>(record_, run_loop_);
+  }
+  void AddExtraSchemes(std::vector<std::string>* schemes) override {
+    record_->push_back("AddExtraSchemes");
+    schemes->push_back("kiln-extra-test");
+    schemes->push_back("no scheme");
   }
 
  private:
@@ -94,9 +103,11 @@ int RunMain(RecordingDelegate* delegate) {
 TEST(ApplicationMainTest, TheMainProcessRunsTheHooksInOrder) {
   RecordingDelegate delegate;
   EXPECT_EQ(RunMain(&delegate), 9);
-  EXPECT_EQ(delegate.record, (Record{"OnStartup", "PrepareProcess", "CreateMainProcessClient",
-                                     "CreateApplicationHost", "PreMainLoop", "MainLoopStarting",
-                                     "on the I/O thread", "PostMainLoop"}));
+  EXPECT_EQ(delegate.record,
+            (Record{"OnStartup", "PrepareProcess", "CreateMainProcessClient", "AddExtraSchemes",
+                    "CreateApplicationHost", "extra scheme registered", "PreMainLoop",
+                    "MainLoopStarting", "on the I/O thread", "PostMainLoop"}));
+  EXPECT_FALSE(SchemeRegistry::Get()->IsStandardScheme("no scheme")) << "refused by the registry";
   EXPECT_EQ(GetMainProcessClient(), nullptr);
   EXPECT_EQ(GetHostThreadRunner(kHostThreadMain), nullptr);
 }
@@ -110,8 +121,9 @@ TEST(ApplicationMainTest, StartupAndTheHostMayEndTheProcessEarly) {
   RecordingDelegate refused;
   refused.run_loop = false;
   EXPECT_EQ(RunMain(&refused), 4);
-  EXPECT_EQ(refused.record, (Record{"OnStartup", "PrepareProcess", "CreateMainProcessClient",
-                                    "CreateApplicationHost", "PreMainLoop"}));
+  EXPECT_EQ(refused.record,
+            (Record{"OnStartup", "PrepareProcess", "CreateMainProcessClient", "AddExtraSchemes",
+                    "CreateApplicationHost", "extra scheme registered", "PreMainLoop"}));
 }
 
 TEST(ApplicationMainTest, WithoutAMainProcessClientTheModeIsNotBuilt) {

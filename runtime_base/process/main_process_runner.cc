@@ -4,12 +4,15 @@
 #include <stdio.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/process/logging.h"
 #include "base/tasks/task_loop.h"
 #include "runtime_base/process/internal/process_runners.h"
 #include "runtime_base/threads/host_threads.h"
 #include "runtime_base/ui/desktop_run.h"
+#include "runtime_base/url/scheme_registry.h"
 
 namespace runtime_base::internal {
 
@@ -62,6 +65,9 @@ int RunMainProcess(MainDelegateInterface* delegate, const ApplicationMainParams&
     return kApplicationModeNotBuiltExitCode;
   }
   ScopedMainProcessClient registered(client);
+  std::vector<std::string> schemes;
+  client->AddExtraSchemes(&schemes);
+  for (const std::string& scheme : schemes) SchemeRegistry::Get()->AddStandardScheme(scheme);
   std::unique_ptr<MainProcessHost> host = client->CreateApplicationHost(params);
   NoteHook("host factory", "CreateApplicationHost");
   int exit_code = 0;

@@ -16,6 +16,8 @@
 #include <stdint.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/memory/ref_counted_object.h"
 
@@ -64,6 +66,10 @@ class MainProcessClientInterface {
   // The main process's host; called once, before the main loop exists.
   virtual std::unique_ptr<MainProcessHost> CreateApplicationHost(
       const ApplicationMainParams& params) = 0;
+  // Called once, just before CreateApplicationHost: the schemes to append to `schemes`, which the
+  // main routine then registers as standard schemes (SchemeRegistry; names that are no scheme are
+  // refused there).
+  virtual void AddExtraSchemes(std::vector<std::string>* schemes) {}
   // A child process of `child_id` is about to start with `command_line` (its program, type and
   // channel already on it): the switches it should get from this process.
   virtual void AppendChildSwitches(base::CommandLine* command_line, int32_t child_id) {}

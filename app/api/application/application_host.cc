@@ -11,6 +11,7 @@
 #include "app/host/application_entry.h"
 #include "app/host/archive_file_access.h"
 #include "app/host/exit_code_slot.h"
+#include "app/services/base_layer_delegates.h"
 #include "app/services/file_type_icon_request.h"
 #include "base/callback/bind.h"
 #include "base/check/check.h"
@@ -231,6 +232,9 @@ void ApplicationHost::BeforeMainLoop() {
   maintenance_timer_.Start(
       KILN_FROM_HERE, kEngineMaintenanceInterval,
       base::BindRepeating(&ApplicationHost::RunMaintenance, weak_links_.GetWeakLink()));
+  runtime_base::RegisterHostDelegate(BaseLayerDelegate::Get());
+  runtime_base::RegisterHostDelegate(SecondaryBaseLayerDelegate::Get());
+  if (line_.HasNamedSwitch(kInspectionPortSwitch)) RunSwitchRoutine(line_);
   if (deferred_tasks_ != nullptr) {
     deferred_tasks_->Flush();
     deferred_tasks_ = nullptr;

@@ -50,6 +50,7 @@
 #include "app/host/application_object.h"
 #include "app/host/file_icon_cache.h"
 #include "app/host/startup_task_queue.h"
+#include "app/services/host_service_base.h"
 #include "base/callback/callback.h"
 #include "base/memory/weak_link.h"
 #include "base/path/file_path.h"
@@ -112,7 +113,9 @@ static_assert(sizeof(kApplicationSchemeName) - 1 == 16);
 // How often the engine's upkeep runs.
 inline constexpr base::Duration kEngineMaintenanceInterval = base::Duration::FromSeconds(60);
 
-class ApplicationHost final : public runtime_base::MainProcessHost, private ApplicationObserver {
+class ApplicationHost final : public HostServiceBase,
+                              public runtime_base::MainProcessHost,
+                              private ApplicationObserver {
  public:
   ApplicationHost(const base::CommandLine& line,
                   std::unique_ptr<MainScriptEnvironment> script_environment);

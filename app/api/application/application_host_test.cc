@@ -9,10 +9,12 @@
 #include "app/api/binding/bound_method_dispatch.h"
 #include "app/api/binding/registered_script_object.h"
 #include "app/api/binding/script_dictionary.h"
+#include "app/services/base_layer_delegates.h"
 #include "app/test/script_engine_fixture.h"
 #include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
+#include "runtime_base/process/host_delegates.h"
 #include "runtime_base/url/scheme_registry.h"
 
 namespace app {
@@ -89,6 +91,42 @@ TEST_F(ApplicationHostTest, TasksPostedWhileTheEnvironmentIsBuiltRunAfterTheRead
                                               "task 1", "task 2", "task 3"}));
   host->application()->observers().Remove(&recorder);
   host->AfterMainLoop();
+}
+
+// Before the main loop the host hands the base layer its two delegates, and runs the switch
+// routine only when its switch is present (a value that is no port keeps nothing).
+TEST_F(ApplicationHostTest, TheDelegatesGoToTheBaseLayerAndTheSwitchRoutineRunsOnlyWithItsSwitch) {
+  struct Case {
+    std::vector<std::u16string> arguments;
+    uint16_t port;
+  };
+  const Case kCases[] = {
+      {{u"kiln", u"app"}, 0},
+      {{u"kiln", u"--inspection-port=9300", u"app"}, 9300},
+      {{u"kiln", u"--inspection-port=99999", u"app"}, 0},
+      {{u"kiln", u"--inspection-port", u"app"}, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    runtime_base::ClearHostDelegatesForTesting();
+    ResetRequestedInspectionPortForTesting();
+    base::CommandLine line;
+    line.LoadFromArgumentList(c.arguments);
+    auto host = std::make_unique<ApplicationHost>(
+        line, std::make_unique<PostingEnvironment>(&order_, &destroyed_));
+    std::string error;
+    ASSERT_TRUE(host->CreateScriptEnvironment(&error)) << error;
+    EXPECT_TRUE(runtime_base::RegisteredHostDelegates().empty()) << "not before the stage";
+    base::TaskLoop loop(base::TaskLoop::kTypeDefault);
+    host->BeforeMainLoop();
+    EXPECT_EQ(runtime_base::RegisteredHostDelegates(),
+              (std::vector<runtime_base::HostDelegate*>{BaseLayerDelegate::Get(),
+                                                        SecondaryBaseLayerDelegate::Get()}));
+    EXPECT_EQ(RequestedInspectionPort(), c.port);
+    host->AfterMainLoop();
+  }
+  runtime_base::ClearHostDelegatesForTesting();
+  ResetRequestedInspectionPortForTesting();
 }
 
 TEST_F(ApplicationHostTest, TheHostRegistersTheApplicationSchemeAndKeepsNoResultLocation) {

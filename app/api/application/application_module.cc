@@ -28,6 +28,7 @@
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/binding/value_conversion.h"
 #include "app/api/image/app_image.h"
+#include "app/api/main_process_client.h"
 #include "app/api/process/process_metrics.h"
 #include "app/host/application_object.h"
 #include "app/host/archive_file_access.h"
@@ -173,12 +174,9 @@ bool CallProtocolHandler(ProtocolHandlerCall call, const std::string& protocol,
 
 const int kClassTemplateKey = 0;
 
-class ApplicationScriptObject;
-// The application object that lives now (the one made last), or null.
-ApplicationScriptObject* g_current_application_object = nullptr;
-
 // The native object behind the scripts' application instance.
-class ApplicationScriptObject final : public ScriptExposedObject,
+class ApplicationScriptObject final : public ApplicationScriptClient,
+                                      public ScriptExposedObject,
                                       private ApplicationObserver,
                                       private runtime_base::ProcessServiceObserver,
                                       private runtime_base::ChildProcessObserver {
@@ -190,7 +188,9 @@ class ApplicationScriptObject final : public ScriptExposedObject,
   static v8::Local<v8::Object> Create(v8::Isolate* isolate);
 
   ~ApplicationScriptObject() override {
-    if (g_current_application_object == this) g_current_application_object = nullptr;
+    if (MainProcessClient* client = MainProcessClient::Get()) {
+      client->ClearCurrentApplicationObject(this);
+    }
     if (ApplicationObject* application = Application()) application->observers().Remove(this);
     runtime_base::ProcessService::Get()->RemoveObserver(this);
     runtime_base::RemoveChildProcessObserver(this);
@@ -199,6 +199,23 @@ class ApplicationScriptObject final : public ScriptExposedObject,
 
   void SetAppPath(const std::u16string& text) { app_path_ = text; }
   std::u16string GetAppPath() { return app_path_; }
+
+  // ApplicationScriptClient:
+  void OnCertificateProblem(runtime_base::HostedPageContents* contents, int net_error,
+                            const std::string& url,
+                            const base::RefPtr<runtime_base::X509Certificate>& certificate,
+                            base::Callback<void(bool)> decide) override {
+    EmitCertificateErrorEvent(this, contents, url, net_error, certificate, &decide);
+    // What no listener took is refused.
+    if (decide) decide.RunOnce(false);
+  }
+  void OnClientCertificateChoice(
+      runtime_base::HostedPageContents* contents,
+      const runtime_base::ClientCertificateRequest& request,
+      std::unique_ptr<runtime_base::ClientCertificateReply> reply) override {
+    EmitClientCertificateEvent(this, contents, request, std::move(reply));
+  }
+  std::u16string AppPathText() const override { return app_path_; }
   void SetPath(v8::Isolate* isolate, const std::string& name, const base::FilePath& path);
   std::u16string GetPath(v8::Isolate* isolate, const std::string& name);
   void GetFileIcon(const base::FilePath& path, ArgumentCursor* cursor);
@@ -213,7 +230,9 @@ class ApplicationScriptObject final : public ScriptExposedObject,
 
  private:
   ApplicationScriptObject() : ScriptExposedObject(&kScriptClass) {
-    g_current_application_object = this;
+    if (MainProcessClient* client = MainProcessClient::Get()) {
+      client->set_current_application_object(this);
+    }
     if (ApplicationObject* application = Application()) application->observers().Add(this);
     runtime_base::ProcessService::Get()->AddObserver(this);
     runtime_base::AddChildProcessObserver(this);
@@ -257,18 +276,6 @@ class ApplicationScriptObject final : public ScriptExposedObject,
   void OnActivate(int32_t window_count) override { Emit(kActivateEvent, window_count); }
   void OnLogin(LoginRequest* request, const base::ValueDictionary* details) override {
     EmitLoginEvent(this, request, details);
-  }
-  void OnCertificateError(runtime_base::HostedPageContents* contents, const std::string& url,
-                          int net_error,
-                          const base::RefPtr<runtime_base::X509Certificate>& certificate,
-                          base::Callback<void(bool)>* decide) override {
-    EmitCertificateErrorEvent(this, contents, url, net_error, certificate, decide);
-  }
-  void OnClientCertificateRequest(
-      runtime_base::HostedPageContents* contents, const std::string& url,
-      const std::vector<base::RefPtr<runtime_base::ClientIdentity>>& identities,
-      base::Callback<void(runtime_base::ClientCertificateChoice)>* choose) override {
-    EmitClientCertificateEvent(this, contents, url, identities, choose);
   }
   void OnAccessibilitySupportChanged() override {
     Emit(kAssistiveSupportEvent, runtime_base::AssistiveSupportState::Get()->IsEnabled());
@@ -726,8 +733,9 @@ const BuiltinModuleRecord kArchiveModule = {kArchiveModuleName, &InstallArchiveM
 }  // namespace
 
 std::optional<std::u16string> CurrentApplicationPathText() {
-  if (g_current_application_object == nullptr) return std::nullopt;
-  return g_current_application_object->GetAppPath();
+  MainProcessClient* client = MainProcessClient::Get();
+  if (client == nullptr || client->current_application_object() == nullptr) return std::nullopt;
+  return client->current_application_object()->AppPathText();
 }
 
 int32_t PathNameToKey(std::string_view name) {

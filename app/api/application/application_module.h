@@ -68,7 +68,8 @@ void InstallArchiveModule(v8::Local<v8::Object> exports, v8::Local<v8::Value> mo
                           v8::Local<v8::Context> context);
 
 // The path text the scripts' application object holds (setAppPath; empty until set), or nullopt
-// while no application object lives. Main thread.
+// while no application object is recorded in the main process's client (none lives, or there is
+// no client: app/api/main_process_client.h). Main thread.
 std::optional<std::u16string> CurrentApplicationPathText();
 
 // The path key of a path name, compared exactly; -1 for a name that is not one.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/api/binding/script_dictionary.h"
+#include "app/api/binding/script_exposed_object.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/main_process_client.h"
 #include "app/api/window/host_window.h"
@@ -40,6 +41,8 @@ class ApplicationModuleTest : public ScriptEngineTest {
     win::SetScreenReaderRunning(false);
     application_ = std::make_unique<ApplicationObject>(
         ApplicationObject::ExecutableTextSources{&NoText, &NoText});
+    // As in the main process: the client lives before the scripts' application object.
+    client_ = std::make_unique<MainProcessClient>();
     v8::Local<v8::Object> exports = v8::Object::New(isolate());
     InstallApplicationModule(exports, v8::Undefined(isolate()), context());
     SetGlobal("exports", exports);
@@ -59,6 +62,7 @@ class ApplicationModuleTest : public ScriptEngineTest {
     runtime_base::ProcessService::Get()->ResetForTesting();
     runtime_base::AssistiveSupportState::Get()->ResetForTesting();
     ScriptEngineTest::TearDown();
+    client_.reset();
     application_.reset();
   }
 
@@ -70,6 +74,7 @@ class ApplicationModuleTest : public ScriptEngineTest {
   std::string Events() { return Text("events.splice(0).join(' ')"); }
 
   std::unique_ptr<ApplicationObject> application_;
+  std::unique_ptr<MainProcessClient> client_;
 };
 
 TEST_F(ApplicationModuleTest, NotificationsBecomeEventsWithTheirArguments) {
@@ -179,12 +184,34 @@ TEST_F(ApplicationModuleTest, BeforeReadyOperationsWorkUntilTheReadyFlagThenThro
   *line = saved;
 }
 
+// The scripts' application object records itself in the live client and clears itself when it is
+// deleted; without a client it is recorded nowhere.
+TEST_F(ApplicationModuleTest, TheApplicationObjectIsTheClientsWhileItLives) {
+  ApplicationScriptClient* object = client_->current_application_object();
+  ASSERT_NE(object, nullptr);
+  Run("app.setAppPath('/srv/notes')");
+  EXPECT_EQ(object->AppPathText(), u"/srv/notes");
+  EXPECT_EQ(CurrentApplicationPathText(), u"/srv/notes");
+
+  client_.reset();
+  EXPECT_EQ(CurrentApplicationPathText(), std::nullopt) << "no client, no object";
+  v8::Local<v8::Object> exports = v8::Object::New(isolate());
+  InstallApplicationModule(exports, v8::Undefined(isolate()), context());
+  EXPECT_EQ(CurrentApplicationPathText(), std::nullopt) << "made without a client";
+
+  client_ = std::make_unique<MainProcessClient>();
+  InstallApplicationModule(v8::Object::New(isolate()), v8::Undefined(isolate()), context());
+  ASSERT_NE(client_->current_application_object(), nullptr);
+  DeleteScriptExposedObjectsOf(isolate());
+  EXPECT_EQ(client_->current_application_object(), nullptr) << "cleared when it is deleted";
+}
+
 // Page children carry the path text the scripts set, while the application object lives.
 TEST_F(ApplicationModuleTest, PageProcessesGetTheApplicationPathTheScriptsSet) {
   if (base::CommandLine::MutableProcessInstance() == nullptr) {
     ASSERT_TRUE(base::CommandLine::InitProcessInstance());
   }
-  MainProcessClient client;
+  MainProcessClient& client = *client_;
   base::FilePath program;
   ASSERT_TRUE(base::GetPathForKey(kChildProgramPathKey, &program));
   auto child_line = [&](const char* type) {

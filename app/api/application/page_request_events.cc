@@ -35,14 +35,10 @@ void WakeRuntimeLoop() {
 }
 
 // A client-certificate question shared by the reply and the default answer; one that nobody
-// answered fails the load when the last holder lets it go.
+// answered fails the load when the last holder lets it go (the reply's own rule).
 struct ClientCertificateQuestion {
   std::vector<base::RefPtr<runtime_base::ClientIdentity>> identities;
-  base::Callback<void(runtime_base::ClientCertificateChoice)> choose;
-
-  ~ClientCertificateQuestion() {
-    if (choose) choose.RunOnce(runtime_base::ClientCertificateChoice());
-  }
+  std::unique_ptr<runtime_base::ClientCertificateReply> reply;
 };
 
 }  // namespace
@@ -115,13 +111,13 @@ void EmitCertificateErrorEvent(ScriptExposedObject* application,
 
 void AnswerClientCertificate(
     const std::vector<base::RefPtr<runtime_base::ClientIdentity>>& identities,
-    base::Callback<void(runtime_base::ClientCertificateChoice)>* choose, ArgumentCursor* cursor) {
-  if (!*choose) return;
+    runtime_base::ClientCertificateReply* choose, ArgumentCursor* cursor) {
+  if (choose->answered()) return;
   v8::Isolate* isolate = cursor->isolate();
   const v8::Local<v8::Value> first =
       cursor->count() > 0 ? cursor->ArgumentAt(0) : v8::Local<v8::Value>(v8::Undefined(isolate));
   if (cursor->count() == 2 || first->IsNull()) {
-    return choose->RunOnce(runtime_base::ClientCertificateChoice{true, nullptr});
+    return choose->Choose(runtime_base::ClientCertificateChoice{true, nullptr});
   }
   if (!first->IsObject() || first->IsFunction()) {
     ThrowErrorKindB(isolate, kClientCertificateReplyMessage);
@@ -139,14 +135,14 @@ void AnswerClientCertificate(
   base::RefPtr<runtime_base::ClientIdentity> identity =
       runtime_base::FindClientIdentity(identities, parsed[0]->der());
   // Note: only a certificate whose key the store holds can be presented.
-  if (identity) choose->RunOnce(runtime_base::ClientCertificateChoice{true, std::move(identity)});
+  if (identity) choose->Choose(runtime_base::ClientCertificateChoice{true, std::move(identity)});
 }
 
-void EmitClientCertificateEvent(
-    ScriptExposedObject* application, runtime_base::HostedPageContents* contents,
-    const std::string& url,
-    const std::vector<base::RefPtr<runtime_base::ClientIdentity>>& identities,
-    base::Callback<void(runtime_base::ClientCertificateChoice)>* choose) {
+void EmitClientCertificateEvent(ScriptExposedObject* application,
+                                runtime_base::HostedPageContents* contents,
+                                const runtime_base::ClientCertificateRequest& request,
+                                std::unique_ptr<runtime_base::ClientCertificateReply> reply) {
+  const std::vector<base::RefPtr<runtime_base::ClientIdentity>>& identities = request.certificates;
   v8::Isolate* isolate = application->isolate();
   if (isolate == nullptr || !application->HasWrapper() || identities.empty()) return;
   v8::HandleScope scope(isolate);
@@ -157,7 +153,7 @@ void EmitClientCertificateEvent(
   if (view.IsEmpty()) return;
   auto question = std::make_shared<ClientCertificateQuestion>();
   question->identities = identities;
-  question->choose = std::move(*choose);
+  question->reply = std::move(reply);
   v8::Local<v8::Array> certificates = v8::Array::New(isolate, static_cast<int>(identities.size()));
   for (size_t i = 0; i < identities.size(); ++i) {
     certificates
@@ -165,16 +161,16 @@ void EmitClientCertificateEvent(
               CertificateToScriptObject(isolate, *identities[i]->certificate()))
         .Check();
   }
-  base::Callback<void(ArgumentCursor*)> reply = base::BindOnce(
+  base::Callback<void(ArgumentCursor*)> answer = base::BindOnce(
       [](std::shared_ptr<ClientCertificateQuestion> question, ArgumentCursor* cursor) {
-        AnswerClientCertificate(question->identities, &question->choose, cursor);
+        AnswerClientCertificate(question->identities, question->reply.get(), cursor);
       },
       question);
   const bool prevented = EmitEvent(application, kClientCertificateEvent, v8::Local<v8::Value>(view),
-                                   url, v8::Local<v8::Value>(certificates), reply);
+                                   request.url, v8::Local<v8::Value>(certificates), answer);
   WakeRuntimeLoop();
-  if (!prevented && question->choose) {
-    question->choose.RunOnce(runtime_base::ClientCertificateChoice{true, identities[0]});
+  if (!prevented) {
+    question->reply->Choose(runtime_base::ClientCertificateChoice{true, identities[0]});
   }
 }
 

@@ -73,18 +73,19 @@ void EmitCertificateErrorEvent(ScriptExposedObject* application,
 // The client-certificate reply: exactly two arguments, or null first, go on without a
 // certificate; an object's `data` text (PEM) chooses the first certificate in it, when the
 // store's `identities` hold it; any other first argument throws kClientCertificateReplyMessage.
+// An answered `choose` ignores the call.
 void AnswerClientCertificate(
     const std::vector<base::RefPtr<runtime_base::ClientIdentity>>& identities,
-    base::Callback<void(runtime_base::ClientCertificateChoice)>* choose, ArgumentCursor* cursor);
+    runtime_base::ClientCertificateReply* choose, ArgumentCursor* cursor);
 
-// Emits kClientCertificateEvent from `application` for the load of `url` in `contents`: the
-// view, the URL, the certificates of `identities` and the reply. `*choose` is taken; an event
-// nobody prevented goes on with the first identity.
-void EmitClientCertificateEvent(
-    ScriptExposedObject* application, runtime_base::HostedPageContents* contents,
-    const std::string& url,
-    const std::vector<base::RefPtr<runtime_base::ClientIdentity>>& identities,
-    base::Callback<void(runtime_base::ClientCertificateChoice)>* choose);
+// Emits kClientCertificateEvent from `application` for `request` in `contents`: the view, the
+// URL, the request's certificates and the reply. `reply` is taken; an event nobody prevented goes
+// on with the first certificate, and one that cannot be raised (no wrapper, no view, no
+// certificates) destroys the reply unanswered.
+void EmitClientCertificateEvent(ScriptExposedObject* application,
+                                runtime_base::HostedPageContents* contents,
+                                const runtime_base::ClientCertificateRequest& request,
+                                std::unique_ptr<runtime_base::ClientCertificateReply> reply);
 
 }  // namespace app
 

@@ -1,11 +1,14 @@
 #include "app/api/page/page_host.h"
 
+#include <memory>
 #include <utility>
 
+#include "app/api/main_process_client.h"
 #include "app/api/page/page_output_driver.h"
 #include "app/api/session/permission_manager.h"
 #include "app/host/application_object.h"
 #include "app/host/page_permissions.h"
+#include "base/files/path_keys.h"
 #include "runtime_base/threads/host_threads.h"
 #include "runtime_base/url/security_origin.h"
 
@@ -127,20 +130,26 @@ void PageHost::OnCertificateError(runtime_base::HostedPageContents* contents,
                                   const runtime_base::ParsedUrl& url, int net_error,
                                   const base::RefPtr<runtime_base::X509Certificate>& certificate,
                                   base::Callback<void(bool)> decide) {
-  ApplicationObject* application = ApplicationObject::Current();
-  if (contents != this->contents() || application == nullptr) return decide.RunOnce(false);
-  application->NotifyCertificateError(contents, url.text(), net_error, certificate,
-                                      std::move(decide));
+  MainProcessClient* client = MainProcessClient::Get();
+  if (contents != this->contents() || client == nullptr) return decide.RunOnce(false);
+  client->ForwardCertificateProblem(contents, net_error, url.text(), certificate,
+                                    std::move(decide));
 }
 
 void PageHost::OnClientCertificateRequest(
     runtime_base::HostedPageContents* contents, const runtime_base::ParsedUrl& url,
     base::Callback<void(runtime_base::ClientCertificateChoice)> choose) {
-  ApplicationObject* application = ApplicationObject::Current();
-  if (contents != this->contents() || application == nullptr) {
-    return choose.RunOnce(runtime_base::ClientCertificateChoice());
+  auto reply = std::make_unique<runtime_base::ClientCertificateReply>(std::move(choose));
+  MainProcessClient* client = MainProcessClient::Get();
+  // A reply nobody takes is destroyed unanswered: the load fails.
+  if (contents != this->contents() || client == nullptr) return;
+  runtime_base::ClientCertificateRequest request{url.text(), {}};
+  base::FilePath directory;
+  if (base::GetPathForKey(ApplicationObject::kLaunchDirectoryPathKey, &directory)) {
+    request.certificates = runtime_base::ListClientIdentities(
+        directory.AddAsciiComponent(ApplicationObject::kClientCertificateFolder).ToUtf8Text());
   }
-  application->NotifyClientCertificateRequest(contents, url.text(), std::move(choose));
+  client->ForwardClientCertificateChoice(contents, request, std::move(reply));
 }
 
 void PageHost::OnOutsideSchemeRequest(runtime_base::HostedPageContents* contents,

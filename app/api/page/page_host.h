@@ -107,7 +107,10 @@ class PageHost final : public runtime_base::PageContentsDelegate {
   void CloseContents(runtime_base::HostedPageContents* contents) override;
   bool OnPageMessage(runtime_base::HostedPageContents* contents,
                      const runtime_base::HostMessage& message) override;
-  // Asks the application (ApplicationObject::NotifyCertificateError); refused without one.
+  // The certificate questions of the held contents go to the main process's client
+  // (MainProcessClient::ForwardCertificateProblem, ForwardClientCertificateChoice, the latter with
+  // the identities of the application's client certificate store, ApplicationObject). Without a
+  // client, or for other contents, a problem is refused and a client certificate fails the load.
   void OnCertificateError(runtime_base::HostedPageContents* contents,
                           const runtime_base::ParsedUrl& url, int net_error,
                           const base::RefPtr<runtime_base::X509Certificate>& certificate,

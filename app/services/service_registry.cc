@@ -1,0 +1,31 @@
+#include "app/services/service_registry.h"
+
+namespace app {
+
+namespace {
+
+ServiceRegistry* g_registry = nullptr;
+
+}  // namespace
+
+ServiceRegistry::ServiceRegistry() { g_registry = this; }
+
+ServiceRegistry::~ServiceRegistry() {
+  auxiliary_.reset();
+  notification_host_.reset();
+  if (g_registry == this) g_registry = nullptr;
+}
+
+ServiceRegistry* ServiceRegistry::Get() { return g_registry; }
+
+AuxiliaryService* ServiceRegistry::GetAuxiliaryObject() {
+  if (auxiliary_ == nullptr) auxiliary_ = std::make_unique<AuxiliaryService>(this);
+  return auxiliary_.get();
+}
+
+NotificationHost* ServiceRegistry::GetNotificationHost() {
+  if (notification_host_ == nullptr) notification_host_ = std::make_unique<NotificationHost>(this);
+  return notification_host_.get();
+}
+
+}  // namespace app

@@ -1,0 +1,93 @@
+// ServiceRegistry: the base of the main process's client, published in a process-wide pointer
+// while it lives, with the two service objects it owns.
+//
+//   class MyClient : public app::ServiceRegistry { ... };
+//   MyClient client;                                   // app::ServiceRegistry::Get() == &client
+//   app::ServiceRegistry::Get()->GetAuxiliaryObject();  // made on first call, owned by the client
+//
+// A stand-in doing the least real thing: the registry publishes itself and owns its two service
+// objects, each made on first request and destroyed with the registry; the objects themselves
+// only name their owner. The application framework's delegates complete them (the client base
+// that owns the desktop notifications' host and gives the request contexts their network log).
+//
+// The pointer names the registry made last; it is cleared when that one goes. An older registry
+// that goes while a newer one lives leaves the pointer alone, and a newer one that goes does not
+// bring back an older one: there is one per main process, so a second lives only in tests.
+// Main thread only.
+
+#ifndef APP_SERVICES_SERVICE_REGISTRY_H_
+#define APP_SERVICES_SERVICE_REGISTRY_H_
+
+#include <stdint.h>
+
+#include <memory>
+
+#include "base/memory/weak_link.h"
+
+namespace app {
+
+class MainProcessClient;
+class ServiceRegistry;
+
+// A service object of the registry: it knows its owner and nothing more yet.
+class RegistryService {
+ public:
+  explicit RegistryService(ServiceRegistry* owner) : owner_(owner) {}
+  virtual ~RegistryService() = default;
+  RegistryService(const RegistryService&) = delete;
+  RegistryService& operator=(const RegistryService&) = delete;
+
+  ServiceRegistry* owner() const { return owner_; }
+  // Valid until the registry destroys the object.
+  base::WeakLink<RegistryService> GetWeakLink() { return weak_links_.GetWeakLink(); }
+
+ private:
+  ServiceRegistry* owner_;
+  base::WeakLinkIssuerFor<RegistryService> weak_links_{this};
+};
+
+// The auxiliary service: its owner and a value that is -1 until the framework gives it one.
+class AuxiliaryService final : public RegistryService {
+ public:
+  using RegistryService::RegistryService;
+  int64_t value() const { return value_; }
+
+ private:
+  int64_t value_ = -1;
+};
+
+// The host of the desktop notifications the application shows.
+class NotificationHost final : public RegistryService {
+ public:
+  using RegistryService::RegistryService;
+};
+
+class ServiceRegistry {
+ public:
+  ServiceRegistry(const ServiceRegistry&) = delete;
+  ServiceRegistry& operator=(const ServiceRegistry&) = delete;
+
+  // The registry made last while it lives; null before the first and after it goes.
+  static ServiceRegistry* Get();
+
+  // The registry as the main process's client, or null when it is another kind.
+  virtual MainProcessClient* AsMainProcessClient() { return nullptr; }
+
+  // Made on first call; the same object until the registry goes.
+  AuxiliaryService* GetAuxiliaryObject();
+  NotificationHost* GetNotificationHost();
+
+ protected:
+  // Publishes the registry (Get).
+  ServiceRegistry();
+  // Destroys the two service objects, then clears the pointer when it names this registry.
+  virtual ~ServiceRegistry();
+
+ private:
+  std::unique_ptr<NotificationHost> notification_host_;
+  std::unique_ptr<AuxiliaryService> auxiliary_;
+};
+
+}  // namespace app
+
+#endif  // APP_SERVICES_SERVICE_REGISTRY_H_
