@@ -385,6 +385,26 @@ TEST(DispositionTextTest, EachDispositionHasItsText) {
   }
 }
 
+// A page may not fake these events through a channel of the same name.
+TEST(PageViewRequestEventsTest, ChannelsMayNotTakeTheirNames) {
+  for (const char* name :
+       {PageViewObject::kLogReportEvent, PageViewObject::kWindowOpenEvent,
+        PageViewObject::kOpenAskedEvent, PageViewObject::kLinkFollowedEvent,
+        PageViewObject::kContentsCreatedEvent, PageViewObject::kContentsAttachedEvent,
+        PageViewObject::kHintEvent, PageViewObject::kCloseEvent, PageViewObject::kSignalEEvent,
+        PageViewObject::kTextNoticeEvent, PageViewObject::kKeyBeforeEvent,
+        PageViewObject::kEnterFullScreenEvent, PageViewObject::kLeaveFullScreenEvent,
+        PageViewObject::kWindowNoticeAEvent, PageViewObject::kWindowNoticeBEvent,
+        PageViewObject::kRecordAskedEvent, PageViewObject::kRecordPartEvent,
+        PageViewObject::kQueryResultEvent}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(PageViewObject::IsViewEventName(name));
+  }
+  EXPECT_FALSE(PageViewObject::IsViewEventName("window-opened"));
+  EXPECT_NE(std::string(PageViewObject::kEnterFullScreenEvent),
+            PageViewObject::kLeaveFullScreenEvent);
+}
+
 TEST_F(PageViewDelegateCallsTest, AnOffscreenViewKeepsItsMessagesAndAsksItsWindow) {
   PageViewObject* offscreen = MakeView("offscreen", "{offscreen: true}");
   ASSERT_NE(offscreen, nullptr);
