@@ -214,13 +214,6 @@ void PageViewObject::OnCloseRequest(runtime_base::HostedPageContents* source) {
   if (WindowBase* window = HostingWindow()) window->ClosePageContents(source);
 }
 
-bool PageViewObject::OnCloseRequested() {
-  // The host still lets the page go afterwards.
-  base::WeakLink<PageViewObject> self = weak_links_.GetWeakLink();
-  OnCloseRequest(contents_);
-  return !self;
-}
-
 void PageViewObject::OnPageSignalE(runtime_base::HostedPageContents* source) {
   EmitEvent(this, kSignalEEvent);
 }

@@ -244,8 +244,8 @@ TEST_F(PageViewDelegateCallsTest, EachOperationRaisesItsEventAndAnswersInBothMod
          view->OnCloseRequest(contents);
          return std::string("-");
        },
-       {R"([["close"]])", "-", {}},
-       {R"([["close"]])", "-", {"close page"}}},
+       {R"([["exits"]])", "-", {}},
+       {R"([["exits"]])", "-", {"close page"}}},
       {"signal E",
        "[]",
        [&](PageViewObject* view, HostedPageContents* contents) {
@@ -617,18 +617,6 @@ TEST_F(PageViewDelegateCallsTest, AddedContentsThatAListenerTakesGoThroughTheirN
   // The opener goes on.
   Text("heard = []; opener.navigate('data:text/html,still')");
   EXPECT_TRUE(WaitFor([&] { return Text("opener.address()") == "data:text/html,still"; }));
-}
-
-// The page's close request (the stand-in's own Close, as a page process asking to close would): the
-// view hears it and (window-hosted) tells its window; the host then lets the page go.
-TEST_F(PageViewDelegateCallsTest, APagesCloseRequestIsHeardBeforeThePageGoes) {
-  PageViewObject* view = MakeView("view");
-  ASSERT_NE(view, nullptr);
-  LoggingWindow* window = LinkWindow(view);
-  view->contents()->Close();
-  EXPECT_EQ(window->log, std::vector<std::string>{"close page"});
-  EXPECT_TRUE(WaitFor([&] { return view->contents() == nullptr; }));
-  EXPECT_EQ(Text("heard.map((e) => e[0]).join()"), "close,destroyed");
 }
 
 // The main process's client decides a child's request to open a page: flag 1 or flag 2 alone

@@ -155,7 +155,7 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   static constexpr char kContentsCreatedEvent[] = "page-contents-created";
   static constexpr char kContentsAttachedEvent[] = "contents-attached";
   static constexpr char kHintEvent[] = "hint";
-  static constexpr char kCloseEvent[] = "close";
+  static constexpr char kCloseEvent[] = "exits";
   static constexpr char kSignalEEvent[] = "signal-e";
   static constexpr char kTextNoticeEvent[] = "page-text-noticed";
   static constexpr char kKeyBeforeEvent[] = "key-before-handled";
@@ -181,8 +181,7 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   // The page's key record after the page: a subview with an embedder hands it to the embedder's
   // host; otherwise Escape leaves the host's full screen, and the record goes on to the hosting
   // window unless the host stops keyboard records. True when the window used it.
-  static bool HandleKeyboardEventDefault(PageHost* host,
-                                         runtime_base::HostedPageContents* source,
+  static bool HandleKeyboardEventDefault(PageHost* host, runtime_base::HostedPageContents* source,
                                          const runtime_base::KeyEventRecord& record);
   // The contents made for a page's new window (OnContentsCreated) that are watched until they go.
   static bool IsWatchedNewContents(runtime_base::HostedPageContents* contents);
@@ -203,8 +202,7 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   void OnContentsAdded(runtime_base::HostedPageContents* source,
                        runtime_base::HostedPageContents* added, int32_t disposition,
                        const runtime_base::HostRect& area, bool user_gesture) override;
-  bool ShouldPassThrough(runtime_base::HostedPageContents* source, bool asked,
-                         bool* out) override;
+  bool ShouldPassThrough(runtime_base::HostedPageContents* source, bool asked, bool* out) override;
   bool OnTextAndRect(runtime_base::HostedPageContents* source, const std::u16string& text,
                      const runtime_base::HostRect& area) override;
   void OnCloseRequest(runtime_base::HostedPageContents* source) override;
@@ -222,8 +220,7 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   void OnWindowNoticeB(runtime_base::HostedPageContents* source, int32_t value) override;
   bool OnPageRecordRequest(runtime_base::HostedPageContents* source,
                            runtime_base::PageRecordRequest request) override;
-  bool OnNavigatorCommandRequest(runtime_base::HostedPageContents* source,
-                                 int32_t offset) override;
+  bool OnNavigatorCommandRequest(runtime_base::HostedPageContents* source, int32_t offset) override;
   void OnPermissionRequestA(runtime_base::HostedPageContents* source,
                             const runtime_base::ParsedUrl& requesting_url,
                             base::Callback<void(bool)> answer) override;
@@ -232,9 +229,8 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
                          int32_t count, const runtime_base::HostRect& area, int32_t ordinal,
                          bool final) override;
   int32_t GetOffscreenWindowInfo(runtime_base::HostedPageContents* source) override;
-  // PageHost::Client: this view answers its page's requests, and hears its close requests.
+  // PageHost::Client: this view answers its page's requests.
   runtime_base::PageContentsRequests* GetRequests() override { return this; }
-  bool OnCloseRequested() override;
   // --- End of the page's requests and reports. ---
 
   // --- Loads with a body or a base URL: options of navigate(). ---
