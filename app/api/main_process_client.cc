@@ -200,14 +200,68 @@ void MainProcessClient::DecideNavigationInstance(
   pages_by_child_[(*new_instance)->child_id()] = page;
 }
 
-bool MainProcessClient::DecideOpenRequest(int32_t child_id, bool* forward) const {
+namespace {
+
+// A live page view whose page is child `child_id`'s and owns the frame `frame_routing_id`; null
+// when none is.
+PageViewObject* FindViewOfFrame(int32_t child_id, int32_t frame_routing_id) {
+  for (ScriptExposedObject* object : LivePageViewSet::Get().views()) {
+    auto* view = static_cast<PageViewObject*>(object);
+    runtime_base::HostedPageContents* contents = view->contents();
+    if (contents == nullptr || contents->process() == nullptr) continue;
+    if (contents->process()->child_id() == child_id && contents->OwnsFrame(frame_routing_id)) {
+      return view;
+    }
+  }
+  return nullptr;
+}
+
+// The posted half of an open request the script side decides.
+struct OpenRequestTask {
+  int32_t child_id;
+  int32_t frame_routing_id;
+  runtime_base::ParsedUrl target;
+  std::string name;
+  int32_t disposition;
+  std::vector<std::string> features;
+  std::unique_ptr<base::ValueList> entries;
+};
+
+void HandOpenRequestToPageView(std::unique_ptr<OpenRequestTask> task) {
+  PageViewObject* found = FindViewOfFrame(task->child_id, task->frame_routing_id);
+  v8::Isolate* isolate = found != nullptr ? found->isolate() : nullptr;
+  if (isolate == nullptr || !found->HasWrapper()) return;
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> context;
+  if (!found->GetWrapper()->GetCreationContext().ToLocal(&context)) return;
+  v8::Context::Scope context_scope(context);
+  runtime_base::HostedPageContents* contents = found->contents();
+  PageViewObject* view = PageViewObject::GetOrCreatePageViewObject(isolate, contents).second;
+  if (view == nullptr) return;
+  view->OnNewWindowRequest(contents, task->target, task->name, task->disposition, task->features,
+                           task->entries.get());
+}
+
+}  // namespace
+
+bool MainProcessClient::DecideOpenRequest(int32_t child_id, int32_t frame_routing_id,
+                                          const runtime_base::ParsedUrl& target,
+                                          const std::string& name, int32_t disposition,
+                                          const std::vector<std::string>& features,
+                                          const base::ValueList* entries, bool* forward) const {
   const ChildFlags flags = GetChildFlags(child_id);
   if (flags.keep_navigations || (flags.guest && !flags.refuse_new_pages)) {
     *forward = false;
     return true;
   }
-  // A guest that refuses new pages, and every request the script side would decide (until it is
-  // forwarded there): refused.
+  // A guest that refuses new pages is refused outright; every other request is the script
+  // side's to decide, later, and refused natively.
+  if (flags.guest || !CurrentApplicationPathText().has_value()) return false;
+  auto task = std::make_unique<OpenRequestTask>(
+      OpenRequestTask{child_id, frame_routing_id, target, name, disposition, features,
+                      entries != nullptr ? entries->Clone() : nullptr});
+  runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
+                                 base::BindOnce(&HandOpenRequestToPageView, std::move(task)));
   return false;
 }
 

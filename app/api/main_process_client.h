@@ -46,6 +46,7 @@
 #include "app/api/printing/print_request.h"
 #include "app/services/service_registry.h"
 #include "base/memory/ref_counted_object.h"
+#include "base/values/value_list.h"
 #include "runtime_base/loader/client_identity.h"
 #include "runtime_base/loader/request_context_getter.h"
 #include "runtime_base/loader/x509_certificate.h"
@@ -180,10 +181,17 @@ class MainProcessClient final : public ServiceRegistry,
                             const runtime_base::SiteInstance* current,
                             const runtime_base::ParsedUrl& url) const;
 
-  // The decision on a child's request to open a new page: true with `*forward` false when the
-  // child opens it itself; false when it is refused (a request the script side would decide is
-  // refused natively for now).
-  bool DecideOpenRequest(int32_t child_id, bool* forward) const;
+  // The decision on a child's request, from its frame `frame_routing_id`, to open `target` in a
+  // new page named `name` (with `disposition`, its feature texts and its request's entries, null
+  // for none): true with `*forward` false when the child opens it itself; false otherwise. A
+  // request that neither the keep-navigations nor the guest flag decides goes to the script side
+  // while the scripts' application object lives: a task posted to the main thread hands it to
+  // the view of the page that owns the frame (PageViewObject::OnNewWindowRequest; nothing when
+  // no live page of the child owns it by then). Main thread.
+  bool DecideOpenRequest(int32_t child_id, int32_t frame_routing_id,
+                         const runtime_base::ParsedUrl& target, const std::string& name,
+                         int32_t disposition, const std::vector<std::string>& features,
+                         const base::ValueList* entries, bool* forward) const;
 
   // A child's request to show desktop alerts (kPermissionDesktopAlert), decided for its page
   // (RequestPagePermission); `callback` hears false at once for a child without a page or whose

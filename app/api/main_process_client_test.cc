@@ -143,20 +143,24 @@ TEST_F(MainProcessClientTest, OpenRequestsFollowTheChildFlags) {
     ChildFlags flags;
     bool answer;
   } cases[] = {
-      {{false, false, false}, false},  // left to the script side: refused natively for now
+      {{false, false, false}, false},  // without an application object: refused
       {{true, false, false}, true},   {{true, true, true}, true},
       {{false, true, false}, true},   {{false, true, true}, false},
   };
   for (const Case& c : cases) {
     client.SetChildFlags(3, c.flags);
     bool forward = true;
-    EXPECT_EQ(client.DecideOpenRequest(3, &forward), c.answer);
+    EXPECT_EQ(client.DecideOpenRequest(3, 1, runtime_base::ParsedUrl("https://a.test/"), "", 3, {},
+                                       nullptr, &forward),
+              c.answer);
     if (c.answer) {
       EXPECT_FALSE(forward);
     }
   }
   bool forward = true;
-  EXPECT_FALSE(client.DecideOpenRequest(77, &forward)) << "an unprepared child";
+  EXPECT_FALSE(client.DecideOpenRequest(77, 1, runtime_base::ParsedUrl("https://a.test/"), "", 3,
+                                        {}, nullptr, &forward))
+      << "an unprepared child";
   client.OnChildHostDestroyed(3);
   EXPECT_FALSE(client.GetChildFlags(3).keep_navigations);
   client.OnChildLaunched(4, 4242);

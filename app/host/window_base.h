@@ -242,6 +242,17 @@ class WindowBase : public runtime_base::PageContentsObserver {
                                    const runtime_base::KeyEventRecord& event) {
     return false;
   }
+  // The window's page asked to close (`contents`, or null when it is not named). The window goes
+  // with its page when the page's holder lets it go (OnContentsDestroyed), so by default nothing
+  // more happens.
+  virtual void ClosePageContents(runtime_base::PageContents* contents) {}
+  // Two notices of the page for its window, each with one value; the last of each is kept.
+  virtual void HandlePageNoticeA(int32_t value) { page_notice_a_ = value; }
+  virtual void HandlePageNoticeB(int32_t value) { page_notice_b_ = value; }
+  int32_t page_notice_a() const { return page_notice_a_; }
+  int32_t page_notice_b() const { return page_notice_b_; }
+  // What an off-screen window tells its page about itself; 0 for a window on the desktop.
+  virtual int32_t GetOffscreenInfo() const { return 0; }
   // The suggestion popup of a form field at `element_bounds` (content coordinates).
   virtual void ShowSuggestionPopup(runtime_base::HostedFrame* frame_host,
                                    runtime_base::PageContents* contents,
@@ -364,6 +375,8 @@ class WindowBase : public runtime_base::PageContentsObserver {
   double offset_hint_x_ = 0;
   double offset_hint_y_ = 0;
   bool linked_flag_ = false;
+  int32_t page_notice_a_ = 0;
+  int32_t page_notice_b_ = 0;
   bool span_flag_ = false;
   std::string surface_style_;
   size_t accessory_item_count_ = 0;

@@ -62,6 +62,7 @@
 #include "runtime_base/page/engine_view.h"
 #include "runtime_base/page/hosted_page.h"
 #include "runtime_base/page/page_contents.h"
+#include "runtime_base/page/page_contents_requests.h"
 #include "runtime_base/page/page_navigator.h"
 #include "runtime_base/page/recorded_page_commands.h"
 #include "runtime_base/page/recorded_page_input.h"
@@ -144,6 +145,9 @@ class PageContentsDelegate {
                                           base::Callback<void(ClientCertificateChoice)> choose) {
     choose.RunOnce(ClientCertificateChoice());
   }
+  // The answerer of the page's requests and reports (runtime_base/page/page_contents_requests.h);
+  // null leaves them to the neutral answers.
+  virtual PageContentsRequests* GetRequests() { return nullptr; }
 
  protected:
   virtual ~PageContentsDelegate() = default;

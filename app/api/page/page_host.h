@@ -57,6 +57,9 @@ class PageHost final : public runtime_base::PageContentsDelegate {
     virtual bool OnHostMessage(const runtime_base::HostMessage& message) { return false; }
     // The page asked to be closed; by default the host releases its holder in a later task.
     virtual bool OnCloseRequested() { return false; }
+    // What answers the page's requests and reports (runtime_base/page/page_contents_requests.h);
+    // null by default.
+    virtual runtime_base::PageContentsRequests* GetRequests() { return nullptr; }
 
    protected:
     virtual ~Client() = default;
@@ -123,6 +126,10 @@ class PageHost final : public runtime_base::PageContentsDelegate {
   // holds, a page gone by then opens nothing).
   void OnOutsideSchemeRequest(runtime_base::HostedPageContents* contents,
                               const runtime_base::ParsedUrl& url) override;
+  // The client's answerer.
+  runtime_base::PageContentsRequests* GetRequests() override {
+    return client_ != nullptr ? client_->GetRequests() : nullptr;
+  }
 
  private:
   BrowsingContextUse<SessionContext> backend_;

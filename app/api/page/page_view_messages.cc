@@ -27,7 +27,7 @@ bool PageViewObject::IsViewEventName(std::string_view name) {
   for (const char* own : kOwnEvents) {
     if (name == own) return true;
   }
-  return IsNoticeEventName(name);
+  return IsNoticeEventName(name) || IsRequestEventName(name);
 }
 
 bool PageViewObject::OnHostMessage(const runtime_base::HostMessage& message) {

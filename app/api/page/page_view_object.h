@@ -107,7 +107,8 @@ bool GrantablePathFromUrl(const runtime_base::ParsedUrl& url, base::FilePath* ou
 
 class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
                              private PageHost::Client,
-                             private runtime_base::PageLoadObserver {
+                             private runtime_base::PageLoadObserver,
+                             private runtime_base::PageContentsRequests {
  public:
   static const ScriptClassTag kScriptClass;
 
@@ -143,6 +144,95 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   static constexpr char kProcessGoneEvent[] = "page-process-closed";
   static constexpr char kClosingEvent[] = "page-closing";
   static constexpr char kDestroyedEvent[] = "destroyed";
+
+  // --- The page's requests and reports (runtime_base/page/page_contents_requests.h), answered
+  // in app/api/page/page_view_delegate_calls.cc. Window-hosted views (modes kPageViewWindow and
+  // kPageViewOffscreen) reach their hosting window while it lives. ---
+  static constexpr char kLogReportEvent[] = "page-log-report";
+  // A new window or a URL for another page: window-hosted views, then the others.
+  static constexpr char kWindowOpenEvent[] = "window-open";
+  static constexpr char kOpenAskedEvent[] = "open-asked";
+  static constexpr char kLinkFollowedEvent[] = "link-followed";
+  static constexpr char kContentsCreatedEvent[] = "page-contents-created";
+  static constexpr char kContentsAttachedEvent[] = "contents-attached";
+  static constexpr char kHintEvent[] = "hint";
+  static constexpr char kCloseEvent[] = "exits";
+  static constexpr char kSignalEEvent[] = "signal-e";
+  static constexpr char kTextNoticeEvent[] = "page-text-noticed";
+  static constexpr char kKeyBeforeEvent[] = "key-before-handled";
+  static constexpr char kEnterFullScreenEvent[] = "enter-page-full-screen";
+  static constexpr char kLeaveFullScreenEvent[] = "leave-page-full-screen";
+  static constexpr char kWindowNoticeAEvent[] = "win-notice-a";
+  static constexpr char kWindowNoticeBEvent[] = "win-note-b";
+  static constexpr char kRecordAskedEvent[] = "record-asked";
+  static constexpr char kRecordPartEvent[] = "record-part-applied";
+  static constexpr char kQueryResultEvent[] = "query-results";
+  // The keys of the query-result event's object.
+  static constexpr char kQueryRequestKey[] = "requestNo";
+  static constexpr char kQueryCountKey[] = "matched";
+  static constexpr char kQueryAreaKey[] = "matchedBounds";
+  static constexpr char kQueryOrdinalKey[] = "currentMatchNumber";
+  static constexpr char kQueryFinalKey[] = "isLastReply";
+  // True for the names above.
+  static bool IsRequestEventName(std::string_view name);
+  // True in modes kPageViewWindow and kPageViewOffscreen.
+  bool IsWindowHosted() const;
+  // The window showing the page while it lives; null otherwise (and in mode kPageViewRemote).
+  WindowBase* HostingWindow() const;
+  // The page's key record after the page: a subview with an embedder hands it to the embedder's
+  // host; otherwise Escape leaves the host's full screen, and the record goes on to the hosting
+  // window unless the host stops keyboard records. True when the window used it.
+  static bool HandleKeyboardEventDefault(PageHost* host, runtime_base::HostedPageContents* source,
+                                         const runtime_base::KeyEventRecord& record);
+  // The contents made for a page's new window (OnContentsCreated) that are watched until they go.
+  static bool IsWatchedNewContents(runtime_base::HostedPageContents* contents);
+  // runtime_base::PageContentsRequests.
+  bool OnPageMessageReport(runtime_base::HostedPageContents* source, int32_t level,
+                           const std::u16string& text, int32_t line,
+                           const std::u16string& source_name) override;
+  void OnNewWindowRequest(runtime_base::HostedPageContents* source,
+                          const runtime_base::ParsedUrl& url, const std::string& name,
+                          int32_t disposition, const std::vector<std::string>& features,
+                          const base::ValueList* entries) override;
+  runtime_base::HostedPageContents* OnOpenUrlRequest(
+      runtime_base::HostedPageContents* source,
+      const runtime_base::OpenUrlRequest& request) override;
+  void OnContentsCreated(runtime_base::HostedPageContents* source,
+                         std::unique_ptr<runtime_base::HostedPageContents> created,
+                         const std::string& frame_name, const std::string& target_url) override;
+  void OnContentsAdded(runtime_base::HostedPageContents* source,
+                       runtime_base::HostedPageContents* added, int32_t disposition,
+                       const runtime_base::HostRect& area, bool user_gesture) override;
+  bool ShouldPassThrough(runtime_base::HostedPageContents* source, bool asked, bool* out) override;
+  bool OnTextAndRect(runtime_base::HostedPageContents* source, const std::u16string& text,
+                     const runtime_base::HostRect& area) override;
+  void OnCloseRequest(runtime_base::HostedPageContents* source) override;
+  void OnPageSignalE(runtime_base::HostedPageContents* source) override;
+  bool OnTextNotice(runtime_base::HostedPageContents* source, const std::u16string& text) override;
+  bool IsDefaultMode(runtime_base::HostedPageContents* source) override;
+  bool HandleKeyboardEvent(runtime_base::HostedPageContents* source,
+                           const runtime_base::KeyEventRecord& record) override;
+  int32_t PreHandleKeyboardEvent(runtime_base::HostedPageContents* source,
+                                 const runtime_base::KeyEventRecord& record) override;
+  void RequestFullScreen(runtime_base::HostedPageContents* source,
+                         int32_t frame_routing_id) override;
+  void LeaveFullScreen(runtime_base::HostedPageContents* source) override;
+  void OnWindowNoticeA(runtime_base::HostedPageContents* source, int32_t value) override;
+  void OnWindowNoticeB(runtime_base::HostedPageContents* source, int32_t value) override;
+  bool OnPageRecordRequest(runtime_base::HostedPageContents* source,
+                           runtime_base::PageRecordRequest request) override;
+  bool OnNavigatorCommandRequest(runtime_base::HostedPageContents* source, int32_t offset) override;
+  void OnPermissionRequestA(runtime_base::HostedPageContents* source,
+                            const runtime_base::ParsedUrl& requesting_url,
+                            base::Callback<void(bool)> answer) override;
+  void OnPermissionRequestB(runtime_base::HostedPageContents* source) override;
+  void OnTextQueryResult(runtime_base::HostedPageContents* source, int32_t request_number,
+                         int32_t count, const runtime_base::HostRect& area, int32_t ordinal,
+                         bool final) override;
+  int32_t GetOffscreenWindowInfo(runtime_base::HostedPageContents* source) override;
+  // PageHost::Client: this view answers its page's requests.
+  runtime_base::PageContentsRequests* GetRequests() override { return this; }
+  // --- End of the page's requests and reports. ---
 
   // --- Loads with a body or a base URL: options of navigate(). ---
   // A list of upload records (app/api/page/upload_body_conversion.h): the page is asked for

@@ -1,0 +1,360 @@
+// The page view's answers to its page's requests and reports: each turns into one of the view's
+// events, and some reach the hosting window, the page host's full-screen and keyboard state, the
+// page's permission record or its navigator.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <v8-container.h>
+#include <v8-primitive.h>
+
+#include "app/api/binding/bound_method_dispatch.h"
+#include "app/api/binding/live_page_views.h"
+#include "app/api/page/input_event_conversion.h"
+#include "app/api/page/page_event_payloads.h"
+#include "app/api/page/page_view_object.h"
+#include "app/host/page_permissions.h"
+#include "base/callback/bind.h"
+#include "runtime_base/threads/host_threads.h"
+
+namespace app {
+namespace {
+
+constexpr int32_t kEscapeKeyCode = 0x1B;
+// The key records a script hears before the page: key presses and releases.
+constexpr int32_t kKeyPressKind = 7;
+constexpr int32_t kKeyReleaseKind = 9;
+constexpr int32_t kPermissionFullScreen = 14;
+
+// Watches contents a page made for a new window until they go; one per contents, entered in
+// the process-wide set below and deleted when its contents are destroyed.
+class NewContentsWatcher final : public runtime_base::PageContentsObserver {
+ public:
+  explicit NewContentsWatcher(runtime_base::HostedPageContents* contents) : contents_(contents) {
+    contents_->AddObserver(this);
+  }
+  runtime_base::HostedPageContents* contents() const { return contents_; }
+
+  static std::unordered_set<NewContentsWatcher*>& Set() {
+    static auto* watchers = new std::unordered_set<NewContentsWatcher*>();
+    return *watchers;
+  }
+  static void Watch(runtime_base::HostedPageContents* contents) {
+    if (PageViewObject::IsWatchedNewContents(contents)) return;
+    Set().insert(new NewContentsWatcher(contents));
+  }
+
+ private:
+  void OnContentsDestroyed() override {
+    contents_->RemoveObserver(this);
+    Set().erase(this);
+    delete this;
+  }
+
+  runtime_base::HostedPageContents* const contents_;
+};
+
+PermissionRequest RequestOfKind(runtime_base::HostedPageContents* contents, int32_t kind,
+                                std::string url = {}) {
+  PageHostRecord* record = FindPageHostRecord(contents);
+  return PermissionRequest{kind, record != nullptr ? record->origin() : "null", std::move(url)};
+}
+
+}  // namespace
+
+bool PageViewObject::IsRequestEventName(std::string_view name) {
+  static constexpr const char* kEvents[] = {
+      kLogReportEvent,       kWindowOpenEvent,       kOpenAskedEvent,     kLinkFollowedEvent,
+      kContentsCreatedEvent, kContentsAttachedEvent, kHintEvent,          kCloseEvent,
+      kSignalEEvent,         kTextNoticeEvent,       kKeyBeforeEvent,     kEnterFullScreenEvent,
+      kLeaveFullScreenEvent, kWindowNoticeAEvent,    kWindowNoticeBEvent, kRecordAskedEvent,
+      kRecordPartEvent,      kQueryResultEvent,
+  };
+  for (const char* own : kEvents) {
+    if (name == own) return true;
+  }
+  return false;
+}
+
+bool PageViewObject::IsWindowHosted() const {
+  return mode_ == kPageViewWindow || mode_ == kPageViewOffscreen;
+}
+
+WindowBase* PageViewObject::HostingWindow() const {
+  return host_ != nullptr ? host_->host_window() : nullptr;
+}
+
+bool PageViewObject::IsWatchedNewContents(runtime_base::HostedPageContents* contents) {
+  for (NewContentsWatcher* watcher : NewContentsWatcher::Set()) {
+    if (watcher->contents() == contents) return true;
+  }
+  return false;
+}
+
+bool PageViewObject::OnPageMessageReport(runtime_base::HostedPageContents* source, int32_t level,
+                                         const std::u16string& text, int32_t line,
+                                         const std::u16string& source_name) {
+  // An off-screen view's page keeps its messages to itself.
+  if (mode_ == kPageViewOffscreen) return false;
+  EmitWithPayload(this, kLogReportEvent, [&](v8::Isolate* isolate, v8::Local<v8::Context>) {
+    return EventPayload{EventPayloadToScript(isolate, level), WideTextToScript(isolate, text),
+                        EventPayloadToScript(isolate, line),
+                        WideTextToScript(isolate, source_name)};
+  });
+  return true;
+}
+
+void PageViewObject::OnNewWindowRequest(runtime_base::HostedPageContents* source,
+                                        const runtime_base::ParsedUrl& url, const std::string& name,
+                                        int32_t disposition,
+                                        const std::vector<std::string>& features,
+                                        const base::ValueList* entries) {
+  const bool hosted = IsWindowHosted();
+  EmitWithPayload(this, hosted ? kWindowOpenEvent : kOpenAskedEvent,
+                  [&](v8::Isolate* isolate, v8::Local<v8::Context>) {
+                    EventPayload payload{
+                        EventPayloadToScript(isolate, url.text()),
+                        EventPayloadToScript(isolate, name),
+                        DispositionToText(isolate, disposition),
+                        v8::Local<v8::Value>(StringVectorToScriptArray(isolate, features))};
+                    if (hosted) payload.push_back(EntryListToScript(isolate, entries));
+                    return payload;
+                  });
+}
+
+runtime_base::HostedPageContents* PageViewObject::OnOpenUrlRequest(
+    runtime_base::HostedPageContents* source, const runtime_base::OpenUrlRequest& request) {
+  if (request.disposition != runtime_base::kOpenInCurrentPage) {
+    EmitWithPayload(this, IsWindowHosted() ? kWindowOpenEvent : kOpenAskedEvent,
+                    [&](v8::Isolate* isolate, v8::Local<v8::Context>) {
+                      return EventPayload{EventPayloadToScript(isolate, request.url.text()),
+                                          EventPayloadToScript(isolate, ""),
+                                          DispositionToText(isolate, request.disposition)};
+                    });
+    return nullptr;
+  }
+  // A listener may destroy the view: only a view that still lives and is still its wrapper's
+  // native object goes on to load the URL.
+  base::WeakLink<PageViewObject> self = weak_links_.GetWeakLink();
+  const bool handled = EmitEvent(this, kLinkFollowedEvent, request.url.text());
+  if (handled || !self || host_ == nullptr || contents_ == nullptr || !HasWrapper()) {
+    return nullptr;
+  }
+  runtime_base::LoadOptions options;
+  options.referrer = request.referrer.text();
+  return host_->LoadUrlWithOptions(request.url, options) ? contents_ : nullptr;
+}
+
+void PageViewObject::OnContentsCreated(runtime_base::HostedPageContents* source,
+                                       std::unique_ptr<runtime_base::HostedPageContents> created,
+                                       const std::string& frame_name,
+                                       const std::string& target_url) {
+  v8::Isolate* isolate = this->isolate();
+  if (isolate == nullptr || host_ == nullptr || host_->backend() == nullptr || !HasWrapper()) {
+    return;
+  }
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Object> wrapper = GetWrapper();
+  v8::Local<v8::Context> context;
+  if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context)) return;
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Object> made =
+      CreatePageViewObjectForContents(isolate, std::move(created), host_->backend()).first;
+  if (made.IsEmpty()) return;
+  EmitEvent(this, kContentsCreatedEvent, v8::Local<v8::Value>(made), frame_name, target_url);
+}
+
+void PageViewObject::OnContentsAdded(runtime_base::HostedPageContents* source,
+                                     runtime_base::HostedPageContents* added, int32_t disposition,
+                                     const runtime_base::HostRect& area, bool user_gesture) {
+  v8::Isolate* isolate = this->isolate();
+  if (isolate == nullptr || added == nullptr) return;
+  NewContentsWatcher::Watch(added);
+  PageViewObject* added_view = nullptr;
+  const bool handled = EmitWithPayload(
+      this, kContentsAttachedEvent, [&](v8::Isolate* isolate, v8::Local<v8::Context>) {
+        auto [view_object, view] = GetOrCreatePageViewObject(isolate, added);
+        added_view = view;
+        return EventPayload{view_object.IsEmpty() ? v8::Local<v8::Value>(v8::Null(isolate))
+                                                  : v8::Local<v8::Value>(view_object),
+                            DispositionToText(isolate, disposition),
+                            EventPayloadToScript(isolate, user_gesture),
+                            EventPayloadToScript(isolate, area.x),
+                            EventPayloadToScript(isolate, area.y),
+                            EventPayloadToScript(isolate, area.width),
+                            EventPayloadToScript(isolate, area.height)};
+      });
+  // A listener that took the new contents over refuses them here: their view says the page is
+  // closing and lets its holder go once this call has returned.
+  if (!handled || added_view == nullptr || !LivePageViewSet::Get().Contains(added_view)) return;
+  EmitEvent(added_view, kClosingEvent);
+  if (added_view->host_ != nullptr) added_view->host_->ReleaseContentsHolder(/*later=*/true);
+}
+
+bool PageViewObject::ShouldPassThrough(runtime_base::HostedPageContents* source, bool asked,
+                                       bool* out) {
+  *out = IsWindowHosted() ? asked : true;
+  return *out;
+}
+
+bool PageViewObject::OnTextAndRect(runtime_base::HostedPageContents* source,
+                                   const std::u16string& text, const runtime_base::HostRect& area) {
+  return EmitWithPayload(this, kHintEvent, [&](v8::Isolate* isolate, v8::Local<v8::Context>) {
+    return EventPayload{WideTextToScript(isolate, text), HostRectToScript(isolate, area)};
+  });
+}
+
+void PageViewObject::OnCloseRequest(runtime_base::HostedPageContents* source) {
+  EmitEvent(this, kCloseEvent);
+  if (!IsWindowHosted()) return;
+  if (WindowBase* window = HostingWindow()) window->ClosePageContents(source);
+}
+
+void PageViewObject::OnPageSignalE(runtime_base::HostedPageContents* source) {
+  EmitEvent(this, kSignalEEvent);
+}
+
+bool PageViewObject::OnTextNotice(runtime_base::HostedPageContents* source,
+                                  const std::u16string& text) {
+  return EmitWithPayload(this, kTextNoticeEvent, [&](v8::Isolate* isolate, v8::Local<v8::Context>) {
+    return EventPayload{WideTextToScript(isolate, text)};
+  });
+}
+
+bool PageViewObject::IsDefaultMode(runtime_base::HostedPageContents* source) {
+  return mode_ == kPageViewWindow;
+}
+
+bool PageViewObject::HandleKeyboardEventDefault(PageHost* host,
+                                                runtime_base::HostedPageContents* source,
+                                                const runtime_base::KeyEventRecord& record) {
+  if (host == nullptr) return false;
+  if (record.key_code == kEscapeKeyCode && host->full_screen()) host->set_full_screen(false);
+  if (host->stops_keyboard_records()) return false;
+  WindowBase* window = host->host_window();
+  return window != nullptr && window->HandleKeyboardEvent(source, record);
+}
+
+bool PageViewObject::HandleKeyboardEvent(runtime_base::HostedPageContents* source,
+                                         const runtime_base::KeyEventRecord& record) {
+  PageViewObject* embedder = embedder_.get();
+  if (mode_ == kPageViewSubview && embedder != nullptr) {
+    return HandleKeyboardEventDefault(embedder->host(), source, record);
+  }
+  return HandleKeyboardEventDefault(host_.get(), source, record);
+}
+
+int32_t PageViewObject::PreHandleKeyboardEvent(runtime_base::HostedPageContents* source,
+                                               const runtime_base::KeyEventRecord& record) {
+  const int32_t kind = record.header.kind;
+  if (kind != kKeyPressKind && kind != kKeyReleaseKind) return runtime_base::kKeyNotConsumed;
+  const bool handled =
+      EmitWithPayload(this, kKeyBeforeEvent, [&](v8::Isolate* isolate, v8::Local<v8::Context>) {
+        return EventPayload{KeyRecordToScriptObject(isolate, record)};
+      });
+  return handled ? runtime_base::kKeyConsumed : runtime_base::kKeyNotConsumed;
+}
+
+void PageViewObject::RequestFullScreen(runtime_base::HostedPageContents* source,
+                                       int32_t frame_routing_id) {
+  PageHostRecord* record = FindPageHostRecord(source);
+  if (record == nullptr) return;
+  RequestPagePermission(record, RequestOfKind(source, kPermissionFullScreen),
+                        base::BindOnce(
+                            [](base::WeakLink<PageViewObject> view, bool allowed) {
+                              if (!allowed || !view || view->host_ == nullptr) return;
+                              view->host_->set_full_screen(true);
+                              EmitEvent(view.get(), kEnterFullScreenEvent);
+                            },
+                            weak_links_.GetWeakLink()));
+}
+
+void PageViewObject::LeaveFullScreen(runtime_base::HostedPageContents* source) {
+  if (host_ != nullptr) host_->set_full_screen(false);
+  EmitEvent(this, kLeaveFullScreenEvent);
+}
+
+void PageViewObject::OnWindowNoticeA(runtime_base::HostedPageContents* source, int32_t value) {
+  base::WeakLink<PageViewObject> self = weak_links_.GetWeakLink();
+  EmitEvent(this, kWindowNoticeAEvent);
+  if (!self || !IsWindowHosted()) return;
+  if (WindowBase* window = HostingWindow()) window->HandlePageNoticeA(value);
+}
+
+void PageViewObject::OnWindowNoticeB(runtime_base::HostedPageContents* source, int32_t value) {
+  base::WeakLink<PageViewObject> self = weak_links_.GetWeakLink();
+  EmitEvent(this, kWindowNoticeBEvent);
+  if (!self || !IsWindowHosted()) return;
+  if (WindowBase* window = HostingWindow()) window->HandlePageNoticeB(value);
+}
+
+bool PageViewObject::OnPageRecordRequest(runtime_base::HostedPageContents* source,
+                                         runtime_base::PageRecordRequest request) {
+  const bool with_part = request.part != nullptr;
+  EmitEvent(this, with_part ? kRecordPartEvent : kRecordAskedEvent,
+            static_cast<const base::Value&>(request.record));
+  if (with_part && request.apply_part) request.apply_part.RunOnce(*request.part);
+  return true;
+}
+
+bool PageViewObject::OnNavigatorCommandRequest(runtime_base::HostedPageContents* source,
+                                               int32_t offset) {
+  GoToOffset(offset);
+  return false;
+}
+
+void PageViewObject::OnPermissionRequestA(runtime_base::HostedPageContents* source,
+                                          const runtime_base::ParsedUrl& requesting_url,
+                                          base::Callback<void(bool)> answer) {
+  PageHostRecord* record = FindPageHostRecord(source);
+  // Note: a page without a record would otherwise never hear an answer.
+  if (record == nullptr) return answer.RunOnce(false);
+  RequestPagePermission(record,
+                        RequestOfKind(source, kPermissionMediaAccess, requesting_url.text()),
+                        std::move(answer));
+}
+
+void PageViewObject::OnPermissionRequestB(runtime_base::HostedPageContents* source) {
+  PageHostRecord* record = FindPageHostRecord(source);
+  if (record == nullptr) return;
+  RequestPagePermission(record, RequestOfKind(source, kPermissionPageFeature),
+                        base::BindOnce(
+                            [](base::WeakLink<PageHostRecord> record, bool allowed) {
+                              if (record) record->SetPageFeatureAllowed(allowed);
+                            },
+                            record->GetWeakLink()));
+}
+
+void PageViewObject::OnTextQueryResult(runtime_base::HostedPageContents* source,
+                                       int32_t request_number, int32_t count,
+                                       const runtime_base::HostRect& area, int32_t ordinal,
+                                       bool final) {
+  // Only a query's last answer reaches scripts.
+  if (!final) return;
+  EmitWithPayload(this, kQueryResultEvent,
+                  [&](v8::Isolate* isolate, v8::Local<v8::Context> context) {
+                    v8::Local<v8::Object> result = v8::Object::New(isolate);
+                    auto set = [&](const char* key, v8::Local<v8::Value> value) {
+                      result->Set(context, EventPayloadToScript(isolate, key), value).Check();
+                    };
+                    set(kQueryRequestKey, EventPayloadToScript(isolate, request_number));
+                    set(kQueryCountKey, EventPayloadToScript(isolate, count));
+                    set(kQueryAreaKey, HostRectToScript(isolate, area));
+                    set(kQueryOrdinalKey, EventPayloadToScript(isolate, ordinal));
+                    set(kQueryFinalKey, EventPayloadToScript(isolate, true));
+                    return EventPayload{result};
+                  });
+}
+
+int32_t PageViewObject::GetOffscreenWindowInfo(runtime_base::HostedPageContents* source) {
+  if (mode_ != kPageViewOffscreen || source == nullptr || source != contents_) return 0;
+  HostWindowAttachment* attachment = HostWindowAttachment::Find(source);
+  WindowBase* window = attachment != nullptr ? attachment->window() : nullptr;
+  return window != nullptr ? window->GetOffscreenInfo() : 0;
+}
+
+}  // namespace app
