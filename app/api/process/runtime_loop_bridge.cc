@@ -215,7 +215,7 @@ node::Environment* RuntimeLoopBridge::CreateEnvironment(node::IsolateData* names
   KILN_CHECK(node::InitializeContext(context).FromMaybe(false),
              "the script runtime could not set up its context");
   // A worker's environment shares the process with the page's: it leaves the process-wide state
-  // (working folder, signals, the inspector) to the page's main thread.
+  // (working folder, signals, the debugger hook) to the page's main thread.
   const node::EnvironmentFlags::Flags flags =
       kind_ == kWorker ? node::EnvironmentFlags::kNoFlags : node::EnvironmentFlags::kDefaultFlags;
   node::Environment* environment = node::CreateEnvironment(names, context, arguments, {}, flags);
