@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/api/application/page_preferences.h"
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_function_call.h"
 #include "app/api/preferences_getter.h"
@@ -12,6 +13,7 @@
 #include "app/api/process/process_module.h"
 #include "app/api/process/runtime_loop_bridge.h"
 #include "app/api/process/script_runtime_start.h"
+#include "app/api/worker_runtime.h"
 #include "app/host/application_switches.h"
 #include "app/host/archive_file_access.h"
 #include "base/check/check.h"
@@ -45,9 +47,6 @@ v8::Local<v8::Function> CompileBootstrapFunction(v8::Local<v8::Context> context,
   return function.As<v8::Function>();
 }
 
-namespace {
-
-// The process object of the context's environment; empty when the context has none.
 v8::Local<v8::Object> ProcessObjectOf(v8::Local<v8::Context> context) {
   v8::Local<v8::Value> process;
   if (!context->Global()
@@ -59,8 +58,7 @@ v8::Local<v8::Object> ProcessObjectOf(v8::Local<v8::Context> context) {
   return process.As<v8::Object>();
 }
 
-// Raises the event `name` on the process object of `context` (entered by the caller).
-void EmitOnProcessObject(v8::Local<v8::Context> context, const char* name) {
+void EmitProcessObjectEvent(v8::Local<v8::Context> context, const char* name) {
   v8::Local<v8::Object> process = ProcessObjectOf(context);
   if (process.IsEmpty()) return;
   v8::Isolate* isolate = context->GetIsolate();
@@ -68,8 +66,6 @@ void EmitOnProcessObject(v8::Local<v8::Context> context, const char* name) {
       v8::String::NewFromUtf8(isolate, name, v8::NewStringType::kNormal).ToLocalChecked()};
   CallScriptFunction(isolate, process, kEmitMethodName, 1, arguments);
 }
-
-}  // namespace
 
 PageRuntimeClient::PageRuntimeClient(const base::CommandLine* line)
     : PageProcessClient(line),
@@ -138,7 +134,7 @@ void PageRuntimeClient::ReleaseScriptEnvironment(v8::Local<v8::Context> context,
   v8::Isolate* isolate = context->GetIsolate();
   v8::HandleScope handles(isolate);
   v8::Context::Scope scope(context);
-  EmitOnProcessObject(context, kContextReleaseEventName);
+  EmitProcessObjectEvent(context, kContextReleaseEventName);
   if (bridge_->environment() == environment) {
     bridge_->SetEnvironment(nullptr, nullptr, v8::Local<v8::Context>());
   }
@@ -160,6 +156,38 @@ void PageRuntimeClient::FreeEnvironment(node::Environment* environment,
   --environment_count_;
 }
 
+bool PageRuntimeClient::CheckNavigationText(runtime_base::DocumentFrame* frame,
+                                            const runtime_base::ParsedUrl& url,
+                                            std::string_view method, bool initial, bool redirect,
+                                            bool* send_referrer) {
+  *send_referrer = true;
+  return method == std::string_view(kHandedOverNavigationMethod);
+}
+
+void PageRuntimeClient::SetUpWorkerEnvironment(v8::Local<v8::Context> context) {
+  if (!command_line().HasNamedSwitch(page_preference_switches::kNodeIntegrationInWorker)) return;
+  if (!IsScriptRuntimeInitialized()) {
+    // The runtime starts on the main thread with the first page environment; a worker cannot
+    // start it from its own thread.
+    KILN_LOG(base::kLogError) << "a worker started before the script runtime: it runs without it";
+    return;
+  }
+  GetWorkerRuntime()->SetUpEnvironment(context);
+}
+
+void PageRuntimeClient::ReleaseWorkerEnvironment(v8::Local<v8::Context> context) {
+  if (!command_line().HasNamedSwitch(page_preference_switches::kNodeIntegrationInWorker)) return;
+  WorkerRuntime* runtime = GetWorkerRuntime();
+  if (node::GetCurrentEnvironment(context) != nullptr) {
+    v8::Isolate* isolate = context->GetIsolate();
+    v8::HandleScope handles(isolate);
+    v8::Context::Scope scope(context);
+    EmitProcessObjectEvent(context, kContextReleaseEventName);
+  }
+  runtime->Destroy();
+  delete runtime;
+}
+
 void PageRuntimeClient::OnPageNotificationA() { EmitOnLoopEnvironment(kDocumentStartEventName); }
 
 void PageRuntimeClient::OnPageNotificationB() { EmitOnLoopEnvironment(kDocumentEndEventName); }
@@ -171,7 +199,7 @@ void PageRuntimeClient::EmitOnLoopEnvironment(const char* name) {
   v8::Local<v8::Context> context = bridge_->context();
   if (context.IsEmpty()) return;
   v8::Context::Scope scope(context);
-  EmitOnProcessObject(context, name);
+  EmitProcessObjectEvent(context, name);
 }
 
 void PageRuntimeClient::WillReleaseScriptContext(runtime_base::DocumentFrame* frame,

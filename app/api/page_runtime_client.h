@@ -18,13 +18,21 @@
 // (kPreloadPathSwitch, ASCII only) under preloadFilePath, the page role (kPageRoleSwitch) under
 // pageRole, and isIsolated and isRuntimeEnabled, the presence of the isolated-world and the
 // runtime-page switches. A bootstrap that cannot be read or does not compile ends the process: no
-// page may run without it. Main thread of the page process.
+// page may run without it.
+//
+// Workers: with the page's worker switch (page_preference_switches::kNodeIntegrationInWorker),
+// each worker context the engine reports gets an environment of its own thread's WorkerRuntime
+// (app/api/worker_runtime.h), which hears kContextReleaseEventName and is freed with its context;
+// without it workers get nothing. Navigations the engine starts with the method
+// kHandedOverNavigationMethod are handed to the main side (CheckNavigationText). Main thread of
+// the page process, but for the worker operations, which run on the worker's thread.
 
 #ifndef APP_API_PAGE_RUNTIME_CLIENT_H_
 #define APP_API_PAGE_RUNTIME_CLIENT_H_
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <v8.h>
 
@@ -55,6 +63,17 @@ inline constexpr char kDocumentStartEventName[] = "document-start";
 inline constexpr char kDocumentEndEventName[] = "document-end";
 // The bootstrap's entry in the start script archive.
 inline constexpr char16_t kPageBootstrapEntry[] = u"pageview/bootstrap.js";
+// The start script of a worker's environment.
+inline constexpr char16_t kWorkerStartScriptEntry[] = u"worker/init.js";
+// The request method of the navigations the main side takes over.
+inline constexpr char kHandedOverNavigationMethod[] = "GET";
+
+// The process object of the context's environment; empty when the context has none. Inside a
+// handle scope.
+v8::Local<v8::Object> ProcessObjectOf(v8::Local<v8::Context> context);
+// Raises the event `name` on the process object of `context` (entered by the caller); nothing
+// when the context has no process object.
+void EmitProcessObjectEvent(v8::Local<v8::Context> context, const char* name);
 
 // The text of a start script archive entry; false when the archive or the entry cannot be read.
 bool ReadStartScriptEntry(std::u16string_view entry, std::string* text);
@@ -78,9 +97,28 @@ class PageRuntimeClient : public PageProcessClient {
                                 v8::Local<v8::Context> context) override;
   void DidStartDocument(runtime_base::DocumentFrame* frame) override { OnPageNotificationA(); }
   void DidFinishDocument(runtime_base::DocumentFrame* frame) override { OnPageNotificationB(); }
+  void DidCreateWorkerContext(v8::Local<v8::Context> context) override {
+    SetUpWorkerEnvironment(context);
+  }
+  void WillReleaseWorkerContext(v8::Local<v8::Context> context) override {
+    ReleaseWorkerEnvironment(context);
+  }
+  // True exactly when `method` is kHandedOverNavigationMethod (same length, same bytes); sets
+  // `*send_referrer` to true in every case.
+  bool CheckNavigationText(runtime_base::DocumentFrame* frame, const runtime_base::ParsedUrl& url,
+                           std::string_view method, bool initial, bool redirect,
+                           bool* send_referrer) override;
   // Frees the environments still alive, the runtime's per-instance data and the loop bridge's
   // polling, then the pages.
   void OnProcessEnding() override;
+
+  // With the worker switch, the worker context's environment on the calling thread's
+  // WorkerRuntime; otherwise, or before the script runtime started in the process (a log line),
+  // nothing. The engine runs one worker context per thread (a second one is a fatal trap).
+  void SetUpWorkerEnvironment(v8::Local<v8::Context> context);
+  // With the worker switch: the release event on the context's environment, if it has one, then
+  // the thread's WorkerRuntime is destroyed and freed. Otherwise nothing.
+  void ReleaseWorkerEnvironment(v8::Local<v8::Context> context);
 
   // A context qualifies for an environment when its frame is a page's main frame or shows a page
   // of the application's scheme.

@@ -113,16 +113,6 @@ bool FieldCodec<app::SharedSectionGeometryRecord>::Read(base::MessageReader* r,
          Get(r, m, &out->scale) && Get(r, m, &out->size) && Get(r, m, &out->bounds);
 }
 
-void FieldCodec<app::DraggableRegion>::Write(HostMessage* m, const app::DraggableRegion& v) {
-  Put(m, v.draggable);
-  Put(m, v.bounds);
-}
-
-bool FieldCodec<app::DraggableRegion>::Read(base::MessageReader* r, const HostMessage& m,
-                                            app::DraggableRegion* out) {
-  return Get(r, m, &out->draggable) && Get(r, m, &out->bounds);
-}
-
 void FieldCodec<app::PrintSettings>::Write(HostMessage* m, const app::PrintSettings& v) {
   Put(m, v.page_size);
   Put(m, v.content_size);

@@ -63,12 +63,8 @@ struct RequestOption {
 };
 using TextTripleEntry = RequestOption;
 
-// One draggable region of a frameless window (0x2b0035).
-struct DraggableRegion {
-  bool draggable = false;
-  HostRect bounds;
-  friend bool operator==(const DraggableRegion&, const DraggableRegion&) = default;
-};
+// One draggable region of a frameless window (0x2b0035), as the page's layout reports it.
+using DraggableRegion = runtime_base::RegionRecord;
 using FlaggedRectangle = DraggableRegion;
 
 // How a paged document is converted page by page, in wire order (36 bytes).
@@ -188,13 +184,6 @@ struct FieldCodec<app::ConversionSettings> {
   static constexpr size_t kMinimumWireSize = 36;
   static void Write(HostMessage* m, const app::ConversionSettings& v);
   static bool Read(base::MessageReader* r, const HostMessage& m, app::ConversionSettings* out);
-};
-
-template <>
-struct FieldCodec<app::DraggableRegion> {
-  static constexpr size_t kMinimumWireSize = 20;
-  static void Write(HostMessage* m, const app::DraggableRegion& v);
-  static bool Read(base::MessageReader* r, const HostMessage& m, app::DraggableRegion* out);
 };
 
 template <>

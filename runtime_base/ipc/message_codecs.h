@@ -15,6 +15,7 @@
 //   narrow string            int32 byte length, the bytes
 //   UTF-16 string            int32 unit count, the units
 //   HostRect, HostSize       four or two int32 (x, y, width, height; width, height)
+//   RegionRecord             a bool, then a HostRect
 //   vector<T>                int32 count, the elements one after another
 //   ValueDictionary          int32 entry count, then per entry the key (narrow string) and a value
 //   ValueList                int32 element count, then the values
@@ -67,6 +68,14 @@ struct HostSize {
   int32_t width = 0;
   int32_t height = 0;
   friend bool operator==(const HostSize&, const HostSize&) = default;
+};
+
+// One region of a document as its layout reports it: a rectangle and whether it drags the window
+// (true) or is cut out of the dragging area (false). On the wire a bool and a HostRect, 20 bytes.
+struct RegionRecord {
+  bool draggable = false;
+  HostRect bounds;
+  friend bool operator==(const RegionRecord&, const RegionRecord&) = default;
 };
 
 // A shared-memory region: a memory file and the size of its useful bytes. Owns its descriptor;
@@ -241,6 +250,18 @@ struct FieldCodec<HostSize> {
   static void Write(HostMessage* m, const HostSize& v) { WriteSize(m, v); }
   static bool Read(base::MessageReader* r, const HostMessage&, HostSize* out) {
     return ReadSize(r, out);
+  }
+};
+
+template <>
+struct FieldCodec<RegionRecord> {
+  static constexpr size_t kMinimumWireSize = 20;
+  static void Write(HostMessage* m, const RegionRecord& v) {
+    FieldCodec<bool>::Write(m, v.draggable);
+    WriteRect(m, v.bounds);
+  }
+  static bool Read(base::MessageReader* r, const HostMessage& m, RegionRecord* out) {
+    return FieldCodec<bool>::Read(r, m, &out->draggable) && ReadRect(r, &out->bounds);
   }
 };
 

@@ -48,8 +48,9 @@ class DocumentFrame;
 class DocumentPage;
 class DocumentPages;
 
-// What the page process's clients hear of frames and their contexts. Every operation has a
-// default.
+// What the page process's clients hear of frames and their contexts, and what the engine asks
+// them. Every operation has a default. The worker operations run on the worker's own thread, all
+// others on the main thread.
 class DocumentObserver {
  public:
   // A frame was made (main or child), before its first document.
@@ -66,6 +67,21 @@ class DocumentObserver {
   virtual void DidFinishDocument(DocumentFrame* frame) {}
   // The context is about to go (its document is replaced or its frame goes).
   virtual void WillReleaseScriptContext(DocumentFrame* frame, v8::Local<v8::Context> context) {}
+  // The engine is about to start a navigation of `frame` to `url` with the request method
+  // `method` (`initial`: the frame's first navigation; `redirect`: one the server redirected):
+  // true hands it to the main side, which decides its process, instead of loading it here.
+  // `*send_referrer` tells whether the request carries the referrer. The default keeps every
+  // navigation here and leaves the flag alone.
+  virtual bool CheckNavigationText(DocumentFrame* frame, const ParsedUrl& url,
+                                   std::string_view method, bool initial, bool redirect,
+                                   bool* send_referrer) {
+    return false;
+  }
+  // A worker thread of the engine made the script context of a worker, on that thread, before
+  // any of the worker's scripts runs.
+  virtual void DidCreateWorkerContext(v8::Local<v8::Context> context) {}
+  // The worker's context is about to go, on its thread; nothing of it runs after this.
+  virtual void WillReleaseWorkerContext(v8::Local<v8::Context> context) {}
 
  protected:
   virtual ~DocumentObserver() = default;

@@ -23,8 +23,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/memory/ref_counted_object.h"
+#include "runtime_base/ipc/message_codecs.h"
 #include "runtime_base/page/engine_node.h"
 #include "runtime_base/url/security_origin.h"
 
@@ -185,6 +187,10 @@ class EngineFrame {
   virtual bool IsProcessingUserGesture() const = 0;
 
   virtual const base::RefPtr<SecurityOrigin>& security_origin() const = 0;
+
+  // The regions the document's layout marks as dragging the window or cut out of it, in layout
+  // order and in the frame's coordinates; none for a document without layout.
+  virtual std::vector<RegionRecord> DocumentRegions() const { return {}; }
 
   virtual void SetSuggestionClient(EngineSuggestionClient* client) = 0;
   virtual void SetStorageClient(EngineStorageClient* client) = 0;

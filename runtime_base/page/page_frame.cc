@@ -29,6 +29,11 @@ void PageFrame::NotifyScriptPrint() {
   for (FrameObserver* observer : observers) observer->OnScriptPrint();
 }
 
+void PageFrame::NotifyDocumentRegionsChanged() {
+  std::vector<FrameObserver*> observers = observers_;
+  for (FrameObserver* observer : observers) observer->OnDocumentRegionsChanged();
+}
+
 void PageFrame::NotifyScriptContextCreated(int32_t world_id) {
   std::vector<FrameObserver*> observers = observers_;
   for (FrameObserver* observer : observers) observer->OnScriptContextCreated(world_id);

@@ -43,6 +43,8 @@ class PageFrame final : public FrameMessageObserver {
   void NotifyScriptPrint();
   // A script context of `world_id` was made in the frame.
   void NotifyScriptContextCreated(int32_t world_id);
+  // The layout of the frame's document changed its regions (EngineFrame::DocumentRegions).
+  void NotifyDocumentRegionsChanged();
 
  private:
   friend class FrameObserver;
@@ -62,6 +64,7 @@ class FrameObserver : public HostMessageSender {
   virtual bool OnMessageReceived(const HostMessage& message) { return false; }
   virtual void OnScriptPrint() {}
   virtual void OnScriptContextCreated(int32_t world_id) {}
+  virtual void OnDocumentRegionsChanged() {}
 
   // Sends through the frame (routed messages of the frame's own id only).
   bool Send(std::unique_ptr<HostMessage> message) override;

@@ -156,6 +156,7 @@ class TextFrame final : public EngineFrame {
   const base::RefPtr<SecurityOrigin>& security_origin() const override { return origin_; }
   void SetSuggestionClient(EngineSuggestionClient* client) override { suggestion_client_ = client; }
   void SetStorageClient(EngineStorageClient* client) override { storage_client_ = client; }
+  std::vector<RegionRecord> DocumentRegions() const override { return regions_; }
 
   // The text, lines separated by '\n'.
   void SetText(std::string text) { text_ = std::move(text); }
@@ -168,6 +169,9 @@ class TextFrame final : public EngineFrame {
   void SetPasting(bool pasting) { pasting_ = pasting; }
   void SetProcessingUserGesture(bool gesture) { user_gesture_ = gesture; }
   void SetSecurityOrigin(base::RefPtr<SecurityOrigin> origin) { origin_ = std::move(origin); }
+  // The document's regions. A text document has no layout and so none; this is where the
+  // engine's layout puts the regions it computes (tests set them to stand for a laid-out page).
+  void SetDocumentRegions(std::vector<RegionRecord> regions) { regions_ = std::move(regions); }
   // Runs at the start of every PrintPage with the page index, as the engine's own work (scripts,
   // nested message handling) may run while a page prints.
   void SetPrintPageHook(std::function<void(int32_t)> hook) { print_page_hook_ = std::move(hook); }
@@ -190,6 +194,7 @@ class TextFrame final : public EngineFrame {
   std::vector<std::unique_ptr<TextFrame>> children_;
   std::string text_;
   std::string selection_;
+  std::vector<RegionRecord> regions_;
   std::optional<PageSizeAndMargins> page_override_;
   EnginePrintParameters parameters_;
   bool printing_ = false;

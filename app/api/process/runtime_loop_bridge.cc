@@ -214,7 +214,11 @@ node::Environment* RuntimeLoopBridge::CreateEnvironment(node::IsolateData* names
   arguments.insert(arguments.begin() + 1, GetStartScriptPath(kind_).ToUtf8Text());
   KILN_CHECK(node::InitializeContext(context).FromMaybe(false),
              "the script runtime could not set up its context");
-  node::Environment* environment = node::CreateEnvironment(names, context, arguments, {});
+  // A worker's environment shares the process with the page's: it leaves the process-wide state
+  // (working folder, signals, the debugger hook) to the page's main thread.
+  const node::EnvironmentFlags::Flags flags =
+      kind_ == kWorker ? node::EnvironmentFlags::kNoFlags : node::EnvironmentFlags::kDefaultFlags;
+  node::Environment* environment = node::CreateEnvironment(names, context, arguments, {}, flags);
   KILN_CHECK(environment != nullptr, "the script runtime could not create its environment");
 
   v8::Isolate* isolate = context->GetIsolate();

@@ -94,7 +94,8 @@ class RuntimeLoopBridge {
   void AttachWithoutScripts() { attached_ = true; }
 
   // Creates the script runtime's environment on `context` with the program's arguments, the
-  // start script's path inserted second, and the process-object properties above.
+  // start script's path inserted second, and the process-object properties above. A worker's
+  // environment does not own the process's state.
   node::Environment* CreateEnvironment(node::IsolateData* names, v8::Local<v8::Context> context);
 
   Kind kind() const { return kind_; }

@@ -16,6 +16,8 @@
 #include <stdint.h>
 
 #include "base/callback/callback.h"
+#include "runtime_base/ipc/message_codecs.h"
+#include "runtime_base/page/engine_view.h"
 #include "runtime_base/page/page_frame.h"
 
 namespace app {
@@ -30,6 +32,12 @@ class PageFrameObserver final : public runtime_base::FrameObserver {
                     base::Callback<void(int32_t)> on_context);
 
   void OnScriptContextCreated(int32_t world_id) override;
+  // Sends the regions of the frame's document.
+  void OnDocumentRegionsChanged() override { SendRegions(engine_frame()); }
+
+  // Sends the regions of `frame`'s document (EngineFrame::DocumentRegions), each made safe to add
+  // up (SaturateRegion), in one message routed with this observer's id; an empty list too.
+  void SendRegions(runtime_base::EngineFrame* frame);
 
   bool isolated_world() const { return isolated_world_; }
 
@@ -39,6 +47,10 @@ class PageFrameObserver final : public runtime_base::FrameObserver {
 };
 
 bool ShouldHandleWorld(const PageFrameObserver& observer, int32_t world_id);
+
+// The region as it is sent: a width or height below 1 becomes 0, and from a left (top) of 1 on
+// the width (height) is cut so that left plus width (top plus height) stays at most 2147483647.
+runtime_base::RegionRecord SaturateRegion(const runtime_base::RegionRecord& region);
 
 }  // namespace app
 

@@ -1,19 +1,29 @@
 // The small per-process and per-frame pieces of the page side: the preference list, the
-// script-world filter, embed containers, the storage check and the inspector message record.
+// script-world filter and the region list it sends, embed containers, the storage check and the
+// inspector message record.
 
 #include <gtest/gtest.h>
 
+#include <uv.h>
+
+#include <limits>
 #include <memory>
 #include <vector>
 
+#include <v8.h>
+
+#include "app/api/process/loop_task_runner.h"
 #include "app/host/page_side/embed_container.h"
 #include "app/host/page_side/examiner_message_recorder.h"
 #include "app/host/page_side/page_frame_observer.h"
 #include "app/host/page_side/preference_list_receiver.h"
 #include "app/host/page_side/storage_access_observer.h"
 #include "app/host/test/page_side_fixture.h"
+#include "app/host/test/test_windows.h"
 #include "base/callback/bind.h"
 #include "runtime_base/page/text_page.h"
+#include "runtime_base/process/engine_instance_holder.h"
+#include "runtime_base/process/script_engine_support.h"
 
 namespace app {
 namespace {
@@ -99,6 +109,117 @@ TEST_F(FrameObserversTest, TheWorldFilterPicksOneWorldPerFrame) {
     frame->NotifyScriptContextCreated(0);
     EXPECT_EQ(handled, std::vector<int32_t>{c.handles_999 ? 999 : 0});
   }
+}
+
+TEST(SaturateRegionTest, SizesStayAddableToTheirOrigin) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  struct Case {
+    const char* name;
+    runtime_base::HostRect in;
+    runtime_base::HostRect out;
+  };
+  const Case cases[] = {
+      {"an ordinary rectangle", {10, 20, 300, 40}, {10, 20, 300, 40}},
+      {"a width past the limit from x 10", {10, 0, kMax, 5}, {10, 0, kMax - 10, 5}},
+      {"x plus width exactly at the limit", {10, 0, kMax - 10, 5}, {10, 0, kMax - 10, 5}},
+      {"a height past the limit from y 1", {0, 1, 5, kMax}, {0, 1, 5, kMax - 1}},
+      {"from 0 the whole range stays", {0, 0, kMax, kMax}, {0, 0, kMax, kMax}},
+      {"from a negative origin nothing is cut", {-100, -1, kMax, kMax}, {-100, -1, kMax, kMax}},
+      {"a negative height is 0", {4, 4, 10, -3}, {4, 4, 10, 0}},
+      {"a zero width stays 0", {4, 4, 0, 8}, {4, 4, 0, 8}},
+      {"the smallest sizes are 0",
+       {kMax, kMax, std::numeric_limits<int32_t>::min(), -1},
+       {kMax, kMax, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool draggable : {false, true}) {
+      const runtime_base::RegionRecord sent = SaturateRegion({draggable, c.in});
+      EXPECT_EQ(sent.bounds, c.out);
+      EXPECT_EQ(sent.draggable, draggable);
+    }
+  }
+}
+
+// A window without a system frame, which builds its drag region from the page's list; its options
+// object needs an engine instance.
+class FramelessWindow {
+ public:
+  FramelessWindow() {
+    runtime_base::StartEnginePlatform();
+    runtime_base::InstallEngineEntropySource();
+    runtime_base::InitializeEngineSupport(runtime_base::ScriptMode::kSloppy,
+                                          runtime_base::GcExposure::kHidden,
+                                          runtime_base::GetSharedArrayBufferAllocator());
+    holder_ = std::make_unique<runtime_base::EngineInstanceHolder>(
+        base::MakeRefCounted<LoopTaskRunner>(uv_default_loop()), uv_default_loop());
+    v8::Isolate* isolate = holder_->isolate();
+    v8::Isolate::Scope isolate_scope(isolate);
+    v8::HandleScope handles(isolate);
+    v8::Local<v8::Context> context = v8::Context::New(isolate);
+    v8::Context::Scope context_scope(context);
+    v8::Local<v8::Object> options = v8::Object::New(isolate);
+    options->Set(context, v8::String::NewFromUtf8Literal(isolate, "decor"), v8::False(isolate))
+        .Check();
+    window_ = std::make_unique<test::RecordingWindow>(nullptr, ScriptDictionary(isolate, options));
+  }
+  ~FramelessWindow() {
+    window_.reset();
+    holder_.reset();
+  }
+  test::RecordingWindow* operator->() { return window_.get(); }
+
+ private:
+  std::unique_ptr<runtime_base::EngineInstanceHolder> holder_;
+  std::unique_ptr<test::RecordingWindow> window_;
+};
+
+TEST_F(FrameObserversTest, TheDocumentsRegionsReachTheWindowsDragRegion) {
+  FramelessWindow window;
+  PageFrameObserver observer(main_page_.get(), false, nullptr);
+  auto deliver = [&]() -> std::vector<runtime_base::RegionRecord> {
+    std::vector<std::unique_ptr<runtime_base::HostMessage>> sent = TakeSent();
+    EXPECT_EQ(sent.size(), 1u);
+    if (sent.size() != 1) return {};
+    EXPECT_EQ(sent[0]->type(), 0x2b0035u);
+    EXPECT_EQ(sent[0]->routing_id(), 1);
+    DraggableRegionsMessage::Params fields;
+    EXPECT_TRUE(DraggableRegionsMessage::Read(*sent[0], &fields));
+    EXPECT_TRUE(window->OnMessageReceived(*sent[0]));
+    EXPECT_FALSE(sent[0]->dispatch_error());
+    return std::get<0>(fields);
+  };
+
+  // A document without layout has no regions: an empty list, so nothing drags the window.
+  main_page_->NotifyDocumentRegionsChanged();
+  EXPECT_TRUE(deliver().empty());
+  ASSERT_NE(window->drag_region(), nullptr);
+  EXPECT_TRUE(window->drag_region()->IsEmpty());
+
+  // A bar that drags, its close button cut out, and a region past the limit that arrives cut.
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  main_->SetDocumentRegions(
+      {{true, {0, 0, 800, 30}}, {false, {760, 0, 40, 30}}, {true, {900, 100, kMax, -5}}});
+  main_page_->NotifyDocumentRegionsChanged();
+  EXPECT_EQ(
+      deliver(),
+      (std::vector<runtime_base::RegionRecord>{
+          {true, {0, 0, 800, 30}}, {false, {760, 0, 40, 30}}, {true, {900, 100, kMax - 900, 0}}}));
+  ASSERT_NE(window->drag_region(), nullptr);
+  EXPECT_TRUE(window->drag_region()->Contains(10, 10));
+  EXPECT_FALSE(window->drag_region()->Contains(770, 10));
+  EXPECT_FALSE(window->drag_region()->Contains(1000, 100));
+
+  // Asked directly, a child frame's observer sends its own document's list with its own id.
+  PageFrameObserver child_observer(child_page_.get(), false, nullptr);
+  child_->SetDocumentRegions({{true, {1, 2, 3, 4}}});
+  child_observer.SendRegions(child_);
+  std::vector<std::unique_ptr<runtime_base::HostMessage>> sent = TakeSent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]->routing_id(), 2);
+  DraggableRegionsMessage::Params fields;
+  ASSERT_TRUE(DraggableRegionsMessage::Read(*sent[0], &fields));
+  EXPECT_EQ(std::get<0>(fields), (std::vector<runtime_base::RegionRecord>{{true, {1, 2, 3, 4}}}));
 }
 
 TEST_F(FrameObserversTest, EmbedContainersKeepTheFirstClaimOfAnId) {
