@@ -91,6 +91,7 @@ class Value {
   // Text (type 4). UTF-16 text is converted to UTF-8, unpaired surrogates as U+FFFD.
   explicit Value(const char* text);
   explicit Value(StringSpan text);
+  // The text is copied into the value's own storage.
   explicit Value(std::string&& text);
   explicit Value(WideStringSpan text);
   // Binary (type 5).
@@ -154,7 +155,7 @@ class Value {
   // The span points into this value and is valid while it is unchanged.
   bool AsString(StringSpan* out) const {
     if (type_ != kString) return false;
-    if (out != nullptr) *out = StringSpan(string_);
+    if (out != nullptr) *out = StringSpan(string_.data(), string_.size());
     return true;
   }
   bool AsBinary(const std::vector<uint8_t>** out) const;
@@ -202,7 +203,7 @@ class Value {
       int32_t integer;
       double number;
     } scalar_;
-    std::string string_;
+    internal::CachedString string_;
     std::vector<uint8_t> binary_;
     ValueDictionaryEntries dictionary_;
     std::vector<Value> list_;

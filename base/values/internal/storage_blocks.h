@@ -22,6 +22,7 @@
 #include <stddef.h>
 
 #include <new>
+#include <string>
 #include <type_traits>
 
 namespace base::internal {
@@ -120,6 +121,19 @@ struct CachedStorageAllocation {
   }
   void deallocate(T* block, size_t count) { FreeStorageBlock(block, count * sizeof(T)); }
 };
+
+// The whole allocator over the cache, for containers that name their allocator.
+template <typename T>
+struct CachedStorageAllocator : CachedStorageAllocation<T> {
+  constexpr CachedStorageAllocator() noexcept = default;
+  template <typename U>
+  constexpr CachedStorageAllocator(const CachedStorageAllocator<U>&) noexcept {}
+};
+
+// The text of string values and dictionary keys: a standard string whose heap buffer (a text
+// longer than the inline capacity) comes from the cache. A document's texts are freed and read
+// again in their thousands, as its element blocks are.
+using CachedString = std::basic_string<char, std::char_traits<char>, CachedStorageAllocator<char>>;
 
 }  // namespace base::internal
 

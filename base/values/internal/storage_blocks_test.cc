@@ -3,6 +3,8 @@
 #include <string.h>
 
 #include <set>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -87,6 +89,44 @@ TEST(StorageBlocksTest, AThreadCachesNoMoreThanItsLimit) {
     for (size_t i = 0; i < count; ++i) blocks[i] = AllocateStorageBlock(kBytes);
     EXPECT_EQ(CachedStorageBlocks(kBytes), 0u);
     for (void* block : blocks) FreeStorageBlock(block, kBytes);
+  }).join();
+}
+
+TEST(StorageBlocksTest, TextsBeyondTheInlineCapacityKeepTheirBlockThroughMovesAndReturnIt) {
+  if (!CacheInUse()) GTEST_SKIP() << "sanitizer builds use the heap for every block";
+  // On a thread of its own, so the counts start from nothing.
+  std::thread([] {
+    const std::string text(100, 'x');
+    const size_t block_bytes = text.size() + 1;  // the text and its terminator
+    { Value warm{StringSpan(text)}; }            // arms the cache and leaves one block in it
+    ASSERT_EQ(CachedStorageBlocks(block_bytes), 1u);
+    const char* held = nullptr;
+    {
+      Value value{StringSpan(text)};
+      EXPECT_EQ(CachedStorageBlocks(block_bytes), 0u);
+      StringSpan span;
+      ASSERT_TRUE(value.AsString(&span));
+      held = span.data();
+      Value moved(std::move(value));
+      ASSERT_TRUE(moved.AsString(&span));
+      EXPECT_EQ(span.data(), held);
+      EXPECT_EQ(std::string_view(span), text);
+      std::string copy;
+      ASSERT_TRUE(moved.AsString(&copy));
+      EXPECT_EQ(copy, text);
+      EXPECT_TRUE(value.AsString(&copy));  // the moved-from value is an empty text
+      EXPECT_EQ(copy, "");
+    }
+    EXPECT_EQ(CachedStorageBlocks(block_bytes), 1u);
+    // A text moved in as a string is copied into the same kind of block.
+    Value next(std::string(100, 'y'));
+    StringSpan span;
+    ASSERT_TRUE(next.AsString(&span));
+    EXPECT_EQ(span.data(), held);
+    EXPECT_EQ(std::string_view(span), std::string(100, 'y'));
+    // Short texts live inside the value and take no block.
+    { Value short_text{StringSpan("fifteen bytes..")}; }
+    EXPECT_EQ(CachedStorageBlocks(16), 0u);
   }).join();
 }
 
