@@ -62,6 +62,12 @@ class std::allocator<base::ValueDictionaryEntry>
 };
 
 namespace base {
+// The text of string values and dictionary keys: a standard string over the block cache (a text
+// longer than the inline capacity takes a cached block). It converts to `StringSpan` and
+// `std::string_view`; a `std::string` is made from it explicitly (`std::string(entry.key)`) or
+// assigned and appended as a view.
+using ValueString = internal::CachedString;
+
 // A dictionary's entries, sorted by key; each holds its value in place (defined below `Value`).
 using ValueDictionaryEntries = std::vector<ValueDictionaryEntry>;
 
@@ -203,7 +209,7 @@ class Value {
       int32_t integer;
       double number;
     } scalar_;
-    internal::CachedString string_;
+    ValueString string_;
     std::vector<uint8_t> binary_;
     ValueDictionaryEntries dictionary_;
     std::vector<Value> list_;
@@ -214,7 +220,7 @@ class Value {
 // so a dictionary is one allocation for its entries (plus any key longer than the short-string
 // capacity). The value moves when the dictionary's entries move.
 struct ValueDictionaryEntry {
-  std::string key;
+  ValueString key;
   Value value;
 };
 

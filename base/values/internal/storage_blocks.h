@@ -21,8 +21,10 @@
 
 #include <stddef.h>
 
+#include <compare>
 #include <new>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace base::internal {
@@ -134,6 +136,15 @@ struct CachedStorageAllocator : CachedStorageAllocation<T> {
 // longer than the inline capacity) comes from the cache. A document's texts are freed and read
 // again in their thousands, as its element blocks are.
 using CachedString = std::basic_string<char, std::char_traits<char>, CachedStorageAllocator<char>>;
+
+// Comparisons with standard strings, as between two standard strings (found by argument-dependent
+// lookup; the reversed forms follow).
+inline bool operator==(const CachedString& a, const std::string& b) {
+  return std::string_view(a) == std::string_view(b);
+}
+inline std::strong_ordering operator<=>(const CachedString& a, const std::string& b) {
+  return std::string_view(a) <=> std::string_view(b);
+}
 
 }  // namespace base::internal
 

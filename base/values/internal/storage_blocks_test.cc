@@ -130,6 +130,47 @@ TEST(StorageBlocksTest, TextsBeyondTheInlineCapacityKeepTheirBlockThroughMovesAn
   }).join();
 }
 
+TEST(StorageBlocksTest, LongDictionaryKeysComeFromTheCacheAndGoBackToIt) {
+  if (!CacheInUse()) GTEST_SKIP() << "sanitizer builds use the heap for every block";
+  std::thread([] {
+    const std::string key = "profile_background_image_url_https";  // 34 bytes
+    const size_t block_bytes = key.size() + 1;
+    {
+      ValueDictionary warm;
+      warm.StoreIntegerForKey(key, 1);
+    }
+    ASSERT_EQ(CachedStorageBlocks(block_bytes), 1u);
+    {
+      ValueDictionary dictionary;
+      dictionary.StoreIntegerForKey(key, 2);
+      EXPECT_EQ(CachedStorageBlocks(block_bytes), 0u);
+      int32_t read = 0;
+      EXPECT_TRUE(dictionary.LookupIntegerForKey(key, &read));
+      EXPECT_EQ(read, 2);
+      EXPECT_EQ(dictionary.begin()->key, key);
+    }
+    EXPECT_EQ(CachedStorageBlocks(block_bytes), 1u);
+  }).join();
+}
+
+TEST(StorageBlocksTest, CachedTextsCompareWithStandardStringsAsStandardStringsDo) {
+  const char* const texts[] = {"", "a", "ab", "b", "\xff", "A", "0123456789abcdefghij"};
+  for (const char* left : texts) {
+    for (const char* right : texts) {
+      const std::string a(left), b(right);
+      const CachedString cached(a.data(), a.size());
+      SCOPED_TRACE(a + " against " + b);
+      EXPECT_EQ(cached == b, a == b);
+      EXPECT_EQ(b == cached, b == a);
+      EXPECT_EQ(cached != b, a != b);
+      EXPECT_EQ(cached < b, a < b);
+      EXPECT_EQ(b < cached, b < a);
+      EXPECT_EQ(cached >= b, a >= b);
+      EXPECT_EQ(b > cached, b > a);
+    }
+  }
+}
+
 TEST(StorageBlocksTest, TreesMadeOnOneThreadAreFreedAndReusedOnAnother) {
   constexpr int kTrees = 200;
   // Made on the first thread; handed over when it has ended (join), so its cache is gone by the
