@@ -41,6 +41,10 @@ class BasicStringSpan {
       : data_(text), length_(text == nullptr ? 0 : std::char_traits<CharT>::length(text)) {}
   BasicStringSpan(const String& text)  // NOLINT: implicit by design
       : data_(text.data()), length_(text.size()) {}
+  // Standard strings with another allocator, such as the texts of values.
+  template <typename Traits, typename Allocator>
+  BasicStringSpan(const std::basic_string<CharT, Traits, Allocator>& text)  // NOLINT: implicit
+      : data_(text.data()), length_(text.size()) {}
   constexpr BasicStringSpan(View text)  // NOLINT: implicit by design
       : data_(text.data()), length_(text.size()) {}
 

@@ -60,7 +60,7 @@ inline int PlainSequenceLength(const char* at, const char* end) {
 }
 
 // The first eight bytes of a key as a big-endian number, zero-padded when the key is shorter.
-inline uint64_t KeyPrefix(const std::string& key) {
+inline uint64_t KeyPrefix(const ValueString& key) {
   unsigned char bytes[8] = {};
   memcpy(bytes, key.data(), key.size() < 8 ? key.size() : 8);
   uint64_t word;
@@ -70,7 +70,7 @@ inline uint64_t KeyPrefix(const std::string& key) {
 
 // The dictionary's key order (bytes compared as unsigned). Optimization: keys of one object
 // mostly differ in their first byte, which is compared without a call.
-inline bool KeyLess(const std::string& a, const std::string& b) {
+inline bool KeyLess(const ValueString& a, const ValueString& b) {
   if (!a.empty() && !b.empty() && a[0] != b[0]) {
     return static_cast<uint8_t>(a[0]) < static_cast<uint8_t>(b[0]);
   }
@@ -178,7 +178,7 @@ class JsonParser::StringBuilder {
   }
   // The text into an existing empty string, so a short key is written straight into its inline
   // buffer (appending to an empty string is the cheapest way there).
-  void TakeInto(std::string* out) {
+  void TakeInto(ValueString* out) {
     if (owned_) {
       out->append(text_);
     } else {

@@ -164,7 +164,7 @@ class JsonParser {
   // positions of the members kept. Objects of one shape (records of one kind) recur in most
   // documents and are put in order from here without sorting again.
   struct KnownShape {
-    std::vector<std::string> keys;
+    std::vector<ValueString> keys;
     std::vector<uint32_t> kept_in_order;
   };
   static constexpr size_t kKnownShapes = 4;

@@ -32,7 +32,7 @@ Value Value::ConstructOfType(int32_t type) {
       value.scalar_.number = 0.0;
       break;
     case kString:
-      new (&value.string_) std::string();
+      new (&value.string_) internal::CachedString();
       break;
     case kBinary:
       new (&value.binary_) std::vector<uint8_t>();
@@ -51,12 +51,15 @@ Value::Value(double value) : type_(kDouble) { scalar_.number = FiniteOrZero(valu
 
 Value::Value(const char* text) : Value(StringSpan(text)) {}
 
-Value::Value(StringSpan text) : type_(kString) { new (&string_) std::string(text.ToString()); }
+Value::Value(StringSpan text) : type_(kString) {
+  new (&string_) internal::CachedString(text.data(), text.size());
+}
 
-Value::Value(std::string&& text) : type_(kString) { new (&string_) std::string(std::move(text)); }
+Value::Value(std::string&& text) : Value(StringSpan(text)) {}
 
 Value::Value(WideStringSpan text) : type_(kString) {
-  new (&string_) std::string(ConvertWideViewToUtf8(text));
+  const std::string text_utf8 = ConvertWideViewToUtf8(text);
+  new (&string_) internal::CachedString(text_utf8.data(), text_utf8.size());
 }
 
 Value::Value(const std::vector<uint8_t>& bytes) : type_(kBinary) {
@@ -103,7 +106,7 @@ void Value::MoveFrom(Value&& other) {
       scalar_ = other.scalar_;
       return;
     case kString:
-      new (&string_) std::string(std::move(other.string_));
+      new (&string_) internal::CachedString(std::move(other.string_));
       other.string_.clear();
       return;
     case kBinary:
@@ -156,7 +159,7 @@ Value Value::CopyFrom(const Value& source) {
       return copy;
     }
     case kString:
-      return Value(StringSpan(source.string_));
+      return Value(StringSpan(source.string_.data(), source.string_.size()));
     case kBinary:
       return Value(source.binary_);
     case kDictionary: {
@@ -183,13 +186,13 @@ std::unique_ptr<Value> Value::Clone() const { return std::make_unique<Value>(Cop
 
 bool Value::AsString(std::string* out) const {
   if (type_ != kString) return false;
-  if (out != nullptr) *out = string_;
+  if (out != nullptr) out->assign(string_.data(), string_.size());
   return true;
 }
 
 bool Value::AsString(std::u16string* out) const {
   if (type_ != kString) return false;
-  if (out != nullptr) *out = ConvertUtf8ToWide(string_);
+  if (out != nullptr) *out = ConvertUtf8ToWide(StringSpan(string_.data(), string_.size()));
   return true;
 }
 

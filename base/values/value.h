@@ -62,6 +62,12 @@ class std::allocator<base::ValueDictionaryEntry>
 };
 
 namespace base {
+// The text of string values and dictionary keys: a standard string over the block cache (a text
+// longer than the inline capacity takes a cached block). It converts to `StringSpan` and
+// `std::string_view`; a `std::string` is made from it explicitly (`std::string(entry.key)`) or
+// assigned and appended as a view.
+using ValueString = internal::CachedString;
+
 // A dictionary's entries, sorted by key; each holds its value in place (defined below `Value`).
 using ValueDictionaryEntries = std::vector<ValueDictionaryEntry>;
 
@@ -91,6 +97,7 @@ class Value {
   // Text (type 4). UTF-16 text is converted to UTF-8, unpaired surrogates as U+FFFD.
   explicit Value(const char* text);
   explicit Value(StringSpan text);
+  // The text is copied into the value's own storage.
   explicit Value(std::string&& text);
   explicit Value(WideStringSpan text);
   // Binary (type 5).
@@ -154,7 +161,7 @@ class Value {
   // The span points into this value and is valid while it is unchanged.
   bool AsString(StringSpan* out) const {
     if (type_ != kString) return false;
-    if (out != nullptr) *out = StringSpan(string_);
+    if (out != nullptr) *out = StringSpan(string_.data(), string_.size());
     return true;
   }
   bool AsBinary(const std::vector<uint8_t>** out) const;
@@ -202,7 +209,7 @@ class Value {
       int32_t integer;
       double number;
     } scalar_;
-    std::string string_;
+    ValueString string_;
     std::vector<uint8_t> binary_;
     ValueDictionaryEntries dictionary_;
     std::vector<Value> list_;
@@ -213,7 +220,7 @@ class Value {
 // so a dictionary is one allocation for its entries (plus any key longer than the short-string
 // capacity). The value moves when the dictionary's entries move.
 struct ValueDictionaryEntry {
-  std::string key;
+  ValueString key;
   Value value;
 };
 

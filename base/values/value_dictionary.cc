@@ -58,7 +58,7 @@ Value& ValueDictionary::FindOrInsert(StringSpan key) {
   ValueDictionaryEntries& entries = dictionary_entries();
   auto at = std::lower_bound(entries.begin(), entries.end(), key, KeyLess);
   if (at != entries.end() && StringSpan::SameText(at->key, key)) return at->value;
-  return entries.insert(at, ValueDictionaryEntry{key.ToString(), Value()})->value;
+  return entries.insert(at, ValueDictionaryEntry{ValueString(key), Value()})->value;
 }
 
 ValueDictionary::const_iterator ValueDictionary::LocateKey(StringSpan key) const {

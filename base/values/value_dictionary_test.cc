@@ -9,7 +9,7 @@ namespace {
 
 std::vector<std::string> Keys(const ValueDictionary& dictionary) {
   std::vector<std::string> keys;
-  for (const ValueDictionaryEntry& entry : dictionary) keys.push_back(entry.key);
+  for (const ValueDictionaryEntry& entry : dictionary) keys.emplace_back(entry.key);
   return keys;
 }
 

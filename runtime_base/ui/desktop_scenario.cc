@@ -158,7 +158,7 @@ class ScenarioReader {
       bool known = false;
       for (const char* key : keys) known = known || entry.key == key;
       if (!known) {
-        path_.push_back("." + entry.key);
+        path_.push_back("." + std::string(entry.key));
         return Fail("unknown key");
       }
     }
@@ -309,7 +309,7 @@ class ScenarioReader {
     const base::ValueDictionary* entries;
     if (!value->AsDictionary(&entries)) return Fail("must be an object");
     for (const base::ValueDictionaryEntry& entry : *entries) {
-      path_.push_back("." + entry.key);
+      path_.push_back("." + std::string(entry.key));
       if (entry.key.empty()) return Fail("a name must not be empty");
       std::string data;
       if (!entry.value.AsString(&data)) return Fail("must be a string");

@@ -364,7 +364,7 @@ bool ConvertScriptObjectToValue(const ValueConverterOptions& options, ScriptToVa
       if (!ConvertScriptToValue(options, state, member, isolate, &converted)) continue;
       if (options.dropNoneMembers && converted.is_none()) continue;
       // The key is stored whole: a '.' in it is no path separator.
-      entries.push_back({std::move(key), std::move(converted)});
+      entries.push_back({base::ValueString(key), std::move(converted)});
     }
   }
   state->path.pop_back();

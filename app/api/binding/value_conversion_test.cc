@@ -49,7 +49,8 @@ std::string Describe(const base::Value* value) {
       value->AsDictionary(&dictionary);
       std::string text = "{";
       for (const base::ValueDictionaryEntry& entry : *dictionary) {
-        text += (text.size() > 1 ? "," : "") + entry.key + ":" + Describe(&entry.value);
+        text +=
+            (text.size() > 1 ? "," : "") + std::string(entry.key) + ":" + Describe(&entry.value);
       }
       return text + "}";
     }

@@ -100,7 +100,8 @@ std::set<std::string> FrontEndFileServices::StoredFolders() const {
   const base::Value* stored = preferences_->GetValue(kFoldersPreference);
   const base::ValueDictionary* dictionary;
   if (stored == nullptr || !stored->AsDictionary(&dictionary)) return folders;
-  for (const base::ValueDictionaryEntry& entry : *dictionary) folders.insert(entry.key);
+  for (const base::ValueDictionaryEntry& entry : *dictionary)
+    folders.insert(std::string(entry.key));
   return folders;
 }
 

@@ -90,9 +90,9 @@ void PartitionZoomStore::LoadHostLevels(const base::Value& levels) {
     const bool usable = !entry.key.empty() && NumberOf(entry.value, &level) &&
                         !runtime_base::ZoomLevelsEqual(level, zoom_->default_level());
     if (usable) {
-      zoom_->SetHostLevel(entry.key, level);
+      zoom_->SetHostLevel(std::string(entry.key), level);
     } else {
-      dropped.push_back(entry.key);
+      dropped.emplace_back(entry.key);
     }
   }
   // Note: entries the copy pruned (empty dictionaries and lists) are left in the file; they are

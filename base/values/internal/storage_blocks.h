@@ -21,7 +21,10 @@
 
 #include <stddef.h>
 
+#include <compare>
 #include <new>
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace base::internal {
@@ -120,6 +123,28 @@ struct CachedStorageAllocation {
   }
   void deallocate(T* block, size_t count) { FreeStorageBlock(block, count * sizeof(T)); }
 };
+
+// The whole allocator over the cache, for containers that name their allocator.
+template <typename T>
+struct CachedStorageAllocator : CachedStorageAllocation<T> {
+  constexpr CachedStorageAllocator() noexcept = default;
+  template <typename U>
+  constexpr CachedStorageAllocator(const CachedStorageAllocator<U>&) noexcept {}
+};
+
+// The text of string values and dictionary keys: a standard string whose heap buffer (a text
+// longer than the inline capacity) comes from the cache. A document's texts are freed and read
+// again in their thousands, as its element blocks are.
+using CachedString = std::basic_string<char, std::char_traits<char>, CachedStorageAllocator<char>>;
+
+// Comparisons with standard strings, as between two standard strings (found by argument-dependent
+// lookup; the reversed forms follow).
+inline bool operator==(const CachedString& a, const std::string& b) {
+  return std::string_view(a) == std::string_view(b);
+}
+inline std::strong_ordering operator<=>(const CachedString& a, const std::string& b) {
+  return std::string_view(a) <=> std::string_view(b);
+}
 
 }  // namespace base::internal
 

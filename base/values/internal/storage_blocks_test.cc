@@ -3,6 +3,8 @@
 #include <string.h>
 
 #include <set>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -88,6 +90,85 @@ TEST(StorageBlocksTest, AThreadCachesNoMoreThanItsLimit) {
     EXPECT_EQ(CachedStorageBlocks(kBytes), 0u);
     for (void* block : blocks) FreeStorageBlock(block, kBytes);
   }).join();
+}
+
+TEST(StorageBlocksTest, TextsBeyondTheInlineCapacityKeepTheirBlockThroughMovesAndReturnIt) {
+  if (!CacheInUse()) GTEST_SKIP() << "sanitizer builds use the heap for every block";
+  // On a thread of its own, so the counts start from nothing.
+  std::thread([] {
+    const std::string text(100, 'x');
+    const size_t block_bytes = text.size() + 1;  // the text and its terminator
+    { Value warm{StringSpan(text)}; }            // arms the cache and leaves one block in it
+    ASSERT_EQ(CachedStorageBlocks(block_bytes), 1u);
+    const char* held = nullptr;
+    {
+      Value value{StringSpan(text)};
+      EXPECT_EQ(CachedStorageBlocks(block_bytes), 0u);
+      StringSpan span;
+      ASSERT_TRUE(value.AsString(&span));
+      held = span.data();
+      Value moved(std::move(value));
+      ASSERT_TRUE(moved.AsString(&span));
+      EXPECT_EQ(span.data(), held);
+      EXPECT_EQ(std::string_view(span), text);
+      std::string copy;
+      ASSERT_TRUE(moved.AsString(&copy));
+      EXPECT_EQ(copy, text);
+      EXPECT_TRUE(value.AsString(&copy));  // the moved-from value is an empty text
+      EXPECT_EQ(copy, "");
+    }
+    EXPECT_EQ(CachedStorageBlocks(block_bytes), 1u);
+    // A text moved in as a string is copied into the same kind of block.
+    Value next(std::string(100, 'y'));
+    StringSpan span;
+    ASSERT_TRUE(next.AsString(&span));
+    EXPECT_EQ(span.data(), held);
+    EXPECT_EQ(std::string_view(span), std::string(100, 'y'));
+    // Short texts live inside the value and take no block.
+    { Value short_text{StringSpan("fifteen bytes..")}; }
+    EXPECT_EQ(CachedStorageBlocks(16), 0u);
+  }).join();
+}
+
+TEST(StorageBlocksTest, LongDictionaryKeysComeFromTheCacheAndGoBackToIt) {
+  if (!CacheInUse()) GTEST_SKIP() << "sanitizer builds use the heap for every block";
+  std::thread([] {
+    const std::string key = "profile_background_image_url_https";  // 34 bytes
+    const size_t block_bytes = key.size() + 1;
+    {
+      ValueDictionary warm;
+      warm.StoreIntegerForKey(key, 1);
+    }
+    ASSERT_EQ(CachedStorageBlocks(block_bytes), 1u);
+    {
+      ValueDictionary dictionary;
+      dictionary.StoreIntegerForKey(key, 2);
+      EXPECT_EQ(CachedStorageBlocks(block_bytes), 0u);
+      int32_t read = 0;
+      EXPECT_TRUE(dictionary.LookupIntegerForKey(key, &read));
+      EXPECT_EQ(read, 2);
+      EXPECT_EQ(dictionary.begin()->key, key);
+    }
+    EXPECT_EQ(CachedStorageBlocks(block_bytes), 1u);
+  }).join();
+}
+
+TEST(StorageBlocksTest, CachedTextsCompareWithStandardStringsAsStandardStringsDo) {
+  const char* const texts[] = {"", "a", "ab", "b", "\xff", "A", "0123456789abcdefghij"};
+  for (const char* left : texts) {
+    for (const char* right : texts) {
+      const std::string a(left), b(right);
+      const CachedString cached(a.data(), a.size());
+      SCOPED_TRACE(a + " against " + b);
+      EXPECT_EQ(cached == b, a == b);
+      EXPECT_EQ(b == cached, b == a);
+      EXPECT_EQ(cached != b, a != b);
+      EXPECT_EQ(cached < b, a < b);
+      EXPECT_EQ(b < cached, b < a);
+      EXPECT_EQ(cached >= b, a >= b);
+      EXPECT_EQ(b > cached, b > a);
+    }
+  }
 }
 
 TEST(StorageBlocksTest, TreesMadeOnOneThreadAreFreedAndReusedOnAnother) {
