@@ -73,7 +73,7 @@ ThreadQueue::~ThreadQueue() {
 }
 
 void ThreadQueue::WakeWaiterLocked() {
-  if (wake_fd_ < 0) return;
+  if (wake_fd_ < 0 || !fd_waiting_) return;
   const std::uint64_t one = 1;
   [[maybe_unused]] const ssize_t written = write(wake_fd_, &one, sizeof(one));
 }
@@ -257,10 +257,15 @@ DWORD ThreadQueue::WaitWithHandles(const HANDLE* handles, DWORD count, DWORD mil
       if (wake_fd_ < 0) wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
       if (wake_fd_ < 0) return kWaitFailed;
       fd = wake_fd_;
+      fd_waiting_ = true;
     }
     const DWORD slice =
         wake < 0 ? kInfinite : static_cast<DWORD>(std::max<std::int64_t>(wake - now, 0));
     const DWORD result = WaitAny(handles, count, slice, fd);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      fd_waiting_ = false;
+    }
     if (result < count) return result;
     if (result == count) {
       std::uint64_t drained;

@@ -1,9 +1,14 @@
 #include "win/message_queue.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -160,6 +165,40 @@ TEST_F(MessageQueueTest, WaitsForHandlesAndInputTogether) {
   EXPECT_EQ(MsgWaitForMultipleObjectsEx(2, events, kInfinite, kQsAllInput, 0), kWaitObject0 + 2);
   poster.join();
   for (HANDLE event : events) CloseHandle(event);
+}
+
+// True once thread `tid` of this process sits in a wait of the system call `number`.
+bool BlockedIn(pid_t tid, long number) {
+  std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long current = -1;
+  return (file >> current) && current == number;
+}
+
+TEST_F(MessageQueueTest, APostWhileTheOwnerWaitsOnHandlesEndsTheWait) {
+  const HANDLE event = CreateEventW(nullptr, 1, 0, nullptr);
+  const pid_t owner = static_cast<pid_t>(syscall(SYS_gettid));
+  // A post of its own before the wait is seen without one.
+  PostMessageW(window_, kWmUser, 0, 0);
+  EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &event, kInfinite, kQsAllInput, 0), kWaitObject0 + 1);
+  MSG message;
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, kPmRemove));
+  // Each post below lands only once this thread has taken the one before and is blocked in its
+  // next wait, so the wait must be woken.
+  std::atomic<int> taken{0};
+  std::thread poster([&] {
+    for (int i = 1; i <= 3; ++i) {
+      while (taken.load() != i - 1 || !BlockedIn(owner, SYS_ppoll)) std::this_thread::yield();
+      EXPECT_TRUE(PostMessageW(window_, kWmUser + i, 0, 0));
+    }
+  });
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(MsgWaitForMultipleObjectsEx(1, &event, kInfinite, kQsAllInput, 0), kWaitObject0 + 1);
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, kPmRemove));
+    EXPECT_EQ(message.message, static_cast<UINT>(kWmUser + i));
+    taken.store(i);
+  }
+  poster.join();
+  CloseHandle(event);
 }
 
 TEST_F(MessageQueueTest, TimersFireAsMessagesUntilKilled) {

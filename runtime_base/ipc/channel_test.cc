@@ -8,11 +8,13 @@
 #include <poll.h>
 #include <string.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -306,6 +308,65 @@ TEST_P(ChannelReadingTest, AWaitingSenderReadsWhatComesBeforeItsReply) {
   EXPECT_EQ(collector.messages[1]->payload_size(), 200004u);
   channel->Close();
   close(pair_[1]);
+}
+
+// True once thread `tid` of this process sleeps in a wait of poll (not while it runs).
+bool SleepsInPoll(pid_t tid) {
+  std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long number = -1;
+  return (file >> number) && number == SYS_poll;
+}
+
+// A sender waiting on the socket gets its reply, or false at the peer's end, whether that comes
+// at once or only once the sender sleeps in its wait.
+TEST_P(ChannelReadingTest, AWaitingSenderGetsItsAnswerAtOnceOrAsleep) {
+  struct Case {
+    const char* name;
+    bool reply;        // else the peer ends the stream
+    bool once_asleep;  // else at once
+  };
+  for (const Case& item :
+       {Case{"reply at once", true, false}, Case{"reply once asleep", true, true},
+        Case{"end at once", false, false}, Case{"end once asleep", false, true}}) {
+    SCOPED_TRACE(item.name);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    base::LoopRun run;
+    Collector collector(&run);
+    base::RefPtr<Channel> channel = Open(pair[0], &collector, "raw peer");
+    std::atomic<pid_t> sender_tid{0};
+    int32_t value = 7;
+    bool sent = false;
+    std::thread sender([&] {
+      sender_tid.store(static_cast<pid_t>(syscall(SYS_gettid)));
+      sent = channel->Send(std::make_unique<SyncHostMessage>(
+          kControlRoutingId, MakeMessageType(0x51, 1), std::make_unique<Int32ReplyReader>(&value)));
+    });
+    MessageFramer framer;
+    std::string error;
+    std::unique_ptr<HostMessage> request =
+        ReadOneMessage(pair[1], &framer, base::Duration::FromSeconds(30), &error);
+    ASSERT_NE(request, nullptr) << error;
+    if (item.once_asleep) {
+      while (!SleepsInPoll(sender_tid.load())) std::this_thread::yield();
+    }
+    if (item.reply) {
+      const std::string reply = BytesOf(*MakeInt32Reply(*request, 42));
+      ASSERT_EQ(write(pair[1], reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+    } else {
+      close(pair[1]);
+    }
+    sender.join();
+    EXPECT_EQ(sent, item.reply);
+    EXPECT_EQ(value, item.reply ? 42 : 7);
+    if (item.reply) {
+      channel->Close();
+      close(pair[1]);
+    } else {
+      run.Run();  // the end reaches the listener too
+      EXPECT_EQ(collector.closed, 1);
+    }
+  }
 }
 
 // Two senders wait and read their own replies at once; the replies come in the other order.

@@ -115,9 +115,13 @@ class ThreadQueue {
   bool closed_ = false;
   bool quit_pending_ = false;
   int quit_code_ = 0;
-  // An eventfd made by the first wait that also waits for handles; every change of the queue
-  // makes it readable. -1 until then.
+  // An eventfd made by the first wait that also waits for handles; a change of the queue makes it
+  // readable while the owner waits on it (fd_waiting_). -1 until then.
   int wake_fd_ = -1;
+  // Set by the owner, under mutex_, from its last look at the queue until its wait on wake_fd_
+  // has returned. Outside that span the owner looks at the queue before it waits again, so a
+  // change needs no write: a thread posting to itself, the common case, writes nothing.
+  bool fd_waiting_ = false;
   void WakeWaiterLocked();
   // Kinds of input posted since the queue was last looked at, and when that was.
   UINT new_bits_ = 0;
