@@ -444,17 +444,18 @@ TEST_P(TaskLoopLifetimeTest, DestructionDeletesTasksThatRepostInAtMostAHundredPa
   int deleted_with_loop = 0;
   RefPtr<TaskRunner> runner;
   {
+    // The observer outlives the loop, whose destructor tells it.
+    struct Count : TaskLoop::TeardownObserver {
+      void WillDestroyCurrentLoop() override { *out = *deleted; }
+      int* out;
+      int* deleted;
+    } count;
     TaskLoop loop(GetParam());
     runner = loop.task_runner();
     runner->PostTask(KILN_FROM_HERE,
                      BindOnce([](const Reposter&) {}, Reposter(runner.get(), &deleted, &made)));
     // Each pass deletes one task; the hundredth pass leaves its successor queued.
     deleted_with_loop = -1;
-    struct Count : TaskLoop::TeardownObserver {
-      void WillDestroyCurrentLoop() override { *out = *deleted; }
-      int* out;
-      int* deleted;
-    } count;
     count.out = &deleted_with_loop;
     count.deleted = &deleted;
     loop.AddTeardownObserver(&count);

@@ -288,7 +288,10 @@ TEST(FormatDoubleShortestTest, OrdinaryMagnitudesGiveTheNearestShortestDigits) {
   char printed[64];
   for (int i = 0; i < 200000; ++i) {
     double value = pow(10.0, exponent(random)) * (random() % 2 ? 1 : -1);
-    if (i % 4 == 0) value = static_cast<double>(static_cast<int64_t>(value * 1e6)) / 1e6;
+    // Some values cut to six decimals (only where the scaled value fits a 64-bit integer).
+    if (i % 4 == 0 && fabs(value) < 9e12) {
+      value = static_cast<double>(static_cast<int64_t>(value * 1e6)) / 1e6;
+    }
     int point;
     int sign;
     char* end;
