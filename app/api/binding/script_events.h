@@ -109,10 +109,10 @@ bool EmitEventObject(ScriptExposedObject* object, std::string_view name,
                        values.data());
 }
 
-// Emits `name` from `object` with a plain event object and the converted payload, in order;
-// answers the handled flag, or false when the wrapper is gone.
-template <typename... Payload>
-bool EmitEvent(ScriptExposedObject* object, std::string_view name, const Payload&... payload) {
+// Runs `emit(isolate)` -> bool inside a handle scope and the wrapper's context, so that the
+// payload's handles are made there; false, without running it, when the wrapper is gone.
+template <typename Emit>
+bool WithWrapperScope(ScriptExposedObject* object, Emit emit) {
   v8::Isolate* isolate = object->isolate();
   if (isolate == nullptr || !object->HasWrapper()) return false;
   v8::HandleScope scope(isolate);
@@ -120,7 +120,17 @@ bool EmitEvent(ScriptExposedObject* object, std::string_view name, const Payload
   v8::Local<v8::Context> context;
   if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context)) return false;
   v8::Context::Scope context_scope(context);
-  return EmitEventObject(object, name, CreateEventObject(isolate, wrapper), payload...);
+  return emit(isolate);
+}
+
+// Emits `name` from `object` with a plain event object and the converted payload, in order;
+// answers the handled flag, or false when the wrapper is gone.
+template <typename... Payload>
+bool EmitEvent(ScriptExposedObject* object, std::string_view name, const Payload&... payload) {
+  return WithWrapperScope(object, [&](v8::Isolate* isolate) {
+    return EmitEventObject(object, name, CreateEventObject(isolate, object->GetWrapper()),
+                           payload...);
+  });
 }
 
 }  // namespace app

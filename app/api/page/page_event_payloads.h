@@ -52,18 +52,14 @@ using EventPayload = std::vector<v8::Local<v8::Value>>;
 // gives, made in the wrapper's context.
 template <typename Build>
 bool EmitWithPayload(ScriptExposedObject* object, std::string_view name, Build build) {
-  v8::Isolate* isolate = object->isolate();
-  if (isolate == nullptr || !object->HasWrapper()) return false;
-  v8::HandleScope scope(isolate);
-  v8::Local<v8::Object> wrapper = object->GetWrapper();
-  v8::Local<v8::Context> context;
-  if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context)) return false;
-  v8::Context::Scope context_scope(context);
-  EventPayload payload = build(isolate, context);
-  const int count = static_cast<int>(payload.size());
-  payload.emplace_back();
-  return EmitToWrapper(isolate, wrapper, name, CreateEventObject(isolate, wrapper), count,
-                       payload.data());
+  return WithWrapperScope(object, [&](v8::Isolate* isolate) {
+    v8::Local<v8::Object> wrapper = object->GetWrapper();
+    EventPayload payload = build(isolate, isolate->GetCurrentContext());
+    const int count = static_cast<int>(payload.size());
+    payload.emplace_back();
+    return EmitToWrapper(isolate, wrapper, name, CreateEventObject(isolate, wrapper), count,
+                         payload.data());
+  });
 }
 
 }  // namespace app

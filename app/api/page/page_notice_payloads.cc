@@ -15,20 +15,6 @@
 namespace app {
 namespace {
 
-// Runs `emit` (isolate) -> handled inside a handle scope and the wrapper's context; false when
-// the wrapper is gone. The payload's handles are made inside that scope.
-template <typename Emit>
-bool WithWrapperScope(ScriptExposedObject* object, Emit emit) {
-  v8::Isolate* isolate = object->isolate();
-  if (isolate == nullptr || !object->HasWrapper()) return false;
-  v8::HandleScope scope(isolate);
-  v8::Local<v8::Object> wrapper = object->GetWrapper();
-  v8::Local<v8::Context> context;
-  if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context)) return false;
-  v8::Context::Scope context_scope(context);
-  return emit(isolate);
-}
-
 v8::Local<v8::Value> Wide(v8::Isolate* isolate, const std::u16string& text) {
   return MakeScriptWideString(isolate, text);
 }
