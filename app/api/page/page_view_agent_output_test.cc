@@ -30,24 +30,6 @@ class PageViewAgentOutputTest : public PageProcessScriptTest {
     Run("var heard = [];"
         "function hear(tag) { return (...args) => heard.push([tag, ...args]); }");
   }
-  void TearDown() override {
-    for (const std::string& name : views_) Text(name + ".destroy()");
-    PageProcessScriptTest::TearDown();
-  }
-
-  // A page view of the test's partition made with `options` added, as the global `name`.
-  PageViewObject* MakeView(const std::string& name, const std::string& options = "{}") {
-    v8::HandleScope scope(isolate());
-    v8::Local<v8::Value> value = Run("Object.assign({session: partition}, " + options + ")");
-    EXPECT_FALSE(value.IsEmpty()) << LastErrorMessage();
-    auto [wrapper, view] = PageViewObject::CreatePageViewObject(
-        isolate(), ScriptDictionary(isolate(), value.As<v8::Object>()));
-    if (view != nullptr) {
-      SetGlobal(name, wrapper);
-      views_.push_back(name);
-    }
-    return view;
-  }
 
   // What the completions heard so far, as JSON, emptied.
   std::string Heard() {
@@ -63,7 +45,6 @@ class PageViewAgentOutputTest : public PageProcessScriptTest {
   }
 
   base::TemporaryDirectory folder_;
-  std::vector<std::string> views_;
 };
 
 TEST_F(PageViewAgentOutputTest, EveryLivePageIsAnInspectableAgentOfThePageKind) {
@@ -79,7 +60,7 @@ TEST_F(PageViewAgentOutputTest, EveryLivePageIsAnInspectableAgentOfThePageKind) 
   };
   EXPECT_TRUE(listed());
   Text("view.destroy()");
-  views_.clear();
+  ForgetViews();
   RunPosted(4);
   EXPECT_FALSE(listed());
 }
@@ -123,7 +104,7 @@ TEST_F(PageViewAgentOutputTest, TheServiceAgentMemberAttachesToTheFirstEntryOfIt
       EXPECT_EQ(holder->inspection_mode(), PageViewObject::kInspectionUndockedMode);
     }
     Text("view.destroy()");
-    views_.clear();
+    ForgetViews();
     RunPosted(2);
   }
 }

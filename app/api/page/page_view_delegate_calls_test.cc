@@ -88,23 +88,9 @@ class PageViewDelegateCallsTest : public PageProcessScriptTest {
         << LastErrorMessage();
   }
   void TearDown() override {
-    for (const std::string& name : views_) Text("try { " + name + ".destroy() } catch (e) {}");
+    DestroyViews();
     windows_.clear();
     PageProcessScriptTest::TearDown();
-  }
-
-  // A page view of the test's partition made with `options` added, as the global `name`.
-  PageViewObject* MakeView(const std::string& name, const std::string& options = "{}") {
-    v8::HandleScope scope(isolate());
-    v8::Local<v8::Value> value = Run("Object.assign({session: partition}, " + options + ")");
-    EXPECT_FALSE(value.IsEmpty()) << LastErrorMessage();
-    auto [wrapper, view] = PageViewObject::CreatePageViewObject(
-        isolate(), ScriptDictionary(isolate(), value.As<v8::Object>()));
-    if (view != nullptr) {
-      SetGlobal(name, wrapper);
-      views_.push_back(name);
-    }
-    return view;
   }
 
   // A window that `view`'s host shows its page in.
@@ -130,7 +116,6 @@ class PageViewDelegateCallsTest : public PageProcessScriptTest {
   std::string Heard() { return Text("JSON.stringify(heard.splice(0))"); }
   void Prevent(const std::string& names) { Text("prevent = new Set(" + names + ")"); }
 
-  std::vector<std::string> views_;
   std::vector<std::unique_ptr<LoggingWindow>> windows_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "app/api/binding/script_dictionary.h"
+#include "app/api/page/page_view_object.h"
 #include "base/callback/bind.h"
 #include "base/files/path_keys.h"
 #include "base/text/utf_conversion.h"
@@ -27,6 +29,7 @@ void PageProcessScriptTest::SetUp() {
 }
 
 void PageProcessScriptTest::TearDown() {
+  DestroyViews();
   RunPosted(4);
   Settle();
   delete partition_;
@@ -35,6 +38,26 @@ void PageProcessScriptTest::TearDown() {
   runtime_base::SetMainProcessClient(nullptr);
   base::OverridePathForKey(base::kPathExecutableFile, saved_program_, true, false);
   ScriptEngineTest::TearDown();
+}
+
+PageViewObject* PageProcessScriptTest::MakeView(const std::string& name,
+                                                const std::string& options) {
+  v8::HandleScope scope(isolate());
+  v8::Local<v8::Value> value = Run("Object.assign({session: partition}, " + options + ")");
+  EXPECT_FALSE(value.IsEmpty()) << LastErrorMessage();
+  if (value.IsEmpty()) return nullptr;
+  auto [wrapper, view] = PageViewObject::CreatePageViewObject(
+      isolate(), ScriptDictionary(isolate(), value.As<v8::Object>()));
+  if (view != nullptr) {
+    SetGlobal(name, wrapper);
+    made_views_.push_back(name);
+  }
+  return view;
+}
+
+void PageProcessScriptTest::DestroyViews() {
+  for (const std::string& name : made_views_) Text("try { " + name + ".destroy() } catch (e) {}");
+  made_views_.clear();
 }
 
 void PageProcessScriptTest::RunPosted(int rounds) {

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/api/partition/partition_context.h"
 #include "app/api/session/session_context.h"
@@ -29,6 +30,8 @@
 #include "runtime_base/threads/host_threads.h"
 
 namespace app {
+
+class PageViewObject;
 
 class PageProcessScriptTest : public ScriptEngineTest, public HostThreadHops {
  public:
@@ -49,7 +52,16 @@ class PageProcessScriptTest : public ScriptEngineTest, public HostThreadHops {
   SessionContext* session() const { return session_.get(); }
   PartitionContext* partition() const { return partition_; }
 
+  // A page view of the test's partition made with the script object `options` added, as the
+  // global `name` (null when it cannot be made); destroyed by DestroyViews unless forgotten.
+  PageViewObject* MakeView(const std::string& name, const std::string& options = "{}");
+  // Destroys the views MakeView made (TearDown does it too; a subclass may need it earlier).
+  void DestroyViews();
+  // The views made so far are the test's own to destroy.
+  void ForgetViews() { made_views_.clear(); }
+
  private:
+  std::vector<std::string> made_views_;
   const std::string session_name_;
   base::FilePath saved_program_;
   test::PlainPages pages_;
