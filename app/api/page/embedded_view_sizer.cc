@@ -68,14 +68,15 @@ void EmbeddedViewSizer::Attach(EmbedderView* embedder, bool size_from_embedder,
 
 void EmbeddedViewSizer::DidAttach() {
   attached_ = true;
+  // The zoom follows before the event: a listener may delete the view, and this sizer with it.
+  PageZoomRecord* embedder_zoom = embedder_ == nullptr ? nullptr : embedder_->GetZoomRecord();
+  if (embedder_zoom != nullptr && owner_zoom_ != nullptr) {
+    if (followed_ != nullptr && followed_ != embedder_zoom) followed_->RemoveObserver(this);
+    followed_ = embedder_zoom;
+    followed_->AddObserver(this);
+    owner_zoom_->set_followed(followed_);
+  }
   if (owner_ != nullptr) EmitEvent(owner_, kAttachedEvent);
-  if (embedder_ == nullptr || owner_zoom_ == nullptr) return;
-  PageZoomRecord* embedder_zoom = embedder_->GetZoomRecord();
-  if (embedder_zoom == nullptr) return;
-  if (followed_ != nullptr && followed_ != embedder_zoom) followed_->RemoveObserver(this);
-  followed_ = embedder_zoom;
-  followed_->AddObserver(this);
-  owner_zoom_->set_followed(followed_);
 }
 
 void EmbeddedViewSizer::StopFollowing() {

@@ -219,5 +219,22 @@ TEST_F(SubviewAttachmentTest, ASubviewLeavesItsEmbedderWhenEitherGoes) {
   }
 }
 
+TEST_F(SubviewAttachmentTest, AnAttachListenerMayDestroyTheView) {
+  PageViewObject* host = MakeView("host");
+  PageViewObject* inner = MakeView("inner", "{subview: true}");
+  ASSERT_NE(inner, nullptr);
+  ASSERT_TRUE(Load("host"));
+  Text(R"(inner._emitNativeEvent = function(name) {
+    heard.push([name]);
+    if (name == 'did-attach') inner.destroy();
+  })");
+  Text("heard = []; guests.addGuest(7, 1, host, inner, {})");
+  EXPECT_EQ(Text("JSON.stringify(heard.map((e) => e[0]))"),
+            R"(["did-attach","page-process-closed","page-closing"])");
+  // The embedder's zoom reaches no sizer that has gone.
+  host->zoom_record()->SetViewLevel(2.0);
+  EXPECT_EQ(host->zoom_record()->CurrentLevel(), 2.0);
+}
+
 }  // namespace
 }  // namespace app
