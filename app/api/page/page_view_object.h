@@ -22,6 +22,10 @@
 // fake a load or a title: a waiting page gets the error reply. A payload that does not read
 // leaves the view as it was (a waiting page gets the error reply).
 //
+// A subview (mode kPageViewSubview) owns an EmbeddedViewSizer: made with the view, bound to it and
+// watching its page once the page is hosted, attached when the view is shown in another view
+// (AttachToEmbedder), detached before the view or its embedder goes.
+//
 // The class's prototype gets its members from PageViewModule in a fixed order: the two members
 // every script-exposed class has (destroy, isDestroyed), the methods, then the accessors, which
 // have no setters. Main thread only.

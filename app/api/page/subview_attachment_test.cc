@@ -15,6 +15,7 @@
 #include "app/api/page/embedded_view_sizer.h"
 #include "app/api/page/page_view_object.h"
 #include "app/api/window/test/page_process_script_fixture.h"
+#include "app/host/test/test_windows.h"
 #include "runtime_base/page/contents_notices.h"
 
 namespace app {
@@ -217,6 +218,25 @@ TEST_F(SubviewAttachmentTest, ASubviewLeavesItsEmbedderWhenEitherGoes) {
     RunPosted(3);
     EXPECT_EQ(SizerEvents(), "[]");
   }
+}
+
+// A subview made with an embedder that a window shows is shown in that window too; a view of
+// another mode made with the same embedder is not.
+TEST_F(SubviewAttachmentTest, ASubviewJoinsItsEmbeddersWindowWhenMade) {
+  PageViewObject* host = MakeView("host");
+  ASSERT_NE(host, nullptr);
+  test::RecordingWindow window(nullptr, ScriptDictionary());
+  host->host()->SetHostWindow(&window);
+  PageViewObject* inner = MakeView("inner", "{subview: true, embedder: host}");
+  PageViewObject* plain = MakeView("plain", "{embedder: host}");
+  PageViewObject* alone = MakeView("alone", "{subview: true}");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->host()->host_window(), &window);
+  EXPECT_EQ(plain->host()->host_window(), nullptr);
+  EXPECT_EQ(alone->host()->host_window(), nullptr);
+  for (const char* name : {"inner", "plain", "alone", "host"})
+    Text(std::string(name) + ".destroy()");
+  RunPosted(3);
 }
 
 TEST_F(SubviewAttachmentTest, AnAttachListenerMayDestroyTheView) {
