@@ -66,6 +66,9 @@ void AddEmbeddedContents(int32_t guest_id, int32_t embedder_local_id,
   }
   ApplyGuestOptions(options, EnsurePageZoomRecord(guest.contents, nullptr),
                     FindPagePreferenceRecord(guest.contents));
+  // A guest view with a sizer is now shown in its embedder.
+  if (guest.view != nullptr)
+    guest.view->AttachToEmbedder(embedder.view, /*size_from_embedder=*/false);
 }
 
 void RemoveEmbeddedContents(const PageContentsArgument& embedder, int32_t guest_id) {

@@ -15,7 +15,9 @@
 // registry never names a page that is gone. The options apply to
 // the guest in every case: a number under kZoomFactorOption becomes the default factor of its
 // zoom record, and the whole dictionary is merged into the first dictionary of its preference
-// record (either step is skipped when the guest has no such record). Main thread only.
+// record (either step is skipped when the guest has no such record). A guest made as a subview
+// is then shown in the embedder: its sizer attaches to it (PageViewObject::AttachToEmbedder).
+// Main thread only.
 
 #ifndef APP_API_PAGE_EMBEDDED_CONTENTS_MODULE_H_
 #define APP_API_PAGE_EMBEDDED_CONTENTS_MODULE_H_

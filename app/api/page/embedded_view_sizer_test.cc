@@ -41,6 +41,9 @@ class Embedder final : public EmbedderView {
   explicit Embedder(PageZoomRecord* zoom) : zoom_(zoom) {}
   PageZoomRecord* GetZoomRecord() override { return zoom_; }
   ViewSize GetEmbeddedAreaSize() override { return {640, 360}; }
+  void AddEmbedded(EmbeddedViewSizer* sizer) override { ++attached; }
+  void RemoveEmbedded(EmbeddedViewSizer* sizer) override { --attached; }
+  int attached = 0;
 
  private:
   PageZoomRecord* zoom_;
@@ -168,6 +171,36 @@ TEST_F(EmbeddedViewSizerTest, TheViewFollowsTheEmbeddersScaleAndNoOneElses) {
   EXPECT_EQ(inner_zoom_.followed(), nullptr);
   outer_zoom_.SetViewLevel(3);
   EXPECT_EQ(inner_zoom_.CurrentLevel(), -1);
+}
+
+// The embedder lists its sizers: a sizer joins at Attach, moves to a new embedder, and leaves at
+// Detach (following nobody's zoom, its embedder forgotten) or when it is deleted.
+TEST_F(EmbeddedViewSizerTest, ASizerIsInItsEmbeddersListWhileAttached) {
+  Embedder second(&inner_zoom_);
+  {
+    EmbeddedViewSizer sizer;
+    sizer.Bind(object_, &inner_zoom_);
+    sizer.Attach(&embedder_, false, nullptr);
+    sizer.Attach(&embedder_, false, nullptr);
+    EXPECT_EQ(embedder_.attached, 1) << "attached once";
+    sizer.DidAttach();
+    EXPECT_EQ(inner_zoom_.followed(), &outer_zoom_);
+    sizer.Detach();
+    EXPECT_EQ(embedder_.attached, 0);
+    EXPECT_FALSE(sizer.attached());
+    EXPECT_EQ(sizer.embedder(), nullptr);
+    EXPECT_EQ(inner_zoom_.followed(), nullptr);
+    EXPECT_FALSE(outer_zoom_.HasObserver(&sizer));
+
+    sizer.Attach(&embedder_, false, nullptr);
+    sizer.DidAttach();
+    sizer.Attach(&second, false, nullptr);
+    EXPECT_EQ(embedder_.attached, 0);
+    EXPECT_EQ(second.attached, 1);
+    EXPECT_FALSE(outer_zoom_.HasObserver(&sizer)) << "the first embedder's zoom is let go";
+  }
+  EXPECT_EQ(second.attached, 0);
+  EXPECT_EQ(Emitted(), "did-attach|did-attach");
 }
 
 }  // namespace

@@ -154,7 +154,13 @@ void PageViewObject::DeleteForOwner() {
 
 PageViewObject::~PageViewObject() {
   LivePageViewSet::Get().Erase(this);
+  DetachEmbedded();
   if (host_ != nullptr && host_->holder() != nullptr) {
+    // A view shown in another one leaves it first, and hears nothing of its page from here on.
+    if (sizer_ != nullptr) {
+      sizer_->Detach();
+      sizer_->Observe(nullptr);
+    }
     // The page goes with its view: the script hears it first, then the holder goes in a later
     // task, after this object has stopped observing it.
     if (process_gone_ || contents_ != nullptr) {
@@ -164,6 +170,7 @@ PageViewObject::~PageViewObject() {
     StopObserving();
     host_->ReleaseContentsHolder(/*later=*/!deleted_at_shutdown_);
   }
+  sizer_.reset();
   StopObserving();
   weak_links_.Invalidate();
   strong_wrapper_.Reset();
@@ -197,6 +204,7 @@ std::pair<v8::Local<v8::Object>, PageViewObject*> PageViewObject::CreatePageView
     object->embedder_ = embedder->weak_links_.GetWeakLink();
   }
   options.GetBoolean(kInspectionOption, &object->inspection_enabled_);
+  if (object->mode_ == kPageViewSubview) object->sizer_ = std::make_unique<EmbeddedViewSizer>();
 
   // The partition: an object given beats a name; neither gives the default partition.
   PartitionContext* partition = nullptr;
@@ -264,8 +272,22 @@ std::pair<v8::Local<v8::Object>, PageViewObject*> PageViewObject::Init(
   object->host_ = std::make_unique<PageHost>(BrowsingContextUse<SessionContext>(backend), client);
   object->host_->Attach(std::move(contents));
   object->InstallContentsNotices();
-  EnsurePageZoomRecord(object->contents_, backend);
+  PageZoomRecord* zoom = EnsurePageZoomRecord(object->contents_, backend);
   object->override_text_ = backend->GetUserAgent();
+  if (object->sizer_ != nullptr) {
+    object->sizer_->Bind(object, zoom);
+    object->sizer_->Observe(object->contents_);
+    // The view is shown in its embedder's window while that window lives.
+    PageViewObject* embedder = object->embedder_.get();
+    HostWindowAttachment* window = embedder == nullptr || embedder->contents_ == nullptr
+                                       ? nullptr
+                                       : HostWindowAttachment::Find(embedder->contents_);
+    if (window != nullptr && window->window() != nullptr) {
+      object->host_->SetHostWindow(window->window());
+    }
+    const ViewSize preferred = object->sizer_->PreferredSize();
+    object->ResizeView({preferred.width, preferred.height});
+  }
   return Wrap(isolate, object);
 }
 
@@ -292,6 +314,8 @@ PageViewObject* PageViewObject::FindPageViewObject(v8::Isolate* isolate, int32_t
 }
 
 void PageViewObject::OnContentsDestroyed() {
+  // The zoom record that the views shown in this one follow goes with the contents.
+  DetachEmbedded();
   contents_ = nullptr;
   reply_target_.set_contents(nullptr);
   Registry().Remove(id());

@@ -22,6 +22,10 @@
 // fake a load or a title: a waiting page gets the error reply. A payload that does not read
 // leaves the view as it was (a waiting page gets the error reply).
 //
+// A subview (mode kPageViewSubview) owns an EmbeddedViewSizer: made with the view, bound to it and
+// watching its page once the page is hosted, attached when the view is shown in another view
+// (AttachToEmbedder), detached before the view or its embedder goes.
+//
 // The class's prototype gets its members from PageViewModule in a fixed order: the two members
 // every script-exposed class has (destroy, isDestroyed), the methods, then the accessors, which
 // have no setters. Main thread only.
@@ -51,6 +55,7 @@
 #include "app/api/binding/registered_script_object.h"
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_function_holder.h"
+#include "app/api/page/embedded_view_sizer.h"
 #include "app/api/page/page_host.h"
 #include "app/api/page/page_reply_target.h"
 #include "app/api/page/page_zoom_record.h"
@@ -108,7 +113,8 @@ bool GrantablePathFromUrl(const runtime_base::ParsedUrl& url, base::FilePath* ou
 class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
                              private PageHost::Client,
                              private runtime_base::PageLoadObserver,
-                             private runtime_base::PageContentsRequests {
+                             private runtime_base::PageContentsRequests,
+                             private EmbedderView {
  public:
   static const ScriptClassTag kScriptClass;
 
@@ -284,6 +290,12 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   bool kept_option() const { return kept_option_; }
   bool inspection_enabled() const { return inspection_enabled_; }
   PageViewObject* embedder() const { return embedder_.get(); }
+  // The sizer of a mode-kPageViewSubview view; null in the other modes.
+  EmbeddedViewSizer* sizer() const { return sizer_.get(); }
+  // Shows this mode-kPageViewSubview view in `embedder`: the sizer attaches (the view takes the
+  // sizer's preferred size, then the attach event, and its zoom follows the embedder's). False,
+  // with nothing changed, without a sizer, for itself, or for an embedder whose page is gone.
+  bool AttachToEmbedder(PageViewObject* embedder, bool size_from_embedder);
   // The observed contents; null once they are gone.
   runtime_base::HostedPageContents* contents() const { return contents_; }
   // Null in mode kRemote.
@@ -452,33 +464,16 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   };
   static CaptureGeometry ComputeCaptureGeometry(GeometryRect requested, int32_t view_width,
                                                 int32_t view_height, double scale);
-  // Sizing of a mode-kPageViewSubview view. Options: kAutoSizeOption (a boolean, taken only as
-  // one), kMinSizeOption, kMaxSizeOption and kNormalSizeOption (sizes).
+  // Sizing of a mode-kPageViewSubview view, kept by its sizer. Options: kAutoSizeOption (a boolean,
+  // taken only as one), kMinSizeOption, kMaxSizeOption and kNormalSizeOption (sizes).
   static constexpr char kAutoSizeOption[] = "autoFitContent";
   static constexpr char kMinSizeOption[] = "min";
   static constexpr char kMaxSizeOption[] = "max";
   static constexpr char kNormalSizeOption[] = "normal";
-  struct SizeOptions {
-    std::optional<bool> auto_size = std::nullopt;
-    std::optional<GeometrySize> min_size = std::nullopt;
-    std::optional<GeometrySize> max_size = std::nullopt;
-    std::optional<GeometrySize> normal_size = std::nullopt;
-  };
+  using SizeOptions = EmbeddedSizeOptions;
   static SizeOptions ReadSizeOptions(const ScriptDictionary& options);
-  struct SubviewSizing {
-    bool auto_size = false;
-    GeometrySize min_size;
-    GeometrySize max_size;
-    GeometrySize normal_size;
-    GeometrySize current_size;
-  };
-  // Applies `options` to `sizing` for a view now `view_size` big; answers the size the view
-  // takes. Sizes itself between the two sizes (the page's own size, which the view keeps until
-  // the engine reports one, held within them) only when auto-size is asked for and both sizes
-  // are wholly non-zero; else takes the normal size (a half-given one completed from the view),
-  // else the current size, else the view's size.
-  static GeometrySize ApplySizeOptionsTo(SubviewSizing* sizing, const SizeOptions& options,
-                                         GeometrySize view_size);
+  // Applies the options through the sizer (nothing for a view without one) and resizes the
+  // page's view to the size it answers.
   void ApplySizeOptions(const ScriptDictionary& options);
   // Captures and frames larger than this many pixels, or of a view larger than this, answer an
   // empty image rather than exhaust memory.
@@ -616,6 +611,14 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
                                                                 PageViewObject* object);
   void Observe(runtime_base::HostedPageContents* contents);
   void StopObserving();
+  // Resizes the page's view; a change of size is told to the sizer.
+  void ResizeView(GeometrySize size);
+  // EmbedderView: what the sizers of views shown in this one ask of it.
+  PageZoomRecord* GetZoomRecord() override;
+  ViewSize GetEmbeddedAreaSize() override;
+  void AddEmbedded(EmbeddedViewSizer* sizer) override { embedded_.push_back(sizer); }
+  void RemoveEmbedded(EmbeddedViewSizer* sizer) override { std::erase(embedded_, sizer); }
+  void DetachEmbedded();
   // Sends one frame of the view to the frame subscriber of `generation`, and asks for the next
   // one at the frame rate while that subscriber stays.
   void DeliverFrame(uint64_t generation);
@@ -670,8 +673,10 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   // The frame subscriber and the count of subscriptions made (a new one replaces the last).
   base::RefPtr<ScriptFunctionHolder> frame_callback_;
   uint64_t frame_generation_ = 0;
-  // What the zoom record reads of this view (its destructor is protected: deleted by its maker).
-  SubviewSizing subview_sizing_;
+  // A mode-kPageViewSubview view's sizer, made with the view; and the sizers of the views shown
+  // in this one, which it detaches before it or its zoom record goes.
+  std::unique_ptr<EmbeddedViewSizer> sizer_;
+  std::vector<EmbeddedViewSizer*> embedded_;
   // Declared after the contents pointer and before the weak links: reply events watch it.
   PageReplyTarget reply_target_{nullptr};
   base::WeakLinkIssuerFor<PageViewObject> weak_links_{this};

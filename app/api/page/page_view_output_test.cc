@@ -6,6 +6,7 @@
 #include <v8-function.h>
 #include <v8-template.h>
 
+#include "app/api/page/embedded_view_sizer.h"
 #include "app/api/page/page_view_object.h"
 #include "app/test/script_engine_fixture.h"
 
@@ -66,7 +67,6 @@ TEST(PageCaptureGeometryTest, AreaAndImageSizeFollowTheRequestTheViewAndTheScale
 
 TEST(SubviewSizingTest, SizeOptionsKeepWhatTheyDoNotGiveAndSizeTheView) {
   using Options = PageViewObject::SizeOptions;
-  using Sizing = PageViewObject::SubviewSizing;
   constexpr GeometrySize kView = {800, 600};
   struct Step {
     const char* what;
@@ -117,16 +117,16 @@ TEST(SubviewSizingTest, SizeOptionsKeepWhatTheyDoNotGiveAndSizeTheView) {
        {10, 10},
        {130, 120}},
   };
-  Sizing sizing;
+  EmbeddedViewSizer sizer;
   GeometrySize view = kView;
   for (const Step& step : kSteps) {
     SCOPED_TRACE(step.what);
-    view = PageViewObject::ApplySizeOptionsTo(&sizing, step.options, view);
+    view = sizer.ApplySizeOptions(step.options, view);
     EXPECT_EQ(view, step.size);
-    EXPECT_EQ(sizing.current_size, step.size);
-    EXPECT_EQ(sizing.auto_size, step.auto_size);
-    EXPECT_EQ(sizing.min_size, step.min_size);
-    EXPECT_EQ(sizing.max_size, step.max_size);
+    EXPECT_EQ(sizer.current_size(), step.size);
+    EXPECT_EQ(sizer.auto_size(), step.auto_size);
+    EXPECT_EQ(sizer.min_size(), step.min_size);
+    EXPECT_EQ(sizer.max_size(), step.max_size);
   }
 }
 

@@ -1,28 +1,16 @@
-// The size options of a page view shown inside another page (mode kPageViewSubview).
+// The size options of a page view shown inside another page (mode kPageViewSubview), its
+// attachment to the view it is shown in, and what it asks of that view.
 //
 // What stands in for the page engine's automatic sizing until the engine's page reports its own
 // preferred size: a view asked to size itself keeps its present size held within the two sizes.
 
-#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "app/api/page/page_view_object.h"
 
 namespace app {
 namespace {
-
-// The smaller of each component of `size` and of the non-zero components of `reference`.
-GeometrySize AtMost(GeometrySize size, GeometrySize reference) {
-  if (reference.width > 0) size.width = std::min(size.width, reference.width);
-  if (reference.height > 0) size.height = std::min(size.height, reference.height);
-  return size;
-}
-
-// The larger of each component of `size` and of `reference`.
-GeometrySize AtLeast(GeometrySize size, GeometrySize reference) {
-  return {std::max(size.width, reference.width), std::max(size.height, reference.height)};
-}
-
-bool WhollySet(GeometrySize size) { return size.width != 0 && size.height != 0; }
 
 std::optional<GeometrySize> ReadSize(const ScriptDictionary& options, std::string_view key) {
   v8::Local<v8::Value> value;
@@ -47,47 +35,51 @@ PageViewObject::SizeOptions PageViewObject::ReadSizeOptions(const ScriptDictiona
   return read;
 }
 
-GeometrySize PageViewObject::ApplySizeOptionsTo(SubviewSizing* sizing, const SizeOptions& options,
-                                                GeometrySize view_size) {
-  const bool auto_requested = options.auto_size.value_or(sizing->auto_size);
-  const GeometrySize min_size = options.min_size.value_or(sizing->min_size);
-  const GeometrySize max_size = options.max_size.value_or(sizing->max_size);
-  if (options.normal_size) sizing->normal_size = *options.normal_size;
-  sizing->min_size = AtMost(min_size, max_size);
-  sizing->max_size = AtLeast(max_size, min_size);
+void PageViewObject::ResizeView(GeometrySize size) {
+  if (contents_ == nullptr) return;
+  runtime_base::SizedPageView* view = contents_->view();
+  const bool changed = view->width() != size.width || view->height() != size.height;
+  view->Resize(size.width, size.height);
+  if (changed && sizer_ != nullptr) sizer_->OnSizeChanged({size.width, size.height});
+}
 
-  const bool sizes_itself =
-      auto_requested && WhollySet(sizing->min_size) && WhollySet(sizing->max_size);
-  GeometrySize size;
-  if (sizes_itself) {
-    sizing->normal_size = {};
-    const GeometrySize own = WhollySet(sizing->current_size) ? sizing->current_size : view_size;
-    size = AtLeast(AtMost(own, sizing->max_size), sizing->min_size);
-  } else {
-    GeometrySize& normal = sizing->normal_size;
-    if ((normal.width == 0) != (normal.height == 0)) {
-      if (normal.width == 0) normal.width = std::max(view_size.width, 0);
-      if (normal.height == 0) normal.height = std::max(view_size.height, 0);
-    }
-    if (WhollySet(normal)) {
-      size = normal;
-    } else if (WhollySet(sizing->current_size)) {
-      size = sizing->current_size;
-    } else {
-      size = view_size;
-    }
+bool PageViewObject::AttachToEmbedder(PageViewObject* embedder, bool size_from_embedder) {
+  if (sizer_ == nullptr || embedder == nullptr || embedder == this ||
+      embedder->contents_ == nullptr) {
+    return false;
   }
-  sizing->current_size = size;
-  sizing->auto_size = sizes_itself;
-  return size;
+  // A listener may destroy the view while it hears of its new size.
+  base::WeakLink<PageViewObject> self = weak_links_.GetWeakLink();
+  sizer_->Attach(embedder, size_from_embedder, [this, &self] {
+    const ViewSize preferred = sizer_->PreferredSize();
+    ResizeView({preferred.width, preferred.height});
+    if (self.get() != nullptr) sizer_->DidAttach();
+  });
+  return true;
+}
+
+PageZoomRecord* PageViewObject::GetZoomRecord() {
+  return contents_ == nullptr ? nullptr : zoom_record();
+}
+
+ViewSize PageViewObject::GetEmbeddedAreaSize() {
+  if (contents_ == nullptr) return {};
+  runtime_base::SizedPageView* view = contents_->view();
+  return {view->width(), view->height()};
+}
+
+void PageViewObject::DetachEmbedded() {
+  const std::vector<EmbeddedViewSizer*> attached = std::move(embedded_);
+  embedded_.clear();
+  for (EmbeddedViewSizer* sizer : attached) sizer->Detach();
 }
 
 void PageViewObject::ApplySizeOptions(const ScriptDictionary& options) {
-  if (mode_ != kPageViewSubview || contents_ == nullptr) return;
+  if (sizer_ == nullptr || contents_ == nullptr) return;
   runtime_base::SizedPageView* view = contents_->view();
-  const GeometrySize size = ApplySizeOptionsTo(&subview_sizing_, ReadSizeOptions(options),
-                                               {view->width(), view->height()});
-  view->Resize(size.width, size.height);
+  const GeometrySize old_size = {view->width(), view->height()};
+  const GeometrySize size = sizer_->ApplySizeOptions(ReadSizeOptions(options), old_size);
+  ResizeView(size);
 }
 
 }  // namespace app
