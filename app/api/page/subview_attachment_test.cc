@@ -45,23 +45,11 @@ class SubviewAttachmentTest : public PageProcessScriptTest {
         << LastErrorMessage();
   }
   void TearDown() override {
-    for (const std::string& name : views_) Text("try { " + name + ".destroy() } catch (e) {}");
+    DestroyViews();
     RunPosted(3);
     PageProcessScriptTest::TearDown();
   }
 
-  PageViewObject* MakeView(const std::string& name, const std::string& options = "{}") {
-    v8::HandleScope scope(isolate());
-    v8::Local<v8::Value> value = Run("Object.assign({session: partition}, " + options + ")");
-    EXPECT_FALSE(value.IsEmpty()) << LastErrorMessage();
-    auto [wrapper, view] = PageViewObject::CreatePageViewObject(
-        isolate(), ScriptDictionary(isolate(), value.As<v8::Object>()));
-    if (view != nullptr) {
-      SetGlobal(name, wrapper);
-      views_.push_back(name);
-    }
-    return view;
-  }
   // The sizer's events heard since the last call, as JSON, each with the id of its view.
   std::string SizerEvents() {
     return Text(
@@ -89,8 +77,6 @@ class SubviewAttachmentTest : public PageProcessScriptTest {
   static GeometrySize ViewSizeOf(PageViewObject* view) {
     return {view->contents()->view()->width(), view->contents()->view()->height()};
   }
-
-  std::vector<std::string> views_;
 };
 
 TEST_F(SubviewAttachmentTest, ASubviewIsThreeHundredSquareUntilTheEmbeddedPagesModuleShowsIt) {
