@@ -100,18 +100,6 @@ class PageViewDelegateCallsTest : public PageProcessScriptTest {
     return windows_.back().get();
   }
 
-  // Runs the main thread's tasks until `condition` holds, for at most a minute: page processes
-  // answer in their own time.
-  bool WaitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      RunPosted();
-      std::this_thread::yield();
-    }
-    return true;
-  }
-
   // What was heard since the last call, as JSON.
   std::string Heard() { return Text("JSON.stringify(heard.splice(0))"); }
   void Prevent(const std::string& names) { Text("prevent = new Set(" + names + ")"); }

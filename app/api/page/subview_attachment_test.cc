@@ -56,15 +56,6 @@ class SubviewAttachmentTest : public PageProcessScriptTest {
         "JSON.stringify(heard.splice(0).filter((e) => "
         "['did-attach', 'size-changed', 'page-change'].includes(e[1])))");
   }
-  bool WaitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      RunPosted();
-      std::this_thread::yield();
-    }
-    return true;
-  }
   // Loads a small document into the view called `name` and waits for it: a page with a process
   // has a zoom level of its own.
   bool Load(const std::string& name) {

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/page/page_view_object.h"
 #include "base/callback/bind.h"
@@ -58,6 +61,16 @@ PageViewObject* PageProcessScriptTest::MakeView(const std::string& name,
 void PageProcessScriptTest::DestroyViews() {
   for (const std::string& name : made_views_) Text("try { " + name + ".destroy() } catch (e) {}");
   made_views_.clear();
+}
+
+bool PageProcessScriptTest::WaitFor(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    RunPosted();
+    std::this_thread::yield();
+  }
+  return true;
 }
 
 void PageProcessScriptTest::RunPosted(int rounds) {

@@ -46,6 +46,9 @@ class PageProcessScriptTest : public ScriptEngineTest, public HostThreadHops {
   void RunPosted(int rounds = 1);
   // Runs main-thread rounds until `condition` holds (at most `rounds`); whether it holds.
   bool RunUntil(const std::function<bool()>& condition, int rounds = 50);
+  // Runs main-thread rounds until `condition` holds, for at most a minute: page processes answer
+  // in their own time, however loaded the machine; whether it holds.
+  bool WaitFor(const std::function<bool()>& condition);
   // The script's result as text, or "threw <kind>: <message>".
   std::string Text(const std::string& source);
 
