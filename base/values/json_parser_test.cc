@@ -275,6 +275,30 @@ TEST(JsonParserTest, IndentationOfAnyLengthIsCountedExactly) {
   }
 }
 
+// One parser over lines whose indentation changes from line to line (deeper, shallower, by one
+// and by many), with text enough after each line break for the sixteen-byte reads.
+TEST(JsonParserTest, IndentationThatChangesBetweenLinesIsCountedExactly) {
+  JsonParser parser(0);
+  const std::string tail(24, ' ');
+  for (int previous = 0; previous <= 18; ++previous) {
+    for (int next = 0; next <= 18; ++next) {
+      SCOPED_TRACE(std::to_string(previous) + " then " + std::to_string(next) + " spaces");
+      const std::string first(static_cast<size_t>(previous), ' ');
+      const std::string second(static_cast<size_t>(next), ' ');
+      EXPECT_EQ(parser.Parse("[1,\n" + first + "2,\n" + second + "x]" + tail), nullptr);
+      EXPECT_EQ(parser.error_code(), kJsonUnexpectedToken);
+      EXPECT_EQ(parser.error_line(), 3);
+      EXPECT_EQ(parser.error_column(), next + 2);
+      std::unique_ptr<Value> value = parser.Parse("{\n" + first + "\"a\": [\n" + second + "1,\n" +
+                                                  first + "2\n" + second + "]}" + tail);
+      ASSERT_NE(value, nullptr);
+      std::string json;
+      EXPECT_TRUE(JsonWriter::WriteDefault(*value, &json));
+      EXPECT_EQ(json, "{\"a\":[1,2]}");
+    }
+  }
+}
+
 // Objects too large for the small sort: keys come out in order, and of duplicates the last in
 // the text is kept, wherever they stand.
 TEST(JsonParserTest, LargeObjectsKeepTheLastDuplicate) {
