@@ -14,6 +14,8 @@
 
 #include "app/api/binding/bound_method_dispatch.h"
 #include "app/api/binding/live_page_views.h"
+#include "app/api/binding/script_dictionary.h"
+#include "app/api/binding/script_events.h"
 #include "app/api/page/input_event_conversion.h"
 #include "app/api/page/page_event_payloads.h"
 #include "app/api/page/page_view_object.h"
@@ -153,19 +155,13 @@ void PageViewObject::OnContentsCreated(runtime_base::HostedPageContents* source,
                                        std::unique_ptr<runtime_base::HostedPageContents> created,
                                        const std::string& frame_name,
                                        const std::string& target_url) {
-  v8::Isolate* isolate = this->isolate();
-  if (isolate == nullptr || host_ == nullptr || host_->backend() == nullptr || !HasWrapper()) {
-    return;
-  }
-  v8::HandleScope scope(isolate);
-  v8::Local<v8::Object> wrapper = GetWrapper();
-  v8::Local<v8::Context> context;
-  if (wrapper.IsEmpty() || !wrapper->GetCreationContext().ToLocal(&context)) return;
-  v8::Context::Scope context_scope(context);
-  v8::Local<v8::Object> made =
-      CreatePageViewObjectForContents(isolate, std::move(created), host_->backend()).first;
-  if (made.IsEmpty()) return;
-  EmitEvent(this, kContentsCreatedEvent, v8::Local<v8::Value>(made), frame_name, target_url);
+  if (host_ == nullptr || host_->backend() == nullptr) return;
+  WithWrapperScope(this, [&](v8::Isolate* isolate) {
+    v8::Local<v8::Object> made =
+        CreatePageViewObjectForContents(isolate, std::move(created), host_->backend()).first;
+    return !made.IsEmpty() && EmitEvent(this, kContentsCreatedEvent, v8::Local<v8::Value>(made),
+                                        frame_name, target_url);
+  });
 }
 
 void PageViewObject::OnContentsAdded(runtime_base::HostedPageContents* source,
@@ -335,19 +331,15 @@ void PageViewObject::OnTextQueryResult(runtime_base::HostedPageContents* source,
                                        bool final) {
   // Only a query's last answer reaches scripts.
   if (!final) return;
-  EmitWithPayload(this, kQueryResultEvent,
-                  [&](v8::Isolate* isolate, v8::Local<v8::Context> context) {
-                    v8::Local<v8::Object> result = v8::Object::New(isolate);
-                    auto set = [&](const char* key, v8::Local<v8::Value> value) {
-                      result->Set(context, EventPayloadToScript(isolate, key), value).Check();
-                    };
-                    set(kQueryRequestKey, EventPayloadToScript(isolate, request_number));
-                    set(kQueryCountKey, EventPayloadToScript(isolate, count));
-                    set(kQueryAreaKey, HostRectToScript(isolate, area));
-                    set(kQueryOrdinalKey, EventPayloadToScript(isolate, ordinal));
-                    set(kQueryFinalKey, EventPayloadToScript(isolate, true));
-                    return EventPayload{result};
-                  });
+  EmitWithPayload(this, kQueryResultEvent, [&](v8::Isolate* isolate, v8::Local<v8::Context>) {
+    ScriptDictionary result = ScriptDictionary::Create(isolate);
+    result.SetInteger(kQueryRequestKey, request_number);
+    result.SetInteger(kQueryCountKey, count);
+    result.SetValue(kQueryAreaKey, HostRectToScript(isolate, area));
+    result.SetInteger(kQueryOrdinalKey, ordinal);
+    result.SetBoolean(kQueryFinalKey, true);
+    return EventPayload{result.GetHandle()};
+  });
 }
 
 int32_t PageViewObject::GetOffscreenWindowInfo(runtime_base::HostedPageContents* source) {
