@@ -6,6 +6,7 @@
 #include <v8-context.h>
 #include <v8-primitive.h>
 
+#include "app/api/binding/bound_method_dispatch.h"
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_events.h"
 #include "app/api/binding/value_conversion.h"
@@ -95,15 +96,10 @@ bool EmitNavigationRecord(ScriptExposedObject* object, std::string_view name, bo
 bool EmitTextSet(ScriptExposedObject* object, std::string_view name,
                  const std::set<std::string>& texts) {
   return WithWrapperScope(object, [&](v8::Isolate* isolate) {
-    v8::Local<v8::Context> context = isolate->GetCurrentContext();
-    v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(texts.size()));
-    uint32_t index = 0;
-    for (const std::string& text : texts) {
-      if (array->Set(context, index++, EventPayloadToScript(isolate, text)).IsNothing()) {
-        return false;
-      }
-    }
-    return EmitEvent(object, name, v8::Local<v8::Value>(array));
+    // In the set's order.
+    const std::vector<std::string> listed(texts.begin(), texts.end());
+    return EmitEvent(object, name,
+                     v8::Local<v8::Value>(StringVectorToScriptArray(isolate, listed)));
   });
 }
 

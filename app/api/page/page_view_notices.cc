@@ -255,17 +255,13 @@ void PageViewObject::OnFrontEndOpened() {
   PageContentsHolder* holder = host_ != nullptr ? host_->holder() : nullptr;
   runtime_base::HostedPageContents* front_end =
       holder != nullptr ? holder->GetFrontEndContents() : nullptr;
-  v8::Isolate* isolate = this->isolate();
-  if (front_end != nullptr && isolate != nullptr) {
-    v8::HandleScope scope(isolate);
-    v8::Local<v8::Context> context;
-    v8::Local<v8::Object> wrapper = HasWrapper() ? GetWrapper() : v8::Local<v8::Object>();
+  if (front_end != nullptr && isolate() != nullptr) {
     inspection_contents_.Reset();
-    if (!wrapper.IsEmpty() && wrapper->GetCreationContext().ToLocal(&context)) {
-      v8::Context::Scope context_scope(context);
+    WithWrapperScope(this, [&](v8::Isolate* isolate) {
       v8::Local<v8::Object> front_end_view = GetOrCreatePageViewObject(isolate, front_end).first;
       if (!front_end_view.IsEmpty()) inspection_contents_.Reset(isolate, front_end_view);
-    }
+      return true;
+    });
     holder->SendFrontEndCommand(kFrontEndViewCommand, base::Value(id()));
     if (WindowBase* window = host_->host_window()) HostWindowAttachment::Link(front_end, window);
   }
