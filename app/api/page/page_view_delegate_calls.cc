@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,27 +33,26 @@ constexpr int32_t kKeyReleaseKind = 9;
 constexpr int32_t kPermissionFullScreen = 14;
 
 // Watches contents a page made for a new window until they go; one per contents, entered in
-// the process-wide set below and deleted when its contents are destroyed.
+// the process-wide map below and deleted when its contents are destroyed.
 class NewContentsWatcher final : public runtime_base::PageContentsObserver {
  public:
-  explicit NewContentsWatcher(runtime_base::HostedPageContents* contents) : contents_(contents) {
-    contents_->AddObserver(this);
-  }
-  runtime_base::HostedPageContents* contents() const { return contents_; }
-
-  static std::unordered_set<NewContentsWatcher*>& Set() {
-    static auto* watchers = new std::unordered_set<NewContentsWatcher*>();
-    return *watchers;
+  static std::unordered_map<runtime_base::HostedPageContents*, NewContentsWatcher*>& Watched() {
+    static auto* watched =
+        new std::unordered_map<runtime_base::HostedPageContents*, NewContentsWatcher*>();
+    return *watched;
   }
   static void Watch(runtime_base::HostedPageContents* contents) {
-    if (PageViewObject::IsWatchedNewContents(contents)) return;
-    Set().insert(new NewContentsWatcher(contents));
+    auto [entry, added] = Watched().try_emplace(contents, nullptr);
+    if (added) entry->second = new NewContentsWatcher(contents);
   }
 
  private:
+  explicit NewContentsWatcher(runtime_base::HostedPageContents* contents) : contents_(contents) {
+    contents_->AddObserver(this);
+  }
   void OnContentsDestroyed() override {
     contents_->RemoveObserver(this);
-    Set().erase(this);
+    Watched().erase(contents_);
     delete this;
   }
 
@@ -91,10 +90,7 @@ WindowBase* PageViewObject::HostingWindow() const {
 }
 
 bool PageViewObject::IsWatchedNewContents(runtime_base::HostedPageContents* contents) {
-  for (NewContentsWatcher* watcher : NewContentsWatcher::Set()) {
-    if (watcher->contents() == contents) return true;
-  }
-  return false;
+  return NewContentsWatcher::Watched().count(contents) != 0;
 }
 
 bool PageViewObject::OnPageMessageReport(runtime_base::HostedPageContents* source, int32_t level,
