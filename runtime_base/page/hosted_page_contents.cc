@@ -117,9 +117,17 @@ void HostedPageContents::RemoveLoadObserver(PageLoadObserver* observer) {
 }
 
 template <typename F>
-void HostedPageContents::ForEachLoadObserver(F f) {
-  std::vector<PageLoadObserver*> observers = load_observers_;
-  for (PageLoadObserver* observer : observers) f(observer);
+bool HostedPageContents::ForEachLoadObserver(F f) {
+  base::WeakLink<HostedPageContents> alive = weak_links_.GetWeakLink();
+  const std::vector<PageLoadObserver*> observers = load_observers_;
+  for (PageLoadObserver* observer : observers) {
+    if (!alive) return false;
+    if (std::find(load_observers_.begin(), load_observers_.end(), observer) !=
+        load_observers_.end()) {
+      f(observer);
+    }
+  }
+  return static_cast<bool>(alive);
 }
 
 void HostedPageContents::Close() {
@@ -148,7 +156,7 @@ void HostedPageContents::StartLoad(const NavigationEntry& entry) {
   ++load_serial_;
   DropPendingProcess();
   loading_ = true;
-  ForEachLoadObserver([&](PageLoadObserver* o) { o->DidStartLoading(entry.url); });
+  if (!ForEachLoadObserver([&](PageLoadObserver* o) { o->DidStartLoading(entry.url); })) return;
   DecideProcessFor(entry.url);
   FetchMainDocument(entry);
 }
@@ -451,9 +459,8 @@ void HostedPageContents::OnDocumentLoaded(const HostMessage& message) {
   const ContentsFrame main;
   const ContentsFrame child(&main, std::u16string());
   const ParsedUrl frame_url(std::get<0>(fields));
-  base::WeakLink<HostedPageContents> alive = weak_links_.GetWeakLink();
-  ForEachLoadObserver([&](PageLoadObserver* o) {
-    if (alive) o->OnFrameDone(main_frame ? &main : &child, main_frame ? url_ : frame_url);
+  const bool alive = ForEachLoadObserver([&](PageLoadObserver* o) {
+    o->OnFrameDone(main_frame ? &main : &child, main_frame ? url_ : frame_url);
   });
   if (!alive || !main_frame) return;
   RevokeRetiringFrames();

@@ -239,7 +239,8 @@ class HostedPageContents final : public PageContents,
   PageProcessHost* GetProcessHost() override { return &process_identity_; }
   bool IsBeingDestroyed() override { return being_destroyed_; }
 
-  // Load observers hear the loads too (and what PageContentsObserver tells).
+  // Load observers hear the loads too (and what PageContentsObserver tells). An observer may take
+  // itself or others off from inside a notification; those taken off hear nothing more.
   void AddLoadObserver(PageLoadObserver* observer);
   void RemoveLoadObserver(PageLoadObserver* observer);
 
@@ -342,8 +343,10 @@ class HostedPageContents final : public PageContents,
   // Asks `host`'s child to end; the host goes once the end is seen (or with the contents).
   void RetireProcess(std::unique_ptr<ChildProcessHost> host);
   void DeleteRetiredProcess(ChildProcessHost* host);
+  // Calls `f` with each load observer in turn. An observer that another removed before its turn
+  // is skipped, and none is called once an observer destroyed the contents; false then.
   template <typename F>
-  void ForEachLoadObserver(F f);
+  bool ForEachLoadObserver(F f);
 
   base::RefPtr<RequestContextGetter> getter_;
   const int32_t routing_id_;

@@ -311,6 +311,53 @@ TEST(HostedPageContentsTest, LoadsDocumentsIntoARealPageProcess) {
   unsetenv(kChildVariable);
 }
 
+// Takes another observer off the contents when a load starts.
+class StartRemover final : public PageLoadObserver {
+ public:
+  StartRemover(HostedPageContents* contents, PageLoadObserver* other)
+      : contents_(contents), other_(other) {}
+  void DidStartLoading(const ParsedUrl&) override { contents_->RemoveLoadObserver(other_); }
+
+ private:
+  HostedPageContents* contents_;
+  PageLoadObserver* other_;
+};
+
+// An observer that another takes off during a notification hears nothing from then on, that
+// notification included; the ones after it hear everything.
+TEST(HostedPageContentsTest, AnObserverRemovedDuringANotificationHearsNoMore) {
+  setenv(kChildVariable, "1", 1);
+  TestMainClient client;
+  SetMainProcessClient(&client);
+  LoopbackHttpServer server;
+  Serve(&server, "/page", "text/html", "<title>Removed</title>");
+  ASSERT_TRUE(server.Start());
+  {
+    HostThreads threads;
+    ASSERT_TRUE(threads.Start());
+    auto getter = base::MakeRefCounted<TestGetter>();
+    {
+      auto contents = std::make_unique<HostedPageContents>(getter);
+      Recorder removed(contents.get());
+      Recorder kept(contents.get());
+      StartRemover remover(contents.get(), &removed);
+      contents->AddLoadObserver(&remover);
+      contents->AddLoadObserver(&removed);
+      contents->AddLoadObserver(&kept);
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/page")), {}));
+      kept.RunUntil("finish /page");
+      EXPECT_EQ(kept.Take(), (std::vector<std::string>{"start /page", "commit /page",
+                                                       "title Removed", "finish /page"}));
+      EXPECT_TRUE(removed.Take().empty());
+      contents->RemoveLoadObserver(&kept);
+      contents->RemoveLoadObserver(&remover);
+    }
+    getter->DropContext();
+  }
+  SetMainProcessClient(nullptr);
+  unsetenv(kChildVariable);
+}
+
 // Hears which frames' documents loaded and the main frame's finish, in order.
 class FrameDoneRecorder final : public PageLoadObserver {
  public:
