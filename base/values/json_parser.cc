@@ -534,13 +534,37 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
   if (cursor_ >= end_ || *cursor_ != '"') return (Fail(kJsonUnexpectedToken, 1));
   if (Remaining() < 2) return (Fail(kJsonSyntaxError, 1));
   Step();
-  index_ = cursor_ - start_;
   builder->Start(cursor_);
+  // Optimization: most texts (nearly every key) are plain ASCII up to their closing quote and are
+  // finished here, sixteen bytes at a time; the loop below takes over from the first other byte.
+  const char* plain = cursor_;
+  while (end_ - plain >= 16) {
+    const uint32_t stops = internal::StringStopMask16(plain);
+    if (stops == 0) {
+      plain += 16;
+      continue;
+    }
+    plain += __builtin_ctz(stops);
+    if (*plain == '"') {
+      builder->AppendInputRun(cursor_, static_cast<size_t>(plain - cursor_));
+      cursor_ = plain;  // Index and cursor on the closing quote.
+      index_ = plain - start_;
+      return true;
+    }
+    break;
+  }
+  index_ = cursor_ - start_;
   if (*cursor_ == '"') return true;
 
   const int64_t length = end_ - start_;
   // The first time round, the content byte and a closing quote must both fit.
   bool first = true;
+  if (plain != cursor_) {
+    // The plain bytes already scanned are the text's first; the first round is over.
+    builder->AppendInputRun(cursor_, static_cast<size_t>(plain - cursor_));
+    index_ = plain - start_;
+    first = false;
+  }
   while (first ? index_ + 1 < length : index_ < length) {
     first = false;
     {
