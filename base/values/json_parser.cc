@@ -80,6 +80,50 @@ inline bool KeyLess(const ValueString& a, const ValueString& b) {
 // Objects of at most this many members that are out of order are sorted by insertion.
 constexpr size_t kInsertionSortLimit = 16;
 
+// Moves the members at the listed positions, in the list's order, for the range constructor of
+// the result, which then allocates once at the exact size and moves each member once.
+template <typename Position>
+class MovingAtPositions {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = ValueDictionaryEntry;
+  using difference_type = ptrdiff_t;
+  using pointer = ValueDictionaryEntry*;
+  using reference = ValueDictionaryEntry&&;
+
+  MovingAtPositions(ValueDictionaryEntry* members, const Position* at)
+      : members_(members), at_(at) {}
+
+  reference operator*() const { return std::move(members_[*at_]); }
+  MovingAtPositions& operator++() {
+    ++at_;
+    return *this;
+  }
+  MovingAtPositions operator++(int) {
+    MovingAtPositions before = *this;
+    ++at_;
+    return before;
+  }
+  friend bool operator==(const MovingAtPositions& a, const MovingAtPositions& b) {
+    return a.at_ == b.at_;
+  }
+
+ private:
+  ValueDictionaryEntry* members_;
+  const Position* at_;
+};
+
+// The members at positions [first, last) of *members, in that order, as a new exactly sized
+// vector; *members is left empty.
+template <typename Position>
+ValueDictionaryEntries MoveOutInOrder(ValueDictionaryEntries* members, const Position* first,
+                                      const Position* last) {
+  ValueDictionaryEntries result(MovingAtPositions<Position>(members->data(), first),
+                                MovingAtPositions<Position>(members->data(), last));
+  members->clear();
+  return result;
+}
+
 // The token that each byte starts (kInvalid for bytes that start none).
 struct TokenTable {
   constexpr TokenTable() : token() {
@@ -401,7 +445,6 @@ bool JsonParser::ParseJsonObject(Value* out) {
 ValueDictionaryEntries JsonParser::SortedMembers(ValueDictionaryEntries* entries) {
   ValueDictionaryEntries& members = *entries;
   const size_t count = members.size();
-  ValueDictionaryEntries sorted;
   // Optimization: members written in key order with no duplicate (the common case) need no sort.
   size_t first_unordered = 1;
   while (first_unordered < count &&
@@ -415,30 +458,28 @@ ValueDictionaryEntries JsonParser::SortedMembers(ValueDictionaryEntries* entries
     members.clear();
     return in_order;
   }
+  // Otherwise the members' positions are put in key order and the kept members are moved once,
+  // straight into the result.
   if (count <= kInsertionSortLimit) {
-    // A stable insertion sort: equal keys stay in input order, so the last of them is the one
-    // kept.
+    // A stable insertion sort of the positions: equal keys stay in input order, so the last of
+    // them is the one kept.
+    uint8_t order[kInsertionSortLimit];
+    for (size_t i = 0; i < first_unordered; ++i) order[i] = static_cast<uint8_t>(i);
     for (size_t i = first_unordered; i < count; ++i) {
-      ValueDictionaryEntry member = std::move(members[i]);
+      const ValueString& key = members[i].key;
       size_t j = i;
-      while (j > 0 && KeyLess(member.key, members[j - 1].key)) {
-        members[j] = std::move(members[j - 1]);
+      while (j > 0 && KeyLess(key, members[order[j - 1]].key)) {
+        order[j] = order[j - 1];
         --j;
       }
-      members[j] = std::move(member);
+      order[j] = static_cast<uint8_t>(i);
     }
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
-      if (i + 1 < count && members[i + 1].key == members[i].key) continue;
-      ++kept;
+      if (i + 1 < count && members[order[i + 1]].key == members[order[i]].key) continue;
+      order[kept++] = order[i];
     }
-    sorted.reserve(kept);
-    for (size_t i = 0; i < count; ++i) {
-      if (i + 1 < count && members[i + 1].key == members[i].key) continue;
-      sorted.push_back(std::move(members[i]));
-    }
-    members.clear();
-    return sorted;
+    return MoveOutInOrder(&members, order, order + kept);
   }
   // Larger objects: an object of a shape seen lately takes that shape's order.
   for (const KnownShape& shape : known_shapes_) {
@@ -446,10 +487,8 @@ ValueDictionaryEntries JsonParser::SortedMembers(ValueDictionaryEntries* entries
     size_t same = 0;
     while (same < count && shape.keys[same] == members[same].key) ++same;
     if (same != count) continue;
-    sorted.reserve(shape.kept_in_order.size());
-    for (uint32_t index : shape.kept_in_order) sorted.push_back(std::move(members[index]));
-    members.clear();
-    return sorted;
+    return MoveOutInOrder(&members, shape.kept_in_order.data(),
+                          shape.kept_in_order.data() + shape.kept_in_order.size());
   }
   // Otherwise positions sorted by (key, input position), so that of equal keys the last in input
   // order comes last and is the one kept.
@@ -465,31 +504,23 @@ ValueDictionaryEntries JsonParser::SortedMembers(ValueDictionaryEntries* entries
     const int compared = members[a.index].key.compare(members[b.index].key);
     return compared < 0 || (compared == 0 && a.index < b.index);
   });
-  // Of a run of equal keys only the last (the last in input order) is kept.
-  auto repeated_by_next = [&](size_t i) {
-    return i + 1 < count && order[i + 1].prefix == order[i].prefix &&
-           members[order[i + 1].index].key == members[order[i].index].key;
-  };
-  size_t kept = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (!repeated_by_next(i)) ++kept;
-  }
-  // The shape is remembered in place of the oldest one.
+  // Of a run of equal keys only the last (the last in input order) is kept. The shape is
+  // remembered in place of the oldest one.
   if (known_shapes_.size() < kKnownShapes) known_shapes_.emplace_back();
   KnownShape& shape = known_shapes_[next_known_shape_];
   next_known_shape_ = (next_known_shape_ + 1) % kKnownShapes;
   shape.keys.resize(count);
   for (size_t i = 0; i < count; ++i) shape.keys[i] = members[i].key;
   shape.kept_in_order.clear();
-  shape.kept_in_order.reserve(kept);
-  sorted.reserve(kept);
   for (size_t i = 0; i < count; ++i) {
-    if (repeated_by_next(i)) continue;
+    if (i + 1 < count && order[i + 1].prefix == order[i].prefix &&
+        members[order[i + 1].index].key == members[order[i].index].key) {
+      continue;
+    }
     shape.kept_in_order.push_back(order[i].index);
-    sorted.push_back(std::move(members[order[i].index]));
   }
-  members.clear();
-  return sorted;
+  return MoveOutInOrder(&members, shape.kept_in_order.data(),
+                        shape.kept_in_order.data() + shape.kept_in_order.size());
 }
 
 bool JsonParser::ParseJsonList(Value* out) {
