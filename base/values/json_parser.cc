@@ -626,6 +626,12 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
         // A run of well-formed multi-byte sequences, checked in one tight loop.
         const char* const sequences = at;
         while (at < end_ && static_cast<uint8_t>(*at) >= 0x80) {
+          // Optimization: text of most scripts of Asia (leads E1..EC) runs five characters at a
+          // time.
+          if (end_ - at >= 16 && internal::FiveCommonThreeByteSequences(at)) {
+            at += 15;
+            continue;
+          }
           const int sequence = PlainSequenceLength(at, end_);
           if (sequence == 0) break;
           at += sequence;
