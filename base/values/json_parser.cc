@@ -369,7 +369,7 @@ JsonParser::Token JsonParser::NextTokenAfterSpace() {
   return TokenAt();
 }
 
-bool JsonParser::ParseToken(Token token, Value* out) {
+inline bool JsonParser::ParseToken(Token token, Value* out) {
   switch (token) {
     case kObjectBegin:
       return ParseJsonObject(out);
@@ -926,36 +926,38 @@ bool JsonParser::FailOutOfRange(const char* number_begin) {
 }
 
 bool JsonParser::ParseJsonLiteral(Value* out) {
-  const char* word = nullptr;
+  // Optimization: the word is compared as one four-byte load ("fals" and then the 'e' for false).
+  const auto starts_with = [this](const char(&word)[5]) {
+    if (Remaining() < 4) return false;
+    uint32_t at;
+    uint32_t expected;
+    memcpy(&at, cursor_, 4);
+    memcpy(&expected, word, 4);
+    return at == expected;
+  };
   if (cursor_ < end_) {
     switch (*cursor_) {
       case 't':
-        word = "true";
-        break;
+        if (!starts_with("true")) break;
+        cursor_ += 3;
+        ConstructInPlace(out, true);
+        return true;
       case 'f':
-        word = "false";
-        break;
+        if (!starts_with("fals") || Remaining() < 5 || cursor_[4] != 'e') break;
+        cursor_ += 4;
+        ConstructInPlace(out, false);
+        return true;
       case 'n':
-        word = "null";
-        break;
+        if (!starts_with("null")) break;
+        cursor_ += 3;
+        ConstructInPlace(out);
+        return true;
+      default:
+        return Fail(kJsonUnexpectedToken, 1);
     }
-  }
-  if (word == nullptr) return Fail(kJsonUnexpectedToken, 1);
-  const int64_t length = static_cast<int64_t>(strlen(word));
-  if (Remaining() < length || memcmp(cursor_, word, static_cast<size_t>(length)) != 0) {
     return Fail(kJsonSyntaxError, 1);
   }
-  cursor_ += length - 1;
-  switch (*word) {
-    case 't':
-      ConstructInPlace(out, true);
-      return true;
-    case 'f':
-      ConstructInPlace(out, false);
-      return true;
-  }
-  ConstructInPlace(out);
-  return true;
+  return Fail(kJsonUnexpectedToken, 1);
 }
 
 }  // namespace base

@@ -102,7 +102,7 @@ class JsonParser {
 
   // Each reads one value starting at the cursor into *out and leaves the cursor on its last byte;
   // false on failure, with the error recorded.
-  bool ParseToken(Token token, Value* out);
+  [[gnu::always_inline]] inline bool ParseToken(Token token, Value* out);
   bool ParseJsonObject(Value* out);
   bool ParseJsonList(Value* out);
   bool ParseJsonString(Value* out);
