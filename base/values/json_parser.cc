@@ -417,16 +417,30 @@ bool JsonParser::ParseJsonObject(Value* out) {
   while (token != kObjectEnd) {
     if (token != kString) return Fail(kJsonUnquotedDictionaryKey, 1);
     if (!ReadJsonStringRaw(&key)) return false;
-    Step();  // Over the closing quote.
-    if (NextToken() != kPairSeparator) return Fail(kJsonSyntaxError, 1);
-    Step();
-    const Token value_token = NextToken();
+    Token value_token;
+    // Optimization: the usual ':' right after the key, with or without one space after it, is
+    // passed in one step when the value's first byte follows.
+    const char* const after = cursor_ + 1;
+    const char* const value = after + (end_ - after >= 3 && after[1] == ' ' ? 2 : 1);
+    if (end_ - after >= 3 && after[0] == ':' && static_cast<uint8_t>(*value) > ' ' &&
+        *value != '/') {
+      cursor_ = value;
+      value_token = TokenAt();
+    } else {
+      Step();  // Over the closing quote.
+      if (NextToken() != kPairSeparator) return Fail(kJsonSyntaxError, 1);
+      Step();
+      value_token = NextToken();
+    }
     // Read in place into the new member (reached through the scratch, as for lists).
     ValueDictionaryEntry& member = member_scratch_[level].emplace_back();
     key.TakeInto(&member.key);
     if (!ParseToken(value_token, &member.value)) return false;
     Step();  // Over the value's last byte.
-    token = NextToken();
+    // Optimization: a comma right after the value (which may follow any value) is passed
+    // without classifying it.
+    const bool comma = cursor_ < end_ && *cursor_ == ',';
+    token = comma ? kListSeparator : NextToken();
     if (value_token == kNumber && !CheckAfterNumber(token)) return false;
     if (token == kListSeparator) {
       Step();
@@ -540,7 +554,10 @@ bool JsonParser::ParseJsonList(Value* out) {
     const Token value_token = token;
     if (!ParseToken(value_token, &list_scratch_[level].emplace_back())) return false;
     Step();  // Over the value's last byte.
-    token = NextToken();
+    // Optimization: a comma right after the value (which may follow any value) is passed
+    // without classifying it.
+    const bool comma = cursor_ < end_ && *cursor_ == ',';
+    token = comma ? kListSeparator : NextToken();
     if (value_token == kNumber && !CheckAfterNumber(token)) return false;
     if (token == kListSeparator) {
       Step();
