@@ -60,7 +60,7 @@ inline int PlainSequenceLength(const char* at, const char* end) {
 }
 
 // The first eight bytes of a key as a big-endian number, zero-padded when the key is shorter.
-inline uint64_t KeyPrefix(const ValueString& key) {
+inline uint64_t KeyPrefix(std::string_view key) {
   unsigned char bytes[8] = {};
   memcpy(bytes, key.data(), key.size() < 8 ? key.size() : 8);
   uint64_t word;
@@ -70,7 +70,7 @@ inline uint64_t KeyPrefix(const ValueString& key) {
 
 // The dictionary's key order (bytes compared as unsigned). Optimization: keys of one object
 // mostly differ in their first byte, which is compared without a call.
-inline bool KeyLess(const ValueString& a, const ValueString& b) {
+inline bool KeyLess(std::string_view a, std::string_view b) {
   if (!a.empty() && !b.empty() && a[0] != b[0]) {
     return static_cast<uint8_t>(a[0]) < static_cast<uint8_t>(b[0]);
   }
@@ -79,50 +79,6 @@ inline bool KeyLess(const ValueString& a, const ValueString& b) {
 
 // Objects of at most this many members that are out of order are sorted by insertion.
 constexpr size_t kInsertionSortLimit = 16;
-
-// Moves the members at the listed positions, in the list's order, for the range constructor of
-// the result, which then allocates once at the exact size and moves each member once.
-template <typename Position>
-class MovingAtPositions {
- public:
-  using iterator_category = std::forward_iterator_tag;
-  using value_type = ValueDictionaryEntry;
-  using difference_type = ptrdiff_t;
-  using pointer = ValueDictionaryEntry*;
-  using reference = ValueDictionaryEntry&&;
-
-  MovingAtPositions(ValueDictionaryEntry* members, const Position* at)
-      : members_(members), at_(at) {}
-
-  reference operator*() const { return std::move(members_[*at_]); }
-  MovingAtPositions& operator++() {
-    ++at_;
-    return *this;
-  }
-  MovingAtPositions operator++(int) {
-    MovingAtPositions before = *this;
-    ++at_;
-    return before;
-  }
-  friend bool operator==(const MovingAtPositions& a, const MovingAtPositions& b) {
-    return a.at_ == b.at_;
-  }
-
- private:
-  ValueDictionaryEntry* members_;
-  const Position* at_;
-};
-
-// The members at positions [first, last) of *members, in that order, as a new exactly sized
-// vector; *members is left empty.
-template <typename Position>
-ValueDictionaryEntries MoveOutInOrder(ValueDictionaryEntries* members, const Position* first,
-                                      const Position* last) {
-  ValueDictionaryEntries result(MovingAtPositions<Position>(members->data(), first),
-                                MovingAtPositions<Position>(members->data(), last));
-  members->clear();
-  return result;
-}
 
 // The token that each byte starts (kInvalid for bytes that start none).
 struct TokenTable {
@@ -160,6 +116,16 @@ inline void ConstructInPlace(Value* out, Arguments&&... arguments) {
   out->~Value();
   new (out) Value(std::forward<Arguments>(arguments)...);
 }
+
+#if defined(__cpp_aggregate_paren_init)
+// A key's bytes, made into the key of a dictionary entry being constructed. Optimization: the
+// conversion's result initializes the entry's key itself, so the text is copied once, by the
+// string's own constructor.
+struct KeyText {
+  std::string_view bytes;
+  operator ValueString() const { return ValueString(bytes.data(), bytes.size()); }
+};
+#endif
 
 // Keeps the depth count right on every way out of a container.
 class DepthScope {
@@ -220,13 +186,16 @@ class JsonParser::StringBuilder {
     text_.assign(view_, view_length_);
     owned_ = true;
   }
-  // The text into an existing empty string, so a short key is written straight into its inline
-  // buffer (appending to an empty string is the cheapest way there).
-  void TakeInto(ValueString* out) {
+  // The text as a pending member's key: the view itself, or a copy appended to `owned_keys`.
+  void TakeKeyInto(PendingMember* member, std::string* owned_keys) {
     if (owned_) {
-      out->append(text_);
+      member->key = nullptr;
+      member->key_size = text_.size();
+      member->owned_at = owned_keys->size();
+      owned_keys->append(text_);
     } else {
-      out->append(view_, view_length_);
+      member->key = view_;
+      member->key_size = view_length_;
     }
   }
   // The text as a value constructed in place at `out`, a fresh null value; an unowned text goes
@@ -263,7 +232,8 @@ std::unique_ptr<Value> JsonParser::Parse(StringSpan text) {
     cursor_ += 3;
   }
   for (std::vector<Value>& elements : list_scratch_) elements.clear();
-  for (ValueDictionaryEntries& members : member_scratch_) members.clear();
+  for (std::vector<PendingMember>& members : member_scratch_) members.clear();
+  owned_keys_.clear();
   auto root = std::make_unique<Value>();
   const Token token = NextToken();
   if (!ParseToken(token, root.get())) return nullptr;
@@ -411,6 +381,7 @@ bool JsonParser::ParseJsonObject(Value* out) {
   const size_t level = static_cast<size_t>(depth_);
   if (member_scratch_.size() <= level) member_scratch_.resize(level + 1);
   member_scratch_[level].clear();
+  const size_t owned_keys_before = owned_keys_.size();
   StringBuilder key(&text_buffer_);
   Step();
   Token token = NextToken();
@@ -433,8 +404,8 @@ bool JsonParser::ParseJsonObject(Value* out) {
       value_token = NextToken();
     }
     // Read in place into the new member (reached through the scratch, as for lists).
-    ValueDictionaryEntry& member = member_scratch_[level].emplace_back();
-    key.TakeInto(&member.key);
+    PendingMember& member = member_scratch_[level].emplace_back();
+    key.TakeKeyInto(&member, &owned_keys_);
     if (!ParseToken(value_token, &member.value)) return false;
     Step();  // Over the value's last byte.
     // Optimization: a comma right after the value (which may follow any value) is passed
@@ -452,37 +423,54 @@ bool JsonParser::ParseJsonObject(Value* out) {
       return Fail(kJsonSyntaxError, 0);
     }
   }
-  ConstructInPlace(out, SortedMembers(&member_scratch_[level]));
+  ValueDictionaryEntries members = SortedMembers(&member_scratch_[level]);
+  owned_keys_.resize(owned_keys_before);
+  ConstructInPlace(out, std::move(members));
   return true;
 }
 
-ValueDictionaryEntries JsonParser::SortedMembers(ValueDictionaryEntries* entries) {
-  ValueDictionaryEntries& members = *entries;
+template <typename Position>
+ValueDictionaryEntries JsonParser::BuildMembers(std::vector<PendingMember>* members,
+                                                const Position* positions, size_t count) {
+  ValueDictionaryEntries result;
+  result.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    PendingMember& member = (*members)[positions != nullptr ? positions[i] : i];
+#if defined(__cpp_aggregate_paren_init)
+    result.emplace_back(KeyText{KeyOf(member)}, std::move(member.value));
+#else
+    // Compilers without parenthesized aggregate initialization write the key into a blank entry.
+    ValueDictionaryEntry& entry = result.emplace_back();
+    const std::string_view key = KeyOf(member);
+    entry.key.append(key.data(), key.size());
+    ConstructInPlace(&entry.value, std::move(member.value));
+#endif
+  }
+  members->clear();
+  return result;
+}
+
+ValueDictionaryEntries JsonParser::SortedMembers(std::vector<PendingMember>* pending) {
+  std::vector<PendingMember>& members = *pending;
   const size_t count = members.size();
   // Optimization: members written in key order with no duplicate (the common case) need no sort.
   size_t first_unordered = 1;
   while (first_unordered < count &&
-         KeyLess(members[first_unordered - 1].key, members[first_unordered].key)) {
+         KeyLess(KeyOf(members[first_unordered - 1]), KeyOf(members[first_unordered]))) {
     ++first_unordered;
   }
-  if (first_unordered >= count) {
-    // Built at the exact size in one step, as a list's elements are.
-    ValueDictionaryEntries in_order(std::make_move_iterator(members.begin()),
-                                    std::make_move_iterator(members.end()));
-    members.clear();
-    return in_order;
-  }
-  // Otherwise the members' positions are put in key order and the kept members are moved once,
-  // straight into the result.
+  if (first_unordered >= count) return BuildMembers<uint8_t>(&members, nullptr, count);
+  // Otherwise the members' positions are put in key order and the kept members are built from
+  // them.
   if (count <= kInsertionSortLimit) {
     // A stable insertion sort of the positions: equal keys stay in input order, so the last of
     // them is the one kept.
     uint8_t order[kInsertionSortLimit];
     for (size_t i = 0; i < first_unordered; ++i) order[i] = static_cast<uint8_t>(i);
     for (size_t i = first_unordered; i < count; ++i) {
-      const ValueString& key = members[i].key;
+      const std::string_view key = KeyOf(members[i]);
       size_t j = i;
-      while (j > 0 && KeyLess(key, members[order[j - 1]].key)) {
+      while (j > 0 && KeyLess(key, KeyOf(members[order[j - 1]]))) {
         order[j] = order[j - 1];
         --j;
       }
@@ -490,32 +478,31 @@ ValueDictionaryEntries JsonParser::SortedMembers(ValueDictionaryEntries* entries
     }
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
-      if (i + 1 < count && members[order[i + 1]].key == members[order[i]].key) continue;
+      if (i + 1 < count && KeyOf(members[order[i + 1]]) == KeyOf(members[order[i]])) continue;
       order[kept++] = order[i];
     }
-    return MoveOutInOrder(&members, order, order + kept);
+    return BuildMembers(&members, order, kept);
   }
   // Larger objects: an object of a shape seen lately takes that shape's order.
   for (const KnownShape& shape : known_shapes_) {
     if (shape.keys.size() != count) continue;
     size_t same = 0;
-    while (same < count && shape.keys[same] == members[same].key) ++same;
+    while (same < count && std::string_view(shape.keys[same]) == KeyOf(members[same])) ++same;
     if (same != count) continue;
-    return MoveOutInOrder(&members, shape.kept_in_order.data(),
-                          shape.kept_in_order.data() + shape.kept_in_order.size());
+    return BuildMembers(&members, shape.kept_in_order.data(), shape.kept_in_order.size());
   }
   // Otherwise positions sorted by (key, input position), so that of equal keys the last in input
   // order comes last and is the one kept.
   std::vector<MemberOrder>& order = order_scratch_;
   order.resize(count);
   for (size_t i = 0; i < count; ++i) {
-    order[i] = MemberOrder{KeyPrefix(members[i].key), static_cast<uint32_t>(i)};
+    order[i] = MemberOrder{KeyPrefix(KeyOf(members[i])), static_cast<uint32_t>(i)};
   }
-  std::sort(order.begin(), order.end(), [&members](const MemberOrder& a, const MemberOrder& b) {
+  std::sort(order.begin(), order.end(), [&](const MemberOrder& a, const MemberOrder& b) {
     // Optimization: differing prefixes order the keys as a byte-wise comparison would (a shorter
     // key's zero padding sorts below any byte); only equal prefixes need the whole keys.
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const int compared = members[a.index].key.compare(members[b.index].key);
+    const int compared = KeyOf(members[a.index]).compare(KeyOf(members[b.index]));
     return compared < 0 || (compared == 0 && a.index < b.index);
   });
   // Of a run of equal keys only the last (the last in input order) is kept. The shape is
@@ -524,17 +511,19 @@ ValueDictionaryEntries JsonParser::SortedMembers(ValueDictionaryEntries* entries
   KnownShape& shape = known_shapes_[next_known_shape_];
   next_known_shape_ = (next_known_shape_ + 1) % kKnownShapes;
   shape.keys.resize(count);
-  for (size_t i = 0; i < count; ++i) shape.keys[i] = members[i].key;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string_view key = KeyOf(members[i]);
+    shape.keys[i].assign(key.data(), key.size());
+  }
   shape.kept_in_order.clear();
   for (size_t i = 0; i < count; ++i) {
     if (i + 1 < count && order[i + 1].prefix == order[i].prefix &&
-        members[order[i + 1].index].key == members[order[i].index].key) {
+        KeyOf(members[order[i + 1].index]) == KeyOf(members[order[i].index])) {
       continue;
     }
     shape.kept_in_order.push_back(order[i].index);
   }
-  return MoveOutInOrder(&members, shape.kept_in_order.data(),
-                        shape.kept_in_order.data() + shape.kept_in_order.size());
+  return BuildMembers(&members, shape.kept_in_order.data(), shape.kept_in_order.size());
 }
 
 bool JsonParser::ParseJsonList(Value* out) {

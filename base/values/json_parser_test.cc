@@ -145,6 +145,10 @@ TEST(JsonParserTest, ReadsValues) {
       {"{}  /* unterminated", 0, "{}"},
       {"/*/ 1", 0, "1"},       // The opening star also closes.
       {"[1,/2]", 0, "[1,2]"},  // A lone slash is skipped.
+      // Keys with escapes around an object whose own keys have them too; the later "ab" wins.
+      {"{\"a\\u0062\": {\"c\\u0064\": 1, \"\\u0063d\": 2}, \"e\\u0066\": 3, \"ab\": 4, "
+       "\"\\u0061\": 5}",
+       0, "{\"a\":5,\"ab\":4,\"ef\":3}"},
       {"{\"a\" : 1, \"b\":  2, \"c\": /* */ 3, \"d\":\n4,\"e\":5}", 0,
        "{\"a\":1,\"b\":2,\"c\":3,\"d\":4,\"e\":5}"},
       {"[1,\n// c\n2]", 0, "[1,2]"},
