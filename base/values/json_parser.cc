@@ -567,7 +567,7 @@ bool JsonParser::ParseJsonList(Value* out) {
   return true;
 }
 
-bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
+inline bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
   if (cursor_ >= end_ || *cursor_ != '"') return (Fail(kJsonUnexpectedToken, 1));
   if (Remaining() < 2) return (Fail(kJsonSyntaxError, 1));
   Step();
@@ -590,6 +590,10 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
     }
     break;
   }
+  return ReadJsonStringRest(builder, plain);
+}
+
+bool JsonParser::ReadJsonStringRest(StringBuilder* builder, const char* plain) {
   index_ = cursor_ - start_;
   if (*cursor_ == '"') return true;
 

@@ -109,7 +109,10 @@ class JsonParser {
   bool ParseJsonString(Value* out);
   bool ParseJsonNumber(Value* out);
   bool ParseJsonLiteral(Value* out);
-  bool ReadJsonStringRaw(StringBuilder* builder);
+  [[gnu::always_inline]] inline bool ReadJsonStringRaw(StringBuilder* builder);
+  // The rest of a text that is not plain ASCII up to its closing quote, from `plain`, the first
+  // byte not yet taken (the cursor is on the text's first byte).
+  bool ReadJsonStringRest(StringBuilder* builder, const char* plain);
   bool ReadEscape(StringBuilder* builder);
   bool DecodeJsonUtf16Escape(StringBuilder* builder);
   // Reads `count` hexadecimal digits at `at` into *value.
