@@ -77,6 +77,17 @@ inline bool KeyLess(std::string_view a, std::string_view b) {
   return a < b;
 }
 
+// What each one-letter escape stands for (zero for bytes that are not one).
+struct OneLetterEscapeTable {
+  constexpr OneLetterEscapeTable() : byte() {
+    const char* const letters = "\"\\/bfnrtv";
+    const char* const decoded = "\"\\/\b\f\n\r\t\v";
+    for (int i = 0; letters[i] != '\0'; ++i) byte[static_cast<uint8_t>(letters[i])] = decoded[i];
+  }
+  char byte[256];
+};
+constexpr OneLetterEscapeTable kOneLetterEscapes;
+
 // Objects of at most this many members that are out of order are sorted by insertion.
 constexpr size_t kInsertionSortLimit = 16;
 
@@ -690,6 +701,17 @@ bool JsonParser::ReadJsonStringRest(StringBuilder* builder, const char* plain) {
     }
     if (code_point == '\\') {
       builder->MakeOwned();
+      // Optimization: a one-letter escape (most are "\\/" in addresses) is decoded here; the others
+      // and every error go through the escape reader.
+      if (index_ < length) {
+        const char decoded = kOneLetterEscapes.byte[static_cast<uint8_t>(start_[index_])];
+        if (decoded != 0) {
+          cursor_ = start_ + index_;  // On the escape's letter, as the escape reader leaves it.
+          ++index_;
+          builder->AppendAscii(decoded);
+          continue;
+        }
+      }
       if (!ReadEscape(builder)) return false;
       continue;
     }
