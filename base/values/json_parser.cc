@@ -647,8 +647,8 @@ bool JsonParser::ReadJsonStringRest(StringBuilder* builder, const char* plain) {
         // A run of well-formed multi-byte sequences, checked in one tight loop.
         const char* const sequences = at;
         while (at < end_ && static_cast<uint8_t>(*at) >= 0x80) {
-          // Optimization: text of most scripts of Asia (leads E1..EC) runs five characters at a
-          // time.
+          // Optimization: Chinese and Japanese text and most Korean text (leads E1..EC) runs
+          // five characters at a time.
           if (end_ - at >= 16 && internal::FiveCommonThreeByteSequences(at)) {
             at += 15;
             continue;
