@@ -60,7 +60,7 @@ inline int PlainSequenceLength(const char* at, const char* end) {
 }
 
 // The first eight bytes of a key as a big-endian number, zero-padded when the key is shorter.
-inline uint64_t KeyPrefix(const ValueString& key) {
+inline uint64_t KeyPrefix(std::string_view key) {
   unsigned char bytes[8] = {};
   memcpy(bytes, key.data(), key.size() < 8 ? key.size() : 8);
   uint64_t word;
@@ -70,12 +70,23 @@ inline uint64_t KeyPrefix(const ValueString& key) {
 
 // The dictionary's key order (bytes compared as unsigned). Optimization: keys of one object
 // mostly differ in their first byte, which is compared without a call.
-inline bool KeyLess(const ValueString& a, const ValueString& b) {
+inline bool KeyLess(std::string_view a, std::string_view b) {
   if (!a.empty() && !b.empty() && a[0] != b[0]) {
     return static_cast<uint8_t>(a[0]) < static_cast<uint8_t>(b[0]);
   }
   return a < b;
 }
+
+// What each one-letter escape stands for (zero for bytes that are not one).
+struct OneLetterEscapeTable {
+  constexpr OneLetterEscapeTable() : byte() {
+    const char* const letters = "\"\\/bfnrtv";
+    const char* const decoded = "\"\\/\b\f\n\r\t\v";
+    for (int i = 0; letters[i] != '\0'; ++i) byte[static_cast<uint8_t>(letters[i])] = decoded[i];
+  }
+  char byte[256];
+};
+constexpr OneLetterEscapeTable kOneLetterEscapes;
 
 // Objects of at most this many members that are out of order are sorted by insertion.
 constexpr size_t kInsertionSortLimit = 16;
@@ -116,6 +127,16 @@ inline void ConstructInPlace(Value* out, Arguments&&... arguments) {
   out->~Value();
   new (out) Value(std::forward<Arguments>(arguments)...);
 }
+
+#if defined(__cpp_aggregate_paren_init)
+// A key's bytes, made into the key of a dictionary entry being constructed. Optimization: the
+// conversion's result initializes the entry's key itself, so the text is copied once, by the
+// string's own constructor.
+struct KeyText {
+  std::string_view bytes;
+  operator ValueString() const { return ValueString(bytes.data(), bytes.size()); }
+};
+#endif
 
 // Keeps the depth count right on every way out of a container.
 class DepthScope {
@@ -176,13 +197,16 @@ class JsonParser::StringBuilder {
     text_.assign(view_, view_length_);
     owned_ = true;
   }
-  // The text into an existing empty string, so a short key is written straight into its inline
-  // buffer (appending to an empty string is the cheapest way there).
-  void TakeInto(ValueString* out) {
+  // The text as a pending member's key: the view itself, or a copy appended to `owned_keys`.
+  void TakeKeyInto(PendingMember* member, std::string* owned_keys) {
     if (owned_) {
-      out->append(text_);
+      member->key = nullptr;
+      member->key_size = text_.size();
+      member->owned_at = owned_keys->size();
+      owned_keys->append(text_);
     } else {
-      out->append(view_, view_length_);
+      member->key = view_;
+      member->key_size = view_length_;
     }
   }
   // The text as a value constructed in place at `out`, a fresh null value; an unowned text goes
@@ -219,7 +243,8 @@ std::unique_ptr<Value> JsonParser::Parse(StringSpan text) {
     cursor_ += 3;
   }
   for (std::vector<Value>& elements : list_scratch_) elements.clear();
-  for (ValueDictionaryEntries& members : member_scratch_) members.clear();
+  for (std::vector<PendingMember>& members : member_scratch_) members.clear();
+  owned_keys_.clear();
   auto root = std::make_unique<Value>();
   const Token token = NextToken();
   if (!ParseToken(token, root.get())) return nullptr;
@@ -325,7 +350,7 @@ JsonParser::Token JsonParser::NextTokenAfterSpace() {
   return TokenAt();
 }
 
-bool JsonParser::ParseToken(Token token, Value* out) {
+inline bool JsonParser::ParseToken(Token token, Value* out) {
   switch (token) {
     case kObjectBegin:
       return ParseJsonObject(out);
@@ -367,22 +392,37 @@ bool JsonParser::ParseJsonObject(Value* out) {
   const size_t level = static_cast<size_t>(depth_);
   if (member_scratch_.size() <= level) member_scratch_.resize(level + 1);
   member_scratch_[level].clear();
+  const size_t owned_keys_before = owned_keys_.size();
   StringBuilder key(&text_buffer_);
   Step();
   Token token = NextToken();
   while (token != kObjectEnd) {
     if (token != kString) return Fail(kJsonUnquotedDictionaryKey, 1);
     if (!ReadJsonStringRaw(&key)) return false;
-    Step();  // Over the closing quote.
-    if (NextToken() != kPairSeparator) return Fail(kJsonSyntaxError, 1);
-    Step();
-    const Token value_token = NextToken();
+    Token value_token;
+    // Optimization: the usual ':' right after the key, with or without one space after it, is
+    // passed in one step when the value's first byte follows.
+    const char* const after = cursor_ + 1;
+    const char* const value = after + (end_ - after >= 3 && after[1] == ' ' ? 2 : 1);
+    if (end_ - after >= 3 && after[0] == ':' && static_cast<uint8_t>(*value) > ' ' &&
+        *value != '/') {
+      cursor_ = value;
+      value_token = TokenAt();
+    } else {
+      Step();  // Over the closing quote.
+      if (NextToken() != kPairSeparator) return Fail(kJsonSyntaxError, 1);
+      Step();
+      value_token = NextToken();
+    }
     // Read in place into the new member (reached through the scratch, as for lists).
-    ValueDictionaryEntry& member = member_scratch_[level].emplace_back();
-    key.TakeInto(&member.key);
+    PendingMember& member = member_scratch_[level].emplace_back();
+    key.TakeKeyInto(&member, &owned_keys_);
     if (!ParseToken(value_token, &member.value)) return false;
     Step();  // Over the value's last byte.
-    token = NextToken();
+    // Optimization: a comma right after the value (which may follow any value) is passed
+    // without classifying it.
+    const bool comma = cursor_ < end_ && *cursor_ == ',';
+    token = comma ? kListSeparator : NextToken();
     if (value_token == kNumber && !CheckAfterNumber(token)) return false;
     if (token == kListSeparator) {
       Step();
@@ -394,102 +434,107 @@ bool JsonParser::ParseJsonObject(Value* out) {
       return Fail(kJsonSyntaxError, 0);
     }
   }
-  ConstructInPlace(out, SortedMembers(&member_scratch_[level]));
+  ValueDictionaryEntries members = SortedMembers(&member_scratch_[level]);
+  owned_keys_.resize(owned_keys_before);
+  ConstructInPlace(out, std::move(members));
   return true;
 }
 
-ValueDictionaryEntries JsonParser::SortedMembers(ValueDictionaryEntries* entries) {
-  ValueDictionaryEntries& members = *entries;
+template <typename Position>
+ValueDictionaryEntries JsonParser::BuildMembers(std::vector<PendingMember>* members,
+                                                const Position* positions, size_t count) {
+  ValueDictionaryEntries result;
+  result.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    PendingMember& member = (*members)[positions != nullptr ? positions[i] : i];
+#if defined(__cpp_aggregate_paren_init)
+    result.emplace_back(KeyText{KeyOf(member)}, std::move(member.value));
+#else
+    // Compilers without parenthesized aggregate initialization write the key into a blank entry.
+    ValueDictionaryEntry& entry = result.emplace_back();
+    const std::string_view key = KeyOf(member);
+    entry.key.append(key.data(), key.size());
+    ConstructInPlace(&entry.value, std::move(member.value));
+#endif
+  }
+  members->clear();
+  return result;
+}
+
+ValueDictionaryEntries JsonParser::SortedMembers(std::vector<PendingMember>* pending) {
+  std::vector<PendingMember>& members = *pending;
   const size_t count = members.size();
-  ValueDictionaryEntries sorted;
   // Optimization: members written in key order with no duplicate (the common case) need no sort.
   size_t first_unordered = 1;
   while (first_unordered < count &&
-         KeyLess(members[first_unordered - 1].key, members[first_unordered].key)) {
+         KeyLess(KeyOf(members[first_unordered - 1]), KeyOf(members[first_unordered]))) {
     ++first_unordered;
   }
-  if (first_unordered >= count) {
-    // Built at the exact size in one step, as a list's elements are.
-    ValueDictionaryEntries in_order(std::make_move_iterator(members.begin()),
-                                    std::make_move_iterator(members.end()));
-    members.clear();
-    return in_order;
-  }
+  if (first_unordered >= count) return BuildMembers<uint8_t>(&members, nullptr, count);
+  // Otherwise the members' positions are put in key order and the kept members are built from
+  // them.
   if (count <= kInsertionSortLimit) {
-    // A stable insertion sort: equal keys stay in input order, so the last of them is the one
-    // kept.
+    // A stable insertion sort of the positions: equal keys stay in input order, so the last of
+    // them is the one kept.
+    uint8_t order[kInsertionSortLimit];
+    for (size_t i = 0; i < first_unordered; ++i) order[i] = static_cast<uint8_t>(i);
     for (size_t i = first_unordered; i < count; ++i) {
-      ValueDictionaryEntry member = std::move(members[i]);
+      const std::string_view key = KeyOf(members[i]);
       size_t j = i;
-      while (j > 0 && KeyLess(member.key, members[j - 1].key)) {
-        members[j] = std::move(members[j - 1]);
+      while (j > 0 && KeyLess(key, KeyOf(members[order[j - 1]]))) {
+        order[j] = order[j - 1];
         --j;
       }
-      members[j] = std::move(member);
+      order[j] = static_cast<uint8_t>(i);
     }
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
-      if (i + 1 < count && members[i + 1].key == members[i].key) continue;
-      ++kept;
+      if (i + 1 < count && KeyOf(members[order[i + 1]]) == KeyOf(members[order[i]])) continue;
+      order[kept++] = order[i];
     }
-    sorted.reserve(kept);
-    for (size_t i = 0; i < count; ++i) {
-      if (i + 1 < count && members[i + 1].key == members[i].key) continue;
-      sorted.push_back(std::move(members[i]));
-    }
-    members.clear();
-    return sorted;
+    return BuildMembers(&members, order, kept);
   }
   // Larger objects: an object of a shape seen lately takes that shape's order.
   for (const KnownShape& shape : known_shapes_) {
     if (shape.keys.size() != count) continue;
     size_t same = 0;
-    while (same < count && shape.keys[same] == members[same].key) ++same;
+    while (same < count && std::string_view(shape.keys[same]) == KeyOf(members[same])) ++same;
     if (same != count) continue;
-    sorted.reserve(shape.kept_in_order.size());
-    for (uint32_t index : shape.kept_in_order) sorted.push_back(std::move(members[index]));
-    members.clear();
-    return sorted;
+    return BuildMembers(&members, shape.kept_in_order.data(), shape.kept_in_order.size());
   }
   // Otherwise positions sorted by (key, input position), so that of equal keys the last in input
   // order comes last and is the one kept.
   std::vector<MemberOrder>& order = order_scratch_;
   order.resize(count);
   for (size_t i = 0; i < count; ++i) {
-    order[i] = MemberOrder{KeyPrefix(members[i].key), static_cast<uint32_t>(i)};
+    order[i] = MemberOrder{KeyPrefix(KeyOf(members[i])), static_cast<uint32_t>(i)};
   }
-  std::sort(order.begin(), order.end(), [&members](const MemberOrder& a, const MemberOrder& b) {
+  std::sort(order.begin(), order.end(), [&](const MemberOrder& a, const MemberOrder& b) {
     // Optimization: differing prefixes order the keys as a byte-wise comparison would (a shorter
     // key's zero padding sorts below any byte); only equal prefixes need the whole keys.
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const int compared = members[a.index].key.compare(members[b.index].key);
+    const int compared = KeyOf(members[a.index]).compare(KeyOf(members[b.index]));
     return compared < 0 || (compared == 0 && a.index < b.index);
   });
-  // Of a run of equal keys only the last (the last in input order) is kept.
-  auto repeated_by_next = [&](size_t i) {
-    return i + 1 < count && order[i + 1].prefix == order[i].prefix &&
-           members[order[i + 1].index].key == members[order[i].index].key;
-  };
-  size_t kept = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (!repeated_by_next(i)) ++kept;
-  }
-  // The shape is remembered in place of the oldest one.
+  // Of a run of equal keys only the last (the last in input order) is kept. The shape is
+  // remembered in place of the oldest one.
   if (known_shapes_.size() < kKnownShapes) known_shapes_.emplace_back();
   KnownShape& shape = known_shapes_[next_known_shape_];
   next_known_shape_ = (next_known_shape_ + 1) % kKnownShapes;
   shape.keys.resize(count);
-  for (size_t i = 0; i < count; ++i) shape.keys[i] = members[i].key;
-  shape.kept_in_order.clear();
-  shape.kept_in_order.reserve(kept);
-  sorted.reserve(kept);
   for (size_t i = 0; i < count; ++i) {
-    if (repeated_by_next(i)) continue;
-    shape.kept_in_order.push_back(order[i].index);
-    sorted.push_back(std::move(members[order[i].index]));
+    const std::string_view key = KeyOf(members[i]);
+    shape.keys[i].assign(key.data(), key.size());
   }
-  members.clear();
-  return sorted;
+  shape.kept_in_order.clear();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 1 < count && order[i + 1].prefix == order[i].prefix &&
+        KeyOf(members[order[i + 1].index]) == KeyOf(members[order[i].index])) {
+      continue;
+    }
+    shape.kept_in_order.push_back(order[i].index);
+  }
+  return BuildMembers(&members, shape.kept_in_order.data(), shape.kept_in_order.size());
 }
 
 bool JsonParser::ParseJsonList(Value* out) {
@@ -509,7 +554,10 @@ bool JsonParser::ParseJsonList(Value* out) {
     const Token value_token = token;
     if (!ParseToken(value_token, &list_scratch_[level].emplace_back())) return false;
     Step();  // Over the value's last byte.
-    token = NextToken();
+    // Optimization: a comma right after the value (which may follow any value) is passed
+    // without classifying it.
+    const bool comma = cursor_ < end_ && *cursor_ == ',';
+    token = comma ? kListSeparator : NextToken();
     if (value_token == kNumber && !CheckAfterNumber(token)) return false;
     if (token == kListSeparator) {
       Step();
@@ -530,17 +578,45 @@ bool JsonParser::ParseJsonList(Value* out) {
   return true;
 }
 
-bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
+inline bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
   if (cursor_ >= end_ || *cursor_ != '"') return (Fail(kJsonUnexpectedToken, 1));
   if (Remaining() < 2) return (Fail(kJsonSyntaxError, 1));
   Step();
-  index_ = cursor_ - start_;
   builder->Start(cursor_);
+  // Optimization: most texts (nearly every key) are plain ASCII up to their closing quote and are
+  // finished here, sixteen bytes at a time; the loop below takes over from the first other byte.
+  const char* plain = cursor_;
+  while (end_ - plain >= 16) {
+    const uint32_t stops = internal::StringStopMask16(plain);
+    if (stops == 0) {
+      plain += 16;
+      continue;
+    }
+    plain += __builtin_ctz(stops);
+    if (*plain == '"') {
+      builder->AppendInputRun(cursor_, static_cast<size_t>(plain - cursor_));
+      cursor_ = plain;  // Index and cursor on the closing quote.
+      index_ = plain - start_;
+      return true;
+    }
+    break;
+  }
+  return ReadJsonStringRest(builder, plain);
+}
+
+bool JsonParser::ReadJsonStringRest(StringBuilder* builder, const char* plain) {
+  index_ = cursor_ - start_;
   if (*cursor_ == '"') return true;
 
   const int64_t length = end_ - start_;
   // The first time round, the content byte and a closing quote must both fit.
   bool first = true;
+  if (plain != cursor_) {
+    // The plain bytes already scanned are the text's first; the first round is over.
+    builder->AppendInputRun(cursor_, static_cast<size_t>(plain - cursor_));
+    index_ = plain - start_;
+    first = false;
+  }
   while (first ? index_ + 1 < length : index_ < length) {
     first = false;
     {
@@ -571,6 +647,12 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
         // A run of well-formed multi-byte sequences, checked in one tight loop.
         const char* const sequences = at;
         while (at < end_ && static_cast<uint8_t>(*at) >= 0x80) {
+          // Optimization: Chinese and Japanese text and most Korean text (leads E1..EC) runs
+          // five characters at a time.
+          if (end_ - at >= 16 && internal::FiveCommonThreeByteSequences(at)) {
+            at += 15;
+            continue;
+          }
           const int sequence = PlainSequenceLength(at, end_);
           if (sequence == 0) break;
           at += sequence;
@@ -619,6 +701,17 @@ bool JsonParser::ReadJsonStringRaw(StringBuilder* builder) {
     }
     if (code_point == '\\') {
       builder->MakeOwned();
+      // Optimization: a one-letter escape (most are "\\/" in addresses) is decoded here; the others
+      // and every error go through the escape reader.
+      if (index_ < length) {
+        const char decoded = kOneLetterEscapes.byte[static_cast<uint8_t>(start_[index_])];
+        if (decoded != 0) {
+          cursor_ = start_ + index_;  // On the escape's letter, as the escape reader leaves it.
+          ++index_;
+          builder->AppendAscii(decoded);
+          continue;
+        }
+      }
       if (!ReadEscape(builder)) return false;
       continue;
     }
@@ -865,36 +958,38 @@ bool JsonParser::FailOutOfRange(const char* number_begin) {
 }
 
 bool JsonParser::ParseJsonLiteral(Value* out) {
-  const char* word = nullptr;
+  // Optimization: the word is compared as one four-byte load ("fals" and then the 'e' for false).
+  const auto starts_with = [this](const char(&word)[5]) {
+    if (Remaining() < 4) return false;
+    uint32_t at;
+    uint32_t expected;
+    memcpy(&at, cursor_, 4);
+    memcpy(&expected, word, 4);
+    return at == expected;
+  };
   if (cursor_ < end_) {
     switch (*cursor_) {
       case 't':
-        word = "true";
-        break;
+        if (!starts_with("true")) break;
+        cursor_ += 3;
+        ConstructInPlace(out, true);
+        return true;
       case 'f':
-        word = "false";
-        break;
+        if (!starts_with("fals") || Remaining() < 5 || cursor_[4] != 'e') break;
+        cursor_ += 4;
+        ConstructInPlace(out, false);
+        return true;
       case 'n':
-        word = "null";
-        break;
+        if (!starts_with("null")) break;
+        cursor_ += 3;
+        ConstructInPlace(out);
+        return true;
+      default:
+        return Fail(kJsonUnexpectedToken, 1);
     }
-  }
-  if (word == nullptr) return Fail(kJsonUnexpectedToken, 1);
-  const int64_t length = static_cast<int64_t>(strlen(word));
-  if (Remaining() < length || memcmp(cursor_, word, static_cast<size_t>(length)) != 0) {
     return Fail(kJsonSyntaxError, 1);
   }
-  cursor_ += length - 1;
-  switch (*word) {
-    case 't':
-      ConstructInPlace(out, true);
-      return true;
-    case 'f':
-      ConstructInPlace(out, false);
-      return true;
-  }
-  ConstructInPlace(out);
-  return true;
+  return Fail(kJsonUnexpectedToken, 1);
 }
 
 }  // namespace base

@@ -27,6 +27,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/text/string_span.h"
@@ -102,13 +103,16 @@ class JsonParser {
 
   // Each reads one value starting at the cursor into *out and leaves the cursor on its last byte;
   // false on failure, with the error recorded.
-  bool ParseToken(Token token, Value* out);
+  [[gnu::always_inline]] inline bool ParseToken(Token token, Value* out);
   bool ParseJsonObject(Value* out);
   bool ParseJsonList(Value* out);
   bool ParseJsonString(Value* out);
   bool ParseJsonNumber(Value* out);
   bool ParseJsonLiteral(Value* out);
-  bool ReadJsonStringRaw(StringBuilder* builder);
+  [[gnu::always_inline]] inline bool ReadJsonStringRaw(StringBuilder* builder);
+  // The rest of a text that is not plain ASCII up to its closing quote, from `plain`, the first
+  // byte not yet taken (the cursor is on the text's first byte).
+  bool ReadJsonStringRest(StringBuilder* builder, const char* plain);
   bool ReadEscape(StringBuilder* builder);
   bool DecodeJsonUtf16Escape(StringBuilder* builder);
   // Reads `count` hexadecimal digits at `at` into *value.
@@ -118,9 +122,27 @@ class JsonParser {
   [[gnu::always_inline]] inline bool CheckAfterNumber(Token next);
   // Records the failure of a number beyond the largest double, at its first byte.
   bool FailOutOfRange(const char* number_begin);
-  // Sorts the members of entries[0, count) by key, keeps the last of equal keys and moves them out
-  // into an exactly sized vector.
-  ValueDictionaryEntries SortedMembers(ValueDictionaryEntries* entries);
+  // A member read but not yet in its dictionary: its key as a view of the input or, for a key
+  // that needed its own copy (escapes, replaced characters), of owned_keys_ from owned_at on.
+  struct PendingMember {
+    const char* key;  // Null for an owned key.
+    size_t key_size;
+    size_t owned_at;
+    Value value;
+  };
+  std::string_view KeyOf(const PendingMember& member) const {
+    return member.key != nullptr
+               ? std::string_view(member.key, member.key_size)
+               : std::string_view(owned_keys_.data() + member.owned_at, member.key_size);
+  }
+  // The members at positions[0, count) of *members (all of them in order when positions is null)
+  // as an exactly sized vector; *members is left empty.
+  template <typename Position>
+  ValueDictionaryEntries BuildMembers(std::vector<PendingMember>* members,
+                                      const Position* positions, size_t count);
+  // Sorts the pending members by key, keeps the last of equal keys and builds them into an
+  // exactly sized vector, each key written once in its place; *members is left empty.
+  ValueDictionaryEntries SortedMembers(std::vector<PendingMember>* members);
 
   void Step() { ++cursor_; }
   // Inside a string the index moves with the cursor, one byte ahead of it.
@@ -150,7 +172,10 @@ class JsonParser {
   // Per-depth scratch for the elements of a list and the members of an object being read, reused
   // across containers and documents so that each container is built once at its exact size.
   std::vector<std::vector<Value>> list_scratch_;
-  std::vector<ValueDictionaryEntries> member_scratch_;
+  std::vector<std::vector<PendingMember>> member_scratch_;
+  // The owned keys of the objects being read, one after another; an object's own are dropped
+  // when it is finished.
+  std::string owned_keys_;
   // A member's place in a large object being sorted: its key's first eight bytes as a big-endian
   // number (zero-padded), which orders most pairs without comparing the keys, and its position.
   struct MemberOrder {

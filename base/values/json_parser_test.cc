@@ -53,6 +53,13 @@ TEST(JsonParserTest, ErrorsWithLineAndColumn) {
       {"{\"a\" 1}", 0, kJsonSyntaxError, 1, 6},
       {"{1:2}", 0, kJsonUnquotedDictionaryKey, 1, 2},
       {"{\"a\":}", 0, kJsonUnexpectedToken, 1, 6},
+      // After a key's colon and one space, and where that space is the last byte.
+      {"{\"a\": }", 0, kJsonUnexpectedToken, 1, 7},
+      {"{\"a\": ,}", 0, kJsonUnexpectedToken, 1, 7},
+      {"{\"a\":/", 0, kJsonUnexpectedToken, 1, 7},
+      {"{\"a\": ", 0, kJsonUnexpectedToken, 1, 7},
+      {"{\"a\": 1,,}", 0, kJsonUnquotedDictionaryKey, 1, 9},
+      {"{\"a\":1,", 0, kJsonUnquotedDictionaryKey, 1, 8},
       {"[", 0, kJsonUnexpectedToken, 1, 2},
       // Line breaks after a number are counted once.
       {"[1\n,\n2,]", 0, kJsonTrailingComma, 3, 4},
@@ -75,6 +82,9 @@ TEST(JsonParserTest, ErrorsWithLineAndColumn) {
       {"tru", 0, kJsonSyntaxError, 1, 1},
       {"nul", 0, kJsonSyntaxError, 1, 1},
       {"fals", 0, kJsonSyntaxError, 1, 1},
+      {"falsx", 0, kJsonSyntaxError, 1, 1},
+      {"[nulL]", 0, kJsonSyntaxError, 1, 2},
+      {"[1, trUe]", 0, kJsonSyntaxError, 1, 5},
       {"truex", 0, kJsonUnexpectedDataAfterRoot, 1, 5},
       {"[truex]", 0, kJsonSyntaxError, 1, 6},
       {"\"a\" 2", 0, kJsonUnexpectedDataAfterRoot, 1, 5},
@@ -135,6 +145,12 @@ TEST(JsonParserTest, ReadsValues) {
       {"{}  /* unterminated", 0, "{}"},
       {"/*/ 1", 0, "1"},       // The opening star also closes.
       {"[1,/2]", 0, "[1,2]"},  // A lone slash is skipped.
+      // Keys with escapes around an object whose own keys have them too; the later "ab" wins.
+      {"{\"a\\u0062\": {\"c\\u0064\": 1, \"\\u0063d\": 2}, \"e\\u0066\": 3, \"ab\": 4, "
+       "\"\\u0061\": 5}",
+       0, "{\"a\":5,\"ab\":4,\"ef\":3}"},
+      {"{\"a\" : 1, \"b\":  2, \"c\": /* */ 3, \"d\":\n4,\"e\":5}", 0,
+       "{\"a\":1,\"b\":2,\"c\":3,\"d\":4,\"e\":5}"},
       {"[1,\n// c\n2]", 0, "[1,2]"},
       {"{\"a\":1,}", kJsonAllowTrailingCommas, "{\"a\":1}"},
       {"[1,]", kJsonAllowTrailingCommas, "[1]"},

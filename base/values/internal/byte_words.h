@@ -111,7 +111,35 @@ inline uint32_t StringStopMask16Words(const char* at) {
   return half(LoadWord(at)) | (half(LoadWord(at + 8)) << 8);
 }
 
+// Whether the fifteen bytes at `at` are five three-byte sequences with leads E1..EC or EE and two
+// continuation bytes each. Every such sequence is a well-formed character that may be
+// interchanged: those leads have no overlong form, surrogate or non-character.
+inline bool FiveCommonThreeByteSequencesWords(const char* at) {
+  for (int i = 0; i < 15; i += 3) {
+    const uint8_t lead = static_cast<uint8_t>(at[i]);
+    if (!((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE)) return false;
+    if ((static_cast<uint8_t>(at[i + 1]) & 0xC0) != 0x80) return false;
+    if ((static_cast<uint8_t>(at[i + 2]) & 0xC0) != 0x80) return false;
+  }
+  return true;
+}
+
 #if defined(__SSE2__)
+// Reads sixteen bytes at `at` (the sixteenth is not looked at).
+inline bool FiveCommonThreeByteSequences(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  // As signed bytes: continuation bytes 0x80..0xBF are below -64; leads E1..EC lie between -32
+  // and -19, and EE is -18.
+  const uint32_t continuations = static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xC0)))));
+  const __m128i common_lead =
+      _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xE0))),
+                                 _mm_cmplt_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xED)))),
+                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xEE))));
+  const uint32_t leads = static_cast<uint32_t>(_mm_movemask_epi8(common_lead));
+  // Leads at 0, 3, 6, 9 and 12, continuations everywhere else below 15.
+  return (continuations & 0x7FFFu) == 0x6DB6u && (leads & 0x1249u) == 0x1249u;
+}
 inline uint32_t NonSpaceMask16(const char* at) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))) ^
@@ -127,6 +155,9 @@ inline uint32_t StringStopMask16(const char* at) {
 #else
 inline uint32_t NonSpaceMask16(const char* at) { return NonSpaceMask16Words(at); }
 inline uint32_t StringStopMask16(const char* at) { return StringStopMask16Words(at); }
+inline bool FiveCommonThreeByteSequences(const char* at) {
+  return FiveCommonThreeByteSequencesWords(at);
+}
 #endif
 
 }  // namespace base::internal

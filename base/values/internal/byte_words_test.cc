@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text/utf_conversion.h"
+
 namespace base::internal {
 namespace {
 
@@ -45,6 +47,44 @@ TEST(ByteWordsTest, SixteenByteMasksMarkExactlyTheBytesAsked) {
                                  : static_cast<char>(random() & 0xFF);
     }
     check(block);
+  }
+}
+
+// The five-sequence check, both forms, over blocks of three-byte groups whose leads are every
+// byte from 0xDF to 0xF0 and whose other bytes sit on both sides of the continuation range: it
+// accepts exactly the blocks of five groups with a lead E1..EC or EE and two continuation bytes,
+// and every block it accepts decodes as five characters that may be interchanged.
+TEST(ByteWordsTest, FiveThreeByteSequencesAreAcceptedExactlyWhenEachIsACommonCharacter) {
+  const uint8_t kOthers[] = {0x7F, 0x80, 0x81, 0x9F, 0xA0, 0xBF, 0xC0, 0xE3, 0x22, 0x5C};
+  std::mt19937 random(11);
+  const auto other = [&]() { return kOthers[random() % sizeof(kOthers)]; };
+  const auto continuation = [&]() { return static_cast<uint8_t>(0x80 + random() % 0x40); };
+  for (int round = 0; round < 40000; ++round) {
+    char block[16];
+    bool expected = true;
+    for (int i = 0; i < 15; i += 3) {
+      // Mostly well-formed groups, so that blocks are accepted often enough to matter.
+      const bool plain = random() % 4 != 0;
+      const uint8_t lead = plain ? static_cast<uint8_t>(0xE1 + random() % 12)
+                                 : static_cast<uint8_t>(0xDF + random() % 18);
+      const uint8_t second = plain || random() % 2 != 0 ? continuation() : other();
+      const uint8_t third = plain || random() % 2 != 0 ? continuation() : other();
+      block[i] = static_cast<char>(lead);
+      block[i + 1] = static_cast<char>(second);
+      block[i + 2] = static_cast<char>(third);
+      const bool common_lead = (lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE;
+      expected = expected && common_lead && (second & 0xC0) == 0x80 && (third & 0xC0) == 0x80;
+    }
+    block[15] = static_cast<char>(random() & 0xFF);
+    SCOPED_TRACE(testing::PrintToString(std::string(block, 16)));
+    EXPECT_EQ(FiveCommonThreeByteSequences(block), expected);
+    EXPECT_EQ(FiveCommonThreeByteSequencesWords(block), expected);
+    if (!expected) continue;
+    for (int i = 0; i < 15; i += 3) {
+      uint32_t code_point = 0;
+      ASSERT_EQ(DecodeShortUtf8Sequence(block + i, block + 16, &code_point), 3);
+      EXPECT_TRUE(IsInterchangeCodePoint(code_point)) << code_point;
+    }
   }
 }
 

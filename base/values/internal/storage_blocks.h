@@ -77,8 +77,13 @@ inline void* AllocateStorageBlock(size_t bytes) {
   StorageBlockCache& cache = t_storage_block_cache;
   void* const head = cache.heads[index];
   if (head == nullptr) return AllocateStorageBlockFromHeap(index);
-  cache.heads[index] = *static_cast<void**>(head);
+  void* const next = *static_cast<void**>(head);
+  cache.heads[index] = next;
   cache.cached_bytes -= index * kStorageBlockGranule;
+  // Optimization: the next block of the class is fetched while this one is used, so the next
+  // allocation does not wait on the link in its first word (freed blocks have mostly left the
+  // nearest caches). A prefetch of the null end of the list does nothing.
+  __builtin_prefetch(next, 1);
   return head;
 }
 
