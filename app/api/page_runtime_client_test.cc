@@ -16,6 +16,7 @@
 #include "app/api/application/page_preferences.h"
 #include "app/api/process/script_runtime_start.h"
 #include "app/api/worker_runtime.h"
+#include "app/test/script_engine_fixture.h"
 #include "base/path/file_path.h"
 #include "base/process/command_line.h"
 #include "base/tasks/task_loop.h"
@@ -138,11 +139,7 @@ WorkerRecord RunWorker(PageRuntimeClient* client, const std::string& script) {
 class PageRuntimeWorkerTest : public testing::Test {
  protected:
   void SetUp() override {
-    runtime_base::StartEnginePlatform();
-    runtime_base::InstallEngineEntropySource();
-    runtime_base::InitializeEngineSupport(runtime_base::ScriptMode::kSloppy,
-                                          runtime_base::GcExposure::kHidden,
-                                          runtime_base::GetSharedArrayBufferAllocator());
+    StartTestEngine();
     std::string error;
     ASSERT_TRUE(InitializeScriptRuntime(&error)) << error;
   }

@@ -9,14 +9,22 @@
 
 namespace app {
 
-void ScriptEngineTest::SetUp() {
+void StartTestEngine() {
   runtime_base::StartEnginePlatform();
   runtime_base::InstallEngineEntropySource();
   runtime_base::InitializeEngineSupport(runtime_base::ScriptMode::kSloppy,
                                         runtime_base::GcExposure::kHidden,
                                         runtime_base::GetSharedArrayBufferAllocator());
-  holder_ = std::make_unique<runtime_base::EngineInstanceHolder>(
+}
+
+std::unique_ptr<runtime_base::EngineInstanceHolder> MakeTestEngineInstance() {
+  StartTestEngine();
+  return std::make_unique<runtime_base::EngineInstanceHolder>(
       base::MakeRefCounted<LoopTaskRunner>(uv_default_loop()), uv_default_loop());
+}
+
+void ScriptEngineTest::SetUp() {
+  holder_ = MakeTestEngineInstance();
   isolate_ = holder_->isolate();
   isolate_scope_.emplace(isolate_);
   handle_scope_.emplace(isolate_);

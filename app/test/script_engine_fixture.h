@@ -24,6 +24,12 @@
 
 namespace app {
 
+// Initialises the engine for this test process (once; later calls do nothing more).
+void StartTestEngine();
+// Starts the engine and makes a fresh instance driven by the default event loop, for tests that
+// need an instance without the fixture below.
+std::unique_ptr<runtime_base::EngineInstanceHolder> MakeTestEngineInstance();
+
 class ScriptEngineTest : public testing::Test {
  protected:
   void SetUp() override;

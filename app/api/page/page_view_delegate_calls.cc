@@ -2,6 +2,8 @@
 // events, and some reach the hosting window, the page host's full-screen and keyboard state, the
 // page's permission record or its navigator.
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,10 +77,7 @@ bool PageViewObject::IsRequestEventName(std::string_view name) {
       kLeaveFullScreenEvent, kWindowNoticeAEvent,    kWindowNoticeBEvent, kRecordAskedEvent,
       kRecordPartEvent,      kQueryResultEvent,
   };
-  for (const char* own : kEvents) {
-    if (name == own) return true;
-  }
-  return false;
+  return std::ranges::find(kEvents, name) != std::end(kEvents);
 }
 
 bool PageViewObject::IsWindowHosted() const {

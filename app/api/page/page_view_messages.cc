@@ -2,8 +2,10 @@
 
 #include <v8-primitive.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,10 +26,8 @@ bool PageViewObject::IsViewEventName(std::string_view name) {
       kLoadStartEvent,   kLoadCommitEvent, kLoadFinishEvent, kLoadFailEvent,    kTitleEvent,
       kProcessGoneEvent, kClosingEvent,    kDestroyedEvent,  kMenuRequestEvent,
   };
-  for (const char* own : kOwnEvents) {
-    if (name == own) return true;
-  }
-  return IsNoticeEventName(name) || IsRequestEventName(name);
+  return std::ranges::find(kOwnEvents, name) != std::end(kOwnEvents) || IsNoticeEventName(name) ||
+         IsRequestEventName(name);
 }
 
 bool PageViewObject::OnHostMessage(const runtime_base::HostMessage& message) {

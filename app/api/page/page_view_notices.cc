@@ -26,6 +26,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -147,10 +149,7 @@ bool PageViewObject::IsNoticeEventName(std::string_view name) {
       kUrlListEvent,        kRecordFlagsEvent,    kHolderNoticeEvent,   kFrontEndNoticeEvent,
       kFrontEndOpenedEvent, kFrontEndClosedEvent, kOffscreenFrameEvent,
   };
-  for (const char* own : kNoticeEvents) {
-    if (name == own) return true;
-  }
-  return false;
+  return std::ranges::find(kNoticeEvents, name) != std::end(kNoticeEvents);
 }
 
 void PageViewObject::InstallContentsNotices() {

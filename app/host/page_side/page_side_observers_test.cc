@@ -4,15 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <uv.h>
-
 #include <limits>
 #include <memory>
 #include <vector>
 
 #include <v8.h>
 
-#include "app/api/process/loop_task_runner.h"
 #include "app/host/page_side/embed_container.h"
 #include "app/host/page_side/examiner_message_recorder.h"
 #include "app/host/page_side/page_frame_observer.h"
@@ -20,10 +17,10 @@
 #include "app/host/page_side/storage_access_observer.h"
 #include "app/host/test/page_side_fixture.h"
 #include "app/host/test/test_windows.h"
+#include "app/test/script_engine_fixture.h"
 #include "base/callback/bind.h"
 #include "runtime_base/page/text_page.h"
 #include "runtime_base/process/engine_instance_holder.h"
-#include "runtime_base/process/script_engine_support.h"
 
 namespace app {
 namespace {
@@ -146,13 +143,7 @@ TEST(SaturateRegionTest, SizesStayAddableToTheirOrigin) {
 class FramelessWindow {
  public:
   FramelessWindow() {
-    runtime_base::StartEnginePlatform();
-    runtime_base::InstallEngineEntropySource();
-    runtime_base::InitializeEngineSupport(runtime_base::ScriptMode::kSloppy,
-                                          runtime_base::GcExposure::kHidden,
-                                          runtime_base::GetSharedArrayBufferAllocator());
-    holder_ = std::make_unique<runtime_base::EngineInstanceHolder>(
-        base::MakeRefCounted<LoopTaskRunner>(uv_default_loop()), uv_default_loop());
+    holder_ = MakeTestEngineInstance();
     v8::Isolate* isolate = holder_->isolate();
     v8::Isolate::Scope isolate_scope(isolate);
     v8::HandleScope handles(isolate);
