@@ -32,30 +32,56 @@ struct DigitPairTable {
 };
 constexpr DigitPairTable kDigitPairs;
 
+// The eight decimal digits of `value` (below 10^8), leading zeros included, one digit value
+// (not yet ASCII) per byte, the most significant in the lowest byte. Optimization: the halves
+// above and below 10^4 are split in two 32-bit lanes, each lane into hundreds and the rest in
+// 16-bit lanes, and each of those into tens and ones in bytes, by multiplications by reciprocals
+// that are exact for the lanes' ranges (x * 10486 >> 20 is x / 100 below 10^4, x * 103 >> 10 is
+// x / 10 below 100) and that carry nothing across a lane.
+inline uint64_t EightDigitValues(uint32_t value) {
+  const uint64_t halves = (value / 10000) | (static_cast<uint64_t>(value % 10000) << 32);
+  const uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Full;
+  const uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+  const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
+  return tens | ((pairs - tens * 10) << 8);
+}
+
 // Writes the decimal text of `value` (as IntToDecimalString writes it) at `out`, which has room
-// for 11 bytes, and gives the end. Optimization: the digits are counted first and written from
-// the end two at a time.
-char* WriteInteger(int32_t value, char* out) {
+// for 11 bytes (all of which may be stored to), and gives the end. Optimization: one or two
+// digits from a table, anything longer as one or two digits and a word of eight.
+inline char* WriteInteger(int32_t value, char* out) {
+  constexpr uint64_t kZeros = internal::kOnes * '0';
   uint32_t magnitude = static_cast<uint32_t>(value);
   if (value < 0) {
     *out++ = '-';
     magnitude = 0u - magnitude;
   }
-  int length = 1;
-  for (uint32_t bound = 10; length < 10 && magnitude >= bound; bound *= 10) ++length;
-  char* at = out + length;
-  while (magnitude >= 100) {
-    const uint32_t pair = magnitude % 100;
-    magnitude /= 100;
-    at -= 2;
-    memcpy(at, kDigitPairs.pairs + 2 * pair, 2);
+  if (magnitude < 10) {
+    *out = static_cast<char>('0' + magnitude);
+    return out + 1;
   }
-  if (magnitude >= 10) {
-    memcpy(at - 2, kDigitPairs.pairs + 2 * magnitude, 2);
+  if (magnitude < 100) {
+    memcpy(out, kDigitPairs.pairs + 2 * magnitude, 2);
+    return out + 2;
+  }
+  if (magnitude < 100000000) {
+    const uint64_t digits = EightDigitValues(magnitude);
+    // The leading zero digits are the zero bytes below the first set bit.
+    const int zeros = __builtin_ctzll(digits) / 8;
+    const uint64_t text = (digits + kZeros) >> (8 * zeros);
+    memcpy(out, &text, 8);
+    return out + 8 - zeros;
+  }
+  const uint32_t high = magnitude / 100000000;
+  const uint64_t text = EightDigitValues(magnitude - high * 100000000) + kZeros;
+  if (high >= 10) {
+    memcpy(out, kDigitPairs.pairs + 2 * high, 2);
+    out += 2;
   } else {
-    at[-1] = static_cast<char>('0' + magnitude);
+    *out++ = static_cast<char>('0' + high);
   }
-  return out + length;
+  memcpy(out, &text, 8);
+  return out + 8;
 }
 
 // Copies the text to `out` and gives true when every byte of it is plain; otherwise gives false
@@ -63,7 +89,8 @@ char* WriteInteger(int32_t value, char* out) {
 // the length alone, no loop over bytes (most keys and strings are short and plain): whole words,
 // then one word ending at the text's end; four-byte halves from both ends below eight bytes; the
 // first, middle and last bytes below four.
-bool CopyIfPlain(const char* bytes, size_t length, char* out) {
+inline __attribute__((always_inline)) bool CopyIfPlain(const char* bytes, size_t length,
+                                                       char* out) {
   uint64_t stops = 0;
   if (length >= 8) {
     for (size_t i = 0; i + 8 <= length; i += 8) {
@@ -96,6 +123,9 @@ bool CopyIfPlain(const char* bytes, size_t length, char* out) {
   }
   return stops == 0;
 }
+
+// Keys up to this long are tried as plain first, with their separators.
+constexpr size_t kShortKeyLength = 64;
 
 // Strings up to this long are copied through the stage; longer ones are written to the output
 // string directly.
@@ -261,24 +291,10 @@ void JsonWriter::WriteDouble(double value) {
 bool JsonWriter::WriteNode(const Value& value, int depth) {
   switch (static_cast<Value::Type>(value.type())) {
     case Value::kNone:
-      Put("null", 4);
+    case Value::kBoolean:
+    case Value::kInteger:
+      WriteSmallScalar(value);
       return true;
-    case Value::kBoolean: {
-      bool flag = false;
-      value.AsBoolean(&flag);
-      if (flag) {
-        Put("true", 4);
-      } else {
-        Put("false", 5);
-      }
-      return true;
-    }
-    case Value::kInteger: {
-      int32_t number = 0;
-      value.AsInteger(&number);
-      at_ = WriteInteger(number, Room(11));
-      return true;
-    }
     case Value::kDouble: {
       double number = 0;
       value.AsDouble(&number);
@@ -293,65 +309,125 @@ bool JsonWriter::WriteNode(const Value& value, int depth) {
     }
     case Value::kBinary:
       return skip_binary_values_;
-    case Value::kDictionary: {
-      bool result = true;
-      Put('{');
-      if (indented_) Put(kLineBreak, 2);
-      bool first = true;
-      const ValueDictionary* dictionary = nullptr;
-      if (value.AsDictionary(&dictionary)) {
-        for (const ValueDictionaryEntry& entry : *dictionary) {
-          if (skip_binary_values_ && entry.value.type() == Value::kBinary) continue;
-          if (indented_) {
-            if (!first) {
-              Put(',');
-              Put(kLineBreak, 2);
-            }
-            Indent(depth + 1);
-            WriteString(entry.key, false);
-            Put(": ", 2);
-          } else {
-            // The separating comma goes out with the key.
-            WriteString(entry.key, !first);
-            Put(':');
-          }
-          first = false;
-          if (!WriteNode(entry.value, depth + 1)) result = false;
-        }
-      }
-      if (indented_) {
-        Put(kLineBreak, 2);
-        Indent(depth);
-      }
-      Put('}');
-      return result;
-    }
-    case Value::kList: {
-      bool result = true;
-      Put('[');
-      if (indented_) Put(' ');
-      bool first = true;
-      const ValueList* list = nullptr;
-      value.AsList(&list);
-      for (const Value& element : *list) {
-        if (skip_binary_values_ && element.type() == Value::kBinary) continue;
-        if (!first) {
-          if (indented_) {
-            Put(", ", 2);
-          } else {
-            Put(',');
-          }
-        }
-        first = false;
-        // Lists add no indentation level.
-        if (!WriteNode(element, depth)) result = false;
-      }
-      if (indented_) Put(' ');
-      Put(']');
-      return result;
-    }
+    case Value::kDictionary:
+      return WriteDictionary(static_cast<const ValueDictionary&>(value), depth);
+    case Value::kList:
+      return WriteList(static_cast<const ValueList&>(value), depth);
   }
   return false;
+}
+
+void JsonWriter::WriteSmallScalar(const Value& value) {
+  // Room for the longest of them, an integer of 11 bytes.
+  char* at = Room(11);
+  int32_t number = 0;
+  if (value.AsInteger(&number)) {
+    at_ = WriteInteger(number, at);
+    return;
+  }
+  bool flag = false;
+  if (!value.AsBoolean(&flag)) {
+    memcpy(at, "null", 4);
+    at_ = at + 4;
+  } else if (flag) {
+    memcpy(at, "true", 4);
+    at_ = at + 4;
+  } else {
+    memcpy(at, "false", 5);
+    at_ = at + 5;
+  }
+}
+
+bool JsonWriter::WriteElement(const Value& value, int depth) {
+  // Optimization: null, booleans and integers (most members of most documents) are written
+  // without another call.
+  if (static_cast<uint32_t>(value.type()) <= Value::kInteger) {
+    WriteSmallScalar(value);
+    return true;
+  }
+  return WriteNode(value, depth);
+}
+
+void JsonWriter::WriteKey(StringSpan key, bool comma) {
+  const size_t length = key.size();
+  if (length <= kShortKeyLength) {
+    // Optimization: a short plain key goes out with the comma before it and the colon after it
+    // in one step; a key that is not plain is written again below over what this left.
+    char* at = Room(length + 4);
+    *at = ',';
+    at += comma ? 1 : 0;
+    *at++ = '"';
+    if (CopyIfPlain(key.data(), length, at)) {
+      memcpy(at + length, "\":", 2);
+      at_ = at + length + 2;
+      return;
+    }
+  }
+  WriteString(key, comma);
+  Put(':');
+}
+
+bool JsonWriter::WriteDictionary(const ValueDictionary& dictionary, int depth) {
+  if (!indented_ && dictionary.empty()) {
+    memcpy(Room(2), "{}", 2);
+    at_ += 2;
+    return true;
+  }
+  bool result = true;
+  Put('{');
+  if (indented_) Put(kLineBreak, 2);
+  bool first = true;
+  for (const ValueDictionaryEntry& entry : dictionary) {
+    if (skip_binary_values_ && entry.value.type() == Value::kBinary) continue;
+    if (indented_) {
+      if (!first) {
+        Put(',');
+        Put(kLineBreak, 2);
+      }
+      Indent(depth + 1);
+      WriteString(entry.key, false);
+      Put(": ", 2);
+    } else {
+      // The separating comma goes out with the key.
+      WriteKey(entry.key, !first);
+    }
+    first = false;
+    if (!WriteElement(entry.value, depth + 1)) result = false;
+  }
+  if (indented_) {
+    Put(kLineBreak, 2);
+    Indent(depth);
+  }
+  Put('}');
+  return result;
+}
+
+bool JsonWriter::WriteList(const ValueList& list, int depth) {
+  if (!indented_ && list.empty()) {
+    memcpy(Room(2), "[]", 2);
+    at_ += 2;
+    return true;
+  }
+  bool result = true;
+  Put('[');
+  if (indented_) Put(' ');
+  bool first = true;
+  for (const Value& element : list) {
+    if (skip_binary_values_ && element.type() == Value::kBinary) continue;
+    if (!first) {
+      if (indented_) {
+        Put(", ", 2);
+      } else {
+        Put(',');
+      }
+    }
+    first = false;
+    // Lists add no indentation level.
+    if (!WriteElement(element, depth)) result = false;
+  }
+  if (indented_) Put(' ');
+  Put(']');
+  return result;
 }
 
 }  // namespace base
