@@ -85,43 +85,59 @@ inline char* WriteInteger(int32_t value, char* out) {
 }
 
 // Copies the text to `out` and gives true when every byte of it is plain; otherwise gives false
-// with `out` holding some of the bytes. Optimization: a few word checks whose branches depend on
-// the length alone, no loop over bytes (most keys and strings are short and plain): whole words,
-// then one word ending at the text's end; four-byte halves from both ends below eight bytes; the
-// first, middle and last bytes below four.
+// with `out` holding some of the bytes. Optimization: a few sixteen-byte checks whose branches
+// depend on the length alone, no loop over bytes (most keys and strings are short and plain):
+// whole sixteens, then sixteen ending at the text's end; two words from both ends below sixteen
+// bytes; four-byte halves from both ends below eight; the first, middle and last bytes below
+// four. Only bytes of the text are stored, each at its own place.
 inline __attribute__((always_inline)) bool CopyIfPlain(const char* bytes, size_t length,
                                                        char* out) {
-  uint64_t stops = 0;
-  if (length >= 8) {
-    for (size_t i = 0; i + 8 <= length; i += 8) {
-      const uint64_t word = internal::LoadWord(bytes + i);
-      stops |= internal::EscapeStopBytes(word);
-      memcpy(out + i, &word, 8);
+  // Plain letters for the bytes of a sixteen that the text does not fill.
+  constexpr uint64_t kPlainFill = 0x6161616161616161ull;
+  if (length >= 16) {
+    bool stopped = false;
+    for (size_t i = 0; i + 16 <= length; i += 16) {
+      const uint64_t low = internal::LoadWord(bytes + i);
+      const uint64_t high = internal::LoadWord(bytes + i + 8);
+      stopped |= internal::HasEscapeStop(low, high);
+      memcpy(out + i, &low, 8);
+      memcpy(out + i + 8, &high, 8);
     }
-    const uint64_t last = internal::LoadWord(bytes + length - 8);
-    stops |= internal::EscapeStopBytes(last);
-    memcpy(out + length - 8, &last, 8);
-  } else if (length >= 4) {
+    const uint64_t low = internal::LoadWord(bytes + length - 16);
+    const uint64_t high = internal::LoadWord(bytes + length - 8);
+    stopped |= internal::HasEscapeStop(low, high);
+    memcpy(out + length - 16, &low, 8);
+    memcpy(out + length - 8, &high, 8);
+    return !stopped;
+  }
+  if (length >= 8) {
+    const uint64_t low = internal::LoadWord(bytes);
+    const uint64_t high = internal::LoadWord(bytes + length - 8);
+    memcpy(out, &low, 8);
+    memcpy(out + length - 8, &high, 8);
+    return !internal::HasEscapeStop(low, high);
+  }
+  if (length >= 4) {
     uint32_t low;
     uint32_t high;
     memcpy(&low, bytes, 4);
     memcpy(&high, bytes + length - 4, 4);
-    stops = internal::EscapeStopBytes(low | (static_cast<uint64_t>(high) << 32));
     memcpy(out, &low, 4);
     memcpy(out + length - 4, &high, 4);
-  } else if (length > 0) {
+    return !internal::HasEscapeStop(low | (static_cast<uint64_t>(high) << 32), kPlainFill);
+  }
+  if (length > 0) {
     const uint8_t first = static_cast<uint8_t>(bytes[0]);
     const uint8_t middle = static_cast<uint8_t>(bytes[length / 2]);
     const uint8_t last = static_cast<uint8_t>(bytes[length - 1]);
-    // The other five bytes of the word are a plain letter.
-    constexpr uint64_t kPlainFill = 0x6161616161000000ull;
-    stops = internal::EscapeStopBytes(first | (middle << 8) | (static_cast<uint64_t>(last) << 16) |
-                                      kPlainFill);
     out[0] = static_cast<char>(first);
     out[length / 2] = static_cast<char>(middle);
     out[length - 1] = static_cast<char>(last);
+    return !internal::HasEscapeStop(
+        first | (middle << 8) | (static_cast<uint64_t>(last) << 16) | (kPlainFill << 24),
+        kPlainFill);
   }
-  return stops == 0;
+  return true;
 }
 
 // Keys up to this long are tried as plain first, with their separators.
