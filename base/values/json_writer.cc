@@ -10,6 +10,10 @@
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace base {
 
 namespace {
@@ -138,6 +142,35 @@ inline __attribute__((always_inline)) bool CopyIfPlain(const char* bytes, size_t
         kPlainFill);
   }
   return true;
+}
+
+// Gives the length of the text that FormatDoubleShortest wrote at the start of `buffer` (zeroed
+// before, kShortestDoubleBufferSize bytes at least) and whether it has a point or an exponent.
+inline bool MeasureShortestDouble(const char* buffer, size_t* length) {
+  static_assert(kShortestDoubleBufferSize == 32);
+#if defined(__SSE2__)
+  // Optimization: the 32 bytes are compared at once, for the terminator and for the marks.
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + 16));
+  const auto equal = [](__m128i bytes, char byte) {
+    return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte));
+  };
+  const auto mask = [](__m128i low_bytes, __m128i high_bytes) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(low_bytes)) |
+           (static_cast<uint32_t>(_mm_movemask_epi8(high_bytes)) << 16);
+  };
+  const uint32_t ends = mask(equal(low, 0), equal(high, 0));
+  const uint32_t marks =
+      mask(_mm_or_si128(_mm_or_si128(equal(low, '.'), equal(low, 'e')), equal(low, 'E')),
+           _mm_or_si128(_mm_or_si128(equal(high, '.'), equal(high, 'e')), equal(high, 'E')));
+  const uint32_t end = static_cast<uint32_t>(__builtin_ctz(ends));
+  *length = end;
+  return (marks & ((1u << end) - 1)) != 0;
+#else
+  *length = strlen(buffer);
+  return memchr(buffer, '.', *length) != nullptr || memchr(buffer, 'e', *length) != nullptr ||
+         memchr(buffer, 'E', *length) != nullptr;
+#endif
 }
 
 // Keys up to this long are tried as plain first, with their separators.
@@ -281,11 +314,14 @@ void JsonWriter::WriteDouble(double value) {
     Put(digits.data(), digits.size());
     return;
   }
-  char buffer[kShortestDoubleBufferSize];
+  // Zeroed, so that every byte after the text is known, and long enough that a whole
+  // kShortestDoubleBufferSize can be copied from where the text starts.
+  char buffer[kShortestDoubleBufferSize + 16] = {};
   const char* text = FormatDoubleShortest(buffer, value);
-  size_t length = strlen(text);
-  // At most a zero in front, the text, and the zero fraction.
-  char* at = Room(length + 3);
+  size_t length;
+  const bool point_or_exponent = MeasureShortestDouble(buffer, &length);
+  // At most a zero in front, the copied bytes, and the zero fraction.
+  char* at = Room(kShortestDoubleBufferSize + 4);
   if (text[0] == '.') {
     *at++ = '0';
   } else if (length > 1 && text[0] == '-' && text[1] == '.') {
@@ -294,10 +330,10 @@ void JsonWriter::WriteDouble(double value) {
     ++text;
     --length;
   }
-  memcpy(at, text, length);
+  // The text and the bytes after it: a fixed size copies without a call.
+  memcpy(at, text, kShortestDoubleBufferSize);
   at += length;
-  if (memchr(text, '.', length) == nullptr && memchr(text, 'e', length) == nullptr &&
-      memchr(text, 'E', length) == nullptr) {
+  if (!point_or_exponent) {
     memcpy(at, kZeroFraction, 2);
     at += 2;
   }
@@ -333,7 +369,7 @@ bool JsonWriter::WriteNode(const Value& value, int depth) {
   return false;
 }
 
-void JsonWriter::WriteSmallScalar(const Value& value) {
+inline __attribute__((always_inline)) void JsonWriter::WriteSmallScalar(const Value& value) {
   // Room for the longest of them, an integer of 11 bytes.
   char* at = Room(11);
   int32_t number = 0;
@@ -354,17 +390,23 @@ void JsonWriter::WriteSmallScalar(const Value& value) {
   }
 }
 
-bool JsonWriter::WriteElement(const Value& value, int depth) {
-  // Optimization: null, booleans and integers (most members of most documents) are written
-  // without another call.
-  if (static_cast<uint32_t>(value.type()) <= Value::kInteger) {
+inline __attribute__((always_inline)) bool JsonWriter::WriteElement(const Value& value, int depth) {
+  // Optimization: null, booleans, integers and doubles (most members of most documents) are
+  // written without another call.
+  const uint32_t type = static_cast<uint32_t>(value.type());
+  if (type <= Value::kInteger) {
     WriteSmallScalar(value);
+    return true;
+  }
+  double number = 0;
+  if (value.AsDouble(&number)) {
+    WriteDouble(number);
     return true;
   }
   return WriteNode(value, depth);
 }
 
-void JsonWriter::WriteKey(StringSpan key, bool comma) {
+inline __attribute__((always_inline)) void JsonWriter::WriteKey(StringSpan key, bool comma) {
   const size_t length = key.size();
   if (length <= kShortKeyLength) {
     // Optimization: a short plain key goes out with the comma before it and the colon after it

@@ -49,11 +49,18 @@ TEST(JsonWriterTest, Doubles) {
       {9223372036854775808.0, "9223372036854776000.0", "9223372036854776000.0"},
       {-9223372036854775808.0, "-9223372036854776000.0", "-9223372036854775808"},
       {1.5e-7, "1.5e-07", "1.5e-07"},
+      // The longest text.
+      {-2.2250738585072014e-308, "-2.2250738585072014e-308", "-2.2250738585072014e-308"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.plain);
     EXPECT_EQ(Write(Value(c.value)), c.plain);
     EXPECT_EQ(Write(Value(c.value), JsonIntegralDoublesAsIntegers), c.integral);
+    // As a list element, followed by more output.
+    ValueList list;
+    list.AddDouble(c.value);
+    list.AddInteger(1);
+    EXPECT_EQ(Write(list), std::string("[") + c.plain + ",1]");
   }
 }
 
