@@ -10,6 +10,10 @@
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace base {
 
 namespace {
@@ -32,70 +36,145 @@ struct DigitPairTable {
 };
 constexpr DigitPairTable kDigitPairs;
 
+// The eight decimal digits of `value` (below 10^8), leading zeros included, one digit value
+// (not yet ASCII) per byte, the most significant in the lowest byte. Optimization: the halves
+// above and below 10^4 are split in two 32-bit lanes, each lane into hundreds and the rest in
+// 16-bit lanes, and each of those into tens and ones in bytes, by multiplications by reciprocals
+// that are exact for the lanes' ranges (x * 10486 >> 20 is x / 100 below 10^4, x * 103 >> 10 is
+// x / 10 below 100) and that carry nothing across a lane.
+inline uint64_t EightDigitValues(uint32_t value) {
+  const uint64_t halves = (value / 10000) | (static_cast<uint64_t>(value % 10000) << 32);
+  const uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Full;
+  const uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+  const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
+  return tens | ((pairs - tens * 10) << 8);
+}
+
 // Writes the decimal text of `value` (as IntToDecimalString writes it) at `out`, which has room
-// for 11 bytes, and gives the end. Optimization: the digits are counted first and written from
-// the end two at a time.
-char* WriteInteger(int32_t value, char* out) {
+// for 11 bytes (all of which may be stored to), and gives the end. Optimization: one or two
+// digits from a table, anything longer as one or two digits and a word of eight.
+inline char* WriteInteger(int32_t value, char* out) {
+  constexpr uint64_t kZeros = internal::kOnes * '0';
   uint32_t magnitude = static_cast<uint32_t>(value);
   if (value < 0) {
     *out++ = '-';
     magnitude = 0u - magnitude;
   }
-  int length = 1;
-  for (uint32_t bound = 10; length < 10 && magnitude >= bound; bound *= 10) ++length;
-  char* at = out + length;
-  while (magnitude >= 100) {
-    const uint32_t pair = magnitude % 100;
-    magnitude /= 100;
-    at -= 2;
-    memcpy(at, kDigitPairs.pairs + 2 * pair, 2);
+  if (magnitude < 10) {
+    *out = static_cast<char>('0' + magnitude);
+    return out + 1;
   }
-  if (magnitude >= 10) {
-    memcpy(at - 2, kDigitPairs.pairs + 2 * magnitude, 2);
+  if (magnitude < 100) {
+    memcpy(out, kDigitPairs.pairs + 2 * magnitude, 2);
+    return out + 2;
+  }
+  if (magnitude < 100000000) {
+    const uint64_t digits = EightDigitValues(magnitude);
+    // The leading zero digits are the zero bytes below the first set bit.
+    const int zeros = __builtin_ctzll(digits) / 8;
+    const uint64_t text = (digits + kZeros) >> (8 * zeros);
+    memcpy(out, &text, 8);
+    return out + 8 - zeros;
+  }
+  const uint32_t high = magnitude / 100000000;
+  const uint64_t text = EightDigitValues(magnitude - high * 100000000) + kZeros;
+  if (high >= 10) {
+    memcpy(out, kDigitPairs.pairs + 2 * high, 2);
+    out += 2;
   } else {
-    at[-1] = static_cast<char>('0' + magnitude);
+    *out++ = static_cast<char>('0' + high);
   }
-  return out + length;
+  memcpy(out, &text, 8);
+  return out + 8;
 }
 
 // Copies the text to `out` and gives true when every byte of it is plain; otherwise gives false
-// with `out` holding some of the bytes. Optimization: a few word checks whose branches depend on
-// the length alone, no loop over bytes (most keys and strings are short and plain): whole words,
-// then one word ending at the text's end; four-byte halves from both ends below eight bytes; the
-// first, middle and last bytes below four.
-bool CopyIfPlain(const char* bytes, size_t length, char* out) {
-  uint64_t stops = 0;
-  if (length >= 8) {
-    for (size_t i = 0; i + 8 <= length; i += 8) {
-      const uint64_t word = internal::LoadWord(bytes + i);
-      stops |= internal::EscapeStopBytes(word);
-      memcpy(out + i, &word, 8);
+// with `out` holding some of the bytes. Optimization: a few sixteen-byte checks whose branches
+// depend on the length alone, no loop over bytes (most keys and strings are short and plain):
+// whole sixteens, then sixteen ending at the text's end; two words from both ends below sixteen
+// bytes; four-byte halves from both ends below eight; the first, middle and last bytes below
+// four. Only bytes of the text are stored, each at its own place.
+inline __attribute__((always_inline)) bool CopyIfPlain(const char* bytes, size_t length,
+                                                       char* out) {
+  // Plain letters for the bytes of a sixteen that the text does not fill.
+  constexpr uint64_t kPlainFill = 0x6161616161616161ull;
+  if (length >= 16) {
+    bool stopped = false;
+    for (size_t i = 0; i + 16 <= length; i += 16) {
+      const uint64_t low = internal::LoadWord(bytes + i);
+      const uint64_t high = internal::LoadWord(bytes + i + 8);
+      stopped |= internal::HasEscapeStop(low, high);
+      memcpy(out + i, &low, 8);
+      memcpy(out + i + 8, &high, 8);
     }
-    const uint64_t last = internal::LoadWord(bytes + length - 8);
-    stops |= internal::EscapeStopBytes(last);
-    memcpy(out + length - 8, &last, 8);
-  } else if (length >= 4) {
+    const uint64_t low = internal::LoadWord(bytes + length - 16);
+    const uint64_t high = internal::LoadWord(bytes + length - 8);
+    stopped |= internal::HasEscapeStop(low, high);
+    memcpy(out + length - 16, &low, 8);
+    memcpy(out + length - 8, &high, 8);
+    return !stopped;
+  }
+  if (length >= 8) {
+    const uint64_t low = internal::LoadWord(bytes);
+    const uint64_t high = internal::LoadWord(bytes + length - 8);
+    memcpy(out, &low, 8);
+    memcpy(out + length - 8, &high, 8);
+    return !internal::HasEscapeStop(low, high);
+  }
+  if (length >= 4) {
     uint32_t low;
     uint32_t high;
     memcpy(&low, bytes, 4);
     memcpy(&high, bytes + length - 4, 4);
-    stops = internal::EscapeStopBytes(low | (static_cast<uint64_t>(high) << 32));
     memcpy(out, &low, 4);
     memcpy(out + length - 4, &high, 4);
-  } else if (length > 0) {
+    return !internal::HasEscapeStop(low | (static_cast<uint64_t>(high) << 32), kPlainFill);
+  }
+  if (length > 0) {
     const uint8_t first = static_cast<uint8_t>(bytes[0]);
     const uint8_t middle = static_cast<uint8_t>(bytes[length / 2]);
     const uint8_t last = static_cast<uint8_t>(bytes[length - 1]);
-    // The other five bytes of the word are a plain letter.
-    constexpr uint64_t kPlainFill = 0x6161616161000000ull;
-    stops = internal::EscapeStopBytes(first | (middle << 8) | (static_cast<uint64_t>(last) << 16) |
-                                      kPlainFill);
     out[0] = static_cast<char>(first);
     out[length / 2] = static_cast<char>(middle);
     out[length - 1] = static_cast<char>(last);
+    return !internal::HasEscapeStop(
+        first | (middle << 8) | (static_cast<uint64_t>(last) << 16) | (kPlainFill << 24),
+        kPlainFill);
   }
-  return stops == 0;
+  return true;
 }
+
+// Gives the length of the text that FormatDoubleShortest wrote at the start of `buffer` (zeroed
+// before, kShortestDoubleBufferSize bytes at least) and whether it has a point or an exponent.
+inline bool MeasureShortestDouble(const char* buffer, size_t* length) {
+  static_assert(kShortestDoubleBufferSize == 32);
+#if defined(__SSE2__)
+  // Optimization: the 32 bytes are compared at once, for the terminator and for the marks.
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + 16));
+  const auto equal = [](__m128i bytes, char byte) {
+    return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte));
+  };
+  const auto mask = [](__m128i low_bytes, __m128i high_bytes) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(low_bytes)) |
+           (static_cast<uint32_t>(_mm_movemask_epi8(high_bytes)) << 16);
+  };
+  const uint32_t ends = mask(equal(low, 0), equal(high, 0));
+  const uint32_t marks =
+      mask(_mm_or_si128(_mm_or_si128(equal(low, '.'), equal(low, 'e')), equal(low, 'E')),
+           _mm_or_si128(_mm_or_si128(equal(high, '.'), equal(high, 'e')), equal(high, 'E')));
+  const uint32_t end = static_cast<uint32_t>(__builtin_ctz(ends));
+  *length = end;
+  return (marks & ((1u << end) - 1)) != 0;
+#else
+  *length = strlen(buffer);
+  return memchr(buffer, '.', *length) != nullptr || memchr(buffer, 'e', *length) != nullptr ||
+         memchr(buffer, 'E', *length) != nullptr;
+#endif
+}
+
+// Keys up to this long are tried as plain first, with their separators.
+constexpr size_t kShortKeyLength = 64;
 
 // Strings up to this long are copied through the stage; longer ones are written to the output
 // string directly.
@@ -235,11 +314,14 @@ void JsonWriter::WriteDouble(double value) {
     Put(digits.data(), digits.size());
     return;
   }
-  char buffer[kShortestDoubleBufferSize];
+  // Zeroed, so that every byte after the text is known, and long enough that a whole
+  // kShortestDoubleBufferSize can be copied from where the text starts.
+  char buffer[kShortestDoubleBufferSize + 16] = {};
   const char* text = FormatDoubleShortest(buffer, value);
-  size_t length = strlen(text);
-  // At most a zero in front, the text, and the zero fraction.
-  char* at = Room(length + 3);
+  size_t length;
+  const bool point_or_exponent = MeasureShortestDouble(buffer, &length);
+  // At most a zero in front, the copied bytes, and the zero fraction.
+  char* at = Room(kShortestDoubleBufferSize + 4);
   if (text[0] == '.') {
     *at++ = '0';
   } else if (length > 1 && text[0] == '-' && text[1] == '.') {
@@ -248,10 +330,10 @@ void JsonWriter::WriteDouble(double value) {
     ++text;
     --length;
   }
-  memcpy(at, text, length);
+  // The text and the bytes after it: a fixed size copies without a call.
+  memcpy(at, text, kShortestDoubleBufferSize);
   at += length;
-  if (memchr(text, '.', length) == nullptr && memchr(text, 'e', length) == nullptr &&
-      memchr(text, 'E', length) == nullptr) {
+  if (!point_or_exponent) {
     memcpy(at, kZeroFraction, 2);
     at += 2;
   }
@@ -261,24 +343,10 @@ void JsonWriter::WriteDouble(double value) {
 bool JsonWriter::WriteNode(const Value& value, int depth) {
   switch (static_cast<Value::Type>(value.type())) {
     case Value::kNone:
-      Put("null", 4);
+    case Value::kBoolean:
+    case Value::kInteger:
+      WriteSmallScalar(value);
       return true;
-    case Value::kBoolean: {
-      bool flag = false;
-      value.AsBoolean(&flag);
-      if (flag) {
-        Put("true", 4);
-      } else {
-        Put("false", 5);
-      }
-      return true;
-    }
-    case Value::kInteger: {
-      int32_t number = 0;
-      value.AsInteger(&number);
-      at_ = WriteInteger(number, Room(11));
-      return true;
-    }
     case Value::kDouble: {
       double number = 0;
       value.AsDouble(&number);
@@ -293,65 +361,131 @@ bool JsonWriter::WriteNode(const Value& value, int depth) {
     }
     case Value::kBinary:
       return skip_binary_values_;
-    case Value::kDictionary: {
-      bool result = true;
-      Put('{');
-      if (indented_) Put(kLineBreak, 2);
-      bool first = true;
-      const ValueDictionary* dictionary = nullptr;
-      if (value.AsDictionary(&dictionary)) {
-        for (const ValueDictionaryEntry& entry : *dictionary) {
-          if (skip_binary_values_ && entry.value.type() == Value::kBinary) continue;
-          if (indented_) {
-            if (!first) {
-              Put(',');
-              Put(kLineBreak, 2);
-            }
-            Indent(depth + 1);
-            WriteString(entry.key, false);
-            Put(": ", 2);
-          } else {
-            // The separating comma goes out with the key.
-            WriteString(entry.key, !first);
-            Put(':');
-          }
-          first = false;
-          if (!WriteNode(entry.value, depth + 1)) result = false;
-        }
-      }
-      if (indented_) {
-        Put(kLineBreak, 2);
-        Indent(depth);
-      }
-      Put('}');
-      return result;
-    }
-    case Value::kList: {
-      bool result = true;
-      Put('[');
-      if (indented_) Put(' ');
-      bool first = true;
-      const ValueList* list = nullptr;
-      value.AsList(&list);
-      for (const Value& element : *list) {
-        if (skip_binary_values_ && element.type() == Value::kBinary) continue;
-        if (!first) {
-          if (indented_) {
-            Put(", ", 2);
-          } else {
-            Put(',');
-          }
-        }
-        first = false;
-        // Lists add no indentation level.
-        if (!WriteNode(element, depth)) result = false;
-      }
-      if (indented_) Put(' ');
-      Put(']');
-      return result;
-    }
+    case Value::kDictionary:
+      return WriteDictionary(static_cast<const ValueDictionary&>(value), depth);
+    case Value::kList:
+      return WriteList(static_cast<const ValueList&>(value), depth);
   }
   return false;
+}
+
+inline __attribute__((always_inline)) void JsonWriter::WriteSmallScalar(const Value& value) {
+  // Room for the longest of them, an integer of 11 bytes.
+  char* at = Room(11);
+  int32_t number = 0;
+  if (value.AsInteger(&number)) {
+    at_ = WriteInteger(number, at);
+    return;
+  }
+  bool flag = false;
+  if (!value.AsBoolean(&flag)) {
+    memcpy(at, "null", 4);
+    at_ = at + 4;
+  } else if (flag) {
+    memcpy(at, "true", 4);
+    at_ = at + 4;
+  } else {
+    memcpy(at, "false", 5);
+    at_ = at + 5;
+  }
+}
+
+inline __attribute__((always_inline)) bool JsonWriter::WriteElement(const Value& value, int depth) {
+  // Optimization: null, booleans, integers and doubles (most members of most documents) are
+  // written without another call.
+  const uint32_t type = static_cast<uint32_t>(value.type());
+  if (type <= Value::kInteger) {
+    WriteSmallScalar(value);
+    return true;
+  }
+  double number = 0;
+  if (value.AsDouble(&number)) {
+    WriteDouble(number);
+    return true;
+  }
+  return WriteNode(value, depth);
+}
+
+inline __attribute__((always_inline)) void JsonWriter::WriteKey(StringSpan key, bool comma) {
+  const size_t length = key.size();
+  if (length <= kShortKeyLength) {
+    // Optimization: a short plain key goes out with the comma before it and the colon after it
+    // in one step; a key that is not plain is written again below over what this left.
+    char* at = Room(length + 4);
+    *at = ',';
+    at += comma ? 1 : 0;
+    *at++ = '"';
+    if (CopyIfPlain(key.data(), length, at)) {
+      memcpy(at + length, "\":", 2);
+      at_ = at + length + 2;
+      return;
+    }
+  }
+  WriteString(key, comma);
+  Put(':');
+}
+
+bool JsonWriter::WriteDictionary(const ValueDictionary& dictionary, int depth) {
+  if (!indented_ && dictionary.empty()) {
+    memcpy(Room(2), "{}", 2);
+    at_ += 2;
+    return true;
+  }
+  bool result = true;
+  Put('{');
+  if (indented_) Put(kLineBreak, 2);
+  bool first = true;
+  for (const ValueDictionaryEntry& entry : dictionary) {
+    if (skip_binary_values_ && entry.value.type() == Value::kBinary) continue;
+    if (indented_) {
+      if (!first) {
+        Put(',');
+        Put(kLineBreak, 2);
+      }
+      Indent(depth + 1);
+      WriteString(entry.key, false);
+      Put(": ", 2);
+    } else {
+      // The separating comma goes out with the key.
+      WriteKey(entry.key, !first);
+    }
+    first = false;
+    if (!WriteElement(entry.value, depth + 1)) result = false;
+  }
+  if (indented_) {
+    Put(kLineBreak, 2);
+    Indent(depth);
+  }
+  Put('}');
+  return result;
+}
+
+bool JsonWriter::WriteList(const ValueList& list, int depth) {
+  if (!indented_ && list.empty()) {
+    memcpy(Room(2), "[]", 2);
+    at_ += 2;
+    return true;
+  }
+  bool result = true;
+  Put('[');
+  if (indented_) Put(' ');
+  bool first = true;
+  for (const Value& element : list) {
+    if (skip_binary_values_ && element.type() == Value::kBinary) continue;
+    if (!first) {
+      if (indented_) {
+        Put(", ", 2);
+      } else {
+        Put(',');
+      }
+    }
+    first = false;
+    // Lists add no indentation level.
+    if (!WriteElement(element, depth)) result = false;
+  }
+  if (indented_) Put(' ');
+  Put(']');
+  return result;
 }
 
 }  // namespace base

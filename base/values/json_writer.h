@@ -53,9 +53,17 @@ class JsonWriter {
 
   // Appends the value's text; false when it is or holds a binary value that is not skipped.
   bool WriteNode(const Value& value, int depth);
+  // WriteNode for a dictionary's or a list's member.
+  bool WriteElement(const Value& value, int depth);
+  bool WriteDictionary(const ValueDictionary& dictionary, int depth);
+  bool WriteList(const ValueList& list, int depth);
+  // A null, boolean or integer value.
+  void WriteSmallScalar(const Value& value);
   void WriteDouble(double value);
   // The quoted, escaped text, after a comma when `comma`.
   void WriteString(StringSpan text, bool comma);
+  // A dictionary key of the compact layout: the comma when `comma`, the quoted key and the colon.
+  void WriteKey(StringSpan key, bool comma);
   void Indent(int depth);
 
   // The staged output: `length` free bytes at the cursor (at most kStageSize), flushing first

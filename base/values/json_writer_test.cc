@@ -49,11 +49,18 @@ TEST(JsonWriterTest, Doubles) {
       {9223372036854775808.0, "9223372036854776000.0", "9223372036854776000.0"},
       {-9223372036854775808.0, "-9223372036854776000.0", "-9223372036854775808"},
       {1.5e-7, "1.5e-07", "1.5e-07"},
+      // The longest text.
+      {-2.2250738585072014e-308, "-2.2250738585072014e-308", "-2.2250738585072014e-308"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.plain);
     EXPECT_EQ(Write(Value(c.value)), c.plain);
     EXPECT_EQ(Write(Value(c.value), JsonIntegralDoublesAsIntegers), c.integral);
+    // As a list element, followed by more output.
+    ValueList list;
+    list.AddDouble(c.value);
+    list.AddInteger(1);
+    EXPECT_EQ(Write(list), std::string("[") + c.plain + ",1]");
   }
 }
 
@@ -104,8 +111,17 @@ TEST(JsonWriterTest, KeysOfEveryKind) {
   root.StoreIntegerForKey("\xC3\xA9", 4);
   root.StoreIntegerForKey("", 5);
   root.StoreIntegerForKey("q\"", 6);
-  EXPECT_EQ(Write(root), "{\"\":5,\"a\\u003Cb\":3,\"" + sixty + "\":1,\"" + sixty_one +
-                             "\":2,\"q\\\"\":6,\"\xC3\xA9\":4}");
+  // Around the length up to which a key is first tried as plain: plain, and with its one
+  // escape last.
+  const std::string sixty_four(64, 'm');
+  const std::string sixty_five(65, 'n');
+  const std::string escape_last = std::string(63, 'o') + "\n";
+  root.StoreIntegerForKey(sixty_four, 7);
+  root.StoreIntegerForKey(sixty_five, 8);
+  root.StoreIntegerForKey(escape_last, 9);
+  EXPECT_EQ(Write(root), "{\"\":5,\"a\\u003Cb\":3,\"" + sixty + "\":1,\"" + sixty_one + "\":2,\"" +
+                             sixty_four + "\":7,\"" + sixty_five + "\":8,\"" +
+                             std::string(63, 'o') + "\\n\":9,\"q\\\"\":6,\"\xC3\xA9\":4}");
 }
 
 TEST(JsonWriterTest, BinaryValues) {

@@ -46,14 +46,6 @@ std::unique_ptr<ValueDictionary> ValueDictionary::PrunedCopy() const {
   return pruned != nullptr ? std::move(pruned) : std::make_unique<ValueDictionary>();
 }
 
-size_t ValueDictionary::size() const { return dictionary_entries().size(); }
-
-ValueDictionary::const_iterator ValueDictionary::begin() const {
-  return dictionary_entries().begin();
-}
-
-ValueDictionary::const_iterator ValueDictionary::end() const { return dictionary_entries().end(); }
-
 Value& ValueDictionary::FindOrInsert(StringSpan key) {
   ValueDictionaryEntries& entries = dictionary_entries();
   auto at = std::lower_bound(entries.begin(), entries.end(), key, KeyLess);

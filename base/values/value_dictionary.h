@@ -45,10 +45,10 @@ class ValueDictionary : public Value {
   // A copy without empty nested dictionaries and lists; never null.
   std::unique_ptr<ValueDictionary> PrunedCopy() const;
 
-  size_t size() const;
+  size_t size() const { return dictionary_entries().size(); }
   bool empty() const { return size() == 0; }
-  const_iterator begin() const;
-  const_iterator end() const;
+  const_iterator begin() const { return dictionary_entries().begin(); }
+  const_iterator end() const { return dictionary_entries().end(); }
 
   // The value slot of the key, inserted as a null value (type 0) at its sorted place when
   // missing; the caller assigns the value to it. The reference is valid until the dictionary is

@@ -79,6 +79,25 @@ inline __attribute__((always_inline)) uint64_t EscapeStopBytes(uint64_t word) {
          BytesEqualTo(word, '<') | (word & kHighBits);
 }
 
+// Whether any of sixteen bytes, eight in `low` and eight in `high`, is not plain by the table
+// above. The word form works everywhere; SSE2 tests all sixteen at once.
+inline bool HasEscapeStopWords(uint64_t low, uint64_t high) {
+  return (EscapeStopBytes(low) | EscapeStopBytes(high)) != 0;
+}
+#if defined(__SSE2__)
+inline bool HasEscapeStop(uint64_t low, uint64_t high) {
+  const __m128i bytes = _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+  // As signed bytes, control characters and the bytes from 0x80 up are the ones below 0x20.
+  const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+                                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))),
+                                     _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')),
+                                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))));
+  return _mm_movemask_epi8(stops) != 0;
+}
+#else
+inline bool HasEscapeStop(uint64_t low, uint64_t high) { return HasEscapeStopWords(low, high); }
+#endif
+
 // Sixteen-byte forms: a bit mask with bit i set for byte at[i], exact for every byte (the lowest
 // set bit is the first such byte). The word forms work everywhere; SSE2, where the machine has
 // it, gives the same masks in fewer instructions.

@@ -88,6 +88,33 @@ TEST(ByteWordsTest, FiveThreeByteSequencesAreAcceptedExactlyWhenEachIsACommonCha
   }
 }
 
+// The sixteen-byte test finds a byte that the plain table refuses wherever it is among the
+// sixteen, in both forms, and finds none among plain bytes.
+TEST(ByteWordsTest, SixteenBytesHaveAStopExactlyWhenOneIsNotPlain) {
+  const auto check = [](const char* bytes) {
+    bool plain = true;
+    for (int i = 0; i < 16; ++i)
+      plain = plain && kPlainEscapeBytes.plain[static_cast<uint8_t>(bytes[i])];
+    SCOPED_TRACE(testing::PrintToString(std::string(bytes, 16)));
+    EXPECT_EQ(HasEscapeStop(LoadWord(bytes), LoadWord(bytes + 8)), !plain);
+    EXPECT_EQ(HasEscapeStopWords(LoadWord(bytes), LoadWord(bytes + 8)), !plain);
+  };
+  for (int value = 0; value < 256; ++value) {
+    for (int place = 0; place < 16; ++place) {
+      char bytes[16];
+      for (char& byte : bytes) byte = place % 2 == 0 ? '~' : ' ';
+      bytes[place] = static_cast<char>(value);
+      check(bytes);
+    }
+  }
+  std::mt19937 random(12);
+  for (int round = 0; round < 20000; ++round) {
+    char bytes[16];
+    for (char& byte : bytes) byte = static_cast<char>(0x1E + random() % 0x66);
+    check(bytes);
+  }
+}
+
 // The writer's stop mask marks first exactly the first byte that the plain table refuses, for
 // every byte value at every place of a word and for random words; a word of plain bytes has no
 // mark.
