@@ -393,11 +393,21 @@ char16_t* WriteUtf8AsUtf16(const uint8_t* bytes, size_t length, char16_t* to, bo
         continue;
       }
       if (IsThreeByteSequence(word)) {
-        do {
-          *to++ = static_cast<char16_t>(ThreeByteValue(word));
-          at += 3;
+        // Two characters per step while both are three-byte sequences.
+        for (;;) {
+          const uint32_t second = Load32(at + 3);
+          if (!IsThreeByteSequence(second) || at + 3 >= block_end) {
+            *to++ = static_cast<char16_t>(ThreeByteValue(word));
+            at += 3;
+            break;
+          }
+          to[0] = static_cast<char16_t>(ThreeByteValue(word));
+          to[1] = static_cast<char16_t>(ThreeByteValue(second));
+          to += 2;
+          at += 6;
           word = Load32(at);
-        } while (IsThreeByteSequence(word) && at < block_end);
+          if (!IsThreeByteSequence(word) || at >= block_end) break;
+        }
         continue;
       }
       if (IsFourByteSequence(word)) {
