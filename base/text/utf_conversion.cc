@@ -355,6 +355,38 @@ inline bool IsThreeByteSequence(uint32_t word) {
   return (word & 0xC0C0F0) == 0x8080E0 && range_bits != 0 && range_bits != 0x200D;
 }
 
+// The values of the two three-byte sequences in the low six bytes of a little-endian word, as
+// the low and high halves of a 32-bit word.
+inline uint32_t TwoThreeByteValues(uint64_t word) {
+  const uint64_t both = (word & 0x3F3F0F) | ((word & 0x3F3F0F000000) << 8);
+  const uint64_t values = ((both & 0x0000000F0000000Full) << 12) |
+                          ((both >> 2) & 0x00000FC000000FC0ull) |
+                          ((both >> 16) & 0x0000003F0000003Full);
+  return static_cast<uint32_t>(values) | static_cast<uint32_t>(values >> 16);
+}
+
+#if defined(__SSE2__)
+// Whether the twelve bytes at `at` are four well-formed three-byte sequences (reads sixteen).
+inline bool AreFourThreeByteSequences(const uint8_t* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  // Trail bytes are -128..-65 as signed bytes.
+  const uint32_t trails =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(-64))));
+  const uint32_t leads = static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(0xF0))),
+                                       _mm_set1_epi8(static_cast<char>(0xE0)))));
+  // A lead's low four bits with its second byte's 0x20 bit, as IsThreeByteSequence reads them.
+  const __m128i range_bits =
+      _mm_or_si128(_mm_and_si128(bytes, _mm_set1_epi8(0x0F)),
+                   _mm_and_si128(_mm_srli_si128(bytes, 1), _mm_set1_epi8(0x20)));
+  const uint32_t out_of_range = static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(range_bits, _mm_setzero_si128()),
+                                     _mm_cmpeq_epi8(range_bits, _mm_set1_epi8(0x2D)))));
+  // Leads at 0, 3, 6 and 9, trail bytes everywhere else below 12.
+  return (((trails & 0xFFF) ^ 0xDB6) | ((leads & 0x249) ^ 0x249) | (out_of_range & 0x249)) == 0;
+}
+#endif
+
 inline uint32_t FourByteValue(uint32_t word) {
   return ((word & 0x07) << 18) | ((word << 4) & 0x3F000) | ((word >> 10) & 0xFC0) |
          ((word >> 24) & 0x3F);
@@ -393,20 +425,22 @@ char16_t* WriteUtf8AsUtf16(const uint8_t* bytes, size_t length, char16_t* to, bo
         continue;
       }
       if (IsThreeByteSequence(word)) {
-        // Two characters per step while both are three-byte sequences.
-        for (;;) {
-          const uint32_t second = Load32(at + 3);
-          if (!IsThreeByteSequence(second) || at + 3 >= block_end) {
-            *to++ = static_cast<char16_t>(ThreeByteValue(word));
-            at += 3;
-            break;
-          }
-          to[0] = static_cast<char16_t>(ThreeByteValue(word));
-          to[1] = static_cast<char16_t>(ThreeByteValue(second));
-          to += 2;
-          at += 6;
+#if defined(__SSE2__)
+        // Optimization: four characters per step while the next twelve bytes are four
+        // three-byte sequences, checked at once, their values made two at a time from
+        // eight-byte loads; the rest of the run one at a time.
+        while (at < block_end && AreFourThreeByteSequences(at)) {
+          Store32(to, TwoThreeByteValues(LoadWord(at)));
+          Store32(to + 2, TwoThreeByteValues(LoadWord(at + 6)));
+          to += 4;
+          at += 12;
+        }
+        word = Load32(at);
+#endif
+        while (IsThreeByteSequence(word) && at < block_end) {
+          *to++ = static_cast<char16_t>(ThreeByteValue(word));
+          at += 3;
           word = Load32(at);
-          if (!IsThreeByteSequence(word) || at >= block_end) break;
         }
         continue;
       }
