@@ -184,8 +184,8 @@ TEST(UtfConversionTest, LongTextsConvertEachPieceAsAlone) {
       const std::u16string wide_filler = ConvertUtf8ToWide(filler);
       const bool valid = c.expected.find(u'\uFFFD') == std::u16string::npos;
       for (size_t before_bytes :
-           {size_t{0}, size_t{1}, size_t{14}, size_t{15}, size_t{16}, size_t{8186}, size_t{8188},
-            size_t{8190}, size_t{8191}, size_t{8192}}) {
+           {size_t{0}, size_t{1}, size_t{3}, size_t{6}, size_t{9}, size_t{14}, size_t{15},
+            size_t{16}, size_t{8186}, size_t{8188}, size_t{8190}, size_t{8191}, size_t{8192}}) {
         SCOPED_TRACE(testing::PrintToString(c.input) + " after " + std::to_string(before_bytes));
         std::string input;
         std::u16string expected;
