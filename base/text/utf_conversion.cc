@@ -115,9 +115,11 @@ constexpr uint64_t kWideHighBits = 0xFF80FF80FF80FF80ull;
 // overwrites them, while they are in cache, and only about as many as the text needs (a text of
 // three-byte characters gives one unit for three bytes). Pieces end where no character is parted.
 // While at least kBlock input units are left, a block of ASCII is converted with one wide store
-// even when only its first units are ASCII (the rest is written again), and runs of two-, three-
-// and four-byte characters each have their own tight loop with whole-word loads and stores, since
-// text in one script mostly stays in one of them. The last units go through the plain loop.
+// even when only its first units are ASCII (the rest is written again). From UTF-8, runs of two-,
+// three- and four-byte characters each have their own tight loop with whole-word loads and
+// stores, since text in one script mostly stays in one of them; from UTF-16, eight units without
+// a surrogate are written at once whatever their lengths, and surrogate pairs have their own
+// loop. The last units go through the plain loop.
 constexpr size_t kBlock = 16;
 constexpr size_t kSlack = 8;
 constexpr size_t kPiece = 8192;
@@ -195,7 +197,8 @@ inline size_t WriteShortFormsOfBlock(__m128i units, char* to) {
       _mm_or_si128(_mm_and_si128(below_800, two), _mm_andnot_si128(below_800, three));
   const __m128i first = _mm_or_si128(_mm_and_si128(ascii, units), _mm_andnot_si128(ascii, multi));
   const __m128i third = _mm_or_si128(low_six, _mm_set1_epi16(0x80));
-  // Lengths 3 less one per mask, and where each form starts.
+  // Each form's length (three, less one for each of the two masks its unit is in) and where it
+  // starts.
   const __m128i length = _mm_add_epi16(_mm_add_epi16(_mm_set1_epi16(3), ascii), below_800);
   __m128i sum = _mm_add_epi16(length, _mm_slli_si128(length, 2));
   sum = _mm_add_epi16(sum, _mm_slli_si128(sum, 4));
