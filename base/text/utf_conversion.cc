@@ -107,15 +107,22 @@ inline uint64_t LoadWord(const void* at) {
 constexpr uint64_t kNarrowHighBits = 0x8080808080808080ull;
 constexpr uint64_t kWideHighBits = 0xFF80FF80FF80FF80ull;
 
-// Optimization: the output string is grown once to the most the input can produce (three bytes
-// per UTF-16 unit, one UTF-16 unit per UTF-8 byte) plus kSlack, written through a pointer with no
-// bounds tests, and cut back to what was written; the string keeps the capacity. While at least
-// kBlock input units are left, a block of ASCII is converted with one wide store even when only
-// its first units are ASCII (the rest is written again), and runs of two-, three- and four-byte
-// characters each have their own tight loop with whole-word loads and stores, since text in one
-// script mostly stays in one of them. The last units go through the plain loop.
+// Optimization: the input is converted a piece of at most kPiece units at a time. Before each
+// piece the output string is grown to the most the piece can produce (three bytes per UTF-16
+// unit, one UTF-16 unit per UTF-8 byte) plus kSlack, then written through a pointer with no
+// bounds tests, and at the end cut back to what was written; the string keeps the capacity, which
+// is reserved once. Growing by pieces writes the string's zeroes just before the conversion
+// overwrites them, while they are in cache, and only about as many as the text needs (a text of
+// three-byte characters gives one unit for three bytes). Pieces end where no character is parted.
+// While at least kBlock input units are left, a block of ASCII is converted with one wide store
+// even when only its first units are ASCII (the rest is written again). From UTF-8, runs of two-,
+// three- and four-byte characters each have their own tight loop with whole-word loads and
+// stores, since text in one script mostly stays in one of them; from UTF-16, eight units without
+// a surrogate are written at once whatever their lengths, and surrogate pairs have their own
+// loop. The last units go through the plain loop.
 constexpr size_t kBlock = 16;
 constexpr size_t kSlack = 8;
+constexpr size_t kPiece = 8192;
 
 inline uint32_t Load32(const void* at) {
   uint32_t word;
@@ -157,6 +164,55 @@ inline size_t NarrowAsciiBlock(const char16_t* from, char* to) {
 #endif
 }
 
+#if defined(__SSE2__)
+// Lanes of `units` that are surrogates, as the bits of a byte mask (two per lane).
+inline uint32_t SurrogateLanes(__m128i units) {
+  const __m128i top = _mm_and_si128(units, _mm_set1_epi16(static_cast<int16_t>(0xF800)));
+  return static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_cmpeq_epi16(top, _mm_set1_epi16(static_cast<int16_t>(0xD800)))));
+}
+
+// Writes the UTF-8 forms of eight units none of which is a surrogate (one to three bytes each)
+// at `to`, and up to three bytes more that later writes replace; gives the number of bytes of
+// the forms. Optimization: each unit's form and its place in the output (a running sum of the
+// lengths) are made for all eight lanes at once, so that text mixing ASCII with two- and
+// three-byte characters takes no branch per character; the forms are then stored one by one,
+// each four bytes wide, in order, so that a form's spare bytes are overwritten by the next one.
+inline size_t WriteShortFormsOfBlock(__m128i units, char* to) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i ascii =
+      _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<int16_t>(0xFF80))), zero);
+  const __m128i below_800 =
+      _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<int16_t>(0xF800))), zero);
+  const __m128i low_six = _mm_and_si128(units, _mm_set1_epi16(0x3F));
+  // The first two bytes of each form in its lane's two bytes, the third in a lane of its own.
+  const __m128i two =
+      _mm_or_si128(_mm_or_si128(_mm_srli_epi16(units, 6), _mm_slli_epi16(low_six, 8)),
+                   _mm_set1_epi16(static_cast<int16_t>(0x80C0)));
+  const __m128i three =
+      _mm_or_si128(_mm_or_si128(_mm_srli_epi16(units, 12),
+                                _mm_and_si128(_mm_slli_epi16(units, 2), _mm_set1_epi16(0x3F00))),
+                   _mm_set1_epi16(static_cast<int16_t>(0x80E0)));
+  const __m128i multi =
+      _mm_or_si128(_mm_and_si128(below_800, two), _mm_andnot_si128(below_800, three));
+  const __m128i first = _mm_or_si128(_mm_and_si128(ascii, units), _mm_andnot_si128(ascii, multi));
+  const __m128i third = _mm_or_si128(low_six, _mm_set1_epi16(0x80));
+  // Each form's length (three, less one for each of the two masks its unit is in) and where it
+  // starts.
+  const __m128i length = _mm_add_epi16(_mm_add_epi16(_mm_set1_epi16(3), ascii), below_800);
+  __m128i sum = _mm_add_epi16(length, _mm_slli_si128(length, 2));
+  sum = _mm_add_epi16(sum, _mm_slli_si128(sum, 4));
+  sum = _mm_add_epi16(sum, _mm_slli_si128(sum, 8));
+  alignas(16) uint32_t forms[8];
+  alignas(16) uint16_t starts[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(forms), _mm_unpacklo_epi16(first, third));
+  _mm_store_si128(reinterpret_cast<__m128i*>(forms + 4), _mm_unpackhi_epi16(first, third));
+  _mm_store_si128(reinterpret_cast<__m128i*>(starts), _mm_sub_epi16(sum, length));
+  for (int k = 0; k < 8; ++k) Store32(to + starts[k], forms[k]);
+  return static_cast<size_t>(_mm_extract_epi16(sum, 7));
+}
+#endif
+
 // A unit from U+0800 that is no surrogate, and its three UTF-8 bytes in the low three bytes of a
 // little-endian word.
 inline bool IsThreeByteUnit(uint32_t unit) { return unit >= 0x800 && (unit - 0xD800) >= 0x800; }
@@ -183,6 +239,18 @@ char* WriteUtf16AsUtf8(const char16_t* units, size_t count, char* to, bool* vali
       } while (ascii == 8 && at < block_end);
       continue;
     }
+#if defined(__SSE2__)
+    // Eight units with no surrogate among them, whatever their lengths (a surrogate first goes
+    // to the pair loop at once).
+    if (unit - 0xD800 >= 0x800) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      if (SurrogateLanes(units) == 0) {
+        to += WriteShortFormsOfBlock(units, to);
+        at += 8;
+        continue;
+      }
+    }
+#endif
     if (unit < 0x800) {
       do {
         const uint32_t pair = (0xC0 | (unit >> 6)) | ((0x80 | (unit & 0x3F)) << 8);
@@ -245,13 +313,28 @@ char* WriteUtf16AsUtf8(const char16_t* units, size_t count, char* to, bool* vali
   return to;
 }
 
+// Where the piece of units[from, count) that is converted next ends: kPiece units on, or one
+// unit sooner when that would part a lead surrogate from the unit after it, which decides what
+// the lead becomes.
+size_t Utf16PieceEnd(const char16_t* units, size_t from, size_t count) {
+  if (count - from <= kPiece) return count;
+  const size_t cut = from + kPiece;
+  return IsLeadSurrogate(units[cut - 1]) ? cut - 1 : cut;
+}
+
 bool AppendUtf16AsUtf8Core(const char16_t* units, size_t count, std::string* out) {
-  const size_t old_size = out->size();
-  out->resize(old_size + 3 * count + kSlack);
-  char* const start = out->data() + old_size;
+  size_t written = out->size();
+  out->reserve(written + 3 * count + kSlack);
   bool valid = true;
-  char* const written_end = WriteUtf16AsUtf8(units, count, start, &valid);
-  out->resize(old_size + static_cast<size_t>(written_end - start));
+  for (size_t from = 0; from < count;) {
+    const size_t piece_end = Utf16PieceEnd(units, from, count);
+    out->resize(written + 3 * (piece_end - from) + kSlack);
+    char* const start = out->data() + written;
+    written += static_cast<size_t>(WriteUtf16AsUtf8(units + from, piece_end - from, start, &valid) -
+                                   start);
+    from = piece_end;
+  }
+  out->resize(written);
   return valid;
 }
 
@@ -274,6 +357,38 @@ inline bool IsThreeByteSequence(uint32_t word) {
   const uint32_t range_bits = word & 0x200F;
   return (word & 0xC0C0F0) == 0x8080E0 && range_bits != 0 && range_bits != 0x200D;
 }
+
+// The values of the two three-byte sequences in the low six bytes of a little-endian word, as
+// the low and high halves of a 32-bit word.
+inline uint32_t TwoThreeByteValues(uint64_t word) {
+  const uint64_t both = (word & 0x3F3F0F) | ((word & 0x3F3F0F000000) << 8);
+  const uint64_t values = ((both & 0x0000000F0000000Full) << 12) |
+                          ((both >> 2) & 0x00000FC000000FC0ull) |
+                          ((both >> 16) & 0x0000003F0000003Full);
+  return static_cast<uint32_t>(values) | static_cast<uint32_t>(values >> 16);
+}
+
+#if defined(__SSE2__)
+// Whether the twelve bytes at `at` are four well-formed three-byte sequences (reads sixteen).
+inline bool AreFourThreeByteSequences(const uint8_t* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  // Trail bytes are -128..-65 as signed bytes.
+  const uint32_t trails =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(-64))));
+  const uint32_t leads = static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(0xF0))),
+                                       _mm_set1_epi8(static_cast<char>(0xE0)))));
+  // A lead's low four bits with its second byte's 0x20 bit, as IsThreeByteSequence reads them.
+  const __m128i range_bits =
+      _mm_or_si128(_mm_and_si128(bytes, _mm_set1_epi8(0x0F)),
+                   _mm_and_si128(_mm_srli_si128(bytes, 1), _mm_set1_epi8(0x20)));
+  const uint32_t out_of_range = static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(range_bits, _mm_setzero_si128()),
+                                     _mm_cmpeq_epi8(range_bits, _mm_set1_epi8(0x2D)))));
+  // Leads at 0, 3, 6 and 9, trail bytes everywhere else below 12.
+  return (((trails & 0xFFF) ^ 0xDB6) | ((leads & 0x249) ^ 0x249) | (out_of_range & 0x249)) == 0;
+}
+#endif
 
 inline uint32_t FourByteValue(uint32_t word) {
   return ((word & 0x07) << 18) | ((word << 4) & 0x3F000) | ((word >> 10) & 0xFC0) |
@@ -313,11 +428,23 @@ char16_t* WriteUtf8AsUtf16(const uint8_t* bytes, size_t length, char16_t* to, bo
         continue;
       }
       if (IsThreeByteSequence(word)) {
-        do {
+#if defined(__SSE2__)
+        // Optimization: four characters per step while the next twelve bytes are four
+        // three-byte sequences, checked at once, their values made two at a time from
+        // eight-byte loads; the rest of the run one at a time.
+        while (at < block_end && AreFourThreeByteSequences(at)) {
+          Store32(to, TwoThreeByteValues(LoadWord(at)));
+          Store32(to + 2, TwoThreeByteValues(LoadWord(at + 6)));
+          to += 4;
+          at += 12;
+        }
+        word = Load32(at);
+#endif
+        while (IsThreeByteSequence(word) && at < block_end) {
           *to++ = static_cast<char16_t>(ThreeByteValue(word));
           at += 3;
           word = Load32(at);
-        } while (IsThreeByteSequence(word) && at < block_end);
+        }
         continue;
       }
       if (IsFourByteSequence(word)) {
@@ -352,14 +479,33 @@ char16_t* WriteUtf8AsUtf16(const uint8_t* bytes, size_t length, char16_t* to, bo
   return to;
 }
 
+// Where the piece of bytes[from, length) that is converted next ends: at the last byte that is
+// no trail byte among the six up to kPiece bytes on, so that no sequence is parted from its trail
+// bytes; when all six are trail bytes, kPiece bytes on, since no lead byte before them announces
+// more than five.
+size_t Utf8PieceEnd(const uint8_t* bytes, size_t from, size_t length) {
+  if (length - from <= kPiece) return length;
+  const size_t cut = from + kPiece;
+  for (size_t back = 0; back <= 5; ++back) {
+    if (!IsTrailByte(bytes[cut - back])) return cut - back;
+  }
+  return cut;
+}
+
 bool AppendUtf8AsUtf16Core(const char* text, size_t length, std::u16string* out) {
-  const size_t old_size = out->size();
-  out->resize(old_size + length + kSlack);
-  char16_t* const start = out->data() + old_size;
+  const uint8_t* const bytes = reinterpret_cast<const uint8_t*>(text);
+  size_t written = out->size();
+  out->reserve(written + length + kSlack);
   bool valid = true;
-  char16_t* const written_end =
-      WriteUtf8AsUtf16(reinterpret_cast<const uint8_t*>(text), length, start, &valid);
-  out->resize(old_size + static_cast<size_t>(written_end - start));
+  for (size_t from = 0; from < length;) {
+    const size_t piece_end = Utf8PieceEnd(bytes, from, length);
+    out->resize(written + (piece_end - from) + kSlack);
+    char16_t* const start = out->data() + written;
+    written += static_cast<size_t>(WriteUtf8AsUtf16(bytes + from, piece_end - from, start, &valid) -
+                                   start);
+    from = piece_end;
+  }
+  out->resize(written);
   return valid;
 }
 

@@ -130,6 +130,80 @@ TEST(UtfConversionTest, ValidTextRoundTripsExactly) {
   }
 }
 
+// Long texts take block-at-a-time paths and are converted a piece at a time: a special character
+// or ill-formed piece at each place of a block, and just before, across and after a piece
+// boundary, converts as it does alone.
+TEST(UtfConversionTest, LongTextsConvertEachPieceAsAlone) {
+  struct Wide {
+    std::u16string input;
+    std::string expected;
+  } wide_cases[] = {
+      {std::u16string(1, char16_t{0xD800}), "\xEF\xBF\xBD"},
+      {std::u16string(1, char16_t{0xDFFF}), "\xEF\xBF\xBD"},
+      {u"\U0001F600", "\xF0\x9F\x98\x80"},
+      {std::u16string(2, char16_t{0xDBFF}), "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {u"\u007F\u0080\u07FF\u0800\uFFFF", "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
+  };
+  const std::u16string wide_fillers[] = {u"a", u"\u00E9", u"\u4E2D"};
+  for (const Wide& c : wide_cases) {
+    for (const std::u16string& filler : wide_fillers) {
+      const std::string narrow_filler = ConvertWideToUtf8(filler);
+      const bool valid = c.expected.find("\xEF\xBF\xBD") == std::string::npos;
+      for (size_t before :
+           {size_t{0}, size_t{1}, size_t{5}, size_t{7}, size_t{8}, size_t{9}, size_t{15},
+            size_t{16}, size_t{23}, size_t{8190}, size_t{8191}, size_t{8192}}) {
+        SCOPED_TRACE(testing::PrintToString(c.expected) + " after " + std::to_string(before));
+        std::u16string input;
+        std::string expected;
+        for (size_t k = 0; k < before; ++k) input += filler, expected += narrow_filler;
+        input += c.input;
+        expected += c.expected;
+        for (int k = 0; k < 20; ++k) input += filler, expected += narrow_filler;
+        std::string out;
+        EXPECT_EQ(ConvertWideToUtf8Into(input.data(), input.size(), &out), valid);
+        EXPECT_EQ(out, expected);
+      }
+    }
+  }
+  struct Narrow {
+    std::string input;
+    std::u16string expected;
+  } narrow_cases[] = {
+      {"\xE4\xB8\xAD", u"\u4E2D"},
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"\xF8\x88\x80\x80\x80", u"\uFFFD"},
+      {"\xFC\x84\x80\x80\x80\x80", u"\uFFFD"},
+      {"\xE4\xB8", u"\uFFFD"},
+      {"\xED\xA0\x80", u"\uFFFD"},
+      {"\xE0\x9F\xBF", u"\uFFFD"},
+      {std::string(7, '\x80'), std::u16string(7, char16_t{0xFFFD})},
+  };
+  const std::string narrow_fillers[] = {"a", "\xC3\xA9", "\xE4\xB8\xAD"};
+  for (const Narrow& c : narrow_cases) {
+    for (const std::string& filler : narrow_fillers) {
+      const std::u16string wide_filler = ConvertUtf8ToWide(filler);
+      const bool valid = c.expected.find(u'\uFFFD') == std::u16string::npos;
+      for (size_t before_bytes :
+           {size_t{0}, size_t{1}, size_t{3}, size_t{6}, size_t{9}, size_t{14}, size_t{15},
+            size_t{16}, size_t{8186}, size_t{8188}, size_t{8190}, size_t{8191}, size_t{8192}}) {
+        SCOPED_TRACE(testing::PrintToString(c.input) + " after " + std::to_string(before_bytes));
+        std::string input;
+        std::u16string expected;
+        while (input.size() + filler.size() <= before_bytes) {
+          input += filler;
+          expected += wide_filler;
+        }
+        input += c.input;
+        expected += c.expected;
+        for (int k = 0; k < 20; ++k) input += filler, expected += wide_filler;
+        std::u16string out;
+        EXPECT_EQ(ConvertUtf8ToWideInto(input.data(), input.size(), &out), valid);
+        EXPECT_EQ(out, expected);
+      }
+    }
+  }
+}
+
 TEST(UtfConversionTest, AsciiTestsLookAtEveryUnitWhateverTheAlignment) {
   char buffer[80];
   memset(buffer, 'a', sizeof(buffer));
