@@ -216,6 +216,7 @@ bool TaskLoop::RunImmediateWork() {
     queue->pop_front();
     if (queue == &work_queue_) {
       ++remote_taken_;
+      work_queue_.PrefetchAhead();
     } else {
       incoming_queue_->DidTakeLocalTask();
       if (task.high_resolution) ++pending_high_resolution_tasks_;
