@@ -78,7 +78,7 @@ class IncomingTaskQueue : public RefCountedObject {
   // number of other threads' tasks the loop has taken from its work queue so far.
   bool LocalFrontWaitsForRemote(uint32_t remote_taken) {
     const uint32_t remote_before =
-        static_cast<uint32_t>(local_queue_.front().sequence_number) - local_taken_;
+        static_cast<uint32_t>(local_queue_.owned_front().sequence_number) - local_taken_;
     return static_cast<int32_t>(remote_before - remote_taken) > 0;
   }
   // The loop's thread only: called after the front local task is taken out. With none left, the

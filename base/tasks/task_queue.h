@@ -56,6 +56,12 @@ class TaskQueue {
     KILN_DCHECK(!empty(), "front of an empty task queue");
     return head_chunk_->filled_task(head_);
   }
+  // The front task of a queue whose tasks all came through push_back on the owner's thread (no
+  // reserved places), which are filled by then: the same task as front() without its check.
+  QueuedTask& owned_front() {
+    KILN_DCHECK(!empty(), "front of an empty task queue");
+    return *std::launder(reinterpret_cast<QueuedTask*>(head_chunk_->slot(head_)));
+  }
   QueuedTask& operator[](size_t index) {
     KILN_DCHECK(index < size(), "task queue index out of range");
     index += head_;
@@ -91,7 +97,13 @@ class TaskQueue {
   // Drops the front task (moved out by the caller, usually).
   void pop_front() {
     KILN_DCHECK(!empty(), "pop_front of an empty task queue");
-    head_chunk_->filled_task(head_).~QueuedTask();
+    head_chunk_->filled_task(head_);
+    pop_seen_front();
+  }
+  // The same, for a front task the caller has already read through front() or owned_front().
+  void pop_seen_front() {
+    KILN_DCHECK(!empty(), "pop_front of an empty task queue");
+    std::launder(reinterpret_cast<QueuedTask*>(head_chunk_->slot(head_)))->~QueuedTask();
     head_chunk_->slots[head_].filled.store(false, std::memory_order_relaxed);
     ++head_;
     --size_;
