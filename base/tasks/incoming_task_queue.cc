@@ -56,6 +56,7 @@ bool IncomingTaskQueue::PostPendingTask(QueuedTask* task) {
   bool schedule = false;
   TaskLoop* loop;
   const TaskTraceHooks* hooks = nullptr;
+  TaskQueue::Place place;
   {
     HeldLock held(&incoming_lock_);
     loop = loop_;
@@ -64,7 +65,10 @@ bool IncomingTaskQueue::PostPendingTask(QueuedTask* task) {
       task->sequence_number =
           static_cast<int32_t>(next_sequence_number_.fetch_add(1, std::memory_order_relaxed));
       const bool was_empty = incoming_queue_.empty();
-      incoming_queue_.push_back(std::move(*task));
+      // Optimization: only the place is taken under the lock; the task is moved into it after
+      // the release, so that posters contend for the lock over a few words and not over the
+      // whole record. The loop waits for the place to be filled when it gets there first.
+      place = incoming_queue_.ReserveBack();
       schedule =
           ready_for_scheduling_ && (always_schedule_work_.load(std::memory_order_relaxed) ||
                                     (!scheduled_.load(std::memory_order_relaxed) && was_empty));
@@ -80,6 +84,8 @@ bool IncomingTaskQueue::PostPendingTask(QueuedTask* task) {
     task->task.Reset();
     return false;
   }
+  // Filled before the wake-up, so a woken loop finds the task in place.
+  TaskQueue::FillReserved(place, std::move(*task));
   if (!schedule && hooks == nullptr) return true;
   // Note: the post event is recorded once the incoming lock is released, since recording may post
   // (to observers of the recorder, which may live on this very loop) and the lock is not

@@ -20,9 +20,12 @@
 // run, and task observers see their numbers, in one posting order across all threads.
 //
 // Locks: a post from another thread takes one lock, the incoming lock (a LockWord), which guards
-// the queue, its counters and the loop pointer. The post's trace event and the wake-up happen
-// after it is released; until they are done the post counts as in flight, and the loop's
-// detaching waits for the posts in flight, so neither ever meets a destroyed loop.
+// the queue, its counters and the loop pointer. Under it the post takes its number and a place at
+// the back of the queue; the task is moved into that place after the release (the loop, reaching
+// the place first, waits the moment until it is filled). The post's trace event and the wake-up
+// happen after it is released and the task is in place; until they are done the post counts as in
+// flight, and the loop's detaching waits for the posts in flight, so neither ever meets a destroyed
+// loop.
 
 #ifndef BASE_TASKS_INCOMING_TASK_QUEUE_H_
 #define BASE_TASKS_INCOMING_TASK_QUEUE_H_
@@ -75,7 +78,7 @@ class IncomingTaskQueue : public RefCountedObject {
   // number of other threads' tasks the loop has taken from its work queue so far.
   bool LocalFrontWaitsForRemote(uint32_t remote_taken) {
     const uint32_t remote_before =
-        static_cast<uint32_t>(local_queue_.front().sequence_number) - local_taken_;
+        static_cast<uint32_t>(local_queue_.owned_front().sequence_number) - local_taken_;
     return static_cast<int32_t>(remote_before - remote_taken) > 0;
   }
   // The loop's thread only: called after the front local task is taken out. With none left, the
@@ -92,15 +95,13 @@ class IncomingTaskQueue : public RefCountedObject {
   // A post from the loop's bound thread while it is attached.
   bool PostLocalTask(QueuedTask* task);
 
+  // Optimization: what posting threads touch sits on cache lines of its own, apart from the fields
+  // only the loop's thread uses (read for every task it takes), so posts do not keep taking those
+  // lines away from the loop.
+  alignas(64) LockWord incoming_lock_;
   int32_t high_resolution_task_count_ = 0;
-  LockWord incoming_lock_;
   // Posts past the incoming lock that still use the loop (trace event, wake-up).
   std::atomic<int32_t> posts_in_flight_{0};
-  TaskQueue incoming_queue_;
-  TaskLoop* loop_;
-  // The loop this queue was made for; compared with the calling thread's loop, never followed
-  // except on that loop's own thread.
-  TaskLoop* const owner_;
   // Every post's number: other threads take theirs under the incoming lock, the loop's thread
   // without it.
   std::atomic<uint32_t> next_sequence_number_{0};
@@ -108,8 +109,13 @@ class IncomingTaskQueue : public RefCountedObject {
   std::atomic<bool> scheduled_{false};
   std::atomic<bool> always_schedule_work_{false};
   bool ready_for_scheduling_ = false;
+  TaskLoop* loop_;
+  // The loop this queue was made for; compared with the calling thread's loop, never followed
+  // except on that loop's own thread.
+  TaskLoop* const owner_;
+  TaskQueue incoming_queue_;
   // The loop's thread only.
-  TaskQueue local_queue_;
+  alignas(64) TaskQueue local_queue_;
   uint32_t local_taken_ = 0;  // Local tasks taken out so far.
   bool local_scheduled_ = false;
   bool local_detached_ = false;

@@ -212,10 +212,12 @@ bool TaskLoop::RunImmediateWork() {
   for (;;) {
     TaskQueue* queue = NextTaskQueue();
     if (queue == nullptr) return false;
-    QueuedTask task = std::move(queue->front());
-    queue->pop_front();
+    // The local queue holds only tasks pushed on this thread.
+    QueuedTask task = std::move(queue == &work_queue_ ? queue->front() : queue->owned_front());
+    queue->pop_seen_front();
     if (queue == &work_queue_) {
       ++remote_taken_;
+      work_queue_.PrefetchAhead();
     } else {
       incoming_queue_->DidTakeLocalTask();
       if (task.high_resolution) ++pending_high_resolution_tasks_;

@@ -12,13 +12,21 @@
 // kRetainedCapacity tasks' worth are given back unless the fill just drained needed them: the
 // memory of a one-off burst is returned, that of a steady heavy load is kept. pop_front
 // invalidates references to the front task; push_back invalidates none. Used by one thread at a
-// time.
+// time, with one exception: a place taken with ReserveBack is filled by whichever thread holds it
+// (FillReserved), while the queue's owner goes on using the queue; front and pop_front wait until
+// the front place is filled. The owner of the queue hands the place out and the filling thread
+// fills it once, soon (a poster that reserved a place under a lock fills it right after release).
+//
+//   ...under the poster's lock:   base::TaskQueue::Place place = queue.ReserveBack();
+//   ...after the lock:            base::TaskQueue::FillReserved(place, std::move(task));
 
 #ifndef BASE_TASKS_TASK_QUEUE_H_
 #define BASE_TASKS_TASK_QUEUE_H_
 
+#include <sched.h>
 #include <stddef.h>
 
+#include <atomic>
 #include <new>
 #include <utility>
 
@@ -46,28 +54,57 @@ class TaskQueue {
 
   QueuedTask& front() {
     KILN_DCHECK(!empty(), "front of an empty task queue");
-    return head_chunk_->task(head_);
+    return head_chunk_->filled_task(head_);
+  }
+  // The front task of a queue whose tasks all came through push_back on the owner's thread (no
+  // reserved places), which are filled by then: the same task as front() without its check.
+  QueuedTask& owned_front() {
+    KILN_DCHECK(!empty(), "front of an empty task queue");
+    return *std::launder(reinterpret_cast<QueuedTask*>(head_chunk_->slot(head_)));
   }
   QueuedTask& operator[](size_t index) {
     KILN_DCHECK(index < size(), "task queue index out of range");
     index += head_;
     Chunk* chunk = head_chunk_;
     for (; index >= kChunkTasks; index -= kChunkTasks) chunk = chunk->next;
-    return chunk->task(index);
+    return chunk->filled_task(index);
   }
 
   // Takes the task by reference to an rvalue: a queued task is moved exactly once on its way in.
-  void push_back(QueuedTask&& task) {
+  void push_back(QueuedTask&& task) { FillReserved(ReserveBack(), std::move(task)); }
+
+  // A place at the back of the queue, counted in its size, whose task is stored later.
+  struct Place {
+    void* chunk;
+    size_t index;
+  };
+  // Takes the next place at the back; the task is stored there by FillReserved, on any thread.
+  Place ReserveBack() {
     if (tail_chunk_ == nullptr || tail_ == kChunkTasks) AppendChunk();
-    new (tail_chunk_->slot(tail_)) QueuedTask(std::move(task));
+    const Place place{tail_chunk_, tail_};
     ++tail_;
     ++size_;
+    return place;
+  }
+  // Moves the task into the reserved place (once: the task is taken by reference to an rvalue)
+  // and marks it filled; the queue's owner may read it from then on.
+  static void FillReserved(Place place, QueuedTask&& task) {
+    Chunk* chunk = static_cast<Chunk*>(place.chunk);
+    new (chunk->slot(place.index)) QueuedTask(std::move(task));
+    chunk->slots[place.index].filled.store(true, std::memory_order_release);
   }
 
   // Drops the front task (moved out by the caller, usually).
   void pop_front() {
     KILN_DCHECK(!empty(), "pop_front of an empty task queue");
-    head_chunk_->task(head_).~QueuedTask();
+    head_chunk_->filled_task(head_);
+    pop_seen_front();
+  }
+  // The same, for a front task the caller has already read through front() or owned_front().
+  void pop_seen_front() {
+    KILN_DCHECK(!empty(), "pop_front of an empty task queue");
+    std::launder(reinterpret_cast<QueuedTask*>(head_chunk_->slot(head_)))->~QueuedTask();
+    head_chunk_->slots[head_].filled.store(false, std::memory_order_relaxed);
     ++head_;
     --size_;
     if (size_ == 0) {
@@ -77,6 +114,24 @@ class TaskQueue {
       head_chunk_ = drained->next;
       head_ = 0;
       KeepSpare(drained);
+    }
+  }
+
+  // A hint for a reader that takes tasks one at a time from a queue that other threads filled:
+  // starts loading the task after the front and the front task's callback state (its record was
+  // asked for by the previous call), so that they are at hand when their turn comes. Changes
+  // nothing.
+  void PrefetchAhead() const {
+    if (size_ == 0) return;
+    const Chunk* chunk = head_chunk_;
+    if (chunk->slots[head_].filled.load(std::memory_order_acquire)) {
+      const QueuedTask& front_task = const_cast<Chunk*>(chunk)->filled_task(head_);
+      __builtin_prefetch(front_task.task.state(), 1);
+    }
+    if (size_ > 1 && head_ + 1 < kChunkTasks) {
+      const char* next = static_cast<const char*>(const_cast<Chunk*>(chunk)->slot(head_ + 1));
+      __builtin_prefetch(next, 1);
+      __builtin_prefetch(next + 64, 1);
     }
   }
 
@@ -95,14 +150,39 @@ class TaskQueue {
   static constexpr size_t kChunkTasks = 128;
   static constexpr size_t kRetainedChunks = kRetainedCapacity / kChunkTasks;
 
+  // Optimization: a place has whole cache lines of its own, its flag beside the task, so that
+  // threads filling neighbouring places do not take lines from each other and the reader finds
+  // the flag on a line it reads anyway.
+  struct alignas(64) Slot {
+    alignas(QueuedTask) unsigned char bytes[sizeof(QueuedTask)];
+    // Set once the place's task is stored, cleared when it is dropped.
+    std::atomic<bool> filled{false};
+  };
+  static_assert(sizeof(Slot) == 128);
+
   struct Chunk {
-    void* slot(size_t index) { return storage + index * sizeof(QueuedTask); }
-    QueuedTask& task(size_t index) {
+    void* slot(size_t index) { return slots[index].bytes; }
+    // The task at `index`, once it is filled: a place reserved for another thread may still be
+    // empty, and then the owner waits (the filler is past its lock and about to store it).
+    QueuedTask& filled_task(size_t index) {
+      if (!slots[index].filled.load(std::memory_order_acquire)) [[unlikely]] {
+        WaitUntilFilled(&slots[index].filled);
+      }
       return *std::launder(reinterpret_cast<QueuedTask*>(slot(index)));
     }
     Chunk* next = nullptr;
-    alignas(QueuedTask) unsigned char storage[kChunkTasks * sizeof(QueuedTask)];
+    Slot slots[kChunkTasks];
   };
+
+  [[gnu::noinline, gnu::cold]] static void WaitUntilFilled(const std::atomic<bool>* filled) {
+    for (int spin = 0; !filled->load(std::memory_order_acquire); ++spin) {
+      if (spin < 64) {
+        __builtin_ia32_pause();
+      } else {
+        sched_yield();
+      }
+    }
+  }
 
   void AppendChunk() {
     Chunk* chunk = spare_chunks_;
