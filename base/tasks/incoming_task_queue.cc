@@ -123,9 +123,12 @@ void IncomingTaskQueue::StartScheduling() {
 void IncomingTaskQueue::WillDestroyCurrentLoop() {
   // Later posts from the loop's thread take the locked path and are refused there.
   local_detached_ = true;
+  {
+    LocalTaskQueue local_left;
+    local_left.swap(local_queue_);
+    while (!local_left.empty()) local_left.pop_front();
+  }
   TaskQueue left;
-  left.swap(local_queue_);
-  while (!left.empty()) left.pop_front();
   {
     HeldLock held(&incoming_lock_);
     loop_ = nullptr;

@@ -72,13 +72,13 @@ class IncomingTaskQueue : public RefCountedObject {
   void set_always_schedule_work(bool always);
 
   // The loop's thread only: the tasks posted from that thread, in posting order.
-  TaskQueue* local_queue() { return &local_queue_; }
+  LocalTaskQueue* local_queue() { return &local_queue_; }
   // The loop's thread only, with local tasks queued: true when a task of another thread was
   // posted before the front local task and has not been taken yet, `remote_taken` being the
   // number of other threads' tasks the loop has taken from its work queue so far.
   bool LocalFrontWaitsForRemote(uint32_t remote_taken) {
     const uint32_t remote_before =
-        static_cast<uint32_t>(local_queue_.owned_front().sequence_number) - local_taken_;
+        static_cast<uint32_t>(local_queue_.front().sequence_number) - local_taken_;
     return static_cast<int32_t>(remote_before - remote_taken) > 0;
   }
   // The loop's thread only: called after the front local task is taken out. With none left, the
@@ -115,7 +115,7 @@ class IncomingTaskQueue : public RefCountedObject {
   TaskLoop* const owner_;
   TaskQueue incoming_queue_;
   // The loop's thread only.
-  alignas(64) TaskQueue local_queue_;
+  alignas(64) LocalTaskQueue local_queue_;
   uint32_t local_taken_ = 0;  // Local tasks taken out so far.
   bool local_scheduled_ = false;
   bool local_detached_ = false;

@@ -171,7 +171,7 @@ void TaskLoop::ReloadForDiscard() {
   ReloadWorkQueue();
   // Tasks posted from this thread join them, like those of other threads, only here: a pass
   // deletes the tasks that were pending when it began.
-  TaskQueue* local = incoming_queue_->local_queue();
+  LocalTaskQueue* local = incoming_queue_->local_queue();
   while (!local->empty()) {
     work_queue_.push_back(std::move(local->front()));
     local->pop_front();
@@ -179,16 +179,18 @@ void TaskLoop::ReloadForDiscard() {
   }
 }
 
-TaskQueue* TaskLoop::NextTaskQueue() {
-  TaskQueue* local = incoming_queue_->local_queue();
-  if (!local->empty() && !incoming_queue_->LocalFrontWaitsForRemote(remote_taken_)) return local;
+TaskLoop::NextQueue TaskLoop::NextTaskQueue() {
+  LocalTaskQueue* local = incoming_queue_->local_queue();
+  if (!local->empty() && !incoming_queue_->LocalFrontWaitsForRemote(remote_taken_)) {
+    return NextQueue::kLocal;
+  }
   if (work_queue_.empty()) {
     ReloadWorkQueue();
     // With a local task waiting for another thread's, the reload has found that task: the other
     // thread numbered and queued it in one hold of the lock that the reload took.
-    if (work_queue_.empty()) return local->empty() ? nullptr : local;
+    if (work_queue_.empty()) return local->empty() ? NextQueue::kNone : NextQueue::kLocal;
   }
-  return &work_queue_;
+  return NextQueue::kWork;
 }
 
 void TaskLoop::AddToDelayedWorkQueue(QueuedTask&& task) {
@@ -210,15 +212,16 @@ void TaskLoop::DropCancelledDelayedTasks() {
 bool TaskLoop::RunImmediateWork() {
   if (!task_execution_allowed_) return false;
   for (;;) {
-    TaskQueue* queue = NextTaskQueue();
-    if (queue == nullptr) return false;
-    // The local queue holds only tasks pushed on this thread.
-    QueuedTask task = std::move(queue == &work_queue_ ? queue->front() : queue->owned_front());
-    queue->pop_seen_front();
-    if (queue == &work_queue_) {
+    const NextQueue next = NextTaskQueue();
+    if (next == NextQueue::kNone) return false;
+    LocalTaskQueue* local = incoming_queue_->local_queue();
+    QueuedTask task = std::move(next == NextQueue::kWork ? work_queue_.front() : local->front());
+    if (next == NextQueue::kWork) {
+      work_queue_.pop_seen_front();
       ++remote_taken_;
       work_queue_.PrefetchAhead();
     } else {
+      local->pop_seen_front();
       incoming_queue_->DidTakeLocalTask();
       if (task.high_resolution) ++pending_high_resolution_tasks_;
     }

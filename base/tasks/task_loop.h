@@ -172,8 +172,9 @@ class TaskLoop final : public PumpDelegate {
   std::unique_ptr<MessagePump> MakePumpForLoopType() const;
   void ReloadWorkQueue();
   // The queue whose front task is the next in posting order (the work queue, reloaded when empty,
-  // or the local queue of posts from this thread), or null when both are empty.
-  TaskQueue* NextTaskQueue();
+  // or the local queue of posts from this thread), or none when both are empty.
+  enum class NextQueue { kNone, kWork, kLocal };
+  NextQueue NextTaskQueue();
   // The destructor's reload: the incoming batch, then the local posts, into the work queue.
   void ReloadForDiscard();
   // Releases the cancelled tasks at the top of the delayed heap.

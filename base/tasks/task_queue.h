@@ -1,5 +1,6 @@
 // TaskQueue: the first-in first-out queue of QueuedTasks that a loop's incoming queue fills and
-// its work queue drains.
+// its work queue drains; LocalTaskQueue: the same queue for tasks that only its owner's thread
+// pushes (a loop's own posts), without reserved places.
 //
 //   base::TaskQueue queue;
 //   queue.push_back(std::move(task));
@@ -19,6 +20,9 @@
 //
 //   ...under the poster's lock:   base::TaskQueue::Place place = queue.ReserveBack();
 //   ...after the lock:            base::TaskQueue::FillReserved(place, std::move(task));
+//
+// Optimization: a LocalTaskQueue keeps its tasks packed, with no filled flag to set, test and
+// clear, since a loop posting to itself is the busiest path of all.
 
 #ifndef BASE_TASKS_TASK_QUEUE_H_
 #define BASE_TASKS_TASK_QUEUE_H_
@@ -28,6 +32,7 @@
 
 #include <atomic>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "base/check/check.h"
@@ -35,15 +40,16 @@
 
 namespace base {
 
-class TaskQueue {
+template <bool kFilledLater>
+class BasicTaskQueue {
  public:
   // The spare storage (in tasks) that an empty queue keeps after a small fill.
   static constexpr size_t kRetainedCapacity = 4096;
 
-  TaskQueue() = default;
-  TaskQueue(const TaskQueue&) = delete;
-  TaskQueue& operator=(const TaskQueue&) = delete;
-  ~TaskQueue() {
+  BasicTaskQueue() = default;
+  BasicTaskQueue(const BasicTaskQueue&) = delete;
+  BasicTaskQueue& operator=(const BasicTaskQueue&) = delete;
+  ~BasicTaskQueue() {
     while (!empty()) pop_front();
     FreeChain(head_chunk_);
     FreeChain(spare_chunks_);
@@ -56,12 +62,6 @@ class TaskQueue {
     KILN_DCHECK(!empty(), "front of an empty task queue");
     return head_chunk_->filled_task(head_);
   }
-  // The front task of a queue whose tasks all came through push_back on the owner's thread (no
-  // reserved places), which are filled by then: the same task as front() without its check.
-  QueuedTask& owned_front() {
-    KILN_DCHECK(!empty(), "front of an empty task queue");
-    return *std::launder(reinterpret_cast<QueuedTask*>(head_chunk_->slot(head_)));
-  }
   QueuedTask& operator[](size_t index) {
     KILN_DCHECK(index < size(), "task queue index out of range");
     index += head_;
@@ -71,7 +71,16 @@ class TaskQueue {
   }
 
   // Takes the task by reference to an rvalue: a queued task is moved exactly once on its way in.
-  void push_back(QueuedTask&& task) { FillReserved(ReserveBack(), std::move(task)); }
+  void push_back(QueuedTask&& task) {
+    if constexpr (kFilledLater) {
+      FillReserved(ReserveBack(), std::move(task));
+    } else {
+      if (tail_chunk_ == nullptr || tail_ == kChunkTasks) AppendChunk();
+      new (tail_chunk_->slot(tail_)) QueuedTask(std::move(task));
+      ++tail_;
+      ++size_;
+    }
+  }
 
   // A place at the back of the queue, counted in its size, whose task is stored later.
   struct Place {
@@ -79,7 +88,7 @@ class TaskQueue {
     size_t index;
   };
   // Takes the next place at the back; the task is stored there by FillReserved, on any thread.
-  Place ReserveBack() {
+  Place ReserveBack() requires kFilledLater {
     if (tail_chunk_ == nullptr || tail_ == kChunkTasks) AppendChunk();
     const Place place{tail_chunk_, tail_};
     ++tail_;
@@ -88,7 +97,7 @@ class TaskQueue {
   }
   // Moves the task into the reserved place (once: the task is taken by reference to an rvalue)
   // and marks it filled; the queue's owner may read it from then on.
-  static void FillReserved(Place place, QueuedTask&& task) {
+  static void FillReserved(Place place, QueuedTask&& task) requires kFilledLater {
     Chunk* chunk = static_cast<Chunk*>(place.chunk);
     new (chunk->slot(place.index)) QueuedTask(std::move(task));
     chunk->slots[place.index].filled.store(true, std::memory_order_release);
@@ -100,11 +109,13 @@ class TaskQueue {
     head_chunk_->filled_task(head_);
     pop_seen_front();
   }
-  // The same, for a front task the caller has already read through front() or owned_front().
+  // The same, for a front task the caller has already read through front().
   void pop_seen_front() {
     KILN_DCHECK(!empty(), "pop_front of an empty task queue");
     std::launder(reinterpret_cast<QueuedTask*>(head_chunk_->slot(head_)))->~QueuedTask();
-    head_chunk_->slots[head_].filled.store(false, std::memory_order_relaxed);
+    if constexpr (kFilledLater) {
+      head_chunk_->slots[head_].filled.store(false, std::memory_order_relaxed);
+    }
     ++head_;
     --size_;
     if (size_ == 0) {
@@ -121,7 +132,7 @@ class TaskQueue {
   // starts loading the task after the front and the front task's callback state (its record was
   // asked for by the previous call), so that they are at hand when their turn comes. Changes
   // nothing.
-  void PrefetchAhead() const {
+  void PrefetchAhead() const requires kFilledLater {
     if (size_ == 0) return;
     const Chunk* chunk = head_chunk_;
     if (chunk->slots[head_].filled.load(std::memory_order_acquire)) {
@@ -135,7 +146,7 @@ class TaskQueue {
     }
   }
 
-  void swap(TaskQueue& other) {
+  void swap(BasicTaskQueue& other) {
     std::swap(head_chunk_, other.head_chunk_);
     std::swap(tail_chunk_, other.tail_chunk_);
     std::swap(head_, other.head_);
@@ -159,19 +170,25 @@ class TaskQueue {
     std::atomic<bool> filled{false};
   };
   static_assert(sizeof(Slot) == 128);
+  // A place of a queue that only its owner fills: the task alone.
+  struct PackedSlot {
+    alignas(QueuedTask) unsigned char bytes[sizeof(QueuedTask)];
+  };
 
   struct Chunk {
     void* slot(size_t index) { return slots[index].bytes; }
     // The task at `index`, once it is filled: a place reserved for another thread may still be
     // empty, and then the owner waits (the filler is past its lock and about to store it).
     QueuedTask& filled_task(size_t index) {
-      if (!slots[index].filled.load(std::memory_order_acquire)) [[unlikely]] {
-        WaitUntilFilled(&slots[index].filled);
+      if constexpr (kFilledLater) {
+        if (!slots[index].filled.load(std::memory_order_acquire)) [[unlikely]] {
+          WaitUntilFilled(&slots[index].filled);
+        }
       }
       return *std::launder(reinterpret_cast<QueuedTask*>(slot(index)));
     }
     Chunk* next = nullptr;
-    Slot slots[kChunkTasks];
+    std::conditional_t<kFilledLater, Slot, PackedSlot> slots[kChunkTasks];
   };
 
   [[gnu::noinline, gnu::cold]] static void WaitUntilFilled(const std::atomic<bool>* filled) {
@@ -238,6 +255,9 @@ class TaskQueue {
   size_t spare_count_ = 0;
   size_t fill_chunks_ = 0;  // Chunks taken since the queue was last empty.
 };
+
+using TaskQueue = BasicTaskQueue<true>;
+using LocalTaskQueue = BasicTaskQueue<false>;
 
 }  // namespace base
 

@@ -20,12 +20,18 @@ QueuedTask Numbered(int32_t number) {
   return task;
 }
 
+// Both forms of the queue: the one other threads may fill and the owner's packed one.
+template <typename Queue>
+class TaskQueueFormsTest : public testing::Test {};
+using QueueForms = testing::Types<TaskQueue, LocalTaskQueue>;
+TYPED_TEST_SUITE(TaskQueueFormsTest, QueueForms);
+
 // A fixed-seed model test against std::deque across many chunks: order, indexing, and the
 // queue's swap and reuse after running empty.
-TEST(TaskQueueTest, BehavesAsAFifoAcrossChunks) {
+TYPED_TEST(TaskQueueFormsTest, BehavesAsAFifoAcrossChunks) {
   std::mt19937 random(3);
-  TaskQueue queue;
-  TaskQueue other;
+  TypeParam queue;
+  TypeParam other;
   std::deque<int32_t> model;
   int32_t next = 0;
   for (int step = 0; step < 20000; ++step) {
@@ -56,8 +62,8 @@ TEST(TaskQueueTest, BehavesAsAFifoAcrossChunks) {
 }
 
 // Queued tasks are never moved: a reference taken at the push stays valid while the queue grows.
-TEST(TaskQueueTest, PushingKeepsEarlierTasksInPlace) {
-  TaskQueue queue;
+TYPED_TEST(TaskQueueFormsTest, PushingKeepsEarlierTasksInPlace) {
+  TypeParam queue;
   queue.push_back(Numbered(7));
   const QueuedTask* first = &queue.front();
   for (int i = 0; i < 5000; ++i) queue.push_back(Numbered(i));
