@@ -75,10 +75,8 @@ class BasicTaskQueue {
     if constexpr (kFilledLater) {
       FillReserved(ReserveBack(), std::move(task));
     } else {
-      if (tail_chunk_ == nullptr || tail_ == kChunkTasks) AppendChunk();
-      new (tail_chunk_->slot(tail_)) QueuedTask(std::move(task));
-      ++tail_;
-      ++size_;
+      const Place place = TakeBackPlace();
+      new (static_cast<Chunk*>(place.chunk)->slot(place.index)) QueuedTask(std::move(task));
     }
   }
 
@@ -88,13 +86,7 @@ class BasicTaskQueue {
     size_t index;
   };
   // Takes the next place at the back; the task is stored there by FillReserved, on any thread.
-  Place ReserveBack() requires kFilledLater {
-    if (tail_chunk_ == nullptr || tail_ == kChunkTasks) AppendChunk();
-    const Place place{tail_chunk_, tail_};
-    ++tail_;
-    ++size_;
-    return place;
-  }
+  Place ReserveBack() requires kFilledLater { return TakeBackPlace(); }
   // Moves the task into the reserved place (once: the task is taken by reference to an rvalue)
   // and marks it filled; the queue's owner may read it from then on.
   static void FillReserved(Place place, QueuedTask&& task) requires kFilledLater {
@@ -199,6 +191,15 @@ class BasicTaskQueue {
         sched_yield();
       }
     }
+  }
+
+  // The next place at the back, counted in the size, its task not stored yet.
+  Place TakeBackPlace() {
+    if (tail_chunk_ == nullptr || tail_ == kChunkTasks) AppendChunk();
+    const Place place{tail_chunk_, tail_};
+    ++tail_;
+    ++size_;
+    return place;
   }
 
   void AppendChunk() {
