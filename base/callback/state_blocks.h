@@ -14,6 +14,14 @@
 // the blocks it has not handed out. So an allocation is a bump of a thread-local pointer, a free
 // one decrement, and neither takes a lock whichever thread frees.
 //
+// A slab given back is kept by the thread whose free gave it back, for that thread's next new
+// slabs: taking memory for a slab (an allocation aligned to its size) costs far more than the
+// blocks it holds. A thread keeps up to kRetainedStateSlabs of them, and beyond that as many as it
+// has itself taken since it last trimmed (TrimStateSlabCache, which a task loop calls whenever it
+// runs out of work), so a loop that posts a million tasks to itself round after round reuses the
+// same slabs, while the memory of a one-off burst goes back at the first trim after a quieter
+// round. A thread that ends gives its kept slabs back.
+//
 // The price: one live block keeps its whole slab. Sizes above kMaxStateBlockBytes, alignments
 // above kStateBlockGranule and sanitizer builds (whose checks want each state in its own heap
 // block) use operator new and delete instead; UsesStateBlocks says which a size and alignment get,
@@ -67,6 +75,16 @@ void FreeStateSlab(StateSlab* slab);
 
 // Called with each slab's address just before it is given back; null (the default) for none.
 // Tests watch slabs with it; the hook must not allocate states.
+// The slabs a thread keeps for reuse whatever it took itself (256 KB).
+inline constexpr size_t kRetainedStateSlabs = 64;
+
+// Gives back the calling thread's kept slabs beyond kRetainedStateSlabs or, when more, beyond the
+// number of slabs it took since its last trim, and starts that count again.
+void TrimStateSlabCache();
+// The number of slabs the calling thread keeps for reuse.
+size_t CachedStateSlabCount();
+
+// Called with each slab whose last block came back (before it is kept or freed).
 using StateSlabReleaseHook = void (*)(const void* slab);
 void SetStateSlabReleaseHook(StateSlabReleaseHook hook);
 

@@ -190,5 +190,76 @@ TEST(StateBlocksTest, TasksMadeOnOneThreadAndRunOnAnotherGiveTheirSlabsBack) {
   for (const void* slab : slabs) EXPECT_EQ(watch.TimesReleased(slab), 1);
 }
 
+// Takes `slabs` whole slabs of `size`-byte blocks on this thread, past whatever slab of that size
+// is open now, and gives each slab's blocks (the open one's too).
+std::vector<std::vector<void*>> TakeWholeSlabs(size_t size, size_t slabs) {
+  std::vector<std::vector<void*>> taken(1);
+  void* first = AllocateStateBlock(size);
+  taken.back().push_back(first);
+  while (taken.size() <= slabs) {
+    void* block = AllocateStateBlock(size);
+    if (StateSlabOf(block) != StateSlabOf(taken.back().back())) taken.emplace_back();
+    taken.back().push_back(block);
+  }
+  // The last slab is the one now open: fill it too, so that every slab listed after the first
+  // goes back with its blocks.
+  const size_t per_slab = (kStateSlabBytes - kStateSlabHeaderBytes) / size;
+  while (taken.back().size() < per_slab) taken.back().push_back(AllocateStateBlock(size));
+  return taken;
+}
+
+void FreeAll(const std::vector<std::vector<void*>>& taken) {
+  for (const std::vector<void*>& slab : taken) {
+    for (void* block : slab) FreeStateBlock(block);
+  }
+}
+
+// A slab given back on a thread is kept there and becomes that thread's next new slab; trimming
+// keeps what the thread took since its last trim, then only the retained amount.
+TEST(StateBlocksTest, SlabsGivenBackAreKeptForReuseAndTrimmedAfterAQuietRound) {
+  constexpr size_t kSize = 112;
+  TrimStateSlabCache();
+  TrimStateSlabCache();  // nothing taken since the first: down to the retained amount
+  ASSERT_LE(CachedStateSlabCount(), kRetainedStateSlabs);
+
+  constexpr size_t kBurst = kRetainedStateSlabs + 40;
+  std::vector<std::vector<void*>> taken = TakeWholeSlabs(kSize, kBurst);
+  std::set<const void*> burst_slabs;
+  for (size_t i = 1; i < taken.size(); ++i) burst_slabs.insert(StateSlabOf(taken[i].front()));
+  ASSERT_EQ(burst_slabs.size(), kBurst);
+  const size_t kept_before = CachedStateSlabCount();
+  FreeAll(taken);
+  // Every whole slab came back and is kept (the thread took more than that since its trim).
+  EXPECT_GE(CachedStateSlabCount(), kept_before + kBurst - 1);
+
+  // The next new slabs are the kept ones, not fresh memory.
+  std::vector<std::vector<void*>> again = TakeWholeSlabs(kSize, 3);
+  for (size_t i = 1; i < again.size(); ++i) {
+    EXPECT_TRUE(burst_slabs.count(StateSlabOf(again[i].front())) == 1) << "slab " << i;
+  }
+  FreeAll(again);
+
+  // The round that took the burst keeps it through its trim; a quiet round gives it back.
+  TrimStateSlabCache();
+  EXPECT_GE(CachedStateSlabCount(), kBurst);
+  TrimStateSlabCache();
+  EXPECT_LE(CachedStateSlabCount(), kRetainedStateSlabs);
+}
+
+// A thread that only gets slabs back (tasks made elsewhere) keeps no more than the retained
+// amount, and gives what it kept back when it ends (a leak check sees the rest).
+TEST(StateBlocksTest, AThreadThatOnlyFreesKeepsTheRetainedAmountAndGivesItBackAtItsEnd) {
+  constexpr size_t kSize = 80;
+  std::vector<std::vector<void*>> taken = TakeWholeSlabs(kSize, kRetainedStateSlabs + 30);
+  size_t kept = 0;
+  std::thread freer([&taken, &kept] {
+    FreeAll(taken);
+    kept = CachedStateSlabCount();
+  });
+  freer.join();
+  EXPECT_GT(kept, 0u);
+  EXPECT_LE(kept, kRetainedStateSlabs);
+}
+
 }  // namespace
 }  // namespace base::internal

@@ -17,19 +17,23 @@ bool IncomingTaskQueue::AddToIncomingQueue(const CodeLocation& location, BoundCa
                                            Duration delay, bool nestable) {
   KILN_CHECK(!task.is_empty(), "posting an empty task");
   const bool delayed = delay > Duration();
-  TaskLoop* const current = GetCurrentTaskLoop();
-  QueuedTask queued(location, std::move(task),
-                    delayed ? MonotonicTime::Now() + delay : MonotonicTime(), nestable, current);
+  const MonotonicTime run_time = delayed ? MonotonicTime::Now() + delay : MonotonicTime();
   // Whole milliseconds, truncated; the maximum duration stays the maximum.
-  if (delayed && delay.ToMilliseconds() < QueuedTask::kHighResolutionLimitMs) {
-    queued.high_resolution = true;
-  }
+  const bool high_resolution =
+      delayed && delay.ToMilliseconds() < QueuedTask::kHighResolutionLimitMs;
+  TaskLoop* const current = GetCurrentTaskLoop();
   // The calling thread's loop is this queue's only while it is bound here, and then it is alive
   // for as long as this call (it is destroyed on this very thread).
   if (current == owner_ && !local_detached_ &&
       !always_schedule_work_.load(std::memory_order_relaxed)) {
+    // Optimization: the task is made in its place in the local queue, not moved there.
+    QueuedTask& queued =
+        local_queue_.emplace_back(location, std::move(task), run_time, nestable, current);
+    queued.high_resolution = high_resolution;
     return PostLocalTask(&queued);
   }
+  QueuedTask queued(location, std::move(task), run_time, nestable, current);
+  queued.high_resolution = high_resolution;
   return PostPendingTask(&queued);
 }
 
@@ -44,7 +48,6 @@ bool IncomingTaskQueue::PostLocalTask(QueuedTask* task) {
   const bool schedule =
       ready_for_scheduling_ && !local_scheduled_ && !scheduled_.load(std::memory_order_relaxed);
   if (schedule) local_scheduled_ = true;
-  local_queue_.push_back(std::move(*task));
   if (const TaskTraceHooks* hooks = GetTaskTraceHooks()) {
     hooks->on_task_posted(*task, TaskFlowId(task->sequence_number, owner_->task_annotator()));
   }

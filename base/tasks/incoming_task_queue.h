@@ -92,7 +92,8 @@ class IncomingTaskQueue : public RefCountedObject {
   ~IncomingTaskQueue() override = default;
 
   bool PostPendingTask(QueuedTask* task);
-  // A post from the loop's bound thread while it is attached.
+  // A post from the loop's bound thread while it is attached, its task already made at the back
+  // of the local queue: numbers it, decides the wake-up and records the post.
   bool PostLocalTask(QueuedTask* task);
 
   // Optimization: what posting threads touch sits on cache lines of its own, apart from the fields

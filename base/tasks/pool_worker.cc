@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/callback/state_blocks.h"
 #include "base/check/check.h"
 #include "base/sync/held_lock.h"
 #include "win/com.h"
@@ -156,6 +157,8 @@ void PoolWorkerThread::Run() {
         detached = true;
         break;
       }
+      // Out of work: callback-state slabs kept from a burst go back unless this round needed them.
+      internal::TrimStateSlabCache();
       delegate->WaitForWork(&wake_up_);
       continue;
     }

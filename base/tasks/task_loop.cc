@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/callback/bind.h"
+#include "base/callback/state_blocks.h"
 #include "base/check/check.h"
 #include "base/tasks/default_message_pump.h"
 #include "base/tasks/io_message_pump.h"
@@ -299,6 +300,8 @@ bool TaskLoop::RunIdleWork() {
     in_high_resolution_mode_ = wanted;
     RegisterFineTimerUser(wanted);
   }
+  // Out of work: callback-state slabs kept from a burst go back unless this round needed them.
+  internal::TrimStateSlabCache();
   return false;
 }
 

@@ -80,6 +80,15 @@ class BasicTaskQueue {
     }
   }
 
+  // Makes the task in place at the back and gives it (a queue that only its owner fills: no
+  // filled flag to set).
+  template <typename... Args>
+  QueuedTask& emplace_back(Args&&... args) requires(!kFilledLater) {
+    const Place place = TakeBackPlace();
+    return *new (static_cast<Chunk*>(place.chunk)->slot(place.index))
+        QueuedTask(std::forward<Args>(args)...);
+  }
+
   // A place at the back of the queue, counted in its size, whose task is stored later.
   struct Place {
     void* chunk;
