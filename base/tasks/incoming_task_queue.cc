@@ -22,22 +22,24 @@ bool IncomingTaskQueue::AddToIncomingQueue(const CodeLocation& location, BoundCa
   const bool high_resolution =
       delayed && delay.ToMilliseconds() < QueuedTask::kHighResolutionLimitMs;
   TaskLoop* const current = GetCurrentTaskLoop();
+  const QueuedTask* const posting_task = current != nullptr ? current->current_task() : nullptr;
   // The calling thread's loop is this queue's only while it is bound here, and then it is alive
   // for as long as this call (it is destroyed on this very thread).
   if (current == owner_ && !local_detached_ &&
       !always_schedule_work_.load(std::memory_order_relaxed)) {
     // Optimization: the task is made in its place in the local queue, not moved there.
     QueuedTask& queued =
-        local_queue_.emplace_back(location, std::move(task), run_time, nestable, current);
+        local_queue_.emplace_back(location, std::move(task), run_time, nestable, posting_task);
     queued.high_resolution = high_resolution;
     return PostLocalTask(&queued);
   }
-  QueuedTask queued(location, std::move(task), run_time, nestable, current);
+  QueuedTask queued(location, std::move(task), run_time, nestable, posting_task);
   queued.high_resolution = high_resolution;
   return PostPendingTask(&queued);
 }
 
-bool IncomingTaskQueue::PostLocalTask(QueuedTask* task) {
+// Optimization: inlined into AddToIncomingQueue, the busiest post of all.
+[[gnu::always_inline]] inline bool IncomingTaskQueue::PostLocalTask(QueuedTask* task) {
   // Relaxed: the number only has to follow the numbers taken before it; a number another thread
   // took is followed, within the same hold of the incoming lock, by its task's queueing, so a
   // reload under that lock finds the task.

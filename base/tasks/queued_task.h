@@ -12,9 +12,11 @@
 #ifndef BASE_TASKS_QUEUED_TASK_H_
 #define BASE_TASKS_QUEUED_TASK_H_
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <array>
+#include <utility>
 
 #include "base/callback/bound_callback.h"
 #include "base/callback/code_location.h"
@@ -22,8 +24,6 @@
 #include "base/time/time_values.h"
 
 namespace base {
-
-class TaskLoop;
 
 class QueuedTask : public TaskBirthInfo {
  public:
@@ -34,10 +34,19 @@ class QueuedTask : public TaskBirthInfo {
   // task the posting thread's loop is running, if any.
   QueuedTask(const CodeLocation& posted_from, BoundCallback task, MonotonicTime delayed_run_time,
              bool nestable);
-  // The same, with the posting thread's loop (GetCurrentTaskLoop()) read by a caller that needs
-  // it too.
+  // The same, with the task that the posting thread's loop is running (null when none) given by a
+  // caller that knows it. Optimization: inline, since every post makes one.
   QueuedTask(const CodeLocation& posted_from, BoundCallback task, MonotonicTime delayed_run_time,
-             bool nestable, const TaskLoop* posting_loop);
+             bool nestable, const QueuedTask* posting_task)
+      : TaskBirthInfo(posted_from, delayed_run_time),
+        task(std::move(task)),
+        posted_from(posted_from),
+        backtrace{},
+        nestable(nestable) {
+    if (posting_task == nullptr) return;
+    backtrace[0] = posting_task->posted_from.program_counter();
+    for (size_t i = 1; i < backtrace.size(); ++i) backtrace[i] = posting_task->backtrace[i - 1];
+  }
   QueuedTask(const QueuedTask&) = default;
   QueuedTask(QueuedTask&&) noexcept = default;
   QueuedTask& operator=(const QueuedTask&) = default;

@@ -180,7 +180,9 @@ void TaskLoop::ReloadForDiscard() {
   }
 }
 
-TaskLoop::NextQueue TaskLoop::NextTaskQueue() {
+// Optimization: NextTaskQueue and RunTask are inlined where every task passes (RunImmediateWork):
+// the calls cost about as much as the steps.
+[[gnu::always_inline]] inline TaskLoop::NextQueue TaskLoop::NextTaskQueue() {
   LocalTaskQueue* local = incoming_queue_->local_queue();
   if (!local->empty() && !incoming_queue_->LocalFrontWaitsForRemote(remote_taken_)) {
     return NextQueue::kLocal;
@@ -322,7 +324,7 @@ bool TaskLoop::RunDeferredTask() {
   return true;
 }
 
-void TaskLoop::RunTask(QueuedTask* task) {
+[[gnu::always_inline]] inline void TaskLoop::RunTask(QueuedTask* task) {
   // Note: a task that allows nested tasks may have RunTask called again inside it; the outer
   // task is the current one again once the inner one is done.
   const QueuedTask* outer_task = std::exchange(current_task_, task);

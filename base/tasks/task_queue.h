@@ -81,9 +81,9 @@ class BasicTaskQueue {
   }
 
   // Makes the task in place at the back and gives it (a queue that only its owner fills: no
-  // filled flag to set).
+  // filled flag to set). Optimization: always inline, since a loop's own posts all come here.
   template <typename... Args>
-  QueuedTask& emplace_back(Args&&... args) requires(!kFilledLater) {
+  [[gnu::always_inline]] QueuedTask& emplace_back(Args&&... args) requires(!kFilledLater) {
     const Place place = TakeBackPlace();
     return *new (static_cast<Chunk*>(place.chunk)->slot(place.index))
         QueuedTask(std::forward<Args>(args)...);
