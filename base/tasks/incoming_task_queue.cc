@@ -13,7 +13,7 @@ namespace base {
 
 IncomingTaskQueue::IncomingTaskQueue(TaskLoop* loop) : loop_(loop), owner_(loop) {}
 
-bool IncomingTaskQueue::AddToIncomingQueue(const CodeLocation& location, BoundCallback task,
+bool IncomingTaskQueue::AddToIncomingQueue(const CodeLocation& location, BoundCallback&& task,
                                            Duration delay, bool nestable) {
   KILN_CHECK(!task.is_empty(), "posting an empty task");
   const bool delayed = delay > Duration();

@@ -50,9 +50,10 @@ class IncomingTaskQueue : public RefCountedObject {
  public:
   explicit IncomingTaskQueue(TaskLoop* loop);
 
-  // Queues a task due after `delay` (immediate when not positive). An empty task is a fatal trap.
-  // False, with the task released, once the loop is gone.
-  bool AddToIncomingQueue(const CodeLocation& location, BoundCallback task, Duration delay,
+  // Queues a task due after `delay` (immediate when not positive); the task is taken whatever the
+  // outcome (by reference to an rvalue, so that it is moved once on its way in). An empty task is a
+  // fatal trap. False, with the task released, once the loop is gone.
+  bool AddToIncomingQueue(const CodeLocation& location, BoundCallback&& task, Duration delay,
                           bool nestable);
 
   // Swaps the whole incoming queue with the loop's empty work queue (or, with nothing queued,

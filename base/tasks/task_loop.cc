@@ -33,6 +33,17 @@ void ReleaseTask(QueuedTask task) {}
 }  // namespace
 
 constinit ThreadSlot internal::g_task_loop_slot;
+constinit thread_local TaskLoop* internal::t_current_task_loop = nullptr;
+
+namespace {
+
+// Sets the calling thread's loop: its slot cell and the word beside it.
+void SetCurrentTaskLoop(TaskLoop* loop) {
+  GetTaskLoopSlot()->Set(loop);
+  internal::t_current_task_loop = loop;
+}
+
+}  // namespace
 
 ThreadSlot* GetTaskLoopSlot() {
   [[maybe_unused]] static const bool allocated = (internal::g_task_loop_slot.Allocate(), true);
@@ -67,7 +78,7 @@ TaskLoop::~TaskLoop() {
   incoming_queue_.Reset();
   unbound_task_runner_.Reset();
   task_runner_.Reset();
-  if (GetTaskLoopSlot()->Get() == this) GetTaskLoopSlot()->Set(nullptr);
+  if (GetTaskLoopSlot()->Get() == this) SetCurrentTaskLoop(nullptr);
 }
 
 std::unique_ptr<MessagePump> TaskLoop::MakePumpForLoopType() const {
@@ -83,7 +94,7 @@ std::unique_ptr<MessagePump> TaskLoop::MakePumpForLoopType() const {
 
 void TaskLoop::AttachToCurrentThread() {
   pump_ = pump_factory_.is_empty() ? MakePumpForLoopType() : pump_factory_.Run();
-  GetTaskLoopSlot()->Set(this);
+  SetCurrentTaskLoop(this);
   incoming_queue_->StartScheduling();
   if (unbound_task_runner_ != nullptr) {
     unbound_task_runner_->BindToCurrentThread();

@@ -262,12 +262,14 @@ Callback<void()> MakeStopCurrentWhenIdleCallback();
 namespace internal {
 // The slot behind GetTaskLoopSlot (allocated by its first call, which every binding makes).
 extern constinit ThreadSlot g_task_loop_slot;
+// What the calling thread's cell of that slot holds, kept beside it by the loop whenever it sets
+// the cell (binding, destruction).
+extern constinit thread_local TaskLoop* t_current_task_loop;
 }  // namespace internal
 
-// Optimization: inline, since every post reads it; an unallocated slot reads as null.
-inline TaskLoop* GetCurrentTaskLoop() {
-  return static_cast<TaskLoop*>(internal::g_task_loop_slot.Get());
-}
+// Optimization: inline, and one thread-local word rather than a slot lookup, since every post
+// reads it.
+inline TaskLoop* GetCurrentTaskLoop() { return internal::t_current_task_loop; }
 
 }  // namespace base
 
