@@ -65,6 +65,27 @@ const auto kAllPumps =
 INSTANTIATE_TEST_SUITE_P(AllPumps, TaskLoopLifetimeTest, kAllPumps, PumpName);
 INSTANTIATE_TEST_SUITE_P(AllPumps, TaskLoopTest, kAllPumps, PumpName);
 
+// The thread's loop is the one bound to it, from binding until its destruction, and a later loop
+// of the same thread takes its place; other threads see none.
+TEST_P(TaskLoopLifetimeTest, TheThreadsLoopIsTheBoundOneUntilItIsDestroyed) {
+  ASSERT_EQ(GetCurrentTaskLoop(), nullptr);
+  {
+    TaskLoop loop(GetParam(), TaskLoop::PumpFactory());
+    EXPECT_EQ(GetCurrentTaskLoop(), nullptr) << "not bound yet";
+    loop.AttachToCurrentThread();
+    EXPECT_EQ(GetCurrentTaskLoop(), &loop);
+    EXPECT_EQ(GetTaskLoopSlot()->Get(), &loop);
+  }
+  EXPECT_EQ(GetCurrentTaskLoop(), nullptr);
+  EXPECT_EQ(GetTaskLoopSlot()->Get(), nullptr);
+  TaskLoop second(GetParam());
+  EXPECT_EQ(GetCurrentTaskLoop(), &second);
+  TaskLoop* seen_elsewhere = &second;
+  std::thread other([&seen_elsewhere] { seen_elsewhere = GetCurrentTaskLoop(); });
+  other.join();
+  EXPECT_EQ(seen_elsewhere, nullptr);
+}
+
 TEST_P(TaskLoopTest, ATaskPostedFromAnotherThreadRunsOnTheLoopThread) {
   EXPECT_EQ(GetCurrentTaskLoop(), &loop_);
   EXPECT_TRUE(loop_.task_runner()->IsCurrentSequence());
