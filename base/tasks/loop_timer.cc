@@ -14,10 +14,11 @@ namespace base {
 // query tells the loop that the task is inert, and a loop drops such a task from its delayed work
 // instead of running it, which is what running it would amount to (deleting the task stops a
 // stopped timer again). Optimization: one allocation per scheduled task, from the callback states'
-// slabs.
+// slabs; the cell keeps a copy of its timer's running flag (the timer writes both while the cell
+// is its current one), so that the cancel query reads the cell alone.
 class ScheduledTimerCell final : public BoundCallbackState {
  public:
-  explicit ScheduledTimerCell(LoopTimer* timer) : timer_(timer) {
+  explicit ScheduledTimerCell(LoopTimer* timer) : timer_(timer), timer_running_(timer->running_) {
     InitHeader(this, reinterpret_cast<InvokeEntry>(&Invoke), &Destroy, &IsCancelled);
   }
   ScheduledTimerCell(const ScheduledTimerCell&) = delete;
@@ -32,6 +33,7 @@ class ScheduledTimerCell final : public BoundCallbackState {
   }
 
   void Abandon() { timer_ = nullptr; }
+  void SetTimerRunning(bool running) { timer_running_ = running; }
 
   static void* operator new(size_t) { return internal::AllocateState<ScheduledTimerCell>(); }
   static void operator delete(void* memory) { internal::FreeState<ScheduledTimerCell>(memory); }
@@ -48,11 +50,15 @@ class ScheduledTimerCell final : public BoundCallbackState {
   // Running now would do nothing: the timer abandoned the task or is stopped. Read on the thread
   // the task runs on, which is the timer's.
   static bool IsCancelled(const BoundCallbackState* state) {
-    const LoopTimer* timer = static_cast<const ScheduledTimerCell*>(state)->timer_;
-    return timer == nullptr || !timer->running_;
+    const ScheduledTimerCell* cell = static_cast<const ScheduledTimerCell*>(state);
+    if (cell->timer_ == nullptr || !cell->timer_running_) return true;
+    // Optimization: a loop asks just before the task's turn comes; the task will read the timer.
+    __builtin_prefetch(cell->timer_);
+    return false;
   }
 
   LoopTimer* timer_;
+  bool timer_running_;
 };
 
 LoopTimer::LoopTimer(bool retain_user_task, bool repeating, const TickClock* tick_clock)
@@ -85,6 +91,7 @@ void LoopTimer::Start(const CodeLocation& posted_from, Duration delay, BoundCall
 
 void LoopTimer::Stop() {
   running_ = false;
+  if (scheduled_task_ != nullptr) scheduled_task_->SetTimerRunning(false);
   if (!retain_user_task_) user_task_.Reset();
 }
 
@@ -94,6 +101,7 @@ void LoopTimer::Reset() {
     // The queued task fires first and re-posts itself for the rest of the time.
     if (desired_run_time_ >= scheduled_run_time_) {
       running_ = true;
+      scheduled_task_->SetTimerRunning(true);
       return;
     }
   }
@@ -136,7 +144,9 @@ void LoopTimer::RunScheduledTask() {
       return;
     }
   }
-  BoundCallback task = user_task_;
+  // Optimization: a one-shot timer that does not keep its task would release it in Stop; the
+  // reference is moved out instead of taken and dropped.
+  BoundCallback task = repeating_ || retain_user_task_ ? user_task_ : std::move(user_task_);
   if (repeating_) {
     PostNewScheduledTask(delay_);
   } else {

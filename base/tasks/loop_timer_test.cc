@@ -105,16 +105,55 @@ TEST_F(LoopTimerTest, AStoppedAndDestroyedTimerLeavesAnInertTask) {
 TEST_F(LoopTimerTest, TheScheduledTaskSaysWhenItIsInert) {
   auto timer = std::make_unique<LoopTimer>(false, false, &clock_);
   timer->SetTaskRunner(runner_);
+  const auto inert = [this](size_t index) { return runner_->posted()[index].task.IsCancelled(); };
   timer->Start(KILN_FROM_HERE, Ms(10), CountRuns());
-  const BoundCallback& queued = runner_->posted()[0].task;
-  EXPECT_FALSE(queued.IsCancelled());
+  EXPECT_FALSE(inert(0));
   timer->Stop();
-  EXPECT_TRUE(queued.IsCancelled());
+  EXPECT_TRUE(inert(0));
   timer->Start(KILN_FROM_HERE, Ms(20), CountRuns());  // Later: the queued task is kept.
   ASSERT_EQ(runner_->posted().size(), 1u);
-  EXPECT_FALSE(queued.IsCancelled());
+  EXPECT_FALSE(inert(0));
+  timer->Stop();
+  timer->Start(KILN_FROM_HERE, Ms(20), CountRuns());  // The same again after a stop.
+  ASSERT_EQ(runner_->posted().size(), 1u);
+  EXPECT_FALSE(inert(0));
+  // Earlier: the queued task is abandoned for good, and the new one follows the timer.
+  clock_.Advance(Ms(1));
+  timer->Start(KILN_FROM_HERE, Ms(2), CountRuns());
+  ASSERT_EQ(runner_->posted().size(), 2u);
+  EXPECT_TRUE(inert(0));
+  EXPECT_FALSE(inert(1));
+  timer->Stop();
+  EXPECT_TRUE(inert(1));
+  timer->Start(KILN_FROM_HERE, Ms(2), CountRuns());
+  EXPECT_FALSE(inert(1));
+  EXPECT_TRUE(inert(0));
   timer.reset();
-  EXPECT_TRUE(queued.IsCancelled());
+  EXPECT_TRUE(inert(0));
+  EXPECT_TRUE(inert(1));
+}
+
+// A repeating timer's next task is live while the current one runs, and only the timer's current
+// task is: stopping from inside the user task makes the next one inert.
+TEST_F(LoopTimerTest, ARepeatingTimersNextTaskFollowsStopsFromItsUserTask) {
+  LoopTimer timer(true, true, &clock_);
+  timer.SetTaskRunner(runner_);
+  int runs = 0;
+  timer.Start(KILN_FROM_HERE, Ms(5), BindRepeating([&] {
+                ++runs;
+                EXPECT_FALSE(runner_->posted().back().task.IsCancelled());
+                if (runs == 2) timer.Stop();
+              }));
+  FirePosted(0, Ms(5));
+  ASSERT_EQ(runner_->posted().size(), 2u);
+  EXPECT_FALSE(runner_->posted()[1].task.IsCancelled());
+  FirePosted(1, Ms(10));
+  ASSERT_EQ(runner_->posted().size(), 3u);
+  EXPECT_EQ(runs, 2);
+  EXPECT_TRUE(runner_->posted()[2].task.IsCancelled());
+  timer.Reset();  // The stopped timer keeps its task and takes the queued one up again.
+  EXPECT_EQ(runner_->posted().size(), 3u);
+  EXPECT_FALSE(runner_->posted()[2].task.IsCancelled());
 }
 
 // On a real loop, stopped timers' tasks are dropped unrun (the heap is swept once it has doubled)

@@ -218,7 +218,7 @@ void TaskLoop::AddToDelayedWorkQueue(QueuedTask&& task) {
 }
 
 void TaskLoop::DropCancelledDelayedTasks() {
-  while (!delayed_work_queue_.empty() && delayed_work_queue_.top().task.IsCancelled()) {
+  while (!delayed_work_queue_.empty() && delayed_work_queue_.TopIsCancelled()) {
     ReleaseTask(delayed_work_queue_.Pop());
   }
 }
@@ -251,7 +251,7 @@ bool TaskLoop::RunImmediateWork() {
       AddToDelayedWorkQueue(std::move(task));
       // A new earliest delayed task moves the pump's wake-up forward.
       if (!delayed_work_queue_.empty() &&
-          delayed_work_queue_.top().sequence_number == sequence_number) {
+          delayed_work_queue_.top_sequence_number() == sequence_number) {
         pump_->ScheduleDelayedWork(run_time);
       }
       continue;
@@ -285,7 +285,7 @@ bool TaskLoop::RunDueDelayedTask(MonotonicTime* next_delayed_work_time) {
     return false;
   }
   // Optimization: the clock is read only when the cached reading is not past the top's time.
-  const MonotonicTime due = delayed_work_queue_.top().delayed_run_time;
+  const MonotonicTime due = delayed_work_queue_.top_run_time();
   if (recent_time_ < due) {
     recent_time_ = MonotonicTime::Now();
     if (recent_time_ < due) {
@@ -296,7 +296,7 @@ bool TaskLoop::RunDueDelayedTask(MonotonicTime* next_delayed_work_time) {
   QueuedTask task = delayed_work_queue_.Pop();
   DropCancelledDelayedTasks();
   if (!delayed_work_queue_.empty()) {
-    *next_delayed_work_time = delayed_work_queue_.top().delayed_run_time;
+    *next_delayed_work_time = delayed_work_queue_.top_run_time();
   }
   return DeferOrRunTask(&task);
 }

@@ -118,5 +118,80 @@ TEST(DelayedTaskHeapTest, SweepTakesOutTheCancelledAndKeepsTheOrder) {
   }
 }
 
+// Every fill of the last group of siblings (one to four children, and parents with none), small
+// heaps that run empty and refill, and slots freed by pops taken up again: each task comes out
+// whole (its own callback, time and number) and in order, and the top's entry agrees with its task.
+TEST(DelayedTaskHeapTest, EverySizeComesOutWholeAndInOrder) {
+  std::mt19937 random(11);
+  DelayedTaskHeap heap;
+  for (int size = 1; size <= 70; ++size) {
+    SCOPED_TRACE(size);
+    std::vector<int> ran(static_cast<size_t>(size), 0);
+    // Half pushed, a third of those popped (their slots freed), then the rest pushed.
+    std::vector<int> order(static_cast<size_t>(size));
+    for (int i = 0; i < size; ++i) order[static_cast<size_t>(i)] = i;
+    std::shuffle(order.begin(), order.end(), random);
+    const auto push = [&](int id) {
+      // Run times repeat so that equal times are ordered by sequence number.
+      heap.Push(MakeTask(id / 3 + 1, id, &ran[static_cast<size_t>(id)]));
+    };
+    std::vector<int> popped;
+    const auto pop = [&] {
+      ASSERT_FALSE(heap.empty());
+      const int64_t time = heap.top_run_time().ToMicroseconds();
+      const int32_t sequence = heap.top_sequence_number();
+      EXPECT_EQ(heap.top().delayed_run_time.ToMicroseconds(), time);
+      EXPECT_EQ(heap.top().sequence_number, sequence);
+      EXPECT_FALSE(heap.TopIsCancelled());
+      QueuedTask task = heap.Pop();
+      EXPECT_EQ(task.delayed_run_time.ToMicroseconds(), time);
+      EXPECT_EQ(task.sequence_number, sequence);
+      task.task.RunOnce();
+      popped.push_back(sequence);
+    };
+    const size_t half = order.size() / 2;
+    for (size_t i = 0; i < half; ++i) push(order[i]);
+    for (size_t i = 0; i < half / 3; ++i) pop();
+    for (size_t i = half; i < order.size(); ++i) push(order[i]);
+    EXPECT_EQ(heap.size(), order.size() - half / 3);
+    while (!heap.empty()) pop();
+    // Each task ran once, through its own callback.
+    for (int i = 0; i < size; ++i) EXPECT_EQ(ran[static_cast<size_t>(i)], 1) << i;
+    // Past the early pops, the order is the delayed order (ids follow it).
+    for (size_t i = half / 3 + 1; i < popped.size(); ++i) EXPECT_LT(popped[i - 1], popped[i]);
+  }
+}
+
+// A sweep that finds every task cancelled leaves an empty heap that fills again; one that finds
+// none leaves the order as it was; the top's cancel query follows its callback.
+TEST(DelayedTaskHeapTest, SweepOfAllOrNoneAndTheTopsCancelQuery) {
+  bool cancelled = true;
+  const auto make = [&cancelled](int i) {
+    QueuedTask task(KILN_FROM_HERE, AdoptBoundCallbackState(new FlaggedState(&cancelled)),
+                    MonotonicTime::FromMicroseconds((i * 7919) % 2001 + 1), true);
+    task.sequence_number = i;
+    return task;
+  };
+  DelayedTaskHeap heap;
+  for (int i = 0; i < 1500; ++i) heap.Push(make(i));
+  EXPECT_TRUE(heap.TopIsCancelled());
+  size_t swept = 0;
+  heap.SweepCancelled([&swept](QueuedTask&&) { ++swept; });
+  EXPECT_EQ(swept, 1500u);
+  EXPECT_TRUE(heap.empty());
+
+  cancelled = false;
+  for (int i = 0; i < 1500; ++i) heap.Push(make(i));
+  EXPECT_FALSE(heap.TopIsCancelled());
+  heap.SweepCancelled([](QueuedTask&&) { ADD_FAILURE() << "a live task was swept"; });
+  EXPECT_EQ(heap.size(), 1500u);
+  int64_t previous = 0;
+  while (!heap.empty()) {
+    const QueuedTask task = heap.Pop();
+    EXPECT_GT(task.delayed_run_time.ToMicroseconds(), previous);
+    previous = task.delayed_run_time.ToMicroseconds();
+  }
+}
+
 }  // namespace
 }  // namespace base::internal
