@@ -62,7 +62,7 @@ TaskLoop::~TaskLoop() {
     thread_handle_->Remove();
     thread_handle_.reset();
   }
-  incoming_queue_->WillDestroyCurrentLoop();
+  incoming_queue_->WillDestroyCurrentLoop(&work_queue_);
   incoming_queue_.Reset();
   unbound_task_runner_.Reset();
   task_runner_.Reset();
