@@ -46,14 +46,18 @@ PostedTaskChain::~PostedTaskChain() {
   delete spare_.load(std::memory_order_relaxed);
 }
 
-PostedTaskChain::Word PostedTaskChain::LoadRelaxed() const {
+// Functions that swap the word are compiled for the 16-byte compare-and-swap, so that the swap is
+// inlined into them.
+#define KILN_SWAPS_WORD __attribute__((target("cx16")))
+
+inline PostedTaskChain::Word PostedTaskChain::LoadRelaxed() const {
   return Word{__atomic_load_n(&word_.back, __ATOMIC_RELAXED),
               __atomic_load_n(&word_.state, __ATOMIC_RELAXED)};
 }
 
 // The 16-byte swap that every change of the word goes through (a full barrier).
-__attribute__((target("cx16"))) bool PostedTaskChain::CompareExchange(Word* word, Word* expected,
-                                                                      Word desired) {
+KILN_SWAPS_WORD inline bool PostedTaskChain::CompareExchange(Word* word, Word* expected,
+                                                             Word desired) {
   using Pair = unsigned __int128;
   const Pair expected_pair = static_cast<Pair>(expected->state) << 64 | expected->back;
   const Pair desired_pair = static_cast<Pair>(desired.state) << 64 | desired.back;
@@ -75,7 +79,7 @@ void PostedTaskChain::Recycle(Chunk* chunk) {
   delete spare_.exchange(chunk, std::memory_order_acq_rel);
 }
 
-PostedTaskChain::Claim PostedTaskChain::ClaimBack(bool high_resolution) {
+KILN_SWAPS_WORD PostedTaskChain::Claim PostedTaskChain::ClaimBack(bool high_resolution) {
   Word seen = LoadRelaxed();
   // A chunk prepared for a full back chunk; kept across failed swaps.
   Chunk* fresh = nullptr;
@@ -123,7 +127,7 @@ void PostedTaskChain::Fill(Place place, QueuedTask&& task) {
   chunk->slots[place.index].filled.store(true, std::memory_order_release);
 }
 
-uint64_t PostedTaskChain::TakeNumber() {
+KILN_SWAPS_WORD uint64_t PostedTaskChain::TakeNumber() {
   Word seen = LoadRelaxed();
   while (!CompareExchange(&word_, &seen, Word{seen.back, seen.state + kOneNumber})) {
   }
@@ -145,7 +149,7 @@ void PostedTaskChain::Extend(PostedTaskReader* reader, uintptr_t back) {
   if ((reader->at_ & kIndexMask) == kChunkTasks && reader->at_ != back) reader->Advance();
 }
 
-int32_t PostedTaskChain::Reload(PostedTaskReader* reader) {
+KILN_SWAPS_WORD int32_t PostedTaskChain::Reload(PostedTaskReader* reader) {
   Attach(reader);
   Word seen = LoadRelaxed();
   for (;;) {
@@ -157,7 +161,7 @@ int32_t PostedTaskChain::Reload(PostedTaskReader* reader) {
   return static_cast<int32_t>((seen.state & kHighResolutionMask) / kOneHighResolution);
 }
 
-bool PostedTaskChain::StartScheduling() {
+KILN_SWAPS_WORD bool PostedTaskChain::StartScheduling() {
   Word seen = LoadRelaxed();
   for (;;) {
     const bool schedule = seen.back != reload_end_;
@@ -166,7 +170,7 @@ bool PostedTaskChain::StartScheduling() {
   }
 }
 
-void PostedTaskChain::SetAlwaysScheduleWork(bool always) {
+KILN_SWAPS_WORD void PostedTaskChain::SetAlwaysScheduleWork(bool always) {
   Word seen = LoadRelaxed();
   for (;;) {
     Word desired{seen.back, always ? seen.state | kAlwaysSchedule : seen.state & ~kAlwaysSchedule};
@@ -174,7 +178,7 @@ void PostedTaskChain::SetAlwaysScheduleWork(bool always) {
   }
 }
 
-void PostedTaskChain::Detach(PostedTaskReader* reader) {
+KILN_SWAPS_WORD void PostedTaskChain::Detach(PostedTaskReader* reader) {
   Attach(reader);
   Word seen = LoadRelaxed();
   for (;;) {
@@ -209,5 +213,7 @@ void PostedTaskReader::Advance() {
 void PostedTaskReader::WaitUntilFilled(const std::atomic<bool>* filled) {
   SpinUntilSet([filled] { return filled->load(std::memory_order_acquire); });
 }
+
+#undef KILN_SWAPS_WORD
 
 }  // namespace base
