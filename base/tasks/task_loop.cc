@@ -187,7 +187,8 @@ TaskLoop::NextQueue TaskLoop::NextTaskQueue() {
   if (work_queue_.empty()) {
     ReloadWorkQueue();
     // With a local task waiting for another thread's, the reload has found that task: the other
-    // thread numbered and queued it in one hold of the lock that the reload took.
+    // thread took its number and its place in one swap of the word that numbered the local task
+    // after it, and the reload reads that word.
     if (work_queue_.empty()) return local->empty() ? NextQueue::kNone : NextQueue::kLocal;
   }
   return NextQueue::kWork;
