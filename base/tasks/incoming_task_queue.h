@@ -4,7 +4,7 @@
 //   queue->AddToIncomingQueue(KILN_FROM_HERE, std::move(task), base::Duration(), true);  // any
 //   thread
 //   ...on the loop's thread:
-//   int32_t high_resolution = queue->ReloadWorkQueue(&work_queue);     // takes the whole batch
+//   int32_t high_resolution = queue->ReloadWorkQueue(&work_queue);     // all posted so far
 //
 // Posting numbers the tasks in posting order and wakes the loop's pump only when the queue goes
 // from empty to non-empty and no wake-up is outstanding (or when always-schedule-work is set), and
@@ -12,20 +12,17 @@
 // once. When the loop detaches itself (WillDestroyCurrentLoop), later posts are refused and their
 // tasks released on the posting thread.
 //
-// Posts from the loop's own bound thread skip the lock: they go to a local queue that only that
-// thread touches. One counter numbers every post, local or not; a post from another thread takes
-// its number and queues its task in one hold of the incoming lock, so the loop can tell from the
-// front local task's number how many tasks of other threads were posted before it, and takes
-// those first (reloading under the lock when they are not in its work queue yet). Tasks therefore
-// run, and task observers see their numbers, in one posting order across all threads.
+// Posts from the loop's own bound thread go to a local queue that only that thread touches.
+// Posts from other threads go through a PostedTaskChain (base/tasks/posted_task_chain.h), with no
+// lock: one swap of its control word gives a post its number, its place and its wake-up decision.
+// The same word numbers the loop's own posts, so the loop can tell from the front local task's
+// number how many tasks of other threads were posted before it, and takes those first (reloading
+// when they are not in its work queue yet). Tasks therefore run, and task observers see their
+// numbers, in one posting order across all threads.
 //
-// Locks: a post from another thread takes one lock, the incoming lock (a LockWord), which guards
-// the queue, its counters and the loop pointer. Under it the post takes its number and a place at
-// the back of the queue; the task is moved into that place after the release (the loop, reaching
-// the place first, waits the moment until it is filled). The post's trace event and the wake-up
-// happen after it is released and the task is in place; until they are done the post counts as in
-// flight, and the loop's detaching waits for the posts in flight, so neither ever meets a destroyed
-// loop.
+// A post from another thread records its trace event and wakes the pump before it moves its task
+// into its place; the loop's detaching refuses later posts and waits until every place claimed
+// before is filled, so no post ever meets a destroyed loop.
 
 #ifndef BASE_TASKS_INCOMING_TASK_QUEUE_H_
 #define BASE_TASKS_INCOMING_TASK_QUEUE_H_
@@ -37,7 +34,7 @@
 #include "base/callback/bound_callback.h"
 #include "base/callback/code_location.h"
 #include "base/memory/ref_counted_object.h"
-#include "base/sync/lock_word.h"
+#include "base/tasks/posted_task_chain.h"
 #include "base/tasks/queued_task.h"
 #include "base/tasks/task_queue.h"
 #include "base/time/time_values.h"
@@ -56,18 +53,19 @@ class IncomingTaskQueue : public RefCountedObject {
   bool AddToIncomingQueue(const CodeLocation& location, BoundCallback&& task, Duration delay,
                           bool nestable);
 
-  // Swaps the whole incoming queue with the loop's empty work queue (or, with nothing queued,
-  // notes that no wake-up is outstanding). Gives the number of high-resolution tasks queued since
-  // the last reload. The loop's thread only.
-  int32_t ReloadWorkQueue(TaskQueue* work_queue);
+  // Brings the loop's empty work queue up to everything posted by other threads so far (or, with
+  // nothing posted since the last reload, notes that no wake-up is outstanding). Gives the number
+  // of high-resolution tasks posted since the last reload. The loop's thread only, always with
+  // the same work queue.
+  int32_t ReloadWorkQueue(PostedTaskReader* work_queue);
 
   // Called by the loop once bound: posts may wake its pump from now on; wakes it at once when
   // tasks were posted before.
   void StartScheduling();
 
-  // Called by the loop's destructor: clears the back pointer under the incoming lock, then waits
-  // for the posts in flight.
-  void WillDestroyCurrentLoop();
+  // Called by the loop's destructor with its work queue: refuses later posts, then releases the
+  // tasks not taken yet, waiting for posts that are still filling their place.
+  void WillDestroyCurrentLoop(PostedTaskReader* work_queue);
 
   // When set, every post wakes the pump.
   void set_always_schedule_work(bool always);
@@ -97,25 +95,12 @@ class IncomingTaskQueue : public RefCountedObject {
   // of the local queue: numbers it, decides the wake-up and records the post.
   bool PostLocalTask(QueuedTask* task);
 
-  // Optimization: what posting threads touch sits on cache lines of its own, apart from the fields
-  // only the loop's thread uses (read for every task it takes), so posts do not keep taking those
-  // lines away from the loop.
-  alignas(64) LockWord incoming_lock_;
-  int32_t high_resolution_task_count_ = 0;
-  // Posts past the incoming lock that still use the loop (trace event, wake-up).
-  std::atomic<int32_t> posts_in_flight_{0};
-  // Every post's number: other threads take theirs under the incoming lock, the loop's thread
-  // without it.
-  std::atomic<uint32_t> next_sequence_number_{0};
-  // Set under the incoming lock; the loop's thread also reads it without.
-  std::atomic<bool> scheduled_{false};
-  std::atomic<bool> always_schedule_work_{false};
-  bool ready_for_scheduling_ = false;
-  TaskLoop* loop_;
   // The loop this queue was made for; compared with the calling thread's loop, never followed
-  // except on that loop's own thread.
+  // except on that loop's own thread or by a post that holds a place not yet filled.
   TaskLoop* const owner_;
-  TaskQueue incoming_queue_;
+  // Mirrors the chain's flag for the choice of path; set only by set_always_schedule_work.
+  std::atomic<bool> always_schedule_work_{false};
+  PostedTaskChain chain_;
   // The loop's thread only.
   alignas(64) LocalTaskQueue local_queue_;
   uint32_t local_taken_ = 0;  // Local tasks taken out so far.

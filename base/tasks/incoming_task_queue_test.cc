@@ -127,24 +127,26 @@ TEST(IncomingTaskQueueTest, NumbersTasksAndMarksDelaysUnder32MillisecondsHighRes
   for (const Case& c : cases) {
     EXPECT_TRUE(queue->AddToIncomingQueue(KILN_FROM_HERE, Nothing(), c.delay, true));
   }
-  TaskQueue work;
+  PostedTaskReader work;
   EXPECT_EQ(queue->ReloadWorkQueue(&work), 2);
-  ASSERT_EQ(work.size(), std::size(cases));
-  for (size_t i = 0; i < work.size(); ++i) {
+  for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(work[i].sequence_number, static_cast<int32_t>(i));
-    EXPECT_EQ(work[i].is_delayed(), cases[i].delayed);
-    EXPECT_EQ(work[i].high_resolution, cases[i].high_resolution);
+    ASSERT_FALSE(work.empty());
+    const QueuedTask& task = work.front();
+    EXPECT_EQ(task.sequence_number, static_cast<int32_t>(i));
+    EXPECT_EQ(task.is_delayed(), cases[i].delayed);
+    EXPECT_EQ(task.high_resolution, cases[i].high_resolution);
     if (cases[i].delayed) {
-      EXPECT_GE(work[i].delayed_run_time, before + cases[i].delay);
+      EXPECT_GE(task.delayed_run_time, before + cases[i].delay);
     }
+    work.pop_front();
   }
+  EXPECT_TRUE(work.empty());
   // The count restarts after each reload.
-  TaskQueue empty;
-  EXPECT_EQ(queue->ReloadWorkQueue(&empty), 0);
+  EXPECT_EQ(queue->ReloadWorkQueue(&work), 0);
 
   // Detached from its loop: refused.
-  queue->WillDestroyCurrentLoop();
+  queue->WillDestroyCurrentLoop(&work);
   EXPECT_FALSE(queue->AddToIncomingQueue(KILN_FROM_HERE, Nothing(), Duration(), true));
 }
 

@@ -74,7 +74,7 @@ TaskLoop::~TaskLoop() {
     thread_handle_->Remove();
     thread_handle_.reset();
   }
-  incoming_queue_->WillDestroyCurrentLoop();
+  incoming_queue_->WillDestroyCurrentLoop(&work_queue_);
   incoming_queue_.Reset();
   unbound_task_runner_.Reset();
   task_runner_.Reset();
@@ -201,7 +201,8 @@ void TaskLoop::ReloadForDiscard() {
   if (work_queue_.empty()) {
     ReloadWorkQueue();
     // With a local task waiting for another thread's, the reload has found that task: the other
-    // thread numbered and queued it in one hold of the lock that the reload took.
+    // thread took its number and its place in one swap of the word that numbered the local task
+    // after it, and the reload reads that word.
     if (work_queue_.empty()) return local->empty() ? NextQueue::kNone : NextQueue::kLocal;
   }
   return NextQueue::kWork;

@@ -189,7 +189,7 @@ class TaskLoop final : public PumpDelegate {
 
   std::unique_ptr<MessagePump> pump_;
   const int32_t type_;
-  TaskQueue work_queue_;
+  PostedTaskReader work_queue_;
   // Tasks of other threads taken from the work queue so far (see IncomingTaskQueue).
   uint32_t remote_taken_ = 0;
   int32_t pending_high_resolution_tasks_ = 0;

@@ -1,6 +1,8 @@
-// TaskQueue: the first-in first-out queue of QueuedTasks that a loop's incoming queue fills and
-// its work queue drains; LocalTaskQueue: the same queue for tasks that only its owner's thread
-// pushes (a loop's own posts), without reserved places.
+// TaskQueue: a first-in first-out queue of QueuedTasks whose places may be reserved by the owner
+// and filled by another thread; LocalTaskQueue: the same queue for tasks that only its owner's
+// thread pushes (a loop's own posts, its deferred tasks), without reserved places. (Other threads'
+// posts to a loop go through a PostedTaskChain instead, base/tasks/posted_task_chain.h, which
+// needs no lock.)
 //
 //   base::TaskQueue queue;
 //   queue.push_back(std::move(task));
