@@ -10,8 +10,10 @@ namespace base {
 
 IncomingTaskQueue::IncomingTaskQueue(TaskLoop* loop) : owner_(loop) {}
 
-bool IncomingTaskQueue::AddToIncomingQueue(const CodeLocation& location, BoundCallback&& task,
-                                           Duration delay, bool nestable) {
+// Compiled for the 16-byte swap, so that the owner's post takes its number inline.
+KILN_SWAPS_WORD bool IncomingTaskQueue::AddToIncomingQueue(const CodeLocation& location,
+                                                           BoundCallback&& task, Duration delay,
+                                                           bool nestable) {
   KILN_CHECK(!task.is_empty(), "posting an empty task");
   const bool delayed = delay > Duration();
   const MonotonicTime run_time = delayed ? MonotonicTime::Now() + delay : MonotonicTime();

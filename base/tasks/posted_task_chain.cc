@@ -46,29 +46,6 @@ PostedTaskChain::~PostedTaskChain() {
   delete spare_.load(std::memory_order_relaxed);
 }
 
-// Functions that swap the word are compiled for the 16-byte compare-and-swap, so that the swap is
-// inlined into them.
-#define KILN_SWAPS_WORD __attribute__((target("cx16")))
-
-inline PostedTaskChain::Word PostedTaskChain::LoadRelaxed() const {
-  return Word{__atomic_load_n(&word_.back, __ATOMIC_RELAXED),
-              __atomic_load_n(&word_.state, __ATOMIC_RELAXED)};
-}
-
-// The 16-byte swap that every change of the word goes through (a full barrier).
-KILN_SWAPS_WORD inline bool PostedTaskChain::CompareExchange(Word* word, Word* expected,
-                                                             Word desired) {
-  using Pair = unsigned __int128;
-  const Pair expected_pair = static_cast<Pair>(expected->state) << 64 | expected->back;
-  const Pair desired_pair = static_cast<Pair>(desired.state) << 64 | desired.back;
-  const Pair seen =
-      __sync_val_compare_and_swap(reinterpret_cast<Pair*>(word), expected_pair, desired_pair);
-  if (seen == expected_pair) return true;
-  expected->back = static_cast<uintptr_t>(seen);
-  expected->state = static_cast<uint64_t>(seen >> 64);
-  return false;
-}
-
 PostedTaskChain::Chunk* PostedTaskChain::TakeSpare() {
   Chunk* chunk = spare_.exchange(nullptr, std::memory_order_acquire);
   return chunk != nullptr ? chunk : new Chunk;
@@ -125,13 +102,6 @@ void PostedTaskChain::Fill(Place place, QueuedTask&& task) {
   Chunk* chunk = static_cast<Chunk*>(place.chunk);
   new (chunk->slots[place.index].bytes) QueuedTask(std::move(task));
   chunk->slots[place.index].filled.store(true, std::memory_order_release);
-}
-
-KILN_SWAPS_WORD uint64_t PostedTaskChain::TakeNumber() {
-  Word seen = LoadRelaxed();
-  while (!CompareExchange(&word_, &seen, Word{seen.back, seen.state + kOneNumber})) {
-  }
-  return seen.state;
 }
 
 void PostedTaskChain::Attach(PostedTaskReader* reader) {

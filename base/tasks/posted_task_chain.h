@@ -52,6 +52,10 @@
 #include "base/tasks/queued_task.h"
 #include "base/tasks/task_queue.h"
 
+// Functions that swap the chain's word are compiled for the 16-byte compare-and-swap, so that the
+// swap is inlined into them (and they into callers compiled the same way).
+#define KILN_SWAPS_WORD __attribute__((target("cx16")))
+
 namespace base {
 
 class PostedTaskReader;
@@ -91,7 +95,8 @@ class PostedTaskChain {
 
   // The owner's thread: the next number without a place. Gives the state before it (the number
   // in its high half, the flags in its low bits).
-  uint64_t TakeNumber();
+  // Optimization: inline, for callers compiled with KILN_SWAPS_WORD (every post of the owner).
+  KILN_SWAPS_WORD uint64_t TakeNumber();
   static int32_t NumberOf(uint64_t state) { return static_cast<int32_t>(state >> 32); }
 
   // The owner's thread: brings the reader up to the back (attaching it on first use), or, with
@@ -236,6 +241,32 @@ class PostedTaskReader {
   uintptr_t end_ = 0;  // The back at the last reload.
   LocalTaskQueue appended_;
 };
+
+inline PostedTaskChain::Word PostedTaskChain::LoadRelaxed() const {
+  return Word{__atomic_load_n(&word_.back, __ATOMIC_RELAXED),
+              __atomic_load_n(&word_.state, __ATOMIC_RELAXED)};
+}
+
+// The 16-byte swap that every change of the word goes through (a full barrier).
+KILN_SWAPS_WORD inline bool PostedTaskChain::CompareExchange(Word* word, Word* expected,
+                                                             Word desired) {
+  using Pair = unsigned __int128;
+  const Pair expected_pair = static_cast<Pair>(expected->state) << 64 | expected->back;
+  const Pair desired_pair = static_cast<Pair>(desired.state) << 64 | desired.back;
+  const Pair seen =
+      __sync_val_compare_and_swap(reinterpret_cast<Pair*>(word), expected_pair, desired_pair);
+  if (seen == expected_pair) return true;
+  expected->back = static_cast<uintptr_t>(seen);
+  expected->state = static_cast<uint64_t>(seen >> 64);
+  return false;
+}
+
+KILN_SWAPS_WORD inline uint64_t PostedTaskChain::TakeNumber() {
+  Word seen = LoadRelaxed();
+  while (!CompareExchange(&word_, &seen, Word{seen.back, seen.state + kOneNumber})) {
+  }
+  return seen.state;
+}
 
 }  // namespace base
 
