@@ -215,12 +215,17 @@ void TaskLoop::AddToDelayedWorkQueue(QueuedTask&& task) {
   std::vector<QueuedTask> cancelled;
   delayed_work_queue_.SweepCancelled(
       [&cancelled](QueuedTask&& task) { cancelled.push_back(std::move(task)); });
-  for (QueuedTask& task : cancelled) ReleaseTask(std::move(task));
+  for (QueuedTask& task : cancelled) DropCancelledTask(std::move(task));
+}
+
+void TaskLoop::DropCancelledTask(QueuedTask&& task) {
+  if (task.high_resolution) --pending_high_resolution_tasks_;
+  ReleaseTask(std::move(task));
 }
 
 void TaskLoop::DropCancelledDelayedTasks() {
   while (!delayed_work_queue_.empty() && delayed_work_queue_.TopIsCancelled()) {
-    ReleaseTask(delayed_work_queue_.Pop());
+    DropCancelledTask(delayed_work_queue_.Pop());
   }
 }
 
@@ -244,7 +249,7 @@ bool TaskLoop::RunImmediateWork() {
       // Optimization: a delayed task that is already cancelled (a timer stopped while its task
       // was on its way) never enters the heap, where it would only wait to be dropped.
       if (task.task.IsCancelled()) {
-        ReleaseTask(std::move(task));
+        DropCancelledTask(std::move(task));
         continue;
       }
       const int32_t sequence_number = task.sequence_number;

@@ -179,6 +179,9 @@ class TaskLoop final : public PumpDelegate {
   void ReloadForDiscard();
   // Releases the cancelled tasks at the top of the delayed heap.
   void DropCancelledDelayedTasks();
+  // Releases a cancelled task that is dropped instead of run: a high-resolution one no longer
+  // counts as pending, as if it had run.
+  void DropCancelledTask(QueuedTask&& task);
   void AddToDelayedWorkQueue(QueuedTask&& task);
   // RunDueDelayedWork with a delayed task waiting and tasks allowed.
   bool RunDueDelayedTask(MonotonicTime* next_delayed_work_time);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/callback/bind.h"
+#include "base/tasks/loop_timer.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/thread_with_loop.h"
 #include "base/threads/os_thread.h"
@@ -593,6 +594,29 @@ TEST_P(TaskLoopTest, PendingHighResolutionTasksHoldAFineTimerUse) {
   EXPECT_TRUE(ran);
   EXPECT_FALSE(loop_.RunIdleWork());
   EXPECT_EQ(users.OutstandingPeriodRequests(4), 0);
+}
+
+// A stopped timer's task is dropped instead of run; a high-resolution one then no longer holds the
+// fine timer use, whether it was dropped on its way in or from the top of the delayed tasks.
+TEST_P(TaskLoopTest, ADroppedHighResolutionTaskGivesUpTheFineTimerUse) {
+  HighResolutionTimerUsers& users = HighResolutionTimerUsers::Get();
+  ASSERT_EQ(users.OutstandingPeriodRequests(4), 0);
+  MonotonicTime next;
+  for (const bool stop_on_the_way_in : {true, false}) {
+    SCOPED_TRACE(stop_on_the_way_in ? "stopped on its way in" : "stopped in the delayed tasks");
+    LoopTimer timer(false, false);
+    timer.Start(KILN_FROM_HERE, Duration::FromMilliseconds(5), BindRepeating([] {}));
+    if (stop_on_the_way_in) timer.Stop();
+    EXPECT_FALSE(loop_.RunImmediateWork());
+    if (!stop_on_the_way_in) {
+      EXPECT_FALSE(loop_.RunIdleWork());
+      EXPECT_EQ(users.OutstandingPeriodRequests(4), 1);
+      timer.Stop();
+      EXPECT_FALSE(loop_.RunDueDelayedWork(&next));
+    }
+    EXPECT_FALSE(loop_.RunIdleWork());
+    EXPECT_EQ(users.OutstandingPeriodRequests(4), 0);
+  }
 }
 
 TEST_P(TaskLoopTest, StopWhenIdleCallbackStopsTheCurrentRun) {
