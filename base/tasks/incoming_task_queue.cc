@@ -92,7 +92,7 @@ void IncomingTaskQueue::WillDestroyCurrentLoop(PostedTaskReader* work_queue) {
   // Later posts from the loop's thread take the other threads' path and are refused there.
   local_detached_ = true;
   {
-    LocalTaskQueue local_left;
+    TaskQueue local_left;
     local_left.swap(local_queue_);
     while (!local_left.empty()) local_left.pop_front();
   }

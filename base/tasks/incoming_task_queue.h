@@ -71,7 +71,7 @@ class IncomingTaskQueue : public RefCountedObject {
   void set_always_schedule_work(bool always);
 
   // The loop's thread only: the tasks posted from that thread, in posting order.
-  LocalTaskQueue* local_queue() { return &local_queue_; }
+  TaskQueue* local_queue() { return &local_queue_; }
   // The loop's thread only, with local tasks queued: true when a task of another thread was
   // posted before the front local task and has not been taken yet, `remote_taken` being the
   // number of other threads' tasks the loop has taken from its work queue so far.
@@ -102,7 +102,7 @@ class IncomingTaskQueue : public RefCountedObject {
   std::atomic<bool> always_schedule_work_{false};
   PostedTaskChain chain_;
   // The loop's thread only.
-  alignas(64) LocalTaskQueue local_queue_;
+  alignas(64) TaskQueue local_queue_;
   uint32_t local_taken_ = 0;  // Local tasks taken out so far.
   bool local_scheduled_ = false;
   bool local_detached_ = false;

@@ -239,7 +239,7 @@ class PostedTaskReader {
   PostedTaskChain* chain_ = nullptr;
   uintptr_t at_ = 0;   // The front place.
   uintptr_t end_ = 0;  // The back at the last reload.
-  LocalTaskQueue appended_;
+  TaskQueue appended_;
 };
 
 inline PostedTaskChain::Word PostedTaskChain::LoadRelaxed() const {

@@ -183,7 +183,7 @@ void TaskLoop::ReloadForDiscard() {
   ReloadWorkQueue();
   // Tasks posted from this thread join them, like those of other threads, only here: a pass
   // deletes the tasks that were pending when it began.
-  LocalTaskQueue* local = incoming_queue_->local_queue();
+  TaskQueue* local = incoming_queue_->local_queue();
   while (!local->empty()) {
     work_queue_.push_back(std::move(local->front()));
     local->pop_front();
@@ -194,7 +194,7 @@ void TaskLoop::ReloadForDiscard() {
 // Optimization: NextTaskQueue and RunTask are inlined where every task passes (RunImmediateWork):
 // the calls cost about as much as the steps.
 [[gnu::always_inline]] inline TaskLoop::NextQueue TaskLoop::NextTaskQueue() {
-  LocalTaskQueue* local = incoming_queue_->local_queue();
+  TaskQueue* local = incoming_queue_->local_queue();
   if (!local->empty() && !incoming_queue_->LocalFrontWaitsForRemote(remote_taken_)) {
     return NextQueue::kLocal;
   }
@@ -234,7 +234,7 @@ bool TaskLoop::RunImmediateWork() {
   for (;;) {
     const NextQueue next = NextTaskQueue();
     if (next == NextQueue::kNone) return false;
-    LocalTaskQueue* local = incoming_queue_->local_queue();
+    TaskQueue* local = incoming_queue_->local_queue();
     QueuedTask task = std::move(next == NextQueue::kWork ? work_queue_.front() : local->front());
     if (next == NextQueue::kWork) {
       work_queue_.pop_seen_front();

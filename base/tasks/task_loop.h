@@ -199,7 +199,7 @@ class TaskLoop final : public PumpDelegate {
   bool in_high_resolution_mode_ = false;
   internal::DelayedTaskHeap delayed_work_queue_;
   MonotonicTime recent_time_;
-  LocalTaskQueue deferred_queue_;
+  TaskQueue deferred_queue_;
   ObserverRoster<TeardownObserver> teardown_observers_;
   ObserverRoster<NestedRunObserver> nested_run_observers_;
   bool task_execution_allowed_ = true;
