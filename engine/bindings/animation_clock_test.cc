@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "base/callback/bind.h"
+#include "base/tasks/loop_thread.h"
 #include "base/tasks/task_loop.h"
+#include "base/threads/signal_event.h"
 
 namespace engine {
 namespace {
@@ -42,6 +44,42 @@ TEST(AnimationClockTest, EveryTaskIsANewGeneration) {
   run.StopWhenIdle();
   run.Run();
   EXPECT_NE(first, second);
+}
+
+void RaiseEvent(base::SignalEvent* event) { event->Raise(); }
+
+// Reads the clock, waits for three tasks to run on another thread while the source moves on, and
+// reads it again.
+void ReadAroundOtherThreadsTasks(base::TaskRunner* elsewhere, double* first, double* second) {
+  g_now = 1.0;
+  AnimationClock clock(&Now, 0);
+  *first = clock.CurrentTime();
+  g_now = 2.0;
+  for (int i = 0; i < 3; ++i) {
+    base::SignalEvent ran(base::SignalEvent::kManualReset, base::SignalEvent::kNotSignaled);
+    elsewhere->PostTask(KILN_FROM_HERE, base::BindOnce(&RaiseEvent, &ran));
+    ran.WaitForever();
+  }
+  *second = clock.CurrentTime();
+}
+
+// Another thread's tasks are not this thread's: the time read during a task stays the same while
+// tasks run elsewhere in the process.
+TEST(AnimationClockTest, TasksOnOtherThreadsLeaveTheTaskTimeAsItIs) {
+  base::LoopThread other("Other");
+  ASSERT_TRUE(other.Launch());
+  base::RefPtr<base::TaskRunner> elsewhere = other.Runner();
+  base::TaskLoop loop(base::TaskLoop::kTypeDefault);
+  double first = 0;
+  double second = 0;
+  loop.task_runner()->PostTask(KILN_FROM_HERE, base::BindOnce(&ReadAroundOtherThreadsTasks,
+                                                              elsewhere.get(), &first, &second));
+  base::LoopRun run;
+  run.StopWhenIdle();
+  run.Run();
+  other.Shutdown();
+  EXPECT_GT(first, 1.0);
+  EXPECT_EQ(second, first);
 }
 
 }  // namespace
