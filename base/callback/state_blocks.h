@@ -73,8 +73,6 @@ extern constinit thread_local StateBlockCursor t_state_block_cursors[kStateSizeC
 void* AllocateStateBlockFromNewSlab(size_t size);
 void FreeStateSlab(StateSlab* slab);
 
-// Called with each slab's address just before it is given back; null (the default) for none.
-// Tests watch slabs with it; the hook must not allocate states.
 // The slabs a thread keeps for reuse whatever it took itself (256 KB).
 inline constexpr size_t kRetainedStateSlabs = 64;
 
@@ -84,7 +82,8 @@ void TrimStateSlabCache();
 // The number of slabs the calling thread keeps for reuse.
 size_t CachedStateSlabCount();
 
-// Called with each slab whose last block came back (before it is kept or freed).
+// Called with each slab's address when its last block came back, before it is kept or given
+// back; null (the default) for none. Tests watch slabs with it; the hook must not allocate states.
 using StateSlabReleaseHook = void (*)(const void* slab);
 void SetStateSlabReleaseHook(StateSlabReleaseHook hook);
 

@@ -4,16 +4,17 @@
 //   ...
 //   KeepAlive(copy);   // the compiler must assume the bytes are read
 //
-// An empty function that is never inlined: passing it the address of a local forces the compiler
-// to keep the local's contents in memory up to the call, so crash analysis finds them on the stack.
-// Any thread may call it.
+// An empty function: passing it the address of a local forces the compiler to keep the local's
+// contents in memory up to the call, so crash analysis finds them on the stack. Inline, since a
+// task run calls it twice; the empty assembly with the address as input is a use the optimiser
+// cannot see through, inlined or not. Any thread may call it.
 
 #ifndef BASE_MEMORY_KEEP_ALIVE_H_
 #define BASE_MEMORY_KEEP_ALIVE_H_
 
 namespace base {
 
-void KeepAlive(const void* address);
+inline void KeepAlive(const void* address) { asm volatile("" : : "r"(address) : "memory"); }
 
 }  // namespace base
 

@@ -24,8 +24,7 @@ KILN_SWAPS_WORD bool IncomingTaskQueue::AddToIncomingQueue(const CodeLocation& l
   const QueuedTask* const posting_task = current != nullptr ? current->current_task() : nullptr;
   // The calling thread's loop is this queue's only while it is bound here, and then it is alive
   // for as long as this call (it is destroyed on this very thread).
-  if (current == owner_ && !local_detached_ &&
-      !always_schedule_work_.load(std::memory_order_relaxed)) {
+  if (current == owner_ && !local_detached_ && !chain_.always_schedule_work()) {
     // Optimization: the task is made in its place in the local queue, not moved there.
     QueuedTask& queued =
         local_queue_.emplace_back(location, std::move(task), run_time, nestable, posting_task);
@@ -104,7 +103,6 @@ void IncomingTaskQueue::WillDestroyCurrentLoop(PostedTaskReader* work_queue) {
 
 void IncomingTaskQueue::set_always_schedule_work(bool always) {
   chain_.SetAlwaysScheduleWork(always);
-  always_schedule_work_.store(always, std::memory_order_relaxed);
 }
 
 }  // namespace base

@@ -29,8 +29,6 @@
 
 #include <stdint.h>
 
-#include <atomic>
-
 #include "base/callback/bound_callback.h"
 #include "base/callback/code_location.h"
 #include "base/memory/ref_counted_object.h"
@@ -98,8 +96,6 @@ class IncomingTaskQueue : public RefCountedObject {
   // The loop this queue was made for; compared with the calling thread's loop, never followed
   // except on that loop's own thread or by a post that holds a place not yet filled.
   TaskLoop* const owner_;
-  // Mirrors the chain's flag for the choice of path; set only by set_always_schedule_work.
-  std::atomic<bool> always_schedule_work_{false};
   PostedTaskChain chain_;
   // The loop's thread only.
   alignas(64) TaskQueue local_queue_;

@@ -107,6 +107,10 @@ class PostedTaskChain {
   // counts as a wake-up outstanding (the caller wakes the pump).
   bool StartScheduling();
   void SetAlwaysScheduleWork(bool always);
+  // Any thread: the flag as SetAlwaysScheduleWork last left it.
+  bool always_schedule_work() const {
+    return (__atomic_load_n(&word_.state, __ATOMIC_RELAXED) & kAlwaysSchedule) != 0;
+  }
   // Refuses later claims, then brings the reader up to the back and releases what it has not
   // taken yet (waiting for places still being filled). The reader is detached afterwards.
   void Detach(PostedTaskReader* reader);

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "base/memory/keep_alive.h"
 #include "base/tasks/queued_task.h"
 #include "base/tasks/task_activity_hooks.h"
 #include "base/tasks/task_generation.h"
@@ -38,13 +39,12 @@ __attribute__((noinline)) void RunAnnotatedTask(const void* annotator, const cha
   }
 
   // Where the task came from stays on this frame, where a crash dump finds it.
-  // Optimization: the empty assembly that KeepAlive holds, inline, since every task passes here.
   const void* trail[5] = {task->posted_from.program_counter(), task->backtrace[0],
                           task->backtrace[1], task->backtrace[2], task->backtrace[3]};
-  asm volatile("" : : "r"(trail) : "memory");
+  KeepAlive(trail);
 
   task->task.RunOnce();
-  asm volatile("" : : "r"(trail) : "memory");  // and stays there for the whole run
+  KeepAlive(trail);  // and stays there for the whole run
 
   timer.Stop();
   if (task->birth != nullptr && timer.stats() != nullptr &&
