@@ -1,6 +1,6 @@
 #include "base/tasks/posted_task_chain.h"
 
-#include <sched.h>
+#include "base/threads/os_thread.h"
 
 namespace base {
 
@@ -12,7 +12,7 @@ void SpinUntilSet(const Flag& ready) {
     if (spin < 64) {
       __builtin_ia32_pause();
     } else {
-      sched_yield();
+      OsThread::Yield();
     }
   }
 }
