@@ -1,32 +1,40 @@
 # The two commands of the project:
-#   make run    install what is needed, build, then run the sample application
-#   make test   install what is needed, build, then run every test
+#   make run    install what is needed, build kiln with its data files, then run the samples
+#   make test   install what is needed, build everything (tests and benchmarks too), then run
+#               every test
 # BUILD names the build folder (default build); JOBS the parallelism (default: all processors).
+# Each phase prints how long it took (tools/timed-phase).
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
+PHASE = tools/timed-phase
 
-.PHONY: all bootstrap configure build test run clean
+.PHONY: all bootstrap configure build build-run test run clean
 
 all: build
 
 bootstrap:
-	tools/bootstrap $(BUILD)
+	@$(PHASE) bootstrap tools/bootstrap $(BUILD)
 
 configure: bootstrap
 	@if [ ! -f $(BUILD)/build.ninja ]; then \
-	  cmake -S . -B $(BUILD) -G Ninja $(CMAKE_ARGS); \
+	  $(PHASE) configure cmake -S . -B $(BUILD) -G Ninja $(CMAKE_ARGS); \
 	fi
 
+# Everything: kiln, kiln-dump, the test executables and the benchmarks.
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	@$(PHASE) build cmake --build $(BUILD) -j $(JOBS)
+
+# kiln, the data files it loads and the samples `make run` starts; no test or benchmark.
+build-run: configure
+	@$(PHASE) "build (kiln only)" cmake --build $(BUILD) -j $(JOBS) --target kiln_run
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@$(PHASE) tests ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-run: build
-	@tools/run-example $(BUILD)
+run: build-run
+	@$(PHASE) samples tools/run-example $(BUILD)
 
 clean:
 	rm -rf $(BUILD)
