@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <utility>
 
 #include "gfx2d/host_hooks.h"
 #include "gfx2d/internal/text_shaper.h"
@@ -21,6 +22,7 @@ uint32_t NextTypefaceId() {
 struct TypefaceCache {
   std::mutex lock;
   std::map<std::tuple<std::string, int32_t, bool>, base::RefPtr<Typeface>> faces;
+  std::map<std::pair<std::string, int>, base::RefPtr<Typeface>> files;
 };
 
 TypefaceCache& Cache() {
@@ -62,5 +64,19 @@ base::RefPtr<Typeface> Typeface::MakeFromName(const std::string& family, FontSty
 }
 
 base::RefPtr<Typeface> Typeface::MakeDefault() { return MakeFromName("", FontStyle{}); }
+
+base::RefPtr<Typeface> Typeface::MakeFromFile(const std::string& path, int index) {
+  TypefaceCache& cache = Cache();
+  std::lock_guard<std::mutex> hold(cache.lock);
+  auto it = cache.files.find({path, index});
+  if (it != cache.files.end()) return it->second;
+  base::RefPtr<Typeface> made;
+  if (std::shared_ptr<win::FontFace> face = win::FontFace::Open(path, index)) {
+    made = base::RefPtr<Typeface>(
+        new Typeface(face, face->family(), FontStyle{face->weight(), face->italic()}));
+  }
+  cache.files[{path, index}] = made;
+  return made;
+}
 
 }  // namespace gfx2d

@@ -5,6 +5,7 @@
 //   base::RefPtr<gfx2d::Typeface> face = gfx2d::Typeface::MakeFromName("DejaVu Sans", {700});
 //   if (!face) face = gfx2d::Typeface::MakeDefault();
 //   paint.SetTypeface(face);
+//   auto fixed = gfx2d::Typeface::MakeFromFile(win::kDesktopFontPath, 0);   // by path
 //
 // Any thread may make, share and use typefaces.
 
@@ -37,6 +38,9 @@ class Typeface : public base::RefCountedObject {
   static base::RefPtr<Typeface> MakeFromName(const std::string& family, FontStyle style);
   // The default face (never null while any font is installed).
   static base::RefPtr<Typeface> MakeDefault();
+  // The face at `index` of the font file `path`, read without font matching (the same face on
+  // every machine that has the file); null when the file cannot be read as a font.
+  static base::RefPtr<Typeface> MakeFromFile(const std::string& path, int index);
 
   uint32_t unique_id() const { return unique_id_; }
   // The family and style the face itself names.

@@ -50,6 +50,12 @@ struct DialogQuestion {
   DialogKind kind;
   std::u16string title;
   std::u16string text;
+  // What the dialog shows besides, for its picture in a desktop dump (win/system_pictures.h):
+  // its buttons' labels from left to right, and its check box (none when the label is empty)
+  // with the state it starts in.
+  std::vector<std::u16string> buttons = {};
+  std::u16string check_label = {};
+  bool checked = false;
 };
 
 struct DialogRecord {

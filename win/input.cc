@@ -9,6 +9,7 @@
 
 #include "win/client_coordinates.h"
 #include "win/internal/desktop.h"
+#include "win/internal/key_state.h"
 #include "win/internal/window_table.h"
 #include "win/monitors.h"
 #include "win/non_client_metrics.h"
@@ -43,6 +44,18 @@ struct InputState {
 InputState& GetInputState() {
   static InputState* const state = new InputState;
   return *state;
+}
+
+// The keys as the calling thread's input messages left them, while it has input to catch up
+// with (win/internal/key_state.h).
+struct ThreadKeys {
+  bool own = false;
+  std::array<bool, 256> down = {};
+};
+
+ThreadKeys& CurrentThreadKeys() {
+  thread_local ThreadKeys keys;
+  return keys;
 }
 
 constexpr UINT kModifierMask = kModAlt | kModControl | kModShift | kModWin;
@@ -325,13 +338,84 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
 // Every hook is asked in turn by the injector, so there is no next hook to call from one.
 LRESULT CallNextHookEx(HHOOK, int, WPARAM, LPARAM) { return 0; }
 
+namespace internal {
+
+bool KeyTransitionOf(const MSG& message, UINT* key, bool* down) {
+  switch (message.message) {
+    case kWmKeyDown:
+    case kWmSysKeyDown:
+    case kWmKeyUp:
+    case kWmSysKeyUp:
+      *key = static_cast<UINT>(message.wParam) & 0xFF;
+      *down = message.message == kWmKeyDown || message.message == kWmSysKeyDown;
+      return true;
+    case kWmLButtonDown:
+    case kWmLButtonUp:
+      *key = kVkLButton;
+      *down = message.message == kWmLButtonDown;
+      return true;
+    case kWmRButtonDown:
+    case kWmRButtonUp:
+      *key = kVkRButton;
+      *down = message.message == kWmRButtonDown;
+      return true;
+    case kWmMButtonDown:
+    case kWmMButtonUp:
+      *key = kVkMButton;
+      *down = message.message == kWmMButtonDown;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void NoteRetrievedMessage(const MSG& message) {
+  UINT key = 0;
+  bool down = false;
+  if (!KeyTransitionOf(message, &key, &down)) return;
+  const std::vector<MSG> pending = CurrentThreadQueue().PendingInput();
+  ThreadKeys& keys = CurrentThreadKeys();
+  if (!keys.own) {
+    // The first message of a burst: the state before it is the injector's with this message's
+    // and the queued messages' transitions undone (the first transition of each key tells).
+    {
+      InputState& state = GetInputState();
+      std::lock_guard<std::mutex> lock(state.mutex);
+      keys.down = state.down;
+    }
+    std::array<bool, 256> seen = {};
+    seen[key] = true;
+    keys.down[key] = !down;
+    for (const MSG& queued : pending) {
+      UINT queued_key = 0;
+      bool queued_down = false;
+      KeyTransitionOf(queued, &queued_key, &queued_down);
+      if (seen[queued_key]) continue;
+      seen[queued_key] = true;
+      keys.down[queued_key] = !queued_down;
+    }
+    keys.own = true;
+  }
+  keys.down[key] = down;
+  // Caught up: the injector's state is the thread's again.
+  if (pending.empty()) keys.own = false;
+}
+
+}  // namespace internal
+
 std::int16_t GetKeyState(int key) {
+  ThreadKeys& keys = CurrentThreadKeys();
+  // Input dropped with a destroyed window leaves nothing to catch up with.
+  if (keys.own && internal::CurrentThreadQueue().PendingInput().empty()) keys.own = false;
+  if (!keys.own) return GetAsyncKeyState(key);
+  return keys.down[static_cast<std::size_t>(key) & 0xFF] ? static_cast<std::int16_t>(0x8000) : 0;
+}
+
+std::int16_t GetAsyncKeyState(int key) {
   InputState& state = GetInputState();
   std::lock_guard<std::mutex> lock(state.mutex);
   return state.down[static_cast<std::size_t>(key) & 0xFF] ? static_cast<std::int16_t>(0x8000) : 0;
 }
-
-std::int16_t GetAsyncKeyState(int key) { return GetKeyState(key); }
 
 BOOL TranslateMessage(const MSG* message) {
   if (message == nullptr || (message->message != kWmKeyDown && message->message != kWmSysKeyDown)) {

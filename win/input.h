@@ -16,7 +16,8 @@
 // activation). Application commands go to the focus window as WM_APPCOMMAND.
 //
 // TranslateMessage (win/message_queue.h) turns a key press into WM_CHAR (WM_SYSCHAR with Alt)
-// by the US layout and the Shift and Control state, retrieved before any other message.
+// by the US layout and the thread's Shift and Control state (GetKeyState), retrieved before any
+// other message.
 //
 // Threads: injection and registration may come from any thread; hooks run on the injecting
 // thread, before InjectInput returns. Messages are posted to the windows' threads.
@@ -139,7 +140,12 @@ HHOOK SetWindowsHookExW(int kind, HOOKPROC procedure, HINSTANCE module, DWORD th
 BOOL UnhookWindowsHookEx(HHOOK hook);
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wparam, LPARAM lparam);
 
-// The key's state as the injected input left it: bit 15 set while down.
+// The key's state, bit 15 set while down. GetAsyncKeyState answers as the injected input left it.
+// GetKeyState answers as the calling thread's input messages left it: while its queue holds key
+// or mouse-button messages, the state changes as the thread removes them, so a window procedure
+// handling a key sees the modifiers held when that key went down, even when the injector has
+// released them since (a scenario types a whole combination before the window reads its first
+// message). A thread with no input queued answers the asynchronous state.
 std::int16_t GetKeyState(int key);
 std::int16_t GetAsyncKeyState(int key);
 

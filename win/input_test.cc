@@ -133,6 +133,35 @@ TEST_F(InputTest, KeysAreTranslatedByTheUsLayoutBeforeTheRelease) {
   }
 }
 
+TEST_F(InputTest, AThreadSeesTheKeysAsItsMessagesLeftThem) {
+  // A whole combination is typed before the window's thread reads anything: Ctrl+Shift+A.
+  Make({0, 0, 400, 300});
+  Drain();
+  for (UINT key : {kVkControl, kVkShift}) Key(key, true);
+  Key('A', true);
+  Key('A', false);
+  for (UINT key : {kVkShift, kVkControl}) Key(key, false);
+  EXPECT_GE(GetAsyncKeyState(kVkControl), 0) << "the injector has let go";
+  // Reading the messages one by one, the thread sees Control and Shift held at the A's press and
+  // the character translated with Shift; after the last message nothing is held.
+  std::vector<std::pair<UINT, bool>> held_at_keys;
+  MSG message;
+  bool translated_control_a = false;
+  while (PeekMessageW(&message, nullptr, 0, 0, kPmRemove)) {
+    if (message.message == kWmKeyDown && message.wParam == 'A') {
+      held_at_keys.push_back({kVkControl, GetKeyState(kVkControl) < 0});
+      held_at_keys.push_back({kVkShift, GetKeyState(kVkShift) < 0});
+      TranslateMessage(&message);
+    }
+    if (message.message == kWmChar) translated_control_a = message.wParam == u'\x01';
+  }
+  EXPECT_EQ(held_at_keys,
+            (std::vector<std::pair<UINT, bool>>{{kVkControl, true}, {kVkShift, true}}));
+  EXPECT_TRUE(translated_control_a) << "Control+A translates to the character 1";
+  EXPECT_GE(GetKeyState(kVkControl), 0);
+  EXPECT_GE(GetKeyState(kVkShift), 0);
+}
+
 TEST_F(InputTest, HooksSeeInputFirstAndClicksSkipTransparentWindows) {
   HWND below = Make({0, 0, 400, 300});
   HWND glass = Make({0, 0, 400, 300}, kWsExTransparent);

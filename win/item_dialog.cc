@@ -33,7 +33,10 @@ HRESULT FileItemDialog::Show(uint64_t owner_window) {
     kind = DialogKind::kPickFolder;
   }
   results_.clear();
-  std::optional<DialogAnswer> answer = DialogResponder::Get().Ask({kind, setup_.title, u""});
+  std::u16string ok_label = setup_.ok_button_label;
+  if (ok_label.empty()) ok_label = setup_.save ? u"Save" : u"Open";
+  std::optional<DialogAnswer> answer =
+      DialogResponder::Get().Ask({kind, setup_.title, u"", {ok_label, u"Cancel"}});
   if (!answer || answer->cancelled || answer->paths.empty()) return kHresultCancelled;
   const bool several = !setup_.save && (setup_.options & kFosAllowMultiSelect);
   results_ = answer->paths;

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "win/internal/desktop.h"
+#include "win/internal/key_state.h"
 #include "win/internal/wait.h"
 #include "win/synch.h"
 
@@ -307,6 +308,17 @@ void ThreadQueue::ForgetWindow(HWND window) {
   std::erase_if(timers_, [&](const Timer& timer) { return timer.window == window; });
 }
 
+std::vector<MSG> ThreadQueue::PendingInput() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<MSG> input;
+  for (const MSG& message : posted_) {
+    UINT key = 0;
+    bool down = false;
+    if (KeyTransitionOf(message, &key, &down)) input.push_back(message);
+  }
+  return input;
+}
+
 bool ThreadQueue::TakeLocked(MSG* message, HWND filter, UINT first, UINT last, bool remove,
                              std::int64_t now) {
   for (auto it = posted_.begin(); it != posted_.end(); ++it) {
@@ -381,15 +393,16 @@ void PostQuitMessage(int exit_code) { internal::CurrentThreadQueue().PostQuit(ex
 
 BOOL PeekMessageW(MSG* message, HWND filter, UINT first, UINT last, UINT remove) {
   if (message == nullptr) return 0;
-  return internal::CurrentThreadQueue().Peek(message, filter, first, last,
-                                             (remove & kPmRemove) != 0)
-             ? 1
-             : 0;
+  const bool removing = (remove & kPmRemove) != 0;
+  if (!internal::CurrentThreadQueue().Peek(message, filter, first, last, removing)) return 0;
+  if (removing) internal::NoteRetrievedMessage(*message);
+  return 1;
 }
 
 BOOL GetMessageW(MSG* message, HWND filter, UINT first, UINT last) {
   if (message == nullptr) return -1;
   internal::CurrentThreadQueue().Get(message, filter, first, last);
+  internal::NoteRetrievedMessage(*message);
   return message->message == kWmQuit ? 0 : 1;
 }
 

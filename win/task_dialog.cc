@@ -1,5 +1,6 @@
 #include "win/task_dialog.h"
 
+#include <iterator>
 #include <mutex>
 #include <optional>
 
@@ -51,6 +52,20 @@ int DismissedId(const TaskDialogConfig& config) {
   return config.buttons.empty() ? kIdOk : config.buttons.front().id;
 }
 
+// The labels of the buttons as the dialog shows them: its custom buttons, then its common ones in
+// their fixed order; its own OK when it has neither.
+std::vector<std::u16string> ButtonLabels(const TaskDialogConfig& config) {
+  static constexpr const char16_t* kCommonLabels[] = {u"OK",     u"Yes",   u"No",
+                                                      u"Cancel", u"Retry", u"Close"};
+  std::vector<std::u16string> labels;
+  for (const TaskDialogButton& button : config.buttons) labels.push_back(button.text);
+  for (std::size_t i = 0; i < std::size(kCommonButtons); ++i) {
+    if ((config.common_buttons & kCommonButtons[i].flag) != 0) labels.push_back(kCommonLabels[i]);
+  }
+  if (labels.empty()) labels.push_back(u"OK");
+  return labels;
+}
+
 std::u16string QuestionText(const TaskDialogConfig& config) {
   if (config.main_instruction.empty()) return config.content;
   if (config.content.empty()) return config.main_instruction;
@@ -66,10 +81,11 @@ HRESULT TaskDialogIndirect(const TaskDialogConfig& config, int* pressed, int* ra
     std::lock_guard<std::mutex> lock(ShownMutex());
     Shown().push_back(config);
   }
-  std::optional<DialogAnswer> answer = DialogResponder::Get().Ask(
-      {DialogKind::kMessageBox, config.window_title, QuestionText(config)});
-  int id = DismissedId(config);
   bool checked = (config.flags & kTdfVerificationFlagChecked) != 0;
+  std::optional<DialogAnswer> answer = DialogResponder::Get().Ask(
+      {DialogKind::kMessageBox, config.window_title, QuestionText(config), ButtonLabels(config),
+       config.verification_text, checked});
+  int id = DismissedId(config);
   if (answer && !answer->cancelled && ShowsButton(config, answer->button)) id = answer->button;
   if (answer && answer->checked) checked = *answer->checked;
   if (pressed != nullptr) *pressed = id;

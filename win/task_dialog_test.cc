@@ -61,5 +61,28 @@ TEST(TaskDialogTest, TheResponderPicksAShownButtonElseTheDialogIsDismissed) {
   ClearShownTaskDialogs();
 }
 
+TEST(TaskDialogTest, TheQuestionCarriesWhatTheDialogShowsForItsPicture) {
+  DialogResponder::Get().Reset();
+  DialogResponder::SetLogHook(&IgnoreLog);
+  TaskDialogConfig config;
+  config.flags = kTdfVerificationFlagChecked;
+  config.common_buttons = kTdcbfCancelButton | kTdcbfYesButton;
+  config.buttons = {{100, u"Trust"}};
+  config.verification_text = u"Remember";
+  TaskDialogIndirect(config, nullptr, nullptr, nullptr);
+  TaskDialogIndirect(TaskDialogConfig{}, nullptr, nullptr, nullptr);
+  const std::vector<DialogRecord> asked = DialogResponder::Get().Asked();
+  ASSERT_EQ(asked.size(), 2u);
+  // Custom buttons first, then the common ones in their fixed order; a bare dialog's own OK.
+  EXPECT_EQ(asked[0].question.buttons, (std::vector<std::u16string>{u"Trust", u"Yes", u"Cancel"}));
+  EXPECT_EQ(asked[0].question.check_label, u"Remember");
+  EXPECT_TRUE(asked[0].question.checked);
+  EXPECT_EQ(asked[1].question.buttons, (std::vector<std::u16string>{u"OK"}));
+  EXPECT_EQ(asked[1].question.check_label, u"");
+  DialogResponder::SetLogHook(nullptr);
+  DialogResponder::Get().Reset();
+  ClearShownTaskDialogs();
+}
+
 }  // namespace
 }  // namespace win

@@ -1,13 +1,18 @@
 #include "win/window_surface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <mutex>
+#include <string>
 
+#include "win/desktop_snapshot.h"
+#include "win/desktop_text.h"
 #include "win/gdi.h"
 #include "win/internal/window_table.h"
 #include "win/monitors.h"
 #include "win/non_client_metrics.h"
+#include "win/taskbar_state.h"
 #include "win/window_state.h"
 
 namespace win {
@@ -22,6 +27,7 @@ struct WindowLook {
   RECT bounds;
   DWORD style;
   DWORD ex_style;
+  std::u16string title;
   bool active;
   std::uint8_t alpha;
   std::shared_ptr<const SurfaceImage> surface;
@@ -35,6 +41,7 @@ bool LookOf(HWND window, WindowLook* look) {
     look->bounds = record.bounds;
     look->style = record.style;
     look->ex_style = record.ex_style;
+    look->title = record.title;
     look->active = desktop.active == window;
     look->alpha = (record.ex_style & kWsExLayered) && record.alpha_set ? record.alpha : 255;
     look->surface = record.surface;
@@ -89,6 +96,20 @@ std::uint32_t Over(std::uint32_t source, std::uint32_t destination) {
   return out;
 }
 
+// The title, from the caption's left end less a margin, centred on the caption's height and cut
+// with an ellipsis where the caption ends.
+void PaintCaptionText(const WindowLook& look, UINT dpi, const RECT& bar, SurfaceImage* image) {
+  if (look.title.empty()) return;
+  const int size = DesktopTextSize(dpi);
+  const int margin = static_cast<int>((kCaptionTextMargin * dpi + 48) / 96);
+  const RECT clip = {bar.left + margin, bar.top, bar.right - margin, bar.bottom};
+  const std::u16string shown = FitDesktopText(look.title, size, RectWidth(clip));
+  const int ascent = DesktopTextAscent(size);
+  const int baseline = bar.top + (RectHeight(bar) + ascent - DesktopTextDescent(size) + 1) / 2;
+  DrawDesktopText(image, shown, clip.left, baseline, size,
+                  look.active ? kActiveCaptionTextColor : kInactiveCaptionTextColor, clip);
+}
+
 void PaintWindow(const WindowLook& look, UINT dpi, SurfaceImage* image) {
   const int width = RectWidth(look.bounds);
   const int height = RectHeight(look.bounds);
@@ -102,8 +123,10 @@ void PaintWindow(const WindowLook& look, UINT dpi, SurfaceImage* image) {
   if ((look.style & kWsCaption) == kWsCaption) {
     const int caption = GetSystemMetricsForDpi(
         (look.ex_style & kWsExToolWindow) ? kSmCySmCaption : kSmCyCaption, dpi);
-    Fill(image, client_left, client_top - caption, client_right, client_top,
+    const RECT bar = {client_left, client_top - caption, client_right, client_top};
+    Fill(image, bar.left, bar.top, bar.right, bar.bottom,
          look.active ? kActiveCaptionColor : kInactiveCaptionColor);
+    PaintCaptionText(look, dpi, bar, image);
   }
   Fill(image, client_left, client_top, client_right, client_bottom, look.background_color);
   if (look.surface != nullptr) {
@@ -122,6 +145,47 @@ void PaintWindow(const WindowLook& look, UINT dpi, SurfaceImage* image) {
   }
 }
 
+// Whether the taskbar shows a button for the window: a shown (or minimized) top-level window
+// without an owner that is no tool window and whose tab was not deleted.
+bool HasTaskbarButton(const WindowSnapshot& window) {
+  return (window.style & kWsVisible) != 0 && window.owner == nullptr &&
+         (window.ex_style & kWsExToolWindow) == 0 &&
+         (!window.taskbar.has_value() || window.taskbar->tab_present);
+}
+
+// The taskbar in the band below the work area of the primary monitor: one button per window that
+// has one, in the order the windows were made, each with the window's title; the active
+// window's button is lit. Buttons that do not fit are left out.
+void PaintTaskbar(const MonitorDescription& description, SurfaceImage* image) {
+  const RECT& area = description.bounds;
+  const RECT band = {0, description.work_area.bottom - area.top, RectWidth(area), RectHeight(area)};
+  if (RectHeight(band) <= 0) return;
+  Fill(image, band.left, band.top, band.right, band.bottom, kTaskbarColor);
+  const UINT dpi = static_cast<UINT>(std::lround(kDefaultDpi * description.scale));
+  const auto scaled = [dpi](int pixels) { return static_cast<int>((pixels * dpi + 48) / 96); };
+  const int size = DesktopTextSize(dpi);
+  const int baseline =
+      band.top + (RectHeight(band) + DesktopTextAscent(size) - DesktopTextDescent(size) + 1) / 2;
+  DesktopSnapshot snapshot = GetDesktopSnapshot();
+  std::sort(snapshot.windows.begin(), snapshot.windows.end(),
+            [](const WindowSnapshot& a, const WindowSnapshot& b) { return a.window < b.window; });
+  int left = band.left + scaled(kTaskbarButtonGap);
+  for (const WindowSnapshot& window : snapshot.windows) {
+    if (!HasTaskbarButton(window)) continue;
+    const RECT button = {left, band.top + scaled(kTaskbarButtonGap),
+                         left + scaled(kTaskbarButtonWidth),
+                         band.bottom - scaled(kTaskbarButtonGap)};
+    if (button.right > band.right) break;
+    Fill(image, button.left, button.top, button.right, button.bottom,
+         window.window == snapshot.active ? kTaskbarActiveButtonColor : kTaskbarButtonColor);
+    const RECT text = {button.left + scaled(kCaptionTextMargin), button.top,
+                       button.right - scaled(kCaptionTextMargin), button.bottom};
+    DrawDesktopText(image, FitDesktopText(window.title, size, RectWidth(text)), text.left, baseline,
+                    size, kTaskbarTextColor, text);
+    left = button.right + scaled(kTaskbarButtonGap);
+  }
+}
+
 void Resize(SurfaceImage* image, int width, int height) {
   image->width = width;
   image->height = height;
@@ -129,6 +193,10 @@ void Resize(SurfaceImage* image, int width, int height) {
 }
 
 }  // namespace
+
+void FillSurfaceRect(SurfaceImage* image, const RECT& rect, std::uint32_t color) {
+  Fill(image, rect.left, rect.top, rect.right, rect.bottom, color);
+}
 
 BOOL PresentWindowSurface(HWND window, int width, int height, int stride,
                           const std::uint32_t* pixels) {
@@ -209,6 +277,11 @@ BOOL RenderMonitorImage(HMONITOR monitor, SurfaceImage* image) {
         target = Over(window_image.At(x, y), target);
       }
     }
+  }
+  MONITORINFO info = {sizeof(info), {}, {}, 0};
+  if (IsTaskbarAvailable() && GetMonitorInfoW(monitor, &info) &&
+      (info.dwFlags & kMonitorInfoPrimary) != 0) {
+    PaintTaskbar(description, image);
   }
   return 1;
 }

@@ -15,8 +15,11 @@
 // no live brush. The desktop
 // paints frames itself in fixed colours: the border kFrameColor, the caption
 // kActiveCaptionColor for the active window and kInactiveCaptionColor for the others, at the
-// sizes of win/non_client_metrics.h for the window's DPI. A layered window's constant alpha
-// scales the whole window image.
+// sizes of win/non_client_metrics.h for the window's DPI, with the window's title in the
+// caption (win/desktop_text.h: kActiveCaptionTextColor or kInactiveCaptionTextColor, from
+// kCaptionTextMargin pixels at 96 DPI inside the caption's left end, vertically centred, cut with
+// an ellipsis where the caption ends). A layered window's constant alpha scales the whole window
+// image.
 //
 // Any thread may call; presenting and rendering take the desktop's lock only to copy what they
 // need.
@@ -48,12 +51,24 @@ struct SurfaceImage {
 inline constexpr std::uint32_t kFrameColor = 0xFF5A5A5A;
 inline constexpr std::uint32_t kActiveCaptionColor = 0xFF2B579A;
 inline constexpr std::uint32_t kInactiveCaptionColor = 0xFFC8C8C8;
+inline constexpr std::uint32_t kActiveCaptionTextColor = 0xFFFFFFFF;
+inline constexpr std::uint32_t kInactiveCaptionTextColor = 0xFF3C3C3C;
+inline constexpr int kCaptionTextMargin = 8;
 inline constexpr std::uint32_t kClientBackgroundColor = 0xFFFFFFFF;
 // What a monitor shows where no window is.
 inline constexpr std::uint32_t kDesktopBackgroundColor = 0xFF1E3246;
+inline constexpr std::uint32_t kTaskbarColor = 0xFF202020;
+inline constexpr std::uint32_t kTaskbarButtonColor = 0xFF3A3A3A;
+inline constexpr std::uint32_t kTaskbarActiveButtonColor = 0xFF4A6A9A;
+inline constexpr std::uint32_t kTaskbarTextColor = 0xFFFFFFFF;
+inline constexpr int kTaskbarButtonWidth = 160;
+inline constexpr int kTaskbarButtonGap = 4;
 
 // The largest width or height of a surface or of a rendered image.
 inline constexpr int kMaxSurfaceSide = 16384;
+
+// Fills the part of `rect` inside the image with `color`.
+void FillSurfaceRect(SurfaceImage* image, const RECT& rect, std::uint32_t color);
 
 // Copies `height` rows of `width` pixels, `stride` bytes apart, as the window's client surface.
 // False for a dead window (kErrorInvalidWindowHandle), a negative or too large size, a stride
@@ -69,8 +84,14 @@ BOOL GetWindowSurface(HWND window, SurfaceImage* surface);
 BOOL RenderWindowImage(HWND window, SurfaceImage* image);
 
 // A monitor's bounds filled with kDesktopBackgroundColor, with the visible top-level windows that
-// are not minimized drawn over it from the bottom of the z-order up. False for a stale monitor
-// handle or a monitor larger than kMaxSurfaceSide.
+// are not minimized drawn over it from the bottom of the z-order up. On the primary monitor, while
+// the taskbar is available (win/taskbar_state.h), the band below the work area is the taskbar,
+// drawn over the windows in kTaskbarColor: from the left, a button of kTaskbarButtonWidth pixels
+// (at 96 DPI, kTaskbarButtonGap apart and from the band's edges) for each shown or minimized
+// top-level window without an owner that is no tool window and whose tab was not deleted, in the
+// order the windows were made, with the window's title in kTaskbarTextColor, the active window's
+// button in kTaskbarActiveButtonColor; buttons that do not fit are left out. False for a stale
+// monitor handle or a monitor larger than kMaxSurfaceSide.
 BOOL RenderMonitorImage(HMONITOR monitor, SurfaceImage* image);
 
 }  // namespace win

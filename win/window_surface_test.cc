@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "win/desktop_snapshot.h"
+#include "win/desktop_text.h"
 #include "win/drag_drop.h"
 #include "win/gdi.h"
 #include "win/monitors.h"
 #include "win/non_client_metrics.h"
 #include "win/png_file.h"
+#include "win/taskbar_state.h"
 #include "win/window_attributes.h"
 #include "win/window_state.h"
 
@@ -97,6 +99,101 @@ TEST_F(WindowSurfaceTest, AWindowImageHasTheFrameInTheDesktopColoursAndThePresen
   ASSERT_TRUE(RenderWindowImage(window, &image));
   EXPECT_EQ(image.At(8, 8), kInactiveCaptionColor);
   EXPECT_EQ(image.At(200, 150), kRed);
+}
+
+// The pixels of the rectangle that differ from `color`.
+int CountOther(const SurfaceImage& image, const RECT& rect, std::uint32_t color) {
+  int count = 0;
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    for (int x = rect.left; x < rect.right; ++x) count += image.At(x, y) != color;
+  }
+  return count;
+}
+
+TEST_F(WindowSurfaceTest, TheCaptionShowsTheTitleInTheDesktopsFace) {
+  HWND window = Make(kShown, {100, 100, 500, 400});
+  ASSERT_TRUE(SetWindowTextW(window, u"Kiln window sample"));
+  SurfaceImage image;
+  ASSERT_TRUE(RenderWindowImage(window, &image));
+  // The caption spans x 8..392 and y 8..31; the text starts 8 pixels in.
+  const int text_width = MeasureDesktopText(u"Kiln window sample", DesktopTextSize(96));
+  ASSERT_GT(text_width, 40);
+  const RECT text = {16, 8, 16 + text_width + 1, 31};
+  EXPECT_GT(CountOther(image, text, kActiveCaptionColor), 100);
+  EXPECT_EQ(CountOther(image, {8, 8, 16, 31}, kActiveCaptionColor), 0);
+  EXPECT_EQ(CountOther(image, {text.right + 1, 8, 392, 31}, kActiveCaptionColor), 0);
+  bool white = false;
+  for (int y = 8; y < 31; ++y) {
+    for (int x = text.left; x < text.right; ++x) white = white || image.At(x, y) == 0xFFFFFFFF;
+  }
+  EXPECT_TRUE(white);
+  // The text is drawn the same way every time, and in the inactive colours once another window
+  // is active.
+  SurfaceImage again;
+  ASSERT_TRUE(RenderWindowImage(window, &again));
+  EXPECT_EQ(again.pixels, image.pixels);
+  Make(kShown, {600, 100, 800, 300});
+  ASSERT_TRUE(RenderWindowImage(window, &again));
+  EXPECT_GT(CountOther(again, text, kInactiveCaptionColor), 100);
+  bool dark = false;
+  for (int y = 8; y < 31; ++y) {
+    for (int x = text.left; x < text.right; ++x) {
+      dark = dark || again.At(x, y) == kInactiveCaptionTextColor;
+    }
+  }
+  EXPECT_TRUE(dark);
+}
+
+TEST_F(WindowSurfaceTest, ATitleLongerThanTheCaptionEndsWithAnEllipsisInsideIt) {
+  HWND window = Make(kShown, {0, 0, 120, 100});
+  ASSERT_TRUE(SetWindowTextW(window, u"A title far too long for so narrow a window"));
+  SurfaceImage image;
+  ASSERT_TRUE(RenderWindowImage(window, &image));
+  // The caption spans x 8..112; its last 8 pixels stay clear.
+  EXPECT_GT(CountOther(image, {16, 8, 104, 31}, kActiveCaptionColor), 50);
+  EXPECT_EQ(CountOther(image, {104, 8, 112, 31}, kActiveCaptionColor), 0);
+  // Without a title, or without a caption, nothing is drawn there.
+  ASSERT_TRUE(SetWindowTextW(window, u""));
+  ASSERT_TRUE(RenderWindowImage(window, &image));
+  EXPECT_EQ(CountOther(image, {8, 8, 112, 31}, kActiveCaptionColor), 0);
+}
+
+TEST_F(WindowSurfaceTest, TheTaskbarShowsAButtonForEachTaskbarWindowInTheOrderMade) {
+  SetDesktopMonitors({MonitorDescription{{0, 0, 800, 600}, {0, 0, 800, 560}},
+                      MonitorDescription{{800, 0, 1200, 300}, {800, 0, 1200, 260}}});
+  HWND first = Make(kShown, {10, 10, 200, 200});
+  ASSERT_TRUE(SetWindowTextW(first, u"First"));
+  HWND tool = Make(kShown, {10, 10, 200, 200}, kWsExToolWindow);
+  ASSERT_TRUE(SetWindowTextW(tool, u"Tool"));
+  HWND hidden = Make(kWsOverlappedWindow, {10, 10, 200, 200});
+  ASSERT_TRUE(SetWindowTextW(hidden, u"Hidden"));
+  HWND second = Make(kShown, {300, 10, 500, 200});
+  ASSERT_TRUE(SetWindowTextW(second, u"Second"));
+  ShowWindow(second, kSwMinimize);  // still on the taskbar
+  ASSERT_TRUE(SetForegroundWindow(first));
+  HMONITOR monitor = MonitorFromPoint({5, 5}, kMonitorDefaultToNull);
+
+  SurfaceImage image;
+  ASSERT_TRUE(RenderMonitorImage(monitor, &image));
+  // The band is y 560..600: buttons 160 wide from x 4, 4 apart, 4 in from the band's edges.
+  EXPECT_EQ(image.At(1, 580), kTaskbarColor);
+  EXPECT_EQ(image.At(2, 590), kTaskbarColor);
+  const std::uint32_t first_color = image.At(6, 566);
+  EXPECT_EQ(first_color, kTaskbarActiveButtonColor);                   // the active window's button
+  EXPECT_GT(CountOther(image, {12, 564, 160, 596}, first_color), 30);  // "First"
+  EXPECT_EQ(image.At(166, 566), kTaskbarColor);                        // the gap
+  EXPECT_EQ(image.At(170, 566), kTaskbarButtonColor);                  // the minimized second
+  EXPECT_GT(CountOther(image, {176, 564, 324, 596}, kTaskbarButtonColor), 30);
+  EXPECT_EQ(image.At(340, 580), kTaskbarColor);  // no third button: tool and hidden have none
+  EXPECT_EQ(image.At(5, 555), kDesktopBackgroundColor);
+  // The other monitor has no taskbar; nor has the primary while the taskbar is unavailable.
+  SurfaceImage other;
+  ASSERT_TRUE(RenderMonitorImage(MonitorFromPoint({805, 5}, kMonitorDefaultToNull), &other));
+  EXPECT_EQ(other.At(5, 280), kDesktopBackgroundColor);
+  SetTaskbarAvailable(false);
+  ASSERT_TRUE(RenderMonitorImage(monitor, &image));
+  SetTaskbarAvailable(true);
+  EXPECT_EQ(image.At(1, 580), kDesktopBackgroundColor);
 }
 
 TEST_F(WindowSurfaceTest, TheFrameFollowsTheWindowsDpi) {

@@ -10,7 +10,9 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "base/text/utf_conversion.h"
 #include "base/values/json_writer.h"
@@ -25,6 +27,7 @@
 #include "win/non_client_metrics.h"
 #include "win/png_file.h"
 #include "win/power_requests.h"
+#include "win/system_pictures.h"
 #include "win/taskbar_state.h"
 #include "win/window_attributes.h"
 #include "win/window_surface.h"
@@ -39,6 +42,7 @@ constexpr const char* kOwnKeys[] = {"active",        "clipboard", "dialogs",  "d
 struct Sections {
   std::mutex lock;
   std::map<std::string, DesktopDumpSection> sections;
+  std::map<std::string, DesktopDumpPictures> pictures;
 };
 
 Sections& GetSections() {
@@ -331,9 +335,14 @@ Dictionary ClipboardRecord() {
   return record;
 }
 
-List DialogsRecord() {
+std::string DialogPngName(std::size_t index) {
+  return "dialog-" + std::to_string(index + 1) + ".png";
+}
+
+List DialogsRecord(const std::vector<win::DialogRecord>& dialogs) {
   List list = NewList();
-  for (const win::DialogRecord& asked : win::DialogResponder::Get().Asked()) {
+  for (std::size_t i = 0; i < dialogs.size(); ++i) {
+    const win::DialogRecord& asked = dialogs[i];
     Dictionary entry = NewDictionary();
     entry->StoreStringForKey("kind", win::DialogKindName(asked.question.kind));
     entry->StoreString16AtPath("title", asked.question.title);
@@ -345,6 +354,7 @@ List DialogsRecord() {
       entry->StoreForKey("paths", Texts(asked.answer->paths));
       entry->StoreIntegerForKey("button", asked.answer->button);
     }
+    entry->StoreStringForKey("png", DialogPngName(i));
     list->AddLast(std::move(entry));
   }
   return list;
@@ -438,15 +448,36 @@ bool RegisterDesktopDumpSection(const std::string& key, DesktopDumpSection secti
   return true;
 }
 
+bool RegisterDesktopDumpPictures(const std::string& key, DesktopDumpPictures pictures) {
+  if (key.empty() || IsOwnKey(key) || pictures == nullptr) return false;
+  Sections& sections = GetSections();
+  std::lock_guard<std::mutex> hold(sections.lock);
+  sections.pictures[key] = pictures;
+  return true;
+}
+
+win::SurfaceImage DrawDialogRecordPicture(const win::DialogRecord& record) {
+  const win::DialogQuestion& question = record.question;
+  win::DialogPicture picture;
+  picture.title = question.title;
+  picture.text = question.text;
+  picture.buttons = question.buttons;
+  picture.check_label = question.check_label;
+  picture.checked =
+      record.answer && record.answer->checked ? *record.answer->checked : question.checked;
+  return win::DrawDialogPicture(picture, win::kDefaultDpi);
+}
+
 namespace {
 
 std::unique_ptr<base::Value> MakeRecord(const win::DesktopSnapshot& snapshot,
+                                        const std::vector<win::DialogRecord>& dialogs,
                                         const DesktopDumpExtras& extras) {
   Dictionary record = NewDictionary();
   record->StoreForKey("active", Handle(snapshot.active));
   record->StoreForKey("focus", Handle(snapshot.focus));
   record->StoreForKey("clipboard", ClipboardRecord());
-  record->StoreForKey("dialogs", DialogsRecord());
+  record->StoreForKey("dialogs", DialogsRecord(dialogs));
   record->StoreForKey("drags", DragsRecord());
   record->StoreForKey("hotKeys", HotKeysRecord());
   record->StoreForKey("monitors", MonitorsRecord());
@@ -469,7 +500,7 @@ std::unique_ptr<base::Value> MakeRecord(const win::DesktopSnapshot& snapshot,
 }  // namespace
 
 std::unique_ptr<base::Value> MakeDesktopRecord(const DesktopDumpExtras& extras) {
-  return MakeRecord(win::GetDesktopSnapshot(), extras);
+  return MakeRecord(win::GetDesktopSnapshot(), win::DialogResponder::Get().Asked(), extras);
 }
 
 bool DesktopShowsWindows() {
@@ -504,7 +535,9 @@ bool WriteDesktopDump(const std::string& folder, const DesktopDumpExtras& extras
   // The record and the window files come from one snapshot, so the names match the files.
   const win::DesktopSnapshot snapshot =
       extras.windows != nullptr ? extras.windows->snapshot : win::GetDesktopSnapshot();
-  std::unique_ptr<base::Value> record = MakeRecord(snapshot, extras);
+  // The dialogs are read once too, so that their pictures are the ones the record names.
+  const std::vector<win::DialogRecord> dialogs = win::DialogResponder::Get().Asked();
+  std::unique_ptr<base::Value> record = MakeRecord(snapshot, dialogs, extras);
   for (std::size_t i = 0; i < snapshot.windows.size(); ++i) {
     if (!GetsPng(snapshot.windows[i])) continue;
     win::SurfaceImage image;
@@ -533,6 +566,23 @@ bool WriteDesktopDump(const std::string& folder, const DesktopDumpExtras& extras
         !win::WritePngFile(path, image, error)) {
       if (error->empty()) *error = path + ": the monitor is gone";
       return false;
+    }
+  }
+  for (std::size_t i = 0; i < dialogs.size(); ++i) {
+    if (!win::WritePngFile(folder + "/" + DialogPngName(i), DrawDialogRecordPicture(dialogs[i]),
+                           error)) {
+      return false;
+    }
+  }
+  std::map<std::string, DesktopDumpPictures> pictures;
+  {
+    Sections& registered = GetSections();
+    std::lock_guard<std::mutex> hold(registered.lock);
+    pictures = registered.pictures;
+  }
+  for (const auto& [key, draw] : pictures) {
+    for (const DesktopDumpPicture& picture : draw()) {
+      if (!win::WritePngFile(folder + "/" + picture.name, picture.image, error)) return false;
     }
   }
   std::string json;

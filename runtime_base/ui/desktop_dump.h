@@ -11,11 +11,14 @@
 //   window-N.png   every visible top-level window, N its place in the z-order from 1 at the top:
 //                  frame included, layered alpha applied (win/window_surface.h);
 //   monitor-N.png  every monitor, N from 1 in the desktop's order, its windows composed in
-//                  z-order over the desktop background;
+//                  z-order over the desktop background, the taskbar on the primary one;
+//   dialog-N.png   every dialog asked, N from 1 in the order asked: the picture the desktop would
+//                  have shown (caption, text, check box, buttons);
 //   desktop.json   the record (an object, keys in order):
 //     "active", "focus"   the handle of the active and the focus window, or null;
 //     "clipboard"         {"formats": names of the formats holding data, "sequence": n};
-//     "dialogs"           every dialog asked: kind, title, text, "answered" and the answer;
+//     "dialogs"           every dialog asked: kind, title, text, "answered", the answer and
+//                         "png", the picture of the dialog (win/system_pictures.h);
 //     "drags"             every drag: paths, image size, allowed effects, start point;
 //     "hotKeys"           the registered hot keys: window, id, modifier names, key;
 //     "monitors"          bounds, work area, scale, rotation, touch, primary, dpi, png;
@@ -34,7 +37,8 @@
 //                         "completed", "total"}, "overlay": {"icon", "description"}, "clip"
 //                         (a rectangle or null), "tooltip" (text or null)}, each "icon"
 //                         {"size": [w, h], "digest": "0x<FNV-1a 64 of the pixels>"} or "none";
-//   and every section registered with RegisterDesktopDumpSection under its key.
+//   and every section registered with RegisterDesktopDumpSection under its key, and every picture
+//   registered with RegisterDesktopDumpPictures (the menu runner's menu-N.png, one per popup).
 // Rectangles are [left, top, width, height]; handles are numbers; style words are hexadecimal
 // texts ("0x10CF0000"). Files of an earlier dump with
 // the same names are replaced.
@@ -52,6 +56,7 @@
 #include "base/values/value.h"
 #include "runtime_base/ui/desktop_scenario.h"
 #include "win/desktop_snapshot.h"
+#include "win/dialog_responder.h"
 #include "win/window_surface.h"
 
 namespace runtime_base {
@@ -84,6 +89,21 @@ using DesktopDumpSection = std::unique_ptr<base::Value> (*)();
 // Adds (or replaces) the section under `key`; the keys above are the desktop's own and refused
 // (false).
 bool RegisterDesktopDumpSection(const std::string& key, DesktopDumpSection section);
+
+// A picture a recorder adds to the dump, written as `name` (a plain file name) beside
+// desktop.json.
+struct DesktopDumpPicture {
+  std::string name;
+  win::SurfaceImage image;
+};
+using DesktopDumpPictures = std::vector<DesktopDumpPicture> (*)();
+// Adds (or replaces) the pictures of the recorder that registered the section `key`; the record
+// of that section names them. False for an empty key, a key of the desktop's own or null.
+bool RegisterDesktopDumpPictures(const std::string& key, DesktopDumpPictures pictures);
+
+// The picture of a dialog as the desktop would have shown it (win/system_pictures.h), from its
+// question and the answer it got.
+win::SurfaceImage DrawDialogRecordPicture(const win::DialogRecord& record);
 
 // The record that desktop.json holds, with the PNG names the dump gives (present only for the
 // files `WriteDesktopDump` writes).

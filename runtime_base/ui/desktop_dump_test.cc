@@ -157,7 +157,14 @@ TEST_F(DesktopDumpTest, AWindowPresentedRedDumpsAPngWithItsFrameAndIsListed) {
   ASSERT_EQ(image.height, 300);
   EXPECT_EQ(image.At(200, 150), kRed);
   EXPECT_EQ(image.At(0, 0), win::kFrameColor);
-  EXPECT_EQ(image.At(20, 15), win::kActiveCaptionColor);
+  // The caption shows the title from 8 pixels into it, in white, and nothing past it.
+  EXPECT_EQ(image.At(12, 15), win::kActiveCaptionColor);
+  EXPECT_EQ(image.At(300, 15), win::kActiveCaptionColor);
+  int title_pixels = 0;
+  for (int y = 8; y < 31; ++y) {
+    for (int x = 16; x < 50; ++x) title_pixels += image.At(x, y) != win::kActiveCaptionColor;
+  }
+  EXPECT_GT(title_pixels, 20);
 
   // A hidden window is listed without a file.
   const base::ValueDictionary* hidden = WindowEntry(*record, "Hidden");
@@ -172,6 +179,9 @@ TEST_F(DesktopDumpTest, AWindowPresentedRedDumpsAPngWithItsFrameAndIsListed) {
   EXPECT_EQ(monitor.width, 1920);
   EXPECT_EQ(monitor.At(300, 250), kRed);
   EXPECT_EQ(monitor.At(5, 5), win::kDesktopBackgroundColor);
+  // Below the work area the taskbar, the window's button first.
+  EXPECT_EQ(monitor.At(1, 1060), win::kTaskbarColor);
+  EXPECT_EQ(monitor.At(6, 1046), win::kTaskbarActiveButtonColor);
 }
 
 TEST_F(DesktopDumpTest, TheRecordHoldsWhatTheDesktopRecorded) {
@@ -213,7 +223,7 @@ TEST_F(DesktopDumpTest, TheRecordHoldsWhatTheDesktopRecorded) {
   };
   const Expected texts[] = {
       {"dialogs",
-       R"([{"answered":false,"cancelled":true,"kind":"open-file","text":"","title":"Open"}])"},
+       R"([{"answered":false,"cancelled":true,"kind":"open-file","png":"dialog-1.png","text":"","title":"Open"}])"},
       {"drags",
        R"([{"allowedEffects":["copy","link"],"imageSize":[0,0],"paths":["/tmp/a.txt"],"start":[320,240]}])"},
       {"unplayedInput", R"([{"after":20,"index":2,"type":"key","whenVisible":"Never"}])"},
@@ -264,6 +274,11 @@ TEST_F(DesktopDumpTest, TheRecordHoldsWhatTheDesktopRecorded) {
   EXPECT_EQ(dpi, 192);
   struct stat status;
   EXPECT_EQ(stat((folder_ + "/monitor-2.png").c_str(), &status), 0);
+  // The dialog's picture is the one its record draws.
+  win::SurfaceImage dialog;
+  ASSERT_TRUE(win::ReadPngFile(folder_ + "/dialog-1.png", &dialog, &error)) << error;
+  EXPECT_EQ(dialog.pixels,
+            DrawDialogRecordPicture(win::DialogResponder::Get().Asked().at(0)).pixels);
   win::UnregisterHotKey(window, 7);
 }
 

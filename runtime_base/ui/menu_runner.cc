@@ -2,15 +2,19 @@
 
 #include <deque>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "base/callback/bind.h"
 #include "base/process/logging.h"
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_runner_handle.h"
+#include "base/text/utf_conversion.h"
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
 #include "runtime_base/ui/desktop_dump.h"
+#include "win/monitors.h"
+#include "win/system_pictures.h"
 
 namespace runtime_base {
 namespace {
@@ -156,6 +160,26 @@ std::unique_ptr<base::ValueDictionary> AnswerValue(const MenuAnswer& answer) {
   return entry;
 }
 
+std::string MenuPngName(size_t index) { return "menu-" + std::to_string(index + 1) + ".png"; }
+
+win::MenuPictureItem::Kind PictureKind(MenuItemType type) {
+  switch (type) {
+    case MenuItemType::kCommand:
+      return win::MenuPictureItem::kCommand;
+    case MenuItemType::kCheck:
+      return win::MenuPictureItem::kCheck;
+    case MenuItemType::kRadio:
+      return win::MenuPictureItem::kRadio;
+    case MenuItemType::kSeparator:
+      return win::MenuPictureItem::kSeparator;
+    case MenuItemType::kSubmenu:
+      return win::MenuPictureItem::kSubmenu;
+  }
+  return win::MenuPictureItem::kCommand;
+}
+
+std::vector<DesktopDumpPicture> MenuPopupPictures();
+
 }  // namespace
 
 void AddMenuAnswer(const MenuAnswer& answer) {
@@ -202,6 +226,7 @@ std::unique_ptr<base::Value> MenuPopupsRecord() {
     } else {
       entry->StoreForKey("chosen", std::make_unique<base::Value>());
     }
+    entry->StoreStringForKey("png", MenuPngName(popups->size()));
     popups->AddLast(std::move(entry));
   }
   record->StoreForKey("popups", std::move(popups));
@@ -211,7 +236,37 @@ std::unique_ptr<base::Value> MenuPopupsRecord() {
   return record;
 }
 
-void InstallMenuPopupRecords() { RegisterDesktopDumpSection("menus", &MenuPopupsRecord); }
+win::SurfaceImage DrawMenuPopupPicture(const MenuPopupRecord& popup) {
+  std::vector<win::MenuPictureItem> items;
+  for (const MenuItemRecord& item : popup.items) {
+    if (!item.visible) continue;
+    win::MenuPictureItem shown;
+    shown.label = item.label;
+    shown.accelerator = base::ConvertUtf8ToWide(item.accelerator);
+    shown.kind = PictureKind(item.type);
+    shown.checked = item.checked;
+    shown.enabled = item.enabled;
+    items.push_back(std::move(shown));
+  }
+  return win::DrawMenuPicture(items, win::kDefaultDpi);
+}
+
+void InstallMenuPopupRecords() {
+  RegisterDesktopDumpSection("menus", &MenuPopupsRecord);
+  RegisterDesktopDumpPictures("menus", &MenuPopupPictures);
+}
+
+namespace {
+
+std::vector<DesktopDumpPicture> MenuPopupPictures() {
+  std::vector<DesktopDumpPicture> pictures;
+  for (const MenuPopupRecord& popup : GetMenuPopupRecords()) {
+    pictures.push_back({MenuPngName(pictures.size()), DrawMenuPopupPicture(popup)});
+  }
+  return pictures;
+}
+
+}  // namespace
 
 MenuRunner::MenuRunner(BaseMenuModel* model, int32_t run_flags, base::Callback<void()> closed)
     : model_(model), run_flags_(run_flags), closed_(std::move(closed)) {}

@@ -41,6 +41,7 @@
 #include "win/geometry.h"
 #include "win/message_queue.h"
 #include "win/window.h"
+#include "win/window_surface.h"
 
 namespace runtime_base {
 
@@ -93,9 +94,14 @@ struct MenuPopupRecord {
 std::vector<MenuPopupRecord> GetMenuPopupRecords();
 // Forgets the records and the queued answers.
 void ResetMenuPopups();
-// The records as desktop.json's "menus" section: {"popups": [...], "unusedAnswers": [...]}.
+// The records as desktop.json's "menus" section: {"popups": [...], "unusedAnswers": [...]}; each
+// popup names its picture, "png": "menu-N.png" (N from 1 in the order shown).
 std::unique_ptr<base::Value> MenuPopupsRecord();
-// Registers MenuPopupsRecord as the dump's "menus" section; registering twice changes nothing.
+// The popup as the desktop would have drawn it (win/system_pictures.h): its visible items, with
+// their labels, accelerators, check marks and submenu arrows.
+win::SurfaceImage DrawMenuPopupPicture(const MenuPopupRecord& popup);
+// Registers MenuPopupsRecord as the dump's "menus" section and the popups' pictures as its
+// menu-N.png files; registering twice changes nothing.
 void InstallMenuPopupRecords();
 
 class MenuRunner {

@@ -1,5 +1,7 @@
 #include "runtime_base/ui/menu_runner.h"
 
+#include <stdlib.h>
+
 #include <memory>
 #include <string>
 
@@ -9,8 +11,11 @@
 #include "base/tasks/task_loop.h"
 #include "base/test/log_capture.h"
 #include "base/values/json_writer.h"
+#include "runtime_base/ui/desktop_dump.h"
 #include "runtime_base/ui/desktop_scenario.h"
 #include "runtime_base/ui/test/recording_menu_delegate.h"
+#include "win/png_file.h"
+#include "win/system_pictures.h"
 
 namespace runtime_base {
 namespace {
@@ -91,6 +96,35 @@ TEST_F(MenuRunnerTest, ARunRecordsThePopupAndPlaysTheQueuedAnswer) {
   EXPECT_NE(json.find("\"point\":[30,40]"), std::string::npos) << json;
   EXPECT_NE(json.find("\"chosen\":4"), std::string::npos) << json;
   EXPECT_NE(json.find("\"unusedAnswers\":[]"), std::string::npos) << json;
+}
+
+TEST_F(MenuRunnerTest, APopupsPictureShowsItsItemsAndTheDumpWritesIt) {
+  AddMenuAnswer({.dismiss = true});
+  MakeRunner(kMenuRunContextMenu)->RunMenuAt(FakeWidget(1), nullptr, {}, 0, 1);
+  const MenuPopupRecord record = GetMenuPopupRecords().at(0);
+  // The top-level items as the desktop shows them: the accelerator's text, the check mark, the
+  // submenu's arrow; the submenu's own items are not drawn.
+  using Item = win::MenuPictureItem;
+  const win::SurfaceImage expected =
+      win::DrawMenuPicture({{u"Open", u"Ctrl+O", Item::kCommand, false, true},
+                            {u"Wrap", u"", Item::kCheck, true, true},
+                            {u"", u"", Item::kSeparator, false, true},
+                            {u"More", u"", Item::kSubmenu, false, true}},
+                           96);
+  EXPECT_EQ(DrawMenuPopupPicture(record).pixels, expected.pixels);
+  std::string json;
+  ASSERT_TRUE(base::JsonWriter::WriteDefault(*MenuPopupsRecord(), &json));
+  EXPECT_NE(json.find("\"png\":\"menu-1.png\""), std::string::npos) << json;
+
+  char folder[] = "/tmp/kiln-menu-dump-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  InstallMenuPopupRecords();
+  std::string error;
+  ASSERT_TRUE(WriteDesktopDump(folder, DesktopDumpExtras{}, &error)) << error;
+  win::SurfaceImage written;
+  ASSERT_TRUE(win::ReadPngFile(std::string(folder) + "/menu-1.png", &written, &error)) << error;
+  EXPECT_EQ(written.pixels, expected.pixels);
+  EXPECT_EQ(system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
 }
 
 TEST_F(MenuRunnerTest, AnswersThatChooseNothingDismiss) {

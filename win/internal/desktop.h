@@ -89,6 +89,8 @@ class ThreadQueue {
   bool KillTimer(HWND window, UINT_PTR id);
   // Drops the posted messages and timers of a window being destroyed.
   void ForgetWindow(HWND window);
+  // The posted messages still queued that are key or mouse-button input, in order.
+  std::vector<MSG> PendingInput();
 
  private:
   struct Timer {

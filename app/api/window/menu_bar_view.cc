@@ -4,10 +4,15 @@
 
 #include "app/host/window_base.h"
 #include "base/callback/bind.h"
+#include "gfx2d/canvas.h"
+#include "gfx2d/paint.h"
+#include "gfx2d/typeface.h"
 #include "runtime_base/ui/key_codes.h"
 #include "runtime_base/ui/menu_runner.h"
 #include "runtime_base/ui/views/dip_conversion.h"
 #include "runtime_base/ui/views/widget.h"
+#include "win/desktop_text.h"
+#include "win/system_pictures.h"
 
 namespace app {
 namespace {
@@ -22,10 +27,52 @@ int32_t VisibleLength(const std::u16string& label) {
   return length;
 }
 
+// The index in the shown label (marks taken out) of the character the first single '&' marks;
+// the label's length when none.
+size_t MarkedIndex(const std::u16string& label) {
+  size_t shown = 0;
+  for (size_t i = 0; i < label.size(); ++i) {
+    if (label[i] == u'&' && i + 1 < label.size()) {
+      if (label[i + 1] != u'&') return shown;
+      ++i;
+    }
+    ++shown;
+  }
+  return shown;
+}
+
 }  // namespace
 
 MenuBarItemButton::MenuBarItemButton(int32_t index, std::u16string label, uint16_t access_key)
     : index_(index), label_(std::move(label)), access_key_(access_key) {}
+
+void MenuBarItemButton::OnPaint(gfx2d::Canvas* canvas) {
+  static const base::RefPtr<gfx2d::Typeface> face =
+      gfx2d::Typeface::MakeFromFile(win::kDesktopFontPath, 0);
+  if (!face) return;
+  const std::u16string shown = win::MenuLabelText(label_);
+  gfx2d::Paint paint(MenuBarView::kTextColor);
+  paint.SetAntiAlias(true);
+  paint.SetTypeface(face);
+  paint.SetTextSize(static_cast<float>(win::kDesktopTextSize));
+  paint.SetTextEncoding(gfx2d::TextEncoding::kUtf16);
+  const int size = win::kDesktopTextSize;
+  const int ascent = win::DesktopTextAscent(size);
+  const int baseline = (height() + ascent - win::DesktopTextDescent(size) + 1) / 2;
+  const float left = static_cast<float>(MenuBarView::kButtonPadding / 2);
+  canvas->DrawText(shown.data(), shown.size() * sizeof(char16_t), left,
+                   static_cast<float>(baseline), paint);
+  if (!access_key_shown_ || access_key_ == 0) return;
+  // The access key's character is underlined, one pixel below the baseline.
+  const size_t marked = MarkedIndex(label_);
+  if (marked >= shown.size()) return;
+  const int from = win::MeasureDesktopText(std::u16string_view(shown).substr(0, marked), size);
+  const int to = win::MeasureDesktopText(std::u16string_view(shown).substr(0, marked + 1), size);
+  canvas->DrawRect(
+      gfx2d::Rect::MakeXYWH(left + static_cast<float>(from), static_cast<float>(baseline + 1),
+                            static_cast<float>(to - from), 1),
+      paint);
+}
 
 runtime_base::UiSize MenuBarItemButton::GetPreferredSize() const {
   return {MenuBarView::kButtonPadding + MenuBarView::kCharacterWidth * VisibleLength(label_),

@@ -1,10 +1,11 @@
 // MenuBarView: the menu bar a framed window shows above its content: one item button per
-// top-level item of its menu model, left to right in a bar 20 pixels high. A stand-in: later work
-// on the menu bar replaces it with one that draws its labels, tracks the pointer and moves between
-// open menus with the keyboard. Until then it does the least a window's menu bar must: it keeps
-// its buttons with their access keys, shows or hides their access-key marks (kept as state), finds
-// an item by its access key and opens an item's submenu through the menu runner (recorded in the
-// desktop state's "menus") just below the item's button.
+// top-level item of its menu model, left to right in a bar 20 pixels high, each showing its label
+// (marks taken out, in the desktop's face, win/desktop_text.h) with its access key underlined
+// while the marks are shown. A stand-in: later work on the menu bar replaces it with one that
+// tracks the pointer and moves between open menus with the keyboard. Until then it does the least
+// a window's menu bar must: it keeps its buttons with their access keys, shows or hides their
+// access-key marks, finds an item by its access key and opens an item's submenu through the menu
+// runner (recorded in the desktop state's "menus") just below the item's button.
 //
 //   auto bar = std::make_unique<app::MenuBarView>(window);   // window: the host window
 //   bar->set_owned_by_client();                               // the window owns the bar
@@ -53,6 +54,8 @@ class MenuBarItemButton final : public runtime_base::View {
   void set_access_key_shown(bool shown) { access_key_shown_ = shown; }
 
   runtime_base::UiSize GetPreferredSize() const override;
+  // The label from kButtonPadding / 2, centred on the bar's height, in kTextColor.
+  void OnPaint(gfx2d::Canvas* canvas) override;
 
  private:
   int32_t index_;
@@ -67,6 +70,7 @@ class MenuBarView final : public runtime_base::View {
   static constexpr int32_t kButtonPadding = 12;
   static constexpr int32_t kCharacterWidth = 7;
   static constexpr uint32_t kBackgroundColor = 0xFFF0F0F0;
+  static constexpr uint32_t kTextColor = 0xFF000000;
 
   explicit MenuBarView(WindowBase* window);
   ~MenuBarView() override;

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "gfx2d/bitmap.h"
+#include "gfx2d/raster_canvas.h"
 #include "runtime_base/ui/menu_runner.h"
 #include "runtime_base/ui/test/recording_menu_delegate.h"
 #include "runtime_base/ui/views/test/widget_test_support.h"
@@ -91,6 +94,51 @@ TEST_F(MenuBarViewItemsTest, ButtonsKeysAndMarks) {
   EXPECT_TRUE(bar.buttons().empty());
   EXPECT_TRUE(bar.children().empty());
   EXPECT_FALSE(bar.OpenItem(0));
+}
+
+// The darkest red channel of the bitmap's pixels in columns [left, right) (labels are black).
+uint32_t Darkest(const gfx2d::Bitmap& bitmap, int left, int right, int top, int bottom) {
+  uint32_t darkest = 255;
+  for (int y = top; y < bottom; ++y) {
+    const uint32_t* row = bitmap.GetRow32(y);
+    for (int x = left; x < right; ++x) darkest = std::min(darkest, (row[x] >> 16) & 0xFF);
+  }
+  return darkest;
+}
+
+TEST_F(MenuBarViewItemsTest, EachButtonShowsItsLabelWithTheAccessKeyUnderlinedWhenShown) {
+  MenuBarView bar(nullptr);
+  bar.SetMenu(&model_);
+  bar.SetBoundsRect({0, 0, 200, MenuBarView::kHeight});
+  const auto paint = [&bar]() {
+    gfx2d::Bitmap bitmap;
+    EXPECT_TRUE(bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(200, MenuBarView::kHeight)));
+    gfx2d::RasterCanvas canvas(&bitmap);
+    bar.Paint(&canvas);
+    return bitmap;
+  };
+  const gfx2d::Bitmap plain = paint();
+  // Ink inside each of the three buttons (40 pixels each), none after them.
+  for (int button = 0; button < 3; ++button) {
+    SCOPED_TRACE(button);
+    EXPECT_LT(Darkest(plain, button * 40, button * 40 + 40, 0, MenuBarView::kHeight), 100u);
+  }
+  EXPECT_EQ(Darkest(plain, 120, 200, 0, MenuBarView::kHeight),
+            (MenuBarView::kBackgroundColor >> 16) & 0xFF);
+  // With the marks shown, "&File" and "&Edit" get a line under their first letter; "Help" has no
+  // access key and stays as it was.
+  bar.ShowAccessKeys(true);
+  const gfx2d::Bitmap marked = paint();
+  const auto rows_differ = [&](int left, int right) {
+    int differ = 0;
+    for (int y = 0; y < MenuBarView::kHeight; ++y) {
+      for (int x = left; x < right; ++x) differ += plain.GetRow32(y)[x] != marked.GetRow32(y)[x];
+    }
+    return differ;
+  };
+  EXPECT_GT(rows_differ(0, 40), 3);
+  EXPECT_GT(rows_differ(40, 80), 3);
+  EXPECT_EQ(rows_differ(80, 120), 0);
 }
 
 TEST_F(MenuBarViewItemsTest, OpeningAnItemRunsItsSubmenuBelowItsButton) {
