@@ -13,6 +13,8 @@ from dataclasses import dataclass
 from pathlib import Path
 
 CHECK = Path(__file__).resolve().parent / 'check-layers'
+# The repository's own table, for the cases that show its order.
+REPOSITORY_TABLE = Path(__file__).resolve().parent / 'layers'
 
 # The same shape as the real table: a leaf layer, a one-folder layer, an ordered layer, and a layer
 # with a group between two ordered folders, one of them listed below another listed folder.
@@ -35,6 +37,7 @@ class Case:
     files: dict  # path from the root -> contents
     exit_code: int
     expected: list  # substrings of the output
+    table: str = TABLE  # the layer table's text
 
 
 CASES = [
@@ -137,6 +140,55 @@ CASES = [
         exit_code=0,
         expected=['layer order holds: 1 files, 1 includes'],
     ),
+    Case(
+        name="the repository's order of the runtime base folders: page over loader over ipc over "
+             'threads, and no climb back',
+        files={
+            'runtime_base/page/frame.cc': includes('runtime_base/loader/request.h',
+                                                   'runtime_base/ipc/host_message.h'),
+            'runtime_base/loader/request.h': includes('runtime_base/url/parsed_url.h'),
+            'runtime_base/ipc/host_message.h': includes('runtime_base/threads/host_threads.h'),
+            'runtime_base/ipc/channel.cc': includes('runtime_base/process/process_types.h'),
+            'runtime_base/strings/string_storage.cc': includes('runtime_base/heap/partitions.h'),
+            'runtime_base/heap/partitions.h': includes('runtime_base/strings/ref_string.h'),
+        },
+        table=REPOSITORY_TABLE.read_text(),
+        exit_code=1,
+        expected=[
+            "runtime_base/ipc/channel.cc:1: reaches up its layer's order (runtime_base/ipc "
+            'includes runtime_base/process, which comes after it): includes '
+            '"runtime_base/process/process_types.h"\n',
+            "runtime_base/heap/partitions.h:1: reaches up its layer's order (runtime_base/heap "
+            'includes runtime_base/strings, which comes after it): includes '
+            '"runtime_base/strings/ref_string.h"\n',
+            '2 layer-order errors',
+        ],
+    ),
+    Case(
+        name="the repository's order of the app/api folders: the root over the modules, the "
+             'application over pages over sessions over the network, the common folder low',
+        files={
+            'app/api/page_process_client.cc': includes('app/api/application/app.h'),
+            'app/api/application/app.h': includes('app/api/page/view.h',
+                                                  'app/api/common/argument_readers.h'),
+            'app/api/page/view.h': includes('app/api/session/session.h'),
+            'app/api/session/session.h': includes('app/api/network/job.h'),
+            'app/api/network/job.h': includes('app/api/session/session.h'),
+            'app/api/common/argument_readers.h': includes('app/api/main_process_client.h'),
+            'app/api/binding/convert.h': includes('app/host/window_base.h'),
+        },
+        table=REPOSITORY_TABLE.read_text(),
+        exit_code=1,
+        expected=[
+            "app/api/network/job.h:1: reaches up its layer's order (app/api/network includes "
+            'app/api/session, which comes after it): includes "app/api/session/session.h"\n',
+            "app/api/common/argument_readers.h:1: reaches up its layer's order (app/api/common "
+            'includes app/api, which comes after it): includes "app/api/main_process_client.h"\n',
+            "app/api/binding/convert.h:1: reaches up its layer's order (app/api/binding includes "
+            'app/host, which comes after it): includes "app/host/window_base.h"\n',
+            '3 layer-order errors',
+        ],
+    ),
 ]
 
 
@@ -146,7 +198,7 @@ class CheckLayersTest(unittest.TestCase):
         for case in CASES:
             with self.subTest(case.name), tempfile.TemporaryDirectory() as folder:
                 root = Path(folder)
-                (root / 'layers').write_text(TABLE)
+                (root / 'layers').write_text(case.table)
                 for path, text in case.files.items():
                     (root / path).parent.mkdir(parents=True, exist_ok=True)
                     (root / path).write_text(text)

@@ -2,13 +2,13 @@
 
 #include "app/api/application/application_host.h"
 #include "app/api/application/application_module.h"
-#include "app/api/application/page_preferences.h"
 #include "app/api/binding/live_page_views.h"
 #include "app/api/content_registration_client.h"
 #include "app/api/network/registered_names.h"
 #include "app/api/page/page_view_object.h"
 #include "app/api/page_message_filters.h"
 #include "app/api/page_process_client.h"
+#include "app/api/session/page_preferences.h"
 #include "app/host/application_switches.h"
 #include "app/host/page_permissions.h"
 #include "base/callback/bind.h"
@@ -29,8 +29,6 @@ namespace {
 const char* const kCopiedSwitches[] = {
     kLoggingSwitch, kPlainPageSwitch, kRuntimePageSwitch, kLocaleSwitch, "v", "vmodule"};
 
-bool g_keep_process_once = false;
-
 // True when `page` is the page of a page view that is alive.
 bool IsLivePageViewsPage(runtime_base::HostedPage* page) {
   if (page == nullptr) return false;
@@ -50,10 +48,6 @@ bool ProvideChildProgram(int32_t key, base::FilePath* path) {
 }
 
 }  // namespace
-
-void SetKeepProcessOnce() { g_keep_process_once = true; }
-
-void ClearKeepProcessOnce() { g_keep_process_once = false; }
 
 ChildFlags ChildFlagsOfPage(runtime_base::HostedPage* page) {
   ChildFlags flags;
@@ -186,10 +180,7 @@ void MainProcessClient::DecideNavigationInstance(
     runtime_base::HostedPage* page, runtime_base::RequestContextGetter* browsing_context,
     runtime_base::SiteInstance* current, const runtime_base::ParsedUrl& url,
     base::RefPtr<runtime_base::SiteInstance>* new_instance) {
-  if (g_keep_process_once) {
-    g_keep_process_once = false;
-    return;
-  }
+  if (TakeKeepProcessOnce()) return;
   if (!ShouldUseNewInstance(page, browsing_context, current, url)) return;
   *new_instance = runtime_base::SiteInstance::CreateForNavigation(browsing_context, url);
   // The instance outlives this call by one main-thread task even if the caller drops it.

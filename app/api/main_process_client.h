@@ -24,8 +24,10 @@
 //
 // The client is the process's ServiceRegistry (app/services/service_registry.h): Get() answers
 // the one that lives, or null where none does (the script-runtime mode, child processes, most unit
-// tests). The scripts' application object records itself in that client while it lives
-// (set_current_application_object); without a client it is recorded nowhere. A page's certificate
+// tests). It is also the ApplicationObjectSlot of the module folders below it
+// (app/api/common/main_process_hooks.h): the scripts' application object records itself in that
+// client while it lives (set_current_application_object); without a client it is recorded
+// nowhere. A page's certificate
 // questions go through the client to that object (ForwardCertificateProblem,
 // ForwardClientCertificateChoice); without an object a certificate problem is refused and a client
 // certificate question's reply is destroyed unanswered, which fails the load. Before the host is
@@ -43,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "app/api/common/main_process_hooks.h"
 #include "app/api/printing/print_request.h"
 #include "app/services/service_registry.h"
 #include "base/memory/ref_counted_object.h"
@@ -79,37 +82,8 @@ inline constexpr char kRefuseNewPagesKey[] = "disablePopups";
 // The flags of `page`'s preferences; all false for a null page or one without preferences.
 ChildFlags ChildFlagsOfPage(runtime_base::HostedPage* page);
 
-// The next navigation keeps its process, once (set by the page-view operations that navigate).
-void SetKeepProcessOnce();
-// Drops a flag SetKeepProcessOnce set that no navigation used (a history move that had nowhere to
-// go), so that it cannot keep an unrelated later navigation in its process.
-void ClearKeepProcessOnce();
-
-// The scripts' application object as the client reaches it: the certificate questions of pages
-// and the path text page processes get.
-class ApplicationScriptClient {
- public:
-  // A page's load of `url` failed the certificate check with `net_error`; `certificate` is what
-  // the server showed (may be null). `decide` runs once, now or later: true goes on, false
-  // refuses.
-  virtual void OnCertificateProblem(runtime_base::HostedPageContents* contents, int net_error,
-                                    const std::string& url,
-                                    const base::RefPtr<runtime_base::X509Certificate>& certificate,
-                                    base::Callback<void(bool)> decide) = 0;
-  // A server asks a page's load for a client certificate; `request`'s list is never empty. The
-  // object owns `reply` from now on.
-  virtual void OnClientCertificateChoice(
-      runtime_base::HostedPageContents* contents,
-      const runtime_base::ClientCertificateRequest& request,
-      std::unique_ptr<runtime_base::ClientCertificateReply> reply) = 0;
-  // The path text the scripts set (empty until set).
-  virtual std::u16string AppPathText() const = 0;
-
- protected:
-  virtual ~ApplicationScriptClient() = default;
-};
-
 class MainProcessClient final : public ServiceRegistry,
+                                public ApplicationObjectSlot,
                                 public runtime_base::MainProcessClientInterface,
                                 private runtime_base::ChildProcessObserver {
  public:
@@ -123,16 +97,16 @@ class MainProcessClient final : public ServiceRegistry,
   // The client that lives (the registry made last, see ServiceRegistry::Get), or null.
   static MainProcessClient* Get();
   MainProcessClient* AsMainProcessClient() override { return this; }
+  ApplicationObjectSlot* AsApplicationObjectSlot() override { return this; }
 
-  // The scripts' application object: set by it when it is made, cleared (null) when it goes. A
-  // clear by an object that is not the current one does nothing.
-  void set_current_application_object(ApplicationScriptClient* object) {
+  // ApplicationObjectSlot (app/api/common/main_process_hooks.h):
+  void set_current_application_object(ApplicationScriptClient* object) override {
     current_application_object_ = object;
   }
-  void ClearCurrentApplicationObject(ApplicationScriptClient* object) {
+  void ClearCurrentApplicationObject(ApplicationScriptClient* object) override {
     if (current_application_object_ == object) current_application_object_ = nullptr;
   }
-  ApplicationScriptClient* current_application_object() const {
+  ApplicationScriptClient* current_application_object() const override {
     return current_application_object_;
   }
 
@@ -141,13 +115,14 @@ class MainProcessClient final : public ServiceRegistry,
   void ForwardCertificateProblem(runtime_base::HostedPageContents* contents, int net_error,
                                  const std::string& url,
                                  const base::RefPtr<runtime_base::X509Certificate>& certificate,
-                                 base::Callback<void(bool)> decide);
+                                 base::Callback<void(bool)> decide) override;
   // Hands a client certificate question to the application object (OnClientCertificateChoice,
   // with `reply`) when the request's list is not empty and an object is set; otherwise `reply` is
   // destroyed unanswered (the load fails).
-  void ForwardClientCertificateChoice(runtime_base::HostedPageContents* contents,
-                                      const runtime_base::ClientCertificateRequest& request,
-                                      std::unique_ptr<runtime_base::ClientCertificateReply> reply);
+  void ForwardClientCertificateChoice(
+      runtime_base::HostedPageContents* contents,
+      const runtime_base::ClientCertificateRequest& request,
+      std::unique_ptr<runtime_base::ClientCertificateReply> reply) override;
 
   std::unique_ptr<runtime_base::MainProcessHost> CreateApplicationHost(
       const runtime_base::ApplicationMainParams& params) override;

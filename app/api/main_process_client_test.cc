@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/api/application/page_preferences.h"
 #include "app/api/content_registration_client.h"
 #include "app/api/network/registered_names.h"
 #include "app/api/page_process_client.h"
+#include "app/api/session/page_preferences.h"
 #include "app/api/session/test/test_pages.h"
 #include "app/host/application_switches.h"
 #include "app/host/page_permissions.h"

@@ -5,14 +5,14 @@
 
 #include <memory>
 
-#include "app/api/application/page_preferences.h"
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_function_call.h"
-#include "app/api/preferences_getter.h"
+#include "app/api/common/preferences_getter.h"
 #include "app/api/process/page_channel.h"
 #include "app/api/process/process_module.h"
 #include "app/api/process/runtime_loop_bridge.h"
 #include "app/api/process/script_runtime_start.h"
+#include "app/api/session/page_preferences.h"
 #include "app/api/worker_runtime.h"
 #include "app/host/application_switches.h"
 #include "app/host/archive_file_access.h"

@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "app/api/application/page_preferences.h"
 #include "app/api/main_process_client.h"
 #include "app/api/network/archive_file_request_job.h"
 #include "app/api/network/protocol_module.h"
 #include "app/api/page/page_host.h"
 #include "app/api/page/page_view_object.h"
+#include "app/api/session/page_preferences.h"
 #include "app/api/session/permission_manager.h"
 #include "app/api/session/session_context.h"
 #include "app/api/session/test/host_threads_fixture.h"

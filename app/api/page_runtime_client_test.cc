@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/api/application/page_preferences.h"
 #include "app/api/process/script_runtime_start.h"
+#include "app/api/session/page_preferences.h"
 #include "app/api/worker_runtime.h"
 #include "app/test/script_engine_fixture.h"
 #include "base/path/file_path.h"

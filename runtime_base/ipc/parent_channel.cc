@@ -7,7 +7,7 @@
 
 #include <climits>
 
-#include "runtime_base/process/process_types.h"
+#include "runtime_base/ipc/channel_switch.h"
 
 namespace runtime_base {
 

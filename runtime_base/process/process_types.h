@@ -16,12 +16,12 @@
 
 #include <string_view>
 
+#include "runtime_base/ipc/channel_switch.h"  // kChannelSwitch, beside the process-type switch
+
 namespace runtime_base {
 
 // The process-type switch; its name has 4 characters.
 inline constexpr char kProcessTypeSwitch[] = "type";
-// The descriptor of the child's channel end.
-inline constexpr char kChannelSwitch[] = "channel";
 
 // A page process: the document engine of the application's pages.
 inline constexpr char kPageProcessType[] = "page";

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/api/app_path_provider.h"
 #include "app/api/application/application_host.h"
 #include "app/api/application/page_request_events.h"
 #include "app/api/application/shell_members.h"
@@ -27,8 +26,9 @@
 #include "app/api/binding/script_function_holder.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/binding/value_conversion.h"
+#include "app/api/common/app_path_provider.h"
+#include "app/api/common/main_process_hooks.h"
 #include "app/api/image/app_image.h"
-#include "app/api/main_process_client.h"
 #include "app/api/process/process_metrics.h"
 #include "app/host/application_object.h"
 #include "app/host/archive_file_access.h"
@@ -188,7 +188,7 @@ class ApplicationScriptObject final : public ApplicationScriptClient,
   static v8::Local<v8::Object> Create(v8::Isolate* isolate);
 
   ~ApplicationScriptObject() override {
-    if (MainProcessClient* client = MainProcessClient::Get()) {
+    if (ApplicationObjectSlot* client = ApplicationObjectSlot::Get()) {
       client->ClearCurrentApplicationObject(this);
     }
     if (ApplicationObject* application = Application()) application->observers().Remove(this);
@@ -230,7 +230,7 @@ class ApplicationScriptObject final : public ApplicationScriptClient,
 
  private:
   ApplicationScriptObject() : ScriptExposedObject(&kScriptClass) {
-    if (MainProcessClient* client = MainProcessClient::Get()) {
+    if (ApplicationObjectSlot* client = ApplicationObjectSlot::Get()) {
       client->set_current_application_object(this);
     }
     if (ApplicationObject* application = Application()) application->observers().Add(this);
@@ -733,7 +733,7 @@ const BuiltinModuleRecord kArchiveModule = {kArchiveModuleName, &InstallArchiveM
 }  // namespace
 
 std::optional<std::u16string> CurrentApplicationPathText() {
-  MainProcessClient* client = MainProcessClient::Get();
+  ApplicationObjectSlot* client = ApplicationObjectSlot::Get();
   if (client == nullptr || client->current_application_object() == nullptr) return std::nullopt;
   return client->current_application_object()->AppPathText();
 }

@@ -9,12 +9,12 @@
 #include <v8-function.h>
 #include <v8-primitive.h>
 
-#include "app/api/argument_readers.h"
 #include "app/api/binding/argument_cursor.h"
 #include "app/api/binding/bound_method_dispatch.h"
 #include "app/api/binding/builtin_modules.h"
 #include "app/api/binding/held_script_callbacks.h"
 #include "app/api/binding/script_value_conversion.h"
+#include "app/api/common/argument_readers.h"
 #include "app/api/modules/application_trust_store.h"
 #include "app/api/window/host_window.h"
 #include "app/api/window/script_window_object.h"

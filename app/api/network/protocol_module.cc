@@ -13,8 +13,8 @@
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/network/registered_names.h"
-#include "app/api/session/session_context.h"
 #include "app/host/application_object.h"
+#include "app/services/partitions/browsing_context_base.h"
 #include "base/callback/bind.h"
 #include "base/process/command_line.h"
 #include "base/tasks/post_task_with_reply.h"
@@ -285,7 +285,7 @@ void PartitionHandlerObject::ReplyWithResultCode(base::RefPtr<ScriptFunctionHold
 }
 
 std::pair<v8::Local<v8::Object>, PartitionHandlerObject*> CreatePartitionHandlerObject(
-    v8::Isolate* isolate, SessionContext* session) {
+    v8::Isolate* isolate, BrowsingContextBase* session) {
   auto* object = new PartitionHandlerObject(session->request_context_getter());
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   v8::Local<v8::Function> constructor;

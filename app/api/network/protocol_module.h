@@ -45,7 +45,7 @@
 
 namespace app {
 
-class SessionContext;
+class BrowsingContextBase;
 
 // The results of the handler operations.
 enum HandlerResultCode : int32_t {
@@ -83,7 +83,7 @@ class PartitionHandlerObject final : public RegisteredScriptObject<PartitionHand
 
  private:
   friend std::pair<v8::Local<v8::Object>, PartitionHandlerObject*> CreatePartitionHandlerObject(
-      v8::Isolate* isolate, SessionContext* session);
+      v8::Isolate* isolate, BrowsingContextBase* session);
 
   explicit PartitionHandlerObject(base::RefPtr<runtime_base::LazyRequestContextGetter> getter);
 
@@ -98,7 +98,7 @@ class PartitionHandlerObject final : public RegisteredScriptObject<PartitionHand
 // Makes the handler object of a session and its wrapper (in the current context); an empty
 // wrapper and null when the engine could not make one (the object is then deleted).
 std::pair<v8::Local<v8::Object>, PartitionHandlerObject*> CreatePartitionHandlerObject(
-    v8::Isolate* isolate, SessionContext* session);
+    v8::Isolate* isolate, BrowsingContextBase* session);
 
 struct ProtocolModule {
   static constexpr char kModuleName[] = "schemes";

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/api/argument_readers.h"
 #include "app/api/binding/certificate_values.h"
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_value_conversion.h"
+#include "app/api/common/argument_readers.h"
 
 namespace app {
 

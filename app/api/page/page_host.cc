@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/api/main_process_client.h"
+#include "app/api/common/main_process_hooks.h"
 #include "app/api/page/page_output_driver.h"
 #include "app/api/session/permission_manager.h"
 #include "app/host/application_object.h"
@@ -130,7 +130,7 @@ void PageHost::OnCertificateError(runtime_base::HostedPageContents* contents,
                                   const runtime_base::ParsedUrl& url, int net_error,
                                   const base::RefPtr<runtime_base::X509Certificate>& certificate,
                                   base::Callback<void(bool)> decide) {
-  MainProcessClient* client = MainProcessClient::Get();
+  ApplicationObjectSlot* client = ApplicationObjectSlot::Get();
   if (contents != this->contents() || client == nullptr) return decide.RunOnce(false);
   client->ForwardCertificateProblem(contents, net_error, url.text(), certificate,
                                     std::move(decide));
@@ -140,7 +140,7 @@ void PageHost::OnClientCertificateRequest(
     runtime_base::HostedPageContents* contents, const runtime_base::ParsedUrl& url,
     base::Callback<void(runtime_base::ClientCertificateChoice)> choose) {
   auto reply = std::make_unique<runtime_base::ClientCertificateReply>(std::move(choose));
-  MainProcessClient* client = MainProcessClient::Get();
+  ApplicationObjectSlot* client = ApplicationObjectSlot::Get();
   // A reply nobody takes is destroyed unanswered: the load fails.
   if (contents != this->contents() || client == nullptr) return;
   runtime_base::ClientCertificateRequest request{url.text(), {}};

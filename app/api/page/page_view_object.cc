@@ -7,7 +7,6 @@
 
 #include <cmath>
 
-#include "app/api/application/page_preferences.h"
 #include "app/api/binding/argument_conversion.h"
 #include "app/api/binding/bound_method_dispatch.h"
 #include "app/api/binding/builtin_modules.h"
@@ -17,11 +16,12 @@
 #include "app/api/binding/script_events.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/binding/value_conversion.h"
-#include "app/api/main_process_client.h"
+#include "app/api/common/main_process_hooks.h"
 #include "app/api/page/page_load_timing_recorder.h"
 #include "app/api/page/page_preference_record.h"
 #include "app/api/page/upload_body_conversion.h"
 #include "app/api/partition/partition_context.h"
+#include "app/api/session/page_preferences.h"
 #include "base/callback/bind.h"
 #include "base/values/value_dictionary.h"
 #include "runtime_base/loader/net_errors.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/api/application/page_preferences.h"
+#include "app/api/session/page_preferences.h"
 #include "base/callback/bind.h"
 #include "runtime_base/plugins/plugin_host.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/api/application/page_preferences.h"
+#include "app/api/session/page_preferences.h"
 #include "app/api/session/test/test_pages.h"
 #include "base/callback/bind.h"
 #include "runtime_base/plugins/plugin_host.h"

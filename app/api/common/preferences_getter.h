@@ -9,8 +9,8 @@
 // it was freed. Each call answers a fresh script copy. The receiver is not owned and must outlive
 // every context the function was installed in. Page process main thread only.
 
-#ifndef APP_API_PREFERENCES_GETTER_H_
-#define APP_API_PREFERENCES_GETTER_H_
+#ifndef APP_API_COMMON_PREFERENCES_GETTER_H_
+#define APP_API_COMMON_PREFERENCES_GETTER_H_
 
 #include <v8-isolate.h>
 #include <v8-local-handle.h>
@@ -29,4 +29,4 @@ bool InstallPreferencesGetter(const PreferenceListReceiver* receiver, v8::Isolat
 
 }  // namespace app
 
-#endif  // APP_API_PREFERENCES_GETTER_H_
+#endif  // APP_API_COMMON_PREFERENCES_GETTER_H_

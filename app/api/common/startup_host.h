@@ -15,8 +15,8 @@
 // application host that runs the application's main script and keeps its windows replaces this
 // class once the application host and the application module are built. Main thread.
 
-#ifndef APP_API_STARTUP_HOST_H_
-#define APP_API_STARTUP_HOST_H_
+#ifndef APP_API_COMMON_STARTUP_HOST_H_
+#define APP_API_COMMON_STARTUP_HOST_H_
 
 #include <memory>
 
@@ -74,4 +74,4 @@ extern const char kUsageText[];
 
 }  // namespace app
 
-#endif  // APP_API_STARTUP_HOST_H_
+#endif  // APP_API_COMMON_STARTUP_HOST_H_

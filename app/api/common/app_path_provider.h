@@ -18,8 +18,8 @@
 // desktop's XDG mapping (win/shell), the registry is our Windows layer's file. Nothing is
 // logged and nothing is kept between calls. Any thread.
 
-#ifndef APP_API_APP_PATH_PROVIDER_H_
-#define APP_API_APP_PATH_PROVIDER_H_
+#ifndef APP_API_COMMON_APP_PATH_PROVIDER_H_
+#define APP_API_COMMON_APP_PATH_PROVIDER_H_
 
 #include <stdint.h>
 
@@ -57,4 +57,4 @@ bool SetApplicationDirectoryName(const std::string& name);
 
 }  // namespace app
 
-#endif  // APP_API_APP_PATH_PROVIDER_H_
+#endif  // APP_API_COMMON_APP_PATH_PROVIDER_H_

@@ -1,4 +1,4 @@
-#include "app/api/application/page_preferences.h"
+#include "app/api/session/page_preferences.h"
 
 #include <gtest/gtest.h>
 

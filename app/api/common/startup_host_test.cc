@@ -1,7 +1,7 @@
 // The stand-in application host with real page processes: kiln itself, a program that never
 // joins and one that ends at once.
 
-#include "app/api/startup_host.h"
+#include "app/api/common/startup_host.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

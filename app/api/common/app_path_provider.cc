@@ -1,4 +1,4 @@
-#include "app/api/app_path_provider.h"
+#include "app/api/common/app_path_provider.h"
 
 #include <initializer_list>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "app/api/application/page_preferences.h"
+#include "app/api/session/page_preferences.h"
 
 #include <v8-context.h>
 #include <v8-isolate.h>

@@ -1,4 +1,4 @@
-#include "app/api/startup_host.h"
+#include "app/api/common/startup_host.h"
 
 #include <stdio.h>
 

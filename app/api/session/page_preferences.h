@@ -16,8 +16,8 @@
 // names of letters, digits and hyphens that are none of the program's or the engine's own
 // switches are added; the rest are dropped with a logged reason.
 
-#ifndef APP_API_APPLICATION_PAGE_PREFERENCES_H_
-#define APP_API_APPLICATION_PAGE_PREFERENCES_H_
+#ifndef APP_API_SESSION_PAGE_PREFERENCES_H_
+#define APP_API_SESSION_PAGE_PREFERENCES_H_
 
 #include <stdint.h>
 
@@ -175,4 +175,4 @@ void ApplyPagePreferences(runtime_base::HostedPage* page, PageEngineSettings* se
 
 }  // namespace app
 
-#endif  // APP_API_APPLICATION_PAGE_PREFERENCES_H_
+#endif  // APP_API_SESSION_PAGE_PREFERENCES_H_

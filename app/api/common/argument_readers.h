@@ -9,8 +9,8 @@
 // The image reader runs on the engine thread inside a handle scope; the certificate reader on any
 // thread. Neither throws.
 
-#ifndef APP_API_ARGUMENT_READERS_H_
-#define APP_API_ARGUMENT_READERS_H_
+#ifndef APP_API_COMMON_ARGUMENT_READERS_H_
+#define APP_API_COMMON_ARGUMENT_READERS_H_
 
 #include <string_view>
 
@@ -37,4 +37,4 @@ bool ReadCertificateFromText(std::string_view text,
 
 }  // namespace app
 
-#endif  // APP_API_ARGUMENT_READERS_H_
+#endif  // APP_API_COMMON_ARGUMENT_READERS_H_

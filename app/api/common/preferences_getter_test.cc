@@ -1,4 +1,4 @@
-#include "app/api/preferences_getter.h"
+#include "app/api/common/preferences_getter.h"
 
 #include <gtest/gtest.h>
 

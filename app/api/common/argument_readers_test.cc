@@ -1,4 +1,4 @@
-#include "app/api/argument_readers.h"
+#include "app/api/common/argument_readers.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
