@@ -15,6 +15,7 @@
 #include "base/text/number_conversion.h"
 #include "base/text/utf_conversion.h"
 #include "base/values/internal/byte_words.h"
+#include "base/values/internal/json_escapes.h"
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
 
@@ -382,6 +383,25 @@ bool JsonParser::CheckAfterNumber(Token next) {
   return Fail(kJsonSyntaxError, 1);
 }
 
+inline bool JsonParser::StepAfterMember(Token value_token, Token close, int syntax_adjust,
+                                        Token* token) {
+  Step();  // Over the value's last byte.
+  // Optimization: a comma right after the value (which may follow any value) is passed without
+  // classifying it.
+  const bool comma = cursor_ < end_ && *cursor_ == ',';
+  *token = comma ? kListSeparator : NextToken();
+  if (value_token == kNumber && !CheckAfterNumber(*token)) return false;
+  if (*token == kListSeparator) {
+    Step();
+    *token = NextToken();
+    if (*token == close && (options_ & kJsonAllowTrailingCommas) == 0) {
+      return Fail(kJsonTrailingComma, 1);
+    }
+    return true;
+  }
+  return *token == close || Fail(kJsonSyntaxError, syntax_adjust);
+}
+
 bool JsonParser::ParseJsonObject(Value* out) {
   if (cursor_ >= end_ || *cursor_ != '{') return Fail(kJsonUnexpectedToken, 1);
   DepthScope depth(&depth_);
@@ -418,21 +438,7 @@ bool JsonParser::ParseJsonObject(Value* out) {
     PendingMember& member = member_scratch_[level].emplace_back();
     key.TakeKeyInto(&member, &owned_keys_);
     if (!ParseToken(value_token, &member.value)) return false;
-    Step();  // Over the value's last byte.
-    // Optimization: a comma right after the value (which may follow any value) is passed
-    // without classifying it.
-    const bool comma = cursor_ < end_ && *cursor_ == ',';
-    token = comma ? kListSeparator : NextToken();
-    if (value_token == kNumber && !CheckAfterNumber(token)) return false;
-    if (token == kListSeparator) {
-      Step();
-      token = NextToken();
-      if (token == kObjectEnd && (options_ & kJsonAllowTrailingCommas) == 0) {
-        return Fail(kJsonTrailingComma, 1);
-      }
-    } else if (token != kObjectEnd) {
-      return Fail(kJsonSyntaxError, 0);
-    }
+    if (!StepAfterMember(value_token, kObjectEnd, 0, &token)) return false;
   }
   ValueDictionaryEntries members = SortedMembers(&member_scratch_[level]);
   owned_keys_.resize(owned_keys_before);
@@ -553,21 +559,7 @@ bool JsonParser::ParseJsonList(Value* out) {
   while (token != kListEnd) {
     const Token value_token = token;
     if (!ParseToken(value_token, &list_scratch_[level].emplace_back())) return false;
-    Step();  // Over the value's last byte.
-    // Optimization: a comma right after the value (which may follow any value) is passed
-    // without classifying it.
-    const bool comma = cursor_ < end_ && *cursor_ == ',';
-    token = comma ? kListSeparator : NextToken();
-    if (value_token == kNumber && !CheckAfterNumber(token)) return false;
-    if (token == kListSeparator) {
-      Step();
-      token = NextToken();
-      if (token == kListEnd && (options_ & kJsonAllowTrailingCommas) == 0) {
-        return Fail(kJsonTrailingComma, 1);
-      }
-    } else if (token != kListEnd) {
-      return Fail(kJsonSyntaxError, 1);
-    }
+    if (!StepAfterMember(value_token, kListEnd, 1, &token)) return false;
   }
   std::vector<Value>& scratch = list_scratch_[level];
   // Built at the exact size in one step.
@@ -737,30 +729,12 @@ bool JsonParser::ReadEscape(StringBuilder* builder) {
   }
   cursor_ = start_ + backslash + 1;
   index_ = backslash + 2;
+  char character = 0;
+  if (internal::CharacterOfEscapeLetter(*cursor_, &character)) {
+    builder->AppendAscii(character);
+    return true;
+  }
   switch (*cursor_) {
-    case '"':
-    case '\\':
-    case '/':
-      builder->AppendAscii(*cursor_);
-      return true;
-    case 'b':
-      builder->AppendAscii('\b');
-      return true;
-    case 'f':
-      builder->AppendAscii('\f');
-      return true;
-    case 'n':
-      builder->AppendAscii('\n');
-      return true;
-    case 'r':
-      builder->AppendAscii('\r');
-      return true;
-    case 't':
-      builder->AppendAscii('\t');
-      return true;
-    case 'v':
-      builder->AppendAscii('\v');
-      return true;
     case 'x': {
       if (backslash + 4 > length) {
         return (FailAtColumn(kJsonInvalidEscape, backslash + 3 - last_line_break_));

@@ -120,6 +120,13 @@ class JsonParser {
   // Checks what follows a number (read by the caller's own look-ahead): only the end of a
   // container, a separator or the end of the input may.
   [[gnu::always_inline]] inline bool CheckAfterNumber(Token next);
+  // After a member's value of a list or an object closed by `close` (the cursor on the value's
+  // last byte): passes a comma, refusing a trailing one before the close unless trailing commas
+  // are allowed, or stays on the close; *token is the next token. A number must be followed by
+  // one of these (CheckAfterNumber); anything else fails as a syntax error `syntax_adjust` bytes
+  // past the reading position.
+  [[gnu::always_inline]] inline bool StepAfterMember(Token value_token, Token close,
+                                                     int syntax_adjust, Token* token);
   // Records the failure of a number beyond the largest double, at its first byte.
   bool FailOutOfRange(const char* number_begin);
   // A member read but not yet in its dictionary: its key as a view of the input or, for a key

@@ -5,6 +5,7 @@
 #include "base/check/check.h"
 #include "base/text/utf_conversion.h"
 #include "base/values/internal/byte_words.h"
+#include "base/values/internal/json_escapes.h"
 
 namespace base {
 
@@ -30,24 +31,7 @@ void AppendUnicodeEscape(uint32_t unit, std::string* out) {
 
 // The letter after the backslash of a two-character escape, or 0 for a code point without one.
 char TwoCharacterEscape(uint32_t code_point) {
-  switch (code_point) {
-    case '\b':
-      return 'b';
-    case '\t':
-      return 't';
-    case '\n':
-      return 'n';
-    case '\f':
-      return 'f';
-    case '\r':
-      return 'r';
-    case '"':
-      return '"';
-    case '\\':
-      return '\\';
-    default:
-      return 0;
-  }
+  return internal::EscapeLetterOfCharacter(code_point);
 }
 
 bool NeedsNoEscape(uint8_t byte) { return internal::kPlainEscapeBytes.plain[byte]; }

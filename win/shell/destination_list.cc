@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 
-#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
 #include "win/com_memory.h"
+#include "win/internal/com_object_base.h"
 #include "win/internal/posix_files.h"
 #include "win/shell/recent_documents.h"
 #include "win/shell/shell_item.h"
@@ -182,25 +182,9 @@ IUnknown* LinkFromRecord(const base::ValueDictionary& item) {
   return link;
 }
 
-class ObjectCollection final : public IObjectCollection {
+class ObjectCollection final : public internal::ComObject<IObjectCollection> {
  public:
-  HRESULT QueryInterface(const IID& iid, void** object) override {
-    if (object == nullptr) return kEPointer;
-    *object = nullptr;
-    if (!IsEqualGUID(iid, kIidIUnknown) && !IsEqualGUID(iid, kIidIObjectArray) &&
-        !IsEqualGUID(iid, kIidIObjectCollection)) {
-      return kENoInterface;
-    }
-    *object = static_cast<IObjectCollection*>(this);
-    AddRef();
-    return kSOk;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  ObjectCollection() : ComObject({kIidIObjectArray, kIidIObjectCollection}) {}
   HRESULT GetCount(UINT* count) override {
     if (count == nullptr) return kEPointer;
     *count = static_cast<UINT>(objects_.size());
@@ -242,20 +226,14 @@ class ObjectCollection final : public IObjectCollection {
   }
 
  private:
-  ~ObjectCollection() { Clear(); }
+  ~ObjectCollection() override { Clear(); }
 
-  std::atomic<ULONG> references_{0};
   std::vector<IUnknown*> objects_;
 };
 
 template <typename Object>
 HRESULT MakeObject(const IID& iid, void** object) {
-  if (object == nullptr) return kEPointer;
-  Object* made = new Object;
-  made->AddRef();
-  const HRESULT result = made->QueryInterface(iid, object);
-  made->Release();
-  return result;
+  return internal::MakeComObject<Object>(iid, object);
 }
 
 // The removed items of a record as an object array.
@@ -290,24 +268,9 @@ HRESULT RemovedArray(const std::u16string& app_id, const IID& iid, void** remove
   return result;
 }
 
-class DestinationList final : public ICustomDestinationList {
+class DestinationList final : public internal::ComObject<ICustomDestinationList> {
  public:
-  HRESULT QueryInterface(const IID& iid, void** object) override {
-    if (object == nullptr) return kEPointer;
-    *object = nullptr;
-    if (!IsEqualGUID(iid, kIidIUnknown) && !IsEqualGUID(iid, kIidICustomDestinationList)) {
-      return kENoInterface;
-    }
-    *object = static_cast<ICustomDestinationList*>(this);
-    AddRef();
-    return kSOk;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  DestinationList() : ComObject({kIidICustomDestinationList}) {}
 
   HRESULT SetAppID(const char16_t* app_id) override {
     if (app_id == nullptr || app_id[0] == 0) return kEInvalidArg;
@@ -381,33 +344,17 @@ class DestinationList final : public ICustomDestinationList {
   }
 
  private:
-  ~DestinationList() = default;
+  ~DestinationList() override = default;
 
-  std::atomic<ULONG> references_{0};
   std::u16string app_id_;
   // The list being built (null outside BeginList ... CommitList).
   List categories_;
   List tasks_;
 };
 
-class ApplicationDestinations final : public IApplicationDestinations {
+class ApplicationDestinations final : public internal::ComObject<IApplicationDestinations> {
  public:
-  HRESULT QueryInterface(const IID& iid, void** object) override {
-    if (object == nullptr) return kEPointer;
-    *object = nullptr;
-    if (!IsEqualGUID(iid, kIidIUnknown) && !IsEqualGUID(iid, kIidIApplicationDestinations)) {
-      return kENoInterface;
-    }
-    *object = static_cast<IApplicationDestinations*>(this);
-    AddRef();
-    return kSOk;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  ApplicationDestinations() : ComObject({kIidIApplicationDestinations}) {}
   HRESULT SetAppID(const char16_t* app_id) override {
     if (app_id == nullptr || app_id[0] == 0) return kEInvalidArg;
     app_id_ = app_id;
@@ -420,9 +367,8 @@ class ApplicationDestinations final : public IApplicationDestinations {
   }
 
  private:
-  ~ApplicationDestinations() = default;
+  ~ApplicationDestinations() override = default;
 
-  std::atomic<ULONG> references_{0};
   std::u16string app_id_;
 };
 

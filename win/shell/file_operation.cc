@@ -1,34 +1,19 @@
 #include "win/shell/file_operation.h"
 
-#include <atomic>
 #include <string>
 #include <vector>
 
 #include "base/text/utf_conversion.h"
+#include "win/internal/com_object_base.h"
 #include "win/shell/trash.h"
 
 namespace win {
 
 namespace {
 
-class FileOperation final : public IFileOperation {
+class FileOperation final : public internal::ComObject<IFileOperation> {
  public:
-  HRESULT QueryInterface(const IID& iid, void** object) override {
-    if (object == nullptr) return kEPointer;
-    *object = nullptr;
-    if (!IsEqualGUID(iid, kIidIUnknown) && !IsEqualGUID(iid, kIidIFileOperation)) {
-      return kENoInterface;
-    }
-    *object = static_cast<IFileOperation*>(this);
-    AddRef();
-    return kSOk;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  FileOperation() : ComObject({kIidIFileOperation}) {}
 
   HRESULT Advise(IFileOperationProgressSink*, DWORD*) override { return kENotImpl; }
   HRESULT Unadvise(DWORD) override { return kENotImpl; }
@@ -121,7 +106,6 @@ class FileOperation final : public IFileOperation {
     return result;
   }
 
-  std::atomic<ULONG> references_{0};
   DWORD flags_ = 0;
   bool performed_ = false;
   bool aborted_ = false;
@@ -131,11 +115,7 @@ class FileOperation final : public IFileOperation {
 }  // namespace
 
 HRESULT CreateFileOperationObject(const IID& iid, void** object) {
-  FileOperation* operation = new FileOperation;
-  operation->AddRef();
-  const HRESULT result = operation->QueryInterface(iid, object);
-  operation->Release();
-  return result;
+  return internal::MakeComObject<FileOperation>(iid, object);
 }
 
 }  // namespace win

@@ -2,11 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <atomic>
 #include <cstring>
 
 #include "base/text/utf_conversion.h"
 #include "win/com_memory.h"
+#include "win/internal/com_object_base.h"
 
 namespace win {
 
@@ -21,24 +21,9 @@ HRESULT CopyToTaskMemory(const std::u16string& text, char16_t** out) {
   return kSOk;
 }
 
-class ShellItem final : public IShellItem {
+class ShellItem final : public internal::ComObject<IShellItem> {
  public:
-  explicit ShellItem(std::u16string path) : path_(std::move(path)) {}
-
-  HRESULT QueryInterface(const IID& iid, void** object) override {
-    if (object == nullptr) return kEPointer;
-    *object = nullptr;
-    if (!IsEqualGUID(iid, kIidIUnknown) && !IsEqualGUID(iid, kIidIShellItem)) return kENoInterface;
-    *object = static_cast<IShellItem*>(this);
-    AddRef();
-    return kSOk;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  explicit ShellItem(std::u16string path) : ComObject({kIidIShellItem}), path_(std::move(path)) {}
 
   HRESULT BindToHandler(void*, const GUID&, const IID&, void** object) override {
     if (object != nullptr) *object = nullptr;
@@ -77,7 +62,6 @@ class ShellItem final : public IShellItem {
  private:
   ~ShellItem() = default;
 
-  std::atomic<ULONG> references_{0};
   std::u16string path_;
 };
 
@@ -89,11 +73,7 @@ HRESULT SHCreateItemFromParsingName(const char16_t* path, void*, const IID& iid,
   if (path == nullptr || path[0] != u'/') return kEInvalidArg;
   struct stat info;
   if (stat(base::ConvertWideToUtf8(path).c_str(), &info) != 0) return kHresultFileNotFound;
-  ShellItem* item = new ShellItem(path);
-  item->AddRef();
-  const HRESULT result = item->QueryInterface(iid, object);
-  item->Release();
-  return result;
+  return internal::MakeComObject<ShellItem>(iid, object, std::u16string(path));
 }
 
 std::u16string PathOfShellItem(IShellItem* item) {

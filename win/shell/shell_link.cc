@@ -1,12 +1,12 @@
 #include "win/shell/shell_link.h"
 
-#include <atomic>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "base/path/file_path.h"
 #include "win/com_memory.h"
+#include "win/internal/com_object_base.h"
 #include "win/internal/posix_files.h"
 
 namespace win {
@@ -33,30 +33,11 @@ HRESULT StoreText(const char16_t* text, std::u16string* field) {
   return kSOk;
 }
 
-class ShellLinkObject final : public IShellLinkW, public IPersistFile, public IPropertyStore {
+// One object: the three interfaces share the count.
+class ShellLinkObject final
+    : public internal::ComObject<IShellLinkW, IPersistFile, IPropertyStore> {
  public:
-  // IUnknown (one object: the three interfaces share the count).
-  HRESULT QueryInterface(const IID& iid, void** object) override {
-    if (object == nullptr) return kEPointer;
-    if (IsEqualGUID(iid, kIidIUnknown) || IsEqualGUID(iid, kIidIShellLinkW)) {
-      *object = static_cast<IShellLinkW*>(this);
-    } else if (IsEqualGUID(iid, kIidIPersistFile) || IsEqualGUID(iid, kIidIPersist)) {
-      *object = static_cast<IPersistFile*>(this);
-    } else if (IsEqualGUID(iid, kIidIPropertyStore)) {
-      *object = static_cast<IPropertyStore*>(this);
-    } else {
-      *object = nullptr;
-      return kENoInterface;
-    }
-    AddRef();
-    return kSOk;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  ShellLinkObject() : ComObject({kIidIShellLinkW}) {}
 
   // IShellLinkW.
   HRESULT GetPath(char16_t* path, int size, void* find_data, DWORD) override {
@@ -221,7 +202,16 @@ class ShellLinkObject final : public IShellLinkW, public IPersistFile, public IP
   HRESULT Commit() override { return kSOk; }
 
  private:
-  ~ShellLinkObject() = default;
+  ~ShellLinkObject() override = default;
+
+  void* InterfaceFor(const IID& iid) override {
+    if (AnswersPrimary(iid)) return static_cast<IShellLinkW*>(this);
+    if (IsEqualGUID(iid, kIidIPersistFile) || IsEqualGUID(iid, kIidIPersist)) {
+      return static_cast<IPersistFile*>(this);
+    }
+    if (IsEqualGUID(iid, kIidIPropertyStore)) return static_cast<IPropertyStore*>(this);
+    return nullptr;
+  }
 
   HRESULT Changed(HRESULT result) {
     if (result == kSOk) dirty_ = true;
@@ -234,7 +224,6 @@ class ShellLinkObject final : public IShellLinkW, public IPersistFile, public IP
     return nullptr;
   }
 
-  std::atomic<ULONG> references_{1};
   ShellLinkData data_;
   std::u16string current_file_;
   bool dirty_ = false;
@@ -243,10 +232,7 @@ class ShellLinkObject final : public IShellLinkW, public IPersistFile, public IP
 }  // namespace
 
 HRESULT CreateShellLinkObject(const IID& iid, void** object) {
-  auto* link = new ShellLinkObject();
-  const HRESULT result = link->QueryInterface(iid, object);
-  link->Release();
-  return result;
+  return internal::MakeComObject<ShellLinkObject>(iid, object);
 }
 
 }  // namespace win

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "win/icons.h"
+#include "win/internal/com_object_base.h"
 #include "win/internal/window_table.h"
 
 namespace win {
@@ -59,25 +60,10 @@ bool IsProgressState(DWORD state) {
          state == kTbpfError || state == kTbpfPaused;
 }
 
-class TaskbarList final : public ITaskbarList3 {
+class TaskbarList final : public internal::ComObject<ITaskbarList3> {
  public:
-  TaskbarList() { ++g_live_objects; }
-  HRESULT QueryInterface(const IID& iid, void** object) override {
-    if (object == nullptr) return kEPointer;
-    *object = nullptr;
-    if (!IsEqualGUID(iid, kIidIUnknown) && !IsEqualGUID(iid, kIidITaskbarList) &&
-        !IsEqualGUID(iid, kIidITaskbarList2) && !IsEqualGUID(iid, kIidITaskbarList3)) {
-      return kENoInterface;
-    }
-    *object = static_cast<ITaskbarList3*>(this);
-    AddRef();
-    return kSOk;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
+  TaskbarList() : ComObject({kIidITaskbarList, kIidITaskbarList2, kIidITaskbarList3}) {
+    ++g_live_objects;
   }
 
   HRESULT HrInit() override {
@@ -241,7 +227,6 @@ class TaskbarList final : public ITaskbarList3 {
     return live ? result : kEInvalidArg;
   }
 
-  std::atomic<ULONG> references_{0};
   bool initialized_ = false;
 };
 
@@ -251,11 +236,7 @@ HRESULT CreateTaskbarListObject(const IID& iid, void** object) {
   if (object == nullptr) return kEPointer;
   *object = nullptr;
   if (!IsTaskbarAvailable()) return kRegdbEClassNotReg;
-  auto* made = new TaskbarList();
-  made->AddRef();
-  const HRESULT result = made->QueryInterface(iid, object);
-  made->Release();
-  return result;
+  return internal::MakeComObject<TaskbarList>(iid, object);
 }
 
 std::int64_t LiveTaskbarListCountForTesting() { return g_live_objects.load(); }
