@@ -2,195 +2,178 @@
 
 namespace runtime_base {
 
-namespace {
+// Each record's fields in wire order, listed once for the writer and the reader; the least wire
+// sizes the header states are the sums of the fields'.
 
-template <typename T>
-void Put(HostMessage* message, const T& value) {
-  FieldCodec<T>::Write(message, value);
-}
-
-template <typename T>
-bool Get(base::MessageReader* reader, const HostMessage& message, T* out) {
-  return FieldCodec<T>::Read(reader, message, out);
-}
-
-// A field read but out of its range: the reader ends here too, and the field is not stored.
-bool EndReader(base::MessageReader* reader) {
-  const char* ignored;
-  reader->NextRawBytes(-1, &ignored);
-  return false;
-}
-
-}  // namespace
+using RequestRecordFields = RecordCodec<
+    app::RequestRecord, RecordField<&app::RequestRecord::id>,
+    RecordField<&app::RequestRecord::first_text>, RecordField<&app::RequestRecord::second_text>,
+    RecordField<&app::RequestRecord::third_text>, RecordField<&app::RequestRecord::first_number>,
+    RecordField<&app::RequestRecord::second_number>,
+    RecordField<&app::RequestRecord::third_number>>;
+static_assert(RequestRecordFields::kMinimumWireSize ==
+              FieldCodec<app::RequestRecord>::kMinimumWireSize);
 
 void FieldCodec<app::RequestRecord>::Write(HostMessage* m, const app::RequestRecord& v) {
-  Put(m, v.id);
-  Put(m, v.first_text);
-  Put(m, v.second_text);
-  Put(m, v.third_text);
-  Put(m, v.first_number);
-  Put(m, v.second_number);
-  Put(m, v.third_number);
+  RequestRecordFields::Write(m, v);
 }
 
 bool FieldCodec<app::RequestRecord>::Read(base::MessageReader* r, const HostMessage& m,
                                           app::RequestRecord* out) {
-  return Get(r, m, &out->id) && Get(r, m, &out->first_text) && Get(r, m, &out->second_text) &&
-         Get(r, m, &out->third_text) && Get(r, m, &out->first_number) &&
-         Get(r, m, &out->second_number) && Get(r, m, &out->third_number);
+  return RequestRecordFields::Read(r, m, out);
 }
 
+using RequestOptionFields = RecordCodec<
+    app::RequestOption, RecordField<&app::RequestOption::first_text>,
+    RecordField<&app::RequestOption::second_text>, RecordField<&app::RequestOption::third_text>,
+    RecordField<&app::RequestOption::first_flag>, RecordField<&app::RequestOption::second_flag>>;
+static_assert(RequestOptionFields::kMinimumWireSize ==
+              FieldCodec<app::RequestOption>::kMinimumWireSize);
+
 void FieldCodec<app::RequestOption>::Write(HostMessage* m, const app::RequestOption& v) {
-  Put(m, v.first_text);
-  Put(m, v.second_text);
-  Put(m, v.third_text);
-  Put(m, v.first_flag);
-  Put(m, v.second_flag);
+  RequestOptionFields::Write(m, v);
 }
 
 bool FieldCodec<app::RequestOption>::Read(base::MessageReader* r, const HostMessage& m,
                                           app::RequestOption* out) {
-  return Get(r, m, &out->first_text) && Get(r, m, &out->second_text) &&
-         Get(r, m, &out->third_text) && Get(r, m, &out->first_flag) && Get(r, m, &out->second_flag);
+  return RequestOptionFields::Read(r, m, out);
 }
 
+using ConversionSettingsFields =
+    RecordCodec<app::ConversionSettings, RecordField<&app::ConversionSettings::area>,
+                RecordField<&app::ConversionSettings::offset_x>,
+                RecordField<&app::ConversionSettings::offset_y>,
+                RecordField<&app::ConversionSettings::resolution>,
+                RecordField<&app::ConversionSettings::rendering_flag>,
+                RangedRecordField<&app::ConversionSettings::mode, 0, 3>>;
+static_assert(ConversionSettingsFields::kMinimumWireSize ==
+              FieldCodec<app::ConversionSettings>::kMinimumWireSize);
+
 void FieldCodec<app::ConversionSettings>::Write(HostMessage* m, const app::ConversionSettings& v) {
-  Put(m, v.area);
-  Put(m, v.offset_x);
-  Put(m, v.offset_y);
-  Put(m, v.resolution);
-  Put(m, v.rendering_flag);
-  Put(m, v.mode);
+  ConversionSettingsFields::Write(m, v);
 }
 
 bool FieldCodec<app::ConversionSettings>::Read(base::MessageReader* r, const HostMessage& m,
                                                app::ConversionSettings* out) {
-  int32_t mode;
-  if (!(Get(r, m, &out->area) && Get(r, m, &out->offset_x) && Get(r, m, &out->offset_y) &&
-        Get(r, m, &out->resolution) && Get(r, m, &out->rendering_flag) && Get(r, m, &mode))) {
-    return false;
-  }
-  if (mode < 0 || mode > 3) return EndReader(r);
-  out->mode = mode;
-  return true;
+  return ConversionSettingsFields::Read(r, m, out);
 }
 
+using ViewRequestRecordFields =
+    RecordCodec<app::ViewRequestRecord, RecordField<&app::ViewRequestRecord::cookie>,
+                RecordField<&app::ViewRequestRecord::expected_page_count>,
+                RecordField<&app::ViewRequestRecord::has_selection>,
+                RangedRecordField<&app::ViewRequestRecord::margin_kind, 0, 3>>;
+static_assert(ViewRequestRecordFields::kMinimumWireSize ==
+              FieldCodec<app::ViewRequestRecord>::kMinimumWireSize);
+
 void FieldCodec<app::ViewRequestRecord>::Write(HostMessage* m, const app::ViewRequestRecord& v) {
-  Put(m, v.cookie);
-  Put(m, v.expected_page_count);
-  Put(m, v.has_selection);
-  Put(m, v.margin_kind);
+  ViewRequestRecordFields::Write(m, v);
 }
 
 bool FieldCodec<app::ViewRequestRecord>::Read(base::MessageReader* r, const HostMessage& m,
                                               app::ViewRequestRecord* out) {
-  int32_t margin_kind;
-  if (!(Get(r, m, &out->cookie) && Get(r, m, &out->expected_page_count) &&
-        Get(r, m, &out->has_selection) && Get(r, m, &margin_kind))) {
-    return false;
-  }
-  if (margin_kind < 0 || margin_kind > 3) return EndReader(r);
-  out->margin_kind = margin_kind;
-  return true;
+  return ViewRequestRecordFields::Read(r, m, out);
 }
+
+using SharedSectionGeometryRecordFields =
+    RecordCodec<app::SharedSectionGeometryRecord,
+                RecordField<&app::SharedSectionGeometryRecord::region>,
+                RecordField<&app::SharedSectionGeometryRecord::first_number>,
+                RecordField<&app::SharedSectionGeometryRecord::second_number>,
+                RecordField<&app::SharedSectionGeometryRecord::third_number>,
+                RecordField<&app::SharedSectionGeometryRecord::scale>,
+                RecordField<&app::SharedSectionGeometryRecord::size>,
+                RecordField<&app::SharedSectionGeometryRecord::bounds>>;
+static_assert(SharedSectionGeometryRecordFields::kMinimumWireSize ==
+              FieldCodec<app::SharedSectionGeometryRecord>::kMinimumWireSize);
 
 void FieldCodec<app::SharedSectionGeometryRecord>::Write(
     HostMessage* m, const app::SharedSectionGeometryRecord& v) {
-  Put(m, v.region);
-  Put(m, v.first_number);
-  Put(m, v.second_number);
-  Put(m, v.third_number);
-  Put(m, v.scale);
-  Put(m, v.size);
-  Put(m, v.bounds);
+  SharedSectionGeometryRecordFields::Write(m, v);
 }
 
 bool FieldCodec<app::SharedSectionGeometryRecord>::Read(base::MessageReader* r,
                                                         const HostMessage& m,
                                                         app::SharedSectionGeometryRecord* out) {
-  return Get(r, m, &out->region) && Get(r, m, &out->first_number) &&
-         Get(r, m, &out->second_number) && Get(r, m, &out->third_number) &&
-         Get(r, m, &out->scale) && Get(r, m, &out->size) && Get(r, m, &out->bounds);
+  return SharedSectionGeometryRecordFields::Read(r, m, out);
 }
 
+using PrintSettingsFields = RecordCodec<
+    app::PrintSettings, RecordField<&app::PrintSettings::page_size>,
+    RecordField<&app::PrintSettings::content_size>,
+    RecordField<&app::PrintSettings::printable_area>, RecordField<&app::PrintSettings::top_margin>,
+    RecordField<&app::PrintSettings::left_margin>, RecordField<&app::PrintSettings::resolution>,
+    RecordField<&app::PrintSettings::scale_factor>, RecordField<&app::PrintSettings::cookie>,
+    RecordField<&app::PrintSettings::selection_only>, RecordField<&app::PrintSettings::second_flag>,
+    RecordField<&app::PrintSettings::first_number>,
+    RecordField<&app::PrintSettings::request_number>, RecordField<&app::PrintSettings::third_flag>,
+    RangedRecordField<&app::PrintSettings::scaling_option, 0, 2>,
+    RecordField<&app::PrintSettings::document_flag>, RecordField<&app::PrintSettings::fourth_flag>,
+    RecordField<&app::PrintSettings::first_text>, RecordField<&app::PrintSettings::second_text>,
+    RecordField<&app::PrintSettings::view_flag>>;
+static_assert(PrintSettingsFields::kMinimumWireSize ==
+              FieldCodec<app::PrintSettings>::kMinimumWireSize);
+
 void FieldCodec<app::PrintSettings>::Write(HostMessage* m, const app::PrintSettings& v) {
-  Put(m, v.page_size);
-  Put(m, v.content_size);
-  Put(m, v.printable_area);
-  Put(m, v.top_margin);
-  Put(m, v.left_margin);
-  Put(m, v.resolution);
-  Put(m, v.scale_factor);
-  Put(m, v.cookie);
-  Put(m, v.selection_only);
-  Put(m, v.second_flag);
-  Put(m, v.first_number);
-  Put(m, v.request_number);
-  Put(m, v.third_flag);
-  Put(m, v.scaling_option);
-  Put(m, v.document_flag);
-  Put(m, v.fourth_flag);
-  Put(m, v.first_text);
-  Put(m, v.second_text);
-  Put(m, v.view_flag);
+  PrintSettingsFields::Write(m, v);
 }
 
 bool FieldCodec<app::PrintSettings>::Read(base::MessageReader* r, const HostMessage& m,
                                           app::PrintSettings* out) {
-  int32_t scaling_option;
-  if (!(Get(r, m, &out->page_size) && Get(r, m, &out->content_size) &&
-        Get(r, m, &out->printable_area) && Get(r, m, &out->top_margin) &&
-        Get(r, m, &out->left_margin) && Get(r, m, &out->resolution) &&
-        Get(r, m, &out->scale_factor) && Get(r, m, &out->cookie) &&
-        Get(r, m, &out->selection_only) && Get(r, m, &out->second_flag) &&
-        Get(r, m, &out->first_number) && Get(r, m, &out->request_number) &&
-        Get(r, m, &out->third_flag) && Get(r, m, &scaling_option))) {
-    return false;
-  }
-  if (scaling_option < 0 || scaling_option > 2) return EndReader(r);
-  out->scaling_option = scaling_option;
-  return Get(r, m, &out->document_flag) && Get(r, m, &out->fourth_flag) &&
-         Get(r, m, &out->first_text) && Get(r, m, &out->second_text) && Get(r, m, &out->view_flag);
+  return PrintSettingsFields::Read(r, m, out);
 }
+
+using PrintSettingsWithPagesFields =
+    RecordCodec<app::PrintSettingsWithPages, RecordField<&app::PrintSettingsWithPages::settings>,
+                RecordField<&app::PrintSettingsWithPages::pages>>;
+static_assert(PrintSettingsWithPagesFields::kMinimumWireSize ==
+              FieldCodec<app::PrintSettingsWithPages>::kMinimumWireSize);
 
 void FieldCodec<app::PrintSettingsWithPages>::Write(HostMessage* m,
                                                     const app::PrintSettingsWithPages& v) {
-  Put(m, v.settings);
-  Put(m, v.pages);
+  PrintSettingsWithPagesFields::Write(m, v);
 }
 
 bool FieldCodec<app::PrintSettingsWithPages>::Read(base::MessageReader* r, const HostMessage& m,
                                                    app::PrintSettingsWithPages* out) {
-  return Get(r, m, &out->settings) && Get(r, m, &out->pages);
+  return PrintSettingsWithPagesFields::Read(r, m, out);
 }
+
+using PrintedDocumentRecordFields =
+    RecordCodec<app::PrintedDocumentRecord, RecordField<&app::PrintedDocumentRecord::region>,
+                RecordField<&app::PrintedDocumentRecord::data_size>,
+                RecordField<&app::PrintedDocumentRecord::cookie>,
+                RecordField<&app::PrintedDocumentRecord::expected_page_count>,
+                RecordField<&app::PrintedDocumentRecord::modifiable>,
+                RecordField<&app::PrintedDocumentRecord::request_number>>;
+static_assert(PrintedDocumentRecordFields::kMinimumWireSize ==
+              FieldCodec<app::PrintedDocumentRecord>::kMinimumWireSize);
 
 void FieldCodec<app::PrintedDocumentRecord>::Write(HostMessage* m,
                                                    const app::PrintedDocumentRecord& v) {
-  Put(m, v.region);
-  Put(m, v.data_size);
-  Put(m, v.cookie);
-  Put(m, v.expected_page_count);
-  Put(m, v.modifiable);
-  Put(m, v.request_number);
+  PrintedDocumentRecordFields::Write(m, v);
 }
 
 bool FieldCodec<app::PrintedDocumentRecord>::Read(base::MessageReader* r, const HostMessage& m,
                                                   app::PrintedDocumentRecord* out) {
-  return Get(r, m, &out->region) && Get(r, m, &out->data_size) && Get(r, m, &out->cookie) &&
-         Get(r, m, &out->expected_page_count) && Get(r, m, &out->modifiable) &&
-         Get(r, m, &out->request_number);
+  return PrintedDocumentRecordFields::Read(r, m, out);
 }
+
+using ClipboardWriteRequestFields =
+    RecordCodec<app::ClipboardWriteRequest, RecordField<&app::ClipboardWriteRequest::buffer>,
+                RecordField<&app::ClipboardWriteRequest::formats>,
+                RecordField<&app::ClipboardWriteRequest::data>>;
+static_assert(ClipboardWriteRequestFields::kMinimumWireSize ==
+              FieldCodec<app::ClipboardWriteRequest>::kMinimumWireSize);
 
 void FieldCodec<app::ClipboardWriteRequest>::Write(HostMessage* m,
                                                    const app::ClipboardWriteRequest& v) {
-  Put(m, v.buffer);
-  Put(m, v.formats);
-  Put(m, v.data);
+  ClipboardWriteRequestFields::Write(m, v);
 }
 
 bool FieldCodec<app::ClipboardWriteRequest>::Read(base::MessageReader* r, const HostMessage& m,
                                                   app::ClipboardWriteRequest* out) {
-  return Get(r, m, &out->buffer) && Get(r, m, &out->formats) && Get(r, m, &out->data);
+  return ClipboardWriteRequestFields::Read(r, m, out);
 }
 
 }  // namespace runtime_base

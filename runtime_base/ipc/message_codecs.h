@@ -153,6 +153,14 @@ bool ReadSharedMemoryRegion(base::MessageReader* reader, const HostMessage& mess
 bool CountFitsRemaining(const base::MessageReader& reader, int32_t count,
                         size_t minimum_element_size);
 
+// Moves `reader` to its end, for a field that read but is refused (a count too large, a value out
+// of its range): nothing after it reads. False, so that a read can end with it.
+inline bool EndFieldReading(base::MessageReader* reader) {
+  const char* ignored;
+  reader->NextRawBytes(-1, &ignored);
+  return false;
+}
+
 // FieldCodec<T>: Write(message, value), Read(reader, message, out) and kMinimumWireSize, the least
 // bytes one value takes on the wire. Message kinds of higher layers add their records' codecs as
 // further specialisations.
@@ -332,7 +340,7 @@ struct FieldCodec<std::vector<T>> {
     if (!r->NextInt32(&count)) return false;
     if (count < 0 || count >= kCountLimit ||
         !CountFitsRemaining(*r, count, FieldCodec<T>::kMinimumWireSize)) {
-      return FailReader(r);
+      return EndFieldReading(r);
     }
     out->clear();
     out->resize(static_cast<size_t>(count));
@@ -341,12 +349,66 @@ struct FieldCodec<std::vector<T>> {
     }
     return true;
   }
+};
 
- private:
-  static bool FailReader(base::MessageReader* r) {
-    const char* ignored;
-    r->NextRawBytes(-1, &ignored);  // moves the reader to its end
-    return false;
+// Writing and reading one field through its codec: what the codecs of records are made of.
+template <typename T>
+void WriteField(HostMessage* message, const T& value) {
+  FieldCodec<T>::Write(message, value);
+}
+template <typename T>
+bool ReadField(base::MessageReader* reader, const HostMessage& message, T* out) {
+  return FieldCodec<T>::Read(reader, message, out);
+}
+
+// Records whose fields travel in the order listed, one list feeding both the writer and the
+// reader, and the least wire size the sum of the fields':
+//
+//   using Codec = RecordCodec<app::ViewRequestRecord, RecordField<&app::ViewRequestRecord::cookie>,
+//                             RangedRecordField<&app::ViewRequestRecord::margin_kind, 0, 3>>;
+//   void FieldCodec<app::ViewRequestRecord>::Write(HostMessage* m, const ...& v) {
+//     Codec::Write(m, v);
+//   }
+//
+// A read stores each field as it reads and stops at the first that does not. A field type of its
+// own (a nested list, say) is any type with the same three members as RecordField.
+template <typename Record, typename... Fields>
+struct RecordCodec {
+  static constexpr size_t kMinimumWireSize = (size_t{0} + ... + Fields::kMinimumWireSize);
+  static void Write(HostMessage* m, const Record& v) { (Fields::Write(m, v), ...); }
+  static bool Read(base::MessageReader* r, const HostMessage& m, Record* out) {
+    return (Fields::Read(r, m, out) && ...);
+  }
+};
+
+// One member of a record, through the codec of its type.
+template <auto Member>
+struct RecordField;
+template <typename Record, typename T, T Record::*Member>
+struct RecordField<Member> {
+  static constexpr size_t kMinimumWireSize = FieldCodec<T>::kMinimumWireSize;
+  static void Write(HostMessage* m, const Record& v) { WriteField(m, v.*Member); }
+  static bool Read(base::MessageReader* r, const HostMessage& m, Record* out) {
+    return ReadField(r, m, &(out->*Member));
+  }
+};
+
+// An integer member that must lie in [kLowest, kHighest]: one outside is not stored, and the
+// reader ends there (EndFieldReading).
+template <auto Member, int32_t kLowest, int32_t kHighest>
+struct RangedRecordField;
+template <typename Record, typename T, T Record::*Member, int32_t kLowest, int32_t kHighest>
+struct RangedRecordField<Member, kLowest, kHighest> {
+  static constexpr size_t kMinimumWireSize = FieldCodec<int32_t>::kMinimumWireSize;
+  static void Write(HostMessage* m, const Record& v) {
+    WriteField(m, static_cast<int32_t>(v.*Member));
+  }
+  static bool Read(base::MessageReader* r, const HostMessage& m, Record* out) {
+    int32_t value;
+    if (!ReadField(r, m, &value)) return false;
+    if (value < kLowest || value > kHighest) return EndFieldReading(r);
+    out->*Member = static_cast<T>(value);
+    return true;
   }
 };
 

@@ -8,18 +8,11 @@ namespace app {
 
 namespace {
 
-using runtime_base::FieldCodec;
-
-template <typename T>
-bool Read(MessageReadIterator* iterator, const HostMessage& message, T* out) {
-  return FieldCodec<T>::Read(iterator, message, out);
-}
-
 // Every field in order from the payload's start; false at the first that does not read.
 template <typename... T>
 bool ReadPayload(const HostMessage& message, T*... out) {
   MessageReadIterator iterator(message);
-  return (Read(&iterator, message, out) && ...);
+  return (runtime_base::ReadField(&iterator, message, out) && ...);
 }
 
 }  // namespace
@@ -58,19 +51,19 @@ std::unique_ptr<StartConversionMessage> MakeSharedPlacementMessage(
 }
 
 void WriteViewReplyRecord(HostMessage* message, const ViewReplyRecord& record) {
-  FieldCodec<ViewReplyRecord>::Write(message, record);
+  runtime_base::WriteField(message, record);
 }
 bool ReadViewReplyRecord(MessageReadIterator* iterator, const HostMessage& message,
                          ViewReplyRecord* record) {
-  return Read(iterator, message, record);
+  return runtime_base::ReadField(iterator, message, record);
 }
 
 void WriteViewRequestRecord(HostMessage* message, const ViewRequestRecord& record) {
-  FieldCodec<ViewRequestRecord>::Write(message, record);
+  runtime_base::WriteField(message, record);
 }
 bool ReadViewRequestRecord(MessageReadIterator* iterator, const HostMessage& message,
                            ViewRequestRecord* record) {
-  return Read(iterator, message, record);
+  return runtime_base::ReadField(iterator, message, record);
 }
 
 void WritePrintedDocumentRecord(HostMessage* message, const PrintedDocumentRecord& record) {
@@ -78,30 +71,30 @@ void WritePrintedDocumentRecord(HostMessage* message, const PrintedDocumentRecor
 }
 bool ReadPrintedDocumentRecord(MessageReadIterator* iterator, const HostMessage& message,
                                PrintedDocumentRecord* record) {
-  return Read(iterator, message, record);
+  return runtime_base::ReadField(iterator, message, record);
 }
 
 void WriteSharedSectionGeometryRecord(HostMessage* message,
                                       const SharedSectionGeometryRecord& record) {
-  FieldCodec<SharedSectionGeometryRecord>::Write(message, record);
+  runtime_base::WriteField(message, record);
 }
 bool ReadSharedSectionGeometryRecord(MessageReadIterator* iterator, const HostMessage& message,
                                      SharedSectionGeometryRecord* record) {
-  return Read(iterator, message, record);
+  return runtime_base::ReadField(iterator, message, record);
 }
 
 void WriteSharedPlacement(HostMessage* message, const SharedMemoryHandleRecord& handle,
                           const SharedSectionPlacementRecord& placement) {
-  FieldCodec<SharedMemoryHandleRecord>::Write(message, handle);
-  FieldCodec<SharedSectionPlacementRecord>::Write(message, placement);
+  runtime_base::WriteField(message, handle);
+  runtime_base::WriteField(message, placement);
 }
 bool ReadSharedMemoryHandleRecord(MessageReadIterator* iterator, const HostMessage& message,
                                   SharedMemoryHandleRecord* handle) {
-  return Read(iterator, message, handle);
+  return runtime_base::ReadField(iterator, message, handle);
 }
 bool ReadSharedSectionPlacementRecord(MessageReadIterator* iterator, const HostMessage& message,
                                       SharedSectionPlacementRecord* placement) {
-  return Read(iterator, message, placement);
+  return runtime_base::ReadField(iterator, message, placement);
 }
 
 void WriteTextRequestRecord(HostMessage* message, const TextRequestRecord& record) {
@@ -109,39 +102,39 @@ void WriteTextRequestRecord(HostMessage* message, const TextRequestRecord& recor
 }
 bool ReadTextRequestRecord(MessageReadIterator* iterator, const HostMessage& message,
                            TextRequestRecord* record) {
-  return Read(iterator, message, record);
+  return runtime_base::ReadField(iterator, message, record);
 }
 
 void WriteIntegerList(HostMessage* message, const std::vector<int32_t>& list) {
-  FieldCodec<std::vector<int32_t>>::Write(message, list);
+  runtime_base::WriteField(message, list);
 }
 bool ReadIntegerList(MessageReadIterator* iterator, const HostMessage& message,
                      std::vector<int32_t>* list) {
-  return Read(iterator, message, list);
+  return runtime_base::ReadField(iterator, message, list);
 }
 
 void WriteSizeList(HostMessage* message, const std::vector<HostSize>& list) {
-  FieldCodec<std::vector<HostSize>>::Write(message, list);
+  runtime_base::WriteField(message, list);
 }
 bool ReadSizeList(MessageReadIterator* iterator, const HostMessage& message,
                   std::vector<HostSize>* list) {
-  return Read(iterator, message, list);
+  return runtime_base::ReadField(iterator, message, list);
 }
 
 void WriteFlaggedRectangleList(HostMessage* message, const std::vector<FlaggedRectangle>& list) {
-  FieldCodec<std::vector<FlaggedRectangle>>::Write(message, list);
+  runtime_base::WriteField(message, list);
 }
 bool ReadFlaggedRectangleList(MessageReadIterator* iterator, const HostMessage& message,
                               std::vector<FlaggedRectangle>* list) {
-  return Read(iterator, message, list);
+  return runtime_base::ReadField(iterator, message, list);
 }
 
 void WriteTextList(HostMessage* message, const std::vector<std::u16string>& list) {
-  FieldCodec<std::vector<std::u16string>>::Write(message, list);
+  runtime_base::WriteField(message, list);
 }
 bool ReadTextList(MessageReadIterator* iterator, const HostMessage& message,
                   std::vector<std::u16string>* list) {
-  return Read(iterator, message, list);
+  return runtime_base::ReadField(iterator, message, list);
 }
 
 void WriteTextTripleList(HostMessage* message, const std::vector<TextTripleEntry>& list) {
@@ -153,7 +146,7 @@ bool ReadTextTripleList(MessageReadIterator* iterator, const HostMessage& messag
 }
 
 void WriteByteText(HostMessage* message, const std::string& text) {
-  FieldCodec<std::string>::Write(message, text);
+  runtime_base::WriteField(message, text);
 }
 
 bool ReadNamedValuePayload(const HostMessage& message, std::u16string* name,

@@ -22,10 +22,7 @@ class IgnoreReply final : public runtime_base::ReplyReader {
   bool ReadReply(const runtime_base::HostMessage&) override { return true; }
 };
 
-template <typename T>
-void Put(runtime_base::HostMessage* message, const T& value) {
-  runtime_base::FieldCodec<T>::Write(message, value);
-}
+using runtime_base::WriteField;
 
 }  // namespace
 
@@ -44,17 +41,17 @@ void TestMainSide::Answer(const runtime_base::HostMessage& request) {
   std::unique_ptr<runtime_base::HostMessage> reply = runtime_base::MakeReply(request);
   switch (request.type()) {
     case DefaultPrintSettingsMessage::kType:
-      Put(reply.get(), default_settings);
+      WriteField(reply.get(), default_settings);
       break;
     case DevicePrintSettingsMessage::kType:
-      Put(reply.get(), device_settings);
+      WriteField(reply.get(), device_settings);
       break;
     case UserPrintSettingsMessage::kType:
-      Put(reply.get(), user_settings);
+      WriteField(reply.get(), user_settings);
       break;
     case DocumentPrintSettingsMessage::kType:
-      Put(reply.get(), document_settings);
-      Put(reply.get(), document_cancelled);
+      WriteField(reply.get(), document_settings);
+      WriteField(reply.get(), document_cancelled);
       break;
     default:
       reply = runtime_base::MakeErrorReply(request);
