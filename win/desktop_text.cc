@@ -94,6 +94,15 @@ std::uint32_t Blend(std::uint32_t color, std::uint32_t pixel, std::uint32_t cove
   return out;
 }
 
+// The face's ascent or descent at `pixel_size`, rounded up; 0 without a face.
+int VerticalMetric(int pixel_size, bool ascent) {
+  const std::shared_ptr<FontFace> face = GetDesktopFontFace();
+  if (face == nullptr) return 0;
+  float above = 0, below = 0;
+  face->VerticalMetrics(&above, &below);
+  return static_cast<int>(std::ceil((ascent ? above : below) * pixel_size));
+}
+
 }  // namespace
 
 std::shared_ptr<FontFace> GetDesktopFontFace() {
@@ -107,21 +116,9 @@ int DesktopTextSize(UINT dpi) {
   return std::max(1, static_cast<int>((kDesktopTextSize * dpi + 48) / 96));
 }
 
-int DesktopTextAscent(int pixel_size) {
-  const std::shared_ptr<FontFace> face = GetDesktopFontFace();
-  if (face == nullptr) return 0;
-  float ascent = 0, descent = 0;
-  face->VerticalMetrics(&ascent, &descent);
-  return static_cast<int>(std::ceil(ascent * pixel_size));
-}
+int DesktopTextAscent(int pixel_size) { return VerticalMetric(pixel_size, true); }
 
-int DesktopTextDescent(int pixel_size) {
-  const std::shared_ptr<FontFace> face = GetDesktopFontFace();
-  if (face == nullptr) return 0;
-  float ascent = 0, descent = 0;
-  face->VerticalMetrics(&ascent, &descent);
-  return static_cast<int>(std::ceil(descent * pixel_size));
-}
+int DesktopTextDescent(int pixel_size) { return VerticalMetric(pixel_size, false); }
 
 int MeasureDesktopText(std::u16string_view text, int pixel_size) {
   const std::shared_ptr<FontFace> face = GetDesktopFontFace();

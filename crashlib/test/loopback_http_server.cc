@@ -1,10 +1,5 @@
 #include "crashlib/test/loopback_http_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,36 +8,16 @@
 
 namespace crashlib::test {
 
-LoopbackHttpServer::~LoopbackHttpServer() {
-  if (thread_.joinable()) {
-    const uint64_t one = 1;
-    if (write(stop_fd_, &one, sizeof(one)) != sizeof(one)) abort();
-    thread_.join();
-  }
-  if (listen_fd_ >= 0) close(listen_fd_);
-  if (stop_fd_ >= 0) close(stop_fd_);
-}
+LoopbackHttpServer::~LoopbackHttpServer() { listener_.reset(); }
 
 bool LoopbackHttpServer::Start() {
-  listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  stop_fd_ = eventfd(0, EFD_CLOEXEC);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  if (listen_fd_ < 0 || stop_fd_ < 0 ||
-      bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      listen(listen_fd_, 16) != 0 ||
-      getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    return false;
-  }
-  port_ = ntohs(address.sin_port);
-  thread_ = std::thread([this] { Serve(); });
-  return true;
+  listener_ = std::make_unique<base::test::LoopbackTestServer>(
+      base::test::LoopbackTestServer::kOneAtATime, [this](int fd) { Answer(fd); });
+  return listener_->Start();
 }
 
 std::string LoopbackHttpServer::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return "http://127.0.0.1:" + std::to_string(port()) + path;
 }
 
 void LoopbackHttpServer::AddAnswer(int status, const std::string& body) {
@@ -59,18 +34,6 @@ bool LoopbackHttpServer::AwaitRequests(size_t count) {
 std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::requests() {
   std::lock_guard<std::mutex> lock(mutex_);
   return requests_;
-}
-
-void LoopbackHttpServer::Serve() {
-  for (;;) {
-    pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) continue;
-    if (fds[1].revents != 0) return;
-    const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    Answer(fd);
-    close(fd);
-  }
 }
 
 void LoopbackHttpServer::Answer(int fd) {

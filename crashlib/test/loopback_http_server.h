@@ -17,11 +17,13 @@
 
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "base/test/loopback_test_server.h"
 
 namespace crashlib::test {
 
@@ -40,7 +42,7 @@ class LoopbackHttpServer {
   // Listens on 127.0.0.1 at a free port.
   bool Start();
   std::string Url(const std::string& path) const;
-  int port() const { return port_; }
+  int port() const { return listener_ != nullptr ? listener_->port() : 0; }
 
   void AddAnswer(int status, const std::string& body);
   // Waits (at most 60 s) until `count` requests have been answered.
@@ -48,17 +50,14 @@ class LoopbackHttpServer {
   std::vector<Request> requests();
 
  private:
-  void Serve();
   void Answer(int fd);
 
-  int listen_fd_ = -1;
-  int stop_fd_ = -1;
-  int port_ = 0;
-  std::thread thread_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::pair<int, std::string>> answers_;
   std::vector<Request> requests_;
+  // Made by Start; gone first when the server goes.
+  std::unique_ptr<base::test::LoopbackTestServer> listener_;
 };
 
 }  // namespace crashlib::test

@@ -125,15 +125,7 @@ void TestHttpConnection::WaitForPeerClose() {
 LoopbackHttpServer::LoopbackHttpServer() = default;
 
 LoopbackHttpServer::~LoopbackHttpServer() {
-  stopping_ = true;
-  if (listener_ >= 0) shutdown(listener_, SHUT_RDWR);
-  if (acceptor_.joinable()) acceptor_.join();
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (int socket : open_sockets_) shutdown(socket, SHUT_RDWR);
-  }
-  for (std::thread& thread : connections_) thread.join();
-  if (listener_ >= 0) close(listener_);
+  listener_.reset();
   if (tls_context_ != nullptr) SSL_CTX_free(static_cast<SSL_CTX*>(tls_context_));
   X509_free(static_cast<X509*>(root_certificate_));
   EVP_PKEY_free(static_cast<EVP_PKEY*>(root_key_));
@@ -220,23 +212,21 @@ void LoopbackHttpServer::Route(const std::string& path, Handler handler) {
 }
 
 bool LoopbackHttpServer::Start() {
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener_ < 0) return false;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return false;
-  if (listen(listener_, 64) != 0) return false;
-  socklen_t size = sizeof(address);
-  getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-  port_ = ntohs(address.sin_port);
-  acceptor_ = std::thread([this] { AcceptLoop(); });
-  return true;
+  listener_ = std::make_unique<base::test::LoopbackTestServer>(
+      base::test::LoopbackTestServer::kThreadPerConnection, [this](int socket) { Serve(socket); },
+      [this] {
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          ++closed_connections_;
+        }
+        changed_.notify_all();
+      });
+  return listener_->Start();
 }
 
 std::string LoopbackHttpServer::Url(const std::string& path_and_query) const {
   return std::string(tls_context_ != nullptr ? "https" : "http") +
-         "://127.0.0.1:" + std::to_string(port_) + path_and_query;
+         "://127.0.0.1:" + std::to_string(port()) + path_and_query;
 }
 
 std::vector<TestHttpRequest> LoopbackHttpServer::requests() {
@@ -247,19 +237,6 @@ std::vector<TestHttpRequest> LoopbackHttpServer::requests() {
 void LoopbackHttpServer::WaitForClosedConnections(int count) {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] { return closed_connections_ >= count; });
-}
-
-void LoopbackHttpServer::AcceptLoop() {
-  while (!stopping_) {
-    int socket = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (socket < 0) {
-      if (stopping_ || errno == EINVAL) return;
-      continue;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    open_sockets_.push_back(socket);
-    connections_.emplace_back([this, socket] { Serve(socket); });
-  }
 }
 
 void LoopbackHttpServer::Serve(int socket) {
@@ -308,13 +285,6 @@ void LoopbackHttpServer::Serve(int socket) {
     route->second(request, connection);
   }
   if (tls != nullptr) SSL_free(tls);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::erase(open_sockets_, socket);
-    close(socket);
-    ++closed_connections_;
-  }
-  changed_.notify_all();
 }
 
 }  // namespace runtime_base

@@ -16,14 +16,15 @@
 #ifndef RUNTIME_BASE_LOADER_TEST_LOOPBACK_HTTP_SERVER_H_
 #define RUNTIME_BASE_LOADER_TEST_LOOPBACK_HTTP_SERVER_H_
 
-#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "base/test/loopback_test_server.h"
 
 namespace runtime_base {
 
@@ -91,7 +92,7 @@ class LoopbackHttpServer {
   // Before Start. `path` is matched without the query.
   void Route(const std::string& path, Handler handler);
   bool Start();
-  int port() const { return port_; }
+  int port() const { return listener_ != nullptr ? listener_->port() : 0; }
   std::string Url(const std::string& path_and_query) const;
 
   // Every request received so far, in order.
@@ -100,7 +101,6 @@ class LoopbackHttpServer {
   void WaitForClosedConnections(int count);
 
  private:
-  void AcceptLoop();
   void Serve(int socket);
 
   std::map<std::string, Handler> routes_;
@@ -108,14 +108,10 @@ class LoopbackHttpServer {
   // The root certificate (X509*) and its key (EVP_PKEY*), kept to issue client identities.
   void* root_certificate_ = nullptr;
   void* root_key_ = nullptr;
-  int listener_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stopping_{false};
-  std::thread acceptor_;
+  // Made by Start; gone first when the server goes, so no connection outlives what it uses.
+  std::unique_ptr<base::test::LoopbackTestServer> listener_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<std::thread> connections_;
-  std::vector<int> open_sockets_;
   std::vector<TestHttpRequest> requests_;
   int closed_connections_ = 0;
 };

@@ -68,31 +68,12 @@ bool SplitHostPort(const std::string& authority, int default_port, std::string* 
 
 }  // namespace
 
-LoopbackProxy::~LoopbackProxy() {
-  stopping_ = true;
-  if (listener_ >= 0) shutdown(listener_, SHUT_RDWR);
-  if (acceptor_.joinable()) acceptor_.join();
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (int socket : open_sockets_) shutdown(socket, SHUT_RDWR);
-  }
-  for (std::thread& thread : connections_) thread.join();
-  if (listener_ >= 0) close(listener_);
-}
+LoopbackProxy::~LoopbackProxy() { listener_.reset(); }
 
 bool LoopbackProxy::Start() {
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener_ < 0) return false;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return false;
-  if (listen(listener_, 64) != 0) return false;
-  socklen_t size = sizeof(address);
-  getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-  port_ = ntohs(address.sin_port);
-  acceptor_ = std::thread([this] { AcceptLoop(); });
-  return true;
+  listener_ = std::make_unique<base::test::LoopbackTestServer>(
+      base::test::LoopbackTestServer::kThreadPerConnection, [this](int client) { Serve(client); });
+  return listener_->Start();
 }
 
 std::vector<std::string> LoopbackProxy::forwarded() {
@@ -103,19 +84,6 @@ std::vector<std::string> LoopbackProxy::forwarded() {
 void LoopbackProxy::Record(std::string line) {
   std::lock_guard<std::mutex> lock(mutex_);
   forwarded_.push_back(std::move(line));
-}
-
-void LoopbackProxy::AcceptLoop() {
-  while (!stopping_) {
-    int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) {
-      if (stopping_ || errno == EINVAL) return;
-      continue;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    open_sockets_.push_back(client);
-    connections_.emplace_back([this, client] { Serve(client); });
-  }
 }
 
 void LoopbackProxy::Serve(int client) {
@@ -129,9 +97,6 @@ void LoopbackProxy::Serve(int client) {
       ServeHttp(client, std::string(1, static_cast<char>(first)));
     }
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::erase(open_sockets_, client);
-  close(client);
 }
 
 int LoopbackProxy::ConnectTo(const std::string& host, int port) {

@@ -13,11 +13,12 @@
 #ifndef RUNTIME_BASE_LOADER_TEST_LOOPBACK_PROXY_H_
 #define RUNTIME_BASE_LOADER_TEST_LOOPBACK_PROXY_H_
 
-#include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "base/test/loopback_test_server.h"
 
 namespace runtime_base {
 
@@ -29,14 +30,13 @@ class LoopbackProxy {
   ~LoopbackProxy();
 
   bool Start();
-  int port() const { return port_; }
+  int port() const { return listener_ != nullptr ? listener_->port() : 0; }
 
   // One line per forwarded request or tunnel, in order: "GET <absolute URL>" (the HTTP method
   // and target), "CONNECT host:port", "SOCKS4 host:port", "SOCKS5 host:port".
   std::vector<std::string> forwarded();
 
  private:
-  void AcceptLoop();
   void Serve(int client);
   void Record(std::string line);
   // Connects to host:port (names resolved here); -1 when it cannot.
@@ -46,14 +46,10 @@ class LoopbackProxy {
   bool ServeSocks4(int client);
   bool ServeSocks5(int client);
 
-  int listener_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stopping_{false};
-  std::thread acceptor_;
   std::mutex mutex_;
-  std::vector<std::thread> connections_;
-  std::vector<int> open_sockets_;
   std::vector<std::string> forwarded_;
+  // Made by Start; gone first when the proxy goes (its destructor joins the relays).
+  std::unique_ptr<base::test::LoopbackTestServer> listener_;
 };
 
 }  // namespace runtime_base
