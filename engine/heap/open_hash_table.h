@@ -28,11 +28,9 @@
 #include <utility>
 
 #include "base/check/check.h"
-#include "engine/heap/gc_allocation.h"
-#include "engine/heap/gc_trace_traits.h"
 #include "engine/heap/hash_functions.h"
+#include "engine/heap/internal/gc_hash_table_backing.h"
 #include "engine/heap/ref_string.h"
-#include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/heap/partitioned_allocator.h"
 #include "runtime_base/strings/string_hasher.h"
 
@@ -141,68 +139,8 @@ struct BufferBucketStorage {
   }
 };
 
-// The type of a collected bucket array: traced bucket by bucket (keys 0 and the deleted marker
-// skipped, live keys and values traced by their types), and finalized by releasing every live
-// bucket's key and value.
-template <typename Traits, typename Bucket>
-struct GcHashTableBacking {
-  static constexpr bool kHasValue = !std::is_same_v<Bucket, HashSetBucket<typename Traits::Key>>;
-  static bool IsLive(const Bucket& bucket) {
-    return bucket.key != Traits::kEmpty && bucket.key != Traits::kDeleted;
-  }
-  static uint64_t Count(const void* payload) {
-    uint64_t size = runtime_base::GcAllocatedSize(GcObjectHeader::FromPayload(payload));
-    return (size - sizeof(GcObjectHeader)) / sizeof(Bucket);
-  }
-  static void Trace(GcTracer* tracer, void* payload) {
-    const Bucket* buckets = static_cast<const Bucket*>(payload);
-    for (uint64_t i = Count(payload); i-- > 0;) {
-      if (!IsLive(buckets[i])) continue;
-      TraceGcElement(tracer, buckets[i].key);
-      if constexpr (kHasValue) TraceGcElement(tracer, buckets[i].value);
-    }
-  }
-  static void Finalize(void* payload) {
-    Bucket* buckets = static_cast<Bucket*>(payload);
-    for (uint64_t i = 0, count = Count(payload); i < count; ++i) {
-      if (!IsLive(buckets[i])) continue;
-      if constexpr (kHasValue) std::destroy_at(&buckets[i].value);
-      Traits::Release(buckets[i].key);
-    }
-  }
-  static constexpr bool kNeedsTracing = [] {
-    if constexpr (kHasValue) {
-      return kGcNeedsTracing<typename Traits::Key> ||
-             kGcNeedsTracing<decltype(std::declval<Bucket>().value)>;
-    } else {
-      return kGcNeedsTracing<typename Traits::Key>;
-    }
-  }();
-};
-
-template <typename Traits, typename Bucket>
-struct GcTypeTraits<GcHashTableBacking<Traits, Bucket>> {
-  using Backing = GcHashTableBacking<Traits, Bucket>;
-  static constexpr GcTypeInfo kInfo{Backing::kNeedsTracing ? &Backing::Trace : nullptr,
-                                    &Backing::Finalize, "GcHashTableBacking"};
-};
-
-// Bucket arrays as collected backings on the hash-table arena (zeroed by the heap).
-struct GcBucketStorage {
-  static constexpr bool kCollected = true;
-  template <typename Traits, typename Bucket>
-  static Bucket* Allocate(uint32_t count) {
-    uint64_t bytes = uint64_t{count} * sizeof(Bucket);
-    void* payload = GcAllocateBackingOnArena<GcHashTableBacking<Traits, Bucket>>(
-        bytes, runtime_base::kGcHashTableArena);
-    CallGcAllocationHook(payload, bytes, nullptr);
-    return static_cast<Bucket*>(payload);
-  }
-  template <typename Bucket>
-  static void Free(Bucket* buckets) {
-    if (CurrentGcThreadData()->AllowsBackingFreeing()) runtime_base::GcFreeBackingPromptly(buckets);
-  }
-};
+// GcBucketStorage, bucket arrays that are collected backings, is declared with the collector's
+// part of them in engine/heap/internal/gc_hash_table_backing.h.
 
 template <typename Traits, typename Value = void, typename Storage = BufferBucketStorage>
 class OpenHashTable {
