@@ -42,11 +42,16 @@ app.on('ready', () => {
   const context = menuOf([[10, 'Copy'], [11, 'Paste'], [0, '', 'separator'],
                           [12, 'Delete'], [13, 'Word wrap', 'check']]);
 
-  const window = new DesktopWindow({ title: 'Kiln text sample', initialWidth: 480,
+  // Keys go to the focus window: the window takes the title the scenario waits for once it has
+  // the focus, so the keys cannot come before it.
+  const window = new DesktopWindow({ title: 'Starting', show: false, initialWidth: 480,
                                      initialHeight: 300 });
   window.attachMenu(bar);
+  window.once('focus', () => {
+    window.setCaption('Kiln text sample');
+    console.log(JSON.stringify({ caption: window.getCaption(), menuBar: window.isMenuBarShown() }));
+    context.popupAt(window, 40, 60, 0, false);
+    console.log(JSON.stringify({ popup: 'answered' }));
+  });
   window.reveal();
-  console.log(JSON.stringify({ caption: window.getCaption(), menuBar: window.isMenuBarShown() }));
-  context.popupAt(window, 40, 60, 0, false);
-  console.log(JSON.stringify({ popup: 'answered' }));
 });
