@@ -12,6 +12,12 @@
 #include <cstring>
 
 namespace crashlib::test {
+namespace {
+
+// The canned answer that is none.
+constexpr int kSilence = 0;
+
+}  // namespace
 
 LoopbackHttpServer::~LoopbackHttpServer() {
   if (thread_.joinable()) {
@@ -49,6 +55,8 @@ void LoopbackHttpServer::AddAnswer(int status, const std::string& body) {
   std::lock_guard<std::mutex> lock(mutex_);
   answers_.emplace_back(status, body);
 }
+
+void LoopbackHttpServer::AddSilence() { AddAnswer(kSilence, std::string()); }
 
 bool LoopbackHttpServer::AwaitRequests(size_t count) {
   std::unique_lock<std::mutex> lock(mutex_);
@@ -105,6 +113,13 @@ void LoopbackHttpServer::Answer(int fd) {
     std::lock_guard<std::mutex> lock(mutex_);
     requests_.push_back(std::move(request));
     changed_.notify_all();
+  }
+  if (answer.first == kSilence) {
+    // Until the client gives up (its end reads as readable) or the server stops.
+    pollfd fds[2] = {{fd, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+    while (poll(fds, 2, -1) < 0) {
+    }
+    return;
   }
   const std::string reply = "HTTP/1.1 " + std::to_string(answer.first) + " Answer\r\n" +
                             "Content-Length: " + std::to_string(answer.second.size()) +
