@@ -148,6 +148,9 @@ class Recorder final : public PageLoadObserver,
     Note("title " + base::ConvertWideToUtf8(title));
   }
   void PageProcessGone(int code) override { Note("gone " + std::to_string(code)); }
+  void OnOutsideSchemeRequest(HostedPageContents*, const ParsedUrl& url) override {
+    Note("outside " + url.text());
+  }
   void OnContentsDestroyed() override { Note("destroyed"); }
   // Heard only while registered as a child-process observer.
   void OnChildProcessExited(const ChildProcessData& child) override {
@@ -380,7 +383,8 @@ TEST(MayFetchForDocumentTest, AFileOnlyForAFile) {
 
 // A page of a server or a data: text cannot have files read for it: its requests for file: URLs
 // are answered as not loaded and reach no file; a file's document loads its files. The bodies the
-// contents keeps for saving the page stop at their bound, while every resource still loads.
+// contents keeps for saving the page stop at their bound, while every resource still loads. A
+// server answering in no HTTP/1.x fails the load as an invalid response, with no outside open.
 TEST(HostedPageContentsTest, FilesAreFetchedOnlyForAFilesDocumentAndKeptBodiesAreBounded) {
   setenv(kChildVariable, "1", 1);
   TestMainClient client;
@@ -395,6 +399,11 @@ TEST(HostedPageContentsTest, FilesAreFetchedOnlyForAFilesDocumentAndKeptBodiesAr
   }
   Serve(&server, "/many", "text/html", many + "<script>report('ran ' + globalThis.runs)</script>");
   Serve(&server, "/s.js", "text/javascript", "globalThis.runs = (globalThis.runs || 0) + 1");
+  // An answer without a status line (HTTP/0.9): a failed load, never one for another program.
+  server.Route("/bare", [](const TestHttpRequest&, TestHttpConnection& c) {
+    c.Write("mailto:someone@example.test\n");
+    c.Close();
+  });
   ASSERT_TRUE(server.Start());
   auto* files =
       new TableFileHandler({{"/srv/page.html",
@@ -424,7 +433,8 @@ TEST(HostedPageContentsTest, FilesAreFetchedOnlyForAFilesDocumentAndKeptBodiesAr
           "data:text/html,<script "
           "src='file:///srv/lib.js'></script><script>report('data')</script>";
       ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(data), {}));
-      recorder.RunUntil("main data");
+      recorder.RunUntil("finish " + ParsedUrl(data).path());
+      EXPECT_GE(recorder.IndexOf("main data"), 0);
       EXPECT_EQ(recorder.IndexOf("main file script"), -1);
       EXPECT_TRUE(files->TakeAsked().empty()) << "no file was read for a remote or data: page";
 
@@ -442,6 +452,13 @@ TEST(HostedPageContentsTest, FilesAreFetchedOnlyForAFilesDocumentAndKeptBodiesAr
           recorder.IndexOf("main ran " + std::to_string(HostedPageContents::kMaxKeptResources + 4)),
           0);
       EXPECT_EQ(contents->loaded_resources().size(), HostedPageContents::kMaxKeptResources);
+      recorder.Take();
+
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/bare")), {}));
+      recorder.RunUntil("fail " + std::to_string(kNetInvalidResponse));
+      EXPECT_EQ(
+          recorder.Take(),
+          (std::vector<std::string>{"start /bare", "fail " + std::to_string(kNetInvalidResponse)}));
       contents->RemoveLoadObserver(&recorder);
       owned.reset();
     }
