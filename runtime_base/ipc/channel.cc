@@ -686,7 +686,7 @@ bool Channel::DeliverFramedLocked(std::string* reason) {
           Write(MakeErrorReply(*message));
           break;
         }
-        if (!CountWaitingLocked(*message, reason)) return false;
+        CountWaiting(*message);
         if (message->is_sync()) unanswered_.fetch_add(1);
         listener_runner_->PostTask(
             KILN_FROM_HERE,
@@ -781,19 +781,9 @@ void Channel::ResumeReadingWhenDrained() {
                        base::BindOnce(&Channel::UpdateIoReading, base::RefPtr<Channel>(this)));
 }
 
-bool Channel::CountWaitingLocked(const HostMessage& message, std::string* reason) {
-  const size_t size = message.total_size();
-  const size_t messages = waiting_messages_.fetch_add(1) + 1;
-  const size_t bytes = waiting_bytes_.fetch_add(size) + size;
-  if (messages <= kMaxWaitingMessages * kClosingFactor &&
-      bytes <= kMaxWaitingBytes * kClosingFactor) {
-    return true;
-  }
-  waiting_messages_.fetch_sub(1);
-  waiting_bytes_.fetch_sub(size);
-  *reason = std::to_string(messages) + " messages of " + std::to_string(bytes) +
-            " bytes wait for delivery, far more than one channel may have";
-  return false;
+void Channel::CountWaiting(const HostMessage& message) {
+  waiting_messages_.fetch_add(1);
+  waiting_bytes_.fetch_add(message.total_size());
 }
 
 void Channel::Deliver(std::unique_ptr<HostMessage> message) {

@@ -46,11 +46,12 @@
 // messages read and not yet delivered to the listener (kMaxWaitingMessages, kMaxWaitingBytes) and
 // the bytes sent and not yet written to the socket (kMaxWaitingBytes). Above either bound the I/O
 // thread stops reading from the peer, until the listener and the peer have brought both down to
-// half; the peer's writes then wait in its own socket. Readers that cannot stop (the listener's
-// thread, a sender that waits for its reply) close the channel with one error line once
-// kClosingFactor times a bound waits. The peer's requests that wait are answered with an error
-// reply at once while kMaxUnansweredRequests of its requests are delivered and unanswered; those
-// refusals are logged once, with their count when the channel closes (RefusalLog).
+// half; the peer's writes then wait in its own socket. (The main process reads every channel on
+// the I/O thread and never waits for a child's reply. The listener's thread and a sender waiting
+// for its reply read on, as they must to reach that reply: they read from the parent.) The peer's
+// requests that wait are answered with an error reply at once while kMaxUnansweredRequests of its
+// requests are delivered and unanswered; those refusals are logged once, with their count when
+// the channel closes (RefusalLog).
 
 #ifndef RUNTIME_BASE_IPC_CHANNEL_H_
 #define RUNTIME_BASE_IPC_CHANNEL_H_
@@ -95,7 +96,6 @@ class Channel final : public base::RefCountedObject,
   // What one channel may have waiting (see the file comment).
   static constexpr size_t kMaxWaitingMessages = 4096;
   static constexpr size_t kMaxWaitingBytes = size_t{64} << 20;
-  static constexpr size_t kClosingFactor = 4;
   static constexpr size_t kMaxUnansweredRequests = 256;
 
   // Takes ownership of `socket`. `framer` carries bytes already read from it (may be null).
@@ -196,9 +196,8 @@ class Channel final : public base::RefCountedObject,
   // Any thread, once something that waited went: reading starts again when it stopped and what
   // waits is down to half the bounds.
   void ResumeReadingWhenDrained();
-  // Under read_lock_: counts a message read for the listener; false (with the reason) when far
-  // more waits than a channel may have.
-  bool CountWaitingLocked(const HostMessage& message, std::string* reason);
+  // Under read_lock_: counts a message read for the listener.
+  void CountWaiting(const HostMessage& message);
 
   // Listener's thread.
   void Deliver(std::unique_ptr<HostMessage> message);
