@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -17,12 +18,20 @@ namespace {
 
 // What is kept of the collector's answer; a report id is far shorter.
 constexpr size_t kMaximumAnswerBytes = 64 * 1024;
-constexpr long kConnectTimeoutSeconds = 30;
-constexpr long kTransferTimeoutSeconds = 600;
 
 void InitializeCurlOnce() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The transfer's progress callback, which the library also calls about once a second while
+// nothing moves: a non-zero answer ends the transfer.
+int StopWhenAborted(void* sender, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const ReportSender*>(sender)->aborted() ? 1 : 0;
+}
+
+long WholeMilliseconds(base::Duration duration) {
+  return static_cast<long>(std::max<int64_t>(1, duration.ToMilliseconds()));
 }
 
 size_t CollectAnswer(char* data, size_t size, size_t count, void* answer_pointer) {
@@ -138,6 +147,7 @@ ReportResult ReportSender::SendCrashReport(const std::u16string& url, const Text
   const std::string today = UtcDayText(static_cast<int64_t>(time(nullptr)));
   const int32_t sent_today = ReportsSentToday(today);
   if (sent_today >= max_reports_per_day_) return kReportThrottled;
+  if (aborted()) return kReportFailed;
 
   CURL* request = curl_easy_init();
   if (request == nullptr) return kReportFailed;
@@ -162,8 +172,11 @@ ReportResult ReportSender::SendCrashReport(const std::u16string& url, const Text
   curl_easy_setopt(request, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(request, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(request, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(request, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  curl_easy_setopt(request, CURLOPT_TIMEOUT, kTransferTimeoutSeconds);
+  curl_easy_setopt(request, CURLOPT_CONNECTTIMEOUT_MS, WholeMilliseconds(connect_limit_));
+  curl_easy_setopt(request, CURLOPT_TIMEOUT_MS, WholeMilliseconds(total_limit_));
+  curl_easy_setopt(request, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(request, CURLOPT_XFERINFOFUNCTION, &StopWhenAborted);
+  curl_easy_setopt(request, CURLOPT_XFERINFODATA, this);
   curl_easy_setopt(request, CURLOPT_USERAGENT, "kiln-crash-service");
   curl_easy_setopt(request, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(request, CURLOPT_MIMEPOST, form);

@@ -18,8 +18,11 @@
 //                     kMaximumReportIdLength units, is the report id;
 //   kReportThrottled  today's reports (UTC days) reached the limit; nothing was sent.
 // The count of today's successes is kept in the checkpoint file as "YYYY-MM-DD count", replaced
-// atomically after each success; a missing or unreadable file counts as no report today. One
-// thread at a time per sender; senders on different threads do not share state.
+// atomically after each success; a missing or unreadable file counts as no report today. A send
+// gives up (kReportFailed) when the collector is not connected within the connect time limit or
+// the whole exchange takes longer than the total one; Abort, from any thread, ends the send in
+// progress within about a second and fails every later one at once. One thread at a time per
+// sender (but for Abort); senders on different threads do not share state.
 
 #ifndef CRASHLIB_REPORT_SENDER_H_
 #define CRASHLIB_REPORT_SENDER_H_
@@ -27,11 +30,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <string_view>
 
 #include "base/path/file_path.h"
+#include "base/time/time_values.h"
 
 namespace crashlib {
 
@@ -43,6 +48,9 @@ enum ReportResult : int32_t {
 };
 
 inline constexpr size_t kMaximumReportIdLength = 256;
+// The default time limits of one send: for the connection, and for the whole exchange.
+inline constexpr base::Duration kReportConnectTimeLimit = base::Duration::FromSeconds(10);
+inline constexpr base::Duration kReportTotalTimeLimit = base::Duration::FromSeconds(120);
 
 class ReportSender {
  public:
@@ -54,6 +62,16 @@ class ReportSender {
 
   void set_max_reports_per_day(int32_t limit) { max_reports_per_day_ = limit; }
   int32_t max_reports_per_day() const { return max_reports_per_day_; }
+  // The time limits of each send (each at least a millisecond).
+  void set_time_limits(base::Duration connect, base::Duration total) {
+    connect_limit_ = connect;
+    total_limit_ = total;
+  }
+  base::Duration connect_time_limit() const { return connect_limit_; }
+  base::Duration total_time_limit() const { return total_limit_; }
+  // Any thread: the send in progress fails soon, and every later one at once.
+  void Abort() { aborted_.store(true, std::memory_order_release); }
+  bool aborted() const { return aborted_.load(std::memory_order_acquire); }
 
   // `files` maps form field names to file paths. `report_id` is set only on success.
   ReportResult SendCrashReport(const std::u16string& url, const TextMap& parameters,
@@ -72,6 +90,9 @@ class ReportSender {
 
   const base::FilePath checkpoint_file_;
   int32_t max_reports_per_day_ = 0;
+  base::Duration connect_limit_ = kReportConnectTimeLimit;
+  base::Duration total_limit_ = kReportTotalTimeLimit;
+  std::atomic<bool> aborted_{false};
 };
 
 }  // namespace crashlib

@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <string>
+#include <thread>
 
 #include "base/files/temporary_directory.h"
 #include "base/files/whole_file_io.h"
@@ -99,6 +100,36 @@ TEST_F(ReportSenderTest, FailuresWithoutAnAnswer) {
   // Refused addresses are never connected to.
   EXPECT_EQ(sender.SendCrashReport(u"http://collector.example/upload", {}, {}, &id), kReportFailed);
   EXPECT_LE(collector_.requests().size(), 1u);  // at most the cut-off request of the missing file
+  EXPECT_EQ(Checkpoint(), "");
+}
+
+// A collector that takes the report and never answers costs one attempt of the total time limit,
+// a failure; an abort ends a send that waits on it at once, and every later send too.
+TEST_F(ReportSenderTest, ASilentCollectorTimesOutAndAnAbortEndsTheWait) {
+  EXPECT_EQ(ReportSender(checkpoint_).connect_time_limit(), kReportConnectTimeLimit);
+  EXPECT_EQ(ReportSender(checkpoint_).total_time_limit(), kReportTotalTimeLimit);
+  ReportSender timed(checkpoint_);
+  timed.set_max_reports_per_day(100);
+  timed.set_time_limits(base::Duration::FromSeconds(5), base::Duration::FromMilliseconds(300));
+  collector_.AddSilence();
+  std::u16string id = u"untouched";
+  EXPECT_EQ(Send(&timed, &id), kReportFailed);
+  EXPECT_EQ(id, u"untouched");
+  ASSERT_TRUE(collector_.AwaitRequests(1));
+
+  ReportSender waiting(checkpoint_);
+  waiting.set_max_reports_per_day(100);
+  collector_.AddSilence();
+  ReportResult result = kReportSucceeded;
+  std::thread sending([&] { result = Send(&waiting, &id); });
+  // The report is with the collector and the send waits for an answer that never comes.
+  ASSERT_TRUE(collector_.AwaitRequests(2));
+  waiting.Abort();
+  sending.join();
+  EXPECT_EQ(result, kReportFailed);
+  collector_.AddAnswer(200, "never sent");
+  EXPECT_EQ(Send(&waiting, &id), kReportFailed);
+  EXPECT_EQ(collector_.requests().size(), 2u);
   EXPECT_EQ(Checkpoint(), "");
 }
 

@@ -89,6 +89,9 @@ void PageRuntimeClient::OnProcessEnding() {
 }
 
 bool PageRuntimeClient::Qualifies(runtime_base::DocumentFrame* frame) const {
+  // The process's switches come from its page's preferences: a sandboxed page, or one without
+  // the runtime, has no context that qualifies.
+  if (PageSwitchesForbidRuntime(command_line())) return false;
   return frame->is_main_frame() || frame->url().SchemeIs(kApplicationScheme);
 }
 

@@ -121,7 +121,8 @@ class PageRuntimeClient : public PageProcessClient {
   void ReleaseWorkerEnvironment(v8::Local<v8::Context> context);
 
   // A context qualifies for an environment when its frame is a page's main frame or shows a page
-  // of the application's scheme.
+  // of the application's scheme, unless the process's switches keep the runtime out
+  // (PageSwitchesForbidRuntime): then none does.
   bool Qualifies(runtime_base::DocumentFrame* frame) const;
   // The context's environment: the runtime's start (once), the environment with the process
   // module, the page start script, the loaded event; the first environment drives the loop.

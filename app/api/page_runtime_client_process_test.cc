@@ -67,6 +67,22 @@ std::string KilnProgram() {
   return self.substr(0, self.rfind('/') + 1) + "kiln";
 }
 
+// The arguments of process `pid` that start with one of `prefixes`, in their order. (A sandboxed
+// page has no runtime to ask for them.)
+std::vector<std::string> ArgumentsOfProcess(int32_t pid, std::vector<std::string> prefixes) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::vector<std::string> found;
+  std::string argument;
+  while (std::getline(file, argument, '\0')) {
+    for (const std::string& prefix : prefixes) {
+      if (!argument.starts_with(prefix)) continue;
+      found.push_back(argument);
+      break;
+    }
+  }
+  return found;
+}
+
 class PageSwitches final : public runtime_base::MainProcessClientInterface {
  public:
   std::unique_ptr<runtime_base::MainProcessHost> CreateApplicationHost(
@@ -381,14 +397,12 @@ TEST_F(PageRuntimeProcessTest, APagesPreferencesReachItsProcessAndTheMainProcess
   ChannelRecorder recorder;
   contents->AddLoadObserver(&recorder);
   contents->set_delegate(&recorder);
-  ASSERT_TRUE(contents->navigator()->LoadUrl(
-      ParsedUrl("data:text/html,<script>pageChannel.post('switches', process.argv.filter("
-                "a => /^--(enable-sandbox|no-sandbox|background-color)/.test(a)))</script>"),
-      {}));
+  ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl("data:text/html,plain"), {}));
   recorder.RunUntil("finish data");
-  EXPECT_EQ(recorder.Take(),
-            (std::vector<std::string>{
-                R"(switches [["--enable-sandbox","--background-color=#102030"]])", "finish data"}));
+  EXPECT_EQ(recorder.Take(), std::vector<std::string>{"finish data"});
+  EXPECT_EQ(ArgumentsOfProcess(contents->process()->process_id(),
+                               {"--enable-sandbox", "--no-sandbox", "--background-color"}),
+            (std::vector<std::string>{"--enable-sandbox", "--background-color=#102030"}));
 
   contents->RemoveLoadObserver(&recorder);
   contents.reset();
@@ -623,9 +637,7 @@ TEST_F(ScriptSchemePageTest, ANavigationMovesToANewPageProcessAsTheMainProcessCl
                  });
   };
   serve("/one", "<title>one</title>");
-  serve("/two",
-        "<title>two</title><script>pageChannel.post('switches', process.argv.filter("
-        "a => /^--(enable-sandbox|use-native-opener)/.test(a)))</script>");
+  serve("/two", "<title>two</title>");
   ASSERT_TRUE(server.Start());
   const std::string first = server.Url("/one");
   const std::string same_site = server.Url("/two");
@@ -684,12 +696,12 @@ TEST_F(ScriptSchemePageTest, ANavigationMovesToANewPageProcessAsTheMainProcessCl
     ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(target), {}));
     recorder.RunUntil("finish http");
     std::vector<std::string> switches;
-    if (c.sandbox) switches.push_back(R"("--enable-sandbox")");
-    if (c.guest) switches.push_back(R"("--use-native-opener")");
-    std::string listed;
-    for (const std::string& one : switches) listed += (listed.empty() ? "" : ",") + one;
-    EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"title two", "switches [[" + listed + "]]",
-                                                         "finish http"}));
+    if (c.sandbox) switches.push_back("--enable-sandbox");
+    if (c.guest) switches.push_back("--use-native-opener");
+    EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"title two", "finish http"}));
+    EXPECT_EQ(ArgumentsOfProcess(contents->process()->process_id(),
+                                 {"--enable-sandbox", "--use-native-opener"}),
+              switches);
     EXPECT_EQ(contents->url().text(), target);
     const int32_t new_child = contents->process()->child_id();
     EXPECT_EQ(new_child != old_child, c.moves);

@@ -21,9 +21,10 @@ bool Fail(std::string* error, const std::string& text) {
   return false;
 }
 
+// Only a regular file counts: a named pipe, a device or a socket in its place would block the
+// start or hand out bytes without end, so it is taken as no file at all.
 bool IsRegularFile(const base::FilePath& path) {
-  base::FileStatus status;
-  return base::QueryPathStatus(path, &status) && !status.is_directory;
+  return base::OpenRegularFileForReading(path).HasHandle();
 }
 
 base::FilePath Absolute(const base::FilePath& path) {
@@ -65,11 +66,14 @@ bool ResolveApplicationEntry(const base::FilePath& argument, ApplicationEntry* e
                            kManifestName + " is expected)");
   }
   const base::FilePath manifest = folder.AddAsciiComponent(kManifestName);
-  if (!IsRegularFile(manifest)) {
+  if (!base::QueryPathStatus(manifest, &status)) {
     return Fail(error, Text(manifest) + ": the application has no manifest");
   }
+  if (!IsRegularFile(manifest)) {
+    return Fail(error, Text(manifest) + ": the manifest is not a regular file or cannot be read");
+  }
   std::string text;
-  if (!base::ReadWholeFileUpTo(manifest, &text, kMaximumManifestSize)) {
+  if (!base::ReadRegularFileUpTo(manifest, &text, kMaximumManifestSize)) {
     return Fail(error, Text(manifest) + ": the manifest cannot be read or is larger than " +
                            std::to_string(kMaximumManifestSize) + " bytes");
   }

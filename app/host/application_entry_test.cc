@@ -1,6 +1,7 @@
 #include "app/host/application_entry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -96,6 +97,29 @@ TEST_F(ApplicationEntryTest, EachBadApplicationNamesItsPath) {
     base::FilePath named =
         test.named[0] == 0 ? test.folder : test.folder.AddAsciiComponent(test.named);
     EXPECT_EQ(error.find(base::ConvertWideToUtf8(named.value())), 0u) << error;
+    EXPECT_NE(error.find(test.says), std::string::npos) << error;
+  }
+}
+
+// A named pipe where the manifest or the main script should be is refused at once: reading it
+// would wait for a writer for ever, and the application would never start nor end.
+TEST_F(ApplicationEntryTest, NamedPipesInPlaceOfFilesAreRefusedWithoutBlocking) {
+  const base::FilePath piped_manifest = Folder("piped-manifest", {{"index.js", ""}});
+  const base::FilePath piped_main = Folder("piped-main", {{"package.json", R"({"main": "run"})"}});
+  ASSERT_EQ(mkfifo(piped_manifest.AddAsciiComponent("package.json").ToUtf8Text().c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(piped_main.AddAsciiComponent("run").ToUtf8Text().c_str(), 0600), 0);
+  const struct {
+    base::FilePath folder;
+    const char* says;
+  } kCases[] = {
+      {piped_manifest, "package.json: the manifest is not a regular file"},
+      {piped_main, "the main entry \"run\" is missing"},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.says);
+    ApplicationEntry entry;
+    std::string error;
+    EXPECT_FALSE(ResolveApplicationEntry(test.folder, &entry, &error));
     EXPECT_NE(error.find(test.says), std::string::npos) << error;
   }
 }

@@ -76,7 +76,7 @@ bool IsPlainInnerPath(base::WideStringSpan inner_path) {
 bool ReadFileAllowingArchive(base::WideStringSpan path, std::string* out) {
   std::u16string archive_path, inner_path;
   if (!SplitArchivePath(path, &archive_path, &inner_path)) {
-    return base::ReadWholeFile(base::FilePath(path), out);
+    return base::ReadRegularFile(base::FilePath(path), out);
   }
   // A file is named from the archive's root down, one plain name per component: a path that
   // would climb out of the tree, restart at its root or name a directory is no file of it.
@@ -94,10 +94,9 @@ bool ReadFileAllowingArchive(base::WideStringSpan path, std::string* out) {
   if (info.unpacked) {
     std::u16string real_path;
     if (!reader->ResolvePathCached(inner_path, &real_path)) return false;
-    return base::ReadWholeFile(base::FilePath(real_path), out);
+    return base::ReadRegularFile(base::FilePath(real_path), out);
   }
-  base::File file(base::FilePath(archive_path),
-                  base::FileFlagOpenExisting | base::FileFlagReadAccess);
+  base::File file = base::OpenRegularFileForReading(base::FilePath(archive_path));
   if (!file.HasHandle()) return false;
   std::string bytes(info.size, '\0');
   if (info.size == 0) {

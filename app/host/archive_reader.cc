@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/files/file_error.h"
+#include "base/files/whole_file_io.h"
 #include "base/path/file_path.h"
 #include "base/process/logging.h"
 #include "base/text/number_conversion.h"
@@ -25,7 +26,6 @@ using base::ValueDictionary;
 using base::WideStringSpan;
 
 constexpr int kSizeRecordBytes = 8;
-constexpr uint32_t kArchiveOpenFlags = base::FileFlagOpenExisting | base::FileFlagReadAccess;
 
 bool IsInArchiveSeparator(char16_t unit) { return unit == u'/' || unit == u'\\'; }
 
@@ -155,7 +155,8 @@ WideStringSpan LastSegment(WideStringSpan path) {
 }  // namespace
 
 ArchiveReader::ArchiveReader(WideStringSpan archive_path)
-    : path_(archive_path.ToString()), file_(base::FilePath(archive_path), kArchiveOpenFlags) {
+    : path_(archive_path.ToString()),
+      file_(base::OpenRegularFileForReading(base::FilePath(archive_path))) {
   // The descriptor is the file's own; it is closed once, with the file.
   if (file_.HasHandle()) descriptor_ = static_cast<int32_t>(file_.SystemHandle());
 }

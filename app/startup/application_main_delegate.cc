@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "app/api/common/app_path_provider.h"
+#include "app/api/session/page_preferences.h"
 #include "app/api/main_process_client.h"
 #include "app/api/page_runtime_client.h"
 #include "app/api/sandboxed_page_client.h"
@@ -45,7 +46,10 @@ void AppendDefaultPageSwitches(base::CommandLine* line) {
 }
 
 PageClientKind ChoosePageClientKind(const base::CommandLine& line) {
-  return !line.HasNamedSwitch(kPlainPageSwitch) && line.HasNamedSwitch(kRuntimePageSwitch)
+  // A page whose preferences say sandbox, or say no runtime, never gets the runtime, whatever
+  // the process-wide switches allow.
+  return !line.HasNamedSwitch(kPlainPageSwitch) && line.HasNamedSwitch(kRuntimePageSwitch) &&
+                 !PageSwitchesForbidRuntime(line)
              ? PageClientKind::kScriptRuntime
              : PageClientKind::kPlain;
 }

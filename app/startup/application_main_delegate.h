@@ -46,7 +46,9 @@ bool IsMainProcess(const base::CommandLine& line);
 void AppendDefaultPageSwitches(base::CommandLine* line);
 
 enum class PageClientKind { kPlain, kScriptRuntime };
-// kScriptRuntime only with the runtime-page switch and without the plain-page switch.
+// kScriptRuntime only with the runtime-page switch, without the plain-page switch, and when the
+// page's own switches do not keep the runtime out (sandbox, or no runtime:
+// PageSwitchesForbidRuntime of app/api/session/page_preferences.h).
 PageClientKind ChoosePageClientKind(const base::CommandLine& line);
 
 // The application's embedder client.

@@ -96,6 +96,17 @@ TEST(ApplicationMainDelegateTest, PageClientAndProcessKindsFollowTheSwitches) {
       {{"--plain-pages"}, PageClientKind::kPlain, true},
       {{"--plain-pages", "--page-runtime"}, PageClientKind::kPlain, true},
       {{"--type=page", "--page-runtime"}, PageClientKind::kScriptRuntime, false},
+      {{"--type=page", "--page-runtime", "--node-integration=true"},
+       PageClientKind::kScriptRuntime,
+       false},
+      // A page whose preferences say sandbox, or say no runtime, gets the sandboxed client.
+      {{"--type=page", "--page-runtime", "--enable-sandbox"}, PageClientKind::kPlain, false},
+      {{"--type=page", "--page-runtime", "--node-integration=false"},
+       PageClientKind::kPlain,
+       false},
+      {{"--type=page", "--page-runtime", "--no-sandbox", "--enable-sandbox"},
+       PageClientKind::kPlain,
+       false},
       {{"--type=relauncher"}, PageClientKind::kPlain, false},
       // A type that is not pure ASCII is no type at all.
       {{"--type=p\xC3\xA4ge"}, PageClientKind::kPlain, true},

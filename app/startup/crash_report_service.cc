@@ -46,6 +46,15 @@ int32_t ReadLeadingInteger(std::u16string_view text) {
 CrashReportService::CrashReportService(const base::CommandLine* switches) : switches_(switches) {}
 
 CrashReportService::~CrashReportService() {
+  // The upload tasks use the service to their end: they end first, promptly, as the uploads do.
+  EndUploads();
+  for (;;) {
+    {
+      base::HeldLock tasks(&task_lock_);
+      if (upload_tasks_ == 0) break;
+    }
+    base::OsThread::Sleep(base::Duration::FromMilliseconds(kDrainPollMilliseconds));
+  }
   base::HeldLock held(&upload_lock_);
   dump_server_.reset();
   report_uploader_.reset();
@@ -68,8 +77,28 @@ void CrashReportService::Wait(int64_t milliseconds) const {
   if (wait_ != nullptr) {
     wait_(wait_context_, milliseconds);
   } else if (milliseconds > 0) {
-    base::OsThread::Sleep(base::Duration::FromMicroseconds(milliseconds * 1000));
+    uploads_ending_.WaitFor(base::Duration::FromMilliseconds(milliseconds));
   }
+}
+
+void CrashReportService::EndUploads() {
+  if (uploads_ended_.exchange(true, std::memory_order_acq_rel)) return;
+  KILN_VLOG(1) << "uploads end";
+  uploads_ending_.Raise();
+  // The sender outlives every upload task (the destructor waits for them first).
+  if (report_uploader_) report_uploader_->Abort();
+}
+
+bool CrashReportService::AddUploadTask() {
+  base::HeldLock held(&task_lock_);
+  if (uploads_ended()) return false;
+  ++upload_tasks_;
+  return true;
+}
+
+void CrashReportService::RemoveUploadTask() {
+  base::HeldLock held(&task_lock_);
+  --upload_tasks_;
 }
 
 int32_t CrashReportService::dumps_handled() const {
@@ -169,8 +198,10 @@ int32_t CrashReportService::RunMessageLoop() {
     win::DispatchMessageW(&message);
   }
   KILN_VLOG(1) << "the crash-report service ends";
+  // A callback may wait for an upload (the closing decision does): the upload ends now.
+  EndUploads();
   while (BusyCallbackCount.load(std::memory_order_acquire) != 0) {
-    base::OsThread::Sleep(base::Duration::FromMicroseconds(kDrainPollMilliseconds * 1000));
+    base::OsThread::Sleep(base::Duration::FromMilliseconds(kDrainPollMilliseconds));
   }
   KILN_VLOG(1) << "clients started " << clients_started_.load() << ", ended "
                << clients_ended_.load() << "; dumps handled " << dumps_handled() << ", uploaded "

@@ -12,11 +12,18 @@
 // (https, or http on the loopback; none is built in), in the background with retries, and are
 // deleted afterwards (crash_service_uploads.cc).
 //
+// The end of the message loop (the last client gone, or the end of the session) ends the
+// uploads too: the one in progress is aborted, waits between attempts end, queued and later ones
+// do not start, and their dumps stay where they are for another time. Each attempt has the report
+// sender's connect and total time limits (crashlib/report_sender.h); running out of either is a
+// failed attempt, retried by the schedule.
+//
 // Threads: Initialize, RunMessageLoop and the destructor belong to one thread, which owns the
 // service window. The dump server calls NoteClientStarted, HandleDumpWritten and
 // NoteClientEnded on pool threads, several at once; each runs inside the process-wide
 // BusyCallbackCount, which the loop waits to drain before it returns. Uploads run as pool work
-// items; all of them, the closing decision and the destructor are serialised by the upload lock.
+// items; all of them, the closing decision and the destructor are serialised by the upload lock,
+// and the destructor waits for every upload task to have ended.
 
 #ifndef APP_STARTUP_CRASH_REPORT_SERVICE_H_
 #define APP_STARTUP_CRASH_REPORT_SERVICE_H_
@@ -30,6 +37,7 @@
 #include "app/startup/dump_annotations.h"
 #include "base/process/command_line.h"
 #include "base/sync/lock_word.h"
+#include "base/threads/signal_event.h"
 #include "crashlib/client_record.h"
 #include "crashlib/dump_server.h"
 #include "crashlib/report_sender.h"
@@ -78,8 +86,8 @@ class CrashReportService {
   explicit CrashReportService(const base::CommandLine* switches);
   CrashReportService(const CrashReportService&) = delete;
   CrashReportService& operator=(const CrashReportService&) = delete;
-  // Takes the upload lock, destroys the dump server (waiting for its callbacks), then the
-  // uploader.
+  // Ends the uploads (EndUploads) and waits for their tasks to end, then takes the upload lock,
+  // destroys the dump server (waiting for its callbacks), then the uploader.
   ~CrashReportService();
 
   // Starts the dump server on the pipe, creates the service window and sets the ready event.
@@ -87,9 +95,14 @@ class CrashReportService {
   bool Initialize(const std::u16string& application_name, const base::FilePath& crash_directory,
                   const base::FilePath& dump_directory);
 
-  // Runs the thread's window messages until the quit message, then waits until no dump-server
-  // callback runs; gives the quit message's exit code.
+  // Runs the thread's window messages until the quit message, ends the uploads, then waits until
+  // no dump-server callback runs; gives the quit message's exit code.
   int32_t RunMessageLoop();
+
+  // Any thread, more than once: the upload in progress is aborted, waits between attempts end,
+  // and no upload starts from now on (their dumps are kept).
+  void EndUploads();
+  bool uploads_ended() const { return uploads_ended_.load(std::memory_order_acquire); }
 
   // The dump server's callbacks; `context` is the service.
   static void NoteClientStarted(void* context, const crashlib::ClientRecord* client);
@@ -113,7 +126,12 @@ class CrashReportService {
   friend struct PendingUpload;
   friend uint32_t UploadDumpWithRetries(void* pending);
 
+  // Sleeps, or runs the test's wait function; a sleep ends early when the uploads end.
   void Wait(int64_t milliseconds) const;
+  // Counts an upload task about to be queued; false (nothing counted) once the uploads ended.
+  bool AddUploadTask();
+  // An upload task is done with the service: its last touch of it.
+  void RemoveUploadTask();
 
   std::unique_ptr<crashlib::DumpServer> dump_server_;
   std::unique_ptr<crashlib::ReportSender> report_uploader_;
@@ -124,6 +142,13 @@ class CrashReportService {
   std::atomic<int32_t> clients_started_{0};
   std::atomic<int32_t> clients_ended_{0};
   mutable base::LockWord upload_lock_;
+  // Raised once, by EndUploads; the sleeps of Wait watch it.
+  mutable base::SignalEvent uploads_ending_{base::SignalEvent::kManualReset,
+                                            base::SignalEvent::kNotSignaled};
+  std::atomic<bool> uploads_ended_{false};
+  // The upload tasks queued and not done, under task_lock_ (never held while waiting).
+  base::LockWord task_lock_;
+  int32_t upload_tasks_ = 0;
 
   const base::CommandLine* const switches_;
   std::u16string pipe_name_;
@@ -143,8 +168,9 @@ struct PendingUpload {
 };
 
 // The upload task: up to six attempts with the waits of kUploadRetryWaits, ending at the first
-// success or rejection; then the dump file is deleted. Takes ownership of the PendingUpload;
-// gives 0. A pool work item (crash_service_uploads.cc).
+// success or rejection; then the dump file is deleted. When the uploads end first it stops, and
+// the dump stays. Takes ownership of the PendingUpload; gives 0. A pool work item
+// (crash_service_uploads.cc).
 uint32_t UploadDumpWithRetries(void* pending);
 
 // The text up to its first zero unit (paths and names given in switches and annotations).

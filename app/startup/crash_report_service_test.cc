@@ -396,6 +396,29 @@ TEST_F(UploadTest, ResultsDecideRetriesRecordsAndDeletion) {
   }
 }
 
+// The end of the uploads aborts one that waits for a collector that never answers; that dump and
+// one written later stay, and nothing more is sent.
+TEST_F(UploadTest, TheEndOfTheUploadsEndsOneThatWaitsAndKeepsTheDumps) {
+  ASSERT_TRUE(StartUploadingService());
+  collector_.AddSilence();
+  crashlib::ClientRecord client(9, {}, crashlib::BootClockMilliseconds());
+  const std::u16string dump = MakeDump("waiting");
+  CrashReportService::HandleDumpWritten(service_.get(), &client, &dump);
+  ASSERT_TRUE(collector_.AwaitRequests(1));
+  service_->EndUploads();
+  ASSERT_TRUE(AwaitUploadsDone(1));
+  EXPECT_EQ(service_->dumps_handled(), 0);
+  EXPECT_TRUE(base::IsExistingPath(base::FilePath(dump)));
+  const std::u16string later = MakeDump("later");
+  CrashReportService::HandleDumpWritten(service_.get(), &client, &later);
+  service_.reset();
+  EXPECT_TRUE(base::IsExistingPath(base::FilePath(later)));
+  EXPECT_EQ(collector_.requests().size(), 1u);
+  EXPECT_EQ(Waits(), std::vector<int64_t>{0});
+  std::lock_guard<std::mutex> lock(mutex_);
+  EXPECT_EQ(uploads_done_, 1);
+}
+
 TEST_F(UploadTest, NothingIsSentWhenSkippedOrWithoutCollectorOrLimit) {
   struct Case {
     const char* name;

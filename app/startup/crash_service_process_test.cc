@@ -30,6 +30,7 @@
 #include "crashlib/crash_dump_client.h"
 #include "crashlib/service_names.h"
 #include "crashlib/test/crash_test_child.h"
+#include "crashlib/test/loopback_http_server.h"
 #include "win/synch.h"
 #include "win/test/scoped_runtime_directory.h"
 
@@ -258,6 +259,33 @@ TEST_F(ServiceProcessTest, OneServicePerApplicationAndTheSessionsEnd) {
     EXPECT_NE(log.find("must use https"), std::string::npos);
     EXPECT_NE(log.find("another dump server listens"), std::string::npos);
   }
+}
+
+// A collector that takes the report and never answers keeps the upload waiting; the end of the
+// session ends the service all the same, at once, and the dump stays for another time.
+TEST_F(ServiceProcessTest, TheSessionsEndEndsTheServiceWhileAnUploadWaits) {
+  crashlib::test::LoopbackHttpServer collector;
+  ASSERT_TRUE(collector.Start());
+  collector.AddSilence();
+  ServiceProcess service;
+  std::vector<std::string> arguments = ServiceArguments();
+  arguments.push_back("--collect-addr=" + collector.Url("/upload"));
+  ASSERT_TRUE(service.Start(arguments));
+  ASSERT_TRUE(AwaitReady());
+  crashlib::test::TestChild crashing;
+  ASSERT_TRUE(crashing.Start("ServiceProcessClientChild.Crashes",
+                             {{kChildApplicationSwitch, base::ConvertUtf8ToWide(application_)}}));
+  ASSERT_TRUE(crashing.AwaitReady());
+  crashing.Release();
+  EXPECT_EQ(crashing.AwaitExitCode(), 128 + SIGSEGV);
+  // The report is with the collector, which will not answer within the upload's time limit.
+  ASSERT_TRUE(collector.AwaitRequests(1));
+  EXPECT_EQ(service.AwaitExit(0), -1);
+  service.Signal(SIGTERM);
+  EXPECT_EQ(service.AwaitExit(30000), 0);
+  EXPECT_EQ(CrashFiles(u".dmp").size(), 1u);
+  const std::string log = Log();
+  EXPECT_NE(log.find("is kept, not uploaded"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -72,6 +72,11 @@ void CrashReportService::HandleDumpWritten(void* context, const crashlib::Client
       annotations.count(std::u16string(kSkipUploadKey)) != 0) {
     return;
   }
+  if (!service->AddUploadTask()) {
+    KILN_LOG(base::kLogWarning) << "the service ends: " << base::ConvertWideToUtf8(dump_location)
+                                << " is kept, not uploaded";
+    return;
+  }
   auto pending = std::make_unique<PendingUpload>();
   pending->client_process_id = client->process_id();
   pending->service = service;
@@ -80,6 +85,7 @@ void CrashReportService::HandleDumpWritten(void* context, const crashlib::Client
   if (!win::QueueUserWorkItem(&UploadDumpWithRetries, pending.get(), win::kWtExecuteLongFunction)) {
     KILN_LOG(base::kLogError) << "the upload of " << base::ConvertWideToUtf8(dump_location)
                               << " cannot be queued";
+    service->RemoveUploadTask();
     return;
   }
   pending.release();  // the task owns it now
@@ -89,9 +95,20 @@ uint32_t UploadDumpWithRetries(void* pending_pointer) {
   std::unique_ptr<PendingUpload> pending(static_cast<PendingUpload*>(pending_pointer));
   CrashReportService* service = pending->service;
   std::u16string report_id(kReportNotSent);
+  bool ended = false;
   for (int64_t wait : kUploadRetryWaits) {
+    // The uploads may end before the wait, during it (which ends it) or while an aborted upload
+    // still holds the lock.
+    if (service->uploads_ended()) {
+      ended = true;
+      break;
+    }
     service->Wait(wait);
     base::HeldLock held(&service->upload_lock_);
+    if (service->uploads_ended()) {
+      ended = true;
+      break;
+    }
     KILN_VLOG(1) << "sending the report of client " << pending->client_process_id;
     const crashlib::ReportSender::TextMap files = {
         {std::u16string(kDumpFileField), pending->dump_path}};
@@ -125,12 +142,17 @@ uint32_t UploadDumpWithRetries(void* pending_pointer) {
                  << base::ConvertWideToUtf8(report_id);
     if (done) break;
   }
-  if (!base::DeletePath(base::FilePath(pending->dump_path), /*recursive=*/false)) {
+  if (ended) {
+    KILN_LOG(base::kLogWarning) << "the service ends: "
+                                << base::ConvertWideToUtf8(pending->dump_path)
+                                << " is kept, not uploaded";
+  } else if (!base::DeletePath(base::FilePath(pending->dump_path), /*recursive=*/false)) {
     KILN_LOG(base::kLogWarning) << "the uploaded dump "
                                 << base::ConvertWideToUtf8(pending->dump_path)
                                 << " cannot be deleted";
   }
   if (service->upload_done_ != nullptr) service->upload_done_(service->upload_done_context_);
+  service->RemoveUploadTask();  // the last touch of the service
   return 0;
 }
 

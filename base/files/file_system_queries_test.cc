@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -125,6 +126,51 @@ TEST_F(FileSystemQueriesTest, WholeFileReadsStopAtTheirCap) {
   MakeFile(file, big);
   EXPECT_TRUE(base::ReadWholeFile(file, &contents));
   EXPECT_EQ(contents.size(), big.size());
+}
+
+// What must be a regular file is refused at once when it is not one: a named pipe without a
+// writer would otherwise hold the reader in open for ever, a device hand out bytes without end.
+TEST_F(FileSystemQueriesTest, RegularFileReadsRefuseEverythingElseWithoutBlocking) {
+  const FilePath file = PathOf("plain.txt");
+  MakeFile(file, "plain bytes");
+  const FilePath pipe = PathOf("pipe");
+  ASSERT_EQ(mkfifo(pipe.ToUtf8Text().c_str(), 0600), 0);
+  const FilePath link = PathOf("link-to-pipe");
+  ASSERT_EQ(symlink(pipe.ToUtf8Text().c_str(), link.ToUtf8Text().c_str()), 0);
+  const struct {
+    FilePath path;
+    bool read;
+    base::FileError error;
+  } kCases[] = {
+      {file, true, base::FileErrorNone},
+      {pipe, false, base::FileErrorDenied},
+      {link, false, base::FileErrorDenied},
+      {scratch_.path(), false, base::FileErrorDenied},
+      {FilePath(u"/dev/zero"), false, base::FileErrorDenied},
+      {PathOf("missing"), false, base::FileErrorMissing},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path.ToUtf8Text());
+    std::string contents = "old";
+    EXPECT_EQ(base::ReadRegularFileUpTo(c.path, &contents, 100), c.read);
+    EXPECT_EQ(contents, c.read ? "plain bytes" : "");
+    base::File opened = base::OpenRegularFileForReading(c.path);
+    EXPECT_EQ(opened.HasHandle(), c.read);
+    if (!c.read) {
+      EXPECT_EQ(opened.error(), c.error);
+    }
+  }
+  // The descriptor of a regular file reads as any other: blocking, closed on exec.
+  base::File opened = base::OpenRegularFileForReading(file);
+  ASSERT_TRUE(opened.HasHandle());
+  const int descriptor = static_cast<int>(opened.SystemHandle());
+  EXPECT_EQ(fcntl(descriptor, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_NE(fcntl(descriptor, F_GETFD) & FD_CLOEXEC, 0);
+  // The cap holds as for any whole-file read.
+  std::string contents;
+  EXPECT_FALSE(base::ReadRegularFileUpTo(file, &contents, 5));
+  EXPECT_EQ(contents, "plain");
+  EXPECT_TRUE(base::ReadRegularFile(file, &contents));
 }
 
 TEST_F(FileSystemQueriesTest, AppendingNeedsAnExistingFile) {

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -103,11 +104,11 @@ bool ReadWholeFile(const FilePath& path, std::string* contents) {
   return ReadWholeFileUpTo(path, contents, static_cast<size_t>(-1));
 }
 
-bool ReadWholeFileUpTo(const FilePath& path, std::string* contents, size_t maximum_size) {
-  if (contents != nullptr) contents->clear();
-  if (path.ReferencesParent()) return false;
-  FILE* stream = OpenFile(path, kReadWholeMode);
-  if (stream == nullptr) return false;
+namespace {
+
+// Reads `stream` to its end into `contents` (may be null), keeping at most `maximum_size` bytes,
+// then closes it; false when the stream is longer or a read failed.
+bool ReadStreamUpTo(FILE* stream, std::string* contents, size_t maximum_size) {
   std::unique_ptr<char[]> buffer(new char[kReadBlockSize]);
   size_t total = 0;
   bool within_limit = true;
@@ -127,6 +128,43 @@ bool ReadWholeFileUpTo(const FilePath& path, std::string* contents, size_t maxim
   bool read_cleanly = within_limit && ferror(stream) == 0;
   CloseFile(stream);
   return read_cleanly;
+}
+
+}  // namespace
+
+bool ReadWholeFileUpTo(const FilePath& path, std::string* contents, size_t maximum_size) {
+  if (contents != nullptr) contents->clear();
+  if (path.ReferencesParent()) return false;
+  FILE* stream = OpenFile(path, kReadWholeMode);
+  if (stream == nullptr) return false;
+  return ReadStreamUpTo(stream, contents, maximum_size);
+}
+
+File OpenRegularFileForReading(const FilePath& path) {
+  if (path.ReferencesParent()) return File(FileErrorDenied);
+  // Non-blocking, so that opening a named pipe does not wait for a writer; the check below then
+  // refuses it before anything reads.
+  const int descriptor = open(path.ToUtf8Text().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) return File(FileErrorFromSystem(errno));
+  File file(static_cast<intptr_t>(descriptor));
+  struct stat status;
+  if (fstat(descriptor, &status) != 0) return File(FileErrorFromSystem(errno));
+  if (!S_ISREG(status.st_mode)) return File(FileErrorDenied);
+  // Reads of a regular file never wait for a peer; the flag goes so that the descriptor reads as
+  // every other file's.
+  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  return file;
+}
+
+bool ReadRegularFileUpTo(const FilePath& path, std::string* contents, size_t maximum_size) {
+  if (contents != nullptr) contents->clear();
+  FILE* stream = FileToStream(OpenRegularFileForReading(path), kReadWholeMode);
+  if (stream == nullptr) return false;
+  return ReadStreamUpTo(stream, contents, maximum_size);
+}
+
+bool ReadRegularFile(const FilePath& path, std::string* contents) {
+  return ReadRegularFileUpTo(path, contents, static_cast<size_t>(-1));
 }
 
 int WriteWholeFile(const FilePath& path, const char* data, int size) {

@@ -41,6 +41,18 @@ FILE* FileToStream(File file, const char* mode);
 bool ReadWholeFile(const FilePath& path, std::string* contents);
 bool ReadWholeFileUpTo(const FilePath& path, std::string* contents, size_t maximum_size);
 
+// The same for files that must be regular files, which never block: the file is opened without
+// waiting (a named pipe without a writer, a terminal or another device would hold the thread in
+// open or read for as long as its other end likes) and refused unless it is a regular file. For
+// content that only a regular file may hold: manifests, scripts, archives.
+bool ReadRegularFileUpTo(const FilePath& path, std::string* contents, size_t maximum_size);
+bool ReadRegularFile(const FilePath& path, std::string* contents);
+// The existing regular file opened for reading, never blocking in open; a file without a handle
+// when it cannot be opened (its error() from the system), or with FileErrorDenied when it is no
+// regular file (a directory, a named pipe, a device, a socket). A path with a parent reference
+// fails as File's own opening does.
+File OpenRegularFileForReading(const FilePath& path);
+
 // Creates or truncates the file and writes the bytes in one write; gives `size`, or -1 when
 // opening or writing failed or the write was short.
 int WriteWholeFile(const FilePath& path, const char* data, int size);

@@ -1,5 +1,6 @@
 #include "crashlib/test/loopback_http_server.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -7,6 +8,12 @@
 #include <cstring>
 
 namespace crashlib::test {
+namespace {
+
+// The canned answer that is none.
+constexpr int kSilence = 0;
+
+}  // namespace
 
 LoopbackHttpServer::~LoopbackHttpServer() { listener_.reset(); }
 
@@ -24,6 +31,8 @@ void LoopbackHttpServer::AddAnswer(int status, const std::string& body) {
   std::lock_guard<std::mutex> lock(mutex_);
   answers_.emplace_back(status, body);
 }
+
+void LoopbackHttpServer::AddSilence() { AddAnswer(kSilence, std::string()); }
 
 bool LoopbackHttpServer::AwaitRequests(size_t count) {
   std::unique_lock<std::mutex> lock(mutex_);
@@ -68,6 +77,14 @@ void LoopbackHttpServer::Answer(int fd) {
     std::lock_guard<std::mutex> lock(mutex_);
     requests_.push_back(std::move(request));
     changed_.notify_all();
+  }
+  if (answer.first == kSilence) {
+    // Until the client gives up or the server stops: either way the connection reads as
+    // readable (the listener shuts open connections down when it goes).
+    pollfd fds[1] = {{fd, POLLIN, 0}};
+    while (poll(fds, 1, -1) < 0) {
+    }
+    return;
   }
   const std::string reply = "HTTP/1.1 " + std::to_string(answer.first) + " Answer\r\n" +
                             "Content-Length: " + std::to_string(answer.second.size()) +

@@ -45,6 +45,10 @@ class LoopbackHttpServer {
   int port() const { return listener_ != nullptr ? listener_->port() : 0; }
 
   void AddAnswer(int status, const std::string& body);
+  // The next request is read and kept but never answered: the connection is held until the
+  // client closes it (or the server stops), and later requests wait behind it. A collector that
+  // hangs.
+  void AddSilence();
   // Waits (at most 60 s) until `count` requests have been answered.
   bool AwaitRequests(size_t count);
   std::vector<Request> requests();

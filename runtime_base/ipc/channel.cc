@@ -159,6 +159,12 @@ struct Channel::PendingReply {
 
 bool Channel::Send(std::unique_ptr<HostMessage> message) {
   if (closed_.load(std::memory_order_acquire) || !io_runner_) return false;
+  if (message->is_reply()) {
+    // One of the peer's requests is answered.
+    size_t unanswered = unanswered_.load();
+    while (unanswered > 0 && !unanswered_.compare_exchange_weak(unanswered, unanswered - 1)) {
+    }
+  }
   if (message->is_sync() && !message->is_reply()) {
     return SendAndWait(
         std::unique_ptr<SyncHostMessage>(static_cast<SyncHostMessage*>(message.release())));
@@ -363,7 +369,8 @@ uint32_t Channel::WatchedEventsLocked(uint32_t wanted) const {
 
 void Channel::UpdateWatch() {
   if (io_closed_) return;
-  const uint32_t wanted = (io_reads_ ? kWatchReadable : 0) | (watch_writable_ ? kWatchWritable : 0);
+  const uint32_t wanted = (io_reads_ && !read_paused_.load() ? kWatchReadable : 0) |
+                          (watch_writable_ ? kWatchWritable : 0);
   DescriptorWatchPump* pump = DescriptorWatchPump::Current();
   const int socket = static_cast<int>(socket_.Get());
   {
@@ -408,6 +415,7 @@ bool Channel::Write(std::unique_ptr<HostMessage> message) {
     std::lock_guard<std::mutex> hold(write_lock_);
     if (write_closed_) return false;
     const bool idle = outgoing_.empty();
+    unwritten_bytes_.fetch_add(message->total_size());
     outgoing_.push_back(std::move(message));
     // Behind queued messages it waits its turn; the I/O thread is already writing them.
     if (!idle) return true;
@@ -439,6 +447,7 @@ std::string Channel::WriteQueueLocked() {
         std::string failure = strerror(errno);
         write_closed_ = true;
         outgoing_.clear();
+        unwritten_bytes_.store(0);
         written_of_front_ = 0;
         return failure;
       }
@@ -461,6 +470,7 @@ Channel::WriteResult Channel::WriteFront() {
     if (count > MessageFramer::kMaximumAttachments) {
       KILN_LOG(base::kLogError) << "a message to " << peer_name_ << " with " << count
                                 << " attachments is not sent";
+      unwritten_bytes_.fetch_sub(total);
       outgoing_.pop_front();
       return kWritten;
     }
@@ -483,6 +493,7 @@ Channel::WriteResult Channel::WriteFront() {
   written_of_front_ += static_cast<size_t>(sent);
   if (written_of_front_ < total) return kWouldBlock;
   // The peer has its own copies of the attachments now; ours close with the message.
+  unwritten_bytes_.fetch_sub(total);
   outgoing_.pop_front();
   written_of_front_ = 0;
   return kWritten;
@@ -505,21 +516,27 @@ void Channel::WriteQueuedOnIo() {
   // another of these, so the watch for writing is never left off while something waits.
   watch_writable_ = more;
   UpdateWatch();
+  ResumeReadingWhenDrained();
 }
 
 void Channel::OnDescriptorReady(int /*descriptor*/, uint32_t events) {
   base::RefPtr<Channel> keep(this);
   if (events & kWatchWritable) {
     WriteQueuedOnIo();
-  } else if ((events & kWatchReadable) && !io_reads_ && !io_closed_) {
+  } else if ((events & kWatchReadable) && (!io_reads_ || read_paused_.load()) && !io_closed_) {
     // Watched only for writing, the socket reports a hang-up or an error: the write finds out
     // which and closes the channel.
     WriteQueuedOnIo();
+    return;
   }
   if ((events & kWatchReadable) && io_reads_ && !io_closed_) ReadAvailable();
 }
 
 void Channel::ReadAvailable() {
+  if (StopReadingWhileFull()) {
+    UpdateWatch();
+    return;
+  }
   std::unique_lock<std::mutex> hold(read_lock_);
   // Note: a waiting sender may have read what woke this thread; the read below then finds
   // nothing.
@@ -660,6 +677,17 @@ bool Channel::DeliverFramedLocked(std::string* reason) {
           }
           break;
         }
+        if (message->is_sync() && unanswered_.load() >= kMaxUnansweredRequests) {
+          if (refused_requests_.Note()) {
+            KILN_LOG(base::kLogError) << peer_name_ << " has " << kMaxUnansweredRequests
+                                      << " requests unanswered: the ones beyond are refused "
+                                      << "(later ones are counted)";
+          }
+          Write(MakeErrorReply(*message));
+          break;
+        }
+        CountWaiting(*message);
+        if (message->is_sync()) unanswered_.fetch_add(1);
         listener_runner_->PostTask(
             KILN_FROM_HERE,
             base::BindOnce(&Channel::Deliver, base::RefPtr<Channel>(this), std::move(message)));
@@ -708,8 +736,10 @@ void Channel::CloseOnIo(const std::string& reason) {
     dropped.swap(outgoing_);
     written_of_front_ = 0;
   }
+  unwritten_bytes_.store(0);
   reading.unlock();
   dropped.clear();
+  refused_requests_.Flush("the channel to " + peer_name_);
   FailPendingReplies();
   listener_runner_->PostTask(KILN_FROM_HERE,
                              base::BindOnce(&Channel::NotifyClosed, base::RefPtr<Channel>(this)));
@@ -728,7 +758,38 @@ void Channel::OnWatchPumpGone(int /*descriptor*/) {
   CloseOnIo(std::string());
 }
 
+bool Channel::WaitingAbove(size_t share) const {
+  return waiting_messages_.load() >= kMaxWaitingMessages / share ||
+         waiting_bytes_.load() >= kMaxWaitingBytes / share ||
+         unwritten_bytes_.load() >= kMaxWaitingBytes / share;
+}
+
+bool Channel::StopReadingWhileFull() {
+  // Once stopped, reading waits until what waits is down to half.
+  if (!read_paused_.load() && !WaitingAbove(1)) return false;
+  read_paused_.store(true);
+  if (WaitingAbove(2)) return true;
+  // Drained meanwhile (its drainer may have looked at the flag before it was set): read on.
+  read_paused_.store(false);
+  return false;
+}
+
+void Channel::ResumeReadingWhenDrained() {
+  if (!read_paused_.load() || WaitingAbove(2)) return;
+  if (!read_paused_.exchange(false)) return;  // another drainer has the I/O thread look
+  io_runner_->PostTask(KILN_FROM_HERE,
+                       base::BindOnce(&Channel::UpdateIoReading, base::RefPtr<Channel>(this)));
+}
+
+void Channel::CountWaiting(const HostMessage& message) {
+  waiting_messages_.fetch_add(1);
+  waiting_bytes_.fetch_add(message.total_size());
+}
+
 void Channel::Deliver(std::unique_ptr<HostMessage> message) {
+  waiting_messages_.fetch_sub(1);
+  waiting_bytes_.fetch_sub(message->total_size());
+  ResumeReadingWhenDrained();
   if (listener_ != nullptr) listener_->OnChannelMessage(std::move(message));
 }
 

@@ -41,6 +41,17 @@
 // sender; the last such sender puts the watch back, and what came after its reply is reported then.
 // A request may not be sent from the I/O thread itself (it would wait for itself) and is refused
 // there.
+//
+// What one channel may have waiting is bounded, so that a peer cannot exhaust this process: the
+// messages read and not yet delivered to the listener (kMaxWaitingMessages, kMaxWaitingBytes) and
+// the bytes sent and not yet written to the socket (kMaxWaitingBytes). Above either bound the I/O
+// thread stops reading from the peer, until the listener and the peer have brought both down to
+// half; the peer's writes then wait in its own socket. (The main process reads every channel on
+// the I/O thread and never waits for a child's reply. The listener's thread and a sender waiting
+// for its reply read on, as they must to reach that reply: they read from the parent.) The peer's
+// requests that wait are answered with an error reply at once while kMaxUnansweredRequests of its
+// requests are delivered and unanswered; those refusals are logged once, with their count when
+// the channel closes (RefusalLog).
 
 #ifndef RUNTIME_BASE_IPC_CHANNEL_H_
 #define RUNTIME_BASE_IPC_CHANNEL_H_
@@ -61,6 +72,7 @@
 #include "base/time/time_values.h"
 #include "runtime_base/ipc/host_message.h"
 #include "runtime_base/ipc/message_framer.h"
+#include "runtime_base/ipc/refusal_log.h"
 #include "runtime_base/threads/descriptor_watch_pump.h"
 
 namespace runtime_base {
@@ -80,6 +92,11 @@ class Channel final : public base::RefCountedObject,
    protected:
     virtual ~Listener() = default;
   };
+
+  // What one channel may have waiting (see the file comment).
+  static constexpr size_t kMaxWaitingMessages = 4096;
+  static constexpr size_t kMaxWaitingBytes = size_t{64} << 20;
+  static constexpr size_t kMaxUnansweredRequests = 256;
 
   // Takes ownership of `socket`. `framer` carries bytes already read from it (may be null).
   // `peer_name` names the other end in log lines.
@@ -101,6 +118,13 @@ class Channel final : public base::RefCountedObject,
   void Close();
 
   const std::string& peer_name() const { return peer_name_; }
+  // Any thread, a snapshot: the messages read and not yet delivered, their bytes, the bytes not
+  // yet written, the peer's requests not yet answered, and whether reading stopped for them.
+  size_t waiting_messages() const { return waiting_messages_.load(std::memory_order_relaxed); }
+  size_t waiting_bytes() const { return waiting_bytes_.load(std::memory_order_relaxed); }
+  size_t unwritten_bytes() const { return unwritten_bytes_.load(std::memory_order_relaxed); }
+  size_t unanswered_requests() const { return unanswered_.load(std::memory_order_relaxed); }
+  bool reading_stopped() const { return read_paused_.load(std::memory_order_relaxed); }
 
  private:
   Channel(int socket, Listener* listener, base::RefPtr<base::TaskRunner> listener_runner,
@@ -163,6 +187,17 @@ class Channel final : public base::RefCountedObject,
   // broke, with the reason to close for (empty for a plain end).
   bool ReadRoundLocked(std::string* reason);
   bool DeliverFramedLocked(std::string* reason);
+
+  // Any thread: whether the waiting messages or bytes are above their bounds (`share` 1), or
+  // above half of them (`share` 2).
+  bool WaitingAbove(size_t share) const;
+  // The I/O thread, before it reads: true (and reading stopped) while too much waits.
+  bool StopReadingWhileFull();
+  // Any thread, once something that waited went: reading starts again when it stopped and what
+  // waits is down to half the bounds.
+  void ResumeReadingWhenDrained();
+  // Under read_lock_: counts a message read for the listener.
+  void CountWaiting(const HostMessage& message);
 
   // Listener's thread.
   void Deliver(std::unique_ptr<HostMessage> message);
@@ -232,6 +267,17 @@ class Channel final : public base::RefCountedObject,
   uint32_t watched_events_ = 0;
   int own_reply_readers_ = 0;
   DescriptorWatchPump::RemoteWatch remote_watch_;
+
+  // What waits (see the file comment); written under the locks of the paths that change them,
+  // read anywhere.
+  std::atomic<size_t> waiting_messages_{0};
+  std::atomic<size_t> waiting_bytes_{0};
+  std::atomic<size_t> unwritten_bytes_{0};
+  std::atomic<size_t> unanswered_{0};
+  // Set by the I/O thread when it stops reading, cleared by whoever finds the channel drained
+  // (who then has the I/O thread look again).
+  std::atomic<bool> read_paused_{false};
+  RefusalLog refused_requests_;
 
   // The I/O thread only.
   bool io_closed_ = false;

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -500,6 +501,160 @@ TEST(ChannelEndTest, AChannelStillWatchedWhenTheIoThreadEndsClosesAndLetsGo) {
   EXPECT_TRUE(channel->HasOneRef());
   EXPECT_TRUE(peer->HasOneRef());
   EXPECT_FALSE(channel->Send(std::make_unique<HostMessage>(1, MakeMessageType(0x20, 2))));
+}
+
+// Runs `task` on the I/O thread and returns once it ran there (after what was posted before).
+void OnIo(std::function<void()> task) {
+  std::mutex lock;
+  std::condition_variable done_changed;
+  bool done = false;
+  PostTaskToThread(kHostThreadIo, KILN_FROM_HERE, base::BindOnce([&] {
+                     task();
+                     std::lock_guard<std::mutex> hold(lock);
+                     done = true;
+                     done_changed.notify_all();
+                   }));
+  std::unique_lock<std::mutex> hold(lock);
+  done_changed.wait(hold, [&] { return done; });
+}
+
+// A hostile peer's stream of small messages, numbered from 0, written as far as the socket takes.
+class Flood {
+ public:
+  Flood(int socket, size_t count) : socket_(socket) {
+    for (size_t i = 0; i < count; ++i) {
+      HostMessage message(1, MakeMessageType(0x3b, 1));
+      message.WriteInt32(static_cast<int32_t>(i));
+      stream_ += BytesOf(message);
+    }
+  }
+  // Writes without waiting; false once the socket took nothing (it is full).
+  bool Pump() {
+    const ssize_t sent =
+        send(socket_, stream_.data() + written_, stream_.size() - written_, MSG_DONTWAIT);
+    if (sent > 0) written_ += static_cast<size_t>(sent);
+    return sent > 0;
+  }
+  // Writes the rest, waiting as the socket needs.
+  void Finish() {
+    while (written_ < stream_.size()) {
+      const ssize_t sent = send(socket_, stream_.data() + written_, stream_.size() - written_, 0);
+      ASSERT_GT(sent, 0);
+      written_ += static_cast<size_t>(sent);
+    }
+  }
+
+ private:
+  const int socket_;
+  std::string stream_;
+  size_t written_ = 0;
+};
+
+// A peer that floods its channel while the listener's thread is busy: the messages waiting for
+// the listener stop at the bound (the channel stops reading, so the peer's writes wait in its own
+// socket), a task posted to the listener's thread meanwhile runs after no more than what waited,
+// and once the listener runs every message arrives, in order.
+TEST_F(ChannelTest, AFloodingPeerIsHeldAtTheBoundAndTheListenersThreadStaysResponsive) {
+  base::LoopRun run;
+  Collector collector(&run);
+  base::RefPtr<Channel> channel = Open(pair_[0], &collector, "flooding peer");
+  const size_t total = 4 * Channel::kMaxWaitingMessages + 1000;
+  Flood flood(pair_[1], total);
+  // This thread is the listener's and does not run its loop: nothing is delivered meanwhile.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    const bool took = flood.Pump();
+    if (!took && channel->reading_stopped()) break;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the channel never stopped reading";
+    if (!took) std::this_thread::yield();
+  }
+  const size_t waiting = channel->waiting_messages();
+  EXPECT_GE(waiting, Channel::kMaxWaitingMessages);
+  // At most one read round beyond the bound.
+  EXPECT_LE(waiting, 2 * Channel::kMaxWaitingMessages);
+  EXPECT_LT(channel->waiting_bytes(), Channel::kMaxWaitingBytes);
+  EXPECT_TRUE(collector.messages.empty());
+  EXPECT_FALSE(flood.Pump()) << "the peer's writes wait while the channel does not read";
+
+  size_t delivered_before_task = 0;
+  OnIo([&] {
+    PostTaskToThread(kHostThreadMain, KILN_FROM_HERE,
+                     base::BindOnce([&] { delivered_before_task = collector.messages.size(); }));
+  });
+  std::thread rest([&] { flood.Finish(); });
+  collector.expected = total;
+  run.Run();
+  rest.join();
+  EXPECT_LE(delivered_before_task, waiting);
+  ASSERT_EQ(collector.messages.size(), total);
+  for (size_t i = 0; i < total; ++i) {
+    base::MessageReader reader(*collector.messages[i]);
+    int32_t number = -1;
+    ASSERT_TRUE(reader.NextInt32(&number));
+    ASSERT_EQ(number, static_cast<int32_t>(i));
+  }
+  EXPECT_EQ(channel->waiting_messages(), 0u);
+  EXPECT_FALSE(channel->reading_stopped());
+  EXPECT_TRUE(errors_.empty());
+  channel->Close();
+  close(pair_[1]);
+}
+
+// A peer whose requests pile up unanswered: beyond the bound each is answered at once with an
+// error reply and never reaches the listener; the refusals cost one line, and one with their
+// count when the channel closes. An answer makes room for the next request.
+TEST_F(ChannelTest, RequestsBeyondTheUnansweredBoundGetErrorRepliesAtOnce) {
+  base::LoopRun run;
+  Collector collector(&run);
+  base::RefPtr<Channel> channel = Open(pair_[0], &collector, "asking peer");
+  const int peer = pair_[1];
+  const size_t bound = Channel::kMaxUnansweredRequests;
+  auto request = [](uint32_t id) {
+    SyncHostMessage message(1, MakeMessageType(0x3c, 1), nullptr);
+    message.set_request_id(id);
+    return BytesOf(message);
+  };
+  std::string stream;
+  for (uint32_t id = 1; id <= bound + 5; ++id) stream += request(id);
+  ASSERT_EQ(write(peer, stream.data(), stream.size()), static_cast<ssize_t>(stream.size()));
+  MessageFramer framer;
+  std::string error;
+  for (uint32_t id = bound + 1; id <= bound + 5; ++id) {
+    std::unique_ptr<HostMessage> reply =
+        ReadOneMessage(peer, &framer, base::Duration::FromSeconds(30), &error);
+    ASSERT_NE(reply, nullptr) << error;
+    EXPECT_TRUE(reply->is_reply_error());
+    EXPECT_EQ(reply->request_id(), id);
+  }
+  collector.expected = bound;
+  run.Run();
+  ASSERT_EQ(collector.messages.size(), bound);
+  EXPECT_EQ(channel->unanswered_requests(), bound);
+
+  ASSERT_TRUE(channel->Send(MakeInt32Reply(*collector.messages[0], 1)));
+  std::unique_ptr<HostMessage> answer =
+      ReadOneMessage(peer, &framer, base::Duration::FromSeconds(30), &error);
+  ASSERT_NE(answer, nullptr) << error;
+  EXPECT_FALSE(answer->is_reply_error());
+  EXPECT_EQ(answer->request_id(), 1u);
+  const std::string next = request(bound + 6);
+  ASSERT_EQ(write(peer, next.data(), next.size()), static_cast<ssize_t>(next.size()));
+  base::LoopRun again;
+  collector.set_run(&again);
+  collector.expected = bound + 1;
+  again.Run();
+  ASSERT_EQ(collector.messages.size(), bound + 1);
+  EXPECT_EQ(collector.messages.back()->request_id(), bound + 6);
+
+  channel->Close();
+  OnIo([] {});  // the close has run on the I/O thread
+  close(peer);
+  ASSERT_EQ(errors_.size(), 2u);
+  EXPECT_NE(errors_[0].find("asking peer has 256 requests unanswered"), std::string::npos)
+      << errors_[0];
+  EXPECT_NE(errors_[1].find("the channel to asking peer: 4 more messages were refused"),
+            std::string::npos)
+      << errors_[1];
 }
 
 TEST_F(ChannelTest, TheListenersThreadReadsItselfWhenItsPumpCanWatch) {

@@ -54,9 +54,10 @@ int NetErrorFromCurl(CURLcode code) {
     case CURLE_PARTIAL_FILE:
       return kNetContentLengthMismatch;
     case CURLE_WEIRD_SERVER_REPLY:
-      return kNetInvalidResponse;
+    // The job runs only for http and https, so an unsupported protocol is the server's answer
+    // (HTTP/0.9, or a version this client does not speak), never the address's scheme.
     case CURLE_UNSUPPORTED_PROTOCOL:
-      return kNetUnknownUrlScheme;
+      return kNetInvalidResponse;
     case CURLE_URL_MALFORMAT:
       return kNetInvalidUrl;
     default:
@@ -340,7 +341,8 @@ size_t HttpRequestJob::OnHeaderData(char* data, size_t size, size_t count, void*
   }
   if (line != "\r\n" && line != "\n") return line.size();
   ResponseHeaders headers;
-  if (!headers.Parse(job->header_text_)) {
+  // Only HTTP/1.x answers are read: the transfer asks for HTTP/1.1 and nothing else.
+  if (!headers.Parse(job->header_text_) || !headers.status_line().starts_with("HTTP/1.")) {
     job->error_ = kNetInvalidResponse;
     return 0;
   }

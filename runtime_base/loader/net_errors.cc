@@ -58,6 +58,8 @@ std::string NetErrorText(int error) {
       return "unknown URL scheme";
     case kNetTooManyRedirects:
       return "too many redirects";
+    case kNetUnsafeRedirect:
+      return "unsafe redirect";
     case kNetEmptyResponse:
       return "empty response";
     case kNetRangeNotSatisfiable:

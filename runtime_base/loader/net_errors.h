@@ -51,6 +51,9 @@ inline constexpr int kNetCertInvalid = -207;
 inline constexpr int kNetInvalidUrl = -300;
 inline constexpr int kNetUnknownUrlScheme = -302;
 inline constexpr int kNetTooManyRedirects = -310;
+// A remote answer redirected the request to a scheme it may not lead to (from http or https to
+// anything but http or https).
+inline constexpr int kNetUnsafeRedirect = -311;
 inline constexpr int kNetEmptyResponse = -324;
 inline constexpr int kNetRangeNotSatisfiable = -328;
 inline constexpr int kNetContentDecodingFailed = -330;

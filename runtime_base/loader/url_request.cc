@@ -27,6 +27,8 @@ bool IsRedirectStatus(int code) {
   return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
 
+bool IsHttpOrHttps(const ParsedUrl& url) { return url.SchemeIs("http") || url.SchemeIs("https"); }
+
 // scheme://host:port, the scope of credentials.
 std::string OriginOf(const ParsedUrl& url) {
   return url.scheme() + "://" + url.host() + ":" + std::to_string(url.EffectivePort());
@@ -480,6 +482,12 @@ bool UrlRequest::MaybeFollowRedirect(const ResponseHeaders& headers) {
   ParsedUrl next = url().Resolve(location);
   if (!next.is_valid()) {
     Fail(kNetInvalidUrl);
+    return true;
+  }
+  // A remote site's answer may move the request only within http and https: a file, data, the
+  // application's own or a script-answered scheme is what local content reaches, never a server.
+  if (IsHttpOrHttps(url()) && !IsHttpOrHttps(next)) {
+    Fail(kNetUnsafeRedirect);
     return true;
   }
   response_headers_ = headers;  // the redirect's, while the delegates hear of it

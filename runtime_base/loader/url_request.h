@@ -19,18 +19,19 @@
 // tells it about each step and waits where it asks to. Redirects
 // (301, 302, 303, 307, 308 with a Location) are followed up to kMaxRedirects: 303 turns every
 // method but HEAD into a GET without body, 301 and 302 turn POST into GET; 307 and 308 resend the
-// method and the body. Registered request handlers (runtime_base/loader/request_handler.h) are
-// asked for a job before the context's factory and protocol handlers. A 401 with a Basic
-// challenge is answered once with the context's stored credentials for the origin and realm
-// (CredentialCache, request_thread_services.h), else goes to the login-handler factory when one is
-// installed (login_handler.h); the credentials are sent to the challenging origin only. A body its
-// job declares coded (gzip or deflate, content_decoder.h) is read decoded; data that does not
-// decode fails the read with kNetContentDecodingFailed. When the context has a cookie store, each
-// URL of the chain gets the store's Cookie header (unless the caller set its own), and the
-// Set-Cookie lines of every response, redirects included, go to the store; kLoadDoNotSendCookies
-// turns both off. A request made for a site (set_site_for_cookies) that is not its URL's leaves
-// out SameSite=Strict cookies, and Lax ones too unless it is a top-level GET navigation (a
-// resource record of kMainFrameResourceType).
+// method and the body; a redirect from http or https to any other scheme fails the request with
+// kNetUnsafeRedirect, unfollowed. Registered request handlers
+// (runtime_base/loader/request_handler.h) are asked for a job before the context's factory and
+// protocol handlers. A 401 with a Basic challenge is answered once with the context's stored
+// credentials for the origin and realm (CredentialCache, request_thread_services.h), else goes to
+// the login-handler factory when one is installed (login_handler.h); the credentials are sent to
+// the challenging origin only. A body its job declares coded (gzip or deflate, content_decoder.h)
+// is read decoded; data that does not decode fails the read with kNetContentDecodingFailed. When
+// the context has a cookie store, each URL of the chain gets the store's Cookie header (unless the
+// caller set its own), and the Set-Cookie lines of every response, redirects included, go to the
+// store; kLoadDoNotSendCookies turns both off. A request made for a site (set_site_for_cookies)
+// that is not its URL's leaves out SameSite=Strict cookies, and Lax ones too unless it is a
+// top-level GET navigation (a resource record of kMainFrameResourceType).
 
 #ifndef RUNTIME_BASE_LOADER_URL_REQUEST_H_
 #define RUNTIME_BASE_LOADER_URL_REQUEST_H_
@@ -134,6 +135,12 @@ class UrlRequest {
   }
   const base::RefPtr<X509Certificate>& peer_certificate() const { return peer_certificate_; }
 
+  // How deep the request is nested in requests made to answer others: 0 for one made for its own
+  // sake; a job that makes a request to answer this one gives it one more (and refuses past its
+  // limit), so answers that forward to each other cannot nest without end.
+  void set_nesting_depth(int depth) { nesting_depth_ = depth; }
+  int nesting_depth() const { return nesting_depth_; }
+
   // Marks the request under `key` (an address its owner picks); marks are never removed.
   void SetMark(const void* key) { marks_.insert(key); }
   bool HasMark(const void* key) const { return marks_.count(key) != 0; }
@@ -227,6 +234,7 @@ class UrlRequest {
   std::shared_ptr<const UploadData> upload_;
   int32_t load_flags_ = 0;
   int32_t priority_ = kDefaultPriority;
+  int nesting_depth_ = 0;
   base::MonotonicTime request_start_;
   LoadTimingInfo last_timing_;
   Status status_ = Status::kIdle;

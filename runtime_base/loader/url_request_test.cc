@@ -45,6 +45,10 @@ class UrlRequestTest : public ::testing::Test {
       std::string code = r.target.substr(r.target.find('=') + 1);
       WriteTestAnswer(c, std::stoi(code), "moved", "Location: /echo\r\n");
     });
+    server_.Route("/to", [](const TestHttpRequest& r, TestHttpConnection& c) {
+      WriteTestAnswer(c, 302, "moved",
+                      "Location: " + r.target.substr(r.target.find('=') + 1) + "\r\n");
+    });
     server_.Route("/loop", [](const TestHttpRequest&, TestHttpConnection& c) {
       WriteTestAnswer(c, 302, "", "Location: /loop\r\n");
     });
@@ -54,6 +58,19 @@ class UrlRequestTest : public ::testing::Test {
     });
     server_.Route("/bad-header", [](const TestHttpRequest&, TestHttpConnection& c) {
       c.Write("HTTP/1.1 200 OK\r\nno colon here\r\nContent-Length: 0\r\n\r\n");
+      c.Close();
+    });
+    // Answers in another protocol than HTTP/1.x: a bare body (HTTP/0.9) and a later version.
+    server_.Route("/bare", [](const TestHttpRequest&, TestHttpConnection& c) {
+      c.Write("just a body, no status line\n");
+      c.Close();
+    });
+    server_.Route("/version-two", [](const TestHttpRequest&, TestHttpConnection& c) {
+      c.Write("HTTP/2.0 200 OK\r\nContent-Length: 2\r\n\r\nhi");
+      c.Close();
+    });
+    server_.Route("/version-one-zero", [](const TestHttpRequest&, TestHttpConnection& c) {
+      c.Write("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nhi");
       c.Close();
     });
     server_.Route("/endless", [](const TestHttpRequest&, TestHttpConnection& c) {
@@ -154,6 +171,27 @@ TEST_F(UrlRequestTest, RedirectCodesKeepOrDropMethodAndBody) {
   }
 }
 
+TEST_F(UrlRequestTest, ARemoteRedirectToAnotherSchemeIsRefusedUnfollowed) {
+  const struct {
+    const char* location;
+    int error;
+  } kCases[] = {
+      {"file:///etc/passwd", kNetUnsafeRedirect},
+      {"data:text/html,<b>moved</b>", kNetUnsafeRedirect},
+      {"app://bundle/index.html", kNetUnsafeRedirect},
+      {"kiln-test-scheme:answer", kNetUnsafeRedirect},
+      {"about:blank", kNetUnsafeRedirect},
+      // Within the web's own schemes the redirect is followed.
+      {"/echo", kNetOk},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.location);
+    FetchResult result = net_.Fetch(server_.Url(std::string("/to?where=") + c.location));
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(result.url_chain.size(), c.error == kNetOk ? 2u : 1u);
+  }
+}
+
 TEST_F(UrlRequestTest, RedirectLoopStopsAtTheLimit) {
   FetchResult result = net_.Fetch(server_.Url("/loop"));
   EXPECT_EQ(result.error, kNetTooManyRedirects);
@@ -167,6 +205,11 @@ TEST_F(UrlRequestTest, TransportFailuresReachTheDelegate) {
   } cases[] = {
       {server_.Url("/reset"), kNetConnectionReset},
       {server_.Url("/bad-header"), kNetInvalidResponse},
+      // Only an unknown scheme of the address itself is an unknown scheme: what a server answers
+      // is a response, valid or not.
+      {server_.Url("/bare"), kNetInvalidResponse},
+      {server_.Url("/version-two"), kNetInvalidResponse},
+      {server_.Url("/version-one-zero"), kNetOk},
       {"gopher://127.0.0.1/", kNetUnknownUrlScheme},
       {"not a url", kNetInvalidUrl},
   };

@@ -272,12 +272,14 @@ void HostedPageContents::OnDocumentFetched(ParsedUrl requested, DocumentFetchRes
   }
   document_bytes_ = result.bytes;
   loaded_resources_.clear();
+  kept_resource_bytes_ = 0;
   // A data: document given a base URL takes that URL as its own in the page.
   const NavigationEntry* entry = navigator_.GetCurrentEntry();
   const bool rebased =
       url_.scheme() == "data" && entry != nullptr && entry->options.base_url.is_valid();
-  pending_commit_.emplace(rebased ? entry->options.base_url.text() : url_.text(),
-                          std::move(result.bytes));
+  document_url_ = rebased ? entry->options.base_url : url_;
+  fetch_refusal_logged_ = false;
+  pending_commit_.emplace(document_url_.text(), std::move(result.bytes));
   if (process_->joined()) CommitToPage();
   ForEachLoadObserver([&](PageLoadObserver* o) { o->DidCommitNavigation(url_); });
 }
@@ -412,7 +414,13 @@ void HostedPageContents::OnFetchResource(const HostMessage& message) {
   }
   ParsedUrl url(std::get<0>(fields));
   std::unique_ptr<HostMessage> reply = MakeReply(message);
-  if (!url.is_valid()) {
+  if (!url.is_valid() || !MayFetchForDocument(document_url_, url)) {
+    // One line per document: a page that asks again and again does not flood the log.
+    if (url.is_valid() && !std::exchange(fetch_refusal_logged_, true)) {
+      KILN_LOG(base::kLogError) << process_->Describe() << " asked for a " << url.scheme()
+                                << ": resource for a document of " << document_url_.scheme()
+                                << ":, which it may not load; refused (and later ones too)";
+    }
     FetchResourceMessage::WriteReply(reply.get(), false, std::string());
     Send(std::move(reply));
     return;
@@ -437,7 +445,16 @@ void HostedPageContents::OnResourceFetched(uint64_t id, std::unique_ptr<HostMess
       result.net_error == kNetOk && (result.status_code == 0 || result.status_code / 100 == 2);
   FetchResourceMessage::WriteReply(reply.get(), loaded, loaded ? result.bytes : std::string());
   Send(std::move(reply));
-  if (loaded) loaded_resources_.push_back({result.final_url, std::move(result.bytes)});
+  if (!loaded || loaded_resources_.size() >= kMaxKeptResources ||
+      result.bytes.size() > kMaxKeptResourceBytes - kept_resource_bytes_) {
+    return;
+  }
+  kept_resource_bytes_ += result.bytes.size();
+  loaded_resources_.push_back({result.final_url, std::move(result.bytes)});
+}
+
+bool MayFetchForDocument(const ParsedUrl& document, const ParsedUrl& resource) {
+  return !resource.SchemeIs("file") || document.SchemeIs("file");
 }
 
 void HostedPageContents::OnTitleChanged(const HostMessage& message) {

@@ -16,11 +16,14 @@
 // routing id and the ids of the child frames it asks for; a document's child frames are revoked
 // once the document that replaces it has loaded. A commit waiting for the process goes
 // when it joins. The page process's requests for scripts and frames load through the same
-// request context. Messages of the page process that the contents does not handle itself go to
-// the delegate. A page process that ends is reported to the load observers; the contents stays,
-// without a process.
-// Once a document has committed, each main-frame navigation the main side starts (a load, a reload
-// or a history move) asks the main process's client which process it uses
+// request context, but only what the committed document may load (MayFetchForDocument): a
+// request for anything else is answered as not loaded without a fetch. Of the resources loaded,
+// the contents keeps the bodies (for saving the page) up to kMaxKeptResources bodies and
+// kMaxKeptResourceBytes bytes per document; later ones are answered but not kept. Messages of the
+// page process that the contents does not handle itself go to the delegate. A page process that
+// ends is reported to the load observers; the contents stays, without a process. Once a document
+// has committed, each main-frame navigation the main side starts (a load, a reload or a history
+// move) asks the main process's client which process it uses
 // (MainProcessClientInterface::DecideNavigationInstance). When it names a new instance, the
 // contents starts that instance's page process at once (the page is made there and granted the
 // main frame) and the document commits there; the old process is asked to end once the new
@@ -165,6 +168,12 @@ struct LoadedResource {
   std::string bytes;
 };
 
+// Whether the main process may fetch `resource` for a page whose document is `document` (the URL
+// the page sees as its own): a file is fetched only for a document that is a file itself, so a
+// page from anywhere else (a server, a data: text, ...) cannot have the user's files read for it;
+// every other resource for any document.
+bool MayFetchForDocument(const ParsedUrl& document, const ParsedUrl& resource);
+
 // The view of a hosted page: a size and the background colour it shows until the page draws, and
 // the input it was handed.
 // Each change of its pixels is a new frame, told to its frame observers.
@@ -211,6 +220,10 @@ class HostedPageContents final : public PageContents,
                                  private PageNavigator::Loader,
                                  private ChildProcessHost::Observer {
  public:
+  // What one document's loaded resources may keep of their bodies.
+  static constexpr size_t kMaxKeptResources = 256;
+  static constexpr size_t kMaxKeptResourceBytes = 16u << 20;
+
   // Starts the page process at once; `getter` is the request context documents load through.
   // `before_launch` (may be empty) runs with the contents just before the process starts, so
   // the records it attaches (the page's preferences) are there when the main process's client
@@ -270,8 +283,8 @@ class HostedPageContents final : public PageContents,
   const ParsedUrl& url() const { return url_; }
   const std::u16string& title() const { return title_; }
   bool is_loading() const { return loading_; }
-  // The committed document's bytes and the resources it loaded since, in the order they came
-  // (what saving the page writes); both empty before the first commit.
+  // The committed document's bytes and the resources it loaded since, in the order they came,
+  // up to the bounds above (what saving the page writes); both empty before the first commit.
   const std::string& document_bytes() const { return document_bytes_; }
   const std::vector<LoadedResource>& loaded_resources() const { return loaded_resources_; }
   // The routing id of the page's main frame (unique in this process).
@@ -382,8 +395,13 @@ class HostedPageContents final : public PageContents,
   // The child frames of the document being replaced, revoked once the new one loaded.
   std::set<int32_t> retiring_frames_;
   ParsedUrl url_;
+  // The URL the committed document has in the page (url_, or the base URL a data: text was
+  // given); what its resource requests are judged by.
+  ParsedUrl document_url_;
   std::string document_bytes_;
   std::vector<LoadedResource> loaded_resources_;
+  size_t kept_resource_bytes_ = 0;
+  bool fetch_refusal_logged_ = false;
   std::u16string title_;
   std::string user_agent_override_;
   bool loading_ = false;

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -25,6 +27,7 @@
 #include "base/process/command_line.h"
 #include "base/tasks/task_loop.h"
 #include "base/text/utf_conversion.h"
+#include "runtime_base/loader/data_request_job.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
@@ -93,11 +96,16 @@ class TestMainClient final : public ChildTestMainClient {
   TestMainClient() : ChildTestMainClient("HostedPageChild.RunsAsThePage") {}
 };
 
-// A request context on thread 6, made there on first use.
+// A request context on thread 6, made there on first use (and given to `setup` then).
 class TestGetter final : public RequestContextGetter {
  public:
+  TestGetter() = default;
+  explicit TestGetter(std::function<void(RequestContext*)> setup) : setup_(std::move(setup)) {}
   RequestContext* GetContext() override {
-    if (!context_) context_ = std::make_unique<RequestContext>();
+    if (!context_) {
+      context_ = std::make_unique<RequestContext>();
+      if (setup_) setup_(context_.get());
+    }
     return context_.get();
   }
   base::RefPtr<base::TaskRunner> GetNetworkTaskRunner() const override {
@@ -119,6 +127,7 @@ class TestGetter final : public RequestContextGetter {
   }
 
  private:
+  std::function<void(RequestContext*)> setup_;
   std::unique_ptr<RequestContext> context_;
 };
 
@@ -139,6 +148,9 @@ class Recorder final : public PageLoadObserver,
     Note("title " + base::ConvertWideToUtf8(title));
   }
   void PageProcessGone(int code) override { Note("gone " + std::to_string(code)); }
+  void OnOutsideSchemeRequest(HostedPageContents*, const ParsedUrl& url) override {
+    Note("outside " + url.text());
+  }
   void OnContentsDestroyed() override { Note("destroyed"); }
   // Heard only while registered as a child-process observer.
   void OnChildProcessExited(const ChildProcessData& child) override {
@@ -304,6 +316,151 @@ TEST(HostedPageContentsTest, LoadsDocumentsIntoARealPageProcess) {
 
       contents->RemoveLoadObserver(&recorder);
       contents.reset();
+    }
+    getter->DropContext();
+  }
+  SetMainProcessClient(nullptr);
+  unsetenv(kChildVariable);
+}
+
+// file: URLs answered from a table of paths, each path asked for noted (on the network thread).
+class TableFileHandler final : public ProtocolHandler {
+ public:
+  class Job final : public SimpleDataJob {
+   public:
+    Job(UrlRequest* request, const std::string* text) : SimpleDataJob(request), text_(text) {}
+    int GetData(std::string* mime_type, std::string*, std::string* data) override {
+      if (text_ == nullptr) return kNetFileNotFound;
+      *mime_type = "text/html";
+      *data = *text_;
+      return kNetOk;
+    }
+
+   private:
+    const std::string* text_;
+  };
+
+  explicit TableFileHandler(std::map<std::string, std::string> files) : files_(std::move(files)) {}
+  std::unique_ptr<RequestJob> CreateJob(UrlRequest* request) override {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      asked_.push_back(request->url().path());
+    }
+    auto found = files_.find(request->url().path());
+    return std::make_unique<Job>(request, found == files_.end() ? nullptr : &found->second);
+  }
+  std::vector<std::string> TakeAsked() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return std::exchange(asked_, {});
+  }
+
+ private:
+  const std::map<std::string, std::string> files_;
+  std::mutex lock_;
+  std::vector<std::string> asked_;
+};
+
+TEST(MayFetchForDocumentTest, AFileOnlyForAFile) {
+  const struct {
+    const char* document;
+    const char* resource;
+    bool fetched;
+  } kCases[] = {
+      {"file:///srv/page.html", "file:///etc/passwd", true},
+      {"file:///srv/page.html", "http://127.0.0.1/a.js", true},
+      {"http://127.0.0.1/", "file:///etc/passwd", false},
+      {"https://example.test/", "file:///etc/passwd", false},
+      {"data:text/html,x", "file:///etc/passwd", false},
+      {"about:blank", "file:///etc/passwd", false},
+      {"http://127.0.0.1/", "http://127.0.0.1/a.js", true},
+      {"data:text/html,x", "data:text/javascript,1", true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.document) + " -> " + c.resource);
+    EXPECT_EQ(MayFetchForDocument(ParsedUrl(c.document), ParsedUrl(c.resource)), c.fetched);
+  }
+}
+
+// A page of a server or a data: text cannot have files read for it: its requests for file: URLs
+// are answered as not loaded and reach no file; a file's document loads its files. The bodies the
+// contents keeps for saving the page stop at their bound, while every resource still loads. A
+// server answering in no HTTP/1.x fails the load as an invalid response, with no outside open.
+TEST(HostedPageContentsTest, FilesAreFetchedOnlyForAFilesDocumentAndKeptBodiesAreBounded) {
+  setenv(kChildVariable, "1", 1);
+  TestMainClient client;
+  SetMainProcessClient(&client);
+  LoopbackHttpServer server;
+  Serve(&server, "/remote", "text/html",
+        "<script src='file:///srv/lib.js'></script><iframe src='file:///srv/frame.html'></iframe>"
+        "<script>report('remote done')</script>");
+  std::string many;
+  for (size_t i = 0; i < HostedPageContents::kMaxKeptResources + 4; ++i) {
+    many += "<script src='/s.js'></script>";
+  }
+  Serve(&server, "/many", "text/html", many + "<script>report('ran ' + globalThis.runs)</script>");
+  Serve(&server, "/s.js", "text/javascript", "globalThis.runs = (globalThis.runs || 0) + 1");
+  // An answer without a status line (HTTP/0.9): a failed load, never one for another program.
+  server.Route("/bare", [](const TestHttpRequest&, TestHttpConnection& c) {
+    c.Write("mailto:someone@example.test\n");
+    c.Close();
+  });
+  ASSERT_TRUE(server.Start());
+  auto* files =
+      new TableFileHandler({{"/srv/page.html",
+                             "<script src='lib.js'></script>"
+                             "<iframe src='frame.html'></iframe>"},
+                            {"/srv/lib.js", "report('file script')"},
+                            {"/srv/frame.html", "<script>report('file frame')</script>"}});
+  {
+    HostThreads threads;
+    ASSERT_TRUE(threads.Start());
+    auto getter = base::MakeRefCounted<TestGetter>([files](RequestContext* context) {
+      context->SetProtocolHandler("file", std::unique_ptr<ProtocolHandler>(files));
+    });
+    {
+      auto owned = std::make_unique<HostedPageContents>(getter);
+      HostedPageContents* contents = owned.get();
+      Recorder recorder(contents);
+      contents->AddLoadObserver(&recorder);
+      contents->set_delegate(&recorder);
+
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/remote")), {}));
+      recorder.RunUntil("finish /remote");
+      EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"start /remote", "commit /remote",
+                                                           "main remote done", "finish /remote"}));
+
+      const std::string data =
+          "data:text/html,<script "
+          "src='file:///srv/lib.js'></script><script>report('data')</script>";
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(data), {}));
+      recorder.RunUntil("finish " + ParsedUrl(data).path());
+      EXPECT_GE(recorder.IndexOf("main data"), 0);
+      EXPECT_EQ(recorder.IndexOf("main file script"), -1);
+      EXPECT_TRUE(files->TakeAsked().empty()) << "no file was read for a remote or data: page";
+
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl("file:///srv/page.html"), {}));
+      recorder.RunUntil("finish /srv/page.html");
+      EXPECT_GE(recorder.IndexOf("main file script"), 0);
+      EXPECT_GE(recorder.IndexOf("frame file frame"), 0);
+      EXPECT_EQ(files->TakeAsked(),
+                (std::vector<std::string>{"/srv/page.html", "/srv/lib.js", "/srv/frame.html"}));
+      recorder.Take();
+
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/many")), {}));
+      recorder.RunUntil("finish /many");
+      EXPECT_GE(
+          recorder.IndexOf("main ran " + std::to_string(HostedPageContents::kMaxKeptResources + 4)),
+          0);
+      EXPECT_EQ(contents->loaded_resources().size(), HostedPageContents::kMaxKeptResources);
+      recorder.Take();
+
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/bare")), {}));
+      recorder.RunUntil("fail " + std::to_string(kNetInvalidResponse));
+      EXPECT_EQ(
+          recorder.Take(),
+          (std::vector<std::string>{"start /bare", "fail " + std::to_string(kNetInvalidResponse)}));
+      contents->RemoveLoadObserver(&recorder);
+      owned.reset();
     }
     getter->DropContext();
   }

@@ -94,6 +94,7 @@ ChildProcessHost::ChildProcessHost(std::string process_type, Observer* observer,
 int32_t ChildProcessHost::ReserveChildId() { return g_next_child_id.fetch_add(1); }
 
 ChildProcessHost::~ChildProcessHost() {
+  frame_refusals_.Flush(Describe());
   for (const base::RefPtr<MessageFilter>& filter : filters_) filter->ScheduleDetach();
   if (channel_) channel_->Close();
   if (end_watch_) end_watch_->Cancel();
@@ -196,9 +197,12 @@ void ChildProcessHost::OnChannelMessage(std::unique_ptr<HostMessage> message) {
   }
   if (message->message_class() == kBaseControlClass) return;
   if (message->routing_id() != kControlRoutingId && !OwnsFrame(message->routing_id())) {
-    KILN_LOG(base::kLogError) << Describe() << " sent message type 0x" << std::hex
-                              << message->type() << std::dec << " for frame "
-                              << message->routing_id() << ", which it does not own; refused";
+    if (frame_refusals_.Note()) {
+      KILN_LOG(base::kLogError) << Describe() << " sent message type 0x" << std::hex
+                                << message->type() << std::dec << " for frame "
+                                << message->routing_id()
+                                << ", which it does not own; refused (later ones are counted)";
+    }
     if (message->is_sync() && !message->is_reply()) Send(MakeErrorReply(*message));
     return;
   }
@@ -221,6 +225,7 @@ void ChildProcessHost::RevokeFrame(int32_t routing_id) { frames_.erase(routing_i
 
 void ChildProcessHost::OnChannelClosed() {
   KILN_VLOG(1) << "the channel to " << Describe() << " is closed";
+  frame_refusals_.Flush(Describe());
 }
 
 void ChildProcessHost::OnProcessEnded(int exit_code) {

@@ -17,8 +17,10 @@
 // segment, as switches. A child joins when its greeting carries its own process id; the end of
 // the child is watched on the I/O thread through its process descriptor. Main thread only; the
 // host threads must run from Launch until the host is destroyed. Messages from the child are
-// outside input: one routed to a frame the child does not own (GrantFrame) is refused with an
-// error line and never reaches the observer; a refused request that waits gets an error reply.
+// outside input: one routed to a frame the child does not own (GrantFrame) is refused and never
+// reaches the observer; a refused request that waits gets an error reply. The first refusal is
+// logged with an error line, the later ones are counted and their count logged once the channel
+// closes or the host goes (runtime_base/ipc/refusal_log.h).
 // Destroying the host closes the channel, so a child still running sees its parent's end and exits.
 // Every child's launch and end are also told to the process-wide ChildProcessObservers
 // (runtime_base/process/child_process_observer.h), the end once: when it is seen, or when the host
@@ -40,6 +42,7 @@
 #include "runtime_base/ipc/channel.h"
 #include "runtime_base/ipc/host_message.h"
 #include "runtime_base/ipc/message_filter.h"
+#include "runtime_base/ipc/refusal_log.h"
 #include "runtime_base/process/child_process_observer.h"
 
 namespace runtime_base {
@@ -115,6 +118,7 @@ class ChildProcessHost final : public HostMessageSender, private Channel::Listen
   base::RefPtr<Channel> channel_;
   base::RefPtr<EndWatch> end_watch_;
   std::set<int32_t> frames_;
+  RefusalLog frame_refusals_;
   std::vector<base::RefPtr<MessageFilter>> filters_;
   bool joined_ = false;
   bool exited_ = false;

@@ -1,7 +1,7 @@
 // Host messages between a main process and a real page process (this test program started again
 // as the page): routed and control messages, requests that wait with and without running the
-// loop, a shared-memory region, a message for a frame the page does not own, and a request whose
-// peer dies while it waits.
+// loop, a shared-memory region, a flood of messages for a frame the page does not own (logged
+// once, with a count), and a request whose peer dies while it waits.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -39,6 +39,7 @@ constexpr uint32_t kRegion = MakeMessageType(0x52, 6);
 constexpr uint32_t kReport = MakeMessageType(0x52, 7);
 constexpr uint32_t kDie = MakeMessageType(0x52, 8);
 constexpr char kSharedText[] = "bytes in a shared region";
+constexpr int kForeignNotes = 20000;
 
 class Int32Reader final : public ReplyReader {
  public:
@@ -77,9 +78,12 @@ class PageScript final : public HostMessageObserver {
     auto note = std::make_unique<HostMessage>(kOwnFrame, kFrameNote);
     note->WriteInt32(1);
     frame_->Send(std::move(note));
-    auto foreign = std::make_unique<HostMessage>(kForeignFrame, kFrameNote);
-    foreign->WriteInt32(2);
-    thread->Send(std::move(foreign));
+    // A flood for a frame the page does not own: each refused, the whole logged in two lines.
+    for (int i = 0; i < kForeignNotes; ++i) {
+      auto foreign = std::make_unique<HostMessage>(kForeignFrame, kFrameNote);
+      foreign->WriteInt32(2);
+      thread->Send(std::move(foreign));
+    }
 
     std::vector<int32_t> report;
     int32_t control = 7, routed = 7, refused = 7;
@@ -242,11 +246,19 @@ TEST(HostMessagesTest, TravelBetweenTheMainProcessAndARealPageProcess) {
   g_errors = nullptr;
   SetMainProcessClient(nullptr);
   unsetenv(kChildVariable);
+  // The first refusal in full, then one line with the count of the rest: the notes and the
+  // request for the foreign frame.
   int refusals = 0;
+  int counts = 0;
   for (const std::string& line : errors) {
     if (line.find("for frame 9, which it does not own; refused") != std::string::npos) ++refusals;
+    if (line.find(": " + std::to_string(kForeignNotes) +
+                  " more messages were refused after the first") != std::string::npos) {
+      ++counts;
+    }
   }
-  EXPECT_EQ(refusals, 2) << "the note and the request for the foreign frame";
+  EXPECT_EQ(refusals, 1);
+  EXPECT_EQ(counts, 1);
 }
 
 }  // namespace

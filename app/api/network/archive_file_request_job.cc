@@ -148,9 +148,13 @@ bool ParseByteRangeHeader(const std::string& value, std::vector<ByteRange>* rang
 }
 
 void ArchiveFileRequestJob::FetchMetaInfo(std::shared_ptr<OpenFile> file) {
-  int descriptor = open(file->path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting: a named pipe without a writer would hold the file thread, and every
+  // file load behind it, for as long as the pipe likes. Only regular files and directories are
+  // served; anything else reads as missing.
+  int descriptor = open(file->path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat info;
-  if (descriptor < 0 || fstat(descriptor, &info) != 0) {
+  if (descriptor < 0 || fstat(descriptor, &info) != 0 ||
+      (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))) {
     if (descriptor >= 0) close(descriptor);
     return;
   }

@@ -128,6 +128,24 @@ TEST_F(ArchiveFileRequestJobTest, FailuresTable) {
   }
 }
 
+// A named pipe is refused at once, whether loaded itself or as an archive, and the file thread
+// is free for the next load: one pipe without a writer once held every later file load.
+TEST_F(ArchiveFileRequestJobTest, NamedPipesAreRefusedAndLaterLoadsAnswer) {
+  ASSERT_EQ(mkfifo((folder_ + "/pipe.html").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((folder_ + "/piped.kiln").c_str(), 0600), 0);
+  for (const char* path : {"/pipe.html", "/piped.kiln/ui/index.html"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(Fetch(path).error, runtime_base::kNetFileNotFound);
+    FetchResult after = Fetch("/digits.txt");
+    EXPECT_EQ(after.error, 0);
+    EXPECT_EQ(after.body, "0123456789");
+  }
+  std::string text;
+  EXPECT_FALSE(ReadFileAllowingArchive(base::ConvertUtf8ToWide(folder_ + "/pipe.html"), &text));
+  EXPECT_FALSE(ReadFileAllowingArchive(
+      base::ConvertUtf8ToWide(folder_ + "/piped.kiln/ui/index.html"), &text));
+}
+
 TEST_F(ArchiveFileRequestJobTest, ShortcutsRedirectToTheirTargets) {
   auto link = [this](const std::string& name, const std::string& target) {
     base::ShortcutProperties properties;

@@ -7,6 +7,7 @@
 #include <v8-primitive.h>
 
 #include <mutex>
+#include <vector>
 
 #include "app/api/network/request_context_owner.h"
 #include "base/callback/bind.h"
@@ -54,6 +55,36 @@ class FetchContextChoice final : public base::RefCountedObject {
   base::RefPtr<runtime_base::RequestContextGetter> named_;
 };
 
+namespace {
+
+// Destroys a nested request (with the context that serves it, which must outlive it) so that the
+// requests nested in it are destroyed after it, from the same loop, not from inside its
+// destructor: the chain's teardown uses the same stack however long the chain is. Network thread.
+void DestroyNestedRequest(std::unique_ptr<runtime_base::UrlRequest> request,
+                          base::RefPtr<runtime_base::RequestContextGetter> context) {
+  struct Nested {
+    std::unique_ptr<runtime_base::UrlRequest> request;
+    base::RefPtr<runtime_base::RequestContextGetter> context;
+  };
+  thread_local std::vector<Nested>* draining = nullptr;
+  if (draining != nullptr) {
+    // An outer request's destruction is under way on this thread: its loop takes this one.
+    draining->push_back({std::move(request), std::move(context)});
+    return;
+  }
+  std::vector<Nested> queue;
+  draining = &queue;
+  queue.push_back({std::move(request), std::move(context)});
+  while (!queue.empty()) {
+    Nested next = std::move(queue.back());
+    queue.pop_back();
+    next.request.reset();  // its job lets go of its own nested request into `queue`
+  }
+  draining = nullptr;
+}
+
+}  // namespace
+
 std::string ParseFetchMethod(const std::string& method) {
   std::string upper;
   for (char c : method) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
@@ -68,7 +99,12 @@ FetchAnswerJob::FetchAnswerJob(runtime_base::UrlRequest* request,
     : ScriptAnsweredJob(request, std::move(handler)),
       choice_(base::MakeRefCounted<FetchContextChoice>()) {}
 
-FetchAnswerJob::~FetchAnswerJob() { fetch_.reset(); }
+FetchAnswerJob::~FetchAnswerJob() { ReleaseFetch(); }
+
+void FetchAnswerJob::ReleaseFetch() {
+  if (!fetch_) return;
+  DestroyNestedRequest(std::move(fetch_), std::move(fetch_context_));
+}
 
 RawAnswerCallback FetchAnswerJob::MakeRawAnswerCallback() {
   return base::BindOnce(&FetchContextChoice::OnRawAnswer, choice_);
@@ -97,7 +133,7 @@ runtime_base::RequestContext* FetchAnswerJob::ChooseFetchContext() {
 }
 
 void FetchAnswerJob::Kill() {
-  fetch_.reset();
+  ReleaseFetch();
   ScriptAnsweredJob::Kill();
 }
 
@@ -112,10 +148,13 @@ void FetchAnswerJob::StartWithAnswer(std::unique_ptr<base::Value> answer) {
   dictionary->LookupStringForKey(kFetchReferrerKey, &referrer);
   runtime_base::ParsedUrl target(url);
   if (!target.is_valid()) return FailWith(runtime_base::kNetInvalidUrl);
+  const int depth = request()->nesting_depth() + 1;
+  if (depth > kMaxFetchAnswerNesting) return FailWith(runtime_base::kNetTooManyRedirects);
 
   runtime_base::RequestContext* context = ChooseFetchContext();
   if (context == nullptr) return FailWith(runtime_base::kNetFailed);
   fetch_ = std::make_unique<runtime_base::UrlRequest>(context, std::move(target), this);
+  fetch_->set_nesting_depth(depth);
   fetch_->set_method(ParseFetchMethod(method.empty() ? request()->method() : method));
   for (const auto& [name, value] : request()->extra_headers()) fetch_->SetExtraHeader(name, value);
   if (!referrer.empty()) fetch_->SetExtraHeader("Referer", referrer);

@@ -12,6 +12,12 @@
 // sent along. Anything but a dictionary fails with kNetNotImplemented. The body is read straight
 // through the inner request's reads. Network thread.
 //
+// The inner request is nested one deeper than the answered one (UrlRequest::nesting_depth): an
+// answer that would nest deeper than kMaxFetchAnswerNesting (a handler forwarding to its own URL,
+// or two forwarding to each other) fails with kNetTooManyRedirects, which every request of the
+// chain then ends with. A chain of nested requests is torn down one request after another, never
+// by destructors calling each other down its whole length.
+//
 // The answer's session member chooses the context of the inner request: an object standing for
 // a context (request_context_owner.h) names that one, null asks for a new standalone context of
 // the request's own, and anything else (or no member) keeps the answered request's context. It
@@ -36,6 +42,8 @@ inline constexpr char kFetchReferrerKey[] = "referrer";
 inline constexpr char kFetchUploadKey[] = "uploadData";
 inline constexpr char kFetchContentTypeKey[] = "contentType";
 inline constexpr char kFetchSessionKey[] = "session";
+// How deep fetch answers may nest requests in each other.
+inline constexpr int kMaxFetchAnswerNesting = 20;
 
 class FetchContextChoice;
 
@@ -57,6 +65,8 @@ class FetchAnswerJob final : public ScriptAnsweredJob<runtime_base::RequestJob>,
   void StartWithAnswer(std::unique_ptr<base::Value> answer) override;
   // The context of the inner request, as the answer chose it; null when it cannot be had.
   runtime_base::RequestContext* ChooseFetchContext();
+  // Lets go of the inner request and its context (see the header comment).
+  void ReleaseFetch();
   void OnResponseStarted(runtime_base::UrlRequest* request, int net_error) override;
   void OnReadCompleted(runtime_base::UrlRequest* request, int result) override;
 

@@ -281,6 +281,44 @@ TEST_F(ScriptAnsweredJobTest, FetchAnswersPassAnotherRequestThrough) {
   }
 }
 
+// Answers that forward to their own URL, or to each other, nest requests until the limit and then
+// fail with the too-many-redirects error, which the whole chain ends with; the chain at its
+// deepest is torn down cleanly. Within the limit a forwarding chain is served.
+TEST_F(ScriptAnsweredJobTest, FetchAnswersThatForwardInALoopStopAtTheNestingLimit) {
+  runtime_base::LoopbackHttpServer server;
+  server.Route("/end",
+               [](const runtime_base::TestHttpRequest&, runtime_base::TestHttpConnection& c) {
+                 c.Write("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nend");
+               });
+  ASSERT_TRUE(server.Start());
+  const struct {
+    const char* name;
+    std::string handler;
+    int error;
+    int calls;
+  } kCases[] = {
+      {"to itself", "answer({url: d.url})", runtime_base::kNetTooManyRedirects,
+       kMaxFetchAnswerNesting + 1},
+      {"to each other", "answer({url: d.url.endsWith('/a') ? 'app://x/b' : 'app://x/a'})",
+       runtime_base::kNetTooManyRedirects, kMaxFetchAnswerNesting + 1},
+      {"within the limit",
+       "answer({url: globalThis.calls < 5 ? d.url : '" + server.Url("/end") + "'})", 0, 5},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    v8::HandleScope scope(isolate());
+    Run("globalThis.calls = 0");
+    FetchResult result = Fetch(
+        Kind::kFetch, "(d, answer) => { globalThis.calls++; " + c.handler + " }", "app://x/a");
+    EXPECT_EQ(result.error, c.error);
+    if (c.error == 0) {
+      EXPECT_EQ(result.body, "end");
+    }
+    EXPECT_EQ(Run("globalThis.calls")->Int32Value(isolate()->GetCurrentContext()).FromJust(),
+              c.calls);
+  }
+}
+
 // A session-like object naming a context of its own.
 class TestSession final : public RequestContextOwner {
  public:

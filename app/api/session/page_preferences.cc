@@ -238,6 +238,11 @@ bool IsAcceptableExtraSwitch(std::string_view name, std::string* reason) {
   return true;
 }
 
+bool PageSwitchesForbidRuntime(const base::CommandLine& line) {
+  return line.HasNamedSwitch(switches::kSandbox) ||
+         line.SwitchValueNarrow(switches::kNodeIntegration) == switches::kFalse;
+}
+
 void AppendPagePreferenceSwitches(runtime_base::HostedPage* page, base::CommandLine* command_line) {
   PagePreferences* record = GetPagePreferences(page);
   if (record == nullptr) return;

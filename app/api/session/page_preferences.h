@@ -164,6 +164,11 @@ runtime_base::HostedPage* FindPageByProcessId(int32_t process_id);
 // for a page without a record.
 void AppendPagePreferenceSwitches(runtime_base::HostedPage* page, base::CommandLine* command_line);
 
+// True when the switches of a page's process keep the script runtime out of its pages: the
+// sandbox switch, or the runtime switch given as false (what AppendPagePreferenceSwitches adds for
+// `sandbox: true` and `nodeIntegration: false`). Any thread.
+bool PageSwitchesForbidRuntime(const base::CommandLine& line);
+
 // True when a script-given switch name may be added to a child process: non-empty, letters,
 // digits and hyphens only, and not one of the program's or the engine's own switches. `reason`
 // (may be null) says why not.

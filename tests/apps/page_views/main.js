@@ -6,6 +6,7 @@
 // partition's; a text that is no safe header value is not sent. A sandboxed view keeps its page
 // process for a load of the same site and gets a new one for another site; history moves keep it.
 'use strict';
+const fs = require('fs');
 const http = require('http');
 const { app } = process._linkedBinding('application');
 const { fromPartition } = process._linkedBinding('partition');
@@ -31,11 +32,6 @@ try { pageChannel.postSync('title-changed', 'fake'); } catch (error) { refused =
 pageChannel.post('answered', answer, refused);
 </script></body></html>`;
 
-// A page that reports the switches of its process that its view's preferences gave it.
-const switchesPage = `<script>
-pageChannel.post('switches',
-                 process.argv.filter((a) => /^--(enable-sandbox|no-sandbox|background-color)/.test(a)));
-</script>`;
 
 // The user agent each path was asked for with, and whether a header was slipped in beside it.
 const agents = {};
@@ -44,7 +40,6 @@ const server = http.createServer((request, response) => {
   agents[page] = { agent: request.headers['user-agent'], slipped: 'x-slipped' in request.headers };
   response.writeHead(200, { 'Content-Type': 'text/html' });
   if (page === 'channel') return response.end(channelPage);
-  if (page === 'switches') return response.end(switchesPage);
   if (page.startsWith('agent-page')) {
     return response.end(`<html><head><title>agent</title></head><body>` +
                         `<iframe src="/agent-frame${page.slice(10)}"></iframe></body></html>`);
@@ -139,10 +134,12 @@ app.on('ready', () => {
     }
 
     // The view's preferences are the page's before its process starts.
+    // (A sandboxed page has no runtime to ask: its process's command line is read from here.)
     const preferred = create({ sandbox: true, backgroundColor: '#102030' });
-    const switches = new Promise((resolve) => preferred.on('switches', (event, list) => resolve(list)));
     await load(preferred, base + 'switches');
-    print({ switches: await switches });
+    const argv = fs.readFileSync(`/proc/${preferred.getOSProcessId()}/cmdline`, 'latin1')
+      .split('\0');
+    print({ switches: argv.filter((a) => /^--(enable-sandbox|no-sandbox|background-color)/.test(a)) });
 
     // A sandboxed view keeps its page process within a site; another site gets a new one.
     const started = preferred.getOSProcessId();
