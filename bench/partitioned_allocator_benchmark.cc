@@ -122,8 +122,7 @@ double RunChildOnce(Side side, int threads) {
   const std::string switch_text = std::string(kChildSwitch) +
                                   (side == Side::kPartitioned ? "1," : "0,") +
                                   std::to_string(threads);
-  char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(switch_text.c_str()),
-                  nullptr};
+  char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(switch_text.c_str()), nullptr};
   std::vector<std::string> extra;
   if (side == Side::kJemalloc) extra.push_back("LD_PRELOAD=" KILN_BENCH_JEMALLOC);
   if (side == Side::kTcmalloc) extra.push_back("LD_PRELOAD=" KILN_BENCH_TCMALLOC);

@@ -94,7 +94,9 @@ void BM_KilnScriptRuntimeEmptyScript(benchmark::State& state) {
   RunEach(state, KILN_EXECUTABLE, {EmptyScript()}, {"KILN_RUN_AS_SCRIPT=1"},
           "kiln did not run the empty script");
 }
-BENCHMARK(BM_KilnScriptRuntimeEmptyScript)->Unit(benchmark::kMillisecond)->MinTime(1.0)
+BENCHMARK(BM_KilnScriptRuntimeEmptyScript)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
     ->UseRealTime();
 
 void BM_BareEmbedderEmptyScript(benchmark::State& state) {
