@@ -8,7 +8,8 @@
 //     timing (the chain is dead after each iteration, so they find little to keep).
 // "ns_per_object" is the time of one allocation.
 //
-//   build-rel/bench/gc_allocation_benchmark --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
+//   build-rel/bench/gc_allocation_benchmark
+//       --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 
 #include <v8.h>
 

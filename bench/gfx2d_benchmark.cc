@@ -6,7 +6,8 @@
 // (both on fractional positions). Last, a large display list played culled by a small clip
 // against played whole.
 //
-//   build-rel/bench/gfx2d_benchmark --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
+//   build-rel/bench/gfx2d_benchmark
+//       --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

@@ -12,7 +12,8 @@
 // with --channel-echo-child), on a window-message loop thread that reads its own end; the plain
 // peer is a ping-pong over a socket pair with a child that echoes (--plain-echo-child).
 //
-//   build-rel/bench/host_message_benchmark --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
+//   build-rel/bench/host_message_benchmark
+//       --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

@@ -3,7 +3,8 @@
 // ring of 256 live blocks of mixed small sizes (8 to 512 bytes, from a fixed seed) and replaces
 // one per operation (a free, then an allocation); the threads share the allocator.
 //
-//   build-rel/bench/partitioned_allocator_benchmark --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
+//   build-rel/bench/partitioned_allocator_benchmark
+//       --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 //
 // jemalloc and tcmalloc replace the whole process's malloc, so every side runs in a child process
 // of its own: each benchmark iteration starts this program again with --churn-child (under

@@ -8,7 +8,8 @@
 // The children run without NODE_EXTRA_CA_CERTS, which would make each side load extra
 // certificates at start-up.
 //
-//   build-rel/bench/startup_benchmark --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
+//   build-rel/bench/startup_benchmark
+//       --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 
 #include <fcntl.h>
 #include <spawn.h>
