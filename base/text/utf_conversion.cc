@@ -431,20 +431,35 @@ char16_t* WriteUtf8AsUtf16(const uint8_t* bytes, size_t length, char16_t* to, bo
 #if defined(__SSE2__)
         // Optimization: four characters per step while the next twelve bytes are four
         // three-byte sequences, checked at once, their values made two at a time from
-        // eight-byte loads; the rest of the run one at a time.
-        while (at < block_end && AreFourThreeByteSequences(at)) {
-          Store32(to, TwoThreeByteValues(LoadWord(at)));
-          Store32(to + 2, TwoThreeByteValues(LoadWord(at + 6)));
-          to += 4;
-          at += 12;
+        // eight-byte loads; the rest of the run one at a time. Text in a script of three-byte
+        // characters mixes in single ASCII characters (punctuation, digits, spaces): one that a
+        // three-byte lead follows stays in this loop, rather than leave the run for the ASCII
+        // path and come back.
+        while (at < block_end) {
+          if (AreFourThreeByteSequences(at)) {
+            Store32(to, TwoThreeByteValues(LoadWord(at)));
+            Store32(to + 2, TwoThreeByteValues(LoadWord(at + 6)));
+            to += 4;
+            at += 12;
+            continue;
+          }
+          word = Load32(at);
+          if (IsThreeByteSequence(word)) {
+            *to++ = static_cast<char16_t>(ThreeByteValue(word));
+            at += 3;
+            continue;
+          }
+          if (at[0] >= 0x80 || (at[1] & 0xF0) != 0xE0) break;
+          *to++ = at[0];
+          ++at;
         }
-        word = Load32(at);
-#endif
+#else
         while (IsThreeByteSequence(word) && at < block_end) {
           *to++ = static_cast<char16_t>(ThreeByteValue(word));
           at += 3;
           word = Load32(at);
         }
+#endif
         continue;
       }
       if (IsFourByteSequence(word)) {
