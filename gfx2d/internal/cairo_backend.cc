@@ -264,11 +264,14 @@ Path ProjectPath(const Path& path, const Matrix& m) {
   return out;
 }
 
-// What a draw covers: a path with its matrix (perspective paths are projected first), the
-// stroke settings, and whether it is filled inversely.
+// What a draw covers: a path (or a rectangle) with its matrix (perspective paths are projected
+// first), the stroke settings, and whether it is filled inversely. It refers to the path it is
+// made from, which must outlive it.
 struct Shape {
-  Path path;
-  Matrix matrix;  // affine; identity for projected paths
+  const Path* path = nullptr;  // null for a rectangle
+  Rect rect;                   // the rectangle, when there is no path
+  Path projected_path;         // what `path` points to for a projected shape
+  Matrix matrix;               // affine; identity for projected paths
   bool projected = false;
   bool stroke = false;
   bool stroke_and_fill = false;  // the fill and the stroke, covering their union
@@ -279,40 +282,62 @@ struct Shape {
   bool anti_alias = false;
   bool inverse = false;
 
-  static Shape Make(const Path& path, const Matrix& matrix, const Paint& paint) {
-    Shape s;
-    s.stroke = paint.style() != Paint::Style::kFill;
-    s.stroke_and_fill = paint.style() == Paint::Style::kStrokeAndFill;
-    s.width = paint.stroke_width();
-    s.hairline = s.stroke && s.width == 0;
-    s.miter = paint.stroke_miter();
-    s.cap = paint.stroke_cap();
-    s.join = paint.stroke_join();
-    s.anti_alias = paint.anti_alias();
-    s.inverse = !s.stroke && path.IsInverseFillType();
-    if (matrix.HasPerspective()) {
-      s.path = ProjectPath(path, matrix);
-      s.projected = true;
-      if (s.stroke && !s.hairline) {
-        // FIXME: a projected stroke keeps one width, taken where the path's first point lands.
-        float h[3];
-        Point p = path.points().empty() ? Point{0, 0} : path.points()[0];
-        matrix.MapHomogeneous(p.x, p.y, h);
-        float sx = 1, sy = 1;
-        Matrix::MakeAll(matrix[0], matrix[1], 0, matrix[3], matrix[4], 0, 0, 0, 1)
-            .DecomposeScale(&sx, &sy);
-        s.width *= std::sqrt(sx * sy) / std::max(h[2], 1e-3f);
-      }
-    } else {
-      s.path = path;
-      s.matrix = matrix;
-    }
-    return s;
+  Shape(const Path& from, const Matrix& with, const Paint& paint) {
+    TakePaint(paint);
+    inverse = !stroke && from.IsInverseFillType();
+    Place(from, with);
   }
+  // A rectangle, as a path holding only it would be drawn.
+  Shape(const Rect& from, const Matrix& with, const Paint& paint) {
+    TakePaint(paint);
+    if (!with.HasPerspective()) {
+      rect = from;
+      matrix = with;
+      return;
+    }
+    Path outline;
+    outline.AddRect(from);
+    Place(outline, with);
+  }
+  Shape(const Shape&) = delete;
+  Shape& operator=(const Shape&) = delete;
+
+  void TakePaint(const Paint& paint) {
+    stroke = paint.style() != Paint::Style::kFill;
+    stroke_and_fill = paint.style() == Paint::Style::kStrokeAndFill;
+    width = paint.stroke_width();
+    hairline = stroke && width == 0;
+    miter = paint.stroke_miter();
+    cap = paint.stroke_cap();
+    join = paint.stroke_join();
+    anti_alias = paint.anti_alias();
+  }
+
+  void Place(const Path& from, const Matrix& with) {
+    if (!with.HasPerspective()) {
+      path = &from;
+      matrix = with;
+      return;
+    }
+    projected_path = ProjectPath(from, with);
+    path = &projected_path;
+    projected = true;
+    if (stroke && !hairline) {
+      // FIXME: a projected stroke keeps one width, taken where the path's first point lands.
+      float h[3];
+      Point p = from.points().empty() ? Point{0, 0} : from.points()[0];
+      with.MapHomogeneous(p.x, p.y, h);
+      float sx = 1, sy = 1;
+      Matrix::MakeAll(with[0], with[1], 0, with[3], with[4], 0, 0, 0, 1).DecomposeScale(&sx, &sy);
+      width *= std::sqrt(sx * sy) / std::max(h[2], 1e-3f);
+    }
+  }
+
+  bool is_even_odd() const { return path != nullptr && path->IsEvenOdd(); }
 
   // The device bounds the shape can touch (not inverse).
   IRect DeviceBounds() const {
-    Rect local = path.GetBounds();
+    Rect local = path != nullptr ? path->GetBounds() : rect.MakeSorted();
     float reach = 0;
     if (stroke) {
       reach = hairline ? 0 : width / 2;
@@ -332,10 +357,14 @@ struct Shape {
     cairo_matrix_t m = ToCairo(Matrix::Concat(base, matrix));
     cairo_set_matrix(cr, &m);
     cairo_set_antialias(cr, anti_alias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
-    AppendPath(cr, path);
+    if (path != nullptr) {
+      AppendPath(cr, *path);
+    } else {
+      cairo_new_path(cr);
+      cairo_rectangle(cr, rect.left, rect.top, rect.width(), rect.height());
+    }
     if (!stroke || stroke_and_fill) {
-      cairo_set_fill_rule(cr,
-                          path.IsEvenOdd() ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+      cairo_set_fill_rule(cr, is_even_odd() ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
       if (!stroke) {
         cairo_fill(cr);
         return;
@@ -574,11 +603,85 @@ bool RenderCoverage(const Shape& shape, const IRect& box, const RasterBackend::C
   return true;
 }
 
+// Optimization: one Cairo surface and context per target bitmap, kept from one draw to the next
+// while the canvas draws into the same pixels, where making both for every draw costs more than
+// drawing a small shape. Each draw starts from the context's default state (Begin), so nothing
+// of one draw is left for the next.
+class TargetContext {
+ public:
+  TargetContext() = default;
+  TargetContext(const TargetContext&) = delete;
+  TargetContext& operator=(const TargetContext&) = delete;
+  ~TargetContext() { Reset(); }
+
+  // A context over `bitmap` in its default state; null when Cairo cannot draw into it.
+  cairo_t* Begin(const Bitmap& bitmap) {
+    if (cr_ == nullptr || pixels_ != bitmap.pixels() || width_ != bitmap.width() ||
+        height_ != bitmap.height() || row_bytes_ != bitmap.row_bytes() ||
+        color_type_ != bitmap.color_type()) {
+      Reset();
+      surface_ = SurfaceFor(bitmap);
+      cr_ = cairo_create(surface_);
+      if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+        Reset();
+        return nullptr;
+      }
+      pixels_ = bitmap.pixels();
+      width_ = bitmap.width();
+      height_ = bitmap.height();
+      row_bytes_ = bitmap.row_bytes();
+      color_type_ = bitmap.color_type();
+    } else {
+      // The pixels may have been written around Cairo since the last draw (coverage
+      // compositing, pixel fills, a caller's own writes).
+      cairo_surface_mark_dirty(surface_);
+      cairo_restore(cr_);
+    }
+    cairo_save(cr_);
+    return cr_;
+  }
+
+  // Ends a draw begun with Begin: the pixels hold everything drawn.
+  void End() { cairo_surface_flush(surface_); }
+
+ private:
+  void Reset() {
+    if (cr_ != nullptr) cairo_destroy(cr_);
+    if (surface_ != nullptr) cairo_surface_destroy(surface_);
+    cr_ = nullptr;
+    surface_ = nullptr;
+    pixels_ = nullptr;
+  }
+
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+  const void* pixels_ = nullptr;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  size_t row_bytes_ = 0;
+  ColorType color_type_ = ColorType::kUnknown;
+};
+
+// The premultiplied native pixel of an unpremultiplied colour.
+uint32_t PremultipliedPixel(Color color) {
+  const uint32_t a = ColorGetA(color);
+  auto scale = [a](uint32_t c) { return (c * a + 127) / 255; };
+  return (a << 24) | (scale(ColorGetR(color)) << 16) | (scale(ColorGetG(color)) << 8) |
+         scale(ColorGetB(color));
+}
+
 class CairoBackend : public RasterBackend {
  public:
   void DrawPath(const Target& target, const Clip& clip, const Path& path, const Matrix& matrix,
                 const Paint& paint) override {
-    Shape shape = Shape::Make(path, matrix, paint);
+    Shape shape(path, matrix, paint);
+    Draw(target, clip, shape, paint, matrix);
+  }
+
+  void DrawRect(const Target& target, const Clip& clip, const Rect& rect, const Matrix& matrix,
+                const Paint& paint) override {
+    if (FillSolidPixels(target, clip, rect, matrix, paint)) return;
+    Shape shape(rect, matrix, paint);
     Draw(target, clip, shape, paint, matrix);
   }
 
@@ -603,7 +706,8 @@ class CairoBackend : public RasterBackend {
                                             Matrix::MakeRectToRect(sub_src, dst)));
     Path path;
     path.AddRect(dst);
-    Draw(target, clip, Shape::Make(path, matrix, image_paint), image_paint, matrix);
+    Shape shape(path, matrix, image_paint);
+    Draw(target, clip, shape, image_paint, matrix);
   }
 
   void DrawCoverage(const Target& target, const Clip& clip, const Bitmap& coverage, IPoint origin,
@@ -648,14 +752,15 @@ class CairoBackend : public RasterBackend {
                                       Matrix::MakeTranslate(where.left, where.top)));
     Path path;
     path.AddRect(where);
-    Draw(target, clip, Shape::Make(path, Matrix(), paint), paint, Matrix());
+    Shape shape(path, Matrix(), paint);
+    Draw(target, clip, shape, paint, Matrix());
   }
 
   void ClipPath(IRect* bounds, Bitmap* mask, const IRect& device, const Path& path,
                 const Matrix& matrix, ClipOp op, bool anti_alias) override {
     Paint paint;
     paint.SetAntiAlias(anti_alias);
-    Shape shape = Shape::Make(path, matrix, paint);
+    Shape shape(path, matrix, paint);
     if (op == ClipOp::kDifference) shape.inverse = !shape.inverse;
     IRect box = *bounds;
     if (!shape.inverse && !box.Intersect(shape.DeviceBounds())) {
@@ -688,6 +793,39 @@ class CairoBackend : public RasterBackend {
   }
 
  private:
+  // Optimization: a filled rectangle of one colour that lands on whole device pixels, under no
+  // rotation and no clip mask, covers each of its pixels fully: when it replaces what is there
+  // (an opaque colour drawn over, or any colour copied), its pixels are set directly, with the
+  // same result as rasterising it. False, drawing nothing, for every other draw.
+  static bool FillSolidPixels(const Target& target, const Clip& clip, const Rect& rect,
+                              const Matrix& matrix, const Paint& paint) {
+    if (paint.style() != Paint::Style::kFill || paint.shader() || clip.mask ||
+        !matrix.IsScaleTranslate() || target.bitmap->color_type() != kN32ColorType) {
+      return false;
+    }
+    Color color = paint.color();
+    if (paint.color_filter()) color = paint.color_filter()->FilterColor(color);
+    const BlendMode mode = paint.blend_mode();
+    if (!(mode == BlendMode::kSrc || (mode == BlendMode::kSrcOver && ColorGetA(color) == 255))) {
+      return false;
+    }
+    const Rect device = matrix.MapRect(rect.MakeSorted());
+    if (!device.IsFinite()) return false;
+    const IRect whole = device.Round();
+    if (Rect::Make(whole) != device) return false;
+    IRect box = whole;
+    if (!box.Intersect(clip.bounds)) return true;
+    if (!box.Intersect(IRect::MakeXYWH(target.origin.x, target.origin.y, target.bitmap->width(),
+                                       target.bitmap->height()))) {
+      return true;
+    }
+    const uint32_t pixel = PremultipliedPixel(color);
+    pixman_fill(reinterpret_cast<uint32_t*>(target.bitmap->pixels()),
+                static_cast<int>(target.bitmap->row_bytes() / 4), 32, box.left - target.origin.x,
+                box.top - target.origin.y, box.width(), box.height(), pixel);
+    return true;
+  }
+
   void Draw(const Target& target, const Clip& clip, const Shape& shape, const Paint& paint,
             const Matrix& ctm) {
     BlendMode mode = paint.blend_mode();
@@ -702,17 +840,17 @@ class CairoBackend : public RasterBackend {
     Matrix user = shape.projected ? Matrix() : ctm;
     // A stroke-and-fill goes through coverage, so that where the two overlap it blends once.
     if (!clip.mask && !shape.inverse && !shape.stroke_and_fill && !NeedsCoverageCompositing(mode)) {
-      SurfaceOwner s(SurfaceFor(*target.bitmap));
-      ContextOwner c(s.s);
-      cairo_rectangle(c.cr, box.left - target.origin.x, box.top - target.origin.y, box.width(),
+      cairo_t* cr = target_context_.Begin(*target.bitmap);
+      if (cr == nullptr) return;
+      cairo_rectangle(cr, box.left - target.origin.x, box.top - target.origin.y, box.width(),
                       box.height());
-      cairo_clip(c.cr);
+      cairo_clip(cr);
       cairo_matrix_t m = ToCairo(Shifted(user, target.origin));
-      cairo_set_matrix(c.cr, &m);
-      ApplySource(c.cr, source, user);
-      cairo_set_operator(c.cr, CairoOperator(mode));
-      shape.Render(c.cr, Shifted(Matrix(), target.origin));
-      cairo_surface_flush(s.s);
+      cairo_set_matrix(cr, &m);
+      ApplySource(cr, source, user);
+      cairo_set_operator(cr, CairoOperator(mode));
+      shape.Render(cr, Shifted(Matrix(), target.origin));
+      target_context_.End();
       return;
     }
     // Coverage-correct compositing: blend the whole box on a copy of the destination, then put
@@ -765,6 +903,8 @@ class CairoBackend : public RasterBackend {
       }
     }
   }
+
+  TargetContext target_context_;
 
   // dst = dst x src on every channel: a component-alpha reverse-in of opaque white through the
   // source as the mask.
