@@ -35,6 +35,7 @@
 #include "base/tasks/task_loop.h"
 #include "base/threads/signal_event.h"
 #include "base/values/message_reader.h"
+#include "bench/child_process.h"
 #include "runtime_base/ipc/channel.h"
 #include "runtime_base/ipc/host_message.h"
 #include "runtime_base/threads/host_threads.h"
@@ -88,6 +89,24 @@ void CountSwitches(benchmark::State& state, int64_t before) {
                                                   benchmark::Counter::kAvgIterations);
 }
 
+// Sends requests of state.range(0) bytes on `main_end` and waits for their echoes.
+void RoundTrips(benchmark::State& state, runtime_base::Channel* main_end) {
+  const std::string payload(static_cast<size_t>(state.range(0)), 'p');
+  std::string answer;
+  const int64_t switches = ContextSwitches();
+  for (auto _ : state) {
+    auto request = std::make_unique<runtime_base::SyncHostMessage>(
+        runtime_base::kControlRoutingId, kEchoType, std::make_unique<BytesReader>(&answer));
+    request->WriteString8(payload);
+    if (!main_end->Send(std::move(request)) || answer.size() != payload.size()) {
+      state.SkipWithError("no answer");
+      break;
+    }
+  }
+  CountSwitches(state, switches);
+  state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
+}
+
 class Quiet final : public runtime_base::Channel::Listener {
   void OnChannelMessage(std::unique_ptr<runtime_base::HostMessage>) override {}
   void OnChannelClosed() override {}
@@ -117,20 +136,7 @@ void BM_ChannelRoundTrip(benchmark::State& state) {
   echo.set_channel(page_end.get());
   main_end->Start();
   page_end->Start();
-  const std::string payload(static_cast<size_t>(state.range(0)), 'p');
-  std::string answer;
-  const int64_t switches = ContextSwitches();
-  for (auto _ : state) {
-    auto request = std::make_unique<runtime_base::SyncHostMessage>(
-        runtime_base::kControlRoutingId, kEchoType, std::make_unique<BytesReader>(&answer));
-    request->WriteString8(payload);
-    if (!main_end->Send(std::move(request)) || answer.size() != payload.size()) {
-      state.SkipWithError("no answer");
-      break;
-    }
-  }
-  CountSwitches(state, switches);
-  state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
+  RoundTrips(state, main_end.get());
   main_end->Close();
   // Closed on its listener's thread; the thread stops after that task.
   page_thread.Runner()->PostTask(
@@ -219,18 +225,10 @@ int RunPlainEchoChild(int socket, size_t size) {
   return 0;
 }
 
-std::string SelfPath() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  if (length <= 0) return std::string();
-  path[length] = 0;
-  return path;
-}
-
 // Starts this program again with `switch_text`, handing it `socket` (left open across the
 // start); the child's process id, or 0.
 pid_t StartChild(const std::string& switch_text) {
-  const std::string self = SelfPath();
+  const std::string self = SelfExecutablePath();
   char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(switch_text.c_str()), nullptr};
   pid_t child = 0;
   if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, environ) != 0) return 0;
@@ -266,20 +264,7 @@ void BM_ChannelProcessRoundTrip(benchmark::State& state) {
   auto service = runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService);
   auto main_end = runtime_base::Channel::Create(ends[0], &quiet, service, "page");
   main_end->Start();
-  const std::string payload(static_cast<size_t>(state.range(0)), 'p');
-  std::string answer;
-  const int64_t switches = ContextSwitches();
-  for (auto _ : state) {
-    auto request = std::make_unique<runtime_base::SyncHostMessage>(
-        runtime_base::kControlRoutingId, kEchoType, std::make_unique<BytesReader>(&answer));
-    request->WriteString8(payload);
-    if (!main_end->Send(std::move(request)) || answer.size() != payload.size()) {
-      state.SkipWithError("no answer");
-      break;
-    }
-  }
-  CountSwitches(state, switches);
-  state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
+  RoundTrips(state, main_end.get());
   main_end->Close();
   int status = 0;
   waitpid(child, &status, 0);

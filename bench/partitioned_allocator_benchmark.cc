@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/child_process.h"
 #include "runtime_base/heap/partitioned_allocator.h"
 
 extern char** environ;
@@ -108,17 +109,9 @@ int RunChild(const char* arguments) {
   return 0;
 }
 
-std::string SelfPath() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  if (length <= 0) return std::string();
-  path[length] = 0;
-  return path;
-}
-
 // Runs one child and gives its wall time in seconds, or a negative figure when it failed.
 double RunChildOnce(Side side, int threads) {
-  const std::string self = SelfPath();
+  const std::string self = SelfExecutablePath();
   const std::string switch_text = std::string(kChildSwitch) +
                                   (side == Side::kPartitioned ? "1," : "0,") +
                                   std::to_string(threads);

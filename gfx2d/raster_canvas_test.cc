@@ -256,6 +256,11 @@ TEST(RasterCanvasTest, RectanglesDrawAsTheirPaths) {
       canvas->Rotate(10);
       canvas->DrawCircle(2, 2, 3, first);
       canvas->Restore();
+      // A draw under a singular matrix (which the rasteriser refuses) spoils nothing after it.
+      canvas->Save();
+      canvas->Scale(0, 1);
+      canvas->DrawCircle(2, 2, 3, first);
+      canvas->Restore();
       canvas->Save();
       if (c.clip) canvas->ClipRect(Rect::MakeLTRB(6, 7, 25.5f, 22));
       canvas->Scale(c.scale, c.scale);

@@ -616,7 +616,10 @@ class TargetContext {
 
   // A context over `bitmap` in its default state; null when Cairo cannot draw into it.
   cairo_t* Begin(const Bitmap& bitmap) {
-    if (cr_ == nullptr || pixels_ != bitmap.pixels() || width_ != bitmap.width() ||
+    // A context that a draw put into an error state (a singular matrix, say) stays in it: it is
+    // replaced, as a fresh context per draw would have been.
+    if (cr_ == nullptr || cairo_status(cr_) != CAIRO_STATUS_SUCCESS ||
+        pixels_ != bitmap.pixels() || width_ != bitmap.width() ||
         height_ != bitmap.height() || row_bytes_ != bitmap.row_bytes() ||
         color_type_ != bitmap.color_type()) {
       Reset();
