@@ -64,6 +64,8 @@ cairo_matrix_t ToCairo(const Matrix& m) {
 }
 
 Matrix Shifted(const Matrix& m, IPoint by) {
+  // Most draws go to the base layer, at no offset.
+  if (by.x == 0 && by.y == 0) return m;
   return Matrix::Concat(Matrix::MakeTranslate(-static_cast<float>(by.x), -static_cast<float>(by.y)),
                         m);
 }
@@ -264,6 +266,55 @@ Path ProjectPath(const Path& path, const Matrix& m) {
   return out;
 }
 
+// The parts of a Cairo context's state that draws set, as last set on it, so that a context kept
+// from draw to draw is not told again what it holds already. Unknown (-1) for a new context.
+struct CairoState {
+  int antialias = -1;
+  int op = -1;
+  int fill_rule = -1;
+  int cap = -1;
+  int join = -1;
+  double miter = -1;
+  double width = -1;
+  bool has_matrix = false;
+  cairo_matrix_t matrix = {};
+
+  void SetMatrix(cairo_t* cr, const cairo_matrix_t& value) {
+    if (!has_matrix || memcmp(&matrix, &value, sizeof(value)) != 0) cairo_set_matrix(cr, &value);
+    matrix = value;
+    has_matrix = true;
+  }
+
+  void SetAntialias(cairo_t* cr, cairo_antialias_t value) {
+    if (antialias != value) cairo_set_antialias(cr, value);
+    antialias = value;
+  }
+  void SetOperator(cairo_t* cr, cairo_operator_t value) {
+    if (op != value) cairo_set_operator(cr, value);
+    op = value;
+  }
+  void SetFillRule(cairo_t* cr, cairo_fill_rule_t value) {
+    if (fill_rule != value) cairo_set_fill_rule(cr, value);
+    fill_rule = value;
+  }
+  void SetLineCap(cairo_t* cr, cairo_line_cap_t value) {
+    if (cap != value) cairo_set_line_cap(cr, value);
+    cap = value;
+  }
+  void SetLineJoin(cairo_t* cr, cairo_line_join_t value) {
+    if (join != value) cairo_set_line_join(cr, value);
+    join = value;
+  }
+  void SetMiterLimit(cairo_t* cr, double value) {
+    if (miter != value) cairo_set_miter_limit(cr, value);
+    miter = value;
+  }
+  void SetLineWidth(cairo_t* cr, double value) {
+    if (width != value) cairo_set_line_width(cr, value);
+    width = value;
+  }
+};
+
 // What a draw covers: a path (or a rectangle) with its matrix (perspective paths are projected
 // first), the stroke settings, and whether it is filled inversely. It refers to the path it is
 // made from, which must outlive it.
@@ -352,11 +403,10 @@ struct Shape {
   }
 
   // Draws the shape with the context's current source and operator, user space set to `base`
-  // (device to surface) followed by the shape's matrix.
-  void Render(cairo_t* cr, const Matrix& base) const {
-    cairo_matrix_t m = ToCairo(Matrix::Concat(base, matrix));
-    cairo_set_matrix(cr, &m);
-    cairo_set_antialias(cr, anti_alias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+  // (device to surface) followed by the shape's matrix. `state` is what the context holds.
+  void Render(cairo_t* cr, const Matrix& base, CairoState* state) const {
+    state->SetMatrix(cr, ToCairo(base.IsIdentity() ? matrix : Matrix::Concat(base, matrix)));
+    state->SetAntialias(cr, anti_alias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
     if (path != nullptr) {
       AppendPath(cr, *path);
     } else {
@@ -364,26 +414,25 @@ struct Shape {
       cairo_rectangle(cr, rect.left, rect.top, rect.width(), rect.height());
     }
     if (!stroke || stroke_and_fill) {
-      cairo_set_fill_rule(cr, is_even_odd() ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+      state->SetFillRule(cr, is_even_odd() ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
       if (!stroke) {
         cairo_fill(cr);
         return;
       }
       cairo_fill_preserve(cr);
     }
-    cairo_set_line_cap(cr, cap == Paint::Cap::kRound    ? CAIRO_LINE_CAP_ROUND
-                           : cap == Paint::Cap::kSquare ? CAIRO_LINE_CAP_SQUARE
-                                                        : CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(cr, join == Paint::Join::kRound   ? CAIRO_LINE_JOIN_ROUND
-                            : join == Paint::Join::kBevel ? CAIRO_LINE_JOIN_BEVEL
-                                                          : CAIRO_LINE_JOIN_MITER);
-    cairo_set_miter_limit(cr, std::max(1.0f, miter));
+    state->SetLineCap(cr, cap == Paint::Cap::kRound    ? CAIRO_LINE_CAP_ROUND
+                          : cap == Paint::Cap::kSquare ? CAIRO_LINE_CAP_SQUARE
+                                                       : CAIRO_LINE_CAP_BUTT);
+    state->SetLineJoin(cr, join == Paint::Join::kRound   ? CAIRO_LINE_JOIN_ROUND
+                           : join == Paint::Join::kBevel ? CAIRO_LINE_JOIN_BEVEL
+                                                         : CAIRO_LINE_JOIN_MITER);
+    state->SetMiterLimit(cr, std::max(1.0f, miter));
     if (hairline) {
-      cairo_matrix_t device = ToCairo(base);
-      cairo_set_matrix(cr, &device);
-      cairo_set_line_width(cr, 1);
+      state->SetMatrix(cr, ToCairo(base));
+      state->SetLineWidth(cr, 1);
     } else {
-      cairo_set_line_width(cr, width);
+      state->SetLineWidth(cr, width);
     }
     cairo_stroke(cr);
   }
@@ -588,7 +637,8 @@ bool RenderCoverage(const Shape& shape, const IRect& box, const RasterBackend::C
     SurfaceOwner surface(SurfaceFor(*coverage));
     ContextOwner c(surface.s);
     cairo_set_source_rgba(c.cr, 1, 1, 1, 1);
-    shape.Render(c.cr, Matrix::MakeTranslate(-box.left, -box.top));
+    CairoState state;
+    shape.Render(c.cr, Matrix::MakeTranslate(-box.left, -box.top), &state);
     cairo_surface_flush(surface.s);
   }
   for (int32_t y = 0; y < box.height(); ++y) {
@@ -605,8 +655,10 @@ bool RenderCoverage(const Shape& shape, const IRect& box, const RasterBackend::C
 
 // Optimization: one Cairo surface and context per target bitmap, kept from one draw to the next
 // while the canvas draws into the same pixels, where making both for every draw costs more than
-// drawing a small shape. Each draw starts from the context's default state (Begin), so nothing
-// of one draw is left for the next.
+// drawing a small shape. A draw sets every part of the context's state it uses (matrix, source,
+// operator, antialiasing, fill rule, stroke settings; the last five through CairoState, which
+// skips what the context holds already); the clip, which a draw may leave out, is reset here, and
+// a pattern source is let go of when the draw ends, so nothing of one draw reaches the next.
 class TargetContext {
  public:
   TargetContext() = default;
@@ -614,14 +666,13 @@ class TargetContext {
   TargetContext& operator=(const TargetContext&) = delete;
   ~TargetContext() { Reset(); }
 
-  // A context over `bitmap` in its default state; null when Cairo cannot draw into it.
+  // A context over `bitmap` without a clip; null when Cairo cannot draw into it.
   cairo_t* Begin(const Bitmap& bitmap) {
     // A context that a draw put into an error state (a singular matrix, say) stays in it: it is
     // replaced, as a fresh context per draw would have been.
-    if (cr_ == nullptr || cairo_status(cr_) != CAIRO_STATUS_SUCCESS ||
-        pixels_ != bitmap.pixels() || width_ != bitmap.width() ||
-        height_ != bitmap.height() || row_bytes_ != bitmap.row_bytes() ||
-        color_type_ != bitmap.color_type()) {
+    if (cr_ == nullptr || cairo_status(cr_) != CAIRO_STATUS_SUCCESS || pixels_ != bitmap.pixels() ||
+        width_ != bitmap.width() || height_ != bitmap.height() ||
+        row_bytes_ != bitmap.row_bytes() || color_type_ != bitmap.color_type()) {
       Reset();
       surface_ = SurfaceFor(bitmap);
       cr_ = cairo_create(surface_);
@@ -634,18 +685,34 @@ class TargetContext {
       height_ = bitmap.height();
       row_bytes_ = bitmap.row_bytes();
       color_type_ = bitmap.color_type();
-    } else {
-      // The pixels may have been written around Cairo since the last draw (coverage
-      // compositing, pixel fills, a caller's own writes).
-      cairo_surface_mark_dirty(surface_);
-      cairo_restore(cr_);
+      return cr_;
     }
-    cairo_save(cr_);
+    // The pixels may have been written around Cairo since the last draw (coverage
+    // compositing, pixel fills, a caller's own writes).
+    cairo_surface_mark_dirty(surface_);
+    if (clipped_) {
+      cairo_reset_clip(cr_);
+      clipped_ = false;
+    }
     return cr_;
   }
 
-  // Ends a draw begun with Begin: the pixels hold everything drawn.
-  void End() { cairo_surface_flush(surface_); }
+  // Clips the draw begun with Begin to a rectangle of the bitmap.
+  void ClipTo(int32_t x, int32_t y, int32_t width, int32_t height) {
+    cairo_rectangle(cr_, x, y, width, height);
+    cairo_clip(cr_);
+    clipped_ = true;
+  }
+
+  // What the context's state holds.
+  CairoState* state() { return &state_; }
+
+  // Ends a draw begun with Begin: the pixels hold everything drawn, and the context holds no
+  // pattern of the draw (`with_pattern`: it had one, which may refer to pixels that go with it).
+  void End(bool with_pattern) {
+    if (with_pattern) cairo_set_source_rgb(cr_, 0, 0, 0);
+    cairo_surface_flush(surface_);
+  }
 
  private:
   void Reset() {
@@ -654,6 +721,8 @@ class TargetContext {
     cr_ = nullptr;
     surface_ = nullptr;
     pixels_ = nullptr;
+    clipped_ = false;
+    state_ = CairoState();
   }
 
   cairo_surface_t* surface_ = nullptr;
@@ -663,6 +732,8 @@ class TargetContext {
   int32_t height_ = 0;
   size_t row_bytes_ = 0;
   ColorType color_type_ = ColorType::kUnknown;
+  bool clipped_ = false;
+  CairoState state_;
 };
 
 // The premultiplied native pixel of an unpremultiplied colour.
@@ -837,23 +908,38 @@ class CairoBackend : public RasterBackend {
                                     target.bitmap->height());
     IRect box = clip.bounds;
     if (!box.Intersect(surface)) return;
-    if (!shape.inverse && !box.Intersect(shape.DeviceBounds())) return;
+    const IRect clip_box = box;
+    // A stroke-and-fill goes through coverage, so that where the two overlap it blends once.
+    const bool direct =
+        !clip.mask && !shape.inverse && !shape.stroke_and_fill && !NeedsCoverageCompositing(mode);
+    // Optimization: a solid colour drawn straight into the bitmap needs no device box of the
+    // shape (the rasteriser passes over what lies outside the bitmap by itself); every other draw
+    // works over that box.
+    if (!(direct && !paint.shader()) && !shape.inverse && !box.Intersect(shape.DeviceBounds())) {
+      return;
+    }
     Source source;
     if (!MakeSource(paint, ctm, box, &source)) return;
     Matrix user = shape.projected ? Matrix() : ctm;
-    // A stroke-and-fill goes through coverage, so that where the two overlap it blends once.
-    if (!clip.mask && !shape.inverse && !shape.stroke_and_fill && !NeedsCoverageCompositing(mode)) {
+    if (direct) {
       cairo_t* cr = target_context_.Begin(*target.bitmap);
       if (cr == nullptr) return;
-      cairo_rectangle(cr, box.left - target.origin.x, box.top - target.origin.y, box.width(),
-                      box.height());
-      cairo_clip(cr);
-      cairo_matrix_t m = ToCairo(Shifted(user, target.origin));
-      cairo_set_matrix(cr, &m);
+      // Optimization: the shape lies inside its device bounds, so only the clip's own bounds cut
+      // it; a clip that holds the whole bitmap is not set at all. Pixels laid out over the box
+      // alone (a device-space source) are clipped to the box.
+      const bool device_source = !source.solid && source.pattern.p == nullptr;
+      const IRect& cut = device_source ? box : clip_box;
+      if (device_source || clip_box != surface) {
+        target_context_.ClipTo(cut.left - target.origin.x, cut.top - target.origin.y, cut.width(),
+                               cut.height());
+      }
+      // A pattern takes the user space in force when it is set; a solid colour has none.
+      if (!source.solid)
+        target_context_.state()->SetMatrix(cr, ToCairo(Shifted(user, target.origin)));
       ApplySource(cr, source, user);
-      cairo_set_operator(cr, CairoOperator(mode));
-      shape.Render(cr, Shifted(Matrix(), target.origin));
-      target_context_.End();
+      target_context_.state()->SetOperator(cr, CairoOperator(mode));
+      shape.Render(cr, Shifted(Matrix(), target.origin), target_context_.state());
+      target_context_.End(!source.solid);
       return;
     }
     // Coverage-correct compositing: blend the whole box on a copy of the destination, then put
