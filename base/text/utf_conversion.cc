@@ -369,9 +369,8 @@ inline uint32_t TwoThreeByteValues(uint64_t word) {
 }
 
 #if defined(__SSE2__)
-// How many well-formed three-byte sequences (0 to 4) follow each other from `at`, each starting
-// where the one before ends (reads sixteen bytes).
-inline int LeadingThreeByteSequences(const uint8_t* at) {
+// Whether the twelve bytes at `at` are four well-formed three-byte sequences (reads sixteen).
+inline bool AreFourThreeByteSequences(const uint8_t* at) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   // Trail bytes are -128..-65 as signed bytes.
   const uint32_t trails =
@@ -386,10 +385,8 @@ inline int LeadingThreeByteSequences(const uint8_t* at) {
   const uint32_t out_of_range = static_cast<uint32_t>(
       _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(range_bits, _mm_setzero_si128()),
                                      _mm_cmpeq_epi8(range_bits, _mm_set1_epi8(0x2D)))));
-  // Where a whole sequence starts; the k-th of a chain starts at byte 3k.
-  const uint32_t starts = leads & ~out_of_range & (trails >> 1) & (trails >> 2);
-  return static_cast<int>((starts & 1) + ((starts & 0x9) == 0x9) + ((starts & 0x49) == 0x49) +
-                          ((starts & 0x249) == 0x249));
+  // Leads at 0, 3, 6 and 9, trail bytes everywhere else below 12.
+  return (((trails & 0xFFF) ^ 0xDB6) | ((leads & 0x249) ^ 0x249) | (out_of_range & 0x249)) == 0;
 }
 #endif
 
@@ -434,38 +431,20 @@ char16_t* WriteUtf8AsUtf16(const uint8_t* bytes, size_t length, char16_t* to, bo
 #if defined(__SSE2__)
         // Optimization: four characters per step while the next twelve bytes are four
         // three-byte sequences, checked at once, their values made two at a time from
-        // eight-byte loads. Text in a script of three-byte characters mixes in single ASCII
-        // characters (punctuation, digits, spaces): where the check finds fewer sequences, the
-        // four values are made all the same and as many kept as were found (the output has room
-        // for the rest, which later writes replace), and an ASCII character that a three-byte
-        // lead follows is taken too, all without a branch on where it falls; the loop ends where
-        // the run does.
-        while (at < block_end) {
-          const int run = LeadingThreeByteSequences(at);
+        // eight-byte loads; the rest of the run one at a time.
+        while (at < block_end && AreFourThreeByteSequences(at)) {
           Store32(to, TwoThreeByteValues(LoadWord(at)));
           Store32(to + 2, TwoThreeByteValues(LoadWord(at + 6)));
-          if (run == 4) {
-            to += 4;
-            at += 12;
-            continue;
-          }
-          to += run;
-          at += 3 * run;
-          // Nine bytes at most were taken: the two bytes at `at` are still in the text.
-          const uint8_t next = at[0];
-          const int single = (next < 0x80) & ((at[1] & 0xF0) == 0xE0);
-          *to = next;
-          to += single;
-          at += single;
-          if (single == 0) break;
+          to += 4;
+          at += 12;
         }
-#else
+        word = Load32(at);
+#endif
         while (IsThreeByteSequence(word) && at < block_end) {
           *to++ = static_cast<char16_t>(ThreeByteValue(word));
           at += 3;
           word = Load32(at);
         }
-#endif
         continue;
       }
       if (IsFourByteSequence(word)) {
