@@ -10,7 +10,8 @@
 // of its own: each benchmark iteration starts this program again with --churn-child (under
 // LD_PRELOAD for those two), the child times the threads' operations alone and prints the wall
 // time, and the iteration's time is that figure (start-up is left out). "ns_per_op" is the wall
-// time of one operation as each thread sees it (as for a multi-threaded benchmark in real time).
+// time of one operation as each thread sees it (as for a multi-threaded benchmark in real time);
+// "yields_per_kop" how often the partitioned allocator's waiters gave up their time slice.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -83,7 +84,8 @@ void ChurnOnce(bool partitioned, int thread, uint64_t operations) {
 }
 
 // The child: `threads` threads churn together after a common start; prints the wall time from
-// the start to the last thread's end.
+// the start to the last thread's end, and how many times the partitioned allocator's threads
+// gave their time slice up waiting for its lock meanwhile.
 int RunChild(const char* arguments) {
   int partitioned = 0, threads = 0;
   if (sscanf(arguments, "%d,%d", &partitioned, &threads) != 2 || threads < 1) return 2;
@@ -102,15 +104,18 @@ int RunChild(const char* arguments) {
   }
   while (ready.load() != threads) {
   }
+  const uint64_t yields = runtime_base::SpinLock::YieldCountForTesting();
   const uint64_t start = NowNanoseconds();
   go.store(true, std::memory_order_release);
   for (std::thread& worker : workers) worker.join();
-  printf("%llu\n", static_cast<unsigned long long>(NowNanoseconds() - start));
+  printf("%llu %llu\n", static_cast<unsigned long long>(NowNanoseconds() - start),
+         static_cast<unsigned long long>(runtime_base::SpinLock::YieldCountForTesting() - yields));
   return 0;
 }
 
-// Runs one child and gives its wall time in seconds, or a negative figure when it failed.
-double RunChildOnce(Side side, int threads) {
+// Runs one child and gives its wall time in seconds, or a negative figure when it failed, and
+// the lock's yields in `*yields`.
+double RunChildOnce(Side side, int threads, uint64_t* yields) {
   const std::string self = SelfExecutablePath();
   const std::string switch_text = std::string(kChildSwitch) +
                                   (side == Side::kPartitioned ? "1," : "0,") +
@@ -150,14 +155,20 @@ double RunChildOnce(Side side, int threads) {
   if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     return -1;
   }
-  return static_cast<double>(strtoull(text, nullptr, 10)) / 1e9;
+  char* rest = nullptr;
+  const uint64_t nanoseconds = strtoull(text, &rest, 10);
+  *yields = strtoull(rest, nullptr, 10);
+  return static_cast<double>(nanoseconds) / 1e9;
 }
 
 void BM_Churn(benchmark::State& state, Side side) {
   const int threads = static_cast<int>(state.range(0));
   double total = 0;
+  uint64_t yields = 0;
   for (auto _ : state) {
-    const double seconds = RunChildOnce(side, threads);
+    uint64_t child_yields = 0;
+    const double seconds = RunChildOnce(side, threads, &child_yields);
+    yields += child_yields;
     if (seconds < 0) {
       state.SkipWithError("the child process failed");
       return;
@@ -165,8 +176,10 @@ void BM_Churn(benchmark::State& state, Side side) {
     state.SetIterationTime(seconds);
     total += seconds;
   }
-  state.counters["ns_per_op"] =
-      total * 1e9 / (static_cast<double>(state.iterations()) * kOperationsPerThread);
+  const double operations = static_cast<double>(state.iterations()) * kOperationsPerThread;
+  state.counters["ns_per_op"] = total * 1e9 / operations;
+  // Time slices given up per thousand operations of all threads (the partitioned allocator only).
+  state.counters["yields_per_kop"] = static_cast<double>(yields) * 1000 / (operations * threads);
   state.SetItemsProcessed(state.iterations() * threads * kOperationsPerThread);
 }
 
