@@ -165,6 +165,23 @@ bool WriteFully(int socket, const char* bytes, size_t size) {
   return true;
 }
 
+// Writes `size` bytes on `socket` and reads as many back, per iteration; then ends the stream.
+void PingPongs(benchmark::State& state, int socket, size_t size) {
+  std::string payload(size, 'p');
+  std::string answer(size, '\0');
+  const int64_t switches = ContextSwitches();
+  for (auto _ : state) {
+    if (!WriteFully(socket, payload.data(), size) || !ReadFully(socket, answer.data(), size)) {
+      state.SkipWithError("no answer");
+      break;
+    }
+  }
+  CountSwitches(state, switches);
+  state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
+  shutdown(socket, SHUT_RDWR);
+  close(socket);
+}
+
 void BM_PlainSocketPingPong(benchmark::State& state) {
   int ends[2];
   socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
@@ -174,19 +191,7 @@ void BM_PlainSocketPingPong(benchmark::State& state) {
     while (ReadFully(ends[1], buffer.data(), size) && WriteFully(ends[1], buffer.data(), size)) {
     }
   });
-  std::string payload(size, 'p');
-  std::string answer(size, '\0');
-  const int64_t switches = ContextSwitches();
-  for (auto _ : state) {
-    if (!WriteFully(ends[0], payload.data(), size) || !ReadFully(ends[0], answer.data(), size)) {
-      state.SkipWithError("no answer");
-      break;
-    }
-  }
-  CountSwitches(state, switches);
-  state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
-  shutdown(ends[0], SHUT_RDWR);
-  close(ends[0]);
+  PingPongs(state, ends[0], size);
   echo.join();
   close(ends[1]);
 }
@@ -285,19 +290,7 @@ void BM_PlainSocketProcessPingPong(benchmark::State& state) {
     state.SkipWithError("the child did not start");
     return;
   }
-  std::string payload(size, 'p');
-  std::string answer(size, '\0');
-  const int64_t switches = ContextSwitches();
-  for (auto _ : state) {
-    if (!WriteFully(ends[0], payload.data(), size) || !ReadFully(ends[0], answer.data(), size)) {
-      state.SkipWithError("no answer");
-      break;
-    }
-  }
-  CountSwitches(state, switches);
-  state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
-  shutdown(ends[0], SHUT_RDWR);
-  close(ends[0]);
+  PingPongs(state, ends[0], size);
   int status = 0;
   waitpid(child, &status, 0);
 }

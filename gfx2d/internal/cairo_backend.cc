@@ -286,32 +286,29 @@ struct CairoState {
   }
 
   void SetAntialias(cairo_t* cr, cairo_antialias_t value) {
-    if (antialias != value) cairo_set_antialias(cr, value);
-    antialias = value;
+    Set(&antialias, value, cr, &cairo_set_antialias);
   }
   void SetOperator(cairo_t* cr, cairo_operator_t value) {
-    if (op != value) cairo_set_operator(cr, value);
-    op = value;
+    Set(&op, value, cr, &cairo_set_operator);
   }
   void SetFillRule(cairo_t* cr, cairo_fill_rule_t value) {
-    if (fill_rule != value) cairo_set_fill_rule(cr, value);
-    fill_rule = value;
+    Set(&fill_rule, value, cr, &cairo_set_fill_rule);
   }
   void SetLineCap(cairo_t* cr, cairo_line_cap_t value) {
-    if (cap != value) cairo_set_line_cap(cr, value);
-    cap = value;
+    Set(&cap, value, cr, &cairo_set_line_cap);
   }
   void SetLineJoin(cairo_t* cr, cairo_line_join_t value) {
-    if (join != value) cairo_set_line_join(cr, value);
-    join = value;
+    Set(&join, value, cr, &cairo_set_line_join);
   }
-  void SetMiterLimit(cairo_t* cr, double value) {
-    if (miter != value) cairo_set_miter_limit(cr, value);
-    miter = value;
-  }
-  void SetLineWidth(cairo_t* cr, double value) {
-    if (width != value) cairo_set_line_width(cr, value);
-    width = value;
+  void SetMiterLimit(cairo_t* cr, double value) { Set(&miter, value, cr, &cairo_set_miter_limit); }
+  void SetLineWidth(cairo_t* cr, double value) { Set(&width, value, cr, &cairo_set_line_width); }
+
+ private:
+  // Tells the context `value` through `set` unless `*held` says it holds it already.
+  template <typename Held, typename Value>
+  static void Set(Held* held, Value value, cairo_t* cr, void (*set)(cairo_t*, Value)) {
+    if (*held != static_cast<Held>(value)) set(cr, value);
+    *held = static_cast<Held>(value);
   }
 };
 
