@@ -1,7 +1,7 @@
 // Listing and reading every file of an application, once from an application archive through
 // ArchiveReader and once from a plain folder holding the same files. No packaged library reads
-// the archive format, so the folder, read with the platform's directory walker and files, is the
-// peer.
+// the archive format, so the folder, read with plain POSIX calls (opendir/readdir, open, fstat,
+// read), is the peer.
 //
 //   build/bench/archive_reader_benchmark --benchmark_counters_tabular=true
 //
@@ -11,7 +11,10 @@
 // second and files per second. The files are in the page cache after the first iteration, so the
 // comparison is of the per-file work, not of the disk.
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -22,8 +25,6 @@
 
 #include "app/host/archive_reader.h"
 #include "app/test/archive_writer.h"
-#include "base/files/directory_walker.h"
-#include "base/files/file.h"
 #include "base/files/file_operations.h"
 #include "base/files/temporary_directory.h"
 #include "base/files/whole_file_io.h"
@@ -136,24 +137,48 @@ void BM_ArchiveListAndRead(benchmark::State& state) {
 }
 BENCHMARK(BM_ArchiveListAndRead)->Unit(benchmark::kMillisecond);
 
+// Lists the directory open at `directory` and everything below it with plain POSIX calls,
+// reading every file's bytes; gives the number of files read. Takes the descriptor.
+int64_t VisitFolder(int directory, std::string* buffer) {
+  DIR* listing = fdopendir(directory);
+  if (listing == nullptr) {
+    close(directory);
+    return 0;
+  }
+  int64_t files = 0;
+  while (const dirent* entry = readdir(listing)) {
+    if (entry->d_name[0] == '.' &&
+        (entry->d_name[1] == 0 || (entry->d_name[1] == '.' && entry->d_name[2] == 0))) {
+      continue;
+    }
+    const int child = openat(dirfd(listing), entry->d_name, O_RDONLY | O_CLOEXEC);
+    if (child < 0) continue;
+    struct stat info;
+    if (fstat(child, &info) != 0) {
+      close(child);
+      continue;
+    }
+    if (S_ISDIR(info.st_mode)) {
+      files += VisitFolder(child, buffer);
+      continue;
+    }
+    buffer->resize(static_cast<size_t>(info.st_size));
+    if (read(child, buffer->data(), buffer->size()) == static_cast<ssize_t>(info.st_size)) ++files;
+    benchmark::DoNotOptimize(buffer->data());
+    close(child);
+  }
+  closedir(listing);
+  return files;
+}
+
 void BM_FolderListAndRead(benchmark::State& state) {
   const Application& application = GetApplication();
+  const std::string folder = application.folder.ToUtf8Text();
   std::string buffer;
   int64_t files = 0;
   for (auto _ : state) {
-    files = 0;
-    base::DirectoryWalker walker(
-        application.folder, /*recursive=*/true,
-        base::DirectoryWalker::kFiles | base::DirectoryWalker::kDirectories);
-    for (base::FilePath path = walker.Next(); !path.empty(); path = walker.Next()) {
-      const base::DirectoryEntryInfo entry = walker.CurrentEntry();
-      if (entry.IsFolder()) continue;
-      base::File file(path, base::FileFlagOpenExisting | base::FileFlagReadAccess);
-      buffer.resize(static_cast<size_t>(entry.ByteSize()));
-      const int size = static_cast<int>(entry.ByteSize());
-      if (file.ReadAtOffset(0, buffer.data(), size) == size) ++files;
-      benchmark::DoNotOptimize(buffer.data());
-    }
+    const int root = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    files = root < 0 ? 0 : VisitFolder(root, &buffer);
   }
   Finish(state, application, files);
 }

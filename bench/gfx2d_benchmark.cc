@@ -1,6 +1,13 @@
 // The 2D library against Cairo used directly, on one scene: 10,000 antialiased rounded
 // rectangles (opaque, translucent and rotated), gradient fills and a translucent layer, into a
-// 512 x 512 bitmap. Then a large display list played culled by a small clip against played whole.
+// 512 x 512 bitmap; the same scene recorded once and played back, against drawing it directly.
+// Then the shapes a page's boxes are drawn with, 10,000 of each, against Cairo used directly:
+// solid opaque rectangles on whole pixels, antialiased rounded rectangles and stroked rectangles
+// (both on fractional positions). Last, a large display list played culled by a small clip
+// against played whole.
+//
+//   build-rel/bench/gfx2d_benchmark
+//       --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -11,6 +18,7 @@
 #include <vector>
 
 #include "gfx2d/display_list.h"
+#include "gfx2d/picture.h"
 #include "gfx2d/raster_canvas.h"
 
 namespace {
@@ -134,6 +142,121 @@ void BM_SceneCairo(benchmark::State& state) {
   cairo_surface_destroy(surface);
 }
 BENCHMARK(BM_SceneCairo)->Unit(benchmark::kMillisecond);
+
+void BM_ScenePlaybackGfx2d(benchmark::State& state) {
+  gfx2d::PictureRecorder recorder;
+  DrawSceneGfx2d(recorder.BeginRecording(gfx2d::Rect::MakeWH(kSize, kSize)));
+  base::RefPtr<gfx2d::Picture> picture = recorder.FinishRecordingAsPicture();
+  gfx2d::Bitmap bitmap;
+  bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(kSize, kSize));
+  for (auto _ : state) {
+    gfx2d::RasterCanvas canvas(&bitmap);
+    canvas.Clear(gfx2d::kColorWhite);
+    picture->Playback(&canvas);
+    benchmark::DoNotOptimize(bitmap.pixels()[0]);
+  }
+}
+BENCHMARK(BM_ScenePlaybackGfx2d)->Unit(benchmark::kMillisecond);
+
+// The shapes of a page's boxes: whole-pixel rectangles for solid fills, fractional ones for
+// rounded rectangles and strokes.
+enum class BoxShape { kSolid, kRounded, kStroked };
+
+struct Box {
+  float x, y, w, h;
+  uint32_t color;
+};
+
+const std::vector<Box>& Boxes(BoxShape shape) {
+  static std::vector<Box> boxes[3];
+  std::vector<Box>& out = boxes[static_cast<int>(shape)];
+  if (!out.empty()) return out;
+  std::mt19937 rng(13);
+  std::uniform_int_distribution<int> pos(0, kSize - 1), size(4, 60);
+  std::uniform_real_distribution<float> fraction(0, 1);
+  for (int i = 0; i < kRects; ++i) {
+    Box box{static_cast<float>(pos(rng)), static_cast<float>(pos(rng)),
+            static_cast<float>(size(rng)), static_cast<float>(size(rng)),
+            0xff000000 | static_cast<uint32_t>(rng() & 0xffffff)};
+    if (shape != BoxShape::kSolid) {
+      box.x += fraction(rng);
+      box.y += fraction(rng);
+    }
+    out.push_back(box);
+  }
+  return out;
+}
+
+void DrawBoxesGfx2d(gfx2d::Canvas* canvas, BoxShape shape) {
+  gfx2d::Paint paint;
+  paint.SetAntiAlias(true);
+  if (shape == BoxShape::kStroked) {
+    paint.SetStyle(gfx2d::Paint::Style::kStroke);
+    paint.SetStrokeWidth(2);
+  }
+  for (const Box& box : Boxes(shape)) {
+    paint.SetColor(box.color);
+    const gfx2d::Rect rect = gfx2d::Rect::MakeXYWH(box.x, box.y, box.w, box.h);
+    if (shape == BoxShape::kRounded) {
+      canvas->DrawRRect(gfx2d::RRect::MakeRectXY(rect, 4, 4), paint);
+    } else {
+      canvas->DrawRect(rect, paint);
+    }
+  }
+}
+
+void DrawBoxesCairo(cairo_t* cr, BoxShape shape) {
+  cairo_set_line_width(cr, 2);
+  for (const Box& box : Boxes(shape)) {
+    cairo_set_source_rgb(cr, ((box.color >> 16) & 0xff) / 255.0, ((box.color >> 8) & 0xff) / 255.0,
+                         (box.color & 0xff) / 255.0);
+    if (shape == BoxShape::kRounded) {
+      RoundedRectPath(cr, box.x, box.y, box.w, box.h, 4);
+    } else {
+      cairo_rectangle(cr, box.x, box.y, box.w, box.h);
+    }
+    if (shape == BoxShape::kStroked) {
+      cairo_stroke(cr);
+    } else {
+      cairo_fill(cr);
+    }
+  }
+}
+
+void BM_BoxesGfx2d(benchmark::State& state) {
+  const auto shape = static_cast<BoxShape>(state.range(0));
+  gfx2d::Bitmap bitmap;
+  bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(kSize, kSize));
+  for (auto _ : state) {
+    gfx2d::RasterCanvas canvas(&bitmap);
+    canvas.Clear(gfx2d::kColorWhite);
+    DrawBoxesGfx2d(&canvas, shape);
+    benchmark::DoNotOptimize(bitmap.pixels()[0]);
+  }
+}
+BENCHMARK(BM_BoxesGfx2d)
+    ->ArgName("solid_rounded_stroked")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_BoxesCairo(benchmark::State& state) {
+  const auto shape = static_cast<BoxShape>(state.range(0));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
+  for (auto _ : state) {
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    cairo_paint(cr);
+    DrawBoxesCairo(cr, shape);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface)[0]);
+  }
+  cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_BoxesCairo)
+    ->ArgName("solid_rounded_stroked")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond);
 
 // A display list of 20,000 small drawings spread over a 20,000 x 20,000 page, each inside a
 // transform range; the view shows 512 x 512 of it.

@@ -6,10 +6,24 @@
 // either by the I/O thread (second argument 0) or by that thread itself (1, as a page process
 // reads its channel). Each run also counts the process's context switches per round trip, the
 // thread hand-offs that a loaded machine makes expensive.
+//
+// Then the same between two processes, as between the main process and a page process, with
+// 16 bytes, 64 KiB and 1 MiB each way: the answering end runs in a child (this program again,
+// with --channel-echo-child), on a window-message loop thread that reads its own end; the plain
+// peer is a ping-pong over a socket pair with a child that echoes (--plain-echo-child).
+//
+//   build-rel/bench/host_message_benchmark
+//       --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <memory>
@@ -19,8 +33,9 @@
 #include "base/callback/bind.h"
 #include "base/tasks/loop_thread.h"
 #include "base/tasks/task_loop.h"
-
+#include "base/threads/signal_event.h"
 #include "base/values/message_reader.h"
+#include "bench/child_process.h"
 #include "runtime_base/ipc/channel.h"
 #include "runtime_base/ipc/host_message.h"
 #include "runtime_base/threads/host_threads.h"
@@ -41,20 +56,26 @@ class BytesReader final : public runtime_base::ReplyReader {
   std::string* out_;
 };
 
-// Answers every request with its own payload.
+extern "C" char** environ;
+
+// Answers every request with its own payload (read into a string kept for the next request).
 class Echo final : public runtime_base::Channel::Listener {
  public:
+  explicit Echo(base::SignalEvent* closed = nullptr) : closed_(closed) {}
   void set_channel(runtime_base::Channel* channel) { channel_ = channel; }
   void OnChannelMessage(std::unique_ptr<runtime_base::HostMessage> message) override {
     base::MessageReader reader(*message);
-    std::string bytes;
-    reader.NextString8(&bytes);
-    channel_->Send(runtime_base::MakeBytesReply(*message, bytes));
+    reader.NextString8(&bytes_);
+    channel_->Send(runtime_base::MakeBytesReply(*message, bytes_));
   }
-  void OnChannelClosed() override {}
+  void OnChannelClosed() override {
+    if (closed_ != nullptr) closed_->Raise();
+  }
 
  private:
+  base::SignalEvent* closed_;
   runtime_base::Channel* channel_ = nullptr;
+  std::string bytes_;
 };
 
 int64_t ContextSwitches() {
@@ -66,6 +87,24 @@ int64_t ContextSwitches() {
 void CountSwitches(benchmark::State& state, int64_t before) {
   state.counters["switches"] = benchmark::Counter(static_cast<double>(ContextSwitches() - before),
                                                   benchmark::Counter::kAvgIterations);
+}
+
+// Sends requests of state.range(0) bytes on `main_end` and waits for their echoes.
+void RoundTrips(benchmark::State& state, runtime_base::Channel* main_end) {
+  const std::string payload(static_cast<size_t>(state.range(0)), 'p');
+  std::string answer;
+  const int64_t switches = ContextSwitches();
+  for (auto _ : state) {
+    auto request = std::make_unique<runtime_base::SyncHostMessage>(
+        runtime_base::kControlRoutingId, kEchoType, std::make_unique<BytesReader>(&answer));
+    request->WriteString8(payload);
+    if (!main_end->Send(std::move(request)) || answer.size() != payload.size()) {
+      state.SkipWithError("no answer");
+      break;
+    }
+  }
+  CountSwitches(state, switches);
+  state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
 }
 
 class Quiet final : public runtime_base::Channel::Listener {
@@ -97,20 +136,7 @@ void BM_ChannelRoundTrip(benchmark::State& state) {
   echo.set_channel(page_end.get());
   main_end->Start();
   page_end->Start();
-  const std::string payload(static_cast<size_t>(state.range(0)), 'p');
-  std::string answer;
-  const int64_t switches = ContextSwitches();
-  for (auto _ : state) {
-    auto request = std::make_unique<runtime_base::SyncHostMessage>(
-        runtime_base::kControlRoutingId, kEchoType, std::make_unique<BytesReader>(&answer));
-    request->WriteString8(payload);
-    if (!main_end->Send(std::move(request)) || answer.size() != payload.size()) {
-      state.SkipWithError("no answer");
-      break;
-    }
-  }
-  CountSwitches(state, switches);
-  state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
+  RoundTrips(state, main_end.get());
   main_end->Close();
   // Closed on its listener's thread; the thread stops after that task.
   page_thread.Runner()->PostTask(
@@ -139,6 +165,23 @@ bool WriteFully(int socket, const char* bytes, size_t size) {
   return true;
 }
 
+// Writes `size` bytes on `socket` and reads as many back, per iteration; then ends the stream.
+void PingPongs(benchmark::State& state, int socket, size_t size) {
+  std::string payload(size, 'p');
+  std::string answer(size, '\0');
+  const int64_t switches = ContextSwitches();
+  for (auto _ : state) {
+    if (!WriteFully(socket, payload.data(), size) || !ReadFully(socket, answer.data(), size)) {
+      state.SkipWithError("no answer");
+      break;
+    }
+  }
+  CountSwitches(state, switches);
+  state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
+  shutdown(socket, SHUT_RDWR);
+  close(socket);
+}
+
 void BM_PlainSocketPingPong(benchmark::State& state) {
   int ends[2];
   socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
@@ -148,19 +191,7 @@ void BM_PlainSocketPingPong(benchmark::State& state) {
     while (ReadFully(ends[1], buffer.data(), size) && WriteFully(ends[1], buffer.data(), size)) {
     }
   });
-  std::string payload(size, 'p');
-  std::string answer(size, '\0');
-  const int64_t switches = ContextSwitches();
-  for (auto _ : state) {
-    if (!WriteFully(ends[0], payload.data(), size) || !ReadFully(ends[0], answer.data(), size)) {
-      state.SkipWithError("no answer");
-      break;
-    }
-  }
-  CountSwitches(state, switches);
-  state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
-  shutdown(ends[0], SHUT_RDWR);
-  close(ends[0]);
+  PingPongs(state, ends[0], size);
   echo.join();
   close(ends[1]);
 }
@@ -168,6 +199,120 @@ void BM_PlainSocketPingPong(benchmark::State& state) {
 BENCHMARK(BM_ChannelRoundTrip)->ArgsProduct({{16, 64 * 1024}, {0, 1}})->UseRealTime();
 BENCHMARK(BM_PlainSocketPingPong)->Arg(16)->Arg(64 * 1024)->UseRealTime();
 
+constexpr char kChannelEchoSwitch[] = "--channel-echo-child=";
+constexpr char kPlainEchoSwitch[] = "--plain-echo-child=";
+
+// The child's end of a channel: a page-like thread reads it and echoes until the parent closes.
+int RunChannelEchoChild(int socket) {
+  runtime_base::HostThreads threads;
+  if (!threads.Start()) return 1;
+  base::LoopThread page_thread("PageMain");
+  if (!page_thread.LaunchWith(base::LoopThreadOptions(base::TaskLoop::kTypeUi, 0))) return 1;
+  base::SignalEvent closed(base::SignalEvent::kManualReset, base::SignalEvent::kNotSignaled);
+  Echo echo(&closed);
+  auto end = runtime_base::Channel::Create(socket, &echo, page_thread.Runner(), "main", nullptr,
+                                           runtime_base::Channel::ReadingThread::kListener);
+  echo.set_channel(end.get());
+  end->Start();
+  closed.WaitForever();
+  page_thread.Runner()->PostTask(
+      KILN_FROM_HERE,
+      base::BindOnce([](runtime_base::Channel* channel) { channel->Close(); }, end.get()));
+  page_thread.Shutdown();
+  return 0;
+}
+
+// The plain peer's child: echoes messages of `size` bytes until the stream ends.
+int RunPlainEchoChild(int socket, size_t size) {
+  std::string buffer(size, '\0');
+  while (ReadFully(socket, buffer.data(), size) && WriteFully(socket, buffer.data(), size)) {
+  }
+  return 0;
+}
+
+// Starts this program again with `switch_text`, handing it `socket` (left open across the
+// start); the child's process id, or 0.
+pid_t StartChild(const std::string& switch_text) {
+  const std::string self = SelfExecutablePath();
+  char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(switch_text.c_str()), nullptr};
+  pid_t child = 0;
+  if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, environ) != 0) return 0;
+  return child;
+}
+
+// A socket pair whose second end the child inherits.
+bool MakePair(int ends[2]) {
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return false;
+  fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+  return true;
+}
+
+void BM_ChannelProcessRoundTrip(benchmark::State& state) {
+  runtime_base::HostThreads threads;
+  if (!threads.Start()) {
+    state.SkipWithError("host threads");
+    return;
+  }
+  int ends[2];
+  if (!MakePair(ends)) {
+    state.SkipWithError("socketpair");
+    return;
+  }
+  const pid_t child = StartChild(kChannelEchoSwitch + std::to_string(ends[1]));
+  close(ends[1]);
+  if (child == 0) {
+    close(ends[0]);
+    state.SkipWithError("the child did not start");
+    return;
+  }
+  Quiet quiet;
+  auto service = runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService);
+  auto main_end = runtime_base::Channel::Create(ends[0], &quiet, service, "page");
+  main_end->Start();
+  RoundTrips(state, main_end.get());
+  main_end->Close();
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+
+void BM_PlainSocketProcessPingPong(benchmark::State& state) {
+  int ends[2];
+  if (!MakePair(ends)) {
+    state.SkipWithError("socketpair");
+    return;
+  }
+  const size_t size = static_cast<size_t>(state.range(0)) + 4;  // with a length word
+  const pid_t child =
+      StartChild(kPlainEchoSwitch + std::to_string(ends[1]) + "," + std::to_string(size));
+  close(ends[1]);
+  if (child == 0) {
+    close(ends[0]);
+    state.SkipWithError("the child did not start");
+    return;
+  }
+  PingPongs(state, ends[0], size);
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+
+BENCHMARK(BM_ChannelProcessRoundTrip)->Arg(16)->Arg(64 * 1024)->Arg(1024 * 1024)->UseRealTime();
+BENCHMARK(BM_PlainSocketProcessPingPong)->Arg(16)->Arg(64 * 1024)->Arg(1024 * 1024)->UseRealTime();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 2 && strncmp(argv[1], kChannelEchoSwitch, strlen(kChannelEchoSwitch)) == 0) {
+    return RunChannelEchoChild(atoi(argv[1] + strlen(kChannelEchoSwitch)));
+  }
+  if (argc == 2 && strncmp(argv[1], kPlainEchoSwitch, strlen(kPlainEchoSwitch)) == 0) {
+    int socket = -1;
+    size_t size = 0;
+    if (sscanf(argv[1] + strlen(kPlainEchoSwitch), "%d,%zu", &socket, &size) != 2) return 2;
+    return RunPlainEchoChild(socket, size);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

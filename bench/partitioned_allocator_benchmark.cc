@@ -1,19 +1,45 @@
-// The partitioned allocator (runtime_base/heap/partitioned_allocator.h) against glibc malloc/free
-// on the same work, side by side: each thread keeps a ring of 256 live blocks of mixed small sizes
-// (8 to 512 bytes, from a fixed seed) and replaces one per iteration (a free, then an allocation).
-// Run with one thread and with four threads (the threads share the allocator).
+// The partitioned allocator (runtime_base/heap/partitioned_allocator.h) against glibc's malloc,
+// jemalloc and tcmalloc on the same work, side by side at 1, 4 and 8 threads: each thread keeps a
+// ring of 256 live blocks of mixed small sizes (8 to 512 bytes, from a fixed seed) and replaces
+// one per operation (a free, then an allocation); the threads share the allocator.
+//
+//   build-rel/bench/partitioned_allocator_benchmark
+//       --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
+//
+// jemalloc and tcmalloc replace the whole process's malloc, so every side runs in a child process
+// of its own: each benchmark iteration starts this program again with --churn-child (under
+// LD_PRELOAD for those two), the child times the threads' operations alone and prints the wall
+// time, and the iteration's time is that figure (start-up is left out). "ns_per_op" is the wall
+// time of one operation as each thread sees it (as for a multi-threaded benchmark in real time);
+// "yields_per_kop" how often the partitioned allocator's waiters gave up their time slice.
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "bench/child_process.h"
 #include "runtime_base/heap/partitioned_allocator.h"
+
+extern char** environ;
 
 namespace {
 
 constexpr size_t kRing = 256;
+constexpr uint64_t kOperationsPerThread = 2'000'000;
+constexpr char kChildSwitch[] = "--churn-child=";
+
+enum class Side { kPartitioned, kGlibc, kJemalloc, kTcmalloc };
 
 std::vector<uint32_t> Sizes(int thread) {
   std::mt19937 random(2700 + thread);
@@ -22,39 +48,160 @@ std::vector<uint32_t> Sizes(int thread) {
   return sizes;
 }
 
+uint64_t NowNanoseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
 template <typename Allocate, typename Free>
-void Churn(benchmark::State& state, Allocate allocate, Free free_block) {
-  std::vector<uint32_t> sizes = Sizes(state.thread_index());
+void Churn(int thread, uint64_t operations, Allocate allocate, Free free_block) {
+  std::vector<uint32_t> sizes = Sizes(thread);
   std::vector<void*> ring(kRing);
   for (size_t i = 0; i < kRing; ++i) ring[i] = allocate(sizes[i]);
-  size_t next = 0;
-  for (auto _ : state) {
-    size_t slot = next % kRing;
+  for (uint64_t next = 0; next < operations; ++next) {
+    const size_t slot = next % kRing;
     free_block(ring[slot]);
     void* block = allocate(sizes[next % sizes.size()]);
     *static_cast<char*>(block) = 1;
     ring[slot] = block;
     benchmark::DoNotOptimize(block);
-    ++next;
   }
   for (void* block : ring) free_block(block);
-  state.SetItemsProcessed(state.iterations());
 }
 
-void BM_PartitionedAllocator(benchmark::State& state) {
-  Churn(
-      state, [](uint32_t size) { return runtime_base::PartitionedAllocator::Allocate(size); },
-      [](void* block) { runtime_base::PartitionedAllocator::Free(block); });
+void ChurnOnce(bool partitioned, int thread, uint64_t operations) {
+  if (partitioned) {
+    Churn(
+        thread, operations,
+        [](uint32_t size) { return runtime_base::PartitionedAllocator::Allocate(size); },
+        [](void* block) { runtime_base::PartitionedAllocator::Free(block); });
+  } else {
+    Churn(
+        thread, operations, [](uint32_t size) { return malloc(size); },
+        [](void* block) { free(block); });
+  }
 }
 
-void BM_GlibcMalloc(benchmark::State& state) {
-  Churn(
-      state, [](uint32_t size) { return malloc(size); }, [](void* block) { free(block); });
+// The child: `threads` threads churn together after a common start; prints the wall time from
+// the start to the last thread's end, and how many times the partitioned allocator's threads
+// gave their time slice up waiting for its lock meanwhile.
+int RunChild(const char* arguments) {
+  int partitioned = 0, threads = 0;
+  if (sscanf(arguments, "%d,%d", &partitioned, &threads) != 2 || threads < 1) return 2;
+  // A short warm-up on the same threads' sizes: the allocator's first spans, caches and arenas.
+  for (int t = 0; t < threads; ++t) ChurnOnce(partitioned != 0, t, 10'000);
+  std::atomic<int> ready{0};
+  std::atomic<bool> go{false};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      ready.fetch_add(1);
+      while (!go.load(std::memory_order_acquire)) {
+      }
+      ChurnOnce(partitioned != 0, t, kOperationsPerThread);
+    });
+  }
+  while (ready.load() != threads) {
+  }
+  const uint64_t yields = runtime_base::SpinLock::YieldCountForTesting();
+  const uint64_t start = NowNanoseconds();
+  go.store(true, std::memory_order_release);
+  for (std::thread& worker : workers) worker.join();
+  printf("%llu %llu\n", static_cast<unsigned long long>(NowNanoseconds() - start),
+         static_cast<unsigned long long>(runtime_base::SpinLock::YieldCountForTesting() - yields));
+  return 0;
 }
 
-BENCHMARK(BM_PartitionedAllocator)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK(BM_GlibcMalloc)->Threads(1)->Threads(4)->UseRealTime();
+// Runs one child and gives its wall time in seconds, or a negative figure when it failed, and
+// the lock's yields in `*yields`.
+double RunChildOnce(Side side, int threads, uint64_t* yields) {
+  const std::string self = SelfExecutablePath();
+  const std::string switch_text = std::string(kChildSwitch) +
+                                  (side == Side::kPartitioned ? "1," : "0,") +
+                                  std::to_string(threads);
+  char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(switch_text.c_str()), nullptr};
+  std::vector<std::string> extra;
+  if (side == Side::kJemalloc) extra.push_back("LD_PRELOAD=" KILN_BENCH_JEMALLOC);
+  if (side == Side::kTcmalloc) extra.push_back("LD_PRELOAD=" KILN_BENCH_TCMALLOC);
+  std::vector<char*> envp;
+  for (std::string& entry : extra) envp.push_back(entry.data());
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (strncmp(*entry, "LD_PRELOAD=", 11) != 0) envp.push_back(*entry);
+  }
+  envp.push_back(nullptr);
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (spawned != 0) {
+    close(out[0]);
+    return -1;
+  }
+  char text[64] = {};
+  size_t got = 0;
+  ssize_t n;
+  while (got < sizeof(text) - 1 && (n = read(out[0], text + got, sizeof(text) - 1 - got)) > 0) {
+    got += static_cast<size_t>(n);
+  }
+  close(out[0]);
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return -1;
+  }
+  char* rest = nullptr;
+  const uint64_t nanoseconds = strtoull(text, &rest, 10);
+  *yields = strtoull(rest, nullptr, 10);
+  return static_cast<double>(nanoseconds) / 1e9;
+}
+
+void BM_Churn(benchmark::State& state, Side side) {
+  const int threads = static_cast<int>(state.range(0));
+  double total = 0;
+  uint64_t yields = 0;
+  for (auto _ : state) {
+    uint64_t child_yields = 0;
+    const double seconds = RunChildOnce(side, threads, &child_yields);
+    yields += child_yields;
+    if (seconds < 0) {
+      state.SkipWithError("the child process failed");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  const double operations = static_cast<double>(state.iterations()) * kOperationsPerThread;
+  state.counters["ns_per_op"] = total * 1e9 / operations;
+  // Time slices given up per thousand operations of all threads (the partitioned allocator only).
+  state.counters["yields_per_kop"] = static_cast<double>(yields) * 1000 / (operations * threads);
+  state.SetItemsProcessed(state.iterations() * threads * kOperationsPerThread);
+}
+
+void BM_PartitionedAllocator(benchmark::State& state) { BM_Churn(state, Side::kPartitioned); }
+void BM_GlibcMalloc(benchmark::State& state) { BM_Churn(state, Side::kGlibc); }
+void BM_Jemalloc(benchmark::State& state) { BM_Churn(state, Side::kJemalloc); }
+void BM_Tcmalloc(benchmark::State& state) { BM_Churn(state, Side::kTcmalloc); }
+
+BENCHMARK(BM_PartitionedAllocator)->Arg(1)->Arg(4)->Arg(8)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_GlibcMalloc)->Arg(1)->Arg(4)->Arg(8)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Jemalloc)->Arg(1)->Arg(4)->Arg(8)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Tcmalloc)->Arg(1)->Arg(4)->Arg(8)->UseManualTime()->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 2 && strncmp(argv[1], kChildSwitch, strlen(kChildSwitch)) == 0) {
+    return RunChild(argv[1] + strlen(kChildSwitch));
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

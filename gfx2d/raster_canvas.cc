@@ -248,33 +248,46 @@ void RasterCanvas::WithImageFilter(const Paint& paint, Draw draw) {
   RestoreToCount(count);
 }
 
-void RasterCanvas::DrawPathWithMatrix(const Path& path, const Matrix& given, const Paint& paint) {
-  if (!CanDraw()) return;
-  // A copy: `given` is often the total matrix, whose storage the filter's layer may move.
-  const Matrix matrix = given;
+template <typename Draw>
+void RasterCanvas::DrawOnTopLayer(const Paint& paint, Draw draw) {
   WithImageFilter(paint, [&](const Paint& p) {
     const ClipState& c = clips_.back();
     RasterBackend::Target target =
         layers_.empty() ? RasterBackend::Target{bitmap_, {0, 0}}
                         : RasterBackend::Target{&layers_.back().bitmap, layers_.back().origin};
-    backend_->DrawPath(target, {c.bounds, c.mask.IsNull() ? nullptr : &c.mask}, path, matrix, p);
+    draw(target, RasterBackend::Clip{c.bounds, c.mask.IsNull() ? nullptr : &c.mask}, p);
+  });
+}
+
+void RasterCanvas::DrawPathWithMatrix(const Path& path, const Matrix& given, const Paint& paint) {
+  if (!CanDraw()) return;
+  // A copy: `given` is often the total matrix, whose storage the filter's layer may move.
+  const Matrix matrix = given;
+  DrawOnTopLayer(paint, [&](const RasterBackend::Target& target, const RasterBackend::Clip& clip,
+                            const Paint& p) {
+    backend_->DrawPath(target, clip, path, matrix, p);
+  });
+}
+
+void RasterCanvas::DrawRectWithMatrix(const Rect& rect, const Matrix& given, const Paint& paint) {
+  if (!CanDraw()) return;
+  const Matrix matrix = given;
+  DrawOnTopLayer(paint, [&](const RasterBackend::Target& target, const RasterBackend::Clip& clip,
+                            const Paint& p) {
+    backend_->DrawRect(target, clip, rect, matrix, p);
   });
 }
 
 void RasterCanvas::OnDrawPaint(const Paint& paint) {
   Rect local = GetLocalClipBounds();
   if (local.IsEmpty()) return;
-  Path path;
-  path.AddRect(local);
   Paint fill = paint;
   fill.SetStyle(Paint::Style::kFill);
-  DrawPathWithMatrix(path, GetTotalMatrix(), fill);
+  DrawRectWithMatrix(local, GetTotalMatrix(), fill);
 }
 
 void RasterCanvas::OnDrawRect(const Rect& rect, const Paint& paint) {
-  Path path;
-  path.AddRect(rect);
-  DrawPathWithMatrix(path, GetTotalMatrix(), paint);
+  DrawRectWithMatrix(rect, GetTotalMatrix(), paint);
 }
 
 void RasterCanvas::OnDrawRRect(const RRect& rrect, const Paint& paint) {
@@ -361,13 +374,9 @@ void RasterCanvas::OnDrawImageRect(const Image* image, const Rect* src, const Re
   }
   Paint p = paint ? *paint : Paint();
   p.SetStyle(Paint::Style::kFill);
-  WithImageFilter(p, [&](const Paint& inner) {
-    const ClipState& c = clips_.back();
-    RasterBackend::Target target =
-        layers_.empty() ? RasterBackend::Target{bitmap_, {0, 0}}
-                        : RasterBackend::Target{&layers_.back().bitmap, layers_.back().origin};
-    backend_->DrawImageRect(target, {c.bounds, c.mask.IsNull() ? nullptr : &c.mask}, *pixels,
-                            source, target_rect, GetTotalMatrix(), inner);
+  DrawOnTopLayer(p, [&](const RasterBackend::Target& target, const RasterBackend::Clip& clip,
+                        const Paint& inner) {
+    backend_->DrawImageRect(target, clip, *pixels, source, target_rect, GetTotalMatrix(), inner);
   });
 }
 
@@ -447,13 +456,9 @@ void RasterCanvas::OnDrawTextBlob(const TextBlob* blob, float x, float y, const 
   }
   Paint fill = paint;
   fill.SetStyle(Paint::Style::kFill);
-  WithImageFilter(fill, [&](const Paint& inner) {
-    const ClipState& c = clips_.back();
-    RasterBackend::Target target =
-        layers_.empty() ? RasterBackend::Target{bitmap_, {0, 0}}
-                        : RasterBackend::Target{&layers_.back().bitmap, layers_.back().origin};
-    backend_->DrawCoverage(target, {c.bounds, c.mask.IsNull() ? nullptr : &c.mask}, coverage,
-                           {box.left, box.top}, ctm, inner);
+  DrawOnTopLayer(fill, [&](const RasterBackend::Target& target, const RasterBackend::Clip& clip,
+                           const Paint& inner) {
+    backend_->DrawCoverage(target, clip, coverage, {box.left, box.top}, ctm, inner);
   });
 }
 

@@ -95,10 +95,15 @@ class RasterCanvas : public Canvas {
   struct ClipState;
 
   void DrawPathWithMatrix(const Path& path, const Matrix& matrix, const Paint& paint);
+  void DrawRectWithMatrix(const Rect& rect, const Matrix& matrix, const Paint& paint);
   // Runs `draw` directly, or inside a layer when the paint has an image filter (which grows the
   // state stack: references into it, such as GetTotalMatrix()'s, do not survive `draw`).
   template <typename Draw>
   void WithImageFilter(const Paint& paint, Draw draw);
+  // WithImageFilter, handing `draw` the backend's target and clip for the top layer with the
+  // paint to draw with.
+  template <typename Draw>
+  void DrawOnTopLayer(const Paint& paint, Draw draw);
   void ClipWithPath(const Path& path, const Matrix& matrix, ClipOp op, bool anti_alias);
   bool CanDraw() const;
   // The pixels of a new layer of `info`, from the allocator when there is one.

@@ -200,6 +200,85 @@ TEST(RasterCanvasTest, ClipsInverseFillsAndHairlines) {
 
 // Golden scenes.
 
+// Rectangles take their own way through the canvas (whole-pixel fills set pixels directly, the
+// rest keep one rasteriser context from draw to draw): each case draws a rectangle with the
+// canvas's DrawRect and, on a second canvas, the same rectangle as a path, after a first draw
+// that leaves a clip, a matrix and a blend mode behind; the pixels must agree.
+TEST(RasterCanvasTest, RectanglesDrawAsTheirPaths) {
+  struct Case {
+    const char* what;
+    Rect rect;
+    Color color;
+    BlendMode mode;
+    float scale;
+    bool anti_alias;
+    bool stroke;
+    bool clip;
+  } cases[] = {
+      {"opaque on whole pixels", Rect::MakeLTRB(3, 4, 20, 17), 0xff2080c0, BlendMode::kSrcOver,
+       1, true, false, false},
+      {"reaching past the bitmap", Rect::MakeLTRB(-5, 20, 40, 50), 0xff2080c0,
+       BlendMode::kSrcOver, 1, false, false, false},
+      {"copied translucent", Rect::MakeLTRB(2, 2, 12, 9), 0x80ff0000, BlendMode::kSrc, 1, true,
+       false, false},
+      {"translucent drawn over", Rect::MakeLTRB(2, 2, 12, 9), 0x80ff0000, BlendMode::kSrcOver, 1,
+       true, false, false},
+      {"scaled onto whole pixels", Rect::MakeLTRB(1.5f, 2, 6, 7.5f), 0xff00ff00,
+       BlendMode::kSrcOver, 2, true, false, false},
+      {"on fractional pixels", Rect::MakeLTRB(3.25f, 4.5f, 20.75f, 17), 0xff2080c0,
+       BlendMode::kSrcOver, 1, true, false, false},
+      {"stroked", Rect::MakeLTRB(3.5f, 4.5f, 20.5f, 17.5f), 0xff2080c0, BlendMode::kSrcOver, 1,
+       true, true, false},
+      {"under a clip", Rect::MakeLTRB(0, 0, 32, 32), 0xff2080c0, BlendMode::kSrcOver, 1, true,
+       false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bitmap by_rect = MakeBitmap(32, 32, 0xff404040);
+    Bitmap by_path = MakeBitmap(32, 32, 0xff404040);
+    RasterCanvas rect_canvas(&by_rect);
+    RasterCanvas path_canvas(&by_path);
+    Paint paint(c.color);
+    paint.SetBlendMode(c.mode);
+    paint.SetAntiAlias(c.anti_alias);
+    if (c.stroke) {
+      paint.SetStyle(Paint::Style::kStroke);
+      paint.SetStrokeWidth(3);
+    }
+    Path path;
+    path.AddRect(c.rect);
+    for (RasterCanvas* canvas : {&rect_canvas, &path_canvas}) {
+      // What the first draw sets must not reach the second one.
+      Paint first(0xffffffff);
+      first.SetBlendMode(BlendMode::kXor);
+      canvas->Save();
+      canvas->ClipRect(Rect::MakeLTRB(0, 0, 5, 5));
+      canvas->Rotate(10);
+      canvas->DrawCircle(2, 2, 3, first);
+      canvas->Restore();
+      // A draw under a singular matrix (which the rasteriser refuses) spoils nothing after it.
+      canvas->Save();
+      canvas->Scale(0, 1);
+      canvas->DrawCircle(2, 2, 3, first);
+      canvas->Restore();
+      canvas->Save();
+      if (c.clip) canvas->ClipRect(Rect::MakeLTRB(6, 7, 25.5f, 22));
+      canvas->Scale(c.scale, c.scale);
+      if (canvas == &rect_canvas) {
+        canvas->DrawRect(c.rect, paint);
+      } else {
+        canvas->DrawPath(path, paint);
+      }
+      canvas->Restore();
+    }
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        ASSERT_EQ(by_rect.GetRow32(y)[x], by_path.GetRow32(y)[x]) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(RasterGoldenTest, RotatedAntialiasedRoundedRects) {
   Bitmap bitmap = MakeBitmap(64, 64, 0xffffffff);
   RasterCanvas canvas(&bitmap);

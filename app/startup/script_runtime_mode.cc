@@ -104,8 +104,9 @@ std::vector<std::string> WithoutProgramSwitches(int argc, char** argv) {
   return arguments;
 }
 
-// The runtime's per-process initialisation over the arguments. The engine and its platform are
-// already set up by this program, so the runtime leaves both alone. Answers false when the
+// The runtime's per-process initialisation over the arguments, which hands the engine options
+// among them to the engine. The engine's platform is already started by this program, and the
+// engine is initialised by it afterwards, so the runtime leaves both alone. Answers false when the
 // runtime asks to end the process early (a version or help request, bad options), with the exit
 // code it suggests.
 bool InitializeScriptRuntime(int argc, char** argv, RuntimeArguments* out, int* early_exit_code) {
@@ -261,14 +262,18 @@ int StartScriptRuntime(int argc, char** argv) {
   runtime_base::StartEnginePlatform();
   runtime_base::InstallEngineEntropySource();
 
+  // The runtime reads its options before the engine instance and its context are made, as the
+  // stand-alone runtime does: engine options among them (--expose-gc) shape that context.
+  RuntimeArguments arguments;
+  int exit_code = 0;
+  const bool run = InitializeScriptRuntime(argc, argv, &arguments, &exit_code);
+
   ScriptEngineEnvironment engine;
   engine.Construct(loop);
   v8::Isolate* isolate = engine.isolate();
   v8::Local<v8::Context> context = engine.context();
 
-  RuntimeArguments arguments;
-  int exit_code = 0;
-  if (InitializeScriptRuntime(argc, argv, &arguments, &exit_code)) {
+  if (run) {
     PerIsolateNameCache names;
     names.Construct(isolate, loop);
     ExitRequest exit_request;

@@ -176,8 +176,10 @@ bool IsCompleteUnicodeDataPackage(std::span<const uint8_t> data) {
   if (count == 0 || (toc_room - 4) / kTocEntrySize < count) return false;
   const uint8_t* entries = data.data() + toc + 4;
 
-  // Every name ends inside the file; every entry starts after the table, after the entry before
-  // it, and holds a whole item header before the next one begins.
+  // Every name ends inside the file; every entry starts after the table and after the entry
+  // before it, and ends before the next one begins (the last at the end of the file). Only the
+  // table and the names are read: the entries stay untouched until the library opens them, so
+  // that checking the file does not bring its pages in.
   const uint64_t table_end = 4 + count * kTocEntrySize;
   for (uint64_t i = 0; i < count; ++i) {
     const uint64_t name = ReadUint32(entries + i * kTocEntrySize);
@@ -189,9 +191,11 @@ bool IsCompleteUnicodeDataPackage(std::span<const uint8_t> data) {
     const uint64_t end =
         i + 1 < count ? ReadUint32(entries + (i + 1) * kTocEntrySize + 4) : toc_room;
     if (start < table_end || end > toc_room || start >= end) return false;
-    if (DataHeaderSize(data.data() + toc + start, end - start) == 0) return false;
   }
-  return true;
+  // A file cut inside its last entry still has a table that fits it: the last entry must hold a
+  // whole item header (one page at the file's end is read for it).
+  const uint64_t last_start = ReadUint32(entries + (count - 1) * kTocEntrySize + 4);
+  return DataHeaderSize(data.data() + toc + last_start, toc_room - last_start) != 0;
 }
 
 bool InitializeUnicodeData() {

@@ -33,9 +33,11 @@ enum class UnicodeDataLoadState : int32_t {
 bool InitializeUnicodeData();
 
 // True when `data` is a whole common data package of the Unicode library in this machine's byte
-// order: its header, its table of contents, every entry's name and the header of every entry lie
-// inside it, and the entries follow each other in the order of the table. The library itself
-// takes the data without its length, so a file cut short would be read past its end.
+// order: its header, its table of contents and every entry's name lie inside it, the entries
+// follow each other in the order of the table, and the last one holds a whole item header. The
+// library itself takes the data without its length, so a file cut short would be read past its
+// end. Only the header, the table, the names and the last entry's header are read: the other
+// entries' pages are left to the library, which brings in only those it uses.
 bool IsCompleteUnicodeDataPackage(std::span<const uint8_t> data);
 
 // The load state of the last attempt (kLoaded before any attempt).

@@ -177,6 +177,11 @@ TEST(UtfConversionTest, LongTextsConvertEachPieceAsAlone) {
       {"\xED\xA0\x80", u"\uFFFD"},
       {"\xE0\x9F\xBF", u"\uFFFD"},
       {std::string(7, '\x80'), std::u16string(7, char16_t{0xFFFD})},
+      // Single ASCII characters inside a run of three-byte characters, then what follows them.
+      {",\xE4\xB8\xAD 1\xE3\x80\x82", u",\u4E2D 1\u3002"},
+      {"a\xE4\xB8", u"a\uFFFD"},
+      {"1\xED\xA0\x80", u"1\uFFFD"},
+      {" \xE0\x9F\xBF\xE4\xB8\xAD", u" \uFFFD\u4E2D"},
   };
   const std::string narrow_fillers[] = {"a", "\xC3\xA9", "\xE4\xB8\xAD"};
   for (const Narrow& c : narrow_cases) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/check/check.h"
+#include "base/sync/held_lock.h"
 
 namespace base {
 
@@ -49,40 +50,93 @@ SpareBlocks::~SpareBlocks() {
   for (char* block : blocks) free(block);
 }
 
-// The smallest kept block of at least `size` bytes, taken from the thread's spares, with its
+// Blocks above kSpareMaximum are kept process-wide, since messages that large are often made on
+// one thread and released on another (a request written by the sending thread and freed there, a
+// message read on one thread and handled on another). Two are kept, of at most the largest block
+// released so far, so the memory kept is at most twice that of the largest message: one for the
+// message being made, one for the message coming back.
+constexpr int kLargeSpareCount = 2;
+// Above this a block is returned to the allocator: messages are much smaller (a peer's may not
+// exceed 64 MiB), and so much memory is not held on to for a rare one.
+constexpr uint64_t kLargeSpareMaximum = 80ull << 20;
+
+struct LargeSpareBlocks {
+  LockWord lock;
+  char* blocks[kLargeSpareCount] = {};
+  uint64_t sizes[kLargeSpareCount] = {};
+};
+
+// Never destroyed: buffers may be released during exit.
+LargeSpareBlocks& LargeSpares() {
+  static LargeSpareBlocks* const large = new LargeSpareBlocks;
+  return *large;
+}
+
+// The smallest of `count` kept blocks of at least `size` bytes, removed from the list with its
 // size in `*block_size`; null when none fits.
-char* TakeSpareBlock(uint64_t size, uint64_t* block_size) {
-  if (spares_gone) return nullptr;
+char* TakeBestFit(char** blocks, uint64_t* sizes, int count, uint64_t size,
+                  uint64_t* block_size) {
   int best = -1;
-  for (int i = 0; i < kSpareCount; ++i) {
-    if (spares.blocks[i] == nullptr || spares.sizes[i] < size) continue;
-    if (best < 0 || spares.sizes[i] < spares.sizes[best]) best = i;
+  for (int i = 0; i < count; ++i) {
+    if (blocks[i] == nullptr || sizes[i] < size) continue;
+    if (best < 0 || sizes[i] < sizes[best]) best = i;
   }
   if (best < 0) return nullptr;
-  *block_size = spares.sizes[best];
-  spares.sizes[best] = 0;
-  return std::exchange(spares.blocks[best], nullptr);
+  *block_size = sizes[best];
+  sizes[best] = 0;
+  return std::exchange(blocks[best], nullptr);
+}
+
+// Keeps `block` of `size` bytes in the place of the smallest kept block, when that is smaller;
+// gives back the block that is let go (`block` itself, the one it replaced, or null).
+char* KeepInPlaceOfSmallest(char** blocks, uint64_t* sizes, int count, char* block,
+                            uint64_t size) {
+  int slot = 0;
+  for (int i = 1; i < count; ++i) {
+    if (sizes[i] < sizes[slot]) slot = i;
+  }
+  if (blocks[slot] != nullptr && sizes[slot] >= size) return block;
+  char* released = blocks[slot];
+  blocks[slot] = block;
+  sizes[slot] = size;
+  return released;
+}
+
+// The smallest kept block of at least `size` bytes, taken from the thread's spares or the
+// process's large ones, with its size in `*block_size`; null when none fits.
+char* TakeSpareBlock(uint64_t size, uint64_t* block_size) {
+  if (size <= kSpareMaximum && !spares_gone) {
+    char* block = TakeBestFit(spares.blocks, spares.sizes, kSpareCount, size, block_size);
+    if (block != nullptr) return block;
+  }
+  LargeSpareBlocks& large = LargeSpares();
+  HeldLock held(&large.lock);
+  return TakeBestFit(large.blocks, large.sizes, kLargeSpareCount, size, block_size);
 }
 
 // Keeps `block` (of `size` bytes) for reuse when it is large enough to be worth it and not too
 // large to hold on to, in place of a smaller kept one if need be; frees it otherwise.
 void ReleaseBlock(char* block, uint64_t size) {
   if (block == nullptr) return;
-  if (size < kSpareMinimum || size > kSpareMaximum || spares_gone) {
+  if (size < kSpareMinimum || size > kLargeSpareMaximum) {
     free(block);
     return;
   }
-  int slot = 0;
-  for (int i = 1; i < kSpareCount; ++i) {
-    if (spares.sizes[i] < spares.sizes[slot]) slot = i;
-  }
-  if (spares.blocks[slot] != nullptr && spares.sizes[slot] >= size) {
-    free(block);
+  if (size <= kSpareMaximum) {
+    if (spares_gone) {
+      free(block);
+      return;
+    }
+    free(KeepInPlaceOfSmallest(spares.blocks, spares.sizes, kSpareCount, block, size));
     return;
   }
-  free(spares.blocks[slot]);
-  spares.blocks[slot] = block;
-  spares.sizes[slot] = size;
+  char* released;
+  {
+    LargeSpareBlocks& large = LargeSpares();
+    HeldLock held(&large.lock);
+    released = KeepInPlaceOfSmallest(large.blocks, large.sizes, kLargeSpareCount, block, size);
+  }
+  free(released);
 }
 
 }  // namespace
@@ -155,8 +209,29 @@ MessageBuffer::~MessageBuffer() {
   if (!is_view()) ReleaseBlock(header_, block_size_);
 }
 
+bool MessageBuffer::ReserveFromSpareBlocks(uint64_t payload_capacity) {
+  if (is_view() || payload_capacity > kMaxPayload) return false;
+  const uint64_t size = header_size_ + payload_capacity;
+  if (block_size_ < size) {
+    uint64_t spare_size = 0;
+    char* spare = size >= kSpareMinimum ? TakeSpareBlock(size, &spare_size) : nullptr;
+    if (spare == nullptr) return false;
+    memcpy(spare, header_, header_size_ + write_offset_);
+    ReleaseBlock(header_, block_size_);
+    header_ = spare;
+    block_size_ = spare_size;
+  }
+  if (capacity_ < payload_capacity) capacity_ = payload_capacity;
+  return true;
+}
+
 void MessageBuffer::Allocate(uint64_t capacity) {
   const uint64_t size = header_size_ + capacity;
+  // The block may hold the new capacity already (a kept block larger than was asked for).
+  if (header_ != nullptr && block_size_ >= size) {
+    capacity_ = capacity;
+    return;
+  }
   // The capacity stays the one asked for when a larger kept block serves it, so that growth
   // follows the same steps either way.
   uint64_t spare_size = 0;

@@ -20,8 +20,9 @@
 // built over received bytes is a read-only view (capacity all ones) that does not own them; a
 // view whose size word does not describe a valid header is empty and every read of it fails.
 // Allocation failure stops the process. A buffer belongs to one thread at a time. A thread keeps
-// up to two released blocks of 16 to 512 KiB for its next large buffers (freed when it ends), so
-// that messages of that size made at every round trip do not fault their pages in each time.
+// up to two released blocks of 16 to 512 KiB for its next large buffers (freed when it ends), and
+// the process up to two larger ones (each at most the largest block released, at most 80 MiB),
+// so that messages made at every round trip do not fault their pages in each time.
 
 #ifndef BASE_VALUES_MESSAGE_BUFFER_H_
 #define BASE_VALUES_MESSAGE_BUFFER_H_
@@ -70,6 +71,12 @@ class MessageBuffer {
   // 4, updates the payload size and gives the n bytes (not cleared) for the caller to fill. A
   // view, or a payload beyond 32 bits, stops the process.
   char* ReserveBytes(uint64_t n);
+
+  // Takes a kept block (see above) that holds `payload_capacity` payload bytes, when one is kept,
+  // so that writes up to that size do not grow the buffer. No new memory is taken, so the size
+  // may come from outside (a message's announced size). True when the capacity is there now;
+  // false, changing nothing, when no kept block is large enough or the buffer is a view.
+  [[nodiscard]] bool ReserveFromSpareBlocks(uint64_t payload_capacity);
 
   void WriteInt16(int16_t value);
   // Also for booleans (0 or 1) and enumerations.

@@ -202,6 +202,38 @@ TEST(MessageBufferTest, LargeBlocksAreReusedByTheirThread) {
   fresh.join();
 }
 
+// Blocks above 512 KiB are kept for the whole process: one released on a thread serves another
+// thread's buffer, which can take a kept block whole before it is written, so that writing a
+// payload of that size does not move it. Without a kept block large enough nothing changes.
+constexpr uint64_t kLarge = 3 << 20;
+
+TEST(MessageBufferTest, LargeBlocksAreKeptForEveryThread) {
+  std::thread([] {
+    MessageBuffer made;
+    made.ReserveBytes(kLarge);
+  }).join();
+  std::thread([] {
+    MessageBuffer buffer;
+    buffer.WriteInt32(5);
+    ASSERT_TRUE(buffer.ReserveFromSpareBlocks(kLarge));
+    EXPECT_GE(buffer.capacity(), kLarge);
+    const char* block = buffer.header();
+    ASSERT_TRUE(buffer.WriteRawBytes(std::string(kLarge - 4, 'x').data(), kLarge - 4));
+    EXPECT_EQ(buffer.header(), block);
+    MessageReader reader(buffer);
+    int32_t first = 0;
+    ASSERT_TRUE(reader.NextInt32(&first));
+    EXPECT_EQ(first, 5);
+
+    MessageBuffer other;
+    other.WriteInt32(6);
+    const uint64_t capacity = other.capacity();
+    EXPECT_FALSE(other.ReserveFromSpareBlocks(uint64_t{90} << 20));
+    EXPECT_EQ(other.capacity(), capacity);
+    EXPECT_EQ(other.payload_size(), 4u);
+  }).join();
+}
+
 TEST(MessageBufferTest, ViewValidation) {
   struct Case {
     uint32_t size_word;

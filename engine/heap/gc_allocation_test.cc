@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/heap/gc_collection.h"
 #include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/heap/partition_root.h"
 
@@ -83,6 +84,22 @@ TEST_F(GcAllocationTest, MemoryStartsZeroed) {
     auto* bytes = static_cast<uint8_t*>(GcAllocateWithSize<Sized>(size, false));
     for (uint64_t i = 0; i < size; ++i) ASSERT_EQ(bytes[i], 0) << size;
     memset(bytes, 0xFF, size);
+  }
+}
+
+// Pages a sweep empties are kept for the next pages the heap needs; what they hand out is zero
+// again, whatever their dead objects held.
+TEST_F(GcAllocationTest, PagesEmptiedByACollectionComeBackZeroed) {
+  constexpr uint64_t kBlock = 100;  // on an arena of its own among these tests
+  const uint64_t blocks = 3 * runtime_base::kGcPagePayloadSize / (kBlock + 8);
+  for (uint64_t i = 0; i < blocks; ++i) {
+    memset(GcAllocateWithSize<Sized>(kBlock, false), 0xAB, kBlock);
+  }
+  CollectGarbageNow();
+  EXPECT_GT(CurrentGcThreadData()->heap->spare_page_count, 0u);
+  for (uint64_t i = 0; i < blocks; ++i) {
+    auto* bytes = static_cast<uint8_t*>(GcAllocateWithSize<Sized>(kBlock, false));
+    for (uint64_t k = 0; k < kBlock; ++k) ASSERT_EQ(bytes[k], 0) << i;
   }
 }
 

@@ -64,6 +64,8 @@ cairo_matrix_t ToCairo(const Matrix& m) {
 }
 
 Matrix Shifted(const Matrix& m, IPoint by) {
+  // Most draws go to the base layer, at no offset.
+  if (by.x == 0 && by.y == 0) return m;
   return Matrix::Concat(Matrix::MakeTranslate(-static_cast<float>(by.x), -static_cast<float>(by.y)),
                         m);
 }
@@ -264,11 +266,60 @@ Path ProjectPath(const Path& path, const Matrix& m) {
   return out;
 }
 
-// What a draw covers: a path with its matrix (perspective paths are projected first), the
-// stroke settings, and whether it is filled inversely.
+// The parts of a Cairo context's state that draws set, as last set on it, so that a context kept
+// from draw to draw is not told again what it holds already. Unknown (-1) for a new context.
+struct CairoState {
+  int antialias = -1;
+  int op = -1;
+  int fill_rule = -1;
+  int cap = -1;
+  int join = -1;
+  double miter = -1;
+  double width = -1;
+  bool has_matrix = false;
+  cairo_matrix_t matrix = {};
+
+  void SetMatrix(cairo_t* cr, const cairo_matrix_t& value) {
+    if (!has_matrix || memcmp(&matrix, &value, sizeof(value)) != 0) cairo_set_matrix(cr, &value);
+    matrix = value;
+    has_matrix = true;
+  }
+
+  void SetAntialias(cairo_t* cr, cairo_antialias_t value) {
+    Set(&antialias, value, cr, &cairo_set_antialias);
+  }
+  void SetOperator(cairo_t* cr, cairo_operator_t value) {
+    Set(&op, value, cr, &cairo_set_operator);
+  }
+  void SetFillRule(cairo_t* cr, cairo_fill_rule_t value) {
+    Set(&fill_rule, value, cr, &cairo_set_fill_rule);
+  }
+  void SetLineCap(cairo_t* cr, cairo_line_cap_t value) {
+    Set(&cap, value, cr, &cairo_set_line_cap);
+  }
+  void SetLineJoin(cairo_t* cr, cairo_line_join_t value) {
+    Set(&join, value, cr, &cairo_set_line_join);
+  }
+  void SetMiterLimit(cairo_t* cr, double value) { Set(&miter, value, cr, &cairo_set_miter_limit); }
+  void SetLineWidth(cairo_t* cr, double value) { Set(&width, value, cr, &cairo_set_line_width); }
+
+ private:
+  // Tells the context `value` through `set` unless `*held` says it holds it already.
+  template <typename Held, typename Value>
+  static void Set(Held* held, Value value, cairo_t* cr, void (*set)(cairo_t*, Value)) {
+    if (*held != static_cast<Held>(value)) set(cr, value);
+    *held = static_cast<Held>(value);
+  }
+};
+
+// What a draw covers: a path (or a rectangle) with its matrix (perspective paths are projected
+// first), the stroke settings, and whether it is filled inversely. It refers to the path it is
+// made from, which must outlive it.
 struct Shape {
-  Path path;
-  Matrix matrix;  // affine; identity for projected paths
+  const Path* path = nullptr;  // null for a rectangle
+  Rect rect;                   // the rectangle, when there is no path
+  Path projected_path;         // what `path` points to for a projected shape
+  Matrix matrix;               // affine; identity for projected paths
   bool projected = false;
   bool stroke = false;
   bool stroke_and_fill = false;  // the fill and the stroke, covering their union
@@ -279,40 +330,62 @@ struct Shape {
   bool anti_alias = false;
   bool inverse = false;
 
-  static Shape Make(const Path& path, const Matrix& matrix, const Paint& paint) {
-    Shape s;
-    s.stroke = paint.style() != Paint::Style::kFill;
-    s.stroke_and_fill = paint.style() == Paint::Style::kStrokeAndFill;
-    s.width = paint.stroke_width();
-    s.hairline = s.stroke && s.width == 0;
-    s.miter = paint.stroke_miter();
-    s.cap = paint.stroke_cap();
-    s.join = paint.stroke_join();
-    s.anti_alias = paint.anti_alias();
-    s.inverse = !s.stroke && path.IsInverseFillType();
-    if (matrix.HasPerspective()) {
-      s.path = ProjectPath(path, matrix);
-      s.projected = true;
-      if (s.stroke && !s.hairline) {
-        // FIXME: a projected stroke keeps one width, taken where the path's first point lands.
-        float h[3];
-        Point p = path.points().empty() ? Point{0, 0} : path.points()[0];
-        matrix.MapHomogeneous(p.x, p.y, h);
-        float sx = 1, sy = 1;
-        Matrix::MakeAll(matrix[0], matrix[1], 0, matrix[3], matrix[4], 0, 0, 0, 1)
-            .DecomposeScale(&sx, &sy);
-        s.width *= std::sqrt(sx * sy) / std::max(h[2], 1e-3f);
-      }
-    } else {
-      s.path = path;
-      s.matrix = matrix;
-    }
-    return s;
+  Shape(const Path& from, const Matrix& with, const Paint& paint) {
+    TakePaint(paint);
+    inverse = !stroke && from.IsInverseFillType();
+    Place(from, with);
   }
+  // A rectangle, as a path holding only it would be drawn.
+  Shape(const Rect& from, const Matrix& with, const Paint& paint) {
+    TakePaint(paint);
+    if (!with.HasPerspective()) {
+      rect = from;
+      matrix = with;
+      return;
+    }
+    Path outline;
+    outline.AddRect(from);
+    Place(outline, with);
+  }
+  Shape(const Shape&) = delete;
+  Shape& operator=(const Shape&) = delete;
+
+  void TakePaint(const Paint& paint) {
+    stroke = paint.style() != Paint::Style::kFill;
+    stroke_and_fill = paint.style() == Paint::Style::kStrokeAndFill;
+    width = paint.stroke_width();
+    hairline = stroke && width == 0;
+    miter = paint.stroke_miter();
+    cap = paint.stroke_cap();
+    join = paint.stroke_join();
+    anti_alias = paint.anti_alias();
+  }
+
+  void Place(const Path& from, const Matrix& with) {
+    if (!with.HasPerspective()) {
+      path = &from;
+      matrix = with;
+      return;
+    }
+    projected_path = ProjectPath(from, with);
+    path = &projected_path;
+    projected = true;
+    if (stroke && !hairline) {
+      // FIXME: a projected stroke keeps one width, taken where the path's first point lands.
+      float h[3];
+      Point p = from.points().empty() ? Point{0, 0} : from.points()[0];
+      with.MapHomogeneous(p.x, p.y, h);
+      float sx = 1, sy = 1;
+      Matrix::MakeAll(with[0], with[1], 0, with[3], with[4], 0, 0, 0, 1).DecomposeScale(&sx, &sy);
+      width *= std::sqrt(sx * sy) / std::max(h[2], 1e-3f);
+    }
+  }
+
+  bool is_even_odd() const { return path != nullptr && path->IsEvenOdd(); }
 
   // The device bounds the shape can touch (not inverse).
   IRect DeviceBounds() const {
-    Rect local = path.GetBounds();
+    Rect local = path != nullptr ? path->GetBounds() : rect.MakeSorted();
     float reach = 0;
     if (stroke) {
       reach = hairline ? 0 : width / 2;
@@ -327,34 +400,36 @@ struct Shape {
   }
 
   // Draws the shape with the context's current source and operator, user space set to `base`
-  // (device to surface) followed by the shape's matrix.
-  void Render(cairo_t* cr, const Matrix& base) const {
-    cairo_matrix_t m = ToCairo(Matrix::Concat(base, matrix));
-    cairo_set_matrix(cr, &m);
-    cairo_set_antialias(cr, anti_alias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
-    AppendPath(cr, path);
+  // (device to surface) followed by the shape's matrix. `state` is what the context holds.
+  void Render(cairo_t* cr, const Matrix& base, CairoState* state) const {
+    state->SetMatrix(cr, ToCairo(base.IsIdentity() ? matrix : Matrix::Concat(base, matrix)));
+    state->SetAntialias(cr, anti_alias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+    if (path != nullptr) {
+      AppendPath(cr, *path);
+    } else {
+      cairo_new_path(cr);
+      cairo_rectangle(cr, rect.left, rect.top, rect.width(), rect.height());
+    }
     if (!stroke || stroke_and_fill) {
-      cairo_set_fill_rule(cr,
-                          path.IsEvenOdd() ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+      state->SetFillRule(cr, is_even_odd() ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
       if (!stroke) {
         cairo_fill(cr);
         return;
       }
       cairo_fill_preserve(cr);
     }
-    cairo_set_line_cap(cr, cap == Paint::Cap::kRound    ? CAIRO_LINE_CAP_ROUND
-                           : cap == Paint::Cap::kSquare ? CAIRO_LINE_CAP_SQUARE
-                                                        : CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(cr, join == Paint::Join::kRound   ? CAIRO_LINE_JOIN_ROUND
-                            : join == Paint::Join::kBevel ? CAIRO_LINE_JOIN_BEVEL
-                                                          : CAIRO_LINE_JOIN_MITER);
-    cairo_set_miter_limit(cr, std::max(1.0f, miter));
+    state->SetLineCap(cr, cap == Paint::Cap::kRound    ? CAIRO_LINE_CAP_ROUND
+                          : cap == Paint::Cap::kSquare ? CAIRO_LINE_CAP_SQUARE
+                                                       : CAIRO_LINE_CAP_BUTT);
+    state->SetLineJoin(cr, join == Paint::Join::kRound   ? CAIRO_LINE_JOIN_ROUND
+                           : join == Paint::Join::kBevel ? CAIRO_LINE_JOIN_BEVEL
+                                                         : CAIRO_LINE_JOIN_MITER);
+    state->SetMiterLimit(cr, std::max(1.0f, miter));
     if (hairline) {
-      cairo_matrix_t device = ToCairo(base);
-      cairo_set_matrix(cr, &device);
-      cairo_set_line_width(cr, 1);
+      state->SetMatrix(cr, ToCairo(base));
+      state->SetLineWidth(cr, 1);
     } else {
-      cairo_set_line_width(cr, width);
+      state->SetLineWidth(cr, width);
     }
     cairo_stroke(cr);
   }
@@ -559,7 +634,8 @@ bool RenderCoverage(const Shape& shape, const IRect& box, const RasterBackend::C
     SurfaceOwner surface(SurfaceFor(*coverage));
     ContextOwner c(surface.s);
     cairo_set_source_rgba(c.cr, 1, 1, 1, 1);
-    shape.Render(c.cr, Matrix::MakeTranslate(-box.left, -box.top));
+    CairoState state;
+    shape.Render(c.cr, Matrix::MakeTranslate(-box.left, -box.top), &state);
     cairo_surface_flush(surface.s);
   }
   for (int32_t y = 0; y < box.height(); ++y) {
@@ -574,11 +650,109 @@ bool RenderCoverage(const Shape& shape, const IRect& box, const RasterBackend::C
   return true;
 }
 
+// Optimization: one Cairo surface and context per target bitmap, kept from one draw to the next
+// while the canvas draws into the same pixels, where making both for every draw costs more than
+// drawing a small shape. A draw sets every part of the context's state it uses (matrix, source,
+// operator, antialiasing, fill rule, stroke settings; the last five through CairoState, which
+// skips what the context holds already); the clip, which a draw may leave out, is reset here, and
+// a pattern source is let go of when the draw ends, so nothing of one draw reaches the next.
+class TargetContext {
+ public:
+  TargetContext() = default;
+  TargetContext(const TargetContext&) = delete;
+  TargetContext& operator=(const TargetContext&) = delete;
+  ~TargetContext() { Reset(); }
+
+  // A context over `bitmap` without a clip; null when Cairo cannot draw into it.
+  cairo_t* Begin(const Bitmap& bitmap) {
+    // A context that a draw put into an error state (a singular matrix, say) stays in it: it is
+    // replaced, as a fresh context per draw would have been.
+    if (cr_ == nullptr || cairo_status(cr_) != CAIRO_STATUS_SUCCESS || pixels_ != bitmap.pixels() ||
+        width_ != bitmap.width() || height_ != bitmap.height() ||
+        row_bytes_ != bitmap.row_bytes() || color_type_ != bitmap.color_type()) {
+      Reset();
+      surface_ = SurfaceFor(bitmap);
+      cr_ = cairo_create(surface_);
+      if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+        Reset();
+        return nullptr;
+      }
+      pixels_ = bitmap.pixels();
+      width_ = bitmap.width();
+      height_ = bitmap.height();
+      row_bytes_ = bitmap.row_bytes();
+      color_type_ = bitmap.color_type();
+      return cr_;
+    }
+    // The pixels may have been written around Cairo since the last draw (coverage
+    // compositing, pixel fills, a caller's own writes).
+    cairo_surface_mark_dirty(surface_);
+    if (clipped_) {
+      cairo_reset_clip(cr_);
+      clipped_ = false;
+    }
+    return cr_;
+  }
+
+  // Clips the draw begun with Begin to a rectangle of the bitmap.
+  void ClipTo(int32_t x, int32_t y, int32_t width, int32_t height) {
+    cairo_rectangle(cr_, x, y, width, height);
+    cairo_clip(cr_);
+    clipped_ = true;
+  }
+
+  // What the context's state holds.
+  CairoState* state() { return &state_; }
+
+  // Ends a draw begun with Begin: the pixels hold everything drawn, and the context holds no
+  // pattern of the draw (`with_pattern`: it had one, which may refer to pixels that go with it).
+  void End(bool with_pattern) {
+    if (with_pattern) cairo_set_source_rgb(cr_, 0, 0, 0);
+    cairo_surface_flush(surface_);
+  }
+
+ private:
+  void Reset() {
+    if (cr_ != nullptr) cairo_destroy(cr_);
+    if (surface_ != nullptr) cairo_surface_destroy(surface_);
+    cr_ = nullptr;
+    surface_ = nullptr;
+    pixels_ = nullptr;
+    clipped_ = false;
+    state_ = CairoState();
+  }
+
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+  const void* pixels_ = nullptr;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  size_t row_bytes_ = 0;
+  ColorType color_type_ = ColorType::kUnknown;
+  bool clipped_ = false;
+  CairoState state_;
+};
+
+// The premultiplied native pixel of an unpremultiplied colour.
+uint32_t PremultipliedPixel(Color color) {
+  const uint32_t a = ColorGetA(color);
+  auto scale = [a](uint32_t c) { return (c * a + 127) / 255; };
+  return (a << 24) | (scale(ColorGetR(color)) << 16) | (scale(ColorGetG(color)) << 8) |
+         scale(ColorGetB(color));
+}
+
 class CairoBackend : public RasterBackend {
  public:
   void DrawPath(const Target& target, const Clip& clip, const Path& path, const Matrix& matrix,
                 const Paint& paint) override {
-    Shape shape = Shape::Make(path, matrix, paint);
+    Shape shape(path, matrix, paint);
+    Draw(target, clip, shape, paint, matrix);
+  }
+
+  void DrawRect(const Target& target, const Clip& clip, const Rect& rect, const Matrix& matrix,
+                const Paint& paint) override {
+    if (FillSolidPixels(target, clip, rect, matrix, paint)) return;
+    Shape shape(rect, matrix, paint);
     Draw(target, clip, shape, paint, matrix);
   }
 
@@ -603,7 +777,8 @@ class CairoBackend : public RasterBackend {
                                             Matrix::MakeRectToRect(sub_src, dst)));
     Path path;
     path.AddRect(dst);
-    Draw(target, clip, Shape::Make(path, matrix, image_paint), image_paint, matrix);
+    Shape shape(path, matrix, image_paint);
+    Draw(target, clip, shape, image_paint, matrix);
   }
 
   void DrawCoverage(const Target& target, const Clip& clip, const Bitmap& coverage, IPoint origin,
@@ -648,14 +823,15 @@ class CairoBackend : public RasterBackend {
                                       Matrix::MakeTranslate(where.left, where.top)));
     Path path;
     path.AddRect(where);
-    Draw(target, clip, Shape::Make(path, Matrix(), paint), paint, Matrix());
+    Shape shape(path, Matrix(), paint);
+    Draw(target, clip, shape, paint, Matrix());
   }
 
   void ClipPath(IRect* bounds, Bitmap* mask, const IRect& device, const Path& path,
                 const Matrix& matrix, ClipOp op, bool anti_alias) override {
     Paint paint;
     paint.SetAntiAlias(anti_alias);
-    Shape shape = Shape::Make(path, matrix, paint);
+    Shape shape(path, matrix, paint);
     if (op == ClipOp::kDifference) shape.inverse = !shape.inverse;
     IRect box = *bounds;
     if (!shape.inverse && !box.Intersect(shape.DeviceBounds())) {
@@ -688,6 +864,39 @@ class CairoBackend : public RasterBackend {
   }
 
  private:
+  // Optimization: a filled rectangle of one colour that lands on whole device pixels, under no
+  // rotation and no clip mask, covers each of its pixels fully: when it replaces what is there
+  // (an opaque colour drawn over, or any colour copied), its pixels are set directly, with the
+  // same result as rasterising it. False, drawing nothing, for every other draw.
+  static bool FillSolidPixels(const Target& target, const Clip& clip, const Rect& rect,
+                              const Matrix& matrix, const Paint& paint) {
+    if (paint.style() != Paint::Style::kFill || paint.shader() || clip.mask ||
+        !matrix.IsScaleTranslate() || target.bitmap->color_type() != kN32ColorType) {
+      return false;
+    }
+    Color color = paint.color();
+    if (paint.color_filter()) color = paint.color_filter()->FilterColor(color);
+    const BlendMode mode = paint.blend_mode();
+    if (!(mode == BlendMode::kSrc || (mode == BlendMode::kSrcOver && ColorGetA(color) == 255))) {
+      return false;
+    }
+    const Rect device = matrix.MapRect(rect.MakeSorted());
+    if (!device.IsFinite()) return false;
+    const IRect whole = device.Round();
+    if (Rect::Make(whole) != device) return false;
+    IRect box = whole;
+    if (!box.Intersect(clip.bounds)) return true;
+    if (!box.Intersect(IRect::MakeXYWH(target.origin.x, target.origin.y, target.bitmap->width(),
+                                       target.bitmap->height()))) {
+      return true;
+    }
+    const uint32_t pixel = PremultipliedPixel(color);
+    pixman_fill(reinterpret_cast<uint32_t*>(target.bitmap->pixels()),
+                static_cast<int>(target.bitmap->row_bytes() / 4), 32, box.left - target.origin.x,
+                box.top - target.origin.y, box.width(), box.height(), pixel);
+    return true;
+  }
+
   void Draw(const Target& target, const Clip& clip, const Shape& shape, const Paint& paint,
             const Matrix& ctm) {
     BlendMode mode = paint.blend_mode();
@@ -696,23 +905,38 @@ class CairoBackend : public RasterBackend {
                                     target.bitmap->height());
     IRect box = clip.bounds;
     if (!box.Intersect(surface)) return;
-    if (!shape.inverse && !box.Intersect(shape.DeviceBounds())) return;
+    const IRect clip_box = box;
+    // A stroke-and-fill goes through coverage, so that where the two overlap it blends once.
+    const bool direct =
+        !clip.mask && !shape.inverse && !shape.stroke_and_fill && !NeedsCoverageCompositing(mode);
+    // Optimization: a solid colour drawn straight into the bitmap needs no device box of the
+    // shape (the rasteriser passes over what lies outside the bitmap by itself); every other draw
+    // works over that box.
+    if (!(direct && !paint.shader()) && !shape.inverse && !box.Intersect(shape.DeviceBounds())) {
+      return;
+    }
     Source source;
     if (!MakeSource(paint, ctm, box, &source)) return;
     Matrix user = shape.projected ? Matrix() : ctm;
-    // A stroke-and-fill goes through coverage, so that where the two overlap it blends once.
-    if (!clip.mask && !shape.inverse && !shape.stroke_and_fill && !NeedsCoverageCompositing(mode)) {
-      SurfaceOwner s(SurfaceFor(*target.bitmap));
-      ContextOwner c(s.s);
-      cairo_rectangle(c.cr, box.left - target.origin.x, box.top - target.origin.y, box.width(),
-                      box.height());
-      cairo_clip(c.cr);
-      cairo_matrix_t m = ToCairo(Shifted(user, target.origin));
-      cairo_set_matrix(c.cr, &m);
-      ApplySource(c.cr, source, user);
-      cairo_set_operator(c.cr, CairoOperator(mode));
-      shape.Render(c.cr, Shifted(Matrix(), target.origin));
-      cairo_surface_flush(s.s);
+    if (direct) {
+      cairo_t* cr = target_context_.Begin(*target.bitmap);
+      if (cr == nullptr) return;
+      // Optimization: the shape lies inside its device bounds, so only the clip's own bounds cut
+      // it; a clip that holds the whole bitmap is not set at all. Pixels laid out over the box
+      // alone (a device-space source) are clipped to the box.
+      const bool device_source = !source.solid && source.pattern.p == nullptr;
+      const IRect& cut = device_source ? box : clip_box;
+      if (device_source || clip_box != surface) {
+        target_context_.ClipTo(cut.left - target.origin.x, cut.top - target.origin.y, cut.width(),
+                               cut.height());
+      }
+      // A pattern takes the user space in force when it is set; a solid colour has none.
+      if (!source.solid)
+        target_context_.state()->SetMatrix(cr, ToCairo(Shifted(user, target.origin)));
+      ApplySource(cr, source, user);
+      target_context_.state()->SetOperator(cr, CairoOperator(mode));
+      shape.Render(cr, Shifted(Matrix(), target.origin), target_context_.state());
+      target_context_.End(!source.solid);
       return;
     }
     // Coverage-correct compositing: blend the whole box on a copy of the destination, then put
@@ -765,6 +989,8 @@ class CairoBackend : public RasterBackend {
       }
     }
   }
+
+  TargetContext target_context_;
 
   // dst = dst x src on every channel: a component-alpha reverse-in of opaque white through the
   // source as the mask.

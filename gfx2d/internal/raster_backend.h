@@ -9,7 +9,8 @@
 // Every draw is coverage-correct: a pixel covered by a fraction c of the shape and clip becomes
 // lerp(destination, blend(source, destination), c), for every blend mode.
 //
-// One backend serves one canvas on one thread.
+// One backend serves one canvas on one thread; it may keep rasteriser state for the bitmap it
+// last drew into (never the pixels themselves) from one draw to the next.
 
 #ifndef GFX2D_INTERNAL_RASTER_BACKEND_H_
 #define GFX2D_INTERNAL_RASTER_BACKEND_H_
@@ -42,6 +43,10 @@ class RasterBackend {
   // Fills (or strokes, by the paint's style) `path` in local space under `matrix`. The paint's
   // image filter is not applied here (the canvas makes a layer for it).
   virtual void DrawPath(const Target& target, const Clip& clip, const Path& path,
+                        const Matrix& matrix, const Paint& paint) = 0;
+  // Fills or strokes `rect` in local space under `matrix`, exactly as DrawPath of a path that
+  // holds only the rectangle would.
+  virtual void DrawRect(const Target& target, const Clip& clip, const Rect& rect,
                         const Matrix& matrix, const Paint& paint) = 0;
   // Draws `src` of `image` into local `dst` under `matrix` (projective matrices included).
   virtual void DrawImageRect(const Target& target, const Clip& clip, const Bitmap& image,

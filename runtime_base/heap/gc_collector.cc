@@ -199,7 +199,7 @@ uint64_t SweepNormalPages(GcArena* arena) {
     GcPageHeader* next = page->next;
     if (FinalizeDeadBlocks(page) == 0) {
       internal::UnlinkPage(&arena->normal_pages, page);
-      internal::ReleasePage(page);
+      internal::RetireNormalPage(arena->thread_data->heap, page);
       --arena->page_count;
     } else {
       live += RebuildFreeSpace(arena, page);

@@ -47,6 +47,32 @@ uint8_t* MapPage(uint64_t size) {
   return reinterpret_cast<uint8_t*>(internal::MapAlignedOrExit(size, kGcPageSize));
 }
 
+#if !defined(MADV_POPULATE_WRITE)
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// Normal pages a heap keeps after a sweep emptied them (1 MiB), for the pages it needs next.
+constexpr uint32_t kGcSparePageLimit = 8;
+
+// A normal page's memory, all zero beyond its header: a spare page cleared, or a new mapping
+// whose pages are brought in at once.
+// Optimization: a new page is about to be filled from start to end by bump allocation; one
+// request brings in all its system pages, where touching them one by one would fault on each.
+// A kernel without the request leaves them to fault as before.
+uint8_t* TakeZeroedNormalPage(GcHeap* heap) {
+  GcPageHeader* spare = heap->spare_pages;
+  if (spare == nullptr) {
+    uint8_t* start = MapPage(kGcPageSize);
+    madvise(start, kGcPageSize, MADV_POPULATE_WRITE);
+    return start;
+  }
+  heap->spare_pages = spare->next;
+  --heap->spare_page_count;
+  auto* start = reinterpret_cast<uint8_t*>(spare);
+  memset(start, 0, kGcPageSize);
+  return start;
+}
+
 void Link(GcPageHeader** list, GcPageHeader* page) {
   page->previous = nullptr;
   page->next = *list;
@@ -76,7 +102,7 @@ void* AllocateLargeObject(GcArena* arena, uint64_t size, uint32_t type_index) {
 }
 
 void AddNormalPage(GcArena* arena) {
-  uint8_t* start = MapPage(kGcPageSize);
+  uint8_t* start = TakeZeroedNormalPage(arena->thread_data->heap);
   auto* page = reinterpret_cast<GcPageHeader*>(start);
   page->kind = GcPageKind::kNormal;
   page->integrity_tag = GcIntegrityTag();
@@ -232,6 +258,27 @@ void ReleasePage(GcPageHeader* page) {
   munmap(page, page->mapping_size);
 }
 
+void RetireNormalPage(GcHeap* heap, GcPageHeader* page) {
+  if (heap->spare_page_count >= kGcSparePageLimit) {
+    ReleasePage(page);
+    return;
+  }
+  // Out of the page map, so that no address is taken for one of its stale objects.
+  GcPageMapUnregister(page);
+  UnpoisonHeapMemory(page, page->mapping_size);
+  page->next = heap->spare_pages;
+  heap->spare_pages = page;
+  ++heap->spare_page_count;
+}
+
+void ReleaseSparePages(GcHeap* heap) {
+  while (GcPageHeader* page = heap->spare_pages) {
+    heap->spare_pages = page->next;
+    munmap(page, kGcPageSize);
+  }
+  heap->spare_page_count = 0;
+}
+
 }  // namespace internal
 
 void* GcArena::RefillAllocate(uint64_t size, uint32_t type_index) {
@@ -295,6 +342,7 @@ void DetachGcThreadData(GcThreadData* data) {
     }
     delete arena;
   }
+  internal::ReleaseSparePages(data->heap);
   data->root_node_pool.ReleaseBlocks();
   internal::DeleteGcCollectorLists(data->heap->lists);
   delete[] data->vector_likelihood_counters;

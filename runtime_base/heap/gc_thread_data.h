@@ -61,6 +61,10 @@ struct GcHeap {
   uint64_t stack_size = 0;
   // Pre-finalizers, root providers and weak-processing hooks.
   internal::GcCollectorLists* lists = nullptr;
+  // Normal pages that a sweep emptied, kept (out of the page map, their contents stale) for the
+  // next pages this heap needs, linked through their headers' next field.
+  GcPageHeader* spare_pages = nullptr;
+  uint32_t spare_page_count = 0;
 };
 
 struct GcThreadData {

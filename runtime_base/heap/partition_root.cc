@@ -32,12 +32,18 @@ constexpr uint64_t SmallestSizeOfEntry(size_t entry, bool* fits) {
   return (uint64_t{1} << (order - 1)) + sub_index * (uint64_t{1} << (order - 4));
 }
 
+// Spans are whole pairs of partition pages and start at an even page, so that the metadata
+// entries of a span's first two pages fill one cache line: the line the lock holder writes for
+// one span (its free list and count) is never the line of another span's entries, which threads
+// read before they take the lock.
+constexpr uint64_t kSpanPageGrain = kCacheLineSize / sizeof(PartitionPageMetadata);
+
 // Picks the span length, in partition pages, that wastes at most 1/64 of the span on the slot
 // size's remainder (or the least wasteful length), keeping the slot count in 16 bits.
 constexpr void ChooseSpan(uint32_t slot_size, uint8_t* system_pages, uint16_t* slots) {
   uint64_t best_pages = 0;
   uint64_t best_waste = ~uint64_t{0};
-  for (uint64_t pages = 1; pages * 4 <= 255; ++pages) {
+  for (uint64_t pages = kSpanPageGrain; pages * 4 <= 255; pages += kSpanPageGrain) {
     uint64_t bytes = pages * kPartitionPageSize;
     if (bytes < slot_size) continue;
     uint64_t count = bytes / slot_size;
@@ -89,12 +95,11 @@ constinit PartitionRoot g_general_partition(PartitionRoot::ConstructTag{}, "gene
 constinit PartitionRoot g_vector_buffer_partition(PartitionRoot::ConstructTag{}, "buffer");
 }  // namespace internal
 
-constinit std::atomic<PartitionAllocationHook> g_partition_allocation_hook{nullptr};
-constinit std::atomic<PartitionFreeHook> g_partition_free_hook{nullptr};
+constinit PartitionHooks g_partition_hooks;
 
 void SetPartitionHooks(PartitionAllocationHook allocation_hook, PartitionFreeHook free_hook) {
-  g_partition_allocation_hook.store(allocation_hook, std::memory_order_relaxed);
-  g_partition_free_hook.store(free_hook, std::memory_order_relaxed);
+  g_partition_hooks.allocation.store(allocation_hook, std::memory_order_relaxed);
+  g_partition_hooks.free.store(free_hook, std::memory_order_relaxed);
 }
 
 namespace {
@@ -118,8 +123,9 @@ void AddSuperPage(PartitionRoot* root) {
   header->root = root;
   header->mapping_size = kSuperPageSize;
   header->slot_size = 0;
-  // Page 0 holds the header and the metadata; spans start at page 1.
-  root->next_partition_page = start + kPartitionPageSize;
+  // Page 0 holds the header and the metadata; spans start at the first page of the grain after
+  // it.
+  root->next_partition_page = start + kSpanPageGrain * kPartitionPageSize;
   root->next_partition_page_end = start + kSuperPageSize;
   ++root->super_page_count;
 }

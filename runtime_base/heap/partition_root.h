@@ -41,6 +41,7 @@ inline constexpr uint32_t kMaxBucketedSize = 983040;
 // Direct mappings above this size are refused as exhaustion.
 inline constexpr uint64_t kMaxDirectMappedSize = uint64_t{1} << 40;
 inline constexpr size_t kEmptySpanCacheSize = 16;
+inline constexpr size_t kCacheLineSize = 64;
 
 struct PartitionBucket;
 
@@ -68,14 +69,18 @@ inline constexpr size_t kMaxBuckets = 128;
 
 // A root's tables and buckets are complete at compile time (its constructor runs in constant
 // initialisation), so allocation works before any start-up code has run.
-struct PartitionRoot {
+//
+// Note: the lock has a cache line of its own. Every allocation reads the tables before it takes
+// the lock; sharing a line with them, each such read would pull the line away from the thread
+// that holds or is about to take the lock.
+struct alignas(kCacheLineSize) PartitionRoot {
   struct ConstructTag {};
   constexpr PartitionRoot(ConstructTag, const char* root_name);
   PartitionRoot(const PartitionRoot&) = delete;
   PartitionRoot& operator=(const PartitionRoot&) = delete;
 
-  SpinLock lock;
-  uint64_t order_shift[kMaxOrder + 1] = {};
+  alignas(kCacheLineSize) SpinLock lock;
+  alignas(kCacheLineSize) uint64_t order_shift[kMaxOrder + 1] = {};
   uint64_t order_mask[kMaxOrder + 1] = {};
   PartitionBucket* bucket_lookup[kBucketLookupEntries] = {};
   // The rest belongs to the slow paths.
@@ -91,6 +96,9 @@ struct PartitionRoot {
   uint64_t direct_mapped_bytes = 0;
 };
 
+static_assert(offsetof(PartitionRoot, order_shift) == kCacheLineSize,
+              "the lock's cache line holds nothing else");
+
 // The header at the start of every super page and of every direct mapping.
 struct SuperPageHeader {
   PartitionRoot* root;
@@ -102,9 +110,13 @@ using PartitionAllocationHook = void (*)(void* slot, uint64_t size, const char* 
 using PartitionFreeHook = void (*)(void* slot);
 
 // Set and cleared by whoever watches allocations (memory profiling, tests); read by every
-// allocation and free. The free hook is shared by all partitions.
-extern std::atomic<PartitionAllocationHook> g_partition_allocation_hook;
-extern std::atomic<PartitionFreeHook> g_partition_free_hook;
+// allocation and free. The free hook is shared by all partitions. The two share a cache line
+// with nothing else, so that the reads of every thread find it in their caches.
+struct alignas(kCacheLineSize) PartitionHooks {
+  std::atomic<PartitionAllocationHook> allocation{nullptr};
+  std::atomic<PartitionFreeHook> free{nullptr};
+};
+extern PartitionHooks g_partition_hooks;
 void SetPartitionHooks(PartitionAllocationHook allocation_hook, PartitionFreeHook free_hook);
 
 // The general partition (engine records, per-thread cells) and the buffer partition (vector and

@@ -38,14 +38,14 @@ inline void* PartitionAllocate(PartitionRoot* root, uint64_t size, const char* t
       slot = PartitionAllocSlowPath(root, 0, size, bucket);
     }
   }
-  PartitionAllocationHook hook = g_partition_allocation_hook.load(std::memory_order_relaxed);
+  PartitionAllocationHook hook = g_partition_hooks.allocation.load(std::memory_order_relaxed);
   if (hook != nullptr) hook(slot, size, type_name);
   return slot;
 }
 
 inline void PartitionFree(PartitionRoot* root, void* slot) {
   if (slot == nullptr) return;
-  PartitionFreeHook hook = g_partition_free_hook.load(std::memory_order_relaxed);
+  PartitionFreeHook hook = g_partition_hooks.free.load(std::memory_order_relaxed);
   if (hook != nullptr) hook(slot);
   PartitionPageMetadata* span = PartitionSpanOf(slot);
   SpinLockGuard guard(&root->lock);

@@ -121,6 +121,23 @@ TEST(PartitionedAllocatorTest, FreeInASpansThirdPageFindsItsHead) {
   }
 }
 
+// The lock holder writes a span's first metadata entry; threads about to free read the entries
+// of the spans they free into. Each span's first entry starts a cache line that holds only that
+// span's entries, for every bucket of both partitions.
+TEST(PartitionedAllocatorTest, NoTwoSpansShareAMetadataLine) {
+  for (PartitionRoot* root : {GeneralPartition(), VectorBufferPartition()}) {
+    for (uint32_t i = 0; i < root->bucket_count; ++i) {
+      const PartitionBucket& bucket = root->buckets[i];
+      SCOPED_TRACE(bucket.slot_size);
+      void* slot = PartitionAllocate(root, bucket.slot_size, nullptr);
+      const PartitionPageMetadata* span = PartitionSpanOf(slot);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(span) % kCacheLineSize, 0u);
+      EXPECT_EQ(bucket.system_pages_per_span * kSystemPageSize % (2 * kPartitionPageSize), 0u);
+      PartitionFree(root, slot);
+    }
+  }
+}
+
 TEST(PartitionedAllocatorTest, LargeRequestsAreMappedDirectlyAndUnmappedOnFree) {
   PartitionRoot* root = GeneralPartition();
   uint64_t before = PartitionDirectMappedBytes(root);

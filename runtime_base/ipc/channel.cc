@@ -207,9 +207,14 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
   if (io_helps) ChangeIoReadRequests(1);
   // Before the request leaves, so that its reply cannot wake the I/O thread.
   if (!pump) ChangeOwnReplyReaders(1);
-  if (!Write(std::unique_ptr<HostMessage>(std::move(request)))) pending->Finish(nullptr);
+  // A sender that waits on the socket writes what the socket does not take at once itself, as
+  // it makes room, rather than hand it to the I/O thread.
+  if (!Write(std::unique_ptr<HostMessage>(std::move(request)), /*sender_finishes=*/!pump)) {
+    pending->Finish(nullptr);
+  }
   if (!pump) {
     ReadUntilAnswered(pending.get());
+    HandSendersWriteToIo();
     ChangeOwnReplyReaders(-1);
   }
   if (pump) {
@@ -408,7 +413,7 @@ void Channel::UpdateWatch() {
   base::RefPtr<Channel> self = std::move(self_);
 }
 
-bool Channel::Write(std::unique_ptr<HostMessage> message) {
+bool Channel::Write(std::unique_ptr<HostMessage> message, bool sender_finishes) {
   std::string failure;
   bool queued_first = false;
   {
@@ -419,8 +424,14 @@ bool Channel::Write(std::unique_ptr<HostMessage> message) {
     outgoing_.push_back(std::move(message));
     // Behind queued messages it waits its turn; the I/O thread is already writing them.
     if (!idle) return true;
-    failure = WriteQueueLocked();
+    failure = WriteQueueLocked(kWholeQueue);
     queued_first = failure.empty() && !outgoing_.empty();
+    if (queued_first && sender_finishes) {
+      // The message is the front one; it is written when one more message has left.
+      sender_writing_ = true;
+      sender_done_at_ = messages_left_ + 1;
+      return true;
+    }
   }
   if (!failure.empty()) {
     io_runner_->PostTask(KILN_FROM_HERE,
@@ -436,8 +447,8 @@ bool Channel::Write(std::unique_ptr<HostMessage> message) {
   return true;
 }
 
-std::string Channel::WriteQueueLocked() {
-  while (!outgoing_.empty()) {
+std::string Channel::WriteQueueLocked(uint64_t until) {
+  while (!outgoing_.empty() && messages_left_ < until) {
     switch (WriteFront()) {
       case kWritten:
         break;
@@ -472,6 +483,7 @@ Channel::WriteResult Channel::WriteFront() {
                                 << " attachments is not sent";
       unwritten_bytes_.fetch_sub(total);
       outgoing_.pop_front();
+      ++messages_left_;
       return kWritten;
     }
     header.msg_control = control;
@@ -495,8 +507,56 @@ Channel::WriteResult Channel::WriteFront() {
   // The peer has its own copies of the attachments now; ours close with the message.
   unwritten_bytes_.fetch_sub(total);
   outgoing_.pop_front();
+  ++messages_left_;
   written_of_front_ = 0;
   return kWritten;
+}
+
+bool Channel::ContinueSendersWrite() {
+  std::string failure;
+  bool hand_over = false;
+  {
+    std::lock_guard<std::mutex> hold(write_lock_);
+    if (!sender_writing_) return false;
+    if (write_closed_) {
+      sender_writing_ = false;
+      return false;
+    }
+    failure = WriteQueueLocked(sender_done_at_);
+    if (failure.empty() && messages_left_ < sender_done_at_) return true;
+    sender_writing_ = false;
+    hand_over = failure.empty() && !outgoing_.empty();
+  }
+  if (!failure.empty()) {
+    io_runner_->PostTask(KILN_FROM_HERE,
+                         base::BindOnce(&Channel::CloseOnIo, base::RefPtr<Channel>(this),
+                                        std::string("writing failed: ") + failure));
+  }
+  // Messages queued behind the sender's own go to the I/O thread, as they would have.
+  if (hand_over) {
+    io_runner_->PostTask(KILN_FROM_HERE,
+                         base::BindOnce(&Channel::WriteQueuedOnIo, base::RefPtr<Channel>(this)));
+  }
+  return false;
+}
+
+void Channel::HandSendersWriteToIo() {
+  bool hand_over = false;
+  {
+    std::lock_guard<std::mutex> hold(write_lock_);
+    if (!sender_writing_) return;
+    sender_writing_ = false;
+    hand_over = !write_closed_ && !outgoing_.empty();
+  }
+  if (hand_over) {
+    io_runner_->PostTask(KILN_FROM_HERE,
+                         base::BindOnce(&Channel::WriteQueuedOnIo, base::RefPtr<Channel>(this)));
+  }
+}
+
+bool Channel::SenderIsWriting() {
+  std::lock_guard<std::mutex> hold(write_lock_);
+  return sender_writing_;
 }
 
 void Channel::WriteQueuedOnIo() {
@@ -505,7 +565,7 @@ void Channel::WriteQueuedOnIo() {
   bool more;
   {
     std::lock_guard<std::mutex> hold(write_lock_);
-    failure = WriteQueueLocked();
+    failure = WriteQueueLocked(kWholeQueue);
     more = !outgoing_.empty();
   }
   if (!failure.empty()) {
@@ -565,12 +625,14 @@ void Channel::ReadUntilAnswered(PendingReply* pending) {
     // A request settled after that look raises the sender's own eventfd (each sender has its own,
     // so that no sender takes another's wake-up). Without one the wait looks again now and then.
     if (done) return;
-    pollfd ready[3] = {{socket, POLLIN, 0},
+    // While its request has bytes left to write, the sender waits for room to write them too.
+    const bool writing = SenderIsWriting();
+    pollfd ready[3] = {{socket, static_cast<short>(writing ? POLLIN | POLLOUT : POLLIN), 0},
                        {static_cast<int>(closing_signal_.Get()), POLLIN, 0},
                        {pending->wake, POLLIN, 0}};
     const nfds_t count = pending->wake >= 0 ? 3 : 2;
     int polled = 0;
-    if (std::exchange(first_wait, false) && LooksBeforeSleeping()) {
+    if (!writing && std::exchange(first_wait, false) && LooksBeforeSleeping()) {
       // Looks without waiting for a short while first: a reply that comes meanwhile is read
       // without the wake-up of a sleeping thread, which costs an idle machine more than the look.
       const base::MonotonicTime until = base::MonotonicTime::Now() + kLookBeforeSleeping;
@@ -588,7 +650,8 @@ void Channel::ReadUntilAnswered(PendingReply* pending) {
       while (read(pending->wake, &ignored, sizeof(ignored)) > 0) {
       }
     }
-    if (ready[0].revents == 0) continue;
+    if (writing && (ready[0].revents & POLLOUT) != 0) ContinueSendersWrite();
+    if ((ready[0].revents & ~POLLOUT) == 0) continue;
     std::unique_lock<std::mutex> hold(read_lock_);
     if (read_ended_) return;
     if (!ReadRoundLocked(&reason)) break;

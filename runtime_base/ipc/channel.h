@@ -20,7 +20,9 @@
 // sending thread itself when nothing waits to be written before it (writes are serialised by a
 // lock); what the socket does not take at once waits in a queue that the I/O thread writes when the
 // socket is writable, and later sends queue behind it, so messages leave in the order they were
-// sent. Messages travel as their bytes (header and payload, runtime_base/ipc/host_message.h) with
+// sent; a sender that waits for its reply on the socket (below) writes the rest of its own
+// request itself instead, as the socket makes room. Messages travel as their bytes (header and
+// payload, runtime_base/ipc/host_message.h) with
 // their attachments as descriptors passed along with the first byte. What arrives is outside input:
 // the framing rules of runtime_base/ipc/message_framer.h apply, and a peer that breaks them gets
 // its channel closed with an error line in the log, never a crash. The listener is told once that
@@ -151,14 +153,24 @@ class Channel final : public base::RefCountedObject,
   void FailPendingReplies();
 
   // Any thread: writes `message` now when nothing is queued, queues it otherwise. False when the
-  // channel's writing has ended or the write failed (the I/O thread is then told to close).
-  bool Write(std::unique_ptr<HostMessage> message);
+  // channel's writing has ended or the write failed (the I/O thread is then told to close). With
+  // `sender_finishes`, what the socket does not take at once is left to the calling thread
+  // (ContinueSendersWrite) instead of the I/O thread.
+  bool Write(std::unique_ptr<HostMessage> message, bool sender_finishes = false);
   enum WriteResult { kWritten, kWouldBlock, kWriteFailed };
   // Under write_lock_: writes what it can of the queue's front message.
   WriteResult WriteFront();
-  // Under write_lock_: writes the queue until it is empty or the socket is full; the error text
-  // when a write failed, else empty.
-  std::string WriteQueueLocked();
+  static constexpr uint64_t kWholeQueue = ~uint64_t{0};
+  // Under write_lock_: writes the queue until it is empty, the socket is full or messages_left_
+  // reaches `until`; the error text when a write failed, else empty.
+  std::string WriteQueueLocked(uint64_t until);
+  // The sender that Write left its message's rest to: writes what the socket takes now; true
+  // while bytes of its message are left. When its message is out, the messages queued behind it
+  // go to the I/O thread.
+  bool ContinueSendersWrite();
+  // The sender stops writing (its wait ended): the I/O thread writes whatever is left.
+  void HandSendersWriteToIo();
+  bool SenderIsWriting();
 
   // I/O thread.
   void StartOnIo();
@@ -227,6 +239,12 @@ class Channel final : public base::RefCountedObject,
   std::deque<std::unique_ptr<HostMessage>> outgoing_;
   size_t written_of_front_ = 0;
   bool write_closed_ = false;
+  // Messages that have left the queue, written (or refused) whole.
+  uint64_t messages_left_ = 0;
+  // A sender that waits for its reply is writing its request's rest, which is out once
+  // messages_left_ reaches sender_done_at_; the I/O thread is not asked to write meanwhile.
+  bool sender_writing_ = false;
+  uint64_t sender_done_at_ = 0;
 
   // Reading: the I/O thread, or a sender that waits for its reply and reads meanwhile; under
   // read_lock_, which is held only for reads that do not block. A waiting sender waits on the

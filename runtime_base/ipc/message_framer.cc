@@ -112,7 +112,7 @@ void MessageFramer::ReservePartial() {
   // equal to the announced one.
   const size_t left = partial_payload_ - partial_reserved_;
   size_t stretch = partial_reserved_ > kAllocationAhead ? partial_reserved_ : kAllocationAhead;
-  if (stretch > left) stretch = left;
+  if (stretch > left || partial_has_room_) stretch = left;
   partial_->ReserveBytes(stretch);
   partial_reserved_ += stretch;
 }
@@ -127,6 +127,10 @@ void MessageFramer::StartPartial(const char* header_bytes, uint64_t start) {
   partial_attachments_ = header.attachment_count;
   partial_reserved_ = 0;
   partial_filled_ = 0;
+  // Optimization: a kept block that holds the whole message becomes its buffer at once, so the
+  // payload is read into its final place without the buffer growing (and being copied) on the
+  // way. Taking it allocates nothing, so the announced size is not trusted with memory.
+  partial_has_room_ = partial_->ReserveFromSpareBlocks(header.payload_size);
   // The payload bytes that came with the header move into the message; the buffer is empty then.
   const char* data = header_bytes + sizeof(header);
   size_t size = size_ - read_position_ - sizeof(header);

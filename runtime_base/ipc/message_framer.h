@@ -22,7 +22,9 @@
 //
 // Optimization: once a message's header is in and its payload is not, the rest of the payload is
 // read straight into the message (ReadSpace points into it), so a large message is not copied
-// out of a read buffer after it arrived. The read that ends it may go on into the framer's buffer
+// out of a read buffer after it arrived. When a kept message block holds the whole payload
+// (base/values/message_buffer.h), the message takes it at once and the payload is read into it
+// without the message growing on the way. The read that ends it may go on into the framer's buffer
 // (ReadSpaces), so that a read which does not fill both shows the socket empty without another.
 
 #ifndef RUNTIME_BASE_IPC_MESSAGE_FRAMER_H_
@@ -118,6 +120,7 @@ class MessageFramer {
   uint32_t partial_attachments_ = 0;
   size_t partial_reserved_ = 0;  // payload bytes reserved in the message
   size_t partial_filled_ = 0;    // payload bytes read into it
+  bool partial_has_room_ = false;  // its buffer holds the whole payload already
   std::deque<Batch> batches_;
   std::string error_;
 };

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
@@ -138,6 +140,93 @@ TEST_F(SyncFixture, RequestsWaitForTheirRepliesOrTheChannelsEnd) {
       EXPECT_EQ(value, c.value);
       EXPECT_EQ(ran_in_wait, c.task_ran_in_wait);
     }
+}
+
+// Echoes requests and keeps the numbers of the other messages, in the order they came.
+class Echoer final : public Channel::Listener {
+ public:
+  void set_channel(Channel* channel) { channel_ = channel; }
+  void OnChannelMessage(std::unique_ptr<HostMessage> message) override {
+    base::MessageReader reader(*message);
+    std::string bytes;
+    EXPECT_TRUE(reader.NextString8(&bytes));
+    if (message->is_sync()) {
+      channel_->Send(MakeBytesReply(*message, bytes));
+      return;
+    }
+    int32_t number = -1;
+    EXPECT_TRUE(reader.NextInt32(&number));
+    EXPECT_EQ(bytes, std::string(bytes.size(), static_cast<char>('a' + number % 26)));
+    numbers.push_back(number);
+  }
+  void OnChannelClosed() override {}
+  std::vector<int32_t> numbers;
+
+ private:
+  Channel* channel_ = nullptr;
+};
+
+class BytesReplyReader final : public ReplyReader {
+ public:
+  explicit BytesReplyReader(std::string* out) : out_(out) {}
+  bool ReadReply(const HostMessage& reply) override {
+    base::MessageReader reader(reply);
+    return reader.NextString8(out_);
+  }
+
+ private:
+  std::string* out_;
+};
+
+// A request far larger than the socket takes at once is written by its waiting sender as the
+// socket makes room, while another thread sends messages that queue behind it: everything
+// arrives whole and in order, and the large reply comes back.
+TEST_F(SyncFixture, LargeRequestsLeaveWholeWithMessagesQueuedBehindThem) {
+  for (const Channel::ReadingThread reading :
+       {Channel::ReadingThread::kIo, Channel::ReadingThread::kListener}) {
+    SCOPED_TRACE(reading == Channel::ReadingThread::kIo ? "read on the I/O thread"
+                                                        : "read on the answering thread");
+    Silent sender_listener;
+    Echoer echoer;
+    ChannelPair pair(&sender_listener, GetHostThreadRunner(kHostThreadService), &echoer,
+                     GetHostThreadRunner(kHostThreadMain), reading);
+    echoer.set_channel(pair.right());
+    Channel* left = pair.left();
+    constexpr int kOthers = 20;
+    const std::string payload(4 << 20, 'r');
+    std::string answer;
+    bool sent = false;
+    base::LoopRun run;
+    PostTaskToThread(kHostThreadService, KILN_FROM_HERE, base::BindOnce([&, left] {
+                       std::thread others([left] {
+                         for (int32_t i = 0; i < kOthers; ++i) {
+                           auto message = std::make_unique<HostMessage>(kControlRoutingId,
+                                                                        kAskType);
+                           message->WriteString8(
+                               std::string(100 * 1024, static_cast<char>('a' + i % 26)));
+                           message->WriteInt32(i);
+                           EXPECT_TRUE(left->Send(std::move(message)));
+                         }
+                       });
+                       auto request = std::make_unique<SyncHostMessage>(
+                           kControlRoutingId, kAskType,
+                           std::make_unique<BytesReplyReader>(&answer));
+                       request->WriteString8(payload);
+                       sent = left->Send(std::move(request));
+                       others.join();
+                       PostTaskToThread(kHostThreadMain, KILN_FROM_HERE, run.QuitCallback());
+                     }));
+    run.Run();
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(answer, payload);
+    // The other messages may still be on their way: they come in order.
+    while (echoer.numbers.size() < kOthers) {
+      base::LoopRun more;
+      PostTaskToThread(kHostThreadMain, KILN_FROM_HERE, more.QuitCallback());
+      more.Run();
+    }
+    for (int32_t i = 0; i < kOthers; ++i) EXPECT_EQ(echoer.numbers[i], i);
+  }
 }
 
 TEST_F(SyncFixture, ReplyConstructorsCarryTheRequestsIdAndTheirValue) {

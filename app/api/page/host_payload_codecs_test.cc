@@ -26,8 +26,9 @@ std::unique_ptr<HostMessage> WithPayload(const std::vector<uint8_t>& payload,
 }
 
 void Append(std::vector<uint8_t>* bytes, const void* data, size_t size) {
-  const auto* begin = static_cast<const uint8_t*>(data);
-  bytes->insert(bytes->end(), begin, begin + size);
+  const size_t at = bytes->size();
+  bytes->resize(at + size);
+  if (size > 0) memcpy(bytes->data() + at, data, size);
 }
 
 void AppendInt32(std::vector<uint8_t>* bytes, int32_t value) { Append(bytes, &value, 4); }

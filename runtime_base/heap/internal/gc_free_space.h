@@ -10,6 +10,10 @@
 #include "runtime_base/heap/gc_arena.h"
 #include "runtime_base/heap/gc_object_header.h"
 
+namespace runtime_base {
+struct GcHeap;
+}  // namespace runtime_base
+
 namespace runtime_base::internal {
 
 // Marks [address, address + size) as not to be touched (address sanitizer builds only).
@@ -34,6 +38,13 @@ void RetireArea(GcArena* arena);
 
 // Unmaps a page that holds no object any more, forgetting it in the page map.
 void ReleasePage(GcPageHeader* page);
+
+// Keeps a normal page that a sweep emptied (already unlinked from its arena) as one of its heap's
+// spare pages, or unmaps it when the heap keeps enough of them.
+void RetireNormalPage(GcHeap* heap, GcPageHeader* page);
+
+// Unmaps the heap's spare pages.
+void ReleaseSparePages(GcHeap* heap);
 
 // Unlinks a page from one of its arena's page lists.
 void UnlinkPage(GcPageHeader** list, GcPageHeader* page);
