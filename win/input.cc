@@ -325,13 +325,56 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
 // Every hook is asked in turn by the injector, so there is no next hook to call from one.
 LRESULT CallNextHookEx(HHOOK, int, WPARAM, LPARAM) { return 0; }
 
+namespace {
+
+// A thread's key state as of the key message it is handling, kept while more key messages wait in
+// its queue (input injected at once, faster than the thread reads it). It starts from the injected
+// state when the thread takes the first key message of a run, and lapses once the run is read.
+struct ThreadKeyState {
+  bool synchronized = false;
+  std::array<bool, 256> down = {};
+};
+
+thread_local ThreadKeyState t_key_state;
+
+bool IsKeyMessage(UINT message) {
+  return message == kWmKeyDown || message == kWmKeyUp || message == kWmSysKeyDown ||
+         message == kWmSysKeyUp;
+}
+
+}  // namespace
+
+namespace internal {
+
+void NoteRetrievedMessage(const MSG& message, ThreadQueue& queue) {
+  if (!IsKeyMessage(message.message)) return;
+  if (!t_key_state.synchronized) {
+    InputState& state = GetInputState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    t_key_state.down = state.down;
+  }
+  t_key_state.down[message.wParam & 0xFF] =
+      message.message == kWmKeyDown || message.message == kWmSysKeyDown;
+  // Note: with no key message left behind it, the injected state is the thread's state again;
+  // so a release that never reached the thread (its window went first) leaves no key held here.
+  t_key_state.synchronized = queue.HasPostedInRange(kWmKeyDown, kWmSysKeyUp);
+}
+
+}  // namespace internal
+
 std::int16_t GetKeyState(int key) {
+  const std::size_t index = static_cast<std::size_t>(key) & 0xFF;
+  if (t_key_state.synchronized) {
+    return t_key_state.down[index] ? static_cast<std::int16_t>(0x8000) : 0;
+  }
+  return GetAsyncKeyState(key);
+}
+
+std::int16_t GetAsyncKeyState(int key) {
   InputState& state = GetInputState();
   std::lock_guard<std::mutex> lock(state.mutex);
   return state.down[static_cast<std::size_t>(key) & 0xFF] ? static_cast<std::int16_t>(0x8000) : 0;
 }
-
-std::int16_t GetAsyncKeyState(int key) { return GetKeyState(key); }
 
 BOOL TranslateMessage(const MSG* message) {
   if (message == nullptr || (message->message != kWmKeyDown && message->message != kWmSysKeyDown)) {

@@ -139,7 +139,11 @@ HHOOK SetWindowsHookExW(int kind, HOOKPROC procedure, HINSTANCE module, DWORD th
 BOOL UnhookWindowsHookEx(HHOOK hook);
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wparam, LPARAM lparam);
 
-// The key's state as the injected input left it: bit 15 set while down.
+// A key's state, bit 15 set while down. GetAsyncKeyState answers as the injected input left it.
+// GetKeyState answers as of the key message the calling thread took out of its queue last, while
+// more key messages wait behind it: a window procedure handling a key sees the modifiers held when
+// that key was pressed, even when the rest of a combination was injected meanwhile. Otherwise it
+// answers as GetAsyncKeyState.
 std::int16_t GetKeyState(int key);
 std::int16_t GetAsyncKeyState(int key);
 

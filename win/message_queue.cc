@@ -206,6 +206,13 @@ void ThreadQueue::Get(MSG* message, HWND filter, UINT first, UINT last) {
   }
 }
 
+bool ThreadQueue::HasPostedInRange(UINT first, UINT last) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::any_of(posted_.begin(), posted_.end(), [&](const MSG& message) {
+    return message.message >= first && message.message <= last;
+  });
+}
+
 DWORD ThreadQueue::Status(UINT flags) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::int64_t now = NowMilliseconds();
@@ -381,15 +388,18 @@ void PostQuitMessage(int exit_code) { internal::CurrentThreadQueue().PostQuit(ex
 
 BOOL PeekMessageW(MSG* message, HWND filter, UINT first, UINT last, UINT remove) {
   if (message == nullptr) return 0;
-  return internal::CurrentThreadQueue().Peek(message, filter, first, last,
-                                             (remove & kPmRemove) != 0)
-             ? 1
-             : 0;
+  const bool removing = (remove & kPmRemove) != 0;
+  internal::ThreadQueue& queue = internal::CurrentThreadQueue();
+  if (!queue.Peek(message, filter, first, last, removing)) return 0;
+  if (removing) internal::NoteRetrievedMessage(*message, queue);
+  return 1;
 }
 
 BOOL GetMessageW(MSG* message, HWND filter, UINT first, UINT last) {
   if (message == nullptr) return -1;
-  internal::CurrentThreadQueue().Get(message, filter, first, last);
+  internal::ThreadQueue& queue = internal::CurrentThreadQueue();
+  queue.Get(message, filter, first, last);
+  internal::NoteRetrievedMessage(*message, queue);
   return message->message == kWmQuit ? 0 : 1;
 }
 

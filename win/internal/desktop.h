@@ -80,6 +80,8 @@ class ThreadQueue {
   // Waits for a matching message and takes it.
   void Get(MSG* message, HWND filter, UINT first, UINT last);
   DWORD Status(UINT flags);
+  // Whether a posted message numbered from `first` to `last` is waiting.
+  bool HasPostedInRange(UINT first, UINT last);
   DWORD Wait(DWORD milliseconds, DWORD wake_mask, bool input_available);
   // The same, also waiting for `count` handles: gives the index of a signalled handle, or
   // kWaitObject0 + count for input.
@@ -144,6 +146,9 @@ bool IsWindowOfCurrentThread(HWND window);
 void ForgetWindowsOfThread(DWORD thread_id);
 // The top-level windows, top first.
 std::vector<HWND> TopLevelWindows();
+// The calling thread took `message` out of its queue: a key message updates the thread's own key
+// state, which GetKeyState answers from (win/input.h) while more key messages wait behind it.
+void NoteRetrievedMessage(const MSG& message, ThreadQueue& queue);
 // The bounds a window is matched to a monitor by (its restored bounds while minimized); false for
 // a dead window.
 bool MonitorLookupBounds(HWND window, RECT* bounds);
