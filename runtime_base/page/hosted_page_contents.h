@@ -16,8 +16,10 @@
 // routing id and the ids of the child frames it asks for; a document's child frames are revoked
 // once the document that replaces it has loaded. A commit waiting for the process goes
 // when it joins. The page process's requests for scripts and frames load through the same
-// request context. Messages of the page process that the contents does not handle itself go to
-// the delegate. A page process that ends is reported to the load observers; the contents stays,
+// request context. The frames' console messages are logged (severity by level, the file text
+// kConsoleLogFile and the message's line, with the page's address and the message's source) and
+// told to the owner's requests. Messages of the page process that the contents does not handle
+// itself go to the delegate. A page process that ends is reported to the load observers; the contents stays,
 // without a process.
 // Once a document has committed, each main-frame navigation the main side starts (a load, a reload
 // or a history move) asks the main process's client which process it uses
@@ -158,6 +160,9 @@ class PageAttachment {
  public:
   virtual ~PageAttachment() = default;
 };
+
+// The file text of the log messages a page's console makes (their line is the message's line).
+inline constexpr char kConsoleLogFile[] = "CONSOLE";
 
 // A resource the committed document loaded: the URL it came from and its bytes.
 struct LoadedResource {
@@ -329,6 +334,9 @@ class HostedPageContents final : public PageContents,
   void OnFetchResource(const HostMessage& message);
   void OnTitleChanged(const HostMessage& message);
   void OnDocumentLoaded(const HostMessage& message);
+  // A console message of one of the page's frames: logged with the page's address and the
+  // message's place, and told to the owner (PageContentsRequests::OnPageMessageReport).
+  void OnConsoleMessage(const HostMessage& message);
   void CommitToPage();
   void RevokeRetiringFrames();
   // Asks the main process's client whether the navigation to `url` moves to a new process, and
