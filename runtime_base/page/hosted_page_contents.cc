@@ -452,6 +452,24 @@ void HostedPageContents::OnTitleChanged(const HostMessage& message) {
   ForEachLoadObserver([&](PageLoadObserver* o) { o->TitleChanged(title_); });
 }
 
+class HostedPageContents::FrameHost final : public HostedFrame {
+ public:
+  explicit FrameHost(HostedPageContents* contents) : contents_(contents) {}
+  PageProcessHost* GetProcessHost() override { return contents_->GetProcessHost(); }
+  HostedPage* GetPage() override { return contents_; }
+
+ private:
+  HostedPageContents* const contents_;
+};
+
+HostedFrame* HostedPageContents::GetFrameHost(int32_t routing_id) {
+  std::erase_if(frame_hosts_, [this](const auto& entry) { return !OwnsFrame(entry.first); });
+  if (!OwnsFrame(routing_id)) return nullptr;
+  std::unique_ptr<FrameHost>& host = frame_hosts_[routing_id];
+  if (host == nullptr) host = std::make_unique<FrameHost>(this);
+  return host.get();
+}
+
 void HostedPageContents::OnConsoleMessage(const HostMessage& message) {
   ConsoleMessageReport::Params fields;
   if (!ConsoleMessageReport::Read(message, &fields) || std::get<0>(fields) < kConsoleVerbose ||

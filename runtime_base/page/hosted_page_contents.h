@@ -293,6 +293,11 @@ class HostedPageContents final : public PageContents,
   ChildProcessHost* pending_process() { return pending_process_.get(); }
   // True when `routing_id` is one of this page's frames.
   bool OwnsFrame(int32_t routing_id) const { return frames_.count(routing_id) != 0; }
+  // The frame `routing_id` of this page as the session's services and the page's owner see it
+  // (its process host is the page's, its page this contents); null for a frame the page does not
+  // own. The same object while the frame stays the page's; it goes once the frame was revoked
+  // and another frame is asked for.
+  HostedFrame* GetFrameHost(int32_t routing_id);
 
  private:
   // The page's process as the session's services see it: the current process's child id.
@@ -387,6 +392,9 @@ class HostedPageContents final : public PageContents,
   // The commit waiting for the page process to join: URL and bytes.
   std::optional<std::pair<std::string, std::string>> pending_commit_;
   std::set<int32_t> frames_;
+  // The frames handed out by GetFrameHost.
+  class FrameHost;
+  std::map<int32_t, std::unique_ptr<FrameHost>> frame_hosts_;
   // The child frames of the document being replaced, revoked once the new one loaded.
   std::set<int32_t> retiring_frames_;
   ParsedUrl url_;

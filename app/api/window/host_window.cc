@@ -897,7 +897,7 @@ bool HostWindow::HandleKeyboardEvent(runtime_base::PageContents* source,
   return handled;
 }
 
-void HostWindow::ShowSuggestionPopup(runtime_base::HostedFrame* frame_host,
+void HostWindow::HandleFrameTextLists(runtime_base::HostedFrame* frame_host,
                                      runtime_base::PageContents* contents,
                                      const WindowRect& element_bounds,
                                      const std::vector<std::u16string>& values,
@@ -908,7 +908,9 @@ void HostWindow::ShowSuggestionPopup(runtime_base::HostedFrame* frame_host,
   suggestion_popup_->Layout(menu_bar_visible_ ? 0 : kMenuBarHeight);
 }
 
-void HostWindow::HideSuggestionPopup() { suggestion_popup_->Hide(); }
+void HostWindow::HandleFrameSignal(runtime_base::HostedFrame* frame_host) {
+  suggestion_popup_->Hide();
+}
 
 bool HostWindow::SuggestionsRenderOffscreen(runtime_base::PageContents* contents) const {
   // Only the pages of host windows carry preference records here.

@@ -294,11 +294,11 @@ class HostWindow final : private internal::HostWindowPageLink,
   void ForceClose(bool ask_page) override;
   bool HandleKeyboardEvent(runtime_base::PageContents* source,
                            const runtime_base::KeyEventRecord& event) override;
-  void ShowSuggestionPopup(runtime_base::HostedFrame* frame_host,
+  void HandleFrameTextLists(runtime_base::HostedFrame* frame_host,
                            runtime_base::PageContents* contents, const WindowRect& element_bounds,
                            const std::vector<std::u16string>& values,
                            const std::vector<std::u16string>& labels) override;
-  void HideSuggestionPopup() override;
+  void HandleFrameSignal(runtime_base::HostedFrame* frame_host) override;
   WindowRect ContentBoundsToWindowBounds(const WindowRect& bounds) const override;
   WindowRect WindowBoundsToContentBounds(const WindowRect& bounds) const override;
 

@@ -1207,7 +1207,7 @@ TEST_F(HostWindowTest, TheSuggestionPopupMovesWithTheMenuBar) {
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(popup->native_view(), window->GetNativeView());
 
-  window->ShowSuggestionPopup(nullptr, nullptr, {10, 40, 200, 24}, {u"one", u"two"},
+  window->HandleFrameTextLists(nullptr, nullptr, {10, 40, 200, 24}, {u"one", u"two"},
                               {u"First", u"Second"});
   EXPECT_TRUE(popup->visible());
   EXPECT_FALSE(popup->flag()) << "no page preferences ask for it";
@@ -1218,7 +1218,7 @@ TEST_F(HostWindowTest, TheSuggestionPopupMovesWithTheMenuBar) {
   // The bar shown: the layout gives the popup no adjustment.
   window->SetMenuBarVisible(true);
   EXPECT_EQ(popup->vertical_adjustment(), 0);
-  window->HideSuggestionPopup();
+  window->HandleFrameSignal(nullptr);
   EXPECT_FALSE(popup->visible());
 }
 
