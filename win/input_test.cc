@@ -157,8 +157,8 @@ TEST_F(InputTest, KeyStateFollowsTheMessagesTheThreadTookOut) {
   std::vector<Seen> seen;
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, kPmRemove)) {
-    seen.push_back({message.message, message.wParam, GetKeyState(kVkControl) < 0,
-                    GetKeyState(kVkShift) < 0});
+    seen.push_back(
+        {message.message, message.wParam, GetKeyState(kVkControl) < 0, GetKeyState(kVkShift) < 0});
     TranslateMessage(&message);
   }
   const std::vector<Seen> expected = {

@@ -14,9 +14,9 @@
 // Classes: 0x4b, the utility process's document conversion; 0x1e, name lookups; 0x3a, the control
 // messages of the page side's request channel and the main side's request service (routing
 // kControlRoutingId; the id is the page side's request id); 0x2b, preferences, suggestions and the
-// draggable regions of a window; 0x3, what the pointer shows over a page; 0x20, printing, routed to the frame being printed (the cookie is
-// the settings record's document cookie). Field codecs: runtime_base/ipc/message_codecs.h.
-// Declarations only; any thread.
+// draggable regions of a window; 0x3, what the pointer shows over a page; 0x20, printing, routed to
+// the frame being printed (the cookie is the settings record's document cookie). Field codecs:
+// runtime_base/ipc/message_codecs.h. Declarations only; any thread.
 
 #ifndef APP_MESSAGES_HOST_MESSAGE_KINDS_H_
 #define APP_MESSAGES_HOST_MESSAGE_KINDS_H_

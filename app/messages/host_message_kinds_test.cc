@@ -185,14 +185,14 @@ TEST(HostMessageKindsTest, EveryKindRoundTrips) {
   preferences.AddLast(std::move(nested));
   ExpectRoundTrip<PreferenceListMessage>(preferences);
   ExpectRoundTrip<FrameTextListsMessage>(HostRect{1, -2, 300, 40},
-                                          std::vector<std::u16string>{u"alpha", u""},
-                                          std::vector<std::u16string>{u"Alpha", u"Empty"});
+                                         std::vector<std::u16string>{u"alpha", u""},
+                                         std::vector<std::u16string>{u"Alpha", u"Empty"});
   ExpectRoundTrip<FrameSignalMessage>();
   PageIndicatorRecord text_indicator;
   text_indicator.kind = kIndicatorText;
   ExpectRoundTrip<PageIndicatorMessage>(text_indicator);
-  ExpectRoundTrip<PageIndicatorMessage>(PageIndicatorRecord{
-      kIndicatorOwnImage, 2, 1, {0xFF102030u, 0x80000000u}, 1, -3, 2.0f});
+  ExpectRoundTrip<PageIndicatorMessage>(
+      PageIndicatorRecord{kIndicatorOwnImage, 2, 1, {0xFF102030u, 0x80000000u}, 1, -3, 2.0f});
   ExpectRoundTrip<AcceptSuggestionMessage>(std::u16string(u"chosen"));
   ExpectRoundTrip<DraggableRegionsMessage>(
       std::vector<DraggableRegion>{{true, {0, 0, 100, 20}}, {false, {80, 0, 20, 20}}});

@@ -7,9 +7,9 @@ namespace app {
 
 std::string_view IndicatorKindToText(int32_t kind) {
   static constexpr std::string_view kTexts[kIndicatorKindCount] = {
-      "default", "crosshair", "pointer",       "move",       "text",
-      "wait",    "help",      "progress",      "not-allowed", "grab",
-      "grabbing", "col-resize", "row-resize",  "none",       "own-image"};
+      "default",  "crosshair",  "pointer",    "move",        "text",
+      "wait",     "help",       "progress",   "not-allowed", "grab",
+      "grabbing", "col-resize", "row-resize", "none",        "own-image"};
   if (kind < 0 || kind >= kIndicatorKindCount) return {};
   return kTexts[kind];
 }
@@ -37,8 +37,8 @@ bool FieldCodec<app::PageIndicatorRecord>::Read(base::MessageReader* r, const Ho
   if (record.kind == app::kIndicatorOwnImage) {
     const char* data = nullptr;
     int32_t length = 0;
-    if (!r->NextInt32(&record.width) || !r->NextInt32(&record.height) ||
-        record.width < 0 || record.height < 0 || record.width > app::kMaximumIndicatorSide ||
+    if (!r->NextInt32(&record.width) || !r->NextInt32(&record.height) || record.width < 0 ||
+        record.height < 0 || record.width > app::kMaximumIndicatorSide ||
         record.height > app::kMaximumIndicatorSide || !r->NextBlock(&data, &length) ||
         static_cast<int64_t>(length) !=
             int64_t{record.width} * record.height * int64_t{sizeof(uint32_t)} ||

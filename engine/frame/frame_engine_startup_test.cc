@@ -137,8 +137,9 @@ TEST_F(FrameEngineStartupTest, ATasksUnhandledRejectionsAreExaminedAfterIt) {
   RejectedPromiseTracker* tracker = RejectedPromiseTracker::ForProcess();
   LocalFrame* frame = NewFrame("a.example");
   v8::Local<v8::Context> context = ContextOf(frame);
-  Run(context, "globalThis.kept = Promise.reject(new Error('lost'));"
-               "Promise.reject(2).catch(() => {});");
+  Run(context,
+      "globalThis.kept = Promise.reject(new Error('lost'));"
+      "Promise.reject(2).catch(() => {});");
   {
     v8::Context::Scope scope(context);
     PerformMicrotaskCheckpoint(isolate());

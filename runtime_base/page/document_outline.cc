@@ -215,7 +215,8 @@ DocumentOutline ReadDocumentOutline(std::string_view markup) {
     if (tag.closing) continue;
     if (tag.name == "script") {
       // The lines before the script's text, counted on from where the last count stopped.
-      lines += static_cast<int32_t>(std::count(markup.begin() + counted, markup.begin() + pos, '\n'));
+      lines +=
+          static_cast<int32_t>(std::count(markup.begin() + counted, markup.begin() + pos, '\n'));
       counted = pos;
       const int32_t first_line = lines;
       std::string_view source = ReadRawText(markup, &pos, "script");

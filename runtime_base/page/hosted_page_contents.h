@@ -19,16 +19,15 @@
 // request context. The frames' console messages are logged (severity by level, the file text
 // kConsoleLogFile and the message's line, with the page's address and the message's source) and
 // told to the owner's requests. Messages of the page process that the contents does not handle
-// itself go to the delegate. A page process that ends is reported to the load observers; the contents stays,
-// without a process.
-// Once a document has committed, each main-frame navigation the main side starts (a load, a reload
-// or a history move) asks the main process's client which process it uses
-// (MainProcessClientInterface::DecideNavigationInstance). When it names a new instance, the
-// contents starts that instance's page process at once (the page is made there and granted the
-// main frame) and the document commits there; the old process is asked to end once the new
-// document has committed, and its end is reported to the process-wide child observers only; only
-// the current process's messages are handled (another's waiting requests get error replies). From
-// the commit on, process(), the process host the page's records see and the site instance are
+// itself go to the delegate. A page process that ends is reported to the load observers; the
+// contents stays, without a process. Once a document has committed, each main-frame navigation the
+// main side starts (a load, a reload or a history move) asks the main process's client which
+// process it uses (MainProcessClientInterface::DecideNavigationInstance). When it names a new
+// instance, the contents starts that instance's page process at once (the page is made there and
+// granted the main frame) and the document commits there; the old process is asked to end once the
+// new document has committed, and its end is reported to the process-wide child observers only;
+// only the current process's messages are handled (another's waiting requests get error replies).
+// From the commit on, process(), the process host the page's records see and the site instance are
 // the new process's; the child frames and resource loads of the old document go with it. Until
 // the commit the page stays in its old process: a load that fails or is stopped, or is replaced
 // by a newer load, ends the new process and leaves the page showing its old document in its old

@@ -818,8 +818,9 @@ TEST(HostedPageContentsTest, ConsoleMessagesReachTheOwnerAndTheLog) {
       EXPECT_TRUE(capture.Contains(base::kLogInfo, "console of " + server.Url("/console") +
                                                        ": \"one 2 {\"three\":[3]}\", source: " +
                                                        server.Url("/console") + " (3)"));
-      EXPECT_TRUE(capture.Contains(base::kLogError, "\"Uncaught ReferenceError: undefinedName "
-                                                    "is not defined\", source: "));
+      EXPECT_TRUE(capture.Contains(base::kLogError,
+                                   "\"Uncaught ReferenceError: undefinedName "
+                                   "is not defined\", source: "));
       EXPECT_TRUE(capture.Contains(base::kLogError, "sent an unreadable console message"));
       contents->RemoveLoadObserver(&recorder);
       contents.reset();

@@ -18,7 +18,7 @@ struct ConsoleMethod {
 };
 
 constexpr ConsoleMethod kMethods[] = {
-    {"debug", kConsoleVerbose}, {"log", kConsoleInfo},   {"info", kConsoleInfo},
+    {"debug", kConsoleVerbose}, {"log", kConsoleInfo},    {"info", kConsoleInfo},
     {"warn", kConsoleWarning},  {"error", kConsoleError}, {"assert", kConsoleError, true},
 };
 
@@ -78,14 +78,13 @@ void CallConsoleMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     v8::Local<v8::String> name = top->GetScriptNameOrSourceURL();
     if (!name.IsEmpty() && name->Length() > 0) source = Wide(isolate, name);
   }
-  frame->Send(std::make_unique<ConsoleMessageReport>(frame->routing_id(), method.level, text,
-                                                     line, source));
+  frame->Send(std::make_unique<ConsoleMessageReport>(frame->routing_id(), method.level, text, line,
+                                                     source));
 }
 
 }  // namespace
 
-std::u16string FormatConsoleArguments(const v8::FunctionCallbackInfo<v8::Value>& info,
-                                      int first) {
+std::u16string FormatConsoleArguments(const v8::FunctionCallbackInfo<v8::Value>& info, int first) {
   v8::Isolate* isolate = info.GetIsolate();
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   std::u16string text;

@@ -42,8 +42,8 @@ PageScriptEngine* PageScriptEngine::Get() { return g_engine; }
 v8::Local<v8::Context> PageScriptEngine::NewDocumentContext() { return v8::Context::New(isolate_); }
 
 bool PageScriptEngine::RunScript(v8::Local<v8::Context> context, std::string_view source,
-                                 const std::string& name, std::string* error,
-                                 int32_t line_offset, int32_t* error_line) {
+                                 const std::string& name, std::string* error, int32_t line_offset,
+                                 int32_t* error_line) {
   if (error_line != nullptr) *error_line = 0;
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate_);

@@ -23,10 +23,10 @@
 // property leaves its answer empty (false, no accelerator, nothing run). `delegate` is an accessor
 // of the class: a delegate set after that read (after `new` returned, in a constructor after
 // super(), or on a plain Menu) changes nothing, and the setter says so in a warning (the
-// process's warning event, or the log where the context has no process object). A submenu's wrapper is held strongly
-// while it is attached to this menu, so a submenu that script no longer references keeps working;
-// clearing the menu lets go of it. Every index given to a member that changes an item is checked:
-// an index outside the items throws the argument error and changes nothing.
+// process's warning event, or the log where the context has no process object). A submenu's wrapper
+// is held strongly while it is attached to this menu, so a submenu that script no longer references
+// keeps working; clearing the menu lets go of it. Every index given to a member that changes an
+// item is checked: an index outside the items throws the argument error and changes nothing.
 //
 // Popups: one MenuRunner per window id. A popup over a window that has one replaces (and
 // destroys) the old runner; the runner's closed callback removes it through a weak link, so a

@@ -24,8 +24,8 @@
 #include "app/host/application_object.h"
 #include "app/host/page_permissions.h"
 #include "app/host/test/test_windows.h"
-#include "base/callback/bind.h"
 #include "app/messages/host_message_kinds.h"
+#include "base/callback/bind.h"
 #include "base/text/utf_conversion.h"
 #include "base/values/value_dictionary.h"
 #include "runtime_base/page/page_contents_requests.h"
@@ -52,8 +52,8 @@ class LoggingWindow final : public test::RecordingWindow {
   void HandleFrameTextLists(runtime_base::HostedFrame* frame, runtime_base::PageContents* contents,
                             const WindowRect& bounds, const std::vector<std::u16string>& values,
                             const std::vector<std::u16string>& labels) override {
-    std::string line = std::string("texts ") + (frame == expected_frame ? "frame" : "other") +
-                       " " + std::to_string(bounds.x) + "," + std::to_string(bounds.height);
+    std::string line = std::string("texts ") + (frame == expected_frame ? "frame" : "other") + " " +
+                       std::to_string(bounds.x) + "," + std::to_string(bounds.height);
     for (const std::u16string& text : values) line += " " + base::ConvertWideToUtf8(text);
     for (const std::u16string& text : labels) line += " /" + base::ConvertWideToUtf8(text);
     log.push_back(line);

@@ -22,9 +22,9 @@
 #include "app/api/page/page_view_object.h"
 #include "app/host/window_base.h"
 #include "app/messages/host_message_kinds.h"
-#include "gfx2d/bitmap.h"
 #include "base/process/logging.h"
 #include "base/text/utf_conversion.h"
+#include "gfx2d/bitmap.h"
 
 namespace app {
 
@@ -124,15 +124,14 @@ void PageViewObject::OnPageIndicator(const runtime_base::HostMessage& message) {
     gfx2d::Bitmap bitmap;
     if (bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(record.width, record.height))) {
       for (int32_t y = 0; y < record.height; ++y) {
-        std::copy_n(record.pixels.begin() + static_cast<ptrdiff_t>(y) * record.width,
-                    record.width, bitmap.GetRow32(y));
+        std::copy_n(record.pixels.begin() + static_cast<ptrdiff_t>(y) * record.width, record.width,
+                    bitmap.GetRow32(y));
       }
     }
-    payload.push_back(
-        AppImage::Wrap(isolate, runtime_base::ImageValue::FromBitmap(bitmap)).first);
+    payload.push_back(AppImage::Wrap(isolate, runtime_base::ImageValue::FromBitmap(bitmap)).first);
     payload.push_back(v8::Number::New(isolate, record.scale));
-    payload.push_back(SizeToScriptObject(
-        isolate, {std::max(record.width, 0), std::max(record.height, 0)}));
+    payload.push_back(
+        SizeToScriptObject(isolate, {std::max(record.width, 0), std::max(record.height, 0)}));
     payload.push_back(PointToScriptObject(isolate, {record.x, record.y}));
     return payload;
   });

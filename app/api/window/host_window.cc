@@ -898,10 +898,10 @@ bool HostWindow::HandleKeyboardEvent(runtime_base::PageContents* source,
 }
 
 void HostWindow::HandleFrameTextLists(runtime_base::HostedFrame* frame_host,
-                                     runtime_base::PageContents* contents,
-                                     const WindowRect& element_bounds,
-                                     const std::vector<std::u16string>& values,
-                                     const std::vector<std::u16string>& labels) {
+                                      runtime_base::PageContents* contents,
+                                      const WindowRect& element_bounds,
+                                      const std::vector<std::u16string>& values,
+                                      const std::vector<std::u16string>& labels) {
   suggestion_popup_->Show(frame_host, SuggestionsRenderOffscreen(contents), widget_.get(),
                           element_bounds);
   suggestion_popup_->SetItems(values, labels);

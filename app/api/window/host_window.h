@@ -295,9 +295,9 @@ class HostWindow final : private internal::HostWindowPageLink,
   bool HandleKeyboardEvent(runtime_base::PageContents* source,
                            const runtime_base::KeyEventRecord& event) override;
   void HandleFrameTextLists(runtime_base::HostedFrame* frame_host,
-                           runtime_base::PageContents* contents, const WindowRect& element_bounds,
-                           const std::vector<std::u16string>& values,
-                           const std::vector<std::u16string>& labels) override;
+                            runtime_base::PageContents* contents, const WindowRect& element_bounds,
+                            const std::vector<std::u16string>& values,
+                            const std::vector<std::u16string>& labels) override;
   void HandleFrameSignal(runtime_base::HostedFrame* frame_host) override;
   WindowRect ContentBoundsToWindowBounds(const WindowRect& bounds) const override;
   WindowRect WindowBoundsToContentBounds(const WindowRect& bounds) const override;

@@ -12,8 +12,8 @@
 
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -1014,8 +1014,8 @@ TEST_F(HostWindowTest, TheMenuBarOpensFromItsKeysAndFromAClickOnALabel) {
   EXPECT_EQ(menu.file_delegate.executed,
             (std::vector<std::pair<int32_t, int32_t>>{{11, 0}, {11, 0}}));
   EXPECT_EQ(menu.edit_delegate.executed,
-            (std::vector<std::pair<int32_t, int32_t>>{{21, 0}, {21, runtime_base::kAcceleratorAlt},
-                                                      {21, 0}}));
+            (std::vector<std::pair<int32_t, int32_t>>{
+                {21, 0}, {21, runtime_base::kAcceleratorAlt}, {21, 0}}));
   runtime_base::ResetMenuPopups();
 }
 
@@ -1208,7 +1208,7 @@ TEST_F(HostWindowTest, TheSuggestionPopupMovesWithTheMenuBar) {
   EXPECT_EQ(popup->native_view(), window->GetNativeView());
 
   window->HandleFrameTextLists(nullptr, nullptr, {10, 40, 200, 24}, {u"one", u"two"},
-                              {u"First", u"Second"});
+                               {u"First", u"Second"});
   EXPECT_TRUE(popup->visible());
   EXPECT_FALSE(popup->flag()) << "no page preferences ask for it";
   EXPECT_EQ(popup->widget(), window->widget());
