@@ -176,9 +176,8 @@ void DocumentFrame::RunScript(const DocumentItem& item) {
                          item.has_src ? 0 : item.line, &line)) {
     KILN_LOG(base::kLogError) << "uncaught script error in " << name << ": " << error;
     // The main process hears it as an error of this frame's console.
-    Send(std::make_unique<ConsoleMessageReport>(routing_id(), kConsoleError,
-                                                base::ConvertUtf8ToWide("Uncaught " + error), line,
-                                                base::ConvertUtf8ToWide(name)));
+    SendConsoleMessage(this, kConsoleError, base::ConvertUtf8ToWide("Uncaught " + error), line,
+                       base::ConvertUtf8ToWide(name));
   }
 }
 

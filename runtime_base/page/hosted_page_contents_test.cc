@@ -149,7 +149,11 @@ class Recorder final : public PageLoadObserver,
   PageContentsRequests* GetRequests() override { return answer_requests ? this : nullptr; }
   bool OnPageMessageReport(HostedPageContents* source, int32_t level, const std::u16string& text,
                            int32_t line, const std::u16string& source_name) override {
-    Note("console " + std::to_string(level) + " " + base::ConvertWideToUtf8(text) + " @" +
+    // A long text is noted by its length, and whether it ends in the cut's ellipsis.
+    const std::string shown = text.size() <= 80 ? base::ConvertWideToUtf8(text)
+                                                : std::to_string(text.size()) + " units" +
+                                                      (text.back() == u'\u2026' ? " cut" : "");
+    Note("console " + std::to_string(level) + " " + shown + " @" +
          base::ConvertWideToUtf8(source_name).substr(source_name.rfind(u'/') + 1) + ":" +
          std::to_string(line) + (source == contents_ ? "" : " of another page"));
     return true;
@@ -784,6 +788,7 @@ TEST(HostedPageContentsTest, ConsoleMessagesReachTheOwnerAndTheLog) {
         "console.error(new Error('four'))</script>\n<script src=\"lib.js\"></script>\n"
         "<iframe srcdoc=\"<script>console.info('in the child')</script>\"></iframe>\n"
         "<script>consoleOfLevel(4); consoleOfLevel(-1); consoleOfLevel(0);\n"
+        "console.log('x'.repeat(70000)); console.log('y'.repeat(65536));\n"
         "undefinedName()</script>");
   Serve(&server, "/lib.js", "text/javascript",
         "// lib\nconsole.assert(true, 'holds');\nconsole.assert(false, 'fails', 5);\n"
@@ -812,7 +817,9 @@ TEST(HostedPageContentsTest, ConsoleMessagesReachTheOwnerAndTheLog) {
           "console 2  @lib.js:4",
           "console 1 in the child @about:srcdoc:1",
           "console 0 odd @x:1",
-          "console 3 Uncaught ReferenceError: undefinedName is not defined @console:8",
+          "console 1 65536 units cut @console:8",
+          "console 1 65536 units @console:8",
+          "console 3 Uncaught ReferenceError: undefinedName is not defined @console:9",
           "finish /console"};
       EXPECT_EQ(recorder.Take(), expected);
       EXPECT_TRUE(capture.Contains(base::kLogInfo, "console of " + server.Url("/console") +

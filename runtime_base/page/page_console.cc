@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "base/text/utf_conversion.h"
 #include "runtime_base/page/document_page.h"
@@ -78,11 +79,26 @@ void CallConsoleMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     v8::Local<v8::String> name = top->GetScriptNameOrSourceURL();
     if (!name.IsEmpty() && name->Length() > 0) source = Wide(isolate, name);
   }
-  frame->Send(std::make_unique<ConsoleMessageReport>(frame->routing_id(), method.level, text, line,
-                                                     source));
+  SendConsoleMessage(frame, method.level, std::move(text), line, std::move(source));
+}
+
+void CutToLimit(std::u16string* text) {
+  if (text->size() <= kMaximumConsoleText) return;
+  text->resize(kMaximumConsoleText - 1);
+  // Not half a surrogate pair.
+  if (!text->empty() && text->back() >= 0xD800 && text->back() <= 0xDBFF) text->pop_back();
+  text->push_back(u'\u2026');
 }
 
 }  // namespace
+
+void SendConsoleMessage(DocumentFrame* frame, int32_t level, std::u16string text, int32_t line,
+                        std::u16string source) {
+  CutToLimit(&text);
+  CutToLimit(&source);
+  frame->Send(
+      std::make_unique<ConsoleMessageReport>(frame->routing_id(), level, text, line, source));
+}
 
 std::u16string FormatConsoleArguments(const v8::FunctionCallbackInfo<v8::Value>& info, int first) {
   v8::Isolate* isolate = info.GetIsolate();

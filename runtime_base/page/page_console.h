@@ -1,7 +1,7 @@
 // The console of a page's documents: console.debug, log, info, warn, error and assert in a
 // document's script context become console messages of its frame, which the frame sends to the
-// main process (ConsoleMessageReport, runtime_base/page/page_messages.h); so do the uncaught
-// errors of the document's scripts.
+// main process (ConsoleMessageReport, runtime_base/page/page_messages.h, through
+// SendConsoleMessage); so do the uncaught errors of the document's scripts.
 //
 //   runtime_base::InstallPageConsole(context);   // the frame's context, once its clients set it up
 //   // script: console.warn('low on', {disk: 3})  ->  level kConsoleWarning, "low on {"disk":3}",
@@ -17,6 +17,7 @@
 #ifndef RUNTIME_BASE_PAGE_PAGE_CONSOLE_H_
 #define RUNTIME_BASE_PAGE_PAGE_CONSOLE_H_
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <string>
@@ -25,8 +26,20 @@
 
 namespace runtime_base {
 
+class DocumentFrame;
+
+// A message's text and source are cut to this many UTF-16 units (an ellipsis marks the cut), so
+// a page that logs a huge string or runs from a huge data: address sends a message the channel
+// takes.
+inline constexpr size_t kMaximumConsoleText = 65536;
+
 // Sets the console methods on `context`'s console object. Requires a handle scope.
 void InstallPageConsole(v8::Local<v8::Context> context);
+
+// Sends the console message to the main process from `frame` (a DocumentFrame of this process),
+// its text and source cut to kMaximumConsoleText.
+void SendConsoleMessage(DocumentFrame* frame, int32_t level, std::u16string text, int32_t line,
+                        std::u16string source);
 
 // The text of a console call's arguments from `first` on, as described above. Requires the
 // call's context to be entered.
