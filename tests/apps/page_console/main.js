@@ -1,5 +1,5 @@
 // A page from a loopback server logs through its console, from inline scripts and from a script
-// it loads, then one of its scripts throws. The page view hears each as a log-report event, which
+// it loads, then one of its scripts throws; a second page's timer throws, which ends its process. The page view hears each as a log-report event, which
 // this prints as a JSON line (the server's port written as PORT); with --enable-logging the main
 // process's log on standard error has each too.
 'use strict';
@@ -21,11 +21,15 @@ const page = [
 ].join('\n');
 const lib = ['// a library', "console.debug('from the library');", "console.assert(1 > 2, 'sums');"]
   .join('\n');
+// An error no script catches, thrown by a timer once the page loaded: the page's process ends
+// after it was reported.
+const late = ['<title>late</title>', '<script>', "setTimeout(() => {", "  throw new Error('too late');",
+              '}, 1);', '</script>'].join('\n');
 
 const server = http.createServer((request, response) => {
   const script = request.url === '/lib.js';
   response.writeHead(200, { 'Content-Type': script ? 'text/javascript' : 'text/html' });
-  response.end(script ? lib : page);
+  response.end(script ? lib : request.url === '/late.html' ? late : page);
 });
 
 app.on('ready', () => {
@@ -35,7 +39,9 @@ app.on('ready', () => {
     view.on('page-log-report', (event, level, text, line, source) => {
       print({ level, text, line, source: source.replace(base, 'http://127.0.0.1:PORT') });
     });
-    view.on('load-finished', () => {
+    view.once('load-finished', () => view.navigate(base + '/late.html'));
+    view.once('page-process-closed', (event, code) => {
+      print({ gone: code });
       server.close();
       app.quit();
     });
