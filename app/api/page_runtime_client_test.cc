@@ -155,13 +155,17 @@ TEST_F(PageRuntimeWorkerTest, AWorkerContextGetsAnEnvironmentDrivenByItsOwnThrea
     setTimeout(() => process.nextTick(() => {
       report([process.type, process.argv[1].endsWith('/internal.kiln/worker/init.js'),
               process.resourcesPath === process.pageResourcesPath].join(' '));
+      report('missing: ' + ['fault', 'hang', 'put', 'getProcessMemoryInfo',
+                            'getSystemMemoryInfo', 'getCPUUsage', 'getIOCounters',
+                            'activateUvLoop'].filter((name) => typeof process[name] !== 'function'));
       quit();
     }), 1);
   )");
   EXPECT_TRUE(record.had_environment);
   EXPECT_TRUE(record.had_runtime);
   EXPECT_FALSE(record.runtime_left) << "the record is freed with its context";
-  EXPECT_EQ(record.lines, (std::vector<std::string>{"worker true true", "drop", "freed"}));
+  EXPECT_EQ(record.lines,
+            (std::vector<std::string>{"worker true true", "missing: ", "drop", "freed"}));
 
   // The next worker of the process gets a record of its own again.
   const WorkerRecord second =

@@ -8,8 +8,8 @@
 // always answers false, followed by the function pointer. Like every state it may be run and
 // released on any thread.
 
-#ifndef APP_STARTUP_PLAIN_FUNCTION_STATE_H_
-#define APP_STARTUP_PLAIN_FUNCTION_STATE_H_
+#ifndef APP_API_PROCESS_PLAIN_FUNCTION_STATE_H_
+#define APP_API_PROCESS_PLAIN_FUNCTION_STATE_H_
 
 #include "base/callback/bound_callback.h"
 #include "base/callback/bound_callback_state.h"
@@ -31,4 +31,4 @@ base::BoundCallback BindFunctionWithoutArgument(void (*function)());
 
 }  // namespace app
 
-#endif  // APP_STARTUP_PLAIN_FUNCTION_STATE_H_
+#endif  // APP_API_PROCESS_PLAIN_FUNCTION_STATE_H_

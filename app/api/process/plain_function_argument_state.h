@@ -1,5 +1,5 @@
 // The callback states of plain functions that take one converted argument: the native halves of
-// the script functions made by app/startup/function_templates.h.
+// the script functions made by app/api/process/function_templates.h.
 //
 //   base::BoundCallback callback = app::BindWideStringFunction(&WriteToStandardStream);
 //   std::u16string text = u"hello";
@@ -11,8 +11,8 @@
 // query that always answers false, followed by the function pointer. Like every state it may be
 // released on any thread; it is invoked on the engine thread by the dispatchers.
 
-#ifndef APP_STARTUP_PLAIN_FUNCTION_ARGUMENT_STATE_H_
-#define APP_STARTUP_PLAIN_FUNCTION_ARGUMENT_STATE_H_
+#ifndef APP_API_PROCESS_PLAIN_FUNCTION_ARGUMENT_STATE_H_
+#define APP_API_PROCESS_PLAIN_FUNCTION_ARGUMENT_STATE_H_
 
 #include <string>
 
@@ -69,4 +69,4 @@ void InvokeWithArgument(const base::BoundCallback& callback, const Argument* arg
 
 }  // namespace app
 
-#endif  // APP_STARTUP_PLAIN_FUNCTION_ARGUMENT_STATE_H_
+#endif  // APP_API_PROCESS_PLAIN_FUNCTION_ARGUMENT_STATE_H_

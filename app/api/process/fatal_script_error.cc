@@ -1,4 +1,4 @@
-#include "app/startup/fatal_script_error.h"
+#include "app/api/process/fatal_script_error.h"
 
 #include "base/check/deliberate_fault.h"
 #include "base/process/logging.h"

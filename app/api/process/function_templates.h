@@ -12,8 +12,8 @@
 // the script sees undefined as the result. A failed conversion leaves one pending exception and
 // runs nothing. Engine-thread only, inside a handle scope and an entered context.
 
-#ifndef APP_STARTUP_FUNCTION_TEMPLATES_H_
-#define APP_STARTUP_FUNCTION_TEMPLATES_H_
+#ifndef APP_API_PROCESS_FUNCTION_TEMPLATES_H_
+#define APP_API_PROCESS_FUNCTION_TEMPLATES_H_
 
 #include <string>
 
@@ -44,4 +44,4 @@ void DispatchWideStringCall(const v8::FunctionCallbackInfo<v8::Value>& info);
 
 }  // namespace app
 
-#endif  // APP_STARTUP_FUNCTION_TEMPLATES_H_
+#endif  // APP_API_PROCESS_FUNCTION_TEMPLATES_H_

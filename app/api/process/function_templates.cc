@@ -1,4 +1,4 @@
-#include "app/startup/function_templates.h"
+#include "app/api/process/function_templates.h"
 
 #include <v8-isolate.h>
 #include <v8-microtask-queue.h>
@@ -8,8 +8,8 @@
 #include "app/api/binding/argument_conversion.h"
 #include "app/api/binding/argument_cursor.h"
 #include "app/api/binding/bound_function_data.h"
-#include "app/startup/plain_function_argument_state.h"
-#include "app/startup/plain_function_state.h"
+#include "app/api/process/plain_function_argument_state.h"
+#include "app/api/process/plain_function_state.h"
 
 namespace app {
 

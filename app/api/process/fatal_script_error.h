@@ -6,8 +6,8 @@
 // it) and then crashes the process with an access violation, so that a crash dump is written.
 // Any thread the engine calls it on.
 
-#ifndef APP_STARTUP_FATAL_SCRIPT_ERROR_H_
-#define APP_STARTUP_FATAL_SCRIPT_ERROR_H_
+#ifndef APP_API_PROCESS_FATAL_SCRIPT_ERROR_H_
+#define APP_API_PROCESS_FATAL_SCRIPT_ERROR_H_
 
 namespace app {
 
@@ -15,4 +15,4 @@ namespace app {
 
 }  // namespace app
 
-#endif  // APP_STARTUP_FATAL_SCRIPT_ERROR_H_
+#endif  // APP_API_PROCESS_FATAL_SCRIPT_ERROR_H_

@@ -1,4 +1,4 @@
-#include "app/startup/plain_function_state.h"
+#include "app/api/process/plain_function_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/startup/function_templates.h"
+#include "app/api/process/function_templates.h"
 
 #include <string>
 #include <vector>
