@@ -6,6 +6,7 @@
 
 #include "base/time/time_values.h"
 #include "engine/dom/character_data.h"
+#include "engine/dom/context_feature_switches.h"
 #include "engine/dom/document_fragment.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/dom_services.h"
@@ -140,6 +141,7 @@ void Document::Construct(const DocumentInit& init) {
   visited_link_color_ = OpaqueColor(85, 26, 139);
   active_link_color_ = OpaqueColor(255, 0, 0);
   creation_time_ = static_cast<double>(base::MonotonicTime::Now().ToMicroseconds()) / 1e6;
+  feature_switches_ = ContextFeatureSwitches::Default();
   DomServices& services = DomServices::Current();
   editing_record_ = services.editing->CreateEditingRecord(*this);
   // FIXME: the timers, the animation timeline and pending animations, the resource fetcher and
@@ -161,6 +163,8 @@ void Document::Trace(GcTracer* tracer) const {
   tracer->TraceMember(hover_element_);
   tracer->TraceMember(document_element_);
   tracer->TraceMember(store_cache_);
+  tracer->TraceMember(feature_switches_);
+  tracer->TraceMember(feature_cache_);
   element_state_map_.Trace(tracer);
   for (const GcPointerHashSet<LiveListBase>& set : live_lists_) TraceWeakTable(set, tracer);
   DomServices& services = DomServices::Current();
@@ -397,6 +401,19 @@ SharedAttributeStoreCache* Document::EnsureSharedAttributeStoreCache() {
   return store_cache_;
 }
 
+void Document::set_context_feature_switches(ContextFeatureSwitches* switches) {
+  feature_switches_ = switches;
+  HeapWriteBarrier(this, switches);
+}
+
+ContextFeatureCache* Document::EnsureContextFeatureCache() {
+  if (feature_cache_ == nullptr) {
+    feature_cache_ = MakeGarbageCollected<ContextFeatureCache>();
+    HeapWriteBarrier(this, feature_cache_);
+  }
+  return feature_cache_;
+}
+
 // Live lists. -------------------------------------------------------------------------------------
 
 void Document::RegisterLiveNodeList(LiveListBase* list) {
@@ -454,6 +471,8 @@ void Document::SetDomain(const std::string& domain, BindingErrorState* errors) {
   }
   if (frame_ == nullptr) return;
   origin_->SetDomainFromDom(std::move(canonical));
+  // Answers cached for the old domain are computed again.
+  EnsureContextFeatureCache()->Revalidate(*this);
   if (g_origin_observer != nullptr) g_origin_observer(this);
 }
 

@@ -46,6 +46,8 @@
 namespace engine {
 
 class CharacterData;
+class ContextFeatureCache;
+class ContextFeatureSwitches;
 class Comment;
 class ComputedStyle;
 class DocumentFragment;
@@ -227,6 +229,11 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void NodeWillBeRemoved(Node* node);
   void NodeChildrenWillBeRemoved(ParentNode* container);
   SharedAttributeStoreCache* EnsureSharedAttributeStoreCache();
+  // The context feature switches the document uses (the default ones until its page provides
+  // its own) and its cache of their answers.
+  ContextFeatureSwitches* context_feature_switches() const { return feature_switches_; }
+  void set_context_feature_switches(ContextFeatureSwitches* switches);
+  ContextFeatureCache* EnsureContextFeatureCache();
   SharedAttributeStoreCache* shared_attribute_store_cache() const { return store_cache_; }
 
   // Live lists (held weakly).
@@ -324,6 +331,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   StyleEngineState* style_engine_ = nullptr;
   EditingRecord* editing_record_ = nullptr;
   SharedAttributeStoreCache* store_cache_ = nullptr;
+  ContextFeatureSwitches* feature_switches_ = nullptr;
+  ContextFeatureCache* feature_cache_ = nullptr;
   TreeChangeNotifier tree_change_notifier_;
   ElementStateMap element_state_map_;
   // The all-lists set, then one set per invalidation type; all weak.

@@ -2,6 +2,7 @@
 
 #include "engine/dom/document.h"
 #include "engine/dom/test/dom_test_support.h"
+#include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {
 namespace {
@@ -10,7 +11,8 @@ namespace {
 class DocumentLifecycleTest : public testing::Test {
  protected:
   DocumentLifecycleTest()
-      : frames_(&log_),
+      : heap_((runtime_base::SetUpEngineHeap(), 0)),
+        frames_(&log_),
         style_(&log_),
         layout_(&log_),
         services_({.style = &style_, .layout = &layout_, .frame = &frames_}) {}
@@ -24,6 +26,7 @@ class DocumentLifecycleTest : public testing::Test {
     return record;
   }
 
+  int heap_;
   DomLog log_;
   TestFrames frames_;
   FakeStyleEngine style_;

@@ -12,6 +12,8 @@
 #ifndef ENGINE_DOM_DOM_FRAME_HOOKS_H_
 #define ENGINE_DOM_DOM_FRAME_HOOKS_H_
 
+#include <stdint.h>
+
 namespace engine {
 
 class Document;
@@ -35,6 +37,9 @@ class DomFrameHooks {
   virtual void ScheduleHoverStateUpdate(LocalFrame* frame) = 0;
   // The frame's owner element forgets its embedded view (teardown).
   virtual void ClearOwnerEmbeddedView(LocalFrame* frame) = 0;
+  // The answer of the frame client's settings for the second context feature: 0 or 1, or -1
+  // when the client has no settings object.
+  virtual int32_t FrameFeatureSetting(LocalFrame* frame, bool default_value) = 0;
   // The frame's count of detaches in progress.
   virtual void EnterDetach(LocalFrame* frame) = 0;
   virtual void LeaveDetach(LocalFrame* frame) = 0;

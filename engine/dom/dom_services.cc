@@ -64,6 +64,7 @@ class InertFrameHooks final : public DomFrameHooks {
   void FrameDidAttachDocument(LocalFrame*) override {}
   void ScheduleHoverStateUpdate(LocalFrame*) override {}
   void ClearOwnerEmbeddedView(LocalFrame*) override {}
+  int32_t FrameFeatureSetting(LocalFrame*, bool) override { return -1; }
   void EnterDetach(LocalFrame*) override {}
   void LeaveDetach(LocalFrame*) override {}
   bool ShouldThrottleRendering(FrameView*) override { NoView(); }

@@ -6,6 +6,8 @@
 
 #include "engine/heap/gc_allocation.h"
 
+#include "runtime_base/heap/gc_thread_data.h"
+
 namespace engine {
 namespace {
 
@@ -22,6 +24,7 @@ void SetWrapperMark(const void* object) {
 
 // Only a store of an unmarked object into a marked holder reaches the sink.
 TEST(HeapWriteBarrierTest, HandsOverOnlyWhatAMarkedHolderWouldHide) {
+  runtime_base::SetUpEngineHeap();
   std::vector<const void*> handed;
   g_handed = &handed;
   HeapWriteBarrierSink previous = SetHeapWriteBarrierSink(&Record);

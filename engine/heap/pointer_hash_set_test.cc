@@ -7,6 +7,8 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string.h"
 
+#include "runtime_base/heap/gc_thread_data.h"
+
 namespace engine {
 namespace {
 
@@ -21,6 +23,7 @@ std::vector<Item*> Items(int count) {
 }
 
 TEST(PointerHashSetTest, GrowsAtTheFourthAndEighthKey) {
+  runtime_base::SetUpEngineHeap();
   GcPointerHashSet<Item> set;
   std::vector<Item*> items = Items(8);
   std::vector<uint32_t> sizes;
@@ -35,6 +38,7 @@ TEST(PointerHashSetTest, GrowsAtTheFourthAndEighthKey) {
 // A table of 64 buckets holding 4 keys is halved by the next insertion of a new key, not only by
 // a removal; removals halve it too, never below 8 buckets.
 TEST(PointerHashSetTest, ShrinksOnInsertionWhenSparse) {
+  runtime_base::SetUpEngineHeap();
   std::vector<Item*> items = Items(40);
   GcPointerHashSet<Item> sparse;
   for (Item* item : items) PointerHashSetInsert(sparse, item);

@@ -4,6 +4,8 @@
 
 #include "engine/heap/gc_allocation.h"
 
+#include "runtime_base/heap/gc_thread_data.h"
+
 namespace engine {
 namespace {
 
@@ -14,6 +16,7 @@ RefString Str(const char* text) {
 }
 
 TEST(EventRecordTest, CancellationFollowsCancelableAndThePassiveMode) {
+  runtime_base::SetUpEngineHeap();
   Event* plain = Event::CreateWithCurrentTime(Str("click"), true, false);
   uint32_t before = plain->flags();
   plain->PreventDefault();
@@ -32,6 +35,7 @@ TEST(EventRecordTest, CancellationFollowsCancelableAndThePassiveMode) {
 }
 
 TEST(EventRecordTest, AnEmptyEventIsUsableOnlyAfterInitEvent) {
+  runtime_base::SetUpEngineHeap();
   auto* event = MakeGarbageCollected<Event>();
   EXPECT_FALSE(event->IsInitialized());
   event->InitEvent(Str("load"), false, false);

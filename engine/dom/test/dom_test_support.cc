@@ -5,6 +5,7 @@
 #include "engine/dom/dom_names.h"
 #include "engine/dom/events/event.h"
 #include "engine/heap/gc_allocation.h"
+#include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {
 namespace {
@@ -88,6 +89,12 @@ void TestFrames::ScheduleHoverStateUpdate(LocalFrame* frame) {
   Log(RecordOf(frame), "hover update");
 }
 void TestFrames::ClearOwnerEmbeddedView(LocalFrame*) {}
+int32_t TestFrames::FrameFeatureSetting(LocalFrame* frame, bool) {
+  Record* record = RecordOf(frame);
+  ++record->feature_questions;
+  return record->feature_setting;
+}
+
 void TestFrames::EnterDetach(LocalFrame* frame) { ++RecordOf(frame)->detach_depth; }
 void TestFrames::LeaveDetach(LocalFrame* frame) { --RecordOf(frame)->detach_depth; }
 
@@ -181,6 +188,7 @@ void RecordingProbes::WillRemoveNode(Node* node) {
 // DomTest. ----------------------------------------------------------------------------------------
 
 void DomTest::SetUp() {
+  runtime_base::SetUpEngineHeap();
   document_ = GcRootHandle<Document>(
       HtmlDocument::Create(DocumentInit::Create("https://a.test/", nullptr)));
 }

@@ -48,6 +48,9 @@ class TestFrames final : public DomFrameHooks {
     bool throttled = false;
     bool needs_layout = false;
     int32_t detach_depth = 0;
+    // The frame client's setting for the second context feature (-1: no settings).
+    int32_t feature_setting = -1;
+    int32_t feature_questions = 0;
     // Called when the view is told it will be disposed.
     std::function<void()> on_dispose;
     GcRootHandle<LocalFrame> frame_root;
@@ -69,6 +72,7 @@ class TestFrames final : public DomFrameHooks {
   void FrameDidAttachDocument(LocalFrame* frame) override;
   void ScheduleHoverStateUpdate(LocalFrame* frame) override;
   void ClearOwnerEmbeddedView(LocalFrame* frame) override;
+  int32_t FrameFeatureSetting(LocalFrame* frame, bool default_value) override;
   void EnterDetach(LocalFrame* frame) override;
   void LeaveDetach(LocalFrame* frame) override;
   bool ShouldThrottleRendering(FrameView* view) override;
