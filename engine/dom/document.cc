@@ -245,16 +245,17 @@ bool Document::CanAcceptChild(Node* new_child, Node* next, Node* old_child,
   }
   bool inserts_element = false;
   bool inserts_doctype = false;
-  if (!new_child->IsDocumentFragment()) {
-    switch (new_child->nodeType()) {
+  // Counts one inserted node; false for a type a document never takes.
+  auto count = [&](const Node* node) {
+    switch (node->nodeType()) {
       case kElementNode:
         ++elements;
         inserts_element = true;
-        break;
+        return true;
       case kDocumentTypeNode:
         ++doctypes;
         inserts_doctype = true;
-        break;
+        return true;
       case kProcessingInstructionNode:
       case kCommentNode:
         return true;
@@ -263,25 +264,17 @@ bool Document::CanAcceptChild(Node* new_child, Node* next, Node* old_child,
       case kCdataSectionNode:
       case kDocumentNode:
       case kDocumentFragmentNode:
-        return RefuseType(new_child, errors);
+        return false;
     }
+    return false;
+  };
+  if (!new_child->IsDocumentFragment()) {
+    Node::NodeType type = new_child->nodeType();
+    if (type == kProcessingInstructionNode || type == kCommentNode) return true;
+    if (!count(new_child)) return RefuseType(new_child, errors);
   } else {
     for (Node* child = new_child->firstChild(); child != nullptr; child = child->nextSibling()) {
-      switch (child->nodeType()) {
-        case kElementNode:
-          ++elements;
-          inserts_element = true;
-          break;
-        case kDocumentTypeNode:
-          ++doctypes;
-          inserts_doctype = true;
-          break;
-        case kProcessingInstructionNode:
-        case kCommentNode:
-          break;
-        default:
-          return RefuseType(new_child, errors);
-      }
+      if (!count(child)) return RefuseType(new_child, errors);
     }
   }
   if (elements > 1) {

@@ -23,22 +23,7 @@ Node* DocumentFragment::Clone(bool deep) {
   return clone;
 }
 
-bool DocumentFragment::ChildTypeAllowed(NodeType type) const {
-  switch (type) {
-    case kElementNode:
-    case kTextNode:
-    case kCommentNode:
-    case kProcessingInstructionNode:
-    case kCdataSectionNode:
-      return true;
-    case kAttributeNode:
-    case kDocumentNode:
-    case kDocumentTypeNode:
-    case kDocumentFragmentNode:
-      return false;
-  }
-  return false;
-}
+bool DocumentFragment::ChildTypeAllowed(NodeType type) const { return IsOrdinaryChildType(type); }
 
 ShadowRoot* ShadowRoot::Create(Element* host, int32_t kind) {
   return MakeNode<ShadowRoot>(host, kind);

@@ -110,22 +110,7 @@ RefString Element::nodeName() const {
   return upper;
 }
 
-bool Element::ChildTypeAllowed(NodeType type) const {
-  switch (type) {
-    case kElementNode:
-    case kTextNode:
-    case kCommentNode:
-    case kProcessingInstructionNode:
-    case kCdataSectionNode:
-      return true;
-    case kAttributeNode:
-    case kDocumentNode:
-    case kDocumentTypeNode:
-    case kDocumentFragmentNode:
-      return false;
-  }
-  return false;
-}
+bool Element::ChildTypeAllowed(NodeType type) const { return IsOrdinaryChildType(type); }
 
 int32_t Element::InsertedInto(ParentNode* insertion_point) {
   ParentNode::InsertedInto(insertion_point);

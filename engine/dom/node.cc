@@ -75,25 +75,10 @@ void Node::Trace(GcTracer* tracer) const {
   if (scope_ != nullptr && scope_->root_node() != this) tracer->TraceMember(scope_->root_node());
 }
 
-bool Node::IsShadowRoot() const {
-  return IsDocumentFragment() && scope_ != nullptr && scope_->root_node() == this;
-}
-
-bool Node::IsDocumentNode() const {
-  return !IsDocumentFragment() && scope_ != nullptr && scope_->root_node() == this;
-}
-
-ParentNode* Node::parentNode() const {
-  if (IsShadowRoot()) return nullptr;
-  return static_cast<ParentNode*>(parent_);
-}
-
 Element* Node::parentElement() const {
   ParentNode* parent = parentNode();
   return parent != nullptr && parent->IsElementNode() ? static_cast<Element*>(parent) : nullptr;
 }
-
-Document* Node::document() const { return scope_ != nullptr ? scope_->document() : nullptr; }
 
 Node* Node::TreeRoot() const {
   const Node* node = this;
@@ -326,6 +311,23 @@ void ParentNode::Trace(GcTracer* tracer) const {
   tracer->TraceMember(first_child_);
   tracer->TraceMember(last_child_);
   Node::Trace(tracer);
+}
+
+bool ParentNode::IsOrdinaryChildType(NodeType type) {
+  switch (type) {
+    case kElementNode:
+    case kTextNode:
+    case kCommentNode:
+    case kProcessingInstructionNode:
+    case kCdataSectionNode:
+      return true;
+    case kAttributeNode:
+    case kDocumentNode:
+    case kDocumentTypeNode:
+    case kDocumentFragmentNode:
+      return false;
+  }
+  return false;
 }
 
 uint32_t ParentNode::CountChildren() const {

@@ -26,6 +26,7 @@
 
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/node_flags.h"
+#include "engine/dom/node_scope.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {
@@ -100,16 +101,20 @@ class Node : public EventTarget {
   bool IsInShadowTree() const { return HasFlag(kNodeIsInShadowTree); }
   bool IsInTreeScope() const { return HasFlag(kNodeIsConnected | kNodeIsInShadowTree); }
   // A fragment that roots its own scope.
-  bool IsShadowRoot() const;
+  bool IsShadowRoot() const {
+    return IsDocumentFragment() && scope_ != nullptr && scope_->root_node() == this;
+  }
   // The node that is its own scope's root and no fragment.
-  bool IsDocumentNode() const;
+  bool IsDocumentNode() const {
+    return !IsDocumentFragment() && scope_ != nullptr && scope_->root_node() == this;
+  }
   uint32_t StyleChangeType() const { return flags_ & kNodeStyleChangeMask; }
 
   // Tree.
   // The parent field: the parent node, or a shadow root's host.
   Node* ParentOrShadowHostNode() const { return parent_; }
   // The DOM parent: null for a shadow root.
-  ParentNode* parentNode() const;
+  inline ParentNode* parentNode() const;
   Element* parentElement() const;
   Node* previousSibling() const { return previous_; }
   Node* nextSibling() const { return next_; }
@@ -120,7 +125,7 @@ class Node : public EventTarget {
   // The scope of the node (null for a node made without a document).
   NodeScope* scope() const { return scope_; }
   // The document of the node's scope, or null.
-  Document* document() const;
+  Document* document() const { return scope_ != nullptr ? scope_->document() : nullptr; }
   // The topmost node reached through parent nodes (a shadow tree's root for its nodes).
   Node* TreeRoot() const;
   // Whether this node is a proper descendant of `other` in its tree (shadow roots not crossed).
@@ -251,6 +256,10 @@ class ParentNode : public Node {
   void AttachLayoutTree(const LayoutAttachContext& context) override;
   void DetachLayoutTree(const LayoutAttachContext& context) override;
 
+  // The child types elements and fragments take: elements, text, comments, processing
+  // instructions and CDATA sections.
+  static bool IsOrdinaryChildType(NodeType type);
+
   // The pre-insertion validity steps of the DOM Standard: `next` is the node the new child goes
   // before (null when appending), `old_child` the node it replaces (null when inserting).
   bool CheckAcceptChild(Node* new_child, Node* next, Node* old_child,
@@ -293,6 +302,10 @@ class ParentNode : public Node {
   Node* first_child_ = nullptr;
   Node* last_child_ = nullptr;
 };
+
+inline ParentNode* Node::parentNode() const {
+  return IsShadowRoot() ? nullptr : static_cast<ParentNode*>(parent_);
+}
 
 inline Node* Node::firstChild() const {
   return IsContainerNode() ? static_cast<const ParentNode*>(this)->first_child() : nullptr;

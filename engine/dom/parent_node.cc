@@ -39,38 +39,39 @@ void ReportHierarchy(BindingErrorState* errors, const char* message) {
 
 // Legacy mutation events. -------------------------------------------------------------------------
 
-void DispatchChildInsertionEvents(Node* child) {
-  if (child->IsInShadowTree()) return;
-  Document* document = child->document();
-  if (document == nullptr) return;
+// The events of one child: the bubbling event with the parent as related node, then the
+// document event at the child and each of its descendants.
+void DispatchChildMutationEvents(Node* child, Document* document, uint16_t parent_listener,
+                                 LegacyMutationEventType parent_event, uint16_t document_listener,
+                                 LegacyMutationEventType document_event) {
   if (ParentNode* parent = child->parentNode();
-      parent != nullptr && document->HasListenerType(kNodeInsertedListener)) {
-    DispatchScopedEvent(child, MutationEvent::Create(kDomNodeInsertedEvent, parent));
+      parent != nullptr && document->HasListenerType(parent_listener)) {
+    DispatchScopedEvent(child, MutationEvent::Create(parent_event, parent));
   }
-  if (!child->IsConnected() || !document->HasListenerType(kNodeInsertedIntoDocumentListener)) {
-    return;
-  }
+  if (!child->IsConnected() || !document->HasListenerType(document_listener)) return;
+  // The nodes are taken first: listeners may change the subtree while the events go out.
+  NodeVector nodes;
   for (Node* node = child; node != nullptr; node = TreeTraversal::NextWithin(node, child)) {
-    DispatchScopedEvent(node, MutationEvent::Create(kDomNodeInsertedIntoDocumentEvent, nullptr));
+    nodes.Append(node);
   }
+  for (Node* node : nodes)
+    DispatchScopedEvent(node, MutationEvent::Create(document_event, nullptr));
+}
+
+void DispatchChildInsertionEvents(Node* child) {
+  Document* document = child->document();
+  if (child->IsInShadowTree() || document == nullptr) return;
+  DispatchChildMutationEvents(child, document, kNodeInsertedListener, kDomNodeInsertedEvent,
+                              kNodeInsertedIntoDocumentListener, kDomNodeInsertedIntoDocumentEvent);
 }
 
 void DispatchChildRemovalEvents(Node* child) {
   DomServices::Current().probes->WillRemoveNode(child);
-  if (child->IsInShadowTree()) return;
   Document* document = child->document();
-  if (document == nullptr) return;
+  if (child->IsInShadowTree() || document == nullptr) return;
   ChildRemovalTracker tracker(child);
-  if (ParentNode* parent = child->parentNode();
-      parent != nullptr && document->HasListenerType(kNodeRemovedListener)) {
-    DispatchScopedEvent(child, MutationEvent::Create(kDomNodeRemovedEvent, parent));
-  }
-  if (!child->IsConnected() || !document->HasListenerType(kNodeRemovedFromDocumentListener)) {
-    return;
-  }
-  for (Node* node = child; node != nullptr; node = TreeTraversal::NextWithin(node, child)) {
-    DispatchScopedEvent(node, MutationEvent::Create(kDomNodeRemovedFromDocumentEvent, nullptr));
-  }
+  DispatchChildMutationEvents(child, document, kNodeRemovedListener, kDomNodeRemovedEvent,
+                              kNodeRemovedFromDocumentListener, kDomNodeRemovedFromDocumentEvent);
 }
 
 void DispatchSubtreeModifiedEvent(Node* node) {
@@ -83,23 +84,17 @@ void DispatchSubtreeModifiedEvent(Node* node) {
 // The node names the type check's message shows.
 RefString NodeNameText(const Node* node) { return node->nodeName(); }
 
-ChildrenChangeRecord InsertionRecord(Node* node, Node* before, Node* after,
-                                     ChildrenChangeRecord::Source source) {
+// The children-changed record of one inserted or removed node.
+ChildrenChangeRecord ChangeRecord(bool inserted, Node* node, Node* before, Node* after,
+                                  ChildrenChangeRecord::Source source) {
   ChildrenChangeRecord record;
-  record.type = node->IsElementNode() ? ChildrenChangeRecord::kElementInserted
-                                      : ChildrenChangeRecord::kNonElementInserted;
-  record.changed_node = node;
-  record.sibling_before = before;
-  record.sibling_after = after;
-  record.source = source;
-  return record;
-}
-
-ChildrenChangeRecord RemovalRecord(Node* node, Node* before, Node* after,
-                                   ChildrenChangeRecord::Source source) {
-  ChildrenChangeRecord record;
-  record.type = node->IsElementNode() ? ChildrenChangeRecord::kElementRemoved
-                                      : ChildrenChangeRecord::kNonElementRemoved;
+  if (inserted) {
+    record.type = node->IsElementNode() ? ChildrenChangeRecord::kElementInserted
+                                        : ChildrenChangeRecord::kNonElementInserted;
+  } else {
+    record.type = node->IsElementNode() ? ChildrenChangeRecord::kElementRemoved
+                                        : ChildrenChangeRecord::kNonElementRemoved;
+  }
   record.changed_node = node;
   record.sibling_before = before;
   record.sibling_after = after;
@@ -371,7 +366,7 @@ void ParentNode::InsertNodes(const Vector& nodes, Node* reference) {
   }
   Node* before = nodes[0]->previousSibling();
   for (Node* node : nodes) {
-    ChildrenChanged(InsertionRecord(node, before, reference, ChildrenChangeRecord::kFromScript));
+    ChildrenChanged(ChangeRecord(true, node, before, reference, ChildrenChangeRecord::kFromScript));
   }
   for (Node* target : targets) {
     if (target->IsConnected()) target->DidNotifySubtreeInsertions();
@@ -412,7 +407,8 @@ Node* ParentNode::RemoveChild(Node* old_child, BindingErrorState* errors) {
     Node* next = old_child->nextSibling();
     RemoveBetween(previous, next, old_child);
     NotifyNodeRemoved(old_child);
-    ChildrenChanged(RemovalRecord(old_child, previous, next, ChildrenChangeRecord::kFromScript));
+    ChildrenChanged(
+        ChangeRecord(false, old_child, previous, next, ChildrenChangeRecord::kFromScript));
   }
   DispatchSubtreeModifiedEvent(this);
   return old_child;
@@ -554,8 +550,8 @@ void ParentNode::NotifyNodeInserted(Node* root) {
   services.probes->DidInsertNode(root);
   NodeVector targets;
   NotifyNodeInsertedInternal(root, &targets);
-  ChildrenChanged(InsertionRecord(root, root->previousSibling(), root->nextSibling(),
-                                  ChildrenChangeRecord::kFromParser));
+  ChildrenChanged(ChangeRecord(true, root, root->previousSibling(), root->nextSibling(),
+                               ChildrenChangeRecord::kFromParser));
   for (Node* target : targets) {
     if (target->IsConnected()) target->DidNotifySubtreeInsertions();
   }
@@ -607,7 +603,8 @@ void ParentNode::ParserRemoveChild(Node* old_child) {
   Node* next = old_child->nextSibling();
   RemoveBetween(previous, next, old_child);
   NotifyNodeRemoved(old_child);
-  ChildrenChanged(RemovalRecord(old_child, previous, next, ChildrenChangeRecord::kFromParser));
+  ChildrenChanged(
+      ChangeRecord(false, old_child, previous, next, ChildrenChangeRecord::kFromParser));
 }
 
 void ParentNode::ParserTakeAllChildrenFrom(ParentNode* other) {

@@ -229,10 +229,8 @@ void QualifiedNameInternTable::NoteDeletedSlotReused() {
   deleted_word_ = (deleted_word_ & 0x80000000u) | (deleted_count() - 1);
 }
 
-std::pair<QualifiedName**, bool> QualifiedNameInternTable::LookupComponents(RefStringRecord* prefix,
-                                                                            RefStringRecord* local,
-                                                                            RefStringRecord* ns,
-                                                                            uint32_t hash) {
+template <typename Matches>
+std::pair<QualifiedName**, bool> QualifiedNameInternTable::Probe(uint32_t hash, Matches&& matches) {
   uint32_t mask = capacity_ - 1;
   uint32_t index = hash & mask;
   uint32_t step = 0;
@@ -242,8 +240,7 @@ std::pair<QualifiedName**, bool> QualifiedNameInternTable::LookupComponents(RefS
     if (*slot == nullptr) return {deleted != nullptr ? deleted : slot, false};
     if (reinterpret_cast<uintptr_t>(*slot) == kDeleted) {
       deleted = slot;
-    } else if ((*slot)->prefix_.record() == prefix && (*slot)->local_name_.record() == local &&
-               (*slot)->namespace_uri_.record() == ns) {
+    } else if (matches(*slot)) {
       return {slot, true};
     }
     if (step == 0) step = DoubleHashStep(hash);
@@ -251,23 +248,18 @@ std::pair<QualifiedName**, bool> QualifiedNameInternTable::LookupComponents(RefS
   }
 }
 
+std::pair<QualifiedName**, bool> QualifiedNameInternTable::LookupComponents(RefStringRecord* prefix,
+                                                                            RefStringRecord* local,
+                                                                            RefStringRecord* ns,
+                                                                            uint32_t hash) {
+  return Probe(hash, [&](const QualifiedName* record) {
+    return record->prefix_.record() == prefix && record->local_name_.record() == local &&
+           record->namespace_uri_.record() == ns;
+  });
+}
+
 std::pair<QualifiedName**, bool> QualifiedNameInternTable::LookupForInsert(QualifiedName* record) {
-  uint32_t hash = record->Hash();
-  uint32_t mask = capacity_ - 1;
-  uint32_t index = hash & mask;
-  uint32_t step = 0;
-  QualifiedName** deleted = nullptr;
-  for (;;) {
-    QualifiedName** slot = &slots_[index];
-    if (*slot == nullptr) return {deleted != nullptr ? deleted : slot, false};
-    if (reinterpret_cast<uintptr_t>(*slot) == kDeleted) {
-      deleted = slot;
-    } else if (*slot == record) {
-      return {slot, true};
-    }
-    if (step == 0) step = DoubleHashStep(hash);
-    index = (index + step) & mask;
-  }
+  return Probe(record->Hash(), [record](const QualifiedName* stored) { return stored == record; });
 }
 
 QualifiedName** QualifiedNameInternTable::Find(QualifiedName* record) {

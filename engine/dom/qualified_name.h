@@ -153,6 +153,10 @@ class QualifiedNameInternTable {
   // slot the probe met, or the empty slot that ended it.
   std::pair<QualifiedName**, bool> LookupComponents(RefStringRecord* prefix, RefStringRecord* local,
                                                     RefStringRecord* ns, uint32_t hash);
+  // The probe of every lookup: the matching slot, else the last deleted slot passed or the empty
+  // slot that ended the probe.
+  template <typename Matches>
+  std::pair<QualifiedName**, bool> Probe(uint32_t hash, Matches&& matches);
   // The slot of `record` (by pointer) or where it would go, caching its hash first.
   std::pair<QualifiedName**, bool> LookupForInsert(QualifiedName* record);
   // Rebuilds at `new_capacity`; returns the new slot of the tracked slot's entry.
