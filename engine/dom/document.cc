@@ -175,7 +175,9 @@ void Document::Trace(GcTracer* tracer) const {
       for (const NamedItem& item : items) tracer->TraceMember(item.element);
     }
   }
-  // Note: the context document is held weakly; the frame holds the document, not the other way.
+  // The context document is held weakly (cleared when it dies); the frame holds the document,
+  // not the other way round.
+  tracer->TraceWeakMember(&context_document_);
   ParentNode::Trace(tracer);
 }
 

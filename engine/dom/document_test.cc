@@ -106,6 +106,17 @@ TEST_F(DocumentTest, LiveListsAreInvalidatedByTheAttributesTheyDependOn) {
   EXPECT_EQ(outside->invalidations, 0);
 }
 
+// The context document is held weakly: a document keeps no context document alive.
+TEST_F(DocumentTest, TheContextDocumentIsForgottenWhenItDies) {
+  DocumentInit init = DocumentInit::Create("", nullptr);
+  init.context_document = Document::Create(DocumentInit::Create("", nullptr));
+  GcRootHandle<Document> made(Document::Create(init));
+  EXPECT_NE(made->context_document(), nullptr);
+  init.context_document = nullptr;
+  CollectGarbageNow();
+  EXPECT_EQ(made->context_document(), nullptr);
+}
+
 TEST_F(DocumentTest, DestroyingADocumentLowersTheLiveCount) {
   CollectGarbageNow();
   int64_t before = Document::LiveDocumentCount();
