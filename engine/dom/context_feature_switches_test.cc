@@ -12,9 +12,9 @@ namespace {
 TEST(ContextFeatureSwitchesTest, AnswersAreCachedPerDefaultAndAskedAgainForAnotherOne) {
   runtime_base::SetUpEngineHeap();
   DomLog log;
-  TestFrames frames(&log);
+  TestFrameHooks frames(&log);
   ScopedDomServices services({.frame = &frames});
-  TestFrames::Record* frame = frames.NewFrame("a");
+  TestFrame* frame = frames.NewFrame("a");
   Document* document = frame->document;
   ContextFeatureSwitches* switches = document->context_feature_switches();
   EXPECT_EQ(switches, ContextFeatureSwitches::Default());

@@ -18,8 +18,8 @@ class DocumentLifecycleTest : public testing::Test {
         services_({.style = &style_, .layout = &layout_, .frame = &frames_}) {}
 
   // A frame whose document was attached (state 4); the attachment's log is dropped.
-  TestFrames::Record* AttachedFrame(const char* name, TestFrames::Record* parent = nullptr) {
-    TestFrames::Record* record = frames_.NewFrame(name, parent);
+  TestFrame* AttachedFrame(const char* name, TestFrame* parent = nullptr) {
+    TestFrame* record = frames_.NewFrame(name, parent);
     record->document->Initialize();
     EXPECT_EQ(record->document->lifecycle_state(), kLifecycleStyleClean);
     log_.clear();
@@ -28,14 +28,14 @@ class DocumentLifecycleTest : public testing::Test {
 
   int heap_;
   DomLog log_;
-  TestFrames frames_;
+  TestFrameHooks frames_;
   FakeStyleEngine style_;
   FakeLayoutEngine layout_;
   ScopedDomServices services_;
 };
 
 TEST_F(DocumentLifecycleTest, AttachingMakesTheLayoutViewAndTellsFrameAndView) {
-  TestFrames::Record* frame = frames_.NewFrame("a");
+  TestFrame* frame = frames_.NewFrame("a");
   EXPECT_EQ(frame->document->lifecycle_state(), kLifecycleConstructed);
   frame->document->Initialize();
   EXPECT_EQ(log_, (DomLog{"layout: view made", "a: frame attached", "a: view attached"}));
@@ -81,8 +81,8 @@ TEST_F(DocumentLifecycleTest, AStyleUpdateDuringARecalculationDoesNothing) {
 }
 
 TEST_F(DocumentLifecycleTest, AChildFramesUpdateRunsItsParentsFirst) {
-  TestFrames::Record* parent = AttachedFrame("parent");
-  TestFrames::Record* child = AttachedFrame("child", parent);
+  TestFrame* parent = AttachedFrame("parent");
+  TestFrame* child = AttachedFrame("child", parent);
   child->needs_layout = true;
   child->document->ScheduleFrameUpdate();
   log_.clear();
@@ -97,7 +97,7 @@ TEST_F(DocumentLifecycleTest, AChildFramesUpdateRunsItsParentsFirst) {
 }
 
 TEST_F(DocumentLifecycleTest, ASecondTearDownDoesNothing) {
-  TestFrames::Record* frame = AttachedFrame("a");
+  TestFrame* frame = AttachedFrame("a");
   Document* document = frame->document;
   int32_t state_while_disposing = -1;
   // A frame update asked for while the document is torn down leaves it torn down.

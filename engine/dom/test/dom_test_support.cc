@@ -29,12 +29,13 @@ std::string NodeLabel(const Node* node) {
   return Utf8(node->nodeName());
 }
 
-// TestFrames. -------------------------------------------------------------------------------------
+// TestFrameHooks.
+// -------------------------------------------------------------------------------------
 
-TestFrames::~TestFrames() = default;
+TestFrameHooks::~TestFrameHooks() = default;
 
-TestFrames::Record* TestFrames::NewFrame(const std::string& name, Record* parent) {
-  auto record = std::make_unique<Record>();
+TestFrame* TestFrameHooks::NewFrame(const std::string& name, TestFrame* parent) {
+  auto record = std::make_unique<TestFrame>();
   record->name = name;
   record->frame = MakeGarbageCollected<LocalFrame>(nullptr, parent ? parent->frame : nullptr);
   record->frame_root = GcRootHandle<LocalFrame>(record->frame);
@@ -46,7 +47,7 @@ TestFrames::Record* TestFrames::NewFrame(const std::string& name, Record* parent
   return records_.back().get();
 }
 
-TestFrames::Record* TestFrames::RecordOf(LocalFrame* frame) const {
+TestFrame* TestFrameHooks::RecordOf(LocalFrame* frame) const {
   for (const auto& record : records_) {
     if (record->frame == frame) return record.get();
   }
@@ -54,11 +55,11 @@ TestFrames::Record* TestFrames::RecordOf(LocalFrame* frame) const {
 }
 
 // Note: the node tree never looks inside a view; a record's address stands for its view.
-FrameView* TestFrames::ViewOfRecord(Record* record) const {
+FrameView* TestFrameHooks::ViewOfRecord(TestFrame* record) const {
   return reinterpret_cast<FrameView*>(record);
 }
 
-TestFrames::Record* TestFrames::RecordOfView(FrameView* view) const {
+TestFrame* TestFrameHooks::RecordOfView(FrameView* view) const {
   for (const auto& record : records_) {
     if (reinterpret_cast<FrameView*>(record.get()) == view) return record.get();
   }
@@ -66,50 +67,54 @@ TestFrames::Record* TestFrames::RecordOfView(FrameView* view) const {
   return nullptr;
 }
 
-void TestFrames::Log(Record* record, const std::string& what) {
+void TestFrameHooks::Log(TestFrame* record, const std::string& what) {
   log_->push_back(record->name + ": " + what);
 }
 
-FrameView* TestFrames::ViewOf(LocalFrame* frame) {
-  Record* record = RecordOf(frame);
+FrameView* TestFrameHooks::ViewOf(LocalFrame* frame) {
+  TestFrame* record = RecordOf(frame);
   return record != nullptr ? ViewOfRecord(record) : nullptr;
 }
 
-Document* TestFrames::DocumentOfView(FrameView* view) { return RecordOfView(view)->document; }
+Document* TestFrameHooks::DocumentOfView(FrameView* view) { return RecordOfView(view)->document; }
 
-Document* TestFrames::OwnerDocumentOf(LocalFrame* frame) {
-  Record* record = RecordOf(frame);
+Document* TestFrameHooks::OwnerDocumentOf(LocalFrame* frame) {
+  TestFrame* record = RecordOf(frame);
   return record != nullptr ? record->owner_document : nullptr;
 }
 
-void TestFrames::FrameDidAttachDocument(LocalFrame* frame) {
+void TestFrameHooks::FrameDidAttachDocument(LocalFrame* frame) {
   Log(RecordOf(frame), "frame attached");
 }
-void TestFrames::ScheduleHoverStateUpdate(LocalFrame* frame) {
+void TestFrameHooks::ScheduleHoverStateUpdate(LocalFrame* frame) {
   Log(RecordOf(frame), "hover update");
 }
-void TestFrames::ClearOwnerEmbeddedView(LocalFrame*) {}
-int32_t TestFrames::FrameFeatureSetting(LocalFrame* frame, bool) {
-  Record* record = RecordOf(frame);
+void TestFrameHooks::ClearOwnerEmbeddedView(LocalFrame*) {}
+int32_t TestFrameHooks::FrameFeatureSetting(LocalFrame* frame, bool) {
+  TestFrame* record = RecordOf(frame);
   ++record->feature_questions;
   return record->feature_setting;
 }
 
-void TestFrames::EnterDetach(LocalFrame* frame) { ++RecordOf(frame)->detach_depth; }
-void TestFrames::LeaveDetach(LocalFrame* frame) { --RecordOf(frame)->detach_depth; }
+void TestFrameHooks::EnterDetach(LocalFrame* frame) { ++RecordOf(frame)->detach_depth; }
+void TestFrameHooks::LeaveDetach(LocalFrame* frame) { --RecordOf(frame)->detach_depth; }
 
-bool TestFrames::ShouldThrottleRendering(FrameView* view) { return RecordOfView(view)->throttled; }
+bool TestFrameHooks::ShouldThrottleRendering(FrameView* view) {
+  return RecordOfView(view)->throttled;
+}
 
-void TestFrames::ScheduleVisualUpdate(FrameView* view) {
+void TestFrameHooks::ScheduleVisualUpdate(FrameView* view) {
   Log(RecordOfView(view), "schedule visual update");
 }
 
-void TestFrames::DidRecalcStyle(FrameView* view) { Log(RecordOfView(view), "did recalc style"); }
+void TestFrameHooks::DidRecalcStyle(FrameView* view) {
+  Log(RecordOfView(view), "did recalc style");
+}
 
-bool TestFrames::NeedsLayout(FrameView* view) { return RecordOfView(view)->needs_layout; }
+bool TestFrameHooks::NeedsLayout(FrameView* view) { return RecordOfView(view)->needs_layout; }
 
-void TestFrames::UpdateLayoutIfNeeded(FrameView* view) {
-  Record* record = RecordOfView(view);
+void TestFrameHooks::UpdateLayoutIfNeeded(FrameView* view) {
+  TestFrame* record = RecordOfView(view);
   std::string states;
   for (int32_t state : {kLifecycleLayoutRunning, kLifecycleLayoutPassDone, kLifecycleLayoutClean}) {
     record->document->SetLifecycleState(state);
@@ -119,19 +124,23 @@ void TestFrames::UpdateLayoutIfNeeded(FrameView* view) {
   Log(record, "layout through" + states);
 }
 
-void TestFrames::DidUpdateLayout(FrameView* view) { Log(RecordOfView(view), "did update layout"); }
-void TestFrames::ProcessPendingUpdateSets(FrameView* view) {
+void TestFrameHooks::DidUpdateLayout(FrameView* view) {
+  Log(RecordOfView(view), "did update layout");
+}
+void TestFrameHooks::ProcessPendingUpdateSets(FrameView* view) {
   Log(RecordOfView(view), "update sets");
 }
-void TestFrames::DidAttachDocument(FrameView* view) { Log(RecordOfView(view), "view attached"); }
+void TestFrameHooks::DidAttachDocument(FrameView* view) {
+  Log(RecordOfView(view), "view attached");
+}
 
-void TestFrames::WillBeDisposed(FrameView* view) {
-  Record* record = RecordOfView(view);
+void TestFrameHooks::WillBeDisposed(FrameView* view) {
+  TestFrame* record = RecordOfView(view);
   Log(record, "will be disposed");
   if (record->on_dispose) record->on_dispose();
 }
 
-void TestFrames::FlushPendingViewReparenting() {}
+void TestFrameHooks::FlushPendingViewReparenting() {}
 
 // FakeStyleEngine and FakeLayoutEngine. -----------------------------------------------------------
 

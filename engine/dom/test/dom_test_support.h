@@ -6,10 +6,10 @@
 //     document()->AppendChild(div, &errors_);
 //   }
 //
-// TestFrames is a frame layer of recording frames: real LocalFrames (made without an engine
-// instance) with a view each, whose hooks log what the node tree asks ("frame-name: operation")
-// and whose layout steps the shown document through states 8, 9 and 10. FakeStyleEngine answers
-// a settable dirty flag and counts recalculations (ProcessPendingInvalidations) and
+// TestFrameHooks is a frame layer of recording frames (TestFrame): real LocalFrames (made without
+// an engine instance) with a view each, whose hooks log what the node tree asks ("frame-name:
+// operation") and whose layout steps the shown document through states 8, 9 and 10. FakeStyleEngine
+// answers a settable dirty flag and counts recalculations (ProcessPendingInvalidations) and
 // invalidations; FakeLayoutEngine makes FakeLayoutNodes for layout views. RecordingEventSink and
 // RecordingProbes log scoped events and probe calls, each with the script-forbidden count seen.
 // All of these trap on calls about objects they did not make. Main thread only.
@@ -38,33 +38,34 @@ namespace engine {
 // The shared log of the recording stand-ins.
 using DomLog = std::vector<std::string>;
 
-class TestFrames final : public DomFrameHooks {
- public:
-  struct Record {
-    std::string name;
-    LocalFrame* frame = nullptr;
-    Document* document = nullptr;
-    Document* owner_document = nullptr;
-    bool throttled = false;
-    bool needs_layout = false;
-    int32_t detach_depth = 0;
-    // The frame client's setting for the second context feature (-1: no settings).
-    int32_t feature_setting = -1;
-    int32_t feature_questions = 0;
-    // Called when the view is told it will be disposed.
-    std::function<void()> on_dispose;
-    GcRootHandle<LocalFrame> frame_root;
-    GcRootHandle<Document> document_root;
-  };
+// A recording frame: a real LocalFrame (made without an engine instance) with a view.
+struct TestFrame {
+  std::string name;
+  LocalFrame* frame = nullptr;
+  Document* document = nullptr;
+  Document* owner_document = nullptr;
+  bool throttled = false;
+  bool needs_layout = false;
+  int32_t detach_depth = 0;
+  // The frame client's setting for the second context feature (-1: no settings).
+  int32_t feature_setting = -1;
+  int32_t feature_questions = 0;
+  // Called when the view is told it will be disposed.
+  std::function<void()> on_dispose;
+  GcRootHandle<LocalFrame> frame_root;
+  GcRootHandle<Document> document_root;
+};
 
-  explicit TestFrames(DomLog* log) : log_(log) {}
-  ~TestFrames() override;
+class TestFrameHooks final : public DomFrameHooks {
+ public:
+  explicit TestFrameHooks(DomLog* log) : log_(log) {}
+  ~TestFrameHooks() override;
 
   // A frame named `name` with a view showing a new HTML document of the frame (in state 1);
   // `parent`'s document becomes the frame's owner document (a local parent).
-  Record* NewFrame(const std::string& name, Record* parent = nullptr);
-  Record* RecordOf(LocalFrame* frame) const;
-  FrameView* ViewOfRecord(Record* record) const;
+  TestFrame* NewFrame(const std::string& name, TestFrame* parent = nullptr);
+  TestFrame* RecordOf(LocalFrame* frame) const;
+  FrameView* ViewOfRecord(TestFrame* record) const;
 
   FrameView* ViewOf(LocalFrame* frame) override;
   Document* DocumentOfView(FrameView* view) override;
@@ -87,11 +88,11 @@ class TestFrames final : public DomFrameHooks {
   void FlushPendingViewReparenting() override;
 
  private:
-  Record* RecordOfView(FrameView* view) const;
-  void Log(Record* record, const std::string& what);
+  TestFrame* RecordOfView(FrameView* view) const;
+  void Log(TestFrame* record, const std::string& what);
 
   DomLog* log_;
-  std::vector<std::unique_ptr<Record>> records_;
+  std::vector<std::unique_ptr<TestFrame>> records_;
 };
 
 class FakeStyleEngine final : public DomStyleHooks {
