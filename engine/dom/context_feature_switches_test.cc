@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dom/test/dom_test_support.h"
+#include "engine/heap/gc_collection.h"
 
 #include "runtime_base/heap/gc_thread_data.h"
 
@@ -33,6 +34,8 @@ TEST(ContextFeatureSwitchesTest, AnswersAreCachedPerDefaultAndAskedAgainForAnoth
   frame->feature_setting = -1;
   document->EnsureContextFeatureCache()->entry(1).state = ContextFeatureCache::kStale;
   EXPECT_TRUE(switches->IsEnabled(*document, 1, true));
+  frames.Clear();
+  CollectGarbageNow();
 }
 
 }  // namespace

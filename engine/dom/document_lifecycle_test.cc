@@ -2,6 +2,7 @@
 
 #include "engine/dom/document.h"
 #include "engine/dom/test/dom_test_support.h"
+#include "engine/heap/gc_collection.h"
 #include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {
@@ -16,6 +17,12 @@ class DocumentLifecycleTest : public testing::Test {
         style_(&log_),
         layout_(&log_),
         services_({.style = &style_, .layout = &layout_, .frame = &frames_}) {}
+
+  // Every frame and document of the test is finalised while the stand-ins are still installed.
+  void TearDown() override {
+    frames_.Clear();
+    CollectGarbageNow();
+  }
 
   // A frame whose document was attached (state 4); the attachment's log is dropped.
   TestFrame* AttachedFrame(const char* name, TestFrame* parent = nullptr) {

@@ -79,6 +79,7 @@ class ChildListTest : public DomTest {
   void TearDown() override {
     SetChildListObserverFinder(previous_finder_);
     g_log = nullptr;
+    DomTest::TearDown();
   }
 
   RecordingElement* NewRecording(const char* tag, Document* document = nullptr) {

@@ -5,6 +5,7 @@
 #include "engine/dom/dom_names.h"
 #include "engine/dom/events/event.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
 #include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {
@@ -200,6 +201,11 @@ void DomTest::SetUp() {
   runtime_base::SetUpEngineHeap();
   document_ = GcRootHandle<Document>(
       HtmlDocument::Create(DocumentInit::Create("https://a.test/", nullptr)));
+}
+
+void DomTest::TearDown() {
+  document_ = GcRootHandle<Document>();
+  CollectGarbageNow();
 }
 
 Element* DomTest::NewElement(const char* tag) {

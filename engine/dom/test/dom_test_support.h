@@ -64,6 +64,8 @@ class TestFrameHooks final : public DomFrameHooks {
   // A frame named `name` with a view showing a new HTML document of the frame (in state 1);
   // `parent`'s document becomes the frame's owner document (a local parent).
   TestFrame* NewFrame(const std::string& name, TestFrame* parent = nullptr);
+  // Lets every frame and its document go.
+  void Clear() { records_.clear(); }
   TestFrame* RecordOf(LocalFrame* frame) const;
   FrameView* ViewOfRecord(TestFrame* record) const;
 
@@ -189,6 +191,8 @@ std::string NodeLabel(const Node* node);
 class DomTest : public testing::Test {
  protected:
   void SetUp() override;
+  // Lets the fixture's document go and collects, so that every node the test made is finalised.
+  void TearDown() override;
 
   Document* document() const { return document_.Get(); }
   // An HTML element, a text node and a comment of the fixture's document.
