@@ -18,8 +18,11 @@ void ContextFeatureCache::Revalidate(Document& document) {
 }
 
 ContextFeatureSwitches* ContextFeatureSwitches::Default() {
+  // Note: the client is a static object, not owned memory: collected memory is not scanned for
+  // leaks, so memory only it references would read as lost.
+  static EmptyContextFeatureClient client;
   static GcRootHandle<ContextFeatureSwitches>* root = new GcRootHandle<ContextFeatureSwitches>(
-      MakeGarbageCollected<ContextFeatureSwitches>(std::make_unique<EmptyContextFeatureClient>()));
+      new (GcAllocate<ContextFeatureSwitches>()) ContextFeatureSwitches(&client));
   return root->Get();
 }
 

@@ -61,8 +61,9 @@ class ContextFeatureCache {
 
 class ContextFeatureSwitches {
  public:
+  // Switches that own their client.
   explicit ContextFeatureSwitches(std::unique_ptr<ContextFeatureClient> client)
-      : client_(std::move(client)) {}
+      : client_(client.get()), owned_client_(std::move(client)) {}
   // The process-wide default switches (kept alive for the process).
   static ContextFeatureSwitches* Default();
   void Trace(runtime_base::GcTracer*) const {}
@@ -70,10 +71,14 @@ class ContextFeatureSwitches {
   bool IsEnabled(Document& document, int32_t type, bool default_value);
   // The document's URL (and so perhaps its domain) changed.
   void OnUrlChanged(Document& document);
-  ContextFeatureClient* client() const { return client_.get(); }
+  ContextFeatureClient* client() const { return client_; }
 
  private:
-  std::unique_ptr<ContextFeatureClient> client_;
+  // The default switches' client, which lives for the process.
+  explicit ContextFeatureSwitches(ContextFeatureClient* static_client) : client_(static_client) {}
+
+  ContextFeatureClient* client_;
+  std::unique_ptr<ContextFeatureClient> owned_client_;
 };
 
 }  // namespace engine
