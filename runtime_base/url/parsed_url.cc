@@ -3,7 +3,6 @@
 #include <stdint.h>
 #include <unicode/uidna.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
