@@ -2,7 +2,11 @@
 
 #include <stdio.h>
 
+#include "engine/css/parser/style_sheet_parser.h"
 #include "engine/css/parser/style_tokenizer.h"
+#include "engine/css/property_set.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/css/style_tables.h"
 #include "engine/css/test/style_golden.h"
 #include "engine/heap/string_accumulator.h"
 
@@ -92,9 +96,47 @@ std::string SerializeTokens(StyleTokenRange range) {
   return EscapeForDump(result);
 }
 
+std::string EscapeForDumpText(const RefString& text) { return EscapeForDump(text); }
+
 std::string DumpTokens(const RefString& text) {
   StyleTokenizer tokenizer(text);
   return DumpTokenLines(tokenizer.Range());
+}
+
+std::string DumpPropertySet(const PropertySet& set) {
+  std::string out;
+  for (uint32_t i = 0; i < set.size(); ++i) {
+    PropertySetEntry entry = set.EntryAt(i);
+    if (entry.id() == kPropertyVariable) {
+      const InternedString* name = CustomPropertyNameOf(entry.value);
+      out += name != nullptr ? EscapeForDump(name->string()) : std::string("--?");
+    } else {
+      StyleNameText name = PropertyNameText(entry.id());
+      out += std::string(name.characters, name.length);
+    }
+    if (entry.implicit()) out += " implicit";
+    if (entry.important()) out += " !important";
+    out += " = ";
+    out += entry.value != nullptr ? EscapeForDump(entry.value->ToText()) : std::string("null");
+    out += "\n";
+  }
+  return out;
+}
+
+std::string DumpDeclarations(const RefString& text) {
+  int32_t mode = kStandardParserMode;
+  RefString body = text;
+  if (text.Length() >= 7 && text[0] == 'q' && text[6] == ':') {
+    mode = kQuirksParserMode;
+    StringAccumulator rest;
+    for (uint32_t i = 7; i < text.Length(); ++i) rest.AppendUnit16(text[i]);
+    rest.ToString(&body);
+  }
+  const StyleParserContext* context = StyleParserContext::Create(mode, 0, nullptr);
+  StyleTokenizer tokenizer(body);
+  StyleSheetParser parser(*context, nullptr);
+  parser.ConsumeDeclarationList(tokenizer.Range(), kRuleTypeStyle);
+  return DumpPropertySet(*parser.BuildPropertySet(mode));
 }
 
 RefString StyleText(const std::string& utf8) {

@@ -17,10 +17,17 @@ std::string DumpToken(const StyleToken& token);
 std::string DumpTokenLines(StyleTokenRange range);
 // The tokens of a range as their serialised text, joined.
 std::string SerializeTokens(StyleTokenRange range);
+// A value's text for comparisons (escaped like the dumps).
+std::string EscapeForDumpText(const RefString& text);
 // Tokenises the text and dumps every token.
 std::string DumpTokens(const RefString& text);
 // A RefString of UTF-8 text.
 RefString StyleText(const std::string& utf8);
+// One line per entry: "name[ (shorthand)][ !important] = value text".
+std::string DumpPropertySet(const class PropertySet& set);
+// Parses the text as a declaration block (standard mode, or quirks when it starts with
+// "quirks:") and dumps the resulting set.
+std::string DumpDeclarations(const RefString& text);
 
 }  // namespace engine
 

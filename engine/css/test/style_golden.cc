@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -14,10 +15,19 @@ namespace engine {
 
 namespace {
 
+// The source tree: __FILE__ is absolute, or relative to the build folder, which holds the test
+// executable.
 std::string GoldenPath(const std::string& name) {
   std::string here = __FILE__;
   std::string suffix = "engine/css/test/style_golden.cc";
   std::string root = here.substr(0, here.size() - suffix.size());
+  if (root.empty() || root[0] != '/') {
+    char executable[4096];
+    ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
+    std::string folder = length > 0 ? std::string(executable, length) : std::string(".");
+    folder = folder.substr(0, folder.rfind('/') + 1);
+    root = folder + root;
+  }
   return root + "tests/engine/css/" + name + ".txt";
 }
 
