@@ -44,7 +44,6 @@ TEST(PropertySetTest, AShorthandReplacesItsLonghands) {
             "color = red\nmargin-top = 3px\nmargin-right = 3px\nmargin-bottom = 3px\n"
             "margin-left = 3px\n");
   EXPECT_FALSE(set->IsImportant(kPropertyMargin));
-  EXPECT_TRUE(set->IsImportant(kPropertyMargin));
   EXPECT_EQ(set->ParseAndSetProperty(kPropertyColor, StyleText("red"), false, nullptr), 0x1u);
   EXPECT_EQ(set->ParseAndSetProperty(kPropertyColor, StyleText("nonsense"), false, nullptr), 0u);
   EXPECT_EQ(set->ParseAndSetProperty(kPropertyColor, StyleText(""), false, nullptr), 0u);
