@@ -115,8 +115,8 @@ MutablePropertySet* PropertySet::CopySubset(const int32_t* ids, uint32_t count) 
   for (uint32_t i = 0; i < count; ++i) {
     const StyleValue* value = GetPropertyValue(ids[i]);
     if (value == nullptr) continue;
-    uint32_t metadata = static_cast<uint32_t>(ids[i]) |
-                        (IsInheritedProperty(ids[i]) ? kMetadataInherited : 0u);
+    uint32_t metadata =
+        static_cast<uint32_t>(ids[i]) | (IsInheritedProperty(ids[i]) ? kMetadataInherited : 0u);
     (void)subset->SetEntry(PropertySetEntry{metadata, value});
   }
   return subset;
@@ -132,8 +132,8 @@ void PropertySet::Trace(GcTracer* tracer) const {
 
 // --- Immutable ---
 
-ImmutablePropertySet* ImmutablePropertySet::Create(const PropertySetEntry* entries,
-                                                   uint32_t count, int32_t mode) {
+ImmutablePropertySet* ImmutablePropertySet::Create(const PropertySetEntry* entries, uint32_t count,
+                                                   int32_t mode) {
   KILN_CHECK(count <= kMaximumEntries, "too many properties");
   uint64_t size = sizeof(ImmutablePropertySet) + uint64_t{count} * sizeof(PropertySetEntry);
   void* memory = GcAllocateWithSize<ImmutablePropertySet>(size, false);
@@ -195,8 +195,8 @@ bool MutablePropertySet::SetExpandingShorthand(int32_t id, const StyleValue* val
   LonghandList longhands = ShorthandLonghands(id);
   uint32_t flags = important ? kMetadataImportant : 0;
   if (longhands.count == 0) {
-    uint32_t metadata = static_cast<uint32_t>(id) | flags |
-                        (IsInheritedProperty(id) ? kMetadataInherited : 0u);
+    uint32_t metadata =
+        static_cast<uint32_t>(id) | flags | (IsInheritedProperty(id) ? kMetadataInherited : 0u);
     return SetEntry(PropertySetEntry{metadata, value});
   }
   RemoveProperties(longhands.longhands, longhands.count);
@@ -212,8 +212,8 @@ bool MutablePropertySet::SetExpandingShorthand(int32_t id, const StyleValue* val
 bool MutablePropertySet::SetIdentifierValue(int32_t id, int32_t keyword, bool important) {
   uint32_t metadata = static_cast<uint32_t>(id) | (important ? kMetadataImportant : 0u) |
                       (IsInheritedProperty(id) ? kMetadataInherited : 0u);
-  (void)SetEntry(PropertySetEntry{
-      metadata, StyleValuePool::Instance().GetIdentifierStyleValue(keyword)});
+  (void)SetEntry(
+      PropertySetEntry{metadata, StyleValuePool::Instance().GetIdentifierStyleValue(keyword)});
   return true;
 }
 
@@ -279,8 +279,8 @@ void MutablePropertySet::TraceEntries(GcTracer* tracer) const {
   for (const PropertySetEntry& entry : entries_) tracer->TraceMember(entry.value);
 }
 
-uint32_t MutablePropertySet::ParseAndSetProperty(int32_t id, const RefString& text,
-                                                 bool important, const StyleParserContext* sheet) {
+uint32_t MutablePropertySet::ParseAndSetProperty(int32_t id, const RefString& text, bool important,
+                                                 const StyleParserContext* sheet) {
   if (text.IsEmpty()) return 0;
   // FIXME: the fast path for simple values comes later; every value takes the full parser.
   const StyleParserContext* context = ContextForSet(*this, sheet);

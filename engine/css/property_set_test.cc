@@ -10,8 +10,7 @@ namespace engine {
 namespace {
 
 PropertySetEntry Entry(int32_t id, const StyleValue* value, bool important = false) {
-  return PropertySetEntry{static_cast<uint32_t>(id) | (important ? kMetadataImportant : 0u),
-                          value};
+  return PropertySetEntry{static_cast<uint32_t>(id) | (important ? kMetadataImportant : 0u), value};
 }
 
 TEST(PropertySetTest, AnEqualValueAndImportanceReportNoChange) {
@@ -20,8 +19,8 @@ TEST(PropertySetTest, AnEqualValueAndImportanceReportNoChange) {
   EXPECT_TRUE(set->SetEntry(Entry(kPropertyWidth, pool.CreateNumeric(10, kUnitPixels))));
   EXPECT_TRUE(set->SetEntry(Entry(kPropertyColor, pool.GetIdentifierStyleValue(kKeywordRed))));
   EXPECT_FALSE(set->SetEntry(Entry(kPropertyWidth, pool.CreateNumeric(10, kUnitPixels))));
-  EXPECT_FALSE(set->SetEntry(
-      Entry(kPropertyWidth, MakeStyleValue<NumericStyleValue>(10.0, kUnitPixels))));
+  EXPECT_FALSE(
+      set->SetEntry(Entry(kPropertyWidth, MakeStyleValue<NumericStyleValue>(10.0, kUnitPixels))));
   // Changing only the importance is a change and keeps the entry's place.
   EXPECT_TRUE(set->SetEntry(Entry(kPropertyWidth, pool.CreateNumeric(10, kUnitPixels), true)));
   EXPECT_EQ(set->entry(0).id(), kPropertyWidth);

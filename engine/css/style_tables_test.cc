@@ -56,8 +56,8 @@ TEST(StyleTablesTest, EveryPropertyAndAliasRoundTripsThroughItsName) {
       EXPECT_EQ(found, 0) << name.characters;
     }
   }
-  for (int32_t id : {kPropertyTransform | kPropertyIdAliasBit,
-                     kPropertyAnimationName | kPropertyIdAliasBit}) {
+  for (int32_t id :
+       {kPropertyTransform | kPropertyIdAliasBit, kPropertyAnimationName | kPropertyIdAliasBit}) {
     StyleNameText name = PropertyNameText(id);
     EXPECT_EQ(StylePropertyIdFromName(name.characters, name.length), id);
   }
@@ -147,7 +147,8 @@ TEST(StyleTablesTest, ShorthandsOfALonghandInTheirFixedOrder) {
     SCOPED_TRACE(c.longhand);
     ShorthandsOfLonghand found = MatchingShorthandsForLonghand(c.longhand);
     ASSERT_EQ(found.count, c.shorthands.size());
-    for (size_t i = 0; i < c.shorthands.size(); ++i) EXPECT_EQ(found.shorthands[i], c.shorthands[i]);
+    for (size_t i = 0; i < c.shorthands.size(); ++i)
+      EXPECT_EQ(found.shorthands[i], c.shorthands[i]);
   }
 }
 

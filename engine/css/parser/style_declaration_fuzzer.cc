@@ -20,17 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)set_up;
   if (size > (1u << 18)) return 0;
-  engine::RefString text = engine::RefString::Adopt(
-      runtime_base::MakeStringRecord8(data, static_cast<uint32_t>(size)));
+  engine::RefString text =
+      engine::RefString::Adopt(runtime_base::MakeStringRecord8(data, static_cast<uint32_t>(size)));
   for (int32_t mode : {engine::kStandardParserMode, engine::kQuirksParserMode}) {
     engine::MutablePropertySet* set = engine::MutablePropertySet::Create(mode);
     (void)set->ParseDeclarationList(text, nullptr);
     for (uint32_t i = 0; i < set->count(); ++i) {
       const engine::PropertySetEntry& entry = set->entry(i);
-      KILN_CHECK(entry.id() == engine::kPropertyVariable ||
-                     (entry.id() >= engine::kFirstPropertyId &&
-                      entry.id() <= engine::kLastPropertyId),
-                 "only known ids are stored");
+      KILN_CHECK(
+          entry.id() == engine::kPropertyVariable ||
+              (entry.id() >= engine::kFirstPropertyId && entry.id() <= engine::kLastPropertyId),
+          "only known ids are stored");
       if (entry.value != nullptr) (void)entry.value->ToText();
     }
   }

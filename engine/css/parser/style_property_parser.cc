@@ -141,8 +141,7 @@ int32_t StylePropertyParser::mode() const { return context_.mode(); }
 
 bool StylePropertyParser::ParseDeclarationValue(int32_t id, bool important, StyleTokenRange range,
                                                 const StyleParserContext& context,
-                                                PropertySetEntryVector* parsed,
-                                                int32_t rule_type) {
+                                                PropertySetEntryVector* parsed, int32_t rule_type) {
   uint32_t size_before = parsed->size();
   range.ConsumeWhitespace();
   StylePropertyParser parser(range, context, parsed);
@@ -192,8 +191,7 @@ bool StylePropertyParser::ParsePropertyValue(int32_t id, bool important) {
   TokenSequenceData* data = TokenSequenceData::Create(saved);
   const auto* reference = MakeStyleValue<VariableReferenceValue>(data);
   if (shorthand) {
-    AddExpandedProperty(base, MakeStyleValue<PendingSubstitutionValue>(base, reference),
-                        important);
+    AddExpandedProperty(base, MakeStyleValue<PendingSubstitutionValue>(base, reference), important);
   } else {
     AddProperty(base, 0, reference, important, false);
   }
@@ -315,8 +313,8 @@ const StyleValue* StylePropertyParser::ParseOwnGrammar(int32_t id) {
     case PropertyGrammar::kColumnWidth: {
       if (r.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(r);
       StyleTokenRange copy = r;
-      const StyleValue* width = ConsumeLength(copy, m, kValueRangeNonNegative,
-                                              kUnitlessQuirkForbid);
+      const StyleValue* width =
+          ConsumeLength(copy, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
       if (width == nullptr) return nullptr;
       const auto& number = To<NumericStyleValue>(*width);
       if (!number.IsCalculated() && number.DoubleValue() == 0) return nullptr;
@@ -326,8 +324,7 @@ const StyleValue* StylePropertyParser::ParseOwnGrammar(int32_t id) {
     case PropertyGrammar::kColumnCount:
       return AutoOr(r, ConsumeInteger(r, 1));
     case PropertyGrammar::kFlexBasis:
-      return AutoOr(r, ConsumeLengthOrPercent(r, m, kValueRangeNonNegative,
-                                              kUnitlessQuirkForbid));
+      return AutoOr(r, ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid));
     case PropertyGrammar::kTabSize:
       if (const StyleValue* count = ConsumeInteger(r, 0)) return count;
       return ConsumeLength(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
@@ -352,8 +349,7 @@ const StyleValue* StylePropertyParser::ParseOwnGrammar(int32_t id) {
   return nullptr;
 }
 
-const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id,
-                                                   int32_t shorthand) {
+const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, int32_t shorthand) {
   StyleTokenRange& r = range_;
   int32_t m = mode();
   switch (PropertyGrammarFamily(id)) {
@@ -480,9 +476,8 @@ bool StylePropertyParser::ParseShorthandValue(int32_t full_id, bool important) {
       if (!IsValidKeywordForProperty(kPropertyOverflowY, keyword, mode())) return false;
       range_.ConsumeIncludingWhitespace();
       if (!range_.AtEnd()) return false;
-      int32_t x = keyword == kKeywordWebkitPagedX || keyword == kKeywordWebkitPagedY
-                      ? kKeywordAuto
-                      : keyword;
+      int32_t x = keyword == kKeywordWebkitPagedX || keyword == kKeywordWebkitPagedY ? kKeywordAuto
+                                                                                     : keyword;
       AddProperty(kPropertyOverflowX, id, Pool().GetIdentifierStyleValue(x), important, false);
       AddProperty(kPropertyOverflowY, id, Pool().GetIdentifierStyleValue(keyword), important,
                   false);
@@ -501,8 +496,8 @@ bool StylePropertyParser::ParseShorthandValue(int32_t full_id, bool important) {
         return false;
       }
       range_.ConsumeIncludingWhitespace();
-      AddProperty(kPropertyWebkitMarginBeforeCollapse, id,
-                  Pool().GetIdentifierStyleValue(keyword), important, false);
+      AddProperty(kPropertyWebkitMarginBeforeCollapse, id, Pool().GetIdentifierStyleValue(keyword),
+                  important, false);
       int32_t after = keyword;
       if (!range_.AtEnd()) {
         after = range_.Peek().KeywordId();
@@ -596,8 +591,8 @@ bool StylePropertyParser::ParseLonghandPairShorthand(int32_t shorthand, bool imp
   LonghandList longhands = ShorthandLonghands(shorthand);
   const StyleValue* first = ParseSingleValue(longhands.longhands[0], shorthand);
   if (first == nullptr) return false;
-  const StyleValue* second = range_.AtEnd() ? first
-                                            : ParseSingleValue(longhands.longhands[1], shorthand);
+  const StyleValue* second =
+      range_.AtEnd() ? first : ParseSingleValue(longhands.longhands[1], shorthand);
   if (second == nullptr || !range_.AtEnd()) return false;
   AddProperty(longhands.longhands[0], shorthand, first, important, false);
   AddProperty(longhands.longhands[1], shorthand, second, important, false);
@@ -651,8 +646,8 @@ bool StylePropertyParser::ParseFlexShorthand(bool important) {
   auto clamp = [&](double v) { return v > kFactorLimit ? kFactorLimit : v; };
   AddProperty(kPropertyFlexGrow, kPropertyFlex, Pool().CreateNumeric(clamp(grow), kUnitNumber),
               important, false);
-  AddProperty(kPropertyFlexShrink, kPropertyFlex,
-              Pool().CreateNumeric(clamp(shrink), kUnitNumber), important, false);
+  AddProperty(kPropertyFlexShrink, kPropertyFlex, Pool().CreateNumeric(clamp(shrink), kUnitNumber),
+              important, false);
   AddProperty(kPropertyFlexBasis, kPropertyFlex, basis, important, false);
   return true;
 }
@@ -712,9 +707,9 @@ bool StylePropertyParser::ParseSystemFont(bool important) {
   AddProperty(kPropertyFontSize, kPropertyFont, Pool().CreateNumeric(13, kUnitPixels), important,
               false);
   AddProperty(kPropertyFontFamily, kPropertyFont, families, important, false);
-  for (int32_t longhand : {kPropertyFontStretch, kPropertyFontVariantCaps,
-                           kPropertyFontVariantLigatures, kPropertyFontVariantNumeric,
-                           kPropertyLineHeight}) {
+  for (int32_t longhand :
+       {kPropertyFontStretch, kPropertyFontVariantCaps, kPropertyFontVariantLigatures,
+        kPropertyFontVariantNumeric, kPropertyLineHeight}) {
     AddProperty(longhand, kPropertyFont, normal, important, false);
   }
   return true;
@@ -754,12 +749,11 @@ bool StylePropertyParser::ParseFontShorthand(bool important) {
               false);
   AddProperty(kPropertyFontWeight, kPropertyFont, weight != nullptr ? weight : normal, important,
               false);
-  AddProperty(kPropertyFontStretch, kPropertyFont, stretch != nullptr ? stretch : normal,
-              important, false);
+  AddProperty(kPropertyFontStretch, kPropertyFont, stretch != nullptr ? stretch : normal, important,
+              false);
   AddProperty(kPropertyFontVariantLigatures, kPropertyFont, normal, important, false);
   AddProperty(kPropertyFontVariantNumeric, kPropertyFont, normal, important, false);
-  const StyleValue* size =
-      ParseSizeKeywordOrLengthPercent(range_, mode(), kUnitlessQuirkForbid);
+  const StyleValue* size = ParseSizeKeywordOrLengthPercent(range_, mode(), kUnitlessQuirkForbid);
   if (size == nullptr || range_.AtEnd()) return false;
   AddProperty(kPropertyFontSize, kPropertyFont, size, important, false);
   const StyleValue* line_height = normal;
@@ -793,8 +787,8 @@ bool StylePropertyParser::ParseFontFaceDescriptor(int32_t id) {
       value = ParseFontWeight(range_);
       break;
     case kPropertyFontDisplay: {
-      static const int32_t kDisplays[] = {kKeywordSwap, kKeywordFallback, kKeywordOptional,
-                                          kKeywordBlock, kKeywordAuto, 0};
+      static const int32_t kDisplays[] = {kKeywordSwap,  kKeywordFallback, kKeywordOptional,
+                                          kKeywordBlock, kKeywordAuto,     0};
       value = ConsumeIdentIfOneOf(range_, kDisplays);
       break;
     }
@@ -804,8 +798,8 @@ bool StylePropertyParser::ParseFontFaceDescriptor(int32_t id) {
         const StyleToken& token = range_.Peek();
         if (token.type() != kUnicodeRangeToken) return false;
         if (token.payload.range.end < token.payload.range.start) return false;
-        list->Append(MakeStyleValue<UnicodeRangeValue>(token.payload.range.start,
-                                                       token.payload.range.end));
+        list->Append(
+            MakeStyleValue<UnicodeRangeValue>(token.payload.range.start, token.payload.range.end));
         range_.ConsumeIncludingWhitespace();
       } while (ConsumeComma(range_));
       value = list;
@@ -848,7 +842,8 @@ std::pair<bool, bool> ParseCustomPropertyValueIntoSet(MutablePropertySet* set,
   StyleTokenizer tokenizer(text);
   const StyleValue* value = ParseCustomPropertyValue(name, tokenizer.Range());
   if (value == nullptr) return {false, false};
-  uint32_t metadata = kPropertyVariable | kMetadataInherited | (important ? kMetadataImportant : 0u);
+  uint32_t metadata =
+      kPropertyVariable | kMetadataInherited | (important ? kMetadataImportant : 0u);
   bool changed = set->SetEntry(PropertySetEntry{metadata, value});
   return {true, changed};
 }

@@ -32,8 +32,7 @@ class StyleParserContext;
 class StylePropertyParser {
  public:
   // The value of a declaration of `id` (alias bit included) in a rule of `rule_type`.
-  [[nodiscard]] static bool ParseDeclarationValue(int32_t id, bool important,
-                                                  StyleTokenRange range,
+  [[nodiscard]] static bool ParseDeclarationValue(int32_t id, bool important, StyleTokenRange range,
                                                   const StyleParserContext& context,
                                                   PropertySetEntryVector* parsed,
                                                   int32_t rule_type);

@@ -92,12 +92,12 @@ TEST(StylePropertyParserTest, EveryPropertyParsesInheritIntoIdsTheFilterTakes) {
 
 TEST(StylePropertyParserTest, ValueForPropertyNeedsTheWholeText) {
   const StyleParserContext* context = StyleParserContext::Default();
-  EXPECT_NE(StylePropertyParser::ParseValueForProperty(kPropertyWidth, StyleText(" 3px "),
-                                                       *context),
-            nullptr);
-  EXPECT_EQ(StylePropertyParser::ParseValueForProperty(kPropertyWidth, StyleText("3px 4px"),
-                                                       *context),
-            nullptr);
+  EXPECT_NE(
+      StylePropertyParser::ParseValueForProperty(kPropertyWidth, StyleText(" 3px "), *context),
+      nullptr);
+  EXPECT_EQ(
+      StylePropertyParser::ParseValueForProperty(kPropertyWidth, StyleText("3px 4px"), *context),
+      nullptr);
   EXPECT_EQ(StylePropertyParser::ParseValueForProperty(kPropertyWidth, StyleText(""), *context),
             nullptr);
 }

@@ -53,13 +53,12 @@ void SourceRangeRecorder::SkipCommentsUpTo(uint32_t index) {
   }
 }
 
-StyleSheetParser::StyleSheetParser(const StyleParserContext& context,
-                                   SourceRangeRecorder* recorder)
+StyleSheetParser::StyleSheetParser(const StyleParserContext& context, SourceRangeRecorder* recorder)
     : context_(context), recorder_(recorder) {}
 
 void StyleSheetParser::ConsumeDeclarationList(StyleTokenRange range, int32_t rule_type) {
-  bool observe = recorder_ != nullptr &&
-                 (rule_type == kRuleTypeStyle || rule_type == kRuleTypeKeyframe);
+  bool observe =
+      recorder_ != nullptr && (rule_type == kRuleTypeStyle || rule_type == kRuleTypeKeyframe);
   if (observe) {
     uint32_t start_index = recorder_->IndexOf(range.begin());
     uint32_t brace = start_index == 0 ? 0 : recorder_->OffsetOf(range.begin() - 1);
@@ -104,10 +103,9 @@ void StyleSheetParser::ConsumeDeclarationList(StyleTokenRange range, int32_t rul
 void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_type) {
   const StyleToken* start = range.begin();
   const StyleToken& name = range.ConsumeIncludingWhitespace();
-  int32_t id = name.Is8Bit()
-                   ? StylePropertyIdFromName(reinterpret_cast<const char*>(name.characters8()),
-                                             name.length)
-                   : StylePropertyIdFromName(name.characters16(), name.length);
+  int32_t id = name.Is8Bit() ? StylePropertyIdFromName(
+                                   reinterpret_cast<const char*>(name.characters8()), name.length)
+                             : StylePropertyIdFromName(name.characters16(), name.length);
   if (range.Consume().type() != kColonToken) return;
   // "! important" at the end, with any whitespace around its parts.
   const StyleToken* value_end = range.end();
@@ -131,8 +129,8 @@ void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_ty
     InternedString custom_name(name.TextString());
     const StyleValue* custom = ParseCustomPropertyValue(custom_name, value);
     if (custom != nullptr) {
-      uint32_t metadata = kPropertyVariable | kMetadataInherited |
-                          (important ? kMetadataImportant : 0u);
+      uint32_t metadata =
+          kPropertyVariable | kMetadataInherited | (important ? kMetadataImportant : 0u);
       parsed_.Append(PropertySetEntry{metadata, custom});
     }
   } else if (id != 0) {

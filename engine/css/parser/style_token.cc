@@ -16,10 +16,9 @@ int32_t LookUpKeyword(const StyleToken& token) {
   if (token.payload.keyword_id >= 0) return token.payload.keyword_id;
   int32_t id = 0;
   if (token.length > 0 && token.length <= 42) {
-    id = token.Is8Bit()
-             ? StyleKeywordIdFromName(reinterpret_cast<const char*>(token.characters8()),
-                                      token.length)
-             : StyleKeywordIdFromName(token.characters16(), token.length);
+    id = token.Is8Bit() ? StyleKeywordIdFromName(reinterpret_cast<const char*>(token.characters8()),
+                                                 token.length)
+                        : StyleKeywordIdFromName(token.characters16(), token.length);
   }
   token.payload.keyword_id = id;
   return id;

@@ -23,9 +23,7 @@ bool IsWhitespace(uint32_t c) { return c == ' ' || c == '\t' || IsNewline(c); }
 bool IsNameStart(uint32_t c) { return IsAsciiLetter(c) || c == '_' || c >= 0x80; }
 bool IsNameCodeUnit(uint32_t c) { return IsNameStart(c) || IsDigit(c) || c == '-'; }
 // Two code units form a valid escape (end of input counts as valid).
-bool IsValidEscape(uint32_t first, uint32_t second) {
-  return first == '\\' && !IsNewline(second);
-}
+bool IsValidEscape(uint32_t first, uint32_t second) { return first == '\\' && !IsNewline(second); }
 bool WouldStartIdentifier(uint32_t first, uint32_t second, uint32_t third) {
   if (IsNameStart(first)) return true;
   if (first == '\\') return IsValidEscape(first, second);
@@ -79,9 +77,7 @@ class StyleTokenizerCursor {
   }
 
  private:
-  uint32_t Clamp(uint64_t offset) const {
-    return static_cast<uint32_t>(std::min(offset, length_));
-  }
+  uint32_t Clamp(uint64_t offset) const { return static_cast<uint32_t>(std::min(offset, length_)); }
 
   // The code unit at position + k, NUL read as U+FFFD; 0 at or past the end.
   uint32_t Peek(uint64_t k = 0) const {
@@ -451,10 +447,10 @@ class StyleTokenizerCursor {
     StyleToken token = Number();
     if (WouldStartIdentifier(Peek(), Peek(1), Peek(2))) {
       StyleToken name = Name();
-      int32_t unit = name.Is8Bit()
-                         ? UnitCodeFromName(reinterpret_cast<const char*>(name.characters8()),
-                                            name.length)
-                         : UnitCodeFromName(name.characters16(), name.length);
+      int32_t unit =
+          name.Is8Bit()
+              ? UnitCodeFromName(reinterpret_cast<const char*>(name.characters8()), name.length)
+              : UnitCodeFromName(name.characters16(), name.length);
       token.text_width = name.text_width;
       token.characters = name.characters;
       token.length = name.length;

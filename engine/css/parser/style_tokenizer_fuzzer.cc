@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)set_up;
   if (size > (1u << 20)) return 0;
-  Tokenize(engine::RefString::Adopt(
-      runtime_base::MakeStringRecord8(data, static_cast<uint32_t>(size))));
+  Tokenize(
+      engine::RefString::Adopt(runtime_base::MakeStringRecord8(data, static_cast<uint32_t>(size))));
   if (size % 2 == 0) {
     Tokenize(engine::MakeRefString16(reinterpret_cast<const char16_t*>(data),
                                      static_cast<uint32_t>(size / 2)));

@@ -172,8 +172,8 @@ const StyleValue* ConsumePercent(StyleTokenRange& range, int32_t value_range) {
   return math.Commit();
 }
 
-const StyleValue* ConsumeLengthOrPercent(StyleTokenRange& range, int32_t mode,
-                                         int32_t value_range, int32_t unitless_quirk) {
+const StyleValue* ConsumeLengthOrPercent(StyleTokenRange& range, int32_t mode, int32_t value_range,
+                                         int32_t unitless_quirk) {
   const StyleToken& token = range.Peek();
   if (token.type() == kDimensionToken || token.type() == kNumberToken) {
     return ConsumeLength(range, mode, value_range, unitless_quirk);
@@ -181,8 +181,8 @@ const StyleValue* ConsumeLengthOrPercent(StyleTokenRange& range, int32_t mode,
   if (token.type() == kPercentageToken) return ConsumePercent(range, value_range);
   MathFunctionParser math(range, value_range);
   int32_t category = math.category();
-  bool accepted = category == kCalcLength || category == kCalcPercent ||
-                  category == kCalcPercentLength;
+  bool accepted =
+      category == kCalcLength || category == kCalcPercent || category == kCalcPercentLength;
   if (mode == kUnitlessLengthParserMode) {
     accepted |= category == kCalcNumber || category == kCalcPercentNumber ||
                 category == kCalcLengthNumber || category == kCalcPercentLengthNumber;

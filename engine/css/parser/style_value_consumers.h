@@ -40,8 +40,8 @@ const StyleValue* ConsumeNumber(StyleTokenRange& range, int32_t value_range);
 const StyleValue* ConsumeLength(StyleTokenRange& range, int32_t mode, int32_t value_range,
                                 int32_t unitless_quirk);
 const StyleValue* ConsumePercent(StyleTokenRange& range, int32_t value_range);
-const StyleValue* ConsumeLengthOrPercent(StyleTokenRange& range, int32_t mode,
-                                         int32_t value_range, int32_t unitless_quirk);
+const StyleValue* ConsumeLengthOrPercent(StyleTokenRange& range, int32_t mode, int32_t value_range,
+                                         int32_t unitless_quirk);
 const StyleValue* ConsumeAngle(StyleTokenRange& range);
 const StyleValue* ConsumeLineWidth(StyleTokenRange& range, int32_t mode, int32_t unitless_quirk);
 const StyleValue* ConsumeUrlValue(StyleTokenRange& range, const StyleParserContext& context);

@@ -14,12 +14,39 @@ namespace engine {
 
 namespace {
 
-const char* const kTypeNames[] = {
-    "ident",     "function",  "at-keyword", "hash",     "url",        "bad-url",  "delim",
-    "number",    "percentage", "dimension", "~=",       "|=",         "^=",       "$=",
-    "*=",        "||",        "unicode-range", "whitespace", "CDO",   "CDC",      "colon",
-    "semicolon", "comma",     "(",          ")",        "[",          "]",        "{",
-    "}",         "string",    "bad-string", "EOF",      "comment"};
+const char* const kTypeNames[] = {"ident",
+                                  "function",
+                                  "at-keyword",
+                                  "hash",
+                                  "url",
+                                  "bad-url",
+                                  "delim",
+                                  "number",
+                                  "percentage",
+                                  "dimension",
+                                  "~=",
+                                  "|=",
+                                  "^=",
+                                  "$=",
+                                  "*=",
+                                  "||",
+                                  "unicode-range",
+                                  "whitespace",
+                                  "CDO",
+                                  "CDC",
+                                  "colon",
+                                  "semicolon",
+                                  "comma",
+                                  "(",
+                                  ")",
+                                  "[",
+                                  "]",
+                                  "{",
+                                  "}",
+                                  "string",
+                                  "bad-string",
+                                  "EOF",
+                                  "comment"};
 
 std::string TextOf(const StyleToken& token) {
   return "\"" + EscapeForDump(token.TextString()) + "\"";
@@ -44,7 +71,8 @@ std::string DumpToken(const StyleToken& token) {
       out += " " + TextOf(token);
       break;
     case kHashToken:
-      out += " " + TextOf(token) + (token.payload.hash_kind == kHashKindId ? " id" : " unrestricted");
+      out +=
+          " " + TextOf(token) + (token.payload.hash_kind == kHashKindId ? " id" : " unrestricted");
       break;
     case kDelimiterToken: {
       char buffer[16];
@@ -64,12 +92,14 @@ std::string DumpToken(const StyleToken& token) {
     case kPercentageToken:
       out += " " + Number(token.number());
       out += token.HasFraction() ? " fraction" : " integer";
-      if (token.sign() != kTokenSignNone) out += token.sign() == kTokenSignPlus ? " sign=+" : " sign=-";
+      if (token.sign() != kTokenSignNone)
+        out += token.sign() == kTokenSignPlus ? " sign=+" : " sign=-";
       out += " unit=" + std::to_string(token.unit());
       break;
     case kUnicodeRangeToken: {
       char buffer[40];
-      snprintf(buffer, sizeof(buffer), " %X-%X", token.payload.range.start, token.payload.range.end);
+      snprintf(buffer, sizeof(buffer), " %X-%X", token.payload.range.start,
+               token.payload.range.end);
       out += buffer;
       break;
     }

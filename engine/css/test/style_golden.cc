@@ -41,16 +41,28 @@ RefString Unescape(const std::string& text) {
     }
     char next = text[++i];
     switch (next) {
-      case 'n': out.push_back('\n'); break;
-      case 't': out.push_back('\t'); break;
-      case 'f': out.push_back('\f'); break;
-      case 'r': out.push_back('\r'); break;
-      case '0': out.push_back(0); break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case 'f':
+        out.push_back('\f');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case '0':
+        out.push_back(0);
+        break;
       case 'u':
         out.push_back(static_cast<char16_t>(strtoul(text.substr(i + 1, 4).c_str(), nullptr, 16)));
         i += 4;
         break;
-      default: out.push_back(static_cast<unsigned char>(next)); break;
+      default:
+        out.push_back(static_cast<unsigned char>(next));
+        break;
     }
   }
   bool wide = false;

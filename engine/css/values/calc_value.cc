@@ -202,8 +202,7 @@ const CalcExpressionNode* CreateSimplifiedOperation(const CalcExpressionNode* le
   // Two numbers fold to one.
   if (left->category() == kCalcNumber && right->category() == kCalcNumber) {
     return CalcLeafNode::FromNumber(
-        EvaluateCalcOperator(left->DoubleValue(), right->DoubleValue(), op), kUnitNumber,
-        integer);
+        EvaluateCalcOperator(left->DoubleValue(), right->DoubleValue(), op), kUnitNumber, integer);
   }
   if (op == '*' || op == '/') {
     bool left_number = left->category() == kCalcNumber;

@@ -184,8 +184,9 @@ void StyleValueList::TraceItems(GcTracer* tracer) const {
 // --- Generic operations ---
 
 bool StyleValue::Equals(const StyleValue& a, const StyleValue& b) {
-  if (&a == &b) return a.value_class() != StyleValueClass::kNumeric ||
-                       NumericStyleValue::Equals(To<NumericStyleValue>(a), To<NumericStyleValue>(b));
+  if (&a == &b)
+    return a.value_class() != StyleValueClass::kNumeric ||
+           NumericStyleValue::Equals(To<NumericStyleValue>(a), To<NumericStyleValue>(b));
   if (a.value_class() != b.value_class()) return false;
   switch (a.value_class()) {
     case StyleValueClass::kNumeric:
@@ -253,7 +254,8 @@ bool StyleValue::Equals(const StyleValue& a, const StyleValue& b) {
       return true;
     case StyleValueClass::kKeywordOffset:
       return To<KeywordOffsetValue>(a).member(0) == To<KeywordOffsetValue>(b).member(0) &&
-             MembersEqual(To<KeywordOffsetValue>(a).member(1), To<KeywordOffsetValue>(b).member(1)) &&
+             MembersEqual(To<KeywordOffsetValue>(a).member(1),
+                          To<KeywordOffsetValue>(b).member(1)) &&
              MembersEqual(To<KeywordOffsetValue>(a).member(2), To<KeywordOffsetValue>(b).member(2));
     case StyleValueClass::kShadow:
       for (int i = 0; i < 6; ++i) {
@@ -326,8 +328,8 @@ RefString StyleValue::ToText() const {
       } else {
         char number[40];
         snprintf(number, sizeof(number), "%.6g", alpha / 255.0);
-        snprintf(buffer, sizeof(buffer), "rgba(%u, %u, %u, %s)", (c >> 16) & 0xFF,
-                 (c >> 8) & 0xFF, c & 0xFF, number);
+        snprintf(buffer, sizeof(buffer), "rgba(%u, %u, %u, %s)", (c >> 16) & 0xFF, (c >> 8) & 0xFF,
+                 c & 0xFF, number);
       }
       text.AppendCString(buffer);
       break;
@@ -378,8 +380,7 @@ RefString StyleValue::ToText() const {
       break;
     }
     case StyleValueClass::kString:
-      SerializeStyleString(RefStringSpan::FromRefString(To<StringStyleValue>(*this).text()),
-                           &text);
+      SerializeStyleString(RefStringSpan::FromRefString(To<StringStyleValue>(*this).text()), &text);
       break;
     case StyleValueClass::kUrl:
       return SerializeStyleUrl(

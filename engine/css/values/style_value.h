@@ -147,8 +147,7 @@ class IdentifierStyleValue : public StyleValue {
 
 class ColorStyleValue : public StyleValue {
  public:
-  explicit ColorStyleValue(uint32_t color)
-      : StyleValue(StyleValueClass::kColor), color_(color) {}
+  explicit ColorStyleValue(uint32_t color) : StyleValue(StyleValueClass::kColor), color_(color) {}
   // Alpha in the top byte, then red, green and blue.
   uint32_t color() const { return color_; }
 
@@ -240,8 +239,7 @@ class StyleValuePair : public StyleValue {
  public:
   StyleValuePair(const StyleValue* first, const StyleValue* second, int32_t policy)
       : StyleValue(StyleValueClass::kPair), first_(first), second_(second), policy_(policy) {}
-  static StyleValuePair* Create(const StyleValue* first, const StyleValue* second,
-                                int32_t policy) {
+  static StyleValuePair* Create(const StyleValue* first, const StyleValue* second, int32_t policy) {
     return MakeStyleValue<StyleValuePair>(first, second, policy);
   }
   const StyleValue* first() const { return first_; }

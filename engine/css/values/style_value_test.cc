@@ -3,9 +3,9 @@
 #include <math.h>
 
 #include "engine/css/style_tables.h"
+#include "engine/css/test/style_dump.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value_pool.h"
-#include "engine/css/test/style_dump.h"
 #include "gtest/gtest.h"
 
 namespace engine {
@@ -30,8 +30,8 @@ TEST(StyleValuePoolTest, NumbersZeroTo255ArePooled) {
 
 TEST(StyleValuePoolTest, NumericEqualityAndText) {
   StyleValuePool& pool = StyleValuePool::Instance();
-  EXPECT_FALSE(StyleValue::Equals(*pool.CreateNumeric(2.5, kUnitChs),
-                                  *pool.CreateNumeric(2.5, kUnitChs)));
+  EXPECT_FALSE(
+      StyleValue::Equals(*pool.CreateNumeric(2.5, kUnitChs), *pool.CreateNumeric(2.5, kUnitChs)));
   EXPECT_FALSE(StyleValue::Equals(*pool.CreateNumeric(2.5, kUnitNumber),
                                   *MakeStyleValue<NumericStyleValue>(2.5, kUnitInteger)));
   EXPECT_EQ(Text(pool.CreateNumeric(10, kUnitPixels)), "10px");
@@ -90,13 +90,15 @@ TEST(StyleValueTest, TextOfCompositeValues) {
   struct Case {
     const StyleValue* sides[4];
     const char* text;
-  } quads[] = {{{a, a, a, a}, "1px"}, {{a, b, a, b}, "1px 2px"}, {{a, b, b, b}, "1px 2px 2px"},
+  } quads[] = {{{a, a, a, a}, "1px"},
+               {{a, b, a, b}, "1px 2px"},
+               {{a, b, b, b}, "1px 2px 2px"},
                {{a, b, a, a}, "1px 2px 1px 1px"}};
   for (const Case& c : quads) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(Text(MakeStyleValue<QuadStyleValue>(1, c.sides[0], c.sides[1], c.sides[2],
-                                                  c.sides[3])),
-              c.text);
+    EXPECT_EQ(
+        Text(MakeStyleValue<QuadStyleValue>(1, c.sides[0], c.sides[1], c.sides[2], c.sides[3])),
+        c.text);
   }
   StyleValueList* list = StyleValueList::Create(kCommaSeparator);
   const StyleValue* empty = MakeStyleValue<StringStyleValue>(RefString());
@@ -111,7 +113,8 @@ TEST(StyleValueTest, TextOfCompositeValues) {
 
 TEST(StyleValueTest, AListGrowsPastItsInlineItems) {
   StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
-  for (int i = 0; i < 5; ++i) list->Append(StyleValuePool::Instance().CreateNumeric(i, kUnitNumber));
+  for (int i = 0; i < 5; ++i)
+    list->Append(StyleValuePool::Instance().CreateNumeric(i, kUnitNumber));
   ASSERT_EQ(list->size(), 5u);
   EXPECT_EQ(Text(list), "0 1 2 3 4");
   EXPECT_TRUE(list->RemoveAll(*StyleValuePool::Instance().CreateNumeric(2, kUnitNumber)));
