@@ -64,11 +64,10 @@ void RemoveHiddenReference(v8::Isolate* isolate, v8::Local<v8::Object> wrapper,
 
 bool AddHiddenReference(v8::Isolate* isolate, v8::Local<v8::Object> wrapper,
                         v8::Local<v8::Value> value, v8::Local<v8::Private> key) {
-  return AppendToArray(isolate, PrivateValue(isolate, wrapper, key), value,
-                       [&](v8::Local<v8::Array> made) {
-                         return wrapper->SetPrivate(isolate->GetCurrentContext(), key, made)
-                             .FromMaybe(false);
-                       });
+  return AppendToArray(
+      isolate, PrivateValue(isolate, wrapper, key), value, [&](v8::Local<v8::Array> made) {
+        return wrapper->SetPrivate(isolate->GetCurrentContext(), key, made).FromMaybe(false);
+      });
 }
 
 void RemoveHiddenReference(v8::Isolate* isolate, v8::Local<v8::Object> wrapper,

@@ -148,8 +148,7 @@ void SetScriptEventListenerHooks(const ScriptEventListenerHooks* hooks) {
   g_hooks.store(hooks, std::memory_order_release);
 }
 
-bool ScriptEventListener::FindCallable(v8::Local<v8::Context> context,
-                                       v8::Local<v8::Object> object,
+bool ScriptEventListener::FindCallable(v8::Local<v8::Context> context, v8::Local<v8::Object> object,
                                        v8::Local<v8::Function>* function, bool* method) {
   *method = false;
   if (object->IsFunction()) {
@@ -198,8 +197,8 @@ void ScriptEventListener::HandleEvent(ExecutionContext*, Event* event) {
     receiver = WrapNative(access->current_target(event), context->Global(), isolate_);
     if (receiver.IsEmpty()) return;
   }
-  v8::Local<v8::Value> argument = WrapNative(access->event_object(event), context->Global(),
-                                             isolate_);
+  v8::Local<v8::Value> argument =
+      WrapNative(access->event_object(event), context->Global(), isolate_);
   if (argument.IsEmpty()) return;
   v8::Local<v8::Value> result;
   (void)CallScriptFunctionGuarded(&result, function, owner, receiver, 1, &argument, isolate_);

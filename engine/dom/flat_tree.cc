@@ -83,7 +83,8 @@ Node* FlatTreeSibling(const Node* node, FlatTreeDirection direction) {
 
 Node* FlatTreeChildAt(const Node* node, uint32_t index) {
   Node* child = FlatTreeFirstChild(node);
-  for (uint32_t i = 0; child != nullptr && i < index; ++i) child = FlatTreeSibling(child, kFlatTreeNext);
+  for (uint32_t i = 0; child != nullptr && i < index; ++i)
+    child = FlatTreeSibling(child, kFlatTreeNext);
   return child;
 }
 

@@ -107,7 +107,8 @@ void Node::DidMoveToNewDocument(Document*) {
   Document* new_document = document();
   if (new_document == nullptr) return;
   // The new document learns which types the node listens for.
-  for (const RefString& type : EventTypes()) new_document->AddListenerTypeIfNeeded(InternedString(type));
+  for (const RefString& type : EventTypes())
+    new_document->AddListenerTypeIfNeeded(InternedString(type));
   // FIXME: the node's document markers leave the old document, the new page's handler-class
   // registry takes its listeners and mutation-observer types reach the new document once
   // markers, registries and observer registrations exist.

@@ -53,7 +53,8 @@ void DispatchChildMutationEvents(Node* child, Document* document, uint16_t paren
   for (Node* node = child; node != nullptr; node = TreeTraversal::NextWithin(node, child)) {
     nodes.Append(node);
   }
-  for (Node* node : nodes) node->DispatchScopedEvent(MutationEvent::Create(document_event, nullptr));
+  for (Node* node : nodes)
+    node->DispatchScopedEvent(MutationEvent::Create(document_event, nullptr));
 }
 
 void DispatchChildInsertionEvents(Node* child) {

@@ -182,6 +182,9 @@ const MemberEntry kAccessors[] = {
     {"defaultPrevented", &DefaultPreventedGetter, nullptr, nullptr, nullptr, kReader},
     {"composed", &ComposedGetter, nullptr, nullptr, nullptr, kReader},
     {"timeStamp", &TimeStampGetter, nullptr, nullptr, nullptr, kReader},
+    // Note: on the prototype, not each instance: instance members of a parent interface do not
+    // reach the instances of the event classes built on it.
+    {"isTrusted", &IsTrustedGetter, nullptr, nullptr, nullptr, kReader},
 };
 const MethodEntry kMethods[] = {
     {"composedPath", &ComposedPathMethod, 0, kMethod},
@@ -189,11 +192,6 @@ const MethodEntry kMethods[] = {
     {"stopImmediatePropagation", &StopImmediatePropagationMethod, 0, kMethod},
     {"preventDefault", &PreventDefaultMethod, 0, kMethod},
     {"initEvent", &InitEventMethod, 1, kMethod},
-};
-// isTrusted is unforgeable: each event has it as an own property.
-const MemberEntry kInstanceAccessors[] = {
-    {"isTrusted", &IsTrustedGetter, nullptr, nullptr, nullptr,
-     kMemberOnInstance | kMemberMainWorld | kMemberOtherWorlds | 0x4},
 };
 const ConstantEntry kConstants[] = {
     {"NONE", 0, 0, kConstantInt16},
@@ -210,8 +208,6 @@ void InstallEvent(v8::Isolate* isolate, const ScriptWorld& world,
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
   DefineConstants(isolate, t, t->PrototypeTemplate(), kConstants, std::size(kConstants));
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                  kInstanceAccessors, std::size(kInstanceAccessors));
-  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   kAccessors, std::size(kAccessors));
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                 kMethods, std::size(kMethods));
@@ -223,8 +219,8 @@ bool ReadEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, const char*
                    EventInit* init, BindingErrorState& errors, v8::Local<v8::Object>* object) {
   if (value.IsEmpty() || value->IsNullOrUndefined()) return true;
   if (!value->IsObject()) {
-    std::string message = std::string("The provided value is not of type '") + dictionary_name +
-                          "'.";
+    std::string message =
+        std::string("The provided value is not of type '") + dictionary_name + "'.";
     errors.ThrowTypeError(message.c_str());
     return false;
   }
@@ -349,7 +345,8 @@ BufferVector<EventTarget*> Event::ComposedPath(bool keep_after_dispatch) const {
   for (uint32_t i = 0; i < path->size(); ++i) {
     const EventPathEntry& entry = path->at(i);
     const ScopeEventContext* context = entry.scope_context;
-    bool shows = viewer == nullptr || context == nullptr || viewer->IsInclusiveDescendantOf(*context);
+    bool shows =
+        viewer == nullptr || context == nullptr || viewer->IsInclusiveDescendantOf(*context);
     if (!shows && context->IsInclusiveDescendantOf(*viewer)) {
       const ScopeEventContext* closed = context->containing_closed_context();
       shows = closed == nullptr || viewer->IsInclusiveDescendantOf(*closed);

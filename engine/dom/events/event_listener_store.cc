@@ -54,7 +54,8 @@ int32_t ListenerVector::IndexOf(const ListenerEntry& entry) const {
 
 bool ListenerVector::Remove(EventListener* listener, const AddEventListenerOptions& options,
                             int32_t* out_index, ListenerEntry* out_entry) {
-  *out_index = IndexOf(ListenerEntry(listener, AddEventListenerOptions::ForCapture(options.capture)));
+  *out_index =
+      IndexOf(ListenerEntry(listener, AddEventListenerOptions::ForCapture(options.capture)));
   if (*out_index < 0) return false;
   *out_entry = entries_[*out_index];
   entries_.RemoveAt(*out_index);

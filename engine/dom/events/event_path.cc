@@ -207,7 +207,7 @@ void EventPath::EnsureWindowContext() {
   if (event_ != nullptr && event_->interned_type() == GetEventTypeNames().load) return;
   Node* top = last().node;
   if (!top->IsDocumentNode()) return;
-  if (EventTarget* (*window_of)(Document*) = CurrentEventHooks().window_of_document)
+  if (EventTarget * (*window_of)(Document*) = CurrentEventHooks().window_of_document)
     window_ = window_of(static_cast<Document*>(top));
   window_target_ = last().scope_context != nullptr ? last().scope_context->target() : nullptr;
   HeapWriteBarrier(this, window_);

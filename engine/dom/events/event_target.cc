@@ -135,7 +135,8 @@ void ReportBlockedEvent(ExecutionContext* context, const Event& event, ListenerE
   if (!entry->listener()->IsScriptListener()) return;
   const EventHooks& hooks = CurrentEventHooks();
   if (hooks.report_performance_violation != nullptr) {
-    std::string message = "Handling of '" + Utf8Of(event.type()) + "' input event was delayed for " +
+    std::string message = "Handling of '" + Utf8Of(event.type()) +
+                          "' input event was delayed for " +
                           std::to_string(static_cast<int64_t>(delay_seconds * 1000)) +
                           " ms because the main thread was busy.";
     RefString text;
@@ -173,8 +174,8 @@ void ApplyPassiveListenerDefault(EventTarget* target, const InternedString& type
   }
   // 3. Scripts that say what they want are counted.
   if (options->passive_given) {
-    CountEventTargetFeature(target,
-                            options->passive ? kPassiveTrueGivenFeature : kPassiveFalseGivenFeature);
+    CountEventTargetFeature(
+        target, options->passive ? kPassiveTrueGivenFeature : kPassiveFalseGivenFeature);
   }
   // 4. The forced document-level rule for touch starts and moves.
   const EventHooks& hooks = CurrentEventHooks();
@@ -301,7 +302,8 @@ void EventTarget::RemoveAllListeners() {
 BufferVector<RefString> EventTarget::EventTypes() const {
   BufferVector<RefString> types;
   if (EventListenerStore* store = GetListenerStore()) {
-    for (uint32_t i = 0; i < store->type_count(); ++i) types.Append(store->type_at(i).type.string());
+    for (uint32_t i = 0; i < store->type_count(); ++i)
+      types.Append(store->type_at(i).type.string());
   }
   return types;
 }
@@ -354,7 +356,8 @@ DispatchResult EventTarget::FireListeners(Event* event) {
   const InternedString type = event->interned_type();
   // An event of a legacy pair's type may run the listeners of the pair's legacy type.
   const LegacyPair* pair = LegacyPairOfType(type);
-  ListenerVector* legacy = pair != nullptr ? store->Find(GetEventTypeNames().*pair->legacy) : nullptr;
+  ListenerVector* legacy =
+      pair != nullptr ? store->Find(GetEventTypeNames().*pair->legacy) : nullptr;
   ListenerVector* own = store->Find(type);
   bool fired = false;
   if (own != nullptr) {

@@ -86,7 +86,9 @@ TEST_F(EventTargetTest, AFiringSurvivesChangesToItsListeners) {
        },
        {"a phase 2 at target", "b phase 2 at target", "c phase 2 at target"}},
       {"b removes every listener: the firing stops after b",
-       [&](auto*, auto* b, auto*) { b->on_event = [this](Event*) { target_->RemoveAllListeners(); }; },
+       [&](auto*, auto* b, auto*) {
+         b->on_event = [this](Event*) { target_->RemoveAllListeners(); };
+       },
        {"a phase 2 at target", "b phase 2 at target"}},
   };
   for (const Case& c : cases) {
@@ -95,7 +97,8 @@ TEST_F(EventTargetTest, AFiringSurvivesChangesToItsListeners) {
     LoggingListener* a = Listener("a");
     LoggingListener* b = Listener("b");
     LoggingListener* z = Listener("c");
-    for (LoggingListener* listener : {a, b, z}) target_->AddListenerWithOptions(Type("x"), listener, false);
+    for (LoggingListener* listener : {a, b, z})
+      target_->AddListenerWithOptions(Type("x"), listener, false);
     c.act(a, b, z);
     log_.clear();
     Fire("x");
@@ -191,7 +194,8 @@ TEST_F(EventTargetTest, AnAttributeListenerStaysSingle) {
   // Native listeners are no attribute listeners; a class that says so is.
   class AttributeListener final : public EventListener {
    public:
-    explicit AttributeListener(LoggingListener* inner) : EventListener(kNativeListener), inner_(inner) {}
+    explicit AttributeListener(LoggingListener* inner)
+        : EventListener(kNativeListener), inner_(inner) {}
     void HandleEvent(ExecutionContext* context, Event* event) override {
       inner_->HandleEvent(context, event);
     }
@@ -201,8 +205,10 @@ TEST_F(EventTargetTest, AnAttributeListenerStaysSingle) {
    private:
     LoggingListener* inner_;
   };
-  EXPECT_TRUE(target_->SetAttributeListener(Type("x"), MakeGarbageCollected<AttributeListener>(first)));
-  EXPECT_TRUE(target_->SetAttributeListener(Type("x"), MakeGarbageCollected<AttributeListener>(second)));
+  EXPECT_TRUE(
+      target_->SetAttributeListener(Type("x"), MakeGarbageCollected<AttributeListener>(first)));
+  EXPECT_TRUE(
+      target_->SetAttributeListener(Type("x"), MakeGarbageCollected<AttributeListener>(second)));
   Fire("x");
   EXPECT_EQ(log_, std::vector<std::string>{"second phase 2 at target"});
   EXPECT_FALSE(target_->SetAttributeListener(Type("x"), nullptr));
@@ -232,9 +238,9 @@ TEST_F(EventTargetTest, ScrollBlockingListenersTakeThePassiveDefault) {
     bool passive;
     bool violation;
   } cases[] = {
-      {"touchstart", 1, -1, true, false},  {"touchstart", 2, 0, true, false},
-      {"wheel", 0, -1, false, true},       {"mousewheel", 0, 1, true, false},
-      {"click", 2, -1, false, false},      {"touchmove", 1, 0, false, true},
+      {"touchstart", 1, -1, true, false}, {"touchstart", 2, 0, true, false},
+      {"wheel", 0, -1, false, true},      {"mousewheel", 0, 1, true, false},
+      {"click", 2, -1, false, false},     {"touchmove", 1, 0, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " setting " + std::to_string(c.setting));

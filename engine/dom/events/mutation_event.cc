@@ -27,8 +27,7 @@ MutationEvent::MutationEvent(const RefString& type, bool bubbles, Node* related_
       new_value_(new_value) {}
 
 MutationEvent* MutationEvent::Create(LegacyMutationEventType type, Node* related_node,
-                                     const RefString& previous_value,
-                                     const RefString& new_value) {
+                                     const RefString& previous_value, const RefString& new_value) {
   bool bubbles =
       type != kDomNodeInsertedIntoDocumentEvent && type != kDomNodeRemovedFromDocumentEvent;
   return MakeGarbageCollected<MutationEvent>(LegacyMutationEventName(type), bubbles, related_node,
