@@ -76,8 +76,8 @@ bool ReadListenerOptions(v8::Isolate* isolate, v8::Local<v8::Value> value, bool 
   options->kind = AddEventListenerOptionsOrBoolean::kDictionary;
   AddEventListenerOptions& dictionary = options->dictionary;
   v8::Local<v8::Object> object = value.As<v8::Object>();
-  if (!ReadBooleanMember(isolate, object, "capture", &dictionary.capture_given,
-                         &dictionary.capture, errors)) {
+  if (!ReadBooleanMember(isolate, object, "capture", &dictionary.capture_given, &dictionary.capture,
+                         errors)) {
     return false;
   }
   options->capture = dictionary.capture;
@@ -163,8 +163,8 @@ void EventTargetConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
         "function.");
   }
   ExecutionContext* owner = CurrentScriptContextOwner(isolate);
-  Document* document = owner != nullptr && owner->IsDocument() ? static_cast<Document*>(owner)
-                                                               : nullptr;
+  Document* document =
+      owner != nullptr && owner->IsDocument() ? static_cast<Document*>(owner) : nullptr;
   auto* target = MakeGarbageCollected<ScriptMadeEventTarget>(document);
   info.GetReturnValue().Set(
       AssociateWrapperWithNative(isolate, target, &EventTarget::kWrapperTypeRecord, info.This()));
