@@ -44,17 +44,8 @@ bool ReadCustomEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, Custo
 
 void CustomEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  if (EngineInstanceData::From(isolate)->constructor_mode != 1) {
-    info.GetReturnValue().Set(info.This());  // the engine instantiates a wrapper
-    return;
-  }
   BindingErrorState errors(isolate, kConstructorContext, "CustomEvent", nullptr);
-  if (!info.IsConstructCall()) {
-    errors.ThrowTypeError(
-        "Please use the 'new' operator, this DOM object constructor cannot be called as a "
-        "function.");
-    return;
-  }
+  if (!BeginScriptConstructor(info, errors)) return;
   if (info.Length() < 1) {
     errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
     return;

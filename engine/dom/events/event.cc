@@ -146,16 +146,8 @@ void ComposedPathMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 // new Event(type, eventInitDict).
 void EventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  if (EngineInstanceData::From(isolate)->constructor_mode != 1) {
-    info.GetReturnValue().Set(info.This());  // the engine instantiates a wrapper
-    return;
-  }
   BindingErrorState errors(isolate, kConstructorContext, "Event", nullptr);
-  if (!info.IsConstructCall()) {
-    return errors.ThrowTypeError(
-        "Please use the 'new' operator, this DOM object constructor cannot be called as a "
-        "function.");
-  }
+  if (!BeginScriptConstructor(info, errors)) return;
   if (info.Length() < 1) return errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
   RefString type = ConvertToRefString(isolate, info[0], errors);
   if (errors.HadError()) return;
@@ -370,8 +362,8 @@ void Event::PreventDefault() {
     flags_ |= cancelable() ? kEventCanceled : kEventCancelAttemptFailed;
     return;
   }
-  // FIXME: mode 2 reports the refused cancellation on the console of the dispatch's window, once
-  // event paths with their window context exist.
+  // FIXME: mode 2 reports the refused cancellation on the console of the path's window, once
+  // windows are event targets with a console.
   flags_ |= kEventCancelInPassiveListener;
 }
 

@@ -152,16 +152,8 @@ void DispatchEventMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 // new EventTarget(): a target of the calling document.
 void EventTargetConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  if (EngineInstanceData::From(isolate)->constructor_mode != 1) {
-    info.GetReturnValue().Set(info.This());  // the engine instantiates a wrapper
-    return;
-  }
   BindingErrorState errors(isolate, kConstructorContext, "EventTarget", nullptr);
-  if (!info.IsConstructCall()) {
-    return errors.ThrowTypeError(
-        "Please use the 'new' operator, this DOM object constructor cannot be called as a "
-        "function.");
-  }
+  if (!BeginScriptConstructor(info, errors)) return;
   ExecutionContext* owner = CurrentScriptContextOwner(isolate);
   Document* document =
       owner != nullptr && owner->IsDocument() ? static_cast<Document*>(owner) : nullptr;
