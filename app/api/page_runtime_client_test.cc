@@ -81,6 +81,9 @@ WorkerRecord RunWorker(PageRuntimeClient* client, const std::string& script) {
                                             &engine_loop, runtime_base::GetEnginePlatform());
     ASSERT_NE(isolate, nullptr);
     {
+      // Locked for the thread's whole use, as every instance of a process that uses the engine
+      // lock must be (the other tests of this program do).
+      v8::Locker locker(isolate);
       v8::Isolate::Scope isolate_scope(isolate);
       v8::HandleScope handles(isolate);
       v8::Local<v8::Context> context = v8::Context::New(isolate);

@@ -211,6 +211,9 @@ struct BackingType {};
 
 TEST_F(GcAllocationTest, PromptlyFreedTypesMoveTheCurrentVectorArena) {
   GcThreadData* data = CurrentGcThreadData();
+  // The thread's likelihood counters outlive tests, and types share them by index: this type's
+  // starts from 0 whatever earlier tests allocated and freed.
+  data->vector_likelihood_counters[GcTypeIndexOf<BackingType>() & 255] = 0;
   int32_t start_index = data->current_vector_arena_index;
   void* first = GcAllocateVectorBacking<BackingType>(64);
   EXPECT_EQ(GcArenaOf(first)->index, start_index);  // counter -1: stays
