@@ -19,6 +19,10 @@ class EventTargetTest : public DomTest {
     DomTest::SetUp();
     target_ = MakeGarbageCollected<TestEventTarget>(document(), /*is_window=*/false);
   }
+  void TearDown() override {
+    SetEventHooks(nullptr);
+    DomTest::TearDown();
+  }
 
   LoggingListener* Listener(const char* name) {
     return MakeGarbageCollected<LoggingListener>(name, &log_);
@@ -254,7 +258,6 @@ TEST_F(EventTargetTest, ScrollBlockingListenersTakeThePassiveDefault) {
     EXPECT_EQ(options.passive_given_by_caller, c.given >= 0);
     EXPECT_EQ(violations.size(), c.violation ? 1u : 0u);
   }
-  SetEventHooks(nullptr);
 }
 
 TEST_F(EventTargetTest, CopiedListenersKeepTheirOptions) {
