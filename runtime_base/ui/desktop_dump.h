@@ -36,8 +36,9 @@
 //                         {"size": [w, h], "digest": "0x<FNV-1a 64 of the pixels>"} or "none";
 //   and every section registered with RegisterDesktopDumpSection under its key.
 // Rectangles are [left, top, width, height]; handles are numbers; style words are hexadecimal
-// texts ("0x10CF0000"). Files of an earlier dump with
-// the same names are replaced.
+// texts ("0x10CF0000"). Each file is written as a new temporary file in the folder and renamed
+// over its name, so files of an earlier dump with the same names are replaced and a link under
+// such a name is replaced too, never written through. A folder owned by another user is refused.
 //
 // Main thread at quit; RegisterDesktopDumpSection at start-up, any thread.
 

@@ -52,6 +52,29 @@ TEST(RuntimeLoopBridgeTest, TimersOfTheRuntimeLoopRunThroughTheTaskLoopInOrder) 
   bridge.reset();
 }
 
+// A later environment starts polling again while the first poll is still out (as a page's second
+// frame does): the runner stays the first one and the timeout handed over is read whole, so the
+// timers still run in order.
+TEST(RuntimeLoopBridgeTest, StartingToPollAgainWhileAPollIsOutKeepsTheLoopRunning) {
+  base::TaskLoop loop(base::TaskLoop::kTypeDefault);
+  base::LoopRun run;
+  auto bridge = std::make_unique<RuntimeLoopBridge>(RuntimeLoopBridge::kWorker, nullptr);
+  bridge->AttachWithoutScripts();
+  bridge->PrepareLoop();
+  bridge->StartPolling();
+  std::vector<int> order;
+  TimerRecord late{{}, &order, 2, &run};
+  TimerRecord early{{}, &order, 1, nullptr};
+  uv_timer_init(bridge->loop(), &late.timer);
+  uv_timer_init(bridge->loop(), &early.timer);
+  uv_timer_start(&late.timer, &OnTimer, 30, 0);
+  uv_timer_start(&early.timer, &OnTimer, 10, 0);
+  for (int again = 0; again < 3; ++again) bridge->StartPolling();
+  run.Run();
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  bridge.reset();
+}
+
 TEST(RuntimeLoopBridgeTest, WithoutAnEnvironmentNoPollStarts) {
   base::TaskLoop loop(base::TaskLoop::kTypeDefault);
   RuntimeLoopBridge bridge(RuntimeLoopBridge::kWorker, nullptr);
