@@ -65,8 +65,7 @@ bool HoldsNonUtf8Name(const std::string& directory, const std::u16string& name) 
   bool found = false;
   while (const dirent* entry = readdir(listing)) {
     std::u16string read;
-    if (!base::ConvertUtf8ToWideInto(entry->d_name, strlen(entry->d_name), &read) &&
-        read == name) {
+    if (!base::ConvertUtf8ToWideInto(entry->d_name, strlen(entry->d_name), &read) && read == name) {
       found = true;
       break;
     }

@@ -2,10 +2,9 @@
 // range window rectangles are kept in, and the size constraints of a window or of its content
 // area.
 //
-//   app::KeptInCoordinateRange({INT32_MIN, 0, 800, 600});   // {-kWindowCoordinateLimit, 0, 800, 600}
-//   app::WindowSizeConstraints limits{/*min*/ 500, 0, /*max*/ 300, 600};
-//   limits.HasMaximum();          // true
-//   limits.EffectiveMaximum();    // {500, 600}: a maximum is never below its minimum
+//   app::KeptInCoordinateRange({INT32_MIN, 0, 800, 600});   // {-kWindowCoordinateLimit, 0, 800,
+//   600} app::WindowSizeConstraints limits{/*min*/ 500, 0, /*max*/ 300, 600}; limits.HasMaximum();
+//   // true limits.EffectiveMaximum();    // {500, 600}: a maximum is never below its minimum
 //
 // Plain value types; any thread.
 

@@ -74,12 +74,12 @@ TEST(BlockedSwitchTableTest, HoldsEveryOneOfTheProgramsSwitches) {
       kPolicyExemptSchemesSwitch, kIsolatedWorldSwitch, kAppUserModelIdSwitch,
       kTransparentPagesSwitch, kBackgroundColorSwitch, kUnfilteredRequestsSwitch,
       relaunch_parent_name, kProcessTypeSwitch, runtime_base::kProcessTypeSwitch,
-      runtime_base::kChannelSwitch, kSandboxPreloadSwitch, kPluginPathSwitch,
-      kPluginVersionSwitch, kAddonPathSwitch, kAddonVersionSwitch, kSecureSchemesSwitch,
-      kCorsSchemesSwitch, ProtocolModule::kDeclaredSchemesSwitch,
-      ProtocolModule::kSecureSchemesSwitch, kPreloadPathSwitch, kPageRoleSwitch,
-      SessionContext::kDisableCacheSwitch, SessionContext::kSessionPartitionsSwitch,
-      SessionContext::kDownloadsFolderSwitch, SessionContext::kSessionSandboxSwitch,
+      runtime_base::kChannelSwitch, kSandboxPreloadSwitch, kPluginPathSwitch, kPluginVersionSwitch,
+      kAddonPathSwitch, kAddonVersionSwitch, kSecureSchemesSwitch, kCorsSchemesSwitch,
+      ProtocolModule::kDeclaredSchemesSwitch, ProtocolModule::kSecureSchemesSwitch,
+      kPreloadPathSwitch, kPageRoleSwitch, SessionContext::kDisableCacheSwitch,
+      SessionContext::kSessionPartitionsSwitch, SessionContext::kDownloadsFolderSwitch,
+      SessionContext::kSessionSandboxSwitch,
       // Kept in the application module's own file.
       "no-sandbox", "enable-mixed-sandbox",
       // The page preferences' switches of a page process.
@@ -111,10 +111,17 @@ TEST(BlockedSwitchTableTest, NegatedFormsOfListedNames) {
     bool blocked;
   };
   const Case cases[] = {
-      {"no-expose-gc", true}, {"noexpose-gc", true},      {"no-inspect", true},
-      {"no-page-runtime", true}, {"no-", false},          {"no", false},
-      {"no--expose-gc", false},  {"no-no-expose-gc", false}, {"no-my-own-thing", false},
-      {"node-snapshot", true},   {"nonode-snapshot", true},
+      {"no-expose-gc", true},
+      {"noexpose-gc", true},
+      {"no-inspect", true},
+      {"no-page-runtime", true},
+      {"no-", false},
+      {"no", false},
+      {"no--expose-gc", false},
+      {"no-no-expose-gc", false},
+      {"no-my-own-thing", false},
+      {"node-snapshot", true},
+      {"nonode-snapshot", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name));

@@ -39,8 +39,12 @@ namespace app {
 
 namespace {
 
+// The environment whose script asked the process to end; main thread only.
+node::Environment* g_exited_environment = nullptr;
+
 // process.exit(code): the application exits with the code; the script stops here.
 void OnProcessExit(node::Environment* environment, int code) {
+  g_exited_environment = environment;
   if (ApplicationObject* application = ApplicationObject::Current()) {
     application->ExitWithCode(code);
   }
@@ -111,8 +115,11 @@ bool NodeMainScriptEnvironment::Load(std::string* error) {
   }
   // The start script's failures are the script's own (reported by the runtime as uncaught).
   node::LoadEnvironment(environment_, source.c_str());
-  // The process object hears that its environment has loaded (the main script has run).
-  if (!torn_down_ && node::GetCurrentEnvironment(engine_.context()) == environment_) {
+  // The process object hears that its environment has loaded (the main script has run), unless
+  // the script ended the process meanwhile (an uncaught exception does): the runtime is stopping
+  // then and reaches no script any more.
+  if (!torn_down_ && g_exited_environment != environment_ &&
+      node::GetCurrentEnvironment(engine_.context()) == environment_) {
     EmitProcessEvent(engine_.isolate(), GetProcessObject(engine_.isolate(), engine_.context()));
   }
   return true;

@@ -21,7 +21,8 @@ constexpr char kReleaseSwitch[] = "crash-test-release-fd";
 // Adds handle_segv=0 to the sanitizer options in `variable`, keeping what they hold.
 [[maybe_unused]] void KeepSanitizerOutOfSignals(const char* variable) {
   const char* options = getenv(variable);
-  const std::string own = options != nullptr && options[0] != '\0' ? std::string(options) + ":" : "";
+  const std::string own =
+      options != nullptr && options[0] != '\0' ? std::string(options) + ":" : "";
   if (own.find("handle_segv=0") == std::string::npos) {
     setenv(variable, (own + "handle_segv=0").c_str(), 1);
   }

@@ -24,7 +24,6 @@ using runtime_base::PartitionedAllocator;
 constexpr char kSharedBufferInTransferList[] = "A SharedArrayBuffer cannot be listed for transfer.";
 constexpr char kCannotCloneObject[] = "An object could not be cloned.";
 constexpr char kCouldNotBeClonedSuffix[] = " object could not be cloned.";
-constexpr char kCannotReadObject[] = "Unable to deserialize cloned data.";
 
 // The record SerializeSwallowingErrors falls back to, as wire bytes: the engine's header (format
 // 15) and undefined, with no envelope.
@@ -276,25 +275,35 @@ class ScriptValueDeserializer final : public v8::ValueDeserializer::Delegate {
     // no tag is known and every host object fails the read.
     const void* tag = nullptr;
     if (!reader_.ReadRawBytes(1, &tag)) tag = nullptr;
-    ThrowDataClone(isolate, TextString(kCannotReadObject));
+    RefuseRead(isolate);
     return {};
   }
 
   v8::MaybeLocal<v8::WasmModuleObject> GetWasmModuleFromId(v8::Isolate* isolate,
                                                            uint32_t id) override {
     std::vector<v8::CompiledWasmModule>& modules = data_->wasm_modules();
-    if (id >= modules.size()) return {};
+    if (id >= modules.size()) {
+      RefuseRead(isolate);
+      return {};
+    }
     return v8::WasmModuleObject::FromCompiledModule(isolate, modules[id]);
   }
 
   v8::MaybeLocal<v8::SharedArrayBuffer> GetSharedArrayBufferFromId(v8::Isolate* isolate,
                                                                    uint32_t id) override {
     if (id < shared_buffers_.size() && !shared_buffers_[id].IsEmpty()) return shared_buffers_[id];
-    ThrowDataClone(isolate, TextString(kCannotReadObject));
+    RefuseRead(isolate);
     return {};
   }
 
  private:
+  // Ends the read. Its exception is dropped unseen (reading never throws), so it is a plain null:
+  // a failed read leaves no error object behind, least of all an exception wrapper that only a
+  // full collection of both heaps could free.
+  static void RefuseRead(v8::Isolate* isolate) {
+    if (!isolate->IsExecutionTerminating()) isolate->ThrowException(v8::Null(isolate));
+  }
+
   // Every transferred contents entry becomes a new buffer under its id.
   void Transfer() {
     ArrayBufferContentsVector* contents = data_->array_buffer_contents();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/script_world.h"
 #include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/bindings/transfer_list.h"
@@ -127,9 +128,14 @@ TEST_F(SerializerTest, BadDataReadsAsNullWithoutThrowing) {
       {0x10, 0xFF, 0x0F, 0xFF, 0x5C, 0x07},  // an unknown host-object tag
       {0x10, 0xFF, 0x0F, 0xFF, 0x6F, 0x22},  // an object cut short
       {0x10, 0xFF, 0x0F, 0xFF, 0x74, 0x03},  // a transferred buffer that was never given
+      {0x10, 0xFF, 0x0F, 0xFF, 0x05, 0x75},  // a shared buffer that was never given
+      {0x10, 0xFF, 0x0F, 0xFF, 0x00, 0x77},  // a wasm module that was never given
   };
+  // A failed read leaves nothing that only a collection of both heaps could free: no wrapper.
+  const int64_t wrappers = CurrentGcThreadData()->heap->wrapper_count.load();
+  const size_t natives = EngineInstanceData::From(isolate())->wrapped_native_count();
   for (const std::vector<uint8_t>& input : kInputs) {
-    SCOPED_TRACE(input.size());
+    SCOPED_TRACE(testing::PrintToString(input));
     PlainCountedPtr<ClonedValueData> data =
         ClonedValueData::CreateFromBytes(input.data(), input.size());
     v8::Local<v8::Value> value = DeserializeScriptValue(state(), data.get());
@@ -137,6 +143,8 @@ TEST_F(SerializerTest, BadDataReadsAsNullWithoutThrowing) {
     EXPECT_TRUE(value->IsNull());
     EXPECT_FALSE(try_catch().HasCaught());
   }
+  EXPECT_EQ(CurrentGcThreadData()->heap->wrapper_count.load(), wrappers);
+  EXPECT_EQ(EngineInstanceData::From(isolate())->wrapped_native_count(), natives);
 }
 
 TEST_F(SerializerTest, TransferListsAreSortedAndChecked) {
@@ -248,8 +256,9 @@ TEST_F(SerializerTest, WasmMemoriesOnlyOverBuffersWrittenAsOne) {
   EXPECT_EQ(data->wasm_memory_ids(), std::vector<uint32_t>{0});
   ReadAsCopy(data.get());
   Run("new Uint8Array(copy.memory.buffer)[5] = 6;");
-  EXPECT_TRUE(RunBool("copy.memory instanceof WebAssembly.Memory && "
-                      "new Uint8Array(memory.buffer)[5] == 6"));
+  EXPECT_TRUE(
+      RunBool("copy.memory instanceof WebAssembly.Memory && "
+              "new Uint8Array(memory.buffer)[5] == 6"));
 
   // Envelope, engine header, then a wasm memory (at most 1 page) over shared buffer 0, the bytes
   // pairwise swapped as the wire form keeps them.

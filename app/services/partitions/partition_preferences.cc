@@ -17,7 +17,8 @@ constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
 
 // Runs on the file runner after each write. Lost settings must be heard of, also with logging off.
 void ReportWrite(const base::FilePath& path, bool written) {
-  if (!written) KILN_LOG_ALWAYS(base::kLogError) << "preferences not written: " << path.ToUtf8Text();
+  if (!written)
+    KILN_LOG_ALWAYS(base::kLogError) << "preferences not written: " << path.ToUtf8Text();
 }
 
 }  // namespace
