@@ -105,20 +105,20 @@ TEST_F(PartitionPreferencesTest, InMemoryStoreWritesNothing) {
 // only once it has failed; a later good write is silent.
 TEST_F(PartitionPreferencesTest, AFailedWriteIsReportedWithLoggingOff) {
   auto prefs = Open();
+  // Stores `value` and writes it, giving what reached standard error meanwhile.
+  const auto write = [&](int value) {
+    prefs->SetValue("a", base::Value(value));
+    testing::internal::CaptureStderr();
+    prefs->CommitPendingWrite();
+    RunWrites();
+    return testing::internal::GetCapturedStderr();
+  };
   const int32_t threshold = base::LogSeverityThreshold;
   base::LogSeverityThreshold = base::kLogFatal;
   ASSERT_TRUE(base::DeletePath(folder_.path(), true));
-  prefs->SetValue("a", base::Value(1));
-  testing::internal::CaptureStderr();
-  prefs->CommitPendingWrite();
-  RunWrites();
-  const std::string failed = testing::internal::GetCapturedStderr();
+  const std::string failed = write(1);
   ASSERT_TRUE(base::CreateDirectoryTree(folder_.path(), nullptr));
-  prefs->SetValue("a", base::Value(2));
-  testing::internal::CaptureStderr();
-  prefs->CommitPendingWrite();
-  RunWrites();
-  const std::string written = testing::internal::GetCapturedStderr();
+  const std::string written = write(2);
   base::LogSeverityThreshold = threshold;
   EXPECT_NE(failed.find("preferences not written: " + File().ToUtf8Text()), std::string::npos)
       << failed;
