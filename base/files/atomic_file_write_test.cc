@@ -195,6 +195,10 @@ TEST_F(AtomicFileWriteTest, ReplacedFilesKeepTheirModeAndNewFilesAreOwnerOnly) {
 // Data over 4 GiB is written whole. The file goes to a memory file system, where writing it
 // takes seconds rather than a minute of flushing to disk; the test is skipped without room there.
 TEST_F(AtomicFileWriteTest, WritesDataLargerThanFourGibibytes) {
+#if defined(__SANITIZE_THREAD__)
+  // The thread checker shadows every byte written: 4 GiB of data take several times that.
+  GTEST_SKIP() << "4 GiB of data do not fit beside the thread checker's shadow memory";
+#endif
   const char kMemoryFileSystem[] = "/dev/shm";
   struct statvfs room;
   if (statvfs(kMemoryFileSystem, &room) != 0 ||
