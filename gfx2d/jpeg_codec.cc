@@ -5,8 +5,11 @@
 #include <stdlib.h>
 #include <string.h>
 
-// The library's header needs FILE and size_t declared first.
+// The library's header needs FILE and size_t declared first; its list of message codes needs the
+// version that header defines.
 #include <jpeglib.h>
+
+#include <jerror.h>
 
 namespace gfx2d {
 
@@ -24,7 +27,24 @@ void OnError(j_common_ptr info) {
   longjmp(manager->jump, 1);
 }
 
-void OnMessage(j_common_ptr, int) {}
+// Warnings (level -1) that mean the pixels are not the file's: the data ended early (the library
+// would go on with grey), or the coded data is corrupt. They end the decode as errors do; other
+// warnings and trace messages are ignored.
+void OnMessage(j_common_ptr info, int level) {
+  if (level != -1) return;
+  switch (info->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_EXTRANEOUS_DATA:
+      OnError(info);
+      break;
+    default:
+      break;
+  }
+}
 
 void InstallErrorManager(jpeg_common_struct* info, ErrorManager* manager) {
   info->err = jpeg_std_error(&manager->base);

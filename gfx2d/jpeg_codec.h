@@ -7,7 +7,8 @@
 //
 // Decoding gives an opaque bitmap in the native 32-bit layout (grey and CMYK files are converted
 // to RGB); sizes past the Bitmap limits are refused before pixel memory is taken, and a damaged
-// file is a false answer, never a crash or an exit. Encoding drops alpha (premultiplied colours
+// file (cut short, or with corrupt coded data) is a false answer, never a crash, an exit or an
+// image with made-up pixels. Encoding drops alpha (premultiplied colours
 // are written as they look over black) and clamps the quality to 0..100. Any thread.
 
 #ifndef GFX2D_JPEG_CODEC_H_

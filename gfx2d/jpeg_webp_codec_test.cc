@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 
 #include "gfx2d/jpeg_codec.h"
@@ -41,6 +42,62 @@ TEST(JpegCodecTest, RoundTrip) {
   std::vector<uint8_t> low;
   EXPECT_TRUE(EncodeJpeg(bitmap, -5, &low));
   EXPECT_TRUE(EncodeJpeg(bitmap, 500, &low));
+}
+
+// Where the coded data of the first scan starts: just after the start-of-scan segment.
+size_t ScanDataStart(const std::vector<uint8_t>& jpeg) {
+  for (size_t i = 2; i + 3 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xff && jpeg[i + 1] == 0xda) return i + 2 + (jpeg[i + 2] << 8 | jpeg[i + 3]);
+  }
+  return 0;
+}
+
+// A file cut anywhere, or with corrupt coded data, is refused rather than read with made-up
+// pixels for what is missing.
+TEST(JpegCodecTest, CutAndCorruptFilesAreRefused) {
+  Bitmap noisy;
+  ASSERT_TRUE(noisy.Allocate(ImageInfo::MakeN32Premul(64, 48)));
+  uint32_t seed = 12345;
+  for (int32_t y = 0; y < 48; ++y) {
+    for (int32_t x = 0; x < 64; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      noisy.GetRow32(y)[x] = 0xff000000u | (seed >> 8);
+    }
+  }
+  std::vector<uint8_t> jpeg;
+  ASSERT_TRUE(EncodeJpeg(noisy, 90, &jpeg));
+  size_t scan = ScanDataStart(jpeg);
+  ASSERT_GT(scan, 0u);
+  ASSERT_GT(jpeg.size() - scan, 1000u);
+  Bitmap whole;
+  ASSERT_TRUE(DecodeJpeg(jpeg.data(), jpeg.size(), &whole));
+
+  std::vector<size_t> cuts = {jpeg.size() - 2, jpeg.size() - 1, scan, scan + 1};
+  for (size_t cut = 10; cut < jpeg.size(); cut += jpeg.size() / 40) cuts.push_back(cut);
+  for (size_t cut : cuts) {
+    SCOPED_TRACE(testing::Message() << "cut at " << cut << " of " << jpeg.size());
+    Bitmap out = MakeFlat(2, 2, 0xffffffff);
+    EXPECT_FALSE(DecodeJpeg(jpeg.data(), cut, &out));
+    EXPECT_EQ(out.width(), 2);
+  }
+
+  struct Damage {
+    const char* name;
+    std::vector<uint8_t> bytes;  // written over the middle of the coded data
+  } damages[] = {
+      {"an end-of-image marker", {0xff, 0xd9}},
+      {"a restart marker out of place", {0xff, 0xd3}},
+      {"codes no table holds", {0xff, 0x00, 0xff, 0x00, 0xff, 0x00, 0xff, 0x00, 0xff, 0x00}},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    std::vector<uint8_t> damaged = jpeg;
+    std::copy(damage.bytes.begin(), damage.bytes.end(),
+              damaged.begin() + static_cast<std::ptrdiff_t>((scan + jpeg.size()) / 2));
+    Bitmap out = MakeFlat(2, 2, 0xffffffff);
+    EXPECT_FALSE(DecodeJpeg(damaged.data(), damaged.size(), &out));
+    EXPECT_EQ(out.width(), 2);
+  }
 }
 
 TEST(WebpCodecTest, LosslessAndLossyRoundTrips) {

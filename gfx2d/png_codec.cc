@@ -15,6 +15,68 @@ void PremultiplyRows(Bitmap* bitmap) {
   }
 }
 
+// The row-by-row reader for files with 16-bit samples: libpng's one-call reader takes such
+// samples as linear light when the file has no colour chunks (an 8-bit file is sRGB, and so is
+// its 16-bit twin) and garbles interlaced ones. This one asks for what the one-call reader gives
+// for 8-bit files: files without gamma information are sRGB, others are converted to it, and the
+// samples are rounded to 8 bits, expanded to straight-alpha BGRA.
+struct MemoryReader {
+  const uint8_t* data;
+  size_t size;
+  size_t offset;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, size_t length) {
+  auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+  if (length > reader->size - reader->offset) png_error(png, "the file ends early");
+  memcpy(out, reader->data + reader->offset, length);
+  reader->offset += length;
+}
+
+// Errors jump back to the setjmp in ReadSixteenBitRows; warnings (damaged ancillary chunks) are
+// dropped, as the one-call reader drops them.
+void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Only plain data lives across the jump: `rows` is made by the caller, one pointer per bitmap row.
+bool ReadSixteenBitRows(png_structp png, png_infop info, MemoryReader* reader, Bitmap* bitmap,
+                        png_bytep* rows) {
+  if (setjmp(png_jmpbuf(png)) != 0) return false;
+  png_set_read_fn(png, reader, &ReadFromMemory);
+  png_read_info(png, info);
+  if (png_get_image_width(png, info) != static_cast<png_uint_32>(bitmap->width()) ||
+      png_get_image_height(png, info) != static_cast<png_uint_32>(bitmap->height())) {
+    return false;
+  }
+  png_set_alpha_mode(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+  png_set_expand(png);
+  png_set_scale_16(png);
+  if ((png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<size_t>(bitmap->width()) * 4) return false;
+  png_read_image(png, rows);
+  png_read_end(png, nullptr);
+  return true;
+}
+
+bool ReadSixteenBitPng(const void* data, size_t size, Bitmap* bitmap) {
+  std::vector<png_bytep> rows(static_cast<size_t>(bitmap->height()));
+  for (int32_t y = 0; y < bitmap->height(); ++y) {
+    rows[static_cast<size_t>(y)] = static_cast<png_bytep>(bitmap->GetRow(y));
+  }
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &OnPngError, &OnPngWarning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  MemoryReader reader{static_cast<const uint8_t*>(data), size, 0};
+  bool ok = info != nullptr && ReadSixteenBitRows(png, info, &reader, bitmap, rows.data());
+  png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+  return ok;
+}
+
 }  // namespace
 
 bool ReadUnpremultipliedBgra(const Bitmap& bitmap, std::vector<uint8_t>* out) {
@@ -62,12 +124,14 @@ bool DecodePng(const void* data, size_t size, Bitmap* out) {
     png_image_free(&image);
     return false;
   }
+  bool sixteen_bit = (image.format & PNG_FORMAT_FLAG_LINEAR) != 0;
   image.format = PNG_FORMAT_BGRA;
-  if (!png_image_finish_read(&image, nullptr, bitmap.pixels(),
-                             static_cast<png_int_32>(bitmap.row_bytes()), nullptr)) {
-    png_image_free(&image);
-    return false;
-  }
+  bool read = sixteen_bit ? ReadSixteenBitPng(data, size, &bitmap)
+                          : png_image_finish_read(&image, nullptr, bitmap.pixels(),
+                                                  static_cast<png_int_32>(bitmap.row_bytes()),
+                                                  nullptr) != 0;
+  png_image_free(&image);
+  if (!read) return false;
   PremultiplyRows(&bitmap);
   *out = std::move(bitmap);
   return true;

@@ -6,7 +6,9 @@
 //   gfx2d::EncodePng(bitmap, &png);
 //
 // Decoding gives a premultiplied bitmap in the native 32-bit layout (kN32ColorType), whatever the
-// file's own format (palette, grey, 16-bit channels and transparency chunks are all expanded);
+// file's own format (palette, grey, 16-bit channels, interlacing and transparency chunks are all
+// expanded; samples without gamma or colour information are sRGB at any depth, others are
+// converted to it);
 // an image wider or taller than Bitmap::kMaxDimension, or larger than Bitmap::kMaxByteSize, is
 // refused before any pixel memory is taken, and so is one claiming more pixels than its bytes could
 // hold (deflate's largest ratio, one bit a pixel). Encoding writes 8-bit RGBA with straight alpha

@@ -210,6 +210,29 @@ class CheckLayersTest(unittest.TestCase):
                 for line in case.expected:
                     self.assertIn(line, run.stdout)
 
+    def test_the_engine_order_of_the_real_table(self):
+        # The repository's own table: the node tree sits below style, frames above the HTML
+        # classes; a lower folder reaches a higher one only through contract headers of its own.
+        table = CHECK.parent / 'layers'
+        cases = [
+            ('engine/dom/node.cc', 'engine/css/style_engine.h', 1,
+             "reaches up its layer's order (engine/dom includes engine/css"),
+            ('engine/html/window.cc', 'engine/frame/frame_view.h', 1,
+             "reaches up its layer's order (engine/html includes engine/frame"),
+            ('engine/frame/frame.cc', 'engine/html/window.h', 0, 'layer order holds'),
+            ('engine/css/resolver.cc', 'engine/dom/dom_style_hooks.h', 0, 'layer order holds'),
+        ]
+        for source, target, exit_code, expected in cases:
+            with self.subTest(source), tempfile.TemporaryDirectory() as folder:
+                root = Path(folder)
+                for path, text in {source: includes(target), target: '#pragma once\n'}.items():
+                    (root / path).parent.mkdir(parents=True, exist_ok=True)
+                    (root / path).write_text(text)
+                run = subprocess.run([sys.executable, CHECK, '--root', root, '--table', table],
+                                     capture_output=True, text=True)
+                self.assertEqual(run.returncode, exit_code, run.stdout + run.stderr)
+                self.assertIn(expected, run.stdout)
+
 
 if __name__ == '__main__':
     unittest.main()

@@ -31,7 +31,7 @@ class InputTest : public testing::Test {
   }
   void TearDown() override {
     for (UINT key : {kVkShift, kVkControl, kVkMenu, kVkLButton}) {
-      if (GetKeyState(static_cast<int>(key)) < 0) Key(key, false);
+      if (GetAsyncKeyState(static_cast<int>(key)) < 0) Key(key, false);
     }
     for (HWND window : made_) DestroyWindow(window);
     UnregisterClassW(MakeIntAtom(atom_), nullptr);
@@ -160,6 +160,50 @@ TEST_F(InputTest, AThreadSeesTheKeysAsItsMessagesLeftThem) {
   EXPECT_TRUE(translated_control_a) << "Control+A translates to the character 1";
   EXPECT_GE(GetKeyState(kVkControl), 0);
   EXPECT_GE(GetKeyState(kVkShift), 0);
+}
+
+// A combination injected all at once (as a scenario plays it) is read as pressed: while the
+// thread handles the key, the modifier is still down for it, although its release was injected
+// already; the injected state knows of the release at once.
+TEST_F(InputTest, KeyStateFollowsTheMessagesTheThreadTookOut) {
+  Make({0, 0, 400, 300});
+  Drain();
+  Key(kVkControl, true);
+  Key('Q', true);
+  Key('Q', false);
+  Key(kVkControl, false);
+  Key(kVkShift, true);
+  Key('A', true);
+  Key('A', false);
+  Key(kVkShift, false);
+  EXPECT_EQ(GetAsyncKeyState(kVkControl), 0);
+  struct Seen {
+    UINT message;
+    WPARAM key;
+    bool control;
+    bool shift;
+  };
+  std::vector<Seen> seen;
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, kPmRemove)) {
+    seen.push_back(
+        {message.message, message.wParam, GetKeyState(kVkControl) < 0, GetKeyState(kVkShift) < 0});
+    TranslateMessage(&message);
+  }
+  const std::vector<Seen> expected = {
+      {kWmKeyDown, kVkControl, true, false}, {kWmKeyDown, 'Q', true, false},
+      {kWmChar, 0x11, true, false},          {kWmKeyUp, 'Q', true, false},
+      {kWmKeyUp, kVkControl, false, false},  {kWmKeyDown, kVkShift, false, true},
+      {kWmKeyDown, 'A', false, true},        {kWmChar, u'A', false, true},
+      {kWmKeyUp, 'A', false, true},          {kWmKeyUp, kVkShift, false, false}};
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].message, expected[i].message);
+    EXPECT_EQ(seen[i].key, expected[i].key);
+    EXPECT_EQ(seen[i].control, expected[i].control);
+    EXPECT_EQ(seen[i].shift, expected[i].shift);
+  }
 }
 
 TEST_F(InputTest, HooksSeeInputFirstAndClicksSkipTransparentWindows) {

@@ -28,8 +28,15 @@ namespace {
 
 class MainProcessClientTest : public testing::Test {
  protected:
-  void SetUp() override { base::CommandLine::InitProcessInstance(); }
-  void TearDown() override { StoreSchemeListForChildren({}); }
+  // The explicit application id is process-wide: earlier tests of the program may have set one.
+  void SetUp() override {
+    base::CommandLine::InitProcessInstance();
+    win::ResetCurrentProcessExplicitAppUserModelIDForTesting();
+  }
+  void TearDown() override {
+    StoreSchemeListForChildren({});
+    win::ResetCurrentProcessExplicitAppUserModelIDForTesting();
+  }
 
   base::CommandLine PageLine() {
     base::FilePath program;

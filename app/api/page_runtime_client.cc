@@ -7,6 +7,7 @@
 
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_function_call.h"
+#include "app/api/binding/script_value_conversion.h"
 #include "app/api/common/preferences_getter.h"
 #include "app/api/process/page_channel.h"
 #include "app/api/process/process_module.h"
@@ -18,6 +19,8 @@
 #include "app/host/archive_file_access.h"
 #include "base/check/check.h"
 #include "base/process/logging.h"
+#include "runtime_base/page/page_console.h"
+#include "runtime_base/page/page_messages.h"
 #include "runtime_base/process/script_engine_support.h"
 
 namespace app {
@@ -46,6 +49,57 @@ v8::Local<v8::Function> CompileBootstrapFunction(v8::Local<v8::Context> context,
   KILN_CHECK(function->IsFunction(), "a page bootstrap is not a function");
   return function.As<v8::Function>();
 }
+
+namespace {
+
+// The listener of the runtime's uncaught-exception monitor in a page's environment: an error no
+// script caught (a callback's, or a rejection no handler took) reaches the main process as an
+// error of the frame's console, with the place the error was made, before the runtime ends the
+// page's process.
+void ReportUncaughtError(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  runtime_base::DocumentFrame* frame = runtime_base::DocumentFrame::FromContext(context);
+  if (frame == nullptr || info.Length() < 1) return;
+  v8::TryCatch try_catch(isolate);
+  std::u16string origin;
+  const bool in_promise = info.Length() > 1 && ScriptValueToWideStringOrEmpty(info[1], &origin) &&
+                          origin == u"unhandledRejection";
+  std::u16string text = in_promise ? u"Uncaught (in promise) " : u"Uncaught ";
+  v8::Local<v8::String> detail;
+  std::u16string detail_text;
+  if (info[0]->ToDetailString(context).ToLocal(&detail) &&
+      ScriptValueToWideStringOrEmpty(detail, &detail_text)) {
+    text += detail_text;
+  }
+  int32_t line = 0;
+  std::u16string source;
+  v8::Local<v8::Message> place = v8::Exception::CreateMessage(isolate, info[0]);
+  if (!place.IsEmpty()) {
+    line = place->GetLineNumber(context).FromMaybe(0);
+    ScriptValueToWideStringOrEmpty(place->GetScriptResourceName(), &source);
+  }
+  runtime_base::SendConsoleMessage(frame, runtime_base::kConsoleError, std::move(text), line,
+                                   std::move(source));
+}
+
+void MonitorUncaughtErrors(v8::Local<v8::Context> context, v8::Local<v8::Object> process) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> on;
+  v8::Local<v8::Function> listener;
+  if (!process->Get(context, MakeScriptString(isolate, "on")).ToLocal(&on) || !on->IsFunction() ||
+      !v8::Function::New(context, &ReportUncaughtError).ToLocal(&listener)) {
+    return;
+  }
+  v8::Local<v8::Value> arguments[] = {MakeScriptString(isolate, "uncaughtExceptionMonitor"),
+                                      listener};
+  // The answer is the process object itself.
+  on.As<v8::Function>()->Call(context, process, 2, arguments).IsEmpty();
+}
+
+}  // namespace
 
 v8::Local<v8::Object> ProcessObjectOf(v8::Local<v8::Context> context) {
   v8::Local<v8::Value> process;
@@ -122,7 +176,10 @@ void PageRuntimeClient::SetUpScriptEnvironment(v8::Local<v8::Context> context,
     KILN_LOG(base::kLogError) << "the page start script cannot be read";
   }
   node::LoadEnvironment(environment, start_script.c_str());
-  if (!process.IsEmpty()) EmitProcessEvent(isolate, process);
+  if (!process.IsEmpty()) {
+    MonitorUncaughtErrors(context, process);
+    EmitProcessEvent(isolate, process);
+  }
   if (bridge_->environment() == nullptr) {
     bridge_->SetEnvironment(environment, isolate, context);
     bridge_->StartPolling();

@@ -173,6 +173,9 @@ try { pageChannel.post(42); } catch (error) { threw = error.constructor.name; }
 pageChannel.post('bad channel', threw);
 pageChannel.post('typeof', typeof document, typeof globalThis.pageChannel.post);
 pageChannel.post('process', typeof process === 'object' ? process.type : 'none');
+pageChannel.post('missing', ['fault', 'hang', 'put', 'getProcessMemoryInfo', 'getSystemMemoryInfo',
+                             'getCPUUsage', 'getIOCounters', 'activateUvLoop']
+                                .filter((name) => typeof process[name] !== 'function'));
 pageChannel.post('preferences', process.readPagePreferencesFromMain());
 process.on('drop', () => pageChannel.post('dropped', location));
 var location = 'first';
@@ -199,6 +202,7 @@ void LoadChannelPage(HostedPageContents* contents, ChannelRecorder* recorder,
                                       R"(bad channel ["TypeError"])",
                                       R"(typeof ["undefined","function"])",
                                       R"(process ["pageview"])",
+                                      R"(missing [[]])",
                                       "preferences " + preferences,
                                       "loaded []",
                                       "finish " + scheme,

@@ -81,6 +81,9 @@ WorkerRecord RunWorker(PageRuntimeClient* client, const std::string& script) {
                                             &engine_loop, runtime_base::GetEnginePlatform());
     ASSERT_NE(isolate, nullptr);
     {
+      // Locked for the thread's whole use, as every instance of a process that uses the engine
+      // lock must be (the other tests of this program do).
+      v8::Locker locker(isolate);
       v8::Isolate::Scope isolate_scope(isolate);
       v8::HandleScope handles(isolate);
       v8::Local<v8::Context> context = v8::Context::New(isolate);
@@ -155,13 +158,17 @@ TEST_F(PageRuntimeWorkerTest, AWorkerContextGetsAnEnvironmentDrivenByItsOwnThrea
     setTimeout(() => process.nextTick(() => {
       report([process.type, process.argv[1].endsWith('/internal.kiln/worker/init.js'),
               process.resourcesPath === process.pageResourcesPath].join(' '));
+      report('missing: ' + ['fault', 'hang', 'put', 'getProcessMemoryInfo',
+                            'getSystemMemoryInfo', 'getCPUUsage', 'getIOCounters',
+                            'activateUvLoop'].filter((name) => typeof process[name] !== 'function'));
       quit();
     }), 1);
   )");
   EXPECT_TRUE(record.had_environment);
   EXPECT_TRUE(record.had_runtime);
   EXPECT_FALSE(record.runtime_left) << "the record is freed with its context";
-  EXPECT_EQ(record.lines, (std::vector<std::string>{"worker true true", "drop", "freed"}));
+  EXPECT_EQ(record.lines,
+            (std::vector<std::string>{"worker true true", "missing: ", "drop", "freed"}));
 
   // The next worker of the process gets a record of its own again.
   const WorkerRecord second =

@@ -253,13 +253,14 @@ class WindowBase : public runtime_base::PageContentsObserver {
   int32_t page_notice_b() const { return page_notice_b_; }
   // What an off-screen window tells its page about itself; 0 for a window on the desktop.
   virtual int32_t GetOffscreenInfo() const { return 0; }
-  // The suggestion popup of a form field at `element_bounds` (content coordinates).
-  virtual void ShowSuggestionPopup(runtime_base::HostedFrame* frame_host,
-                                   runtime_base::PageContents* contents,
-                                   const WindowRect& element_bounds,
-                                   const std::vector<std::u16string>& values,
-                                   const std::vector<std::u16string>& labels) {}
-  virtual void HideSuggestionPopup() {}
+  // A frame of the window's page (`frame_host`) shows the suggestion popup of a form field at
+  // `element_bounds` (content coordinates) with its values and labels, or hides it.
+  virtual void HandleFrameTextLists(runtime_base::HostedFrame* frame_host,
+                                    runtime_base::PageContents* contents,
+                                    const WindowRect& element_bounds,
+                                    const std::vector<std::u16string>& values,
+                                    const std::vector<std::u16string>& labels) {}
+  virtual void HandleFrameSignal(runtime_base::HostedFrame* frame_host) {}
   virtual void RefreshAttachedView() {}
   virtual WindowRect ContentBoundsToWindowBounds(const WindowRect& bounds) const = 0;
   virtual WindowRect WindowBoundsToContentBounds(const WindowRect& bounds) const = 0;

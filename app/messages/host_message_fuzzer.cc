@@ -125,8 +125,8 @@ void Receive(const HostMessage& message) {
               RequestStartedMessage, RequestEndedMessage, RequestPausedMessage,
               RequestResumedMessage, RequestFirstIndexMessage, RequestSecondIndexMessage,
               RequestIgnoredIndexMessage, RequestCancelledMessage, RequestInterruptedMessage,
-              RequestFailedMessage, PreferenceListMessage, ShowSuggestionsMessage,
-              HideSuggestionsMessage, AcceptSuggestionMessage, DraggableRegionsMessage,
+              RequestFailedMessage, PreferenceListMessage, FrameTextListsMessage,
+              FrameSignalMessage, AcceptSuggestionMessage, DraggableRegionsMessage,
               PrintFrameMessage, PrintJobFinishedMessage, RenderDocumentMessage, PageCountMessage,
               SettingsInForceMessage, InvalidSettingsMessage, PrintingFailedMessage,
               DocumentReadyMessage, DocumentFailedMessage, IsClipboardFormatAvailableMessage,
@@ -137,7 +137,7 @@ void Receive(const HostMessage& message) {
               StartConversionMessage, ConversionPageCountMessage, ConvertPageMessage,
               PageConvertedMessage, StopConversionMessage, ContextMenuRequestMessage,
               ContextMenuCommandMessage, PreferenceTextMessage, InspectorInputMessage,
-              InspectorStopMessage, SharedSectionGeometryMessage>(message);
+              InspectorStopMessage, SharedSectionGeometryMessage, PageIndicatorMessage>(message);
   DispatchAll<runtime_base::CreatePageMessage, runtime_base::CommitDocumentMessage,
               runtime_base::TitleChangedMessage, runtime_base::DocumentLoadedMessage>(message);
   DispatchWaiting<runtime_base::CreateChildFrameMessage>(message);

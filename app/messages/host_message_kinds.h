@@ -14,9 +14,9 @@
 // Classes: 0x4b, the utility process's document conversion; 0x1e, name lookups; 0x3a, the control
 // messages of the page side's request channel and the main side's request service (routing
 // kControlRoutingId; the id is the page side's request id); 0x2b, preferences, suggestions and the
-// draggable regions of a window; 0x20, printing, routed to the frame being printed (the cookie is
-// the settings record's document cookie). Field codecs: runtime_base/ipc/message_codecs.h.
-// Declarations only; any thread.
+// draggable regions of a window; 0x3, what the pointer shows over a page; 0x20, printing, routed to
+// the frame being printed (the cookie is the settings record's document cookie). Field codecs:
+// runtime_base/ipc/message_codecs.h. Declarations only; any thread.
 
 #ifndef APP_MESSAGES_HOST_MESSAGE_KINDS_H_
 #define APP_MESSAGES_HOST_MESSAGE_KINDS_H_
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/messages/page_context_record.h"
+#include "app/messages/page_indicator_record.h"
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
 #include "runtime_base/ipc/message_codecs.h"
@@ -246,9 +247,12 @@ KILN_HOST_MESSAGE(RequestFailedMessage, 0x3a0045, int32_t, std::string);
 
 // Class 0x2b.
 KILN_HOST_MESSAGE(PreferenceListMessage, 0x2b0038, base::ValueList);
-KILN_HOST_MESSAGE(ShowSuggestionsMessage, 0x2b002c, HostRect, std::vector<std::u16string>,
+// A frame's text input shows its suggestions: the input's bounds in the view, the values and the
+// labels (empty where a label is its value); and a frame hides them. Routed with the sending
+// frame's id; the view hands both to its window.
+KILN_HOST_MESSAGE(FrameTextListsMessage, 0x2b002c, HostRect, std::vector<std::u16string>,
                   std::vector<std::u16string>);
-KILN_HOST_MESSAGE(HideSuggestionsMessage, 0x2b002e);
+KILN_HOST_MESSAGE(FrameSignalMessage, 0x2b002e);
 KILN_HOST_MESSAGE(AcceptSuggestionMessage, 0x2b0031, std::u16string);
 KILN_HOST_MESSAGE(DraggableRegionsMessage, 0x2b0035, std::vector<DraggableRegion>);
 // The page channel: a page's message on a named channel to the main process (routed to the page's
@@ -274,6 +278,10 @@ KILN_HOST_MESSAGE(PreferenceTextMessage, 0x2b0047, std::string);
 // has none), and the signal to stop where the page's scripts are.
 KILN_HOST_MESSAGE(InspectorInputMessage, 0x2b0049, int32_t, int32_t, double, float, float, int32_t);
 KILN_HOST_MESSAGE(InspectorStopMessage, 0x2b004b);
+
+// Class 0x3: what the pointer shows over the page (app/messages/page_indicator_record.h), routed
+// with the page's main frame id.
+KILN_HOST_MESSAGE(PageIndicatorMessage, 0x302ae, PageIndicatorRecord);
 
 // Class 0x4b: the utility process's document conversion (replies to the control route).
 using runtime_base::TransferredFile;

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -182,10 +184,15 @@ TEST(HostMessageKindsTest, EveryKindRoundTrips) {
   nested->StoreForKey("none", std::make_unique<base::Value>());
   preferences.AddLast(std::move(nested));
   ExpectRoundTrip<PreferenceListMessage>(preferences);
-  ExpectRoundTrip<ShowSuggestionsMessage>(HostRect{1, -2, 300, 40},
-                                          std::vector<std::u16string>{u"alpha", u""},
-                                          std::vector<std::u16string>{u"Alpha", u"Empty"});
-  ExpectRoundTrip<HideSuggestionsMessage>();
+  ExpectRoundTrip<FrameTextListsMessage>(HostRect{1, -2, 300, 40},
+                                         std::vector<std::u16string>{u"alpha", u""},
+                                         std::vector<std::u16string>{u"Alpha", u"Empty"});
+  ExpectRoundTrip<FrameSignalMessage>();
+  PageIndicatorRecord text_indicator;
+  text_indicator.kind = kIndicatorText;
+  ExpectRoundTrip<PageIndicatorMessage>(text_indicator);
+  ExpectRoundTrip<PageIndicatorMessage>(
+      PageIndicatorRecord{kIndicatorOwnImage, 2, 1, {0xFF102030u, 0x80000000u}, 1, -3, 2.0f});
   ExpectRoundTrip<AcceptSuggestionMessage>(std::u16string(u"chosen"));
   ExpectRoundTrip<DraggableRegionsMessage>(
       std::vector<DraggableRegion>{{true, {0, 0, 100, 20}}, {false, {80, 0, 20, 20}}});
@@ -245,6 +252,53 @@ TEST(HostMessageKindsTest, EveryKindRoundTrips) {
 
 // A reply that does not read leaves every out-parameter as the caller prepared it, and so does
 // a settings record whose scaling option is out of range.
+// A page's indicator reads only as one of the kinds, with an image of the size it claims within
+// the limit and a finite positive scale.
+TEST(HostMessageKindsTest, PageIndicatorsReadOnlyWhenWhole) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    int32_t width;
+    int32_t height;
+    int32_t pixel_bytes;
+    float scale;
+    bool reads;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case kCases[] = {
+      {"a plain kind", kIndicatorPointer, 0, 0, 0, 1, true},
+      {"an unknown kind", kIndicatorKindCount, 0, 0, 0, 1, false},
+      {"a negative kind", -1, 0, 0, 0, 1, false},
+      {"an image", kIndicatorOwnImage, 3, 2, 24, 1.5f, true},
+      {"an empty image", kIndicatorOwnImage, 0, 0, 0, 1, true},
+      {"fewer pixels than claimed", kIndicatorOwnImage, 3, 2, 20, 1, false},
+      {"more pixels than claimed", kIndicatorOwnImage, 1, 1, 8, 1, false},
+      {"a negative width", kIndicatorOwnImage, -1, -4, 16, 1, false},
+      {"past the side limit", kIndicatorOwnImage, kMaximumIndicatorSide + 1, 1,
+       (kMaximumIndicatorSide + 1) * 4, 1, false},
+      {"a scale of 0", kIndicatorOwnImage, 1, 1, 4, 0, false},
+      {"a scale that is no number", kIndicatorOwnImage, 1, 1, 4, nan, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    HostMessage message(17, PageIndicatorMessage::kType);
+    message.WriteInt32(c.kind);
+    if (c.kind == kIndicatorOwnImage) {
+      message.WriteInt32(c.width);
+      message.WriteInt32(c.height);
+      const std::string pixels(static_cast<size_t>(c.pixel_bytes), '\x7f');
+      message.WriteBlock(pixels.data(), c.pixel_bytes);
+      message.WriteInt32(4);
+      message.WriteInt32(5);
+      runtime_base::FieldCodec<float>::Write(&message, c.scale);
+    }
+    PageIndicatorMessage::Params fields;
+    EXPECT_EQ(PageIndicatorMessage::Read(*AsReceived(message), &fields), c.reads);
+  }
+  EXPECT_EQ(IndicatorKindToText(kIndicatorOwnImage), "own-image");
+  EXPECT_EQ(IndicatorKindToText(kIndicatorKindCount), "");
+}
+
 TEST(HostMessageKindsTest, RepliesThatDoNotReadChangeNothing) {
   PrintSettingsWithPages with_pages;
   with_pages.settings.cookie = 5;

@@ -199,12 +199,13 @@ TEST_F(ServiceProcessTest, ACrashIsDumpedAndTheServiceEndsAfterItsLastClient) {
   ASSERT_TRUE(ending.AwaitReady());
   crashing.Release();
   EXPECT_EQ(crashing.AwaitExitCode(), 128 + SIGSEGV);
+  // Taken before the last client can end: the service may see it end before this thread does.
+  const int64_t before_last_end = NowMilliseconds();
   ending.Release();
   EXPECT_EQ(ending.AwaitExitCode(), base::kChildTestPassed);
-  const int64_t both_ended = NowMilliseconds();
   EXPECT_EQ(service.AwaitExit(60000), 0);
   // The service waits a second after its last client before it closes.
-  EXPECT_GE(NowMilliseconds() - both_ended, 1000);
+  EXPECT_GE(NowMilliseconds() - before_last_end, 1000);
 
   const std::vector<std::string> dumps = CrashFiles(u".dmp");
   ASSERT_EQ(dumps.size(), 1u);

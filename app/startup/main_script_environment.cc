@@ -39,14 +39,6 @@ namespace app {
 
 namespace {
 
-// process.exit(code): the application exits with the code; the script stops here.
-void OnProcessExit(node::Environment* environment, int code) {
-  if (ApplicationObject* application = ApplicationObject::Current()) {
-    application->ExitWithCode(code);
-  }
-  node::Stop(environment);
-}
-
 void TearDownAtExit(void* environment) {
   static_cast<NodeMainScriptEnvironment*>(environment)->TearDown();
 }
@@ -75,7 +67,15 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   if (!InitializeScriptRuntime(error, GetInspectionArguments())) return false;
   names_.Construct(engine_.isolate(), bridge->loop());
   environment_ = bridge->CreateEnvironment(names_.runtime_data(), engine_.context());
-  node::SetProcessExitHandler(environment_, &OnProcessExit);
+  // process.exit(code), and an uncaught exception after the runtime printed it: the application
+  // exits with the code; the script stops here.
+  node::SetProcessExitHandler(environment_, [this](node::Environment* environment, int code) {
+    exit_requested_ = true;
+    if (ApplicationObject* application = ApplicationObject::Current()) {
+      application->ExitWithCode(code);
+    }
+    node::Stop(environment);
+  });
   RegisterImageModule();
   RegisterClipboardModule();
   RegisterCrashReportModule();
@@ -109,10 +109,13 @@ bool NodeMainScriptEnvironment::Load(std::string* error) {
     *error = start_script.ToUtf8Text() + ": the start script is missing";
     return false;
   }
-  // The start script's failures are the script's own (reported by the runtime as uncaught).
+  // The start script's failures are the script's own: the runtime prints an uncaught exception
+  // with its stack and asks to exit with 1, which ends the application with that code.
   node::LoadEnvironment(environment_, source.c_str());
-  // The process object hears that its environment has loaded (the main script has run).
-  if (!torn_down_ && node::GetCurrentEnvironment(engine_.context()) == environment_) {
+  // The process object hears that its environment has loaded (the main script has run). An
+  // environment asked to exit runs no more script: the engine is terminating its execution.
+  if (!torn_down_ && !exit_requested_ &&
+      node::GetCurrentEnvironment(engine_.context()) == environment_) {
     EmitProcessEvent(engine_.isolate(), GetProcessObject(engine_.isolate(), engine_.context()));
   }
   return true;

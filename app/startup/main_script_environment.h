@@ -9,9 +9,10 @@
 // and offers it the API modules and the program's process functions. Load reads the main
 // process's start script from the resources archive and runs it. process.exit() in the
 // application mode is an exit of the application (app/host/application_object.h) with its code,
-// after which the environment runs no more script. Main thread only; the object, and the engine
-// instance inside it, live until the process ends: an exit callback of the program entry
-// (base/memory/exit_callback_stack.h) tears the engine down last.
+// after which the environment runs no more script; so is a main script that throws or does not
+// compile while it loads (the runtime prints the stack, and the code is 1). Main thread only; the
+// object, and the engine instance inside it, live until the process ends: an exit callback of the
+// program entry (base/memory/exit_callback_stack.h) tears the engine down last.
 
 #ifndef APP_STARTUP_MAIN_SCRIPT_ENVIRONMENT_H_
 #define APP_STARTUP_MAIN_SCRIPT_ENVIRONMENT_H_
@@ -48,6 +49,8 @@ class NodeMainScriptEnvironment final : public MainScriptEnvironment {
   ProcessModuleState process_module_;
   node::Environment* environment_ = nullptr;
   RuntimeLoopBridge* bridge_ = nullptr;
+  // process.exit() ran, or an uncaught exception asked the runtime to exit.
+  bool exit_requested_ = false;
   bool torn_down_ = false;
 };
 

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/startup/fatal_script_error.h"
 #include "app/startup/process_argument_list.h"
 #include "app/startup/unicode_data.h"
 
@@ -54,11 +53,6 @@ TEST(ProgramMainTest, ProcessArgumentListIsReplacedAndCleared) {
 
 TEST(ProgramMainDeathTest, UnicodeDataIsInstalledOnceFromTheProgramDirectory) {
   EXPECT_EXIT(InstallUnicodeDataTwiceAndExit(), testing::ExitedWithCode(0), "");
-}
-
-TEST(ProgramMainDeathTest, FatalScriptErrorIsLoggedAndCrashes) {
-  EXPECT_DEATH(HandleFatalScriptError("v8::Something", "out of luck"),
-               "Fatal script engine error in v8::Something: out of luck");
 }
 
 }  // namespace

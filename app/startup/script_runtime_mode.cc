@@ -19,11 +19,10 @@
 #include "app/api/misc/crash_report_module.h"
 #include "app/api/misc/menu_object.h"
 #include "app/api/process/crash_reporting_start.h"
+#include "app/api/process/function_templates.h"
 #include "app/api/process/loop_task_runner.h"
-#include "app/api/process/process_functions.h"
 #include "app/api/process/process_module.h"
 #include "app/startup/debugging_agent.h"
-#include "app/startup/function_templates.h"
 #include "app/startup/per_isolate_name_cache.h"
 #include "app/startup/script_engine_environment.h"
 #include "base/check/check.h"
@@ -233,10 +232,6 @@ bool HasTestCollectionSwitch() {
 void AddProcessFunctions(v8::Isolate* isolate, v8::Local<v8::Context> context,
                          v8::Local<v8::Object> process_object) {
   ScriptDictionary process(isolate, process_object);
-  SetFunction(isolate, context, process.GetHandle(), kWriteFunctionName,
-              CreateWideStringFunctionTemplate(isolate, &WriteToStandardStream));
-  SetFunction(isolate, context, process.GetHandle(), kCrashFunctionName,
-              CreateNoArgumentFunctionTemplate(isolate, &CrashProcessDeliberately));
   ScriptDictionary reporting = ScriptDictionary::Create(isolate);
   SetFunction(isolate, context, reporting.GetHandle(), kCrashReportingStartName,
               CreateDictionaryFunctionTemplate(isolate, &StartCrashReportingFromOptions));

@@ -5,11 +5,15 @@
 //
 // Called once per process, on the main thread, by the program entry, with an ExitCallbackStack
 // current and the Unicode data installed. The arguments are handed to the runtime (options
-// before the script, the script and its own arguments after it) and are not freed here. Three
-// additions are made to the runtime's process object before the main script runs:
+// before the script, the script and its own arguments after it) and are not freed here. Before
+// the main script runs the runtime's process object gets the process module's functions
+// (app/api/process/process_module.h), with
 //
 //   process.put(text)             writes the text as UTF-8 to standard output, no line end added
 //   process.fault()               crashes the process at once (for testing crash dumps)
+//
+// among them, and one addition of its own:
+//
 //   process.dumpReporting.start(options)
 //                                 starts crash reporting when a crash-report client exists
 //
@@ -32,8 +36,6 @@
 
 namespace app {
 
-inline constexpr std::string_view kWriteFunctionName = "put";
-inline constexpr std::string_view kCrashFunctionName = "fault";
 inline constexpr std::string_view kCrashReportingObjectName = "dumpReporting";
 inline constexpr std::string_view kCrashReportingStartName = "start";
 
@@ -41,7 +43,8 @@ int StartScriptRuntime(int argc, char** argv);
 
 // The runtime's process object of `context` (a fatal trap when it has none).
 v8::Local<v8::Object> GetProcessObject(v8::Isolate* isolate, v8::Local<v8::Context> context);
-// Adds the program's functions above to a process object (the application mode has them too).
+// Adds the program's object above (and, with the test switch, the collection function) to a
+// process object that has the process module (the application mode has them too).
 void AddProcessFunctions(v8::Isolate* isolate, v8::Local<v8::Context> context,
                          v8::Local<v8::Object> process_object);
 

@@ -26,6 +26,10 @@ std::unique_ptr<runtime_base::EngineInstanceHolder> MakeTestEngineInstance() {
 void ScriptEngineTest::SetUp() {
   holder_ = MakeTestEngineInstance();
   isolate_ = holder_->isolate();
+  // The instance is locked for the whole test, as the application's engine environment locks its
+  // own: once any test of the program has used the engine lock, code under test takes it too, and
+  // a lock first taken inside a callback would drop this thread's entered context when it went.
+  locker_.emplace(isolate_);
   isolate_scope_.emplace(isolate_);
   handle_scope_.emplace(isolate_);
   v8::Local<v8::Context> context = v8::Context::New(isolate_);
@@ -42,6 +46,7 @@ void ScriptEngineTest::TearDown() {
   // Native objects, function-template data and templates of the bindings go with the instance.
   ReleaseBindingsOf(isolate_);
   isolate_scope_.reset();
+  locker_.reset();
   holder_.reset();
 }
 

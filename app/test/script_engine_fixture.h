@@ -6,8 +6,8 @@
 //   }
 //
 // The engine is initialised once per test process and never torn down (it cannot be initialised
-// twice); each test gets a fresh instance with its own handle scope and context, on the test's
-// thread.
+// twice); each test gets a fresh instance, locked for the test, with its own handle scope and
+// context, on the test's thread.
 
 #ifndef APP_TEST_SCRIPT_ENGINE_FIXTURE_H_
 #define APP_TEST_SCRIPT_ENGINE_FIXTURE_H_
@@ -53,6 +53,7 @@ class ScriptEngineTest : public testing::Test {
  private:
   std::unique_ptr<runtime_base::EngineInstanceHolder> holder_;
   v8::Isolate* isolate_ = nullptr;
+  std::optional<v8::Locker> locker_;
   std::optional<v8::Isolate::Scope> isolate_scope_;
   std::optional<v8::HandleScope> handle_scope_;
   v8::Global<v8::Context> context_;

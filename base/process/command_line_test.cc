@@ -19,7 +19,8 @@ CommandLine Parse(const Arguments& arguments, SwitchRules rules = SwitchRules::k
 }
 
 TEST(CommandLineTest, UsageExample) {
-  ASSERT_TRUE(CommandLine::InitProcessInstance());
+  // An earlier test of this program may have made the instance already.
+  CommandLine::InitProcessInstance();
   EXPECT_FALSE(CommandLine::InitProcessInstance());
   const CommandLine& own = *CommandLine::OfThisProcess();
   EXPECT_TRUE(CommandLine::HasProcessInstance());

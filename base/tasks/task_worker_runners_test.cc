@@ -314,6 +314,8 @@ TEST_F(TaskWorkerRunnersTest, TraceEventsAreRecordedInsideThePoolsLock) {
   g_traced_state = pool->state();
   g_flow_events = 0;
   g_flow_events_without_lock = 0;
+  // The recorder's own hooks (installed once, when it is made) come back afterwards.
+  const PoolTraceHooks* previous = GetPoolTraceHooks();
   InstallPoolTraceHooks(&kHooks);
   SignalEvent done(SignalEvent::kManualReset, SignalEvent::kNotSignaled);
   std::atomic<int> left{3};
@@ -324,7 +326,7 @@ TEST_F(TaskWorkerRunnersTest, TraceEventsAreRecordedInsideThePoolsLock) {
   }
   done.WaitForever();
   ShutDownAndDestroy(pool);
-  InstallPoolTraceHooks(nullptr);
+  InstallPoolTraceHooks(previous);
   EXPECT_EQ(g_flow_events.load(), 6);  // flow out at each post, flow in at each run
   EXPECT_EQ(g_flow_events_without_lock.load(), 0);
 }

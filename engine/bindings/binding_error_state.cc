@@ -107,12 +107,14 @@ void BindingErrorState::RecordWithValue(int32_t code, const RefString& stored,
 }
 
 void BindingErrorState::ThrowDomException(int32_t code, const RefString& message) {
+  if (IsRecordOnly()) return SetErrorCode(code, AddContextToMessage(message));
   v8::HandleScope scope(isolate_);
   RefString prefixed = AddContextToMessage(message);
   RecordWithValue(code, prefixed, CreateScriptErrorValue(isolate_, code, prefixed, RefString()));
 }
 
 void BindingErrorState::ThrowSecondNativeError(const RefString& message) {
+  if (IsRecordOnly()) return SetErrorCode(kSecondNativeErrorCode, message);
   v8::HandleScope scope(isolate_);
   RecordWithValue(kSecondNativeErrorCode, message,
                   CreateScriptErrorValue(isolate_, kSecondNativeErrorCode,
@@ -120,6 +122,7 @@ void BindingErrorState::ThrowSecondNativeError(const RefString& message) {
 }
 
 void BindingErrorState::ThrowSecurityError(const RefString& message, const RefString& unsanitized) {
+  if (IsRecordOnly()) return SetErrorCode(kSecurityErrorCode, AddContextToMessage(message));
   v8::HandleScope scope(isolate_);
   RefString prefixed = AddContextToMessage(message);
   RecordWithValue(kSecurityErrorCode, prefixed,
@@ -128,6 +131,7 @@ void BindingErrorState::ThrowSecurityError(const RefString& message, const RefSt
 }
 
 void BindingErrorState::ThrowTypeError(const RefString& message) {
+  if (IsRecordOnly()) return SetErrorCode(kTypeErrorCode, message);
   v8::HandleScope scope(isolate_);
   RecordWithValue(
       kTypeErrorCode, message,
@@ -135,6 +139,7 @@ void BindingErrorState::ThrowTypeError(const RefString& message) {
 }
 
 void BindingErrorState::RethrowValue(v8::Local<v8::Value> value) {
+  if (IsRecordOnly()) return SetErrorCode(kRethrowCode, RefString());
   SetError(kRethrowCode, RefString(), value);
 }
 

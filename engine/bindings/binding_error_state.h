@@ -11,7 +11,13 @@
 // that AddContextToMessage puts before messages (kind 10: none). Each recording replaces the
 // previous one; destruction throws the last exception value unless execution is terminating.
 // SilentBindingErrorState records code and message only and never throws; NonThrowingErrorState
-// runs without an engine instance. An error state lives on one thread's stack; names are static
+// runs without an engine instance. A BindingErrorState made without an engine instance (the
+// record-only form) records codes and messages with their lead-in, makes no exception value and
+// throws nothing, so that engine operations can be checked without the script engine:
+//
+//   engine::BindingErrorState errors(engine::kOperationContext, "Node", "appendChild");
+//   parent->AppendChild(child, &errors);
+//   EXPECT_EQ(errors.code(), engine::kHierarchyRequestErrorCode); An error state lives on one thread's stack; names are static
 // texts.
 
 #ifndef ENGINE_BINDINGS_BINDING_ERROR_STATE_H_
@@ -28,6 +34,18 @@ namespace engine {
 class ScriptContextState;
 
 inline constexpr int32_t kNoError = 0;
+// DOM exception codes the node tree reports (positions in the DOM exception table).
+inline constexpr int32_t kIndexSizeErrorCode = 1;
+inline constexpr int32_t kHierarchyRequestErrorCode = 2;
+inline constexpr int32_t kWrongDocumentErrorCode = 3;
+inline constexpr int32_t kInvalidCharacterErrorCode = 4;
+inline constexpr int32_t kNoModificationAllowedErrorCode = 5;
+inline constexpr int32_t kNotFoundErrorCode = 6;
+inline constexpr int32_t kNotSupportedErrorCode = 7;
+inline constexpr int32_t kInUseAttributeErrorCode = 8;
+inline constexpr int32_t kInvalidStateErrorCode = 9;
+inline constexpr int32_t kSyntaxErrorCode = 10;
+inline constexpr int32_t kNamespaceErrorCode = 12;
 inline constexpr int32_t kSecurityErrorCode = 15;
 inline constexpr int32_t kRethrowCode = 23;
 inline constexpr int32_t kPlainErrorCode = 1000;
@@ -71,6 +89,11 @@ class BindingErrorState {
         member_name_(member_name),
         interface_name_(interface_name),
         isolate_(isolate) {}
+  // The record-only form (see above).
+  explicit BindingErrorState(int32_t context_kind = kNoContext,
+                             const char* interface_name = nullptr,
+                             const char* member_name = nullptr)
+      : BindingErrorState(nullptr, context_kind, interface_name, member_name) {}
   virtual ~BindingErrorState();
   BindingErrorState(const BindingErrorState&) = delete;
   BindingErrorState& operator=(const BindingErrorState&) = delete;
@@ -103,6 +126,7 @@ class BindingErrorState {
   bool HasException() const { return !exception_.IsEmpty(); }
   v8::Local<v8::Value> exception() const { return exception_.Get(isolate_); }
   v8::Isolate* isolate() const { return isolate_; }
+  bool IsRecordOnly() const { return isolate_ == nullptr; }
   int32_t context_kind() const { return context_kind_; }
 
  protected:

@@ -160,6 +160,22 @@ TEST_F(BindingErrorStateTest, SilentFormNeverThrows) {
   EXPECT_FALSE(try_catch().HasCaught());
 }
 
+// The record-only form needs no engine instance: it keeps the code and the message with its
+// lead-in, and there is nothing to throw.
+TEST(BindingErrorStateRecordOnlyTest, RecordsCodesAndPrefixedMessagesWithoutAnInstance) {
+  BindingErrorState errors(kOperationContext, "Node", "appendChild");
+  EXPECT_TRUE(errors.IsRecordOnly());
+  errors.ThrowDomException(kHierarchyRequestErrorCode, "The new child contains the parent.");
+  EXPECT_EQ(errors.code(), kHierarchyRequestErrorCode);
+  EXPECT_EQ(Utf8(errors.message()),
+            "Failed to execute 'appendChild' on 'Node': The new child contains the parent.");
+  EXPECT_FALSE(errors.HasException());
+  errors.ThrowTypeError("plain");
+  EXPECT_EQ(errors.code(), kTypeErrorCode);
+  errors.RethrowValue(v8::Local<v8::Value>());
+  EXPECT_EQ(errors.code(), kRethrowCode);
+}
+
 TEST_F(BindingErrorStateTest, WhileTerminatingTheCodeIsKeptAndNothingThrown) {
   int32_t code_seen = -1;
   bool value_seen = true;

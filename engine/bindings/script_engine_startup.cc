@@ -56,6 +56,12 @@ bool ExceedsSynchronousLimit(v8::Local<v8::Value> value) {
   return false;
 }
 
+// After each microtask checkpoint (the end of every task that ran script, and explicit ones): the
+// rejections the task queued are examined in a task of their own, on this thread.
+void ProcessRejectionsOfTheTask(v8::Isolate*, void*) {
+  RejectedPromiseTracker::ForProcess()->ProcessQueue();
+}
+
 }  // namespace
 
 void SetScriptEngineStartupHooks(const ScriptEngineStartupHooks* hooks) { g_hooks = hooks; }
@@ -96,6 +102,7 @@ std::unique_ptr<MainThreadScriptEngine> StartMainThreadScriptEngine() {
   }
   isolate->SetModifyCodeGenerationFromStringsCallback(&AllowCodeGenerationFromStrings);
   isolate->SetPromiseRejectCallback(&OnMainThreadPromiseReject);
+  isolate->AddMicrotasksCompletedCallback(&ProcessRejectionsOfTheTask);
   if (isolate->GetHeapProfiler() != nullptr && g_hooks != nullptr &&
       g_hooks->install_heap_profiler_callbacks != nullptr) {
     g_hooks->install_heap_profiler_callbacks(isolate);

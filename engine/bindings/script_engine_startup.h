@@ -9,7 +9,9 @@
 //
 // Installed: the fatal-error and out-of-memory handlers (both end the process), the main-thread
 // message listener (script_error_reporting.h), the promise rejection hook
-// (rejected_promise_tracker.h), the code-generation-from-strings check (allowed only when the
+// (rejected_promise_tracker.h) with the examination of each task's rejections after its
+// microtask checkpoint (RejectedPromiseTracker::ProcessQueue of the main thread's tracker), the
+// code-generation-from-strings check (allowed only when the
 // context's execution context has policies that all allow it), the refusal of synchronous
 // WebAssembly compilation and instantiation above 4096 bytes on the main thread, and
 // the engine feature-use counter, the cross-origin checks and the heap-snapshot callbacks of the

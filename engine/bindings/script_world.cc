@@ -17,7 +17,6 @@ struct WorldRegistry {
 thread_local WorldRegistry g_world_registry;
 
 int32_t g_non_main_world_count = 0;
-int32_t g_script_forbidden_count = 0;
 
 int32_t GenerateWorldId(int32_t kind) {
   if (kind < 2 || kind > 5) return -1;
@@ -92,18 +91,5 @@ void AllWorldsInCurrentThread(std::vector<PlainCountedPtr<ScriptWorld>>* out) {
 }
 
 int32_t NonMainWorldCount() { return g_non_main_world_count; }
-
-int32_t& ScriptForbiddenCount() { return g_script_forbidden_count; }
-
-ScriptPermitScope::ScriptPermitScope() {
-  if (!runtime_base::IsMainThread()) return;
-  counter_ = &g_script_forbidden_count;
-  saved_ = *counter_;
-  *counter_ = 0;
-}
-
-ScriptPermitScope::~ScriptPermitScope() {
-  if (counter_ != nullptr) *counter_ = saved_;
-}
 
 }  // namespace engine

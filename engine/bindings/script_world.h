@@ -1,5 +1,6 @@
 // ScriptWorld: a world through which scripts see engine objects, each with wrappers of its own;
-// the per-thread world registry; ScriptPermitScope and the script-forbidden count.
+// the per-thread world registry. The script-forbidden count and ScriptPermitScope are in
+// script_forbidden_counter.h (included here for the callers that reach them through this header).
 //
 //   engine::ScriptWorld& main = engine::MainScriptWorld();               // kind 0, id 0
 //   auto world = engine::ScriptWorld::Create(isolate, engine::kScriptWorldKindFurther);
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "engine/bindings/plain_counted.h"
+#include "engine/bindings/script_forbidden_counter.h"
 #include "engine/bindings/world_wrapper_store.h"
 
 namespace v8 {
@@ -91,23 +93,6 @@ void AllWorldsInCurrentThread(std::vector<PlainCountedPtr<ScriptWorld>>* out);
 
 // The number of worlds other than the main world alive on the main thread.
 int32_t NonMainWorldCount();
-
-// The process-wide count that is non-zero while script must not run on the main thread.
-int32_t& ScriptForbiddenCount();
-
-// Lifts the script ban for its scope: on the main thread it saves the script-forbidden count and
-// sets it to 0, and puts it back when it dies; elsewhere it does nothing.
-class ScriptPermitScope {
- public:
-  ScriptPermitScope();
-  ~ScriptPermitScope();
-  ScriptPermitScope(const ScriptPermitScope&) = delete;
-  ScriptPermitScope& operator=(const ScriptPermitScope&) = delete;
-
- private:
-  int32_t* counter_ = nullptr;
-  int32_t saved_ = 0;
-};
 
 }  // namespace engine
 

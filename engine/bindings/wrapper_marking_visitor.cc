@@ -19,6 +19,7 @@
 #include "engine/bindings/wrappable_object.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_trace_traits.h"
+#include "engine/heap/heap_write_barrier.h"
 #include "runtime_base/heap/partitioned_allocator.h"
 #include "runtime_base/threads/idle_tasks.h"
 
@@ -133,6 +134,17 @@ void WrapperMarkingVisitor::RingQueue::Free() {
 
 // Set-up. --------------------------------------------------------------------------------------
 
+namespace {
+
+// The write barrier's sink: while the thread's visitor traces, an object stored into a
+// wrapper-marked holder is queued like a native reached from a wrapper.
+void QueueStoredObject(const void* stored) {
+  WrapperMarkingVisitor* visitor = WrapperMarkingVisitor::ForCurrentThread();
+  if (visitor != nullptr && visitor->tracing_in_progress()) visitor->QueueNative(stored);
+}
+
+}  // namespace
+
 WrapperMarkingVisitor::WrapperMarkingVisitor(v8::Isolate* isolate, EngineInstanceData* data)
     : isolate_(isolate),
       data_(data),
@@ -140,6 +152,7 @@ WrapperMarkingVisitor::WrapperMarkingVisitor(v8::Isolate* isolate, EngineInstanc
       previous_current_(g_current_visitor),
       self_(std::make_shared<WrapperMarkingVisitor*>(this)) {
   g_current_visitor = this;
+  SetHeapWriteBarrierSink(&QueueStoredObject);
   runtime_base::AddGcRootProvider(heap_data_, &RootProvider, this);
   runtime_base::AddGcWeakProcessingHook(heap_data_, &WeakProcessingHook, this);
   runtime_base::SetGcCollectionDriver(heap_data_, &CollectionDriver, this);

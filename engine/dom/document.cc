@@ -1,10 +1,22 @@
 #include "engine/dom/document.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/script_string_cache.h"
+#include "base/time/time_values.h"
+#include "engine/dom/character_data.h"
+#include "engine/dom/context_feature_switches.h"
+#include "engine/dom/document_fragment.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/dom_services.h"
+#include "engine/dom/element.h"
+#include "engine/dom/element_attribute_store.h"
+#include "engine/dom/live_node_list.h"
+#include "engine/dom/node_allocation.h"
+#include "engine/heap/gc_tracing.h"
+#include "engine/heap/heap_write_barrier.h"
+#include "engine/heap/string_concatenation.h"
 #include "runtime_base/url/parsed_url.h"
 #include "runtime_base/url/url_host.h"
 
@@ -12,37 +24,10 @@ namespace engine {
 namespace {
 
 DocumentOriginObserver g_origin_observer = nullptr;
+std::atomic<int64_t> g_live_document_count{0};
 
-Document* DocumentOfHolder(v8::Local<v8::Object> holder) {
-  if (holder->InternalFieldCount() < 2) return nullptr;
-  WrappableObject* native = NativeOfWrapper(holder);
-  if (native == nullptr || native->GetWrapperTypeRecord() != &Document::kWrapperTypeRecord) {
-    return nullptr;
-  }
-  return static_cast<Document*>(native);
-}
-
-void DomainGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-  Document* document = DocumentOfHolder(info.Holder());
-  if (document == nullptr) return;
-  info.GetReturnValue().Set(EngineStringFromText(info.GetIsolate(), document->domain().c_str()));
-}
-
-void DomainSetter(v8::Local<v8::Name>, v8::Local<v8::Value> value,
-                  const v8::PropertyCallbackInfo<void>& info) {
-  v8::Isolate* isolate = info.GetIsolate();
-  Document* document = DocumentOfHolder(info.Holder());
-  if (document == nullptr) return;
-  BindingErrorState errors(isolate, kSetterContext, "Document", "domain");
-  v8::Local<v8::String> text;
-  if (!value->ToString(isolate->GetCurrentContext()).ToLocal(&text)) return;
-  v8::String::Utf8Value domain(isolate, text);
-  document->SetDomain(std::string(*domain, domain.length()), &errors);
-}
-
-void InstallDocument(v8::Isolate* isolate, const ScriptWorld&, v8::Local<v8::FunctionTemplate> t) {
-  SetUpInterfaceTemplate(isolate, t, "Document", {}, 2);
-  t->InstanceTemplate()->SetAccessor(MemberName(isolate, "domain"), &DomainGetter, &DomainSetter);
+uint32_t OpaqueColor(uint32_t red, uint32_t green, uint32_t blue) {
+  return 0xFF000000u | (red << 16) | (green << 8) | blue;
 }
 
 // The host form of script's domain text, or empty when it is none.
@@ -52,11 +37,6 @@ std::string CanonicalDomain(const std::string& text) {
   runtime_base::ParsedUrl url("https://" + text + "/");
   if (!url.is_valid() || url.path() != "/" || !url.port().empty()) return {};
   return url.host();
-}
-
-v8::Local<v8::FunctionTemplate> DocumentTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
-  return FindOrCreateInterfaceTemplate(isolate, world, &Document::kWrapperTypeRecord,
-                                       &InstallDocument);
 }
 
 void Erase(std::map<std::string, std::vector<Document::NamedItem>>& table, const std::string& name,
@@ -71,22 +51,390 @@ void Erase(std::map<std::string, std::vector<Document::NamedItem>>& table, const
   if (items.empty()) table.erase(found);
 }
 
+RefString FixedText(const char* text) { return InternedString(text).string(); }
+
+// The node-type check's refusal: the node may not be inserted into a document.
+bool RefuseType(const Node* node, BindingErrorState* errors) {
+  RefString message;
+  MakeConcatenatedString(CStringPart{"Nodes of type '"} + node->nodeName() +
+                             "' may not be inserted inside nodes of type '#document'.",
+                         &message);
+  errors->ThrowDomException(kHierarchyRequestErrorCode, message);
+  return false;
+}
+
+bool IsDoctypeAfter(const Node* start) {
+  for (const Node* node = start; node != nullptr; node = node->nextSibling()) {
+    if (node->nodeType() == Node::kDocumentTypeNode) return true;
+  }
+  return false;
+}
+
+bool IsElementBefore(const Node* end, const Node* first) {
+  for (const Node* node = first; node != nullptr && node != end; node = node->nextSibling()) {
+    if (node->IsElementNode()) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-const WrapperTypeRecord Document::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag,  &DocumentTemplate, nullptr, nullptr, nullptr, "Document",
-    kWrapperClassIdNode << 1};
+// DocumentInit. -----------------------------------------------------------------------------------
+
+DocumentInit DocumentInit::Create(std::string url, LocalFrame* frame) {
+  DocumentInit init;
+  init.url = std::move(url);
+  init.frame = frame;
+  return init;
+}
+
+bool DocumentInit::ShouldAdoptUrl() const {
+  if (frame != nullptr && DomServices::Current().frame->OwnerDocumentOf(frame) != nullptr) {
+    return true;
+  }
+  return !url.empty();
+}
+
+// Construction. -----------------------------------------------------------------------------------
+
+Document* Document::Create(const DocumentInit& init) {
+  return MakeNodeUnderConstruction<Document>(init, 0);
+}
+
+HtmlDocument* HtmlDocument::Create(const DocumentInit& init) {
+  return MakeNodeUnderConstruction<HtmlDocument>(init);
+}
+
+XmlDocument* XmlDocument::Create(const DocumentInit& init, uint8_t class_flags) {
+  return MakeNodeUnderConstruction<XmlDocument>(init, class_flags | kDocumentClassXml);
+}
+
+Document::Document(const DocumentInit& init, uint8_t class_flags)
+    : ParentNode(nullptr, kDocumentConstructionFlags),
+      NodeScope(this, this, nullptr),
+      class_flags_(class_flags) {
+  Construct(init);
+}
 
 Document::Document(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin)
-    : url_(std::move(url)), origin_(std::move(origin)) {}
+    : ParentNode(nullptr, kDocumentConstructionFlags),
+      NodeScope(this, this, nullptr),
+      class_flags_(0) {
+  DocumentInit init;
+  init.url = std::move(url);
+  init.origin = std::move(origin);
+  Construct(init);
+}
+
+void Document::Construct(const DocumentInit& init) {
+  // The document is its own scope.
+  set_scope(this);
+  // Collection was held off from the allocation until here.
+  ClearObjectUnderConstruction(this);
+  frame_ = init.frame;
+  context_document_ = init.context_document;
+  url_ = init.url;
+  origin_ = init.origin ? init.origin : runtime_base::SecurityOrigin::CreateUnique();
+  // The tree version moves on for every new document.
+  tree_version_ = ++TreeVersionCounter();
+  link_color_ = OpaqueColor(0, 0, 238);
+  visited_link_color_ = OpaqueColor(85, 26, 139);
+  active_link_color_ = OpaqueColor(255, 0, 0);
+  creation_time_ = static_cast<double>(base::MonotonicTime::Now().ToMicroseconds()) / 1e6;
+  feature_switches_ = ContextFeatureSwitches::Default();
+  DomServices& services = DomServices::Current();
+  editing_record_ = services.editing->CreateEditingRecord(*this);
+  // FIXME: the timers, the animation timeline and pending animations, the resource fetcher and
+  // the security context's initialisation join the document with those subsystems.
+  g_live_document_count.fetch_add(1, std::memory_order_relaxed);
+  lifecycle_state_ = kLifecycleConstructed;
+  style_engine_ = services.style->CreateStyleEngineState(*this);
+}
+
+Document::~Document() { g_live_document_count.fetch_sub(1, std::memory_order_relaxed); }
+
+int64_t Document::LiveDocumentCount() {
+  return g_live_document_count.load(std::memory_order_relaxed);
+}
 
 void Document::Trace(GcTracer* tracer) const {
+  TraceScope(tracer);
+  tracer->TraceMember(focused_element_);
+  tracer->TraceMember(hover_element_);
+  tracer->TraceMember(document_element_);
+  tracer->TraceMember(store_cache_);
+  tracer->TraceMember(feature_switches_);
+  tracer->TraceMember(feature_cache_);
+  element_state_map_.Trace(tracer);
+  for (const GcPointerHashSet<LiveListBase>& set : live_lists_) TraceWeakTable(set, tracer);
+  DomServices& services = DomServices::Current();
+  if (style_engine_ != nullptr) services.style->TraceStyleEngineState(style_engine_, tracer);
+  if (editing_record_ != nullptr) services.editing->TraceEditingRecord(editing_record_, tracer);
   for (const auto* table : {&named_items_, &extra_named_items_}) {
     for (const auto& [name, items] : *table) {
       for (const NamedItem& item : items) tracer->TraceMember(item.element);
     }
   }
+  // The context document is held weakly (cleared when it dies); the frame holds the document,
+  // not the other way round.
+  tracer->TraceWeakMember(&context_document_);
+  ParentNode::Trace(tracer);
 }
+
+RefString Document::nodeName() const { return FixedText("#document"); }
+
+Node* Document::Clone(bool deep) {
+  DocumentInit init;
+  init.url = url_;
+  Document* clone;
+  if (IsXmlDocument()) {
+    clone = XmlDocument::Create(init, (class_flags_ & kDocumentClassXhtml) != 0
+                                          ? kDocumentClassXml | kDocumentClassXhtml
+                                          : kDocumentClassXml);
+  } else {
+    clone = Create(init);
+  }
+  if (!clone->compatibility_mode_locked_) clone->SetCompatibilityMode(compatibility_mode_);
+  clone->origin_ = origin_;
+  if (deep) CloneChildNodes(clone);
+  return clone;
+}
+
+Node* HtmlDocument::Clone(bool deep) { return Document::Clone(deep); }
+Node* XmlDocument::Clone(bool deep) { return Document::Clone(deep); }
+
+bool Document::CanExecuteScripts(int32_t) const { return scripts_enabled_; }
+
+void Document::SetCompatibilityMode(int32_t mode) {
+  if (compatibility_mode_locked_ || mode == compatibility_mode_) return;
+  compatibility_mode_ = mode;
+}
+
+void Document::IncrementTreeVersion() { tree_version_ = ++TreeVersionCounter(); }
+
+// Child rules. ------------------------------------------------------------------------------------
+
+bool Document::ChildTypeAllowed(NodeType type) const {
+  switch (type) {
+    case kElementNode:
+    case kDocumentTypeNode:
+      for (Node* child = first_child(); child != nullptr; child = child->nextSibling()) {
+        if (child->nodeType() == type) return false;
+      }
+      return true;
+    case kProcessingInstructionNode:
+    case kCommentNode:
+      return true;
+    case kAttributeNode:
+    case kTextNode:
+    case kCdataSectionNode:
+    case kDocumentNode:
+    case kDocumentFragmentNode:
+      return false;
+  }
+  return false;
+}
+
+bool Document::CanAcceptChild(Node* new_child, Node* next, Node* old_child,
+                              BindingErrorState* errors) const {
+  if (old_child != nullptr && old_child->nodeType() == new_child->nodeType()) return true;
+  int32_t elements = 0;
+  int32_t doctypes = 0;
+  for (Node* child = first_child(); child != nullptr; child = child->nextSibling()) {
+    if (child == old_child) continue;
+    if (child->nodeType() == kElementNode) ++elements;
+    if (child->nodeType() == kDocumentTypeNode) ++doctypes;
+  }
+  bool inserts_element = false;
+  bool inserts_doctype = false;
+  // Counts one inserted node; false for a type a document never takes.
+  auto count = [&](const Node* node) {
+    switch (node->nodeType()) {
+      case kElementNode:
+        ++elements;
+        inserts_element = true;
+        return true;
+      case kDocumentTypeNode:
+        ++doctypes;
+        inserts_doctype = true;
+        return true;
+      case kProcessingInstructionNode:
+      case kCommentNode:
+        return true;
+      case kAttributeNode:
+      case kTextNode:
+      case kCdataSectionNode:
+      case kDocumentNode:
+      case kDocumentFragmentNode:
+        return false;
+    }
+    return false;
+  };
+  if (!new_child->IsDocumentFragment()) {
+    Node::NodeType type = new_child->nodeType();
+    if (type == kProcessingInstructionNode || type == kCommentNode) return true;
+    if (!count(new_child)) return RefuseType(new_child, errors);
+  } else {
+    for (Node* child = new_child->firstChild(); child != nullptr; child = child->nextSibling()) {
+      if (!count(child)) return RefuseType(new_child, errors);
+    }
+  }
+  if (elements > 1) {
+    errors->ThrowDomException(kHierarchyRequestErrorCode, "Only one element on document allowed.");
+    return false;
+  }
+  if (doctypes > 1) {
+    errors->ThrowDomException(kHierarchyRequestErrorCode, "Only one doctype on document allowed.");
+    return false;
+  }
+  // Note: the standard's position rule, which keeps the document type before the element: the
+  // child the new nodes take the place of (the replaced one, or the one they go before).
+  Node* place = old_child != nullptr ? old_child : next;
+  if (inserts_element && place != nullptr &&
+      (place->nodeType() == kDocumentTypeNode ||
+       IsDoctypeAfter(place == old_child ? place->nextSibling() : place))) {
+    errors->ThrowDomException(kHierarchyRequestErrorCode,
+                              "The document element may not come before the document type.");
+    return false;
+  }
+  if (inserts_doctype) {
+    bool element_before = place != nullptr ? IsElementBefore(place, first_child()) : elements > 0;
+    if (element_before) {
+      errors->ThrowDomException(kHierarchyRequestErrorCode,
+                                "The document type may not come after the document element.");
+      return false;
+    }
+  }
+  return true;
+}
+
+void Document::ChildrenChanged(const ChildrenChangeRecord& change) {
+  ParentNode::ChildrenChanged(change);
+  UpdateDocumentElement();
+}
+
+void Document::UpdateDocumentElement() {
+  Element* element = nullptr;
+  for (Node* child = first_child(); child != nullptr; child = child->nextSibling()) {
+    if (child->IsElementNode()) {
+      element = static_cast<Element*>(child);
+      break;
+    }
+  }
+  document_element_ = element;
+  HeapWriteBarrier(this, element);
+}
+
+// Factories. --------------------------------------------------------------------------------------
+
+Element* Document::CreateElement(QualifiedName* name, int32_t creation_flags) {
+  const DomNames& names = GetDomNames();
+  DomServices& services = DomServices::Current();
+  if (name->namespace_uri() == names.html_namespace) {
+    if (Element* made = services.html->CreateHtmlElement(name, *this, creation_flags)) return made;
+    return MakeNode<HtmlElement>(name, this);
+  }
+  if (name->namespace_uri() == names.svg_namespace) {
+    if (Element* made = services.html->CreateSvgElement(name, *this, creation_flags)) return made;
+    return MakeNode<SvgElement>(name, this);
+  }
+  return Element::Create(name, this);
+}
+
+Text* Document::CreateTextNode(const RefString& data) { return Text::Create(this, data); }
+
+Comment* Document::CreateComment(const RefString& data) { return Comment::Create(this, data); }
+
+DocumentFragment* Document::CreateDocumentFragment() { return DocumentFragment::Create(this); }
+
+DocumentType* Document::CreateDocumentType(const RefString& name, const RefString& public_id,
+                                           const RefString& system_id) {
+  return MakeNode<DocumentType>(this, name, public_id, system_id);
+}
+
+// Elements the document keeps. --------------------------------------------------------------------
+
+void Document::set_focused_element(Element* element) {
+  focused_element_ = element;
+  HeapWriteBarrier(this, element);
+}
+
+void Document::set_hover_element(Element* element) {
+  hover_element_ = element;
+  HeapWriteBarrier(this, element);
+}
+
+void Document::RemoveFocusedElementOfSubtree(Node* node, bool among_children_only) {
+  if (focused_element_ == nullptr ||
+      !node->IsShadowIncludingInclusiveAncestorOf(focused_element_)) {
+    return;
+  }
+  if (among_children_only && focused_element_ == node) return;
+  // FIXME: the blur and focus-out events of the focus change come with focus handling.
+  set_focused_element(nullptr);
+}
+
+void Document::NodeWillBeRemoved(Node* node) {
+  // FIXME: live ranges, node iterators and the hover and active chains are fixed up here once
+  // they exist.
+  tree_change_notifier_.NotifyNodeWillBeRemoved(node);
+}
+
+void Document::NodeChildrenWillBeRemoved(ParentNode* container) {
+  tree_change_notifier_.NotifyChildrenWillBeRemoved(container);
+}
+
+void Document::DidMoveTreeToNewDocument(Node* node) {
+  tree_change_notifier_.NotifyNodeMovedToNewDocument(node);
+}
+
+SharedAttributeStoreCache* Document::EnsureSharedAttributeStoreCache() {
+  if (store_cache_ == nullptr) {
+    store_cache_ = MakeGarbageCollected<SharedAttributeStoreCache>();
+    HeapWriteBarrier(this, store_cache_);
+  }
+  return store_cache_;
+}
+
+void Document::set_context_feature_switches(ContextFeatureSwitches* switches) {
+  feature_switches_ = switches;
+  HeapWriteBarrier(this, switches);
+}
+
+ContextFeatureCache* Document::EnsureContextFeatureCache() {
+  if (feature_cache_ == nullptr) {
+    feature_cache_ = MakeGarbageCollected<ContextFeatureCache>();
+    HeapWriteBarrier(this, feature_cache_);
+  }
+  return feature_cache_;
+}
+
+// Live lists. -------------------------------------------------------------------------------------
+
+void Document::RegisterLiveNodeList(LiveListBase* list) {
+  PointerHashSetInsert(live_lists_[1 + list->invalidation_type()], list);
+  HeapWriteBarrier(this, list);
+  if (list->InAllListsSet()) PointerHashSetInsert(live_lists_[0], list);
+}
+
+void Document::UnregisterLiveNodeList(LiveListBase* list) {
+  PointerHashSetRemove(live_lists_[1 + list->invalidation_type()], list);
+  if (list->InAllListsSet()) PointerHashSetRemove(live_lists_[0], list);
+}
+
+void Document::InvalidateNodeListCaches(const QualifiedName* name) {
+  live_lists_[0].ForEach([name](auto& bucket) { bucket.key->InvalidateCacheForAttribute(name); });
+}
+
+bool Document::HasLiveListsOfType(int32_t type) const {
+  if (type >= 0) return live_lists_[1 + type].size() != 0;
+  for (uint32_t i = 1; i < 9; ++i) {
+    if (live_lists_[i].size() != 0) return true;
+  }
+  return false;
+}
+
+// The record script execution reads. --------------------------------------------------------------
 
 void Document::SetDomain(const std::string& domain, BindingErrorState* errors) {
   if (frame_ != nullptr) CountFeatureUse(kDocumentSetDomainFeature);
@@ -118,10 +466,10 @@ void Document::SetDomain(const std::string& domain, BindingErrorState* errors) {
   }
   if (frame_ == nullptr) return;
   origin_->SetDomainFromDom(std::move(canonical));
+  // Answers cached for the old domain are computed again.
+  EnsureContextFeatureCache()->Revalidate(*this);
   if (g_origin_observer != nullptr) g_origin_observer(this);
 }
-
-bool Document::CanExecuteScripts(int32_t) const { return scripts_enabled_; }
 
 void Document::AddNamedItem(const std::string& name, WrappableObject* element,
                             LocalFrame* content_frame) {
@@ -134,6 +482,10 @@ void Document::AddExtraNamedItem(const std::string& name, WrappableObject* eleme
 
 void Document::RemoveNamedItem(const std::string& name, WrappableObject* element) {
   Erase(named_items_, name, element);
+  Erase(extra_named_items_, name, element);
+}
+
+void Document::RemoveExtraNamedItem(const std::string& name, WrappableObject* element) {
   Erase(extra_named_items_, name, element);
 }
 

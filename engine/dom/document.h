@@ -1,20 +1,25 @@
-// Document: the record of a frame's document that script contexts and script execution read: its
-// URL, origin (and whether script set its domain), policy list, the line of its script-capable
-// parser, whether scripts are enabled, and its named-item tables. It is the execution context of
-// its window's script contexts and a wrappable object of the "Document" interface.
+// Document: the root node of a document tree and the owner of everything that exists once per
+// document: its class, its lifecycle state, its frame, its URL, origin and policies, its scope
+// (the document is its own NodeScope), its style engine state, its focused, hover and root
+// elements, its tree version, its live-list registry, its synchronous tree-change observers and
+// element state map, and the side records made with it. It is the execution context of its
+// window's script contexts.
 //
-//   auto* document = engine::MakeGarbageCollected<engine::Document>(
-//       "https://a.example/", runtime_base::SecurityOrigin::Create("https", "a.example", 0));
-//   document->AddNamedItem("pic", image_element, nullptr);
-//   document->SetDomain("example", &errors);   // script's `document.domain = "example"`
+//   engine::DocumentInit init = engine::DocumentInit::Create("https://a.example/", nullptr);
+//   engine::Document* document = engine::Document::Create(init);   // state 1, no frame
+//   document->AppendChild(document->CreateElement(engine::HtmlTagName("html")), &errors);
+//   document->RunStyleAndLayoutUpdate();      // a frameless document: nothing to do
 //
-// This is the least real document: it holds no node tree. Named items are (element, content
-// frame) entries by name instead of the elements' own name and id attributes, and a named item
-// with more than one element is given to script as a new array instead of a live collection; a
-// domain that is a single label is taken for a public suffix (there is no suffix list). The
-// document object model's Document (its node tree, lifecycle, named-item maps and collections)
-// replaces it, and the frame's feature-use recorder replaces the counts kept here. Lives on the
-// collected heap of its thread; a frame holds it.
+// Class flags (DocumentClassFlags): 0x1 HTML, 0x2 XHTML, 0x4 and 0x8 viewer kinds, 0x10 media,
+// 0x20 SVG, 0x40 XML. A new document is in lifecycle state 1, no-quirks (compatibility mode 2),
+// complete (ready state 2), finished parsing (parsing state 2), with the link colours (0,0,238),
+// (85,26,139) and (255,0,0). Its lifecycle and the style and layout entry points are
+// document_lifecycle.cc's; attaching to a frame (Initialize) and TearDown move it into and out of
+// the active states 2 to 18. Named items are (element, content frame) entries by name; the frame's
+// feature-use recorder will replace the counts kept here.
+//
+// Documents live in the node arena of their thread (main thread); a frame holds its document.
+// The live-documents count is the only value here changed atomically.
 
 #ifndef ENGINE_DOM_DOCUMENT_H_
 #define ENGINE_DOM_DOCUMENT_H_
@@ -28,20 +33,82 @@
 
 #include "base/memory/ref_counted_object.h"
 #include "engine/bindings/binding_error_state.h"
-#include "engine/bindings/wrappable_object.h"
 #include "engine/dom/content_security_policy.h"
+#include "engine/dom/document_lifecycle.h"
+#include "engine/dom/element_state_map.h"
 #include "engine/dom/execution_context.h"
+#include "engine/dom/node.h"
+#include "engine/dom/node_scope.h"
+#include "engine/dom/tree_change_notifier.h"
+#include "engine/heap/pointer_hash_set.h"
 #include "runtime_base/url/security_origin.h"
 
 namespace engine {
 
+class CharacterData;
+class ContextFeatureCache;
+class ContextFeatureSwitches;
+class Comment;
+class ComputedStyle;
+class DocumentFragment;
+class DocumentType;
+class EditingRecord;
+class Element;
+class LayoutNode;
+class LiveListBase;
 class LocalFrame;
+class QualifiedName;
+class SharedAttributeStoreCache;
+class StyleEngineState;
+class Text;
 
 // Counted each time script of a framed document sets its domain.
 inline constexpr uint16_t kDocumentSetDomainFeature = 739;
 
-class Document final : public WrappableObject, public ExecutionContext {
+inline constexpr uint8_t kDocumentClassHtml = 0x1;
+inline constexpr uint8_t kDocumentClassXhtml = 0x2;
+inline constexpr uint8_t kDocumentClassMedia = 0x10;
+inline constexpr uint8_t kDocumentClassSvg = 0x20;
+inline constexpr uint8_t kDocumentClassXml = 0x40;
+
+// Compatibility modes, ready states and parsing states.
+inline constexpr int32_t kQuirksMode = 0;
+inline constexpr int32_t kLimitedQuirksMode = 1;
+inline constexpr int32_t kNoQuirksMode = 2;
+inline constexpr int32_t kReadyStateLoading = 0;
+inline constexpr int32_t kReadyStateInteractive = 1;
+inline constexpr int32_t kReadyStateComplete = 2;
+inline constexpr int32_t kParsingStateParsing = 0;
+inline constexpr int32_t kParsingStateContentLoaded = 1;
+inline constexpr int32_t kParsingStateFinished = 2;
+
+// The legacy mutation-event listener bits of a document.
+inline constexpr uint16_t kSubtreeModifiedListener = 0x1;
+inline constexpr uint16_t kNodeInsertedListener = 0x2;
+inline constexpr uint16_t kNodeRemovedListener = 0x4;
+inline constexpr uint16_t kNodeRemovedFromDocumentListener = 0x8;
+inline constexpr uint16_t kNodeInsertedIntoDocumentListener = 0x10;
+// The mutation-observer type bits of a document.
+inline constexpr uint8_t kChildListObservers = 0x1;
+inline constexpr uint8_t kAttributeObservers = 0x2;
+
+// The creation record of a document.
+struct DocumentInit {
+  std::string url;
+  // The origin: given, else a unique one.
+  base::RefPtr<runtime_base::SecurityOrigin> origin;
+  LocalFrame* frame = nullptr;
+  // The document that gives a frameless document its browsing context.
+  Document* context_document = nullptr;
+
+  static DocumentInit Create(std::string url, LocalFrame* frame);
+  // A frame with an owner adopts its URL even when it is empty; otherwise only a non-empty URL.
+  bool ShouldAdoptUrl() const;
+};
+
+class Document : public ParentNode, public NodeScope, public ExecutionContext {
  public:
+  static constexpr const char* kNodeClassName = "Document";
   static const WrapperTypeRecord kWrapperTypeRecord;
 
   // One element of a named item; `content_frame` is set for an inline frame element with a frame.
@@ -50,13 +117,134 @@ class Document final : public WrappableObject, public ExecutionContext {
     LocalFrame* content_frame = nullptr;
   };
 
+  // A plain document (class flags 0).
+  static Document* Create(const DocumentInit& init);
+  Document(const DocumentInit& init, uint8_t class_flags);
+  // A plain document of `url` and `origin`, without a frame.
   Document(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin);
+  ~Document() override;
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   void Trace(GcTracer* tracer) const override;
   bool CanExecuteScripts(int32_t reason) const override;
   bool IsDocument() const override { return true; }
 
+  // Node.
+  RefString nodeName() const override;
+  NodeType nodeType() const override { return kDocumentNode; }
+  Node* Clone(bool deep) override;
+  bool ChildTypeAllowed(NodeType type) const override;
+  // Keeps the document element (the first element child).
+  void ChildrenChanged(const ChildrenChangeRecord& change) override;
+
+  // The class.
+  uint8_t class_flags() const { return class_flags_; }
+  bool IsHtmlDocument() const { return (class_flags_ & kDocumentClassHtml) != 0; }
+  bool IsXmlDocument() const { return (class_flags_ & kDocumentClassXml) != 0; }
+
+  // The DOM Standard's pre-insertion rules for a document parent: at most one element and one
+  // document type, in their order, no text. `next` is the node an insertion goes before (null:
+  // appending); `old_child` the node a replacement replaces. Failures report a hierarchy error.
+  bool CanAcceptChild(Node* new_child, Node* next, Node* old_child,
+                      BindingErrorState* errors) const;
+
+  // Node factories (no name checks: for native callers; script's go through the bindings).
+  Element* CreateElement(QualifiedName* name, int32_t creation_flags = 0);
+  Text* CreateTextNode(const RefString& data);
+  Comment* CreateComment(const RefString& data);
+  DocumentFragment* CreateDocumentFragment();
+  DocumentType* CreateDocumentType(const RefString& name, const RefString& public_id,
+                                   const RefString& system_id);
+
+  // Elements the document keeps.
+  Element* documentElement() const { return document_element_; }
+  Element* focused_element() const { return focused_element_; }
+  void set_focused_element(Element* element);
+  Element* hover_element() const { return hover_element_; }
+  void set_hover_element(Element* element);
+  // Clears the focus (focus-change type 2) when the focused element lies inside `node`.
+  void RemoveFocusedElementOfSubtree(Node* node, bool among_children_only);
+
+  // The lifecycle (document_lifecycle.cc).
+  int32_t lifecycle_state() const { return lifecycle_state_; }
+  // The frame view writes the layout and later states.
+  void SetLifecycleState(int32_t state) { lifecycle_state_ = state; }
+  bool IsActive() const { return IsActiveLifecycleState(lifecycle_state_); }
+  void ScheduleFrameUpdate();
+  void ScheduleLayoutTreeUpdateIfNeeded();
+  bool NeedsStyleRecalc() const;
+  bool NeedsLayoutTreeUpdate() const;
+  bool NodeNeedsStyleUpdate(Node* node) const;
+  void UpdateStyleForNodeIfNeeded(Node* node);
+  void RunStyleUpdate();
+  void RecalcStyle();
+  void RunStyleAndLayoutUpdate();
+  void RunStyleUpdateForPendingSheets();
+  void UpdateStyleAndLayoutForNode(Node* node);
+  void RunStyleAndLayoutUpdateForPendingSheets(int32_t mode);
+  bool ShouldScheduleLayout() const;
+  bool HaveScriptBlockingSheetsLoaded() const;
+  // Attaches a constructed document to its frame (state 1 to 4).
+  void Initialize();
+  void DidLayout();
+  // Detaches an active document (state 19, then 20).
+  void TearDown();
+  uint64_t frame_update_request_count() const { return frame_update_request_count_; }
+  LayoutNode* layout_view() const { return layout_view_; }
+  StyleEngineState* style_engine() const { return style_engine_; }
+  EditingRecord* editing_record() const { return editing_record_; }
+  void set_media_queries_changed() { media_queries_changed_ = true; }
+  bool placeholder_styles() const { return placeholder_styles_; }
+  void set_placeholder_styles(bool on) { placeholder_styles_ = on; }
+
+  // Document state.
+  int32_t compatibility_mode() const { return compatibility_mode_; }
+  void SetCompatibilityMode(int32_t mode);
+  bool InQuirksMode() const { return compatibility_mode_ == kQuirksMode; }
+  int32_t ready_state() const { return ready_state_; }
+  int32_t parsing_state() const { return parsing_state_; }
+  int32_t load_event_progress() const { return load_event_progress_; }
+  uint32_t text_color() const { return text_color_; }
+  uint32_t link_color() const { return link_color_; }
+  uint32_t visited_link_color() const { return visited_link_color_; }
+  uint32_t active_link_color() const { return active_link_color_; }
+  double creation_time() const { return creation_time_; }
+  Document* context_document() const { return context_document_; }
+
+  // Tree bookkeeping.
+  uint64_t tree_version() const { return tree_version_; }
+  // The process-wide tree version moves on; this document keeps the new value.
+  void IncrementTreeVersion();
+  uint32_t connected_node_count() const { return connected_node_count_; }
+  uint16_t listener_types() const { return listener_types_; }
+  void AddListenerType(uint16_t type) { listener_types_ |= type; }
+  bool HasListenerType(uint16_t type) const { return (listener_types_ & type) != 0; }
+  uint8_t mutation_observer_types() const { return mutation_observer_types_; }
+  void AddMutationObserverTypes(uint8_t types) { mutation_observer_types_ |= types; }
+  TreeChangeNotifier& tree_change_notifier() { return tree_change_notifier_; }
+  ElementStateMap& element_state_map() { return element_state_map_; }
+  // The subtree of `node` moved from this document to another one.
+  void DidMoveTreeToNewDocument(Node* node);
+  // The fix-ups before `node` is removed, and before all children of `container` are.
+  void NodeWillBeRemoved(Node* node);
+  void NodeChildrenWillBeRemoved(ParentNode* container);
+  SharedAttributeStoreCache* EnsureSharedAttributeStoreCache();
+  // The context feature switches the document uses (the default ones until its page provides
+  // its own) and its cache of their answers.
+  ContextFeatureSwitches* context_feature_switches() const { return feature_switches_; }
+  void set_context_feature_switches(ContextFeatureSwitches* switches);
+  ContextFeatureCache* EnsureContextFeatureCache();
+  SharedAttributeStoreCache* shared_attribute_store_cache() const { return store_cache_; }
+
+  // Live lists (held weakly).
+  void RegisterLiveNodeList(LiveListBase* list);
+  void UnregisterLiveNodeList(LiveListBase* list);
+  // Tells every list of the all-lists set that attribute `name` (null: any) changed.
+  void InvalidateNodeListCaches(const QualifiedName* name);
+  // Whether a list of the invalidation type is registered (any type for `type` < 0).
+  bool HasLiveListsOfType(int32_t type) const;
+
+  // The record script execution reads (landed with the frame layer's script controller).
   const std::string& url() const { return url_; }
   const runtime_base::SecurityOrigin& origin() const { return *origin_; }
   const base::RefPtr<runtime_base::SecurityOrigin>& origin_ref() const { return origin_; }
@@ -77,7 +265,7 @@ class Document final : public WrappableObject, public ExecutionContext {
   // The zero-based line of the script-capable parser, or -1 without one.
   int32_t parser_line() const { return parser_line_; }
   void set_parser_line(int32_t line) { parser_line_ = line; }
-  // The frame the document is attached to, or null.
+  // The frame the document is shown in, or null.
   LocalFrame* frame() const { return frame_; }
   void set_frame(LocalFrame* frame) { frame_ = frame; }
 
@@ -93,6 +281,8 @@ class Document final : public WrappableObject, public ExecutionContext {
   void AddExtraNamedItem(const std::string& name, WrappableObject* element);
   // Removes one entry of `element` under `name` from both tables.
   void RemoveNamedItem(const std::string& name, WrappableObject* element);
+  // Removes one entry of `element` from the extra named items only.
+  void RemoveExtraNamedItem(const std::string& name, WrappableObject* element);
   bool HasNamedItem(const std::string& name) const { return named_items_.count(name) != 0; }
   bool HasExtraNamedItem(const std::string& name) const {
     return extra_named_items_.count(name) != 0;
@@ -100,17 +290,87 @@ class Document final : public WrappableObject, public ExecutionContext {
   // The elements of a name, named items first; empty when it has none.
   std::vector<NamedItem> NamedItemsOf(const std::string& name) const;
 
+  // The process-wide count of live documents.
+  static int64_t LiveDocumentCount();
+
  private:
+  friend class Node;
+  friend class ParentNode;
+
+  void Construct(const DocumentInit& init);
+  // The document element follows the first element child.
+  void UpdateDocumentElement();
+  void ClearFocusIfNotFocusable();
+
+  uint8_t class_flags_;
+  int32_t lifecycle_state_ = kLifecycleUnderConstruction;
+  bool placeholder_styles_ = false;
+  bool media_queries_changed_ = false;
+  int32_t pending_sheet_layout_state_ = 0;
+  LocalFrame* frame_ = nullptr;
+  Document* context_document_ = nullptr;
+  int32_t compatibility_mode_ = kNoQuirksMode;
+  bool compatibility_mode_locked_ = false;
+  Element* focused_element_ = nullptr;
+  Element* hover_element_ = nullptr;
+  Element* document_element_ = nullptr;
+  uint64_t tree_version_ = 0;
+  uint64_t frame_update_request_count_ = 0;
+  uint16_t listener_types_ = 0;
+  uint8_t mutation_observer_types_ = 0;
+  uint32_t text_color_ = 0xFF000000;
+  uint32_t link_color_ = 0;
+  uint32_t visited_link_color_ = 0;
+  uint32_t active_link_color_ = 0;
+  int32_t ready_state_ = kReadyStateComplete;
+  int32_t parsing_state_ = kParsingStateFinished;
+  int32_t load_event_progress_ = 0;
+  double creation_time_ = 0;
+  uint32_t connected_node_count_ = 0;
+  LayoutNode* layout_view_ = nullptr;
+  StyleEngineState* style_engine_ = nullptr;
+  EditingRecord* editing_record_ = nullptr;
+  SharedAttributeStoreCache* store_cache_ = nullptr;
+  ContextFeatureSwitches* feature_switches_ = nullptr;
+  ContextFeatureCache* feature_cache_ = nullptr;
+  TreeChangeNotifier tree_change_notifier_;
+  ElementStateMap element_state_map_;
+  // The all-lists set, then one set per invalidation type; all weak.
+  GcPointerHashSet<LiveListBase> live_lists_[9];
+
   std::string url_;
   base::RefPtr<runtime_base::SecurityOrigin> origin_;
   std::string text_;
   ContentSecurityPolicy policy_;
   bool scripts_enabled_ = true;
   int32_t parser_line_ = -1;
-  LocalFrame* frame_ = nullptr;
   std::map<std::string, std::vector<NamedItem>> named_items_;
   std::map<std::string, std::vector<NamedItem>> extra_named_items_;
   std::map<uint16_t, int32_t> feature_uses_;
+};
+
+// The scope part of a document (null for null).
+inline NodeScope* ScopeOf(Document* document) { return document; }
+
+// HtmlDocument: the document class of HTML content (class flag 0x1 always set). The HTML
+// document's own fields (named-item maps, the parser it makes) come with the HTML layer.
+class HtmlDocument final : public Document {
+ public:
+  static constexpr const char* kNodeClassName = "HTMLDocument";
+  static HtmlDocument* Create(const DocumentInit& init);
+  HtmlDocument(const DocumentInit& init, uint8_t class_flags = 0)
+      : Document(init, class_flags | kDocumentClassHtml) {}
+  Node* Clone(bool deep) override;
+};
+
+// XmlDocument: the document class of XML content; its creators give the class flags (0x40 plain
+// XML, 0x42 XHTML, 0x60 SVG).
+class XmlDocument final : public Document {
+ public:
+  static constexpr const char* kNodeClassName = "XMLDocument";
+  static XmlDocument* Create(const DocumentInit& init, uint8_t class_flags = kDocumentClassXml);
+  XmlDocument(const DocumentInit& init, uint8_t class_flags) : Document(init, class_flags) {}
+  Node* Clone(bool deep) override;
 };
 
 // Told when script changed a framed document's origin (its domain), so that the document's

@@ -1,95 +1,394 @@
 #include "engine/dom/node.h"
 
-#include <unordered_set>
-
 #include "base/check/check.h"
-#include "engine/bindings/interface_template.h"
+#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/script_forbidden_counter.h"
 #include "engine/bindings/wrapper_edge_visitor.h"
+#include "engine/dom/child_node_list.h"
 #include "engine/dom/document.h"
+#include "engine/dom/dom_services.h"
+#include "engine/dom/element.h"
+#include "engine/dom/node_extra_data.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
 namespace {
 
-std::unordered_set<Node*>& LiveNodes() {
-  thread_local std::unordered_set<Node*> nodes;
-  return nodes;
+uint32_t g_live_node_count = 0;
+uint64_t g_tree_version = 0;
+int32_t g_view_update_suspend_count = 0;
+
+}  // namespace
+
+NodeLayoutData* EmptyNodeData() {
+  static NodeLayoutData empty;
+  return &empty;
 }
 
-void InstallNode(v8::Isolate* isolate, const ScriptWorld&, v8::Local<v8::FunctionTemplate> t) {
-  SetUpInterfaceTemplate(isolate, t, "Node", {}, 2);
+uint32_t LiveNodeCount() { return g_live_node_count; }
+
+uint64_t& TreeVersionCounter() { return g_tree_version; }
+
+ViewUpdateSuspendScope::ViewUpdateSuspendScope() { ++g_view_update_suspend_count; }
+
+ViewUpdateSuspendScope::~ViewUpdateSuspendScope() {
+  // The pending reparenting is applied before the count drops back to zero.
+  if (g_view_update_suspend_count == 1) DomServices::Current().frame->FlushPendingViewReparenting();
+  --g_view_update_suspend_count;
 }
 
-v8::Local<v8::FunctionTemplate> NodeTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
-  return FindOrCreateInterfaceTemplate(isolate, world, &Node::kWrapperTypeRecord, &InstallNode);
+int32_t ViewUpdateSuspendScope::Count() { return g_view_update_suspend_count; }
+
+// Node. -------------------------------------------------------------------------------------------
+
+Node::Node(NodeScope* scope, uint32_t flags)
+    : flags_(flags), scope_(scope), data_(EmptyNodeData()) {
+  ++g_live_node_count;
 }
 
-// One step of the tree in every direction, as script can walk it.
-void TraceNodeWrappers(void* visitor, const WrappableObject* object) {
-  auto* edges = static_cast<WrapperEdgeVisitor*>(visitor);
-  auto* node = static_cast<const Node*>(object);
-  for (const Node* next : {node->parent(), node->previous_sibling(), node->next_sibling(),
-                           node->first_child(), node->last_child()}) {
-    edges->TraceWrappers(next);
+Node::~Node() {
+  // With extra data, the layout record is the extra data's to free.
+  if (!HasFlag(kNodeHasExtraData)) {
+    auto* layout = static_cast<NodeLayoutData*>(data_);
+    if (layout != nullptr && layout != EmptyNodeData()) {
+      KILN_CHECK(layout->layout_node == nullptr, "a node dies while it still has a layout node");
+      delete layout;
+    }
   }
+  --g_live_node_count;
+}
+
+void Node::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(parent_);
+  tracer->TraceMember(previous_);
+  tracer->TraceMember(next_);
+  if (HasFlag(kNodeHasExtraData)) {
+    auto* extra = static_cast<const NodeExtraData*>(data_);
+    if (extra->IsElementExtraData()) {
+      tracer->TraceMember(static_cast<const ElementExtraData*>(extra));
+    } else {
+      tracer->TraceMember(extra);
+    }
+  }
+  // The scope is part of its root node (a document or a shadow root), traced through that node.
+  if (scope_ != nullptr && scope_->root_node() != this) tracer->TraceMember(scope_->root_node());
+}
+
+Element* Node::parentElement() const {
+  ParentNode* parent = parentNode();
+  return parent != nullptr && parent->IsElementNode() ? static_cast<Element*>(parent) : nullptr;
+}
+
+Node* Node::TreeRoot() const {
+  const Node* node = this;
+  while (ParentNode* parent = node->parentNode()) node = parent;
+  return const_cast<Node*>(node);
+}
+
+bool Node::IsDescendantOf(const Node* other) const {
+  if (other == nullptr || !other->hasChildren()) return false;
+  for (const Node* node = parentNode(); node != nullptr; node = node->parentNode()) {
+    if (node == other) return true;
+  }
+  return false;
+}
+
+bool Node::IsShadowIncludingInclusiveAncestorOf(const Node* node) const {
+  for (; node != nullptr; node = node->parent_) {
+    if (node == this) return true;
+  }
+  return false;
+}
+
+bool Node::ContainsIncludingHostElements(const Node* node) const {
+  // FIXME: a template's content fragment steps to its template element once templates exist.
+  for (const Node* current = this; current != nullptr; current = current->parent_) {
+    if (current == node) return true;
+  }
+  return false;
+}
+
+bool Node::InActiveDocument() const {
+  Document* document = this->document();
+  return IsConnected() && document != nullptr && document->IsActive();
+}
+
+void Node::set_parent_field(Node* parent) {
+  parent_ = parent;
+  HeapWriteBarrier(this, parent);
+}
+
+// Layout attachment. ------------------------------------------------------------------------------
+
+void Node::AttachLayoutTree(const LayoutAttachContext&) {
+  ClearFlag(kNodeStyleChangeMask | kNodeNeedsLayoutReattach);
+}
+
+void Node::DetachLayoutTree(const LayoutAttachContext&) {
+  if (LayoutNode* layout_node = GetLayoutNode()) {
+    DomServices::Current().layout->DestroyLayoutNode(layout_node);
+    SetLayoutNode(nullptr);
+  }
+  ClearFlag(kNodeChildNeedsStyleInvalidation);
+  flags_ = (flags_ & ~kNodeStyleChangeMask) | kNodeReattachStyleChange;
+}
+
+void ParentNode::AttachLayoutTree(const LayoutAttachContext& context) {
+  LayoutAttachContext child_context = context;
+  child_context.style = nullptr;
+  for (Node* child = first_child_; child != nullptr; child = child->nextSibling()) {
+    if (child->StyleChangeType() == kNodeReattachStyleChange)
+      child->AttachLayoutTree(child_context);
+  }
+  ClearFlag(kNodeChildNeedsStyleRecalc | kNodeStyleChangeMask | kNodeChildNeedsLayoutReattach);
+  ClearFlag(kNodeNeedsLayoutReattach);
+}
+
+void ParentNode::DetachLayoutTree(const LayoutAttachContext& context) {
+  LayoutAttachContext child_context = context;
+  child_context.style = nullptr;
+  child_context.clear_invalidation = true;
+  for (Node* child = first_child_; child != nullptr; child = child->nextSibling()) {
+    child->DetachLayoutTree(child_context);
+  }
+  SetFlag(kNodeChildNeedsStyleRecalc);
+  Node::DetachLayoutTree(context);
+}
+
+// Insertion and removal hooks. --------------------------------------------------------------------
+
+int32_t Node::InsertedInto(ParentNode* insertion_point) {
+  OnInsertedIntoTree(insertion_point);
+  return 0;
+}
+
+void Node::RemovedFrom(ParentNode* insertion_point) { OnRemovedFromTree(insertion_point); }
+
+void Node::OnInsertedIntoTree(ParentNode* insertion_point) {
+  if (insertion_point->IsConnected()) {
+    SetFlag(kNodeIsConnected);
+    if (Document* document = this->document()) ++document->connected_node_count_;
+  }
+  if (parent_ != nullptr && parent_->IsInShadowTree()) SetFlag(kNodeIsInShadowTree);
+  if (parent_ != nullptr && parent_->IsShadowRoot()) SetFlag(kNodeIsInShadowTree);
+  if (HasFlag(kNodeChildNeedsDistribution) &&
+      !insertion_point->HasFlag(kNodeChildNeedsDistribution)) {
+    insertion_point->MarkAncestorsForDistribution();
+  }
+}
+
+void Node::OnRemovedFromTree(ParentNode* insertion_point) {
+  if (insertion_point->IsConnected()) {
+    ClearFlag(kNodeIsConnected);
+    if (Document* document = this->document()) --document->connected_node_count_;
+  }
+  if (IsInShadowTree() && (scope_ == nullptr || !scope_->root_node()->IsShadowRoot())) {
+    ClearFlag(kNodeIsInShadowTree);
+  }
+  // FIXME: the node leaves the top document's node observer cache once that cache exists.
+}
+
+// Child-list entry points. ------------------------------------------------------------------------
+
+namespace {
+
+Node* RefuseOnLeaf(BindingErrorState* errors) {
+  errors->ThrowDomException(kHierarchyRequestErrorCode,
+                            "This node type does not support this method.");
+  return nullptr;
 }
 
 }  // namespace
 
-const WrapperTypeRecord Node::kWrapperTypeRecord = {kEngineOwnedWrapperTag,  &NodeTemplate, nullptr,
-                                                    &TraceNodeWrappers,      nullptr,       "Node",
-                                                    kWrapperClassIdNode << 1};
+Node* Node::InsertBefore(Node* new_child, Node* reference_child, BindingErrorState* errors) {
+  if (!IsContainerNode()) return RefuseOnLeaf(errors);
+  return static_cast<ParentNode*>(this)->InsertBefore(new_child, reference_child, errors);
+}
 
-Node::Node(Kind kind) : kind_(kind) { LiveNodes().insert(this); }
+Node* Node::AppendChild(Node* new_child, BindingErrorState* errors) {
+  if (!IsContainerNode()) return RefuseOnLeaf(errors);
+  return static_cast<ParentNode*>(this)->AppendChild(new_child, errors);
+}
 
-Node::~Node() { LiveNodes().erase(this); }
+Node* Node::ReplaceChild(Node* new_child, Node* old_child, BindingErrorState* errors) {
+  if (!IsContainerNode()) return RefuseOnLeaf(errors);
+  return static_cast<ParentNode*>(this)->ReplaceChild(new_child, old_child, errors);
+}
 
-void Node::Trace(GcTracer* tracer) const {
-  tracer->TraceMember(parent_);
+Node* Node::RemoveChild(Node* old_child, BindingErrorState* errors) {
+  if (!IsContainerNode()) return RefuseOnLeaf(errors);
+  return static_cast<ParentNode*>(this)->RemoveChild(old_child, errors);
+}
+
+// Extra data and layout data. ---------------------------------------------------------------------
+
+NodeExtraData* Node::EnsureExtraData() {
+  if (HasFlag(kNodeHasExtraData)) return static_cast<NodeExtraData*>(data_);
+  auto* layout = static_cast<NodeLayoutData*>(data_);
+  NodeExtraData* extra =
+      IsElementNode() ? static_cast<NodeExtraData*>(MakeGarbageCollected<ElementExtraData>(layout))
+                      : MakeGarbageCollected<NodeExtraData>(layout);
+  SetFlag(kNodeHasExtraData);
+  data_ = extra;
+  HeapWriteBarrier(this, extra);
+  return extra;
+}
+
+NodeExtraData* Node::ExtraData() const {
+  return HasFlag(kNodeHasExtraData) ? static_cast<NodeExtraData*>(data_) : nullptr;
+}
+
+NodeLayoutData* Node::LayoutData() const {
+  if (HasFlag(kNodeHasExtraData)) return static_cast<NodeExtraData*>(data_)->layout_data();
+  return static_cast<NodeLayoutData*>(data_);
+}
+
+void Node::SetLayoutNode(LayoutNode* layout_node) {
+  NodeLayoutData* layout = LayoutData();
+  if (layout != EmptyNodeData()) {
+    layout->layout_node = layout_node;
+    return;
+  }
+  if (layout_node == nullptr) return;
+  auto* own = new NodeLayoutData{layout_node};
+  if (HasFlag(kNodeHasExtraData)) {
+    static_cast<NodeExtraData*>(data_)->set_layout_data(own);
+  } else {
+    data_ = own;
+  }
+}
+
+// Marks. ------------------------------------------------------------------------------------------
+
+void Node::ScheduleUpdateAfterMarking() {
+  Document* document = this->document();
+  if (document == nullptr) return;
+  int32_t state = document->lifecycle_state();
+  if (state == kLifecycleUpdatePending || !IsActiveLifecycleState(state)) return;
+  if (state == kLifecycleStyleRecalcRunning || state == kLifecyclePreLayoutStyleRunning) return;
+  if (document->ShouldScheduleLayout() && document->NeedsLayoutTreeUpdate()) {
+    document->ScheduleFrameUpdate();
+  }
+}
+
+void Node::MarkAncestorsChildNeedsStyleRecalc() {
+  // The parent field crosses from a shadow root to its host.
+  for (Node* node = parent_; node != nullptr && !node->HasFlag(kNodeChildNeedsStyleRecalc);
+       node = node->parent_) {
+    node->SetFlag(kNodeChildNeedsStyleRecalc);
+  }
+  ScheduleUpdateAfterMarking();
+}
+
+void Node::MarkAncestorsForDistribution() {
+  ScriptForbiddenScope forbid;
+  for (Node* node = this; node != nullptr && !node->HasFlag(kNodeChildNeedsDistribution);
+       node = node->parent_) {
+    node->SetFlag(kNodeChildNeedsDistribution);
+  }
+  ScheduleUpdateAfterMarking();
+}
+
+void Node::DetachAndMarkForReattach() {
+  if (StyleChangeType() == kNodeReattachStyleChange || !IsConnected()) return;
+  Document* document = this->document();
+  if (document == nullptr || !document->IsActive()) return;
+  LayoutAttachContext context;
+  context.performing_reattach = true;
+  DetachLayoutTree(context);
+  MarkAncestorsChildNeedsStyleRecalc();
+}
+
+void Node::TraceWrappers(WrapperEdgeVisitor* visitor) const {
+  const Node* reached[] = {parent_, previous_, next_, firstChild(), lastChild()};
+  for (const Node* next : reached) visitor->TraceWrappers(next);
+}
+
+// ParentNode. -------------------------------------------------------------------------------------
+
+void ParentNode::Trace(GcTracer* tracer) const {
   tracer->TraceMember(first_child_);
   tracer->TraceMember(last_child_);
-  tracer->TraceMember(next_sibling_);
-  tracer->TraceMember(previous_sibling_);
-  tracer->TraceMember(tree_document_);
+  Node::Trace(tracer);
 }
 
-void Node::AppendChild(Node* child) {
-  KILN_CHECK(IsContainer(), "a child appended to a node that holds none");
-  KILN_CHECK(child->parent_ == nullptr, "a child appended while it has a parent");
-  child->parent_ = this;
-  child->previous_sibling_ = last_child_;
-  if (last_child_ != nullptr) {
-    last_child_->next_sibling_ = child;
-  } else {
-    first_child_ = child;
+bool ParentNode::IsOrdinaryChildType(NodeType type) {
+  switch (type) {
+    case kElementNode:
+    case kTextNode:
+    case kCommentNode:
+    case kProcessingInstructionNode:
+    case kCdataSectionNode:
+      return true;
+    case kAttributeNode:
+    case kDocumentNode:
+    case kDocumentTypeNode:
+    case kDocumentFragmentNode:
+      return false;
   }
-  last_child_ = child;
+  return false;
 }
 
-void Node::RemoveChild(Node* child) {
-  KILN_CHECK(child->parent_ == this, "a child removed from a node that is not its parent");
-  if (child->previous_sibling_ != nullptr) {
-    child->previous_sibling_->next_sibling_ = child->next_sibling_;
-  } else {
-    first_child_ = child->next_sibling_;
+uint32_t ParentNode::CountChildren() const {
+  uint32_t count = 0;
+  for (Node* child = first_child_; child != nullptr; child = child->nextSibling()) ++count;
+  return count;
+}
+
+// Extra data. -------------------------------------------------------------------------------------
+
+NodeExtraData::NodeExtraData(NodeLayoutData* layout_data) : NodeExtraData(layout_data, 0) {}
+
+NodeExtraData::NodeExtraData(NodeLayoutData* layout_data, uint32_t flags)
+    : layout_data_(layout_data), flags_(flags) {
+  KILN_CHECK(layout_data != nullptr, "extra data made without the node's layout data");
+}
+
+NodeExtraData::~NodeExtraData() { FreeLayoutData(); }
+
+void NodeExtraData::FreeLayoutData() {
+  if (layout_data_ == nullptr || layout_data_ == EmptyNodeData()) return;
+  KILN_CHECK(layout_data_->layout_node == nullptr, "a node dies while it still has a layout node");
+  delete layout_data_;
+  layout_data_ = nullptr;
+}
+
+void NodeExtraData::Trace(GcTracer* tracer) const { tracer->TraceMember(node_lists_); }
+
+NodeListCaches* NodeExtraData::EnsureNodeLists() {
+  if (node_lists_ == nullptr) {
+    node_lists_ = MakeGarbageCollected<NodeListCaches>();
+    HeapWriteBarrier(this, node_lists_);
   }
-  if (child->next_sibling_ != nullptr) {
-    child->next_sibling_->previous_sibling_ = child->previous_sibling_;
-  } else {
-    last_child_ = child->previous_sibling_;
-  }
-  child->parent_ = child->next_sibling_ = child->previous_sibling_ = nullptr;
+  return node_lists_;
 }
 
-Node* Node::Root() {
-  Node* node = this;
-  while (node->parent_ != nullptr) node = node->parent_;
-  return node;
+ElementExtraData::ElementExtraData(NodeLayoutData* layout_data)
+    : NodeExtraData(layout_data, kExtraIsElementExtraData) {}
+
+ElementExtraData::~ElementExtraData() { SetNonAttachedStyle(nullptr); }
+
+void ElementExtraData::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(before_);
+  tracer->TraceMember(after_);
+  NodeExtraData::Trace(tracer);
 }
 
-Document* Node::TreeDocument() { return Root()->tree_document_; }
+void ElementExtraData::SetNonAttachedStyle(ComputedStyle* style) {
+  ComputedStyle* old = non_attached_style_;
+  non_attached_style_ = style;
+  if (old != nullptr) DomServices::Current().style->ReleaseStyle(old);
+}
 
-void ForEachLiveNode(const std::function<void(Node*)>& visit) {
-  for (Node* node : LiveNodes()) visit(node);
+void NodeListCaches::Trace(GcTracer* tracer) const { tracer->TraceMember(child_node_list_); }
+
+void NodeListCaches::ChildrenChanged() {
+  if (child_node_list_ != nullptr) child_node_list_->cache().Invalidate();
+}
+
+void NodeListCaches::InvalidateCaches(const QualifiedName*) {
+  // The child-node list depends on no attribute; the collections of the caches come later.
 }
 
 }  // namespace engine

@@ -1,72 +1,352 @@
-// Node: a node of a document tree as far as heap snapshots need it: its parent and children,
-// whether it can hold children (a container) or not (a text node), and whether its tree is in a
-// document. Node wrappers carry the node wrapper class id; the node's record names its parent,
-// siblings and children as what its wrapper keeps reachable (heap snapshots draw those edges).
+// Node and ParentNode: the record every node of the document tree begins with, and its extension
+// for nodes that own children (elements, document fragments, shadow roots, documents).
 //
-//   auto* list = engine::MakeGarbageCollected<engine::Node>(engine::Node::kContainer);
-//   list->AppendChild(engine::MakeGarbageCollected<engine::Node>(engine::Node::kText));
-//   list->SetTreeDocument(document);      // the tree is connected from now on
+//   engine::Element* div = document->CreateElement("div", &errors);
+//   document->body()->AppendChild(div, &errors);           // the DOM Standard's appendChild
+//   for (engine::Node* child = div->firstChild(); child; child = child->nextSibling()) ...
+//   if (node->IsElementNode()) ...                          // kinds are flag tests (node_flags.h)
 //
-// This is the least real node: no names, attributes, shadow trees or mutation events. The
-// document object model's node tree (its node types, tree scopes and the document as a node)
-// replaces it. Live nodes of a thread can be listed (ForEachLiveNode) for the heap snapshot's
-// grouping. Lives on the collected heap of its thread and is used on that thread only.
+// A node carries its place in the tree (parent, siblings, scope), one word of NodeFlags and one
+// data word: while kNodeHasExtraData is clear the word is the node's NodeLayoutData (at first
+// the shared EmptyNodeData), afterwards its NodeExtraData (ElementExtraData for elements), which
+// then holds the layout data. The parent field of a shadow root holds its host, while its parent
+// node (parentNode()) is null. A node's scope is the NodeScope of its document, or of the shadow
+// root whose tree holds it; a node made without a document has none.
+//
+// Nodes live on the collected heap (the node arena, node_allocation.h) of the thread that made
+// them and are used on that thread only. A node must have lost its layout node before it dies
+// (a fatal trap otherwise). Every store of a collected pointer into a node or a node-side record
+// is followed by HeapWriteBarrier. The child-list operations, their checks and the order of their
+// notifications are parent_node.cc's; the script interface is node_bindings.cc's.
 
 #ifndef ENGINE_DOM_NODE_H_
 #define ENGINE_DOM_NODE_H_
 
 #include <stdint.h>
 
-#include <functional>
-
-#include "engine/bindings/wrappable_object.h"
+#include "engine/dom/events/event_target.h"
+#include "engine/dom/node_flags.h"
+#include "engine/dom/node_scope.h"
+#include "engine/heap/ref_string.h"
 
 namespace engine {
 
+class BindingErrorState;
 class Document;
+class Element;
+class ElementExtraData;
+class LayoutNode;
+class NodeExtraData;
+class NodeScope;
+class ParentNode;
+struct ChildrenChangeRecord;
 
-class Node : public WrappableObject {
+// The layout side of a node: its LayoutNode, or null. Allocated on the operating system's heap
+// the first time a node gets a layout node, and freed with the node.
+struct NodeLayoutData {
+  LayoutNode* layout_node = nullptr;
+};
+// The one shared record without a layout node that every node starts with.
+NodeLayoutData* EmptyNodeData();
+
+// The number of nodes alive in the process (plain; nodes are made on the main thread).
+uint32_t LiveNodeCount();
+
+// The argument of layout attachment and detachment.
+struct LayoutAttachContext {
+  const void* style = nullptr;
+  bool performing_reattach = false;
+  bool clear_invalidation = false;
+};
+
+class Node : public EventTarget {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
-  enum Kind { kText, kContainer };
+  // DOM Standard node types.
+  enum NodeType : int32_t {
+    kElementNode = 1,
+    kAttributeNode = 2,
+    kTextNode = 3,
+    kCdataSectionNode = 4,
+    kProcessingInstructionNode = 7,
+    kCommentNode = 8,
+    kDocumentNode = 9,
+    kDocumentTypeNode = 10,
+    kDocumentFragmentNode = 11,
+  };
 
-  explicit Node(Kind kind);
+  static const WrapperTypeRecord kWrapperTypeRecord;
+
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+  // The node part's destruction: frees a private layout record (which must hold no layout node).
   ~Node() override;
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  // Parent, siblings, the extra data and the scope's owner.
   void Trace(GcTracer* tracer) const override;
+  Node* ToNode() override { return this; }
 
-  bool IsContainer() const { return kind_ == kContainer; }
-  Node* parent() const { return parent_; }
-  Node* first_child() const { return first_child_; }
-  Node* next_sibling() const { return next_sibling_; }
-  Node* last_child() const { return last_child_; }
-  Node* previous_sibling() const { return previous_sibling_; }
+  // Flags.
+  uint32_t node_flags() const { return flags_; }
+  bool HasFlag(uint32_t flag) const { return (flags_ & flag) != 0; }
+  void SetFlag(uint32_t flag) { flags_ |= flag; }
+  void ClearFlag(uint32_t flag) { flags_ &= ~flag; }
+  bool IsTextNode() const { return HasFlag(kNodeIsText); }
+  bool IsContainerNode() const { return HasFlag(kNodeIsContainer); }
+  bool IsElementNode() const { return HasFlag(kNodeIsElement); }
+  bool IsHtmlElement() const { return HasFlag(kNodeIsHtmlElement); }
+  bool IsSecondKindElement() const { return HasFlag(kNodeIsSecondKindElement); }
+  bool IsDocumentFragment() const { return HasFlag(kNodeIsDocumentFragment); }
+  bool IsConnected() const { return HasFlag(kNodeIsConnected); }
+  bool IsInShadowTree() const { return HasFlag(kNodeIsInShadowTree); }
+  bool IsInTreeScope() const { return HasFlag(kNodeIsConnected | kNodeIsInShadowTree); }
+  // A fragment that roots its own scope.
+  bool IsShadowRoot() const {
+    return IsDocumentFragment() && scope_ != nullptr && scope_->root_node() == this;
+  }
+  // The node that is its own scope's root and no fragment.
+  bool IsDocumentNode() const {
+    return !IsDocumentFragment() && scope_ != nullptr && scope_->root_node() == this;
+  }
+  uint32_t StyleChangeType() const { return flags_ & kNodeStyleChangeMask; }
 
-  // Appends `child` (which must have no parent) as the last child of this container.
-  void AppendChild(Node* child);
-  // Takes `child` out of this node's children.
-  void RemoveChild(Node* child);
-  // The topmost ancestor (the node itself without a parent).
-  Node* Root();
-  // Puts this root's tree into `document` (null takes it out).
-  void SetTreeDocument(Document* document) { tree_document_ = document; }
-  // The document of the node's tree, or null for a detached tree.
-  Document* TreeDocument();
-  bool IsConnected() { return TreeDocument() != nullptr; }
+  // Tree.
+  // The parent field: the parent node, or a shadow root's host.
+  Node* ParentOrShadowHostNode() const { return parent_; }
+  // The DOM parent: null for a shadow root.
+  inline ParentNode* parentNode() const;
+  Element* parentElement() const;
+  Node* previousSibling() const { return previous_; }
+  Node* nextSibling() const { return next_; }
+  // Null unless the node is a container.
+  inline Node* firstChild() const;
+  inline Node* lastChild() const;
+  bool hasChildren() const { return firstChild() != nullptr; }
+  // The scope of the node (null for a node made without a document).
+  NodeScope* scope() const { return scope_; }
+  // The document of the node's scope, or null.
+  Document* document() const { return scope_ != nullptr ? scope_->document() : nullptr; }
+  // The topmost node reached through parent nodes (a shadow tree's root for its nodes).
+  Node* TreeRoot() const;
+  // Whether this node is a proper descendant of `other` in its tree (shadow roots not crossed).
+  bool IsDescendantOf(const Node* other) const;
+  // Whether `node` is this node or a descendant of it, crossing from shadow roots to hosts.
+  bool IsShadowIncludingInclusiveAncestorOf(const Node* node) const;
+  // Whether `node` is met on the walk from this node upward through parent fields (shadow roots
+  // step to their hosts).
+  bool ContainsIncludingHostElements(const Node* node) const;
+  // Connected and in an active document.
+  bool InActiveDocument() const;
+
+  // Names and values as the DOM Standard gives them.
+  virtual RefString nodeName() const = 0;
+  virtual RefString nodeValue() const { return RefString(); }
+  virtual void SetNodeValue(const RefString&) {}
+  virtual NodeType nodeType() const = 0;
+  // A copy of the node (with its subtree when `deep`); null for nodes that cannot be cloned.
+  virtual Node* Clone(bool deep) = 0;
+  // 0 none, 3 before, 4 after.
+  virtual int32_t PseudoElementKind() const { return 0; }
+  virtual bool IsAttributeNode() const { return false; }
+  virtual bool IsCharacterDataNode() const { return false; }
+  virtual bool IsFrameOwnerElement() const { return false; }
+  // Whether a child of `type` may be inserted (a container's own rule).
+  virtual bool ChildTypeAllowed(NodeType type) const { return false; }
+  virtual void AttachLayoutTree(const LayoutAttachContext& context);
+  virtual void DetachLayoutTree(const LayoutAttachContext& context);
+  // Told after the node (or an ancestor) was linked below `insertion_point`; 1 asks for
+  // DidNotifySubtreeInsertions once the whole insertion is done.
+  virtual int32_t InsertedInto(ParentNode* insertion_point);
+  virtual void DidNotifySubtreeInsertions() {}
+  // Told after the node (or an ancestor) was unlinked from below `insertion_point`.
+  virtual void RemovedFrom(ParentNode* insertion_point);
+  virtual void ChildrenChanged(const ChildrenChangeRecord& change) {}
+  virtual bool IsTemplateContent() const { return false; }
+  virtual bool IsDisabledFormControl() const { return false; }
+  virtual bool HasCustomStyleForLayout() const { return false; }
+  // Told before and after the node moves from one document to another (adoption).
+  virtual void WillMoveToNewDocument(Document* old_document, Document* new_document) {}
+  virtual void DidMoveToNewDocument(Document* old_document) {}
+
+  // The script-facing child-list operations: on a container they run ParentNode's, on any other
+  // node they report a hierarchy error and return null.
+  Node* InsertBefore(Node* new_child, Node* reference_child, BindingErrorState* errors);
+  Node* AppendChild(Node* new_child, BindingErrorState* errors);
+  Node* ReplaceChild(Node* new_child, Node* old_child, BindingErrorState* errors);
+  Node* RemoveChild(Node* old_child, BindingErrorState* errors);
+
+  // Extra data, made on first need and kept for the node's life.
+  NodeExtraData* EnsureExtraData();
+  NodeExtraData* ExtraData() const;
+  // The layout data (the extra data's first field once it exists).
+  NodeLayoutData* LayoutData() const;
+  LayoutNode* GetLayoutNode() const { return LayoutData()->layout_node; }
+  // Stores a layout node: a private record is made the first time a non-null one is stored;
+  // storing null into a node that still shares EmptyNodeData changes nothing.
+  void SetLayoutNode(LayoutNode* layout_node);
+
+  // Style and distribution marks on the way to the document, each followed by the schedule check
+  // (a frame update when the document is active and needs one).
+  void MarkAncestorsChildNeedsStyleRecalc();
+  void MarkAncestorsForDistribution();
+  // Detaches the layout and marks for reattachment (nothing when already marked, disconnected or
+  // in an inactive document).
+  void DetachAndMarkForReattach();
+
+  // Wrapper tracing (what a wrapper of this node keeps reachable): parent, siblings, then the
+  // children of a container.
+  void TraceWrappers(class WrapperEdgeVisitor* visitor) const;
+
+ protected:
+  Node(NodeScope* scope, uint32_t flags);
+
+  // The node-level insertion and removal hooks (connected flag, connected-node count, shadow
+  // flag, distribution marks).
+  void OnInsertedIntoTree(ParentNode* insertion_point);
+  void OnRemovedFromTree(ParentNode* insertion_point);
+  void set_scope(NodeScope* scope) { scope_ = scope; }
+  void set_parent_field(Node* parent);
 
  private:
-  Kind kind_;
+  friend class ParentNode;
+  friend class ScopeAdopter;
+  friend class NodeScope;
+  friend class Document;
+
+  // The shared part of the schedule check of the marking operations.
+  void ScheduleUpdateAfterMarking();
+
+  uint32_t flags_;
   Node* parent_ = nullptr;
-  Node* first_child_ = nullptr;
-  Node* last_child_ = nullptr;
-  Node* next_sibling_ = nullptr;
-  Node* previous_sibling_ = nullptr;
-  Document* tree_document_ = nullptr;
+  NodeScope* scope_;
+  Node* previous_ = nullptr;
+  Node* next_ = nullptr;
+  // NodeLayoutData* or NodeExtraData*, by kNodeHasExtraData.
+  void* data_;
 };
 
-// Calls `visit` for every live node of the calling thread.
-void ForEachLiveNode(const std::function<void(Node*)>& visit);
+// A node that owns a child list.
+class ParentNode : public Node {
+ public:
+  void Trace(GcTracer* tracer) const override;
+
+  Node* first_child() const { return first_child_; }
+  Node* last_child() const { return last_child_; }
+  uint32_t CountChildren() const;
+
+  // The DOM Standard child-list operations; failures are reported into `errors` with the code of
+  // the failure (kHierarchyRequestErrorCode, kNotFoundErrorCode) and change nothing.
+  Node* InsertBefore(Node* new_child, Node* reference_child, BindingErrorState* errors);
+  Node* AppendChild(Node* new_child, BindingErrorState* errors);
+  Node* ReplaceChild(Node* new_child, Node* old_child, BindingErrorState* errors);
+  Node* RemoveChild(Node* old_child, BindingErrorState* errors);
+  // Removes every child; flag 0 dispatches the subtree-modified event at the end.
+  void RemoveChildren(int32_t flag = 0);
+
+  // The markup parser's variants: no error state, invalid requests are ignored, no legacy events.
+  void ParserAppendChild(Node* new_child);
+  void ParserInsertBefore(Node* new_child, Node* next_child);
+  void ParserRemoveChild(Node* old_child);
+  void ParserTakeAllChildrenFrom(ParentNode* other);
+  // Appends a deep clone of every child to `target`, stopping at the first failure.
+  void CloneChildNodes(ParentNode* target);
+
+  // The base of the children-changed operation, which every override calls first.
+  void ChildrenChanged(const ChildrenChangeRecord& change) override;
+  void AttachLayoutTree(const LayoutAttachContext& context) override;
+  void DetachLayoutTree(const LayoutAttachContext& context) override;
+
+  // The child types elements and fragments take: elements, text, comments, processing
+  // instructions and CDATA sections.
+  static bool IsOrdinaryChildType(NodeType type);
+
+  // The pre-insertion validity steps of the DOM Standard: `next` is the node the new child goes
+  // before (null when appending), `old_child` the node it replaces (null when inserting).
+  bool CheckAcceptChild(Node* new_child, Node* next, Node* old_child,
+                        BindingErrorState* errors) const;
+  bool EnsurePreInsertionValidity(Node* new_child, Node* next, Node* old_child,
+                                  BindingErrorState* errors) const;
+
+ protected:
+  ParentNode(NodeScope* scope, uint32_t flags) : Node(scope, flags) {}
+
+ private:
+  friend class ScopeAdopter;
+  friend class Document;
+
+  bool IsChildTypeAllowed(const Node* child) const;
+  bool ContainsConsideringHostElements(const Node* new_child) const;
+  bool CheckParserAcceptChild(Node* new_child) const;
+  // Collects the nodes an insertion links: a fragment's children (emptying it) or the node
+  // itself (removed from its old parent first).
+  template <typename Vector>
+  bool CollectChildrenAndRemoveFromOldParent(Node* new_child, Vector* nodes,
+                                             BindingErrorState* errors);
+  template <typename Vector>
+  bool CollectAndCheckNewChildren(Node* next, Node* old_child, Node* new_child, Vector* nodes,
+                                  BindingErrorState* errors);
+  // Links `nodes` before `reference` (null: appends), with the notifications in their order.
+  template <typename Vector>
+  void InsertNodes(const Vector& nodes, Node* reference);
+  void InsertBeforeCommon(Node* reference, Node* new_child);
+  void AppendChildCommon(Node* new_child);
+  void WillRemoveChild(Node* child);
+  template <typename Vector>
+  void WillRemoveChildren(Vector* children);
+  void RemoveBetween(Node* previous, Node* next, Node* child);
+  template <typename Vector>
+  void NotifyNodeInsertedInternal(Node* root, Vector* targets);
+  void NotifyNodeInserted(Node* root);
+  void NotifyNodeRemoved(Node* root);
+
+  Node* first_child_ = nullptr;
+  Node* last_child_ = nullptr;
+};
+
+inline ParentNode* Node::parentNode() const {
+  return IsShadowRoot() ? nullptr : static_cast<ParentNode*>(parent_);
+}
+
+inline Node* Node::firstChild() const {
+  return IsContainerNode() ? static_cast<const ParentNode*>(this)->first_child() : nullptr;
+}
+inline Node* Node::lastChild() const {
+  return IsContainerNode() ? static_cast<const ParentNode*>(this)->last_child() : nullptr;
+}
+
+// What children-changed is told.
+struct ChildrenChangeRecord {
+  enum Type : int32_t {
+    kElementInserted = 0,
+    kNonElementInserted = 1,
+    kElementRemoved = 2,
+    kNonElementRemoved = 3,
+    kAllChildrenRemoved = 4,
+  };
+  enum Source : int32_t { kFromScript = 0, kFromParser = 1 };
+  Type type = kAllChildrenRemoved;
+  Node* changed_node = nullptr;
+  Node* sibling_before = nullptr;
+  Node* sibling_after = nullptr;
+  Source source = kFromScript;
+
+  bool IsInsertion() const { return type == kElementInserted || type == kNonElementInserted; }
+};
+
+// The process-wide counters of tree mutation (main thread, plain integers).
+// Raised around every unlinking; when the outermost suspension ends, the pending view
+// reparenting is flushed.
+class ViewUpdateSuspendScope {
+ public:
+  ViewUpdateSuspendScope();
+  ~ViewUpdateSuspendScope();
+  ViewUpdateSuspendScope(const ViewUpdateSuspendScope&) = delete;
+  ViewUpdateSuspendScope& operator=(const ViewUpdateSuspendScope&) = delete;
+  static int32_t Count();
+};
+
+// The tree version counter: bumped by every mutation; each document keeps its last value.
+uint64_t& TreeVersionCounter();
 
 }  // namespace engine
 

@@ -87,6 +87,29 @@ void AddPendingActivityGroup(v8::Isolate* isolate,
   }
 }
 
+bool IsNodeNative(const WrappableObject* object) {
+  return object->GetWrapperTypeRecord()->WrapperClassId() == kWrapperClassIdNode;
+}
+
+// Every node of the instance that has a wrapper in some world, each once, in the order met: the
+// main world's wrapped natives first, then each other world's map.
+std::vector<engine::Node*> WrappedNodes(v8::Isolate* isolate,
+                                        const std::vector<PlainCountedPtr<ScriptWorld>>& worlds) {
+  std::vector<engine::Node*> nodes;
+  std::unordered_set<const WrappableObject*> seen;
+  auto add = [&](const WrappableObject* object) {
+    if (object == nullptr || !IsNodeNative(object) || !seen.insert(object).second) return;
+    nodes.push_back(static_cast<engine::Node*>(const_cast<WrappableObject*>(object)));
+  };
+  for (WrappableObject* object : *EngineInstanceData::From(isolate)->wrapped_natives()) add(object);
+  for (const PlainCountedPtr<ScriptWorld>& world : worlds) {
+    if (WorldWrapperMap* map = world->wrapper_store()->map()) {
+      map->ForEachEntry([&](const WrappableObject* object, const auto&) { add(object); });
+    }
+  }
+  return nodes;
+}
+
 void BuildNodeGroups(v8::Isolate* isolate, v8::EmbedderGraph* graph, void*) {
   v8::HandleScope handle_scope(isolate);
   std::vector<PlainCountedPtr<ScriptWorld>> worlds;
@@ -95,7 +118,7 @@ void BuildNodeGroups(v8::Isolate* isolate, v8::EmbedderGraph* graph, void*) {
   // several worlds is in its group once per wrapper.
   std::map<const void*, std::vector<NodeWrapper>> groups;
   std::vector<const void*> order;
-  ForEachLiveNode([&](engine::Node* node) {
+  for (engine::Node* node : WrappedNodes(isolate, worlds)) {
     for (const PlainCountedPtr<ScriptWorld>& world : worlds) {
       v8::Local<v8::Object> wrapper = WrapperOfNativeInWorld(isolate, *world, node);
       if (wrapper.IsEmpty()) continue;
@@ -104,11 +127,11 @@ void BuildNodeGroups(v8::Isolate* isolate, v8::EmbedderGraph* graph, void*) {
       if (inserted) order.push_back(root);
       it->second.push_back({node, world.get(), wrapper});
     }
-  });
+  }
   for (const void* root : order) {
     std::vector<NodeWrapper>& members = groups[root];
     engine::Node* first = members.front().node;
-    uint32_t count = NodeElementCount(first->Root());
+    uint32_t count = NodeElementCount(first->TreeRoot());
     v8::EmbedderGraph::Node* group = graph->AddNode(std::make_unique<NodeGroupNode>(
         first->IsConnected() ? kConnectedNodeGroupLabel : kDetachedNodeGroupLabel, count, "nodes"));
     for (const NodeWrapper& member : members) {
@@ -126,25 +149,26 @@ void BuildNodeGroups(v8::Isolate* isolate, v8::EmbedderGraph* graph, void*) {
 }  // namespace
 
 uint32_t NodeElementCount(engine::Node* start) {
-  if (!start->IsContainer()) return 1;
+  if (!start->IsContainerNode()) return 1;
   // Pre-order walk of the subtree, the start node included.
   uint32_t count = 0;
   engine::Node* node = start;
   while (node != nullptr) {
     ++count;
-    if (node->first_child() != nullptr) {
-      node = node->first_child();
+    if (node->firstChild() != nullptr) {
+      node = node->firstChild();
       continue;
     }
-    while (node != start && node->next_sibling() == nullptr) node = node->parent();
-    node = node == start ? nullptr : node->next_sibling();
+    while (node != start && node->nextSibling() == nullptr) node = node->parentNode();
+    node = node == start ? nullptr : node->nextSibling();
   }
   return count;
 }
 
 const void* OpaqueRootForCollection(engine::Node* node) {
-  if (Document* document = node->TreeDocument()) return document;
-  return node->Root();
+  if (node->IsConnected() && node->document() != nullptr) return node->document();
+  if (node->IsDocumentNode()) return node;
+  return node->TreeRoot();
 }
 
 void InstallNodeHeapSnapshotGroups(v8::Isolate* isolate) {

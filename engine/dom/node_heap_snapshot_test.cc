@@ -15,7 +15,10 @@
 #include "engine/bindings/script_world.h"
 #include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/bindings/test/gc_test_wrappables.h"
+#include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/element.h"
 #include "engine/dom/node.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
@@ -32,18 +35,22 @@ class NodeHeapSnapshotTest : public BindingTest {
 };
 
 Node* Tree(Node* root, std::vector<Node*> children) {
-  for (Node* child : children) root->AppendChild(child);
+  BindingErrorState errors;
+  for (Node* child : children) root->AppendChild(child, &errors);
+  EXPECT_FALSE(errors.HadError());
   return root;
 }
-Node* Element() { return MakeGarbageCollected<Node>(Node::kContainer); }
-Node* Text() { return MakeGarbageCollected<Node>(Node::kText); }
+Node* NewElement() {
+  return engine::Element::Create(QualifiedNameRef::Adopt(HtmlTagName("p")).get(), nullptr);
+}
+Node* NewText() { return engine::Text::Create(nullptr, RefString()); }
 
 TEST_F(NodeHeapSnapshotTest, ElementCountsCoverTheSubtreeOnly) {
-  Node* inner = Tree(Element(), {Text()});
-  Node* element = Tree(Element(), {inner, Text()});
-  Node* parent = Tree(Element(), {element, Tree(Element(), {Text(), Text()})});
-  EXPECT_EQ(NodeElementCount(Text()), 1u);
-  EXPECT_EQ(NodeElementCount(Element()), 1u);
+  Node* inner = Tree(NewElement(), {NewText()});
+  Node* element = Tree(NewElement(), {inner, NewText()});
+  Node* parent = Tree(NewElement(), {element, Tree(NewElement(), {NewText(), NewText()})});
+  EXPECT_EQ(NodeElementCount(NewText()), 1u);
+  EXPECT_EQ(NodeElementCount(NewElement()), 1u);
   EXPECT_EQ(NodeElementCount(element), 4u);
   EXPECT_EQ(NodeElementCount(inner), 2u);  // its parent's other child is not counted
   EXPECT_EQ(NodeElementCount(parent), 8u);
@@ -85,14 +92,13 @@ std::vector<GroupRecord> TakeGroups(v8::Isolate* isolate, int* self_edges) {
 
 TEST_F(NodeHeapSnapshotTest, SnapshotsGroupWrappedNodesByTreeRoot) {
   InstallNodeHeapSnapshotGroups(isolate());
-  auto* document = MakeGarbageCollected<Document>(
-      "https://a.example/", runtime_base::SecurityOrigin::Create("https", "a.example", 0));
-  Node* first_detached = Tree(Element(), {Text()});
-  Node* second_detached = Tree(Element(), {Text(), Text()});
-  Node* connected_child = Text();
-  Node* connected = Tree(Element(), {connected_child, Element()});
-  connected->SetTreeDocument(document);
-  Node* unwrapped = Element();  // never wrapped: it forms no group
+  Document* document = Document::Create(DocumentInit::Create("https://a.example/", nullptr));
+  Node* first_detached = Tree(NewElement(), {NewText()});
+  Node* second_detached = Tree(NewElement(), {NewText(), NewText()});
+  Node* connected_child = NewText();
+  Node* connected = Tree(NewElement(), {connected_child, NewElement()});
+  Tree(document, {connected});
+  Node* unwrapped = NewElement();  // never wrapped: it forms no group
   for (Node* node : {first_detached, second_detached, connected, connected_child}) {
     SetGlobal(("n" + std::to_string(reinterpret_cast<uintptr_t>(node))).c_str(),
               WrapNative(node, {}, isolate()));
@@ -114,7 +120,8 @@ TEST_F(NodeHeapSnapshotTest, SnapshotsGroupWrappedNodesByTreeRoot) {
       ++detached;
       EXPECT_EQ(group.members, 1u) << group.name;
     } else {
-      EXPECT_EQ(group.name, std::string(kConnectedNodeGroupLabel) + " (3 nodes)");
+      // The document and its three nodes.
+      EXPECT_EQ(group.name, std::string(kConnectedNodeGroupLabel) + " (4 nodes)");
       EXPECT_EQ(group.members, 2u);
     }
   }
@@ -190,12 +197,12 @@ GroupEdges TakeGroupEdges(v8::Isolate* isolate) {
 
 TEST_F(NodeHeapSnapshotTest, WrappersReachWhatTheirNodeReachesInOneStepInTheirOwnWorld) {
   InstallNodeHeapSnapshotGroups(isolate());
-  Node* t1 = Text();
-  Node* t2 = Text();
-  Node* e = Tree(Element(), {t1, t2});
-  Node* c = Text();
+  Node* t1 = NewText();
+  Node* t2 = NewText();
+  Node* e = Tree(NewElement(), {t1, t2});
+  Node* c = NewText();
   // Neither the middle element nor its last child is ever wrapped.
-  Node* e2 = Tree(Element(), {Tree(Element(), {c, Text()})});
+  Node* e2 = Tree(NewElement(), {Tree(NewElement(), {c, NewText()})});
   auto label = [&](v8::Local<v8::Context> context, Node* node, const char* text) {
     v8::Context::Scope scope(context);
     v8::Local<v8::Value> wrapper = WrapNative(node, context->Global(), isolate());

@@ -28,9 +28,7 @@ namespace engine {
 class DataTransfer;
 class DataTransferItem;
 
-// DOM exception codes of the refusals.
-inline constexpr int32_t kNotSupportedErrorCode = 7;
-inline constexpr int32_t kInvalidStateErrorCode = 9;
+// The refusals report kNotSupportedErrorCode and kInvalidStateErrorCode (binding_error_state.h).
 
 class DataTransferItemList final : public WrappableObject {
  public:

@@ -8,6 +8,8 @@
 #include "base/tasks/task_loop.h"
 #include "engine/bindings/interface_template.h"
 #include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/element.h"
 #include "engine/dom/node.h"
 #include "engine/editing/data_transfer_items.h"
 #include "engine/heap/gc_allocation.h"
@@ -153,7 +155,7 @@ TEST_F(DataTransferTest, EffectsAndTheDragImageFollowTheirRules) {
   transfer->SetEffectAllowed(u"linkMove");
   EXPECT_EQ(transfer->effect_allowed(), u"linkMove");
 
-  auto* element = MakeGarbageCollected<Node>(Node::kContainer);
+  auto* element = Element::Create(QualifiedNameRef::Adopt(HtmlTagName("img")).get(), nullptr);
   transfer->SetDragImage(element, 3, 4);
   EXPECT_EQ(transfer->drag_image_element(), element);
   EXPECT_EQ(transfer->drag_x(), 3);

@@ -6,6 +6,7 @@
 
 #include "engine/bindings/script_string_cache.h"
 #include "engine/dom/document.h"
+#include "engine/dom/node_allocation.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/html/local_dom_window.h"
@@ -193,9 +194,9 @@ TEST_F(CrossOriginAccessTest, ScriptSetsOnlyItsHostOrASuffixOfIt) {
   // Every attempt of a framed document counts, refused or not.
   EXPECT_EQ(frame->document()->FeatureUseCount(kDocumentSetDomainFeature), 3);
   // A document without a frame keeps its origin as it is.
-  auto* frameless = MakeGarbageCollected<Document>(
-      "https://a.site.example/",
-      runtime_base::SecurityOrigin::Create("https", "a.site.example", 0));
+  auto* frameless =
+      MakeNode<Document>("https://a.site.example/",
+                         runtime_base::SecurityOrigin::Create("https", "a.site.example", 0));
   SilentBindingErrorState errors(isolate());
   frameless->SetDomain("site.example", &errors);
   EXPECT_EQ(errors.code(), kNoError);

@@ -14,6 +14,7 @@
 #include "base/tasks/task_runner_handle.h"
 #include "engine/bindings/engine_debugger_link.h"
 #include "engine/bindings/instrumentation_sink.h"
+#include "engine/bindings/rejected_promise_tracker.h"
 #include "engine/bindings/script_context_owner.h"
 #include "engine/bindings/script_engine_startup.h"
 #include "engine/bindings/window_proxy_lookups.h"
@@ -127,6 +128,29 @@ TEST_F(FrameEngineStartupTest, TheStartedEngineChecksCrossOriginAccessAndGroupsN
   isolate()->GetHeapProfiler()->DeleteAllHeapSnapshots();
   RemoveNodeHeapSnapshotGroups(isolate());
   EXPECT_TRUE(found);
+}
+
+// A rejection that no handler took by the end of its task is examined after the task without
+// anyone asking: the task's microtask checkpoint hands the queue to a task of its own. A rejection
+// handled within its task is forgotten there.
+TEST_F(FrameEngineStartupTest, ATasksUnhandledRejectionsAreExaminedAfterIt) {
+  RejectedPromiseTracker* tracker = RejectedPromiseTracker::ForProcess();
+  LocalFrame* frame = NewFrame("a.example");
+  v8::Local<v8::Context> context = ContextOf(frame);
+  Run(context,
+      "globalThis.kept = Promise.reject(new Error('lost'));"
+      "Promise.reject(2).catch(() => {});");
+  {
+    v8::Context::Scope scope(context);
+    PerformMicrotaskCheckpoint(isolate());
+  }
+  EXPECT_EQ(tracker->queued_count(), 0u) << "the checkpoint moved the queue into a task";
+  EXPECT_EQ(tracker->reported_count(), 0u);
+  base::LoopRun run;
+  run.StopWhenIdle();
+  run.Run();
+  EXPECT_EQ(tracker->reported_count(), 1u);
+  tracker->Clear();
 }
 
 TEST_F(FrameEngineStartupTest, TheInstrumentationSinkIsTheInstancesDebuggerLink) {

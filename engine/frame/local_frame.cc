@@ -1,6 +1,7 @@
 #include "engine/frame/local_frame.h"
 
 #include "engine/dom/document.h"
+#include "engine/dom/node_allocation.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/page_popup_controller.h"
 #include "engine/html/local_dom_window.h"
@@ -32,7 +33,7 @@ void LocalFrame::Navigate(std::string url, base::RefPtr<runtime_base::SecurityOr
   if (!first) script_->ClearForNavigation();
   if (window_ != nullptr) window_->DetachFrame();
   if (document_ != nullptr) document_->set_frame(nullptr);
-  document_ = MakeGarbageCollected<Document>(std::move(url), std::move(origin));
+  document_ = MakeNode<Document>(std::move(url), std::move(origin));
   document_->set_frame(this);
   window_ = MakeGarbageCollected<LocalDomWindow>(this, document_);
   if (!first) loader_.showing_initial_empty_document = false;

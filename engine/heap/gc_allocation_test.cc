@@ -107,6 +107,8 @@ TEST_F(GcAllocationTest, ExactlyTheRemainingBytesStayInTheArea) {
   GcThreadData* data = CurrentGcThreadData();
   GcArena* arena = data->arenas[runtime_base::kGcNormalArena4];
   data->AllocateOnArena(200, runtime_base::kGcNormalArena4, 0, nullptr);  // an area exists
+  // Gaps an earlier test's collection left would serve the refill; without them it takes a page.
+  for (auto*& list : arena->free_lists) list = nullptr;
   uint64_t remaining = arena->remaining;
   ASSERT_GE(remaining, 16u);
   void* last = data->AllocateOnArena(remaining - 8, runtime_base::kGcNormalArena4, 0, nullptr);
@@ -211,6 +213,9 @@ struct BackingType {};
 
 TEST_F(GcAllocationTest, PromptlyFreedTypesMoveTheCurrentVectorArena) {
   GcThreadData* data = CurrentGcThreadData();
+  // The thread's likelihood counters outlive tests, and types share them by index: this type's
+  // starts from 0 whatever earlier tests allocated and freed.
+  data->vector_likelihood_counters[GcTypeIndexOf<BackingType>() & 255] = 0;
   int32_t start_index = data->current_vector_arena_index;
   void* first = GcAllocateVectorBacking<BackingType>(64);
   EXPECT_EQ(GcArenaOf(first)->index, start_index);  // counter -1: stays

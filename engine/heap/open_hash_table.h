@@ -209,9 +209,11 @@ class OpenHashTable {
   std::pair<Bucket*, bool> LookupForInsert(Key key) { return LookupIn(buckets_, table_size_, key); }
 
   // Inserts when absent; an existing entry is left unchanged. Returns (bucket, is new entry).
+  // The empty and deleted markers cannot be stored: adding one traps, in every build, since the
+  // entry would silently be lost (or corrupt the probe sequences of others).
   template <typename... ValueArguments>
   std::pair<Bucket*, bool> Add(Key key, ValueArguments&&... value) {
-    KILN_DCHECK(!IsEmptyKey(key) && !IsDeletedKey(key), "the markers cannot be stored as keys");
+    KILN_CHECK(!IsEmptyKey(key) && !IsDeletedKey(key), "the markers cannot be stored as keys");
     if (buckets_ == nullptr) Expand(nullptr);
     auto [bucket, found] = LookupForInsert(key);
     if (found) return {bucket, false};

@@ -186,6 +186,21 @@ TEST(OpenHashTableTest, SetsThatOwnTheirKeys) {
   EXPECT_EQ(reinterpret_cast<uintptr_t>(OwnedPointerKeyTraits<Owned>::kDeleted), 1u);
 }
 
+// The markers cannot be stored: adding one traps in every build rather than losing the entry.
+TEST(OpenHashTableDeathTest, AddingAMarkerKeyTraps) {
+  EXPECT_DEATH(Int64HashSet().Add(0), "markers cannot be stored");
+  EXPECT_DEATH(Int64HashMap<int>().Add(-1, 5), "markers cannot be stored");
+  EXPECT_DEATH(IntHashMap<int>().Add(-1, 5), "markers cannot be stored");
+  EXPECT_DEATH(PointerHashSet().Add(nullptr), "markers cannot be stored");
+  EXPECT_DEATH(OwnedPointerHashSet<Owned>().Add(reinterpret_cast<Owned*>(uintptr_t{1})),
+               "markers cannot be stored");
+  // The other values next to them are ordinary keys.
+  Int64HashSet set;
+  EXPECT_TRUE(set.Add(1).second);
+  EXPECT_TRUE(set.Add(-2).second);
+  EXPECT_EQ(set.size(), 2u);
+}
+
 RefStringRecord* Record(const std::string& text) {
   return runtime_base::MakeStringRecord8(reinterpret_cast<const uint8_t*>(text.data()),
                                          static_cast<uint32_t>(text.size()));

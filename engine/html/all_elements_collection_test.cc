@@ -7,6 +7,8 @@
 
 #include "engine/bindings/interface_template.h"
 #include "engine/dom/document.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/element.h"
 #include "engine/dom/node.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
@@ -21,7 +23,7 @@ class AllElementsCollectionTest : public FrameTest {
     frame_ = NewFrame("https", "a.example");
     all_ = MakeGarbageCollected<AllElementsCollection>();
     for (const char* name : {"first", "pair", "pair", ""}) {
-      Node* element = MakeGarbageCollected<Node>(Node::kContainer);
+      Node* element = Element::Create(QualifiedNameRef::Adopt(HtmlTagName("img")).get(), nullptr);
       elements_.push_back(element);
       all_->Append(element, name);
     }

@@ -3,6 +3,7 @@
 #include <ctype.h>
 #include <stdint.h>
 
+#include <algorithm>
 #include <map>
 
 #include "base/text/utf_conversion.h"
@@ -184,6 +185,9 @@ std::string DecodeCharacterReferences(std::string_view text) {
 DocumentOutline ReadDocumentOutline(std::string_view markup) {
   DocumentOutline outline;
   size_t pos = 0;
+  // The line breaks before `counted`.
+  int32_t lines = 0;
+  size_t counted = 0;
   while (pos < markup.size()) {
     const size_t open = markup.find('<', pos);
     const size_t text_end = open == std::string_view::npos ? markup.size() : open;
@@ -210,6 +214,11 @@ DocumentOutline ReadDocumentOutline(std::string_view markup) {
     pos = after;
     if (tag.closing) continue;
     if (tag.name == "script") {
+      // The lines before the script's text, counted on from where the last count stopped.
+      lines +=
+          static_cast<int32_t>(std::count(markup.begin() + counted, markup.begin() + pos, '\n'));
+      counted = pos;
+      const int32_t first_line = lines;
       std::string_view source = ReadRawText(markup, &pos, "script");
       if (!IsScriptType(tag)) continue;
       DocumentItem item;
@@ -220,6 +229,7 @@ DocumentOutline ReadDocumentOutline(std::string_view markup) {
         item.src = src->second;
       else
         item.text = std::string(source);
+      item.line = first_line;
       outline.items.push_back(std::move(item));
     } else if (tag.name == "title" || tag.name == "textarea" || tag.name == "style") {
       std::string_view raw = ReadRawText(markup, &pos, tag.name);

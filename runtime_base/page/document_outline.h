@@ -16,6 +16,8 @@
 #ifndef RUNTIME_BASE_PAGE_DOCUMENT_OUTLINE_H_
 #define RUNTIME_BASE_PAGE_DOCUMENT_OUTLINE_H_
 
+#include <stdint.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,8 +28,9 @@ namespace runtime_base {
 struct DocumentItem {
   enum class Kind { kScript, kFrame };
   Kind kind = Kind::kScript;
-  // A script's inline source (UTF-8).
+  // A script's inline source (UTF-8), and the line of the document it starts on (from 0).
   std::string text;
+  int32_t line = 0;
   // The src attribute (a script's or a frame's), as written; empty when absent.
   std::string src;
   bool has_src = false;

@@ -28,6 +28,17 @@ TEST(DocumentOutlineTest, ReadsTitleTextScriptsAndFramesInOrder) {
   EXPECT_EQ(outline.items[2].src, "x.html");
 }
 
+// An inline script knows the document line its text starts on (from 0), line breaks inside
+// skipped markup and earlier scripts counted.
+TEST(DocumentOutlineTest, ScriptsKnowTheLineTheyStartOn) {
+  DocumentOutline outline = ReadDocumentOutline(
+      "<title>\nT</title>\n<script>\na()\nb()</script>\n<!--\n-->\n"
+      "<style>\n</style><script\nsrc=x.js></script><script>c()</script>");
+  ASSERT_EQ(outline.items.size(), 3u);
+  EXPECT_EQ(outline.items[0].line, 2);
+  EXPECT_EQ(outline.items[2].line, 9);
+}
+
 TEST(DocumentOutlineTest, UnfinishedMarkupStillReads) {
   const char* cases[] = {
       "<",       "<script>never closed", "<iframe srcdoc='open",       "<!-- open", "a < b",

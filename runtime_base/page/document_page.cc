@@ -7,6 +7,7 @@
 #include "base/process/logging.h"
 #include "base/text/utf_conversion.h"
 #include "runtime_base/ipc/message_dispatch.h"
+#include "runtime_base/page/page_console.h"
 #include "runtime_base/page/page_messages.h"
 
 namespace runtime_base {
@@ -123,6 +124,9 @@ void DocumentFrame::CommitDocument(const ParsedUrl& url, std::string_view bytes)
     context_.Reset(isolate, context);
     std::vector<DocumentObserver*> observers = page_->pages()->observers();
     for (DocumentObserver* observer : observers) observer->DidCreateScriptContext(this, context);
+    // After the clients set the context up: the console reports to this frame, whichever console
+    // object they left in it.
+    InstallPageConsole(context);
     page_frame_.NotifyScriptContextCreated(0);
   }
   NotifyObservers(&DocumentObserver::DidStartDocument);
@@ -167,8 +171,13 @@ void DocumentFrame::RunScript(const DocumentItem& item) {
   PageScriptEngine* engine = page_->pages()->engine();
   v8::HandleScope scope(engine->isolate());
   std::string error;
-  if (!engine->RunScript(GetScriptContext(), item.has_src ? fetched : item.text, name, &error)) {
+  int32_t line = 0;
+  if (!engine->RunScript(GetScriptContext(), item.has_src ? fetched : item.text, name, &error,
+                         item.has_src ? 0 : item.line, &line)) {
     KILN_LOG(base::kLogError) << "uncaught script error in " << name << ": " << error;
+    // The main process hears it as an error of this frame's console.
+    SendConsoleMessage(this, kConsoleError, base::ConvertUtf8ToWide("Uncaught " + error), line,
+                       base::ConvertUtf8ToWide(name));
   }
 }
 

@@ -12,14 +12,15 @@
 // and a context has no document object yet. The engine's frames, documents and loader replace
 // it. A commit releases the frame's children and its old context (observers hear
 // WillReleaseScriptContext first), makes the new context (observers hear DidCreateScriptContext
-// before any script runs), tells them the document starts (DidStartDocument), sends the title,
-// then goes through the document in order: a script
-// runs (one named by URL is fetched through the main process; one that fails is logged and the
-// next runs), a frame element becomes a child frame whose routing id the main process grants and
-// which loads its srcdoc, or its src through the main process, or nothing. Frames nest at most
-// kMaxFrameDepth deep. Last the observers hear that the document finished (DidFinishDocument)
-// and the frame tells the main process its document is loaded.
-// Main thread of the page process; DocumentPages owns the pages and the script engine, a page its
+// before any script runs; then the context gets the page console,
+// runtime_base/page/page_console.h), tells them the document starts (DidStartDocument), sends the
+// title, then goes through the document in order: a script runs (one named by URL is fetched
+// through the main process; one that fails is logged, reported to the main process as an error of
+// the frame's console, and the next runs), a frame element becomes a child frame whose routing id
+// the main process grants and which loads its srcdoc, or its src through the main process, or
+// nothing. Frames nest at most kMaxFrameDepth deep. Last the observers hear that the document
+// finished (DidFinishDocument) and the frame tells the main process its document is loaded. Main
+// thread of the page process; DocumentPages owns the pages and the script engine, a page its
 // frames, a frame its children and the frame observers attached to it.
 
 #ifndef RUNTIME_BASE_PAGE_DOCUMENT_PAGE_H_

@@ -7,8 +7,10 @@
 #include "base/check/check.h"
 #include "base/process/logging.h"
 #include "base/tasks/task_runner_handle.h"
+#include "base/text/utf_conversion.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
+#include "runtime_base/page/page_contents_requests.h"
 #include "runtime_base/page/page_messages.h"
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/process/process_types.h"
@@ -390,6 +392,8 @@ void HostedPageContents::OnChildMessage(ChildProcessHost* host, const HostMessag
       return OnTitleChanged(message);
     case DocumentLoadedMessage::kType:
       return OnDocumentLoaded(message);
+    case ConsoleMessageReport::kType:
+      return OnConsoleMessage(message);
   }
   if (delegate_ != nullptr && delegate_->OnPageMessage(this, message)) return;
   if (message.is_sync()) Send(MakeErrorReply(message));
@@ -463,6 +467,44 @@ void HostedPageContents::OnTitleChanged(const HostMessage& message) {
   title_ = std::get<0>(fields);
   navigator_.SetTitle(title_);
   ForEachLoadObserver([&](PageLoadObserver* o) { o->TitleChanged(title_); });
+}
+
+class HostedPageContents::FrameHost final : public HostedFrame {
+ public:
+  explicit FrameHost(HostedPageContents* contents) : contents_(contents) {}
+  PageProcessHost* GetProcessHost() override { return contents_->GetProcessHost(); }
+  HostedPage* GetPage() override { return contents_; }
+
+ private:
+  HostedPageContents* const contents_;
+};
+
+HostedFrame* HostedPageContents::GetFrameHost(int32_t routing_id) {
+  std::erase_if(frame_hosts_, [this](const auto& entry) { return !OwnsFrame(entry.first); });
+  if (!OwnsFrame(routing_id)) return nullptr;
+  std::unique_ptr<FrameHost>& host = frame_hosts_[routing_id];
+  if (host == nullptr) host = std::make_unique<FrameHost>(this);
+  return host.get();
+}
+
+void HostedPageContents::OnConsoleMessage(const HostMessage& message) {
+  ConsoleMessageReport::Params fields;
+  if (!ConsoleMessageReport::Read(message, &fields) || std::get<0>(fields) < kConsoleVerbose ||
+      std::get<0>(fields) > kConsoleError) {
+    KILN_LOG(base::kLogError) << process_->Describe() << " sent an unreadable console message";
+    return;
+  }
+  const auto& [level, text, line, source] = fields;
+  // The log names the page and the place, as the page's console would show it.
+  const int32_t severity = level == kConsoleError     ? base::kLogError
+                           : level == kConsoleWarning ? base::kLogWarning
+                                                      : base::kLogInfo;
+  if (base::IsSeverityLogged(severity)) {
+    base::LogMessage(kConsoleLogFile, line, severity).stream()
+        << "console of " << url_.text() << ": \"" << base::ConvertWideToUtf8(text)
+        << "\", source: " << base::ConvertWideToUtf8(source) << " (" << line << ")";
+  }
+  RequestsOf(this).OnPageMessageReport(this, level, text, line, source);
 }
 
 void HostedPageContents::OnDocumentLoaded(const HostMessage& message) {

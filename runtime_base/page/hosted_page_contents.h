@@ -19,11 +19,13 @@
 // request context, but only what the committed document may load (MayFetchForDocument): a
 // request for anything else is answered as not loaded without a fetch. Of the resources loaded,
 // the contents keeps the bodies (for saving the page) up to kMaxKeptResources bodies and
-// kMaxKeptResourceBytes bytes per document; later ones are answered but not kept. Messages of the
-// page process that the contents does not handle itself go to the delegate. A page process that
-// ends is reported to the load observers; the contents stays, without a process. Once a document
-// has committed, each main-frame navigation the main side starts (a load, a reload or a history
-// move) asks the main process's client which process it uses
+// kMaxKeptResourceBytes bytes per document; later ones are answered but not kept. The frames'
+// console messages are logged (severity by level, the file text kConsoleLogFile and the message's
+// line, with the page's address and the message's source) and told to the owner's requests.
+// Messages of the page process that the contents does not handle itself go to the delegate. A
+// page process that ends is reported to the load observers; the contents stays, without a
+// process. Once a document has committed, each main-frame navigation the main side starts (a
+// load, a reload or a history move) asks the main process's client which process it uses
 // (MainProcessClientInterface::DecideNavigationInstance). When it names a new instance, the
 // contents starts that instance's page process at once (the page is made there and granted the
 // main frame) and the document commits there; the old process is asked to end once the new
@@ -161,6 +163,9 @@ class PageAttachment {
  public:
   virtual ~PageAttachment() = default;
 };
+
+// The file text of the log messages a page's console makes (their line is the message's line).
+inline constexpr char kConsoleLogFile[] = "CONSOLE";
 
 // A resource the committed document loaded: the URL it came from and its bytes.
 struct LoadedResource {
@@ -301,6 +306,11 @@ class HostedPageContents final : public PageContents,
   ChildProcessHost* pending_process() { return pending_process_.get(); }
   // True when `routing_id` is one of this page's frames.
   bool OwnsFrame(int32_t routing_id) const { return frames_.count(routing_id) != 0; }
+  // The frame `routing_id` of this page as the session's services and the page's owner see it
+  // (its process host is the page's, its page this contents); null for a frame the page does not
+  // own. The same object while the frame stays the page's; it goes once the frame was revoked
+  // and another frame is asked for.
+  HostedFrame* GetFrameHost(int32_t routing_id);
 
  private:
   // The page's process as the session's services see it: the current process's child id.
@@ -342,6 +352,9 @@ class HostedPageContents final : public PageContents,
   void OnFetchResource(const HostMessage& message);
   void OnTitleChanged(const HostMessage& message);
   void OnDocumentLoaded(const HostMessage& message);
+  // A console message of one of the page's frames: logged with the page's address and the
+  // message's place, and told to the owner (PageContentsRequests::OnPageMessageReport).
+  void OnConsoleMessage(const HostMessage& message);
   void CommitToPage();
   void RevokeRetiringFrames();
   // Asks the main process's client whether the navigation to `url` moves to a new process, and
@@ -392,6 +405,9 @@ class HostedPageContents final : public PageContents,
   // The commit waiting for the page process to join: URL and bytes.
   std::optional<std::pair<std::string, std::string>> pending_commit_;
   std::set<int32_t> frames_;
+  // The frames handed out by GetFrameHost.
+  class FrameHost;
+  std::map<int32_t, std::unique_ptr<FrameHost>> frame_hosts_;
   // The child frames of the document being replaced, revoked once the new one loaded.
   std::set<int32_t> retiring_frames_;
   ParsedUrl url_;

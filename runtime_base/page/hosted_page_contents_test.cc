@@ -26,12 +26,15 @@
 #include "base/callback/bind.h"
 #include "base/process/command_line.h"
 #include "base/tasks/task_loop.h"
+#include "base/test/log_capture.h"
 #include "base/text/utf_conversion.h"
 #include "runtime_base/loader/data_request_job.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/page/document_page.h"
+#include "runtime_base/page/page_contents_requests.h"
+#include "runtime_base/page/page_messages.h"
 #include "runtime_base/process/child_process_observer.h"
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/process/test/page_child.h"
@@ -48,6 +51,14 @@ using TestReportMessage = HostedPageTestReportMessage;
 constexpr char kChildVariable[] = "KILN_HOSTED_PAGE_CHILD";
 
 // --- The page side. ---
+
+// consoleOfLevel(n): a console message of level n, as no console would send it.
+void ConsoleOfLevel(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  DocumentFrame* frame = DocumentFrame::Current(info.GetIsolate());
+  if (frame == nullptr) return;
+  const int32_t level = info[0]->Int32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
+  frame->Send(std::make_unique<ConsoleMessageReport>(frame->routing_id(), level, u"odd", 1, u"x"));
+}
 
 void Report(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
@@ -73,6 +84,10 @@ class PageClient final : public PageProcessClientInterface, public DocumentObser
     v8::Local<v8::Function> report = v8::Function::New(context, &Report).ToLocalChecked();
     context->Global()
         ->Set(context, v8::String::NewFromUtf8Literal(isolate, "report"), report)
+        .Check();
+    context->Global()
+        ->Set(context, v8::String::NewFromUtf8Literal(isolate, "consoleOfLevel"),
+              v8::Function::New(context, &ConsoleOfLevel).ToLocalChecked())
         .Check();
   }
   void WillReleaseScriptContext(DocumentFrame* frame, v8::Local<v8::Context>) override {
@@ -134,9 +149,25 @@ class TestGetter final : public RequestContextGetter {
 // Records what the contents tells, in order, and ends the loop run once `until` holds.
 class Recorder final : public PageLoadObserver,
                        public PageContentsDelegate,
+                       public PageContentsRequests,
                        public ChildProcessObserver {
  public:
   explicit Recorder(HostedPageContents* contents) : contents_(contents) {}
+
+  // Console messages, when asked to answer the page's requests.
+  PageContentsRequests* GetRequests() override { return answer_requests ? this : nullptr; }
+  bool OnPageMessageReport(HostedPageContents* source, int32_t level, const std::u16string& text,
+                           int32_t line, const std::u16string& source_name) override {
+    // A long text is noted by its length, and whether it ends in the cut's ellipsis.
+    const std::string shown = text.size() <= 80 ? base::ConvertWideToUtf8(text)
+                                                : std::to_string(text.size()) + " units" +
+                                                      (text.back() == u'\u2026' ? " cut" : "");
+    Note("console " + std::to_string(level) + " " + shown + " @" +
+         base::ConvertWideToUtf8(source_name).substr(source_name.rfind(u'/') + 1) + ":" +
+         std::to_string(line) + (source == contents_ ? "" : " of another page"));
+    return true;
+  }
+  bool answer_requests = false;
 
   void DidStartLoading(const ParsedUrl& url) override { Note("start " + url.path()); }
   void DidCommitNavigation(const ParsedUrl& url) override { Note("commit " + url.path()); }
@@ -899,6 +930,69 @@ TEST(SizedPageViewTest, CopiesOutItsBackgroundAtItsSize) {
   EXPECT_EQ(view.CopyBitmap(), std::vector<uint32_t>(6, 0x80112233));
   view.Resize(-4, 5);
   EXPECT_TRUE(view.CopyBitmap().empty());
+}
+
+// The frames' console calls and the uncaught errors of their scripts reach the owner's requests
+// with their level, text, line and script, in order, and the log with the page's address; a
+// message of a level no console has is refused.
+TEST(HostedPageContentsTest, ConsoleMessagesReachTheOwnerAndTheLog) {
+  setenv(kChildVariable, "1", 1);
+  TestMainClient client;
+  SetMainProcessClient(&client);
+  LoopbackHttpServer server;
+  Serve(&server, "/console", "text/html",
+        "<title>Console</title>\n<script>\nconsole.log('one', 2, {three: [3]});\n"
+        "console.error(new Error('four'))</script>\n<script src=\"lib.js\"></script>\n"
+        "<iframe srcdoc=\"<script>console.info('in the child')</script>\"></iframe>\n"
+        "<script>consoleOfLevel(4); consoleOfLevel(-1); consoleOfLevel(0);\n"
+        "console.log('x'.repeat(70000)); console.log('y'.repeat(65536));\n"
+        "undefinedName()</script>");
+  Serve(&server, "/lib.js", "text/javascript",
+        "// lib\nconsole.assert(true, 'holds');\nconsole.assert(false, 'fails', 5);\n"
+        "console.warn()");
+  ASSERT_TRUE(server.Start());
+  {
+    HostThreads threads;
+    ASSERT_TRUE(threads.Start());
+    auto getter = base::MakeRefCounted<TestGetter>();
+    {
+      auto contents = std::make_unique<HostedPageContents>(getter);
+      Recorder recorder(contents.get());
+      recorder.answer_requests = true;
+      contents->AddLoadObserver(&recorder);
+      contents->set_delegate(&recorder);
+      base::test::LogCapture capture;
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/console")), {}));
+      recorder.RunUntil("finish /console");
+      const std::vector<std::string> expected = {
+          "start /console",
+          "commit /console",
+          "title Console",
+          "console 1 one 2 {\"three\":[3]} @console:3",
+          "console 3 Error: four @console:4",
+          "console 3 Assertion failed: fails 5 @lib.js:3",
+          "console 2  @lib.js:4",
+          "console 1 in the child @about:srcdoc:1",
+          "console 0 odd @x:1",
+          "console 1 65536 units cut @console:8",
+          "console 1 65536 units @console:8",
+          "console 3 Uncaught ReferenceError: undefinedName is not defined @console:9",
+          "finish /console"};
+      EXPECT_EQ(recorder.Take(), expected);
+      EXPECT_TRUE(capture.Contains(base::kLogInfo, "console of " + server.Url("/console") +
+                                                       ": \"one 2 {\"three\":[3]}\", source: " +
+                                                       server.Url("/console") + " (3)"));
+      EXPECT_TRUE(capture.Contains(base::kLogError,
+                                   "\"Uncaught ReferenceError: undefinedName "
+                                   "is not defined\", source: "));
+      EXPECT_TRUE(capture.Contains(base::kLogError, "sent an unreadable console message"));
+      contents->RemoveLoadObserver(&recorder);
+      contents.reset();
+    }
+    getter->DropContext();
+  }
+  SetMainProcessClient(nullptr);
+  unsetenv(kChildVariable);
 }
 
 TEST(HostedPageContentsTest, ReportsTheEndOfItsPageProcessAndDropsItsAttachments) {

@@ -1,6 +1,6 @@
 // The host messages between a page's contents in the main process and its page in the page
 // process: making the page, committing a document's bytes to a frame, child frames, the scripts a
-// document names by URL, the title and the end of a document's load.
+// document names by URL, the title, the end of a document's load and the frames' console messages.
 //
 //   // main process, once the page process joined:
 //   host->Send(std::make_unique<CreatePageMessage>(kControlRoutingId, main_frame_id));
@@ -43,6 +43,17 @@ KILN_SYNC_HOST_MESSAGE(FetchResourceMessage, MakeMessageType(kPageMessageClass, 
 KILN_HOST_MESSAGE(TitleChangedMessage, MakeMessageType(kPageMessageClass, 5), std::u16string);
 // Page to main, routed to the frame: its document (of this URL) is loaded and its scripts ran.
 KILN_HOST_MESSAGE(DocumentLoadedMessage, MakeMessageType(kPageMessageClass, 6), std::string);
+// Page to main, routed to the frame: a message of its console (a console call of its scripts, or
+// an uncaught error of a script): the level (kConsoleVerbose to kConsoleError), the text, and the
+// line and source (the script's address) it came from; line 0 when unknown.
+KILN_HOST_MESSAGE(ConsoleMessageReport, MakeMessageType(kPageMessageClass, 7), int32_t,
+                  std::u16string, int32_t, std::u16string);
+
+// The levels of console messages.
+inline constexpr int32_t kConsoleVerbose = 0;
+inline constexpr int32_t kConsoleInfo = 1;
+inline constexpr int32_t kConsoleWarning = 2;
+inline constexpr int32_t kConsoleError = 3;
 
 }  // namespace runtime_base
 

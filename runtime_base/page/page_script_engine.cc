@@ -42,7 +42,9 @@ PageScriptEngine* PageScriptEngine::Get() { return g_engine; }
 v8::Local<v8::Context> PageScriptEngine::NewDocumentContext() { return v8::Context::New(isolate_); }
 
 bool PageScriptEngine::RunScript(v8::Local<v8::Context> context, std::string_view source,
-                                 const std::string& name, std::string* error) {
+                                 const std::string& name, std::string* error, int32_t line_offset,
+                                 int32_t* error_line) {
+  if (error_line != nullptr) *error_line = 0;
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate_);
   v8::Local<v8::String> text;
@@ -56,7 +58,7 @@ bool PageScriptEngine::RunScript(v8::Local<v8::Context> context, std::string_vie
     *error = "the script is too long";
     return false;
   }
-  v8::ScriptOrigin origin(isolate_, script_name);
+  v8::ScriptOrigin origin(isolate_, script_name, line_offset);
   v8::Local<v8::Script> script;
   v8::Local<v8::Value> result;
   if (v8::Script::Compile(context, text, &origin).ToLocal(&script) &&
@@ -67,6 +69,10 @@ bool PageScriptEngine::RunScript(v8::Local<v8::Context> context, std::string_vie
   if (try_catch.HasCaught()) {
     v8::String::Utf8Value message(isolate_, try_catch.Exception());
     if (*message != nullptr) *error = *message;
+    v8::Local<v8::Message> place = try_catch.Message();
+    if (error_line != nullptr && !place.IsEmpty()) {
+      *error_line = place->GetLineNumber(context).FromMaybe(0);
+    }
   }
   return false;
 }

@@ -36,10 +36,12 @@ class PageScriptEngine {
   // A new context; requires a handle scope.
   v8::Local<v8::Context> NewDocumentContext();
 
-  // Runs `source` (UTF-8) in `context` as a classic script named `name`; false with `*error` set
-  // to the uncaught exception's text when it threw or did not compile. Requires a handle scope.
+  // Runs `source` (UTF-8) in `context` as a classic script named `name` whose first line is line
+  // `line_offset` (from 0) of its resource; false with `*error` set to the uncaught exception's
+  // text when it threw or did not compile, and `*error_line` (when not null) to the line the
+  // engine reports for it (from 1; 0 when it names none). Requires a handle scope.
   bool RunScript(v8::Local<v8::Context> context, std::string_view source, const std::string& name,
-                 std::string* error);
+                 std::string* error, int32_t line_offset = 0, int32_t* error_line = nullptr);
 
  private:
   v8::Isolate* isolate_ = nullptr;

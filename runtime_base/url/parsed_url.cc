@@ -3,9 +3,10 @@
 #include <stdint.h>
 #include <unicode/uidna.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "runtime_base/url/internal/ip_address.h"
 
 namespace runtime_base {
 
@@ -37,7 +38,8 @@ bool InEncodeSet(unsigned char c, EncodeSet set) {
     case EncodeSet::kSpecialQuery:
       return c == ' ' || c == '"' || c == '#' || c == '<' || c == '>' || c == '\'';
     case EncodeSet::kPath:
-      return InEncodeSet(c, EncodeSet::kQuery) || c == '?' || c == '`' || c == '{' || c == '}';
+      return InEncodeSet(c, EncodeSet::kQuery) || c == '?' || c == '^' || c == '`' || c == '{' ||
+             c == '}';
     case EncodeSet::kUserinfo:
       return InEncodeSet(c, EncodeSet::kPath) || c == '/' || c == ':' || c == ';' || c == '=' ||
              c == '@' || c == '[' || c == '\\' || c == ']' || c == '^' || c == '|';
@@ -102,121 +104,21 @@ bool IsDoubleDot(std::string_view segment) {
   return false;
 }
 
-bool IsWindowsDriveLetter(std::string_view segment) {
-  return segment.size() == 2 && IsAsciiAlpha(segment[0]) &&
-         (segment[1] == ':' || segment[1] == '|');
+// A letter and ':' or '|'; the normalised form has ':'.
+bool IsWindowsDriveLetter(std::string_view text) {
+  return text.size() == 2 && IsAsciiAlpha(text[0]) && (text[1] == ':' || text[1] == '|');
+}
+bool IsNormalizedWindowsDriveLetter(std::string_view text) {
+  return IsWindowsDriveLetter(text) && text[1] == ':';
 }
 
-// IPv4 number parts: decimal, 0x hexadecimal or 0-led octal. False when the part is no number.
-bool ParseIpv4Number(std::string_view part, uint64_t* value) {
-  if (part.empty()) return false;
-  int radix = 10;
-  if (part.size() >= 2 && part[0] == '0' && (part[1] == 'x' || part[1] == 'X')) {
-    part.remove_prefix(2);
-    radix = 16;
-  } else if (part.size() >= 2 && part[0] == '0') {
-    part.remove_prefix(1);
-    radix = 8;
-  }
-  uint64_t result = 0;
-  for (char c : part) {
-    int digit;
-    if (radix == 16 && IsAsciiHexDigit(c)) {
-      digit = HexValue(c);
-    } else if (IsAsciiDigit(c) && c - '0' < radix) {
-      digit = c - '0';
-    } else {
-      return false;
-    }
-    result = result * radix + digit;
-    if (result > 0xffffffffull) result = 0x100000000ull;  // too large either way
-  }
-  *value = result;
-  return true;
-}
-
-// True when the host's last label is a number, so the host must be an IPv4 address.
-bool EndsInNumber(std::string_view host) {
-  if (!host.empty() && host.back() == '.') host.remove_suffix(1);
-  size_t dot = host.rfind('.');
-  std::string_view last = dot == std::string_view::npos ? host : host.substr(dot + 1);
-  if (last.empty()) return false;
-  bool all_digits = true;
-  for (char c : last) all_digits &= IsAsciiDigit(c);
-  if (all_digits) return true;
-  uint64_t ignored;
-  return ParseIpv4Number(last, &ignored) && last.size() >= 2 && last[0] == '0';
-}
-
-bool ParseIpv4(std::string_view host, std::string* out) {
-  if (!host.empty() && host.back() == '.') host.remove_suffix(1);
-  std::vector<uint64_t> numbers;
-  size_t start = 0;
-  while (true) {
-    size_t dot = host.find('.', start);
-    std::string_view part = host.substr(start, dot == std::string_view::npos ? dot : dot - start);
-    uint64_t value;
-    if (!ParseIpv4Number(part, &value)) return false;
-    numbers.push_back(value);
-    if (dot == std::string_view::npos) break;
-    start = dot + 1;
-  }
-  if (numbers.size() > 4) return false;
-  for (size_t i = 0; i + 1 < numbers.size(); ++i) {
-    if (numbers[i] > 255) return false;
-  }
-  uint64_t limit = 1ull << (8 * (5 - numbers.size()));
-  if (numbers.back() >= limit) return false;
-  uint64_t address = numbers.back();
-  for (size_t i = 0; i + 1 < numbers.size(); ++i) address += numbers[i] << (8 * (3 - i));
-  *out = std::to_string((address >> 24) & 255) + "." + std::to_string((address >> 16) & 255) + "." +
-         std::to_string((address >> 8) & 255) + "." + std::to_string(address & 255);
-  return true;
-}
-
-// An IPv6 address in brackets, lower-cased and kept as written once its shape checks out: hex
-// pieces of up to 4 digits between colons, at most one "::", eight pieces without it, and an
-// optional dotted IPv4 tail.
-bool ParseIpv6(std::string_view inside, std::string* out) {
-  if (inside.empty()) return false;
-  int pieces = 0;
-  bool compressed = false;
-  size_t i = 0;
-  if (inside.starts_with("::")) {
-    compressed = true;
-    i = 2;
-  } else if (inside[0] == ':') {
-    return false;
-  }
-  while (i < inside.size()) {
-    size_t end = inside.find(':', i);
-    std::string_view piece = inside.substr(i, end == std::string_view::npos ? end : end - i);
-    if (piece.empty()) {
-      if (compressed) return false;
-      compressed = true;
-    } else if (piece.find('.') != std::string_view::npos) {
-      std::string ignored;
-      if (end != std::string_view::npos || !ParseIpv4(piece, &ignored) ||
-          std::count(piece.begin(), piece.end(), '.') != 3) {
-        return false;
-      }
-      pieces += 2;
-    } else {
-      if (piece.size() > 4) return false;
-      for (char c : piece) {
-        if (!IsAsciiHexDigit(c)) return false;
-      }
-      ++pieces;
-    }
-    if (end == std::string_view::npos) break;
-    i = end + 1;
-    if (i == inside.size() && !inside.ends_with("::")) return false;
-  }
-  if (pieces > 8 || (!compressed && pieces != 8) || (compressed && pieces == 8)) return false;
-  out->assign("[");
-  for (char c : inside) out->push_back(ToLowerAscii(c));
-  out->push_back(']');
-  return true;
+// A drive letter that is the whole first segment of `text`: "c:", "c|/x" and "c:#f" start with
+// one, "c:x" does not.
+bool StartsWithWindowsDriveLetter(std::string_view text) {
+  if (text.size() < 2 || !IsWindowsDriveLetter(text.substr(0, 2))) return false;
+  if (text.size() == 2) return true;
+  char next = text[2];
+  return next == '/' || next == '\\' || next == '?' || next == '#';
 }
 
 bool IsForbiddenHostByte(unsigned char c) {
@@ -225,41 +127,90 @@ bool IsForbiddenHostByte(unsigned char c) {
          c == ']' || c == '^' || c == '|';
 }
 
-// The host of a special URL: percent-decoded, converted to its ASCII form, lower-cased and
-// checked; IPv4 and IPv6 addresses in canonical or checked form.
-bool ParseSpecialHost(std::string_view input, std::string* out) {
-  if (input.starts_with("[")) {
-    if (!input.ends_with("]")) return false;
-    return ParseIpv6(input.substr(1, input.size() - 2), out);
-  }
-  std::string decoded = PercentDecode(input);
-  bool ascii = true;
-  for (char c : decoded) ascii &= static_cast<unsigned char>(c) < 0x80;
-  std::string domain;
-  if (ascii) {
-    for (char c : decoded) domain.push_back(ToLowerAscii(c));
-  } else {
-    UErrorCode status = U_ZERO_ERROR;
-    UIDNA* idna = uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_NONTRANSITIONAL_TO_ASCII, &status);
-    if (U_FAILURE(status)) return false;
-    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-    char buffer[256];
-    int32_t length =
-        uidna_nameToASCII_UTF8(idna, decoded.data(), static_cast<int32_t>(decoded.size()), buffer,
-                               sizeof(buffer), &info, &status);
-    uidna_close(idna);
-    if (U_FAILURE(status) || info.errors != 0 || length <= 0 ||
-        length > static_cast<int32_t>(sizeof(buffer))) {
-      return false;
+bool IsForbiddenDomainByte(unsigned char c) {
+  return IsForbiddenHostByte(c) || c < 0x20 || c == '%' || c == 0x7f;
+}
+
+// "[...]": an IPv6 address, written in its canonical form.
+bool ParseBracketedHost(std::string_view input, std::string* out) {
+  if (!input.ends_with("]")) return false;
+  internal::Ipv6Address address;
+  if (!internal::ParseIpv6Address(input.substr(1, input.size() - 2), &address)) return false;
+  *out = internal::SerializeIpv6(address);
+  return true;
+}
+
+bool HasPunycodeLabel(std::string_view domain) {
+  for (size_t start = 0; start <= domain.size();) {
+    size_t dot = domain.find('.', start);
+    if (dot == std::string_view::npos) dot = domain.size();
+    std::string_view label = domain.substr(start, dot - start);
+    if (label.size() >= 4 && ToLowerAscii(label[0]) == 'x' && ToLowerAscii(label[1]) == 'n' &&
+        label[2] == '-' && label[3] == '-') {
+      return true;
     }
-    domain.assign(buffer, static_cast<size_t>(length));
+    start = dot + 1;
   }
-  if (domain.empty()) return false;
+  return false;
+}
+
+// The UTS #46 conversion of a domain to its ASCII form with the checks URLs use: joiners (U+200C,
+// U+200D) only where their context allows them and bidirectional rules on, hyphen places and DNS
+// lengths not checked (an ASCII host is not held to them either), the non-transitional mapping.
+bool DomainToAscii(const std::string& domain, std::string* out) {
+  bool ascii = true;
+  for (char c : domain) ascii &= static_cast<unsigned char>(c) < 0x80;
+  if (ascii && !HasPunycodeLabel(domain)) {
+    out->clear();
+    for (char c : domain) out->push_back(ToLowerAscii(c));
+    return !out->empty();
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  UIDNA* idna =
+      uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
+                          UIDNA_NONTRANSITIONAL_TO_UNICODE,
+                      &status);
+  if (U_FAILURE(status)) return false;
+  constexpr uint32_t kUncheckedErrors =
+      UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
+      UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
+  std::string result(domain.size() * 4 + 64, '\0');
+  int32_t length = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    status = U_ZERO_ERROR;
+    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+    length =
+        uidna_nameToASCII_UTF8(idna, domain.data(), static_cast<int32_t>(domain.size()),
+                               result.data(), static_cast<int32_t>(result.size()), &info, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR && length > 0) {
+      result.assign(static_cast<size_t>(length), '\0');
+      continue;
+    }
+    if (U_FAILURE(status) || (info.errors & ~kUncheckedErrors) != 0) length = -1;
+    break;
+  }
+  uidna_close(idna);
+  if (length <= 0 || length > static_cast<int32_t>(result.size())) return false;
+  result.resize(static_cast<size_t>(length));
+  *out = std::move(result);
+  return true;
+}
+
+// The host of a special URL: percent-decoded, converted to its ASCII form and checked; a name
+// whose last label is a number is an IPv4 address or nothing.
+bool ParseSpecialHost(std::string_view input, std::string* out) {
+  if (input.starts_with("[")) return ParseBracketedHost(input, out);
+  std::string domain;
+  if (!DomainToAscii(PercentDecode(input), &domain)) return false;
   for (char c : domain) {
-    auto byte = static_cast<unsigned char>(c);
-    if (IsForbiddenHostByte(byte) || byte < 0x20 || byte == '%' || byte == 0x7f) return false;
+    if (IsForbiddenDomainByte(static_cast<unsigned char>(c))) return false;
   }
-  if (EndsInNumber(domain)) return ParseIpv4(domain, out);
+  if (internal::EndsInIpv4Number(domain)) {
+    uint32_t address;
+    if (!internal::ParseIpv4Address(domain, &address)) return false;
+    *out = internal::SerializeIpv4(address);
+    return true;
+  }
   *out = std::move(domain);
   return true;
 }
@@ -267,10 +218,7 @@ bool ParseSpecialHost(std::string_view input, std::string* out) {
 // The host of a URL of another scheme: kept as written, C0 controls and non-ASCII bytes
 // percent-encoded; forbidden characters refuse it.
 bool ParseOpaqueHost(std::string_view input, std::string* out) {
-  if (input.starts_with("[")) {
-    if (!input.ends_with("]")) return false;
-    return ParseIpv6(input.substr(1, input.size() - 2), out);
-  }
+  if (input.starts_with("[")) return ParseBracketedHost(input, out);
   for (char c : input) {
     if (IsForbiddenHostByte(static_cast<unsigned char>(c))) return false;
   }
@@ -291,12 +239,13 @@ class UrlParser {
     url_ = url;
     std::string_view rest = input_;
     if (ReadScheme(&rest)) return AfterScheme(rest);
-    return Relative(input_);
+    return NoScheme(input_);
   }
 
  private:
   bool Special() const { return IsSpecialScheme(url_->scheme_); }
   bool IsSlash(char c) const { return c == '/' || (Special() && c == '\\'); }
+  bool BaseIsFile() const { return base_ != nullptr && base_->valid_ && base_->scheme_ == "file"; }
 
   // A scheme and its colon at the start of `rest`; `rest` moves past them.
   bool ReadScheme(std::string_view* rest) {
@@ -317,9 +266,9 @@ class UrlParser {
   bool AfterScheme(std::string_view rest) {
     if (url_->scheme_ == "file") return File(rest);
     if (Special()) {
-      // A special URL of the base's scheme without slashes is relative to that base.
-      if (base_ != nullptr && base_->valid_ && base_->scheme_ == url_->scheme_ &&
-          !(rest.size() >= 1 && IsSlash(rest[0]))) {
+      // With a base of the same scheme, "http:x", "http:/x" and "http://x" read as references
+      // to it: only two slashes or more start an authority.
+      if (base_ != nullptr && base_->valid_ && base_->scheme_ == url_->scheme_) {
         return Relative(rest);
       }
       while (!rest.empty() && IsSlash(rest[0])) rest.remove_prefix(1);
@@ -328,6 +277,20 @@ class UrlParser {
     if (rest.starts_with("//")) return Authority(rest.substr(2));
     if (!rest.empty() && rest[0] == '/') return PathStart(rest);
     return OpaquePath(rest);
+  }
+
+  // Text without a scheme: a reference to the base, which must have one.
+  bool NoScheme(std::string_view rest) {
+    if (base_ == nullptr || !base_->valid_) return false;
+    if (base_->opaque_path_) {
+      // Only a fragment can be added to a path that is no list of segments.
+      if (rest.empty() || rest[0] != '#') return false;
+      CopyBase(/*path=*/true, /*query=*/true);
+      return QueryAndFragment(rest);
+    }
+    url_->scheme_ = base_->scheme_;
+    if (url_->scheme_ == "file") return File(rest);
+    return Relative(rest);
   }
 
   // Userinfo, host and port up to the path, query or fragment.
@@ -364,7 +327,11 @@ class UrlParser {
     }
     url_->has_authority_ = true;
     if (host.empty()) {
-      if (Special() || !port.empty() || at != std::string_view::npos) return false;
+      // Only a URL of another scheme may have an empty host, and then with no userinfo and no
+      // port, not even an empty one ("sc://:/").
+      if (Special() || colon != std::string_view::npos || at != std::string_view::npos) {
+        return false;
+      }
     } else if (!(Special() ? ParseSpecialHost(host, &url_->host_)
                            : ParseOpaqueHost(host, &url_->host_))) {
       return false;
@@ -387,32 +354,57 @@ class UrlParser {
     return true;
   }
 
+  // A file URL, or a reference against a file base. A drive letter ("c:", "c|") at the start of
+  // the path is kept as the path's first segment, written "c:", and never replaced by or added
+  // to the base's path.
   bool File(std::string_view rest) {
+    url_->scheme_ = "file";
     url_->has_authority_ = true;
-    if (rest.size() >= 2 && IsSlash(rest[0]) && IsSlash(rest[1])) {
-      rest.remove_prefix(2);
-      size_t end = 0;
-      while (end < rest.size() && !IsSlash(rest[end]) && rest[end] != '?' && rest[end] != '#') {
-        ++end;
+    if (!rest.empty() && IsSlash(rest[0])) {
+      rest.remove_prefix(1);
+      if (!rest.empty() && IsSlash(rest[0])) return FileHost(rest.substr(1));
+      // One slash: a path on the base's host, under the base's drive when it names none itself.
+      std::vector<std::string> segments;
+      if (BaseIsFile()) {
+        url_->host_ = base_->host_;
+        std::vector<std::string> base_segments = BaseSegments();
+        if (!StartsWithWindowsDriveLetter(rest) && !base_segments.empty() &&
+            IsNormalizedWindowsDriveLetter(base_segments.front())) {
+          segments.push_back(std::move(base_segments.front()));
+        }
       }
-      std::string_view host = rest.substr(0, end);
-      // "file://c:/x" names a drive, not a host.
-      if (IsWindowsDriveLetter(host)) return PathStart(rest);
-      rest.remove_prefix(end);
-      if (!host.empty()) {
-        if (!ParseSpecialHost(host, &url_->host_)) return false;
-        if (url_->host_ == "localhost") url_->host_.clear();
-      }
-      return PathStart(rest);
+      return PathStart(rest, std::move(segments));
     }
-    if (base_ != nullptr && base_->valid_ && base_->scheme_ == "file" &&
-        !(rest.size() >= 1 && IsSlash(rest[0]))) {
-      return Relative(rest);
+    if (!BaseIsFile()) return PathStart(rest);
+    url_->host_ = base_->host_;
+    if (rest.empty() || rest[0] == '?' || rest[0] == '#') {
+      CopyBase(/*path=*/true, /*query=*/rest.empty() || rest[0] == '#');
+      return QueryAndFragment(rest);
+    }
+    // A relative path replaces the base's last segment, or the whole path when it names a drive.
+    std::vector<std::string> segments;
+    if (!StartsWithWindowsDriveLetter(rest)) segments = ShortenedBaseSegments();
+    return PathStart(rest, std::move(segments));
+  }
+
+  // After "file://": a host up to the path, or a drive letter that starts the path itself.
+  bool FileHost(std::string_view rest) {
+    size_t end = 0;
+    while (end < rest.size() && !IsSlash(rest[end]) && rest[end] != '?' && rest[end] != '#') {
+      ++end;
+    }
+    std::string_view host = rest.substr(0, end);
+    // "file://c:/x" names a drive, not a host.
+    if (IsWindowsDriveLetter(host)) return PathStart(rest);
+    rest.remove_prefix(end);
+    if (!host.empty()) {
+      if (!ParseSpecialHost(host, &url_->host_)) return false;
+      if (url_->host_ == "localhost") url_->host_.clear();
     }
     return PathStart(rest);
   }
 
-  // The path, then the query and the fragment. `prefix` holds segments taken over from a base.
+  // The path, then the query and the fragment. `segments` holds segments taken over from a base.
   bool PathStart(std::string_view rest, std::vector<std::string> segments = {}) {
     size_t end = 0;
     while (end < rest.size() && rest[end] != '?' && rest[end] != '#') ++end;
@@ -430,9 +422,7 @@ class UrlParser {
       bool last = slash >= path.size();
       ends_open = false;
       if (IsDoubleDot(segment)) {
-        bool keep_drive =
-            url_->scheme_ == "file" && segments.size() == 1 && IsWindowsDriveLetter(segments[0]);
-        if (!segments.empty() && !keep_drive) segments.pop_back();
+        ShortenPath(&segments);
         ends_open = true;
       } else if (IsSingleDot(segment)) {
         ends_open = true;
@@ -458,11 +448,47 @@ class UrlParser {
     return QueryAndFragment(rest);
   }
 
+  // Drops the last segment; a file path's drive letter stays.
+  void ShortenPath(std::vector<std::string>* segments) const {
+    if (url_->scheme_ == "file" && segments->size() == 1 &&
+        IsNormalizedWindowsDriveLetter(segments->front())) {
+      return;
+    }
+    if (!segments->empty()) segments->pop_back();
+  }
+
+  std::vector<std::string> BaseSegments() const {
+    std::vector<std::string> segments;
+    std::string_view path = base_->path_;
+    if (path.empty()) return segments;
+    if (path[0] == '/') path.remove_prefix(1);
+    for (size_t start = 0;;) {
+      size_t slash = path.find('/', start);
+      segments.emplace_back(
+          path.substr(start, slash == std::string_view::npos ? slash : slash - start));
+      if (slash == std::string_view::npos) break;
+      start = slash + 1;
+    }
+    return segments;
+  }
+
+  std::vector<std::string> ShortenedBaseSegments() const {
+    std::vector<std::string> segments = BaseSegments();
+    ShortenPath(&segments);
+    return segments;
+  }
+
+  // An opaque path keeps its text, C0 controls and non-ASCII bytes percent-encoded; a space just
+  // before the query or fragment is written "%20", so that the text read back keeps it.
   bool OpaquePath(std::string_view rest) {
     url_->opaque_path_ = true;
     size_t end = 0;
     while (end < rest.size() && rest[end] != '?' && rest[end] != '#') ++end;
-    AppendEncoded(rest.substr(0, end), EncodeSet::kC0Control, &url_->path_);
+    std::string_view path = rest.substr(0, end);
+    bool space_before_suffix = end < rest.size() && path.ends_with(' ');
+    if (space_before_suffix) path.remove_suffix(1);
+    AppendEncoded(path, EncodeSet::kC0Control, &url_->path_);
+    if (space_before_suffix) url_->path_ += "%20";
     return QueryAndFragment(rest.substr(end));
   }
 
@@ -483,55 +509,27 @@ class UrlParser {
     return true;
   }
 
-  // A reference without a scheme (or a special one of the base's scheme without slashes).
+  // A reference against a base of a scheme other than file: a new authority after two slashes
+  // (any number past two for special schemes), a new path on the base's authority after one, or
+  // a path, query or fragment relative to the base's.
   bool Relative(std::string_view rest) {
-    if (base_ == nullptr || !base_->valid_) return false;
-    const ParsedUrl& base = *base_;
-    if (base.opaque_path_) {
-      if (rest.empty() || rest[0] != '#') return false;
-      CopyBase(/*path=*/true, /*query=*/true);
-      return QueryAndFragment(rest);
-    }
-    url_->scheme_ = base.scheme_;
-    if (rest.size() >= 2 && IsSlash(rest[0]) && IsSlash(rest[1])) {
-      if (url_->scheme_ == "file") return File(rest);
-      return Authority(rest.substr(2));
-    }
-    if (rest.empty()) {
-      CopyBase(true, true);
-      return true;
-    }
-    if (IsSlash(rest[0])) {
-      CopyBase(false, false);
+    url_->scheme_ = base_->scheme_;
+    if (!rest.empty() && IsSlash(rest[0])) {
+      rest.remove_prefix(1);
+      if (!rest.empty() && IsSlash(rest[0])) {
+        if (!Special()) return Authority(rest.substr(1));
+        while (!rest.empty() && IsSlash(rest[0])) rest.remove_prefix(1);
+        return Authority(rest);
+      }
+      CopyBase(/*path=*/false, /*query=*/false);
       return PathStart(rest);
     }
-    if (rest[0] == '?') {
-      CopyBase(true, false);
+    if (rest.empty() || rest[0] == '?' || rest[0] == '#') {
+      CopyBase(/*path=*/true, /*query=*/rest.empty() || rest[0] == '#');
       return QueryAndFragment(rest);
     }
-    if (rest[0] == '#') {
-      CopyBase(true, true);
-      return QueryAndFragment(rest);
-    }
-    CopyBase(false, false);
-    // The base's path without its last segment, then the reference's segments.
-    std::vector<std::string> segments;
-    std::string_view base_path = base.path_;
-    if (!base_path.empty() && base_path[0] == '/') base_path.remove_prefix(1);
-    size_t start = 0;
-    while (start <= base_path.size() && !base_path.empty()) {
-      size_t slash = base_path.find('/', start);
-      if (slash == std::string_view::npos) break;  // the last segment is dropped
-      segments.emplace_back(base_path.substr(start, slash - start));
-      start = slash + 1;
-    }
-    if (url_->scheme_ == "file" && segments.empty() && !base_path.empty()) {
-      std::string_view first = base_path.substr(0, base_path.find('/'));
-      if (IsWindowsDriveLetter(first) && !IsWindowsDriveLetter(rest.substr(0, 2))) {
-        segments.emplace_back(first);
-      }
-    }
-    return PathStart(rest, std::move(segments));
+    CopyBase(/*path=*/false, /*query=*/false);
+    return PathStart(rest, ShortenedBaseSegments());
   }
 
   void CopyBase(bool path, bool query) {

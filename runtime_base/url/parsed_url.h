@@ -9,7 +9,9 @@
 //
 // Parsing follows the standard URL parsing rules: http, https, ws, wss and file are special
 // schemes (authority required except for file, '\' read as '/', dot segments removed, default
-// ports dropped, hosts lower-cased, non-ASCII hosts converted to their ASCII form); any other
+// ports dropped, hosts lower-cased, IPv4 and IPv6 addresses written in their canonical forms,
+// non-ASCII hosts converted to their ASCII form with joiners checked but neither hyphen places
+// nor DNS lengths, drive letters kept as the first segment of file paths); any other
 // scheme keeps an authority when the text after its colon starts with "//" and otherwise has an
 // opaque path (data, about, blob, mailto and the application's own schemes). Characters outside
 // each part's allowed set are percent-encoded as UTF-8 bytes. Text that is no URL gives an invalid

@@ -1,6 +1,9 @@
 #include "runtime_base/url/url_host.h"
 
+#include <stdint.h>
+
 #include "base/text/ascii_case.h"
+#include "runtime_base/url/internal/ip_address.h"
 
 namespace runtime_base {
 namespace {
@@ -24,23 +27,13 @@ bool HostIsInDomain(std::string_view host, std::string_view domain) {
 }
 
 bool IsIpAddressHost(std::string_view host) {
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return true;
-  int parts = 0;
-  size_t start = 0;
-  while (start <= host.size()) {
-    size_t end = host.find('.', start);
-    if (end == std::string_view::npos) end = host.size();
-    std::string_view part = host.substr(start, end - start);
-    if (part.empty() || part.size() > 3) return false;
-    int value = 0;
-    for (char c : part) {
-      if (c < '0' || c > '9') return false;
-      value = value * 10 + (c - '0');
-    }
-    if (value > 255 || ++parts > 4) return false;
-    start = end + 1;
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+    internal::Ipv6Address ignored;
+    return internal::ParseIpv6Address(host.substr(1, host.size() - 2), &ignored);
   }
-  return parts == 4;
+  // Only the parser's own dotted-decimal text: "1.2.3" or "0x7f.1" would be written otherwise.
+  uint32_t address;
+  return internal::ParseIpv4Address(host, &address) && internal::SerializeIpv4(address) == host;
 }
 
 }  // namespace runtime_base

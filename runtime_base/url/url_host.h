@@ -19,7 +19,9 @@ namespace runtime_base {
 // "b.example"). One trailing '.' on either side is ignored; an empty domain matches nothing.
 bool HostIsInDomain(std::string_view host, std::string_view domain);
 
-// True for a dotted-decimal IPv4 address (four numbers up to 255) or a bracketed IPv6 address.
+// True for the texts the URL parser writes for address hosts: a canonical dotted-decimal IPv4
+// address (four numbers up to 255, no leading zeros) or a bracketed text the parser reads as an
+// IPv6 address.
 bool IsIpAddressHost(std::string_view host);
 
 }  // namespace runtime_base

@@ -268,4 +268,9 @@ HRESULT GetCurrentProcessExplicitAppUserModelID(char16_t** app_id) {
   return kSOk;
 }
 
+void ResetCurrentProcessExplicitAppUserModelIDForTesting() {
+  std::lock_guard<std::mutex> hold(g_explicit_id_mutex);
+  g_explicit_id.clear();
+}
+
 }  // namespace win

@@ -47,6 +47,8 @@ std::string RecentDocumentsFilePath();
 HRESULT SetCurrentProcessExplicitAppUserModelID(const char16_t* app_id);
 // The id in task-allocator memory the caller frees; kEFail (null) while none is set.
 HRESULT GetCurrentProcessExplicitAppUserModelID(char16_t** app_id);
+// Forgets the explicit id, as at the start of the process.
+void ResetCurrentProcessExplicitAppUserModelIDForTesting();
 
 }  // namespace win
 

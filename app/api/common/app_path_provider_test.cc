@@ -18,8 +18,17 @@
 namespace app {
 namespace {
 
+// Path answers are cached for the life of the process: an answer an earlier test of the program
+// got for the application's directory (under another name) must not stand in for a fresh one.
+class UncachedPathKeys {
+ public:
+  UncachedPathKeys() { base::SetPathKeyCacheDisabled(true); }
+  ~UncachedPathKeys() { base::SetPathKeyCacheDisabled(false); }
+};
+
 TEST(AppPathProviderTest, ApplicationKeysDeriveFromThePlatformsAndUnknownOnesPassOn) {
   // Key 11002 is asked of the registry for key 11000.
+  UncachedPathKeys uncached;
   RegisterAppPathProvider();
   base::FilePath roaming, cache, module_file, path;
   ASSERT_TRUE(base::GetPathForKey(base::kPathRoamingAppData, &roaming));

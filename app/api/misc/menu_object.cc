@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <v8-exception.h>
 #include <v8-function-callback.h>
 #include <v8-function.h>
 #include <v8-primitive.h>
@@ -16,6 +17,7 @@
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/image/image_loading.h"
+#include "base/process/logging.h"
 #include "base/text/format_string.h"
 #include "win/monitors.h"
 
@@ -44,6 +46,45 @@ v8::Local<v8::Object> EventFlagsToModifiers(v8::Isolate* isolate, v8::Local<v8::
         .Check();
   }
   return modifiers;
+}
+
+// Where the `delegate` accessor keeps its value on the receiver.
+v8::Local<v8::Private> DelegateKey(v8::Isolate* isolate) {
+  return v8::Private::ForApi(isolate, MakeScriptString(isolate, "kiln::Menu#delegate"));
+}
+
+void GetDelegate(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Value> value;
+  if (info.This()->GetPrivate(isolate->GetCurrentContext(), DelegateKey(isolate)).ToLocal(&value)) {
+    info.GetReturnValue().Set(value);
+  }
+}
+
+// Tells the script that the delegate it set is not used: process.emitWarning(text) where the
+// context has the runtime's process object, the log otherwise.
+void WarnOfLateDelegate(v8::Isolate* isolate, v8::Local<v8::Context> context) {
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> process;
+  v8::Local<v8::Value> emit;
+  if (context->Global()->Get(context, MakeScriptString(isolate, "process")).ToLocal(&process) &&
+      process->IsObject() &&
+      process.As<v8::Object>()
+          ->Get(context, MakeScriptString(isolate, "emitWarning"))
+          .ToLocal(&emit) &&
+      emit->IsFunction()) {
+    v8::Local<v8::Value> text = MakeScriptString(isolate, MenuObject::kLateDelegateWarning);
+    if (!emit.As<v8::Function>()->Call(context, process, 1, &text).IsEmpty()) return;
+  }
+  KILN_LOG(base::kLogWarning) << MenuObject::kLateDelegateWarning;
+}
+
+void SetDelegate(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (info.This()->SetPrivate(context, DelegateKey(isolate), info[0]).IsNothing()) return;
+  MenuObject* menu = UnwrapScriptObject<MenuObject>(isolate, info.This());
+  if (menu != nullptr && menu->delegate_read()) WarnOfLateDelegate(isolate, context);
 }
 
 void ThrowIndexOutOfRange(ArgumentCursor* cursor, int32_t index) {
@@ -190,6 +231,9 @@ void InstallMenuClassMembers(v8::Isolate* isolate, v8::Local<v8::FunctionTemplat
   tmpl->SetClassName(MakeScriptString(isolate, MenuObject::kClassName));
   v8::Local<v8::ObjectTemplate> prototype = tmpl->PrototypeTemplate();
   InstallCommonTemplateMembers(isolate, prototype);
+  prototype->SetAccessorProperty(MakeScriptString(isolate, MenuObject::kDelegateProperty),
+                                 v8::FunctionTemplate::New(isolate, &GetDelegate),
+                                 v8::FunctionTemplate::New(isolate, &SetDelegate), v8::DontEnum);
   InstallMember(isolate, prototype, "insertItem", &MenuMembers::InsertItem);
   InstallMember(isolate, prototype, "insertCheckItem", &MenuMembers::InsertCheckItem);
   InstallMember(isolate, prototype, "insertRadioItem", &MenuMembers::InsertRadioItem);
@@ -245,6 +289,7 @@ int32_t MenuObject::ModalLoopDepth() { return g_modal_loop_depth; }
 void MenuObject::OnWrapperAttached(v8::Isolate* isolate) { ReadDelegateCallbacks(isolate); }
 
 void MenuObject::ReadDelegateCallbacks(v8::Isolate* isolate) {
+  delegate_read_ = true;
   v8::HandleScope scope(isolate);
   v8::Local<v8::Object> wrapper = GetWrapper();
   if (wrapper.IsEmpty() || isolate->GetCurrentContext().IsEmpty()) return;

@@ -19,11 +19,14 @@
 //   menu.popupAt(window, -1, -1, 0, false);      // at the cursor; returns when it closed
 //
 // Each menu has a registry id (1, 2, ... per process) and owns its MenuModel. The delegate's six
-// functions are read once, when the wrapper is attached; a missing or non-function property leaves
-// its answer empty (false, no accelerator, nothing run). A submenu's wrapper is held strongly
-// while it is attached to this menu, so a submenu that script no longer references keeps working;
-// clearing the menu lets go of it. Every index given to a member that changes an item is checked:
-// an index outside the items throws the argument error and changes nothing.
+// functions are read once, right after the wrapper's _init() ran; a missing or non-function
+// property leaves its answer empty (false, no accelerator, nothing run). `delegate` is an accessor
+// of the class: a delegate set after that read (after `new` returned, in a constructor after
+// super(), or on a plain Menu) changes nothing, and the setter says so in a warning (the
+// process's warning event, or the log where the context has no process object). A submenu's wrapper
+// is held strongly while it is attached to this menu, so a submenu that script no longer references
+// keeps working; clearing the menu lets go of it. Every index given to a member that changes an
+// item is checked: an index outside the items throws the argument error and changes nothing.
 //
 // Popups: one MenuRunner per window id. A popup over a window that has one replaces (and
 // destroys) the old runner; the runner's closed callback removes it through a weak link, so a
@@ -72,6 +75,10 @@ class MenuObject final : public RegisteredScriptObject<MenuObject>,
   static constexpr char kAcceleratorProperty[] = "getAcceleratorForCommandId";
   static constexpr char kExecuteProperty[] = "executeCommand";
   static constexpr char kWillShowProperty[] = "menuWillShow";
+  // The warning of a delegate set after it was read.
+  static constexpr char kLateDelegateWarning[] =
+      "A menu's delegate is read once, right after its _init() ran; this delegate was set later "
+      "and is not used. Set this.delegate in _init() of a subclass of Menu.";
   // The names of the modifiers object given to executeCommand, for event flags 2, 4, 8, 16.
   static constexpr const char* kModifierNames[4] = {"shiftKey", "ctrlKey", "altKey", "metaKey"};
 
@@ -91,6 +98,9 @@ class MenuObject final : public RegisteredScriptObject<MenuObject>,
 
   // Popup runs in progress, in the whole process.
   static int32_t ModalLoopDepth();
+
+  // Whether the delegate's functions were read (from then on a new delegate is not used).
+  bool delegate_read() const { return delegate_read_; }
 
   ~MenuObject() override;
 
@@ -132,6 +142,7 @@ class MenuObject final : public RegisteredScriptObject<MenuObject>,
 
   std::unique_ptr<MenuModel> model_;
   base::WeakLink<MenuObject> parent_;
+  bool delegate_read_ = false;
   BooleanQueryCallback checked_;
   BooleanQueryCallback enabled_;
   BooleanQueryCallback visible_;

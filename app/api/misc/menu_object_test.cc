@@ -195,6 +195,34 @@ TEST_F(MenuObjectTest, TheDelegateFillsOnlyTheSlotsThatHoldFunctions) {
   EXPECT_FALSE(broken->IsCommandEnabled(1));
 }
 
+// The delegate is read right after _init: one set there is used silently; one set later is not
+// used, and each such set warns, through process.emitWarning where there is one, else the log.
+TEST_F(MenuObjectTest, ADelegateSetAfterItWasReadIsNotUsedAndWarns) {
+  v8::HandleScope scope(isolate());
+  base::test::LogCapture capture;
+  Run("globalThis.menu = delegated({ isCommandIdEnabled: () => false });"
+      "menu.insertItem(0, 1, 'One');");
+  EXPECT_TRUE(capture.messages().empty()) << "a delegate set in _init warns of nothing";
+  MenuObject* menu = Menu("menu");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->delegate_read());
+
+  Run("menu.delegate = { isCommandIdEnabled: () => true };");
+  EXPECT_FALSE(menu->model()->IsEnabledAt(0));
+  EXPECT_TRUE(capture.Contains(base::kLogWarning, MenuObject::kLateDelegateWarning));
+  EXPECT_EQ(Text("typeof menu.delegate.isCommandIdEnabled"), "function");
+
+  capture.Clear();
+  Run("globalThis.process = { emitWarning: (text) => log.push(text) };"
+      "globalThis.plain = new Menu(); plain.delegate = {}; plain.delegate = null;"
+      // Not a menu: the accessor keeps the value and says nothing.
+      "const other = {}; Object.setPrototypeOf(other, Menu.prototype); other.delegate = 1;");
+  EXPECT_TRUE(capture.messages().empty());
+  EXPECT_EQ(Text("JSON.stringify([log.length, log[0] === log[1], plain.delegate, other.delegate])"),
+            "[2,true,null,1]");
+  EXPECT_EQ(Text("log[0]"), MenuObject::kLateDelegateWarning);
+}
+
 TEST_F(MenuObjectTest, ExecuteGetsTheModifiersOfTheEventFlags) {
   v8::HandleScope scope(isolate());
   MakeWindow("win", 3, 100, 50);

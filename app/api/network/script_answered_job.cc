@@ -56,6 +56,20 @@ void FileAnswerJob::StartWithAnswer(std::unique_ptr<base::Value> answer) {
   ArchiveFileRequestJob::Start();
 }
 
+runtime_base::ResponseHeaders FileAnswerJob::MakeHeaders(int64_t first, int64_t last,
+                                                         int64_t size) {
+  runtime_base::ResponseHeaders headers = ArchiveFileRequestJob::MakeHeaders(first, last, size);
+  headers.AddHeader(kAnswerHeaderName, kAnswerHeaderValue);
+  return headers;
+}
+
+runtime_base::ResponseHeaders DataAnswerJob::MakeHeaders(const std::string& mime_type,
+                                                         const std::string& charset) {
+  runtime_base::ResponseHeaders headers = SimpleDataJob::MakeHeaders(mime_type, charset);
+  headers.AddHeader(kAnswerHeaderName, kAnswerHeaderValue);
+  return headers;
+}
+
 int DataAnswerJob::GetData(std::string* mime_type, std::string* charset, std::string* data) {
   *mime_type = mime_type_;
   *charset = charset_;

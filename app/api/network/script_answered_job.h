@@ -15,7 +15,10 @@
 //   - TextAnswerJob: a string, or {mimeType, charset, data: string}; an empty text is an empty
 //     body.
 // MIME types and character sets from scripts holding CR, LF or NUL fail the request with
-// kNetInvalidHeader and add no header line. Jobs live on the network thread; the main thread sees
+// kNetInvalidHeader and add no header line. Every answer of the three kinds carries the fixed
+// header line kAnswerHeaderName: kAnswerHeaderValue behind its status line "HTTP/1.1 200 OK": a
+// script may answer the next request otherwise, so a cache must not serve an old answer again
+// without asking. Jobs live on the network thread; the main thread sees
 // only the handler and the posted details. A job that goes away before the answer drops it.
 
 #ifndef APP_API_NETWORK_SCRIPT_ANSWERED_JOB_H_
@@ -38,6 +41,9 @@ inline constexpr char kAnswerPathKey[] = "path";
 inline constexpr char kAnswerDataKey[] = "data";
 inline constexpr char kAnswerMimeTypeKey[] = "mimeType";
 inline constexpr char kAnswerCharsetKey[] = "charset";
+// The header line every file, buffer and text answer carries.
+inline constexpr char kAnswerHeaderName[] = "Cache-Control";
+inline constexpr char kAnswerHeaderValue[] = "must-revalidate";
 
 // The frame every kind shares, over one of the network library's job bases.
 template <typename Base>
@@ -89,6 +95,8 @@ class FileAnswerJob final : public ScriptAnsweredJob<ArchiveFileRequestJob> {
 
  private:
   void StartWithAnswer(std::unique_ptr<base::Value> answer) override;
+  // The file's headers with the answers' fixed line.
+  runtime_base::ResponseHeaders MakeHeaders(int64_t first, int64_t last, int64_t size) override;
   base::RefPtr<base::TaskRunner> file_runner_;
 };
 
@@ -99,6 +107,9 @@ class DataAnswerJob : public ScriptAnsweredJob<runtime_base::SimpleDataJob> {
 
  protected:
   int GetData(std::string* mime_type, std::string* charset, std::string* data) override;
+  // The data's headers with the answers' fixed line.
+  runtime_base::ResponseHeaders MakeHeaders(const std::string& mime_type,
+                                            const std::string& charset) override;
   // Takes mimeType and charset from a dictionary answer; false (request failed) when unsafe.
   bool TakeTypeAndCharset(const base::Value& answer);
 

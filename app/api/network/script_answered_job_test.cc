@@ -119,10 +119,16 @@ void ExpectCases(ScriptAnsweredJobTest* test,
     FetchResult result = fetch(c);
     EXPECT_EQ(result.error, c.error);
     if (c.error != 0) continue;
-    EXPECT_EQ(result.headers.status_code(), 200);
+    EXPECT_EQ(result.headers.status_line(), "HTTP/1.1 200 OK");
     EXPECT_EQ(result.body, c.body);
     EXPECT_EQ(result.headers.MimeType(), c.mime);
     EXPECT_EQ(result.headers.HasHeader("content-type"), !c.mime.empty());
+    // Every kind's fixed line.
+    std::string fixed;
+    EXPECT_TRUE(result.headers.GetValue("cache-control", &fixed));
+    EXPECT_EQ(fixed, "must-revalidate");
+    EXPECT_EQ(std::string(kAnswerHeaderName).size() + 2 + std::string(kAnswerHeaderValue).size(),
+              30u);
   }
 }
 

@@ -24,7 +24,9 @@
 #include "app/host/application_object.h"
 #include "app/host/page_permissions.h"
 #include "app/host/test/test_windows.h"
+#include "app/messages/host_message_kinds.h"
 #include "base/callback/bind.h"
+#include "base/text/utf_conversion.h"
 #include "base/values/value_dictionary.h"
 #include "runtime_base/page/page_contents_requests.h"
 #include "runtime_base/ui/key_codes.h"
@@ -47,6 +49,21 @@ class LoggingWindow final : public test::RecordingWindow {
   void HandlePageNoticeA(int32_t value) override { log.push_back("A " + std::to_string(value)); }
   void HandlePageNoticeB(int32_t value) override { log.push_back("B " + std::to_string(value)); }
   int32_t GetOffscreenInfo() const override { return 42; }
+  void HandleFrameTextLists(runtime_base::HostedFrame* frame, runtime_base::PageContents* contents,
+                            const WindowRect& bounds, const std::vector<std::u16string>& values,
+                            const std::vector<std::u16string>& labels) override {
+    std::string line = std::string("texts ") + (frame == expected_frame ? "frame" : "other") + " " +
+                       std::to_string(bounds.x) + "," + std::to_string(bounds.height);
+    for (const std::u16string& text : values) line += " " + base::ConvertWideToUtf8(text);
+    for (const std::u16string& text : labels) line += " /" + base::ConvertWideToUtf8(text);
+    log.push_back(line);
+  }
+  void HandleFrameSignal(runtime_base::HostedFrame* frame) override {
+    log.push_back(std::string("signal ") + (frame == expected_frame ? "frame" : "other"));
+  }
+
+  // The frame the messages are expected from.
+  runtime_base::HostedFrame* expected_frame = nullptr;
   bool HandleKeyboardEvent(runtime_base::PageContents*, const KeyEventRecord& record) override {
     log.push_back("key " + std::to_string(record.key_code));
     return true;
@@ -394,6 +411,72 @@ TEST_F(PageViewDelegateCallsTest, AnOffscreenViewKeepsItsMessagesAndAsksItsWindo
   EXPECT_EQ(runtime_base::RequestsOf(contents).GetOffscreenWindowInfo(contents), 42);
   windows_.clear();
   EXPECT_EQ(offscreen->GetOffscreenWindowInfo(contents), 0) << "the window went";
+}
+
+// The page's messages as its contents hands them over: the frames' suggestions reach the window
+// of the contents' attachment (shown: handled but reported unhandled; hidden: handled), never
+// without one; the pointer indicator becomes the view's event (reported unhandled).
+TEST_F(PageViewDelegateCallsTest, FrameSuggestionsReachTheWindowAndIndicatorsTheView) {
+  using runtime_base::HostMessage;
+  PageViewObject* view = MakeView("view");
+  ASSERT_NE(view, nullptr);
+  HostedPageContents* contents = view->contents();
+  const int32_t main = contents->routing_id();
+  const auto deliver = [&](const HostMessage& message) {
+    return view->host()->OnPageMessage(contents, message);
+  };
+  const FrameTextListsMessage texts(main, HostRect{4, 5, 60, 20},
+                                    std::vector<std::u16string>{u"alpha", u"beta"},
+                                    std::vector<std::u16string>{u"", u"Beta"});
+  const FrameSignalMessage signal(main);
+  HostMessage unreadable(main, FrameTextListsMessage::kType);
+  unreadable.WriteInt32(1);
+
+  // No window attached yet: nothing is handled.
+  EXPECT_FALSE(deliver(texts));
+  EXPECT_FALSE(deliver(signal));
+
+  LoggingWindow* window = LinkWindow(view);
+  window->expected_frame = contents->GetFrameHost(main);
+  ASSERT_NE(window->expected_frame, nullptr);
+  struct Case {
+    const char* name;
+    const HostMessage* message;
+    bool answer;
+    std::vector<std::string> window;
+  };
+  const FrameSignalMessage stranger(main + 1000);
+  const Case kCases[] = {
+      {"texts", &texts, false, {"texts frame 4,20 alpha beta / /Beta"}},
+      {"signal", &signal, true, {"signal frame"}},
+      {"unreadable texts", &unreadable, false, {}},
+      {"a frame the page does not own", &stranger, false, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    window->log.clear();
+    EXPECT_EQ(deliver(*c.message), c.answer);
+    EXPECT_EQ(window->log, c.window);
+  }
+  EXPECT_EQ(contents->GetFrameHost(main), window->expected_frame) << "one object per frame";
+
+  // Indicators: a plain kind, the page's own image, and one that does not read.
+  PageIndicatorRecord plain;
+  plain.kind = kIndicatorPointer;
+  EXPECT_FALSE(deliver(PageIndicatorMessage(main, plain)));
+  EXPECT_EQ(Heard(), R"([["page-indicator","pointer"]])");
+  const PageIndicatorRecord own{kIndicatorOwnImage, 2, 1, {0xFF0000FFu, 0xFF00FF00u}, 1, -3, 2};
+  EXPECT_FALSE(deliver(PageIndicatorMessage(main, own)));
+  EXPECT_EQ(Text("JSON.stringify(heard[0][2].getSize())"), R"({"width":2,"height":1})");
+  EXPECT_EQ(Text("heard[0][2].isEmpty()"), "false");
+  EXPECT_EQ(Heard(),
+            R"([["page-indicator","own-image",{},2,{"width":2,"height":1},{"x":1,"y":-3}]])");
+  HostMessage unknown(main, PageIndicatorMessage::kType);
+  unknown.WriteInt32(kIndicatorKindCount);
+  EXPECT_FALSE(deliver(unknown));
+  EXPECT_EQ(Heard(), "[]");
+  // The view's own event: no page channel may take its name.
+  EXPECT_TRUE(PageViewObject::IsViewEventName(PageViewObject::kIndicatorEvent));
 }
 
 TEST_F(PageViewDelegateCallsTest, RequestsOfPagesWithoutAViewGetTheNeutralAnswers) {

@@ -1,4 +1,5 @@
-// The page's own messages to its view: channel messages become events named by their channel.
+// The page's own messages to its view: channel messages become events named by their channel;
+// zoom and context-menu requests, the pointer indicator and the frames' suggestions.
 
 #include <v8-primitive.h>
 
@@ -10,29 +11,45 @@
 #include <string>
 #include <vector>
 
+#include "app/api/binding/geometry_conversion.h"
 #include "app/api/binding/reply_event.h"
 #include "app/api/binding/script_events.h"
 #include "app/api/binding/value_conversion.h"
+#include "app/api/image/app_image.h"
 #include "app/api/page/context_menu_records.h"
+#include "app/api/page/page_event_payloads.h"
+#include "app/api/page/page_host.h"
 #include "app/api/page/page_view_object.h"
+#include "app/host/window_base.h"
 #include "app/messages/host_message_kinds.h"
 #include "base/process/logging.h"
 #include "base/text/utf_conversion.h"
+#include "gfx2d/bitmap.h"
 
 namespace app {
 
 bool PageViewObject::IsViewEventName(std::string_view name) {
   static constexpr const char* kOwnEvents[] = {
       kLoadStartEvent,   kLoadCommitEvent, kLoadFinishEvent, kLoadFailEvent,    kTitleEvent,
-      kProcessGoneEvent, kClosingEvent,    kDestroyedEvent,  kMenuRequestEvent,
+      kProcessGoneEvent, kClosingEvent,    kDestroyedEvent,  kMenuRequestEvent, kIndicatorEvent,
   };
   return std::ranges::find(kOwnEvents, name) != std::end(kOwnEvents) || IsNoticeEventName(name) ||
          IsRequestEventName(name);
 }
 
 bool PageViewObject::OnHostMessage(const runtime_base::HostMessage& message) {
-  if (contents_ == nullptr || message.routing_id() != contents_->routing_id()) return false;
+  if (contents_ == nullptr) return false;
+  if (message.type() == FrameTextListsMessage::kType ||
+      message.type() == FrameSignalMessage::kType) {
+    // From any frame of the page; the contents refused the frames it does not own.
+    runtime_base::HostedFrame* frame = contents_->GetFrameHost(message.routing_id());
+    return frame != nullptr && OnFrameMessageReceived(message, frame);
+  }
+  if (message.routing_id() != contents_->routing_id()) return false;
   switch (message.type()) {
+    case PageIndicatorMessage::kType:
+      OnPageIndicator(message);
+      return false;
     case SetZoomLevelRequest::kType:
     case GetZoomLevelRequest::kType:
       return OnZoomRequest(message);
@@ -69,6 +86,55 @@ bool PageViewObject::OnHostMessage(const runtime_base::HostMessage& message) {
       return true;
   }
   return false;
+}
+
+bool PageViewObject::OnFrameMessageReceived(const runtime_base::HostMessage& message,
+                                            runtime_base::HostedFrame* frame) {
+  HostWindowAttachment* attachment = HostWindowAttachment::Find(contents_);
+  if (attachment == nullptr) return false;
+  if (message.type() == FrameSignalMessage::kType) {
+    if (WindowBase* window = attachment->window()) window->HandleFrameSignal(frame);
+    return true;
+  }
+  FrameTextListsMessage::Params fields;
+  if (!FrameTextListsMessage::Read(message, &fields)) {
+    KILN_LOG(base::kLogError) << "a page sent unreadable suggestions";
+    return false;
+  }
+  if (WindowBase* window = attachment->window()) {
+    const runtime_base::HostRect& bounds = std::get<0>(fields);
+    window->HandleFrameTextLists(frame, contents_,
+                                 WindowRect{bounds.x, bounds.y, bounds.width, bounds.height},
+                                 std::get<1>(fields), std::get<2>(fields));
+  }
+  return false;
+}
+
+void PageViewObject::OnPageIndicator(const runtime_base::HostMessage& message) {
+  PageIndicatorMessage::Params fields;
+  if (!PageIndicatorMessage::Read(message, &fields)) {
+    KILN_LOG(base::kLogError) << "a page sent an unreadable pointer indicator";
+    return;
+  }
+  const PageIndicatorRecord& record = std::get<0>(fields);
+  const std::string_view kind = IndicatorKindToText(record.kind);
+  EmitWithPayload(this, kIndicatorEvent, [&](v8::Isolate* isolate, v8::Local<v8::Context>) {
+    EventPayload payload{EventPayloadToScript(isolate, std::string(kind))};
+    if (record.kind != kIndicatorOwnImage) return payload;
+    gfx2d::Bitmap bitmap;
+    if (bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(record.width, record.height))) {
+      for (int32_t y = 0; y < record.height; ++y) {
+        std::copy_n(record.pixels.begin() + static_cast<ptrdiff_t>(y) * record.width, record.width,
+                    bitmap.GetRow32(y));
+      }
+    }
+    payload.push_back(AppImage::Wrap(isolate, runtime_base::ImageValue::FromBitmap(bitmap)).first);
+    payload.push_back(v8::Number::New(isolate, record.scale));
+    payload.push_back(
+        SizeToScriptObject(isolate, {std::max(record.width, 0), std::max(record.height, 0)}));
+    payload.push_back(PointToScriptObject(isolate, {record.x, record.y}));
+    return payload;
+  });
 }
 
 bool PageViewObject::EmitChannelMessage(const std::u16string& channel,

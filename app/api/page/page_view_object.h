@@ -155,6 +155,8 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   // in app/api/page/page_view_delegate_calls.cc. Window-hosted views (modes kPageViewWindow and
   // kPageViewOffscreen) reach their hosting window while it lives. ---
   static constexpr char kLogReportEvent[] = "page-log-report";
+  // What the pointer shows over the page changed (app/messages/page_indicator_record.h).
+  static constexpr char kIndicatorEvent[] = "page-indicator";
   // A new window or a URL for another page: window-hosted views, then the others.
   static constexpr char kWindowOpenEvent[] = "window-open";
   static constexpr char kOpenAskedEvent[] = "open-asked";
@@ -635,8 +637,19 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   void EmitLoadFailure(const std::string& url, int net_error);
 
   // PageHost::Client: the page's channel messages, emitted under their channel's name with
-  // their arguments; a waiting one gets a reply event that a listener answers through.
+  // their arguments; a waiting one gets a reply event that a listener answers through. Its
+  // pointer indicator becomes kIndicatorEvent (reported unhandled, as every kind outside class
+  // 0x2b is); the suggestion messages of any of its frames go to OnFrameMessageReceived.
   bool OnHostMessage(const runtime_base::HostMessage& message) override;
+  // The messages that name their sending frame: a frame's suggestions are shown (handled, and
+  // reported unhandled) or hidden (reported handled) by the window the contents' attachment
+  // names while it lives; without an attachment nothing is handled. A payload that does not read
+  // is dropped with a log line.
+  bool OnFrameMessageReceived(const runtime_base::HostMessage& message,
+                              runtime_base::HostedFrame* frame);
+  // Emits kIndicatorEvent: (kind text) or, for the page's own image, (kind text, image, scale,
+  // {width, height}, {x, y}).
+  void OnPageIndicator(const runtime_base::HostMessage& message);
   // False when the channel is refused (named like a view event); the reply is then dropped.
   bool EmitChannelMessage(const std::u16string& channel, const base::ValueList& arguments,
                           std::unique_ptr<runtime_base::HostMessage> reply);

@@ -4,7 +4,7 @@
 //   app::WriteToStandardStream(u"ready\n");   // as UTF-8, every byte, no line end added
 //   app::CrashProcessDeliberately();           // never returns
 //
-// They are bound as plain functions (app/startup/function_templates.h) and called on the engine
+// They are bound as plain functions (app/api/process/function_templates.h) and called on the engine
 // thread of the script runtime.
 
 #ifndef APP_API_PROCESS_PROCESS_FUNCTIONS_H_

@@ -17,6 +17,8 @@
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/process/crash_reporting_start.h"
+#include "app/api/process/fatal_script_error.h"
+#include "app/api/process/function_templates.h"
 #include "app/api/process/linked_module_loader.h"
 #include "app/api/process/process_functions.h"
 #include "app/api/process/process_metrics.h"
@@ -161,9 +163,15 @@ void InstallSandboxProcessFunctions(v8::Local<v8::Object> object, v8::Local<v8::
 
 void InstallProcessModule(ProcessModuleState* state, v8::Isolate* isolate,
                           v8::Local<v8::Object> process_object) {
+  // The engine's fatal errors end the thread's engine instance, whichever environment made it.
+  v8::Isolate::GetCurrent()->SetFatalErrorHandler(&HandleFatalScriptError);
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  SetFunction(context, process_object, kCrashFunctionName,
+              CreateNoArgumentFunctionTemplate(isolate, &CrashProcessDeliberately));
   SetFunction(context, process_object, "hang",
-              CreateFunctionTemplate(isolate, &HangProcessForever));
+              CreateNoArgumentFunctionTemplate(isolate, &HangProcessForever));
+  SetFunction(context, process_object, kWriteFunctionName,
+              CreateWideStringFunctionTemplate(isolate, &WriteToStandardStream));
   SetFunction(context, process_object, "getProcessMemoryInfo",
               CreateFunctionTemplate(isolate, &ReportProcessMemory));
   SetFunction(context, process_object, "getSystemMemoryInfo",

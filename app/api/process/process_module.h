@@ -6,8 +6,11 @@
 //   app::InstallProcessModule(&state, isolate, process_object);
 //   // in script: process.getIOCounters().readOperationCount ...
 //
-// The functions (the program's own `put` and `fault` come with the start-up):
+// First the thread's engine instance gets HandleFatalScriptError as its fatal-error handler
+// (app/api/process/fatal_script_error.h). Then the functions, in this order:
+//   fault()                  crashes the process at once (a write to address 0, for crash dumps)
 //   hang()                   sleeps a second at a time, forever
+//   put(text)                writes the text as UTF-8 to standard output, no line end added
 //   getProcessMemoryInfo()   {workingSetSize, peakWorkingSetSize[, privateBytes, sharedBytes]} KiB
 //   getSystemMemoryInfo()    {total, free, swapTotal, swapFree} KiB; an Error when unreadable
 //   getCPUUsage()            {percentCPUUsage (since the previous call), idleWakeupsPerSecond: 0}
@@ -29,6 +32,9 @@
 #include "app/api/process/process_module_state.h"
 
 namespace app {
+
+inline constexpr char kWriteFunctionName[] = "put";
+inline constexpr char kCrashFunctionName[] = "fault";
 
 void InstallProcessModule(ProcessModuleState* state, v8::Isolate* isolate,
                           v8::Local<v8::Object> process_object);

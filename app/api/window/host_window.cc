@@ -40,11 +40,10 @@ constexpr uint32_t kCaptionAndThickFrameMask = ~(win::kWsCaption | win::kWsThick
 constexpr uint32_t kLayeredAndTransparent = win::kWsExLayered | win::kWsExTransparent;
 constexpr int32_t kOversizeLimit = 0x0CCCCCCC;
 constexpr uint32_t kWsExComposited = 0x02000000;  // WS_EX_COMPOSITED
-// Alt as a key and as the only modifier (caps lock and num lock aside), with or without its side.
+// Alt as a key.
 constexpr int32_t kAltKeyCode = 18;
-constexpr int32_t kLockModifiers = runtime_base::kModifierCapsLock | runtime_base::kModifierNumLock;
-constexpr int32_t kAltLeft = runtime_base::kModifierAlt | runtime_base::kModifierLeft;
-constexpr int32_t kAltRight = runtime_base::kModifierAlt | runtime_base::kModifierRight;
+// F10 opens the menu bar's first item.
+constexpr uint16_t kMenuBarKeyCode = 0x79;
 
 runtime_base::UiRect ToUiRect(const WindowRect& rect) {
   return runtime_base::MakeSaturatedRect(rect.x, rect.y, rect.width, rect.height);
@@ -799,10 +798,43 @@ void HostWindow::RegisterMenuAccelerators(runtime_base::BaseMenuModel* menu) {
     focus->RegisterAccelerator(accelerator, runtime_base::AcceleratorPriority::kNormal,
                                &root_view_);
   }
+  for (const runtime_base::KeyboardAccelerator& key : MenuBarKeys()) {
+    if (accelerators_.contains(key)) continue;  // an item's own accelerator comes first
+    focus->RegisterAccelerator(key, runtime_base::AcceleratorPriority::kNormal, &root_view_);
+  }
+}
+
+std::vector<runtime_base::KeyboardAccelerator> HostWindow::MenuBarKeys() const {
+  std::vector<runtime_base::KeyboardAccelerator> keys;
+  if (menu_bar_ == nullptr || menu_bar_->buttons().empty()) return keys;
+  keys.push_back({kMenuBarKeyCode, 0, 0});
+  for (const MenuBarItemButton* button : menu_bar_->buttons()) {
+    if (button->access_key() != 0) {
+      keys.push_back({button->access_key(), runtime_base::kAcceleratorAlt, 0});
+    }
+  }
+  return keys;
 }
 
 bool HostWindow::TriggerMenuAccelerator(const runtime_base::KeyboardAccelerator& accelerator) {
-  return runtime_base::TriggerAccelerator(accelerators_, accelerator);
+  if (accelerators_.contains(accelerator)) {
+    return runtime_base::TriggerAccelerator(accelerators_, accelerator);
+  }
+  return OpenMenuBarForKey(accelerator);
+}
+
+bool HostWindow::OpenMenuBarForKey(const runtime_base::KeyboardAccelerator& accelerator) {
+  if (menu_bar_ == nullptr) return false;
+  int32_t index = -1;
+  if (accelerator.key_code == kMenuBarKeyCode && accelerator.modifiers == 0) {
+    index = 0;
+  } else if (accelerator.modifiers == runtime_base::kAcceleratorAlt) {
+    index = menu_bar_->GetItemIndexForAccessKey(accelerator.key_code);
+  }
+  if (index < 0 || index >= static_cast<int32_t>(menu_bar_->buttons().size())) return false;
+  if (!menu_bar_visible_) SetMenuBarVisible(true);
+  menu_bar_->OpenItem(index);
+  return true;
 }
 
 void HostWindow::SetMenu(runtime_base::BaseMenuModel* menu) {
@@ -812,22 +844,24 @@ void HostWindow::SetMenu(runtime_base::BaseMenuModel* menu) {
     menu_bar_.reset();
     return;
   }
-  RegisterMenuAccelerators(menu);
   // A frameless window has the accelerators but no menu bar.
-  if (!framed()) return;
-  if (menu_bar_ == nullptr) {
-    const WindowSize content_size = GetContentSize();
-    menu_bar_ = std::make_unique<MenuBarView>(this);
-    menu_bar_->set_owned_by_client();
-    if (!menu_bar_auto_hide_) {
-      SetMenuBarVisible(true);
-      if (size_is_content_size_) {
-        SetContentSizeConstraints(AddMenuBarToConstraints(GetContentSizeConstraints()));
-        SetContentSize(content_size, false);
+  if (framed()) {
+    if (menu_bar_ == nullptr) {
+      const WindowSize content_size = GetContentSize();
+      menu_bar_ = std::make_unique<MenuBarView>(this);
+      menu_bar_->set_owned_by_client();
+      if (!menu_bar_auto_hide_) {
+        SetMenuBarVisible(true);
+        if (size_is_content_size_) {
+          SetContentSizeConstraints(AddMenuBarToConstraints(GetContentSizeConstraints()));
+          SetContentSize(content_size, false);
+        }
       }
     }
+    menu_bar_->SetMenu(menu);
   }
-  menu_bar_->SetMenu(menu);
+  // After the bar's items are made: their access keys are registered with the accelerators.
+  RegisterMenuAccelerators(menu);
   LayoutRootView();
 }
 
@@ -850,17 +884,6 @@ bool HostWindow::HandleKeyboardEvent(runtime_base::PageContents* source,
   const int32_t kind = event.header.kind;
   const bool is_alt = event.key_code == kAltKeyCode;
   if (menu_bar_visible_ && is_alt) menu_bar_->ShowAccessKeys(kind == runtime_base::kInputKeyPress);
-  const int32_t modifiers = event.header.modifiers & ~kLockModifiers;
-  const bool alt_only =
-      modifiers == runtime_base::kModifierAlt || modifiers == kAltLeft || modifiers == kAltRight;
-  if (kind == runtime_base::kInputKeyPress && !is_alt && alt_only) {
-    // Alt with a letter opens the menu of that access key, showing a hidden bar first.
-    const uint16_t key = static_cast<uint16_t>(event.key_code);
-    const int32_t index = menu_bar_->GetItemIndexForAccessKey(key);
-    if (!menu_bar_visible_ && index >= 0) SetMenuBarVisible(true);
-    if (index >= 0) menu_bar_->OpenItem(index);
-    return handled;
-  }
   if (!menu_bar_auto_hide_) return handled;
   // Alt pressed and released with no other key between toggles an auto-hiding bar.
   if (kind == runtime_base::kInputKeyPress && is_alt) {
@@ -874,18 +897,20 @@ bool HostWindow::HandleKeyboardEvent(runtime_base::PageContents* source,
   return handled;
 }
 
-void HostWindow::ShowSuggestionPopup(runtime_base::HostedFrame* frame_host,
-                                     runtime_base::PageContents* contents,
-                                     const WindowRect& element_bounds,
-                                     const std::vector<std::u16string>& values,
-                                     const std::vector<std::u16string>& labels) {
+void HostWindow::HandleFrameTextLists(runtime_base::HostedFrame* frame_host,
+                                      runtime_base::PageContents* contents,
+                                      const WindowRect& element_bounds,
+                                      const std::vector<std::u16string>& values,
+                                      const std::vector<std::u16string>& labels) {
   suggestion_popup_->Show(frame_host, SuggestionsRenderOffscreen(contents), widget_.get(),
                           element_bounds);
   suggestion_popup_->SetItems(values, labels);
   suggestion_popup_->Layout(menu_bar_visible_ ? 0 : kMenuBarHeight);
 }
 
-void HostWindow::HideSuggestionPopup() { suggestion_popup_->Hide(); }
+void HostWindow::HandleFrameSignal(runtime_base::HostedFrame* frame_host) {
+  suggestion_popup_->Hide();
+}
 
 bool HostWindow::SuggestionsRenderOffscreen(runtime_base::PageContents* contents) const {
   // Only the pages of host windows carry preference records here.

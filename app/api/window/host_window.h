@@ -27,6 +27,11 @@
 // A modal child (a parent given and the blocks-parent flag) counts itself in its parent while
 // shown: the parent's desktop window is disabled while any counted child is left.
 //
+// Menus: the accelerators of the menu's items run their items when pressed in the window (on the
+// window itself, or a key its page did not consume). A framed window's menu bar opens an item's
+// submenu for Alt with the item's access key, for F10 (the first item) and for a click on the
+// item's label; a hidden bar is shown first. An item's own accelerator wins over a bar key.
+//
 // Closing: Close (and the desktop's close, through the client view's close query) asks the
 // observers and the page (WindowBase::RequestClose); when the page goes, or on
 // CloseWithoutAsking, the widget closes at once and the observers hear OnClosed once. A window
@@ -289,11 +294,11 @@ class HostWindow final : private internal::HostWindowPageLink,
   void ForceClose(bool ask_page) override;
   bool HandleKeyboardEvent(runtime_base::PageContents* source,
                            const runtime_base::KeyEventRecord& event) override;
-  void ShowSuggestionPopup(runtime_base::HostedFrame* frame_host,
-                           runtime_base::PageContents* contents, const WindowRect& element_bounds,
-                           const std::vector<std::u16string>& values,
-                           const std::vector<std::u16string>& labels) override;
-  void HideSuggestionPopup() override;
+  void HandleFrameTextLists(runtime_base::HostedFrame* frame_host,
+                            runtime_base::PageContents* contents, const WindowRect& element_bounds,
+                            const std::vector<std::u16string>& values,
+                            const std::vector<std::u16string>& labels) override;
+  void HandleFrameSignal(runtime_base::HostedFrame* frame_host) override;
   WindowRect ContentBoundsToWindowBounds(const WindowRect& bounds) const override;
   WindowRect WindowBoundsToContentBounds(const WindowRect& bounds) const override;
 
@@ -315,9 +320,16 @@ class HostWindow final : private internal::HostWindowPageLink,
   void UncountInParent();
   void AddModalChild();
   void RemoveModalChild();
+  // The menu's item accelerators, and with a menu bar its keys (F10 and Alt with an access key),
+  // registered with the widget's focus manager.
   void RegisterMenuAccelerators(runtime_base::BaseMenuModel* menu);
   void UnregisterMenuAccelerators();
+  // An item's accelerator runs the item; a menu bar key opens its item (showing a hidden bar
+  // first). False when the key is neither.
   bool TriggerMenuAccelerator(const runtime_base::KeyboardAccelerator& accelerator);
+  bool OpenMenuBarForKey(const runtime_base::KeyboardAccelerator& accelerator);
+  // The menu bar's keys: F10 for its first item, Alt with each item's access key.
+  std::vector<runtime_base::KeyboardAccelerator> MenuBarKeys() const;
   int32_t GetStyle() const;
   void SetStyle(int32_t style);
   int32_t GetExtendedStyle() const;

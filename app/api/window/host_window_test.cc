@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -32,6 +33,7 @@
 #include "runtime_base/ui/desktop_dump.h"
 #include "runtime_base/ui/keyboard_accelerator.h"
 #include "runtime_base/ui/menu_model.h"
+#include "runtime_base/ui/menu_runner.h"
 #include "runtime_base/ui/test/recording_menu_delegate.h"
 #include "runtime_base/ui/views/accelerated_drawing.h"
 #include "runtime_base/ui/views/display_provider.h"
@@ -956,6 +958,67 @@ TEST_F(HostWindowTest, AFramelessWindowGetsTheAcceleratorsButNoBar) {
   EXPECT_EQ(menu.file_delegate.executed.size(), 2u);
 }
 
+// Keys and clicks reaching the window itself, as its messages: F10 opens the first item, Alt with
+// an access key its item, a press on a label that item, and the popup's answer runs the command.
+TEST_F(HostWindowTest, TheMenuBarOpensFromItsKeysAndFromAClickOnALabel) {
+  MenuFixture menu;
+  // Alt+E is also Edit's access key: the item's own accelerator wins.
+  runtime_base::KeyboardAccelerator alt_u;
+  ASSERT_TRUE(runtime_base::ParseAccelerator("Alt+U", &alt_u));
+  menu.edit_delegate.accelerators[21] = alt_u;
+  std::unique_ptr<HostWindow> window = Make("{}");
+  window->SetMenu(&menu.top);
+  runtime_base::ResetMenuPopups();
+  const win::HWND native = window->GetNativeWindowHandle();
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    // The first command of the popup that opened; 0 when none opened.
+    int32_t popup_of;
+  };
+  const auto alt_with = [native](win::WPARAM key) {
+    win::InjectInput({.kind = win::InjectedInput::kKey, .key = win::kVkMenu, .down = true});
+    win::SendMessageW(native, win::kWmSysKeyDown, key, 0);
+    win::InjectInput({.kind = win::InjectedInput::kKey, .key = win::kVkMenu, .down = false});
+  };
+  // The labels from the left: "&File" 40 pixels wide, then "&Edit".
+  const auto press_at = [native](int x, int y) {
+    win::SendMessageW(native, win::kWmLButtonDown, 0, win::MakeLparam(x, y));
+  };
+  const Step kSteps[] = {
+      {"F10", [native] { win::SendMessageW(native, win::kWmKeyDown, 0x79, 0); }, 11},
+      {"Alt+E", [&] { alt_with('E'); }, 21},
+      {"Alt+F", [&] { alt_with('F'); }, 11},
+      {"Alt+X: no item", [&] { alt_with('X'); }, 0},
+      {"Alt+U: the item's own", [&] { alt_with('U'); }, 0},
+      {"a press on Edit", [&] { press_at(50, 10); }, 21},
+      {"a press past the labels", [&] { press_at(200, 10); }, 0},
+      {"a press on the content", [&] { press_at(10, 100); }, 0},
+  };
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.what);
+    runtime_base::ResetMenuPopups();
+    if (step.popup_of != 0) runtime_base::AddMenuAnswer({.command_id = step.popup_of});
+    step.act();
+    RunUntilIdle();
+    const std::vector<runtime_base::MenuPopupRecord> popups = runtime_base::GetMenuPopupRecords();
+    if (step.popup_of == 0) {
+      EXPECT_TRUE(popups.empty());
+      continue;
+    }
+    ASSERT_EQ(popups.size(), 1u);
+    ASSERT_FALSE(popups[0].items.empty());
+    EXPECT_EQ(popups[0].items[0].command_id, step.popup_of);
+    EXPECT_EQ(popups[0].chosen_command, step.popup_of);
+  }
+  EXPECT_EQ(menu.file_delegate.executed,
+            (std::vector<std::pair<int32_t, int32_t>>{{11, 0}, {11, 0}}));
+  EXPECT_EQ(menu.edit_delegate.executed,
+            (std::vector<std::pair<int32_t, int32_t>>{
+                {21, 0}, {21, runtime_base::kAcceleratorAlt}, {21, 0}}));
+  runtime_base::ResetMenuPopups();
+}
+
 TEST_F(HostWindowTest, TheFirstMenuGrowsTheContentLimitsOfAContentSizedWindow) {
   struct Case {
     WindowSizeConstraints before;
@@ -1144,8 +1207,8 @@ TEST_F(HostWindowTest, TheSuggestionPopupMovesWithTheMenuBar) {
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(popup->native_view(), window->GetNativeView());
 
-  window->ShowSuggestionPopup(nullptr, nullptr, {10, 40, 200, 24}, {u"one", u"two"},
-                              {u"First", u"Second"});
+  window->HandleFrameTextLists(nullptr, nullptr, {10, 40, 200, 24}, {u"one", u"two"},
+                               {u"First", u"Second"});
   EXPECT_TRUE(popup->visible());
   EXPECT_FALSE(popup->flag()) << "no page preferences ask for it";
   EXPECT_EQ(popup->widget(), window->widget());
@@ -1155,7 +1218,7 @@ TEST_F(HostWindowTest, TheSuggestionPopupMovesWithTheMenuBar) {
   // The bar shown: the layout gives the popup no adjustment.
   window->SetMenuBarVisible(true);
   EXPECT_EQ(popup->vertical_adjustment(), 0);
-  window->HideSuggestionPopup();
+  window->HandleFrameSignal(nullptr);
   EXPECT_FALSE(popup->visible());
 }
 

@@ -163,6 +163,13 @@ bool MenuBarView::OpenItem(int32_t index) {
   return true;
 }
 
+bool MenuBarView::OnMousePressed(const runtime_base::UiPoint& point) {
+  for (const MenuBarItemButton* button : buttons_) {
+    if (button->bounds().Contains(point)) return OpenItem(button->index());
+  }
+  return false;
+}
+
 void MenuBarView::Layout() {
   int32_t x = 0;
   for (MenuBarItemButton* button : buttons_) {

@@ -5,7 +5,8 @@
 // tracks the pointer and moves between open menus with the keyboard. Until then it does the least
 // a window's menu bar must: it keeps its buttons with their access keys, shows or hides their
 // access-key marks, finds an item by its access key and opens an item's submenu through the menu
-// runner (recorded in the desktop state's "menus") just below the item's button.
+// runner (recorded in the desktop state's "menus") just below the item's button, also when a
+// press of the primary mouse button lands on the button.
 //
 //   auto bar = std::make_unique<app::MenuBarView>(window);   // window: the host window
 //   bar->set_owned_by_client();                               // the window owns the bar
@@ -88,6 +89,9 @@ class MenuBarView final : public runtime_base::View {
 
   const std::vector<MenuBarItemButton*>& buttons() const { return buttons_; }
   WindowBase* window() const { return window_; }
+
+  // A press on a button opens its item.
+  bool OnMousePressed(const runtime_base::UiPoint& point) override;
 
   // The buttons, left to right at their preferred widths, the bar's height.
   void Layout() override;

@@ -476,7 +476,7 @@ TEST_F(ScriptWindowObjectTest, PagePreferencesChooseAnOffscreenSuggestionPopup) 
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
     HostWindow* host = c.window->host_window();
-    host->ShowSuggestionPopup(nullptr, host->contents(), {1, 2, 3, 4}, {u"v"}, {u"l"});
+    host->HandleFrameTextLists(nullptr, host->contents(), {1, 2, 3, 4}, {u"v"}, {u"l"});
     EXPECT_EQ(host->suggestion_popup()->flag(), c.flag);
   }
 }

@@ -50,7 +50,7 @@ TEST(PreferenceListReceiverTest, KeepsTheLatestWellFormedList) {
   EXPECT_TRUE(receiver.list()->LookupIntegerAt(0, &kept));
   EXPECT_EQ(kept, 2);
 
-  runtime_base::HostMessage other(runtime_base::kControlRoutingId, HideSuggestionsMessage::kType);
+  runtime_base::HostMessage other(runtime_base::kControlRoutingId, FrameSignalMessage::kType);
   EXPECT_FALSE(receiver.OnControlMessageReceived(other));
 }
 
@@ -315,7 +315,7 @@ TEST_F(FrameObserversTest, TheInspectorRecordKeepsInputsStopsAndTheLatestPrefere
   short_text.WriteInt32(40);  // forty bytes announced, none there
   EXPECT_TRUE(recorder.OnMessageReceived(short_text));
   EXPECT_TRUE(short_text.dispatch_error());
-  EXPECT_FALSE(recorder.OnMessageReceived(HideSuggestionsMessage(1)));
+  EXPECT_FALSE(recorder.OnMessageReceived(FrameSignalMessage(1)));
 
   ASSERT_EQ(recorder.input_events().size(), std::size(kSent));
   for (size_t i = 0; i < std::size(kSent); ++i) EXPECT_EQ(recorder.input_events()[i], kSent[i]);

@@ -139,12 +139,12 @@ void SuggestionPopupController::ShowPopup(runtime_base::EngineElement* element,
                                           const std::vector<std::u16string>& labels) {
   runtime_base::EngineRect bounds;
   if (runtime_base::EngineInputElement* input = AsInput(element)) bounds = input->BoundsInWindow();
-  Send(std::make_unique<ShowSuggestionsMessage>(
+  Send(std::make_unique<FrameTextListsMessage>(
       routing_id(), HostRect{bounds.x, bounds.y, bounds.width, bounds.height}, values, labels));
 }
 
 void SuggestionPopupController::HidePopup() {
-  Send(std::make_unique<HideSuggestionsMessage>(routing_id()));
+  Send(std::make_unique<FrameSignalMessage>(routing_id()));
 }
 
 }  // namespace app

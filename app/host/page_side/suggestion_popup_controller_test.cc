@@ -59,11 +59,11 @@ class SuggestionPopupTest : public PageSideTest {
     for (const auto& message : TakeSent()) {
       EXPECT_EQ(message->routing_id(), kRoute);
       Popup popup;
-      if (message->type() == HideSuggestionsMessage::kType) {
+      if (message->type() == FrameSignalMessage::kType) {
         popup.hidden = true;
       } else {
-        ShowSuggestionsMessage::Params fields;
-        EXPECT_TRUE(ShowSuggestionsMessage::Read(*message, &fields));
+        FrameTextListsMessage::Params fields;
+        EXPECT_TRUE(FrameTextListsMessage::Read(*message, &fields));
         std::tie(popup.bounds, popup.values, popup.labels) = fields;
       }
       popups.push_back(popup);

@@ -274,7 +274,15 @@ TEST_F(FramePrinterTest, RequestedPagesRenderFirstAndTheDocumentGoesAfterThem) {
     std::vector<int32_t> order;
     int sent_after;  // rendered pages when the document went
   };
-  base::HistogramRegistry::Instance();
+  // The samples earlier tests of the program recorded are left out.
+  auto total_count = [](const char* name) {
+    base::HistogramRoot* histogram = base::HistogramRegistry::FindHistogram(name);
+    return histogram == nullptr ? 0 : histogram->CopySamples()->TotalCount();
+  };
+  const int32_t page_render_before = total_count(kPageRenderTimeHistogram);
+  const int32_t document_render_before = total_count(kDocumentRenderTimeHistogram);
+  const int32_t document_total_before = total_count(kDocumentTotalTimeHistogram);
+  const int32_t time_per_page_before = total_count(kDocumentTimePerPageHistogram);
   const Case cases[] = {
       {"pages named", {5, 2, 2, 9}, 6, {2, 5, 0, 1, 3, 4}, 2},
       {"negative numbers dropped too", {-1, 3}, 4, {3, 0, 1, 2}, 1},
@@ -317,15 +325,16 @@ TEST_F(FramePrinterTest, RequestedPagesRenderFirstAndTheDocumentGoesAfterThem) {
   struct Recorded {
     const char* name;
     int32_t count;
+    int32_t before;
   };
-  const Recorded recorded[] = {{kPageRenderTimeHistogram, 6 + 4 + 3},
-                               {kDocumentRenderTimeHistogram, 3},
-                               {kDocumentTotalTimeHistogram, 3},
-                               {kDocumentTimePerPageHistogram, 3}};
+  const Recorded recorded[] = {{kPageRenderTimeHistogram, 6 + 4 + 3, page_render_before},
+                               {kDocumentRenderTimeHistogram, 3, document_render_before},
+                               {kDocumentTotalTimeHistogram, 3, document_total_before},
+                               {kDocumentTimePerPageHistogram, 3, time_per_page_before}};
   for (const Recorded& r : recorded) {
     base::HistogramRoot* h = base::HistogramRegistry::FindHistogram(r.name);
     ASSERT_NE(h, nullptr) << r.name;
-    EXPECT_EQ(h->CopySamples()->TotalCount(), r.count) << r.name;
+    EXPECT_EQ(h->CopySamples()->TotalCount() - r.before, r.count) << r.name;
     EXPECT_TRUE(h->MatchesLayout(r.count == 3 ? 10 : 1, r.count == 3 ? 180000 : 10000, 50));
   }
 }

@@ -1,15 +1,25 @@
-// Event: the record every event is built on: its type, its bubbling, cancelable and composed
-// flags, its phase and its time stamp, with the "Event" script interface (type, bubbles,
-// cancelable, composed, eventPhase and timeStamp readers).
+// Event: the record every event is built on: its type, its flag word (bubbles, cancelable,
+// composed, propagation stops, cancellation, trusted), the passive-listener mode, its phase, its
+// targets and the event it was made from, and its time stamp; with the "Event" script interface.
 //
-//   auto* event = engine::MakeGarbageCollected<engine::Event>();   // ConstructEmpty's state
-//   event->InitEvent(type, /*bubbles=*/true, /*cancelable=*/false);
-//   event->InterfaceName();                                         // "Event"
+//   auto* event = engine::MakeGarbageCollected<engine::Event>(type, /*bubbles=*/true,
+//                                                             /*cancelable=*/false,
+//                                                             /*composed=*/false,
+//                                                             engine::EventTimeNow());
+//   event->SetTrusted();          // engine code marks what it dispatches itself
+//   event->PreventDefault();      // not cancelable: only kEventCancelAttemptFailed is set
 //
-// This is the least real event record: it has no targets, no path, no dispatch flags beyond the
-// phase and no default-prevented state. The node services' Event (targets, the propagation path,
-// dispatch and its flags) replaces it; its empty construction, phase and flags keep their
-// meaning. Lives on the collected heap of its thread.
+// Flag word (kEvent*): 0x1 bubbles, 0x2 cancelable, 0x4 composed, 0x8 one of the ten scoped types
+// (whose trusted events stop at built-in and legacy shadow roots), 0x10 propagation stopped, 0x20
+// immediate propagation stopped, 0x40 canceled, 0x80 default handled, 0x100 initialized, 0x200
+// trusted, 0x400 a cancellation attempted inside a passive listener, 0x800 a cancellation
+// attempted on a non-cancelable event. An empty event (ConstructEmpty) is usable once InitEvent
+// ran; InitEvent during a dispatch (a non-zero phase) changes nothing.
+//
+// Time stamps are microseconds of the monotonic clock, or of a clock override the platform
+// installed (seconds, saturated to the signed 64-bit range). Dispatch itself (the event path,
+// composed paths, listener invocation) belongs to the event dispatch of the node services, which
+// reads and writes these fields. Lives on the collected heap of its thread; main thread only.
 
 #ifndef ENGINE_DOM_EVENTS_EVENT_H_
 #define ENGINE_DOM_EVENTS_EVENT_H_
@@ -21,45 +31,116 @@
 
 namespace engine {
 
+class EventTarget;
+
 // Event phases.
 inline constexpr uint16_t kEventPhaseNone = 0;
 inline constexpr uint16_t kEventPhaseCapturing = 1;
 inline constexpr uint16_t kEventPhaseAtTarget = 2;
 inline constexpr uint16_t kEventPhaseBubbling = 3;
 
+// Event flag bits.
+inline constexpr uint32_t kEventBubbles = 0x1;
+inline constexpr uint32_t kEventCancelable = 0x2;
+inline constexpr uint32_t kEventComposed = 0x4;
+inline constexpr uint32_t kEventScopedType = 0x8;
+inline constexpr uint32_t kEventPropagationStopped = 0x10;
+inline constexpr uint32_t kEventImmediatePropagationStopped = 0x20;
+inline constexpr uint32_t kEventCanceled = 0x40;
+inline constexpr uint32_t kEventDefaultHandled = 0x80;
+inline constexpr uint32_t kEventInitialized = 0x100;
+inline constexpr uint32_t kEventTrusted = 0x200;
+inline constexpr uint32_t kEventCancelInPassiveListener = 0x400;
+inline constexpr uint32_t kEventCancelAttemptFailed = 0x800;
+
+// Passive-listener modes: below 2 no passive listener runs; 2 to 4 a passive one does (only 2
+// reports a refused cancellation on the console).
+inline constexpr uint32_t kPassiveModeNone = 0;
+inline constexpr uint32_t kPassiveModeBetweenListeners = 1;
+inline constexpr uint32_t kPassiveModeWarning = 2;
+
+// The time now for event stamps, in microseconds (see the header comment).
+int64_t EventTimeNow();
+// Installs a clock override returning seconds (null removes it). Process-wide.
+using EventClockOverride = double (*)();
+void SetEventClockOverride(EventClockOverride clock);
+
 class Event : public WrappableObject {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
 
-  // The empty event: empty type, not bubbling, not cancelable, not composed, time stamp 0.
+  // The empty event (ConstructEmpty): usable after InitEvent.
   Event() { ConstructEmpty(); }
-  // `time_stamp` in microseconds of the monotonic clock.
+  // `time_stamp` in microseconds; see EventTimeNow.
   Event(const RefString& type, bool bubbles, bool cancelable, bool composed, int64_t time_stamp);
+  // The same with the time taken now, not composed (most events the engine makes).
+  static Event* CreateWithCurrentTime(const RefString& type, bool bubbles, bool cancelable);
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  void Trace(GcTracer* tracer) const override;
   // The name of the event's interface ("Event" here; each event class its own).
   virtual const char* InterfaceName() const { return "Event"; }
 
-  // Resets the event part to the empty event.
+  // Resets the event part to the empty event: empty type, all flags clear, time now.
   void ConstructEmpty();
-  // The legacy initialisation: sets type and flags unless the event is being dispatched.
+  // The DOM Standard initEvent: nothing while dispatched; otherwise clears the propagation,
+  // cancellation, trusted and refused-cancellation bits, sets the initialized bit and takes the
+  // type, bubbles and cancelable.
   void InitEvent(const RefString& type, bool bubbles, bool cancelable);
+  // The DOM Standard preventDefault, with the passive-listener rule.
+  void PreventDefault();
+  // The legacy return-value attribute: true while not canceled; false cancels, true clears a
+  // cancellation (neither cancelable nor the passive mode is consulted).
+  bool ReturnValue() const { return !HasFlag(kEventCanceled); }
+  void SetReturnValue(bool value);
+  void StopPropagation() { flags_ |= kEventPropagationStopped; }
+  void StopImmediatePropagation() { flags_ |= kEventImmediatePropagationStopped; }
+  // The cancel-bubble attribute reads both stop bits; setting it true stops propagation.
+  bool CancelBubble() const { return (flags_ & 0x30) != 0; }
+  void SetCancelBubble(bool stop) {
+    if (stop) StopPropagation();
+  }
+  // Stores the target; a changed, non-null target runs TargetChanged.
+  void SetTarget(EventTarget* target);
+  void SetCurrentTarget(EventTarget* target) { current_target_ = target; }
+  void SetUnderlyingEvent(Event* event) { underlying_event_ = event; }
+  // Marks an event the engine made and dispatches itself.
+  void SetTrusted() { flags_ |= kEventTrusted; }
 
-  const RefString& type() const { return type_; }
-  bool bubbles() const { return bubbles_; }
-  bool cancelable() const { return cancelable_; }
-  bool composed() const { return composed_; }
+  const RefString& type() const { return type_.string(); }
+  uint32_t flags() const { return flags_; }
+  bool HasFlag(uint32_t flag) const { return (flags_ & flag) != 0; }
+  bool bubbles() const { return HasFlag(kEventBubbles); }
+  bool cancelable() const { return HasFlag(kEventCancelable); }
+  bool composed() const { return HasFlag(kEventComposed); }
+  bool IsTrusted() const { return HasFlag(kEventTrusted); }
+  bool DefaultPrevented() const { return HasFlag(kEventCanceled); }
+  bool IsInitialized() const { return HasFlag(kEventInitialized); }
+  uint32_t passive_mode() const { return passive_mode_; }
+  void set_passive_mode(uint32_t mode) { passive_mode_ = mode; }
   uint16_t event_phase() const { return event_phase_; }
   void set_event_phase(uint16_t phase) { event_phase_ = phase; }
   bool IsBeingDispatched() const { return event_phase_ != kEventPhaseNone; }
+  EventTarget* target() const { return target_; }
+  EventTarget* current_target() const { return current_target_; }
+  Event* underlying_event() const { return underlying_event_; }
   int64_t time_stamp() const { return time_stamp_; }
 
+ protected:
+  // Told when SetTarget stored a new, non-null target.
+  virtual void TargetChanged() {}
+
  private:
-  RefString type_;
-  bool bubbles_ = false;
-  bool cancelable_ = false;
-  bool composed_ = false;
+  void Construct(const RefString& type, bool bubbles, bool cancelable, bool composed,
+                 int64_t time_stamp);
+
+  InternedString type_;
+  uint32_t flags_ = 0;
+  uint32_t passive_mode_ = kPassiveModeNone;
   uint16_t event_phase_ = kEventPhaseNone;
+  EventTarget* current_target_ = nullptr;
+  EventTarget* target_ = nullptr;
+  Event* underlying_event_ = nullptr;
   int64_t time_stamp_ = 0;
 };
 

@@ -9,7 +9,7 @@
 // InputEvent, CompositionEvent, TextEvent, DragEvent) by the input handling of frames; the
 // document and window events (BeforeUnloadEvent, HashChangeEvent, PageTransitionEvent,
 // ProgressEvent, MessageEvent) by the window object and the loaders; the animation and
-// transition events by the animation engine; the mutation event by the node services.
+// transition events by the animation engine. MutationEvent is mutation_event.h's.
 // ErrorEvent keeps what its creation must record (the calling script world) and an empty record
 // of its source position until the console's error events replace it. Objects live on the
 // collected heap of their thread.
@@ -24,6 +24,7 @@
 #include "engine/bindings/plain_counted.h"
 #include "engine/bindings/script_world.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/mutation_event.h"
 
 namespace engine {
 
@@ -42,7 +43,6 @@ inline constexpr char kHashChangeEventName[] = "HashChangeEvent";
 inline constexpr char kKeyboardEventName[] = "KeyboardEvent";
 inline constexpr char kMessageEventName[] = "MessageEvent";
 inline constexpr char kMouseEventName[] = "MouseEvent";
-inline constexpr char kMutationEventName[] = "MutationEvent";
 inline constexpr char kPageTransitionEventName[] = "PageTransitionEvent";
 inline constexpr char kProgressEventName[] = "ProgressEvent";
 inline constexpr char kTextEventName[] = "TextEvent";
@@ -61,7 +61,6 @@ using HashChangeEvent = EventStandIn<kHashChangeEventName>;
 using KeyboardEvent = EventStandIn<kKeyboardEventName>;
 using MessageEvent = EventStandIn<kMessageEventName>;
 using MouseEvent = EventStandIn<kMouseEventName>;
-using MutationEvent = EventStandIn<kMutationEventName>;
 using PageTransitionEvent = EventStandIn<kPageTransitionEventName>;
 using ProgressEvent = EventStandIn<kProgressEventName>;
 using TextEvent = EventStandIn<kTextEventName>;

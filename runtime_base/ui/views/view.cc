@@ -70,6 +70,39 @@ void View::SetBoundsRect(const UiRect& bounds) {
   SchedulePaint();
 }
 
+View* View::GetEventHandlerForPoint(const UiPoint& point) {
+  if (!visible_ || point.x < 0 || point.y < 0 || point.x >= bounds_.width ||
+      point.y >= bounds_.height) {
+    return nullptr;
+  }
+  // The later children paint over the earlier ones, so they are asked first.
+  for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+    View* child = *it;
+    const UiPoint inside = {point.x - child->bounds_.x, point.y - child->bounds_.y};
+    if (View* found = child->GetEventHandlerForPoint(inside)) return found;
+  }
+  return this;
+}
+
+bool View::OnMousePressed(const UiPoint&) { return false; }
+
+bool View::DeliverMousePress(const UiPoint& point) {
+  View* target = GetEventHandlerForPoint(point);
+  if (target == nullptr) return false;
+  // The point in the target's coordinates, and then in each parent's.
+  UiPoint at = point;
+  for (const View* view = target; view != this; view = view->parent_) {
+    at.x -= view->bounds_.x;
+    at.y -= view->bounds_.y;
+  }
+  for (View* view = target;; view = view->parent_) {
+    if (view->OnMousePressed(at)) return true;
+    if (view == this) return false;
+    at.x += view->bounds_.x;
+    at.y += view->bounds_.y;
+  }
+}
+
 UiRect View::GetBoundsInScreen() const {
   UiPoint origin = bounds_.origin();
   const View* root = this;

@@ -11,7 +11,9 @@
 //
 // Ownership: a parent owns its children unless a child was set_owned_by_client(); the client of
 // such a view deletes it (after removing it, or after the parent went). RemoveChildView never
-// deletes. Bounds are in DIP relative to the parent. Views belong to their widget's thread.
+// deletes. Bounds are in DIP relative to the parent. A press of the primary mouse button goes to
+// the deepest visible view under it, then up through its parents until one handles it
+// (OnMousePressed). Views belong to their widget's thread.
 
 #ifndef RUNTIME_BASE_UI_VIEWS_VIEW_H_
 #define RUNTIME_BASE_UI_VIEWS_VIEW_H_
@@ -93,6 +95,17 @@ class View {
   virtual void OnPaint(gfx2d::Canvas* canvas);
   // Marks the widget dirty; it presents on the next paint.
   void SchedulePaint();
+
+  // The deepest visible view at `point` (DIP, relative to this view): the last-added child that
+  // holds it, searched the same way, or this view; null when this view is hidden or the point
+  // lies outside it.
+  View* GetEventHandlerForPoint(const UiPoint& point);
+  // A press of the primary mouse button at `point` (DIP, relative to this view): true when the
+  // view took it. The default takes nothing, so the press goes on to the parent.
+  virtual bool OnMousePressed(const UiPoint& point);
+  // Offers a press at `point` (relative to this view) to the view under it and then to its
+  // parents up to this view; true when one took it.
+  bool DeliverMousePress(const UiPoint& point);
 
   // The root view's widget (the view itself or an ancestor holds it); null outside a widget.
   virtual Widget* GetWidget();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "gfx2d/bitmap.h"
@@ -126,6 +127,66 @@ TEST(ViewTest, PaintingDrawsBackgroundsClippedAndSkipsHiddenViews) {
   EXPECT_NEAR(static_cast<int>(mixed & 0xFF), 0x7F, 2);
   root.ClearBackground();
   EXPECT_FALSE(root.has_background());
+}
+
+// Records the presses it is offered, in its own coordinates, and takes them when asked to.
+class PressedView : public View {
+ public:
+  PressedView(const char* name, bool takes, std::vector<std::string>* log)
+      : name_(name), takes_(takes), log_(log) {}
+  bool OnMousePressed(const UiPoint& point) override {
+    log_->push_back(std::string(name_) + "@" + std::to_string(point.x) + "," +
+                    std::to_string(point.y));
+    return takes_;
+  }
+
+ private:
+  const char* name_;
+  bool takes_;
+  std::vector<std::string>* log_;
+};
+
+TEST(ViewTest, APressGoesToTheTopmostViewUnderItThenUpToItsParents) {
+  std::vector<std::string> log;
+  PressedView root("root", /*takes=*/true, &log);
+  root.SetBoundsRect({0, 0, 200, 100});
+  auto* bar = new PressedView("bar", false, &log);
+  bar->SetBoundsRect({0, 0, 200, 20});
+  auto* button = new PressedView("button", false, &log);
+  button->SetBoundsRect({40, 0, 40, 20});
+  bar->AddChildView(button);
+  root.AddChildView(bar);
+  // A later sibling over the bar's right end, and a hidden one over everything.
+  auto* over = new PressedView("over", true, &log);
+  over->SetBoundsRect({150, 0, 50, 100});
+  root.AddChildView(over);
+  auto* hidden = new PressedView("hidden", true, &log);
+  hidden->SetBoundsRect({0, 0, 200, 100});
+  hidden->SetVisible(false);
+  root.AddChildView(hidden);
+
+  struct Case {
+    UiPoint point;
+    bool taken;
+    std::vector<std::string> offered;
+  };
+  const Case kCases[] = {
+      {{50, 10}, true, {"button@10,10", "bar@50,10", "root@50,10"}},
+      {{10, 10}, true, {"bar@10,10", "root@10,10"}},
+      {{160, 10}, true, {"over@10,10"}},
+      {{10, 50}, true, {"root@10,50"}},
+      {{200, 10}, false, {}},
+      {{-1, 10}, false, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);
+    log.clear();
+    EXPECT_EQ(root.DeliverMousePress(c.point), c.taken);
+    EXPECT_EQ(log, c.offered);
+  }
+  EXPECT_EQ(root.GetEventHandlerForPoint({50, 10}), button);
+  root.SetVisible(false);
+  EXPECT_EQ(root.GetEventHandlerForPoint({50, 10}), nullptr);
 }
 
 class ViewInWidgetTest : public test::WidgetTestBase {};

@@ -646,6 +646,16 @@ win::LRESULT Widget::HandleMessage(win::HWND window, win::UINT message, win::WPA
     case win::kWmSysKeyDown:
       if (HandleKeyDown(wparam)) return 0;
       break;
+    case win::kWmLButtonDown: {
+      // The point's halves are signed 16-bit client coordinates.
+      const UiPoint pixels = {static_cast<int16_t>(lparam & 0xFFFF),
+                              static_cast<int16_t>((lparam >> 16) & 0xFFFF)};
+      if (root_view_ != nullptr &&
+          root_view_->DeliverMousePress(ScreenToDipPoint(window, pixels))) {
+        return 0;
+      }
+      break;
+    }
     case win::kWmDestroy:
       OnWindowDestroyed();
       break;

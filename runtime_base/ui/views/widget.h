@@ -20,7 +20,9 @@
 // then the widget handles size and move (observers, the delegate's OnWidgetMove, a repaint),
 // activation, close (Close), hit tests (the non-client view), size limits (the root view's minimum
 // and maximum size), display and DPI changes (DisplayProvider::Refresh, a repaint at the new
-// scale), sizing (the aspect ratio) and key presses (the focus manager's accelerators).
+// scale), sizing (the aspect ratio), key presses (the focus manager's accelerators) and presses of
+// the primary mouse button in the client area (the views under the point, runtime_base/ui/views/
+// view.h).
 //
 // Always on top: the level texts "", "normal", "floating", "status" and "screen-saver" all put the
 // window in the desktop's topmost band (it has one band); another text, when setting on top,

@@ -109,13 +109,33 @@ check('a delegate that is a function, or none, answers false', () => {
   expect(menu.isEnabledAt(0), true, 'an inherited function counts');
 });
 
-check('the delegate is read once, when the menu is made', () => {
+// The warnings the runtime raises for the checks, in place of its own printing to standard error;
+// they arrive in a later tick, so they are checked at the end.
+const warnings = [];
+const warningPrinters = process.listeners('warning');
+process.removeAllListeners('warning');
+process.on('warning', (warning) => warnings.push(warning.message));
+
+check('the delegate is read once, right after _init', () => {
   const delegate = { isCommandIdEnabled: () => false };
   const menu = withDelegate(delegate);
   delegate.isCommandIdEnabled = () => true;
+  // Set later: not used, with a warning saying so.
   menu.delegate = { isCommandIdEnabled: () => true };
   menu.insertItem(0, 1, 'One');
   expect(menu.isEnabledAt(0), false, 'the first function stays');
+  // A constructor that sets it after super() is too late as well.
+  class LateMenu extends Menu {
+    constructor() {
+      super();
+      this.delegate = { isCommandIdEnabled: () => true };
+    }
+  }
+  const late = new LateMenu();
+  late.insertItem(0, 1, 'One');
+  expect(late.isEnabledAt(0), false, 'set in the constructor');
+  expect(typeof late.delegate.isCommandIdEnabled, 'function', 'the value is kept for reading');
+  expect(Object.keys(late), [], 'no own property');
 });
 
 check('arguments of the wrong kind are refused and change nothing', () => {
@@ -206,12 +226,24 @@ check('a destroyed submenu leaves its item behind', () => {
   menu.clear();
 });
 
-if (failures > 0) {
-  console.log(`${failures} menu checks failed`);
-  process.exitCode = 1;
-} else {
-  console.log('all menu checks passed');
-}
+process.nextTick(() => {
+  check('a late delegate is warned of, once per late set', () => {
+    expect(warnings.length, 2, 'warnings');
+    for (const text of warnings) {
+      if (!/delegate is read once, right after its _init\(\) ran/.test(text)) {
+        throw new Error(`warning: ${text}`);
+      }
+    }
+  });
+  process.removeAllListeners('warning');
+  for (const printer of warningPrinters) process.on('warning', printer);
+  if (failures > 0) {
+    console.log(`${failures} menu checks failed`);
+    process.exitCode = 1;
+  } else {
+    console.log('all menu checks passed');
+  }
+});
 
 // Run as an application, the main loop goes on until the application ends: it ends once ready,
 // with the exit code the checks set.

@@ -1,0 +1,16 @@
+#include "app/api/process/fatal_script_error.h"
+
+#include "base/check/deliberate_fault.h"
+#include "base/process/logging.h"
+
+namespace app {
+
+KILN_FAULTS_ON_PURPOSE void HandleFatalScriptError(const char* location, const char* message) {
+  KILN_LOG(base::kLogError) << "Fatal script engine error in " << (location ? location : "") << ": "
+                            << (message ? message : "");
+  volatile int* volatile address = nullptr;
+  *address = 0;
+  __builtin_trap();
+}
+
+}  // namespace app

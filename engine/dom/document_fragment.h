@@ -1,0 +1,66 @@
+// DocumentFragment and ShadowRoot: parent nodes that are no element. A fragment inserted into a
+// tree gives up its children (the fragment itself is never linked); a shadow root is a fragment
+// that roots its own scope, hangs off its host (its parent field holds the host while its parent
+// node is null) and is never a child of it.
+//
+//   engine::DocumentFragment* fragment = document->CreateDocumentFragment();
+//   fragment->AppendChild(a, &errors);
+//   parent->AppendChild(fragment, &errors);              // a's siblings follow it in order
+//
+// Shadow-root kinds: 0 built-in, 1 legacy, 2 open, 3 closed. This is the least real shadow root:
+// it is made for a host without being entered into the host's shadow record, which the node
+// services' shadow roots (attachShadow, the host's record, distribution) replace. Nodes live in
+// the node arena of their thread; main thread only.
+
+#ifndef ENGINE_DOM_DOCUMENT_FRAGMENT_H_
+#define ENGINE_DOM_DOCUMENT_FRAGMENT_H_
+
+#include <stdint.h>
+
+#include "engine/dom/node.h"
+#include "engine/dom/node_scope.h"
+
+namespace engine {
+
+class Element;
+
+class DocumentFragment : public ParentNode {
+ public:
+  static constexpr const char* kNodeClassName = "DocumentFragment";
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  static DocumentFragment* Create(Document* document);
+  explicit DocumentFragment(Document* document,
+                            uint32_t flags = kDocumentFragmentConstructionFlags);
+
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  RefString nodeName() const override;
+  NodeType nodeType() const override { return kDocumentFragmentNode; }
+  Node* Clone(bool deep) override;
+  bool ChildTypeAllowed(NodeType type) const override;
+};
+
+inline constexpr int32_t kShadowRootBuiltIn = 0;
+inline constexpr int32_t kShadowRootLegacy = 1;
+inline constexpr int32_t kShadowRootOpen = 2;
+inline constexpr int32_t kShadowRootClosed = 3;
+
+class ShadowRoot final : public DocumentFragment, public NodeScope {
+ public:
+  static constexpr const char* kNodeClassName = "ShadowRoot";
+  // A shadow root of `kind` for `host`, in the host's document; its scope's parent is the host's.
+  static ShadowRoot* Create(Element* host, int32_t kind);
+  ShadowRoot(Element* host, int32_t kind);
+
+  void Trace(GcTracer* tracer) const override;
+  Element* host() const;
+  int32_t kind() const { return (kind_word_ >> 13) & 0x3; }
+  bool delegates_focus() const { return (kind_word_ & 0x20000) != 0; }
+  Node* Clone(bool deep) override { return nullptr; }
+
+ private:
+  uint32_t kind_word_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_DOCUMENT_FRAGMENT_H_

@@ -1,0 +1,46 @@
+// DomLayoutHooks: what the node tree asks of the layout engine, declared here and implemented by
+// the layout layer at start-up. Layout nodes are opaque to the node tree: it stores a node's
+// LayoutNode and hands the document's layout view back to these hooks.
+//
+//   engine::DomLayoutHooks& layout = *engine::DomServices::Current().layout;
+//   engine::LayoutNode* view = layout.CreateLayoutView(document);
+//
+// Without a layout layer the inert hooks answer "no layout": no layout view is made and no node
+// ever needs a layout node; a call that can only come with a layout node traps there. Main
+// thread only.
+
+#ifndef ENGINE_DOM_DOM_LAYOUT_HOOKS_H_
+#define ENGINE_DOM_DOM_LAYOUT_HOOKS_H_
+
+namespace engine {
+
+class ComputedStyle;
+class Document;
+class LayoutNode;
+
+class DomLayoutHooks {
+ public:
+  virtual ~DomLayoutHooks() = default;
+
+  // The layout view of a document being attached to its frame, prepared and given the
+  // document's style (null: no layout).
+  virtual LayoutNode* CreateLayoutView(Document& document, ComputedStyle* style) = 0;
+  // The style the layout view shows, and a new one for it.
+  virtual ComputedStyle* LayoutViewStyle(LayoutNode* view) = 0;
+  virtual void SetLayoutViewStyle(LayoutNode* view, ComputedStyle* style) = 0;
+  // Whether the view's layout tree must be rebuilt, and the rebuild itself.
+  virtual bool NeedsLayoutTreeRebuild(LayoutNode* view) = 0;
+  virtual void RebuildLayoutTree(Document& document, LayoutNode* view) = 0;
+  // The view's step after a style update.
+  virtual void DidUpdateStyle(LayoutNode* view) = 0;
+  // Whether any of the view's needs-layout bits is set.
+  virtual bool NeedsLayout(LayoutNode* view) = 0;
+  // Destroys a node's layout node together with the anonymous boxes around it (detachment).
+  virtual void DestroyLayoutNode(LayoutNode* layout_node) = 0;
+  // Detaches and destroys the document's layout tree (teardown).
+  virtual void DestroyLayoutView(Document& document, LayoutNode* view) = 0;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_DOM_LAYOUT_HOOKS_H_

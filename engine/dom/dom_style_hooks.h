@@ -1,0 +1,72 @@
+// DomStyleHooks: what the node tree asks of the style engine (and of the animation engine's
+// timeline, which the style road reads), declared here and implemented by the style layer at
+// start-up. The node tree stores and passes on style objects without knowing them.
+//
+//   engine::DomStyleHooks& style = *engine::DomServices::Current().style;
+//   if (style.HasPendingStyleWork(document->style_engine())) ...
+//
+// Opaque here: ComputedStyle (the style layer's counted computed style) and StyleEngineState (the
+// style layer's collected per-document state). Without a style layer the inert hooks answer "no
+// style": no state is made, nothing is ever dirty, and no style exists; a call that only makes
+// sense with a style object traps there. Main thread only.
+
+#ifndef ENGINE_DOM_DOM_STYLE_HOOKS_H_
+#define ENGINE_DOM_DOM_STYLE_HOOKS_H_
+
+#include <stdint.h>
+
+#include "runtime_base/heap/gc_tracer.h"
+
+namespace engine {
+
+class ComputedStyle;
+class Document;
+class StyleEngineState;
+
+using runtime_base::GcTracer;
+
+class DomStyleHooks {
+ public:
+  virtual ~DomStyleHooks() = default;
+
+  // Computed styles are counted: a retained style stays until its last release.
+  virtual void RetainStyle(ComputedStyle* style) = 0;
+  virtual void ReleaseStyle(ComputedStyle* style) = 0;
+  // Whether two styles (either may be null) differ.
+  virtual bool StylesDiffer(const ComputedStyle* a, const ComputedStyle* b) = 0;
+
+  // The document's style engine state, built as the last step of its construction (null when
+  // there is no style layer); traced with the document; detached at teardown.
+  virtual StyleEngineState* CreateStyleEngineState(Document& document) = 0;
+  virtual void TraceStyleEngineState(const StyleEngineState* state, GcTracer* tracer) = 0;
+  virtual void DetachStyleEngineState(StyleEngineState* state) = 0;
+
+  // The style engine's part of "the document needs a style recalculation": its auxiliary object
+  // has pending work, one of its dirty flags is set or its set of dirty scopes is not empty.
+  virtual bool HasPendingStyleWork(StyleEngineState* state) = 0;
+  // Script-blocking style sheets still loading, and the flag that ignores them for one update.
+  virtual bool HasPendingScriptBlockingSheets(StyleEngineState* state) = 0;
+  virtual bool IgnoresPendingSheets(StyleEngineState* state) = 0;
+  virtual void SetIgnoresPendingSheets(StyleEngineState* state, bool ignore) = 0;
+  // Treats every scope's style as dirty.
+  virtual void MarkAllScopesDirty(StyleEngineState* state) = 0;
+  // The count of styles resolved so far.
+  virtual uint32_t ResolvedStyleCount(StyleEngineState* state) = 0;
+
+  // The steps of a style update, in the order the document runs them.
+  virtual void PrepareForStyleUpdate(Document& document) = 0;
+  virtual void UpdateActiveStyle(StyleEngineState* state) = 0;
+  virtual void InvalidateStyle(StyleEngineState* state, Document& document) = 0;
+  // Ensures the resolution engine, then applies the scheduled invalidations.
+  virtual void ProcessPendingInvalidations(StyleEngineState* state) = 0;
+  // A new reference to the computed style of the document node (the viewport's initial style).
+  virtual ComputedStyle* StyleForDocument(Document& document) = 0;
+  virtual void ClearResolverRecalcCache(StyleEngineState* state) = 0;
+
+  // Whether an animation of the document's timeline needs a style update.
+  virtual bool TimelineNeedsAnimationUpdate(Document& document) = 0;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_DOM_STYLE_HOOKS_H_

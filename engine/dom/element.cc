@@ -1,0 +1,462 @@
+#include "engine/dom/element.h"
+
+#include <string.h>
+
+#include "base/check/check.h"
+#include "engine/dom/document.h"
+#include "engine/dom/dom_html_hooks.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/element_state_map.h"
+#include "engine/dom/node_allocation.h"
+#include "engine/dom/node_extra_data.h"
+#include "engine/dom/node_scope.h"
+#include "engine/dom/shared_token_set.h"
+#include "engine/heap/heap_write_barrier.h"
+
+namespace engine {
+namespace {
+
+std::string Utf8Of(const RefString& text) {
+  std::string out;
+  for (uint32_t i = 0; i < text.Length(); ++i) {
+    char16_t c = text[i];
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+RefString AsciiLowerCase(const RefString& text) {
+  bool has_upper = false;
+  for (uint32_t i = 0; i < text.Length() && !has_upper; ++i) {
+    has_upper = text[i] >= 'A' && text[i] <= 'Z';
+  }
+  if (!has_upper) return text;
+  uint32_t n = text.Length();
+  if (text.Is8Bit()) {
+    uint8_t* out = nullptr;
+    RefString lower = RefString::Adopt(runtime_base::MakeUninitializedStringRecord8(n, &out));
+    for (uint32_t i = 0; i < n; ++i) {
+      uint8_t c = text.record()->Characters8()[i];
+      out[i] = (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + 32) : c;
+    }
+    return lower;
+  }
+  char16_t* out = nullptr;
+  RefString lower = RefString::Adopt(runtime_base::MakeUninitializedStringRecord16(n, &out));
+  for (uint32_t i = 0; i < n; ++i) {
+    char16_t c = text[i];
+    out[i] = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+  }
+  return lower;
+}
+
+bool IsHtmlSpace(char16_t c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+// 0 for the null or empty string, 1 when only spaces, 2 when a token exists.
+int32_t ClassifyClassValue(const RefString& value) {
+  if (value.IsEmpty()) return 0;
+  for (uint32_t i = 0; i < value.Length(); ++i) {
+    if (!IsHtmlSpace(value[i])) return 2;
+  }
+  return 1;
+}
+
+}  // namespace
+
+Element* Element::Create(QualifiedName* tag, Document* document) {
+  return MakeNode<Element>(tag, document, kElementConstructionFlags);
+}
+
+Element::Element(QualifiedName* tag, Document* document, uint32_t flags)
+    : ParentNode(ScopeOf(document), flags), tag_(tag) {}
+
+Element::~Element() = default;
+
+void Element::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(store_);
+  ParentNode::Trace(tracer);
+}
+
+ElementExtraData* Element::ElementExtra() const {
+  return static_cast<ElementExtraData*>(ExtraData());
+}
+
+RefString Element::nodeName() const {
+  Document* document = this->document();
+  if (!IsHtmlElement() || document == nullptr || !document->IsHtmlDocument()) {
+    return tag_->ToString();
+  }
+  // The DOM Standard's HTML-uppercased qualified name.
+  if (tag_->prefix().IsNull()) return tag_->LocalNameUpper();
+  RefString text = tag_->ToString();
+  uint32_t n = text.Length();
+  char16_t* out = nullptr;
+  RefString upper = RefString::Adopt(runtime_base::MakeUninitializedStringRecord16(n, &out));
+  for (uint32_t i = 0; i < n; ++i) {
+    char16_t c = text[i];
+    out[i] = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+  }
+  return upper;
+}
+
+bool Element::ChildTypeAllowed(NodeType type) const { return IsOrdinaryChildType(type); }
+
+int32_t Element::InsertedInto(ParentNode* insertion_point) {
+  ParentNode::InsertedInto(insertion_point);
+  if (!insertion_point->IsInTreeScope()) return 0;
+  RefString id = RegisteredId();
+  if (!id.IsEmpty()) MoveIdRegistration(scope(), RefString(), id);
+  RefString name = RegisteredName();
+  if (!name.IsEmpty()) MoveNameRegistration(RefString(), name);
+  return 0;
+}
+
+void Element::RemovedFrom(ParentNode* insertion_point) {
+  if (insertion_point->IsInTreeScope()) {
+    RefString id = RegisteredId();
+    if (!id.IsEmpty() && insertion_point->scope() != nullptr) {
+      MoveIdRegistration(insertion_point->scope(), id, RefString());
+    }
+    RefString name = RegisteredName();
+    if (!name.IsEmpty()) MoveNameRegistration(name, RefString());
+  }
+  ParentNode::RemovedFrom(insertion_point);
+}
+
+// Attributes. -------------------------------------------------------------------------------------
+
+void Element::set_attribute_store(ElementAttributeStore* store) {
+  store_ = store;
+  HeapWriteBarrier(this, store);
+}
+
+AttributeSpan Element::StoredAttributeEntries() const {
+  return store_ != nullptr ? store_->Entries() : AttributeSpan{};
+}
+
+AttributeSpan Element::AttributeEntries() {
+  SynchronizeAttributeStore();
+  return StoredAttributeEntries();
+}
+
+RefString Element::GetStoredAttribute(const QualifiedName* name) const {
+  AttributeSpan entries = StoredAttributeEntries();
+  int32_t index = entries.Find(name);
+  return index < 0 ? RefString() : entries.At(static_cast<uint32_t>(index)).value;
+}
+
+ElementAttributeStore* Element::EnsureUniqueAttributeStore() {
+  if (store_ == nullptr) {
+    set_attribute_store(ElementAttributeStore::CreateUnique());
+  } else if (!store_->IsUnique()) {
+    set_attribute_store(ElementAttributeStore::MakeUniqueCopy(store_));
+  }
+  return store_;
+}
+
+void Element::SynchronizeAttributeStore() {
+  // FIXME: a stale style attribute is serialised back from the inline style once elements have
+  // inline styles; lazily computed attribute values are the runtime base layer's and none set
+  // their stale bit yet.
+}
+
+RefString Element::AdjustAttributeNameCase(const RefString& name) const {
+  Document* document = this->document();
+  if (IsHtmlElement() && document != nullptr && document->IsHtmlDocument()) {
+    return AsciiLowerCase(name);
+  }
+  return name;
+}
+
+void Element::SetAttribute(QualifiedName* name, const RefString& value) {
+  SynchronizeAttributeStore();
+  int32_t index = StoredAttributeEntries().Find(name);
+  if (index < 0) {
+    if (value.IsNull()) return;
+    AttributeVector::Append(EnsureUniqueAttributeStore()->unique_entries(), name, value);
+    AfterAttributeAdded(name, value);
+    return;
+  }
+  if (value.IsNull()) return RemoveAttributeAt(static_cast<uint32_t>(index));
+  // The entry's own name from here on: a prefixed attribute keeps its prefix.
+  const AttributeEntry& entry = StoredAttributeEntries().At(static_cast<uint32_t>(index));
+  QualifiedNameRef entry_name = entry.name;
+  RefString old_value = entry.value;
+  if (entry_name.get() == GetDomNames().name_attr) MoveNameRegistration(old_value, value);
+  if (!(old_value == value)) {
+    // Note: the index is found again after making the store unique, which keeps the order.
+    AttributeList* list = EnsureUniqueAttributeStore()->unique_entries();
+    (*list)[static_cast<uint32_t>(StoredAttributeEntries().Find(entry_name.get()))].value = value;
+    if (entry_name.get() == GetDomNames().id_attr && IsInTreeScope()) {
+      MoveIdRegistration(scope(), old_value, value);
+    }
+  }
+  OnAttributeChanged(AttributeChange{entry_name.get(), old_value, value, kAttributeSetDirectly});
+}
+
+bool Element::RemoveAttribute(const QualifiedName* name) {
+  int32_t index = StoredAttributeEntries().Find(name);
+  if (index < 0) return false;
+  RemoveAttributeAt(static_cast<uint32_t>(index));
+  return true;
+}
+
+void Element::RemoveAttributeAt(uint32_t index) {
+  const AttributeEntry& entry = StoredAttributeEntries().At(index);
+  QualifiedNameRef name = entry.name;
+  RefString old_value = entry.value;
+  if (name.get() == GetDomNames().name_attr) MoveNameRegistration(old_value, RefString());
+  AttributeVector::RemoveAt(EnsureUniqueAttributeStore()->unique_entries(), index);
+  if (name.get() == GetDomNames().id_attr && IsInTreeScope() && !old_value.IsNull()) {
+    MoveIdRegistration(scope(), old_value, RefString());
+  }
+  OnAttributeChanged(AttributeChange{name.get(), old_value, RefString(), kAttributeSetDirectly});
+}
+
+void Element::AfterAttributeAdded(QualifiedName* name, const RefString& value) {
+  if (name == GetDomNames().name_attr) MoveNameRegistration(RefString(), value);
+  if (name == GetDomNames().id_attr && IsInTreeScope())
+    MoveIdRegistration(scope(), RefString(), value);
+  OnAttributeChanged(AttributeChange{name, RefString(), value, kAttributeSetDirectly});
+}
+
+void Element::OnAttributeChanged(const AttributeChange& change) {
+  Document* document = this->document();
+  // FIXME: legacy distribution, slot names, the node observer cache and focusability after a
+  // tabindex change join with shadow trees, the observer cache and focus.
+  if (change.name == GetDomNames().tabindex_attr) {
+    if (!change.new_value.IsEmpty()) {
+      EnsureExtraData()->SetFlag(kExtraHasExplicitTabIndex);
+    } else if (NodeExtraData* extra = ExtraData()) {
+      extra->ClearFlag(kExtraHasExplicitTabIndex);
+    }
+  }
+  if (document != nullptr) {
+    document->IncrementTreeVersion();
+  } else {
+    ++TreeVersionCounter();
+  }
+  const DomNames& names = GetDomNames();
+  if (change.name == names.id_attr) {
+    RefString style_id = change.new_value;
+    if (document != nullptr && document->InQuirksMode()) style_id = AsciiLowerCase(style_id);
+    if (store_ != nullptr && !(store_->style_id() == style_id)) store_->set_style_id(style_id);
+  } else if (change.name == names.class_attr) {
+    OnClassTextChanged(change.new_value);
+  } else if (change.name == names.name_attr) {
+    if (change.new_value.IsNull()) {
+      ClearFlag(kNodeHasNameAttribute);
+    } else {
+      SetFlag(kNodeHasNameAttribute);
+    }
+  }
+  // FIXME: the style attribute and presentation attributes reach the inline and presentation
+  // styles once elements have them.
+  if (document != nullptr) document->InvalidateNodeListCaches(change.name);
+}
+
+void Element::OnClassTextChanged(const RefString& value) {
+  if (store_ == nullptr) return;
+  Document* document = this->document();
+  bool fold = document != nullptr && document->InQuirksMode();
+  if (ClassifyClassValue(value) == 0) return SharedTokenSet::Release(store_->class_tokens_holder());
+  RefString text = fold ? AsciiLowerCase(value) : value;
+  SharedTokenSet::Assign(store_->class_tokens_holder(),
+                         SharedTokenSet::GetOrCreate(InternedString(text)));
+}
+
+void Element::SetInitialAttributesFromParser(AttributeSpan attributes) {
+  KILN_CHECK(store_ == nullptr && parentNode() == nullptr,
+             "initial attributes are set on a new element");
+  if (attributes.count != 0) {
+    Document* document = this->document();
+    SharedAttributeStoreCache* cache =
+        document != nullptr ? document->shared_attribute_store_cache() : nullptr;
+    set_attribute_store(cache != nullptr ? cache->StoreForAttributes(attributes)
+                                         : ElementAttributeStore::CreateShared(attributes));
+  }
+  OnInitialAttributesSet();
+  // The list, not the store: the notifications may change the store.
+  for (const AttributeEntry& entry : attributes) {
+    // FIXME: the is attribute registers a legacy type extension first once legacy custom
+    // elements exist.
+    if (entry.name.get() == GetDomNames().name_attr) MoveNameRegistration(RefString(), entry.value);
+    OnAttributeChanged(
+        AttributeChange{entry.name.get(), RefString(), entry.value, kAttributeSetByParser});
+  }
+}
+
+RefString Element::RegisteredId() const {
+  return store_ != nullptr && !store_->style_id().IsNull()
+             ? GetStoredAttribute(GetDomNames().id_attr)
+             : RefString();
+}
+
+RefString Element::RegisteredName() const {
+  return HasFlag(kNodeHasNameAttribute) ? GetStoredAttribute(GetDomNames().name_attr) : RefString();
+}
+
+void Element::CopyAttributeStoreFrom(Element* source) {
+  // FIXME: attribute nodes handed out by this element are released first once they exist.
+  source->SynchronizeAttributeStore();
+  RefString old_id = RegisteredId();
+  RefString old_name = RegisteredName();
+  if (source->store_ == nullptr) {
+    // Note: the registrations of the attributes that go are moved off the element before its
+    // store is dropped, so that no id map or named-item table keeps naming it.
+    if (!old_id.IsNull() && IsInTreeScope()) MoveIdRegistration(scope(), old_id, RefString());
+    if (!old_name.IsNull()) MoveNameRegistration(old_name, RefString());
+    set_attribute_store(nullptr);
+    ClearFlag(kNodeHasNameAttribute);
+    return;
+  }
+  RefString new_id = source->RegisteredId();
+  if ((!old_id.IsNull() || !new_id.IsNull()) && IsInTreeScope() && !(old_id == new_id)) {
+    MoveIdRegistration(scope(), old_id, new_id);
+  }
+  RefString new_name = source->RegisteredName();
+  if (!old_name.IsNull() || !new_name.IsNull()) MoveNameRegistration(old_name, new_name);
+  Document* document = this->document();
+  Document* source_document = source->document();
+  bool quirks = document != nullptr && document->InQuirksMode();
+  bool source_quirks = source_document != nullptr && source_document->InQuirksMode();
+  bool case_differs =
+      (source->store_->class_tokens() != nullptr || !source->store_->style_id().IsNull()) &&
+      quirks != source_quirks;
+  // A unique store without a presentation style becomes shared by both elements.
+  if (source->store_->IsUnique() && !case_differs) {
+    source->set_attribute_store(ElementAttributeStore::MakeSharedCopy(source->store_));
+  }
+  if (source->store_->IsUnique() || case_differs) {
+    set_attribute_store(ElementAttributeStore::MakeUniqueCopy(source->store_));
+  } else {
+    set_attribute_store(source->store_);
+  }
+  for (const AttributeEntry& entry : StoredAttributeEntries()) {
+    OnAttributeChanged(
+        AttributeChange{entry.name.get(), RefString(), entry.value, kAttributeCopiedByCloning});
+  }
+}
+
+bool Element::HasSameAttributes(Element* a, Element* b) {
+  a->SynchronizeAttributeStore();
+  b->SynchronizeAttributeStore();
+  if (a->store_ == b->store_) return true;
+  AttributeSpan first = a->StoredAttributeEntries();
+  AttributeSpan second = b->StoredAttributeEntries();
+  if (first.count != second.count) return false;
+  for (const AttributeEntry& entry : first) {
+    int32_t index = second.Find(entry.name.get());
+    if (index < 0) return false;
+    // Note: values are compared by text; stored values need not be interned records.
+    if (!(second.At(static_cast<uint32_t>(index)).value == entry.value)) return false;
+  }
+  return true;
+}
+
+RefString Element::LocateNamespacePrefix(const InternedString& namespace_uri) {
+  const InternedString& xmlns = GetDomNames().xmlns_prefix;
+  for (Element* element = this; element != nullptr; element = element->parentElement()) {
+    if (!element->prefix().IsNull() && element->namespaceURI() == namespace_uri) {
+      return element->prefix().string();
+    }
+    for (const AttributeEntry& entry : element->AttributeEntries()) {
+      if (entry.name->prefix() == xmlns && entry.value == namespace_uri.string()) {
+        return entry.name->local_name().string();
+      }
+    }
+  }
+  return RefString();
+}
+
+void Element::MoveIdRegistration(NodeScope* scope, const RefString& old_id,
+                                 const RefString& new_id) {
+  if (!old_id.IsEmpty() && scope->HasIdMap()) {
+    scope->RemoveElementById(InternedString(old_id), this);
+  }
+  if (!new_id.IsEmpty()) scope->AddElementById(InternedString(new_id), this);
+  Document* document = this->document();
+  if (!IdIsNamedItem() || document == nullptr || !document->IsHtmlDocument()) return;
+  if (!old_id.IsEmpty()) document->RemoveExtraNamedItem(Utf8Of(old_id), this);
+  if (!new_id.IsEmpty()) document->AddExtraNamedItem(Utf8Of(new_id), this);
+}
+
+void Element::MoveNameRegistration(const RefString& old_name, const RefString& new_name) {
+  if (!IsConnected() || IsInShadowTree() || old_name == new_name || !NameIsNamedItem()) return;
+  Document* document = this->document();
+  if (document == nullptr || !document->IsHtmlDocument()) return;
+  if (!old_name.IsEmpty()) document->RemoveNamedItem(Utf8Of(old_name), this);
+  if (!new_name.IsEmpty()) document->AddNamedItem(Utf8Of(new_name), this, nullptr);
+}
+
+// Cloning. ----------------------------------------------------------------------------------------
+
+Element* Element::CreateBareClone() {
+  Document* document = this->document();
+  if (document == nullptr) return Create(tag_.get(), nullptr);
+  return document->CreateElement(tag_.get(), kCreatedByCloning);
+}
+
+Element* Element::CloneWithoutChildren() {
+  Element* clone = CreateBareClone();
+  clone->CopyAttributeStoreFrom(this);
+  clone->CopyNonAttributeState(this);
+  return clone;
+}
+
+Node* Element::Clone(bool deep) {
+  Element* clone = CloneWithoutChildren();
+  if (deep) CloneChildNodes(clone);
+  return clone;
+}
+
+// The element state map's bit 0x2. ----------------------------------------------------------------
+
+bool Element::StateMapFlag2() const {
+  Document* document = this->document();
+  if (!HasFlag(kNodeHasStateMapEntry) || document == nullptr) return false;
+  return (document->element_state_map().Flags(this) & kElementStateInActiveChain) != 0;
+}
+
+void Element::SetStateMapFlag2(bool on) {
+  Document* document = this->document();
+  if (document == nullptr) return;
+  if (on) {
+    document->element_state_map().SetFlags(this, kElementStateInActiveChain);
+  } else {
+    document->element_state_map().ClearFlags(this, kElementStateInActiveChain);
+  }
+}
+
+// Generic element classes. ------------------------------------------------------------------------
+
+HtmlElement::HtmlElement(QualifiedName* tag, Document* document)
+    : Element(tag, document, kHtmlElementConstructionFlags) {}
+
+Element* HtmlElement::CreateBareClone() {
+  Document* document = this->document();
+  if (document == nullptr) return MakeNode<HtmlElement>(TagQName(), nullptr);
+  return document->CreateElement(TagQName(), kCreatedByCloning);
+}
+
+SvgElement::SvgElement(QualifiedName* tag, Document* document)
+    : Element(tag, document, kElementConstructionFlags | kNodeIsSecondKindElement) {}
+
+Element* SvgElement::CreateBareClone() {
+  Document* document = this->document();
+  if (document == nullptr) return MakeNode<SvgElement>(TagQName(), nullptr);
+  return document->CreateElement(TagQName(), kCreatedByCloning);
+}
+
+}  // namespace engine

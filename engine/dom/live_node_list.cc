@@ -1,0 +1,54 @@
+#include "engine/dom/live_node_list.h"
+
+#include "base/check/check.h"
+#include "engine/dom/document.h"
+#include "engine/dom/dom_names.h"
+
+namespace engine {
+
+LiveListBase::LiveListBase(Node* root, uint32_t kind, uint32_t invalidation_type,
+                           bool in_all_lists_set)
+    : root_(root),
+      flags_((in_all_lists_set ? kLiveListInAllListsSet : 0) |
+             (invalidation_type << kLiveListInvalidationShift) | (kind << kLiveListKindShift)) {
+  KILN_CHECK(invalidation_type < kLiveListInvalidationTypes && kind < 32,
+             "a live list of an unknown type");
+  if (Document* document = root->document()) document->RegisterLiveNodeList(this);
+}
+
+void LiveListBase::Trace(GcTracer* tracer) const { tracer->TraceMember(root_); }
+
+bool LiveListBase::AttributeMatters(const QualifiedName* name) const {
+  const DomNames& names = GetDomNames();
+  switch (invalidation_type()) {
+    case 0:
+      return false;
+    case 1:
+      return name == names.class_attr;
+    case 2:
+      return name == names.id_attr || name == names.name_attr;
+    case 3:
+      return name == names.name_attr;
+    case 6:
+      // FIXME: types 4, 5 and 6 name the further attributes of the collection kinds that use
+      // them (a link's href and type among them), which come with those collections.
+      return false;
+    case 7:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void LiveListBase::InvalidateCacheForAttribute(const QualifiedName* name) {
+  if (name != nullptr && !AttributeMatters(name)) return;
+  InvalidateCache();
+}
+
+void LiveListBase::DidMoveToDocument(Document* old_document, Document* new_document) {
+  InvalidateCache();
+  if (old_document != nullptr) old_document->UnregisterLiveNodeList(this);
+  if (new_document != nullptr) new_document->RegisterLiveNodeList(this);
+}
+
+}  // namespace engine

@@ -1,0 +1,417 @@
+// The script interfaces of the node tree: Node (its tree readers, nodeType and nodeName and the
+// four child-list methods) with the interfaces of the node classes on top of it, NodeList for
+// childNodes, and Document's domain accessor.
+
+#include <v8.h>
+
+#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/interface_template.h"
+#include "engine/bindings/script_string_cache.h"
+#include "engine/bindings/wrapper_edge_visitor.h"
+#include "engine/dom/attr.h"
+#include "engine/dom/character_data.h"
+#include "engine/dom/child_node_list.h"
+#include "engine/dom/document.h"
+#include "engine/dom/document_fragment.h"
+#include "engine/dom/element.h"
+#include "engine/dom/node.h"
+#include "engine/dom/node_extra_data.h"
+#include "engine/heap/gc_allocation.h"
+
+namespace engine {
+namespace {
+
+constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
+constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
+
+// The node behind a value, or null when the value is no node's wrapper.
+Node* NodeOfValue(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  if (!IsWrapperObject(isolate, value)) return nullptr;
+  v8::Local<v8::Object> object = value.As<v8::Object>();
+  auto* record =
+      static_cast<const WrapperTypeRecord*>(object->GetAlignedPointerFromInternalField(0));
+  if (record == nullptr || record->WrapperClassId() != kWrapperClassIdNode) return nullptr;
+  return static_cast<Node*>(NativeOfWrapper(object));
+}
+
+Node* HolderNode(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<Node*>(NativeOfWrapper(info.Holder()));
+}
+
+void ReturnNode(const v8::FunctionCallbackInfo<v8::Value>& info, Node* node) {
+  if (node == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  v8::Local<v8::Value> wrapper = WrapNative(node, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+void ReturnString(const v8::FunctionCallbackInfo<v8::Value>& info, const RefString& text) {
+  if (text.IsNull()) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  info.GetReturnValue().Set(
+      RefStringToEngineString(info.GetIsolate(), RefStringSpan::FromRefString(text)));
+}
+
+void NodeTypeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(static_cast<int32_t>(HolderNode(info)->nodeType()));
+}
+void NodeNameGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderNode(info)->nodeName());
+}
+void NodeValueGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderNode(info)->nodeValue());
+}
+void ParentNodeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, HolderNode(info)->parentNode());
+}
+void ParentElementGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, HolderNode(info)->parentElement());
+}
+void FirstChildGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, HolderNode(info)->firstChild());
+}
+void LastChildGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, HolderNode(info)->lastChild());
+}
+void PreviousSiblingGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, HolderNode(info)->previousSibling());
+}
+void NextSiblingGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, HolderNode(info)->nextSibling());
+}
+void IsConnectedGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(HolderNode(info)->IsConnected());
+}
+void OwnerDocumentGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  Node* node = HolderNode(info);
+  ReturnNode(info, node->IsDocumentNode() ? nullptr : node->document());
+}
+
+// The node's child-node list, the same object every time.
+ChildrenNodeList* ChildNodesOf(ParentNode* parent) {
+  NodeListCaches* caches = parent->EnsureExtraData()->EnsureNodeLists();
+  if (caches->child_node_list() == nullptr) {
+    caches->set_child_node_list(MakeGarbageCollected<ChildrenNodeList>(parent));
+  }
+  return caches->child_node_list();
+}
+
+void ChildNodesGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  Node* node = HolderNode(info);
+  // FIXME: a leaf's childNodes is an empty static list once static node lists exist.
+  if (!node->IsContainerNode()) return info.GetReturnValue().SetNull();
+  v8::Local<v8::Value> list =
+      WrapNative(ChildNodesOf(static_cast<ParentNode*>(node)), info.Holder(), info.GetIsolate());
+  if (!list.IsEmpty()) info.GetReturnValue().Set(list);
+}
+
+void HasChildNodesMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(HolderNode(info)->hasChildren());
+}
+
+// The node argument at `index`: a type error when it is missing or no node (null allowed when
+// `nullable`).
+bool NodeArgument(const v8::FunctionCallbackInfo<v8::Value>& info, int index, bool nullable,
+                  BindingErrorState* errors, Node** out) {
+  v8::Isolate* isolate = info.GetIsolate();
+  if (info.Length() <= index) {
+    errors->ThrowTypeError(BuildArgumentCountMessage(index + 1, info.Length()));
+    return false;
+  }
+  v8::Local<v8::Value> value = info[index];
+  if (nullable && value->IsNullOrUndefined()) {
+    *out = nullptr;
+    return true;
+  }
+  *out = NodeOfValue(isolate, value);
+  if (*out != nullptr) return true;
+  RefString message;
+  MakeRefString(&message, index == 0 ? "parameter 1 is not of type 'Node'."
+                                     : "parameter 2 is not of type 'Node'.");
+  errors->ThrowTypeError(message);
+  return false;
+}
+
+void AppendChildMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "appendChild");
+  Node* child = nullptr;
+  if (!NodeArgument(info, 0, false, &errors, &child)) return;
+  Node* result = HolderNode(info)->AppendChild(child, &errors);
+  if (!errors.HadError()) ReturnNode(info, result);
+}
+
+void InsertBeforeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "insertBefore");
+  Node* child = nullptr;
+  Node* reference = nullptr;
+  if (!NodeArgument(info, 0, false, &errors, &child)) return;
+  if (!NodeArgument(info, 1, true, &errors, &reference)) return;
+  Node* result = HolderNode(info)->InsertBefore(child, reference, &errors);
+  if (!errors.HadError()) ReturnNode(info, result);
+}
+
+void ReplaceChildMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "replaceChild");
+  Node* child = nullptr;
+  Node* old_child = nullptr;
+  if (!NodeArgument(info, 0, false, &errors, &child)) return;
+  if (!NodeArgument(info, 1, false, &errors, &old_child)) return;
+  Node* result = HolderNode(info)->ReplaceChild(child, old_child, &errors);
+  if (!errors.HadError()) ReturnNode(info, result);
+}
+
+void RemoveChildMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "removeChild");
+  Node* child = nullptr;
+  if (!NodeArgument(info, 0, false, &errors, &child)) return;
+  Node* result = HolderNode(info)->RemoveChild(child, &errors);
+  if (!errors.HadError()) ReturnNode(info, result);
+}
+
+const MemberEntry kNodeAccessors[] = {
+    {"nodeType", &NodeTypeGetter, nullptr, nullptr, nullptr, kReader},
+    {"nodeName", &NodeNameGetter, nullptr, nullptr, nullptr, kReader},
+    {"nodeValue", &NodeValueGetter, nullptr, nullptr, nullptr, kReader},
+    {"parentNode", &ParentNodeGetter, nullptr, nullptr, nullptr, kReader},
+    {"parentElement", &ParentElementGetter, nullptr, nullptr, nullptr, kReader},
+    {"firstChild", &FirstChildGetter, nullptr, nullptr, nullptr, kReader},
+    {"lastChild", &LastChildGetter, nullptr, nullptr, nullptr, kReader},
+    {"previousSibling", &PreviousSiblingGetter, nullptr, nullptr, nullptr, kReader},
+    {"nextSibling", &NextSiblingGetter, nullptr, nullptr, nullptr, kReader},
+    {"childNodes", &ChildNodesGetter, nullptr, nullptr, nullptr, kReader},
+    {"isConnected", &IsConnectedGetter, nullptr, nullptr, nullptr, kReader},
+    {"ownerDocument", &OwnerDocumentGetter, nullptr, nullptr, nullptr, kReader},
+};
+const MethodEntry kNodeMethods[] = {
+    {"hasChildNodes", &HasChildNodesMethod, 0, kMethod},
+    {"appendChild", &AppendChildMethod, 1, kMethod},
+    {"insertBefore", &InsertBeforeMethod, 2, kMethod},
+    {"replaceChild", &ReplaceChildMethod, 2, kMethod},
+    {"removeChild", &RemoveChildMethod, 1, kMethod},
+};
+const ConstantEntry kNodeConstants[] = {
+    {"ELEMENT_NODE", 1, 0, kConstantInt16},
+    {"ATTRIBUTE_NODE", 2, 0, kConstantInt16},
+    {"TEXT_NODE", 3, 0, kConstantInt16},
+    {"CDATA_SECTION_NODE", 4, 0, kConstantInt16},
+    {"PROCESSING_INSTRUCTION_NODE", 7, 0, kConstantInt16},
+    {"COMMENT_NODE", 8, 0, kConstantInt16},
+    {"DOCUMENT_NODE", 9, 0, kConstantInt16},
+    {"DOCUMENT_TYPE_NODE", 10, 0, kConstantInt16},
+    {"DOCUMENT_FRAGMENT_NODE", 11, 0, kConstantInt16},
+};
+
+v8::Local<v8::FunctionTemplate> NodeTemplate(v8::Isolate* isolate, const ScriptWorld& world);
+
+void InstallNode(v8::Isolate* isolate, const ScriptWorld& world,
+                 v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "Node", {}, 2);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineConstants(isolate, t, t->PrototypeTemplate(), kNodeConstants, std::size(kNodeConstants));
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kNodeAccessors, std::size(kNodeAccessors));
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kNodeMethods, std::size(kNodeMethods));
+}
+
+v8::Local<v8::FunctionTemplate> NodeTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &Node::kWrapperTypeRecord, &InstallNode);
+}
+
+// What a wrapper of a node keeps reachable in one step of the tree.
+void TraceNodeWrappers(void* visitor, const WrappableObject* object) {
+  static_cast<const Node*>(object)->TraceWrappers(static_cast<WrapperEdgeVisitor*>(visitor));
+}
+
+// The interfaces of the node classes: a name and a parent interface, no members of their own yet.
+template <const WrapperTypeRecord* kRecord, const char* kName,
+          v8::Local<v8::FunctionTemplate> (*kParent)(v8::Isolate*, const ScriptWorld&)>
+struct SubInterface {
+  static void Install(v8::Isolate* isolate, const ScriptWorld& world,
+                      v8::Local<v8::FunctionTemplate> t) {
+    SetUpInterfaceTemplate(isolate, t, kName, kParent(isolate, world), 2);
+  }
+  static v8::Local<v8::FunctionTemplate> Template(v8::Isolate* isolate, const ScriptWorld& world) {
+    return FindOrCreateInterfaceTemplate(isolate, world, kRecord, &Install);
+  }
+};
+
+constexpr char kCharacterDataName[] = "CharacterData";
+constexpr char kTextName[] = "Text";
+constexpr char kCommentName[] = "Comment";
+constexpr char kElementName[] = "Element";
+constexpr char kFragmentName[] = "DocumentFragment";
+constexpr char kDocumentTypeName[] = "DocumentType";
+constexpr char kAttrName[] = "Attr";
+
+using CharacterDataInterface =
+    SubInterface<&CharacterData::kWrapperTypeRecord, kCharacterDataName, &NodeTemplate>;
+using TextInterface =
+    SubInterface<&Text::kWrapperTypeRecord, kTextName, &CharacterDataInterface::Template>;
+using CommentInterface =
+    SubInterface<&Comment::kWrapperTypeRecord, kCommentName, &CharacterDataInterface::Template>;
+using ElementInterface = SubInterface<&Element::kWrapperTypeRecord, kElementName, &NodeTemplate>;
+using FragmentInterface =
+    SubInterface<&DocumentFragment::kWrapperTypeRecord, kFragmentName, &NodeTemplate>;
+using DocumentTypeInterface =
+    SubInterface<&DocumentType::kWrapperTypeRecord, kDocumentTypeName, &NodeTemplate>;
+using AttrInterface = SubInterface<&Attr::kWrapperTypeRecord, kAttrName, &NodeTemplate>;
+
+constexpr uint32_t kNodeRecordFlags = kWrapperClassIdNode << 1;
+
+// Document: a Node with the domain accessor.
+Document* DocumentOfHolder(v8::Local<v8::Object> holder) {
+  if (holder->InternalFieldCount() < 2) return nullptr;
+  WrappableObject* native = NativeOfWrapper(holder);
+  if (native == nullptr || native->GetWrapperTypeRecord() != &Document::kWrapperTypeRecord) {
+    return nullptr;
+  }
+  return static_cast<Document*>(static_cast<Node*>(native));
+}
+
+void DomainGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  Document* document = DocumentOfHolder(info.Holder());
+  if (document == nullptr) return;
+  info.GetReturnValue().Set(EngineStringFromText(info.GetIsolate(), document->domain().c_str()));
+}
+
+void DomainSetter(v8::Local<v8::Name>, v8::Local<v8::Value> value,
+                  const v8::PropertyCallbackInfo<void>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  Document* document = DocumentOfHolder(info.Holder());
+  if (document == nullptr) return;
+  BindingErrorState errors(isolate, kSetterContext, "Document", "domain");
+  v8::Local<v8::String> text;
+  if (!value->ToString(isolate->GetCurrentContext()).ToLocal(&text)) return;
+  v8::String::Utf8Value domain(isolate, text);
+  document->SetDomain(std::string(*domain, domain.length()), &errors);
+}
+
+void DocumentElementGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, static_cast<Document*>(HolderNode(info))->documentElement());
+}
+
+const MemberEntry kDocumentAccessors[] = {
+    {"documentElement", &DocumentElementGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+void InstallDocument(v8::Isolate* isolate, const ScriptWorld& world,
+                     v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "Document", NodeTemplate(isolate, world), 2);
+  t->InstanceTemplate()->SetAccessor(MemberName(isolate, "domain"), &DomainGetter, &DomainSetter);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kDocumentAccessors, std::size(kDocumentAccessors));
+}
+
+v8::Local<v8::FunctionTemplate> DocumentTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &Document::kWrapperTypeRecord,
+                                       &InstallDocument);
+}
+
+// NodeList: length, item and indexed reads of a parent's children.
+ChildrenNodeList* HolderList(v8::Local<v8::Object> holder) {
+  return static_cast<ChildrenNodeList*>(NativeOfWrapper(holder));
+}
+
+void ListLengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(HolderList(info.Holder())->Length());
+}
+
+void ListItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  uint32_t index = 0;
+  if (info.Length() > 0 &&
+      !info[0]->Uint32Value(info.GetIsolate()->GetCurrentContext()).To(&index)) {
+    return;
+  }
+  ReturnNode(info, HolderList(info.Holder())->Item(index));
+}
+
+void ListIndexedGetter(uint32_t index, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  Node* node = HolderList(info.Holder())->Item(index);
+  if (node == nullptr) return;
+  v8::Local<v8::Value> wrapper = WrapNative(node, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+const MemberEntry kListAccessors[] = {
+    {"length", &ListLengthGetter, nullptr, nullptr, nullptr, kReader},
+};
+const MethodEntry kListMethods[] = {
+    {"item", &ListItemMethod, 1, kMethod},
+};
+
+void InstallNodeList(v8::Isolate* isolate, const ScriptWorld& world,
+                     v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "NodeList", {}, 2);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kListAccessors, std::size(kListAccessors));
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kListMethods, std::size(kListMethods));
+  t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&ListIndexedGetter));
+}
+
+v8::Local<v8::FunctionTemplate> NodeListTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &ChildrenNodeList::kWrapperTypeRecord,
+                                       &InstallNodeList);
+}
+
+}  // namespace
+
+const WrapperTypeRecord Node::kWrapperTypeRecord = {kEngineOwnedWrapperTag, &NodeTemplate, nullptr,
+                                                    &TraceNodeWrappers,     nullptr,       "Node",
+                                                    kNodeRecordFlags};
+const WrapperTypeRecord CharacterData::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
+                                                             &CharacterDataInterface::Template,
+                                                             nullptr,
+                                                             &TraceNodeWrappers,
+                                                             nullptr,
+                                                             "CharacterData",
+                                                             kNodeRecordFlags};
+const WrapperTypeRecord Text::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag, &TextInterface::Template, nullptr, &TraceNodeWrappers, nullptr, "Text",
+    kNodeRecordFlags};
+const WrapperTypeRecord Comment::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
+                                                       &CommentInterface::Template,
+                                                       nullptr,
+                                                       &TraceNodeWrappers,
+                                                       nullptr,
+                                                       "Comment",
+                                                       kNodeRecordFlags};
+const WrapperTypeRecord Element::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
+                                                       &ElementInterface::Template,
+                                                       nullptr,
+                                                       &TraceNodeWrappers,
+                                                       nullptr,
+                                                       "Element",
+                                                       kNodeRecordFlags};
+const WrapperTypeRecord DocumentFragment::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
+                                                                &FragmentInterface::Template,
+                                                                nullptr,
+                                                                &TraceNodeWrappers,
+                                                                nullptr,
+                                                                "DocumentFragment",
+                                                                kNodeRecordFlags};
+const WrapperTypeRecord DocumentType::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
+                                                            &DocumentTypeInterface::Template,
+                                                            nullptr,
+                                                            &TraceNodeWrappers,
+                                                            nullptr,
+                                                            "DocumentType",
+                                                            kNodeRecordFlags};
+const WrapperTypeRecord Attr::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag, &AttrInterface::Template, nullptr, &TraceNodeWrappers, nullptr, "Attr",
+    kNodeRecordFlags};
+const WrapperTypeRecord Document::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag, &DocumentTemplate, nullptr, &TraceNodeWrappers, nullptr, "Document",
+    kNodeRecordFlags};
+const WrapperTypeRecord ChildrenNodeList::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,   &NodeListTemplate, nullptr, nullptr, nullptr, "NodeList",
+    kWrapperClassIdOther << 1};
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "engine/dom/character_data.h"
+#include "engine/dom/document.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/element.h"
+#include "engine/dom/node_tree_dump.h"
+#include "engine/frame/test/frame_test_fixture.h"
+
+namespace engine {
+namespace {
+
+class NodeBindingsTest : public FrameTest {
+ protected:
+  // The frame's document: <html><body><p>"one"</p><em></em></body></html>, built natively.
+  void SetUp() override {
+    FrameTest::SetUp();
+    frame_ = NewFrame("https", "a.example");
+    Document* document = frame_->document();
+    BindingErrorState errors;
+    Element* html = Make("html");
+    Element* body = Make("body");
+    Element* p = Make("p");
+    RefString one;
+    MakeRefString(&one, "one");
+    document->AppendChild(html, &errors);
+    html->AppendChild(body, &errors);
+    body->AppendChild(p, &errors);
+    p->AppendChild(document->CreateTextNode(one), &errors);
+    body->AppendChild(Make("em"), &errors);
+    ASSERT_FALSE(errors.HadError());
+  }
+
+  Element* Make(const char* tag) {
+    return frame_->document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName(tag)).get());
+  }
+
+  LocalFrame* frame_ = nullptr;
+};
+
+TEST_F(NodeBindingsTest, ScriptReadsTheTreeTheEngineBuilt) {
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"document.nodeType + ' ' + document.nodeName", "9 #document"},
+      {"document.documentElement.nodeName", "html"},
+      {"const body = document.documentElement.firstChild; body.childNodes.length", "2"},
+      {"body.firstChild.firstChild.nodeType === body.TEXT_NODE", "true"},
+      {"body.firstChild.firstChild.nodeValue", "one"},
+      {"body.lastChild.previousSibling === body.firstChild", "true"},
+      {"body.childNodes.item(1) === body.lastChild && body.childNodes[0] === body.firstChild",
+       "true"},
+      {"body.childNodes === body.childNodes", "true"},
+      {"body.parentNode === document.documentElement && document.parentNode === null", "true"},
+      {"body.constructor.name + ' ' + Object.getPrototypeOf(body.constructor.prototype)"
+       ".constructor.name",
+       "Element Node"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
+TEST_F(NodeBindingsTest, ScriptChangesTheChildListsWithTheirChecks) {
+  EXPECT_EQ(RunInFrame(frame_,
+                       "const body = document.documentElement.firstChild;"
+                       "const p = body.firstChild, em = body.lastChild;"
+                       "body.insertBefore(em, p) === em"),
+            "true");
+  EXPECT_EQ(RunInFrame(frame_, "body.replaceChild(p.firstChild, em).nodeName"), "em");
+  EXPECT_EQ(RunInFrame(frame_, "body.removeChild(p) === p && p.parentNode === null"), "true");
+  EXPECT_EQ(DumpNodeTree(*frame_->document()), "#document\n  <html>\n    <body>\n      \"one\"\n");
+  struct Case {
+    const char* script;
+    const char* result;
+  } refusals[] = {
+      {"try { body.appendChild(document.documentElement) } catch (e) { e.name }",
+       "HierarchyRequestError"},
+      {"try { body.removeChild(p) } catch (e) { e.name }", "NotFoundError"},
+      {"try { body.appendChild({}) } catch (e) { e instanceof TypeError }", "true"},
+      {"try { body.firstChild.appendChild(p) } catch (e) { e.name }", "HierarchyRequestError"},
+  };
+  for (const Case& c : refusals) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+  EXPECT_EQ(DumpNodeTree(*frame_->document()), "#document\n  <html>\n    <body>\n      \"one\"\n");
+}
+
+}  // namespace
+}  // namespace engine

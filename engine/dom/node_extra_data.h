@@ -1,0 +1,106 @@
+// NodeExtraData and ElementExtraData: a node's side record, made the first time the node needs
+// more than its record holds (node lists, element side data, frame counts) and kept for the
+// node's life; and NodeListCaches, the node's cache of live lists.
+//
+//   engine::NodeExtraData* extra = node->EnsureExtraData();      // once; later calls return it
+//   engine::NodeListCaches* lists = extra->EnsureNodeLists();
+//
+// The record takes over the node's layout data (its first field is never null). Its flag word:
+// bits 0-9 the count of connected child frames below the node, bits 10-17 the element-flag group
+// (0x400 explicit tab index, 0x800 style affected by the empty state, 0x1000 in canvas fallback
+// content, 0x2000 contains the full-screen element, 0x4000 in the top layer, 0x8000 pending
+// resources, 0x20000 contains a persistent video), bits 18-30 the ways children and siblings are
+// affected by user-action states and positional rules, and bit 31 set exactly for an
+// ElementExtraData. The element form adds two values starting at 0x7FFFFFFF, the non-attached
+// computed style (counted, for an element without a layout node) and the before and after
+// pseudo-elements. Both live on the collected heap; finalising one releases its style and frees
+// its layout record, which must hold no layout node by then (a fatal trap otherwise).
+
+#ifndef ENGINE_DOM_NODE_EXTRA_DATA_H_
+#define ENGINE_DOM_NODE_EXTRA_DATA_H_
+
+#include <stdint.h>
+
+#include "engine/dom/node.h"
+
+namespace engine {
+
+class ChildrenNodeList;
+class ComputedStyle;
+
+inline constexpr uint32_t kExtraConnectedFrameCountMask = 0x3FF;
+inline constexpr uint32_t kExtraHasExplicitTabIndex = 0x400;
+inline constexpr uint32_t kExtraIsElementExtraData = 0x80000000;
+
+// The live lists cached on a node.
+class NodeListCaches {
+ public:
+  void Trace(GcTracer* tracer) const;
+  // The node's child-node list, null until asked for.
+  ChildrenNodeList* child_node_list() const { return child_node_list_; }
+  void set_child_node_list(ChildrenNodeList* list) { child_node_list_ = list; }
+  // Forgets the cached child and count of the child-node list (a child list changed).
+  void ChildrenChanged();
+  // Drops what the cached lists found that may depend on attribute `name` (null: any).
+  void InvalidateCaches(const class QualifiedName* name);
+
+ private:
+  // FIXME: the name-keyed and tag-keyed caches of collections come with the live collections.
+  ChildrenNodeList* child_node_list_ = nullptr;
+};
+
+class NodeExtraData {
+ public:
+  // A record holding `layout_data` (never null: a fatal trap).
+  explicit NodeExtraData(NodeLayoutData* layout_data);
+  ~NodeExtraData();
+  void Trace(GcTracer* tracer) const;
+
+  NodeLayoutData* layout_data() const { return layout_data_; }
+  void set_layout_data(NodeLayoutData* data) { layout_data_ = data; }
+  NodeListCaches* node_lists() const { return node_lists_; }
+  NodeListCaches* EnsureNodeLists();
+  uint32_t flags() const { return flags_; }
+  bool HasFlag(uint32_t flag) const { return (flags_ & flag) != 0; }
+  void SetFlag(uint32_t flag) { flags_ |= flag; }
+  void ClearFlag(uint32_t flag) { flags_ &= ~flag; }
+  bool IsElementExtraData() const { return HasFlag(kExtraIsElementExtraData); }
+  uint32_t connected_frame_count() const { return flags_ & kExtraConnectedFrameCountMask; }
+
+ protected:
+  NodeExtraData(NodeLayoutData* layout_data, uint32_t flags);
+  // Frees the private layout record (not EmptyNodeData), which must hold no layout node.
+  void FreeLayoutData();
+
+ private:
+  NodeLayoutData* layout_data_;
+  NodeListCaches* node_lists_ = nullptr;
+  uint32_t flags_;
+};
+
+class ElementExtraData final : public NodeExtraData {
+ public:
+  explicit ElementExtraData(NodeLayoutData* layout_data);
+  // The element part's release: drops the non-attached style.
+  ~ElementExtraData();
+  void Trace(GcTracer* tracer) const;
+
+  int32_t first_value() const { return first_value_; }
+  int32_t second_value() const { return second_value_; }
+  ComputedStyle* non_attached_style() const { return non_attached_style_; }
+  // Takes over one reference of `style` (the previous one is released).
+  void SetNonAttachedStyle(ComputedStyle* style);
+  Element* before_pseudo_element() const { return before_; }
+  Element* after_pseudo_element() const { return after_; }
+
+ private:
+  int32_t first_value_ = 0x7FFFFFFF;
+  int32_t second_value_ = 0x7FFFFFFF;
+  ComputedStyle* non_attached_style_ = nullptr;
+  Element* before_ = nullptr;
+  Element* after_ = nullptr;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_NODE_EXTRA_DATA_H_

@@ -1,0 +1,225 @@
+#include "engine/dom/test/dom_test_support.h"
+
+#include "base/check/check.h"
+#include "engine/bindings/script_forbidden_counter.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/events/event.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
+#include "runtime_base/heap/gc_thread_data.h"
+
+namespace engine {
+namespace {
+
+std::string Utf8(const RefString& text) {
+  std::string out;
+  for (uint32_t i = 0; i < text.Length(); ++i) out.push_back(static_cast<char>(text[i] & 0x7F));
+  return out;
+}
+
+std::string Forbidden() {
+  return " (script forbidden: " + std::to_string(ScriptForbiddenCounter::Count()) + ")";
+}
+
+}  // namespace
+
+std::string NodeLabel(const Node* node) {
+  if (node == nullptr) return "null";
+  if (node->IsElementNode()) return Utf8(static_cast<const Element*>(node)->localName().string());
+  if (node->IsTextNode()) return "'" + Utf8(static_cast<const Text*>(node)->data()) + "'";
+  return Utf8(node->nodeName());
+}
+
+// TestFrameHooks.
+// -------------------------------------------------------------------------------------
+
+TestFrameHooks::~TestFrameHooks() = default;
+
+TestFrame* TestFrameHooks::NewFrame(const std::string& name, TestFrame* parent) {
+  auto record = std::make_unique<TestFrame>();
+  record->name = name;
+  record->frame = MakeGarbageCollected<LocalFrame>(nullptr, parent ? parent->frame : nullptr);
+  record->frame_root = GcRootHandle<LocalFrame>(record->frame);
+  record->document =
+      HtmlDocument::Create(DocumentInit::Create("https://" + name + ".test/", record->frame));
+  record->document_root = GcRootHandle<Document>(record->document);
+  if (parent != nullptr) record->owner_document = parent->document;
+  records_.push_back(std::move(record));
+  return records_.back().get();
+}
+
+TestFrame* TestFrameHooks::RecordOf(LocalFrame* frame) const {
+  for (const auto& record : records_) {
+    if (record->frame == frame) return record.get();
+  }
+  return nullptr;
+}
+
+// Note: the node tree never looks inside a view; a record's address stands for its view.
+FrameView* TestFrameHooks::ViewOfRecord(TestFrame* record) const {
+  return reinterpret_cast<FrameView*>(record);
+}
+
+TestFrame* TestFrameHooks::RecordOfView(FrameView* view) const {
+  for (const auto& record : records_) {
+    if (reinterpret_cast<FrameView*>(record.get()) == view) return record.get();
+  }
+  KILN_CHECK(false, "a view the test frames did not make");
+  return nullptr;
+}
+
+void TestFrameHooks::Log(TestFrame* record, const std::string& what) {
+  log_->push_back(record->name + ": " + what);
+}
+
+FrameView* TestFrameHooks::ViewOf(LocalFrame* frame) {
+  TestFrame* record = RecordOf(frame);
+  return record != nullptr ? ViewOfRecord(record) : nullptr;
+}
+
+Document* TestFrameHooks::DocumentOfView(FrameView* view) { return RecordOfView(view)->document; }
+
+Document* TestFrameHooks::OwnerDocumentOf(LocalFrame* frame) {
+  TestFrame* record = RecordOf(frame);
+  return record != nullptr ? record->owner_document : nullptr;
+}
+
+void TestFrameHooks::FrameDidAttachDocument(LocalFrame* frame) {
+  Log(RecordOf(frame), "frame attached");
+}
+void TestFrameHooks::ScheduleHoverStateUpdate(LocalFrame* frame) {
+  Log(RecordOf(frame), "hover update");
+}
+void TestFrameHooks::ClearOwnerEmbeddedView(LocalFrame*) {}
+int32_t TestFrameHooks::FrameFeatureSetting(LocalFrame* frame, bool) {
+  TestFrame* record = RecordOf(frame);
+  ++record->feature_questions;
+  return record->feature_setting;
+}
+
+void TestFrameHooks::EnterDetach(LocalFrame* frame) { ++RecordOf(frame)->detach_depth; }
+void TestFrameHooks::LeaveDetach(LocalFrame* frame) { --RecordOf(frame)->detach_depth; }
+
+bool TestFrameHooks::ShouldThrottleRendering(FrameView* view) {
+  return RecordOfView(view)->throttled;
+}
+
+void TestFrameHooks::ScheduleVisualUpdate(FrameView* view) {
+  Log(RecordOfView(view), "schedule visual update");
+}
+
+void TestFrameHooks::DidRecalcStyle(FrameView* view) {
+  Log(RecordOfView(view), "did recalc style");
+}
+
+bool TestFrameHooks::NeedsLayout(FrameView* view) { return RecordOfView(view)->needs_layout; }
+
+void TestFrameHooks::UpdateLayoutIfNeeded(FrameView* view) {
+  TestFrame* record = RecordOfView(view);
+  std::string states;
+  for (int32_t state : {kLifecycleLayoutRunning, kLifecycleLayoutPassDone, kLifecycleLayoutClean}) {
+    record->document->SetLifecycleState(state);
+    states += " " + std::to_string(state);
+  }
+  record->needs_layout = false;
+  Log(record, "layout through" + states);
+}
+
+void TestFrameHooks::DidUpdateLayout(FrameView* view) {
+  Log(RecordOfView(view), "did update layout");
+}
+void TestFrameHooks::ProcessPendingUpdateSets(FrameView* view) {
+  Log(RecordOfView(view), "update sets");
+}
+void TestFrameHooks::DidAttachDocument(FrameView* view) {
+  Log(RecordOfView(view), "view attached");
+}
+
+void TestFrameHooks::WillBeDisposed(FrameView* view) {
+  TestFrame* record = RecordOfView(view);
+  Log(record, "will be disposed");
+  if (record->on_dispose) record->on_dispose();
+}
+
+void TestFrameHooks::FlushPendingViewReparenting() {}
+
+// FakeStyleEngine and FakeLayoutEngine. -----------------------------------------------------------
+
+void FakeStyleEngine::ProcessPendingInvalidations(StyleEngineState*) {
+  ++recalculations;
+  log_->push_back("style: recalc");
+  if (during_recalc) during_recalc();
+}
+
+LayoutNode* FakeLayoutEngine::CreateLayoutView(Document&, ComputedStyle*) {
+  nodes.push_back(std::make_unique<FakeLayoutNode>());
+  log_->push_back("layout: view made");
+  return nodes.back()->handle();
+}
+
+bool FakeLayoutEngine::NeedsLayoutTreeRebuild(LayoutNode* view) {
+  return FakeLayoutNode::From(view)->needs_layout_tree_rebuild;
+}
+
+void FakeLayoutEngine::RebuildLayoutTree(Document& document, LayoutNode* view) {
+  log_->push_back("layout: rebuild in state " + std::to_string(document.lifecycle_state()));
+  FakeLayoutNode::From(view)->needs_layout_tree_rebuild = false;
+}
+
+bool FakeLayoutEngine::NeedsLayout(LayoutNode* view) {
+  return FakeLayoutNode::From(view)->needs_layout;
+}
+
+void FakeLayoutEngine::DestroyLayoutView(Document&, LayoutNode*) {
+  log_->push_back("layout: view destroyed");
+}
+
+// Recorders. --------------------------------------------------------------------------------------
+
+void RecordingEventSink::DispatchScopedEvent(Node* target, Event* event) {
+  log_->push_back("event " + Utf8(event->type()) + " at " + NodeLabel(target) + Forbidden());
+  if (on_event) on_event(target, event);
+}
+
+void RecordingProbes::WillInsertChildren(Node* parent, Node* const* nodes, uint32_t count,
+                                         Node* reference) {
+  log_->push_back("probe: will insert " + std::to_string(count) + " into " + NodeLabel(parent) +
+                  Forbidden());
+}
+
+void RecordingProbes::DidInsertNode(Node* node) {
+  log_->push_back("probe: inserted " + NodeLabel(node) + Forbidden());
+}
+
+void RecordingProbes::WillRemoveNode(Node* node) {
+  log_->push_back("probe: will remove " + NodeLabel(node) + Forbidden());
+}
+
+// DomTest. ----------------------------------------------------------------------------------------
+
+void DomTest::SetUp() {
+  runtime_base::SetUpEngineHeap();
+  document_ = GcRootHandle<Document>(
+      HtmlDocument::Create(DocumentInit::Create("https://a.test/", nullptr)));
+}
+
+void DomTest::TearDown() {
+  document_ = GcRootHandle<Document>();
+  CollectGarbageNow();
+}
+
+Element* DomTest::NewElement(const char* tag) {
+  return document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName(tag)).get());
+}
+
+Text* DomTest::NewText(const char* data) { return document()->CreateTextNode(Str(data)); }
+
+Comment* DomTest::NewComment(const char* data) { return document()->CreateComment(Str(data)); }
+
+RefString DomTest::Str(const char* text) {
+  RefString string;
+  MakeRefString(&string, text);
+  return string;
+}
+
+}  // namespace engine

@@ -1,0 +1,210 @@
+// Test support of the node tree: recording stand-ins for the layers above it, and a fixture with
+// a document and node makers.
+//
+//   TEST_F(DomTest, Something) {
+//     Element* div = NewElement("div");
+//     document()->AppendChild(div, &errors_);
+//   }
+//
+// TestFrameHooks is a frame layer of recording frames (TestFrame): real LocalFrames (made without
+// an engine instance) with a view each, whose hooks log what the node tree asks ("frame-name:
+// operation") and whose layout steps the shown document through states 8, 9 and 10. FakeStyleEngine
+// answers a settable dirty flag and counts recalculations (ProcessPendingInvalidations) and
+// invalidations; FakeLayoutEngine makes FakeLayoutNodes for layout views. RecordingEventSink and
+// RecordingProbes log scoped events and probe calls, each with the script-forbidden count seen.
+// All of these trap on calls about objects they did not make. Main thread only.
+
+#ifndef ENGINE_DOM_TEST_DOM_TEST_SUPPORT_H_
+#define ENGINE_DOM_TEST_DOM_TEST_SUPPORT_H_
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/bindings/binding_error_state.h"
+#include "engine/dom/character_data.h"
+#include "engine/dom/document.h"
+#include "engine/dom/dom_services.h"
+#include "engine/dom/element.h"
+#include "engine/dom/events/scoped_event_dispatch.h"
+#include "engine/frame/local_frame.h"
+#include "engine/heap/gc_root_handle.h"
+
+namespace engine {
+
+// The shared log of the recording stand-ins.
+using DomLog = std::vector<std::string>;
+
+// A recording frame: a real LocalFrame (made without an engine instance) with a view.
+struct TestFrame {
+  std::string name;
+  LocalFrame* frame = nullptr;
+  Document* document = nullptr;
+  Document* owner_document = nullptr;
+  bool throttled = false;
+  bool needs_layout = false;
+  int32_t detach_depth = 0;
+  // The frame client's setting for the second context feature (-1: no settings).
+  int32_t feature_setting = -1;
+  int32_t feature_questions = 0;
+  // Called when the view is told it will be disposed.
+  std::function<void()> on_dispose;
+  GcRootHandle<LocalFrame> frame_root;
+  GcRootHandle<Document> document_root;
+};
+
+class TestFrameHooks final : public DomFrameHooks {
+ public:
+  explicit TestFrameHooks(DomLog* log) : log_(log) {}
+  ~TestFrameHooks() override;
+
+  // A frame named `name` with a view showing a new HTML document of the frame (in state 1);
+  // `parent`'s document becomes the frame's owner document (a local parent).
+  TestFrame* NewFrame(const std::string& name, TestFrame* parent = nullptr);
+  // Lets every frame and its document go.
+  void Clear() { records_.clear(); }
+  TestFrame* RecordOf(LocalFrame* frame) const;
+  FrameView* ViewOfRecord(TestFrame* record) const;
+
+  FrameView* ViewOf(LocalFrame* frame) override;
+  Document* DocumentOfView(FrameView* view) override;
+  Document* OwnerDocumentOf(LocalFrame* frame) override;
+  void FrameDidAttachDocument(LocalFrame* frame) override;
+  void ScheduleHoverStateUpdate(LocalFrame* frame) override;
+  void ClearOwnerEmbeddedView(LocalFrame* frame) override;
+  int32_t FrameFeatureSetting(LocalFrame* frame, bool default_value) override;
+  void EnterDetach(LocalFrame* frame) override;
+  void LeaveDetach(LocalFrame* frame) override;
+  bool ShouldThrottleRendering(FrameView* view) override;
+  void ScheduleVisualUpdate(FrameView* view) override;
+  void DidRecalcStyle(FrameView* view) override;
+  bool NeedsLayout(FrameView* view) override;
+  void UpdateLayoutIfNeeded(FrameView* view) override;
+  void DidUpdateLayout(FrameView* view) override;
+  void ProcessPendingUpdateSets(FrameView* view) override;
+  void DidAttachDocument(FrameView* view) override;
+  void WillBeDisposed(FrameView* view) override;
+  void FlushPendingViewReparenting() override;
+
+ private:
+  TestFrame* RecordOfView(FrameView* view) const;
+  void Log(TestFrame* record, const std::string& what);
+
+  DomLog* log_;
+  std::vector<std::unique_ptr<TestFrame>> records_;
+};
+
+class FakeStyleEngine final : public DomStyleHooks {
+ public:
+  explicit FakeStyleEngine(DomLog* log) : log_(log) {}
+
+  bool dirty = false;
+  int32_t recalculations = 0;
+  int32_t invalidations = 0;
+  // Runs inside each recalculation (state 3).
+  std::function<void()> during_recalc;
+
+  void RetainStyle(ComputedStyle*) override {}
+  void ReleaseStyle(ComputedStyle*) override {}
+  bool StylesDiffer(const ComputedStyle* a, const ComputedStyle* b) override { return a != b; }
+  StyleEngineState* CreateStyleEngineState(Document&) override { return nullptr; }
+  void TraceStyleEngineState(const StyleEngineState*, GcTracer*) override {}
+  void DetachStyleEngineState(StyleEngineState*) override { log_->push_back("style: detach"); }
+  bool HasPendingStyleWork(StyleEngineState*) override { return dirty; }
+  bool HasPendingScriptBlockingSheets(StyleEngineState*) override { return false; }
+  bool IgnoresPendingSheets(StyleEngineState*) override { return false; }
+  void SetIgnoresPendingSheets(StyleEngineState*, bool) override {}
+  void MarkAllScopesDirty(StyleEngineState*) override {}
+  uint32_t ResolvedStyleCount(StyleEngineState*) override { return 0; }
+  void PrepareForStyleUpdate(Document&) override {}
+  void UpdateActiveStyle(StyleEngineState*) override {}
+  void InvalidateStyle(StyleEngineState*, Document&) override { ++invalidations; }
+  void ProcessPendingInvalidations(StyleEngineState*) override;
+  ComputedStyle* StyleForDocument(Document&) override { return nullptr; }
+  void ClearResolverRecalcCache(StyleEngineState*) override {}
+  bool TimelineNeedsAnimationUpdate(Document&) override { return false; }
+
+ private:
+  DomLog* log_;
+};
+
+// A layout node of the fake layout engine.
+struct FakeLayoutNode {
+  bool needs_layout_tree_rebuild = false;
+  bool needs_layout = false;
+  LayoutNode* handle() { return reinterpret_cast<LayoutNode*>(this); }
+  static FakeLayoutNode* From(LayoutNode* node) { return reinterpret_cast<FakeLayoutNode*>(node); }
+};
+
+class FakeLayoutEngine final : public DomLayoutHooks {
+ public:
+  explicit FakeLayoutEngine(DomLog* log) : log_(log) {}
+  LayoutNode* CreateLayoutView(Document& document, ComputedStyle* style) override;
+  ComputedStyle* LayoutViewStyle(LayoutNode*) override { return nullptr; }
+  void SetLayoutViewStyle(LayoutNode*, ComputedStyle*) override {}
+  bool NeedsLayoutTreeRebuild(LayoutNode* view) override;
+  void RebuildLayoutTree(Document&, LayoutNode* view) override;
+  void DidUpdateStyle(LayoutNode*) override {}
+  bool NeedsLayout(LayoutNode* view) override;
+  void DestroyLayoutNode(LayoutNode*) override { log_->push_back("layout: destroy node"); }
+  void DestroyLayoutView(Document&, LayoutNode*) override;
+
+  std::vector<std::unique_ptr<FakeLayoutNode>> nodes;
+
+ private:
+  DomLog* log_;
+};
+
+// Logs each scoped event as "event TYPE at NODE-NAME (script forbidden: N)".
+class RecordingEventSink final : public ScopedEventSink {
+ public:
+  explicit RecordingEventSink(DomLog* log) : log_(log), previous_(SetScopedEventSink(this)) {}
+  ~RecordingEventSink() override { SetScopedEventSink(previous_); }
+  void DispatchScopedEvent(Node* target, Event* event) override;
+  std::function<void(Node*, Event*)> on_event;
+
+ private:
+  DomLog* log_;
+  ScopedEventSink* previous_;
+};
+
+// Logs the probes' calls with the script-forbidden count.
+class RecordingProbes final : public DomProbes {
+ public:
+  explicit RecordingProbes(DomLog* log) : log_(log) {}
+  void WillInsertChildren(Node* parent, Node* const* nodes, uint32_t count,
+                          Node* reference) override;
+  void DidInsertNode(Node* node) override;
+  void WillRemoveNode(Node* node) override;
+
+ private:
+  DomLog* log_;
+};
+
+// A short name of a node for logs: the element's tag, the text's data, or the node name.
+std::string NodeLabel(const Node* node);
+
+// A document with node makers and a record-only error state.
+class DomTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  // Lets the fixture's document go and collects, so that every node the test made is finalised.
+  void TearDown() override;
+
+  Document* document() const { return document_.Get(); }
+  // An HTML element, a text node and a comment of the fixture's document.
+  Element* NewElement(const char* tag);
+  Text* NewText(const char* data);
+  Comment* NewComment(const char* data);
+  static RefString Str(const char* text);
+
+  BindingErrorState errors_;
+  GcRootHandle<Document> document_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_TEST_DOM_TEST_SUPPORT_H_

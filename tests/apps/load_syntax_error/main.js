@@ -1,0 +1,3 @@
+// A main script that does not compile: nothing of it runs.
+console.log(JSON.stringify({ loading: true }));
+const settings = { width: 800, height: };
