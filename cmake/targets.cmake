@@ -13,10 +13,15 @@ set(KILN_BENCHMARK_SOURCES "" CACHE INTERNAL "")
 set(KILN_FUZZ_SOURCES "" CACHE INTERNAL "")
 
 # Every dependency, for every library; the linker keeps only the shared libraries a binary uses.
+# The script engine comes first: the run-time loader binds every symbol the engine's library
+# refers to (most of them its own) at start-up, searching the executable's libraries in the order
+# they are listed, so listed first its own symbols are found at once. The graphics libraries and
+# the transfer library are listed for their headers; the code loads them at their first use
+# (base/files/system_library.h), so no binary depends on them at start-up.
 add_library(kiln_deps INTERFACE)
-target_link_libraries(kiln_deps INTERFACE kiln_dep_icu kiln_dep_graphics kiln_dep_media
-    kiln_dep_crypto kiln_dep_tls kiln_dep_curl kiln_dep_zlib kiln_dep_sqlite kiln_dep_dw kiln_dep_script_engine
-    Threads::Threads ${CMAKE_DL_LIBS} rt)
+target_link_libraries(kiln_deps INTERFACE kiln_dep_script_engine kiln_dep_icu kiln_dep_graphics
+    kiln_dep_media kiln_dep_crypto kiln_dep_tls kiln_dep_curl kiln_dep_zlib kiln_dep_sqlite
+    kiln_dep_dw Threads::Threads ${CMAKE_DL_LIBS} rt)
 target_link_options(kiln_deps INTERFACE -Wl,--as-needed)
 
 function(kiln_folder_of file out)

@@ -6,23 +6,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "base/files/atomic_file_write.h"
 #include "base/files/whole_file_io.h"
 #include "base/process/logging.h"
 #include "base/text/utf_conversion.h"
+#include "crashlib/curl_functions.h"
 
 namespace crashlib {
 namespace {
 
 // What is kept of the collector's answer; a report id is far shorter.
 constexpr size_t kMaximumAnswerBytes = 64 * 1024;
-
-void InitializeCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // The transfer's progress callback, which the library also calls about once a second while
 // nothing moves: a non-zero answer ends the transfer.
@@ -95,15 +90,18 @@ bool ReportSender::IsAllowedCollectorAddress(std::u16string_view url, std::strin
     *why = "no collector address";
     return false;
   }
-  InitializeCurlOnce();
-  CURLU* parsed = curl_url();
+  if (LoadCurl() == nullptr) {
+    *why = "the transfer library cannot be loaded";
+    return false;
+  }
+  CURLU* parsed = Curl().url();
   const std::string text = base::ConvertWideViewToUtf8(url);
   char* scheme = nullptr;
   char* host = nullptr;
   bool allowed = false;
-  if (curl_url_set(parsed, CURLUPART_URL, text.c_str(), 0) != CURLUE_OK ||
-      curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK ||
-      curl_url_get(parsed, CURLUPART_HOST, &host, 0) != CURLUE_OK) {
+  if (Curl().url_set(parsed, CURLUPART_URL, text.c_str(), 0) != CURLUE_OK ||
+      Curl().url_get(parsed, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK ||
+      Curl().url_get(parsed, CURLUPART_HOST, &host, 0) != CURLUE_OK) {
     *why = "not an address: " + text;
   } else if (strcmp(scheme, "https") == 0) {
     allowed = true;
@@ -114,9 +112,9 @@ bool ReportSender::IsAllowedCollectorAddress(std::u16string_view url, std::strin
   } else {
     *why = std::string("reports go over http or https, not ") + scheme + ": " + text;
   }
-  curl_free(scheme);
-  curl_free(host);
-  curl_url_cleanup(parsed);
+  Curl().free(scheme);
+  Curl().free(host);
+  Curl().url_cleanup(parsed);
   return allowed;
 }
 
@@ -149,48 +147,48 @@ ReportResult ReportSender::SendCrashReport(const std::u16string& url, const Text
   if (sent_today >= max_reports_per_day_) return kReportThrottled;
   if (aborted()) return kReportFailed;
 
-  CURL* request = curl_easy_init();
+  CURL* request = Curl().easy_init();
   if (request == nullptr) return kReportFailed;
-  curl_mime* form = curl_mime_init(request);
+  curl_mime* form = Curl().mime_init(request);
   for (const auto& [name, value] : parameters) {
-    curl_mimepart* part = curl_mime_addpart(form);
-    curl_mime_name(part, base::ConvertWideToUtf8(name).c_str());
+    curl_mimepart* part = Curl().mime_addpart(form);
+    Curl().mime_name(part, base::ConvertWideToUtf8(name).c_str());
     const std::string data = base::ConvertWideToUtf8(value);
-    curl_mime_data(part, data.data(), data.size());
+    Curl().mime_data(part, data.data(), data.size());
   }
   for (const auto& [name, path] : files) {
-    curl_mimepart* part = curl_mime_addpart(form);
-    curl_mime_name(part, base::ConvertWideToUtf8(name).c_str());
-    curl_mime_filedata(part, base::ConvertWideToUtf8(path).c_str());
-    curl_mime_type(part, "application/octet-stream");
+    curl_mimepart* part = Curl().mime_addpart(form);
+    Curl().mime_name(part, base::ConvertWideToUtf8(name).c_str());
+    Curl().mime_filedata(part, base::ConvertWideToUtf8(path).c_str());
+    Curl().mime_type(part, "application/octet-stream");
   }
   // No "Expect: 100-continue" round trip before the body.
-  curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+  curl_slist* headers = Curl().slist_append(nullptr, "Expect:");
   std::string answer;
   const std::string address = base::ConvertWideToUtf8(url);
-  curl_easy_setopt(request, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(request, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(request, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(request, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(request, CURLOPT_CONNECTTIMEOUT_MS, WholeMilliseconds(connect_limit_));
-  curl_easy_setopt(request, CURLOPT_TIMEOUT_MS, WholeMilliseconds(total_limit_));
-  curl_easy_setopt(request, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(request, CURLOPT_XFERINFOFUNCTION, &StopWhenAborted);
-  curl_easy_setopt(request, CURLOPT_XFERINFODATA, this);
-  curl_easy_setopt(request, CURLOPT_USERAGENT, "kiln-crash-service");
-  curl_easy_setopt(request, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(request, CURLOPT_MIMEPOST, form);
-  curl_easy_setopt(request, CURLOPT_WRITEFUNCTION, &CollectAnswer);
-  curl_easy_setopt(request, CURLOPT_WRITEDATA, &answer);
-  const CURLcode code = curl_easy_perform(request);
+  Curl().easy_setopt(request, CURLOPT_URL, address.c_str());
+  Curl().easy_setopt(request, CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl().easy_setopt(request, CURLOPT_FOLLOWLOCATION, 0L);
+  Curl().easy_setopt(request, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(request, CURLOPT_CONNECTTIMEOUT_MS, WholeMilliseconds(connect_limit_));
+  Curl().easy_setopt(request, CURLOPT_TIMEOUT_MS, WholeMilliseconds(total_limit_));
+  Curl().easy_setopt(request, CURLOPT_NOPROGRESS, 0L);
+  Curl().easy_setopt(request, CURLOPT_XFERINFOFUNCTION, &StopWhenAborted);
+  Curl().easy_setopt(request, CURLOPT_XFERINFODATA, this);
+  Curl().easy_setopt(request, CURLOPT_USERAGENT, "kiln-crash-service");
+  Curl().easy_setopt(request, CURLOPT_HTTPHEADER, headers);
+  Curl().easy_setopt(request, CURLOPT_MIMEPOST, form);
+  Curl().easy_setopt(request, CURLOPT_WRITEFUNCTION, &CollectAnswer);
+  Curl().easy_setopt(request, CURLOPT_WRITEDATA, &answer);
+  const CURLcode code = Curl().easy_perform(request);
   long status = 0;
-  curl_easy_getinfo(request, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_cleanup(request);
-  curl_mime_free(form);
-  curl_slist_free_all(headers);
+  Curl().easy_getinfo(request, CURLINFO_RESPONSE_CODE, &status);
+  Curl().easy_cleanup(request);
+  Curl().mime_free(form);
+  Curl().slist_free_all(headers);
 
   if (code != CURLE_OK) {
-    KILN_VLOG(1) << "report not delivered: " << curl_easy_strerror(code);
+    KILN_VLOG(1) << "report not delivered: " << Curl().easy_strerror(code);
     return kReportFailed;
   }
   if (status >= 400 && status <= 499) return kReportRejected;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gfx2d/raster_libraries.h"
+
 namespace gfx2d {
 namespace {
 
@@ -109,10 +111,10 @@ DeviceImage Transform(const DeviceImage& src, const Matrix& device_matrix, Filte
   Matrix to_src =
       Matrix::Concat(Matrix::MakeTranslate(-src.origin.x, -src.origin.y),
                      Matrix::Concat(inverse, Matrix::MakeTranslate(bounds.left, bounds.top)));
-  pixman_image_t* s = pixman_image_create_bits(
+  pixman_image_t* s = Pixman().image_create_bits(
       PIXMAN_a8r8g8b8, src.bitmap.width(), src.bitmap.height(),
       reinterpret_cast<uint32_t*>(src.bitmap.pixels()), static_cast<int>(src.bitmap.row_bytes()));
-  pixman_image_t* d = pixman_image_create_bits(
+  pixman_image_t* d = Pixman().image_create_bits(
       PIXMAN_a8r8g8b8, out.bitmap.width(), out.bitmap.height(),
       reinterpret_cast<uint32_t*>(out.bitmap.pixels()), static_cast<int>(out.bitmap.row_bytes()));
   pixman_transform_t t;
@@ -120,14 +122,14 @@ DeviceImage Transform(const DeviceImage& src, const Matrix& device_matrix, Filte
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) t.matrix[r][c] = pixman_double_to_fixed(e[r * 3 + c]);
   }
-  pixman_image_set_transform(s, &t);
-  pixman_image_set_filter(
+  Pixman().image_set_transform(s, &t);
+  Pixman().image_set_filter(
       s, quality == FilterQuality::kNone ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr,
       0);
-  pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, out.bitmap.width(),
-                           out.bitmap.height());
-  pixman_image_unref(s);
-  pixman_image_unref(d);
+  Pixman().image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, out.bitmap.width(),
+                             out.bitmap.height());
+  Pixman().image_unref(s);
+  Pixman().image_unref(d);
   return out;
 }
 

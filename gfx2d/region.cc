@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <limits>
 
+#include "gfx2d/raster_libraries.h"
+
 namespace gfx2d {
 
 struct Region::Impl {
   pixman_region32_t region;
-  Impl() { pixman_region32_init(&region); }
-  ~Impl() { pixman_region32_fini(&region); }
+  Impl() { Pixman().region32_init(&region); }
+  ~Impl() { Pixman().region32_fini(&region); }
 };
 
 namespace {
@@ -27,10 +29,10 @@ IRect Clamp(const IRect& r) {
 void InitRect(pixman_region32_t* region, const IRect& rect) {
   IRect r = Clamp(rect);
   if (r.IsEmpty()) {
-    pixman_region32_init(region);
+    Pixman().region32_init(region);
   } else {
-    pixman_region32_init_rect(region, r.left, r.top, static_cast<unsigned>(r.width()),
-                              static_cast<unsigned>(r.height()));
+    Pixman().region32_init_rect(region, r.left, r.top, static_cast<unsigned>(r.width()),
+                                static_cast<unsigned>(r.height()));
   }
 }
 
@@ -41,11 +43,11 @@ Region::Region() : impl_(std::make_unique<Impl>()) {}
 Region::Region(const IRect& rect) : Region() { SetRect(rect); }
 
 Region::Region(const Region& other) : Region() {
-  pixman_region32_copy(&impl_->region, &other.impl_->region);
+  Pixman().region32_copy(&impl_->region, &other.impl_->region);
 }
 
 Region& Region::operator=(const Region& other) {
-  if (this != &other) pixman_region32_copy(&impl_->region, &other.impl_->region);
+  if (this != &other) Pixman().region32_copy(&impl_->region, &other.impl_->region);
   return *this;
 }
 
@@ -58,30 +60,30 @@ Region& Region::operator=(Region&& other) noexcept {
 
 Region::~Region() = default;
 
-bool Region::IsEmpty() const { return !pixman_region32_not_empty(&impl_->region); }
+bool Region::IsEmpty() const { return !Pixman().region32_not_empty(&impl_->region); }
 
-bool Region::IsRect() const { return pixman_region32_n_rects(&impl_->region) <= 1; }
+bool Region::IsRect() const { return Pixman().region32_n_rects(&impl_->region) <= 1; }
 
 IRect Region::GetBounds() const {
   if (IsEmpty()) return {};
-  const pixman_box32_t* box = pixman_region32_extents(&impl_->region);
+  const pixman_box32_t* box = Pixman().region32_extents(&impl_->region);
   return {box->x1, box->y1, box->x2, box->y2};
 }
 
 bool Region::Contains(int32_t x, int32_t y) const {
-  return pixman_region32_contains_point(&impl_->region, x, y, nullptr);
+  return Pixman().region32_contains_point(&impl_->region, x, y, nullptr);
 }
 
 bool Region::Intersects(const IRect& rect) const {
   IRect r = Clamp(rect);
   if (r.IsEmpty()) return false;
   pixman_box32_t box{r.left, r.top, r.right, r.bottom};
-  return pixman_region32_contains_rectangle(&impl_->region, &box) != PIXMAN_REGION_OUT;
+  return Pixman().region32_contains_rectangle(&impl_->region, &box) != PIXMAN_REGION_OUT;
 }
 
 std::vector<IRect> Region::Rects() const {
   int count = 0;
-  const pixman_box32_t* boxes = pixman_region32_rectangles(&impl_->region, &count);
+  const pixman_box32_t* boxes = Pixman().region32_rectangles(&impl_->region, &count);
   std::vector<IRect> out;
   out.reserve(count);
   for (int i = 0; i < count; ++i)
@@ -89,10 +91,10 @@ std::vector<IRect> Region::Rects() const {
   return out;
 }
 
-void Region::SetEmpty() { pixman_region32_clear(&impl_->region); }
+void Region::SetEmpty() { Pixman().region32_clear(&impl_->region); }
 
 void Region::SetRect(const IRect& rect) {
-  pixman_region32_fini(&impl_->region);
+  Pixman().region32_fini(&impl_->region);
   InitRect(&impl_->region, rect);
 }
 
@@ -103,36 +105,36 @@ void Region::Op(const Region& other, enum Op op) {
   pixman_region32_t* b = &other.impl_->region;
   switch (op) {
     case Op::kDifference:
-      pixman_region32_subtract(a, a, b);
+      Pixman().region32_subtract(a, a, b);
       return;
     case Op::kIntersect:
-      pixman_region32_intersect(a, a, b);
+      Pixman().region32_intersect(a, a, b);
       return;
     case Op::kUnion:
-      pixman_region32_union(a, a, b);
+      Pixman().region32_union(a, a, b);
       return;
     case Op::kXor: {
       Region both(*this);
-      pixman_region32_intersect(&both.impl_->region, &both.impl_->region, b);
-      pixman_region32_union(a, a, b);
-      pixman_region32_subtract(a, a, &both.impl_->region);
+      Pixman().region32_intersect(&both.impl_->region, &both.impl_->region, b);
+      Pixman().region32_union(a, a, b);
+      Pixman().region32_subtract(a, a, &both.impl_->region);
       return;
     }
     case Op::kReverseDifference:
-      pixman_region32_subtract(a, b, a);
+      Pixman().region32_subtract(a, b, a);
       return;
     case Op::kReplace:
-      pixman_region32_copy(a, b);
+      Pixman().region32_copy(a, b);
       return;
   }
 }
 
 void Region::Translate(int32_t dx, int32_t dy) {
-  pixman_region32_translate(&impl_->region, dx, dy);
+  Pixman().region32_translate(&impl_->region, dx, dy);
 }
 
 bool operator==(const Region& a, const Region& b) {
-  return pixman_region32_equal(&a.impl_->region, &b.impl_->region);
+  return Pixman().region32_equal(&a.impl_->region, &b.impl_->region);
 }
 
 }  // namespace gfx2d

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "base/text/internal/utf8_mixed_run.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -115,9 +117,12 @@ constexpr uint64_t kWideHighBits = 0xFF80FF80FF80FF80ull;
 // overwrites them, while they are in cache, and only about as many as the text needs (a text of
 // three-byte characters gives one unit for three bytes). Pieces end where no character is parted.
 // While at least kBlock input units are left, a block of ASCII is converted with one wide store
-// even when only its first units are ASCII (the rest is written again). From UTF-8, runs of two-,
-// three- and four-byte characters each have their own tight loop with whole-word loads and
-// stores, since text in one script mostly stays in one of them; from UTF-16, eight units without
+// even when only its first units are ASCII (the rest is written again). From UTF-8, text that
+// mixes ASCII with two- and three-byte characters goes sixteen bytes at a time through the
+// vector loop of internal/utf8_mixed_run.h where the processor has it, which takes no branch on
+// where one kind of character gives way to another; without it, and for what that loop leaves
+// (four-byte forms, ill-formed input), runs of two-, three- and four-byte characters each have
+// their own tight loop with whole-word loads and stores; from UTF-16, eight units without
 // a surrogate are written at once whatever their lengths, and surrogate pairs have their own
 // loop. The last units go through the plain loop.
 constexpr size_t kBlock = 16;
@@ -142,6 +147,22 @@ inline size_t WidenAsciiBlock(const uint8_t* from, char16_t* to) {
 #endif
   const uint64_t high = LoadWord(from) & kNarrowHighBits;
   return high == 0 ? 8 : static_cast<size_t>(__builtin_ctzll(high)) / 8;
+}
+
+// Widens the sixteen bytes at `from` to sixteen UTF-16 units; gives how many of them lead as
+// ASCII.
+inline size_t WidenAsciiBlock16(const uint8_t* from, char16_t* to) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  const __m128i zero = _mm_setzero_si128();
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(bytes, zero));
+  const uint32_t high = static_cast<uint32_t>(_mm_movemask_epi8(bytes));
+  return high == 0 ? 16 : static_cast<size_t>(__builtin_ctz(high));
+#else
+  const size_t first = WidenAsciiBlock(from, to);
+  return first < 8 ? first : 8 + WidenAsciiBlock(from + 8, to + 8);
+#endif
 }
 
 // Narrows the eight units at `from` to eight bytes; gives how many of them lead as ASCII (only
@@ -407,18 +428,26 @@ char16_t* WriteUtf8AsUtf16(const uint8_t* bytes, size_t length, char16_t* to, bo
   const uint8_t* at = bytes;
   const uint8_t* const end = bytes + length;
   const uint8_t* const block_end = length >= kBlock ? end - kBlock : bytes;
+  const bool mixed_run = internal::HasMixedUtf8Run();
   while (at < end) {
     if (at < block_end) {
       if (*at < 0x80) {
         size_t ascii;
         do {
-          ascii = WidenAsciiBlock(at, to);
+          ascii = WidenAsciiBlock16(at, to);
           at += ascii;
           to += ascii;
-        } while (ascii == 8 && at < block_end);
+        } while (ascii == 16 && at < block_end);
         continue;
       }
       uint32_t word = Load32(at);
+      if (mixed_run && (IsTwoByteSequence(word) || IsThreeByteSequence(word))) {
+        const uint8_t* const next = internal::DecodeMixedUtf8Run(at, block_end, &to);
+        if (next != at) {
+          at = next;
+          continue;
+        }
+      }
       if (IsTwoByteSequence(word)) {
         do {
           *to++ = static_cast<char16_t>(TwoByteValue(word));

@@ -4,6 +4,9 @@
 
 #include <random>
 #include <string>
+#include <vector>
+
+#include "base/text/internal/utf8_mixed_run.h"
 
 namespace base {
 namespace {
@@ -204,6 +207,128 @@ TEST(UtfConversionTest, LongTextsConvertEachPieceAsAlone) {
         std::u16string out;
         EXPECT_EQ(ConvertUtf8ToWideInto(input.data(), input.size(), &out), valid);
         EXPECT_EQ(out, expected);
+      }
+    }
+  }
+}
+
+// The plain decoder, one character at a time: what every faster path must give.
+std::u16string PlainUtf8ToWide(const std::string& text, bool* valid) {
+  std::u16string out;
+  *valid = true;
+  const int32_t length = static_cast<int32_t>(text.size());
+  for (int32_t index = 0; index < length;) {
+    const uint8_t lead = static_cast<uint8_t>(text[index++]);
+    uint32_t code_point = lead;
+    if (lead >= 0x80) {
+      code_point = lead >= 0xC0 && lead <= 0xFD
+                       ? DecodeUtf8Sequence(text.data(), &index, length, lead)
+                       : kInvalidCodePoint;
+    }
+    if (code_point == kInvalidCodePoint) {
+      code_point = kReplacementCharacter;
+      *valid = false;
+    }
+    AppendCodePointAsUtf16(code_point, &out);
+  }
+  return out;
+}
+
+// Texts for the model test: random mixes of well-formed and ill-formed pieces (some of them
+// longer than a conversion piece), random bytes, and each ill-formed piece at every place of the
+// first vector steps after runs of two- and three-byte characters of each phase.
+std::vector<std::string> ModelTestTexts() {
+  const std::string pieces[] = {"a",
+                                " ",
+                                ",",
+                                "\xC3\xA9",
+                                "\xDF\xBF",
+                                "\xC2\x80",
+                                "\xE4\xB8\xAD",
+                                "\xE3\x80\x82",
+                                "\xE0\xA0\x80",
+                                "\xED\x9F\xBF",
+                                "\xEE\x80\x80",
+                                "\xEF\xBF\xBF",
+                                "\xF0\x9F\x98\x80",
+                                "\xF4\x8F\xBF\xBF",
+                                "\x80",
+                                "\xBF",
+                                "\xC0\x80",
+                                "\xC1\xBF",
+                                "\xC3",
+                                "\xE4\xB8",
+                                "\xE0\x9F\xBF",
+                                "\xED\xA0\x80",
+                                "\xF4\x90\x80\x80",
+                                "\xF8\x88\x80\x80\x80",
+                                "\xFF"};
+  const size_t kValidPieces = 14;
+  std::mt19937 random(6502);
+  std::vector<std::string> texts;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const size_t count = round % 100 == 0 ? 3000 : random() % 120;
+    const int style = round % 3;
+    for (size_t k = 0; k < count; ++k) {
+      if (style == 0) {
+        text += pieces[random() % std::size(pieces)];
+      } else if (style == 1) {
+        text += static_cast<char>(random() & 0xFF);
+      } else {
+        // Mostly three-byte characters with some ASCII and rare others, valid or not.
+        const uint32_t pick = random() % 16;
+        text += pick < 11   ? pieces[6]
+                : pick < 14 ? pieces[random() % 3]
+                : pick < 15 ? pieces[random() % kValidPieces]
+                            : pieces[random() % std::size(pieces)];
+      }
+    }
+    texts.push_back(text);
+  }
+  for (const char* run : {"\xC3\xA9", "\xE4\xB8\xAD"}) {
+    for (const std::string& bad : pieces) {
+      for (size_t phase = 0; phase < 3; ++phase) {
+        for (size_t at = 0; at < 36; ++at) {
+          std::string text(phase, 'x');
+          while (text.size() < at) text += run;
+          text += bad;
+          while (text.size() < at + 40) text += run;
+          texts.push_back(text);
+        }
+      }
+    }
+  }
+  return texts;
+}
+
+// Restores the conversions' choice of vector loop at the end of a test.
+struct BestMixedRunAfterwards {
+  ~BestMixedRunAfterwards() { internal::UseBestMixedUtf8RunForTesting(); }
+};
+
+// Each form of the vector loop, and the loops without it, convert as the plain decoder does:
+// the same units, one U+FFFD for each ill-formed piece, and the same validity.
+TEST(UtfConversionTest, FastPathsMatchThePlainDecoder) {
+  const std::vector<std::string> texts = ModelTestTexts();
+  BestMixedRunAfterwards restore;
+  const struct {
+    internal::MixedUtf8RunKind kind;
+    const char* name;
+  } forms[] = {{internal::MixedUtf8RunKind::kNone, "without the vector loop"},
+               {internal::MixedUtf8RunKind::kSse4, "SSE4.2"},
+               {internal::MixedUtf8RunKind::kAvx2, "AVX2"}};
+  for (const auto& form : forms) {
+    if (!internal::UseMixedUtf8RunForTesting(form.kind)) continue;
+    SCOPED_TRACE(form.name);
+    for (const std::string& text : texts) {
+      bool plain_valid;
+      const std::u16string expected = PlainUtf8ToWide(text, &plain_valid);
+      std::u16string out;
+      const bool valid = ConvertUtf8ToWideInto(text.data(), text.size(), &out);
+      if (out != expected || valid != plain_valid) {
+        ADD_FAILURE() << "differs on " << testing::PrintToString(text);
+        return;
       }
     }
   }

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "gfx2d/internal/raster_backend.h"
+#include "gfx2d/raster_libraries.h"
 
 namespace gfx2d {
 namespace {
@@ -19,12 +20,12 @@ namespace {
 struct SurfaceOwner {
   cairo_surface_t* s;
   explicit SurfaceOwner(cairo_surface_t* surface) : s(surface) {}
-  ~SurfaceOwner() { cairo_surface_destroy(s); }
+  ~SurfaceOwner() { Cairo().surface_destroy(s); }
 };
 struct ContextOwner {
   cairo_t* cr;
-  explicit ContextOwner(cairo_surface_t* surface) : cr(cairo_create(surface)) {}
-  ~ContextOwner() { cairo_destroy(cr); }
+  explicit ContextOwner(cairo_surface_t* surface) : cr(Cairo().create(surface)) {}
+  ~ContextOwner() { Cairo().destroy(cr); }
 };
 struct PatternOwner {
   cairo_pattern_t* p = nullptr;
@@ -32,23 +33,24 @@ struct PatternOwner {
   explicit PatternOwner(cairo_pattern_t* pattern) : p(pattern) {}
   PatternOwner(const PatternOwner&) = delete;
   ~PatternOwner() {
-    if (p) cairo_pattern_destroy(p);
+    if (p) Cairo().pattern_destroy(p);
   }
 };
 
 cairo_surface_t* SurfaceFor(const Bitmap& bitmap) {
   cairo_format_t format =
       bitmap.color_type() == ColorType::kAlpha8 ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32;
-  return cairo_image_surface_create_for_data(bitmap.pixels(), format, bitmap.width(),
-                                             bitmap.height(), static_cast<int>(bitmap.row_bytes()));
+  return Cairo().image_surface_create_for_data(bitmap.pixels(), format, bitmap.width(),
+                                               bitmap.height(),
+                                               static_cast<int>(bitmap.row_bytes()));
 }
 
 pixman_image_t* PixmanFor(const Bitmap& bitmap) {
   pixman_format_code_t format =
       bitmap.color_type() == ColorType::kAlpha8 ? PIXMAN_a8 : PIXMAN_a8r8g8b8;
-  return pixman_image_create_bits(format, bitmap.width(), bitmap.height(),
-                                  reinterpret_cast<uint32_t*>(bitmap.pixels()),
-                                  static_cast<int>(bitmap.row_bytes()));
+  return Pixman().image_create_bits(format, bitmap.width(), bitmap.height(),
+                                    reinterpret_cast<uint32_t*>(bitmap.pixels()),
+                                    static_cast<int>(bitmap.row_bytes()));
 }
 
 bool AllocateMask(Bitmap* mask, int32_t width, int32_t height) {
@@ -59,7 +61,8 @@ bool AllocateMask(Bitmap* mask, int32_t width, int32_t height) {
 
 cairo_matrix_t ToCairo(const Matrix& m) {
   cairo_matrix_t c;
-  cairo_matrix_init(&c, m.scale_x(), m.skew_y(), m.skew_x(), m.scale_y(), m.trans_x(), m.trans_y());
+  Cairo().matrix_init(&c, m.scale_x(), m.skew_y(), m.skew_x(), m.scale_y(), m.trans_x(),
+                      m.trans_y());
   return c;
 }
 
@@ -190,16 +193,17 @@ void SetPixmanTransform(pixman_image_t* image, const Matrix& m) {
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) t.matrix[r][c] = pixman_double_to_fixed(e[r * 3 + c]);
   }
-  pixman_image_set_transform(image, &t);
+  Pixman().image_set_transform(image, &t);
 }
 
 // Appends a path to a Cairo context, quads and conics as cubics.
 void AppendPath(cairo_t* cr, const Path& path) {
-  cairo_new_path(cr);
+  Cairo().new_path(cr);
   path.ForEachCubic(
-      {[&](Point p) { cairo_move_to(cr, p.x, p.y); }, [&](Point p) { cairo_line_to(cr, p.x, p.y); },
-       [&](Point a, Point b, Point c) { cairo_curve_to(cr, a.x, a.y, b.x, b.y, c.x, c.y); },
-       [&] { cairo_close_path(cr); }});
+      {[&](Point p) { Cairo().move_to(cr, p.x, p.y); },
+       [&](Point p) { Cairo().line_to(cr, p.x, p.y); },
+       [&](Point a, Point b, Point c) { Cairo().curve_to(cr, a.x, a.y, b.x, b.y, c.x, c.y); },
+       [&] { Cairo().close_path(cr); }});
 }
 
 // Flattens a path into polygons, projects every point through a perspective matrix and clips
@@ -280,28 +284,28 @@ struct CairoState {
   cairo_matrix_t matrix = {};
 
   void SetMatrix(cairo_t* cr, const cairo_matrix_t& value) {
-    if (!has_matrix || memcmp(&matrix, &value, sizeof(value)) != 0) cairo_set_matrix(cr, &value);
+    if (!has_matrix || memcmp(&matrix, &value, sizeof(value)) != 0) Cairo().set_matrix(cr, &value);
     matrix = value;
     has_matrix = true;
   }
 
   void SetAntialias(cairo_t* cr, cairo_antialias_t value) {
-    Set(&antialias, value, cr, &cairo_set_antialias);
+    Set(&antialias, value, cr, Cairo().set_antialias);
   }
   void SetOperator(cairo_t* cr, cairo_operator_t value) {
-    Set(&op, value, cr, &cairo_set_operator);
+    Set(&op, value, cr, Cairo().set_operator);
   }
   void SetFillRule(cairo_t* cr, cairo_fill_rule_t value) {
-    Set(&fill_rule, value, cr, &cairo_set_fill_rule);
+    Set(&fill_rule, value, cr, Cairo().set_fill_rule);
   }
   void SetLineCap(cairo_t* cr, cairo_line_cap_t value) {
-    Set(&cap, value, cr, &cairo_set_line_cap);
+    Set(&cap, value, cr, Cairo().set_line_cap);
   }
   void SetLineJoin(cairo_t* cr, cairo_line_join_t value) {
-    Set(&join, value, cr, &cairo_set_line_join);
+    Set(&join, value, cr, Cairo().set_line_join);
   }
-  void SetMiterLimit(cairo_t* cr, double value) { Set(&miter, value, cr, &cairo_set_miter_limit); }
-  void SetLineWidth(cairo_t* cr, double value) { Set(&width, value, cr, &cairo_set_line_width); }
+  void SetMiterLimit(cairo_t* cr, double value) { Set(&miter, value, cr, Cairo().set_miter_limit); }
+  void SetLineWidth(cairo_t* cr, double value) { Set(&width, value, cr, Cairo().set_line_width); }
 
  private:
   // Tells the context `value` through `set` unless `*held` says it holds it already.
@@ -407,16 +411,16 @@ struct Shape {
     if (path != nullptr) {
       AppendPath(cr, *path);
     } else {
-      cairo_new_path(cr);
-      cairo_rectangle(cr, rect.left, rect.top, rect.width(), rect.height());
+      Cairo().new_path(cr);
+      Cairo().rectangle(cr, rect.left, rect.top, rect.width(), rect.height());
     }
     if (!stroke || stroke_and_fill) {
       state->SetFillRule(cr, is_even_odd() ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
       if (!stroke) {
-        cairo_fill(cr);
+        Cairo().fill(cr);
         return;
       }
-      cairo_fill_preserve(cr);
+      Cairo().fill_preserve(cr);
     }
     state->SetLineCap(cr, cap == Paint::Cap::kRound    ? CAIRO_LINE_CAP_ROUND
                           : cap == Paint::Cap::kSquare ? CAIRO_LINE_CAP_SQUARE
@@ -431,7 +435,7 @@ struct Shape {
     } else {
       state->SetLineWidth(cr, width);
     }
-    cairo_stroke(cr);
+    Cairo().stroke(cr);
   }
 };
 
@@ -448,7 +452,7 @@ struct Source {
 void AddStops(cairo_pattern_t* pattern, const Shader& shader) {
   for (size_t i = 0; i < shader.colors().size(); ++i) {
     Color4f c = Color4f::FromColor(shader.colors()[i]);
-    cairo_pattern_add_color_stop_rgba(pattern, shader.positions()[i], c.r, c.g, c.b, c.a);
+    Cairo().pattern_add_color_stop_rgba(pattern, shader.positions()[i], c.r, c.g, c.b, c.a);
   }
 }
 
@@ -480,8 +484,8 @@ bool RenderShaderToDevice(const Shader& shader, const Matrix& ctm, const IRect& 
                               pixman_double_to_fixed(shader.point0().y)};
       pixman_point_fixed_t p1{pixman_double_to_fixed(shader.point1().x),
                               pixman_double_to_fixed(shader.point1().y)};
-      src = pixman_image_create_linear_gradient(&p0, &p1, stops.data(),
-                                                static_cast<int>(stops.size()));
+      src = Pixman().image_create_linear_gradient(&p0, &p1, stops.data(),
+                                                  static_cast<int>(stops.size()));
       break;
     }
     case Shader::Kind::kRadial: {
@@ -490,9 +494,9 @@ bool RenderShaderToDevice(const Shader& shader, const Matrix& ctm, const IRect& 
                               pixman_double_to_fixed(shader.point0().y)};
       pixman_point_fixed_t p1{pixman_double_to_fixed(shader.point1().x),
                               pixman_double_to_fixed(shader.point1().y)};
-      src = pixman_image_create_radial_gradient(&p0, &p1, pixman_double_to_fixed(shader.radius0()),
-                                                pixman_double_to_fixed(shader.radius1()),
-                                                stops.data(), static_cast<int>(stops.size()));
+      src = Pixman().image_create_radial_gradient(
+          &p0, &p1, pixman_double_to_fixed(shader.radius0()),
+          pixman_double_to_fixed(shader.radius1()), stops.data(), static_cast<int>(stops.size()));
       break;
     }
     case Shader::Kind::kConic: {
@@ -500,9 +504,9 @@ bool RenderShaderToDevice(const Shader& shader, const Matrix& ctm, const IRect& 
       pixman_point_fixed_t c{pixman_double_to_fixed(shader.point0().x),
                              pixman_double_to_fixed(shader.point0().y)};
       // pixman sweeps the other way round on a y-down canvas: mirror the stops' angle.
-      src =
-          pixman_image_create_conical_gradient(&c, pixman_double_to_fixed(-shader.start_degrees()),
-                                               stops.data(), static_cast<int>(stops.size()));
+      src = Pixman().image_create_conical_gradient(&c,
+                                                   pixman_double_to_fixed(-shader.start_degrees()),
+                                                   stops.data(), static_cast<int>(stops.size()));
       // Mirror y about the centre so that angles grow clockwise, as the canvas's y points down.
       to_shader = Matrix::Concat(Matrix::MakeAll(1, 0, 0, 0, -1, 2 * shader.point0().y, 0, 0, 1),
                                  to_shader);
@@ -513,7 +517,7 @@ bool RenderShaderToDevice(const Shader& shader, const Matrix& ctm, const IRect& 
       if (!image || image->color_type() != kN32ColorType) return true;
       pixels = *image;
       src = PixmanFor(pixels);
-      pixman_image_set_filter(
+      Pixman().image_set_filter(
           src, quality == FilterQuality::kNone ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
           nullptr, 0);
       // FIXME: pixman repeats both axes alike; the x tile mode is used for both.
@@ -522,14 +526,14 @@ bool RenderShaderToDevice(const Shader& shader, const Matrix& ctm, const IRect& 
   }
   if (!src) return true;
   SetPixmanTransform(src, to_shader);
-  pixman_image_set_repeat(src, shader.kind() == Shader::Kind::kConic
-                                   ? PIXMAN_REPEAT_NORMAL
-                                   : PixmanRepeat(shader.tile_x()));
+  Pixman().image_set_repeat(src, shader.kind() == Shader::Kind::kConic
+                                     ? PIXMAN_REPEAT_NORMAL
+                                     : PixmanRepeat(shader.tile_x()));
   pixman_image_t* dst = PixmanFor(*out);
-  pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, box.width(),
-                           box.height());
-  pixman_image_unref(src);
-  pixman_image_unref(dst);
+  Pixman().image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, box.width(),
+                             box.height());
+  Pixman().image_unref(src);
+  Pixman().image_unref(dst);
   return true;
 }
 
@@ -551,31 +555,31 @@ cairo_pattern_t* CairoShaderPattern(const Shader& shader, FilterQuality quality)
   cairo_pattern_t* p = nullptr;
   switch (shader.kind()) {
     case Shader::Kind::kLinear:
-      p = cairo_pattern_create_linear(shader.point0().x, shader.point0().y, shader.point1().x,
-                                      shader.point1().y);
+      p = Cairo().pattern_create_linear(shader.point0().x, shader.point0().y, shader.point1().x,
+                                        shader.point1().y);
       AddStops(p, shader);
       break;
     case Shader::Kind::kRadial:
-      p = cairo_pattern_create_radial(shader.point0().x, shader.point0().y, shader.radius0(),
-                                      shader.point1().x, shader.point1().y, shader.radius1());
+      p = Cairo().pattern_create_radial(shader.point0().x, shader.point0().y, shader.radius0(),
+                                        shader.point1().x, shader.point1().y, shader.radius1());
       AddStops(p, shader);
       break;
     case Shader::Kind::kImage: {
       const Bitmap* image = shader.image()->GetPixels();
       if (!image || image->color_type() != kN32ColorType) return nullptr;
       SurfaceOwner surface(SurfaceFor(*image));
-      p = cairo_pattern_create_for_surface(surface.s);
-      cairo_pattern_set_filter(p, CairoFilter(quality));
+      p = Cairo().pattern_create_for_surface(surface.s);
+      Cairo().pattern_set_filter(p, CairoFilter(quality));
       break;
     }
     case Shader::Kind::kConic:
       return nullptr;
   }
-  cairo_pattern_set_extend(p, CairoExtend(shader.tile_x()));
+  Cairo().pattern_set_extend(p, CairoExtend(shader.tile_x()));
   Matrix inverse;
   if (shader.local_matrix().Invert(&inverse)) {
     cairo_matrix_t m = ToCairo(inverse);
-    cairo_pattern_set_matrix(p, &m);
+    Cairo().pattern_set_matrix(p, &m);
   }
   return p;
 }
@@ -609,21 +613,21 @@ bool MakeSource(const Paint& paint, const Matrix& ctm, const IRect& box, Source*
 // space to device coordinates (for sources laid out in device space).
 void ApplySource(cairo_t* cr, const Source& source, const Matrix& user) {
   if (source.solid) {
-    cairo_set_source_rgba(cr, source.color.r, source.color.g, source.color.b, source.color.a);
+    Cairo().set_source_rgba(cr, source.color.r, source.color.g, source.color.b, source.color.a);
     return;
   }
   if (source.pattern.p) {
-    cairo_set_source(cr, source.pattern.p);
+    Cairo().set_source(cr, source.pattern.p);
     return;
   }
   SurfaceOwner surface(SurfaceFor(source.device_pixels));
-  cairo_pattern_t* p = cairo_pattern_create_for_surface(surface.s);
+  cairo_pattern_t* p = Cairo().pattern_create_for_surface(surface.s);
   // Pattern space is the box's pixels; user space maps to device through `user`.
   cairo_matrix_t m = ToCairo(Shifted(user, {source.box.left, source.box.top}));
-  cairo_pattern_set_matrix(p, &m);
-  cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
-  cairo_set_source(cr, p);
-  cairo_pattern_destroy(p);
+  Cairo().pattern_set_matrix(p, &m);
+  Cairo().pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+  Cairo().set_source(cr, p);
+  Cairo().pattern_destroy(p);
 }
 
 // Coverage of `shape` over device `box`, scaled by the clip mask and inverted for inverse fills.
@@ -633,10 +637,10 @@ bool RenderCoverage(const Shape& shape, const IRect& box, const RasterBackend::C
   {
     SurfaceOwner surface(SurfaceFor(*coverage));
     ContextOwner c(surface.s);
-    cairo_set_source_rgba(c.cr, 1, 1, 1, 1);
+    Cairo().set_source_rgba(c.cr, 1, 1, 1, 1);
     CairoState state;
     shape.Render(c.cr, Matrix::MakeTranslate(-box.left, -box.top), &state);
-    cairo_surface_flush(surface.s);
+    Cairo().surface_flush(surface.s);
   }
   for (int32_t y = 0; y < box.height(); ++y) {
     uint8_t* row = coverage->GetRow(y);
@@ -667,13 +671,13 @@ class TargetContext {
   cairo_t* Begin(const Bitmap& bitmap) {
     // A context that a draw put into an error state (a singular matrix, say) stays in it: it is
     // replaced, as a fresh context per draw would have been.
-    if (cr_ == nullptr || cairo_status(cr_) != CAIRO_STATUS_SUCCESS || pixels_ != bitmap.pixels() ||
-        width_ != bitmap.width() || height_ != bitmap.height() ||
+    if (cr_ == nullptr || Cairo().status(cr_) != CAIRO_STATUS_SUCCESS ||
+        pixels_ != bitmap.pixels() || width_ != bitmap.width() || height_ != bitmap.height() ||
         row_bytes_ != bitmap.row_bytes() || color_type_ != bitmap.color_type()) {
       Reset();
       surface_ = SurfaceFor(bitmap);
-      cr_ = cairo_create(surface_);
-      if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+      cr_ = Cairo().create(surface_);
+      if (Cairo().status(cr_) != CAIRO_STATUS_SUCCESS) {
         Reset();
         return nullptr;
       }
@@ -686,9 +690,9 @@ class TargetContext {
     }
     // The pixels may have been written around Cairo since the last draw (coverage
     // compositing, pixel fills, a caller's own writes).
-    cairo_surface_mark_dirty(surface_);
+    Cairo().surface_mark_dirty(surface_);
     if (clipped_) {
-      cairo_reset_clip(cr_);
+      Cairo().reset_clip(cr_);
       clipped_ = false;
     }
     return cr_;
@@ -696,8 +700,8 @@ class TargetContext {
 
   // Clips the draw begun with Begin to a rectangle of the bitmap.
   void ClipTo(int32_t x, int32_t y, int32_t width, int32_t height) {
-    cairo_rectangle(cr_, x, y, width, height);
-    cairo_clip(cr_);
+    Cairo().rectangle(cr_, x, y, width, height);
+    Cairo().clip(cr_);
     clipped_ = true;
   }
 
@@ -707,14 +711,14 @@ class TargetContext {
   // Ends a draw begun with Begin: the pixels hold everything drawn, and the context holds no
   // pattern of the draw (`with_pattern`: it had one, which may refer to pixels that go with it).
   void End(bool with_pattern) {
-    if (with_pattern) cairo_set_source_rgb(cr_, 0, 0, 0);
-    cairo_surface_flush(surface_);
+    if (with_pattern) Cairo().set_source_rgb(cr_, 0, 0, 0);
+    Cairo().surface_flush(surface_);
   }
 
  private:
   void Reset() {
-    if (cr_ != nullptr) cairo_destroy(cr_);
-    if (surface_ != nullptr) cairo_surface_destroy(surface_);
+    if (cr_ != nullptr) Cairo().destroy(cr_);
+    if (surface_ != nullptr) Cairo().surface_destroy(surface_);
     cr_ = nullptr;
     surface_ = nullptr;
     pixels_ = nullptr;
@@ -891,9 +895,9 @@ class CairoBackend : public RasterBackend {
       return true;
     }
     const uint32_t pixel = PremultipliedPixel(color);
-    pixman_fill(reinterpret_cast<uint32_t*>(target.bitmap->pixels()),
-                static_cast<int>(target.bitmap->row_bytes() / 4), 32, box.left - target.origin.x,
-                box.top - target.origin.y, box.width(), box.height(), pixel);
+    Pixman().fill(reinterpret_cast<uint32_t*>(target.bitmap->pixels()),
+                  static_cast<int>(target.bitmap->row_bytes() / 4), 32, box.left - target.origin.x,
+                  box.top - target.origin.y, box.width(), box.height(), pixel);
     return true;
   }
 
@@ -963,11 +967,11 @@ class CairoBackend : public RasterBackend {
       SurfaceOwner s(SurfaceFor(blended));
       ContextOwner c(s.s);
       cairo_matrix_t m = ToCairo(Shifted(user, {box.left, box.top}));
-      cairo_set_matrix(c.cr, &m);
+      Cairo().set_matrix(c.cr, &m);
       ApplySource(c.cr, source, user);
-      cairo_set_operator(c.cr, CairoOperator(mode));
-      cairo_paint(c.cr);
-      cairo_surface_flush(s.s);
+      Cairo().set_operator(c.cr, CairoOperator(mode));
+      Cairo().paint(c.cr);
+      Cairo().surface_flush(s.s);
     }
     for (int32_t y = 0; y < box.height(); ++y) {
       uint32_t* d = target.bitmap->GetRow32(y + oy) + ox;
@@ -1001,22 +1005,22 @@ class CairoBackend : public RasterBackend {
       SurfaceOwner s(SurfaceFor(src));
       ContextOwner c(s.s);
       cairo_matrix_t m = ToCairo(Shifted(user, {box.left, box.top}));
-      cairo_set_matrix(c.cr, &m);
+      Cairo().set_matrix(c.cr, &m);
       ApplySource(c.cr, source, user);
-      cairo_set_operator(c.cr, CAIRO_OPERATOR_SOURCE);
-      cairo_paint(c.cr);
-      cairo_surface_flush(s.s);
+      Cairo().set_operator(c.cr, CAIRO_OPERATOR_SOURCE);
+      Cairo().paint(c.cr);
+      Cairo().surface_flush(s.s);
     }
     pixman_color_t white{0xffff, 0xffff, 0xffff, 0xffff};
-    pixman_image_t* solid = pixman_image_create_solid_fill(&white);
+    pixman_image_t* solid = Pixman().image_create_solid_fill(&white);
     pixman_image_t* mask = PixmanFor(src);
-    pixman_image_set_component_alpha(mask, true);
+    Pixman().image_set_component_alpha(mask, true);
     pixman_image_t* d = PixmanFor(*dst);
-    pixman_image_composite32(PIXMAN_OP_IN_REVERSE, solid, mask, d, 0, 0, 0, 0, 0, 0, box.width(),
-                             box.height());
-    pixman_image_unref(solid);
-    pixman_image_unref(mask);
-    pixman_image_unref(d);
+    Pixman().image_composite32(PIXMAN_OP_IN_REVERSE, solid, mask, d, 0, 0, 0, 0, 0, 0, box.width(),
+                               box.height());
+    Pixman().image_unref(solid);
+    Pixman().image_unref(mask);
+    Pixman().image_unref(d);
   }
 };
 

@@ -6,13 +6,16 @@
 #include <memory>
 #include <mutex>
 
+#include "gfx2d/internal/harfbuzz_functions.h"
 #include "win/font_service.h"
 
 namespace gfx2d {
 namespace {
 
+using internal::HarfBuzz;
+
 struct FontDeleter {
-  void operator()(hb_font_t* font) const { hb_font_destroy(font); }
+  void operator()(hb_font_t* font) const { HarfBuzz().font_destroy(font); }
 };
 using ShapingFont = std::shared_ptr<hb_font_t>;
 
@@ -28,17 +31,19 @@ ShapingCache& Cache() {
 
 // The face's file read as shaping data, scaled to its own units per em.
 ShapingFont MakeShapingFont(const win::FontFace& face) {
-  hb_blob_t* blob = hb_blob_create_from_file_or_fail(face.path().c_str());
+  // Without the shaping library every face is placed by its advances.
+  if (internal::LoadHarfBuzz() == nullptr) return nullptr;
+  hb_blob_t* blob = HarfBuzz().blob_create_from_file_or_fail(face.path().c_str());
   if (!blob) return nullptr;
-  hb_face_t* shaping_face = hb_face_create(blob, static_cast<unsigned>(face.index()));
-  hb_blob_destroy(blob);
-  if (hb_face_get_glyph_count(shaping_face) == 0) {
-    hb_face_destroy(shaping_face);
+  hb_face_t* shaping_face = HarfBuzz().face_create(blob, static_cast<unsigned>(face.index()));
+  HarfBuzz().blob_destroy(blob);
+  if (HarfBuzz().face_get_glyph_count(shaping_face) == 0) {
+    HarfBuzz().face_destroy(shaping_face);
     return nullptr;
   }
-  hb_font_t* font = hb_font_create(shaping_face);
-  hb_face_destroy(shaping_face);
-  hb_font_make_immutable(font);
+  hb_font_t* font = HarfBuzz().font_create(shaping_face);
+  HarfBuzz().face_destroy(shaping_face);
+  HarfBuzz().font_make_immutable(font);
   return ShapingFont(font, FontDeleter());
 }
 
@@ -73,17 +78,17 @@ float ShapeCodePoints(const Typeface& face, const std::vector<uint32_t>& code_po
   if (!font || code_points.size() > static_cast<size_t>(INT32_MAX)) {
     return PlaceByAdvance(face, code_points, out);
   }
-  hb_buffer_t* buffer = hb_buffer_create();
+  hb_buffer_t* buffer = HarfBuzz().buffer_create();
   // Clusters are code point indices; script, direction and language are guessed from the text.
-  hb_buffer_add_utf32(buffer, code_points.data(), static_cast<int>(code_points.size()), 0,
-                      static_cast<int>(code_points.size()));
-  hb_buffer_guess_segment_properties(buffer);
-  hb_shape(font.get(), buffer, nullptr, 0);
+  HarfBuzz().buffer_add_utf32(buffer, code_points.data(), static_cast<int>(code_points.size()), 0,
+                              static_cast<int>(code_points.size()));
+  HarfBuzz().buffer_guess_segment_properties(buffer);
+  HarfBuzz().shape(font.get(), buffer, nullptr, 0);
   unsigned count = 0;
-  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
-  const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
+  const hb_glyph_info_t* info = HarfBuzz().buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* position = HarfBuzz().buffer_get_glyph_positions(buffer, &count);
   int x_scale = 0, y_scale = 0;
-  hb_font_get_scale(font.get(), &x_scale, &y_scale);
+  HarfBuzz().font_get_scale(font.get(), &x_scale, &y_scale);
   const float em_x = x_scale > 0 ? 1.0f / x_scale : 0;
   const float em_y = y_scale > 0 ? 1.0f / y_scale : 0;
   // The shaper's y runs up; ours runs down.
@@ -97,7 +102,7 @@ float ShapeCodePoints(const Typeface& face, const std::vector<uint32_t>& code_po
     pen_x += position[i].x_advance * em_x;
     pen_y -= position[i].y_advance * em_y;
   }
-  hb_buffer_destroy(buffer);
+  HarfBuzz().buffer_destroy(buffer);
   return pen_x;
 }
 

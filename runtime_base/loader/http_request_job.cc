@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/time/time_values.h"
+#include "crashlib/curl_functions.h"
 #include "runtime_base/loader/client_identity.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
@@ -26,10 +26,7 @@
 namespace runtime_base {
 namespace {
 
-void InitializeCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+using crashlib::Curl;
 
 int NetErrorFromCurl(CURLcode code) {
   switch (code) {
@@ -70,12 +67,13 @@ int NetErrorFromCurl(CURLcode code) {
 // ---- HttpTransferDriver ----
 
 HttpTransferDriver::HttpTransferDriver() {
-  InitializeCurlOnce();
-  multi_ = curl_multi_init();
-  curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &HttpTransferDriver::OnSocket);
-  curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
-  curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &HttpTransferDriver::OnTimer);
-  curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+  // Without the library no transfer is added: each request fails at its start.
+  if (crashlib::LoadCurl() == nullptr) return;
+  multi_ = Curl().multi_init();
+  Curl().multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &HttpTransferDriver::OnSocket);
+  Curl().multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+  Curl().multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &HttpTransferDriver::OnTimer);
+  Curl().multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
 }
 
 HttpTransferDriver::~HttpTransferDriver() {
@@ -84,12 +82,12 @@ HttpTransferDriver::~HttpTransferDriver() {
   for (const auto& [socket, events] : watched_) {
     if (pump != nullptr) pump->Unwatch(socket);
   }
-  curl_multi_cleanup(multi_);
+  if (multi_ != nullptr) Curl().multi_cleanup(multi_);
 }
 
 bool HttpTransferDriver::AddTransfer(HttpRequestJob* job, void* easy) {
-  if (DescriptorWatchPump::Current() == nullptr) return false;
-  if (curl_multi_add_handle(multi_, easy) != CURLM_OK) return false;
+  if (multi_ == nullptr || DescriptorWatchPump::Current() == nullptr) return false;
+  if (Curl().multi_add_handle(multi_, easy) != CURLM_OK) return false;
   jobs_.insert(job);
   return true;
 }
@@ -97,7 +95,7 @@ bool HttpTransferDriver::AddTransfer(HttpRequestJob* job, void* easy) {
 void HttpTransferDriver::RemoveTransfer(HttpRequestJob* job, void* easy) {
   std::erase(filled_reads_, job);
   if (jobs_.erase(job) == 0) return;
-  curl_multi_remove_handle(multi_, easy);
+  Curl().multi_remove_handle(multi_, easy);
 }
 
 int HttpTransferDriver::OnSocket(void* /*easy*/, int socket, int what, void* driver_data,
@@ -169,7 +167,7 @@ void HttpTransferDriver::OnDescriptorReady(int descriptor, uint32_t events) {
 
 void HttpTransferDriver::Act(int socket, int mask) {
   int running = 0;
-  curl_multi_socket_action(multi_, socket, mask, &running);
+  Curl().multi_socket_action(multi_, socket, mask, &running);
   // Reads that took bytes during the action complete once, with all of them.
   std::vector<HttpRequestJob*> filled = std::move(filled_reads_);
   filled_reads_.clear();
@@ -183,10 +181,10 @@ void HttpTransferDriver::NoteFilledRead(HttpRequestJob* job) { filled_reads_.pus
 
 void HttpTransferDriver::CollectDone() {
   int left = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+  while (CURLMsg* message = Curl().multi_info_read(multi_, &left)) {
     if (message->msg != CURLMSG_DONE) continue;
     char* data = nullptr;
-    curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &data);
+    Curl().easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &data);
     auto* job = reinterpret_cast<HttpRequestJob*>(data);
     CURLcode code = message->data.result;
     RemoveTransfer(job, message->easy_handle);
@@ -203,12 +201,12 @@ HttpRequestJob::~HttpRequestJob() { Release(); }
 void HttpRequestJob::Release() {
   if (easy_ != nullptr) {
     request()->context()->transfer_driver()->RemoveTransfer(this, easy_);
-    curl_easy_cleanup(easy_);
+    Curl().easy_cleanup(easy_);
     easy_ = nullptr;
   }
-  if (header_list_ != nullptr) curl_slist_free_all(static_cast<curl_slist*>(header_list_));
+  if (header_list_ != nullptr) Curl().slist_free_all(static_cast<curl_slist*>(header_list_));
   header_list_ = nullptr;
-  if (resolve_list_ != nullptr) curl_slist_free_all(static_cast<curl_slist*>(resolve_list_));
+  if (resolve_list_ != nullptr) Curl().slist_free_all(static_cast<curl_slist*>(resolve_list_));
   resolve_list_ = nullptr;
 }
 
@@ -232,38 +230,38 @@ void HttpRequestJob::Start() {
 }
 
 void HttpRequestJob::BeginTransfer() {
-  InitializeCurlOnce();
   // A transfer made again after a certificate question starts from a clean slate.
   Release();
   header_text_.clear();
-  easy_ = curl_easy_init();
+  if (crashlib::LoadCurl() == nullptr) return NotifyStartError(kNetFailed);
+  easy_ = Curl().easy_init();
   if (easy_ == nullptr) return NotifyStartError(kNetFailed);
   UrlRequest* r = request();
   std::string url = r->url().SpecWithoutFragment();
-  curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
-  curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpRequestJob::OnHeaderData);
-  curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpRequestJob::OnBodyData);
-  curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+  Curl().easy_setopt(easy_, CURLOPT_URL, url.c_str());
+  Curl().easy_setopt(easy_, CURLOPT_PRIVATE, this);
+  Curl().easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
+  Curl().easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl().easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  Curl().easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpRequestJob::OnHeaderData);
+  Curl().easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+  Curl().easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpRequestJob::OnBodyData);
+  Curl().easy_setopt(easy_, CURLOPT_WRITEDATA, this);
   // Optimization: larger socket reads mean fewer pieces (and fewer completions) per body.
-  curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
+  Curl().easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
   const std::string& roots = r->context()->trusted_roots_file();
   if (!roots.empty()) {
-    curl_easy_setopt(easy_, CURLOPT_CAINFO, roots.c_str());
-    curl_easy_setopt(easy_, CURLOPT_CAPATH, nullptr);
+    Curl().easy_setopt(easy_, CURLOPT_CAINFO, roots.c_str());
+    Curl().easy_setopt(easy_, CURLOPT_CAPATH, nullptr);
   }
   // The user accepted a certificate error at this host: its certificates are not checked, and
   // the application's verify hook is not asked again.
   const bool excepted = r->url().scheme() == "https" && r->context()->AreCertificateErrorsAllowed(
                                                             CertificateExceptionKey(r->url()));
   if (excepted) {
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 0L);
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 0L);
+    Curl().easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 0L);
+    Curl().easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 0L);
   }
   ApplyProxy(roots);
   UseCachedAddresses();
@@ -271,18 +269,18 @@ void HttpRequestJob::BeginTransfer() {
   if (checking_peer_) {
     // The job checks the chain and the name itself (OnPeerChain). Resumed sessions would skip
     // the check, so none are kept.
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 0L);
-    curl_easy_setopt(easy_, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    Curl().easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 0L);
+    Curl().easy_setopt(easy_, CURLOPT_SSL_SESSIONID_CACHE, 0L);
   }
   if (r->url().scheme() == "https") {
-    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &HttpRequestJob::OnTlsContext);
-    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, this);
+    Curl().easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &HttpRequestJob::OnTlsContext);
+    Curl().easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, this);
   }
 
   curl_slist* list = nullptr;
   for (const auto& [name, value] : r->extra_headers()) {
     std::string line = value.empty() ? name + ";" : name + ": " + value;
-    list = curl_slist_append(list, line.c_str());
+    list = Curl().slist_append(list, line.c_str());
   }
   std::string accepted;
   const std::string& agent = r->context()->user_agent();
@@ -290,41 +288,41 @@ void HttpRequestJob::BeginTransfer() {
   const bool agent_is_safe =
       agent.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
   if (!agent.empty() && agent_is_safe && !r->GetExtraHeader("User-Agent", &accepted)) {
-    list = curl_slist_append(list, ("User-Agent: " + agent).c_str());
+    list = Curl().slist_append(list, ("User-Agent: " + agent).c_str());
   }
   if (!r->GetExtraHeader("Accept-Encoding", &accepted)) {
-    list = curl_slist_append(list, "Accept-Encoding: gzip, deflate");
+    list = Curl().slist_append(list, "Accept-Encoding: gzip, deflate");
   }
   // The context's languages, unless the caller named its own.
   const ClientSettings* client = r->context()->services()->client_settings();
   if (client != nullptr && !client->accept_language.empty() &&
       !r->GetExtraHeader("Accept-Language", &accepted)) {
-    list = curl_slist_append(list, ("Accept-Language: " + client->accept_language).c_str());
+    list = Curl().slist_append(list, ("Accept-Language: " + client->accept_language).c_str());
   }
   // The body goes out at once; a server that refuses it answers anyway.
-  list = curl_slist_append(list, "Expect:");
+  list = Curl().slist_append(list, "Expect:");
   header_list_ = list;
-  curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, list);
+  Curl().easy_setopt(easy_, CURLOPT_HTTPHEADER, list);
 
   const std::string& method = r->method();
   if (r->upload()) {
     upload_ = std::make_unique<UploadReader>(r->upload());
     upload_sent_ = 0;
     upload_total_ = r->upload()->TotalSize();
-    curl_easy_setopt(easy_, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(r->upload()->TotalSize()));
-    curl_easy_setopt(easy_, CURLOPT_READFUNCTION, &HttpRequestJob::OnUploadData);
-    curl_easy_setopt(easy_, CURLOPT_READDATA, this);
-    if (method != "POST") curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str());
+    Curl().easy_setopt(easy_, CURLOPT_POST, 1L);
+    Curl().easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(r->upload()->TotalSize()));
+    Curl().easy_setopt(easy_, CURLOPT_READFUNCTION, &HttpRequestJob::OnUploadData);
+    Curl().easy_setopt(easy_, CURLOPT_READDATA, this);
+    if (method != "POST") Curl().easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str());
   } else if (method == "HEAD") {
-    curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+    Curl().easy_setopt(easy_, CURLOPT_NOBODY, 1L);
   } else if (method != "GET") {
-    curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str());
+    Curl().easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
   started_at_ = base::MonotonicTime::Now();
   if (!r->context()->transfer_driver()->AddTransfer(this, easy_)) {
-    curl_easy_cleanup(easy_);
+    Curl().easy_cleanup(easy_);
     easy_ = nullptr;
     NotifyStartError(kNetFailed);
   }
@@ -459,7 +457,7 @@ int HttpRequestJob::ReadRawData(char* buffer, int size) {
     // Resuming hands the held bytes over at once: into this read when it waits, then into the
     // buffer.
     in_unpause_ = true;
-    curl_easy_pause(easy_, CURLPAUSE_CONT);
+    Curl().easy_pause(easy_, CURLPAUSE_CONT);
     in_unpause_ = false;
     if (result == kNetIoPending && pending_filled_ > 0) {
       result = pending_filled_;
@@ -494,8 +492,8 @@ void HttpRequestJob::UseCachedAddresses() {
     any = true;
   }
   if (!any) return;
-  resolve_list_ = curl_slist_append(nullptr, entry.c_str());
-  curl_easy_setopt(easy_, CURLOPT_RESOLVE, resolve_list_);
+  resolve_list_ = Curl().slist_append(nullptr, entry.c_str());
+  Curl().easy_setopt(easy_, CURLOPT_RESOLVE, resolve_list_);
   used_cached_addresses_ = true;
 }
 
@@ -506,7 +504,7 @@ void HttpRequestJob::NoteConnectedAddress() {
     return;
   }
   char* address = nullptr;
-  if (curl_easy_getinfo(easy_, CURLINFO_PRIMARY_IP, &address) != CURLE_OK || address == nullptr ||
+  if (Curl().easy_getinfo(easy_, CURLINFO_PRIMARY_IP, &address) != CURLE_OK || address == nullptr ||
       *address == '\0') {
     return;
   }
@@ -516,7 +514,7 @@ void HttpRequestJob::NoteConnectedAddress() {
 void HttpRequestJob::ApplyProxy(const std::string& roots) {
   if (!Proxied()) {
     // Direct: no proxy, also none from the environment.
-    curl_easy_setopt(easy_, CURLOPT_PROXY, "");
+    Curl().easy_setopt(easy_, CURLOPT_PROXY, "");
     return;
   }
   const ProxyServer& server = proxies_[proxy_index_];
@@ -525,10 +523,10 @@ void HttpRequestJob::ApplyProxy(const std::string& roots) {
   bool v6 = server.host.find(':') != std::string::npos;
   std::string proxy = scheme + "://" + (v6 ? "[" + server.host + "]" : server.host) + ":" +
                       std::to_string(server.port);
-  curl_easy_setopt(easy_, CURLOPT_PROXY, proxy.c_str());
+  Curl().easy_setopt(easy_, CURLOPT_PROXY, proxy.c_str());
   if (!roots.empty()) {
-    curl_easy_setopt(easy_, CURLOPT_PROXY_CAINFO, roots.c_str());
-    curl_easy_setopt(easy_, CURLOPT_PROXY_CAPATH, nullptr);
+    Curl().easy_setopt(easy_, CURLOPT_PROXY_CAINFO, roots.c_str());
+    Curl().easy_setopt(easy_, CURLOPT_PROXY_CAPATH, nullptr);
   }
 }
 
@@ -617,7 +615,7 @@ void HttpRequestJob::OnTransferDone(int curl_code) {
   if (question_open_ && !headers_done_) {
     question_open_ = false;
     if (easy_ != nullptr) {
-      curl_easy_cleanup(easy_);
+      Curl().easy_cleanup(easy_);
       easy_ = nullptr;
     }
     return AskAboutCertificate();
@@ -629,14 +627,14 @@ void HttpRequestJob::OnTransferDone(int curl_code) {
     headers_done_ = true;
     error_ = kNetClientCertificateNeeded;
     if (easy_ != nullptr) {
-      curl_easy_cleanup(easy_);
+      Curl().easy_cleanup(easy_);
       easy_ = nullptr;
     }
     return NotifyStartError(error_);
   }
   if (!headers_done_ && FailedAtProxy(curl_code)) {
     if (easy_ != nullptr) {
-      curl_easy_cleanup(easy_);
+      Curl().easy_cleanup(easy_);
       easy_ = nullptr;
     }
     // Nothing of the request went out: the next server may take it.
@@ -653,7 +651,7 @@ void HttpRequestJob::OnTransferDone(int curl_code) {
     error_ = kNetClientCertificateRefused;
   }
   if (easy_ != nullptr) {
-    curl_easy_cleanup(easy_);
+    Curl().easy_cleanup(easy_);
     easy_ = nullptr;
   }
   if (!headers_done_ && error_ == kNetCertAuthorityInvalid && StartCertificateProbe()) return;
@@ -667,24 +665,24 @@ void HttpRequestJob::OnTransferDone(int curl_code) {
 bool HttpRequestJob::StartCertificateProbe() {
   UrlRequest* r = request();
   if (r->url().scheme() != "https") return false;
-  easy_ = curl_easy_init();
+  easy_ = Curl().easy_init();
   if (easy_ == nullptr) return false;
   // Note: only the handshake runs, so nothing of the request reaches the server that failed the
   // check; its certificate is read, not trusted.
   std::string url = r->url().SpecWithoutFragment();
-  curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
-  curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(easy_, CURLOPT_CONNECT_ONLY, 1L);
-  curl_easy_setopt(easy_, CURLOPT_CERTINFO, 1L);
-  curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 0L);
-  curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 0L);
-  curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, kCertificateProbeTimeoutMs);
+  Curl().easy_setopt(easy_, CURLOPT_URL, url.c_str());
+  Curl().easy_setopt(easy_, CURLOPT_PRIVATE, this);
+  Curl().easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "https");
+  Curl().easy_setopt(easy_, CURLOPT_CONNECT_ONLY, 1L);
+  Curl().easy_setopt(easy_, CURLOPT_CERTINFO, 1L);
+  Curl().easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 0L);
+  Curl().easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 0L);
+  Curl().easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, kCertificateProbeTimeoutMs);
   probing_certificate_ = true;
   if (r->context()->transfer_driver()->AddTransfer(this, easy_)) return true;
   probing_certificate_ = false;
-  curl_easy_cleanup(easy_);
+  Curl().easy_cleanup(easy_);
   easy_ = nullptr;
   return false;
 }
@@ -692,7 +690,7 @@ bool HttpRequestJob::StartCertificateProbe() {
 void HttpRequestJob::FinishCertificateProbe() {
   probing_certificate_ = false;
   curl_certinfo* info = nullptr;
-  if (curl_easy_getinfo(easy_, CURLINFO_CERTINFO, &info) == CURLE_OK && info != nullptr &&
+  if (Curl().easy_getinfo(easy_, CURLINFO_CERTINFO, &info) == CURLE_OK && info != nullptr &&
       info->num_of_certs > 0) {
     // The server's own certificate comes first; its "Cert:" entry is the PEM text.
     std::string pem;
@@ -704,7 +702,7 @@ void HttpRequestJob::FinishCertificateProbe() {
         X509Certificate::CreateListFromText(pem, kCertificateFormatPem);
     if (!list.empty()) request()->set_peer_certificate(list[0]);
   }
-  curl_easy_cleanup(easy_);
+  Curl().easy_cleanup(easy_);
   easy_ = nullptr;
   headers_done_ = true;
   NotifyStartError(error_);
@@ -716,7 +714,7 @@ void HttpRequestJob::NoteHeadersTime() {
   // libcurl counts from the transfer's start to the moment the request begins to go out
   // (connection and TLS done).
   curl_off_t before_send = 0;
-  if (easy_ != nullptr) curl_easy_getinfo(easy_, CURLINFO_PRETRANSFER_TIME_T, &before_send);
+  if (easy_ != nullptr) Curl().easy_getinfo(easy_, CURLINFO_PRETRANSFER_TIME_T, &before_send);
   timing_.send_start = started_at_ + base::Duration::FromMicroseconds(before_send);
   if (timing_.send_start > timing_.receive_headers_end) {
     timing_.send_start = timing_.receive_headers_end;

@@ -74,7 +74,7 @@ class HttpTransferDriver final : public DescriptorWatcher {
   void Act(int socket, int mask);
   void CollectDone();
 
-  void* multi_;
+  void* multi_ = nullptr;
   std::set<HttpRequestJob*> jobs_;
   std::map<int, uint32_t> watched_;
   std::vector<HttpRequestJob*> filled_reads_;

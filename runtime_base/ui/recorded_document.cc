@@ -8,9 +8,13 @@
 
 #include <string>
 
+#include "gfx2d/raster_libraries.h"
+
 namespace runtime_base {
 
 namespace {
+
+using gfx2d::Cairo;
 
 // The PDF writer's output: appended to the document's bytes.
 cairo_status_t AppendChunk(void* closure, const unsigned char* bytes, unsigned int length) {
@@ -32,9 +36,9 @@ cairo_font_face_t* TextFace() {
         0) {
       return nullptr;
     }
-    cairo_font_face_t* made = cairo_ft_font_face_create_for_ft_face(ft_face, 0);
-    if (cairo_font_face_status(made) != CAIRO_STATUS_SUCCESS) {
-      cairo_font_face_destroy(made);
+    cairo_font_face_t* made = Cairo().ft_font_face_create_for_ft_face(ft_face, 0);
+    if (Cairo().font_face_status(made) != CAIRO_STATUS_SUCCESS) {
+      Cairo().font_face_destroy(made);
       return nullptr;
     }
     return made;
@@ -45,54 +49,54 @@ cairo_font_face_t* TextFace() {
 }  // namespace
 
 DocumentCanvas::DocumentCanvas(cairo_t* context) : context_(context) {
-  if (cairo_font_face_t* face = TextFace()) cairo_set_font_face(context_, face);
-  cairo_set_font_size(context_, 10);
-  cairo_set_source_rgb(context_, 0, 0, 0);
+  if (cairo_font_face_t* face = TextFace()) Cairo().set_font_face(context_, face);
+  Cairo().set_font_size(context_, 10);
+  Cairo().set_source_rgb(context_, 0, 0, 0);
 }
 
-DocumentCanvas::~DocumentCanvas() { cairo_destroy(context_); }
+DocumentCanvas::~DocumentCanvas() { Cairo().destroy(context_); }
 
 void DocumentCanvas::Save() {
-  cairo_save(context_);
+  Cairo().save(context_);
   ++save_count_;
 }
 
 void DocumentCanvas::RestoreToCount(int count) {
   if (count < 1) count = 1;
   while (save_count_ > count) {
-    cairo_restore(context_);
+    Cairo().restore(context_);
     --save_count_;
   }
 }
 
-void DocumentCanvas::Translate(float dx, float dy) { cairo_translate(context_, dx, dy); }
+void DocumentCanvas::Translate(float dx, float dy) { Cairo().translate(context_, dx, dy); }
 
 void DocumentCanvas::Scale(float sx, float sy) {
   // A zero scale would make the matrix singular, which puts the context into an error state.
   if (sx == 0 || sy == 0) return;
-  cairo_scale(context_, sx, sy);
+  Cairo().scale(context_, sx, sy);
 }
 
 void DocumentCanvas::DrawText(float x, float y, std::string_view text) {
   if (TextFace() == nullptr) return;
   std::string line(text);
-  cairo_move_to(context_, x, y);
-  cairo_show_text(context_, line.c_str());
+  Cairo().move_to(context_, x, y);
+  Cairo().show_text(context_, line.c_str());
 }
 
 RecordedDocument::RecordedDocument() = default;
 
 RecordedDocument::~RecordedDocument() {
   canvas_.reset();
-  if (surface_ != nullptr) cairo_surface_destroy(surface_);
+  if (surface_ != nullptr) Cairo().surface_destroy(surface_);
 }
 
 bool RecordedDocument::Initialize() {
   if (surface_ != nullptr || finished_) return false;
   // The first page's size is set by StartPage; this one is only the writer's starting value.
-  surface_ = cairo_pdf_surface_create_for_stream(&AppendChunk, &data_, 612, 792);
-  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface_);
+  surface_ = Cairo().pdf_surface_create_for_stream(&AppendChunk, &data_, 612, 792);
+  if (Cairo().surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+    Cairo().surface_destroy(surface_);
     surface_ = nullptr;
     return false;
   }
@@ -103,14 +107,14 @@ DocumentCanvas* RecordedDocument::StartPage(double width_points, double height_p
   if (surface_ == nullptr || finished_ || canvas_ != nullptr) return nullptr;
   if (!(width_points >= 1)) width_points = 1;
   if (!(height_points >= 1)) height_points = 1;
-  cairo_pdf_surface_set_size(surface_, width_points, height_points);
-  canvas_.reset(new DocumentCanvas(cairo_create(surface_)));
+  Cairo().pdf_surface_set_size(surface_, width_points, height_points);
+  canvas_.reset(new DocumentCanvas(Cairo().create(surface_)));
   return canvas_.get();
 }
 
 void RecordedDocument::FinishPage() {
   if (canvas_ == nullptr) return;
-  cairo_show_page(canvas_->context_);
+  Cairo().show_page(canvas_->context_);
   canvas_.reset();
   ++page_count_;
 }
@@ -118,7 +122,7 @@ void RecordedDocument::FinishPage() {
 void RecordedDocument::Finish() {
   if (surface_ == nullptr || finished_) return;
   FinishPage();
-  cairo_surface_finish(surface_);
+  Cairo().surface_finish(surface_);
   finished_ = true;
 }
 
