@@ -7,11 +7,11 @@ namespace engine {
 
 const RefString& LegacyMutationEventName(LegacyMutationEventType type) {
   static const RefString* const kNames = [] {
-    static const char* const kTexts[] = {"DOMNodeInserted", "DOMNodeInsertedIntoDocument",
-                                         "DOMNodeRemoved", "DOMNodeRemovedFromDocument",
-                                         "DOMSubtreeModified"};
-    auto* names = new RefString[5];
-    for (int i = 0; i < 5; ++i) names[i] = InternedString(kTexts[i]).string();
+    static const char* const kTexts[] = {"DOMNodeInserted",    "DOMNodeInsertedIntoDocument",
+                                         "DOMNodeRemoved",     "DOMNodeRemovedFromDocument",
+                                         "DOMSubtreeModified", "DOMCharacterDataModified"};
+    auto* names = new RefString[6];
+    for (int i = 0; i < 6; ++i) names[i] = InternedString(kTexts[i]).string();
     return names;
   }();
   return kNames[type];
@@ -23,7 +23,7 @@ MutationEvent::MutationEvent(const RefString& type, bool bubbles, Node* related_
 
 MutationEvent* MutationEvent::Create(LegacyMutationEventType type, Node* related_node) {
   bool bubbles = type == kDomNodeInsertedEvent || type == kDomNodeRemovedEvent ||
-                 type == kDomSubtreeModifiedEvent;
+                 type == kDomSubtreeModifiedEvent || type == kDomCharacterDataModifiedEvent;
   return MakeGarbageCollected<MutationEvent>(LegacyMutationEventName(type), bubbles, related_node);
 }
 

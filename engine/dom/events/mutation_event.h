@@ -1,10 +1,12 @@
 // MutationEvent: the legacy mutation events (node inserted, inserted into the document, node
-// removed, removed from the document, subtree modified) that child-list changes dispatch, with the
-// node the DOM names as related (the parent of an inserted or removed node).
+// removed, removed from the document, subtree modified, character data modified) that child-list
+// changes dispatch, with the node the DOM names as related (the parent of an inserted or removed
+// node).
 //
 //   auto* event = engine::MutationEvent::Create(engine::kDomNodeInsertedEvent, parent);
 //
-// Each type has its bubbling: node inserted, node removed and subtree modified bubble; the two
+// Each type has its bubbling: node inserted, node removed, subtree modified and character data
+// modified bubble; the two
 // document events do not. None is cancelable. The attribute-change fields of the interface
 // (previous and new value, attribute name and change kind) come with attribute mutation events.
 // Lives on the collected heap of its thread; main thread only.
@@ -24,6 +26,7 @@ enum LegacyMutationEventType : int32_t {
   kDomNodeRemovedEvent = 2,
   kDomNodeRemovedFromDocumentEvent = 3,
   kDomSubtreeModifiedEvent = 4,
+  kDomCharacterDataModifiedEvent = 5,
 };
 
 // The type name of a legacy mutation event ("DOMNodeInserted", ...).
