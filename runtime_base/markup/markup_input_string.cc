@@ -213,53 +213,38 @@ void MarkupInputString::AdvanceToNextSegment() {
   SelectAdvance();
 }
 
-void MarkupInputString::Advance8() {
+template <typename Unit>
+void MarkupInputString::AdvanceWithin(const Unit*& cursor) {
   KILN_DCHECK(length_ != 0, "advance past the available input");
   CountCharacter();
   if (length_ > 1) {
     --length_;
-    char16_t raw = *++chars8_;
+    char16_t raw = *++cursor;
     if (raw == '\n' && skip_next_lf_) {
       // Skipping the LF of a CR LF pair may end the segment.
       skip_next_lf_ = false;
-      if (length_ > 1) {
-        --length_;
-        TakeCharacter(*++chars8_);
-      } else {
+      if (length_ == 1) {
         AdvanceToNextSegment();
         return;
       }
-    } else {
-      TakeCharacter(raw);
+      --length_;
+      raw = *++cursor;
     }
+    TakeCharacter(raw);
     if (length_ < 2) SelectAdvance();
     return;
   }
   AdvanceToNextSegment();
 }
 
+void MarkupInputString::Advance8() { AdvanceWithin(chars8_); }
+
 void MarkupInputString::Advance16() {
-  KILN_DCHECK(length_ != 0, "advance past the available input");
-  CountCharacter();
-  if (length_ > 1 && !is_8bit_) {
-    --length_;
-    char16_t raw = *++chars16_;
-    if (raw == '\n' && skip_next_lf_) {
-      skip_next_lf_ = false;
-      if (length_ > 1) {
-        --length_;
-        TakeCharacter(*++chars16_);
-      } else {
-        AdvanceToNextSegment();
-        return;
-      }
-    } else {
-      TakeCharacter(raw);
-    }
-    if (length_ < 2) SelectAdvance();
-    return;
+  if (is_8bit_) {
+    AdvanceWithin(chars8_);
+  } else {
+    AdvanceWithin(chars16_);
   }
-  AdvanceToNextSegment();
 }
 
 }  // namespace runtime_base

@@ -79,6 +79,9 @@ class MarkupInputString {
   void AdvanceEmpty() {}
   void Advance8();
   void Advance16();
+  // One step within the current segment, whose cursor is `cursor`.
+  template <typename Unit>
+  void AdvanceWithin(const Unit*& cursor);
   // Moves past the last character of the current segment to the next one.
   void AdvanceToNextSegment();
   // Makes the front of the segment list current.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/check/check.h"
+#include "base/text/utf_conversion.h"
 #include "runtime_base/markup/markup_input_string.h"
 #include "runtime_base/markup/markup_token.h"
 #include "runtime_base/markup/markup_tree_builder.h"
@@ -11,48 +12,24 @@
 namespace runtime_base {
 namespace {
 
-void AppendUtf8(std::string* out, uint32_t c) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-// UTF-16 as UTF-8, unpaired surrogates as U+FFFD, escaped when asked.
+// UTF-16 as UTF-8 (unpaired surrogates become U+FFFD), escaped when asked.
 std::string Utf8Of(const char16_t* text, size_t length, bool escape) {
+  std::string utf8;
+  (void)base::ConvertWideToUtf8Into(text, length, &utf8);
+  if (!escape) return utf8;
   std::string out;
-  for (size_t i = 0; i < length; ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
+  for (char c : utf8) {
+    const char* escaped = c == '\\'   ? "\\\\"
+                          : c == '"'  ? "\\\""
+                          : c == '\n' ? "\\n"
+                          : c == '\r' ? "\\r"
+                          : c == '\t' ? "\\t"
+                                      : nullptr;
+    if (escaped != nullptr) {
+      out += escaped;
+    } else {
+      out.push_back(c);
     }
-    if (escape) {
-      const char* escaped = c == '\\'   ? "\\\\"
-                            : c == '"'  ? "\\\""
-                            : c == '\n' ? "\\n"
-                            : c == '\r' ? "\\r"
-                            : c == '\t' ? "\\t"
-                                        : nullptr;
-      if (escaped != nullptr) {
-        out += escaped;
-        continue;
-      }
-    }
-    AppendUtf8(&out, c);
   }
   return out;
 }

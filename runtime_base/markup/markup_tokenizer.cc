@@ -2,6 +2,7 @@
 
 #include "base/check/check.h"
 #include "runtime_base/markup/character_references.h"
+#include "runtime_base/text/text_codec.h"
 
 namespace runtime_base {
 namespace {
@@ -20,16 +21,6 @@ bool IsHexDigit(char16_t c) {
   return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 char16_t ToLower(char16_t c) { return IsUpper(c) ? static_cast<char16_t>(c + 0x20) : c; }
-
-void AppendCodePointTo(std::u16string* out, uint32_t c) {
-  if (c < 0x10000) {
-    out->push_back(static_cast<char16_t>(c));
-    return;
-  }
-  c -= 0x10000;
-  out->push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-  out->push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-}
 
 }  // namespace
 
@@ -67,7 +58,7 @@ void MarkupTokenizer::AppendToAttributeOrEmit(MarkupToken* token, uint32_t c) {
     return;
   }
   MarkupTokenAttribute* attribute = token->current_attribute();
-  AppendCodePointTo(&attribute->value, c);
+  AppendCodePointAsUtf16(&attribute->value, c);
   attribute->value_mask |= c < 0x10000 ? static_cast<char16_t>(c) : char16_t{0xD800};
 }
 
@@ -193,10 +184,48 @@ bool MarkupTokenizer::StepNamedCharacterReference(MarkupInputString* input, Mark
   }
   if (!ends_with_semicolon) Error("missing-semicolon-after-character-reference");
   temporary_buffer_.clear();
-  AppendCodePointTo(&temporary_buffer_, match->first);
-  if (match->second != 0) AppendCodePointTo(&temporary_buffer_, match->second);
+  AppendCodePointAsUtf16(&temporary_buffer_, match->first);
+  if (match->second != 0) AppendCodePointAsUtf16(&temporary_buffer_, match->second);
   FlushTemporaryBuffer(token);
   state_ = return_state_;
+  return true;
+}
+
+// The escaped and double-escaped script data states: comment-like text inside a script, where
+// dashes, '<' and '>' move between the states and everything is given out as text.
+bool MarkupTokenizer::StepScriptDataEscaped(MarkupInputString* input, MarkupToken* token,
+                                            bool double_escaped, char16_t c) {
+  State plain = double_escaped ? State::kScriptDataDoubleEscaped : State::kScriptDataEscaped;
+  State dash = double_escaped ? State::kScriptDataDoubleEscapedDash : State::kScriptDataEscapedDash;
+  State dash_dash =
+      double_escaped ? State::kScriptDataDoubleEscapedDashDash : State::kScriptDataEscapedDashDash;
+  if (input->IsEmpty()) {
+    Error("eof-in-script-html-comment-like-text");
+    state_ = State::kData;
+    return true;
+  }
+  input->Advance();
+  if (c == '-') {
+    state_ = state_ == plain ? dash : dash_dash;
+    EmitCharacter(token, '-');
+  } else if (c == '<') {
+    if (double_escaped) {
+      state_ = State::kScriptDataDoubleEscapedLessThanSign;
+      EmitCharacter(token, '<');
+    } else {
+      state_ = State::kScriptDataEscapedLessThanSign;
+    }
+  } else if (c == '>' && state_ == dash_dash) {
+    state_ = State::kScriptData;
+    EmitCharacter(token, '>');
+  } else if (c == 0) {
+    Error("unexpected-null-character");
+    state_ = plain;
+    EmitCharacter(token, kReplacementCharacter);
+  } else {
+    state_ = plain;
+    EmitCharacter(token, c);
+  }
   return true;
 }
 
@@ -227,6 +256,20 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
     eof_emitted_ = true;
     *emitted = true;
     return true;
+  };
+  // The end of the input inside a doctype or a comment gives out what was read, then the end.
+  auto eof_in = [&](const char* error, bool doctype_quirks) {
+    if (error != nullptr) Error(error);
+    if (doctype_quirks) token->EnsureDoctypeData()->force_quirks = true;
+    *emitted = true;
+    state_ = State::kData;
+    return true;
+  };
+  // Inside a tag: the tag is dropped.
+  auto eof_in_tag = [&] {
+    Error("eof-in-tag");
+    token->Clear();
+    return emit_eof();
   };
   auto emit_current = [&] {
     state_ = State::kData;
@@ -365,11 +408,7 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
       return true;
 
     case State::kTagName:
-      if (eof) {
-        Error("eof-in-tag");
-        token->Clear();
-        return emit_eof();
-      }
+      if (eof) return eof_in_tag();
       input->Advance();
       if (IsWhitespace(c)) {
         state_ = State::kBeforeAttributeName;
@@ -466,31 +505,7 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
     case State::kScriptDataEscaped:
     case State::kScriptDataEscapedDash:
     case State::kScriptDataEscapedDashDash:
-      if (eof) {
-        Error("eof-in-script-html-comment-like-text");
-        state_ = State::kData;
-        return true;
-      }
-      input->Advance();
-      if (c == '-') {
-        state_ = state_ == State::kScriptDataEscaped ? State::kScriptDataEscapedDash
-                                                     : State::kScriptDataEscapedDashDash;
-        EmitCharacter(token, '-');
-      } else if (c == '<') {
-        state_ = State::kScriptDataEscapedLessThanSign;
-      } else if (c == '>' && state_ == State::kScriptDataEscapedDashDash) {
-        state_ = State::kScriptData;
-        EmitCharacter(token, '>');
-      } else if (c == 0) {
-        Error("unexpected-null-character");
-        state_ = State::kScriptDataEscaped;
-        EmitCharacter(token, kReplacementCharacter);
-      } else {
-        state_ = State::kScriptDataEscaped;
-        EmitCharacter(token, c);
-      }
-      return true;
-
+      return StepScriptDataEscaped(input, token, false, c);
     case State::kScriptDataEscapedLessThanSign:
       if (!eof && c == '/') {
         temporary_buffer_.clear();
@@ -536,33 +551,7 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
     case State::kScriptDataDoubleEscaped:
     case State::kScriptDataDoubleEscapedDash:
     case State::kScriptDataDoubleEscapedDashDash:
-      if (eof) {
-        Error("eof-in-script-html-comment-like-text");
-        state_ = State::kData;
-        return true;
-      }
-      input->Advance();
-      if (c == '-') {
-        state_ = state_ == State::kScriptDataDoubleEscaped
-                     ? State::kScriptDataDoubleEscapedDash
-                     : State::kScriptDataDoubleEscapedDashDash;
-        EmitCharacter(token, '-');
-      } else if (c == '<') {
-        state_ = State::kScriptDataDoubleEscapedLessThanSign;
-        EmitCharacter(token, '<');
-      } else if (c == '>' && state_ == State::kScriptDataDoubleEscapedDashDash) {
-        state_ = State::kScriptData;
-        EmitCharacter(token, '>');
-      } else if (c == 0) {
-        Error("unexpected-null-character");
-        state_ = State::kScriptDataDoubleEscaped;
-        EmitCharacter(token, kReplacementCharacter);
-      } else {
-        state_ = State::kScriptDataDoubleEscaped;
-        EmitCharacter(token, c);
-      }
-      return true;
-
+      return StepScriptDataEscaped(input, token, true, c);
     case State::kScriptDataDoubleEscapedLessThanSign:
       if (!eof && c == '/') {
         temporary_buffer_.clear();
@@ -613,11 +602,7 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
       return true;
 
     case State::kAfterAttributeName:
-      if (eof) {
-        Error("eof-in-tag");
-        token->Clear();
-        return emit_eof();
-      }
+      if (eof) return eof_in_tag();
       if (IsWhitespace(c)) {
         input->Advance();
         return true;
@@ -652,11 +637,7 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
 
     case State::kAttributeValueDoubleQuoted:
     case State::kAttributeValueSingleQuoted: {
-      if (eof) {
-        Error("eof-in-tag");
-        token->Clear();
-        return emit_eof();
-      }
+      if (eof) return eof_in_tag();
       char16_t quote = state_ == State::kAttributeValueDoubleQuoted ? '"' : '\'';
       input->Advance();
       if (c == quote) {
@@ -674,11 +655,7 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
     }
 
     case State::kAttributeValueUnquoted:
-      if (eof) {
-        Error("eof-in-tag");
-        token->Clear();
-        return emit_eof();
-      }
+      if (eof) return eof_in_tag();
       input->Advance();
       if (IsWhitespace(c)) {
         state_ = State::kBeforeAttributeName;
@@ -699,11 +676,7 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
       return true;
 
     case State::kAfterAttributeValueQuoted:
-      if (eof) {
-        Error("eof-in-tag");
-        token->Clear();
-        return emit_eof();
-      }
+      if (eof) return eof_in_tag();
       if (IsWhitespace(c)) {
         state_ = State::kBeforeAttributeName;
         input->Advance();
@@ -723,11 +696,7 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
       return true;
 
     case State::kSelfClosingStartTag:
-      if (eof) {
-        Error("eof-in-tag");
-        token->Clear();
-        return emit_eof();
-      }
+      if (eof) return eof_in_tag();
       if (c == '>') {
         token->set_self_closing();
         input->Advance();
@@ -738,11 +707,7 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
       return true;
 
     case State::kBogusComment:
-      if (eof) {
-        *emitted = true;
-        state_ = State::kData;
-        return true;
-      }
+      if (eof) return eof_in(nullptr, false);
       input->Advance();
       if (c == '>') return emit_current();
       token->AppendCharacter(c == 0 ? kReplacementCharacter : c);
@@ -802,12 +767,7 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
       return true;
 
     case State::kCommentStartDash:
-      if (eof) {
-        Error("eof-in-comment");
-        *emitted = true;
-        state_ = State::kData;
-        return true;
-      }
+      if (eof) return eof_in("eof-in-comment", false);
       if (c == '-') {
         state_ = State::kCommentEnd;
         input->Advance();
@@ -823,12 +783,7 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
       return true;
 
     case State::kComment:
-      if (eof) {
-        Error("eof-in-comment");
-        *emitted = true;
-        state_ = State::kData;
-        return true;
-      }
+      if (eof) return eof_in("eof-in-comment", false);
       input->Advance();
       if (c == '<') {
         token->AppendCharacter(c);
@@ -882,12 +837,7 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
       return true;
 
     case State::kCommentEndDash:
-      if (eof) {
-        Error("eof-in-comment");
-        *emitted = true;
-        state_ = State::kData;
-        return true;
-      }
+      if (eof) return eof_in("eof-in-comment", false);
       if (c == '-') {
         state_ = State::kCommentEnd;
         input->Advance();
@@ -898,12 +848,7 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
       return true;
 
     case State::kCommentEnd:
-      if (eof) {
-        Error("eof-in-comment");
-        *emitted = true;
-        state_ = State::kData;
-        return true;
-      }
+      if (eof) return eof_in("eof-in-comment", false);
       if (c == '>') {
         input->Advance();
         return emit_current();
@@ -923,12 +868,7 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
       return true;
 
     case State::kCommentEndBang:
-      if (eof) {
-        Error("eof-in-comment");
-        *emitted = true;
-        state_ = State::kData;
-        return true;
-      }
+      if (eof) return eof_in("eof-in-comment", false);
       if (c == '-') {
         token->AppendCharacters(u"--!", 3);
         state_ = State::kCommentEndDash;
@@ -968,13 +908,7 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
       }
       StartTag(token, kDoctypeToken);
       doctype();
-      if (eof) {
-        Error("eof-in-doctype");
-        doctype()->force_quirks = true;
-        *emitted = true;
-        state_ = State::kData;
-        return true;
-      }
+      if (eof) return eof_in("eof-in-doctype", true);
       input->Advance();
       if (c == '>') {
         Error("missing-doctype-name");
@@ -987,13 +921,7 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
       return true;
 
     case State::kDoctypeName:
-      if (eof) {
-        Error("eof-in-doctype");
-        doctype()->force_quirks = true;
-        *emitted = true;
-        state_ = State::kData;
-        return true;
-      }
+      if (eof) return eof_in("eof-in-doctype", true);
       input->Advance();
       if (IsWhitespace(c)) {
         state_ = State::kAfterDoctypeName;
@@ -1008,13 +936,7 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
       return true;
 
     case State::kAfterDoctypeName: {
-      if (eof) {
-        Error("eof-in-doctype");
-        doctype()->force_quirks = true;
-        *emitted = true;
-        state_ = State::kData;
-        return true;
-      }
+      if (eof) return eof_in("eof-in-doctype", true);
       if (IsWhitespace(c)) {
         input->Advance();
         return true;
@@ -1047,13 +969,7 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
                        state_ == State::kBeforeDoctypePublicIdentifier;
       bool after_keyword = state_ == State::kAfterDoctypePublicKeyword ||
                            state_ == State::kAfterDoctypeSystemKeyword;
-      if (eof) {
-        Error("eof-in-doctype");
-        doctype()->force_quirks = true;
-        *emitted = true;
-        state_ = State::kData;
-        return true;
-      }
+      if (eof) return eof_in("eof-in-doctype", true);
       if (IsWhitespace(c)) {
         input->Advance();
         if (after_keyword) {
@@ -1107,13 +1023,7 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
                            : '\'';
       std::u16string* identifier =
           is_public ? &doctype()->public_identifier : &doctype()->system_identifier;
-      if (eof) {
-        Error("eof-in-doctype");
-        doctype()->force_quirks = true;
-        *emitted = true;
-        state_ = State::kData;
-        return true;
-      }
+      if (eof) return eof_in("eof-in-doctype", true);
       input->Advance();
       if (c == quote) {
         state_ =
@@ -1134,13 +1044,7 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
     case State::kAfterDoctypePublicIdentifier:
     case State::kBetweenDoctypePublicAndSystemIdentifiers: {
       bool after = state_ == State::kAfterDoctypePublicIdentifier;
-      if (eof) {
-        Error("eof-in-doctype");
-        doctype()->force_quirks = true;
-        *emitted = true;
-        state_ = State::kData;
-        return true;
-      }
+      if (eof) return eof_in("eof-in-doctype", true);
       if (IsWhitespace(c)) {
         input->Advance();
         state_ = State::kBetweenDoctypePublicAndSystemIdentifiers;
@@ -1166,13 +1070,7 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
     }
 
     case State::kAfterDoctypeSystemIdentifier:
-      if (eof) {
-        Error("eof-in-doctype");
-        doctype()->force_quirks = true;
-        *emitted = true;
-        state_ = State::kData;
-        return true;
-      }
+      if (eof) return eof_in("eof-in-doctype", true);
       if (IsWhitespace(c)) {
         input->Advance();
         return true;
@@ -1187,11 +1085,7 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
       return true;
 
     case State::kBogusDoctype:
-      if (eof) {
-        *emitted = true;
-        state_ = State::kData;
-        return true;
-      }
+      if (eof) return eof_in(nullptr, false);
       input->Advance();
       if (c == '>') return emit_current();
       if (c == 0) Error("unexpected-null-character");
@@ -1326,7 +1220,7 @@ bool MarkupTokenizer::Step(MarkupInputString* input, MarkupToken* token, bool* e
         Error("control-character-reference");
       }
       temporary_buffer_.clear();
-      AppendCodePointTo(&temporary_buffer_, NumericCharacterReferenceValue(code));
+      AppendCodePointAsUtf16(&temporary_buffer_, NumericCharacterReferenceValue(code));
       FlushTemporaryBuffer(token);
       state_ = return_state_;
       return true;

@@ -155,6 +155,8 @@ class MarkupTokenizer {
   // The raw-text end tag states shared by RCDATA, RAWTEXT and script data.
   bool StepEndTagName(MarkupInputString* input, MarkupToken* token, bool* emitted,
                       MarkupTokenizerState text_state, char16_t c);
+  bool StepScriptDataEscaped(MarkupInputString* input, MarkupToken* token, bool double_escaped,
+                             char16_t c);
   bool StepNamedCharacterReference(MarkupInputString* input, MarkupToken* token);
   bool LookAheadIs(MarkupInputString* input, const char* text, bool ignore_case,
                    bool* incomplete) const;

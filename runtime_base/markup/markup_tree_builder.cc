@@ -62,12 +62,16 @@ bool StartsWithIgnoringCase(const std::u16string& text, const char* ascii) {
   return true;
 }
 
-bool RecordEqualsIgnoringCase(const RefStringRecord* record, const char* ascii) {
+std::u16string UnitsOf(const RefStringRecord* record) {
   std::u16string text;
   for (uint32_t i = 0; i < record->length; ++i) {
     text.push_back(record->Is8Bit() ? record->Characters8()[i] : record->Characters16()[i]);
   }
-  return EqualsIgnoringCase(text, ascii);
+  return text;
+}
+
+bool RecordEqualsIgnoringCase(const RefStringRecord* record, const char* ascii) {
+  return EqualsIgnoringCase(UnitsOf(record), ascii);
 }
 
 // The public identifiers whose prefix puts a document in quirks mode.
@@ -1207,13 +1211,25 @@ void MarkupTreeBuilder::BeforeHead(Token& token) {
   ProcessToken(token);
 }
 
-void MarkupTreeBuilder::InHead(Token& token) {
+// The tokens several modes treat alike: whitespace and comments are inserted, a doctype is
+// dropped, an html start tag is read as in body. True when the token was one of them.
+bool MarkupTreeBuilder::HandleSpaceCommentDoctypeOrHtml(Token& token) {
   if (IsSpaceRun(token)) {
-    return InsertCharacters(token.characters, token.length, token.fits_8bit);
+    InsertCharacters(token.characters, token.length, token.fits_8bit);
+  } else if (token.type == kCommentToken) {
+    InsertComment(token);
+  } else if (token.type == kDoctypeToken) {
+    Error("unexpected-doctype");
+  } else if (IsStart(token, Tag::kHtml)) {
+    InBody(token);
+  } else {
+    return false;
   }
-  if (token.type == kCommentToken) return InsertComment(token);
-  if (token.type == kDoctypeToken) return Error("unexpected-doctype");
-  if (IsStart(token, Tag::kHtml)) return InBody(token);
+  return true;
+}
+
+void MarkupTreeBuilder::InHead(Token& token) {
+  if (HandleSpaceCommentDoctypeOrHtml(token)) return;
   if (IsStartOneOf(token, {Tag::kBase, Tag::kBasefont, Tag::kBgsound, Tag::kLink})) {
     return InsertSelfClosingHtmlElement(token);
   }
@@ -1222,11 +1238,7 @@ void MarkupTreeBuilder::InHead(Token& token) {
     // A declaration of the encoding that the prescan did not settle.
     const ForeignNames& names = Names();
     if (const MarkupAttribute* charset = token.FindAttribute(names.charset)) {
-      std::u16string value;
-      const RefStringRecord* record = charset->value.record();
-      for (uint32_t i = 0; i < record->length; ++i) {
-        value.push_back(record->Is8Bit() ? record->Characters8()[i] : record->Characters16()[i]);
-      }
+      std::u16string value = UnitsOf(charset->value.record());
       std::string label;
       for (char16_t c : value) label.push_back(c < 0x80 ? static_cast<char>(c) : '?');
       TextEncoding encoding = FindTextEncoding(label);
@@ -1324,12 +1336,7 @@ void MarkupTreeBuilder::InHeadNoscript(Token& token) {
 }
 
 void MarkupTreeBuilder::AfterHead(Token& token) {
-  if (IsSpaceRun(token)) {
-    return InsertCharacters(token.characters, token.length, token.fits_8bit);
-  }
-  if (token.type == kCommentToken) return InsertComment(token);
-  if (token.type == kDoctypeToken) return Error("unexpected-doctype");
-  if (IsStart(token, Tag::kHtml)) return InBody(token);
+  if (HandleSpaceCommentDoctypeOrHtml(token)) return;
   if (IsStart(token, Tag::kBody)) {
     InsertHtmlElement(token);
     frameset_ok_ = false;
@@ -2004,12 +2011,7 @@ void MarkupTreeBuilder::InCaption(Token& token) {
 }
 
 void MarkupTreeBuilder::InColumnGroup(Token& token) {
-  if (IsSpaceRun(token)) {
-    return InsertCharacters(token.characters, token.length, token.fits_8bit);
-  }
-  if (token.type == kCommentToken) return InsertComment(token);
-  if (token.type == kDoctypeToken) return Error("unexpected-doctype");
-  if (IsStart(token, Tag::kHtml)) return InBody(token);
+  if (HandleSpaceCommentDoctypeOrHtml(token)) return;
   if (IsStart(token, Tag::kCol)) return InsertSelfClosingHtmlElement(token);
   if (IsEnd(token, Tag::kColgroup)) {
     if (!CurrentIs(Tag::kColgroup)) return Error("unexpected-end-tag");
@@ -2284,12 +2286,7 @@ void MarkupTreeBuilder::AfterBody(Token& token) {
 }
 
 void MarkupTreeBuilder::InFrameset(Token& token) {
-  if (IsSpaceRun(token)) {
-    return InsertCharacters(token.characters, token.length, token.fits_8bit);
-  }
-  if (token.type == kCommentToken) return InsertComment(token);
-  if (token.type == kDoctypeToken) return Error("unexpected-doctype");
-  if (IsStart(token, Tag::kHtml)) return InBody(token);
+  if (HandleSpaceCommentDoctypeOrHtml(token)) return;
   if (IsStart(token, Tag::kFrameset)) {
     InsertHtmlElement(token);
     return;
@@ -2311,12 +2308,7 @@ void MarkupTreeBuilder::InFrameset(Token& token) {
 }
 
 void MarkupTreeBuilder::AfterFrameset(Token& token) {
-  if (IsSpaceRun(token)) {
-    return InsertCharacters(token.characters, token.length, token.fits_8bit);
-  }
-  if (token.type == kCommentToken) return InsertComment(token);
-  if (token.type == kDoctypeToken) return Error("unexpected-doctype");
-  if (IsStart(token, Tag::kHtml)) return InBody(token);
+  if (HandleSpaceCommentDoctypeOrHtml(token)) return;
   if (IsEnd(token, Tag::kHtml)) {
     mode_ = Mode::kAfterAfterFrameset;
     return;

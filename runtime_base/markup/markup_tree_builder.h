@@ -116,6 +116,7 @@ class MarkupTreeBuilder {
   void ProcessInMode(InsertionMode mode, Token& token);
   bool UseForeignContentRules(const Token& token) const;
   void ProcessForeignContent(Token& token);
+  bool HandleSpaceCommentDoctypeOrHtml(Token& token);
   void Initial(Token& token);
   void BeforeHtml(Token& token);
   void BeforeHead(Token& token);

@@ -12,16 +12,6 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-void AppendCodePoint(std::u16string* out, uint32_t c) {
-  if (c < 0x10000) {
-    out->push_back(static_cast<char16_t>(c));
-    return;
-  }
-  c -= 0x10000;
-  out->push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-  out->push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-}
-
 // The Encoding Standard's UTF-8 decoder, one byte at a time with its state kept across chunks.
 class Utf8Codec final : public TextCodec {
  public:
@@ -67,7 +57,7 @@ class Utf8Codec final : public TextCodec {
       upper_ = 0xBF;
       code_point_ = (code_point_ << 6) | (byte & 0x3F);
       if (++seen_ == needed_) {
-        AppendCodePoint(out, code_point_);
+        AppendCodePointAsUtf16(out, code_point_);
         Reset();
       }
     }
@@ -174,7 +164,7 @@ class Utf32Codec final : public TextCodec {
         out->push_back(kReplacement);
         continue;
       }
-      AppendCodePoint(out, c);
+      AppendCodePointAsUtf16(out, c);
     }
     if (flush && count_ != 0) {
       count_ = 0;
@@ -317,6 +307,16 @@ std::unique_ptr<TextCodec> MakeTextCodec(TextEncoding encoding) {
       return std::make_unique<IcuCodec>(encoding.record()->icu_name);
   }
   KILN_NOTREACHED("unknown codec kind");
+}
+
+void AppendCodePointAsUtf16(std::u16string* out, uint32_t c) {
+  if (c < 0x10000) {
+    out->push_back(static_cast<char16_t>(c));
+    return;
+  }
+  c -= 0x10000;
+  out->push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+  out->push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
 }
 
 RefStringRecord* MakeStringRecordFromUtf16(const char16_t* text, size_t length) {

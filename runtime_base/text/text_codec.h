@@ -38,6 +38,9 @@ class TextCodec {
 // The codec of a valid encoding.
 std::unique_ptr<TextCodec> MakeTextCodec(TextEncoding encoding);
 
+// Appends a code point (at most U+10FFFF) as one unit or a surrogate pair.
+void AppendCodePointAsUtf16(std::u16string* out, uint32_t code_point);
+
 // A record of count 1 holding `text`: 8-bit when every unit is below 256, else 16-bit.
 RefStringRecord* MakeStringRecordFromUtf16(const char16_t* text, size_t length);
 
