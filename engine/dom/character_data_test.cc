@@ -14,12 +14,6 @@
 namespace engine {
 namespace {
 
-std::string Utf8(const RefString& text) {
-  std::string out;
-  for (uint32_t i = 0; i < text.Length(); ++i) out.push_back(static_cast<char>(text[i]));
-  return out;
-}
-
 // Logs what the live ranges are told into the shared log.
 class RecordingRanges final : public LiveRangeHooks {
  public:
@@ -113,6 +107,12 @@ TEST_F(CharacterDataTest, LiveRangesHearOfTheChangeBeforeTheLegacyEvents) {
   text->SetData(RefString());
   EXPECT_EQ(Utf8(text->data()), "");
   EXPECT_EQ(log_, (DomLog{"ranges: remove 0+4 of ''",
+                          "event DOMCharacterDataModified at '' (script forbidden: 0)"}));
+  // Deleting at the end removes nothing but still runs the whole update.
+  log_.clear();
+  text->DeleteData(0, 5, &errors_);
+  EXPECT_EQ(errors_.code(), kNoError);
+  EXPECT_EQ(log_, (DomLog{"ranges: remove 0+0 of ''",
                           "event DOMCharacterDataModified at '' (script forbidden: 0)"}));
 }
 

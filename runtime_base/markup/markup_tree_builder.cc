@@ -601,6 +601,19 @@ bool MarkupTreeBuilder::InStack(HtmlTag tag) const {
   return false;
 }
 
+// The MathML text integration points and annotation-xml, and the SVG HTML integration points:
+// scope boundaries and special elements alike.
+bool MarkupTreeBuilder::IsForeignScopeElement(const OpenElement& element) {
+  if (element.ns == NS::kMathMl) {
+    return TagIn(element.tag,
+                 {Tag::kMi, Tag::kMo, Tag::kMn, Tag::kMs, Tag::kMtext, Tag::kAnnotationXml});
+  }
+  if (element.ns == NS::kSvg) {
+    return TagIn(element.tag, {Tag::kForeignObject, Tag::kDesc, Tag::kTitle});
+  }
+  return false;
+}
+
 bool MarkupTreeBuilder::IsScopeBoundary(const OpenElement& element, Scope scope) {
   if (scope == Scope::kSelect) {
     return !(element.ns == NS::kHtml &&
@@ -618,18 +631,9 @@ bool MarkupTreeBuilder::IsScopeBoundary(const OpenElement& element, Scope scope)
       if (scope == Scope::kListItem) return element.tag == Tag::kOl || element.tag == Tag::kUl;
       if (scope == Scope::kButton) return element.tag == Tag::kButton;
       return false;
-    case NS::kMathMl:
-      return TagIn(element.tag,
-                   {Tag::kMi, Tag::kMo, Tag::kMn, Tag::kMs, Tag::kMtext, Tag::kAnnotationXml});
-    case NS::kSvg:
-      return TagIn(element.tag, {Tag::kForeignObject, Tag::kDesc, Tag::kTitle});
-    case NS::kNone:
-    case NS::kXLink:
-    case NS::kXml:
-    case NS::kXmlns:
-      return false;
+    default:
+      return IsForeignScopeElement(element);
   }
-  return false;
 }
 
 bool MarkupTreeBuilder::HasInScope(HtmlTag tag, Scope scope) const {
@@ -683,18 +687,9 @@ bool MarkupTreeBuilder::IsSpecial(const OpenElement& element) {
            Tag::kTbody,     Tag::kTd,       Tag::kTemplate, Tag::kTextarea,   Tag::kTfoot,
            Tag::kTh,        Tag::kThead,    Tag::kTitle,    Tag::kTr,         Tag::kTrack,
            Tag::kUl,        Tag::kWbr,      Tag::kXmp});
-    case NS::kMathMl:
-      return TagIn(element.tag,
-                   {Tag::kMi, Tag::kMo, Tag::kMn, Tag::kMs, Tag::kMtext, Tag::kAnnotationXml});
-    case NS::kSvg:
-      return TagIn(element.tag, {Tag::kForeignObject, Tag::kDesc, Tag::kTitle});
-    case NS::kNone:
-    case NS::kXLink:
-    case NS::kXml:
-    case NS::kXmlns:
-      return false;
+    default:
+      return IsForeignScopeElement(element);
   }
-  return false;
 }
 
 void MarkupTreeBuilder::GenerateImpliedEndTags(HtmlTag except) {

@@ -161,6 +161,7 @@ class MarkupTreeBuilder {
   bool HasInScope(HtmlTag tag, Scope scope) const;
   bool HasNodeInScope(MarkupNode node) const;
   bool HasHeadingInScope() const;
+  static bool IsForeignScopeElement(const OpenElement& element);
   static bool IsScopeBoundary(const OpenElement& element, Scope scope);
   static bool IsSpecial(const OpenElement& element);
   void GenerateImpliedEndTags(HtmlTag except = HtmlTag::kUnknownTag);

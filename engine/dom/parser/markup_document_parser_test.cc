@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,20 @@ TEST_F(MarkupDocumentParserTest, TextInManyChunksBecomesOneTextNode) {
   EXPECT_TRUE(static_cast<Text*>(text)->data().EqualsCString("one two & three"));
 }
 
+TEST_F(MarkupDocumentParserTest, TextIsStoredNarrowUnlessACharacterNeedsSixteenBits) {
+  MarkupDocumentParser* parser = Open();
+  std::u16string markup = u"<!--\u00FF\u00E9--><!--a\u0100--><p>\u00FF<p>b\u20AC";
+  parser->Append(MakeRefString16(markup.data(), static_cast<uint32_t>(markup.size())));
+  parser->Finish();
+  Node* first = document()->firstChild();
+  ASSERT_EQ(first->nodeType(), Node::kCommentNode);
+  EXPECT_TRUE(static_cast<CharacterData*>(first)->data().record()->Is8Bit());
+  EXPECT_FALSE(static_cast<CharacterData*>(first->nextSibling())->data().record()->Is8Bit());
+  Node* body = document()->documentElement()->lastChild();
+  EXPECT_TRUE(static_cast<Text*>(body->firstChild()->firstChild())->data().record()->Is8Bit());
+  EXPECT_FALSE(static_cast<Text*>(body->lastChild()->firstChild())->data().record()->Is8Bit());
+}
+
 TEST_F(MarkupDocumentParserTest, TextAppendedDuringAPumpWaitsForTheOuterPump) {
   TestScriptHook hook;
   MarkupDocumentParser* parser = Open();
@@ -193,6 +208,36 @@ TEST_F(MarkupDocumentParserTest, BytesAreDecodedInTheEncodingTheDocumentDeclares
   EXPECT_STREQ(parser->decoder()->encoding().name(), "KOI8-R");
   EXPECT_NE(Tree().find("\"\xD0\xB0\xD0\xB1\""), std::string::npos);  // "аб" in UTF-8
   EXPECT_EQ(parser->ignored_encoding_declarations(), 0u);
+}
+
+TEST_F(MarkupDocumentParserTest, ADeclarationPastThePrescanSwitchesOnlyWhileAllWasAscii) {
+  // Past the prescan's 1024 bytes the tree builder meets the meta element; the chunk after it is
+  // decoded in the declared encoding when nothing before it needed another reading.
+  struct Case {
+    const char* name;
+    std::string before;  // after the padding, before the declaration
+    const char* text;    // the paragraph's text in UTF-8
+    uint32_t ignored;
+  };
+  const Case cases[] = {
+      {"ascii so far", "", "\xD0\xB0", 0},
+      {"a byte already read as windows-1252", "<title>\xC1</title>", "\xC3\x81", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GcRootHandle<Document> document(
+        HtmlDocument::Create(DocumentInit::Create("https://a.test/", nullptr)));
+    GcRootHandle<MarkupDocumentParser> parser(document->ImplicitOpen());
+    std::vector<std::string> chunks = {"<!DOCTYPE html>" + std::string(1100, ' ') + c.before,
+                                       "<meta charset=koi8-r>", "<p>\xC1"};
+    for (const std::string& chunk : chunks) {
+      parser->AppendBytes(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size());
+    }
+    parser->Finish();
+    std::string tree = DumpNodeTree(*document);
+    EXPECT_NE(tree.find("<p>\n        \"" + std::string(c.text) + "\""), std::string::npos) << tree;
+    EXPECT_EQ(parser->ignored_encoding_declarations(), c.ignored);
+  }
 }
 
 }  // namespace
