@@ -2,6 +2,7 @@
 #   make run    install what is needed, build kiln with its data files, then run the samples
 #   make test   install what is needed, build everything (tests and benchmarks too), then run
 #               every test
+#   make fuzz   build every fuzz target (clang, with the checkers) and run each FUZZ_SECONDS
 # BUILD names the build folder (default build); JOBS the parallelism (default: all processors).
 # Each phase prints how long it took (tools/timed-phase).
 
@@ -10,7 +11,10 @@ JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 PHASE = tools/timed-phase
 
-.PHONY: all bootstrap configure build build-run test run clean
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: all bootstrap configure build build-run test run fuzz clean
 
 all: build
 
@@ -35,6 +39,9 @@ test: build
 
 run: build-run
 	@$(PHASE) samples tools/run-example $(BUILD)
+
+fuzz:
+	tools/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,5 +1,7 @@
 # Runs the partitions sample twice over one fresh home folder: the first run stores cookies in a
-# persistent and an in-memory partition, the second must find the persistent ones only.
+# persistent and an in-memory partition, the second must find the persistent ones only. Both run
+# with the umask 022, and what the partitions hold on disk stays private to the user: no file or
+# folder under the partitions' folder may be open to the group or to others.
 #
 #   cmake -DKILN=path -DAPP=dir -DHOME_FOLDER=dir -P check_partitions.cmake
 
@@ -20,7 +22,8 @@ set(expect_second "${common}\\{\"persistent\":\"kept,late\",\"memory\":\"\"\\}\n
 # themselves.
 foreach(phase first second)
   set(out_file "${HOME_FOLDER}/${phase}.out")
-  execute_process(COMMAND "${KILN}" "${APP}" "${phase}" RESULT_VARIABLE result
+  execute_process(COMMAND sh -c "umask 022 && exec \"$0\" \"$@\"" "${KILN}" "${APP}" "${phase}"
+                  RESULT_VARIABLE result
                   OUTPUT_FILE "${out_file}" ERROR_VARIABLE err INPUT_FILE /dev/null TIMEOUT 60)
   file(READ "${out_file}" out)
   if(NOT result EQUAL 0)
@@ -30,3 +33,13 @@ foreach(phase first second)
     message(FATAL_ERROR "unexpected output of the ${phase} run:\n${out}\nstderr: ${err}")
   endif()
 endforeach()
+
+file(GLOB_RECURSE stores LIST_DIRECTORIES true "${HOME_FOLDER}/.config/*/Partitions/*")
+if(NOT stores MATCHES "/Cookies(;|$)")
+  message(FATAL_ERROR "no cookie file under the partitions' folder: ${stores}")
+endif()
+execute_process(COMMAND find "${HOME_FOLDER}/.config" -path "*/Partitions*" -perm /077 -print
+                OUTPUT_VARIABLE open_to_others RESULT_VARIABLE result)
+if(NOT result EQUAL 0 OR NOT open_to_others STREQUAL "")
+  message(FATAL_ERROR "partition files or folders open to other users:\n${open_to_others}")
+endif()

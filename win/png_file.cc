@@ -1,10 +1,14 @@
 #include "win/png_file.h"
 
+#include <errno.h>
 #include <png.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#include "win/internal/posix_files.h"
 
 namespace win {
 namespace {
@@ -21,11 +25,11 @@ std::string Fault(const std::string& path, const png_image& image) {
 
 }  // namespace
 
-bool WritePngFile(const std::string& path, const SurfaceImage& image, std::string* error) {
+bool EncodePng(const SurfaceImage& image, std::string* bytes, std::string* error) {
   if (image.width <= 0 || image.height <= 0 || image.width > kMaxSurfaceSide ||
       image.height > kMaxSurfaceSide ||
       image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
-    *error = path + ": the image has no pixels or is too large";
+    *error = "the image has no pixels or is too large";
     return false;
   }
   std::vector<std::uint8_t> rgba(image.pixels.size() * 4);
@@ -43,9 +47,29 @@ bool WritePngFile(const std::string& path, const SurfaceImage& image, std::strin
   out.width = static_cast<png_uint_32>(image.width);
   out.height = static_cast<png_uint_32>(image.height);
   out.format = PNG_FORMAT_RGBA;
-  if (!png_image_write_to_file(&out, path.c_str(), 0, rgba.data(), 0, nullptr)) {
-    *error = Fault(path, out);
-    png_image_free(&out);
+  // The first call measures, the second writes into a buffer of that size.
+  png_alloc_size_t size = 0;
+  if (png_image_write_to_memory(&out, nullptr, &size, 0, rgba.data(), 0, nullptr)) {
+    bytes->resize(size);
+    if (png_image_write_to_memory(&out, bytes->data(), &size, 0, rgba.data(), 0, nullptr)) {
+      bytes->resize(size);
+      return true;
+    }
+  }
+  *error = out.message;
+  png_image_free(&out);
+  bytes->clear();
+  return false;
+}
+
+bool WritePngFile(const std::string& path, const SurfaceImage& image, std::string* error) {
+  std::string bytes;
+  if (!EncodePng(image, &bytes, error)) {
+    *error = path + ": " + *error;
+    return false;
+  }
+  if (!internal::WriteFileAtomically(path, bytes)) {
+    *error = path + ": cannot be written: " + strerror(errno);
     return false;
   }
   return true;

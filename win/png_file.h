@@ -19,8 +19,12 @@
 
 namespace win {
 
-// Writes `image` to `path`, replacing the file. False with a message for an empty or oversized
-// image or a file that cannot be written.
+// The PNG file of `image`, in `bytes`. False with a message for an empty or oversized image.
+bool EncodePng(const SurfaceImage& image, std::string* bytes, std::string* error);
+
+// Writes `image` to `path`, replacing the file in one rename (a link at `path` is replaced, not
+// followed). False with a message naming the path for an empty or oversized image or a file that
+// cannot be written.
 bool WritePngFile(const std::string& path, const SurfaceImage& image, std::string* error);
 
 // Reads a PNG file of any colour type into premultiplied pixels. False with a message for a file

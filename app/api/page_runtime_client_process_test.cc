@@ -39,6 +39,7 @@
 #include "base/callback/bind.h"
 #include "base/files/path_keys.h"
 #include "base/process/command_line.h"
+#include "base/process/test/process_end_watch.h"
 #include "base/tasks/task_loop.h"
 #include "base/text/utf_conversion.h"
 #include "base/values/json_writer.h"
@@ -691,6 +692,7 @@ TEST_F(ScriptSchemePageTest, ANavigationMovesToANewPageProcessAsTheMainProcessCl
     recorder.Take();
     const int32_t old_child = contents->process()->child_id();
     const int32_t old_pid = contents->process()->process_id();
+    base::ProcessEndWatch old_process(old_pid);
     if (view != nullptr) {
       EXPECT_EQ(view->GetProcessId(), old_child);
     }
@@ -720,7 +722,7 @@ TEST_F(ScriptSchemePageTest, ANavigationMovesToANewPageProcessAsTheMainProcessCl
     }
     if (c.moves) {
       ends.WaitFor(old_child);
-      EXPECT_EQ(kill(old_pid, 0), -1) << "the old page process has ended";
+      EXPECT_TRUE(old_process.AwaitGone()) << "the old page process has ended";
       EXPECT_EQ(FindPageByProcessId(new_child), contents.get());
     }
 

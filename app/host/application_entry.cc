@@ -1,5 +1,11 @@
 #include "app/host/application_entry.h"
 
+#include <dirent.h>
+#include <string.h>
+
+#include <algorithm>
+#include <vector>
+
 #include "base/files/file.h"
 #include "base/files/file_system_queries.h"
 #include "base/files/whole_file_io.h"
@@ -52,6 +58,46 @@ bool FindMainScript(const base::FilePath& folder, const std::string& main, base:
   return false;
 }
 
+// True when `directory` (bytes) holds an entry whose name is not valid UTF-8 and reads as `name`
+// once its bad sequences are replaced.
+bool HoldsNonUtf8Name(const std::string& directory, const std::u16string& name) {
+  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+  if (listing == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(listing)) {
+    std::u16string read;
+    if (!base::ConvertUtf8ToWideInto(entry->d_name, strlen(entry->d_name), &read) && read == name) {
+      found = true;
+      break;
+    }
+  }
+  closedir(listing);
+  return found;
+}
+
+// True when a missing `path` is there under a name that is not valid UTF-8: the command line is
+// read as UTF-8, so such a name reaches us with U+FFFD for its bad bytes and names nothing.
+bool NamedInBadUtf8(const base::FilePath& path) {
+  std::vector<std::u16string> parts;
+  path.SplitIntoParts(&parts);
+  std::string directory;
+  for (const std::u16string& part : parts) {
+    if (part.find(u'\uFFFD') != std::u16string::npos) return HoldsNonUtf8Name(directory, part);
+    if (!directory.empty() && directory.back() != '/') directory += '/';
+    directory += base::ConvertWideToUtf8(part);
+  }
+  return false;
+}
+
+// The main entry names a path inside the folder: relative, with no step up.
+bool StaysInsideFolder(const std::string& main) {
+  const base::FilePath relative(base::ConvertUtf8ToWide(main));
+  if (relative.HasAbsoluteForm()) return false;
+  std::vector<std::u16string> parts;
+  relative.SplitIntoParts(&parts);
+  return std::find(parts.begin(), parts.end(), u"..") == parts.end();
+}
+
 }  // namespace
 
 bool ResolveApplicationEntry(const base::FilePath& argument, ApplicationEntry* entry,
@@ -59,6 +105,11 @@ bool ResolveApplicationEntry(const base::FilePath& argument, ApplicationEntry* e
   const base::FilePath folder = Absolute(argument);
   base::FileStatus status;
   if (!base::QueryPathStatus(folder, &status)) {
+    if (NamedInBadUtf8(folder)) {
+      return Fail(error, Text(folder) +
+                             ": the folder's name is not valid UTF-8 (shown with U+FFFD for its "
+                             "bad bytes); kiln reads its command line as UTF-8");
+    }
     return Fail(error, Text(folder) + ": no such application folder");
   }
   if (!status.is_directory) {
@@ -92,6 +143,10 @@ bool ResolveApplicationEntry(const base::FilePath& argument, ApplicationEntry* e
     if (value == nullptr || !value->AsString(&main) || main.empty()) {
       return Fail(error, Text(manifest) + ": the manifest's \"main\" entry is not a file name");
     }
+  }
+  if (!StaysInsideFolder(main)) {
+    return Fail(error, Text(manifest) + ": the main entry \"" + main +
+                           "\" lies outside the application folder");
   }
   base::FilePath script;
   if (!FindMainScript(folder, main, &script)) {

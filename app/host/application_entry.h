@@ -12,7 +12,9 @@
 // tried as a file, then with ".js" added, then as a folder holding "index.js"; without "main" the
 // script is the folder's "index.js". The manifest is outside input: it is read with a size bound,
 // and everything that is not so (no folder, no manifest, a manifest that is not a JSON object,
-// a "main" that is not a text or names no file) is an error that names the path concerned.
+// a "main" that is not a text, names no file, or leads out of the folder by an absolute path or
+// a ".." step) is an error that names the path concerned. A folder missing because its name is
+// not valid UTF-8 (the command line is read as UTF-8) is reported as such.
 // Pure function of the file system; any thread.
 
 #ifndef APP_HOST_APPLICATION_ENTRY_H_

@@ -69,6 +69,14 @@ TEST_F(ApplicationEntryTest, FindsTheMainScriptAsTheRuntimeFindsAPackagesEntry) 
 TEST_F(ApplicationEntryTest, EachBadApplicationNamesItsPath) {
   base::FilePath file_instead = root_.path().AddAsciiComponent("plain-file");
   ASSERT_EQ(base::WriteWholeFile(file_instead, "x", 1), 1);
+  // Scripts beside the folders, which a main entry must not reach.
+  const base::FilePath outside = root_.path().AddAsciiComponent("outside.js");
+  ASSERT_EQ(base::WriteWholeFile(outside, "x", 1), 1);
+  const std::string absolute_main =
+      R"({"main": ")" + base::ConvertWideToUtf8(outside.value()) + R"("})";
+  // A folder whose name is not UTF-8 reaches us with U+FFFD for the bad byte.
+  const std::string bad_name = root_.path().ToUtf8Text() + "/bad\xFF";
+  ASSERT_EQ(mkdir(bad_name.c_str(), 0700), 0);
   const struct {
     const char* name;
     base::FilePath folder;
@@ -88,6 +96,15 @@ TEST_F(ApplicationEntryTest, EachBadApplicationNamesItsPath) {
        "package.json", "the main entry \"gone.js\" is missing"},
       {"no index", Folder("no-index", {{"package.json", "{}"}}), "package.json",
        "the main entry \"index.js\" is missing"},
+      {"main above the folder", Folder("above", {{"package.json", R"({"main": "../outside.js"})"}}),
+       "package.json", "the main entry \"../outside.js\" lies outside the application folder"},
+      {"main through a step up",
+       Folder("step-up", {{"package.json", R"({"main": "lib/../index.js"})"}, {"index.js", ""}}),
+       "package.json", "lies outside the application folder"},
+      {"absolute main", Folder("absolute", {{"package.json", absolute_main}}), "package.json",
+       "lies outside the application folder"},
+      {"folder name not UTF-8", base::FilePath::FromUtf8Text(bad_name), "",
+       "the folder's name is not valid UTF-8"},
   };
   for (const auto& test : kCases) {
     SCOPED_TRACE(test.name);

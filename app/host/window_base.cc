@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/api/binding/saturated_rect.h"
 #include "app/host/modal_dialog_count.h"
 #include "app/host/window_list.h"
 #include "app/host/window_options.h"
@@ -19,8 +18,7 @@ namespace app {
 namespace {
 
 WindowRect ClampedBounds(WindowPoint origin, WindowSize size) {
-  return {origin.x, origin.y, SaturateExtent(origin.x, size.width),
-          SaturateExtent(origin.y, size.height)};
+  return KeptInCoordinateRange({origin.x, origin.y, size.width, size.height});
 }
 
 // The rectangle at the origin with the size, each dimension raised to 0.

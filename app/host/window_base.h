@@ -107,8 +107,9 @@ class WindowBase : public runtime_base::PageContentsObserver {
   virtual void SetBounds(const WindowRect& bounds, bool animate) = 0;
   virtual WindowRect GetBounds() const = 0;
 
-  // Geometry built on the bounds: the new bounds keep the other part, each dimension clamped so
-  // that origin + size stays representable and a negative size becomes 0.
+  // Geometry built on the bounds: the new bounds keep the other part, and are kept in the window
+  // coordinate range (KeptInCoordinateRange: a negative size becomes 0, a far position keeps the
+  // size and moves only as far as the range requires).
   virtual void SetSize(WindowSize size, bool animate);
   virtual WindowSize GetSize() const;
   virtual void SetPosition(WindowPoint position, bool animate);

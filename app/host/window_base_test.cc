@@ -262,17 +262,22 @@ TEST_F(WindowBaseTest, DragRegionMessagesAreReadIntoTheRegionOfFramelessWindowsO
   EXPECT_TRUE(negative.dispatch_error());
 }
 
-TEST_F(WindowBaseTest, GeometryClampsEachDimensionToTheRepresentableRange) {
+// Far positions and sizes are kept in the window coordinate range; a far position keeps the size.
+TEST_F(WindowBaseTest, GeometryIsKeptInTheWindowCoordinateRange) {
   constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kLimit = kWindowCoordinateLimit;
   window_->SetBounds({0, 0, 1000, 500}, false);
   window_->SetPosition({kMax - 647, 10}, false);
-  EXPECT_EQ(window_->GetBounds(), (WindowRect{kMax - 647, 10, 647, 500}));
+  EXPECT_EQ(window_->GetBounds(), (WindowRect{kLimit - 1000, 10, 1000, 500}));
+  window_->SetPosition({kMin, kMax}, false);
+  EXPECT_EQ(window_->GetBounds(), (WindowRect{-kLimit, kLimit - 500, 1000, 500}));
   window_->SetBounds({5, 6, 100, 100}, false);
   window_->SetSize({300, -20}, false);
   EXPECT_EQ(window_->GetBounds(), (WindowRect{5, 6, 300, 0}));
   window_->SetBounds({-50, -60, 100, 100}, false);
   window_->SetSize({kMax, kMax}, false);
-  EXPECT_EQ(window_->GetSize(), (WindowSize{kMax, kMax})) << "a negative origin is not clamped";
+  EXPECT_EQ(window_->GetBounds(), (WindowRect{-50, -60, kLimit, kLimit}));
 
   window_->frame = 8;
   window_->SetBounds({100, 100, 400, 300}, false);

@@ -1,9 +1,10 @@
-// Window geometry values: points, sizes and rectangles in the window interface's units, and the
-// size constraints of a window or of its content area.
+// Window geometry values: points, sizes and rectangles in the window interface's units, the
+// range window rectangles are kept in, and the size constraints of a window or of its content
+// area.
 //
-//   app::WindowSizeConstraints limits{/*min*/ 500, 0, /*max*/ 300, 600};
-//   limits.HasMaximum();          // true
-//   limits.EffectiveMaximum();    // {500, 600}: a maximum is never below its minimum
+//   app::KeptInCoordinateRange({INT32_MIN, 0, 800, 600});   // {-kWindowCoordinateLimit, 0, 800,
+//   600} app::WindowSizeConstraints limits{/*min*/ 500, 0, /*max*/ 300, 600}; limits.HasMaximum();
+//   // true limits.EffectiveMaximum();    // {500, 600}: a maximum is never below its minimum
 //
 // Plain value types; any thread.
 
@@ -38,6 +39,21 @@ struct WindowRect {
   WindowSize size() const { return {width, height}; }
   friend bool operator==(const WindowRect&, const WindowRect&) = default;
 };
+
+// Window rectangles stay within [-kWindowCoordinateLimit, kWindowCoordinateLimit] on each axis:
+// far beyond any desktop, and small enough that the sums, midpoints and frame insets of window
+// coordinates, and their scaling to pixels (up to 8 times), stay inside 32 bits.
+inline constexpr int32_t kWindowCoordinateLimit = 1 << 27;
+
+// `rect` with each size clamped to [0, kWindowCoordinateLimit], then each origin moved into
+// [-kWindowCoordinateLimit, kWindowCoordinateLimit - size]: a far position keeps the size.
+inline WindowRect KeptInCoordinateRange(const WindowRect& rect) {
+  constexpr int32_t kLimit = kWindowCoordinateLimit;
+  const int32_t width = std::clamp(rect.width, 0, kLimit);
+  const int32_t height = std::clamp(rect.height, 0, kLimit);
+  return {std::clamp(rect.x, -kLimit, kLimit - width), std::clamp(rect.y, -kLimit, kLimit - height),
+          width, height};
+}
 
 // Minimum and maximum size. A maximum dimension of 0 means unbounded.
 struct WindowSizeConstraints {

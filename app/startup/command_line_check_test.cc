@@ -1,5 +1,6 @@
 #include "app/startup/command_line_check.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
@@ -7,7 +8,28 @@
 
 #include <gtest/gtest.h>
 
+#include "app/api/session/page_preferences.h"
+#include "app/api/content_registration_client.h"
+#include "app/api/network/protocol_module.h"
+#include "app/api/page_process_client.h"
+#include "app/api/page_runtime_client.h"
+#include "app/api/process/crash_report_client.h"
+#include "app/api/process/relaunch_request.h"
+#include "app/api/sandboxed_page_client.h"
+#include "app/api/session/session_context.h"
+#include "app/host/application_switches.h"
 #include "app/host/blocked_switch_table.h"
+#include "app/services/base_layer_delegates.h"
+#include "app/startup/crash_service_switches.h"
+#include "app/startup/script_engine_environment.h"
+#include "base/process/verbose_logging.h"
+#include "base/tasks/task_stats.h"
+#include "base/text/text_direction.h"
+#include "base/trace/memory_dump_registry.h"
+#include "base/trials/feature_switchboard.h"
+#include "base/trials/trial_registry.h"
+#include "base/windows/tablet_mode.h"
+#include "runtime_base/process/process_types.h"
 
 namespace app {
 namespace {
@@ -36,6 +58,83 @@ TEST(BlockedSwitchTableTest, NamesAreUniqueSortedLowerCaseAndWithoutPrefix) {
   }
   EXPECT_FALSE(IsBlockedSwitchName("inspec"));
   EXPECT_FALSE(IsBlockedSwitchName("inspect "));
+}
+
+// Every switch the program reads or hands to its children is in the table, so that a URL handed
+// over by another program cannot be followed by any of them.
+TEST(BlockedSwitchTableTest, HoldsEveryOneOfTheProgramsSwitches) {
+  namespace preference = page_preference_switches;
+  const std::u16string_view relaunch_parent = kRelaunchParentSwitch;
+  const std::string relaunch_parent_name(relaunch_parent.begin() + 2, relaunch_parent.end() - 1);
+  const std::string_view own[] = {
+      // The application mode and its processes.
+      kLoggingSwitch, kKeepDefaultsSwitch, kPlainPageSwitch, kPlainPageCompanionSwitch,
+      kRuntimePageSwitch, kAlwaysAddedSwitch, kLocaleSwitch, kAppPathSwitch, kEngineFlagsSwitch,
+      kTestCollectionSwitch, kInspectionPortSwitch, kStandardSchemesSwitch,
+      kPolicyExemptSchemesSwitch, kIsolatedWorldSwitch, kAppUserModelIdSwitch,
+      kTransparentPagesSwitch, kBackgroundColorSwitch, kUnfilteredRequestsSwitch,
+      relaunch_parent_name, kProcessTypeSwitch, runtime_base::kProcessTypeSwitch,
+      runtime_base::kChannelSwitch, kSandboxPreloadSwitch, kPluginPathSwitch, kPluginVersionSwitch,
+      kAddonPathSwitch, kAddonVersionSwitch, kSecureSchemesSwitch, kCorsSchemesSwitch,
+      ProtocolModule::kDeclaredSchemesSwitch, ProtocolModule::kSecureSchemesSwitch,
+      kPreloadPathSwitch, kPageRoleSwitch, SessionContext::kDisableCacheSwitch,
+      SessionContext::kSessionPartitionsSwitch, SessionContext::kDownloadsFolderSwitch,
+      SessionContext::kSessionSandboxSwitch,
+      // Kept in the application module's own file.
+      "no-sandbox", "enable-mixed-sandbox",
+      // The page preferences' switches of a page process.
+      preference::kPlugins, preference::kExperimentalFeatures,
+      preference::kExperimentalCanvasFeatures, preference::kNodeIntegration,
+      preference::kNodeIntegrationInWorker, preference::kWebviewTag, preference::kSandbox,
+      preference::kNoSandbox, preference::kContextIsolation, preference::kPreloadPath,
+      preference::kNativeWindowOpen, preference::kBackgroundColor, preference::kGuestInstanceId,
+      preference::kOpenerId, preference::kDefaultLocale, preference::kDisableEngineFeatures,
+      // The crash-report service.
+      kApplicationNameSwitch, kCrashDirectorySwitch, kDumpDirectorySwitch, kReportLimitSwitch,
+      kPipeNameSwitch, kNoWindowSwitch, kReporterTagSwitch, kUploadAddressSwitch,
+      // The platform library.
+      base::kHeapProfilingSwitch, base::kForceUiDirectionSwitch, base::kVerboseLevelSwitch,
+      base::kPerModuleVerboseSwitch, base::kTaskTimingSwitch, base::kSkipKeyboardDetectionSwitch,
+      base::kEnableFeaturesSwitch, base::kDisableFeaturesSwitch, base::kTrialStatesSwitch,
+      base::kTrialSegmentHandleSwitch};
+  for (std::string_view name : own) {
+    SCOPED_TRACE(std::string(name));
+    EXPECT_TRUE(IsBlockedSwitchName(name));
+  }
+}
+
+// Negated forms are read as the runtime ("no-") and the engine ("no", dash or not) read them;
+// "no" before a name that is not listed stays unknown.
+TEST(BlockedSwitchTableTest, NegatedFormsOfListedNames) {
+  struct Case {
+    std::string_view name;
+    bool blocked;
+  };
+  const Case cases[] = {
+      {"no-expose-gc", true},
+      {"noexpose-gc", true},
+      {"no-inspect", true},
+      {"no-page-runtime", true},
+      {"no-", false},
+      {"no", false},
+      {"no--expose-gc", false},
+      {"no-no-expose-gc", false},
+      {"no-my-own-thing", false},
+      {"node-snapshot", true},
+      {"nonode-snapshot", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    EXPECT_EQ(IsBlockedSwitchName(c.name), c.blocked);
+  }
+  // No negated form of a listed name takes a place of its own.
+  for (std::string_view name : BlockedSwitchTable()) {
+    if (!name.starts_with("no")) continue;
+    std::string_view rest = name.substr(2);
+    if (rest.starts_with('-')) rest.remove_prefix(1);
+    EXPECT_FALSE(std::binary_search(BlockedSwitchTable().begin(), BlockedSwitchTable().end(), rest))
+        << name;
+  }
 }
 
 TEST(CommandLineCheckTest, BlockedSwitchArguments) {
@@ -72,6 +171,13 @@ TEST(CommandLineCheckTest, BlockedSwitchArguments) {
       {u"--inspect-brk_node", true},  // mixed spellings
       {u"--inspect__brk", false},     // two of them are two dashes
       {u"--my_own_thing", false},
+      // The program's own switches.
+      {u"--type=page", true},
+      {u"--enable-logging", true},
+      {u"--inspection-port=9222", true},
+      {u"--lang=fr", true},
+      {u"--no_sandbox", true},
+      {u"--noexpose_gc", true},  // the engine's negation without a dash
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.argument.begin(), c.argument.end()));

@@ -28,6 +28,7 @@ constexpr int kTempDirectoryRandomMaximum = 32767;
 constexpr mode_t kTempFileMode = 0600;
 constexpr mode_t kTempDirectoryMode = 0700;
 constexpr mode_t kDirectoryMode = 0777;  // narrowed by the umask
+constexpr mode_t kPrivateDirectoryMode = 0700;
 // The wildcard characters DeletePath recognises in a last component, and the pattern that
 // matches every name.
 constexpr char16_t kWildcardCharacters[] = u"*?";
@@ -152,7 +153,10 @@ bool CopyOneFileChecked(const FilePath& from, const FilePath& to) {
 
 }  // namespace
 
-bool CreateDirectoryTree(const FilePath& path, FileError* error) {
+namespace {
+
+// Makes the missing directories of `path` with `mode` (narrowed by the umask), parents first.
+bool CreateDirectoryTreeWithMode(const FilePath& path, mode_t mode, FileError* error) {
   const std::string native = Native(path);
   uint32_t attributes = internal::ReadPathAttributes(native);
   if (attributes != internal::kInvalidAttributes) {
@@ -165,11 +169,32 @@ bool CreateDirectoryTree(const FilePath& path, FileError* error) {
     if (error != nullptr) *error = FileErrorMissing;
     return false;
   }
-  if (!CreateDirectoryTree(parent, error)) return false;
-  if (mkdir(native.c_str(), kDirectoryMode) == 0) return true;
+  if (!CreateDirectoryTreeWithMode(parent, mode, error)) return false;
+  if (mkdir(native.c_str(), mode) == 0) return true;
   int saved = errno;
   // Someone else made it between the check and the creation.
   if (saved == EEXIST && IsExistingDirectory(path)) return true;
+  if (error != nullptr) *error = FileErrorFromSystem(saved);
+  errno = saved;
+  return false;
+}
+
+}  // namespace
+
+bool CreateDirectoryTree(const FilePath& path, FileError* error) {
+  return CreateDirectoryTreeWithMode(path, kDirectoryMode, error);
+}
+
+bool CreatePrivateDirectoryTree(const FilePath& path, FileError* error) {
+  if (!CreateDirectoryTreeWithMode(path, kPrivateDirectoryMode, error)) return false;
+  // A directory of ours made earlier with a wider mode is narrowed; one of another user is left
+  // as it is (and cannot be changed anyway).
+  const std::string native = Native(path);
+  struct stat status;
+  if (stat(native.c_str(), &status) != 0) return true;
+  if (status.st_uid != geteuid() || (status.st_mode & 077) == 0) return true;
+  if (chmod(native.c_str(), status.st_mode & 0700) == 0) return true;
+  const int saved = errno;
   if (error != nullptr) *error = FileErrorFromSystem(saved);
   errno = saved;
   return false;

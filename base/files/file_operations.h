@@ -27,6 +27,11 @@ namespace base {
 // another thread or process made it meanwhile). A non-directory in the way gives
 // FileErrorNotADirectory; a missing root FileErrorMissing.
 bool CreateDirectoryTree(const FilePath& path, FileError* error);
+// CreateDirectoryTree for a store that no other user may read: the directories it makes get
+// mode 0700, and `path` itself, when it is the user's own directory with a wider mode, is
+// narrowed to 0700 (its parents that existed before are left as they are). False also when that
+// narrowing fails.
+bool CreatePrivateDirectoryTree(const FilePath& path, FileError* error);
 bool MakeDirectory(const FilePath& path);
 
 // A new empty file with a random name in `directory` (or the temporary directory); `path`

@@ -55,6 +55,32 @@ TEST_F(FileOperationsTest, CreateDirectoryTree) {
   EXPECT_EQ(error, base::FileErrorNotADirectory);
 }
 
+// Private trees are 0700 whatever the umask; an existing directory of ours is narrowed, its
+// parents that were there before are not.
+TEST_F(FileOperationsTest, CreatePrivateDirectoryTree) {
+  const mode_t old_mask = umask(022);
+  const auto mode_of = [this](const std::string& relative) {
+    struct stat status;
+    EXPECT_EQ(stat(At(relative).ToUtf8Text().c_str(), &status), 0) << relative;
+    return status.st_mode & 07777;
+  };
+  ASSERT_TRUE(base::CreateDirectoryTree(At("shared"), nullptr));
+  ASSERT_EQ(mode_of("shared"), 0755u);
+  base::FileError error = base::FileErrorNone;
+  EXPECT_TRUE(base::CreatePrivateDirectoryTree(At("shared/a/b"), &error));
+  EXPECT_EQ(mode_of("shared/a"), 0700u);
+  EXPECT_EQ(mode_of("shared/a/b"), 0700u);
+  EXPECT_EQ(mode_of("shared"), 0755u);
+  // An older, wider directory of ours.
+  ASSERT_EQ(chmod(At("shared/a/b").ToUtf8Text().c_str(), 0775), 0);
+  EXPECT_TRUE(base::CreatePrivateDirectoryTree(At("shared/a/b"), &error));
+  EXPECT_EQ(mode_of("shared/a/b"), 0700u);
+  MakeFile("shared/file");
+  EXPECT_FALSE(base::CreatePrivateDirectoryTree(At("shared/file"), &error));
+  EXPECT_EQ(error, base::FileErrorNotADirectory);
+  umask(old_mask);
+}
+
 TEST_F(FileOperationsTest, TemporaryFilesAndDirectories) {
   FilePath file;
   ASSERT_TRUE(base::MakeTempFileIn(scratch_.path(), &file));

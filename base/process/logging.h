@@ -4,6 +4,7 @@
 //   KILN_LOG(kLogWarning) << "cache miss for " << key;
 //   KILN_VLOG(2) << "detail";        // only when this file's verbose level is 2 or more
 //   KILN_PLOG(kLogError) << "open";  // adds the text of the current errno
+//   KILN_LOG_ALWAYS(kLogError) << "settings not saved";  // also below the severity threshold
 //
 // A message is built in a string stream behind its header, "[" optional process id, thread id,
 // MMDD/HHMMSS.mmm local time and tick count (each followed by ':'), then the severity, ':', the
@@ -174,6 +175,11 @@ uint32_t GetLastSystemErrorCode();
   !::base::IsSeverityLogged(severity) \
       ? (void)0                       \
       : ::base::LogMessageVoidify() & ::base::LogMessage(__FILE__, __LINE__, (severity)).stream()
+
+// A message made whatever the severity threshold: for failures that lose the user's data, which
+// must be seen also with logging off. An error (or fatal) message always reaches standard error.
+#define KILN_LOG_ALWAYS(severity) \
+  ::base::LogMessageVoidify() & ::base::LogMessage(__FILE__, __LINE__, (severity)).stream()
 
 #define KILN_VLOG_IS_ON(level) \
   ((level) <= ::base::GetVerboseLevelForFile(__FILE__, sizeof(__FILE__)))

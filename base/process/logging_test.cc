@@ -91,6 +91,19 @@ TEST_F(LoggingTest, MinimumLevelAndDestinationsGateMessages) {
   EXPECT_TRUE(captured_.empty());
 }
 
+// With logging switched off (no destination, only fatal messages made), a lost-data error still
+// reaches standard error as one line; the ordinary form stays silent.
+TEST_F(LoggingTest, AlwaysFormReachesStandardErrorWithLoggingOff) {
+  LogSeverityThreshold = kLogFatal;
+  testing::internal::CaptureStderr();
+  KILN_LOG(kLogError) << "quiet";
+  KILN_LOG_ALWAYS(kLogError) << "settings not written";
+  const std::string written = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(written.find("quiet"), std::string::npos) << written;
+  EXPECT_NE(written.find("ERROR:logging_test.cc("), std::string::npos) << written;
+  EXPECT_TRUE(written.ends_with("] settings not written\n")) << written;
+}
+
 TEST_F(LoggingTest, HeaderLayout) {
   InstallLogHandler(CapturingHandler);
   { LogMessage("some/dir\\name.cc", 12, kLogWarning).stream() << "text"; }

@@ -155,6 +155,10 @@ void WorkerGroup::Start(const WorkerGroupParams& params) {
                              /*create_detached=*/index >= alive, params.backward_compatibility);
       if (worker == nullptr) break;
       if (index < wake_ups_before_start_) {
+        // Woken to look for work, as WakeUpOneWorker marks the workers it wakes: a worker that
+        // finds more work queued then wakes nobody else while these still look.
+        worker->searching.store(true, std::memory_order_relaxed);
+        searching_count_.fetch_add(1, std::memory_order_relaxed);
         to_wake.push_back(worker.get());
       } else {
         idle_stack_.push_back(worker.get());
@@ -170,7 +174,12 @@ void WorkerGroup::Start(const WorkerGroupParams& params) {
     started_ = true;
     started_flag_.store(true, std::memory_order_release);
   }
-  for (PoolWorker* worker : to_wake) worker->WakeUp();
+  for (PoolWorker* worker : to_wake) {
+    if (worker->WakeUp()) continue;
+    // Nothing was woken: it will not look.
+    HeldLock held(&queue_lock_);
+    StopSearching(worker);
+  }
 }
 
 void WorkerGroup::JoinAll() {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include "base/check/deliberate_fault.h"
 #include "base/process/command_line.h"
@@ -16,6 +17,16 @@ namespace {
 
 constexpr char kReadySwitch[] = "crash-test-ready-fd";
 constexpr char kReleaseSwitch[] = "crash-test-release-fd";
+
+// Adds handle_segv=0 to the sanitizer options in `variable`, keeping what they hold.
+[[maybe_unused]] void KeepSanitizerOutOfSignals(const char* variable) {
+  const char* options = getenv(variable);
+  const std::string own =
+      options != nullptr && options[0] != '\0' ? std::string(options) + ":" : "";
+  if (own.find("handle_segv=0") == std::string::npos) {
+    setenv(variable, (own + "handle_segv=0").c_str(), 1);
+  }
+}
 
 int DescriptorSwitch(const char* name) {
   return atoi(base::ConvertWideToUtf8(ChildSwitch(name)).c_str());
@@ -34,13 +45,9 @@ TestChild::~TestChild() {
 bool TestChild::Start(const std::string& test_name,
                       const std::vector<std::pair<std::string, std::u16string>>& switches) {
 #if defined(KILN_SANITIZER_BUILD)
-  // The children's crashes are theirs to handle: the address sanitizer keeps out of fatal
-  // signals (the children inherit the variable; this process has read its own already).
-  const char* options = getenv("ASAN_OPTIONS");
-  std::string own = options != nullptr && options[0] != '\0' ? std::string(options) + ":" : "";
-  if (own.find("handle_segv=0") == std::string::npos) {
-    setenv("ASAN_OPTIONS", (own + "handle_segv=0").c_str(), 1);
-  }
+  // The children's crashes are theirs to handle: the sanitizers keep out of fatal signals (the
+  // children inherit the variables; this process has read its own already).
+  for (const char* variable : {"ASAN_OPTIONS", "TSAN_OPTIONS"}) KeepSanitizerOutOfSignals(variable);
 #endif
   if (pipe2(ready_, O_CLOEXEC) != 0 || pipe2(release_, O_CLOEXEC) != 0) return false;
   launch_.Keep(ready_[1]);

@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/bindings/plain_counted.h"
@@ -84,6 +85,10 @@ class ClonedValueData {
   }
   // The compiled wasm modules the value names, by transfer id.
   std::vector<v8::CompiledWasmModule>& wasm_modules() { return wasm_modules_; }
+  // The ids (places in the contents) of the shared buffers the serializer wrote as the memory of
+  // a wasm memory object. A reader lets the wire bytes make a wasm memory over these only.
+  const std::vector<uint32_t>& wasm_memory_ids() const { return wasm_memory_ids_; }
+  void set_wasm_memory_ids(std::vector<uint32_t> ids) { wasm_memory_ids_ = std::move(ids); }
 
  private:
   ClonedValueData() = default;
@@ -94,6 +99,7 @@ class ClonedValueData {
   size_t data_size_ = 0;
   std::unique_ptr<ArrayBufferContentsVector> array_buffer_contents_;
   std::vector<v8::CompiledWasmModule> wasm_modules_;
+  std::vector<uint32_t> wasm_memory_ids_;
   // The instance the data size is counted against, null while it is not counted.
   v8::Isolate* registered_isolate_ = nullptr;
 };

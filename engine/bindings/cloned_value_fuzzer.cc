@@ -38,16 +38,19 @@ struct FuzzEngine {
   engine::PlainCountedPtr<engine::ScriptContextState> state;
 };
 
-FuzzEngine& Engine() {
-  static FuzzEngine* engine = new FuzzEngine();
-  return *engine;
-}
+// Made once, before the first input, so that leak checking counts none of it against an input.
+FuzzEngine* g_engine = nullptr;
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  g_engine = new FuzzEngine();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  FuzzEngine& fuzz = Engine();
+  FuzzEngine& fuzz = *g_engine;
   v8::Isolate* isolate = fuzz.starter->isolate();
   v8::Isolate::Scope isolate_scope(isolate);
   v8::HandleScope handles(isolate);

@@ -31,6 +31,8 @@
 
 namespace engine {
 
+class BindingErrorState;
+
 class EngineDebuggerLink;
 class ScriptWorld;
 class WrappableObject;
@@ -122,6 +124,11 @@ class EngineInstanceData {
 // Call handler of every interface template: returns the receiver unless the constructor-mode byte
 // is 1, when it throws a type error (unless execution is terminating).
 void IllegalConstructorCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
+// The opening steps of an interface's own constructor: false when there is nothing more to do,
+// because the engine instantiates a wrapper (the receiver is returned) or the call was made
+// without `new` (a type error is recorded in `errors`).
+bool BeginScriptConstructor(const v8::FunctionCallbackInfo<v8::Value>& info,
+                            BindingErrorState& errors);
 
 // The engine strings of `names` for the member table `key` (EngineInstanceData::GetCachedKeyNames).
 const v8::Eternal<v8::String>* GetCachedKeyNames(v8::Isolate* isolate, const void* key,

@@ -10,15 +10,21 @@ v8::Local<v8::Value> FieldValue(v8::Local<v8::Object> wrapper, int field) {
   return wrapper->GetInternalField(field);
 }
 
-}  // namespace
+v8::Local<v8::Value> PrivateValue(v8::Isolate* isolate, v8::Local<v8::Object> wrapper,
+                                  v8::Local<v8::Private> key) {
+  v8::Local<v8::Value> held;
+  if (!wrapper->GetPrivate(isolate->GetCurrentContext(), key).ToLocal(&held)) return {};
+  return held;
+}
 
-bool AddHiddenReference(v8::Isolate* isolate, v8::Local<v8::Object> wrapper,
-                        v8::Local<v8::Value> value, int field) {
-  v8::Local<v8::Value> held = FieldValue(wrapper, field);
+// Appends to the array `held` (made by `make` when there is none yet).
+template <typename MakeArray>
+bool AppendToArray(v8::Isolate* isolate, v8::Local<v8::Value> held, v8::Local<v8::Value> value,
+                   MakeArray make) {
   v8::Local<v8::Array> array;
   if (held.IsEmpty() || held->IsNullOrUndefined()) {
     array = v8::Array::New(isolate);
-    wrapper->SetInternalField(field, array);
+    if (!make(array)) return false;
   } else if (held->IsArray()) {
     array = held.As<v8::Array>();
   } else {
@@ -27,9 +33,7 @@ bool AddHiddenReference(v8::Isolate* isolate, v8::Local<v8::Object> wrapper,
   return array->Set(isolate->GetCurrentContext(), array->Length(), value).FromMaybe(false);
 }
 
-void RemoveHiddenReference(v8::Isolate* isolate, v8::Local<v8::Object> wrapper,
-                           v8::Local<v8::Value> value, int field) {
-  v8::Local<v8::Value> held = FieldValue(wrapper, field);
+void DeleteFromArray(v8::Isolate* isolate, v8::Local<v8::Value> held, v8::Local<v8::Value> value) {
   if (held.IsEmpty() || !held->IsArray()) return;
   v8::Local<v8::Array> array = held.As<v8::Array>();
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
@@ -41,6 +45,34 @@ void RemoveHiddenReference(v8::Isolate* isolate, v8::Local<v8::Object> wrapper,
                "a hidden reference could not be deleted");
     return;
   }
+}
+
+}  // namespace
+
+bool AddHiddenReference(v8::Isolate* isolate, v8::Local<v8::Object> wrapper,
+                        v8::Local<v8::Value> value, int field) {
+  return AppendToArray(isolate, FieldValue(wrapper, field), value, [&](v8::Local<v8::Array> made) {
+    wrapper->SetInternalField(field, made);
+    return true;
+  });
+}
+
+void RemoveHiddenReference(v8::Isolate* isolate, v8::Local<v8::Object> wrapper,
+                           v8::Local<v8::Value> value, int field) {
+  DeleteFromArray(isolate, FieldValue(wrapper, field), value);
+}
+
+bool AddHiddenReference(v8::Isolate* isolate, v8::Local<v8::Object> wrapper,
+                        v8::Local<v8::Value> value, v8::Local<v8::Private> key) {
+  return AppendToArray(
+      isolate, PrivateValue(isolate, wrapper, key), value, [&](v8::Local<v8::Array> made) {
+        return wrapper->SetPrivate(isolate->GetCurrentContext(), key, made).FromMaybe(false);
+      });
+}
+
+void RemoveHiddenReference(v8::Isolate* isolate, v8::Local<v8::Object> wrapper,
+                           v8::Local<v8::Value> value, v8::Local<v8::Private> key) {
+  DeleteFromArray(isolate, PrivateValue(isolate, wrapper, key), value);
 }
 
 void ReplaceHiddenReference(v8::Isolate* isolate, v8::Local<v8::Object> wrapper,

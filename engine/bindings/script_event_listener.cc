@@ -5,10 +5,16 @@
 #include <unordered_set>
 
 #include "base/check/check.h"
+#include "engine/bindings/context_lifecycle.h"
+#include "engine/bindings/script_call.h"
 #include "engine/bindings/script_context_owner.h"
 #include "engine/bindings/script_context_state.h"
+#include "engine/bindings/script_forbidden_counter.h"
+#include "engine/bindings/script_string_cache.h"
 #include "engine/bindings/window_proxy_lookups.h"
+#include "engine/bindings/wrappable_object.h"
 #include "engine/heap/gc_root_handle.h"
+#include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {
 namespace internal {
@@ -104,7 +110,8 @@ ScriptEventListener* GetOrCreate(v8::Local<v8::Value> value, bool is_attribute,
 }  // namespace
 
 ScriptEventListener::ScriptEventListener(bool is_attribute, v8::Local<v8::Context> context)
-    : is_attribute_(is_attribute),
+    : EventListener(kScriptListener),
+      is_attribute_(is_attribute),
       world_(&ScriptContextState::FromContext(context)->world()),
       isolate_(context->GetIsolate()) {
   if (runtime_base::IsMainThread()) {
@@ -139,6 +146,67 @@ void ScriptEventListener::OnObjectGone() {
 
 void SetScriptEventListenerHooks(const ScriptEventListenerHooks* hooks) {
   g_hooks.store(hooks, std::memory_order_release);
+}
+
+bool ScriptEventListener::FindCallable(v8::Local<v8::Context> context, v8::Local<v8::Object> object,
+                                       v8::Local<v8::Function>* function, bool* method) {
+  *method = false;
+  if (object->IsFunction()) {
+    *function = object.As<v8::Function>();
+    return true;
+  }
+  // Event handlers are functions; only ordinary listeners may be objects with a method.
+  if (is_attribute_) return false;
+  // Reading the method may run script (a getter).
+  if (runtime_base::IsMainThread() && ScriptForbiddenCounter::IsScriptForbidden()) return false;
+  v8::Local<v8::Value> value;
+  if (!object->Get(context, EngineStringFromText(isolate_, "handleEvent")).ToLocal(&value) ||
+      !value->IsFunction()) {
+    return false;
+  }
+  *function = value.As<v8::Function>();
+  *method = true;
+  return true;
+}
+
+void ScriptEventListener::HandleEvent(ExecutionContext*, Event* event) {
+  const ScriptListenerEventAccess* access = GetScriptListenerEventAccess();
+  KILN_CHECK(access != nullptr, "a script listener ran before the event layer was installed");
+  v8::HandleScope handles(isolate_);
+  v8::Local<v8::Object> object = GetListenerObject();
+  if (object.IsEmpty()) return;
+  // The callback runs in its own context, the one its object was made in.
+  v8::Local<v8::Context> context;
+  if (!object->GetCreationContext().ToLocal(&context)) return;
+  ScriptContextState* state = ScriptContextState::FromContext(context);
+  if (!state->IsUsable()) return;
+  ExecutionContext* owner = ResolveScriptContextOwner(context);
+  if (owner != nullptr) {
+    ContextLifecycleNotifier* notifier = LifecycleNotifierOf(owner);
+    if (notifier != nullptr && (notifier->destroyed() || notifier->paused())) return;
+  }
+  v8::Context::Scope in_context(context);
+  // Verbose: an exception goes to the message listeners, not to the dispatching code.
+  v8::TryCatch try_catch(isolate_);
+  try_catch.SetVerbose(true);
+  v8::Local<v8::Function> function;
+  bool method = false;
+  if (!FindCallable(context, object, &function, &method)) return;
+  v8::Local<v8::Value> receiver = object;
+  if (!method) {
+    receiver = WrapNative(access->current_target(event), context->Global(), isolate_);
+    if (receiver.IsEmpty()) return;
+  }
+  v8::Local<v8::Value> argument =
+      WrapNative(access->event_object(event), context->Global(), isolate_);
+  if (argument.IsEmpty()) return;
+  v8::Local<v8::Value> result;
+  (void)CallScriptFunctionGuarded(&result, function, owner, receiver, 1, &argument, isolate_);
+}
+
+bool ScriptEventListener::BelongsToCurrentWorld(ExecutionContext*) const {
+  if (!isolate_->InContext()) return world_->IsMainWorld();
+  return &ScriptContextState::FromContext(isolate_->GetCurrentContext())->world() == world_.get();
 }
 
 v8::Local<v8::Object> ScriptEventListener::GetListenerObject() const {

@@ -19,6 +19,14 @@
 // handle as on the main thread). Two classes exist, one for contexts whose global is a window and
 // one for every other global. Listeners are made and used on one thread, the thread of their
 // engine instance; construction on the main thread counts them process-wide.
+//
+// Running a listener (HandleEvent) calls the function, or the object's handleEvent method, in the
+// script object's own context with the event's wrapper as the one argument; a function's receiver
+// is the wrapper of the event's current target, a method's the object. Nothing runs once the
+// object is collected, when that context is unusable or its execution context is destroyed or
+// paused, or while script is forbidden; an exception is reported to the engine's message
+// listeners and not passed on. Attribute listeners run only functions. Two listeners are the same
+// registration only when they are one object (the cache makes one per script object and kind).
 
 #ifndef ENGINE_BINDINGS_SCRIPT_EVENT_LISTENER_H_
 #define ENGINE_BINDINGS_SCRIPT_EVENT_LISTENER_H_
@@ -26,6 +34,7 @@
 #include <stdint.h>
 #include <v8.h>
 
+#include "engine/bindings/event_listener.h"
 #include "engine/bindings/plain_counted.h"
 #include "engine/bindings/script_world.h"
 #include "engine/heap/gc_allocation.h"
@@ -43,17 +52,19 @@ enum ListenerLookupMode : int32_t {
   kFindOrCreateListener = 1,
 };
 
-class ScriptEventListener {
+class ScriptEventListener : public EventListener {
  public:
   enum class GlobalKind { kWindow, kOther };
 
   ScriptEventListener(bool is_attribute, v8::Local<v8::Context> context);
-  virtual ~ScriptEventListener();
-  ScriptEventListener(const ScriptEventListener&) = delete;
-  ScriptEventListener& operator=(const ScriptEventListener&) = delete;
+  ~ScriptEventListener() override;
 
   virtual GlobalKind global_kind() const = 0;
   bool is_attribute() const { return is_attribute_; }
+
+  void HandleEvent(ExecutionContext* context, Event* event) override;
+  bool BelongsToCurrentWorld(ExecutionContext* context) const override;
+  bool IsAttributeListener() const override { return is_attribute_; }
   ScriptWorld& world() const { return *world_; }
   v8::Isolate* isolate() const { return isolate_; }
   // The execution context when made off the main thread, else null.
@@ -72,9 +83,13 @@ class ScriptEventListener {
   // Called when the script engine has collected the script object.
   void OnObjectGone();
 
-  void Trace(GcTracer*) const {}
+  void Trace(GcTracer*) const override {}
 
  private:
+  // The function to call in `context` and its receiver; false when there is nothing to call.
+  bool FindCallable(v8::Local<v8::Context> context, v8::Local<v8::Object> object,
+                    v8::Local<v8::Function>* function, bool* method);
+
   bool is_attribute_;
   PlainCountedPtr<ScriptWorld> world_;
   v8::Isolate* isolate_;

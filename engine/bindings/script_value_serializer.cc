@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,65 @@ using runtime_base::PartitionedAllocator;
 constexpr char kSharedBufferInTransferList[] = "A SharedArrayBuffer cannot be listed for transfer.";
 constexpr char kCannotCloneObject[] = "An object could not be cloned.";
 constexpr char kCouldNotBeClonedSuffix[] = " object could not be cloned.";
-constexpr char kCannotReadObject[] = "Unable to deserialize cloned data.";
 
 // The record SerializeSwallowingErrors falls back to, as wire bytes: the engine's header (format
 // 15) and undefined, with no envelope.
 constexpr uint8_t kUndefinedWireBytes[4] = {0x0F, 0xFF, 0x00, 0x5F};
+
+// The engine's tags of a wasm memory (then its maximum page count) and of a shared buffer (then
+// its id); a zero byte between tags is padding.
+constexpr uint8_t kWasmMemoryTag = 'm';
+constexpr uint8_t kSharedBufferTag = 'u';
+constexpr uint8_t kPaddingByte = 0;
+
+// Reads a varint as the engine does (any number of continuation bytes; the bits past 32 are
+// dropped). False when the bytes end inside it.
+bool ReadEngineVarint(const uint8_t* bytes, size_t size, size_t* at, uint32_t* value) {
+  uint32_t result = 0;
+  uint32_t shift = 0;
+  while (*at < size) {
+    const uint8_t byte = bytes[(*at)++];
+    if (shift < 32) result |= static_cast<uint32_t>(byte & 0x7F) << shift;
+    shift += 7;
+    if ((byte & 0x80) == 0) {
+      *value = result;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The shared-buffer ids that follow a wasm-memory tag anywhere in `bytes`. The scan does not
+// parse the stream, so it finds every place the engine could read as such a tag, and some that
+// are only the bytes of a string or a buffer.
+std::vector<uint32_t> WasmMemoryIdsIn(const uint8_t* bytes, size_t size) {
+  std::vector<uint32_t> ids;
+  for (size_t start = 0; start < size; ++start) {
+    if (bytes[start] != kWasmMemoryTag) continue;
+    size_t at = start + 1;
+    uint32_t ignored = 0;
+    if (!ReadEngineVarint(bytes, size, &at, &ignored)) continue;
+    while (at < size && bytes[at] == kPaddingByte) ++at;
+    if (at >= size || bytes[at] != kSharedBufferTag) continue;
+    ++at;
+    uint32_t id = 0;
+    if (ReadEngineVarint(bytes, size, &at, &id)) ids.push_back(id);
+  }
+  return ids;
+}
+
+// The engine takes a wasm-memory tag over a shared buffer that was not made as a wasm memory for
+// a fatal fault: a record may name as such only the buffers its writer wrote so.
+bool WasmMemoriesAreGenuine(const ClonedValueData& data) {
+  const ArrayBufferContentsVector* contents = data.array_buffer_contents();
+  if (contents == nullptr) return true;  // no shared buffer to name
+  const std::vector<uint32_t>& written = data.wasm_memory_ids();
+  for (uint32_t id : WasmMemoryIdsIn(data.data(), data.data_size())) {
+    if (id >= contents->size() || !(*contents)[id]->IsShared()) continue;  // refused by the read
+    if (std::find(written.begin(), written.end(), id) == written.end()) return false;
+  }
+  return true;
+}
 
 RefString TextString(const char* text) {
   RefString string;
@@ -167,6 +222,9 @@ class ScriptValueSerializer final : public v8::ValueSerializer::Delegate {
     data_->SetArrayBufferContents(std::move(contents));
     std::pair<uint8_t*, size_t> bytes = writer_.Release();
     data_->SetData(bytes.first, bytes.second);
+    // Every place a reader could take for a wasm memory is one this writer made (a real one, or
+    // bytes inside a string the reader never reads as a tag).
+    data_->set_wasm_memory_ids(WasmMemoryIdsIn(bytes.first, bytes.second));
     return std::move(data_);
   }
 
@@ -194,6 +252,7 @@ class ScriptValueDeserializer final : public v8::ValueDeserializer::Delegate {
     v8::TryCatch try_catch(isolate_);  // reading never throws: its exceptions are dropped
     v8::Local<v8::Context> context = state_->GetContext();
     if (context.IsEmpty() || data_->data_size() == 0) return v8::Null(isolate_);
+    if (!WasmMemoriesAreGenuine(*data_)) return v8::Null(isolate_);
     v8::Context::Scope enter(context);
 
     size_t envelope_size = 0;
@@ -216,25 +275,35 @@ class ScriptValueDeserializer final : public v8::ValueDeserializer::Delegate {
     // no tag is known and every host object fails the read.
     const void* tag = nullptr;
     if (!reader_.ReadRawBytes(1, &tag)) tag = nullptr;
-    ThrowDataClone(isolate, TextString(kCannotReadObject));
+    RefuseRead(isolate);
     return {};
   }
 
   v8::MaybeLocal<v8::WasmModuleObject> GetWasmModuleFromId(v8::Isolate* isolate,
                                                            uint32_t id) override {
     std::vector<v8::CompiledWasmModule>& modules = data_->wasm_modules();
-    if (id >= modules.size()) return {};
+    if (id >= modules.size()) {
+      RefuseRead(isolate);
+      return {};
+    }
     return v8::WasmModuleObject::FromCompiledModule(isolate, modules[id]);
   }
 
   v8::MaybeLocal<v8::SharedArrayBuffer> GetSharedArrayBufferFromId(v8::Isolate* isolate,
                                                                    uint32_t id) override {
     if (id < shared_buffers_.size() && !shared_buffers_[id].IsEmpty()) return shared_buffers_[id];
-    ThrowDataClone(isolate, TextString(kCannotReadObject));
+    RefuseRead(isolate);
     return {};
   }
 
  private:
+  // Ends the read. Its exception is dropped unseen (reading never throws), so it is a plain null:
+  // a failed read leaves no error object behind, least of all an exception wrapper that only a
+  // full collection of both heaps could free.
+  static void RefuseRead(v8::Isolate* isolate) {
+    if (!isolate->IsExecutionTerminating()) isolate->ThrowException(v8::Null(isolate));
+  }
+
   // Every transferred contents entry becomes a new buffer under its id.
   void Transfer() {
     ArrayBufferContentsVector* contents = data_->array_buffer_contents();

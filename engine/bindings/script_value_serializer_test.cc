@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/script_world.h"
 #include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/bindings/transfer_list.h"
@@ -126,9 +128,14 @@ TEST_F(SerializerTest, BadDataReadsAsNullWithoutThrowing) {
       {0x10, 0xFF, 0x0F, 0xFF, 0x5C, 0x07},  // an unknown host-object tag
       {0x10, 0xFF, 0x0F, 0xFF, 0x6F, 0x22},  // an object cut short
       {0x10, 0xFF, 0x0F, 0xFF, 0x74, 0x03},  // a transferred buffer that was never given
+      {0x10, 0xFF, 0x0F, 0xFF, 0x05, 0x75},  // a shared buffer that was never given
+      {0x10, 0xFF, 0x0F, 0xFF, 0x00, 0x77},  // a wasm module that was never given
   };
+  // A failed read leaves nothing that only a collection of both heaps could free: no wrapper.
+  const int64_t wrappers = CurrentGcThreadData()->heap->wrapper_count.load();
+  const size_t natives = EngineInstanceData::From(isolate())->wrapped_native_count();
   for (const std::vector<uint8_t>& input : kInputs) {
-    SCOPED_TRACE(input.size());
+    SCOPED_TRACE(testing::PrintToString(input));
     PlainCountedPtr<ClonedValueData> data =
         ClonedValueData::CreateFromBytes(input.data(), input.size());
     v8::Local<v8::Value> value = DeserializeScriptValue(state(), data.get());
@@ -136,6 +143,8 @@ TEST_F(SerializerTest, BadDataReadsAsNullWithoutThrowing) {
     EXPECT_TRUE(value->IsNull());
     EXPECT_FALSE(try_catch().HasCaught());
   }
+  EXPECT_EQ(CurrentGcThreadData()->heap->wrapper_count.load(), wrappers);
+  EXPECT_EQ(EngineInstanceData::From(isolate())->wrapped_native_count(), natives);
 }
 
 TEST_F(SerializerTest, TransferListsAreSortedAndChecked) {
@@ -234,6 +243,41 @@ TEST_F(SerializerTest, SharedBuffersShareTheirMemory) {
   EXPECT_FALSE(Serialize("fresh", refused, "[fresh, s]"));
   EXPECT_EQ(refused.code(), kDataCloneErrorCode);
   EXPECT_TRUE(RunBool("fresh.byteLength == 2"));
+}
+
+// A wasm memory travels with its shared memory; wire bytes that would make one over a shared
+// buffer its writer did not write as one are refused before the engine reads them (the engine
+// would stop the process).
+TEST_F(SerializerTest, WasmMemoriesOnlyOverBuffersWrittenAsOne) {
+  Run("var memory = new WebAssembly.Memory({initial: 1, maximum: 2, shared: true});");
+  SilentBindingErrorState errors(isolate());
+  PlainCountedPtr<ClonedValueData> data = Serialize("({memory})", errors);
+  ASSERT_TRUE(data) << TextOf(errors.message());
+  EXPECT_EQ(data->wasm_memory_ids(), std::vector<uint32_t>{0});
+  ReadAsCopy(data.get());
+  Run("new Uint8Array(copy.memory.buffer)[5] = 6;");
+  EXPECT_TRUE(
+      RunBool("copy.memory instanceof WebAssembly.Memory && "
+              "new Uint8Array(memory.buffer)[5] == 6"));
+
+  // Envelope, engine header, then a wasm memory (at most 1 page) over shared buffer 0, the bytes
+  // pairwise swapped as the wire form keeps them.
+  const uint8_t forged[] = {0x10, 0xFF, 0x0F, 0xFF, 0x02, 0x6D, 0x00, 0x75};
+  for (bool written_as_memory : {false, true}) {
+    SCOPED_TRACE(written_as_memory);
+    PlainCountedPtr<ClonedValueData> record =
+        ClonedValueData::CreateFromBytes(forged, sizeof(forged));
+    auto contents = std::make_unique<ArrayBufferContentsVector>();
+    contents->push_back(written_as_memory ? (*data->array_buffer_contents())[0]
+                                          : v8::SharedArrayBuffer::NewBackingStore(isolate(), 8));
+    record->SetArrayBufferContents(std::move(contents));
+    if (written_as_memory) record->set_wasm_memory_ids({0});
+    v8::Local<v8::Value> value = DeserializeScriptValue(state(), record.get());
+    ASSERT_FALSE(value.IsEmpty());
+    EXPECT_EQ(value->IsWasmMemoryObject(), written_as_memory);
+    EXPECT_EQ(value->IsNull(), !written_as_memory);
+    EXPECT_FALSE(try_catch().HasCaught());
+  }
 }
 
 TEST_F(SerializerTest, WritingFailuresReachTheErrorState) {

@@ -7,7 +7,6 @@
 #include "engine/dom/document.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/events/mutation_event.h"
-#include "engine/dom/events/scoped_event_dispatch.h"
 #include "engine/dom/live_range_hooks.h"
 #include "engine/dom/node_allocation.h"
 
@@ -190,10 +189,11 @@ void CharacterData::DidModifyData(const RefString& old_data, MutationSource sour
   Document* document = this->document();
   if (source == MutationSource::kScript && !IsInShadowTree() && document != nullptr) {
     if (document->HasListenerType(kCharacterDataModifiedListener)) {
-      DispatchScopedEvent(this, MutationEvent::Create(kDomCharacterDataModifiedEvent, nullptr));
+      DispatchScopedEvent(
+          MutationEvent::Create(kDomCharacterDataModifiedEvent, nullptr, old_data, data_));
     }
     if (document->HasListenerType(kSubtreeModifiedListener)) {
-      DispatchScopedEvent(this, MutationEvent::Create(kDomSubtreeModifiedEvent, nullptr));
+      DispatchScopedEvent(MutationEvent::Create(kDomSubtreeModifiedEvent, nullptr));
     }
   }
 }

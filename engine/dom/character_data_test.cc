@@ -93,9 +93,8 @@ TEST_F(CharacterDataTest, CountsAreCutToTheEndAndOffsetsPastItAreErrors) {
 }
 
 TEST_F(CharacterDataTest, LiveRangesHearOfTheChangeBeforeTheLegacyEvents) {
-  RecordingEventSink events(&log_);
+  RecordEvents(document(), &log_, {"DOMCharacterDataModified"});
   RecordingRanges ranges(&log_);
-  document()->AddListenerType(kCharacterDataModifiedListener);
   Text* text = AttachedText("hello");
   log_.clear();
   text->ReplaceData(1, 3, Str("EY"), &errors_);
@@ -117,9 +116,8 @@ TEST_F(CharacterDataTest, LiveRangesHearOfTheChangeBeforeTheLegacyEvents) {
 }
 
 TEST_F(CharacterDataTest, QuietAppendsAndShadowChangesFireNoLegacyEvents) {
-  RecordingEventSink events(&log_);
+  RecordEvents(document(), &log_, {"DOMCharacterDataModified", "DOMSubtreeModified"});
   RecordingRanges ranges(&log_);
-  document()->AddListenerType(kCharacterDataModifiedListener | kSubtreeModifiedListener);
   Text* text = AttachedText("a");
   log_.clear();
   uint64_t version = document()->tree_version();

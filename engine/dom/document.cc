@@ -13,7 +13,6 @@
 #include "engine/dom/element.h"
 #include "engine/dom/element_attribute_store.h"
 #include "engine/dom/events/event.h"
-#include "engine/dom/events/scoped_event_dispatch.h"
 #include "engine/dom/live_node_list.h"
 #include "engine/dom/live_range_hooks.h"
 #include "engine/dom/node_allocation.h"
@@ -423,9 +422,8 @@ void Document::FinishedParsing() {
 }
 
 void Document::DispatchDocumentEvent(Event* event) {
-  // Note: the one place the document's lifecycle events leave; until event dispatch with
-  // listeners exists they take the node tree's scoped-event road.
-  DispatchScopedEvent(this, event);
+  // The one place the document's lifecycle events leave: dispatched at once, trusted.
+  (void)DispatchTrustedEvent(event);
 }
 
 void Document::DidInsertText(CharacterData* node, uint32_t offset, uint32_t length) {

@@ -47,7 +47,6 @@ namespace engine {
 
 class CharacterData;
 class ContextFeatureCache;
-class Event;
 class ContextFeatureSwitches;
 class Comment;
 class ComputedStyle;
@@ -55,6 +54,7 @@ class DocumentFragment;
 class DocumentType;
 class EditingRecord;
 class Element;
+class Event;
 class LayoutNode;
 class LiveListBase;
 class LocalFrame;
@@ -91,6 +91,13 @@ inline constexpr uint16_t kNodeRemovedListener = 0x4;
 inline constexpr uint16_t kNodeRemovedFromDocumentListener = 0x8;
 inline constexpr uint16_t kNodeInsertedIntoDocumentListener = 0x10;
 inline constexpr uint16_t kCharacterDataModifiedListener = 0x20;
+inline constexpr uint16_t kMutationEventListeners = 0x3F;
+// The other listener-type bits: animation end, start and iteration, transition end, scroll.
+inline constexpr uint16_t kAnimationEndListener = 0x40;
+inline constexpr uint16_t kAnimationStartListener = 0x80;
+inline constexpr uint16_t kAnimationIterationListener = 0x100;
+inline constexpr uint16_t kTransitionEndListener = 0x200;
+inline constexpr uint16_t kScrollListener = 0x400;
 // The mutation-observer type bits of a document.
 inline constexpr uint8_t kChildListObservers = 0x1;
 inline constexpr uint8_t kAttributeObservers = 0x2;
@@ -236,6 +243,11 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   uint16_t listener_types() const { return listener_types_; }
   void AddListenerType(uint16_t type) { listener_types_ |= type; }
   bool HasListenerType(uint16_t type) const { return (listener_types_ & type) != 0; }
+  // A listener of `type` was added in the document: sets the type's listener bit (never cleared)
+  // and counts the legacy mutation event types (document_events.cc).
+  void AddListenerTypeIfNeeded(const InternedString& type);
+  // ORs mutation-event listener bits in, unless the context features disable mutation events.
+  void AddMutationEventListenerTypeIfEnabled(uint16_t bits);
   uint8_t mutation_observer_types() const { return mutation_observer_types_; }
   void AddMutationObserverTypes(uint8_t types) { mutation_observer_types_ |= types; }
   TreeChangeNotifier& tree_change_notifier() { return tree_change_notifier_; }

@@ -86,6 +86,36 @@ class Node : public EventTarget {
   void Trace(GcTracer* tracer) const override;
   Node* ToNode() override { return this; }
 
+  // The node as an event target (node_event_target.cc). Its execution context is its document;
+  // its listener store lives in a process-wide map, flagged by kNodeHasEventTargetData; adding a
+  // listener tells the document which types are listened for; dispatching runs the event path.
+  ExecutionContext* GetExecutionContext() const override;
+  EventListenerStore* GetListenerStore() const override;
+  EventListenerStore* EnsureListenerStore() override;
+  void AddedEventListener(const InternedString& type, const RegisteredListener& entry) override;
+  void RemovedEventListener(const InternedString& type, const RegisteredListener& entry) override;
+  // Dispatches now, along the node's event path.
+  DispatchResult DispatchEventInternal(Event* event) override;
+  // Marks the event trusted and dispatches it, or queues it while a deferred-event scope is open:
+  // the road of the events the tree makes itself (the legacy mutation events).
+  void DispatchScopedEvent(Event* event);
+  // The dispatcher's per-node step: runs the node's listeners for the event's phase (none for
+  // mouse events at a disabled form control).
+  virtual void HandleLocalEvents(Event* event);
+  // Around a dispatch at this node: the value the first gives is handed to the second.
+  virtual void* PreDispatchEventHandler(Event* event) { return nullptr; }
+  virtual void PostDispatchEventHandler(Event* event, void* pre_dispatch_value) {}
+  // Default handling of an event that reached this node, right before and as it runs. The base
+  // handles nothing: element classes extend it (and call it).
+  virtual void WillCallDefaultEventHandler(Event* event) {}
+  virtual void DefaultEventHandler(Event* event);
+  // Whether an event path for `event` ends at this node.
+  virtual bool EndsEventPathFor(const Event& event) const { return false; }
+  // Drops the node's listeners; the recursive form does so for the subtree with script
+  // forbidden.
+  void RemoveAllEventListeners();
+  void RemoveAllEventListenersRecursively();
+
   // Flags.
   uint32_t node_flags() const { return flags_; }
   bool HasFlag(uint32_t flag) const { return (flags_ & flag) != 0; }
@@ -166,7 +196,8 @@ class Node : public EventTarget {
   virtual bool HasCustomStyleForLayout() const { return false; }
   // Told before and after the node moves from one document to another (adoption).
   virtual void WillMoveToNewDocument(Document* old_document, Document* new_document) {}
-  virtual void DidMoveToNewDocument(Document* old_document) {}
+  // The base tells the new document which event types the node listens for; overrides call it.
+  virtual void DidMoveToNewDocument(Document* old_document);
 
   // The script-facing child-list operations: on a container they run ParentNode's, on any other
   // node they report a hierarchy error and return null.

@@ -209,7 +209,7 @@ v8::Local<v8::FunctionTemplate> NodeTemplate(v8::Isolate* isolate, const ScriptW
 
 void InstallNode(v8::Isolate* isolate, const ScriptWorld& world,
                  v8::Local<v8::FunctionTemplate> t) {
-  SetUpInterfaceTemplate(isolate, t, "Node", {}, 2);
+  SetUpInterfaceTemplate(isolate, t, "Node", EventTargetTemplate(isolate, world), 2);
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
   DefineConstants(isolate, t, t->PrototypeTemplate(), kNodeConstants, std::size(kNodeConstants));
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,

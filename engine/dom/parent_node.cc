@@ -9,7 +9,6 @@
 #include "engine/dom/document.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/events/mutation_event.h"
-#include "engine/dom/events/scoped_event_dispatch.h"
 #include "engine/dom/node.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_scope.h"
@@ -46,7 +45,7 @@ void DispatchChildMutationEvents(Node* child, Document* document, uint16_t paren
                                  LegacyMutationEventType document_event) {
   if (ParentNode* parent = child->parentNode();
       parent != nullptr && document->HasListenerType(parent_listener)) {
-    DispatchScopedEvent(child, MutationEvent::Create(parent_event, parent));
+    child->DispatchScopedEvent(MutationEvent::Create(parent_event, parent));
   }
   if (!child->IsConnected() || !document->HasListenerType(document_listener)) return;
   // The nodes are taken first: listeners may change the subtree while the events go out.
@@ -55,7 +54,7 @@ void DispatchChildMutationEvents(Node* child, Document* document, uint16_t paren
     nodes.Append(node);
   }
   for (Node* node : nodes)
-    DispatchScopedEvent(node, MutationEvent::Create(document_event, nullptr));
+    node->DispatchScopedEvent(MutationEvent::Create(document_event, nullptr));
 }
 
 void DispatchChildInsertionEvents(Node* child) {
@@ -78,7 +77,7 @@ void DispatchSubtreeModifiedEvent(Node* node) {
   if (node->IsInShadowTree()) return;
   Document* document = node->document();
   if (document == nullptr || !document->HasListenerType(kSubtreeModifiedListener)) return;
-  DispatchScopedEvent(node, MutationEvent::Create(kDomSubtreeModifiedEvent, nullptr));
+  node->DispatchScopedEvent(MutationEvent::Create(kDomSubtreeModifiedEvent, nullptr));
 }
 
 // The node names the type check's message shows.

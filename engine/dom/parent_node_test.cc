@@ -143,8 +143,7 @@ TEST_F(ChildListTest, InsertBeforeItselfInsertsBeforeItsNextSibling) {
 }
 
 TEST_F(ChildListTest, ReappendingTheLastChildFiresRemovalAndInsertion) {
-  RecordingEventSink events(&log_);
-  document()->AddListenerType(kNodeInsertedListener | kNodeRemovedListener);
+  RecordEvents(document(), &log_, {"DOMNodeInserted", "DOMNodeRemoved"});
   Node* list = Append(Html(), NewElement("ol"));
   Append(list, NewElement("li"));
   Node* last = Append(list, NewElement("em"));
@@ -156,12 +155,12 @@ TEST_F(ChildListTest, ReappendingTheLastChildFiresRemovalAndInsertion) {
 }
 
 TEST_F(ChildListTest, AFragmentsChildrenGoInOrderAndShareOneSiblingBefore) {
-  RecordingEventSink events(&log_);
-  document()->AddListenerType(kSubtreeModifiedListener);
+  RecordEvents(document(), &log_, {"DOMSubtreeModified"});
   RecordingElement* parent = NewRecording("div");
   Append(Html(), parent);
   Node* first = Append(parent, NewText("first"));
   DocumentFragment* fragment = document()->CreateDocumentFragment();
+  RecordEvents(fragment, &log_, {"DOMSubtreeModified"});
   for (const char* tag : {"a", "b", "c"}) Append(fragment, NewElement(tag));
   parent->records.clear();
   log_.clear();
@@ -188,10 +187,9 @@ TEST_F(ChildListTest, AFragmentsChildrenGoInOrderAndShareOneSiblingBefore) {
 // The notifications of one insertion in their order; script is forbidden while links and
 // inserted-into calls are half done, and allowed again whenever an event goes out.
 TEST_F(ChildListTest, AnInsertionNotifiesInItsFixedOrder) {
-  RecordingEventSink events(&log_);
+  RecordEvents(document(), &log_, {"DOMNodeInserted", "DOMSubtreeModified"});
   RecordingProbes probes(&log_);
   ScopedDomServices services({.probes = &probes});
-  document()->AddListenerType(kNodeInsertedListener | kSubtreeModifiedListener);
   document()->AddMutationObserverTypes(kChildListObservers);
   RecordingElement* parent = NewRecording("parent");
   Append(Html(), parent);
@@ -292,21 +290,19 @@ TEST_F(ChildListTest, TheDocumentsRulesKeepOneElementAfterTheDocumentType) {
 }
 
 TEST_F(ChildListTest, RemovingAFocusContainerClearsTheFocusBeforeAnyEvent) {
-  RecordingEventSink events(&log_);
-  document()->AddListenerType(kNodeRemovedListener);
+  RecordingEventListener* events = RecordEvents(document(), &log_, {"DOMNodeRemoved"});
   Node* box = Append(Html(), NewElement("form"));
   Element* field = static_cast<Element*>(Append(box, NewElement("input")));
   document()->set_focused_element(field);
   Element* focused_at_event = field;
-  events.on_event = [&](Node*, Event*) { focused_at_event = document()->focused_element(); };
+  events->on_event = [&](Node*, Event*) { focused_at_event = document()->focused_element(); };
   Html()->RemoveChild(box, &errors_);
   EXPECT_EQ(focused_at_event, nullptr);
   EXPECT_EQ(log_, DomLog{"event DOMNodeRemoved at form (script forbidden: 0)"});
 }
 
 TEST_F(ChildListTest, RemovingAllChildrenAndTheParserVariants) {
-  RecordingEventSink events(&log_);
-  document()->AddListenerType(kSubtreeModifiedListener);
+  RecordEvents(document(), &log_, {"DOMSubtreeModified"});
   Node* list = Append(Html(), NewElement("ul"));
   for (int flag : {0, 1}) {
     SCOPED_TRACE(flag);

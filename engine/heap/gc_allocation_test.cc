@@ -107,6 +107,8 @@ TEST_F(GcAllocationTest, ExactlyTheRemainingBytesStayInTheArea) {
   GcThreadData* data = CurrentGcThreadData();
   GcArena* arena = data->arenas[runtime_base::kGcNormalArena4];
   data->AllocateOnArena(200, runtime_base::kGcNormalArena4, 0, nullptr);  // an area exists
+  // Gaps an earlier test's collection left would serve the refill; without them it takes a page.
+  for (auto*& list : arena->free_lists) list = nullptr;
   uint64_t remaining = arena->remaining;
   ASSERT_GE(remaining, 16u);
   void* last = data->AllocateOnArena(remaining - 8, runtime_base::kGcNormalArena4, 0, nullptr);

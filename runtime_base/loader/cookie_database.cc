@@ -1,6 +1,9 @@
 #include "runtime_base/loader/cookie_database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace runtime_base {
 namespace {
@@ -55,6 +58,18 @@ class Statement {
   sqlite3_stmt* statement_ = nullptr;
 };
 
+// The cookies are the user's logins: the file is made with mode 0600, or narrowed to it when an
+// older one is wider, before the library opens it (its journal takes the file's mode).
+bool MakePrivateFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  struct stat status;
+  bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  if (ok && (status.st_mode & 077) != 0) ok = fchmod(fd, status.st_mode & 0700) == 0;
+  close(fd);
+  return ok;
+}
+
 bool IsStorableRow(const CanonicalCookie& cookie) {
   return !cookie.name.empty() && !cookie.domain.empty() && cookie.domain != "." &&
          !cookie.path.empty() && cookie.path.front() == '/' && cookie.expiry > 0;
@@ -80,6 +95,7 @@ bool CookieDatabase::Execute(const char* sql) {
 bool CookieDatabase::Open(const std::string& path) {
   sqlite3_close(db_);
   db_ = nullptr;
+  if (!MakePrivateFile(path)) return Fail("cannot make the cookie database private to the user");
   sqlite3* db = nullptr;
   int result =
       sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

@@ -6,7 +6,8 @@
 //   if (database.Open("/data/Partitions/main/Cookies") && database.LoadAll(&cookies)) ...
 //   database.Commit({{key, std::optional<CanonicalCookie>(cookie)}, {old_key, std::nullopt}});
 //
-// Every value goes in through bound statement parameters, never through the SQL text. A row
+// The file (and its journal) has mode 0600: other users of the machine cannot read it. Every
+// value goes in through bound statement parameters, never through the SQL text. A row
 // that does not read as a cookie (an empty name, a domain or path that cannot be one) is skipped
 // on load. Session cookies are never written. One thread at a time (the network thread).
 
@@ -42,8 +43,9 @@ class CookieDatabase {
   CookieDatabase& operator=(const CookieDatabase&) = delete;
   ~CookieDatabase();
 
-  // Opens (making when absent) the database at `path` and its table. False, with the reason in
-  // error(), when the file cannot be opened or is not such a database.
+  // Opens (making when absent) the database at `path` and its table; the file is made, or
+  // narrowed to, mode 0600 first. False, with the reason in error(), when the file cannot be made
+  // private, cannot be opened or is not such a database.
   bool Open(const std::string& path);
   bool is_open() const { return db_ != nullptr; }
 

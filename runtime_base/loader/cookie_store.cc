@@ -52,7 +52,7 @@ CookieStore::CookieStore(const base::FilePath& database_path) : CookieStore() {
   std::vector<CanonicalCookie> loaded;
   if (!database->Open(database_path.ToUtf8Text()) || !database->LoadAll(&loaded)) {
     database_error_ = database->error();
-    KILN_LOG(base::kLogError) << "cookies kept in memory only: " << database_error_;
+    KILN_LOG_ALWAYS(base::kLogError) << "cookies kept in memory only: " << database_error_;
     return;
   }
   database_ = std::move(database);
@@ -372,7 +372,8 @@ bool CookieStore::Flush() {
   if (database_ == nullptr || pending_.empty()) return true;
   std::vector<CookieDatabase::Change> changes(pending_.begin(), pending_.end());
   if (!database_->Commit(changes)) {
-    KILN_LOG(base::kLogError) << "cookies not written: " << database_->error();
+    // Lost logins must be heard of, also with logging off.
+    KILN_LOG_ALWAYS(base::kLogError) << "cookies not written: " << database_->error();
     return false;
   }
   pending_.clear();

@@ -23,7 +23,8 @@
 // kFlushAfterChanges changes are waiting, kFlushDelay after the first change that waits (a task
 // posted to the store's thread, when it has a task runner), and when it goes; session cookies are
 // never written.
-// A file that cannot be opened leaves the store in memory, and the file untouched.
+// A file that cannot be opened leaves the store in memory, and the file untouched. That and a
+// failed write are error lines on standard error even with logging off.
 //
 // One thread: the network thread (host thread 6).
 

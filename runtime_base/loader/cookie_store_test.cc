@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "base/callback/bind.h"
 #include "base/files/file_operations.h"
+#include "base/process/logging.h"
 #include "base/time/time_values.h"
 #include "runtime_base/loader/set_cookie_reader.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
@@ -319,6 +321,47 @@ TEST_F(CookieStoreTest, PersistentChangesAreWrittenSoonWithoutAFlush) {
   reader.set_clock_for_testing(&TestClock);
   EXPECT_EQ(reader.GetCookieLineForUrl(url), "kept=1");
   net.RunOn([&] { net.context()->set_cookie_store(nullptr); });
+}
+
+// The database file is the user's only: made 0600 whatever the umask, and an older, wider one is
+// narrowed when opened.
+TEST_F(CookieStoreTest, TheDatabaseFileIsPrivateToTheUser) {
+  const mode_t old_mask = umask(022);
+  const auto mode = [this] {
+    struct stat status;
+    EXPECT_EQ(stat(DatabasePath().ToUtf8Text().c_str(), &status), 0);
+    return status.st_mode & 07777;
+  };
+  {
+    CookieStore store(DatabasePath());
+    ASSERT_TRUE(store.persistent()) << store.database_error();
+    ASSERT_TRUE(store.SetCookieFromLine(ParsedUrl("http://a.test/"), "n=v; Max-Age=60"));
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(mode(), 0600u);
+  }
+  ASSERT_EQ(chmod(DatabasePath().ToUtf8Text().c_str(), 0644), 0);
+  CookieStore again(DatabasePath());
+  EXPECT_TRUE(again.persistent());
+  EXPECT_EQ(mode(), 0600u);
+  umask(old_mask);
+}
+
+// A flush that cannot write says so on standard error also with logging off (errors below the
+// threshold); the changes stay waiting.
+TEST_F(CookieStoreTest, AFailedFlushIsReportedWithLoggingOff) {
+  CookieStore store(DatabasePath());
+  ASSERT_TRUE(store.persistent()) << store.database_error();
+  ASSERT_TRUE(store.SetCookieFromLine(ParsedUrl("http://a.test/"), "n=v; Max-Age=60"));
+  // The folder goes: the write's journal cannot be made.
+  ASSERT_TRUE(base::DeletePath(base::FilePath::FromUtf8Text(folder_), true));
+  const int32_t threshold = base::LogSeverityThreshold;
+  base::LogSeverityThreshold = base::kLogFatal;
+  testing::internal::CaptureStderr();
+  const bool flushed = store.Flush();
+  const std::string written = testing::internal::GetCapturedStderr();
+  base::LogSeverityThreshold = threshold;
+  EXPECT_FALSE(flushed);
+  EXPECT_NE(written.find("cookies not written: "), std::string::npos) << written;
 }
 
 TEST_F(CookieStoreTest, AnUnreadableFileKeepsTheStoreInMemoryAndIsLeftAlone) {

@@ -132,7 +132,7 @@ struct FileWrite {
 void WriteFiles(const std::vector<FileWrite>& writes) {
   for (const FileWrite& write : writes) {
     base::FileError error;
-    if (!base::CreateDirectoryTree(write.path.Parent(), &error)) continue;
+    if (!base::CreatePrivateDirectoryTree(write.path.Parent(), &error)) continue;
     base::WriteFileAtomically(write.path, write.bytes);
   }
 }

@@ -1,6 +1,7 @@
 #include "runtime_base/loader/storage_area.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <set>
@@ -136,9 +137,18 @@ TEST_F(StorageAreaTest, WritesWaitForTheFlushAndReadBack) {
   ASSERT_TRUE(area_->Read(kStorageKeyedEntries, kQuotaPersisting, kHere, &bytes));
   EXPECT_EQ(bytes, "first");
 
+  const mode_t old_mask = umask(022);
   RunUntilDone([&](StorageArea::Done done) { area_->Flush(std::move(done)); });
+  umask(old_mask);
   ASSERT_TRUE(base::ReadWholeFile(file, &bytes));
   EXPECT_EQ(bytes, "first");
+  // Private to the user: the file 0600, every folder the flush made 0700.
+  for (base::FilePath path = file; path != folder_.path(); path = path.Parent()) {
+    SCOPED_TRACE(path.ToUtf8Text());
+    struct stat status;
+    ASSERT_EQ(stat(path.ToUtf8Text().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, path == file ? 0600u : 0700u);
+  }
   ASSERT_TRUE(area_->Write(kStorageKeyedEntries, kQuotaPersisting, kHere, "second"));
   RunUntilDone([&](StorageArea::Done done) { area_->Flush(std::move(done)); });
   bytes.clear();

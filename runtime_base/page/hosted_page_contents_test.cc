@@ -5,7 +5,6 @@
 
 #include "runtime_base/page/hosted_page_contents.h"
 
-#include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -25,6 +24,7 @@
 
 #include "base/callback/bind.h"
 #include "base/process/command_line.h"
+#include "base/process/test/process_end_watch.h"
 #include "base/tasks/task_loop.h"
 #include "base/test/log_capture.h"
 #include "base/text/utf_conversion.h"
@@ -621,8 +621,6 @@ class MovingMainClient final : public ChildTestMainClient {
   int32_t given_child = 0;
 };
 
-bool ProcessIsGone(int32_t pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
-
 // `path` on `server` under the host name localhost: another site than 127.0.0.1's.
 std::string OnOtherHost(const LoopbackHttpServer& server, const std::string& path) {
   std::string url = server.Url(path);
@@ -698,6 +696,7 @@ TEST_F(MovingPageTest, AnotherSitesDocumentMovesThePageToANewProcess) {
   EXPECT_EQ(client.asked, 0) << "the first document loads where the page started";
   const int32_t first_child = contents->process()->child_id();
   const int32_t first_pid = contents->process()->process_id();
+  base::ProcessEndWatch first_process(first_pid);
   ASSERT_NE(contents->site_instance(), nullptr);
   EXPECT_EQ(contents->site_instance()->child_id(), first_child);
 
@@ -726,7 +725,7 @@ TEST_F(MovingPageTest, AnotherSitesDocumentMovesThePageToANewProcess) {
               moved.end());
   EXPECT_EQ(moved, (std::vector<std::string>{"start /c", "commit /c", "title C", "main c script",
                                              "main c", "finish /c"}));
-  EXPECT_TRUE(ProcessIsGone(first_pid));
+  EXPECT_TRUE(first_process.AwaitGone());
   const int32_t second_child = client.given_child;
   const int32_t second_pid = contents->process()->process_id();
   EXPECT_EQ(contents->pending_process(), nullptr);

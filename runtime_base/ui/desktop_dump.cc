@@ -1,16 +1,18 @@
 #include "runtime_base/ui/desktop_dump.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -416,26 +418,95 @@ bool IsOwnKey(const std::string& key) {
   return false;
 }
 
-bool MakeFolder(const std::string& folder, std::string* error) {
-  if (mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST) {
-    struct stat status;
-    if (stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return true;
-    *error = folder + ": not a folder";
-    return false;
+// The dump folder, opened once: every file is written into it as a new temporary file (never
+// through a link, never over another file) and then renamed over its name, so a link planted
+// under a dump file's name is replaced, and what it points to is left alone.
+class DumpFolder {
+ public:
+  DumpFolder() = default;
+  DumpFolder(const DumpFolder&) = delete;
+  DumpFolder& operator=(const DumpFolder&) = delete;
+  ~DumpFolder() {
+    if (descriptor_ >= 0) close(descriptor_);
   }
-  *error = folder + ": cannot be made: " + strerror(errno);
-  return false;
-}
 
-bool WriteTextFile(const std::string& path, const std::string& text, std::string* error) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) {
-    *error = path + ": cannot be written";
+  // Makes the folder when missing; refuses one that is not a folder or that another user owns
+  // (who could read the dump or swap its files).
+  bool Open(const std::string& folder, std::string* error) {
+    folder_ = folder;
+    if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+      *error = folder + ": cannot be made: " + strerror(errno);
+      return false;
+    }
+    descriptor_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat status;
+    if (descriptor_ < 0 || fstat(descriptor_, &status) != 0 || !S_ISDIR(status.st_mode)) {
+      *error = folder + ": not a folder";
+      return false;
+    }
+    if (status.st_uid != geteuid()) {
+      *error = folder + ": the folder belongs to another user; no dump is written there";
+      return false;
+    }
+    return true;
+  }
+
+  std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }
+
+  bool WriteFile(const std::string& name, std::string_view bytes, std::string* error) {
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < kTemporaryAttempts; ++attempt) {
+      temporary = "." + name + "." + std::to_string(getpid()) + "." +
+                  std::to_string(next_temporary_++) + ".tmp";
+      fd = openat(descriptor_, temporary.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    const std::string path = PathOf(name);
+    if (fd < 0) {
+      *error = path + ": cannot be written: " + strerror(errno);
+      return false;
+    }
+    bool written = WriteAll(fd, bytes);
+    int saved = errno;
+    written = close(fd) == 0 && written;
+    if (written && renameat(descriptor_, temporary.c_str(), descriptor_, name.c_str()) == 0) {
+      return true;
+    }
+    if (saved == 0) saved = errno;
+    unlinkat(descriptor_, temporary.c_str(), 0);
+    *error = path + ": cannot be written: " + strerror(saved);
     return false;
   }
-  return true;
+
+ private:
+  static constexpr int kTemporaryAttempts = 100;
+
+  static bool WriteAll(int fd, std::string_view bytes) {
+    errno = 0;
+    while (!bytes.empty()) {
+      const ssize_t done = write(fd, bytes.data(), bytes.size());
+      if (done < 0 && errno == EINTR) continue;
+      if (done <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(done));
+    }
+    return true;
+  }
+
+  std::string folder_;
+  int descriptor_ = -1;
+  std::uint64_t next_temporary_ = 0;
+};
+
+bool WritePng(DumpFolder& folder, const std::string& name, const win::SurfaceImage& image,
+              std::string* error) {
+  std::string bytes;
+  if (!win::EncodePng(image, &bytes, error)) {
+    *error = folder.PathOf(name) + ": " + *error;
+    return false;
+  }
+  return folder.WriteFile(name, bytes, error);
 }
 
 }  // namespace
@@ -531,7 +602,8 @@ CapturedDesktopWindows CaptureDesktopWindows() {
 bool WriteDesktopDump(const std::string& folder, const DesktopDumpExtras& extras,
                       std::string* error) {
   error->clear();
-  if (!MakeFolder(folder, error)) return false;
+  DumpFolder dump;
+  if (!dump.Open(folder, error)) return false;
   // The record and the window files come from one snapshot, so the names match the files.
   const win::DesktopSnapshot snapshot =
       extras.windows != nullptr ? extras.windows->snapshot : win::GetDesktopSnapshot();
@@ -541,14 +613,14 @@ bool WriteDesktopDump(const std::string& folder, const DesktopDumpExtras& extras
   for (std::size_t i = 0; i < snapshot.windows.size(); ++i) {
     if (!GetsPng(snapshot.windows[i])) continue;
     win::SurfaceImage image;
-    const std::string path = folder + "/" + WindowPngName(i);
+    const std::string name = WindowPngName(i);
     if (extras.windows != nullptr) {
       image = extras.windows->images[i];
     } else if (!win::RenderWindowImage(snapshot.windows[i].window, &image)) {
-      *error = path + ": the window is gone";
+      *error = folder + "/" + name + ": the window is gone";
       return false;
     }
-    if (!win::WritePngFile(path, image, error)) return false;
+    if (!WritePng(dump, name, image, error)) return false;
   }
   const std::vector<win::HMONITOR> monitors = MonitorHandles();
   for (std::size_t i = 0; i < monitors.size(); ++i) {
@@ -557,14 +629,14 @@ bool WriteDesktopDump(const std::string& folder, const DesktopDumpExtras& extras
       continue;
     }
     win::SurfaceImage image;
-    const std::string path = folder + "/" + MonitorPngName(i);
+    const std::string name = MonitorPngName(i);
     const bool captured = extras.windows != nullptr &&
                           extras.windows->monitor_images.size() == monitors.size() &&
                           !extras.windows->monitor_images[i].pixels.empty();
     if (captured) image = extras.windows->monitor_images[i];
     if ((!captured && !win::RenderMonitorImage(monitors[i], &image)) ||
-        !win::WritePngFile(path, image, error)) {
-      if (error->empty()) *error = path + ": the monitor is gone";
+        !WritePng(dump, name, image, error)) {
+      if (error->empty()) *error = folder + "/" + name + ": the monitor is gone";
       return false;
     }
   }
@@ -590,7 +662,7 @@ bool WriteDesktopDump(const std::string& folder, const DesktopDumpExtras& extras
     *error = folder + "/desktop.json: the record cannot be written as JSON";
     return false;
   }
-  return WriteTextFile(folder + "/desktop.json", json, error);
+  return dump.WriteFile("desktop.json", json, error);
 }
 
 }  // namespace runtime_base

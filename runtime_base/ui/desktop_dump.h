@@ -40,8 +40,9 @@
 //   and every section registered with RegisterDesktopDumpSection under its key, and every picture
 //   registered with RegisterDesktopDumpPictures (the menu runner's menu-N.png, one per popup).
 // Rectangles are [left, top, width, height]; handles are numbers; style words are hexadecimal
-// texts ("0x10CF0000"). Files of an earlier dump with
-// the same names are replaced.
+// texts ("0x10CF0000"). Each file is written as a new temporary file in the folder and renamed
+// over its name, so files of an earlier dump with the same names are replaced and a link under
+// such a name is replaced too, never written through. A folder owned by another user is refused.
 //
 // Main thread at quit; RegisterDesktopDumpSection at start-up, any thread.
 

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -417,6 +419,51 @@ TEST_F(DesktopDumpTest, AFolderThatCannotBeMadeFailsNamingIt) {
   std::ofstream(parent_ + "/file") << "x";
   EXPECT_FALSE(WriteDesktopDump(parent_ + "/file", DesktopDumpExtras{}, &error));
   EXPECT_EQ(error, parent_ + "/file: not a folder");
+}
+
+// Links planted under the dump's file names are replaced by the files; what they point to keeps
+// its bytes, and no temporary file is left behind.
+TEST_F(DesktopDumpTest, LinksUnderDumpNamesAreReplacedNotWrittenThrough) {
+  Make(u"Shown", win::kWsOverlappedWindow | win::kWsVisible, {10, 10, 210, 110});
+  ASSERT_EQ(mkdir(folder_.c_str(), 0700), 0);
+  const std::string victim = parent_ + "/victim";
+  std::ofstream(victim) << "keep";
+  for (const char* name : {"window-1.png", "monitor-1.png", "desktop.json"}) {
+    ASSERT_EQ(symlink(victim.c_str(), (folder_ + "/" + name).c_str()), 0) << name;
+  }
+  std::string error;
+  ASSERT_TRUE(WriteDesktopDump(folder_, DesktopDumpExtras{}, &error)) << error;
+  std::ifstream kept(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+  for (const char* name : {"window-1.png", "monitor-1.png", "desktop.json"}) {
+    SCOPED_TRACE(name);
+    struct stat status;
+    ASSERT_EQ(lstat((folder_ + "/" + name).c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+  }
+  win::SurfaceImage image;
+  EXPECT_TRUE(win::ReadPngFile(folder_ + "/window-1.png", &image, &error)) << error;
+  EXPECT_NE(ReadRecord(), nullptr);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"desktop.json", "monitor-1.png", "window-1.png"}));
+}
+
+// A dump folder that another user owns is refused with a line naming it; nothing is written.
+TEST_F(DesktopDumpTest, AFolderOfAnotherUserIsRefused) {
+  std::string foreign = "/";  // the system's, when the test cannot give one away
+  if (geteuid() == 0) {
+    foreign = folder_;
+    ASSERT_EQ(mkdir(foreign.c_str(), 0777), 0);
+    ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+  }
+  std::string error;
+  EXPECT_FALSE(WriteDesktopDump(foreign, DesktopDumpExtras{}, &error));
+  EXPECT_EQ(error, foreign + ": the folder belongs to another user; no dump is written there");
+  EXPECT_FALSE(std::filesystem::exists(foreign + "/desktop.json"));
 }
 
 // A quitting application's windows close before the run ends; the dump shows them as captured

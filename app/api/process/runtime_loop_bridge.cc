@@ -90,7 +90,9 @@ void RuntimeLoopBridge::PrepareLoop() {
 
 void RuntimeLoopBridge::StartPolling() {
   KILN_CHECK(base::HasCurrentTaskRunner(), "the runtime loop bridge needs a task runner");
-  task_runner_ = base::GetCurrentTaskRunner();
+  // Set once, before the first poll is handed over: the polling thread reads it after every
+  // wake, also while a later environment starts polling again.
+  if (task_runner_ == nullptr) task_runner_ = base::GetCurrentTaskRunner();
   RunOnce();
 }
 
@@ -110,8 +112,9 @@ void RuntimeLoopBridge::RunOnce() {
     uv_run(loop_, UV_RUN_NOWAIT);
   }
   in_iteration_ = false;
-  if (!prepared_) return;
-  next_timeout_ms_ = uv_backend_timeout(loop_);
+  // No poll before there is a runner to post its result to.
+  if (!prepared_ || task_runner_ == nullptr) return;
+  next_timeout_ms_.store(uv_backend_timeout(loop_), std::memory_order_relaxed);
   uv_sem_post(&wake_);
 }
 
@@ -123,7 +126,8 @@ void RuntimeLoopBridge::WakeForSoonerTimeout() {
   if (!prepared_ || in_iteration_ || task_runner_ == nullptr) return;
   const int timeout = uv_backend_timeout(loop_);
   if (timeout < 0) return;
-  if (next_timeout_ms_ < 0 || timeout < next_timeout_ms_) WakeUp();
+  const int waiting = next_timeout_ms_.load(std::memory_order_relaxed);
+  if (waiting < 0 || timeout < waiting) WakeUp();
 }
 
 void RuntimeLoopBridge::OnScriptCallCompleted(v8::Isolate* isolate) {
@@ -164,7 +168,7 @@ void RuntimeLoopBridge::RunPollingThread(void* argument) {
   for (;;) {
     uv_sem_wait(&bridge->wake_);
     if (bridge->stopping_.load(std::memory_order_acquire)) return;
-    bridge->PollEvents(bridge->next_timeout_ms_);
+    bridge->PollEvents(bridge->next_timeout_ms_.load(std::memory_order_relaxed));
     if (bridge->stopping_.load(std::memory_order_acquire)) return;
     bridge->poll_count_.fetch_add(1, std::memory_order_relaxed);
     bridge->task_runner_->PostTask(KILN_FROM_HERE,

@@ -77,8 +77,9 @@ class RuntimeLoopBridge {
 
   // Starts the keep-alive handle, the semaphore and the polling thread. Once.
   void PrepareLoop();
-  // Takes the calling thread's current task runner (a fatal trap without one) and runs one
-  // iteration, which starts the first poll.
+  // Takes the calling thread's current task runner (a fatal trap without one; the first one taken
+  // stays) and runs one iteration, which starts the first poll. Until then iterations start no
+  // poll.
   void StartPolling();
   // One non-blocking iteration of the runtime loop inside the environment's engine scopes, then
   // the next poll. Without an environment it returns at once and no poll starts.
@@ -136,8 +137,9 @@ class RuntimeLoopBridge {
   uv_thread_t polling_thread_{};
   uv_sem_t wake_{};
   int poll_descriptor_ = -1;
-  // The timeout of the next poll, written before each post of the semaphore.
-  int next_timeout_ms_ = -1;
+  // The timeout of the next poll, written before each post of the semaphore. Atomic: a second
+  // environment's first iteration may hand over a timeout while a poll is still outstanding.
+  std::atomic<int> next_timeout_ms_{-1};
   // True while an iteration runs the loop (its script calls need no wake).
   bool in_iteration_ = false;
   std::atomic<uint64_t> poll_count_{0};

@@ -30,26 +30,43 @@ void OnTimer(uv_timer_t* timer) {
   if (record->run != nullptr) record->run->Quit();
 }
 
+// Timers set after the first poll began with no timer run in order through the task loop once a
+// wake-up makes the poll see them; also when polling was started again meanwhile while the first
+// poll was out (as a page's later frame does: the runner stays the first one, and the timeout
+// handed over is read whole).
 TEST(RuntimeLoopBridgeTest, TimersOfTheRuntimeLoopRunThroughTheTaskLoopInOrder) {
   base::TaskLoop loop(base::TaskLoop::kTypeDefault);
-  base::LoopRun run;
-  auto bridge = std::make_unique<RuntimeLoopBridge>(RuntimeLoopBridge::kWorker, nullptr);
-  bridge->AttachWithoutScripts();
-  bridge->PrepareLoop();
-  bridge->StartPolling();
-  std::vector<int> order;
-  // Set after the first poll began with no timer: the wake-up makes the poll see them.
-  TimerRecord late{{}, &order, 2, &run};
-  TimerRecord early{{}, &order, 1, nullptr};
-  uv_timer_init(bridge->loop(), &late.timer);
-  uv_timer_init(bridge->loop(), &early.timer);
-  uv_timer_start(&late.timer, &OnTimer, 20, 0);
-  uv_timer_start(&early.timer, &OnTimer, 5, 0);
-  bridge->WakeUp();
-  run.Run();
-  EXPECT_EQ(order, (std::vector<int>{1, 2}));
-  EXPECT_GE(bridge->poll_count(), 1u);
-  bridge.reset();
+  const struct {
+    const char* what;
+    void (*tell)(RuntimeLoopBridge*);
+  } kCases[] = {
+      {"woken", [](RuntimeLoopBridge* bridge) { bridge->WakeUp(); }},
+      {"polling again, then woken",
+       [](RuntimeLoopBridge* bridge) {
+         for (int again = 0; again < 3; ++again) bridge->StartPolling();
+         bridge->WakeUp();
+       }},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.what);
+    base::LoopRun run;
+    auto bridge = std::make_unique<RuntimeLoopBridge>(RuntimeLoopBridge::kWorker, nullptr);
+    bridge->AttachWithoutScripts();
+    bridge->PrepareLoop();
+    bridge->StartPolling();
+    std::vector<int> order;
+    TimerRecord late{{}, &order, 2, &run};
+    TimerRecord early{{}, &order, 1, nullptr};
+    uv_timer_init(bridge->loop(), &late.timer);
+    uv_timer_init(bridge->loop(), &early.timer);
+    uv_timer_start(&late.timer, &OnTimer, 20, 0);
+    uv_timer_start(&early.timer, &OnTimer, 5, 0);
+    test.tell(bridge.get());
+    run.Run();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_GE(bridge->poll_count(), 1u);
+    bridge.reset();
+  }
 }
 
 TEST(RuntimeLoopBridgeTest, WithoutAnEnvironmentNoPollStarts) {

@@ -538,7 +538,9 @@ bool HostWindow::IsFullScreen() const { return widget_->IsFullscreen() || emulat
 // ---- Geometry.
 
 void HostWindow::SetBounds(const WindowRect& bounds, bool animate) {
-  widget_->SetBounds(ToUiRect(bounds));
+  // Scripts may ask for any 32-bit rectangle; the platform window gets one whose arithmetic
+  // cannot overflow.
+  widget_->SetBounds(ToUiRect(KeptInCoordinateRange(bounds)));
 }
 
 WindowRect HostWindow::GetBounds() const {

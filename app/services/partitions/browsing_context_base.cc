@@ -55,7 +55,8 @@ void BrowsingContextBase::Initialize() {
     data_path_ =
         root.AddAsciiComponent(kPartitionsFolder).AddAsciiComponent(EscapeFolderName(name_));
     base::FileError error;
-    if (!base::CreateDirectoryTree(data_path_, &error)) {
+    // Cookies, storage and preferences live here: no other user may look in.
+    if (!base::CreatePrivateDirectoryTree(data_path_, &error)) {
       KILN_LOG(base::kLogError) << "cannot make the folder of session \"" << name_ << "\"";
     }
   }

@@ -62,8 +62,9 @@ class BrowsingContextBase {
   BrowsingContextBase& operator=(const BrowsingContextBase&) = delete;
   virtual ~BrowsingContextBase();
 
-  // The last construction step: makes the folder of a persistent context and the request-context
-  // getter, and enters the context in the table of live contexts.
+  // The last construction step: makes the folder of a persistent context (private to the user,
+  // mode 0700) and the request-context getter, and enters the context in the table of live
+  // contexts.
   void Initialize();
 
   const std::string& name() const { return name_; }

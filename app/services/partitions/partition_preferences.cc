@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "base/callback/bind.h"
 #include "base/files/whole_file_io.h"
+#include "base/process/logging.h"
 #include "base/values/json_reader.h"
 #include "base/values/json_writer.h"
 
@@ -12,6 +14,12 @@ namespace {
 
 // Larger files are not preferences: they are treated as unreadable.
 constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
+
+// Runs on the file runner after each write. Lost settings must be heard of, also with logging off.
+void ReportWrite(const base::FilePath& path, bool written) {
+  if (!written)
+    KILN_LOG_ALWAYS(base::kLogError) << "preferences not written: " << path.ToUtf8Text();
+}
 
 }  // namespace
 
@@ -85,6 +93,9 @@ void PartitionPreferences::CommitPendingWrite() {
 
 bool PartitionPreferences::SerializeData(std::string* data) {
   dirty_ = false;
+  // Every write is about to follow from here, scheduled or at once.
+  writer_->RegisterOnNextWriteCallbacks(base::Callback<void()>(),
+                                        base::BindOnce(&ReportWrite, file_path()));
   return base::JsonWriter::WriteWithFlags(values_, base::JsonIndentedLayout, data);
 }
 

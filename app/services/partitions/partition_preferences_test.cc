@@ -5,9 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "base/files/file_operations.h"
 #include "base/files/file_system_queries.h"
 #include "base/files/temporary_directory.h"
 #include "base/files/whole_file_io.h"
+#include "base/process/logging.h"
 #include "base/tasks/task_loop.h"
 #include "base/values/json_reader.h"
 
@@ -97,6 +99,31 @@ TEST_F(PartitionPreferencesTest, InMemoryStoreWritesNothing) {
   EXPECT_TRUE(prefs.file_path().empty());
   prefs.CommitPendingWrite();
   RunWrites();
+}
+
+// A write that fails (the folder is gone) says so on standard error also with logging off, and
+// only once it has failed; a later good write is silent.
+TEST_F(PartitionPreferencesTest, AFailedWriteIsReportedWithLoggingOff) {
+  auto prefs = Open();
+  // Stores `value` and writes it, giving what reached standard error meanwhile.
+  const auto write = [&](int value) {
+    prefs->SetValue("a", base::Value(value));
+    testing::internal::CaptureStderr();
+    prefs->CommitPendingWrite();
+    RunWrites();
+    return testing::internal::GetCapturedStderr();
+  };
+  const int32_t threshold = base::LogSeverityThreshold;
+  base::LogSeverityThreshold = base::kLogFatal;
+  ASSERT_TRUE(base::DeletePath(folder_.path(), true));
+  const std::string failed = write(1);
+  ASSERT_TRUE(base::CreateDirectoryTree(folder_.path(), nullptr));
+  const std::string written = write(2);
+  base::LogSeverityThreshold = threshold;
+  EXPECT_NE(failed.find("preferences not written: " + File().ToUtf8Text()), std::string::npos)
+      << failed;
+  EXPECT_EQ(written, "");
+  EXPECT_TRUE(base::IsExistingPath(File()));
 }
 
 }  // namespace

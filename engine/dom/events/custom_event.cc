@@ -20,10 +20,7 @@ v8::Local<v8::Private> DetailKey(v8::Isolate* isolate) {
   return v8::Private::ForApi(isolate, EngineStringFromText(isolate, "CustomEvent#detail"));
 }
 
-struct CustomEventInit {
-  bool bubbles = false;
-  bool cancelable = false;
-  bool composed = false;
+struct CustomEventInit : EventInit {
   v8::Local<v8::Value> detail;
 };
 
@@ -31,26 +28,13 @@ struct CustomEventInit {
 // give the defaults. False with the error recorded.
 bool ReadCustomEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, CustomEventInit* init,
                          BindingErrorState& errors) {
-  if (value.IsEmpty() || value->IsNullOrUndefined()) return true;
-  if (!value->IsObject()) {
-    errors.ThrowTypeError("The provided value is not of type 'CustomEventInit'.");
-    return false;
-  }
-  v8::Local<v8::Object> object = value.As<v8::Object>();
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> object;
+  if (!ReadEventInit(isolate, value, "CustomEventInit", init, errors, &object)) return false;
+  if (object.IsEmpty()) return true;
   v8::TryCatch try_catch(isolate);
-  bool* flags[] = {&init->bubbles, &init->cancelable, &init->composed};
-  const char* names[] = {"bubbles", "cancelable", "composed"};
-  for (size_t i = 0; i < std::size(flags); ++i) {
-    v8::Local<v8::Value> member;
-    if (!object->Get(context, EngineStringFromText(isolate, names[i])).ToLocal(&member)) {
-      errors.RethrowValue(try_catch.Exception());
-      return false;
-    }
-    if (!member->IsUndefined()) *flags[i] = member->BooleanValue(isolate);
-  }
   v8::Local<v8::Value> detail;
-  if (!object->Get(context, EngineStringFromText(isolate, "detail")).ToLocal(&detail)) {
+  if (!object->Get(isolate->GetCurrentContext(), EngineStringFromText(isolate, "detail"))
+           .ToLocal(&detail)) {
     errors.RethrowValue(try_catch.Exception());
     return false;
   }
@@ -60,17 +44,8 @@ bool ReadCustomEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, Custo
 
 void CustomEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  if (EngineInstanceData::From(isolate)->constructor_mode != 1) {
-    info.GetReturnValue().Set(info.This());  // the engine instantiates a wrapper
-    return;
-  }
   BindingErrorState errors(isolate, kConstructorContext, "CustomEvent", nullptr);
-  if (!info.IsConstructCall()) {
-    errors.ThrowTypeError(
-        "Please use the 'new' operator, this DOM object constructor cannot be called as a "
-        "function.");
-    return;
-  }
+  if (!BeginScriptConstructor(info, errors)) return;
   if (info.Length() < 1) {
     errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
     return;

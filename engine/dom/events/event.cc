@@ -3,12 +3,22 @@
 #include <math.h>
 
 #include <atomic>
+#include <string>
 
 #include "base/time/time_values.h"
+#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/interface_template.h"
+#include "engine/bindings/script_context_owner.h"
 #include "engine/bindings/script_string_cache.h"
+#include "engine/bindings/script_value_conversion.h"
+#include "engine/dom/document.h"
+#include "engine/dom/events/event_dispatcher.h"
+#include "engine/dom/events/event_path.h"
 #include "engine/dom/events/event_target.h"
+#include "engine/dom/node.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
 
@@ -63,25 +73,132 @@ void PreventDefaultMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   HolderEvent(info)->PreventDefault();
 }
 
+void ReturnTarget(const v8::FunctionCallbackInfo<v8::Value>& info, EventTarget* target) {
+  if (target == nullptr) return info.GetReturnValue().SetNull();
+  v8::Local<v8::Value> wrapper = WrapNative(target, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+void TargetGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnTarget(info, HolderEvent(info)->target());
+}
+void CurrentTargetGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  // FIXME: an instance element of a vector-graphics use element answers its corresponding
+  // element once those elements exist.
+  ReturnTarget(info, HolderEvent(info)->current_target());
+}
+void IsTrustedGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(HolderEvent(info)->IsTrusted());
+}
+void CancelBubbleGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(HolderEvent(info)->CancelBubble());
+}
+void CancelBubbleSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  HolderEvent(info)->SetCancelBubble(info[0]->BooleanValue(info.GetIsolate()));
+}
+
+// The legacy return value counts its reads and writes for the calling document.
+void CountReturnValueFeature(v8::Isolate* isolate, uint16_t feature_id) {
+  ExecutionContext* owner = CurrentScriptContextOwner(isolate);
+  if (owner != nullptr && owner->IsDocument())
+    static_cast<Document*>(owner)->CountFeatureUse(feature_id);
+}
+void ReturnValueGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  bool value = HolderEvent(info)->ReturnValue();
+  CountReturnValueFeature(info.GetIsolate(), value ? 350 : 351);
+  info.GetReturnValue().Set(value);
+}
+void ReturnValueSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  bool value = info[0]->BooleanValue(info.GetIsolate());
+  CountReturnValueFeature(info.GetIsolate(), value ? 352 : 353);
+  HolderEvent(info)->SetReturnValue(value);
+}
+
+void StopPropagationMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  HolderEvent(info)->StopPropagation();
+}
+void StopImmediatePropagationMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  HolderEvent(info)->StopImmediatePropagation();
+}
+
+void InitEventMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, "Event", "initEvent");
+  if (info.Length() < 1) return errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+  RefString type = ConvertToRefString(isolate, info[0], errors);
+  if (errors.HadError()) return;
+  HolderEvent(info)->InitEvent(type, info[1]->BooleanValue(isolate),
+                               info[2]->BooleanValue(isolate));
+}
+
+void ComposedPathMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BufferVector<EventTarget*> path = HolderEvent(info)->ComposedPath(/*keep_after_dispatch=*/false);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> result = v8::Array::New(isolate, static_cast<int>(path.size()));
+  for (uint32_t i = 0; i < path.size(); ++i) {
+    v8::Local<v8::Value> wrapper = WrapNative(path[i], info.Holder(), isolate);
+    if (wrapper.IsEmpty() || !result->Set(context, i, wrapper).FromMaybe(false)) return;
+  }
+  info.GetReturnValue().Set(result);
+}
+
+// new Event(type, eventInitDict).
+void EventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kConstructorContext, "Event", nullptr);
+  if (!BeginScriptConstructor(info, errors)) return;
+  if (info.Length() < 1) return errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+  RefString type = ConvertToRefString(isolate, info[0], errors);
+  if (errors.HadError()) return;
+  EventInit init;
+  if (!ReadEventInit(isolate, info[1], "EventInit", &init, errors, nullptr)) return;
+  auto* event = MakeGarbageCollected<Event>(type, init.bubbles, init.cancelable, init.composed,
+                                            EventTimeNow());
+  info.GetReturnValue().Set(
+      AssociateWrapperWithNative(isolate, event, &Event::kWrapperTypeRecord, info.This()));
+}
+
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
+constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
 const MemberEntry kAccessors[] = {
     {"type", &TypeGetter, nullptr, nullptr, nullptr, kReader},
+    {"target", &TargetGetter, nullptr, nullptr, nullptr, kReader},
+    {"srcElement", &TargetGetter, nullptr, nullptr, nullptr, kReader},
+    {"currentTarget", &CurrentTargetGetter, nullptr, nullptr, nullptr, kReader},
+    {"eventPhase", &EventPhaseGetter, nullptr, nullptr, nullptr, kReader},
+    {"cancelBubble", &CancelBubbleGetter, &CancelBubbleSetter, nullptr, nullptr, kReader},
     {"bubbles", &BubblesGetter, nullptr, nullptr, nullptr, kReader},
     {"cancelable", &CancelableGetter, nullptr, nullptr, nullptr, kReader},
-    {"composed", &ComposedGetter, nullptr, nullptr, nullptr, kReader},
-    {"eventPhase", &EventPhaseGetter, nullptr, nullptr, nullptr, kReader},
+    {"returnValue", &ReturnValueGetter, &ReturnValueSetter, nullptr, nullptr, kReader},
     {"defaultPrevented", &DefaultPreventedGetter, nullptr, nullptr, nullptr, kReader},
+    {"composed", &ComposedGetter, nullptr, nullptr, nullptr, kReader},
     {"timeStamp", &TimeStampGetter, nullptr, nullptr, nullptr, kReader},
+    // Note: on the prototype, not each instance: instance members of a parent interface do not
+    // reach the instances of the event classes built on it.
+    {"isTrusted", &IsTrustedGetter, nullptr, nullptr, nullptr, kReader},
 };
 const MethodEntry kMethods[] = {
-    {"preventDefault", &PreventDefaultMethod, 0,
-     kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds},
+    {"composedPath", &ComposedPathMethod, 0, kMethod},
+    {"stopPropagation", &StopPropagationMethod, 0, kMethod},
+    {"stopImmediatePropagation", &StopImmediatePropagationMethod, 0, kMethod},
+    {"preventDefault", &PreventDefaultMethod, 0, kMethod},
+    {"initEvent", &InitEventMethod, 1, kMethod},
+};
+const ConstantEntry kConstants[] = {
+    {"NONE", 0, 0, kConstantInt16},
+    {"CAPTURING_PHASE", 1, 0, kConstantInt16},
+    {"AT_TARGET", 2, 0, kConstantInt16},
+    {"BUBBLING_PHASE", 3, 0, kConstantInt16},
 };
 
 void InstallEvent(v8::Isolate* isolate, const ScriptWorld& world,
                   v8::Local<v8::FunctionTemplate> t) {
   SetUpInterfaceTemplate(isolate, t, "Event", {}, 2);
+  t->SetCallHandler(&EventConstructor);
+  t->SetLength(1);
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineConstants(isolate, t, t->PrototypeTemplate(), kConstants, std::size(kConstants));
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   kAccessors, std::size(kAccessors));
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
@@ -89,6 +206,32 @@ void InstallEvent(v8::Isolate* isolate, const ScriptWorld& world,
 }
 
 }  // namespace
+
+bool ReadEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, const char* dictionary_name,
+                   EventInit* init, BindingErrorState& errors, v8::Local<v8::Object>* object) {
+  if (value.IsEmpty() || value->IsNullOrUndefined()) return true;
+  if (!value->IsObject()) {
+    std::string message =
+        std::string("The provided value is not of type '") + dictionary_name + "'.";
+    errors.ThrowTypeError(message.c_str());
+    return false;
+  }
+  v8::Local<v8::Object> dictionary = value.As<v8::Object>();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::TryCatch try_catch(isolate);
+  bool* flags[] = {&init->bubbles, &init->cancelable, &init->composed};
+  const char* names[] = {"bubbles", "cancelable", "composed"};
+  for (size_t i = 0; i < std::size(flags); ++i) {
+    v8::Local<v8::Value> member;
+    if (!dictionary->Get(context, EngineStringFromText(isolate, names[i])).ToLocal(&member)) {
+      errors.RethrowValue(try_catch.Exception());
+      return false;
+    }
+    if (!member->IsUndefined()) *flags[i] = member->BooleanValue(isolate);
+  }
+  if (object != nullptr) *object = dictionary;
+  return true;
+}
 
 int64_t EventTimeNow() {
   if (EventClockOverride clock = g_clock_override.load(std::memory_order_acquire)) {
@@ -149,6 +292,61 @@ void Event::Trace(GcTracer* tracer) const {
   tracer->TraceMember(current_target_);
   tracer->TraceMember(target_);
   tracer->TraceMember(underlying_event_);
+  tracer->TraceMember(event_path_);
+}
+
+EventDispatchRecord* Event::CreateDispatchRecord() { return EventDispatchRecord::Create(this); }
+
+EventPath* Event::ResetEventPath(Node* node) {
+  if (event_path_ == nullptr) {
+    event_path_ = MakeGarbageCollected<EventPath>(node, this);
+    HeapWriteBarrier(this, event_path_);
+  } else {
+    event_path_->Reset(node, this);
+  }
+  event_path_->Initialize();
+  return event_path_;
+}
+
+BufferVector<EventTarget*> Event::ComposedPath(bool keep_after_dispatch) const {
+  BufferVector<EventTarget*> result;
+  const EventPath* path = event_path_;
+  // Whose point of view: the entry of the current target, or the outermost one.
+  const ScopeEventContext* viewer = nullptr;
+  if (current_target_ != nullptr) {
+    if (const Node* node = current_target_->ToNode()) {
+      for (uint32_t i = 0; path != nullptr && i < path->size() && viewer == nullptr; ++i) {
+        if (path->at(i).node == node) viewer = path->at(i).scope_context;
+      }
+      if (viewer == nullptr) return result;
+    } else if (current_target_->IsWindow()) {
+      if (path == nullptr || path->empty()) {
+        result.Append(current_target_);
+        return result;
+      }
+      viewer = path->last().scope_context;
+    } else {
+      return result;
+    }
+  } else {
+    if (!keep_after_dispatch || path == nullptr || path->empty()) return result;
+    viewer = path->last().scope_context;
+  }
+  // An entry shows when its scope encloses the viewer's, or lies inside it without a closed
+  // scope in between.
+  for (uint32_t i = 0; i < path->size(); ++i) {
+    const EventPathEntry& entry = path->at(i);
+    const ScopeEventContext* context = entry.scope_context;
+    bool shows =
+        viewer == nullptr || context == nullptr || viewer->IsInclusiveDescendantOf(*context);
+    if (!shows && context->IsInclusiveDescendantOf(*viewer)) {
+      const ScopeEventContext* closed = context->containing_closed_context();
+      shows = closed == nullptr || viewer->IsInclusiveDescendantOf(*closed);
+    }
+    if (shows && entry.current_target != nullptr) result.Append(entry.current_target);
+  }
+  if (path->window() != nullptr) result.Append(path->window());
+  return result;
 }
 
 void Event::InitEvent(const RefString& type, bool bubbles, bool cancelable) {
@@ -164,8 +362,8 @@ void Event::PreventDefault() {
     flags_ |= cancelable() ? kEventCanceled : kEventCancelAttemptFailed;
     return;
   }
-  // FIXME: mode 2 reports the refused cancellation on the console of the dispatch's window, once
-  // event paths with their window context exist.
+  // FIXME: mode 2 reports the refused cancellation on the console of the path's window, once
+  // windows are event targets with a console.
   flags_ |= kEventCancelInPassiveListener;
 }
 
@@ -180,7 +378,14 @@ void Event::SetReturnValue(bool value) {
 void Event::SetTarget(EventTarget* target) {
   if (target_ == target) return;
   target_ = target;
-  if (target_ != nullptr) TargetChanged();
+  if (target_ == nullptr) return;
+  HeapWriteBarrier(this, target_);
+  TargetChanged();
+}
+
+void Event::SetCurrentTarget(EventTarget* target) {
+  current_target_ = target;
+  HeapWriteBarrier(this, target);
 }
 
 }  // namespace engine

@@ -17,9 +17,10 @@
 // ran; InitEvent during a dispatch (a non-zero phase) changes nothing.
 //
 // Time stamps are microseconds of the monotonic clock, or of a clock override the platform
-// installed (seconds, saturated to the signed 64-bit range). Dispatch itself (the event path,
-// composed paths, listener invocation) belongs to the event dispatch of the node services, which
-// reads and writes these fields. Lives on the collected heap of its thread; main thread only.
+// installed (seconds, saturated to the signed 64-bit range). Dispatch itself (event_target.h,
+// event_dispatcher.h) reads and writes these fields; an event keeps the EventPath of its last
+// dispatch at a node, which its composed path reads. Lives on the collected heap of its thread;
+// main thread only.
 
 #ifndef ENGINE_DOM_EVENTS_EVENT_H_
 #define ENGINE_DOM_EVENTS_EVENT_H_
@@ -27,11 +28,16 @@
 #include <stdint.h>
 
 #include "engine/bindings/wrappable_object.h"
+#include "engine/heap/buffer_vector.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {
 
+class BindingErrorState;
+class EventDispatchRecord;
+class EventPath;
 class EventTarget;
+class Node;
 
 // Event phases.
 inline constexpr uint16_t kEventPhaseNone = 0;
@@ -80,6 +86,13 @@ class Event : public WrappableObject {
   void Trace(GcTracer* tracer) const override;
   // The name of the event's interface ("Event" here; each event class its own).
   virtual const char* InterfaceName() const { return "Event"; }
+  // The record the event travels in to a node (the plain record here; event classes with a
+  // related target make their own kind).
+  virtual EventDispatchRecord* CreateDispatchRecord();
+  // Told after listeners ran at the current target.
+  virtual void DoneFiringAtCurrentTarget() {}
+  virtual bool IsMouseEvent() const { return false; }
+  virtual bool IsFocusEvent() const { return false; }
 
   // Resets the event part to the empty event: empty type, all flags clear, time now.
   void ConstructEmpty();
@@ -102,12 +115,25 @@ class Event : public WrappableObject {
   }
   // Stores the target; a changed, non-null target runs TargetChanged.
   void SetTarget(EventTarget* target);
-  void SetCurrentTarget(EventTarget* target) { current_target_ = target; }
+  void SetCurrentTarget(EventTarget* target);
   void SetUnderlyingEvent(Event* event) { underlying_event_ = event; }
   // Marks an event the engine made and dispatches itself.
   void SetTrusted() { flags_ |= kEventTrusted; }
+  void SetFlag(uint32_t flag) { flags_ |= flag; }
+  void ClearFlag(uint32_t flag) { flags_ &= ~flag; }
+  // Replaces the type for a while (a legacy alias's listeners see the alias); nothing else
+  // changes.
+  void SetInternedType(const InternedString& type) { type_ = type; }
+  // Gives the event its path for a dispatch at `node`: the kept path, cleared, or a new one; then
+  // builds it.
+  EventPath* ResetEventPath(Node* node);
+  EventPath* event_path() const { return event_path_; }
+  // The DOM Standard composedPath: the path's targets from the current target's point of view;
+  // after a dispatch only when `keep_after_dispatch`.
+  BufferVector<EventTarget*> ComposedPath(bool keep_after_dispatch) const;
 
   const RefString& type() const { return type_.string(); }
+  const InternedString& interned_type() const { return type_; }
   uint32_t flags() const { return flags_; }
   bool HasFlag(uint32_t flag) const { return (flags_ & flag) != 0; }
   bool bubbles() const { return HasFlag(kEventBubbles); }
@@ -141,8 +167,22 @@ class Event : public WrappableObject {
   EventTarget* current_target_ = nullptr;
   EventTarget* target_ = nullptr;
   Event* underlying_event_ = nullptr;
+  EventPath* event_path_ = nullptr;
   int64_t time_stamp_ = 0;
 };
+
+// The members of the DOM Standard's EventInit dictionary.
+struct EventInit {
+  bool bubbles = false;
+  bool cancelable = false;
+  bool composed = false;
+};
+// Reads EventInit's members from a script value (undefined and null give the defaults; anything
+// else that is no object is a type error naming `dictionary_name`); `object`, when given, gets
+// the dictionary so that a derived dictionary can read its own members. False with the error
+// recorded.
+bool ReadEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, const char* dictionary_name,
+                   EventInit* init, BindingErrorState& errors, v8::Local<v8::Object>* object);
 
 // The interface template of "Event" for `world`'s class.
 v8::Local<v8::FunctionTemplate> EventTemplate(v8::Isolate* isolate, const ScriptWorld& world);

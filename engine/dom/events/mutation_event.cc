@@ -1,5 +1,7 @@
 #include "engine/dom/events/mutation_event.h"
 
+#include <iterator>
+
 #include "engine/dom/node.h"
 #include "engine/heap/gc_allocation.h"
 
@@ -10,21 +12,26 @@ const RefString& LegacyMutationEventName(LegacyMutationEventType type) {
     static const char* const kTexts[] = {"DOMNodeInserted",    "DOMNodeInsertedIntoDocument",
                                          "DOMNodeRemoved",     "DOMNodeRemovedFromDocument",
                                          "DOMSubtreeModified", "DOMCharacterDataModified"};
-    auto* names = new RefString[6];
-    for (int i = 0; i < 6; ++i) names[i] = InternedString(kTexts[i]).string();
+    auto* names = new RefString[std::size(kTexts)];
+    for (size_t i = 0; i < std::size(kTexts); ++i) names[i] = InternedString(kTexts[i]).string();
     return names;
   }();
   return kNames[type];
 }
 
-MutationEvent::MutationEvent(const RefString& type, bool bubbles, Node* related_node)
+MutationEvent::MutationEvent(const RefString& type, bool bubbles, Node* related_node,
+                             const RefString& previous_value, const RefString& new_value)
     : Event(type, bubbles, /*cancelable=*/false, /*composed=*/false, EventTimeNow()),
-      related_node_(related_node) {}
+      related_node_(related_node),
+      previous_value_(previous_value),
+      new_value_(new_value) {}
 
-MutationEvent* MutationEvent::Create(LegacyMutationEventType type, Node* related_node) {
-  bool bubbles = type == kDomNodeInsertedEvent || type == kDomNodeRemovedEvent ||
-                 type == kDomSubtreeModifiedEvent || type == kDomCharacterDataModifiedEvent;
-  return MakeGarbageCollected<MutationEvent>(LegacyMutationEventName(type), bubbles, related_node);
+MutationEvent* MutationEvent::Create(LegacyMutationEventType type, Node* related_node,
+                                     const RefString& previous_value, const RefString& new_value) {
+  bool bubbles =
+      type != kDomNodeInsertedIntoDocumentEvent && type != kDomNodeRemovedFromDocumentEvent;
+  return MakeGarbageCollected<MutationEvent>(LegacyMutationEventName(type), bubbles, related_node,
+                                             previous_value, new_value);
 }
 
 void MutationEvent::Trace(GcTracer* tracer) const {

@@ -1,15 +1,15 @@
 // MutationEvent: the legacy mutation events (node inserted, inserted into the document, node
-// removed, removed from the document, subtree modified, character data modified) that child-list
-// changes dispatch, with the node the DOM names as related (the parent of an inserted or removed
-// node).
+// removed, removed from the document, subtree modified, character data modified) that tree changes
+// dispatch, with the node the DOM names as related (the parent of an inserted or removed node)
+// and, for data changes, the previous and new value.
 //
 //   auto* event = engine::MutationEvent::Create(engine::kDomNodeInsertedEvent, parent);
+//   text->DispatchScopedEvent(engine::MutationEvent::Create(
+//       engine::kDomCharacterDataModifiedEvent, nullptr, old_data, new_data));
 //
-// Each type has its bubbling: node inserted, node removed, subtree modified and character data
-// modified bubble; the two
-// document events do not. None is cancelable. The attribute-change fields of the interface
-// (previous and new value, attribute name and change kind) come with attribute mutation events.
-// Lives on the collected heap of its thread; main thread only.
+// Each type has its bubbling: all bubble but the two document events. None is cancelable. The
+// attribute name and change kind of attribute mutation events are null and 0 until attribute
+// mutation events exist. Lives on the collected heap of its thread; main thread only.
 
 #ifndef ENGINE_DOM_EVENTS_MUTATION_EVENT_H_
 #define ENGINE_DOM_EVENTS_MUTATION_EVENT_H_
@@ -36,15 +36,22 @@ class MutationEvent final : public Event {
  public:
   // The empty event of event creation by interface name.
   MutationEvent() = default;
-  MutationEvent(const RefString& type, bool bubbles, Node* related_node);
-  static MutationEvent* Create(LegacyMutationEventType type, Node* related_node);
+  MutationEvent(const RefString& type, bool bubbles, Node* related_node,
+                const RefString& previous_value, const RefString& new_value);
+  static MutationEvent* Create(LegacyMutationEventType type, Node* related_node,
+                               const RefString& previous_value = RefString(),
+                               const RefString& new_value = RefString());
 
   const char* InterfaceName() const override { return "MutationEvent"; }
   void Trace(GcTracer* tracer) const override;
   Node* related_node() const { return related_node_; }
+  const RefString& previous_value() const { return previous_value_; }
+  const RefString& new_value() const { return new_value_; }
 
  private:
   Node* related_node_ = nullptr;
+  RefString previous_value_;
+  RefString new_value_;
 };
 
 }  // namespace engine

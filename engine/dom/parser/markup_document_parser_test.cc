@@ -50,7 +50,7 @@ class MarkupDocumentParserTest : public DomTest {
 };
 
 TEST_F(MarkupDocumentParserTest, AnEmptyDocumentEndsWithHtmlHeadAndBody) {
-  RecordingEventSink events(&log_);
+  RecordEvents(document(), &log_, {"readystatechange", "DOMContentLoaded"});
   MarkupDocumentParser* parser = Open();
   EXPECT_EQ(document()->ready_state(), kReadyStateLoading);
   parser->Finish();
@@ -135,7 +135,7 @@ TEST_F(MarkupDocumentParserTest, TextAppendedDuringAPumpWaitsForTheOuterPump) {
 }
 
 TEST_F(MarkupDocumentParserTest, FinishWhileAScriptBlocksDelaysTheEnd) {
-  RecordingEventSink events(&log_);
+  RecordEvents(document(), &log_, {"readystatechange", "DOMContentLoaded"});
   TestScriptHook hook;
   int blocking_script = 0;
   hook.on_prepare = [&](runtime_base::ParserScriptRunner* runner) {
@@ -159,7 +159,7 @@ TEST_F(MarkupDocumentParserTest, FinishWhileAScriptBlocksDelaysTheEnd) {
 }
 
 TEST_F(MarkupDocumentParserTest, AFragmentParserLeavesTheReadyStateAndDropsScripts) {
-  RecordingEventSink events(&log_);
+  RecordEvents(document(), &log_, {"readystatechange", "DOMContentLoaded"});
   TestScriptHook hook;
   int32_t ready_state = document()->ready_state();
   DocumentFragment* fragment = document()->CreateDocumentFragment();

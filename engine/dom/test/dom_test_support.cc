@@ -176,9 +176,18 @@ void FakeLayoutEngine::DestroyLayoutView(Document&, LayoutNode*) {
 
 // Recorders. --------------------------------------------------------------------------------------
 
-void RecordingEventSink::DispatchScopedEvent(Node* target, Event* event) {
+void RecordingEventListener::HandleEvent(ExecutionContext*, Event* event) {
+  Node* target = event->target() != nullptr ? event->target()->ToNode() : nullptr;
   log_->push_back("event " + Utf8(event->type()) + " at " + NodeLabel(target) + Forbidden());
   if (on_event) on_event(target, event);
+}
+
+RecordingEventListener* RecordEvents(EventTarget* target, DomLog* log,
+                                     std::initializer_list<const char*> types) {
+  auto* listener = MakeGarbageCollected<RecordingEventListener>(log);
+  for (const char* type : types)
+    target->AddListenerWithOptions(InternedString(type), listener, /*capture=*/true);
+  return listener;
 }
 
 void RecordingProbes::WillInsertChildren(Node* parent, Node* const* nodes, uint32_t count,

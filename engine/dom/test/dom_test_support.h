@@ -10,14 +10,16 @@
 // an engine instance) with a view each, whose hooks log what the node tree asks ("frame-name:
 // operation") and whose layout steps the shown document through states 8, 9 and 10. FakeStyleEngine
 // answers a settable dirty flag and counts recalculations (ProcessPendingInvalidations) and
-// invalidations; FakeLayoutEngine makes FakeLayoutNodes for layout views. RecordingEventSink and
-// RecordingProbes log scoped events and probe calls, each with the script-forbidden count seen.
+// invalidations; FakeLayoutEngine makes FakeLayoutNodes for layout views. RecordingEventListener
+// and RecordingProbes log the events they hear and probe calls, each with the script-forbidden
+// count seen.
 // All of these trap on calls about objects they did not make. Main thread only.
 
 #ifndef ENGINE_DOM_TEST_DOM_TEST_SUPPORT_H_
 #define ENGINE_DOM_TEST_DOM_TEST_SUPPORT_H_
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +31,7 @@
 #include "engine/dom/document.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/element.h"
-#include "engine/dom/events/scoped_event_dispatch.h"
+#include "engine/dom/events/event_target.h"
 #include "engine/frame/local_frame.h"
 #include "engine/heap/gc_root_handle.h"
 
@@ -158,18 +160,22 @@ class FakeLayoutEngine final : public DomLayoutHooks {
   DomLog* log_;
 };
 
-// Logs each scoped event as "event TYPE at NODE-NAME (script forbidden: N)".
-class RecordingEventSink final : public ScopedEventSink {
+// A native listener that logs each event it hears as "event TYPE at TARGET (script forbidden: N)"
+// (TARGET: NodeLabel of the event's target), then runs `on_event`.
+class RecordingEventListener final : public EventListener {
  public:
-  explicit RecordingEventSink(DomLog* log) : log_(log), previous_(SetScopedEventSink(this)) {}
-  ~RecordingEventSink() override { SetScopedEventSink(previous_); }
-  void DispatchScopedEvent(Node* target, Event* event) override;
+  explicit RecordingEventListener(DomLog* log) : EventListener(kNativeListener), log_(log) {}
+  void HandleEvent(ExecutionContext* context, Event* event) override;
   std::function<void(Node*, Event*)> on_event;
 
  private:
   DomLog* log_;
-  ScopedEventSink* previous_;
 };
+
+// A new recording listener added to `target` as a capture listener of each of `types` (the target
+// keeps it).
+RecordingEventListener* RecordEvents(EventTarget* target, DomLog* log,
+                                     std::initializer_list<const char*> types);
 
 // Logs the probes' calls with the script-forbidden count.
 class RecordingProbes final : public DomProbes {

@@ -48,9 +48,14 @@ app.on('ready', async () => {
   second.setFrameSize(-10, 20);
   const size = second.getFrameSize();
   second.setFramePosition(-10, 20);
+  const position = second.getFramePosition();
+  // The farthest position a script can ask for: the window keeps its size.
+  second.setFramePosition(-2147483648, 2147483647);
   print({
     size,
-    position: second.getFramePosition(),
+    position,
+    farPosition: second.getFramePosition(),
+    farSizeKept: JSON.stringify(second.getFrameSize()) === JSON.stringify(size),
     caption: outcome(() => second.setCaption(1)),
     booleanOne: outcome(() => second.setResizable(1)),
     booleanText: outcome(() => second.setResizable('true')),

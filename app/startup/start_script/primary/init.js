@@ -117,10 +117,15 @@ for (const extension of ['.js', '.json']) {
 }
 
 // The manifest's main entry, tried as a file, with '.js' added, then as a folder's index.js; the
-// folder's index.js without one.
+// folder's index.js without one. The entry must stay inside the folder (or the archive): an
+// absolute path or a '..' step is refused.
 function mainScriptOf(folder, manifest) {
   const exists = (file) => readText(file) !== undefined;
   if (typeof manifest.main === 'string') {
+    if (path.isAbsolute(manifest.main) || manifest.main.split(path.sep).includes('..')) {
+      throw new Error(`${path.join(folder, 'package.json')}: the main entry "${manifest.main}" ` +
+                      'lies outside the application folder');
+    }
     const base = path.resolve(folder, manifest.main);
     const found = [base, base + '.js', path.join(base, 'index.js')].find(exists);
     if (found !== undefined) return found;

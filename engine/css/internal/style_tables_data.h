@@ -1,0 +1,123 @@
+// The record types of the generated style tables (style_tables_data.cc, written by
+// tools/gen-style-tables). Only engine/css/style_tables.cc reads them.
+
+#ifndef ENGINE_CSS_INTERNAL_STYLE_TABLES_DATA_H_
+#define ENGINE_CSS_INTERNAL_STYLE_TABLES_DATA_H_
+
+#include <stdint.h>
+
+namespace engine::internal {
+
+// slot = (low 32 bits of the hash + displacement[(hash >> 40) % buckets]) % slots.
+struct NameHashParameters {
+  uint32_t seed;
+  uint32_t buckets;
+  uint32_t slots;
+};
+
+struct PropertyNameEntry {
+  const char* name;
+  uint8_t length;
+  int16_t id;  // alias bit included
+};
+
+// The ids of one keyword set are kKeywordSetIds[begin..end); `unless_switch` (non-zero) makes
+// the property keyword-only only while that switch is off.
+struct KeywordSetRecord {
+  uint16_t begin;
+  uint16_t end;
+  uint8_t unless_switch;
+};
+
+struct GatedKeyword {
+  uint8_t set;
+  int16_t keyword;
+  uint8_t switch_number;
+};
+
+struct ShorthandRecord {
+  uint16_t id;
+  uint16_t first;
+  uint16_t count;
+};
+
+struct ShorthandCase {
+  uint8_t count;
+  uint16_t shorthands[3];
+};
+
+struct UnitRecord {
+  uint8_t code;
+  const char* suffix;
+  bool shared;
+};
+
+struct RuleTypeRecord {
+  uint8_t number;
+  const char* name;
+  uint8_t script_type;
+};
+
+struct AtRuleRecord {
+  uint8_t id;
+  const char* name;
+  uint8_t length;
+  bool block;
+  uint8_t allowed_low;
+  uint8_t allowed_high;
+  int8_t builds;
+};
+
+struct MediaFeatureRecord {
+  const char* name;
+  uint16_t groups;
+  uint8_t keyword_count;
+  int16_t keywords[4];
+  uint8_t keyword_switch;
+};
+
+uint64_t StyleNameHash(const char* lower_case, uint32_t length, uint32_t seed);
+
+extern const char kKeywordNamePool[];
+extern const uint16_t kKeywordNameOffsets[];
+extern const uint8_t kKeywordNameLengths[];
+extern const NameHashParameters kKeywordHash;
+extern const uint16_t kKeywordHashDisplacements[];
+extern const int16_t kKeywordHashSlots[];
+extern const PropertyNameEntry kPropertyNameEntries[];
+extern const uint32_t kPropertyNameEntryCount;
+extern const NameHashParameters kPropertyHash;
+extern const uint16_t kPropertyHashDisplacements[];
+extern const int16_t kPropertyHashSlots[];
+extern const uint8_t kPropertyFlags[];
+extern const uint8_t kPropertyFamily[];
+extern const uint8_t kPropertyGrammarOf[];
+extern const uint8_t kPropertySwitch[];
+extern const uint8_t kPropertyKeywordSet[];
+extern const int16_t kKeywordSetIds[];
+extern const KeywordSetRecord kKeywordSets[];
+extern const uint32_t kKeywordSetCount;
+extern const GatedKeyword kGatedKeywords[];
+extern const uint16_t kLonghandIds[];
+extern const ShorthandRecord kShorthands[];
+extern const uint32_t kShorthandCount;
+extern const uint8_t kShorthandCaseOfLonghand[];
+extern const ShorthandCase kShorthandCases[];
+extern const uint8_t kSwitchDefaults[];
+extern const UnitRecord kUnits[];
+extern const uint32_t kUnitCount;
+extern const RuleTypeRecord kRuleTypes[];
+extern const uint32_t kRuleTypeCount;
+extern const AtRuleRecord kAtRules[];
+extern const uint32_t kAtRuleCount;
+extern const MediaFeatureRecord kMediaFeatures[];
+extern const uint32_t kMediaFeatureRecordCount;
+
+inline constexpr uint8_t kPropertyFlagInherited = 1;
+inline constexpr uint8_t kPropertyFlagDescriptor = 2;
+inline constexpr uint8_t kPropertyFlagShorthand = 4;
+inline constexpr uint8_t kNoKeywordSet = 0xFF;
+
+}  // namespace engine::internal
+
+#endif  // ENGINE_CSS_INTERNAL_STYLE_TABLES_DATA_H_

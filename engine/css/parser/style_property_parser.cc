@@ -1,0 +1,851 @@
+#include "engine/css/parser/style_property_parser.h"
+
+#include "base/check/check.h"
+#include "engine/css/parser/style_tokenizer.h"
+#include "engine/css/parser/style_value_consumers.h"
+#include "engine/css/property_set.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/css/style_tables.h"
+#include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/style_value_pool.h"
+#include "engine/css/values/token_sequence.h"
+#include "engine/heap/string_accumulator.h"
+
+namespace engine {
+
+namespace {
+
+StyleValuePool& Pool() { return StyleValuePool::Instance(); }
+
+constexpr int32_t kBaseIdMask = ~kPropertyIdAliasBit;
+
+bool IsCssWideKeyword(int32_t keyword) {
+  return keyword == kKeywordInherit || keyword == kKeywordInitial || keyword == kKeywordUnset;
+}
+
+// Scans for var() references, iteratively through nested blocks.
+bool HasVariableReference(StyleTokenRange range) {
+  while (!range.AtEnd()) {
+    const StyleToken& token = range.Consume();
+    if (token.type() == kFunctionToken && token.TextEqualsIgnoringCase("var")) return true;
+  }
+  return false;
+}
+
+const StyleValue* AutoOr(StyleTokenRange& range, const StyleValue* other) {
+  if (range.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(range);
+  return other;
+}
+
+bool IsSizingKeyword(int32_t keyword) {
+  return keyword >= kKeywordWebkitMinContent && keyword <= kKeywordFitContent;
+}
+
+}  // namespace
+
+bool ContainsVariableReferences(StyleTokenRange range) {
+  range.ConsumeWhitespace();
+  StyleTokenRange rest = range;
+  const StyleToken& first = rest.ConsumeIncludingWhitespace();
+  if (rest.AtEnd() && IsCssWideKeyword(first.KeywordId())) return false;
+  return HasVariableReference(range);
+}
+
+const StyleValue* ParseCustomPropertyValue(const InternedString& name, StyleTokenRange range) {
+  range.ConsumeWhitespace();
+  StyleTokenRange rest = range;
+  const StyleToken& first = rest.ConsumeIncludingWhitespace();
+  int32_t keyword = first.KeywordId();
+  if (rest.AtEnd() && IsCssWideKeyword(keyword)) {
+    return MakeStyleValue<CustomPropertyDeclarationValue>(name, nullptr, keyword);
+  }
+  // Trailing whitespace is not part of the value.
+  const StyleToken* end = range.end();
+  while (end != range.begin() && end[-1].type() == kWhitespaceToken) --end;
+  TokenSequenceData* data = TokenSequenceData::Create(range.MakeSubRange(end));
+  return MakeStyleValue<CustomPropertyDeclarationValue>(name, data, 0);
+}
+
+// --- Font grammars ---
+
+const StyleValue* ParseFontWeight(StyleTokenRange& range) {
+  const StyleToken& token = range.Peek();
+  int32_t keyword = token.KeywordId();
+  if (keyword >= kKeywordNormal && keyword <= kKeywordLighter) return ConsumeIdent(range);
+  if (token.type() != kNumberToken || token.HasFraction()) return nullptr;
+  double weight = token.number();
+  if (weight < 100 || weight > 900 || static_cast<int32_t>(weight) % 100 != 0 ||
+      weight != static_cast<int32_t>(weight)) {
+    return nullptr;
+  }
+  range.ConsumeIncludingWhitespace();
+  return Pool().GetIdentifierStyleValue(static_cast<int32_t>(weight) / 100 + 50);
+}
+
+const StyleValue* ParseFontFamilyName(StyleTokenRange& range) {
+  if (range.Peek().type() == kStringToken) {
+    return Pool().FontFamilyNameValue(range.ConsumeIncludingWhitespace().TextString());
+  }
+  if (range.Peek().type() != kIdentToken) return nullptr;
+  // Identifiers joined with single spaces; a lone reserved word is no name.
+  StringAccumulator name;
+  int count = 0;
+  bool reserved = false;
+  while (range.Peek().type() == kIdentToken) {
+    const StyleToken& token = range.ConsumeIncludingWhitespace();
+    if (count == 0) reserved = IsReservedIdentifier(token);
+    if (count++ != 0) name.AppendByte(' ');
+    for (uint32_t i = 0; i < token.length; ++i) name.AppendUnit16(token.CharacterAt(i));
+  }
+  if (count == 1 && reserved) return nullptr;
+  RefString text;
+  name.ToString(&text);
+  return Pool().FontFamilyNameValue(text);
+}
+
+const StyleValue* ParseFontFamilyList(StyleTokenRange& range) {
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  do {
+    const StyleValue* family = ConsumeIdentRange(range, kKeywordSerif, kKeywordWebkitBody);
+    if (family == nullptr) family = ParseFontFamilyName(range);
+    if (family == nullptr) return nullptr;
+    list->Append(family);
+  } while (ConsumeComma(range));
+  return list;
+}
+
+namespace {
+
+const StyleValue* ParseSizeKeywordOrLengthPercent(StyleTokenRange& range, int32_t mode,
+                                                  int32_t unitless_quirk) {
+  int32_t keyword = range.Peek().KeywordId();
+  if (keyword >= kKeywordXxSmall && keyword <= kKeywordLarger) return ConsumeIdent(range);
+  return ConsumeLengthOrPercent(range, mode, kValueRangeNonNegative, unitless_quirk);
+}
+
+const StyleValue* ParseNormalNumberOrLengthPercent(StyleTokenRange& range, int32_t mode) {
+  if (range.Peek().KeywordId() == kKeywordNormal) return ConsumeIdent(range);
+  if (const StyleValue* number = ConsumeNumber(range, kValueRangeNonNegative)) return number;
+  return ConsumeLengthOrPercent(range, mode, kValueRangeNonNegative, kUnitlessQuirkForbid);
+}
+
+}  // namespace
+
+// --- The driver ---
+
+StylePropertyParser::StylePropertyParser(StyleTokenRange range, const StyleParserContext& context,
+                                         PropertySetEntryVector* parsed)
+    : range_(range), context_(context), parsed_(parsed) {}
+
+int32_t StylePropertyParser::mode() const { return context_.mode(); }
+
+bool StylePropertyParser::ParseDeclarationValue(int32_t id, bool important, StyleTokenRange range,
+                                                const StyleParserContext& context,
+                                                PropertySetEntryVector* parsed, int32_t rule_type) {
+  uint32_t size_before = parsed->size();
+  range.ConsumeWhitespace();
+  StylePropertyParser parser(range, context, parsed);
+  bool ok = false;
+  if (rule_type == kRuleTypeViewport) {
+    // FIXME: viewport descriptors (the viewport rule's grammar) are not parsed yet.
+    ok = false;
+  } else if (rule_type == kRuleTypeFontFace) {
+    ok = parser.ParseFontFaceDescriptor(id & kBaseIdMask);
+  } else {
+    ok = parser.ParsePropertyValue(id, important);
+  }
+  if (ok) return true;
+  parsed->Resize(size_before);
+  return false;
+}
+
+const StyleValue* StylePropertyParser::ParseValueForProperty(int32_t id, const RefString& text,
+                                                             const StyleParserContext& context) {
+  if (text.IsEmpty()) return nullptr;
+  StyleTokenizer tokenizer(text);
+  StyleTokenRange range = tokenizer.Range();
+  range.ConsumeWhitespace();
+  PropertySetEntryVector unused;
+  StylePropertyParser parser(range, context, &unused);
+  const StyleValue* value = parser.ParseSingleValue(id, 0);
+  return value != nullptr && parser.range_.AtEnd() ? value : nullptr;
+}
+
+bool StylePropertyParser::ParsePropertyValue(int32_t id, bool important) {
+  if (ConsumeCssWideKeyword(id, important)) return true;
+  int32_t base = id & kBaseIdMask;
+  StyleTokenRange saved = range_;
+  bool shorthand = ShorthandLonghands(base).count != 0;
+  if (shorthand) {
+    if (ParseShorthandValue(id, important)) return true;
+  } else {
+    const StyleValue* value = ParseSingleValue(id, 0);
+    if (value != nullptr && range_.AtEnd()) {
+      AddProperty(base, 0, value, important, false);
+      return true;
+    }
+  }
+  // A value that fails its grammar but holds var() is kept for substitution.
+  if (!ContainsVariableReferences(saved)) return false;
+  range_ = saved;
+  TokenSequenceData* data = TokenSequenceData::Create(saved);
+  const auto* reference = MakeStyleValue<VariableReferenceValue>(data);
+  if (shorthand) {
+    AddExpandedProperty(base, MakeStyleValue<PendingSubstitutionValue>(base, reference), important);
+  } else {
+    AddProperty(base, 0, reference, important, false);
+  }
+  return true;
+}
+
+bool StylePropertyParser::ConsumeCssWideKeyword(int32_t id, bool important) {
+  StyleTokenRange copy = range_;
+  const StyleToken& token = copy.ConsumeIncludingWhitespace();
+  if (!copy.AtEnd()) return false;
+  const StyleValue* value = Pool().CssWideValue(token.KeywordId());
+  if (value == nullptr) return false;
+  int32_t base = id & kBaseIdMask;
+  LonghandList longhands = ShorthandLonghands(base);
+  if (longhands.count != 0) {
+    for (uint32_t i = 0; i < longhands.count; ++i) {
+      AddProperty(longhands.longhands[i], base, value, important, false);
+    }
+  } else {
+    if (!IsAssignableLonghand(id)) return false;
+    AddProperty(base, 0, value, important, false);
+  }
+  range_ = copy;
+  return true;
+}
+
+void StylePropertyParser::AddProperty(int32_t id, int32_t shorthand, const StyleValue* value,
+                                      bool important, bool implicit) {
+  uint32_t metadata = static_cast<uint32_t>(id) & kMetadataIdMask;
+  if (shorthand != 0) {
+    metadata |= kMetadataFromShorthand;
+    if (id >= kFirstPropertyId && id <= 406) {
+      ShorthandsOfLonghand shorthands = MatchingShorthandsForLonghand(id);
+      if (shorthands.count >= 2) {
+        uint32_t index = 0;
+        for (uint32_t i = 0; i < shorthands.count; ++i) {
+          if (shorthands.shorthands[i] == shorthand) index = i;
+        }
+        metadata |= index << kMetadataShorthandIndexShift;
+      }
+    }
+  }
+  if (important) metadata |= kMetadataImportant;
+  if (implicit) metadata |= kMetadataImplicit;
+  if (IsInheritedProperty(id)) metadata |= kMetadataInherited;
+  KILN_CHECK(parsed_->size() < 0x800000, "too many parsed properties");
+  parsed_->Append(PropertySetEntry{metadata, value});
+}
+
+void StylePropertyParser::AddExpandedProperty(int32_t shorthand, const StyleValue* value,
+                                              bool important) {
+  LonghandList longhands = ShorthandLonghands(shorthand);
+  for (uint32_t i = 0; i < longhands.count; ++i) {
+    AddProperty(longhands.longhands[i], shorthand, value, important, false);
+  }
+}
+
+// --- Single values ---
+
+const StyleValue* StylePropertyParser::ParseSingleValue(int32_t full_id, int32_t shorthand) {
+  int32_t id = full_id & kBaseIdMask;
+  // 1. Keyword-only properties.
+  if (IsKeywordOnlyProperty(id)) {
+    int32_t keyword = range_.Peek().KeywordId();
+    if (!IsValidKeywordForProperty(id, keyword, mode())) return nullptr;
+    return ConsumeIdent(range_);
+  }
+  // 2. The property's own grammar.
+  if (PropertyOwnGrammar(id) != PropertyGrammar::kNone) return ParseOwnGrammar(id);
+  // 3. The grammar family.
+  if (id < kFirstPropertyId || id > 420) return nullptr;
+  return ParseFamily(id, full_id, shorthand);
+}
+
+const StyleValue* StylePropertyParser::ParseOwnGrammar(int32_t id) {
+  StyleTokenRange& r = range_;
+  int32_t m = mode();
+  switch (PropertyOwnGrammar(id)) {
+    case PropertyGrammar::kNone:
+      return nullptr;
+    case PropertyGrammar::kMargin:
+    case PropertyGrammar::kInset:
+      return AutoOr(r, ConsumeLengthOrPercent(r, m, kValueRangeAll, kUnitlessQuirkAllow));
+    case PropertyGrammar::kMarginLogical:
+      return AutoOr(r, ConsumeLengthOrPercent(r, m, kValueRangeAll, kUnitlessQuirkForbid));
+    case PropertyGrammar::kPadding:
+      return ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkAllow);
+    case PropertyGrammar::kPaddingLogical:
+    case PropertyGrammar::kNonNegativeLengthPercent:
+      return ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
+    case PropertyGrammar::kFontSize:
+      return ParseSizeKeywordOrLengthPercent(r, m, kUnitlessQuirkAllow);
+    case PropertyGrammar::kLineHeight:
+      return ParseNormalNumberOrLengthPercent(r, m);
+    case PropertyGrammar::kFontFamily:
+      return ParseFontFamilyList(r);
+    case PropertyGrammar::kOpacity:
+      return ConsumeNumber(r, kValueRangeAll);
+    case PropertyGrammar::kSpacing:
+      if (r.Peek().KeywordId() == kKeywordNormal) return ConsumeIdent(r);
+      return ConsumeLength(r, m, kValueRangeAll, kUnitlessQuirkAllow);
+    case PropertyGrammar::kZIndex:
+      return AutoOr(r, ConsumeInteger(r, -2147483648.0));
+    case PropertyGrammar::kInteger:
+      return ConsumeInteger(r, -2147483648.0);
+    case PropertyGrammar::kPositiveInteger:
+      return ConsumeInteger(r, 1);
+    case PropertyGrammar::kLength:
+      return ConsumeLength(r, m, kValueRangeAll, kUnitlessQuirkForbid);
+    case PropertyGrammar::kLineWidth:
+      return ConsumeLineWidth(r, m, kUnitlessQuirkForbid);
+    case PropertyGrammar::kColor:
+      return ConsumeColor(r, m, false);
+    case PropertyGrammar::kCaretColor:
+      return AutoOr(r, ConsumeColor(r, m, false));
+    case PropertyGrammar::kColumnGap:
+      if (r.Peek().KeywordId() == kKeywordNormal) return ConsumeIdent(r);
+      return ConsumeLength(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
+    case PropertyGrammar::kColumnWidth: {
+      if (r.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(r);
+      StyleTokenRange copy = r;
+      const StyleValue* width =
+          ConsumeLength(copy, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
+      if (width == nullptr) return nullptr;
+      const auto& number = To<NumericStyleValue>(*width);
+      if (!number.IsCalculated() && number.DoubleValue() == 0) return nullptr;
+      r = copy;
+      return width;
+    }
+    case PropertyGrammar::kColumnCount:
+      return AutoOr(r, ConsumeInteger(r, 1));
+    case PropertyGrammar::kFlexBasis:
+      return AutoOr(r, ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid));
+    case PropertyGrammar::kTabSize:
+      if (const StyleValue* count = ConsumeInteger(r, 0)) return count;
+      return ConsumeLength(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
+    case PropertyGrammar::kVerticalAlign: {
+      int32_t keyword = r.Peek().KeywordId();
+      if (keyword >= kKeywordBaseline && keyword <= kKeywordWebkitBaselineMiddle) {
+        return ConsumeIdent(r);
+      }
+      return ConsumeLengthOrPercent(r, m, kValueRangeAll, kUnitlessQuirkAllow);
+    }
+    case PropertyGrammar::kFontSizeAdjust:
+      if (r.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(r);
+      return ConsumeNumber(r, kValueRangeNonNegative);
+    case PropertyGrammar::kBorderSpacingLength:
+      return ConsumeLength(r, m, kValueRangeNonNegative, kUnitlessQuirkAllow);
+    case PropertyGrammar::kMaxLogicalSize:
+      if (r.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(r);
+      return ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
+    case PropertyGrammar::kTextIndent:
+      return ConsumeLengthOrPercent(r, m, kValueRangeAll, kUnitlessQuirkAllow);
+  }
+  return nullptr;
+}
+
+const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, int32_t shorthand) {
+  StyleTokenRange& r = range_;
+  int32_t m = mode();
+  switch (PropertyGrammarFamily(id)) {
+    case 1:
+      return ConsumeColor(r, m, m == kQuirksParserMode);
+    case 3:
+      return ParseFontWeight(r);
+    case 4:
+      if (r.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(r);
+      return ConsumeString(r);
+    case 7:
+    case 23: {
+      int32_t keyword = r.Peek().KeywordId();
+      if (keyword == kKeywordAuto || IsSizingKeyword(keyword)) return ConsumeIdent(r);
+      int32_t quirk = PropertyGrammarFamily(id) == 23 ? kUnitlessQuirkAllow : kUnitlessQuirkForbid;
+      return ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, quirk);
+    }
+    case 8: {
+      bool quirky = m == kQuirksParserMode && (shorthand == 0 || shorthand == kPropertyBorderColor);
+      return ConsumeColor(r, m, quirky);
+    }
+    case 9: {
+      bool quirky = m == kQuirksParserMode && (shorthand == 0 || shorthand == kPropertyBorderWidth);
+      return ConsumeLineWidth(r, m, quirky ? kUnitlessQuirkAllow : kUnitlessQuirkForbid);
+    }
+    case 15:
+      return ConsumeLengthOrPercent(r, kUnitlessLengthParserMode, kValueRangeAll,
+                                    kUnitlessQuirkForbid);
+    case 17:
+      return ConsumeNumber(r, kValueRangeNonNegative);
+    case 20:
+      return ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
+    case 24:
+      if (r.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(r);
+      return ConsumeUrlValue(r, context_);
+    case 25: {
+      int32_t keyword = r.Peek().KeywordId();
+      if (keyword == kKeywordNone || IsSizingKeyword(keyword)) return ConsumeIdent(r);
+      return ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkAllow);
+    }
+    case 27:
+      return ConsumeLengthOrPercent(r, m, kValueRangeAll, kUnitlessQuirkForbid);
+    case 30: {
+      if (r.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(r);
+      StyleTokenRange copy = r;
+      const StyleValue* length = ConsumeLength(copy, m, kValueRangeAll, kUnitlessQuirkForbid);
+      if (length == nullptr && full_id == (kPropertyPerspective | kPropertyIdAliasBit)) {
+        double number;
+        if (ConsumeNumberRaw(copy, &number)) length = Pool().CreateNumeric(number, kUnitPixels);
+      }
+      if (length == nullptr) return nullptr;
+      const auto& numeric = To<NumericStyleValue>(*length);
+      if (!numeric.IsCalculated() && !(numeric.DoubleValue() > 0)) return nullptr;
+      r = copy;
+      return length;
+    }
+    case 35:
+      return ConsumeLineWidth(r, m, kUnitlessQuirkForbid);
+    case 37:
+      return ConsumeNumber(r, kValueRangeAll);
+    case 40:
+    case 41: {
+      int32_t keyword = r.Peek().KeywordId();
+      bool horizontal = PropertyGrammarFamily(id) == 40;
+      int32_t low = horizontal ? kKeywordLeft : kKeywordTop;
+      int32_t high = horizontal ? kKeywordRight : kKeywordBottom;
+      if (keyword == low || keyword == high || keyword == kKeywordCenter) {
+        r.ConsumeIncludingWhitespace();
+        double percent = keyword == low ? 0 : (keyword == high ? 100 : 50);
+        return Pool().CreateNumeric(percent, kUnitPercentage);
+      }
+      return ConsumeLengthOrPercent(r, m, kValueRangeAll, kUnitlessQuirkForbid);
+    }
+    default:
+      // FIXME: the other grammar families (lists, shadows, filters, layers, images, grid,
+      // transforms, border images, shapes and the rest) answer "unsupported" for now.
+      return nullptr;
+  }
+}
+
+// --- Shorthands ---
+
+bool StylePropertyParser::ParseShorthandValue(int32_t full_id, bool important) {
+  int32_t id = full_id & kBaseIdMask;
+  switch (id) {
+    case kPropertyBorder:
+      return ParseBorderShorthand(important);
+    case kPropertyBorderBottom:
+    case kPropertyBorderLeft:
+    case kPropertyBorderRight:
+    case kPropertyBorderTop:
+    case kPropertyColumnRule:
+    case kPropertyFlexFlow:
+    case kPropertyListStyle:
+    case kPropertyOutline:
+    case kPropertyWebkitBorderAfter:
+    case kPropertyWebkitBorderBefore:
+    case kPropertyWebkitBorderEnd:
+    case kPropertyWebkitBorderStart:
+    case kPropertyWebkitTextEmphasis:
+    case kPropertyWebkitTextStroke:
+    case kPropertyTextDecoration:
+    case kPropertyMarker:
+      return ParseShorthandAnyOrder(id, important);
+    case kPropertyBorderColor:
+    case kPropertyBorderStyle:
+    case kPropertyBorderWidth:
+    case kPropertyMargin:
+    case kPropertyPadding:
+      return ParseFourSidesShorthand(id, important);
+    case kPropertyBorderSpacing:
+      return ParseLonghandPairShorthand(id, important);
+    case kPropertyFlex:
+      return ParseFlexShorthand(important);
+    case kPropertyFont: {
+      int32_t keyword = range_.Peek().KeywordId();
+      if (keyword >= kKeywordCaption && keyword <= kKeywordStatusBar) {
+        return ParseSystemFont(important);
+      }
+      return ParseFontShorthand(important);
+    }
+    case kPropertyOverflow: {
+      int32_t keyword = range_.Peek().KeywordId();
+      if (!IsValidKeywordForProperty(kPropertyOverflowY, keyword, mode())) return false;
+      range_.ConsumeIncludingWhitespace();
+      if (!range_.AtEnd()) return false;
+      int32_t x = keyword == kKeywordWebkitPagedX || keyword == kKeywordWebkitPagedY ? kKeywordAuto
+                                                                                     : keyword;
+      AddProperty(kPropertyOverflowX, id, Pool().GetIdentifierStyleValue(x), important, false);
+      AddProperty(kPropertyOverflowY, id, Pool().GetIdentifierStyleValue(keyword), important,
+                  false);
+      return true;
+    }
+    case kPropertyPageBreakAfter:
+    case kPropertyPageBreakBefore:
+    case kPropertyPageBreakInside:
+    case kPropertyWebkitColumnBreakAfter:
+    case kPropertyWebkitColumnBreakBefore:
+    case kPropertyWebkitColumnBreakInside:
+      return ParseMappedKeywordShorthand(id, important);
+    case kPropertyWebkitMarginCollapse: {
+      int32_t keyword = range_.Peek().KeywordId();
+      if (!IsValidKeywordForProperty(kPropertyWebkitMarginBeforeCollapse, keyword, mode())) {
+        return false;
+      }
+      range_.ConsumeIncludingWhitespace();
+      AddProperty(kPropertyWebkitMarginBeforeCollapse, id, Pool().GetIdentifierStyleValue(keyword),
+                  important, false);
+      int32_t after = keyword;
+      if (!range_.AtEnd()) {
+        after = range_.Peek().KeywordId();
+        if (!IsValidKeywordForProperty(kPropertyWebkitMarginAfterCollapse, after, mode())) {
+          return false;
+        }
+        range_.ConsumeIncludingWhitespace();
+      }
+      AddProperty(kPropertyWebkitMarginAfterCollapse, id, Pool().GetIdentifierStyleValue(after),
+                  important, false);
+      return range_.AtEnd();
+    }
+    default:
+      // FIXME: the other shorthands (animation, background, grid, columns, border-image and
+      // the rest) answer "unsupported" for now.
+      return false;
+  }
+}
+
+bool StylePropertyParser::ParseShorthandAnyOrder(int32_t shorthand, bool important) {
+  LonghandList longhands = ShorthandLonghands(shorthand);
+  KILN_CHECK(longhands.count <= 6, "any-order shorthands have at most 6 longhands");
+  const StyleValue* values[6] = {};
+  while (!range_.AtEnd()) {
+    bool found = false;
+    for (uint32_t i = 0; i < longhands.count && !found; ++i) {
+      if (values[i] != nullptr) continue;
+      values[i] = ParseSingleValue(longhands.longhands[i], shorthand);
+      found = values[i] != nullptr;
+    }
+    if (!found) return false;
+  }
+  for (uint32_t i = 0; i < longhands.count; ++i) {
+    const StyleValue* value = values[i] != nullptr ? values[i] : Pool().initial_value();
+    AddProperty(longhands.longhands[i], shorthand, value, important, false);
+  }
+  return true;
+}
+
+bool StylePropertyParser::ParseFourSidesShorthand(int32_t shorthand, bool important) {
+  LonghandList longhands = ShorthandLonghands(shorthand);
+  const StyleValue* sides[4] = {};
+  sides[0] = ParseSingleValue(longhands.longhands[0], shorthand);
+  if (sides[0] == nullptr) return false;
+  for (int i = 1; i < 4; ++i) {
+    sides[i] = ParseSingleValue(longhands.longhands[i], shorthand);
+    if (sides[i] == nullptr) break;
+  }
+  if (sides[1] == nullptr) sides[1] = sides[0];
+  if (sides[2] == nullptr) sides[2] = sides[0];
+  if (sides[3] == nullptr) sides[3] = sides[1];
+  for (int i = 0; i < 4; ++i) {
+    AddProperty(longhands.longhands[i], shorthand, sides[i], important, false);
+  }
+  return range_.AtEnd();
+}
+
+bool StylePropertyParser::ParseBorderShorthand(bool important) {
+  const StyleValue* width = nullptr;
+  const StyleValue* style = nullptr;
+  const StyleValue* color = nullptr;
+  while (!range_.AtEnd()) {
+    if (width == nullptr && (width = ConsumeLineWidth(range_, mode(), kUnitlessQuirkForbid))) {
+      continue;
+    }
+    if (style == nullptr && (style = ParseSingleValue(kPropertyBorderLeftStyle, kPropertyBorder))) {
+      continue;
+    }
+    if (color == nullptr && (color = ConsumeColor(range_, mode(), false))) continue;
+    break;
+  }
+  if (width == nullptr && style == nullptr && color == nullptr) return false;
+  const StyleValue* initial = Pool().initial_value();
+  struct Part {
+    int32_t shorthand;
+    const StyleValue* value;
+  } parts[] = {{kPropertyBorderWidth, width != nullptr ? width : initial},
+               {kPropertyBorderStyle, style != nullptr ? style : initial},
+               {kPropertyBorderColor, color != nullptr ? color : initial},
+               {kPropertyBorderImage, initial}};
+  for (const Part& part : parts) {
+    LonghandList longhands = ShorthandLonghands(part.shorthand);
+    for (uint32_t i = 0; i < longhands.count; ++i) {
+      AddProperty(longhands.longhands[i], part.shorthand, part.value, important, false);
+    }
+  }
+  return range_.AtEnd();
+}
+
+bool StylePropertyParser::ParseLonghandPairShorthand(int32_t shorthand, bool important) {
+  LonghandList longhands = ShorthandLonghands(shorthand);
+  const StyleValue* first = ParseSingleValue(longhands.longhands[0], shorthand);
+  if (first == nullptr) return false;
+  const StyleValue* second =
+      range_.AtEnd() ? first : ParseSingleValue(longhands.longhands[1], shorthand);
+  if (second == nullptr || !range_.AtEnd()) return false;
+  AddProperty(longhands.longhands[0], shorthand, first, important, false);
+  AddProperty(longhands.longhands[1], shorthand, second, important, false);
+  return true;
+}
+
+bool StylePropertyParser::ParseFlexShorthand(bool important) {
+  // The bounds the grow and shrink factors are clamped to.
+  constexpr double kFactorLimit = 3.4028234663852886e38;
+  double grow = 1;
+  double shrink = 1;
+  const StyleValue* basis = nullptr;
+  if (range_.Peek().KeywordId() == kKeywordNone) {
+    range_.ConsumeIncludingWhitespace();
+    grow = 0;
+    shrink = 0;
+    basis = Pool().GetIdentifierStyleValue(kKeywordAuto);
+  } else {
+    if (range_.AtEnd()) return false;
+    int numbers = 0;
+    for (int item = 0; item < 3 && !range_.AtEnd(); ++item) {
+      double number;
+      StyleTokenRange copy = range_;
+      if (ConsumeNumberRaw(copy, &number)) {
+        if (number < 0) return false;
+        range_ = copy;
+        if (numbers == 0) {
+          grow = number;
+        } else if (numbers == 1) {
+          shrink = number;
+        } else if (number == 0) {
+          if (basis != nullptr) return false;
+          basis = Pool().CreateNumeric(0, kUnitPixels);
+        } else {
+          return false;
+        }
+        ++numbers;
+        continue;
+      }
+      if (basis != nullptr) return false;
+      basis = range_.Peek().KeywordId() == kKeywordAuto
+                  ? ConsumeIdent(range_)
+                  : ConsumeLengthOrPercent(range_, mode(), kValueRangeNonNegative,
+                                           kUnitlessQuirkForbid);
+      if (basis == nullptr) return false;
+      if (item == 1 && !range_.AtEnd()) return false;
+    }
+    if (basis == nullptr) basis = Pool().CreateNumeric(0, kUnitPercentage);
+  }
+  if (!range_.AtEnd()) return false;
+  auto clamp = [&](double v) { return v > kFactorLimit ? kFactorLimit : v; };
+  AddProperty(kPropertyFlexGrow, kPropertyFlex, Pool().CreateNumeric(clamp(grow), kUnitNumber),
+              important, false);
+  AddProperty(kPropertyFlexShrink, kPropertyFlex, Pool().CreateNumeric(clamp(shrink), kUnitNumber),
+              important, false);
+  AddProperty(kPropertyFlexBasis, kPropertyFlex, basis, important, false);
+  return true;
+}
+
+bool StylePropertyParser::ParseMappedKeywordShorthand(int32_t shorthand, bool important) {
+  int32_t keyword = range_.Peek().KeywordId();
+  int32_t longhand = 0;
+  int32_t always = 0;
+  switch (shorthand) {
+    case kPropertyPageBreakAfter:
+      longhand = kPropertyBreakAfter;
+      always = kKeywordPage;
+      break;
+    case kPropertyPageBreakBefore:
+      longhand = kPropertyBreakBefore;
+      always = kKeywordPage;
+      break;
+    case kPropertyWebkitColumnBreakAfter:
+      longhand = kPropertyBreakAfter;
+      always = kKeywordColumn;
+      break;
+    case kPropertyWebkitColumnBreakBefore:
+      longhand = kPropertyBreakBefore;
+      always = kKeywordColumn;
+      break;
+    default:
+      longhand = kPropertyBreakInside;
+      break;
+  }
+  bool page_form = shorthand == kPropertyPageBreakAfter || shorthand == kPropertyPageBreakBefore;
+  int32_t stored = 0;
+  if (keyword == kKeywordAlways && always != 0) {
+    stored = always;
+  } else if (keyword == kKeywordAuto || keyword == kKeywordAvoid ||
+             (page_form && (keyword == kKeywordLeft || keyword == kKeywordRight))) {
+    stored = keyword;
+  } else {
+    return false;
+  }
+  range_.ConsumeIncludingWhitespace();
+  if (!range_.AtEnd()) return false;
+  AddProperty(longhand, shorthand, Pool().GetIdentifierStyleValue(stored), important, false);
+  return true;
+}
+
+bool StylePropertyParser::ParseSystemFont(bool important) {
+  range_.ConsumeIncludingWhitespace();
+  if (!range_.AtEnd()) return false;
+  // The platform's system font: the one fixed font of the headless desktop.
+  const StyleValue* normal = Pool().GetIdentifierStyleValue(kKeywordNormal);
+  StyleValueList* families = StyleValueList::Create(kCommaSeparator);
+  RefString name;
+  MakeRefString(&name, "system-ui");
+  families->Append(Pool().FontFamilyNameValue(name));
+  AddProperty(kPropertyFontStyle, kPropertyFont, normal, important, false);
+  AddProperty(kPropertyFontWeight, kPropertyFont, normal, important, false);
+  AddProperty(kPropertyFontSize, kPropertyFont, Pool().CreateNumeric(13, kUnitPixels), important,
+              false);
+  AddProperty(kPropertyFontFamily, kPropertyFont, families, important, false);
+  for (int32_t longhand :
+       {kPropertyFontStretch, kPropertyFontVariantCaps, kPropertyFontVariantLigatures,
+        kPropertyFontVariantNumeric, kPropertyLineHeight}) {
+    AddProperty(longhand, kPropertyFont, normal, important, false);
+  }
+  return true;
+}
+
+bool StylePropertyParser::ParseFontShorthand(bool important) {
+  for (const StyleToken* t = range_.begin(); t != range_.end(); ++t) {
+    int32_t keyword = t->KeywordId();
+    if (keyword == kKeywordInherit || keyword == kKeywordInitial) return false;
+  }
+  const StyleValue* style = nullptr;
+  const StyleValue* caps = nullptr;
+  const StyleValue* weight = nullptr;
+  const StyleValue* stretch = nullptr;
+  while (!range_.AtEnd()) {
+    int32_t keyword = range_.Peek().KeywordId();
+    if (style == nullptr && IsValidKeywordForProperty(kPropertyFontStyle, keyword, mode())) {
+      style = ConsumeIdent(range_);
+      continue;
+    }
+    if (caps == nullptr && (keyword == kKeywordNormal || keyword == kKeywordSmallCaps)) {
+      caps = ConsumeIdent(range_);
+      continue;
+    }
+    if (weight == nullptr && (weight = ParseFontWeight(range_)) != nullptr) continue;
+    if (stretch == nullptr && IsValidKeywordForProperty(kPropertyFontStretch, keyword, mode())) {
+      stretch = ConsumeIdent(range_);
+      continue;
+    }
+    break;
+  }
+  if (range_.AtEnd()) return false;
+  const StyleValue* normal = Pool().GetIdentifierStyleValue(kKeywordNormal);
+  AddProperty(kPropertyFontStyle, kPropertyFont, style != nullptr ? style : normal, important,
+              false);
+  AddProperty(kPropertyFontVariantCaps, kPropertyFont, caps != nullptr ? caps : normal, important,
+              false);
+  AddProperty(kPropertyFontWeight, kPropertyFont, weight != nullptr ? weight : normal, important,
+              false);
+  AddProperty(kPropertyFontStretch, kPropertyFont, stretch != nullptr ? stretch : normal, important,
+              false);
+  AddProperty(kPropertyFontVariantLigatures, kPropertyFont, normal, important, false);
+  AddProperty(kPropertyFontVariantNumeric, kPropertyFont, normal, important, false);
+  const StyleValue* size = ParseSizeKeywordOrLengthPercent(range_, mode(), kUnitlessQuirkForbid);
+  if (size == nullptr || range_.AtEnd()) return false;
+  AddProperty(kPropertyFontSize, kPropertyFont, size, important, false);
+  const StyleValue* line_height = normal;
+  if (ConsumeSlash(range_)) {
+    line_height = ParseNormalNumberOrLengthPercent(range_, mode());
+    if (line_height == nullptr) return false;
+  }
+  AddProperty(kPropertyLineHeight, kPropertyFont, line_height, important, false);
+  const StyleValue* families = ParseFontFamilyList(range_);
+  if (families == nullptr) return false;
+  AddProperty(kPropertyFontFamily, kPropertyFont, families, important, false);
+  return range_.AtEnd();
+}
+
+bool StylePropertyParser::ParseFontFaceDescriptor(int32_t id) {
+  const StyleValue* value = nullptr;
+  switch (id) {
+    case kPropertyFontFamily: {
+      int32_t keyword = range_.Peek().KeywordId();
+      if (keyword >= kKeywordSerif && keyword <= kKeywordMonospace) return false;
+      value = ParseFontFamilyName(range_);
+      break;
+    }
+    case kPropertyFontStretch:
+    case kPropertyFontStyle: {
+      int32_t keyword = range_.Peek().KeywordId();
+      if (IsValidKeywordForProperty(id, keyword, mode())) value = ConsumeIdent(range_);
+      break;
+    }
+    case kPropertyFontWeight:
+      value = ParseFontWeight(range_);
+      break;
+    case kPropertyFontDisplay: {
+      static const int32_t kDisplays[] = {kKeywordSwap,  kKeywordFallback, kKeywordOptional,
+                                          kKeywordBlock, kKeywordAuto,     0};
+      value = ConsumeIdentIfOneOf(range_, kDisplays);
+      break;
+    }
+    case kPropertyUnicodeRange: {
+      StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+      do {
+        const StyleToken& token = range_.Peek();
+        if (token.type() != kUnicodeRangeToken) return false;
+        if (token.payload.range.end < token.payload.range.start) return false;
+        list->Append(
+            MakeStyleValue<UnicodeRangeValue>(token.payload.range.start, token.payload.range.end));
+        range_.ConsumeIncludingWhitespace();
+      } while (ConsumeComma(range_));
+      value = list;
+      break;
+    }
+    default:
+      // FIXME: the src and font-feature-settings descriptors are not parsed yet.
+      return false;
+  }
+  if (value == nullptr || !range_.AtEnd()) return false;
+  AddProperty(id, 0, value, false, false);
+  return true;
+}
+
+// --- Text entry points ---
+
+std::pair<bool, bool> ParsePropertyValueIntoSet(MutablePropertySet* set, int32_t id,
+                                                const RefString& text, bool important,
+                                                const StyleParserContext& context) {
+  StyleTokenizer tokenizer(text);
+  PropertySetEntryVector parsed;
+  int32_t mode = set->parser_mode();
+  int32_t rule_type = mode == kViewportDescriptorParserMode   ? kRuleTypeViewport
+                      : mode == kFontFaceDescriptorParserMode ? kRuleTypeFontFace
+                                                              : kRuleTypeStyle;
+  if (!StylePropertyParser::ParseDeclarationValue(id, important, tokenizer.Range(), context,
+                                                  &parsed, rule_type)) {
+    return {false, false};
+  }
+  bool changed = false;
+  set->Reserve(set->count() + parsed.size());
+  for (const PropertySetEntry& entry : parsed) changed |= set->SetEntry(entry);
+  return {parsed.size() != 0, changed};
+}
+
+std::pair<bool, bool> ParseCustomPropertyValueIntoSet(MutablePropertySet* set,
+                                                      const InternedString& name,
+                                                      const RefString& text, bool important,
+                                                      const StyleParserContext&) {
+  StyleTokenizer tokenizer(text);
+  const StyleValue* value = ParseCustomPropertyValue(name, tokenizer.Range());
+  if (value == nullptr) return {false, false};
+  uint32_t metadata =
+      kPropertyVariable | kMetadataInherited | (important ? kMetadataImportant : 0u);
+  bool changed = set->SetEntry(PropertySetEntry{metadata, value});
+  return {true, changed};
+}
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+// StylePropertyParser: parses the value of one declaration for one property into parsed
+// property entries: CSS-wide keywords, the split between longhands and shorthands, the rule that
+// a value uses up its tokens, values with var() references (kept unparsed), the important flag
+// and the font-face descriptors. Longhands go through the single-value dispatch (keyword-only
+// properties, the property's own grammar, the grammar family of the style tables); shorthands
+// through the shorthand dispatch. A declaration is all or nothing: on failure the entries list is
+// left exactly as it was.
+//
+//   PropertySetEntryVector parsed;
+//   bool ok = StylePropertyParser::ParseDeclarationValue(kPropertyMargin, false, range, context,
+//                                                        &parsed, kRuleTypeStyle);
+//
+// Grammar families and properties whose grammar is not built yet answer "unsupported": the
+// declaration is dropped like any invalid value. Main thread.
+
+#ifndef ENGINE_CSS_PARSER_STYLE_PROPERTY_PARSER_H_
+#define ENGINE_CSS_PARSER_STYLE_PROPERTY_PARSER_H_
+
+#include <stdint.h>
+
+#include <utility>
+
+#include "engine/css/parser/style_token_range.h"
+#include "engine/css/property_set.h"
+#include "engine/css/values/style_value.h"
+
+namespace engine {
+
+class MutablePropertySet;
+class StyleParserContext;
+
+class StylePropertyParser {
+ public:
+  // The value of a declaration of `id` (alias bit included) in a rule of `rule_type`.
+  [[nodiscard]] static bool ParseDeclarationValue(int32_t id, bool important, StyleTokenRange range,
+                                                  const StyleParserContext& context,
+                                                  PropertySetEntryVector* parsed,
+                                                  int32_t rule_type);
+  // The value of a longhand for a text (no CSS-wide keywords, no var()); null when invalid.
+  static const StyleValue* ParseValueForProperty(int32_t id, const RefString& text,
+                                                 const StyleParserContext& context);
+
+  StylePropertyParser(StyleTokenRange range, const StyleParserContext& context,
+                      PropertySetEntryVector* parsed);
+
+  // One longhand value from the current position (the range need not be used up).
+  const StyleValue* ParseSingleValue(int32_t id, int32_t shorthand);
+  StyleTokenRange& range() { return range_; }
+  const StyleParserContext& context() const { return context_; }
+  int32_t mode() const;
+  void AddProperty(int32_t id, int32_t shorthand, const StyleValue* value, bool important,
+                   bool implicit);
+
+ private:
+  bool ParsePropertyValue(int32_t id, bool important);
+  bool ConsumeCssWideKeyword(int32_t id, bool important);
+  void AddExpandedProperty(int32_t shorthand, const StyleValue* value, bool important);
+  bool ParseShorthandValue(int32_t id, bool important);
+  bool ParseFontFaceDescriptor(int32_t id);
+  const StyleValue* ParseOwnGrammar(int32_t id);
+  const StyleValue* ParseFamily(int32_t id, int32_t full_id, int32_t shorthand);
+
+  // Shorthand grammars.
+  bool ParseShorthandAnyOrder(int32_t shorthand, bool important);
+  bool ParseFourSidesShorthand(int32_t shorthand, bool important);
+  bool ParseBorderShorthand(bool important);
+  bool ParseLonghandPairShorthand(int32_t shorthand, bool important);
+  bool ParseFontShorthand(bool important);
+  bool ParseSystemFont(bool important);
+  bool ParseFlexShorthand(bool important);
+  bool ParseMappedKeywordShorthand(int32_t shorthand, bool important);
+
+  StyleTokenRange range_;
+  const StyleParserContext& context_;
+  PropertySetEntryVector* parsed_;
+};
+
+// Tokenises `text`, parses it for `id` and stores every entry in `set`: (parsed, changed).
+std::pair<bool, bool> ParsePropertyValueIntoSet(MutablePropertySet* set, int32_t id,
+                                                const RefString& text, bool important,
+                                                const StyleParserContext& context);
+std::pair<bool, bool> ParseCustomPropertyValueIntoSet(MutablePropertySet* set,
+                                                      const InternedString& name,
+                                                      const RefString& text, bool important,
+                                                      const StyleParserContext& context);
+// The value of a custom property: a CSS-wide keyword alone, or its tokens.
+const StyleValue* ParseCustomPropertyValue(const InternedString& name, StyleTokenRange range);
+// Whether the range (after leading whitespace) holds a var() reference and is not a lone
+// CSS-wide keyword.
+bool ContainsVariableReferences(StyleTokenRange range);
+
+// Font grammars shared with the descriptors.
+const StyleValue* ParseFontWeight(StyleTokenRange& range);
+const StyleValue* ParseFontFamilyList(StyleTokenRange& range);
+const StyleValue* ParseFontFamilyName(StyleTokenRange& range);
+
+}  // namespace engine
+
+#endif  // ENGINE_CSS_PARSER_STYLE_PROPERTY_PARSER_H_

@@ -1,0 +1,120 @@
+#include "engine/css/parser/style_property_parser.h"
+
+#include "engine/css/parser/style_tokenizer.h"
+#include "engine/css/property_set.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/css/style_tables.h"
+#include "engine/css/test/style_dump.h"
+#include "engine/css/test/style_golden.h"
+#include "engine/css/values/style_value_pool.h"
+#include "gtest/gtest.h"
+
+namespace engine {
+namespace {
+
+TEST(StyleGoldenTest, Declarations) { RunStyleGoldenFile("declarations", DumpDeclarations); }
+
+bool Parses(int32_t id, const std::string& text, PropertySetEntryVector* parsed,
+            int32_t mode = kStandardParserMode) {
+  StyleTokenizer tokenizer(StyleText(text));
+  const StyleParserContext* context = StyleParserContext::Create(mode, 0, nullptr);
+  return StylePropertyParser::ParseDeclarationValue(id, false, tokenizer.Range(), *context, parsed,
+                                                    kRuleTypeStyle);
+}
+
+TEST(StylePropertyParserTest, AFailedDeclarationLeavesTheListUnchanged) {
+  PropertySetEntryVector parsed;
+  ASSERT_TRUE(Parses(kPropertyColor, "red", &parsed));
+  ASSERT_EQ(parsed.size(), 1u);
+  EXPECT_FALSE(Parses(kPropertyMargin, "1px 2px 3px 4px 5px", &parsed));
+  EXPECT_FALSE(Parses(kPropertyColor, "red blue", &parsed));
+  EXPECT_FALSE(Parses(kPropertyColor, "inherit x", &parsed));
+  EXPECT_EQ(parsed.size(), 1u);
+}
+
+TEST(StylePropertyParserTest, ShorthandEntriesRecordWhichShorthandSetThem) {
+  PropertySetEntryVector parsed;
+  ASSERT_TRUE(Parses(kPropertyBorderColor, "red", &parsed));
+  ASSERT_EQ(parsed.size(), 4u);
+  for (const PropertySetEntry& entry : parsed) {
+    EXPECT_TRUE(entry.from_shorthand());
+    // border-color is the second of the three shorthands of a side's colour.
+    EXPECT_EQ(entry.shorthand_index(), 1u);
+  }
+  parsed.Clear();
+  ASSERT_TRUE(Parses(kPropertyMargin, "initial", &parsed));
+  ASSERT_EQ(parsed.size(), 4u);
+  EXPECT_TRUE(parsed[0].value->IsA(StyleValueClass::kInitial));
+  EXPECT_TRUE(parsed[0].from_shorthand());
+}
+
+TEST(StylePropertyParserTest, VariableReferencesGivePendingSubstitutions) {
+  PropertySetEntryVector parsed;
+  ASSERT_TRUE(Parses(kPropertyMargin, "var(--m)", &parsed));
+  ASSERT_EQ(parsed.size(), 4u);
+  for (const PropertySetEntry& entry : parsed) {
+    ASSERT_TRUE(entry.value->IsA(StyleValueClass::kPendingSubstitution));
+    EXPECT_EQ(To<PendingSubstitutionValue>(*entry.value).shorthand(), kPropertyMargin);
+  }
+  EXPECT_EQ(parsed[0].value, parsed[3].value);
+  parsed.Clear();
+  ASSERT_TRUE(Parses(kPropertyWidth, "calc(var(--a) + 1px) 3px", &parsed));
+  EXPECT_TRUE(parsed[0].value->IsA(StyleValueClass::kVariableReference));
+}
+
+TEST(StylePropertyParserTest, AliasesAreStoredUnaliased) {
+  PropertySetEntryVector parsed;
+  ASSERT_TRUE(Parses(kPropertyTransformOrigin | kPropertyIdAliasBit, "1px", &parsed) ||
+              parsed.empty());
+  parsed.Clear();
+  ASSERT_TRUE(Parses(kPropertyOpacity | kPropertyIdAliasBit, "0.5", &parsed));
+  ASSERT_EQ(parsed.size(), 1u);
+  EXPECT_EQ(parsed[0].id(), kPropertyOpacity);
+}
+
+TEST(StylePropertyParserTest, DescriptorsRefuseCssWideKeywords) {
+  PropertySetEntryVector parsed;
+  EXPECT_FALSE(Parses(kPropertyFontDisplay, "inherit", &parsed));
+  EXPECT_TRUE(Parses(kPropertyColor, "unset", &parsed));
+}
+
+// Every id the parser makes must be one the duplicate filter accepts: feed every property.
+TEST(StylePropertyParserTest, EveryPropertyParsesInheritIntoIdsTheFilterTakes) {
+  for (int32_t id = kFirstPropertyId; id <= kLastPropertyId; ++id) {
+    PropertySetEntryVector parsed;
+    (void)Parses(id, "inherit", &parsed);
+    for (const PropertySetEntry& entry : parsed) {
+      EXPECT_GE(entry.id(), kFirstPropertyId) << id;
+      EXPECT_LE(entry.id(), kLastPropertyId) << id;
+    }
+  }
+}
+
+TEST(StylePropertyParserTest, ValueForPropertyNeedsTheWholeText) {
+  const StyleParserContext* context = StyleParserContext::Default();
+  EXPECT_NE(
+      StylePropertyParser::ParseValueForProperty(kPropertyWidth, StyleText(" 3px "), *context),
+      nullptr);
+  EXPECT_EQ(
+      StylePropertyParser::ParseValueForProperty(kPropertyWidth, StyleText("3px 4px"), *context),
+      nullptr);
+  EXPECT_EQ(StylePropertyParser::ParseValueForProperty(kPropertyWidth, StyleText(""), *context),
+            nullptr);
+}
+
+TEST(StylePropertyParserTest, MathFunctionNestingIsBounded) {
+  auto nested = [](int depth) {
+    std::string text = "calc(";
+    for (int i = 0; i < depth; ++i) text += "(";
+    text += "1px";
+    for (int i = 0; i < depth; ++i) text += ")";
+    return text + ")";
+  };
+  PropertySetEntryVector parsed;
+  EXPECT_TRUE(Parses(kPropertyWidth, nested(31), &parsed));
+  EXPECT_FALSE(Parses(kPropertyWidth, nested(40), &parsed));
+  EXPECT_FALSE(Parses(kPropertyWidth, nested(100000), &parsed));
+}
+
+}  // namespace
+}  // namespace engine

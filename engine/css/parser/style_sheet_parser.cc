@@ -1,0 +1,210 @@
+#include "engine/css/parser/style_sheet_parser.h"
+
+#include "base/check/check.h"
+#include "engine/css/parser/style_property_parser.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/css/style_tables.h"
+#include "engine/dom/document.h"
+#include "engine/dom/element.h"
+#include "engine/heap/open_hash_table.h"
+
+namespace engine {
+
+namespace {
+
+constexpr uint32_t kMaximumEntries = 0x800000;
+
+// The range up to the next semicolon at nesting depth 0 (whole component values).
+StyleTokenRange ConsumeUpToSemicolon(StyleTokenRange& range) {
+  const StyleToken* start = range.begin();
+  while (!range.AtEnd() && range.Peek().type() != kSemicolonToken) range.ConsumeComponentValue();
+  return StyleTokenRange(start, range.begin());
+}
+
+}  // namespace
+
+SourceRangeRecorder::SourceRangeRecorder(StyleSourceObserver* observer,
+                                         const StyleTokenizer& tokenizer,
+                                         const StyleTokenOffsets& offsets)
+    : observer_(observer), first_token_(tokenizer.tokens()), offsets_(offsets) {}
+
+uint32_t SourceRangeRecorder::IndexOf(const StyleToken* token) const {
+  return static_cast<uint32_t>(token - first_token_);
+}
+
+uint32_t SourceRangeRecorder::OffsetOf(const StyleToken* token) const {
+  uint32_t index = IndexOf(token);
+  KILN_CHECK(index < offsets_.token_starts.size(), "token offset out of range");
+  return offsets_.token_starts[index];
+}
+
+void SourceRangeRecorder::ReportCommentsUpTo(uint32_t index) {
+  while (comment_cursor_ < offsets_.comments.size() &&
+         offsets_.comments[comment_cursor_].next_token <= index) {
+    const StyleCommentRecord& comment = offsets_.comments[comment_cursor_++];
+    observer_->OnComment(comment.start, comment.end);
+  }
+}
+
+void SourceRangeRecorder::SkipCommentsUpTo(uint32_t index) {
+  while (comment_cursor_ < offsets_.comments.size() &&
+         offsets_.comments[comment_cursor_].next_token <= index) {
+    ++comment_cursor_;
+  }
+}
+
+StyleSheetParser::StyleSheetParser(const StyleParserContext& context, SourceRangeRecorder* recorder)
+    : context_(context), recorder_(recorder) {}
+
+void StyleSheetParser::ConsumeDeclarationList(StyleTokenRange range, int32_t rule_type) {
+  bool observe =
+      recorder_ != nullptr && (rule_type == kRuleTypeStyle || rule_type == kRuleTypeKeyframe);
+  if (observe) {
+    uint32_t start_index = recorder_->IndexOf(range.begin());
+    uint32_t brace = start_index == 0 ? 0 : recorder_->OffsetOf(range.begin() - 1);
+    recorder_->observer()->OnRuleBodyStart(brace);
+    if (start_index > 0) recorder_->SkipCommentsUpTo(start_index - 1);
+  }
+  while (!range.AtEnd()) {
+    const StyleToken& token = range.Peek();
+    switch (token.type()) {
+      case kWhitespaceToken:
+      case kSemicolonToken:
+        range.Consume();
+        break;
+      case kIdentToken: {
+        if (observe) recorder_->ReportCommentsUpTo(recorder_->IndexOf(range.begin()));
+        StyleTokenRange declaration = ConsumeUpToSemicolon(range);
+        ConsumeDeclaration(declaration, rule_type);
+        if (observe) recorder_->SkipCommentsUpTo(recorder_->IndexOf(declaration.end()));
+        break;
+      }
+      case kAtKeywordToken: {
+        // At-rules inside a block are consumed whole and dropped.
+        range.Consume();
+        while (!range.AtEnd() && range.Peek().type() != kSemicolonToken &&
+               range.Peek().type() != kLeftBraceToken) {
+          range.ConsumeComponentValue();
+        }
+        if (!range.AtEnd()) range.ConsumeComponentValue();
+        break;
+      }
+      default:
+        ConsumeUpToSemicolon(range);
+        break;
+    }
+  }
+  if (observe) {
+    recorder_->ReportCommentsUpTo(recorder_->IndexOf(range.end()));
+    recorder_->observer()->OnRuleBodyEnd(recorder_->OffsetOf(range.end()));
+  }
+}
+
+void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_type) {
+  const StyleToken* start = range.begin();
+  const StyleToken& name = range.ConsumeIncludingWhitespace();
+  int32_t id = name.Is8Bit() ? StylePropertyIdFromName(
+                                   reinterpret_cast<const char*>(name.characters8()), name.length)
+                             : StylePropertyIdFromName(name.characters16(), name.length);
+  if (range.Consume().type() != kColonToken) return;
+  // "! important" at the end, with any whitespace around its parts.
+  const StyleToken* value_end = range.end();
+  const StyleToken* last = value_end;
+  while (last != range.begin() && last[-1].type() == kWhitespaceToken) --last;
+  bool important = false;
+  if (last != range.begin() && last[-1].type() == kIdentToken &&
+      last[-1].TextEqualsIgnoringCase("important")) {
+    const StyleToken* bang = last - 1;
+    while (bang != range.begin() && bang[-1].type() == kWhitespaceToken) --bang;
+    if (bang != range.begin() && bang[-1].IsDelimiter('!')) {
+      important = true;
+      value_end = bang - 1;
+    }
+  }
+  if (important && (rule_type == kRuleTypeFontFace || rule_type == kRuleTypeKeyframe)) return;
+  uint32_t before = parsed_.size();
+  StyleTokenRange value = range.MakeSubRange(value_end);
+  if (id == kPropertyVariable) {
+    if (rule_type != kRuleTypeStyle && rule_type != kRuleTypeKeyframe) return;
+    InternedString custom_name(name.TextString());
+    const StyleValue* custom = ParseCustomPropertyValue(custom_name, value);
+    if (custom != nullptr) {
+      uint32_t metadata =
+          kPropertyVariable | kMetadataInherited | (important ? kMetadataImportant : 0u);
+      parsed_.Append(PropertySetEntry{metadata, custom});
+    }
+  } else if (id != 0) {
+    (void)StylePropertyParser::ParseDeclarationValue(id, important, value, context_, &parsed_,
+                                                     rule_type);
+  }
+  if (recorder_ != nullptr && (rule_type == kRuleTypeStyle || rule_type == kRuleTypeKeyframe)) {
+    recorder_->observer()->OnDeclaration(recorder_->OffsetOf(start),
+                                         recorder_->OffsetOf(range.end()), important,
+                                         parsed_.size() != before);
+  }
+}
+
+void StyleSheetParser::TakeSurvivingProperties(PropertySetEntryVector* out) {
+  uint32_t n = parsed_.size();
+  KILN_CHECK(n <= kMaximumEntries, "too many parsed properties");
+  out->Resize(n);
+  uint32_t write = n;
+  uint64_t seen[7] = {};
+  OpenHashTable<InternedStringKeyTraits> seen_custom;
+  // Important entries first (from the end), then normal ones, filling the output from its end.
+  for (int pass = 0; pass < 2; ++pass) {
+    bool want_important = pass == 0;
+    for (uint32_t i = n; i-- > 0;) {
+      const PropertySetEntry& entry = parsed_[i];
+      if (entry.important() != want_important) continue;
+      int32_t id = entry.id();
+      if (id == kPropertyVariable) {
+        const InternedString* name = CustomPropertyNameOf(entry.value);
+        if (name != nullptr && !seen_custom.Add(name->record()).second) continue;
+      } else if (id != kPropertyApplyAtRule) {
+        uint32_t bit = static_cast<uint32_t>(id - kFirstPropertyId);
+        KILN_CHECK(id >= kFirstPropertyId && bit <= 418, "property id out of range");
+        if ((seen[bit / 64] >> (bit % 64)) & 1) continue;
+        seen[bit / 64] |= uint64_t{1} << (bit % 64);
+      }
+      (*out)[--write] = entry;
+    }
+  }
+  // Move the survivors to the front.
+  uint32_t count = n - write;
+  for (uint32_t i = 0; i < count; ++i) (*out)[i] = (*out)[write + i];
+  out->Resize(count);
+  parsed_.Clear();
+}
+
+ImmutablePropertySet* StyleSheetParser::BuildPropertySet(int32_t mode) {
+  PropertySetEntryVector survivors;
+  TakeSurvivingProperties(&survivors);
+  return ImmutablePropertySet::Create(survivors.data(), survivors.size(), mode);
+}
+
+ImmutablePropertySet* ParseInlineStyleDeclarations(const RefString& text, Element& element) {
+  Document& document = *element.document();
+  bool standard = element.IsHtmlElement() && !document.InQuirksMode();
+  const StyleParserContext* context = StyleParserContext::CopyWithMode(
+      *StyleParserContext::ForDocument(document),
+      standard ? kStandardParserMode : kQuirksParserMode, &document);
+  StyleTokenizer tokenizer(text);
+  StyleSheetParser parser(*context, nullptr);
+  parser.ConsumeDeclarationList(tokenizer.Range(), kRuleTypeStyle);
+  return parser.BuildPropertySet(context->mode());
+}
+
+void ParseDeclarationListForInspection(const RefString& text, const StyleParserContext& context,
+                                       StyleSourceObserver* observer) {
+  StyleTokenOffsets offsets;
+  StyleTokenizer tokenizer(text, &offsets);
+  if (offsets.token_starts.size() == 0) offsets.token_starts.Append(0);
+  SourceRangeRecorder recorder(observer, tokenizer, offsets);
+  observer->OnRuleHeaderStart(kRuleTypeStyle, 0);
+  observer->OnRuleHeaderEnd(1);
+  StyleSheetParser parser(context, &recorder);
+  parser.ConsumeDeclarationList(tokenizer.Range(), kRuleTypeStyle);
+}
+
+}  // namespace engine

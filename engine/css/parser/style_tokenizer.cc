@@ -1,0 +1,575 @@
+#include "engine/css/parser/style_tokenizer.h"
+
+#include <math.h>
+
+#include <algorithm>
+
+#include "base/text/double_conversion.h"
+#include "engine/css/style_tables.h"
+#include "engine/heap/string_accumulator.h"
+
+namespace engine {
+
+namespace {
+
+constexpr char16_t kReplacementCharacter = 0xFFFD;
+
+bool IsAsciiLetter(uint32_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+bool IsDigit(uint32_t c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(uint32_t c) { return IsDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+uint32_t HexValue(uint32_t c) { return IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
+bool IsNewline(uint32_t c) { return c == '\n' || c == '\f' || c == '\r'; }
+bool IsWhitespace(uint32_t c) { return c == ' ' || c == '\t' || IsNewline(c); }
+bool IsNameStart(uint32_t c) { return IsAsciiLetter(c) || c == '_' || c >= 0x80; }
+bool IsNameCodeUnit(uint32_t c) { return IsNameStart(c) || IsDigit(c) || c == '-'; }
+// Two code units form a valid escape (end of input counts as valid).
+bool IsValidEscape(uint32_t first, uint32_t second) { return first == '\\' && !IsNewline(second); }
+bool WouldStartIdentifier(uint32_t first, uint32_t second, uint32_t third) {
+  if (IsNameStart(first)) return true;
+  if (first == '\\') return IsValidEscape(first, second);
+  if (first == '-') {
+    return IsNameStart(second) || second == '-' || IsValidEscape(second, third);
+  }
+  return false;
+}
+bool StartsNumber(uint32_t first, uint32_t second, uint32_t third) {
+  if (IsDigit(first)) return true;
+  if (first == '+' || first == '-') {
+    return IsDigit(second) || (second == '.' && IsDigit(third));
+  }
+  return first == '.' && IsDigit(second);
+}
+
+void AppendCodePointTo(uint32_t code_point, StringAccumulator* out) {
+  if (code_point <= 0xFFFF) {
+    out->AppendUnit16(static_cast<char16_t>(code_point));
+    return;
+  }
+  out->AppendUnit16(static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10)));
+  out->AppendUnit16(static_cast<char16_t>(0xDC00 + (code_point & 0x3FF)));
+}
+
+}  // namespace
+
+// The tokenizer's cursor over 8-bit or 16-bit input: one pass, peek and consume by position.
+template <typename Char>
+class StyleTokenizerCursor {
+ public:
+  StyleTokenizerCursor(StyleTokenizer* owner, const Char* text, uint64_t length, bool slow_paths)
+      : owner_(owner), text_(text), length_(length), slow_paths_(slow_paths) {}
+
+  void Run(StyleTokenOffsets* offsets) {
+    while (true) {
+      uint64_t start = position_;
+      StyleToken token = NextToken();
+      if (token.type() == kEndOfFileToken) break;
+      if (token.type() == kCommentToken) {
+        if (offsets != nullptr) {
+          offsets->comments.Append(
+              StyleCommentRecord{Clamp(start), Clamp(position_), owner_->tokens_.size()});
+        }
+        continue;
+      }
+      if (offsets != nullptr) offsets->token_starts.Append(Clamp(start));
+      owner_->tokens_.Append(token);
+    }
+    if (offsets != nullptr) offsets->token_starts.Append(Clamp(length_));
+  }
+
+ private:
+  uint32_t Clamp(uint64_t offset) const { return static_cast<uint32_t>(std::min(offset, length_)); }
+
+  // The code unit at position + k, NUL read as U+FFFD; 0 at or past the end.
+  uint32_t Peek(uint64_t k = 0) const {
+    uint64_t at = position_ + k;
+    if (at >= length_) return 0;
+    uint32_t c = text_[at];
+    return c == 0 ? kReplacementCharacter : c;
+  }
+  uint32_t Consume() {
+    uint32_t c = Peek();
+    ++position_;
+    return c;
+  }
+  void StepBack() { --position_; }
+  bool AtEnd() const { return position_ >= length_; }
+  bool ConsumeIf(uint32_t c) {
+    if (Peek() != c || AtEnd()) return false;
+    ++position_;
+    return true;
+  }
+
+  StyleToken Simple(StyleTokenType type, uint32_t block = kTokenBlockNone) {
+    StyleToken token;
+    token.header = MakeTokenHeader(type, block);
+    return token;
+  }
+  StyleToken Delimiter(uint32_t c) {
+    StyleToken token = Simple(kDelimiterToken);
+    token.payload.delimiter = static_cast<uint16_t>(c);
+    return token;
+  }
+  StyleToken WithText(StyleTokenType type, const StyleToken& text) {
+    StyleToken token = text;
+    token.header = MakeTokenHeader(type, type == kFunctionToken ? kTokenBlockStart : 0);
+    token.payload.keyword_id = -1;
+    return token;
+  }
+  // A token whose text is the span [begin, end) of the input.
+  StyleToken Span(uint64_t begin, uint64_t end) {
+    StyleToken token;
+    token.text_width = sizeof(Char) == 1 ? 1 : 0;
+    token.characters = text_ + begin;
+    token.length = static_cast<uint32_t>(end - begin);
+    return token;
+  }
+  // A token whose text is a built string, kept alive by the tokenizer.
+  StyleToken Kept(StringAccumulator* built) {
+    RefString string;
+    built->ToString(&string);
+    StyleToken token;
+    token.text_width = string.Is8Bit() ? 1 : 0;
+    token.length = string.Length();
+    token.characters = string.record()->Characters();
+    owner_->kept_strings_.Append(std::move(string));
+    return token;
+  }
+
+  StyleToken NextToken() {
+    uint32_t c = Consume();
+    if (c == 0 && position_ > length_) return Simple(kEndOfFileToken);
+    if (c >= 128) {
+      StepBack();
+      return IdentifierLike();
+    }
+    switch (c) {
+      case '\t':
+      case '\n':
+      case '\f':
+      case '\r':
+      case ' ':
+        while (IsWhitespace(Peek()) && !AtEnd()) ++position_;
+        return Simple(kWhitespaceToken);
+      case '"':
+      case '\'':
+        return StringToken(c);
+      case '#':
+        if (IsNameCodeUnit(Peek()) || IsValidEscape(Peek(), Peek(1))) {
+          uint32_t kind =
+              WouldStartIdentifier(Peek(), Peek(1), Peek(2)) ? kHashKindId : kHashKindUnrestricted;
+          StyleToken token = Name();
+          token.header = MakeTokenHeader(kHashToken);
+          token.payload.hash_kind = kind;
+          return token;
+        }
+        return Delimiter(c);
+      case '$':
+        return ConsumeIf('=') ? Simple(kSuffixMatchToken) : Delimiter(c);
+      case '(':
+        owner_->block_stack_.Append(kLeftParenthesisToken);
+        return Simple(kLeftParenthesisToken, kTokenBlockStart);
+      case '[':
+        owner_->block_stack_.Append(kLeftBracketToken);
+        return Simple(kLeftBracketToken, kTokenBlockStart);
+      case '{':
+        owner_->block_stack_.Append(kLeftBraceToken);
+        return Simple(kLeftBraceToken, kTokenBlockStart);
+      case ')':
+        return BlockEnd(kRightParenthesisToken, kLeftParenthesisToken);
+      case ']':
+        return BlockEnd(kRightBracketToken, kLeftBracketToken);
+      case '}':
+        return BlockEnd(kRightBraceToken, kLeftBraceToken);
+      case '*':
+        return ConsumeIf('=') ? Simple(kSubstringMatchToken) : Delimiter(c);
+      case '+':
+      case '.':
+        if (StartsNumber(c, Peek(), Peek(1))) {
+          StepBack();
+          return Numeric();
+        }
+        return Delimiter(c);
+      case ',':
+        return Simple(kCommaToken);
+      case '-':
+        if (StartsNumber(c, Peek(), Peek(1))) {
+          StepBack();
+          return Numeric();
+        }
+        if (Peek() == '-' && Peek(1) == '>') {
+          position_ += 2;
+          return Simple(kCdcToken);
+        }
+        if (WouldStartIdentifier(c, Peek(), Peek(1))) {
+          StepBack();
+          return IdentifierLike();
+        }
+        return Delimiter(c);
+      case '/':
+        if (ConsumeIf('*')) {
+          while (!AtEnd()) {
+            if (Consume() == '*' && Peek() == '/' && !AtEnd()) {
+              ++position_;
+              break;
+            }
+          }
+          return Simple(kCommentToken);
+        }
+        return Delimiter(c);
+      case '0':
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+      case '5':
+      case '6':
+      case '7':
+      case '8':
+      case '9':
+        StepBack();
+        return Numeric();
+      case ':':
+        return Simple(kColonToken);
+      case ';':
+        return Simple(kSemicolonToken);
+      case '<':
+        if (Peek() == '!' && Peek(1) == '-' && Peek(2) == '-') {
+          position_ += 3;
+          return Simple(kCdoToken);
+        }
+        return Delimiter(c);
+      case '@':
+        if (WouldStartIdentifier(Peek(), Peek(1), Peek(2))) {
+          StyleToken token = WithText(kAtKeywordToken, Name());
+          return token;
+        }
+        return Delimiter(c);
+      case '\\':
+        if (!IsNewline(Peek())) {
+          StepBack();
+          return IdentifierLike();
+        }
+        return Delimiter(c);
+      case '^':
+        return ConsumeIf('=') ? Simple(kPrefixMatchToken) : Delimiter(c);
+      case 'u':
+      case 'U':
+        if (Peek() == '+' && (IsHexDigit(Peek(1)) || Peek(1) == '?')) {
+          ++position_;
+          return UnicodeRange();
+        }
+        StepBack();
+        return IdentifierLike();
+      case '|':
+        if (ConsumeIf('=')) return Simple(kDashMatchToken);
+        if (ConsumeIf('|')) return Simple(kColumnToken);
+        return Delimiter(c);
+      case '~':
+        return ConsumeIf('=') ? Simple(kIncludeMatchToken) : Delimiter(c);
+      default:
+        if (IsAsciiLetter(c) || c == '_') {
+          StepBack();
+          return IdentifierLike();
+        }
+        return Delimiter(c);
+    }
+  }
+
+  StyleToken BlockEnd(StyleTokenType type, uint32_t opener) {
+    auto& stack = owner_->block_stack_;
+    if (!stack.empty() && stack.back() == opener) {
+      stack.RemoveLast();
+      return Simple(type, kTokenBlockEnd);
+    }
+    return Simple(type);
+  }
+
+  // Consumes a name: the fast scan gives a span of the input; an escape or a NUL inside the
+  // input sends it to the slow path, which builds the name.
+  StyleToken Name() {
+    uint64_t start = position_;
+    if (!slow_paths_) {
+      uint64_t end = position_;
+      while (end < length_) {
+        uint32_t c = text_[end];
+        if (c == '\\' || c == 0) break;
+        if (!IsNameCodeUnit(c)) {
+          position_ = end;
+          return Span(start, end);
+        }
+        ++end;
+      }
+      if (end >= length_) {
+        position_ = end;
+        return Span(start, end);
+      }
+    }
+    StringAccumulator built;
+    while (true) {
+      uint32_t c = Peek();
+      if (!AtEnd() && IsNameCodeUnit(c)) {
+        ++position_;
+        AppendCodePointTo(c, &built);
+      } else if (!AtEnd() && IsValidEscape(c, Peek(1))) {
+        ++position_;
+        AppendCodePointTo(Escape(), &built);
+      } else {
+        break;
+      }
+    }
+    return Kept(&built);
+  }
+
+  // ConsumeStyleEscape: the position is just after the backslash.
+  uint32_t Escape() {
+    uint32_t c = Consume();
+    if (c == 0 && position_ > length_) return kReplacementCharacter;
+    if (!IsHexDigit(c)) return c;
+    uint32_t value = HexValue(c);
+    for (int i = 1; i < 6 && IsHexDigit(Peek()) && !AtEnd(); ++i) {
+      value = value * 16 + HexValue(Consume());
+    }
+    if (Peek() == '\r' && Peek(1) == '\n') {
+      position_ += 2;
+    } else if (IsWhitespace(Peek()) && !AtEnd()) {
+      ++position_;
+    }
+    if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
+      return kReplacementCharacter;
+    }
+    return value;
+  }
+
+  StyleToken IdentifierLike() {
+    StyleToken name = Name();
+    if (Peek() == '(' && !AtEnd()) {
+      ++position_;
+      if (name.TextEqualsIgnoringCase("url")) {
+        while (IsWhitespace(Peek()) && !AtEnd()) ++position_;
+        uint32_t next = Peek();
+        if (AtEnd() || (next != '"' && next != '\'')) return Url();
+      }
+      owner_->block_stack_.Append(kLeftParenthesisToken);
+      return WithText(kFunctionToken, name);
+    }
+    return WithText(kIdentToken, name);
+  }
+
+  StyleToken StringToken(uint32_t quote) {
+    uint64_t start = position_;
+    if (!slow_paths_) {
+      for (uint64_t at = position_; at < length_; ++at) {
+        uint32_t c = text_[at];
+        if (c == quote) {
+          position_ = at + 1;
+          StyleToken token = WithText(kStringToken, Span(start, at));
+          return token;
+        }
+        if (IsNewline(c)) {
+          position_ = at;
+          return Simple(kBadStringToken);
+        }
+        if (c == 0 || c == '\\') break;
+      }
+    }
+    StringAccumulator built;
+    while (true) {
+      uint32_t c = Consume();
+      if (c == quote || (c == 0 && position_ > length_)) break;
+      if (IsNewline(c)) {
+        StepBack();
+        return Simple(kBadStringToken);
+      }
+      if (c == '\\') {
+        if (AtEnd()) continue;
+        if (IsNewline(Peek())) {
+          if (Peek() == '\r' && Peek(1) == '\n') ++position_;
+          ++position_;
+          continue;
+        }
+        AppendCodePointTo(Escape(), &built);
+        continue;
+      }
+      AppendCodePointTo(c, &built);
+    }
+    return WithText(kStringToken, Kept(&built));
+  }
+
+  StyleToken Url() {
+    uint64_t start = position_;
+    if (!slow_paths_) {
+      for (uint64_t at = position_; at < length_; ++at) {
+        uint32_t c = text_[at];
+        if (c == ')') {
+          position_ = at + 1;
+          return WithText(kUrlToken, Span(start, at));
+        }
+        if (c <= 32 || c == '"' || c == '\'' || c == '(' || c == '\\' || c == 0x7F) break;
+      }
+    }
+    StringAccumulator built;
+    while (true) {
+      uint32_t c = Consume();
+      if (c == ')' || (c == 0 && position_ > length_)) break;
+      if (IsWhitespace(c)) {
+        while (IsWhitespace(Peek()) && !AtEnd()) ++position_;
+        if (AtEnd()) break;
+        if (Peek() == ')') {
+          ++position_;
+          break;
+        }
+        return BadUrl();
+      }
+      if (c == '"' || c == '\'' || c == '(' || c == 0x7F || (c < 0x20 && c != '\t')) {
+        return BadUrl();
+      }
+      if (c == '\\') {
+        if (IsNewline(Peek()) && !AtEnd()) return BadUrl();
+        AppendCodePointTo(Escape(), &built);
+        continue;
+      }
+      AppendCodePointTo(c, &built);
+    }
+    return WithText(kUrlToken, Kept(&built));
+  }
+
+  StyleToken BadUrl() {
+    while (true) {
+      uint32_t c = Consume();
+      if (c == ')' || (c == 0 && position_ > length_)) break;
+      if (IsValidEscape(c, Peek()) && !AtEnd()) Escape();
+    }
+    if (position_ > length_) position_ = length_;
+    return Simple(kBadUrlToken);
+  }
+
+  StyleToken Numeric() {
+    StyleToken token = Number();
+    if (WouldStartIdentifier(Peek(), Peek(1), Peek(2))) {
+      StyleToken name = Name();
+      int32_t unit =
+          name.Is8Bit()
+              ? UnitCodeFromName(reinterpret_cast<const char*>(name.characters8()), name.length)
+              : UnitCodeFromName(name.characters16(), name.length);
+      token.text_width = name.text_width;
+      token.characters = name.characters;
+      token.length = name.length;
+      token.header = (token.header & ~(0x3Fu | (0x7Fu << 11))) | kDimensionToken |
+                     (static_cast<uint32_t>(unit & 0x7F) << 11);
+      return token;
+    }
+    if (Peek() == '%' && !AtEnd()) {
+      ++position_;
+      token.header = (token.header & ~(0x3Fu | (0x7Fu << 11))) | kPercentageToken | (2u << 11);
+      return token;
+    }
+    return token;
+  }
+
+  StyleToken Number() {
+    uint64_t start = position_;
+    uint32_t sign = kTokenSignNone;
+    bool fraction = false;
+    if (Peek() == '+') {
+      sign = kTokenSignPlus;
+      ++position_;
+    } else if (Peek() == '-') {
+      sign = kTokenSignMinus;
+      ++position_;
+    }
+    while (IsDigit(Peek())) ++position_;
+    if (Peek() == '.' && IsDigit(Peek(1))) {
+      fraction = true;
+      position_ += 1;
+      while (IsDigit(Peek())) ++position_;
+    }
+    uint32_t e = Peek();
+    if ((e == 'e' || e == 'E') &&
+        (IsDigit(Peek(1)) || ((Peek(1) == '+' || Peek(1) == '-') && IsDigit(Peek(2))))) {
+      fraction = true;
+      position_ += IsDigit(Peek(1)) ? 1 : 2;
+      while (IsDigit(Peek())) ++position_;
+    }
+    // The text is plain ASCII: copy it for the conversion.
+    InlineVector<char, 64> digits;
+    for (uint64_t i = start; i < position_; ++i) digits.Append(static_cast<char>(text_[i]));
+    digits.Append('\0');
+    double value = 0;
+    if (digits.size() > 1) {
+      const char* end = nullptr;
+      value = base::StringToDouble(digits.data(), &end);
+      if (end == digits.data() || isnan(value)) value = 0;
+    }
+    if (value >= StyleTokenizer::kNumberLimit) {
+      value = StyleTokenizer::kNumberLimit;
+    } else if (!(value >= -StyleTokenizer::kNumberLimit)) {
+      value = -StyleTokenizer::kNumberLimit;
+    }
+    StyleToken token;
+    token.header = kNumberToken | (fraction ? 0x100u : 0u) | (sign << 9) | (1u << 11);
+    token.payload.number = value;
+    return token;
+  }
+
+  StyleToken UnicodeRange() {
+    uint32_t start = 0;
+    int digits = 0;
+    while (digits < 6 && IsHexDigit(Peek()) && !AtEnd()) {
+      start = start * 16 + HexValue(Consume());
+      ++digits;
+    }
+    uint32_t end = start;
+    if (digits < 6 && Peek() == '?') {
+      while (digits < 6 && Peek() == '?') {
+        ++position_;
+        start <<= 4;
+        end = end * 16 + 15;
+        ++digits;
+      }
+    } else if (Peek() == '-' && IsHexDigit(Peek(1))) {
+      ++position_;
+      end = 0;
+      int end_digits = 0;
+      while (end_digits < 6 && IsHexDigit(Peek()) && !AtEnd()) {
+        end = end * 16 + HexValue(Consume());
+        ++end_digits;
+      }
+    }
+    StyleToken token = Simple(kUnicodeRangeToken);
+    token.payload.range.start = start;
+    token.payload.range.end = end;
+    return token;
+  }
+
+  StyleTokenizer* owner_;
+  const Char* text_;
+  uint64_t length_;
+  uint64_t position_ = 0;
+  bool slow_paths_;
+};
+
+StyleTokenizer::StyleTokenizer(const RefString& text) : input_(text) { Tokenize(nullptr, false); }
+
+StyleTokenizer::StyleTokenizer(const RefString& text, StyleTokenOffsets* offsets) : input_(text) {
+  Tokenize(offsets, false);
+}
+
+StyleTokenizer::StyleTokenizer(const RefString& text, SlowPathsForTesting) : input_(text) {
+  Tokenize(nullptr, true);
+}
+
+void StyleTokenizer::Tokenize(StyleTokenOffsets* offsets, bool slow_paths) {
+  if (input_.IsEmpty()) return;
+  uint32_t length = input_.Length();
+  if (offsets == nullptr && length / 3 > 32) tokens_.ReserveCapacity(length / 3);
+  if (input_.Is8Bit()) {
+    StyleTokenizerCursor<uint8_t> cursor(this, input_.record()->Characters8(), length, slow_paths);
+    cursor.Run(offsets);
+  } else {
+    StyleTokenizerCursor<char16_t> cursor(this, input_.record()->Characters16(), length,
+                                          slow_paths);
+    cursor.Run(offsets);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,149 @@
+#include "engine/css/parser/style_tokenizer.h"
+
+#include <random>
+#include <string>
+
+#include "engine/css/style_tables.h"
+#include "engine/css/test/style_dump.h"
+#include "engine/css/test/style_golden.h"
+#include "gtest/gtest.h"
+
+namespace engine {
+namespace {
+
+TEST(StyleGoldenTest, Tokens) { RunStyleGoldenFile("tokens", DumpTokens); }
+
+TEST(StyleTokenizerTest, EmptyAndNullTextGiveNoTokens) {
+  StyleTokenizer null_text{RefString()};
+  EXPECT_EQ(null_text.token_count(), 0u);
+  StyleTokenRange range = null_text.Range();
+  EXPECT_EQ(range.Peek().type(), kEndOfFileToken);
+  EXPECT_EQ(range.Peek(1000).type(), kEndOfFileToken);
+  EXPECT_EQ(range.Consume().type(), kEndOfFileToken);
+  StyleTokenizer empty(StyleText(""));
+  EXPECT_EQ(empty.token_count(), 0u);
+}
+
+TEST(StyleTokenizerTest, NumbersKeepTheirFlags) {
+  StyleTokenizer tokenizer(StyleText("1e3 +.5 -7 3px 50%"));
+  StyleTokenRange range = tokenizer.Range();
+  const StyleToken& thousand = range.ConsumeIncludingWhitespace();
+  EXPECT_EQ(thousand.type(), kNumberToken);
+  EXPECT_TRUE(thousand.HasFraction());
+  EXPECT_EQ(thousand.number(), 1000);
+  const StyleToken& half = range.ConsumeIncludingWhitespace();
+  EXPECT_EQ(half.sign(), kTokenSignPlus);
+  EXPECT_EQ(half.number(), 0.5);
+  const StyleToken& minus = range.ConsumeIncludingWhitespace();
+  EXPECT_EQ(minus.sign(), kTokenSignMinus);
+  EXPECT_FALSE(minus.HasFraction());
+  EXPECT_EQ(range.ConsumeIncludingWhitespace().unit(), 5);
+  EXPECT_EQ(range.ConsumeIncludingWhitespace().unit(), 2);
+}
+
+TEST(StyleTokenizerTest, HugeNumbersAreClamped) {
+  std::string digits(400, '9');
+  StyleTokenizer tokenizer(StyleText(digits + " -" + digits));
+  EXPECT_EQ(tokenizer.tokens()[0].number(), StyleTokenizer::kNumberLimit);
+  EXPECT_EQ(tokenizer.tokens()[2].number(), -StyleTokenizer::kNumberLimit);
+}
+
+TEST(StyleTokenizerTest, DeepNestingAndLongInputTokenise) {
+  std::string text(200000, '(');
+  StyleTokenizer tokenizer(StyleText(text));
+  EXPECT_EQ(tokenizer.token_count(), 200000u);
+  StyleTokenRange range = tokenizer.Range();
+  StyleTokenRange block = range.ConsumeBlock();
+  EXPECT_TRUE(range.AtEnd());
+  EXPECT_EQ(block.size(), 199999u);
+}
+
+TEST(StyleTokenizerTest, BlockConsumption) {
+  StyleTokenizer tokenizer(StyleText("f( (a) [b] ) x"));
+  StyleTokenRange range = tokenizer.Range();
+  StyleTokenRange inner = range.ConsumeBlock();
+  EXPECT_EQ(SerializeTokens(inner), " (a) [b] ");
+  EXPECT_EQ(range.Peek().type(), kWhitespaceToken);
+  StyleTokenizer unclosed(StyleText("f(a"));
+  StyleTokenRange open = unclosed.Range();
+  EXPECT_EQ(SerializeTokens(open.ConsumeBlock()), "a");
+  EXPECT_TRUE(open.AtEnd());
+  StyleTokenizer ident(StyleText("a b"));
+  StyleTokenRange one = ident.Range();
+  one.ConsumeComponentValue();
+  EXPECT_EQ(one.size(), 2u);
+}
+
+TEST(StyleTokenizerTest, OffsetsRecordTokensAndComments) {
+  StyleTokenOffsets offsets;
+  StyleTokenizer tokenizer(StyleText("a /*c*/b/* end"), &offsets);
+  ASSERT_EQ(tokenizer.token_count(), 3u);  // a, whitespace, b
+  ASSERT_EQ(offsets.token_starts.size(), 4u);
+  EXPECT_EQ(offsets.token_starts[0], 0u);
+  EXPECT_EQ(offsets.token_starts[2], 7u);
+  EXPECT_EQ(offsets.token_starts[3], 14u);
+  ASSERT_EQ(offsets.comments.size(), 2u);
+  EXPECT_EQ(offsets.comments[0].start, 2u);
+  EXPECT_EQ(offsets.comments[0].end, 7u);
+  EXPECT_EQ(offsets.comments[0].next_token, 2u);
+  EXPECT_EQ(offsets.comments[1].next_token, 3u);
+  StyleTokenOffsets untouched;
+  StyleTokenizer empty(StyleText(""), &untouched);
+  EXPECT_EQ(untouched.token_starts.size(), 0u);
+}
+
+TEST(StyleTokenizerTest, KeywordIdsAreCachedAndBoundedByLength) {
+  StyleTokenizer tokenizer(StyleText("auto f( " + std::string(43, 'a')));
+  const StyleToken& automatic = tokenizer.tokens()[0];
+  EXPECT_EQ(automatic.KeywordId(), kKeywordAuto);
+  EXPECT_EQ(automatic.payload.keyword_id, kKeywordAuto);
+  const StyleToken& function = tokenizer.tokens()[2];
+  EXPECT_EQ(function.KeywordId(), 0);
+  EXPECT_EQ(function.payload.keyword_id, -1);
+  const StyleToken& long_name = tokenizer.tokens()[4];
+  EXPECT_EQ(long_name.KeywordId(), 0);
+  EXPECT_EQ(long_name.payload.keyword_id, 0);
+}
+
+TEST(StyleTokenizerTest, TokenEquality) {
+  StyleTokenizer tokenizer(StyleText("1 1.0 @a @b @a x x"));
+  const StyleToken* t = tokenizer.tokens();
+  EXPECT_FALSE(t[0].Equals(t[2]));   // 1 and 1.0: the integer flag differs
+  EXPECT_FALSE(t[4].Equals(t[6]));   // @a and @b
+  EXPECT_TRUE(t[4].Equals(t[8]));    // @a and @a
+  EXPECT_TRUE(t[10].Equals(t[12]));  // x and x
+  StyleToken nan;
+  nan.header = MakeTokenHeader(kNumberToken);
+  nan.payload.number = __builtin_nan("");
+  EXPECT_FALSE(nan.Equals(nan));
+}
+
+// The name, string and url fast paths must give exactly what the slow paths give.
+TEST(StyleTokenizerTest, FastPathsEqualSlowPathsOnRandomInput) {
+  const char16_t alphabet[] = u"ab-_9\\\"'()u+ \n\t/*#@%.;:{}[]!\0\u00e9\u4e2d url(";
+  std::mt19937 random(1234);
+  for (int round = 0; round < 3000; ++round) {
+    std::u16string text;
+    int length = random() % 40;
+    for (int i = 0; i < length; ++i) {
+      text.push_back(alphabet[random() % (sizeof(alphabet) / sizeof(char16_t) - 1)]);
+    }
+    RefString input = MakeRefString16(text.data(), static_cast<uint32_t>(text.size()));
+    StyleTokenizer fast(input);
+    StyleTokenizer slow(input, StyleTokenizer::SlowPathsForTesting{});
+    ASSERT_EQ(DumpTokenLines(fast.Range()), DumpTokenLines(slow.Range()))
+        << "input: " << EscapeForDump(input);
+    // The same text in 8-bit form where it fits.
+    bool narrow = true;
+    for (char16_t c : text) narrow &= c < 0x100;
+    if (!narrow) continue;
+    std::string bytes(text.begin(), text.end());
+    RefString input8 = RefString::Adopt(runtime_base::MakeStringRecord8(
+        reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size())));
+    StyleTokenizer fast8(input8);
+    ASSERT_EQ(DumpTokenLines(fast8.Range()), DumpTokenLines(slow.Range()));
+  }
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,316 @@
+#include "engine/css/property_set.h"
+
+#include <string.h>
+
+#include "base/check/check.h"
+#include "engine/css/parser/style_property_parser.h"
+#include "engine/css/parser/style_sheet_parser.h"
+#include "engine/css/parser/style_tokenizer.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/css/style_tables.h"
+#include "engine/css/values/style_value_pool.h"
+#include "engine/heap/gc_allocation.h"
+
+namespace engine {
+
+namespace {
+
+constexpr uint32_t kMaximumEntries = 0x800000;
+
+bool SameEntryValue(const PropertySetEntry& a, const PropertySetEntry& b) {
+  return StyleValue::MembersEqual(a.value, b.value) && a.important() == b.important();
+}
+
+const StyleParserContext* ContextForSet(const MutablePropertySet& set,
+                                        const StyleParserContext* sheet_context) {
+  if (sheet_context != nullptr) {
+    return StyleParserContext::CopyWithMode(*sheet_context, set.parser_mode(), nullptr);
+  }
+  return StyleParserContext::Create(set.parser_mode(), 0, nullptr);
+}
+
+}  // namespace
+
+const InternedString* CustomPropertyNameOf(const StyleValue* value) {
+  if (value == nullptr || !value->IsA(StyleValueClass::kCustomPropertyDeclaration)) return nullptr;
+  return &To<CustomPropertyDeclarationValue>(*value).name();
+}
+
+uint32_t PropertySet::size() const {
+  return is_mutable() ? static_cast<const MutablePropertySet*>(this)->count()
+                      : static_cast<const ImmutablePropertySet*>(this)->count();
+}
+
+PropertySetEntry PropertySet::EntryAt(uint32_t i) const {
+  return is_mutable() ? static_cast<const MutablePropertySet*>(this)->entry(i)
+                      : static_cast<const ImmutablePropertySet*>(this)->entry(i);
+}
+
+int32_t PropertySet::FindIndex(int32_t id) const {
+  uint32_t n = size();
+  if (is_mutable()) {
+    for (uint32_t i = 0; i < n; ++i) {
+      if (EntryAt(i).id() == id) return static_cast<int32_t>(i);
+    }
+    return -1;
+  }
+  for (uint32_t i = n; i-- > 0;) {
+    if (EntryAt(i).id() == id) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+int32_t PropertySet::FindCustomPropertyIndex(const InternedString& name) const {
+  uint32_t n = size();
+  for (uint32_t k = 0; k < n; ++k) {
+    uint32_t i = is_mutable() ? k : n - 1 - k;
+    PropertySetEntry entry = EntryAt(i);
+    if (entry.id() != kPropertyVariable) continue;
+    const InternedString* entry_name = CustomPropertyNameOf(entry.value);
+    if (entry_name != nullptr && *entry_name == name) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+const StyleValue* PropertySet::GetPropertyValue(int32_t id) const {
+  int32_t index = FindIndex(id);
+  return index < 0 ? nullptr : EntryAt(index).value;
+}
+
+const StyleValue* PropertySet::GetCustomPropertyValue(const InternedString& name) const {
+  int32_t index = FindCustomPropertyIndex(name);
+  return index < 0 ? nullptr : EntryAt(index).value;
+}
+
+RefString PropertySet::GetPropertyText(int32_t id) const {
+  const StyleValue* value = GetPropertyValue(id);
+  if (value != nullptr) return value->ToText();
+  // FIXME: shorthand text from longhands comes with the declaration serialiser.
+  return RefString();
+}
+
+bool PropertySet::IsImportant(int32_t id) const {
+  int32_t index = FindIndex(id);
+  if (index >= 0) return EntryAt(index).important();
+  LonghandList longhands = ShorthandLonghands(id);
+  if (longhands.count == 0) return false;
+  for (uint32_t i = 0; i < longhands.count; ++i) {
+    if (!IsImportant(longhands.longhands[i])) return false;
+  }
+  return true;
+}
+
+bool PropertySet::HasValueWithFailedResource() const {
+  uint32_t n = size();
+  for (uint32_t i = 0; i < n; ++i) {
+    const StyleValue* value = EntryAt(i).value;
+    if (value != nullptr && value->HasFailedResource()) return true;
+  }
+  return false;
+}
+
+MutablePropertySet* PropertySet::CopySubset(const int32_t* ids, uint32_t count) const {
+  KILN_CHECK(count <= kMaximumEntries, "too many properties");
+  MutablePropertySet* subset = MutablePropertySet::Create(0);
+  for (uint32_t i = 0; i < count; ++i) {
+    const StyleValue* value = GetPropertyValue(ids[i]);
+    if (value == nullptr) continue;
+    uint32_t metadata =
+        static_cast<uint32_t>(ids[i]) | (IsInheritedProperty(ids[i]) ? kMetadataInherited : 0u);
+    (void)subset->SetEntry(PropertySetEntry{metadata, value});
+  }
+  return subset;
+}
+
+void PropertySet::Trace(GcTracer* tracer) const {
+  if (is_mutable()) {
+    static_cast<const MutablePropertySet*>(this)->TraceEntries(tracer);
+  } else {
+    static_cast<const ImmutablePropertySet*>(this)->TraceEntries(tracer);
+  }
+}
+
+// --- Immutable ---
+
+ImmutablePropertySet* ImmutablePropertySet::Create(const PropertySetEntry* entries, uint32_t count,
+                                                   int32_t mode) {
+  KILN_CHECK(count <= kMaximumEntries, "too many properties");
+  uint64_t size = sizeof(ImmutablePropertySet) + uint64_t{count} * sizeof(PropertySetEntry);
+  void* memory = GcAllocateWithSize<ImmutablePropertySet>(size, false);
+  return new (memory) ImmutablePropertySet(entries, count, mode);
+}
+
+ImmutablePropertySet::ImmutablePropertySet(const PropertySetEntry* entries, uint32_t count,
+                                           int32_t mode)
+    : PropertySet(static_cast<uint32_t>(mode & 7) |
+                  (count < (1u << 28) ? count << 4 : 0xFFFFFFF0u)),
+      count_(count) {
+  if (count > 0) memcpy(static_cast<void*>(entries_), entries, count * sizeof(PropertySetEntry));
+}
+
+void ImmutablePropertySet::TraceEntries(GcTracer* tracer) const {
+  for (uint32_t i = 0; i < count_; ++i) tracer->TraceMember(entries_[i].value);
+}
+
+// --- Mutable ---
+
+MutablePropertySet* MutablePropertySet::Create(int32_t mode) {
+  return MakeGarbageCollected<MutablePropertySet>(mode);
+}
+
+MutablePropertySet* MutablePropertySet::CreateCopy(const PropertySet& source) {
+  MutablePropertySet* copy = Create(source.parser_mode());
+  uint32_t n = source.size();
+  copy->entries_.ReserveCapacity(n);
+  for (uint32_t i = 0; i < n; ++i) copy->entries_.Append(source.EntryAt(i));
+  return copy;
+}
+
+PropertySetEntry* MutablePropertySet::FindEntry(int32_t id, const InternedString* name) {
+  for (PropertySetEntry& entry : entries_) {
+    if (entry.id() != id) continue;
+    if (id == kPropertyVariable && name != nullptr) {
+      const InternedString* entry_name = CustomPropertyNameOf(entry.value);
+      if (entry_name == nullptr || !(*entry_name == *name)) continue;
+    }
+    return &entry;
+  }
+  return nullptr;
+}
+
+bool MutablePropertySet::SetEntry(const PropertySetEntry& entry, PropertySetEntry* slot) {
+  if (slot == nullptr) slot = FindEntry(entry.id(), CustomPropertyNameOf(entry.value));
+  if (slot == nullptr) {
+    KILN_CHECK(entries_.size() < kMaximumEntries, "too many properties");
+    entries_.Append(entry);
+    return true;
+  }
+  if (SameEntryValue(*slot, entry)) return false;
+  *slot = entry;
+  return true;
+}
+
+bool MutablePropertySet::SetExpandingShorthand(int32_t id, const StyleValue* value,
+                                               bool important) {
+  LonghandList longhands = ShorthandLonghands(id);
+  uint32_t flags = important ? kMetadataImportant : 0;
+  if (longhands.count == 0) {
+    uint32_t metadata =
+        static_cast<uint32_t>(id) | flags | (IsInheritedProperty(id) ? kMetadataInherited : 0u);
+    return SetEntry(PropertySetEntry{metadata, value});
+  }
+  RemoveProperties(longhands.longhands, longhands.count);
+  for (uint32_t i = 0; i < longhands.count; ++i) {
+    int32_t longhand = longhands.longhands[i];
+    uint32_t metadata = static_cast<uint32_t>(longhand) | flags |
+                        (IsInheritedProperty(longhand) ? kMetadataInherited : 0u);
+    entries_.Append(PropertySetEntry{metadata, value});
+  }
+  return true;
+}
+
+bool MutablePropertySet::SetIdentifierValue(int32_t id, int32_t keyword, bool important) {
+  uint32_t metadata = static_cast<uint32_t>(id) | (important ? kMetadataImportant : 0u) |
+                      (IsInheritedProperty(id) ? kMetadataInherited : 0u);
+  (void)SetEntry(
+      PropertySetEntry{metadata, StyleValuePool::Instance().GetIdentifierStyleValue(keyword)});
+  return true;
+}
+
+bool MutablePropertySet::RemoveAt(int32_t index, RefString* text) {
+  if (index < 0) {
+    if (text != nullptr) MakeRefString(text, "");
+    return false;
+  }
+  KILN_CHECK(static_cast<uint32_t>(index) < entries_.size(), "entry index out of range");
+  if (text != nullptr) {
+    const StyleValue* value = entries_[index].value;
+    *text = value != nullptr ? value->ToText() : RefString();
+  }
+  entries_.RemoveAt(static_cast<uint32_t>(index));
+  return true;
+}
+
+bool MutablePropertySet::RemoveProperty(int32_t id, RefString* text) {
+  LonghandList longhands = ShorthandLonghands(id);
+  if (longhands.count != 0 && RemoveProperties(longhands.longhands, longhands.count)) {
+    if (text != nullptr) MakeRefString(text, "");
+    return true;
+  }
+  return RemoveAt(FindIndex(id), text);
+}
+
+bool MutablePropertySet::RemoveProperties(const uint16_t* ids, uint32_t count) {
+  if (count == 0) return false;
+  uint32_t kept = 0;
+  uint32_t n = entries_.size();
+  for (uint32_t i = 0; i < n; ++i) {
+    bool listed = false;
+    for (uint32_t k = 0; k < count && !listed; ++k) listed = entries_[i].id() == ids[k];
+    if (!listed) entries_[kept++] = entries_[i];
+  }
+  if (kept == n) return false;
+  entries_.Resize(kept);
+  return true;
+}
+
+void MutablePropertySet::MergeAndOverride(const PropertySet& other) {
+  uint32_t n = other.size();
+  for (uint32_t i = 0; i < n; ++i) {
+    PropertySetEntry entry = other.EntryAt(i);
+    PropertySetEntry* slot = nullptr;
+    for (PropertySetEntry& mine : entries_) {
+      if (mine.id() == entry.id()) {
+        slot = &mine;
+        break;
+      }
+    }
+    if (slot != nullptr) {
+      (void)SetEntry(entry, slot);
+    } else {
+      entries_.Append(entry);
+    }
+  }
+}
+
+void MutablePropertySet::ClearEntries() { entries_.ClearAndFree(); }
+
+void MutablePropertySet::TraceEntries(GcTracer* tracer) const {
+  for (const PropertySetEntry& entry : entries_) tracer->TraceMember(entry.value);
+}
+
+uint32_t MutablePropertySet::ParseAndSetProperty(int32_t id, const RefString& text, bool important,
+                                                 const StyleParserContext* sheet) {
+  if (text.IsEmpty()) return 0;
+  // FIXME: the fast path for simple values comes later; every value takes the full parser.
+  const StyleParserContext* context = ContextForSet(*this, sheet);
+  auto [parsed, changed] = ParsePropertyValueIntoSet(this, id, text, important, *context);
+  return (parsed ? 1u : 0u) | (changed ? 0x100u : 0u);
+}
+
+uint32_t MutablePropertySet::ParseAndSetCustomProperty(const InternedString& name,
+                                                       const RefString& text, bool important,
+                                                       const StyleParserContext* sheet) {
+  if (text.IsEmpty()) return 0;
+  const StyleParserContext* context = ContextForSet(*this, sheet);
+  auto [parsed, changed] = ParseCustomPropertyValueIntoSet(this, name, text, important, *context);
+  return (parsed ? 1u : 0u) | (changed ? 0x100u : 0u);
+}
+
+bool MutablePropertySet::ParseDeclarationList(const RefString& text,
+                                              const StyleParserContext* sheet_context) {
+  ClearEntries();
+  const StyleParserContext* context = ContextForSet(*this, sheet_context);
+  StyleTokenizer tokenizer(text);
+  StyleSheetParser parser(*context, nullptr);
+  parser.ConsumeDeclarationList(tokenizer.Range(),
+                                parser_mode() == 3 ? kRuleTypeViewport : kRuleTypeStyle);
+  PropertySetEntryVector survivors;
+  parser.TakeSurvivingProperties(&survivors);
+  bool changed = false;
+  entries_.ReserveCapacity(survivors.size());
+  for (const PropertySetEntry& entry : survivors) changed |= SetEntry(entry);
+  return changed;
+}
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#include "engine/css/style_parser_context.h"
+
+#include "engine/dom/document.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_root_handle.h"
+
+namespace engine {
+
+const StyleParserContext* StyleParserContext::Create(int32_t mode, int32_t profile,
+                                                     Document* owner) {
+  auto* context = MakeGarbageCollected<StyleParserContext>();
+  context->mode_ = mode;
+  context->match_mode_ = mode;
+  context->profile_ = profile;
+  context->owner_ = owner;
+  return context;
+}
+
+const StyleParserContext* StyleParserContext::ForDocument(Document& document) {
+  return ForDocument(document, runtime_base::ParsedUrl(document.url()), RefString(), 0);
+}
+
+const StyleParserContext* StyleParserContext::ForDocument(Document& document,
+                                                          const runtime_base::ParsedUrl& base_url,
+                                                          const RefString& charset,
+                                                          int32_t profile) {
+  auto* context = MakeGarbageCollected<StyleParserContext>();
+  context->mode_ = document.InQuirksMode() ? kQuirksParserMode : kStandardParserMode;
+  context->match_mode_ = context->mode_;
+  RefString referrer;
+  MakeRefString(&referrer, base_url.text().c_str());
+  context->referrer_ = InternedString(referrer);
+  context->is_html_document_ = document.IsHtmlDocument();
+  context->world_flag_ = 0;
+  context->base_url_ = base_url;
+  context->charset_ = charset;
+  context->profile_ = profile;
+  context->owner_ = &document;
+  return context;
+}
+
+const StyleParserContext* StyleParserContext::Copy(const StyleParserContext& context,
+                                                   Document* owner) {
+  auto* copy = MakeGarbageCollected<StyleParserContext>(context);
+  copy->owner_ = owner;
+  return copy;
+}
+
+const StyleParserContext* StyleParserContext::CopyWithMode(const StyleParserContext& context,
+                                                           int32_t mode, Document* owner) {
+  auto* copy = MakeGarbageCollected<StyleParserContext>(context);
+  copy->mode_ = mode;
+  copy->owner_ = owner;
+  return copy;
+}
+
+const StyleParserContext* StyleParserContext::Default() {
+  static GcRootHandle<const StyleParserContext>* root = [] {
+    return new GcRootHandle<const StyleParserContext>(Create(kStandardParserMode, 0, nullptr));
+  }();
+  return root->Get();
+}
+
+bool StyleParserContext::Equals(const StyleParserContext& a, const StyleParserContext& b) {
+  return a.base_url_.text() == b.base_url_.text() && a.charset_ == b.charset_ &&
+         a.mode_ == b.mode_ && a.match_mode_ == b.match_mode_ && a.profile_ == b.profile_ &&
+         a.is_html_document_ == b.is_html_document_ && a.settings_flag_ == b.settings_flag_;
+}
+
+std::string StyleParserContext::CompleteUrl(const RefString& relative) const {
+  std::string text;
+  for (uint32_t i = 0; i < relative.Length(); ++i) {
+    char16_t c = relative[i];
+    if (c < 0x80) {
+      text.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      text.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      text.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  if (!base_url_.is_valid()) {
+    runtime_base::ParsedUrl absolute(text);
+    return absolute.is_valid() ? absolute.text() : text;
+  }
+  runtime_base::ParsedUrl resolved = base_url_.Resolve(text);
+  return resolved.is_valid() ? resolved.text() : text;
+}
+
+void StyleParserContext::Trace(GcTracer* tracer) const {
+  if (tracer->mode != runtime_base::kGcSkipWeakRegistrations) tracer->TraceWeakMember(&owner_);
+}
+
+}  // namespace engine

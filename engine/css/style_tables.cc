@@ -1,0 +1,360 @@
+#include "engine/css/style_tables.h"
+
+#include <string.h>
+
+#include <atomic>
+
+#include "base/check/check.h"
+#include "engine/css/internal/style_tables_data.h"
+
+namespace engine {
+
+namespace internal {
+
+uint64_t StyleNameHash(const char* lower_case, uint32_t length, uint32_t seed) {
+  uint64_t h = 0xCBF29CE484222325ull ^ seed;
+  for (uint32_t i = 0; i < length; ++i) {
+    h ^= static_cast<uint8_t>(lower_case[i]);
+    h *= 0x100000001B3ull;
+  }
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 32;
+  return h;
+}
+
+}  // namespace internal
+
+namespace {
+
+using namespace internal;
+
+std::atomic<uint8_t>* Switches() {
+  static std::atomic<uint8_t> switches[kStyleSwitchCount] = {};
+  static bool initialised = [] {
+    for (int32_t i = 0; i < kStyleSwitchCount; ++i) switches[i].store(kSwitchDefaults[i]);
+    return true;
+  }();
+  (void)initialised;
+  return switches;
+}
+
+bool SwitchNumberOn(uint32_t number) {
+  return number == 0 || Switches()[number].load(std::memory_order_relaxed) != 0;
+}
+
+// Lower-cases a name of code units 1..126 into `buffer`; false for any other code unit.
+template <typename Char>
+bool LowerCaseAscii(const Char* characters, uint32_t length, char* buffer) {
+  for (uint32_t i = 0; i < length; ++i) {
+    uint32_t c = static_cast<uint32_t>(characters[i]);
+    if (c == 0 || c > 126) return false;
+    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+    buffer[i] = static_cast<char>(c);
+  }
+  buffer[length] = '\0';
+  return true;
+}
+
+int32_t HashSlot(const NameHashParameters& parameters, const uint16_t* displacements,
+                 const char* lower_case, uint32_t length) {
+  uint64_t h = StyleNameHash(lower_case, length, parameters.seed);
+  uint32_t bucket = static_cast<uint32_t>((h >> 40) % parameters.buckets);
+  uint64_t base = h & 0xFFFFFFFFu;
+  return static_cast<int32_t>((base + displacements[bucket]) % parameters.slots);
+}
+
+template <typename Char>
+int32_t PropertyIdFromName(const Char* characters, uint32_t length) {
+  if (length == 0) return 0;
+  if (length >= 2 && characters[0] == '-' && characters[1] == '-') return kPropertyVariable;
+  if (length > 40) return 0;
+  char buffer[41];
+  if (!LowerCaseAscii(characters, length, buffer)) return 0;
+  if (length > 34) return 0;
+  int32_t slot = HashSlot(kPropertyHash, kPropertyHashDisplacements, buffer, length);
+  int32_t index = kPropertyHashSlots[slot];
+  if (index < 0) return 0;
+  const PropertyNameEntry& entry = kPropertyNameEntries[index];
+  if (entry.length != length || memcmp(entry.name, buffer, length) != 0) return 0;
+  if (!IsPropertyEnabled(entry.id & ~kPropertyIdAliasBit)) return 0;
+  return entry.id;
+}
+
+template <typename Char>
+int32_t KeywordIdFromName(const Char* characters, uint32_t length) {
+  KILN_CHECK(length <= 42, "keyword names are looked up up to 42 code units");
+  char buffer[43];
+  if (!LowerCaseAscii(characters, length, buffer)) return 0;
+  if (length < 2) return 0;
+  int32_t slot = HashSlot(kKeywordHash, kKeywordHashDisplacements, buffer, length);
+  int32_t index = kKeywordHashSlots[slot];
+  if (index < 0) return 0;
+  if (kKeywordNameLengths[index] != length ||
+      memcmp(kKeywordNamePool + kKeywordNameOffsets[index], buffer, length) != 0) {
+    return 0;
+  }
+  return index + 1;
+}
+
+template <typename Char>
+int32_t UnitFromName(const Char* characters, uint32_t length) {
+  if (length == 0 || length > 8) return 0;
+  char buffer[9];
+  if (!LowerCaseAscii(characters, length, buffer)) return 0;
+  for (uint32_t i = 0; i < kUnitCount; ++i) {
+    const UnitRecord& unit = kUnits[i];
+    if (unit.shared || unit.suffix[0] == '\0' || unit.suffix[0] == '%') continue;
+    if (strlen(unit.suffix) == length && memcmp(unit.suffix, buffer, length) == 0) {
+      return unit.code;
+    }
+  }
+  return 0;
+}
+
+template <typename Char>
+AtRuleInfo AtRuleFrom(const Char* characters, uint32_t length) {
+  AtRuleInfo info;
+  if (length == 0 || length > 20) return info;
+  char buffer[21];
+  if (!LowerCaseAscii(characters, length, buffer)) return info;
+  for (uint32_t i = 0; i < kAtRuleCount; ++i) {
+    const AtRuleRecord& rule = kAtRules[i];
+    if (rule.length == length && memcmp(rule.name, buffer, length) == 0) {
+      info.id = rule.id;
+      info.block = rule.block;
+      info.allowed_low = rule.allowed_low;
+      info.allowed_high = rule.allowed_high;
+      info.builds = rule.builds;
+      return info;
+    }
+  }
+  return info;
+}
+
+bool InSet(const KeywordSetRecord& set, int32_t keyword) {
+  // The ids are sorted: a binary search over a handful of entries.
+  const int16_t* first = kKeywordSetIds + set.begin;
+  const int16_t* last = kKeywordSetIds + set.end;
+  while (first < last) {
+    const int16_t* middle = first + (last - first) / 2;
+    if (*middle == keyword) return true;
+    if (*middle < keyword) {
+      first = middle + 1;
+    } else {
+      last = middle;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsStyleSwitchOn(StyleSwitch which) { return SwitchNumberOn(static_cast<uint32_t>(which)); }
+
+void SetStyleSwitch(StyleSwitch which, bool on) {
+  Switches()[static_cast<uint32_t>(which)].store(on ? 1 : 0, std::memory_order_relaxed);
+}
+
+ScopedStyleSwitch::ScopedStyleSwitch(StyleSwitch which, bool on)
+    : which_(which), saved_(IsStyleSwitchOn(which)) {
+  SetStyleSwitch(which, on);
+}
+
+ScopedStyleSwitch::~ScopedStyleSwitch() { SetStyleSwitch(which_, saved_); }
+
+int32_t StylePropertyIdFromName(const char* characters, uint32_t length) {
+  return PropertyIdFromName(characters, length);
+}
+int32_t StylePropertyIdFromName(const char16_t* characters, uint32_t length) {
+  return PropertyIdFromName(characters, length);
+}
+int32_t StyleKeywordIdFromName(const char* characters, uint32_t length) {
+  return KeywordIdFromName(characters, length);
+}
+int32_t StyleKeywordIdFromName(const char16_t* characters, uint32_t length) {
+  return KeywordIdFromName(characters, length);
+}
+
+StyleNameText KeywordNameText(int32_t keyword) {
+  KILN_CHECK(keyword >= 1 && keyword <= kKeywordCount, "keyword id out of range");
+  return {kKeywordNamePool + kKeywordNameOffsets[keyword - 1], kKeywordNameLengths[keyword - 1]};
+}
+
+StyleNameText PropertyNameText(int32_t property) {
+  // Entries 0..418 are the properties in id order; the aliases follow.
+  if (property >= kFirstPropertyId && property <= kLastPropertyId) {
+    const PropertyNameEntry& entry = kPropertyNameEntries[property - kFirstPropertyId];
+    return {entry.name, entry.length};
+  }
+  for (uint32_t i = kLastPropertyId - kFirstPropertyId + 1; i < kPropertyNameEntryCount; ++i) {
+    if (kPropertyNameEntries[i].id == property) {
+      return {kPropertyNameEntries[i].name, kPropertyNameEntries[i].length};
+    }
+  }
+  return {"", 0};
+}
+
+bool IsInheritedProperty(int32_t property) {
+  property &= ~kPropertyIdAliasBit;
+  if (property == kPropertyVariable) return true;
+  if (property < kFirstPropertyId || property > kLastPropertyId) return false;
+  return (kPropertyFlags[property] & kPropertyFlagInherited) != 0;
+}
+
+bool IsPropertyEnabled(int32_t property) {
+  if (property == kPropertyVariable) return true;
+  if (property < kFirstPropertyId) return false;
+  KILN_CHECK(property <= kLastPropertyId, "property id out of range");
+  return SwitchNumberOn(kPropertySwitch[property]);
+}
+
+bool IsAssignableLonghand(int32_t property) {
+  property &= ~kPropertyIdAliasBit;
+  if (property < kFirstPropertyId || property > kLastPropertyId) return false;
+  return (kPropertyFlags[property] & (kPropertyFlagDescriptor | kPropertyFlagShorthand)) == 0;
+}
+
+bool IsShorthandProperty(int32_t property) { return ShorthandLonghands(property).count != 0; }
+
+int32_t PropertyGrammarFamily(int32_t property) {
+  if (property < kFirstPropertyId || property > 420) return 42;
+  return kPropertyFamily[property - kFirstPropertyId];
+}
+
+PropertyGrammar PropertyOwnGrammar(int32_t property) {
+  if (property < 0 || property > kLastPropertyId) return PropertyGrammar::kNone;
+  return static_cast<PropertyGrammar>(kPropertyGrammarOf[property]);
+}
+
+bool IsKeywordOnlyProperty(int32_t property) {
+  if (property < 16 || property > 418) return false;
+  uint8_t set = kPropertyKeywordSet[property];
+  if (set == kNoKeywordSet) return false;
+  uint8_t unless = kKeywordSets[set].unless_switch;
+  return unless == 0 || !SwitchNumberOn(unless);
+}
+
+bool IsKeywordAllowedInMode(int32_t, int32_t) { return true; }
+
+bool IsValidKeywordForProperty(int32_t property, int32_t keyword, int32_t parser_mode) {
+  if (keyword == 0) return false;
+  if (!IsKeywordAllowedInMode(keyword, parser_mode)) return false;
+  if (property < 16 || property > 418) return false;
+  uint8_t set = kPropertyKeywordSet[property];
+  if (set == kNoKeywordSet) return false;
+  if (InSet(kKeywordSets[set], keyword)) return true;
+  for (const GatedKeyword* gated = kGatedKeywords; gated->set != kNoKeywordSet; ++gated) {
+    if (gated->set == set && gated->keyword == keyword && SwitchNumberOn(gated->switch_number)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+LonghandList ShorthandLonghands(int32_t property) {
+  if (property == kPropertyTextDecoration && !IsStyleSwitchOn(StyleSwitch::kTextDecorationLevel3)) {
+    return {};
+  }
+  if (property < kFirstPropertyId || property > kLastPropertyId ||
+      (kPropertyFlags[property] & kPropertyFlagShorthand) == 0) {
+    return {};
+  }
+  for (uint32_t i = 0; i < kShorthandCount; ++i) {
+    const ShorthandRecord& record = kShorthands[i];
+    if (record.id == property) {
+      return {kLonghandIds + record.first, record.count, record.id};
+    }
+  }
+  return {};
+}
+
+ShorthandsOfLonghand MatchingShorthandsForLonghand(int32_t longhand) {
+  KILN_CHECK(longhand >= kFirstPropertyId && longhand <= 406, "longhand id out of range");
+  const ShorthandCase& shorthand_case = kShorthandCases[kShorthandCaseOfLonghand[longhand - 3]];
+  ShorthandsOfLonghand result;
+  result.count = shorthand_case.count;
+  for (uint32_t i = 0; i < shorthand_case.count; ++i) {
+    result.shorthands[i] = shorthand_case.shorthands[i];
+  }
+  return result;
+}
+
+int32_t UnitCodeFromName(const char* characters, uint32_t length) {
+  return UnitFromName(characters, length);
+}
+int32_t UnitCodeFromName(const char16_t* characters, uint32_t length) {
+  return UnitFromName(characters, length);
+}
+
+const char* UnitSuffixText(int32_t unit) {
+  for (uint32_t i = 0; i < kUnitCount; ++i) {
+    if (kUnits[i].code == unit) return kUnits[i].suffix;
+  }
+  return "";
+}
+
+AtRuleInfo AtRuleFromName(const char* characters, uint32_t length) {
+  return AtRuleFrom(characters, length);
+}
+AtRuleInfo AtRuleFromName(const char16_t* characters, uint32_t length) {
+  return AtRuleFrom(characters, length);
+}
+
+int32_t ScriptRuleTypeOf(int32_t rule_type) {
+  for (uint32_t i = 0; i < kRuleTypeCount; ++i) {
+    if (kRuleTypes[i].number == rule_type) return kRuleTypes[i].script_type;
+  }
+  return 0;
+}
+
+const char* RuleTypeName(int32_t rule_type) {
+  for (uint32_t i = 0; i < kRuleTypeCount; ++i) {
+    if (kRuleTypes[i].number == rule_type) return kRuleTypes[i].name;
+  }
+  return "";
+}
+
+int32_t MediaFeaturePosition(const char* characters, uint32_t length) {
+  // 44 names in sorted order: a binary search.
+  int32_t low = 0;
+  int32_t high = kMediaFeatureCount;
+  while (low < high) {
+    int32_t middle = (low + high) / 2;
+    const char* name = kMediaFeatures[middle].name;
+    size_t name_length = strlen(name);
+    int compare = memcmp(name, characters, name_length < length ? name_length : length);
+    if (compare == 0) {
+      compare = name_length < length ? -1 : (name_length > length ? 1 : 0);
+    }
+    if (compare == 0) return middle;
+    if (compare < 0) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return -1;
+}
+
+const char* MediaFeatureName(int32_t position) {
+  KILN_CHECK(position >= 0 && position < kMediaFeatureCount, "media feature out of range");
+  return kMediaFeatures[position].name;
+}
+
+uint16_t MediaFeatureGroups(int32_t position) {
+  KILN_CHECK(position >= 0 && position < kMediaFeatureCount, "media feature out of range");
+  return kMediaFeatures[position].groups;
+}
+
+bool MediaFeatureAcceptsKeyword(int32_t position, int32_t keyword) {
+  const MediaFeatureRecord& feature = kMediaFeatures[position];
+  if (keyword == 0 || (feature.groups & kMediaFeatureKeyword) == 0) return false;
+  if (!SwitchNumberOn(feature.keyword_switch)) return false;
+  for (uint32_t i = 0; i < feature.keyword_count; ++i) {
+    if (feature.keywords[i] == keyword) return true;
+  }
+  return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+// CalcValue: the expression of a math function (calc()), a tree of collected nodes: leaves that
+// hold a numeric value and binary operations (+ - * /). ParseCalcValue parses the contents of the
+// function, folding constant sub-expressions while it builds; evaluation gives a number, and the
+// text is the canonical calc(...) form.
+//
+//   const CalcValue* calc = ParseCalcValue(contents, kValueRangeAll);   // "1px + 2px" -> 3px
+//   if (calc && calc->category() == kCalcLength) ...
+//
+// Nesting is bounded (100 levels of the grammar's rules, 32 parentheses), so parsing never
+// recurses deeply. Collected objects of the calling thread; immutable once built.
+
+#ifndef ENGINE_CSS_VALUES_CALC_VALUE_H_
+#define ENGINE_CSS_VALUES_CALC_VALUE_H_
+
+#include <stdint.h>
+
+#include "engine/css/parser/style_token_range.h"
+#include "engine/css/values/numeric_style_value.h"
+
+namespace engine {
+
+inline constexpr int32_t kValueRangeAll = 0;
+inline constexpr int32_t kValueRangeNonNegative = 1;
+
+// Categories of an expression.
+inline constexpr int32_t kCalcNumber = 0;
+inline constexpr int32_t kCalcLength = 1;
+inline constexpr int32_t kCalcPercent = 2;
+inline constexpr int32_t kCalcPercentNumber = 3;
+inline constexpr int32_t kCalcPercentLength = 4;
+inline constexpr int32_t kCalcAngle = 5;
+inline constexpr int32_t kCalcTime = 6;
+inline constexpr int32_t kCalcFrequency = 7;
+inline constexpr int32_t kCalcLengthNumber = 8;
+inline constexpr int32_t kCalcPercentLengthNumber = 9;
+inline constexpr int32_t kCalcOther = 10;
+
+class CalcExpressionNode {
+ public:
+  virtual ~CalcExpressionNode() = default;
+  int32_t category() const { return category_; }
+  bool is_integer() const { return is_integer_; }
+  virtual bool IsLeaf() const = 0;
+  virtual bool IsZero() const = 0;
+  virtual double DoubleValue() const = 0;
+  virtual int32_t ResolvedUnitType() const = 0;
+  virtual void AppendText(class StringAccumulator* out) const = 0;
+  virtual bool Equals(const CalcExpressionNode& other) const = 0;
+  virtual void Trace(GcTracer* tracer) const = 0;
+
+ protected:
+  CalcExpressionNode(int32_t category, bool is_integer)
+      : category_(category), is_integer_(is_integer) {}
+
+ private:
+  int32_t category_;
+  bool is_integer_;
+};
+
+class CalcValue {
+ public:
+  CalcValue(const CalcExpressionNode* root, bool non_negative)
+      : root_(root), non_negative_(non_negative) {}
+  const CalcExpressionNode* root() const { return root_; }
+  bool non_negative() const { return non_negative_; }
+  int32_t category() const { return root_->category(); }
+  bool is_integer() const { return root_->is_integer(); }
+  double DoubleValue() const;
+  RefString Text() const;
+  void Trace(GcTracer* tracer) const { tracer->TraceMember(root_); }
+
+ private:
+  const CalcExpressionNode* root_;
+  bool non_negative_;
+};
+
+// The contents of a calc() function (leading whitespace allowed); null when not a calculation.
+const CalcValue* ParseCalcValue(StyleTokenRange contents, int32_t value_range);
+// The category of a unit's values (kCalcOther when it has none).
+int32_t CalcUnitCategory(int32_t unit);
+
+}  // namespace engine
+
+#endif  // ENGINE_CSS_VALUES_CALC_VALUE_H_

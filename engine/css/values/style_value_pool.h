@@ -1,0 +1,75 @@
+// StyleValuePool: the per-thread home of the shared style values: the three CSS-wide keyword
+// values, the identifier value of every keyword (made on first request), transparent, white and
+// black, a bounded cache of other colours, the pooled integral numbers 0..255 of the pixel,
+// percentage and number units, and the pooled font family names.
+//
+//   StyleValuePool& pool = StyleValuePool::Instance();
+//   const StyleValue* automatic = pool.GetIdentifierStyleValue(kKeywordAuto);   // shared
+//   const NumericStyleValue* zero = pool.CreateNumeric(0, kUnitPixels);          // shared
+//
+// The pool is a collected object rooted for its thread's life; values it hands out must stay on
+// that thread. Caches that must stay small empty themselves when they pass their bound (the
+// colour cache above 512 entries, the family names above kFamilyNameCacheLimit).
+
+#ifndef ENGINE_CSS_VALUES_STYLE_VALUE_POOL_H_
+#define ENGINE_CSS_VALUES_STYLE_VALUE_POOL_H_
+
+#include <stdint.h>
+
+#include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/style_value.h"
+#include "engine/heap/open_hash_table.h"
+
+namespace engine {
+
+class StyleValuePool {
+ public:
+  static constexpr uint32_t kIdentifierSlots = 834;
+  static constexpr uint32_t kColorCacheLimit = 512;
+  static constexpr uint32_t kFamilyNameCacheLimit = 1024;
+
+  static StyleValuePool& Instance();
+
+  const StyleValue* inherit_value() const { return inherit_; }
+  const StyleValue* initial_value() const { return initial_; }
+  const StyleValue* unset_value() const { return unset_; }
+  // The CSS-wide value of keyword 1, 2 or 600 (null for other ids).
+  const StyleValue* CssWideValue(int32_t keyword) const;
+
+  // Traps for ids outside 0..833.
+  const IdentifierStyleValue* GetIdentifierStyleValue(int32_t keyword);
+  const ColorStyleValue* GetColorStyleValue(uint32_t color);
+  // The only general maker of numeric values: infinities become 0; integral 0..255 of units 1
+  // and 30 (given unit 30), 2 and 5 are shared, everything else (NaN included) is fresh.
+  const NumericStyleValue* CreateNumeric(double value, int32_t unit);
+  // The shared family value of a name (a new value each time for the null name).
+  const FontFamilyValue* FontFamilyNameValue(const RefString& name);
+  uint32_t color_cache_size() const { return colors_.size(); }
+  uint32_t family_cache_size() const { return families_.size(); }
+
+  void Trace(GcTracer* tracer) const;
+  StyleValuePool();
+  ~StyleValuePool();
+
+ private:
+  const CssWideKeywordValue* inherit_;
+  const CssWideKeywordValue* initial_;
+  const CssWideKeywordValue* unset_;
+  const ColorStyleValue* transparent_;
+  const ColorStyleValue* white_;
+  const ColorStyleValue* black_;
+  const IdentifierStyleValue* identifiers_[kIdentifierSlots] = {};
+  const NumericStyleValue* pixels_[256] = {};
+  const NumericStyleValue* percentages_[256] = {};
+  const NumericStyleValue* numbers_[256] = {};
+  IntHashMap<const ColorStyleValue*> colors_;
+  OpenHashTable<RefStringKeyTraits, const FontFamilyValue*> families_;
+};
+
+// A colour keyword's colour (named colours; others are resolved by their users).
+bool ColorForColorKeyword(int32_t keyword, uint32_t* color);
+RefString KeywordNameString(int32_t keyword);
+
+}  // namespace engine
+
+#endif  // ENGINE_CSS_VALUES_STYLE_VALUE_POOL_H_

@@ -1,0 +1,125 @@
+#include "engine/css/values/style_value.h"
+
+#include <math.h>
+
+#include "engine/css/style_tables.h"
+#include "engine/css/test/style_dump.h"
+#include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/style_value_pool.h"
+#include "gtest/gtest.h"
+
+namespace engine {
+namespace {
+
+std::string Text(const StyleValue* value) { return EscapeForDumpText(value->ToText()); }
+
+TEST(StyleValuePoolTest, NumbersZeroTo255ArePooled) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  EXPECT_EQ(pool.CreateNumeric(3, kUnitNumber), pool.CreateNumeric(3, kUnitInteger));
+  EXPECT_EQ(pool.CreateNumeric(3, kUnitNumber)->stored_unit(), kUnitInteger);
+  EXPECT_NE(pool.CreateNumeric(3.5, kUnitNumber), pool.CreateNumeric(3.5, kUnitNumber));
+  EXPECT_EQ(pool.CreateNumeric(255, kUnitPercentage), pool.CreateNumeric(255, kUnitPercentage));
+  EXPECT_NE(pool.CreateNumeric(256, kUnitPercentage), pool.CreateNumeric(256, kUnitPercentage));
+  EXPECT_NE(pool.CreateNumeric(-1, kUnitPixels), pool.CreateNumeric(-1, kUnitPixels));
+  EXPECT_NE(pool.CreateNumeric(7, kUnitDegrees), pool.CreateNumeric(7, kUnitDegrees));
+  EXPECT_EQ(pool.CreateNumeric(INFINITY, kUnitPixels), pool.CreateNumeric(0, kUnitPixels));
+  const NumericStyleValue* nan = pool.CreateNumeric(NAN, kUnitPixels);
+  EXPECT_NE(nan, pool.CreateNumeric(NAN, kUnitPixels));
+  EXPECT_FALSE(StyleValue::Equals(*nan, *nan));
+}
+
+TEST(StyleValuePoolTest, NumericEqualityAndText) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  EXPECT_FALSE(
+      StyleValue::Equals(*pool.CreateNumeric(2.5, kUnitChs), *pool.CreateNumeric(2.5, kUnitChs)));
+  EXPECT_FALSE(StyleValue::Equals(*pool.CreateNumeric(2.5, kUnitNumber),
+                                  *MakeStyleValue<NumericStyleValue>(2.5, kUnitInteger)));
+  EXPECT_EQ(Text(pool.CreateNumeric(10, kUnitPixels)), "10px");
+  EXPECT_EQ(Text(pool.CreateNumeric(0.5, kUnitEms)), "0.5em");
+  EXPECT_EQ(Text(pool.CreateNumeric(3, kUnitNumber)), "3");
+  EXPECT_TRUE(pool.CreateNumeric(1, kUnitNone)->ToText().IsNull());
+  EXPECT_EQ(RoundToInt(2.995), 3);
+  EXPECT_EQ(RoundToInt(2.9), 2);
+  EXPECT_EQ(RoundToInt(-2.995), -3);
+  EXPECT_EQ(RoundToInt(3e9), 0);
+  EXPECT_EQ(pool.CreateNumeric(1, kUnitTurns)->ComputeDegrees(), 360);
+  EXPECT_EQ(pool.CreateNumeric(250, kUnitMilliseconds)->ComputeSeconds(), 0.25);
+  EXPECT_EQ(pool.CreateNumeric(5, kUnitPixels)->ComputeDegrees(), 0);
+}
+
+TEST(StyleValuePoolTest, IdentifiersAndColours) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  EXPECT_EQ(pool.GetIdentifierStyleValue(kKeywordAuto), pool.GetIdentifierStyleValue(kKeywordAuto));
+  EXPECT_EQ(pool.GetIdentifierStyleValue(833)->keyword(), 833);
+  EXPECT_EQ(Text(pool.GetIdentifierStyleValue(kKeywordAuto)), "auto");
+  uint32_t before = pool.color_cache_size();
+  EXPECT_EQ(pool.GetColorStyleValue(0)->color(), 0u);
+  EXPECT_EQ(pool.GetColorStyleValue(0xFFFFFFFF), pool.GetColorStyleValue(0xFFFFFFFF));
+  EXPECT_EQ(pool.GetColorStyleValue(0xFF000000), pool.GetColorStyleValue(0xFF000000));
+  EXPECT_EQ(pool.color_cache_size(), before);
+  const ColorStyleValue* kept = pool.GetColorStyleValue(0xFF123456);
+  for (uint32_t i = 0; i < 600; ++i) (void)pool.GetColorStyleValue(0xFF000001 + i);
+  EXPECT_LE(pool.color_cache_size(), StyleValuePool::kColorCacheLimit + 1);
+  EXPECT_EQ(kept->color(), 0xFF123456u);  // still usable after the flush
+  EXPECT_FALSE(pool.CssWideValue(kKeywordInherit) == pool.CssWideValue(kKeywordInitial));
+  EXPECT_FALSE(StyleValue::Equals(*pool.inherit_value(), *pool.initial_value()));
+}
+
+TEST(StyleValuePoolDeathTest, KeywordIdsPast833Trap) {
+  EXPECT_DEATH((void)StyleValuePool::Instance().GetIdentifierStyleValue(834), "keyword");
+  EXPECT_DEATH((void)StyleValuePool::Instance().GetIdentifierStyleValue(-1), "keyword");
+}
+
+TEST(StyleValuePoolTest, FamilyNamesArePooledAndBounded) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  RefString name = StyleText("Arial");
+  EXPECT_EQ(pool.FontFamilyNameValue(name), pool.FontFamilyNameValue(StyleText("Arial")));
+  EXPECT_NE(pool.FontFamilyNameValue(RefString()), pool.FontFamilyNameValue(RefString()));
+  for (uint32_t i = 0; i < 3 * StyleValuePool::kFamilyNameCacheLimit; ++i) {
+    (void)pool.FontFamilyNameValue(StyleText("family " + std::to_string(i)));
+  }
+  EXPECT_LE(pool.family_cache_size(), StyleValuePool::kFamilyNameCacheLimit);
+}
+
+TEST(StyleValueTest, TextOfCompositeValues) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  const StyleValue* a = pool.CreateNumeric(1, kUnitPixels);
+  const StyleValue* b = pool.CreateNumeric(2, kUnitPixels);
+  EXPECT_EQ(Text(StyleValuePair::Create(a, a, 0)), "1px");
+  EXPECT_EQ(Text(StyleValuePair::Create(a, a, 1)), "1px 1px");
+  struct Case {
+    const StyleValue* sides[4];
+    const char* text;
+  } quads[] = {{{a, a, a, a}, "1px"},
+               {{a, b, a, b}, "1px 2px"},
+               {{a, b, b, b}, "1px 2px 2px"},
+               {{a, b, a, a}, "1px 2px 1px 1px"}};
+  for (const Case& c : quads) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(
+        Text(MakeStyleValue<QuadStyleValue>(1, c.sides[0], c.sides[1], c.sides[2], c.sides[3])),
+        c.text);
+  }
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  const StyleValue* empty = MakeStyleValue<StringStyleValue>(RefString());
+  list->Append(pool.GetIdentifierStyleValue(kKeywordAuto));
+  list->Append(pool.CreateNumeric(1, kUnitNone));
+  list->Append(pool.GetIdentifierStyleValue(kKeywordNone));
+  EXPECT_EQ(Text(list), "auto, , none");
+  (void)empty;
+  EXPECT_EQ(Text(MakeStyleValue<CustomIdentStyleValue>(InternedString("1a"))), "\\\\31 a");
+  EXPECT_EQ(Text(MakeStyleValue<CustomIdentStyleValue>(kPropertyColor)), "color");
+}
+
+TEST(StyleValueTest, AListGrowsPastItsInlineItems) {
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  for (int i = 0; i < 5; ++i)
+    list->Append(StyleValuePool::Instance().CreateNumeric(i, kUnitNumber));
+  ASSERT_EQ(list->size(), 5u);
+  EXPECT_EQ(Text(list), "0 1 2 3 4");
+  EXPECT_TRUE(list->RemoveAll(*StyleValuePool::Instance().CreateNumeric(2, kUnitNumber)));
+  EXPECT_EQ(Text(list), "0 1 3 4");
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,55 @@
+// EventHooks: what event registration and dispatch ask of the layers above the node tree (the
+// window of a document, the settings behind an execution context, the performance monitor),
+// declared here and installed by those layers at start-up, with the process-wide switches of
+// event handling.
+//
+//   static const engine::EventHooks hooks = {.window_of_document = &WindowTargetOf};
+//   engine::SetEventHooks(&hooks);
+//
+// Without hooks (the default) a document has no window, every passive-listener setting reads 0,
+// no threshold reports blocked events and violations go nowhere; both switches are off. What is
+// installed must outlive its use. Main thread only.
+
+#ifndef ENGINE_DOM_EVENTS_EVENT_HOOKS_H_
+#define ENGINE_DOM_EVENTS_EVENT_HOOKS_H_
+
+#include <stdint.h>
+
+#include "engine/heap/ref_string.h"
+
+namespace engine {
+
+class Document;
+class Event;
+class EventTarget;
+class ExecutionContext;
+
+// Performance violation kinds.
+inline constexpr int32_t kViolationBlockedEvent = 3;
+inline constexpr int32_t kViolationBlockingListener = 4;
+
+struct EventHooks {
+  // The window (an event target) of a document, or null: the last step of an event path.
+  EventTarget* (*window_of_document)(Document* document) = nullptr;
+  // The passive-listener setting of the settings reached from `context` (0, 1 or 2).
+  int32_t (*passive_listener_setting)(ExecutionContext* context) = nullptr;
+  // Seconds after which a cancelable scroll-blocking event counts as blocked by a listener (0:
+  // never), for `context`'s performance monitor.
+  double (*blocked_event_threshold)(ExecutionContext* context, const Event& event) = nullptr;
+  // Hands a violation to the performance monitor of `context`.
+  void (*report_performance_violation)(ExecutionContext* context, int32_t kind,
+                                       const RefString& message, double seconds) = nullptr;
+  // Listeners of touchstart and touchmove at a document, its element, its body or a window are
+  // made passive unless they say otherwise.
+  bool passive_document_listeners_forced = false;
+  // Default handlers run only for trusted events and clicks.
+  bool only_trusted_events_run_default_handlers = false;
+};
+
+// Installs `hooks` (null restores the defaults).
+void SetEventHooks(const EventHooks* hooks);
+const EventHooks& CurrentEventHooks();
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_EVENTS_EVENT_HOOKS_H_

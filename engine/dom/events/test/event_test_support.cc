@@ -1,0 +1,24 @@
+#include "engine/dom/events/test/event_test_support.h"
+
+#include "engine/dom/test/dom_test_support.h"
+
+namespace engine {
+
+std::string TargetLabel(const EventTarget* target) {
+  if (target == nullptr) return "null";
+  if (const Node* node = target->ToNode()) return NodeLabel(node);
+  return target->IsWindow() ? "window" : "target";
+}
+
+void LoggingListener::HandleEvent(ExecutionContext*, Event* event) {
+  log_->push_back(name_ + " phase " + std::to_string(event->event_phase()) + " at " +
+                  TargetLabel(event->current_target()));
+  if (on_event) on_event(event);
+}
+
+void TestEventTarget::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(document_);
+  EventTargetWithStore::Trace(tracer);
+}
+
+}  // namespace engine

@@ -1,0 +1,117 @@
+// The node as an event target: its listener store in the process-wide map, what adding listeners
+// tells its document, the dispatch entries and the base default handling (see node.h).
+
+#include "base/check/check.h"
+#include "engine/bindings/script_forbidden_counter.h"
+#include "engine/dom/document.h"
+#include "engine/dom/element.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/events/event_dispatcher.h"
+#include "engine/dom/node.h"
+#include "engine/dom/tree_traversal.h"
+#include "engine/heap/gc_root_handle.h"
+#include "engine/heap/gc_tracing.h"
+
+namespace engine {
+
+namespace {
+
+// The listener stores of nodes. An entry lives as long as its node: the table is held weakly,
+// and a store is traced only while its node is alive.
+class EventListenerStoreMap {
+ public:
+  using Table = GcOpenHashTable<PointerKeyTraits<Node>, EventListenerStore*>;
+
+  EventListenerStore* Find(const Node* node) const {
+    auto* found = table_.Find(const_cast<Node*>(node));
+    return found != nullptr ? found->value : nullptr;
+  }
+  void Add(Node* node, EventListenerStore* store) { table_.Add(node, store); }
+  void Trace(GcTracer* tracer) const { TraceWeakTable(table_, tracer); }
+
+ private:
+  Table table_;
+};
+
+EventListenerStoreMap& StoreMap() {
+  static GcRootHandle<EventListenerStoreMap>* const root =
+      new GcRootHandle<EventListenerStoreMap>(MakeGarbageCollected<EventListenerStoreMap>());
+  return *root->Get();
+}
+
+}  // namespace
+
+ExecutionContext* Node::GetExecutionContext() const { return document(); }
+
+EventListenerStore* Node::GetListenerStore() const {
+  if (!HasFlag(kNodeHasEventTargetData)) return nullptr;
+  return StoreMap().Find(this);
+}
+
+EventListenerStore* Node::EnsureListenerStore() {
+  if (HasFlag(kNodeHasEventTargetData)) return StoreMap().Find(this);
+  SetFlag(kNodeHasEventTargetData);
+  auto* store = MakeGarbageCollected<EventListenerStore>();
+  StoreMap().Add(this, store);
+  return store;
+}
+
+void Node::AddedEventListener(const InternedString& type, const RegisteredListener&) {
+  // FIXME: listener-type features are counted, and the page's handler-class registry learns of
+  // scroll, wheel, touch and pointer listeners, once pages and their registries exist.
+  if (Document* owner = document()) owner->AddListenerTypeIfNeeded(type);
+}
+
+void Node::RemovedEventListener(const InternedString&, const RegisteredListener&) {
+  // FIXME: the page's handler-class registry forgets the listener once registries exist.
+}
+
+DispatchResult Node::DispatchEventInternal(Event* event) {
+  return DispatchEventAtNode(this, event->CreateDispatchRecord());
+}
+
+void Node::DispatchScopedEvent(Event* event) {
+  event->SetTrusted();
+  DispatchEventOrQueue(this, event->CreateDispatchRecord());
+}
+
+void Node::HandleLocalEvents(Event* event) {
+  if (!HasFlag(kNodeHasEventTargetData)) return;
+  if (IsElementNode() && IsDisabledFormControl() && event->IsMouseEvent()) return;
+  FireListeners(event);
+}
+
+void Node::DefaultEventHandler(Event* event) {
+  // Only events targeted at this node.
+  if (event->target() != this) return;
+  // FIXME: keyboard handling, the activation event after a click, context menus, text input, the
+  // middle-click autoscroll and the input event of editable content come with input handling,
+  // the editor and pages.
+}
+
+void Node::RemoveAllEventListeners() {
+  // FIXME: the node leaves every class of the page's handler-class registry first, once
+  // registries exist.
+  RemoveAllListeners();
+}
+
+void Node::RemoveAllEventListenersRecursively() {
+  ScriptForbiddenCounter::Enter();
+  // FIXME: each element's shadow roots (oldest first) follow it once elements keep them.
+  for (Node* node = this; node != nullptr; node = TreeTraversal::NextWithin(node, this))
+    node->RemoveAllEventListeners();
+  ScriptForbiddenCounter::Leave();
+}
+
+void Node::DidMoveToNewDocument(Document*) {
+  Document* new_document = document();
+  if (new_document == nullptr) return;
+  // The new document learns which types the node listens for.
+  for (const RefString& type : EventTypes())
+    new_document->AddListenerTypeIfNeeded(InternedString(type));
+  // FIXME: the node's document markers leave the old document, the new page's handler-class
+  // registry takes its listeners and mutation-observer types reach the new document once
+  // markers, registries and observer registrations exist.
+}
+
+}  // namespace engine
