@@ -7,6 +7,7 @@
 
 #include "engine/dom/document.h"
 #include "engine/dom/document_fragment.h"
+#include "engine/dom/events/mutation_event.h"
 #include "engine/dom/live_range_hooks.h"
 #include "engine/dom/node_tree_dump.h"
 #include "engine/dom/test/dom_test_support.h"
@@ -93,15 +94,21 @@ TEST_F(CharacterDataTest, CountsAreCutToTheEndAndOffsetsPastItAreErrors) {
 }
 
 TEST_F(CharacterDataTest, LiveRangesHearOfTheChangeBeforeTheLegacyEvents) {
-  RecordEvents(document(), &log_, {"DOMCharacterDataModified"});
+  RecordingEventListener* listener = RecordEvents(document(), &log_, {"DOMCharacterDataModified"});
+  std::string values;
+  listener->on_event = [&](Node*, Event* event) {
+    auto* mutation = static_cast<MutationEvent*>(event);
+    values = Utf8(mutation->previous_value()) + " -> " + Utf8(mutation->new_value());
+  };
   RecordingRanges ranges(&log_);
   Text* text = AttachedText("hello");
   log_.clear();
   text->ReplaceData(1, 3, Str("EY"), &errors_);
   // The removal then the insertion at one offset, both before the event that a listener could
-  // use to change the data again.
+  // use to change the data again; the event carries the old and the new data.
   EXPECT_EQ(log_, (DomLog{"ranges: remove 1+3 of 'hEYo'", "ranges: insert 1+2 of 'hEYo'",
                           "event DOMCharacterDataModified at 'hEYo' (script forbidden: 0)"}));
+  EXPECT_EQ(values, "hello -> hEYo");
   log_.clear();
   text->SetData(RefString());
   EXPECT_EQ(Utf8(text->data()), "");
