@@ -103,6 +103,9 @@ class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
   uint32_t pump_nesting_level() const { return pump_nesting_level_; }
   uint32_t LineNumber() const { return input_.CurrentLine(); }
   runtime_base::MarkupTokenizerState tokenizer_state() const { return tokenizer_->state(); }
+  // The content policy the parser was made with (1 for a document's parser), which the script
+  // and plugin elements read once they exist.
+  int32_t content_policy() const { return content_policy_; }
   const runtime_base::MarkupParseErrors& parse_errors() const { return errors_; }
   runtime_base::ParserReentryPermit* reentry_permit() const { return permit_; }
   ByteStreamTextDecoder* decoder() const { return decoder_.get(); }
