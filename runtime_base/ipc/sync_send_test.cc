@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -158,9 +159,13 @@ class Echoer final : public Channel::Listener {
     EXPECT_TRUE(reader.NextInt32(&number));
     EXPECT_EQ(bytes, std::string(bytes.size(), static_cast<char>('a' + number % 26)));
     numbers.push_back(number);
+    if (numbers.size() == expected && when_all) when_all();
   }
   void OnChannelClosed() override {}
   std::vector<int32_t> numbers;
+  // Run once the `expected`-th of the other messages has come.
+  size_t expected = 0;
+  std::function<void()> when_all;
 
  private:
   Channel* channel_ = nullptr;
@@ -219,10 +224,12 @@ TEST_F(SyncFixture, LargeRequestsLeaveWholeWithMessagesQueuedBehindThem) {
     run.Run();
     EXPECT_TRUE(sent);
     EXPECT_EQ(answer, payload);
-    // The other messages may still be on their way: they come in order.
-    while (echoer.numbers.size() < kOthers) {
+    // The other messages may still be on their way: they come in order. The run waits for the
+    // last of them, so that the loop also gets to read the socket when it is the reader.
+    if (echoer.numbers.size() < kOthers) {
       base::LoopRun more;
-      PostTaskToThread(kHostThreadMain, KILN_FROM_HERE, more.QuitCallback());
+      echoer.expected = kOthers;
+      echoer.when_all = [&more] { more.Quit(); };
       more.Run();
     }
     for (int32_t i = 0; i < kOthers; ++i) EXPECT_EQ(echoer.numbers[i], i);
