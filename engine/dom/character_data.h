@@ -4,9 +4,13 @@
 //   text->data();
 //
 // The data is never the null string. Text nodes carry kNodeIsText (and kNodeCreatedByEditing
-// when editing made them); comments carry neither. Operations on the data (substring, append,
-// insert, delete, replace) come with the character-data operations. Nodes live in the node arena
-// of their thread; main thread only.
+// when editing made them); comments carry neither. The DOM Standard's data operations (substring,
+// append, insert, delete, replace, set) count in UTF-16 units; an offset past the length is an
+// IndexSizeError (code 1) and changes nothing, a count past the end is cut to it. Every change
+// runs one update path: the layout text, the synchronous tree observers, the tree version, the
+// live ranges, then the parent's children-changed and the legacy mutation events. Text nodes add
+// the operations across adjacent text siblings (split, whole text, replace whole text, merge).
+// Nodes live in the node arena of their thread; main thread only.
 
 #ifndef ENGINE_DOM_CHARACTER_DATA_H_
 #define ENGINE_DOM_CHARACTER_DATA_H_
@@ -15,15 +19,36 @@
 
 namespace engine {
 
+// Where a data change comes from: script and API operations (which tell everyone), or the
+// parser's quiet append (which tells no synchronous observer and fires no legacy event).
+enum class MutationSource : int32_t { kQuiet = 0, kScript = 1 };
+
 class CharacterData : public Node {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
 
   const RefString& data() const { return data_; }
-  // Replaces the data (null: the empty string).
-  void SetData(const RefString& data);
   uint32_t length() const { return data_.Length(); }
+
+  // The data operations of the DOM Standard.
+  // The data from `offset`, at most `count` units; null with code 1 when offset > length.
+  RefString SubstringData(uint32_t offset, uint32_t count, BindingErrorState* errors) const;
+  void AppendData(const RefString& data);
+  // The parser's append: no synchronous observers, no live ranges, no legacy events.
+  void AppendDataQuietly(const RefString& data);
+  void InsertData(uint32_t offset, const RefString& data, BindingErrorState* errors);
+  void DeleteData(uint32_t offset, uint32_t count, BindingErrorState* errors);
+  void ReplaceData(uint32_t offset, uint32_t count, const RefString& data,
+                   BindingErrorState* errors);
+  // Replaces the whole data (null: the empty string) through the update path.
+  void SetData(const RefString& data);
+  // The count the operations use: `count` cut to the end; false with code 1 when offset > length.
+  [[nodiscard]] static bool ValidateOffsetAndCount(uint32_t offset, uint32_t count, uint32_t length,
+                                                   uint32_t* effective_count,
+                                                   BindingErrorState* errors);
+  // Replaces the data by its interned record (no notification).
+  void AtomizeData();
 
   RefString nodeValue() const override { return data_; }
   void SetNodeValue(const RefString& value) override { SetData(value); }
@@ -32,9 +57,29 @@ class CharacterData : public Node {
  protected:
   CharacterData(Document* document, const RefString& data, uint32_t flags);
 
+  // What the live ranges are told of a change: a removal, then an insertion, at one offset.
+  struct RangeChange {
+    uint32_t offset = 0;
+    uint32_t removed = 0;
+    uint32_t inserted = 0;
+    bool tell_removal = false;
+    bool tell_insertion = false;
+  };
+  // The single update path of every change: store, layout text, synchronous observers (script
+  // changes), tree version, live ranges, then DidModifyData.
+  void SetDataAndUpdate(const RefString& new_data, uint32_t offset, uint32_t old_length,
+                        uint32_t new_length, MutationSource source, const RangeChange& ranges);
+  // Mutation records, the parent's children-changed and the legacy events of a change.
+  void DidModifyData(const RefString& old_data, MutationSource source);
+  // Replaces the data without any notification (construction, merging).
+  void StoreData(const RefString& data);
+
  private:
   RefString data_;
 };
+
+// Whether `text` is null or holds only markup whitespace (space, tab, LF, FF, CR).
+bool IsNullOrWhitespaceOnly(const RefString& text);
 
 class Text : public CharacterData {
  public:
@@ -51,6 +96,22 @@ class Text : public CharacterData {
   RefString nodeName() const override;
   NodeType nodeType() const override { return kTextNode; }
   Node* Clone(bool deep) override;
+
+  // A new node of the same class and document holding `data`.
+  virtual Text* CloneWithData(const RefString& data);
+  // The DOM Standard's splitText: the data from `offset` moves to a new node inserted after this
+  // one (unattached without a parent); null with code 1 when offset > length.
+  Text* SplitText(uint32_t offset, BindingErrorState* errors);
+  // The data of the run of adjacent text and CDATA siblings around this node, in order.
+  RefString WholeText() const;
+  // Removes the rest of the run and sets this node's data to `content`; with empty content this
+  // node goes too and the result is null.
+  Text* ReplaceWholeText(const RefString& content);
+  // Normalisation's step: empty data removes this node; otherwise following text siblings (not
+  // CDATA) are appended and removed. Returns the next node to visit in post order.
+  Node* MergeFollowingTextSiblings();
+  // The layout text follows a data change at (offset, replaced length).
+  void UpdateLayoutNodeText(uint32_t offset, uint32_t length);
 };
 
 class CdataSection final : public Text {
@@ -61,6 +122,7 @@ class CdataSection final : public Text {
   RefString nodeName() const override;
   NodeType nodeType() const override { return kCdataSectionNode; }
   Node* Clone(bool deep) override;
+  Text* CloneWithData(const RefString& data) override;
 };
 
 class Comment final : public CharacterData {

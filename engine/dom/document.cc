@@ -12,8 +12,11 @@
 #include "engine/dom/dom_services.h"
 #include "engine/dom/element.h"
 #include "engine/dom/element_attribute_store.h"
+#include "engine/dom/events/event.h"
 #include "engine/dom/live_node_list.h"
+#include "engine/dom/live_range_hooks.h"
 #include "engine/dom/node_allocation.h"
+#include "engine/dom/parser/markup_document_parser.h"
 #include "engine/heap/gc_tracing.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/heap/string_concatenation.h"
@@ -165,6 +168,7 @@ void Document::Trace(GcTracer* tracer) const {
   tracer->TraceMember(store_cache_);
   tracer->TraceMember(feature_switches_);
   tracer->TraceMember(feature_cache_);
+  tracer->TraceMember(parser_);
   element_state_map_.Trace(tracer);
   for (const GcPointerHashSet<LiveListBase>& set : live_lists_) TraceWeakTable(set, tracer);
   DomServices& services = DomServices::Current();
@@ -382,6 +386,64 @@ void Document::NodeWillBeRemoved(Node* node) {
 
 void Document::NodeChildrenWillBeRemoved(ParentNode* container) {
   tree_change_notifier_.NotifyChildrenWillBeRemoved(container);
+}
+
+MarkupDocumentParser* Document::ImplicitOpen() {
+  DetachParser();
+  ready_state_ = kReadyStateLoading;
+  parsing_state_ = kParsingStateParsing;
+  parser_ = MarkupDocumentParser::Create(this);
+  HeapWriteBarrier(this, parser_);
+  return parser_;
+}
+
+void Document::DetachParser() {
+  if (parser_ == nullptr) return;
+  MarkupDocumentParser* parser = parser_;
+  parser_ = nullptr;
+  parser->Detach();
+}
+
+void Document::SetReadyState(int32_t state) {
+  if (state == ready_state_) return;
+  ready_state_ = state;
+  static const RefString* const kType = new RefString(InternedString("readystatechange").string());
+  DispatchDocumentEvent(Event::CreateWithCurrentTime(*kType, false, false));
+}
+
+void Document::FinishedParsing() {
+  parsing_state_ = kParsingStateContentLoaded;
+  static const RefString* const kType = new RefString(InternedString("DOMContentLoaded").string());
+  DispatchDocumentEvent(Event::CreateWithCurrentTime(*kType, true, false));
+  parsing_state_ = kParsingStateFinished;
+  // FIXME: complete waits for the load-delaying resources once the loader tracks them, and the
+  // window's load event follows it.
+  SetReadyState(kReadyStateComplete);
+}
+
+void Document::DispatchDocumentEvent(Event* event) {
+  // The one place the document's lifecycle events leave: dispatched at once, trusted.
+  (void)DispatchTrustedEvent(event);
+}
+
+void Document::DidInsertText(CharacterData* node, uint32_t offset, uint32_t length) {
+  if (LiveRangeHooks* hooks = GetLiveRangeHooks())
+    hooks->DidInsertText(*this, node, offset, length);
+}
+
+void Document::DidRemoveText(CharacterData* node, uint32_t offset, uint32_t length) {
+  if (LiveRangeHooks* hooks = GetLiveRangeHooks())
+    hooks->DidRemoveText(*this, node, offset, length);
+}
+
+void Document::AdjustRangesForSplitText(Text* old_node) {
+  if (LiveRangeHooks* hooks = GetLiveRangeHooks()) hooks->DidSplitText(*this, old_node);
+}
+
+void Document::AdjustRangesForMergedText(Text* merged_into, Node* removed, uint32_t offset) {
+  if (LiveRangeHooks* hooks = GetLiveRangeHooks()) {
+    hooks->DidMergeTextNodes(*this, merged_into, removed, offset);
+  }
 }
 
 void Document::DidMoveTreeToNewDocument(Node* node) {

@@ -54,9 +54,11 @@ class DocumentFragment;
 class DocumentType;
 class EditingRecord;
 class Element;
+class Event;
 class LayoutNode;
 class LiveListBase;
 class LocalFrame;
+class MarkupDocumentParser;
 class QualifiedName;
 class SharedAttributeStoreCache;
 class StyleEngineState;
@@ -211,6 +213,20 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   bool InQuirksMode() const { return compatibility_mode_ == kQuirksMode; }
   int32_t ready_state() const { return ready_state_; }
   int32_t parsing_state() const { return parsing_state_; }
+
+  // Parsing. The document's own parser (null when it has none), made by ImplicitOpen and
+  // dropped when it is detached.
+  MarkupDocumentParser* parser() const { return parser_; }
+  // Makes the document's markup parser (synchronous) and starts loading: ready state loading,
+  // parsing state parsing, no event.
+  MarkupDocumentParser* ImplicitOpen();
+  void DetachParser();
+  // The ready state moves on, with its readystatechange event (none when it stays).
+  void SetReadyState(int32_t state);
+  // The parser reached the end: DOMContentLoaded, then the finished states.
+  void FinishedParsing();
+  // The one place the document dispatches the events of its own lifecycle.
+  void DispatchDocumentEvent(Event* event);
   int32_t load_event_progress() const { return load_event_progress_; }
   uint32_t text_color() const { return text_color_; }
   uint32_t link_color() const { return link_color_; }
@@ -238,6 +254,11 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   ElementStateMap& element_state_map() { return element_state_map_; }
   // The subtree of `node` moved from this document to another one.
   void DidMoveTreeToNewDocument(Node* node);
+  // Character data changed: the document's live ranges are told (live_range_hooks.h).
+  void DidInsertText(CharacterData* node, uint32_t offset, uint32_t length);
+  void DidRemoveText(CharacterData* node, uint32_t offset, uint32_t length);
+  void AdjustRangesForSplitText(Text* old_node);
+  void AdjustRangesForMergedText(Text* merged_into, Node* removed, uint32_t offset);
   // The fix-ups before `node` is removed, and before all children of `container` are.
   void NodeWillBeRemoved(Node* node);
   void NodeChildrenWillBeRemoved(ParentNode* container);
@@ -338,6 +359,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   int32_t ready_state_ = kReadyStateComplete;
   int32_t parsing_state_ = kParsingStateFinished;
   int32_t load_event_progress_ = 0;
+  MarkupDocumentParser* parser_ = nullptr;
   double creation_time_ = 0;
   uint32_t connected_node_count_ = 0;
   LayoutNode* layout_view_ = nullptr;

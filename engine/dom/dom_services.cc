@@ -1,6 +1,8 @@
 #include "engine/dom/dom_services.h"
 
 #include "base/check/check.h"
+#include "engine/dom/qualified_name.h"
+#include "runtime_base/markup/html_element_factory.h"
 
 namespace engine {
 namespace {
@@ -100,10 +102,14 @@ class InertEditingHooks final : public DomEditingHooks {
   }
 };
 
-// No element classes: the document makes generic elements.
+// The element classes the HTML layer registered by tag (runtime_base's factory table); the
+// document makes generic elements for every other tag.
 class InertHtmlHooks final : public DomHtmlHooks {
  public:
-  Element* CreateHtmlElement(QualifiedName*, Document&, int32_t) override { return nullptr; }
+  Element* CreateHtmlElement(QualifiedName* tag, Document& document, int32_t flags) override {
+    return static_cast<Element*>(
+        runtime_base::CreateHtmlElementByTag(tag->local_name().record(), tag, &document, flags));
+  }
   Element* CreateSvgElement(QualifiedName*, Document&, int32_t) override { return nullptr; }
 };
 

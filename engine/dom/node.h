@@ -353,6 +353,7 @@ struct ChildrenChangeRecord {
     kElementRemoved = 2,
     kNonElementRemoved = 3,
     kAllChildrenRemoved = 4,
+    kTextChanged = 5,
   };
   enum Source : int32_t { kFromScript = 0, kFromParser = 1 };
   Type type = kAllChildrenRemoved;

@@ -11,17 +11,17 @@
 namespace engine {
 namespace {
 
-std::string Utf8(const RefString& text) {
-  std::string out;
-  for (uint32_t i = 0; i < text.Length(); ++i) out.push_back(static_cast<char>(text[i] & 0x7F));
-  return out;
-}
-
 std::string Forbidden() {
   return " (script forbidden: " + std::to_string(ScriptForbiddenCounter::Count()) + ")";
 }
 
 }  // namespace
+
+std::string Utf8(const RefString& text) {
+  std::string out;
+  for (uint32_t i = 0; i < text.Length(); ++i) out.push_back(static_cast<char>(text[i] & 0x7F));
+  return out;
+}
 
 std::string NodeLabel(const Node* node) {
   if (node == nullptr) return "null";

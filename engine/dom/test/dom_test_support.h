@@ -190,6 +190,9 @@ class RecordingProbes final : public DomProbes {
   DomLog* log_;
 };
 
+// The text of ASCII test data (each unit's low seven bits as one byte).
+std::string Utf8(const RefString& text);
+
 // A short name of a node for logs: the element's tag, the text's data, or the node name.
 std::string NodeLabel(const Node* node);
 

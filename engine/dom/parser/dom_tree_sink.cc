@@ -1,0 +1,194 @@
+#include "engine/dom/parser/dom_tree_sink.h"
+
+#include <vector>
+
+#include "engine/dom/character_data.h"
+#include "engine/dom/document.h"
+#include "engine/dom/dom_html_hooks.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/element.h"
+#include "engine/dom/qualified_name.h"
+#include "runtime_base/markup/markup_text.h"
+#include "runtime_base/text/text_codec.h"
+
+namespace engine {
+namespace {
+
+using runtime_base::MarkupNamespace;
+using runtime_base::MarkupNode;
+
+Node* AsNode(MarkupNode node) { return static_cast<Node*>(node); }
+ParentNode* AsParent(MarkupNode node) { return static_cast<ParentNode*>(node); }
+
+InternedString Interned(const RefStringRecord* record) {
+  return InternedString(RefString(const_cast<RefStringRecord*>(record)));
+}
+
+const InternedString& NamespaceUri(MarkupNamespace ns) {
+  // The namespace records, made once on the main thread.
+  static const InternedString* const kUris = [] {
+    auto* uris = new InternedString[7];
+    for (int i = 1; i < 7; ++i) {
+      uris[i] = InternedString(runtime_base::MarkupNamespaceUri(static_cast<MarkupNamespace>(i)));
+    }
+    return uris;
+  }();
+  return kUris[static_cast<int>(ns)];
+}
+
+QualifiedName* AttributeNameOf(const runtime_base::MarkupAttribute& attribute) {
+  InternedString prefix =
+      attribute.prefix != nullptr ? Interned(attribute.prefix) : InternedString();
+  return QualifiedName::Create(prefix, Interned(attribute.local_name), NamespaceUri(attribute.ns));
+}
+
+RefString ValueOf(const runtime_base::MarkupText& text) {
+  if (text.IsNull()) return RefString();
+  return RefString(text.record());
+}
+
+}  // namespace
+
+DomTreeSink::DomTreeSink(Document* document, ParentNode* root) : document_(document), root_(root) {}
+
+void DomTreeSink::Trace(runtime_base::GcTracer* tracer) const {
+  tracer->TraceMember(static_cast<const Node*>(document_));
+  tracer->TraceMember(static_cast<const Node*>(root_));
+  tracer->TraceMember(static_cast<const Node*>(pending_parent_));
+  tracer->TraceMember(pending_before_);
+}
+
+MarkupNode DomTreeSink::Root() { return static_cast<Node*>(root_); }
+
+void DomTreeSink::FlushPendingText() {
+  if (pending_parent_ == nullptr) return;
+  ParentNode* parent = pending_parent_;
+  Node* before = pending_before_;
+  pending_parent_ = nullptr;
+  pending_before_ = nullptr;
+  RefString text = RefString::Adopt(runtime_base::MakeMarkupRecord(
+      pending_text_.data(), static_cast<uint32_t>(pending_text_.size()), pending_fits_8bit_));
+  pending_text_.clear();
+  pending_fits_8bit_ = true;
+  // Text right after the text node before the insertion point joins it.
+  Node* previous = before != nullptr ? before->previousSibling() : parent->last_child();
+  if (before != nullptr && before->parentNode() != parent) before = nullptr;
+  if (previous != nullptr && previous->nodeType() == Node::kTextNode) {
+    static_cast<Text*>(previous)->AppendDataQuietly(text);
+    return;
+  }
+  Text* node = Text::Create(document_, text);
+  if (before != nullptr) {
+    parent->ParserInsertBefore(node, before);
+  } else {
+    parent->ParserAppendChild(node);
+  }
+}
+
+MarkupNode DomTreeSink::CreateElement(MarkupNamespace ns, runtime_base::MarkupName local_name,
+                                      const runtime_base::MarkupAttribute* attributes, size_t count,
+                                      MarkupNode) {
+  FlushPendingText();
+  QualifiedNameRef tag = QualifiedNameRef::Adopt(
+      QualifiedName::Create(InternedString(), Interned(local_name), NamespaceUri(ns)));
+  Element* element = document_->CreateElement(tag.get(), kCreatedByParser);
+  if (count != 0) {
+    std::vector<AttributeEntry> entries(count);
+    for (size_t i = 0; i < count; ++i) {
+      entries[i].name = QualifiedNameRef::Adopt(AttributeNameOf(attributes[i]));
+      entries[i].value = ValueOf(attributes[i].value);
+    }
+    element->SetInitialAttributesFromParser(
+        AttributeSpan{entries.data(), static_cast<uint32_t>(count)});
+  }
+  // Children arrive until the element is popped.
+  element->ClearFlag(kNodeChildrenFinishedParsing);
+  return static_cast<Node*>(element);
+}
+
+MarkupNode DomTreeSink::CreateComment(const runtime_base::MarkupText& data) {
+  FlushPendingText();
+  return static_cast<Node*>(Comment::Create(document_, ValueOf(data)));
+}
+
+void DomTreeSink::AppendChild(MarkupNode parent, MarkupNode child) {
+  FlushPendingText();
+  AsParent(parent)->ParserAppendChild(AsNode(child));
+}
+
+void DomTreeSink::InsertBefore(MarkupNode parent, MarkupNode child, MarkupNode reference) {
+  FlushPendingText();
+  AsParent(parent)->ParserInsertBefore(AsNode(child), AsNode(reference));
+}
+
+void DomTreeSink::InsertText(MarkupNode parent, MarkupNode reference, const char16_t* characters,
+                             uint32_t length, bool fits_8bit) {
+  if (pending_parent_ != AsParent(parent) || pending_before_ != AsNode(reference)) {
+    FlushPendingText();
+    pending_parent_ = AsParent(parent);
+    pending_before_ = AsNode(reference);
+  }
+  pending_text_.append(characters, length);
+  pending_fits_8bit_ &= fits_8bit;
+}
+
+void DomTreeSink::Detach(MarkupNode node) {
+  FlushPendingText();
+  if (ParentNode* parent = AsNode(node)->parentNode()) parent->ParserRemoveChild(AsNode(node));
+}
+
+void DomTreeSink::MoveChildren(MarkupNode from, MarkupNode to) {
+  FlushPendingText();
+  AsParent(to)->ParserTakeAllChildrenFrom(AsParent(from));
+}
+
+MarkupNode DomTreeSink::ParentOf(MarkupNode node) {
+  FlushPendingText();
+  return static_cast<Node*>(AsNode(node)->parentNode());
+}
+
+MarkupNode DomTreeSink::TemplateContents(MarkupNode template_element) {
+  // FIXME: a template's children go into its inert contents once the template element class
+  // exists; until then they are the element's own children.
+  return template_element;
+}
+
+void DomTreeSink::AddMissingAttributes(MarkupNode element_node,
+                                       const runtime_base::MarkupAttribute* attributes,
+                                       size_t count) {
+  FlushPendingText();
+  auto* element = static_cast<Element*>(AsNode(element_node));
+  for (size_t i = 0; i < count; ++i) {
+    QualifiedNameRef name = QualifiedNameRef::Adopt(AttributeNameOf(attributes[i]));
+    if (!element->GetStoredAttribute(name.get()).IsNull()) continue;
+    element->SetAttribute(name.get(), ValueOf(attributes[i].value));
+  }
+}
+
+void DomTreeSink::AppendDoctype(runtime_base::MarkupName name,
+                                const runtime_base::MarkupText& public_id,
+                                const runtime_base::MarkupText& system_id) {
+  FlushPendingText();
+  RefString empty;
+  MakeRefString(&empty, "");
+  DocumentType* doctype =
+      document_->CreateDocumentType(RefString(const_cast<RefStringRecord*>(name)),
+                                    public_id.IsNull() ? empty : ValueOf(public_id),
+                                    system_id.IsNull() ? empty : ValueOf(system_id));
+  root_->ParserAppendChild(doctype);
+}
+
+void DomTreeSink::SetQuirksMode(runtime_base::MarkupQuirksMode mode) {
+  document_->SetCompatibilityMode(static_cast<int32_t>(mode));
+}
+
+void DomTreeSink::ElementPopped(MarkupNode element) {
+  FlushPendingText();
+  AsNode(element)->SetFlag(kNodeChildrenFinishedParsing);
+}
+
+void DomTreeSink::ChangeEncoding(runtime_base::TextEncoding encoding) {
+  if (encoding_listener_ != nullptr) encoding_listener_(encoding_context_, encoding);
+}
+
+}  // namespace engine

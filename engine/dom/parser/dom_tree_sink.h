@@ -1,0 +1,83 @@
+// DomTreeSink: the tree builder's sink over real nodes: elements made by the document's element
+// creation (the HTML layer's classes where they exist), attributes as qualified names, text nodes
+// that merge with an adjacent text node, and the parser's child-list operations.
+//
+//   engine::DomTreeSink sink(document, document);       // or (document, fragment)
+//   runtime_base::MarkupTreeBuilder builder(&sink, options, &errors);
+//   sink.FlushPendingText();                            // before anyone reads the tree
+//
+// Consecutive text at one insertion point is gathered and becomes one node (or one quiet append
+// to the text node before it) when any other operation comes or FlushPendingText is called, so
+// long text given in many pieces is copied once. Handles are the nodes themselves. One parser's,
+// on the main thread; the parser traces the nodes the sink holds.
+
+#ifndef ENGINE_DOM_PARSER_DOM_TREE_SINK_H_
+#define ENGINE_DOM_PARSER_DOM_TREE_SINK_H_
+
+#include <string>
+
+#include "engine/heap/ref_string.h"
+#include "runtime_base/heap/gc_tracer.h"
+#include "runtime_base/markup/markup_tree_sink.h"
+
+namespace engine {
+
+class Document;
+class Node;
+class ParentNode;
+
+class DomTreeSink final : public runtime_base::MarkupTreeSink {
+ public:
+  // The tree is built in `root`: the document itself, or a fragment of it.
+  DomTreeSink(Document* document, ParentNode* root);
+
+  void FlushPendingText();
+  bool HasPendingText() const { return pending_parent_ != nullptr; }
+  void Trace(runtime_base::GcTracer* tracer) const;
+  // What ChangeEncoding calls (the parser's decoder), or null.
+  void set_encoding_listener(void (*listener)(void* context, runtime_base::TextEncoding),
+                             void* context) {
+    encoding_listener_ = listener;
+    encoding_context_ = context;
+  }
+
+  // MarkupTreeSink.
+  runtime_base::MarkupNode Root() override;
+  runtime_base::MarkupNode CreateElement(runtime_base::MarkupNamespace ns,
+                                         runtime_base::MarkupName local_name,
+                                         const runtime_base::MarkupAttribute* attributes,
+                                         size_t count,
+                                         runtime_base::MarkupNode intended_parent) override;
+  runtime_base::MarkupNode CreateComment(const runtime_base::MarkupText& data) override;
+  void AppendChild(runtime_base::MarkupNode parent, runtime_base::MarkupNode child) override;
+  void InsertBefore(runtime_base::MarkupNode parent, runtime_base::MarkupNode child,
+                    runtime_base::MarkupNode reference) override;
+  void InsertText(runtime_base::MarkupNode parent, runtime_base::MarkupNode reference,
+                  const char16_t* characters, uint32_t length, bool fits_8bit) override;
+  void Detach(runtime_base::MarkupNode node) override;
+  void MoveChildren(runtime_base::MarkupNode from, runtime_base::MarkupNode to) override;
+  runtime_base::MarkupNode ParentOf(runtime_base::MarkupNode node) override;
+  runtime_base::MarkupNode TemplateContents(runtime_base::MarkupNode template_element) override;
+  void AddMissingAttributes(runtime_base::MarkupNode element,
+                            const runtime_base::MarkupAttribute* attributes, size_t count) override;
+  void AppendDoctype(runtime_base::MarkupName name, const runtime_base::MarkupText& public_id,
+                     const runtime_base::MarkupText& system_id) override;
+  void SetQuirksMode(runtime_base::MarkupQuirksMode mode) override;
+  void ElementPopped(runtime_base::MarkupNode element) override;
+  void ChangeEncoding(runtime_base::TextEncoding encoding) override;
+
+ private:
+  Document* document_;
+  ParentNode* root_;
+  // Gathered text: where it goes and what it is.
+  ParentNode* pending_parent_ = nullptr;
+  Node* pending_before_ = nullptr;
+  std::u16string pending_text_;
+  bool pending_fits_8bit_ = true;
+  void (*encoding_listener_)(void*, runtime_base::TextEncoding) = nullptr;
+  void* encoding_context_ = nullptr;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_PARSER_DOM_TREE_SINK_H_

@@ -1,0 +1,337 @@
+#include "engine/dom/parser/markup_document_parser.h"
+
+#include "engine/dom/document.h"
+#include "engine/dom/document_fragment.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/element.h"
+#include "engine/heap/gc_allocation.h"
+
+namespace engine {
+namespace {
+
+using runtime_base::MarkupNamespace;
+
+MarkupNamespace NamespaceOf(const Element* element) {
+  const DomNames& names = GetDomNames();
+  if (element->namespaceURI() == names.html_namespace) return MarkupNamespace::kHtml;
+  if (element->namespaceURI() == names.svg_namespace) return MarkupNamespace::kSvg;
+  if (element->namespaceURI() == InternedString("http://www.w3.org/1998/Math/MathML")) {
+    return MarkupNamespace::kMathMl;
+  }
+  return MarkupNamespace::kNone;
+}
+
+void TraceHeldNode(void* context, runtime_base::MarkupNode node) {
+  static_cast<runtime_base::GcTracer*>(context)->TraceMember(static_cast<const Node*>(node));
+}
+
+}  // namespace
+
+MarkupDocumentParser* MarkupDocumentParser::Create(Document* document) {
+  return MakeGarbageCollected<MarkupDocumentParser>(document, document, nullptr, 1, false);
+}
+
+MarkupDocumentParser* MarkupDocumentParser::CreateForFragment(DocumentFragment* fragment,
+                                                              Element* context_element,
+                                                              int32_t content_policy) {
+  return MakeGarbageCollected<MarkupDocumentParser>(fragment->document(), fragment, context_element,
+                                                    content_policy, true);
+}
+
+MarkupDocumentParser::MarkupDocumentParser(Document* document, ParentNode* root,
+                                           Element* context_element, int32_t content_policy,
+                                           bool fragment)
+    : document_(document),
+      content_policy_(content_policy),
+      permit_(runtime_base::ParserReentryPermit::Create()),
+      sink_(document, root),
+      context_element_(context_element) {
+  // FIXME: scripting and plugins follow the frame's settings once documents run in frames; a
+  // document without one has both off.
+  token_ = std::make_unique<runtime_base::MarkupToken>();
+  tokenizer_ = runtime_base::MarkupTokenizer::Create(options_, &errors_);
+  tree_builder_ = std::make_unique<runtime_base::MarkupTreeBuilder>(&sink_, options_, &errors_);
+  tree_builder_->set_tokenizer(tokenizer_.get());
+  sink_.set_encoding_listener(&MarkupDocumentParser::OnEncodingDeclared, this);
+  if (!fragment) {
+    script_runner_ = std::make_unique<runtime_base::ParserScriptRunner>(permit_, this);
+    return;
+  }
+  // The fragment case reads its markup as the context element's children.
+  runtime_base::MarkupNamespace ns = MarkupNamespace::kHtml;
+  runtime_base::MarkupName context_name = runtime_base::HtmlTagName(runtime_base::HtmlTag::kBody);
+  if (context_element != nullptr) {
+    ns = NamespaceOf(context_element);
+    context_name = context_element->localName().record();
+  }
+  tree_builder_->InitializeForFragment(ns, context_name, static_cast<Node*>(context_element),
+                                       nullptr);
+  if (ns == MarkupNamespace::kHtml) {
+    tokenizer_->set_state(runtime_base::TokenizerStateForContextElement(
+        runtime_base::LookUpHtmlTag(context_name), options_));
+  }
+  filter_.set_state(1);
+}
+
+MarkupDocumentParser::~MarkupDocumentParser() {
+  script_runner_.reset();
+  runtime_base::ParserReentryPermit::Release(permit_);
+}
+
+void MarkupDocumentParser::Trace(runtime_base::GcTracer* tracer) const {
+  tracer->TraceMember(static_cast<const Node*>(document_));
+  tracer->TraceMember(static_cast<const Node*>(context_element_));
+  sink_.Trace(tracer);
+  if (tree_builder_) tree_builder_->VisitHeldNodes(&TraceHeldNode, tracer);
+}
+
+void MarkupDocumentParser::OnEncodingDeclared(void* self, runtime_base::TextEncoding encoding) {
+  auto* parser = static_cast<MarkupDocumentParser*>(self);
+  // A declaration only counts for a document decoded from bytes.
+  if (!parser->decoder_ || parser->IsFragmentParser()) return;
+  if (!parser->decoder_->ChangeEncodingForLateDeclaration(encoding) &&
+      !(parser->decoder_->encoding() == encoding.ClosestByteBasedEquivalent())) {
+    // FIXME: honouring it needs the document loaded again in the new encoding (the loader's
+    // reload); it is counted and the text stays as decoded.
+    ++parser->ignored_encoding_declarations_;
+  }
+}
+
+bool MarkupDocumentParser::IsWaitingForScripts() const {
+  return tree_builder_->HasPendingScript() ||
+         (script_runner_ && script_runner_->HasParserBlockingScript()) ||
+         permit_->parser_pause_flag;
+}
+
+bool MarkupDocumentParser::IsExecutingScript() const {
+  return script_runner_ && permit_->script_nesting_level != 0;
+}
+
+bool MarkupDocumentParser::ShouldDelayEnd() const {
+  return pump_nesting_level_ != 0 || IsPaused() || IsExecutingScript();
+}
+
+bool MarkupDocumentParser::HasInsertionPoint() const {
+  // Script-created parsers and nested insertions come with document.write.
+  return false;
+}
+
+bool MarkupDocumentParser::HasPreloadScanner() const { return preload_scanner_ != nullptr; }
+
+void MarkupDocumentParser::CheckIfBodyStylesheetAdded() {
+  if (!style_sheet_added_in_body_) return;
+  style_sheet_added_in_body_ = false;
+  waiting_for_style_sheets_ = true;
+}
+
+void MarkupDocumentParser::CreateTokenizerIfNeeded() {
+  if (tokenizer_) return;
+  token_ = std::make_unique<runtime_base::MarkupToken>();
+  tokenizer_ = runtime_base::MarkupTokenizer::Create(options_, &errors_);
+  tree_builder_->set_tokenizer(tokenizer_.get());
+}
+
+void MarkupDocumentParser::PumpTokenizerIfPossible() {
+  CheckIfBodyStylesheetAdded();
+  if (IsStopped() || IsPaused()) return;
+  ++pump_nesting_level_;
+  if (!tree_builder_->IsFragment()) filter_.set_state(2);
+  while (true) {
+    if (IsStopped()) break;
+    if (tree_builder_->HasPendingScript()) {
+      RunScriptsForPausedTreeBuilder();
+      if (IsStopped()) break;
+    }
+    if (IsWaitingForScripts() || waiting_for_style_sheets_) {
+      // Look ahead for resources while the parser waits.
+      if (!preload_scanner_) {
+        preload_scanner_ = std::make_unique<runtime_base::PreloadScanner>(
+            runtime_base::PreloadScanner::kMainDocument);
+        preload_scanner_->AppendToInput(input_);
+      }
+      ScanAndPreload(preload_scanner_.get());
+      break;
+    }
+    if (!tokenizer_->NextToken(&input_, token_.get())) break;
+    ConstructTreeFromToken();
+  }
+  if (!IsStopped()) sink_.FlushPendingText();
+  --pump_nesting_level_;
+}
+
+void MarkupDocumentParser::ConstructTreeFromToken() {
+  tree_builder_->set_position(input_.CurrentLine(), input_.CurrentColumn());
+  runtime_base::TreeBuilderToken token(token_.get());
+  // Character tokens are views of the token's characters; every other token owns its texts.
+  if (token.type != runtime_base::kCharacterToken) token_->Clear();
+  tree_builder_->ConstructTree(&token);
+  CheckIfBodyStylesheetAdded();
+  if (token_ && token_->type() != runtime_base::kUninitializedToken) token_->Clear();
+}
+
+void MarkupDocumentParser::RunScriptsForPausedTreeBuilder() {
+  uint32_t line = 0;
+  uint32_t column = 0;
+  runtime_base::MarkupNode script = tree_builder_->TakePendingScript(&line, &column);
+  // The tree the script sees is complete up to it.
+  sink_.FlushPendingText();
+  if (script_runner_) script_runner_->ProcessScriptElement(script, line, column);
+  CheckIfBodyStylesheetAdded();
+}
+
+void MarkupDocumentParser::Append(const RefString& text) {
+  if (IsStopped()) return;
+  runtime_base::MarkupInputString source;
+  source.Init(text.record());
+  if (preload_scanner_) {
+    if (input_.IsEmpty() && !IsPaused()) {
+      // The parser has caught up with what the scanner read ahead.
+      preload_scanner_.reset();
+    } else {
+      preload_scanner_->AppendToInput(source);
+      if (IsPaused()) ScanAndPreload(preload_scanner_.get());
+    }
+  }
+  input_.Append(source);
+  // Note: text that arrives while a pump runs waits for that pump, which parses it.
+  if (pump_nesting_level_ != 0) return;
+  PumpTokenizerIfPossible();
+  EndIfDelayed();
+}
+
+void MarkupDocumentParser::SetDecoder(std::unique_ptr<ByteStreamTextDecoder> decoder) {
+  decoder_ = std::move(decoder);
+  needs_decoder_ = decoder_ == nullptr;
+}
+
+void MarkupDocumentParser::AppendBytes(const uint8_t* bytes, size_t length) {
+  if (IsStopped() || length == 0) return;
+  if (!decoder_) {
+    SetDecoder(std::make_unique<ByteStreamTextDecoder>("text/html", runtime_base::Latin1Encoding(),
+                                                       kDetectAll, document_->url()));
+  }
+  RefString text = decoder_->Decode(bytes, length);
+  if (!text.IsEmpty()) Append(text);
+}
+
+void MarkupDocumentParser::Insert(const RefString& text) {
+  if (IsStopped()) return;
+  CreateTokenizerIfNeeded();
+  runtime_base::MarkupInputString source;
+  source.Init(text.record());
+  source.SetExcludeLineNumbers();
+  input_.Prepend(source);
+  PumpTokenizerIfPossible();
+  if (IsPaused()) {
+    if (!insertion_preload_scanner_) {
+      insertion_preload_scanner_ =
+          std::make_unique<runtime_base::PreloadScanner>(runtime_base::PreloadScanner::kInsertion);
+    }
+    insertion_preload_scanner_->AppendToInput(source);
+    ScanAndPreload(insertion_preload_scanner_.get());
+  }
+  EndIfDelayed();
+}
+
+void MarkupDocumentParser::Flush() {
+  if (state_ == kParserDetached || needs_decoder_) return;
+  RefString rest = decoder_->Flush();
+  if (!rest.IsEmpty()) Append(rest);
+}
+
+void MarkupDocumentParser::Finish() {
+  Flush();
+  if (state_ == kParserDetached) return;
+  CreateTokenizerIfNeeded();
+  if (!input_.IsClosed()) input_.Close();
+  AttemptToEnd();
+}
+
+void MarkupDocumentParser::AttemptToEnd() {
+  if (ShouldDelayEnd()) {
+    end_was_delayed_ = true;
+    return;
+  }
+  PrepareToStopParsing();
+}
+
+void MarkupDocumentParser::EndIfDelayed() {
+  if (state_ == kParserDetached || !end_was_delayed_ || ShouldDelayEnd()) return;
+  end_was_delayed_ = false;
+  PrepareToStopParsing();
+}
+
+void MarkupDocumentParser::PrepareToStopParsing() {
+  // What the tokenizer still holds (the end of the input included) is parsed first.
+  if (tokenizer_) PumpTokenizerIfPossible();
+  if (IsStopped()) return;
+  state_ = kParserStopping;
+  if (script_runner_ && document_ != nullptr) {
+    // FIXME: the interactive time is stamped in the document's timing record with the loader.
+    document_->SetReadyState(kReadyStateInteractive);
+  }
+  if (state_ == kParserDetached) return;
+  AttemptToRunDeferredScriptsAndEnd();
+}
+
+void MarkupDocumentParser::AttemptToRunDeferredScriptsAndEnd() {
+  if (script_runner_ && !script_runner_->ExecuteScriptsWaitingForParsing()) return;
+  End();
+}
+
+void MarkupDocumentParser::End() {
+  sink_.FlushPendingText();
+  tree_builder_->Finish();
+  state_ = kParserStopped;
+  if (!tree_builder_->IsFragment() && document_ != nullptr) document_->FinishedParsing();
+}
+
+void MarkupDocumentParser::ResumeParsingAfterPause() {
+  CheckIfBodyStylesheetAdded();
+  if (IsPaused()) return;
+  insertion_preload_scanner_.reset();
+  if (tokenizer_) PumpTokenizerIfPossible();
+  EndIfDelayed();
+}
+
+void MarkupDocumentParser::NotifyScriptLoaded(void* script) {
+  if (IsStopped()) return;
+  if (state_ == kParserStopping) {
+    AttemptToRunDeferredScriptsAndEnd();
+    return;
+  }
+  if (script_runner_) script_runner_->ExecuteScriptsWaitingForLoad(script);
+  if (!IsPaused()) ResumeParsingAfterPause();
+}
+
+void MarkupDocumentParser::ExecuteScriptsWaitingForResources() {
+  waiting_for_style_sheets_ = false;
+  if (script_runner_) script_runner_->ExecuteScriptsWaitingForResources();
+  if (!IsPaused()) ResumeParsingAfterPause();
+}
+
+void MarkupDocumentParser::AppendCurrentInputToPreloadScanner() {
+  if (!preload_scanner_) return;
+  preload_scanner_->AppendToInput(input_);
+  ScanAndPreload(preload_scanner_.get());
+}
+
+void MarkupDocumentParser::ScanAndPreload(runtime_base::PreloadScanner* scanner) {
+  // FIXME: the requests go to the loader's preloader once it fetches ahead.
+  (void)scanner->Scan(document_ != nullptr ? document_->url() : std::string());
+}
+
+void MarkupDocumentParser::StopParsing() {
+  if (state_ < kParserStopped) state_ = kParserStopped;
+}
+
+void MarkupDocumentParser::Detach() {
+  state_ = kParserDetached;
+  if (script_runner_) script_runner_->Detach();
+  preload_scanner_.reset();
+  insertion_preload_scanner_.reset();
+  sink_.FlushPendingText();
+  document_ = nullptr;
+}
+
+}  // namespace engine

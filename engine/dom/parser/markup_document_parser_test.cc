@@ -1,0 +1,244 @@
+#include "engine/dom/parser/markup_document_parser.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/dom/document.h"
+#include "engine/dom/document_fragment.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/element.h"
+#include "engine/dom/node_tree_dump.h"
+#include "engine/dom/test/dom_test_support.h"
+
+namespace engine {
+namespace {
+
+// A script layer for tests: each prepared script calls `on_prepare`.
+class TestScriptHook final : public runtime_base::ParserScriptHook {
+ public:
+  TestScriptHook() : previous_(runtime_base::SetParserScriptHook(this)) {}
+  ~TestScriptHook() override { runtime_base::SetParserScriptHook(previous_); }
+
+  void PrepareScript(runtime_base::ParserScriptRunner* runner, runtime_base::MarkupNode, uint32_t,
+                     uint32_t) override {
+    ++prepared;
+    if (on_prepare) on_prepare(runner);
+  }
+  void ExecuteScript(runtime_base::ParserScriptRunner*, void*) override { ++executed; }
+
+  std::function<void(runtime_base::ParserScriptRunner*)> on_prepare;
+  int prepared = 0;
+  int executed = 0;
+
+ private:
+  runtime_base::ParserScriptHook* previous_;
+};
+
+class MarkupDocumentParserTest : public DomTest {
+ protected:
+  MarkupDocumentParser* Open() {
+    parser_ = GcRootHandle<MarkupDocumentParser>(document()->ImplicitOpen());
+    return parser_.Get();
+  }
+  std::string Tree() { return DumpNodeTree(*document()); }
+
+  DomLog log_;
+  GcRootHandle<MarkupDocumentParser> parser_;
+};
+
+TEST_F(MarkupDocumentParserTest, AnEmptyDocumentEndsWithHtmlHeadAndBody) {
+  RecordEvents(document(), &log_, {"readystatechange", "DOMContentLoaded"});
+  MarkupDocumentParser* parser = Open();
+  EXPECT_EQ(document()->ready_state(), kReadyStateLoading);
+  parser->Finish();
+  EXPECT_EQ(parser->state(), kParserStopped);
+  EXPECT_EQ(Tree(), "#document\n  <html>\n    <head>\n    <body>\n");
+  EXPECT_TRUE(document()->InQuirksMode());
+  EXPECT_EQ(document()->ready_state(), kReadyStateComplete);
+  EXPECT_EQ(document()->parsing_state(), kParsingStateFinished);
+  EXPECT_EQ(log_, (DomLog{"event readystatechange at #document (script forbidden: 0)",
+                          "event DOMContentLoaded at #document (script forbidden: 0)",
+                          "event readystatechange at #document (script forbidden: 0)"}));
+}
+
+TEST_F(MarkupDocumentParserTest, BuildsRealNodesThroughTheTreeBuilder) {
+  MarkupDocumentParser* parser = Open();
+  parser->Append(Str("<!DOCTYPE html><table>x<tr><td>1</table><p>a<b>b<i>c</b>d"));
+  parser->Finish();
+  EXPECT_FALSE(document()->InQuirksMode());
+  EXPECT_EQ(Tree(),
+            "#document\n"
+            "  <!DOCTYPE html>\n"
+            "  <html>\n"
+            "    <head>\n"
+            "    <body>\n"
+            "      \"x\"\n"
+            "      <table>\n"
+            "        <tbody>\n"
+            "          <tr>\n"
+            "            <td>\n"
+            "              \"1\"\n"
+            "      <p>\n"
+            "        \"a\"\n"
+            "        <b>\n"
+            "          \"b\"\n"
+            "          <i>\n"
+            "            \"c\"\n"
+            "        <i>\n"
+            "          \"d\"\n");
+  EXPECT_GT(parser->parse_errors().count(), 0u);
+}
+
+TEST_F(MarkupDocumentParserTest, TextInManyChunksBecomesOneTextNode) {
+  MarkupDocumentParser* parser = Open();
+  for (const char* piece : {"<p>one ", "two ", "&amp; three"}) parser->Append(Str(piece));
+  parser->Finish();
+  Element* body = static_cast<Element*>(document()->documentElement()->lastChild());
+  ASSERT_NE(body->firstChild(), nullptr);
+  Node* text = body->firstChild()->firstChild();
+  EXPECT_EQ(text->nextSibling(), nullptr);
+  EXPECT_TRUE(static_cast<Text*>(text)->data().EqualsCString("one two & three"));
+}
+
+TEST_F(MarkupDocumentParserTest, TextIsStoredNarrowUnlessACharacterNeedsSixteenBits) {
+  MarkupDocumentParser* parser = Open();
+  std::u16string markup = u"<!--\u00FF\u00E9--><!--a\u0100--><p>\u00FF<p>b\u20AC";
+  parser->Append(MakeRefString16(markup.data(), static_cast<uint32_t>(markup.size())));
+  parser->Finish();
+  Node* first = document()->firstChild();
+  ASSERT_EQ(first->nodeType(), Node::kCommentNode);
+  EXPECT_TRUE(static_cast<CharacterData*>(first)->data().record()->Is8Bit());
+  EXPECT_FALSE(static_cast<CharacterData*>(first->nextSibling())->data().record()->Is8Bit());
+  Node* body = document()->documentElement()->lastChild();
+  EXPECT_TRUE(static_cast<Text*>(body->firstChild()->firstChild())->data().record()->Is8Bit());
+  EXPECT_FALSE(static_cast<Text*>(body->lastChild()->firstChild())->data().record()->Is8Bit());
+}
+
+TEST_F(MarkupDocumentParserTest, TextAppendedDuringAPumpWaitsForTheOuterPump) {
+  TestScriptHook hook;
+  MarkupDocumentParser* parser = Open();
+  std::string tree_during;
+  uint32_t nesting_during = 0;
+  hook.on_prepare = [&](runtime_base::ParserScriptRunner*) {
+    nesting_during = parser->pump_nesting_level();
+    parser->Append(Str("<p>nested</p>"));
+    tree_during = Tree();
+  };
+  parser->Append(Str("<script></script>"));
+  EXPECT_EQ(hook.prepared, 1);
+  EXPECT_EQ(nesting_during, 1u);
+  EXPECT_EQ(tree_during.find("nested"), std::string::npos);
+  EXPECT_NE(Tree().find("\"nested\""), std::string::npos);
+}
+
+TEST_F(MarkupDocumentParserTest, FinishWhileAScriptBlocksDelaysTheEnd) {
+  RecordEvents(document(), &log_, {"readystatechange", "DOMContentLoaded"});
+  TestScriptHook hook;
+  int blocking_script = 0;
+  hook.on_prepare = [&](runtime_base::ParserScriptRunner* runner) {
+    runner->BlockParser(&blocking_script);
+  };
+  MarkupDocumentParser* parser = Open();
+  parser->Append(Str("<script></script><p>after"));
+  EXPECT_TRUE(parser->IsPaused());
+  EXPECT_EQ(Tree().find("after"), std::string::npos);
+  parser->Finish();
+  EXPECT_TRUE(parser->end_was_delayed());
+  EXPECT_EQ(parser->state(), kParserParsing);
+  EXPECT_TRUE(log_.empty());
+  // The script loads: it runs, parsing resumes and the delayed end follows.
+  parser->NotifyScriptLoaded(&blocking_script);
+  EXPECT_EQ(hook.executed, 1);
+  EXPECT_EQ(parser->state(), kParserStopped);
+  EXPECT_NE(Tree().find("\"after\""), std::string::npos);
+  EXPECT_EQ(document()->ready_state(), kReadyStateComplete);
+  EXPECT_EQ(log_.size(), 3u);
+}
+
+TEST_F(MarkupDocumentParserTest, AFragmentParserLeavesTheReadyStateAndDropsScripts) {
+  RecordEvents(document(), &log_, {"readystatechange", "DOMContentLoaded"});
+  TestScriptHook hook;
+  int32_t ready_state = document()->ready_state();
+  DocumentFragment* fragment = document()->CreateDocumentFragment();
+  Element* context = NewElement("div");
+  GcRootHandle<MarkupDocumentParser> parser(
+      MarkupDocumentParser::CreateForFragment(fragment, context, 0));
+  parser->Append(Str("<script>x()</script><p>a<p>b"));
+  parser->Finish();
+  parser->Detach();
+  EXPECT_EQ(hook.prepared, 0);
+  EXPECT_EQ(document()->ready_state(), ready_state);
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(DumpNodeTree(*fragment),
+            "#document-fragment\n  <script>\n    \"x()\"\n  <p>\n    \"a\"\n  <p>\n    \"b\"\n");
+}
+
+TEST_F(MarkupDocumentParserTest, FragmentTokenizersStartInTheContextElementsState) {
+  struct Case {
+    const char* context;
+    runtime_base::MarkupTokenizerState state;
+  };
+  const Case cases[] = {{"textarea", runtime_base::MarkupTokenizerState::kRcdata},
+                        {"title", runtime_base::MarkupTokenizerState::kRcdata},
+                        {"style", runtime_base::MarkupTokenizerState::kPlaintext},
+                        {"script", runtime_base::MarkupTokenizerState::kPlaintext},
+                        // Scripting is off for a document without a frame.
+                        {"noscript", runtime_base::MarkupTokenizerState::kData},
+                        {"div", runtime_base::MarkupTokenizerState::kData}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.context);
+    GcRootHandle<MarkupDocumentParser> parser(MarkupDocumentParser::CreateForFragment(
+        document()->CreateDocumentFragment(), NewElement(c.context), 0));
+    EXPECT_EQ(parser->tokenizer_state(), c.state);
+    EXPECT_EQ(static_cast<int32_t>(parser->tokenizer_state()),
+              c.state == runtime_base::MarkupTokenizerState::kRcdata      ? 2
+              : c.state == runtime_base::MarkupTokenizerState::kPlaintext ? 6
+                                                                          : 0);
+  }
+}
+
+TEST_F(MarkupDocumentParserTest, BytesAreDecodedInTheEncodingTheDocumentDeclares) {
+  MarkupDocumentParser* parser = Open();
+  std::string bytes = "<meta charset=koi8-r><p>\xC1\xC2";
+  parser->AppendBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  parser->Finish();
+  EXPECT_STREQ(parser->decoder()->encoding().name(), "KOI8-R");
+  EXPECT_NE(Tree().find("\"\xD0\xB0\xD0\xB1\""), std::string::npos);  // "аб" in UTF-8
+  EXPECT_EQ(parser->ignored_encoding_declarations(), 0u);
+}
+
+TEST_F(MarkupDocumentParserTest, ADeclarationPastThePrescanSwitchesOnlyWhileAllWasAscii) {
+  // Past the prescan's 1024 bytes the tree builder meets the meta element; the chunk after it is
+  // decoded in the declared encoding when nothing before it needed another reading.
+  struct Case {
+    const char* name;
+    std::string before;  // after the padding, before the declaration
+    const char* text;    // the paragraph's text in UTF-8
+    uint32_t ignored;
+  };
+  const Case cases[] = {
+      {"ascii so far", "", "\xD0\xB0", 0},
+      {"a byte already read as windows-1252", "<title>\xC1</title>", "\xC3\x81", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GcRootHandle<Document> document(
+        HtmlDocument::Create(DocumentInit::Create("https://a.test/", nullptr)));
+    GcRootHandle<MarkupDocumentParser> parser(document->ImplicitOpen());
+    std::vector<std::string> chunks = {"<!DOCTYPE html>" + std::string(1100, ' ') + c.before,
+                                       "<meta charset=koi8-r>", "<p>\xC1"};
+    for (const std::string& chunk : chunks) {
+      parser->AppendBytes(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size());
+    }
+    parser->Finish();
+    std::string tree = DumpNodeTree(*document);
+    EXPECT_NE(tree.find("<p>\n        \"" + std::string(c.text) + "\""), std::string::npos) << tree;
+    EXPECT_EQ(parser->ignored_encoding_declarations(), c.ignored);
+  }
+}
+
+}  // namespace
+}  // namespace engine

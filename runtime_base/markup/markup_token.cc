@@ -1,0 +1,147 @@
+#include "runtime_base/markup/markup_token.h"
+
+#include <string.h>
+
+#include "base/check/check.h"
+
+namespace runtime_base {
+namespace {
+
+constexpr size_t kInlineCharacters = 256;
+constexpr size_t kInlineAttributes = 10;
+
+// Optimization: a small cache of recently interned names keyed by their characters, so that the
+// common names of a document skip the record allocation and the intern table lookup. Entries are
+// interned records, which live as long as the thread.
+struct NameCacheEntry {
+  MarkupName name = nullptr;
+};
+
+MarkupName InternCached(const std::u16string& characters) {
+  thread_local NameCacheEntry cache[256];
+  uint32_t length = static_cast<uint32_t>(characters.size());
+  if (length == 0 || length > 24) return InternMarkupName(characters.data(), length);
+  uint32_t hash = length;
+  for (char16_t c : characters) hash = hash * 31 + c;
+  NameCacheEntry& entry = cache[(hash ^ (hash >> 8)) & 0xFF];
+  if (entry.name != nullptr && entry.name->length == length) {
+    bool same = true;
+    for (uint32_t i = 0; i < length && same; ++i) {
+      char16_t c =
+          entry.name->Is8Bit() ? entry.name->Characters8()[i] : entry.name->Characters16()[i];
+      same = c == characters[i];
+    }
+    if (same) return entry.name;
+  }
+  entry.name = InternMarkupName(characters.data(), length);
+  return entry.name;
+}
+
+}  // namespace
+
+MarkupToken::MarkupToken() {
+  characters_.reserve(kInlineCharacters);
+  attributes_.reserve(kInlineAttributes);
+}
+
+MarkupToken::~MarkupToken() = default;
+
+void MarkupToken::Clear() {
+  type_ = kUninitializedToken;
+  characters_.clear();
+  mask_ = 0;
+  self_closing_ = false;
+  attribute_count_ = 0;
+  doctype_.reset();
+}
+
+void MarkupToken::AppendCharacters(const char16_t* text, size_t length) {
+  characters_.append(text, length);
+  for (size_t i = 0; i < length; ++i) mask_ |= text[i];
+}
+
+MarkupTokenAttribute* MarkupToken::AddAttribute() {
+  // Records are reused across tokens, so their buffers keep the room they grew to.
+  if (attribute_count_ == attributes_.size()) attributes_.emplace_back();
+  MarkupTokenAttribute* attribute = &attributes_[attribute_count_++];
+  attribute->name.clear();
+  attribute->value.clear();
+  attribute->value_mask = 0;
+  return attribute;
+}
+
+DoctypeData* MarkupToken::EnsureDoctypeData() {
+  if (!doctype_) doctype_ = std::make_unique<DoctypeData>();
+  return doctype_.get();
+}
+
+TreeBuilderToken::TreeBuilderToken(MarkupToken* token) : type(token->type()) {
+  switch (type) {
+    case kDoctypeToken:
+      name = InternCached(token->characters());
+      doctype = token->TakeDoctypeData();
+      if (!doctype) doctype = std::make_unique<DoctypeData>();
+      return;
+    case kStartTagToken:
+    case kEndTagToken: {
+      self_closing = token->self_closing();
+      name = InternCached(token->characters());
+      tag = LookUpHtmlTag(name);
+      uint32_t count = token->attribute_count();
+      if (count == 0) return;
+      attributes.reserve(count);
+      for (uint32_t i = 0; i < count; ++i) {
+        const MarkupTokenAttribute& source = token->attribute(i);
+        // An empty name names nothing.
+        if (source.name.empty()) continue;
+        MarkupName attribute_name = InternCached(source.name);
+        bool duplicate = false;
+        for (const MarkupAttribute& earlier : attributes) {
+          if (earlier.local_name == attribute_name) {
+            duplicate = true;
+            break;
+          }
+        }
+        // The first of duplicate attributes wins.
+        if (duplicate) continue;
+        MarkupAttribute attribute;
+        attribute.local_name = attribute_name;
+        attribute.value = MarkupText::Adopt(
+            MakeMarkupRecord(source.value.data(), static_cast<uint32_t>(source.value.size()),
+                             source.value_mask < 0x100));
+        attributes.push_back(std::move(attribute));
+      }
+      return;
+    }
+    case kCommentToken:
+      data = MarkupText::Adopt(MakeMarkupRecord(token->characters().data(),
+                                                static_cast<uint32_t>(token->characters().size()),
+                                                token->mask() < 0x100));
+      return;
+    case kCharacterToken:
+      characters = token->characters().data();
+      length = static_cast<uint32_t>(token->characters().size());
+      fits_8bit = token->mask() < 0x100;
+      return;
+    case kUninitializedToken:
+    case kEndOfFileToken:
+      return;
+  }
+}
+
+TreeBuilderToken::TreeBuilderToken(MarkupTokenType token_type, HtmlTag tag_number)
+    : type(token_type), name(HtmlTagName(tag_number)), tag(tag_number) {}
+
+TreeBuilderToken::TreeBuilderToken(const char16_t* text, uint32_t text_length, bool text_fits_8bit)
+    : type(kCharacterToken), characters(text), length(text_length), fits_8bit(text_fits_8bit) {}
+
+const MarkupAttribute* TreeBuilderToken::FindAttribute(MarkupName local_name) const {
+  for (const MarkupAttribute& attribute : attributes) {
+    if (attribute.local_name == local_name && attribute.ns == MarkupNamespace::kNone) {
+      return &attribute;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace runtime_base

@@ -1,0 +1,141 @@
+// The token records of the markup parser: MarkupToken, which the tokenizer fills character by
+// character and the parser reuses for every token; DoctypeData; and TreeBuilderToken, the form
+// the tree builder takes, with interned names and owned texts.
+//
+//   runtime_base::MarkupToken token;
+//   while (tokenizer.NextToken(&input, &token)) {
+//     runtime_base::TreeBuilderToken built(&token);   // names interned, attributes deduplicated
+//     token.Clear();                                  // the built token owns what it needs
+//     tree_builder.ConstructTree(&built);
+//   }
+//
+// Token types: 0 uninitialised, 1 doctype, 2 start tag, 3 end tag, 4 comment, 5 character, 6 end
+// of file. A MarkupToken's characters hold the tag or doctype name (types 1-3) or the text
+// (types 4-5); its mask is the OR of every unit put into them, so that mask <= 255 says the text
+// fits 8 bits. A TreeBuilderToken's character text is a view of the MarkupToken it came from
+// (character tokens are not cleared before the tree builder takes them); every other text it
+// owns. Duplicate attributes keep the first (the HTML Standard's rule) and attributes with an
+// empty name are dropped. One parser's, on its thread.
+
+#ifndef RUNTIME_BASE_MARKUP_MARKUP_TOKEN_H_
+#define RUNTIME_BASE_MARKUP_MARKUP_TOKEN_H_
+
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime_base/markup/html_names.h"
+#include "runtime_base/markup/markup_text.h"
+
+namespace runtime_base {
+
+enum MarkupTokenType : int32_t {
+  kUninitializedToken = 0,
+  kDoctypeToken = 1,
+  kStartTagToken = 2,
+  kEndTagToken = 3,
+  kCommentToken = 4,
+  kCharacterToken = 5,
+  kEndOfFileToken = 6,
+};
+
+struct DoctypeData {
+  bool has_public_identifier = false;
+  bool has_system_identifier = false;
+  std::u16string public_identifier;
+  std::u16string system_identifier;
+  bool force_quirks = false;
+};
+
+// One attribute as the tokenizer builds it.
+struct MarkupTokenAttribute {
+  std::u16string name;
+  std::u16string value;
+  char16_t value_mask = 0;
+};
+
+class MarkupToken {
+ public:
+  MarkupToken();
+  ~MarkupToken();
+  MarkupToken(const MarkupToken&) = delete;
+  MarkupToken& operator=(const MarkupToken&) = delete;
+
+  MarkupTokenType type() const { return type_; }
+  void set_type(MarkupTokenType type) { type_ = type; }
+  // Type, characters, mask, self-closing and attributes back to empty (buffers keep their room).
+  void Clear();
+
+  const std::u16string& characters() const { return characters_; }
+  char16_t mask() const { return mask_; }
+  void AppendCharacter(char16_t c) {
+    characters_.push_back(c);
+    mask_ |= c;
+  }
+  void AppendCharacters(const char16_t* text, size_t length);
+  bool self_closing() const { return self_closing_; }
+  void set_self_closing() { self_closing_ = true; }
+
+  // The attributes in source order; the last one is being built.
+  uint32_t attribute_count() const { return attribute_count_; }
+  const MarkupTokenAttribute& attribute(uint32_t i) const { return attributes_[i]; }
+  MarkupTokenAttribute* AddAttribute();
+  MarkupTokenAttribute* current_attribute() { return &attributes_[attribute_count_ - 1]; }
+
+  DoctypeData* doctype_data() const { return doctype_.get(); }
+  DoctypeData* EnsureDoctypeData();
+  std::unique_ptr<DoctypeData> TakeDoctypeData() { return std::move(doctype_); }
+
+ private:
+  MarkupTokenType type_ = kUninitializedToken;
+  std::u16string characters_;
+  char16_t mask_ = 0;
+  bool self_closing_ = false;
+  std::vector<MarkupTokenAttribute> attributes_;
+  uint32_t attribute_count_ = 0;
+  std::unique_ptr<DoctypeData> doctype_;
+};
+
+// An attribute as the tree builder and its sink see it: a name (with the prefix and namespace
+// that foreign content gives some names) and its value.
+struct MarkupAttribute {
+  MarkupName prefix = nullptr;
+  MarkupName local_name = nullptr;
+  MarkupNamespace ns = MarkupNamespace::kNone;
+  MarkupText value;
+};
+
+class TreeBuilderToken {
+ public:
+  // From the tokenizer's token; a doctype's data moves out of it.
+  explicit TreeBuilderToken(MarkupToken* token);
+  // A token made by the tree builder itself: a start or end tag of `tag`, or a character
+  // token over `length` characters.
+  TreeBuilderToken(MarkupTokenType type, HtmlTag tag);
+  TreeBuilderToken(const char16_t* characters, uint32_t length, bool fits_8bit);
+  TreeBuilderToken(const TreeBuilderToken&) = delete;
+  TreeBuilderToken& operator=(const TreeBuilderToken&) = delete;
+
+  MarkupTokenType type;
+  // Tags and doctypes: the interned name and, for tags, its number (kUnknownTag for others).
+  MarkupName name = nullptr;
+  HtmlTag tag = HtmlTag::kUnknownTag;
+  bool self_closing = false;
+  std::vector<MarkupAttribute> attributes;
+  std::unique_ptr<DoctypeData> doctype;
+  // Comments: the text.
+  MarkupText data;
+  // Characters: a view of the source token's characters, and whether they all fit 8 bits.
+  const char16_t* characters = nullptr;
+  uint32_t length = 0;
+  bool fits_8bit = true;
+
+  // The value of the attribute with this local name (no namespace), or null.
+  const MarkupAttribute* FindAttribute(MarkupName local_name) const;
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_MARKUP_MARKUP_TOKEN_H_

@@ -1,0 +1,242 @@
+// MarkupTreeBuilder: the HTML Standard's tree construction stage. It takes TreeBuilderTokens one
+// at a time and builds the tree through a MarkupTreeSink: every insertion mode, the stack of open
+// elements and the list of active formatting elements with the adoption agency algorithm, foster
+// parenting, templates, foreign (SVG and MathML) content, the doctype's compatibility modes and
+// the fragment case.
+//
+//   runtime_base::MarkupTreeBuilder builder(&sink, options, &errors);
+//   builder.set_tokenizer(&tokenizer);           // it switches the tokenizer's states
+//   builder.ConstructTree(&token);               // for each token, the end-of-file one last
+//   if (builder.HasPendingScript()) { MarkupNode script = builder.TakePendingScript(); ... }
+//
+// A script end tag leaves the script element in the pending-script slot, for the parser to hand
+// to its script runner before the next token. Markup is never refused: errors are recorded and
+// the standard's recovery applies. Nothing recurses with the depth of the markup: the stack of
+// open elements and the formatting list are vectors. The builder holds sink nodes (VisitHeldNodes
+// names them for the sink's collector). One parser's, on its thread.
+
+#ifndef RUNTIME_BASE_MARKUP_MARKUP_TREE_BUILDER_H_
+#define RUNTIME_BASE_MARKUP_MARKUP_TREE_BUILDER_H_
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime_base/markup/markup_parse_errors.h"
+#include "runtime_base/markup/markup_token.h"
+#include "runtime_base/markup/markup_tokenizer.h"
+#include "runtime_base/markup/markup_tree_sink.h"
+
+namespace runtime_base {
+
+enum class InsertionMode : uint8_t {
+  kInitial,
+  kBeforeHtml,
+  kBeforeHead,
+  kInHead,
+  kInHeadNoscript,
+  kAfterHead,
+  kInBody,
+  kText,
+  kInTable,
+  kInTableText,
+  kInCaption,
+  kInColumnGroup,
+  kInTableBody,
+  kInRow,
+  kInCell,
+  kInSelect,
+  kInSelectInTable,
+  kInTemplate,
+  kAfterBody,
+  kInFrameset,
+  kAfterFrameset,
+  kAfterAfterBody,
+  kAfterAfterFrameset,
+};
+
+class MarkupTreeBuilder {
+ public:
+  MarkupTreeBuilder(MarkupTreeSink* sink, MarkupParserOptions options, MarkupParseErrors* errors);
+  ~MarkupTreeBuilder();
+  MarkupTreeBuilder(const MarkupTreeBuilder&) = delete;
+  MarkupTreeBuilder& operator=(const MarkupTreeBuilder&) = delete;
+
+  // The fragment case: `context_name` in `context_ns` is the context element (`context_node`,
+  // may be null); the tree is built under a root html element whose children move to the sink's
+  // root at Finish. `form_ancestor` is the context's nearest form element, or null.
+  void InitializeForFragment(MarkupNamespace context_ns, MarkupName context_name,
+                             MarkupNode context_node, MarkupNode form_ancestor);
+  void set_tokenizer(MarkupTokenizer* tokenizer) { tokenizer_ = tokenizer; }
+  // Where the token being processed began (for the pending script's position).
+  void set_position(uint32_t line, uint32_t column) {
+    line_ = line;
+    column_ = column;
+  }
+
+  void ConstructTree(TreeBuilderToken* token);
+  // After the end-of-file token: the fragment case moves the built children to the root.
+  void Finish();
+
+  bool IsFragment() const { return fragment_; }
+  bool HasPendingScript() const { return pending_script_ != nullptr; }
+  // The script element waiting to be run and where its start tag was; the slot becomes empty.
+  MarkupNode TakePendingScript(uint32_t* line, uint32_t* column);
+  InsertionMode insertion_mode() const { return mode_; }
+  // Text is inserted at once, and nothing is queued: both are always false.
+  bool HasPendingText() const { return false; }
+  bool HasQueuedTasks() const { return false; }
+
+  // Calls `visit(context, node)` for every node the builder holds.
+  void VisitHeldNodes(void (*visit)(void* context, MarkupNode node), void* context) const;
+
+ private:
+  struct OpenElement {
+    MarkupNode node = nullptr;
+    MarkupName name = nullptr;
+    HtmlTag tag = HtmlTag::kUnknownTag;
+    MarkupNamespace ns = MarkupNamespace::kHtml;
+    bool html_integration_point = false;
+  };
+  struct FormattingEntry {
+    bool marker = false;
+    OpenElement element;
+    std::vector<MarkupAttribute> attributes;
+  };
+  struct InsertionPlace {
+    MarkupNode parent;
+    MarkupNode before;  // null: at the end
+  };
+  using Token = TreeBuilderToken;
+
+  // The dispatcher and the modes.
+  void ProcessToken(Token& token);
+  void ProcessCharacters(Token& token);
+  void ProcessInMode(InsertionMode mode, Token& token);
+  bool UseForeignContentRules(const Token& token) const;
+  void ProcessForeignContent(Token& token);
+  bool HandleSpaceCommentDoctypeOrHtml(Token& token);
+  void Initial(Token& token);
+  void BeforeHtml(Token& token);
+  void BeforeHead(Token& token);
+  void InHead(Token& token);
+  void InHeadNoscript(Token& token);
+  void AfterHead(Token& token);
+  void InBody(Token& token);
+  void InBodyStartTag(Token& token);
+  void InBodyEndTag(Token& token);
+  void InBodyAnyOtherEndTag(Token& token);
+  void Text(Token& token);
+  void InTable(Token& token);
+  void InTableText(Token& token);
+  void InCaption(Token& token);
+  void InColumnGroup(Token& token);
+  void InTableBody(Token& token);
+  void InRow(Token& token);
+  void InCell(Token& token);
+  void InSelect(Token& token);
+  void InSelectInTable(Token& token);
+  void InTemplate(Token& token);
+  void AfterBody(Token& token);
+  void InFrameset(Token& token);
+  void AfterFrameset(Token& token);
+  void AfterAfterBody(Token& token);
+  void AfterAfterFrameset(Token& token);
+
+  // The stack of open elements.
+  OpenElement& CurrentNode() { return stack_.back(); }
+  const OpenElement& AdjustedCurrentNode() const;
+  bool CurrentIs(HtmlTag tag) const;
+  bool IsHtml(const OpenElement& element, HtmlTag tag) const {
+    return element.tag == tag && element.ns == MarkupNamespace::kHtml;
+  }
+  void Pop();
+  void PopUntilTagPopped(HtmlTag tag);
+  void PopUntilOneOfPopped(std::initializer_list<HtmlTag> tags);
+  void RemoveFromStack(MarkupNode node);
+  int32_t StackIndexOf(MarkupNode node) const;
+  bool InStack(HtmlTag tag) const;
+  enum class Scope { kDefault, kListItem, kButton, kTable, kSelect };
+  bool HasInScope(HtmlTag tag, Scope scope) const;
+  bool HasNodeInScope(MarkupNode node) const;
+  bool HasHeadingInScope() const;
+  static bool IsForeignScopeElement(const OpenElement& element);
+  static bool IsScopeBoundary(const OpenElement& element, Scope scope);
+  static bool IsSpecial(const OpenElement& element);
+  void GenerateImpliedEndTags(HtmlTag except = HtmlTag::kUnknownTag);
+  void GenerateAllImpliedEndTagsThoroughly();
+  void ClearStackBackTo(std::initializer_list<HtmlTag> tags);
+  void ResetInsertionMode();
+  void ClosePElement();
+  void CloseCell();
+
+  // Insertion.
+  InsertionPlace AppropriatePlace(MarkupNode override_target = nullptr);
+  InsertionPlace AppropriatePlaceIn(const OpenElement& target);
+  OpenElement CreateElement(const Token& token, MarkupNamespace ns, MarkupNode intended_parent);
+  OpenElement CreateElementFrom(MarkupName name, HtmlTag tag, MarkupNamespace ns,
+                                const std::vector<MarkupAttribute>& attributes,
+                                MarkupNode intended_parent);
+  void InsertAt(const InsertionPlace& place, MarkupNode node);
+  OpenElement& InsertHtmlElement(const Token& token);
+  OpenElement& InsertForeignElement(const Token& token, MarkupNamespace ns);
+  void InsertCharacters(const char16_t* characters, uint32_t length, bool fits_8bit);
+  void InsertComment(const Token& token, MarkupNode parent = nullptr);
+  void InsertSelfClosingHtmlElement(Token& token);
+  void ParseRawText(Token& token, MarkupTokenizerState state);
+
+  // The list of active formatting elements.
+  void PushFormatting(const OpenElement& element, const Token& token);
+  void PushMarker();
+  void ClearFormattingToLastMarker();
+  int32_t FormattingIndexOf(MarkupNode node) const;
+  int32_t LastFormattingWithTag(HtmlTag tag) const;
+  void ReconstructFormatting();
+  // True when the end tag was handled; false: act as any other end tag.
+  bool RunAdoptionAgency(Token& token);
+
+  // Foreign content.
+  static void AdjustSvgAttributes(Token& token);
+  static void AdjustMathMlAttributes(Token& token);
+  static void AdjustForeignAttributes(Token& token);
+  static MarkupName AdjustSvgTagName(MarkupName name);
+
+  void Error(const char* name) { errors_->Record(name, line_, column_); }
+  void StopParsing();
+  void FlushPendingTableText();
+  void SetTokenizerCdata();
+  void Acknowledge(Token& token) { token.self_closing = false; }
+
+  MarkupTreeSink* sink_;
+  MarkupParserOptions options_;
+  MarkupParseErrors* errors_;
+  MarkupTokenizer* tokenizer_ = nullptr;
+  InsertionMode mode_ = InsertionMode::kInitial;
+  InsertionMode original_mode_ = InsertionMode::kInitial;
+  std::vector<InsertionMode> template_modes_;
+  std::vector<OpenElement> stack_;
+  std::vector<FormattingEntry> formatting_;
+  MarkupNode head_ = nullptr;
+  MarkupNode form_ = nullptr;
+  bool frameset_ok_ = true;
+  bool foster_parenting_ = false;
+  bool skip_next_newline_ = false;
+  bool stopped_ = false;
+  bool fragment_ = false;
+  OpenElement context_;
+  MarkupNode fragment_html_ = nullptr;
+  MarkupQuirksMode quirks_mode_ = MarkupQuirksMode::kNoQuirks;
+  std::u16string pending_table_text_;
+  bool pending_table_text_fits_8bit_ = true;
+  bool pending_table_text_has_non_space_ = false;
+  MarkupNode pending_script_ = nullptr;
+  uint32_t script_line_ = 0;
+  uint32_t script_column_ = 0;
+  uint32_t line_ = 0;
+  uint32_t column_ = 0;
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_MARKUP_MARKUP_TREE_BUILDER_H_

@@ -1,0 +1,53 @@
+#include "runtime_base/markup/parser_script_runner.h"
+
+namespace runtime_base {
+namespace {
+
+thread_local ParserScriptHook* g_hook = nullptr;
+
+}  // namespace
+
+ParserScriptHook* SetParserScriptHook(ParserScriptHook* hook) {
+  ParserScriptHook* previous = g_hook;
+  g_hook = hook;
+  return previous;
+}
+
+ParserScriptRunner::ParserScriptRunner(ParserReentryPermit* permit, ParserScriptRunnerHost* host)
+    : permit_(permit), host_(host) {
+  ParserReentryPermit::AddReference(permit_);
+}
+
+ParserScriptRunner::~ParserScriptRunner() { ParserReentryPermit::Release(permit_); }
+
+void ParserScriptRunner::ProcessScriptElement(MarkupNode element, uint32_t line, uint32_t column) {
+  // The HTML Standard raises the nesting level while a parser-inserted script is prepared.
+  ++permit_->script_nesting_level;
+  if (g_hook != nullptr) g_hook->PrepareScript(this, element, line, column);
+  --permit_->script_nesting_level;
+  if (permit_->script_nesting_level == 0) permit_->parser_pause_flag = false;
+}
+
+void ParserScriptRunner::ExecuteScriptsWaitingForLoad(void* script) {
+  if (script != blocking_script_) return;
+  RunBlockingScript();
+}
+
+void ParserScriptRunner::ExecuteScriptsWaitingForResources() {
+  if (blocking_script_ != nullptr) RunBlockingScript();
+}
+
+bool ParserScriptRunner::ExecuteScriptsWaitingForParsing() {
+  // FIXME: deferred scripts wait here once script elements can defer; none can yet.
+  return true;
+}
+
+void ParserScriptRunner::RunBlockingScript() {
+  void* script = blocking_script_;
+  blocking_script_ = nullptr;
+  ++permit_->script_nesting_level;
+  if (g_hook != nullptr) g_hook->ExecuteScript(this, script);
+  --permit_->script_nesting_level;
+}
+
+}  // namespace runtime_base

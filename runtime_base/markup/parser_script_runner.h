@@ -1,0 +1,96 @@
+// ParserScriptRunner: where the markup parser hands the script elements its tree builder
+// finished, with ParserReentryPermit, the HTML Standard's script nesting level and parser pause
+// flag shared between the parser and the runner; and the script hook the script element layer
+// installs to prepare and run those scripts.
+//
+//   runtime_base::ParserReentryPermit* permit = runtime_base::ParserReentryPermit::Create();
+//   runtime_base::ParserScriptRunner runner(permit, &host);
+//   runner.ProcessScriptElement(element, line, column);   // runs it, or does nothing
+//   if (runner.HasParserBlockingScript()) ...              // the parser waits
+//
+// Until a hook is installed no script runs: ProcessScriptElement only raises and lowers the
+// nesting level around the call, and the parser goes on. An installed hook may block the parser
+// (BlockParser) until it calls back through the host's NotifyScriptLoaded. Main thread only.
+
+#ifndef RUNTIME_BASE_MARKUP_PARSER_SCRIPT_RUNNER_H_
+#define RUNTIME_BASE_MARKUP_PARSER_SCRIPT_RUNNER_H_
+
+#include <stdint.h>
+
+#include "runtime_base/markup/markup_tree_sink.h"
+
+namespace runtime_base {
+
+// A plain counted record shared by a parser and its script runner.
+struct ParserReentryPermit {
+  int32_t count = 1;
+  uint32_t script_nesting_level = 0;
+  bool parser_pause_flag = false;
+
+  static ParserReentryPermit* Create() { return new ParserReentryPermit(); }
+  static void AddReference(ParserReentryPermit* permit) { ++permit->count; }
+  static void Release(ParserReentryPermit* permit) {
+    if (--permit->count == 0) delete permit;
+  }
+};
+
+// What the runner asks of its parser.
+class ParserScriptRunnerHost {
+ public:
+  virtual ~ParserScriptRunnerHost() = default;
+  // A script the parser waits for has loaded (`script` is the hook's own record).
+  virtual void NotifyScriptLoaded(void* script) = 0;
+  virtual void AppendCurrentInputToPreloadScanner() = 0;
+  virtual bool HasPreloadScanner() const = 0;
+};
+
+class ParserScriptRunner;
+
+// Installed by the layer that has script elements: prepares and runs one element the parser
+// finished. It may call runner->BlockParser(script) to make the parser wait for `script`.
+class ParserScriptHook {
+ public:
+  virtual ~ParserScriptHook() = default;
+  virtual void PrepareScript(ParserScriptRunner* runner, MarkupNode element, uint32_t line,
+                             uint32_t column) = 0;
+  // Runs `script`, which BlockParser named and which has loaded.
+  virtual void ExecuteScript(ParserScriptRunner* runner, void* script) = 0;
+};
+
+// Installs the hook for the thread (null: no script runs) and returns the one it replaces.
+ParserScriptHook* SetParserScriptHook(ParserScriptHook* hook);
+
+class ParserScriptRunner {
+ public:
+  // Holds a reference to `permit`.
+  ParserScriptRunner(ParserReentryPermit* permit, ParserScriptRunnerHost* host);
+  ~ParserScriptRunner();
+  ParserScriptRunner(const ParserScriptRunner&) = delete;
+  ParserScriptRunner& operator=(const ParserScriptRunner&) = delete;
+
+  // The tree builder finished `element` at (line, column).
+  void ProcessScriptElement(MarkupNode element, uint32_t line, uint32_t column);
+  // The blocking script loaded: it runs when it is `script`.
+  void ExecuteScriptsWaitingForLoad(void* script);
+  void ExecuteScriptsWaitingForResources();
+  // The deferred scripts: true when none waits any more (the parser may end).
+  [[nodiscard]] bool ExecuteScriptsWaitingForParsing();
+  bool HasParserBlockingScript() const { return blocking_script_ != nullptr; }
+  // The hook makes the parser wait for `script`.
+  void BlockParser(void* script) { blocking_script_ = script; }
+  void Detach() { host_ = nullptr; }
+
+  ParserReentryPermit* permit() const { return permit_; }
+  ParserScriptRunnerHost* host() const { return host_; }
+
+ private:
+  void RunBlockingScript();
+
+  ParserReentryPermit* permit_;
+  ParserScriptRunnerHost* host_;
+  void* blocking_script_ = nullptr;
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_MARKUP_PARSER_SCRIPT_RUNNER_H_
