@@ -123,11 +123,7 @@ class ComputedStyle {
   const FontData& font() const { return *font_; }
   const PaintData& paint() const { return *paint_; }
 
-  // Whether this style and `other` share the group (the cheap test before comparing contents).
-  template <typename Group>
-  static bool SameGroup(const StyleGroupRef<Group>& a, const StyleGroupRef<Group>& b) {
-    return a.get() == b.get();
-  }
+  // The group references, for comparing groups by pointer before comparing contents.
   const StyleGroupRef<SizeData>& size_ref() const { return size_; }
   const StyleGroupRef<RectData>& rect_ref() const { return rect_; }
   const StyleGroupRef<LayerData>& layers_ref() const { return layers_; }
