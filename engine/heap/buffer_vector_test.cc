@@ -133,7 +133,8 @@ TEST_F(BufferVectorTest, AssignAndCopy) {
   small = big;  // too little room: the old buffer goes first
   ASSERT_EQ(small.size(), 40u);
   for (uint32_t i = 0; i < 40; ++i) EXPECT_EQ(small[i].value, static_cast<int>(i));
-  small = small;
+  BufferVector<Counted>& same = small;
+  small = same;  // to itself
   EXPECT_EQ(small.size(), 40u);
   BufferVector<Counted> shorter;
   shorter.Append(Counted(5));

@@ -56,7 +56,8 @@ TEST(RefStringTest, EmptinessAndCStringEquality) {
 TEST(RefStringTest, AssignmentCountsReferences) {
   RefString a = Make("a");
   RefStringRecord* record = a.record();
-  a = a;  // self-assignment keeps the count
+  RefString& same = a;
+  a = same;  // self-assignment keeps the count
   EXPECT_EQ(record->count, 1);
   RefString b = a;
   EXPECT_EQ(record->count, 2);

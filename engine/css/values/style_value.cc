@@ -157,6 +157,19 @@ StyleValueList* StyleValueList::Copy() const {
   return copy;
 }
 
+void StyleValueList::AssignItems(const StyleValueList& source) {
+  if (this == &source) return;
+  if (source.size_ > capacity_) {
+    if (items_ != inline_items_) runtime_base::PartitionedAllocator::FreeBuffer(items_);
+    items_ = static_cast<const StyleValue**>(
+        runtime_base::PartitionedAllocator::AllocateBuffer(source.size_ * sizeof(StyleValue*)));
+    capacity_ = source.size_;
+  }
+  memcpy(items_, source.items_, source.size_ * sizeof(StyleValue*));
+  for (uint32_t i = source.size_; i < size_; ++i) items_[i] = nullptr;
+  size_ = source.size_;
+}
+
 bool StyleValueList::ItemsEqual(const StyleValueList& a, const StyleValueList& b) {
   if (a.size_ != b.size_) return false;
   for (uint32_t i = 0; i < a.size_; ++i) {

@@ -434,6 +434,8 @@ class StyleValueList : public StyleValue {
   bool RemoveAll(const StyleValue& value);
   bool Contains(const StyleValue& value) const;
   StyleValueList* Copy() const;
+  // Makes this list hold the item pointers of `source` in its order (its own separator stays).
+  void AssignItems(const StyleValueList& source);
   static bool ItemsEqual(const StyleValueList& a, const StyleValueList& b);
   RefString ListText() const;
   void TraceItems(GcTracer* tracer) const;

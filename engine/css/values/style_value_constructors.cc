@@ -1,0 +1,65 @@
+#include "engine/css/values/style_value_constructors.h"
+
+#include <utility>
+
+namespace engine {
+
+const CounterStyleValue* CreateCounterValue(const StyleValue* name, const StyleValue* list_style,
+                                            const StyleValue* separator) {
+  return MakeStyleValue<CounterStyleValue>(name, list_style, separator);
+}
+
+const QuadStyleValue* CreateQuadValue(int32_t kind, const StyleValue* top, const StyleValue* right,
+                                      const StyleValue* bottom, const StyleValue* left) {
+  return MakeStyleValue<QuadStyleValue>(kind, top, right, bottom, left);
+}
+
+const CustomIdentStyleValue* CreatePropertyIdValue(int32_t property) {
+  return MakeStyleValue<CustomIdentStyleValue>(property);
+}
+
+const StringStyleValue* CreateStringValue(RefString text) {
+  return MakeStyleValue<StringStyleValue>(std::move(text));
+}
+
+const CubicBezierTimingValue* CreateCubicBezierValue(double x1, double y1, double x2, double y2) {
+  return MakeStyleValue<CubicBezierTimingValue>(x1, y1, x2, y2);
+}
+
+const StepsTimingValue* CreateStepsValue(int32_t steps, int32_t position) {
+  return MakeStyleValue<StepsTimingValue>(steps, position);
+}
+
+const ImageSliceValue* CreateImageSliceValue(const StyleValue* slices, bool fill) {
+  return MakeStyleValue<ImageSliceValue>(slices, fill);
+}
+
+const FontFeatureValue* CreateFeatureValue(InternedString tag, int32_t value) {
+  return MakeStyleValue<FontFeatureValue>(std::move(tag), value);
+}
+
+const FontVariationValue* CreateVariationValue(InternedString tag, float value) {
+  return MakeStyleValue<FontVariationValue>(std::move(tag), value);
+}
+
+const KeywordOffsetValue* CreateKeywordOffsetValue(const StyleValue* keyword,
+                                                   const StyleValue* offset,
+                                                   const StyleValue* mask) {
+  return MakeStyleValue<KeywordOffsetValue>(keyword, offset, mask);
+}
+
+const ShadowStyleValue* CreateShadowValue(const StyleValue* x, const StyleValue* y,
+                                          const StyleValue* blur, const StyleValue* spread,
+                                          const StyleValue* style, const StyleValue* color) {
+  return MakeStyleValue<ShadowStyleValue>(x, y, blur, spread, style, color);
+}
+
+const CustomPropertyDeclarationValue* CreateCustomPropertyValue(InternedString name,
+                                                                TokenSequenceData** data) {
+  return MakeStyleValue<CustomPropertyDeclarationValue>(std::move(name),
+                                                        std::exchange(*data, nullptr), 0);
+}
+
+GridLineNamesValue* CreateLineNameList() { return MakeStyleValue<GridLineNamesValue>(); }
+
+}  // namespace engine

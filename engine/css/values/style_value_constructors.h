@@ -1,0 +1,47 @@
+// Constructors of the composite style values that the value parser, the custom-property parser
+// and the conversion of computed styles back into values make: one call per value class, taking
+// the members in their stored order and returning the new value.
+//
+//   const StyleValue* quad = CreateQuadValue(1, top, right, bottom, left);
+//   const StyleValue* text = CreateStringValue(RefString::FromLatin1("abc"));
+//   GridLineNamesValue* names = CreateLineNameList();   // four names without heap storage
+//
+// Every value is allocated on the calling thread's collected heap under the shared style value
+// type record; its first word holds the class number in bits 10..15 and zero below. Members are
+// other values of the same heap (traced through the value) or counted strings (held once).
+
+#ifndef ENGINE_CSS_VALUES_STYLE_VALUE_CONSTRUCTORS_H_
+#define ENGINE_CSS_VALUES_STYLE_VALUE_CONSTRUCTORS_H_
+
+#include <stdint.h>
+
+#include "engine/css/values/style_value.h"
+
+namespace engine {
+
+const CounterStyleValue* CreateCounterValue(const StyleValue* name, const StyleValue* list_style,
+                                            const StyleValue* separator);
+const QuadStyleValue* CreateQuadValue(int32_t kind, const StyleValue* top, const StyleValue* right,
+                                      const StyleValue* bottom, const StyleValue* left);
+const CustomIdentStyleValue* CreatePropertyIdValue(int32_t property);
+const StringStyleValue* CreateStringValue(RefString text);
+const CubicBezierTimingValue* CreateCubicBezierValue(double x1, double y1, double x2, double y2);
+const StepsTimingValue* CreateStepsValue(int32_t steps, int32_t position);
+const ImageSliceValue* CreateImageSliceValue(const StyleValue* slices, bool fill);
+const FontFeatureValue* CreateFeatureValue(InternedString tag, int32_t value);
+const FontVariationValue* CreateVariationValue(InternedString tag, float value);
+const KeywordOffsetValue* CreateKeywordOffsetValue(const StyleValue* keyword,
+                                                   const StyleValue* offset,
+                                                   const StyleValue* mask);
+const ShadowStyleValue* CreateShadowValue(const StyleValue* x, const StyleValue* y,
+                                          const StyleValue* blur, const StyleValue* spread,
+                                          const StyleValue* style, const StyleValue* color);
+// Takes over the reference `*data` holds (the caller's pointer is null on return).
+const CustomPropertyDeclarationValue* CreateCustomPropertyValue(InternedString name,
+                                                                TokenSequenceData** data);
+// An empty list of line names (class 42), four names held inline.
+GridLineNamesValue* CreateLineNameList();
+
+}  // namespace engine
+
+#endif  // ENGINE_CSS_VALUES_STYLE_VALUE_CONSTRUCTORS_H_

@@ -1,0 +1,120 @@
+#include "engine/css/values/style_value_constructors.h"
+
+#include <vector>
+
+#include "engine/css/style_ids.h"
+#include "engine/css/values/style_value_pool.h"
+#include "engine/css/values/token_sequence.h"
+#include "gtest/gtest.h"
+#include "runtime_base/heap/partitioned_allocator.h"
+#include "runtime_base/strings/string_storage.h"
+
+namespace engine {
+namespace {
+
+TEST(StyleValueConstructorsTest, EachValueCarriesItsClassAndNothingBelow) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  const StyleValue* a = pool.GetIdentifierStyleValue(kKeywordAuto);
+  const StyleValue* b = pool.GetIdentifierStyleValue(kKeywordNone);
+  InternedString tag("liga");
+  TokenSequenceData* data = nullptr;
+  struct Case {
+    const StyleValue* value;
+    StyleValueClass value_class;
+  };
+  const Case cases[] = {
+      {CreateCounterValue(a, b, nullptr), StyleValueClass::kCounter},
+      {CreateQuadValue(1, a, a, b, b), StyleValueClass::kQuad},
+      {CreatePropertyIdValue(kPropertyWidth), StyleValueClass::kCustomIdent},
+      {CreateStringValue(RefString()), StyleValueClass::kString},
+      {CreateCubicBezierValue(0.25, 0.1, 0.25, 1), StyleValueClass::kCubicBezierTiming},
+      {CreateStepsValue(4, 1), StyleValueClass::kStepsTiming},
+      {CreateImageSliceValue(a, true), StyleValueClass::kImageSlice},
+      {CreateFeatureValue(tag, 1), StyleValueClass::kFontFeature},
+      {CreateVariationValue(tag, 1.5f), StyleValueClass::kFontVariation},
+      {CreateKeywordOffsetValue(a, b, nullptr), StyleValueClass::kKeywordOffset},
+      {CreateShadowValue(a, a, nullptr, nullptr, nullptr, b), StyleValueClass::kShadow},
+      {CreateCustomPropertyValue(InternedString("--x"), &data),
+       StyleValueClass::kCustomPropertyDeclaration},
+      {CreateLineNameList(), StyleValueClass::kGridLineNames},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.value_class));
+    EXPECT_EQ(c.value->value_class(), c.value_class);
+    EXPECT_EQ(c.value->header() & 0xFFFF, static_cast<uint32_t>(c.value_class) << 10);
+    EXPECT_TRUE(StyleValue::Equals(*c.value, *c.value) ||
+                c.value_class == StyleValueClass::kCustomPropertyDeclaration);
+  }
+  EXPECT_EQ(To<CustomIdentStyleValue>(*cases[2].value).property(), kPropertyWidth);
+  EXPECT_EQ(To<QuadStyleValue>(*cases[1].value).side(2), b);
+}
+
+TEST(StyleValueConstructorsTest, StringValueHoldsOneReference) {
+  RefString text =
+      RefString::Adopt(runtime_base::MakeStringRecord8(reinterpret_cast<const uint8_t*>("abc"), 3));
+  int32_t before = text.record()->count;
+  const StringStyleValue* value = CreateStringValue(text);
+  EXPECT_EQ(text.record()->count, before + 1);
+  EXPECT_EQ(value->text().record(), text.record());
+}
+
+// The custom property value takes the caller's reference of the token data.
+TEST(StyleValueConstructorsTest, CustomPropertyValueTakesTheTokenReference) {
+  TokenSequenceData* data = TokenSequenceData::Create(StyleTokenRange(nullptr, nullptr));
+  TokenSequenceData* kept = data;
+  const CustomPropertyDeclarationValue* value =
+      CreateCustomPropertyValue(InternedString("--a"), &data);
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(value->data(), kept);
+  EXPECT_EQ(kept->count(), 1);
+}
+
+int g_buffer_allocations = 0;
+void CountAllocation(void*, uint64_t, const char*) { ++g_buffer_allocations; }
+
+TEST(StyleValueConstructorsTest, LineNameListNeedsNoStorageUntilTheFifthName) {
+  GridLineNamesValue* names = CreateLineNameList();
+  const StyleValue* name = CreateStringValue(RefString());
+  g_buffer_allocations = 0;
+  runtime_base::SetPartitionHooks(&CountAllocation, nullptr);
+  for (int i = 0; i < 4; ++i) names->Append(name);
+  int after_four = g_buffer_allocations;
+  names->Append(name);
+  int after_five = g_buffer_allocations;
+  runtime_base::SetPartitionHooks(nullptr, nullptr);
+  EXPECT_EQ(after_four, 0);
+  EXPECT_EQ(after_five, 1);
+  EXPECT_EQ(names->size(), 5u);
+}
+
+// AssignItems: to itself, from a shorter list, and from one longer than the storage.
+TEST(StyleValueListTest, AssignItems) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  std::vector<const StyleValue*> values;
+  for (int i = 0; i < 9; ++i) values.push_back(pool.CreateNumeric(i, kUnitPixels));
+  auto make = [&](int count) {
+    StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+    for (int i = 0; i < count; ++i) list->Append(values[i]);
+    return list;
+  };
+  StyleValueList* list = make(3);
+  list->AssignItems(*list);
+  EXPECT_EQ(list->size(), 3u);
+  EXPECT_EQ(list->item(2), values[2]);
+
+  StyleValueList* slash = StyleValueList::Create(kSlashSeparator);
+  slash->AssignItems(*make(9));
+  EXPECT_EQ(slash->size(), 9u);
+  EXPECT_EQ(slash->item(8), values[8]);
+  EXPECT_EQ(slash->separator(), kSlashSeparator);
+  slash->AssignItems(*make(2));
+  EXPECT_EQ(slash->size(), 2u);
+  EXPECT_TRUE(StyleValueList::ItemsEqual(*slash, *make(2)));
+  slash->Append(values[5]);  // reuses the larger storage
+  EXPECT_EQ(slash->item(2), values[5]);
+  slash->AssignItems(*StyleValueList::Create(kSpaceSeparator));
+  EXPECT_EQ(slash->size(), 0u);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,107 @@
+#include "runtime_base/style/computed_style.h"
+
+#include <string.h>
+
+#include <new>
+
+#include "runtime_base/heap/partitioned_allocator.h"
+
+namespace runtime_base {
+
+// --- DerivedStyleList ---
+
+void DerivedStyleList::Append(ComputedStyle* style) {
+  if (size_ == capacity_) {
+    KILN_CHECK(capacity_ <= (1u << 20), "derived style list too long");
+    uint32_t grown = capacity_ * 2;
+    auto** data = static_cast<ComputedStyle**>(
+        PartitionedAllocator::AllocateBuffer(grown * sizeof(ComputedStyle*), "DerivedStyleList"));
+    memcpy(data, data_, size_ * sizeof(ComputedStyle*));
+    if (data_ != inline_) PartitionedAllocator::FreeBuffer(data_);
+    data_ = data;
+    capacity_ = grown;
+  }
+  if (style != nullptr) style->Retain();
+  data_[size_++] = style;
+}
+
+void DerivedStyleList::Clear() {
+  // The entries are taken out first: the list is empty and back on its inline slots by the time
+  // their releases (which may free whole trees of styles) run.
+  ComputedStyle** data = data_;
+  uint32_t size = size_;
+  data_ = inline_;
+  capacity_ = 4;
+  size_ = 0;
+  for (uint32_t i = 0; i < size; ++i) ComputedStyle::Release(data[i]);
+  if (data != inline_) {
+    PartitionedAllocator::FreeBuffer(data);
+  } else {
+    for (ComputedStyle*& slot : inline_) slot = nullptr;
+  }
+}
+
+// --- ComputedStyle ---
+
+ComputedStyle* ComputedStyle::Create() {
+  void* memory = PartitionedAllocator::Allocate(sizeof(ComputedStyle), "ComputedStyle");
+  auto* style = new (memory) ComputedStyle();
+  style->size_ = StyleGroupRef<SizeData>::Create();
+  style->rect_ = StyleGroupRef<RectData>::Create();
+  style->layers_ = StyleGroupRef<LayerData>::Create();
+  style->box_ = StyleGroupRef<BoxData>::Create();
+  style->extra_ = StyleGroupRef<ExtraData>::Create();
+  style->inherited_extra_ = StyleGroupRef<InheritedExtraData>::Create();
+  style->font_ = StyleGroupRef<FontData>::Create();
+  style->paint_ = StyleGroupRef<PaintData>::Create();
+  return style;
+}
+
+ComputedStyle* ComputedStyle::CreateCopy(const ComputedStyle& other) {
+  void* memory = PartitionedAllocator::Allocate(sizeof(ComputedStyle), "ComputedStyle");
+  auto* style = new (memory) ComputedStyle();
+  memcpy(style->words_, other.words_, sizeof(words_));
+  style->size_ = other.size_;
+  style->rect_ = other.rect_;
+  style->layers_ = other.layers_;
+  style->box_ = other.box_;
+  style->extra_ = other.extra_;
+  style->inherited_extra_ = other.inherited_extra_;
+  style->font_ = other.font_;
+  style->paint_ = other.paint_;
+  return style;
+}
+
+void ComputedStyle::Release(ComputedStyle* style) {
+  if (style == nullptr) return;
+  KILN_CHECK(style->count_ > 0, "a computed style is released no more often than retained");
+  if (--style->count_ != 0) return;
+  ReleaseDataGroups(style);
+  style->~ComputedStyle();
+  PartitionedAllocator::Free(style);
+}
+
+void ComputedStyle::ReleaseDataGroups(ComputedStyle* style) {
+  style->paint_.Reset();
+  if (DerivedStyleList* derived = std::exchange(style->derived_, nullptr)) {
+    derived->~DerivedStyleList();
+    PartitionedAllocator::Free(derived);
+  }
+  style->font_.Reset();
+  style->inherited_extra_.Reset();
+  style->extra_.Reset();
+  style->box_.Reset();
+  style->layers_.Reset();
+  style->rect_.Reset();
+  style->size_.Reset();
+}
+
+DerivedStyleList* ComputedStyle::EnsureDerivedStyles() {
+  if (derived_ == nullptr) {
+    void* memory = PartitionedAllocator::Allocate(sizeof(DerivedStyleList), "DerivedStyleList");
+    derived_ = new (memory) DerivedStyleList();
+  }
+  return derived_;
+}
+
+}  // namespace runtime_base

@@ -1,0 +1,116 @@
+// The edges of a box as computed styles store them: EdgeRecord (one border side: colour, width
+// in 1/64 pixel and line style packed in two words), EdgeImageData (the shared record of an edge
+// image: its image, slices, widths and outsets) and EdgeSet (four sides, the edge image and four
+// corner radii), held by BoxData.
+//
+//   EdgeRecord left;
+//   left.SetWidthUnits(3 * 64);
+//   left.SetLineStyle(kEdgeStyleSolid);
+//   float pixels = left.UsedWidth();                 // 3; 0 while the style is none or hidden
+//   StyleGroupRef<EdgeImageData> image = StyleGroupRef<EdgeImageData>::Create();
+//
+// EdgeImageData is counted like a style group (StyleDataGroup) and shared by the edge sets and
+// ExtraData that refer to it; its image, a collected object of the engine, is kept alive by a root
+// node of the heap of the thread that set it while the record holds it (copies root it again in
+// the same pool). Main thread only.
+
+#ifndef RUNTIME_BASE_STYLE_STYLE_EDGES_H_
+#define RUNTIME_BASE_STYLE_STYLE_EDGES_H_
+
+#include <stdint.h>
+
+#include "runtime_base/heap/gc_root_nodes.h"
+#include "runtime_base/heap/gc_tracer.h"
+#include "runtime_base/style/style_data_group.h"
+#include "runtime_base/style/style_length.h"
+
+namespace runtime_base {
+
+// An image a style refers to: one of the engine's collected image values, opaque here.
+class StyleImage;
+
+// Line styles of an edge (the 4-bit field); styles 0 (none) and 1 (hidden) draw nothing.
+inline constexpr uint32_t kEdgeStyleNone = 0;
+inline constexpr uint32_t kEdgeStyleHidden = 1;
+inline constexpr uint32_t kEdgeStyleSolid = 8;
+
+struct EdgeRecord {
+  uint32_t color = 0;
+  // Bit 0: the colour is the current colour; bits 1-26: the width in 1/64 pixel; bits 27-30: the
+  // line style.
+  uint32_t word = 1;
+
+  bool IsCurrentColor() const { return (word & 1) != 0; }
+  void SetCurrentColor(bool current) { word = (word & ~1u) | (current ? 1u : 0u); }
+  uint32_t WidthUnits() const { return (word >> 1) & 0x3FFFFFF; }
+  // Widths above the 26-bit field saturate.
+  void SetWidthUnits(uint32_t units) {
+    if (units > 0x3FFFFFF) units = 0x3FFFFFF;
+    word = (word & ~(0x3FFFFFFu << 1)) | (units << 1);
+  }
+  uint32_t LineStyle() const { return (word >> 27) & 0xF; }
+  void SetLineStyle(uint32_t style) { word = (word & ~(0xFu << 27)) | ((style & 0xF) << 27); }
+  // The width that layout uses, in pixels: 0 unless the line style draws (bits 28-30 not all 0).
+  float UsedWidth() const {
+    return (word & (7u << 28)) != 0 ? static_cast<float>(WidthUnits()) / 64 : 0;
+  }
+  bool operator==(const EdgeRecord& other) const = default;
+};
+
+// A width or outset of an edge image: a number (kind 1) or a length.
+struct ImageLength {
+  Length length;
+  double number = 0;
+  int32_t kind = 0;
+  bool operator==(const ImageLength& other) const = default;
+};
+
+class EdgeImageData : public StyleDataGroup<EdgeImageData> {
+ public:
+  EdgeImageData() = default;
+  // A copy holds the same image, rooted again for itself; lengths retain their calculations.
+  EdgeImageData(const EdgeImageData& other);
+  ~EdgeImageData();
+
+  // Bit 0 the fill flag, bits 1-2 the first repeat kind, bits 3-4 the second.
+  uint32_t flags = 0;
+
+  StyleImage* image() const { return image_; }
+  // Holds `image` (null clears it), rooted in `roots`, the root node pool of the calling thread's
+  // heap; `trace` marks the image and is called with the address of the record's image slot,
+  // whose first word is the image.
+  void SetImage(StyleImage* image, GcTraceCallback trace, GcRootNodePool* roots);
+
+  Length slices[4];
+  ImageLength widths[4];
+  ImageLength outsets[4];
+
+  // The same image object and equal numbers; the roots do not take part.
+  bool operator==(const EdgeImageData& other) const;
+
+ private:
+  void DropImage();
+
+  StyleImage* image_ = nullptr;
+  GcRootNode* image_root_ = nullptr;
+  GcTraceCallback image_trace_ = nullptr;
+  GcRootNodePool* image_roots_ = nullptr;
+};
+
+// Sides in the order left, right, top, bottom; corners top-left, top-right, bottom-left,
+// bottom-right, each a (horizontal, vertical) radius pair.
+struct EdgeSet {
+  EdgeRecord edges[4];
+  StyleGroupRef<EdgeImageData> image;
+  LengthPair corners[4] = {
+      {Length::Fixed(0), Length::Fixed(0)},
+      {Length::Fixed(0), Length::Fixed(0)},
+      {Length::Fixed(0), Length::Fixed(0)},
+      {Length::Fixed(0), Length::Fixed(0)},
+  };
+  bool operator==(const EdgeSet& other) const = default;
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_STYLE_STYLE_EDGES_H_

@@ -1,0 +1,326 @@
+// The shared groups of a computed style: SizeData, RectData, BoxData, ExtraData,
+// InheritedExtraData, FontData and PaintData (LayerData is in style_layers.h), with the counted
+// sub-records they hold. A ComputedStyle refers to one of each; styles share a group until one of
+// them is about to change it (copy-on-write through StyleDataGroup::MutableAccess).
+//
+//   StyleGroupRef<BoxData> box = StyleGroupRef<BoxData>::Create();   // initial values
+//   BoxData::MutableAccess(&box)->margins[kLeftSide] = Length::Fixed(8);
+//   float left = box->edges.edges[kLeftSide].UsedWidth();
+//
+// Every group and sub-record begins with its plain 32-bit count. Copies (the copy constructors)
+// copy every field, retaining calculated lengths and the shared sub-records; destruction releases
+// them, members last to first. Fields are named after the properties they hold; boxes of four are
+// stored left, right, top, bottom. Main thread only.
+
+#ifndef RUNTIME_BASE_STYLE_STYLE_GROUPS_H_
+#define RUNTIME_BASE_STYLE_STYLE_GROUPS_H_
+
+#include <stdint.h>
+
+#include "runtime_base/style/style_color.h"
+#include "runtime_base/style/style_data_group.h"
+#include "runtime_base/style/style_edges.h"
+#include "runtime_base/style/style_layers.h"
+#include "runtime_base/style/style_length.h"
+
+namespace runtime_base {
+
+// Positions in the boxes of four.
+inline constexpr int kLeftSide = 0;
+inline constexpr int kRightSide = 1;
+inline constexpr int kTopSide = 2;
+inline constexpr int kBottomSide = 3;
+
+// The default font size in pixels (the initial style's, and the root size without a root style).
+inline constexpr float kDefaultFontSize = 16;
+
+class SizeData : public StyleDataGroup<SizeData> {
+ public:
+  Length width;
+  Length height;
+  Length min_width;
+  Length max_width = Length::None();
+  Length min_height;
+  Length max_height = Length::None();
+  Length vertical_align;  // used when the style's vertical-align kind says "length"
+  int32_t z_index = 0;
+  // Bit 0: z-index is auto; bit 1: sizes measure the border box; bit 2: box decorations clone.
+  uint8_t flags = 1;
+  bool operator==(const SizeData& other) const = default;
+};
+
+class RectData : public StyleDataGroup<RectData> {
+ public:
+  Length clip[4];  // top, right, bottom, left of the clip rectangle
+  // Bit 0: no clip rectangle (auto).
+  uint8_t flags = 1;
+  // Bits 0-3: the text decoration lines.
+  uint32_t decoration_lines = 0;
+  float zoom = 1;
+  bool operator==(const RectData& other) const = default;
+};
+
+class BoxData : public StyleDataGroup<BoxData> {
+ public:
+  Length insets[4];
+  Length margins[4] = {Length::Fixed(0), Length::Fixed(0), Length::Fixed(0), Length::Fixed(0)};
+  Length paddings[4] = {Length::Fixed(0), Length::Fixed(0), Length::Fixed(0), Length::Fixed(0)};
+  EdgeSet edges;
+  bool operator==(const BoxData& other) const = default;
+};
+
+// --- Sub-records of ExtraData ---
+
+// The multi-column rule and sizes.
+class ColumnData : public StyleDataGroup<ColumnData> {
+ public:
+  float width = 0;
+  uint16_t count = 0;
+  float gap = 0;
+  uint32_t rule_color = 0;
+  EdgeRecord rule;  // only the word is used: current colour, width and line style
+  StyleColor visited_rule_color = StyleColor::CurrentColor();
+  // Bit 0 width auto, bit 1 count auto, bit 2 gap normal, bit 3 fill, bit 4 span all.
+  uint32_t flags = 7;
+  bool operator==(const ColumnData& other) const = default;
+};
+
+// The legacy flexible box.
+class DeprecatedFlexData : public StyleDataGroup<DeprecatedFlexData> {
+ public:
+  float flex = 0;
+  float flex_group = 1;
+  float ordinal_group = 1;
+  // Bits 0-2 align, 3-4 pack, bit 5 orient, bit 6 lines.
+  uint32_t bits = 0;
+  bool operator==(const DeprecatedFlexData& other) const = default;
+};
+
+class FlexData : public StyleDataGroup<FlexData> {
+ public:
+  float grow = 0;
+  float shrink = 1;
+  Length basis;
+  // Bits 0-1 direction, 2-3 wrap.
+  uint32_t bits = 0;
+  bool operator==(const FlexData& other) const = default;
+};
+
+// The outline and its offset: a colour, an edge word (bit 31 set: the style is auto) and the
+// offset in pixels.
+struct OutlineRecord {
+  uint32_t color = 0;
+  EdgeRecord edge;
+  float offset = 0;
+  bool operator==(const OutlineRecord& other) const = default;
+};
+
+// Indices of ExtraData::visited_colors.
+inline constexpr int kVisitedDecorationColor = 0;
+inline constexpr int kVisitedBackgroundColor = 1;
+inline constexpr int kVisitedOutlineColor = 2;
+inline constexpr int kVisitedBorderColors = 3;  // 3..6: left, right, top, bottom
+
+// Non-inherited properties that most styles leave at their initial values.
+// FIXME: the transform, grid track and placement, shape, clip-path, content, counter, animation,
+// transition, shadow and other structured records arrive with the computed values that read
+// them; until then the group holds the fields below.
+class ExtraData : public StyleDataGroup<ExtraData> {
+ public:
+  float opacity = 1;
+  float perspective = 0;  // positive: pixels; otherwise none
+  float shape_image_threshold = 0;
+  int32_t order = 0;
+  LengthPair perspective_origin = {Length::Percent(50), Length::Percent(50)};
+  LengthPair object_position = {Length::Percent(50), Length::Percent(50)};
+  int32_t line_clamp_unit = 0;  // 1: the value is a percentage
+  int32_t line_clamp = -1;      // -1: none
+  int32_t app_region = 0;
+  StyleGroupRef<DeprecatedFlexData> deprecated_flex = StyleGroupRef<DeprecatedFlexData>::Create();
+  StyleGroupRef<FlexData> flex = StyleGroupRef<FlexData>::Create();
+  StyleGroupRef<ColumnData> columns = StyleGroupRef<ColumnData>::Create();
+  LayerRecord mask_layers;
+  StyleGroupRef<EdgeImageData> mask_image;
+  Length shape_margin = Length::Fixed(0);
+  OutlineRecord outline;
+  StyleColor text_decoration_color = StyleColor::CurrentColor();
+  StyleColor visited_colors[7] = {
+      StyleColor::CurrentColor(), StyleColor::FromArgb(kTransparentColor),
+      StyleColor::CurrentColor(), StyleColor::CurrentColor(),
+      StyleColor::CurrentColor(), StyleColor::CurrentColor(),
+      StyleColor::CurrentColor(),
+  };
+  // The alignment properties, one 32-bit word each.
+  uint32_t alignment_words[6] = {};
+  uint32_t bits_a = 0;
+  uint32_t bits_b = 0;
+  bool operator==(const ExtraData& other) const = default;
+};
+
+// Inherited properties that most styles leave at their initial values.
+// FIXME: the list-style image, cursor list, quotes, text shadows, emphasis and hyphenation strings
+// and the custom property table arrive with the computed values that read them.
+class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
+ public:
+  uint32_t text_stroke_color = 0;
+  float text_stroke_width = 0;
+  uint32_t text_fill_color = 0;
+  uint32_t text_emphasis_color = 0;
+  uint32_t caret_color = 0;
+  uint32_t visited_text_stroke_color = 0;
+  uint32_t visited_caret_color = 0;
+  Length text_indent = Length::Fixed(0);
+  float effective_zoom = 1;
+  int16_t widows = 2;
+  int16_t orphans = 2;
+  // Bit 0 the stroke colour is the current colour, bit 1 the fill colour, bit 2 the emphasis
+  // colour, bit 3 the caret colour is auto, bit 4 the caret colour is the current colour, bit 5
+  // and bits 8-9 the same flags of the visited twins; the rest are inherited enumerations.
+  uint32_t bits_a = 0x1F | (1u << 5) | (3u << 8);
+  uint32_t bits_b = 0;
+  uint8_t line_height_step = 0;
+  uint32_t tap_highlight_color = 0x66000000;
+  float tab_size = 8;
+  uint8_t tab_size_is_length = 0;
+  float text_size_adjust = -1;  // negative: auto
+  bool operator==(const InheritedExtraData& other) const = default;
+};
+
+// What the text layer reports of a font's primary face, as length conversion reads it.
+struct FontMetrics {
+  bool has_x_height = false;
+  float x_height = 0;
+  float zero_width = 0;  // the advance of the digit zero
+};
+
+struct FontSelectionSpec;
+// The text layer's source of primary-font metrics: fills `metrics` and returns true, or returns
+// false when the font has no primary face. Installed at start-up by the text layer; without one,
+// fonts report no metrics.
+using PrimaryFontMetricsProvider = bool (*)(const FontSelectionSpec& spec, FontMetrics* metrics);
+void SetPrimaryFontMetricsProvider(PrimaryFontMetricsProvider provider);
+
+// The font description of a style, the fields computed styles read.
+// FIXME: the family lists, variation settings and locale arrive with font loading.
+struct FontSelectionSpec {
+  float specified_size = kDefaultFontSize;
+  float computed_size = kDefaultFontSize;
+  float size_adjust = -1;  // negative: none
+  float letter_spacing = 0;
+  float word_spacing = 0;
+  uint32_t bits_a = 0;
+  uint32_t bits_b = 0;
+
+  // The metrics of the primary font, asked of the text layer once and kept; null when it has
+  // none.
+  const FontMetrics* PrimaryFontMetrics() const;
+
+  // The description's fields; the kept metrics do not take part.
+  bool operator==(const FontSelectionSpec& other) const {
+    return specified_size == other.specified_size && computed_size == other.computed_size &&
+           size_adjust == other.size_adjust && letter_spacing == other.letter_spacing &&
+           word_spacing == other.word_spacing && bits_a == other.bits_a && bits_b == other.bits_b;
+  }
+
+ private:
+  // Copies start without kept metrics: a copy is made to be changed.
+  struct MetricsCache {
+    FontMetrics metrics;
+    uint8_t state = 0;  // 0 not asked, 1 present, 2 none
+    MetricsCache() = default;
+    MetricsCache(const MetricsCache&) {}
+    MetricsCache& operator=(const MetricsCache&) {
+      state = 0;
+      return *this;
+    }
+  };
+  mutable MetricsCache cache_;
+};
+
+class FontData : public StyleDataGroup<FontData> {
+ public:
+  int16_t horizontal_border_spacing = 0;
+  int16_t vertical_border_spacing = 0;
+  Length line_height = Length(-100.0f, LengthType::kPercent);  // negative percentage: normal
+  FontSelectionSpec font;
+  uint32_t color = kBlackColor;
+  uint32_t visited_color = kBlackColor;
+  bool operator==(const FontData& other) const = default;
+};
+
+// --- Sub-records of PaintData ---
+
+// A fill or stroke paint: a kind, a colour and (for the visited-link style) the same again.
+// FIXME: the paint server reference (a url()) arrives with URL values.
+struct PaintRecord {
+  uint32_t kind = 1;  // 1: a colour
+  uint32_t color = kBlackColor;
+  uint32_t visited_kind = 1;
+  uint32_t visited_color = kBlackColor;
+  bool operator==(const PaintRecord& other) const = default;
+};
+
+class FillData : public StyleDataGroup<FillData> {
+ public:
+  float opacity = 1;
+  PaintRecord paint;
+  bool operator==(const FillData& other) const = default;
+};
+
+// FIXME: the dash array arrives with the list values that hold it.
+class StrokeData : public StyleDataGroup<StrokeData> {
+ public:
+  float opacity = 1;
+  float miter_limit = 4;
+  Length width = Length::Fixed(1);
+  Length dash_offset = Length::Fixed(0);
+  PaintRecord paint{0, 0, 0, 0};  // kind 0: none
+  bool operator==(const StrokeData& other) const = default;
+};
+
+class StopData : public StyleDataGroup<StopData> {
+ public:
+  float opacity = 1;
+  uint32_t color = kBlackColor;
+  bool operator==(const StopData& other) const = default;
+};
+
+class FilterPaintData : public StyleDataGroup<FilterPaintData> {
+ public:
+  uint32_t flood_color = kBlackColor;
+  float flood_opacity = 1;
+  uint32_t lighting_color = kWhiteColor;
+  Length baseline_shift = Length::Fixed(0);
+  bool operator==(const FilterPaintData& other) const = default;
+};
+
+// FIXME: the path data (d) arrives with the shared-object values.
+class GeometryData : public StyleDataGroup<GeometryData> {
+ public:
+  Length cx = Length::Fixed(0);
+  Length cy = Length::Fixed(0);
+  Length x = Length::Fixed(0);
+  Length y = Length::Fixed(0);
+  Length r = Length::Fixed(0);
+  Length rx;
+  Length ry;
+  bool operator==(const GeometryData& other) const = default;
+};
+
+// The properties of vector graphics.
+// FIXME: the marker and mask references arrive with URL values.
+class PaintData : public StyleDataGroup<PaintData> {
+ public:
+  uint32_t bits_a = 0;
+  uint32_t bits_b = 0;
+  StyleGroupRef<FillData> fill = StyleGroupRef<FillData>::Create();
+  StyleGroupRef<StrokeData> stroke = StyleGroupRef<StrokeData>::Create();
+  StyleGroupRef<StopData> stop = StyleGroupRef<StopData>::Create();
+  StyleGroupRef<FilterPaintData> filter_paint = StyleGroupRef<FilterPaintData>::Create();
+  StyleGroupRef<GeometryData> geometry = StyleGroupRef<GeometryData>::Create();
+  bool operator==(const PaintData& other) const = default;
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_STYLE_STYLE_GROUPS_H_

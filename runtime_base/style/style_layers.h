@@ -1,0 +1,73 @@
+// LayerRecord and LayerData: the background layers of a computed style. A style's first layer is
+// held inline in its LayerData group; further layers hang off it as a chain of records the first
+// one owns.
+//
+//   StyleGroupRef<LayerData> layers = StyleGroupRef<LayerData>::Create();
+//   LayerRecord* second = layers->first.AppendLayer();   // a second layer, owned by the chain
+//   LayerData* writable = LayerData::MutableAccess(&layers);
+//
+// Copying a record copies the whole chain behind it (lengths retain their calculations);
+// destroying it frees the chain. Both walk the chain in a loop, so a long list never recurses.
+// Main thread only.
+
+#ifndef RUNTIME_BASE_STYLE_STYLE_LAYERS_H_
+#define RUNTIME_BASE_STYLE_STYLE_LAYERS_H_
+
+#include <stdint.h>
+
+#include "runtime_base/style/style_color.h"
+#include "runtime_base/style/style_data_group.h"
+#include "runtime_base/style/style_edges.h"
+#include "runtime_base/style/style_length.h"
+
+namespace runtime_base {
+
+class LayerRecord {
+ public:
+  LayerRecord() = default;
+  LayerRecord(const LayerRecord& other);
+  LayerRecord& operator=(const LayerRecord& other) = delete;
+  ~LayerRecord();
+
+  const LayerRecord* next() const { return next_; }
+  LayerRecord* next() { return next_; }
+  // A new default layer at the end of the chain that starts here.
+  LayerRecord* AppendLayer();
+  // The number of layers from this one to the end of the chain.
+  uint32_t LayerCount() const;
+
+  // Null: no image.
+  StyleImage* image = nullptr;
+  void* reserved = nullptr;
+  Length x_position = Length::Percent(0);
+  Length y_position = Length::Percent(0);
+  Length width = Length::Auto();
+  Length height = Length::Auto();
+  // Bits 0-1 and 2-3, 4-5: attachment, clip and origin; 6-8 and 9-11 the two repeat values;
+  // 12-15 the blend mode; 16-17 the size kind (0 and 1 the keyword sizes, 2 the two lengths);
+  // 18-22 the composite operator; bit 23 the mask type; 24-25 and 26-27 the edge keywords of the
+  // two positions.
+  uint32_t bits = 2u << 16;
+  // Bit 4: the x position has an edge keyword; bit 5: the y position.
+  uint8_t flags = 0;
+
+  // This layer and the chain behind it, field by field.
+  bool operator==(const LayerRecord& other) const;
+
+ private:
+  void CopyFieldsFrom(const LayerRecord& other);
+  bool FieldsEqual(const LayerRecord& other) const;
+
+  LayerRecord* next_ = nullptr;
+};
+
+class LayerData : public StyleDataGroup<LayerData> {
+ public:
+  LayerRecord first;
+  StyleColor color = StyleColor::FromArgb(kTransparentColor);
+  bool operator==(const LayerData& other) const = default;
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_STYLE_STYLE_LAYERS_H_
