@@ -28,6 +28,7 @@ bool IsPositiveInteger(const StyleToken& token) {
 }
 
 uint32_t TruncatedTerm(double value) {
+  if (!(value > 0)) return 0;
   return value >= 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(value);
 }
 

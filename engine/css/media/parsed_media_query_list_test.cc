@@ -40,6 +40,7 @@ TEST(ParsedMediaQueryListTest, ParsesQueriesAndRecoversAtCommas) {
       {"(aspect-ratio: 16/9)", "1:(aspect-ratio: 16/9)"},
       {"(aspect-ratio: 16/0)", "1:not all"},
       {"(aspect-ratio: 1.5/1)", "1:not all"},
+      {"(aspect-ratio: -1/2)", "1:not all"},
       {"screen and ((color))", "1:not all"},
       {"screen and [x]", "1:not all"},
       {"foo(bar)", "1:not all"},
