@@ -54,7 +54,7 @@ bool GetItems(base::MessageReader* r, const HostMessage& m, int depth,
 
 // The custom menu of a page context: items nested at most app::kMaximumMenuDepth deep.
 struct CustomItemsField {
-  static constexpr size_t kMinimumWireSize = 4;
+  [[maybe_unused]] static constexpr size_t kMinimumWireSize = 4;
   static void Write(HostMessage* m, const app::PageContextRecord& v) {
     PutItems(m, v.custom_items);
   }

@@ -26,9 +26,9 @@ class ScopeAdopter {
   static void MoveNodeToNewDocument(Node* node, Document* old_document, Document* new_document);
 
  private:
-  Node* root_;
+  [[maybe_unused]] Node* root_;
   NodeScope* new_scope_;
-  NodeScope* old_scope_;
+  [[maybe_unused]] NodeScope* old_scope_;
   Document* old_document_;
   Document* new_document_;
 };
