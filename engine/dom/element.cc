@@ -11,6 +11,7 @@
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_scope.h"
 #include "engine/dom/shared_token_set.h"
+#include "engine/heap/ascii_case.h"
 #include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
@@ -32,31 +33,6 @@ std::string Utf8Of(const RefString& text) {
     }
   }
   return out;
-}
-
-RefString AsciiLowerCase(const RefString& text) {
-  bool has_upper = false;
-  for (uint32_t i = 0; i < text.Length() && !has_upper; ++i) {
-    has_upper = text[i] >= 'A' && text[i] <= 'Z';
-  }
-  if (!has_upper) return text;
-  uint32_t n = text.Length();
-  if (text.Is8Bit()) {
-    uint8_t* out = nullptr;
-    RefString lower = RefString::Adopt(runtime_base::MakeUninitializedStringRecord8(n, &out));
-    for (uint32_t i = 0; i < n; ++i) {
-      uint8_t c = text.record()->Characters8()[i];
-      out[i] = (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + 32) : c;
-    }
-    return lower;
-  }
-  char16_t* out = nullptr;
-  RefString lower = RefString::Adopt(runtime_base::MakeUninitializedStringRecord16(n, &out));
-  for (uint32_t i = 0; i < n; ++i) {
-    char16_t c = text[i];
-    out[i] = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-  }
-  return lower;
 }
 
 bool IsHtmlSpace(char16_t c) {

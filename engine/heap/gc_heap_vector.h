@@ -121,6 +121,28 @@ class GcHeapVector {
     --size_;
   }
 
+  // Inserts `value` before element `index` (at most the size), moving the later ones up.
+  void Insert(uint32_t index, const T& value) {
+    KILN_CHECK(index <= size_, "vector index out of range");
+    Append(value);
+    for (uint32_t i = size_ - 1; i > index; --i) backing_[i] = backing_[i - 1];
+    backing_[index] = value;
+  }
+
+  // Removes element `index`, moving the later ones down.
+  void RemoveAt(uint32_t index) {
+    KILN_CHECK(index < size_, "vector index out of range");
+    for (uint32_t i = index; i + 1 < size_; ++i) backing_[i] = backing_[i + 1];
+    RemoveLast();
+  }
+
+  // Exchanges the backings (both vectors belong to the same thread's heap).
+  void Swap(GcHeapVector& other) {
+    std::swap(backing_, other.backing_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(size_, other.size_);
+  }
+
   // A backing for n elements from the vector arena chosen for the element type.
   void AllocateBacking(uint64_t n) {
     KILN_CHECK(n <= kMaxElements, "collected vector size overflows");

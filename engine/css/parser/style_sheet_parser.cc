@@ -53,8 +53,9 @@ void SourceRangeRecorder::SkipCommentsUpTo(uint32_t index) {
   }
 }
 
-StyleSheetParser::StyleSheetParser(const StyleParserContext& context, SourceRangeRecorder* recorder)
-    : context_(context), recorder_(recorder) {}
+StyleSheetParser::StyleSheetParser(const StyleParserContext& context, SourceRangeRecorder* recorder,
+                                   ParsedStyleSheet* sheet)
+    : context_(context), recorder_(recorder), sheet_(sheet) {}
 
 void StyleSheetParser::ConsumeDeclarationList(StyleTokenRange range, int32_t rule_type) {
   bool observe =

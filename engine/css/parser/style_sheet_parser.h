@@ -1,9 +1,12 @@
-// StyleSheetParser: the CSS Syntax Level 3 consumer of declaration blocks over the style
-// tokenizer: every declaration of a block (name, colon, value, an optional "! important") goes to
-// the property parser; junk is skipped to the next top-level semicolon, at-rules inside a block
-// are consumed whole and dropped. BuildPropertySet keeps, for every property, its last
-// declaration, an important one beating every normal one; the normal survivors come first, then
-// the important ones, each in source order.
+// StyleSheetParser: the CSS Syntax Level 3 consumer of rule lists and declaration blocks over the
+// style tokenizer. Rules: every top-level rule of a sheet becomes a StyleRule appended to the
+// ParsedStyleSheet (style_rule_parser.cc); an invalid rule is consumed whole and dropped, a rule
+// not allowed where it stands (a late @charset, @import or @namespace) too, and an unclosed block
+// runs to the end of the text. Declarations: every declaration of a block (name, colon, value, an
+// optional "! important") goes to the property parser; junk is skipped to the next top-level
+// semicolon, at-rules inside a block are consumed whole and dropped. BuildPropertySet keeps, for
+// every property, its last declaration, an important one beating every normal one; the normal
+// survivors come first, then the important ones, each in source order.
 //
 //   StyleSheetParser parser(context, nullptr);
 //   parser.ConsumeDeclarationList(tokenizer.Range(), kRuleTypeStyle);
@@ -20,11 +23,15 @@
 #include "engine/css/parser/style_token_range.h"
 #include "engine/css/parser/style_tokenizer.h"
 #include "engine/css/property_set.h"
+#include "engine/css/style_rule.h"
 
 namespace engine {
 
 class Element;
+class ParsedStyleSheet;
 class StyleParserContext;
+class StyleRule;
+class StyleRuleKeyframes;
 
 // What an inspection tool hears of a parse (offsets in the text's code units).
 class StyleSourceObserver {
@@ -58,9 +65,32 @@ class SourceRangeRecorder {
   uint32_t comment_cursor_ = 0;
 };
 
+// Which rules a rule consumer accepts where it stands.
+inline constexpr int32_t kAllowCharsetRules = 0;
+inline constexpr int32_t kAllowImportRules = 1;
+inline constexpr int32_t kAllowNamespaceRules = 2;
+inline constexpr int32_t kAllowRegularRules = 3;
+inline constexpr int32_t kAllowKeyframeRules = 4;
+inline constexpr int32_t kAllowApplyRules = 5;
+inline constexpr int32_t kAllowNoRules = 6;
+
 class StyleSheetParser {
  public:
-  StyleSheetParser(const StyleParserContext& context, SourceRangeRecorder* recorder);
+  StyleSheetParser(const StyleParserContext& context, SourceRangeRecorder* recorder,
+                   ParsedStyleSheet* sheet = nullptr);
+
+  // The top level of a sheet: appends every rule to the sheet; true when the first rule parsed.
+  bool ConsumeRuleList(StyleTokenRange range);
+  // The rules of a media or supports block.
+  void ConsumeNestedRuleList(StyleTokenRange range, StyleRuleVector* rules);
+  void ConsumeKeyframeList(StyleTokenRange range, StyleRuleKeyframes* keyframes);
+  // One rule from the range (advanced past it); null when it is invalid or not allowed.
+  StyleRule* ConsumeAtRule(StyleTokenRange& range, int32_t allowed);
+  StyleRule* ConsumeQualifiedRule(StyleTokenRange& range, int32_t allowed);
+
+  // Media blocks nested deeper than this are dropped (with their contents), so that no text can
+  // make parsing, copying or indexing recurse without bound.
+  static constexpr uint32_t kMaxRuleNesting = 64;
 
   void ConsumeDeclarationList(StyleTokenRange range, int32_t rule_type);
   void ConsumeDeclaration(StyleTokenRange range, int32_t rule_type);
@@ -72,10 +102,35 @@ class StyleSheetParser {
   const PropertySetEntryVector& parsed() const { return parsed_; }
 
  private:
+  StyleRule* ConsumeStyleRule(StyleTokenRange prelude, StyleTokenRange block);
+  StyleRule* ConsumeKeyframeRule(StyleTokenRange prelude, StyleTokenRange block);
+  StyleRule* ConsumeImportRule(StyleTokenRange prelude);
+  StyleRule* ConsumeNamespaceRule(StyleTokenRange prelude);
+  StyleRule* ConsumeMediaRule(StyleTokenRange prelude, StyleTokenRange block);
+  StyleRule* ConsumeDeclarationsRule(int32_t type, StyleTokenRange prelude, StyleTokenRange block);
+  StyleRule* ConsumeKeyframesRule(bool prefixed, StyleTokenRange prelude, StyleTokenRange block);
+  StyleRule* ConsumePageRule(StyleTokenRange prelude, StyleTokenRange block);
+  void ConsumeApplyRule(StyleTokenRange prelude);
+  void ReportHeader(int32_t type, const StyleToken* start, const StyleToken* end);
+  void ReportEmptyBody(const StyleToken* at);
+
   const StyleParserContext& context_;
   SourceRangeRecorder* recorder_;
+  ParsedStyleSheet* sheet_;
+  uint32_t nesting_ = 0;
   PropertySetEntryVector parsed_;
 };
+
+// Parses a whole sheet text into `sheet` (rules appended) and records in its flags whether the
+// first rule parsed.
+void ParseStyleSheetText(const RefString& text, const StyleParserContext& context,
+                         ParsedStyleSheet* sheet);
+// The same, reporting every rule's header, selectors, body and declarations to `observer`.
+void ParseStyleSheetTextForInspection(const RefString& text, const StyleParserContext& context,
+                                      ParsedStyleSheet* sheet, StyleSourceObserver* observer);
+// The one rule the text holds (whitespace around it allowed), or null.
+StyleRule* ParseSingleRule(const RefString& text, const StyleParserContext& context,
+                           ParsedStyleSheet* sheet, int32_t allowed);
 
 // The property set of an element's style attribute: standard mode for an HTML element of a
 // document in no-quirks or limited-quirks mode, quirks mode otherwise.

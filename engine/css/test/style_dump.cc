@@ -2,10 +2,13 @@
 
 #include <stdio.h>
 
+#include "engine/css/media/parsed_media_query_list.h"
+#include "engine/css/parsed_style_sheet.h"
 #include "engine/css/parser/style_sheet_parser.h"
 #include "engine/css/parser/style_tokenizer.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_parser_context.h"
+#include "engine/css/style_rule.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/test/style_golden.h"
 #include "engine/heap/string_accumulator.h"
@@ -167,6 +170,115 @@ std::string DumpDeclarations(const RefString& text) {
   StyleSheetParser parser(*context, nullptr);
   parser.ConsumeDeclarationList(tokenizer.Range(), kRuleTypeStyle);
   return DumpPropertySet(*parser.BuildPropertySet(mode));
+}
+
+namespace {
+
+std::string Indent(const std::string& text, const std::string& prefix) {
+  std::string out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    out += prefix + text.substr(start, end - start) + "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string MediaText(const ParsedMediaQueryList* media) {
+  return media == nullptr ? std::string("(none)") : "[" + EscapeForDump(media->ToText()) + "]";
+}
+
+std::string DumpRule(const StyleRule* rule, const std::string& prefix);
+
+std::string DumpChildren(const StyleRuleVector& children, const std::string& prefix) {
+  std::string out;
+  for (const StyleRule* child : children) out += DumpRule(child, prefix);
+  return out;
+}
+
+std::string DumpRule(const StyleRule* rule, const std::string& prefix) {
+  if (rule == nullptr) return prefix + "null\n";
+  std::string head = prefix + RuleTypeName(rule->type());
+  switch (rule->type()) {
+    case kRuleTypeStyle: {
+      const auto* style = static_cast<const StyleRuleStyle*>(rule);
+      return head + " " + EscapeForDump(style->selectors().ToText()) + "\n" +
+             Indent(DumpPropertySet(*style->properties()), prefix + "  ");
+    }
+    case kRuleTypeImport: {
+      const auto* import = static_cast<const StyleRuleImport*>(rule);
+      return head + " \"" + EscapeForDump(import->href()) + "\" " + MediaText(import->media()) +
+             "\n";
+    }
+    case kRuleTypeMedia: {
+      const auto* media = static_cast<const StyleRuleMedia*>(rule);
+      return head + " " + MediaText(media->media()) + "\n" +
+             DumpChildren(media->children(), prefix + "  ");
+    }
+    case kRuleTypeFontFace:
+    case kRuleTypeViewport:
+      return head + "\n" +
+             Indent(DumpPropertySet(*static_cast<const StyleRuleDeclarations*>(rule)->properties()),
+                    prefix + "  ");
+    case kRuleTypePage: {
+      const auto* page = static_cast<const StyleRulePage*>(rule);
+      return head + " " + EscapeForDump(page->selector().ToText()) + "\n" +
+             Indent(DumpPropertySet(*page->properties()), prefix + "  ");
+    }
+    case kRuleTypeKeyframes: {
+      const auto* keyframes = static_cast<const StyleRuleKeyframes*>(rule);
+      return head + " " + EscapeForDump(keyframes->name().string()) +
+             (keyframes->prefixed() ? " prefixed" : "") + "\n" +
+             DumpChildren(keyframes->keyframes(), prefix + "  ");
+    }
+    case kRuleTypeKeyframe: {
+      const auto* keyframe = static_cast<const StyleRuleKeyframe*>(rule);
+      std::string keys;
+      for (uint32_t i = 0; i < keyframe->keys().size(); ++i) {
+        char number[32];
+        snprintf(number, sizeof(number), "%s%g", i == 0 ? "" : ",", keyframe->keys()[i]);
+        keys += number;
+      }
+      return head + " " + keys + "\n" +
+             Indent(DumpPropertySet(*keyframe->properties()), prefix + "  ");
+    }
+    case kRuleTypeNamespace: {
+      const auto* ns = static_cast<const StyleRuleNamespace*>(rule);
+      return head + " " +
+             (ns->prefix().IsNull() ? "(default)" : EscapeForDump(ns->prefix().string())) + " " +
+             EscapeForDump(ns->uri().string()) + "\n";
+    }
+    default:
+      return head + "\n";
+  }
+}
+
+}  // namespace
+
+std::string DumpStyleSheet(const ParsedStyleSheet& sheet) {
+  std::string out = (sheet.flags() & ParsedStyleSheet::kFirstRuleValid) != 0
+                        ? "first rule valid\n"
+                        : "first rule invalid\n";
+  for (uint32_t i = 0; i < sheet.RuleCount(); ++i) out += DumpRule(sheet.RuleAt(i), "");
+  return out;
+}
+
+std::string DumpRules(const RefString& text) {
+  int32_t mode = kStandardParserMode;
+  RefString body = text;
+  if (text.Length() >= 3 && text[0] == 'u' && text[1] == 'a' && text[2] == ':') {
+    mode = kUserAgentSheetParserMode;
+    StringAccumulator rest;
+    for (uint32_t i = 3; i < text.Length(); ++i) rest.AppendUnit16(text[i]);
+    rest.ToString(&body);
+    if (body.IsNull()) MakeRefString(&body, "");
+  }
+  const StyleParserContext* context = StyleParserContext::Create(mode, 0, nullptr);
+  ParsedStyleSheet* sheet = ParsedStyleSheet::Create(nullptr, RefString(), context);
+  sheet->ParseText(body);
+  return DumpStyleSheet(*sheet);
 }
 
 RefString StyleText(const std::string& utf8) {

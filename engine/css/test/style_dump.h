@@ -29,6 +29,14 @@ std::string DumpPropertySet(const class PropertySet& set);
 // "quirks:") and dumps the resulting set.
 std::string DumpDeclarations(const RefString& text);
 
+// One block per rule: "TYPE prelude" (media lists in brackets) then the block's contents indented by two spaces (the
+// declarations as DumpPropertySet writes them, or the child rules); first a line saying whether
+// the sheet's first rule parsed.
+std::string DumpStyleSheet(const class ParsedStyleSheet& sheet);
+// Parses the text as a style sheet (standard mode; a user-agent sheet when it starts with
+// "ua:") and dumps it.
+std::string DumpRules(const RefString& text);
+
 }  // namespace engine
 
 #endif  // ENGINE_CSS_TEST_STYLE_DUMP_H_

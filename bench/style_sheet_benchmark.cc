@@ -1,0 +1,150 @@
+// Tokenising and parsing style sheets: our tokenizer and sheet parser beside mycss (libmodest),
+// on the same in-memory texts: three real sheets and one large generated sheet.
+//
+//   build/style_sheet_benchmark --benchmark_counters_tabular=true
+//
+// Every benchmark reports the sheet's bytes per second. Parsing builds every rule with its
+// selectors and declarations; the collector runs between iterations, outside the timing.
+
+#include <stdio.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <mycss/entry.h>
+#include <mycss/mycss.h>
+
+#include "engine/css/parsed_style_sheet.h"
+#include "engine/css/parser/style_tokenizer.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_root_handle.h"
+#include "runtime_base/heap/gc_thread_data.h"
+
+namespace {
+
+const char* const kSheets[] = {"bootstrap-4.6.2", "animate-4.1.1", "tailwind-2.2.19", "generated"};
+
+// About 2 MB of rules with the usual mix of selectors, at-rules and declarations.
+std::string GeneratedSheet() {
+  std::string out;
+  for (int i = 0; i < 12000; ++i) {
+    std::string n = std::to_string(i);
+    out += ".block-" + n + " > .item:hover, #main .c" + n + "[data-x=\"" + n +
+           "\"]::before {\n  margin: 0 " + n + "px;\n  color: #" + std::to_string(100 + i % 900) +
+           ";\n  font-weight: bold;\n  line-height: 1.5 !important;\n}\n";
+    if (i % 50 == 0) {
+      out += "@media screen and (min-width: " + n + "px) { .m" + n + " { padding: 1em 2em } }\n";
+    }
+    if (i % 500 == 0) {
+      out +=
+          "@keyframes k" + n + " { from { opacity: 0 } 50% { opacity: .5 } to { opacity: 1 } }\n";
+    }
+  }
+  return out;
+}
+
+const std::string& Sheet(int index) {
+  static std::string* texts = [] {
+    auto* loaded = new std::string[4];
+    for (int i = 0; i < 3; ++i) {
+      std::string path = std::string(KILN_BENCH_DATA_DIR) + "/css/" + kSheets[i] + ".css";
+      std::ifstream in(path, std::ios::binary);
+      std::stringstream contents;
+      contents << in.rdbuf();
+      loaded[i] = contents.str();
+      if (loaded[i].empty()) fprintf(stderr, "cannot read %s\n", path.c_str());
+    }
+    loaded[3] = GeneratedSheet();
+    return loaded;
+  }();
+  return texts[index];
+}
+
+void Finish(benchmark::State& state, const std::string& text) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
+  state.SetLabel(kSheets[state.range(0)]);
+}
+
+void SetUpHeap() {
+  static bool set_up = [] {
+    runtime_base::SetUpEngineHeap();
+    return true;
+  }();
+  (void)set_up;
+}
+
+engine::RefString SheetText(const std::string& text) {
+  engine::RefString out;
+  engine::MakeRefStringFromUtf8(&out, text.data(), text.size());
+  return out;
+}
+
+// Ours.
+void BM_TokenizeKiln(benchmark::State& state) {
+  SetUpHeap();
+  const std::string& text = Sheet(static_cast<int>(state.range(0)));
+  engine::RefString sheet_text = SheetText(text);
+  for (auto _ : state) {
+    engine::StyleTokenizer tokenizer(sheet_text);
+    benchmark::DoNotOptimize(tokenizer.token_count());
+  }
+  Finish(state, text);
+}
+
+void BM_ParseKiln(benchmark::State& state) {
+  SetUpHeap();
+  const std::string& text = Sheet(static_cast<int>(state.range(0)));
+  engine::RefString sheet_text = SheetText(text);
+  for (auto _ : state) {
+    {
+      const engine::StyleParserContext* context =
+          engine::StyleParserContext::Create(engine::kStandardParserMode, 0, nullptr);
+      engine::ParsedStyleSheet* sheet =
+          engine::ParsedStyleSheet::Create(nullptr, engine::RefString(), context);
+      sheet->ParseText(sheet_text);
+      benchmark::DoNotOptimize(sheet->RuleCount());
+    }
+    state.PauseTiming();
+    (void)engine::CollectGarbageNow();
+    state.ResumeTiming();
+  }
+  Finish(state, text);
+}
+
+// mycss.
+mycss_token_t* DropToken(mycss_entry_t*, mycss_token_t* token) { return token; }
+
+// One mycss parse of the sheet per iteration; `tokens_only` hands every token to a callback
+// that drops it, so that no rule is built.
+void RunMycss(benchmark::State& state, bool tokens_only) {
+  const std::string& text = Sheet(static_cast<int>(state.range(0)));
+  mycss_t* mycss = mycss_create();
+  mycss_init(mycss);
+  for (auto _ : state) {
+    mycss_entry_t* entry = mycss_entry_create();
+    mycss_entry_init(mycss, entry);
+    if (tokens_only) mycss_entry_token_ready_callback(entry, DropToken);
+    mycss_parse(entry, MyENCODING_UTF_8, text.data(), text.size());
+    benchmark::DoNotOptimize(mycss_entry_token_count(entry));
+    benchmark::DoNotOptimize(mycss_entry_stylesheet(entry));
+    mycss_entry_destroy(entry, true);
+  }
+  mycss_destroy(mycss, true);
+  Finish(state, text);
+}
+
+void BM_TokenizeMycss(benchmark::State& state) { RunMycss(state, true); }
+void BM_ParseMycss(benchmark::State& state) { RunMycss(state, false); }
+
+BENCHMARK(BM_TokenizeKiln)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TokenizeMycss)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseKiln)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseMycss)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,161 @@
+#include "engine/css/parsed_style_sheet.h"
+
+#include "base/check/check.h"
+#include "engine/css/parser/style_sheet_parser.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_tracing.h"
+
+namespace engine {
+
+namespace {
+
+void DeclareNamespace(StyleNamespaceMap* map, const StyleRuleNamespace& rule) {
+  map->Declare(rule.prefix(), rule.uri());
+}
+
+}  // namespace
+
+ParsedStyleSheet* ParsedStyleSheet::Create(StyleRuleImport* owner_rule, const RefString& url,
+                                           const StyleParserContext* context) {
+  return MakeGarbageCollected<ParsedStyleSheet>(owner_rule, url, context);
+}
+
+ParsedStyleSheet::ParsedStyleSheet(StyleRuleImport* owner_rule, const RefString& url,
+                                   const StyleParserContext* context)
+    : owner_rule_(owner_rule), url_(url), context_(context) {}
+
+ParsedStyleSheet* ParsedStyleSheet::CopyConstruct(const ParsedStyleSheet& other) {
+  ParsedStyleSheet* copy = Create(nullptr, other.url_, other.context_);
+  for (const StyleRuleImport* rule : other.import_rules_) {
+    StyleRuleImport* import = rule->CopySharingSheet();
+    import->set_parent_sheet(copy);
+    copy->import_rules_.Append(import);
+  }
+  for (const StyleRuleNamespace* rule : other.namespace_rules_) {
+    copy->namespace_rules_.Append(StyleRuleNamespace::Create(rule->prefix(), rule->uri()));
+  }
+  for (const StyleRule* rule : other.child_rules_) {
+    copy->child_rules_.Append(rule == nullptr ? nullptr : StyleRule::Copy(*rule));
+  }
+  copy->namespaces_ = other.namespaces_;
+  constexpr uint8_t kCopied =
+      kFirstRuleValid | kHasFontFaceRule | kHasViewportRule | kHasMediaQueries;
+  copy->flags_ = (other.flags_ & kCopied) | kSingleOwnerDocument;
+  return copy;
+}
+
+void ParsedStyleSheet::ParseText(const RefString& text) {
+  ParseStyleSheetText(text, *context_, this);
+}
+
+ParsedStyleSheet* ParsedStyleSheet::ParentSheet() const {
+  return owner_rule_ == nullptr ? nullptr : owner_rule_->parent_sheet();
+}
+
+void ParsedStyleSheet::SetHasMediaQueries() {
+  // Iterative: an import chain may be long.
+  for (ParsedStyleSheet* sheet = this; sheet != nullptr; sheet = sheet->ParentSheet()) {
+    sheet->flags_ |= kHasMediaQueries;
+  }
+}
+
+void ParsedStyleSheet::ParserAppendRule(StyleRule* rule) {
+  switch (rule->type()) {
+    case kRuleTypeImport: {
+      auto* import = static_cast<StyleRuleImport*>(rule);
+      if (import->media() != nullptr && import->media()->size() > 0) SetHasMediaQueries();
+      import->set_parent_sheet(this);
+      import_rules_.Append(import);
+      return;
+    }
+    case kRuleTypeNamespace: {
+      auto* ns = static_cast<StyleRuleNamespace*>(rule);
+      DeclareNamespace(&namespaces_, *ns);
+      namespace_rules_.Append(ns);
+      return;
+    }
+    default:
+      child_rules_.Append(rule);
+      return;
+  }
+}
+
+bool ParsedStyleSheet::WrapperInsertRule(StyleRule* rule, uint32_t index) {
+  KILN_CHECK(index <= RuleCount(), "rule index out of range");
+  uint32_t imports = import_rules_.size();
+  if (index < imports || (index == imports && rule->type() == kRuleTypeImport)) {
+    if (rule->type() != kRuleTypeImport) return false;
+    auto* import = static_cast<StyleRuleImport*>(rule);
+    if (import->media() != nullptr && import->media()->size() > 0) SetHasMediaQueries();
+    import->set_parent_sheet(this);
+    import_rules_.Insert(index, import);
+    return true;
+  }
+  if (rule->type() == kRuleTypeImport) return false;
+  uint32_t j = index - imports;
+  uint32_t namespaces = namespace_rules_.size();
+  if (rule->type() == kRuleTypeNamespace) {
+    if (j > namespaces || child_rules_.size() > 0) return false;
+    auto* ns = static_cast<StyleRuleNamespace*>(rule);
+    namespace_rules_.Insert(j, ns);
+    DeclareNamespace(&namespaces_, *ns);
+    return true;
+  }
+  if (j < namespaces) return false;
+  child_rules_.Insert(j - namespaces, rule);
+  return true;
+}
+
+bool ParsedStyleSheet::WrapperDeleteRule(uint32_t index) {
+  KILN_CHECK(index < RuleCount(), "rule index out of range");
+  uint32_t imports = import_rules_.size();
+  if (index < imports) {
+    import_rules_[index]->set_parent_sheet(nullptr);
+    import_rules_.RemoveAt(index);
+    return true;
+  }
+  index -= imports;
+  if (index < namespace_rules_.size()) {
+    if (child_rules_.size() > 0) return false;
+    // The declaration stays in force, as it does for rules already parsed under it.
+    namespace_rules_.RemoveAt(index);
+    return true;
+  }
+  child_rules_.RemoveAt(index - namespace_rules_.size());
+  return true;
+}
+
+void ParsedStyleSheet::ClearRules() {
+  for (StyleRuleImport* import : import_rules_) import->set_parent_sheet(nullptr);
+  import_rules_.Clear();
+  namespace_rules_.Clear();
+  child_rules_.Clear();
+}
+
+StyleRule* ParsedStyleSheet::RuleAt(uint32_t index) const {
+  KILN_CHECK(index < RuleCount(), "rule index out of range");
+  if (index < import_rules_.size()) return import_rules_.data()[index];
+  index -= import_rules_.size();
+  if (index < namespace_rules_.size()) return namespace_rules_.data()[index];
+  return child_rules_.data()[index - namespace_rules_.size()];
+}
+
+uint32_t ParsedStyleSheet::EstimatedSizeInBytes() const {
+  uint32_t size = 184 + 112 * RuleCount();
+  for (const StyleRuleImport* import : import_rules_) {
+    if (import->imported_sheet() != nullptr)
+      size += import->imported_sheet()->EstimatedSizeInBytes();
+  }
+  return size;
+}
+
+void ParsedStyleSheet::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(owner_rule_);
+  TraceVectorMember(import_rules_, tracer);
+  TraceVectorMember(namespace_rules_, tracer);
+  TraceVectorMember(child_rules_, tracer);
+  tracer->TraceMember(context_);
+}
+
+}  // namespace engine

@@ -1,0 +1,96 @@
+// ParsedStyleSheet: the parsed rules of one style sheet text: its import rules, then its
+// namespace rules, then every other top-level rule (the order of the sheet's rule indexes), the
+// namespace declarations, the parser context it was parsed with and a few flags. A sheet
+// imported through an import rule has that rule as its owner, so imported sheets form a tree.
+//
+//   ParsedStyleSheet* sheet = ParsedStyleSheet::Create(nullptr, url, context);
+//   sheet->ParseText(text);                          // bad rules are dropped, never fatal
+//   StyleRule* rule = sheet->RuleAt(0);
+//   ParsedStyleSheet* copy = ParsedStyleSheet::CopyConstruct(*sheet);   // copy-on-write
+//
+// Collected; main thread.
+
+#ifndef ENGINE_CSS_PARSED_STYLE_SHEET_H_
+#define ENGINE_CSS_PARSED_STYLE_SHEET_H_
+
+#include <stdint.h>
+
+#include "engine/css/style_namespace_map.h"
+#include "engine/css/style_rule.h"
+#include "engine/heap/gc_heap_vector.h"
+#include "engine/heap/ref_string.h"
+#include "runtime_base/heap/gc_tracer.h"
+
+namespace engine {
+
+class StyleParserContext;
+
+class ParsedStyleSheet {
+ public:
+  static constexpr uint8_t kFirstRuleValid = 0x01;
+  static constexpr uint8_t kLoadError = 0x02;
+  static constexpr uint8_t kMutable = 0x04;
+  static constexpr uint8_t kHasFontFaceRule = 0x08;
+  static constexpr uint8_t kHasViewportRule = 0x10;
+  static constexpr uint8_t kHasMediaQueries = 0x20;
+  static constexpr uint8_t kSingleOwnerDocument = 0x40;
+  static constexpr uint8_t kTextCached = 0x80;
+
+  // An empty sheet (flags: first rule valid, single owner document).
+  static ParsedStyleSheet* Create(StyleRuleImport* owner_rule, const RefString& url,
+                                  const StyleParserContext* context);
+  // A copy for copy-on-write: copies of the namespace and other rules; the import rules are
+  // copied too, sharing their imported sheets, so walks over imports see every one.
+  static ParsedStyleSheet* CopyConstruct(const ParsedStyleSheet& other);
+  ParsedStyleSheet(StyleRuleImport* owner_rule, const RefString& url,
+                   const StyleParserContext* context);
+
+  // Parses `text` into this sheet (rules are appended after any already there).
+  void ParseText(const RefString& text);
+  // Appends a rule the sheet parser produced: imports, namespaces (recording the declaration)
+  // and others to their own vectors.
+  void ParserAppendRule(StyleRule* rule);
+  // Inserts at a rule index, keeping imports first and namespaces before other rules; false
+  // (sheet unchanged) when the order forbids it. `index` must be at most RuleCount().
+  [[nodiscard]] bool WrapperInsertRule(StyleRule* rule, uint32_t index);
+  // Removes the rule at `index` (< RuleCount()); false when it is a namespace rule while other
+  // rules exist.
+  [[nodiscard]] bool WrapperDeleteRule(uint32_t index);
+  void ClearRules();
+
+  uint32_t RuleCount() const {
+    return import_rules_.size() + namespace_rules_.size() + child_rules_.size();
+  }
+  StyleRule* RuleAt(uint32_t index) const;
+  const GcHeapVector<StyleRuleImport*>& import_rules() const { return import_rules_; }
+  const GcHeapVector<StyleRuleNamespace*>& namespace_rules() const { return namespace_rules_; }
+  const StyleRuleVector& child_rules() const { return child_rules_; }
+  const StyleNamespaceMap& namespaces() const { return namespaces_; }
+  const StyleParserContext* context() const { return context_; }
+  const RefString& url() const { return url_; }
+  StyleRuleImport* owner_rule() const { return owner_rule_; }
+  // The sheet of the owner rule, or null at the root.
+  ParsedStyleSheet* ParentSheet() const;
+
+  uint8_t flags() const { return flags_; }
+  void SetFlag(uint8_t flag, bool on) { flags_ = on ? (flags_ | flag) : (flags_ & ~flag); }
+  // Sets the media-queries flag here and on every sheet up the import chain.
+  void SetHasMediaQueries();
+  uint32_t EstimatedSizeInBytes() const;
+
+  void Trace(GcTracer* tracer) const;
+
+ private:
+  StyleRuleImport* owner_rule_;
+  RefString url_;
+  GcHeapVector<StyleRuleImport*> import_rules_;
+  GcHeapVector<StyleRuleNamespace*> namespace_rules_;
+  StyleRuleVector child_rules_;
+  StyleNamespaceMap namespaces_;
+  uint8_t flags_ = kFirstRuleValid | kSingleOwnerDocument;
+  const StyleParserContext* context_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_CSS_PARSED_STYLE_SHEET_H_

@@ -1,0 +1,128 @@
+#include "engine/css/parser/selector_builder.h"
+
+#include <new>
+
+#include "base/check/check.h"
+#include "engine/dom/qualified_name.h"
+#include "runtime_base/heap/partitioned_allocator.h"
+
+namespace engine {
+
+namespace {
+
+using runtime_base::PartitionedAllocator;
+
+Selector* NewRecord() {
+  return new (PartitionedAllocator::Allocate(sizeof(Selector), "Selector")) Selector();
+}
+
+void DeleteRecord(Selector* record) {
+  if (record == nullptr) return;
+  record->~Selector();
+  PartitionedAllocator::Free(record);
+}
+
+SelectorBuilderNode* NewNode() {
+  return new (PartitionedAllocator::Allocate(sizeof(SelectorBuilderNode), "SelectorBuilderNode"))
+      SelectorBuilderNode();
+}
+
+// Frees the nodes from `node` on, one by one.
+void DestroyFrom(SelectorBuilderNode* node) {
+  while (node != nullptr) {
+    SelectorBuilderNode* next = node->next;
+    DeleteRecord(node->selector);
+    PartitionedAllocator::Free(node);
+    node = next;
+  }
+}
+
+}  // namespace
+
+void SelectorBuilderNode::Destroy(SelectorBuilderNode* node) { DestroyFrom(node); }
+
+void SelectorBuilderNode::DestroyChain(SelectorBuilderNode* node) {
+  if (node == nullptr) return;
+  DestroyFrom(std::exchange(node->next, nullptr));
+  DeleteRecord(std::exchange(node->selector, nullptr));
+}
+
+SelectorBuilderNode* SelectorBuilderNode::Last(SelectorBuilderNode* chain) {
+  while (chain->next != nullptr) chain = chain->next;
+  return chain;
+}
+
+void SelectorBuilderNode::AppendWithRelation(SelectorBuilderNode* chain, uint32_t relation,
+                                             SelectorBuilderNode* node) {
+  SelectorBuilderNode* last = Last(chain);
+  last->selector->SetRelation(relation);
+  last->next = node;
+}
+
+void SelectorBuilderNode::SetNext(SelectorBuilderNode* node, SelectorBuilderNode* next) {
+  DestroyFrom(node->next);
+  node->next = next;
+}
+
+bool SelectorBuilderNode::IsUniversalChain(const SelectorBuilderNode* chain) {
+  for (const SelectorBuilderNode* node = chain; node != nullptr; node = node->next) {
+    const Selector& record = *node->selector;
+    if (record.NestedList() != nullptr || record.match() == kMatchPseudoElement) return false;
+    if (node->next == nullptr) break;
+    if (record.match() != kMatchTag ||
+        !record.TagName()->local_name().string().EqualsCString("*")) {
+      return false;
+    }
+  }
+  return true;
+}
+
+SelectorChain NewSelectorBuilderNode() {
+  SelectorBuilderNode* node = NewNode();
+  node->selector = NewRecord();
+  return SelectorChain(node);
+}
+
+SelectorChain NewTagSelectorBuilderNode(QualifiedName* name, bool implicit) {
+  SelectorChain node = NewSelectorBuilderNode();
+  node->selector->InitTag(name, implicit);
+  return node;
+}
+
+void Selector::PrependTag(SelectorBuilderNode* node, QualifiedName* name, bool implicit) {
+  SelectorBuilderNode* moved = NewNode();
+  moved->selector = node->selector;
+  moved->next = node->next;
+  node->selector = NewRecord();
+  node->selector->InitTag(name, implicit);
+  node->next = moved;
+}
+
+void SelectorBuilderNodeVector::Destroy() {
+  for (uint32_t i = 0; i < chains_.size(); ++i) DestroyFrom(chains_[i]);
+  chains_.Clear();
+}
+
+SelectorList SelectorList::AdoptSelectorVector(SelectorBuilderNodeVector* chains) {
+  KILN_CHECK(chains->size() > 0, "packing an empty selector vector");
+  uint64_t count = 0;
+  for (uint32_t i = 0; i < chains->size(); ++i) {
+    for (SelectorBuilderNode* node = (*chains)[i]; node != nullptr; node = node->next) ++count;
+  }
+  KILN_CHECK(count <= (1u << 27), "selector list too long");
+  Selector* array = SelectorArray::Allocate(static_cast<uint32_t>(count));
+  uint32_t index = 0;
+  for (uint32_t i = 0; i < chains->size(); ++i) {
+    for (SelectorBuilderNode* node = (*chains)[i]; node != nullptr; node = node->next) {
+      Selector& record = array[index++];
+      record.MoveFrom(node->selector);
+      record.SetFlag(Selector::kLastInComplex, node->next == nullptr);
+      record.SetFlag(Selector::kLastInList, false);
+    }
+  }
+  array[index - 1].SetFlag(Selector::kLastInList, true);
+  chains->Destroy();
+  return SelectorList(array);
+}
+
+}  // namespace engine

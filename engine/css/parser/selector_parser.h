@@ -1,0 +1,78 @@
+// SelectorParser: style tokens to a SelectorList (selector.h): the selector grammar (type, id,
+// class, attribute with the case flag, pseudo-classes and pseudo-elements with their arguments,
+// the four combinators) plus the shadow-piercing ">>>", the "/deep/" combinator and
+// pseudo-elements that join the compound on their left by an implicit relation. A list is
+// all-or-nothing: one bad complex selector makes it invalid (an invalid SelectorList).
+//
+//   SelectorList list = SelectorParser::ParseSelector(text, *context, &sheet_namespaces);
+//   if (!list.IsValid()) return SyntaxError();
+//
+// After a successful parse the pseudo types and relations used are counted on the context's
+// document. One parser per parse, on the stack; main thread.
+
+#ifndef ENGINE_CSS_PARSER_SELECTOR_PARSER_H_
+#define ENGINE_CSS_PARSER_SELECTOR_PARSER_H_
+
+#include <stdint.h>
+
+#include "engine/css/parser/selector.h"
+#include "engine/css/parser/selector_builder.h"
+#include "engine/css/parser/style_token_range.h"
+#include "engine/heap/ref_string.h"
+
+namespace engine {
+
+class StyleNamespaceMap;
+class StyleParserContext;
+
+// Reads An+B from the range ("odd", "2n+1", "-n+3", "5"), advancing it. Numbers outside the
+// 32-bit range saturate toward their sign.
+[[nodiscard]] bool ParseAnPlusB(StyleTokenRange& range, int32_t* a, int32_t* b);
+
+class SelectorParser {
+ public:
+  // `namespaces` (may be null: no sheet) supplies the prefixes and the default namespace.
+  SelectorParser(const StyleParserContext& context, const StyleNamespaceMap* namespaces);
+
+  // Skips leading whitespace, parses a list and accepts it only when the range is used up; then
+  // counts the features used. Invalid on any error.
+  static SelectorList ParseSelector(StyleTokenRange range, const StyleParserContext& context,
+                                    const StyleNamespaceMap* namespaces);
+  static SelectorList ParseSelector(const RefString& text, const StyleParserContext& context,
+                                    const StyleNamespaceMap* namespaces);
+
+  SelectorList ParseSelectorList(StyleTokenRange& range);
+  SelectorList ParseCompoundSelectorList(StyleTokenRange& range);
+  void CountSelectorFeatures(const SelectorList& list) const;
+
+  // The deepest nesting of selector arguments (":host(:host(...))") accepted.
+  static constexpr uint32_t kMaxNesting = 32;
+
+ private:
+  SelectorChain ParseComplexSelector(StyleTokenRange& range);
+  SelectorChain ParseCompoundSelector(StyleTokenRange& range);
+  SelectorChain ParseSimpleSelector(StyleTokenRange& range);
+  bool ParseName(StyleTokenRange& range, RefString* name, RefString* prefix);
+  SelectorChain ParseIdSelector(StyleTokenRange& range);
+  SelectorChain ParseClassSelector(StyleTokenRange& range);
+  SelectorChain ParseAttributeSelector(StyleTokenRange& range);
+  uint32_t ParseAttributeOperator(StyleTokenRange& range);
+  int32_t ParseAttributeFlags(StyleTokenRange& range);
+  SelectorChain ParsePseudo(StyleTokenRange& range);
+  uint32_t ParseCombinator(StyleTokenRange& range);
+  bool ResolveNamespace(const RefString& prefix, InternedString* uri) const;
+  SelectorChain AddTypeSelectorToCompound(const RefString& prefix, const RefString& name,
+                                          SelectorChain compound);
+  SelectorList ParseList(StyleTokenRange& range, bool compounds);
+  const InternedString& DefaultNamespace() const;
+
+  const StyleParserContext& context_;
+  const StyleNamespaceMap* namespaces_;
+  bool failed_ = false;
+  bool disallow_pseudo_elements_ = false;
+  uint32_t nesting_ = 0;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_CSS_PARSER_SELECTOR_PARSER_H_

@@ -1,0 +1,159 @@
+#include "engine/css/parsed_style_sheet.h"
+#include "engine/css/parser/style_sheet_parser.h"
+#include "engine/css/property_set.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/css/style_rule.h"
+#include "engine/css/test/style_dump.h"
+#include "engine/css/test/style_golden.h"
+#include "gtest/gtest.h"
+
+namespace engine {
+namespace {
+
+TEST(StyleGoldenTest, Rules) { RunStyleGoldenFile("rules", DumpRules); }
+
+ParsedStyleSheet* ParseSheet(const std::string& text) {
+  const StyleParserContext* context = StyleParserContext::Create(kStandardParserMode, 0, nullptr);
+  ParsedStyleSheet* sheet = ParsedStyleSheet::Create(nullptr, RefString(), context);
+  sheet->ParseText(StyleText(text));
+  return sheet;
+}
+
+StyleRule* SingleRule(const std::string& text, int32_t allowed = kAllowRegularRules) {
+  const StyleParserContext* context = StyleParserContext::Create(kStandardParserMode, 0, nullptr);
+  return ParseSingleRule(StyleText(text), *context, nullptr, allowed);
+}
+
+TEST(StyleRuleParserTest, SingleRuleStandsOnlyAlone) {
+  ASSERT_NE(SingleRule("  a { color: red }  "), nullptr);
+  EXPECT_EQ(SingleRule("  a { color: red }  ")->type(), kRuleTypeStyle);
+  EXPECT_EQ(SingleRule("a { color: red } b { color: blue }"), nullptr);
+  EXPECT_EQ(SingleRule("   "), nullptr);
+  EXPECT_EQ(SingleRule("@import 'a.css';"), nullptr);
+  ASSERT_NE(SingleRule("@import 'a.css';", kAllowCharsetRules), nullptr);
+  EXPECT_EQ(SingleRule("50% { color: red }"), nullptr);
+  EXPECT_EQ(SingleRule("50% { color: red }", kAllowKeyframeRules)->type(), kRuleTypeKeyframe);
+  EXPECT_EQ(SingleRule("a { color: red }", kAllowKeyframeRules), nullptr);
+}
+
+TEST(StyleRuleParserTest, SheetFlagsFollowTheRules) {
+  ParsedStyleSheet* sheet = ParseSheet("@font-face { font-family: x } @media print {}");
+  EXPECT_NE(sheet->flags() & ParsedStyleSheet::kHasFontFaceRule, 0);
+  EXPECT_NE(sheet->flags() & ParsedStyleSheet::kHasMediaQueries, 0);
+  EXPECT_NE(sheet->flags() & ParsedStyleSheet::kFirstRuleValid, 0);
+  EXPECT_EQ(ParseSheet("")->flags() & ParsedStyleSheet::kFirstRuleValid, 0);
+  EXPECT_EQ(ParseSheet("a{} b { color: red }")->flags() & ParsedStyleSheet::kFirstRuleValid, 1);
+  EXPECT_EQ(ParseSheet("1 {} b { color: red }")->flags() & ParsedStyleSheet::kFirstRuleValid, 0);
+}
+
+TEST(StyleRuleParserTest, RuleInsertionKeepsImportsAndNamespacesFirst) {
+  ParsedStyleSheet* sheet = ParseSheet("@import 'a.css';");
+  StyleRule* style = SingleRule("a { color: red }");
+  StyleRule* import = SingleRule("@import 'b.css';", kAllowCharsetRules);
+  StyleRule* ns = SingleRule("@namespace p 'urn:p';", kAllowCharsetRules);
+  EXPECT_FALSE(sheet->WrapperInsertRule(style, 0));
+  EXPECT_TRUE(sheet->WrapperInsertRule(ns, 1));
+  EXPECT_FALSE(sheet->WrapperInsertRule(import, 2));
+  EXPECT_TRUE(sheet->WrapperInsertRule(style, 2));
+  // A namespace rule may neither be added nor removed once other rules exist.
+  EXPECT_FALSE(sheet->WrapperInsertRule(SingleRule("@namespace q 'urn:q';", 0), 2));
+  EXPECT_FALSE(sheet->WrapperDeleteRule(1));
+  EXPECT_TRUE(sheet->WrapperDeleteRule(2));
+  EXPECT_TRUE(sheet->WrapperDeleteRule(1));
+  EXPECT_EQ(sheet->RuleCount(), 1u);
+  // The deleted rule's declaration stays in force.
+  InternedString uri;
+  EXPECT_TRUE(sheet->namespaces().Resolve(InternedString("p"), &uri));
+  EXPECT_EQ(sheet->EstimatedSizeInBytes(), 184u + 112u);
+}
+
+TEST(StyleRuleParserTest, SheetCopiesKeepImportRulesSharingTheirSheets) {
+  ParsedStyleSheet* sheet = ParseSheet(
+      "@import 'a.css' print; @namespace p 'urn:p'; a { color: red } @media screen { b {} }");
+  ParsedStyleSheet* imported = ParseSheet("c { color: blue }");
+  sheet->import_rules().data()[0]->set_imported_sheet(imported);
+  sheet->SetFlag(ParsedStyleSheet::kLoadError, true);
+  ParsedStyleSheet* copy = ParsedStyleSheet::CopyConstruct(*sheet);
+  ASSERT_EQ(copy->RuleCount(), sheet->RuleCount());
+  ASSERT_EQ(copy->import_rules().size(), 1u);
+  const StyleRuleImport* import = copy->import_rules().data()[0];
+  ASSERT_NE(import, nullptr);
+  EXPECT_NE(import, sheet->import_rules().data()[0]);
+  EXPECT_EQ(import->imported_sheet(), imported);
+  EXPECT_EQ(import->parent_sheet(), copy);
+  EXPECT_EQ(DumpStyleSheet(*copy), DumpStyleSheet(*sheet));
+  EXPECT_NE(copy->RuleAt(2), sheet->RuleAt(2));
+  InternedString uri;
+  EXPECT_TRUE(copy->namespaces().Resolve(InternedString("p"), &uri));
+  EXPECT_EQ(copy->flags() & (ParsedStyleSheet::kLoadError | ParsedStyleSheet::kMutable |
+                             ParsedStyleSheet::kTextCached),
+            0);
+  EXPECT_NE(copy->flags() & ParsedStyleSheet::kSingleOwnerDocument, 0);
+  EXPECT_NE(copy->flags() & ParsedStyleSheet::kHasMediaQueries, 0);
+}
+
+TEST(StyleRuleParserTest, KeyframesCopiesOwnTheirKeyframes) {
+  StyleRule* rule = SingleRule("@keyframes k { from { color: red } to { color: blue } }");
+  ASSERT_NE(rule, nullptr);
+  const auto* keyframes = static_cast<const StyleRuleKeyframes*>(rule);
+  const auto* copy = static_cast<const StyleRuleKeyframes*>(StyleRule::Copy(*rule));
+  ASSERT_EQ(copy->keyframes().size(), 2u);
+  EXPECT_EQ(EscapeForDump(copy->name().string()), "k");
+  for (uint32_t i = 0; i < 2; ++i) {
+    const auto* original = static_cast<const StyleRuleKeyframe*>(keyframes->keyframes().data()[i]);
+    const auto* copied = static_cast<const StyleRuleKeyframe*>(copy->keyframes().data()[i]);
+    EXPECT_NE(original, copied);
+    EXPECT_NE(original->properties(), copied->properties());
+    EXPECT_EQ(copied->keys()[0], original->keys()[0]);
+    EXPECT_EQ(DumpPropertySet(*copied->properties()), DumpPropertySet(*original->properties()));
+  }
+  // Changing the copy's declarations leaves the original alone.
+  auto* mutable_set = const_cast<MutablePropertySet*>(static_cast<const MutablePropertySet*>(
+      static_cast<const StyleRuleKeyframe*>(copy->keyframes().data()[0])->properties()));
+  mutable_set->ClearEntries();
+  EXPECT_EQ(
+      DumpPropertySet(
+          *static_cast<const StyleRuleKeyframe*>(keyframes->keyframes().data()[0])->properties()),
+      "color = red\n");
+}
+
+TEST(StyleRuleParserTest, CopiesOfGroupsCopyTheirChildren) {
+  StyleRule* media = SingleRule("@media screen { a { color: red } b { color: blue } }");
+  const auto* copy = static_cast<const StyleRuleMedia*>(StyleRule::Copy(*media));
+  const auto* source = static_cast<const StyleRuleMedia*>(media);
+  ASSERT_EQ(copy->children().size(), 2u);
+  EXPECT_NE(copy->children().data()[0], source->children().data()[0]);
+  EXPECT_NE(copy->media(), source->media());
+  EXPECT_EQ(EscapeForDump(copy->media()->ToText()), "screen");
+  EXPECT_EQ(StyleRule::Copy(*SingleRule("@import 'a';", kAllowCharsetRules)), nullptr);
+  EXPECT_EQ(StyleRule::Copy(*SingleRule("to {}", kAllowKeyframeRules)), nullptr);
+  auto* group = static_cast<GroupRule*>(StyleRule::Copy(*media));
+  StyleRule* extra = SingleRule("c {}");
+  GroupRule::InsertChild(group, 2, extra);
+  GroupRule::InsertChild(group, 0, extra);
+  EXPECT_EQ(group->children().size(), 4u);
+  EXPECT_EQ(group->children().data()[0], extra);
+  EXPECT_EQ(group->children().data()[3], extra);
+}
+
+TEST(StyleRuleParserTest, DeeplyNestedMediaBlocksAreCutOff) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "@media screen{";
+  text += "a{color:red}";
+  ParsedStyleSheet* sheet = ParseSheet(text + " b { color: blue }");
+  // The outermost blocks are kept down to the limit; everything deeper is dropped.
+  uint32_t depth = 0;
+  const StyleRule* rule = sheet->RuleAt(0);
+  while (rule != nullptr && rule->type() == kRuleTypeMedia) {
+    ++depth;
+    const auto& children = static_cast<const StyleRuleMedia*>(rule)->children();
+    rule = children.size() == 0 ? nullptr : children.data()[0];
+  }
+  EXPECT_EQ(depth, StyleSheetParser::kMaxRuleNesting);
+  // The unclosed blocks swallow the rest of the text, as CSS Syntax says.
+  EXPECT_EQ(sheet->RuleCount(), 1u);
+  EXPECT_NE(StyleRule::Copy(*sheet->RuleAt(0)), nullptr);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,226 @@
+// StyleRule: one rule of a parsed style sheet, a collected record whose first word carries its
+// type in bits 0..4 (kRuleType* of style_ids.h), and its kinds: style, import, media, font-face,
+// page, keyframes, keyframe, namespace, supports and viewport rules (a charset rule is built by
+// the parser but never kept). Copy, Trace and the destructors dispatch on that type.
+//
+//   StyleRuleStyle* rule = StyleRuleStyle::Create(std::move(selectors), properties);
+//   StyleRule* copy = StyleRule::Copy(*rule);        // a deep copy for copy-on-write
+//   GroupRule::InsertChild(media_rule, 0, rule);
+//
+// Selector arrays and media query lists are not collected: a rule owns its array and holds a
+// counted reference to its media list, both released by the rule's destructor when the collector
+// sweeps it. Everything here belongs to the main thread's heap.
+
+#ifndef ENGINE_CSS_STYLE_RULE_H_
+#define ENGINE_CSS_STYLE_RULE_H_
+
+#include <stdint.h>
+
+#include "engine/css/media/parsed_media_query_list.h"
+#include "engine/css/parser/selector.h"
+#include "engine/css/style_ids.h"
+#include "engine/heap/buffer_vector.h"
+#include "engine/heap/gc_heap_vector.h"
+#include "engine/heap/ref_string.h"
+#include "runtime_base/heap/gc_tracer.h"
+
+namespace engine {
+
+using runtime_base::GcTracer;
+
+class ParsedStyleSheet;
+class PropertySet;
+
+class StyleRule {
+ public:
+  int32_t type() const { return static_cast<int32_t>(header_ & 0x1F); }
+
+  // A new rule of the same type with copies of the contents (a style rule's selectors and
+  // declarations, a group's children, a keyframes rule's keyframes), or null for the types that
+  // are not copied (charset, import, keyframe).
+  static StyleRule* Copy(const StyleRule& rule);
+  // Traces the collected members of the rule's kind.
+  void Trace(GcTracer* tracer) const;
+
+ protected:
+  explicit StyleRule(int32_t type) : header_(static_cast<uint32_t>(type) & 0x1F) {}
+
+  uint32_t header_;
+};
+
+// A vector of child rules (media and supports blocks, keyframes).
+using StyleRuleVector = GcHeapVector<StyleRule*>;
+
+class StyleRuleCharset : public StyleRule {
+ public:
+  static StyleRuleCharset* Create();
+  StyleRuleCharset() : StyleRule(kRuleTypeCharset) {}
+  void Trace(GcTracer*) const {}
+};
+
+// Selectors and declarations.
+class StyleRuleStyle : public StyleRule {
+ public:
+  static StyleRuleStyle* Create(SelectorList selectors, const PropertySet* properties);
+  StyleRuleStyle(SelectorList selectors, const PropertySet* properties);
+
+  const SelectorList& selectors() const { return selectors_; }
+  const PropertySet* properties() const { return properties_; }
+  bool parsed_eagerly() const { return parsed_ != 0; }
+  void Trace(GcTracer* tracer) const;
+
+ private:
+  SelectorList selectors_;
+  const PropertySet* properties_;
+  uint32_t parsed_ = 1;
+};
+
+// "@import url(...) media;". The imported sheet is never loaded here: loading belongs to the
+// style-sheet loader, which sets it.
+class StyleRuleImport : public StyleRule {
+ public:
+  static StyleRuleImport* Create(const RefString& href, ParsedMediaQueryList* media);
+  StyleRuleImport(const RefString& href, ParsedMediaQueryList* media);
+  ~StyleRuleImport();
+
+  const RefString& href() const { return href_; }
+  const ParsedMediaQueryList* media() const { return media_; }
+  ParsedStyleSheet* parent_sheet() const { return parent_sheet_; }
+  void set_parent_sheet(ParsedStyleSheet* sheet) { parent_sheet_ = sheet; }
+  ParsedStyleSheet* imported_sheet() const { return imported_sheet_; }
+  void set_imported_sheet(ParsedStyleSheet* sheet) { imported_sheet_ = sheet; }
+  bool loading() const { return loading_; }
+  // A new import rule of the same text and media whose imported sheet is this rule's (shared).
+  StyleRuleImport* CopySharingSheet() const;
+  void Trace(GcTracer* tracer) const;
+
+ private:
+  ParsedStyleSheet* parent_sheet_ = nullptr;
+  RefString href_;
+  ParsedMediaQueryList* media_;  // counted
+  ParsedStyleSheet* imported_sheet_ = nullptr;
+  bool loading_ = false;
+};
+
+// The child list shared by media and supports rules.
+class GroupRule : public StyleRule {
+ public:
+  const StyleRuleVector& children() const { return children_; }
+  // Inserts `child` before `index` (which may equal the count); a larger index is a fatal trap.
+  static void InsertChild(GroupRule* group, uint32_t index, StyleRule* child);
+  // `copy`'s children become copies of `source`'s (null where a child is not copied).
+  static void CopyChildren(GroupRule* copy, const GroupRule& source);
+  void Trace(GcTracer* tracer) const;
+
+ protected:
+  GroupRule(int32_t type, StyleRuleVector* children);
+  StyleRuleVector children_;
+};
+
+class StyleRuleMedia : public GroupRule {
+ public:
+  // Takes the children over (`children` is left empty) and adds a reference to `media`.
+  static StyleRuleMedia* Create(ParsedMediaQueryList* media, StyleRuleVector* children);
+  StyleRuleMedia(ParsedMediaQueryList* media, StyleRuleVector* children);
+  ~StyleRuleMedia();
+  const ParsedMediaQueryList* media() const { return media_; }
+  void Trace(GcTracer* tracer) const { GroupRule::Trace(tracer); }
+
+ private:
+  ParsedMediaQueryList* media_;  // counted
+};
+
+class StyleRuleSupports : public GroupRule {
+ public:
+  static StyleRuleSupports* Create(const RefString& condition, bool supported,
+                                   StyleRuleVector* children);
+  StyleRuleSupports(const RefString& condition, bool supported, StyleRuleVector* children);
+  const RefString& condition_text() const { return condition_; }
+  bool supported() const { return supported_; }
+  void Trace(GcTracer* tracer) const { GroupRule::Trace(tracer); }
+
+ private:
+  RefString condition_;
+  bool supported_;
+};
+
+// The rules that hold only declarations: font-face (type 4) and viewport (type 10).
+class StyleRuleDeclarations : public StyleRule {
+ public:
+  static StyleRuleDeclarations* Create(int32_t type, const PropertySet* properties);
+  StyleRuleDeclarations(int32_t type, const PropertySet* properties)
+      : StyleRule(type), properties_(properties) {}
+  const PropertySet* properties() const { return properties_; }
+  void Trace(GcTracer* tracer) const;
+
+ private:
+  const PropertySet* properties_;
+};
+
+class StyleRulePage : public StyleRule {
+ public:
+  static StyleRulePage* Create(SelectorList selector, const PropertySet* properties);
+  StyleRulePage(SelectorList selector, const PropertySet* properties)
+      : StyleRule(kRuleTypePage), properties_(properties), selector_(std::move(selector)) {}
+  const PropertySet* properties() const { return properties_; }
+  const SelectorList& selector() const { return selector_; }
+  void Trace(GcTracer* tracer) const;
+
+ private:
+  const PropertySet* properties_;
+  SelectorList selector_;
+};
+
+// One keyframe: its keys (fractions 0..1) and declarations.
+class StyleRuleKeyframe : public StyleRule {
+ public:
+  static StyleRuleKeyframe* Create(BufferVector<double> keys, const PropertySet* properties);
+  StyleRuleKeyframe(BufferVector<double> keys, const PropertySet* properties)
+      : StyleRule(kRuleTypeKeyframe), properties_(properties), keys_(std::move(keys)) {}
+  const PropertySet* properties() const { return properties_; }
+  const BufferVector<double>& keys() const { return keys_; }
+  // A keyframe of the same keys and a mutable copy of the declarations.
+  StyleRuleKeyframe* DeepCopy() const;
+  void Trace(GcTracer* tracer) const;
+
+ private:
+  const PropertySet* properties_;
+  BufferVector<double> keys_;
+};
+
+class StyleRuleKeyframes : public StyleRule {
+ public:
+  static StyleRuleKeyframes* Create(bool prefixed);
+  explicit StyleRuleKeyframes(bool prefixed);
+  const StyleRuleVector& keyframes() const { return keyframes_; }
+  void AppendKeyframe(StyleRuleKeyframe* keyframe);
+  const InternedString& name() const { return name_; }
+  void set_name(const InternedString& name) { name_ = name; }
+  bool prefixed() const { return (version_ >> 31) != 0; }
+  uint32_t version() const { return version_ & 0x7FFFFFFF; }
+  void Trace(GcTracer* tracer) const;
+
+ private:
+  friend class StyleRule;
+  StyleRuleVector keyframes_;
+  InternedString name_;
+  uint32_t version_;
+};
+
+class StyleRuleNamespace : public StyleRule {
+ public:
+  static StyleRuleNamespace* Create(const InternedString& prefix, const InternedString& uri);
+  StyleRuleNamespace(const InternedString& prefix, const InternedString& uri)
+      : StyleRule(kRuleTypeNamespace), prefix_(prefix), uri_(uri) {}
+  const InternedString& prefix() const { return prefix_; }
+  const InternedString& uri() const { return uri_; }
+  void Trace(GcTracer*) const {}
+
+ private:
+  InternedString prefix_;
+  InternedString uri_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_CSS_STYLE_RULE_H_
