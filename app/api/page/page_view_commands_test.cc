@@ -96,6 +96,7 @@ TEST_F(PageViewCommandsTest, ThePagesAnswerRunsTheCallbackOfItsNumberOnce) {
   PrintedDocumentRecord document;
   document.region = std::move(region);
   document.data_size = 2;
+  document.expected_page_count = 1;
   document.request_number = 4;
   EXPECT_TRUE(requests.Answer(isolate(), DocumentReadyMessage(1, document)));
   // A second answer for the same number finds no callback.
@@ -112,6 +113,34 @@ TEST_F(PageViewCommandsTest, ThePagesAnswerRunsTheCallbackOfItsNumberOnce) {
   EXPECT_EQ(*v8::String::Utf8Value(isolate(), answers),
             std::string(R"(["7,9","Error: The page could not answer the request.",)") +
                 R"("Error: The page could not answer the request."])");
+}
+
+TEST_F(PageViewCommandsTest, ADocumentOfNoPagesAndAnUnreadableAnswerStillEndTheirRequest) {
+  Run("globalThis.answers = []");
+  PageRequestAttachment requests;
+  requests.Store(1, Function("(error, data) => answers.push(String(error) + ' ' + data)"));
+  requests.Store(2, Function("(error, data) => answers.push(String(error) + ' ' + data)"));
+  PrintedDocumentRecord document;
+  document.region = runtime_base::SharedMemoryRegion::Create(8);
+  document.data_size = 4;
+  document.expected_page_count = 0;
+  document.request_number = 1;
+  // Nothing to copy: the error now, rather than a callback left waiting for ever.
+  EXPECT_TRUE(requests.Answer(isolate(), DocumentReadyMessage(1, document)));
+  EXPECT_EQ(requests.size(), 1u);
+  // A failure for cookie 0 stops no worker but still answers; a second one calls nothing.
+  EXPECT_TRUE(requests.Answer(isolate(), *MakeDocumentFailedMessage(1, 0, 2)));
+  EXPECT_TRUE(requests.Answer(isolate(), *MakeDocumentFailedMessage(1, 0, 2)));
+  EXPECT_EQ(requests.size(), 0u);
+  // A payload that does not read is a dispatch error and answers nobody.
+  requests.Store(3, Function("() => answers.push('wrong')"));
+  runtime_base::HostMessage broken(1, DocumentFailedMessage::kType);
+  EXPECT_TRUE(requests.Answer(isolate(), broken));
+  EXPECT_TRUE(broken.dispatch_error());
+  EXPECT_EQ(requests.size(), 1u);
+  EXPECT_EQ(*v8::String::Utf8Value(isolate(), Run("JSON.stringify(answers)")),
+            std::string(R"(["Error: The page could not answer the request. null",)") +
+                R"("Error: The page could not answer the request. null"])");
 }
 
 TEST(RecordedPageCommandsTest, FlagsKeepTheirValuesAndEveryRequestIsLoggedInOrder) {
