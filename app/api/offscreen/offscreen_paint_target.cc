@@ -4,20 +4,16 @@
 #include <utility>
 
 namespace app {
-namespace {
 
-// `rect` cut to (0, 0, size); empty when nothing is left.
-gfx2d::IntRect ClipToSize(const gfx2d::IntRect& rect, gfx2d::ISize size) {
+gfx2d::IntRect ClipRectToSize(const gfx2d::IntRect& rect, int32_t width, int32_t height) {
   const int64_t left = std::max<int64_t>(rect.x, 0);
   const int64_t top = std::max<int64_t>(rect.y, 0);
-  const int64_t right = std::min<int64_t>(rect.right(), size.width);
-  const int64_t bottom = std::min<int64_t>(rect.bottom(), size.height);
-  if (right <= left || bottom <= top || rect.width <= 0 || rect.height <= 0) return {};
+  const int64_t right = std::min<int64_t>(rect.right(), width);
+  const int64_t bottom = std::min<int64_t>(rect.bottom(), height);
+  if (right <= left || bottom <= top || rect.IsEmpty()) return {};
   return {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right - left),
           static_cast<int32_t>(bottom - top)};
 }
-
-}  // namespace
 
 OffscreenPaintTarget::OffscreenPaintTarget(bool transparent, PaintCallback paint_callback)
     : transparent_(transparent), paint_callback_(std::move(paint_callback)) {}
@@ -55,13 +51,13 @@ void OffscreenPaintTarget::FinishFrame() {
 
 void OffscreenPaintTarget::DeliverRect(const gfx2d::IntRect& rect) {
   if (bitmap_.IsNull()) return;
-  const gfx2d::IntRect clipped = ClipToSize(rect, size_);
+  const gfx2d::IntRect clipped = ClipRectToSize(rect, size_.width, size_.height);
   if (clipped.IsEmpty() || !paint_callback_) return;
   paint_callback_.Run(clipped, bitmap_);
 }
 
 void OffscreenPaintTarget::Fill(const gfx2d::IntRect& rect) {
-  const gfx2d::IntRect area = ClipToSize(rect, {bitmap_.width(), bitmap_.height()});
+  const gfx2d::IntRect area = ClipRectToSize(rect, bitmap_.width(), bitmap_.height());
   const uint32_t color = background_color();
   for (int32_t y = area.y; y < area.y + area.height; ++y) {
     uint32_t* row = bitmap_.GetRow32(y) + area.x;

@@ -34,6 +34,9 @@ namespace app {
 // the callee may keep (it shares the pixels, which the next frame overwrites).
 using PaintCallback = base::Callback<void(const gfx2d::IntRect& damage, const gfx2d::Bitmap&)>;
 
+// `rect` cut to (0, 0, width, height); the empty rectangle when nothing is left.
+gfx2d::IntRect ClipRectToSize(const gfx2d::IntRect& rect, int32_t width, int32_t height);
+
 class OffscreenPaintTarget final : public RasterFrameOutput, public CompositorPaintTarget {
  public:
   OffscreenPaintTarget(bool transparent, PaintCallback paint_callback);

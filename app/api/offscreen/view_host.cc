@@ -136,6 +136,10 @@ void ViewHost::SetSize(gfx2d::ISize size) {
     pending_resize_ = true;
     return;
   }
+  ApplyResize();
+}
+
+void ViewHost::ApplyResize() {
   ResizeRootLayer();
   if (widget_host_ != nullptr) widget_host_->WasResized();
   frame_sink_host_->WasResized();
@@ -256,9 +260,7 @@ void ViewHost::ApplyPendingResize() {
     pending_resize_ = true;
     return;
   }
-  ResizeRootLayer();
-  if (widget_host_ != nullptr) widget_host_->WasResized();
-  frame_sink_host_->WasResized();
+  ApplyResize();
 }
 
 std::unique_ptr<CompositorResizeLock> ViewHost::CreateResizeLock() {

@@ -251,6 +251,8 @@ class ViewHost final : public runtime_base::WidgetView,
   void SetupFrameInterval(bool force);
   void ResizeRootLayer();
   void ApplyPendingResize();
+  // Resizes the root layer and tells the widget and the frame sink.
+  void ApplyResize();
   void OnPacerTick();
   void DetachFromOwnerWindow();
   bool IsPopup() const { return popup_kind() != 0; }

@@ -21,17 +21,6 @@ const base::TraceCategory* OffscreenTraceCategory() {
   return category;
 }
 
-// `rect` cut to (0, 0, width, height); empty when nothing is left.
-gfx2d::IntRect ClipTo(const gfx2d::IntRect& rect, int32_t width, int32_t height) {
-  const int64_t left = std::max<int64_t>(rect.x, 0);
-  const int64_t top = std::max<int64_t>(rect.y, 0);
-  const int64_t right = std::min<int64_t>(rect.right(), width);
-  const int64_t bottom = std::min<int64_t>(rect.bottom(), height);
-  if (rect.IsEmpty() || right <= left || bottom <= top) return {};
-  return {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right - left),
-          static_cast<int32_t>(bottom - top)};
-}
-
 // One bitmap pasted over the frame, and the frame's pixels it covered.
 struct Paste {
   gfx2d::IntRect rect;
@@ -41,7 +30,7 @@ struct Paste {
 
 // A copy of `rect` of `frame` (clipped to it), to put back after the paint.
 gfx2d::Bitmap SaveRegion(const gfx2d::Bitmap& frame, gfx2d::IntRect* rect) {
-  *rect = ClipTo(*rect, frame.width(), frame.height());
+  *rect = ClipRectToSize(*rect, frame.width(), frame.height());
   gfx2d::Bitmap saved;
   if (rect->IsEmpty() || !saved.Allocate(gfx2d::ImageInfo::Make(
                              rect->width, rect->height, frame.color_type(), frame.alpha_type()))) {
@@ -82,7 +71,7 @@ void ViewHost::SubmitCompositorFrame(uint64_t local_surface_id, PageSurfaceFrame
     gfx2d::IntRect damage = root.damage_rect;
     damage.width = std::max(damage.width, 0);
     damage.height = std::max(damage.height, 0);
-    damage = ClipTo(damage, root.output_rect.width, root.output_rect.height);
+    damage = ClipRectToSize(damage, root.output_rect.width, root.output_rect.height);
     frame_sink_host_->SubmitCompositorFrame(local_surface_id, std::move(frame));
     if (alive) frame_readback_->CopyFrame(damage);
   }
@@ -137,7 +126,7 @@ void ViewHost::OnPaint(const gfx2d::IntRect& damage_rect, const gfx2d::Bitmap& b
       (void)CopyBitmapRect(&frame, paste.pixels, paste.rect);
       paste.rect = saved_rect;
     }
-    damage = ClipTo(damage, GetViewBounds().width, GetViewBounds().height);
+    damage = ClipRectToSize(damage, GetViewBounds().width, GetViewBounds().height);
     paint_callback_running_ = true;
     if (paint_callback_) paint_callback_.Run(damage, frame);
     if (!alive) return;

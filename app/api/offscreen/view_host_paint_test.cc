@@ -205,5 +205,23 @@ TEST_F(ViewHostPaintTest, ThePacerTicksAtTheIntervalWhileThePageAsksForFrames) {
   EXPECT_FALSE(view->frame_pacer()->active());
 }
 
+TEST_F(ViewHostPaintTest, AGuestsFrameRepaintsItsPartOfTheEmbedderEachTime) {
+  ViewHost* view = MakeView();
+  view->SetSize({40, 30});
+  view->SetScaleFactor(2.0f);
+  SubmitFrame(view, kBlue);
+  ViewHost* guest = MakeView(view);
+  guest->SetSize({5, 4});
+  guest->InitAsGuest();
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const size_t before = paints().size();
+    SubmitFrame(guest, kRed);
+    // The guest's own frame, then the embedder's repaint of the guest's bounds in pixels.
+    ASSERT_EQ(paints().size(), before + 2);
+    EXPECT_EQ(paints().back().damage, (gfx2d::IntRect{0, 0, 10, 8}));
+  }
+}
+
 }  // namespace
 }  // namespace app

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,12 @@
 #include "app/messages/host_message_kinds.h"
 #include "app/messages/page_side_message_helpers.h"
 #include "app/test/script_engine_fixture.h"
+#include "base/callback/bind.h"
+#include "base/tasks/task_loop.h"
+#include "base/tasks/task_runner_handle.h"
+#include "base/tasks/test/thread_with_loop.h"
 #include "runtime_base/page/recorded_page_commands.h"
+#include "runtime_base/threads/host_threads.h"
 
 namespace app {
 namespace {
@@ -160,6 +166,50 @@ TEST(RecordedPageCommandsTest, FlagsKeepTheirValuesAndEveryRequestIsLoggedInOrde
   EXPECT_EQ(commands.log(), (std::vector<std::string>{"mute", "pasteWithoutFormat", "putText typed",
                                                       "replaceCurrentWord word", "focus",
                                                       "inactive", "frameCommand 1 4294967295"}));
+}
+
+TEST_F(PageViewCommandsTest, TheDocumentIsCopiedOnTheIoThreadAndAGoneAttachmentHearsNothing) {
+  base::TaskLoop loop(base::TaskLoop::kTypeDefault);
+  base::ThreadWithLoop io;
+  runtime_base::RegisterHostThread(runtime_base::kHostThreadIo, io.runner());
+  Run("globalThis.answers = []");
+  auto answers = [&] {
+    return std::string(*v8::String::Utf8Value(isolate(), Run("JSON.stringify(answers)")));
+  };
+  const char kRecord[] = "(error, data) => answers.push(error ? String(error) : data.length)";
+  auto requests = std::make_unique<PageRequestAttachment>();
+  requests->Store(1, Function(kRecord));
+  requests->Store(2, Function(kRecord));
+  PrintedDocumentRecord document;
+  document.region = runtime_base::SharedMemoryRegion::Create(8);
+  document.data_size = 3;
+  document.expected_page_count = 1;
+  document.request_number = 1;
+  // The I/O thread runs its tasks in order: the copy (which posts its reply here) first, then
+  // the quit, which therefore comes after the reply.
+  auto settle = [&] {
+    base::LoopRun run;
+    io.runner()->PostTask(KILN_FROM_HERE,
+                          base::BindOnce(
+                              [](base::RefPtr<base::TaskRunner> main, base::Callback<void()> quit) {
+                                main->PostTask(KILN_FROM_HERE, std::move(quit));
+                              },
+                              base::GetCurrentTaskRunner(), run.QuitCallback()));
+    run.Run();
+  };
+  EXPECT_TRUE(requests->Answer(isolate(), DocumentReadyMessage(1, document)));
+  EXPECT_EQ(answers(), "[]");
+  settle();
+  EXPECT_EQ(answers(), "[3]");
+
+  document.region = runtime_base::SharedMemoryRegion::Create(8);
+  document.request_number = 2;
+  EXPECT_TRUE(requests->Answer(isolate(), DocumentReadyMessage(1, document)));
+  requests.reset();
+  settle();
+  EXPECT_EQ(answers(), "[3]");
+  runtime_base::RegisterHostThread(runtime_base::kHostThreadIo, nullptr);
+  io.Stop();
 }
 
 }  // namespace
