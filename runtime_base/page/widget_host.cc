@@ -33,8 +33,10 @@ void WidgetHost::WasHidden() {
 
 void WidgetHost::ShutdownAndDestroyWidget() {
   ++shutdown_count_;
+  // The view goes: neither it nor its frame sink is told anything more.
   WidgetView* view = view_;
   view_ = nullptr;
+  frame_sink_ = nullptr;
   if (view != nullptr) view->Destroy();
 }
 

@@ -72,6 +72,7 @@ class WidgetHost final : private SizedPageView::FrameObserver {
   WidgetView* view() const { return view_; }
   void SetView(WidgetView* view) { view_ = view; }
   void set_frame_sink(FrameSink* sink) { frame_sink_ = sink; }
+  FrameSink* frame_sink() const { return frame_sink_; }
 
   // What the view tells the widget.
   void WasShown();
@@ -79,7 +80,7 @@ class WidgetHost final : private SizedPageView::FrameObserver {
   void WasResized() { ++resized_count_; }
   void SetBackgroundOpaque(bool opaque) { background_opaque_ = opaque; }
   void LostCapture() { ++lost_capture_count_; }
-  // Shuts the widget down: its view is destroyed (and clears itself from the widget first).
+  // Shuts the widget down: the widget forgets its view and frame sink, then destroys the view.
   void ShutdownAndDestroyWidget();
 
   // The two state queries of the view: whether the widget's delegate shows an opaque gutter, and

@@ -87,9 +87,9 @@ ViewHost::~ViewHost() {
       runtime_base::FindViewHost(widget_host_->process_id(), widget_host_->routing_id()) == this) {
     runtime_base::UnregisterViewHost(widget_host_->process_id(), widget_host_->routing_id());
   }
-  if (widget_host_ != nullptr && widget_host_->view() == this) {
-    widget_host_->SetView(nullptr);
-    widget_host_->set_frame_sink(nullptr);
+  if (widget_host_ != nullptr) {
+    if (widget_host_->view() == this) widget_host_->SetView(nullptr);
+    if (widget_host_->frame_sink() == this) widget_host_->set_frame_sink(nullptr);
   }
   if (showing_) frame_sink_host_->WasHidden();
   frame_sink_host_->DetachCompositor();

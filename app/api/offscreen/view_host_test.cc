@@ -167,5 +167,15 @@ TEST_F(ViewHostTest, BeginFramesCarryTheDeadlineAndCountingSequenceNumbers) {
   }
 }
 
+TEST_F(ViewHostTest, AWidgetThatOutlivesItsViewForgetsIt) {
+  ViewHost* view = MakeView();
+  runtime_base::WidgetHost* widget = view->widget_host();
+  widget->ShutdownAndDestroyWidget();
+  EXPECT_EQ(widget->view(), nullptr);
+  EXPECT_EQ(widget->frame_sink(), nullptr);
+  page().Resize(10, 10);  // the page's next frame reaches no view
+  EXPECT_EQ(runtime_base::FindViewHost(widget->process_id(), widget->routing_id()), nullptr);
+}
+
 }  // namespace
 }  // namespace app
