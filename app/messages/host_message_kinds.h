@@ -282,6 +282,8 @@ KILN_HOST_MESSAGE(InspectorStopMessage, 0x2b004b);
 // Class 0x3: what the pointer shows over the page (app/messages/page_indicator_record.h), routed
 // with the page's main frame id.
 KILN_HOST_MESSAGE(PageIndicatorMessage, 0x302ae, PageIndicatorRecord);
+// Whether the page's widget wants begin-frame signals, routed with the widget's id.
+KILN_HOST_MESSAGE(BeginFrameRequestMessage, 0x30275, bool);
 
 // Class 0x4b: the utility process's document conversion (replies to the control route).
 using runtime_base::TransferredFile;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,12 @@
 #include "app/messages/host_message_kinds.h"
 #include "app/messages/page_side_message_helpers.h"
 #include "app/test/script_engine_fixture.h"
+#include "base/callback/bind.h"
+#include "base/tasks/task_loop.h"
+#include "base/tasks/task_runner_handle.h"
+#include "base/tasks/test/thread_with_loop.h"
 #include "runtime_base/page/recorded_page_commands.h"
+#include "runtime_base/threads/host_threads.h"
 
 namespace app {
 namespace {
@@ -96,6 +102,7 @@ TEST_F(PageViewCommandsTest, ThePagesAnswerRunsTheCallbackOfItsNumberOnce) {
   PrintedDocumentRecord document;
   document.region = std::move(region);
   document.data_size = 2;
+  document.expected_page_count = 1;
   document.request_number = 4;
   EXPECT_TRUE(requests.Answer(isolate(), DocumentReadyMessage(1, document)));
   // A second answer for the same number finds no callback.
@@ -112,6 +119,34 @@ TEST_F(PageViewCommandsTest, ThePagesAnswerRunsTheCallbackOfItsNumberOnce) {
   EXPECT_EQ(*v8::String::Utf8Value(isolate(), answers),
             std::string(R"(["7,9","Error: The page could not answer the request.",)") +
                 R"("Error: The page could not answer the request."])");
+}
+
+TEST_F(PageViewCommandsTest, ADocumentOfNoPagesAndAnUnreadableAnswerStillEndTheirRequest) {
+  Run("globalThis.answers = []");
+  PageRequestAttachment requests;
+  requests.Store(1, Function("(error, data) => answers.push(String(error) + ' ' + data)"));
+  requests.Store(2, Function("(error, data) => answers.push(String(error) + ' ' + data)"));
+  PrintedDocumentRecord document;
+  document.region = runtime_base::SharedMemoryRegion::Create(8);
+  document.data_size = 4;
+  document.expected_page_count = 0;
+  document.request_number = 1;
+  // Nothing to copy: the error now, rather than a callback left waiting for ever.
+  EXPECT_TRUE(requests.Answer(isolate(), DocumentReadyMessage(1, document)));
+  EXPECT_EQ(requests.size(), 1u);
+  // A failure for cookie 0 stops no worker but still answers; a second one calls nothing.
+  EXPECT_TRUE(requests.Answer(isolate(), *MakeDocumentFailedMessage(1, 0, 2)));
+  EXPECT_TRUE(requests.Answer(isolate(), *MakeDocumentFailedMessage(1, 0, 2)));
+  EXPECT_EQ(requests.size(), 0u);
+  // A payload that does not read is a dispatch error and answers nobody.
+  requests.Store(3, Function("() => answers.push('wrong')"));
+  runtime_base::HostMessage broken(1, DocumentFailedMessage::kType);
+  EXPECT_TRUE(requests.Answer(isolate(), broken));
+  EXPECT_TRUE(broken.dispatch_error());
+  EXPECT_EQ(requests.size(), 1u);
+  EXPECT_EQ(*v8::String::Utf8Value(isolate(), Run("JSON.stringify(answers)")),
+            std::string(R"(["Error: The page could not answer the request. null",)") +
+                R"("Error: The page could not answer the request. null"])");
 }
 
 TEST(RecordedPageCommandsTest, FlagsKeepTheirValuesAndEveryRequestIsLoggedInOrder) {
@@ -131,6 +166,50 @@ TEST(RecordedPageCommandsTest, FlagsKeepTheirValuesAndEveryRequestIsLoggedInOrde
   EXPECT_EQ(commands.log(), (std::vector<std::string>{"mute", "pasteWithoutFormat", "putText typed",
                                                       "replaceCurrentWord word", "focus",
                                                       "inactive", "frameCommand 1 4294967295"}));
+}
+
+TEST_F(PageViewCommandsTest, TheDocumentIsCopiedOnTheIoThreadAndAGoneAttachmentHearsNothing) {
+  base::TaskLoop loop(base::TaskLoop::kTypeDefault);
+  base::ThreadWithLoop io;
+  runtime_base::RegisterHostThread(runtime_base::kHostThreadIo, io.runner());
+  Run("globalThis.answers = []");
+  auto answers = [&] {
+    return std::string(*v8::String::Utf8Value(isolate(), Run("JSON.stringify(answers)")));
+  };
+  const char kRecord[] = "(error, data) => answers.push(error ? String(error) : data.length)";
+  auto requests = std::make_unique<PageRequestAttachment>();
+  requests->Store(1, Function(kRecord));
+  requests->Store(2, Function(kRecord));
+  PrintedDocumentRecord document;
+  document.region = runtime_base::SharedMemoryRegion::Create(8);
+  document.data_size = 3;
+  document.expected_page_count = 1;
+  document.request_number = 1;
+  // The I/O thread runs its tasks in order: the copy (which posts its reply here) first, then
+  // the quit, which therefore comes after the reply.
+  auto settle = [&] {
+    base::LoopRun run;
+    io.runner()->PostTask(KILN_FROM_HERE,
+                          base::BindOnce(
+                              [](base::RefPtr<base::TaskRunner> main, base::Callback<void()> quit) {
+                                main->PostTask(KILN_FROM_HERE, std::move(quit));
+                              },
+                              base::GetCurrentTaskRunner(), run.QuitCallback()));
+    run.Run();
+  };
+  EXPECT_TRUE(requests->Answer(isolate(), DocumentReadyMessage(1, document)));
+  EXPECT_EQ(answers(), "[]");
+  settle();
+  EXPECT_EQ(answers(), "[3]");
+
+  document.region = runtime_base::SharedMemoryRegion::Create(8);
+  document.request_number = 2;
+  EXPECT_TRUE(requests->Answer(isolate(), DocumentReadyMessage(1, document)));
+  requests.reset();
+  settle();
+  EXPECT_EQ(answers(), "[3]");
+  runtime_base::RegisterHostThread(runtime_base::kHostThreadIo, nullptr);
+  io.Stop();
 }
 
 }  // namespace

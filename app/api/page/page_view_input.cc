@@ -1,14 +1,19 @@
 // The page view's input injection: a script's event description becomes a mouse, wheel or key
-// record handed to the page's view as if its window had sent it.
+// record handed to the page's view as if its window had sent it (an off-screen view's own
+// routing takes it first).
 
 #include "app/api/binding/script_value_conversion.h"
+#include "app/api/offscreen/offscreen_contents_view.h"
+#include "app/api/offscreen/view_host.h"
 #include "app/api/page/input_event_conversion.h"
 #include "app/api/page/page_view_object.h"
 
 namespace app {
+namespace {
 
-bool RouteScriptInputEvent(v8::Isolate* isolate, runtime_base::RecordedPageInput* view,
-                           v8::Local<v8::Value> description) {
+// `Router` takes mouse, wheel and key records as the page's view does.
+template <typename Router>
+bool RouteInput(v8::Isolate* isolate, Router* view, v8::Local<v8::Value> description) {
   const int32_t kind = ReadInputEventKind(isolate, description);
   if (kind >= runtime_base::kInputButtonDown && kind <= runtime_base::kInputMenuRequest) {
     runtime_base::MouseEventRecord record = runtime_base::MakeMouseEventRecord();
@@ -35,9 +40,26 @@ bool RouteScriptInputEvent(v8::Isolate* isolate, runtime_base::RecordedPageInput
   return false;
 }
 
+}  // namespace
+
+bool RouteScriptInputEvent(v8::Isolate* isolate, runtime_base::RecordedPageInput* view,
+                           v8::Local<v8::Value> description) {
+  return RouteInput(isolate, view, description);
+}
+
+bool RouteScriptInputEvent(v8::Isolate* isolate, ViewHost* view, v8::Local<v8::Value> description) {
+  return RouteInput(isolate, view, description);
+}
+
 void PageViewObject::SendInputEvent(v8::Isolate* isolate, v8::Local<v8::Value> description) {
   // A view whose page has gone ignores input.
   if (contents_ == nullptr) return;
+  // An off-screen view routes it to the overlay, popup or page under the point.
+  OffscreenContentsView* offscreen = offscreen_view();
+  if (offscreen != nullptr && offscreen->main_view() != nullptr) {
+    RouteScriptInputEvent(isolate, offscreen->main_view(), description);
+    return;
+  }
   RouteScriptInputEvent(isolate, contents_->view(), description);
 }
 

@@ -20,7 +20,8 @@
 //   holder notices        kHolderNoticeEvent, kFrontEndNoticeEvent, kFrontEndOpenedEvent,
 //                         kFrontEndClosedEvent
 //   OnOffscreenFrame      kOffscreenFrameEvent (area rectangle, image); an off-screen view
-//                         that paints gets one for each new frame of its page's view
+//                         that paints gets one for each frame its off-screen view delivers
+//                         (page_view_offscreen.cc)
 //
 // Nothing is emitted once the wrapper is gone; the contents go on either way.
 
@@ -85,55 +86,6 @@ class HolderNotices final : public runtime_base::PageAttachment,
   base::WeakLink<PageViewObject> view_;
 };
 
-const char kOffscreenFramesKey = 0;
-
-// The view's pixels as a bitmap of its size; null when it has none, or more than a capture may
-// hold.
-gfx2d::Bitmap CopyWholeView(const runtime_base::SizedPageView& view) {
-  gfx2d::Bitmap bitmap;
-  if (view.width() <= 0 || view.height() <= 0 ||
-      int64_t{view.width()} * view.height() > PageViewObject::kMaxCapturePixels ||
-      !bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(view.width(), view.height()))) {
-    return gfx2d::Bitmap();
-  }
-  const std::vector<uint32_t> pixels = view.CopyBitmap();
-  for (int32_t y = 0; y < view.height(); ++y) {
-    memcpy(bitmap.GetRow32(y), pixels.data() + static_cast<size_t>(y) * view.width(),
-           static_cast<size_t>(view.width()) * sizeof(uint32_t));
-  }
-  return bitmap;
-}
-
-// Kept with an off-screen view's contents: each new frame of the contents' view goes to the view
-// as an off-screen frame of the whole view, in a task of its own (frame observers may not change
-// the observer list while they are told, and a listener may close the page).
-class OffscreenFrames final : public runtime_base::PageAttachment,
-                              private runtime_base::SizedPageView::FrameObserver {
- public:
-  OffscreenFrames(runtime_base::HostedPageContents* contents, base::WeakLink<PageViewObject> view)
-      : contents_(contents), view_(std::move(view)) {
-    contents_->view()->AddFrameObserver(this);
-  }
-  ~OffscreenFrames() override { contents_->view()->RemoveFrameObserver(this); }
-
- private:
-  void OnPageFrame() override {
-    runtime_base::PostTaskToThread(
-        runtime_base::kHostThreadMain, KILN_FROM_HERE,
-        base::BindOnce(
-            [](base::WeakLink<PageViewObject> view) {
-              if (!view || view->contents() == nullptr || !view->IsPainting()) return;
-              const runtime_base::SizedPageView& page_view = *view->contents()->view();
-              view->OnOffscreenFrame({0, 0, page_view.width(), page_view.height()},
-                                     CopyWholeView(page_view));
-            },
-            view_));
-  }
-
-  runtime_base::HostedPageContents* const contents_;
-  base::WeakLink<PageViewObject> view_;
-};
-
 bool IsMainFrame(const runtime_base::ContentsFrame* frame) {
   return frame != nullptr && frame->GetParent() == nullptr;
 }
@@ -153,10 +105,7 @@ bool PageViewObject::IsNoticeEventName(std::string_view name) {
 }
 
 void PageViewObject::InstallContentsNotices() {
-  if (contents_ != nullptr && mode_ == kPageViewOffscreen) {
-    contents_->SetAttachment(&kOffscreenFramesKey, std::make_unique<OffscreenFrames>(
-                                                       contents_, weak_links_.GetWeakLink()));
-  }
+  InstallOffscreenView();
   if (host_ == nullptr || host_->holder() == nullptr || contents_ == nullptr) return;
   // The holder owns the contents, so the attachment goes with the holder at the latest.
   contents_->SetAttachment(

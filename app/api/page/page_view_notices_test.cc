@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/api/offscreen/offscreen_contents_view.h"
 #include "app/api/page/page_contents_holder.h"
 #include "app/api/page/page_notice_payloads.h"
 #include "app/api/page/page_view_object.h"
@@ -254,21 +255,28 @@ TEST_F(PageViewNoticesTest, APaintingOffscreenViewGetsEachNewFrameOfItsPage) {
       "};");
   runtime_base::SizedPageView* page_view = offscreen->contents()->view();
   page_view->Resize(40, 30);
-  RunPosted(2);
+  // Frames go out at the view's frame rate, in a later task each.
+  auto painted_count = [&] { return Text("String(painted.length)"); };
+  ASSERT_TRUE(WaitFor([&] { return painted_count() == "1"; }));
   EXPECT_EQ(Text("JSON.stringify(painted.splice(0))"),
             R"([[{"x":0,"y":0,"width":40,"height":30},{"width":40,"height":30}]])");
   // While it does not paint, frames go nowhere; nor do a window view's.
   Text("offscreen.haltPainting()");
   page_view->Resize(20, 10);
   view_->contents()->view()->Resize(20, 10);
+  const runtime_base::WidgetHost* widget = offscreen->offscreen_view()->main_widget();
+  const size_t signals = widget->sent_begin_frames().size();
+  ASSERT_TRUE(WaitFor([&] { return widget->sent_begin_frames().size() > signals + 1; }));
   RunPosted(2);
   EXPECT_EQ(Text("JSON.stringify(painted.splice(0))"), "[]");
   EXPECT_EQ(Text("JSON.stringify(heard.filter(h => h[0] === 'paint'))"), "[]");
+  // Painting again delivers the whole view once; the page's next frame follows.
   Text("offscreen.beginPainting()");
   page_view->Show(0xFF102030);
-  RunPosted(2);
+  ASSERT_TRUE(WaitFor([&] { return painted_count() == "2"; }));
   EXPECT_EQ(Text("JSON.stringify(painted.splice(0))"),
-            R"([[{"x":0,"y":0,"width":20,"height":10},{"width":20,"height":10}]])");
+            R"([[{"x":0,"y":0,"width":20,"height":10},{"width":20,"height":10}],)"
+            R"([{"x":0,"y":0,"width":20,"height":10},{"width":20,"height":10}]])");
   Text("offscreen.destroy()");
   RunPosted(2);
 }

@@ -65,12 +65,15 @@
 #include "base/path/file_path.h"
 #include "base/values/value_list.h"
 #include "gfx2d/bitmap.h"
+#include "gfx2d/geometry.h"
 #include "runtime_base/page/hosted_page_contents.h"
 
 namespace app {
 
+class OffscreenContentsView;
 class PageViewObject;
 class PartitionContext;
+class ViewHost;
 
 enum PageViewMode : int32_t {
   kPageViewBackground = 0,
@@ -432,6 +435,12 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   void SetFrameRate(int32_t rate);
   int32_t GetFrameRate();
   void Repaint();
+  // The off-screen view of a mode-kPageViewOffscreen view's page; null in other modes or once
+  // the page is gone.
+  OffscreenContentsView* offscreen_view() const;
+  // A frame the off-screen view painted: emitted as kOffscreenFrameEvent in a later task (a
+  // listener may close the page), with a copy of the pixels.
+  void OnOffscreenPaint(const gfx2d::IntRect& damage, const gfx2d::Bitmap& bitmap);
   void CapturePage(ArgumentCursor* cursor);
   // Output of the page (page_output_driver.h). Options: kOutputDirectKey (output without asking
   // the user), kOutputBackgroundsKey (draw backgrounds), both booleans taken only as ones, and
@@ -599,6 +608,8 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   // Makes this view the delegate of its host's holder, and an off-screen view the receiver of its
   // page's frames, for as long as the contents live.
   void InstallContentsNotices();
+  // Gives a mode-kPageViewOffscreen view's contents their off-screen view.
+  void InstallOffscreenView();
 
  private:
   PageViewObject(int32_t mode, runtime_base::HostedPageContents* observed);
@@ -667,6 +678,9 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   // The inspection window's page view, once its front end reports one; the scripts' own object.
   v8::Global<v8::Object> inspection_contents_;
   v8::Global<v8::Object> contents_record_object_;
+  void SubscribeOffscreenFrames(base::RefPtr<ScriptFunctionHolder> callback, bool only_repainted);
+  void EndOffscreenFrameSubscription();
+
   // The wrapper, kept strongly while the contents live.
   v8::Global<v8::Object> strong_wrapper_;
   std::unique_ptr<PageHost> host_;
@@ -680,10 +694,8 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   bool process_gone_ = false;
   bool deleted_at_shutdown_ = false;
   std::string override_text_;
-  // The off-screen painting state of a mode-kPageViewOffscreen view: painting flag and rate.
-  bool offscreen_painting_ = true;
-  int32_t offscreen_frame_rate_ = kDefaultFrameRate;
-  // The frame subscriber and the count of subscriptions made (a new one replaces the last).
+  // The frame subscriber of a view that is not off-screen and the count of subscriptions made
+  // (a new one replaces the last); an off-screen view's subscriber is its page's.
   base::RefPtr<ScriptFunctionHolder> frame_callback_;
   uint64_t frame_generation_ = 0;
   // A mode-kPageViewSubview view's sizer, made with the view; and the sizers of the views shown
@@ -710,6 +722,8 @@ bool ReadTextQueryOptions(const ScriptDictionary& options, runtime_base::TextQue
 // invalid description throws the invalid-event error (kind B), routes nothing and answers false.
 bool RouteScriptInputEvent(v8::Isolate* isolate, runtime_base::RecordedPageInput* view,
                            v8::Local<v8::Value> description);
+// The same through an off-screen view's routing (overlays, popup, then the page).
+bool RouteScriptInputEvent(v8::Isolate* isolate, ViewHost* view, v8::Local<v8::Value> description);
 
 // The inspection window's input message to the page of `routing_id` for the script's input event
 // description (InspectorInputMessage); an invalid description throws the invalid-event error

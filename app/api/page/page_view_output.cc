@@ -1,11 +1,12 @@
-// The page view's capture, frame, painting, drag and save members.
+// The page view's capture, frame, drag and save members (an off-screen view's painting and
+// frames are in page_view_offscreen.cc).
 //
-// What stands in for the page engine's painting until the engine's compositor and off-screen
-// views replace it: a capture copies the view's bitmap (SizedPageView::CopyBitmap) in a later
-// task; a frame subscription receives that bitmap as a frame at the frame rate while it is the
-// latest subscription and the view lives (an off-screen view only while it paints); the
-// off-screen state is the painting flag and rate kept here; a save writes the committed
-// document and the resources it loaded (page_document_saver.h) and reports in a later task; an
+// What stands in for the page engine's painting until the engine's compositor replaces it: a
+// capture copies the view's bitmap (SizedPageView::CopyBitmap) in a later task; a frame
+// subscription of a view that is not off-screen receives that bitmap as a frame 60 times a
+// second while it is the latest subscription and the view lives; a save writes the committed
+// document and the resources it loaded (page_document_saver.h) and becomes an item of the
+// session that is done in a later task, its completion answering the script; an
 // output goes through the contents' output driver (page_output_driver.h) to the stand-in target
 // that writes a PDF of blank pages.
 
@@ -25,12 +26,15 @@
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/image/app_image.h"
 #include "app/api/image/image_loading.h"
+#include "app/api/offscreen/frame_subscriber.h"
 #include "app/api/page/page_document_saver.h"
 #include "app/api/page/page_output_driver.h"
 #include "app/api/page/page_view_object.h"
 #include "app/api/printing/output_targets.h"
+#include "app/api/session/session_context.h"
 #include "base/time/time_values.h"
 #include "gfx2d/bitmap.h"
+#include "runtime_base/loader/item_manager.h"
 #include "runtime_base/threads/host_threads.h"
 #include "win/drag_drop.h"
 #include "win/monitors.h"
@@ -163,15 +167,20 @@ void PageViewObject::CapturePage(ArgumentCursor* cursor) {
 }
 
 void PageViewObject::SubscribeFrames(ArgumentCursor* cursor) {
-  // The leading boolean (frames of changed areas only) is read and kept for the engine's frame
-  // source; the stand-in's frames are always whole.
-  if (cursor->HasNext() && cursor->PeekNext()->IsBoolean()) cursor->Advance();
+  bool only_repainted = false;
+  if (cursor->HasNext() && cursor->PeekNext()->IsBoolean()) {
+    only_repainted = cursor->PeekNext()->IsTrue();
+    cursor->Advance();
+  }
   if (!cursor->HasNext()) cursor->SetInsufficient();
   if (!cursor->HasNext() || !cursor->PeekNext()->IsFunction()) return (void)cursor->ThrowError();
   base::RefPtr<ScriptFunctionHolder> callback =
       ScriptFunctionHolder::Create(cursor->isolate(), cursor->PeekNext().As<v8::Function>());
   cursor->Advance();
   if (contents_ == nullptr) return;
+  if (mode_ == kPageViewOffscreen) {
+    return SubscribeOffscreenFrames(std::move(callback), only_repainted);
+  }
   frame_callback_ = std::move(callback);
   const uint64_t generation = ++frame_generation_;
   runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
@@ -183,6 +192,7 @@ void PageViewObject::SubscribeFrames(ArgumentCursor* cursor) {
 }
 
 void PageViewObject::EndFrameSubscription() {
+  if (mode_ == kPageViewOffscreen) return EndOffscreenFrameSubscription();
   // The pending frame task of the ended subscription finds a newer generation and stops.
   if (contents_ == nullptr || frame_callback_ == nullptr) return;
   frame_callback_ = nullptr;
@@ -193,14 +203,14 @@ void PageViewObject::DeliverFrame(uint64_t generation) {
   if (generation != frame_generation_ || frame_callback_ == nullptr || contents_ == nullptr) {
     return;
   }
-  if (mode_ != kPageViewOffscreen || offscreen_painting_) {
+  {
     runtime_base::SizedPageView* view = contents_->view();
     const GeometryRect area = {0, 0, view->width(), view->height()};
     gfx2d::Bitmap bitmap = CopyViewArea(*view, area, {area.width, area.height});
     base::RefPtr<ScriptFunctionHolder> callback = frame_callback_;
     CallWithArgument(callback, [&](v8::Isolate* i) { return ImageObject(i, bitmap); });
   }
-  const int32_t rate = std::clamp(GetFrameRate() > 0 ? GetFrameRate() : kDefaultFrameRate, 1, 240);
+  const int32_t rate = kDefaultFrameRate;
   runtime_base::PostDelayedTaskToThread(
       runtime_base::kHostThreadMain, KILN_FROM_HERE,
       base::BindOnce(
@@ -209,32 +219,6 @@ void PageViewObject::DeliverFrame(uint64_t generation) {
           },
           weak_links_.GetWeakLink(), generation),
       base::Duration::FromMicroseconds(1000000 / rate));
-}
-
-void PageViewObject::StartPainting() {
-  if (mode_ == kPageViewOffscreen) offscreen_painting_ = true;
-}
-
-void PageViewObject::StopPainting() {
-  if (mode_ == kPageViewOffscreen) offscreen_painting_ = false;
-}
-
-bool PageViewObject::IsPainting() { return mode_ == kPageViewOffscreen && offscreen_painting_; }
-
-void PageViewObject::SetFrameRate(int32_t rate) {
-  // Note: without the engine's view host the record keeps the rate as given; frames are asked
-  // for at that rate held within 1 to 240 per second.
-  if (mode_ == kPageViewOffscreen) offscreen_frame_rate_ = rate;
-}
-
-int32_t PageViewObject::GetFrameRate() {
-  return mode_ == kPageViewOffscreen ? offscreen_frame_rate_ : 0;
-}
-
-void PageViewObject::Repaint() {
-  // An off-screen view's next frame goes out at once; other views have no window to repaint.
-  if (mode_ != kPageViewOffscreen || frame_callback_ == nullptr) return;
-  DeliverFrame(++frame_generation_);
 }
 
 void PageViewObject::StartDrag(const ScriptDictionary& options) {
@@ -289,6 +273,31 @@ bool PageViewObject::SavePage(const std::u16string& path_text, const std::string
                           contents_->loaded_resources(), &error)) {
       error = "the page could not be saved: " + error;
     }
+  }
+  // A page that was written becomes an item of the session, done in a later task: the item's
+  // completion answers the script once (a listener that cancels the item makes it an error).
+  if (started && error.empty() && host_ != nullptr && host_->backend() != nullptr) {
+    runtime_base::ItemManager* items = host_->backend()->GetItemManager();
+    runtime_base::ItemDescription description;
+    description.url_chain = {contents_->url()};
+    description.path = path;
+    description.mime_type = "text/html";
+    description.start_time = base::WallTime::Now();
+    if (runtime_base::Item* item = items->RestoreItem(description)) {
+      new SavePageCompletion(std::move(callback), item);
+      runtime_base::PostTaskToThread(
+          runtime_base::kHostThreadMain, KILN_FROM_HERE,
+          base::BindOnce(
+              [](base::WeakLink<runtime_base::ItemManager> items, uint32_t id) {
+                runtime_base::Item* item = items ? items->FindItem(id) : nullptr;
+                if (item != nullptr && item->GetState() == runtime_base::kItemInterrupted) {
+                  item->OnDone(runtime_base::kItemReasonNone, 0, item->GetReceivedBytes());
+                }
+              },
+              items->GetWeakLink(), item->id()));
+      return started;
+    }
+    error = SavePageCompletion::kSaveFailedMessage;
   }
   runtime_base::PostTaskToThread(
       runtime_base::kHostThreadMain, KILN_FROM_HERE,

@@ -130,11 +130,21 @@ size_t PendingPrintRequestQueue::size() {
   return requests_.size();
 }
 
-PrintJobTracker::PrintJobTracker() {
+namespace {
+
+PrintJobTracker* g_current_tracker = nullptr;
+
+}  // namespace
+
+PrintJobTracker* PrintJobTracker::Current() { return g_current_tracker; }
+
+PrintJobTracker::PrintJobTracker() : previous_(g_current_tracker) {
+  g_current_tracker = this;
   registration_.Add(this, runtime_base::kNotificationPrintJobEvent, /*source=*/nullptr);
 }
 
 PrintJobTracker::~PrintJobTracker() {
+  if (g_current_tracker == this) g_current_tracker = previous_;
   queue_ = nullptr;
   jobs_.clear();
   registration_.RemoveAll();

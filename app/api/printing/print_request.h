@@ -126,6 +126,9 @@ class PrintJobTracker final : private runtime_base::NotificationObserver {
   PrintJobTracker& operator=(const PrintJobTracker&) = delete;
   ~PrintJobTracker() override;
 
+  // The tracker of the process (the latest made that still lives), or null. Main thread.
+  static PrintJobTracker* Current();
+
   // The queue, made on first use; a new reference.
   base::RefPtr<PendingPrintRequestQueue> GetQueue();
   // Event 3 tracks the job, 7 and 9 let it go; other events change nothing.
@@ -140,6 +143,7 @@ class PrintJobTracker final : private runtime_base::NotificationObserver {
 
   base::RefPtr<PendingPrintRequestQueue> queue_;
   runtime_base::NotificationRegistration registration_;
+  PrintJobTracker* previous_ = nullptr;
 };
 
 }  // namespace app

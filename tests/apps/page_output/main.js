@@ -103,19 +103,24 @@ app.on('ready', () => {
     offscreen.setFrameRate(500);
     painting.push(offscreen.isPainting(), offscreen.getFrameRate(), view.getFrameRate(),
                   view.isPainting());
+    // Frames reach a subscription as pixel buffers with the repainted area, one per repaint.
     const frames = await new Promise((resolve) => {
       const sizes = [];
-      offscreen.startFrameSubscription(true, (frame) => {
-        sizes.push(frame.getSize());
+      offscreen.startFrameSubscription(true, (buffer, area) => {
+        sizes.push({ width: area.width, height: area.height });
         if (sizes.length === 3) resolve(sizes);
+        else offscreen.invalidate();
       });
+      offscreen.invalidate();
     });
     print({ painting, frames, noCallback: refusal(() => offscreen.startFrameSubscription(true)) });
-    // A new subscription replaces the counting one; a repaint delivers its frame at once, and
-    // after the subscription ends a repaint delivers nothing. Ending none is harmless.
+    // A new subscription replaces the counting one; a repaint delivers its frame, and after the
+    // subscription ends a repaint delivers nothing. Ending none is harmless.
     let late = 0;
-    offscreen.startFrameSubscription(() => { late += 1; });
-    offscreen.invalidate();
+    await new Promise((resolve) => {
+      offscreen.startFrameSubscription(() => { late += 1; resolve(); });
+      offscreen.invalidate();
+    });
     const ended = [late];
     offscreen.endFrameSubscription();
     offscreen.invalidate();

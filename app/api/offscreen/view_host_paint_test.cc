@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/api/offscreen/frame_readback.h"
+#include "app/api/offscreen/test/offscreen_view_fixture.h"
+#include "app/api/offscreen/view_host.h"
+
+namespace app {
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kBlue = 0xFF0000FF;
+constexpr uint32_t kGreen = 0xFF00FF00;
+
+gfx2d::Bitmap Filled(int32_t width, int32_t height, uint32_t argb,
+                     gfx2d::ColorType type = gfx2d::kN32ColorType) {
+  gfx2d::Bitmap bitmap;
+  EXPECT_TRUE(
+      bitmap.Allocate(gfx2d::ImageInfo::Make(width, height, type, gfx2d::AlphaType::kPremul)));
+  bitmap.EraseColor(argb);
+  return bitmap;
+}
+
+TEST(CopyBitmapRectTest, PastesOnlyWithinBothBitmaps) {
+  const struct {
+    const char* what;
+    gfx2d::IntRect rect;
+    int32_t source_size;
+    gfx2d::IntRect covered;  // in the destination
+  } kCases[] = {
+      {"inside", {2, 3, 4, 4}, 4, {2, 3, 4, 4}},
+      {"past the right edge", {8, 2, 4, 4}, 4, {8, 2, 2, 4}},
+      {"past the bottom edge", {1, 9, 4, 4}, 4, {1, 9, 4, 1}},
+      {"at a negative position", {-2, -3, 4, 4}, 4, {0, 0, 2, 1}},
+      {"a rectangle larger than the source", {0, 0, 9, 9}, 3, {0, 0, 3, 3}},
+      {"wholly outside", {12, 0, 4, 4}, 4, {}},
+      {"an empty rectangle", {1, 1, 0, 4}, 4, {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    gfx2d::Bitmap destination = Filled(10, 10, kBlue);
+    EXPECT_TRUE(CopyBitmapRect(&destination, Filled(c.source_size, c.source_size, kRed), c.rect));
+    for (int32_t y = 0; y < 10; ++y) {
+      for (int32_t x = 0; x < 10; ++x) {
+        const bool covered = x >= c.covered.x && y >= c.covered.y &&
+                             x < c.covered.x + c.covered.width &&
+                             y < c.covered.y + c.covered.height;
+        ASSERT_EQ(destination.GetColor(x, y), covered ? kRed : kBlue) << x << ", " << y;
+      }
+    }
+  }
+  // Bitmaps that step differently are refused rather than misread.
+  gfx2d::Bitmap destination = Filled(10, 10, kBlue);
+  EXPECT_FALSE(
+      CopyBitmapRect(&destination, Filled(4, 4, kRed, gfx2d::ColorType::kRgb565), {0, 0, 4, 4}));
+  EXPECT_EQ(destination.GetColor(0, 0), kBlue);
+  EXPECT_FALSE(CopyBitmapRect(&destination, gfx2d::Bitmap(), {0, 0, 4, 4}));
+}
+
+using ViewHostPaintTest = test::OffscreenViewTest;
+
+TEST_F(ViewHostPaintTest, SoftwareFramesReachTheCallbackWithTheirDamage) {
+  ViewHost* view = MakeView();
+  view->SetSize({40, 30});
+  ASSERT_NE(view->software_paint_target(), nullptr);
+  SubmitFrame(view, kRed);
+  ASSERT_EQ(paints().size(), 1u);
+  EXPECT_EQ(paints()[0].damage, (gfx2d::IntRect{0, 0, 40, 30}));
+  EXPECT_EQ(paints()[0].copy.GetColor(39, 29), kRed);
+  SubmitFrame(view, kBlue, {10, 20, 100, 5});
+  ASSERT_EQ(paints().size(), 2u);
+  EXPECT_EQ(paints()[1].damage, (gfx2d::IntRect{10, 20, 30, 5})) << "clipped to the view";
+  EXPECT_EQ(paints()[1].copy.GetColor(12, 22), kBlue);
+  EXPECT_EQ(paints()[1].copy.GetColor(0, 0), kRed) << "outside the damage the last frame stays";
+
+  PageSurfaceFrame empty;
+  view->SubmitCompositorFrame(2, std::move(empty), {});
+  EXPECT_EQ(paints().size(), 2u) << "a frame without passes is dropped";
+  EXPECT_EQ(view->frame_sink_host()->submitted_count(), 2);
+
+  // Off and on again: the whole area, once.
+  view->StopPainting();
+  SubmitFrame(view, kGreen);
+  EXPECT_EQ(paints().size(), 2u);
+  view->StartPainting();
+  ASSERT_EQ(paints().size(), 3u);
+  EXPECT_EQ(paints()[2].damage, (gfx2d::IntRect{0, 0, 40, 30}));
+  EXPECT_EQ(paints()[2].copy.GetColor(5, 5), kGreen);
+  view->StartPainting();
+  EXPECT_EQ(paints().size(), 3u);
+}
+
+TEST_F(ViewHostPaintTest, APopupIsPastedIntoItsParentsFrameForTheCallbackAndTakenOutAfter) {
+  ViewHost* view = MakeView();
+  view->SetSize({40, 30});
+  SubmitFrame(view, kBlue);
+  ViewHost* popup = MakeView(view);
+  popup->InitAsPopup(view, {30, 20, 20, 20});  // reaches past the right and bottom edges
+  OverlayProxy overlay({-5, -5, 10, 10});
+  overlay.SetBitmap(Filled(10, 10, kGreen, gfx2d::ColorType::kRgba8888));
+  view->AddOverlayProxy(&overlay);
+  const size_t before = paints().size();
+  SubmitFrame(popup, kRed);
+  ASSERT_EQ(paints().size(), before + 1) << "the popup's frame reaches the parent's callback";
+  const auto& paint = paints().back();
+  EXPECT_EQ(paint.damage, (gfx2d::IntRect{30, 20, 10, 10})) << "the popup, cut to the view";
+  EXPECT_EQ(paint.copy.GetColor(35, 25), kRed);
+  EXPECT_EQ(paint.copy.GetColor(29, 25), kBlue);
+  EXPECT_EQ(paint.copy.GetColor(2, 2), kGreen) << "an overlay converted to the frame's type";
+  EXPECT_EQ(paint.copy.GetColor(6, 6), kBlue) << "cut at its right and bottom";
+  // Afterwards the frame is as the page drew it.
+  EXPECT_EQ(paint.bitmap.GetColor(35, 25), kBlue);
+  EXPECT_EQ(paint.bitmap.GetColor(2, 2), kBlue);
+  view->RemoveOverlayProxy(&overlay);
+}
+
+TEST_F(ViewHostPaintTest, AResizeDuringTheCallbackIsAppliedOnceAfterwardsWithTheLastSize) {
+  ViewHost* view = MakeView();
+  view->SetSize({40, 30});
+  const int32_t resized = view->widget_host()->resized_count();
+  during_paint = [](ViewHost* painted) {
+    EXPECT_TRUE(painted->paint_callback_running());
+    painted->SetSize({50, 50});
+    painted->SetSize({60, 70});
+  };
+  SubmitFrame(view, kRed);
+  during_paint = nullptr;
+  EXPECT_FALSE(view->paint_callback_running());
+  EXPECT_EQ(view->root_layer()->bounds(), (gfx2d::IntRect{0, 0, 40, 30})) << "not yet";
+  EXPECT_EQ(pending_count(), 1u);
+  RunPostedUpTo(base::Duration());
+  EXPECT_EQ(view->root_layer()->bounds(), (gfx2d::IntRect{0, 0, 60, 70}));
+  EXPECT_EQ(view->widget_host()->resized_count(), resized + 1);
+}
+
+TEST_F(ViewHostPaintTest, CopiesAreDeliveredAtTheFrameRate) {
+  ViewHost* view = MakeView(nullptr, 60, /*software=*/false);
+  view->SetSize({8, 8});
+  ASSERT_EQ(view->software_paint_target(), nullptr);
+  const base::MonotonicTime start = clock().NowTicks();
+  SubmitFrame(view, kRed);
+  ASSERT_EQ(paints().size(), 1u) << "the first frame goes at once";
+  EXPECT_EQ(paints()[0].copy.GetColor(7, 7), kRed);
+  const base::Duration frame = base::Duration::FromMicroseconds(16666);
+  EXPECT_EQ(view->frame_readback()->next_frame_time(), start + frame);
+
+  // 5 ms before its time (more than a quarter frame): held back 5 ms.
+  clock().Advance(frame - base::Duration::FromMicroseconds(5000));
+  SubmitFrame(view, kBlue);
+  EXPECT_EQ(paints().size(), 1u);
+  ASSERT_EQ(pending_count(), 1u);
+  EXPECT_EQ(runner().posted().back().delay.ToMicroseconds(), 5000);
+  RunPostedUpTo(base::Duration::FromMicroseconds(5000));
+  ASSERT_EQ(paints().size(), 2u);
+  EXPECT_EQ(paints()[1].copy.GetColor(0, 0), kBlue);
+
+  // 3 ms early (within a quarter frame): at once, and the next frame is a whole frame on.
+  clock().Advance(base::Duration::FromMicroseconds(5000 + 16666 - 3000));
+  SubmitFrame(view, kGreen);
+  EXPECT_EQ(paints().size(), 3u);
+  EXPECT_EQ(view->frame_readback()->next_frame_time(), clock().NowTicks() + frame);
+
+  // Not painting: no copy at all.
+  view->StopPainting();
+  clock().Advance(frame);
+  SubmitFrame(view, kRed);
+  EXPECT_EQ(paints().size(), 3u);
+  EXPECT_EQ(pending_count(), 0u);
+}
+
+TEST_F(ViewHostPaintTest, ThreeFailedCopiesGiveTwoRetries) {
+  ViewHost* view = MakeView(nullptr, 60, /*software=*/false);
+  // A view of no size has nothing to copy: every copy fails.
+  SubmitFrame(view, kRed, {0, 0, 1, 1});
+  EXPECT_EQ(view->frame_readback()->retry_count(), 1);
+  int retries = 0;
+  while (pending_count() != 0) {
+    RunPostedUpTo(base::Duration());
+    ++retries;
+  }
+  EXPECT_EQ(retries, 2);
+  EXPECT_EQ(view->frame_readback()->retry_count(), 3);
+  EXPECT_TRUE(paints().empty());
+  // A success resets the count.
+  view->SetSize({4, 4});
+  SubmitFrame(view, kRed);
+  EXPECT_EQ(view->frame_readback()->retry_count(), 0);
+  EXPECT_EQ(paints().size(), 1u);
+}
+
+TEST_F(ViewHostPaintTest, ThePacerTicksAtTheIntervalWhileThePageAsksForFrames) {
+  ViewHost* view = MakeView();
+  view->SetNeedsBeginFrames(true);
+  ASSERT_EQ(pending_count(), 1u);
+  EXPECT_EQ(runner().posted().back().delay.ToMicroseconds(),
+            16666 - clock().NowTicks().ToMicroseconds() % 16666);
+  clock().Advance(runner().posted().back().delay);
+  RunPostedUpTo(base::Duration::FromMicroseconds(16666));
+  const auto& sent = view->widget_host()->sent_begin_frames();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent[0].frame_time, clock().NowTicks());
+  EXPECT_EQ(sent[0].interval.ToMicroseconds(), 16666);
+  view->SetNeedsBeginFrames(false);
+  EXPECT_FALSE(view->frame_pacer()->active());
+}
+
+TEST_F(ViewHostPaintTest, AGuestsFrameRepaintsItsPartOfTheEmbedderEachTime) {
+  ViewHost* view = MakeView();
+  view->SetSize({40, 30});
+  view->SetScaleFactor(2.0f);
+  SubmitFrame(view, kBlue);
+  ViewHost* guest = MakeView(view);
+  guest->SetSize({5, 4});
+  guest->InitAsGuest();
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const size_t before = paints().size();
+    SubmitFrame(guest, kRed);
+    // The guest's own frame, then the embedder's repaint of the guest's bounds in pixels.
+    ASSERT_EQ(paints().size(), before + 2);
+    EXPECT_EQ(paints().back().damage, (gfx2d::IntRect{0, 0, 10, 8}));
+  }
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,95 @@
+#include "runtime_base/page/widget_host.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+namespace runtime_base {
+
+WidgetHost::WidgetHost(HostedPageContents* contents)
+    : WidgetHost(contents->GetProcessHost()->GetId(), contents->routing_id(), contents->view(),
+                 /*hidden=*/true) {}
+
+WidgetHost::WidgetHost(int32_t process_id, int32_t routing_id, SizedPageView* page, bool hidden)
+    : process_id_(process_id), routing_id_(routing_id), page_(page), hidden_(hidden) {
+  if (page_ != nullptr) page_->AddFrameObserver(this);
+}
+
+WidgetHost::~WidgetHost() {
+  if (page_ != nullptr) page_->RemoveFrameObserver(this);
+  // A view does not outlive its widget.
+  if (view_ != nullptr) ShutdownAndDestroyWidget();
+}
+
+void WidgetHost::WasShown() {
+  hidden_ = false;
+  ++shown_count_;
+}
+
+void WidgetHost::WasHidden() {
+  hidden_ = true;
+  ++hidden_count_;
+}
+
+void WidgetHost::ShutdownAndDestroyWidget() {
+  ++shutdown_count_;
+  // The view goes: neither it nor its frame sink is told anything more.
+  WidgetView* view = view_;
+  view_ = nullptr;
+  frame_sink_ = nullptr;
+  if (view != nullptr) view->Destroy();
+}
+
+void WidgetHost::ForwardMouseEvent(const MouseEventRecord& record) {
+  if (page_ != nullptr) page_->RouteMouseEvent(record, InputLatencyRecord());
+}
+
+void WidgetHost::ForwardWheelEvent(const WheelEventRecord& record) {
+  if (page_ != nullptr) page_->RouteWheelEvent(record, InputLatencyRecord());
+}
+
+void WidgetHost::ForwardKeyboardEvent(const KeyEventRecord& record) {
+  if (page_ != nullptr) page_->RouteKeyboardEvent(record);
+}
+
+void WidgetHost::OnPageFrame() {
+  frame_pending_ = true;
+  if (frame_sink_ != nullptr && !begin_frames_requested_) {
+    begin_frames_requested_ = true;
+    frame_sink_->RequestBeginFrames(true);
+  }
+}
+
+void WidgetHost::SendBeginFrame(const BeginFrameRecord& args) {
+  if (sent_begin_frames_.size() == kMaxKeptSignals) {
+    sent_begin_frames_.erase(sent_begin_frames_.begin());
+  }
+  sent_begin_frames_.push_back(args);
+  if (frame_sink_ == nullptr) return;
+  // A page with nothing new to draw stops asking, as a page at rest does.
+  if (!frame_pending_) {
+    begin_frames_requested_ = false;
+    frame_sink_->RequestBeginFrames(false);
+    return;
+  }
+  frame_pending_ = false;
+  const gfx2d::Bitmap pixels = CopyPageBitmap();
+  frame_sink_->SubmitPageFrame(pixels, {0, 0, pixels.width(), pixels.height()});
+}
+
+gfx2d::Bitmap WidgetHost::CopyPageBitmap() const {
+  gfx2d::Bitmap bitmap;
+  if (page_ == nullptr || page_->width() <= 0 || page_->height() <= 0 ||
+      !bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(page_->width(), page_->height()))) {
+    return gfx2d::Bitmap();
+  }
+  const std::vector<uint32_t> argb = page_->CopyBitmap();
+  for (int32_t y = 0; y < page_->height(); ++y) {
+    uint32_t* row = bitmap.GetRow32(y);
+    const uint32_t* source = argb.data() + static_cast<size_t>(y) * page_->width();
+    for (int32_t x = 0; x < page_->width(); ++x) row[x] = gfx2d::PremultiplyColor(source[x]);
+  }
+  return bitmap;
+}
+
+}  // namespace runtime_base
