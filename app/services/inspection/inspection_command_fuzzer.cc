@@ -29,12 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<base::ValueDictionary> command =
       base::ValueDictionary::TakeFromOwned(std::move(value));
   // An agent without a partition: the emulation is answered but applies nowhere.
-  static runtime_base::InspectionAgentHost* host =
-      new base::RefPtr<runtime_base::InspectionAgentHost>(
-          base::MakeRefCounted<runtime_base::InspectionAgentHost>(
-              base::MakeRefCounted<runtime_base::InspectableAgentEntry>(
-                  runtime_base::kPageAgentKind)))
-          ->get();
+  static auto* const kept = new base::RefPtr<runtime_base::InspectionAgentHost>(
+      base::MakeRefCounted<runtime_base::InspectionAgentHost>(
+          base::MakeRefCounted<runtime_base::InspectableAgentEntry>(runtime_base::kPageAgentKind)));
+  runtime_base::InspectionAgentHost* host = kept->get();
   app::InspectionCommandHandler handler;
   std::unique_ptr<base::Value> reply = handler.HandleCommand(host, *command);
   int32_t id = -1;
