@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/files/path_keys.h"
+#include "base/process/command_line.h"
 #include "base/process/logging.h"
 #include "base/text/utf_conversion.h"
 #include "base/windows/version_resource.h"
@@ -38,6 +39,12 @@ std::string GetExecutableVersionText() {
 std::string GetExecutableNameText() {
   base::FilePath executable;
   return FindExecutable(&executable) ? NameTextOfFile(executable) : kFallbackNameText;
+}
+
+std::string GetCommandLineText() {
+  base::CommandLine line;
+  line.LoadFromArgumentList(base::ReadProcessArguments());
+  return base::ConvertWideToUtf8(line.CommandLineText());
 }
 
 }  // namespace app

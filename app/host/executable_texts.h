@@ -23,6 +23,9 @@ inline constexpr char kFallbackNameText[] = "Kiln app";
 std::string GetExecutableVersionText();
 std::string GetExecutableNameText();
 
+// The full command line of the process as one text (arguments quoted where they need it), UTF-8.
+std::string GetCommandLineText();
+
 // The same for any file: its resource's product-version and product-name texts, or the fixed
 // texts when it has no version resource.
 std::string VersionTextOfFile(const base::FilePath& file);

@@ -1,8 +1,10 @@
 #include "app/services/base_layer_delegates.h"
 
-#include <charconv>
+#include <memory>
 #include <string>
 
+#include "app/services/application_delegates.h"
+#include "app/services/inspection/inspection_command_handler.h"
 #include "base/process/logging.h"
 
 namespace app {
@@ -24,16 +26,13 @@ SecondaryBaseLayerDelegate* SecondaryBaseLayerDelegate::Get() {
 }
 
 void RunSwitchRoutine(const base::CommandLine& line) {
-  const std::string text = line.SwitchValueNarrow(kInspectionPortSwitch);
-  unsigned port = 0;
-  const char* end = text.data() + text.size();
-  auto [stop, error] = std::from_chars(text.data(), end, port);
-  if (text.empty() || error != std::errc() || stop != end || port == 0 || port > 65535) {
+  std::unique_ptr<InspectionSocketFactory> factory = CreateInspectionSocketFactory(line);
+  if (factory->port() == 0) {
     KILN_LOG(base::kLogWarning) << "--" << kInspectionPortSwitch
-                                << " needs a port from 1 to 65535, not \"" << text << "\"";
-    return;
+                                << " names no port from 1 to 65534: the system picks one";
   }
-  g_inspection_port = static_cast<uint16_t>(port);
+  g_inspection_port = static_cast<uint16_t>(factory->port());
+  (void)StartRemoteInspectionServer(line, BuildProductToken(), BuildApplicationUserAgent());
 }
 
 uint16_t RequestedInspectionPort() { return g_inspection_port; }

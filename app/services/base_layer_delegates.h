@@ -7,11 +7,12 @@
 //   if (line.HasNamedSwitch(app::kInspectionPortSwitch)) app::RunSwitchRoutine(line);
 //   app::RequestedInspectionPort();   // the port asked for, or 0
 //
+// The routine starts the remote inspection server (app/services/inspection/) on the loopback, on the
+// port the switch asks for, and keeps that port.
+//
 // Stand-ins doing the least real thing: each delegate is made on first use, never destroyed, and
-// answers nothing yet; the routine reads and keeps the port the switch asks for. The application
-// framework's delegates complete them: the secondary delegate becomes the factory of the
-// inspection front end's pages, and the routine starts the remote inspection server on the port.
-// Main thread only.
+// answers nothing yet; the application framework's delegates complete them (the secondary
+// delegate becomes the factory of the inspection front end's pages). Main thread only.
 
 #ifndef APP_SERVICES_BASE_LAYER_DELEGATES_H_
 #define APP_SERVICES_BASE_LAYER_DELEGATES_H_
@@ -38,8 +39,8 @@ class SecondaryBaseLayerDelegate final : public runtime_base::HostDelegate {
   static SecondaryBaseLayerDelegate* Get();
 };
 
-// Keeps the port kInspectionPortSwitch names (1 to 65535, decimal digits only). A value that is
-// no such port is refused with a logged warning and keeps nothing.
+// Keeps the port kInspectionPortSwitch names (1 to 65534) and starts the inspection server on it;
+// a value that is no such port is logged and keeps 0, and the system picks the server's port.
 void RunSwitchRoutine(const base::CommandLine& line);
 // The port RunSwitchRoutine kept last, or 0.
 uint16_t RequestedInspectionPort();

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "runtime_base/loader/request_context.h"
+
 namespace runtime_base {
 
 void NetworkConditionRegistry::Update(const std::string& client_id,
@@ -38,6 +40,13 @@ bool NetworkConditionRegistry::IsOffline() const {
   if (active_client_.empty()) return false;
   auto found = records_.find(active_client_);
   return found != records_.end() && found->second->offline != 0;
+}
+
+NetworkConditionRegistry* EnsureConditionRegistry(RequestContext* context) {
+  if (context->condition_registry() == nullptr) {
+    context->set_condition_registry(base::MakeRefCounted<NetworkConditionRegistry>());
+  }
+  return context->condition_registry();
 }
 
 }  // namespace runtime_base

@@ -30,6 +30,8 @@
 
 namespace runtime_base {
 
+class RequestContext;
+
 struct ConditionsRecord {
   uint8_t offline = 0;
   // Added round-trip time in milliseconds, and the transfer rates in bytes per second.
@@ -60,6 +62,9 @@ class NetworkConditionRegistry final : public base::RefCountedObject {
   std::map<std::string, std::unique_ptr<ConditionsRecord>> records_;
   std::string active_client_;
 };
+
+// The registry of `context` (network thread), made and set first when it has none.
+NetworkConditionRegistry* EnsureConditionRegistry(RequestContext* context);
 
 }  // namespace runtime_base
 

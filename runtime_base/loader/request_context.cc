@@ -66,4 +66,21 @@ HttpTransferDriver* RequestContext::transfer_driver() {
   return driver_.get();
 }
 
+void RequestContext::AddNetworkLogObserver(NetworkLogObserver* observer) {
+  for (NetworkLogObserver* known : log_observers_) {
+    if (known == observer) return;
+  }
+  log_observers_.push_back(observer);
+}
+
+void RequestContext::RemoveNetworkLogObserver(NetworkLogObserver* observer) {
+  std::erase(log_observers_, observer);
+}
+
+void RequestContext::NotifyNetworkEvent(const NetworkLogEvent& event) const {
+  // A copy: an observer may remove itself while it is told.
+  const std::vector<NetworkLogObserver*> observers = log_observers_;
+  for (NetworkLogObserver* observer : observers) observer->OnNetworkEvent(event);
+}
+
 }  // namespace runtime_base

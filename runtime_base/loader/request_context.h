@@ -16,10 +16,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
 #include "runtime_base/loader/network_conditions.h"
+#include "runtime_base/loader/network_log.h"
 #include "runtime_base/loader/request_job.h"
 #include "runtime_base/url/parsed_url.h"
 
@@ -88,6 +90,14 @@ class RequestContext {
   void set_condition_registry(base::RefPtr<NetworkConditionRegistry> registry) {
     condition_registry_ = std::move(registry);
   }
+  // The network log's observers (not owned; each stays until removed or the context goes). An
+  // observer added twice is told once.
+  void AddNetworkLogObserver(NetworkLogObserver* observer);
+  void RemoveNetworkLogObserver(NetworkLogObserver* observer);
+  bool HasNetworkLogObservers() const { return !log_observers_.empty(); }
+  void NotifyNetworkEvent(const NetworkLogEvent& event) const;
+
+  NetworkConditionRegistry* condition_registry() const { return condition_registry_.get(); }
   bool IsOffline() const {
     return condition_registry_ != nullptr && condition_registry_->IsOffline();
   }
@@ -111,6 +121,7 @@ class RequestContext {
   std::string trusted_roots_file_;
   std::string user_agent_;
   base::RefPtr<NetworkConditionRegistry> condition_registry_;
+  std::vector<NetworkLogObserver*> log_observers_;
   std::set<std::string> certificate_exceptions_;
   std::map<std::string, base::RefPtr<ClientIdentity>> client_identities_;
   std::unique_ptr<HttpTransferDriver> driver_;

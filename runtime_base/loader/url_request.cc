@@ -55,6 +55,20 @@ bool IsSafeHeaderList(const std::vector<std::pair<std::string, std::string>>& he
   return true;
 }
 
+// The address as the network log writes it: without the user name and password, which are
+// credentials and never go into a file.
+std::string LoggedUrl(const ParsedUrl& url) {
+  const std::string& text = url.text();
+  if (url.username().empty() && url.password().empty()) return text;
+  const size_t start = text.find("://");
+  if (start == std::string::npos) return text;
+  const size_t authority_end = text.find_first_of("/?#", start + 3);
+  const size_t end = authority_end == std::string::npos ? text.size() : authority_end;
+  const size_t at = text.rfind('@', end);
+  if (at == std::string::npos || at < start + 3) return text;
+  return text.substr(0, start + 3) + text.substr(at + 1);
+}
+
 }  // namespace
 
 UrlRequest::UrlRequest(RequestContext* context, ParsedUrl url, Delegate* delegate)
@@ -107,6 +121,12 @@ void UrlRequest::Start() {
   if (status_ != Status::kIdle) return;
   status_ = Status::kPending;
   request_start_ = base::MonotonicTime::Now();
+  if (context_ != nullptr && context_->HasNetworkLogObservers()) {
+    base::ValueDictionary params;
+    params.StoreStringForKey("url", LoggedUrl(url()));
+    params.StoreStringForKey("method", method_);
+    LogNetworkEvent(kNetworkLogRequestEvent, NetworkLogPhase::kStart, std::move(params));
+  }
   BeginJob();
 }
 
@@ -214,7 +234,32 @@ void UrlRequest::StartJob() {
   ProtocolHandler* handler = job_ ? nullptr : context_->GetProtocolHandler(url().scheme());
   if (handler != nullptr) job_ = handler->CreateJob(this);
   if (!job_) return PostJobStartError(job_generation_, kNetUnknownUrlScheme);
+  if (context_->HasNetworkLogObservers()) {
+    base::ValueDictionary params;
+    params.StoreStringForKey("url", LoggedUrl(url()));
+    LogNetworkEvent(kNetworkLogTransactionEvent, NetworkLogPhase::kStart, std::move(params));
+    transaction_logged_ = true;
+  }
   job_->Start();
+}
+
+void UrlRequest::LogNetworkEvent(const char* type, NetworkLogPhase phase,
+                                 base::ValueDictionary params) {
+  if (context_ == nullptr || !context_->HasNetworkLogObservers()) return;
+  NetworkLogEvent event;
+  event.type = type;
+  event.phase = phase;
+  event.source = identifier_;
+  event.params = std::move(params);
+  context_->NotifyNetworkEvent(event);
+}
+
+void UrlRequest::EndLoggedTransaction(int status_or_error) {
+  if (!transaction_logged_) return;
+  transaction_logged_ = false;
+  base::ValueDictionary params;
+  params.StoreIntegerForKey(status_or_error < 0 ? "net_error" : "status", status_or_error);
+  LogNetworkEvent(kNetworkLogTransactionEvent, NetworkLogPhase::kEnd, std::move(params));
 }
 
 bool UrlRequest::GetLoadTimingInfo(LoadTimingInfo* timing) const {
@@ -249,6 +294,12 @@ void UrlRequest::Cancel() {
 void UrlRequest::NotifyCompleted() {
   if (completed_notified_) return;
   completed_notified_ = true;
+  EndLoggedTransaction(net_error_ < 0 ? net_error_ : 0);
+  if (context_ != nullptr && context_->HasNetworkLogObservers()) {
+    base::ValueDictionary params;
+    params.StoreIntegerForKey("net_error", net_error_);
+    LogNetworkEvent(kNetworkLogRequestEvent, NetworkLogPhase::kEnd, std::move(params));
+  }
   if (BaseNetworkDelegate* network = network_delegate()) {
     network->OnCompleted(this, response_started_);
   }
@@ -268,6 +319,16 @@ int UrlRequest::Read(char* buffer, int size) {
 }
 
 int UrlRequest::NoteReadResult(int result) {
+  if (result > 0 && context_ != nullptr && context_->HasNetworkLogObservers()) {
+    base::ValueDictionary params;
+    params.StoreIntegerForKey("bytes", result);
+    LogNetworkEvent(kNetworkLogReadEvent, NetworkLogPhase::kNone, std::move(params));
+  }
+  if (result < 0 && context_ != nullptr && context_->HasNetworkLogObservers()) {
+    base::ValueDictionary params;
+    params.StoreIntegerForKey("net_error", result);
+    LogNetworkEvent(kNetworkLogErrorEvent, NetworkLogPhase::kNone, std::move(params));
+  }
   if (result == 0) {
     status_ = Status::kSucceeded;
     NotifyCompleted();
@@ -364,6 +425,7 @@ void UrlRequest::AddCookieHeader() {
 
 void UrlRequest::HandleResponseHeaders(ResponseHeaders headers) {
   if (CookieStore* store = cookie_store()) store->SetCookiesFromResponse(url(), headers);
+  EndLoggedTransaction(headers.status_code());
   if (MaybeFollowRedirect(headers)) return;
   if (MaybeAskForLogin(headers)) return;
   GetLoadTimingInfo(&last_timing_);
@@ -469,6 +531,11 @@ void UrlRequest::Fail(int error) {
   ++job_generation_;
   waiting_stage_ = HookStage::kNone;
   DropJob();
+  if (context_ != nullptr && context_->HasNetworkLogObservers()) {
+    base::ValueDictionary params;
+    params.StoreIntegerForKey("net_error", error);
+    LogNetworkEvent(kNetworkLogErrorEvent, NetworkLogPhase::kNone, std::move(params));
+  }
   if (BaseNetworkDelegate* network = network_delegate()) network->OnResponseStarted(this, error);
   NotifyCompleted();
   delegate_->OnResponseStarted(this, error);
@@ -522,6 +589,11 @@ bool UrlRequest::FollowRedirectTo(ParsedUrl next) {
     auth_origin_.clear();
   }
   url_chain_.push_back(next);
+  if (context_ != nullptr && context_->HasNetworkLogObservers()) {
+    base::ValueDictionary params;
+    params.StoreStringForKey("location", LoggedUrl(next));
+    LogNetworkEvent(kNetworkLogRedirectEvent, NetworkLogPhase::kNone, std::move(params));
+  }
   delegate_->OnReceivedRedirect(this, next);
   return alive && status_ == Status::kPending;
 }

@@ -49,6 +49,7 @@
 #include "base/memory/weak_link.h"
 #include "runtime_base/loader/load_timing.h"
 #include "runtime_base/loader/login_handler.h"
+#include "runtime_base/loader/network_log.h"
 #include "runtime_base/loader/request_job.h"
 #include "runtime_base/loader/response_headers.h"
 #include "runtime_base/loader/upload_data.h"
@@ -200,6 +201,9 @@ class UrlRequest {
   // request failed or went away meanwhile.
   bool FollowRedirectTo(ParsedUrl next);
   void NotifyCompleted();
+  // Tells the context's network log observers, when it has any.
+  void LogNetworkEvent(const char* type, NetworkLogPhase phase, base::ValueDictionary params);
+  void EndLoggedTransaction(int status_or_error);
   void OnJobHeaders(uint64_t generation, ResponseHeaders headers);
   void OnJobStartError(uint64_t generation, int error);
   void OnJobReadComplete(uint64_t generation, int result);
@@ -226,6 +230,8 @@ class UrlRequest {
   void AddCookieHeader();
 
   uint64_t identifier_;
+  // Whether a transaction event was started and not yet ended.
+  bool transaction_logged_ = false;
   RequestContext* context_;
   Delegate* delegate_;
   std::vector<ParsedUrl> url_chain_;

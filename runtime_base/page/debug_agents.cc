@@ -1,6 +1,7 @@
 #include "runtime_base/page/debug_agents.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -20,7 +21,18 @@ AgentList& Agents() {
   return *list;
 }
 
+std::atomic<uint64_t> g_next_serial{1};
+
 }  // namespace
+
+InspectableAgentEntry::InspectableAgentEntry(std::string kind)
+    : InspectableAgentEntry(std::move(kind), nullptr) {}
+
+InspectableAgentEntry::InspectableAgentEntry(std::string kind,
+                                             base::RefPtr<RequestContextGetter> request_context)
+    : kind_(std::move(kind)),
+      serial_(g_next_serial.fetch_add(1, std::memory_order_relaxed)),
+      request_context_(std::move(request_context)) {}
 
 std::vector<base::RefPtr<InspectableAgentEntry>> ListInspectableAgents() {
   AgentList& list = Agents();

@@ -14,15 +14,20 @@
 //
 // The list is guarded by a lock, so entries may be registered from any thread;
 // ListInspectableAgents hands out counted references, in the order the entries were registered.
+// Every entry gets a serial number at construction, unique in the process and never reused, by
+// which an inspection client names it.
 
 #ifndef RUNTIME_BASE_PAGE_DEBUG_AGENTS_H_
 #define RUNTIME_BASE_PAGE_DEBUG_AGENTS_H_
+
+#include <stdint.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/memory/ref_counted_object.h"
+#include "runtime_base/loader/request_context_getter.h"
 
 namespace runtime_base {
 
@@ -32,9 +37,15 @@ inline constexpr char kServiceAgentKind[] = "service-agent";
 
 class InspectableAgentEntry final : public base::RefCountedObject {
  public:
-  explicit InspectableAgentEntry(std::string kind) : kind_(std::move(kind)) {}
+  explicit InspectableAgentEntry(std::string kind);
+  // An entry whose network traffic goes through `request_context` (a page's partition).
+  InspectableAgentEntry(std::string kind, base::RefPtr<RequestContextGetter> request_context);
 
   const std::string& kind() const { return kind_; }
+  // 1 for the first entry made in the process, then counting up.
+  uint64_t serial() const { return serial_; }
+  // The context the agent's requests are made in, or null when it has none.
+  const base::RefPtr<RequestContextGetter>& request_context() const { return request_context_; }
   // Whether the kind is `kind`, byte for byte.
   bool IsOfKind(std::string_view kind) const { return kind_ == kind; }
 
@@ -42,6 +53,8 @@ class InspectableAgentEntry final : public base::RefCountedObject {
   ~InspectableAgentEntry() override = default;
 
   const std::string kind_;
+  const uint64_t serial_;
+  const base::RefPtr<RequestContextGetter> request_context_;
 };
 
 // Every registered entry, in registration order.

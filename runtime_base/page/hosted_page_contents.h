@@ -422,7 +422,7 @@ class HostedPageContents final : public PageContents,
   std::string user_agent_override_;
   bool loading_ = false;
   InspectableAgentRegistration agent_registration_{
-      base::MakeRefCounted<InspectableAgentEntry>(kPageAgentKind)};
+      base::MakeRefCounted<InspectableAgentEntry>(kPageAgentKind, getter_)};
   base::WeakLinkIssuerFor<HostedPageContents> weak_links_{this};
 };
 

@@ -13,6 +13,7 @@
 #include "app/host/exit_code_slot.h"
 #include "app/services/base_layer_delegates.h"
 #include "app/services/file_type_icon_request.h"
+#include "app/services/inspection/inspection_command_handler.h"
 #include "base/callback/bind.h"
 #include "base/check/check.h"
 #include "base/files/file_system_queries.h"
@@ -249,6 +250,7 @@ void ApplicationHost::BeforeMainLoop() {
 }
 
 void ApplicationHost::AfterMainLoop() {
+  StopRemoteInspectionServer();
   // Each node leaves the list before its callback runs, so a callback that removes itself or
   // another finds nothing to free twice, and a removed callback never runs.
   while (!shutdown_callbacks_.empty()) {

@@ -104,6 +104,8 @@ TEST_F(ApplicationHostTest, TheDelegatesGoToTheBaseLayerAndTheSwitchRoutineRunsO
       {{u"kiln", u"app"}, 0},
       {{u"kiln", u"--inspection-port=9300", u"app"}, 9300},
       {{u"kiln", u"--inspection-port=99999", u"app"}, 0},
+      {{u"kiln", u"--inspection-port=65535", u"app"}, 0},
+      {{u"kiln", u"--inspection-port=65534", u"app"}, 65534},
       {{u"kiln", u"--inspection-port", u"app"}, 0},
   };
   for (const Case& c : kCases) {

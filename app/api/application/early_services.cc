@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "app/host/executable_texts.h"
+#include "app/services/application_delegates.h"
 #include "base/trials/feature_switchboard.h"
 
 namespace app {
@@ -15,6 +17,7 @@ bool EarlyInitializeServices(const base::CommandLine& line) {
                                      base::kFeatureDisable);
   features->set_initialized_from_command_line(true);
   base::FeatureSwitchboard::InstallInstance(std::move(features));
+  (void)SetUpApplicationPaths(GetExecutableNameText());
   return true;
 }
 

@@ -6,7 +6,8 @@
 //
 // It installs the feature switchboard with the two override lists of the command line (the
 // "enable-features" list as enabled settings, the "disable-features" list as disabled ones),
-// unless a switchboard is installed already, which it then leaves as it is. The path keys the
+// unless a switchboard is installed already, which it then leaves as it is; with the switchboard
+// it registers the application's data folder (path key 11002, app/services/application_delegates.h). The path keys the
 // start-up needs are registered before it, by the main delegate. A stand-in for the early
 // start-up of the application framework's delegates, which completes it with the rest of their
 // service set-up. Main thread, once per process (later calls do nothing).

@@ -6,6 +6,7 @@
 #include "app/api/network/registered_names.h"
 #include "app/host/application_object.h"
 #include "app/host/executable_texts.h"
+#include "app/services/inspection/network_file_log.h"
 #include "base/callback/bind.h"
 #include "base/check/check.h"
 #include "base/files/path_keys.h"
@@ -56,6 +57,7 @@ std::unique_ptr<runtime_base::RequestContext> BuildSessionRequestContext(
   context->set_job_factory(
       SessionContext::CreateRequestJobFactory(context.get(), &no_handlers, file_runner));
   if (RequestHookDelegate* delegate = hooks.get()) context->set_network_delegate(delegate);
+  NetworkFileLog::Get()->StartLogging(context.get());
   return context;
 }
 

@@ -1,0 +1,59 @@
+// InspectionAgentHost: what an inspection client's WebSocket talks to, one per inspectable agent
+// (runtime_base/page/debug_agents.h). It names the agent by a target id text and answers the
+// protocol commands that nothing before it took.
+//
+//   auto host = base::MakeRefCounted<InspectionAgentHost>(entry);
+//   host->id();                                  // "7": the entry's serial number
+//   std::unique_ptr<base::Value> reply = host->HandleCommand(command);
+//
+// Stand-in: the engine's inspector, which later work builds, answers the protocol's domains; until
+// it exists every well-formed command is answered with the protocol's "method not found" error
+// carrying the command's id, and a command without a usable id or method with "invalid request".
+// Immutable after construction: any thread.
+
+#ifndef RUNTIME_BASE_PAGE_INSPECTION_AGENT_HOST_H_
+#define RUNTIME_BASE_PAGE_INSPECTION_AGENT_HOST_H_
+
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/memory/ref_counted_object.h"
+#include "base/values/value.h"
+#include "base/values/value_dictionary.h"
+#include "runtime_base/page/debug_agents.h"
+
+namespace runtime_base {
+
+// The protocol's error codes.
+inline constexpr int32_t kInspectionParseError = -32700;
+inline constexpr int32_t kInspectionInvalidRequest = -32600;
+inline constexpr int32_t kInspectionMethodNotFound = -32601;
+inline constexpr int32_t kInspectionInvalidParams = -32602;
+
+// {"error":{"code":code,"message":message}}, with "id" when `id` is not negative.
+std::unique_ptr<base::Value> MakeInspectionError(int32_t id, int32_t code,
+                                                 std::string_view message);
+
+class InspectionAgentHost final : public base::RefCountedObject {
+ public:
+  explicit InspectionAgentHost(base::RefPtr<InspectableAgentEntry> entry);
+
+  const std::string& id() const { return id_; }
+  const base::RefPtr<InspectableAgentEntry>& entry() const { return entry_; }
+
+  // The reply to a command no one else answered (never null).
+  std::unique_ptr<base::Value> HandleCommand(const base::ValueDictionary& command) const;
+
+ private:
+  ~InspectionAgentHost() override = default;
+
+  const base::RefPtr<InspectableAgentEntry> entry_;
+  const std::string id_;
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_PAGE_INSPECTION_AGENT_HOST_H_
