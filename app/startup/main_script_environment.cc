@@ -18,6 +18,7 @@
 #include "app/api/misc/clipboard_module.h"
 #include "app/api/misc/crash_report_module.h"
 #include "app/api/misc/menu_object.h"
+#include "app/api/modules/archive_file_module.h"
 #include "app/api/modules/dialog_module.h"
 #include "app/api/network/protocol_module.h"
 #include "app/api/page/embedded_contents_module.h"
@@ -91,6 +92,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   ItemObject::RegisterModule();
   BlockerRequestSet::RegisterModule();
   RegisterDialogModule();
+  RegisterArchiveFileModule();
   InstallBuiltinModules(environment_);
   v8::Local<v8::Object> process = GetProcessObject(engine_.isolate(), engine_.context());
   InspectorLauncher inspector(environment_, process);
