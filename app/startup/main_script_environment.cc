@@ -20,6 +20,7 @@
 #include "app/api/misc/menu_object.h"
 #include "app/api/modules/archive_file_module.h"
 #include "app/api/modules/dialog_module.h"
+#include "app/api/modules/power_state_module.h"
 #include "app/api/modules/shell_module.h"
 #include "app/api/network/protocol_module.h"
 #include "app/api/page/embedded_contents_module.h"
@@ -95,6 +96,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   RegisterDialogModule();
   RegisterArchiveFileModule();
   RegisterShellModule();
+  RegisterPowerStateModule();
   InstallBuiltinModules(environment_);
   v8::Local<v8::Object> process = GetProcessObject(engine_.isolate(), engine_.context());
   InspectorLauncher inspector(environment_, process);
