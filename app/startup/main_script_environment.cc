@@ -22,6 +22,7 @@
 #include "app/api/modules/dialog_module.h"
 #include "app/api/modules/power_state_module.h"
 #include "app/api/modules/shell_module.h"
+#include "app/api/modules/trace_control_module.h"
 #include "app/api/modules/update_service_module.h"
 #include "app/api/network/protocol_module.h"
 #include "app/api/page/embedded_contents_module.h"
@@ -99,6 +100,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   RegisterShellModule();
   RegisterPowerStateModule();
   RegisterUpdateServiceModule();
+  RegisterTraceControlModule();
   InstallBuiltinModules(environment_);
   v8::Local<v8::Object> process = GetProcessObject(engine_.isolate(), engine_.context());
   InspectorLauncher inspector(environment_, process);
