@@ -20,6 +20,7 @@
 #include "app/api/misc/menu_object.h"
 #include "app/api/modules/archive_file_module.h"
 #include "app/api/modules/dialog_module.h"
+#include "app/api/modules/display_info_module.h"
 #include "app/api/modules/global_hotkeys_module.h"
 #include "app/api/modules/power_state_module.h"
 #include "app/api/modules/shell_module.h"
@@ -103,6 +104,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   RegisterUpdateServiceModule();
   RegisterTraceControlModule();
   RegisterGlobalHotkeysModule();
+  RegisterDisplayInfoModule();
   InstallBuiltinModules(environment_);
   v8::Local<v8::Object> process = GetProcessObject(engine_.isolate(), engine_.context());
   InspectorLauncher inspector(environment_, process);
