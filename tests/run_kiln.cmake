@@ -4,7 +4,8 @@
 #         [-DEXPECT_EXIT=0|signal] [-DEXPECT_STDOUT=regex] [-DEXPECT_STDERR=regex]
 #         [-DISOLATED=ON [-DISOLATED_DATA=text|-DISOLATED_EMPTY_DATA=ON|-DISOLATED_CUT_DATA=bytes]]
 #         [-DENV=NAME=value|...] [-DEXPECT_ABSENT=path] [-DFORBID_STDERR=regex] [-DEXPECT_ENDED=regex]
-#         [-DEXPECT_FILE=path [-DEXPECT_FILE_MATCH=regex]] -P run_kiln.cmake
+#         [-DEXPECT_FILE=path [-DEXPECT_FILE_MATCH=regex]] [-DEXPECT_OUTPUT_TEXT=path]
+#         -P run_kiln.cmake
 #
 # A script may carry its own expectations in leading comment lines, which are read when the
 # corresponding variable is not given:
@@ -14,6 +15,8 @@
 #   // expect-stdout: regex                       each line adds one pattern that must match
 #   // expect-stderr: regex
 #   // expect-no-stdout: regex                    a pattern that must not match
+# EXPECT_OUTPUT_TEXT names a file whose whole text must appear in standard output as it stands
+# (no pattern: for JSON lines full of brackets).
 # EXPECT_ABSENT names a path that must not exist after the run (it is removed before).
 # EXPECT_FILE names a file the run must make (its folder is emptied before); EXPECT_FILE_MATCH is
 # a pattern its text must match.
@@ -164,6 +167,13 @@ foreach(pattern IN LISTS stdout_patterns)
     string(APPEND failures "standard output does not match: ${pattern}\n")
   endif()
 endforeach()
+if(EXPECT_OUTPUT_TEXT)
+  file(READ "${EXPECT_OUTPUT_TEXT}" expected_text)
+  string(FIND "${out}" "${expected_text}" found_at)
+  if(found_at EQUAL -1)
+    string(APPEND failures "standard output does not hold the text of ${EXPECT_OUTPUT_TEXT}\n")
+  endif()
+endif()
 foreach(pattern IN LISTS forbidden_stdout)
   if(out MATCHES "${pattern}")
     string(APPEND failures "standard output matches what it must not: ${pattern}\n")

@@ -1,5 +1,6 @@
 #include "app/host/shell_operations.h"
 
+#include "app/host/scoped_com_apartment.h"
 #include "app/host/shell_integration.h"
 #include "base/files/file_system_queries.h"
 #include "base/os/os_description.h"
@@ -19,22 +20,6 @@ namespace {
 
 using OpenFolderAndSelect = win::HRESULT (*)(const win::ITEMIDLIST*, std::uint32_t,
                                              const win::ITEMIDLIST* const*, std::uint32_t);
-
-// Leaves COM at the end of a call, only when entering it succeeded.
-class ScopedApartment {
- public:
-  ScopedApartment()
-      : entered_(win::Succeeded(win::CoInitializeEx(nullptr, win::kCoinitApartmentThreaded))) {}
-  ScopedApartment(const ScopedApartment&) = delete;
-  ScopedApartment& operator=(const ScopedApartment&) = delete;
-  ~ScopedApartment() {
-    if (entered_) win::CoUninitialize();
-  }
-  bool entered() const { return entered_; }
-
- private:
-  const bool entered_;
-};
 
 // The lookup of the select-in-folder function, made once per process.
 struct FolderFunction {
@@ -69,7 +54,7 @@ void FreeList(win::ITEMIDLIST* list) {
 }  // namespace
 
 bool RevealItemInFolder(const std::u16string& path) {
-  ScopedApartment apartment;
+  ScopedComApartment apartment;
   if (!apartment.entered()) return false;
   const base::FilePath item(path);
   const base::FilePath folder = item.Parent();
@@ -138,7 +123,7 @@ void OpenAddressWithShellAndReply(const std::u16string& address,
 }
 
 bool MoveItemToRecycleBin(const std::u16string& path) {
-  ScopedApartment apartment;
+  ScopedComApartment apartment;
   if (!apartment.entered()) return false;
   win::IFileOperation* operation = nullptr;
   if (!win::Succeeded(win::CoCreateInstance(win::kClsidFileOperation, nullptr, win::kClsctxAll,

@@ -18,7 +18,14 @@
 #include "app/api/misc/clipboard_module.h"
 #include "app/api/misc/crash_report_module.h"
 #include "app/api/misc/menu_object.h"
+#include "app/api/modules/archive_file_module.h"
 #include "app/api/modules/dialog_module.h"
+#include "app/api/modules/display_info_module.h"
+#include "app/api/modules/global_hotkeys_module.h"
+#include "app/api/modules/power_state_module.h"
+#include "app/api/modules/shell_module.h"
+#include "app/api/modules/trace_control_module.h"
+#include "app/api/modules/update_service_module.h"
 #include "app/api/network/protocol_module.h"
 #include "app/api/page/embedded_contents_module.h"
 #include "app/api/page/page_view_object.h"
@@ -91,6 +98,13 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   ItemObject::RegisterModule();
   BlockerRequestSet::RegisterModule();
   RegisterDialogModule();
+  RegisterArchiveFileModule();
+  RegisterShellModule();
+  RegisterPowerStateModule();
+  RegisterUpdateServiceModule();
+  RegisterTraceControlModule();
+  RegisterGlobalHotkeysModule();
+  RegisterDisplayInfoModule();
   InstallBuiltinModules(environment_);
   v8::Local<v8::Object> process = GetProcessObject(engine_.isolate(), engine_.context());
   InspectorLauncher inspector(environment_, process);

@@ -379,6 +379,7 @@ const char* InputTypeName(const ScenarioInputEntry& entry) {
   if (entry.request) return ApplicationRequestTypeName(entry.request->kind);
   if (entry.screen_reader) return "screenReader";
   if (entry.thumbnail_button) return "thumbnail";
+  if (entry.power) return "power";
   if (!entry.input) return "monitors";
   switch (entry.input->kind) {
     case win::InjectedInput::kKey:

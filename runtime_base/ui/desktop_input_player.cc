@@ -3,12 +3,14 @@
 #include <mutex>
 
 #include "base/callback/bind.h"
+#include "base/tasks/power_events.h"
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/time/time_values.h"
 #include "win/desktop_snapshot.h"
 #include "win/input.h"
 #include "win/monitors.h"
+#include "win/power_status.h"
 #include "win/system_metrics.h"
 #include "win/taskbar_state.h"
 #include "win/window_state.h"
@@ -41,6 +43,23 @@ bool TitledWindowVisible(const std::u16string& title) {
   return VisibleTitledWindow(title) != nullptr;
 }
 
+// A supply switch changes what the system reports before the monitor is asked.
+void PlayPowerEvent(ScenarioPowerEvent event) {
+  switch (event) {
+    case ScenarioPowerEvent::kSuspend:
+      base::ProcessPowerEvent(base::kPowerEventSuspend);
+      return;
+    case ScenarioPowerEvent::kResume:
+      base::ProcessPowerEvent(base::kPowerEventResume);
+      return;
+    case ScenarioPowerEvent::kBattery:
+    case ScenarioPowerEvent::kMains:
+      win::SetDesktopOnBattery(event == ScenarioPowerEvent::kBattery);
+      base::ProcessPowerEvent(base::kPowerEventStateChanged);
+      return;
+  }
+}
+
 void Play(const ScenarioInputEntry& entry) {
   if (entry.request) {
     DeliverApplicationRequest(*entry.request);
@@ -48,6 +67,10 @@ void Play(const ScenarioInputEntry& entry) {
   }
   if (entry.screen_reader) {
     win::StartScreenReader(*entry.screen_reader);
+    return;
+  }
+  if (entry.power) {
+    PlayPowerEvent(*entry.power);
     return;
   }
   if (entry.thumbnail_button) {

@@ -466,8 +466,9 @@ class ScenarioReader {
   bool ReadInput(const base::Value& value, ScenarioInputEntry* entry) {
     const base::ValueDictionary* dictionary;
     if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
-    if (!OnlyKeys(*dictionary, {"whenVisible", "after", "type", "key", "down", "x", "y", "button",
-                                "delta", "command", "monitors", "path", "url", "running", "id"})) {
+    if (!OnlyKeys(*dictionary,
+                  {"whenVisible", "after", "type", "key", "down", "x", "y", "button", "delta",
+                   "command", "monitors", "path", "url", "running", "id", "state"})) {
       return false;
     }
     Text(*dictionary, "whenVisible", &entry->when_visible);
@@ -488,6 +489,7 @@ class ScenarioReader {
       entry->screen_reader = running;
       return true;
     }
+    if (type == "power") return ReadPowerEvent(*dictionary, entry);
     if (type == "thumbnail") {
       int id = 0;
       if (!Integer(*dictionary, "id", 0, 0xFFFF, &id)) {
@@ -541,6 +543,27 @@ class ScenarioReader {
     if (!error_->empty()) return false;
     entry->input = input;
     return true;
+  }
+
+  bool ReadPowerEvent(const base::ValueDictionary& dictionary, ScenarioInputEntry* entry) {
+    static constexpr struct {
+      const char* name;
+      ScenarioPowerEvent event;
+    } kEvents[] = {{"suspend", ScenarioPowerEvent::kSuspend},
+                   {"resume", ScenarioPowerEvent::kResume},
+                   {"battery", ScenarioPowerEvent::kBattery},
+                   {"mains", ScenarioPowerEvent::kMains}};
+    std::string state;
+    if (!Utf8Text(dictionary, "state", &state)) {
+      return error_->empty() ? Fail("needs \"state\"") : false;
+    }
+    for (const auto& known : kEvents) {
+      if (state != known.name) continue;
+      entry->power = known.event;
+      return true;
+    }
+    path_.push_back(".state");
+    return Fail("must be \"suspend\", \"resume\", \"battery\" or \"mains\"");
   }
 
   bool ReadApplicationRequest(const base::ValueDictionary& dictionary, const std::string& type,

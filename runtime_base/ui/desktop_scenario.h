@@ -86,6 +86,10 @@ struct ScenarioHotKey {
   win::UINT key = 0;
 };
 
+// A power event of the desktop's timeline: the system suspending or resuming, or its supply
+// switching to battery or to mains.
+enum class ScenarioPowerEvent { kSuspend, kResume, kBattery, kMains };
+
 struct ScenarioInputEntry {
   // Plays once a window with this title is visible; when empty, `after_ms` after the previous one.
   std::u16string when_visible;
@@ -101,6 +105,8 @@ struct ScenarioInputEntry {
   // A click on the thumbnail toolbar button of this id (win::ClickThumbnailButton) of the window
   // titled `when_visible`, or of the active window when no title is given.
   std::optional<win::UINT> thumbnail_button;
+  // A power event (base/tasks/power_events.h), after the desktop's supply changed for a switch.
+  std::optional<ScenarioPowerEvent> power;
 };
 
 // What the clipboard holds when the application starts.

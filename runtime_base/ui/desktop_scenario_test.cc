@@ -60,6 +60,10 @@ TEST(DesktopScenarioTest, BadFilesNameTheFileThePathAndTheFault) {
       {"{\"input\": [{\"type\": \"thumbnail\"}]}", "run.json: $.input[0]: needs \"id\""},
       {"{\"input\": [{\"type\": \"thumbnail\", \"id\": 70000}]}",
        "run.json: $.input[0].id: must be from 0 to 65535"},
+      {"{\"input\": [{\"type\": \"power\"}]}", "run.json: $.input[0]: needs \"state\""},
+      {"{\"input\": [{\"type\": \"power\", \"state\": \"Suspend\"}]}",
+       "run.json: $.input[0].state: must be \"suspend\", \"resume\", \"battery\" or \"mains\""},
+      {"{\"input\": [{\"type\": \"power\", \"state\": 1}]}", "run.json: $.input[0].state: "},
       {"{\"clipboard\": {\"image\": \"a.png\"}}",
        "run.json: $.clipboard.image: a.png: cannot be read: No such file or directory"},
   };

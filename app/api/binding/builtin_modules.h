@@ -14,6 +14,8 @@
 #ifndef APP_API_BINDING_BUILTIN_MODULES_H_
 #define APP_API_BINDING_BUILTIN_MODULES_H_
 
+#include <utility>
+
 #include <v8-context.h>
 #include <v8-function.h>
 #include <v8-local-handle.h>
@@ -55,6 +57,19 @@ void SetModuleFunction(v8::Local<v8::Context> context, v8::Local<v8::Object> exp
   v8::Isolate* isolate = context->GetIsolate();
   v8::Local<v8::Function> made;
   if (!CreateFunctionTemplate(isolate, function)->GetFunction(context).ToLocal(&made)) return;
+  exports->Set(context, MakeScriptString(isolate, name), made).Check();
+}
+
+// The same for a bound callback (base::BindRepeating with the values it keeps, such as the
+// service the function works on).
+template <typename R, typename... Params>
+void SetModuleCallback(v8::Local<v8::Context> context, v8::Local<v8::Object> exports,
+                       const char* name, base::Callback<R(Params...)> callback) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Function> made;
+  if (!CreateFunctionTemplate(isolate, std::move(callback))->GetFunction(context).ToLocal(&made)) {
+    return;
+  }
   exports->Set(context, MakeScriptString(isolate, name), made).Check();
 }
 

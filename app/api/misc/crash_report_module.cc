@@ -101,17 +101,6 @@ void SetReportFlag(CrashReportClient* client, bool enabled) { client->SetReportF
 
 bool GetReportFlag(CrashReportClient* client) { return client->GetReportFlag(); }
 
-template <typename Callback>
-void SetBound(v8::Local<v8::Context> context, v8::Local<v8::Object> exports, const char* name,
-              Callback callback) {
-  v8::Isolate* isolate = context->GetIsolate();
-  v8::Local<v8::Function> made;
-  if (!CreateFunctionTemplate(isolate, std::move(callback))->GetFunction(context).ToLocal(&made)) {
-    return;
-  }
-  exports->Set(context, MakeScriptString(isolate, name), made).Check();
-}
-
 }  // namespace
 
 CrashReportClient::StringMap ScriptObjectToStringMap(v8::Isolate* isolate,
@@ -143,14 +132,18 @@ void RegisterCrashReportModule() { RegisterBuiltinModule(&kCrashReportModule); }
 void InstallCrashReportModule(v8::Local<v8::Object> exports, v8::Local<v8::Value>,
                               v8::Local<v8::Context> context) {
   CrashReportClient* client = GetCrashReportClient();
-  SetBound(context, exports, "start", base::BindRepeating(&StartCrashReportClient, client));
+  SetModuleCallback(context, exports, "start",
+                    base::BindRepeating(&StartCrashReportClient, client));
   SetModuleFunction(context, exports, "setExtraParameter", &SetOrRemoveCrashParameter);
   SetModuleFunction(context, exports, "addExtraParameter", &SetCrashParameter);
   SetModuleFunction(context, exports, "removeExtraParameter", &RemoveCrashParameter);
   SetModuleFunction(context, exports, "getParameters", &GetCrashParameters);
-  SetBound(context, exports, "getUploadedReports", base::BindRepeating(&ListReports, client));
-  SetBound(context, exports, "setUploadToServer", base::BindRepeating(&SetReportFlag, client));
-  SetBound(context, exports, "getUploadToServer", base::BindRepeating(&GetReportFlag, client));
+  SetModuleCallback(context, exports, "getUploadedReports",
+                    base::BindRepeating(&ListReports, client));
+  SetModuleCallback(context, exports, "setUploadToServer",
+                    base::BindRepeating(&SetReportFlag, client));
+  SetModuleCallback(context, exports, "getUploadToServer",
+                    base::BindRepeating(&GetReportFlag, client));
 }
 
 }  // namespace app

@@ -33,15 +33,22 @@ int64_t DistanceSquared(const UiRect& rect, UiPoint point) {
 std::vector<Display> ReadDisplays() {
   std::vector<Display> displays;
   for (const win::MonitorDescription& monitor : win::GetDesktopMonitors()) {
-    const UiRect bounds = FromRect(monitor.bounds);
-    displays.push_back(MakeDisplayFromPixels(
-        IdForOrigin(bounds.x, bounds.y), bounds.x, bounds.y, bounds.width, bounds.height,
-        FromRect(monitor.work_area), static_cast<float>(monitor.scale)));
+    displays.push_back(MakeDisplayFromMonitor(monitor));
   }
   return displays;
 }
 
 }  // namespace
+
+Display MakeDisplayFromMonitor(const win::MonitorDescription& monitor) {
+  const UiRect bounds = FromRect(monitor.bounds);
+  Display display = MakeDisplayFromPixels(IdForOrigin(bounds.x, bounds.y), bounds.x, bounds.y,
+                                          bounds.width, bounds.height, FromRect(monitor.work_area),
+                                          static_cast<float>(monitor.scale));
+  display.rotation = monitor.rotation;
+  display.touch = monitor.touch;
+  return display;
+}
 
 Display MakeDisplayFromPixels(int64_t id, int32_t x, int32_t y, int32_t width, int32_t height,
                               const UiRect& work_area_pixels, float scale) {
@@ -90,10 +97,46 @@ Display DisplayProvider::GetDisplayNearestWindow(win::HWND window) const {
   if (monitor == nullptr || !win::GetMonitorDescription(monitor, &description)) {
     return GetPrimaryDisplay();
   }
-  const UiRect bounds = FromRect(description.bounds);
-  return MakeDisplayFromPixels(IdForOrigin(bounds.x, bounds.y), bounds.x, bounds.y, bounds.width,
-                               bounds.height, FromRect(description.work_area),
-                               static_cast<float>(description.scale));
+  return MakeDisplayFromMonitor(description);
+}
+
+Display DisplayProvider::GetDisplayMatching(const UiRect& dip_rect) const {
+  std::vector<Display> displays = ReadDisplays();
+  if (displays.empty()) return Display();
+  const Display* best = nullptr;
+  int64_t best_area = 0;
+  for (const Display& display : displays) {
+    const int64_t left = std::max<int64_t>(display.bounds.x, dip_rect.x);
+    const int64_t top = std::max<int64_t>(display.bounds.y, dip_rect.y);
+    const int64_t right = std::min<int64_t>(int64_t{display.bounds.x} + display.bounds.width,
+                                            int64_t{dip_rect.x} + dip_rect.width);
+    const int64_t bottom = std::min<int64_t>(int64_t{display.bounds.y} + display.bounds.height,
+                                             int64_t{dip_rect.y} + dip_rect.height);
+    const int64_t area = right > left && bottom > top ? (right - left) * (bottom - top) : 0;
+    if (area > best_area) {
+      best = &display;
+      best_area = area;
+    }
+  }
+  if (best != nullptr) return *best;
+  const int64_t centre_x = int64_t{dip_rect.x} + dip_rect.width / 2;
+  const int64_t centre_y = int64_t{dip_rect.y} + dip_rect.height / 2;
+  return GetDisplayNearestPoint({static_cast<int32_t>(centre_x), static_cast<int32_t>(centre_y)});
+}
+
+UiPoint DisplayProvider::GetCursorScreenPoint() const {
+  win::POINT pixels = {0, 0};
+  if (!win::GetCursorPos(&pixels)) return UiPoint();
+  for (const win::MonitorDescription& monitor : win::GetDesktopMonitors()) {
+    const UiRect bounds = FromRect(monitor.bounds);
+    if (pixels.x < bounds.x || pixels.y < bounds.y || pixels.x >= bounds.x + bounds.width ||
+        pixels.y >= bounds.y + bounds.height || !(monitor.scale > 0)) {
+      continue;
+    }
+    return {static_cast<int32_t>(pixels.x / monitor.scale),
+            static_cast<int32_t>(pixels.y / monitor.scale)};
+  }
+  return {static_cast<int32_t>(pixels.x), static_cast<int32_t>(pixels.y)};
 }
 
 void DisplayProvider::AddObserver(DisplayObserver* observer) {
@@ -155,6 +198,7 @@ void DisplayProvider::Refresh() {
     if (old_display->bounds != display.bounds) changed |= kDisplayMetricBounds;
     if (old_display->work_area != display.work_area) changed |= kDisplayMetricWorkArea;
     if (old_display->scale_factor != display.scale_factor) changed |= kDisplayMetricScaleFactor;
+    if (old_display->rotation != display.rotation) changed |= kDisplayMetricRotation;
     if ((display.id == new_primary) != (display.id == old_primary)) {
       changed |= kDisplayMetricPrimary;
     }

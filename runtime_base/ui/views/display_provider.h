@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "runtime_base/ui/views/ui_geometry.h"
+#include "win/monitors.h"
 #include "win/window.h"
 
 namespace runtime_base {
@@ -32,6 +33,9 @@ struct Display {
   UiRect bounds;     // DIP
   UiRect work_area;  // DIP
   float scale_factor = 1.0f;
+  // Degrees clockwise: 0, 90, 180 or 270.
+  int32_t rotation = 0;
+  bool touch = false;
   bool operator==(const Display&) const = default;
 };
 
@@ -40,6 +44,7 @@ inline constexpr uint32_t kDisplayMetricBounds = 1;
 inline constexpr uint32_t kDisplayMetricWorkArea = 2;
 inline constexpr uint32_t kDisplayMetricScaleFactor = 4;
 inline constexpr uint32_t kDisplayMetricPrimary = 8;
+inline constexpr uint32_t kDisplayMetricRotation = 16;
 
 class DisplayObserver {
  public:
@@ -63,6 +68,11 @@ class DisplayProvider {
   Display GetDisplayNearestPoint(UiPoint dip_point) const;
   // The display of the window's monitor (nearest); the primary one for a null or dead window.
   Display GetDisplayNearestWindow(win::HWND window) const;
+  // The display sharing the largest area with the DIP rectangle; when none does, the one nearest
+  // its centre.
+  Display GetDisplayMatching(const UiRect& dip_rect) const;
+  // Where the pointer is, in DIP of the display it is on.
+  UiPoint GetCursorScreenPoint() const;
 
   // Observers are not owned; an observer removes itself before it goes.
   void AddObserver(DisplayObserver* observer);
@@ -80,6 +90,9 @@ class DisplayProvider {
   std::vector<Display> displays_;
   std::vector<DisplayObserver*> observers_;
 };
+
+// The display of one monitor description, its id made from its pixel origin.
+Display MakeDisplayFromMonitor(const win::MonitorDescription& monitor);
 
 // The display of one monitor description (tests, and the provider itself).
 Display MakeDisplayFromPixels(int64_t id, int32_t x, int32_t y, int32_t width, int32_t height,
