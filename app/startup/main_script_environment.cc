@@ -19,6 +19,7 @@
 #include "app/api/misc/crash_report_module.h"
 #include "app/api/misc/menu_object.h"
 #include "app/api/modules/dialog_module.h"
+#include "app/api/modules/notification_area_icon_module.h"
 #include "app/api/network/protocol_module.h"
 #include "app/api/page/embedded_contents_module.h"
 #include "app/api/page/page_view_object.h"
@@ -91,6 +92,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   ItemObject::RegisterModule();
   BlockerRequestSet::RegisterModule();
   RegisterDialogModule();
+  StatusAreaIconObject::RegisterModule();
   InstallBuiltinModules(environment_);
   v8::Local<v8::Object> process = GetProcessObject(engine_.isolate(), engine_.context());
   InspectorLauncher inspector(environment_, process);

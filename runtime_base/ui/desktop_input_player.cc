@@ -1,5 +1,8 @@
 #include "runtime_base/ui/desktop_input_player.h"
 
+#include <stdio.h>
+#include <unistd.h>
+
 #include <mutex>
 
 #include "base/callback/bind.h"
@@ -9,6 +12,7 @@
 #include "win/desktop_snapshot.h"
 #include "win/input.h"
 #include "win/monitors.h"
+#include "win/notification_area_state.h"
 #include "win/system_metrics.h"
 #include "win/taskbar_state.h"
 #include "win/window_state.h"
@@ -41,6 +45,19 @@ bool TitledWindowVisible(const std::u16string& title) {
   return VisibleTitledWindow(title) != nullptr;
 }
 
+// A user's action on a notification-area icon. An entry naming an icon the area does not hold is
+// a fault of the scenario, found only now: it stops the run as a bad scenario file does.
+void PlayNotificationIconEntry(const ScenarioInputEntry& entry) {
+  win::HWND window = nullptr;
+  if (!win::FindNotificationAreaIcon(*entry.notification_icon, &window)) {
+    fprintf(stderr, "kiln: bad desktop scenario: %s.id: no notification-area icon has id %u\n",
+            entry.where.c_str(), static_cast<unsigned>(*entry.notification_icon));
+    fflush(stderr);
+    _exit(1);
+  }
+  win::PlayNotificationAreaEvent(window, *entry.notification_icon, entry.notification_event);
+}
+
 void Play(const ScenarioInputEntry& entry) {
   if (entry.request) {
     DeliverApplicationRequest(*entry.request);
@@ -48,6 +65,18 @@ void Play(const ScenarioInputEntry& entry) {
   }
   if (entry.screen_reader) {
     win::StartScreenReader(*entry.screen_reader);
+    return;
+  }
+  if (entry.notification_icon) {
+    PlayNotificationIconEntry(entry);
+    return;
+  }
+  if (entry.taskbar_restart) {
+    win::RestartTaskbar();
+    return;
+  }
+  if (entry.fail_next_icon_add) {
+    win::FailNextNotificationAreaAdd();
     return;
   }
   if (entry.thumbnail_button) {

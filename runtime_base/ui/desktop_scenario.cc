@@ -466,8 +466,9 @@ class ScenarioReader {
   bool ReadInput(const base::Value& value, ScenarioInputEntry* entry) {
     const base::ValueDictionary* dictionary;
     if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
-    if (!OnlyKeys(*dictionary, {"whenVisible", "after", "type", "key", "down", "x", "y", "button",
-                                "delta", "command", "monitors", "path", "url", "running", "id"})) {
+    if (!OnlyKeys(*dictionary,
+                  {"whenVisible", "after", "type", "key", "down", "x", "y", "button", "delta",
+                   "command", "monitors", "path", "url", "running", "id", "event"})) {
       return false;
     }
     Text(*dictionary, "whenVisible", &entry->when_visible);
@@ -486,6 +487,15 @@ class ScenarioReader {
         return error_->empty() ? Fail("needs \"running\"") : false;
       }
       entry->screen_reader = running;
+      return true;
+    }
+    if (type == "notificationIcon") return ReadNotificationIconEntry(*dictionary, entry);
+    if (type == "taskbarRestart") {
+      entry->taskbar_restart = true;
+      return true;
+    }
+    if (type == "failNextIconAdd") {
+      entry->fail_next_icon_add = true;
       return true;
     }
     if (type == "thumbnail") {
@@ -540,6 +550,36 @@ class ScenarioReader {
     }
     if (!error_->empty()) return false;
     entry->input = input;
+    return true;
+  }
+
+  // {"type": "notificationIcon", "id": 3, "event": "click"}
+  bool ReadNotificationIconEntry(const base::ValueDictionary& dictionary,
+                                 ScenarioInputEntry* entry) {
+    entry->where = file_name_ + ": " + Path();
+    int id = 0;
+    if (!Integer(dictionary, "id", 0, INT32_MAX, &id)) {
+      return error_->empty() ? Fail("needs \"id\"") : false;
+    }
+    entry->notification_icon = static_cast<win::UINT>(id);
+    std::string event;
+    if (!Utf8Text(dictionary, "event", &event)) {
+      return error_->empty() ? Fail("needs \"event\"") : false;
+    }
+    static const std::map<std::string, win::NotificationAreaEvent> kEvents = {
+        {"click", win::NotificationAreaEvent::kClick},
+        {"doubleClick", win::NotificationAreaEvent::kDoubleClick},
+        {"rightClick", win::NotificationAreaEvent::kRightClick},
+        {"contextMenu", win::NotificationAreaEvent::kContextMenu},
+        {"balloonShown", win::NotificationAreaEvent::kBalloonShown},
+        {"balloonClicked", win::NotificationAreaEvent::kBalloonClicked},
+        {"balloonTimedOut", win::NotificationAreaEvent::kBalloonTimedOut}};
+    auto found = kEvents.find(event);
+    if (found == kEvents.end()) {
+      path_.push_back(".event");
+      return Fail("unknown notification-area event \"" + event + "\"");
+    }
+    entry->notification_event = found->second;
     return true;
   }
 
