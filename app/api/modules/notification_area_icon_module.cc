@@ -42,23 +42,33 @@ const BuiltinModuleRecord kStatusAreaIconModule = {StatusAreaIconObject::kModule
 // The small-icon size, read at each use: it follows the system's metrics.
 int32_t SmallIconSize() { return win::GetSystemMetrics(win::kSmCxSmIcon); }
 
-// The next argument as an image, through ConvertImageArgument; throws the argument error and
-// gives false when it is missing or no image.
-bool ReadImageArgument(ArgumentCursor* cursor, AppImage** image) {
+// Moves past the next argument when `accept` takes it; otherwise throws the argument error (the
+// too-few one when none is left) and answers false.
+template <typename Accept>
+bool ReadNext(ArgumentCursor* cursor, Accept accept) {
   if (!cursor->HasNext()) {
     cursor->SetInsufficient();
     cursor->ThrowError();
     return false;
   }
-  AppImage::Wrapped wrapped;
-  if (!ConvertImageArgument(cursor->isolate(), cursor->PeekNext(), &wrapped) ||
-      wrapped.second == nullptr) {
+  if (!accept(cursor->PeekNext())) {
     cursor->ThrowError();
     return false;
   }
   cursor->Advance();
-  *image = wrapped.second;
   return true;
+}
+
+// The next argument as an image, through ConvertImageArgument.
+bool ReadImageArgument(ArgumentCursor* cursor, AppImage** image) {
+  return ReadNext(cursor, [&](v8::Local<v8::Value> value) {
+    AppImage::Wrapped wrapped;
+    if (!ConvertImageArgument(cursor->isolate(), value, &wrapped) || wrapped.second == nullptr) {
+      return false;
+    }
+    *image = wrapped.second;
+    return true;
+  });
 }
 
 void DeleteIconIfAlive(base::WeakLink<NotificationAreaIcon> icon) { delete icon.get(); }
@@ -165,28 +175,24 @@ void StatusAreaIconObject::SetTitleText(const std::string& text) { icon_->SetTit
 
 void StatusAreaIconObject::SetIndicatorMode(ArgumentCursor* cursor) {
   int32_t mode = 0;
-  if (!cursor->HasNext()) {
-    cursor->SetInsufficient();
-    cursor->ThrowError();
+  if (!ReadNext(cursor,
+                [&](v8::Local<v8::Value> value) { return ParseIndicatorMode(value, &mode); })) {
     return;
   }
-  if (!ParseIndicatorMode(cursor->PeekNext(), &mode)) {
-    cursor->ThrowError();
-    return;
-  }
-  cursor->Advance();
   icon_->SetIndicatorMode(mode);
 }
 
 void StatusAreaIconObject::ShowBalloon(ArgumentCursor* cursor) {
   v8::Isolate* isolate = cursor->isolate();
-  if (!cursor->HasNext() || !cursor->PeekNext()->IsObject() || cursor->PeekNext()->IsFunction()) {
-    if (!cursor->HasNext()) cursor->SetInsufficient();
-    cursor->ThrowError();
+  v8::Local<v8::Object> object;
+  if (!ReadNext(cursor, [&](v8::Local<v8::Value> value) {
+        if (!value->IsObject() || value->IsFunction()) return false;
+        object = value.As<v8::Object>();
+        return true;
+      })) {
     return;
   }
-  ScriptDictionary options(isolate, cursor->PeekNext().As<v8::Object>());
-  cursor->Advance();
+  ScriptDictionary options(isolate, object);
   // A missing icon, or one that is no image, is no error: the balloon then shows none.
   AppImage::Wrapped image;
   const bool has_image = GetImageOption(options, "icon", &image) && image.second != nullptr;
@@ -222,23 +228,18 @@ void StatusAreaIconObject::ShowMenu(ArgumentCursor* cursor) {
 
 void StatusAreaIconObject::SetMenu(ArgumentCursor* cursor) {
   v8::Isolate* isolate = cursor->isolate();
-  if (!cursor->HasNext()) {
-    cursor->SetInsufficient();
-    cursor->ThrowError();
+  // Null and undefined drop the menu; anything but a menu object is refused.
+  MenuObject* menu = nullptr;
+  v8::Local<v8::Value> given;
+  if (!ReadNext(cursor, [&](v8::Local<v8::Value> value) {
+        given = value;
+        menu = UnwrapScriptObject<MenuObject>(isolate, value);
+        return menu != nullptr || value->IsNullOrUndefined();
+      })) {
     return;
   }
-  v8::Local<v8::Value> value = cursor->PeekNext();
-  MenuObject* menu = nullptr;
-  if (!value->IsNullOrUndefined()) {
-    menu = UnwrapScriptObject<MenuObject>(isolate, value);
-    if (menu == nullptr) {
-      cursor->ThrowError();
-      return;
-    }
-  }
-  cursor->Advance();
   menu_.Reset();
-  if (menu != nullptr) menu_.Reset(isolate, value.As<v8::Object>());
+  if (menu != nullptr) menu_.Reset(isolate, given.As<v8::Object>());
   icon_->SetMenu(menu != nullptr ? menu->model() : nullptr);
 }
 
