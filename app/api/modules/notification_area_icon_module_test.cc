@@ -213,9 +213,13 @@ TEST_F(StatusAreaIconTest, ClicksBecomeEvents) {
 }
 
 // After a collection the object goes at once, its native icon in a later task; a notice the icon
-// raises in between reaches no freed object.
+// raises in between reaches no freed object, and a right click meanwhile opens no menu, whose
+// model may be collected with the object.
 TEST_F(StatusAreaIconTest, ACollectedIconLeavesTheAreaInALaterTask) {
-  Run("(() => { new StatusAreaIcon(image); })();");
+  Run("(() => {"
+      "  const menu = new menus.Menu(); menu.insertItem(0, 1, 'Quit');"
+      "  new StatusAreaIcon(image).setMenu(menu);"
+      "})();");
   ASSERT_EQ(win::GetNotificationAreaIcons().size(), 1u);
   const uint32_t id = win::GetNotificationAreaIcons()[0].id;
   CollectAllGarbageForTesting(isolate());
@@ -227,6 +231,10 @@ TEST_F(StatusAreaIconTest, ACollectedIconLeavesTheAreaInALaterTask) {
   }
   ASSERT_NE(left, nullptr);
   EXPECT_TRUE(left->observers().IsEmpty());
+  EXPECT_EQ(left->menu_model(), nullptr);
+  win::SendMessageW(NotificationAreaIconHost::Get().window(),
+                    NotificationAreaIcon::kCallbackMessage, id, 516);
+  EXPECT_TRUE(runtime_base::GetMenuPopupRecords().empty());
   left->NotifyBalloonShown();
   left->NotifyClicked({}, {}, 0);
   RunUntilIdle();
