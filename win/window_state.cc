@@ -497,8 +497,15 @@ HWND SetActiveWindow(HWND window) {
 }
 
 BOOL SetForegroundWindow(HWND window) {
-  if (SetActiveWindow(window) == nullptr && GetActiveWindow() != window) return 0;
-  return 1;
+  if (SetActiveWindow(window) != nullptr || GetActiveWindow() == window) return 1;
+  // A hidden window takes the foreground without being activated: nothing of it shows, so the
+  // active window stays (the notification area's window does this before its icon's menu).
+  Desktop& desktop = GetDesktop();
+  std::lock_guard<std::mutex> lock(desktop.mutex);
+  const WindowRecord* record = FindWindowLocked(desktop, window);
+  const bool hidden = record != nullptr && record->top_level && !record->destroying &&
+                      !(record->style & kWsVisible) && !(record->style & kWsDisabled);
+  return hidden ? 1 : 0;
 }
 
 namespace {

@@ -147,6 +147,8 @@ std::vector<HWND> GetWindowsInZOrder();
 // Activates a window (raising it to the top of its band) and gives the previously active one;
 // null and no change when it cannot be activated.
 HWND SetActiveWindow(HWND window);
+// SetActiveWindow; a hidden, enabled top-level window is also granted the foreground (TRUE) but
+// not activated, so the active window stays. FALSE for any other window that cannot be activated.
 BOOL SetForegroundWindow(HWND window);
 
 // Called for each window of an enumeration; answering false stops it.

@@ -105,6 +105,23 @@ TEST_F(WindowStateTest, ShowingActivatesAndActivationPassesToTheOwnerThenTheNext
   EXPECT_FALSE(IsWindow(owned)) << "owned windows go with their owner";
 }
 
+// A hidden window is granted the foreground but not activated; a disabled or destroyed one gets
+// nothing.
+TEST_F(WindowStateTest, AHiddenWindowTakesTheForegroundWithoutActivation) {
+  HWND shown = Make(kShown);
+  HWND hidden = Make(kWsPopup);
+  ASSERT_EQ(GetActiveWindow(), shown);
+  EXPECT_TRUE(SetForegroundWindow(hidden));
+  EXPECT_EQ(GetActiveWindow(), shown);
+  EXPECT_FALSE(IsWindowVisible(hidden));
+  EnableWindow(hidden, 0);
+  EXPECT_FALSE(SetForegroundWindow(hidden));
+  HWND gone = Make(kWsPopup);
+  DestroyWindow(gone);
+  EXPECT_FALSE(SetForegroundWindow(gone));
+  EXPECT_EQ(GetActiveWindow(), shown);
+}
+
 TEST_F(WindowStateTest, ActivationSendsItsMessagesInOrder) {
   HWND first = Make(kShown);
   HWND second = Make(kWsOverlappedWindow);

@@ -12,6 +12,7 @@
 #include "win/internal/window_table.h"
 #include "win/monitors.h"
 #include "win/non_client_metrics.h"
+#include "win/notification_area_state.h"
 #include "win/taskbar_state.h"
 #include "win/window_state.h"
 
@@ -186,6 +187,39 @@ void PaintTaskbar(const MonitorDescription& description, SurfaceImage* image) {
   }
 }
 
+// The notification area's icons in their slots (monitor-image coordinates from `origin`), each
+// image scaled to its slot by the nearest pixel; an icon without an image leaves its slot empty.
+void PaintNotificationArea(const POINT& origin, SurfaceImage* image) {
+  for (const NotificationAreaIconRecord& icon : GetNotificationAreaIcons()) {
+    RECT slot;
+    if (icon.icon_pixels == nullptr || !icon.icon ||
+        !GetNotificationAreaIconRect(icon.window, icon.id, &slot)) {
+      continue;
+    }
+    const int side = RectWidth(slot);
+    const int width = icon.icon->width;
+    const int height = icon.icon->height;
+    if (side <= 0 || width <= 0 || height <= 0 ||
+        icon.icon_pixels->size() < static_cast<std::size_t>(width) * height) {
+      continue;
+    }
+    for (int y = 0; y < side; ++y) {
+      const int target_y = slot.top - origin.y + y;
+      if (target_y < 0 || target_y >= image->height) continue;
+      for (int x = 0; x < side; ++x) {
+        const int target_x = slot.left - origin.x + x;
+        if (target_x < 0 || target_x >= image->width) continue;
+        const std::uint32_t source =
+            (*icon.icon_pixels)[static_cast<std::size_t>(y * height / side) * width +
+                                x * width / side];
+        std::uint32_t& target =
+            image->pixels[static_cast<std::size_t>(target_y) * image->width + target_x];
+        target = Over(source, target);
+      }
+    }
+  }
+}
+
 void Resize(SurfaceImage* image, int width, int height) {
   image->width = width;
   image->height = height;
@@ -282,6 +316,7 @@ BOOL RenderMonitorImage(HMONITOR monitor, SurfaceImage* image) {
   if (IsTaskbarAvailable() && GetMonitorInfoW(monitor, &info) &&
       (info.dwFlags & kMonitorInfoPrimary) != 0) {
     PaintTaskbar(description, image);
+    PaintNotificationArea(POINT{description.bounds.left, description.bounds.top}, image);
   }
   return 1;
 }

@@ -90,7 +90,9 @@ BOOL RenderWindowImage(HWND window, SurfaceImage* image);
 // (at 96 DPI, kTaskbarButtonGap apart and from the band's edges) for each shown or minimized
 // top-level window without an owner that is no tool window and whose tab was not deleted, in the
 // order the windows were made, with the window's title in kTaskbarTextColor, the active window's
-// button in kTaskbarActiveButtonColor; buttons that do not fit are left out. False for a stale
+// button in kTaskbarActiveButtonColor; buttons that do not fit are left out. At the band's right
+// end the notification area's icons are drawn in their slots (win/notification_area_state.h),
+// each image scaled to its slot. False for a stale
 // monitor handle or a monitor larger than kMaxSurfaceSide.
 BOOL RenderMonitorImage(HMONITOR monitor, SurfaceImage* image);
 

@@ -236,7 +236,8 @@ win::BOOL FocusIfOwn(win::HWND window, win::LPARAM data) {
   auto* search = reinterpret_cast<FocusSearch*>(data);
   win::DWORD process_id = 0;
   win::GetWindowThreadProcessId(window, &process_id);
-  if (process_id != search->process_id) return 1;
+  // Hidden windows (message and service windows) show nothing to bring forward.
+  if (process_id != search->process_id || !win::IsWindowVisible(window)) return 1;
   search->focused = win::SetForegroundWindow(window) != 0;
   return 0;
 }

@@ -81,7 +81,8 @@ std::u16string GetProcessAppModelId(ApplicationObject* application);
 void AddToRecentDocuments(ApplicationObject* application, const std::u16string& path);
 void ClearRecentDocumentList(ApplicationObject* application);
 
-// Brings the first top-level window of this process to the foreground; false when it has none.
+// Brings the first visible top-level window of this process to the foreground; false when it has
+// none.
 bool FocusOwnWindow();
 
 }  // namespace app

@@ -27,6 +27,7 @@
 #include "win/input.h"
 #include "win/monitors.h"
 #include "win/non_client_metrics.h"
+#include "win/notification_area_state.h"
 #include "win/png_file.h"
 #include "win/power_requests.h"
 #include "win/system_pictures.h"
@@ -37,9 +38,9 @@
 namespace runtime_base {
 namespace {
 
-constexpr const char* kOwnKeys[] = {"active",        "clipboard", "dialogs",  "drags",
-                                    "focus",         "hotKeys",   "monitors", "powerRequests",
-                                    "unplayedInput", "windows"};
+constexpr const char* kOwnKeys[] = {
+    "active",   "clipboard",        "dialogs",       "drags",         "focus",  "hotKeys",
+    "monitors", "notificationArea", "powerRequests", "unplayedInput", "windows"};
 
 struct Sections {
   std::mutex lock;
@@ -240,6 +241,42 @@ std::unique_ptr<base::Value> TaskbarRecord(const std::optional<win::TaskbarWindo
   return record;
 }
 
+// The notification area's icons in the order added: the key (window, id), the hover text, the
+// balloon, the slot, the application's notes and the images.
+List NotificationAreaRecord() {
+  List list = NewList();
+  for (const win::NotificationAreaIconRecord& icon : win::GetNotificationAreaIcons()) {
+    Dictionary entry = NewDictionary();
+    entry->StoreForKey("window", Handle(icon.window));
+    entry->StoreForKey("id", Number(icon.id));
+    entry->StoreForKey("callbackMessage", Number(icon.callback_message));
+    entry->StoreString16AtPath("tip", icon.tip);
+    if (icon.balloon) {
+      Dictionary balloon = NewDictionary();
+      balloon->StoreString16AtPath("title", icon.balloon->title);
+      balloon->StoreString16AtPath("text", icon.balloon->text);
+      balloon->StoreStringForKey("flags", Hex(icon.balloon->flags));
+      balloon->StoreForKey("icon", TaskbarIcon(icon.balloon->icon));
+      balloon->StoreStringForKey("state", icon.balloon->state);
+      entry->StoreForKey("balloon", std::move(balloon));
+    } else {
+      entry->StoreForKey("balloon", Null());
+    }
+    win::RECT slot;
+    if (win::GetNotificationAreaIconRect(icon.window, icon.id, &slot)) {
+      entry->StoreForKey("rect", Rect(slot));
+    } else {
+      entry->StoreForKey("rect", Null());
+    }
+    entry->StoreString16AtPath("titleText", icon.title_text);
+    entry->StoreIntegerForKey("indicatorMode", icon.indicator_mode);
+    entry->StoreForKey("icon", TaskbarIcon(icon.icon));
+    entry->StoreForKey("alternateIcon", TaskbarIcon(icon.alternate_icon));
+    list->AddLast(std::move(entry));
+  }
+  return list;
+}
+
 const char* ShowState(win::DWORD style) {
   if (style & win::kWsMinimize) return "minimized";
   if (style & win::kWsMaximize) return "maximized";
@@ -380,6 +417,9 @@ const char* InputTypeName(const ScenarioInputEntry& entry) {
   if (entry.screen_reader) return "screenReader";
   if (entry.thumbnail_button) return "thumbnail";
   if (entry.power) return "power";
+  if (entry.notification_icon) return "notificationIcon";
+  if (entry.taskbar_restart) return "taskbarRestart";
+  if (entry.fail_next_icon_add) return "failNextIconAdd";
   if (!entry.input) return "monitors";
   switch (entry.input->kind) {
     case win::InjectedInput::kKey:
@@ -553,6 +593,7 @@ std::unique_ptr<base::Value> MakeRecord(const win::DesktopSnapshot& snapshot,
   record->StoreForKey("drags", DragsRecord());
   record->StoreForKey("hotKeys", HotKeysRecord());
   record->StoreForKey("monitors", MonitorsRecord());
+  record->StoreForKey("notificationArea", NotificationAreaRecord());
   record->StoreForKey("powerRequests", PowerRequestsRecord());
   record->StoreForKey("unplayedInput", UnplayedRecord(extras));
   record->StoreForKey("windows", WindowsRecord(snapshot));

@@ -1,5 +1,8 @@
 #include "runtime_base/ui/desktop_input_player.h"
 
+#include <stdio.h>
+#include <unistd.h>
+
 #include <mutex>
 
 #include "base/callback/bind.h"
@@ -11,6 +14,7 @@
 #include "win/input.h"
 #include "win/monitors.h"
 #include "win/power_status.h"
+#include "win/notification_area_state.h"
 #include "win/system_metrics.h"
 #include "win/taskbar_state.h"
 #include "win/window_state.h"
@@ -60,6 +64,19 @@ void PlayPowerEvent(ScenarioPowerEvent event) {
   }
 }
 
+// A user's action on a notification-area icon. An entry naming an icon the area does not hold is
+// a fault of the scenario, found only now: it stops the run as a bad scenario file does.
+void PlayNotificationIconEntry(const ScenarioInputEntry& entry) {
+  win::HWND window = nullptr;
+  if (!win::FindNotificationAreaIcon(*entry.notification_icon, &window)) {
+    fprintf(stderr, "kiln: bad desktop scenario: %s.id: no notification-area icon has id %u\n",
+            entry.where.c_str(), static_cast<unsigned>(*entry.notification_icon));
+    fflush(stderr);
+    _exit(1);
+  }
+  win::PlayNotificationAreaEvent(window, *entry.notification_icon, entry.notification_event);
+}
+
 void Play(const ScenarioInputEntry& entry) {
   if (entry.request) {
     DeliverApplicationRequest(*entry.request);
@@ -71,6 +88,18 @@ void Play(const ScenarioInputEntry& entry) {
   }
   if (entry.power) {
     PlayPowerEvent(*entry.power);
+    return;
+  }
+  if (entry.notification_icon) {
+    PlayNotificationIconEntry(entry);
+    return;
+  }
+  if (entry.taskbar_restart) {
+    win::RestartTaskbar();
+    return;
+  }
+  if (entry.fail_next_icon_add) {
+    win::FailNextNotificationAreaAdd();
     return;
   }
   if (entry.thumbnail_button) {

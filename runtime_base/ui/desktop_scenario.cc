@@ -468,7 +468,7 @@ class ScenarioReader {
     if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
     if (!OnlyKeys(*dictionary,
                   {"whenVisible", "after", "type", "key", "down", "x", "y", "button", "delta",
-                   "command", "monitors", "path", "url", "running", "id", "state"})) {
+                   "command", "monitors", "path", "url", "running", "id", "state", "event"})) {
       return false;
     }
     Text(*dictionary, "whenVisible", &entry->when_visible);
@@ -490,6 +490,15 @@ class ScenarioReader {
       return true;
     }
     if (type == "power") return ReadPowerEvent(*dictionary, entry);
+    if (type == "notificationIcon") return ReadNotificationIconEntry(*dictionary, entry);
+    if (type == "taskbarRestart") {
+      entry->taskbar_restart = true;
+      return true;
+    }
+    if (type == "failNextIconAdd") {
+      entry->fail_next_icon_add = true;
+      return true;
+    }
     if (type == "thumbnail") {
       int id = 0;
       if (!Integer(*dictionary, "id", 0, 0xFFFF, &id)) {
@@ -564,6 +573,36 @@ class ScenarioReader {
     }
     path_.push_back(".state");
     return Fail("must be \"suspend\", \"resume\", \"battery\" or \"mains\"");
+  }
+
+  // {"type": "notificationIcon", "id": 3, "event": "click"}
+  bool ReadNotificationIconEntry(const base::ValueDictionary& dictionary,
+                                 ScenarioInputEntry* entry) {
+    entry->where = file_name_ + ": " + Path();
+    int id = 0;
+    if (!Integer(dictionary, "id", 0, INT32_MAX, &id)) {
+      return error_->empty() ? Fail("needs \"id\"") : false;
+    }
+    entry->notification_icon = static_cast<win::UINT>(id);
+    std::string event;
+    if (!Utf8Text(dictionary, "event", &event)) {
+      return error_->empty() ? Fail("needs \"event\"") : false;
+    }
+    static const std::map<std::string, win::NotificationAreaEvent> kEvents = {
+        {"click", win::NotificationAreaEvent::kClick},
+        {"doubleClick", win::NotificationAreaEvent::kDoubleClick},
+        {"rightClick", win::NotificationAreaEvent::kRightClick},
+        {"contextMenu", win::NotificationAreaEvent::kContextMenu},
+        {"balloonShown", win::NotificationAreaEvent::kBalloonShown},
+        {"balloonClicked", win::NotificationAreaEvent::kBalloonClicked},
+        {"balloonTimedOut", win::NotificationAreaEvent::kBalloonTimedOut}};
+    auto found = kEvents.find(event);
+    if (found == kEvents.end()) {
+      path_.push_back(".event");
+      return Fail("unknown notification-area event \"" + event + "\"");
+    }
+    entry->notification_event = found->second;
+    return true;
   }
 
   bool ReadApplicationRequest(const base::ValueDictionary& dictionary, const std::string& type,

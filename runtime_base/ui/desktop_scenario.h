@@ -35,8 +35,12 @@
 // "open-url" ("url") and "activate", and "screenReader" ("running", a boolean: a screen reader
 // starts, asking every visible window for its accessibility object, or stops), and "thumbnail"
 // ("id": a user's click on the taskbar thumbnail button of that id, of the window titled
-// "whenVisible" or else the active window; a hidden or disabled button takes no click). An entry
-// plays once
+// "whenVisible" or else the active window; a hidden or disabled button takes no click), and the
+// notification area's: "notificationIcon" ("id" of an icon, "event": "click", "doubleClick",
+// "rightClick", "contextMenu", "balloonShown", "balloonClicked" or "balloonTimedOut"; an icon
+// that does not exist when the entry plays stops the run with the entry's path),
+// "taskbarRestart" (the area empties and the windows hear the taskbar was made again) and
+// "failNextIconAdd" (the next icon added fails). An entry plays once
 // a window titled "whenVisible" is visible (when given) and then "after" milliseconds (0 by
 // default) have passed since the previous entry played.
 //
@@ -78,6 +82,7 @@
 #include "win/dialog_responder.h"
 #include "win/input.h"
 #include "win/monitors.h"
+#include "win/notification_area_state.h"
 
 namespace runtime_base {
 
@@ -107,6 +112,15 @@ struct ScenarioInputEntry {
   std::optional<win::UINT> thumbnail_button;
   // A power event (base/tasks/power_events.h), after the desktop's supply changed for a switch.
   std::optional<ScenarioPowerEvent> power;
+  // A user's action on the notification-area icon of this id (win::PlayNotificationAreaEvent).
+  std::optional<win::UINT> notification_icon;
+  win::NotificationAreaEvent notification_event = win::NotificationAreaEvent::kClick;
+  // The taskbar is created again (win::RestartTaskbar).
+  bool taskbar_restart = false;
+  // The next notification-area add fails (win::FailNextNotificationAreaAdd).
+  bool fail_next_icon_add = false;
+  // Where the entry is, for errors found when it plays: "FILE: $.input[N]".
+  std::string where;
 };
 
 // What the clipboard holds when the application starts.

@@ -64,6 +64,14 @@ TEST(DesktopScenarioTest, BadFilesNameTheFileThePathAndTheFault) {
       {"{\"input\": [{\"type\": \"power\", \"state\": \"Suspend\"}]}",
        "run.json: $.input[0].state: must be \"suspend\", \"resume\", \"battery\" or \"mains\""},
       {"{\"input\": [{\"type\": \"power\", \"state\": 1}]}", "run.json: $.input[0].state: "},
+      {"{\"input\": [{\"type\": \"notificationIcon\", \"event\": \"click\"}]}",
+       "run.json: $.input[0]: needs \"id\""},
+      {"{\"input\": [{\"type\": \"notificationIcon\", \"id\": 3}]}",
+       "run.json: $.input[0]: needs \"event\""},
+      {"{\"input\": [{\"type\": \"notificationIcon\", \"id\": 3, \"event\": \"hover\"}]}",
+       "run.json: $.input[0].event: unknown notification-area event \"hover\""},
+      {"{\"input\": [{\"type\": \"notificationIcon\", \"id\": \"3\", \"event\": \"click\"}]}",
+       "run.json: $.input[0].id: must be a whole number"},
       {"{\"clipboard\": {\"image\": \"a.png\"}}",
        "run.json: $.clipboard.image: a.png: cannot be read: No such file or directory"},
   };
@@ -100,6 +108,24 @@ TEST(DesktopScenarioTest, TheTaskbarCanBeMissingAndItsButtonsClicked) {
   // A scenario that does not say so has a taskbar.
   ApplyDesktopScenario(DesktopScenario{});
   EXPECT_TRUE(win::IsTaskbarAvailable());
+}
+
+TEST(DesktopScenarioTest, NotificationAreaEntriesNameTheirIconAndEvent) {
+  const char* text = R"({"input": [
+      {"whenVisible": "Main", "type": "notificationIcon", "id": 3, "event": "balloonTimedOut"},
+      {"type": "taskbarRestart"},
+      {"type": "failNextIconAdd"}]})";
+  DesktopScenario scenario;
+  std::string error;
+  ASSERT_TRUE(ReadDesktopScenario("tray.json", text, &scenario, &error)) << error;
+  ASSERT_EQ(scenario.input.size(), 3u);
+  EXPECT_EQ(scenario.input[0].notification_icon, std::optional<win::UINT>(3));
+  EXPECT_EQ(scenario.input[0].notification_event, win::NotificationAreaEvent::kBalloonTimedOut);
+  EXPECT_EQ(scenario.input[0].where, "tray.json: $.input[0]");
+  EXPECT_FALSE(scenario.input[0].input.has_value());
+  EXPECT_TRUE(scenario.input[1].taskbar_restart);
+  EXPECT_FALSE(scenario.input[1].notification_icon.has_value());
+  EXPECT_TRUE(scenario.input[2].fail_next_icon_add);
 }
 
 TEST(DesktopScenarioTest, AGoodFileSetsWhatTheDesktopShows) {

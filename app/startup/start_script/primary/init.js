@@ -31,11 +31,12 @@ Object.defineProperty(Cookies.prototype, '_emitNativeEvent', {
 });
 
 // A page view reports its page's loads, titles and messages the same way; a partition its new
-// items, and an item its progress.
+// items, an item its progress, and a notification-area icon its clicks and balloon.
 const { PageContent } = process._linkedBinding('page_view');
 const { Session } = process._linkedBinding('partition');
 const { FileTransfer } = process._linkedBinding('items');
-for (const Emitting of [PageContent, Session, FileTransfer]) {
+const { StatusAreaIcon } = process._linkedBinding('status_area_icon');
+for (const Emitting of [PageContent, Session, FileTransfer, StatusAreaIcon]) {
   Object.setPrototypeOf(Emitting.prototype, EventEmitter.prototype);
   Object.defineProperty(Emitting.prototype, '_emitNativeEvent', {
     value: function (name, event, ...args) {
