@@ -21,9 +21,16 @@
 namespace runtime_base {
 namespace {
 
+// __FILE__ is absolute, or relative to the build folder, which holds the test executable: the
+// cases are found wherever the test runs from.
 std::filesystem::path CasesFolder() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "tests" /
-         "engine" / "parser";
+  std::filesystem::path here(__FILE__);
+  if (here.is_relative()) {
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) here = executable.parent_path() / here;
+  }
+  return here.parent_path().parent_path().parent_path() / "tests" / "engine" / "parser";
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
