@@ -9,6 +9,7 @@
 #include "base/check/check.h"
 #include "engine/bindings/script_engine_startup.h"
 #include "runtime_base/heap/partitioned_allocator.h"
+#include "runtime_base/process/script_engine_support.h"
 
 namespace engine {
 
@@ -133,7 +134,7 @@ void ClonedValueData::ToWireBytes(std::vector<uint8_t>* out) const {
 void ClonedValueData::RegisterExternalMemory(v8::Isolate* isolate) {
   if (registered_isolate_ != nullptr || isolate == nullptr) return;
   registered_isolate_ = isolate;
-  if (isolate == v8::Isolate::TryGetCurrent()) {
+  if (isolate == runtime_base::CurrentScriptIsolateIfAny()) {
     // Past the instance's limit the engine is told that memory is short.
     AdjustExternalMemory(static_cast<int64_t>(data_size_));
   } else {

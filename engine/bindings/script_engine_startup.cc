@@ -15,6 +15,7 @@
 #include "engine/bindings/script_world.h"
 #include "engine/bindings/static_name_table.h"
 #include "runtime_base/heap/gc_thread_data.h"
+#include "runtime_base/process/script_engine_support.h"
 #include "win/exceptions/unhandled_exception_filter.h"
 
 namespace engine {
@@ -131,7 +132,7 @@ void InitializeEngineModule() {
 }
 
 bool AdjustExternalMemory(int64_t delta) {
-  v8::Isolate* isolate = v8::Isolate::TryGetCurrent();
+  v8::Isolate* isolate = runtime_base::CurrentScriptIsolateIfAny();
   if (isolate == nullptr) return false;
   int64_t amount = isolate->AdjustAmountOfExternalAllocatedMemory(delta);
   if (delta <= 0 || amount <= g_external_memory_limit.load(std::memory_order_relaxed)) {
@@ -221,7 +222,7 @@ void CountFeatureUseInCurrentContext(v8::Isolate* isolate, uint16_t feature_id) 
 
 void CountFeatureUse(ExecutionContext* owner, uint16_t feature_id) {
   if (owner == nullptr || g_hooks == nullptr || g_hooks->count_feature == nullptr) return;
-  v8::Isolate* isolate = v8::Isolate::TryGetCurrent();
+  v8::Isolate* isolate = runtime_base::CurrentScriptIsolateIfAny();
   if (isolate != nullptr) {
     EngineInstanceData* data = EngineInstanceData::From(isolate);
     if (data != nullptr && data->use_counting_suppressed()) return;

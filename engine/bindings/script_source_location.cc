@@ -5,6 +5,7 @@
 #include "base/trace/traced_value.h"
 #include "engine/bindings/script_string_cache.h"
 #include "engine/bindings/script_world.h"
+#include "runtime_base/process/script_engine_support.h"
 
 namespace engine {
 
@@ -143,7 +144,7 @@ void ScriptSourceLocation::WriteToTraceArgumentPayload(base::TracedValue* value,
 }
 
 std::unique_ptr<ScriptStackTrace> CaptureScriptStackTrace(bool full) {
-  v8::Isolate* isolate = v8::Isolate::TryGetCurrent();
+  v8::Isolate* isolate = runtime_base::CurrentScriptIsolateIfAny();
   EngineDebuggerLink* link = EngineDebuggerLink::From(isolate);
   if (link == nullptr || !isolate->InContext()) return nullptr;
   ScriptPermitScope permit;

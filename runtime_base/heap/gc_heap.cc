@@ -9,6 +9,7 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #endif
 
 #include "base/check/check.h"
@@ -43,8 +44,22 @@ constexpr uint64_t RoundUp(uint64_t value, uint64_t unit) {
   return (value + unit - 1) & ~(unit - 1);
 }
 
+// The leak checker does not scan anonymous mappings: the heap's pages are handed to it as roots,
+// so that what collected objects hold (their heap data, the page headers' arenas and thread data)
+// is not reported while the page lives.
 uint8_t* MapPage(uint64_t size) {
-  return reinterpret_cast<uint8_t*>(internal::MapAlignedOrExit(size, kGcPageSize));
+  auto* start = reinterpret_cast<uint8_t*>(internal::MapAlignedOrExit(size, kGcPageSize));
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_register_root_region(start, size);
+#endif
+  return start;
+}
+
+void UnmapPage(void* start, uint64_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_unregister_root_region(start, size);
+#endif
+  munmap(start, size);
 }
 
 #if !defined(MADV_POPULATE_WRITE)
@@ -255,7 +270,7 @@ void UnlinkPage(GcPageHeader** list, GcPageHeader* page) {
 void ReleasePage(GcPageHeader* page) {
   GcPageMapUnregister(page);
   UnpoisonHeapMemory(page, page->mapping_size);
-  munmap(page, page->mapping_size);
+  UnmapPage(page, page->mapping_size);
 }
 
 void RetireNormalPage(GcHeap* heap, GcPageHeader* page) {
@@ -274,7 +289,7 @@ void RetireNormalPage(GcHeap* heap, GcPageHeader* page) {
 void ReleaseSparePages(GcHeap* heap) {
   while (GcPageHeader* page = heap->spare_pages) {
     heap->spare_pages = page->next;
-    munmap(page, kGcPageSize);
+    UnmapPage(page, kGcPageSize);
   }
   heap->spare_page_count = 0;
 }

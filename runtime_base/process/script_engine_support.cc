@@ -6,6 +6,7 @@
 #include <node.h>
 #include <v8.h>
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -64,6 +65,17 @@ void TearDownEngineSupport(void*) {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> g_engine_initialized{false};
+}  // namespace
+
+void NoteScriptEngineInitialized() { g_engine_initialized.store(true, std::memory_order_release); }
+
+v8::Isolate* CurrentScriptIsolateIfAny() {
+  if (!g_engine_initialized.load(std::memory_order_acquire)) return nullptr;
+  return v8::Isolate::TryGetCurrent();
+}
+
 void StartEnginePlatform() {
   EngineSupportState& state = State();
   if (state.platform_started) return;
@@ -100,6 +112,7 @@ void InitializeEngineSupport(ScriptMode script_mode, GcExposure gc_exposure,
       break;
   }
   KILN_CHECK(v8::V8::Initialize(), "the script engine failed to initialise");
+  NoteScriptEngineInitialized();
   state.initialized = true;
   base::RegisterExitCallback(&TearDownEngineSupport, nullptr);
 }

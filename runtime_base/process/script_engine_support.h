@@ -22,6 +22,10 @@ class ArrayBufferAllocator;
 class MultiIsolatePlatform;
 }  // namespace node
 
+namespace v8 {
+class Isolate;
+}  // namespace v8
+
 namespace runtime_base {
 
 // Whether every script runs as strict-mode code (value 1) or as the language's default (0).
@@ -38,6 +42,15 @@ void StartEnginePlatform();
 // bytes as its entropy source, so that its seeds never come from a weaker source. Must run before
 // InitializeEngineSupport; calling it again does nothing.
 void InstallEngineEntropySource();
+
+// Records that the script engine has been initialised in this process; every path that
+// initialises it (InitializeEngineSupport, the embedded runtime's start) calls it right after.
+void NoteScriptEngineInitialized();
+
+// Any thread: the calling thread's current engine instance, or null. Null as well before the
+// engine was initialised: the engine's own lookup reads a thread slot that only its
+// initialisation creates, so asked earlier it reads another library's slot.
+v8::Isolate* CurrentScriptIsolateIfAny();
 
 // Initialises the engine once per process with the two modes and the allocator that every engine
 // instance of the process shares. Requires StartEnginePlatform. Engine flags set before this call

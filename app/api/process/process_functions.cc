@@ -10,6 +10,7 @@
 #include "base/check/deliberate_fault.h"
 #include "base/process/logging.h"
 #include "base/text/utf_conversion.h"
+#include "runtime_base/process/script_engine_support.h"
 
 namespace app {
 
@@ -79,7 +80,7 @@ KILN_FAULTS_ON_PURPOSE void CrashProcessDeliberately() {
 }
 
 void WriteToStandardStream(const std::u16string& text) {
-  v8::Isolate* isolate = v8::Isolate::TryGetCurrent();
+  v8::Isolate* isolate = runtime_base::CurrentScriptIsolateIfAny();
   if (isolate != nullptr && isolate->InContext()) {
     v8::HandleScope scope(isolate);
     v8::Local<v8::Object> stream;

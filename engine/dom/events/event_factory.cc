@@ -9,6 +9,7 @@
 #include "engine/dom/events/custom_event.h"
 #include "engine/dom/events/event_stand_ins.h"
 #include "engine/heap/gc_allocation.h"
+#include "runtime_base/process/script_engine_support.h"
 
 namespace engine {
 
@@ -25,7 +26,7 @@ Event* MakeEmpty() {
 // The error event records the world of the calling script context (none outside script).
 Event* MakeErrorEvent() {
   PlainCountedPtr<ScriptWorld> world;
-  v8::Isolate* isolate = v8::Isolate::TryGetCurrent();
+  v8::Isolate* isolate = runtime_base::CurrentScriptIsolateIfAny();
   if (isolate != nullptr && isolate->InContext()) {
     world = PlainCountedPtr<ScriptWorld>(
         &ScriptContextState::FromContext(isolate->GetCurrentContext())->world());

@@ -20,6 +20,7 @@
 #include "engine/dom/node.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "runtime_base/process/script_engine_support.h"
 
 namespace engine {
 
@@ -93,7 +94,7 @@ bool IsDocumentLevelTarget(const EventTarget* target) {
 
 // Tells the activity logger of the calling isolated world (if any) about an added listener.
 void LogListenerAdded(const EventTarget* target, const InternedString& type) {
-  v8::Isolate* isolate = v8::Isolate::TryGetCurrent();
+  v8::Isolate* isolate = runtime_base::CurrentScriptIsolateIfAny();
   if (isolate == nullptr || !isolate->InContext()) return;
   ScriptWorld& world = ScriptContextState::FromContext(isolate->GetCurrentContext())->world();
   if (world.IsMainWorld()) return;
