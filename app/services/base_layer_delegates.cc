@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/services/application_delegates.h"
-#include "app/services/inspection/inspection_command_handler.h"
+#include "app/services/inspection/inspection_endpoint.h"
 #include "base/process/logging.h"
 
 namespace app {

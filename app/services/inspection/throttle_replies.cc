@@ -1,4 +1,4 @@
-#include "app/services/inspection/network_emulation_commands.h"
+#include "app/services/inspection/throttle_replies.h"
 
 #include <cmath>
 #include <utility>

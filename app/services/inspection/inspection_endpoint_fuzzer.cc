@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "app/services/inspection/inspection_command_handler.h"
-#include "app/services/inspection/network_emulation_commands.h"
+#include "app/services/inspection/inspection_endpoint.h"
+#include "app/services/inspection/throttle_replies.h"
 #include "base/values/json_reader.h"
 #include "base/values/json_writer.h"
 

@@ -13,8 +13,8 @@
 // error; they are taken as 0. Main thread; the conditions are applied on the network thread of
 // the agent's partition.
 
-#ifndef APP_SERVICES_INSPECTION_NETWORK_EMULATION_COMMANDS_H_
-#define APP_SERVICES_INSPECTION_NETWORK_EMULATION_COMMANDS_H_
+#ifndef APP_SERVICES_INSPECTION_THROTTLE_REPLIES_H_
+#define APP_SERVICES_INSPECTION_THROTTLE_REPLIES_H_
 
 #include <stdint.h>
 
@@ -75,4 +75,4 @@ void ApplyNetworkConditions(runtime_base::InspectionAgentHost* host,
 
 }  // namespace app
 
-#endif  // APP_SERVICES_INSPECTION_NETWORK_EMULATION_COMMANDS_H_
+#endif  // APP_SERVICES_INSPECTION_THROTTLE_REPLIES_H_

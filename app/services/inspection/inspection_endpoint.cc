@@ -1,10 +1,10 @@
-#include "app/services/inspection/inspection_command_handler.h"
+#include "app/services/inspection/inspection_endpoint.h"
 
 #include <charconv>
 #include <utility>
 
 #include "app/services/base_layer_delegates.h"
-#include "app/services/inspection/network_emulation_commands.h"
+#include "app/services/inspection/throttle_replies.h"
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
 #include "base/process/logging.h"

@@ -1,4 +1,4 @@
-#include "app/services/inspection/network_emulation_commands.h"
+#include "app/services/inspection/throttle_replies.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/services/base_layer_delegates.h"
-#include "app/services/inspection/inspection_command_handler.h"
+#include "app/services/inspection/inspection_endpoint.h"
 #include "base/values/json_reader.h"
 #include "base/values/json_writer.h"
 #include "runtime_base/loader/net_errors.h"
