@@ -1285,8 +1285,11 @@ enum class StyleSwitch : int32_t {
   kDefinedPseudo = 11,
   kMediaShape = 12,
   kSystemColorsInQuirks = 13,
+  kStepsMiddlePosition = 14,
+  kConicGradients = 15,
+  kPaintImages = 16,
 };
-inline constexpr int32_t kStyleSwitchCount = 14;
+inline constexpr int32_t kStyleSwitchCount = 17;
 
 inline constexpr int32_t kRuleTypeCharset = 0;
 inline constexpr int32_t kRuleTypeStyle = 1;

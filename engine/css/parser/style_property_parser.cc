@@ -1,6 +1,7 @@
 #include "engine/css/parser/style_property_parser.h"
 
 #include "base/check/check.h"
+#include "engine/css/parser/style_list_grammars.h"
 #include "engine/css/parser/style_tokenizer.h"
 #include "engine/css/parser/style_value_consumers.h"
 #include "engine/css/property_set.h"
@@ -353,6 +354,9 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
   StyleTokenRange& r = range_;
   int32_t m = mode();
   switch (PropertyGrammarFamily(id)) {
+    case 0:
+      return ParseItemList(id, r, context_,
+                           full_id == (kPropertyAnimationName | kPropertyIdAliasBit));
     case 1:
       return ConsumeColor(r, m, m == kQuirksParserMode);
     case 3:
@@ -360,6 +364,8 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
     case 4:
       if (r.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(r);
       return ConsumeString(r);
+    case 5:
+      return ParseFilterList(r, context_);
     case 7:
     case 23: {
       int32_t keyword = r.Peek().KeywordId();
@@ -375,6 +381,8 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
       bool quirky = m == kQuirksParserMode && (shorthand == 0 || shorthand == kPropertyBorderWidth);
       return ConsumeLineWidth(r, m, quirky ? kUnitlessQuirkAllow : kUnitlessQuirkForbid);
     }
+    case 14:
+      return ParseShadowList(r, m, true);
     case 15:
       return ConsumeLengthOrPercent(r, kUnitlessLengthParserMode, kValueRangeAll,
                                     kUnitlessQuirkForbid);
@@ -392,6 +400,8 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
     }
     case 27:
       return ConsumeLengthOrPercent(r, m, kValueRangeAll, kUnitlessQuirkForbid);
+    case 29:
+      return ParseAngleAndKeyword(r);
     case 30: {
       if (r.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(r);
       StyleTokenRange copy = r;
@@ -406,6 +416,10 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
       r = copy;
       return length;
     }
+    case 32:
+      return ParseDistinctKeywordList(r);
+    case 33:
+      return ParseShadowList(r, m, false);
     case 35:
       return ConsumeLineWidth(r, m, kUnitlessQuirkForbid);
     case 37:
@@ -435,6 +449,11 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
 bool StylePropertyParser::ParseShorthandValue(int32_t full_id, bool important) {
   int32_t id = full_id & kBaseIdMask;
   switch (id) {
+    case kPropertyAnimation:
+      return ParseLayeredListShorthand(
+          this, id, full_id == (kPropertyAnimation | kPropertyIdAliasBit), important);
+    case kPropertyTransition:
+      return ParseLayeredListShorthand(this, id, false, important);
     case kPropertyBorder:
       return ParseBorderShorthand(important);
     case kPropertyBorderBottom:

@@ -4,6 +4,7 @@
 
 #include "base/check/check.h"
 #include "engine/css/cssom/style_serialization.h"
+#include "engine/css/style_function_names.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/values/calc_value.h"
 #include "engine/css/values/numeric_style_value.h"
@@ -517,7 +518,8 @@ RefString StyleValue::ToText() const {
     case StyleValueClass::kList:
       return To<StyleValueList>(*this).ListText();
     case StyleValueClass::kFunction: {
-      AppendKeyword(To<FunctionStyleValue>(*this).function(), &text);
+      StyleNameText name = StyleFunctionNameText(To<FunctionStyleValue>(*this).function());
+      text.AppendCharacters8(reinterpret_cast<const uint8_t*>(name.characters), name.length);
       text.AppendByte('(');
       RefString items = To<StyleValueList>(*this).ListText();
       text.AppendSpan(RefStringSpan::FromRefString(items));
