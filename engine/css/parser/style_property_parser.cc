@@ -2,6 +2,7 @@
 
 #include "base/check/check.h"
 #include "engine/css/parser/style_list_grammars.h"
+#include "engine/css/parser/style_position_grammars.h"
 #include "engine/css/parser/style_tokenizer.h"
 #include "engine/css/parser/style_value_consumers.h"
 #include "engine/css/property_set.h"
@@ -398,6 +399,12 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
       if (keyword == kKeywordNone || IsSizingKeyword(keyword)) return ConsumeIdent(r);
       return ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkAllow);
     }
+    case 26: {
+      const StyleValue* x = nullptr;
+      const StyleValue* y = nullptr;
+      if (!ConsumePosition(r, m, kUnitlessQuirkForbid, &x, &y)) return nullptr;
+      return StyleValuePair::Create(x, y, 1);
+    }
     case 27:
       return ConsumeLengthOrPercent(r, m, kValueRangeAll, kUnitlessQuirkForbid);
     case 29:
@@ -420,6 +427,8 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
       return ParseDistinctKeywordList(r);
     case 33:
       return ParseShadowList(r, m, false);
+    case 34:
+      return ConsumeTransformList(r, context_, full_id == (kPropertyTransform | kPropertyIdAliasBit));
     case 35:
       return ConsumeLineWidth(r, m, kUnitlessQuirkForbid);
     case 37:

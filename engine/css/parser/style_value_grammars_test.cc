@@ -26,6 +26,10 @@ TEST(StyleGoldenTest, ListShadowFilterValues) {
   RunStyleGoldenFile("list-shadow-filter-values", DumpDeclarations);
 }
 
+TEST(StyleGoldenTest, PositionTransformValues) {
+  RunStyleGoldenFile("position-transform-values", DumpDeclarations);
+}
+
 TEST(StyleValueGrammarsTest, StepsAtTheMiddleNeedTheirSwitch) {
   EXPECT_EQ(ValueText(kPropertyAnimationTimingFunction, "steps(3, middle)"), "(invalid)");
   ScopedStyleSwitch on(StyleSwitch::kStepsMiddlePosition, true);
