@@ -1288,8 +1288,9 @@ enum class StyleSwitch : int32_t {
   kStepsMiddlePosition = 14,
   kConicGradients = 15,
   kPaintImages = 16,
+  kDoublePositionStops = 17,
 };
-inline constexpr int32_t kStyleSwitchCount = 17;
+inline constexpr int32_t kStyleSwitchCount = 18;
 
 inline constexpr int32_t kRuleTypeCharset = 0;
 inline constexpr int32_t kRuleTypeStyle = 1;

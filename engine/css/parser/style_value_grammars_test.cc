@@ -4,11 +4,14 @@
 
 #include <string>
 
+#include "engine/css/parser/style_image_grammars.h"
 #include "engine/css/parser/style_property_parser.h"
+#include "engine/css/parser/style_tokenizer.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/css/test/style_golden.h"
+#include "engine/css/values/image_style_values.h"
 #include "gtest/gtest.h"
 
 namespace engine {
@@ -20,6 +23,41 @@ std::string ValueText(int32_t id, const std::string& text, int32_t mode = kStand
   const StyleValue* value = StylePropertyParser::ParseValueForProperty(id, StyleText(text), *context);
   if (value == nullptr) return "(invalid)";
   return EscapeForDump(value->ToText());
+}
+
+// One image from the whole text: its text, and "font-dependent" for a gradient whose stops
+// depend on the font or the current colour.
+std::string DumpImage(const RefString& text) {
+  StyleTokenizer tokenizer(text);
+  StyleTokenRange range = tokenizer.Range();
+  range.ConsumeWhitespace();
+  const StyleParserContext* context = StyleParserContext::Create(kStandardParserMode, 0, nullptr);
+  const StyleValue* image = ConsumeImage(range, *context);
+  if (image == nullptr || !range.AtEnd()) return "(invalid)\n";
+  std::string dump = EscapeForDump(image->ToText());
+  if (image->value_class() >= StyleValueClass::kLinearGradient &&
+      image->value_class() <= StyleValueClass::kConicGradient &&
+      !To<GradientStyleValue>(*image).IsFontIndependent()) {
+    dump += " (font-dependent)";
+  }
+  return dump + "\n";
+}
+
+TEST(StyleGoldenTest, ImageValues) { RunStyleGoldenFile("image-values", DumpImage); }
+
+TEST(StyleValueGrammarsTest, ConicGradientsAndPaintImagesFollowTheirSwitches) {
+  {
+    ScopedStyleSwitch off(StyleSwitch::kConicGradients, false);
+    EXPECT_EQ(DumpImage(StyleText("conic-gradient(red, blue)")), "(invalid)\n");
+  }
+  {
+    ScopedStyleSwitch on(StyleSwitch::kConicGradients, true);
+    EXPECT_EQ(DumpImage(StyleText("conic-gradient(red, blue)")), "conic-gradient(red, blue)\n");
+  }
+  EXPECT_EQ(DumpImage(StyleText("paint(ripple)")), "(invalid)\n");
+  ScopedStyleSwitch on(StyleSwitch::kPaintImages, true);
+  EXPECT_EQ(DumpImage(StyleText("paint(ripple)")), "paint(ripple)\n");
+  EXPECT_EQ(DumpImage(StyleText("paint(initial)")), "(invalid)\n");
 }
 
 TEST(StyleGoldenTest, ListShadowFilterValues) {

@@ -7,6 +7,7 @@
 #include "engine/css/style_function_names.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/values/calc_value.h"
+#include "engine/css/values/image_style_values.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/css/values/token_sequence.h"
@@ -302,21 +303,22 @@ bool StyleValue::Equals(const StyleValue& a, const StyleValue& b) {
     case StyleValueClass::kGridLineNames:
       return To<StyleValueList>(a).separator() == To<StyleValueList>(b).separator() &&
              StyleValueList::ItemsEqual(To<StyleValueList>(a), To<StyleValueList>(b));
-    case StyleValueClass::kCircleShape:
-    case StyleValueClass::kEllipseShape:
-    case StyleValueClass::kPolygonShape:
-    case StyleValueClass::kInsetShape:
     case StyleValueClass::kImage:
-    case StyleValueClass::kCursorImage:
     case StyleValueClass::kCrossFade:
     case StyleValueClass::kPaintImage:
     case StyleValueClass::kLinearGradient:
     case StyleValueClass::kRadialGradient:
     case StyleValueClass::kConicGradient:
+    case StyleValueClass::kImageSet:
+      return ImageValuesEqual(a, b);
+    case StyleValueClass::kCircleShape:
+    case StyleValueClass::kEllipseShape:
+    case StyleValueClass::kPolygonShape:
+    case StyleValueClass::kInsetShape:
+    case StyleValueClass::kCursorImage:
     case StyleValueClass::kFontFaceSource:
     case StyleValueClass::kGridTemplateAreas:
     case StyleValueClass::kSharedObject:
-    case StyleValueClass::kImageSet:
     case StyleValueClass::kGridAutoRepeat:
       // FIXME: shapes, images, gradients, font sources, grid areas, shared objects, image sets
       // and auto-repeats are not made yet (their grammars answer "unsupported").
@@ -538,16 +540,18 @@ RefString StyleValue::ToText() const {
     case StyleValueClass::kPolygonShape:
     case StyleValueClass::kInsetShape:
     case StyleValueClass::kImage:
-    case StyleValueClass::kCursorImage:
     case StyleValueClass::kCrossFade:
     case StyleValueClass::kPaintImage:
     case StyleValueClass::kLinearGradient:
     case StyleValueClass::kRadialGradient:
     case StyleValueClass::kConicGradient:
+    case StyleValueClass::kImageSet:
+      AppendImageValueText(*this, &text);
+      break;
+    case StyleValueClass::kCursorImage:
     case StyleValueClass::kFontFaceSource:
     case StyleValueClass::kGridTemplateAreas:
     case StyleValueClass::kSharedObject:
-    case StyleValueClass::kImageSet:
     case StyleValueClass::kGridAutoRepeat:
       return RefString();
   }
@@ -592,6 +596,7 @@ void StyleValue::Trace(GcTracer* tracer) const {
       To<StyleValueList>(*this).TraceItems(tracer);
       return;
     default:
+      TraceImageValue(*this, tracer);
       return;
   }
 }
@@ -633,7 +638,8 @@ void StyleValue::FinalizeValue(void* memory) {
       static_cast<StyleValueList*>(value)->~StyleValueList();
       return;
     default:
-      return;  // nothing outside the collected heap
+      FinalizeImageValue(value);  // the others hold nothing outside the collected heap
+      return;
   }
 }
 
