@@ -29,14 +29,7 @@ constexpr const char* kExtraFunctionNames[] = {
     "-webkit-repeating-radial-gradient",
     "-webkit-gradient",
     "-webkit-cross-fade",
-    "circle",
-    "ellipse",
-    "inset",
-    "path",
-    "paint",
-    "format",
     "local",
-    "fit-content",
 };
 static_assert(sizeof(kExtraFunctionNames) / sizeof(kExtraFunctionNames[0]) ==
               kLastExtraFunction - kFirstExtraFunction + 1);
@@ -55,8 +48,6 @@ int32_t StyleFunctionIdFromName(const char16_t* characters, uint32_t length) {
     if (c == 0 || c > 126) return 0;
     lowered[i] = static_cast<char>(c);
   }
-  // Extra names first: some (inset, circle) are also keywords, and as functions they are the
-  // shape functions.
   for (int32_t id = kFirstExtraFunction; id <= kLastExtraFunction; ++id) {
     const char* name = kExtraFunctionNames[id - kFirstExtraFunction];
     if (strlen(name) == length && memcmp(name, lowered, length) == 0) return id;

@@ -39,19 +39,12 @@ enum StyleFunctionId : int32_t {
   kFunctionWebkitRepeatingRadialGradient,
   kFunctionWebkitGradient,
   kFunctionWebkitCrossFade,
-  kFunctionCircle,
-  kFunctionEllipse,
-  kFunctionInset,
-  kFunctionPath,
-  kFunctionPaint,
-  kFunctionFormat,
   kFunctionLocal,
-  kFunctionFitContent,
-  kLastExtraFunction = kFunctionFitContent,
+  kLastExtraFunction = kFunctionLocal,
 };
 
-// The id of a function name (ASCII case ignored): a value keyword's id when the name is one,
-// else an extra function id, else 0.
+// The id of a function name (ASCII case ignored): an extra function id, else a value keyword's
+// id, else 0.
 int32_t StyleFunctionIdFromName(const char16_t* characters, uint32_t length);
 int32_t StyleFunctionIdFromName(const char* characters, uint32_t length);
 // The lower-case name of a keyword id or an extra function id (empty for other ids).

@@ -481,7 +481,7 @@ const StyleValue* ConsumeGeneratedImage(StyleTokenRange& range, const StyleParse
     case kFunctionWebkitCrossFade:
       image = ConsumeCrossFade(contents, context);
       break;
-    case kFunctionPaint:
+    case kKeywordPaint:
       if (!IsStyleSwitchOn(StyleSwitch::kPaintImages)) return nullptr;
       image = ConsumePaintImage(contents);
       break;

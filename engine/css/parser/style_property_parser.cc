@@ -1,8 +1,12 @@
 #include "engine/css/parser/style_property_parser.h"
 
 #include "base/check/check.h"
+#include "engine/css/parser/style_border_image_grammars.h"
+#include "engine/css/parser/style_grid_grammars.h"
+#include "engine/css/parser/style_image_grammars.h"
 #include "engine/css/parser/style_list_grammars.h"
 #include "engine/css/parser/style_position_grammars.h"
+#include "engine/css/parser/style_shape_alignment_grammars.h"
 #include "engine/css/parser/style_tokenizer.h"
 #include "engine/css/parser/style_value_consumers.h"
 #include "engine/css/property_set.h"
@@ -347,6 +351,76 @@ const StyleValue* StylePropertyParser::ParseOwnGrammar(int32_t id) {
       return ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
     case PropertyGrammar::kTextIndent:
       return ConsumeLengthOrPercent(r, m, kValueRangeAll, kUnitlessQuirkAllow);
+    case PropertyGrammar::kImage:
+      return ConsumeImage(r, context_);
+    case PropertyGrammar::kClipPath:
+      if (r.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(r);
+      if (const StyleValue* url = ConsumeUrlValue(r, context_)) return url;
+      return ParseBasicShape(r, context_);
+    case PropertyGrammar::kShapeOutside:
+      // FIXME: a reference box after the shape is not read yet.
+      if (r.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(r);
+      if (const StyleValue* shape = ParseBasicShape(r, context_)) return shape;
+      return ConsumeImageOrNull(r, context_);
+    case PropertyGrammar::kCornerRadius: {
+      const StyleValue* first = ConsumeLengthOrPercent(r, m, kValueRangeNonNegative,
+                                                       kUnitlessQuirkForbid);
+      if (first == nullptr) return nullptr;
+      const StyleValue* second = ConsumeLengthOrPercent(r, m, kValueRangeNonNegative,
+                                                        kUnitlessQuirkForbid);
+      return StyleValuePair::Create(first, second != nullptr ? second : first, 0);
+    }
+    case PropertyGrammar::kContentAlignment:
+      return ParseContentAlignment(r);
+    case PropertyGrammar::kSelfAlignment:
+      return ParseSelfAlignment(r);
+    case PropertyGrammar::kJustifyItems: {
+      // "legacy", alone or with left, right or center in either order, or a self alignment.
+      StyleTokenRange copy = r;
+      int32_t keyword = copy.Peek().KeywordId();
+      if (keyword == kKeywordLegacy) {
+        const StyleValue* legacy = ConsumeIdent(copy);
+        int32_t next = copy.Peek().KeywordId();
+        if (next == kKeywordLeft || next == kKeywordRight || next == kKeywordCenter) {
+          const StyleValue* side = ConsumeIdent(copy);
+          r = copy;
+          return StyleValuePair::Create(legacy, side, 0);
+        }
+        r = copy;
+        return legacy;
+      }
+      if (keyword == kKeywordLeft || keyword == kKeywordRight || keyword == kKeywordCenter) {
+        const StyleValue* side = ConsumeIdent(copy);
+        if (copy.Peek().KeywordId() == kKeywordLegacy) {
+          const StyleValue* legacy = ConsumeIdent(copy);
+          r = copy;
+          return StyleValuePair::Create(legacy, side, 0);
+        }
+      }
+      return ParseSelfAlignment(r);
+    }
+    case PropertyGrammar::kGridAutoFlow: {
+      // [row | column] || dense
+      const StyleValue* direction = nullptr;
+      const StyleValue* dense = nullptr;
+      for (int i = 0; i < 2; ++i) {
+        int32_t keyword = r.Peek().type() == kIdentToken ? r.Peek().KeywordId() : 0;
+        if (direction == nullptr && (keyword == kKeywordRow || keyword == kKeywordColumn)) {
+          direction = ConsumeIdent(r);
+        } else if (dense == nullptr && keyword == kKeywordDense) {
+          dense = ConsumeIdent(r);
+        } else {
+          break;
+        }
+      }
+      if (direction == nullptr && dense == nullptr) return nullptr;
+      if (dense == nullptr) return direction;
+      StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+      list->Append(direction != nullptr ? direction
+                                        : Pool().GetIdentifierStyleValue(kKeywordRow));
+      list->Append(dense);
+      return list;
+    }
   }
   return nullptr;
 }
@@ -360,6 +434,8 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
                            full_id == (kPropertyAnimationName | kPropertyIdAliasBit));
     case 1:
       return ConsumeColor(r, m, m == kQuirksParserMode);
+    case 2:
+      return ParseFontFeatureSettings(r);
     case 3:
       return ParseFontWeight(r);
     case 4:
@@ -382,6 +458,14 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
       bool quirky = m == kQuirksParserMode && (shorthand == 0 || shorthand == kPropertyBorderWidth);
       return ConsumeLineWidth(r, m, quirky ? kUnitlessQuirkAllow : kUnitlessQuirkForbid);
     }
+    case 10:
+      return ConsumeBorderImageOutset(r);
+    case 11:
+      return ConsumeBorderImageRepeat(r);
+    case 12:
+      return ConsumeBorderImageSlice(id, r);
+    case 13:
+      return ConsumeBorderImageWidth(r);
     case 14:
       return ParseShadowList(r, m, true);
     case 15:
@@ -389,8 +473,14 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
                                     kUnitlessQuirkForbid);
     case 17:
       return ConsumeNumber(r, kValueRangeNonNegative);
+    case 18:
+      return ConsumeGridTrackList(r, m, kGridTrackListImplicit);
+    case 19:
+      return ConsumeGridLine(r);
     case 20:
       return ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
+    case 22:
+      return ConsumeGridTemplate(r, m);
     case 24:
       if (r.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(r);
       return ConsumeUrlValue(r, context_);
@@ -431,8 +521,12 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
       return ConsumeTransformList(r, context_, full_id == (kPropertyTransform | kPropertyIdAliasBit));
     case 35:
       return ConsumeLineWidth(r, m, kUnitlessQuirkForbid);
+    case 36:
+      return ConsumeBorderImage(id, r, context_);
     case 37:
       return ConsumeNumber(r, kValueRangeAll);
+    case 38:
+      return ConsumeKeywordOffsetMask(r, context_);
     case 40:
     case 41: {
       int32_t keyword = r.Peek().KeywordId();
@@ -489,7 +583,20 @@ bool StylePropertyParser::ParseShorthandValue(int32_t full_id, bool important) {
     case kPropertyPadding:
       return ParseFourSidesShorthand(id, important);
     case kPropertyBorderSpacing:
+    case kPropertyPlaceContent:
+    case kPropertyPlaceItems:
+    case kPropertyPlaceSelf:
       return ParseLonghandPairShorthand(id, important);
+    case kPropertyBorderImage:
+    case kPropertyWebkitMaskBoxImage:
+      return ParseBorderImageShorthand(this, id, important);
+    case kPropertyBorderRadius:
+      return ParseBorderRadiusShorthand(full_id == (kPropertyBorderRadius | kPropertyIdAliasBit),
+                                        important);
+    case kPropertyColumns:
+      return ParseColumnsShorthand(important);
+    case kPropertyGridGap:
+      return ParseGridGapShorthand(important);
     case kPropertyFlex:
       return ParseFlexShorthand(important);
     case kPropertyFont: {
@@ -615,15 +722,66 @@ bool StylePropertyParser::ParseBorderShorthand(bool important) {
   return range_.AtEnd();
 }
 
+const StyleValue* StylePropertyParser::ParsePairPart(int32_t shorthand, int32_t longhand) {
+  switch (shorthand) {
+    case kPropertyPlaceContent:
+      return ParseSimpleContentAlignment(range_);
+    case kPropertyPlaceItems:
+      if (range_.Peek().KeywordId() == kKeywordAuto) return nullptr;
+      return ParseSimpleSelfAlignment(range_);
+    case kPropertyPlaceSelf:
+      return ParseSimpleSelfAlignment(range_);
+    default:
+      return ParseSingleValue(longhand, shorthand);
+  }
+}
+
 bool StylePropertyParser::ParseLonghandPairShorthand(int32_t shorthand, bool important) {
   LonghandList longhands = ShorthandLonghands(shorthand);
-  const StyleValue* first = ParseSingleValue(longhands.longhands[0], shorthand);
+  const StyleValue* first = ParsePairPart(shorthand, longhands.longhands[0]);
   if (first == nullptr) return false;
   const StyleValue* second =
-      range_.AtEnd() ? first : ParseSingleValue(longhands.longhands[1], shorthand);
+      range_.AtEnd() ? first : ParsePairPart(shorthand, longhands.longhands[1]);
   if (second == nullptr || !range_.AtEnd()) return false;
   AddProperty(longhands.longhands[0], shorthand, first, important, false);
   AddProperty(longhands.longhands[1], shorthand, second, important, false);
+  return true;
+}
+
+bool StylePropertyParser::ParseBorderRadiusShorthand(bool legacy_two_values, bool important) {
+  const StyleValue* horizontal[4];
+  const StyleValue* vertical[4];
+  if (!ParseCornerRadii(horizontal, vertical, range_, mode(), legacy_two_values)) return false;
+  LonghandList longhands = ShorthandLonghands(kPropertyBorderRadius);
+  for (uint32_t i = 0; i < longhands.count && i < 4; ++i) {
+    AddProperty(longhands.longhands[i], kPropertyBorderRadius,
+                StyleValuePair::Create(horizontal[i], vertical[i], 0), important, false);
+  }
+  return range_.AtEnd();
+}
+
+bool StylePropertyParser::ParseColumnsShorthand(bool important) {
+  const StyleValue* width = nullptr;
+  const StyleValue* count = nullptr;
+  if (!ParseColumnWidthOrCount(range_, &width, &count)) return false;
+  if (!range_.AtEnd() && !ParseColumnWidthOrCount(range_, &width, &count)) return false;
+  if (!range_.AtEnd()) return false;
+  const StyleValue* automatic = Pool().GetIdentifierStyleValue(kKeywordAuto);
+  AddProperty(kPropertyColumnWidth, 0, width != nullptr ? width : automatic, important, false);
+  AddProperty(kPropertyColumnCount, 0, count != nullptr ? count : automatic, important, false);
+  return true;
+}
+
+bool StylePropertyParser::ParseGridGapShorthand(bool important) {
+  const StyleValue* row =
+      ConsumeLengthOrPercent(range_, mode(), kValueRangeNonNegative, kUnitlessQuirkForbid);
+  if (row == nullptr) return false;
+  const StyleValue* column =
+      ConsumeLengthOrPercent(range_, mode(), kValueRangeNonNegative, kUnitlessQuirkForbid);
+  if (!range_.AtEnd()) return false;
+  AddProperty(kPropertyGridRowGap, kPropertyGridGap, row, important, false);
+  AddProperty(kPropertyGridColumnGap, kPropertyGridGap, column != nullptr ? column : row,
+              important, false);
   return true;
 }
 

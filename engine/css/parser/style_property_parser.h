@@ -65,6 +65,10 @@ class StylePropertyParser {
   bool ParseFourSidesShorthand(int32_t shorthand, bool important);
   bool ParseBorderShorthand(bool important);
   bool ParseLonghandPairShorthand(int32_t shorthand, bool important);
+  const StyleValue* ParsePairPart(int32_t shorthand, int32_t longhand);
+  bool ParseBorderRadiusShorthand(bool legacy_two_values, bool important);
+  bool ParseColumnsShorthand(bool important);
+  bool ParseGridGapShorthand(bool important);
   bool ParseFontShorthand(bool important);
   bool ParseSystemFont(bool important);
   bool ParseFlexShorthand(bool important);

@@ -68,6 +68,30 @@ TEST(StyleGoldenTest, PositionTransformValues) {
   RunStyleGoldenFile("position-transform-values", DumpDeclarations);
 }
 
+TEST(StyleGoldenTest, ShapeBorderImageGridValues) {
+  RunStyleGoldenFile("shape-border-image-grid-values", DumpDeclarations);
+}
+
+TEST(StyleValueGrammarsTest, CountedRepeatsExpandWithinTheTrackLimit) {
+  const StyleParserContext* context = StyleParserContext::Create(kStandardParserMode, 0, nullptr);
+  struct Case {
+    const char* text;
+    uint32_t items;
+  } cases[] = {
+      {"repeat(2000, 10px)", 1000},
+      {"repeat(10, 1px 2px 3px)", 30},
+      {"repeat(400, 1px 2px 3px)", 999},
+      {"repeat(2, [a] 1px) 5px", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const StyleValue* value = StylePropertyParser::ParseValueForProperty(
+        kPropertyGridTemplateColumns, StyleText(c.text), *context);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(To<StyleValueList>(*value).size(), c.items);
+  }
+}
+
 TEST(StyleValueGrammarsTest, StepsAtTheMiddleNeedTheirSwitch) {
   EXPECT_EQ(ValueText(kPropertyAnimationTimingFunction, "steps(3, middle)"), "(invalid)");
   ScopedStyleSwitch on(StyleSwitch::kStepsMiddlePosition, true);

@@ -9,6 +9,7 @@
 #include "engine/css/values/calc_value.h"
 #include "engine/css/values/image_style_values.h"
 #include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/shape_style_values.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/css/values/token_sequence.h"
 #include "engine/heap/string_accumulator.h"
@@ -315,11 +316,12 @@ bool StyleValue::Equals(const StyleValue& a, const StyleValue& b) {
     case StyleValueClass::kEllipseShape:
     case StyleValueClass::kPolygonShape:
     case StyleValueClass::kInsetShape:
+    case StyleValueClass::kGridAutoRepeat:
+      return ShapeValuesEqual(a, b);
     case StyleValueClass::kCursorImage:
     case StyleValueClass::kFontFaceSource:
     case StyleValueClass::kGridTemplateAreas:
     case StyleValueClass::kSharedObject:
-    case StyleValueClass::kGridAutoRepeat:
       // FIXME: shapes, images, gradients, font sources, grid areas, shared objects, image sets
       // and auto-repeats are not made yet (their grammars answer "unsupported").
       return false;
@@ -539,6 +541,9 @@ RefString StyleValue::ToText() const {
     case StyleValueClass::kEllipseShape:
     case StyleValueClass::kPolygonShape:
     case StyleValueClass::kInsetShape:
+    case StyleValueClass::kGridAutoRepeat:
+      AppendShapeValueText(*this, &text);
+      break;
     case StyleValueClass::kImage:
     case StyleValueClass::kCrossFade:
     case StyleValueClass::kPaintImage:
@@ -552,7 +557,6 @@ RefString StyleValue::ToText() const {
     case StyleValueClass::kFontFaceSource:
     case StyleValueClass::kGridTemplateAreas:
     case StyleValueClass::kSharedObject:
-    case StyleValueClass::kGridAutoRepeat:
       return RefString();
   }
   return Finish(&text);
@@ -597,6 +601,7 @@ void StyleValue::Trace(GcTracer* tracer) const {
       return;
     default:
       TraceImageValue(*this, tracer);
+      TraceShapeValue(*this, tracer);
       return;
   }
 }
@@ -638,7 +643,9 @@ void StyleValue::FinalizeValue(void* memory) {
       static_cast<StyleValueList*>(value)->~StyleValueList();
       return;
     default:
-      FinalizeImageValue(value);  // the others hold nothing outside the collected heap
+      // The others hold nothing outside the collected heap.
+      FinalizeImageValue(value);
+      FinalizeShapeValue(value);
       return;
   }
 }
