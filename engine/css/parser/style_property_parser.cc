@@ -4,6 +4,7 @@
 #include "engine/css/parser/style_border_image_grammars.h"
 #include "engine/css/parser/style_grid_grammars.h"
 #include "engine/css/parser/style_image_grammars.h"
+#include "engine/css/parser/style_layer_grammars.h"
 #include "engine/css/parser/style_list_grammars.h"
 #include "engine/css/parser/style_position_grammars.h"
 #include "engine/css/parser/style_shape_alignment_grammars.h"
@@ -443,6 +444,10 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
       return ConsumeString(r);
     case 5:
       return ParseFilterList(r, context_);
+    case 6:
+      // Only background-size reads its alias (a single prefixed size is doubled).
+      return ConsumeLayerList(
+          full_id == (kPropertyBackgroundSize | kPropertyIdAliasBit) ? full_id : id, r, context_);
     case 7:
     case 23: {
       int32_t keyword = r.Peek().KeywordId();
@@ -513,6 +518,22 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
       r = copy;
       return length;
     }
+    case 31: {
+      // none, or repeat(<positive length-percentage>)
+      if (r.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(r);
+      if (r.Peek().FunctionKeywordId() != kKeywordRepeat) return nullptr;
+      StyleTokenRange copy = r;
+      StyleTokenRange contents = copy.ConsumeBlockContents();
+      const StyleValue* length =
+          ConsumeLengthOrPercent(contents, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
+      if (length == nullptr || !contents.AtEnd()) return nullptr;
+      const auto& number = To<NumericStyleValue>(*length);
+      if (!number.IsCalculated() && !(number.DoubleValue() > 0)) return nullptr;
+      r = copy;
+      FunctionStyleValue* function = FunctionStyleValue::Create(kKeywordRepeat);
+      function->Append(length);
+      return function;
+    }
     case 32:
       return ParseDistinctKeywordList(r);
     case 33:
@@ -557,6 +578,15 @@ bool StylePropertyParser::ParseShorthandValue(int32_t full_id, bool important) {
           this, id, full_id == (kPropertyAnimation | kPropertyIdAliasBit), important);
     case kPropertyTransition:
       return ParseLayeredListShorthand(this, id, false, important);
+    case kPropertyBackground:
+    case kPropertyWebkitMask:
+      return ParseLayeredShorthand(this, id, important);
+    case kPropertyBackgroundPosition:
+    case kPropertyWebkitMaskPosition:
+      return ParsePositionListShorthand(this, id, important);
+    case kPropertyBackgroundRepeat:
+    case kPropertyWebkitMaskRepeat:
+      return ParseRepeatShorthand(this, id, important);
     case kPropertyBorder:
       return ParseBorderShorthand(important);
     case kPropertyBorderBottom:

@@ -2,6 +2,8 @@
 // sets, no lines for a declaration that is dropped), and the cases that need a parser mode or a
 // runtime switch.
 
+#include <string.h>
+
 #include <string>
 
 #include "engine/css/parser/style_image_grammars.h"
@@ -17,7 +19,8 @@
 namespace engine {
 namespace {
 
-// The text of `id`'s value parsed from `text` in `mode`, or "(invalid)".
+// The text of `id`'s value parsed from `text` in `mode` (escaped as in the dumps), or
+// "(invalid)".
 std::string ValueText(int32_t id, const std::string& text, int32_t mode = kStandardParserMode) {
   const StyleParserContext* context = StyleParserContext::Create(mode, 0, nullptr);
   const StyleValue* value = StylePropertyParser::ParseValueForProperty(id, StyleText(text), *context);
@@ -90,6 +93,77 @@ TEST(StyleValueGrammarsTest, CountedRepeatsExpandWithinTheTrackLimit) {
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(To<StyleValueList>(*value).size(), c.items);
   }
+}
+
+TEST(StyleGoldenTest, LayeredValues) { RunStyleGoldenFile("layered-values", DumpDeclarations); }
+
+TEST(StyleValueGrammarsTest, UnitlessPositionsInQuirksOnlyInThePositionShorthand) {
+  PropertySetEntryVector parsed;
+  const StyleParserContext* quirks = StyleParserContext::Create(kQuirksParserMode, 0, nullptr);
+  StyleTokenizer position(StyleText("10 20"));
+  EXPECT_TRUE(StylePropertyParser::ParseDeclarationValue(
+      kPropertyBackgroundPosition, false, position.Range(), *quirks, &parsed, kRuleTypeStyle));
+  StyleTokenizer background(StyleText("10 20"));
+  EXPECT_FALSE(StylePropertyParser::ParseDeclarationValue(
+      kPropertyBackground, false, background.Range(), *quirks, &parsed, kRuleTypeStyle));
+  EXPECT_EQ(parsed.size(), 2u);
+}
+
+// One representative property per grammar family, with a value it accepts.
+TEST(StyleValueGrammarsTest, EveryGrammarFamilyIsReached) {
+  struct Case {
+    int32_t family;
+    const char* property;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {0, "animation-delay", "1s, 2ms", "1s, 2ms"},
+      {1, "color", "red", "red"},
+      {2, "font-feature-settings", "\"kern\" 0", "'kern' 0"},
+      {3, "font-weight", "bold", "bold"},
+      {4, "-webkit-locale", "\"en\"", R"(\"en\")"},
+      {5, "backdrop-filter", "blur(1px)", "blur(1px)"},
+      {6, "background-attachment", "fixed, local", "fixed, local"},
+      {7, "block-size", "min-content", "min-content"},
+      {8, "border-bottom-color", "blue", "blue"},
+      {9, "border-bottom-width", "thin", "thin"},
+      {10, "border-image-outset", "1 2", "1 2"},
+      {11, "border-image-repeat", "space", "space"},
+      {12, "border-image-slice", "1 fill", "1 fill"},
+      {13, "border-image-width", "auto", "auto"},
+      {14, "box-shadow", "inset 0 0 1px", "0px 0px 1px inset"},
+      {15, "cx", "5", "5"},
+      {17, "flex-grow", "2", "2"},
+      {18, "grid-auto-columns", "1fr", "1fr"},
+      {19, "grid-column-end", "span a", "span a"},
+      {20, "grid-column-gap", "5%", "5%"},
+      {22, "grid-template-columns", "[a] 10px", "[a] 10px"},
+      {23, "height", "auto", "auto"},
+      {24, "marker-end", "none", "none"},
+      {25, "max-height", "none", "none"},
+      {26, "object-position", "right", "right center"},
+      {27, "offset-distance", "-5px", "-5px"},
+      {29, "offset-rotate", "auto", "auto"},
+      {30, "perspective", "10px", "10px"},
+      {31, "scroll-snap-points-x", "repeat(10%)", "repeat(10%)"},
+      {32, "text-decoration-line", "underline", "underline"},
+      {33, "text-shadow", "1px 1px", "1px 1px"},
+      {34, "transform", "rotate(1turn)", "rotate(1turn)"},
+      {35, "-webkit-border-after-width", "2px", "2px"},
+      {36, "-webkit-border-image", "url(a.png) 1", R"(url(\"a.png\") 1 fill)"},
+      {37, "-webkit-box-flex", "-1", "-1"},
+      {38, "-webkit-box-reflect", "above 1px", "above 1px"},
+      {40, "-webkit-perspective-origin-x", "left", "0%"},
+      {41, "-webkit-perspective-origin-y", "bottom", "100%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.property);
+    int32_t id = StylePropertyIdFromName(c.property, strlen(c.property));
+    ASSERT_EQ(PropertyGrammarFamily(id), c.family);
+    EXPECT_EQ(ValueText(id, c.text), c.expected);
+  }
+  // Family 39 takes no value at all.
+  EXPECT_EQ(ValueText(kPropertyWebkitMaskRepeatX, "repeat"), "(invalid)");
 }
 
 TEST(StyleValueGrammarsTest, StepsAtTheMiddleNeedTheirSwitch) {
