@@ -3,6 +3,7 @@
 #include "base/check/check.h"
 #include "engine/css/parser/style_border_image_grammars.h"
 #include "engine/css/parser/style_grid_grammars.h"
+#include "engine/css/parser/style_grid_shorthand_grammars.h"
 #include "engine/css/parser/style_image_grammars.h"
 #include "engine/css/parser/style_layer_grammars.h"
 #include "engine/css/parser/style_list_grammars.h"
@@ -13,6 +14,7 @@
 #include "engine/css/property_set.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
+#include "engine/css/values/font_face_source_value.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/css/values/token_sequence.h"
@@ -154,8 +156,7 @@ bool StylePropertyParser::ParseDeclarationValue(int32_t id, bool important, Styl
   StylePropertyParser parser(range, context, parsed);
   bool ok = false;
   if (rule_type == kRuleTypeViewport) {
-    // FIXME: viewport descriptors (the viewport rule's grammar) are not parsed yet.
-    ok = false;
+    ok = parser.ParseViewportDescriptor(id & kBaseIdMask, important);
   } else if (rule_type == kRuleTypeFontFace) {
     ok = parser.ParseFontFaceDescriptor(id & kBaseIdMask);
   } else {
@@ -484,6 +485,8 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
       return ConsumeGridLine(r);
     case 20:
       return ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
+    case 21:
+      return ConsumeGridTemplateAreas(r);
     case 22:
       return ConsumeGridTemplate(r, m);
     case 24:
@@ -604,8 +607,25 @@ bool StylePropertyParser::ParseShorthandValue(int32_t full_id, bool important) {
     case kPropertyWebkitTextEmphasis:
     case kPropertyWebkitTextStroke:
     case kPropertyTextDecoration:
-    case kPropertyMarker:
       return ParseShorthandAnyOrder(id, important);
+    case kPropertyMarker: {
+      // One marker for the start, middle and end.
+      const StyleValue* marker = ParseSingleValue(kPropertyMarkerStart, 0);
+      if (marker == nullptr || !range_.AtEnd()) return false;
+      AddExpandedProperty(id, marker, important);
+      return true;
+    }
+    case kPropertyFontVariant:
+      return ParseFontVariantShorthand(important);
+    case kPropertyGrid:
+      return ParseGridShorthand(this, important);
+    case kPropertyGridTemplate:
+      return ParseGridTemplateShorthand(this, id, important);
+    case kPropertyGridArea:
+      return ParseGridAreaShorthand(this, important);
+    case kPropertyGridColumn:
+    case kPropertyGridRow:
+      return ParseGridLineShorthand(this, id, important);
     case kPropertyBorderColor:
     case kPropertyBorderStyle:
     case kPropertyBorderWidth:
@@ -1021,12 +1041,162 @@ bool StylePropertyParser::ParseFontFaceDescriptor(int32_t id) {
       value = list;
       break;
     }
+    case kPropertyFontFeatureSettings:
+      value = ParseFontFeatureSettings(range_);
+      break;
+    case kPropertyFontVariant:
+      value = ParseDescriptorKeywordList(range_);
+      break;
+    case kPropertySrc:
+      value = ConsumeFontFaceSrcList(range_, context_);
+      break;
     default:
-      // FIXME: the src and font-feature-settings descriptors are not parsed yet.
       return false;
   }
   if (value == nullptr || !range_.AtEnd()) return false;
   AddProperty(id, 0, value, false, false);
+  return true;
+}
+
+// --- Font-face sources ---
+
+namespace {
+
+// The one string of a function's contents (whitespace after it allowed).
+bool ConsumeSingleStringArgument(StyleTokenRange& range, RefString* text) {
+  StyleTokenRange contents = range.ConsumeBlockContents();
+  if (contents.Peek().type() != kStringToken) return false;
+  *text = contents.ConsumeIncludingWhitespace().TextString();
+  return contents.AtEnd();
+}
+
+const StyleValue* ConsumeFontFaceSrcLocal(StyleTokenRange& range,
+                                          const StyleParserContext& context) {
+  StyleTokenRange contents = range.ConsumeBlockContents();
+  RefString name;
+  if (contents.Peek().type() == kStringToken) {
+    name = contents.ConsumeIncludingWhitespace().TextString();
+  } else {
+    const StyleValue* family = ParseFontFamilyName(contents);
+    if (family == nullptr || !family->IsA(StyleValueClass::kFontFamily)) return nullptr;
+    name = To<FontFamilyValue>(*family).name();
+  }
+  if (!contents.AtEnd()) return nullptr;
+  return FontFaceSourceValue::CreateLocal(InternedString(name), context.world_flag());
+}
+
+const StyleValue* ConsumeFontFaceSrcUrl(StyleTokenRange& range,
+                                        const StyleParserContext& context) {
+  const StyleValue* url = ConsumeUrlValue(range, context);
+  if (url == nullptr) return nullptr;
+  const auto& link = To<UrlStyleValue>(*url);
+  FontFaceSourceValue* source = FontFaceSourceValue::CreateUrl(
+      link.absolute(), link.relative(), context.referrer(), context.world_flag());
+  if (range.Peek().FunctionKeywordId() == kKeywordFormat) {
+    RefString format;
+    if (!ConsumeSingleStringArgument(range, &format)) return nullptr;
+    source->set_format(format);
+  }
+  return source;
+}
+
+}  // namespace
+
+const StyleValue* ConsumeFontFaceSrcList(StyleTokenRange& range,
+                                         const StyleParserContext& context) {
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  do {
+    const StyleValue* source = range.Peek().FunctionKeywordId() == kKeywordLocal
+                                   ? ConsumeFontFaceSrcLocal(range, context)
+                                   : ConsumeFontFaceSrcUrl(range, context);
+    if (source == nullptr) return nullptr;
+    list->Append(source);
+  } while (ConsumeComma(range));
+  return list;
+}
+
+// --- The font-variant shorthand and viewport descriptors ---
+
+bool StylePropertyParser::ParseFontVariantShorthand(bool important) {
+  const StyleValue* normal = Pool().GetIdentifierStyleValue(kKeywordNormal);
+  int32_t keyword = range_.Peek().type() == kIdentToken ? range_.Peek().KeywordId() : 0;
+  if (keyword == kKeywordNormal || keyword == kKeywordNone) {
+    const StyleValue* value = ConsumeIdent(range_);
+    // Note: the numeric longhand is reset too, so that "normal" and "none" reset every
+    // variant the shorthand covers.
+    AddProperty(kPropertyFontVariantLigatures, kPropertyFontVariant, value, important, false);
+    AddProperty(kPropertyFontVariantCaps, kPropertyFontVariant, normal, important, false);
+    AddProperty(kPropertyFontVariantNumeric, kPropertyFontVariant, normal, important, false);
+    return range_.AtEnd();
+  }
+  StyleValueList* ligatures = StyleValueList::Create(kSpaceSeparator);
+  StyleValueList* numeric = StyleValueList::Create(kSpaceSeparator);
+  uint32_t ligature_groups = 0;
+  uint32_t numeric_groups = 0;
+  const StyleValue* caps = nullptr;
+  while (!range_.AtEnd()) {
+    int32_t a = ConsumeLigatureKeyword(range_, ligatures, &ligature_groups);
+    if (a == 0) continue;
+    int32_t b = ConsumeNumericKeyword(range_, numeric, &numeric_groups);
+    if (b == 0) continue;
+    if (a == 1 || b == 1) return false;
+    int32_t k = range_.Peek().type() == kIdentToken ? range_.Peek().KeywordId() : 0;
+    if (caps != nullptr || k < kKeywordSmallCaps || k > kKeywordTitlingCaps) return false;
+    caps = ConsumeIdent(range_);
+  }
+  AddProperty(kPropertyFontVariantLigatures, kPropertyFontVariant,
+              ligatures->size() != 0 ? ligatures : normal, important, false);
+  AddProperty(kPropertyFontVariantNumeric, kPropertyFontVariant,
+              numeric->size() != 0 ? numeric : normal, important, false);
+  AddProperty(kPropertyFontVariantCaps, kPropertyFontVariant, caps != nullptr ? caps : normal,
+              important, false);
+  return true;
+}
+
+const StyleValue* StylePropertyParser::ConsumeViewportDescriptorValue(int32_t id) {
+  StyleTokenRange& r = range_;
+  int32_t keyword = r.Peek().type() == kIdentToken ? r.Peek().KeywordId() : 0;
+  switch (id) {
+    case kPropertyZoom:
+    case kPropertyMaxZoom:
+    case kPropertyMinZoom:
+      if (keyword == kKeywordAuto) return ConsumeIdent(r);
+      if (const StyleValue* number = ConsumeNumber(r, kValueRangeNonNegative)) return number;
+      return ConsumePercent(r, kValueRangeNonNegative);
+    case kPropertyMaxHeight:
+    case kPropertyMaxWidth:
+    case kPropertyMinHeight:
+    case kPropertyMinWidth:
+      if (keyword == kKeywordAuto || keyword == kKeywordExtendToZoom) return ConsumeIdent(r);
+      return ConsumeLengthOrPercent(r, mode(), kValueRangeNonNegative, kUnitlessQuirkForbid);
+    case kPropertyOrientation:
+      if (keyword == kKeywordAuto || keyword == kKeywordPortrait || keyword == kKeywordLandscape) {
+        return ConsumeIdent(r);
+      }
+      return nullptr;
+    case kPropertyUserZoom:
+      if (keyword == kKeywordZoom || keyword == kKeywordFixed) return ConsumeIdent(r);
+      return nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+bool StylePropertyParser::ParseViewportDescriptor(int32_t id, bool important) {
+  if (id == kPropertyHeight || id == kPropertyWidth) {
+    int32_t minimum = id == kPropertyHeight ? kPropertyMinHeight : kPropertyMinWidth;
+    int32_t maximum = id == kPropertyHeight ? kPropertyMaxHeight : kPropertyMaxWidth;
+    const StyleValue* low = ConsumeViewportDescriptorValue(minimum);
+    if (low == nullptr) return false;
+    const StyleValue* high = range_.AtEnd() ? low : ConsumeViewportDescriptorValue(maximum);
+    if (high == nullptr || !range_.AtEnd()) return false;
+    AddProperty(minimum, 0, low, important, false);
+    AddProperty(maximum, 0, high, important, false);
+    return true;
+  }
+  const StyleValue* value = ConsumeViewportDescriptorValue(id);
+  if (value == nullptr || !range_.AtEnd()) return false;
+  AddProperty(id, 0, value, important, false);
   return true;
 }
 

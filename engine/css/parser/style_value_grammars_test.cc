@@ -166,6 +166,37 @@ TEST(StyleValueGrammarsTest, EveryGrammarFamilyIsReached) {
   EXPECT_EQ(ValueText(kPropertyWebkitMaskRepeatX, "repeat"), "(invalid)");
 }
 
+TEST(StyleGoldenTest, ShorthandFontGridValues) {
+  RunStyleGoldenFile("shorthand-font-grid-values", DumpDeclarations);
+}
+
+TEST(StyleGoldenTest, FontFaceDescriptors) { RunStyleGoldenFile("font-face-descriptors", DumpRules); }
+
+// Viewport descriptors parse in viewport rules: two-value width and height set the minimum and
+// the maximum.
+TEST(StyleValueGrammarsTest, ViewportDescriptors) {
+  const StyleParserContext* context =
+      StyleParserContext::Create(kViewportDescriptorParserMode, 0, nullptr);
+  auto parse = [&](int32_t id, const char* text, PropertySetEntryVector* parsed) {
+    StyleTokenizer tokenizer(StyleText(text));
+    return StylePropertyParser::ParseDeclarationValue(id, false, tokenizer.Range(), *context,
+                                                      parsed, kRuleTypeViewport);
+  };
+  PropertySetEntryVector parsed;
+  ASSERT_TRUE(parse(kPropertyWidth, "200px", &parsed));
+  ASSERT_EQ(parsed.size(), 2u);
+  EXPECT_EQ(parsed[0].id(), kPropertyMinWidth);
+  EXPECT_EQ(parsed[1].id(), kPropertyMaxWidth);
+  EXPECT_EQ(parsed[0].value, parsed[1].value);
+  EXPECT_TRUE(parse(kPropertyHeight, "auto extend-to-zoom", &parsed));
+  EXPECT_TRUE(parse(kPropertyZoom, "150%", &parsed));
+  EXPECT_TRUE(parse(kPropertyUserZoom, "fixed", &parsed));
+  EXPECT_FALSE(parse(kPropertyOrientation, "sideways", &parsed));
+  EXPECT_FALSE(parse(kPropertyMinZoom, "-1", &parsed));
+  EXPECT_FALSE(parse(kPropertyColor, "red", &parsed));
+  EXPECT_EQ(parsed.size(), 6u);
+}
+
 TEST(StyleValueGrammarsTest, StepsAtTheMiddleNeedTheirSwitch) {
   EXPECT_EQ(ValueText(kPropertyAnimationTimingFunction, "steps(3, middle)"), "(invalid)");
   ScopedStyleSwitch on(StyleSwitch::kStepsMiddlePosition, true);

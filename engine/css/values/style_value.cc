@@ -7,6 +7,8 @@
 #include "engine/css/style_function_names.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/values/calc_value.h"
+#include "engine/css/values/font_face_source_value.h"
+#include "engine/css/values/grid_template_areas_value.h"
 #include "engine/css/values/image_style_values.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/shape_style_values.h"
@@ -318,9 +320,12 @@ bool StyleValue::Equals(const StyleValue& a, const StyleValue& b) {
     case StyleValueClass::kInsetShape:
     case StyleValueClass::kGridAutoRepeat:
       return ShapeValuesEqual(a, b);
-    case StyleValueClass::kCursorImage:
     case StyleValueClass::kFontFaceSource:
+      return FontFaceSourceValue::Equals(To<FontFaceSourceValue>(a), To<FontFaceSourceValue>(b));
     case StyleValueClass::kGridTemplateAreas:
+      return GridTemplateAreasValue::Equals(To<GridTemplateAreasValue>(a),
+                                            To<GridTemplateAreasValue>(b));
+    case StyleValueClass::kCursorImage:
     case StyleValueClass::kSharedObject:
       // FIXME: shapes, images, gradients, font sources, grid areas, shared objects, image sets
       // and auto-repeats are not made yet (their grammars answer "unsupported").
@@ -553,9 +558,13 @@ RefString StyleValue::ToText() const {
     case StyleValueClass::kImageSet:
       AppendImageValueText(*this, &text);
       break;
-    case StyleValueClass::kCursorImage:
     case StyleValueClass::kFontFaceSource:
+      To<FontFaceSourceValue>(*this).AppendText(&text);
+      break;
     case StyleValueClass::kGridTemplateAreas:
+      To<GridTemplateAreasValue>(*this).AppendText(&text);
+      break;
+    case StyleValueClass::kCursorImage:
     case StyleValueClass::kSharedObject:
       return RefString();
   }
@@ -641,6 +650,12 @@ void StyleValue::FinalizeValue(void* memory) {
     case StyleValueClass::kFunction:
     case StyleValueClass::kGridLineNames:
       static_cast<StyleValueList*>(value)->~StyleValueList();
+      return;
+    case StyleValueClass::kFontFaceSource:
+      static_cast<FontFaceSourceValue*>(value)->~FontFaceSourceValue();
+      return;
+    case StyleValueClass::kGridTemplateAreas:
+      static_cast<GridTemplateAreasValue*>(value)->~GridTemplateAreasValue();
       return;
     default:
       // The others hold nothing outside the collected heap.
