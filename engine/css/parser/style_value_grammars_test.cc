@@ -9,6 +9,7 @@
 #include "engine/css/parser/style_image_grammars.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/parser/style_tokenizer.h"
+#include "engine/css/parser/supports_condition_parser.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/test/style_dump.h"
@@ -195,6 +196,20 @@ TEST(StyleValueGrammarsTest, ViewportDescriptors) {
   EXPECT_FALSE(parse(kPropertyMinZoom, "-1", &parsed));
   EXPECT_FALSE(parse(kPropertyColor, "red", &parsed));
   EXPECT_EQ(parsed.size(), 6u);
+}
+
+TEST(StyleGoldenTest, SupportsConditions) { RunStyleGoldenFile("supports-conditions", DumpRules); }
+
+// Deep nesting is invalid rather than a deep recursion; the script-facing test answers from the
+// text alone.
+TEST(SupportsConditionTest, DeepNestingIsInvalidAndTextsEvaluate) {
+  const StyleParserContext* context = StyleParserContext::Create(kStandardParserMode, 0, nullptr);
+  std::string deep = std::string(100000, '(') + "color: red" + std::string(100000, ')');
+  EXPECT_FALSE(EvaluateSupportsConditionText(StyleText(deep), *context));
+  std::string shallow = std::string(10, '(') + "color: red" + std::string(10, ')');
+  EXPECT_TRUE(EvaluateSupportsConditionText(StyleText(shallow), *context));
+  EXPECT_TRUE(EvaluateSupportsConditionText(StyleText("  not (color: bogus)"), *context));
+  EXPECT_FALSE(EvaluateSupportsConditionText(StyleText("(color: red) or"), *context));
 }
 
 TEST(StyleValueGrammarsTest, StepsAtTheMiddleNeedTheirSwitch) {
