@@ -73,7 +73,7 @@ bool CompareMediaLength(const MediaFeatureValue& v, int32_t kind, const MediaEnv
   if (!v.is_number) return false;
   double expected = 0;
   if (v.unit == kUnitNumber) {
-    double clamped = v.number > 2147483647.0 ? 2147483647.0
+    double clamped = v.number > 2147483647.0    ? 2147483647.0
                      : v.number < -2147483648.0 ? -2147483648.0
                                                 : v.number;
     expected = trunc(clamped);
@@ -197,8 +197,8 @@ bool Evaluate(const char* base, int32_t kind, const MediaFeatureValue& v,
     return false;
   }
   if (is("resolution")) {
-    if (!boolean && (!v.is_number || v.unit < kUnitDotsPerPixel ||
-                     v.unit > kUnitDotsPerCentimeter)) {
+    if (!boolean &&
+        (!v.is_number || v.unit < kUnitDotsPerPixel || v.unit > kUnitDotsPerCentimeter)) {
       return false;
     }
     return EvaluateMediaResolution(v, kind, env);

@@ -134,8 +134,7 @@ const StyleValue* ConsumeBorderImageWidth(StyleTokenRange& range) {
 }
 
 bool ConsumeBorderImageComponents(int32_t property, StyleTokenRange& range,
-                                  const StyleParserContext& context,
-                                  BorderImageComponents* parts) {
+                                  const StyleParserContext& context, BorderImageComponents* parts) {
   while (!range.AtEnd()) {
     if (parts->source == nullptr && (parts->source = ConsumeImage(range, context)) != nullptr) {
       continue;

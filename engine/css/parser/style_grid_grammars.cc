@@ -53,8 +53,8 @@ void AppendRepeated(const StyleValueList& items, uint32_t tracks, int32_t count,
 }
 
 // repeat(): appends its value (automatic) or its expanded items (counted) to `list`.
-bool ConsumeGridRepeat(StyleTokenRange& contents, int32_t mode, StyleValueList* list,
-                       bool* is_auto, bool* all_fixed) {
+bool ConsumeGridRepeat(StyleTokenRange& contents, int32_t mode, StyleValueList* list, bool* is_auto,
+                       bool* all_fixed) {
   int32_t keyword = IdentifierKeyword(contents);
   StyleValueList* items = nullptr;
   int32_t count = 0;

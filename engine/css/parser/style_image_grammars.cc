@@ -151,8 +151,8 @@ bool IsCalculatedPercentLength(const StyleValue* value) {
 }
 
 const StyleValue* ConsumeRadialGradient(StyleTokenRange& range, int32_t mode, bool repeating) {
-  auto* gradient = GradientStyleValue::Create(StyleValueClass::kRadialGradient,
-                                              kGradientTypeRadial, repeating);
+  auto* gradient =
+      GradientStyleValue::Create(StyleValueClass::kRadialGradient, kGradientTypeRadial, repeating);
   const StyleValue* shape = nullptr;
   const StyleValue* size_keyword = nullptr;
   const StyleValue* horizontal = nullptr;
@@ -193,7 +193,8 @@ const StyleValue* ConsumeRadialGradient(StyleTokenRange& range, int32_t mode, bo
       return nullptr;
     }
   }
-  bool prelude = shape != nullptr || size_keyword != nullptr || horizontal != nullptr || x != nullptr;
+  bool prelude =
+      shape != nullptr || size_keyword != nullptr || horizontal != nullptr || x != nullptr;
   if (prelude && !ConsumeComma(range)) return nullptr;
   gradient->SetField(kGradientFirstX, x);
   gradient->SetField(kGradientFirstY, y);
@@ -263,8 +264,8 @@ const StyleValue* ConsumePrefixedRadialGradient(StyleTokenRange& range, int32_t 
 }
 
 const StyleValue* ConsumeConicGradient(StyleTokenRange& range, int32_t mode, bool repeating) {
-  auto* gradient = GradientStyleValue::Create(StyleValueClass::kConicGradient,
-                                              kGradientTypeConic, repeating);
+  auto* gradient =
+      GradientStyleValue::Create(StyleValueClass::kConicGradient, kGradientTypeConic, repeating);
   const StyleValue* angle = nullptr;
   if (IdentifierKeyword(range) == kKeywordFrom) {
     range.ConsumeIncludingWhitespace();
@@ -353,11 +354,10 @@ const StyleValue* ConsumeLegacyGradient(StyleTokenRange& range, int32_t mode) {
     }
     if (point == 0 && !ConsumeComma(range)) return nullptr;
   }
-  auto* gradient =
-      radial ? GradientStyleValue::Create(StyleValueClass::kRadialGradient,
-                                          kGradientTypeLegacyRadial, false)
-             : GradientStyleValue::Create(StyleValueClass::kLinearGradient,
-                                          kGradientTypeLegacyLinear, false);
+  auto* gradient = radial ? GradientStyleValue::Create(StyleValueClass::kRadialGradient,
+                                                       kGradientTypeLegacyRadial, false)
+                          : GradientStyleValue::Create(StyleValueClass::kLinearGradient,
+                                                       kGradientTypeLegacyLinear, false);
   gradient->SetField(kGradientFirstX, values[0]);
   gradient->SetField(kGradientFirstY, values[1]);
   gradient->SetField(kGradientFirstRadius, values[2]);
@@ -471,8 +471,8 @@ const StyleValue* ConsumeGeneratedImage(StyleTokenRange& range, const StyleParse
       break;
     case kFunctionWebkitRadialGradient:
     case kFunctionWebkitRepeatingRadialGradient:
-      image = ConsumePrefixedRadialGradient(contents, mode,
-                                            function != kFunctionWebkitRadialGradient);
+      image =
+          ConsumePrefixedRadialGradient(contents, mode, function != kFunctionWebkitRadialGradient);
       break;
     case kFunctionWebkitGradient:
       image = ConsumeLegacyGradient(contents, mode);

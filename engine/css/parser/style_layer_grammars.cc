@@ -144,8 +144,8 @@ const StyleValue* ConsumeLayerComponent(int32_t property, StyleTokenRange& range
     case kPropertyWebkitBackgroundOrigin:
     case kPropertyWebkitMaskClip:
     case kPropertyWebkitMaskOrigin: {
-      bool box = IsBoxKeyword(k) || k == kKeywordBorder || k == kKeywordPadding ||
-                 k == kKeywordContent;
+      bool box =
+          IsBoxKeyword(k) || k == kKeywordBorder || k == kKeywordPadding || k == kKeywordContent;
       bool text = k == kKeywordText && (property == kPropertyWebkitBackgroundClip ||
                                         property == kPropertyWebkitMaskClip);
       return ConsumeKeywordIf(range, box || text);

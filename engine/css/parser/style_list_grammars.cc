@@ -84,8 +84,7 @@ const StyleValue* ConsumeStepsFunction(StyleTokenRange& range) {
         position = 0;
       } else if (keyword == kKeywordEnd) {
         position = 2;
-      } else if (keyword == kKeywordMiddle &&
-                 IsStyleSwitchOn(StyleSwitch::kStepsMiddlePosition)) {
+      } else if (keyword == kKeywordMiddle && IsStyleSwitchOn(StyleSwitch::kStepsMiddlePosition)) {
         position = 1;
       } else {
         return nullptr;
@@ -165,8 +164,8 @@ int32_t ConsumeGroupKeyword(StyleTokenRange& range, StyleValueList* list, uint32
   int32_t keyword = range.Peek().type() == kIdentToken ? range.Peek().KeywordId() : 0;
   if (keyword < low || keyword > high) return 2;
   // Keywords below `pairs_end` come in exclusive pairs; the rest are groups of their own.
-  int32_t group = keyword < pairs_end ? (keyword - low) / 2 : (pairs_end - low) / 2 + keyword -
-                                                                  pairs_end;
+  int32_t group =
+      keyword < pairs_end ? (keyword - low) / 2 : (pairs_end - low) / 2 + keyword - pairs_end;
   uint32_t bit = 1u << group;
   if ((*groups & bit) != 0) return 1;
   *groups |= bit;
@@ -227,11 +226,10 @@ const StyleValue* ConsumePropertyNameItem(StyleTokenRange& range) {
   const StyleToken& token = range.Peek();
   if (token.type() != kIdentToken) return nullptr;
   if (token.KeywordId() == kKeywordNone) return ConsumeIdent(range);
-  int32_t property =
-      token.Is8Bit()
-          ? StylePropertyIdFromName(reinterpret_cast<const char*>(token.characters8()),
-                                    token.length)
-          : StylePropertyIdFromName(token.characters16(), token.length);
+  int32_t property = token.Is8Bit()
+                         ? StylePropertyIdFromName(
+                               reinterpret_cast<const char*>(token.characters8()), token.length)
+                         : StylePropertyIdFromName(token.characters16(), token.length);
   if (property != 0 && property != kPropertyVariable) {
     range.ConsumeIncludingWhitespace();
     return MakeStyleValue<CustomIdentStyleValue>(property);
@@ -242,9 +240,9 @@ const StyleValue* ConsumePropertyNameItem(StyleTokenRange& range) {
 const StyleValue* ConsumeTimingFunction(StyleTokenRange& range) {
   const StyleToken& token = range.Peek();
   if (token.type() == kIdentToken) {
-    return ConsumeKeywordOf(range, {kKeywordEase, kKeywordLinear, kKeywordEaseIn, kKeywordEaseOut,
-                                    kKeywordEaseInOut, kKeywordStepStart, kKeywordStepMiddle,
-                                    kKeywordStepEnd});
+    return ConsumeKeywordOf(
+        range, {kKeywordEase, kKeywordLinear, kKeywordEaseIn, kKeywordEaseOut, kKeywordEaseInOut,
+                kKeywordStepStart, kKeywordStepMiddle, kKeywordStepEnd});
   }
   int32_t function = token.FunctionKeywordId();
   if (function == kKeywordSteps) return ConsumeStepsFunction(range);
@@ -399,8 +397,7 @@ const StyleValue* ParseShadowList(StyleTokenRange& range, int32_t mode, bool ins
 
 // --- Filters ---
 
-const StyleValue* ConsumeFilterFunction(StyleTokenRange& range,
-                                        const StyleParserContext& context) {
+const StyleValue* ConsumeFilterFunction(StyleTokenRange& range, const StyleParserContext& context) {
   int32_t function = FunctionIdOf(range.Peek());
   if (function < kFunctionGrayscale || function > kFunctionDropShadow) return nullptr;
   StyleTokenRange contents = range.ConsumeBlockContents();

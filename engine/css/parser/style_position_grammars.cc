@@ -60,8 +60,8 @@ void PositionFromOneValue(const StyleValue* value, const StyleValue** x, const S
   }
 }
 
-void PositionFromThreeOrFourValues(const StyleValue* const* values, int count,
-                                   const StyleValue** x, const StyleValue** y) {
+void PositionFromThreeOrFourValues(const StyleValue* const* values, int count, const StyleValue** x,
+                                   const StyleValue** y) {
   const StyleValue* center = nullptr;
   *x = nullptr;
   *y = nullptr;
@@ -117,10 +117,9 @@ bool ConsumePosition(StyleTokenRange& range, int32_t mode, int32_t unitless_quir
     if (c != nullptr) {
       const StyleValue* values[4] = {a, b, c, nullptr};
       int count = 3;
-      if (IsIdentifier(c) && KeywordOf(c) != kKeywordCenter &&
-          range.Peek().type() != kIdentToken) {
-        values[3] = ConsumePositionComponent(range, mode, unitless_quirk, &horizontal_seen,
-                                             &vertical_seen);
+      if (IsIdentifier(c) && KeywordOf(c) != kKeywordCenter && range.Peek().type() != kIdentToken) {
+        values[3] =
+            ConsumePositionComponent(range, mode, unitless_quirk, &horizontal_seen, &vertical_seen);
         if (values[3] != nullptr) count = 4;
       }
       PositionFromThreeOrFourValues(values, count, x, y);
@@ -147,25 +146,26 @@ bool ConsumeTwoValuePosition(StyleTokenRange& range, int32_t mode, const StyleVa
                              const StyleValue** y) {
   bool horizontal_seen = false;
   bool vertical_seen = false;
-  const StyleValue* first = ConsumePositionComponent(range, mode, kUnitlessQuirkForbid,
-                                                     &horizontal_seen, &vertical_seen);
+  const StyleValue* first =
+      ConsumePositionComponent(range, mode, kUnitlessQuirkForbid, &horizontal_seen, &vertical_seen);
   if (first == nullptr) return false;
   const StyleToken& next = range.Peek();
   bool next_is_identifier = next.type() == kIdentToken;
   int32_t keyword = next_is_identifier ? next.KeywordId() : 0;
-  bool stop = (vertical_seen && !next_is_identifier) ||
-              (next_is_identifier &&
-               ((IsHorizontalEdge(keyword) && (!IsIdentifier(first) || horizontal_seen)) ||
-                (IsVerticalEdge(keyword) && vertical_seen) ||
-                (!IsHorizontalEdge(keyword) && !IsVerticalEdge(keyword) &&
-                 keyword != kKeywordCenter)));
+  bool stop =
+      (vertical_seen && !next_is_identifier) ||
+      (next_is_identifier &&
+       ((IsHorizontalEdge(keyword) && (!IsIdentifier(first) || horizontal_seen)) ||
+        (IsVerticalEdge(keyword) && vertical_seen) ||
+        (!IsHorizontalEdge(keyword) && !IsVerticalEdge(keyword) && keyword != kKeywordCenter)));
   if (stop) {
     PositionFromOneValue(first, x, y);
     return true;
   }
   const StyleValue* second =
-      next_is_identifier ? ConsumeIdent(range)
-                         : ConsumeLengthOrPercent(range, mode, kValueRangeAll, kUnitlessQuirkForbid);
+      next_is_identifier
+          ? ConsumeIdent(range)
+          : ConsumeLengthOrPercent(range, mode, kValueRangeAll, kUnitlessQuirkForbid);
   if (second == nullptr) {
     PositionFromOneValue(first, x, y);
     return true;

@@ -34,8 +34,8 @@ const StyleValue* ConsumePositionComponent(StyleTokenRange& range, int32_t mode,
 [[nodiscard]] bool ConsumeTwoValuePosition(StyleTokenRange& range, int32_t mode,
                                            const StyleValue** x, const StyleValue** y);
 void PositionFromOneValue(const StyleValue* value, const StyleValue** x, const StyleValue** y);
-void PositionFromThreeOrFourValues(const StyleValue* const* values, int count,
-                                   const StyleValue** x, const StyleValue** y);
+void PositionFromThreeOrFourValues(const StyleValue* const* values, int count, const StyleValue** x,
+                                   const StyleValue** y);
 
 // "none" or transform functions to the end of the range; `unitless_perspective` lets
 // perspective() take a plain number as pixels.

@@ -365,11 +365,11 @@ const StyleValue* StylePropertyParser::ParseOwnGrammar(int32_t id) {
       if (const StyleValue* shape = ParseBasicShape(r, context_)) return shape;
       return ConsumeImageOrNull(r, context_);
     case PropertyGrammar::kCornerRadius: {
-      const StyleValue* first = ConsumeLengthOrPercent(r, m, kValueRangeNonNegative,
-                                                       kUnitlessQuirkForbid);
+      const StyleValue* first =
+          ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
       if (first == nullptr) return nullptr;
-      const StyleValue* second = ConsumeLengthOrPercent(r, m, kValueRangeNonNegative,
-                                                        kUnitlessQuirkForbid);
+      const StyleValue* second =
+          ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
       return StyleValuePair::Create(first, second != nullptr ? second : first, 0);
     }
     case PropertyGrammar::kContentAlignment:
@@ -418,8 +418,7 @@ const StyleValue* StylePropertyParser::ParseOwnGrammar(int32_t id) {
       if (direction == nullptr && dense == nullptr) return nullptr;
       if (dense == nullptr) return direction;
       StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
-      list->Append(direction != nullptr ? direction
-                                        : Pool().GetIdentifierStyleValue(kKeywordRow));
+      list->Append(direction != nullptr ? direction : Pool().GetIdentifierStyleValue(kKeywordRow));
       list->Append(dense);
       return list;
     }
@@ -542,7 +541,8 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
     case 33:
       return ParseShadowList(r, m, false);
     case 34:
-      return ConsumeTransformList(r, context_, full_id == (kPropertyTransform | kPropertyIdAliasBit));
+      return ConsumeTransformList(r, context_,
+                                  full_id == (kPropertyTransform | kPropertyIdAliasBit));
     case 35:
       return ConsumeLineWidth(r, m, kUnitlessQuirkForbid);
     case 36:
@@ -830,8 +830,8 @@ bool StylePropertyParser::ParseGridGapShorthand(bool important) {
       ConsumeLengthOrPercent(range_, mode(), kValueRangeNonNegative, kUnitlessQuirkForbid);
   if (!range_.AtEnd()) return false;
   AddProperty(kPropertyGridRowGap, kPropertyGridGap, row, important, false);
-  AddProperty(kPropertyGridColumnGap, kPropertyGridGap, column != nullptr ? column : row,
-              important, false);
+  AddProperty(kPropertyGridColumnGap, kPropertyGridGap, column != nullptr ? column : row, important,
+              false);
   return true;
 }
 
@@ -1085,8 +1085,7 @@ const StyleValue* ConsumeFontFaceSrcLocal(StyleTokenRange& range,
   return FontFaceSourceValue::CreateLocal(InternedString(name), context.world_flag());
 }
 
-const StyleValue* ConsumeFontFaceSrcUrl(StyleTokenRange& range,
-                                        const StyleParserContext& context) {
+const StyleValue* ConsumeFontFaceSrcUrl(StyleTokenRange& range, const StyleParserContext& context) {
   const StyleValue* url = ConsumeUrlValue(range, context);
   if (url == nullptr) return nullptr;
   const auto& link = To<UrlStyleValue>(*url);

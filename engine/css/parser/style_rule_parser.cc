@@ -6,9 +6,8 @@
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/parser/selector_parser.h"
 #include "engine/css/parser/style_sheet_parser.h"
-#include "engine/css/parser/supports_condition_parser.h"
-#include "engine/heap/string_accumulator.h"
 #include "engine/css/parser/style_tokenizer.h"
+#include "engine/css/parser/supports_condition_parser.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/values/style_value.h"
@@ -16,6 +15,7 @@
 #include "engine/dom/qualified_name.h"
 #include "engine/heap/ascii_case.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/string_accumulator.h"
 
 namespace engine {
 
@@ -349,8 +349,7 @@ StyleRule* StyleSheetParser::ConsumeMediaRule(StyleTokenRange prelude, StyleToke
   return rule;
 }
 
-StyleRule* StyleSheetParser::ConsumeSupportsRule(StyleTokenRange prelude,
-                                                 StyleTokenRange block) {
+StyleRule* StyleSheetParser::ConsumeSupportsRule(StyleTokenRange prelude, StyleTokenRange block) {
   if (nesting_ >= kMaxRuleNesting) return nullptr;
   prelude.ConsumeWhitespace();
   // The condition is tested with a parser of its own, so that this one's buffer is untouched.

@@ -24,7 +24,8 @@ namespace {
 // "(invalid)".
 std::string ValueText(int32_t id, const std::string& text, int32_t mode = kStandardParserMode) {
   const StyleParserContext* context = StyleParserContext::Create(mode, 0, nullptr);
-  const StyleValue* value = StylePropertyParser::ParseValueForProperty(id, StyleText(text), *context);
+  const StyleValue* value =
+      StylePropertyParser::ParseValueForProperty(id, StyleText(text), *context);
   if (value == nullptr) return "(invalid)";
   return EscapeForDump(value->ToText());
 }
@@ -171,7 +172,9 @@ TEST(StyleGoldenTest, ShorthandFontGridValues) {
   RunStyleGoldenFile("shorthand-font-grid-values", DumpDeclarations);
 }
 
-TEST(StyleGoldenTest, FontFaceDescriptors) { RunStyleGoldenFile("font-face-descriptors", DumpRules); }
+TEST(StyleGoldenTest, FontFaceDescriptors) {
+  RunStyleGoldenFile("font-face-descriptors", DumpRules);
+}
 
 // Viewport descriptors parse in viewport rules: two-value width and height set the minimum and
 // the maximum.

@@ -26,8 +26,8 @@ class FontFaceSourceValue : public StyleValue {
                                                std::move(referrer), world, false);
   }
   static FontFaceSourceValue* CreateLocal(InternedString name, int32_t world) {
-    return MakeStyleValue<FontFaceSourceValue>(std::move(name), InternedString(),
-                                               InternedString(), world, true);
+    return MakeStyleValue<FontFaceSourceValue>(std::move(name), InternedString(), InternedString(),
+                                               world, true);
   }
 
   FontFaceSourceValue(InternedString absolute_or_name, InternedString relative,

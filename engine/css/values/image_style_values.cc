@@ -215,8 +215,8 @@ bool ImageValuesEqual(const StyleValue& a, const StyleValue& b) {
 void AppendImageValueText(const StyleValue& value, StringAccumulator* out) {
   switch (value.value_class()) {
     case StyleValueClass::kImage: {
-      RefString url =
-          SerializeStyleUrl(RefStringSpan::FromRefString(To<ImageStyleValue>(value).relative().string()));
+      RefString url = SerializeStyleUrl(
+          RefStringSpan::FromRefString(To<ImageStyleValue>(value).relative().string()));
       out->AppendSpan(RefStringSpan::FromRefString(url));
       return;
     }
