@@ -1,10 +1,13 @@
 #include "engine/css/parser/style_list_grammars.h"
 
+#include <string>
+
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/parser/style_value_consumers.h"
 #include "engine/css/style_function_names.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
+#include "engine/css/values/byte_stream_style_value.h"
 #include "engine/css/values/calc_value.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value_pool.h"
@@ -484,6 +487,44 @@ const StyleValue* ParseAngleAndKeyword(StyleTokenRange& range) {
   if (keyword != nullptr) list->Append(keyword);
   if (angle != nullptr) list->Append(angle);
   return list;
+}
+
+// --- Byte streams ---
+
+const StyleValue* ParseNoneOrByteStreamFunction(StyleTokenRange& range) {
+  if (range.Peek().type() == kIdentToken && range.Peek().KeywordId() == kKeywordNone) {
+    return ConsumeIdent(range);
+  }
+  if (range.Peek().FunctionKeywordId() != kKeywordPath) return nullptr;
+  StyleTokenRange copy = range;
+  StyleTokenRange contents = copy.ConsumeBlockContents();
+  const StyleToken& text = contents.ConsumeIncludingWhitespace();
+  if (text.type() != kStringToken || !contents.AtEnd()) return nullptr;
+  std::u16string path;
+  for (uint32_t i = 0; i < text.length; ++i) path.push_back(text.CharacterAt(i));
+  runtime_base::PathByteStream* stream = nullptr;
+  if (!runtime_base::BuildPathByteStreamFromString(path, &stream)) return nullptr;
+  range = copy;
+  if (stream->IsEmpty()) {
+    runtime_base::PathByteStream::Release(stream);
+    return Identifier(kKeywordNone);
+  }
+  return MakeStyleValue<ByteStreamStyleValue>(stream);
+}
+
+bool ParseOffsetShorthand(StylePropertyParser* parser, bool important) {
+  StyleTokenRange& range = parser->range();
+  const StyleValue* path = ParseNoneOrByteStreamFunction(range);
+  if (path == nullptr) return false;
+  const StyleValue* distance =
+      ConsumeLengthOrPercent(range, parser->mode(), kValueRangeAll, kUnitlessQuirkForbid);
+  if (distance == nullptr) return false;
+  const StyleValue* rotation = ParseAngleAndKeyword(range);
+  if (rotation == nullptr || !range.AtEnd()) return false;
+  parser->AddProperty(kPropertyOffsetPath, kPropertyOffset, path, important, false);
+  parser->AddProperty(kPropertyOffsetDistance, kPropertyOffset, distance, important, false);
+  parser->AddProperty(kPropertyOffsetRotation, kPropertyOffset, rotation, important, false);
+  return true;
 }
 
 // --- Argument readers ---

@@ -64,6 +64,11 @@ const StyleValue* ParseDistinctKeywordList(StyleTokenRange& range);
 // An angle and "auto" or "reverse", in either order, at least one: [keyword] [angle].
 const StyleValue* ParseAngleAndKeyword(StyleTokenRange& range);
 
+// "none", or path("...") as a byte stream value (an empty path is "none").
+const StyleValue* ParseNoneOrByteStreamFunction(StyleTokenRange& range);
+// offset: a path, a distance, and a rotation; all three are required.
+[[nodiscard]] bool ParseOffsetShorthand(StylePropertyParser* parser, bool important);
+
 // Argument readers of function grammars: append to `list`, false on the first failure.
 [[nodiscard]] bool ConsumeThreeLengthArguments(StyleTokenRange& range, int32_t mode,
                                                StyleValueList* list);

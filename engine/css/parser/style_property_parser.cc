@@ -476,6 +476,9 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
     case 15:
       return ConsumeLengthOrPercent(r, kUnitlessLengthParserMode, kValueRangeAll,
                                     kUnitlessQuirkForbid);
+    case 16:
+    case 28:
+      return ParseNoneOrByteStreamFunction(r);
     case 17:
       return ConsumeNumber(r, kValueRangeNonNegative);
     case 18:
@@ -590,6 +593,8 @@ bool StylePropertyParser::ParseShorthandValue(int32_t full_id, bool important) {
     case kPropertyBackgroundRepeat:
     case kPropertyWebkitMaskRepeat:
       return ParseRepeatShorthand(this, id, important);
+    case kPropertyOffset:
+      return ParseOffsetShorthand(this, important);
     case kPropertyBorder:
       return ParseBorderShorthand(important);
     case kPropertyBorderBottom:

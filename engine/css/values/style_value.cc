@@ -6,6 +6,7 @@
 #include "engine/css/cssom/style_serialization.h"
 #include "engine/css/style_function_names.h"
 #include "engine/css/style_tables.h"
+#include "engine/css/values/byte_stream_style_value.h"
 #include "engine/css/values/calc_value.h"
 #include "engine/css/values/font_face_source_value.h"
 #include "engine/css/values/grid_template_areas_value.h"
@@ -325,10 +326,10 @@ bool StyleValue::Equals(const StyleValue& a, const StyleValue& b) {
     case StyleValueClass::kGridTemplateAreas:
       return GridTemplateAreasValue::Equals(To<GridTemplateAreasValue>(a),
                                             To<GridTemplateAreasValue>(b));
-    case StyleValueClass::kCursorImage:
     case StyleValueClass::kSharedObject:
-      // FIXME: shapes, images, gradients, font sources, grid areas, shared objects, image sets
-      // and auto-repeats are not made yet (their grammars answer "unsupported").
+      return To<ByteStreamStyleValue>(a).stream().Equals(To<ByteStreamStyleValue>(b).stream());
+    case StyleValueClass::kCursorImage:
+      // FIXME: cursor images (an image with a hot spot) are not made yet.
       return false;
   }
   return false;
@@ -564,8 +565,9 @@ RefString StyleValue::ToText() const {
     case StyleValueClass::kGridTemplateAreas:
       To<GridTemplateAreasValue>(*this).AppendText(&text);
       break;
-    case StyleValueClass::kCursorImage:
     case StyleValueClass::kSharedObject:
+      return To<ByteStreamStyleValue>(*this).Text();
+    case StyleValueClass::kCursorImage:
       return RefString();
   }
   return Finish(&text);
@@ -654,6 +656,9 @@ void StyleValue::FinalizeValue(void* memory) {
     case StyleValueClass::kFontFaceSource:
       static_cast<FontFaceSourceValue*>(value)->~FontFaceSourceValue();
       return;
+    case StyleValueClass::kSharedObject:
+      static_cast<ByteStreamStyleValue*>(value)->~ByteStreamStyleValue();
+      return;
     case StyleValueClass::kGridTemplateAreas:
       static_cast<GridTemplateAreasValue*>(value)->~GridTemplateAreasValue();
       return;
@@ -672,7 +677,8 @@ bool StyleValue::HasFailedResource() const {
       if (list.item(i) != nullptr && list.item(i)->HasFailedResource()) return true;
     }
   }
-  // FIXME: images and font sources (the classes with resources) are not made yet.
+  // FIXME: image and font source values hold no fetched resource yet (resources come with the
+  // style image and font loading); until then none has failed.
   return false;
 }
 
