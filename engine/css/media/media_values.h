@@ -6,8 +6,9 @@
 //   environment.viewport_width = 800;
 //   MediaEvaluator evaluator(RefString(), &environment);
 //
-// A frame-bound environment reads its frame when asked; the fixed one holds plain fields. Both
-// are used on the thread that owns the document.
+// A frame-bound environment reads its frame when asked; the frame code (a later part of the
+// engine) implements one over this interface, and until it does the fixed environment stands in
+// for it. Both are used on the thread that owns the document.
 
 #ifndef ENGINE_CSS_MEDIA_MEDIA_VALUES_H_
 #define ENGINE_CSS_MEDIA_MEDIA_VALUES_H_
