@@ -84,6 +84,8 @@ bool ConsumeGradientColorStops(StyleTokenRange& range, int32_t mode, GradientSty
     if (color == nullptr && (!hints_allowed || !previous_had_color)) return false;
     const StyleValue* offset = consume_offset(range, mode);
     if (color == nullptr && offset == nullptr) return false;
+    // A gradient holds a bounded number of stops; more make it invalid rather than a trap.
+    if (gradient->stops().size() + 2 > GradientStyleValue::kMaxStops) return false;
     gradient->AppendStop({offset, color});
     if (color != nullptr && offset != nullptr &&
         IsStyleSwitchOn(StyleSwitch::kDoublePositionStops)) {

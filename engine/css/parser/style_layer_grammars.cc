@@ -181,6 +181,8 @@ bool ParseLayeredShorthand(StylePropertyParser* parser, int32_t shorthand, bool 
     bool parsed[kMaxLonghands] = {};
     const StyleValue* origin = nullptr;
     bool color_given = false;
+    // Note: an empty layer (a trailing or doubled comma) is invalid.
+    if (range.AtEnd() || range.Peek().type() == kCommaToken) return false;
     while (!range.AtEnd() && range.Peek().type() != kCommaToken) {
       bool found = false;
       for (uint32_t i = 0; i < list.count; ++i) {

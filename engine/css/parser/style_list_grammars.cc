@@ -323,6 +323,9 @@ bool ParseLayeredListShorthand(StylePropertyParser* parser, int32_t shorthand, b
   for (uint32_t i = 0; i < longhands.count; ++i) lists[i] = StyleValueList::Create(kCommaSeparator);
   while (true) {
     bool set[kMaxLonghands] = {};
+    // Note: a layer needs at least one item; an empty one (a trailing or doubled comma) is
+    // invalid, as it is in the single longhands' lists.
+    if (range.AtEnd() || range.Peek().type() == kCommaToken) return false;
     while (!range.AtEnd() && range.Peek().type() != kCommaToken) {
       bool found = false;
       for (uint32_t i = 0; i < longhands.count && !found; ++i) {
