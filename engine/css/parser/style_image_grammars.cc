@@ -451,6 +451,26 @@ const StyleValue* ConsumeGeneratedImage(StyleTokenRange& range, const StyleParse
   StyleTokenRange copy = range;
   StyleTokenRange contents = copy.ConsumeBlockContents();
   const StyleValue* image = nullptr;
+  // Uses of the prefixed and legacy syntaxes are counted.
+  switch (function) {
+    case kFunctionWebkitGradient:
+      context.CountFeatureUse(260);
+      break;
+    case kFunctionWebkitLinearGradient:
+      context.CountFeatureUse(261);
+      break;
+    case kFunctionWebkitRepeatingLinearGradient:
+      context.CountFeatureUse(262);
+      break;
+    case kFunctionWebkitRadialGradient:
+      context.CountFeatureUse(263);
+      break;
+    case kFunctionWebkitRepeatingRadialGradient:
+      context.CountFeatureUse(264);
+      break;
+    default:
+      break;
+  }
   switch (function) {
     case kKeywordLinearGradient:
     case kFunctionRepeatingLinearGradient:

@@ -212,12 +212,14 @@ const StyleValue* ConsumeCountItem(StyleTokenRange& range) {
   return ConsumeNumber(range, kValueRangeNonNegative);
 }
 
-const StyleValue* ConsumeNameItem(StyleTokenRange& range, bool allow_strings) {
+const StyleValue* ConsumeNameItem(StyleTokenRange& range, const StyleParserContext& context,
+                                  bool allow_strings) {
   if (range.Peek().type() == kIdentToken && range.Peek().KeywordId() == kKeywordNone) {
     return ConsumeIdent(range);
   }
   if (allow_strings && range.Peek().type() == kStringToken) {
     const StyleToken& token = range.ConsumeIncludingWhitespace();
+    context.CountFeatureUse(571);
     // A string "none" names no animation, as the keyword does.
     if (token.TextEqualsIgnoringCase("none")) return Identifier(kKeywordNone);
     return MakeStyleValue<CustomIdentStyleValue>(InternedString(token.TextString()));
@@ -254,7 +256,7 @@ const StyleValue* ConsumeTimingFunction(StyleTokenRange& range) {
 }
 
 const StyleValue* ConsumeListItem(int32_t property, StyleTokenRange& range,
-                                  const StyleParserContext&, bool allow_strings) {
+                                  const StyleParserContext& context, bool allow_strings) {
   switch (property) {
     case kPropertyAnimationDelay:
     case kPropertyTransitionDelay:
@@ -271,7 +273,7 @@ const StyleValue* ConsumeListItem(int32_t property, StyleTokenRange& range,
     case kPropertyAnimationIterationCount:
       return ConsumeCountItem(range);
     case kPropertyAnimationName:
-      return ConsumeNameItem(range, allow_strings);
+      return ConsumeNameItem(range, context, allow_strings);
     case kPropertyAnimationPlayState:
       return ConsumeKeywordOf(range, {kKeywordRunning, kKeywordPaused});
     case kPropertyAnimationTimingFunction:
@@ -417,7 +419,10 @@ const StyleValue* ConsumeFilterFunction(StyleTokenRange& range, const StyleParse
     return value;
   }
   // An empty block stands for the function's default amount.
-  if (contents.AtEnd()) return value;
+  if (contents.AtEnd()) {
+    context.CountFeatureUse(1403);
+    return value;
+  }
   const StyleValue* argument = nullptr;
   switch (function) {
     case kFunctionBrightness:
@@ -519,6 +524,7 @@ bool ParseOffsetShorthand(StylePropertyParser* parser, bool important) {
   StyleTokenRange& range = parser->range();
   const StyleValue* path = ParseNoneOrByteStreamFunction(range);
   if (path == nullptr) return false;
+  if (!path->IsA(StyleValueClass::kIdentifier)) parser->context().CountFeatureUse(1617);
   const StyleValue* distance =
       ConsumeLengthOrPercent(range, parser->mode(), kValueRangeAll, kUnitlessQuirkForbid);
   if (distance == nullptr) return false;

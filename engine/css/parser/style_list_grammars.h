@@ -37,7 +37,8 @@ const StyleValue* ParseAutoOrString(StyleTokenRange& range);
 
 // List items of the animation and transition longhands.
 const StyleValue* ConsumeCountItem(StyleTokenRange& range);
-const StyleValue* ConsumeNameItem(StyleTokenRange& range, bool allow_strings);
+const StyleValue* ConsumeNameItem(StyleTokenRange& range, const StyleParserContext& context,
+                                  bool allow_strings);
 const StyleValue* ConsumePropertyNameItem(StyleTokenRange& range);
 const StyleValue* ConsumeTimingFunction(StyleTokenRange& range);
 // One item of list longhand `property` (animation and transition longhands only; null for others).

@@ -207,8 +207,10 @@ bool ConsumeOneOrTwo(StyleTokenRange& contents, FunctionStyleValue* function, Co
   return true;
 }
 
-bool ConsumeTransformArguments(int32_t id, StyleTokenRange& contents, int32_t mode,
-                               bool unitless_perspective, FunctionStyleValue* function) {
+bool ConsumeTransformArguments(int32_t id, StyleTokenRange& contents,
+                               const StyleParserContext& context, bool unitless_perspective,
+                               FunctionStyleValue* function) {
+  int32_t mode = context.mode();
   auto number = [](StyleTokenRange& r) { return ConsumeNumber(r, kValueRangeAll); };
   auto angle = [](StyleTokenRange& r) { return ConsumeAngle(r); };
   auto length_percent = [mode](StyleTokenRange& r) { return ConsumeLengthPercent(r, mode); };
@@ -230,6 +232,7 @@ bool ConsumeTransformArguments(int32_t id, StyleTokenRange& contents, int32_t mo
         if (ConsumeNumberRaw(copy, &value) && value >= 0) {
           contents = copy;
           length = StyleValuePool::Instance().CreateNumeric(value, kUnitPixels);
+          context.CountFeatureUse(1672);
         }
       }
       return append(length);
@@ -280,7 +283,7 @@ const StyleValue* ConsumeTransformFunction(StyleTokenRange& range,
   contents.ConsumeWhitespace();
   if (contents.AtEnd()) return nullptr;
   FunctionStyleValue* function = FunctionStyleValue::Create(id);
-  if (!ConsumeTransformArguments(id, contents, context.mode(), unitless_perspective, function) ||
+  if (!ConsumeTransformArguments(id, contents, context, unitless_perspective, function) ||
       !contents.AtEnd()) {
     return nullptr;
   }

@@ -50,6 +50,40 @@ bool IsSizingKeyword(int32_t keyword) {
   return keyword >= kKeywordWebkitMinContent && keyword <= kKeywordFitContent;
 }
 
+// The sizing keywords, counting the prefixed ones.
+bool IsSizingKeywordAndCount(int32_t keyword, const StyleParserContext& context) {
+  static constexpr uint16_t kPrefixedSizingFeatures[] = {921, 922, 924, 923};
+  if (!IsSizingKeyword(keyword)) return false;
+  if (keyword <= kKeywordWebkitFitContent) {
+    context.CountFeatureUse(kPrefixedSizingFeatures[keyword - kKeywordWebkitMinContent]);
+  }
+  return true;
+}
+
+// Uses of some keywords of keyword-only properties are counted.
+void RecordKeywordUse(int32_t property, int32_t keyword, const StyleParserContext& context) {
+  if (property == kPropertyWebkitAppearance) {
+    struct Entry {
+      int32_t keyword;
+      uint16_t feature;
+    };
+    static constexpr Entry kAppearanceFeatures[] = {
+        {kKeywordNone, 1351},           {kKeywordCheckbox, 1356}, {kKeywordRadio, 1360},
+        {kKeywordButton, 1354},         {kKeywordListbox, 1359},  {kKeywordMenulist, 1357},
+        {kKeywordMenulistButton, 1358}, {kKeywordCaret, 1355},    {kKeywordSearchfield, 1361},
+        {kKeywordTextfield, 1362}};
+    uint16_t feature = 1353;
+    for (const Entry& entry : kAppearanceFeatures) {
+      if (entry.keyword == keyword) feature = entry.feature;
+    }
+    context.CountFeatureUse(feature);
+  } else if (property == kPropertyWebkitUserModify) {
+    if (keyword >= kKeywordReadOnly && keyword <= kKeywordReadWritePlaintextOnly) {
+      context.CountFeatureUse(static_cast<uint16_t>(1798 + keyword - kKeywordReadOnly));
+    }
+  }
+}
+
 }  // namespace
 
 bool ContainsVariableReferences(StyleTokenRange range) {
@@ -265,6 +299,7 @@ const StyleValue* StylePropertyParser::ParseSingleValue(int32_t full_id, int32_t
   if (IsKeywordOnlyProperty(id)) {
     int32_t keyword = range_.Peek().KeywordId();
     if (!IsValidKeywordForProperty(id, keyword, mode())) return nullptr;
+    RecordKeywordUse(id, keyword, context_);
     return ConsumeIdent(range_);
   }
   // 2. The property's own grammar.
@@ -451,7 +486,9 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
     case 7:
     case 23: {
       int32_t keyword = r.Peek().KeywordId();
-      if (keyword == kKeywordAuto || IsSizingKeyword(keyword)) return ConsumeIdent(r);
+      if (keyword == kKeywordAuto || IsSizingKeywordAndCount(keyword, context_)) {
+        return ConsumeIdent(r);
+      }
       int32_t quirk = PropertyGrammarFamily(id) == 23 ? kUnitlessQuirkAllow : kUnitlessQuirkForbid;
       return ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, quirk);
     }
@@ -477,8 +514,16 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
       return ConsumeLengthOrPercent(r, kUnitlessLengthParserMode, kValueRangeAll,
                                     kUnitlessQuirkForbid);
     case 16:
-    case 28:
       return ParseNoneOrByteStreamFunction(r);
+    case 28: {
+      const StyleValue* path = ParseNoneOrByteStreamFunction(r);
+      if (path != nullptr && !path->IsA(StyleValueClass::kIdentifier)) {
+        bool offset =
+            shorthand == kPropertyOffset || full_id == (kPropertyOffsetPath | kPropertyIdAliasBit);
+        context_.CountFeatureUse(offset ? 1616 : 1617);
+      }
+      return path;
+    }
     case 17:
       return ConsumeNumber(r, kValueRangeNonNegative);
     case 18:
@@ -496,7 +541,9 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
       return ConsumeUrlValue(r, context_);
     case 25: {
       int32_t keyword = r.Peek().KeywordId();
-      if (keyword == kKeywordNone || IsSizingKeyword(keyword)) return ConsumeIdent(r);
+      if (keyword == kKeywordNone || IsSizingKeywordAndCount(keyword, context_)) {
+        return ConsumeIdent(r);
+      }
       return ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkAllow);
     }
     case 26: {
@@ -515,7 +562,10 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
       const StyleValue* length = ConsumeLength(copy, m, kValueRangeAll, kUnitlessQuirkForbid);
       if (length == nullptr && full_id == (kPropertyPerspective | kPropertyIdAliasBit)) {
         double number;
-        if (ConsumeNumberRaw(copy, &number)) length = Pool().CreateNumeric(number, kUnitPixels);
+        if (ConsumeNumberRaw(copy, &number)) {
+          length = Pool().CreateNumeric(number, kUnitPixels);
+          context_.CountFeatureUse(1671);
+        }
       }
       if (length == nullptr) return nullptr;
       const auto& numeric = To<NumericStyleValue>(*length);

@@ -15,6 +15,8 @@
 #include "engine/css/test/style_dump.h"
 #include "engine/css/test/style_golden.h"
 #include "engine/css/values/image_style_values.h"
+#include "engine/dom/document.h"
+#include "engine/dom/test/dom_test_support.h"
 #include "gtest/gtest.h"
 
 namespace engine {
@@ -215,6 +217,38 @@ TEST(SupportsConditionTest, DeepNestingIsInvalidAndTextsEvaluate) {
   EXPECT_TRUE(EvaluateSupportsConditionText(StyleText(shallow), *context));
   EXPECT_TRUE(EvaluateSupportsConditionText(StyleText("  not (color: bogus)"), *context));
   EXPECT_FALSE(EvaluateSupportsConditionText(StyleText("(color: red) or"), *context));
+}
+
+using StyleUseCountTest = DomTest;
+
+// Prefixed and legacy forms count their uses on the document that owns the sheet.
+TEST_F(StyleUseCountTest, PrefixedAndLegacyFormsAreCounted) {
+  const StyleParserContext* context =
+      StyleParserContext::Create(kStandardParserMode, 0, document());
+  struct Case {
+    int32_t property;
+    const char* text;
+    uint16_t feature;
+  } cases[] = {
+      {kPropertyWebkitAppearance, "none", 1351},
+      {kPropertyWebkitAppearance, "button", 1354},
+      {kPropertyWidth, "-webkit-fill-available", 924},
+      {kPropertyAnimationName | kPropertyIdAliasBit, "\"spin\"", 571},
+      {kPropertyFilter, "blur()", 1403},
+      {kPropertyTransform | kPropertyIdAliasBit, "perspective(10)", 1672},
+      {kPropertyBackgroundImage, "-webkit-gradient(linear, 0 0, 1 1)", 260},
+      {kPropertyBackgroundImage, "-webkit-linear-gradient(red, blue)", 261},
+      {kPropertyOffsetPath, "path('M 0 0')", 1617},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int32_t before = document()->FeatureUseCount(c.feature);
+    PropertySetEntryVector parsed;
+    StyleTokenizer tokenizer(StyleText(c.text));
+    ASSERT_TRUE(StylePropertyParser::ParseDeclarationValue(c.property, false, tokenizer.Range(),
+                                                           *context, &parsed, kRuleTypeStyle));
+    EXPECT_EQ(document()->FeatureUseCount(c.feature), before + 1);
+  }
 }
 
 TEST(StyleValueGrammarsTest, StepsAtTheMiddleNeedTheirSwitch) {
