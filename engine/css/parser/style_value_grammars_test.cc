@@ -251,6 +251,64 @@ TEST_F(StyleUseCountTest, PrefixedAndLegacyFormsAreCounted) {
   }
 }
 
+// Every property, longhand or shorthand, by name or alias, takes malformed and truncated texts
+// without harm: a declaration either parses or leaves nothing behind.
+TEST(StyleValueGrammarsTest, EveryPropertyTakesMalformedTexts) {
+  const char* texts[] = {
+      "",
+      "(",
+      ")",
+      ",",
+      "/",
+      "1px / / 2",
+      "none,",
+      "url(",
+      "repeat(",
+      "[a",
+      "\"x\"",
+      "-1",
+      "0",
+      "calc(1px+)",
+      "1 2 3 4 5 6 7 8 9",
+      "auto auto auto auto auto",
+      "linear-gradient(",
+      "red 1px 2px 3px 4px 5px",
+      "a b c d e f g h i j",
+      "inset round",
+      "span span",
+      "\"a\" \"b c\"",
+      "path(\"M\")",
+      "1e40px 1e40",
+      "left 1px top 2px center",
+      "x, , y",
+      "!important",
+      "steps(",
+      "translate(1px,",
+  };
+  const StyleParserContext* contexts[] = {
+      StyleParserContext::Create(kStandardParserMode, 0, nullptr),
+      StyleParserContext::Create(kQuirksParserMode, 0, nullptr),
+      StyleParserContext::Create(kUnitlessLengthParserMode, 0, nullptr),
+  };
+  for (int32_t base = kFirstPropertyId; base <= 421; ++base) {
+    for (int32_t id : {base, base | kPropertyIdAliasBit}) {
+      if (PropertyNameText(id).length == 0) continue;
+      for (const StyleParserContext* context : contexts) {
+        for (const char* text : texts) {
+          PropertySetEntryVector parsed;
+          StyleTokenizer tokenizer(StyleText(text));
+          bool ok = StylePropertyParser::ParseDeclarationValue(id, false, tokenizer.Range(),
+                                                               *context, &parsed, kRuleTypeStyle);
+          if (!ok) {
+            EXPECT_EQ(parsed.size(), 0u) << PropertyNameText(id).characters << ": " << text;
+          }
+          for (const PropertySetEntry& entry : parsed) ASSERT_NE(entry.value, nullptr);
+        }
+      }
+    }
+  }
+}
+
 TEST(StyleValueGrammarsTest, StepsAtTheMiddleNeedTheirSwitch) {
   EXPECT_EQ(ValueText(kPropertyAnimationTimingFunction, "steps(3, middle)"), "(invalid)");
   ScopedStyleSwitch on(StyleSwitch::kStepsMiddlePosition, true);
