@@ -1289,8 +1289,9 @@ enum class StyleSwitch : int32_t {
   kConicGradients = 15,
   kPaintImages = 16,
   kDoublePositionStops = 17,
+  kPaintArguments = 18,
 };
-inline constexpr int32_t kStyleSwitchCount = 18;
+inline constexpr int32_t kStyleSwitchCount = 19;
 
 inline constexpr int32_t kRuleTypeCharset = 0;
 inline constexpr int32_t kRuleTypeStyle = 1;

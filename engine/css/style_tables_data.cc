@@ -2236,7 +2236,7 @@ const ShorthandCase kShorthandCases[57] = {
     {1, {404, 0, 0}},
 };
 
-const uint8_t kSwitchDefaults[18] = {0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0, 1, 0, 1, 0, 1};
+const uint8_t kSwitchDefaults[19] = {0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0, 1, 0, 1, 0, 1, 0};
 const UnitRecord kUnits[] = {
     {1, "", false},
     {2, "%", false},

@@ -12,6 +12,7 @@
 #include "engine/css/values/image_style_values.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value_pool.h"
+#include "engine/css/values/token_sequence.h"
 
 namespace engine {
 
@@ -398,10 +399,25 @@ const StyleValue* ConsumePaintImage(StyleTokenRange& range) {
   const StyleToken& name = range.Peek();
   if (name.type() != kIdentToken || IsReservedIdentifier(name)) return nullptr;
   RefString text = range.ConsumeIncludingWhitespace().TextString();
-  // FIXME: painter arguments (token lists after a comma) need the paint-arguments switch and
-  // the painters that read them; until then a paint image takes its name alone.
-  if (!range.AtEnd()) return nullptr;
-  return MakeStyleValue<PaintImageValue>(InternedString(text));
+  auto* paint = MakeStyleValue<PaintImageValue>(InternedString(text));
+  if (range.AtEnd()) return paint;
+  if (!IsStyleSwitchOn(StyleSwitch::kPaintArguments) || !ConsumeComma(range)) return nullptr;
+  // Arguments split at top-level commas; each keeps its component values (whitespace between
+  // them dropped, blocks whole) and none may be empty.
+  while (true) {
+    BufferVector<StyleToken> tokens;
+    while (!range.AtEnd() && range.Peek().type() != kCommaToken) {
+      const StyleToken* start = range.begin();
+      range.ConsumeComponentValue();
+      for (const StyleToken* t = start; t != range.begin(); ++t) tokens.Append(*t);
+      range.ConsumeWhitespace();
+    }
+    if (tokens.size() == 0) return nullptr;
+    paint->AppendArgument(
+        TokenSequenceData::Create(StyleTokenRange(tokens.data(), tokens.data() + tokens.size())));
+    if (range.AtEnd()) return paint;
+    range.ConsumeIncludingWhitespace();  // the comma
+  }
 }
 
 }  // namespace

@@ -65,6 +65,12 @@ TEST(StyleValueGrammarsTest, ConicGradientsAndPaintImagesFollowTheirSwitches) {
   ScopedStyleSwitch on(StyleSwitch::kPaintImages, true);
   EXPECT_EQ(DumpImage(StyleText("paint(ripple)")), "paint(ripple)\n");
   EXPECT_EQ(DumpImage(StyleText("paint(initial)")), "(invalid)\n");
+  EXPECT_EQ(DumpImage(StyleText("paint(ripple, 1px)")), "(invalid)\n");
+  ScopedStyleSwitch arguments(StyleSwitch::kPaintArguments, true);
+  EXPECT_EQ(DumpImage(StyleText("paint(ripple, 1px  red, f(a, b))")),
+            "paint(ripple, 1pxred, f(a, b))\n");
+  EXPECT_EQ(DumpImage(StyleText("paint(ripple, 1px, , red)")), "(invalid)\n");
+  EXPECT_EQ(DumpImage(StyleText("paint(ripple,)")), "(invalid)\n");
 }
 
 TEST(StyleGoldenTest, ListShadowFilterValues) {

@@ -5,6 +5,7 @@
 #include "engine/css/style_function_names.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/token_sequence.h"
 #include "engine/heap/string_accumulator.h"
 
 namespace engine {
@@ -165,6 +166,10 @@ void AppendGradientText(const GradientStyleValue& g, StringAccumulator* out) {
 
 }  // namespace
 
+PaintImageValue::~PaintImageValue() {
+  for (TokenSequenceData* argument : arguments_) argument->Release();
+}
+
 void GradientStyleValue::AppendStop(const GradientStop& stop) {
   KILN_CHECK(stops_.size() < kMaxStops, "too many gradient stops");
   stops_.Append(stop);
@@ -182,8 +187,15 @@ bool ImageValuesEqual(const StyleValue& a, const StyleValue& b) {
              StyleValue::MembersEqual(x.to(), y.to()) &&
              StyleValue::MembersEqual(x.amount(), y.amount());
     }
-    case StyleValueClass::kPaintImage:
-      return To<PaintImageValue>(a).name() == To<PaintImageValue>(b).name();
+    case StyleValueClass::kPaintImage: {
+      const auto& x = To<PaintImageValue>(a);
+      const auto& y = To<PaintImageValue>(b);
+      if (!(x.name() == y.name()) || x.arguments().size() != y.arguments().size()) return false;
+      for (uint32_t i = 0; i < x.arguments().size(); ++i) {
+        if (!(x.arguments()[i]->Serialize() == y.arguments()[i]->Serialize())) return false;
+      }
+      return true;
+    }
     case StyleValueClass::kLinearGradient:
     case StyleValueClass::kRadialGradient:
     case StyleValueClass::kConicGradient: {
@@ -231,11 +243,18 @@ void AppendImageValueText(const StyleValue& value, StringAccumulator* out) {
       out->AppendByte(')');
       return;
     }
-    case StyleValueClass::kPaintImage:
+    case StyleValueClass::kPaintImage: {
+      const auto& paint = To<PaintImageValue>(value);
       out->AppendCString("paint(");
-      out->AppendSpan(RefStringSpan::FromRefString(To<PaintImageValue>(value).name().string()));
+      out->AppendSpan(RefStringSpan::FromRefString(paint.name().string()));
+      for (const TokenSequenceData* argument : paint.arguments()) {
+        out->AppendCString(", ");
+        RefString text = argument->Serialize();
+        out->AppendSpan(RefStringSpan::FromRefString(text));
+      }
       out->AppendByte(')');
       return;
+    }
     case StyleValueClass::kLinearGradient:
     case StyleValueClass::kRadialGradient:
     case StyleValueClass::kConicGradient:

@@ -21,6 +21,7 @@
 namespace engine {
 
 class StringAccumulator;
+class TokenSequenceData;
 
 // --- Class 13: an image named by a URL ---
 class ImageStyleValue : public StyleValue {
@@ -59,15 +60,20 @@ class CrossFadeImageValue : public StyleValue {
   const StyleValue* amount_;
 };
 
-// --- Class 16: an image drawn by a named painter ---
+// --- Class 16: an image drawn by a named painter, with its arguments as token lists ---
 class PaintImageValue : public StyleValue {
  public:
   explicit PaintImageValue(InternedString name)
       : StyleValue(StyleValueClass::kPaintImage), name_(std::move(name)) {}
+  ~PaintImageValue();
   const InternedString& name() const { return name_; }
+  const BufferVector<TokenSequenceData*>& arguments() const { return arguments_; }
+  // Takes over the caller's reference.
+  void AppendArgument(TokenSequenceData* argument) { arguments_.Append(argument); }
 
  private:
   InternedString name_;
+  BufferVector<TokenSequenceData*> arguments_;
 };
 
 // --- Classes 17, 18, 19: gradients ---
