@@ -64,6 +64,33 @@ int32_t StyleFunctionIdFromName(const char* characters, uint32_t length) {
 }
 
 StyleNameText StyleFunctionNameText(int32_t id) {
+  // Transform functions are written with their axis letter in capitals, as they are defined.
+  switch (id) {
+    case kKeywordRotatex:
+      return {"rotateX", 7};
+    case kKeywordRotatey:
+      return {"rotateY", 7};
+    case kKeywordRotatez:
+      return {"rotateZ", 7};
+    case kKeywordScalex:
+      return {"scaleX", 6};
+    case kKeywordScaley:
+      return {"scaleY", 6};
+    case kKeywordScalez:
+      return {"scaleZ", 6};
+    case kKeywordSkewx:
+      return {"skewX", 5};
+    case kKeywordSkewy:
+      return {"skewY", 5};
+    case kKeywordTranslatex:
+      return {"translateX", 10};
+    case kKeywordTranslatey:
+      return {"translateY", 10};
+    case kKeywordTranslatez:
+      return {"translateZ", 10};
+    default:
+      break;
+  }
   if (id >= kFirstExtraFunction && id <= kLastExtraFunction) {
     const char* name = kExtraFunctionNames[id - kFirstExtraFunction];
     return {name, static_cast<uint32_t>(strlen(name))};

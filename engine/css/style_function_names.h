@@ -47,7 +47,8 @@ enum StyleFunctionId : int32_t {
 // id, else 0.
 int32_t StyleFunctionIdFromName(const char16_t* characters, uint32_t length);
 int32_t StyleFunctionIdFromName(const char* characters, uint32_t length);
-// The lower-case name of a keyword id or an extra function id (empty for other ids).
+// The name of a keyword id or an extra function id (empty for other ids): lower case, except
+// the axis letters of the transform functions (translateX).
 StyleNameText StyleFunctionNameText(int32_t id);
 
 }  // namespace engine
