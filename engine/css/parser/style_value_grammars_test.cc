@@ -257,8 +257,8 @@ TEST_F(StyleUseCountTest, PrefixedAndLegacyFormsAreCounted) {
   }
 }
 
-// Every property, longhand or shorthand, by name or alias, takes malformed and truncated texts
-// without harm: a declaration either parses or leaves nothing behind.
+// Every property, longhand or shorthand, by name or alias, as a declaration or a descriptor,
+// takes malformed and truncated texts without harm: it either parses or leaves nothing behind.
 TEST(StyleValueGrammarsTest, EveryPropertyTakesMalformedTexts) {
   const char* texts[] = {
       "",
@@ -291,20 +291,25 @@ TEST(StyleValueGrammarsTest, EveryPropertyTakesMalformedTexts) {
       "steps(",
       "translate(1px,",
   };
-  const StyleParserContext* contexts[] = {
-      StyleParserContext::Create(kStandardParserMode, 0, nullptr),
-      StyleParserContext::Create(kQuirksParserMode, 0, nullptr),
-      StyleParserContext::Create(kUnitlessLengthParserMode, 0, nullptr),
+  struct Setting {
+    const StyleParserContext* context;
+    int32_t rule_type;
+  } settings[] = {
+      {StyleParserContext::Create(kStandardParserMode, 0, nullptr), kRuleTypeStyle},
+      {StyleParserContext::Create(kQuirksParserMode, 0, nullptr), kRuleTypeStyle},
+      {StyleParserContext::Create(kUnitlessLengthParserMode, 0, nullptr), kRuleTypeStyle},
+      {StyleParserContext::Create(kFontFaceDescriptorParserMode, 0, nullptr), kRuleTypeFontFace},
+      {StyleParserContext::Create(kViewportDescriptorParserMode, 0, nullptr), kRuleTypeViewport},
   };
   for (int32_t base = kFirstPropertyId; base <= 421; ++base) {
     for (int32_t id : {base, base | kPropertyIdAliasBit}) {
       if (PropertyNameText(id).length == 0) continue;
-      for (const StyleParserContext* context : contexts) {
+      for (const Setting& setting : settings) {
         for (const char* text : texts) {
           PropertySetEntryVector parsed;
           StyleTokenizer tokenizer(StyleText(text));
-          bool ok = StylePropertyParser::ParseDeclarationValue(id, false, tokenizer.Range(),
-                                                               *context, &parsed, kRuleTypeStyle);
+          bool ok = StylePropertyParser::ParseDeclarationValue(
+              id, false, tokenizer.Range(), *setting.context, &parsed, setting.rule_type);
           if (!ok) {
             EXPECT_EQ(parsed.size(), 0u) << PropertyNameText(id).characters << ": " << text;
           }
