@@ -18,6 +18,7 @@
 #include "app/api/misc/clipboard_module.h"
 #include "app/api/misc/crash_report_module.h"
 #include "app/api/misc/menu_object.h"
+#include "app/api/modules/system_color_module.h"
 #include "app/api/modules/archive_file_module.h"
 #include "app/api/modules/dialog_module.h"
 #include "app/api/modules/display_info_module.h"
@@ -106,6 +107,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   RegisterTraceControlModule();
   RegisterGlobalHotkeysModule();
   RegisterDisplayInfoModule();
+  RegisterSystemColorModule();
   StatusAreaIconObject::RegisterModule();
   InstallBuiltinModules(environment_);
   v8::Local<v8::Object> process = GetProcessObject(engine_.isolate(), engine_.context());

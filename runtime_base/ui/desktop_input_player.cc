@@ -10,6 +10,7 @@
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/time/time_values.h"
+#include "win/system_colors.h"
 #include "win/desktop_snapshot.h"
 #include "win/input.h"
 #include "win/monitors.h"
@@ -100,6 +101,15 @@ void Play(const ScenarioInputEntry& entry) {
   }
   if (entry.fail_next_icon_add) {
     win::FailNextNotificationAreaAdd();
+    return;
+  }
+  if (entry.accent_color) {
+    win::SetDesktopAccentColor(*entry.accent_color);
+    return;
+  }
+  if (entry.setting_change) {
+    if (entry.high_contrast) win::SetHighContrastOn(*entry.high_contrast);
+    win::NotifyDesktopSettingChange();
     return;
   }
   if (entry.thumbnail_button) {

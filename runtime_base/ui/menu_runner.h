@@ -56,6 +56,9 @@ struct MenuAnswer {
   bool dismiss = false;
   int32_t command_id = 0;
   int32_t event_flags = 0;
+  // Screen points the pointer moves over while the popup is open, before the answer: each is
+  // offered to the runner's pointer callback (a menu bar opens its neighbour's menu from there).
+  std::vector<win::POINT> pointer = {};
 };
 
 // Queues an answer; popups take them in order.
@@ -118,15 +121,29 @@ class MenuRunner {
   void RunMenuAt(win::HWND widget, const void* parent_item, const win::RECT& bounds, int32_t anchor,
                  int32_t source_kind);
 
+  // Ends a running menu now as a dismissal: its answer is not taken (the next popup gets it) and
+  // the closed callback runs. Nothing when no menu runs.
+  void Cancel();
+
+  // Told of the points of an answer's `pointer` while the menu is open. An asynchronous run
+  // offers them in its posted task and then plays the answer in a task posted after them, so
+  // work the callback posts (a Cancel) comes first.
+  void SetPointerCallback(base::Callback<void(const win::POINT&)> callback) {
+    pointer_callback_ = std::move(callback);
+  }
+
   bool is_running() const { return running_; }
   int32_t run_flags() const { return run_flags_; }
 
  private:
   void PlayAnswer();
+  // Offers the first answer's pointer points; true when there were any.
+  bool PlayPointer();
 
   BaseMenuModel* model_;
   int32_t run_flags_;
   base::Callback<void()> closed_;
+  base::Callback<void(const win::POINT&)> pointer_callback_;
   bool running_ = false;
   // This run's place in the records.
   size_t record_index_ = 0;

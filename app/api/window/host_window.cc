@@ -835,7 +835,8 @@ bool HostWindow::OpenMenuBarForKey(const runtime_base::KeyboardAccelerator& acce
   }
   if (index < 0 || index >= static_cast<int32_t>(menu_bar_->buttons().size())) return false;
   if (!menu_bar_visible_) SetMenuBarVisible(true);
-  menu_bar_->OpenItem(index);
+  // The found button is pressed: a submenu drops down, a plain item runs.
+  menu_bar_->ButtonPressed(menu_bar_->buttons()[static_cast<size_t>(index)]);
   return true;
 }
 
