@@ -915,6 +915,13 @@ void HostWindow::HandleFrameSignal(runtime_base::HostedFrame* frame_host) {
   suggestion_popup_->Hide();
 }
 
+bool HostWindow::HandleSuggestionKey(const runtime_base::KeyEventRecord& event) {
+  if (suggestion_popup_ == nullptr || event.header.kind != runtime_base::kInputKeyPress) {
+    return false;
+  }
+  return suggestion_popup_->HandlePageKey(static_cast<uint16_t>(event.key_code));
+}
+
 bool HostWindow::SuggestionsRenderOffscreen(runtime_base::PageContents* contents) const {
   // Only the pages of host windows carry preference records here.
   const runtime_base::HostedPageContents* hosted = nullptr;
