@@ -305,6 +305,13 @@ void MenuRunner::RunMenuAt(win::HWND widget, const void*, const win::RECT& bound
 
 void MenuRunner::Cancel() {
   if (!running_) return;
+  if (pointer_played_) {
+    // The answer whose pointer closed this popup is used up with it.
+    pointer_played_ = false;
+    PopupBook& book = Book();
+    std::lock_guard<std::mutex> lock(book.mutex);
+    if (!book.answers.empty()) book.answers.pop_front();
+  }
   // The posted answer is dropped with the links.
   weak_links_.Invalidate();
   running_ = false;
@@ -320,6 +327,7 @@ bool MenuRunner::PlayPointer() {
     if (book.answers.empty() || book.answers.front().pointer.empty()) return false;
     points.swap(book.answers.front().pointer);
   }
+  pointer_played_ = true;
   base::WeakLink<MenuRunner> self = weak_links_.GetWeakLink();
   for (const win::POINT& point : points) {
     if (self.get() == nullptr || !running_) return true;
@@ -338,6 +346,7 @@ void MenuRunner::PlayAnswer() {
     }
     return;
   }
+  pointer_played_ = false;
   std::optional<MenuAnswer> answer;
   const size_t record_index = record_index_;
   {

@@ -58,6 +58,7 @@ struct MenuAnswer {
   int32_t event_flags = 0;
   // Screen points the pointer moves over while the popup is open, before the answer: each is
   // offered to the runner's pointer callback (a menu bar opens its neighbour's menu from there).
+  // When they close the popup (MenuRunner::Cancel), the answer goes with it.
   std::vector<win::POINT> pointer = {};
 };
 
@@ -121,8 +122,9 @@ class MenuRunner {
   void RunMenuAt(win::HWND widget, const void* parent_item, const win::RECT& bounds, int32_t anchor,
                  int32_t source_kind);
 
-  // Ends a running menu now as a dismissal: its answer is not taken (the next popup gets it) and
-  // the closed callback runs. Nothing when no menu runs.
+  // Ends a running menu now as a dismissal and runs the closed callback; nothing when no menu
+  // runs. The menu's answer is not taken (the next popup gets it), unless its pointer points
+  // already played: then the pointer's moves closed this popup and the answer is used up.
   void Cancel();
 
   // Told of the points of an answer's `pointer` while the menu is open. An asynchronous run
@@ -145,6 +147,8 @@ class MenuRunner {
   base::Callback<void()> closed_;
   base::Callback<void(const win::POINT&)> pointer_callback_;
   bool running_ = false;
+  // The first answer's pointer points were offered and the answer is not played yet.
+  bool pointer_played_ = false;
   // This run's place in the records.
   size_t record_index_ = 0;
   base::WeakLinkIssuerFor<MenuRunner> weak_links_{this};

@@ -6,6 +6,7 @@
 #include "win/non_client_metrics.h"
 #include "win/system_colors.h"
 #include "win/window.h"
+#include "win/window_state.h"
 
 namespace runtime_base {
 namespace {
@@ -38,8 +39,14 @@ win::HWND MakeListenerWindow() {
     return win::RegisterClassExW(&window_class);
   }();
   if (atom == 0) return nullptr;
-  return win::CreateWindowExW(0, win::MakeIntAtom(atom), nullptr, win::kWsPopup, 0, 0, 0, 0,
-                              nullptr, nullptr, nullptr, nullptr);
+  win::HWND window = win::CreateWindowExW(0, win::MakeIntAtom(atom), nullptr, win::kWsPopup, 0, 0,
+                                          0, 0, nullptr, nullptr, nullptr, nullptr);
+  // Hidden windows stay below the application's own in the z-order.
+  if (window != nullptr) {
+    win::SetWindowPos(window, win::kHwndBottom, 0, 0, 0, 0,
+                      win::kSwpNoMove | win::kSwpNoSize | win::kSwpNoActivate);
+  }
+  return window;
 }
 
 }  // namespace

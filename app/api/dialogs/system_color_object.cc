@@ -10,6 +10,7 @@
 #include "win/modules.h"
 #include "win/non_client_metrics.h"
 #include "win/system_colors.h"
+#include "win/window_state.h"
 
 namespace app {
 
@@ -142,9 +143,11 @@ void SystemColorObject::Initialize() {
   if (window_class_ == 0) return;
   window_ = win::CreateWindowExW(0, win::MakeIntAtom(window_class_), nullptr, win::kWsPopup, 0, 0,
                                  0, 0, nullptr, nullptr, instance_, nullptr);
-  if (window_ != nullptr) {
-    win::SetWindowLongPtrW(window_, win::kGwlpUserData, reinterpret_cast<win::LONG_PTR>(this));
-  }
+  if (window_ == nullptr) return;
+  win::SetWindowLongPtrW(window_, win::kGwlpUserData, reinterpret_cast<win::LONG_PTR>(this));
+  // Hidden windows stay below the application's own in the z-order.
+  win::SetWindowPos(window_, win::kHwndBottom, 0, 0, 0, 0,
+                    win::kSwpNoMove | win::kSwpNoSize | win::kSwpNoActivate);
 }
 
 win::LRESULT SystemColorObject::WindowProc(win::HWND window, win::UINT message,

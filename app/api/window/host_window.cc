@@ -950,6 +950,14 @@ bool HostWindow::SuggestionsRenderOffscreen(runtime_base::PageContents* contents
 
 void HostWindow::ReportWindowMessage(uint32_t message, uint64_t wparam, uint64_t lparam) {
   WindowBaseMessageReports::ReportWindowMessage(message, wparam, lparam);
+  // Alt held on the window itself shows the menu bar's mnemonics until it is released.
+  if (wparam == win::kVkMenu && menu_bar_ != nullptr && menu_bar_visible_) {
+    if (message == win::kWmSysKeyDown || message == win::kWmKeyDown) {
+      menu_bar_->ShowMnemonics(true);
+    } else if (message == win::kWmSysKeyUp || message == win::kWmKeyUp) {
+      menu_bar_->ShowMnemonics(false);
+    }
+  }
   if (message != win::kWmAppCommand) return;
   // The command is the high word of lparam without its device bits (GET_APPCOMMAND_LPARAM).
   const int32_t command = static_cast<int32_t>((lparam >> 16) & 0x0FFF);

@@ -366,8 +366,9 @@ TEST_F(MenuBarPressTest, ThePointerOverAnotherSubmenuButtonMovesTheDropDownThere
     RunUntilIdle();
     EXPECT_EQ(FirstCommands(), test.popups);
     EXPECT_EQ(bar_->open_menu(), nullptr);
-    // A cancelled popup leaves its answer's dismissal to the next popup: one answer stays.
-    EXPECT_EQ(runtime_base::GetUnusedMenuAnswers().size(), 1u);
+    // The pointer's answer goes with the popup it closed; otherwise it dismissed that popup.
+    const size_t unused = test.popups.size() == 1 ? 1 : 0;
+    EXPECT_EQ(runtime_base::GetUnusedMenuAnswers().size(), unused);
   }
   EXPECT_TRUE(menu_delegate_.executed.empty());
 }
