@@ -84,7 +84,7 @@ TEST(SystemColorTableTest, TheTableHasIndexesZeroToThirtyButTwentyFive) {
     COLORREF color;
   };
   const Case kCases[] = {{0, true, 0xC8C8C8}, {17, true, 0x6D6D6D}, {30, true, 0xF0F0F0},
-                         {25, false, 0},      {31, false, 0},        {-1, false, 0}};
+                         {25, false, 0},      {31, false, 0},       {-1, false, 0}};
   for (const Case& test : kCases) {
     SCOPED_TRACE(test.index);
     EXPECT_EQ(IsSystemColorIndex(test.index), test.known);

@@ -116,9 +116,7 @@ void SetHighContrastOn(bool on) {
   state.high_contrast = on;
 }
 
-void NotifyDesktopSettingChange() {
-  PostToTopLevelWindows(kWmSettingChangeMessage, 0, 0);
-}
+void NotifyDesktopSettingChange() { PostToTopLevelWindows(kWmSettingChangeMessage, 0, 0); }
 
 void ResetSystemColorsForTesting() {
   ColorState& state = State();

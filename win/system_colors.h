@@ -28,7 +28,7 @@ inline constexpr int kColorMenuBar = 30;   // COLOR_MENUBAR
 inline constexpr int kColorBtnFace = 15;   // COLOR_3DFACE
 inline constexpr int kLastSystemColorIndex = 30;
 
-inline constexpr UINT kWmSettingChangeMessage = 0x001A;        // WM_SETTINGCHANGE
+inline constexpr UINT kWmSettingChangeMessage = 0x001A;         // WM_SETTINGCHANGE
 inline constexpr UINT kWmDwmColorizationColorChanged = 0x0320;  // WM_DWMCOLORIZATIONCOLORCHANGED
 
 // True for the indexes the table has (0 to 30 but 25).

@@ -48,7 +48,7 @@ void NativeColorDialog::SetCustomColors(const std::array<uint32_t, kCustomColorC
 }
 
 base::RefPtr<NativeColorDialog> NativeColorDialog::Open(ColorDialogListener* listener,
-                                                         uint32_t initial_argb, win::HWND owner) {
+                                                        uint32_t initial_argb, win::HWND owner) {
   base::RefPtr<NativeColorDialog> dialog = base::MakeRefCounted<NativeColorDialog>(listener, owner);
   dialog->Start(initial_argb);
   return dialog;

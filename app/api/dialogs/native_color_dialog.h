@@ -49,8 +49,8 @@ inline constexpr int kCustomColorCount = 16;
 class NativeColorDialog final : public base::RefCountedObject {
  public:
   // Makes the dialog and starts its thread.
-  static base::RefPtr<NativeColorDialog> Open(ColorDialogListener* listener,
-                                               uint32_t initial_argb, win::HWND owner);
+  static base::RefPtr<NativeColorDialog> Open(ColorDialogListener* listener, uint32_t initial_argb,
+                                              win::HWND owner);
   NativeColorDialog(ColorDialogListener* listener, win::HWND owner);
 
   // True while the listener is set and a dialog runs for `owner`.

@@ -150,8 +150,8 @@ void SystemColorObject::Initialize() {
                     win::kSwpNoMove | win::kSwpNoSize | win::kSwpNoActivate);
 }
 
-win::LRESULT SystemColorObject::WindowProc(win::HWND window, win::UINT message,
-                                           win::WPARAM wparam, win::LPARAM lparam) {
+win::LRESULT SystemColorObject::WindowProc(win::HWND window, win::UINT message, win::WPARAM wparam,
+                                           win::LPARAM lparam) {
   auto* object =
       reinterpret_cast<SystemColorObject*>(win::GetWindowLongPtrW(window, win::kGwlpUserData));
   if (object == nullptr) return win::DefWindowProcW(window, message, wparam, lparam);

@@ -14,8 +14,7 @@ namespace app {
 namespace {
 
 const char kSystemColorsClassKey = 0;
-const BuiltinModuleRecord kSystemColorModule = {kSystemColorModuleName,
-                                                &InstallSystemColorModule};
+const BuiltinModuleRecord kSystemColorModule = {kSystemColorModuleName, &InstallSystemColorModule};
 
 v8::Local<v8::FunctionTemplate> GetSystemColorsTemplate(v8::Isolate* isolate) {
   return GetCachedTemplate<v8::FunctionTemplate>(isolate, &kSystemColorsClassKey, [isolate] {

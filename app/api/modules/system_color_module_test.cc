@@ -61,8 +61,9 @@ class SystemColorModuleTest : public ScriptEngineTest {
     InstallSystemColorModule(exports, v8::Undefined(isolate()), context());
     SetGlobal(name + "Module", exports);
     Run("globalThis.events = globalThis.events || [];"
-        "globalThis." + name + " = " + name + "Module.systemColors;"
-        + name + "Module.SystemColors.prototype._emitNativeEvent ="
+        "globalThis." +
+        name + " = " + name + "Module.systemColors;" + name +
+        "Module.SystemColors.prototype._emitNativeEvent ="
         "  function (name, event, ...payload) { events.push([name, ...payload]); };");
   }
   SystemColorObject* Native(const std::string& name) {
@@ -153,8 +154,7 @@ TEST_F(SystemColorModuleTest, AnObjectTakesItsHiddenWindowWithIt) {
   ASSERT_NE(first_window, nullptr);
   Run("globalThis.colors = null;");
   delete first;
-  EXPECT_EQ(win::SendMessageW(first_window, win::kWmDwmColorizationColorChanged, 0xFF000001, 1),
-            0);
+  EXPECT_EQ(win::SendMessageW(first_window, win::kWmDwmColorizationColorChanged, 0xFF000001, 1), 0);
   Load("again");
   SystemColorObject* second = Native("again");
   ASSERT_NE(second, nullptr);

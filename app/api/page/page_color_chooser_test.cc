@@ -54,9 +54,9 @@ class PageColorChooserTest : public testing::Test {
   void ChooseAndWait(RecordingPage* page, uint32_t initial_argb) {
     base::LoopRun run;
     page->run = &run;
-    ASSERT_NE(PageColorChooser::OpenPageColorChooser(page->GetColorChooserLink(), initial_argb,
-                                                     nullptr),
-              nullptr);
+    ASSERT_NE(
+        PageColorChooser::OpenPageColorChooser(page->GetColorChooserLink(), initial_argb, nullptr),
+        nullptr);
     run.Run();
     page->run = nullptr;
   }
@@ -111,9 +111,9 @@ TEST_F(PageColorChooserTest, OneChooserAtATime) {
       PageColorChooser::OpenPageColorChooser(first.GetColorChooserLink(), 0xFF000000, nullptr);
   ASSERT_NE(open, nullptr);
   EXPECT_EQ(PageColorChooser::current(), open);
-  EXPECT_EQ(PageColorChooser::OpenPageColorChooser(second.GetColorChooserLink(), 0xFF000000,
-                                                   nullptr),
-            nullptr);
+  EXPECT_EQ(
+      PageColorChooser::OpenPageColorChooser(second.GetColorChooserLink(), 0xFF000000, nullptr),
+      nullptr);
   run.Run();
   EXPECT_EQ(first.colors, std::vector<uint32_t>{0xFFFF0000});
   // After the first closed, a new one opens.

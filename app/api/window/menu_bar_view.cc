@@ -128,10 +128,10 @@ void MenuBarButton::OnPaint(gfx2d::Canvas* canvas) {
   // A one-pixel line under the mnemonic, two pixels above the text box's centred bottom.
   const int32_t y = (text_size_.height + height()) / 2 - 2;
   gfx2d::Paint line(underline_color_);
-  canvas->DrawRect(gfx2d::Rect::MakeXYWH(static_cast<float>(underline_start_ + dx),
-                                         static_cast<float>(y),
-                                         static_cast<float>(underline_end_ - underline_start_), 1),
-                   line);
+  canvas->DrawRect(
+      gfx2d::Rect::MakeXYWH(static_cast<float>(underline_start_ + dx), static_cast<float>(y),
+                            static_cast<float>(underline_end_ - underline_start_), 1),
+      line);
 }
 
 // ---- MenuBarModelAdapter.

@@ -231,8 +231,12 @@ TEST(MenuBarButtonTest, MarksBecomeTheShownTextAndAnUpperCaseMnemonic) {
     char16_t mnemonic;
   };
   const Case kCases[] = {
-      {u"&x", u"x", u'X'},          {u"E&xit", u"Exit", u'X'},  {u"Help", u"Help", 0},
-      {u"A && B", u"A & B", 0},     {u"&1st", u"1st", u'1'},    {u"Tools&", u"Tools", 0},
+      {u"&x", u"x", u'X'},
+      {u"E&xit", u"Exit", u'X'},
+      {u"Help", u"Help", 0},
+      {u"A && B", u"A & B", 0},
+      {u"&1st", u"1st", u'1'},
+      {u"Tools&", u"Tools", 0},
       {u"&\u00e9t\u00e9", u"\u00e9t\u00e9", u'\u00e9'},  // only 'a' to 'z' are upper-cased
   };
   for (const Case& test : kCases) {

@@ -9,12 +9,12 @@
 #include "app/api/window/suggestion_popup_view.h"
 #include "app/messages/host_message_kinds.h"
 #include "base/check/check.h"
+#include "gfx2d/text_blob.h"
+#include "gfx2d/typeface.h"
 #include "runtime_base/page/hosted_page.h"
 #include "runtime_base/page/view_host.h"
 #include "runtime_base/ui/views/display_provider.h"
 #include "runtime_base/ui/views/widget.h"
-#include "gfx2d/text_blob.h"
-#include "gfx2d/typeface.h"
 #include "win/desktop_text.h"
 
 namespace app {
@@ -113,9 +113,9 @@ void SuggestionPopup::ShowForField(runtime_base::HostedFrame* frame_host, bool o
   parent_ = parent;
   offscreen_ = offscreen;
   // The field's bottom-left corner and its size, rounded down.
-  popup_bounds_in_view_ = runtime_base::MakeSaturatedRect(
-      Floor(x), Floor(y + height), std::max<int64_t>(Floor(width), 0),
-      std::max<int64_t>(Floor(height), 0));
+  popup_bounds_in_view_ = runtime_base::MakeSaturatedRect(Floor(x), Floor(y + height),
+                                                          std::max<int64_t>(Floor(width), 0),
+                                                          std::max<int64_t>(Floor(height), 0));
   runtime_base::UiPoint origin = {popup_bounds_in_view_.x, popup_bounds_in_view_.y};
   if (parent_ != nullptr && parent_->GetRootView() != nullptr) {
     const runtime_base::UiRect root = parent_->GetRootView()->GetBoundsInScreen();
@@ -142,9 +142,7 @@ void SuggestionPopup::ClosePopup() {
   view->Hide();
 }
 
-void SuggestionPopup::ClearView() {
-  std::unique_ptr<SuggestionPopupView> view = std::move(view_);
-}
+void SuggestionPopup::ClearView() { std::unique_ptr<SuggestionPopupView> view = std::move(view_); }
 
 void SuggestionPopup::SetRows(const std::vector<std::u16string>& values,
                               const std::vector<std::u16string>& labels) {
@@ -181,10 +179,10 @@ void SuggestionPopup::PlacePopup(int32_t height_compensation) {
   const int64_t y = Saturate(int64_t{anchor_bounds_.y} - height_compensation);
   // The displays nearest to the two corners the popup could reach.
   const runtime_base::DisplayProvider* displays = runtime_base::DisplayProvider::Get();
-  const runtime_base::Display top_left =
-      displays->GetDisplayNearestPoint({Saturate(x + w - wanted_width), Saturate(y - wanted_height)});
-  const runtime_base::Display bottom_right =
-      displays->GetDisplayNearestPoint({Saturate(x + wanted_width), Saturate(y + h + wanted_height)});
+  const runtime_base::Display top_left = displays->GetDisplayNearestPoint(
+      {Saturate(x + w - wanted_width), Saturate(y - wanted_height)});
+  const runtime_base::Display bottom_right = displays->GetDisplayNearestPoint(
+      {Saturate(x + wanted_width), Saturate(y + h + wanted_height)});
   const int64_t leftmost = top_left.bounds.x;
   const int64_t topmost = top_left.bounds.y;
   const int64_t rightmost = int64_t{bottom_right.bounds.x} + bottom_right.bounds.width;

@@ -118,8 +118,8 @@ TEST_F(WindowSuggestionPopupTest, RowsPairValuesWithLabelsAndTheNewestPopupServe
 TEST_F(WindowSuggestionPopupTest, ARowsWidthIsItsTextsPlusTenOrWithALabelThirtyThree) {
   SuggestionPopup* popup = Open(10, 40, 0, {u"v", u"wide value"}, {u"", u"l"});
   const int32_t plain = SuggestionTextWidth(u"v", true) + 10;
-  const int32_t labelled = SuggestionTextWidth(u"wide value", true) +
-                           SuggestionTextWidth(u"l", false) + 33;
+  const int32_t labelled =
+      SuggestionTextWidth(u"wide value", true) + SuggestionTextWidth(u"l", false) + 33;
   ASSERT_GT(labelled, plain);
   EXPECT_EQ(popup->DesiredWidth(), labelled);
   popup->SetRows({u"v"}, {u""});
@@ -142,15 +142,39 @@ TEST_F(WindowSuggestionPopupTest, PlacementKeepsThePopupOnTheDisplay) {
     UiRect bounds;
   };
   const Case kCases[] = {
-      {"room everywhere: below, to the right", 1920, 1080, 100, 100, 200, {u"a"},
+      {"room everywhere: below, to the right",
+       1920,
+       1080,
+       100,
+       100,
+       200,
+       {u"a"},
        {100, 148, 200, 26}},
-      {"near the bottom: above", 1920, 1080, 100, 1040, 200, {u"a", u"b", u"c"},
+      {"near the bottom: above",
+       1920,
+       1080,
+       100,
+       1040,
+       200,
+       {u"a", u"b", u"c"},
        {100, 990, 200, 74}},
       {"ties open below", 400, 100, 10, 14, 100, {u"a", u"b", u"c"}, {10, 62, 100, 74}},
-      {"near the right edge with more room left: ends at the field's right edge", 400, 300, 330,
-       10, 60, {kLong}, {390, 58, -1, 26}},
-      {"no room on either side: the wider side's room", 400, 300, 150, 10, 100,
-       {kLong + kLong + kLong}, {150, 58, 250, 26}},
+      {"near the right edge with more room left: ends at the field's right edge",
+       400,
+       300,
+       330,
+       10,
+       60,
+       {kLong},
+       {390, 58, -1, 26}},
+      {"no room on either side: the wider side's room",
+       400,
+       300,
+       150,
+       10,
+       100,
+       {kLong + kLong + kLong},
+       {150, 58, 250, 26}},
   };
   for (const Case& test : kCases) {
     SCOPED_TRACE(test.what);
@@ -184,10 +208,10 @@ TEST_F(WindowSuggestionPopupTest, KeysMoveTheSelectionAndEnterOrTabChoose) {
       {38, true, 2},              // Up with none: the last row
       {40, true, 0},              // Down after the last: the first
       {40, true, 1},
-      {34, true, 2},              // Page Down
-      {33, true, 0},              // Page Up
-      {38, true, 2},              // Up from the first: the last
-      {65, false, 2},             // other keys go on to the page
+      {34, true, 2},   // Page Down
+      {33, true, 0},   // Page Up
+      {38, true, 2},   // Up from the first: the last
+      {65, false, 2},  // other keys go on to the page
   };
   for (const Step& step : kSteps) {
     SCOPED_TRACE(step.key);
@@ -210,7 +234,8 @@ TEST_F(WindowSuggestionPopupTest, KeysMoveTheSelectionAndEnterOrTabChoose) {
   EXPECT_EQ(frame_.sent.size(), 2u);
 }
 
-TEST_F(WindowSuggestionPopupTest, ThePointerSelectsAfterTheFirstFiftyMillisecondsAndTheLeftButtonChooses) {
+TEST_F(WindowSuggestionPopupTest,
+       ThePointerSelectsAfterTheFirstFiftyMillisecondsAndTheLeftButtonChooses) {
   Open(10, 40, 200, {u"one", u"two", u"three"});
   SuggestionPopupView* view = View();
   EXPECT_EQ(view->RowAt(0), 0);

@@ -61,8 +61,7 @@ void SuggestionPopupView::Show() {
       observing_parent_ = true;
       runtime_base::FocusManager* focus = parent_->GetFocusManager();
       focus->RegisterAccelerator({kEnter, 0, 0}, runtime_base::AcceleratorPriority::kNormal, this);
-      focus->RegisterAccelerator({kEscape, 0, 0}, runtime_base::AcceleratorPriority::kNormal,
-                                 this);
+      focus->RegisterAccelerator({kEscape, 0, 0}, runtime_base::AcceleratorPriority::kNormal, this);
     }
     widget_ = std::make_unique<runtime_base::Widget>();
     runtime_base::WidgetInitParams params;
@@ -227,12 +226,12 @@ void SuggestionPopupView::OnMouseCaptureLost() {
     SetSelection(std::nullopt);
     return;
   }
-  base::GetCurrentTaskRunner()->PostTask(
-      KILN_FROM_HERE, base::BindOnce(
-                          [](base::WeakLink<SuggestionPopupView> view) {
-                            if (view) view->SetSelection(std::nullopt);
-                          },
-                          weak_links_.GetWeakLink()));
+  base::GetCurrentTaskRunner()->PostTask(KILN_FROM_HERE,
+                                         base::BindOnce(
+                                             [](base::WeakLink<SuggestionPopupView> view) {
+                                               if (view) view->SetSelection(std::nullopt);
+                                             },
+                                             weak_links_.GetWeakLink()));
 }
 
 bool SuggestionPopupView::OnGestureEvent(int32_t type, const runtime_base::UiPoint& point) {
