@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/api/page/file_dialogs.h"
+#include "app/api/partition/item_object.h"
 #include "app/api/session/session_context.h"
 #include "app/services/partitions/partition_preferences.h"
 #include "base/callback/bind.h"
@@ -37,6 +38,18 @@ std::string DispositionFileName(const std::string& disposition) {
 }
 
 }  // namespace
+
+base::FilePath ScriptItemSavePaths::GetSavePath(uint32_t item_id) {
+  runtime_base::Item* item = items_->FindItem(item_id);
+  ItemObject* object = item != nullptr ? ItemObject::FindForItem(isolate_, item) : nullptr;
+  return object != nullptr ? base::FilePath(object->GetSavePath()) : base::FilePath();
+}
+
+void ScriptItemSavePaths::SetSavePath(uint32_t item_id, const base::FilePath& path) {
+  runtime_base::Item* item = items_->FindItem(item_id);
+  ItemObject* object = item != nullptr ? ItemObject::FindForItem(isolate_, item) : nullptr;
+  if (object != nullptr) object->SetSavePathText(path.Text());
+}
 
 DownloadTargetChooser::DownloadTargetChooser(PartitionPreferences* preferences,
                                              DownloadSavePathStore* save_paths)
@@ -127,8 +140,7 @@ void DownloadTargetChooser::OnDownloadPathReady(const DownloadTargetRequest& req
       if (save_paths_ != nullptr) save_paths_->SetSavePath(request.item_id, path);
     }
   }
-  callback({path, kDownloadTargetAsked, 0, path,
-            path.empty() ? kDownloadCancelledByUser : 0});
+  callback({path, kDownloadTargetAsked, 0, path, path.empty() ? kDownloadCancelledByUser : 0});
 }
 
 void DownloadTargetChooser::NextDownloadId(const std::function<void(uint32_t)>& callback) {

@@ -31,6 +31,14 @@ namespace base {
 class LoopThread;
 }
 
+namespace runtime_base {
+class ItemManager;
+}
+
+namespace v8 {
+class Isolate;
+}
+
 namespace app {
 
 class PartitionPreferences;
@@ -43,6 +51,22 @@ class DownloadSavePathStore {
 
  protected:
   virtual ~DownloadSavePathStore() = default;
+};
+
+// The save paths of the items' script objects (ItemObject, class FileTransfer) of one item manager.
+class ScriptItemSavePaths final : public DownloadSavePathStore {
+ public:
+  // Both are borrowed and must outlive this.
+  ScriptItemSavePaths(v8::Isolate* isolate, runtime_base::ItemManager* items)
+      : isolate_(isolate), items_(items) {}
+  // Empty for an item that is gone or has no script object.
+  base::FilePath GetSavePath(uint32_t item_id) override;
+  // Nothing for an item that is gone or has no script object.
+  void SetSavePath(uint32_t item_id, const base::FilePath& path) override;
+
+ private:
+  v8::Isolate* isolate_;
+  runtime_base::ItemManager* items_;
 };
 
 struct DownloadTargetRequest {
