@@ -853,6 +853,7 @@ void HostWindow::SetMenu(runtime_base::BaseMenuModel* menu) {
       const WindowSize content_size = GetContentSize();
       menu_bar_ = std::make_unique<MenuBarView>(this);
       menu_bar_->set_owned_by_client();
+      menu_bar_->WatchSystemColors();
       if (!menu_bar_auto_hide_) {
         SetMenuBarVisible(true);
         if (size_is_content_size_) {

@@ -353,6 +353,12 @@ void MenuBarView::ButtonPressed(MenuBarButton* button) {
   (new MenuBarMenu(this))->Run(submenu, button);
 }
 
+void MenuBarView::WatchSystemColors() {
+  if (color_watch_ == nullptr) {
+    color_watch_ = std::make_unique<runtime_base::SystemSettingRegistration>(this);
+  }
+}
+
 void MenuBarView::OnSystemColorsChanged() {
   background_color_ = runtime_base::GetSystemColorArgb(win::kColorMenuBar);
   SetSolidBackground(background_color_);

@@ -34,6 +34,7 @@
 #include "base/memory/weak_link.h"
 #include "runtime_base/ui/menu_model.h"
 #include "runtime_base/ui/menu_runner.h"
+#include "runtime_base/ui/system_settings.h"
 #include "runtime_base/ui/views/view.h"
 
 namespace app {
@@ -145,7 +146,7 @@ class MenuBarMenu {
   base::WeakLinkIssuerFor<MenuBarMenu> weak_links_{this};
 };
 
-class MenuBarView final : public runtime_base::View {
+class MenuBarView final : public runtime_base::View, public runtime_base::SystemSettingObserver {
  public:
   static constexpr int32_t kHeight = 20;
   static constexpr int32_t kButtonPadding = 12;
@@ -177,6 +178,9 @@ class MenuBarView final : public runtime_base::View {
   void ButtonPressed(MenuBarButton* button);
   // The background follows the desktop's menu-bar colour again.
   void OnSystemColorsChanged();
+  // From now on every system setting notice renews the colours (OnSystemColorsChanged).
+  void WatchSystemColors();
+  void OnSystemSettingChanged() override { OnSystemColorsChanged(); }
   // Pops up the submenu of the item at `index` below its button, at once; false when the index
   // names no item, the item has no submenu or the model is gone.
   bool OpenItem(int32_t index);
@@ -211,6 +215,7 @@ class MenuBarView final : public runtime_base::View {
   std::vector<MenuBarButton*> buttons_;  // children of this view
   bool mnemonics_shown_ = false;
   MenuBarMenu* open_menu_ = nullptr;
+  std::unique_ptr<runtime_base::SystemSettingRegistration> color_watch_;
 };
 
 }  // namespace app

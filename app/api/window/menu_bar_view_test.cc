@@ -392,6 +392,12 @@ TEST_F(MenuBarPressTest, TheBackgroundFollowsTheDesktopsMenuBarColour) {
   ASSERT_TRUE(win::SetDesktopSystemColor(win::kColorMenuBar, 0x00332211));
   bar_->OnSystemColorsChanged();
   EXPECT_EQ(bar_->background_color(), 0xFF112233u);
+  // A bar that watches hears the desktop's setting notice.
+  bar_->WatchSystemColors();
+  ASSERT_TRUE(win::SetDesktopSystemColor(win::kColorMenuBar, 0x00445566));
+  win::NotifyDesktopSettingChange();
+  RunUntilIdle();
+  EXPECT_EQ(bar_->background_color(), 0xFF665544u);
   win::ResetSystemColorsForTesting();
 }
 
