@@ -22,11 +22,12 @@
 #include "app/api/modules/dialog_module.h"
 #include "app/api/modules/display_info_module.h"
 #include "app/api/modules/global_hotkeys_module.h"
+#include "app/api/modules/notification_area_icon_module.h"
 #include "app/api/modules/power_state_module.h"
 #include "app/api/modules/shell_module.h"
+#include "app/api/modules/system_color_module.h"
 #include "app/api/modules/trace_control_module.h"
 #include "app/api/modules/update_service_module.h"
-#include "app/api/modules/notification_area_icon_module.h"
 #include "app/api/network/protocol_module.h"
 #include "app/api/page/embedded_contents_module.h"
 #include "app/api/page/page_view_object.h"
@@ -106,6 +107,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   RegisterTraceControlModule();
   RegisterGlobalHotkeysModule();
   RegisterDisplayInfoModule();
+  RegisterSystemColorModule();
   StatusAreaIconObject::RegisterModule();
   InstallBuiltinModules(environment_);
   v8::Local<v8::Object> process = GetProcessObject(engine_.isolate(), engine_.context());

@@ -119,6 +119,12 @@ struct ScenarioInputEntry {
   bool taskbar_restart = false;
   // The next notification-area add fails (win::FailNextNotificationAreaAdd).
   bool fail_next_icon_add = false;
+  // The desktop's accent colour changes to this 0xAARRGGBB (win::SetDesktopAccentColor).
+  std::optional<uint32_t> accent_color;
+  // A system setting changes (win::NotifyDesktopSettingChange), switching high contrast first
+  // when given.
+  bool setting_change = false;
+  std::optional<bool> high_contrast;
   // Where the entry is, for errors found when it plays: "FILE: $.input[N]".
   std::string where;
 };
@@ -158,7 +164,15 @@ struct DesktopScenario {
   std::vector<MenuAnswer> menus;
   // The capture devices pages may use; not set: none.
   std::optional<ScenarioCaptureDevices> capture_devices;
+  // System colours (0x00BBGGRR) by index, in place of the desktop's own, and its accent colour
+  // (0xAARRGGBB) when given.
+  std::map<int, uint32_t> system_colors;
+  std::optional<uint32_t> accent_color;
 };
+
+// A colour as scenarios write it, "#rrggbb" (opaque) or "#aarrggbb", as 0xAARRGGBB; false for any
+// other text.
+bool ParseScenarioColor(const std::string& text, uint32_t* argb);
 
 // The name of the environment variable naming the scenario file.
 inline constexpr char kDesktopScenarioVariable[] = "KILN_DESKTOP_SCENARIO";
