@@ -1,6 +1,7 @@
 #include "crashlib/test/loopback_http_server.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -89,7 +90,8 @@ void LoopbackHttpServer::Answer(int fd) {
   const std::string reply = "HTTP/1.1 " + std::to_string(answer.first) + " Answer\r\n" +
                             "Content-Length: " + std::to_string(answer.second.size()) +
                             "\r\nConnection: close\r\n\r\n" + answer.second;
-  if (write(fd, reply.data(), reply.size()) != static_cast<ssize_t>(reply.size())) {
+  // A client that already hung up (a cut-off upload) must not raise SIGPIPE in the test process.
+  if (send(fd, reply.data(), reply.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(reply.size())) {
     // The client went away; it sees a failed send.
   }
 }
