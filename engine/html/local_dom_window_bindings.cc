@@ -226,7 +226,7 @@ void PostMessageMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     } else if (given != "*") {
       runtime_base::ParsedUrl url(given);
       if (!url.is_valid()) {
-        errors.ThrowDomException(12, ("Invalid target origin '" + given +
+        errors.ThrowDomException(kSyntaxErrorCode, ("Invalid target origin '" + given +
                                       "' in a call to 'postMessage'.")
                                          .c_str());
         return;
@@ -252,13 +252,13 @@ void PostMessageMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
                       std::move(url), line);
 }
 
-constexpr uint32_t kWindowMethod = kMethodMainWorld | kMethodOtherWorlds;
+constexpr uint32_t kWindowMethod = kMemberOnInstance | kMethodMainWorld | kMethodOtherWorlds;
 const MethodEntry kWindowMethods[] = {
     {"setTimeout", &SetTimeoutMethod, 1, kWindowMethod},
     {"setInterval", &SetIntervalMethod, 1, kWindowMethod},
     {"clearTimeout", &ClearTimerMethod, 0, kWindowMethod},
     {"clearInterval", &ClearTimerMethod, 0, kWindowMethod},
-    {"postMessage", &PostMessageMethod, 1, kWindowMethod},
+    {"postMessage", &PostMessageMethod, 1, kWindowMethod | kMethodNoAccessCheck},
 };
 
 void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
