@@ -11,7 +11,11 @@
 #include "base/callback/bind.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
+#include "engine/bindings/binding_error_state.h"
+#include "engine/dom/character_data.h"
+#include "engine/dom/content_security_policy.h"
 #include "engine/dom/deferred_event_queue.h"
+#include "engine/dom/dom_html_hooks.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/events/event.h"
@@ -242,6 +246,59 @@ TEST_F(HtmlScriptsInFrameTest, ContentLoadedThenLoadEachOnceAfterTheStyleSheetsE
   frame->window()->ScheduleLoadCompletionCheck();
   runner_->RunUntilIdle();
   EXPECT_EQ(Log(frame), "dcl style:load load");
+}
+
+TEST_F(HtmlScriptsInFrameTest, TheInlineCheckSeesTheElementsNonceAndParserState) {
+  LocalFrame* frame = Load("<body></body>");
+  Document* document = frame->document();
+  SecurityPolicy policy;
+  policy.script_directive = ScriptDirective{.allows_inline = false, .nonces = {"good"}};
+  document->policy().policies().push_back(policy);
+  Element* body = FindElement(document->documentElement(), "body");
+  auto run = [&](const char* nonce, int32_t flags, const char* word) {
+    auto* script = ScriptElement::Create(*document, flags);
+    script->SetAttribute(GetHtmlNames().nonce_attr, Str(nonce));
+    RefString text;
+    std::string source = std::string("log.push('") + word + "')";
+    MakeRefString(&text, source.c_str());
+    BindingErrorState errors;
+    script->AppendChild(document->CreateTextNode(text), &errors);
+    body->AppendChild(script, &errors);
+    // A parser-inserted script waits for the parser; run it as the parser's hook would.
+    if (flags == kCreatedByParser) {
+      EXPECT_EQ(script->PrepareScript(7, 0), nullptr);
+    }
+  };
+  run("good", kCreatedByParser, "parser-good");
+  run("bad", kCreatedByParser, "parser-bad");
+  run("bad", kCreatedByScript, "script-bad");
+  EXPECT_EQ(Log(frame), "parser-good");
+  const std::vector<PolicyViolation>& violations = document->policy().violations();
+  ASSERT_EQ(violations.size(), 2u);
+  EXPECT_TRUE(violations[0].parser_inserted);
+  EXPECT_EQ(violations[0].line, 7);
+  EXPECT_FALSE(violations[1].parser_inserted);
+}
+
+TEST_F(HtmlScriptsInFrameTest, TheLoadEventWaitsWhileDeferredEventsAreHeld) {
+  LocalFrame* frame = NewFrame("https", "a.example");
+  {
+    DeferredEventScope outer;
+    {
+      DeferredEventScope inner;
+      frame->LoadHtml("https://a.example/", runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+                      "<script>var log = []; addEventListener('load', function () { log.push('load') });"
+                      "document.addEventListener('ping', function (e) { log.push(e.detail) });"
+                      "</script>");
+      EXPECT_EQ(DeferredEventQueue::Get()->depth(), 2);
+      EXPECT_TRUE(frame->window()->load_event_dispatched());
+      RunInFrame(frame, "log.push('held')");
+    }
+    runner_->RunUntilIdle();
+  }
+  runner_->RunUntilIdle();
+  // Raised at depth 2, the load went out only once the queue was released, on its own task.
+  EXPECT_EQ(Log(frame), "held load");
 }
 
 TEST_F(HtmlScriptsInFrameTest, AnUnknownTagCountsItsFeature) {
