@@ -4,12 +4,9 @@
 
 namespace engine {
 
-v8::MaybeLocal<v8::Function> CompileEventHandlerFunction(v8::Local<v8::Context> context,
-                                                         const RefString& body,
-                                                         const char* parameter_name,
-                                                         v8::Local<v8::Object>* scopes,
-                                                         size_t scope_count,
-                                                         const std::string& url, int32_t line) {
+v8::MaybeLocal<v8::Function> CompileEventHandlerFunction(
+    v8::Local<v8::Context> context, const RefString& body, const char* parameter_name,
+    v8::Local<v8::Object>* scopes, size_t scope_count, const std::string& url, int32_t line) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::Local<v8::String> source_text =
       RefStringToEngineString(isolate, RefStringSpan::FromRefString(body));

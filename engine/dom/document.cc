@@ -427,7 +427,9 @@ void Document::FinishedParsing() {
 
 void Document::DecrementLoadEventDelayCount() {
   KILN_CHECK(load_event_delay_count_ > 0, "the load-event delay count fell below 0");
-  if (--load_event_delay_count_ == 0) DomServices::Current().html->LoadEventDelayCountReachedZero(*this);
+  if (--load_event_delay_count_ == 0) {
+    DomServices::Current().html->LoadEventDelayCountReachedZero(*this);
+  }
 }
 
 void DomHtmlHooks::DocumentFinishedParsing(Document& document) {

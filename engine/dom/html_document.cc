@@ -15,13 +15,13 @@ NamedItemObserver g_named_item_observer = nullptr;
 // documents.
 const std::unordered_set<std::string_view>& CaseInsensitiveAttributes() {
   static const auto* const kNames = new std::unordered_set<std::string_view>{
-      "accept",   "accept-charset", "align",      "alink",    "axis",     "bgcolor",  "charset",
-      "checked",  "clear",          "codetype",   "color",    "compact",  "declare",  "defer",
-      "dir",      "direction",      "disabled",   "enctype",  "face",     "frame",    "hreflang",
-      "http-equiv", "lang",         "language",   "link",     "media",    "method",   "multiple",
-      "nohref",   "noresize",       "noshade",    "nowrap",   "readonly", "rel",      "rev",
-      "rules",    "scope",          "scrolling",  "selected", "shape",    "target",   "text",
-      "type",     "valign",         "valuetype",  "vlink"};
+      "accept",     "accept-charset", "align",     "alink",    "axis",     "bgcolor", "charset",
+      "checked",    "clear",          "codetype",  "color",    "compact",  "declare", "defer",
+      "dir",        "direction",      "disabled",  "enctype",  "face",     "frame",   "hreflang",
+      "http-equiv", "lang",           "language",  "link",     "media",    "method",  "multiple",
+      "nohref",     "noresize",       "noshade",   "nowrap",   "readonly", "rel",     "rev",
+      "rules",      "scope",          "scrolling", "selected", "shape",    "target",  "text",
+      "type",       "valign",         "valuetype", "vlink"};
   return *kNames;
 }
 

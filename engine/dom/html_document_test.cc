@@ -45,12 +45,9 @@ TEST_F(HtmlDocumentTest, OnlyPlainListedAttributeNamesCompareWithoutCase) {
     const char* namespace_uri;
     bool case_sensitive;
   } cases[] = {
-      {nullptr, "align", nullptr, false},
-      {nullptr, "http-equiv", nullptr, false},
-      {nullptr, "vlink", nullptr, false},
-      {nullptr, "class", nullptr, true},
-      {nullptr, "data-type", nullptr, true},
-      {"x", "align", nullptr, true},
+      {nullptr, "align", nullptr, false},    {nullptr, "http-equiv", nullptr, false},
+      {nullptr, "vlink", nullptr, false},    {nullptr, "class", nullptr, true},
+      {nullptr, "data-type", nullptr, true}, {"x", "align", nullptr, true},
       {nullptr, "align", "urn:other", true},
   };
   for (const Case& c : cases) {

@@ -72,9 +72,9 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
       return;
     }
     // No loader: the fetch fails, later.
-    PostTaskForDocument(document, kDomManipulationTaskType,
-                        base::BindOnce([](ScriptFetchCallback done) { done(false, {}); },
-                                       std::move(done)));
+    PostTaskForDocument(
+        document, kDomManipulationTaskType,
+        base::BindOnce([](ScriptFetchCallback done) { done(false, {}); }, std::move(done)));
   }
 };
 

@@ -48,7 +48,9 @@ bool FirstStrong(const RefString& text, int32_t* direction) {
   return false;
 }
 
-bool IsBdi(const Element& element) { return element.HasHtmlTagName(GetHtmlNames().bdi_tag->local_name()); }
+bool IsBdi(const Element& element) {
+  return element.HasHtmlTagName(GetHtmlNames().bdi_tag->local_name());
+}
 
 bool HasDirAttribute(const Element& element) {
   return !element.GetStoredAttribute(GetHtmlNames().dir_attr).IsNull();
@@ -128,7 +130,7 @@ int32_t StyledDirection(const Element& element) {
   uint32_t flags = document->element_state_map().Flags(&element);
   if ((flags & kElementStateStyledDirectionKnown) == 0) return -1;
   return (flags & kElementStateStyledRightToLeft) != 0 ? kDirectionRightToLeft
-                                                        : kDirectionLeftToRight;
+                                                       : kDirectionLeftToRight;
 }
 
 void SetStyledDirection(Element& element, int32_t direction) {
@@ -188,7 +190,8 @@ void ApplyDirPresentation(HtmlElement& element, const RefString& value, MutableP
     int32_t direction = TextDirectionFromContent(element);
     (void)style->SetExpandingShorthand(
         kPropertyDirection,
-        pool.GetIdentifierStyleValue(direction == kDirectionRightToLeft ? kKeywordRtl : kKeywordLtr),
+        pool.GetIdentifierStyleValue(direction == kDirectionRightToLeft ? kKeywordRtl
+                                                                        : kKeywordLtr),
         false);
     (void)style->SetExpandingShorthand(kPropertyUnicodeBidi,
                                        pool.GetIdentifierStyleValue(kKeywordIsolate), false);

@@ -48,32 +48,32 @@ void SetPropertyFromText(MutablePropertySet* style, int32_t id, const RefString&
 }
 
 void SetKeyword(MutablePropertySet* style, int32_t id, int32_t keyword) {
-  (void)style->SetExpandingShorthand(id, StyleValuePool::Instance().GetIdentifierStyleValue(keyword),
-                                     false);
+  (void)style->SetExpandingShorthand(
+      id, StyleValuePool::Instance().GetIdentifierStyleValue(keyword), false);
 }
 
 // Every element the HTML Standard defines, current and obsolete ones with their own interfaces.
 const std::unordered_set<std::string_view>& KnownTags() {
   static const auto* const kTags = new std::unordered_set<std::string_view>{
-      "a",        "abbr",     "acronym",  "address",    "area",     "article",  "aside",
-      "audio",    "b",        "base",     "basefont",   "bdi",      "bdo",      "big",
-      "blockquote", "body",   "br",       "button",     "canvas",   "caption",  "center",
-      "cite",     "code",     "col",      "colgroup",   "data",     "datalist", "dd",
-      "del",      "details",  "dfn",      "dialog",     "dir",      "div",      "dl",
-      "dt",       "em",       "embed",    "fieldset",   "figcaption", "figure", "font",
-      "footer",   "form",     "frame",    "frameset",   "h1",       "h2",       "h3",
-      "h4",       "h5",       "h6",       "head",       "header",   "hgroup",   "hr",
-      "html",     "i",        "iframe",   "image",      "img",      "input",    "ins",
-      "kbd",      "label",    "legend",   "li",         "link",     "listing",  "main",
-      "map",      "mark",     "marquee",  "menu",       "meta",     "meter",    "nav",
-      "nobr",     "noembed",  "noframes", "noscript",   "object",   "ol",       "optgroup",
-      "option",   "output",   "p",        "param",      "picture",  "plaintext", "pre",
-      "progress", "q",        "rb",       "rp",         "rt",       "rtc",      "ruby",
-      "s",        "samp",     "script",   "search",     "section",  "select",   "slot",
-      "small",    "source",   "span",     "strike",     "strong",   "style",    "sub",
-      "summary",  "sup",      "table",    "tbody",      "td",       "template", "textarea",
-      "tfoot",    "th",       "thead",    "time",       "title",    "tr",       "track",
-      "tt",       "u",        "ul",       "var",        "video",    "wbr",      "xmp"};
+      "a",          "abbr",    "acronym",  "address",  "area",       "article",   "aside",
+      "audio",      "b",       "base",     "basefont", "bdi",        "bdo",       "big",
+      "blockquote", "body",    "br",       "button",   "canvas",     "caption",   "center",
+      "cite",       "code",    "col",      "colgroup", "data",       "datalist",  "dd",
+      "del",        "details", "dfn",      "dialog",   "dir",        "div",       "dl",
+      "dt",         "em",      "embed",    "fieldset", "figcaption", "figure",    "font",
+      "footer",     "form",    "frame",    "frameset", "h1",         "h2",        "h3",
+      "h4",         "h5",      "h6",       "head",     "header",     "hgroup",    "hr",
+      "html",       "i",       "iframe",   "image",    "img",        "input",     "ins",
+      "kbd",        "label",   "legend",   "li",       "link",       "listing",   "main",
+      "map",        "mark",    "marquee",  "menu",     "meta",       "meter",     "nav",
+      "nobr",       "noembed", "noframes", "noscript", "object",     "ol",        "optgroup",
+      "option",     "output",  "p",        "param",    "picture",    "plaintext", "pre",
+      "progress",   "q",       "rb",       "rp",       "rt",         "rtc",       "ruby",
+      "s",          "samp",    "script",   "search",   "section",    "select",    "slot",
+      "small",      "source",  "span",     "strike",   "strong",     "style",     "sub",
+      "summary",    "sup",     "table",    "tbody",    "td",         "template",  "textarea",
+      "tfoot",      "th",      "thead",    "time",     "title",      "tr",        "track",
+      "tt",         "u",       "ul",       "var",      "video",      "wbr",       "xmp"};
   return *kTags;
 }
 
@@ -222,8 +222,8 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   if (tag == names.style_tag) return StyleElement::Create(document, flags);
   if (tag == names.map_tag) return MapElement::Create(document);
   // Classes of other layers registered by tag.
-  if (void* made = runtime_base::CreateHtmlElementByTag(tag->local_name().record(), tag, &document,
-                                                        flags)) {
+  if (void* made =
+          runtime_base::CreateHtmlElementByTag(tag->local_name().record(), tag, &document, flags)) {
     return static_cast<Element*>(made);
   }
   // FIXME: the other known tags are plain HTML elements until their classes exist.

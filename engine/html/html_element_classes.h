@@ -5,8 +5,9 @@
 //
 //   engine::HtmlElementFactoryHooks hooks;
 //   engine::ScopedDomServices scope({.html = &hooks});
-//   engine::Element* p = document->CreateElement(engine::GetHtmlNames().p_tag);  // a ParagraphElement
-//   engine::MutablePropertySet* style = engine::PresentationAttributeStyle(*element);
+//   engine::Element* p = document->CreateElement(engine::GetHtmlNames().p_tag);  // a
+//   ParagraphElement engine::MutablePropertySet* style =
+//   engine::PresentationAttributeStyle(*element);
 //
 // Known tags without a class of their own (body, a, table, ...) are made as plain HtmlElement
 // until their classes exist; the script, style and map elements have their own headers. Elements

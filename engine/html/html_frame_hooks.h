@@ -46,7 +46,8 @@ class HtmlFrameHooks {
                                 int32_t line, int32_t column) = 0;
   // Fetches the script at `url` (already resolved). `done` runs once, later, on this thread,
   // never inside the call.
-  virtual void FetchScript(Document& document, const std::string& url, ScriptFetchCallback done) = 0;
+  virtual void FetchScript(Document& document, const std::string& url,
+                           ScriptFetchCallback done) = 0;
 };
 
 // The installed hooks, or null. Set once at start-up (tests: for their duration).

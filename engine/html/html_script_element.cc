@@ -7,8 +7,8 @@
 
 #include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
-#include "engine/dom/dom_names.h"
 #include "engine/dom/dom_html_hooks.h"
+#include "engine/dom/dom_names.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/node_allocation.h"
 #include "engine/html/directionality.h"
@@ -35,12 +35,23 @@ std::string LowerTrimmed(const RefString& text) {
 
 // The JavaScript MIME types of the HTML Standard.
 bool IsJavaScriptMimeType(const std::string& type) {
-  static const auto* const kTypes = new std::unordered_set<std::string_view>{
-      "application/ecmascript", "application/javascript", "application/x-ecmascript",
-      "application/x-javascript", "text/ecmascript", "text/javascript", "text/javascript1.0",
-      "text/javascript1.1", "text/javascript1.2", "text/javascript1.3", "text/javascript1.4",
-      "text/javascript1.5", "text/jscript", "text/livescript", "text/x-ecmascript",
-      "text/x-javascript"};
+  static const auto* const kTypes =
+      new std::unordered_set<std::string_view>{"application/ecmascript",
+                                               "application/javascript",
+                                               "application/x-ecmascript",
+                                               "application/x-javascript",
+                                               "text/ecmascript",
+                                               "text/javascript",
+                                               "text/javascript1.0",
+                                               "text/javascript1.1",
+                                               "text/javascript1.2",
+                                               "text/javascript1.3",
+                                               "text/javascript1.4",
+                                               "text/javascript1.5",
+                                               "text/jscript",
+                                               "text/livescript",
+                                               "text/x-ecmascript",
+                                               "text/x-javascript"};
   return kTypes->count(type) != 0;
 }
 
@@ -146,7 +157,8 @@ int32_t ScriptElement::InsertedInto(ParentNode* insertion_point) {
 
 void ScriptElement::DidNotifySubtreeInsertions() {
   if (parser_inserted_) return;
-  if (PendingClassicScript* pending = PrepareScript(0, 0)) pending->WatchForLoad(&ExecutePendingScript);
+  if (PendingClassicScript* pending = PrepareScript(0, 0))
+    pending->WatchForLoad(&ExecutePendingScript);
 }
 
 void ScriptElement::ChildrenChanged(const ChildrenChangeRecord& change) {
@@ -233,7 +245,8 @@ void ScriptElement::ExecutePendingScript(PendingClassicScript* pending) {
   Document* document = element.Get()->document();
   if (error) {
     FireSimpleEvent(*element.Get(), "error");
-  } else if (HtmlFrameHooks* frames = GetHtmlFrameHooks(); frames != nullptr && document != nullptr) {
+  } else if (HtmlFrameHooks* frames = GetHtmlFrameHooks();
+             frames != nullptr && document != nullptr) {
     (void)frames->RunClassicScript(*document, source, url, 0, 0);
     if (external) FireSimpleEvent(*element.Get(), "load");
   }

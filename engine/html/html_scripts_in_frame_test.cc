@@ -15,8 +15,8 @@
 #include "engine/dom/character_data.h"
 #include "engine/dom/content_security_policy.h"
 #include "engine/dom/deferred_event_queue.h"
-#include "engine/dom/dom_html_hooks.h"
 #include "engine/dom/document.h"
+#include "engine/dom/dom_html_hooks.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_listener_store.h"
@@ -64,13 +64,12 @@ class HtmlScriptsInFrameTest : public FrameTest {
       bool ok = found != scripts_.end();
       std::string text = ok ? found->second : std::string();
       (void)runner_->PostTask(KILN_FROM_HERE,
-                              base::BindOnce(
-                                  [](ScriptFetchCallback done, bool ok, std::string text) {
-                                    done(ok, text);
-                                  },
-                                  std::move(done), ok, std::move(text)));
+                              base::BindOnce([](ScriptFetchCallback done, bool ok,
+                                                std::string text) { done(ok, text); },
+                                             std::move(done), ok, std::move(text)));
     });
-    frame->LoadHtml("https://a.example/", runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+    frame->LoadHtml("https://a.example/",
+                    runtime_base::SecurityOrigin::Create("https", "a.example", 0),
                     "<!doctype html><script>var log = [];</script>" + markup);
     return frame;
   }
@@ -140,7 +139,8 @@ TEST_F(HtmlScriptsInFrameTest, AFailedFetchFiresErrorAndAThrowingScriptIsReporte
 
 TEST_F(HtmlScriptsInFrameTest, TheNonceIsKeptWhileTheAttributeShowsTheReplacement) {
   LocalFrame* frame = Load("<script nonce=abc>log.push('ran')</script>");
-  auto* script = static_cast<ScriptElement*>(FindElement(frame->document()->documentElement(), "script"));
+  auto* script =
+      static_cast<ScriptElement*>(FindElement(frame->document()->documentElement(), "script"));
   // The first script is the fixture's; find the one with a nonce.
   while (script != nullptr && script->nonce().empty()) {
     script = static_cast<ScriptElement*>(FindElement(script->nextSibling(), "script"));
@@ -148,7 +148,8 @@ TEST_F(HtmlScriptsInFrameTest, TheNonceIsKeptWhileTheAttributeShowsTheReplacemen
   ASSERT_NE(script, nullptr);
   EXPECT_TRUE(script->parser_inserted());
   EXPECT_EQ(script->nonce(), "abc");
-  EXPECT_TRUE(script->GetStoredAttribute(GetHtmlNames().nonce_attr).EqualsCString(kNonceReplacementText));
+  EXPECT_TRUE(
+      script->GetStoredAttribute(GetHtmlNames().nonce_attr).EqualsCString(kNonceReplacementText));
   // Setting the replacement text keeps the captured nonce.
   script->SetAttribute(GetHtmlNames().nonce_attr, Str(kNonceReplacementText));
   EXPECT_EQ(script->nonce(), "abc");
@@ -209,15 +210,15 @@ TEST_F(HtmlScriptsInFrameTest, TimersRunOnTheWindowsTasksAndIgnoreBadHandles) {
 TEST_F(HtmlScriptsInFrameTest, PostedMessagesArriveAfterThePostingTask) {
   LocalFrame* frame = Load(
       "<script>"
-      "addEventListener('message', function (e) { log.push('message:' + e.data.n + ':' + e.origin) });"
+      "addEventListener('message', function (e) { log.push('message:' + e.data.n + ':' + e.origin) "
+      "});"
       "postMessage({n: 1}, '*'); postMessage({n: 2}, '/');"
       "postMessage({n: 3}, 'https://b.example');"
       "log.push('posted');"
       "</script>");
   EXPECT_EQ(Log(frame), "posted");
   runner_->RunUntilIdle();
-  EXPECT_EQ(Log(frame),
-            "posted message:1:https://a.example message:2:https://a.example");
+  EXPECT_EQ(Log(frame), "posted message:1:https://a.example message:2:https://a.example");
   // The mismatched target origin is a security error on the console, and nothing arrives.
   ASSERT_EQ(console_.size(), 1u);
   EXPECT_EQ(console_[0].source, kConsoleSourceSecurity);
@@ -286,10 +287,11 @@ TEST_F(HtmlScriptsInFrameTest, TheLoadEventWaitsWhileDeferredEventsAreHeld) {
     DeferredEventScope outer;
     {
       DeferredEventScope inner;
-      frame->LoadHtml("https://a.example/", runtime_base::SecurityOrigin::Create("https", "a.example", 0),
-                      "<script>var log = []; addEventListener('load', function () { log.push('load') });"
-                      "document.addEventListener('ping', function (e) { log.push(e.detail) });"
-                      "</script>");
+      frame->LoadHtml(
+          "https://a.example/", runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+          "<script>var log = []; addEventListener('load', function () { log.push('load') });"
+          "document.addEventListener('ping', function (e) { log.push(e.detail) });"
+          "</script>");
       EXPECT_EQ(DeferredEventQueue::Get()->depth(), 2);
       EXPECT_TRUE(frame->window()->load_event_dispatched());
       RunInFrame(frame, "log.push('held')");

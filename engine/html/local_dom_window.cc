@@ -67,7 +67,9 @@ std::string LocalDomWindow::CrossOriginAccessMessage(const LocalDomWindow* acces
 
 void LocalDomWindow::AddConsoleMessage(ConsoleMessage message) {
   if (message.timestamp == 0) {
-    message.timestamp = static_cast<double>((base::WallTime::Now() - base::WallTime::UnixEpoch()).ToMicroseconds()) /
+    message.timestamp =
+        static_cast<double>(
+            (base::WallTime::Now() - base::WallTime::UnixEpoch()).ToMicroseconds()) /
         1000.0;
   }
   if (console_.size() == kConsoleRingSize) console_.pop_front();
@@ -168,18 +170,18 @@ void LocalDomWindow::DispatchLoadEvent() {
 void LocalDomWindow::PostMessage(PlainCountedPtr<ClonedValueData> data, std::string target_origin,
                                  std::string source_origin, std::string url, int32_t line) {
   std::weak_ptr<LocalDomWindow*> weak = alive_;
-  PostTask(kPostedMessageTaskType,
-           base::BindOnce(
-               [](std::weak_ptr<LocalDomWindow*> weak, PlainCountedPtr<ClonedValueData> data,
-                  std::string target_origin, std::string source_origin, std::string url,
-                  int32_t line) {
-                 std::shared_ptr<LocalDomWindow*> alive = weak.lock();
-                 if (!alive) return;
-                 (*alive)->DeliverPostedMessage(std::move(data), target_origin, source_origin, url,
-                                                line);
-               },
-               std::move(weak), std::move(data), std::move(target_origin),
-               std::move(source_origin), std::move(url), line));
+  PostTask(
+      kPostedMessageTaskType,
+      base::BindOnce(
+          [](std::weak_ptr<LocalDomWindow*> weak, PlainCountedPtr<ClonedValueData> data,
+             std::string target_origin, std::string source_origin, std::string url, int32_t line) {
+            std::shared_ptr<LocalDomWindow*> alive = weak.lock();
+            if (!alive) return;
+            (*alive)->DeliverPostedMessage(std::move(data), target_origin, source_origin, url,
+                                           line);
+          },
+          std::move(weak), std::move(data), std::move(target_origin), std::move(source_origin),
+          std::move(url), line));
 }
 
 void LocalDomWindow::DeliverPostedMessage(PlainCountedPtr<ClonedValueData> data,
@@ -194,10 +196,9 @@ void LocalDomWindow::DeliverPostedMessage(PlainCountedPtr<ClonedValueData> data,
       ConsoleMessage message;
       message.source = kConsoleSourceSecurity;
       message.level = kConsoleLevelError;
-      message.text =
-          "Failed to execute 'postMessage' on 'Window': The target origin provided ('" +
-          target_origin + "') does not match the recipient window's origin ('" +
-          origin.ToString() + "').";
+      message.text = "Failed to execute 'postMessage' on 'Window': The target origin provided ('" +
+                     target_origin + "') does not match the recipient window's origin ('" +
+                     origin.ToString() + "').";
       message.url = url;
       message.line = line;
       AddConsoleMessage(std::move(message));

@@ -112,8 +112,7 @@ class LocalDomWindow : public EventTargetWithStore {
   void DispatchLoadEventWhenSafe();
   void DispatchLoadEvent();
   void DeliverPostedMessage(PlainCountedPtr<ClonedValueData> data, const std::string& target_origin,
-                            const std::string& source_origin, const std::string& url,
-                            int32_t line);
+                            const std::string& source_origin, const std::string& url, int32_t line);
 
   LocalFrame* frame_;
   Document* document_;

@@ -109,7 +109,9 @@ class WindowTimerAction final : public ScheduledAction {
  public:
   WindowTimerAction(LocalDomWindow* window, v8::Isolate* isolate, v8::Local<v8::Context> context,
                     v8::Local<v8::Function> function, std::vector<v8::Local<v8::Value>> arguments)
-      : window_(window), isolate_(isolate), context_(isolate, context),
+      : window_(window),
+        isolate_(isolate),
+        context_(isolate, context),
         function_(isolate, function) {
     for (v8::Local<v8::Value> argument : arguments) arguments_.emplace_back(isolate, argument);
   }
@@ -184,8 +186,8 @@ void InstallTimer(const v8::FunctionCallbackInfo<v8::Value>& info, bool single_s
     info.GetReturnValue().Set(0);
     return;
   }
-  info.GetReturnValue().Set(window->timers().InstallTimeout(std::move(action), timeout,
-                                                           single_shot));
+  info.GetReturnValue().Set(
+      window->timers().InstallTimeout(std::move(action), timeout, single_shot));
 }
 
 void SetTimeoutMethod(const v8::FunctionCallbackInfo<v8::Value>& info) { InstallTimer(info, true); }
@@ -226,9 +228,9 @@ void PostMessageMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     } else if (given != "*") {
       runtime_base::ParsedUrl url(given);
       if (!url.is_valid()) {
-        errors.ThrowDomException(kSyntaxErrorCode, ("Invalid target origin '" + given +
-                                      "' in a call to 'postMessage'.")
-                                         .c_str());
+        errors.ThrowDomException(
+            kSyntaxErrorCode,
+            ("Invalid target origin '" + given + "' in a call to 'postMessage'.").c_str());
         return;
       }
       target_origin = runtime_base::SecurityOrigin::ForUrl(url)->ToString();

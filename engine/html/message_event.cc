@@ -70,12 +70,12 @@ void InstallMessageEvent(v8::Isolate* isolate, const ScriptWorld& world,
 }  // namespace
 
 const WrapperTypeRecord MessageEvent::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &MessageEventTemplate,     nullptr, nullptr, nullptr,
+    kEngineOwnedWrapperTag, &MessageEventTemplate,    nullptr, nullptr, nullptr,
     "MessageEvent",         kWrapperClassIdOther << 1};
 
 MessageEvent* MessageEvent::Create(PlainCountedPtr<ClonedValueData> data, std::string origin) {
-  auto* event = MakeGarbageCollected<MessageEvent>(InternedString("message").string(), false,
-                                                   false, false, EventTimeNow());
+  auto* event = MakeGarbageCollected<MessageEvent>(InternedString("message").string(), false, false,
+                                                   false, EventTimeNow());
   event->data_ = std::move(data);
   event->origin_ = std::move(origin);
   return event;

@@ -2,8 +2,8 @@
 // into each world that asks), the origin of the poster, and an empty last event id; with its
 // script interface ("MessageEvent": data, origin, lastEventId, source, which is null here).
 //
-//   engine::MessageEvent* event = engine::MessageEvent::Create(std::move(data), "https://a.example");
-//   window->DispatchTrustedEvent(event);
+//   engine::MessageEvent* event = engine::MessageEvent::Create(std::move(data),
+//   "https://a.example"); window->DispatchTrustedEvent(event);
 //
 // The data is read back once per wrapper and kept on it, so one world sees one object. Message
 // ports and the source window come with channel messaging. Collected; main thread only.
@@ -42,7 +42,8 @@ class MessageEvent final : public Event {
   std::string origin_;
 };
 
-v8::Local<v8::FunctionTemplate> MessageEventTemplate(v8::Isolate* isolate, const ScriptWorld& world);
+v8::Local<v8::FunctionTemplate> MessageEventTemplate(v8::Isolate* isolate,
+                                                     const ScriptWorld& world);
 
 }  // namespace engine
 

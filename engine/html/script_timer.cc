@@ -123,10 +123,10 @@ void ScriptTimerRegistry::Post(ScriptTimer* timer, base::Duration delay) {
   timer->serial_ = next_serial_++;
   if (runner_ == nullptr) return;
   std::weak_ptr<ScriptTimerRegistry*> weak = alive_;
-  (void)runner_->PostTaskAfter(KILN_FROM_HERE,
-                               base::BindOnce(&ScriptTimerRegistry::RunFiring, std::move(weak),
-                                              timer->id_, timer->serial_),
-                               delay);
+  (void)runner_->PostTaskAfter(
+      KILN_FROM_HERE,
+      base::BindOnce(&ScriptTimerRegistry::RunFiring, std::move(weak), timer->id_, timer->serial_),
+      delay);
 }
 
 void ScriptTimerRegistry::RunFiring(std::weak_ptr<ScriptTimerRegistry*> weak, int32_t id,

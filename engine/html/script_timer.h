@@ -4,9 +4,10 @@
 // skipping handles still in use), keeps the timers under them, keeps the timer nesting level and
 // posts firings to its task runner.
 //
-//   engine::ScriptTimerRegistry timers(runner);        // a base::TaskRunner of the context's thread
-//   int32_t id = timers.InstallTimeout(std::make_unique<MyAction>(), 10, /*single_shot=*/true);
-//   timers.RemoveTimeoutById(id);                       // clearTimeout: 0 and negatives do nothing
+//   engine::ScriptTimerRegistry timers(runner);        // a base::TaskRunner of the context's
+//   thread int32_t id = timers.InstallTimeout(std::make_unique<MyAction>(), 10,
+//   /*single_shot=*/true); timers.RemoveTimeoutById(id);                       // clearTimeout: 0
+//   and negatives do nothing
 //
 // Nesting: a timer made while another's action runs gets that timer's level + 1 (top-level
 // timers get 1). An interval below the clamp (4 ms) becomes the clamp from level 5 on; a
