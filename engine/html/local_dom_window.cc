@@ -12,7 +12,7 @@
 #include "engine/dom/events/event.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/location.h"
-#include "engine/html/message_event.h"
+#include "engine/dom/events/message_event.h"
 #include "engine/html/script_timer.h"
 
 namespace engine {

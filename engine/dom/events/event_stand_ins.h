@@ -8,8 +8,9 @@
 // interface events (UIEvent, MouseEvent, KeyboardEvent, FocusEvent, TouchEvent, WheelEvent,
 // InputEvent, CompositionEvent, TextEvent, DragEvent) by the input handling of frames; the
 // document and window events (BeforeUnloadEvent, HashChangeEvent, PageTransitionEvent,
-// ProgressEvent, MessageEvent) by the window object and the loaders; the animation and
-// transition events by the animation engine. MutationEvent is mutation_event.h's.
+// ProgressEvent) by the window object and the loaders; the animation and
+// transition events by the animation engine. MutationEvent is mutation_event.h's and
+// MessageEvent message_event.h's.
 // ErrorEvent keeps what its creation must record (the calling script world) and an empty record
 // of its source position until the console's error events replace it. Objects live on the
 // collected heap of their thread.
@@ -24,6 +25,7 @@
 #include "engine/bindings/plain_counted.h"
 #include "engine/bindings/script_world.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/message_event.h"
 #include "engine/dom/events/mutation_event.h"
 
 namespace engine {
@@ -41,7 +43,6 @@ inline constexpr char kDragEventName[] = "DragEvent";
 inline constexpr char kFocusEventName[] = "FocusEvent";
 inline constexpr char kHashChangeEventName[] = "HashChangeEvent";
 inline constexpr char kKeyboardEventName[] = "KeyboardEvent";
-inline constexpr char kMessageEventName[] = "MessageEvent";
 inline constexpr char kMouseEventName[] = "MouseEvent";
 inline constexpr char kPageTransitionEventName[] = "PageTransitionEvent";
 inline constexpr char kProgressEventName[] = "ProgressEvent";
@@ -59,7 +60,6 @@ using DragEvent = EventStandIn<kDragEventName>;
 using FocusEvent = EventStandIn<kFocusEventName>;
 using HashChangeEvent = EventStandIn<kHashChangeEventName>;
 using KeyboardEvent = EventStandIn<kKeyboardEventName>;
-using MessageEvent = EventStandIn<kMessageEventName>;
 using MouseEvent = EventStandIn<kMouseEventName>;
 using PageTransitionEvent = EventStandIn<kPageTransitionEventName>;
 using ProgressEvent = EventStandIn<kProgressEventName>;

@@ -1,4 +1,4 @@
-#include "engine/html/message_event.h"
+#include "engine/dom/events/message_event.h"
 
 #include <utility>
 

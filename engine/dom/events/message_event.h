@@ -8,8 +8,8 @@
 // The data is read back once per wrapper and kept on it, so one world sees one object. Message
 // ports and the source window come with channel messaging. Collected; main thread only.
 
-#ifndef ENGINE_HTML_MESSAGE_EVENT_H_
-#define ENGINE_HTML_MESSAGE_EVENT_H_
+#ifndef ENGINE_DOM_EVENTS_MESSAGE_EVENT_H_
+#define ENGINE_DOM_EVENTS_MESSAGE_EVENT_H_
 
 #include <v8.h>
 
@@ -47,4 +47,4 @@ v8::Local<v8::FunctionTemplate> MessageEventTemplate(v8::Isolate* isolate,
 
 }  // namespace engine
 
-#endif  // ENGINE_HTML_MESSAGE_EVENT_H_
+#endif  // ENGINE_DOM_EVENTS_MESSAGE_EVENT_H_
