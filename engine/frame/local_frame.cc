@@ -71,6 +71,8 @@ void LocalFrame::ReplaceDocumentWhileRunningScriptUrl(const std::string& text,
 }
 
 void LocalFrame::Detach() {
+  // Timer actions hold script values: they go before the contexts do.
+  if (window_ != nullptr) window_->StopTimers();
   script_->ClearForClose();
   script_->window_proxies().DestroyAll();
   has_page_ = false;

@@ -221,7 +221,7 @@ PendingClassicScript* ScriptElement::PrepareScript(int32_t line, int32_t column)
 
   std::string url = ResolveUrl(*document, Utf8Text(src));
   if (url.empty()) {
-    // A src that does not parse fires error on a task, as a failed fetch.
+    // A src that does not resolve fires error at once; parsing goes on.
     GcRootHandle<ScriptElement> keep(this);
     FireSimpleEvent(*this, "error");
     return nullptr;

@@ -205,6 +205,9 @@ TEST_F(HtmlScriptsInFrameTest, TimersRunOnTheWindowsTasksAndIgnoreBadHandles) {
   EXPECT_EQ(Log(frame), "ids:1,2,3 code timeout:arg");
   EXPECT_EQ(RunInFrame(frame, "n"), "3");
   EXPECT_EQ(frame->window()->timers().size(), 0u);
+  // An interval still running when the frame closes is stopped with it.
+  RunInFrame(frame, "setInterval(function () { log.push('tick') }, 1000)");
+  EXPECT_EQ(frame->window()->timers().size(), 1u);
 }
 
 TEST_F(HtmlScriptsInFrameTest, PostedMessagesArriveAfterThePostingTask) {

@@ -47,6 +47,10 @@ Location* LocalDomWindow::location() {
 
 void LocalDomWindow::DetachFrame() {
   frame_ = nullptr;
+  StopTimers();
+}
+
+void LocalDomWindow::StopTimers() {
   if (timers_) timers_->StopAll();
 }
 

@@ -73,6 +73,8 @@ class LocalDomWindow : public EventTargetWithStore {
   Location* location();
   // Cuts the link to the frame when the frame drops the window: its timers stop.
   void DetachFrame();
+  // Stops every timer, dropping what their actions hold of the script engine (the frame closes).
+  void StopTimers();
   // True for a window whose document lives in this process.
   virtual bool IsLocalWindow() const { return true; }
 
