@@ -39,6 +39,8 @@ class DomHtmlHooks {
 
   // The shared attribute handler of HTML elements, after the element's own bookkeeping.
   virtual void HtmlAttributeChanged(HtmlElement& element, const AttributeChange& change) {}
+  // An HTML element's children changed (after the node tree's own steps).
+  virtual void HtmlChildrenChanged(HtmlElement& element) {}
   // The presentation attributes every HTML element shares.
   virtual bool IsSharedPresentationAttribute(const HtmlElement& element,
                                              const QualifiedName* name) {

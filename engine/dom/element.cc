@@ -426,6 +426,11 @@ void HtmlElement::OnAttributeChanged(const AttributeChange& change) {
   DomServices::Current().html->HtmlAttributeChanged(*this, change);
 }
 
+void HtmlElement::ChildrenChanged(const ChildrenChangeRecord& change) {
+  Element::ChildrenChanged(change);
+  DomServices::Current().html->HtmlChildrenChanged(*this);
+}
+
 bool HtmlElement::IsPresentationAttribute(const QualifiedName* name) const {
   return DomServices::Current().html->IsSharedPresentationAttribute(*this, name);
 }

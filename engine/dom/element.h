@@ -162,6 +162,8 @@ class HtmlElement : public Element {
   bool NameIsNamedItem() const override { return true; }
   // The shared attribute handler: the base's bookkeeping, then the HTML layer's.
   void OnAttributeChanged(const AttributeChange& change) override;
+  // The base's children-changed steps, then the HTML layer's (auto direction).
+  void ChildrenChanged(const ChildrenChangeRecord& change) override;
   // Whether `name` maps to style, and that style added to `style` (the shared attributes here).
   virtual bool IsPresentationAttribute(const QualifiedName* name) const;
   virtual void ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,

@@ -81,7 +81,6 @@ TEST_F(DirectionalityTest, AncestorsRestyleOnlyWhenTheirDirectionChanges) {
   EXPECT_EQ(DirectionRestyleCount(), before);
   // Right-to-left text of its own changes its direction: one restyle.
   outer->AppendChild(Hebrew(), &errors_);
-  UpdateDirAutoAncestors(*outer);
   EXPECT_EQ(DirectionRestyleCount(), before + 1);
   EXPECT_EQ(StyledDirection(*outer), kDirectionRightToLeft);
   // Nothing changed since: no further restyle.

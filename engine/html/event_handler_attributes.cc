@@ -216,6 +216,14 @@ const InternedString& EventTypeForHandlerAttribute(const QualifiedName& name) {
   return found != Table().end() ? found->second : NullType();
 }
 
+bool IsWindowReflectingHandler(const InternedString& type) {
+  static const auto* const kTypes = new std::unordered_map<RefStringRecord*, bool>{
+      {InternedString("blur").record(), true},   {InternedString("error").record(), true},
+      {InternedString("focus").record(), true},  {InternedString("load").record(), true},
+      {InternedString("resize").record(), true}, {InternedString("scroll").record(), true}};
+  return kTypes->count(type.record()) != 0;
+}
+
 const char* EventHandlerParameterName() { return "event"; }
 
 void SetEventHandlerAttribute(Element& element, const InternedString& type, const RefString& value,

@@ -27,6 +27,9 @@ class EventTarget;
 size_t HandlerAttributeCount();
 // The event type of a handler attribute, or the null string.
 const InternedString& EventTypeForHandlerAttribute(const QualifiedName& name);
+// Whether the body element's handler of `type` is the window's (blur, error, focus, load, resize,
+// scroll).
+bool IsWindowReflectingHandler(const InternedString& type);
 // The name of the one parameter of a compiled handler.
 const char* EventHandlerParameterName();
 // Installs the listener of `value` for `type` on `target`, replacing the one an attribute

@@ -245,7 +245,18 @@ void HtmlElementFactoryHooks::HtmlAttributeChanged(HtmlElement& element,
   if (change.name == names.lang_attr) return;
   const InternedString& type = EventTypeForHandlerAttribute(*change.name);
   if (type.IsNull()) return;
+  // The body's handlers of window events are the window's.
+  if (element.HasHtmlTagName(names.body_tag->local_name()) && IsWindowReflectingHandler(type)) {
+    Document* document = element.document();
+    LocalDomWindow* window = document != nullptr ? WindowOfDocument(*document) : nullptr;
+    if (window != nullptr) SetEventHandlerAttribute(element, type, change.new_value, window);
+    return;
+  }
   SetEventHandlerAttribute(element, type, change.new_value);
+}
+
+void HtmlElementFactoryHooks::HtmlChildrenChanged(HtmlElement& element) {
+  UpdateDirAutoAncestors(element);
 }
 
 bool HtmlElementFactoryHooks::IsSharedPresentationAttribute(const HtmlElement&,

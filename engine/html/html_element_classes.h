@@ -102,6 +102,7 @@ class HtmlElementFactoryHooks : public DomHtmlHooks {
   Element* CreateHtmlElement(QualifiedName* tag, Document& document, int32_t flags) override;
   Element* CreateSvgElement(QualifiedName* tag, Document& document, int32_t flags) override;
   void HtmlAttributeChanged(HtmlElement& element, const AttributeChange& change) override;
+  void HtmlChildrenChanged(HtmlElement& element) override;
   bool IsSharedPresentationAttribute(const HtmlElement& element,
                                      const QualifiedName* name) override;
   void ApplySharedPresentationAttributeStyle(HtmlElement& element, const QualifiedName* name,

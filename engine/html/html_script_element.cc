@@ -11,7 +11,6 @@
 #include "engine/dom/dom_names.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/node_allocation.h"
-#include "engine/html/directionality.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
 #include "runtime_base/url/parsed_url.h"
@@ -163,7 +162,6 @@ void ScriptElement::DidNotifySubtreeInsertions() {
 
 void ScriptElement::ChildrenChanged(const ChildrenChangeRecord& change) {
   HtmlElement::ChildrenChanged(change);
-  UpdateDirAutoAncestors(*this);
   // A script that script inserted empty runs once it is given text.
   if (!parser_inserted_ && IsConnected() && !already_started_) {
     if (PendingClassicScript* pending = PrepareScript(0, 0)) {

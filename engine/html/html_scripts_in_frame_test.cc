@@ -237,19 +237,20 @@ TEST_F(HtmlScriptsInFrameTest, ContentLoadedThenLoadEachOnceAfterTheStyleSheetsE
       "document.addEventListener('DOMContentLoaded', function () { log.push('dcl') });"
       "addEventListener('load', function () { log.push('load') });"
       "</script>"
-      "<style onload=\"log.push('style:' + event.type)\">p { color: red }</style><p>x</p>");
+      "<style onload=\"log.push('style:' + event.type)\">p { color: red }</style>"
+      "<body onload=\"log.push('body-onload')\"><p>x</p>");
   // The style element's event is still to come: it holds the load back.
   EXPECT_EQ(frame->document()->load_event_delay_count(), 1);
   EXPECT_FALSE(frame->window()->load_event_dispatched());
   runner_->RunUntilIdle();
   EXPECT_EQ(frame->document()->load_event_delay_count(), 0);
   EXPECT_TRUE(frame->window()->load_event_dispatched());
-  EXPECT_EQ(Log(frame), "dcl style:load load");
+  EXPECT_EQ(Log(frame), "dcl style:load load body-onload");
   // Each once.
   frame->window()->CheckLoadCompleted();
   frame->window()->ScheduleLoadCompletionCheck();
   runner_->RunUntilIdle();
-  EXPECT_EQ(Log(frame), "dcl style:load load");
+  EXPECT_EQ(Log(frame), "dcl style:load load body-onload");
 }
 
 TEST_F(HtmlScriptsInFrameTest, TheInlineCheckSeesTheElementsNonceAndParserState) {

@@ -13,7 +13,6 @@
 #include "engine/dom/node_flags.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/heap_write_barrier.h"
-#include "engine/html/directionality.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
 #include "engine/html/local_dom_window.h"
@@ -67,7 +66,6 @@ void StyleElement::RemovedFrom(ParentNode* insertion_point) {
 
 void StyleElement::ChildrenChanged(const ChildrenChangeRecord& change) {
   HtmlElement::ChildrenChanged(change);
-  UpdateDirAutoAncestors(*this);
   // While the parser is still adding children it processes once, at the end.
   if (created_by_parser_ && !HasFlag(kNodeChildrenFinishedParsing)) return;
   if (!IsConnected()) return;
