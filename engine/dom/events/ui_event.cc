@@ -22,11 +22,16 @@ struct ModifierEntry {
 
 // Searched in order by getModifierState.
 constexpr ModifierEntry kModifierKeys[] = {
-    {"Shift", kModifierShift},       {"Control", kModifierControl},
-    {"Alt", kModifierAlt},           {"Meta", kModifierMeta},
-    {"AltGraph", kModifierAltGraph}, {"CapsLock", kModifierCapsLock},
-    {"Fn", kModifierFn},             {"NumLock", kModifierNumLock},
-    {"ScrollLock", kModifierScrollLock}, {"Symbol", kModifierSymbol},
+    {"Shift", kModifierShift},
+    {"Control", kModifierControl},
+    {"Alt", kModifierAlt},
+    {"Meta", kModifierMeta},
+    {"AltGraph", kModifierAltGraph},
+    {"CapsLock", kModifierCapsLock},
+    {"Fn", kModifierFn},
+    {"NumLock", kModifierNumLock},
+    {"ScrollLock", kModifierScrollLock},
+    {"Symbol", kModifierSymbol},
     // The platform's accelerator key, Control on Windows.
     {"Accel", kModifierControl},
 };
@@ -138,10 +143,9 @@ bool ReadUIEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, const cha
   if (!member->IsNullOrUndefined()) {
     WrappableObject* window = ToWindowObject(isolate, member);
     if (window == nullptr) {
-      errors.ThrowTypeError(
-          (std::string("Failed to read the 'view' property from '") + dictionary_name +
-           "': Failed to convert value to 'Window'.")
-              .c_str());
+      errors.ThrowTypeError((std::string("Failed to read the 'view' property from '") +
+                             dictionary_name + "': Failed to convert value to 'Window'.")
+                                .c_str());
       return false;
     }
     init->view = static_cast<EventTarget*>(window);
@@ -156,8 +160,8 @@ bool ReadUIEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, const cha
 }
 
 const WrapperTypeRecord UIEvent::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &UIEventTemplate,    nullptr, nullptr, nullptr,
-    "UIEvent",              kWrapperClassIdOther << 1};
+    kEngineOwnedWrapperTag,   &UIEventTemplate, nullptr, nullptr, nullptr, "UIEvent",
+    kWrapperClassIdOther << 1};
 
 UIEvent::UIEvent(const RefString& type, const UIEventInit& init, int64_t time_stamp)
     : Event(type, init.bubbles, init.cancelable, init.composed, time_stamp) {

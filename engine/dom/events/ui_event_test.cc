@@ -42,16 +42,16 @@ TEST_F(UIEventTest, ModifiersComeFromTheDictionaryAndAnswerGetModifierState) {
   v8::Local<v8::Context> context = MainContextOf(frame_);
   v8::Context::Scope scope(context);
   v8::Local<v8::Value> dictionary =
-      v8::Script::Compile(context, EngineStringFromText(
-                                       isolate(), "({ctrlKey: true, modifierCapsLock: 1, "
-                                                  "shiftKey: false, detail: 2})"))
+      v8::Script::Compile(context, EngineStringFromText(isolate(),
+                                                        "({ctrlKey: true, modifierCapsLock: 1, "
+                                                        "shiftKey: false, detail: 2})"))
           .ToLocalChecked()
           ->Run(context)
           .ToLocalChecked();
   BindingErrorState errors(isolate(), kConstructorContext, "MouseEvent", nullptr);
   EventModifierInit init;
-  ASSERT_TRUE(ReadUIEventInit(isolate(), dictionary, "MouseEventInit", &init, &init.modifiers,
-                              errors));
+  ASSERT_TRUE(
+      ReadUIEventInit(isolate(), dictionary, "MouseEventInit", &init, &init.modifiers, errors));
   auto* event = MakeGarbageCollected<KeyStateUIEvent>();
   event->ConstructFromInit(InternedString("click").string(), init);
   EXPECT_EQ(event->detail(), 2);
@@ -59,7 +59,7 @@ TEST_F(UIEventTest, ModifiersComeFromTheDictionaryAndAnswerGetModifierState) {
   struct Case {
     const char* key;
     bool held;
-  } cases[] = {{"Control", true}, {"Accel", true},  {"CapsLock", true},
+  } cases[] = {{"Control", true}, {"Accel", true},    {"CapsLock", true},
                {"Shift", false},  {"control", false}, {"Unknown", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
