@@ -65,6 +65,24 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     return false;
   }
 
+  LocalDomWindow* ParentWindowOf(const LocalDomWindow& window) override {
+    LocalFrame* frame = window.frame();
+    return frame != nullptr && frame->parent() != nullptr ? frame->parent()->window() : nullptr;
+  }
+
+  LocalDomWindow* TopWindowOf(const LocalDomWindow& window) override {
+    LocalFrame* frame = window.frame();
+    if (frame == nullptr) return nullptr;
+    while (frame->parent() != nullptr) frame = frame->parent();
+    return frame->window();
+  }
+
+  bool IsDisplayedInPage(const LocalDomWindow& window) override {
+    LocalFrame* frame = window.frame();
+    return frame != nullptr && frame->has_page() && !frame->is_detached() &&
+           frame->window() == &window;
+  }
+
   void FetchScript(Document& document, const std::string& url, ScriptFetchCallback done) override {
     LocalFrame* frame = FrameShowing(document);
     if (frame != nullptr && frame->script_fetcher()) {

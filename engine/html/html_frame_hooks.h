@@ -48,6 +48,11 @@ class HtmlFrameHooks {
   // never inside the call.
   virtual void FetchScript(Document& document, const std::string& url,
                            ScriptFetchCallback done) = 0;
+  // The frame tree as a window sees it: the window of its frame's parent and of the top frame
+  // (null without a frame or parent), and whether its frame is shown in a page.
+  virtual LocalDomWindow* ParentWindowOf(const LocalDomWindow& window) { return nullptr; }
+  virtual LocalDomWindow* TopWindowOf(const LocalDomWindow& window) { return nullptr; }
+  virtual bool IsDisplayedInPage(const LocalDomWindow& window) { return false; }
 };
 
 // The installed hooks, or null. Set once at start-up (tests: for their duration).

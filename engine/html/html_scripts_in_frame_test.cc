@@ -307,6 +307,27 @@ TEST_F(HtmlScriptsInFrameTest, TheLoadEventWaitsWhileDeferredEventsAreHeld) {
   EXPECT_EQ(Log(frame), "held load");
 }
 
+TEST_F(HtmlScriptsInFrameTest, TheWindowSeesItsFrameTree) {
+  LocalFrame* top = Load("<p></p>");
+  LocalFrame* child = NewFrame("https", "a.example", top);
+  EXPECT_EQ(RunInFrame(top, "[self === window, window === frames, top === window, "
+                            "parent === window, closed, opener, length].join()"),
+            "true,true,true,true,false,,0");
+  EXPECT_EQ(RunInFrame(child, "top === parent && top !== self"), "true");
+  // A child frame does not close; the top one is marked closing.
+  RunInFrame(child, "close()");
+  EXPECT_EQ(RunInFrame(child, "closed"), "false");
+  RunInFrame(top, "close()");
+  EXPECT_EQ(RunInFrame(top, "closed"), "true");
+  // A window whose frame left its page is closed and takes no messages.
+  child->set_has_page(false);
+  EXPECT_EQ(RunInFrame(child, "closed"), "true");
+  LocalDomWindow* old_window = child->window();
+  old_window->DetachFrame();
+  EXPECT_TRUE(old_window->Closed());
+  EXPECT_EQ(old_window->Top(), nullptr);
+}
+
 TEST_F(HtmlScriptsInFrameTest, AnUnknownTagCountsItsFeature) {
   LocalFrame* frame = Load("<blink>x</blink><madeup></madeup>");
   EXPECT_EQ(frame->document()->FeatureUseCount(kBlinkElementFeature), 1);

@@ -10,9 +10,10 @@
 #include "engine/dom/deferred_event_queue.h"
 #include "engine/dom/document.h"
 #include "engine/dom/events/event.h"
-#include "engine/heap/gc_allocation.h"
-#include "engine/html/location.h"
 #include "engine/dom/events/message_event.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/html/html_frame_hooks.h"
+#include "engine/html/location.h"
 #include "engine/html/script_timer.h"
 
 namespace engine {
@@ -65,6 +66,35 @@ std::string LocalDomWindow::CrossOriginAccessMessage(const LocalDomWindow* acces
                          : "null";
   return "Blocked a frame with origin \"" + from + "\" from accessing a frame with origin \"" +
          target + "\": the origins differ.";
+}
+
+// The frame tree. --------------------------------------------------------------------------------
+
+bool LocalDomWindow::Closed() const {
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  return closing_ || frame_ == nullptr || frames == nullptr || !frames->IsDisplayedInPage(*this);
+}
+
+LocalDomWindow* LocalDomWindow::Parent() {
+  if (frame_ == nullptr) return nullptr;
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  LocalDomWindow* parent = frames != nullptr ? frames->ParentWindowOf(*this) : nullptr;
+  return parent != nullptr ? parent : this;
+}
+
+LocalDomWindow* LocalDomWindow::Top() {
+  if (frame_ == nullptr) return nullptr;
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  LocalDomWindow* top = frames != nullptr ? frames->TopWindowOf(*this) : nullptr;
+  return top != nullptr ? top : this;
+}
+
+void LocalDomWindow::Close() {
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  if (frame_ == nullptr || frames == nullptr || !frames->IsDisplayedInPage(*this)) return;
+  if (frames->ParentWindowOf(*this) != nullptr) return;
+  // FIXME: the page client is asked to close the window once pages have clients here.
+  closing_ = true;
 }
 
 // The console. ------------------------------------------------------------------------------------

@@ -83,6 +83,16 @@ class LocalDomWindow : public EventTargetWithStore {
   std::string SanitizedCrossOriginAccessMessage(const LocalDomWindow* accessing) const;
   std::string CrossOriginAccessMessage(const LocalDomWindow* accessing) const;
 
+  // The frame tree (the window base): `closed` once close() ran or the frame left its page; the
+  // parent's and the top frame's windows (this one for a frame without them; null without a
+  // frame).
+  bool Closed() const;
+  LocalDomWindow* Parent();
+  LocalDomWindow* Top();
+  // Script's close(): only a top-level window shown in a page closes; it is marked closing.
+  void Close();
+  bool closing() const { return closing_; }
+
   // The console: the last kConsoleRingSize messages, each also told to the page client.
   void AddConsoleMessage(ConsoleMessage message);
   const std::deque<ConsoleMessage>& console_messages() const { return console_; }
@@ -123,6 +133,7 @@ class LocalDomWindow : public EventTargetWithStore {
   base::RefPtr<base::TaskRunner> runner_;
   std::unique_ptr<ScriptTimerRegistry> timers_;
   bool load_event_dispatched_ = false;
+  bool closing_ = false;
   bool load_check_posted_ = false;
   // Tasks hold the window through this: they do nothing once it is gone.
   std::shared_ptr<LocalDomWindow*> alive_;

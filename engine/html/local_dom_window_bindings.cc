@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/bindings/binding_error_state.h"
@@ -99,6 +100,64 @@ void LocationGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Valu
   if (window == nullptr) return;
   v8::Local<v8::Value> location = WrapNative(window->location(), info.Holder(), info.GetIsolate());
   if (!location.IsEmpty()) info.GetReturnValue().Set(location);
+}
+
+// The frame tree. --------------------------------------------------------------------------------
+
+// A window as script sees it: its global proxy in the main world.
+void ReturnWindow(const v8::PropertyCallbackInfo<v8::Value>& info, LocalDomWindow* window) {
+  if (window == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  const void* frame = FrameOfWindow(window);
+  if (frame == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  v8::Local<v8::Value> proxy = GlobalProxyForWorld(frame, info.GetIsolate());
+  if (proxy.IsEmpty()) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  info.GetReturnValue().Set(proxy);
+}
+
+void SelfGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  ReturnWindow(info, HolderWindow(info.Holder()));
+}
+
+void ParentGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  LocalDomWindow* window = HolderWindow(info.Holder());
+  ReturnWindow(info, window != nullptr ? window->Parent() : nullptr);
+}
+
+void TopGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  LocalDomWindow* window = HolderWindow(info.Holder());
+  ReturnWindow(info, window != nullptr ? window->Top() : nullptr);
+}
+
+void ClosedGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  LocalDomWindow* window = HolderWindow(info.Holder());
+  info.GetReturnValue().Set(window == nullptr || window->Closed());
+}
+
+void OpenerGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  // FIXME: openers come with window opening.
+  info.GetReturnValue().SetNull();
+}
+
+void LengthGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  // FIXME: child frames are counted once frames know their children.
+  info.GetReturnValue().Set(0);
+}
+
+void CloseMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (LocalDomWindow* window = CalledWindow(info)) window->Close();
+}
+
+void FocusMethod(const v8::FunctionCallbackInfo<v8::Value>&) {
+  // FIXME: focus reaches the page client and the focus controller once they exist.
 }
 
 // Timers. -----------------------------------------------------------------------------------------
@@ -208,7 +267,8 @@ void PostMessageMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   LocalDomWindow* target = CalledWindow(info);
   LocalDomWindow* source = AsWindow(WindowObjectOfContext(isolate->GetCurrentContext()));
-  if (target == nullptr) return;
+  // A window no longer shown in its frame takes no messages.
+  if (target == nullptr || target->frame() == nullptr) return;
   BindingErrorState errors(isolate, kOperationContext, "Window", "postMessage");
   if (info.Length() < 1) {
     errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
@@ -261,6 +321,8 @@ const MethodEntry kWindowMethods[] = {
     {"clearTimeout", &ClearTimerMethod, 0, kWindowMethod},
     {"clearInterval", &ClearTimerMethod, 0, kWindowMethod},
     {"postMessage", &PostMessageMethod, 1, kWindowMethod | kMethodNoAccessCheck},
+    {"close", &CloseMethod, 0, kWindowMethod | kMethodNoAccessCheck},
+    {"focus", &FocusMethod, 0, kWindowMethod | kMethodNoAccessCheck},
 };
 
 void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
@@ -273,6 +335,15 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
                                      v8::DEFAULT, static_cast<v8::PropertyAttribute>(v8::ReadOnly));
   t->InstanceTemplate()->SetAccessor(MemberName(isolate, "location"), &LocationGetter, nullptr, {},
                                      v8::DEFAULT, static_cast<v8::PropertyAttribute>(v8::ReadOnly));
+  const auto read_only = static_cast<v8::PropertyAttribute>(v8::ReadOnly);
+  const std::pair<const char*, v8::AccessorNameGetterCallback> frame_tree[] = {
+      {"self", &SelfGetter},     {"window", &SelfGetter}, {"frames", &SelfGetter},
+      {"parent", &ParentGetter}, {"top", &TopGetter},     {"closed", &ClosedGetter},
+      {"opener", &OpenerGetter}, {"length", &LengthGetter}};
+  for (const auto& [name, getter] : frame_tree) {
+    t->InstanceTemplate()->SetAccessor(MemberName(isolate, name), getter, nullptr, {}, v8::DEFAULT,
+                                       read_only);
+  }
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, {},
                 kWindowMethods, std::size(kWindowMethods));
 }
