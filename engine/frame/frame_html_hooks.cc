@@ -96,6 +96,17 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
   }
 };
 
+// The main world's proxy of the document's frame adds or drops the document's named accessor.
+void NamedItemChanged(HtmlDocument* document, const std::string& name, bool added) {
+  LocalFrame* frame = FrameShowing(*document);
+  if (frame == nullptr) return;
+  if (added) {
+    frame->script().window_proxies().NamedItemAdded(document, name);
+  } else {
+    frame->script().window_proxies().NamedItemRemoved(document, name);
+  }
+}
+
 }  // namespace
 
 HtmlFrameHooks* GetFrameHtmlHooks() {
@@ -105,12 +116,14 @@ HtmlFrameHooks* GetFrameHtmlHooks() {
 
 void InstallFrameHtmlHooks() {
   SetHtmlFrameHooks(GetFrameHtmlHooks());
+  SetNamedItemObserver(&NamedItemChanged);
   InstallHtmlElementClasses();
   (void)InstallHtmlParserScriptHook();
 }
 
 void UninstallFrameHtmlHooks() {
   SetHtmlFrameHooks(nullptr);
+  SetNamedItemObserver(nullptr);
   DomServices::Current().html = DomServices::Inert().html;
   (void)runtime_base::SetParserScriptHook(nullptr);
 }

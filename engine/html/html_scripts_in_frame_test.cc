@@ -328,6 +328,18 @@ TEST_F(HtmlScriptsInFrameTest, TheWindowSeesItsFrameTree) {
   EXPECT_EQ(old_window->Top(), nullptr);
 }
 
+TEST_F(HtmlScriptsInFrameTest, NamedItemsAppearOnTheDocument) {
+  LocalFrame* frame = Load(
+      "<img name=pic><script>log.push(typeof document.pic)</script><img name=late>");
+  EXPECT_EQ(Log(frame), "object");
+  EXPECT_EQ(RunInFrame(frame, "typeof document.late"), "object");
+  Element* late = FindElement(frame->document()->documentElement(), "img");
+  ASSERT_NE(late, nullptr);
+  BindingErrorState errors;
+  late->parentNode()->RemoveChild(late, &errors);
+  EXPECT_EQ(RunInFrame(frame, "typeof document.pic"), "undefined");
+}
+
 TEST_F(HtmlScriptsInFrameTest, AnUnknownTagCountsItsFeature) {
   LocalFrame* frame = Load("<blink>x</blink><madeup></madeup>");
   EXPECT_EQ(frame->document()->FeatureUseCount(kBlinkElementFeature), 1);
