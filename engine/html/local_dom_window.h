@@ -41,6 +41,7 @@
 #include "engine/bindings/plain_counted.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/html/console_message.h"
+#include "engine/html/script_timer.h"
 
 namespace engine {
 
@@ -75,6 +76,9 @@ class LocalDomWindow : public EventTargetWithStore {
   void DetachFrame();
   // Stops every timer, dropping what their actions hold of the script engine (the frame closes).
   void StopTimers();
+  // The window's context is paused (its timers keep the rest of their delays) or resumes.
+  void PauseTimers() { timers().PauseAll(); }
+  void ResumeTimers() { timers().ResumeAll(); }
   // True for a window whose document lives in this process.
   virtual bool IsLocalWindow() const { return true; }
 

@@ -27,16 +27,35 @@ ScriptTimer::ScriptTimer(ScriptTimerRegistry* registry, std::unique_ptr<Schedule
   if (interval_ < Clamp() && nesting_level_ >= kTimerClampNestingLevel) interval_ = Clamp();
   repeat_interval_ = single_shot ? base::Duration() : interval_;
   Start(interval_);
+  // A paused context pauses its new timers at once.
+  if (registry->paused()) Pause();
 }
 
 void ScriptTimer::Start(base::Duration delay) {
   active_ = true;
+  next_fire_ = registry_->clock_() + delay;
   registry_->Post(this, delay);
+}
+
+void ScriptTimer::Pause() {
+  if (!active_ || paused_) return;
+  paused_ = true;
+  base::Duration rest = next_fire_ - registry_->clock_();
+  saved_delay_ = rest < base::Duration() ? base::Duration() : rest;
+  // The posted firing finds a stale serial.
+  serial_ = 0;
+}
+
+void ScriptTimer::Resume() {
+  if (!paused_) return;
+  paused_ = false;
+  Start(saved_delay_);
 }
 
 void ScriptTimer::Stop() {
   action_.reset();
   active_ = false;
+  paused_ = false;
   serial_ = 0;
 }
 
@@ -112,6 +131,16 @@ bool ScriptTimerRegistry::RemoveTimeoutById(int32_t id) {
 ScriptTimer* ScriptTimerRegistry::Find(int32_t id) const {
   auto found = timers_.find(id);
   return found != timers_.end() ? found->second.get() : nullptr;
+}
+
+void ScriptTimerRegistry::PauseAll() {
+  paused_ = true;
+  for (auto& [id, timer] : timers_) timer->Pause();
+}
+
+void ScriptTimerRegistry::ResumeAll() {
+  paused_ = false;
+  for (auto& [id, timer] : timers_) timer->Resume();
 }
 
 void ScriptTimerRegistry::StopAll() {

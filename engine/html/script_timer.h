@@ -17,6 +17,9 @@
 // firing that was already posted for it finds no timer (or a newer one under the same handle,
 // which a start serial tells apart) and does nothing.
 //
+// While the context is paused (PauseAll) every timer keeps the rest of its delay and fires
+// nothing; ResumeAll starts each with that rest. A timer made while paused starts paused.
+//
 // The registry belongs to one thread; its runner's tasks hold it weakly, so a registry destroyed
 // with firings still posted leaves them harmless.
 
@@ -25,6 +28,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -61,6 +65,7 @@ class ScriptTimer {
   base::Duration interval() const { return interval_; }
   base::Duration repeat_interval() const { return repeat_interval_; }
   bool is_active() const { return active_; }
+  bool is_paused() const { return paused_; }
 
   // Disposes the action and stops the timer.
   void Stop();
@@ -69,6 +74,8 @@ class ScriptTimer {
   friend class ScriptTimerRegistry;
   void Start(base::Duration delay);
   void Fire();
+  void Pause();
+  void Resume();
 
   ScriptTimerRegistry* registry_;
   int32_t id_;
@@ -77,7 +84,11 @@ class ScriptTimer {
   base::Duration interval_;
   base::Duration repeat_interval_;
   uint64_t serial_ = 0;
+  base::MonotonicTime next_fire_;
+  // The rest of the delay while paused.
+  base::Duration saved_delay_;
   bool active_ = false;
+  bool paused_ = false;
 };
 
 class ScriptTimerRegistry {
@@ -97,6 +108,12 @@ class ScriptTimerRegistry {
   ScriptTimer* Find(int32_t id) const;
   // Stops every timer (the context is going away).
   void StopAll();
+  // The context is paused or resumes.
+  void PauseAll();
+  void ResumeAll();
+  bool paused() const { return paused_; }
+  // The clock delays are measured on (the monotonic clock unless a test gives its own).
+  void SetClock(std::function<base::MonotonicTime()> clock) { clock_ = std::move(clock); }
 
   int32_t nesting_level() const { return nesting_level_; }
   size_t size() const { return timers_.size(); }
@@ -115,6 +132,8 @@ class ScriptTimerRegistry {
   int32_t last_handle_ = 0;
   int32_t nesting_level_ = 0;
   uint64_t next_serial_ = 1;
+  bool paused_ = false;
+  std::function<base::MonotonicTime()> clock_ = &base::MonotonicTime::Now;
   ScriptTimer* firing_ = nullptr;
   std::unique_ptr<ScriptTimer> cleared_while_firing_;
   base::RefPtr<base::TaskRunner> runner_;

@@ -126,6 +126,22 @@ TEST_F(ScriptTimerTest, AReusedHandleIsNotFiredByTheOldTimersTask) {
   EXPECT_EQ(old_runs, 0);
 }
 
+TEST_F(ScriptTimerTest, APausedContextKeepsTheRestOfEachDelay) {
+  timers_.SetClock([this] { return base::MonotonicTime() + runner_->Now(); });
+  std::vector<int64_t> fired;
+  timers_.InstallTimeout(Action([&] { fired.push_back(NowMs()); }), 10, true);
+  runner_->AdvanceBy(Duration::FromMilliseconds(4));
+  timers_.PauseAll();
+  // Made while paused: starts paused with its whole delay.
+  timers_.InstallTimeout(Action([&] { fired.push_back(-NowMs()); }), 3, true);
+  runner_->AdvanceBy(Duration::FromMilliseconds(50));
+  EXPECT_TRUE(fired.empty());
+  timers_.ResumeAll();
+  runner_->AdvanceBy(Duration::FromMilliseconds(50));
+  // Resumed at 54: the first had 6 ms left, the second its 3 ms.
+  EXPECT_EQ(fired, (std::vector<int64_t>{-57, 60}));
+}
+
 TEST_F(ScriptTimerTest, FiringsPostedBeforeTheRegistryWentDoNothing) {
   int runs = 0;
   {
