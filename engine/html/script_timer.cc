@@ -33,14 +33,14 @@ ScriptTimer::ScriptTimer(ScriptTimerRegistry* registry, std::unique_ptr<Schedule
 
 void ScriptTimer::Start(base::Duration delay) {
   active_ = true;
-  next_fire_ = registry_->clock_() + delay;
+  next_fire_ = registry_->Now() + delay;
   registry_->Post(this, delay);
 }
 
 void ScriptTimer::Pause() {
   if (!active_ || paused_) return;
   paused_ = true;
-  base::Duration rest = next_fire_ - registry_->clock_();
+  base::Duration rest = next_fire_ - registry_->Now();
   saved_delay_ = rest < base::Duration() ? base::Duration() : rest;
   // The posted firing finds a stale serial.
   serial_ = 0;

@@ -125,6 +125,7 @@ class ScriptTimerRegistry {
  private:
   friend class ScriptTimer;
   int32_t NextHandle();
+  base::MonotonicTime Now() const { return clock_ ? clock_() : base::MonotonicTime::Now(); }
   void Post(ScriptTimer* timer, base::Duration delay);
   static void RunFiring(std::weak_ptr<ScriptTimerRegistry*> registry, int32_t id, uint64_t serial);
 
@@ -133,7 +134,8 @@ class ScriptTimerRegistry {
   int32_t nesting_level_ = 0;
   uint64_t next_serial_ = 1;
   bool paused_ = false;
-  std::function<base::MonotonicTime()> clock_ = &base::MonotonicTime::Now;
+  // Empty: the monotonic clock.
+  std::function<base::MonotonicTime()> clock_;
   ScriptTimer* firing_ = nullptr;
   std::unique_ptr<ScriptTimer> cleared_while_firing_;
   base::RefPtr<base::TaskRunner> runner_;
