@@ -1,5 +1,7 @@
 #include "engine/dom/content_security_policy.h"
 
+#include <algorithm>
+
 namespace engine {
 
 const ScriptDirective* SecurityPolicy::ScriptGoverningDirective() const {
@@ -31,6 +33,24 @@ bool ContentSecurityPolicy::AllowsInlineScript(const std::string& document_url, 
     if (directive == nullptr || directive->allows_inline) continue;
     violations_.push_back(
         {"Refused to run the script of a script URL", "script-src", document_url, line});
+    allowed = false;
+  }
+  return allowed;
+}
+
+bool ContentSecurityPolicy::AllowsInlineScriptElement(const std::string& document_url,
+                                                      int32_t line, const std::string& nonce,
+                                                      bool parser_inserted) {
+  bool allowed = true;
+  for (const SecurityPolicy& policy : policies_) {
+    const ScriptDirective* directive = policy.ScriptGoverningDirective();
+    if (directive == nullptr || directive->allows_inline) continue;
+    if (!nonce.empty() && std::find(directive->nonces.begin(), directive->nonces.end(), nonce) !=
+                              directive->nonces.end()) {
+      continue;
+    }
+    violations_.push_back({"Refused to run an inline script", "script-src", document_url, line,
+                           parser_inserted});
     allowed = false;
   }
   return allowed;

@@ -27,6 +27,8 @@ namespace engine {
 struct ScriptDirective {
   bool allows_eval = true;
   bool allows_inline = true;
+  // The nonces whose scripts run inline even where inline scripts are refused.
+  std::vector<std::string> nonces = {};
 };
 
 struct SecurityPolicy {
@@ -44,6 +46,8 @@ struct PolicyViolation {
   std::string directive_kind;
   std::string document_url;
   int32_t line = 0;
+  // Whether the refused script was inserted by the parser.
+  bool parser_inserted = false;
 };
 
 class ContentSecurityPolicy {
@@ -58,6 +62,10 @@ class ContentSecurityPolicy {
   // Checks an inline script against every policy's governing directive, recording a violation for
   // each refusal; true when none refuses.
   bool AllowsInlineScript(const std::string& document_url, int32_t line);
+  // The check of an inline script element: a directive that lists the element's nonce allows
+  // it; a refusal records whether the parser inserted the element.
+  bool AllowsInlineScriptElement(const std::string& document_url, int32_t line,
+                                 const std::string& nonce, bool parser_inserted);
 
   const std::vector<PolicyViolation>& violations() const { return violations_; }
 

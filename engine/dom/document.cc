@@ -4,6 +4,7 @@
 #include <atomic>
 #include <utility>
 
+#include "base/check/check.h"
 #include "base/time/time_values.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/context_feature_switches.h"
@@ -42,16 +43,19 @@ std::string CanonicalDomain(const std::string& text) {
   return url.host();
 }
 
-void Erase(std::map<std::string, std::vector<Document::NamedItem>>& table, const std::string& name,
+// Removes one entry of `element`; true when there was one.
+bool Erase(std::map<std::string, std::vector<Document::NamedItem>>& table, const std::string& name,
            WrappableObject* element) {
   auto found = table.find(name);
-  if (found == table.end()) return;
+  if (found == table.end()) return false;
   std::vector<Document::NamedItem>& items = found->second;
   auto item = std::find_if(items.begin(), items.end(), [element](const Document::NamedItem& it) {
     return it.element == element;
   });
-  if (item != items.end()) items.erase(item);
+  bool erased = item != items.end();
+  if (erased) items.erase(item);
   if (items.empty()) table.erase(found);
+  return erased;
 }
 
 RefString FixedText(const char* text) { return InternedString(text).string(); }
@@ -416,9 +420,20 @@ void Document::FinishedParsing() {
   static const RefString* const kType = new RefString(InternedString("DOMContentLoaded").string());
   DispatchDocumentEvent(Event::CreateWithCurrentTime(*kType, true, false));
   parsing_state_ = kParsingStateFinished;
-  // FIXME: complete waits for the load-delaying resources once the loader tracks them, and the
-  // window's load event follows it.
-  SetReadyState(kReadyStateComplete);
+  // The HTML layer completes the document once nothing delays its load, and fires the window's
+  // load event.
+  DomServices::Current().html->DocumentFinishedParsing(*this);
+}
+
+void Document::DecrementLoadEventDelayCount() {
+  KILN_CHECK(load_event_delay_count_ > 0, "the load-event delay count fell below 0");
+  if (--load_event_delay_count_ == 0) {
+    DomServices::Current().html->LoadEventDelayCountReachedZero(*this);
+  }
+}
+
+void DomHtmlHooks::DocumentFinishedParsing(Document& document) {
+  document.SetReadyState(kReadyStateComplete);
 }
 
 void Document::DispatchDocumentEvent(Event* event) {
@@ -535,20 +550,39 @@ void Document::SetDomain(const std::string& domain, BindingErrorState* errors) {
 
 void Document::AddNamedItem(const std::string& name, WrappableObject* element,
                             LocalFrame* content_frame) {
+  if (name.empty()) return;
   named_items_[name].push_back({element, content_frame});
+  if (IsHtmlDocument()) {
+    auto* html = static_cast<HtmlDocument*>(this);
+    html->AddNamedItemName(html->mutable_named_item_counts(), name);
+  }
 }
 
 void Document::AddExtraNamedItem(const std::string& name, WrappableObject* element) {
+  if (name.empty()) return;
   extra_named_items_[name].push_back({element, nullptr});
+  if (IsHtmlDocument()) {
+    auto* html = static_cast<HtmlDocument*>(this);
+    html->AddNamedItemName(html->mutable_id_named_item_counts(), name);
+  }
 }
 
 void Document::RemoveNamedItem(const std::string& name, WrappableObject* element) {
-  Erase(named_items_, name, element);
-  Erase(extra_named_items_, name, element);
+  if (name.empty()) return;
+  bool named = Erase(named_items_, name, element);
+  bool extra = Erase(extra_named_items_, name, element);
+  if (!IsHtmlDocument()) return;
+  auto* html = static_cast<HtmlDocument*>(this);
+  if (named) html->RemoveNamedItemName(html->mutable_named_item_counts(), name);
+  if (extra) html->RemoveNamedItemName(html->mutable_id_named_item_counts(), name);
 }
 
 void Document::RemoveExtraNamedItem(const std::string& name, WrappableObject* element) {
-  Erase(extra_named_items_, name, element);
+  if (name.empty()) return;
+  if (Erase(extra_named_items_, name, element) && IsHtmlDocument()) {
+    auto* html = static_cast<HtmlDocument*>(this);
+    html->RemoveNamedItemName(html->mutable_id_named_item_counts(), name);
+  }
 }
 
 std::vector<Document::NamedItem> Document::NamedItemsOf(const std::string& name) const {

@@ -37,6 +37,7 @@
 #include "engine/dom/document_lifecycle.h"
 #include "engine/dom/element_state_map.h"
 #include "engine/dom/execution_context.h"
+#include "engine/dom/interned_string_count_set.h"
 #include "engine/dom/node.h"
 #include "engine/dom/node_scope.h"
 #include "engine/dom/tree_change_notifier.h"
@@ -228,6 +229,11 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // The one place the document dispatches the events of its own lifecycle.
   void DispatchDocumentEvent(Event* event);
   int32_t load_event_progress() const { return load_event_progress_; }
+  // The load-event delay count: what still holds the load event back (style sheets loading,
+  // scripts fetched). Lowering it below 0 is a fatal trap; reaching 0 tells the HTML layer.
+  void IncrementLoadEventDelayCount() { ++load_event_delay_count_; }
+  void DecrementLoadEventDelayCount();
+  int32_t load_event_delay_count() const { return load_event_delay_count_; }
   uint32_t text_color() const { return text_color_; }
   uint32_t link_color() const { return link_color_; }
   uint32_t visited_link_color() const { return visited_link_color_; }
@@ -359,6 +365,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   int32_t ready_state_ = kReadyStateComplete;
   int32_t parsing_state_ = kParsingStateFinished;
   int32_t load_event_progress_ = 0;
+  int32_t load_event_delay_count_ = 0;
   MarkupDocumentParser* parser_ = nullptr;
   double creation_time_ = 0;
   uint32_t connected_node_count_ = 0;
@@ -387,8 +394,11 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
 // The scope part of a document (null for null).
 inline NodeScope* ScopeOf(Document* document) { return document; }
 
-// HtmlDocument: the document class of HTML content (class flag 0x1 always set). The HTML
-// document's own fields (named-item maps, the parser it makes) come with the HTML layer.
+// HtmlDocument: the document class of HTML content (class flag 0x1 always set). It counts the
+// names under which connected elements are the document's named items (their name attributes)
+// and the ids that are (the extra named items), and tells the main world's window proxy of the
+// frame when a name comes or goes. Attribute selectors compare a value case-insensitively only
+// for the HTML Standard's listed attribute names without prefix or namespace.
 class HtmlDocument final : public Document {
  public:
   static constexpr const char* kNodeClassName = "HTMLDocument";
@@ -396,7 +406,28 @@ class HtmlDocument final : public Document {
   HtmlDocument(const DocumentInit& init, uint8_t class_flags = 0)
       : Document(init, class_flags | kDocumentClassHtml) {}
   Node* Clone(bool deep) override;
+
+  // The counted names (html_document.cc).
+  const InternedStringCountSet& named_item_counts() const { return named_item_counts_; }
+  const InternedStringCountSet& id_named_item_counts() const { return id_named_item_counts_; }
+  void AddNamedItemName(InternedStringCountSet& counts, const std::string& name);
+  void RemoveNamedItemName(InternedStringCountSet& counts, const std::string& name);
+  InternedStringCountSet& mutable_named_item_counts() { return named_item_counts_; }
+  InternedStringCountSet& mutable_id_named_item_counts() { return id_named_item_counts_; }
+  // False only for a name without prefix and namespace whose local name is one of the HTML
+  // Standard's case-insensitive attributes.
+  static bool IsCaseSensitiveAttribute(const QualifiedName& name);
+
+ private:
+  InternedStringCountSet named_item_counts_;
+  InternedStringCountSet id_named_item_counts_;
 };
+
+// Told when an HTML document of a frame gains or loses a named item's name, so that the frame's
+// main-world window proxy adds or drops the document wrapper's accessor. Installed by the frame
+// layer; null: nobody listens.
+using NamedItemObserver = void (*)(HtmlDocument* document, const std::string& name, bool added);
+void SetNamedItemObserver(NamedItemObserver observer);
 
 // XmlDocument: the document class of XML content; its creators give the class flags (0x40 plain
 // XML, 0x42 XHTML, 0x60 SVG).

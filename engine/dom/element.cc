@@ -6,6 +6,7 @@
 #include "engine/dom/document.h"
 #include "engine/dom/dom_html_hooks.h"
 #include "engine/dom/dom_names.h"
+#include "engine/dom/dom_services.h"
 #include "engine/dom/element_state_map.h"
 #include "engine/dom/node_allocation.h"
 #include "engine/dom/node_extra_data.h"
@@ -419,6 +420,25 @@ void Element::SetStateMapFlag2(bool on) {
 
 HtmlElement::HtmlElement(QualifiedName* tag, Document* document)
     : Element(tag, document, kHtmlElementConstructionFlags) {}
+
+void HtmlElement::OnAttributeChanged(const AttributeChange& change) {
+  Element::OnAttributeChanged(change);
+  DomServices::Current().html->HtmlAttributeChanged(*this, change);
+}
+
+void HtmlElement::ChildrenChanged(const ChildrenChangeRecord& change) {
+  Element::ChildrenChanged(change);
+  DomServices::Current().html->HtmlChildrenChanged(*this);
+}
+
+bool HtmlElement::IsPresentationAttribute(const QualifiedName* name) const {
+  return DomServices::Current().html->IsSharedPresentationAttribute(*this, name);
+}
+
+void HtmlElement::ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,
+                                                  MutablePropertySet* style) {
+  DomServices::Current().html->ApplySharedPresentationAttributeStyle(*this, name, value, style);
+}
 
 Element* HtmlElement::CreateBareClone() {
   Document* document = this->document();

@@ -26,6 +26,7 @@
 namespace engine {
 
 class ElementExtraData;
+class MutablePropertySet;
 class NodeScope;
 
 // Why an attribute changed.
@@ -117,6 +118,8 @@ class Element : public ParentNode {
   virtual Element* CreateBareClone();
   virtual void CopyNonAttributeState(Element* source) {}
   virtual void OnInitialAttributesSet() {}
+  // The parser closed the element: its children are complete.
+  virtual void FinishParsingChildren() {}
   // The base keeps the derived values; element classes call it first.
   virtual void OnAttributeChanged(const AttributeChange& change);
   // Whether the element's id and name are the document's named items.
@@ -146,7 +149,10 @@ class Element : public ParentNode {
   ElementAttributeStore* store_ = nullptr;
 };
 
-// A generic HTML element (flags 0xE101C) of the HTML namespace.
+// A generic HTML element (flags 0xE101C) of the HTML namespace. The attributes every HTML element
+// shares (direction, language, event handlers) and the presentation attributes are handled by the
+// HTML layer through the hooks of dom_html_hooks.h; element classes handle their own attributes
+// first and hand the rest to these members.
 class HtmlElement : public Element {
  public:
   static constexpr const char* kNodeClassName = "HTMLElement";
@@ -154,6 +160,14 @@ class HtmlElement : public Element {
   Element* CreateBareClone() override;
   bool IdIsNamedItem() const override { return true; }
   bool NameIsNamedItem() const override { return true; }
+  // The shared attribute handler: the base's bookkeeping, then the HTML layer's.
+  void OnAttributeChanged(const AttributeChange& change) override;
+  // The base's children-changed steps, then the HTML layer's (auto direction).
+  void ChildrenChanged(const ChildrenChangeRecord& change) override;
+  // Whether `name` maps to style, and that style added to `style` (the shared attributes here).
+  virtual bool IsPresentationAttribute(const QualifiedName* name) const;
+  virtual void ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,
+                                               MutablePropertySet* style);
 };
 
 // A generic element of the vector-graphics namespace (the second element kind).

@@ -2,6 +2,7 @@
 
 #include "engine/dom/document.h"
 #include "engine/dom/node_allocation.h"
+#include "engine/dom/parser/markup_document_parser.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/page_popup_controller.h"
 #include "engine/html/local_dom_window.h"
@@ -40,6 +41,28 @@ void LocalFrame::Navigate(std::string url, base::RefPtr<runtime_base::SecurityOr
   script_->UpdateDocument();
 }
 
+void LocalFrame::LoadHtml(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin,
+                          const std::string& markup, base::RefPtr<base::TaskRunner> runner) {
+  bool first = document_ == nullptr;
+  if (!first) script_->ClearForNavigation();
+  if (window_ != nullptr) window_->DetachFrame();
+  if (document_ != nullptr) document_->set_frame(nullptr);
+  DocumentInit init = DocumentInit::Create(std::move(url), nullptr);
+  init.origin = std::move(origin);
+  document_ = HtmlDocument::Create(init);
+  document_->set_frame(this);
+  window_ = MakeGarbageCollected<LocalDomWindow>(this, document_);
+  if (runner != nullptr) window_->SetTaskRunner(std::move(runner));
+  if (!first) loader_.showing_initial_empty_document = false;
+  script_->UpdateDocument();
+  // The parser pauses at external scripts; Finish waits for them.
+  MarkupDocumentParser* parser = document_->ImplicitOpen();
+  RefString text;
+  MakeRefStringFromUtf8(&text, markup.data(), markup.size());
+  parser->Append(text);
+  parser->Finish();
+}
+
 void LocalFrame::ReplaceDocumentWhileRunningScriptUrl(const std::string& text,
                                                       Document* ran_script) {
   loader_.replaced_documents.push_back(text);
@@ -48,6 +71,8 @@ void LocalFrame::ReplaceDocumentWhileRunningScriptUrl(const std::string& text,
 }
 
 void LocalFrame::Detach() {
+  // Timer actions hold script values: they go before the contexts do.
+  if (window_ != nullptr) window_->StopTimers();
   script_->ClearForClose();
   script_->window_proxies().DestroyAll();
   has_page_ = false;

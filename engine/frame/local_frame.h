@@ -18,13 +18,16 @@
 #include <stdint.h>
 #include <v8.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/memory/ref_counted_object.h"
+#include "base/tasks/task_runner.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/html/html_frame_hooks.h"
 #include "runtime_base/url/security_origin.h"
 
 namespace engine {
@@ -90,6 +93,16 @@ class LocalFrame {
   // Shows a new document of `url` in a new window: the script contexts are cleared for
   // navigation, keeping each world's global proxy for the next context.
   void Navigate(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin);
+  // Navigates to a new HTML document of `url` and parses `markup` into it: its scripts run as
+  // the parser reaches them (external ones once the fetcher answers), DOMContentLoaded and the
+  // window's load follow. `runner` (may be null: the thread's current runner) takes the
+  // window's tasks.
+  void LoadHtml(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin,
+                const std::string& markup, base::RefPtr<base::TaskRunner> runner = nullptr);
+  // What fetches the frame's scripts (the page process's loader; tests give a fake one).
+  using ScriptFetcher = std::function<void(const std::string& url, ScriptFetchCallback done)>;
+  const ScriptFetcher& script_fetcher() const { return script_fetcher_; }
+  void set_script_fetcher(ScriptFetcher fetcher) { script_fetcher_ = std::move(fetcher); }
   // The loader's replacement of the document by the text a script URL produced: a new document
   // of the same URL and origin made from `text`.
   void ReplaceDocumentWhileRunningScriptUrl(const std::string& text, Document* ran_script);
@@ -109,6 +122,7 @@ class LocalFrame {
   std::unique_ptr<FrameScriptController> script_;
   FrameLoaderRecord loader_;
   FrameClientRecord client_;
+  ScriptFetcher script_fetcher_;
   int32_t cache_options_ = 0;
   int32_t cache_storage_strategy_ = 0;
 };

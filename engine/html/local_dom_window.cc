@@ -1,104 +1,58 @@
 #include "engine/html/local_dom_window.h"
 
 #include <string>
+#include <utility>
 
-#include "engine/bindings/interface_template.h"
-#include "engine/bindings/window_proxy_lookups.h"
+#include "base/callback/bind.h"
+#include "base/callback/code_location.h"
+#include "base/tasks/task_runner_handle.h"
+#include "base/time/time_values.h"
+#include "engine/dom/deferred_event_queue.h"
 #include "engine/dom/document.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/events/message_event.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/html/html_frame_hooks.h"
 #include "engine/html/location.h"
+#include "engine/html/script_timer.h"
 
 namespace engine {
 namespace {
 
-WindowAccessCheck g_access_check = nullptr;
+ConsoleMessageClient g_console_client = nullptr;
 
-LocalDomWindow* AsWindow(WrappableObject* object) {
-  return IsWindowObject(object) ? static_cast<LocalDomWindow*>(object) : nullptr;
-}
-
-bool WindowAccessCheckCallback(v8::Local<v8::Context> accessing_context,
-                               v8::Local<v8::Object> accessed, v8::Local<v8::Value>) {
-  LocalDomWindow* accessing = AsWindow(WindowObjectOfContext(accessing_context));
-  LocalDomWindow* target = AsWindow(ToWindowObject(accessing_context->GetIsolate(), accessed));
-  if (accessing == nullptr || target == nullptr) return false;
-  if (g_access_check != nullptr) return g_access_check(accessing, target);
-  return accessing->document() != nullptr && target->document() != nullptr &&
-         accessing->document()->origin().CanAccess(target->document()->origin());
-}
-
-const WrapperTypeRecord kWindowPropertiesRecord = {
-    kEngineOwnedWrapperTag,   nullptr, nullptr, nullptr, nullptr, "WindowProperties",
-    kWrapperClassIdOther << 1};
-
-void InstallWindowProperties(v8::Isolate* isolate, const ScriptWorld&,
-                             v8::Local<v8::FunctionTemplate> t) {
-  SetUpInterfaceTemplate(isolate, t, "WindowProperties", {}, 2);
-  // The named-properties object is this interface's prototype: it holds the window's native info.
-  t->PrototypeTemplate()->SetInternalFieldCount(2);
-}
-
-v8::Local<v8::FunctionTemplate> WindowPropertiesTemplate(v8::Isolate* isolate,
-                                                         const ScriptWorld& world) {
-  return FindOrCreateInterfaceTemplate(isolate, world, &kWindowPropertiesRecord,
-                                       &InstallWindowProperties);
-}
-
-// Answers from the cached-document slot; a world whose slot is still empty (an isolated world)
-// wraps the window's document there on first use.
-void DocumentGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-  v8::Isolate* isolate = info.GetIsolate();
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Object> holder = info.Holder();
-  v8::Local<v8::Value> document;
-  if (!holder->GetPrivate(context, CachedDocumentKey(isolate)).ToLocal(&document)) return;
-  if (document->IsUndefined() && holder->InternalFieldCount() >= 2) {
-    auto* window = static_cast<LocalDomWindow*>(NativeOfWrapper(holder));
-    if (window == nullptr) return;
-    document = WrapNative(window->document(), holder, isolate);
-    if (document.IsEmpty() ||
-        !holder->SetPrivate(context, CachedDocumentKey(isolate), document).FromMaybe(false)) {
-      return;
-    }
-  }
-  info.GetReturnValue().Set(document);
-}
-
-void LocationGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-  v8::Local<v8::Object> holder = info.Holder();
-  if (holder->InternalFieldCount() < 2) return;
-  auto* window = static_cast<LocalDomWindow*>(NativeOfWrapper(holder));
-  if (window == nullptr) return;
-  v8::Local<v8::Value> location = WrapNative(window->location(), holder, info.GetIsolate());
-  if (!location.IsEmpty()) info.GetReturnValue().Set(location);
-}
-
-void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
-                   v8::Local<v8::FunctionTemplate> t) {
-  SetUpInterfaceTemplate(isolate, t, "Window", WindowPropertiesTemplate(isolate, world), 2);
-  t->PrototypeTemplate()->SetInternalFieldCount(2);
-  // Reaching a window whose security token differs asks the access check.
-  t->InstanceTemplate()->SetAccessCheckCallback(&WindowAccessCheckCallback);
-  t->InstanceTemplate()->SetAccessor(MemberName(isolate, "document"), &DocumentGetter, nullptr, {},
-                                     v8::DEFAULT, static_cast<v8::PropertyAttribute>(v8::ReadOnly));
-  t->InstanceTemplate()->SetAccessor(MemberName(isolate, "location"), &LocationGetter, nullptr, {},
-                                     v8::DEFAULT, static_cast<v8::PropertyAttribute>(v8::ReadOnly));
-}
+RefString TextOf(const char* text) { return InternedString(text).string(); }
 
 }  // namespace
 
-const WrapperTypeRecord LocalDomWindow::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag,   &WindowInterfaceTemplate, nullptr, nullptr, nullptr, "Window",
-    kWrapperClassIdOther << 1};
+void SetConsoleMessageClient(ConsoleMessageClient client) { g_console_client = client; }
+ConsoleMessageClient GetConsoleMessageClient() { return g_console_client; }
+
+LocalDomWindow::LocalDomWindow(LocalFrame* frame, Document* document)
+    : frame_(frame), document_(document), alive_(std::make_shared<LocalDomWindow*>(this)) {}
+
+LocalDomWindow::~LocalDomWindow() { alive_.reset(); }
 
 void LocalDomWindow::Trace(GcTracer* tracer) const {
   tracer->TraceMember(document_);
   tracer->TraceMember(location_);
+  EventTargetWithStore::Trace(tracer);
 }
+
+ExecutionContext* LocalDomWindow::GetExecutionContext() const { return document_; }
 
 Location* LocalDomWindow::location() {
   if (location_ == nullptr) location_ = MakeGarbageCollected<Location>(this);
   return location_;
+}
+
+void LocalDomWindow::DetachFrame() {
+  frame_ = nullptr;
+  StopTimers();
+}
+
+void LocalDomWindow::StopTimers() {
+  if (timers_) timers_->StopAll();
 }
 
 std::string LocalDomWindow::SanitizedCrossOriginAccessMessage(const LocalDomWindow*) const {
@@ -114,16 +68,179 @@ std::string LocalDomWindow::CrossOriginAccessMessage(const LocalDomWindow* acces
          target + "\": the origins differ.";
 }
 
-v8::Local<v8::FunctionTemplate> WindowInterfaceTemplate(v8::Isolate* isolate,
-                                                        const ScriptWorld& world) {
-  return FindOrCreateInterfaceTemplate(isolate, world, &LocalDomWindow::kWrapperTypeRecord,
-                                       &InstallWindow);
+// The frame tree. --------------------------------------------------------------------------------
+
+bool LocalDomWindow::Closed() const {
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  return closing_ || frame_ == nullptr || frames == nullptr || !frames->IsDisplayedInPage(*this);
 }
 
-void SetWindowAccessCheck(WindowAccessCheck check) { g_access_check = check; }
+LocalDomWindow* LocalDomWindow::Parent() {
+  if (frame_ == nullptr) return nullptr;
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  LocalDomWindow* parent = frames != nullptr ? frames->ParentWindowOf(*this) : nullptr;
+  return parent != nullptr ? parent : this;
+}
 
-v8::Local<v8::Private> CachedDocumentKey(v8::Isolate* isolate) {
-  return v8::Private::ForApi(isolate, MemberName(isolate, "Window#document"));
+LocalDomWindow* LocalDomWindow::Top() {
+  if (frame_ == nullptr) return nullptr;
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  LocalDomWindow* top = frames != nullptr ? frames->TopWindowOf(*this) : nullptr;
+  return top != nullptr ? top : this;
+}
+
+void LocalDomWindow::Close() {
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  if (frame_ == nullptr || frames == nullptr || !frames->IsDisplayedInPage(*this)) return;
+  if (frames->ParentWindowOf(*this) != nullptr) return;
+  // FIXME: the page client is asked to close the window once pages have clients here.
+  closing_ = true;
+}
+
+// The console. ------------------------------------------------------------------------------------
+
+void LocalDomWindow::AddConsoleMessage(ConsoleMessage message) {
+  if (message.timestamp == 0) {
+    message.timestamp =
+        static_cast<double>(
+            (base::WallTime::Now() - base::WallTime::UnixEpoch()).ToMicroseconds()) /
+        1000.0;
+  }
+  if (console_.size() == kConsoleRingSize) console_.pop_front();
+  console_.push_back(std::move(message));
+  if (g_console_client != nullptr) g_console_client(console_.back());
+}
+
+void LocalDomWindow::AddConsoleError(std::string message) {
+  AddConsoleMessage({kConsoleSourceScript, kConsoleLevelError, std::move(message)});
+}
+
+std::vector<std::string> LocalDomWindow::console_errors() const {
+  std::vector<std::string> errors;
+  for (const ConsoleMessage& message : console_) {
+    if (message.level == kConsoleLevelError) errors.push_back(message.text);
+  }
+  return errors;
+}
+
+// Tasks. ------------------------------------------------------------------------------------------
+
+void LocalDomWindow::SetTaskRunner(base::RefPtr<base::TaskRunner> runner) {
+  runner_ = std::move(runner);
+  if (timers_) timers_->SetTimerTaskRunner(runner_);
+}
+
+base::RefPtr<base::TaskRunner> LocalDomWindow::task_runner() const {
+  if (runner_ != nullptr) return runner_;
+  if (base::HasCurrentTaskRunner()) return base::GetCurrentTaskRunner();
+  return nullptr;
+}
+
+void LocalDomWindow::PostTask(int32_t type, base::BoundCallback task) {
+  base::RefPtr<base::TaskRunner> runner = task_runner();
+  if (runner == nullptr) {
+    // Note: without any runner (a bare test thread) the task runs at once.
+    task.RunOnce();
+    return;
+  }
+  (void)type;
+  (void)runner->PostTask(KILN_FROM_HERE, std::move(task));
+}
+
+ScriptTimerRegistry& LocalDomWindow::timers() {
+  if (!timers_) timers_ = std::make_unique<ScriptTimerRegistry>(task_runner());
+  return *timers_;
+}
+
+// Loading. ----------------------------------------------------------------------------------------
+
+void LocalDomWindow::DocumentFinishedParsing() { CheckLoadCompleted(); }
+
+void LocalDomWindow::ScheduleLoadCompletionCheck() {
+  if (load_check_posted_ || load_event_dispatched_) return;
+  load_check_posted_ = true;
+  std::weak_ptr<LocalDomWindow*> weak = alive_;
+  PostTask(kDomManipulationTaskType, base::BindOnce(
+                                         [](std::weak_ptr<LocalDomWindow*> weak) {
+                                           std::shared_ptr<LocalDomWindow*> alive = weak.lock();
+                                           if (!alive) return;
+                                           (*alive)->load_check_posted_ = false;
+                                           (*alive)->CheckLoadCompleted();
+                                         },
+                                         std::move(weak)));
+}
+
+void LocalDomWindow::CheckLoadCompleted() {
+  if (load_event_dispatched_ || document_ == nullptr) return;
+  if (document_->parsing_state() != kParsingStateFinished) return;
+  if (document_->load_event_delay_count() > 0) return;
+  load_event_dispatched_ = true;
+  document_->SetReadyState(kReadyStateComplete);
+  DispatchLoadEventWhenSafe();
+}
+
+void LocalDomWindow::DispatchLoadEventWhenSafe() {
+  if (DeferredEventQueue::Get()->depth() == 0) {
+    DispatchLoadEvent();
+    return;
+  }
+  // Inside a held event scope the load waits for a task of its own.
+  std::weak_ptr<LocalDomWindow*> weak = alive_;
+  PostTask(kDomManipulationTaskType, base::BindOnce(
+                                         [](std::weak_ptr<LocalDomWindow*> weak) {
+                                           if (std::shared_ptr<LocalDomWindow*> alive = weak.lock())
+                                             (*alive)->DispatchLoadEvent();
+                                         },
+                                         std::move(weak)));
+}
+
+void LocalDomWindow::DispatchLoadEvent() {
+  Event* event = Event::CreateWithCurrentTime(TextOf("load"), false, false);
+  (void)DispatchTrustedEvent(event);
+}
+
+// Posted messages. --------------------------------------------------------------------------------
+
+void LocalDomWindow::PostMessage(PlainCountedPtr<ClonedValueData> data, std::string target_origin,
+                                 std::string source_origin, std::string url, int32_t line) {
+  std::weak_ptr<LocalDomWindow*> weak = alive_;
+  PostTask(
+      kPostedMessageTaskType,
+      base::BindOnce(
+          [](std::weak_ptr<LocalDomWindow*> weak, PlainCountedPtr<ClonedValueData> data,
+             std::string target_origin, std::string source_origin, std::string url, int32_t line) {
+            std::shared_ptr<LocalDomWindow*> alive = weak.lock();
+            if (!alive) return;
+            (*alive)->DeliverPostedMessage(std::move(data), target_origin, source_origin, url,
+                                           line);
+          },
+          std::move(weak), std::move(data), std::move(target_origin), std::move(source_origin),
+          std::move(url), line));
+}
+
+void LocalDomWindow::DeliverPostedMessage(PlainCountedPtr<ClonedValueData> data,
+                                          const std::string& target_origin,
+                                          const std::string& source_origin, const std::string& url,
+                                          int32_t line) {
+  if (frame_ == nullptr || document_ == nullptr) return;
+  if (!target_origin.empty()) {
+    // The recipient must still be of the origin the poster named.
+    const runtime_base::SecurityOrigin& origin = document_->origin();
+    if (origin.IsUnique() || origin.ToString() != target_origin) {
+      ConsoleMessage message;
+      message.source = kConsoleSourceSecurity;
+      message.level = kConsoleLevelError;
+      message.text = "Failed to execute 'postMessage' on 'Window': The target origin provided ('" +
+                     target_origin + "') does not match the recipient window's origin ('" +
+                     origin.ToString() + "').";
+      message.url = url;
+      message.line = line;
+      AddConsoleMessage(std::move(message));
+      return;
+    }
+  }
+  MessageEvent* event = MessageEvent::Create(std::move(data), source_origin);
+  (void)DispatchTrustedEvent(event);
 }
 
 }  // namespace engine

@@ -1,50 +1,84 @@
-// LocalDomWindow: the window object of a frame in this process, as far as its script contexts
-// need it: the "Window" interface whose instance template is every window context's global
-// template (its prototype chain ends in the named-properties object), the document it shows and
-// the frame it belongs to. `window.document` answers from the global object's cached-document
+// LocalDomWindow: the window object of a frame in this process: the "Window" interface whose
+// instance template is every window context's global template (its prototype chain runs through
+// the named-properties object to EventTarget), the document it shows and the frame it belongs
+// to, the event target of window-level events, its console, its timers, the messages posted to
+// it and its load event. `window.document` answers from the global object's cached-document
 // slot, which the window proxy fills; `window.location` gives the window's location object.
 //
 //   auto* window = engine::MakeGarbageCollected<engine::LocalDomWindow>(frame, document);
-//   v8::Local<v8::FunctionTemplate> t = engine::WindowInterfaceTemplate(isolate, world);
+//   window->SetTaskRunner(runner);                // where its timers and posted messages run
+//   window->AddConsoleMessage({engine::kConsoleSourceScript, engine::kConsoleLevelError, "..."});
 //
-// This is the least real window: it has no members beyond `document` and `location`, and no
-// timers, events or history; console errors are kept as a list. The window layer's window object
-// (its members, event target, console and policies) replaces it. Lives on the collected heap of the
-// frame's thread.
+// Script sees setTimeout, setInterval, clearTimeout, clearInterval, postMessage and the event
+// target operations. Tasks go to the window's task runner (the thread's current runner unless
+// one was set); without any runner they run at once. Posted messages are delivered on a later
+// task (type 11) and dropped, with a security error on the console, when the target origin given
+// does not match the document's origin at delivery. The load event fires once, after
+// DOMContentLoaded, once parsing finished and the document's load-event delay count is 0; while
+// the deferred event queue is held it waits for a task. A window whose frame is gone answers
+// neutral values and delivers nothing.
+//
+// The window's Screen, History, Navigator and other companion objects are not here yet; the
+// location is the least real one (location.h). Lives on the collected heap of the frame's
+// thread.
 
 #ifndef ENGINE_HTML_LOCAL_DOM_WINDOW_H_
 #define ENGINE_HTML_LOCAL_DOM_WINDOW_H_
 
+#include <stdint.h>
 #include <v8.h>
 
+#include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/bindings/wrappable_object.h"
+#include "base/callback/bound_callback.h"
+#include "base/memory/ref_counted_object.h"
+#include "base/tasks/task_runner.h"
+#include "engine/bindings/cloned_value_data.h"
+#include "engine/bindings/plain_counted.h"
+#include "engine/dom/events/event_target.h"
+#include "engine/html/console_message.h"
+#include "engine/html/script_timer.h"
 
 namespace engine {
 
 class Document;
 class LocalFrame;
 class Location;
+class ScriptTimerRegistry;
 class ScriptWorld;
 
-class LocalDomWindow : public WrappableObject {
+// Task types of the window's tasks.
+inline constexpr int32_t kDomManipulationTaskType = 0;
+inline constexpr int32_t kPostedMessageTaskType = 11;
+
+class LocalDomWindow : public EventTargetWithStore {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
 
-  LocalDomWindow(LocalFrame* frame, Document* document) : frame_(frame), document_(document) {}
+  LocalDomWindow(LocalFrame* frame, Document* document);
+  ~LocalDomWindow() override;
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   void Trace(GcTracer* tracer) const override;
+  const char* InterfaceName() const override { return "Window"; }
+  ExecutionContext* GetExecutionContext() const override;
+  bool IsWindow() const override { return true; }
 
   LocalFrame* frame() const { return frame_; }
   Document* document() const { return document_; }
   // The window's location object, made on first use.
   Location* location();
-  // Cuts the link to the frame when the frame drops the window.
-  void DetachFrame() { frame_ = nullptr; }
+  // Cuts the link to the frame when the frame drops the window: its timers stop.
+  void DetachFrame();
+  // Stops every timer, dropping what their actions hold of the script engine (the frame closes).
+  void StopTimers();
+  // The window's context is paused (its timers keep the rest of their delays) or resumes.
+  void PauseTimers() { timers().PauseAll(); }
+  void ResumeTimers() { timers().ResumeAll(); }
   // True for a window whose document lives in this process.
   virtual bool IsLocalWindow() const { return true; }
 
@@ -52,15 +86,61 @@ class LocalDomWindow : public WrappableObject {
   // origin, and the detailed one for the console.
   std::string SanitizedCrossOriginAccessMessage(const LocalDomWindow* accessing) const;
   std::string CrossOriginAccessMessage(const LocalDomWindow* accessing) const;
-  // Records a console error of this window (the console replaces the record).
-  void AddConsoleError(std::string message) { console_errors_.push_back(std::move(message)); }
-  const std::vector<std::string>& console_errors() const { return console_errors_; }
+
+  // The frame tree (the window base): `closed` once close() ran or the frame left its page; the
+  // parent's and the top frame's windows (this one for a frame without them; null without a
+  // frame).
+  bool Closed() const;
+  LocalDomWindow* Parent();
+  LocalDomWindow* Top();
+  // Script's close(): only a top-level window shown in a page closes; it is marked closing.
+  void Close();
+  bool closing() const { return closing_; }
+
+  // The console: the last kConsoleRingSize messages, each also told to the page client.
+  void AddConsoleMessage(ConsoleMessage message);
+  const std::deque<ConsoleMessage>& console_messages() const { return console_; }
+  // A console error of script (source 1, level 3).
+  void AddConsoleError(std::string message);
+  // The texts of the console's errors, in order.
+  std::vector<std::string> console_errors() const;
+
+  // Tasks. `type` names the task source (kept for tracing).
+  void SetTaskRunner(base::RefPtr<base::TaskRunner> runner);
+  base::RefPtr<base::TaskRunner> task_runner() const;
+  void PostTask(int32_t type, base::BoundCallback task);
+  ScriptTimerRegistry& timers();
+
+  // Loading.
+  // The document dispatched DOMContentLoaded: the load follows when nothing delays it.
+  void DocumentFinishedParsing();
+  // The delay count fell to 0: the load is checked on a task.
+  void ScheduleLoadCompletionCheck();
+  void CheckLoadCompleted();
+  bool load_event_dispatched() const { return load_event_dispatched_; }
+
+  // Posted messages: `data` arrives as a message event of `source_origin`. An empty
+  // `target_origin` accepts any recipient.
+  void PostMessage(PlainCountedPtr<ClonedValueData> data, std::string target_origin,
+                   std::string source_origin, std::string url, int32_t line);
 
  private:
+  void DispatchLoadEventWhenSafe();
+  void DispatchLoadEvent();
+  void DeliverPostedMessage(PlainCountedPtr<ClonedValueData> data, const std::string& target_origin,
+                            const std::string& source_origin, const std::string& url, int32_t line);
+
   LocalFrame* frame_;
   Document* document_;
   Location* location_ = nullptr;
-  std::vector<std::string> console_errors_;
+  std::deque<ConsoleMessage> console_;
+  base::RefPtr<base::TaskRunner> runner_;
+  std::unique_ptr<ScriptTimerRegistry> timers_;
+  bool load_event_dispatched_ = false;
+  bool closing_ = false;
+  bool load_check_posted_ = false;
+  // Tasks hold the window through this: they do nothing once it is gone.
+  std::shared_ptr<LocalDomWindow*> alive_;
 };
 
 // The interface template of windows for `world`'s class (made and cached on first use).

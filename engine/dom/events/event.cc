@@ -267,6 +267,11 @@ Event* Event::CreateWithCurrentTime(const RefString& type, bool bubbles, bool ca
   return MakeGarbageCollected<Event>(type, bubbles, cancelable, /*composed=*/false, EventTimeNow());
 }
 
+Event* Event::CreateCancelableNonBubbling(const RefString& type) {
+  return MakeGarbageCollected<Event>(type, /*bubbles=*/false, /*cancelable=*/true,
+                                     /*composed=*/true, EventTimeNow());
+}
+
 void Event::Construct(const RefString& type, bool bubbles, bool cancelable, bool composed,
                       int64_t time_stamp) {
   type_ = InternedString(type);

@@ -81,6 +81,8 @@ class Event : public WrappableObject {
   Event(const RefString& type, bool bubbles, bool cancelable, bool composed, int64_t time_stamp);
   // The same with the time taken now, not composed (most events the engine makes).
   static Event* CreateWithCurrentTime(const RefString& type, bool bubbles, bool cancelable);
+  // The plain event element classes queue: cancelable, not bubbling, composed, stamped now.
+  static Event* CreateCancelableNonBubbling(const RefString& type);
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   void Trace(GcTracer* tracer) const override;

@@ -5,11 +5,12 @@
 //   event->InterfaceName();   // "MouseEvent"
 //
 // Stand-ins, each replaced by its own class with its fields and script interface: the user
-// interface events (UIEvent, MouseEvent, KeyboardEvent, FocusEvent, TouchEvent, WheelEvent,
+// interface events (MouseEvent, KeyboardEvent, FocusEvent, TouchEvent, WheelEvent,
 // InputEvent, CompositionEvent, TextEvent, DragEvent) by the input handling of frames; the
 // document and window events (BeforeUnloadEvent, HashChangeEvent, PageTransitionEvent,
-// ProgressEvent, MessageEvent) by the window object and the loaders; the animation and
-// transition events by the animation engine. MutationEvent is mutation_event.h's.
+// ProgressEvent) by the window object and the loaders; the animation and
+// transition events by the animation engine. MutationEvent is mutation_event.h's and
+// MessageEvent and UIEvent have headers of their own.
 // ErrorEvent keeps what its creation must record (the calling script world) and an empty record
 // of its source position until the console's error events replace it. Objects live on the
 // collected heap of their thread.
@@ -24,7 +25,9 @@
 #include "engine/bindings/plain_counted.h"
 #include "engine/bindings/script_world.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/message_event.h"
 #include "engine/dom/events/mutation_event.h"
+#include "engine/dom/events/ui_event.h"
 
 namespace engine {
 
@@ -41,14 +44,12 @@ inline constexpr char kDragEventName[] = "DragEvent";
 inline constexpr char kFocusEventName[] = "FocusEvent";
 inline constexpr char kHashChangeEventName[] = "HashChangeEvent";
 inline constexpr char kKeyboardEventName[] = "KeyboardEvent";
-inline constexpr char kMessageEventName[] = "MessageEvent";
 inline constexpr char kMouseEventName[] = "MouseEvent";
 inline constexpr char kPageTransitionEventName[] = "PageTransitionEvent";
 inline constexpr char kProgressEventName[] = "ProgressEvent";
 inline constexpr char kTextEventName[] = "TextEvent";
 inline constexpr char kTouchEventName[] = "TouchEvent";
 inline constexpr char kTransitionEventName[] = "TransitionEvent";
-inline constexpr char kUIEventName[] = "UIEvent";
 inline constexpr char kWheelEventName[] = "WheelEvent";
 inline constexpr char kInputEventName[] = "InputEvent";
 
@@ -59,14 +60,12 @@ using DragEvent = EventStandIn<kDragEventName>;
 using FocusEvent = EventStandIn<kFocusEventName>;
 using HashChangeEvent = EventStandIn<kHashChangeEventName>;
 using KeyboardEvent = EventStandIn<kKeyboardEventName>;
-using MessageEvent = EventStandIn<kMessageEventName>;
 using MouseEvent = EventStandIn<kMouseEventName>;
 using PageTransitionEvent = EventStandIn<kPageTransitionEventName>;
 using ProgressEvent = EventStandIn<kProgressEventName>;
 using TextEvent = EventStandIn<kTextEventName>;
 using TouchEvent = EventStandIn<kTouchEventName>;
 using TransitionEvent = EventStandIn<kTransitionEventName>;
-using UIEvent = EventStandIn<kUIEventName>;
 using WheelEvent = EventStandIn<kWheelEventName>;
 using InputEvent = EventStandIn<kInputEventName>;
 

@@ -184,7 +184,9 @@ void DomTreeSink::SetQuirksMode(runtime_base::MarkupQuirksMode mode) {
 
 void DomTreeSink::ElementPopped(MarkupNode element) {
   FlushPendingText();
-  AsNode(element)->SetFlag(kNodeChildrenFinishedParsing);
+  Node* node = AsNode(element);
+  node->SetFlag(kNodeChildrenFinishedParsing);
+  if (node->IsElementNode()) static_cast<Element*>(node)->FinishParsingChildren();
 }
 
 void DomTreeSink::ChangeEncoding(runtime_base::TextEncoding encoding) {

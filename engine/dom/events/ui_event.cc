@@ -1,0 +1,199 @@
+#include "engine/dom/events/ui_event.h"
+
+#include <string.h>
+
+#include "base/time/time_values.h"
+#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/engine_instance_data.h"
+#include "engine/bindings/interface_template.h"
+#include "engine/bindings/script_string_cache.h"
+#include "engine/bindings/script_value_conversion.h"
+#include "engine/bindings/window_proxy_lookups.h"
+#include "engine/dom/events/event_target.h"
+#include "engine/heap/gc_allocation.h"
+
+namespace engine {
+namespace {
+
+struct ModifierEntry {
+  const char* key;
+  uint32_t mask;
+};
+
+// Searched in order by getModifierState.
+constexpr ModifierEntry kModifierKeys[] = {
+    {"Shift", kModifierShift},
+    {"Control", kModifierControl},
+    {"Alt", kModifierAlt},
+    {"Meta", kModifierMeta},
+    {"AltGraph", kModifierAltGraph},
+    {"CapsLock", kModifierCapsLock},
+    {"Fn", kModifierFn},
+    {"NumLock", kModifierNumLock},
+    {"ScrollLock", kModifierScrollLock},
+    {"Symbol", kModifierSymbol},
+    // The platform's accelerator key, Control on Windows.
+    {"Accel", kModifierControl},
+};
+
+// The EventModifierInit members, in the order the dictionary stores them.
+constexpr ModifierEntry kModifierMembers[] = {
+    {"altKey", kModifierAlt},
+    {"ctrlKey", kModifierControl},
+    {"metaKey", kModifierMeta},
+    {"modifierAltGraph", kModifierAltGraph},
+    {"modifierCapsLock", kModifierCapsLock},
+    {"modifierFn", kModifierFn},
+    {"modifierNumLock", kModifierNumLock},
+    {"modifierScrollLock", kModifierScrollLock},
+    {"modifierSymbol", kModifierSymbol},
+    {"shiftKey", kModifierShift},
+};
+
+bool GetMember(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name,
+               v8::Local<v8::Value>* value, BindingErrorState& errors) {
+  v8::TryCatch try_catch(isolate);
+  if (!object->Get(isolate->GetCurrentContext(), EngineStringFromText(isolate, name))
+           .ToLocal(value)) {
+    errors.RethrowValue(try_catch.Exception());
+    return false;
+  }
+  return true;
+}
+
+UIEvent* HolderEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<UIEvent*>(NativeOfWrapper(info.Holder()));
+}
+
+void UIEventConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kConstructorContext, "UIEvent", nullptr);
+  if (!BeginScriptConstructor(info, errors)) return;
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  RefString type = ConvertToRefString(isolate, info[0], errors);
+  if (errors.HadError()) return;
+  UIEventInit init;
+  if (!ReadUIEventInit(isolate, info[1], "UIEventInit", &init, nullptr, errors)) return;
+  auto* event =
+      MakeGarbageCollected<UIEvent>(type, init, base::MonotonicTime::Now().ToMicroseconds());
+  info.GetReturnValue().Set(
+      AssociateWrapperWithNative(isolate, event, &UIEvent::kWrapperTypeRecord, info.This()));
+}
+
+void ViewGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  UIEvent* event = HolderEvent(info);
+  if (event == nullptr || event->view() == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  // A window is seen through its global proxy.
+  if (event->view()->IsWindow()) {
+    if (const void* frame = FrameOfWindow(event->view())) {
+      v8::Local<v8::Value> proxy = GlobalProxyForWorld(frame, info.GetIsolate());
+      if (!proxy.IsEmpty()) {
+        info.GetReturnValue().Set(proxy);
+        return;
+      }
+    }
+  }
+  v8::Local<v8::Value> view = WrapNative(event->view(), info.Holder(), info.GetIsolate());
+  if (!view.IsEmpty()) info.GetReturnValue().Set(view);
+}
+
+void DetailGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (UIEvent* event = HolderEvent(info)) info.GetReturnValue().Set(event->detail());
+}
+
+void WhichGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (UIEvent* event = HolderEvent(info)) info.GetReturnValue().Set(event->which());
+}
+
+constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
+const MemberEntry kAccessors[] = {
+    {"view", &ViewGetter, nullptr, nullptr, nullptr, kReader},
+    {"detail", &DetailGetter, nullptr, nullptr, nullptr, kReader},
+    {"which", &WhichGetter, nullptr, nullptr, nullptr, kReader},
+};
+
+void InstallUIEvent(v8::Isolate* isolate, const ScriptWorld& world,
+                    v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "UIEvent", EventTemplate(isolate, world), 2);
+  t->SetCallHandler(&UIEventConstructor);
+  t->SetLength(1);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kAccessors, std::size(kAccessors));
+}
+
+}  // namespace
+
+bool ReadUIEventInit(v8::Isolate* isolate, v8::Local<v8::Value> value, const char* dictionary_name,
+                     UIEventInit* init, uint32_t* modifiers, BindingErrorState& errors) {
+  v8::Local<v8::Object> object;
+  if (!ReadEventInit(isolate, value, dictionary_name, init, errors, &object)) return false;
+  if (object.IsEmpty()) return true;
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Value> member;
+  if (!GetMember(isolate, object, "detail", &member, errors)) return false;
+  if (!member->IsUndefined()) init->detail = member->Int32Value(context).FromMaybe(0);
+  if (!GetMember(isolate, object, "view", &member, errors)) return false;
+  if (!member->IsNullOrUndefined()) {
+    WrappableObject* window = ToWindowObject(isolate, member);
+    if (window == nullptr) {
+      errors.ThrowTypeError((std::string("Failed to read the 'view' property from '") +
+                             dictionary_name + "': Failed to convert value to 'Window'.")
+                                .c_str());
+      return false;
+    }
+    init->view = static_cast<EventTarget*>(window);
+  }
+  if (modifiers == nullptr) return true;
+  *modifiers = 0;
+  for (const ModifierEntry& entry : kModifierMembers) {
+    if (!GetMember(isolate, object, entry.key, &member, errors)) return false;
+    if (member->BooleanValue(isolate)) *modifiers |= entry.mask;
+  }
+  return true;
+}
+
+const WrapperTypeRecord UIEvent::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,   &UIEventTemplate, nullptr, nullptr, nullptr, "UIEvent",
+    kWrapperClassIdOther << 1};
+
+UIEvent::UIEvent(const RefString& type, const UIEventInit& init, int64_t time_stamp)
+    : Event(type, init.bubbles, init.cancelable, init.composed, time_stamp) {
+  InitUIEvent(init);
+}
+
+void UIEvent::InitUIEvent(const UIEventInit& init) {
+  view_ = init.view;
+  detail_ = init.detail;
+}
+
+void UIEvent::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(view_);
+  Event::Trace(tracer);
+}
+
+void KeyStateUIEvent::ConstructFromInit(const RefString& type, const EventModifierInit& init) {
+  InitEvent(type, init.bubbles, init.cancelable);
+  InitUIEvent(init);
+  modifiers_ = init.modifiers;
+}
+
+bool KeyStateUIEvent::GetModifierState(const char* key) const {
+  for (const ModifierEntry& entry : kModifierKeys) {
+    if (strcmp(entry.key, key) == 0) return (modifiers_ & entry.mask) != 0;
+  }
+  return false;
+}
+
+v8::Local<v8::FunctionTemplate> UIEventTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &UIEvent::kWrapperTypeRecord,
+                                       &InstallUIEvent);
+}
+
+}  // namespace engine

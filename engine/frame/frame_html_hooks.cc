@@ -1,0 +1,131 @@
+#include "engine/frame/frame_html_hooks.h"
+
+#include <string>
+#include <utility>
+
+#include "base/callback/bind.h"
+#include "engine/bindings/script_compiler.h"
+#include "engine/bindings/script_context_state.h"
+#include "engine/bindings/script_world.h"
+#include "engine/dom/document.h"
+#include "engine/dom/dom_services.h"
+#include "engine/frame/frame_script_controller.h"
+#include "engine/frame/local_frame.h"
+#include "engine/frame/window_proxy.h"
+#include "engine/html/html_element_classes.h"
+#include "engine/html/html_parser_script_hook.h"
+#include "engine/html/local_dom_window.h"
+#include "engine/html/script_exception_report.h"
+
+namespace engine {
+namespace {
+
+LocalFrame* FrameShowing(const Document& document) {
+  LocalFrame* frame = document.frame();
+  if (frame == nullptr || frame->document() != &document || frame->is_detached()) return nullptr;
+  return frame;
+}
+
+class FrameHtmlHooks final : public HtmlFrameHooks {
+ public:
+  LocalDomWindow* WindowOf(const Document& document) override {
+    LocalFrame* frame = FrameShowing(document);
+    return frame != nullptr ? frame->window() : nullptr;
+  }
+
+  v8::Local<v8::Context> MainWorldContextOf(Document& document) override {
+    LocalFrame* frame = FrameShowing(document);
+    if (frame == nullptr) return {};
+    WindowProxy* proxy = frame->script().window_proxies().ForWorld(MainScriptWorld());
+    if (!proxy->InitializeIfNeeded()) return {};
+    ScriptContextState* state = proxy->script_context();
+    if (state == nullptr || !state->IsUsable()) return {};
+    return state->GetContext();
+  }
+
+  bool RunClassicScript(Document& document, const RefString& source, const std::string& url,
+                        int32_t line, int32_t column) override {
+    LocalFrame* frame = FrameShowing(document);
+    if (frame == nullptr || !document.CanExecuteScripts(kAboutToExecuteScript)) return false;
+    v8::Isolate* isolate = frame->isolate();
+    v8::HandleScope handles(isolate);
+    v8::Local<v8::Context> context = MainWorldContextOf(document);
+    if (context.IsEmpty()) return false;
+    v8::Context::Scope in_context(context);
+    v8::TryCatch try_catch(isolate);
+    ScriptCompileInput input{source, url, line, column, nullptr, nullptr};
+    v8::Local<v8::Script> script;
+    v8::Local<v8::Value> result;
+    if (CompileScript(context, input, kNotSharableCrossOrigin, ScriptCacheOptionFor(frame, nullptr))
+            .ToLocal(&script) &&
+        script->Run(context).ToLocal(&result)) {
+      return true;
+    }
+    if (try_catch.HasCaught()) ReportScriptException(document, isolate, try_catch);
+    return false;
+  }
+
+  LocalDomWindow* ParentWindowOf(const LocalDomWindow& window) override {
+    LocalFrame* frame = window.frame();
+    return frame != nullptr && frame->parent() != nullptr ? frame->parent()->window() : nullptr;
+  }
+
+  LocalDomWindow* TopWindowOf(const LocalDomWindow& window) override {
+    LocalFrame* frame = window.frame();
+    if (frame == nullptr) return nullptr;
+    while (frame->parent() != nullptr) frame = frame->parent();
+    return frame->window();
+  }
+
+  bool IsDisplayedInPage(const LocalDomWindow& window) override {
+    LocalFrame* frame = window.frame();
+    return frame != nullptr && frame->has_page() && !frame->is_detached() &&
+           frame->window() == &window;
+  }
+
+  void FetchScript(Document& document, const std::string& url, ScriptFetchCallback done) override {
+    LocalFrame* frame = FrameShowing(document);
+    if (frame != nullptr && frame->script_fetcher()) {
+      frame->script_fetcher()(url, std::move(done));
+      return;
+    }
+    // No loader: the fetch fails, later.
+    PostTaskForDocument(
+        document, kDomManipulationTaskType,
+        base::BindOnce([](ScriptFetchCallback done) { done(false, {}); }, std::move(done)));
+  }
+};
+
+// The main world's proxy of the document's frame adds or drops the document's named accessor.
+void NamedItemChanged(HtmlDocument* document, const std::string& name, bool added) {
+  LocalFrame* frame = FrameShowing(*document);
+  if (frame == nullptr) return;
+  if (added) {
+    frame->script().window_proxies().NamedItemAdded(document, name);
+  } else {
+    frame->script().window_proxies().NamedItemRemoved(document, name);
+  }
+}
+
+}  // namespace
+
+HtmlFrameHooks* GetFrameHtmlHooks() {
+  static thread_local FrameHtmlHooks hooks;
+  return &hooks;
+}
+
+void InstallFrameHtmlHooks() {
+  SetHtmlFrameHooks(GetFrameHtmlHooks());
+  SetNamedItemObserver(&NamedItemChanged);
+  InstallHtmlElementClasses();
+  (void)InstallHtmlParserScriptHook();
+}
+
+void UninstallFrameHtmlHooks() {
+  SetHtmlFrameHooks(nullptr);
+  SetNamedItemObserver(nullptr);
+  DomServices::Current().html = DomServices::Inert().html;
+  (void)runtime_base::SetParserScriptHook(nullptr);
+}
+
+}  // namespace engine

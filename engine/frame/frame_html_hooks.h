@@ -1,0 +1,28 @@
+// The frame layer's side of the HTML layer's hooks: the window, main-world context, script
+// running and script fetching of the frame that shows a document, and the start-up that installs
+// them together with the HTML element classes and the parser's script hook.
+//
+//   engine::InstallFrameHtmlHooks();                     // start-up, main thread
+//   frame->set_script_fetcher([](const std::string& url, engine::ScriptFetchCallback done) {...});
+//   frame->LoadHtml("https://a.example/", origin, "<p>hi<script>...</script>");
+//
+// A frame without a script fetcher fails every fetch (on a task). Main thread only.
+
+#ifndef ENGINE_FRAME_FRAME_HTML_HOOKS_H_
+#define ENGINE_FRAME_FRAME_HTML_HOOKS_H_
+
+#include "engine/html/html_frame_hooks.h"
+
+namespace engine {
+
+// The hooks (one per thread).
+HtmlFrameHooks* GetFrameHtmlHooks();
+// Installs the frame's HTML hooks, the element classes and the parser's script hook for the
+// calling thread.
+void InstallFrameHtmlHooks();
+// Removes them again (tests).
+void UninstallFrameHtmlHooks();
+
+}  // namespace engine
+
+#endif  // ENGINE_FRAME_FRAME_HTML_HOOKS_H_

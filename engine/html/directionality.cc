@@ -1,0 +1,220 @@
+#include "engine/html/directionality.h"
+
+#include <unicode/uchar.h>
+
+#include "engine/css/property_set.h"
+#include "engine/css/style_ids.h"
+#include "engine/css/values/style_value_pool.h"
+#include "engine/dom/character_data.h"
+#include "engine/dom/document.h"
+#include "engine/dom/element.h"
+#include "engine/dom/flat_tree.h"
+#include "engine/html/html_names.h"
+
+namespace engine {
+namespace {
+
+thread_local uint64_t g_restyle_count = 0;
+
+bool EqualsIgnoringCase(const RefString& value, const char* text) {
+  uint32_t i = 0;
+  for (; text[i] != '\0'; ++i) {
+    if (i >= value.Length()) return false;
+    char16_t c = value[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 32);
+    if (c != static_cast<unsigned char>(text[i])) return false;
+  }
+  return i == value.Length();
+}
+
+// The direction of the first strong character of `text`; false when it has none.
+bool FirstStrong(const RefString& text, int32_t* direction) {
+  for (uint32_t i = 0; i < text.Length(); ++i) {
+    UChar32 c = text[i];
+    if (U16_IS_LEAD(c) && i + 1 < text.Length() && U16_IS_TRAIL(text[i + 1])) {
+      c = U16_GET_SUPPLEMENTARY(c, text[i + 1]);
+      ++i;
+    }
+    UCharDirection kind = u_charDirection(c);
+    if (kind == U_LEFT_TO_RIGHT) {
+      *direction = kDirectionLeftToRight;
+      return true;
+    }
+    if (kind == U_RIGHT_TO_LEFT || kind == U_RIGHT_TO_LEFT_ARABIC) {
+      *direction = kDirectionRightToLeft;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsBdi(const Element& element) {
+  return element.HasHtmlTagName(GetHtmlNames().bdi_tag->local_name());
+}
+
+bool HasDirAttribute(const Element& element) {
+  return !element.GetStoredAttribute(GetHtmlNames().dir_attr).IsNull();
+}
+
+// Whether the content scan passes over `node` and its subtree.
+bool SkippedByScan(const Node* node) {
+  if (!node->IsElementNode()) return false;
+  const auto* element = static_cast<const Element*>(node);
+  const HtmlNames& names = GetHtmlNames();
+  if (IsBdi(*element) || element->HasHtmlTagName(names.script_tag->local_name()) ||
+      element->HasHtmlTagName(names.style_tag->local_name())) {
+    return true;
+  }
+  return IsValidDirectionValue(element->GetStoredAttribute(names.dir_attr));
+}
+
+// The next node of a pre-order walk below `root`, skipping `node`'s subtree when asked.
+const Node* NextInScan(const Node* node, const Node* root, bool skip_children) {
+  if (!skip_children) {
+    if (Node* child = FlatTreeFirstChild(node)) return child;
+  }
+  while (node != nullptr && node != root) {
+    if (Node* next = FlatTreeSibling(node, kFlatTreeNext)) return next;
+    node = FlatTreeParent(node, nullptr);
+  }
+  return nullptr;
+}
+
+void Restyle(Element& element, int32_t direction) {
+  ++g_restyle_count;
+  SetStyledDirection(element, direction);
+}
+
+// The nearest element from `start` up that is bdi or has a dir attribute.
+Element* NearestDirectionRoot(Element* start) {
+  for (Node* node = start; node != nullptr && node->IsElementNode();
+       node = FlatTreeParent(node, nullptr)) {
+    auto* element = static_cast<Element*>(node);
+    if (!element->IsHtmlElement()) continue;
+    if (IsBdi(*element) || HasDirAttribute(*element)) return element;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool IsValidDirectionValue(const RefString& value) {
+  return EqualsIgnoringCase(value, "ltr") || EqualsIgnoringCase(value, "rtl") ||
+         EqualsIgnoringCase(value, "auto");
+}
+
+bool HasDirAuto(const Element& element) {
+  RefString dir = element.GetStoredAttribute(GetHtmlNames().dir_attr);
+  if (IsBdi(element) && dir.IsNull()) return true;
+  return EqualsIgnoringCase(dir, "auto");
+}
+
+int32_t TextDirectionFromContent(const Element& element) {
+  const Node* node = FlatTreeFirstChild(&element);
+  while (node != nullptr) {
+    bool skip = SkippedByScan(node);
+    if (!skip && node->IsTextNode()) {
+      int32_t direction;
+      if (FirstStrong(static_cast<const CharacterData*>(node)->data(), &direction)) {
+        return direction;
+      }
+    }
+    node = NextInScan(node, &element, skip);
+  }
+  return kDirectionLeftToRight;
+}
+
+int32_t StyledDirection(const Element& element) {
+  Document* document = element.document();
+  if (document == nullptr) return -1;
+  uint32_t flags = document->element_state_map().Flags(&element);
+  if ((flags & kElementStateStyledDirectionKnown) == 0) return -1;
+  return (flags & kElementStateStyledRightToLeft) != 0 ? kDirectionRightToLeft
+                                                       : kDirectionLeftToRight;
+}
+
+void SetStyledDirection(Element& element, int32_t direction) {
+  Document* document = element.document();
+  if (document == nullptr) return;
+  ElementStateMap& map = document->element_state_map();
+  map.SetFlags(&element, kElementStateStyledDirectionKnown);
+  if (direction == kDirectionRightToLeft) {
+    map.SetFlags(&element, kElementStateStyledRightToLeft);
+  } else if ((map.Flags(&element) & kElementStateStyledRightToLeft) != 0) {
+    map.ClearFlags(&element, kElementStateStyledRightToLeft);
+  }
+}
+
+void RecomputeAutoDirection(Element& element) {
+  int32_t direction = TextDirectionFromContent(element);
+  int32_t styled = StyledDirection(element);
+  if (styled >= 0 && styled != direction) Restyle(element, direction);
+}
+
+void AdjustDirectionAfterChildAttributeChanged(Element& parent) {
+  int32_t styled = StyledDirection(parent);
+  int32_t direction = TextDirectionFromContent(parent);
+  if (styled < 0 || styled == direction) return;
+  if (Element* root = NearestDirectionRoot(&parent)) Restyle(*root, direction);
+}
+
+bool SelfOrAncestorHasDirAuto(const Element& element) {
+  for (const Node* node = &element; node != nullptr && node->IsElementNode();
+       node = FlatTreeParent(node, nullptr)) {
+    if (HasDirAuto(*static_cast<const Element*>(node))) return true;
+  }
+  return false;
+}
+
+void UpdateDirAutoAncestors(Element& element) {
+  if (!SelfOrAncestorHasDirAuto(element)) return;
+  if (Element* root = NearestDirectionRoot(&element)) RecomputeAutoDirection(*root);
+}
+
+void DirAttributeChanged(HtmlElement& element, const RefString& value) {
+  Node* parent = FlatTreeParent(&element, nullptr);
+  if (parent == nullptr || !parent->IsElementNode()) {
+    if (EqualsIgnoringCase(value, "auto")) RecomputeAutoDirection(element);
+    return;
+  }
+  auto* parent_element = static_cast<Element*>(parent);
+  if (parent_element->IsHtmlElement() && SelfOrAncestorHasDirAuto(*parent_element)) {
+    AdjustDirectionAfterChildAttributeChanged(*parent_element);
+  }
+  if (EqualsIgnoringCase(value, "auto")) RecomputeAutoDirection(element);
+}
+
+void ApplyDirPresentation(HtmlElement& element, const RefString& value, MutablePropertySet* style) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  if (EqualsIgnoringCase(value, "auto")) {
+    int32_t direction = TextDirectionFromContent(element);
+    (void)style->SetExpandingShorthand(
+        kPropertyDirection,
+        pool.GetIdentifierStyleValue(direction == kDirectionRightToLeft ? kKeywordRtl
+                                                                        : kKeywordLtr),
+        false);
+    (void)style->SetExpandingShorthand(kPropertyUnicodeBidi,
+                                       pool.GetIdentifierStyleValue(kKeywordIsolate), false);
+    return;
+  }
+  bool rtl = EqualsIgnoringCase(value, "rtl");
+  if (!rtl && !EqualsIgnoringCase(value, "ltr")) return;
+  (void)style->SetExpandingShorthand(
+      kPropertyDirection, pool.GetIdentifierStyleValue(rtl ? kKeywordRtl : kKeywordLtr), false);
+  if (!IsBdi(element)) {
+    (void)style->SetExpandingShorthand(kPropertyUnicodeBidi,
+                                       pool.GetIdentifierStyleValue(kKeywordEmbed), false);
+  }
+}
+
+RefString DirKeyword(const Element& element) {
+  RefString dir = element.GetStoredAttribute(GetHtmlNames().dir_attr);
+  for (const char* keyword : {"ltr", "rtl", "auto"}) {
+    if (EqualsIgnoringCase(dir, keyword)) return InternedString(keyword).string();
+  }
+  return InternedString("").string();
+}
+
+uint64_t DirectionRestyleCount() { return g_restyle_count; }
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+// Directionality of HTML elements: the dir attribute's keywords (ltr, rtl, auto), whether an
+// element is auto (dir=auto, or a bdi element without dir), the direction an auto element takes
+// from its text (the first strongly directional character outside bdi, script, style and
+// elements with a valid dir of their own; left to right when there is none), and the restyles
+// that follow dir and child-list changes.
+//
+//   if (engine::HasDirAuto(element)) direction = engine::TextDirectionFromContent(element);
+//   engine::UpdateDirAutoAncestors(element);      // after element's text or children changed
+//
+// Until style resolution lands, the direction an element was last styled with is kept as two
+// bits of its document's element state map (kElementStateStyledDirectionKnown and
+// kElementStateStyledRightToLeft); a restyle sets them and counts in DirectionRestyleCount().
+// Main thread only.
+
+#ifndef ENGINE_HTML_DIRECTIONALITY_H_
+#define ENGINE_HTML_DIRECTIONALITY_H_
+
+#include <stdint.h>
+
+#include "engine/heap/ref_string.h"
+
+namespace engine {
+
+class Element;
+class HtmlElement;
+class MutablePropertySet;
+
+inline constexpr int32_t kDirectionRightToLeft = 0;
+inline constexpr int32_t kDirectionLeftToRight = 1;
+
+inline constexpr uint32_t kElementStateStyledDirectionKnown = 0x1000;
+inline constexpr uint32_t kElementStateStyledRightToLeft = 0x2000;
+
+bool IsValidDirectionValue(const RefString& value);
+bool HasDirAuto(const Element& element);
+int32_t TextDirectionFromContent(const Element& element);
+// The element's styled direction, or -1 when it has none.
+int32_t StyledDirection(const Element& element);
+// Style resolution records the direction it gave the element.
+void SetStyledDirection(Element& element, int32_t direction);
+// Restyles the element when its content direction differs from its styled one.
+void RecomputeAutoDirection(Element& element);
+void AdjustDirectionAfterChildAttributeChanged(Element& parent);
+void UpdateDirAutoAncestors(Element& element);
+// Whether the element or an ancestor is auto.
+bool SelfOrAncestorHasDirAuto(const Element& element);
+// The dir attribute changed to `value`.
+void DirAttributeChanged(HtmlElement& element, const RefString& value);
+// The dir attribute's style: direction and unicode-bidi.
+void ApplyDirPresentation(HtmlElement& element, const RefString& value, MutablePropertySet* style);
+// The script-visible dir: the canonical keyword, or the empty text for any other value.
+RefString DirKeyword(const Element& element);
+// How many restyles direction changes asked for on this thread.
+uint64_t DirectionRestyleCount();
+
+}  // namespace engine
+
+#endif  // ENGINE_HTML_DIRECTIONALITY_H_

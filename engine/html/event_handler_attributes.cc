@@ -1,0 +1,237 @@
+#include "engine/html/event_handler_attributes.h"
+
+#include <v8.h>
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/bindings/event_handler_compiler.h"
+#include "engine/bindings/event_listener.h"
+#include "engine/bindings/script_call.h"
+#include "engine/bindings/traced_script_handle.h"
+#include "engine/bindings/wrappable_object.h"
+#include "engine/dom/document.h"
+#include "engine/dom/element.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/events/event_target.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/html/html_frame_hooks.h"
+#include "engine/html/html_names.h"
+#include "engine/html/script_exception_report.h"
+
+namespace engine {
+namespace {
+
+// Event types of the handler attributes; "webkittransitionend" is the legacy alias of
+// "transitionend".
+constexpr const char* kHandlerEvents[] = {"abort",
+                                          "auxclick",
+                                          "beforeinput",
+                                          "beforematch",
+                                          "beforetoggle",
+                                          "blur",
+                                          "cancel",
+                                          "canplay",
+                                          "canplaythrough",
+                                          "change",
+                                          "click",
+                                          "close",
+                                          "contextlost",
+                                          "contextmenu",
+                                          "contextrestored",
+                                          "copy",
+                                          "cuechange",
+                                          "cut",
+                                          "dblclick",
+                                          "drag",
+                                          "dragend",
+                                          "dragenter",
+                                          "dragleave",
+                                          "dragover",
+                                          "dragstart",
+                                          "drop",
+                                          "durationchange",
+                                          "emptied",
+                                          "ended",
+                                          "error",
+                                          "focus",
+                                          "focusin",
+                                          "focusout",
+                                          "formdata",
+                                          "input",
+                                          "invalid",
+                                          "keydown",
+                                          "keypress",
+                                          "keyup",
+                                          "load",
+                                          "loadeddata",
+                                          "loadedmetadata",
+                                          "loadstart",
+                                          "mousedown",
+                                          "mouseenter",
+                                          "mouseleave",
+                                          "mousemove",
+                                          "mouseout",
+                                          "mouseover",
+                                          "mouseup",
+                                          "paste",
+                                          "pause",
+                                          "play",
+                                          "playing",
+                                          "progress",
+                                          "ratechange",
+                                          "reset",
+                                          "resize",
+                                          "scroll",
+                                          "scrollend",
+                                          "securitypolicyviolation",
+                                          "seeked",
+                                          "seeking",
+                                          "select",
+                                          "selectionchange",
+                                          "selectstart",
+                                          "slotchange",
+                                          "stalled",
+                                          "submit",
+                                          "suspend",
+                                          "timeupdate",
+                                          "toggle",
+                                          "volumechange",
+                                          "waiting",
+                                          "wheel",
+                                          "animationstart",
+                                          "animationiteration",
+                                          "animationend",
+                                          "animationcancel",
+                                          "transitionrun",
+                                          "transitionstart",
+                                          "transitionend",
+                                          "transitioncancel",
+                                          "pointerdown",
+                                          "pointerup",
+                                          "pointermove",
+                                          "pointerover",
+                                          "pointerout",
+                                          "pointerenter",
+                                          "pointerleave",
+                                          "pointercancel",
+                                          "gotpointercapture",
+                                          "lostpointercapture"};
+
+using HandlerTable = std::unordered_map<RefStringRecord*, InternedString>;
+
+const HandlerTable& Table() {
+  static const HandlerTable* const kTable = [] {
+    auto* table = new HandlerTable();
+    for (const char* event : kHandlerEvents) {
+      InternedString attribute((std::string("on") + event).c_str());
+      (*table)[attribute.record()] = InternedString(event);
+    }
+    (*table)[InternedString("onwebkittransitionend").record()] = InternedString("transitionend");
+    return table;
+  }();
+  return *kTable;
+}
+
+const InternedString& NullType() {
+  static const InternedString* const kNull = new InternedString();
+  return *kNull;
+}
+
+// The listener of one handler attribute: its text, compiled on first use.
+class AttributeEventHandler final : public EventListener {
+ public:
+  AttributeEventHandler(Element* element, const RefString& body)
+      : EventListener(kNativeListener), element_(element), body_(body) {}
+
+  bool IsAttributeListener() const override { return true; }
+  void Trace(GcTracer* tracer) const override {
+    tracer->TraceMember(element_);
+    function_.Trace(tracer);
+  }
+
+  void HandleEvent(ExecutionContext*, Event* event) override {
+    HtmlFrameHooks* frames = GetHtmlFrameHooks();
+    Document* document = element_->document();
+    if (frames == nullptr || document == nullptr || compile_failed_) return;
+    v8::Isolate* isolate = v8::Isolate::GetCurrent();
+    v8::HandleScope handles(isolate);
+    v8::Local<v8::Context> context = frames->MainWorldContextOf(*document);
+    if (context.IsEmpty()) return;
+    v8::Context::Scope in_context(context);
+    v8::TryCatch try_catch(isolate);
+    v8::Local<v8::Function> function = CompiledFunction(isolate, context, document);
+    if (function.IsEmpty()) {
+      if (try_catch.HasCaught()) ReportScriptException(*document, isolate, try_catch);
+      return;
+    }
+    v8::Local<v8::Value> receiver = WrapNative(event->current_target(), context->Global(), isolate);
+    v8::Local<v8::Value> argument = WrapNative(event, context->Global(), isolate);
+    if (receiver.IsEmpty() || argument.IsEmpty()) return;
+    v8::Local<v8::Value> result;
+    if (!CallScriptFunctionGuarded(&result, function, document, receiver, 1, &argument, isolate)) {
+      if (try_catch.HasCaught()) ReportScriptException(*document, isolate, try_catch);
+      return;
+    }
+    // A handler that answers false cancels the event.
+    if (!result.IsEmpty() && result->IsFalse()) event->PreventDefault();
+  }
+
+ private:
+  v8::Local<v8::Function> CompiledFunction(v8::Isolate* isolate, v8::Local<v8::Context> context,
+                                           Document* document) {
+    v8::Local<v8::Value> held = function_.Get(isolate);
+    if (!held.IsEmpty() && held->IsFunction()) return held.As<v8::Function>();
+    v8::Local<v8::Value> document_wrapper = WrapNative(document, context->Global(), isolate);
+    v8::Local<v8::Value> element_wrapper = WrapNative(element_, context->Global(), isolate);
+    if (document_wrapper.IsEmpty() || element_wrapper.IsEmpty()) return {};
+    v8::Local<v8::Object> scopes[] = {document_wrapper.As<v8::Object>(),
+                                      element_wrapper.As<v8::Object>()};
+    v8::Local<v8::Function> function;
+    if (!CompileEventHandlerFunction(context, body_, EventHandlerParameterName(), scopes, 2,
+                                     document->url(), 0)
+             .ToLocal(&function)) {
+      compile_failed_ = true;
+      return {};
+    }
+    function_.Set(isolate, function);
+    return function;
+  }
+
+  Element* element_;
+  RefString body_;
+  TracedScriptHandle function_{this};
+  bool compile_failed_ = false;
+};
+
+}  // namespace
+
+size_t HandlerAttributeCount() { return Table().size(); }
+
+const InternedString& EventTypeForHandlerAttribute(const QualifiedName& name) {
+  if (!name.namespace_uri().IsNull()) return NullType();
+  const RefString& local = name.local_name().string();
+  if (local.Length() < 2 || local[0] != 'o' || local[1] != 'n') return NullType();
+  auto found = Table().find(name.local_name().record());
+  return found != Table().end() ? found->second : NullType();
+}
+
+bool IsWindowReflectingHandler(const InternedString& type) {
+  static const auto* const kTypes = new std::unordered_map<RefStringRecord*, bool>{
+      {InternedString("blur").record(), true},   {InternedString("error").record(), true},
+      {InternedString("focus").record(), true},  {InternedString("load").record(), true},
+      {InternedString("resize").record(), true}, {InternedString("scroll").record(), true}};
+  return kTypes->count(type.record()) != 0;
+}
+
+const char* EventHandlerParameterName() { return "event"; }
+
+void SetEventHandlerAttribute(Element& element, const InternedString& type, const RefString& value,
+                              EventTarget* target) {
+  if (target == nullptr) target = &element;
+  EventListener* listener = nullptr;
+  if (!value.IsNull()) listener = MakeGarbageCollected<AttributeEventHandler>(&element, value);
+  (void)target->SetAttributeListener(type, listener);
+}
+
+}  // namespace engine

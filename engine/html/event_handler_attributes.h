@@ -1,0 +1,43 @@
+// Event-handler content attributes: the table from an attribute name (onclick, onload, ...) to
+// its event type, and the listener an attribute installs. The listener keeps the attribute's
+// text and compiles it, on first use, as a function of one parameter `event` in the element's
+// scope chain (the document, then the element, in front of the window) in the main world of the
+// element's frame; a false result cancels the event. One attribute installs one listener per
+// event type: setting it again replaces it, removing it removes it.
+//
+//   const engine::InternedString& type = engine::EventTypeForHandlerAttribute(*name);  // or null
+//   engine::SetEventHandlerAttribute(element, type, value);    // null value: removes
+//
+// Names with a namespace are never handler attributes. Main thread only.
+
+#ifndef ENGINE_HTML_EVENT_HANDLER_ATTRIBUTES_H_
+#define ENGINE_HTML_EVENT_HANDLER_ATTRIBUTES_H_
+
+#include <stddef.h>
+
+#include "engine/dom/qualified_name.h"
+#include "engine/heap/ref_string.h"
+
+namespace engine {
+
+class Element;
+class EventTarget;
+
+// The number of handler attributes the table knows.
+size_t HandlerAttributeCount();
+// The event type of a handler attribute, or the null string.
+const InternedString& EventTypeForHandlerAttribute(const QualifiedName& name);
+// Whether the body element's handler of `type` is the window's (blur, error, focus, load, resize,
+// scroll).
+bool IsWindowReflectingHandler(const InternedString& type);
+// The name of the one parameter of a compiled handler.
+const char* EventHandlerParameterName();
+// Installs the listener of `value` for `type` on `target`, replacing the one an attribute
+// installed before; a null value only removes it. `element` gives the scope chain and the
+// document (it is `target` for element attributes; the body's attributes may target the window).
+void SetEventHandlerAttribute(Element& element, const InternedString& type, const RefString& value,
+                              EventTarget* target = nullptr);
+
+}  // namespace engine
+
+#endif  // ENGINE_HTML_EVENT_HANDLER_ATTRIBUTES_H_

@@ -1,0 +1,120 @@
+#include "engine/html/html_dimension.h"
+
+#include <stdlib.h>
+
+#include <string>
+
+#include "engine/css/property_set.h"
+#include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/style_value_pool.h"
+
+namespace engine {
+namespace {
+
+bool IsListSpace(char16_t c) { return (c >= 9 && c <= 13) || c == 32; }
+bool IsValueSpace(char16_t c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+bool IsDigit(char16_t c) { return c >= '0' && c <= '9'; }
+
+// Reads `digits` as an unsigned 32-bit number; false when it does not fit.
+bool ReadUnsigned(const std::u16string& digits, uint64_t* value) {
+  uint64_t result = 0;
+  for (char16_t c : digits) {
+    result = result * 10 + (c - '0');
+    if (result > 0xFFFFFFFFu) return false;
+  }
+  *value = result;
+  return true;
+}
+
+HtmlDimension ParseDimensionToken(const std::u16string& piece) {
+  size_t i = 0;
+  while (i < piece.size() && IsListSpace(piece[i])) ++i;
+  if (i == piece.size()) return {kDimensionRelative, 0};
+  std::u16string digits;
+  while (i < piece.size() && IsDigit(piece[i])) digits.push_back(piece[i++]);
+  double value = 0;
+  if (!digits.empty()) {
+    uint64_t whole;
+    if (!ReadUnsigned(digits, &whole)) return {kDimensionRelative, 0};
+    value = static_cast<double>(whole);
+    if (i == piece.size()) return {kDimensionAbsolute, value};
+    if (piece[i] == '.') {
+      ++i;
+      std::u16string fraction;
+      while (i < piece.size() && (IsDigit(piece[i]) || IsListSpace(piece[i]))) {
+        if (IsDigit(piece[i])) fraction.push_back(piece[i]);
+        ++i;
+      }
+      if (!fraction.empty()) {
+        uint64_t part;
+        if (!ReadUnsigned(fraction, &part)) return {kDimensionRelative, 0};
+        double scale = 1;
+        for (size_t n = 0; n < fraction.size(); ++n) scale *= 10;
+        value += static_cast<double>(part) / scale;
+      }
+    }
+  }
+  while (i < piece.size() && IsListSpace(piece[i])) ++i;
+  if (i == piece.size()) return {kDimensionAbsolute, value};
+  if (piece[i] == '*') return {kDimensionRelative, value};
+  if (piece[i] == '%') return {kDimensionPercentage, value};
+  return {kDimensionAbsolute, value};
+}
+
+}  // namespace
+
+std::vector<HtmlDimension> ParseDimensionList(const RefString& text) {
+  std::vector<HtmlDimension> list;
+  if (text.IsEmpty()) return list;
+  uint32_t length = text.Length();
+  if (text[length - 1] == ',') --length;
+  std::u16string piece;
+  for (uint32_t i = 0; i < length; ++i) {
+    if (text[i] == ',') {
+      list.push_back(ParseDimensionToken(piece));
+      piece.clear();
+      continue;
+    }
+    piece.push_back(text[i]);
+  }
+  list.push_back(ParseDimensionToken(piece));
+  return list;
+}
+
+bool ParseDimensionValue(const RefString& text, HtmlDimension* result) {
+  uint32_t i = 0;
+  uint32_t length = text.Length();
+  while (i < length && IsValueSpace(text[i])) ++i;
+  if (i == length || !IsDigit(text[i])) return false;
+  std::string number;
+  while (i < length && IsDigit(text[i])) number.push_back(static_cast<char>(text[i++]));
+  if (i < length && text[i] == '.') {
+    number.push_back('.');
+    ++i;
+    while (i < length && IsDigit(text[i])) number.push_back(static_cast<char>(text[i++]));
+  }
+  char* end = nullptr;
+  double value = strtod(number.c_str(), &end);
+  if (end == number.c_str()) return false;
+  int32_t kind = kDimensionAbsolute;
+  if (i < length && text[i] == '%') kind = kDimensionPercentage;
+  if (i < length && text[i] == '*') kind = kDimensionRelative;
+  *result = {kind, value};
+  return true;
+}
+
+void AddHtmlLengthStyle(MutablePropertySet* style, int32_t property, const RefString& value,
+                        bool allow_percentage) {
+  if (value.IsEmpty()) return;
+  HtmlDimension dimension;
+  if (!ParseDimensionValue(value, &dimension)) return;
+  if (dimension.kind == kDimensionRelative) return;
+  if (dimension.kind == kDimensionPercentage && !allow_percentage) return;
+  int32_t unit = dimension.kind == kDimensionPercentage ? kUnitPercentage : kUnitPixels;
+  (void)style->SetExpandingShorthand(
+      property, StyleValuePool::Instance().CreateNumeric(dimension.value, unit), false);
+}
+
+}  // namespace engine

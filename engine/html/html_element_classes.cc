@@ -1,0 +1,300 @@
+#include "engine/html/html_element_classes.h"
+
+#include <string.h>
+
+#include <string_view>
+#include <unordered_set>
+
+#include "engine/css/property_set.h"
+#include "engine/css/style_ids.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/css/values/style_value_pool.h"
+#include "engine/dom/document.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/dom_services.h"
+#include "engine/dom/node_allocation.h"
+#include "engine/heap/ascii_case.h"
+#include "engine/html/directionality.h"
+#include "engine/html/event_handler_attributes.h"
+#include "engine/html/html_frame_hooks.h"
+#include "engine/html/html_names.h"
+#include "engine/html/html_script_element.h"
+#include "engine/html/html_style_element.h"
+#include "engine/html/local_dom_window.h"
+#include "engine/html/map_element.h"
+#include "runtime_base/markup/html_element_factory.h"
+
+namespace engine {
+namespace {
+
+bool EqualsIgnoringAsciiCase(const RefString& value, const char* text) {
+  size_t length = strlen(text);
+  if (value.Length() != length) return false;
+  for (uint32_t i = 0; i < value.Length(); ++i) {
+    char16_t c = value[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + ('a' - 'A'));
+    if (c != static_cast<unsigned char>(text[i])) return false;
+  }
+  return true;
+}
+
+// Sets `id` from the attribute's text through the style parser; empty text removes it.
+void SetPropertyFromText(MutablePropertySet* style, int32_t id, const RefString& value) {
+  if (value.IsEmpty()) {
+    (void)style->RemoveProperty(id, nullptr);
+    return;
+  }
+  (void)style->ParseAndSetProperty(id, value, false, nullptr);
+}
+
+void SetKeyword(MutablePropertySet* style, int32_t id, int32_t keyword) {
+  (void)style->SetExpandingShorthand(
+      id, StyleValuePool::Instance().GetIdentifierStyleValue(keyword), false);
+}
+
+// Every element the HTML Standard defines, current and obsolete ones with their own interfaces.
+const std::unordered_set<std::string_view>& KnownTags() {
+  static const auto* const kTags = new std::unordered_set<std::string_view>{
+      "a",          "abbr",    "acronym",  "address",  "area",       "article",   "aside",
+      "audio",      "b",       "base",     "basefont", "bdi",        "bdo",       "big",
+      "blockquote", "body",    "br",       "button",   "canvas",     "caption",   "center",
+      "cite",       "code",    "col",      "colgroup", "data",       "datalist",  "dd",
+      "del",        "details", "dfn",      "dialog",   "dir",        "div",       "dl",
+      "dt",         "em",      "embed",    "fieldset", "figcaption", "figure",    "font",
+      "footer",     "form",    "frame",    "frameset", "h1",         "h2",        "h3",
+      "h4",         "h5",      "h6",       "head",     "header",     "hgroup",    "hr",
+      "html",       "i",       "iframe",   "image",    "img",        "input",     "ins",
+      "kbd",        "label",   "legend",   "li",       "link",       "listing",   "main",
+      "map",        "mark",    "marquee",  "menu",     "meta",       "meter",     "nav",
+      "nobr",       "noembed", "noframes", "noscript", "object",     "ol",        "optgroup",
+      "option",     "output",  "p",        "param",    "picture",    "plaintext", "pre",
+      "progress",   "q",       "rb",       "rp",       "rt",         "rtc",       "ruby",
+      "s",          "samp",    "script",   "search",   "section",    "select",    "slot",
+      "small",      "source",  "span",     "strike",   "strong",     "style",     "sub",
+      "summary",    "sup",     "table",    "tbody",    "td",         "template",  "textarea",
+      "tfoot",      "th",      "thead",    "time",     "title",      "tr",        "track",
+      "tt",         "u",       "ul",       "var",      "video",      "wbr",       "xmp"};
+  return *kTags;
+}
+
+}  // namespace
+
+// Plain classes. ----------------------------------------------------------------------------------
+
+SpanElement* SpanElement::Create(Document& document) { return MakeNode<SpanElement>(&document); }
+SpanElement::SpanElement(Document* document) : HtmlElement(GetHtmlNames().span_tag, document) {}
+
+ListItemElement* ListItemElement::Create(Document& document) {
+  return MakeNode<ListItemElement>(&document);
+}
+ListItemElement::ListItemElement(Document* document)
+    : HtmlElement(GetHtmlNames().li_tag, document) {}
+
+HeadElement* HeadElement::Create(Document& document) { return MakeNode<HeadElement>(&document); }
+HeadElement::HeadElement(Document* document) : HtmlElement(GetHtmlNames().head_tag, document) {}
+
+void ApplyAlignPresentation(const RefString& value, MutablePropertySet* style) {
+  if (EqualsIgnoringAsciiCase(value, "middle") || EqualsIgnoringAsciiCase(value, "center")) {
+    SetKeyword(style, kPropertyTextAlign, kKeywordWebkitCenter);
+  } else if (EqualsIgnoringAsciiCase(value, "left")) {
+    SetKeyword(style, kPropertyTextAlign, kKeywordWebkitLeft);
+  } else if (EqualsIgnoringAsciiCase(value, "right")) {
+    SetKeyword(style, kPropertyTextAlign, kKeywordWebkitRight);
+  } else {
+    SetPropertyFromText(style, kPropertyTextAlign, value);
+  }
+}
+
+DivElement* DivElement::Create(Document& document) { return MakeNode<DivElement>(&document); }
+DivElement::DivElement(Document* document) : HtmlElement(GetHtmlNames().div_tag, document) {}
+
+bool DivElement::IsPresentationAttribute(const QualifiedName* name) const {
+  return name == GetHtmlNames().align_attr || HtmlElement::IsPresentationAttribute(name);
+}
+
+void DivElement::ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,
+                                                 MutablePropertySet* style) {
+  if (name != GetHtmlNames().align_attr) {
+    HtmlElement::ApplyPresentationAttributeStyle(name, value, style);
+    return;
+  }
+  ApplyAlignPresentation(value, style);
+}
+
+ParagraphElement* ParagraphElement::Create(Document& document) {
+  return MakeNode<ParagraphElement>(&document);
+}
+ParagraphElement::ParagraphElement(Document* document)
+    : HtmlElement(GetHtmlNames().p_tag, document) {}
+
+bool ParagraphElement::IsPresentationAttribute(const QualifiedName* name) const {
+  return name == GetHtmlNames().align_attr || HtmlElement::IsPresentationAttribute(name);
+}
+
+void ParagraphElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
+                                                       const RefString& value,
+                                                       MutablePropertySet* style) {
+  if (name != GetHtmlNames().align_attr) {
+    HtmlElement::ApplyPresentationAttributeStyle(name, value, style);
+    return;
+  }
+  ApplyAlignPresentation(value, style);
+}
+
+LineBreakElement* LineBreakElement::Create(Document& document) {
+  return MakeNode<LineBreakElement>(&document);
+}
+LineBreakElement::LineBreakElement(Document* document)
+    : HtmlElement(GetHtmlNames().br_tag, document) {}
+
+bool LineBreakElement::IsPresentationAttribute(const QualifiedName* name) const {
+  return name == GetHtmlNames().clear_attr || HtmlElement::IsPresentationAttribute(name);
+}
+
+void LineBreakElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
+                                                       const RefString& value,
+                                                       MutablePropertySet* style) {
+  if (name != GetHtmlNames().clear_attr) {
+    HtmlElement::ApplyPresentationAttributeStyle(name, value, style);
+    return;
+  }
+  if (value.IsEmpty()) return;
+  if (EqualsIgnoringAsciiCase(value, "all")) {
+    SetKeyword(style, kPropertyClear, kKeywordBoth);
+    return;
+  }
+  SetPropertyFromText(style, kPropertyClear, value);
+}
+
+UnknownElement::UnknownElement(QualifiedName* tag, Document* document)
+    : HtmlElement(tag, document) {
+  if (document == nullptr || document->frame() == nullptr) return;
+  const RefString& local = tag->local_name().string();
+  if (local.EqualsCString("blink")) {
+    document->CountFeatureUse(kBlinkElementFeature);
+  } else if (local.EqualsCString("multicol")) {
+    document->CountFeatureUse(kMulticolElementFeature);
+  } else if (local.EqualsCString("nextid")) {
+    document->CountFeatureUse(kNextIdElementFeature);
+  }
+}
+
+void UnknownElement::OnAttributeChanged(const AttributeChange& change) {
+  Document* document = this->document();
+  if (change.name == GetHtmlNames().src_attr && localName().string().EqualsCString("bgsound") &&
+      document != nullptr && document->frame() != nullptr) {
+    document->CountFeatureUse(kBgSoundSourceFeature);
+  }
+  HtmlElement::OnAttributeChanged(change);
+}
+
+bool IsKnownHtmlTag(const RefString& local_name) {
+  std::string text = Utf8Text(local_name);
+  // A valid custom element name has a hyphen; its element is an HtmlElement until defined.
+  if (text.find('-') != std::string::npos) return true;
+  return KnownTags().count(text) != 0;
+}
+
+MutablePropertySet* PresentationAttributeStyle(HtmlElement& element) {
+  MutablePropertySet* style = nullptr;
+  AttributeSpan entries = element.AttributeEntries();
+  for (uint32_t i = 0; i < entries.count; ++i) {
+    const AttributeEntry& entry = entries.At(i);
+    if (!element.IsPresentationAttribute(entry.name.get())) continue;
+    if (style == nullptr) style = MutablePropertySet::Create(kStandardParserMode);
+    element.ApplyPresentationAttributeStyle(entry.name.get(), entry.value, style);
+  }
+  return style;
+}
+
+// The hooks. --------------------------------------------------------------------------------------
+
+Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document& document,
+                                                    int32_t flags) {
+  const HtmlNames& names = GetHtmlNames();
+  if (tag == names.div_tag) return DivElement::Create(document);
+  if (tag == names.span_tag) return SpanElement::Create(document);
+  if (tag == names.p_tag) return ParagraphElement::Create(document);
+  if (tag == names.br_tag) return LineBreakElement::Create(document);
+  if (tag == names.li_tag) return ListItemElement::Create(document);
+  if (tag == names.head_tag) return HeadElement::Create(document);
+  if (tag == names.script_tag) return ScriptElement::Create(document, flags);
+  if (tag == names.style_tag) return StyleElement::Create(document, flags);
+  if (tag == names.map_tag) return MapElement::Create(document);
+  // Classes of other layers registered by tag.
+  if (void* made =
+          runtime_base::CreateHtmlElementByTag(tag->local_name().record(), tag, &document, flags)) {
+    return static_cast<Element*>(made);
+  }
+  // FIXME: the other known tags are plain HTML elements until their classes exist.
+  if (IsKnownHtmlTag(tag->local_name().string())) return nullptr;
+  return MakeNode<UnknownElement>(tag, &document);
+}
+
+Element* HtmlElementFactoryHooks::CreateSvgElement(QualifiedName*, Document&, int32_t) {
+  return nullptr;
+}
+
+void HtmlElementFactoryHooks::HtmlAttributeChanged(HtmlElement& element,
+                                                   const AttributeChange& change) {
+  const HtmlNames& names = GetHtmlNames();
+  if (change.name == names.dir_attr) {
+    DirAttributeChanged(element, change.new_value);
+    return;
+  }
+  if (change.name == names.lang_attr) return;
+  const InternedString& type = EventTypeForHandlerAttribute(*change.name);
+  if (type.IsNull()) return;
+  // The body's handlers of window events are the window's.
+  if (element.HasHtmlTagName(names.body_tag->local_name()) && IsWindowReflectingHandler(type)) {
+    Document* document = element.document();
+    LocalDomWindow* window = document != nullptr ? WindowOfDocument(*document) : nullptr;
+    if (window != nullptr) SetEventHandlerAttribute(element, type, change.new_value, window);
+    return;
+  }
+  SetEventHandlerAttribute(element, type, change.new_value);
+}
+
+void HtmlElementFactoryHooks::HtmlChildrenChanged(HtmlElement& element) {
+  UpdateDirAutoAncestors(element);
+}
+
+bool HtmlElementFactoryHooks::IsSharedPresentationAttribute(const HtmlElement&,
+                                                            const QualifiedName* name) {
+  const HtmlNames& names = GetHtmlNames();
+  return name == names.hidden_attr || name == names.dir_attr;
+}
+
+void HtmlElementFactoryHooks::ApplySharedPresentationAttributeStyle(HtmlElement& element,
+                                                                    const QualifiedName* name,
+                                                                    const RefString& value,
+                                                                    MutablePropertySet* style) {
+  const HtmlNames& names = GetHtmlNames();
+  if (name == names.hidden_attr) {
+    SetKeyword(style, kPropertyDisplay, kKeywordNone);
+    return;
+  }
+  if (name == names.dir_attr) ApplyDirPresentation(element, value, style);
+}
+
+void HtmlElementFactoryHooks::DocumentFinishedParsing(Document& document) {
+  LocalDomWindow* window = WindowOfDocument(document);
+  if (window == nullptr) {
+    document.SetReadyState(kReadyStateComplete);
+    return;
+  }
+  window->DocumentFinishedParsing();
+}
+
+void HtmlElementFactoryHooks::LoadEventDelayCountReachedZero(Document& document) {
+  if (LocalDomWindow* window = WindowOfDocument(document)) window->ScheduleLoadCompletionCheck();
+}
+
+HtmlElementFactoryHooks* GetHtmlElementFactoryHooks() {
+  static thread_local HtmlElementFactoryHooks hooks;
+  return &hooks;
+}
+
+void InstallHtmlElementClasses() { DomServices::Current().html = GetHtmlElementFactoryHooks(); }
+
+}  // namespace engine

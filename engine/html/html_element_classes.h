@@ -1,0 +1,122 @@
+// The small HTML element classes that add little to HtmlElement: span, div, p, br, li, head and
+// the unknown element (every HTML-namespace tag the HTML Standard does not define), with the
+// presentation attributes they own (align on div and p, clear on br), and the factory hooks that
+// make them for the document's element creation.
+//
+//   engine::HtmlElementFactoryHooks hooks;
+//   engine::ScopedDomServices scope({.html = &hooks});
+//   engine::Element* p = document->CreateElement(engine::GetHtmlNames().p_tag);  // a
+//   ParagraphElement engine::MutablePropertySet* style =
+//   engine::PresentationAttributeStyle(*element);
+//
+// Known tags without a class of their own (body, a, table, ...) are made as plain HtmlElement
+// until their classes exist; the script, style and map elements have their own headers. Elements
+// live in the node arena of their thread; main thread only.
+
+#ifndef ENGINE_HTML_HTML_ELEMENT_CLASSES_H_
+#define ENGINE_HTML_HTML_ELEMENT_CLASSES_H_
+
+#include <stdint.h>
+
+#include "engine/dom/dom_html_hooks.h"
+#include "engine/dom/element.h"
+
+namespace engine {
+
+class MutablePropertySet;
+
+// Features the unknown element counts (for a document with a frame).
+inline constexpr uint16_t kBlinkElementFeature = 1099;
+inline constexpr uint16_t kMulticolElementFeature = 1100;
+inline constexpr uint16_t kNextIdElementFeature = 1104;
+inline constexpr uint16_t kBgSoundSourceFeature = 1911;
+
+class SpanElement final : public HtmlElement {
+ public:
+  static SpanElement* Create(Document& document);
+  explicit SpanElement(Document* document);
+};
+
+// The align presentation of div and p: middle and center centre, left and right align, any other
+// text goes to the style parser.
+void ApplyAlignPresentation(const RefString& value, MutablePropertySet* style);
+
+class DivElement final : public HtmlElement {
+ public:
+  static DivElement* Create(Document& document);
+  explicit DivElement(Document* document);
+  bool IsPresentationAttribute(const QualifiedName* name) const override;
+  void ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,
+                                       MutablePropertySet* style) override;
+};
+
+class ParagraphElement final : public HtmlElement {
+ public:
+  static ParagraphElement* Create(Document& document);
+  explicit ParagraphElement(Document* document);
+  bool IsPresentationAttribute(const QualifiedName* name) const override;
+  void ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,
+                                       MutablePropertySet* style) override;
+};
+
+class LineBreakElement final : public HtmlElement {
+ public:
+  static LineBreakElement* Create(Document& document);
+  explicit LineBreakElement(Document* document);
+  bool IsPresentationAttribute(const QualifiedName* name) const override;
+  void ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,
+                                       MutablePropertySet* style) override;
+};
+
+class ListItemElement final : public HtmlElement {
+ public:
+  static ListItemElement* Create(Document& document);
+  explicit ListItemElement(Document* document);
+};
+
+class HeadElement final : public HtmlElement {
+ public:
+  static HeadElement* Create(Document& document);
+  explicit HeadElement(Document* document);
+};
+
+class UnknownElement final : public HtmlElement {
+ public:
+  // Counts the feature of the tag, when it has one and the document a frame.
+  UnknownElement(QualifiedName* tag, Document* document);
+  void OnAttributeChanged(const AttributeChange& change) override;
+};
+
+// Whether the HTML Standard defines `local_name` (an element of its own, or a custom element
+// name, which is an HtmlElement until defined).
+bool IsKnownHtmlTag(const RefString& local_name);
+
+// The style of the element's presentation attributes, in attribute order; null when none maps
+// to style.
+MutablePropertySet* PresentationAttributeStyle(HtmlElement& element);
+
+// The HTML layer's element creation and shared attribute handling, installed as the thread's
+// DomServices::html at start-up (and in tests, for a scope).
+class HtmlElementFactoryHooks : public DomHtmlHooks {
+ public:
+  Element* CreateHtmlElement(QualifiedName* tag, Document& document, int32_t flags) override;
+  Element* CreateSvgElement(QualifiedName* tag, Document& document, int32_t flags) override;
+  void HtmlAttributeChanged(HtmlElement& element, const AttributeChange& change) override;
+  void HtmlChildrenChanged(HtmlElement& element) override;
+  bool IsSharedPresentationAttribute(const HtmlElement& element,
+                                     const QualifiedName* name) override;
+  void ApplySharedPresentationAttributeStyle(HtmlElement& element, const QualifiedName* name,
+                                             const RefString& value,
+                                             MutablePropertySet* style) override;
+  void DocumentFinishedParsing(Document& document) override;
+  void LoadEventDelayCountReachedZero(Document& document) override;
+};
+
+// The hooks above, one per thread.
+HtmlElementFactoryHooks* GetHtmlElementFactoryHooks();
+// Registers the element classes and installs the hooks for the calling thread (start-up).
+void InstallHtmlElementClasses();
+
+}  // namespace engine
+
+#endif  // ENGINE_HTML_HTML_ELEMENT_CLASSES_H_

@@ -1,0 +1,71 @@
+// HtmlFrameHooks: what the HTML element classes and the window ask of the frame that shows their
+// document, declared here and implemented by the frame layer at start-up: the frame's window,
+// its main world's script context, running a classic script there, and fetching a script's
+// bytes.
+//
+//   if (engine::HtmlFrameHooks* frames = engine::GetHtmlFrameHooks()) {
+//     frames->RunClassicScript(*document, source, url, {line, column});
+//   }
+//
+// Without hooks (or for a document no frame shows) the answers are neutral: no window, no
+// context, no script runs, and a fetch fails. Main thread only.
+
+#ifndef ENGINE_HTML_HTML_FRAME_HOOKS_H_
+#define ENGINE_HTML_HTML_FRAME_HOOKS_H_
+
+#include <stdint.h>
+#include <v8.h>
+
+#include <functional>
+#include <string>
+
+#include "base/callback/bound_callback.h"
+#include "engine/heap/ref_string.h"
+
+namespace engine {
+
+class Document;
+class LocalDomWindow;
+
+// What a script fetch gives: whether it succeeded, and the text it fetched.
+using ScriptFetchCallback = std::function<void(bool ok, const std::string& text)>;
+
+class HtmlFrameHooks {
+ public:
+  virtual ~HtmlFrameHooks() = default;
+
+  // The window of the frame that shows `document`, or null.
+  virtual LocalDomWindow* WindowOf(const Document& document) = 0;
+  // The frame's main-world context (made when needed); empty when there is none. The caller
+  // holds a handle scope.
+  virtual v8::Local<v8::Context> MainWorldContextOf(Document& document) = 0;
+  // Runs `source` as a classic script of `url` starting at (line, column), zero-based, in the
+  // frame's main world. False when it could not run or threw; a thrown exception has been
+  // reported to the window's console.
+  virtual bool RunClassicScript(Document& document, const RefString& source, const std::string& url,
+                                int32_t line, int32_t column) = 0;
+  // Fetches the script at `url` (already resolved). `done` runs once, later, on this thread,
+  // never inside the call.
+  virtual void FetchScript(Document& document, const std::string& url,
+                           ScriptFetchCallback done) = 0;
+  // The frame tree as a window sees it: the window of its frame's parent and of the top frame
+  // (null without a frame or parent), and whether its frame is shown in a page.
+  virtual LocalDomWindow* ParentWindowOf(const LocalDomWindow& window) { return nullptr; }
+  virtual LocalDomWindow* TopWindowOf(const LocalDomWindow& window) { return nullptr; }
+  virtual bool IsDisplayedInPage(const LocalDomWindow& window) { return false; }
+};
+
+// The installed hooks, or null. Set once at start-up (tests: for their duration).
+HtmlFrameHooks* GetHtmlFrameHooks();
+void SetHtmlFrameHooks(HtmlFrameHooks* hooks);
+
+// The window of the frame that shows `document` (null without hooks or frame).
+LocalDomWindow* WindowOfDocument(const Document& document);
+
+// Posts `task` for `document`: to its window's task runner, else the thread's current runner;
+// without either it runs at once.
+void PostTaskForDocument(const Document& document, int32_t type, base::BoundCallback task);
+
+}  // namespace engine
+
+#endif  // ENGINE_HTML_HTML_FRAME_HOOKS_H_

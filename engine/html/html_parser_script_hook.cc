@@ -1,0 +1,46 @@
+#include "engine/html/html_parser_script_hook.h"
+
+#include "engine/dom/document.h"
+#include "engine/dom/element.h"
+#include "engine/dom/parser/markup_document_parser.h"
+#include "engine/heap/gc_root_handle.h"
+#include "engine/html/html_names.h"
+#include "engine/html/html_script_element.h"
+
+namespace engine {
+
+void HtmlParserScriptHook::PrepareScript(runtime_base::ParserScriptRunner* runner,
+                                         runtime_base::MarkupNode node, uint32_t line,
+                                         uint32_t column) {
+  auto* element = static_cast<Element*>(node);
+  if (element == nullptr || !element->HasHtmlTagName(GetHtmlNames().script_tag->local_name())) {
+    return;
+  }
+  auto* script = static_cast<ScriptElement*>(element);
+  Document* document = script->document();
+  PendingClassicScript* pending =
+      script->PrepareScript(static_cast<int32_t>(line), static_cast<int32_t>(column));
+  if (pending == nullptr) return;
+  // The parser waits; the fetch's end tells the document's parser, if it still has one.
+  runner->BlockParser(pending);
+  GcRootHandle<Document> keep(document);
+  pending->WatchForLoad([keep](PendingClassicScript* ready) {
+    MarkupDocumentParser* parser = keep.Get() != nullptr ? keep.Get()->parser() : nullptr;
+    if (parser == nullptr || parser->IsStopped()) {
+      ScriptElement::ExecutePendingScript(ready);
+      return;
+    }
+    parser->NotifyScriptLoaded(ready);
+  });
+}
+
+void HtmlParserScriptHook::ExecuteScript(runtime_base::ParserScriptRunner*, void* script) {
+  ScriptElement::ExecutePendingScript(static_cast<PendingClassicScript*>(script));
+}
+
+runtime_base::ParserScriptHook* InstallHtmlParserScriptHook() {
+  static thread_local HtmlParserScriptHook hook;
+  return runtime_base::SetParserScriptHook(&hook);
+}
+
+}  // namespace engine

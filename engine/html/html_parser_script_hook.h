@@ -1,0 +1,31 @@
+// HtmlParserScriptHook: the markup parser's script hook of the HTML layer. For each script end
+// tag the parser reaches, the script element prepares its script: an inline one runs there and
+// then; an external one makes the parser wait (BlockParser) until its fetch ends, when the
+// document's parser is told (NotifyScriptLoaded) and the script runs, or its element gets
+// `error`, before the parser reads on.
+//
+//   engine::InstallHtmlParserScriptHook();      // at start-up, on the main thread
+//
+// Pending scripts the parser waits for are owned here until they run; a parser that stops first
+// leaves them to be dropped when their fetch ends. Main thread only.
+
+#ifndef ENGINE_HTML_HTML_PARSER_SCRIPT_HOOK_H_
+#define ENGINE_HTML_HTML_PARSER_SCRIPT_HOOK_H_
+
+#include "runtime_base/markup/parser_script_runner.h"
+
+namespace engine {
+
+class HtmlParserScriptHook final : public runtime_base::ParserScriptHook {
+ public:
+  void PrepareScript(runtime_base::ParserScriptRunner* runner, runtime_base::MarkupNode element,
+                     uint32_t line, uint32_t column) override;
+  void ExecuteScript(runtime_base::ParserScriptRunner* runner, void* script) override;
+};
+
+// Installs the hook for the calling thread; returns the hook it replaced.
+runtime_base::ParserScriptHook* InstallHtmlParserScriptHook();
+
+}  // namespace engine
+
+#endif  // ENGINE_HTML_HTML_PARSER_SCRIPT_HOOK_H_

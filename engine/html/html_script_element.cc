@@ -1,0 +1,254 @@
+#include "engine/html/html_script_element.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+#include "engine/dom/character_data.h"
+#include "engine/dom/document.h"
+#include "engine/dom/dom_html_hooks.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/node_allocation.h"
+#include "engine/html/html_frame_hooks.h"
+#include "engine/html/html_names.h"
+#include "runtime_base/url/parsed_url.h"
+
+namespace engine {
+namespace {
+
+bool g_nonce_hiding = true;
+
+std::string LowerTrimmed(const RefString& text) {
+  std::string out = Utf8Text(text);
+  size_t begin = out.find_first_not_of(" \t\n\f\r");
+  if (begin == std::string::npos) return {};
+  size_t end = out.find_last_not_of(" \t\n\f\r");
+  out = out.substr(begin, end - begin + 1);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return out;
+}
+
+// The JavaScript MIME types of the HTML Standard.
+bool IsJavaScriptMimeType(const std::string& type) {
+  static const auto* const kTypes =
+      new std::unordered_set<std::string_view>{"application/ecmascript",
+                                               "application/javascript",
+                                               "application/x-ecmascript",
+                                               "application/x-javascript",
+                                               "text/ecmascript",
+                                               "text/javascript",
+                                               "text/javascript1.0",
+                                               "text/javascript1.1",
+                                               "text/javascript1.2",
+                                               "text/javascript1.3",
+                                               "text/javascript1.4",
+                                               "text/javascript1.5",
+                                               "text/jscript",
+                                               "text/livescript",
+                                               "text/x-ecmascript",
+                                               "text/x-javascript"};
+  return kTypes->count(type) != 0;
+}
+
+// `src` resolved against the document's URL; empty when it does not parse.
+std::string ResolveUrl(const Document& document, const std::string& src) {
+  runtime_base::ParsedUrl absolute(src);
+  if (absolute.is_valid()) return absolute.text();
+  runtime_base::ParsedUrl base(document.url());
+  if (!base.is_valid()) return {};
+  runtime_base::ParsedUrl resolved = base.Resolve(src);
+  return resolved.is_valid() ? resolved.text() : std::string();
+}
+
+void FireSimpleEvent(Element& element, const char* type) {
+  Event* event = Event::CreateWithCurrentTime(InternedString(type).string(), false, false);
+  (void)element.DispatchTrustedEvent(event);
+}
+
+}  // namespace
+
+void SetNonceHidingEnabled(bool enabled) { g_nonce_hiding = enabled; }
+bool NonceHidingEnabled() { return g_nonce_hiding; }
+
+// Pending scripts. --------------------------------------------------------------------------------
+
+PendingClassicScript::PendingClassicScript(ScriptElement* element, int32_t line, int32_t column)
+    : element_(element), line_(line), column_(column), ready_(true) {}
+
+PendingClassicScript::PendingClassicScript(ScriptElement* element, std::string url)
+    : element_(element), url_(std::move(url)) {}
+
+RefString PendingClassicScript::Source() const {
+  if (!is_inline()) return text_;
+  return element_.Get() != nullptr ? element_.Get()->ScriptText() : RefString();
+}
+
+void PendingClassicScript::WatchForLoad(std::function<void(PendingClassicScript*)> client) {
+  if (ready_) {
+    client(this);
+    return;
+  }
+  client_ = std::move(client);
+}
+
+void PendingClassicScript::NotifyFinished(bool ok, const std::string& text) {
+  ready_ = true;
+  error_ = !ok;
+  if (ok) MakeRefStringFromUtf8(&text_, text.data(), text.size());
+  if (client_) {
+    std::function<void(PendingClassicScript*)> client = std::move(client_);
+    client_ = nullptr;
+    client(this);
+  }
+}
+
+void PendingClassicScript::Dispose() {
+  element_ = nullptr;
+  client_ = nullptr;
+}
+
+// The element. ------------------------------------------------------------------------------------
+
+ScriptElement* ScriptElement::Create(Document& document, int32_t flags) {
+  return MakeNode<ScriptElement>(&document, flags == kCreatedByParser);
+}
+
+ScriptElement::ScriptElement(Document* document, bool parser_inserted)
+    : HtmlElement(GetHtmlNames().script_tag, document), parser_inserted_(parser_inserted) {}
+
+Element* ScriptElement::CreateBareClone() {
+  Document* document = this->document();
+  auto* clone = MakeNode<ScriptElement>(document, false);
+  // A clone of a started script never runs (the HTML Standard's already-started copy).
+  clone->already_started_ = already_started_;
+  return clone;
+}
+
+void ScriptElement::OnAttributeChanged(const AttributeChange& change) {
+  if (change.name == GetHtmlNames().nonce_attr) {
+    Element::OnAttributeChanged(change);
+    if (change.new_value.EqualsCString(kNonceReplacementText)) return;
+    nonce_ = Utf8Text(change.new_value);
+    // Hidden from attribute readers (selectors, getAttribute): only the policy sees it.
+    if (g_nonce_hiding && !change.new_value.IsEmpty()) {
+      RefString replacement;
+      MakeRefString(&replacement, kNonceReplacementText);
+      SetAttribute(GetHtmlNames().nonce_attr, replacement);
+    }
+    return;
+  }
+  HtmlElement::OnAttributeChanged(change);
+}
+
+int32_t ScriptElement::InsertedInto(ParentNode* insertion_point) {
+  HtmlElement::InsertedInto(insertion_point);
+  Document* document = this->document();
+  if (insertion_point->IsConnected() && document != nullptr && document->frame() != nullptr &&
+      !GetStoredAttribute(GetHtmlNames().src_attr).IsNull()) {
+    document->CountFeatureUse(kExternalScriptFeature);
+  }
+  return 1;
+}
+
+void ScriptElement::DidNotifySubtreeInsertions() {
+  if (parser_inserted_) return;
+  if (PendingClassicScript* pending = PrepareScript(0, 0))
+    pending->WatchForLoad(&ExecutePendingScript);
+}
+
+void ScriptElement::ChildrenChanged(const ChildrenChangeRecord& change) {
+  HtmlElement::ChildrenChanged(change);
+  // A script that script inserted empty runs once it is given text.
+  if (!parser_inserted_ && IsConnected() && !already_started_) {
+    if (PendingClassicScript* pending = PrepareScript(0, 0)) {
+      pending->WatchForLoad(&ExecutePendingScript);
+    }
+  }
+}
+
+RefString ScriptElement::ScriptText() const {
+  // Optimization: the usual single text child is shared, not copied.
+  Node* first = firstChild();
+  if (first != nullptr && first->IsTextNode() && first->nextSibling() == nullptr) {
+    return static_cast<CharacterData*>(first)->data();
+  }
+  std::u16string text;
+  for (Node* child = first; child != nullptr; child = child->nextSibling()) {
+    if (!child->IsTextNode()) continue;
+    const RefString& data = static_cast<CharacterData*>(child)->data();
+    for (uint32_t i = 0; i < data.Length(); ++i) text.push_back(data[i]);
+  }
+  return MakeRefString16(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+bool ScriptElement::IsClassicScriptType() const {
+  const HtmlNames& names = GetHtmlNames();
+  RefString type = GetStoredAttribute(names.type_attr);
+  RefString language = GetStoredAttribute(AttributeName("language"));
+  if (type.IsNull() || type.IsEmpty()) {
+    if (!type.IsNull() || language.IsNull() || language.IsEmpty()) return true;
+    return IsJavaScriptMimeType("text/" + LowerTrimmed(language));
+  }
+  return IsJavaScriptMimeType(LowerTrimmed(type));
+}
+
+PendingClassicScript* ScriptElement::PrepareScript(int32_t line, int32_t column) {
+  if (already_started_) return nullptr;
+  Document* document = this->document();
+  if (document == nullptr || !IsConnected()) return nullptr;
+  RefString src = GetStoredAttribute(GetHtmlNames().src_attr);
+  if (src.IsNull() && ScriptText().IsEmpty()) return nullptr;
+  if (!IsClassicScriptType()) return nullptr;
+  already_started_ = true;
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  if (frames == nullptr || document->frame() == nullptr) return nullptr;
+
+  if (src.IsNull()) {
+    // Inline: the policy sees the element's nonce and whether the parser inserted it.
+    if (!document->policy().AllowsInlineScriptElement(document->url(), line, nonce_,
+                                                      parser_inserted_)) {
+      return nullptr;
+    }
+    (void)frames->RunClassicScript(*document, ScriptText(), document->url(), line, column);
+    return nullptr;
+  }
+
+  std::string url = ResolveUrl(*document, Utf8Text(src));
+  if (url.empty()) {
+    // A src that does not resolve fires error at once; parsing goes on.
+    GcRootHandle<ScriptElement> keep(this);
+    FireSimpleEvent(*this, "error");
+    return nullptr;
+  }
+  auto* pending = new PendingClassicScript(this, url);
+  document->IncrementLoadEventDelayCount();
+  frames->FetchScript(*document, url, [pending](bool ok, const std::string& text) {
+    pending->NotifyFinished(ok, text);
+  });
+  return pending;
+}
+
+void ScriptElement::ExecutePendingScript(PendingClassicScript* pending) {
+  GcRootHandle<ScriptElement> element(pending->element());
+  bool error = pending->ErrorOccurred();
+  RefString source = pending->Source();
+  std::string url = pending->url();
+  bool external = !pending->is_inline();
+  delete pending;
+  if (element.Get() == nullptr) return;
+  Document* document = element.Get()->document();
+  if (error) {
+    FireSimpleEvent(*element.Get(), "error");
+  } else if (HtmlFrameHooks* frames = GetHtmlFrameHooks();
+             frames != nullptr && document != nullptr) {
+    (void)frames->RunClassicScript(*document, source, url, 0, 0);
+    if (external) FireSimpleEvent(*element.Get(), "load");
+  }
+  if (external && document != nullptr) document->DecrementLoadEventDelayCount();
+}
+
+}  // namespace engine

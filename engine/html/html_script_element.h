@@ -1,0 +1,115 @@
+// ScriptElement: the HTML script element: it keeps its nonce (which the policy check reads; the
+// attribute itself shows a fixed replacement text while nonce hiding is on), knows whether the
+// parser inserted it and whether it already started, and prepares its classic script: inline
+// text runs at once; a src is fetched through the frame's fetch hook and runs when its bytes
+// arrive (the parser waits for a parser-inserted one); a failed fetch fires `error` at the
+// element. PendingClassicScript is the record between asking for a script and running it.
+//
+//   // the parser's script hook (html_parser_script_hook.h) calls, for each script end tag:
+//   engine::PendingClassicScript* pending = script->PrepareScript({line, column});
+//   // a script made by script runs when it is connected
+//
+// Only classic scripts run (no type, or a JavaScript type); module scripts, and the ordered,
+// asynchronous and deferred lists, come later: every external script of the parser blocks it.
+// A script that throws is reported to the window's console. A fetch holds the document's load
+// event back until the script ran or failed. Main thread only.
+
+#ifndef ENGINE_HTML_HTML_SCRIPT_ELEMENT_H_
+#define ENGINE_HTML_HTML_SCRIPT_ELEMENT_H_
+
+#include <stdint.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/dom/element.h"
+#include "engine/heap/gc_root_handle.h"
+
+namespace engine {
+
+// Counted when a script with a src is connected.
+inline constexpr uint16_t kExternalScriptFeature = 578;
+// What the nonce attribute shows once its value was captured.
+inline constexpr char kNonceReplacementText[] = "[redacted]";
+
+// The process-wide nonce-hiding switch (on unless turned off).
+void SetNonceHidingEnabled(bool enabled);
+bool NonceHidingEnabled();
+
+class ScriptElement;
+
+// One classic script between being asked for and running.
+class PendingClassicScript {
+ public:
+  // An inline script: ready at once.
+  PendingClassicScript(ScriptElement* element, int32_t line, int32_t column);
+  // A script of `url`, ready once NotifyFinished is called.
+  PendingClassicScript(ScriptElement* element, std::string url);
+
+  ScriptElement* element() const { return element_.Get(); }
+  bool is_inline() const { return url_.empty(); }
+  bool is_ready() const { return ready_; }
+  // True for a fetch that failed.
+  bool ErrorOccurred() const { return error_; }
+  const std::string& url() const { return url_; }
+  int32_t line() const { return line_; }
+  int32_t column() const { return column_; }
+  // The fetched text (external) or the element's text (inline).
+  RefString Source() const;
+
+  // Runs `client` once the script is ready: at once when it already is.
+  void WatchForLoad(std::function<void(PendingClassicScript*)> client);
+  // The fetch ended.
+  void NotifyFinished(bool ok, const std::string& text);
+  // Drops the element and the client.
+  void Dispose();
+
+ private:
+  GcRootHandle<ScriptElement> element_;
+  std::string url_;
+  int32_t line_ = 0;
+  int32_t column_ = 0;
+  bool ready_ = false;
+  bool error_ = false;
+  RefString text_;
+  std::function<void(PendingClassicScript*)> client_;
+};
+
+class ScriptElement final : public HtmlElement {
+ public:
+  // `flags` are the creation flags: the parser's make a parser-inserted element.
+  static ScriptElement* Create(Document& document, int32_t flags);
+  ScriptElement(Document* document, bool parser_inserted);
+
+  void OnAttributeChanged(const AttributeChange& change) override;
+  int32_t InsertedInto(ParentNode* insertion_point) override;
+  // A script that script inserted runs once the whole insertion is done.
+  void DidNotifySubtreeInsertions() override;
+  void ChildrenChanged(const ChildrenChangeRecord& change) override;
+  Element* CreateBareClone() override;
+
+  bool parser_inserted() const { return parser_inserted_; }
+  bool already_started() const { return already_started_; }
+  const std::string& nonce() const { return nonce_; }
+  // The text of the element's direct text children.
+  RefString ScriptText() const;
+  // Whether the type and language attributes name a classic script.
+  bool IsClassicScriptType() const;
+
+  // Prepares the script (the HTML Standard's prepare-the-script-element): null when nothing is
+  // to run, else the pending script, which runs (inline) or is fetched. An inline script of a
+  // parser-inserted element has already run when this returns; an external one is returned
+  // watching for its load, and the caller runs it (ExecutePendingScript).
+  PendingClassicScript* PrepareScript(int32_t line, int32_t column);
+  // Runs a ready script: its source, or the error event of a failed fetch. Deletes `pending`.
+  static void ExecutePendingScript(PendingClassicScript* pending);
+
+ private:
+  bool parser_inserted_;
+  bool already_started_ = false;
+  std::string nonce_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_HTML_HTML_SCRIPT_ELEMENT_H_

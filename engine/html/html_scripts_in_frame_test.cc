@@ -1,0 +1,350 @@
+// Markup whose scripts run in a frame: scripts, handler attributes, timers, posted messages, the
+// style element and the load events, as the page's scripts see them. Scripts log into a global
+// array `log`, which the test reads back.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/callback/bind.h"
+#include "base/tasks/task_runner_handle.h"
+#include "base/tasks/test/manual_clock_task_runner.h"
+#include "engine/bindings/binding_error_state.h"
+#include "engine/dom/character_data.h"
+#include "engine/dom/content_security_policy.h"
+#include "engine/dom/deferred_event_queue.h"
+#include "engine/dom/document.h"
+#include "engine/dom/dom_html_hooks.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/events/event_listener_store.h"
+#include "engine/frame/frame_html_hooks.h"
+#include "engine/frame/test/frame_test_fixture.h"
+#include "engine/html/console_message.h"
+#include "engine/html/html_element_classes.h"
+#include "engine/html/html_names.h"
+#include "engine/html/html_script_element.h"
+#include "engine/html/local_dom_window.h"
+#include "engine/html/script_timer.h"
+
+namespace engine {
+namespace {
+
+std::vector<ConsoleMessage>* g_console = nullptr;
+
+void RecordConsole(const ConsoleMessage& message) {
+  if (g_console != nullptr) g_console->push_back(message);
+}
+
+class HtmlScriptsInFrameTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    InstallFrameHtmlHooks();
+    handle_.Install(runner_);
+    g_console = &console_;
+    SetConsoleMessageClient(&RecordConsole);
+  }
+  void TearDown() override {
+    SetConsoleMessageClient(nullptr);
+    g_console = nullptr;
+    FrameTest::TearDown();
+    UninstallFrameHtmlHooks();
+    handle_.Remove();
+  }
+
+  // A frame of https://a.example/ showing `markup`; fetches answer from `scripts_` (a missing
+  // URL fails), each on a task of its own.
+  LocalFrame* Load(const std::string& markup) {
+    LocalFrame* frame = NewFrame("https", "a.example");
+    frame->set_script_fetcher([this](const std::string& url, ScriptFetchCallback done) {
+      auto found = scripts_.find(url);
+      bool ok = found != scripts_.end();
+      std::string text = ok ? found->second : std::string();
+      (void)runner_->PostTask(KILN_FROM_HERE,
+                              base::BindOnce([](ScriptFetchCallback done, bool ok,
+                                                std::string text) { done(ok, text); },
+                                             std::move(done), ok, std::move(text)));
+    });
+    frame->LoadHtml("https://a.example/",
+                    runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+                    "<!doctype html><script>var log = [];</script>" + markup);
+    return frame;
+  }
+
+  std::string Log(LocalFrame* frame) { return RunInFrame(frame, "log.join(' ')"); }
+
+  static Element* FindElement(Node* root, const char* tag) {
+    for (Node* node = root; node != nullptr;) {
+      if (node->IsElementNode() &&
+          static_cast<Element*>(node)->localName().string().EqualsCString(tag)) {
+        return static_cast<Element*>(node);
+      }
+      if (Node* child = node->firstChild()) {
+        node = child;
+        continue;
+      }
+      while (node != nullptr && node->nextSibling() == nullptr) node = node->parentNode();
+      if (node != nullptr) node = node->nextSibling();
+    }
+    return nullptr;
+  }
+
+  RefString Str(const char* text) { return InternedString(text).string(); }
+
+  base::RefPtr<base::ManualClockTaskRunner> runner_ =
+      base::MakeRefCounted<base::ManualClockTaskRunner>();
+  base::TaskRunnerHandle handle_;
+  std::map<std::string, std::string> scripts_;
+  std::vector<ConsoleMessage> console_;
+};
+
+TEST_F(HtmlScriptsInFrameTest, AnInlineScriptSeesOnlyTheElementsBeforeIt) {
+  LocalFrame* frame = Load(
+      "<body><p></p><script>log.push(document.documentElement.lastChild.childNodes.length)"
+      "</script><p></p><div></div>");
+  EXPECT_EQ(Log(frame), "2");
+  EXPECT_EQ(RunInFrame(frame, "document.documentElement.lastChild.childNodes.length"), "4");
+}
+
+TEST_F(HtmlScriptsInFrameTest, ParserBlockingScriptsRunInOrderBeforeTheMarkupAfterThem) {
+  scripts_["https://a.example/one.js"] =
+      "log.push('one:' + document.documentElement.lastChild.childNodes.length)";
+  scripts_["https://a.example/two.js"] = "log.push('two')";
+  LocalFrame* frame = Load(
+      "<body><script>log.push('a')</script><script src=one.js></script>"
+      "<script>log.push('b:' + document.documentElement.lastChild.childNodes.length)</script>"
+      "<script src=/two.js></script><script>log.push('c')</script><p></p>");
+  // The parser waits for one.js: nothing after it has run or been parsed.
+  EXPECT_EQ(Log(frame), "a");
+  EXPECT_EQ(frame->document()->ready_state(), kReadyStateLoading);
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Log(frame), "a one:2 b:3 two c");
+  EXPECT_EQ(frame->document()->ready_state(), kReadyStateComplete);
+}
+
+TEST_F(HtmlScriptsInFrameTest, AFailedFetchFiresErrorAndAThrowingScriptIsReported) {
+  LocalFrame* frame = Load(
+      "<script src=missing.js onerror=\"log.push('error:' + event.type)\"></script>"
+      "<script>throw new Error('boom')</script><script>log.push('next')</script>");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Log(frame), "error:error next");
+  ASSERT_EQ(console_.size(), 1u);
+  EXPECT_EQ(console_[0].source, kConsoleSourceScript);
+  EXPECT_EQ(console_[0].level, kConsoleLevelError);
+  EXPECT_NE(console_[0].text.find("boom"), std::string::npos);
+}
+
+TEST_F(HtmlScriptsInFrameTest, TheNonceIsKeptWhileTheAttributeShowsTheReplacement) {
+  LocalFrame* frame = Load("<script nonce=abc>log.push('ran')</script>");
+  auto* script =
+      static_cast<ScriptElement*>(FindElement(frame->document()->documentElement(), "script"));
+  // The first script is the fixture's; find the one with a nonce.
+  while (script != nullptr && script->nonce().empty()) {
+    script = static_cast<ScriptElement*>(FindElement(script->nextSibling(), "script"));
+  }
+  ASSERT_NE(script, nullptr);
+  EXPECT_TRUE(script->parser_inserted());
+  EXPECT_EQ(script->nonce(), "abc");
+  EXPECT_TRUE(
+      script->GetStoredAttribute(GetHtmlNames().nonce_attr).EqualsCString(kNonceReplacementText));
+  // Setting the replacement text keeps the captured nonce.
+  script->SetAttribute(GetHtmlNames().nonce_attr, Str(kNonceReplacementText));
+  EXPECT_EQ(script->nonce(), "abc");
+  EXPECT_EQ(Log(frame), "ran");
+}
+
+TEST_F(HtmlScriptsInFrameTest, HandlerAttributesInstallOneListenerEachWithTheElementAsThis) {
+  LocalFrame* frame = Load("<div onclick=\"log.push(this.nodeName + ':' + event.type)\"></div>");
+  Element* div = FindElement(frame->document()->documentElement(), "div");
+  ASSERT_NE(div, nullptr);
+  InternedString click("click");
+  auto listeners = [&] {
+    ListenerVector* vector =
+        div->GetListenerStore() != nullptr ? div->GetListenerStore()->Find(click) : nullptr;
+    return vector != nullptr ? vector->size() : 0u;
+  };
+  EXPECT_EQ(listeners(), 1u);
+  (void)div->DispatchTrustedEvent(Event::CreateWithCurrentTime(Str("click"), true, true));
+  EXPECT_EQ(Log(frame), "DIV:click");
+
+  // Setting it again replaces the listener; a namespaced name installs nothing; removal removes.
+  QualifiedName* onclick = AttributeName("onclick");
+  div->SetAttribute(onclick, Str("log.push('second')"));
+  EXPECT_EQ(listeners(), 1u);
+  QualifiedName* namespaced = QualifiedName::Create(nullptr, "onclick", "urn:other");
+  div->SetAttribute(namespaced, Str("log.push('namespaced')"));
+  EXPECT_EQ(listeners(), 1u);
+  (void)div->DispatchTrustedEvent(Event::CreateWithCurrentTime(Str("click"), true, true));
+  EXPECT_EQ(Log(frame), "DIV:click second");
+  EXPECT_TRUE(div->RemoveAttribute(onclick));
+  EXPECT_EQ(listeners(), 0u);
+  QualifiedName::Release(namespaced);
+  QualifiedName::Release(onclick);
+  // A false result cancels the event.
+  div->SetAttribute(AttributeName("onclick"), Str("return false"));
+  Event* event = Event::CreateWithCurrentTime(Str("click"), true, true);
+  (void)div->DispatchTrustedEvent(event);
+  EXPECT_FALSE(event->ReturnValue());
+}
+
+TEST_F(HtmlScriptsInFrameTest, TimersRunOnTheWindowsTasksAndIgnoreBadHandles) {
+  LocalFrame* frame = Load(
+      "<script>"
+      "var a = setTimeout(function (x) { log.push('timeout:' + x) }, 10, 'arg');"
+      "var b = setTimeout(\"log.push('code')\", 5);"
+      "var c = setTimeout(function () { log.push('cleared') }, 1);"
+      "clearTimeout(c); clearTimeout(0); clearTimeout(-4);"
+      "var n = 0; var i = setInterval(function () { if (++n == 3) clearInterval(i) }, 20);"
+      "log.push('ids:' + a + ',' + b + ',' + c);"
+      "</script>");
+  EXPECT_EQ(Log(frame), "ids:1,2,3");
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(200));
+  EXPECT_EQ(Log(frame), "ids:1,2,3 code timeout:arg");
+  EXPECT_EQ(RunInFrame(frame, "n"), "3");
+  EXPECT_EQ(frame->window()->timers().size(), 0u);
+  // An interval still running when the frame closes is stopped with it.
+  RunInFrame(frame, "setInterval(function () { log.push('tick') }, 1000)");
+  EXPECT_EQ(frame->window()->timers().size(), 1u);
+}
+
+TEST_F(HtmlScriptsInFrameTest, PostedMessagesArriveAfterThePostingTask) {
+  LocalFrame* frame = Load(
+      "<script>"
+      "addEventListener('message', function (e) { log.push('message:' + e.data.n + ':' + e.origin) "
+      "});"
+      "postMessage({n: 1}, '*'); postMessage({n: 2}, '/');"
+      "postMessage({n: 3}, 'https://b.example');"
+      "log.push('posted');"
+      "</script>");
+  EXPECT_EQ(Log(frame), "posted");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Log(frame), "posted message:1:https://a.example message:2:https://a.example");
+  // The mismatched target origin is a security error on the console, and nothing arrives.
+  ASSERT_EQ(console_.size(), 1u);
+  EXPECT_EQ(console_[0].source, kConsoleSourceSecurity);
+  EXPECT_EQ(console_[0].level, kConsoleLevelError);
+  EXPECT_NE(console_[0].text.find("https://b.example"), std::string::npos);
+  EXPECT_EQ(RunInFrame(frame, "try { postMessage(1, 'not a url'); 'no' } catch (e) { e.name }"),
+            "SyntaxError");
+}
+
+TEST_F(HtmlScriptsInFrameTest, ContentLoadedThenLoadEachOnceAfterTheStyleSheetsEvents) {
+  LocalFrame* frame = Load(
+      "<script>"
+      "document.addEventListener('DOMContentLoaded', function () { log.push('dcl') });"
+      "addEventListener('load', function () { log.push('load') });"
+      "</script>"
+      "<style onload=\"log.push('style:' + event.type)\">p { color: red }</style>"
+      "<body onload=\"log.push('body-onload')\"><p>x</p>");
+  // The style element's event is still to come: it holds the load back.
+  EXPECT_EQ(frame->document()->load_event_delay_count(), 1);
+  EXPECT_FALSE(frame->window()->load_event_dispatched());
+  runner_->RunUntilIdle();
+  EXPECT_EQ(frame->document()->load_event_delay_count(), 0);
+  EXPECT_TRUE(frame->window()->load_event_dispatched());
+  EXPECT_EQ(Log(frame), "dcl style:load load body-onload");
+  // Each once.
+  frame->window()->CheckLoadCompleted();
+  frame->window()->ScheduleLoadCompletionCheck();
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Log(frame), "dcl style:load load body-onload");
+}
+
+TEST_F(HtmlScriptsInFrameTest, TheInlineCheckSeesTheElementsNonceAndParserState) {
+  LocalFrame* frame = Load("<body></body>");
+  Document* document = frame->document();
+  SecurityPolicy policy;
+  policy.script_directive = ScriptDirective{.allows_inline = false, .nonces = {"good"}};
+  document->policy().policies().push_back(policy);
+  Element* body = FindElement(document->documentElement(), "body");
+  auto run = [&](const char* nonce, int32_t flags, const char* word) {
+    auto* script = ScriptElement::Create(*document, flags);
+    script->SetAttribute(GetHtmlNames().nonce_attr, Str(nonce));
+    RefString text;
+    std::string source = std::string("log.push('") + word + "')";
+    MakeRefString(&text, source.c_str());
+    BindingErrorState errors;
+    script->AppendChild(document->CreateTextNode(text), &errors);
+    body->AppendChild(script, &errors);
+    // A parser-inserted script waits for the parser; run it as the parser's hook would.
+    if (flags == kCreatedByParser) {
+      EXPECT_EQ(script->PrepareScript(7, 0), nullptr);
+    }
+  };
+  run("good", kCreatedByParser, "parser-good");
+  run("bad", kCreatedByParser, "parser-bad");
+  run("bad", kCreatedByScript, "script-bad");
+  EXPECT_EQ(Log(frame), "parser-good");
+  const std::vector<PolicyViolation>& violations = document->policy().violations();
+  ASSERT_EQ(violations.size(), 2u);
+  EXPECT_TRUE(violations[0].parser_inserted);
+  EXPECT_EQ(violations[0].line, 7);
+  EXPECT_FALSE(violations[1].parser_inserted);
+}
+
+TEST_F(HtmlScriptsInFrameTest, TheLoadEventWaitsWhileDeferredEventsAreHeld) {
+  LocalFrame* frame = NewFrame("https", "a.example");
+  {
+    DeferredEventScope outer;
+    {
+      DeferredEventScope inner;
+      frame->LoadHtml(
+          "https://a.example/", runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+          "<script>var log = []; addEventListener('load', function () { log.push('load') });"
+          "document.addEventListener('ping', function (e) { log.push(e.detail) });"
+          "</script>");
+      EXPECT_EQ(DeferredEventQueue::Get()->depth(), 2);
+      EXPECT_TRUE(frame->window()->load_event_dispatched());
+      RunInFrame(frame, "log.push('held')");
+    }
+    runner_->RunUntilIdle();
+  }
+  runner_->RunUntilIdle();
+  // Raised at depth 2, the load went out only once the queue was released, on its own task.
+  EXPECT_EQ(Log(frame), "held load");
+}
+
+TEST_F(HtmlScriptsInFrameTest, TheWindowSeesItsFrameTree) {
+  LocalFrame* top = Load("<p></p>");
+  LocalFrame* child = NewFrame("https", "a.example", top);
+  EXPECT_EQ(RunInFrame(top, "[self === window, window === frames, top === window, "
+                            "parent === window, closed, opener, length].join()"),
+            "true,true,true,true,false,,0");
+  EXPECT_EQ(RunInFrame(child, "top === parent && top !== self"), "true");
+  // A child frame does not close; the top one is marked closing.
+  RunInFrame(child, "close()");
+  EXPECT_EQ(RunInFrame(child, "closed"), "false");
+  RunInFrame(top, "close()");
+  EXPECT_EQ(RunInFrame(top, "closed"), "true");
+  // A window whose frame left its page is closed and takes no messages.
+  child->set_has_page(false);
+  EXPECT_EQ(RunInFrame(child, "closed"), "true");
+  LocalDomWindow* old_window = child->window();
+  old_window->DetachFrame();
+  EXPECT_TRUE(old_window->Closed());
+  EXPECT_EQ(old_window->Top(), nullptr);
+}
+
+TEST_F(HtmlScriptsInFrameTest, NamedItemsAppearOnTheDocument) {
+  LocalFrame* frame = Load(
+      "<img name=pic><script>log.push(typeof document.pic)</script><img name=late>");
+  EXPECT_EQ(Log(frame), "object");
+  EXPECT_EQ(RunInFrame(frame, "typeof document.late"), "object");
+  Element* late = FindElement(frame->document()->documentElement(), "img");
+  ASSERT_NE(late, nullptr);
+  BindingErrorState errors;
+  late->parentNode()->RemoveChild(late, &errors);
+  EXPECT_EQ(RunInFrame(frame, "typeof document.pic"), "undefined");
+}
+
+TEST_F(HtmlScriptsInFrameTest, AnUnknownTagCountsItsFeature) {
+  LocalFrame* frame = Load("<blink>x</blink><madeup></madeup>");
+  EXPECT_EQ(frame->document()->FeatureUseCount(kBlinkElementFeature), 1);
+  EXPECT_EQ(frame->document()->FeatureUseCount(kMulticolElementFeature), 0);
+}
+
+}  // namespace
+}  // namespace engine

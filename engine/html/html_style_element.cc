@@ -1,0 +1,120 @@
+#include "engine/html/html_style_element.h"
+
+#include <string>
+
+#include "base/callback/bind.h"
+#include "engine/css/parsed_style_sheet.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/dom/character_data.h"
+#include "engine/dom/document.h"
+#include "engine/dom/dom_html_hooks.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/node_allocation.h"
+#include "engine/dom/node_flags.h"
+#include "engine/heap/gc_root_handle.h"
+#include "engine/heap/heap_write_barrier.h"
+#include "engine/html/html_frame_hooks.h"
+#include "engine/html/html_names.h"
+#include "engine/html/local_dom_window.h"
+
+namespace engine {
+namespace {
+
+RefString ChildText(const Node& element) {
+  Node* first = element.firstChild();
+  if (first != nullptr && first->IsTextNode() && first->nextSibling() == nullptr) {
+    return static_cast<CharacterData*>(first)->data();
+  }
+  std::u16string text;
+  for (Node* child = first; child != nullptr; child = child->nextSibling()) {
+    if (!child->IsTextNode()) continue;
+    const RefString& data = static_cast<CharacterData*>(child)->data();
+    for (uint32_t i = 0; i < data.Length(); ++i) text.push_back(data[i]);
+  }
+  return MakeRefString16(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+}  // namespace
+
+StyleElement* StyleElement::Create(Document& document, int32_t flags) {
+  return MakeNode<StyleElement>(&document, flags == kCreatedByParser);
+}
+
+StyleElement::StyleElement(Document* document, bool created_by_parser)
+    : HtmlElement(GetHtmlNames().style_tag, document), created_by_parser_(created_by_parser) {}
+
+void StyleElement::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(sheet_);
+  HtmlElement::Trace(tracer);
+}
+
+int32_t StyleElement::InsertedInto(ParentNode* insertion_point) {
+  HtmlElement::InsertedInto(insertion_point);
+  return 1;
+}
+
+void StyleElement::DidNotifySubtreeInsertions() {
+  // The parser's element is processed once its children are complete.
+  if (created_by_parser_ && !HasFlag(kNodeChildrenFinishedParsing)) return;
+  NotifySheetLoaded(Process() == 1 ? 1 : 0);
+}
+
+void StyleElement::RemovedFrom(ParentNode* insertion_point) {
+  HtmlElement::RemovedFrom(insertion_point);
+  if (insertion_point->IsConnected() && !IsConnected()) sheet_ = nullptr;
+}
+
+void StyleElement::ChildrenChanged(const ChildrenChangeRecord& change) {
+  HtmlElement::ChildrenChanged(change);
+  // While the parser is still adding children it processes once, at the end.
+  if (created_by_parser_ && !HasFlag(kNodeChildrenFinishedParsing)) return;
+  if (!IsConnected()) return;
+  NotifySheetLoaded(Process() == 1 ? 1 : 0);
+}
+
+void StyleElement::FinishParsingChildren() {
+  if (!IsConnected()) return;
+  NotifySheetLoaded(Process() == 1 ? 1 : 0);
+}
+
+int32_t StyleElement::Process() {
+  Document* document = this->document();
+  if (document == nullptr || !IsConnected()) {
+    sheet_ = nullptr;
+    return 0;
+  }
+  ParsedStyleSheet* sheet =
+      ParsedStyleSheet::Create(nullptr, InternedString(document->url().c_str()).string(),
+                               StyleParserContext::ForDocument(*document));
+  sheet->ParseText(ChildText(*this));
+  sheet_ = sheet;
+  HeapWriteBarrier(this, sheet_);
+  return 0;
+}
+
+void StyleElement::NotifySheetLoaded(int32_t status) {
+  if (load_event_scheduled_ && status == 0) return;
+  sheet_loaded_successfully_ = status == 0;
+  Document* document = this->document();
+  if (document == nullptr) return;
+  // The token: the document's load waits until the task ran.
+  document->IncrementLoadEventDelayCount();
+  GcRootHandle<StyleElement> element(this);
+  GcRootHandle<Document> token(document);
+  load_event_scheduled_ = true;
+  PostTaskForDocument(*document, kDomManipulationTaskType,
+                      base::BindOnce(
+                          [](GcRootHandle<StyleElement> element, GcRootHandle<Document> token) {
+                            element.Get()->DispatchLoadOrErrorEvent(token.Get());
+                          },
+                          element, token));
+}
+
+void StyleElement::DispatchLoadOrErrorEvent(Document* token_document) {
+  Event* event = Event::CreateWithCurrentTime(
+      InternedString(sheet_loaded_successfully_ ? "load" : "error").string(), false, false);
+  (void)DispatchTrustedEvent(event);
+  token_document->DecrementLoadEventDelayCount();
+}
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+// StyleElement: the HTML style element. Its text becomes a style sheet (parsed by the sheet
+// parser) when it is connected and its children are complete, again when its children change,
+// and the sheet goes when it leaves the tree. After each processing it fires `load` (or `error`
+// for a failed one) on a task, holding the document's load event back until the task ran.
+//
+//   auto* style = engine::StyleElement::Create(*document, engine::kCreatedByScript);
+//   style->AppendChild(document->CreateTextNode(text), &errors);
+//   document->body()->AppendChild(style, &errors);     // processed: style->sheet()
+//
+// Notification rules: while a task is scheduled a second success is ignored, but every failure
+// schedules another task; each task fires `load` when the last notification before it ran was a
+// success, else `error`. Media queries and the document's style engine take the sheet once
+// style resolution lands. Main thread only.
+
+#ifndef ENGINE_HTML_HTML_STYLE_ELEMENT_H_
+#define ENGINE_HTML_HTML_STYLE_ELEMENT_H_
+
+#include <stdint.h>
+
+#include "engine/dom/element.h"
+
+namespace engine {
+
+class ParsedStyleSheet;
+
+class StyleElement final : public HtmlElement {
+ public:
+  static StyleElement* Create(Document& document, int32_t flags);
+  StyleElement(Document* document, bool created_by_parser);
+
+  void Trace(GcTracer* tracer) const override;
+  int32_t InsertedInto(ParentNode* insertion_point) override;
+  void DidNotifySubtreeInsertions() override;
+  void RemovedFrom(ParentNode* insertion_point) override;
+  void ChildrenChanged(const ChildrenChangeRecord& change) override;
+  void FinishParsingChildren() override;
+
+  // The sheet of the element's text, or null while it has none.
+  ParsedStyleSheet* sheet() const { return sheet_; }
+  // The sheet was processed: status 0 for success, any other value for failure.
+  void NotifySheetLoaded(int32_t status);
+  bool load_event_scheduled() const { return load_event_scheduled_; }
+
+ private:
+  // Parses the text into a new sheet; 1 for a fatal failure, 0 otherwise.
+  int32_t Process();
+  // Fires the event, then releases the delay `token_document` holds for it.
+  void DispatchLoadOrErrorEvent(Document* token_document);
+
+  ParsedStyleSheet* sheet_ = nullptr;
+  bool created_by_parser_;
+  bool load_event_scheduled_ = false;
+  bool sheet_loaded_successfully_ = false;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_HTML_HTML_STYLE_ELEMENT_H_

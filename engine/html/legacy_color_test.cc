@@ -1,0 +1,59 @@
+#include "engine/html/legacy_color.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/css/property_set.h"
+#include "engine/css/style_ids.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/css/values/style_value.h"
+#include "engine/dom/test/dom_test_support.h"
+
+namespace engine {
+namespace {
+
+using LegacyColorTest = DomTest;
+
+TEST_F(LegacyColorTest, ValuesFollowTheLegacyColourRules) {
+  struct Case {
+    const char* value;
+    bool parses;
+    uint32_t color;
+  } cases[] = {
+      {"chucknorris", true, 0xFFC00000},
+      {"#", true, 0xFF000000},
+      {"#abc", true, 0xFFAABBCC},
+      {"#00ff00", true, 0xFF00FF00},
+      {"  red  ", true, 0xFFFF0000},
+      {"RED", true, 0xFFFF0000},
+      {"transparent", false, 0},
+      {"", false, 0},
+      // Short values keep one digit per channel, unscaled.
+      {"abc", true, 0xFF0A0B0C},
+      // Long components keep their last eight digits, then shared leading zeros go.
+      {"#0001000010000100", true, 0xFF000110},
+      {"1234567890abcdef1234567890abcdef", true, 0xFF45EF0A},
+      {"#ff", true, 0xFF0F0F00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    uint32_t color = 0;
+    EXPECT_EQ(ParseColorAttribute(Str(c.value), &color), c.parses);
+    if (c.parses) {
+      EXPECT_EQ(color, c.color);
+    }
+  }
+}
+
+TEST_F(LegacyColorTest, AColourAttributeAddsItsColour) {
+  MutablePropertySet* style = MutablePropertySet::Create(kStandardParserMode);
+  AddColorToStyle(style, kPropertyColor, Str("transparent"));
+  EXPECT_EQ(style->GetPropertyValue(kPropertyColor), nullptr);
+  AddColorToStyle(style, kPropertyColor, Str("chucknorris"));
+  const StyleValue* value = style->GetPropertyValue(kPropertyColor);
+  ASSERT_NE(value, nullptr);
+  ASSERT_TRUE(value->IsA(StyleValueClass::kColor));
+  EXPECT_EQ(static_cast<const ColorStyleValue*>(value)->color(), 0xFFC00000u);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,369 @@
+// The "Window" script interface: the access check, document and location, the timer functions
+// and postMessage. The event target operations come from EventTarget through the prototype chain
+// (Window, then the named-properties object, then EventTarget).
+
+#include <v8.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/interface_template.h"
+#include "engine/bindings/script_context_state.h"
+#include "engine/bindings/script_string_cache.h"
+#include "engine/bindings/script_value_conversion.h"
+#include "engine/bindings/script_value_serializer.h"
+#include "engine/bindings/window_proxy_lookups.h"
+#include "engine/dom/document.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/html/html_frame_hooks.h"
+#include "engine/html/html_names.h"
+#include "engine/html/local_dom_window.h"
+#include "engine/html/location.h"
+#include "engine/html/script_exception_report.h"
+#include "engine/html/script_timer.h"
+#include "runtime_base/url/parsed_url.h"
+
+namespace engine {
+namespace {
+
+WindowAccessCheck g_access_check = nullptr;
+
+LocalDomWindow* AsWindow(WrappableObject* object) {
+  return IsWindowObject(object) ? static_cast<LocalDomWindow*>(object) : nullptr;
+}
+
+bool WindowAccessCheckCallback(v8::Local<v8::Context> accessing_context,
+                               v8::Local<v8::Object> accessed, v8::Local<v8::Value>) {
+  LocalDomWindow* accessing = AsWindow(WindowObjectOfContext(accessing_context));
+  LocalDomWindow* target = AsWindow(ToWindowObject(accessing_context->GetIsolate(), accessed));
+  if (accessing == nullptr || target == nullptr) return false;
+  if (g_access_check != nullptr) return g_access_check(accessing, target);
+  return accessing->document() != nullptr && target->document() != nullptr &&
+         accessing->document()->origin().CanAccess(target->document()->origin());
+}
+
+const WrapperTypeRecord kWindowPropertiesRecord = {
+    kEngineOwnedWrapperTag,   nullptr, nullptr, nullptr, nullptr, "WindowProperties",
+    kWrapperClassIdOther << 1};
+
+void InstallWindowProperties(v8::Isolate* isolate, const ScriptWorld& world,
+                             v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "WindowProperties", EventTargetTemplate(isolate, world), 2);
+  // The named-properties object is this interface's prototype: it holds the window's native info.
+  t->PrototypeTemplate()->SetInternalFieldCount(2);
+}
+
+v8::Local<v8::FunctionTemplate> WindowPropertiesTemplate(v8::Isolate* isolate,
+                                                         const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &kWindowPropertiesRecord,
+                                       &InstallWindowProperties);
+}
+
+LocalDomWindow* HolderWindow(v8::Local<v8::Object> holder) {
+  if (holder->InternalFieldCount() < 2) return nullptr;
+  return static_cast<LocalDomWindow*>(NativeOfWrapper(holder));
+}
+
+// The window a global operation was called on: its holder, else the calling context's window.
+LocalDomWindow* CalledWindow(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (LocalDomWindow* window = AsWindow(ToWindowObject(info.GetIsolate(), info.This()))) {
+    return window;
+  }
+  return AsWindow(WindowObjectOfContext(info.GetIsolate()->GetCurrentContext()));
+}
+
+// Answers from the cached-document slot; a world whose slot is still empty (an isolated world)
+// wraps the window's document there on first use.
+void DocumentGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> holder = info.Holder();
+  v8::Local<v8::Value> document;
+  if (!holder->GetPrivate(context, CachedDocumentKey(isolate)).ToLocal(&document)) return;
+  if (document->IsUndefined() && holder->InternalFieldCount() >= 2) {
+    LocalDomWindow* window = HolderWindow(holder);
+    if (window == nullptr) return;
+    document = WrapNative(window->document(), holder, isolate);
+    if (document.IsEmpty() ||
+        !holder->SetPrivate(context, CachedDocumentKey(isolate), document).FromMaybe(false)) {
+      return;
+    }
+  }
+  info.GetReturnValue().Set(document);
+}
+
+void LocationGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  LocalDomWindow* window = HolderWindow(info.Holder());
+  if (window == nullptr) return;
+  v8::Local<v8::Value> location = WrapNative(window->location(), info.Holder(), info.GetIsolate());
+  if (!location.IsEmpty()) info.GetReturnValue().Set(location);
+}
+
+// The frame tree. --------------------------------------------------------------------------------
+
+// A window as script sees it: its global proxy in the main world.
+void ReturnWindow(const v8::PropertyCallbackInfo<v8::Value>& info, LocalDomWindow* window) {
+  if (window == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  const void* frame = FrameOfWindow(window);
+  if (frame == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  v8::Local<v8::Value> proxy = GlobalProxyForWorld(frame, info.GetIsolate());
+  if (proxy.IsEmpty()) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  info.GetReturnValue().Set(proxy);
+}
+
+void SelfGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  ReturnWindow(info, HolderWindow(info.Holder()));
+}
+
+void ParentGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  LocalDomWindow* window = HolderWindow(info.Holder());
+  ReturnWindow(info, window != nullptr ? window->Parent() : nullptr);
+}
+
+void TopGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  LocalDomWindow* window = HolderWindow(info.Holder());
+  ReturnWindow(info, window != nullptr ? window->Top() : nullptr);
+}
+
+void ClosedGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  LocalDomWindow* window = HolderWindow(info.Holder());
+  info.GetReturnValue().Set(window == nullptr || window->Closed());
+}
+
+void OpenerGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  // FIXME: openers come with window opening.
+  info.GetReturnValue().SetNull();
+}
+
+void LengthGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  // FIXME: child frames are counted once frames know their children.
+  info.GetReturnValue().Set(0);
+}
+
+void CloseMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (LocalDomWindow* window = CalledWindow(info)) window->Close();
+}
+
+void FocusMethod(const v8::FunctionCallbackInfo<v8::Value>&) {
+  // FIXME: focus reaches the page client and the focus controller once they exist.
+}
+
+// Timers. -----------------------------------------------------------------------------------------
+
+// A timer's action: a function called with the extra arguments and the window as receiver, or
+// code text run as a classic script of the window's document.
+class WindowTimerAction final : public ScheduledAction {
+ public:
+  WindowTimerAction(LocalDomWindow* window, v8::Isolate* isolate, v8::Local<v8::Context> context,
+                    v8::Local<v8::Function> function, std::vector<v8::Local<v8::Value>> arguments)
+      : window_(window),
+        isolate_(isolate),
+        context_(isolate, context),
+        function_(isolate, function) {
+    for (v8::Local<v8::Value> argument : arguments) arguments_.emplace_back(isolate, argument);
+  }
+  WindowTimerAction(LocalDomWindow* window, v8::Isolate* isolate, v8::Local<v8::Context> context,
+                    RefString code)
+      : window_(window), isolate_(isolate), context_(isolate, context), code_(std::move(code)) {}
+
+  void Execute() override {
+    LocalDomWindow* window = window_;
+    if (window == nullptr || window->frame() == nullptr || window->document() == nullptr) return;
+    Document& document = *window->document();
+    v8::HandleScope handles(isolate_);
+    v8::Local<v8::Context> context = context_.Get(isolate_);
+    if (function_.IsEmpty()) {
+      if (HtmlFrameHooks* frames = GetHtmlFrameHooks()) {
+        (void)frames->RunClassicScript(document, code_, document.url(), 0, 0);
+      }
+      return;
+    }
+    v8::Context::Scope in_context(context);
+    v8::TryCatch try_catch(isolate_);
+    std::vector<v8::Local<v8::Value>> arguments;
+    for (const auto& argument : arguments_) arguments.push_back(argument.Get(isolate_));
+    v8::Local<v8::Value> result;
+    if (!function_.Get(isolate_)
+             ->Call(context, context->Global(), static_cast<int>(arguments.size()),
+                    arguments.data())
+             .ToLocal(&result) &&
+        try_catch.HasCaught()) {
+      ReportScriptException(document, isolate_, try_catch);
+    }
+  }
+
+ private:
+  // The window owns the registry that owns this action.
+  LocalDomWindow* window_;
+  v8::Isolate* isolate_;
+  v8::Global<v8::Context> context_;
+  v8::Global<v8::Function> function_;
+  std::vector<v8::Global<v8::Value>> arguments_;
+  RefString code_;
+};
+
+void InstallTimer(const v8::FunctionCallbackInfo<v8::Value>& info, bool single_shot) {
+  v8::Isolate* isolate = info.GetIsolate();
+  LocalDomWindow* window = CalledWindow(info);
+  if (window == nullptr) return;
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  BindingErrorState errors(isolate, kOperationContext, "Window",
+                           single_shot ? "setTimeout" : "setInterval");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  int32_t timeout = 0;
+  if (info.Length() >= 2) {
+    timeout = info[1]->Int32Value(context).FromMaybe(0);
+  }
+  std::unique_ptr<ScheduledAction> action;
+  if (info[0]->IsFunction()) {
+    std::vector<v8::Local<v8::Value>> arguments;
+    for (int i = 2; i < info.Length(); ++i) arguments.push_back(info[i]);
+    action = std::make_unique<WindowTimerAction>(window, isolate, context,
+                                                 info[0].As<v8::Function>(), std::move(arguments));
+  } else {
+    RefString code = ConvertToRefString(isolate, info[0], errors);
+    if (errors.HadError()) return;
+    action = std::make_unique<WindowTimerAction>(window, isolate, context, std::move(code));
+  }
+  // A window whose frame is gone runs no timers: its handle is 0.
+  if (window->frame() == nullptr) {
+    info.GetReturnValue().Set(0);
+    return;
+  }
+  info.GetReturnValue().Set(
+      window->timers().InstallTimeout(std::move(action), timeout, single_shot));
+}
+
+void SetTimeoutMethod(const v8::FunctionCallbackInfo<v8::Value>& info) { InstallTimer(info, true); }
+void SetIntervalMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  InstallTimer(info, false);
+}
+
+void ClearTimerMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  LocalDomWindow* window = CalledWindow(info);
+  if (window == nullptr || info.Length() < 1) return;
+  int32_t id = info[0]->Int32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
+  (void)window->timers().RemoveTimeoutById(id);
+}
+
+// Posted messages. --------------------------------------------------------------------------------
+
+void PostMessageMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  LocalDomWindow* target = CalledWindow(info);
+  LocalDomWindow* source = AsWindow(WindowObjectOfContext(isolate->GetCurrentContext()));
+  // A window no longer shown in its frame takes no messages.
+  if (target == nullptr || target->frame() == nullptr) return;
+  BindingErrorState errors(isolate, kOperationContext, "Window", "postMessage");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  std::string source_origin = source != nullptr && source->document() != nullptr
+                                  ? source->document()->origin().ToString()
+                                  : "null";
+  // "*" accepts any recipient, "/" the poster's own origin, else the origin of a URL.
+  std::string target_origin;
+  if (info.Length() >= 2 && !info[1]->IsUndefined()) {
+    RefString text = ConvertToRefString(isolate, info[1], errors);
+    if (errors.HadError()) return;
+    std::string given = Utf8Text(text);
+    if (given == "/") {
+      target_origin = source_origin;
+    } else if (given != "*") {
+      runtime_base::ParsedUrl url(given);
+      if (!url.is_valid()) {
+        errors.ThrowDomException(
+            kSyntaxErrorCode,
+            ("Invalid target origin '" + given + "' in a call to 'postMessage'.").c_str());
+        return;
+      }
+      target_origin = runtime_base::SecurityOrigin::ForUrl(url)->ToString();
+    }
+  } else {
+    target_origin = source_origin;
+  }
+  PlainCountedPtr<ClonedValueData> data = SerializeScriptValue(
+      ScriptContextState::FromContext(isolate->GetCurrentContext()), info[0], nullptr, errors);
+  if (!data) return;
+  std::string url;
+  int32_t line = -1;
+  v8::Local<v8::StackTrace> stack = v8::StackTrace::CurrentStackTrace(isolate, 1);
+  if (stack->GetFrameCount() > 0) {
+    v8::Local<v8::StackFrame> frame = stack->GetFrame(isolate, 0);
+    v8::String::Utf8Value name(isolate, frame->GetScriptName());
+    if (*name != nullptr) url = *name;
+    line = frame->GetLineNumber() - 1;
+  }
+  target->PostMessage(std::move(data), std::move(target_origin), std::move(source_origin),
+                      std::move(url), line);
+}
+
+constexpr uint32_t kWindowMethod = kMemberOnInstance | kMethodMainWorld | kMethodOtherWorlds;
+const MethodEntry kWindowMethods[] = {
+    {"setTimeout", &SetTimeoutMethod, 1, kWindowMethod},
+    {"setInterval", &SetIntervalMethod, 1, kWindowMethod},
+    {"clearTimeout", &ClearTimerMethod, 0, kWindowMethod},
+    {"clearInterval", &ClearTimerMethod, 0, kWindowMethod},
+    {"postMessage", &PostMessageMethod, 1, kWindowMethod | kMethodNoAccessCheck},
+    {"close", &CloseMethod, 0, kWindowMethod | kMethodNoAccessCheck},
+    {"focus", &FocusMethod, 0, kWindowMethod | kMethodNoAccessCheck},
+};
+
+void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
+                   v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, "Window", WindowPropertiesTemplate(isolate, world), 2);
+  t->PrototypeTemplate()->SetInternalFieldCount(2);
+  // Reaching a window whose security token differs asks the access check.
+  t->InstanceTemplate()->SetAccessCheckCallback(&WindowAccessCheckCallback);
+  t->InstanceTemplate()->SetAccessor(MemberName(isolate, "document"), &DocumentGetter, nullptr, {},
+                                     v8::DEFAULT, static_cast<v8::PropertyAttribute>(v8::ReadOnly));
+  t->InstanceTemplate()->SetAccessor(MemberName(isolate, "location"), &LocationGetter, nullptr, {},
+                                     v8::DEFAULT, static_cast<v8::PropertyAttribute>(v8::ReadOnly));
+  const auto read_only = static_cast<v8::PropertyAttribute>(v8::ReadOnly);
+  const std::pair<const char*, v8::AccessorNameGetterCallback> frame_tree[] = {
+      {"self", &SelfGetter},     {"window", &SelfGetter}, {"frames", &SelfGetter},
+      {"parent", &ParentGetter}, {"top", &TopGetter},     {"closed", &ClosedGetter},
+      {"opener", &OpenerGetter}, {"length", &LengthGetter}};
+  for (const auto& [name, getter] : frame_tree) {
+    t->InstanceTemplate()->SetAccessor(MemberName(isolate, name), getter, nullptr, {}, v8::DEFAULT,
+                                       read_only);
+  }
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, {},
+                kWindowMethods, std::size(kWindowMethods));
+}
+
+}  // namespace
+
+const WrapperTypeRecord LocalDomWindow::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,   &WindowInterfaceTemplate, nullptr, nullptr, nullptr, "Window",
+    kWrapperClassIdOther << 1};
+
+v8::Local<v8::FunctionTemplate> WindowInterfaceTemplate(v8::Isolate* isolate,
+                                                        const ScriptWorld& world) {
+  return FindOrCreateInterfaceTemplate(isolate, world, &LocalDomWindow::kWrapperTypeRecord,
+                                       &InstallWindow);
+}
+
+void SetWindowAccessCheck(WindowAccessCheck check) { g_access_check = check; }
+
+v8::Local<v8::Private> CachedDocumentKey(v8::Isolate* isolate) {
+  return v8::Private::ForApi(isolate, MemberName(isolate, "Window#document"));
+}
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#include "engine/html/range_error_message.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/dom/events/event.h"
+#include "engine/dom/test/dom_test_support.h"
+#include "engine/html/html_names.h"
+
+namespace engine {
+namespace {
+
+using RangeErrorMessageTest = DomTest;
+
+TEST_F(RangeErrorMessageTest, BoundsShowWhetherTheyAreIncluded) {
+  EXPECT_EQ(Utf8Text(BuildRangeErrorMessage("volume", 1.5, 0, kBoundIncluded, 1, kBoundIncluded)),
+            "The volume provided (1.5) is outside the range [0, 1].");
+  EXPECT_EQ(Utf8Text(BuildRangeErrorMessage("rate", -0.25, 0, kBoundExcluded, 16, kBoundExcluded)),
+            "The rate provided (-0.25) is outside the range (0, 16).");
+}
+
+TEST_F(RangeErrorMessageTest, QueuedElementEventsAreCancelableAndDoNotBubble) {
+  Event* event = Event::CreateCancelableNonBubbling(Str("abort"));
+  EXPECT_TRUE(event->cancelable());
+  EXPECT_FALSE(event->bubbles());
+  EXPECT_TRUE(event->composed());
+}
+
+}  // namespace
+}  // namespace engine

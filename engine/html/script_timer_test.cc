@@ -1,0 +1,156 @@
+#include "engine/html/script_timer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/tasks/test/manual_clock_task_runner.h"
+
+namespace engine {
+namespace {
+
+using base::Duration;
+
+class CallbackAction final : public ScheduledAction {
+ public:
+  explicit CallbackAction(std::function<void()> run) : run_(std::move(run)) {}
+  void Execute() override { run_(); }
+
+ private:
+  std::function<void()> run_;
+};
+
+class ScriptTimerTest : public testing::Test {
+ protected:
+  std::unique_ptr<ScheduledAction> Action(std::function<void()> run) {
+    return std::make_unique<CallbackAction>(std::move(run));
+  }
+  int64_t NowMs() const { return runner_->Now().ToMicroseconds() / 1000; }
+
+  base::RefPtr<base::ManualClockTaskRunner> runner_ =
+      base::MakeRefCounted<base::ManualClockTaskRunner>();
+  ScriptTimerRegistry timers_{runner_};
+};
+
+TEST_F(ScriptTimerTest, HandlesCountUpWrapToOneAndSkipLiveOnes) {
+  EXPECT_EQ(timers_.InstallTimeout(Action([] {}), 10, true), 1);
+  EXPECT_EQ(timers_.InstallTimeout(Action([] {}), 10, true), 2);
+  timers_.set_last_handle_for_testing(2147483646);
+  EXPECT_EQ(timers_.InstallTimeout(Action([] {}), 10, true), 2147483647);
+  // Past the largest handle comes 1, then 2, both still live: the next free one is 3.
+  EXPECT_EQ(timers_.InstallTimeout(Action([] {}), 10, true), 3);
+}
+
+TEST_F(ScriptTimerTest, ClearingIgnoresZeroNegativeAndUnknownHandles) {
+  int runs = 0;
+  int32_t id = timers_.InstallTimeout(Action([&] { ++runs; }), 5, true);
+  EXPECT_FALSE(timers_.RemoveTimeoutById(0));
+  EXPECT_FALSE(timers_.RemoveTimeoutById(-1));
+  EXPECT_FALSE(timers_.RemoveTimeoutById(id + 1));
+  EXPECT_EQ(timers_.size(), 1u);
+  EXPECT_TRUE(timers_.RemoveTimeoutById(id));
+  EXPECT_FALSE(timers_.RemoveTimeoutById(id));
+  runner_->AdvanceBy(Duration::FromMilliseconds(100));
+  EXPECT_EQ(runs, 0);
+}
+
+TEST_F(ScriptTimerTest, AOneShotTimerLeavesTheRegistryBeforeItsActionRuns) {
+  int32_t id = 0;
+  bool found_during_run = true;
+  int64_t fired_at = -1;
+  id = timers_.InstallTimeout(Action([&] {
+                                found_during_run = timers_.Find(id) != nullptr;
+                                fired_at = NowMs();
+                              }),
+                              -5, true);
+  // Zero and negative timeouts wait the 1 ms minimum.
+  runner_->AdvanceBy(Duration::FromMilliseconds(10));
+  EXPECT_FALSE(found_during_run);
+  EXPECT_EQ(fired_at, 1);
+  EXPECT_EQ(timers_.size(), 0u);
+}
+
+TEST_F(ScriptTimerTest, DeeplyNestedTimersWaitTheClamp) {
+  // Each timer sets the next from its action: levels 1, 2, 3, ...; from level 5 a 0 ms timeout
+  // waits 4 ms.
+  std::vector<int64_t> fired;
+  std::vector<int32_t> levels;
+  std::function<void()> chain = [&] {
+    fired.push_back(NowMs());
+    levels.push_back(timers_.nesting_level());
+    if (fired.size() < 7) timers_.InstallTimeout(Action(chain), 0, true);
+  };
+  timers_.InstallTimeout(Action(chain), 0, true);
+  runner_->AdvanceBy(Duration::FromMilliseconds(100));
+  EXPECT_EQ(levels, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(fired, (std::vector<int64_t>{1, 2, 3, 4, 8, 12, 16}));
+}
+
+TEST_F(ScriptTimerTest, AFastIntervalFiresFourTimesAtItsOwnPaceThenAtTheClamp) {
+  std::vector<int64_t> fired;
+  timers_.InstallTimeout(Action([&] { fired.push_back(NowMs()); }), 1, false);
+  runner_->AdvanceBy(Duration::FromMilliseconds(20));
+  ASSERT_GE(fired.size(), 6u);
+  EXPECT_EQ(std::vector<int64_t>(fired.begin(), fired.begin() + 6),
+            (std::vector<int64_t>{1, 2, 3, 4, 8, 12}));
+}
+
+TEST_F(ScriptTimerTest, AnIntervalClearedByItsOwnActionStops) {
+  int runs = 0;
+  int32_t id = 0;
+  id = timers_.InstallTimeout(Action([&] {
+                                if (++runs == 2) {
+                                  EXPECT_TRUE(timers_.RemoveTimeoutById(id));
+                                }
+                              }),
+                              10, false);
+  runner_->AdvanceBy(Duration::FromMilliseconds(100));
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(timers_.size(), 0u);
+}
+
+TEST_F(ScriptTimerTest, AReusedHandleIsNotFiredByTheOldTimersTask) {
+  int old_runs = 0;
+  int new_runs = 0;
+  int32_t first = timers_.InstallTimeout(Action([&] { ++old_runs; }), 5, true);
+  ASSERT_TRUE(timers_.RemoveTimeoutById(first));
+  timers_.set_last_handle_for_testing(first - 1);
+  EXPECT_EQ(timers_.InstallTimeout(Action([&] { ++new_runs; }), 50, true), first);
+  runner_->AdvanceBy(Duration::FromMilliseconds(10));
+  EXPECT_EQ(new_runs, 0);
+  runner_->AdvanceBy(Duration::FromMilliseconds(50));
+  EXPECT_EQ(new_runs, 1);
+  EXPECT_EQ(old_runs, 0);
+}
+
+TEST_F(ScriptTimerTest, APausedContextKeepsTheRestOfEachDelay) {
+  timers_.SetClock([this] { return base::MonotonicTime() + runner_->Now(); });
+  std::vector<int64_t> fired;
+  timers_.InstallTimeout(Action([&] { fired.push_back(NowMs()); }), 10, true);
+  runner_->AdvanceBy(Duration::FromMilliseconds(4));
+  timers_.PauseAll();
+  // Made while paused: starts paused with its whole delay.
+  timers_.InstallTimeout(Action([&] { fired.push_back(-NowMs()); }), 3, true);
+  runner_->AdvanceBy(Duration::FromMilliseconds(50));
+  EXPECT_TRUE(fired.empty());
+  timers_.ResumeAll();
+  runner_->AdvanceBy(Duration::FromMilliseconds(50));
+  // Resumed at 54: the first had 6 ms left, the second its 3 ms.
+  EXPECT_EQ(fired, (std::vector<int64_t>{-57, 60}));
+}
+
+TEST_F(ScriptTimerTest, FiringsPostedBeforeTheRegistryWentDoNothing) {
+  int runs = 0;
+  {
+    ScriptTimerRegistry short_lived(runner_);
+    short_lived.InstallTimeout(Action([&] { ++runs; }), 1, true);
+  }
+  runner_->AdvanceBy(Duration::FromMilliseconds(10));
+  EXPECT_EQ(runs, 0);
+}
+
+}  // namespace
+}  // namespace engine
