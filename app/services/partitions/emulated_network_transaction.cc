@@ -30,12 +30,13 @@ void ApplyNetworkConditions(NetworkConditionsHolder* holder, const std::string& 
                             std::unique_ptr<NetworkConditions> conditions) {
   const bool set = conditions != nullptr;
   EnsureNetworkConditionsController(holder)->SetConditions(client_id, std::move(conditions));
-  runtime_base::RequestContext* context = holder->context();
-  if (context == nullptr) return;
   if (set) {
-    context->set_emulation_client(client_id);
-  } else if (context->emulation_client() == client_id) {
-    context->set_emulation_client(std::string());
+    holder->set_stamped_client(client_id);
+  } else if (holder->stamped_client() == client_id) {
+    holder->set_stamped_client(std::string());
+  }
+  if (runtime_base::RequestContext* context = holder->context()) {
+    context->set_emulation_client(holder->stamped_client());
   }
 }
 

@@ -57,6 +57,10 @@ class NetworkConditionsHolder final : public base::RefCountedObject {
   // set and cleared by the context's emulating transaction factory.
   runtime_base::RequestContext* context() const { return context_; }
   void set_context(runtime_base::RequestContext* context) { context_ = context; }
+  // The client id stamped on the context's requests (empty: none); kept here as well, so a
+  // context made later starts with it.
+  const std::string& stamped_client() const { return stamped_client_; }
+  void set_stamped_client(std::string client_id) { stamped_client_ = std::move(client_id); }
 
  private:
   friend NetworkConditionsController* EnsureNetworkConditionsController(
@@ -67,6 +71,7 @@ class NetworkConditionsHolder final : public base::RefCountedObject {
   const base::RefPtr<base::TaskRunner> runner_;
   std::unique_ptr<NetworkConditionsController> controller_;
   runtime_base::RequestContext* context_ = nullptr;
+  std::string stamped_client_;
 };
 
 // Network thread: the holder's controller, made first when it has none.

@@ -129,6 +129,20 @@ TEST_F(EmulatedTransactionTest, ThrottledBytesArriveWholeWithoutTheHeader) {
 // The partition's own conditions (ApplyNetworkConditions) are stamped on every request of the
 // context, and clearing them lets requests through again.
 TEST_F(EmulatedTransactionTest, APartitionsConditionsReachRequestsThatNameNoClient) {
+  // Conditions set before the context is made apply to its first request.
+  auto early = base::MakeRefCounted<NetworkConditionsHolder>();
+  runtime_base::NetworkTestThread other;
+  other.RunOn([&] {
+    ApplyNetworkConditions(early.get(), "partition", Conditions(true, 0, 0, 0));
+    other.context()->set_http_transaction_factory(
+        std::make_unique<EmulatedTransactionFactory>(early, other.context()));
+  });
+  EXPECT_EQ(other.Fetch(server_.Url("/echo")).error, kNetInternetDisconnected);
+  other.RunOn([&] {
+    other.context()->set_http_transaction_factory(nullptr);
+    early = nullptr;
+  });
+
   net_.RunOn(
       [this] { ApplyNetworkConditions(holder_.get(), "partition", Conditions(true, 0, 0, 0)); });
   EXPECT_EQ(net_.Fetch(server_.Url("/echo")).error, kNetInternetDisconnected);

@@ -20,6 +20,8 @@ EmulatedTransactionFactory::EmulatedTransactionFactory(base::RefPtr<NetworkCondi
       network_layer_(context->NewNetworkLayer()) {
   context->RegisterClientIdHeaders(std::set<std::string>{kClientIdHeaderName});
   holder_->set_context(context);
+  // Conditions set before the context was made apply to its first request.
+  context->set_emulation_client(holder_->stamped_client());
 }
 
 EmulatedTransactionFactory::~EmulatedTransactionFactory() {
