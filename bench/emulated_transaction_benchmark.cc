@@ -110,11 +110,11 @@ void Transfer(benchmark::State& state, bool emulated) {
 }
 
 void BM_BareTransaction(benchmark::State& state) { Transfer(state, false); }
-BENCHMARK(BM_BareTransaction)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareTransaction)->Iterations(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_EmulatedTransactionUnthrottled(benchmark::State& state) { Transfer(state, true); }
 BENCHMARK(BM_EmulatedTransactionUnthrottled)
-    ->Iterations(3)
+    ->Iterations(8)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
