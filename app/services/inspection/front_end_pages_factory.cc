@@ -20,9 +20,9 @@ const void* FrontEndPagesFactory::GetPageType(const std::string& /*partition*/,
 }
 
 std::unique_ptr<FrontEndPageController> FrontEndPagesFactory::CreateController(
-    void* /*page_ui*/, const runtime_base::ParsedUrl& address) {
-  // FIXME: the front-end page controller; a front-end page has none until it exists.
-  (void)IsFrontEndAddress(address);
+    void* /*page_ui*/, const runtime_base::ParsedUrl& /*address*/) {
+  // FIXME: the front-end page controller for front-end addresses; until it exists a front-end
+  // page has none, like every other page.
   return nullptr;
 }
 
