@@ -1,7 +1,11 @@
 #include "win/icons.h"
 
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <utility>
+
+#include "win/module_resources.h"
 
 namespace win {
 
@@ -67,6 +71,34 @@ int64_t LiveIconCountForTesting() {
   IconTable& table = Table();
   std::lock_guard<std::mutex> hold(table.lock);
   return static_cast<int64_t>(table.icons.size());
+}
+
+HICON LoadIconW(HINSTANCE module, const char16_t* name) {
+  // Loaded icons are shared, one handle per module and name, as long as the process lives.
+  static std::mutex* lock = new std::mutex;
+  static auto* loaded = new std::map<std::pair<HINSTANCE, const char16_t*>, HICON>;
+  std::lock_guard<std::mutex> hold(*lock);
+  auto found = loaded->find({module, name});
+  if (found != loaded->end()) return found->second;
+  HRSRC resource = FindResourceW(module, name, kRtGroupIcon);
+  if (resource == nullptr) return nullptr;
+  const DWORD size = SizeofResource(module, resource);
+  const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(module, resource)));
+  if (bytes == nullptr || size < 8) return nullptr;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::memcpy(&width, bytes, 4);
+  std::memcpy(&height, bytes + 4, 4);
+  if (width < 1 || height < 1 || width > kMaxIconDimension || height > kMaxIconDimension ||
+      size != 8 + uint64_t{width} * height * 4) {
+    return nullptr;
+  }
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  std::memcpy(pixels.data(), bytes + 8, pixels.size() * 4);
+  HICON icon = CreateIconFromPixels(static_cast<int32_t>(width), static_cast<int32_t>(height),
+                                    pixels.data());
+  if (icon != nullptr) loaded->emplace(std::make_pair(module, name), icon);
+  return icon;
 }
 
 }  // namespace win

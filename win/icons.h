@@ -40,6 +40,11 @@ HICON CopyIcon(HICON icon);
 bool GetIconPixels(HICON icon, IconPixels* out);
 // Ends the handle; false for an unknown (or already destroyed) one.
 bool DestroyIcon(HICON icon);
+// The icon resource `name` (an integer id, MakeIntResource) of `module`: a resource of type
+// kRtGroupIcon holding the width and height (32-bit little-endian each), then width × height
+// pixel words. The handle is shared: each load of one resource gives the same handle, which the
+// caller must not destroy. Null when there is no such resource or its bytes do not hold an icon.
+HICON LoadIconW(HINSTANCE module, const char16_t* name);
 // The number of live icon handles, for leak checks in tests.
 int64_t LiveIconCountForTesting();
 

@@ -30,7 +30,8 @@ inline const char16_t* MakeIntResource(uint16_t id) {
   return reinterpret_cast<const char16_t*>(static_cast<uintptr_t>(id));
 }
 
-inline const char16_t* const kRtVersion = MakeIntResource(16);  // RT_VERSION
+inline const char16_t* const kRtVersion = MakeIntResource(16);    // RT_VERSION
+inline const char16_t* const kRtGroupIcon = MakeIntResource(14);  // RT_GROUP_ICON
 
 HRSRC FindResourceW(HINSTANCE module, const char16_t* name, const char16_t* type);
 DWORD SizeofResource(HINSTANCE module, HRSRC resource);

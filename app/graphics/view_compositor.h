@@ -181,7 +181,7 @@ class FrameSinkHost {
 
  private:
   const FrameSinkId id_;
-  Client* const client_;
+  [[maybe_unused]] Client* const client_;  // kept for the frames the sink will report
   ViewCompositor* compositor_ = nullptr;
   uint64_t last_surface_id_ = 0;
   int32_t submitted_count_ = 0;

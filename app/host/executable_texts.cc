@@ -7,6 +7,8 @@
 #include "base/process/logging.h"
 #include "base/text/utf_conversion.h"
 #include "base/windows/version_resource.h"
+#include "win/module_resources.h"
+#include "win/modules.h"
 
 namespace app {
 namespace {
@@ -45,6 +47,10 @@ std::string GetCommandLineText() {
   base::CommandLine line;
   line.LoadFromArgumentList(base::ReadProcessArguments());
   return base::ConvertWideToUtf8(line.CommandLineText());
+}
+
+win::HICON LoadModuleResourceOne() {
+  return win::LoadIconW(win::GetModuleHandleW(nullptr), win::MakeIntResource(1));
 }
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/path/file_path.h"
+#include "win/icons.h"
 
 namespace app {
 
@@ -25,6 +26,10 @@ std::string GetExecutableNameText();
 
 // The full command line of the process as one text (arguments quoted where they need it), UTF-8.
 std::string GetCommandLineText();
+
+// The executable's own icon, resource 1 of its module (win::LoadIconW): a shared handle the
+// caller must not destroy, or null when the executable carries none.
+win::HICON LoadModuleResourceOne();
 
 // The same for any file: its resource's product-version and product-name texts, or the fixed
 // texts when it has no version resource.

@@ -20,11 +20,6 @@ BaseLayerDelegate* BaseLayerDelegate::Get() {
   return delegate;
 }
 
-SecondaryBaseLayerDelegate* SecondaryBaseLayerDelegate::Get() {
-  static SecondaryBaseLayerDelegate* delegate = new SecondaryBaseLayerDelegate();
-  return delegate;
-}
-
 void RunSwitchRoutine(const base::CommandLine& line) {
   std::unique_ptr<InspectionSocketFactory> factory = CreateInspectionSocketFactory(line);
   if (factory->port() == 0) {

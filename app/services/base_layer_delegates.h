@@ -3,22 +3,23 @@
 // for an inspection port.
 //
 //   runtime_base::RegisterHostDelegate(app::BaseLayerDelegate::Get());
-//   runtime_base::RegisterHostDelegate(app::SecondaryBaseLayerDelegate::Get());
+//   runtime_base::RegisterHostDelegate(app::GetFrontEndPagesFactory());   // the secondary one
 //   if (line.HasNamedSwitch(app::kInspectionPortSwitch)) app::RunSwitchRoutine(line);
 //   app::RequestedInspectionPort();   // the port asked for, or 0
 //
-// The routine starts the remote inspection server (app/services/inspection/) on the loopback, on the
-// port the switch asks for, and keeps that port.
+// The routine starts the remote inspection server (app/services/inspection/) on the loopback, on
+// the port the switch asks for, and keeps that port.
 //
-// Stand-ins doing the least real thing: each delegate is made on first use, never destroyed, and
-// answers nothing yet; the application framework's delegates complete them (the secondary
-// delegate becomes the factory of the inspection front end's pages). Main thread only.
+// The base-layer delegate is made on first use and never destroyed; the secondary delegate is the
+// factory of the inspection front end's pages (app/services/inspection/front_end_pages_factory.h).
+// Main thread only.
 
 #ifndef APP_SERVICES_BASE_LAYER_DELEGATES_H_
 #define APP_SERVICES_BASE_LAYER_DELEGATES_H_
 
 #include <stdint.h>
 
+#include "app/services/inspection/front_end_pages_factory.h"
 #include "base/process/command_line.h"
 #include "runtime_base/process/host_delegates.h"
 
@@ -33,11 +34,8 @@ class BaseLayerDelegate final : public runtime_base::HostDelegate {
   static BaseLayerDelegate* Get();
 };
 
-class SecondaryBaseLayerDelegate final : public runtime_base::HostDelegate {
- public:
-  // The process's delegate, made on first call.
-  static SecondaryBaseLayerDelegate* Get();
-};
+// The secondary delegate: the front end's pages factory.
+using SecondaryBaseLayerDelegate = FrontEndPagesFactory;
 
 // Keeps the port kInspectionPortSwitch names (1 to 65534) and starts the inspection server on it;
 // a value that is no such port is logged and keeps 0, and the system picks the server's port.

@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#include "app/services/base_layer_delegates.h"
+#include "runtime_base/process/host_delegates.h"
+#include "win/modules.h"
+
 namespace app {
 
 HostServiceBase::~HostServiceBase() {
@@ -18,6 +22,21 @@ void HostServiceBase::SetPreStartupObjects(std::unique_ptr<HostService> first,
 
 void HostServiceBase::SetLastStartupObject(std::unique_ptr<HostService> third) {
   third_ = std::move(third);
+}
+
+bool HostServiceBase::RunPreStartupStep() {
+  char16_t path[260];
+  const win::DWORD length = win::GetModuleFileNameW(nullptr, path, 260);
+  // A path that does not fit is cut short: it is not kept either.
+  if (length == 0 || length >= 260) return false;
+  executable_path_.assign(path, length);
+  return true;
+}
+
+void HostServiceBase::RegisterProcessServices(const base::CommandLine& line) {
+  runtime_base::RegisterHostDelegate(BaseLayerDelegate::Get());
+  runtime_base::RegisterHostDelegate(GetFrontEndPagesFactory());
+  if (line.HasNamedSwitch(kInspectionPortSwitch)) RunSwitchRoutine(line);
 }
 
 }  // namespace app

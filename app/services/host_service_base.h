@@ -6,15 +6,18 @@
 //   host.SetLastStartupObject(std::move(third));
 //   // ~HostServiceBase destroys them: the third, the first, then the second.
 //
-// A stand-in doing the least real thing: it holds the three objects, all null at construction,
-// and destroys those it holds when it goes. The application framework's delegates complete it:
-// the step before start-up makes the first two, the last start-up step the third, each an object
-// of the framework's own kind. Main thread only.
+// It holds the three objects, all null at construction, and destroys those it holds when it goes.
+// The step before start-up (RunPreStartupStep) reads the executable's path for the base layer;
+// RegisterProcessServices hands the base layer the application's delegates and starts the remote
+// inspection server when the command line asks for it. Main thread only.
 
 #ifndef APP_SERVICES_HOST_SERVICE_BASE_H_
 #define APP_SERVICES_HOST_SERVICE_BASE_H_
 
 #include <memory>
+#include <string>
+
+#include "base/process/command_line.h"
 
 namespace app {
 
@@ -34,6 +37,14 @@ class HostServiceBase {
                             std::unique_ptr<HostService> second);
   void SetLastStartupObject(std::unique_ptr<HostService> third);
 
+  // Reads the executable's path (kept for executable_path); false, and nothing kept, when it
+  // cannot be read.
+  bool RunPreStartupStep();
+  const std::u16string& executable_path() const { return executable_path_; }
+  // Registers the base-layer delegate and the front end's pages factory with the base layer; when
+  // `line` has the inspection-port switch, also starts the remote inspection server.
+  void RegisterProcessServices(const base::CommandLine& line);
+
   // Null until set.
   HostService* first_object() const { return first_.get(); }
   HostService* second_object() const { return second_.get(); }
@@ -48,6 +59,7 @@ class HostServiceBase {
   std::unique_ptr<HostService> first_;
   std::unique_ptr<HostService> second_;
   std::unique_ptr<HostService> third_;
+  std::u16string executable_path_;
 };
 
 }  // namespace app

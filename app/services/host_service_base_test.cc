@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/services/base_layer_delegates.h"
+#include "app/services/inspection/front_end_pages_factory.h"
+#include "runtime_base/process/host_delegates.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +45,43 @@ TEST(HostServiceBaseTest, ItsObjectsStartNullAndGoWithItThirdFirstSecond) {
     gone.clear();
   }
   EXPECT_EQ(gone, (std::vector<std::string>{"third", "first", "second"}));
+}
+
+// The step before start-up reads the path of the running program; registering the process's
+// services hands the base layer the application's two delegates, each once.
+TEST(HostServiceBaseTest, StartupStepsReadThePathAndRegisterTheDelegates) {
+  TestHost host;
+  ASSERT_TRUE(host.RunPreStartupStep());
+  EXPECT_FALSE(host.executable_path().empty());
+  EXPECT_EQ(host.executable_path().front(), u'/');
+
+  runtime_base::ClearHostDelegatesForTesting();
+  base::CommandLine line;
+  host.RegisterProcessServices(line);
+  host.RegisterProcessServices(line);
+  EXPECT_EQ(runtime_base::RegisteredHostDelegates(),
+            (std::vector<runtime_base::HostDelegate*>{BaseLayerDelegate::Get(),
+                                                      GetFrontEndPagesFactory()}));
+  runtime_base::ClearHostDelegatesForTesting();
+}
+
+TEST(FrontEndPagesFactoryTest, OnlyPagesOfTheFrontEndHostAreItsOwn) {
+  FrontEndPagesFactory* pages = GetFrontEndPagesFactory();
+  EXPECT_EQ(GetFrontEndPagesFactory(), pages);
+  struct Case {
+    const char* address;
+    bool front_end;
+  } cases[] = {{"kiln://frontend/inspector.html", true},
+               {"https://frontend/", true},
+               {"https://frontend.test/", false},
+               {"https://example.test/frontend", false},
+               {"not an address", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    runtime_base::ParsedUrl address(c.address);
+    EXPECT_EQ(pages->GetPageType("", address), c.front_end ? pages : nullptr);
+    EXPECT_EQ(pages->CreateController(nullptr, address), nullptr) << "no controller yet";
+  }
 }
 
 }  // namespace

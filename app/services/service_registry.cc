@@ -1,5 +1,8 @@
 #include "app/services/service_registry.h"
 
+#include "app/host/media_access.h"
+#include "app/services/inspection/network_file_log.h"
+
 namespace app {
 
 namespace {
@@ -27,5 +30,11 @@ NotificationHost* ServiceRegistry::GetNotificationHost() {
   if (notification_host_ == nullptr) notification_host_ = std::make_unique<NotificationHost>(this);
   return notification_host_.get();
 }
+
+CaptureDeviceDirectory* ServiceRegistry::GetCaptureDeviceDirectory() const {
+  return CaptureDeviceDirectory::Get();
+}
+
+NetworkFileLog* ServiceRegistry::GetNetworkLog() const { return NetworkFileLog::Get(); }
 
 }  // namespace app

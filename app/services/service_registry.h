@@ -5,10 +5,10 @@
 //   MyClient client;                                   // app::ServiceRegistry::Get() == &client
 //   app::ServiceRegistry::Get()->GetAuxiliaryObject();  // made on first call, owned by the client
 //
-// A stand-in doing the least real thing: the registry publishes itself and owns its two service
-// objects, each made on first request and destroyed with the registry; the objects themselves
-// only name their owner. The application framework's delegates complete them (the client base
-// that owns the desktop notifications' host and gives the request contexts their network log).
+// The registry publishes itself and owns its two service objects, each made on first request and
+// destroyed with the registry. Through it the base layer reaches the application's process-wide
+// services: the capture devices (app/host/media_access.h) and the network log the request
+// contexts are given (app/services/inspection/network_file_log.h).
 //
 // The pointer names the registry made last; it is cleared when that one goes. An older registry
 // that goes while a newer one lives leaves the pointer alone, and a newer one that goes does not
@@ -27,6 +27,8 @@
 namespace app {
 
 class ApplicationObjectSlot;
+class CaptureDeviceDirectory;
+class NetworkFileLog;
 class MainProcessClient;
 class ServiceRegistry;
 
@@ -80,6 +82,11 @@ class ServiceRegistry {
   // Made on first call; the same object until the registry goes.
   AuxiliaryService* GetAuxiliaryObject();
   NotificationHost* GetNotificationHost();
+  // The process-wide directory of audio and video capture devices.
+  CaptureDeviceDirectory* GetCaptureDeviceDirectory() const;
+  // The network log every request context of the process reports to (it writes only once a
+  // file was named on the command line).
+  NetworkFileLog* GetNetworkLog() const;
 
  protected:
   // Publishes the registry (Get).

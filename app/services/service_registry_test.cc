@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/host/media_access.h"
+#include "app/services/inspection/network_file_log.h"
+
 #include <memory>
 
 namespace app {
@@ -44,6 +47,13 @@ TEST(ServiceRegistryTest, ItsTwoServiceObjectsAreMadeOnceAndGoWithIt) {
   registry.reset();
   EXPECT_FALSE(auxiliary_link) << "destroyed with the registry";
   EXPECT_FALSE(notifications_link) << "destroyed with the registry";
+}
+
+TEST(ServiceRegistryTest, ItGivesTheProcessWideCaptureDevicesAndNetworkLog) {
+  TestRegistry registry;
+  EXPECT_EQ(registry.GetCaptureDeviceDirectory(), CaptureDeviceDirectory::Get());
+  EXPECT_NE(registry.GetCaptureDeviceDirectory(), nullptr);
+  EXPECT_EQ(registry.GetNetworkLog(), NetworkFileLog::Get());
 }
 
 }  // namespace

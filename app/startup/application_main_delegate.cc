@@ -3,10 +3,10 @@
 #include <stdio.h>
 
 #include "app/api/common/app_path_provider.h"
-#include "app/api/session/page_preferences.h"
 #include "app/api/main_process_client.h"
 #include "app/api/page_runtime_client.h"
 #include "app/api/sandboxed_page_client.h"
+#include "app/api/session/page_preferences.h"
 #include "app/api/utility_process_client.h"
 #include "app/graphics/graphics_host_hooks.h"
 #include "app/host/application_switches.h"
@@ -88,7 +88,7 @@ bool ApplicationMainDelegate::OnStartup(int* exit_code) {
 }
 
 void ApplicationMainDelegate::PrepareProcess() {
-  LoadResourcesForProcessType();
+  CheckProcessKindAtStart();
   std::unique_ptr<base::ProcessEnvironment> environment = base::ProcessEnvironment::Create();
   if (!environment->Has(kPresetVariable)) environment->Write(kPresetVariable, kPresetValue);
   base::CommandLine* line = base::CommandLine::MutableProcessInstance();

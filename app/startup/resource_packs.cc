@@ -3,19 +3,18 @@
 #include "app/host/application_switches.h"
 #include "base/files/path_keys.h"
 #include "base/process/command_line.h"
-#include "base/text/utf_conversion.h"
 #include "runtime_base/process/process_types.h"
 #include "runtime_base/resources/resource_store.h"
 
 namespace app {
 
-bool IsResourceProcessType(const std::string& process_type) {
-  return process_type.empty() || process_type == runtime_base::kPageProcessType;
+bool IsAcceptedProcessKind(const std::string& process_kind) {
+  return process_kind.empty() || process_kind == runtime_base::kPageProcessType;
 }
 
-void LoadResourcePacks(const std::u16string& locale) {
+void RegisterProcessKindResources(const std::string& locale) {
   runtime_base::ResourceStore* store = runtime_base::InitializeSharedResourceStore(
-      base::ConvertWideToUtf8(locale), nullptr, runtime_base::kLoadLocaleResources);
+      locale, nullptr, runtime_base::kLoadLocaleResources);
   base::FilePath directory;
   if (!base::GetPathForKey(base::kPathModuleDirectory, &directory)) return;
   const int32_t scale = runtime_base::GetSupportedResourceScales().front();
@@ -35,10 +34,10 @@ void LoadResourcePacks(const std::u16string& locale) {
   }
 }
 
-void LoadResourcesForProcessType() {
+void CheckProcessKindAtStart() {
   const base::CommandLine& line = *base::CommandLine::OfThisProcess();
-  if (!IsResourceProcessType(line.SwitchValueNarrow(runtime_base::kProcessTypeSwitch))) return;
-  LoadResourcePacks(line.SwitchValue(kLocaleSwitch));
+  if (!IsAcceptedProcessKind(line.SwitchValueNarrow(runtime_base::kProcessTypeSwitch))) return;
+  RegisterProcessKindResources(line.SwitchValueNarrow(kLocaleSwitch));
 }
 
 }  // namespace app

@@ -1,7 +1,7 @@
 // Loading the resource packs of the processes that show resources: the main process and the page
 // processes.
 //
-//   app::LoadResourcesForProcessType();     // by the start-up delegate, in every process
+//   app::CheckProcessKindAtStart();     // first thing of the start-up delegate, in every process
 //
 // The packs are files beside the executable (path key 3), written by the build from the sources
 // in app/startup/resources/; the locale pack comes from its locales/ folder. A missing pack is
@@ -23,14 +23,16 @@ inline constexpr char kHostStringsPackName[] = "kiln_application_host_strings.pa
 inline constexpr char kDebuggingPackName[] = "kiln_debugging_resources.pak";
 inline constexpr char kRuntimeModulesPackName[] = "kiln_script_runtime_modules.pak";
 
-// True for the types whose processes load resources: the main process ("") and page processes.
-bool IsResourceProcessType(const std::string& process_type);
+// True for the kinds of process that load resources: the main process ("") and page processes.
+bool IsAcceptedProcessKind(const std::string& process_kind);
 
-// Makes the process's resource store for `locale` and adds the six packs.
-void LoadResourcePacks(const std::u16string& locale);
+// Makes the process's resource store for `locale` (ASCII; empty: the default) and adds the six
+// packs.
+void RegisterProcessKindResources(const std::string& locale);
 
-// LoadResourcePacks with the locale switch's value, when the process type loads resources.
-void LoadResourcesForProcessType();
+// Reads the process-type switch as ASCII (empty when absent or not ASCII); when that kind loads
+// resources, registers them for the locale switch's ASCII value.
+void CheckProcessKindAtStart();
 
 }  // namespace app
 

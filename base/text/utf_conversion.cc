@@ -138,7 +138,7 @@ inline uint32_t Load32(const void* at) {
 inline void Store32(void* at, uint32_t word) { memcpy(at, &word, sizeof(word)); }
 
 // Widens the eight bytes at `from` to eight UTF-16 units; gives how many of them lead as ASCII.
-inline size_t WidenAsciiBlock(const uint8_t* from, char16_t* to) {
+[[maybe_unused]] inline size_t WidenAsciiBlock(const uint8_t* from, char16_t* to) {
 #if defined(__SSE2__)
   const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));

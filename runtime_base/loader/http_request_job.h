@@ -1,96 +1,30 @@
-// The http and https jobs: HttpTransferDriver runs every transfer of a RequestContext as one
-// libcurl multi handle on the network thread, watching its sockets through the thread's
-// DescriptorWatchPump; HttpRequestJob is one transfer.
+// HttpRequestJob: the job of an http or https request. It describes the request (its URL,
+// method, headers and body as an upload stream), asks the context's transaction factory for a
+// transaction and runs the request through it (http_transaction.h), and HttpProtocolHandler makes
+// the jobs.
 //
 //   context.SetProtocolHandler("http", std::make_unique<HttpProtocolHandler>());   // the default
 //
-// The transport is kept to bytes on the wire: it never follows redirects, keeps no cookies and
-// does not authenticate (UrlRequest does what is wanted of those). The response header block is
-// read by ResponseHeaders, so a malformed block fails the request with kNetInvalidResponse.
-// Requests say they accept gzip and deflate unless they name codings themselves (the body is
-// decoded by the request), and carry the context's client languages (ClientSettings) as
-// Accept-Language unless they name languages themselves. Received body bytes go straight into a
-// waiting read (which completes once per step of the driver, with every piece that arrived), or
-// wait in the job until read; past kMaxBufferedBytes the transfer pauses until reads drain it.
-// While the context has a certificate-verify hook, an HTTPS handshake whose chain the job has not
-// accepted yet is ended before anything is sent; the job asks the hook and, when it accepts, makes
-// the transfer again accepting exactly that chain (request_thread_services.h says what the answers
-// mean). When a server asks for a client certificate, the job presents the identity the context
-// holds for the host (or goes on without one when "none" was chosen); while nothing was chosen the
-// handshake ends before anything is sent and the request fails with kNetClientCertificateNeeded.
-// A server that then ends the connection refused what was presented:
-// kNetClientCertificateRefused. Network thread only.
-//
-// Each request goes the way the context's proxy rules say (LookupService::ResolveForUrl): direct,
-// or through the named HTTP, HTTPS, SOCKS4 or SOCKS5 proxy (a SOCKS5 proxy resolves the host
-// itself); when a proxy cannot be reached, or refuses, the next server of the list is tried, and
-// after the last one the request fails with kNetProxyConnectionFailed. A configuration given by
-// a script URL cannot be run here, so its requests go direct. Proxies the environment names are
-// never used. Host names are looked up in the context's host cache first, and the address a
-// direct transfer connected to after resolving a name is put there (request_thread_services.h).
+// A request that names no client id gets the context's emulation client (when it has one and a
+// client-id header is registered), so layers that wrap the transactions know whose it is; the
+// transport never sends that header. A certificate a server showed when it failed the check
+// becomes the request's peer certificate. Network thread only.
 
 #ifndef RUNTIME_BASE_LOADER_HTTP_REQUEST_JOB_H_
 #define RUNTIME_BASE_LOADER_HTTP_REQUEST_JOB_H_
 
-#include <stdint.h>
-
-#include <map>
 #include <memory>
-#include <set>
-#include <string>
-#include <vector>
 
 #include "base/memory/weak_link.h"
-#include "base/time/time_values.h"
-#include "runtime_base/loader/peer_certificate_check.h"
+#include "runtime_base/loader/http_transaction.h"
 #include "runtime_base/loader/request_job.h"
-#include "runtime_base/loader/request_thread_services.h"
-#include "runtime_base/threads/descriptor_watch_pump.h"
 
 namespace runtime_base {
 
-class HttpRequestJob;
+class UploadDataStream;
 
-class HttpTransferDriver final : public DescriptorWatcher {
+class HttpRequestJob final : public RequestJob {
  public:
-  HttpTransferDriver();
-  HttpTransferDriver(const HttpTransferDriver&) = delete;
-  HttpTransferDriver& operator=(const HttpTransferDriver&) = delete;
-  ~HttpTransferDriver() override;
-
-  // Adds or removes a job's transfer (`easy` is its libcurl easy handle).
-  bool AddTransfer(HttpRequestJob* job, void* easy);
-  void RemoveTransfer(HttpRequestJob* job, void* easy);
-
-  void OnDescriptorReady(int descriptor, uint32_t events) override;
-  // A job's waiting read took bytes during the current step; it completes when the step ends.
-  void NoteFilledRead(HttpRequestJob* job);
-
- private:
-  static int OnSocket(void* easy, int socket, int what, void* driver, void* socket_data);
-  static int OnTimer(void* multi, long timeout_ms, void* driver);
-  void ArmTimer();
-  void RunTimer(base::MonotonicTime posted_for);
-  void Act(int socket, int mask);
-  void CollectDone();
-
-  void* multi_ = nullptr;
-  std::set<HttpRequestJob*> jobs_;
-  std::map<int, uint32_t> watched_;
-  std::vector<HttpRequestJob*> filled_reads_;
-  // libcurl's deadline (null: none), and the earliest a posted timer task runs for.
-  base::MonotonicTime timer_deadline_;
-  base::MonotonicTime earliest_timer_task_;
-  base::WeakLinkIssuerFor<HttpTransferDriver> weak_links_{this};
-};
-
-class HttpRequestJob final : public RequestJob, private PeerChecker {
- public:
-  static constexpr size_t kMaxBufferedBytes = 1 << 20;
-  static constexpr long kReceiveBufferSize = 128 * 1024;
-  // How often one job asks the verify hook (a server showing a new chain on every connection).
-  static constexpr int kMaxVerifyQuestions = 3;
-
   explicit HttpRequestJob(UrlRequest* request);
   ~HttpRequestJob() override;
 
@@ -101,84 +35,13 @@ class HttpRequestJob final : public RequestJob, private PeerChecker {
   // The coding of the Content-Encoding header; none for a response that has no body.
   ContentCoding GetContentCoding(const ResponseHeaders& headers) const override;
 
-  // For the driver: the transfer ended with a libcurl result code.
-  void OnTransferDone(int curl_code);
-  // Completes the waiting read with what is in (bytes, the end or the error), if anything is.
-  void CompletePendingRead();
-
  private:
-  static size_t OnHeaderData(char* data, size_t size, size_t count, void* job);
-  static size_t OnBodyData(char* data, size_t size, size_t count, void* job);
-  static size_t OnUploadData(char* data, size_t size, size_t count, void* job);
-  static int OnTlsContext(void* easy, void* ssl_context, void* job);
-  bool OnPeerChain(void* store_context) override;
-  // The server asked for a client certificate: presents the context's choice for the host, or
-  // ends the handshake when none was made. Answers what the TLS library's callback must.
-  int OnCertificateAsked(void* ssl);
-  // Makes and adds the libcurl transfer; false (with the start error told) when it cannot.
-  void BeginTransfer();
-  void AskAboutCertificate();
-  void OnVerifyAnswer(int32_t code);
-  // Sets the transfer's proxy from the current server of proxies_.
-  void ApplyProxy(const std::string& roots);
-  // The transfer failed on the way to its proxy, so the next one may be tried.
-  bool FailedAtProxy(int curl_code) const;
-  bool Proxied() const;
-  // Connects to the host cache's live addresses of a host name, when it has them.
-  void UseCachedAddresses();
-  // Puts the address connected to into the host cache, when it came from a resolution.
-  void NoteConnectedAddress();
-  void Release();
-  int CopyOut(char* buffer, int size);
-  void SetPendingRead(char* buffer, int size);
-  void NoteHeadersTime();
-  // After a certificate error: a handshake alone, unchecked, that reads the server's certificate
-  // for the request; false when it could not start (the error is then reported at once).
-  bool StartCertificateProbe();
-  // Keeps what the handshake showed and reports the certificate error.
-  void FinishCertificateProbe();
+  void OnStarted(int result);
+  void OnRead(int result);
 
-  static constexpr long kCertificateProbeTimeoutMs = 10000;
-
-  void* easy_ = nullptr;
-  void* header_list_ = nullptr;
-  std::unique_ptr<class UploadReader> upload_;
-  std::string header_text_;
-  bool headers_done_ = false;
-  std::string body_;
-  size_t body_offset_ = 0;
-  bool paused_ = false;
-  bool done_ = false;
-  int error_ = 0;
-  // The waiting read, and how much of it is filled.
-  char* pending_buffer_ = nullptr;
-  int pending_size_ = 0;
-  int pending_filled_ = 0;
-  bool in_unpause_ = false;
-  bool probing_certificate_ = false;
-  uint64_t upload_total_ = 0;
-  uint64_t upload_sent_ = 0;
-  base::MonotonicTime started_at_;
-  LoadTimingInfo timing_;
-  // The verify hook: whether handshakes are checked by the job, the check that ended the last
-  // one (while a question is open), and the chain the hook accepted.
-  bool check_peer_ = false;
-  bool checking_peer_ = false;
-  // The server asked for a client certificate before any choice was made; a choice (perhaps
-  // none) was presented to it.
-  bool client_certificate_asked_ = false;
-  bool client_certificate_presented_ = false;
-  bool question_open_ = false;
-  bool awaiting_answer_ = false;
-  int questions_ = 0;
-  PeerChainCheck asked_;
-  std::string accepted_chain_;
-  // The proxy servers of the request's rules and the one in use (none: direct).
-  std::vector<ProxyServer> proxies_;
-  size_t proxy_index_ = 0;
-  // The host-cache entry given to libcurl (a curl_slist), and whether one was given.
-  void* resolve_list_ = nullptr;
-  bool used_cached_addresses_ = false;
+  HttpRequestInfo info_;
+  std::unique_ptr<UploadDataStream> upload_;
+  std::unique_ptr<HttpTransaction> transaction_;
   base::WeakLinkIssuerFor<HttpRequestJob> weak_links_{this};
 };
 

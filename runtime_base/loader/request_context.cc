@@ -1,8 +1,10 @@
 #include "runtime_base/loader/request_context.h"
 
+#include "base/text/ascii_case.h"
 #include "runtime_base/loader/client_identity.h"
 #include "runtime_base/loader/cookie_store.h"
 #include "runtime_base/loader/data_request_job.h"
+#include "runtime_base/loader/http_network_transaction.h"
 #include "runtime_base/loader/http_request_job.h"
 #include "runtime_base/loader/request_thread_services.h"
 
@@ -21,8 +23,31 @@ RequestContext::RequestContext() {
 RequestContext::~RequestContext() {
   job_factory_.reset();
   handlers_.clear();
+  transaction_factory_.reset();
   driver_.reset();
   cookie_store_.reset();  // writes a persistent store's last changes
+}
+
+HttpTransactionFactory* RequestContext::http_transaction_factory() {
+  if (!transaction_factory_) transaction_factory_ = NewNetworkLayer();
+  return transaction_factory_.get();
+}
+
+std::unique_ptr<HttpTransactionFactory> RequestContext::NewNetworkLayer() {
+  return std::make_unique<HttpNetworkLayer>(this);
+}
+
+void RequestContext::RegisterClientIdHeaders(const std::set<std::string>& names) {
+  for (const std::string& name : names) {
+    if (name.empty()) continue;
+    if (client_id_header_.empty()) client_id_header_ = name;
+    client_id_headers_.insert(base::LowerAsciiLetters(name));
+  }
+}
+
+bool RequestContext::IsClientIdHeader(std::string_view name) const {
+  return !client_id_headers_.empty() &&
+         client_id_headers_.count(base::LowerAsciiLetters(name)) != 0;
 }
 
 RequestThreadServices* RequestContext::services() {

@@ -16,11 +16,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
-#include "runtime_base/loader/network_conditions.h"
+#include "runtime_base/loader/http_transaction.h"
 #include "runtime_base/loader/network_log.h"
 #include "runtime_base/loader/request_job.h"
 #include "runtime_base/url/parsed_url.h"
@@ -85,22 +86,32 @@ class RequestContext {
   void set_user_agent(std::string text) { user_agent_ = std::move(text); }
   const std::string& user_agent() const { return user_agent_; }
 
-  // The session's emulated conditions (null: none); while they say offline, http and https
-  // requests fail with kNetInternetDisconnected.
-  void set_condition_registry(base::RefPtr<NetworkConditionRegistry> registry) {
-    condition_registry_ = std::move(registry);
+  // The factory of the http and https transactions (the context's own HttpNetworkLayer until
+  // another is set). A layer above may set one that wraps the context's own: NewNetworkLayer
+  // makes one over this context. Owned; set it before requests start.
+  void set_http_transaction_factory(std::unique_ptr<HttpTransactionFactory> factory) {
+    transaction_factory_ = std::move(factory);
   }
+  HttpTransactionFactory* http_transaction_factory();
+  std::unique_ptr<HttpTransactionFactory> NewNetworkLayer();
+
+  // Header names (any case) that say which emulation client a request belongs to: the layers
+  // above read them, and no transaction ever sends them. Registrations add up.
+  void RegisterClientIdHeaders(const std::set<std::string>& names);
+  bool IsClientIdHeader(std::string_view name) const;
+  // The first registered name (empty: none).
+  const std::string& client_id_header() const { return client_id_header_; }
+  // The client id the http and https jobs give every request that names none (empty: none), in
+  // the first registered client-id header.
+  void set_emulation_client(std::string client_id) { emulation_client_ = std::move(client_id); }
+  const std::string& emulation_client() const { return emulation_client_; }
+
   // The network log's observers (not owned; each stays until removed or the context goes). An
   // observer added twice is told once.
   void AddNetworkLogObserver(NetworkLogObserver* observer);
   void RemoveNetworkLogObserver(NetworkLogObserver* observer);
   bool HasNetworkLogObservers() const { return !log_observers_.empty(); }
   void NotifyNetworkEvent(const NetworkLogEvent& event) const;
-
-  NetworkConditionRegistry* condition_registry() const { return condition_registry_.get(); }
-  bool IsOffline() const {
-    return condition_registry_ != nullptr && condition_registry_->IsOffline();
-  }
 
   // The driver of the http and https transfers, made on first use.
   HttpTransferDriver* transfer_driver();
@@ -120,7 +131,10 @@ class RequestContext {
   std::map<std::string, std::unique_ptr<ProtocolHandler>> handlers_;
   std::string trusted_roots_file_;
   std::string user_agent_;
-  base::RefPtr<NetworkConditionRegistry> condition_registry_;
+  std::unique_ptr<HttpTransactionFactory> transaction_factory_;
+  std::set<std::string> client_id_headers_;  // lower case
+  std::string client_id_header_;
+  std::string emulation_client_;
   std::vector<NetworkLogObserver*> log_observers_;
   std::set<std::string> certificate_exceptions_;
   std::map<std::string, base::RefPtr<ClientIdentity>> client_identities_;

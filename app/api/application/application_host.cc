@@ -204,7 +204,10 @@ void ApplicationHost::PostMainLoop() {
   control_ = nullptr;
 }
 
-void ApplicationHost::EarlyInitialize() { EarlyInitializeServices(line_); }
+void ApplicationHost::EarlyInitialize() {
+  (void)RunPreStartupStep();
+  EarlyInitializeServices(line_);
+}
 
 bool ApplicationHost::CreateScriptEnvironment(std::string* error) {
   KILN_CHECK(!environment_created_, "the script environment is already created");
@@ -233,9 +236,7 @@ void ApplicationHost::BeforeMainLoop() {
   maintenance_timer_.Start(
       KILN_FROM_HERE, kEngineMaintenanceInterval,
       base::BindRepeating(&ApplicationHost::RunMaintenance, weak_links_.GetWeakLink()));
-  runtime_base::RegisterHostDelegate(BaseLayerDelegate::Get());
-  runtime_base::RegisterHostDelegate(SecondaryBaseLayerDelegate::Get());
-  if (line_.HasNamedSwitch(kInspectionPortSwitch)) RunSwitchRoutine(line_);
+  RegisterProcessServices(line_);
   if (deferred_tasks_ != nullptr) {
     deferred_tasks_->Flush();
     deferred_tasks_ = nullptr;

@@ -123,7 +123,7 @@ TEST_F(ApplicationHostTest, TheDelegatesGoToTheBaseLayerAndTheSwitchRoutineRunsO
     host->BeforeMainLoop();
     EXPECT_EQ(runtime_base::RegisteredHostDelegates(),
               (std::vector<runtime_base::HostDelegate*>{BaseLayerDelegate::Get(),
-                                                        SecondaryBaseLayerDelegate::Get()}));
+                                                        GetFrontEndPagesFactory()}));
     EXPECT_EQ(RequestedInspectionPort(), c.port);
     host->AfterMainLoop();
   }

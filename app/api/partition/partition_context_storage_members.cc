@@ -18,6 +18,7 @@
 #include "app/api/partition/item_object.h"
 #include "app/api/partition/partition_context.h"
 #include "app/api/partition/partition_storage_options.h"
+#include "app/services/partitions/emulated_network_transaction.h"
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
 #include "runtime_base/threads/host_threads.h"
@@ -143,28 +144,14 @@ void PartitionContext::SetPathPreference(const base::FilePath& path) {
 }
 
 void PartitionContext::EnableConditions(const ScriptDictionary& options) {
-  auto record = std::make_unique<runtime_base::ConditionsRecord>(ReadConditionsRecord(options));
-  base::RefPtr<runtime_base::NetworkConditionRegistry> registry(backend()->GetConditionRegistry());
-  // Applied on the network thread, in order with the requests already posted there.
-  runtime_base::PostTaskToThread(
-      runtime_base::kHostThreadIo, KILN_FROM_HERE,
-      base::BindOnce(
-          [](const base::RefPtr<runtime_base::NetworkConditionRegistry>& registry,
-             const std::string& client, std::unique_ptr<runtime_base::ConditionsRecord> record) {
-            registry->Update(client, std::move(record));
-          },
-          registry, client_id(), std::move(record)));
-  registry->SetActiveClient(client_id());
+  // Applied on the network thread, in order with the requests already posted there; from then
+  // on the partition's requests carry its client id and run under these conditions.
+  SetNetworkConditions(backend()->GetConditionsHolder(), client_id(),
+                       std::make_unique<NetworkConditions>(ReadConditionsRecord(options)));
 }
 
 void PartitionContext::DisableConditions() {
-  base::RefPtr<runtime_base::NetworkConditionRegistry> registry(backend()->GetConditionRegistry());
-  runtime_base::PostTaskToThread(
-      runtime_base::kHostThreadIo, KILN_FROM_HERE,
-      base::BindOnce([](const base::RefPtr<runtime_base::NetworkConditionRegistry>& registry,
-                        const std::string& client) { registry->Update(client, nullptr); },
-                     registry, client_id()));
-  registry->SetActiveClient(std::string());
+  SetNetworkConditions(backend()->GetConditionsHolder(), client_id(), nullptr);
 }
 
 void PartitionContext::SetPermissionRequestHandler(ArgumentCursor* cursor) {

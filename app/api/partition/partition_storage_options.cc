@@ -49,8 +49,8 @@ bool ReadClearDataOptions(v8::Isolate* isolate, v8::Local<v8::Value> value,
   return true;
 }
 
-runtime_base::ConditionsRecord ReadConditionsRecord(const ScriptDictionary& options) {
-  runtime_base::ConditionsRecord record;
+NetworkConditions ReadConditionsRecord(const ScriptDictionary& options) {
+  NetworkConditions record;
   bool offline = false;
   if (options.GetBoolean(kOfflineKey, &offline) && offline) {
     record.offline = 1;
@@ -59,6 +59,10 @@ runtime_base::ConditionsRecord ReadConditionsRecord(const ScriptDictionary& opti
   options.GetDouble(kLatencyKey, &record.latency);
   options.GetDouble(kDownloadRateKey, &record.download_throughput);
   options.GetDouble(kUploadRateKey, &record.upload_throughput);
+  // A negative or NaN number would become a negative tick length or delay: it is taken as 0.
+  for (double* number : {&record.latency, &record.download_throughput, &record.upload_throughput}) {
+    if (!(*number >= 0)) *number = 0;
+  }
   return record;
 }
 

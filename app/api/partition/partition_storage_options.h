@@ -22,9 +22,9 @@
 #include <v8-value.h>
 
 #include "app/api/binding/script_dictionary.h"
+#include "app/services/partitions/network_conditions.h"
 #include "base/path/file_path.h"
 #include "base/time/time_values.h"
-#include "runtime_base/loader/network_conditions.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace app {
@@ -66,7 +66,7 @@ bool ReadClearDataOptions(v8::Isolate* isolate, v8::Local<v8::Value> value,
 
 // The conditions an options object asks for: offline true alone, else the three numbers (each 0
 // when absent or no number).
-runtime_base::ConditionsRecord ReadConditionsRecord(const ScriptDictionary& options);
+NetworkConditions ReadConditionsRecord(const ScriptDictionary& options);
 
 struct ItemCreationRecord {
   base::WallTime start_time;  // null when the start was 0, absent or not a number

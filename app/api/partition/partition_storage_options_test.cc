@@ -84,16 +84,17 @@ TEST_F(StorageOptionsTest, ClearDataOptionsFallBackToTheDefaults) {
 TEST_F(StorageOptionsTest, OfflineTrueIgnoresTheNumbers) {
   struct Case {
     const char* source;
-    runtime_base::ConditionsRecord record;
+    NetworkConditions record;
   } cases[] = {
       {"{offline: true, delayMs: 5, inboundBytesPerSec: 7}", {1, 0, 0, 0}},
       {"{offline: false, delayMs: 5, inboundBytesPerSec: 7, outboundByteRate: 9}", {0, 5, 7, 9}},
       {"{offline: 'yes', delayMs: '5', outboundByteRate: 2.5}", {0, 0, 0, 2.5}},
       {"{}", {0, 0, 0, 0}},
+      {"{delayMs: -5, inboundBytesPerSec: NaN, outboundByteRate: -1}", {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    runtime_base::ConditionsRecord record = ReadConditionsRecord(Options(c.source));
+    NetworkConditions record = ReadConditionsRecord(Options(c.source));
     EXPECT_EQ(record.offline, c.record.offline);
     EXPECT_EQ(record.latency, c.record.latency);
     EXPECT_EQ(record.download_throughput, c.record.download_throughput);

@@ -7,6 +7,7 @@
 #include "app/host/application_object.h"
 #include "app/host/executable_texts.h"
 #include "app/services/inspection/network_file_log.h"
+#include "app/services/partitions/emulated_transaction_factory.h"
 #include "base/callback/bind.h"
 #include "base/check/check.h"
 #include "base/files/path_keys.h"
@@ -42,10 +43,12 @@ std::string ApplicationVersion() {
 std::unique_ptr<runtime_base::RequestContext> BuildSessionRequestContext(
     base::WeakLink<RequestHookDelegate> hooks, base::RefPtr<base::TaskRunner> file_runner,
     base::FilePath cookie_file, base::RefPtr<CookieChangeRelay> relay, std::string user_agent,
-    base::RefPtr<runtime_base::NetworkConditionRegistry> conditions) {
+    base::RefPtr<NetworkConditionsHolder> conditions) {
   auto context = std::make_unique<runtime_base::RequestContext>();
   context->set_user_agent(std::move(user_agent));
-  context->set_condition_registry(std::move(conditions));
+  // Every transaction of the session can run under emulated conditions.
+  context->set_http_transaction_factory(
+      std::make_unique<EmulatedTransactionFactory>(std::move(conditions), context.get()));
   auto cookies = cookie_file.empty() ? std::make_unique<runtime_base::CookieStore>()
                                      : std::make_unique<runtime_base::CookieStore>(cookie_file);
   cookies->set_change_callback(base::BindRepeating(
@@ -87,7 +90,7 @@ SessionContext::SessionContext(std::string name, bool in_memory, const base::Val
     : BrowsingContextBase(std::move(name), in_memory),
       request_hooks_(std::make_unique<RequestHookDelegate>()),
       cookie_change_notifier_(base::MakeRefCounted<CookieChangeRelay>()),
-      conditions_(base::MakeRefCounted<runtime_base::NetworkConditionRegistry>()) {
+      conditions_(base::MakeRefCounted<NetworkConditionsHolder>()) {
   user_agent_ = runtime_base::BuildUserAgent(
       ProductTextFor(RemoveCharacter(ApplicationName()), ApplicationVersion()));
   const base::ValueDictionary* dictionary = nullptr;
@@ -111,6 +114,10 @@ SessionContext::~SessionContext() {
   runtime_base::PostTaskToThread(
       runtime_base::kHostThreadIo, KILN_FROM_HERE,
       base::BindOnce(&RetireRequestHooks, request_context_getter(), std::move(request_hooks_)));
+  // The conditions controller goes on the network thread, where its timers run.
+  runtime_base::PostTaskToThread(
+      runtime_base::kHostThreadIo, KILN_FROM_HERE,
+      base::BindOnce([](const base::RefPtr<NetworkConditionsHolder>&) {}, std::move(conditions_)));
 }
 
 PermissionManager* SessionContext::GetPermissionManager() {

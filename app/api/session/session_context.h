@@ -35,11 +35,12 @@
 #include "app/api/session/permission_manager.h"
 #include "app/services/partitions/browsing_context_base.h"
 #include "app/services/partitions/cookie_change_relay.h"
+#include "app/services/partitions/emulated_network_transaction.h"
+#include "app/services/partitions/network_conditions.h"
 #include "app/services/partitions/partition_preferences.h"
 #include "base/process/command_line.h"
 #include "base/values/value.h"
 #include "runtime_base/loader/item_manager.h"
-#include "runtime_base/loader/network_conditions.h"
 #include "runtime_base/loader/storage_area.h"
 #include "runtime_base/page/zoom_service.h"
 
@@ -124,7 +125,8 @@ class SessionContext : public BrowsingContextBase, public RequestHooksSession {
   runtime_base::StorageArea* GetStorageArea();
   // The emulated network conditions of the session's requests (shared with its request
   // context).
-  runtime_base::NetworkConditionRegistry* GetConditionRegistry() const { return conditions_.get(); }
+  // The partition's emulated network conditions; its controller lives on the network thread.
+  const base::RefPtr<NetworkConditionsHolder>& GetConditionsHolder() const { return conditions_; }
 
   // A resolver for the session's network stack that records overridden keys in `overridden`.
   static std::unique_ptr<ObservedHostResolver> CreateObservedHostResolver(
@@ -168,7 +170,7 @@ class SessionContext : public BrowsingContextBase, public RequestHooksSession {
   bool use_cache_ = true;
   std::unique_ptr<RequestHookDelegate> request_hooks_;
   base::RefPtr<CookieChangeRelay> cookie_change_notifier_;
-  base::RefPtr<runtime_base::NetworkConditionRegistry> conditions_;
+  base::RefPtr<NetworkConditionsHolder> conditions_;
 };
 
 // A use of the live context of (name, in_memory), or of a new one made with `options`.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/services/partitions/emulated_transaction_factory.h"
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
 #include "runtime_base/loader/request_context.h"
@@ -63,7 +64,7 @@ std::unique_ptr<base::Value> HandleEmulateNetworkConditions(runtime_base::Inspec
       return MakeInvalidParamsError(id, names[i]);
     }
   }
-  auto conditions = std::make_unique<runtime_base::ConditionsRecord>();
+  auto conditions = std::make_unique<NetworkConditions>();
   conditions->offline = offline ? 1 : 0;
   conditions->latency = NonNegative(numbers[0]);
   conditions->download_throughput = NonNegative(numbers[1]);
@@ -79,25 +80,21 @@ std::unique_ptr<base::Value> HandleCanEmulateNetworkConditions(int32_t id) {
 }
 
 void ApplyNetworkConditions(runtime_base::InspectionAgentHost* host,
-                            std::unique_ptr<runtime_base::ConditionsRecord> conditions) {
+                            std::unique_ptr<NetworkConditions> conditions) {
   base::RefPtr<runtime_base::RequestContextGetter> getter = host->entry()->request_context();
   if (getter == nullptr) return;
   base::RefPtr<base::TaskRunner> network = getter->GetNetworkTaskRunner();
   if (network == nullptr) return;
-  network->PostTask(
-      KILN_FROM_HERE,
-      base::BindOnce(
-          [](const base::RefPtr<runtime_base::RequestContextGetter>& getter,
-             const std::string& client, std::unique_ptr<runtime_base::ConditionsRecord> record) {
-            runtime_base::RequestContext* context = getter->GetContext();
-            if (context == nullptr) return;
-            runtime_base::NetworkConditionRegistry* registry =
-                runtime_base::EnsureConditionRegistry(context);
-            const bool clear = record == nullptr;
-            registry->Update(client, std::move(record));
-            registry->SetActiveClient(clear ? std::string() : client);
-          },
-          getter, host->id(), std::move(conditions)));
+  network->PostTask(KILN_FROM_HERE,
+                    base::BindOnce(
+                        [](const base::RefPtr<runtime_base::RequestContextGetter>& getter,
+                           const std::string& client, std::unique_ptr<NetworkConditions> record) {
+                          runtime_base::RequestContext* context = getter->GetContext();
+                          if (context == nullptr) return;
+                          ApplyNetworkConditions(InstallNetworkEmulation(context)->holder(), client,
+                                                 std::move(record));
+                        },
+                        getter, host->id(), std::move(conditions)));
 }
 
 }  // namespace app

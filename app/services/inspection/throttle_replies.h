@@ -21,9 +21,9 @@
 #include <memory>
 #include <string>
 
+#include "app/services/partitions/network_conditions.h"
 #include "base/values/value.h"
 #include "base/values/value_dictionary.h"
-#include "runtime_base/loader/network_conditions.h"
 #include "runtime_base/page/inspection_agent_host.h"
 
 namespace app {
@@ -71,7 +71,7 @@ std::unique_ptr<base::Value> HandleCanEmulateNetworkConditions(int32_t id);
 // under the host's id as the client id; null clears them. An agent without a partition changes
 // nothing.
 void ApplyNetworkConditions(runtime_base::InspectionAgentHost* host,
-                            std::unique_ptr<runtime_base::ConditionsRecord> conditions);
+                            std::unique_ptr<NetworkConditions> conditions);
 
 }  // namespace app
 

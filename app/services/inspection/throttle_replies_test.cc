@@ -7,6 +7,7 @@
 
 #include "app/services/base_layer_delegates.h"
 #include "app/services/inspection/inspection_endpoint.h"
+#include "app/services/partitions/emulated_transaction_factory.h"
 #include "base/values/json_reader.h"
 #include "base/values/json_writer.h"
 #include "runtime_base/loader/net_errors.h"
@@ -141,10 +142,12 @@ TEST(InspectionCommandTest, EmulationAppliesToTheAgentsPartition) {
                         R"({"offline":true,"latency":-1,"downloadThroughput":-5,)"
                         R"("uploadThroughput":7}})"));
   EXPECT_EQ(Text(reply.get()), R"({"id":1,"result":{}})");
-  runtime_base::ConditionsRecord record;
+  NetworkConditions record;
   net.RunOn([&] {
-    ASSERT_NE(net.context()->condition_registry(), nullptr);
-    ASSERT_TRUE(net.context()->condition_registry()->GetRecord(host->id(), &record));
+    NetworkInterceptor* interceptor =
+        InstallNetworkEmulation(net.context())->holder()->controller()->FindInterceptor(host->id());
+    ASSERT_NE(interceptor, nullptr);
+    record = interceptor->conditions();
   });
   EXPECT_EQ(record.offline, 1);
   EXPECT_EQ(record.latency, 0.0);

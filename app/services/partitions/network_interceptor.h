@@ -29,15 +29,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/services/partitions/network_conditions.h"
 #include "base/callback/callback.h"
 #include "base/memory/weak_link.h"
 #include "base/tasks/loop_timer.h"
 #include "base/time/time_values.h"
-#include "runtime_base/loader/network_conditions.h"
 
 namespace app {
-
-using NetworkConditions = runtime_base::ConditionsRecord;
 
 // Bytes of one emulated packet.
 inline constexpr int64_t kThrottlePacketSize = 1500;
@@ -97,8 +95,10 @@ class NetworkInterceptor {
   void UpdateQueuesForTesting() { UpdateThrottled(Now()); }
   base::Duration timer_delay() const { return timer_.CurrentDelay(); }
 
- private:
+  // The interceptor's clock reading (send times given to StartThrottle are on this clock).
   base::MonotonicTime Now() const;
+
+ private:
   void UpdateThrottled(base::MonotonicTime now);
   int64_t UpdateThrottledRecords(base::MonotonicTime now, std::vector<ThrottleRecord>* records,
                                  int64_t last_tick, base::Duration tick_length);

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -222,11 +223,21 @@ __attribute__((target("avx2,popcnt,bmi,lzcnt"))) const uint8_t* DecodeMixedRunAv
   return DecodeRun<WriteStartValuesAvx2>(at, block_end, out);
 }
 
+// The leading-zero count instruction (bit 5 of ECX in extended leaf 0x80000001), asked through
+// cpuid since not every compiler's feature query knows its name.
+bool ProcessorHasLzcnt() {
+  unsigned int eax = 0;
+  unsigned int ebx = 0;
+  unsigned int ecx = 0;
+  unsigned int edx = 0;
+  if (__get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) == 0) return false;
+  return (ecx & (1u << 5)) != 0;
+}
+
 bool ProcessorHas(MixedUtf8RunKind kind) {
   if (kind == MixedUtf8RunKind::kNone) return true;
   // Both forms count bits and find the first and last set bit with one instruction each.
-  if (!__builtin_cpu_supports("popcnt") || !__builtin_cpu_supports("bmi") ||
-      !__builtin_cpu_supports("abm")) {
+  if (!__builtin_cpu_supports("popcnt") || !__builtin_cpu_supports("bmi") || !ProcessorHasLzcnt()) {
     return false;
   }
   switch (kind) {
