@@ -1,5 +1,8 @@
 #include "app/services/service_registry.h"
 
+#include "app/services/notifications/desktop_notification.h"
+#include "app/services/notifications/notification_host_factory.h"
+
 namespace app {
 
 namespace {
@@ -24,8 +27,12 @@ AuxiliaryService* ServiceRegistry::GetAuxiliaryObject() {
 }
 
 NotificationHost* ServiceRegistry::GetNotificationHost() {
-  if (notification_host_ == nullptr) notification_host_ = std::make_unique<NotificationHost>(this);
+  if (notification_host_ == nullptr) notification_host_ = MakeNotificationHost();
   return notification_host_.get();
+}
+
+std::unique_ptr<NotificationHost> ServiceRegistry::MakeNotificationHost() {
+  return CreateNotificationHost();
 }
 
 }  // namespace app

@@ -6,9 +6,10 @@
 //   app::ServiceRegistry::Get()->GetAuxiliaryObject();  // made on first call, owned by the client
 //
 // A stand-in doing the least real thing: the registry publishes itself and owns its two service
-// objects, each made on first request and destroyed with the registry; the objects themselves
-// only name their owner. The application framework's delegates complete them (the client base
-// that owns the desktop notifications' host and gives the request contexts their network log).
+// objects, each made on first request and destroyed with the registry. The auxiliary object only
+// names its owner; the application framework's delegates complete it (the client base that gives
+// the request contexts their network log). The notification host is the process's real one
+// (app/services/notifications/): a factory that gives none is asked again at the next request.
 //
 // The pointer names the registry made last; it is cleared when that one goes. An older registry
 // that goes while a newer one lives leaves the pointer alone, and a newer one that goes does not
@@ -28,6 +29,7 @@ namespace app {
 
 class ApplicationObjectSlot;
 class MainProcessClient;
+class NotificationHost;
 class ServiceRegistry;
 
 // A service object of the registry: it knows its owner and nothing more yet.
@@ -57,12 +59,6 @@ class AuxiliaryService final : public RegistryService {
   int64_t value_ = -1;
 };
 
-// The host of the desktop notifications the application shows.
-class NotificationHost final : public RegistryService {
- public:
-  using RegistryService::RegistryService;
-};
-
 class ServiceRegistry {
  public:
   ServiceRegistry(const ServiceRegistry&) = delete;
@@ -79,9 +75,15 @@ class ServiceRegistry {
 
   // Made on first call; the same object until the registry goes.
   AuxiliaryService* GetAuxiliaryObject();
+  // Made on the first call that the factory answers (MakeNotificationHost); null while it
+  // answers none.
   NotificationHost* GetNotificationHost();
 
  protected:
+  // The factory of the notification host: by default the one the system's version class picks
+  // (app/services/notifications/notification_host_factory.h).
+  virtual std::unique_ptr<NotificationHost> MakeNotificationHost();
+
   // Publishes the registry (Get).
   ServiceRegistry();
   // Destroys the two service objects, then clears the pointer when it names this registry.
