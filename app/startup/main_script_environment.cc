@@ -26,6 +26,7 @@
 #include "app/api/modules/shell_module.h"
 #include "app/api/modules/trace_control_module.h"
 #include "app/api/modules/update_service_module.h"
+#include "app/api/modules/desktop_notification_module.h"
 #include "app/api/modules/notification_area_icon_module.h"
 #include "app/api/network/protocol_module.h"
 #include "app/api/page/embedded_contents_module.h"
@@ -107,6 +108,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   RegisterGlobalHotkeysModule();
   RegisterDisplayInfoModule();
   StatusAreaIconObject::RegisterModule();
+  DesktopNotificationObject::RegisterModule();
   InstallBuiltinModules(environment_);
   v8::Local<v8::Object> process = GetProcessObject(engine_.isolate(), engine_.context());
   InspectorLauncher inspector(environment_, process);
