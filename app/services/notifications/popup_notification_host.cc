@@ -143,11 +143,12 @@ void CreatePopupWindow(PopupStack* stack, PopupLink&& link) {
 
 win::LRESULT PopupHostWindowProc(win::HWND window, win::UINT message, win::WPARAM wparam,
                                  win::LPARAM lparam) {
-  auto* stack = reinterpret_cast<PopupStack*>(win::GetWindowLongPtrW(window, 0));
+  auto* stack = reinterpret_cast<PopupStack*>(win::GetWindowLongPtrW(window, win::kGwlpUserData));
   switch (message) {
     case win::kWmCreate: {
       const auto* create = reinterpret_cast<const win::CREATESTRUCTW*>(lparam);
-      win::SetWindowLongPtrW(window, 0, reinterpret_cast<win::LONG_PTR>(create->lpCreateParams));
+      win::SetWindowLongPtrW(window, win::kGwlpUserData,
+                             reinterpret_cast<win::LONG_PTR>(create->lpCreateParams));
       break;
     }
     case win::kWmSettingChange:
@@ -173,7 +174,7 @@ PopupStack::PopupStack() { visible_.reserve(kMaxVisible); }
 PopupStack::~PopupStack() {
   for (PopupSlot& slot : visible_) DestroyPopup(slot);
   if (host_window_ != nullptr) {
-    win::SetWindowLongPtrW(host_window_, 0, 0);
+    win::SetWindowLongPtrW(host_window_, win::kGwlpUserData, 0);
     win::DestroyWindow(host_window_);
   }
   DeleteFonts();

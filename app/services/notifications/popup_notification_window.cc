@@ -77,7 +77,7 @@ void PushLayered(PopupWindowState* state, const win::POINT* at, const win::SIZE*
 
 PopupWindowState* GetPopupWindowState(win::HWND window) {
   if (window == nullptr || !win::IsWindow(window)) return nullptr;
-  return reinterpret_cast<PopupWindowState*>(win::GetWindowLongPtrW(window, 0));
+  return reinterpret_cast<PopupWindowState*>(win::GetWindowLongPtrW(window, win::kGwlpUserData));
 }
 
 void RegisterPopupWindowClass(win::HINSTANCE instance) {
@@ -105,7 +105,7 @@ win::LRESULT PopupWindowProc(win::HWND window, win::UINT message, win::WPARAM wp
       win::HDC screen = win::GetDC(nullptr);
       fresh->dc = win::CreateCompatibleDC(screen);
       win::ReleaseDC(nullptr, screen);
-      win::SetWindowLongPtrW(window, 0, reinterpret_cast<win::LONG_PTR>(fresh));
+      win::SetWindowLongPtrW(window, win::kGwlpUserData, reinterpret_cast<win::LONG_PTR>(fresh));
       break;
     }
     case kWmMouseActivate:
@@ -125,7 +125,7 @@ win::LRESULT PopupWindowProc(win::HWND window, win::UINT message, win::WPARAM wp
         if (state->scaled != nullptr) win::DeleteObject(state->scaled);
         delete state;
       }
-      win::SetWindowLongPtrW(window, 0, 0);
+      win::SetWindowLongPtrW(window, win::kGwlpUserData, 0);
       return 0;
     case win::kWmTimer:
       if (wparam == kDismissTimerId && state != nullptr) StartPopupFadeOut(state);
