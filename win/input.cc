@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "win/client_coordinates.h"
-#include "win/layered_window.h"
 #include "win/internal/desktop.h"
 #include "win/internal/key_state.h"
 #include "win/internal/window_table.h"
+#include "win/layered_window.h"
 #include "win/monitors.h"
 #include "win/non_client_metrics.h"
 #include "win/window_state.h"

@@ -71,13 +71,14 @@ struct NONCLIENTMETRICSW {
 static_assert(sizeof(NONCLIENTMETRICSW) == 504);
 
 inline constexpr std::uint32_t kSpiGetNonClientMetrics = 41;  // SPI_GETNONCLIENTMETRICS
-inline constexpr std::uint32_t kSpiSetWorkArea = 47;          // SPI_SETWORKAREA
-inline constexpr std::uint32_t kSpiGetWorkArea = 48;          // SPI_GETWORKAREA (a RECT)
+inline constexpr std::uint32_t kSpiGetScreenReader = 70;      // SPI_GETSCREENREADER
+inline constexpr std::uint32_t kSpiSetScreenReader = 71;      // SPI_SETSCREENREADER
+
+inline constexpr std::uint32_t kSpiSetWorkArea = 47;             // SPI_SETWORKAREA
+inline constexpr std::uint32_t kSpiGetWorkArea = 48;             // SPI_GETWORKAREA (a RECT)
 inline constexpr std::uint32_t kSpiGetMessageDuration = 0x2016;  // SPI_GETMESSAGEDURATION
 // How long notifications stay, in seconds (the answer of kSpiGetMessageDuration, a ULONG).
 inline constexpr std::uint32_t kMessageDurationSeconds = 5;
-inline constexpr std::uint32_t kSpiGetScreenReader = 70;      // SPI_GETSCREENREADER
-inline constexpr std::uint32_t kSpiSetScreenReader = 71;      // SPI_SETSCREENREADER
 
 // The primary monitor's work area, the message duration, the non-client metrics (`size` and the
 // record's cbSize must both be 500 or 504), whether a
