@@ -20,6 +20,8 @@
 #ifndef WIN_DIALOG_RESPONDER_H_
 #define WIN_DIALOG_RESPONDER_H_
 
+#include <stdint.h>
+
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,9 +29,10 @@
 
 namespace win {
 
-enum class DialogKind { kOpenFile, kSaveFile, kPickFolder, kMessageBox };
+enum class DialogKind { kOpenFile, kSaveFile, kPickFolder, kMessageBox, kColor };
 
-// The name used in records and logs ("open-file", "save-file", "pick-folder", "message-box").
+// The name used in records and logs ("open-file", "save-file", "pick-folder", "message-box",
+// "color").
 const char* DialogKindName(DialogKind kind);
 
 struct DialogAnswer {
@@ -44,6 +47,10 @@ struct DialogAnswer {
   int button = 0;
   // Message boxes: the check box's final state; null leaves it as it was.
   std::optional<bool> checked;
+  // Colour dialogs: the colour chosen (0x00BBGGRR; null keeps the one the dialog opened on) and
+  // the custom colours the user left (up to 16, from the first; null leaves them as they were).
+  std::optional<uint32_t> color;
+  std::optional<std::vector<uint32_t>> custom_colors;
 };
 
 struct DialogQuestion {
@@ -56,6 +63,9 @@ struct DialogQuestion {
   std::vector<std::u16string> buttons = {};
   std::u16string check_label = {};
   bool checked = false;
+  // Colour dialogs: the colour it opens on (0x00BBGGRR) and its flags.
+  uint32_t color = 0;
+  uint32_t flags = 0;
 };
 
 struct DialogRecord {

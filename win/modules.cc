@@ -16,6 +16,7 @@
 #include "win/registry.h"
 #include "win/shell/known_folders.h"
 #include "win/shell/shell_opener.h"
+#include "win/system_colors.h"
 #include "win/system_metrics.h"
 
 namespace win {
@@ -60,6 +61,10 @@ const ModuleTable::Export kShellExports[] = {
     {"SHOpenFolderAndSelectItems", AsProc(&SHOpenFolderAndSelectItems)},
 };
 
+const ModuleTable::Export kDesktopComposerExports[] = {
+    {"DwmGetColorizationColor", AsProc(&DwmGetColorizationColor)},
+};
+
 const ModuleTable::Export kRegistryServicesExports[] = {
     {"EventRegister", AsProc(&EventRegister)},
     {"EventUnregister", AsProc(&EventUnregister)},
@@ -76,6 +81,8 @@ const ModuleTable kModules[] = {
     {u"shell32.dll", kShellExports, sizeof(kShellExports) / sizeof(kShellExports[0])},
     {u"shcore.dll", kShellCoreExports, sizeof(kShellCoreExports) / sizeof(kShellCoreExports[0])},
     {u"user32.dll", kUserExports, sizeof(kUserExports) / sizeof(kUserExports[0])},
+    {u"dwmapi.dll", kDesktopComposerExports,
+     sizeof(kDesktopComposerExports) / sizeof(kDesktopComposerExports[0])},
 };
 
 HMODULE AsHandle(const ModuleTable& module) {

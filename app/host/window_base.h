@@ -262,6 +262,9 @@ class WindowBase : public runtime_base::PageContentsObserver {
                                     const std::vector<std::u16string>& values,
                                     const std::vector<std::u16string>& labels) {}
   virtual void HandleFrameSignal(runtime_base::HostedFrame* frame_host) {}
+  // A key press addressed to the window's page while its suggestion popup may be open: true when
+  // the popup consumed it (the page does not see it).
+  virtual bool HandleSuggestionKey(const runtime_base::KeyEventRecord& event) { return false; }
   virtual void RefreshAttachedView() {}
   virtual WindowRect ContentBoundsToWindowBounds(const WindowRect& bounds) const = 0;
   virtual WindowRect WindowBoundsToContentBounds(const WindowRect& bounds) const = 0;

@@ -26,6 +26,7 @@
 #include "app/api/modules/notification_area_icon_module.h"
 #include "app/api/modules/power_state_module.h"
 #include "app/api/modules/shell_module.h"
+#include "app/api/modules/system_color_module.h"
 #include "app/api/modules/trace_control_module.h"
 #include "app/api/modules/update_service_module.h"
 #include "app/api/network/protocol_module.h"
@@ -107,6 +108,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   RegisterTraceControlModule();
   RegisterGlobalHotkeysModule();
   RegisterDisplayInfoModule();
+  RegisterSystemColorModule();
   StatusAreaIconObject::RegisterModule();
   DesktopNotificationObject::RegisterModule();
   InstallBuiltinModules(environment_);

@@ -94,4 +94,8 @@ void StyleParserContext::Trace(GcTracer* tracer) const {
   if (tracer->mode != runtime_base::kGcSkipWeakRegistrations) tracer->TraceWeakMember(&owner_);
 }
 
+void StyleParserContext::CountFeatureUse(uint16_t feature) const {
+  if (owner_ != nullptr) owner_->CountFeatureUse(feature);
+}
+
 }  // namespace engine

@@ -62,6 +62,8 @@ class StyleParserContext {
   const RefString& charset() const { return charset_; }
   const InternedString& referrer() const { return referrer_; }
   Document* owner() const { return owner_; }
+  // Counts a use of a feature on the owner document (nothing without one).
+  void CountFeatureUse(uint16_t feature) const;
   bool IsUserAgentSheet() const { return mode_ == kUserAgentSheetParserMode; }
   // `relative` completed against the base URL (the text itself when it cannot be completed).
   std::string CompleteUrl(const RefString& relative) const;

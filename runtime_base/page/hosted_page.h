@@ -14,6 +14,9 @@
 
 #include <stdint.h>
 
+#include <memory>
+
+#include "runtime_base/ipc/host_message.h"
 #include "runtime_base/page/user_data_host.h"
 
 namespace runtime_base {
@@ -39,6 +42,10 @@ class HostedFrame {
  public:
   virtual PageProcessHost* GetProcessHost() = 0;
   virtual HostedPage* GetPage() = 0;
+  // The frame's routing id in its page process; 0 when it has none.
+  virtual int32_t GetRoutingId() { return 0; }
+  // A message to the frame's page process; false when it cannot go.
+  virtual bool Send(std::unique_ptr<HostMessage> message) { return false; }
 
  protected:
   virtual ~HostedFrame() = default;

@@ -471,19 +471,25 @@ void HostedPageContents::OnTitleChanged(const HostMessage& message) {
 
 class HostedPageContents::FrameHost final : public HostedFrame {
  public:
-  explicit FrameHost(HostedPageContents* contents) : contents_(contents) {}
+  FrameHost(HostedPageContents* contents, int32_t routing_id)
+      : contents_(contents), routing_id_(routing_id) {}
   PageProcessHost* GetProcessHost() override { return contents_->GetProcessHost(); }
   HostedPage* GetPage() override { return contents_; }
+  int32_t GetRoutingId() override { return routing_id_; }
+  bool Send(std::unique_ptr<HostMessage> message) override {
+    return contents_->Send(std::move(message));
+  }
 
  private:
   HostedPageContents* const contents_;
+  const int32_t routing_id_;
 };
 
 HostedFrame* HostedPageContents::GetFrameHost(int32_t routing_id) {
   std::erase_if(frame_hosts_, [this](const auto& entry) { return !OwnsFrame(entry.first); });
   if (!OwnsFrame(routing_id)) return nullptr;
   std::unique_ptr<FrameHost>& host = frame_hosts_[routing_id];
-  if (host == nullptr) host = std::make_unique<FrameHost>(this);
+  if (host == nullptr) host = std::make_unique<FrameHost>(this, routing_id);
   return host.get();
 }
 

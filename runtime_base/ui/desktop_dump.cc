@@ -408,6 +408,13 @@ List DialogsRecord(const std::vector<win::DialogRecord>& dialogs) {
       entry->StoreForKey("paths", Texts(asked.answer->paths));
       entry->StoreIntegerForKey("button", asked.answer->button);
     }
+    if (asked.question.kind == win::DialogKind::kColor) {
+      entry->StoreIntegerForKey("initialColor", static_cast<int32_t>(asked.question.color));
+      entry->StoreIntegerForKey("flags", static_cast<int32_t>(asked.question.flags));
+      if (asked.answer && !cancelled && asked.answer->color) {
+        entry->StoreIntegerForKey("color", static_cast<int32_t>(*asked.answer->color));
+      }
+    }
     entry->StoreStringForKey("png", DialogPngName(i));
     list->AddLast(std::move(entry));
   }
@@ -435,6 +442,8 @@ const char* InputTypeName(const ScenarioInputEntry& entry) {
   if (entry.notification_icon) return "notificationIcon";
   if (entry.taskbar_restart) return "taskbarRestart";
   if (entry.fail_next_icon_add) return "failNextIconAdd";
+  if (entry.accent_color) return "accentColor";
+  if (entry.setting_change) return "settingChange";
   if (!entry.input) return "monitors";
   switch (entry.input->kind) {
     case win::InjectedInput::kKey:

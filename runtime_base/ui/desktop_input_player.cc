@@ -16,6 +16,7 @@
 #include "win/monitors.h"
 #include "win/notification_area_state.h"
 #include "win/power_status.h"
+#include "win/system_colors.h"
 #include "win/system_metrics.h"
 #include "win/taskbar_state.h"
 #include "win/tick_clock.h"
@@ -137,6 +138,15 @@ void Play(const ScenarioInputEntry& entry) {
   }
   if (entry.fail_next_icon_add) {
     win::FailNextNotificationAreaAdd();
+    return;
+  }
+  if (entry.accent_color) {
+    win::SetDesktopAccentColor(*entry.accent_color);
+    return;
+  }
+  if (entry.setting_change) {
+    if (entry.high_contrast) win::SetHighContrastOn(*entry.high_contrast);
+    win::NotifyDesktopSettingChange();
     return;
   }
   if (entry.thumbnail_button) {

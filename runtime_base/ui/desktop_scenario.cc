@@ -25,6 +25,7 @@
 #include "runtime_base/ui/clipboard.h"
 #include "runtime_base/ui/custom_data_map.h"
 #include "win/clipboard.h"
+#include "win/system_colors.h"
 #include "win/system_metrics.h"
 #include "win/taskbar_state.h"
 #include "win/tick_clock.h"
@@ -78,9 +79,9 @@ class ScenarioReader {
   bool ReadTop(const base::Value& top, DesktopScenario* scenario) {
     const base::ValueDictionary* dictionary;
     if (!top.AsDictionary(&dictionary)) return Fail("must be an object");
-    if (!OnlyKeys(*dictionary,
-                  {"monitors", "dialogs", "heldHotKeys", "input", "clipboard", "screenReader",
-                   "captureDevices", "menus", "taskbarUnavailable", "osVersionClass", "clock"})) {
+    if (!OnlyKeys(*dictionary, {"monitors", "dialogs", "heldHotKeys", "input", "clipboard",
+                                "screenReader", "captureDevices", "menus", "taskbarUnavailable",
+                                "systemColors", "accentColor", "osVersionClass", "clock"})) {
       return false;
     }
     const base::Value* value;
@@ -104,6 +105,14 @@ class ScenarioReader {
       scenario->capture_devices.emplace();
       if (!ReadCaptureDevices(*value, &*scenario->capture_devices)) return false;
       Leave();
+    }
+    if (Enter("systemColors", *dictionary, &value)) {
+      if (!ReadSystemColors(*value, &scenario->system_colors)) return false;
+      Leave();
+    }
+    uint32_t accent = 0;
+    if (error_->empty() && Color(*dictionary, "accentColor", &accent)) {
+      scenario->accent_color = accent;
     }
     Boolean(*dictionary, "screenReader", &scenario->screen_reader);
     Boolean(*dictionary, "taskbarUnavailable", &scenario->taskbar_unavailable);
@@ -132,6 +141,37 @@ class ScenarioReader {
     return error_->empty();
   }
 
+  // Optional: false when absent or faulty (the fault is recorded).
+  bool Color(const base::ValueDictionary& dictionary, const char* key, uint32_t* argb) {
+    std::string text;
+    if (!Utf8Text(dictionary, key, &text)) return false;
+    if (ParseScenarioColor(text, argb)) return true;
+    path_.push_back(std::string(".") + key);
+    return Fail("must be a colour \"#rrggbb\" or \"#aarrggbb\"");
+  }
+
+  // {"17": "#6d6d6d", ...}: system colour indexes (0 to 30 but 25) and their colours.
+  bool ReadSystemColors(const base::Value& value, std::map<int, uint32_t>* colors) {
+    const base::ValueDictionary* dictionary;
+    if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
+    for (const base::ValueDictionaryEntry& entry : *dictionary) {
+      const std::string key(entry.key);
+      int index = -1;
+      if (!key.empty() && key.size() <= 2 &&
+          key.find_first_not_of("0123456789") == std::string::npos) {
+        index = std::stoi(key);
+      }
+      if (!win::IsSystemColorIndex(index)) {
+        path_.push_back("." + key);
+        return Fail("unknown system colour index");
+      }
+      uint32_t argb = 0;
+      if (!Color(*dictionary, key.c_str(), &argb)) return false;
+      // The table holds 0x00BBGGRR.
+      (*colors)[index] = ((argb & 0xFF) << 16) | (argb & 0xFF00) | ((argb >> 16) & 0xFF);
+    }
+    return true;
+  }
   // {"audio": [{"id": "mic-1", "name": "Desk microphone"}], "video": [...]}
   bool ReadCaptureDevices(const base::Value& value, ScenarioCaptureDevices* devices) {
     const base::ValueDictionary* dictionary;
@@ -389,7 +429,8 @@ class ScenarioReader {
   bool ReadDialog(const base::Value& value, win::DialogAnswer* answer) {
     const base::ValueDictionary* dictionary;
     if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
-    if (!OnlyKeys(*dictionary, {"kind", "title", "text", "cancel", "paths", "button", "checked"})) {
+    if (!OnlyKeys(*dictionary, {"kind", "title", "text", "cancel", "paths", "button", "checked",
+                                "colour", "color", "customColors"})) {
       return false;
     }
     std::string kind;
@@ -400,7 +441,8 @@ class ScenarioReader {
         {"open-file", win::DialogKind::kOpenFile},
         {"save-file", win::DialogKind::kSaveFile},
         {"pick-folder", win::DialogKind::kPickFolder},
-        {"message-box", win::DialogKind::kMessageBox}};
+        {"message-box", win::DialogKind::kMessageBox},
+        {"color", win::DialogKind::kColor}};
     auto found = kKinds.find(kind);
     if (found == kKinds.end()) {
       path_.push_back(".kind");
@@ -418,6 +460,7 @@ class ScenarioReader {
     }
     bool checked = false;
     if (error_->empty() && Boolean(*dictionary, "checked", &checked)) answer->checked = checked;
+    if (error_->empty() && !ReadColorAnswer(*dictionary, answer)) return false;
     const base::Value* paths;
     if (error_->empty() && Enter("paths", *dictionary, &paths)) {
       if (!ReadEach(*paths, [&](const base::Value& path) {
@@ -431,6 +474,33 @@ class ScenarioReader {
       Leave();
     }
     return error_->empty();
+  }
+
+  // A colour dialog's answer: "colour" (or "color") and "customColors", up to 16 colours.
+  bool ReadColorAnswer(const base::ValueDictionary& dictionary, win::DialogAnswer* answer) {
+    uint32_t argb = 0;
+    for (const char* key : {"colour", "color"}) {
+      if (error_->empty() && Color(dictionary, key, &argb)) answer->color = ToColorRef(argb);
+    }
+    const base::Value* colors;
+    if (!error_->empty() || !Enter("customColors", dictionary, &colors)) return error_->empty();
+    answer->custom_colors.emplace();
+    if (!ReadEach(*colors, [&](const base::Value& color) {
+          std::string text;
+          if (!color.AsString(&text) || !ParseScenarioColor(text, &argb)) {
+            return Fail("must be a colour \"#rrggbb\" or \"#aarrggbb\"");
+          }
+          answer->custom_colors->push_back(ToColorRef(argb));
+          return true;
+        })) {
+      return false;
+    }
+    if (answer->custom_colors->size() > 16) return Fail("must hold at most 16 colours");
+    Leave();
+    return true;
+  }
+  static uint32_t ToColorRef(uint32_t argb) {
+    return ((argb & 0xFF) << 16) | (argb & 0xFF00) | ((argb >> 16) & 0xFF);
   }
 
   bool Key(const base::ValueDictionary& dictionary, win::UINT* key) {
@@ -450,8 +520,27 @@ class ScenarioReader {
   bool ReadMenuAnswer(const base::Value& value, MenuAnswer* answer) {
     const base::ValueDictionary* dictionary;
     if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
-    if (!OnlyKeys(*dictionary, {"command", "eventFlags", "dismiss"})) return false;
+    if (!OnlyKeys(*dictionary, {"command", "eventFlags", "dismiss", "pointer"})) return false;
     Boolean(*dictionary, "dismiss", &answer->dismiss);
+    // "pointer": [[x, y], ...], screen points the pointer passes over while the popup is open.
+    const base::Value* points;
+    if (error_->empty() && Enter("pointer", *dictionary, &points)) {
+      if (!ReadEach(*points, [&](const base::Value& point) {
+            const base::ValueList* pair;
+            double x = 0;
+            double y = 0;
+            if (!point.AsList(&pair) || pair->size() != 2 || !pair->LookupDoubleAt(0, &x) ||
+                !pair->LookupDoubleAt(1, &y) || x != std::floor(x) || y != std::floor(y) ||
+                std::fabs(x) > 1000000 || std::fabs(y) > 1000000) {
+              return Fail("must be [x, y] with whole numbers");
+            }
+            answer->pointer.push_back(win::POINT{static_cast<int>(x), static_cast<int>(y)});
+            return true;
+          })) {
+        return false;
+      }
+      Leave();
+    }
     int number = 0;
     const bool has_command = Integer(*dictionary, "command", INT32_MIN, INT32_MAX, &number);
     if (has_command) answer->command_id = number;
@@ -491,9 +580,10 @@ class ScenarioReader {
   bool ReadInput(const base::Value& value, ScenarioInputEntry* entry) {
     const base::ValueDictionary* dictionary;
     if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
-    if (!OnlyKeys(*dictionary, {"whenVisible", "after", "type", "key", "down", "x", "y", "button",
-                                "delta", "command", "monitors", "path", "url", "running", "id",
-                                "state", "event", "action"})) {
+    if (!OnlyKeys(*dictionary, {"whenVisible", "after", "type",   "key",          "down",
+                                "x",           "y",     "button", "delta",        "command",
+                                "monitors",    "path",  "url",    "running",      "id",
+                                "state",       "event", "color",  "highContrast", "action"})) {
       return false;
     }
     Text(*dictionary, "whenVisible", &entry->when_visible);
@@ -519,6 +609,20 @@ class ScenarioReader {
     if (type == "taskbarRestart") {
       entry->taskbar_restart = true;
       return true;
+    }
+    if (type == "accentColor") {
+      uint32_t argb = 0;
+      if (!Color(*dictionary, "color", &argb)) {
+        return error_->empty() ? Fail("needs \"color\"") : false;
+      }
+      entry->accent_color = argb;
+      return true;
+    }
+    if (type == "settingChange") {
+      entry->setting_change = true;
+      bool on = false;
+      if (Boolean(*dictionary, "highContrast", &on)) entry->high_contrast = on;
+      return error_->empty();
     }
     if (type == "failNextIconAdd") {
       entry->fail_next_icon_add = true;
@@ -759,6 +863,27 @@ win::UINT VirtualKeyFromName(const std::string& name) {
   return found == kNames.end() ? 0 : found->second;
 }
 
+bool ParseScenarioColor(const std::string& text, uint32_t* argb) {
+  if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
+  uint32_t value = 0;
+  for (size_t i = 1; i < text.size(); ++i) {
+    const char c = text[i];
+    uint32_t digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<uint32_t>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<uint32_t>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<uint32_t>(c - 'A' + 10);
+    } else {
+      return false;
+    }
+    value = (value << 4) | digit;
+  }
+  *argb = text.size() == 7 ? 0xFF000000u | value : value;
+  return true;
+}
+
 bool ReadDesktopScenario(const std::string& file_name, const std::string& text,
                          DesktopScenario* scenario, std::string* error) {
   error->clear();
@@ -802,6 +927,10 @@ void ApplyDesktopScenario(const DesktopScenario& scenario) {
   win::SetScreenReaderRunning(scenario.screen_reader);
   win::SetTaskbarAvailable(!scenario.taskbar_unavailable);
   for (const MenuAnswer& answer : scenario.menus) AddMenuAnswer(answer);
+  for (const auto& [index, color] : scenario.system_colors) {
+    win::SetDesktopSystemColor(index, color);
+  }
+  if (scenario.accent_color) win::SetDesktopAccentColor(*scenario.accent_color);
   if (scenario.capture_devices) {
     SetCaptureDevices(scenario.capture_devices->audio, scenario.capture_devices->video);
   }

@@ -139,6 +139,12 @@ struct ScenarioInputEntry {
   ScenarioToastAction toast_action = ScenarioToastAction::kActivate;
   // The next toast notifier made fails (win::FailNextToastNotifier).
   bool fail_next_toast_notifier = false;
+  // The desktop's accent colour changes to this 0xAARRGGBB (win::SetDesktopAccentColor).
+  std::optional<uint32_t> accent_color;
+  // A system setting changes (win::NotifyDesktopSettingChange), switching high contrast first
+  // when given.
+  bool setting_change = false;
+  std::optional<bool> high_contrast;
   // Where the entry is, for errors found when it plays: "FILE: $.input[N]".
   std::string where;
 };
@@ -184,7 +190,15 @@ struct DesktopScenario {
   // Window timers and the tick count run on the virtual clock from this start; not set: the
   // real clock.
   std::optional<int> virtual_clock_start;
+  // System colours (0x00BBGGRR) by index, in place of the desktop's own, and its accent colour
+  // (0xAARRGGBB) when given.
+  std::map<int, uint32_t> system_colors;
+  std::optional<uint32_t> accent_color;
 };
+
+// A colour as scenarios write it, "#rrggbb" (opaque) or "#aarrggbb", as 0xAARRGGBB; false for any
+// other text.
+bool ParseScenarioColor(const std::string& text, uint32_t* argb);
 
 // The name of the environment variable naming the scenario file.
 inline constexpr char kDesktopScenarioVariable[] = "KILN_DESKTOP_SCENARIO";

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,6 +96,71 @@ TEST(DesktopScenarioTest, BadFilesNameTheFileThePathAndTheFault) {
   std::string error;
   EXPECT_FALSE(ReadDesktopScenarioFile("/nonexistent/run.json", &scenario, &error));
   EXPECT_EQ(error, "/nonexistent/run.json: cannot be read");
+}
+
+TEST(DesktopScenarioTest, ColourEntriesNameTheEntryTheyFailAt) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case kCases[] = {
+      {R"({"systemColors": {"25": "#ffffff"}})", "run.json: $.systemColors.25: unknown system"},
+      {R"({"systemColors": {"31": "#ffffff"}})", "run.json: $.systemColors.31: unknown system"},
+      {R"({"systemColors": {"x": "#ffffff"}})", "run.json: $.systemColors.x: unknown system"},
+      {R"({"systemColors": {"17": "red"}})", "run.json: $.systemColors.17: must be a colour"},
+      {R"({"accentColor": "#12345"})", "run.json: $.accentColor: must be a colour"},
+      {R"({"input": [{"type": "accentColor", "color": "#1234567g"}]})",
+       "run.json: $.input[0].color: must be a colour"},
+      {R"({"input": [{"type": "accentColor"}]})", "run.json: $.input[0]: needs \"color\""},
+      {R"({"dialogs": [{"kind": "color", "colour": "#ff00"}]})",
+       "run.json: $.dialogs[0].colour: must be a colour"},
+      {R"({"dialogs": [{"kind": "color", "customColors": ["#ff0000", 3]}]})",
+       "run.json: $.dialogs[0].customColors[1]: must be a colour"},
+      {R"({"dialogs": [{"kind": "color", "shade": "#ff0000"}]})",
+       "run.json: $.dialogs[0].shade: unknown key"},
+      {R"({"menus": [{"dismiss": true, "pointer": [[1]]}]})",
+       "run.json: $.menus[0].pointer[0]: must be [x, y]"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    DesktopScenario scenario;
+    std::string error;
+    EXPECT_FALSE(ReadDesktopScenario("run.json", c.text, &scenario, &error));
+    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error);
+  }
+}
+
+TEST(DesktopScenarioTest, ColoursAnswersAndSettingChangesAreRead) {
+  const char* text = R"({
+    "systemColors": {"17": "#112233", "30": "#80aabbcc"},
+    "accentColor": "#0078d7",
+    "dialogs": [{"kind": "color", "colour": "#00ff00", "customColors": ["#010203"]},
+                {"kind": "color", "cancel": true}],
+    "menus": [{"dismiss": true, "pointer": [[50, 10], [90, 10]]}],
+    "input": [{"type": "accentColor", "color": "#0a112233"},
+              {"type": "settingChange", "highContrast": true},
+              {"type": "settingChange"}]
+  })";
+  DesktopScenario scenario;
+  std::string error;
+  ASSERT_TRUE(ReadDesktopScenario("colours.json", text, &scenario, &error)) << error;
+  // The table holds 0x00BBGGRR; the alpha of a system colour is dropped.
+  EXPECT_EQ(scenario.system_colors, (std::map<int, uint32_t>{{17, 0x332211}, {30, 0xCCBBAA}}));
+  EXPECT_EQ(scenario.accent_color, 0xFF0078D7u);
+  ASSERT_EQ(scenario.dialogs.size(), 2u);
+  EXPECT_EQ(scenario.dialogs[0].kind, win::DialogKind::kColor);
+  EXPECT_EQ(scenario.dialogs[0].color, 0x0000FF00u);
+  EXPECT_EQ(scenario.dialogs[0].custom_colors, (std::vector<uint32_t>{0x030201}));
+  EXPECT_TRUE(scenario.dialogs[1].cancelled);
+  ASSERT_EQ(scenario.menus.size(), 1u);
+  ASSERT_EQ(scenario.menus[0].pointer.size(), 2u);
+  EXPECT_EQ(scenario.menus[0].pointer[1].x, 90);
+  ASSERT_EQ(scenario.input.size(), 3u);
+  EXPECT_EQ(scenario.input[0].accent_color, 0x0A112233u);
+  EXPECT_TRUE(scenario.input[1].setting_change);
+  EXPECT_EQ(scenario.input[1].high_contrast, true);
+  EXPECT_TRUE(scenario.input[2].setting_change);
+  EXPECT_FALSE(scenario.input[2].high_contrast.has_value());
 }
 
 TEST(DesktopScenarioTest, TheTaskbarCanBeMissingAndItsButtonsClicked) {

@@ -303,7 +303,50 @@ void MenuRunner::RunMenuAt(win::HWND widget, const void*, const win::RECT& bound
   PlayAnswer();
 }
 
+void MenuRunner::Cancel() {
+  if (!running_) return;
+  if (pointer_played_) {
+    // The answer whose pointer closed this popup is used up with it.
+    pointer_played_ = false;
+    PopupBook& book = Book();
+    std::lock_guard<std::mutex> lock(book.mutex);
+    if (!book.answers.empty()) book.answers.pop_front();
+  }
+  // The posted answer is dropped with the links.
+  weak_links_.Invalidate();
+  running_ = false;
+  base::Callback<void()> closed = closed_;
+  if (closed) closed.Run();
+}
+
+bool MenuRunner::PlayPointer() {
+  std::vector<win::POINT> points;
+  {
+    PopupBook& book = Book();
+    std::lock_guard<std::mutex> lock(book.mutex);
+    if (book.answers.empty() || book.answers.front().pointer.empty()) return false;
+    points.swap(book.answers.front().pointer);
+  }
+  pointer_played_ = true;
+  base::WeakLink<MenuRunner> self = weak_links_.GetWeakLink();
+  for (const win::POINT& point : points) {
+    if (self.get() == nullptr || !running_) return true;
+    base::Callback<void(const win::POINT&)> callback = pointer_callback_;
+    if (callback) callback.Run(point);
+  }
+  return true;
+}
+
 void MenuRunner::PlayAnswer() {
+  if ((run_flags_ & kMenuRunAsynchronous) != 0 && base::HasCurrentTaskRunner() && PlayPointer()) {
+    // What the pointer callback posted runs before the answer.
+    if (running_) {
+      base::GetCurrentTaskRunner()->PostTask(
+          KILN_FROM_HERE, base::BindOnce(&MenuRunner::PlayAnswer, weak_links_.GetWeakLink()));
+    }
+    return;
+  }
+  pointer_played_ = false;
   std::optional<MenuAnswer> answer;
   const size_t record_index = record_index_;
   {

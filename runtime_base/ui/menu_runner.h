@@ -56,6 +56,10 @@ struct MenuAnswer {
   bool dismiss = false;
   int32_t command_id = 0;
   int32_t event_flags = 0;
+  // Screen points the pointer moves over while the popup is open, before the answer: each is
+  // offered to the runner's pointer callback (a menu bar opens its neighbour's menu from there).
+  // When they close the popup (MenuRunner::Cancel), the answer goes with it.
+  std::vector<win::POINT> pointer = {};
 };
 
 // Queues an answer; popups take them in order.
@@ -118,16 +122,33 @@ class MenuRunner {
   void RunMenuAt(win::HWND widget, const void* parent_item, const win::RECT& bounds, int32_t anchor,
                  int32_t source_kind);
 
+  // Ends a running menu now as a dismissal and runs the closed callback; nothing when no menu
+  // runs. The menu's answer is not taken (the next popup gets it), unless its pointer points
+  // already played: then the pointer's moves closed this popup and the answer is used up.
+  void Cancel();
+
+  // Told of the points of an answer's `pointer` while the menu is open. An asynchronous run
+  // offers them in its posted task and then plays the answer in a task posted after them, so
+  // work the callback posts (a Cancel) comes first.
+  void SetPointerCallback(base::Callback<void(const win::POINT&)> callback) {
+    pointer_callback_ = std::move(callback);
+  }
+
   bool is_running() const { return running_; }
   int32_t run_flags() const { return run_flags_; }
 
  private:
   void PlayAnswer();
+  // Offers the first answer's pointer points; true when there were any.
+  bool PlayPointer();
 
   BaseMenuModel* model_;
   int32_t run_flags_;
   base::Callback<void()> closed_;
+  base::Callback<void(const win::POINT&)> pointer_callback_;
   bool running_ = false;
+  // The first answer's pointer points were offered and the answer is not played yet.
+  bool pointer_played_ = false;
   // This run's place in the records.
   size_t record_index_ = 0;
   base::WeakLinkIssuerFor<MenuRunner> weak_links_{this};

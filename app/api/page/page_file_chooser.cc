@@ -9,8 +9,15 @@
 namespace app {
 namespace {
 
-constexpr char kAcceptedFilterName[] = "Accepted files";
-constexpr char kAllFilesFilterName[] = "All files";
+// The three families with a name of their own; any other choice is "Custom Files".
+constexpr struct {
+  const char* type;
+  const char* description;
+} kDescribedTypes[] = {
+    {"image/*", "Image Files"},
+    {"audio/*", "Audio Files"},
+    {"video/*", "Video Files"},
+};
 
 void AddOnce(std::vector<std::string>* list, std::string extension) {
   if (extension.empty()) return;
@@ -30,19 +37,28 @@ bool IsPlainExtension(const std::string& extension) {
 
 std::vector<FileDialogFilter> AcceptedTypesToFilters(const std::vector<std::string>& accept_types) {
   std::vector<std::string> extensions;
+  // The types that added an extension, and the description of the last described one.
+  int valid_types = 0;
+  std::string description;
   for (const std::string& type : accept_types) {
     const std::string lower = base::LowerAsciiLetters(type);
+    const size_t before = extensions.size();
     if (lower.starts_with(".")) {
       const std::string extension = lower.substr(1);
       if (IsPlainExtension(extension)) AddOnce(&extensions, extension);
-      continue;
+    } else {
+      for (const auto& described : kDescribedTypes) {
+        if (lower == described.type) description = described.description;
+      }
+      for (std::string& extension : runtime_base::GetExtensionsForMimeType(lower)) {
+        AddOnce(&extensions, std::move(extension));
+      }
     }
-    for (std::string& extension : runtime_base::GetExtensionsForMimeType(lower)) {
-      AddOnce(&extensions, std::move(extension));
-    }
+    if (extensions.size() > before) ++valid_types;
   }
   if (extensions.empty()) return {};
-  return {{kAcceptedFilterName, std::move(extensions)}, {kAllFilesFilterName, {"*"}}};
+  if (valid_types > 1 || description.empty()) description = kCustomFilesFilterName;
+  return {{description, std::move(extensions)}, {kAllFilesFilterName, {"*"}}};
 }
 
 FileDialogSettings FileChooserSettings(const FileChooserRequest& request,

@@ -39,7 +39,11 @@ struct FileChooserRequest {
 // The chosen paths; empty for a cancel.
 using FileChooserAnswer = std::function<void(std::vector<base::FilePath> chosen)>;
 
-// The preference of the folder the open dialog starts in.
+inline constexpr char kCustomFilesFilterName[] = "Custom Files";
+inline constexpr char kAllFilesFilterName[] = "All Files";
+
+// The preference of the folder the open dialog starts in: the folder of the first file the last
+// open dialog chose.
 inline constexpr char kStartFolderKey[] = "file_chooser.start_folder";
 
 // The dialog properties of each open mode (any other mode but kSave opens with the last).
@@ -49,7 +53,9 @@ inline constexpr uint32_t kOpenFolderProperties = 0x2 | 0x8;
 inline constexpr uint32_t kOpenOtherProperties = 0x8;
 
 // One filter of every extension the accepted types name (in order, each once) followed by the
-// all-files filter; no filters when the types name no known extension.
+// all-files filter; no filters when the types name no known extension. The first filter is named
+// for its family when one family alone ("image/*", "audio/*" or "video/*") gave extensions, else
+// kCustomFilesFilterName.
 std::vector<FileDialogFilter> AcceptedTypesToFilters(const std::vector<std::string>& accept_types);
 
 // The dialog for `request`, starting in `start_folder` (may be empty).

@@ -1,12 +1,16 @@
 #include "app/api/page/page_file_chooser.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "app/api/page/download_target_chooser.h"
 #include "app/api/page/page_host.h"
 #include "app/api/session/test/host_threads_fixture.h"
+#include "app/services/partitions/partition_preferences.h"
 #include "base/files/file_operations.h"
 #include "base/files/path_keys.h"
 #include "base/tasks/task_loop.h"
@@ -39,6 +43,32 @@ TEST(AcceptedTypesToFiltersTest, TypesFamiliesAndExtensionsBecomeOneFilterAndAll
     }
     ASSERT_EQ(filters.size(), 2u);
     EXPECT_EQ(filters[0].extensions, c.extensions);
+    EXPECT_EQ(filters[1].extensions, std::vector<std::string>{"*"});
+  }
+}
+
+TEST(AcceptedTypesToFiltersTest, TheFirstFilterIsNamedForItsOneFamilyElseCustom) {
+  struct Case {
+    std::vector<std::string> accepted;
+    const char* name;
+    std::vector<std::string> extensions;
+  };
+  const Case kCases[] = {
+      {{"image/*"}, "Image Files", {"gif", "ico", "jpeg", "jpg", "png", "svg", "svgz", "webp"}},
+      {{".txt", ".md"}, "Custom Files", {"txt", "md"}},
+      {{"image/*", ".txt"}, "Custom Files", {}},
+      {{"image/png"}, "Custom Files", {"png"}},
+      {{"nothing/known", "image/*"}, "Image Files", {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.accepted[0]);
+    const std::vector<FileDialogFilter> filters = AcceptedTypesToFilters(c.accepted);
+    ASSERT_EQ(filters.size(), 2u);
+    EXPECT_EQ(filters[0].name, c.name);
+    if (!c.extensions.empty()) {
+      EXPECT_EQ(filters[0].extensions, c.extensions);
+    }
+    EXPECT_EQ(filters[1].name, "All Files");
     EXPECT_EQ(filters[1].extensions, std::vector<std::string>{"*"});
   }
 }
@@ -141,6 +171,127 @@ TEST_F(PageFileChooserTest, ThePageGetsTheCannedPathsOrACancel) {
   EXPECT_EQ(shown[0].file_types[0].second, u"*.txt");
   EXPECT_TRUE(shown[1].save);
   EXPECT_EQ(shown[1].file_name, u"report.txt");
+}
+
+// An open dialog's choice of several files is remembered as the folder of the first; a save
+// changes nothing.
+TEST_F(PageFileChooserTest, TheFirstChosenFilesFolderIsWhereTheNextOpenStarts) {
+  BrowsingContextUse<SessionContext> session =
+      GetOrCreateSessionContext("chooser-folders", false, base::Value());
+  PageHost host(session, nullptr);
+  FileChooserRequest several;
+  several.mode = FileChooserRequest::kOpenMultiple;
+  Answer(win::DialogKind::kOpenFile, {u"/srv/first/a.txt", u"/srv/second/b.txt"});
+  ASSERT_EQ(Choose(&host, several).size(), 2u);
+  std::u16string kept;
+  const base::Value* value = session->GetPreferences()->GetValue(kStartFolderKey);
+  ASSERT_NE(value, nullptr);
+  ASSERT_TRUE(value->AsString(&kept));
+  EXPECT_EQ(kept, u"/srv/first");
+
+  FileChooserRequest save;
+  save.mode = FileChooserRequest::kSave;
+  Answer(win::DialogKind::kSaveFile, {u"/srv/other/report.txt"});
+  ASSERT_EQ(Choose(&host, save).size(), 1u);
+  EXPECT_TRUE(session->GetPreferences()->GetValue(kStartFolderKey)->AsString(&kept));
+  EXPECT_EQ(kept, u"/srv/first");
+  EXPECT_TRUE(Choose(&host, several).empty()) << "a cancel";
+  EXPECT_TRUE(session->GetPreferences()->GetValue(kStartFolderKey)->AsString(&kept));
+  EXPECT_EQ(kept, u"/srv/first");
+}
+
+// The save paths scripts set, by item id.
+class SavePaths final : public DownloadSavePathStore {
+ public:
+  base::FilePath GetSavePath(uint32_t item_id) override {
+    auto found = paths.find(item_id);
+    return found == paths.end() ? base::FilePath() : found->second;
+  }
+  void SetSavePath(uint32_t item_id, const base::FilePath& path) override { paths[item_id] = path; }
+  std::map<uint32_t, base::FilePath> paths;
+};
+
+class DownloadTargetTest : public PageFileChooserTest {
+ protected:
+  DownloadTargetDecision Decide(DownloadTargetChooser* chooser,
+                                const DownloadTargetRequest& request) {
+    bool answered = false;
+    DownloadTargetDecision decision;
+    EXPECT_TRUE(chooser->ChooseDownloadTarget(request, [&](DownloadTargetDecision made) {
+      decision = std::move(made);
+      answered = true;
+      WakeMain();
+    }));
+    RunMainUntil([&] { return answered; });
+    return decision;
+  }
+};
+
+TEST_F(DownloadTargetTest, AForcedPathBeatsAScriptPathWhichBeatsTheDialog) {
+  BrowsingContextUse<SessionContext> session =
+      GetOrCreateSessionContext("downloads", false, base::Value());
+  SavePaths scripts;
+  DownloadTargetChooser chooser(session->GetPreferences(), &scripts);
+  DownloadTargetRequest request;
+  request.item_id = 5;
+  request.url = "https://example.org/files/report.pdf";
+  request.forced_path = base::FilePath(u"/forced/a.pdf");
+  scripts.paths[5] = base::FilePath(u"/script/b.pdf");
+  Answer(win::DialogKind::kSaveFile, {u"/dialog/c.pdf"});
+
+  DownloadTargetDecision decision = Decide(&chooser, request);
+  EXPECT_EQ(decision.target.Text(), u"/forced/a.pdf");
+  EXPECT_EQ(decision.disposition, kDownloadTargetKept);
+  request.forced_path = base::FilePath();
+  decision = Decide(&chooser, request);
+  EXPECT_EQ(decision.target.Text(), u"/script/b.pdf");
+  EXPECT_EQ(decision.intermediate.Text(), u"/script/b.pdf");
+  EXPECT_TRUE(win::DialogResponder::Get().Asked().empty());
+
+  // Neither: the dialog opens on the generated name in the download folder; its choice is kept
+  // as the item's save path and its folder as the download folder.
+  scripts.paths.clear();
+  const base::FilePath folder = root_.AddComponent(u"downloads");
+  session->GetPreferences()->SetValue(SessionContext::kItemsFolderPreference,
+                                      base::Value(folder.Text()));
+  request.content_disposition = "attachment; filename=\"q3 report.pdf\"";
+  decision = Decide(&chooser, request);
+  EXPECT_EQ(decision.target.Text(), u"/dialog/c.pdf");
+  EXPECT_EQ(decision.disposition, kDownloadTargetAsked);
+  EXPECT_EQ(decision.interrupt_reason, 0);
+  EXPECT_EQ(scripts.paths[5].Text(), u"/dialog/c.pdf");
+  std::u16string kept;
+  ASSERT_TRUE(
+      session->GetPreferences()->GetValue(SessionContext::kItemsFolderPreference)->AsString(&kept));
+  EXPECT_EQ(kept, u"/dialog");
+  const std::vector<win::ItemDialogSetup> shown = win::ShownItemDialogs();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].file_name, u"q3report.pdf") << "made safe";
+  struct stat made;
+  EXPECT_EQ(stat(folder.ToUtf8Text().c_str(), &made), 0) << "the folder is made";
+  EXPECT_TRUE(S_ISDIR(made.st_mode));
+}
+
+TEST_F(DownloadTargetTest, ACancelledDialogGivesNoPathAndTheUsersCancel) {
+  BrowsingContextUse<SessionContext> session =
+      GetOrCreateSessionContext("downloads-cancel", false, base::Value());
+  SavePaths scripts;
+  DownloadTargetChooser chooser(session->GetPreferences(), &scripts);
+  DownloadTargetRequest request;
+  request.item_id = 9;
+  request.url = "https://example.org/";
+  const DownloadTargetDecision decision = Decide(&chooser, request);
+  EXPECT_TRUE(decision.target.empty());
+  EXPECT_EQ(decision.interrupt_reason, kDownloadCancelledByUser);
+  EXPECT_TRUE(scripts.paths.empty());
+  EXPECT_EQ(DownloadTargetChooser::GenerateDownloadPath(request, root_).LastComponent().Text(),
+            u"download");
+  uint32_t first = 0;
+  uint32_t second = 0;
+  chooser.NextDownloadId([&](uint32_t id) { first = id; });
+  chooser.NextDownloadId([&](uint32_t id) { second = id; });
+  EXPECT_GT(first, 0u);
+  EXPECT_EQ(second, first + 1);
 }
 
 }  // namespace

@@ -98,7 +98,19 @@ void PageHost::RunFileChooser(const FileChooserRequest& request, FileChooserAnsw
     const base::Value* value = backend_->GetPreferences()->GetValue(kStartFolderKey);
     if (value != nullptr && value->AsString(&kept)) start_folder = base::FilePath(kept);
   }
-  RunFileChooserDialog(request, start_folder, std::move(answer));
+  // An open dialog's choice is remembered: the next one starts in the first file's folder.
+  base::WeakLink<PageHost> self = weak_links_.GetWeakLink();
+  const bool remembers = request.mode != FileChooserRequest::kSave;
+  RunFileChooserDialog(
+      request, start_folder,
+      [self, remembers, answer = std::move(answer)](std::vector<base::FilePath> chosen) {
+        PageHost* host = self.get();
+        if (remembers && host != nullptr && host->backend_ && !chosen.empty()) {
+          host->backend_->GetPreferences()->SetValue(kStartFolderKey,
+                                                     base::Value(chosen[0].Parent().Text()));
+        }
+        answer(std::move(chosen));
+      });
 }
 
 void PageHost::ReleaseContentsHolder(bool later) {

@@ -138,6 +138,7 @@ class PageHost final : public runtime_base::PageContentsDelegate {
   base::WeakLink<WindowBase> host_window_;
   bool stops_keyboard_records_ = false;
   bool full_screen_ = false;
+  base::WeakLinkIssuerFor<PageHost> weak_links_{this};
 };
 
 }  // namespace app

@@ -243,6 +243,11 @@ int32_t PageViewObject::PreHandleKeyboardEvent(runtime_base::HostedPageContents*
                                                const runtime_base::KeyEventRecord& record) {
   const int32_t kind = record.header.kind;
   if (kind != kKeyPressKind && kind != kKeyReleaseKind) return runtime_base::kKeyNotConsumed;
+  // An open suggestion list takes its keys before the page.
+  if (HostWindowAttachment* attachment = HostWindowAttachment::Find(source)) {
+    WindowBase* window = attachment->window();
+    if (window != nullptr && window->HandleSuggestionKey(record)) return runtime_base::kKeyConsumed;
+  }
   const bool handled =
       EmitWithPayload(this, kKeyBeforeEvent, [&](v8::Isolate* isolate, v8::Local<v8::Context>) {
         return EventPayload{KeyRecordToScriptObject(isolate, record)};

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "app/api/page/download_target_chooser.h"
 #include "app/test/script_engine_fixture.h"
 #include "base/files/temporary_directory.h"
 #include "base/tasks/task_loop.h"
@@ -181,6 +182,22 @@ TEST_F(ItemObjectTest, AnItemThatGoesFirstTakesItsObjectWithoutEvents) {
   second->Remove();  // the object goes at once, with no event
   EXPECT_EQ(ItemObject::FindForItem(isolate(), second), nullptr);
   EXPECT_EQ(Log(), "");
+}
+
+// The download chooser reads and sets the save path of an item's script object by the item's id.
+TEST_F(ItemObjectTest, TheDownloadChooserFindsTheSavePathOfTheItemsObject) {
+  runtime_base::Item* item = manager_->StartItem(runtime_base::ParsedUrl(server_.Url("/slow")));
+  ScriptItemSavePaths paths(isolate(), manager_.get());
+  EXPECT_TRUE(paths.GetSavePath(item->id()).empty()) << "no script object yet";
+  paths.SetSavePath(item->id(), base::FilePath(u"/srv/none.txt"));
+  ItemObject* object = Expose(item);
+  EXPECT_TRUE(object->GetSavePath().empty());
+  object->SetSavePathText(u"/srv/by-script.txt");
+  EXPECT_EQ(paths.GetSavePath(item->id()).Text(), u"/srv/by-script.txt");
+  paths.SetSavePath(item->id(), base::FilePath(u"/srv/by-dialog.txt"));
+  EXPECT_EQ(object->GetSavePath(), u"/srv/by-dialog.txt");
+  EXPECT_TRUE(paths.GetSavePath(item->id() + 1000).empty()) << "no such item";
+  item->Cancel();
 }
 
 }  // namespace

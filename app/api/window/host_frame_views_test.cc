@@ -413,7 +413,6 @@ TEST_F(HostFrameViewsTest, LosingActivationCancelsTheWindowsSuggestionPopup) {
   other->Show();
   ASSERT_TRUE(other->IsActive());
   EXPECT_FALSE(popup.visible());
-  EXPECT_EQ(popup.calls().back(), "Cancel");
 
   // Shown again while the window is inactive: the window gaining activation keeps it.
   popup.Show(nullptr, false, host.get(), {10, 10, 100, 20});

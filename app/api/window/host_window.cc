@@ -835,7 +835,8 @@ bool HostWindow::OpenMenuBarForKey(const runtime_base::KeyboardAccelerator& acce
   }
   if (index < 0 || index >= static_cast<int32_t>(menu_bar_->buttons().size())) return false;
   if (!menu_bar_visible_) SetMenuBarVisible(true);
-  menu_bar_->OpenItem(index);
+  // The found button is pressed: a submenu drops down, a plain item runs.
+  menu_bar_->ButtonPressed(menu_bar_->buttons()[static_cast<size_t>(index)]);
   return true;
 }
 
@@ -852,6 +853,7 @@ void HostWindow::SetMenu(runtime_base::BaseMenuModel* menu) {
       const WindowSize content_size = GetContentSize();
       menu_bar_ = std::make_unique<MenuBarView>(this);
       menu_bar_->set_owned_by_client();
+      menu_bar_->WatchSystemColors();
       if (!menu_bar_auto_hide_) {
         SetMenuBarVisible(true);
         if (size_is_content_size_) {
@@ -914,6 +916,13 @@ void HostWindow::HandleFrameSignal(runtime_base::HostedFrame* frame_host) {
   suggestion_popup_->Hide();
 }
 
+bool HostWindow::HandleSuggestionKey(const runtime_base::KeyEventRecord& event) {
+  if (suggestion_popup_ == nullptr || event.header.kind != runtime_base::kInputKeyPress) {
+    return false;
+  }
+  return suggestion_popup_->HandlePageKey(static_cast<uint16_t>(event.key_code));
+}
+
 bool HostWindow::SuggestionsRenderOffscreen(runtime_base::PageContents* contents) const {
   // Only the pages of host windows carry preference records here.
   const runtime_base::HostedPageContents* hosted = nullptr;
@@ -942,6 +951,14 @@ bool HostWindow::SuggestionsRenderOffscreen(runtime_base::PageContents* contents
 
 void HostWindow::ReportWindowMessage(uint32_t message, uint64_t wparam, uint64_t lparam) {
   WindowBaseMessageReports::ReportWindowMessage(message, wparam, lparam);
+  // Alt held on the window itself shows the menu bar's mnemonics until it is released.
+  if (wparam == win::kVkMenu && menu_bar_ != nullptr && menu_bar_visible_) {
+    if (message == win::kWmSysKeyDown || message == win::kWmKeyDown) {
+      menu_bar_->ShowMnemonics(true);
+    } else if (message == win::kWmSysKeyUp || message == win::kWmKeyUp) {
+      menu_bar_->ShowMnemonics(false);
+    }
+  }
   if (message != win::kWmAppCommand) return;
   // The command is the high word of lparam without its device bits (GET_APPCOMMAND_LPARAM).
   const int32_t command = static_cast<int32_t>((lparam >> 16) & 0x0FFF);

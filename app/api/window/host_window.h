@@ -299,6 +299,7 @@ class HostWindow final : private internal::HostWindowPageLink,
                             const std::vector<std::u16string>& values,
                             const std::vector<std::u16string>& labels) override;
   void HandleFrameSignal(runtime_base::HostedFrame* frame_host) override;
+  bool HandleSuggestionKey(const runtime_base::KeyEventRecord& event) override;
   WindowRect ContentBoundsToWindowBounds(const WindowRect& bounds) const override;
   WindowRect WindowBoundsToContentBounds(const WindowRect& bounds) const override;
 

@@ -1087,7 +1087,8 @@ TEST_F(HostWindowTest, AltAloneTogglesAnAutoHidingBar) {
     window->HandleKeyboardEvent(nullptr, step.event);
     EXPECT_EQ(window->IsMenuBarVisible(), step.visible);
   }
-  EXPECT_TRUE(window->menu_bar()->access_keys_shown());
+  // Pressing the item's button hides the underlines again.
+  EXPECT_FALSE(window->menu_bar()->access_keys_shown());
 
   // Deactivation hides the auto-hiding bar.
   std::unique_ptr<HostWindow> other = Make("{}");

@@ -16,7 +16,9 @@
 #include "runtime_base/ui/test/recording_menu_delegate.h"
 #include "runtime_base/ui/views/test/widget_test_support.h"
 #include "runtime_base/ui/views/widget.h"
+#include "win/desktop_text.h"
 #include "win/monitors.h"
+#include "win/system_colors.h"
 
 namespace app {
 namespace {
@@ -212,6 +214,205 @@ TEST_F(MenuBarViewInAWidgetTest, SubmenusPopUpInScreenPixels) {
   EXPECT_FALSE(popups[0].chosen_command.has_value());
   widget.CloseNow();
   runtime_base::ResetMenuPopups();
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+using runtime_base::test::RunUntilIdle;
+
+TEST(MenuBarButtonTest, MarksBecomeTheShownTextAndAnUpperCaseMnemonic) {
+  struct Case {
+    std::u16string label;
+    std::u16string text;
+    char16_t mnemonic;
+  };
+  const Case kCases[] = {
+      {u"&x", u"x", u'X'},
+      {u"E&xit", u"Exit", u'X'},
+      {u"Help", u"Help", 0},
+      {u"A && B", u"A & B", 0},
+      {u"&1st", u"1st", u'1'},
+      {u"Tools&", u"Tools", 0},
+      {u"&\u00e9t\u00e9", u"\u00e9t\u00e9", u'\u00e9'},  // only 'a' to 'z' are upper-cased
+  };
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(std::string(test.label.begin(), test.label.end()));
+    MenuBarButton button(0, test.label, nullptr, MenuBarView::kBackgroundColor);
+    EXPECT_EQ(button.text(), test.text);
+    EXPECT_EQ(button.mnemonic(), test.mnemonic);
+    EXPECT_FALSE(button.underline_shown());
+    // A mnemonic has an underline of some width; none has none.
+    EXPECT_EQ(button.underline_end() > button.underline_start(), test.mnemonic != 0);
+  }
+  // "E&xit": the underline starts where "E" ends.
+  MenuBarButton exit(0, u"E&xit", nullptr, MenuBarView::kBackgroundColor);
+  EXPECT_EQ(exit.underline_start(), win::MeasureDesktopText(u"E", win::kDesktopTextSize));
+  EXPECT_EQ(exit.underline_end(), win::MeasureDesktopText(u"Ex", win::kDesktopTextSize));
+}
+
+// A bar with three submenus and a plain item, in a window on the UI loop.
+class MenuBarPressTest : public runtime_base::test::WidgetTestBase {
+ protected:
+  void SetUp() override {
+    WidgetTestBase::SetUp();
+    runtime_base::ResetMenuPopups();
+    ASSERT_TRUE(file_.InsertItemAt(0, 11, u"Open"));
+    ASSERT_TRUE(edit_.InsertItemAt(0, 21, u"Copy"));
+    ASSERT_TRUE(view_.InsertItemAt(0, 31, u"Zoom"));
+    ASSERT_TRUE(model_.InsertSubmenuAt(0, 1, u"&File", &file_));
+    ASSERT_TRUE(model_.InsertSubmenuAt(1, 2, u"&edit", &edit_));
+    ASSERT_TRUE(model_.InsertSubmenuAt(2, 3, u"&View", &view_));
+    ASSERT_TRUE(model_.InsertItemAt(3, 4, u"Help"));
+    delegate_.widget = &widget_;
+    runtime_base::WidgetInitParams params;
+    params.delegate = &delegate_;
+    params.bounds = {100, 100, 400, 300};
+    params.remove_standard_frame = true;
+    widget_.Init(std::move(params));
+    bar_ = new MenuBarView(nullptr);
+    delegate_.GetContentsView()->AddChildView(bar_);
+    bar_->SetMenu(&model_);
+    bar_->SetBoundsRect({0, 0, 400, MenuBarView::kHeight});
+    widget_.Show();
+  }
+  void TearDown() override {
+    widget_.CloseNow();
+    runtime_base::ResetMenuPopups();
+    WidgetTestBase::TearDown();
+  }
+  // The centre of button `index` in screen pixels (scale 1).
+  win::POINT Over(size_t index) const {
+    const runtime_base::UiRect bounds = bar_->buttons()[index]->GetBoundsInScreen();
+    return {bounds.x + bounds.width / 2, bounds.y + bounds.height / 2};
+  }
+  std::vector<int32_t> FirstCommands() const {
+    std::vector<int32_t> commands;
+    for (const auto& popup : runtime_base::GetMenuPopupRecords()) {
+      commands.push_back(popup.items.empty() ? -1 : popup.items[0].command_id);
+    }
+    return commands;
+  }
+
+  runtime_base::test::RecordingMenuDelegate menu_delegate_;
+  BaseMenuModel file_{&menu_delegate_};
+  BaseMenuModel edit_{&menu_delegate_};
+  BaseMenuModel view_{&menu_delegate_};
+  BaseMenuModel model_{&menu_delegate_};
+  runtime_base::test::TestDelegate delegate_;
+  runtime_base::Widget widget_;
+  MenuBarView* bar_ = nullptr;
+};
+
+TEST_F(MenuBarPressTest, MnemonicsAreFoundUpperCaseAndShownUntilAPress) {
+  EXPECT_EQ(bar_->FindMnemonic(u'E'), 1);
+  EXPECT_EQ(bar_->FindMnemonic(u'e'), -1) << "stored upper-cased";
+  EXPECT_EQ(bar_->FindMnemonic(u'X'), -1);
+  EXPECT_EQ(bar_->FindMnemonic(0), -1) << "Help has none";
+  bar_->ShowMnemonics(true);
+  for (const MenuBarButton* button : bar_->buttons()) EXPECT_TRUE(button->underline_shown());
+  EXPECT_EQ(bar_->buttons()[0]->underline_color(), 0xFF6D6D6Du) << "the grey-text colour";
+  runtime_base::AddMenuAnswer({.dismiss = true});
+  bar_->ButtonPressed(bar_->buttons()[0]);
+  RunUntilIdle();
+  for (const MenuBarButton* button : bar_->buttons()) EXPECT_FALSE(button->underline_shown());
+}
+
+TEST_F(MenuBarPressTest, APlainItemRunsWithNoFlagsAndOpensNothing) {
+  bar_->ButtonPressed(bar_->buttons()[3]);
+  RunUntilIdle();
+  EXPECT_EQ(menu_delegate_.executed, (std::vector<std::pair<int32_t, int32_t>>{{4, 0}}));
+  EXPECT_TRUE(runtime_base::GetMenuPopupRecords().empty());
+  EXPECT_EQ(bar_->open_menu(), nullptr);
+}
+
+TEST_F(MenuBarPressTest, APressDropsTheSubmenuDownAndItsChoiceRuns) {
+  runtime_base::AddMenuAnswer({.command_id = 21, .event_flags = 4});
+  bar_->ButtonPressed(bar_->buttons()[1]);
+  ASSERT_NE(bar_->open_menu(), nullptr) << "open until its answer plays";
+  RunUntilIdle();
+  EXPECT_EQ(bar_->open_menu(), nullptr);
+  const std::vector<runtime_base::MenuPopupRecord> popups = runtime_base::GetMenuPopupRecords();
+  ASSERT_EQ(popups.size(), 1u);
+  const runtime_base::UiRect edit = bar_->buttons()[1]->GetBoundsInScreen();
+  EXPECT_EQ(popups[0].point.x, edit.x);
+  EXPECT_EQ(popups[0].point.y, edit.y + edit.height);
+  EXPECT_EQ(popups[0].run_flags, MenuBarMenu::kRunFlags);
+  EXPECT_EQ(menu_delegate_.executed, (std::vector<std::pair<int32_t, int32_t>>{{21, 4}}));
+}
+
+// The pointer moving along the bar while a drop-down is open.
+TEST_F(MenuBarPressTest, ThePointerOverAnotherSubmenuButtonMovesTheDropDownThere) {
+  struct Case {
+    const char* what;
+    std::vector<size_t> over;
+    // The first command of each popup shown, in order.
+    std::vector<int32_t> popups;
+  };
+  const Case kCases[] = {
+      {"its own button: nothing", {0}, {11}},
+      {"another submenu: that one opens", {1}, {11, 21}},
+      {"the plain item: nothing", {3}, {11}},
+      {"several before the close: the last", {1, 2}, {11, 31}},
+      {"back over its own after another: the other", {1, 0}, {11, 21}},
+  };
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(test.what);
+    runtime_base::ResetMenuPopups();
+    runtime_base::MenuAnswer moves{.dismiss = true};
+    for (size_t index : test.over) moves.pointer.push_back(Over(index));
+    runtime_base::AddMenuAnswer(moves);
+    runtime_base::AddMenuAnswer({.dismiss = true});
+    bar_->ButtonPressed(bar_->buttons()[0]);
+    RunUntilIdle();
+    EXPECT_EQ(FirstCommands(), test.popups);
+    EXPECT_EQ(bar_->open_menu(), nullptr);
+    // The pointer's answer goes with the popup it closed; otherwise it dismissed that popup.
+    const size_t unused = test.popups.size() == 1 ? 1 : 0;
+    EXPECT_EQ(runtime_base::GetUnusedMenuAnswers().size(), unused);
+  }
+  EXPECT_TRUE(menu_delegate_.executed.empty());
+}
+
+TEST_F(MenuBarPressTest, ABarDestroyedWhileItsMenuIsOpenLeavesNothingBehind) {
+  runtime_base::AddMenuAnswer({.command_id = 11});
+  bar_->ButtonPressed(bar_->buttons()[0]);
+  ASSERT_NE(bar_->open_menu(), nullptr);
+  delete bar_;
+  bar_ = nullptr;
+  RunUntilIdle();
+  EXPECT_TRUE(menu_delegate_.executed.empty());
+}
+
+TEST_F(MenuBarPressTest, TheBackgroundFollowsTheDesktopsMenuBarColour) {
+  EXPECT_EQ(bar_->background_color(), MenuBarView::kBackgroundColor);
+  ASSERT_TRUE(win::SetDesktopSystemColor(win::kColorMenuBar, 0x00332211));
+  bar_->OnSystemColorsChanged();
+  EXPECT_EQ(bar_->background_color(), 0xFF112233u);
+  // A bar that watches hears the desktop's setting notice.
+  bar_->WatchSystemColors();
+  ASSERT_TRUE(win::SetDesktopSystemColor(win::kColorMenuBar, 0x00445566));
+  win::NotifyDesktopSettingChange();
+  RunUntilIdle();
+  EXPECT_EQ(bar_->background_color(), 0xFF665544u);
+  win::ResetSystemColorsForTesting();
+}
+
+TEST(MenuBarModelAdapterTest, ACommandRunsInTheSubmenuThatHoldsIt) {
+  runtime_base::test::RecordingMenuDelegate delegate;
+  BaseMenuModel inner(&delegate);
+  BaseMenuModel outer(&delegate);
+  ASSERT_TRUE(inner.InsertItemAt(0, 7, u"Deep"));
+  ASSERT_TRUE(outer.InsertItemAt(0, 5, u"Top"));
+  ASSERT_TRUE(outer.InsertSubmenuAt(1, 6, u"More", &inner));
+  MenuBarModelAdapter adapter(&outer);
+  EXPECT_TRUE(adapter.ExecuteCommand(7, 2));
+  EXPECT_TRUE(adapter.ExecuteCommand(5, 0));
+  EXPECT_FALSE(adapter.ExecuteCommand(99, 0));
+  EXPECT_EQ(delegate.executed, (std::vector<std::pair<int32_t, int32_t>>{{7, 2}, {5, 0}}));
 }
 
 }  // namespace

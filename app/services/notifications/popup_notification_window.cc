@@ -8,6 +8,7 @@
 #include "win/gdi_drawing.h"
 #include "win/message_queue.h"
 #include "win/registry.h"
+#include "win/system_colors.h"
 #include "win/system_metrics.h"
 #include "win/tick_clock.h"
 #include "win/window_state.h"
@@ -22,6 +23,7 @@ constexpr win::UINT kWmLButtonDown = 0x0201;
 constexpr win::UINT kWmMouseActivate = 0x0021;
 constexpr win::LRESULT kMaNoActivate = 3;
 constexpr win::UINT_PTR kDismissTimerId = 1;
+constexpr int kColorActiveCaption = 2;  // COLOR_ACTIVECAPTION
 constexpr char16_t kCloseGlyph[] = u"\u2715";
 constexpr win::UINT kTitleFormat = 0x8820;  // single line, no prefix, end ellipsis
 constexpr win::UINT kBodyFormat = 0xA810;   // word break, no prefix, edit control, end ellipsis
@@ -432,9 +434,7 @@ win::COLORREF GetAccentColor() {
     win::RegCloseKey(key);
   }
   if (found) return color;
-  // The desktop's active caption colour (0xAARRGGBB) as a COLORREF.
-  const uint32_t caption = win::kActiveCaptionColor;
-  return ((caption >> 16) & 0xFF) | (caption & 0xFF00) | ((caption & 0xFF) << 16);
+  return win::GetSysColor(kColorActiveCaption);
 }
 
 win::HBITMAP ScaleBitmapWithAlpha(win::HBITMAP bitmap, int width, int height) {

@@ -137,8 +137,32 @@ bool IsSerializableIdentifier(const RefStringSpan& text) {
   return true;
 }
 
+namespace {
+
+// Names that would read back as something else when written bare: the CSS-wide keywords,
+// "default" and the generic families.
+bool IsReservedFamilyName(const RefStringSpan& name) {
+  static const char* const kReserved[] = {"inherit",   "initial",     "unset",   "default",
+                                          "serif",     "sans-serif",  "cursive", "fantasy",
+                                          "monospace", "-webkit-body"};
+  for (const char* word : kReserved) {
+    size_t length = strlen(word);
+    if (name.length != length) continue;
+    bool same = true;
+    for (uint32_t i = 0; i < length && same; ++i) {
+      char16_t c = name.Is8Bit() ? name.Characters8()[i] : name.Characters16()[i];
+      if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+      same = c == static_cast<unsigned char>(word[i]);
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void SerializeFontFamilyName(const RefStringSpan& name, StringAccumulator* out) {
-  if (IsSerializableIdentifier(name)) {
+  if (IsSerializableIdentifier(name) && !IsReservedFamilyName(name)) {
     out->AppendSpan(name);
   } else {
     SerializeStyleString(name, out);

@@ -21,6 +21,9 @@
 
 namespace engine {
 
+class MediaEvaluator;
+struct MediaExpressionResult;
+
 class ParsedMediaQueryList {
  public:
   // Each returns a list holding one reference for the caller.
@@ -42,6 +45,12 @@ class ParsedMediaQueryList {
   uint32_t size() const { return queries_.size(); }
   const MediaQuery& query(uint32_t i) const { return *queries_[i]; }
   void Append(MediaQuery* query) { queries_.Append(query); }
+  // Whether the list matches: true when it is empty, else when any query matches (evaluation
+  // stops at the first). The results of viewport- and device-dependent expressions evaluated on
+  // the way are appended to the lists given.
+  bool Evaluate(const MediaEvaluator& evaluator,
+                BufferVector<MediaExpressionResult>* viewport = nullptr,
+                BufferVector<MediaExpressionResult>* device = nullptr) const;
   // The queries' texts joined by ", ".
   RefString ToText() const;
   int32_t reference_count() const { return count_; }

@@ -61,6 +61,11 @@ TEST(ParsedMediaQueryListTest, ParsesQueriesAndRecoversAtCommas) {
       {"not all and (color)", "1:not all and (color)"},
       {"(unknown-feature)", "1:not all"},
       {"screen and", "1:not all"},
+      {"only", "1:only all"},
+      {"not", "1:not all"},
+      {"only screen and", "1:not all"},
+      {"(min-width: 10px) (color), print", "2:not all, print"},
+      {"(width: (10px)), screen", "2:not all, screen"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,11 +1,20 @@
 #include "engine/css/parser/style_property_parser.h"
 
 #include "base/check/check.h"
+#include "engine/css/parser/style_border_image_grammars.h"
+#include "engine/css/parser/style_grid_grammars.h"
+#include "engine/css/parser/style_grid_shorthand_grammars.h"
+#include "engine/css/parser/style_image_grammars.h"
+#include "engine/css/parser/style_layer_grammars.h"
+#include "engine/css/parser/style_list_grammars.h"
+#include "engine/css/parser/style_position_grammars.h"
+#include "engine/css/parser/style_shape_alignment_grammars.h"
 #include "engine/css/parser/style_tokenizer.h"
 #include "engine/css/parser/style_value_consumers.h"
 #include "engine/css/property_set.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
+#include "engine/css/values/font_face_source_value.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/css/values/token_sequence.h"
@@ -39,6 +48,40 @@ const StyleValue* AutoOr(StyleTokenRange& range, const StyleValue* other) {
 
 bool IsSizingKeyword(int32_t keyword) {
   return keyword >= kKeywordWebkitMinContent && keyword <= kKeywordFitContent;
+}
+
+// The sizing keywords, counting the prefixed ones.
+bool IsSizingKeywordAndCount(int32_t keyword, const StyleParserContext& context) {
+  static constexpr uint16_t kPrefixedSizingFeatures[] = {921, 922, 924, 923};
+  if (!IsSizingKeyword(keyword)) return false;
+  if (keyword <= kKeywordWebkitFitContent) {
+    context.CountFeatureUse(kPrefixedSizingFeatures[keyword - kKeywordWebkitMinContent]);
+  }
+  return true;
+}
+
+// Uses of some keywords of keyword-only properties are counted.
+void RecordKeywordUse(int32_t property, int32_t keyword, const StyleParserContext& context) {
+  if (property == kPropertyWebkitAppearance) {
+    struct Entry {
+      int32_t keyword;
+      uint16_t feature;
+    };
+    static constexpr Entry kAppearanceFeatures[] = {
+        {kKeywordNone, 1351},           {kKeywordCheckbox, 1356}, {kKeywordRadio, 1360},
+        {kKeywordButton, 1354},         {kKeywordListbox, 1359},  {kKeywordMenulist, 1357},
+        {kKeywordMenulistButton, 1358}, {kKeywordCaret, 1355},    {kKeywordSearchfield, 1361},
+        {kKeywordTextfield, 1362}};
+    uint16_t feature = 1353;
+    for (const Entry& entry : kAppearanceFeatures) {
+      if (entry.keyword == keyword) feature = entry.feature;
+    }
+    context.CountFeatureUse(feature);
+  } else if (property == kPropertyWebkitUserModify) {
+    if (keyword >= kKeywordReadOnly && keyword <= kKeywordReadWritePlaintextOnly) {
+      context.CountFeatureUse(static_cast<uint16_t>(1798 + keyword - kKeywordReadOnly));
+    }
+  }
 }
 
 }  // namespace
@@ -147,8 +190,7 @@ bool StylePropertyParser::ParseDeclarationValue(int32_t id, bool important, Styl
   StylePropertyParser parser(range, context, parsed);
   bool ok = false;
   if (rule_type == kRuleTypeViewport) {
-    // FIXME: viewport descriptors (the viewport rule's grammar) are not parsed yet.
-    ok = false;
+    ok = parser.ParseViewportDescriptor(id & kBaseIdMask, important);
   } else if (rule_type == kRuleTypeFontFace) {
     ok = parser.ParseFontFaceDescriptor(id & kBaseIdMask);
   } else {
@@ -257,6 +299,7 @@ const StyleValue* StylePropertyParser::ParseSingleValue(int32_t full_id, int32_t
   if (IsKeywordOnlyProperty(id)) {
     int32_t keyword = range_.Peek().KeywordId();
     if (!IsValidKeywordForProperty(id, keyword, mode())) return nullptr;
+    RecordKeywordUse(id, keyword, context_);
     return ConsumeIdent(range_);
   }
   // 2. The property's own grammar.
@@ -345,6 +388,75 @@ const StyleValue* StylePropertyParser::ParseOwnGrammar(int32_t id) {
       return ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
     case PropertyGrammar::kTextIndent:
       return ConsumeLengthOrPercent(r, m, kValueRangeAll, kUnitlessQuirkAllow);
+    case PropertyGrammar::kImage:
+      return ConsumeImage(r, context_);
+    case PropertyGrammar::kClipPath:
+      if (r.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(r);
+      if (const StyleValue* url = ConsumeUrlValue(r, context_)) return url;
+      return ParseBasicShape(r, context_);
+    case PropertyGrammar::kShapeOutside:
+      // FIXME: a reference box after the shape is not read yet.
+      if (r.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(r);
+      if (const StyleValue* shape = ParseBasicShape(r, context_)) return shape;
+      return ConsumeImageOrNull(r, context_);
+    case PropertyGrammar::kCornerRadius: {
+      const StyleValue* first =
+          ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
+      if (first == nullptr) return nullptr;
+      const StyleValue* second =
+          ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
+      return StyleValuePair::Create(first, second != nullptr ? second : first, 0);
+    }
+    case PropertyGrammar::kContentAlignment:
+      return ParseContentAlignment(r);
+    case PropertyGrammar::kSelfAlignment:
+      return ParseSelfAlignment(r);
+    case PropertyGrammar::kJustifyItems: {
+      // "legacy", alone or with left, right or center in either order, or a self alignment.
+      StyleTokenRange copy = r;
+      int32_t keyword = copy.Peek().KeywordId();
+      if (keyword == kKeywordLegacy) {
+        const StyleValue* legacy = ConsumeIdent(copy);
+        int32_t next = copy.Peek().KeywordId();
+        if (next == kKeywordLeft || next == kKeywordRight || next == kKeywordCenter) {
+          const StyleValue* side = ConsumeIdent(copy);
+          r = copy;
+          return StyleValuePair::Create(legacy, side, 0);
+        }
+        r = copy;
+        return legacy;
+      }
+      if (keyword == kKeywordLeft || keyword == kKeywordRight || keyword == kKeywordCenter) {
+        const StyleValue* side = ConsumeIdent(copy);
+        if (copy.Peek().KeywordId() == kKeywordLegacy) {
+          const StyleValue* legacy = ConsumeIdent(copy);
+          r = copy;
+          return StyleValuePair::Create(legacy, side, 0);
+        }
+      }
+      return ParseSelfAlignment(r);
+    }
+    case PropertyGrammar::kGridAutoFlow: {
+      // [row | column] || dense
+      const StyleValue* direction = nullptr;
+      const StyleValue* dense = nullptr;
+      for (int i = 0; i < 2; ++i) {
+        int32_t keyword = r.Peek().type() == kIdentToken ? r.Peek().KeywordId() : 0;
+        if (direction == nullptr && (keyword == kKeywordRow || keyword == kKeywordColumn)) {
+          direction = ConsumeIdent(r);
+        } else if (dense == nullptr && keyword == kKeywordDense) {
+          dense = ConsumeIdent(r);
+        } else {
+          break;
+        }
+      }
+      if (direction == nullptr && dense == nullptr) return nullptr;
+      if (dense == nullptr) return direction;
+      StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+      list->Append(direction != nullptr ? direction : Pool().GetIdentifierStyleValue(kKeywordRow));
+      list->Append(dense);
+      return list;
+    }
   }
   return nullptr;
 }
@@ -353,17 +465,30 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
   StyleTokenRange& r = range_;
   int32_t m = mode();
   switch (PropertyGrammarFamily(id)) {
+    case 0:
+      return ParseItemList(id, r, context_,
+                           full_id == (kPropertyAnimationName | kPropertyIdAliasBit));
     case 1:
       return ConsumeColor(r, m, m == kQuirksParserMode);
+    case 2:
+      return ParseFontFeatureSettings(r);
     case 3:
       return ParseFontWeight(r);
     case 4:
       if (r.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(r);
       return ConsumeString(r);
+    case 5:
+      return ParseFilterList(r, context_);
+    case 6:
+      // Only background-size reads its alias (a single prefixed size is doubled).
+      return ConsumeLayerList(
+          full_id == (kPropertyBackgroundSize | kPropertyIdAliasBit) ? full_id : id, r, context_);
     case 7:
     case 23: {
       int32_t keyword = r.Peek().KeywordId();
-      if (keyword == kKeywordAuto || IsSizingKeyword(keyword)) return ConsumeIdent(r);
+      if (keyword == kKeywordAuto || IsSizingKeywordAndCount(keyword, context_)) {
+        return ConsumeIdent(r);
+      }
       int32_t quirk = PropertyGrammarFamily(id) == 23 ? kUnitlessQuirkAllow : kUnitlessQuirkForbid;
       return ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, quirk);
     }
@@ -375,30 +500,72 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
       bool quirky = m == kQuirksParserMode && (shorthand == 0 || shorthand == kPropertyBorderWidth);
       return ConsumeLineWidth(r, m, quirky ? kUnitlessQuirkAllow : kUnitlessQuirkForbid);
     }
+    case 10:
+      return ConsumeBorderImageOutset(r);
+    case 11:
+      return ConsumeBorderImageRepeat(r);
+    case 12:
+      return ConsumeBorderImageSlice(id, r);
+    case 13:
+      return ConsumeBorderImageWidth(r);
+    case 14:
+      return ParseShadowList(r, m, true);
     case 15:
       return ConsumeLengthOrPercent(r, kUnitlessLengthParserMode, kValueRangeAll,
                                     kUnitlessQuirkForbid);
+    case 16:
+      return ParseNoneOrByteStreamFunction(r);
+    case 28: {
+      const StyleValue* path = ParseNoneOrByteStreamFunction(r);
+      if (path != nullptr && !path->IsA(StyleValueClass::kIdentifier)) {
+        bool offset =
+            shorthand == kPropertyOffset || full_id == (kPropertyOffsetPath | kPropertyIdAliasBit);
+        context_.CountFeatureUse(offset ? 1616 : 1617);
+      }
+      return path;
+    }
     case 17:
       return ConsumeNumber(r, kValueRangeNonNegative);
+    case 18:
+      return ConsumeGridTrackList(r, m, kGridTrackListImplicit);
+    case 19:
+      return ConsumeGridLine(r);
     case 20:
       return ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
+    case 21:
+      return ConsumeGridTemplateAreas(r);
+    case 22:
+      return ConsumeGridTemplate(r, m);
     case 24:
       if (r.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(r);
       return ConsumeUrlValue(r, context_);
     case 25: {
       int32_t keyword = r.Peek().KeywordId();
-      if (keyword == kKeywordNone || IsSizingKeyword(keyword)) return ConsumeIdent(r);
+      if (keyword == kKeywordNone || IsSizingKeywordAndCount(keyword, context_)) {
+        return ConsumeIdent(r);
+      }
       return ConsumeLengthOrPercent(r, m, kValueRangeNonNegative, kUnitlessQuirkAllow);
+    }
+    case 26: {
+      const StyleValue* x = nullptr;
+      const StyleValue* y = nullptr;
+      if (!ConsumePosition(r, m, kUnitlessQuirkForbid, &x, &y)) return nullptr;
+      return StyleValuePair::Create(x, y, 1);
     }
     case 27:
       return ConsumeLengthOrPercent(r, m, kValueRangeAll, kUnitlessQuirkForbid);
+    case 29:
+      return ParseAngleAndKeyword(r);
     case 30: {
       if (r.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(r);
       StyleTokenRange copy = r;
       const StyleValue* length = ConsumeLength(copy, m, kValueRangeAll, kUnitlessQuirkForbid);
       if (length == nullptr && full_id == (kPropertyPerspective | kPropertyIdAliasBit)) {
         double number;
-        if (ConsumeNumberRaw(copy, &number)) length = Pool().CreateNumeric(number, kUnitPixels);
+        if (ConsumeNumberRaw(copy, &number)) {
+          length = Pool().CreateNumeric(number, kUnitPixels);
+          context_.CountFeatureUse(1671);
+        }
       }
       if (length == nullptr) return nullptr;
       const auto& numeric = To<NumericStyleValue>(*length);
@@ -406,10 +573,37 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
       r = copy;
       return length;
     }
+    case 31: {
+      // none, or repeat(<positive length-percentage>)
+      if (r.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(r);
+      if (r.Peek().FunctionKeywordId() != kKeywordRepeat) return nullptr;
+      StyleTokenRange copy = r;
+      StyleTokenRange contents = copy.ConsumeBlockContents();
+      const StyleValue* length =
+          ConsumeLengthOrPercent(contents, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
+      if (length == nullptr || !contents.AtEnd()) return nullptr;
+      const auto& number = To<NumericStyleValue>(*length);
+      if (!number.IsCalculated() && !(number.DoubleValue() > 0)) return nullptr;
+      r = copy;
+      FunctionStyleValue* function = FunctionStyleValue::Create(kKeywordRepeat);
+      function->Append(length);
+      return function;
+    }
+    case 32:
+      return ParseDistinctKeywordList(r);
+    case 33:
+      return ParseShadowList(r, m, false);
+    case 34:
+      return ConsumeTransformList(r, context_,
+                                  full_id == (kPropertyTransform | kPropertyIdAliasBit));
     case 35:
       return ConsumeLineWidth(r, m, kUnitlessQuirkForbid);
+    case 36:
+      return ConsumeBorderImage(id, r, context_);
     case 37:
       return ConsumeNumber(r, kValueRangeAll);
+    case 38:
+      return ConsumeKeywordOffsetMask(r, context_);
     case 40:
     case 41: {
       int32_t keyword = r.Peek().KeywordId();
@@ -435,6 +629,22 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
 bool StylePropertyParser::ParseShorthandValue(int32_t full_id, bool important) {
   int32_t id = full_id & kBaseIdMask;
   switch (id) {
+    case kPropertyAnimation:
+      return ParseLayeredListShorthand(
+          this, id, full_id == (kPropertyAnimation | kPropertyIdAliasBit), important);
+    case kPropertyTransition:
+      return ParseLayeredListShorthand(this, id, false, important);
+    case kPropertyBackground:
+    case kPropertyWebkitMask:
+      return ParseLayeredShorthand(this, id, important);
+    case kPropertyBackgroundPosition:
+    case kPropertyWebkitMaskPosition:
+      return ParsePositionListShorthand(this, id, important);
+    case kPropertyBackgroundRepeat:
+    case kPropertyWebkitMaskRepeat:
+      return ParseRepeatShorthand(this, id, important);
+    case kPropertyOffset:
+      return ParseOffsetShorthand(this, important);
     case kPropertyBorder:
       return ParseBorderShorthand(important);
     case kPropertyBorderBottom:
@@ -452,8 +662,25 @@ bool StylePropertyParser::ParseShorthandValue(int32_t full_id, bool important) {
     case kPropertyWebkitTextEmphasis:
     case kPropertyWebkitTextStroke:
     case kPropertyTextDecoration:
-    case kPropertyMarker:
       return ParseShorthandAnyOrder(id, important);
+    case kPropertyMarker: {
+      // One marker for the start, middle and end.
+      const StyleValue* marker = ParseSingleValue(kPropertyMarkerStart, 0);
+      if (marker == nullptr || !range_.AtEnd()) return false;
+      AddExpandedProperty(id, marker, important);
+      return true;
+    }
+    case kPropertyFontVariant:
+      return ParseFontVariantShorthand(important);
+    case kPropertyGrid:
+      return ParseGridShorthand(this, important);
+    case kPropertyGridTemplate:
+      return ParseGridTemplateShorthand(this, id, important);
+    case kPropertyGridArea:
+      return ParseGridAreaShorthand(this, important);
+    case kPropertyGridColumn:
+    case kPropertyGridRow:
+      return ParseGridLineShorthand(this, id, important);
     case kPropertyBorderColor:
     case kPropertyBorderStyle:
     case kPropertyBorderWidth:
@@ -461,7 +688,20 @@ bool StylePropertyParser::ParseShorthandValue(int32_t full_id, bool important) {
     case kPropertyPadding:
       return ParseFourSidesShorthand(id, important);
     case kPropertyBorderSpacing:
+    case kPropertyPlaceContent:
+    case kPropertyPlaceItems:
+    case kPropertyPlaceSelf:
       return ParseLonghandPairShorthand(id, important);
+    case kPropertyBorderImage:
+    case kPropertyWebkitMaskBoxImage:
+      return ParseBorderImageShorthand(this, id, important);
+    case kPropertyBorderRadius:
+      return ParseBorderRadiusShorthand(full_id == (kPropertyBorderRadius | kPropertyIdAliasBit),
+                                        important);
+    case kPropertyColumns:
+      return ParseColumnsShorthand(important);
+    case kPropertyGridGap:
+      return ParseGridGapShorthand(important);
     case kPropertyFlex:
       return ParseFlexShorthand(important);
     case kPropertyFont: {
@@ -587,15 +827,66 @@ bool StylePropertyParser::ParseBorderShorthand(bool important) {
   return range_.AtEnd();
 }
 
+const StyleValue* StylePropertyParser::ParsePairPart(int32_t shorthand, int32_t longhand) {
+  switch (shorthand) {
+    case kPropertyPlaceContent:
+      return ParseSimpleContentAlignment(range_);
+    case kPropertyPlaceItems:
+      if (range_.Peek().KeywordId() == kKeywordAuto) return nullptr;
+      return ParseSimpleSelfAlignment(range_);
+    case kPropertyPlaceSelf:
+      return ParseSimpleSelfAlignment(range_);
+    default:
+      return ParseSingleValue(longhand, shorthand);
+  }
+}
+
 bool StylePropertyParser::ParseLonghandPairShorthand(int32_t shorthand, bool important) {
   LonghandList longhands = ShorthandLonghands(shorthand);
-  const StyleValue* first = ParseSingleValue(longhands.longhands[0], shorthand);
+  const StyleValue* first = ParsePairPart(shorthand, longhands.longhands[0]);
   if (first == nullptr) return false;
   const StyleValue* second =
-      range_.AtEnd() ? first : ParseSingleValue(longhands.longhands[1], shorthand);
+      range_.AtEnd() ? first : ParsePairPart(shorthand, longhands.longhands[1]);
   if (second == nullptr || !range_.AtEnd()) return false;
   AddProperty(longhands.longhands[0], shorthand, first, important, false);
   AddProperty(longhands.longhands[1], shorthand, second, important, false);
+  return true;
+}
+
+bool StylePropertyParser::ParseBorderRadiusShorthand(bool legacy_two_values, bool important) {
+  const StyleValue* horizontal[4];
+  const StyleValue* vertical[4];
+  if (!ParseCornerRadii(horizontal, vertical, range_, mode(), legacy_two_values)) return false;
+  LonghandList longhands = ShorthandLonghands(kPropertyBorderRadius);
+  for (uint32_t i = 0; i < longhands.count && i < 4; ++i) {
+    AddProperty(longhands.longhands[i], kPropertyBorderRadius,
+                StyleValuePair::Create(horizontal[i], vertical[i], 0), important, false);
+  }
+  return range_.AtEnd();
+}
+
+bool StylePropertyParser::ParseColumnsShorthand(bool important) {
+  const StyleValue* width = nullptr;
+  const StyleValue* count = nullptr;
+  if (!ParseColumnWidthOrCount(range_, &width, &count)) return false;
+  if (!range_.AtEnd() && !ParseColumnWidthOrCount(range_, &width, &count)) return false;
+  if (!range_.AtEnd()) return false;
+  const StyleValue* automatic = Pool().GetIdentifierStyleValue(kKeywordAuto);
+  AddProperty(kPropertyColumnWidth, 0, width != nullptr ? width : automatic, important, false);
+  AddProperty(kPropertyColumnCount, 0, count != nullptr ? count : automatic, important, false);
+  return true;
+}
+
+bool StylePropertyParser::ParseGridGapShorthand(bool important) {
+  const StyleValue* row =
+      ConsumeLengthOrPercent(range_, mode(), kValueRangeNonNegative, kUnitlessQuirkForbid);
+  if (row == nullptr) return false;
+  const StyleValue* column =
+      ConsumeLengthOrPercent(range_, mode(), kValueRangeNonNegative, kUnitlessQuirkForbid);
+  if (!range_.AtEnd()) return false;
+  AddProperty(kPropertyGridRowGap, kPropertyGridGap, row, important, false);
+  AddProperty(kPropertyGridColumnGap, kPropertyGridGap, column != nullptr ? column : row, important,
+              false);
   return true;
 }
 
@@ -805,12 +1096,161 @@ bool StylePropertyParser::ParseFontFaceDescriptor(int32_t id) {
       value = list;
       break;
     }
+    case kPropertyFontFeatureSettings:
+      value = ParseFontFeatureSettings(range_);
+      break;
+    case kPropertyFontVariant:
+      value = ParseDescriptorKeywordList(range_);
+      break;
+    case kPropertySrc:
+      value = ConsumeFontFaceSrcList(range_, context_);
+      break;
     default:
-      // FIXME: the src and font-feature-settings descriptors are not parsed yet.
       return false;
   }
   if (value == nullptr || !range_.AtEnd()) return false;
   AddProperty(id, 0, value, false, false);
+  return true;
+}
+
+// --- Font-face sources ---
+
+namespace {
+
+// The one string of a function's contents (whitespace after it allowed).
+bool ConsumeSingleStringArgument(StyleTokenRange& range, RefString* text) {
+  StyleTokenRange contents = range.ConsumeBlockContents();
+  if (contents.Peek().type() != kStringToken) return false;
+  *text = contents.ConsumeIncludingWhitespace().TextString();
+  return contents.AtEnd();
+}
+
+const StyleValue* ConsumeFontFaceSrcLocal(StyleTokenRange& range,
+                                          const StyleParserContext& context) {
+  StyleTokenRange contents = range.ConsumeBlockContents();
+  RefString name;
+  if (contents.Peek().type() == kStringToken) {
+    name = contents.ConsumeIncludingWhitespace().TextString();
+  } else {
+    const StyleValue* family = ParseFontFamilyName(contents);
+    if (family == nullptr || !family->IsA(StyleValueClass::kFontFamily)) return nullptr;
+    name = To<FontFamilyValue>(*family).name();
+  }
+  if (!contents.AtEnd()) return nullptr;
+  return FontFaceSourceValue::CreateLocal(InternedString(name), context.world_flag());
+}
+
+const StyleValue* ConsumeFontFaceSrcUrl(StyleTokenRange& range, const StyleParserContext& context) {
+  const StyleValue* url = ConsumeUrlValue(range, context);
+  if (url == nullptr) return nullptr;
+  const auto& link = To<UrlStyleValue>(*url);
+  FontFaceSourceValue* source = FontFaceSourceValue::CreateUrl(
+      link.absolute(), link.relative(), context.referrer(), context.world_flag());
+  if (range.Peek().FunctionKeywordId() == kKeywordFormat) {
+    RefString format;
+    if (!ConsumeSingleStringArgument(range, &format)) return nullptr;
+    source->set_format(format);
+  }
+  return source;
+}
+
+}  // namespace
+
+const StyleValue* ConsumeFontFaceSrcList(StyleTokenRange& range,
+                                         const StyleParserContext& context) {
+  StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+  do {
+    const StyleValue* source = range.Peek().FunctionKeywordId() == kKeywordLocal
+                                   ? ConsumeFontFaceSrcLocal(range, context)
+                                   : ConsumeFontFaceSrcUrl(range, context);
+    if (source == nullptr) return nullptr;
+    list->Append(source);
+  } while (ConsumeComma(range));
+  return list;
+}
+
+// --- The font-variant shorthand and viewport descriptors ---
+
+bool StylePropertyParser::ParseFontVariantShorthand(bool important) {
+  const StyleValue* normal = Pool().GetIdentifierStyleValue(kKeywordNormal);
+  int32_t keyword = range_.Peek().type() == kIdentToken ? range_.Peek().KeywordId() : 0;
+  if (keyword == kKeywordNormal || keyword == kKeywordNone) {
+    const StyleValue* value = ConsumeIdent(range_);
+    // Note: the numeric longhand is reset too, so that "normal" and "none" reset every
+    // variant the shorthand covers.
+    AddProperty(kPropertyFontVariantLigatures, kPropertyFontVariant, value, important, false);
+    AddProperty(kPropertyFontVariantCaps, kPropertyFontVariant, normal, important, false);
+    AddProperty(kPropertyFontVariantNumeric, kPropertyFontVariant, normal, important, false);
+    return range_.AtEnd();
+  }
+  StyleValueList* ligatures = StyleValueList::Create(kSpaceSeparator);
+  StyleValueList* numeric = StyleValueList::Create(kSpaceSeparator);
+  uint32_t ligature_groups = 0;
+  uint32_t numeric_groups = 0;
+  const StyleValue* caps = nullptr;
+  while (!range_.AtEnd()) {
+    int32_t a = ConsumeLigatureKeyword(range_, ligatures, &ligature_groups);
+    if (a == 0) continue;
+    int32_t b = ConsumeNumericKeyword(range_, numeric, &numeric_groups);
+    if (b == 0) continue;
+    if (a == 1 || b == 1) return false;
+    int32_t k = range_.Peek().type() == kIdentToken ? range_.Peek().KeywordId() : 0;
+    if (caps != nullptr || k < kKeywordSmallCaps || k > kKeywordTitlingCaps) return false;
+    caps = ConsumeIdent(range_);
+  }
+  AddProperty(kPropertyFontVariantLigatures, kPropertyFontVariant,
+              ligatures->size() != 0 ? ligatures : normal, important, false);
+  AddProperty(kPropertyFontVariantNumeric, kPropertyFontVariant,
+              numeric->size() != 0 ? numeric : normal, important, false);
+  AddProperty(kPropertyFontVariantCaps, kPropertyFontVariant, caps != nullptr ? caps : normal,
+              important, false);
+  return true;
+}
+
+const StyleValue* StylePropertyParser::ConsumeViewportDescriptorValue(int32_t id) {
+  StyleTokenRange& r = range_;
+  int32_t keyword = r.Peek().type() == kIdentToken ? r.Peek().KeywordId() : 0;
+  switch (id) {
+    case kPropertyZoom:
+    case kPropertyMaxZoom:
+    case kPropertyMinZoom:
+      if (keyword == kKeywordAuto) return ConsumeIdent(r);
+      if (const StyleValue* number = ConsumeNumber(r, kValueRangeNonNegative)) return number;
+      return ConsumePercent(r, kValueRangeNonNegative);
+    case kPropertyMaxHeight:
+    case kPropertyMaxWidth:
+    case kPropertyMinHeight:
+    case kPropertyMinWidth:
+      if (keyword == kKeywordAuto || keyword == kKeywordExtendToZoom) return ConsumeIdent(r);
+      return ConsumeLengthOrPercent(r, mode(), kValueRangeNonNegative, kUnitlessQuirkForbid);
+    case kPropertyOrientation:
+      if (keyword == kKeywordAuto || keyword == kKeywordPortrait || keyword == kKeywordLandscape) {
+        return ConsumeIdent(r);
+      }
+      return nullptr;
+    case kPropertyUserZoom:
+      if (keyword == kKeywordZoom || keyword == kKeywordFixed) return ConsumeIdent(r);
+      return nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+bool StylePropertyParser::ParseViewportDescriptor(int32_t id, bool important) {
+  if (id == kPropertyHeight || id == kPropertyWidth) {
+    int32_t minimum = id == kPropertyHeight ? kPropertyMinHeight : kPropertyMinWidth;
+    int32_t maximum = id == kPropertyHeight ? kPropertyMaxHeight : kPropertyMaxWidth;
+    const StyleValue* low = ConsumeViewportDescriptorValue(minimum);
+    if (low == nullptr) return false;
+    const StyleValue* high = range_.AtEnd() ? low : ConsumeViewportDescriptorValue(maximum);
+    if (high == nullptr || !range_.AtEnd()) return false;
+    AddProperty(minimum, 0, low, important, false);
+    AddProperty(maximum, 0, high, important, false);
+    return true;
+  }
+  const StyleValue* value = ConsumeViewportDescriptorValue(id);
+  if (value == nullptr || !range_.AtEnd()) return false;
+  AddProperty(id, 0, value, important, false);
   return true;
 }
 

@@ -65,10 +65,17 @@ class StylePropertyParser {
   bool ParseFourSidesShorthand(int32_t shorthand, bool important);
   bool ParseBorderShorthand(bool important);
   bool ParseLonghandPairShorthand(int32_t shorthand, bool important);
+  const StyleValue* ParsePairPart(int32_t shorthand, int32_t longhand);
+  bool ParseBorderRadiusShorthand(bool legacy_two_values, bool important);
+  bool ParseColumnsShorthand(bool important);
+  bool ParseGridGapShorthand(bool important);
   bool ParseFontShorthand(bool important);
   bool ParseSystemFont(bool important);
   bool ParseFlexShorthand(bool important);
   bool ParseMappedKeywordShorthand(int32_t shorthand, bool important);
+  bool ParseFontVariantShorthand(bool important);
+  bool ParseViewportDescriptor(int32_t id, bool important);
+  const StyleValue* ConsumeViewportDescriptorValue(int32_t id);
 
   StyleTokenRange range_;
   const StyleParserContext& context_;
@@ -93,6 +100,8 @@ bool ContainsVariableReferences(StyleTokenRange range);
 const StyleValue* ParseFontWeight(StyleTokenRange& range);
 const StyleValue* ParseFontFamilyList(StyleTokenRange& range);
 const StyleValue* ParseFontFamilyName(StyleTokenRange& range);
+// The src descriptor: url sources (with an optional format) and local sources.
+const StyleValue* ConsumeFontFaceSrcList(StyleTokenRange& range, const StyleParserContext& context);
 
 }  // namespace engine
 

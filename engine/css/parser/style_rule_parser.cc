@@ -7,6 +7,7 @@
 #include "engine/css/parser/selector_parser.h"
 #include "engine/css/parser/style_sheet_parser.h"
 #include "engine/css/parser/style_tokenizer.h"
+#include "engine/css/parser/supports_condition_parser.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/values/style_value.h"
@@ -14,6 +15,7 @@
 #include "engine/dom/qualified_name.h"
 #include "engine/heap/ascii_case.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/string_accumulator.h"
 
 namespace engine {
 
@@ -251,9 +253,7 @@ StyleRule* StyleSheetParser::ConsumeAtRule(StyleTokenRange& range, int32_t allow
       case kAtViewport:
         return ConsumeDeclarationsRule(kRuleTypeViewport, prelude, block);
       case kAtSupports:
-        // FIXME: supports conditions are not evaluated yet; until they are, @supports blocks
-        // are dropped like any rule this parser does not know.
-        return nullptr;
+        return ConsumeSupportsRule(prelude, block);
       default:
         return nullptr;
     }
@@ -347,6 +347,32 @@ StyleRule* StyleSheetParser::ConsumeMediaRule(StyleTokenRange prelude, StyleToke
   StyleRuleMedia* rule = StyleRuleMedia::Create(media, &rules);
   ParsedMediaQueryList::Release(media);
   return rule;
+}
+
+StyleRule* StyleSheetParser::ConsumeSupportsRule(StyleTokenRange prelude, StyleTokenRange block) {
+  if (nesting_ >= kMaxRuleNesting) return nullptr;
+  prelude.ConsumeWhitespace();
+  // The condition is tested with a parser of its own, so that this one's buffer is untouched.
+  StyleSheetParser tester(context_, nullptr);
+  int32_t result = SupportsConditionParser(tester).EvaluateCondition(prelude);
+  if (result == kSupportsResultInvalid) return nullptr;
+  if (recorder_ != nullptr) {
+    ReportHeader(kRuleTypeSupports, prelude.begin(), prelude.end());
+    recorder_->observer()->OnRuleBodyStart(recorder_->OffsetOf(block.begin() - 1));
+  }
+  StyleRuleVector rules;
+  ++nesting_;
+  ConsumeNestedRuleList(block, &rules);
+  --nesting_;
+  if (recorder_ != nullptr) recorder_->observer()->OnRuleBodyEnd(recorder_->OffsetOf(block.end()));
+  // The condition text as written, without the whitespace at its end.
+  const StyleToken* end = prelude.end();
+  while (end != prelude.begin() && end[-1].type() == kWhitespaceToken) --end;
+  StringAccumulator text;
+  for (const StyleToken* t = prelude.begin(); t != end; ++t) t->Serialize(&text);
+  RefString condition;
+  text.ToString(&condition);
+  return StyleRuleSupports::Create(condition, result == kSupportsResultSupported, &rules);
 }
 
 StyleRule* StyleSheetParser::ConsumeDeclarationsRule(int32_t type, StyleTokenRange prelude,

@@ -107,6 +107,7 @@ class StyleSheetParser {
   StyleRule* ConsumeImportRule(StyleTokenRange prelude);
   StyleRule* ConsumeNamespaceRule(StyleTokenRange prelude);
   StyleRule* ConsumeMediaRule(StyleTokenRange prelude, StyleTokenRange block);
+  StyleRule* ConsumeSupportsRule(StyleTokenRange prelude, StyleTokenRange block);
   StyleRule* ConsumeDeclarationsRule(int32_t type, StyleTokenRange prelude, StyleTokenRange block);
   StyleRule* ConsumeKeyframesRule(bool prefixed, StyleTokenRange prelude, StyleTokenRange block);
   StyleRule* ConsumePageRule(StyleTokenRange prelude, StyleTokenRange block);

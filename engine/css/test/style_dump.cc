@@ -217,6 +217,12 @@ std::string DumpRule(const StyleRule* rule, const std::string& prefix) {
       return head + " " + MediaText(media->media()) + "\n" +
              DumpChildren(media->children(), prefix + "  ");
     }
+    case kRuleTypeSupports: {
+      const auto* supports = static_cast<const StyleRuleSupports*>(rule);
+      return head + " " + EscapeForDump(supports->condition_text()) +
+             (supports->supported() ? " (supported)" : " (unsupported)") + "\n" +
+             DumpChildren(supports->children(), prefix + "  ");
+    }
     case kRuleTypeFontFace:
     case kRuleTypeViewport:
       return head + "\n" +

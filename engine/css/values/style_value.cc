@@ -4,9 +4,15 @@
 
 #include "base/check/check.h"
 #include "engine/css/cssom/style_serialization.h"
+#include "engine/css/style_function_names.h"
 #include "engine/css/style_tables.h"
+#include "engine/css/values/byte_stream_style_value.h"
 #include "engine/css/values/calc_value.h"
+#include "engine/css/values/font_face_source_value.h"
+#include "engine/css/values/grid_template_areas_value.h"
+#include "engine/css/values/image_style_values.h"
 #include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/shape_style_values.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/css/values/token_sequence.h"
 #include "engine/heap/string_accumulator.h"
@@ -301,24 +307,29 @@ bool StyleValue::Equals(const StyleValue& a, const StyleValue& b) {
     case StyleValueClass::kGridLineNames:
       return To<StyleValueList>(a).separator() == To<StyleValueList>(b).separator() &&
              StyleValueList::ItemsEqual(To<StyleValueList>(a), To<StyleValueList>(b));
-    case StyleValueClass::kCircleShape:
-    case StyleValueClass::kEllipseShape:
-    case StyleValueClass::kPolygonShape:
-    case StyleValueClass::kInsetShape:
     case StyleValueClass::kImage:
-    case StyleValueClass::kCursorImage:
     case StyleValueClass::kCrossFade:
     case StyleValueClass::kPaintImage:
     case StyleValueClass::kLinearGradient:
     case StyleValueClass::kRadialGradient:
     case StyleValueClass::kConicGradient:
-    case StyleValueClass::kFontFaceSource:
-    case StyleValueClass::kGridTemplateAreas:
-    case StyleValueClass::kSharedObject:
     case StyleValueClass::kImageSet:
+      return ImageValuesEqual(a, b);
+    case StyleValueClass::kCircleShape:
+    case StyleValueClass::kEllipseShape:
+    case StyleValueClass::kPolygonShape:
+    case StyleValueClass::kInsetShape:
     case StyleValueClass::kGridAutoRepeat:
-      // FIXME: shapes, images, gradients, font sources, grid areas, shared objects, image sets
-      // and auto-repeats are not made yet (their grammars answer "unsupported").
+      return ShapeValuesEqual(a, b);
+    case StyleValueClass::kFontFaceSource:
+      return FontFaceSourceValue::Equals(To<FontFaceSourceValue>(a), To<FontFaceSourceValue>(b));
+    case StyleValueClass::kGridTemplateAreas:
+      return GridTemplateAreasValue::Equals(To<GridTemplateAreasValue>(a),
+                                            To<GridTemplateAreasValue>(b));
+    case StyleValueClass::kSharedObject:
+      return To<ByteStreamStyleValue>(a).stream().Equals(To<ByteStreamStyleValue>(b).stream());
+    case StyleValueClass::kCursorImage:
+      // FIXME: cursor images (an image with a hot spot) are not made yet.
       return false;
   }
   return false;
@@ -517,7 +528,8 @@ RefString StyleValue::ToText() const {
     case StyleValueClass::kList:
       return To<StyleValueList>(*this).ListText();
     case StyleValueClass::kFunction: {
-      AppendKeyword(To<FunctionStyleValue>(*this).function(), &text);
+      StyleNameText name = StyleFunctionNameText(To<FunctionStyleValue>(*this).function());
+      text.AppendCharacters8(reinterpret_cast<const uint8_t*>(name.characters), name.length);
       text.AppendByte('(');
       RefString items = To<StyleValueList>(*this).ListText();
       text.AppendSpan(RefStringSpan::FromRefString(items));
@@ -535,18 +547,27 @@ RefString StyleValue::ToText() const {
     case StyleValueClass::kEllipseShape:
     case StyleValueClass::kPolygonShape:
     case StyleValueClass::kInsetShape:
+    case StyleValueClass::kGridAutoRepeat:
+      AppendShapeValueText(*this, &text);
+      break;
     case StyleValueClass::kImage:
-    case StyleValueClass::kCursorImage:
     case StyleValueClass::kCrossFade:
     case StyleValueClass::kPaintImage:
     case StyleValueClass::kLinearGradient:
     case StyleValueClass::kRadialGradient:
     case StyleValueClass::kConicGradient:
-    case StyleValueClass::kFontFaceSource:
-    case StyleValueClass::kGridTemplateAreas:
-    case StyleValueClass::kSharedObject:
     case StyleValueClass::kImageSet:
-    case StyleValueClass::kGridAutoRepeat:
+      AppendImageValueText(*this, &text);
+      break;
+    case StyleValueClass::kFontFaceSource:
+      To<FontFaceSourceValue>(*this).AppendText(&text);
+      break;
+    case StyleValueClass::kGridTemplateAreas:
+      To<GridTemplateAreasValue>(*this).AppendText(&text);
+      break;
+    case StyleValueClass::kSharedObject:
+      return To<ByteStreamStyleValue>(*this).Text();
+    case StyleValueClass::kCursorImage:
       return RefString();
   }
   return Finish(&text);
@@ -590,6 +611,8 @@ void StyleValue::Trace(GcTracer* tracer) const {
       To<StyleValueList>(*this).TraceItems(tracer);
       return;
     default:
+      TraceImageValue(*this, tracer);
+      TraceShapeValue(*this, tracer);
       return;
   }
 }
@@ -630,8 +653,20 @@ void StyleValue::FinalizeValue(void* memory) {
     case StyleValueClass::kGridLineNames:
       static_cast<StyleValueList*>(value)->~StyleValueList();
       return;
+    case StyleValueClass::kFontFaceSource:
+      static_cast<FontFaceSourceValue*>(value)->~FontFaceSourceValue();
+      return;
+    case StyleValueClass::kSharedObject:
+      static_cast<ByteStreamStyleValue*>(value)->~ByteStreamStyleValue();
+      return;
+    case StyleValueClass::kGridTemplateAreas:
+      static_cast<GridTemplateAreasValue*>(value)->~GridTemplateAreasValue();
+      return;
     default:
-      return;  // nothing outside the collected heap
+      // The others hold nothing outside the collected heap.
+      FinalizeImageValue(value);
+      FinalizeShapeValue(value);
+      return;
   }
 }
 
@@ -642,7 +677,8 @@ bool StyleValue::HasFailedResource() const {
       if (list.item(i) != nullptr && list.item(i)->HasFailedResource()) return true;
     }
   }
-  // FIXME: images and font sources (the classes with resources) are not made yet.
+  // FIXME: image and font source values hold no fetched resource yet (resources come with the
+  // style image and font loading); until then none has failed.
   return false;
 }
 

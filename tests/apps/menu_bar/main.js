@@ -1,15 +1,25 @@
-// A window with a File menu in its menu bar. The desktop scenario beside this file opens the menu
-// from Alt+F, from F10 and from a click on its label, choosing an item each time, then presses
-// Ctrl+Q, which runs File > Quit through its accelerator. Every command run prints a JSON line;
-// Quit ends the application.
+// A window with File and Edit menus in its menu bar. The desktop scenario beside this file opens
+// File from Alt+F (the pointer then moves over Edit, whose menu opens in its place), from F10 and
+// from a click on its label, choosing an item each time, then presses Ctrl+Q, which runs
+// File > Quit through its accelerator. Every command run prints a JSON line. The application reads
+// the desktop's accent colour; with Alt held, the scenario changes the colour, and the application
+// prints the change and ends.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
 const { Menu } = process._linkedBinding('menu');
 const print = (record) => console.log(JSON.stringify(record));
 
-const OPEN = 1, SAVE = 2, QUIT = 3;
-const names = { [OPEN]: 'open', [SAVE]: 'save', [QUIT]: 'quit' };
+const OPEN = 1, SAVE = 2, QUIT = 3, COPY = 4;
+const names = { [OPEN]: 'open', [SAVE]: 'save', [QUIT]: 'quit', [COPY]: 'copy' };
+// The first quit (File > Quit) waits for the accent colour's change, which the scenario makes
+// with Alt held, so the window's picture shows the mnemonics underlined.
+let quitAsked = false;
+app.on('before-quit', (event) => {
+  if (quitAsked) return;
+  quitAsked = true;
+  event.preventDefault();
+});
 
 class FileMenu extends Menu {
   // Runs while the menu is made; its delegate is read right after, once.
@@ -36,13 +46,25 @@ app.on('ready', () => {
   file.insertItem(1, SAVE, '&Save');
   file.insertSeparator(2);
   file.insertItem(3, QUIT, '&Quit');
+  const edit = new FileMenu();
+  edit.insertItem(0, COPY, '&Copy');
   const bar = new Menu();
   bar.insertSubMenu(0, 100, '&File', file);
+  bar.insertSubMenu(1, 101, '&Edit', edit);
+
 
   const window = new DesktopWindow({ title: 'Editor' });
   window.setFramePosition(100, 100);
   window.attachMenu(bar);
   // The scenario clicks the File label at (120, 140): the bar's first 20 pixels of the client
-  // area, whose content starts below it.
+  // area, whose content starts below it; Edit's label follows at 148.
   print({ client: window.getClientBounds(), menuBar: window.isMenuBarShown() });
+
+  // Loaded after the window, whose dump is then window-1.png.
+  const { systemColors, SystemColors } = process._linkedBinding('system_colors');
+  SystemColors.prototype._emitNativeEvent = (name, event, ...payload) => {
+    print({ event: name, payload });
+    if (name === 'colorizationchange' && quitAsked) app.quit();
+  };
+  print({ accent: systemColors.getColorizationColor(), menuBar: systemColors.getSystemColor('menubar') });
 });

@@ -1,0 +1,23 @@
+#include "engine/css/values/byte_stream_style_value.h"
+
+#include <string>
+
+#include "engine/css/cssom/style_serialization.h"
+#include "engine/heap/string_accumulator.h"
+
+namespace engine {
+
+RefString ByteStreamStyleValue::Text() const {
+  std::string path = stream_->ToText();
+  RefString inner;
+  MakeRefStringFromUtf8(&inner, path.data(), path.size());
+  StringAccumulator text;
+  text.AppendCString("path(");
+  SerializeStyleString(RefStringSpan::FromRefString(inner), &text);
+  text.AppendByte(')');
+  RefString out;
+  text.ToString(&out);
+  return out;
+}
+
+}  // namespace engine

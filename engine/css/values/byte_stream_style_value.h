@@ -1,0 +1,34 @@
+// ByteStreamStyleValue (class 34): path data for the d and offset-path properties, a counted
+// PathByteStream shared with the styles that use it.
+//
+//   runtime_base::PathByteStream* stream = ...;           // one reference, moved in
+//   auto* value = MakeStyleValue<ByteStreamStyleValue>(stream);
+//   value->ToText();                                       // path("M 0 0 L 1 1")
+//
+// Immutable; main thread (the values' heap).
+
+#ifndef ENGINE_CSS_VALUES_BYTE_STREAM_STYLE_VALUE_H_
+#define ENGINE_CSS_VALUES_BYTE_STREAM_STYLE_VALUE_H_
+
+#include "engine/css/values/style_value.h"
+#include "runtime_base/style/path_byte_stream.h"
+
+namespace engine {
+
+class ByteStreamStyleValue : public StyleValue {
+ public:
+  // Takes over the caller's reference to `stream`.
+  explicit ByteStreamStyleValue(runtime_base::PathByteStream* stream)
+      : StyleValue(StyleValueClass::kSharedObject), stream_(stream) {}
+  ~ByteStreamStyleValue() { runtime_base::PathByteStream::Release(stream_); }
+
+  const runtime_base::PathByteStream& stream() const { return *stream_; }
+  RefString Text() const;
+
+ private:
+  runtime_base::PathByteStream* stream_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_CSS_VALUES_BYTE_STREAM_STYLE_VALUE_H_

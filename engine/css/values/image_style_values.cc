@@ -1,0 +1,330 @@
+#include "engine/css/values/image_style_values.h"
+
+#include "base/check/check.h"
+#include "engine/css/cssom/style_serialization.h"
+#include "engine/css/style_function_names.h"
+#include "engine/css/style_tables.h"
+#include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/token_sequence.h"
+#include "engine/heap/string_accumulator.h"
+
+namespace engine {
+
+namespace {
+
+bool DependsOnFont(const GradientStop& stop) {
+  if (stop.color != nullptr && stop.color->IsA(StyleValueClass::kIdentifier)) {
+    int32_t keyword = To<IdentifierStyleValue>(*stop.color).keyword();
+    if (keyword == kKeywordWebkitLink || keyword == kKeywordWebkitActivelink ||
+        keyword == kKeywordCurrentcolor || keyword == kKeywordWebkitText) {
+      return true;
+    }
+  }
+  if (stop.offset != nullptr && stop.offset->IsA(StyleValueClass::kNumeric)) {
+    int32_t unit = To<NumericStyleValue>(*stop.offset).stored_unit();
+    return unit == kUnitEms || unit == kUnitExs || unit == kUnitRems || unit == kUnitChs ||
+           unit == kUnitQuirkyEms;
+  }
+  return false;
+}
+
+void AppendValue(const StyleValue* value, StringAccumulator* out) {
+  RefString text = value->ToText();
+  out->AppendSpan(RefStringSpan::FromRefString(text));
+}
+
+void AppendName(int32_t id, StringAccumulator* out) {
+  StyleNameText name = StyleFunctionNameText(id);
+  out->AppendCharacters8(reinterpret_cast<const uint8_t*>(name.characters), name.length);
+}
+
+// Appends the present values of `values`, separated by spaces; whether any was written.
+bool AppendSpaced(std::initializer_list<const StyleValue*> values, StringAccumulator* out) {
+  bool any = false;
+  for (const StyleValue* value : values) {
+    if (value == nullptr) continue;
+    if (any) out->AppendByte(' ');
+    AppendValue(value, out);
+    any = true;
+  }
+  return any;
+}
+
+int32_t GradientFunction(const GradientStyleValue& g) {
+  bool r = g.repeating();
+  switch (g.type()) {
+    case kGradientTypeLegacyLinear:
+    case kGradientTypeLegacyRadial:
+      return kFunctionWebkitGradient;
+    case kGradientTypePrefixedLinear:
+      return r ? kFunctionWebkitRepeatingLinearGradient : kFunctionWebkitLinearGradient;
+    case kGradientTypePrefixedRadial:
+      return r ? kFunctionWebkitRepeatingRadialGradient : kFunctionWebkitRadialGradient;
+    case kGradientTypeLinear:
+      return r ? kFunctionRepeatingLinearGradient : kKeywordLinearGradient;
+    case kGradientTypeRadial:
+      return r ? kFunctionRepeatingRadialGradient : kFunctionRadialGradient;
+    case kGradientTypeConic:
+      return r ? kFunctionRepeatingConicGradient : kFunctionConicGradient;
+  }
+  return kKeywordLinearGradient;
+}
+
+// The prelude of a gradient before its stops; whether anything was written.
+bool AppendGradientPrelude(const GradientStyleValue& g, StringAccumulator* out) {
+  auto f = [&g](GradientField field) { return g.field(field); };
+  switch (g.type()) {
+    case kGradientTypeLegacyLinear:
+    case kGradientTypeLegacyRadial: {
+      bool radial = g.type() == kGradientTypeLegacyRadial;
+      out->AppendCString(radial ? "radial, " : "linear, ");
+      AppendSpaced({f(kGradientFirstX), f(kGradientFirstY)}, out);
+      if (radial) {
+        out->AppendCString(", ");
+        AppendValue(f(kGradientFirstRadius), out);
+      }
+      out->AppendCString(", ");
+      AppendSpaced({f(kGradientSecondX), f(kGradientSecondY)}, out);
+      if (radial) {
+        out->AppendCString(", ");
+        AppendValue(f(kGradientSecondRadius), out);
+      }
+      return true;
+    }
+    case kGradientTypePrefixedLinear:
+      if (f(kGradientAngle) != nullptr) return AppendSpaced({f(kGradientAngle)}, out);
+      return AppendSpaced({f(kGradientFirstX), f(kGradientFirstY)}, out);
+    case kGradientTypeLinear:
+      if (f(kGradientAngle) != nullptr) return AppendSpaced({f(kGradientAngle)}, out);
+      if (f(kGradientFirstX) == nullptr && f(kGradientFirstY) == nullptr) return false;
+      out->AppendCString("to ");
+      return AppendSpaced({f(kGradientFirstX), f(kGradientFirstY)}, out);
+    case kGradientTypePrefixedRadial: {
+      bool any = AppendSpaced({f(kGradientFirstX), f(kGradientFirstY)}, out);
+      if (f(kGradientShape) == nullptr && f(kGradientSizeKeyword) == nullptr &&
+          f(kGradientHorizontalSize) == nullptr) {
+        return any;
+      }
+      if (any) out->AppendCString(", ");
+      AppendSpaced({f(kGradientShape), f(kGradientSizeKeyword), f(kGradientHorizontalSize),
+                    f(kGradientVerticalSize)},
+                   out);
+      return true;
+    }
+    case kGradientTypeRadial: {
+      bool any = AppendSpaced({f(kGradientShape), f(kGradientSizeKeyword),
+                               f(kGradientHorizontalSize), f(kGradientVerticalSize)},
+                              out);
+      if (f(kGradientFirstX) != nullptr) {
+        if (any) out->AppendByte(' ');
+        out->AppendCString("at ");
+        AppendSpaced({f(kGradientFirstX), f(kGradientFirstY)}, out);
+        any = true;
+      }
+      return any;
+    }
+    case kGradientTypeConic: {
+      bool any = false;
+      if (f(kGradientAngle) != nullptr) {
+        out->AppendCString("from ");
+        AppendValue(f(kGradientAngle), out);
+        any = true;
+      }
+      if (f(kGradientFirstX) != nullptr) {
+        if (any) out->AppendByte(' ');
+        out->AppendCString("at ");
+        AppendSpaced({f(kGradientFirstX), f(kGradientFirstY)}, out);
+        any = true;
+      }
+      return any;
+    }
+  }
+  return false;
+}
+
+void AppendGradientText(const GradientStyleValue& g, StringAccumulator* out) {
+  AppendName(GradientFunction(g), out);
+  out->AppendByte('(');
+  bool any = AppendGradientPrelude(g, out);
+  bool legacy = g.type() <= kGradientTypeLegacyRadial;
+  for (const GradientStop& stop : g.stops()) {
+    if (any) out->AppendCString(", ");
+    any = true;
+    if (legacy) {
+      // Legacy stops keep their function form: color-stop(offset, colour).
+      out->AppendCString("color-stop(");
+      AppendValue(stop.offset, out);
+      out->AppendCString(", ");
+      AppendValue(stop.color, out);
+      out->AppendByte(')');
+      continue;
+    }
+    AppendSpaced({stop.color, stop.offset}, out);
+  }
+  out->AppendByte(')');
+}
+
+}  // namespace
+
+PaintImageValue::~PaintImageValue() {
+  for (TokenSequenceData* argument : arguments_) argument->Release();
+}
+
+void GradientStyleValue::AppendStop(const GradientStop& stop) {
+  KILN_CHECK(stops_.size() < kMaxStops, "too many gradient stops");
+  stops_.Append(stop);
+  if (DependsOnFont(stop)) header_ &= ~kFontIndependentBit;
+}
+
+bool ImageValuesEqual(const StyleValue& a, const StyleValue& b) {
+  switch (a.value_class()) {
+    case StyleValueClass::kImage:
+      return To<ImageStyleValue>(a).absolute() == To<ImageStyleValue>(b).absolute();
+    case StyleValueClass::kCrossFade: {
+      const auto& x = To<CrossFadeImageValue>(a);
+      const auto& y = To<CrossFadeImageValue>(b);
+      return StyleValue::MembersEqual(x.from(), y.from()) &&
+             StyleValue::MembersEqual(x.to(), y.to()) &&
+             StyleValue::MembersEqual(x.amount(), y.amount());
+    }
+    case StyleValueClass::kPaintImage: {
+      const auto& x = To<PaintImageValue>(a);
+      const auto& y = To<PaintImageValue>(b);
+      if (!(x.name() == y.name()) || x.arguments().size() != y.arguments().size()) return false;
+      for (uint32_t i = 0; i < x.arguments().size(); ++i) {
+        if (!(x.arguments()[i]->Serialize() == y.arguments()[i]->Serialize())) return false;
+      }
+      return true;
+    }
+    case StyleValueClass::kLinearGradient:
+    case StyleValueClass::kRadialGradient:
+    case StyleValueClass::kConicGradient: {
+      const auto& x = To<GradientStyleValue>(a);
+      const auto& y = To<GradientStyleValue>(b);
+      if (x.type() != y.type() || x.repeating() != y.repeating() ||
+          x.stops().size() != y.stops().size()) {
+        return false;
+      }
+      for (int32_t f = 0; f < kGradientFieldCount; ++f) {
+        auto field = static_cast<GradientField>(f);
+        if (!StyleValue::MembersEqual(x.field(field), y.field(field))) return false;
+      }
+      for (uint32_t i = 0; i < x.stops().size(); ++i) {
+        if (!StyleValue::MembersEqual(x.stops()[i].offset, y.stops()[i].offset) ||
+            !StyleValue::MembersEqual(x.stops()[i].color, y.stops()[i].color)) {
+          return false;
+        }
+      }
+      return true;
+    }
+    case StyleValueClass::kImageSet:
+      return StyleValueList::ItemsEqual(To<StyleValueList>(a), To<StyleValueList>(b));
+    default:
+      return false;
+  }
+}
+
+void AppendImageValueText(const StyleValue& value, StringAccumulator* out) {
+  switch (value.value_class()) {
+    case StyleValueClass::kImage: {
+      RefString url = SerializeStyleUrl(
+          RefStringSpan::FromRefString(To<ImageStyleValue>(value).relative().string()));
+      out->AppendSpan(RefStringSpan::FromRefString(url));
+      return;
+    }
+    case StyleValueClass::kCrossFade: {
+      const auto& fade = To<CrossFadeImageValue>(value);
+      out->AppendCString("-webkit-cross-fade(");
+      AppendValue(fade.from(), out);
+      out->AppendCString(", ");
+      AppendValue(fade.to(), out);
+      out->AppendCString(", ");
+      AppendValue(fade.amount(), out);
+      out->AppendByte(')');
+      return;
+    }
+    case StyleValueClass::kPaintImage: {
+      const auto& paint = To<PaintImageValue>(value);
+      out->AppendCString("paint(");
+      out->AppendSpan(RefStringSpan::FromRefString(paint.name().string()));
+      for (const TokenSequenceData* argument : paint.arguments()) {
+        out->AppendCString(", ");
+        RefString text = argument->Serialize();
+        out->AppendSpan(RefStringSpan::FromRefString(text));
+      }
+      out->AppendByte(')');
+      return;
+    }
+    case StyleValueClass::kLinearGradient:
+    case StyleValueClass::kRadialGradient:
+    case StyleValueClass::kConicGradient:
+      AppendGradientText(To<GradientStyleValue>(value), out);
+      return;
+    case StyleValueClass::kImageSet: {
+      const auto& set = To<StyleValueList>(value);
+      out->AppendCString("-webkit-image-set(");
+      for (uint32_t i = 0; i < set.size(); ++i) {
+        if (i != 0) out->AppendCString(i % 2 == 0 ? ", " : " ");
+        AppendValue(set.item(i), out);
+        if (i % 2 == 1) out->AppendByte('x');
+      }
+      out->AppendByte(')');
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void TraceImageValue(const StyleValue& value, GcTracer* tracer) {
+  switch (value.value_class()) {
+    case StyleValueClass::kCrossFade: {
+      const auto& fade = To<CrossFadeImageValue>(value);
+      tracer->TraceMember(fade.from());
+      tracer->TraceMember(fade.to());
+      tracer->TraceMember(fade.amount());
+      return;
+    }
+    case StyleValueClass::kLinearGradient:
+    case StyleValueClass::kRadialGradient:
+    case StyleValueClass::kConicGradient: {
+      const auto& g = To<GradientStyleValue>(value);
+      for (int32_t f = 0; f < kGradientFieldCount; ++f) {
+        tracer->TraceMember(g.field(static_cast<GradientField>(f)));
+      }
+      for (const GradientStop& stop : g.stops()) {
+        tracer->TraceMember(stop.offset);
+        tracer->TraceMember(stop.color);
+      }
+      return;
+    }
+    case StyleValueClass::kImageSet:
+      To<StyleValueList>(value).TraceItems(tracer);
+      return;
+    default:
+      return;
+  }
+}
+
+void FinalizeImageValue(StyleValue* value) {
+  switch (value->value_class()) {
+    case StyleValueClass::kImage:
+      static_cast<ImageStyleValue*>(value)->~ImageStyleValue();
+      return;
+    case StyleValueClass::kPaintImage:
+      static_cast<PaintImageValue*>(value)->~PaintImageValue();
+      return;
+    case StyleValueClass::kLinearGradient:
+    case StyleValueClass::kRadialGradient:
+    case StyleValueClass::kConicGradient:
+      static_cast<GradientStyleValue*>(value)->~GradientStyleValue();
+      return;
+    case StyleValueClass::kImageSet:
+      static_cast<ImageSetValue*>(value)->~ImageSetValue();
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace engine
