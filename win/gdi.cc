@@ -7,11 +7,12 @@
 #include <unordered_set>
 
 #include "win/file_mapping.h"
+#include "win/system_metrics.h"
 
 namespace win {
 
 struct GdiObject {
-  enum class Kind { kBitmap, kRegion, kBrush } kind;
+  enum class Kind { kBitmap, kRegion, kBrush, kFont } kind;
   // Bitmaps.
   LONG width = 0;
   LONG height = 0;
@@ -23,10 +24,13 @@ struct GdiObject {
   RECT rect = {};
   // Brushes.
   COLORREF color = 0;
+  // Fonts (win/gdi_text.h).
+  LOGFONTW font = {};
 };
 
 struct DeviceContext {
   GdiObject* bitmap = nullptr;
+  GdiObject* font = nullptr;  // null: the system font
   bool has_clip = false;
   RECT clip = {};
   int graphics_mode = kGmCompatible;
@@ -66,8 +70,20 @@ GdiObject& StockBitmap() {
   return *stock;
 }
 
+// The font a context uses before one is selected: the message font of the non-client metrics.
+GdiObject& StockFont() {
+  static auto* stock = [] {
+    auto* object = new GdiObject{GdiObject::Kind::kFont};
+    object->stock = true;
+    object->font.lfHeight = -12;
+    object->font.lfWeight = 400;
+    return object;
+  }();
+  return *stock;
+}
+
 bool IsLive(const void* handle) {
-  if (handle == &StockBitmap()) return true;
+  if (handle == &StockBitmap() || handle == &StockFont()) return true;
   std::lock_guard<std::mutex> hold(Objects().lock);
   return Objects().live.count(handle) != 0;
 }
@@ -263,6 +279,11 @@ BOOL DeleteObject(HGDIOBJ object) {
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+  if (Context(dc) != nullptr && Object(object, GdiObject::Kind::kFont) != nullptr) {
+    GdiObject* previous = dc->font != nullptr && IsLive(dc->font) ? dc->font : &StockFont();
+    dc->font = object;
+    return previous;
+  }
   if (Context(dc) == nullptr || Object(object, GdiObject::Kind::kBitmap) == nullptr) {
     return nullptr;
   }
@@ -278,8 +299,22 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 }
 
 HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
+  if (Context(dc) != nullptr && type == kObjFont) {
+    return dc->font != nullptr && IsLive(dc->font) ? dc->font : &StockFont();
+  }
   if (Context(dc) == nullptr || type != kObjBitmap) return nullptr;
   return dc->bitmap;
+}
+
+HFONT CreateFontIndirectW(const LOGFONTW* font) {
+  if (font == nullptr) {
+    SetLastError(kErrorInvalidParameter);
+    return nullptr;
+  }
+  auto* object = new GdiObject{GdiObject::Kind::kFont};
+  object->font = *font;
+  Track(object);
+  return object;
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
@@ -296,6 +331,13 @@ bool GetSolidBrushColor(HBRUSH brush, COLORREF* color) {
 }
 
 int GetObjectW(HGDIOBJ object, int size, void* buffer) {
+  if (object != nullptr && IsLive(object) && object->kind == GdiObject::Kind::kFont) {
+    if (buffer == nullptr) return static_cast<int>(sizeof(LOGFONTW));
+    if (size <= 0) return 0;
+    const int written = std::min(size, static_cast<int>(sizeof(LOGFONTW)));
+    std::memcpy(buffer, &object->font, static_cast<std::size_t>(written));
+    return written;
+  }
   if (object != nullptr && IsLive(object) && object->kind == GdiObject::Kind::kBrush) {
     if (buffer == nullptr) return static_cast<int>(sizeof(LOGBRUSH));
     if (size <= 0) return 0;

@@ -31,6 +31,7 @@
 #include "win/geometry.h"
 #include "win/handles.h"
 #include "win/message_queue.h"
+#include "win/system_metrics.h"
 
 namespace win {
 
@@ -39,6 +40,7 @@ struct DeviceContext;
 using HGDIOBJ = GdiObject*;
 using HBITMAP = GdiObject*;
 using HRGN = GdiObject*;
+using HFONT = GdiObject*;
 using HDC = DeviceContext*;
 using COLORREF = DWORD;
 using LONG = std::int32_t;
@@ -112,6 +114,7 @@ inline constexpr std::uint8_t kAcSrcOver = 0;        // AC_SRC_OVER
 inline constexpr std::uint8_t kAcSrcAlpha = 1;       // AC_SRC_ALPHA
 inline constexpr UINT kObjBrush = 2;                 // OBJ_BRUSH
 inline constexpr UINT kObjBitmap = 7;                // OBJ_BITMAP
+inline constexpr UINT kObjFont = 6;                  // OBJ_FONT
 inline constexpr UINT kBsSolid = 0;                  // BS_SOLID
 inline constexpr int kNullRegion = 1;                // NULLREGION
 inline constexpr int kSimpleRegion = 2;              // SIMPLEREGION
@@ -144,15 +147,18 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom);
 // False for a stock object, a bitmap selected in a context, or a handle that is not ours. A
 // brush a window class still names may be deleted; the class then paints no brush.
 BOOL DeleteObject(HGDIOBJ object);
-// Bitmaps only: selects `object` and returns the bitmap that was selected; null when it is no
-// bitmap (a brush too: contexts draw with their DC brush colour) or already selected in another
-// context. Regions go through SelectClipRgn.
+// Bitmaps and fonts: selects `object` and returns the bitmap (or font) that was selected; null
+// when it is neither (a brush too: contexts draw with their DC brush colour) or a bitmap already
+// selected in another context. Regions go through SelectClipRgn. A context starts with a stock
+// font, the message font (12 pixels, regular); a deleted font that is still selected reads as it.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
-// The selected object of a kind (OBJ_BITMAP only).
+// The selected object of a kind (OBJ_BITMAP or OBJ_FONT).
 HGDIOBJ GetCurrentObject(HDC dc, UINT type);
-// Bitmaps and brushes: fills up to `size` bytes of a BITMAP or a LOGBRUSH (style kBsSolid, the
-// colour, hatch 0) and returns the bytes written; with a null buffer returns the size of the
-// record. 0 for a handle that is not ours or a region.
+// A font of the description, drawn by win/gdi_text.h. Null for a null description.
+HFONT CreateFontIndirectW(const LOGFONTW* font);
+// Bitmaps, brushes and fonts: fills up to `size` bytes of a BITMAP, a LOGBRUSH (style kBsSolid,
+// the colour, hatch 0) or a LOGFONTW and returns the bytes written; with a null buffer returns
+// the size of the record. 0 for a handle that is not ours or a region.
 int GetObjectW(HGDIOBJ object, int size, void* buffer);
 
 // A copy of the region becomes the clip; null clears the clip. The region type, or ERROR.

@@ -11,6 +11,7 @@
 #include "win/internal/desktop.h"
 #include "win/internal/key_state.h"
 #include "win/internal/window_table.h"
+#include "win/layered_window.h"
 #include "win/monitors.h"
 #include "win/non_client_metrics.h"
 #include "win/window_state.h"
@@ -189,6 +190,7 @@ InputOutcome InjectMouse(const InjectedInput& input) {
     state.down[input.key & 0xFF] = input.down;
   }
   const HWND window = WindowUnderPoint(input.point);
+  internal::NoteMouseOver(window);
   if (window == nullptr || !IsWindowEnabled(window)) return InputOutcome::kDropped;
   if (input.kind == InjectedInput::kMouseButton && input.down) {
     internal::ActivateWindow(window, kWaClickActive);

@@ -10,6 +10,7 @@
 #include "win/internal/key_state.h"
 #include "win/internal/wait.h"
 #include "win/synch.h"
+#include "win/tick_clock.h"
 
 namespace win {
 namespace internal {
@@ -185,7 +186,7 @@ void ThreadQueue::Close() {
 bool ThreadQueue::Peek(MSG* message, HWND filter, UINT first, UINT last, bool remove) {
   DispatchSent();
   std::lock_guard<std::mutex> lock(mutex_);
-  const std::int64_t now = NowMilliseconds();
+  const std::int64_t now = TimerNowMilliseconds();
   LookLocked(now);
   return TakeLocked(message, filter, first, last, remove, now);
 }
@@ -195,10 +196,12 @@ void ThreadQueue::Get(MSG* message, HWND filter, UINT first, UINT last) {
     DispatchSent();
     std::unique_lock<std::mutex> lock(mutex_);
     if (!sent_.empty()) continue;
-    const std::int64_t now = NowMilliseconds();
+    const std::int64_t now = TimerNowMilliseconds();
     LookLocked(now);
     if (TakeLocked(message, filter, first, last, /*remove=*/true, now)) return;
     const std::int64_t next_timer = NextTimerAfterLocked(now);
+    // On the virtual clock an idle thread does not sleep until its timer: the clock jumps there.
+    if (next_timer >= 0 && JumpVirtualClockTo(next_timer)) continue;
     if (next_timer < 0) {
       changed_.wait(lock);
     } else {
@@ -209,7 +212,7 @@ void ThreadQueue::Get(MSG* message, HWND filter, UINT first, UINT last) {
 
 DWORD ThreadQueue::Status(UINT flags) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const std::int64_t now = NowMilliseconds();
+  const std::int64_t now = TimerNowMilliseconds();
   const UINT added = NewBitsLocked(now) & flags;
   const UINT present = CurrentBitsLocked(now) & flags;
   LookLocked(now);
@@ -223,16 +226,21 @@ DWORD ThreadQueue::Wait(DWORD milliseconds, DWORD wake_mask, bool input_availabl
   const std::int64_t deadline = start + static_cast<std::int64_t>(milliseconds);
   for (;;) {
     const std::int64_t now = NowMilliseconds();
-    const UINT bits = input_available ? CurrentBitsLocked(now) : NewBitsLocked(now);
+    const std::int64_t timer_now = TimerNowMilliseconds();
+    const UINT bits = input_available ? CurrentBitsLocked(timer_now) : NewBitsLocked(timer_now);
     if (bits & wake_mask) return kWaitObject0;
     if (!unlimited && now >= deadline) return kWaitTimeout;
-    std::int64_t wake = unlimited ? -1 : deadline;
-    const std::int64_t next_timer = NextTimerAfterLocked(now);
-    if (next_timer >= 0 && (wake < 0 || next_timer < wake)) wake = next_timer;
-    if (wake < 0) {
+    // How long to sleep: until the deadline, or the next timer on its own clock.
+    std::int64_t wait = unlimited ? -1 : deadline - now;
+    const std::int64_t next_timer = NextTimerAfterLocked(timer_now);
+    if (next_timer >= 0 && (wake_mask & kQsTimer) && JumpVirtualClockTo(next_timer)) continue;
+    if (next_timer >= 0 && (wait < 0 || next_timer - timer_now < wait)) {
+      wait = next_timer - timer_now;
+    }
+    if (wait < 0) {
       changed_.wait(lock);
     } else {
-      changed_.wait_for(lock, std::chrono::milliseconds(wake - now));
+      changed_.wait_for(lock, std::chrono::milliseconds(wait));
     }
   }
 }
@@ -246,15 +254,23 @@ DWORD ThreadQueue::WaitWithHandles(const HANDLE* handles, DWORD count, DWORD mil
     std::int64_t now;
     std::int64_t wake;
     int fd;
+    bool jump = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       now = NowMilliseconds();
-      const UINT bits = input_available ? CurrentBitsLocked(now) : NewBitsLocked(now);
+      const std::int64_t timer_now = TimerNowMilliseconds();
+      const UINT bits = input_available ? CurrentBitsLocked(timer_now) : NewBitsLocked(timer_now);
       if (bits & wake_mask) return kWaitObject0 + count;
       // Past the deadline the handles are still looked at once, without waiting.
       wake = unlimited ? -1 : std::max(deadline, now);
-      const std::int64_t next_timer = NextTimerAfterLocked(now);
-      if (next_timer >= 0 && (wake < 0 || next_timer < wake)) wake = next_timer;
+      const std::int64_t next_timer = NextTimerAfterLocked(timer_now);
+      if (next_timer >= 0 && (wake_mask & kQsTimer) && IsVirtualClock()) {
+        // The handles are looked at without waiting, then the clock jumps to the timer.
+        jump = JumpVirtualClockTo(next_timer);
+        wake = now;
+      } else if (next_timer >= 0 && (wake < 0 || now + (next_timer - timer_now) < wake)) {
+        wake = now + (next_timer - timer_now);
+      }
       if (wake_fd_ < 0) wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
       if (wake_fd_ < 0) return kWaitFailed;
       fd = wake_fd_;
@@ -274,6 +290,7 @@ DWORD ThreadQueue::WaitWithHandles(const HANDLE* handles, DWORD count, DWORD mil
       continue;
     }
     if (result != kWaitTimeout) return kWaitFailed;
+    if (jump) continue;
     if (!unlimited && NowMilliseconds() >= deadline) return kWaitTimeout;
   }
 }
@@ -281,7 +298,7 @@ DWORD ThreadQueue::WaitWithHandles(const HANDLE* handles, DWORD count, DWORD mil
 void ThreadQueue::SetTimer(HWND window, UINT_PTR id, UINT milliseconds) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::int64_t period = std::max<std::int64_t>(milliseconds, kUserTimerMinimum);
-  const std::int64_t due = NowMilliseconds() + period;
+  const std::int64_t due = TimerNowMilliseconds() + period;
   for (Timer& timer : timers_) {
     if (timer.window == window && timer.id == id) {
       timer.period = period;

@@ -10,6 +10,7 @@
 #include "base/text/utf_conversion.h"
 #include "win/dpi_awareness.h"
 #include "win/event_tracing.h"
+#include "win/monitors.h"
 #include "win/process_mitigation.h"
 #include "win/processes.h"
 #include "win/registry.h"
@@ -46,6 +47,7 @@ const ModuleTable::Export kKernelExports[] = {
 };
 
 const ModuleTable::Export kShellCoreExports[] = {
+    {"GetDpiForMonitor", AsProc(&GetDpiForMonitor)},
     {"GetProcessDpiAwareness", AsProc(&GetProcessDpiAwareness)},
     {"SetProcessDpiAwareness", AsProc(&SetProcessDpiAwareness)},
 };

@@ -115,8 +115,13 @@ BOOL SetDesktopMonitors(const std::vector<MonitorDescription>& monitors) {
   for (HWND window : internal::TopLevelWindows()) dpis.emplace_back(window, DpiOfWindow(window));
   MonitorSet& set = GetMonitorSet();
   LPARAM primary_size;
+  bool work_area_changed = false;
   {
     std::lock_guard<std::mutex> lock(set.mutex);
+    const RECT old_work = set.monitors.empty() ? RECT{} : set.monitors.front().work_area;
+    const RECT& new_work = monitors.front().work_area;
+    work_area_changed = old_work.left != new_work.left || old_work.top != new_work.top ||
+                        old_work.right != new_work.right || old_work.bottom != new_work.bottom;
     set.monitors = monitors;
     set.first_handle = set.next_first_handle;
     set.next_first_handle += 4 * std::max<std::size_t>(64, monitors.size());
@@ -126,6 +131,8 @@ BOOL SetDesktopMonitors(const std::vector<MonitorDescription>& monitors) {
   }
   for (HWND window : internal::TopLevelWindows()) {
     PostMessageW(window, kWmDisplayChange, 32, primary_size);
+    // A new work area of the primary monitor is a settings change too (SPI_SETWORKAREA).
+    if (work_area_changed) PostMessageW(window, kWmSettingChange, 47, 0);
   }
   for (const auto& [window, old_dpi] : dpis) {
     const UINT new_dpi = DpiOfWindow(window);

@@ -9,7 +9,8 @@
 // The desktop starts with one monitor: 1920x1080 pixels at the origin, scale 1.0, with a
 // 40-pixel taskbar along the bottom (work area 1920x1040). SetDesktopMonitors replaces the set,
 // as a scenario or a test does, and counts as a hot-plug: every top-level window is posted
-// WM_DISPLAYCHANGE (wparam 32 bits per pixel, lparam the primary's width and height), and each
+// WM_DISPLAYCHANGE (wparam 32 bits per pixel, lparam the primary's width and height), followed
+// by WM_SETTINGCHANGE (wparam SPI_SETWORKAREA) when the primary's work area changed, and each
 // window whose monitor's scale changed is sent WM_DPICHANGED (wparam the new DPI in both halves,
 // lparam the address of suggested bounds: the same position, the size scaled), so a window of
 // another thread hears of it when that thread runs sent messages. The first
@@ -52,6 +53,7 @@ inline constexpr DWORD kMonitorInfoPrimary = 1;       // MONITORINFOF_PRIMARY
 inline constexpr int kMdtEffectiveDpi = 0;            // MDT_EFFECTIVE_DPI
 inline constexpr UINT kWmDisplayChange = 0x007E;      // WM_DISPLAYCHANGE
 inline constexpr UINT kWmDpiChanged = 0x02E0;         // WM_DPICHANGED
+inline constexpr UINT kWmSettingChange = 0x001A;      // WM_SETTINGCHANGE
 inline constexpr UINT kDefaultDpi = 96;               // USER_DEFAULT_SCREEN_DPI
 
 struct MONITORINFO {

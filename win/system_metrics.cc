@@ -70,6 +70,24 @@ BOOL SystemParametersInfoW(std::uint32_t action, std::uint32_t size, void* param
     SetLastError(kErrorInvalidParameter);
     return 0;
   }
+  if (action == kSpiGetWorkArea) {
+    MONITORINFO info = {sizeof(info), {}, {}, 0};
+    if (parameter == nullptr ||
+        !GetMonitorInfoW(MonitorFromPoint({0, 0}, kMonitorDefaultToPrimary), &info)) {
+      SetLastError(kErrorInvalidParameter);
+      return 0;
+    }
+    *static_cast<RECT*>(parameter) = info.rcWork;
+    return 1;
+  }
+  if (action == kSpiGetMessageDuration) {
+    if (parameter == nullptr) {
+      SetLastError(kErrorInvalidParameter);
+      return 0;
+    }
+    *static_cast<std::uint32_t*>(parameter) = kMessageDurationSeconds;
+    return 1;
+  }
   if (action == kSpiGetScreenReader) {
     if (parameter == nullptr) {
       SetLastError(kErrorInvalidParameter);

@@ -74,7 +74,14 @@ inline constexpr std::uint32_t kSpiGetNonClientMetrics = 41;  // SPI_GETNONCLIEN
 inline constexpr std::uint32_t kSpiGetScreenReader = 70;      // SPI_GETSCREENREADER
 inline constexpr std::uint32_t kSpiSetScreenReader = 71;      // SPI_SETSCREENREADER
 
-// The non-client metrics (`size` and the record's cbSize must both be 500 or 504), whether a
+inline constexpr std::uint32_t kSpiSetWorkArea = 47;             // SPI_SETWORKAREA
+inline constexpr std::uint32_t kSpiGetWorkArea = 48;             // SPI_GETWORKAREA (a RECT)
+inline constexpr std::uint32_t kSpiGetMessageDuration = 0x2016;  // SPI_GETMESSAGEDURATION
+// How long notifications stay, in seconds (the answer of kSpiGetMessageDuration, a ULONG).
+inline constexpr std::uint32_t kMessageDurationSeconds = 5;
+
+// The primary monitor's work area, the message duration, the non-client metrics (`size` and the
+// record's cbSize must both be 500 or 504), whether a
 // screen reader runs (a BOOL; false unless the desktop's scenario says one runs), and setting
 // that flag (SPI_SETSCREENREADER: `size` is the new BOOL). False (last error invalid parameter)
 // otherwise.

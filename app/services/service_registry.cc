@@ -2,6 +2,8 @@
 
 #include "app/host/media_access.h"
 #include "app/services/inspection/network_file_log.h"
+#include "app/services/notifications/desktop_notification.h"
+#include "app/services/notifications/notification_host_factory.h"
 
 namespace app {
 
@@ -27,7 +29,7 @@ AuxiliaryService* ServiceRegistry::GetAuxiliaryObject() {
 }
 
 NotificationHost* ServiceRegistry::GetNotificationHost() {
-  if (notification_host_ == nullptr) notification_host_ = std::make_unique<NotificationHost>(this);
+  if (notification_host_ == nullptr) notification_host_ = MakeNotificationHost();
   return notification_host_.get();
 }
 
@@ -36,5 +38,9 @@ CaptureDeviceDirectory* ServiceRegistry::GetCaptureDeviceDirectory() const {
 }
 
 NetworkFileLog* ServiceRegistry::GetNetworkLog() const { return NetworkFileLog::Get(); }
+
+std::unique_ptr<NotificationHost> ServiceRegistry::MakeNotificationHost() {
+  return CreateNotificationHost();
+}
 
 }  // namespace app

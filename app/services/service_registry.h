@@ -7,8 +7,9 @@
 //
 // The registry publishes itself and owns its two service objects, each made on first request and
 // destroyed with the registry. Through it the base layer reaches the application's process-wide
-// services: the capture devices (app/host/media_access.h) and the network log the request
-// contexts are given (app/services/inspection/network_file_log.h).
+// services: the capture devices (app/host/media_access.h), the network log the request contexts
+// are given (app/services/inspection/network_file_log.h) and the notification host
+// (app/services/notifications/): a factory that gives none is asked again at the next request.
 //
 // The pointer names the registry made last; it is cleared when that one goes. An older registry
 // that goes while a newer one lives leaves the pointer alone, and a newer one that goes does not
@@ -30,6 +31,7 @@ class ApplicationObjectSlot;
 class CaptureDeviceDirectory;
 class NetworkFileLog;
 class MainProcessClient;
+class NotificationHost;
 class ServiceRegistry;
 
 // A service object of the registry: it knows its owner and nothing more yet.
@@ -59,12 +61,6 @@ class AuxiliaryService final : public RegistryService {
   int64_t value_ = -1;
 };
 
-// The host of the desktop notifications the application shows.
-class NotificationHost final : public RegistryService {
- public:
-  using RegistryService::RegistryService;
-};
-
 class ServiceRegistry {
  public:
   ServiceRegistry(const ServiceRegistry&) = delete;
@@ -81,6 +77,8 @@ class ServiceRegistry {
 
   // Made on first call; the same object until the registry goes.
   AuxiliaryService* GetAuxiliaryObject();
+  // Made on the first call that the factory answers (MakeNotificationHost); null while it
+  // answers none.
   NotificationHost* GetNotificationHost();
   // The process-wide directory of audio and video capture devices.
   CaptureDeviceDirectory* GetCaptureDeviceDirectory() const;
@@ -89,6 +87,10 @@ class ServiceRegistry {
   NetworkFileLog* GetNetworkLog() const;
 
  protected:
+  // The factory of the notification host: by default the one the system's version class picks
+  // (app/services/notifications/notification_host_factory.h).
+  virtual std::unique_ptr<NotificationHost> MakeNotificationHost();
+
   // Publishes the registry (Get).
   ServiceRegistry();
   // Destroys the two service objects, then clears the pointer when it names this registry.

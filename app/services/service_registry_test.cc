@@ -7,10 +7,32 @@
 
 #include <memory>
 
+#include "app/services/notifications/desktop_notification.h"
+
 namespace app {
 namespace {
 
 class TestRegistry final : public ServiceRegistry {};
+
+class EmptyHost final : public NotificationHost {
+ protected:
+  std::unique_ptr<DesktopNotification> MakeNotification(NotificationEventSink*) override {
+    return nullptr;
+  }
+};
+
+// A registry whose notification-host factory answers null until told otherwise.
+class CountingRegistry final : public ServiceRegistry {
+ public:
+  int asked = 0;
+  bool answer = false;
+
+ protected:
+  std::unique_ptr<NotificationHost> MakeNotificationHost() override {
+    ++asked;
+    return answer ? std::make_unique<EmptyHost>() : nullptr;
+  }
+};
 
 TEST(ServiceRegistryTest, ThePointerNamesTheNewestRegistryUntilItGoes) {
   ASSERT_EQ(ServiceRegistry::Get(), nullptr);
@@ -32,21 +54,28 @@ TEST(ServiceRegistryTest, ThePointerNamesTheNewestRegistryUntilItGoes) {
   EXPECT_EQ(ServiceRegistry::Get(), nullptr);
 }
 
-TEST(ServiceRegistryTest, ItsTwoServiceObjectsAreMadeOnceAndGoWithIt) {
+TEST(ServiceRegistryTest, TheAuxiliaryObjectIsMadeOnceAndGoesWithIt) {
   auto registry = std::make_unique<TestRegistry>();
   AuxiliaryService* auxiliary = registry->GetAuxiliaryObject();
-  NotificationHost* notifications = registry->GetNotificationHost();
   EXPECT_EQ(registry->GetAuxiliaryObject(), auxiliary);
-  EXPECT_EQ(registry->GetNotificationHost(), notifications);
   EXPECT_EQ(auxiliary->owner(), registry.get());
-  EXPECT_EQ(notifications->owner(), registry.get());
   EXPECT_EQ(auxiliary->value(), -1);
 
   base::WeakLink<RegistryService> auxiliary_link = auxiliary->GetWeakLink();
-  base::WeakLink<RegistryService> notifications_link = notifications->GetWeakLink();
   registry.reset();
   EXPECT_FALSE(auxiliary_link) << "destroyed with the registry";
-  EXPECT_FALSE(notifications_link) << "destroyed with the registry";
+}
+
+TEST(ServiceRegistryTest, ANullNotificationHostIsAskedForAgainAndAHostIsKept) {
+  CountingRegistry registry;
+  EXPECT_EQ(registry.GetNotificationHost(), nullptr);
+  EXPECT_EQ(registry.GetNotificationHost(), nullptr);
+  EXPECT_EQ(registry.asked, 2) << "a null answer is not kept";
+  registry.answer = true;
+  NotificationHost* host = registry.GetNotificationHost();
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(registry.GetNotificationHost(), host);
+  EXPECT_EQ(registry.asked, 3) << "a host is made once";
 }
 
 TEST(ServiceRegistryTest, ItGivesTheProcessWideCaptureDevicesAndNetworkLog) {

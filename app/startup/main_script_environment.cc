@@ -19,6 +19,7 @@
 #include "app/api/misc/crash_report_module.h"
 #include "app/api/misc/menu_object.h"
 #include "app/api/modules/archive_file_module.h"
+#include "app/api/modules/desktop_notification_module.h"
 #include "app/api/modules/dialog_module.h"
 #include "app/api/modules/display_info_module.h"
 #include "app/api/modules/global_hotkeys_module.h"
@@ -109,6 +110,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   RegisterDisplayInfoModule();
   RegisterSystemColorModule();
   StatusAreaIconObject::RegisterModule();
+  DesktopNotificationObject::RegisterModule();
   InstallBuiltinModules(environment_);
   v8::Local<v8::Object> process = GetProcessObject(engine_.isolate(), engine_.context());
   InspectorLauncher inspector(environment_, process);

@@ -156,6 +156,17 @@ const OsDescription& GetOsDescription() {
   return *published;
 }
 
-int32_t GetOsVersionClass() { return GetOsDescription().version_class; }
+namespace {
+std::atomic<int32_t> g_version_class_override{-1};
+}  // namespace
+
+int32_t GetOsVersionClass() {
+  const int32_t forced = g_version_class_override.load(std::memory_order_relaxed);
+  return forced >= 0 ? forced : GetOsDescription().version_class;
+}
+
+void OverrideOsVersionClass(int32_t version_class) {
+  g_version_class_override.store(version_class < 0 ? -1 : version_class, std::memory_order_relaxed);
+}
 
 }  // namespace base

@@ -64,6 +64,10 @@ struct OsDescription {
 // The process-wide description, made on first use.
 const OsDescription& GetOsDescription();
 int32_t GetOsVersionClass();
+// Makes GetOsVersionClass answer `version_class` (the headless desktop's scenario picks the
+// system it plays); a negative value goes back to the running system's class. The description
+// itself is not changed.
+void OverrideOsVersionClass(int32_t version_class);
 
 // The version class of (major, minor, build).
 int32_t ClassifyOsVersion(int32_t major, int32_t minor, int32_t build);

@@ -32,6 +32,7 @@
 #include "win/power_requests.h"
 #include "win/system_pictures.h"
 #include "win/taskbar_state.h"
+#include "win/toast_runtime.h"
 #include "win/window_attributes.h"
 #include "win/window_surface.h"
 
@@ -39,8 +40,8 @@ namespace runtime_base {
 namespace {
 
 constexpr const char* kOwnKeys[] = {
-    "active",   "clipboard",        "dialogs",       "drags",         "focus",  "hotKeys",
-    "monitors", "notificationArea", "powerRequests", "unplayedInput", "windows"};
+    "active",   "clipboard",        "dialogs",       "drags",  "focus",         "hotKeys",
+    "monitors", "notificationArea", "powerRequests", "toasts", "unplayedInput", "windows"};
 
 struct Sections {
   std::mutex lock;
@@ -239,6 +240,20 @@ std::unique_ptr<base::Value> TaskbarRecord(const std::optional<win::TaskbarWindo
     record->StoreForKey("tooltip", Null());
   }
   return record;
+}
+
+// The toasts shown, oldest first: the id, the application's id, the XML and what became of it.
+List ToastsRecord() {
+  List list = NewList();
+  for (const win::ToastRecord& toast : win::GetToastRecords()) {
+    Dictionary entry = NewDictionary();
+    entry->StoreForKey("id", Number(static_cast<std::uint64_t>(toast.id)));
+    entry->StoreString16AtPath("applicationId", toast.application_id);
+    entry->StoreStringForKey("xml", toast.xml);
+    entry->StoreStringForKey("state", win::ToastStateName(toast.state));
+    list->AddLast(std::move(entry));
+  }
+  return list;
 }
 
 // The notification area's icons in the order added: the key (window, id), the hover text, the
@@ -604,6 +619,7 @@ std::unique_ptr<base::Value> MakeRecord(const win::DesktopSnapshot& snapshot,
   record->StoreForKey("monitors", MonitorsRecord());
   record->StoreForKey("notificationArea", NotificationAreaRecord());
   record->StoreForKey("powerRequests", PowerRequestsRecord());
+  record->StoreForKey("toasts", ToastsRecord());
   record->StoreForKey("unplayedInput", UnplayedRecord(extras));
   record->StoreForKey("windows", WindowsRecord(snapshot));
   std::map<std::string, DesktopDumpSection> sections;

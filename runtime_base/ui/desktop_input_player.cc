@@ -12,16 +12,23 @@
 #include "base/time/time_values.h"
 #include "win/desktop_snapshot.h"
 #include "win/input.h"
+#include "win/message_queue.h"
 #include "win/monitors.h"
 #include "win/notification_area_state.h"
 #include "win/power_status.h"
 #include "win/system_colors.h"
 #include "win/system_metrics.h"
 #include "win/taskbar_state.h"
+#include "win/tick_clock.h"
+#include "win/toast_runtime.h"
 #include "win/window_state.h"
 
 namespace runtime_base {
 namespace {
+
+// The class of the message-only window whose timers count the timeline's delays on the
+// virtual clock.
+constexpr char16_t kDelayWindowClass[] = u"KilnScenarioDelays";
 
 // The player the desktop's change hook reaches: its loop and a link to it.
 struct Listener {
@@ -78,7 +85,37 @@ void PlayNotificationIconEntry(const ScenarioInputEntry& entry) {
   win::PlayNotificationAreaEvent(window, *entry.notification_icon, entry.notification_event);
 }
 
+// A user's action on a toast. An entry naming a toast that is not shown is a fault of the
+// scenario, found only now: it stops the run as a bad scenario file does.
+void PlayToastEntry(const ScenarioInputEntry& entry) {
+  bool played = false;
+  switch (entry.toast_action) {
+    case ScenarioToastAction::kActivate:
+      played = win::ActivateToast(*entry.toast);
+      break;
+    case ScenarioToastAction::kDismiss:
+      played = win::DismissToast(*entry.toast);
+      break;
+    case ScenarioToastAction::kFail:
+      played = win::FailToast(*entry.toast);
+      break;
+  }
+  if (played) return;
+  fprintf(stderr, "kiln: bad desktop scenario: %s.id: no shown toast has id %d\n",
+          entry.where.c_str(), *entry.toast);
+  fflush(stderr);
+  _exit(1);
+}
+
 void Play(const ScenarioInputEntry& entry) {
+  if (entry.toast) {
+    PlayToastEntry(entry);
+    return;
+  }
+  if (entry.fail_next_toast_notifier) {
+    win::FailNextToastNotifier();
+    return;
+  }
   if (entry.request) {
     DeliverApplicationRequest(*entry.request);
     return;
@@ -137,6 +174,7 @@ ScenarioInputPlayer::ScenarioInputPlayer(std::vector<ScenarioInputEntry> entries
     : entries_(std::move(entries)) {}
 
 ScenarioInputPlayer::~ScenarioInputPlayer() {
+  if (delay_window_ != nullptr) win::DestroyWindow(delay_window_);
   Listener& listener = GetListener();
   std::lock_guard<std::mutex> hold(listener.lock);
   if (listener.player != this) return;
@@ -183,6 +221,16 @@ void ScenarioInputPlayer::Advance() {
     if (entry.after_ms > 0 && !delay_done_) {
       if (pending_delay_ != 0) return;
       pending_delay_ = ++delays_posted_;
+      if (win::IsVirtualClock()) {
+        // On the virtual clock the delay is a window timer, counted on the clock the desktop's
+        // animations run on.
+        if (delay_window_ == nullptr) delay_window_ = MakeDelayWindow(this);
+        if (delay_window_ != nullptr &&
+            win::SetTimer(delay_window_, static_cast<win::UINT_PTR>(pending_delay_),
+                          static_cast<win::UINT>(entry.after_ms), nullptr) != 0) {
+          return;
+        }
+      }
       base::GetCurrentTaskRunner()->PostTaskAfter(
           KILN_FROM_HERE,
           base::BindOnce(&ScenarioInputPlayer::OnDelayElapsed, weak_links_.GetWeakLink(),
@@ -200,6 +248,33 @@ void ScenarioInputPlayer::Advance() {
 }
 
 void ScenarioInputPlayer::OnWindowChange() { Advance(); }
+
+win::LRESULT ScenarioInputPlayer::DelayWindowProc(win::HWND window, win::UINT message,
+                                                  win::WPARAM wparam, win::LPARAM lparam) {
+  if (message != win::kWmTimer) return win::DefWindowProcW(window, message, wparam, lparam);
+  win::KillTimer(window, wparam);
+  auto* player =
+      reinterpret_cast<ScenarioInputPlayer*>(win::GetWindowLongPtrW(window, win::kGwlpUserData));
+  if (player != nullptr) player->OnDelayElapsed(static_cast<std::uint64_t>(wparam));
+  return 0;
+}
+
+win::HWND ScenarioInputPlayer::MakeDelayWindow(ScenarioInputPlayer* player) {
+  static const bool registered = [] {
+    win::WNDCLASSEXW delay_class = {};
+    delay_class.cbSize = sizeof(delay_class);
+    delay_class.lpfnWndProc = &ScenarioInputPlayer::DelayWindowProc;
+    delay_class.lpszClassName = kDelayWindowClass;
+    return win::RegisterClassExW(&delay_class) != 0;
+  }();
+  if (!registered) return nullptr;
+  win::HWND window = win::CreateWindowExW(0, kDelayWindowClass, u"", 0, 0, 0, 0, 0,
+                                          win::kHwndMessage, nullptr, nullptr, nullptr);
+  if (window != nullptr) {
+    win::SetWindowLongPtrW(window, win::kGwlpUserData, reinterpret_cast<win::LONG_PTR>(player));
+  }
+  return window;
+}
 
 void ScenarioInputPlayer::OnDelayElapsed(std::uint64_t delay_id) {
   if (delay_id != pending_delay_) return;

@@ -51,6 +51,9 @@ class ScenarioInputPlayer {
   void OnWindowChange();
   void OnDelayElapsed(std::uint64_t delay_id);
   static void HookCalled();
+  static win::LRESULT DelayWindowProc(win::HWND window, win::UINT message, win::WPARAM wparam,
+                                      win::LPARAM lparam);
+  static win::HWND MakeDelayWindow(ScenarioInputPlayer* player);
 
   const std::vector<ScenarioInputEntry> entries_;
   std::size_t next_ = 0;
@@ -60,6 +63,8 @@ class ScenarioInputPlayer {
   // The delay in flight; a change hook never doubles it.
   std::uint64_t pending_delay_ = 0;
   std::uint64_t delays_posted_ = 0;
+  // On the virtual clock: the window whose timers count the delays (null until the first).
+  win::HWND delay_window_ = nullptr;
   base::WeakLinkIssuerFor<ScenarioInputPlayer> weak_links_{this};
 };
 

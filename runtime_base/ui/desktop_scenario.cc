@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 
+#include "base/os/os_description.h"
 #include "base/text/utf_conversion.h"
 #include "base/values/json_reader.h"
 #include "base/values/value.h"
@@ -27,6 +28,7 @@
 #include "win/system_colors.h"
 #include "win/system_metrics.h"
 #include "win/taskbar_state.h"
+#include "win/tick_clock.h"
 
 namespace runtime_base {
 namespace {
@@ -79,7 +81,7 @@ class ScenarioReader {
     if (!top.AsDictionary(&dictionary)) return Fail("must be an object");
     if (!OnlyKeys(*dictionary, {"monitors", "dialogs", "heldHotKeys", "input", "clipboard",
                                 "screenReader", "captureDevices", "menus", "taskbarUnavailable",
-                                "systemColors", "accentColor"})) {
+                                "systemColors", "accentColor", "osVersionClass", "clock"})) {
       return false;
     }
     const base::Value* value;
@@ -114,6 +116,28 @@ class ScenarioReader {
     }
     Boolean(*dictionary, "screenReader", &scenario->screen_reader);
     Boolean(*dictionary, "taskbarUnavailable", &scenario->taskbar_unavailable);
+    int version_class = 0;
+    if (Integer(*dictionary, "osVersionClass", 0, 10, &version_class)) {
+      scenario->os_version_class = version_class;
+    }
+    if (!error_->empty()) return false;
+    if (Enter("clock", *dictionary, &value)) {
+      std::string word;
+      double start = 0;
+      if (value->AsString(&word)) {
+        if (word == "virtual") {
+          scenario->virtual_clock_start = 0;
+        } else if (word != "real") {
+          return Fail("must be \"real\", \"virtual\" or a start in milliseconds");
+        }
+      } else if (value->AsDouble(&start) && start == std::floor(start) && start >= 0 &&
+                 start <= 2000000000) {
+        scenario->virtual_clock_start = static_cast<int>(start);
+      } else {
+        return Fail("must be \"real\", \"virtual\" or a start in milliseconds");
+      }
+      Leave();
+    }
     return error_->empty();
   }
 
@@ -556,9 +580,10 @@ class ScenarioReader {
   bool ReadInput(const base::Value& value, ScenarioInputEntry* entry) {
     const base::ValueDictionary* dictionary;
     if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
-    if (!OnlyKeys(*dictionary, {"whenVisible", "after", "type", "key", "down", "x", "y", "button",
-                                "delta", "command", "monitors", "path", "url", "running", "id",
-                                "state", "event", "color", "highContrast"})) {
+    if (!OnlyKeys(*dictionary, {"whenVisible", "after", "type",   "key",          "down",
+                                "x",           "y",     "button", "delta",        "command",
+                                "monitors",    "path",  "url",    "running",      "id",
+                                "state",       "event", "color",  "highContrast", "action"})) {
       return false;
     }
     Text(*dictionary, "whenVisible", &entry->when_visible);
@@ -601,6 +626,11 @@ class ScenarioReader {
     }
     if (type == "failNextIconAdd") {
       entry->fail_next_icon_add = true;
+      return true;
+    }
+    if (type == "toast") return ReadToastEntry(*dictionary, entry);
+    if (type == "failNextToastNotifier") {
+      entry->fail_next_toast_notifier = true;
       return true;
     }
     if (type == "thumbnail") {
@@ -677,6 +707,31 @@ class ScenarioReader {
     }
     path_.push_back(".state");
     return Fail("must be \"suspend\", \"resume\", \"battery\" or \"mains\"");
+  }
+
+  // {"type": "toast", "id": 1, "action": "activate"}
+  bool ReadToastEntry(const base::ValueDictionary& dictionary, ScenarioInputEntry* entry) {
+    entry->where = file_name_ + ": " + Path();
+    int id = 0;
+    if (!Integer(dictionary, "id", 1, INT32_MAX, &id)) {
+      return error_->empty() ? Fail("needs \"id\"") : false;
+    }
+    entry->toast = id;
+    std::string action;
+    if (!Utf8Text(dictionary, "action", &action)) {
+      return error_->empty() ? Fail("needs \"action\"") : false;
+    }
+    static const std::map<std::string, ScenarioToastAction> kActions = {
+        {"activate", ScenarioToastAction::kActivate},
+        {"dismiss", ScenarioToastAction::kDismiss},
+        {"fail", ScenarioToastAction::kFail}};
+    auto found = kActions.find(action);
+    if (found == kActions.end()) {
+      path_.push_back(".action");
+      return Fail("unknown toast action \"" + action + "\"");
+    }
+    entry->toast_action = found->second;
+    return true;
   }
 
   // {"type": "notificationIcon", "id": 3, "event": "click"}
@@ -859,6 +914,8 @@ bool ReadDesktopScenarioFile(const std::string& file_name, DesktopScenario* scen
 }
 
 void ApplyDesktopScenario(const DesktopScenario& scenario) {
+  if (scenario.virtual_clock_start) win::UseVirtualClock(*scenario.virtual_clock_start);
+  if (scenario.os_version_class) base::OverrideOsVersionClass(*scenario.os_version_class);
   if (!scenario.monitors.empty()) win::SetDesktopMonitors(scenario.monitors);
   for (const win::DialogAnswer& answer : scenario.dialogs) {
     win::DialogResponder::Get().AddAnswer(answer);

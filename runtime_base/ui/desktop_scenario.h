@@ -25,7 +25,9 @@
 //                   "formats": {"Kiln Test Format": "bytes"}, "image": "pictures/red.png"},
 //     "screenReader": true,
 //     "taskbarUnavailable": true,
-//     "menus": [{"command": 7, "eventFlags": 2}, {"dismiss": true}]
+//     "menus": [{"command": 7, "eventFlags": 2}, {"dismiss": true}],
+//     "osVersionClass": 4,
+//     "clock": "virtual"
 //   }
 //
 // Rectangles are [left, top, width, height]. Every key is optional; "workArea" defaults to the
@@ -40,7 +42,9 @@
 // "rightClick", "contextMenu", "balloonShown", "balloonClicked" or "balloonTimedOut"; an icon
 // that does not exist when the entry plays stops the run with the entry's path),
 // "taskbarRestart" (the area empties and the windows hear the taskbar was made again) and
-// "failNextIconAdd" (the next icon added fails). An entry plays once
+// "failNextIconAdd" (the next icon added fails); and the toasts': "toast" ("id" of a shown toast,
+// "action": "activate", "dismiss" or "fail"; a toast that is not shown when the entry plays
+// stops the run with the entry's path) and "failNextToastNotifier". An entry plays once
 // a window titled "whenVisible" is visible (when given) and then "after" milliseconds (0 by
 // default) have passed since the previous entry played.
 //
@@ -57,6 +61,14 @@
 //
 // "screenReader" says whether a screen reader runs on the desktop (the system parameter that
 // assistive support starts from).
+//
+// "osVersionClass" (0 to 10) is the system version class the application believes it runs on:
+// 4 and below show desktop notifications as popups of the application's own, above as toasts.
+// "clock" is "real" (the default), "virtual" (from 0) or the virtual clock's start in
+// milliseconds: window timers and the tick count then run on a clock that jumps to the next due
+// timer whenever the thread waiting for messages has nothing else to do, and the input
+// timeline's "after" delays are window timers too, so animations and timeline run the same
+// every time.
 //
 // "taskbarUnavailable" runs the desktop without a taskbar: creating a taskbar list object
 // answers REGDB_E_CLASSNOTREG (win/taskbar_state.h), so taskbar buttons, progress and overlays
@@ -95,6 +107,9 @@ struct ScenarioHotKey {
 // switching to battery or to mains.
 enum class ScenarioPowerEvent { kSuspend, kResume, kBattery, kMains };
 
+// What the user does with a toast: clicks it, dismisses it, or the system fails to show it.
+enum class ScenarioToastAction { kActivate, kDismiss, kFail };
+
 struct ScenarioInputEntry {
   // Plays once a window with this title is visible; when empty, `after_ms` after the previous one.
   std::u16string when_visible;
@@ -119,6 +134,11 @@ struct ScenarioInputEntry {
   bool taskbar_restart = false;
   // The next notification-area add fails (win::FailNextNotificationAreaAdd).
   bool fail_next_icon_add = false;
+  // A user's action on the shown toast of this id (win/toast_runtime.h).
+  std::optional<int> toast;
+  ScenarioToastAction toast_action = ScenarioToastAction::kActivate;
+  // The next toast notifier made fails (win::FailNextToastNotifier).
+  bool fail_next_toast_notifier = false;
   // The desktop's accent colour changes to this 0xAARRGGBB (win::SetDesktopAccentColor).
   std::optional<uint32_t> accent_color;
   // A system setting changes (win::NotifyDesktopSettingChange), switching high contrast first
@@ -164,6 +184,12 @@ struct DesktopScenario {
   std::vector<MenuAnswer> menus;
   // The capture devices pages may use; not set: none.
   std::optional<ScenarioCaptureDevices> capture_devices;
+  // The system version class the application is told it runs on (base::GetOsVersionClass);
+  // not set: the newest.
+  std::optional<int> os_version_class;
+  // Window timers and the tick count run on the virtual clock from this start; not set: the
+  // real clock.
+  std::optional<int> virtual_clock_start;
   // System colours (0x00BBGGRR) by index, in place of the desktop's own, and its accent colour
   // (0xAARRGGBB) when given.
   std::map<int, uint32_t> system_colors;

@@ -58,6 +58,15 @@ TEST(DesktopScenarioTest, BadFilesNameTheFileThePathAndTheFault) {
       {"{\"clipboard\": {\"custom\": {\"\": \"x\"}}}",
        "run.json: $.clipboard.custom.: a name must not be empty"},
       {"{\"taskbarUnavailable\": 1}", "run.json: $.taskbarUnavailable: must be true or false"},
+      {"{\"osVersionClass\": 11}", "run.json: $.osVersionClass: must be from 0 to 10"},
+      {"{\"clock\": \"slow\"}",
+       "run.json: $.clock: must be \"real\", \"virtual\" or a start in milliseconds"},
+      {"{\"clock\": -5}",
+       "run.json: $.clock: must be \"real\", \"virtual\" or a start in milliseconds"},
+      {"{\"input\": [{\"type\": \"toast\", \"action\": \"activate\"}]}",
+       "run.json: $.input[0]: needs \"id\""},
+      {"{\"input\": [{\"type\": \"toast\", \"id\": 1, \"action\": \"open\"}]}",
+       "run.json: $.input[0].action: unknown toast action \"open\""},
       {"{\"input\": [{\"type\": \"thumbnail\"}]}", "run.json: $.input[0]: needs \"id\""},
       {"{\"input\": [{\"type\": \"thumbnail\", \"id\": 70000}]}",
        "run.json: $.input[0].id: must be from 0 to 65535"},
@@ -192,6 +201,27 @@ TEST(DesktopScenarioTest, NotificationAreaEntriesNameTheirIconAndEvent) {
   EXPECT_TRUE(scenario.input[1].taskbar_restart);
   EXPECT_FALSE(scenario.input[1].notification_icon.has_value());
   EXPECT_TRUE(scenario.input[2].fail_next_icon_add);
+}
+
+TEST(DesktopScenarioTest, NotificationEntriesPickTheSystemTheClockAndTheToast) {
+  const char* text = R"({"osVersionClass": 4, "clock": 5000, "input": [
+      {"type": "toast", "id": 2, "action": "dismiss"},
+      {"type": "failNextToastNotifier"}]})";
+  DesktopScenario scenario;
+  std::string error;
+  ASSERT_TRUE(ReadDesktopScenario("toasts.json", text, &scenario, &error)) << error;
+  EXPECT_EQ(scenario.os_version_class, std::optional<int>(4));
+  EXPECT_EQ(scenario.virtual_clock_start, std::optional<int>(5000));
+  ASSERT_EQ(scenario.input.size(), 2u);
+  EXPECT_EQ(scenario.input[0].toast, std::optional<int>(2));
+  EXPECT_EQ(scenario.input[0].toast_action, ScenarioToastAction::kDismiss);
+  EXPECT_EQ(scenario.input[0].where, "toasts.json: $.input[0]");
+  EXPECT_TRUE(scenario.input[1].fail_next_toast_notifier);
+  DesktopScenario plain;
+  ASSERT_TRUE(ReadDesktopScenario("plain.json", R"({"clock": "real"})", &plain, &error));
+  EXPECT_FALSE(plain.virtual_clock_start.has_value());
+  ASSERT_TRUE(ReadDesktopScenario("virtual.json", R"({"clock": "virtual"})", &plain, &error));
+  EXPECT_EQ(plain.virtual_clock_start, std::optional<int>(0));
 }
 
 TEST(DesktopScenarioTest, AGoodFileSetsWhatTheDesktopShows) {

@@ -36,7 +36,8 @@ const { PageContent } = process._linkedBinding('page_view');
 const { Session } = process._linkedBinding('partition');
 const { FileTransfer } = process._linkedBinding('items');
 const { StatusAreaIcon } = process._linkedBinding('status_area_icon');
-for (const Emitting of [PageContent, Session, FileTransfer, StatusAreaIcon]) {
+const { DesktopNotification } = process._linkedBinding('desktop_notification');
+for (const Emitting of [PageContent, Session, FileTransfer, StatusAreaIcon, DesktopNotification]) {
   Object.setPrototypeOf(Emitting.prototype, EventEmitter.prototype);
   Object.defineProperty(Emitting.prototype, '_emitNativeEvent', {
     value: function (name, event, ...args) {

@@ -1,0 +1,105 @@
+#include "win/tick_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "win/gdi.h"
+#include "win/gdi_drawing.h"
+#include "win/message_queue.h"
+#include "win/window.h"
+
+namespace win {
+namespace {
+
+LRESULT PlainProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+HWND MakeWindow() {
+  static const bool registered = [] {
+    WNDCLASSEXW window_class = {};
+    window_class.cbSize = sizeof(window_class);
+    window_class.lpfnWndProc = &PlainProcedure;
+    window_class.lpszClassName = u"TickClockTest";
+    return RegisterClassExW(&window_class) != 0;
+  }();
+  EXPECT_TRUE(registered);
+  return CreateWindowExW(0, u"TickClockTest", u"", 0, 0, 0, 10, 10, kHwndMessage, nullptr, nullptr,
+                         nullptr);
+}
+
+TEST(TickClockTest, AnIdleThreadJumpsToItsNextTimerOnTheVirtualClock) {
+  UseVirtualClock(1000);
+  HWND window = MakeWindow();
+  ASSERT_EQ(GetTickCount(), 1000u);
+  ASSERT_NE(SetTimer(window, 1, 15, nullptr), 0u);
+  ASSERT_NE(SetTimer(window, 2, 40, nullptr), 0u);
+  MSG message;
+  EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, kPmRemove)) << "nothing is due yet";
+  // Each wait ends at once: the clock moves to the timer that falls due first.
+  const DWORD expected[][2] = {{1, 1015}, {1, 1030}, {2, 1040}, {1, 1045}};
+  for (const auto& [id, at] : expected) {
+    ASSERT_GT(GetMessageW(&message, nullptr, 0, 0), 0);
+    EXPECT_EQ(message.message, kWmTimer);
+    EXPECT_EQ(message.wParam, id);
+    EXPECT_EQ(GetTickCount(), at);
+  }
+  AdvanceVirtualClock(100);
+  EXPECT_EQ(GetTickCount(), 1145u);
+  DestroyWindow(window);
+  UseRealClock();
+  EXPECT_FALSE(IsVirtualClock());
+}
+
+TEST(GdiDrawingTest, TextBreaksIntoWholeLinesAndStretchingAverages) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, 200, 200);
+  ASSERT_NE(SelectObject(dc, bitmap), nullptr);
+  LOGFONTW description = {};
+  description.lfHeight = -12;
+  HFONT font = CreateFontIndirectW(&description);
+  SelectObject(dc, font);
+  TEXTMETRICW metrics = {};
+  ASSERT_TRUE(GetTextMetricsW(dc, &metrics));
+  ASSERT_GT(metrics.tmHeight, 0);
+  const std::u16string long_text(60, u'w');
+  const std::u16string words = u"one two three four five six seven eight nine ten eleven";
+  struct Case {
+    std::u16string text;
+    UINT format;
+    int lines;
+  };
+  const Case cases[] = {
+      {u"short", kDtSingleLine | kDtEndEllipsis, 1},
+      {words, kDtWordBreak | kDtEditControl | kDtEndEllipsis, 3},  // cut to the three that fit
+      {u"two\nlines", kDtWordBreak, 2},
+      {long_text, kDtSingleLine | kDtEndEllipsis, 1},
+  };
+  for (const Case& c : cases) {
+    RECT box = {0, 0, 100, 3 * metrics.tmHeight + metrics.tmHeight / 2};
+    EXPECT_EQ(DrawTextW(dc, c.text.c_str(), static_cast<int>(c.text.size()), &box, c.format),
+              c.lines * metrics.tmHeight);
+  }
+
+  // A 2 x 1 source of black and white halves into one grey pixel in HALFTONE mode.
+  HDC source_dc = CreateCompatibleDC(nullptr);
+  HBITMAP source = CreateCompatibleBitmap(source_dc, 2, 1);
+  SelectObject(source_dc, source);
+  BITMAP record = {};
+  GetObjectW(source, sizeof(record), &record);
+  static_cast<std::uint32_t*>(record.bmBits)[0] = 0xFF000000;
+  static_cast<std::uint32_t*>(record.bmBits)[1] = 0xFFFFFFFF;
+  SetStretchBltMode(dc, kHalftone);
+  ASSERT_TRUE(StretchBlt(dc, 0, 0, 1, 1, source_dc, 0, 0, 2, 1, kSrcCopy));
+  GetObjectW(bitmap, sizeof(record), &record);
+  EXPECT_EQ(static_cast<std::uint32_t*>(record.bmBits)[0], 0xFF808080u);
+  DeleteDC(source_dc);
+  DeleteObject(source);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  DeleteObject(font);
+}
+
+}  // namespace
+}  // namespace win
