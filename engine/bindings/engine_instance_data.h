@@ -79,6 +79,8 @@ class EngineInstanceData {
   // IllegalConstructorCallback throws; engine code that instantiates a template through its call
   // handler sets 0 for the call, and the receiver is returned then.
   uint8_t constructor_mode = 1;
+  // Set while the stack-overflow error of a refused guarded call is being raised.
+  bool stack_overflow_being_thrown = false;
 
   // The interface template stored for `record` in the map of `world`'s class, or empty.
   v8::Local<v8::FunctionTemplate> FindInterfaceTemplate(const ScriptWorld& world,
