@@ -128,6 +128,8 @@ class BindingErrorState {
   v8::Isolate* isolate() const { return isolate_; }
   bool IsRecordOnly() const { return isolate_ == nullptr; }
   int32_t context_kind() const { return context_kind_; }
+  const char* interface_name() const { return interface_name_; }
+  const char* member_name() const { return member_name_; }
 
  protected:
   // Records with a value made from the prefixed message (none while execution terminates).
