@@ -44,6 +44,8 @@ void EngineInstanceData::Dispose() {
   end_of_script_tasks_.clear();
   if (private_context_) private_context_->DisposePerContextData();
   private_context_ = PlainCountedPtr<ScriptContextState>();
+  // States held past this point (by collected objects) must not reach the instance again.
+  ScriptContextState::DetachAllOfInstance(isolate_);
   string_cache_.Dispose();
   wrapped_natives_.clear();
   wrapped_natives_.shrink_to_fit();

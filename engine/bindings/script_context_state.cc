@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <unordered_set>
 #include <utility>
 
 #include "base/check/check.h"
@@ -14,6 +15,30 @@ void IgnoreInterfaceObject(const WrapperTypeRecord*, ScriptContextState*, v8::Lo
                            v8::Local<v8::Function>) {}
 InterfaceObjectHook g_interface_object_hook = &IgnoreInterfaceObject;
 }  // namespace
+
+namespace {
+// The states alive on this thread; the table goes with the last of them.
+thread_local std::unordered_set<ScriptContextState*>* t_live_states = nullptr;
+
+std::unordered_set<ScriptContextState*>& LiveStates() {
+  if (t_live_states == nullptr) t_live_states = new std::unordered_set<ScriptContextState*>;
+  return *t_live_states;
+}
+}  // namespace
+
+void ScriptContextState::DetachAllOfInstance(v8::Isolate* isolate) {
+  if (t_live_states == nullptr) return;
+  v8::HandleScope scope(isolate);
+  for (ScriptContextState* state : *t_live_states) {
+    if (state->isolate_ != isolate) continue;
+    if (!state->context_.IsEmpty()) {
+      state->context_.Get(isolate)->SetAlignedPointerInEmbedderData(kScriptContextStateSlot,
+                                                                    nullptr);
+      state->context_.Reset();
+    }
+    state->per_context_data_.reset();
+  }
+}
 
 InterfaceObjectHook SetInterfaceObjectHook(InterfaceObjectHook hook) {
   return std::exchange(g_interface_object_hook, hook);
@@ -79,9 +104,17 @@ ScriptContextState::ScriptContextState(v8::Local<v8::Context> context, ScriptWor
       per_context_data_(std::make_unique<ScriptContextData>(isolate_)) {
   context_.SetWeak(this, &OnContextCollected, v8::WeakCallbackType::kParameter);
   context->SetAlignedPointerInEmbedderData(kScriptContextStateSlot, this);
+  LiveStates().insert(this);
 }
 
 ScriptContextState::~ScriptContextState() {
+  if (t_live_states != nullptr) {
+    t_live_states->erase(this);
+    if (t_live_states->empty()) {
+      delete t_live_states;
+      t_live_states = nullptr;
+    }
+  }
   if (!context_.IsEmpty()) {
     v8::HandleScope scope(isolate_);
     context_.Get(isolate_)->SetAlignedPointerInEmbedderData(kScriptContextStateSlot, nullptr);

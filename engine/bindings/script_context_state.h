@@ -93,6 +93,11 @@ class ScriptContextState {
 
   void DisposePerContextData() { per_context_data_.reset(); }
 
+  // Lets go of every engine handle of the states of `isolate` on this thread, while the instance
+  // still lives: states that outlive their instance (held by collected objects) are then
+  // destroyed without touching it.
+  static void DetachAllOfInstance(v8::Isolate* isolate);
+
   // The property `name` (NUL-terminated 8-bit text; null reads as the empty name) of the
   // context's global object, tied to this state; empty when the property is absent, when its
   // read threw or when the context is gone.
