@@ -40,7 +40,7 @@ void ReleaseWrapperBytes(void*, size_t, void* deleter_data) {
 }  // namespace
 
 const WrapperTypeRecord ArrayBufferObject::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "ArrayBuffer",
+    kEngineOwnedWrapperTag,   nullptr, nullptr, nullptr, nullptr, "ArrayBuffer",
     kWrapperClassIdOther << 1};
 
 ArrayBufferRecord* CreateRefCountedByteBuffer(uint32_t count, uint32_t element_size,
@@ -124,9 +124,9 @@ v8::Local<v8::Object> ArrayBufferObject::Wrap(v8::Isolate* isolate, v8::Local<v8
   if (buffer_->contents == nullptr) {
     script_buffer = v8::ArrayBuffer::New(isolate, 0);
   } else {
-    auto* hold = new WrapperBytesHold{AddArrayBufferReference(buffer_),
-                                      base::HasCurrentTaskRunner() ? base::GetCurrentTaskRunner()
-                                                                   : nullptr};
+    auto* hold =
+        new WrapperBytesHold{AddArrayBufferReference(buffer_),
+                             base::HasCurrentTaskRunner() ? base::GetCurrentTaskRunner() : nullptr};
     std::unique_ptr<v8::BackingStore> store = v8::ArrayBuffer::NewBackingStore(
         buffer_->contents->data, buffer_->contents->byte_length, &ReleaseWrapperBytes, hold);
     script_buffer = v8::ArrayBuffer::New(isolate, std::move(store));

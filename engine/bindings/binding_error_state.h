@@ -17,7 +17,8 @@
 //
 //   engine::BindingErrorState errors(engine::kOperationContext, "Node", "appendChild");
 //   parent->AppendChild(child, &errors);
-//   EXPECT_EQ(errors.code(), engine::kHierarchyRequestErrorCode); An error state lives on one thread's stack; names are static
+//   EXPECT_EQ(errors.code(), engine::kHierarchyRequestErrorCode); An error state lives on one
+//   thread's stack; names are static
 // texts.
 
 #ifndef ENGINE_BINDINGS_BINDING_ERROR_STATE_H_

@@ -87,7 +87,8 @@ bool ReadFileRecord(HostObjectReader& in, SerializedFile* file) {
   if (version < 3) return false;
   *file = SerializedFile();
   if (!in.ReadUtf8String(&file->path)) return false;
-  if (version >= 4 && (!in.ReadUtf8String(&file->name) || !in.ReadUtf8String(&file->relative_path))) {
+  if (version >= 4 &&
+      (!in.ReadUtf8String(&file->name) || !in.ReadUtf8String(&file->relative_path))) {
     return false;
   }
   if (!in.ReadUtf8String(&file->uuid) || !in.ReadUtf8String(&file->type)) return false;

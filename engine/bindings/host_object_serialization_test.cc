@@ -63,9 +63,8 @@ TEST_F(PayloadTest, FileRecordsFollowTheirWireVersion) {
   file.user_visible = false;
   std::vector<uint8_t> modern = Payload([&](HostObjectWriter& out) { WriteFileRecord(out, file); });
   SerializedFile read;
-  ASSERT_TRUE(ReadPayload(modern, 16, [&](HostObjectReader& in) {
-    return ReadFileRecord(in, &read);
-  }));
+  ASSERT_TRUE(
+      ReadPayload(modern, 16, [&](HostObjectReader& in) { return ReadFileRecord(in, &read); }));
   EXPECT_EQ(Utf8(read.name), "a.txt");
   EXPECT_EQ(read.snapshot_size, 12u);
   EXPECT_EQ(read.snapshot_time, 2.5);
@@ -84,15 +83,16 @@ TEST_F(PayloadTest, FileRecordsFollowTheirWireVersion) {
   EXPECT_TRUE(read.name.IsEmpty());
   EXPECT_FALSE(read.has_snapshot);
   EXPECT_TRUE(read.user_visible);
-  EXPECT_FALSE(ReadPayload(old, 2, [&](HostObjectReader& in) { return ReadFileRecord(in, &read); }));
+  EXPECT_FALSE(
+      ReadPayload(old, 2, [&](HostObjectReader& in) { return ReadFileRecord(in, &read); }));
   // Data cut short fails.
   std::vector<uint8_t> cut(modern.begin(), modern.begin() + 5);
-  EXPECT_FALSE(ReadPayload(cut, 16, [&](HostObjectReader& in) { return ReadFileRecord(in, &read); }));
+  EXPECT_FALSE(
+      ReadPayload(cut, 16, [&](HostObjectReader& in) { return ReadFileRecord(in, &read); }));
 
   // Seconds of data before version 8 become milliseconds.
-  ASSERT_TRUE(ReadPayload(modern, 7, [&](HostObjectReader& in) {
-    return ReadFileRecord(in, &read);
-  }));
+  ASSERT_TRUE(
+      ReadPayload(modern, 7, [&](HostObjectReader& in) { return ReadFileRecord(in, &read); }));
   EXPECT_EQ(read.snapshot_time, 2.5 * kLegacyFileTimeFactor);
 }
 
@@ -122,9 +122,8 @@ TEST_F(PayloadTest, ImageDataNeedsExactlyFourBytesPerPixel) {
       out.WriteRawBytes(pixels.data(), pixels.size());
     });
     SerializedImageData image;
-    EXPECT_EQ(ReadPayload(bytes, 16, [&](HostObjectReader& in) {
-                return ReadImageDataPayload(in, &image);
-              }),
+    EXPECT_EQ(ReadPayload(bytes, 16,
+                          [&](HostObjectReader& in) { return ReadImageDataPayload(in, &image); }),
               c.readable);
   }
 }
@@ -177,8 +176,8 @@ TEST_F(HostObjectTest, WritersAreChosenByTheExactInterface) {
   child->value = 41;
   SetGlobal("child", WrapNative(child, {}, isolate()));
   BindingErrorState errors(isolate(), kNoContext, nullptr, nullptr);
-  PlainCountedPtr<ClonedValueData> data = SerializeScriptValue(state(), Run("[child]"), nullptr,
-                                                               errors);
+  PlainCountedPtr<ClonedValueData> data =
+      SerializeScriptValue(state(), Run("[child]"), nullptr, errors);
   ASSERT_TRUE(data);
   EXPECT_EQ(g_child_writes, 1);
   EXPECT_EQ(g_parent_writes, 0);
@@ -202,8 +201,9 @@ TEST_F(HostObjectTest, AnInterfaceWithoutWriterIsNamedInTheError) {
   ASSERT_TRUE(errors.HasException());
   SetGlobal("thrown", errors.exception());
   errors.Clear();
-  EXPECT_TRUE(RunBool("thrown.name === 'DataCloneError' && "
-                      "thrown.message.indexOf('TestInterface object could not be cloned') >= 0"))
+  EXPECT_TRUE(
+      RunBool("thrown.name === 'DataCloneError' && "
+              "thrown.message.indexOf('TestInterface object could not be cloned') >= 0"))
       << RunString("thrown.message");
 }
 

@@ -11,12 +11,19 @@ TEST(HtmlTagKindsTest, NamesMapToTheirInterfacesKind) {
     int32_t kind;
   };
   const Case kCases[] = {
-      {"a", 0},          {"td", kHtmlTableCellKind}, {"th", kHtmlTableCellKind},
-      {"section", kHtmlElementKind},                 {"h6", 24},
-      {"blockquote", 53}, {"q", 53},                 {"wbr", 77},
+      {"a", 0},
+      {"td", kHtmlTableCellKind},
+      {"th", kHtmlTableCellKind},
+      {"section", kHtmlElementKind},
+      {"h6", 24},
+      {"blockquote", 53},
+      {"q", 53},
+      {"wbr", 77},
       // Case-sensitive: the table holds lower-case names.
-      {"TD", kUnknownHtmlTagKind}, {"Div", kUnknownHtmlTagKind},
-      {"", kUnknownHtmlTagKind},   {"my-element", kUnknownHtmlTagKind},
+      {"TD", kUnknownHtmlTagKind},
+      {"Div", kUnknownHtmlTagKind},
+      {"", kUnknownHtmlTagKind},
+      {"my-element", kUnknownHtmlTagKind},
       // Names of the unknown kind answer as a missing one does.
       {"applet", kUnknownHtmlTagKind},
   };

@@ -57,8 +57,8 @@ void ThrowScriptForbiddenError(v8::Isolate* isolate) {
 void StackOverflowCallback(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   if (isolate->IsExecutionTerminating()) return;
-  isolate->ThrowException(
-      v8::Exception::RangeError(EngineStringFromText(isolate, "Maximum call stack size exceeded.")));
+  isolate->ThrowException(v8::Exception::RangeError(
+      EngineStringFromText(isolate, "Maximum call stack size exceeded.")));
 }
 
 // The checks every guarded entry makes before calling: false (with the refusal's exception
@@ -116,7 +116,7 @@ bool CallScriptFunctionGuarded(v8::Local<v8::Value>* result, v8::Local<v8::Funct
   *result = v8::Local<v8::Value>();
   v8::MaybeLocal<v8::Value> refusal;
   if (!MayEnterScript(isolate, &refusal)) {
-      // An undefined refusal (a stack overflow already being raised) still fails the call.
+    // An undefined refusal (a stack overflow already being raised) still fails the call.
     v8::Local<v8::Value> undefined;
     if (refusal.ToLocal(&undefined)) *result = undefined;
     return false;
@@ -149,8 +149,7 @@ v8::MaybeLocal<v8::Value> RunCompiledScript(v8::Isolate* isolate, v8::Local<v8::
 }
 
 v8::MaybeLocal<v8::Value> CallAsConstructorGuarded(v8::Isolate* isolate,
-                                                   v8::Local<v8::Value> constructor,
-                                                   const void*) {
+                                                   v8::Local<v8::Value> constructor, const void*) {
   KILN_TRACE_SCOPE(kScriptCallTraceCategory, kScriptConstructorCallEvent);
   v8::MaybeLocal<v8::Value> refusal;
   if (!MayEnterScript(isolate, &refusal)) return refusal;
@@ -159,8 +158,8 @@ v8::MaybeLocal<v8::Value> CallAsConstructorGuarded(v8::Isolate* isolate,
   {
     v8::MicrotasksScope microtasks(isolate, v8::MicrotasksScope::kRunMicrotasks);
     DepthScope depth;
-    made = constructor.As<v8::Object>()->CallAsConstructor(isolate->GetCurrentContext(), 0,
-                                                           nullptr);
+    made =
+        constructor.As<v8::Object>()->CallAsConstructor(isolate->GetCurrentContext(), 0, nullptr);
   }
   CheckEngineAlive(isolate);
   return made;
@@ -215,8 +214,7 @@ void ThrowValueWithScriptOrigin(v8::Isolate* isolate, v8::Local<v8::Value> value
                                  v8::NewStringType::kInternalized)
           .ToLocalChecked();
   v8::ScriptCompiler::Source source(text, origin);
-  v8::Local<v8::Script> script =
-      v8::ScriptCompiler::Compile(context, &source).ToLocalChecked();
+  v8::Local<v8::Script> script = v8::ScriptCompiler::Compile(context, &source).ToLocalChecked();
   v8::Local<v8::Value> thrower = RunCompiledInternalScript(isolate, script).ToLocalChecked();
   KILN_CHECK(thrower->IsFunction(), "the rethrow script gives no function");
   (void)CallInternalScriptFunction(thrower.As<v8::Function>(), thrower, 1, &value, isolate);

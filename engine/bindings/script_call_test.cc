@@ -26,13 +26,12 @@ class ScriptCallTest : public BindingTest {
 // Blame scopes seen by the hooks: +1 on enter, -1 on leave.
 int g_open_blame = 0;
 int g_blame_entries = 0;
-const ScriptCallHooks kCountingHooks = {
-    [](const void*) -> void* {
-      ++g_open_blame;
-      ++g_blame_entries;
-      return &g_open_blame;
-    },
-    [](void* token) { --*static_cast<int*>(token); }};
+const ScriptCallHooks kCountingHooks = {[](const void*) -> void* {
+                                          ++g_open_blame;
+                                          ++g_blame_entries;
+                                          return &g_open_blame;
+                                        },
+                                        [](void* token) { --*static_cast<int*>(token); }};
 
 TEST_F(ScriptCallTest, Depth43CallsAndDepth44ThrowsWithoutCalling) {
   int calls = 0;
@@ -135,8 +134,8 @@ TEST_F(ScriptCallTest, ForbiddenScriptIsRefusedOnTheMainThreadOnly) {
           info.GetReturnValue().Set(1);
         }).ToLocalChecked();
     v8::Local<v8::Value> result;
-    worker_called = CallScriptFunctionGuarded(&result, f, nullptr, context->Global(), 0, nullptr,
-                                              isolate);
+    worker_called =
+        CallScriptFunctionGuarded(&result, f, nullptr, context->Global(), 0, nullptr, isolate);
   });
   worker.join();
   ScriptForbiddenCounter::Leave();
@@ -144,8 +143,7 @@ TEST_F(ScriptCallTest, ForbiddenScriptIsRefusedOnTheMainThreadOnly) {
 }
 
 TEST_F(ScriptCallTest, ConstructionsGetNoArguments) {
-  v8::Local<v8::Value> constructor =
-      Run("(function Made() { this.count = arguments.length; })");
+  v8::Local<v8::Value> constructor = Run("(function Made() { this.count = arguments.length; })");
   v8::Local<v8::Value> made;
   ASSERT_TRUE(CallAsConstructorGuarded(isolate(), constructor, nullptr).ToLocal(&made));
   SetGlobal("made", made);

@@ -9,9 +9,10 @@
 //
 // States are counted with plain counts and belong to the context's thread; the owner of the
 // context (its window proxy, a worker's controller) holds the counted reference. The context handle
-// empties when the script engine collects the context (a two-pass weak callback); a state is usable while that handle and
-// the owner link are set. ScriptContextData keeps per-context caches: interface objects and
-// wrapper boilerplates by WrapperTypeRecord, and the world's activity logger for the context.
+// empties when the script engine collects the context (a two-pass weak callback); a state is usable
+// while that handle and the owner link are set. ScriptContextData keeps per-context caches:
+// interface objects and wrapper boilerplates by WrapperTypeRecord, and the world's activity logger
+// for the context.
 //
 // Copies into another world go through the engine's own value serializer for now; the cloned
 // value data of the bindings replaces it.

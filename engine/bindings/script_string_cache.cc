@@ -280,7 +280,8 @@ InternedString ScriptStringToInternedString(v8::Isolate* isolate, v8::Local<v8::
     return InternedString(RefString(own->Interned()));
   }
   int length = string->Length();
-  if (length == 0) return InternedString(RefString(runtime_base::InternStringCharacters8(nullptr, 0)));
+  if (length == 0)
+    return InternedString(RefString(runtime_base::InternStringCharacters8(nullptr, 0)));
 
   RefStringRecord* interned;
   if (string->IsOneByte() && length <= kStackInternLimit8) {
@@ -317,7 +318,7 @@ RefString IntegerToRefString(int32_t value) {
   if (value >= 0 && value <= 100 && runtime_base::IsMainThread()) {
     // 101 slots, each filled at its value's first use and kept for the process; used on the
     // engine's main thread only (the counts are plain).
-    static RefStringRecord** cache = new RefStringRecord* [101]();
+    static RefStringRecord** cache = new RefStringRecord*[101]();
     KILN_CHECK(value < 101, "an integer text outside the cache");
     RefStringRecord*& slot = cache[value];
     if (slot == nullptr) {

@@ -21,7 +21,8 @@ v8::Local<v8::String> OldString(v8::Isolate* isolate, v8::Local<v8::Value> value
 TEST_F(StringConversionTest, ARecordComesBackFromTheScriptEngineAsItself) {
   RefString text;
   MakeRefString(&text, "a record that crosses and comes back");
-  v8::Local<v8::String> script = RefStringToEngineString(isolate(), RefStringSpan::FromRefString(text));
+  v8::Local<v8::String> script =
+      RefStringToEngineString(isolate(), RefStringSpan::FromRefString(text));
   EXPECT_EQ(ScriptStringToNativeString(isolate(), script, kCopyString).record(), text.record());
   EXPECT_EQ(ScriptStringToInternedString(isolate(), script, kCopyString).string(),
             text.ToInterned());
@@ -31,7 +32,8 @@ TEST_F(StringConversionTest, ARecordComesBackFromTheScriptEngineAsItself) {
   MakeRefString(&twin, "a record that crosses and comes back");
   EXPECT_EQ(RefStringToEngineString(isolate(), RefStringSpan::FromRefString(twin)), script);
 
-  RefString empty = ScriptStringToNativeString(isolate(), v8::String::Empty(isolate()), kCopyString);
+  RefString empty =
+      ScriptStringToNativeString(isolate(), v8::String::Empty(isolate()), kCopyString);
   EXPECT_FALSE(empty.IsNull());
   EXPECT_EQ(empty.Length(), 0u);
 }
@@ -71,8 +73,7 @@ TEST_F(StringConversionTest, ExternalizingFollowsTheMode) {
   ASSERT_TRUE(shared->IsExternalOneByte());
   // Read back, the external string answers its interned record without copying.
   EXPECT_EQ(ScriptStringToInternedString(isolate(), shared, kCopyString), interned);
-  EXPECT_EQ(ScriptStringToNativeString(isolate(), shared, kCopyString).record(),
-            interned.record());
+  EXPECT_EQ(ScriptStringToNativeString(isolate(), shared, kCopyString).record(), interned.record());
 }
 
 TEST_F(StringConversionTest, ResourcesReportTheirBytesAsExternalMemory) {
@@ -94,7 +95,7 @@ TEST_F(StringConversionTest, IntegerTextsZeroToHundredAreCached) {
     const char* text;
     bool cached;
   };
-  const Case kCases[] = {{0, "0", true},     {7, "7", true},     {100, "100", true},
+  const Case kCases[] = {{0, "0", true},      {7, "7", true},    {100, "100", true},
                          {101, "101", false}, {-1, "-1", false}, {INT32_MIN, "-2147483648", false}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.value);

@@ -35,7 +35,9 @@ constexpr char kUninitializedMessage[] = "The proxy has no property state yet.";
 struct ProxiedPropertyCounts {
   uint16_t counts[4] = {};
 
-  bool Empty() const { return counts[0] == 0 && counts[1] == 0 && counts[2] == 0 && counts[3] == 0; }
+  bool Empty() const {
+    return counts[0] == 0 && counts[1] == 0 && counts[2] == 0 && counts[3] == 0;
+  }
 };
 
 // The counts of every element that has any, by node id (main thread only).
@@ -102,8 +104,8 @@ v8::Local<v8::FunctionTemplate> ProxyTemplate(v8::Isolate* isolate, const Script
 }  // namespace
 
 const WrapperTypeRecord ElementPropertyProxy::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &ProxyTemplate, nullptr, nullptr, nullptr, "ElementPropertyProxy",
-    kWrapperClassIdOther << 1};
+    kEngineOwnedWrapperTag, &ProxyTemplate,           nullptr, nullptr, nullptr,
+    "ElementPropertyProxy", kWrapperClassIdOther << 1};
 
 uint32_t ProxiedPropertyBitsForName(const RefString& name) {
   for (const NamedBit& entry : kProxiedPropertyNames) {

@@ -89,8 +89,8 @@ v8::Local<v8::Value> NullableString(v8::Isolate* isolate, const RefString& text)
 }  // namespace
 
 const WrapperTypeRecord CustomElementRegistry::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &RegistryTemplate, nullptr, nullptr, nullptr, "CustomElementRegistry",
-    kWrapperClassIdOther << 1};
+    kEngineOwnedWrapperTag,  &RegistryTemplate,        nullptr, nullptr, nullptr,
+    "CustomElementRegistry", kWrapperClassIdOther << 1};
 
 void CustomElementDefinition::Trace(GcTracer* tracer) const {
   for (Element* element : construction_stack_) tracer->TraceMember(element);
@@ -192,8 +192,7 @@ ScriptCustomElementDefinition* ScriptCustomElementDefinition::ForConstructor(
       !name->IsString()) {
     return nullptr;
   }
-  InternedString key =
-      ScriptStringToInternedString(isolate, name.As<v8::String>(), kCopyString);
+  InternedString key = ScriptStringToInternedString(isolate, name.As<v8::String>(), kCopyString);
   ScriptCustomElementDefinition* definition = registry->Find(key);
   KILN_CHECK(definition != nullptr, "a constructor in the map without its definition");
   return definition;

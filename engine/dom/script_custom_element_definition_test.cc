@@ -97,8 +97,7 @@ TEST_F(CustomElementDefinitionTest, SynchronousCreationFallsBackOnEveryFailure) 
       {"a fresh element", "(function () { return make('my-element'); })", true, ""},
       {"an object that is no element", "(function () { return {}; })", false,
        "must be an HTMLElement"},
-      {"another local name", "(function () { return make('my-other'); })", false,
-       "same localName"},
+      {"another local name", "(function () { return make('my-other'); })", false, "same localName"},
       {"a throw", "(function () { throw new Error('refused'); })", false, "refused"},
   };
   for (const Case& c : kCases) {
@@ -155,8 +154,9 @@ TEST_F(CustomElementDefinitionTest, AttributeChangesPassNullForAnAbsentValue) {
   RefString value;
   MakeRefString(&value, "warm");
   definition->RunAttributeChangedCallback(element.Get(), tone.get(), RefString(), value);
-  EXPECT_TRUE(RunBool("seen[0] === 'tone' && seen[1] === null && seen[2] === 'warm' && "
-                      "seen[3] === null"));
+  EXPECT_TRUE(
+      RunBool("seen[0] === 'tone' && seen[1] === null && seen[2] === 'warm' && "
+              "seen[3] === null"));
   // Attributes that are not observed run nothing.
   QualifiedNameRef other = QualifiedNameRef::Adopt(QualifiedName::Create(nullptr, "size", nullptr));
   Run("globalThis.seen = 0;");

@@ -192,9 +192,8 @@ RefStringRecord* InternOutsideSpan(const RefStringSpan& span) {
     ++(*found)->count;
     return *found;
   }
-  RefStringRecord* record =
-      span.Is8Bit() ? MakeStringRecord8(span.Characters8(), span.length)
-                    : MakeStringRecord16(span.Characters16(), span.length);
+  RefStringRecord* record = span.Is8Bit() ? MakeStringRecord8(span.Characters8(), span.length)
+                                          : MakeStringRecord16(span.Characters16(), span.length);
   RefStringRecord* interned = InternStringRecord(record);
   --record->count;  // the table's and the caller's references remain
   return interned;
