@@ -154,6 +154,9 @@ thread_local uint64_t g_heap_records_for_interning = 0;
 struct ScriptStringCache::Entry {
   ScriptStringCache* cache;
   const RefStringRecord* record;
+  // The map hashes and compares its keys' text, so the entry keeps its record alive even after
+  // the engine let go of the string's resource.
+  RefString kept;
   v8::Global<v8::String> handle;
 };
 
@@ -196,7 +199,8 @@ v8::Local<v8::String> ScriptStringCache::Lookup(v8::Isolate* isolate,
   Entry* entry = found->second.get();
   v8::Local<v8::String> cached = entry->handle.Get(isolate);
   if (OwnRecordOf(cached) == entry->record) {
-    last_record_ = record;
+    // The last-used record is the entry's own (alive while the entry is), never the asker's.
+    last_record_ = entry->record;
     last_entry_ = entry;
     return cached;
   }
@@ -227,6 +231,7 @@ v8::Local<v8::String> ScriptStringCache::Get(v8::Isolate* isolate, const RefStri
   auto entry = std::make_unique<Entry>();
   entry->cache = this;
   entry->record = record;
+  entry->kept = RefString(record);
   entry->handle.Reset(isolate, string);
   entry->handle.SetWeak(entry.get(), &OnEntryCollected, v8::WeakCallbackType::kParameter);
   last_record_ = record;

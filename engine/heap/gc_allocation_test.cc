@@ -234,6 +234,10 @@ TEST_F(GcAllocationTest, PromptlyFreedTypesMoveTheCurrentVectorArena) {
 TEST_F(GcAllocationTest, BackingsGrowShrinkAndFreeInPlace) {
   GcThreadData* data = CurrentGcThreadData();
   GcArena* arena = data->arenas[runtime_base::kGcHashTableArena];
+  // Earlier tests may leave the arena's area nearly used up: start from one with room to grow.
+  while (arena->remaining < 1024) {
+    GcAllocateBackingOnArena<BackingType>(8, runtime_base::kGcHashTableArena);
+  }
   auto* block = static_cast<uint8_t*>(
       GcAllocateBackingOnArena<BackingType>(64, runtime_base::kGcHashTableArena));
   memset(block, 1, 64);
