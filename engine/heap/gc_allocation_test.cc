@@ -234,9 +234,11 @@ TEST_F(GcAllocationTest, PromptlyFreedTypesMoveTheCurrentVectorArena) {
 TEST_F(GcAllocationTest, BackingsGrowShrinkAndFreeInPlace) {
   GcThreadData* data = CurrentGcThreadData();
   GcArena* arena = data->arenas[runtime_base::kGcHashTableArena];
-  // Earlier tests may leave the arena's area nearly used up: start from one with room to grow.
+  // Earlier tests may leave the arena's current area nearly full: use it up (and any small free
+  // entries after it) until an area has room for the whole walk.
   while (arena->remaining < 1024) {
-    GcAllocateBackingOnArena<BackingType>(8, runtime_base::kGcHashTableArena);
+    uint64_t filler = arena->remaining >= 16 ? arena->remaining - 8 : 8;
+    GcAllocateBackingOnArena<BackingType>(filler, runtime_base::kGcHashTableArena);
   }
   auto* block = static_cast<uint8_t*>(
       GcAllocateBackingOnArena<BackingType>(64, runtime_base::kGcHashTableArena));
