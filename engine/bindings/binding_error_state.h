@@ -17,7 +17,8 @@
 //
 //   engine::BindingErrorState errors(engine::kOperationContext, "Node", "appendChild");
 //   parent->AppendChild(child, &errors);
-//   EXPECT_EQ(errors.code(), engine::kHierarchyRequestErrorCode); An error state lives on one thread's stack; names are static
+//   EXPECT_EQ(errors.code(), engine::kHierarchyRequestErrorCode); An error state lives on one
+//   thread's stack; names are static
 // texts.
 
 #ifndef ENGINE_BINDINGS_BINDING_ERROR_STATE_H_
@@ -128,6 +129,8 @@ class BindingErrorState {
   v8::Isolate* isolate() const { return isolate_; }
   bool IsRecordOnly() const { return isolate_ == nullptr; }
   int32_t context_kind() const { return context_kind_; }
+  const char* interface_name() const { return interface_name_; }
+  const char* member_name() const { return member_name_; }
 
  protected:
   // Records with a value made from the prefixed message (none while execution terminates).

@@ -229,10 +229,11 @@ TEST_F(BindingErrorStateTest, DomExceptionTableAndConsoleText) {
   EXPECT_EQ(clone->legacy_code(), 25);
   EXPECT_EQ(Utf8(clone->message()), DomExceptionDefaultMessage(22));
   DomException* security = CreateErrorFromCode(15, Text("short"), Text("full detail"));
-  EXPECT_EQ(Utf8(security->ToConsoleText()), "SecurityError: full detail");
+  EXPECT_EQ(Utf8(security->ToConsoleTextUnsanitized()), "SecurityError: full detail");
+  EXPECT_EQ(Utf8(security->ToConsoleText()), "SecurityError: short");
   DomException* later = CreateErrorFromCode(36, Text("gone"), RefString());
   EXPECT_EQ(later->legacy_code(), 0);
-  EXPECT_EQ(Utf8(later->ToConsoleText()), "InvalidPointerId: gone");
+  EXPECT_EQ(Utf8(later->ToConsoleTextUnsanitized()), "InvalidPointerId: gone");
 }
 
 TEST_F(BindingErrorStateTest, NativeErrorKindsAreDistinct) {

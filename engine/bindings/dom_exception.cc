@@ -128,6 +128,12 @@ DomException* CreateErrorFromCode(int32_t code, const RefString& message,
 
 RefString DomException::ToConsoleText() const {
   RefString result;
+  MakeConcatenatedString(name_ + CStringPart{": "} + message_, &result);
+  return result;
+}
+
+RefString DomException::ToConsoleTextUnsanitized() const {
+  RefString result;
   const RefString& shown = unsanitized_message_.IsEmpty() ? message_ : unsanitized_message_;
   MakeConcatenatedString(name_ + CStringPart{": "} + shown, &result);
   return result;

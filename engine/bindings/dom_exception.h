@@ -38,8 +38,10 @@ class DomException final : public WrappableObject {
   const RefString& message() const { return message_; }
   const RefString& unsanitized_message() const { return unsanitized_message_; }
 
-  // Name, a separator, then the unsanitized message when it is not empty, else the message.
+  // Name, a separator and the message (what scripts may read).
   RefString ToConsoleText() const;
+  // Name, a separator, then the unsanitized message when it is not empty, else the message.
+  RefString ToConsoleTextUnsanitized() const;
 
  private:
   uint16_t legacy_code_;

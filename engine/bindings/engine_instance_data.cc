@@ -2,8 +2,11 @@
 
 #include "base/check/check.h"
 #include "engine/bindings/binding_error_state.h"
+#include "engine/bindings/script_context_state.h"
+#include "engine/bindings/script_forbidden_counter.h"
 #include "engine/bindings/script_world.h"
 #include "engine/bindings/wrappable_object.h"
+#include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {
 
@@ -11,12 +14,20 @@ namespace {
 constexpr uint32_t kEngineInstanceDataSlot = 0;
 constexpr char kErrorCompanionKeyName[] = "DomException#error";          // 18 characters
 constexpr char kObjectHolderKeyName[] = "ScriptObjectHolder#heldValue";  // 28 characters
+thread_local int g_internal_entry_depth = 0;
 }  // namespace
+
+InternalScriptEntryScope::InternalScriptEntryScope() { ++g_internal_entry_depth; }
+InternalScriptEntryScope::~InternalScriptEntryScope() { --g_internal_entry_depth; }
+bool InternalScriptEntryScope::IsActive() { return g_internal_entry_depth != 0; }
 
 EngineInstanceData::EngineInstanceData(v8::Isolate* isolate) : isolate_(isolate) {
   KILN_CHECK(isolate->GetData(kEngineInstanceDataSlot) == nullptr,
              "an engine instance has one binding record");
   isolate->SetData(kEngineInstanceDataSlot, this);
+  isolate->AddBeforeCallEnteredCallback(&CheckScriptAllowedOnCallEntry);
+  isolate->AddCallCompletedCallback(&RunEndOfScriptTasks);
+  callbacks_registered_ = true;
 }
 
 EngineInstanceData::~EngineInstanceData() {
@@ -25,9 +36,50 @@ EngineInstanceData::~EngineInstanceData() {
 }
 
 void EngineInstanceData::Dispose() {
+  if (callbacks_registered_) {
+    isolate_->RemoveBeforeCallEnteredCallback(&CheckScriptAllowedOnCallEntry);
+    isolate_->RemoveCallCompletedCallback(&RunEndOfScriptTasks);
+    callbacks_registered_ = false;
+  }
+  end_of_script_tasks_.clear();
+  if (private_context_) private_context_->DisposePerContextData();
+  private_context_ = PlainCountedPtr<ScriptContextState>();
+  // States held past this point (by collected objects) must not reach the instance again.
+  ScriptContextState::DetachAllOfInstance(isolate_);
   string_cache_.Dispose();
   wrapped_natives_.clear();
   wrapped_natives_.shrink_to_fit();
+}
+
+void EngineInstanceData::CheckScriptAllowedOnCallEntry(v8::Isolate* isolate) {
+  // Every path into script asks the script-forbidden count first, so an entry that gets here while
+  // it is raised is a broken invariant; the engine's own runs are exempt.
+  if (!runtime_base::IsMainThread() || !ScriptForbiddenCounter::IsScriptForbidden()) return;
+  KILN_CHECK(InternalScriptEntryScope::IsActive(),
+             "script entered on the main thread while script is forbidden");
+}
+
+void EngineInstanceData::RunEndOfScriptTasks(v8::Isolate* isolate) {
+  auto* data = static_cast<EngineInstanceData*>(isolate->GetData(kEngineInstanceDataSlot));
+  if (data == nullptr || data->end_of_script_tasks_.empty()) return;
+  // The queue is taken whole: what these tasks queue waits for the next completion.
+  std::vector<std::unique_ptr<EndOfScriptTask>> tasks;
+  tasks.swap(data->end_of_script_tasks_);
+  for (const std::unique_ptr<EndOfScriptTask>& task : tasks) task->Run();
+}
+
+void EngineInstanceData::AddEndOfScriptTask(std::unique_ptr<EndOfScriptTask> task) {
+  end_of_script_tasks_.push_back(std::move(task));
+}
+
+v8::Local<v8::Context> EngineInstanceData::PrivateContext() {
+  if (!private_context_) {
+    v8::Local<v8::Context> context = v8::Context::New(isolate_);
+    // Note: a world of kind 3, as the engine's own scripts get.
+    PlainCountedPtr<ScriptWorld> world = ScriptWorld::Create(isolate_, 3);
+    private_context_ = ScriptContextState::Create(context, world.get());
+  }
+  return private_context_->GetContext();
 }
 
 EngineInstanceData* EngineInstanceData::From(v8::Isolate* isolate) {

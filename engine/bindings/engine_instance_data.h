@@ -12,6 +12,11 @@
 // Made by EngineInstanceStarter on the instance's thread and used only there. Every handle it
 // keeps is dropped by Dispose, which the starter runs before the instance goes.
 //
+// The instance checks every entry into script: one made on the main thread while script is
+// forbidden is a broken invariant (a fatal trap), unless the engine runs script of its own inside
+// an InternalScriptEntryScope. When the outermost script call completes, the end-of-script tasks
+// queued so far run in order; tasks they queue wait for the next completion.
+//
 // The wrapped-native records root nothing: the instance's WrapperMarkingVisitor reads them to
 // report the wrappers of live natives and drops the records of natives that die. The maps are
 // standard hash maps; the string cache keeps a weak handle per record.
@@ -25,6 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/bindings/plain_counted.h"
 #include "engine/bindings/script_string_cache.h"
 #include "engine/bindings/tracked_object_set.h"
 #include "engine/bindings/wrapper_type_record.h"
@@ -34,8 +40,27 @@ namespace engine {
 class BindingErrorState;
 
 class EngineDebuggerLink;
+class ScriptContextState;
 class ScriptWorld;
 class WrappableObject;
+
+// Work that waits for the outermost script call to complete.
+class EndOfScriptTask {
+ public:
+  virtual ~EndOfScriptTask() = default;
+  virtual void Run() = 0;
+};
+
+// Marks the engine's own script runs (the private context's, say), which may proceed while script
+// is forbidden: the call-entry check lets them through. Nests; main thread or not.
+class InternalScriptEntryScope {
+ public:
+  InternalScriptEntryScope();
+  ~InternalScriptEntryScope();
+  InternalScriptEntryScope(const InternalScriptEntryScope&) = delete;
+  InternalScriptEntryScope& operator=(const InternalScriptEntryScope&) = delete;
+  static bool IsActive();
+};
 
 class EngineInstanceData {
  public:
@@ -54,6 +79,8 @@ class EngineInstanceData {
   // IllegalConstructorCallback throws; engine code that instantiates a template through its call
   // handler sets 0 for the call, and the receiver is returned then.
   uint8_t constructor_mode = 1;
+  // Set while the stack-overflow error of a refused guarded call is being raised.
+  bool stack_overflow_being_thrown = false;
 
   // The interface template stored for `record` in the map of `world`'s class, or empty.
   v8::Local<v8::FunctionTemplate> FindInterfaceTemplate(const ScriptWorld& world,
@@ -100,10 +127,21 @@ class EngineInstanceData {
   EngineDebuggerLink* debugger_link() const { return debugger_link_; }
   void set_debugger_link(EngineDebuggerLink* link) { debugger_link_ = link; }
 
-  // Drops every handle and record; runs on the instance's thread before it is disposed.
+  // Queues `task` to run when the outermost script call completes.
+  void AddEndOfScriptTask(std::unique_ptr<EndOfScriptTask> task);
+  size_t end_of_script_task_count() const { return end_of_script_tasks_.size(); }
+
+  // A context of the instance's own, in a world of kind 3, made on first use (empty once gone).
+  v8::Local<v8::Context> PrivateContext();
+
+  // Drops every handle and record; runs on the instance's thread before it is disposed. Queued
+  // end-of-script tasks are deleted without running.
   void Dispose();
 
  private:
+  static void CheckScriptAllowedOnCallEntry(v8::Isolate* isolate);
+  static void RunEndOfScriptTasks(v8::Isolate* isolate);
+
   using TemplateMap =
       std::unordered_map<const WrapperTypeRecord*, v8::Eternal<v8::FunctionTemplate>>;
 
@@ -119,6 +157,9 @@ class EngineInstanceData {
   EngineDebuggerLink* debugger_link_ = nullptr;
   bool use_counting_suppressed_ = false;
   bool reporting_exception_ = false;
+  bool callbacks_registered_ = false;
+  std::vector<std::unique_ptr<EndOfScriptTask>> end_of_script_tasks_;
+  PlainCountedPtr<ScriptContextState> private_context_;
 };
 
 // Call handler of every interface template: returns the receiver unless the constructor-mode byte

@@ -93,7 +93,7 @@ TEST_F(EngineInstanceTest, IntegerTextsFromTheCacheAndBeyond) {
   EXPECT_EQ(IntegerToRefString(7).record(), IntegerToRefString(7).record());
   EXPECT_TRUE(IntegerToRefString(100).EqualsCString("100"));
   EXPECT_TRUE(IntegerToRefString(101).EqualsCString("101"));
-  EXPECT_TRUE(IntegerToRefString(static_cast<uint32_t>(-1)).EqualsCString("4294967295"));
+  EXPECT_TRUE(IntegerToRefString(-1).EqualsCString("-1"));
 }
 
 TEST_F(EngineInstanceTest, GuardedCallsAreRefusedWhileScriptIsForbidden) {

@@ -2,11 +2,47 @@
 
 #include <stdlib.h>
 
+#include <unordered_set>
 #include <utility>
 
 #include "base/check/check.h"
+#include "engine/bindings/script_string_cache.h"
 
 namespace engine {
+
+namespace {
+void IgnoreInterfaceObject(const WrapperTypeRecord*, ScriptContextState*, v8::Local<v8::Object>,
+                           v8::Local<v8::Function>) {}
+InterfaceObjectHook g_interface_object_hook = &IgnoreInterfaceObject;
+}  // namespace
+
+namespace {
+// The states alive on this thread; the table goes with the last of them.
+thread_local std::unordered_set<ScriptContextState*>* t_live_states = nullptr;
+
+std::unordered_set<ScriptContextState*>& LiveStates() {
+  if (t_live_states == nullptr) t_live_states = new std::unordered_set<ScriptContextState*>;
+  return *t_live_states;
+}
+}  // namespace
+
+void ScriptContextState::DetachAllOfInstance(v8::Isolate* isolate) {
+  if (t_live_states == nullptr) return;
+  v8::HandleScope scope(isolate);
+  for (ScriptContextState* state : *t_live_states) {
+    if (state->isolate_ != isolate) continue;
+    if (!state->context_.IsEmpty()) {
+      state->context_.Get(isolate)->SetAlignedPointerInEmbedderData(kScriptContextStateSlot,
+                                                                    nullptr);
+      state->context_.Reset();
+    }
+    state->per_context_data_.reset();
+  }
+}
+
+InterfaceObjectHook SetInterfaceObjectHook(InterfaceObjectHook hook) {
+  return std::exchange(g_interface_object_hook, hook);
+}
 
 v8::Local<v8::Function> ScriptContextData::InterfaceObject(v8::Local<v8::Context> context,
                                                            const WrapperTypeRecord* record,
@@ -18,7 +54,28 @@ v8::Local<v8::Function> ScriptContextData::InterfaceObject(v8::Local<v8::Context
   v8::Local<v8::FunctionTemplate> interface_template = record->template_getter(isolate_, world);
   v8::Local<v8::Function> function;
   if (!interface_template->GetFunction(context).ToLocal(&function)) return {};
-  interface_objects_[record].Reset(isolate_, function);
+  // The parent's interface object (made first when needed) is this one's prototype.
+  if (record->parent != nullptr) {
+    v8::Local<v8::Function> parent = InterfaceObject(context, record->parent, world);
+    if (parent.IsEmpty() || !function->SetPrototype(context, parent).FromMaybe(false)) return {};
+  }
+  // The prototype object must be an object, or the interface object is unusable.
+  v8::Local<v8::Value> value;
+  if (!function->Get(context, EngineStringFromText(isolate_, "prototype")).ToLocal(&value) ||
+      !value->IsObject()) {
+    return {};
+  }
+  v8::Local<v8::Object> prototype = value.As<v8::Object>();
+  // A prototype object with one internal field carries its interface's record there.
+  if (prototype->InternalFieldCount() == 1) {
+    prototype->SetAlignedPointerInInternalField(0, const_cast<WrapperTypeRecord*>(record));
+  }
+  if (record->install != nullptr) {
+    record->install(context, world, prototype, function, interface_template);
+  }
+  g_interface_object_hook(record, ScriptContextState::FromContext(context), prototype, function);
+  v8::Global<v8::Function>& slot = interface_objects_[record];
+  if (slot.IsEmpty()) slot.Reset(isolate_, function);
   return function;
 }
 
@@ -47,9 +104,17 @@ ScriptContextState::ScriptContextState(v8::Local<v8::Context> context, ScriptWor
       per_context_data_(std::make_unique<ScriptContextData>(isolate_)) {
   context_.SetWeak(this, &OnContextCollected, v8::WeakCallbackType::kParameter);
   context->SetAlignedPointerInEmbedderData(kScriptContextStateSlot, this);
+  LiveStates().insert(this);
 }
 
 ScriptContextState::~ScriptContextState() {
+  if (t_live_states != nullptr) {
+    t_live_states->erase(this);
+    if (t_live_states->empty()) {
+      delete t_live_states;
+      t_live_states = nullptr;
+    }
+  }
   if (!context_.IsEmpty()) {
     v8::HandleScope scope(isolate_);
     context_.Get(isolate_)->SetAlignedPointerInEmbedderData(kScriptContextStateSlot, nullptr);
@@ -59,7 +124,27 @@ ScriptContextState::~ScriptContextState() {
 void ScriptContextState::OnContextCollected(const v8::WeakCallbackInfo<ScriptContextState>& info) {
   ScriptContextState* state = info.GetParameter();
   state->context_.Reset();
-  state->per_context_data_.reset();
+  info.SetSecondPassCallback(&ReleaseAfterCollection);
+}
+
+void ScriptContextState::ReleaseAfterCollection(
+    const v8::WeakCallbackInfo<ScriptContextState>& info) {
+  info.GetParameter()->per_context_data_.reset();
+}
+
+ContextualScriptValue ScriptContextState::GetGlobalProperty(const char* name) {
+  v8::HandleScope scope(isolate_);
+  v8::Local<v8::Context> context = GetContext();
+  if (context.IsEmpty()) return {};
+  v8::Local<v8::String> key = EngineStringFromText(isolate_, name);
+  v8::Context::Scope enter(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Object> global = context->Global();
+  bool present = false;
+  if (!global->Has(context, key).To(&present) || !present) return {};
+  v8::Local<v8::Value> value;
+  if (!global->Get(context, key).ToLocal(&value)) return {};
+  return ContextualScriptValue(this, value);
 }
 
 PlainCountedPtr<ScriptContextState> ScriptContextState::Create(v8::Local<v8::Context> context,

@@ -7,10 +7,12 @@
 //   engine::ContextualScriptValue kept(state.get(), value);
 //   v8::Local<v8::Value> back = kept.ToLocal(isolate);     // a trap in another world's context
 //
-// States are counted with plain counts and belong to the context's thread. The context handle
-// empties when the script engine collects the context; a state is usable while that handle and
-// the owner link are set. ScriptContextData keeps per-context caches: interface objects and
-// wrapper boilerplates by WrapperTypeRecord, and the world's activity logger for the context.
+// States are counted with plain counts and belong to the context's thread; the owner of the
+// context (its window proxy, a worker's controller) holds the counted reference. The context handle
+// empties when the script engine collects the context (a two-pass weak callback); a state is usable
+// while that handle and the owner link are set. ScriptContextData keeps per-context caches:
+// interface objects and wrapper boilerplates by WrapperTypeRecord, and the world's activity logger
+// for the context.
 //
 // Copies into another world go through the engine's own value serializer for now; the cloned
 // value data of the bindings replaces it.
@@ -34,6 +36,16 @@ namespace engine {
 inline constexpr int kScriptContextStateSlot = 2;
 
 class WorldActivityLogger;
+class ContextualScriptValue;
+class ScriptContextState;
+
+// Called with every new interface object (record, the context's state, prototype object,
+// interface object); the installers of members switched on later chain themselves in at start-up.
+using InterfaceObjectHook = void (*)(const WrapperTypeRecord* record, ScriptContextState* state,
+                                     v8::Local<v8::Object> prototype,
+                                     v8::Local<v8::Function> interface_object);
+// Installs `hook` and returns the one it replaces (a do-nothing hook at first).
+InterfaceObjectHook SetInterfaceObjectHook(InterfaceObjectHook hook);
 
 class ScriptContextData {
  public:
@@ -82,6 +94,16 @@ class ScriptContextState {
 
   void DisposePerContextData() { per_context_data_.reset(); }
 
+  // Lets go of every engine handle of the states of `isolate` on this thread, while the instance
+  // still lives: states that outlive their instance (held by collected objects) are then
+  // destroyed without touching it.
+  static void DetachAllOfInstance(v8::Isolate* isolate);
+
+  // The property `name` (NUL-terminated 8-bit text; null reads as the empty name) of the
+  // context's global object, tied to this state; empty when the property is absent, when its
+  // read threw or when the context is gone.
+  ContextualScriptValue GetGlobalProperty(const char* name);
+
   void AddRef() { ++count_; }
   void Release() {
     if (--count_ == 0) delete this;
@@ -89,7 +111,11 @@ class ScriptContextState {
 
  private:
   ScriptContextState(v8::Local<v8::Context> context, ScriptWorld* world);
+  // The two passes of the context handle's weak callback: the first only empties the handle (the
+  // engine allows nothing more there), the second drops the per-context caches, whose handles
+  // may be reset only outside the collector's first pass.
   static void OnContextCollected(const v8::WeakCallbackInfo<ScriptContextState>& info);
+  static void ReleaseAfterCollection(const v8::WeakCallbackInfo<ScriptContextState>& info);
 
   int32_t count_ = 1;
   v8::Isolate* isolate_;

@@ -130,7 +130,7 @@ RefString ExtractMessageForConsole(v8::Isolate* isolate, v8::Local<v8::Value> va
   if (exception->unsanitized_message().Length() == 0 && exception->message().Length() == 0) {
     return RefString();
   }
-  return exception->ToConsoleText();
+  return exception->ToConsoleTextUnsanitized();
 }
 
 }  // namespace engine

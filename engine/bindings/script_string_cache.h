@@ -10,8 +10,11 @@
 // A script string made from a whole record is external: its resource holds one reference to the
 // record, so script and engine share the characters; the resource releases it when the script
 // engine collects the string, on the engine thread (a release from another thread is posted to
-// it). Converting such a string back gives the same record. The cache keeps a weak handle per
-// record and remembers the last record converted. Everything belongs to the instance's thread.
+// it). Converting such a string back gives the same record. Each resource reports the bytes it
+// keeps alive (its record's, and its interned copy's when that is another record) to the script
+// engine as external memory, so that the engine's collector sees them. The cache keeps a weak
+// handle per text (equal texts of different records share one script string) and remembers the
+// last record converted. Everything belongs to the instance's thread.
 
 #ifndef ENGINE_BINDINGS_SCRIPT_STRING_CACHE_H_
 #define ENGINE_BINDINGS_SCRIPT_STRING_CACHE_H_
@@ -36,14 +39,26 @@ class ScriptStringCache {
   // The script string of `span`, which covers a whole record: the cached string of the record,
   // else a new external string, stored and made the last-used entry.
   v8::Local<v8::String> Get(v8::Isolate* isolate, const RefStringSpan& span);
+  // Stores the script string of `string` (as Get makes it) in a binding callback's return slot;
+  // the empty string when it has no characters.
+  void SetReturnValue(const v8::ReturnValue<v8::Value>& slot, const RefString& string);
   size_t size() const { return entries_.size(); }
   void Dispose();
 
  private:
   struct Entry;
+  struct TextHash {
+    size_t operator()(const RefStringRecord* record) const;
+  };
+  struct TextEqual {
+    bool operator()(const RefStringRecord* a, const RefStringRecord* b) const;
+  };
   static void OnEntryCollected(const v8::WeakCallbackInfo<Entry>& info);
+  // The live cached string whose text equals `record`'s, or empty (a stale entry is dropped).
+  v8::Local<v8::String> Lookup(v8::Isolate* isolate, const RefStringRecord* record);
 
-  std::unordered_map<const RefStringRecord*, std::unique_ptr<Entry>> entries_;
+  // Keyed by the entry's own record (which its string keeps alive), found by text.
+  std::unordered_map<const RefStringRecord*, std::unique_ptr<Entry>, TextHash, TextEqual> entries_;
   const RefStringRecord* last_record_ = nullptr;
   Entry* last_entry_ = nullptr;
 };
@@ -59,12 +74,29 @@ enum ScriptStringMode : uint8_t {
 RefString ScriptStringToNativeString(v8::Isolate* isolate, v8::Local<v8::String> string,
                                      ScriptStringMode mode);
 
+// The interned string of a script string's text: the resource's interned record for an external
+// string made here; otherwise texts of up to 32 one-byte characters (16 two-byte units) are
+// interned straight from a stack buffer, longer ones through a new record. With
+// kExternalizeString the script string is made external over the interned record when it can be.
+InternedString ScriptStringToInternedString(v8::Isolate* isolate, v8::Local<v8::String> string,
+                                            ScriptStringMode mode);
+
+// The longest texts interned from the stack, in one-byte characters and two-byte units.
+inline constexpr int kStackInternLimit8 = 32;
+inline constexpr int kStackInternLimit16 = 16;
+
 // The script string of engine text: the empty string for no characters, the cached external
 // string for a whole record, else a copy of the span's characters (a failure is fatal).
 v8::Local<v8::String> RefStringToEngineString(v8::Isolate* isolate, const RefStringSpan& span);
 
-// Decimal text of `value`; 0 to 100 come from a cache built once.
-RefString IntegerToRefString(uint32_t value);
+// Decimal text of `value`; 0 to 100 come from a cache built once (on the engine's main thread;
+// elsewhere they are made each time), every other value, negative ones too, is made each time.
+RefString IntegerToRefString(int32_t value);
+
+namespace internal {
+// Records this thread made to intern script strings too long for the stack buffer (for tests).
+uint64_t HeapRecordsMadeForInterning();
+}  // namespace internal
 
 // An internalized script string of NUL-terminated 8-bit `text` (null or empty: the empty string).
 v8::Local<v8::String> EngineStringFromText(v8::Isolate* isolate, const char* text);

@@ -61,12 +61,6 @@ void ThrowOutOfRange(const char* type_name, BindingErrorState& errors) {
   errors.ThrowTypeError(message);
 }
 
-RefString Text(const char* text) {
-  RefString string;
-  MakeRefString(&string, text);
-  return string;
-}
-
 // The engine string of `value` under a try-catch scope; empty after a rethrow.
 v8::Local<v8::String> ToEngineString(v8::Isolate* isolate, v8::Local<v8::Value> value,
                                      BindingErrorState& errors) {
@@ -361,14 +355,7 @@ RefString ConvertToUsvString(v8::Isolate* isolate, v8::Local<v8::Value> value,
 bool ScriptStringConverter::Prepare() {
   if (value.IsEmpty() || value->IsString()) return true;
   if (value->IsInt32()) {
-    int32_t n = value.As<v8::Int32>()->Value();
-    if (n >= 0 && runtime_base::IsMainThread()) {
-      result = IntegerToRefString(static_cast<uint32_t>(n));
-    } else {
-      char text[16];
-      snprintf(text, sizeof text, "%d", n);
-      result = Text(text);
-    }
+    result = IntegerToRefString(value.As<v8::Int32>()->Value());
     value = v8::Local<v8::Value>();
     return true;
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/check/check.h"
+#include "engine/bindings/host_object_serialization.h"
 #include "engine/bindings/script_context_state.h"
 #include "engine/bindings/script_error_value.h"
 #include "engine/bindings/script_string_cache.h"
@@ -127,11 +128,18 @@ class ScriptValueSerializer final : public v8::ValueSerializer::Delegate {
       ThrowDataClone(isolate, errors_->AddContextToMessage(TextString(kCannotCloneObject)));
       return v8::Nothing<bool>();
     }
-    // FIXME: engine objects get their serialised forms (one tag byte and a payload each) with
-    // their interfaces; until then every wrapper is one that cannot be cloned.
-    auto* record =
-        static_cast<const WrapperTypeRecord*>(object->GetAlignedPointerFromInternalField(0));
-    std::string text = std::string(record->interface_name) + kCouldNotBeClonedSuffix;
+    WrappableObject* native = NativeOfWrapper(object);
+    {
+      // The interface's writer reports into an error state of its own that carries this one's
+      // context and throws into the engine when it goes.
+      BindingErrorState host_errors(isolate, errors_->context_kind(), errors_->interface_name(),
+                                    errors_->member_name());
+      HostObjectWriter out(&writer_, host_errors, data_.get());
+      if (WriteHostObjectByType(out, native)) return v8::Just(true);
+      if (host_errors.HadError()) return v8::Nothing<bool>();
+    }
+    std::string text =
+        std::string(native->GetWrapperTypeRecord()->interface_name) + kCouldNotBeClonedSuffix;
     ThrowDataClone(isolate, errors_->AddContextToMessage(TextString(text.c_str())));
     return v8::Nothing<bool>();
   }
@@ -271,12 +279,23 @@ class ScriptValueDeserializer final : public v8::ValueDeserializer::Delegate {
 
   // Delegate of the engine's reader.
   v8::MaybeLocal<v8::Object> ReadHostObject(v8::Isolate* isolate) override {
-    // FIXME: the tags of engine objects' serialised forms come with their interfaces; until then
-    // no tag is known and every host object fails the read.
     const void* tag = nullptr;
-    if (!reader_.ReadRawBytes(1, &tag)) tag = nullptr;
-    RefuseRead(isolate);
-    return {};
+    if (!reader_.ReadRawBytes(1, &tag)) {
+      RefuseRead(isolate);
+      return {};
+    }
+    HostObjectReader in(&reader_, wire_version_, state_, data_);
+    WrappableObject* object = ReadHostObjectByTag(in, *static_cast<const uint8_t*>(tag));
+    if (object == nullptr) {
+      RefuseRead(isolate);
+      return {};
+    }
+    v8::Local<v8::Value> wrapper = WrapNative(object, {}, isolate);
+    if (wrapper.IsEmpty() || !wrapper->IsObject()) {
+      RefuseRead(isolate);
+      return {};
+    }
+    return wrapper.As<v8::Object>();
   }
 
   v8::MaybeLocal<v8::WasmModuleObject> GetWasmModuleFromId(v8::Isolate* isolate,

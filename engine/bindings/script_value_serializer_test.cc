@@ -86,6 +86,11 @@ TEST_F(SerializerTest, EnvelopesAreReadInEveryForm) {
   PlainCountedPtr<ClonedValueData> data = Serialize("({n: 41})", errors);
   ASSERT_TRUE(data);
   std::vector<uint8_t> bytes = Bytes(*data);
+  // The envelope (0xFF, version 16), then the engine's own header.
+  ASSERT_GE(bytes.size(), 3u);
+  EXPECT_EQ(bytes[0], 0xFF);
+  EXPECT_EQ(bytes[1], 0x10);
+  EXPECT_EQ(bytes[2], 0xFF);
   std::vector<uint8_t> engine_only(bytes.begin() + 2, bytes.end());
   std::vector<uint8_t> long_varint = {0xFF, 0x90, 0x00};
   long_varint.insert(long_varint.end(), engine_only.begin(), engine_only.end());

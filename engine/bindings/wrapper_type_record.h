@@ -17,7 +17,10 @@ namespace v8 {
 class Isolate;
 template <class T>
 class Local;
+class Context;
+class Function;
 class FunctionTemplate;
+class Object;
 }  // namespace v8
 
 namespace engine {
@@ -40,6 +43,11 @@ inline constexpr uint32_t kWrapperIndependentHandle = 1u << 4;
 // The interface template of one interface for a world class: (engine instance, world).
 using InterfaceTemplateGetter = v8::Local<v8::FunctionTemplate> (*)(v8::Isolate*,
                                                                     const ScriptWorld&);
+// Installs the members switched on for one context on a new interface object: (context, world,
+// prototype object, interface object, interface template).
+using InterfaceObjectInstaller = void (*)(v8::Local<v8::Context>, const ScriptWorld&,
+                                          v8::Local<v8::Object>, v8::Local<v8::Function>,
+                                          v8::Local<v8::FunctionTemplate>);
 
 struct WrapperTypeRecord {
   uint32_t owner_tag;
@@ -53,6 +61,10 @@ struct WrapperTypeRecord {
   const void* reserved;
   const char* interface_name;
   uint32_t flags;
+  // The parent interface's record, whose interface object is this one's prototype; null for none.
+  const WrapperTypeRecord* parent = nullptr;
+  // Called with each new interface object of the interface; may be null.
+  InterfaceObjectInstaller install = nullptr;
 
   uint16_t WrapperClassId() const {
     return static_cast<uint16_t>((flags & kWrapperClassIdMask) >> 1);

@@ -180,6 +180,35 @@ RefStringRecord* InternStringRecord(RefStringRecord* record) {
   return record;
 }
 
+namespace {
+
+// Gives width to spans over outside 16-bit characters (a span names its width by its record).
+constinit const RefStringRecord g_outside_16bit_marker = {1, 0, kRefStringStatic};
+
+RefStringRecord* InternOutsideSpan(const RefStringSpan& span) {
+  InternTable* table = CurrentInternTable(true);
+  auto found = table->find(InternKey{span, PlainSpanHash(span)});
+  if (found != table->end()) {
+    ++(*found)->count;
+    return *found;
+  }
+  RefStringRecord* record = span.Is8Bit() ? MakeStringRecord8(span.Characters8(), span.length)
+                                          : MakeStringRecord16(span.Characters16(), span.length);
+  RefStringRecord* interned = InternStringRecord(record);
+  --record->count;  // the table's and the caller's references remain
+  return interned;
+}
+
+}  // namespace
+
+RefStringRecord* InternStringCharacters8(const uint8_t* characters, uint32_t length) {
+  return InternOutsideSpan(RefStringSpan{EmptyStringRecord(), characters, length});
+}
+
+RefStringRecord* InternStringCharacters16(const char16_t* characters, uint32_t length) {
+  return InternOutsideSpan(RefStringSpan{&g_outside_16bit_marker, characters, length});
+}
+
 bool StringSpansEqual(const RefStringSpan& a, const RefStringSpan& b) {
   if (a.length != b.length) return false;
   if (a.length == 0) return true;

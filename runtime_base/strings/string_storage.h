@@ -47,6 +47,11 @@ void FreeStringRecord(RefStringRecord* record);
 // (the text's first interned record may be 8-bit or 16-bit; texts are compared across widths).
 RefStringRecord* InternStringRecord(RefStringRecord* record);
 
+// The interned record of `length` characters read from the caller's buffer, with one reference
+// for the caller: a record is made only when the text is not interned yet.
+RefStringRecord* InternStringCharacters8(const uint8_t* characters, uint32_t length);
+RefStringRecord* InternStringCharacters16(const char16_t* characters, uint32_t length);
+
 // Equality by length and characters across widths.
 bool StringSpansEqual(const RefStringSpan& a, const RefStringSpan& b);
 // The same, with ASCII letters compared without regard to case.

@@ -97,8 +97,14 @@ const WrapperTypeRecord TestWrappable::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag, &TestInterfaceTemplate,   nullptr, nullptr, nullptr,
     "TestInterface",        kWrapperClassIdOther << 1};
 const WrapperTypeRecord TestChildWrappable::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag,   &TestChildTemplate, nullptr, nullptr, nullptr, "TestChild",
-    kWrapperClassIdOther << 1};
+    kEngineOwnedWrapperTag,
+    &TestChildTemplate,
+    nullptr,
+    nullptr,
+    nullptr,
+    "TestChild",
+    kWrapperClassIdOther << 1,
+    &TestWrappable::kWrapperTypeRecord};
 
 void RunNativeFunction(const v8::FunctionCallbackInfo<v8::Value>& info) {
   (*static_cast<NativeFunction*>(info.Data().As<v8::External>()->Value()))(info);

@@ -1,0 +1,166 @@
+#include "engine/bindings/script_call.h"
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/tasks/task_loop.h"
+#include "engine/bindings/engine_instance_data.h"
+#include "engine/bindings/engine_instance_starter.h"
+#include "engine/bindings/script_forbidden_counter.h"
+#include "engine/bindings/test/binding_test_fixture.h"
+
+namespace engine {
+namespace {
+
+class ScriptCallTest : public BindingTest {
+ protected:
+  void TearDown() override {
+    SetScriptCallHooks(nullptr);
+    BindingTest::TearDown();
+  }
+};
+
+// Blame scopes seen by the hooks: +1 on enter, -1 on leave.
+int g_open_blame = 0;
+int g_blame_entries = 0;
+const ScriptCallHooks kCountingHooks = {[](const void*) -> void* {
+                                          ++g_open_blame;
+                                          ++g_blame_entries;
+                                          return &g_open_blame;
+                                        },
+                                        [](void* token) { --*static_cast<int*>(token); }};
+
+TEST_F(ScriptCallTest, Depth43CallsAndDepth44ThrowsWithoutCalling) {
+  int calls = 0;
+  int target = 0;
+  bool refused_without_calling = false;
+  DefineFunction("nest", [&](const v8::FunctionCallbackInfo<v8::Value>& info) {
+    ++calls;
+    v8::Isolate* isolate = info.GetIsolate();
+    v8::Local<v8::Value> result;
+    v8::Local<v8::Value> argument = info[0];
+    if (ScriptCallDepth() < target) {
+      CallScriptFunctionGuarded(&result, info[0].As<v8::Function>(), nullptr, info.This(), 1,
+                                &argument, isolate);
+      return;
+    }
+    // At the target depth: one more guarded call.
+    int before = calls;
+    bool called = CallScriptFunctionGuarded(&result, info[0].As<v8::Function>(), nullptr,
+                                            info.This(), 1, &argument, isolate);
+    refused_without_calling = !called && calls == before;
+  });
+  Run("function step(f) { nest(f); }");
+  for (int depth : {43, 44}) {
+    SCOPED_TRACE(depth);
+    calls = 0;
+    target = depth;
+    refused_without_calling = false;
+    SetScriptCallHooks(&kCountingHooks);
+    g_open_blame = 0;
+    Run("nest(step)");
+    SetScriptCallHooks(nullptr);
+    // The blame scope is left on every path, the refused one too.
+    EXPECT_EQ(g_open_blame, 0);
+    EXPECT_EQ(refused_without_calling, depth == 44);
+    if (depth == 44) {
+      ASSERT_TRUE(try_catch().HasCaught());
+      SetGlobal("caught", try_catch().Exception());
+      EXPECT_TRUE(RunBool("caught instanceof RangeError"));
+    }
+  }
+}
+
+TEST_F(ScriptCallTest, AStackOverflowBeingRaisedGivesUndefinedAndNoSecondError) {
+  EngineInstanceData* data = EngineInstanceData::From(isolate());
+  data->stack_overflow_being_thrown = true;
+  v8::Local<v8::Value> undefined;
+  EXPECT_TRUE(ThrowScriptStackOverflow(isolate()).ToLocal(&undefined));
+  EXPECT_TRUE(undefined->IsUndefined());
+  EXPECT_FALSE(try_catch().HasCaught());
+  data->stack_overflow_being_thrown = false;
+  EXPECT_TRUE(ThrowScriptStackOverflow(isolate()).IsEmpty());
+  EXPECT_TRUE(try_catch().HasCaught());
+  EXPECT_FALSE(data->stack_overflow_being_thrown);
+}
+
+TEST_F(ScriptCallTest, ForbiddenScriptIsRefusedOnTheMainThreadOnly) {
+  SetScriptCallHooks(&kCountingHooks);
+  g_open_blame = 0;
+  g_blame_entries = 0;
+  v8::Local<v8::Function> function = Run("(function () { return 7; })").As<v8::Function>();
+  v8::Local<v8::Script> script =
+      v8::Script::Compile(context(), EngineStringFromText(isolate(), "6 * 7")).ToLocalChecked();
+  {
+    ScriptForbiddenScope forbid;
+    v8::Local<v8::Value> result;
+    EXPECT_FALSE(CallScriptFunctionGuarded(&result, function, nullptr, context()->Global(), 0,
+                                           nullptr, isolate()));
+    EXPECT_TRUE(try_catch().HasCaught());
+    try_catch().Reset();
+    EXPECT_TRUE(RunCompiledScript(isolate(), script, nullptr).IsEmpty());
+    EXPECT_TRUE(CallAsConstructorGuarded(isolate(), function, nullptr).IsEmpty());
+    // Internal runs proceed while script is forbidden (and pass the call-entry check).
+    v8::Local<v8::Value> internal;
+    ASSERT_TRUE(CallInternalScriptFunction(function, context()->Global(), 0, nullptr, isolate())
+                    .ToLocal(&internal));
+    EXPECT_EQ(internal->Int32Value(context()).FromJust(), 7);
+    ASSERT_TRUE(RunCompiledInternalScript(isolate(), script).ToLocal(&internal));
+    EXPECT_EQ(internal->Int32Value(context()).FromJust(), 42);
+    ASSERT_TRUE(CompileAndRunInternalScript(isolate(), "'in' + 'ternal'", "internal.js", 0, 0)
+                    .ToLocal(&internal));
+    EXPECT_TRUE(internal->IsString());
+  }
+  EXPECT_EQ(g_open_blame, 0);
+  EXPECT_EQ(g_blame_entries, 2);  // functions and scripts; constructions take none
+  SetScriptCallHooks(nullptr);
+
+  // The same count on another thread does not stop the call.
+  bool worker_called = false;
+  ScriptForbiddenCounter::Enter();
+  std::thread worker([&] {
+    base::TaskLoop loop(base::TaskLoop::kTypeDefault);
+    EngineInstanceStarter starter;
+    v8::Isolate* isolate = starter.isolate();
+    v8::Isolate::Scope isolate_scope(isolate);
+    v8::HandleScope handles(isolate);
+    v8::Local<v8::Context> context = v8::Context::New(isolate);
+    v8::Context::Scope in_context(context);
+    v8::Local<v8::Function> f =
+        v8::Function::New(context, [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+          info.GetReturnValue().Set(1);
+        }).ToLocalChecked();
+    v8::Local<v8::Value> result;
+    worker_called =
+        CallScriptFunctionGuarded(&result, f, nullptr, context->Global(), 0, nullptr, isolate);
+  });
+  worker.join();
+  ScriptForbiddenCounter::Leave();
+  EXPECT_TRUE(worker_called);
+}
+
+TEST_F(ScriptCallTest, ConstructionsGetNoArguments) {
+  v8::Local<v8::Value> constructor = Run("(function Made() { this.count = arguments.length; })");
+  v8::Local<v8::Value> made;
+  ASSERT_TRUE(CallAsConstructorGuarded(isolate(), constructor, nullptr).ToLocal(&made));
+  SetGlobal("made", made);
+  EXPECT_TRUE(RunBool("made.count === 0 && made.constructor.name === 'Made'"));
+}
+
+TEST_F(ScriptCallTest, AValueIsThrownAsAnExceptionOfTheGivenScript) {
+  v8::ScriptOrigin origin(isolate(), EngineStringFromText(isolate(), "https://a.example/x.js"), 3,
+                          0);
+  ThrowValueWithScriptOrigin(isolate(), EngineStringFromText(isolate(), "thrown"), origin);
+  ASSERT_TRUE(try_catch().HasCaught());
+  EXPECT_EQ(std::string(*v8::String::Utf8Value(isolate(), try_catch().Exception())), "thrown");
+  v8::Local<v8::Message> message = try_catch().Message();
+  ASSERT_FALSE(message.IsEmpty());
+  EXPECT_EQ(std::string(*v8::String::Utf8Value(isolate(), message->GetScriptResourceName())),
+            "https://a.example/x.js");
+}
+
+}  // namespace
+}  // namespace engine

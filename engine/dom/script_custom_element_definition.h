@@ -1,0 +1,151 @@
+// ScriptCustomElementDefinition: the script side of a custom element definition: the constructor
+// and the four lifecycle callbacks, recorded in a script map held by the registry's wrapper, the
+// synchronous construction of elements and of upgrades, and the callbacks' runs; with
+// CustomElementDefinition, the definition's engine part, and CustomElementRegistry.
+//
+//   auto* definition = engine::ScriptCustomElementDefinition::Create(
+//       state, registry, {name, name}, constructor, connected, {}, {}, {}, {});
+//   engine::Element* made = definition->CreateElementSync(document, tag);   // never null
+//
+// The definition holds no script function itself: the registry's constructor map (a script Map
+// kept as a private property of the registry's main-world wrapper) maps the constructor to the
+// name and the name to an object holding the constructor and the callbacks as private properties,
+// so the functions live as long as the registry's wrapper. Exceptions of constructors and
+// callbacks never reach the caller: they are reported as uncaught errors of the function's own
+// script. A construction that fails (a throw, a result that is not a fresh HTML element of this
+// definition: a type error or code 7) gives the fallback element; an upgrade whose constructor
+// answers another element reports code 9 and fails. Main world only; everything runs on the
+// context's thread.
+//
+// Stand-in: CustomElementDefinition's reaction queues and the fallback element's failed state,
+// and CustomElementRegistry's define, whenDefined and upgrade walks, come with the custom element
+// reactions of the node services; what is kept here keeps its meaning there.
+
+#ifndef ENGINE_DOM_SCRIPT_CUSTOM_ELEMENT_DEFINITION_H_
+#define ENGINE_DOM_SCRIPT_CUSTOM_ELEMENT_DEFINITION_H_
+
+#include <stdint.h>
+#include <v8.h>
+
+#include <unordered_map>
+#include <vector>
+
+#include "engine/bindings/plain_counted.h"
+#include "engine/bindings/script_context_state.h"
+#include "engine/bindings/wrappable_object.h"
+#include "engine/heap/ref_string.h"
+
+namespace engine {
+
+class Document;
+class Element;
+class QualifiedName;
+class ScriptCustomElementDefinition;
+
+struct CustomElementDescriptor {
+  InternedString name;
+  InternedString local_name;
+};
+
+class CustomElementDefinition {
+ public:
+  CustomElementDefinition(const CustomElementDescriptor& descriptor,
+                          std::vector<InternedString> observed_attributes)
+      : descriptor_(descriptor), observed_attributes_(std::move(observed_attributes)) {}
+  virtual ~CustomElementDefinition() = default;
+  virtual void Trace(GcTracer* tracer) const;
+
+  const CustomElementDescriptor& descriptor() const { return descriptor_; }
+  bool ObservesAttribute(const InternedString& local_name) const;
+
+  // Null when `result` is a fresh element of this definition for `document`; else why not.
+  const char* CheckConstructorResult(Element* result, Document* document,
+                                     const QualifiedName* tag) const;
+  // Elements being constructed from the document's principal.
+  std::vector<Element*>& construction_stack() { return construction_stack_; }
+
+ private:
+  CustomElementDescriptor descriptor_;
+  std::vector<InternedString> observed_attributes_;
+  std::vector<Element*> construction_stack_;
+};
+
+// The element made when a custom element's construction fails.
+Element* CreateFailedCustomElement(Document* document, QualifiedName* tag);
+
+class CustomElementRegistry final : public WrappableObject {
+ public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  void Trace(GcTracer* tracer) const override;
+
+  void Add(ScriptCustomElementDefinition* definition);
+  ScriptCustomElementDefinition* Find(const InternedString& name) const;
+
+ private:
+  std::unordered_map<RefStringRecord*, ScriptCustomElementDefinition*> definitions_;
+  std::vector<InternedString> names_;  // keeps the keys' records
+};
+
+class ScriptCustomElementDefinition final : public CustomElementDefinition {
+ public:
+  // Records the functions in the registry's constructor map; empty callbacks are left out.
+  static ScriptCustomElementDefinition* Create(
+      ScriptContextState* state, CustomElementRegistry* registry,
+      const CustomElementDescriptor& descriptor, v8::Local<v8::Function> constructor,
+      v8::Local<v8::Function> connected, v8::Local<v8::Function> disconnected,
+      v8::Local<v8::Function> adopted, v8::Local<v8::Function> attribute_changed,
+      std::vector<InternedString> observed_attributes);
+  // The definition of `constructor` in the registry, or null when it defines nothing.
+  static ScriptCustomElementDefinition* ForConstructor(ScriptContextState* state,
+                                                       CustomElementRegistry* registry,
+                                                       v8::Local<v8::Value> constructor);
+
+  ScriptCustomElementDefinition(ScriptContextState* state, CustomElementRegistry* registry,
+                                const CustomElementDescriptor& descriptor,
+                                std::vector<InternedString> observed_attributes);
+  void Trace(GcTracer* tracer) const override;
+
+  // A new element of this definition made by its constructor, else the fallback element.
+  Element* CreateElementSync(Document* document, QualifiedName* tag);
+  // Runs the constructor over `element`, which is being upgraded; false when it failed.
+  bool RunConstructorForUpgrade(Element* element);
+
+  bool HasConnectedCallback() const { return has_connected_; }
+  bool HasDisconnectedCallback() const { return has_disconnected_; }
+  bool HasAdoptedCallback() const { return has_adopted_; }
+  bool HasAttributeChangedCallback() const { return has_attribute_changed_; }
+
+  void RunConnectedCallback(Element* element);
+  void RunDisconnectedCallback(Element* element);
+  void RunAdoptedCallback(Element* element, Document* old_document, Document* new_document);
+  // A null value stands for an absent attribute.
+  void RunAttributeChangedCallback(Element* element, const QualifiedName* name,
+                                   const RefString& old_value, const RefString& new_value);
+
+  // The constructor (empty once the context or the registry's wrapper is gone).
+  v8::Local<v8::Function> GetConstructor();
+
+ private:
+  // The callbacks object of this definition in the constructor map, or empty.
+  v8::Local<v8::Object> CallbacksObject(v8::Local<v8::Context> context);
+  v8::Local<v8::Function> CallbackFunction(int slot);
+  // The native HTML element the constructor answers, or null (an exception may be pending).
+  Element* CallConstructor(bool* threw, v8::Local<v8::Value>* exception);
+  void RunCallback(int slot, Element* element, int argc, v8::Local<v8::Value>* argv);
+
+  PlainCountedPtr<ScriptContextState> state_;
+  CustomElementRegistry* registry_;
+  bool has_connected_ = false;
+  bool has_disconnected_ = false;
+  bool has_adopted_ = false;
+  bool has_attribute_changed_ = false;
+};
+
+// Reports `exception` as an uncaught error of `function`'s script.
+void ReportExceptionAtFunctionOrigin(v8::Isolate* isolate, v8::Local<v8::Value> exception,
+                                     v8::Local<v8::Function> function);
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_SCRIPT_CUSTOM_ELEMENT_DEFINITION_H_
