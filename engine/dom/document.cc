@@ -369,13 +369,7 @@ void Document::set_hover_element(Element* element) {
 }
 
 void Document::RemoveFocusedElementOfSubtree(Node* node, bool among_children_only) {
-  if (focused_element_ == nullptr ||
-      !node->IsShadowIncludingInclusiveAncestorOf(focused_element_)) {
-    return;
-  }
-  if (among_children_only && focused_element_ == node) return;
-  // FIXME: the blur and focus-out events of the focus change come with focus handling.
-  set_focused_element(nullptr);
+  ClearFocusIfInsideRemovedSubtree(node, among_children_only);
 }
 
 void Document::NodeWillBeRemoved(Node* node) {
