@@ -8,6 +8,7 @@
 #include "engine/dom/character_data.h"
 #include "engine/dom/context_feature_switches.h"
 #include "engine/dom/document_fragment.h"
+#include "engine/dom/document_observer.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/element.h"
@@ -171,6 +172,8 @@ void Document::Trace(GcTracer* tracer) const {
   tracer->TraceMember(parser_);
   element_state_map_.Trace(tracer);
   for (const GcPointerHashSet<LiveListBase>& set : live_lists_) TraceWeakTable(set, tracer);
+  shutdown_notifier_.Trace(tracer);
+  TraceContext(tracer);
   DomServices& services = DomServices::Current();
   if (style_engine_ != nullptr) services.style->TraceStyleEngineState(style_engine_, tracer);
   if (editing_record_ != nullptr) services.editing->TraceEditingRecord(editing_record_, tracer);

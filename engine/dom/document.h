@@ -51,6 +51,7 @@ class ContextFeatureSwitches;
 class Comment;
 class ComputedStyle;
 class DocumentFragment;
+class DocumentObserver;
 class DocumentType;
 class EditingRecord;
 class Element;
@@ -142,6 +143,12 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void Trace(GcTracer* tracer) const override;
   bool CanExecuteScripts(int32_t reason) const override;
   bool IsDocument() const override { return true; }
+  void CountFeature(uint16_t feature_id) override { CountFeatureUse(feature_id); }
+
+  // The document's shutdown notifier and its observers (document_observer.h): told once at
+  // teardown, before the execution context is destroyed.
+  LifecycleNotifier<DocumentObserver>& shutdown_notifier() { return shutdown_notifier_; }
+  void NotifyDocumentShutdown();
 
   // Node.
   RefString nodeName() const override;
@@ -430,6 +437,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   ContextFeatureSwitches* feature_switches_ = nullptr;
   ContextFeatureCache* feature_cache_ = nullptr;
   TreeChangeNotifier tree_change_notifier_;
+  LifecycleNotifier<DocumentObserver> shutdown_notifier_;
   ElementStateMap element_state_map_;
   // The all-lists set, then one set per invalidation type; all weak.
   GcPointerHashSet<LiveListBase> live_lists_[9];
