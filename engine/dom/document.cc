@@ -17,6 +17,7 @@
 #include "engine/dom/live_node_list.h"
 #include "engine/dom/live_range_hooks.h"
 #include "engine/dom/node_allocation.h"
+#include "engine/dom/range.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/heap/gc_tracing.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -173,6 +174,7 @@ void Document::Trace(GcTracer* tracer) const {
   element_state_map_.Trace(tracer);
   for (const GcPointerHashSet<LiveListBase>& set : live_lists_) TraceWeakTable(set, tracer);
   shutdown_notifier_.Trace(tracer);
+  TraceWeakTable(live_ranges_, tracer);
   TraceContext(tracer);
   DomServices& services = DomServices::Current();
   if (style_engine_ != nullptr) services.style->TraceStyleEngineState(style_engine_, tracer);
@@ -376,13 +378,35 @@ void Document::RemoveFocusedElementOfSubtree(Node* node, bool among_children_onl
 }
 
 void Document::NodeWillBeRemoved(Node* node) {
-  // FIXME: live ranges, node iterators and the hover and active chains are fixed up here once
-  // they exist.
+  // FIXME: node iterators are fixed up here, before the ranges, once they exist.
+  if (node->parentNode() != nullptr && !(node->scope() != nullptr &&
+                                         node->scope()->root_node() == node)) {
+    ForEachLiveRange([node](Range* range) {
+      range->start().NodeWillBeRemoved(node);
+      range->end().NodeWillBeRemoved(node);
+    });
+  }
   tree_change_notifier_.NotifyNodeWillBeRemoved(node);
 }
 
 void Document::NodeChildrenWillBeRemoved(ParentNode* container) {
+  ForEachLiveRange([container](Range* range) {
+    range->start().ChildrenWillBeRemoved(container);
+    range->end().ChildrenWillBeRemoved(container);
+  });
   tree_change_notifier_.NotifyChildrenWillBeRemoved(container);
+}
+
+void Document::RegisterLiveRange(Range* range) { PointerHashSetInsert(live_ranges_, range); }
+
+void Document::UnregisterLiveRange(Range* range) { PointerHashSetRemove(live_ranges_, range); }
+
+template <typename Function>
+void Document::ForEachLiveRange(Function&& function) {
+  for (uint32_t i = 0; i < live_ranges_.table_size(); ++i) {
+    auto& bucket = live_ranges_.buckets()[i];
+    if (GcPointerHashSet<Range>::IsLive(bucket)) function(bucket.key);
+  }
 }
 
 MarkupDocumentParser* Document::ImplicitOpen() {
@@ -424,26 +448,54 @@ void Document::DispatchDocumentEvent(Event* event) {
 }
 
 void Document::DidInsertText(CharacterData* node, uint32_t offset, uint32_t length) {
+  ForEachLiveRange([&](Range* range) {
+    range->start().DidInsertText(node, offset, length);
+    range->end().DidInsertText(node, offset, length);
+  });
   if (LiveRangeHooks* hooks = GetLiveRangeHooks())
     hooks->DidInsertText(*this, node, offset, length);
 }
 
 void Document::DidRemoveText(CharacterData* node, uint32_t offset, uint32_t length) {
+  ForEachLiveRange([&](Range* range) {
+    range->start().DidRemoveText(node, offset, length);
+    range->end().DidRemoveText(node, offset, length);
+  });
   if (LiveRangeHooks* hooks = GetLiveRangeHooks())
     hooks->DidRemoveText(*this, node, offset, length);
 }
 
 void Document::AdjustRangesForSplitText(Text* old_node) {
+  ForEachLiveRange([old_node](Range* range) {
+    range->start().DidSplitTextNode(old_node);
+    range->end().DidSplitTextNode(old_node);
+  });
   if (LiveRangeHooks* hooks = GetLiveRangeHooks()) hooks->DidSplitText(*this, old_node);
 }
 
 void Document::AdjustRangesForMergedText(Text* merged_into, Node* removed, uint32_t offset) {
+  if (live_ranges_.size() != 0) {
+    uint32_t removed_index = removed->NodeIndex();
+    ForEachLiveRange([&](Range* range) {
+      range->start().DidMergeTextNodes(removed, removed_index, offset);
+      range->end().DidMergeTextNodes(removed, removed_index, offset);
+    });
+  }
   if (LiveRangeHooks* hooks = GetLiveRangeHooks()) {
     hooks->DidMergeTextNodes(*this, merged_into, removed, offset);
   }
 }
 
 void Document::DidMoveTreeToNewDocument(Node* node) {
+  if (live_ranges_.size() != 0) {
+    // Over a copy: moving a range changes the set.
+    std::vector<Range*> ranges;
+    ForEachLiveRange([&ranges](Range* range) { ranges.push_back(range); });
+    for (Range* range : ranges) {
+      Document* document = range->start().container()->document();
+      if (document != range->owner_document()) range->MoveToDocument(document);
+    }
+  }
   tree_change_notifier_.NotifyNodeMovedToNewDocument(node);
 }
 

@@ -63,6 +63,7 @@ class LocalFrame;
 class MarkupDocumentParser;
 class ProcessingInstruction;
 class QualifiedName;
+class Range;
 class SharedAttributeStoreCache;
 class StyleEngineState;
 class Text;
@@ -334,6 +335,11 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   ContextFeatureCache* EnsureContextFeatureCache();
   SharedAttributeStoreCache* shared_attribute_store_cache() const { return store_cache_; }
 
+  // Live ranges (held weakly), kept valid across every mutation of the tree.
+  void RegisterLiveRange(Range* range);
+  void UnregisterLiveRange(Range* range);
+  const GcPointerHashSet<Range>& live_ranges() const { return live_ranges_; }
+
   // Live lists (held weakly).
   void RegisterLiveNodeList(LiveListBase* list);
   void UnregisterLiveNodeList(LiveListBase* list);
@@ -398,6 +404,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void Construct(const DocumentInit& init);
   // The document element follows the first element child.
   void UpdateDocumentElement();
+  template <typename Function>
+  void ForEachLiveRange(Function&& function);
   void ClearFocusIfNotFocusable();
 
   uint8_t class_flags_;
@@ -438,6 +446,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   ContextFeatureCache* feature_cache_ = nullptr;
   TreeChangeNotifier tree_change_notifier_;
   LifecycleNotifier<DocumentObserver> shutdown_notifier_;
+  GcPointerHashSet<Range> live_ranges_;
   ElementStateMap element_state_map_;
   // The all-lists set, then one set per invalidation type; all weak.
   GcPointerHashSet<LiveListBase> live_lists_[9];
