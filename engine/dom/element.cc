@@ -430,6 +430,9 @@ void Element::MoveIdRegistration(NodeScope* scope, const RefString& old_id,
   }
   if (!new_id.IsEmpty()) scope->AddElementById(InternedString(new_id), this);
   Document* document = this->document();
+  // Note: ids inside shadow trees are their shadow root's alone; the document's named items are
+  // those of its own tree.
+  if (IsInShadowTree()) return;
   if (!IdIsNamedItem() || document == nullptr || !document->IsHtmlDocument()) return;
   if (!old_id.IsEmpty()) document->RemoveExtraNamedItem(Utf8Of(old_id), this);
   if (!new_id.IsEmpty()) document->AddExtraNamedItem(Utf8Of(new_id), this);

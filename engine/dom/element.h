@@ -90,6 +90,13 @@ class Element : public ParentNode {
   // and in the document's own tree its name and id as the document's named items.
   int32_t InsertedInto(ParentNode* insertion_point) override;
   void RemovedFrom(ParentNode* insertion_point) override;
+  // The element's layout node for the context's style (when the layout needs one), else the style
+  // kept as the non-attached style when its display kind is kept without a box; then the shadow
+  // roots' layout and the children's.
+  void AttachLayoutTree(const LayoutAttachContext& context) override;
+  // Tears the layout down; a plain detach (not a reattach) also gives up the hover, active and
+  // focus-within states (bits 1, 2, 4 and 32), keeping focused and dragged.
+  void DetachLayoutTree(const LayoutAttachContext& context) override;
 
   // Attributes.
   ElementAttributeStore* attribute_store() const { return store_; }
