@@ -174,6 +174,8 @@ void Document::Trace(GcTracer* tracer) const {
   element_state_map_.Trace(tracer);
   for (const GcPointerHashSet<LiveListBase>& set : live_lists_) TraceWeakTable(set, tracer);
   shutdown_notifier_.Trace(tracer);
+  tracer->TraceMember(template_document_);
+  tracer->TraceMember(template_host_);
   TraceWeakTable(live_ranges_, tracer);
   TraceContext(tracer);
   DomServices& services = DomServices::Current();

@@ -199,6 +199,11 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // Moves `node` (removed from its parent first) into this document and returns it; null with
   // code 7 for a document, code 2 for a shadow root.
   Node* AdoptNode(Node* node, BindingErrorState* errors);
+  // The inert document that holds template contents, made on first use (a template document is
+  // its own); and, on a template document, the document that made it.
+  Document* EnsureTemplateDocument();
+  Document* template_host() const { return template_host_; }
+
   // Whether the factory made an element of a class of its own.
   bool made_by_factory() const { return made_by_factory_; }
 
@@ -432,6 +437,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   int32_t parsing_state_ = kParsingStateFinished;
   int32_t load_event_progress_ = 0;
   bool made_by_factory_ = false;
+  Document* template_document_ = nullptr;
+  Document* template_host_ = nullptr;
   int32_t shadow_cascade_order_ = 0;
   bool may_contain_legacy_roots_ = false;
   uint32_t hosts_using_features_ = 0;

@@ -150,5 +150,15 @@ TEST_F(DocumentFactoriesTest, AdoptionMovesNodesAndRefusesShadowRootsAndDocument
   EXPECT_EQ(Utf8(attr->Value()), "t");
 }
 
+TEST_F(DocumentFactoriesTest, TheTemplateDocumentIsMadeOnceAndIsItsOwn) {
+  Document* inert = document()->EnsureTemplateDocument();
+  EXPECT_TRUE(inert->IsHtmlDocument());
+  EXPECT_EQ(inert->template_host(), document());
+  EXPECT_EQ(document()->EnsureTemplateDocument(), inert);
+  EXPECT_EQ(inert->EnsureTemplateDocument(), inert);
+  GcRootHandle<Document> plain(Document::Create(DocumentInit::Create("", nullptr)));
+  EXPECT_EQ(plain->EnsureTemplateDocument()->class_flags(), 0);
+}
+
 }  // namespace
 }  // namespace engine

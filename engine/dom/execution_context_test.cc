@@ -8,6 +8,7 @@
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_heap_vector.h"
 #include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {
@@ -174,6 +175,27 @@ TEST_F(DocumentObserverTest, AnObserverKeptByNothingDropsOut) {
   EXPECT_EQ(a->shutdown_notifier().observers().size(), 1u);
   CollectGarbageNow();
   EXPECT_EQ(a->shutdown_notifier().observers().size(), 0u);
+}
+
+TEST_F(DocumentObserverTest, TheObserverSetMayNotGrowWhileBackingsMustStay) {
+  Document* a = ActiveDocument("a");
+  std::vector<GcRootHandle<LoggingObserver>> observers;
+  for (int i = 0; i < 3; ++i) {
+    observers.emplace_back(MakeGarbageCollected<LoggingObserver>(&log_));
+    observers.back()->SetDocument(a);
+  }
+  EXPECT_EQ(a->shutdown_notifier().observers().table_size(), 8u);
+  GcRootHandle<LoggingObserver> fourth(MakeGarbageCollected<LoggingObserver>(&log_));
+  EXPECT_DEATH(
+      {
+        GcBackingChangesForbiddenScope forbid;
+        fourth->SetDocument(a);
+      },
+      "a collected backing may not move now");
+  fourth->SetDocument(a);
+  EXPECT_EQ(a->shutdown_notifier().observers().table_size(), 16u);
+  for (auto& observer : observers) observer->ClearDocument();
+  fourth->ClearDocument();
 }
 
 TEST_F(DocumentObserverTest, AttachingDuringTheTeardownNotificationTraps) {
