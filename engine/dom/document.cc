@@ -17,8 +17,8 @@
 #include "engine/dom/live_node_list.h"
 #include "engine/dom/live_range_hooks.h"
 #include "engine/dom/node_allocation.h"
-#include "engine/dom/range.h"
 #include "engine/dom/parser/markup_document_parser.h"
+#include "engine/dom/range.h"
 #include "engine/heap/gc_tracing.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/heap/string_concatenation.h"
@@ -381,8 +381,8 @@ void Document::RemoveFocusedElementOfSubtree(Node* node, bool among_children_onl
 
 void Document::NodeWillBeRemoved(Node* node) {
   // FIXME: node iterators are fixed up here, before the ranges, once they exist.
-  if (node->parentNode() != nullptr && !(node->scope() != nullptr &&
-                                         node->scope()->root_node() == node)) {
+  if (node->parentNode() != nullptr &&
+      !(node->scope() != nullptr && node->scope()->root_node() == node)) {
     ForEachLiveRange([node](Range* range) {
       range->start().NodeWillBeRemoved(node);
       range->end().NodeWillBeRemoved(node);

@@ -188,8 +188,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // The element factory every creation ends in: the HTML or vector-graphics classes for their
   // namespaces, a generic element for any other; the requested prefix is kept.
   Element* CreateElementForQualifiedName(QualifiedName* name, int32_t creation_flags);
-  ProcessingInstruction* CreateProcessingInstruction(const RefString& target,
-                                                     const RefString& data,
+  ProcessingInstruction* CreateProcessingInstruction(const RefString& target, const RefString& data,
                                                      BindingErrorState* errors);
   // A text node flagged as made by editing.
   Text* CreateEditingTextNode(const RefString& data);

@@ -236,8 +236,8 @@ Element* Document::CreateElement(const RefString& local_name, BindingErrorState*
   return CreateElementForQualifiedName(name.get(), 0);
 }
 
-Element* Document::CreateElementNS(const RefString& namespace_uri,
-                                   const RefString& qualified_name, BindingErrorState* errors) {
+Element* Document::CreateElementNS(const RefString& namespace_uri, const RefString& qualified_name,
+                                   BindingErrorState* errors) {
   QualifiedNameRef name = QualifiedNameRef::Adopt(
       ValidateQualifiedNameForNamespace(namespace_uri, qualified_name, errors));
   if (name.get() == nullptr) return nullptr;

@@ -13,8 +13,8 @@ namespace {
 using DocumentFactoriesTest = DomTest;
 
 TEST_F(DocumentFactoriesTest, CreateElementCasesTheNameByDocumentClass) {
-  GcRootHandle<Document> xhtml(
-      XmlDocument::Create(DocumentInit::Create("", nullptr), kDocumentClassXml | kDocumentClassXhtml));
+  GcRootHandle<Document> xhtml(XmlDocument::Create(DocumentInit::Create("", nullptr),
+                                                   kDocumentClassXml | kDocumentClassXhtml));
   GcRootHandle<Document> plain(Document::Create(DocumentInit::Create("", nullptr)));
   struct Case {
     Document* document;
@@ -72,8 +72,8 @@ TEST_F(DocumentFactoriesTest, NameChecksOfCreateElementAndCreateElementNS) {
 }
 
 TEST_F(DocumentFactoriesTest, NameCharacterClasses) {
-  EXPECT_TRUE(IsValidNameStartChar(0x00E9));   // a lower-case letter
-  EXPECT_FALSE(IsValidNameStartChar(0xF900));  // the compatibility block
+  EXPECT_TRUE(IsValidNameStartChar(0x00E9));    // a lower-case letter
+  EXPECT_FALSE(IsValidNameStartChar(0xF900));   // the compatibility block
   EXPECT_FALSE(IsValidNameStartChar(0x2160));   // a letter number with a compatibility form
   EXPECT_FALSE(IsValidNameStartChar(0x1D400));  // a letter with a font decomposition
   EXPECT_TRUE(IsValidNameStartChar(0x2180));    // a letter number without one

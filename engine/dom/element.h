@@ -124,8 +124,7 @@ class Element : public ParentNode {
   bool HasAttributeByName(const RefString& name);
   // An invalid name reports code 4 and changes nothing. An existing entry keeps its own name (a
   // prefixed attribute keeps prefix and namespace).
-  void SetAttributeByName(const RefString& name, const RefString& value,
-                          BindingErrorState* errors);
+  void SetAttributeByName(const RefString& name, const RefString& value, BindingErrorState* errors);
   void RemoveAttributeByName(const RefString& name);
   // By namespace: the name checks of the DOM Standard report codes 4 and 12.
   bool HasAttributeNS(const RefString& namespace_uri, const RefString& local_name);

@@ -80,8 +80,8 @@ TEST_F(ElementAttributeOperationsTest, NamesAreLowerCasedOnlyOnHtmlElementsOfHtm
   EXPECT_TRUE(plain->GetAttributeByName(Str("id")).IsNull());
 
   GcRootHandle<Document> xml(XmlDocument::Create(DocumentInit::Create("", nullptr)));
-  Element* in_xml = xml->CreateElementForQualifiedName(
-      QualifiedNameRef::Adopt(HtmlTagName("div")).get(), 0);
+  Element* in_xml =
+      xml->CreateElementForQualifiedName(QualifiedNameRef::Adopt(HtmlTagName("div")).get(), 0);
   in_xml->SetAttributeByName(Str("ID"), Str("c"), &errors_);
   EXPECT_EQ(Utf8(in_xml->AttributeAt(0).name->ToString()), "ID");
   EXPECT_FALSE(errors_.HadError());
@@ -178,8 +178,8 @@ TEST_F(ElementAttributeOperationsTest, NameChecksReportTheirCodes) {
   };
   for (const Case& c : cases) {
     BindingErrorState errors;
-    div->SetAttributeNS(c.namespace_uri ? Str(c.namespace_uri) : RefString(), Str(c.name),
-                        Str("v"), &errors);
+    div->SetAttributeNS(c.namespace_uri ? Str(c.namespace_uri) : RefString(), Str(c.name), Str("v"),
+                        &errors);
     EXPECT_EQ(errors.code(), c.code) << c.name;
   }
   BindingErrorState errors;

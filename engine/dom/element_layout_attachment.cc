@@ -76,9 +76,8 @@ void Element::DetachLayoutTree(const LayoutAttachContext& context) {
   }
   LayoutAttachContext child_context = context;
   child_context.style = nullptr;
-  ForEachShadowRootYoungestFirst(this, [&](ShadowRoot* root) {
-    root->DetachLayoutTree(child_context);
-  });
+  ForEachShadowRootYoungestFirst(this,
+                                 [&](ShadowRoot* root) { root->DetachLayoutTree(child_context); });
   ParentNode::DetachLayoutTree(context);
   if (context.performing_reattach || !HasFlag(kNodeHasStateMapEntry) || document == nullptr) {
     return;

@@ -7,8 +7,8 @@
 #include "engine/bindings/binding_error_state.h"
 #include "engine/dom/document.h"
 #include "engine/dom/document_fragment.h"
-#include "engine/dom/element.h"
 #include "engine/dom/dom_names.h"
+#include "engine/dom/element.h"
 #include "engine/dom/element_shadow.h"
 #include "engine/dom/element_state_map.h"
 #include "engine/dom/events/event.h"
@@ -36,10 +36,9 @@ ShadowRoot* LegacyWalk(const Element* element) {
 
 // The local names the DOM Standard lets attachShadow give a root.
 bool MayHostShadowRoot(const Element* element) {
-  static const char* const kNames[] = {"article", "aside", "blockquote", "body",   "div",
-                                       "footer",  "h1",    "h2",         "h3",     "h4",
-                                       "h5",      "h6",    "header",     "main",   "nav",
-                                       "p",       "section", "span"};
+  static const char* const kNames[] = {
+      "article", "aside", "blockquote", "body",   "div",  "footer", "h1", "h2",      "h3",
+      "h4",      "h5",    "h6",         "header", "main", "nav",    "p",  "section", "span"};
   const InternedString& local = element->localName();
   for (const char* name : kNames) {
     if (local.string().EqualsCString(name)) return true;
@@ -114,7 +113,8 @@ ShadowRoot* Element::AttachShadow(const RefString& mode, bool has_delegates_focu
                                   bool delegates_focus, BindingErrorState* errors,
                                   bool main_world) {
   Document* document = this->document();
-  if (main_world && document != nullptr) document->add_hosts_using_features(kHostsUsingAttachShadow);
+  if (main_world && document != nullptr)
+    document->add_hosts_using_features(kHostsUsingAttachShadow);
   if (!IsCustomElement(this) && !MayHostShadowRoot(this)) {
     errors->ThrowDomException(kNotSupportedErrorCode,
                               "This element does not support attachShadow.");
@@ -284,7 +284,8 @@ void Element::SetFocusedState(bool received, int32_t focus_type) {
   }
   if (document->focused_element() != nullptr && document->focused_element() != this) {
     // A host is shown focused for a focused descendant only when its root delegates focus.
-    if (ShadowRoot* root = ShadowRootExceptBuiltIn()) received = received && root->delegates_focus();
+    if (ShadowRoot* root = ShadowRootExceptBuiltIn())
+      received = received && root->delegates_focus();
   }
   if (FocusStateFlag() == received) return;
   if (received) {

@@ -34,8 +34,7 @@ TEST_F(ElementShadowTest, AttachShadowChecksTheHostAndTheRootsItHas) {
   EXPECT_EQ(span->AttachShadow(Str("closed"), false, false, &second), nullptr);
   EXPECT_EQ(second.code(), kInvalidStateErrorCode);
   BindingErrorState button_errors;
-  EXPECT_EQ(NewElement("button")->AttachShadow(Str("open"), false, false, &button_errors),
-            nullptr);
+  EXPECT_EQ(NewElement("button")->AttachShadow(Str("open"), false, false, &button_errors), nullptr);
   EXPECT_EQ(button_errors.code(), kNotSupportedErrorCode);
 
   Element* closed_host = NewElement("div");
@@ -131,8 +130,8 @@ TEST_F(ElementFocusTest, FocusAndBlurRunTheirEventsInOrder) {
   Element* b = Focusable("div");
   body_->AppendChild(a, &errors_);
   body_->AppendChild(b, &errors_);
-  RecordEvents(document(), &log_, {"focus", "blur", "focusin", "focusout", "DOMFocusIn",
-                                   "DOMFocusOut"});
+  RecordEvents(document(), &log_,
+               {"focus", "blur", "focusin", "focusout", "DOMFocusIn", "DOMFocusOut"});
   a->Focus();
   EXPECT_EQ(document()->focused_element(), a);
   EXPECT_TRUE(a->FocusStateFlag());

@@ -70,8 +70,11 @@ TEST_F(ExecutionContextTest, ErrorDetailsAreHiddenByAccessKindAndOrigin) {
     const char* url;
     int32_t access_kind;
     bool hidden;
-  } cases[] = {{"same.js", 2, true},  {"other.js", 1, false}, {"other.js", 0, true},
-               {"same.js", 0, false}, {"data:,1", 0, false}};
+  } cases[] = {{"same.js", 2, true},
+               {"other.js", 1, false},
+               {"other.js", 0, true},
+               {"same.js", 0, false},
+               {"data:,1", 0, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(context.MustHideScriptErrorDetails(Str(c.url), c.access_kind), c.hidden) << c.url;
   }
@@ -123,7 +126,9 @@ class ContextObserver final : public LifecycleObserver {
 class DocumentObserverTest : public testing::Test {
  protected:
   DocumentObserverTest()
-      : heap_((runtime_base::SetUpEngineHeap(), 0)), frames_(&log_), services_({.frame = &frames_}) {
+      : heap_((runtime_base::SetUpEngineHeap(), 0)),
+        frames_(&log_),
+        services_({.frame = &frames_}) {
     InstallExecutionContextLifecycleHooks();
   }
   ~DocumentObserverTest() override { SetContextLifecycleHooks(nullptr); }

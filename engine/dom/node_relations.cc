@@ -73,7 +73,8 @@ uint16_t Node::CompareDocumentPosition(const Node* other) const {
     // Two attributes of one element: their order in the element's list.
     const QualifiedName* name1 = static_cast<const Attr*>(attr1)->name();
     const QualifiedName* name2 = static_cast<const Attr*>(attr2)->name();
-    for (const AttributeEntry& entry : static_cast<const Element*>(node1)->StoredAttributeEntries()) {
+    for (const AttributeEntry& entry :
+         static_cast<const Element*>(node1)->StoredAttributeEntries()) {
       if (entry.name.get() == name1) return kPositionImplementationSpecific | kPositionFollowing;
       if (entry.name.get() == name2) return kPositionImplementationSpecific | kPositionPreceding;
     }
@@ -296,9 +297,8 @@ void Node::SetTextContent(const RefString& text) {
     case kDocumentFragmentNode: {
       auto* container = static_cast<ParentNode*>(this);
       Node* child = container->first_child();
-      if (child != nullptr && child->nextSibling() == nullptr &&
-          child->nodeType() == kTextNode && !text.IsEmpty() &&
-          static_cast<CharacterData*>(child)->data() == text) {
+      if (child != nullptr && child->nextSibling() == nullptr && child->nodeType() == kTextNode &&
+          !text.IsEmpty() && static_cast<CharacterData*>(child)->data() == text) {
         return;
       }
       ChildListScope scope(this);

@@ -35,9 +35,9 @@ TEST_F(NodeRelationsTest, PositionsOfSiblingsAncestorsAndAttributes) {
     Node* to;
     uint16_t position;
   } cases[] = {
-      {first, first, 0},   {first, second, 4},  {second, first, 2},  {parent, deep, 20},
-      {deep, parent, 10},  {first, deep, 4},    {deep, first, 2},    {parent, a, 20},
-      {a, parent, 10},     {a, b, 36},          {b, a, 34},          {a, first, 4},
+      {first, first, 0},  {first, second, 4}, {second, first, 2}, {parent, deep, 20},
+      {deep, parent, 10}, {first, deep, 4},   {deep, first, 2},   {parent, a, 20},
+      {a, parent, 10},    {a, b, 36},         {b, a, 34},         {a, first, 4},
       {first, a, 2},
   };
   for (const Case& c : cases) {

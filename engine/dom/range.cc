@@ -167,8 +167,7 @@ Range* Range::Create(Document* document) {
   return range;
 }
 
-Range::Range(Document* document)
-    : owner_(document), start_(document, this), end_(document, this) {}
+Range::Range(Document* document) : owner_(document), start_(document, this), end_(document, this) {}
 
 void Range::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(owner_);
