@@ -94,6 +94,9 @@ class Element : public ParentNode {
   // kept as the non-attached style when its display kind is kept without a box; then the shadow
   // roots' layout and the children's.
   void AttachLayoutTree(const LayoutAttachContext& context) override;
+  // After a move between documents of which exactly one is in quirks mode, id and class are set
+  // again so that their derived values take the new document's case rules.
+  void DidMoveToNewDocument(Document* old_document) override;
   // Tears the layout down; a plain detach (not a reattach) also gives up the hover, active and
   // focus-within states (bits 1, 2, 4 and 32), keeping focused and dragged.
   void DetachLayoutTree(const LayoutAttachContext& context) override;

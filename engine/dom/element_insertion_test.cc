@@ -5,6 +5,7 @@
 #include "engine/dom/element.h"
 #include "engine/dom/element_state_map.h"
 #include "engine/dom/node_extra_data.h"
+#include "engine/dom/shared_token_set.h"
 #include "engine/dom/test/dom_test_support.h"
 
 namespace engine {
@@ -94,6 +95,18 @@ TEST_F(ElementInsertionTest, AStyleOfTheKeptDisplayKindStaysWithoutABox) {
   EXPECT_EQ(static_cast<ElementExtraData*>(element->ExtraData())->non_attached_style(), kept);
   element->DetachLayoutTree(LayoutAttachContext{});
   EXPECT_EQ(static_cast<ElementExtraData*>(element->ExtraData())->non_attached_style(), nullptr);
+}
+
+TEST_F(ElementInsertionTest, MovingBetweenQuirksModesRecomputesTheStyleId) {
+  GcRootHandle<Document> quirks(HtmlDocument::Create(DocumentInit::Create("", nullptr)));
+  quirks->SetCompatibilityMode(kQuirksMode);
+  Element* element = quirks->CreateElement(Str("div"), &errors_);
+  element->SetAttribute(GetDomNames().id_attr, Str("AbC"));
+  element->SetAttribute(GetDomNames().class_attr, Str("Xy"));
+  EXPECT_EQ(Utf8(element->attribute_store()->style_id()), "abc");
+  document()->AdoptNode(element, &errors_);
+  EXPECT_EQ(Utf8(element->attribute_store()->style_id()), "AbC");
+  EXPECT_TRUE(element->attribute_store()->class_tokens()->Contains(InternedString("Xy")));
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // An element's layout attachment and detachment: its own layout node (or the style it keeps
 // without one), its shadow roots' layout and its children's, and the user-action states a plain
-// detach gives up.
+// detach gives up; and what an element redoes after moving to another document.
 
 #include "engine/dom/document.h"
 #include "engine/dom/document_fragment.h"
 #include "engine/dom/dom_layout_hooks.h"
+#include "engine/dom/dom_names.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/dom_style_hooks.h"
 #include "engine/dom/element.h"
@@ -87,6 +88,21 @@ void Element::DetachLayoutTree(const LayoutAttachContext& context) {
     document->set_hover_element(NearestAncestorElement(this));
   }
   states.ClearFlags(this, kStatesClearedOnDetach);
+}
+
+void Element::DidMoveToNewDocument(Document* old_document) {
+  ParentNode::DidMoveToNewDocument(old_document);
+  Document* document = this->document();
+  ElementAttributeStore* store = attribute_store();
+  if (store == nullptr || old_document == nullptr || document == nullptr ||
+      old_document->InQuirksMode() == document->InQuirksMode()) {
+    return;
+  }
+  const DomNames& names = GetDomNames();
+  if (!store->style_id().IsNull()) SetAttribute(names.id_attr, GetStoredAttribute(names.id_attr));
+  if (store->class_tokens() != nullptr) {
+    SetAttribute(names.class_attr, GetStoredAttribute(names.class_attr));
+  }
 }
 
 }  // namespace engine
