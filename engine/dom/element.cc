@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "base/check/check.h"
+#include "engine/dom/attribute_record_sink.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_html_hooks.h"
 #include "engine/dom/dom_names.h"
@@ -19,6 +20,8 @@
 
 namespace engine {
 namespace {
+
+AttributeObserverFinder g_attribute_observer_finder = nullptr;
 
 std::string Utf8Of(const RefString& text) {
   std::string out;
@@ -71,6 +74,14 @@ void DispatchElementSubtreeModified(Element* element) {
 }
 
 }  // namespace
+
+AttributeObserverFinder SetAttributeObserverFinder(AttributeObserverFinder finder) {
+  AttributeObserverFinder previous = g_attribute_observer_finder;
+  g_attribute_observer_finder = finder;
+  return previous;
+}
+
+AttributeObserverFinder GetAttributeObserverFinder() { return g_attribute_observer_finder; }
 
 Element* Element::Create(QualifiedName* tag, Document* document) {
   return MakeNode<Element>(tag, document, kElementConstructionFlags);
@@ -253,8 +264,16 @@ void Element::RemoveAttributeAt(uint32_t index, bool in_synchronization) {
 void Element::BeforeAttributeChange(QualifiedName* name, const RefString& old_value,
                                     const RefString& new_value) {
   if (name == GetDomNames().name_attr) MoveNameRegistration(old_value, new_value);
-  // FIXME: custom-element reactions, the style engine's attribute invalidation and the
-  // attribute mutation records are told here, in that order, once each exists.
+  // FIXME: custom-element reactions and the style engine's attribute invalidation are told here,
+  // in that order, once each exists.
+  Document* document = this->document();
+  if (document != nullptr && (document->mutation_observer_types() & kAttributeObservers) != 0) {
+    if (AttributeObserverFinder finder = GetAttributeObserverFinder()) {
+      if (AttributeRecordSink* sink = finder(this, name)) {
+        sink->EnqueueAttributeRecord(this, name, old_value);
+      }
+    }
+  }
   DomServices::Current().probes->WillModifyAttribute(this, old_value, new_value);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dom/attribute_record_sink.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/dom_probes.h"
 #include "engine/dom/dom_services.h"
@@ -158,6 +159,38 @@ TEST_F(ElementAttributeOperationsTest, TheEntryIsFoundAgainAfterTheNotifications
   div->RemoveAttributeByName(Str("d"));
   ASSERT_EQ(div->AttributeCount(), 1u);
   EXPECT_EQ(Utf8(div->GetAttributeByName(Str("e"))), "6");
+}
+
+// Records attribute mutation records into the fixture's log.
+DomLog* g_record_log = nullptr;
+class LoggingRecordSink final : public AttributeRecordSink {
+ public:
+  void EnqueueAttributeRecord(Element*, const QualifiedName* name,
+                              const RefString& old_value) override {
+    g_record_log->push_back("record " + Utf8(name->ToString()) + " old " +
+                            (old_value.IsNull() ? "null" : Utf8(old_value)));
+  }
+};
+AttributeRecordSink* FindLoggingSink(Element*, const QualifiedName*) {
+  static LoggingRecordSink sink;
+  return &sink;
+}
+
+TEST_F(ElementAttributeOperationsTest, AttributeRecordsComeBeforeTheProbesWhileObserved) {
+  g_record_log = &log_;
+  AttributeObserverFinder previous = SetAttributeObserverFinder(&FindLoggingSink);
+  Element* div = NewElement("div");
+  div->SetAttributeByName(Str("a"), Str("1"), &errors_);
+  EXPECT_EQ(log_, (DomLog{"will ->1", "did a=1"}));  // no observers in the document yet
+  log_.clear();
+  document()->AddMutationObserverTypes(kAttributeObservers);
+  div->SetAttributeByName(Str("a"), Str("2"), &errors_);
+  div->RemoveAttributeByName(Str("a"));
+  div->SetAttributeByName(Str("b"), Str("3"), &errors_);
+  EXPECT_EQ(log_, (DomLog{"record a old 1", "will 1->2", "did a=2", "record a old 2", "will 2->",
+                          "removed a", "record b old null", "will ->3", "did b=3"}));
+  SetAttributeObserverFinder(previous);
+  g_record_log = nullptr;
 }
 
 TEST_F(ElementAttributeOperationsTest, NameChecksReportTheirCodes) {
