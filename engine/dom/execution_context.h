@@ -5,7 +5,7 @@
 // window-interaction tokens and the referrer policy.
 //
 //   if (!document->CanExecuteScripts(engine::kAboutToExecuteScript)) return;
-//   engine::InstallExecutionContextLifecycleHooks();   // at start-up: observers find notifiers
+//   engine::InstallExecutionContextLifecycleHooks();   // observers find the notifiers
 //   observer->SetContext(document);                     // told OnContextDestroyed at shutdown
 //   int32_t id = document->NextCircularId();             // 1, 2, ..., 2147483647, 1, ...
 //
@@ -143,7 +143,10 @@ class ExecutionContext {
   int32_t referrer_policy_ = 1;
 };
 
-// Lets the binding runtime's lifecycle observers find each context's notifier.
+// Lets the binding runtime's lifecycle observers find each context's notifier. Not installed at
+// start-up yet: an observer that outlives a collected document would then unregister from a
+// freed notifier, so start-up installs it once documents detach their observers before they are
+// collected.
 void InstallExecutionContextLifecycleHooks();
 
 }  // namespace engine
