@@ -9,6 +9,7 @@
 #include "engine/dom/character_data.h"
 #include "engine/dom/context_feature_switches.h"
 #include "engine/dom/document_fragment.h"
+#include "engine/dom/document_observer.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/element.h"
@@ -18,6 +19,7 @@
 #include "engine/dom/live_range_hooks.h"
 #include "engine/dom/node_allocation.h"
 #include "engine/dom/parser/markup_document_parser.h"
+#include "engine/dom/range.h"
 #include "engine/heap/gc_tracing.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/heap/string_concatenation.h"
@@ -175,6 +177,11 @@ void Document::Trace(GcTracer* tracer) const {
   tracer->TraceMember(parser_);
   element_state_map_.Trace(tracer);
   for (const GcPointerHashSet<LiveListBase>& set : live_lists_) TraceWeakTable(set, tracer);
+  shutdown_notifier_.Trace(tracer);
+  tracer->TraceMember(template_document_);
+  tracer->TraceMember(template_host_);
+  TraceWeakTable(live_ranges_, tracer);
+  TraceContext(tracer);
   DomServices& services = DomServices::Current();
   if (style_engine_ != nullptr) services.style->TraceStyleEngineState(style_engine_, tracer);
   if (editing_record_ != nullptr) services.editing->TraceEditingRecord(editing_record_, tracer);
@@ -373,23 +380,39 @@ void Document::set_hover_element(Element* element) {
 }
 
 void Document::RemoveFocusedElementOfSubtree(Node* node, bool among_children_only) {
-  if (focused_element_ == nullptr ||
-      !node->IsShadowIncludingInclusiveAncestorOf(focused_element_)) {
-    return;
-  }
-  if (among_children_only && focused_element_ == node) return;
-  // FIXME: the blur and focus-out events of the focus change come with focus handling.
-  set_focused_element(nullptr);
+  ClearFocusIfInsideRemovedSubtree(node, among_children_only);
 }
 
 void Document::NodeWillBeRemoved(Node* node) {
-  // FIXME: live ranges, node iterators and the hover and active chains are fixed up here once
-  // they exist.
+  // FIXME: node iterators are fixed up here, before the ranges, once they exist.
+  if (node->parentNode() != nullptr &&
+      !(node->scope() != nullptr && node->scope()->root_node() == node)) {
+    ForEachLiveRange([node](Range* range) {
+      range->start().NodeWillBeRemoved(node);
+      range->end().NodeWillBeRemoved(node);
+    });
+  }
   tree_change_notifier_.NotifyNodeWillBeRemoved(node);
 }
 
 void Document::NodeChildrenWillBeRemoved(ParentNode* container) {
+  ForEachLiveRange([container](Range* range) {
+    range->start().ChildrenWillBeRemoved(container);
+    range->end().ChildrenWillBeRemoved(container);
+  });
   tree_change_notifier_.NotifyChildrenWillBeRemoved(container);
+}
+
+void Document::RegisterLiveRange(Range* range) { PointerHashSetInsert(live_ranges_, range); }
+
+void Document::UnregisterLiveRange(Range* range) { PointerHashSetRemove(live_ranges_, range); }
+
+template <typename Function>
+void Document::ForEachLiveRange(Function&& function) {
+  for (uint32_t i = 0; i < live_ranges_.table_size(); ++i) {
+    auto& bucket = live_ranges_.buckets()[i];
+    if (GcPointerHashSet<Range>::IsLive(bucket)) function(bucket.key);
+  }
 }
 
 MarkupDocumentParser* Document::ImplicitOpen() {
@@ -442,26 +465,54 @@ void Document::DispatchDocumentEvent(Event* event) {
 }
 
 void Document::DidInsertText(CharacterData* node, uint32_t offset, uint32_t length) {
+  ForEachLiveRange([&](Range* range) {
+    range->start().DidInsertText(node, offset, length);
+    range->end().DidInsertText(node, offset, length);
+  });
   if (LiveRangeHooks* hooks = GetLiveRangeHooks())
     hooks->DidInsertText(*this, node, offset, length);
 }
 
 void Document::DidRemoveText(CharacterData* node, uint32_t offset, uint32_t length) {
+  ForEachLiveRange([&](Range* range) {
+    range->start().DidRemoveText(node, offset, length);
+    range->end().DidRemoveText(node, offset, length);
+  });
   if (LiveRangeHooks* hooks = GetLiveRangeHooks())
     hooks->DidRemoveText(*this, node, offset, length);
 }
 
 void Document::AdjustRangesForSplitText(Text* old_node) {
+  ForEachLiveRange([old_node](Range* range) {
+    range->start().DidSplitTextNode(old_node);
+    range->end().DidSplitTextNode(old_node);
+  });
   if (LiveRangeHooks* hooks = GetLiveRangeHooks()) hooks->DidSplitText(*this, old_node);
 }
 
 void Document::AdjustRangesForMergedText(Text* merged_into, Node* removed, uint32_t offset) {
+  if (live_ranges_.size() != 0) {
+    uint32_t removed_index = removed->NodeIndex();
+    ForEachLiveRange([&](Range* range) {
+      range->start().DidMergeTextNodes(removed, removed_index, offset);
+      range->end().DidMergeTextNodes(removed, removed_index, offset);
+    });
+  }
   if (LiveRangeHooks* hooks = GetLiveRangeHooks()) {
     hooks->DidMergeTextNodes(*this, merged_into, removed, offset);
   }
 }
 
 void Document::DidMoveTreeToNewDocument(Node* node) {
+  if (live_ranges_.size() != 0) {
+    // Over a copy: moving a range changes the set.
+    std::vector<Range*> ranges;
+    ForEachLiveRange([&ranges](Range* range) { ranges.push_back(range); });
+    for (Range* range : ranges) {
+      Document* document = range->start().container()->document();
+      if (document != range->owner_document()) range->MoveToDocument(document);
+    }
+  }
   tree_change_notifier_.NotifyNodeMovedToNewDocument(node);
 }
 

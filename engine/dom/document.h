@@ -52,21 +52,27 @@ class ContextFeatureSwitches;
 class Comment;
 class ComputedStyle;
 class DocumentFragment;
+class DocumentObserver;
 class DocumentType;
 class EditingRecord;
 class Element;
+struct FocusRequest;
 class Event;
 class LayoutNode;
 class LiveListBase;
 class LocalFrame;
 class MarkupDocumentParser;
+class ProcessingInstruction;
 class QualifiedName;
+class Range;
 class SharedAttributeStoreCache;
 class StyleEngineState;
 class Text;
 
 // Counted each time script of a framed document sets its domain.
 inline constexpr uint16_t kDocumentSetDomainFeature = 739;
+// Counted when script makes a processing instruction in an HTML document.
+inline constexpr uint16_t kProcessingInstructionInHtmlFeature = 1825;
 
 inline constexpr uint8_t kDocumentClassHtml = 0x1;
 inline constexpr uint8_t kDocumentClassXhtml = 0x2;
@@ -139,6 +145,12 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void Trace(GcTracer* tracer) const override;
   bool CanExecuteScripts(int32_t reason) const override;
   bool IsDocument() const override { return true; }
+  void CountFeature(uint16_t feature_id) override { CountFeatureUse(feature_id); }
+
+  // The document's shutdown notifier and its observers (document_observer.h): told once at
+  // teardown, before the execution context is destroyed.
+  LifecycleNotifier<DocumentObserver>& shutdown_notifier() { return shutdown_notifier_; }
+  void NotifyDocumentShutdown();
 
   // Node.
   RefString nodeName() const override;
@@ -167,6 +179,46 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   DocumentType* CreateDocumentType(const RefString& name, const RefString& public_id,
                                    const RefString& system_id);
 
+  // The script-facing factories (document_factories.cc): each check reports one code into
+  // `errors` (4 invalid character, 12 namespace, 2 hierarchy, 7 not supported) and returns null,
+  // making nothing. createElement lower-cases the name in an HTML document, keeps it in an XHTML
+  // one and gives the null namespace in any other.
+  Element* CreateElement(const RefString& local_name, BindingErrorState* errors);
+  Element* CreateElementNS(const RefString& namespace_uri, const RefString& qualified_name,
+                           BindingErrorState* errors);
+  // The element factory every creation ends in: the HTML or vector-graphics classes for their
+  // namespaces, a generic element for any other; the requested prefix is kept.
+  Element* CreateElementForQualifiedName(QualifiedName* name, int32_t creation_flags);
+  ProcessingInstruction* CreateProcessingInstruction(const RefString& target, const RefString& data,
+                                                     BindingErrorState* errors);
+  // A text node flagged as made by editing.
+  Text* CreateEditingTextNode(const RefString& data);
+  // A copy of `node` owned by this document (its subtree too when `deep`).
+  Node* ImportNode(Node* node, bool deep, BindingErrorState* errors);
+  bool ImportChildren(Node* source, ParentNode* target, BindingErrorState* errors);
+  // Moves `node` (removed from its parent first) into this document and returns it; null with
+  // code 7 for a document, code 2 for a shadow root.
+  Node* AdoptNode(Node* node, BindingErrorState* errors);
+  // The inert document that holds template contents, made on first use (a template document is
+  // its own); and, on a template document, the document that made it.
+  Document* EnsureTemplateDocument();
+  Document* template_host() const { return template_host_; }
+
+  // Whether the factory made an element of a class of its own.
+  bool made_by_factory() const { return made_by_factory_; }
+
+  // Name checks of the XML productions: Name, and QName split into prefix and local name.
+  static bool IsValidName(const RefString& name);
+  // False with code 4 (a character) or 12 (colons) reported; the prefix is null without a colon.
+  static bool ParseQualifiedName(const RefString& qualified_name, InternedString* prefix,
+                                 InternedString* local_name, BindingErrorState* errors);
+  // The DOM Standard's validate and extract: a counted name, or null with the error reported.
+  static QualifiedName* ValidateQualifiedNameForNamespace(const RefString& namespace_uri,
+                                                          const RefString& qualified_name,
+                                                          BindingErrorState* errors);
+  // The four namespace rules applied to an existing name.
+  static bool IsQualifiedNameConsistent(const QualifiedName* name);
+
   // Elements the document keeps.
   Element* documentElement() const { return document_element_; }
   Element* focused_element() const { return focused_element_; }
@@ -175,6 +227,23 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void set_hover_element(Element* element);
   // Clears the focus (focus-change type 2) when the focused element lies inside `node`.
   void RemoveFocusedElementOfSubtree(Node* node, bool among_children_only);
+  // The focus change (document_focus.cc): the old element is blurred (blur, then focusout and
+  // DOMFocusOut) and the new one focused (focus, focusin, DOMFocusIn) while the page is focused;
+  // false when a handler moved the focus meanwhile, or the editing rule blocked it. An element of
+  // another document or one whose removal is being told is ignored (true).
+  bool SetFocusedElement(Element* element, const FocusRequest& request);
+  bool ClearFocusedElement();
+  void ClearFocusIfInsideRemovedSubtree(Node* node, bool among_children_only);
+  // Whether the page showing the document is focused (the frame layer answers; without a frame:
+  // no). Focus and blur events go out only while it is.
+  bool PageIsFocused() const;
+  // The shadow cascade order: 0 no roots yet, 1 legacy roots only, 2 open or closed roots seen.
+  int32_t shadow_cascade_order() const { return shadow_cascade_order_; }
+  void set_shadow_cascade_order(int32_t order) { shadow_cascade_order_ = order; }
+  bool may_contain_legacy_roots() const { return may_contain_legacy_roots_; }
+  void set_may_contain_legacy_roots() { may_contain_legacy_roots_ = true; }
+  uint32_t hosts_using_features() const { return hosts_using_features_; }
+  void add_hosts_using_features(uint32_t bits) { hosts_using_features_ |= bits; }
 
   // The lifecycle (document_lifecycle.cc).
   int32_t lifecycle_state() const { return lifecycle_state_; }
@@ -276,6 +345,11 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   ContextFeatureCache* EnsureContextFeatureCache();
   SharedAttributeStoreCache* shared_attribute_store_cache() const { return store_cache_; }
 
+  // Live ranges (held weakly), kept valid across every mutation of the tree.
+  void RegisterLiveRange(Range* range);
+  void UnregisterLiveRange(Range* range);
+  const GcPointerHashSet<Range>& live_ranges() const { return live_ranges_; }
+
   // Live lists (held weakly).
   void RegisterLiveNodeList(LiveListBase* list);
   void UnregisterLiveNodeList(LiveListBase* list);
@@ -340,6 +414,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void Construct(const DocumentInit& init);
   // The document element follows the first element child.
   void UpdateDocumentElement();
+  template <typename Function>
+  void ForEachLiveRange(Function&& function);
   void ClearFocusIfNotFocusable();
 
   uint8_t class_flags_;
@@ -366,6 +442,12 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   int32_t parsing_state_ = kParsingStateFinished;
   int32_t load_event_progress_ = 0;
   int32_t load_event_delay_count_ = 0;
+  bool made_by_factory_ = false;
+  Document* template_document_ = nullptr;
+  Document* template_host_ = nullptr;
+  int32_t shadow_cascade_order_ = 0;
+  bool may_contain_legacy_roots_ = false;
+  uint32_t hosts_using_features_ = 0;
   MarkupDocumentParser* parser_ = nullptr;
   double creation_time_ = 0;
   uint32_t connected_node_count_ = 0;
@@ -376,6 +458,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   ContextFeatureSwitches* feature_switches_ = nullptr;
   ContextFeatureCache* feature_cache_ = nullptr;
   TreeChangeNotifier tree_change_notifier_;
+  LifecycleNotifier<DocumentObserver> shutdown_notifier_;
+  GcPointerHashSet<Range> live_ranges_;
   ElementStateMap element_state_map_;
   // The all-lists set, then one set per invalidation type; all weak.
   GcPointerHashSet<LiveListBase> live_lists_[9];
@@ -390,6 +474,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   std::map<std::string, std::vector<NamedItem>> extra_named_items_;
   std::map<uint16_t, int32_t> feature_uses_;
 };
+
+// The name characters of the XML Name production (by code point).
+bool IsValidNameStartChar(uint32_t c);
+bool IsValidNameChar(uint32_t c);
 
 // The scope part of a document (null for null).
 inline NodeScope* ScopeOf(Document* document) { return document; }

@@ -3,6 +3,7 @@
 #include "engine/dom/document.h"
 #include "engine/dom/element.h"
 #include "engine/dom/node_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
 
@@ -40,8 +41,20 @@ ShadowRoot::ShadowRoot(Element* host, int32_t kind)
 }
 
 void ShadowRoot::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(younger_);
+  tracer->TraceMember(older_);
   TraceScope(tracer);
   DocumentFragment::Trace(tracer);
+}
+
+void ShadowRoot::SetYoungerShadowRoot(ShadowRoot* root) {
+  younger_ = root;
+  HeapWriteBarrier(this, root);
+}
+
+void ShadowRoot::SetOlderShadowRoot(ShadowRoot* root) {
+  older_ = root;
+  HeapWriteBarrier(this, root);
 }
 
 Element* ShadowRoot::host() const { return static_cast<Element*>(ParentOrShadowHostNode()); }

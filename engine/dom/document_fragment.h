@@ -7,10 +7,11 @@
 //   fragment->AppendChild(a, &errors);
 //   parent->AppendChild(fragment, &errors);              // a's siblings follow it in order
 //
-// Shadow-root kinds: 0 built-in, 1 legacy, 2 open, 3 closed. This is the least real shadow root:
-// it is made for a host without being entered into the host's shadow record, which the node
-// services' shadow roots (attachShadow, the host's record, distribution) replace. Nodes live in
-// the node arena of their thread; main thread only.
+// Shadow-root kinds: 0 built-in, 1 legacy, 2 open, 3 closed. ShadowRoot::Create makes a root for a
+// host without entering it into the host's shadow record; hosts get their roots through
+// ElementShadow::AddShadowRoot (element_shadow.h), which links legacy roots from oldest to
+// youngest through the roots' younger and older fields. Nodes live in the node arena of their
+// thread; main thread only.
 
 #ifndef ENGINE_DOM_DOCUMENT_FRAGMENT_H_
 #define ENGINE_DOM_DOCUMENT_FRAGMENT_H_
@@ -55,10 +56,23 @@ class ShadowRoot final : public DocumentFragment, public NodeScope {
   Element* host() const;
   int32_t kind() const { return (kind_word_ >> 13) & 0x3; }
   bool delegates_focus() const { return (kind_word_ & 0x20000) != 0; }
+  void set_delegates_focus(bool on) {
+    kind_word_ = on ? (kind_word_ | 0x20000) : (kind_word_ & ~uint32_t{0x20000});
+  }
+  uint32_t kind_word() const { return kind_word_; }
   Node* Clone(bool deep) override { return nullptr; }
+  // The next younger and older roots of the same host (legacy roots only link).
+  ShadowRoot* younger_shadow_root() const { return younger_; }
+  ShadowRoot* older_shadow_root() const { return older_; }
+  void SetYoungerShadowRoot(ShadowRoot* root);
+  void SetOlderShadowRoot(ShadowRoot* root);
+  // False only for a legacy root with insertion points (none are built yet).
+  bool HasNoLegacyInsertionPoints() const { return true; }
 
  private:
   uint32_t kind_word_;
+  ShadowRoot* younger_ = nullptr;
+  ShadowRoot* older_ = nullptr;
 };
 
 }  // namespace engine

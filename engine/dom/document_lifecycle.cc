@@ -266,6 +266,9 @@ void Document::TearDown() {
       services.layout->DestroyLayoutView(*this, view);
     }
     services.style->DetachStyleEngineState(style_engine_);
+    // The observers of the document, then of its execution context, let it go.
+    NotifyDocumentShutdown();
+    SignalContextDestroyed();
     lifecycle_state_ = kLifecycleTornDown;
     frame_ = nullptr;
   }

@@ -64,6 +64,9 @@ class DomFrameHooks {
 
   // Applies the view reparenting collected while view updates were suspended.
   virtual void FlushPendingViewReparenting() = 0;
+  // Whether the page showing `frame` has the focus (its focus controller's answer); focus and
+  // blur events go out only while it has. The base answers yes for every frame.
+  virtual bool IsPageFocused(LocalFrame* frame) { return frame != nullptr; }
 };
 
 }  // namespace engine

@@ -16,6 +16,7 @@ namespace engine {
 
 class ComputedStyle;
 class Document;
+class Element;
 class LayoutNode;
 
 class DomLayoutHooks {
@@ -39,6 +40,11 @@ class DomLayoutHooks {
   virtual void DestroyLayoutNode(LayoutNode* layout_node) = 0;
   // Detaches and destroys the document's layout tree (teardown).
   virtual void DestroyLayoutView(Document& document, LayoutNode* view) = 0;
+  // The layout node of `element` for `style` when the element needs one there, inserted into
+  // the layout tree; null when it needs none. The base makes none.
+  virtual LayoutNode* CreateLayoutNodeFor(Element& element, ComputedStyle* style) {
+    return nullptr;
+  }
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 // DomProbes: the instrumentation points of child-list changes (a coming insertion, an inserted
-// node, a coming removal), which the inspection side observes. The node tree reads nothing back.
+// node, a coming removal) and of attribute changes (a coming change, a done change or addition, a
+// removal), which the inspection side observes. The node tree reads nothing back, but a probe may
+// run code that changes the tree again: callers hold what they need across the call.
 //
 //   engine::DomServices::Current().probes->DidInsertNode(child);
 //
@@ -12,7 +14,10 @@
 
 namespace engine {
 
+class Element;
 class Node;
+class QualifiedName;
+class RefString;
 
 class DomProbes {
  public:
@@ -25,6 +30,15 @@ class DomProbes {
   virtual void DidInsertNode(Node* /*node*/) {}
   // Before `node` is removed (nodes of shadow trees too).
   virtual void WillRemoveNode(Node* /*node*/) {}
+  // Before an attribute of `element` changes from `old_value` to `new_value` (either may be the
+  // null string: added or removed).
+  virtual void WillModifyAttribute(Element* /*element*/, const RefString& /*old_value*/,
+                                   const RefString& /*new_value*/) {}
+  // After an attribute was added or its value set (also to the value it had).
+  virtual void DidModifyAttribute(Element* /*element*/, const QualifiedName* /*name*/,
+                                  const RefString& /*value*/) {}
+  // After an attribute was removed.
+  virtual void DidRemoveAttribute(Element* /*element*/, const QualifiedName* /*name*/) {}
 };
 
 }  // namespace engine

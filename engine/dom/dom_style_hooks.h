@@ -65,6 +65,8 @@ class DomStyleHooks {
 
   // Whether an animation of the document's timeline needs a style update.
   virtual bool TimelineNeedsAnimationUpdate(Document& document) = 0;
+  // The display kind of `style` (20: a kind kept without a box). The base answers 0.
+  virtual int32_t DisplayOf(const ComputedStyle* style) { return 0; }
 };
 
 }  // namespace engine

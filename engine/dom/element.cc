@@ -3,11 +3,14 @@
 #include <string.h>
 
 #include "base/check/check.h"
+#include "engine/dom/attribute_record_sink.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_html_hooks.h"
 #include "engine/dom/dom_names.h"
+#include "engine/dom/dom_probes.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/element_state_map.h"
+#include "engine/dom/events/mutation_event.h"
 #include "engine/dom/node_allocation.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_scope.h"
@@ -17,6 +20,8 @@
 
 namespace engine {
 namespace {
+
+AttributeObserverFinder g_attribute_observer_finder = nullptr;
 
 std::string Utf8Of(const RefString& text) {
   std::string out;
@@ -49,7 +54,34 @@ int32_t ClassifyClassValue(const RefString& value) {
   return 1;
 }
 
+// The HTML Standard's rules for parsing integers: optional spaces, an optional sign, then at least
+// one digit; true when a value results.
+bool ParseHtmlIntegerValue(const RefString& value) {
+  uint32_t i = 0;
+  uint32_t n = value.Length();
+  while (i < n && IsHtmlSpace(value[i])) ++i;
+  if (i < n && (value[i] == '-' || value[i] == '+')) ++i;
+  return i < n && value[i] >= '0' && value[i] <= '9';
+}
+
+void DispatchElementSubtreeModified(Element* element) {
+  Document* document = element->document();
+  if (element->IsInShadowTree() || document == nullptr ||
+      !document->HasListenerType(kSubtreeModifiedListener)) {
+    return;
+  }
+  element->DispatchScopedEvent(MutationEvent::Create(kDomSubtreeModifiedEvent, nullptr));
+}
+
 }  // namespace
+
+AttributeObserverFinder SetAttributeObserverFinder(AttributeObserverFinder finder) {
+  AttributeObserverFinder previous = g_attribute_observer_finder;
+  g_attribute_observer_finder = finder;
+  return previous;
+}
+
+AttributeObserverFinder GetAttributeObserverFinder() { return g_attribute_observer_finder; }
 
 Element* Element::Create(QualifiedName* tag, Document* document) {
   return MakeNode<Element>(tag, document, kElementConstructionFlags);
@@ -161,25 +193,39 @@ void Element::SetAttribute(QualifiedName* name, const RefString& value) {
   int32_t index = StoredAttributeEntries().Find(name);
   if (index < 0) {
     if (value.IsNull()) return;
-    AttributeVector::Append(EnsureUniqueAttributeStore()->unique_entries(), name, value);
+    BeforeAttributeChange(name, RefString(), value);
+    AppendAttribute(name, value);
     AfterAttributeAdded(name, value);
     return;
   }
   if (value.IsNull()) return RemoveAttributeAt(static_cast<uint32_t>(index));
-  // The entry's own name from here on: a prefixed attribute keeps its prefix.
+  // The entry's own name from here on: a prefixed attribute keeps its prefix. The name and old
+  // value are held across the notifications, which may change the store.
   const AttributeEntry& entry = StoredAttributeEntries().At(static_cast<uint32_t>(index));
   QualifiedNameRef entry_name = entry.name;
   RefString old_value = entry.value;
-  if (entry_name.get() == GetDomNames().name_attr) MoveNameRegistration(old_value, value);
+  BeforeAttributeChange(entry_name.get(), old_value, value);
   if (!(old_value == value)) {
-    // Note: the index is found again after making the store unique, which keeps the order.
-    AttributeList* list = EnsureUniqueAttributeStore()->unique_entries();
-    (*list)[static_cast<uint32_t>(StoredAttributeEntries().Find(entry_name.get()))].value = value;
+    // Note: the entry is found again by name: the notifications may have moved or removed it
+    // (and making the store unique copies it). A removed entry is added back, so that the value
+    // asked for is the one stored.
+    int32_t current = StoredAttributeEntries().Find(entry_name.get());
+    if (current < 0) {
+      AppendAttribute(entry_name.get(), value);
+    } else {
+      (*EnsureUniqueAttributeStore()->unique_entries())[static_cast<uint32_t>(current)].value =
+          value;
+    }
     if (entry_name.get() == GetDomNames().id_attr && IsInTreeScope()) {
       MoveIdRegistration(scope(), old_value, value);
     }
   }
   OnAttributeChanged(AttributeChange{entry_name.get(), old_value, value, kAttributeSetDirectly});
+  DomServices::Current().probes->DidModifyAttribute(this, entry_name.get(), value);
+}
+
+void Element::AppendAttribute(QualifiedName* name, const RefString& value) {
+  AttributeVector::Append(EnsureUniqueAttributeStore()->unique_entries(), name, value);
 }
 
 bool Element::RemoveAttribute(const QualifiedName* name) {
@@ -189,36 +235,70 @@ bool Element::RemoveAttribute(const QualifiedName* name) {
   return true;
 }
 
-void Element::RemoveAttributeAt(uint32_t index) {
+void Element::RemoveAttributeAt(uint32_t index, bool in_synchronization) {
+  EnsureUniqueAttributeStore();
   const AttributeEntry& entry = StoredAttributeEntries().At(index);
   QualifiedNameRef name = entry.name;
   RefString old_value = entry.value;
-  if (name.get() == GetDomNames().name_attr) MoveNameRegistration(old_value, RefString());
-  AttributeVector::RemoveAt(EnsureUniqueAttributeStore()->unique_entries(), index);
+  if (!in_synchronization && !old_value.IsNull()) {
+    BeforeAttributeChange(name.get(), old_value, RefString());
+    // Note: found again by name, as the notifications may have changed the store; when the entry
+    // is gone already, whoever removed it has told everyone.
+    int32_t current = StoredAttributeEntries().Find(name.get());
+    if (current < 0) return;
+    index = static_cast<uint32_t>(current);
+    EnsureUniqueAttributeStore();
+  }
+  // FIXME: an attribute node handed out for the name takes the old value and is detached here
+  // once elements keep their attribute nodes.
+  AttributeVector::RemoveAt(store_->unique_entries(), index);
+  if (in_synchronization) return;
   if (name.get() == GetDomNames().id_attr && IsInTreeScope() && !old_value.IsNull()) {
     MoveIdRegistration(scope(), old_value, RefString());
   }
   OnAttributeChanged(AttributeChange{name.get(), old_value, RefString(), kAttributeSetDirectly});
+  DomServices::Current().probes->DidRemoveAttribute(this, name.get());
+  DispatchElementSubtreeModified(this);
+}
+
+void Element::BeforeAttributeChange(QualifiedName* name, const RefString& old_value,
+                                    const RefString& new_value) {
+  if (name == GetDomNames().name_attr) MoveNameRegistration(old_value, new_value);
+  // FIXME: custom-element reactions and the style engine's attribute invalidation are told here,
+  // in that order, once each exists.
+  Document* document = this->document();
+  if (document != nullptr && (document->mutation_observer_types() & kAttributeObservers) != 0) {
+    if (AttributeObserverFinder finder = GetAttributeObserverFinder()) {
+      if (AttributeRecordSink* sink = finder(this, name)) {
+        sink->EnqueueAttributeRecord(this, name, old_value);
+      }
+    }
+  }
+  DomServices::Current().probes->WillModifyAttribute(this, old_value, new_value);
 }
 
 void Element::AfterAttributeAdded(QualifiedName* name, const RefString& value) {
-  if (name == GetDomNames().name_attr) MoveNameRegistration(RefString(), value);
-  if (name == GetDomNames().id_attr && IsInTreeScope())
+  if (name == GetDomNames().id_attr && IsInTreeScope()) {
     MoveIdRegistration(scope(), RefString(), value);
+  }
   OnAttributeChanged(AttributeChange{name, RefString(), value, kAttributeSetDirectly});
+  DomServices::Current().probes->DidModifyAttribute(this, name, value);
+  DispatchElementSubtreeModified(this);
+}
+
+void Element::ParseAttributeValue(const AttributeChange& change) {
+  if (change.name != GetDomNames().tabindex_attr) return;
+  if (!change.new_value.IsEmpty() && ParseHtmlIntegerValue(change.new_value)) {
+    EnsureExtraData()->SetFlag(kExtraHasExplicitTabIndex);
+  } else if (NodeExtraData* extra = ExtraData()) {
+    extra->ClearFlag(kExtraHasExplicitTabIndex);
+  }
 }
 
 void Element::OnAttributeChanged(const AttributeChange& change) {
   Document* document = this->document();
-  // FIXME: legacy distribution, slot names, the node observer cache and focusability after a
-  // tabindex change join with shadow trees, the observer cache and focus.
-  if (change.name == GetDomNames().tabindex_attr) {
-    if (!change.new_value.IsEmpty()) {
-      EnsureExtraData()->SetFlag(kExtraHasExplicitTabIndex);
-    } else if (NodeExtraData* extra = ExtraData()) {
-      extra->ClearFlag(kExtraHasExplicitTabIndex);
-    }
-  }
+  // FIXME: legacy distribution and slot names join with distribution and slots.
+  ParseAttributeValue(change);
   if (document != nullptr) {
     document->IncrementTreeVersion();
   } else {
@@ -239,8 +319,13 @@ void Element::OnAttributeChanged(const AttributeChange& change) {
     }
   }
   // FIXME: the style attribute and presentation attributes reach the inline and presentation
-  // styles once elements have them.
+  // styles once elements have them; the node observer cache is told once it exists.
   if (document != nullptr) document->InvalidateNodeListCaches(change.name);
+  if (change.reason == kAttributeSetDirectly && change.name == names.tabindex_attr &&
+      document != nullptr && IsInTreeScope() && document->focused_element() == this) {
+    if (document->NodeNeedsStyleUpdate(this)) document->RunStyleUpdate();
+    if (!SupportsFocus()) Blur();
+  }
 }
 
 void Element::OnClassTextChanged(const RefString& value) {
@@ -364,6 +449,9 @@ void Element::MoveIdRegistration(NodeScope* scope, const RefString& old_id,
   }
   if (!new_id.IsEmpty()) scope->AddElementById(InternedString(new_id), this);
   Document* document = this->document();
+  // Note: ids inside shadow trees are their shadow root's alone; the document's named items are
+  // those of its own tree.
+  if (IsInShadowTree()) return;
   if (!IdIsNamedItem() || document == nullptr || !document->IsHtmlDocument()) return;
   if (!old_id.IsEmpty()) document->RemoveExtraNamedItem(Utf8Of(old_id), this);
   if (!new_id.IsEmpty()) document->AddExtraNamedItem(Utf8Of(new_id), this);

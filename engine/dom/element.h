@@ -27,7 +27,16 @@ namespace engine {
 
 class ElementExtraData;
 class MutablePropertySet;
+class ElementShadow;
 class NodeScope;
+class ShadowRoot;
+
+// What a focus change is asked with: selection behaviour (0 reset, 1 restore, 2 none) and focus
+// type (0 none, 1 forward; further values are the focus controller's).
+struct FocusRequest {
+  int32_t selection_behavior = 0;
+  int32_t focus_type = 0;
+};
 
 // Why an attribute changed.
 enum AttributeChangeReason : int32_t {
@@ -60,6 +69,9 @@ class Element : public ParentNode {
   void Trace(GcTracer* tracer) const override;
 
   QualifiedName* TagQName() const { return tag_.get(); }
+  // The factories' names have no prefix: the document gives the element the one it was asked
+  // for (same local name and namespace).
+  void ReplaceTagName(QualifiedName* name) { tag_ = QualifiedNameRef(name); }
   const InternedString& localName() const { return tag_->local_name(); }
   const InternedString& prefix() const { return tag_->prefix(); }
   const InternedString& namespaceURI() const { return tag_->namespace_uri(); }
@@ -79,6 +91,16 @@ class Element : public ParentNode {
   // and in the document's own tree its name and id as the document's named items.
   int32_t InsertedInto(ParentNode* insertion_point) override;
   void RemovedFrom(ParentNode* insertion_point) override;
+  // The element's layout node for the context's style (when the layout needs one), else the style
+  // kept as the non-attached style when its display kind is kept without a box; then the shadow
+  // roots' layout and the children's.
+  void AttachLayoutTree(const LayoutAttachContext& context) override;
+  // After a move between documents of which exactly one is in quirks mode, id and class are set
+  // again so that their derived values take the new document's case rules.
+  void DidMoveToNewDocument(Document* old_document) override;
+  // Tears the layout down; a plain detach (not a reattach) also gives up the hover, active and
+  // focus-within states (bits 1, 2, 4 and 32), keeping focused and dragged.
+  void DetachLayoutTree(const LayoutAttachContext& context) override;
 
   // Attributes.
   ElementAttributeStore* attribute_store() const { return store_; }
@@ -91,10 +113,44 @@ class Element : public ParentNode {
   const AttributeEntry& AttributeAt(uint32_t i) const { return StoredAttributeEntries().At(i); }
   // The stored value for `name`, or the null string; no synchronisation.
   RefString GetStoredAttribute(const QualifiedName* name) const;
-  // Sets an attribute, adding it when missing; a null value removes it.
+  // Sets an attribute, adding it when missing; a null value removes it. Setting the value an
+  // attribute already has still notifies (before-change steps, OnAttributeChanged, the probes)
+  // but writes nothing. Adding and removing dispatch the subtree-modified event; a change does not.
   void SetAttribute(QualifiedName* name, const RefString& value);
   // Removes the attribute when present; true when it was.
   bool RemoveAttribute(const QualifiedName* name);
+
+  // The script-facing operations by name (element_attribute_operations.cc). The name is
+  // lower-cased on an HTML element of an HTML document; lookups match an unprefixed entry by local
+  // name and a prefixed one by its qualified name text. Missing attributes are silent (null
+  // string, false, nothing removed).
+  RefString GetAttributeByName(const RefString& name);
+  bool HasAttributeByName(const RefString& name);
+  // An invalid name reports code 4 and changes nothing. An existing entry keeps its own name (a
+  // prefixed attribute keeps prefix and namespace).
+  void SetAttributeByName(const RefString& name, const RefString& value, BindingErrorState* errors);
+  void RemoveAttributeByName(const RefString& name);
+  // By namespace: the name checks of the DOM Standard report codes 4 and 12.
+  bool HasAttributeNS(const RefString& namespace_uri, const RefString& local_name);
+  RefString GetAttributeNS(const RefString& namespace_uri, const RefString& local_name);
+  void SetAttributeNS(const RefString& namespace_uri, const RefString& qualified_name,
+                      const RefString& value, BindingErrorState* errors);
+  void RemoveAttributeNS(const RefString& namespace_uri, const RefString& local_name);
+  // The qualified-name operations of element classes.
+  RefString GetAttributeByQualifiedName(const QualifiedName* name);
+  bool HasAttribute(const QualifiedName* name);
+  void RemoveAttributeByQualifiedName(const QualifiedName* name);
+  // On: the empty value; off: removed.
+  void SetBooleanAttribute(QualifiedName* name, bool on);
+  // The notification-free store of lazily kept values (the style attribute): nothing is told.
+  void SetAttributeInternal(QualifiedName* name, const RefString& value);
+  // The index of the entry named `name` by the by-name rules (-1: none); no synchronisation.
+  int32_t FindAttributeIndexByName(const RefString& name) const;
+  // The DOM Standard's validate and extract: the counted name, or null with code 4 or 12
+  // reported.
+  static QualifiedName* ValidateAndExtractName(const RefString& namespace_uri,
+                                               const RefString& qualified_name,
+                                               BindingErrorState* errors);
   ElementAttributeStore* EnsureUniqueAttributeStore();
   void SynchronizeAttributeStore();
   // The name lower-cased when this is an HTML element of an HTML document.
@@ -122,6 +178,8 @@ class Element : public ParentNode {
   virtual void FinishParsingChildren() {}
   // The base keeps the derived values; element classes call it first.
   virtual void OnAttributeChanged(const AttributeChange& change);
+  // Parses the values an element keeps from attributes (the base: the explicit tab index).
+  virtual void ParseAttributeValue(const AttributeChange& change);
   // Whether the element's id and name are the document's named items.
   virtual bool IdIsNamedItem() const { return false; }
   virtual bool NameIsNamedItem() const { return false; }
@@ -129,6 +187,57 @@ class Element : public ParentNode {
   // Registration of the id and name values with the scope and document.
   void MoveIdRegistration(NodeScope* scope, const RefString& old_id, const RefString& new_id);
   void MoveNameRegistration(const RefString& old_name, const RefString& new_name);
+
+  // Shadow roots (element_shadow_and_focus.cc). The record is made on first need.
+  ElementShadow* Shadow() const;
+  ElementShadow* EnsureShadow();
+  ShadowRoot* FirstShadowRoot() const;
+  // The legacy walk from the first root (past legacy roots with younger ones) ends at the root
+  // these answer by kind: scripts see kinds 1 and 2; OpenOrClosedShadowRoot answers 2 and 3;
+  // ClosedKindShadowRoot 3; ShadowRootExceptBuiltIn any but 0; FirstNonLegacyShadowRoot the root
+  // reached whatever its kind.
+  ShadowRoot* ShadowRootForScript() const;
+  ShadowRoot* OpenOrClosedShadowRoot() const;
+  ShadowRoot* ClosedKindShadowRoot() const;
+  ShadowRoot* ShadowRootExceptBuiltIn() const;
+  ShadowRoot* FirstNonLegacyShadowRoot() const;
+  // The first root of any kind, or a new built-in one.
+  ShadowRoot* EnsureBuiltInShadowRoot();
+  // attachShadow: `mode` null makes a legacy root; "open" an open one; any other text a closed
+  // one. Code 7 for an element that may not host a root, 9 when a root exists, 2 when the class
+  // allows no author roots; null then.
+  ShadowRoot* AttachShadow(const RefString& mode, bool has_delegates_focus, bool delegates_focus,
+                           BindingErrorState* errors, bool main_world = true);
+  ShadowRoot* CreateLegacyShadowRoot(BindingErrorState* errors, bool main_world = true);
+  ShadowRoot* CreateShadowRootOfKind(int32_t kind, BindingErrorState* errors);
+  virtual bool AlwaysHasBuiltInShadowRoot() const { return false; }
+  virtual bool AllowsAuthorShadowRoots() const { return true; }
+  virtual void DidAddBuiltInShadowRoot(ShadowRoot* root) {}
+
+  // Focus (element_shadow_and_focus.cc).
+  // The base of SupportsFocus: an explicit tab index, or an author root that delegates focus.
+  bool IsFocusable() const;
+  virtual bool SupportsFocus() const { return IsFocusable(); }
+  // Whether the element's box allows focus (the base: it has a layout node).
+  virtual bool LayoutNodeIsFocusable() const;
+  virtual int32_t TabIndex() const;
+  // Connected, supports focus, not inert and its box focusable.
+  bool CanReceiveFocus() const;
+  bool IsKeyboardFocusable() const { return CanReceiveFocus() && TabIndex() >= 0; }
+  // Focuses the element (or, for a host whose root delegates focus, the first focusable element
+  // inside), when it is connected in an active document and can receive focus.
+  virtual void Focus(const FocusRequest& request);
+  void Focus();
+  virtual void Blur();
+  // The focused bit of the state map (8), with the hosts and flat-tree ancestors following.
+  bool FocusStateFlag() const;
+  virtual void SetFocusedState(bool received, int32_t focus_type);
+  virtual void SetFocusWithinState(bool received);
+  // The focus events of a focus change (not bubbling) and the focus-transition ones (bubbling,
+  // dispatched as scoped events).
+  virtual void FireFocusEvent(Element* related);
+  virtual void FireBlurEvent(Element* related);
+  void FireFocusTransitionEvent(const char* type, Element* related);
 
   // Bit 0x2 of the element's entry in its document's state map.
   bool StateMapFlag2() const;
@@ -138,8 +247,15 @@ class Element : public ParentNode {
   void set_attribute_store(ElementAttributeStore* store);
 
  private:
+  // The steps before any attribute change, in their order: the name registration, then the
+  // probes (style invalidation, observers and custom-element reactions join here as they land).
+  void BeforeAttributeChange(QualifiedName* name, const RefString& old_value,
+                             const RefString& new_value);
   void AfterAttributeAdded(QualifiedName* name, const RefString& value);
-  void RemoveAttributeAt(uint32_t index);
+  // Removes entry `index`; `in_synchronization` removes it without any notification.
+  void RemoveAttributeAt(uint32_t index, bool in_synchronization = false);
+  // Appends to the unique store.
+  void AppendAttribute(QualifiedName* name, const RefString& value);
   void OnClassTextChanged(const RefString& value);
   // The id and name values the element is registered under (null when none).
   RefString RegisteredId() const;

@@ -8,6 +8,7 @@
 #include "engine/dom/document.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/element.h"
+#include "engine/dom/element_shadow.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -370,6 +371,7 @@ ElementExtraData::ElementExtraData(NodeLayoutData* layout_data)
 ElementExtraData::~ElementExtraData() { SetNonAttachedStyle(nullptr); }
 
 void ElementExtraData::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(shadow_);
   tracer->TraceMember(before_);
   tracer->TraceMember(after_);
   NodeExtraData::Trace(tracer);

@@ -39,6 +39,7 @@ class LayoutNode;
 class NodeExtraData;
 class NodeScope;
 class ParentNode;
+class ShadowRoot;
 struct ChildrenChangeRecord;
 
 // The layout side of a node: its LayoutNode, or null. Allocated on the operating system's heap
@@ -167,6 +168,44 @@ class Node : public EventTarget {
   bool ContainsIncludingHostElements(const Node* node) const;
   // Connected and in an active document.
   bool InActiveDocument() const;
+
+  // Tree relations (node_relations.cc).
+  // DOM contains: false for null, true for the node itself, else whether `other` lies below it.
+  bool Contains(const Node* other) const;
+  // DOM compareDocumentPosition: 1 disconnected, 2 preceding, 4 following, 8 contains, 16
+  // contained by, 32 implementation specific. Nodes of different trees (or scopes) give 35 or 37
+  // by address, the same answer in both directions while both live; an attribute sorts after its
+  // owner element and before the owner's children.
+  uint16_t CompareDocumentPosition(const Node* other) const;
+  // DOM getRootNode: `composed` climbs from shadow roots to their hosts.
+  Node* GetRootNode(bool composed) const;
+  // The number of previous siblings.
+  uint32_t NodeIndex() const;
+  // The host of the shadow tree holding the node, and that tree's root (null outside one).
+  Element* OwnerShadowHost() const;
+  ShadowRoot* ContainingShadowRoot() const;
+  // The parent element; the host when the parent is a shadow root; else null.
+  Element* ParentElementOrShadowHost() const;
+  // The scope's document; null for a document.
+  Document* OwnerDocument() const;
+  bool IsInOpenOrClosedShadowTree() const;
+  bool IsInBuiltInOrLegacyShadowTree() const;
+  // Whether the node lies in a closed (or built-in) shadow tree that `other` does not see into.
+  bool IsClosedShadowHiddenFrom(const Node* other) const;
+  // DOM isEqualNode and lookupNamespaceURI (the empty prefix is taken as null).
+  bool IsEqualNode(const Node* other) const;
+  RefString LookupNamespaceUri(const RefString& prefix) const;
+  // DOM textContent: character data its data, an attribute its value, a document and other
+  // leaves the null string, else the text of every text node below in tree order (with one line
+  // feed per line-break element when `convert_line_breaks`).
+  RefString TextContent(bool convert_line_breaks = false) const;
+  // DOM textContent setter: an element or fragment gets one text node (none for the empty text);
+  // character data and attributes take the value; documents and document types ignore it.
+  void SetTextContent(const RefString& text);
+  // DOM normalize: empty text nodes go, adjacent text nodes merge.
+  void Normalize();
+  // The link flag (0x100).
+  void SetIsLink(bool on) { on ? SetFlag(kNodeIsLink) : ClearFlag(kNodeIsLink); }
 
   // Names and values as the DOM Standard gives them.
   virtual RefString nodeName() const = 0;
@@ -379,6 +418,9 @@ class ViewUpdateSuspendScope {
 
 // The tree version counter: bumped by every mutation; each document keeps its last value.
 uint64_t& TreeVersionCounter();
+
+// The lowest common ancestor of `a` and `b` under `parent` (null when they have none).
+Node* CommonAncestorByParentFunction(Node* a, Node* b, Node* (*parent)(const Node*));
 
 }  // namespace engine
 

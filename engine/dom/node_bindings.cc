@@ -1,12 +1,14 @@
-// The script interfaces of the node tree: Node (its tree readers, nodeType and nodeName and the
-// four child-list methods) with the interfaces of the node classes on top of it, NodeList for
-// childNodes, and Document's domain accessor.
+// The script interfaces of the node tree: Node (its tree readers, nodeType and nodeName, the
+// four child-list methods, textContent and the relation methods) with the interfaces of the node
+// classes on top of it (Element with its attribute methods), NodeList for childNodes, and
+// Document's domain accessor and element and text factories.
 
 #include <v8.h>
 
 #include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/interface_template.h"
 #include "engine/bindings/script_string_cache.h"
+#include "engine/bindings/script_value_conversion.h"
 #include "engine/bindings/wrapper_edge_visitor.h"
 #include "engine/dom/attr.h"
 #include "engine/dom/character_data.h"
@@ -172,7 +174,82 @@ void RemoveChildMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!errors.HadError()) ReturnNode(info, result);
 }
 
+// The string argument at `index` (a type error when it is missing; null when conversion threw).
+RefString StringArgument(const v8::FunctionCallbackInfo<v8::Value>& info, int index,
+                         BindingErrorState* errors) {
+  if (info.Length() <= index) {
+    errors->ThrowTypeError(BuildArgumentCountMessage(index + 1, info.Length()));
+    return RefString();
+  }
+  return ConvertToRefString(info.GetIsolate(), info[index], *errors);
+}
+
+// A nullable string argument: null and undefined give the null string.
+bool NullableStringArgument(const v8::FunctionCallbackInfo<v8::Value>& info, int index,
+                            BindingErrorState* errors, RefString* out) {
+  if (info.Length() > index && info[index]->IsNullOrUndefined()) {
+    *out = RefString();
+    return true;
+  }
+  *out = StringArgument(info, index, errors);
+  return !errors->HadError();
+}
+
+void TextContentGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnString(info, HolderNode(info)->TextContent());
+}
+
+void TextContentSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "Node", "textContent");
+  RefString text;
+  if (!NullableStringArgument(info, 0, &errors, &text)) return;
+  HolderNode(info)->SetTextContent(text.IsNull() ? InternedString("").string() : text);
+}
+
+void ContainsMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "contains");
+  Node* other = nullptr;
+  if (!NodeArgument(info, 0, true, &errors, &other)) return;
+  info.GetReturnValue().Set(HolderNode(info)->Contains(other));
+}
+
+void CompareDocumentPositionMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "compareDocumentPosition");
+  Node* other = nullptr;
+  if (!NodeArgument(info, 0, false, &errors, &other)) return;
+  info.GetReturnValue().Set(
+      static_cast<uint32_t>(HolderNode(info)->CompareDocumentPosition(other)));
+}
+
+void IsEqualNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Node", "isEqualNode");
+  Node* other = nullptr;
+  if (!NodeArgument(info, 0, true, &errors, &other)) return;
+  info.GetReturnValue().Set(HolderNode(info)->IsEqualNode(other));
+}
+
+void NormalizeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  HolderNode(info)->Normalize();
+}
+
+void GetRootNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  bool composed = false;
+  if (info.Length() > 0 && info[0]->IsObject()) {
+    v8::Local<v8::Value> member;
+    if (!info[0]
+             .As<v8::Object>()
+             ->Get(isolate->GetCurrentContext(), MemberName(isolate, "composed"))
+             .ToLocal(&member)) {
+      return;
+    }
+    composed = member->BooleanValue(isolate);
+  }
+  ReturnNode(info, HolderNode(info)->GetRootNode(composed));
+}
+
 const MemberEntry kNodeAccessors[] = {
+    {"textContent", &TextContentGetter, &TextContentSetter, nullptr, nullptr, kReader},
     {"nodeType", &NodeTypeGetter, nullptr, nullptr, nullptr, kReader},
     {"nodeName", &NodeNameGetter, nullptr, nullptr, nullptr, kReader},
     {"nodeValue", &NodeValueGetter, nullptr, nullptr, nullptr, kReader},
@@ -192,6 +269,11 @@ const MethodEntry kNodeMethods[] = {
     {"insertBefore", &InsertBeforeMethod, 2, kMethod},
     {"replaceChild", &ReplaceChildMethod, 2, kMethod},
     {"removeChild", &RemoveChildMethod, 1, kMethod},
+    {"contains", &ContainsMethod, 1, kMethod},
+    {"compareDocumentPosition", &CompareDocumentPositionMethod, 1, kMethod},
+    {"isEqualNode", &IsEqualNodeMethod, 1, kMethod},
+    {"normalize", &NormalizeMethod, 0, kMethod},
+    {"getRootNode", &GetRootNodeMethod, 0, kMethod},
 };
 const ConstantEntry kNodeConstants[] = {
     {"ELEMENT_NODE", 1, 0, kConstantInt16},
@@ -254,7 +336,81 @@ using TextInterface =
     SubInterface<&Text::kWrapperTypeRecord, kTextName, &CharacterDataInterface::Template>;
 using CommentInterface =
     SubInterface<&Comment::kWrapperTypeRecord, kCommentName, &CharacterDataInterface::Template>;
-using ElementInterface = SubInterface<&Element::kWrapperTypeRecord, kElementName, &NodeTemplate>;
+Element* HolderElement(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<Element*>(HolderNode(info));
+}
+
+void GetAttributeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "getAttribute");
+  RefString name = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  ReturnString(info, HolderElement(info)->GetAttributeByName(name));
+}
+
+void HasAttributeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "hasAttribute");
+  RefString name = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  info.GetReturnValue().Set(HolderElement(info)->HasAttributeByName(name));
+}
+
+void SetAttributeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "setAttribute");
+  RefString name = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  RefString value = StringArgument(info, 1, &errors);
+  if (errors.HadError()) return;
+  HolderElement(info)->SetAttributeByName(name, value, &errors);
+}
+
+void RemoveAttributeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "removeAttribute");
+  RefString name = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  HolderElement(info)->RemoveAttributeByName(name);
+}
+
+void SetAttributeNSMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "setAttributeNS");
+  RefString namespace_uri;
+  if (!NullableStringArgument(info, 0, &errors, &namespace_uri)) return;
+  RefString name = StringArgument(info, 1, &errors);
+  if (errors.HadError()) return;
+  RefString value = StringArgument(info, 2, &errors);
+  if (errors.HadError()) return;
+  HolderElement(info)->SetAttributeNS(namespace_uri, name, value, &errors);
+}
+
+void GetAttributeNSMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "getAttributeNS");
+  RefString namespace_uri;
+  if (!NullableStringArgument(info, 0, &errors, &namespace_uri)) return;
+  RefString name = StringArgument(info, 1, &errors);
+  if (errors.HadError()) return;
+  ReturnString(info, HolderElement(info)->GetAttributeNS(namespace_uri, name));
+}
+
+const MethodEntry kElementMethods[] = {
+    {"getAttribute", &GetAttributeMethod, 1, kMethod},
+    {"hasAttribute", &HasAttributeMethod, 1, kMethod},
+    {"setAttribute", &SetAttributeMethod, 2, kMethod},
+    {"removeAttribute", &RemoveAttributeMethod, 1, kMethod},
+    {"getAttributeNS", &GetAttributeNSMethod, 2, kMethod},
+    {"setAttributeNS", &SetAttributeNSMethod, 3, kMethod},
+};
+
+struct ElementInterface {
+  static void Install(v8::Isolate* isolate, const ScriptWorld& world,
+                      v8::Local<v8::FunctionTemplate> t) {
+    SetUpInterfaceTemplate(isolate, t, kElementName, NodeTemplate(isolate, world), 2);
+    v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+    DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kElementMethods, std::size(kElementMethods));
+  }
+  static v8::Local<v8::FunctionTemplate> Template(v8::Isolate* isolate, const ScriptWorld& world) {
+    return FindOrCreateInterfaceTemplate(isolate, world, &Element::kWrapperTypeRecord, &Install);
+  }
+};
 using FragmentInterface =
     SubInterface<&DocumentFragment::kWrapperTypeRecord, kFragmentName, &NodeTemplate>;
 using DocumentTypeInterface =
@@ -299,6 +455,38 @@ const MemberEntry kDocumentAccessors[] = {
     {"documentElement", &DocumentElementGetter, nullptr, nullptr, nullptr, kReader},
 };
 
+void CreateElementMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "createElement");
+  RefString name = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  Element* element = static_cast<Document*>(HolderNode(info))->CreateElement(name, &errors);
+  if (!errors.HadError()) ReturnNode(info, element);
+}
+
+void CreateElementNSMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "createElementNS");
+  RefString namespace_uri;
+  if (!NullableStringArgument(info, 0, &errors, &namespace_uri)) return;
+  RefString name = StringArgument(info, 1, &errors);
+  if (errors.HadError()) return;
+  Element* element =
+      static_cast<Document*>(HolderNode(info))->CreateElementNS(namespace_uri, name, &errors);
+  if (!errors.HadError()) ReturnNode(info, element);
+}
+
+void CreateTextNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "createTextNode");
+  RefString data = StringArgument(info, 0, &errors);
+  if (errors.HadError()) return;
+  ReturnNode(info, static_cast<Document*>(HolderNode(info))->CreateTextNode(data));
+}
+
+const MethodEntry kDocumentMethods[] = {
+    {"createElement", &CreateElementMethod, 1, kMethod},
+    {"createElementNS", &CreateElementNSMethod, 2, kMethod},
+    {"createTextNode", &CreateTextNodeMethod, 1, kMethod},
+};
+
 void InstallDocument(v8::Isolate* isolate, const ScriptWorld& world,
                      v8::Local<v8::FunctionTemplate> t) {
   SetUpInterfaceTemplate(isolate, t, "Document", NodeTemplate(isolate, world), 2);
@@ -306,6 +494,8 @@ void InstallDocument(v8::Isolate* isolate, const ScriptWorld& world,
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   kDocumentAccessors, std::size(kDocumentAccessors));
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kDocumentMethods, std::size(kDocumentMethods));
 }
 
 v8::Local<v8::FunctionTemplate> DocumentTemplate(v8::Isolate* isolate, const ScriptWorld& world) {

@@ -89,5 +89,39 @@ TEST_F(NodeBindingsTest, ScriptChangesTheChildListsWithTheirChecks) {
   EXPECT_EQ(DumpNodeTree(*frame_->document()), "#document\n  <html>\n    <body>\n      \"one\"\n");
 }
 
+TEST_F(NodeBindingsTest, ScriptUsesAttributesRelationsTextAndFactories) {
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"const body = document.documentElement.firstChild; const p = body.firstChild;"
+       "p.setAttribute('ID', 'x'); p.getAttribute('ID') + ' ' + p.hasAttribute('id')",
+       "x false"},  // the frame's document is no HTML document: names keep their case
+      {"p.removeAttribute('ID'); p.getAttribute('ID')", "null"},
+      {"try { p.setAttribute('1a', 'v') } catch (e) { e.name }", "InvalidCharacterError"},
+      {"try { p.setAttributeNS('urn:x', 'xmlns:a', 'v') } catch (e) { e.name }", "NamespaceError"},
+      {"p.setAttributeNS('urn:x', 'q:a', 'v'); p.getAttributeNS('urn:x', 'a')", "v"},
+      {"body.textContent", "one"},
+      {"document.textContent", "null"},
+      {"body.compareDocumentPosition(p) + ' ' + p.compareDocumentPosition(body)", "20 10"},
+      {"body.contains(p) && !p.contains(body) && !p.contains(null)", "true"},
+      {"const made = document.createElement('DIV'); made.nodeName + ' ' + made.isConnected",
+       "DIV false"},
+      {"try { document.createElement('a b') } catch (e) { e.name }", "InvalidCharacterError"},
+      {"document.createElementNS(null, 'X').nodeName", "X"},
+      {"made.appendChild(document.createTextNode('a'));"
+       "made.appendChild(document.createTextNode('b')); made.normalize();"
+       "made.childNodes.length + made.textContent",
+       "1ab"},
+      {"made.getRootNode() === made && p.getRootNode() === document", "true"},
+      {"made.textContent = 'new'; made.firstChild.nodeValue", "new"},
+      {"made.isEqualNode(made) && !made.isEqualNode(p)", "true"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
 }  // namespace
 }  // namespace engine

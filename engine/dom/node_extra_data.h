@@ -27,6 +27,7 @@ namespace engine {
 
 class ChildrenNodeList;
 class ComputedStyle;
+class ElementShadow;
 
 inline constexpr uint32_t kExtraConnectedFrameCountMask = 0x3FF;
 inline constexpr uint32_t kExtraHasExplicitTabIndex = 0x400;
@@ -92,8 +93,12 @@ class ElementExtraData final : public NodeExtraData {
   void SetNonAttachedStyle(ComputedStyle* style);
   Element* before_pseudo_element() const { return before_; }
   Element* after_pseudo_element() const { return after_; }
+  // The host's shadow record, null until it hosts a root.
+  ElementShadow* shadow() const { return shadow_; }
+  void set_shadow(ElementShadow* shadow) { shadow_ = shadow; }
 
  private:
+  ElementShadow* shadow_ = nullptr;
   int32_t first_value_ = 0x7FFFFFFF;
   int32_t second_value_ = 0x7FFFFFFF;
   ComputedStyle* non_attached_style_ = nullptr;

@@ -26,6 +26,7 @@
 #include "engine/frame/window_proxy.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_root_handle.h"
 #include "runtime_base/heap/gc_collector.h"
 
 namespace engine {
@@ -42,7 +43,7 @@ class FrameEngineStartupTest : public testing::Test {
     handle_scope_.emplace(isolate());
   }
   void TearDown() override {
-    for (LocalFrame* frame : frames_) frame->Detach();
+    for (GcRootHandle<LocalFrame>& frame : frames_) frame->Detach();
     frames_.clear();
     SetWrapperCreationHooks(nullptr);
     SetScriptEngineStartupHooks(nullptr);
@@ -60,7 +61,7 @@ class FrameEngineStartupTest : public testing::Test {
 
   LocalFrame* NewFrame(const char* host) {
     auto* frame = MakeGarbageCollected<LocalFrame>(isolate(), nullptr);
-    frames_.push_back(frame);
+    frames_.emplace_back(frame);
     frame->Navigate(std::string("https://") + host + "/",
                     runtime_base::SecurityOrigin::Create("https", host, 0));
     return frame;
@@ -89,7 +90,8 @@ class FrameEngineStartupTest : public testing::Test {
   std::unique_ptr<MainThreadScriptEngine> engine_;
   std::optional<v8::Isolate::Scope> isolate_scope_;
   std::optional<v8::HandleScope> handle_scope_;
-  std::vector<LocalFrame*> frames_;
+  // Rooted: a collection while a test runs must not take the frames away.
+  std::vector<GcRootHandle<LocalFrame>> frames_;
 };
 
 TEST_F(FrameEngineStartupTest, TheStartedEngineChecksCrossOriginAccessAndGroupsNodes) {

@@ -128,6 +128,9 @@ class FakeStyleEngine final : public DomStyleHooks {
   ComputedStyle* StyleForDocument(Document&) override { return nullptr; }
   void ClearResolverRecalcCache(StyleEngineState*) override {}
   bool TimelineNeedsAnimationUpdate(Document&) override { return false; }
+  // Every style's display kind.
+  int32_t display = 0;
+  int32_t DisplayOf(const ComputedStyle*) override { return display; }
 
  private:
   DomLog* log_;

@@ -1,0 +1,108 @@
+// An element's layout attachment and detachment: its own layout node (or the style it keeps
+// without one), its shadow roots' layout and its children's, and the user-action states a plain
+// detach gives up; and what an element redoes after moving to another document.
+
+#include "engine/dom/document.h"
+#include "engine/dom/document_fragment.h"
+#include "engine/dom/dom_layout_hooks.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/dom_services.h"
+#include "engine/dom/dom_style_hooks.h"
+#include "engine/dom/element.h"
+#include "engine/dom/element_shadow.h"
+#include "engine/dom/element_state_map.h"
+#include "engine/dom/node_extra_data.h"
+
+namespace engine {
+namespace {
+
+// The display kind whose style an element keeps without a box.
+inline constexpr int32_t kDisplayKeptWithoutBox = 20;
+
+// The states a plain detach clears: active, in the active chain, hovered, focus within.
+inline constexpr uint32_t kStatesClearedOnDetach = kElementStateActive |
+                                                   kElementStateInActiveChain |
+                                                   kElementStateHovered | kElementStateFocusWithin;
+
+// The roots of `element` from youngest to oldest (older links join legacy roots only).
+template <typename Function>
+void ForEachShadowRootYoungestFirst(const Element* element, Function&& function) {
+  ElementShadow* shadow = element->Shadow();
+  if (shadow == nullptr) return;
+  for (ShadowRoot* root = shadow->YoungestShadowRoot(); root != nullptr;
+       root = root->kind() == kShadowRootLegacy ? root->older_shadow_root() : nullptr) {
+    function(root);
+  }
+}
+
+// The nearest ancestor element of `element` across shadow roots, or null.
+Element* NearestAncestorElement(const Element* element) {
+  return element->ParentElementOrShadowHost();
+}
+
+}  // namespace
+
+void Element::AttachLayoutTree(const LayoutAttachContext& context) {
+  DomServices& services = DomServices::Current();
+  ElementExtraData* extra = ElementExtra();
+  if (extra != nullptr && StyleChangeType() == kNodeReattachStyleChange) {
+    extra->SetNonAttachedStyle(nullptr);
+  }
+  // FIXME: without a given style one is resolved here once style resolution exists; active slots
+  // and insertion points never get a box.
+  auto* style = static_cast<ComputedStyle*>(const_cast<void*>(context.style));
+  if (style != nullptr && GetLayoutNode() == nullptr) {
+    if (LayoutNode* layout_node = services.layout->CreateLayoutNodeFor(*this, style)) {
+      SetLayoutNode(layout_node);
+    } else if (services.style->DisplayOf(style) == kDisplayKeptWithoutBox) {
+      services.style->RetainStyle(style);
+      static_cast<ElementExtraData*>(EnsureExtraData())->SetNonAttachedStyle(style);
+    }
+  }
+  LayoutAttachContext child_context = context;
+  child_context.style = nullptr;
+  ForEachShadowRootYoungestFirst(this, [&](ShadowRoot* root) {
+    if (root->StyleChangeType() == kNodeReattachStyleChange) root->AttachLayoutTree(child_context);
+  });
+  ParentNode::AttachLayoutTree(context);
+}
+
+void Element::DetachLayoutTree(const LayoutAttachContext& context) {
+  ViewUpdateSuspendScope suspend;
+  Document* document = this->document();
+  if (ElementExtraData* extra = ElementExtra()) {
+    if (document == nullptr || document->lifecycle_state() != kLifecycleStyleRecalcRunning) {
+      extra->SetNonAttachedStyle(nullptr);
+    }
+  }
+  LayoutAttachContext child_context = context;
+  child_context.style = nullptr;
+  ForEachShadowRootYoungestFirst(this,
+                                 [&](ShadowRoot* root) { root->DetachLayoutTree(child_context); });
+  ParentNode::DetachLayoutTree(context);
+  if (context.performing_reattach || !HasFlag(kNodeHasStateMapEntry) || document == nullptr) {
+    return;
+  }
+  ElementStateMap& states = document->element_state_map();
+  if ((states.Flags(this) & kElementStateHovered) != 0 && document->hover_element() == this) {
+    document->set_hover_element(NearestAncestorElement(this));
+  }
+  states.ClearFlags(this, kStatesClearedOnDetach);
+}
+
+void Element::DidMoveToNewDocument(Document* old_document) {
+  ParentNode::DidMoveToNewDocument(old_document);
+  Document* document = this->document();
+  ElementAttributeStore* store = attribute_store();
+  if (store == nullptr || old_document == nullptr || document == nullptr ||
+      old_document->InQuirksMode() == document->InQuirksMode()) {
+    return;
+  }
+  const DomNames& names = GetDomNames();
+  if (!store->style_id().IsNull()) SetAttribute(names.id_attr, GetStoredAttribute(names.id_attr));
+  if (store->class_tokens() != nullptr) {
+    SetAttribute(names.class_attr, GetStoredAttribute(names.class_attr));
+  }
+}
+
+}  // namespace engine

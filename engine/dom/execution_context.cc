@@ -1,0 +1,86 @@
+#include "engine/dom/execution_context.h"
+
+#include "engine/bindings/script_world.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/events/event_stand_ins.h"
+#include "engine/dom/events/event_target.h"
+
+namespace engine {
+namespace {
+
+// Counted when a context's referrer policy is set, and when it is set over a non-default one.
+inline constexpr uint16_t kReferrerPolicySetFeature = 593;
+inline constexpr uint16_t kReferrerPolicyChangedFeature = 243;
+
+ContextLifecycleNotifier* NotifierOf(const ExecutionContext* context) {
+  return &const_cast<ExecutionContext*>(context)->lifecycle_notifier();
+}
+
+}  // namespace
+
+void ExecutionContext::SignalContextDestroyed() {
+  destroyed_ = true;
+  lifecycle_notifier_.NotifyContextDestroyed();
+}
+
+void InstallExecutionContextLifecycleHooks() {
+  static const ContextLifecycleHooks hooks = {&NotifierOf};
+  SetContextLifecycleHooks(&hooks);
+}
+
+bool ExecutionContext::MustHideScriptErrorDetails(const RefString& source_url,
+                                                  int32_t access_kind) const {
+  if (access_kind == 2) return true;
+  // Scripts made from data carry no other origin's secrets.
+  if (source_url.Length() >= 5 && (source_url[0] | 0x20) == 'd' && (source_url[1] | 0x20) == 'a' &&
+      (source_url[2] | 0x20) == 't' && (source_url[3] | 0x20) == 'a' && source_url[4] == ':') {
+    return false;
+  }
+  if (access_kind == 1 || CanRequest(source_url)) return false;
+  return true;
+}
+
+bool ExecutionContext::FireErrorEventAtTarget(ErrorEvent* event, int32_t access_kind) {
+  EventTarget* target = ErrorEventTarget();
+  if (target == nullptr) return false;
+  if (MustHideScriptErrorDetails(event->position().file_name, access_kind)) {
+    // The sanitised event carries no message or place of the error, only the world.
+    event = MakeGarbageCollected<ErrorEvent>(PlainCountedPtr<ScriptWorld>(event->world()));
+    event->InitEvent(InternedString("error").string(), false, true);
+  }
+  in_error_dispatch_ = true;
+  target->DispatchTrustedEvent(event);
+  in_error_dispatch_ = false;
+  return (event->flags() & kEventCanceled) != 0;
+}
+
+void ExecutionContext::ReportErrorEvent(ErrorEvent* event, int32_t access_kind) {
+  if (in_error_dispatch_) {
+    pending_error_events_.Append(event);
+    return;
+  }
+  if (!FireErrorEventAtTarget(event, access_kind)) ExceptionThrown(event);
+  if (pending_error_events_.size() == 0) return;
+  uint32_t count = pending_error_events_.size();
+  for (uint32_t i = 0; i < count; ++i) ExceptionThrown(pending_error_events_[i]);
+  pending_error_events_.Clear();
+}
+
+int32_t ExecutionContext::NextCircularId() {
+  circular_id_ = circular_id_ == INT32_MAX ? 1 : circular_id_ + 1;
+  return circular_id_;
+}
+
+void ExecutionContext::StoreReferrerPolicy(int32_t policy) {
+  CountFeature(kReferrerPolicySetFeature);
+  if (referrer_policy_ != 1) CountFeature(kReferrerPolicyChangedFeature);
+  referrer_policy_ = policy;
+}
+
+void ExecutionContext::TraceContext(GcTracer* tracer) const {
+  for (uint32_t i = 0; i < pending_error_events_.size(); ++i) {
+    tracer->TraceMember(pending_error_events_[i]);
+  }
+}
+
+}  // namespace engine

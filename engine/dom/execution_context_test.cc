@@ -1,0 +1,225 @@
+#include "engine/dom/execution_context.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/bindings/context_lifecycle.h"
+#include "engine/dom/document_observer.h"
+#include "engine/dom/events/event_stand_ins.h"
+#include "engine/dom/test/dom_test_support.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_heap_vector.h"
+#include "runtime_base/heap/gc_thread_data.h"
+
+namespace engine {
+namespace {
+
+// A context whose errors go to the fixture document's element and are logged when unhandled.
+class TestContext final : public ExecutionContext {
+ public:
+  TestContext(EventTarget* target, DomLog* log) : target_(target), log_(log) {}
+  bool CanExecuteScripts(int32_t) const override { return true; }
+  EventTarget* ErrorEventTarget() override { return target_; }
+  void ExceptionThrown(ErrorEvent* event) override {
+    log_->push_back("thrown " + Utf8(event->position().file_name));
+  }
+  void CountFeature(uint16_t feature_id) override {
+    log_->push_back("feature " + std::to_string(feature_id));
+  }
+  bool CanRequest(const RefString& url) const override { return url.EqualsCString("same.js"); }
+
+ private:
+  EventTarget* target_;
+  DomLog* log_;
+};
+
+class ExecutionContextTest : public DomTest {
+ protected:
+  ErrorEvent* NewError(const char* file) {
+    auto* event = MakeGarbageCollected<ErrorEvent>(PlainCountedPtr<ScriptWorld>());
+    event->InitEvent(InternedString("error").string(), false, true);
+    const_cast<ErrorEvent::SourcePosition&>(event->position()).file_name = Str(file);
+    return event;
+  }
+  DomLog log_;
+};
+
+TEST_F(ExecutionContextTest, AnErrorReportedWhileOneIsDispatchedIsReportedAfterIt) {
+  Element* target = NewElement("div");
+  TestContext context(target, &log_);
+  ErrorEvent* inner = NewError("same.js");
+  RecordingEventListener* listener = RecordEvents(target, &log_, {"error"});
+  listener->on_event = [&](Node*, Event* event) {
+    if (event != inner) context.ReportErrorEvent(inner, 0);
+  };
+  context.ReportErrorEvent(NewError("same.js"), 0);
+  ASSERT_EQ(log_.size(), 3u);
+  EXPECT_EQ(log_[0].rfind("event error at div", 0), 0u);
+  EXPECT_EQ(log_[1], "thrown same.js");  // the outer one, unhandled
+  EXPECT_EQ(log_[2], "thrown same.js");  // the inner one, never dispatched
+
+  log_.clear();
+  listener->on_event = [](Node*, Event* event) { event->PreventDefault(); };
+  context.ReportErrorEvent(NewError("same.js"), 0);
+  EXPECT_EQ(log_.size(), 1u) << "a handled error is not thrown";
+}
+
+TEST_F(ExecutionContextTest, ErrorDetailsAreHiddenByAccessKindAndOrigin) {
+  TestContext context(nullptr, &log_);
+  struct Case {
+    const char* url;
+    int32_t access_kind;
+    bool hidden;
+  } cases[] = {{"same.js", 2, true},
+               {"other.js", 1, false},
+               {"other.js", 0, true},
+               {"same.js", 0, false},
+               {"data:,1", 0, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(context.MustHideScriptErrorDetails(Str(c.url), c.access_kind), c.hidden) << c.url;
+  }
+  // Without a target every error is thrown.
+  context.ReportErrorEvent(NewError("x.js"), 0);
+  EXPECT_EQ(log_, (DomLog{"thrown x.js"}));
+}
+
+TEST_F(ExecutionContextTest, IdsTokensAndReferrerPolicy) {
+  TestContext context(nullptr, &log_);
+  EXPECT_EQ(context.NextCircularId(), 1);
+  EXPECT_EQ(context.NextCircularId(), 2);
+  context.SetCircularIdForTesting(INT32_MAX - 1);
+  EXPECT_EQ(context.NextCircularId(), INT32_MAX);
+  EXPECT_EQ(context.NextCircularId(), 1);
+  context.TakeWindowInteractionToken();
+  EXPECT_FALSE(context.HasWindowInteractionToken());
+  context.AddWindowInteractionToken();
+  EXPECT_TRUE(context.HasWindowInteractionToken());
+  context.StoreReferrerPolicy(3);
+  EXPECT_EQ(log_, (DomLog{"feature 593"}));
+  context.StoreReferrerPolicy(3);
+  EXPECT_EQ(log_, (DomLog{"feature 593", "feature 593", "feature 243"}));
+}
+
+class LoggingObserver final : public DocumentObserver {
+ public:
+  explicit LoggingObserver(DomLog* log) : log_(log) {}
+  void DocumentShutdown(Document* document) override {
+    log_->push_back("shutdown");
+    if (on_shutdown) on_shutdown(document);
+  }
+  std::function<void(Document*)> on_shutdown;
+
+ private:
+  DomLog* log_;
+};
+
+class ContextObserver final : public LifecycleObserver {
+ public:
+  explicit ContextObserver(DomLog* log) : log_(log) {}
+  void OnContextDestroyed() override { log_->push_back("context destroyed"); }
+
+ private:
+  DomLog* log_;
+};
+
+// Documents of recording frames, torn down by the tests.
+class DocumentObserverTest : public testing::Test {
+ protected:
+  DocumentObserverTest()
+      : heap_((runtime_base::SetUpEngineHeap(), 0)),
+        frames_(&log_),
+        services_({.frame = &frames_}) {
+    InstallExecutionContextLifecycleHooks();
+  }
+  ~DocumentObserverTest() override { SetContextLifecycleHooks(nullptr); }
+  void TearDown() override {
+    frames_.Clear();
+    CollectGarbageNow();
+  }
+  Document* ActiveDocument(const char* name) {
+    TestFrame* frame = frames_.NewFrame(name);
+    frame->document->Initialize();
+    return frame->document;
+  }
+
+  int heap_;
+  DomLog log_;
+  TestFrameHooks frames_;
+  ScopedDomServices services_;
+};
+
+TEST_F(DocumentObserverTest, ObserversMoveBetweenDocumentsAndHearTheTeardownOnce) {
+  Document* a = ActiveDocument("a");
+  Document* b = ActiveDocument("b");
+  GcRootHandle<LoggingObserver> observer(MakeGarbageCollected<LoggingObserver>(&log_));
+  observer->SetDocument(a);
+  observer->SetDocument(b);
+  observer->SetDocument(b);
+  EXPECT_EQ(a->shutdown_notifier().observers().size(), 0u);
+  EXPECT_EQ(b->shutdown_notifier().observers().size(), 1u);
+  ContextObserver context_observer(&log_);
+  context_observer.SetContext(b);
+  log_.clear();
+  a->TearDown();
+  EXPECT_EQ(log_, (DomLog{"a: will be disposed"}));
+  b->TearDown();
+  DomLog heard;
+  for (const std::string& line : log_) {
+    if (line == "shutdown" || line == "context destroyed") heard.push_back(line);
+  }
+  EXPECT_EQ(heard, (DomLog{"shutdown", "context destroyed"}));
+  EXPECT_EQ(observer->document(), nullptr);
+  EXPECT_TRUE(b->IsContextDestroyed());
+  observer->SetDocument(nullptr);
+}
+
+TEST_F(DocumentObserverTest, AnObserverKeptByNothingDropsOut) {
+  Document* a = ActiveDocument("a");
+  GcRootHandle<Document> keep(a);
+  MakeGarbageCollected<LoggingObserver>(&log_)->SetDocument(a);
+  EXPECT_EQ(a->shutdown_notifier().observers().size(), 1u);
+  CollectGarbageNow();
+  EXPECT_EQ(a->shutdown_notifier().observers().size(), 0u);
+}
+
+TEST_F(DocumentObserverTest, TheObserverSetMayNotGrowWhileBackingsMustStay) {
+  Document* a = ActiveDocument("a");
+  std::vector<GcRootHandle<LoggingObserver>> observers;
+  for (int i = 0; i < 3; ++i) {
+    observers.emplace_back(MakeGarbageCollected<LoggingObserver>(&log_));
+    observers.back()->SetDocument(a);
+  }
+  EXPECT_EQ(a->shutdown_notifier().observers().table_size(), 8u);
+  GcRootHandle<LoggingObserver> fourth(MakeGarbageCollected<LoggingObserver>(&log_));
+  EXPECT_DEATH(
+      {
+        GcBackingChangesForbiddenScope forbid;
+        fourth->SetDocument(a);
+      },
+      "a collected backing may not move now");
+  fourth->SetDocument(a);
+  EXPECT_EQ(a->shutdown_notifier().observers().table_size(), 16u);
+  for (auto& observer : observers) observer->ClearDocument();
+  fourth->ClearDocument();
+}
+
+TEST_F(DocumentObserverTest, AttachingDuringTheTeardownNotificationTraps) {
+  EXPECT_DEATH(
+      {
+        Document* a = ActiveDocument("a");
+        Document* b = ActiveDocument("b");
+        GcRootHandle<LoggingObserver> other(MakeGarbageCollected<LoggingObserver>(&log_));
+        other->SetDocument(b);
+        GcRootHandle<LoggingObserver> observer(MakeGarbageCollected<LoggingObserver>(&log_));
+        observer->SetDocument(a);
+        observer->on_shutdown = [&](Document* document) {
+          other->ClearDocument();  // detaching from another document is fine
+          observer->SetDocument(document);
+        };
+        a->TearDown();
+      },
+      "observers are added while the notifier is notifying");
+}
+
+}  // namespace
+}  // namespace engine
