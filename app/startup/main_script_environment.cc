@@ -23,6 +23,7 @@
 #include "app/api/modules/display_info_module.h"
 #include "app/api/modules/global_hotkeys_module.h"
 #include "app/api/modules/power_state_module.h"
+#include "app/api/modules/script_utility_module.h"
 #include "app/api/modules/shell_module.h"
 #include "app/api/modules/trace_control_module.h"
 #include "app/api/modules/update_service_module.h"
@@ -102,6 +103,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   RegisterArchiveFileModule();
   RegisterShellModule();
   RegisterPowerStateModule();
+  RegisterScriptUtilityModule();
   RegisterUpdateServiceModule();
   RegisterTraceControlModule();
   RegisterGlobalHotkeysModule();
