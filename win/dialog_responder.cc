@@ -32,6 +32,8 @@ const char* DialogKindName(DialogKind kind) {
       return "pick-folder";
     case DialogKind::kMessageBox:
       return "message-box";
+    case DialogKind::kPrint:
+      return "print";
   }
   return "unknown";
 }

@@ -27,9 +27,11 @@
 
 namespace win {
 
-enum class DialogKind { kOpenFile, kSaveFile, kPickFolder, kMessageBox };
+// A print dialog's answer names the chosen printer as its first path (none: the default).
+enum class DialogKind { kOpenFile, kSaveFile, kPickFolder, kMessageBox, kPrint };
 
-// The name used in records and logs ("open-file", "save-file", "pick-folder", "message-box").
+// The name used in records and logs ("open-file", "save-file", "pick-folder", "message-box",
+// "print").
 const char* DialogKindName(DialogKind kind);
 
 struct DialogAnswer {

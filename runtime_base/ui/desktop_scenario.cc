@@ -24,6 +24,7 @@
 #include "runtime_base/ui/clipboard.h"
 #include "runtime_base/ui/custom_data_map.h"
 #include "win/clipboard.h"
+#include "win/printers.h"
 #include "win/system_metrics.h"
 #include "win/taskbar_state.h"
 
@@ -76,8 +77,9 @@ class ScenarioReader {
   bool ReadTop(const base::Value& top, DesktopScenario* scenario) {
     const base::ValueDictionary* dictionary;
     if (!top.AsDictionary(&dictionary)) return Fail("must be an object");
-    if (!OnlyKeys(*dictionary, {"monitors", "dialogs", "heldHotKeys", "input", "clipboard",
-                                "screenReader", "captureDevices", "menus", "taskbarUnavailable"})) {
+    if (!OnlyKeys(*dictionary,
+                  {"monitors", "dialogs", "heldHotKeys", "input", "clipboard", "screenReader",
+                   "captureDevices", "menus", "taskbarUnavailable", "printers"})) {
       return false;
     }
     const base::Value* value;
@@ -102,8 +104,51 @@ class ScenarioReader {
       if (!ReadCaptureDevices(*value, &*scenario->capture_devices)) return false;
       Leave();
     }
+    if (dictionary->ContainsKey("printers")) {
+      scenario->printers.emplace();
+      if (!ReadListOf(*dictionary, "printers", &*scenario->printers,
+                      &ScenarioReader::ReadPrinter)) {
+        return false;
+      }
+      if (!win::IsValidPrinterSet(*scenario->printers)) {
+        path_.push_back(".printers");
+        return Fail("printer names must be unique");
+      }
+    }
     Boolean(*dictionary, "screenReader", &scenario->screen_reader);
     Boolean(*dictionary, "taskbarUnavailable", &scenario->taskbar_unavailable);
+    return error_->empty();
+  }
+
+  // {"name": "Office", "default": true, "dpi": 300, "paper": [612, 792], "color": false}
+  bool ReadPrinter(const base::Value& value, win::PrinterDescription* printer) {
+    const base::ValueDictionary* dictionary;
+    if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
+    if (!OnlyKeys(*dictionary, {"name", "default", "dpi", "paper", "color"})) return false;
+    if (!Text(*dictionary, "name", &printer->name)) {
+      return error_->empty() ? Fail("needs \"name\"") : false;
+    }
+    if (printer->name.empty()) {
+      path_.push_back(".name");
+      return Fail("must not be empty");
+    }
+    Boolean(*dictionary, "default", &printer->is_default);
+    Integer(*dictionary, "dpi", 36, 1200, &printer->dpi);
+    Boolean(*dictionary, "color", &printer->color);
+    const base::Value* paper;
+    if (error_->empty() && Enter("paper", *dictionary, &paper)) {
+      const base::ValueList* sides;
+      double width = 0, height = 0;
+      if (!paper->AsList(&sides) || sides->size() != 2 || !sides->LookupDoubleAt(0, &width) ||
+          !sides->LookupDoubleAt(1, &height) || width != std::floor(width) ||
+          height != std::floor(height) || width < 72 || height < 72 || width > 14400 ||
+          height > 14400) {
+        return Fail("must be [width, height] in points, each from 72 to 14400");
+      }
+      printer->paper_width = static_cast<int>(width);
+      printer->paper_height = static_cast<int>(height);
+      Leave();
+    }
     return error_->empty();
   }
 
@@ -375,7 +420,8 @@ class ScenarioReader {
         {"open-file", win::DialogKind::kOpenFile},
         {"save-file", win::DialogKind::kSaveFile},
         {"pick-folder", win::DialogKind::kPickFolder},
-        {"message-box", win::DialogKind::kMessageBox}};
+        {"message-box", win::DialogKind::kMessageBox},
+        {"print", win::DialogKind::kPrint}};
     auto found = kKinds.find(kind);
     if (found == kKinds.end()) {
       path_.push_back(".kind");
@@ -748,6 +794,7 @@ void ApplyDesktopScenario(const DesktopScenario& scenario) {
   if (scenario.capture_devices) {
     SetCaptureDevices(scenario.capture_devices->audio, scenario.capture_devices->video);
   }
+  if (scenario.printers) win::SetPrinters(*scenario.printers);
 }
 
 }  // namespace runtime_base

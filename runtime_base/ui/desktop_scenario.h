@@ -83,6 +83,7 @@
 #include "win/input.h"
 #include "win/monitors.h"
 #include "win/notification_area_state.h"
+#include "win/printers.h"
 
 namespace runtime_base {
 
@@ -158,6 +159,8 @@ struct DesktopScenario {
   std::vector<MenuAnswer> menus;
   // The capture devices pages may use; not set: none.
   std::optional<ScenarioCaptureDevices> capture_devices;
+  // The desktop's printers (win/printers.h); not set: the one headless printer.
+  std::optional<std::vector<win::PrinterDescription>> printers;
 };
 
 // The name of the environment variable naming the scenario file.
