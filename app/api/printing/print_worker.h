@@ -133,6 +133,17 @@ class PrintWorker {
   // Runs what was posted, then joins the thread.
   void StopThread();
   const base::RefPtr<base::TaskRunner>& runner() const { return runner_; }
+  // Asks the thread to end once its queued tasks ran, without waiting.
+  void RequestThreadStop() {
+    if (own_thread_) thread_.RequestShutdown();
+  }
+  // True while the worker's own thread still runs its loop.
+  bool IsThreadRunning() { return own_thread_ && thread_.IsActive(); }
+  // A new owner takes the worker over (a print run from its settings request); owner's thread,
+  // while nothing the worker posted for the old owner is on its way.
+  void SetOwner(PrintWorkerOwner* owner) { owner_ = owner; }
+  // The printing context's settings; while the worker is idle.
+  const runtime_base::PrintSettingsRecord& context_settings() const { return context_.settings(); }
   // Tests: the worker's tasks run on `runner` in place of a thread of its own.
   void UseRunnerForTesting(base::RefPtr<base::TaskRunner> runner) { runner_ = std::move(runner); }
 
@@ -172,7 +183,7 @@ class PrintWorker {
   PrintWindowLocator delegate_;
   runtime_base::PrintingContext context_;
   base::RefPtr<runtime_base::PrintedDocument> document_;
-  PrintWorkerOwner* const owner_;
+  PrintWorkerOwner* owner_;
   std::optional<runtime_base::PrintPageCursor> cursor_;
   base::LoopThread thread_{kPrintWorkerThreadName};
   bool own_thread_ = false;
