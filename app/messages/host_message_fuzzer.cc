@@ -88,7 +88,7 @@ void ReadPagePayloads(const HostMessage& message) {
 
   ViewRequestRecord request;
   PrintedDocumentRecord document;
-  SharedSectionGeometryRecord geometry;
+  PrintedPageRecord geometry;
   SharedMemoryHandleRecord handle;
   SharedSectionPlacementRecord placement;
   TextRequestRecord text_request;
@@ -99,7 +99,7 @@ void ReadPagePayloads(const HostMessage& message) {
   FromStart(message, ReadViewReplyRecord, &reply);
   FromStart(message, ReadViewRequestRecord, &request);
   FromStart(message, ReadPrintedDocumentRecord, &document);
-  FromStart(message, ReadSharedSectionGeometryRecord, &geometry);
+  FromStart(message, ReadPrintedPageRecord, &geometry);
   FromStart(message, ReadSharedMemoryHandleRecord, &handle);
   FromStart(message, ReadSharedSectionPlacementRecord, &placement);
   FromStart(message, ReadTextRequestRecord, &text_request);
@@ -137,7 +137,7 @@ void Receive(const HostMessage& message) {
               StartConversionMessage, ConversionPageCountMessage, ConvertPageMessage,
               PageConvertedMessage, StopConversionMessage, ContextMenuRequestMessage,
               ContextMenuCommandMessage, PreferenceTextMessage, InspectorInputMessage,
-              InspectorStopMessage, SharedSectionGeometryMessage, PageIndicatorMessage>(message);
+              InspectorStopMessage, PrintedPageMessage, PageIndicatorMessage>(message);
   DispatchAll<runtime_base::CreatePageMessage, runtime_base::CommitDocumentMessage,
               runtime_base::TitleChangedMessage, runtime_base::DocumentLoadedMessage>(message);
   DispatchWaiting<runtime_base::CreateChildFrameMessage>(message);
