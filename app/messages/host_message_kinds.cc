@@ -75,13 +75,11 @@ bool FieldCodec<app::ViewRequestRecord>::Read(base::MessageReader* r, const Host
   return ViewRequestRecordFields::Read(r, m, out);
 }
 
-using PrintedPageRecordFields =
-    RecordCodec<app::PrintedPageRecord, RecordField<&app::PrintedPageRecord::data_size>,
-                RecordField<&app::PrintedPageRecord::cookie>,
-                RecordField<&app::PrintedPageRecord::page_number>,
-                RecordField<&app::PrintedPageRecord::scale>,
-                RecordField<&app::PrintedPageRecord::page_size>,
-                RecordField<&app::PrintedPageRecord::content_area>>;
+using PrintedPageRecordFields = RecordCodec<
+    app::PrintedPageRecord, RecordField<&app::PrintedPageRecord::data_size>,
+    RecordField<&app::PrintedPageRecord::cookie>, RecordField<&app::PrintedPageRecord::page_number>,
+    RecordField<&app::PrintedPageRecord::scale>, RecordField<&app::PrintedPageRecord::page_size>,
+    RecordField<&app::PrintedPageRecord::content_area>>;
 static_assert(PrintedPageRecordFields::kMinimumWireSize + 4 ==
               FieldCodec<app::PrintedPageRecord>::kMinimumWireSize);
 

@@ -155,8 +155,7 @@ void PagePrintManager::OnFailureNotice(int32_t cookie) {
 
 void PagePrintManager::Observe(int32_t kind, base::RefCountedObject* source,
                                const runtime_base::NotificationDetails& details) {
-  if (kind != runtime_base::kNotificationPrintJobEvent || run_ == nullptr ||
-      source != run_.get()) {
+  if (kind != runtime_base::kNotificationPrintJobEvent || run_ == nullptr || source != run_.get()) {
     return;
   }
   switch (details.code) {

@@ -75,8 +75,8 @@ class PagePrintManagerTest : public ::testing::Test {
     queue_->Add(query_);
     manager_ = std::make_unique<PagePrintManager>(&contents_, queue_);
     manager_->set_converter_launcher(&LaunchSilentConverter);
-    manager_->set_completion(base::BindOnce([](std::vector<bool>* out, bool ok) { out->push_back(ok); },
-                                            &completions_));
+    manager_->set_completion(
+        base::BindOnce([](std::vector<bool>* out, bool ok) { out->push_back(ok); }, &completions_));
   }
   void TearDown() override {
     manager_.reset();
@@ -151,13 +151,13 @@ TEST_F(PagePrintManagerTest, DoneAndFailureEndTheRunAndTellThePageAndTheCaller) 
     int32_t event;
     bool success;
   };
-  for (const Case& c : {Case{runtime_base::kPrintJobDone, true},
-                        Case{runtime_base::kPrintJobFailed, false}}) {
+  for (const Case& c :
+       {Case{runtime_base::kPrintJobDone, true}, Case{runtime_base::kPrintJobFailed, false}}) {
     SCOPED_TRACE(c.event);
     contents_.sent.clear();
     completions_.clear();
-    manager_->set_completion(base::BindOnce(
-        [](std::vector<bool>* out, bool ok) { out->push_back(ok); }, &completions_));
+    manager_->set_completion(
+        base::BindOnce([](std::vector<bool>* out, bool ok) { out->push_back(ok); }, &completions_));
     queue_->Add(query_);
     ASSERT_TRUE(Deliver(PageCountMessage(kRoute, cookie(), 2)));
     ASSERT_NE(manager_->run(), nullptr);
@@ -240,10 +240,10 @@ TEST(PagePrintManagerWaitTest, DestroyingWithPagesMissingWaitsForTheLimitThenCan
   {
     PagePrintManager manager(&contents, queue);
     manager.set_nested_wait_limit(base::Duration::FromMilliseconds(20));
-    manager.set_completion(base::BindOnce(
-        [](std::vector<bool>* out, bool ok) { out->push_back(ok); }, &completions));
-    ASSERT_TRUE(manager.HandlePageProcessMessage(
-        PageCountMessage(kRoute, query->document_cookie(), 3)));
+    manager.set_completion(
+        base::BindOnce([](std::vector<bool>* out, bool ok) { out->push_back(ok); }, &completions));
+    ASSERT_TRUE(
+        manager.HandlePageProcessMessage(PageCountMessage(kRoute, query->document_cookie(), 3)));
     ASSERT_NE(manager.run(), nullptr);
     manager.run()->worker()->UseRunnerForTesting(loop.task_runner());
     manager.run()->StartPrinting();
@@ -266,8 +266,8 @@ TEST(SharedMemoryMappingTest, RangesPastTheRealSizeAreRefused) {
     bool maps;
   };
   const Case cases[] = {
-      {0, 4096, true},     {0, 1, true},      {100, 3996, true}, {0, 4097, false},
-      {4096, 1, false},    {5000, 0, false},  {0, 0, false},     {1, UINT64_MAX, false},
+      {0, 4096, true},  {0, 1, true},     {100, 3996, true}, {0, 4097, false},
+      {4096, 1, false}, {5000, 0, false}, {0, 0, false},     {1, UINT64_MAX, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.offset << "+" << c.size);

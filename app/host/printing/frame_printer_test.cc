@@ -247,8 +247,7 @@ TEST_F(FramePrinterTest, PrintedPagesGoOneMessageEachWithTheDocumentInTheFirst) 
       EXPECT_EQ(page.cookie, job.settings.cookie);
       EXPECT_EQ(page.scale, 0.0);
       EXPECT_GT(page.page_size.width, 0);
-      EXPECT_EQ(page.content_area,
-                (HostRect{0, 0, page.page_size.width, page.page_size.height}));
+      EXPECT_EQ(page.content_area, (HostRect{0, 0, page.page_size.width, page.page_size.height}));
       // Only the first page hands the document over; every page gives its size.
       EXPECT_EQ(page.region.is_valid(), i == 0);
       if (i == 0) {

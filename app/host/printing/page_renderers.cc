@@ -69,7 +69,8 @@ bool PrintOnePage(runtime_base::EngineFrame* frame, int32_t page_number,
   int32_t height =
       WholeAtLeastZero(layout.content_height + layout.margin_top + layout.margin_bottom);
   HostRect content = ContentRectangleOf(layout);
-  HostSize dots{PointsToDots(width, settings.resolution), PointsToDots(height, settings.resolution)};
+  HostSize dots{PointsToDots(width, settings.resolution),
+                PointsToDots(height, settings.resolution)};
   if (page_size != nullptr) *page_size = dots;
   if (content_area != nullptr) *content_area = HostRect{0, 0, dots.width, dots.height};
   runtime_base::DocumentCanvas* canvas = document->StartPage(width, height);
