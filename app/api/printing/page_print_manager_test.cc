@@ -12,6 +12,7 @@
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
+#include "win/enhanced_metafile.h"
 
 namespace app {
 namespace {
@@ -256,6 +257,44 @@ TEST(PagePrintManagerWaitTest, DestroyingWithPagesMissingWaitsForTheLimitThenCan
   EXPECT_EQ(completions, std::vector<bool>{false});
   ASSERT_FALSE(contents.sent.empty());
   EXPECT_EQ(contents.sent.back()->type(), PrintJobFinishedMessage::kType);
+}
+
+// The wait ends as soon as the run reports its document complete (job event 8), before the limit.
+TEST(PagePrintManagerWaitTest, TheWaitEndsWhenTheDocumentIsComplete) {
+  base::TaskLoop loop(base::TaskLoop::kTypeDefault);
+  RecordingContents contents;
+  auto queue = base::MakeRefCounted<PendingPrintRequestQueue>();
+  auto query = base::MakeRefCounted<PrintRequest>(1, kRoute);
+  queue->Add(query);
+  std::vector<bool> completions;
+  base::RefPtr<PrintRun> run;
+  {
+    PagePrintManager manager(&contents, queue);
+    manager.set_completion(
+        base::BindOnce([](std::vector<bool>* out, bool ok) { out->push_back(ok); }, &completions));
+    ASSERT_TRUE(
+        manager.HandlePageProcessMessage(PageCountMessage(kRoute, query->document_cookie(), 1)));
+    run = manager.run();
+    ASSERT_NE(run, nullptr);
+    run->worker()->UseRunnerForTesting(loop.task_runner());
+    run->StartPrinting();
+    loop.task_runner()->PostTask(KILN_FROM_HERE,
+                                 base::BindOnce(
+                                     [](PrintRun* run) {
+                                       run->document()->SetPage(0, win::EnhancedMetafile());
+                                       runtime_base::NotificationService::Get()->Notify(
+                                           runtime_base::kNotificationPrintJobEvent, run,
+                                           {kPrintJobDocumentCheck});
+                                     },
+                                     run.get()));
+  }
+  // Not cancelled: the run keeps its document, and the page and the caller heard the end.
+  ASSERT_NE(run->document(), nullptr);
+  EXPECT_EQ(run->document()->page_count(), 1);
+  EXPECT_EQ(completions.size(), 1u);
+  ASSERT_FALSE(contents.sent.empty());
+  EXPECT_EQ(contents.sent.back()->type(), PrintJobFinishedMessage::kType);
+  run->Stop();
 }
 
 TEST(SharedMemoryMappingTest, RangesPastTheRealSizeAreRefused) {
