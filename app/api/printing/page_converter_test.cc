@@ -37,7 +37,9 @@ class InProcessConverter final : public ConverterConnection,
                                  public runtime_base::HostMessageSender {
  public:
   explicit InProcessConverter(PeerLog* log) : log_(log), handler_(this) {}
-  void SetClient(Client* client) override { client_ = client; }
+  // Replies still on their way find no client once the connection is gone.
+  ~InProcessConverter() override { *client_ = nullptr; }
+  void SetClient(Client* client) override { *client_ = client; }
   bool Send(std::unique_ptr<runtime_base::HostMessage> message) override {
     if (message->is_reply()) return true;
     if (message->type() == StartConversionMessage::kType ||
@@ -49,22 +51,24 @@ class InProcessConverter final : public ConverterConnection,
     }
     // A reply of the handler: delivered to the client later.
     base::GetCurrentTaskRunner()->PostTask(
-        KILN_FROM_HERE, base::BindOnce(
-                            [](Client** client, std::unique_ptr<runtime_base::HostMessage> m) {
-                              if (*client != nullptr) (*client)->OnConverterMessage(*m);
-                            },
-                            &client_, std::move(message)));
+        KILN_FROM_HERE,
+        base::BindOnce(
+            [](std::shared_ptr<Client*> client, std::unique_ptr<runtime_base::HostMessage> m) {
+              if (*client != nullptr) (*client)->OnConverterMessage(*m);
+            },
+            client_, std::move(message)));
     return true;
   }
   // A message from the peer, as the test forges it.
   void Deliver(const runtime_base::HostMessage& message) {
-    if (client_ != nullptr) client_->OnConverterMessage(message);
+    if (*client_ != nullptr) (*client_)->OnConverterMessage(message);
   }
 
  private:
+  // First, so that it outlives the handler.
+  std::shared_ptr<Client*> client_ = std::make_shared<Client*>(nullptr);
   PeerLog* log_;
   DocumentConversionHandler handler_;
-  Client* client_ = nullptr;
 };
 
 class PageConverterTest : public ::testing::Test {
