@@ -34,6 +34,8 @@ const char* DialogKindName(DialogKind kind) {
       return "message-box";
     case DialogKind::kColor:
       return "color";
+    case DialogKind::kPrint:
+      return "print";
   }
   return "unknown";
 }

@@ -29,10 +29,11 @@
 
 namespace win {
 
-enum class DialogKind { kOpenFile, kSaveFile, kPickFolder, kMessageBox, kColor };
+// A print dialog's answer names the chosen printer as its first path (none: the default).
+enum class DialogKind { kOpenFile, kSaveFile, kPickFolder, kMessageBox, kColor, kPrint };
 
 // The name used in records and logs ("open-file", "save-file", "pick-folder", "message-box",
-// "color").
+// "color", "print").
 const char* DialogKindName(DialogKind kind);
 
 struct DialogAnswer {

@@ -8,6 +8,7 @@
 #include "app/api/page/page_view_object.h"
 #include "app/api/page_message_filters.h"
 #include "app/api/page_process_client.h"
+#include "app/api/page_runtime_client.h"
 #include "app/api/session/page_preferences.h"
 #include "app/host/application_switches.h"
 #include "app/host/page_permissions.h"
@@ -27,7 +28,8 @@ namespace {
 
 // The switches of this process that its page processes get too.
 const char* const kCopiedSwitches[] = {
-    kLoggingSwitch, kPlainPageSwitch, kRuntimePageSwitch, kLocaleSwitch, "v", "vmodule"};
+    kLoggingSwitch, kPlainPageSwitch, kRuntimePageSwitch, kLocaleSwitch, "v", "vmodule",
+    kPageTestCollectionSwitch};
 
 // True when `page` is the page of a page view that is alive.
 bool IsLivePageViewsPage(runtime_base::HostedPage* page) {

@@ -5,10 +5,14 @@
 
 #include <memory>
 
+#include "app/api/binding/bound_method_dispatch.h"
+#include "app/api/binding/builtin_modules.h"
+#include "app/api/binding/collection_for_testing.h"
 #include "app/api/binding/script_dictionary.h"
 #include "app/api/binding/script_function_call.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/common/preferences_getter.h"
+#include "app/api/modules/script_utility_module.h"
 #include "app/api/process/page_channel.h"
 #include "app/api/process/process_module.h"
 #include "app/api/process/runtime_loop_bridge.h"
@@ -161,15 +165,21 @@ void PageRuntimeClient::SetUpScriptEnvironment(v8::Local<v8::Context> context,
                                      runtime_base::GetSharedArrayBufferAllocator());
     process_module_state_.Construct(bridge_->loop());
     bridge_->PrepareLoop();
+    RegisterScriptUtilityModule();
   }
   v8::HandleScope handles(isolate);
   v8::Context::Scope scope(context);
   node::Environment* environment = bridge_->CreateEnvironment(names_, context);
   ++environment_count_;
+  InstallBuiltinModules(environment);
   v8::Local<v8::Object> process = ProcessObjectOf(context);
   if (!process.IsEmpty()) {
     InstallProcessModule(&process_module_state_, isolate, process);
     InstallPreferencesGetter(&controllers()->preferences(), isolate, process);
+    if (command_line().HasNamedSwitch(kPageTestCollectionSwitch)) {
+      SetModuleFunction(context, process, kPageTestCollectionFunctionName,
+                        &CollectAllGarbageForTesting);
+    }
   }
   std::string start_script;
   if (!ReadStartScriptEntry(u"pageview/init.js", &start_script)) {

@@ -52,6 +52,10 @@ namespace app {
 
 inline constexpr char kPreloadPathSwitch[] = "page-preload-path";
 inline constexpr char kPageRoleSwitch[] = "page-role";
+// Test runs only: the main process's switch that adds process._collectGarbageForTesting(), copied
+// to its pages, whose process objects get the function too.
+inline constexpr char kPageTestCollectionSwitch[] = "test-collect-garbage";
+inline constexpr char kPageTestCollectionFunctionName[] = "_collectGarbageForTesting";
 // The option keys the bootstrap reads.
 inline constexpr char kPreloadPathOption[] = "preloadFilePath";
 inline constexpr char kPageRoleOption[] = "pageRole";

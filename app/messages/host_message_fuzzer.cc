@@ -88,7 +88,7 @@ void ReadPagePayloads(const HostMessage& message) {
 
   ViewRequestRecord request;
   PrintedDocumentRecord document;
-  SharedSectionGeometryRecord geometry;
+  PrintedPageRecord geometry;
   SharedMemoryHandleRecord handle;
   SharedSectionPlacementRecord placement;
   TextRequestRecord text_request;
@@ -99,7 +99,7 @@ void ReadPagePayloads(const HostMessage& message) {
   FromStart(message, ReadViewReplyRecord, &reply);
   FromStart(message, ReadViewRequestRecord, &request);
   FromStart(message, ReadPrintedDocumentRecord, &document);
-  FromStart(message, ReadSharedSectionGeometryRecord, &geometry);
+  FromStart(message, ReadPrintedPageRecord, &geometry);
   FromStart(message, ReadSharedMemoryHandleRecord, &handle);
   FromStart(message, ReadSharedSectionPlacementRecord, &placement);
   FromStart(message, ReadTextRequestRecord, &text_request);
@@ -120,24 +120,24 @@ class Discard final : public runtime_base::HostMessageSender {
 
 void Receive(const HostMessage& message) {
   using namespace app;
-  DispatchAll<RequestOptionListMessage, QueueRequestMessage, FirstControlRequestMessage,
-              SecondControlRequestMessage, ThirdControlRequestMessage, OptionListMessage,
-              RequestStartedMessage, RequestEndedMessage, RequestPausedMessage,
-              RequestResumedMessage, RequestFirstIndexMessage, RequestSecondIndexMessage,
-              RequestIgnoredIndexMessage, RequestCancelledMessage, RequestInterruptedMessage,
-              RequestFailedMessage, PreferenceListMessage, FrameTextListsMessage,
-              FrameSignalMessage, AcceptSuggestionMessage, DraggableRegionsMessage,
-              PrintFrameMessage, PrintJobFinishedMessage, RenderDocumentMessage, PageCountMessage,
-              SettingsInForceMessage, InvalidSettingsMessage, PrintingFailedMessage,
-              DocumentReadyMessage, DocumentFailedMessage, IsClipboardFormatAvailableMessage,
-              WriteClipboardMessage, PluginAllowQueryMessage, PluginOpenFileSystemMessage,
-              PluginRestartScreenSaverMessage, PluginConvertTimeMessage, PluginReplyLaterMessage,
-              PluginDeviceIdMessage, PluginMonitorMessage, PluginMonitorProtectionMessage,
-              ChannelMessage, ChannelDeliverMessage, ChannelNoPayloadRequestMessage,
-              StartConversionMessage, ConversionPageCountMessage, ConvertPageMessage,
-              PageConvertedMessage, StopConversionMessage, ContextMenuRequestMessage,
-              ContextMenuCommandMessage, PreferenceTextMessage, InspectorInputMessage,
-              InspectorStopMessage, SharedSectionGeometryMessage, PageIndicatorMessage>(message);
+  DispatchAll<
+      RequestOptionListMessage, QueueRequestMessage, FirstControlRequestMessage,
+      SecondControlRequestMessage, ThirdControlRequestMessage, OptionListMessage,
+      RequestStartedMessage, RequestEndedMessage, RequestPausedMessage, RequestResumedMessage,
+      RequestFirstIndexMessage, RequestSecondIndexMessage, RequestIgnoredIndexMessage,
+      RequestCancelledMessage, RequestInterruptedMessage, RequestFailedMessage,
+      PreferenceListMessage, FrameTextListsMessage, FrameSignalMessage, AcceptSuggestionMessage,
+      DraggableRegionsMessage, PrintFrameMessage, PrintJobFinishedMessage, RenderDocumentMessage,
+      PageCountMessage, SettingsInForceMessage, InvalidSettingsMessage, PrintingFailedMessage,
+      DocumentReadyMessage, DocumentFailedMessage, IsClipboardFormatAvailableMessage,
+      WriteClipboardMessage, PluginAllowQueryMessage, PluginOpenFileSystemMessage,
+      PluginRestartScreenSaverMessage, PluginConvertTimeMessage, PluginReplyLaterMessage,
+      PluginDeviceIdMessage, PluginMonitorMessage, PluginMonitorProtectionMessage, ChannelMessage,
+      ChannelDeliverMessage, ChannelNoPayloadRequestMessage, StartConversionMessage,
+      ConversionPageCountMessage, ConvertPageMessage, PageConvertedMessage, StopConversionMessage,
+      ContextMenuRequestMessage, ContextMenuCommandMessage, PreferenceTextMessage,
+      InspectorInputMessage, InspectorStopMessage, PrintedPageMessage, PageIndicatorMessage>(
+      message);
   DispatchAll<runtime_base::CreatePageMessage, runtime_base::CommitDocumentMessage,
               runtime_base::TitleChangedMessage, runtime_base::DocumentLoadedMessage>(message);
   DispatchWaiting<runtime_base::CreateChildFrameMessage>(message);

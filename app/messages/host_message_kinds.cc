@@ -75,27 +75,27 @@ bool FieldCodec<app::ViewRequestRecord>::Read(base::MessageReader* r, const Host
   return ViewRequestRecordFields::Read(r, m, out);
 }
 
-using SharedSectionGeometryRecordFields =
-    RecordCodec<app::SharedSectionGeometryRecord,
-                RecordField<&app::SharedSectionGeometryRecord::region>,
-                RecordField<&app::SharedSectionGeometryRecord::first_number>,
-                RecordField<&app::SharedSectionGeometryRecord::second_number>,
-                RecordField<&app::SharedSectionGeometryRecord::third_number>,
-                RecordField<&app::SharedSectionGeometryRecord::scale>,
-                RecordField<&app::SharedSectionGeometryRecord::size>,
-                RecordField<&app::SharedSectionGeometryRecord::bounds>>;
-static_assert(SharedSectionGeometryRecordFields::kMinimumWireSize ==
-              FieldCodec<app::SharedSectionGeometryRecord>::kMinimumWireSize);
+using PrintedPageRecordFields = RecordCodec<
+    app::PrintedPageRecord, RecordField<&app::PrintedPageRecord::data_size>,
+    RecordField<&app::PrintedPageRecord::cookie>, RecordField<&app::PrintedPageRecord::page_number>,
+    RecordField<&app::PrintedPageRecord::scale>, RecordField<&app::PrintedPageRecord::page_size>,
+    RecordField<&app::PrintedPageRecord::content_area>>;
+static_assert(PrintedPageRecordFields::kMinimumWireSize + 4 ==
+              FieldCodec<app::PrintedPageRecord>::kMinimumWireSize);
 
-void FieldCodec<app::SharedSectionGeometryRecord>::Write(
-    HostMessage* m, const app::SharedSectionGeometryRecord& v) {
-  SharedSectionGeometryRecordFields::Write(m, v);
+void FieldCodec<app::PrintedPageRecord>::Write(HostMessage* m, const app::PrintedPageRecord& v) {
+  bool has_region = v.region.is_valid();
+  FieldCodec<bool>::Write(m, has_region);
+  if (has_region) FieldCodec<SharedMemoryRegion>::Write(m, v.region);
+  PrintedPageRecordFields::Write(m, v);
 }
 
-bool FieldCodec<app::SharedSectionGeometryRecord>::Read(base::MessageReader* r,
-                                                        const HostMessage& m,
-                                                        app::SharedSectionGeometryRecord* out) {
-  return SharedSectionGeometryRecordFields::Read(r, m, out);
+bool FieldCodec<app::PrintedPageRecord>::Read(base::MessageReader* r, const HostMessage& m,
+                                              app::PrintedPageRecord* out) {
+  bool has_region = false;
+  if (!FieldCodec<bool>::Read(r, m, &has_region)) return false;
+  if (has_region && !FieldCodec<SharedMemoryRegion>::Read(r, m, &out->region)) return false;
+  return PrintedPageRecordFields::Read(r, m, out);
 }
 
 using PrintSettingsFields = RecordCodec<

@@ -92,16 +92,18 @@ struct ViewRequestRecord {
   friend bool operator==(const ViewRequestRecord&, const ViewRequestRecord&) = default;
 };
 
-// Where a shared section's pixels go (0x200112): the section, three numbers, a scale, a size and
-// a rectangle.
-struct SharedSectionGeometryRecord {
+// One printed page of a print job (0x200112): the job's rendered document in shared memory (the
+// first page's message only; an invalid region in the others), the document's data size, the
+// settings' cookie, the page's number, a scale, and the page's size and content area in printer
+// dots. On the wire the region is led by a bool saying whether it is there.
+struct PrintedPageRecord {
   SharedMemoryRegion region;
-  int32_t first_number = 0;
-  int32_t second_number = 0;
-  int32_t third_number = 0;
+  uint32_t data_size = 0;
+  int32_t cookie = 0;
+  int32_t page_number = 0;
   double scale = 0;
-  HostSize size;
-  HostRect bounds;
+  HostSize page_size;
+  HostRect content_area;
 };
 
 // The print settings record, in wire order. Sizes, areas and margins are in device units.
@@ -195,11 +197,10 @@ struct FieldCodec<app::ViewRequestRecord> {
 };
 
 template <>
-struct FieldCodec<app::SharedSectionGeometryRecord> {
-  static constexpr size_t kMinimumWireSize = FieldCodec<SharedMemoryRegion>::kMinimumWireSize + 44;
-  static void Write(HostMessage* m, const app::SharedSectionGeometryRecord& v);
-  static bool Read(base::MessageReader* r, const HostMessage& m,
-                   app::SharedSectionGeometryRecord* out);
+struct FieldCodec<app::PrintedPageRecord> {
+  static constexpr size_t kMinimumWireSize = 4 + 44;
+  static void Write(HostMessage* m, const app::PrintedPageRecord& v);
+  static bool Read(base::MessageReader* r, const HostMessage& m, app::PrintedPageRecord* out);
 };
 
 template <>
@@ -307,7 +308,7 @@ KILN_HOST_MESSAGE(PrintJobFinishedMessage, 0x2000ef, bool);
 KILN_HOST_MESSAGE(RenderDocumentMessage, 0x2000f5, base::ValueDictionary);
 KILN_HOST_MESSAGE(PageCountMessage, 0x200105, int32_t, int32_t);
 KILN_HOST_MESSAGE(SettingsInForceMessage, 0x200109, int32_t);
-KILN_HOST_MESSAGE(SharedSectionGeometryMessage, 0x200112, SharedSectionGeometryRecord);
+KILN_HOST_MESSAGE(PrintedPageMessage, 0x200112, PrintedPageRecord);
 using PrintSettingsReply = ReplyFields<PrintSettings>;
 using PrintSettingsWithPagesReply = ReplyFields<PrintSettingsWithPages>;
 using DocumentSettingsReply = ReplyFields<PrintSettingsWithPages, bool>;

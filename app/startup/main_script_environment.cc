@@ -25,6 +25,7 @@
 #include "app/api/modules/global_hotkeys_module.h"
 #include "app/api/modules/notification_area_icon_module.h"
 #include "app/api/modules/power_state_module.h"
+#include "app/api/modules/script_utility_module.h"
 #include "app/api/modules/shell_module.h"
 #include "app/api/modules/system_color_module.h"
 #include "app/api/modules/trace_control_module.h"
@@ -104,6 +105,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   RegisterArchiveFileModule();
   RegisterShellModule();
   RegisterPowerStateModule();
+  RegisterScriptUtilityModule();
   RegisterUpdateServiceModule();
   RegisterTraceControlModule();
   RegisterGlobalHotkeysModule();

@@ -32,11 +32,16 @@ namespace runtime_base {
 // A print job's progress; the details are one of the job events below.
 inline constexpr int32_t kNotificationPrintJobEvent = 80;
 inline constexpr int32_t kPrintJobNewDocument = 3;
+inline constexpr int32_t kPrintJobNewPage = 4;
+inline constexpr int32_t kPrintJobPageDone = 5;
+inline constexpr int32_t kPrintJobDocumentDone = 6;
 inline constexpr int32_t kPrintJobDone = 7;
 inline constexpr int32_t kPrintJobFailed = 9;
 
 struct NotificationDetails {
   int32_t code = 0;
+  // What the kind carries besides, when anything (a print job event's record); may be null.
+  base::RefPtr<base::RefCountedObject> record = nullptr;
 };
 
 class NotificationObserver {

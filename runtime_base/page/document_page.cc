@@ -261,6 +261,25 @@ DocumentPage* DocumentPages::FindPage(int32_t routing_id) const {
   return found == pages_.end() ? nullptr : found->second.get();
 }
 
+namespace {
+
+DocumentFrame* FindInFrameTree(DocumentFrame* frame, int32_t routing_id) {
+  if (frame->routing_id() == routing_id) return frame;
+  for (const std::unique_ptr<DocumentFrame>& child : frame->children()) {
+    if (DocumentFrame* found = FindInFrameTree(child.get(), routing_id)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+DocumentFrame* DocumentPages::FindFrame(int32_t routing_id) const {
+  for (const auto& [id, page] : pages_) {
+    if (DocumentFrame* found = FindInFrameTree(page->main_frame(), routing_id)) return found;
+  }
+  return nullptr;
+}
+
 void DocumentPages::OnCreatePage(int32_t main_routing_id) {
   if (main_routing_id == kControlRoutingId || pages_.count(main_routing_id) != 0) {
     KILN_LOG(base::kLogError) << "a page for frame " << main_routing_id

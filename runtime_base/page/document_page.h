@@ -185,6 +185,8 @@ class DocumentPages final : public HostMessageObserver {
   PageScriptEngine* engine() { return &engine_; }
   // The page whose main frame has `routing_id`, or null.
   DocumentPage* FindPage(int32_t routing_id) const;
+  // The frame of any page, main or child, with `routing_id`; null when none has it.
+  DocumentFrame* FindFrame(int32_t routing_id) const;
   size_t page_count() const { return pages_.size(); }
   // Destroys every page (their frames and contexts go as a replaced document's do).
   void ClosePages() { pages_.clear(); }

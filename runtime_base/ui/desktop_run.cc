@@ -10,6 +10,7 @@
 #include "runtime_base/ui/desktop_dump.h"
 #include "runtime_base/ui/desktop_input_player.h"
 #include "runtime_base/ui/menu_runner.h"
+#include "runtime_base/ui/printing_context.h"
 #include "runtime_base/ui/shell_records.h"
 
 namespace runtime_base {
@@ -52,6 +53,7 @@ void BeginDesktopRun() {
   const char* folder = getenv(kDesktopDumpDirVariable);
   InstallShellRecords(/*record_opens=*/folder != nullptr && folder[0] != '\0');
   InstallMenuPopupRecords();
+  InstallPrintJobRecords();
   run.player = std::make_unique<ScenarioInputPlayer>(std::move(run.timeline));
   run.timeline.clear();
   run.player->Start();

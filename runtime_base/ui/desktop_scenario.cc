@@ -25,6 +25,7 @@
 #include "runtime_base/ui/clipboard.h"
 #include "runtime_base/ui/custom_data_map.h"
 #include "win/clipboard.h"
+#include "win/printers.h"
 #include "win/system_colors.h"
 #include "win/system_metrics.h"
 #include "win/taskbar_state.h"
@@ -81,7 +82,8 @@ class ScenarioReader {
     if (!top.AsDictionary(&dictionary)) return Fail("must be an object");
     if (!OnlyKeys(*dictionary, {"monitors", "dialogs", "heldHotKeys", "input", "clipboard",
                                 "screenReader", "captureDevices", "menus", "taskbarUnavailable",
-                                "systemColors", "accentColor", "osVersionClass", "clock"})) {
+                                "systemColors", "accentColor", "osVersionClass", "clock",
+                                "printers"})) {
       return false;
     }
     const base::Value* value;
@@ -113,6 +115,17 @@ class ScenarioReader {
     uint32_t accent = 0;
     if (error_->empty() && Color(*dictionary, "accentColor", &accent)) {
       scenario->accent_color = accent;
+    }
+    if (dictionary->ContainsKey("printers")) {
+      scenario->printers.emplace();
+      if (!ReadListOf(*dictionary, "printers", &*scenario->printers,
+                      &ScenarioReader::ReadPrinter)) {
+        return false;
+      }
+      if (!win::IsValidPrinterSet(*scenario->printers)) {
+        path_.push_back(".printers");
+        return Fail("printer names must be unique");
+      }
     }
     Boolean(*dictionary, "screenReader", &scenario->screen_reader);
     Boolean(*dictionary, "taskbarUnavailable", &scenario->taskbar_unavailable);
@@ -172,6 +185,39 @@ class ScenarioReader {
     }
     return true;
   }
+
+  // {"name": "Office", "default": true, "dpi": 300, "paper": [612, 792], "color": false}
+  bool ReadPrinter(const base::Value& value, win::PrinterDescription* printer) {
+    const base::ValueDictionary* dictionary;
+    if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
+    if (!OnlyKeys(*dictionary, {"name", "default", "dpi", "paper", "color"})) return false;
+    if (!Text(*dictionary, "name", &printer->name)) {
+      return error_->empty() ? Fail("needs \"name\"") : false;
+    }
+    if (printer->name.empty()) {
+      path_.push_back(".name");
+      return Fail("must not be empty");
+    }
+    Boolean(*dictionary, "default", &printer->is_default);
+    Integer(*dictionary, "dpi", 36, 1200, &printer->dpi);
+    Boolean(*dictionary, "color", &printer->color);
+    const base::Value* paper;
+    if (error_->empty() && Enter("paper", *dictionary, &paper)) {
+      const base::ValueList* sides;
+      double width = 0, height = 0;
+      if (!paper->AsList(&sides) || sides->size() != 2 || !sides->LookupDoubleAt(0, &width) ||
+          !sides->LookupDoubleAt(1, &height) || width != std::floor(width) ||
+          height != std::floor(height) || width < 72 || height < 72 || width > 14400 ||
+          height > 14400) {
+        return Fail("must be [width, height] in points, each from 72 to 14400");
+      }
+      printer->paper_width = static_cast<int>(width);
+      printer->paper_height = static_cast<int>(height);
+      Leave();
+    }
+    return error_->empty();
+  }
+
   // {"audio": [{"id": "mic-1", "name": "Desk microphone"}], "video": [...]}
   bool ReadCaptureDevices(const base::Value& value, ScenarioCaptureDevices* devices) {
     const base::ValueDictionary* dictionary;
@@ -442,7 +488,8 @@ class ScenarioReader {
         {"save-file", win::DialogKind::kSaveFile},
         {"pick-folder", win::DialogKind::kPickFolder},
         {"message-box", win::DialogKind::kMessageBox},
-        {"color", win::DialogKind::kColor}};
+        {"color", win::DialogKind::kColor},
+        {"print", win::DialogKind::kPrint}};
     auto found = kKinds.find(kind);
     if (found == kKinds.end()) {
       path_.push_back(".kind");
@@ -934,6 +981,7 @@ void ApplyDesktopScenario(const DesktopScenario& scenario) {
   if (scenario.capture_devices) {
     SetCaptureDevices(scenario.capture_devices->audio, scenario.capture_devices->video);
   }
+  if (scenario.printers) win::SetPrinters(*scenario.printers);
 }
 
 }  // namespace runtime_base

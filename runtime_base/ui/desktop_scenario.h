@@ -95,6 +95,7 @@
 #include "win/input.h"
 #include "win/monitors.h"
 #include "win/notification_area_state.h"
+#include "win/printers.h"
 
 namespace runtime_base {
 
@@ -194,6 +195,8 @@ struct DesktopScenario {
   // (0xAARRGGBB) when given.
   std::map<int, uint32_t> system_colors;
   std::optional<uint32_t> accent_color;
+  // The desktop's printers (win/printers.h); not set: the one headless printer.
+  std::optional<std::vector<win::PrinterDescription>> printers;
 };
 
 // A colour as scenarios write it, "#rrggbb" (opaque) or "#aarrggbb", as 0xAARRGGBB; false for any

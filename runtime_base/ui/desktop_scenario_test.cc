@@ -20,6 +20,7 @@
 #include "win/clipboard.h"
 #include "win/dialog_responder.h"
 #include "win/monitors.h"
+#include "win/printers.h"
 #include "win/shell/taskbar_list.h"
 
 namespace runtime_base {
@@ -82,6 +83,17 @@ TEST(DesktopScenarioTest, BadFilesNameTheFileThePathAndTheFault) {
        "run.json: $.input[0].event: unknown notification-area event \"hover\""},
       {"{\"input\": [{\"type\": \"notificationIcon\", \"id\": \"3\", \"event\": \"click\"}]}",
        "run.json: $.input[0].id: must be a whole number"},
+      {"{\"printers\": [{\"default\": true}]}", "run.json: $.printers[0]: needs \"name\""},
+      {"{\"printers\": [{\"name\": \"\"}]}", "run.json: $.printers[0].name: must not be empty"},
+      {"{\"printers\": [{\"name\": \"a\", \"dpi\": 5}]}",
+       "run.json: $.printers[0].dpi: must be from 36 to 1200"},
+      {"{\"printers\": [{\"name\": \"a\", \"paper\": [612]}]}",
+       "run.json: $.printers[0].paper: must be [width, height] in points"},
+      {"{\"printers\": [{\"name\": \"a\", \"tray\": 1}]}",
+       "run.json: $.printers[0].tray: unknown key"},
+      {"{\"printers\": [{\"name\": \"a\"}, {\"name\": \"a\"}]}",
+       "run.json: $.printers: printer names must be unique"},
+      {"{\"printers\": {}}", "run.json: $.printers: must be a list"},
       {"{\"clipboard\": {\"image\": \"a.png\"}}",
        "run.json: $.clipboard.image: a.png: cannot be read: No such file or directory"},
   };
@@ -161,6 +173,21 @@ TEST(DesktopScenarioTest, ColoursAnswersAndSettingChangesAreRead) {
   EXPECT_EQ(scenario.input[1].high_contrast, true);
   EXPECT_TRUE(scenario.input[2].setting_change);
   EXPECT_FALSE(scenario.input[2].high_contrast.has_value());
+TEST(DesktopScenarioTest, PrintersReplaceTheHeadlessOneWithTheirDefaultFirst) {
+  DesktopScenario scenario;
+  std::string error;
+  ASSERT_TRUE(ReadDesktopScenario(
+      "run.json",
+      "{\"printers\": [{\"name\": \"Side\", \"dpi\": 300, \"paper\": [612, 792]},"
+      " {\"name\": \"Office\", \"default\": true, \"color\": false}]}",
+      &scenario, &error))
+      << error;
+  ApplyDesktopScenario(scenario);
+  std::vector<win::PrinterDescription> printers = win::GetPrinters();
+  ASSERT_EQ(printers.size(), 2u);
+  EXPECT_EQ(printers[0], (win::PrinterDescription{u"Office", true, 72, 595, 842, false}));
+  EXPECT_EQ(printers[1], (win::PrinterDescription{u"Side", false, 300, 612, 792, true}));
+  win::SetPrinters({{win::kHeadlessPrinterName, true}});
 }
 
 TEST(DesktopScenarioTest, TheTaskbarCanBeMissingAndItsButtonsClicked) {

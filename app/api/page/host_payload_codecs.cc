@@ -74,12 +74,11 @@ bool ReadPrintedDocumentRecord(MessageReadIterator* iterator, const HostMessage&
   return runtime_base::ReadField(iterator, message, record);
 }
 
-void WriteSharedSectionGeometryRecord(HostMessage* message,
-                                      const SharedSectionGeometryRecord& record) {
+void WritePrintedPageRecord(HostMessage* message, const PrintedPageRecord& record) {
   runtime_base::WriteField(message, record);
 }
-bool ReadSharedSectionGeometryRecord(MessageReadIterator* iterator, const HostMessage& message,
-                                     SharedSectionGeometryRecord* record) {
+bool ReadPrintedPageRecord(MessageReadIterator* iterator, const HostMessage& message,
+                           PrintedPageRecord* record) {
   return runtime_base::ReadField(iterator, message, record);
 }
 

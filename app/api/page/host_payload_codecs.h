@@ -80,10 +80,9 @@ bool ReadViewRequestRecord(MessageReadIterator* iterator, const HostMessage& mes
 void WritePrintedDocumentRecord(HostMessage* message, const PrintedDocumentRecord& record);
 bool ReadPrintedDocumentRecord(MessageReadIterator* iterator, const HostMessage& message,
                                PrintedDocumentRecord* record);
-void WriteSharedSectionGeometryRecord(HostMessage* message,
-                                      const SharedSectionGeometryRecord& record);
-bool ReadSharedSectionGeometryRecord(MessageReadIterator* iterator, const HostMessage& message,
-                                     SharedSectionGeometryRecord* record);
+void WritePrintedPageRecord(HostMessage* message, const PrintedPageRecord& record);
+bool ReadPrintedPageRecord(MessageReadIterator* iterator, const HostMessage& message,
+                           PrintedPageRecord* record);
 // The handle record, then the placement record.
 void WriteSharedPlacement(HostMessage* message, const SharedMemoryHandleRecord& handle,
                           const SharedSectionPlacementRecord& placement);

@@ -137,27 +137,42 @@ std::vector<RoundTrip> RoundTrips() {
                             out.expected_page_count == 2 && out.modifiable &&
                             out.request_number == 41;
                    }});
-  cases.push_back({"shared section geometry record",
+  cases.push_back({"printed page record with the document",
                    [=] {
                      Record m = blank();
-                     SharedSectionGeometryRecord record;
+                     PrintedPageRecord record;
                      record.region = SharedMemoryRegion::Create(32);
-                     record.first_number = 1;
-                     record.second_number = -2;
-                     record.third_number = 3;
+                     record.data_size = 32;
+                     record.cookie = -2;
+                     record.page_number = 3;
                      record.scale = 1.5;
-                     record.size = {40, 30};
-                     record.bounds = {1, 2, 40, 30};
-                     WriteSharedSectionGeometryRecord(m.get(), record);
+                     record.page_size = {40, 30};
+                     record.content_area = {1, 2, 40, 30};
+                     WritePrintedPageRecord(m.get(), record);
                      return m;
                    },
                    [](const HostMessage& m) {
                      MessageReadIterator it(m);
-                     SharedSectionGeometryRecord out;
-                     return ReadSharedSectionGeometryRecord(&it, m, &out) &&
-                            out.region.size() == 32 && out.first_number == 1 &&
-                            out.second_number == -2 && out.third_number == 3 && out.scale == 1.5 &&
-                            out.size == HostSize{40, 30} && out.bounds == HostRect{1, 2, 40, 30};
+                     PrintedPageRecord out;
+                     return ReadPrintedPageRecord(&it, m, &out) && out.region.size() == 32 &&
+                            out.data_size == 32 && out.cookie == -2 && out.page_number == 3 &&
+                            out.scale == 1.5 && out.page_size == HostSize{40, 30} &&
+                            out.content_area == HostRect{1, 2, 40, 30};
+                   }});
+  cases.push_back({"printed page record of a later page, without the document",
+                   [=] {
+                     Record m = blank();
+                     PrintedPageRecord record;
+                     record.data_size = 32;
+                     record.page_number = 4;
+                     WritePrintedPageRecord(m.get(), record);
+                     return m;
+                   },
+                   [](const HostMessage& m) {
+                     MessageReadIterator it(m);
+                     PrintedPageRecord out;
+                     return ReadPrintedPageRecord(&it, m, &out) && !out.region.is_valid() &&
+                            out.data_size == 32 && out.page_number == 4;
                    }});
   cases.push_back({"shared placement message",
                    [] {

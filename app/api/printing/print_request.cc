@@ -18,35 +18,28 @@ int32_t NextDocumentCookie() {
   return cookie == 0 ? NextDocumentCookie() : cookie;
 }
 
-void PostAnswer(base::RefPtr<base::TaskRunner> origin, base::RefPtr<PrintRequest> request,
-                PrintWorkerSettings settings, int32_t result) {
-  origin->PostTask(
-      KILN_FROM_HERE,
-      base::BindOnce([](base::RefPtr<PrintRequest> request, PrintWorkerSettings settings,
-                        int32_t result) { request->SettingsReady(std::move(settings), result); },
-                     std::move(request), std::move(settings), result));
-}
-
 }  // namespace
 
 PrintRequest::PrintRequest(int32_t process_id, int32_t routing_id)
     : process_id_(process_id),
       routing_id_(routing_id),
-      origin_(base::GetCurrentTaskRunner()),
-      worker_(std::make_unique<PrintWorker>(process_id, routing_id)),
+      worker_(std::make_unique<PrintWorker>(process_id, routing_id, this)),
       document_cookie_(NextDocumentCookie()) {}
 
 PrintRequest::~PrintRequest() = default;
 
 bool PrintRequest::PrepareWorker(base::Callback<void()> completion) {
-  if (worker_ == nullptr || !worker_->Start()) return false;
+  if (worker_ == nullptr || !worker_->StartThread()) return false;
   // An older completion is released unrun.
   pending_completion_ = std::move(completion);
   return true;
 }
 
-PrintWorker::Reply PrintRequest::MakeReply() {
-  return base::BindOnce(&PostAnswer, origin_, base::RefPtr<PrintRequest>(this));
+void PrintRequest::PostToWorker(base::Callback<void()> task) {
+  worker_->runner()->PostTask(KILN_FROM_HERE,
+                              base::BindOnce([](base::RefPtr<PrintRequest>,
+                                                base::Callback<void()> task) { task.RunOnce(); },
+                                             base::RefPtr<PrintRequest>(this), std::move(task)));
 }
 
 void PrintRequest::RequestSettings(int32_t kind, int32_t expected_pages, bool has_selection,
@@ -54,27 +47,24 @@ void PrintRequest::RequestSettings(int32_t kind, int32_t expected_pages, bool ha
                                    base::Callback<void()> completion) {
   if (!PrepareWorker(std::move(completion))) return;
   dialog_shown_ = kind == kAskUser;
-  worker_->runner()->PostTask(
-      KILN_FROM_HERE, base::BindOnce(&PrintWorker::RequestSettings, worker_.get(), dialog_shown_,
-                                     expected_pages, has_selection, margin_kind, is_scripted,
-                                     is_modifiable, std::u16string(), MakeReply()));
+  PostToWorker(base::BindOnce(&PrintWorker::RequestSettings, worker_.get(), dialog_shown_,
+                              expected_pages, has_selection, margin_kind, is_scripted,
+                              is_modifiable, std::u16string()));
 }
 
 void PrintRequest::RequestSettingsForPrinter(const std::u16string& printer_name,
                                              base::Callback<void()> completion) {
   if (!PrepareWorker(std::move(completion))) return;
   dialog_shown_ = false;
-  worker_->runner()->PostTask(
-      KILN_FROM_HERE, base::BindOnce(&PrintWorker::RequestSettings, worker_.get(), false, 0, false,
-                                     0, true, true, printer_name, MakeReply()));
+  PostToWorker(base::BindOnce(&PrintWorker::RequestSettings, worker_.get(), false, 0, false, 0,
+                              true, true, printer_name));
 }
 
 void PrintRequest::ApplySettings(std::unique_ptr<base::ValueDictionary> settings,
                                  base::Callback<void()> completion) {
   if (!PrepareWorker(std::move(completion))) return;
-  worker_->runner()->PostTask(
-      KILN_FROM_HERE,
-      base::BindOnce(&PrintWorker::ApplySettings, worker_.get(), std::move(settings), MakeReply()));
+  PostToWorker(
+      base::BindOnce(&PrintWorker::ApplySettingsDictionary, worker_.get(), std::move(settings)));
 }
 
 void PrintRequest::SettingsReady(PrintWorkerSettings settings, int32_t result) {
@@ -93,7 +83,7 @@ void PrintRequest::SettingsReady(PrintWorkerSettings settings, int32_t result) {
 
 void PrintRequest::StopWorker() {
   if (worker_ == nullptr) return;
-  worker_->Stop();
+  worker_->StopThread();
   worker_.reset();
 }
 

@@ -45,7 +45,7 @@ namespace app {
 inline constexpr int32_t kUseDefaults = 0;
 inline constexpr int32_t kAskUser = 1;
 
-class PrintRequest final : public base::RefCountedObject {
+class PrintRequest final : public PrintWorkerOwner {
  public:
   // Needs a current task runner: the answers come back to it.
   PrintRequest(int32_t process_id, int32_t routing_id);
@@ -59,6 +59,9 @@ class PrintRequest final : public base::RefCountedObject {
                      base::Callback<void()> completion);
   // The worker's answer (on the request's thread).
   void SettingsReady(PrintWorkerSettings settings, int32_t result);
+  void OnSettingsDone(PrintWorkerSettings settings, int32_t result) override {
+    SettingsReady(std::move(settings), result);
+  }
 
   // Stops and destroys the worker, when the request still has one.
   void StopWorker();
@@ -80,11 +83,11 @@ class PrintRequest final : public base::RefCountedObject {
 
   // Starts the worker's thread and keeps `completion`; false when there is no worker.
   bool PrepareWorker(base::Callback<void()> completion);
-  PrintWorker::Reply MakeReply();
+  // Runs `task` on the worker's thread, holding this request until it ran.
+  void PostToWorker(base::Callback<void()> task);
 
   const int32_t process_id_;
   const int32_t routing_id_;
-  base::RefPtr<base::TaskRunner> origin_;
   std::unique_ptr<PrintWorker> worker_;
   PrintWorkerSettings settings_;
   bool dialog_shown_ = false;

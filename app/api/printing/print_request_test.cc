@@ -9,12 +9,18 @@
 #include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
 #include "base/values/value_dictionary.h"
+#include "win/printers.h"
 
 namespace app {
 namespace {
 
 class PrintRequestTest : public ::testing::Test {
  protected:
+  // The desktop has a second printer, "Elsewhere", besides its default one.
+  void SetUp() override {
+    ASSERT_TRUE(win::SetPrinters({{win::kHeadlessPrinterName, true}, {u"Elsewhere"}}));
+  }
+  void TearDown() override { win::SetPrinters({{win::kHeadlessPrinterName, true}}); }
   // Runs the loop until `done` is set by a completion.
   void RunUntilDone() {
     base::LoopRun run;

@@ -10,6 +10,7 @@
 #include "app/messages/host_message_kinds.h"
 #include "base/tasks/task_loop.h"
 #include "runtime_base/ipc/host_message.h"
+#include "win/printers.h"
 
 namespace app {
 namespace {
@@ -32,6 +33,11 @@ class SentReplies final : public runtime_base::HostMessageSender {
 
 class SettingsMessageFilterTest : public ::testing::Test {
  protected:
+  // The desktop has a second printer, "Elsewhere", besides its default one.
+  void SetUp() override {
+    ASSERT_TRUE(win::SetPrinters({{win::kHeadlessPrinterName, true}, {u"Elsewhere"}}));
+  }
+  void TearDown() override { win::SetPrinters({{win::kHeadlessPrinterName, true}}); }
   base::RefPtr<SettingsMessageFilter> MakeFilter(int32_t process) {
     return base::MakeRefCounted<SettingsMessageFilter>(process, queue_, &replies_);
   }

@@ -5,7 +5,9 @@
 
 #include <mutex>
 #include <utility>
+#include <vector>
 
+#include "base/process/logging.h"
 #include "runtime_base/ipc/message_dispatch.h"
 #include "runtime_base/ipc/page_process_thread.h"
 #include "runtime_base/threads/host_threads.h"
@@ -67,7 +69,13 @@ int32_t DocumentConversionHandler::LoadDocument(int descriptor) {
     done += static_cast<size_t>(n);
   }
   if (done != document_.size()) return 0;
-  return runtime_base::CountPdfPages(document_);
+  std::string error;
+  if (!renderer_.Load(document_, &error)) {
+    KILN_LOG(base::kLogError) << "the document to convert cannot be used: " << error;
+    document_.clear();
+    return 0;
+  }
+  return renderer_.page_count();
 }
 
 void DocumentConversionHandler::OnStartConversion(TransferredFile& file,
@@ -78,19 +86,34 @@ void DocumentConversionHandler::OnStartConversion(TransferredFile& file,
   Reply(std::make_unique<ConversionPageCountMessage>(runtime_base::kControlRoutingId, pages));
 }
 
+static bool WriteAllTo(int descriptor, const std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(descriptor, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 void DocumentConversionHandler::OnConvertPage(int32_t page, TransferredFile& file) {
-  const bool in_range = page >= 0 && page < runtime_base::CountPdfPages(document_);
-  // Points from the target area at the settings' resolution (72 when none is given).
-  const double resolution = settings_.resolution > 0 ? settings_.resolution : 72.0;
-  const double width = settings_.area.width * 72.0 / resolution;
-  const double height = settings_.area.height * 72.0 / resolution;
-  const bool written =
-      in_range && runtime_base::WriteBlankPdfPage(file.descriptor(), width, height);
+  const int32_t resolution = settings_.resolution > 0 ? settings_.resolution : 72;
+  std::vector<uint8_t> metafile;
+  float scale = 1.0f;
+  std::string error;
+  bool written = renderer_.RenderPage(page, settings_.area.width, settings_.area.height, resolution,
+                                      &metafile, &scale, &error) &&
+                 file.descriptor() >= 0 && WriteAllTo(file.descriptor(), metafile);
+  if (!written) {
+    if (!error.empty()) KILN_LOG(base::kLogWarning) << "page " << page << ": " << error;
+    scale = 1.0f;
+  }
   file = TransferredFile();
-  Reply(std::make_unique<PageConvertedMessage>(runtime_base::kControlRoutingId, written, 1.0f));
+  Reply(std::make_unique<PageConvertedMessage>(runtime_base::kControlRoutingId, written, scale));
 }
 
 void DocumentConversionHandler::OnStopConversion() {
+  renderer_.Close();
   document_.clear();
   document_.shrink_to_fit();
 }

@@ -10,11 +10,13 @@
 //   page_child->AddMessageFilter(base::MakeRefCounted<app::NameLookupFilter>());   // main side
 //
 // The conversion keeps the whole input document between its messages. An input of 0 bytes or of
-// more than 2,147,483,647 is 0 pages without being read; a document the renderer cannot count is
-// 0 pages; a page that cannot be written is success false with the scale 1. Replies go to the
-// control route. A payload that does not read sets the message's dispatch error and runs nothing
-// (a lookup then answers with the reply-error bit). The page renderer is the stand-in of
-// runtime_base/ui/page_conversion.h. Main thread of the receiving process.
+// more than 2,147,483,647 is 0 pages without being read; a document the renderer cannot read is
+// 0 pages, its reason logged. Each page is drawn (runtime_base/ui/page_conversion.h) into the
+// area at the resolution (72 when none is given) and written to the output file as an enhanced
+// metafile (win/enhanced_metafile.h); the reply carries the fit's scale. A page that cannot be
+// drawn or written is success false with the scale 1. Replies go to the control route. A payload
+// that does not read sets the message's dispatch error and runs nothing (a lookup then answers
+// with the reply-error bit). Main thread of the receiving process.
 
 #ifndef APP_API_PROCESS_UTILITY_MESSAGE_HANDLERS_H_
 #define APP_API_PROCESS_UTILITY_MESSAGE_HANDLERS_H_
@@ -27,6 +29,7 @@
 #include "app/messages/host_message_kinds.h"
 #include "runtime_base/ipc/host_message.h"
 #include "runtime_base/ipc/message_filter.h"
+#include "runtime_base/ui/page_conversion.h"
 
 namespace app {
 
@@ -59,6 +62,7 @@ class DocumentConversionHandler final : public UtilityMessageHandler {
 
   runtime_base::HostMessageSender* sender_;
   std::string document_;
+  runtime_base::PdfPageRenderer renderer_;
   ConversionSettings settings_;
 };
 

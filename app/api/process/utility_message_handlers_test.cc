@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <memory>
 #include <string>
@@ -12,6 +14,8 @@
 
 #include "app/api/utility_process_client.h"
 #include "runtime_base/ui/page_conversion.h"
+#include "runtime_base/ui/recorded_document.h"
+#include "win/enhanced_metafile.h"
 
 namespace app {
 namespace {
@@ -47,28 +51,68 @@ std::string ReadAll(int fd) {
   return bytes;
 }
 
-constexpr char kThreePages[] =
-    "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
-    "2 0 obj << /Type /Pages /Kids [3 0 R 4 0 R] /Count 3 >> endobj\n"
-    "3 0 obj << /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2 >> endobj\n"
-    "4 0 obj << /Type /Page /Parent 2 0 R >> endobj\n%%EOF\n";
+// A document of `pages` pages of 612 by 792 points, each with a line of text, as page printing
+// writes it.
+std::string RecordedPdf(int pages) {
+  runtime_base::RecordedDocument document;
+  EXPECT_TRUE(document.Initialize());
+  for (int i = 0; i < pages; ++i) {
+    runtime_base::DocumentCanvas* canvas = document.StartPage(612, 792);
+    canvas->DrawText(72, 72, "page " + std::to_string(i + 1));
+    document.FinishPage();
+  }
+  document.Finish();
+  return std::string(document.data());
+}
 
-TEST(PageConversionTest, CountsThePageTreeRoot) {
+TEST(PageConversionTest, CountsReadableDocumentsAndRefusesOthersWithAReason) {
+  const std::string three = RecordedPdf(3);
   struct Case {
     std::string bytes;
     int32_t pages;
   } cases[] = {
-      {kThreePages, 3},
+      {three, 3},
+      {RecordedPdf(1), 1},
       {"", 0},
       {"not a pdf /Type /Pages /Count 4", 0},
-      {"%PDF-1.7 << /Type/Pages/Count 12 >>", 12},
-      {"%PDF-1.7 << /Type /Pagesx /Count 12 >>", 0},
-      {"%PDF-1.7 << /Type /Pages /Count 99999999999 >>", 2147483647},
       {"%PDF-1.7 << /Type /Pages /Count", 0},
+      {three.substr(0, 20), 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.bytes);
+    SCOPED_TRACE(c.bytes.substr(0, 40));
     EXPECT_EQ(runtime_base::CountPdfPages(c.bytes), c.pages);
+  }
+  runtime_base::PdfPageRenderer renderer;
+  std::string error;
+  EXPECT_FALSE(renderer.Load("%PDF-1.4 garbage", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(renderer.page_count(), 0);
+}
+
+TEST(PageConversionTest, PagesAreDrawnFitIntoTheAreaAsMetafiles) {
+  runtime_base::PdfPageRenderer renderer;
+  std::string error;
+  ASSERT_TRUE(renderer.Load(RecordedPdf(2), &error)) << error;
+  std::vector<uint8_t> bytes;
+  float scale = 0;
+  // Letter at 150 dpi is 1275 x 1650; half of that area halves the page.
+  ASSERT_TRUE(renderer.RenderPage(1, 637, 825, 150, &bytes, &scale, &error)) << error;
+  EXPECT_NEAR(scale, 0.5f, 0.01f);
+  win::EnhancedMetafile page;
+  ASSERT_TRUE(page.Parse(bytes, &error)) << error;
+  EXPECT_EQ(page.width(), 637);
+  EXPECT_EQ(page.height(), 825);
+  // White paper with the line of text drawn on it.
+  const std::vector<uint32_t>& pixels = page.records().at(0).pixels;
+  EXPECT_EQ(pixels[0], 0xFFFFFFFFu);
+  EXPECT_NE(std::count(pixels.begin(), pixels.end(), 0xFFFFFFFFu),
+            static_cast<std::ptrdiff_t>(pixels.size()));
+  struct Bad {
+    int32_t index, width, height, dpi;
+  } bad[] = {{2, 10, 10, 72}, {-1, 10, 10, 72},   {0, 0, 10, 72},
+             {0, 10, -1, 72}, {0, 30000, 10, 72}, {0, 10, 10, 0}};
+  for (const Bad& b : bad) {
+    EXPECT_FALSE(renderer.RenderPage(b.index, b.width, b.height, b.dpi, &bytes, &scale, &error));
   }
 }
 
@@ -80,7 +124,7 @@ TEST(DocumentConversionHandlerTest, CountsPagesAndWritesOnePerRequest) {
   settings.resolution = 150;
   settings.mode = 2;
   {
-    runtime_base::TransferredFile input(MemoryFile(kThreePages));
+    runtime_base::TransferredFile input(MemoryFile(RecordedPdf(3)));
     StartConversionMessage start(runtime_base::kControlRoutingId, input, settings);
     EXPECT_TRUE(handler.OnMessageReceived(start));
   }
@@ -103,9 +147,13 @@ TEST(DocumentConversionHandlerTest, CountsPagesAndWritesOnePerRequest) {
   ASSERT_TRUE(PageConvertedMessage::Read(*sender.sent[2], &beyond));
   EXPECT_TRUE(std::get<0>(first));
   EXPECT_FALSE(std::get<0>(beyond));
+  EXPECT_FLOAT_EQ(std::get<1>(first), 1.0f);  // letter at 150 dpi fills the area exactly
   const std::string page = ReadAll(output);
-  EXPECT_EQ(runtime_base::CountPdfPages(page), 1);
-  EXPECT_NE(page.find("/MediaBox [0 0 612.00 792.00]"), std::string::npos) << page;
+  win::EnhancedMetafile metafile;
+  std::string error;
+  ASSERT_TRUE(metafile.Parse(std::vector<uint8_t>(page.begin(), page.end()), &error)) << error;
+  EXPECT_EQ(metafile.width(), 1275);
+  EXPECT_EQ(metafile.height(), 1650);
   close(output);
   EXPECT_TRUE(handler.OnMessageReceived(StopConversionMessage(runtime_base::kControlRoutingId)));
   EXPECT_EQ(handler.document_size(), 0u);

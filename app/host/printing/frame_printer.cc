@@ -186,7 +186,7 @@ void FramePrinter::PrintPages() {
     return;
   }
   Send(std::make_unique<PageCountMessage>(routing_id(), cookie(), pages));
-  if (!PrintPagesNative(this, prepared_frame_->frame(), pages)) {
+  if (!PrintPagesToDocument(this, prepared_frame_->frame(), pages)) {
     KILN_LOG(base::kLogError) << "printing the pages failed";
     DidFinishPrinting(kPrintFailed);
   }

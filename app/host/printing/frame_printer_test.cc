@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/host/printing/page_renderers.h"
 #include "app/host/test/page_side_fixture.h"
 #include "base/metrics/histogram.h"
 #include "base/metrics/histogram_registry.h"
@@ -96,15 +97,16 @@ TEST_F(FramePrinterTest, PrintFlowsSendWhatTheJobCalls) {
        2,
        72,
        72,
-       {DevicePrintSettingsMessage::kType, SettingsInForceMessage::kType, PageCountMessage::kType}},
+       {DevicePrintSettingsMessage::kType, SettingsInForceMessage::kType, PageCountMessage::kType,
+        PrintedPageMessage::kType, PrintedPageMessage::kType}},
       {"silent on the default printer",
        true,
        u"",
        2,
        72,
        72,
-       {DefaultPrintSettingsMessage::kType, SettingsInForceMessage::kType,
-        PageCountMessage::kType}},
+       {DefaultPrintSettingsMessage::kType, SettingsInForceMessage::kType, PageCountMessage::kType,
+        PrintedPageMessage::kType, PrintedPageMessage::kType}},
       {"asking the user",
        false,
        u"",
@@ -112,7 +114,8 @@ TEST_F(FramePrinterTest, PrintFlowsSendWhatTheJobCalls) {
        72,
        72,
        {DefaultPrintSettingsMessage::kType, SettingsInForceMessage::kType,
-        UserPrintSettingsMessage::kType, SettingsInForceMessage::kType, PageCountMessage::kType}},
+        UserPrintSettingsMessage::kType, SettingsInForceMessage::kType, PageCountMessage::kType,
+        PrintedPageMessage::kType, PrintedPageMessage::kType}},
       {"zero pages fails the job",
        true,
        u"",
@@ -148,9 +151,9 @@ TEST_F(FramePrinterTest, PrintFlowsSendWhatTheJobCalls) {
     EXPECT_EQ(SentTypes(), c.expected);
     std::vector<std::unique_ptr<runtime_base::HostMessage>> sent = TakeSent();
     for (const auto& message : sent) EXPECT_EQ(message->routing_id(), kRoute);
-    if (c.expected.back() == PageCountMessage::kType) {
+    if (c.expected.back() == PrintedPageMessage::kType) {
       PageCountMessage::Params count;
-      ASSERT_TRUE(PageCountMessage::Read(*sent.back(), &count));
+      ASSERT_TRUE(PageCountMessage::Read(*sent[sent.size() - 3], &count));
       EXPECT_EQ(count, std::make_tuple(7, c.text_pages));
     }
     EXPECT_EQ(printer_->prepared_frame(), nullptr);
@@ -161,7 +164,7 @@ TEST_F(FramePrinterTest, TheUserRequestCarriesTheJobAndWaitsWithTheLoop) {
   engine_frame_->SetSelection("chosen");
   EXPECT_TRUE(Print(false, u""));
   std::vector<std::unique_ptr<runtime_base::HostMessage>> sent = TakeSent();
-  ASSERT_EQ(sent.size(), 5u);
+  ASSERT_EQ(sent.size(), 7u);  // the two printed pages follow
   EXPECT_TRUE(sent[2]->flags() & runtime_base::kPumpWhileWaitingFlag);
   UserPrintSettingsMessage::Params request;
   ASSERT_TRUE(UserPrintSettingsMessage::Read(*sent[2], &request));
@@ -199,11 +202,88 @@ TEST_F(FramePrinterTest, ASecondPrintWhileTheSelectionCopyLoadsIsIgnored) {
   // The copy loads: its one page of text is printed.
   RunUntilIdle();
   std::vector<std::unique_ptr<runtime_base::HostMessage>> sent = TakeSent();
-  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_EQ(sent.size(), 2u);
   PageCountMessage::Params count;
   ASSERT_TRUE(PageCountMessage::Read(*sent[0], &count));
   EXPECT_EQ(count, std::make_tuple(7, 1));
+  EXPECT_EQ(sent[1]->type(), PrintedPageMessage::kType);
   EXPECT_EQ(printer_->prepared_frame(), nullptr);
+}
+
+int FailToDuplicate(int) { return -1; }
+
+TEST_F(FramePrinterTest, PrintedPagesGoOneMessageEachWithTheDocumentInTheFirst) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> listed;
+    std::vector<int32_t> expected;  // page numbers sent, in order; none: the job fails
+  };
+  const Case cases[] = {
+      {"no list prints every page", {}, {0, 1, 2}},
+      {"listed pages in list order", {2, 0}, {2, 0}},
+      {"pages outside the count are skipped", {-1, 1, 3, 7}, {1}},
+      {"none valid sends nothing", {-4, 3}, {}},
+  };
+  engine_frame_->SetText(PagesOfText(3));
+  PrintSettingsWithPages job;
+  job.settings = ValidTestSettings();
+  printer_->SetPrintSettings(job);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    job.pages = c.listed;
+    printer_->SetPrintSettings(job);
+    TakeSent();
+    EXPECT_EQ(PrintPagesToDocument(printer_.get(), engine_frame_, 3), !c.expected.empty());
+    std::vector<std::unique_ptr<runtime_base::HostMessage>> sent = TakeSent();
+    ASSERT_EQ(sent.size(), c.expected.size());
+    uint32_t data_size = 0;
+    for (size_t i = 0; i < sent.size(); ++i) {
+      EXPECT_EQ(sent[i]->type(), PrintedPageMessage::kType);
+      EXPECT_EQ(sent[i]->routing_id(), kRoute);
+      PrintedPageMessage::Params params;
+      ASSERT_TRUE(PrintedPageMessage::Read(*sent[i], &params));
+      const PrintedPageRecord& page = std::get<0>(params);
+      EXPECT_EQ(page.page_number, c.expected[i]);
+      EXPECT_EQ(page.cookie, job.settings.cookie);
+      EXPECT_EQ(page.scale, 0.0);
+      EXPECT_GT(page.page_size.width, 0);
+      EXPECT_EQ(page.content_area, (HostRect{0, 0, page.page_size.width, page.page_size.height}));
+      // Only the first page hands the document over; every page gives its size.
+      EXPECT_EQ(page.region.is_valid(), i == 0);
+      if (i == 0) {
+        data_size = page.data_size;
+        ASSERT_GE(page.region.size(), data_size);
+        void* mapped = page.region.Map(false);
+        ASSERT_NE(mapped, nullptr);
+        EXPECT_EQ(std::string(static_cast<const char*>(mapped), 5), "%PDF-");
+        runtime_base::SharedMemoryRegion::Unmap(mapped, page.region.size());
+      }
+      EXPECT_EQ(page.data_size, data_size);
+    }
+  }
+}
+
+TEST_F(FramePrinterTest, PrintingFailsAndSendsNothingWhenTheMemoryCannotBeHandedOver) {
+  PrintSettingsWithPages job;
+  job.settings = ValidTestSettings();
+  printer_->SetPrintSettings(job);
+  TakeSent();
+  EXPECT_FALSE(PrintPagesToDocument(printer_.get(), engine_frame_, 2, FailToDuplicate));
+  EXPECT_EQ(SentTypes(), std::vector<uint32_t>{});
+}
+
+TEST(PrintedPageGeometryTest, HugeMarginsCannotOverflowTheContentRectangle) {
+  struct Case {
+    PageLayoutInPoints layout;
+    HostRect expected;
+  };
+  const Case cases[] = {
+      {{500, 700, 36, 36, 36, 72}, {72, 36, 500, 700}},
+      {{3e9, 3e9, 2e9, 0, 0, 2e9}, {2000000000, 2000000000, 147483647, 147483647}},
+      {{1e12, 10, 0, 0, 0, 0}, {0, 0, 2147483647, 10}},
+      {{-5, 10, -3, 0, 0, -1}, {0, 0, 0, 10}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ContentRectangleOf(c.layout), c.expected);
 }
 
 TEST_F(FramePrinterTest, APagedPluginCountsItsPagesUnfitted) {
