@@ -173,6 +173,8 @@ TEST(DesktopScenarioTest, ColoursAnswersAndSettingChangesAreRead) {
   EXPECT_EQ(scenario.input[1].high_contrast, true);
   EXPECT_TRUE(scenario.input[2].setting_change);
   EXPECT_FALSE(scenario.input[2].high_contrast.has_value());
+}
+
 TEST(DesktopScenarioTest, PrintersReplaceTheHeadlessOneWithTheirDefaultFirst) {
   DesktopScenario scenario;
   std::string error;
