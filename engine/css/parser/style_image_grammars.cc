@@ -153,6 +153,26 @@ bool IsCalculatedPercentLength(const StyleValue* value) {
   return value != nullptr && To<NumericStyleValue>(*value).UnitType() == 33;
 }
 
+// A radial gradient's centre (both points), ending shape and size, then its colour stops.
+const StyleValue* FinishRadialGradient(StyleTokenRange& range, int32_t mode,
+                                       GradientStyleValue* gradient, const StyleValue* x,
+                                       const StyleValue* y, const StyleValue* shape,
+                                       const StyleValue* size_keyword,
+                                       const StyleValue* horizontal, const StyleValue* vertical) {
+  gradient->SetField(kGradientFirstX, x);
+  gradient->SetField(kGradientFirstY, y);
+  gradient->SetField(kGradientSecondX, x);
+  gradient->SetField(kGradientSecondY, y);
+  gradient->SetField(kGradientShape, shape);
+  gradient->SetField(kGradientSizeKeyword, size_keyword);
+  gradient->SetField(kGradientHorizontalSize, horizontal);
+  gradient->SetField(kGradientVerticalSize, vertical);
+  if (!ConsumeGradientColorStops(range, mode, gradient, ConsumeLengthPercentOffset)) {
+    return nullptr;
+  }
+  return gradient;
+}
+
 const StyleValue* ConsumeRadialGradient(StyleTokenRange& range, int32_t mode, bool repeating) {
   auto* gradient =
       GradientStyleValue::Create(StyleValueClass::kRadialGradient, kGradientTypeRadial, repeating);
@@ -199,18 +219,8 @@ const StyleValue* ConsumeRadialGradient(StyleTokenRange& range, int32_t mode, bo
   bool prelude =
       shape != nullptr || size_keyword != nullptr || horizontal != nullptr || x != nullptr;
   if (prelude && !ConsumeComma(range)) return nullptr;
-  gradient->SetField(kGradientFirstX, x);
-  gradient->SetField(kGradientFirstY, y);
-  gradient->SetField(kGradientSecondX, x);
-  gradient->SetField(kGradientSecondY, y);
-  gradient->SetField(kGradientShape, shape);
-  gradient->SetField(kGradientSizeKeyword, size_keyword);
-  gradient->SetField(kGradientHorizontalSize, horizontal);
-  gradient->SetField(kGradientVerticalSize, vertical);
-  if (!ConsumeGradientColorStops(range, mode, gradient, ConsumeLengthPercentOffset)) {
-    return nullptr;
-  }
-  return gradient;
+  return FinishRadialGradient(range, mode, gradient, x, y, shape, size_keyword, horizontal,
+                              vertical);
 }
 
 const StyleValue* ConsumePrefixedRadialGradient(StyleTokenRange& range, int32_t mode,
@@ -252,18 +262,8 @@ const StyleValue* ConsumePrefixedRadialGradient(StyleTokenRange& range, int32_t 
     }
   }
   if (shape != nullptr || size_keyword != nullptr || horizontal != nullptr) ConsumeComma(range);
-  gradient->SetField(kGradientFirstX, x);
-  gradient->SetField(kGradientFirstY, y);
-  gradient->SetField(kGradientSecondX, x);
-  gradient->SetField(kGradientSecondY, y);
-  gradient->SetField(kGradientShape, shape);
-  gradient->SetField(kGradientSizeKeyword, size_keyword);
-  gradient->SetField(kGradientHorizontalSize, horizontal);
-  gradient->SetField(kGradientVerticalSize, vertical);
-  if (!ConsumeGradientColorStops(range, mode, gradient, ConsumeLengthPercentOffset)) {
-    return nullptr;
-  }
-  return gradient;
+  return FinishRadialGradient(range, mode, gradient, x, y, shape, size_keyword, horizontal,
+                              vertical);
 }
 
 const StyleValue* ConsumeConicGradient(StyleTokenRange& range, int32_t mode, bool repeating) {
