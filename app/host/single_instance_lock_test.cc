@@ -1,6 +1,7 @@
 #include "app/host/single_instance_lock.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,6 +148,7 @@ class Child {
     return status_;
   }
   void set_wake(win::HWND window) { wake_ = window; }
+  bool finished() const { return finished_.load(); }
 
  private:
   std::atomic<bool> finished_{false};
@@ -166,12 +168,20 @@ class SingleInstanceLockTest : public testing::Test {
     ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0);
   }
 
-  // Blocks until a child opened the FIFO and wrote its byte.
-  void WaitForReady() {
-    const int fd = open(fifo_.c_str(), O_RDONLY | O_CLOEXEC);
+  // Waits until the child opened the FIFO and wrote its byte. A child that ends without writing
+  // it (one that could not start) fails the test rather than leaving it waiting for ever.
+  void WaitForReady(const Child& child) {
+    const int fd = open(fifo_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     char byte = 0;
-    ASSERT_EQ(read(fd, &byte, 1), 1);
+    while (read(fd, &byte, 1) != 1) {
+      if (child.finished() && read(fd, &byte, 1) != 1) {
+        close(fd);
+        FAIL() << "the child ended before it was ready";
+      }
+      pollfd readable = {fd, POLLIN, 0};
+      poll(&readable, 1, 100);
+    }
     close(fd);
   }
 
@@ -278,7 +288,7 @@ TEST_F(SingleInstanceLockTest, MalformedLaunchesAreAnsweredWithoutTheCallback) {
 
 TEST_F(SingleInstanceLockTest, AHungFirstInstanceWithoutVisibleWindowsIsEnded) {
   Child first("hung-first", directory_, fifo_);
-  WaitForReady();
+  WaitForReady(first);
   int launches = 0;
   SingleInstanceLock lock(Directory(), [&](const std::vector<std::u16string>&,
                                            const std::u16string&) { return ++launches > 0; });
@@ -293,7 +303,7 @@ TEST_F(SingleInstanceLockTest, AHungFirstInstanceWithoutVisibleWindowsIsEnded) {
 
 TEST_F(SingleInstanceLockTest, AHungFirstInstanceWithAVisibleWindowIsLeftAlone) {
   Child first("hung-first-visible", directory_, fifo_);
-  WaitForReady();
+  WaitForReady(first);
   SingleInstanceLock lock(Directory(), nullptr);
   ASSERT_FALSE(lock.Create());
   lock.set_answer_milliseconds(200);
@@ -323,7 +333,7 @@ TEST_F(SingleInstanceLockTest, HandOverResultsFromAnotherProcess) {
   // A receiver answering 0 fails the hand-over; it does not hang.
   {
     Child refusing("refusing-first", directory_, fifo_);
-    WaitForReady();
+    WaitForReady(refusing);
     auto window = win::RemoteMessageWindow::Find(kMessageWindowClass, Directory().value());
     ASSERT_NE(window, nullptr);
     EXPECT_NE(window->thread_id(), 0u);
@@ -340,7 +350,7 @@ TEST_F(SingleInstanceLockTest, HandOverResultsFromAnotherProcess) {
   }
   // One that does not answer in time is not responding while its window exists.
   Child hung("hung-first", directory_, fifo_);
-  WaitForReady();
+  WaitForReady(hung);
   auto window = win::RemoteMessageWindow::Find(kMessageWindowClass, Directory().value());
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(NotifyRunningInstance(window.get(), 200), kRunningInstanceNotResponding);
