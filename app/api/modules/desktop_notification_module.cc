@@ -196,7 +196,12 @@ void DesktopNotificationObject::Present() {
 }
 
 void DesktopNotificationObject::Close() {
-  if (DesktopNotification* presentation = presentation_.get()) presentation->Close();
+  // The presentation may outlive this link (a hidden toast stays with its host until the system
+  // lets it go): it must not keep reporting to this object, which can be gone by then.
+  if (DesktopNotification* presentation = presentation_.get()) {
+    presentation->Close();
+    if (DesktopNotification* still_there = presentation_.get()) still_there->set_sink(nullptr);
+  }
   presentation_ = base::WeakLink<DesktopNotification>();
 }
 

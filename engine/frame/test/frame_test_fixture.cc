@@ -17,7 +17,7 @@ void FrameTest::SetUp() {
 }
 
 void FrameTest::TearDown() {
-  for (LocalFrame* frame : frames_) frame->Detach();
+  for (GcRootHandle<LocalFrame>& frame : frames_) frame->Detach();
   frames_.clear();
   SetWindowProxyHooks(nullptr);
   SetScriptContextOwnerHooks(nullptr);
@@ -33,7 +33,7 @@ void FrameTest::TearDown() {
 LocalFrame* FrameTest::NewFrame(const std::string& scheme, const std::string& host,
                                 LocalFrame* parent) {
   auto* frame = MakeGarbageCollected<LocalFrame>(isolate(), parent);
-  frames_.push_back(frame);
+  frames_.emplace_back(frame);
   base::RefPtr<runtime_base::SecurityOrigin> origin =
       host.empty() ? runtime_base::SecurityOrigin::CreateUnique()
                    : runtime_base::SecurityOrigin::Create(scheme, host, 0);

@@ -15,6 +15,7 @@
 
 #include "engine/bindings/test/binding_test_fixture.h"
 #include "engine/frame/local_frame.h"
+#include "engine/heap/gc_root_handle.h"
 
 namespace engine {
 
@@ -36,7 +37,8 @@ class FrameTest : public BindingTest {
   void DefineInFrame(LocalFrame* frame, const char* name, NativeFunction function);
 
  private:
-  std::vector<LocalFrame*> frames_;
+  // Rooted: a collection while a test runs must not take the frames and their documents away.
+  std::vector<GcRootHandle<LocalFrame>> frames_;
   std::vector<std::unique_ptr<NativeFunction>> frame_functions_;
 };
 
