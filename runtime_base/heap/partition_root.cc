@@ -2,6 +2,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "base/check/check.h"
 #include "base/process/memory_exhaustion.h"
 #include "runtime_base/heap/internal/aligned_mapping.h"
@@ -115,7 +119,23 @@ uintptr_t SpanAddress(const PartitionPageMetadata* span) {
   return super_page + index * kPartitionPageSize;
 }
 
-uintptr_t MapAligned(uint64_t size) { return internal::MapAlignedOrExit(size, kSuperPageSize); }
+// The leak checker does not scan anonymous mappings: the partitions' mappings are handed to it as
+// roots, so that what their blocks point to (the arguments a style value's buffer holds, say) is
+// not reported while the mapping lives. Free-list links are stored byte-swapped and root nothing.
+uintptr_t MapAligned(uint64_t size) {
+  uintptr_t start = internal::MapAlignedOrExit(size, kSuperPageSize);
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_register_root_region(reinterpret_cast<void*>(start), size);
+#endif
+  return start;
+}
+
+void UnmapDirectMapping(SuperPageHeader* header) {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_unregister_root_region(header, header->mapping_size);
+#endif
+  munmap(header, header->mapping_size);
+}
 
 void AddSuperPage(PartitionRoot* root) {
   uintptr_t start = MapAligned(kSuperPageSize);
@@ -248,7 +268,7 @@ void PartitionFreeSlowPath(PartitionRoot* root, PartitionPageMetadata* span) {
   if (bucket->system_pages_per_span == 0) {
     SuperPageHeader* header = HeaderOf(span);
     root->direct_mapped_bytes -= header->slot_size;
-    munmap(header, header->mapping_size);
+    UnmapDirectMapping(header);
     return;
   }
   if (span->used_slots < 0) {

@@ -150,7 +150,12 @@ TEST_F(ScriptUtilityModuleTest, NotifiersWithoutAFrameOrViewSendNothing) {
   // No frame's script runs in this process: the page-side notifier keeps no frame, and a page
   // view without contents has no page to tell; both go quietly with their objects.
   Run("util.notifyViaHost({}, 3); util.notifyViaHost({}, 3);");
-  PageViewReleaseNotifier::Watch(isolate(), v8::Object::New(isolate()), 4, nullptr);
+  {
+    // The watched object must not stay alive in this scope's handles: its collection ends the
+    // watcher.
+    v8::HandleScope scope(isolate());
+    PageViewReleaseNotifier::Watch(isolate(), v8::Object::New(isolate()), 4, nullptr);
+  }
   CollectAllGarbageForTesting(isolate());
   SUCCEED();
 }
