@@ -80,10 +80,10 @@ class ScenarioReader {
   bool ReadTop(const base::Value& top, DesktopScenario* scenario) {
     const base::ValueDictionary* dictionary;
     if (!top.AsDictionary(&dictionary)) return Fail("must be an object");
-    if (!OnlyKeys(*dictionary, {"monitors", "dialogs", "heldHotKeys", "input", "clipboard",
-                                "screenReader", "captureDevices", "menus", "taskbarUnavailable",
-                                "systemColors", "accentColor", "osVersionClass", "clock",
-                                "printers"})) {
+    if (!OnlyKeys(*dictionary,
+                  {"monitors", "dialogs", "heldHotKeys", "input", "clipboard", "screenReader",
+                   "captureDevices", "menus", "taskbarUnavailable", "systemColors", "accentColor",
+                   "osVersionClass", "clock", "printers"})) {
       return false;
     }
     const base::Value* value;

@@ -157,8 +157,8 @@ bool IsCalculatedPercentLength(const StyleValue* value) {
 const StyleValue* FinishRadialGradient(StyleTokenRange& range, int32_t mode,
                                        GradientStyleValue* gradient, const StyleValue* x,
                                        const StyleValue* y, const StyleValue* shape,
-                                       const StyleValue* size_keyword,
-                                       const StyleValue* horizontal, const StyleValue* vertical) {
+                                       const StyleValue* size_keyword, const StyleValue* horizontal,
+                                       const StyleValue* vertical) {
   gradient->SetField(kGradientFirstX, x);
   gradient->SetField(kGradientFirstY, y);
   gradient->SetField(kGradientSecondX, x);
