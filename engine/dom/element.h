@@ -120,7 +120,7 @@ class Element : public ParentNode {
   // Removes the attribute when present; true when it was.
   bool RemoveAttribute(const QualifiedName* name);
 
-  // The script-facing operations by name (element_attribute_operations.cc). The name is
+  // The script-facing operations by name (element_attributes.cc). The name is
   // lower-cased on an HTML element of an HTML document; lookups match an unprefixed entry by local
   // name and a prefixed one by its qualified name text. Missing attributes are silent (null
   // string, false, nothing removed).

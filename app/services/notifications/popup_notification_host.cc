@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/services/notifications/popup_notification_window.h"
+#include "app/services/notifications/popup_window.h"
 #include "win/gdi_drawing.h"
 #include "win/message_queue.h"
 #include "win/modules.h"

@@ -1,5 +1,5 @@
 // PopupNotificationHost: the notification host of older systems, which shows each desktop
-// notification as a popup window of its own (popup_notification_window.h) in a stack at the
+// notification as a popup window of its own (popup_window.h) in a stack at the
 // bottom right of the primary monitor's work area.
 //
 //   auto host = std::make_unique<app::PopupNotificationHost>();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/services/notifications/popup_notification_window.h"
+#include "app/services/notifications/popup_window.h"
 #include "win/gdi_drawing.h"
 #include "win/input.h"
 #include "win/message_queue.h"

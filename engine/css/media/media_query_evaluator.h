@@ -18,8 +18,8 @@
 
 #include <stdint.h>
 
+#include "engine/css/media/media_environment.h"
 #include "engine/css/media/media_query.h"
-#include "engine/css/media/media_values.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/ref_string.h"
 

@@ -10,8 +10,8 @@
 // engine) implements one over this interface, and until it does the fixed environment stands in
 // for it. Both are used on the thread that owns the document.
 
-#ifndef ENGINE_CSS_MEDIA_MEDIA_VALUES_H_
-#define ENGINE_CSS_MEDIA_MEDIA_VALUES_H_
+#ifndef ENGINE_CSS_MEDIA_MEDIA_ENVIRONMENT_H_
+#define ENGINE_CSS_MEDIA_MEDIA_ENVIRONMENT_H_
 
 #include <stdint.h>
 
@@ -109,4 +109,4 @@ class FixedMediaEnvironment : public MediaEnvironment {
 
 }  // namespace engine
 
-#endif  // ENGINE_CSS_MEDIA_MEDIA_VALUES_H_
+#endif  // ENGINE_CSS_MEDIA_MEDIA_ENVIRONMENT_H_

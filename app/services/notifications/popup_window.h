@@ -7,8 +7,8 @@
 // Everything is drawn into a memory bitmap pushed with UpdateLayeredWindowIndirect. Main
 // (user-interface) thread only.
 
-#ifndef APP_SERVICES_NOTIFICATIONS_POPUP_NOTIFICATION_WINDOW_H_
-#define APP_SERVICES_NOTIFICATIONS_POPUP_NOTIFICATION_WINDOW_H_
+#ifndef APP_SERVICES_NOTIFICATIONS_POPUP_WINDOW_H_
+#define APP_SERVICES_NOTIFICATIONS_POPUP_WINDOW_H_
 
 #include <cstdint>
 
@@ -89,4 +89,4 @@ win::HBITMAP ScaleBitmapWithAlpha(win::HBITMAP bitmap, int width, int height);
 
 }  // namespace app
 
-#endif  // APP_SERVICES_NOTIFICATIONS_POPUP_NOTIFICATION_WINDOW_H_
+#endif  // APP_SERVICES_NOTIFICATIONS_POPUP_WINDOW_H_

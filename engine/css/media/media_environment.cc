@@ -1,4 +1,4 @@
-#include "engine/css/media/media_values.h"
+#include "engine/css/media/media_environment.h"
 
 #include "engine/css/values/numeric_style_value.h"
 

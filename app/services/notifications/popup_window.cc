@@ -1,4 +1,4 @@
-#include "app/services/notifications/popup_notification_window.h"
+#include "app/services/notifications/popup_window.h"
 
 #include <algorithm>
 #include <cmath>
