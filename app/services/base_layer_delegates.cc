@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/services/application_delegates.h"
-#include "app/services/inspection/inspection_endpoint.h"
+#include "app/services/inspection/remote_debugging_port.h"
 #include "base/process/logging.h"
 
 namespace app {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/services/base_layer_delegates.h"
-#include "app/services/inspection/front_end_pages_factory.h"
+#include "app/services/inspection/frontend_page_kinds.h"
 #include "runtime_base/process/host_delegates.h"
 
 #include <memory>

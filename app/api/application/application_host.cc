@@ -13,7 +13,7 @@
 #include "app/host/exit_code_slot.h"
 #include "app/services/base_layer_delegates.h"
 #include "app/services/file_type_icon_request.h"
-#include "app/services/inspection/inspection_endpoint.h"
+#include "app/services/inspection/remote_debugging_port.h"
 #include "base/callback/bind.h"
 #include "base/check/check.h"
 #include "base/files/file_system_queries.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/services/base_layer_delegates.h"
-#include "app/services/inspection/inspection_endpoint.h"
+#include "app/services/inspection/remote_debugging_port.h"
 #include "app/services/partitions/emulated_transaction_factory.h"
 #include "base/values/json_reader.h"
 #include "base/values/json_writer.h"

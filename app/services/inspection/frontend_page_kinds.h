@@ -15,8 +15,8 @@
 // files from the built-in resources) is built later; until then CreateController makes none, so
 // a front-end page loads as an ordinary page of its address.
 
-#ifndef APP_SERVICES_INSPECTION_FRONT_END_PAGES_FACTORY_H_
-#define APP_SERVICES_INSPECTION_FRONT_END_PAGES_FACTORY_H_
+#ifndef APP_SERVICES_INSPECTION_FRONTEND_PAGE_KINDS_H_
+#define APP_SERVICES_INSPECTION_FRONTEND_PAGE_KINDS_H_
 
 #include <memory>
 #include <string>
@@ -59,4 +59,4 @@ FrontEndPagesFactory* GetFrontEndPagesFactory();
 
 }  // namespace app
 
-#endif  // APP_SERVICES_INSPECTION_FRONT_END_PAGES_FACTORY_H_
+#endif  // APP_SERVICES_INSPECTION_FRONTEND_PAGE_KINDS_H_

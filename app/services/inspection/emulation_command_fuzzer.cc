@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/services/inspection/inspection_endpoint.h"
+#include "app/services/inspection/remote_debugging_port.h"
 #include "app/services/inspection/throttle_replies.h"
 #include "base/values/json_reader.h"
 #include "base/values/json_writer.h"

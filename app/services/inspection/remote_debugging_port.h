@@ -9,8 +9,8 @@
 // thread and hands the server to the I/O thread (6), where it lives until
 // StopRemoteInspectionServer; commands come back to the main thread.
 
-#ifndef APP_SERVICES_INSPECTION_INSPECTION_ENDPOINT_H_
-#define APP_SERVICES_INSPECTION_INSPECTION_ENDPOINT_H_
+#ifndef APP_SERVICES_INSPECTION_REMOTE_DEBUGGING_PORT_H_
+#define APP_SERVICES_INSPECTION_REMOTE_DEBUGGING_PORT_H_
 
 #include <stdint.h>
 
@@ -66,4 +66,4 @@ void StopRemoteInspectionServer();
 
 }  // namespace app
 
-#endif  // APP_SERVICES_INSPECTION_INSPECTION_ENDPOINT_H_
+#endif  // APP_SERVICES_INSPECTION_REMOTE_DEBUGGING_PORT_H_

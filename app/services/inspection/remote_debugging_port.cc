@@ -1,4 +1,4 @@
-#include "app/services/inspection/inspection_endpoint.h"
+#include "app/services/inspection/remote_debugging_port.h"
 
 #include <charconv>
 #include <utility>
