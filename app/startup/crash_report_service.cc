@@ -55,8 +55,10 @@ CrashReportService::~CrashReportService() {
     }
     base::OsThread::Sleep(base::Duration::FromMilliseconds(kDrainPollMilliseconds));
   }
-  base::HeldLock held(&upload_lock_);
+  // The dump server goes first and without the upload lock: stopping it waits for its callbacks,
+  // and the last client's end takes that lock (after its wait) before it asks the window to close.
   dump_server_.reset();
+  base::HeldLock held(&upload_lock_);
   report_uploader_.reset();
   held.Release();
   if (ready_event_ > 0) win::CloseHandle(ready_event_);
