@@ -116,6 +116,10 @@ class WindowProxy {
   ScriptContextState* script_context() const { return script_context_.get(); }
   // The held global proxy, or empty.
   v8::Local<v8::Object> GlobalProxy() const { return global_proxy_.Get(isolate_); }
+  // The held global proxy while the context is initialised (lifecycle 1), else empty.
+  v8::Local<v8::Object> GlobalProxyIfInitialized() const {
+    return lifecycle_ == kContextInitialized ? GlobalProxy() : v8::Local<v8::Object>();
+  }
 
  private:
   // The work of Initialize, inside its trace event and timing.

@@ -95,6 +95,8 @@ TEST_F(WindowProxyDeathTest, GlobalProxiesMoveToTheFrameThatTakesThePlace) {
   v8::Local<v8::Object> isolated_global = old_proxies.ForWorld(*isolated)->GlobalProxy();
 
   old_proxies.DisposeContexts(kGlobalObjectIsDetached);
+  EXPECT_TRUE(old_proxies.MainWorldProxy()->GlobalProxyIfInitialized().IsEmpty());
+  EXPECT_FALSE(old_proxies.MainWorldProxy()->GlobalProxy().IsEmpty());
   std::vector<WorldGlobalProxy> handed;
   old_proxies.ReleaseGlobalProxies(&handed);
   ASSERT_EQ(handed.size(), 2u);
@@ -113,6 +115,7 @@ TEST_F(WindowProxyDeathTest, GlobalProxiesMoveToTheFrameThatTakesThePlace) {
   EXPECT_EQ(new_proxies.ForWorld(*isolated)->lifecycle(), kContextInitialized);
   v8::Local<v8::Context> context = MainContextOf(new_frame);
   EXPECT_TRUE(context->Global()->StrictEquals(main_global));
+  EXPECT_TRUE(new_proxies.MainWorldProxy()->GlobalProxyIfInitialized()->StrictEquals(main_global));
   EXPECT_EQ(NativeOfWrapper(context->Global()), new_frame->window());
   EXPECT_TRUE(new_proxies.ForWorld(*isolated)->GlobalProxy()->StrictEquals(isolated_global));
   EXPECT_DEATH(new_proxies.SetGlobalProxies(handed), "a window proxy given a second global proxy");
