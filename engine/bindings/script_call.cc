@@ -41,6 +41,28 @@ class BlameScope {
   bool entered_ = false;
 };
 
+class InstrumentationScope {
+ public:
+  InstrumentationScope(int32_t kind, const ExecutionContext* execution_context,
+                       v8::Local<v8::Function> function, int depth) {
+    if (g_hooks != nullptr && g_hooks->enter_instrumentation != nullptr) {
+      token_ = g_hooks->enter_instrumentation(kind, execution_context, function, depth);
+      entered_ = true;
+    }
+  }
+  ~InstrumentationScope() {
+    if (entered_ && g_hooks != nullptr && g_hooks->leave_instrumentation != nullptr) {
+      g_hooks->leave_instrumentation(token_);
+    }
+  }
+  InstrumentationScope(const InstrumentationScope&) = delete;
+  InstrumentationScope& operator=(const InstrumentationScope&) = delete;
+
+ private:
+  void* token_ = nullptr;
+  bool entered_ = false;
+};
+
 class DepthScope {
  public:
   DepthScope() { ++t_depth; }
@@ -131,6 +153,8 @@ bool CallScriptFunctionGuarded(v8::Local<v8::Value>* result, v8::Local<v8::Funct
   v8::MaybeLocal<v8::Value> called;
   {
     v8::MicrotasksScope microtasks(isolate, v8::MicrotasksScope::kRunMicrotasks);
+    InstrumentationScope instrumentation(kInstrumentCallFunction, execution_context, function,
+                                         t_depth);
     DepthScope depth;
     called = function->Call(isolate->GetCurrentContext(), receiver, argc, argv);
     CheckEngineAlive(isolate);
@@ -147,6 +171,7 @@ v8::MaybeLocal<v8::Value> RunCompiledScript(v8::Isolate* isolate, v8::Local<v8::
   v8::MaybeLocal<v8::Value> ran;
   {
     v8::MicrotasksScope microtasks(isolate, v8::MicrotasksScope::kRunMicrotasks);
+    InstrumentationScope instrumentation(kInstrumentExecuteScript, execution_context, {}, t_depth);
     DepthScope depth;
     ran = script->Run(isolate->GetCurrentContext());
   }
@@ -164,6 +189,8 @@ v8::MaybeLocal<v8::Value> CallAsConstructorGuarded(v8::Isolate* isolate,
   v8::MaybeLocal<v8::Value> made;
   {
     v8::MicrotasksScope microtasks(isolate, v8::MicrotasksScope::kRunMicrotasks);
+    InstrumentationScope instrumentation(kInstrumentCallFunction, execution_context,
+                                         constructor.As<v8::Function>(), t_depth);
     DepthScope depth;
     made =
         constructor.As<v8::Object>()->CallAsConstructor(isolate->GetCurrentContext(), 0, nullptr);

@@ -37,11 +37,21 @@ inline constexpr char kScriptFunctionCallEvent[] = "FunctionCall";
 inline constexpr char kScriptRunEvent[] = "EvaluateScript";
 inline constexpr char kScriptConstructorCallEvent[] = "ConstructorCall";
 
-// The scope the frame layer opens around a guarded call for the owner's frame (the blame context
-// of its document's frame). `enter` answers a token that `leave` gets back; null hooks do nothing.
+// Kinds of instrumentation scopes around guarded calls.
+inline constexpr int32_t kInstrumentCallFunction = 0;
+inline constexpr int32_t kInstrumentExecuteScript = 1;
+
+// The scopes the frame layer opens around a guarded call: the blame scope for the owner's frame
+// (the blame context of its document's frame), around the whole entry; and the instrumentation
+// scope, around the script's own run only (inside the microtask scope), given its kind, the
+// context, the function called (empty for a script run) and the depth before the call. Each
+// `enter` answers a token that its `leave` gets back; null hooks do nothing.
 struct ScriptCallHooks {
   void* (*enter_blame)(const ExecutionContext* execution_context) = nullptr;
   void (*leave_blame)(void* token) = nullptr;
+  void* (*enter_instrumentation)(int32_t kind, const ExecutionContext* execution_context,
+                                 v8::Local<v8::Function> function, int depth) = nullptr;
+  void (*leave_instrumentation)(void* token) = nullptr;
 };
 // Installs `hooks` (null restores the defaults); set once at start-up, or by tests.
 void SetScriptCallHooks(const ScriptCallHooks* hooks);

@@ -203,6 +203,48 @@ TEST_F(ScriptCallDeathTest, ObserversBeingToldMustNotCallScript) {
       "script called while its context notifies its lifecycle observers");
 }
 
+// The scopes seen by the recording hooks, in order.
+std::vector<std::string> g_scopes;
+const ScriptCallHooks kRecordingHooks = {
+    [](const ExecutionContext*) -> void* {
+      g_scopes.push_back("blame");
+      return nullptr;
+    },
+    [](void*) { g_scopes.push_back("/blame"); },
+    [](int32_t kind, const ExecutionContext*, v8::Local<v8::Function> function,
+       int depth) -> void* {
+      g_scopes.push_back((kind == kInstrumentCallFunction ? "call " : "run ") +
+                         std::to_string(depth) + (function.IsEmpty() ? "" : " function"));
+      return nullptr;
+    },
+    [](void*) { g_scopes.push_back("/instrument"); }};
+
+TEST_F(ScriptCallTest, InstrumentationScopesSurroundOnlyTheScriptsOwnRun) {
+  g_scopes.clear();
+  SetScriptCallHooks(&kRecordingHooks);
+  v8::Local<v8::Function> function = Run("(function () { return 1; })").As<v8::Function>();
+  v8::Local<v8::Value> result;
+  ASSERT_TRUE(CallScriptFunctionGuarded(&result, function, nullptr, v8::Undefined(isolate()), 0,
+                                        nullptr, isolate()));
+  v8::Local<v8::Script> script =
+      v8::Script::Compile(context(), EngineStringFromText(isolate(), "2")).ToLocalChecked();
+  ASSERT_FALSE(RunCompiledScript(isolate(), script, nullptr).IsEmpty());
+  ASSERT_FALSE(CallAsConstructorGuarded(isolate(), function, nullptr).IsEmpty());
+  {
+    // A refused call opens no instrumentation scope.
+    ScriptForbiddenScope forbid;
+    EXPECT_FALSE(CallScriptFunctionGuarded(&result, function, nullptr, v8::Undefined(isolate()), 0,
+                                           nullptr, isolate()));
+    try_catch().Reset();
+  }
+  SetScriptCallHooks(nullptr);
+  EXPECT_EQ(g_scopes, (std::vector<std::string>{
+                          "blame", "call 0 function", "/instrument", "/blame",  // function call
+                          "blame", "run 0", "/instrument", "/blame",            // script run
+                          "call 0 function", "/instrument",                     // construction
+                          "blame", "/blame"}));                                 // refused
+}
+
 TEST_F(ScriptCallTest, ConstructionsGetNoArguments) {
   v8::Local<v8::Value> constructor = Run("(function Made() { this.count = arguments.length; })");
   v8::Local<v8::Value> made;
