@@ -213,6 +213,7 @@ TEST_F(BindingErrorStateTest, DomExceptionCarriesNameMessageCodeAndCompanionStac
     e.name === 'InvalidStateError' && e.code === 11 &&
         e.message === "Failed to execute 'open' on 'Widget': not now" &&
         Object.prototype.toString.call(e) === '[object DOMException]' &&
+        e instanceof Error && Object.getPrototypeOf(Object.getPrototypeOf(e)) === Error.prototype &&
         typeof e.stack === 'string' && e.stack.indexOf('not now') >= 0 &&
         e.stack.indexOf('where') >= 0)"));
   v8::Local<v8::Value> e = Run("e");

@@ -46,7 +46,9 @@ void ContextLifecycleNotifier::NotifyContextDestroyed() {
   std::vector<LifecycleObserver*> observers = std::move(observers_);
   observers_.clear();
   for (LifecycleObserver* observer : observers) observer->notifier_ = nullptr;
+  iteration_state_ = kLifecycleNotifierNotifying;
   for (LifecycleObserver* observer : observers) observer->OnContextDestroyed();
+  iteration_state_ = kLifecycleNotifierIdle;
 }
 
 void ContextLifecycleNotifier::SetPaused(bool paused) {
@@ -54,12 +56,14 @@ void ContextLifecycleNotifier::SetPaused(bool paused) {
   paused_ = paused;
   if (!resumed) return;
   std::vector<LifecycleObserver*> observers = observers_;
+  iteration_state_ = kLifecycleNotifierNotifying;
   for (LifecycleObserver* observer : observers) {
     // One told earlier in this loop may have removed a later one.
     if (std::find(observers_.begin(), observers_.end(), observer) != observers_.end()) {
       observer->OnContextResumed();
     }
   }
+  iteration_state_ = kLifecycleNotifierIdle;
 }
 
 base::RefPtr<base::TaskRunner> ContextLifecycleNotifier::TaskRunner() const {

@@ -16,6 +16,8 @@
 #ifndef ENGINE_BINDINGS_CONTEXT_LIFECYCLE_H_
 #define ENGINE_BINDINGS_CONTEXT_LIFECYCLE_H_
 
+#include <stdint.h>
+
 #include <vector>
 
 #include "base/memory/ref_counted_object.h"
@@ -56,6 +58,11 @@ class LifecycleObserver {
   ContextLifecycleNotifier* notifier_ = nullptr;
 };
 
+// Iteration states of a notifier: idle (observers may be added and removed), or telling its
+// observers (only removals).
+inline constexpr uint32_t kLifecycleNotifierIdle = 3;
+inline constexpr uint32_t kLifecycleNotifierNotifying = 2;
+
 class ContextLifecycleNotifier {
  public:
   // `task_runner` runs the context's tasks (null: the thread's default runner).
@@ -72,6 +79,8 @@ class ContextLifecycleNotifier {
 
   bool destroyed() const { return destroyed_; }
   bool paused() const { return paused_; }
+  // kLifecycleNotifierIdle, or kLifecycleNotifierNotifying while observers are being told.
+  uint32_t iteration_state() const { return iteration_state_; }
   // The context's task runner, else the calling thread's default one.
   base::RefPtr<base::TaskRunner> TaskRunner() const;
   size_t observer_count() const { return observers_.size(); }
@@ -85,6 +94,7 @@ class ContextLifecycleNotifier {
   std::vector<LifecycleObserver*> observers_;
   bool destroyed_ = false;
   bool paused_ = false;
+  uint32_t iteration_state_ = kLifecycleNotifierIdle;
 };
 
 }  // namespace engine

@@ -104,8 +104,13 @@ v8::Local<v8::FunctionTemplate> DomExceptionTemplate(v8::Isolate* isolate,
 }  // namespace
 
 const WrapperTypeRecord DomException::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &DomExceptionTemplate,    nullptr, nullptr, nullptr,
-    "DOMException",         kWrapperClassIdOther << 1};
+    kEngineOwnedWrapperTag,
+    &DomExceptionTemplate,
+    nullptr,
+    nullptr,
+    nullptr,
+    "DOMException",
+    (kWrapperClassIdOther << 1) | kWrapperPrototypeInheritsFromError};
 
 const char* DomExceptionName(int32_t code) {
   if (code < 1 || code > kDomExceptionCodeCount) return "Error";

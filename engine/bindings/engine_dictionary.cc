@@ -129,7 +129,8 @@ StringPairTable EngineDictionary::GetOwnPropertiesAsStringMap(BindingErrorState&
   return map;
 }
 
-EngineDictionaryIterator EngineDictionary::GetIterator(const void* execution_context) const {
+EngineDictionaryIterator EngineDictionary::GetIterator(
+    const ExecutionContext* execution_context) const {
   if (!IsObject()) return EngineDictionaryIterator();
   v8::Local<v8::Context> context = isolate_->GetCurrentContext();
   v8::TryCatch try_catch(isolate_);

@@ -25,6 +25,8 @@
 
 namespace engine {
 
+class ExecutionContext;
+
 class EngineDictionaryIterator;
 
 class EngineDictionary {
@@ -58,7 +60,7 @@ class EngineDictionary {
   // The object's iterator from its iterator method, called guarded with the object as receiver
   // in the current context (`execution_context` names the caller); a done iterator when there is
   // none or the call failed.
-  EngineDictionaryIterator GetIterator(const void* execution_context) const;
+  EngineDictionaryIterator GetIterator(const ExecutionContext* execution_context) const;
 
  private:
   // The common member read: false without an object, when the property is absent or a step threw.

@@ -125,21 +125,50 @@ v8::Local<v8::Object> EngineInstanceData::FindHolder(const WrapperTypeRecord* re
   return {};
 }
 
+v8::Local<v8::Private> EngineInstanceData::PrivateKey(int slot, const char* name) {
+  KILN_CHECK(slot >= 0 && slot < kPrivateKeySlotCount, "a private key outside the key table");
+  v8::Eternal<v8::Private>& key = private_keys_[slot];
+  if (key.IsEmpty())
+    key.Set(isolate_, v8::Private::New(isolate_, EngineStringFromText(isolate_, name)));
+  return key.Get(isolate_);
+}
+
 v8::Local<v8::Private> EngineInstanceData::ErrorCompanionKey() {
-  if (error_companion_key_.IsEmpty()) {
-    error_companion_key_.Set(
-        isolate_,
-        v8::Private::New(isolate_, EngineStringFromText(isolate_, kErrorCompanionKeyName)));
-  }
-  return error_companion_key_.Get(isolate_);
+  return PrivateKey(kErrorCompanionKeySlot, kErrorCompanionKeyName);
 }
 
 v8::Local<v8::Private> EngineInstanceData::ObjectHolderKey() {
-  if (object_holder_key_.IsEmpty()) {
-    object_holder_key_.Set(
-        isolate_, v8::Private::New(isolate_, EngineStringFromText(isolate_, kObjectHolderKeyName)));
-  }
-  return object_holder_key_.Get(isolate_);
+  return PrivateKey(kObjectHolderKeySlot, kObjectHolderKeyName);
+}
+
+v8::Local<v8::FunctionTemplate> EngineInstanceData::FindOperationTemplate(const ScriptWorld& world,
+                                                                          const void* key) {
+  OperationTemplateMap& map =
+      world.IsMainWorld() ? main_world_operations_ : other_world_operations_;
+  auto found = map.find(key);
+  if (found == map.end()) return {};
+  return found->second.Get(isolate_);
+}
+
+void EngineInstanceData::StoreOperationTemplate(
+    const ScriptWorld& world, const void* key, v8::Local<v8::FunctionTemplate> operation_template) {
+  OperationTemplateMap& map =
+      world.IsMainWorld() ? main_world_operations_ : other_world_operations_;
+  map.try_emplace(key, isolate_, operation_template);
+}
+
+v8::Local<v8::FunctionTemplate> OperationTemplateFor(v8::Isolate* isolate, const ScriptWorld& world,
+                                                     const void* key, v8::FunctionCallback callback,
+                                                     int length,
+                                                     v8::Local<v8::Signature> signature) {
+  EngineInstanceData* data = EngineInstanceData::From(isolate);
+  v8::Local<v8::FunctionTemplate> found = data->FindOperationTemplate(world, key);
+  if (!found.IsEmpty()) return found;
+  v8::Local<v8::FunctionTemplate> made =
+      v8::FunctionTemplate::New(isolate, callback, v8::Local<v8::Value>(), signature, length);
+  made->RemovePrototype();
+  data->StoreOperationTemplate(world, key, made);
+  return made;
 }
 
 const v8::Eternal<v8::String>* EngineInstanceData::GetCachedKeyNames(const void* key,

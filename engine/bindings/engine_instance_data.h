@@ -17,6 +17,11 @@
 // an InternalScriptEntryScope. When the outermost script call completes, the end-of-script tasks
 // queued so far run in order; tasks they queue wait for the next completion.
 //
+// Private keys come from a table of 51 slots, each made on its first use from the name its user
+// passes and kept for the instance's life; the slots in use are listed below. Operation templates
+// (function templates of single operations, made once per instance and world class) are kept
+// under the address of a static key of their operation.
+//
 // The wrapped-native records root nothing: the instance's WrapperMarkingVisitor reads them to
 // report the wrappers of live natives and drops the records of natives that die. The maps are
 // standard hash maps; the string cache keeps a weak handle per record.
@@ -62,6 +67,16 @@ class InternalScriptEntryScope {
   static bool IsActive();
 };
 
+// Slots of the private-key table.
+inline constexpr int kPrivateKeySlotCount = 51;
+inline constexpr int kErrorCompanionKeySlot = 0;
+inline constexpr int kObjectHolderKeySlot = 1;
+// The custom element definitions': the registry's constructor map, a definition's constructor and
+// its four lifecycle callbacks.
+inline constexpr int kCustomElementConstructorMapKeySlot = 2;
+inline constexpr int kCustomElementConstructorKeySlot = 3;
+inline constexpr int kCustomElementCallbackKeySlot = 4;  // to 7
+
 class EngineInstanceData {
  public:
   explicit EngineInstanceData(v8::Isolate* isolate);
@@ -93,6 +108,16 @@ class EngineInstanceData {
   bool HasInstance(const WrapperTypeRecord* record, v8::Local<v8::Value> value);
   // The object in `value`'s prototype chain that is an instance of the interface, or empty.
   v8::Local<v8::Object> FindHolder(const WrapperTypeRecord* record, v8::Local<v8::Value> value);
+
+  // The private key of `slot` (below kPrivateKeySlotCount; a fatal trap otherwise), made from
+  // `name` on the slot's first use; later calls answer that key whatever name they pass.
+  v8::Local<v8::Private> PrivateKey(int slot, const char* name);
+
+  // The operation template kept under `key` for `world`'s class, or empty.
+  v8::Local<v8::FunctionTemplate> FindOperationTemplate(const ScriptWorld& world, const void* key);
+  // Keeps `operation_template` under `key` for `world`'s class; an existing one is kept.
+  void StoreOperationTemplate(const ScriptWorld& world, const void* key,
+                              v8::Local<v8::FunctionTemplate> operation_template);
 
   // The private key under which a DOM exception wrapper keeps its companion error.
   v8::Local<v8::Private> ErrorCompanionKey();
@@ -148,8 +173,10 @@ class EngineInstanceData {
   v8::Isolate* isolate_;
   TemplateMap main_world_templates_;
   TemplateMap other_world_templates_;
-  v8::Eternal<v8::Private> error_companion_key_;
-  v8::Eternal<v8::Private> object_holder_key_;
+  using OperationTemplateMap = std::unordered_map<const void*, v8::Eternal<v8::FunctionTemplate>>;
+  OperationTemplateMap main_world_operations_;
+  OperationTemplateMap other_world_operations_;
+  v8::Eternal<v8::Private> private_keys_[kPrivateKeySlotCount];
   std::unordered_map<const void*, std::vector<v8::Eternal<v8::String>>> key_names_;
   ScriptStringCache string_cache_;
   std::vector<WrappableObject*> wrapped_natives_;
@@ -170,6 +197,14 @@ void IllegalConstructorCallback(const v8::FunctionCallbackInfo<v8::Value>& info)
 // without `new` (a type error is recorded in `errors`).
 bool BeginScriptConstructor(const v8::FunctionCallbackInfo<v8::Value>& info,
                             BindingErrorState& errors);
+
+// The function template of one operation, made with `callback` (its length `length`, checking its
+// receiver against `signature` when that is given) on the first call for `key` in `world`'s
+// class and answered again afterwards, so that every context of the class sees one function.
+v8::Local<v8::FunctionTemplate> OperationTemplateFor(v8::Isolate* isolate, const ScriptWorld& world,
+                                                     const void* key, v8::FunctionCallback callback,
+                                                     int length,
+                                                     v8::Local<v8::Signature> signature = {});
 
 // The engine strings of `names` for the member table `key` (EngineInstanceData::GetCachedKeyNames).
 const v8::Eternal<v8::String>* GetCachedKeyNames(v8::Isolate* isolate, const void* key,

@@ -89,6 +89,42 @@ TEST_F(EngineInstanceTest, CachedKeyNamesAreMadeOnce) {
   EXPECT_EQ(first[1].Get(isolate()), EngineStringFromText(isolate(), "beta"));
 }
 
+TEST_F(EngineInstanceTest, PrivateKeysAreMadeOncePerSlot) {
+  EngineInstanceData* data = EngineInstanceData::From(isolate());
+  v8::Local<v8::Private> first = data->PrivateKey(kPrivateKeySlotCount - 1, "Test#first");
+  // The slot answers its key whatever name a later call passes.
+  EXPECT_EQ(data->PrivateKey(kPrivateKeySlotCount - 1, "Test#other"), first);
+  EXPECT_NE(data->PrivateKey(kPrivateKeySlotCount - 2, "Test#first"), first);
+  EXPECT_EQ(data->ErrorCompanionKey(), data->PrivateKey(kErrorCompanionKeySlot, "any"));
+}
+
+void ReturnSeven(const v8::FunctionCallbackInfo<v8::Value>& info) { info.GetReturnValue().Set(7); }
+
+TEST_F(EngineInstanceTest, OperationTemplatesAreKeptPerWorldClass) {
+  static const char kOperationKey = 0;
+  static const char kOtherKey = 0;
+  PlainCountedPtr<ScriptWorld> isolated = EnsureIsolatedWorld(isolate(), 41);
+  PlainCountedPtr<ScriptWorld> further = ScriptWorld::Create(isolate(), kScriptWorldKindFurther);
+  EngineInstanceData* data = EngineInstanceData::From(isolate());
+  EXPECT_TRUE(data->FindOperationTemplate(MainScriptWorld(), &kOperationKey).IsEmpty());
+
+  v8::Local<v8::FunctionTemplate> main =
+      OperationTemplateFor(isolate(), MainScriptWorld(), &kOperationKey, &ReturnSeven, 0);
+  EXPECT_EQ(OperationTemplateFor(isolate(), MainScriptWorld(), &kOperationKey, &ReturnSeven, 0),
+            main);
+  v8::Local<v8::FunctionTemplate> other =
+      OperationTemplateFor(isolate(), *isolated, &kOperationKey, &ReturnSeven, 0);
+  EXPECT_NE(other, main);
+  // Every world that is not the main one shares the other map.
+  EXPECT_EQ(data->FindOperationTemplate(*further, &kOperationKey), other);
+  EXPECT_TRUE(data->FindOperationTemplate(*further, &kOtherKey).IsEmpty());
+
+  v8::Local<v8::Function> function = main->GetFunction(context()).ToLocalChecked();
+  v8::Local<v8::Value> result =
+      function->Call(context(), v8::Undefined(isolate()), 0, nullptr).ToLocalChecked();
+  EXPECT_EQ(result->Int32Value(context()).FromJust(), 7);
+}
+
 TEST_F(EngineInstanceTest, IntegerTextsFromTheCacheAndBeyond) {
   EXPECT_EQ(IntegerToRefString(7).record(), IntegerToRefString(7).record());
   EXPECT_TRUE(IntegerToRefString(100).EqualsCString("100"));

@@ -4,6 +4,7 @@
 
 #include "base/check/check.h"
 #include "base/trace/trace_scope.h"
+#include "engine/bindings/context_lifecycle.h"
 #include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/script_forbidden_counter.h"
 #include "engine/bindings/script_string_cache.h"
@@ -21,7 +22,7 @@ const ScriptCallHooks* g_hooks = nullptr;
 // The owner's blame scope for one guarded call, left when the call's frame goes.
 class BlameScope {
  public:
-  explicit BlameScope(const void* execution_context) {
+  explicit BlameScope(const ExecutionContext* execution_context) {
     if (g_hooks != nullptr && g_hooks->enter_blame != nullptr) {
       token_ = g_hooks->enter_blame(execution_context);
       entered_ = true;
@@ -34,6 +35,28 @@ class BlameScope {
   }
   BlameScope(const BlameScope&) = delete;
   BlameScope& operator=(const BlameScope&) = delete;
+
+ private:
+  void* token_ = nullptr;
+  bool entered_ = false;
+};
+
+class InstrumentationScope {
+ public:
+  InstrumentationScope(int32_t kind, const ExecutionContext* execution_context,
+                       v8::Local<v8::Function> function, int depth) {
+    if (g_hooks != nullptr && g_hooks->enter_instrumentation != nullptr) {
+      token_ = g_hooks->enter_instrumentation(kind, execution_context, function, depth);
+      entered_ = true;
+    }
+  }
+  ~InstrumentationScope() {
+    if (entered_ && g_hooks != nullptr && g_hooks->leave_instrumentation != nullptr) {
+      g_hooks->leave_instrumentation(token_);
+    }
+  }
+  InstrumentationScope(const InstrumentationScope&) = delete;
+  InstrumentationScope& operator=(const InstrumentationScope&) = delete;
 
  private:
   void* token_ = nullptr;
@@ -63,11 +86,15 @@ void StackOverflowCallback(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 // The checks every guarded entry makes before calling: false (with the refusal's exception
 // pending, or undefined in `*refusal`) when the call must not happen.
-bool MayEnterScript(v8::Isolate* isolate, v8::MaybeLocal<v8::Value>* refusal) {
+bool MayEnterScript(v8::Isolate* isolate, const ExecutionContext* execution_context,
+                    v8::MaybeLocal<v8::Value>* refusal) {
   if (t_depth >= kMaxScriptCallDepth) {
     *refusal = ThrowScriptStackOverflow(isolate);
     return false;
   }
+  ContextLifecycleNotifier* notifier = LifecycleNotifierOf(execution_context);
+  KILN_CHECK(notifier == nullptr || notifier->iteration_state() == kLifecycleNotifierIdle,
+             "script called while its context notifies its lifecycle observers");
   if (runtime_base::IsMainThread() && ScriptForbiddenCounter::IsScriptForbidden()) {
     ThrowScriptForbiddenError(isolate);
     *refusal = v8::MaybeLocal<v8::Value>();
@@ -109,13 +136,14 @@ v8::MaybeLocal<v8::Value> ThrowScriptStackOverflow(v8::Isolate* isolate) {
 }
 
 bool CallScriptFunctionGuarded(v8::Local<v8::Value>* result, v8::Local<v8::Function> function,
-                               const void* execution_context, v8::Local<v8::Value> receiver,
-                               int argc, v8::Local<v8::Value>* argv, v8::Isolate* isolate) {
+                               const ExecutionContext* execution_context,
+                               v8::Local<v8::Value> receiver, int argc, v8::Local<v8::Value>* argv,
+                               v8::Isolate* isolate) {
   BlameScope blame(execution_context);
   KILN_TRACE_SCOPE(kScriptCallTraceCategory, kScriptFunctionCallEvent);
   *result = v8::Local<v8::Value>();
   v8::MaybeLocal<v8::Value> refusal;
-  if (!MayEnterScript(isolate, &refusal)) {
+  if (!MayEnterScript(isolate, execution_context, &refusal)) {
     // An undefined refusal (a stack overflow already being raised) still fails the call.
     v8::Local<v8::Value> undefined;
     if (refusal.ToLocal(&undefined)) *result = undefined;
@@ -125,6 +153,8 @@ bool CallScriptFunctionGuarded(v8::Local<v8::Value>* result, v8::Local<v8::Funct
   v8::MaybeLocal<v8::Value> called;
   {
     v8::MicrotasksScope microtasks(isolate, v8::MicrotasksScope::kRunMicrotasks);
+    InstrumentationScope instrumentation(kInstrumentCallFunction, execution_context, function,
+                                         t_depth);
     DepthScope depth;
     called = function->Call(isolate->GetCurrentContext(), receiver, argc, argv);
     CheckEngineAlive(isolate);
@@ -133,14 +163,15 @@ bool CallScriptFunctionGuarded(v8::Local<v8::Value>* result, v8::Local<v8::Funct
 }
 
 v8::MaybeLocal<v8::Value> RunCompiledScript(v8::Isolate* isolate, v8::Local<v8::Script> script,
-                                            const void* execution_context) {
+                                            const ExecutionContext* execution_context) {
   BlameScope blame(execution_context);
   KILN_TRACE_SCOPE(kScriptCallTraceCategory, kScriptRunEvent);
   v8::MaybeLocal<v8::Value> refusal;
-  if (!MayEnterScript(isolate, &refusal)) return refusal;
+  if (!MayEnterScript(isolate, execution_context, &refusal)) return refusal;
   v8::MaybeLocal<v8::Value> ran;
   {
     v8::MicrotasksScope microtasks(isolate, v8::MicrotasksScope::kRunMicrotasks);
+    InstrumentationScope instrumentation(kInstrumentExecuteScript, execution_context, {}, t_depth);
     DepthScope depth;
     ran = script->Run(isolate->GetCurrentContext());
   }
@@ -149,14 +180,17 @@ v8::MaybeLocal<v8::Value> RunCompiledScript(v8::Isolate* isolate, v8::Local<v8::
 }
 
 v8::MaybeLocal<v8::Value> CallAsConstructorGuarded(v8::Isolate* isolate,
-                                                   v8::Local<v8::Value> constructor, const void*) {
+                                                   v8::Local<v8::Value> constructor,
+                                                   const ExecutionContext* execution_context) {
   KILN_TRACE_SCOPE(kScriptCallTraceCategory, kScriptConstructorCallEvent);
   v8::MaybeLocal<v8::Value> refusal;
-  if (!MayEnterScript(isolate, &refusal)) return refusal;
+  if (!MayEnterScript(isolate, execution_context, &refusal)) return refusal;
   KILN_CHECK(constructor->IsFunction(), "a guarded construction from a value that is no function");
   v8::MaybeLocal<v8::Value> made;
   {
     v8::MicrotasksScope microtasks(isolate, v8::MicrotasksScope::kRunMicrotasks);
+    InstrumentationScope instrumentation(kInstrumentCallFunction, execution_context,
+                                         constructor.As<v8::Function>(), t_depth);
     DepthScope depth;
     made =
         constructor.As<v8::Object>()->CallAsConstructor(isolate->GetCurrentContext(), 0, nullptr);

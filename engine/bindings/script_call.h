@@ -12,7 +12,9 @@
 // on the main thread, while script is forbidden (a script-forbidden error); other threads ignore
 // the forbidden count. They open a microtask scope of the run kind, so the engine runs microtasks
 // when the outermost one closes, and the blame scope that ScriptCallHooks installs, left on every
-// path. Internal entries check none of this, run no microtasks and are let through the engine
+// path. A guarded entry made while its execution context is telling its lifecycle observers of
+// something is a broken invariant (observers must not run script from their notifications).
+// Internal entries check none of this, run no microtasks and are let through the engine
 // instance's call-entry check while script is forbidden. A refused or throwing call gives an
 // empty result; the exception stays with the caller's try-catch scope. Broken invariants (a call
 // during a collection, a constructor that is not a function) end the process. Everything runs in
@@ -26,6 +28,8 @@
 
 namespace engine {
 
+class ExecutionContext;
+
 inline constexpr int kMaxScriptCallDepth = 44;
 
 inline constexpr char kScriptCallTraceCategory[] = "kiln.engine";
@@ -33,28 +37,39 @@ inline constexpr char kScriptFunctionCallEvent[] = "FunctionCall";
 inline constexpr char kScriptRunEvent[] = "EvaluateScript";
 inline constexpr char kScriptConstructorCallEvent[] = "ConstructorCall";
 
-// The scope the frame layer opens around a guarded call for the owner's frame (the blame context
-// of its document's frame). `enter` answers a token that `leave` gets back; null hooks do nothing.
+// Kinds of instrumentation scopes around guarded calls.
+inline constexpr int32_t kInstrumentCallFunction = 0;
+inline constexpr int32_t kInstrumentExecuteScript = 1;
+
+// The scopes the frame layer opens around a guarded call: the blame scope for the owner's frame
+// (the blame context of its document's frame), around the whole entry; and the instrumentation
+// scope, around the script's own run only (inside the microtask scope), given its kind, the
+// context, the function called (empty for a script run) and the depth before the call. Each
+// `enter` answers a token that its `leave` gets back; null hooks do nothing.
 struct ScriptCallHooks {
-  void* (*enter_blame)(const void* execution_context) = nullptr;
+  void* (*enter_blame)(const ExecutionContext* execution_context) = nullptr;
   void (*leave_blame)(void* token) = nullptr;
+  void* (*enter_instrumentation)(int32_t kind, const ExecutionContext* execution_context,
+                                 v8::Local<v8::Function> function, int depth) = nullptr;
+  void (*leave_instrumentation)(void* token) = nullptr;
 };
 // Installs `hooks` (null restores the defaults); set once at start-up, or by tests.
 void SetScriptCallHooks(const ScriptCallHooks* hooks);
 
 bool CallScriptFunctionGuarded(v8::Local<v8::Value>* result, v8::Local<v8::Function> function,
-                               const void* execution_context, v8::Local<v8::Value> receiver,
-                               int argc, v8::Local<v8::Value>* argv, v8::Isolate* isolate);
+                               const ExecutionContext* execution_context,
+                               v8::Local<v8::Value> receiver, int argc, v8::Local<v8::Value>* argv,
+                               v8::Isolate* isolate);
 
 // Runs a compiled classic script under the same rules (no collection check).
 v8::MaybeLocal<v8::Value> RunCompiledScript(v8::Isolate* isolate, v8::Local<v8::Script> script,
-                                            const void* execution_context);
+                                            const ExecutionContext* execution_context);
 
 // Constructs from `constructor` with no arguments under the same rules (no blame scope); a value
 // that is not a function is a broken invariant.
 v8::MaybeLocal<v8::Value> CallAsConstructorGuarded(v8::Isolate* isolate,
                                                    v8::Local<v8::Value> constructor,
-                                                   const void* execution_context);
+                                                   const ExecutionContext* execution_context);
 
 // The internal family: at any depth and while script is forbidden, without running microtasks.
 v8::MaybeLocal<v8::Value> CallInternalScriptFunction(v8::Local<v8::Function> function,

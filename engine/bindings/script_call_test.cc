@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/tasks/task_loop.h"
+#include "engine/bindings/context_lifecycle.h"
 #include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/engine_instance_starter.h"
 #include "engine/bindings/script_forbidden_counter.h"
@@ -19,6 +20,7 @@ class ScriptCallTest : public BindingTest {
  protected:
   void TearDown() override {
     SetScriptCallHooks(nullptr);
+    SetContextLifecycleHooks(nullptr);
     BindingTest::TearDown();
   }
 };
@@ -26,7 +28,7 @@ class ScriptCallTest : public BindingTest {
 // Blame scopes seen by the hooks: +1 on enter, -1 on leave.
 int g_open_blame = 0;
 int g_blame_entries = 0;
-const ScriptCallHooks kCountingHooks = {[](const void*) -> void* {
+const ScriptCallHooks kCountingHooks = {[](const ExecutionContext*) -> void* {
                                           ++g_open_blame;
                                           ++g_blame_entries;
                                           return &g_open_blame;
@@ -140,6 +142,107 @@ TEST_F(ScriptCallTest, ForbiddenScriptIsRefusedOnTheMainThreadOnly) {
   worker.join();
   ScriptForbiddenCounter::Leave();
   EXPECT_TRUE(worker_called);
+}
+
+// An execution context of the test: only its lifecycle notifier.
+struct NotifyingContext {
+  ContextLifecycleNotifier notifier;
+};
+
+ExecutionContext* AsContext(NotifyingContext* context) {
+  return reinterpret_cast<ExecutionContext*>(context);
+}
+
+// Calls `function` through a guarded entry when told that its context is destroyed or resumed.
+class CallingObserver final : public LifecycleObserver {
+ public:
+  CallingObserver(v8::Isolate* isolate, v8::Local<v8::Function> function)
+      : isolate_(isolate), function_(isolate, function) {}
+  void OnContextDestroyed() override { Call(); }
+  void OnContextResumed() override { Call(); }
+
+ private:
+  void Call() {
+    v8::Local<v8::Value> result;
+    (void)CallScriptFunctionGuarded(&result, function_.Get(isolate_), context(),
+                                    v8::Undefined(isolate_), 0, nullptr, isolate_);
+  }
+  v8::Isolate* isolate_;
+  v8::Global<v8::Function> function_;
+};
+
+using ScriptCallDeathTest = ScriptCallTest;
+
+TEST_F(ScriptCallDeathTest, ObserversBeingToldMustNotCallScript) {
+  static const ContextLifecycleHooks kHooks = {[](const ExecutionContext* context) {
+    return &reinterpret_cast<NotifyingContext*>(const_cast<ExecutionContext*>(context))->notifier;
+  }};
+  SetContextLifecycleHooks(&kHooks);
+  v8::Local<v8::Function> function = Run("(function () { return 3; })").As<v8::Function>();
+  NotifyingContext owner;
+  v8::Local<v8::Value> result;
+  // Outside a notification the context's calls run.
+  ASSERT_TRUE(CallScriptFunctionGuarded(&result, function, AsContext(&owner),
+                                        v8::Undefined(isolate()), 0, nullptr, isolate()));
+  EXPECT_EQ(result->Int32Value(context()).FromJust(), 3);
+  EXPECT_EQ(owner.notifier.iteration_state(), kLifecycleNotifierIdle);
+  EXPECT_DEATH(
+      {
+        CallingObserver observer(isolate(), function);
+        observer.SetContext(AsContext(&owner));
+        owner.notifier.SetPaused(true);
+        owner.notifier.SetPaused(false);
+      },
+      "script called while its context notifies its lifecycle observers");
+  EXPECT_DEATH(
+      {
+        CallingObserver observer(isolate(), function);
+        observer.SetContext(AsContext(&owner));
+        owner.notifier.NotifyContextDestroyed();
+      },
+      "script called while its context notifies its lifecycle observers");
+}
+
+// The scopes seen by the recording hooks, in order.
+std::vector<std::string> g_scopes;
+const ScriptCallHooks kRecordingHooks = {
+    [](const ExecutionContext*) -> void* {
+      g_scopes.push_back("blame");
+      return nullptr;
+    },
+    [](void*) { g_scopes.push_back("/blame"); },
+    [](int32_t kind, const ExecutionContext*, v8::Local<v8::Function> function,
+       int depth) -> void* {
+      g_scopes.push_back((kind == kInstrumentCallFunction ? "call " : "run ") +
+                         std::to_string(depth) + (function.IsEmpty() ? "" : " function"));
+      return nullptr;
+    },
+    [](void*) { g_scopes.push_back("/instrument"); }};
+
+TEST_F(ScriptCallTest, InstrumentationScopesSurroundOnlyTheScriptsOwnRun) {
+  g_scopes.clear();
+  SetScriptCallHooks(&kRecordingHooks);
+  v8::Local<v8::Function> function = Run("(function () { return 1; })").As<v8::Function>();
+  v8::Local<v8::Value> result;
+  ASSERT_TRUE(CallScriptFunctionGuarded(&result, function, nullptr, v8::Undefined(isolate()), 0,
+                                        nullptr, isolate()));
+  v8::Local<v8::Script> script =
+      v8::Script::Compile(context(), EngineStringFromText(isolate(), "2")).ToLocalChecked();
+  ASSERT_FALSE(RunCompiledScript(isolate(), script, nullptr).IsEmpty());
+  ASSERT_FALSE(CallAsConstructorGuarded(isolate(), function, nullptr).IsEmpty());
+  {
+    // A refused call opens no instrumentation scope.
+    ScriptForbiddenScope forbid;
+    EXPECT_FALSE(CallScriptFunctionGuarded(&result, function, nullptr, v8::Undefined(isolate()), 0,
+                                           nullptr, isolate()));
+    try_catch().Reset();
+  }
+  SetScriptCallHooks(nullptr);
+  EXPECT_EQ(g_scopes, (std::vector<std::string>{
+                          "blame", "call 0 function", "/instrument", "/blame",  // function call
+                          "blame", "run 0", "/instrument", "/blame",            // script run
+                          "call 0 function", "/instrument",                     // construction
+                          "blame", "/blame"}));                                 // refused
 }
 
 TEST_F(ScriptCallTest, ConstructionsGetNoArguments) {

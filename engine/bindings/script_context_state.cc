@@ -66,8 +66,27 @@ v8::Local<v8::Function> ScriptContextData::InterfaceObject(v8::Local<v8::Context
     return {};
   }
   v8::Local<v8::Object> prototype = value.As<v8::Object>();
-  // A prototype object with one internal field carries its interface's record there.
-  if (prototype->InternalFieldCount() == 1) {
+  if ((record->flags & kWrapperPrototypeInheritsFromError) != 0) {
+    if (error_prototype_.IsEmpty()) {
+      v8::Local<v8::Value> error;
+      v8::Local<v8::Value> error_prototype;
+      if (!context->Global()
+               ->Get(context, EngineStringFromText(isolate_, "Error"))
+               .ToLocal(&error) ||
+          !error->IsObject() ||
+          !error.As<v8::Object>()
+               ->Get(context, EngineStringFromText(isolate_, "prototype"))
+               .ToLocal(&error_prototype) ||
+          !error_prototype->IsObject()) {
+        return {};
+      }
+      error_prototype_.Reset(isolate_, error_prototype.As<v8::Object>());
+    }
+    if (!prototype->SetPrototype(context, error_prototype_.Get(isolate_)).FromMaybe(false)) {
+      return {};
+    }
+  } else if (prototype->InternalFieldCount() == 1) {
+    // A prototype object with one internal field carries its interface's record there.
     prototype->SetAlignedPointerInInternalField(0, const_cast<WrapperTypeRecord*>(record));
   }
   if (record->install != nullptr) {

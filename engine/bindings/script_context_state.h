@@ -56,6 +56,8 @@ class ScriptContextData {
   void set_activity_logger(WorldActivityLogger* logger) { activity_logger_ = logger; }
 
   // The interface object of `record` in `context`, made and cached on first use; empty on failure.
+  // A record with kWrapperPrototypeInheritsFromError gets the context's `Error.prototype` as the
+  // prototype of its prototype object.
   v8::Local<v8::Function> InterfaceObject(v8::Local<v8::Context> context,
                                           const WrapperTypeRecord* record,
                                           const ScriptWorld& world);
@@ -70,6 +72,8 @@ class ScriptContextData {
   WorldActivityLogger* activity_logger_ = nullptr;
   std::unordered_map<const WrapperTypeRecord*, v8::Global<v8::Function>> interface_objects_;
   std::unordered_map<const WrapperTypeRecord*, v8::Global<v8::Object>> boilerplates_;
+  // The context's `Error.prototype`, read on first use.
+  v8::Global<v8::Object> error_prototype_;
 };
 
 class ScriptContextState {

@@ -36,6 +36,9 @@ inline constexpr uint32_t kEngineOwnedWrapperTag = 1;
 inline constexpr uint16_t kWrapperClassIdNode = 1;
 inline constexpr uint16_t kWrapperClassIdOther = 2;
 // Flag word bits.
+// The interface's prototype object inherits from the context's error prototype (it is not tagged
+// with its record).
+inline constexpr uint32_t kWrapperPrototypeInheritsFromError = 1u << 0;
 inline constexpr uint32_t kWrapperClassIdMask = 0x6;
 inline constexpr uint32_t kWrapperMayHavePendingActivity = 1u << 3;
 inline constexpr uint32_t kWrapperIndependentHandle = 1u << 4;

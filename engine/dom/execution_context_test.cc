@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/bindings/context_lifecycle.h"
+#include "engine/dom/context_owner.h"
 #include "engine/dom/document_observer.h"
 #include "engine/dom/events/event_stand_ins.h"
 #include "engine/dom/test/dom_test_support.h"
@@ -219,6 +220,33 @@ TEST_F(DocumentObserverTest, AttachingDuringTheTeardownNotificationTraps) {
         a->TearDown();
       },
       "observers are added while the notifier is notifying");
+}
+
+struct OwningObject : ContextOwner {
+  using ContextOwner::ContextOwner;
+};
+
+TEST_F(DocumentObserverTest, ContextOwnersLoseTheirContextWhenItIsDestroyed) {
+  TestFrame* frame = frames_.NewFrame("a");
+  Document* document = frame->document;
+  DomLog log;
+  TestContext worker_like(nullptr, &log);
+  OwningObject of_document(document);
+  OwningObject of_other(&worker_like);
+  OwningObject of_none(static_cast<Document*>(nullptr));
+  EXPECT_EQ(of_document.GetExecutionContext(), static_cast<ExecutionContext*>(document));
+  EXPECT_EQ(of_document.GetFrame(), frame->frame);
+  EXPECT_EQ(of_other.GetExecutionContext(), &worker_like);
+  EXPECT_EQ(of_other.GetFrame(), nullptr);
+  EXPECT_EQ(of_none.GetExecutionContext(), nullptr);
+  EXPECT_EQ(of_none.GetFrame(), nullptr);
+
+  worker_like.SignalContextDestroyed();
+  EXPECT_EQ(of_other.GetExecutionContext(), nullptr);
+  EXPECT_EQ(of_other.HeldContext(), &worker_like);
+  document->SignalContextDestroyed();
+  EXPECT_EQ(of_document.GetExecutionContext(), nullptr);
+  EXPECT_EQ(of_document.GetFrame(), frame->frame);
 }
 
 }  // namespace

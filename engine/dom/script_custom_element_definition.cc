@@ -43,8 +43,9 @@ RefString TextOf(const char* text) {
   return string;
 }
 
-v8::Local<v8::Private> PrivateKey(v8::Isolate* isolate, const char* name) {
-  return v8::Private::ForApi(isolate, EngineStringFromText(isolate, name));
+// The instance's key of `slot`, made from `name` on first use.
+v8::Local<v8::Private> PrivateKey(v8::Isolate* isolate, int slot, const char* name) {
+  return EngineInstanceData::From(isolate)->PrivateKey(slot, name);
 }
 
 void InstallRegistryInterface(v8::Isolate* isolate, const ScriptWorld&,
@@ -65,7 +66,8 @@ v8::Local<v8::Map> ConstructorMap(ScriptContextState* state, CustomElementRegist
   v8::Local<v8::Context> context = state->GetContext();
   v8::Local<v8::Value> wrapper = WrapNative(registry, context->Global(), isolate);
   KILN_CHECK(wrapper->IsObject(), "a custom element registry without a wrapper");
-  v8::Local<v8::Private> key = PrivateKey(isolate, kConstructorMapKey);
+  v8::Local<v8::Private> key =
+      PrivateKey(isolate, kCustomElementConstructorMapKeySlot, kConstructorMapKey);
   v8::Local<v8::Value> map = wrapper.As<v8::Object>()->GetPrivate(context, key).ToLocalChecked();
   if (!map->IsUndefined()) return map.As<v8::Map>();
   v8::Local<v8::Map> made = v8::Map::New(isolate);
@@ -167,13 +169,20 @@ ScriptCustomElementDefinition* ScriptCustomElementDefinition::Create(
   map->Set(context, constructor, name).ToLocalChecked();
 
   v8::Local<v8::Object> callbacks = v8::Object::New(isolate);
-  callbacks->SetPrivate(context, PrivateKey(isolate, kConstructorKey), constructor).Check();
+  callbacks
+      ->SetPrivate(context, PrivateKey(isolate, kCustomElementConstructorKeySlot, kConstructorKey),
+                   constructor)
+      .Check();
   const v8::Local<v8::Function> given[] = {connected, disconnected, adopted, attribute_changed};
   bool* has[] = {&definition->has_connected_, &definition->has_disconnected_,
                  &definition->has_adopted_, &definition->has_attribute_changed_};
   for (int slot = 0; slot < 4; ++slot) {
     if (given[slot].IsEmpty()) continue;
-    callbacks->SetPrivate(context, PrivateKey(isolate, kCallbackKeys[slot]), given[slot]).Check();
+    callbacks
+        ->SetPrivate(context,
+                     PrivateKey(isolate, kCustomElementCallbackKeySlot + slot, kCallbackKeys[slot]),
+                     given[slot])
+        .Check();
     *has[slot] = true;
   }
   map->Set(context, name, callbacks).ToLocalChecked();
@@ -217,7 +226,9 @@ v8::Local<v8::Function> ScriptCustomElementDefinition::GetConstructor() {
   v8::Local<v8::Object> callbacks = CallbacksObject(context);
   if (callbacks.IsEmpty()) return {};
   v8::Local<v8::Value> value =
-      callbacks->GetPrivate(context, PrivateKey(state_->isolate(), kConstructorKey))
+      callbacks
+          ->GetPrivate(context, PrivateKey(state_->isolate(), kCustomElementConstructorKeySlot,
+                                           kConstructorKey))
           .ToLocalChecked();
   return value->IsFunction() ? value.As<v8::Function>() : v8::Local<v8::Function>();
 }
@@ -227,7 +238,9 @@ v8::Local<v8::Function> ScriptCustomElementDefinition::CallbackFunction(int slot
   v8::Local<v8::Object> callbacks = CallbacksObject(context);
   if (callbacks.IsEmpty()) return {};
   v8::Local<v8::Value> value =
-      callbacks->GetPrivate(context, PrivateKey(state_->isolate(), kCallbackKeys[slot]))
+      callbacks
+          ->GetPrivate(context, PrivateKey(state_->isolate(), kCustomElementCallbackKeySlot + slot,
+                                           kCallbackKeys[slot]))
           .ToLocalChecked();
   return value->IsFunction() ? value.As<v8::Function>() : v8::Local<v8::Function>();
 }

@@ -353,6 +353,18 @@ void WindowProxy::Destroy() {
   world_ = PlainCountedPtr<ScriptWorld>();
 }
 
+v8::Local<v8::Object> WindowProxy::ReleaseGlobalProxy() {
+  v8::Local<v8::Object> global_proxy = global_proxy_.Get(isolate_);
+  global_proxy_.Reset();
+  return global_proxy;
+}
+
+void WindowProxy::SetGlobalProxy(v8::Local<v8::Object> global_proxy) {
+  KILN_CHECK(global_proxy_.IsEmpty(), "a window proxy given a second global proxy");
+  global_proxy_.Reset(isolate_, global_proxy);
+  InitializeIfNeeded();
+}
+
 FrameWindowProxies::FrameWindowProxies(v8::Isolate* isolate, LocalFrame* frame)
     : isolate_(isolate), frame_(frame) {}
 
@@ -393,6 +405,21 @@ void FrameWindowProxies::NamedItemAdded(Document* document, const std::string& n
 void FrameWindowProxies::NamedItemRemoved(Document* document, const std::string& name) {
   if (main_world_) main_world_->NamedItemRemoved(document, name);
   for (auto& [id, proxy] : isolated_worlds_) proxy->NamedItemRemoved(document, name);
+}
+
+void FrameWindowProxies::ReleaseGlobalProxies(std::vector<WorldGlobalProxy>* out) {
+  out->reserve(out->size() + isolated_worlds_.size() + 1);
+  WindowProxy* main = ForWorld(MainScriptWorld());
+  out->push_back({PlainCountedPtr<ScriptWorld>(&main->world()), main->ReleaseGlobalProxy()});
+  for (auto& [id, proxy] : isolated_worlds_) {
+    out->push_back({PlainCountedPtr<ScriptWorld>(&proxy->world()), proxy->ReleaseGlobalProxy()});
+  }
+}
+
+void FrameWindowProxies::SetGlobalProxies(const std::vector<WorldGlobalProxy>& proxies) {
+  for (const WorldGlobalProxy& entry : proxies) {
+    ForWorld(*entry.world)->SetGlobalProxy(entry.global_proxy);
+  }
 }
 
 void FrameWindowProxies::DestroyAll() {

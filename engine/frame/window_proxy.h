@@ -23,6 +23,12 @@
 // kWindowProxyInitializeEvent, argument "isMainFrame") and a sample, in microseconds, of the
 // main-frame or the other-frame initialisation-time histogram.
 //
+// When a frame takes another's place, the old frame's proxies hand their global proxies over
+// (ReleaseGlobalProxies, after their contexts were disposed with kGlobalObjectIsDetached) and the
+// new frame's proxies take them (SetGlobalProxies), so that script references to the old window
+// reach the new one. A proxy that holds a global proxy already cannot take another (a broken
+// invariant).
+//
 // InstallFrameScriptHooks() makes the binding layer's window lookups and context owners answer
 // from frames and their proxies, documents answer the start-up's policy and feature-use hooks,
 // and gives engine start-up the cross-origin checks and heap-snapshot groups to install: call it
@@ -37,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/bindings/plain_counted.h"
 #include "engine/bindings/script_context_state.h"
@@ -97,6 +104,11 @@ class WindowProxy {
   void NamedItemRemoved(Document* document, const std::string& name);
   // Releases the script context, the global proxy and the world.
   void Destroy();
+  // Hands the held global proxy over (empty when there is none); the proxy holds none afterwards.
+  v8::Local<v8::Object> ReleaseGlobalProxy();
+  // Takes `global_proxy` over for the next context and makes that context unless the frame is
+  // detached; holding one already is a broken invariant.
+  void SetGlobalProxy(v8::Local<v8::Object> global_proxy);
 
   int32_t lifecycle() const { return lifecycle_; }
   ScriptWorld& world() const { return *world_; }
@@ -104,6 +116,10 @@ class WindowProxy {
   ScriptContextState* script_context() const { return script_context_.get(); }
   // The held global proxy, or empty.
   v8::Local<v8::Object> GlobalProxy() const { return global_proxy_.Get(isolate_); }
+  // The held global proxy while the context is initialised (lifecycle 1), else empty.
+  v8::Local<v8::Object> GlobalProxyIfInitialized() const {
+    return lifecycle_ == kContextInitialized ? GlobalProxy() : v8::Local<v8::Object>();
+  }
 
  private:
   // The work of Initialize, inside its trace event and timing.
@@ -116,6 +132,12 @@ class WindowProxy {
   v8::Global<v8::Object> global_proxy_;
   int32_t lifecycle_ = kContextUninitialized;
   PlainCountedPtr<ScriptContextState> script_context_;
+};
+
+// One world's global proxy, handed from a frame to the frame that replaces it.
+struct WorldGlobalProxy {
+  PlainCountedPtr<ScriptWorld> world;
+  v8::Local<v8::Object> global_proxy;
 };
 
 class FrameWindowProxies {
@@ -137,6 +159,11 @@ class FrameWindowProxies {
   void NamedItemRemoved(Document* document, const std::string& name);
   // Every proxy releases its context, global proxy and world.
   void DestroyAll();
+  // Appends every proxy's world and global proxy (the main world's first, then the isolated
+  // worlds' in id order), leaving the proxies without one.
+  void ReleaseGlobalProxies(std::vector<WorldGlobalProxy>* out);
+  // Each world's proxy (made when needed) takes its global proxy over, in vector order.
+  void SetGlobalProxies(const std::vector<WorldGlobalProxy>& proxies);
 
  private:
   v8::Isolate* isolate_;

@@ -1,6 +1,7 @@
 #include "engine/frame/window_proxy.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,43 @@ TEST_F(WindowProxyTest, NavigationKeepsTheGlobalProxyAndClosingDropsIt) {
   EXPECT_EQ(proxy->lifecycle(), kFrameIsDetached);
   EXPECT_TRUE(proxy->GlobalProxy().IsEmpty());
   EXPECT_EQ(frame->client().context_events.size(), 4u);  // created, released, created, released
+}
+
+using WindowProxyDeathTest = WindowProxyTest;
+
+TEST_F(WindowProxyDeathTest, GlobalProxiesMoveToTheFrameThatTakesThePlace) {
+  LocalFrame* old_frame = NewFrame("https", "a.example");
+  PlainCountedPtr<ScriptWorld> isolated = EnsureIsolatedWorld(isolate(), 12);
+  FrameWindowProxies& old_proxies = old_frame->script().window_proxies();
+  v8::Local<v8::Object> main_global = MainContextOf(old_frame)->Global();
+  ASSERT_TRUE(old_proxies.ForWorld(*isolated)->InitializeIfNeeded());
+  v8::Local<v8::Object> isolated_global = old_proxies.ForWorld(*isolated)->GlobalProxy();
+
+  old_proxies.DisposeContexts(kGlobalObjectIsDetached);
+  EXPECT_TRUE(old_proxies.MainWorldProxy()->GlobalProxyIfInitialized().IsEmpty());
+  EXPECT_FALSE(old_proxies.MainWorldProxy()->GlobalProxy().IsEmpty());
+  std::vector<WorldGlobalProxy> handed;
+  old_proxies.ReleaseGlobalProxies(&handed);
+  ASSERT_EQ(handed.size(), 2u);
+  EXPECT_TRUE(handed[0].world->IsMainWorld());
+  EXPECT_TRUE(handed[0].global_proxy->StrictEquals(main_global));
+  EXPECT_EQ(handed[1].world.get(), isolated.get());
+  EXPECT_TRUE(handed[1].global_proxy->StrictEquals(isolated_global));
+  EXPECT_TRUE(old_proxies.MainWorldProxy()->GlobalProxy().IsEmpty());
+  EXPECT_TRUE(old_proxies.ForWorld(*isolated)->GlobalProxy().IsEmpty());
+
+  // The new frame's contexts stand behind the old window objects.
+  LocalFrame* new_frame = NewFrame("https", "a.example");
+  FrameWindowProxies& new_proxies = new_frame->script().window_proxies();
+  new_proxies.SetGlobalProxies(handed);
+  EXPECT_EQ(new_proxies.MainWorldProxy()->lifecycle(), kContextInitialized);
+  EXPECT_EQ(new_proxies.ForWorld(*isolated)->lifecycle(), kContextInitialized);
+  v8::Local<v8::Context> context = MainContextOf(new_frame);
+  EXPECT_TRUE(context->Global()->StrictEquals(main_global));
+  EXPECT_TRUE(new_proxies.MainWorldProxy()->GlobalProxyIfInitialized()->StrictEquals(main_global));
+  EXPECT_EQ(NativeOfWrapper(context->Global()), new_frame->window());
+  EXPECT_TRUE(new_proxies.ForWorld(*isolated)->GlobalProxy()->StrictEquals(isolated_global));
+  EXPECT_DEATH(new_proxies.SetGlobalProxies(handed), "a window proxy given a second global proxy");
 }
 
 TEST_F(WindowProxyTest, SecurityTokens) {
