@@ -23,6 +23,7 @@
 #include "app/api/modules/dialog_module.h"
 #include "app/api/modules/display_info_module.h"
 #include "app/api/modules/global_hotkeys_module.h"
+#include "app/api/modules/inspector_connection_module.h"
 #include "app/api/modules/notification_area_icon_module.h"
 #include "app/api/modules/page_value_set_module.h"
 #include "app/api/modules/power_state_module.h"
@@ -115,6 +116,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   StatusAreaIconObject::RegisterModule();
   DesktopNotificationObject::RegisterModule();
   RegisterPageValueSetModule();
+  RegisterInspectorModule();
   InstallBuiltinModules(environment_);
   v8::Local<v8::Object> process = GetProcessObject(engine_.isolate(), engine_.context());
   InspectorLauncher inspector(environment_, process);
