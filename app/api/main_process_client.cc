@@ -117,7 +117,14 @@ void MainProcessClient::PrepareChildProcess(runtime_base::ChildProcessHost* chil
   if (!print_queue_) print_queue_ = base::MakeRefCounted<PendingPrintRequestQueue>();
   AttachPageMessageFilters(child, print_queue_);
   SetChildFlags(child->child_id(), ChildFlagsOfPage(GetPageForChild(child->child_id())));
-  NotifyPageProcessCreated(child->child_id(), child);
+  // In a later task: the page's view may still be in the making when its process launches.
+  runtime_base::PostTaskToThread(
+      runtime_base::kHostThreadMain, KILN_FROM_HERE,
+      base::BindOnce(
+          [](base::WeakLink<runtime_base::ChildProcessHost> host) {
+            if (host) NotifyPageProcessCreated(host->child_id(), host.get());
+          },
+          child->GetWeakLink()));
 }
 
 runtime_base::HostedPage* MainProcessClient::GetPageForChild(int32_t child_id) const {
