@@ -117,5 +117,23 @@ TEST_F(InspectorConnectionTest, AConnectionThatGoesWhileAttachedDetachesFirst) {
   EXPECT_EQ(Text("String(connection.isConnected)").substr(0, 8), "function");
 }
 
+TEST_F(InspectorConnectionTest, ACollectedConnectionLeavesItsTargetWithoutAClient) {
+  base::RefPtr<runtime_base::InspectionTargetHost> host;
+  {
+    v8::HandleScope scope(isolate());
+    auto [wrapper, connection] = CreateInspectorConnectionForEntry(isolate(), entry_);
+    SetGlobal("doomed", wrapper);
+    Run("doomed.connect(); doomed.send('A.one', () => {}); doomed = null;");
+    host = connection->host();
+  }
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(host->IsAttached());
+  isolate()->LowMemoryNotification();
+  runtime_base::test::RunUntilIdle();
+  isolate()->LowMemoryNotification();
+  EXPECT_FALSE(host->IsAttached());
+  runtime_base::test::RunUntilIdle();  // the reply finds no client
+}
+
 }  // namespace
 }  // namespace app
