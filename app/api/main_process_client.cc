@@ -117,7 +117,9 @@ void MainProcessClient::PrepareChildProcess(runtime_base::ChildProcessHost* chil
   if (!print_queue_) print_queue_ = base::MakeRefCounted<PendingPrintRequestQueue>();
   AttachPageMessageFilters(child, print_queue_);
   SetChildFlags(child->child_id(), ChildFlagsOfPage(GetPageForChild(child->child_id())));
-  // In a later task: the page's view may still be in the making when its process launches.
+  // Now, and again in a later task: a page's view may still be in the making when its process
+  // launches (a window's first page). Observers serve a process once.
+  NotifyPageProcessCreated(child->child_id(), child);
   runtime_base::PostTaskToThread(
       runtime_base::kHostThreadMain, KILN_FROM_HERE,
       base::BindOnce(

@@ -8,9 +8,10 @@
 //   };
 //   app::AddPageProcessCreatedObserver(&sets);     // ...RemovePageProcessCreatedObserver(&sets)
 //
-// The main process's client tells it once per page process, in the task after the one that
-// launched it (so the page's view object exists by then), unless the process's host went
-// meanwhile. An observer may remove itself while told. The caller owns the observers; main thread only.
+// The main process's client tells it twice per page process: in the task that launched it, and
+// in the next one (a page's view object may be made just after its process starts), unless the
+// process's host went meanwhile; an observer serves a process once. An observer may remove
+// itself while told. The caller owns the observers; main thread only.
 
 #ifndef APP_HOST_PAGE_PROCESS_NOTICES_H_
 #define APP_HOST_PAGE_PROCESS_NOTICES_H_

@@ -73,7 +73,8 @@ void PageValueBroadcaster::RemoveEntry(int32_t id) {
 
 void PageValueBroadcaster::OnPageProcessCreated(int32_t child_id,
                                                 runtime_base::HostMessageSender* process) {
-  if (!is_target_.Run(child_id)) return;
+  if (served_.count(child_id) != 0 || !is_target_.Run(child_id)) return;
+  served_.insert(child_id);
   if (dirty_) {
     cached_list_ = base::ValueList();
     for (const auto& [id, value] : entries_) cached_list_.AddLast(value->Clone());

@@ -21,6 +21,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 #include <v8-context.h>
 #include <v8-local-handle.h>
@@ -64,6 +65,8 @@ class PageValueBroadcaster final : public PageProcessCreatedObserver {
   std::map<int32_t, std::unique_ptr<base::Value>> entries_;
   bool dirty_ = true;
   base::ValueList cached_list_;
+  // The page processes (child ids) sent the list already.
+  std::set<int32_t> served_;
 };
 
 class PageValueSetObject final : public ScriptExposedObject {

@@ -43,6 +43,7 @@ TEST(PageValueBroadcasterTest, QualifyingProcessesGetEverySetsWholeList) {
 
   RecordingProcess window;
   NotifyPageProcessCreated(1, &window);
+  NotifyPageProcessCreated(1, &window);  // told again in the next task: served once
   ASSERT_EQ(window.sent.size(), 2u);
   RecordingProcess remote;
   NotifyPageProcessCreated(3, &remote);
