@@ -12,6 +12,7 @@
 #include "app/api/session/page_preferences.h"
 #include "app/host/application_switches.h"
 #include "app/host/page_permissions.h"
+#include "app/host/page_process_notices.h"
 #include "base/callback/bind.h"
 #include "base/files/path_keys.h"
 #include "base/process/command_line.h"
@@ -116,6 +117,16 @@ void MainProcessClient::PrepareChildProcess(runtime_base::ChildProcessHost* chil
   if (!print_queue_) print_queue_ = base::MakeRefCounted<PendingPrintRequestQueue>();
   AttachPageMessageFilters(child, print_queue_);
   SetChildFlags(child->child_id(), ChildFlagsOfPage(GetPageForChild(child->child_id())));
+  // Now, and again in a later task: a page's view may still be in the making when its process
+  // launches (a window's first page). Observers serve a process once.
+  NotifyPageProcessCreated(child->child_id(), child);
+  runtime_base::PostTaskToThread(
+      runtime_base::kHostThreadMain, KILN_FROM_HERE,
+      base::BindOnce(
+          [](base::WeakLink<runtime_base::ChildProcessHost> host) {
+            if (host) NotifyPageProcessCreated(host->child_id(), host.get());
+          },
+          child->GetWeakLink()));
 }
 
 runtime_base::HostedPage* MainProcessClient::GetPageForChild(int32_t child_id) const {

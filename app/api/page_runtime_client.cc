@@ -13,6 +13,7 @@
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/common/preferences_getter.h"
 #include "app/api/modules/script_utility_module.h"
+#include "app/api/page/document_frame_module.h"
 #include "app/api/process/page_channel.h"
 #include "app/api/process/process_module.h"
 #include "app/api/process/runtime_loop_bridge.h"
@@ -166,6 +167,7 @@ void PageRuntimeClient::SetUpScriptEnvironment(v8::Local<v8::Context> context,
     process_module_state_.Construct(bridge_->loop());
     bridge_->PrepareLoop();
     RegisterScriptUtilityModule();
+    RegisterDocumentFrameModule();
   }
   v8::HandleScope handles(isolate);
   v8::Context::Scope scope(context);

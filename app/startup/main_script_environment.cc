@@ -23,7 +23,9 @@
 #include "app/api/modules/dialog_module.h"
 #include "app/api/modules/display_info_module.h"
 #include "app/api/modules/global_hotkeys_module.h"
+#include "app/api/modules/inspector_connection_module.h"
 #include "app/api/modules/notification_area_icon_module.h"
+#include "app/api/modules/page_value_set_module.h"
 #include "app/api/modules/power_state_module.h"
 #include "app/api/modules/script_utility_module.h"
 #include "app/api/modules/shell_module.h"
@@ -113,6 +115,8 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   RegisterSystemColorModule();
   StatusAreaIconObject::RegisterModule();
   DesktopNotificationObject::RegisterModule();
+  RegisterPageValueSetModule();
+  RegisterInspectorModule();
   InstallBuiltinModules(environment_);
   v8::Local<v8::Object> process = GetProcessObject(engine_.isolate(), engine_.context());
   InspectorLauncher inspector(environment_, process);

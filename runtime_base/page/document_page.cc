@@ -50,7 +50,12 @@ class DocumentCommitter final : public FrameObserver {
 
 DocumentFrame::DocumentFrame(DocumentPage* page, DocumentFrame* parent, int32_t routing_id,
                              TextFrame* text_frame)
-    : page_(page), parent_(parent), text_frame_(text_frame), page_frame_(routing_id, text_frame) {
+    : page_(page),
+      parent_(parent),
+      text_frame_(text_frame),
+      page_frame_(routing_id, text_frame),
+      calls_(parent != nullptr ? parent->calls()->main_frame() : nullptr, &page_frame_,
+             routing_id) {
   observers_.push_back(std::make_unique<DocumentCommitter>(&page_frame_, this));
 }
 
@@ -122,6 +127,8 @@ void DocumentFrame::CommitDocument(const ParsedUrl& url, std::string_view bytes)
     v8::Local<v8::Context> context = engine->NewDocumentContext();
     context->SetAlignedPointerInEmbedderData(kFrameSlot, this);
     context_.Reset(isolate, context);
+    calls_.SetScriptContext(isolate, context);
+    calls_.set_security_origin(SecurityOrigin::ForUrl(url)->ToString());
     std::vector<DocumentObserver*> observers = page_->pages()->observers();
     for (DocumentObserver* observer : observers) observer->DidCreateScriptContext(this, context);
     // After the clients set the context up: the console reports to this frame, whichever console

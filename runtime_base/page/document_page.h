@@ -38,6 +38,7 @@
 
 #include "runtime_base/ipc/page_process_thread.h"
 #include "runtime_base/page/document_outline.h"
+#include "runtime_base/page/frame_call_recorder.h"
 #include "runtime_base/page/page_frame.h"
 #include "runtime_base/page/page_script_engine.h"
 #include "runtime_base/page/text_page.h"
@@ -114,6 +115,8 @@ class DocumentFrame final : private EngineFrameClient {
 
   int32_t routing_id() const { return page_frame_.routing_id(); }
   PageFrame* page_frame() { return &page_frame_; }
+  // The engine operations scripts reach through the document frame module.
+  FrameCallRecorder* calls() { return &calls_; }
   TextFrame* text_frame() const { return text_frame_; }
   DocumentPage* page() const { return page_; }
   DocumentFrame* parent() const { return parent_; }
@@ -140,6 +143,8 @@ class DocumentFrame final : private EngineFrameClient {
   DocumentFrame* const parent_;
   TextFrame* const text_frame_;
   PageFrame page_frame_;
+  // Outlives the observers and the children, which may hold it.
+  FrameCallRecorder calls_;
   std::vector<std::unique_ptr<FrameObserver>> observers_;
   std::vector<std::unique_ptr<DocumentFrame>> children_;
   ParsedUrl url_;

@@ -72,6 +72,7 @@ class ChildProcessHost final : public HostMessageSender, private Channel::Listen
   ~ChildProcessHost() override;
 
   // Starts the child; false (logged) when it could not be started.
+  base::WeakLink<ChildProcessHost> GetWeakLink() { return weak_links_.GetWeakLink(); }
   bool Launch();
   // HostMessageSender: a message to the child; false before Launch or once the channel closed.
   bool Send(std::unique_ptr<HostMessage> message) override;

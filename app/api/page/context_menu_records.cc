@@ -7,6 +7,7 @@
 
 #include "app/api/binding/one_shot_function.h"
 #include "app/api/binding/script_dictionary.h"
+#include "app/api/page/page_records.h"
 #include "base/callback/bind.h"
 
 namespace app {
@@ -42,35 +43,6 @@ constexpr char kClickKey[] = "click";
 
 constexpr char kNoCodeText[] = "none";
 
-struct FlagName {
-  uint32_t bit;
-  const char* name;
-};
-constexpr FlagName kMediaFlagNames[] = {
-    {kMediaInError, "inError"},
-    {kMediaPaused, "isPaused"},
-    {kMediaMuted, "isMuted"},
-    {kMediaLoop, "isLooping"},
-    {kMediaCanSave, "canSave"},
-    {kMediaHasAudio, "hasAudio"},
-    {kMediaCanToggleControls, "canToggleControls"},
-    {kMediaControls, "showsControls"},
-    {kMediaCanRotate, "canRotate"},
-};
-constexpr FlagName kEditFlagNames[] = {
-    {kEditCanUndo, "canUndo"},           {kEditCanRedo, "canRedo"},   {kEditCanCut, "canCut"},
-    {kEditCanCopy, "canCopy"},           {kEditCanPaste, "canPaste"}, {kEditCanDelete, "canDelete"},
-    {kEditCanSelectAll, "canSelectAll"},
-};
-
-template <size_t N>
-v8::Local<v8::Object> FlagsToScript(v8::Isolate* isolate, uint32_t flags,
-                                    const FlagName (&names)[N]) {
-  ScriptDictionary out = ScriptDictionary::Create(isolate);
-  for (const FlagName& name : names) out.SetBoolean(name.name, (flags & name.bit) != 0);
-  return out.GetHandle();
-}
-
 void SetUrl(ScriptDictionary* out, std::string_view key, const runtime_base::ParsedUrl& url) {
   out->SetString(key, url.text());
 }
@@ -91,23 +63,7 @@ std::string_view MenuItemTypeText(int32_t kind) {
   return "normal";
 }
 
-std::string_view ContextKindText(int32_t kind) {
-  switch (kind) {
-    case kContextImage:
-      return "image";
-    case kContextVideo:
-      return "video";
-    case kContextAudio:
-      return "audio";
-    case kContextCanvas:
-      return "canvas";
-    case kContextFile:
-      return "file";
-    case kContextPlugin:
-      return "plugin";
-  }
-  return kNoCodeText;
-}
+std::string_view ContextKindText(int32_t kind) { return MediaKindText(kind); }
 
 std::string_view InputFieldKindText(int32_t code) {
   switch (code) {
@@ -136,11 +92,11 @@ std::string_view MenuOriginKindText(int32_t code) {
 }
 
 v8::Local<v8::Object> MediaFlagsToScript(v8::Isolate* isolate, uint32_t flags) {
-  return FlagsToScript(isolate, flags, kMediaFlagNames);
+  return MediaFlagsToScriptObject(isolate, flags);
 }
 
 v8::Local<v8::Object> EditFlagsToScript(v8::Isolate* isolate, uint32_t flags) {
-  return FlagsToScript(isolate, flags, kEditFlagNames);
+  return EditFlagsToScriptObject(isolate, flags);
 }
 
 v8::Local<v8::Object> ConvertPageContextRecord(v8::Isolate* isolate,

@@ -118,12 +118,12 @@ TEST_F(ContextMenuRecordsTest, TheRecordShowsItsFieldsInOrderAndTheMenuOnlyWhenG
   EXPECT_EQ(Json("params", ConvertPageContextRecord(isolate(), record, runner_)),
             R"({"x":12,"y":-3,"linkRef":"http://a.test/link","linkName":"a link",)"
             R"("pageRef":"http://a.test/","frameRef":"http://a.test/frame",)"
-            R"("source":"http://a.test/v.webm","mediaKind":"video","mediaState":{"inError":false,)"
-            R"("isPaused":true,"isMuted":false,"isLooping":false,"canSave":false,"hasAudio":false,)"
-            R"("canToggleControls":false,"showsControls":false,"canRotate":true},)"
-            R"("imageHasContents":false,"isWritable":true,"editState":{"canUndo":false,)"
-            R"("canRedo":false,"canCut":false,"canCopy":true,"canPaste":false,"canDelete":false,)"
-            R"("canSelectAll":true},"selectedWords":"chosen","titleLine":"hint",)"
+            R"("source":"http://a.test/v.webm","mediaKind":"movie","mediaState":{"failed":false,)"
+            R"("paused":true,"muted":false,"audible":false,"looping":false,"controlsShown":false,)"
+            R"("controlsToggleable":false,"rotatable":true},)"
+            R"("imageHasContents":false,"isWritable":true,"editState":{"undoable":false,)"
+            R"("redoable":false,"cuttable":false,"copyable":true,"pasteable":false,)"
+            R"("deletable":false,"selectable":true},"selectedWords":"chosen","titleLine":"hint",)"
             R"("misspelledText":"wrod","textEncoding":"UTF-8","inputFieldKind":"password",)"
             R"("menuOriginKind":"touchMenu"})");
   record.kind = kContextImage;
@@ -139,15 +139,15 @@ TEST(ContextMenuTextsTest, CodesOutsideTheTablesShareTheirDefaults) {
     const char* expected;
   };
   const Case kCases[] = {
-      {&MenuItemTypeText, 1, "checkbox"},    {&MenuItemTypeText, 2, "radio"},
-      {&MenuItemTypeText, 3, "separator"},   {&MenuItemTypeText, 4, "submenu"},
-      {&MenuItemTypeText, 0, "normal"},      {&MenuItemTypeText, -1, "normal"},
-      {&InputFieldKindText, 1, "plainText"}, {&InputFieldKindText, 2, "password"},
-      {&InputFieldKindText, 3, "other"},     {&InputFieldKindText, 0, "none"},
-      {&MenuOriginKindText, 1, "mouse"},     {&MenuOriginKindText, 2, "keyboard"},
-      {&MenuOriginKindText, 3, "touch"},     {&MenuOriginKindText, 4, "touchMenu"},
-      {&MenuOriginKindText, 5, "none"},      {&ContextKindText, 1, "image"},
-      {&ContextKindText, 6, "plugin"},       {&ContextKindText, 7, "none"},
+      {&MenuItemTypeText, 1, "checkbox"},      {&MenuItemTypeText, 2, "radio"},
+      {&MenuItemTypeText, 3, "separator"},     {&MenuItemTypeText, 4, "submenu"},
+      {&MenuItemTypeText, 0, "normal"},        {&MenuItemTypeText, -1, "normal"},
+      {&InputFieldKindText, 1, "plainText"},   {&InputFieldKindText, 2, "password"},
+      {&InputFieldKindText, 3, "other"},       {&InputFieldKindText, 0, "none"},
+      {&MenuOriginKindText, 1, "mouse"},       {&MenuOriginKindText, 2, "keyboard"},
+      {&MenuOriginKindText, 3, "touch"},       {&MenuOriginKindText, 4, "touchMenu"},
+      {&MenuOriginKindText, 5, "none"},        {&ContextKindText, 1, "picture"},
+      {&ContextKindText, 6, "embeddedObject"}, {&ContextKindText, 7, "none"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.expected);

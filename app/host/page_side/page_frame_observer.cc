@@ -39,9 +39,11 @@ runtime_base::RegionRecord SaturateRegion(const runtime_base::RegionRecord& regi
 }
 
 bool ShouldHandleWorld(const PageFrameObserver& observer, int32_t world_id) {
-  if (observer.isolated_world() && observer.frame()->IsMainFrame()) {
-    return world_id == kIsolatedScriptWorldId;
-  }
+  return ShouldHandleWorld(observer.isolated_world(), observer.frame()->IsMainFrame(), world_id);
+}
+
+bool ShouldHandleWorld(bool isolated_world, bool main_frame, int32_t world_id) {
+  if (isolated_world && main_frame) return world_id == kIsolatedScriptWorldId;
   return world_id == kMainScriptWorldId;
 }
 

@@ -47,6 +47,8 @@ class PageFrameObserver final : public runtime_base::FrameObserver {
 };
 
 bool ShouldHandleWorld(const PageFrameObserver& observer, int32_t world_id);
+// The same rule for a frame that is (or is not) its page's main frame.
+bool ShouldHandleWorld(bool isolated_world, bool main_frame, int32_t world_id);
 
 // The region as it is sent: a width or height below 1 becomes 0, and from a left (top) of 1 on
 // the width (height) is cut so that left plus width (top plus height) stays at most 2147483647.

@@ -1,0 +1,228 @@
+#include "app/api/page/document_frame_module.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/api/binding/script_value_conversion.h"
+#include "app/host/page_side/embed_container.h"
+#include "app/messages/host_message_kinds.h"
+#include "app/test/script_engine_fixture.h"
+#include "base/callback/bind.h"
+#include "base/memory/memory_pressure_registry.h"
+#include "base/tasks/task_loop.h"
+#include "runtime_base/page/engine_caches.h"
+#include "runtime_base/page/zoom_service.h"
+#include "runtime_base/ui/views/test/widget_test_support.h"
+
+namespace app {
+namespace {
+
+// The page view's side of the zoom questions: applies a requested level, or (with `override_to`
+// set) a level of its own, as a listener of the page's zoom changes may.
+class ZoomAnswerer final : public runtime_base::HostMessageSender {
+ public:
+  bool Send(std::unique_ptr<runtime_base::HostMessage> message) override {
+    routing_ids.push_back(message->routing_id());
+    if (!answering) return false;
+    if (message->type() == SetZoomLevelRequest::kType) {
+      SetZoomLevelRequest::Params fields;
+      if (!SetZoomLevelRequest::Read(*message, &fields)) return false;
+      level = override_to.value_or(std::get<0>(fields));
+    }
+    auto reply = runtime_base::MakeReply(*message);
+    SetZoomLevelRequest::WriteReply(reply.get(), level);
+    auto* sync = static_cast<runtime_base::SyncHostMessage*>(message.get());
+    return sync->reply_reader()->ReadReply(*reply);
+  }
+  bool answering = true;
+  double level = 0;
+  std::optional<double> override_to;
+  std::vector<int32_t> routing_ids;
+};
+
+class DocumentFrameModuleTest : public ScriptEngineTest {
+ protected:
+  void SetUp() override {
+    ScriptEngineTest::SetUp();
+    runtime_base::EngineSchemeRegistry::ResetForTesting();
+    main_ = std::make_unique<runtime_base::FrameCallRecorder>(nullptr, &view_, 7);
+    child_ = std::make_unique<runtime_base::FrameCallRecorder>(main_.get(), nullptr, 9);
+    other_page_ = std::make_unique<runtime_base::FrameCallRecorder>(nullptr, nullptr, 11);
+    child_->SetScriptContext(isolate(), context());
+    SetGlobal("frame", CreateDocumentFrameObject(isolate(), child_.get()));
+    SetGlobal("mainFrame", CreateDocumentFrameObject(isolate(), main_.get()));
+  }
+  void TearDown() override {
+    Run("globalThis.frame = globalThis.mainFrame = null;");
+    runtime_base::EngineSchemeRegistry::ResetForTesting();
+    // The recorders hold the context: they go before the engine instance.
+    child_.reset();
+    main_.reset();
+    other_page_.reset();
+    ScriptEngineTest::TearDown();
+  }
+  std::string Text(const std::string& source) {
+    v8::Local<v8::Value> value = Run(source);
+    if (value.IsEmpty()) return "threw " + LastErrorKind() + ": " + LastErrorMessage();
+    return ScriptValueToUtf8StringOrEmpty(value);
+  }
+  DocumentFrameObject* Native(const char* name) {
+    return UnwrapScriptObject<DocumentFrameObject>(isolate(), Run(name));
+  }
+
+  base::TaskLoop loop_{base::TaskLoop::kTypeDefault};
+  ZoomAnswerer view_;
+  std::unique_ptr<runtime_base::FrameCallRecorder> main_;
+  std::unique_ptr<runtime_base::FrameCallRecorder> child_;
+  std::unique_ptr<runtime_base::FrameCallRecorder> other_page_;
+};
+
+TEST_F(DocumentFrameModuleTest, ZoomQuestionsGoToThePagesViewAndAnswerItsLevel) {
+  EXPECT_EQ(Text("String(frame.applyZoomLevel(2))"), "2");
+  EXPECT_EQ(Text("String(frame.currentZoomLevel())"), "2");
+  EXPECT_EQ(view_.routing_ids, (std::vector<int32_t>{7, 7})) << "under the main frame's route";
+  // The factor of the level the view answered, also when it chose another level.
+  view_.override_to = 1;
+  EXPECT_EQ(Text("String(frame.applyZoomFactor(2))"),
+            std::to_string(runtime_base::ZoomFactorFromLevel(1)).substr(0, 3));
+  EXPECT_EQ(Text("String(frame.currentZoomFactor() === 1.2)"), "true");
+  view_.answering = false;
+  EXPECT_EQ(Text("String(frame.currentZoomLevel())"), "0");
+  EXPECT_EQ(Text("frame.applyZoomLevel('big')").substr(0, 15), "threw TypeError");
+}
+
+TEST_F(DocumentFrameModuleTest, MembersReachTheirFrame) {
+  ASSERT_EQ(Text("frame.assignFrameName('side');"
+                 "frame.limitPinchZoom(0.5, 4); mainFrame.limitZoom(1, 2);"
+                 "frame.limitLayoutZoom(-1, 3);"
+                 "frame.commitText('typed'); frame.addStyleSheetText('p {}');"
+                 "frame.attachEmbeddedPage(4); frame.attachEmbeddedPage(5);"
+                 "frame.detachEmbeddedPage(4); frame.defineHostElement('x-view', {});"
+                 "'done'"),
+            "done");
+  EXPECT_EQ(child_->name(), "side");
+  EXPECT_FLOAT_EQ(child_->page_scale_maximum(), 4.0f);
+  EXPECT_TRUE(child_->ignore_viewport_limits());
+  EXPECT_FLOAT_EQ(main_->page_scale_minimum(), 1.0f) << "limitZoom is limitPinchZoom";
+  EXPECT_TRUE(main_->ignore_viewport_limits());
+  EXPECT_DOUBLE_EQ(child_->zoom_maximum(), 3.0);
+  ASSERT_EQ(child_->committed().size(), 1u);
+  EXPECT_EQ(child_->committed()[0].text, u"typed");
+  EXPECT_EQ(child_->committed()[0].replacement_start, -1);
+  EXPECT_EQ(child_->style_sheets(), std::vector<std::string>{"p {}"});
+  EXPECT_EQ(child_->guests(), std::vector<int32_t>{5});
+  EXPECT_EQ(child_->host_elements(), std::vector<std::u16string>{u"x-view"});
+  EXPECT_EQ(Text("frame.defineHostElement('x-other', 5)").substr(0, 15), "threw TypeError");
+}
+
+TEST_F(DocumentFrameModuleTest, SchemePrivilegesDefaultToAllFive) {
+  using runtime_base::EngineSchemeRegistry;
+  ASSERT_EQ(Text("frame.grantSchemePrivileges('all'); frame.grantSchemePrivileges('nofetch',"
+                 " {allowFetch: false, treatAsSecure: 'no'});"
+                 "frame.grantSchemePrivileges('three', {}, 1);"
+                 "frame.markSchemeSecure('sec'); frame.exemptSchemeFromPolicy('csp'); 'ok'"),
+            "ok");
+  EXPECT_EQ(EngineSchemeRegistry::PrivilegesOf("all"), 0x1Fu);
+  EXPECT_EQ(EngineSchemeRegistry::PrivilegesOf("nofetch"),
+            0x1Fu & ~uint32_t{runtime_base::kSchemeSupportsFetch});
+  EXPECT_EQ(EngineSchemeRegistry::PrivilegesOf("three"), 0x1Fu) << "options only with two";
+  EXPECT_EQ(EngineSchemeRegistry::PrivilegesOf("sec"), uint32_t{runtime_base::kSchemeSecure});
+  EXPECT_EQ(EngineSchemeRegistry::PrivilegesOf("csp"),
+            uint32_t{runtime_base::kSchemeBypassesPolicy});
+  EXPECT_EQ(Text("frame.grantSchemePrivileges(5)").substr(0, 15), "threw TypeError");
+}
+
+TEST_F(DocumentFrameModuleTest, ScriptRunsCallBackWithTheFirstCompletionValue) {
+  ASSERT_EQ(Text("globalThis.got = [];"
+                 "frame.runScriptInPage('6 * 7', (value) => got.push(value));"
+                 "frame.runScriptInPage('undefined', true, (value) => got.push(String(value)));"
+                 "frame.runScriptInPage('throw 1', (value) => got.push('thrown'));"
+                 "frame.runScriptInPage('got.push(\"ran\")'); 'asked'"),
+            "asked");
+  EXPECT_EQ(Text("got.join()"), "") << "runs come later";
+  runtime_base::test::RunUntilIdle();
+  EXPECT_EQ(Text("got.join()"), "42,undefined,ran");
+  // A frame without a context reports no result: the callback never runs.
+  ASSERT_EQ(Text("mainFrame.runScriptInPage('1', () => got.push('no context')); 'ok'"), "ok");
+  runtime_base::test::RunUntilIdle();
+  EXPECT_EQ(Text("got.join()"), "42,undefined,ran");
+}
+
+TEST_F(DocumentFrameModuleTest, SpellCheckersGoToEveryFrameOfThePageAndLeaveBeforeDeletion) {
+  EXPECT_EQ(Text("frame.useSpellChecker('en-US', true, {})"),
+            std::string("threw Error: ") + kNoCheckWordsMessage);
+  EXPECT_EQ(main_->text_check_client(), nullptr) << "nothing changes";
+  ASSERT_EQ(Text("frame.useSpellChecker('en-US', true, {checkWords: () => true}); 'ok'"), "ok");
+  SpellCheckClient* first = Native("frame")->spell_check_client();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(main_->text_check_client(), first);
+  EXPECT_EQ(child_->text_check_client(), first);
+  EXPECT_EQ(child_->spell_check_client(), first);
+  EXPECT_EQ(other_page_->text_check_client(), nullptr) << "another page keeps its own";
+
+  // A frame that still holds the old client when it is replaced loses it first.
+  other_page_->SetTextCheckClient(first);
+  ASSERT_EQ(Text("frame.useSpellChecker('he', true, {checkWords: () => false}); 'ok'"), "ok");
+  SpellCheckClient* second = Native("frame")->spell_check_client();
+  EXPECT_EQ(second->rules().script(), kScriptHebrew);
+  EXPECT_EQ(other_page_->text_check_client(), nullptr);
+  EXPECT_EQ(main_->text_check_client(), second);
+
+  // The object's end takes its client off every frame.
+  delete Native("frame");
+  EXPECT_EQ(main_->text_check_client(), nullptr);
+  EXPECT_EQ(child_->spell_check_client(), nullptr);
+}
+
+TEST_F(DocumentFrameModuleTest, AGoneFrameRefusesEveryMember) {
+  child_.reset();
+  SetGlobal("orphan", CreateDocumentFrameObject(isolate(), nullptr));
+  for (const char* call :
+       {"frame.assignFrameName('x')", "frame.applyZoomLevel(1)", "frame.cacheUsage()",
+        "frame.useSpellChecker('en', true, {checkWords() {}})", "frame.purgeCaches()",
+        "frame.grantSchemePrivileges('s')", "orphan.commitText('t')",
+        "orphan.runScriptInPage('1')"}) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(Text(call), std::string("threw Error: ") + kNoFrameMessage);
+  }
+  EXPECT_EQ(runtime_base::EngineSchemeRegistry::PrivilegesOf("s"), 0u);
+}
+
+TEST_F(DocumentFrameModuleTest, PurgingNotifiesMemoryPressureUnlessSuppressed) {
+  std::vector<int32_t> levels;
+  base::MemoryPressureRegistry::Listener* listener =
+      base::MemoryPressureRegistry::AddListener(base::BindRepeating(
+          [](std::vector<int32_t>* levels, int32_t level) { levels->push_back(level); }, &levels));
+  const int32_t evictions = runtime_base::EngineMemoryCache::evict_count();
+  std::array<runtime_base::MemoryCacheTypeStatistics, 6> statistics{};
+  statistics[4] = {2, 300, 100};
+  runtime_base::EngineMemoryCache::SetStatisticsForTesting(statistics);
+  EXPECT_EQ(Text("JSON.stringify(frame.cacheUsage().fonts)"),
+            R"({"count":2,"bytes":300,"liveBytes":100})");
+  Run("frame.purgeCaches()");
+  base::MemoryPressureRegistry::SetNotificationsSuppressed(true);
+  Run("frame.purgeCaches()");
+  base::MemoryPressureRegistry::SetNotificationsSuppressed(false);
+  base::MemoryPressureRegistry::RemoveListener(listener);
+  EXPECT_EQ(levels, std::vector<int32_t>{2});
+  EXPECT_EQ(runtime_base::EngineMemoryCache::evict_count(), evictions + 2);
+  EXPECT_EQ(Text("String(frame.cacheUsage().fonts.count)"), "0");
+}
+
+TEST_F(DocumentFrameModuleTest, EmbeddedResizeCallbacksGetTheContainersNewSize) {
+  EmbedContainer container;
+  container.SetElementId(31);
+  ASSERT_EQ(Text("globalThis.sizes = [];"
+                 "frame.watchEmbeddedResize(31, (size) => sizes.push(JSON.stringify(size)));"
+                 "frame.watchEmbeddedResize(32, () => sizes.push('nobody')); 'ok'"),
+            "ok");
+  container.OnElementResized(640, 480);
+  runtime_base::test::RunUntilIdle();
+  EXPECT_EQ(Text("sizes.join()"), R"({"width":640,"height":480})");
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,41 @@
+// PageProcessCreatedObserver: the main process's notice that a page process has just started,
+// with the process's child id and the sender of its channel, so that what every new page process
+// must get can be sent before any of its pages loads (the page-value sets do this).
+//
+//   class Sets final : public app::PageProcessCreatedObserver {
+//     void OnPageProcessCreated(int32_t child_id, runtime_base::HostMessageSender* process)
+//         override { process->Send(...); }
+//   };
+//   app::AddPageProcessCreatedObserver(&sets);     // ...RemovePageProcessCreatedObserver(&sets)
+//
+// The main process's client tells it twice per page process: in the task that launched it, and
+// in the next one (a page's view object may be made just after its process starts), unless the
+// process's host went meanwhile; an observer serves a process once. An observer may remove
+// itself while told. The caller owns the observers; main thread only.
+
+#ifndef APP_HOST_PAGE_PROCESS_NOTICES_H_
+#define APP_HOST_PAGE_PROCESS_NOTICES_H_
+
+#include <stdint.h>
+
+#include "runtime_base/ipc/host_message.h"
+
+namespace app {
+
+class PageProcessCreatedObserver {
+ public:
+  // `process` lives at least until this returns.
+  virtual void OnPageProcessCreated(int32_t child_id, runtime_base::HostMessageSender* process) = 0;
+
+ protected:
+  virtual ~PageProcessCreatedObserver() = default;
+};
+
+// Adding twice keeps one entry; removing one that is not there does nothing.
+void AddPageProcessCreatedObserver(PageProcessCreatedObserver* observer);
+void RemovePageProcessCreatedObserver(PageProcessCreatedObserver* observer);
+void NotifyPageProcessCreated(int32_t child_id, runtime_base::HostMessageSender* process);
+
+}  // namespace app
+
+#endif  // APP_HOST_PAGE_PROCESS_NOTICES_H_

@@ -1,0 +1,137 @@
+// FrameCallRecorder: the document engine's frame, view, widget and document operations that the
+// page process's scripts reach through the document frame module, for one frame: its name, the
+// view's page-scale and zoom limits, committed input-method text, inserted style sheets, embedded
+// guests, the text-check and spell-check clients, the isolated script worlds and script runs in
+// the frame's context.
+//
+//   runtime_base::FrameCallRecorder* calls = frame->calls();   // DocumentFrame owns one
+//   calls->SetName("side");
+//   calls->RequestExecuteScript(u"1 + 1", false, std::move(completion));   // runs in a task
+//
+// A stand-in for the document engine, which replaces it: except script runs (which compile and
+// run the code in the frame's context and report its completion value), every operation records
+// what it was given, for the frame's later readers and for tests. Each recorder knows its page's
+// main frame's recorder; ForEachLive visits every recorder of the process. Clients are not owned.
+// The page process's main thread only.
+
+#ifndef RUNTIME_BASE_PAGE_FRAME_CALL_RECORDER_H_
+#define RUNTIME_BASE_PAGE_FRAME_CALL_RECORDER_H_
+
+#include <stdint.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <v8.h>
+
+#include "base/memory/weak_link.h"
+#include "runtime_base/ipc/host_message.h"
+#include "runtime_base/page/text_check_client.h"
+
+namespace runtime_base {
+
+// Told the completion values of one script run: one value per source, an empty handle for a
+// source that gave none (it threw). The engine deletes it after telling it.
+class ScriptRunCompletionClient {
+ public:
+  virtual ~ScriptRunCompletionClient() = default;
+  virtual void DidCompleteScriptRun(const std::vector<v8::Local<v8::Value>>& results) = 0;
+};
+
+struct CommittedText {
+  std::u16string text;
+  int32_t replacement_start = -1;
+  int32_t replacement_end = -1;
+  int32_t relative_caret = 0;
+};
+
+class FrameCallRecorder {
+ public:
+  // `main_frame` is the recorder of the page's main frame (null: this one is it); `sender` sends
+  // the frame's messages, routed with `routing_id` (may be null: sends fail).
+  FrameCallRecorder(FrameCallRecorder* main_frame, HostMessageSender* sender, int32_t routing_id);
+  FrameCallRecorder(const FrameCallRecorder&) = delete;
+  FrameCallRecorder& operator=(const FrameCallRecorder&) = delete;
+  ~FrameCallRecorder();
+
+  // Visits every live recorder of the process, oldest first.
+  static void ForEachLive(const std::function<void(FrameCallRecorder*)>& visit);
+
+  // The context scripts run in (set when the frame commits a document; empty before).
+  void SetScriptContext(v8::Isolate* isolate, v8::Local<v8::Context> context);
+  // Compiles `code` (an empty URL, line 1) and runs it in the frame's context from a posted task,
+  // then tells `completion` the value. Without a context the run reports no results.
+  void RequestExecuteScript(std::u16string code, bool user_gesture,
+                            std::unique_ptr<ScriptRunCompletionClient> completion);
+
+  bool Send(std::unique_ptr<HostMessage> message);
+  int32_t routing_id() const { return routing_id_; }
+
+  void SetName(std::string name) { name_ = std::move(name); }
+  void SetDefaultPageScaleLimits(float minimum, float maximum);
+  void SetIgnoreViewportTagScaleLimits(bool ignore) { ignore_viewport_limits_ = ignore; }
+  void ZoomLimitsChanged(double minimum, double maximum);
+  void CommitText(CommittedText text) { committed_.push_back(std::move(text)); }
+  void InsertStyleSheet(std::string text) { style_sheets_.push_back(std::move(text)); }
+  // Records an embedder element name; the engine's answer is undefined here.
+  void RegisterHostElement(std::u16string name) { host_elements_.push_back(std::move(name)); }
+  void AttachGuest(int32_t instance_id) { guests_.push_back(instance_id); }
+  void DetachGuest(int32_t instance_id);
+  void SetTextCheckClient(TextCheckClient* client) { text_check_client_ = client; }
+  void SetSpellCheckClient(ViewSpellCheckClient* client) { spell_check_client_ = client; }
+  void SetIsolatedWorldName(int32_t world_id, std::u16string name);
+  void SetIsolatedWorldSecurityOrigin(int32_t world_id, std::string origin);
+  // Records the run of `sources` in `world_id` (the world's contexts are the engine's).
+  void ExecuteScriptInIsolatedWorld(int32_t world_id, std::vector<std::u16string> sources);
+
+  FrameCallRecorder* main_frame() { return main_frame_ != nullptr ? main_frame_ : this; }
+  bool is_main_frame() const { return main_frame_ == nullptr; }
+  const std::string& name() const { return name_; }
+  float page_scale_minimum() const { return page_scale_minimum_; }
+  float page_scale_maximum() const { return page_scale_maximum_; }
+  bool ignore_viewport_limits() const { return ignore_viewport_limits_; }
+  double zoom_minimum() const { return zoom_minimum_; }
+  double zoom_maximum() const { return zoom_maximum_; }
+  const std::vector<CommittedText>& committed() const { return committed_; }
+  const std::vector<std::string>& style_sheets() const { return style_sheets_; }
+  const std::vector<int32_t>& guests() const { return guests_; }
+  const std::vector<std::u16string>& host_elements() const { return host_elements_; }
+  TextCheckClient* text_check_client() const { return text_check_client_; }
+  ViewSpellCheckClient* spell_check_client() const { return spell_check_client_; }
+  // "world name|origin" per isolated world set up, and each run as "world:source".
+  const std::vector<std::string>& world_calls() const { return world_calls_; }
+  // The frame's security origin as the engine reports it (set by the frame on commit).
+  const std::string& security_origin() const { return security_origin_; }
+  void set_security_origin(std::string origin) { security_origin_ = std::move(origin); }
+  base::WeakLink<FrameCallRecorder> GetWeakLink() { return weak_links_.GetWeakLink(); }
+
+ private:
+  void RunScript(std::u16string code, std::unique_ptr<ScriptRunCompletionClient> completion);
+
+  FrameCallRecorder* const main_frame_;
+  HostMessageSender* const sender_;
+  const int32_t routing_id_;
+  v8::Isolate* isolate_ = nullptr;
+  v8::Global<v8::Context> context_;
+  std::string name_;
+  float page_scale_minimum_ = 0;
+  float page_scale_maximum_ = 0;
+  bool ignore_viewport_limits_ = false;
+  double zoom_minimum_ = 0;
+  double zoom_maximum_ = 0;
+  std::vector<CommittedText> committed_;
+  std::vector<std::string> style_sheets_;
+  std::vector<int32_t> guests_;
+  std::vector<std::u16string> host_elements_;
+  TextCheckClient* text_check_client_ = nullptr;
+  ViewSpellCheckClient* spell_check_client_ = nullptr;
+  std::vector<std::string> world_calls_;
+  std::string security_origin_;
+  base::WeakLinkIssuerFor<FrameCallRecorder> weak_links_{this};
+};
+
+}  // namespace runtime_base
+
+#endif  // RUNTIME_BASE_PAGE_FRAME_CALL_RECORDER_H_

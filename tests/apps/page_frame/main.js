@@ -1,0 +1,45 @@
+// A page's script drives its own frame through the document frame module in a real page process
+// and reports over its channel: the zoom factor the main side answers (the page view's level
+// after it applied the requested one), the first completion value of scripts run in the page
+// (none for a script without a result or one that throws), the refusal of a spell-check
+// provider without checkWords and of members called with arguments of the wrong type.
+'use strict';
+const { app } = process._linkedBinding('application');
+const { create } = process._linkedBinding('page_view');
+const print = (record) => console.log(JSON.stringify(record));
+
+const framePage = `<html><head><title>frame</title></head><body><script>
+const { currentFrame: frame, DocumentFrame } = process._linkedBinding('document_frame');
+const refusal = (run) => {
+  try { run(); return 'none'; } catch (error) { return error.constructor.name + ': ' + error.message; }
+};
+const round = (value) => Math.round(value * 1000) / 1000;
+const applied = frame.applyZoomFactor(1.44);
+pageChannel.post('zoom', round(applied), round(frame.currentZoomLevel()),
+                 round(frame.applyZoomLevel(-1)), round(frame.currentZoomFactor()));
+pageChannel.post('refusals',
+                 refusal(() => frame.useSpellChecker('en-US', true, {})),
+                 refusal(() => frame.useSpellChecker('en-US', true, { checkWords: () => true })),
+                 refusal(() => frame.applyZoomLevel('big')),
+                 refusal(() => new DocumentFrame().purgeCaches()),
+                 refusal(() => frame.grantSchemePrivileges('app-data', { allowFetch: false })));
+const values = [];
+frame.runScriptInPage('undefined', (value) => values.push('undefined ran: ' + String(value)));
+frame.runScriptInPage('throw new Error("no")', () => values.push('thrown'));
+frame.runScriptInPage('6 * 7', (value) => values.push(value));
+frame.runScriptInPage('"last"', true, (value) => {
+  values.push(value);
+  pageChannel.post('ran', values);
+});
+</script></body></html>`;
+
+app.on('ready', () => {
+  const view = create({});
+  view.on('zoom', (event, ...zoom) => print({ zoom }));
+  view.on('refusals', (event, ...refusals) => print({ refusals }));
+  view.on('ran', (event, values) => {
+    print({ values });
+    app.quit();
+  });
+  view.navigate('data:text/html,' + encodeURIComponent(framePage));
+});
