@@ -3,8 +3,8 @@
 // page's window reads (keyboard records kept from the window, full screen); it loads URLs with
 // options and passes the page's messages and close requests to its client, and its certificate
 // errors to the application; a link of a scheme no handler serves is offered to the desktop's
-// opener through the page's record; it runs the page's file chooser, and answers its frames' chooser
-// requests (app/api/page/page_chooser_host.h).
+// opener through the page's record; it runs the page's file chooser, and answers its frames'
+// chooser requests (app/api/page/page_chooser_host.h).
 //
 //   app::PageHost host(session, &client);
 //   host.Attach(std::make_unique<runtime_base::HostedPageContents>(

@@ -224,8 +224,8 @@ TEST_F(ItemObjectTest, ItemsGoWhereTheScriptOrTheDialogSays) {
       manager_->StartItem(runtime_base::ParsedUrl(server_.Url("/a/notes.txt")));
   Expose(scripted);
   const base::FilePath by_script = folder_.path().AddAsciiComponent("by-script.txt");
-  SetGlobal("target", v8::String::NewFromUtf8(isolate(), by_script.ToUtf8Text().c_str())
-                          .ToLocalChecked());
+  SetGlobal("target",
+            v8::String::NewFromUtf8(isolate(), by_script.ToUtf8Text().c_str()).ToLocalChecked());
   Run("item.setSavePath(target)");
   const uint32_t scripted_id = scripted->id();
   RunUntil([&] { return finished(scripted_id); });
