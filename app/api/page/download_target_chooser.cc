@@ -133,6 +133,8 @@ bool DownloadTargetChooser::ChooseDownloadTarget(const DownloadTargetRequest& re
     const base::Value* value = preferences_->GetValue(SessionContext::kItemsFolderPreference);
     if (value != nullptr && value->AsString(&kept)) folder = base::FilePath(kept);
   }
+  // Without a folder of its own the session's items folder is the download folder.
+  if (folder.empty() && items_ != nullptr) folder = items_->folder();
   if (file_thread_ == nullptr) {
     file_thread_ = std::make_unique<base::LoopThread>(kFileThreadName);
     if (!file_thread_->Launch()) file_thread_.reset();

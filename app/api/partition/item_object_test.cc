@@ -18,6 +18,7 @@
 #include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/loader/test/network_test_thread.h"
 #include "win/dialog_responder.h"
+#include "win/item_dialog.h"
 
 namespace app {
 namespace {
@@ -206,6 +207,7 @@ TEST_F(ItemObjectTest, TheDownloadChooserFindsTheSavePathOfTheItemsObject) {
 // the dialog's answer; without an answer the item is cancelled and nothing is written.
 TEST_F(ItemObjectTest, ItemsGoWhereTheScriptOrTheDialogSays) {
   win::DialogResponder::Get().Reset();
+  win::ResetShownItemDialogs();
   ScriptItemSavePaths paths(isolate(), manager_.get());
   DownloadTargetChooser chooser(nullptr, &paths);
   chooser.AttachItems(manager_.get());
@@ -249,6 +251,11 @@ TEST_F(ItemObjectTest, ItemsGoWhereTheScriptOrTheDialogSays) {
   const uint32_t asked_id = asked->id();
   RunUntil([&] { return finished(asked_id); });
   EXPECT_EQ(read(by_dialog), body);
+  // Without a download folder of its own the dialog opens in the items folder, on a safe name.
+  const std::vector<win::ItemDialogSetup> shown = win::ShownItemDialogs();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().folder, folder_.path().Text());
+  EXPECT_EQ(shown.back().file_name, u"week1.txt");
   v8::String::Utf8Value chosen(isolate(), Run("chosen"));
   EXPECT_EQ(std::string(*chosen), by_dialog.ToUtf8Text()) << "the dialog's choice is the save path";
 
