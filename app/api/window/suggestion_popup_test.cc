@@ -15,6 +15,7 @@
 #include "app/messages/host_message_kinds.h"
 #include "runtime_base/page/hosted_page.h"
 #include "runtime_base/ui/views/test/widget_test_support.h"
+#include "win/input.h"
 #include "win/monitors.h"
 #include "win/png_file.h"
 #include "win/window_surface.h"
@@ -260,6 +261,23 @@ TEST_F(WindowSuggestionPopupTest,
   view->OnMouseExited();
   EXPECT_EQ(view->selection(), std::nullopt);
   view->OnMouseReleased({20, 60}, 0x400);
+  EXPECT_EQ(frame_.Accepted(), std::vector<std::u16string>{u"three"});
+  EXPECT_FALSE(popup_->visible());
+}
+
+// The popup's window delivers the pointer: a move selects the row under it, leaving the window
+// clears the selection, a right release chooses nothing and a left one chooses.
+TEST_F(WindowSuggestionPopupTest, ThePopupsWindowDeliversMovesReleasesAndLeaving) {
+  Open(10, 40, 200, {u"one", u"two", u"three"});
+  const win::HWND native = View()->popup_widget()->GetNativeView();
+  now_us += 50001;
+  win::SendMessageW(native, win::kWmMouseMove, 0, win::MakeLparam(20, 30));
+  EXPECT_EQ(View()->selection(), 1);
+  win::SendMessageW(native, 0x02A3, 0, 0);  // WM_MOUSELEAVE
+  EXPECT_EQ(View()->selection(), std::nullopt);
+  win::SendMessageW(native, win::kWmRButtonUp, 0, win::MakeLparam(20, 60));
+  EXPECT_TRUE(frame_.sent.empty());
+  win::SendMessageW(native, win::kWmLButtonUp, 0, win::MakeLparam(20, 60));
   EXPECT_EQ(frame_.Accepted(), std::vector<std::u16string>{u"three"});
   EXPECT_FALSE(popup_->visible());
 }

@@ -106,6 +106,8 @@ void SuggestionPopupView::RebuildRows() {
   if (model_ == nullptr) return;
   for (int32_t i = 0; i < model_->RowCount(); ++i) {
     auto* row = new SuggestionRowView(model_->ValueAt(i));
+    // The list takes the pointer over its rows.
+    row->set_targets_events(false);
     AddChildView(row);
     row->SetBoundsRect(RowBounds(i));
   }
