@@ -138,6 +138,9 @@ void Receive(const HostMessage& message) {
       ContextMenuRequestMessage, ContextMenuCommandMessage, PreferenceTextMessage,
       InspectorInputMessage, InspectorStopMessage, PrintedPageMessage, PageIndicatorMessage>(
       message);
+  DispatchAll<OpenColorChooserMessage, EndColorChooserMessage, ColorChosenMessage,
+              ColorChooserEndedMessage, RunFileChooserMessage, FileChooserDoneMessage,
+              ListFolderMessage, FolderListedMessage>(message);
   DispatchAll<runtime_base::CreatePageMessage, runtime_base::CommitDocumentMessage,
               runtime_base::TitleChangedMessage, runtime_base::DocumentLoadedMessage>(message);
   DispatchWaiting<runtime_base::CreateChildFrameMessage>(message);

@@ -279,6 +279,22 @@ KILN_HOST_MESSAGE(PreferenceTextMessage, 0x2b0047, std::string);
 // has none), and the signal to stop where the page's scripts are.
 KILN_HOST_MESSAGE(InspectorInputMessage, 0x2b0049, int32_t, int32_t, double, float, float, int32_t);
 KILN_HOST_MESSAGE(InspectorStopMessage, 0x2b004b);
+// A frame's choosers (app/api/page/page_chooser_host.h), routed with the asking frame's id both
+// ways. The colour chooser: the frame asks for one on an initial colour (ARGB) and may end it;
+// the main side sends each colour chosen and then the chooser's end (at once when another
+// chooser of the process is open).
+KILN_HOST_MESSAGE(OpenColorChooserMessage, 0x2b0070, uint32_t);
+KILN_HOST_MESSAGE(EndColorChooserMessage, 0x2b0071);
+KILN_HOST_MESSAGE(ColorChosenMessage, 0x2b0072, uint32_t);
+KILN_HOST_MESSAGE(ColorChooserEndedMessage, 0x2b0073);
+// The file chooser: mode (0 one file, 1 several, 2 a folder, 3 save), title, default file name
+// and accepted types; the answer is the mode and the chosen paths (none: cancelled).
+KILN_HOST_MESSAGE(RunFileChooserMessage, 0x2b0074, int32_t, std::u16string, std::u16string,
+                  std::vector<std::u16string>);
+KILN_HOST_MESSAGE(FileChooserDoneMessage, 0x2b0075, int32_t, std::vector<std::u16string>);
+// A folder's direct entries, asked for under a request id and answered with it.
+KILN_HOST_MESSAGE(ListFolderMessage, 0x2b0076, int32_t, std::u16string);
+KILN_HOST_MESSAGE(FolderListedMessage, 0x2b0077, int32_t, std::vector<std::u16string>);
 
 // Class 0x3: what the pointer shows over the page (app/messages/page_indicator_record.h), routed
 // with the page's main frame id.

@@ -40,20 +40,29 @@ class ItemTransfer final : public base::RefCountedObject, public UrlRequest::Del
  public:
   ItemTransfer(base::WeakLink<Item> item, base::RefPtr<base::TaskRunner> owner,
                base::RefPtr<RequestContextGetter> getter, ParsedUrl url, base::FilePath path,
-               int64_t offset, std::string validator)
+               int64_t offset, std::string validator, bool await_target)
       : item_(std::move(item)),
         owner_(std::move(owner)),
         getter_(std::move(getter)),
         url_(std::move(url)),
         path_(std::move(path)),
         offset_(offset),
-        validator_(std::move(validator)) {}
+        validator_(std::move(validator)),
+        await_target_(await_target) {}
 
   void Start() {
     base::RefPtr<ItemTransfer> self(this);
     getter_->GetNetworkTaskRunner()->PostTask(
         KILN_FROM_HERE,
         base::BindOnce([](const base::RefPtr<ItemTransfer>& t) { t->Begin(); }, self));
+  }
+  // The path chosen for a transfer that waits for its target: the body is written there.
+  void WriteTo(base::FilePath path) {
+    base::RefPtr<ItemTransfer> self(this);
+    getter_->GetNetworkTaskRunner()->PostTask(
+        KILN_FROM_HERE, base::BindOnce([](const base::RefPtr<ItemTransfer>& t,
+                                          const base::FilePath& path) { t->BeginWriting(path); },
+                                       self, std::move(path)));
   }
   void Stop() {
     stopped_ = true;
@@ -87,9 +96,12 @@ class ItemTransfer final : public base::RefCountedObject, public UrlRequest::Del
     // A range answer goes on at the offset; any other success starts the file again.
     const bool restarted = !(offset_ > 0 && status == 206);
     if (restarted) offset_ = 0;
-    file_ = base::OpenFile(path_, restarted ? "wb" : "r+b");
-    if (file_ == nullptr || fseeko(file_, offset_, SEEK_SET) != 0) {
-      return Finish(kItemReasonFileFailed, kNetFailed);
+    // A transfer without its target opens no file until the item knows where it goes.
+    if (!await_target_) {
+      file_ = base::OpenFile(path_, restarted ? "wb" : "r+b");
+      if (file_ == nullptr || fseeko(file_, offset_, SEEK_SET) != 0) {
+        return Finish(kItemReasonFileFailed, kNetFailed);
+      }
     }
     received_ = offset_;
     const int64_t length = headers.ContentLength();
@@ -104,12 +116,24 @@ class ItemTransfer final : public base::RefCountedObject, public UrlRequest::Del
         [](const base::WeakLink<Item>& item, const base::RefPtr<ItemTransfer>& transfer,
            const std::vector<ParsedUrl>& chain, const std::string& mime, int64_t total,
            const std::string& etag, const std::string& last_modified,
-           const std::string& disposition, bool restarted) {
+           const std::string& disposition, bool restarted, bool needs_target) {
           if (!transfer->IsCurrentFor(item)) return;
-          item->OnResponse(chain, mime, total, etag, last_modified, disposition, restarted);
+          item->OnResponse(chain, mime, total, etag, last_modified, disposition, restarted,
+                           needs_target);
         },
         item_, base::RefPtr<ItemTransfer>(this), request->url_chain(), headers.MimeType(), total_,
-        std::move(etag), std::move(last_modified), std::move(disposition), restarted));
+        std::move(etag), std::move(last_modified), std::move(disposition), restarted,
+        await_target_));
+    if (!await_target_) ReadMore();
+  }
+
+  // Network thread: the target is known; the body, unread so far, goes there.
+  void BeginWriting(const base::FilePath& path) {
+    if (stopped_ || request_ == nullptr || !await_target_) return;
+    await_target_ = false;
+    path_ = path;
+    file_ = base::OpenFile(path_, "wb");
+    if (file_ == nullptr) return Finish(kItemReasonFileFailed, kNetFailed);
     ReadMore();
   }
 
@@ -205,6 +229,8 @@ class ItemTransfer final : public base::RefCountedObject, public UrlRequest::Del
   base::FilePath path_;
   int64_t offset_;
   std::string validator_;
+  // Network thread, once started.
+  bool await_target_;
   std::atomic<bool> stopped_{false};
   // Network thread.
   std::unique_ptr<UrlRequest> request_;
@@ -257,13 +283,14 @@ bool Item::CanResume() const {
 
 void Item::StartTransfer(int64_t offset) {
   std::string validator = !etag_.empty() ? etag_ : last_modified_;
-  transfer_ = base::MakeRefCounted<ItemTransfer>(weak_links_.GetWeakLink(),
-                                                 manager_->owner_runner(), manager_->getter(),
-                                                 GetAddress(), path_, offset, validator);
+  transfer_ = base::MakeRefCounted<ItemTransfer>(
+      weak_links_.GetWeakLink(), manager_->owner_runner(), manager_->getter(), GetAddress(), path_,
+      offset, validator, /*await_target=*/path_.empty());
   transfer_->Start();
 }
 
 void Item::StopTransfer() {
+  awaiting_target_ = false;
   if (transfer_ == nullptr) return;
   transfer_->Stop();
   transfer_ = nullptr;
@@ -293,7 +320,7 @@ void Item::Cancel() {
   StopTransfer();
   paused_ = false;
   state_ = kItemCancelled;
-  base::DeletePath(path_, false);
+  if (!path_.empty()) base::DeletePath(path_, false);
   Notify();
 }
 
@@ -301,7 +328,7 @@ void Item::Remove() { manager_->RemoveItem(this); }
 
 void Item::OnResponse(std::vector<ParsedUrl> chain, std::string mime_type, int64_t total,
                       std::string etag, std::string last_modified, std::string disposition,
-                      bool restarted) {
+                      bool restarted, bool needs_target) {
   content_disposition_ = std::move(disposition);
   if (!chain.empty()) url_chain_ = std::move(chain);
   mime_type_ = std::move(mime_type);
@@ -309,6 +336,36 @@ void Item::OnResponse(std::vector<ParsedUrl> chain, std::string mime_type, int64
   etag_ = std::move(etag);
   last_modified_ = std::move(last_modified);
   if (restarted) received_ = 0;
+  base::WeakLink<Item> self = weak_links_.GetWeakLink();
+  Notify();
+  // An observer may have removed, paused or cancelled the item when it heard of the response.
+  if (needs_target && self && transfer_ != nullptr) AskForTarget();
+}
+
+void Item::AskForTarget() {
+  awaiting_target_ = true;
+  base::RefPtr<ItemTransfer> transfer = transfer_;
+  ItemManager::TargetDelegate* delegate = manager_->target_delegate();
+  if (delegate == nullptr) {
+    // The delegate went since the item started: the folder decides, as without one.
+    base::FilePath path = forced_path_.empty()
+                              ? manager_->UniquePath(ItemManager::FileNameForUrl(GetAddress()))
+                              : forced_path_;
+    return OnTargetChosen(transfer, std::move(path));
+  }
+  base::WeakLink<Item> self = weak_links_.GetWeakLink();
+  delegate->ChooseItemTarget(this, [self, transfer](base::FilePath path) {
+    if (Item* item = self.get()) item->OnTargetChosen(transfer, std::move(path));
+  });
+}
+
+void Item::OnTargetChosen(const base::RefPtr<ItemTransfer>& transfer, base::FilePath path) {
+  // Paused, cancelled, finished or started again since it asked: a new transfer asks anew.
+  if (!awaiting_target_ || transfer_ == nullptr || transfer_ != transfer) return;
+  awaiting_target_ = false;
+  if (path.empty()) return Cancel();
+  path_ = std::move(path);
+  transfer_->WriteTo(path_);
   Notify();
 }
 
@@ -389,10 +446,17 @@ Item* ItemManager::Add(std::unique_ptr<Item> item) {
   return FindItem(id);
 }
 
-Item* ItemManager::StartItem(const ParsedUrl& url) {
+Item* ItemManager::StartItem(const ParsedUrl& url, const ItemStartOptions& options) {
   if (!url.is_valid()) return nullptr;
   uint32_t id = next_id_++;
-  std::unique_ptr<Item> item(new Item(this, id, url, UniquePath(FileNameForUrl(url))));
+  // With a delegate the path stays empty until it answered (a forced path included: it decides).
+  base::FilePath path;
+  if (target_delegate_ == nullptr) {
+    path = options.forced_path.empty() ? UniquePath(FileNameForUrl(url)) : options.forced_path;
+  }
+  std::unique_ptr<Item> item(new Item(this, id, url, std::move(path)));
+  item->forced_path_ = options.forced_path;
+  item->owner_window_ = options.owner_window;
   Item* added = Add(std::move(item));
   // An observer may have cancelled or removed the item when it was announced.
   if (added != nullptr && added->GetState() == kItemInProgress && !added->IsPaused()) {

@@ -24,6 +24,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -69,6 +70,14 @@ class ItemObserver {
 class ItemTransfer;
 class ItemManager;
 
+// How an item is started.
+struct ItemStartOptions {
+  // The path its starter decided on (empty: the target delegate, or the folder, decides).
+  base::FilePath forced_path;
+  // The native handle of the window of the page that started it (0: none).
+  uint64_t owner_window = 0;
+};
+
 class Item {
  public:
   Item(const Item&) = delete;
@@ -102,7 +111,12 @@ class Item {
   const std::string& GetLastModified() const { return last_modified_; }
   // The response's Content-Disposition value, or empty.
   const std::string& GetContentDisposition() const { return content_disposition_; }
+  // Empty while the target delegate has not answered.
   const base::FilePath& GetPath() const { return path_; }
+  const base::FilePath& GetForcedPath() const { return forced_path_; }
+  uint64_t owner_window() const { return owner_window_; }
+  // The target delegate was asked and has not answered yet.
+  bool IsAwaitingTarget() const { return awaiting_target_; }
   int64_t GetReceivedBytes() const { return received_; }
   // -1 while unknown.
   int64_t GetTotalBytes() const { return total_; }
@@ -113,7 +127,7 @@ class Item {
   // Called by the transfer (through posted tasks).
   void OnResponse(std::vector<ParsedUrl> chain, std::string mime_type, int64_t total,
                   std::string etag, std::string last_modified, std::string disposition,
-                  bool restarted);
+                  bool restarted, bool needs_target);
   void OnProgress(int64_t received);
   void OnDone(int32_t reason, int net_error, int64_t received);
 
@@ -125,12 +139,17 @@ class Item {
   void StartTransfer(int64_t offset);
   void StopTransfer();
   void Notify();
+  void AskForTarget();
+  void OnTargetChosen(const base::RefPtr<ItemTransfer>& transfer, base::FilePath path);
 
   ItemManager* manager_;
   uint32_t id_;
   std::string guid_;
   std::vector<ParsedUrl> url_chain_;
   base::FilePath path_;
+  base::FilePath forced_path_;
+  uint64_t owner_window_ = 0;
+  bool awaiting_target_ = false;
   std::string mime_type_;
   std::string etag_;
   std::string last_modified_;
@@ -168,6 +187,17 @@ class ItemManager {
     virtual ~Observer() = default;
     virtual void OnItemCreated(ItemManager* manager, Item* item) = 0;
   };
+  // Decides where started items are written.
+  using TargetCallback = std::function<void(base::FilePath path)>;
+  class TargetDelegate {
+   public:
+    // `item`'s response has started and nothing is written yet: `done` gets the path to write
+    // to, or an empty path to cancel the item. It may run later, on the manager's thread.
+    virtual void ChooseItemTarget(Item* item, TargetCallback done) = 0;
+
+   protected:
+    virtual ~TargetDelegate() = default;
+  };
 
   ItemManager(base::RefPtr<RequestContextGetter> getter, base::FilePath folder);
   ItemManager(const ItemManager&) = delete;
@@ -177,8 +207,13 @@ class ItemManager {
   void AddObserver(Observer* observer);
   void RemoveObserver(Observer* observer);
 
-  // Starts fetching `url` into a new file of the folder; null for a URL that is not valid.
-  Item* StartItem(const ParsedUrl& url);
+  // Starts fetching `url`: into the forced path, else where the target delegate says, else into a
+  // new file of the folder; null for a URL that is not valid.
+  Item* StartItem(const ParsedUrl& url, const ItemStartOptions& options);
+  Item* StartItem(const ParsedUrl& url) { return StartItem(url, ItemStartOptions()); }
+  // Borrowed (null: none); the delegate unsets itself before it goes.
+  void SetTargetDelegate(TargetDelegate* delegate) { target_delegate_ = delegate; }
+  TargetDelegate* target_delegate() const { return target_delegate_; }
   // An interrupted item from a description; null when it names no valid URL, or its path is not
   // absolute or has a ".." component.
   Item* RestoreItem(const ItemDescription& description);
@@ -212,6 +247,7 @@ class ItemManager {
   uint32_t next_id_ = 1;
   std::map<uint32_t, std::unique_ptr<Item>> items_;
   std::vector<Observer*> observers_;
+  TargetDelegate* target_delegate_ = nullptr;
   base::WeakLinkIssuerFor<ItemManager> weak_links_{this};
 };
 

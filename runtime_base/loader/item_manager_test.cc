@@ -248,6 +248,122 @@ TEST_F(ItemManagerTest, RestoredItemsAreInterruptedAndCheckedFirst) {
   EXPECT_EQ(manager_->RestoreItem(no_url), nullptr);
 }
 
+// A target delegate that keeps each question until the test answers it.
+class HeldTargets final : public ItemManager::TargetDelegate {
+ public:
+  void ChooseItemTarget(Item* item, ItemManager::TargetCallback done) override {
+    asked.push_back({item->id(), item->GetContentDisposition(), item->GetForcedPath()});
+    pending.push_back(std::move(done));
+    if (quit) quit.Run();
+  }
+  struct Question {
+    uint32_t id;
+    std::string disposition;
+    base::FilePath forced;
+  };
+  std::vector<Question> asked;
+  std::vector<ItemManager::TargetCallback> pending;
+  base::Callback<void()> quit;
+};
+
+// With a delegate an item has no path and writes nothing until the delegate answered, after the
+// response started; its answer is where the body goes.
+TEST_F(ItemManagerTest, TheDelegateDecidesWhereTheBodyGoesBeforeAByteIsWritten) {
+  HeldTargets targets;
+  manager_->SetTargetDelegate(&targets);
+  ItemStartOptions options;
+  options.forced_path = folder_.path().AddAsciiComponent("forced.txt");
+  options.owner_window = 7;
+  Item* item = manager_->StartItem(ParsedUrl(server_.Url("/files/report.txt")), options);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->GetPath().empty());
+  EXPECT_EQ(item->owner_window(), 7u);
+  {
+    base::LoopRun run;
+    targets.quit = run.QuitCallback();
+    run.Run();
+    targets.quit = nullptr;
+  }
+  ASSERT_EQ(targets.asked.size(), 1u);
+  EXPECT_EQ(targets.asked[0].forced, options.forced_path) << "the delegate sees the forced path";
+  EXPECT_TRUE(item->IsAwaitingTarget());
+  EXPECT_EQ(item->GetMimeType(), "text/plain") << "asked once the response started";
+  EXPECT_EQ(item->GetReceivedBytes(), 0);
+  EXPECT_FALSE(base::IsExistingPath(options.forced_path));
+  EXPECT_EQ(manager_->UniquePath("report.txt"), folder_.path().AddAsciiComponent("report.txt"))
+      << "nothing written to the folder";
+
+  const base::FilePath chosen = folder_.path().AddAsciiComponent("chosen.txt");
+  Watcher& watcher = *NewWatcher();
+  item->AddObserver(&watcher);
+  targets.pending[0](chosen);
+  EXPECT_EQ(item->GetPath(), chosen);
+  RunUntil(&watcher, [](Item* item) { return item->IsFinished(); });
+  EXPECT_EQ(item->GetState(), kItemComplete);
+  EXPECT_EQ(FileOf(item), kBody);
+  EXPECT_FALSE(base::IsExistingPath(options.forced_path));
+  manager_->SetTargetDelegate(nullptr);
+}
+
+// An empty answer cancels the item; an answer for an item paused, removed or started again since
+// it asked is dropped, and the next transfer asks anew.
+TEST_F(ItemManagerTest, NoPathCancelsAndLateAnswersAreDropped) {
+  HeldTargets targets;
+  manager_->SetTargetDelegate(&targets);
+  auto wait_for_question = [&](size_t count) {
+    while (targets.asked.size() < count) {
+      base::LoopRun run;
+      targets.quit = run.QuitCallback();
+      run.Run();
+      targets.quit = nullptr;
+    }
+  };
+  Item* cancelled = manager_->StartItem(ParsedUrl(server_.Url("/files/report.txt")));
+  wait_for_question(1);
+  targets.pending[0](base::FilePath());
+  EXPECT_EQ(cancelled->GetState(), kItemCancelled);
+  EXPECT_TRUE(cancelled->GetPath().empty());
+
+  Item* paused = manager_->StartItem(ParsedUrl(server_.Url("/files/report.txt")));
+  wait_for_question(2);
+  paused->Pause();
+  EXPECT_FALSE(paused->IsAwaitingTarget());
+  targets.pending[1](folder_.path().AddAsciiComponent("late.txt"));
+  EXPECT_TRUE(paused->GetPath().empty()) << "a late answer is dropped";
+  paused->Resume();
+  wait_for_question(3);
+  EXPECT_EQ(targets.asked[2].id, paused->id());
+  targets.pending[1](folder_.path().AddAsciiComponent("late.txt"));
+  EXPECT_TRUE(paused->GetPath().empty()) << "the first answer stays dropped after a restart";
+  const base::FilePath again = folder_.path().AddAsciiComponent("again.txt");
+  Watcher& watcher = *NewWatcher();
+  paused->AddObserver(&watcher);
+  targets.pending[2](again);
+  RunUntil(&watcher, [](Item* item) { return item->IsFinished(); });
+  EXPECT_EQ(FileOf(paused), kBody);
+  EXPECT_FALSE(base::IsExistingPath(folder_.path().AddAsciiComponent("late.txt")));
+
+  Item* removed = manager_->StartItem(ParsedUrl(server_.Url("/files/report.txt")));
+  wait_for_question(4);
+  removed->Remove();
+  targets.pending[3](folder_.path().AddAsciiComponent("gone.txt"));  // nothing to reach
+  EXPECT_FALSE(base::IsExistingPath(folder_.path().AddAsciiComponent("gone.txt")));
+  manager_->SetTargetDelegate(nullptr);
+}
+
+// Without a delegate a forced path is written as it stands.
+TEST_F(ItemManagerTest, WithoutADelegateAForcedPathIsTheFile) {
+  ItemStartOptions options;
+  options.forced_path = folder_.path().AddAsciiComponent("forced.txt");
+  Item* item = manager_->StartItem(ParsedUrl(server_.Url("/files/report.txt")), options);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->GetPath(), options.forced_path);
+  Watcher& watcher = *NewWatcher();
+  item->AddObserver(&watcher);
+  RunUntil(&watcher, [](Item* item) { return item->IsFinished(); });
+  EXPECT_EQ(FileOf(item), kBody);
+}
+
 TEST(ItemFileNameTest, KeepsOnlySafeCharacters) {
   struct Case {
     const char* url;

@@ -1,6 +1,8 @@
 #include "app/api/page/download_target_chooser.h"
 
 #include <atomic>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "app/api/page/file_dialogs.h"
@@ -9,6 +11,7 @@
 #include "app/services/partitions/partition_preferences.h"
 #include "base/callback/bind.h"
 #include "base/files/file_operations.h"
+#include "base/files/file_system_queries.h"
 #include "base/tasks/loop_thread.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/text/ascii_case.h"
@@ -63,6 +66,33 @@ DownloadTargetChooser::~DownloadTargetChooser() {
 void DownloadTargetChooser::Detach() {
   weak_links_.Invalidate();
   preferences_ = nullptr;
+  if (items_ != nullptr && items_->target_delegate() == this) items_->SetTargetDelegate(nullptr);
+  items_ = nullptr;
+}
+
+void DownloadTargetChooser::AttachItems(runtime_base::ItemManager* items) {
+  if (items_ != nullptr && items_->target_delegate() == this) items_->SetTargetDelegate(nullptr);
+  items_ = items;
+  if (items_ != nullptr) items_->SetTargetDelegate(this);
+}
+
+DownloadTargetRequest DownloadTargetChooser::RequestForItem(const runtime_base::Item& item) {
+  DownloadTargetRequest request;
+  request.item_id = item.id();
+  request.forced_path = item.GetForcedPath();
+  request.url = item.GetAddress().text();
+  request.content_disposition = item.GetContentDisposition();
+  request.mime_type = item.GetMimeType();
+  request.owner_window = item.owner_window();
+  return request;
+}
+
+void DownloadTargetChooser::ChooseItemTarget(runtime_base::Item* item,
+                                             runtime_base::ItemManager::TargetCallback done) {
+  ChooseDownloadTarget(RequestForItem(*item),
+                       [done = std::move(done)](DownloadTargetDecision decision) {
+                         done(std::move(decision.target));
+                       });
 }
 
 base::FilePath DownloadTargetChooser::GenerateDownloadPath(const DownloadTargetRequest& request,
@@ -77,7 +107,12 @@ base::FilePath DownloadTargetChooser::GenerateDownloadPath(const DownloadTargetR
   if (safe.empty()) safe = kDefaultDownloadName;
   base::FileError error;
   (void)base::CreateDirectoryTree(folder, &error);  // a folder that cannot be made fails the save
-  return folder.AddComponent(base::ConvertUtf8ToWide(safe));
+  const base::FilePath first = folder.AddComponent(base::ConvertUtf8ToWide(safe));
+  base::FilePath path = first;
+  for (int n = 1; base::IsExistingPath(path); ++n) {
+    path = first.WithAsciiSuffixBeforeExtension(" (" + std::to_string(n) + ")");
+  }
+  return path;
 }
 
 bool DownloadTargetChooser::ChooseDownloadTarget(const DownloadTargetRequest& request,
@@ -98,6 +133,8 @@ bool DownloadTargetChooser::ChooseDownloadTarget(const DownloadTargetRequest& re
     const base::Value* value = preferences_->GetValue(SessionContext::kItemsFolderPreference);
     if (value != nullptr && value->AsString(&kept)) folder = base::FilePath(kept);
   }
+  // Without a folder of its own the session's items folder is the download folder.
+  if (folder.empty() && items_ != nullptr) folder = items_->folder();
   if (file_thread_ == nullptr) {
     file_thread_ = std::make_unique<base::LoopThread>(kFileThreadName);
     if (!file_thread_->Launch()) file_thread_.reset();
@@ -123,6 +160,8 @@ bool DownloadTargetChooser::ChooseDownloadTarget(const DownloadTargetRequest& re
 void DownloadTargetChooser::OnDownloadPathReady(const DownloadTargetRequest& request,
                                                 DownloadTargetCallback callback,
                                                 const base::FilePath& default_path) {
+  // An item that went while its name was made needs no target.
+  if (items_ != nullptr && items_->FindItem(request.item_id) == nullptr) return;
   base::FilePath path =
       save_paths_ != nullptr ? save_paths_->GetSavePath(request.item_id) : base::FilePath();
   if (path.empty()) {
@@ -146,6 +185,32 @@ void DownloadTargetChooser::OnDownloadPathReady(const DownloadTargetRequest& req
 void DownloadTargetChooser::NextDownloadId(const std::function<void(uint32_t)>& callback) {
   static std::atomic<uint32_t> next{1};
   callback(next.fetch_add(1));
+}
+
+namespace {
+
+// The chooser a session keeps, with the save paths it reads.
+class SessionDownloadChooser final : public SessionContext::Service {
+ public:
+  SessionDownloadChooser(SessionContext* session, v8::Isolate* isolate)
+      : save_paths_(isolate, session->GetItemManager()),
+        chooser_(session->GetPreferences(), &save_paths_) {
+    chooser_.AttachItems(session->GetItemManager());
+  }
+  DownloadTargetChooser* chooser() { return &chooser_; }
+
+ private:
+  ScriptItemSavePaths save_paths_;
+  DownloadTargetChooser chooser_;
+};
+
+}  // namespace
+
+DownloadTargetChooser* EnsureDownloadTargetChooser(SessionContext* session, v8::Isolate* isolate) {
+  if (session->download_chooser() == nullptr) {
+    session->set_download_chooser(std::make_unique<SessionDownloadChooser>(session, isolate));
+  }
+  return static_cast<SessionDownloadChooser*>(session->download_chooser())->chooser();
 }
 
 }  // namespace app

@@ -13,6 +13,12 @@
 // the folder chosen there is remembered in the preference and set as the item's save path
 // (disposition 1). Answers are bound to the chooser: none arrives once it was detached or
 // destroyed. The preferences and the save-path store are borrowed; main thread only.
+//
+// Attached to an item manager (AttachItems, or EnsureDownloadTargetChooser for a session) the
+// chooser is the manager's target delegate: every item it starts asks here, once its response
+// started and before a byte is written, and a cancelled dialog cancels the item. An item that
+// went while its name was made is dropped. The generated name is made unique in the folder with
+// " (1)", " (2)" and so on, so that the dialog's default never names a file already there.
 
 #ifndef APP_API_PAGE_DOWNLOAD_TARGET_CHOOSER_H_
 #define APP_API_PAGE_DOWNLOAD_TARGET_CHOOSER_H_
@@ -26,13 +32,10 @@
 #include "base/memory/weak_link.h"
 #include "base/path/file_path.h"
 #include "base/tasks/task_runner.h"
+#include "runtime_base/loader/item_manager.h"
 
 namespace base {
 class LoopThread;
-}
-
-namespace runtime_base {
-class ItemManager;
 }
 
 namespace v8 {
@@ -96,18 +99,23 @@ struct DownloadTargetDecision {
 
 using DownloadTargetCallback = std::function<void(DownloadTargetDecision)>;
 
-class DownloadTargetChooser {
+class DownloadTargetChooser final : private runtime_base::ItemManager::TargetDelegate {
  public:
   DownloadTargetChooser(PartitionPreferences* preferences, DownloadSavePathStore* save_paths);
   DownloadTargetChooser(const DownloadTargetChooser&) = delete;
   DownloadTargetChooser& operator=(const DownloadTargetChooser&) = delete;
-  ~DownloadTargetChooser();
+  ~DownloadTargetChooser() override;
+
+  // Becomes `items`' target delegate (borrowed; Detach or destruction unsets it).
+  void AttachItems(runtime_base::ItemManager* items);
+  // What the chooser is asked about an item of the manager.
+  static DownloadTargetRequest RequestForItem(const runtime_base::Item& item);
 
   // Always true: the decision is made, possibly later.
   bool ChooseDownloadTarget(const DownloadTargetRequest& request, DownloadTargetCallback callback);
   // The next download id (counting from 1 over the process).
   void NextDownloadId(const std::function<void(uint32_t)>& callback);
-  // No answer arrives after this.
+  // No answer arrives after this, and the item manager has no delegate any more.
   void Detach();
 
   // The name made for a request in `folder` (the file thread's work; the folder is created when
@@ -116,14 +124,25 @@ class DownloadTargetChooser {
                                              const base::FilePath& folder);
 
  private:
+  // runtime_base::ItemManager::TargetDelegate.
+  void ChooseItemTarget(runtime_base::Item* item,
+                        runtime_base::ItemManager::TargetCallback done) override;
   void OnDownloadPathReady(const DownloadTargetRequest& request, DownloadTargetCallback callback,
                            const base::FilePath& default_path);
 
   PartitionPreferences* preferences_;
+  runtime_base::ItemManager* items_ = nullptr;
   DownloadSavePathStore* save_paths_;
   std::unique_ptr<base::LoopThread> file_thread_;
   base::WeakLinkIssuerFor<DownloadTargetChooser> weak_links_{this};
 };
+
+class SessionContext;
+
+// The chooser of `session`'s items, made on first use over the session's preferences and the save
+// paths of the items' script objects in `isolate`, and attached to its item manager; it lives
+// with the session.
+DownloadTargetChooser* EnsureDownloadTargetChooser(SessionContext* session, v8::Isolate* isolate);
 
 }  // namespace app
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/text/ascii_case.h"
+#include "base/text/utf_conversion.h"
 #include "runtime_base/loader/mime_types.h"
 
 namespace app {
@@ -65,6 +66,8 @@ FileDialogSettings FileChooserSettings(const FileChooserRequest& request,
                                        const base::FilePath& start_folder) {
   FileDialogSettings settings;
   settings.filters = AcceptedTypesToFilters(request.accept_types);
+  settings.title = base::ConvertWideToUtf8(request.title);
+  settings.owner_window = request.owner_window;
   if (request.mode == FileChooserRequest::kSave) {
     settings.default_path = request.default_file_name;
     return settings;

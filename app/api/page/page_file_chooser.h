@@ -34,6 +34,10 @@ struct FileChooserRequest {
   base::FilePath default_file_name;
   // Accepted types: MIME types ("image/png"), families ("image/*") or extensions (".txt").
   std::vector<std::string> accept_types;
+  // The dialog's title (empty: the desktop's own).
+  std::u16string title;
+  // The native handle of the window the dialog belongs to (0: none).
+  uint64_t owner_window = 0;
 };
 
 // The chosen paths; empty for a cancel.

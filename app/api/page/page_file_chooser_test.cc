@@ -13,6 +13,7 @@
 #include "app/services/partitions/partition_preferences.h"
 #include "base/files/file_operations.h"
 #include "base/files/path_keys.h"
+#include "base/files/whole_file_io.h"
 #include "base/tasks/task_loop.h"
 #include "win/dialog_responder.h"
 #include "win/item_dialog.h"
@@ -286,6 +287,12 @@ TEST_F(DownloadTargetTest, ACancelledDialogGivesNoPathAndTheUsersCancel) {
   EXPECT_TRUE(scripts.paths.empty());
   EXPECT_EQ(DownloadTargetChooser::GenerateDownloadPath(request, root_).LastComponent().Text(),
             u"download");
+  // The default never names a file already there.
+  request.suggested_name = "notes.txt";
+  ASSERT_EQ(base::WriteWholeFile(root_.AddComponent(u"notes.txt"), "x", 1), 1);
+  ASSERT_EQ(base::WriteWholeFile(root_.AddComponent(u"notes (1).txt"), "x", 1), 1);
+  EXPECT_EQ(DownloadTargetChooser::GenerateDownloadPath(request, root_).LastComponent().Text(),
+            u"notes (2).txt");
   uint32_t first = 0;
   uint32_t second = 0;
   chooser.NextDownloadId([&](uint32_t id) { first = id; });

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/api/common/main_process_hooks.h"
+#include "app/api/page/page_chooser_host.h"
 #include "app/api/page/page_output_driver.h"
 #include "app/api/session/permission_manager.h"
 #include "app/host/application_object.h"
@@ -91,7 +92,11 @@ bool PageHost::LoadUrlWithOptions(const runtime_base::ParsedUrl& url,
   return contents()->navigator()->LoadUrl(url, options);
 }
 
-void PageHost::RunFileChooser(const FileChooserRequest& request, FileChooserAnswer answer) {
+void PageHost::RunFileChooser(const FileChooserRequest& asked, FileChooserAnswer answer) {
+  FileChooserRequest request = asked;
+  if (request.owner_window == 0 && host_window() != nullptr) {
+    request.owner_window = host_window()->GetNativeHandle();
+  }
   base::FilePath start_folder;
   std::u16string kept;
   if (backend_) {
@@ -134,7 +139,17 @@ void PageHost::CloseContents(runtime_base::HostedPageContents* contents) {
 
 bool PageHost::OnPageMessage(runtime_base::HostedPageContents* contents,
                              const runtime_base::HostMessage& message) {
-  if (contents != this->contents() || client_ == nullptr) return false;
+  if (contents != this->contents()) return false;
+  if (PageChooserHost::IsChooserMessage(message.type())) {
+    if (choosers_ == nullptr) {
+      choosers_ = std::make_unique<PageChooserHost>(this, [this](int32_t routing_id) {
+        return this->contents() != nullptr ? this->contents()->GetFrameHost(routing_id) : nullptr;
+      });
+    }
+    choosers_->OnFrameMessage(message);
+    return true;
+  }
+  if (client_ == nullptr) return false;
   return client_->OnHostMessage(message);
 }
 

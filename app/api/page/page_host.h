@@ -3,7 +3,8 @@
 // page's window reads (keyboard records kept from the window, full screen); it loads URLs with
 // options and passes the page's messages and close requests to its client, and its certificate
 // errors to the application; a link of a scheme no handler serves is offered to the desktop's
-// opener through the page's record; it runs the page's file chooser.
+// opener through the page's record; it runs the page's file chooser, and answers its frames'
+// chooser requests (app/api/page/page_chooser_host.h).
 //
 //   app::PageHost host(session, &client);
 //   host.Attach(std::make_unique<runtime_base::HostedPageContents>(
@@ -30,6 +31,8 @@
 #include "runtime_base/page/hosted_page_contents.h"
 
 namespace app {
+
+class PageChooserHost;
 
 // The window that shows a page, kept with the page's contents.
 class HostWindowAttachment final : public runtime_base::PageAttachment {
@@ -138,6 +141,8 @@ class PageHost final : public runtime_base::PageContentsDelegate {
   base::WeakLink<WindowBase> host_window_;
   bool stops_keyboard_records_ = false;
   bool full_screen_ = false;
+  // The page's colour, file and folder requests; made on the first.
+  std::unique_ptr<PageChooserHost> choosers_;
   base::WeakLinkIssuerFor<PageHost> weak_links_{this};
 };
 

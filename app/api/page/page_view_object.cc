@@ -17,6 +17,7 @@
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/binding/value_conversion.h"
 #include "app/api/common/main_process_hooks.h"
+#include "app/api/page/download_target_chooser.h"
 #include "app/api/page/page_load_timing_recorder.h"
 #include "app/api/page/page_preference_record.h"
 #include "app/api/page/upload_body_conversion.h"
@@ -419,7 +420,11 @@ void PageViewObject::LoadUrl(const runtime_base::ParsedUrl& url, ArgumentCursor*
 
 void PageViewObject::StartItem(const runtime_base::ParsedUrl& url) {
   if (host_ == nullptr || host_->backend() == nullptr) return;
-  host_->backend()->GetItemManager()->StartItem(url);
+  // The session's chooser decides where the item goes, once its response started.
+  EnsureDownloadTargetChooser(host_->backend(), isolate());
+  runtime_base::ItemStartOptions options;
+  if (WindowBase* window = host_->host_window()) options.owner_window = window->GetNativeHandle();
+  host_->backend()->GetItemManager()->StartItem(url, options);
 }
 
 runtime_base::ParsedUrl PageViewObject::GetUrl() {

@@ -13,9 +13,12 @@
 #include "app/api/page/download_target_chooser.h"
 #include "app/test/script_engine_fixture.h"
 #include "base/files/temporary_directory.h"
+#include "base/files/whole_file_io.h"
 #include "base/tasks/task_loop.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/loader/test/network_test_thread.h"
+#include "win/dialog_responder.h"
+#include "win/item_dialog.h"
 
 namespace app {
 namespace {
@@ -198,6 +201,72 @@ TEST_F(ItemObjectTest, TheDownloadChooserFindsTheSavePathOfTheItemsObject) {
   EXPECT_EQ(object->GetSavePath(), u"/srv/by-dialog.txt");
   EXPECT_TRUE(paths.GetSavePath(item->id() + 1000).empty()) << "no such item";
   item->Cancel();
+}
+
+// Attached to the manager, the chooser decides where each item goes: the script's save path, else
+// the dialog's answer; without an answer the item is cancelled and nothing is written.
+TEST_F(ItemObjectTest, ItemsGoWhereTheScriptOrTheDialogSays) {
+  win::DialogResponder::Get().Reset();
+  win::ResetShownItemDialogs();
+  ScriptItemSavePaths paths(isolate(), manager_.get());
+  DownloadTargetChooser chooser(nullptr, &paths);
+  chooser.AttachItems(manager_.get());
+  const std::string body = runtime_base::TestBodyPattern(100000);
+  auto read = [](const base::FilePath& path) {
+    std::string text;
+    return base::ReadWholeFile(path, &text) ? text : std::string("(none)");
+  };
+  // An item with an object goes with it, in a task after its end.
+  auto finished = [this](uint32_t id) {
+    runtime_base::Item* item = manager_->FindItem(id);
+    return item == nullptr || item->IsFinished();
+  };
+
+  runtime_base::Item* scripted =
+      manager_->StartItem(runtime_base::ParsedUrl(server_.Url("/a/notes.txt")));
+  Expose(scripted);
+  const base::FilePath by_script = folder_.path().AddAsciiComponent("by-script.txt");
+  SetGlobal("target",
+            v8::String::NewFromUtf8(isolate(), by_script.ToUtf8Text().c_str()).ToLocalChecked());
+  Run("item.setSavePath(target)");
+  const uint32_t scripted_id = scripted->id();
+  RunUntil([&] { return finished(scripted_id); });
+  EXPECT_EQ(read(by_script), body);
+  EXPECT_TRUE(win::DialogResponder::Get().Asked().empty()) << "no dialog for a script's path";
+
+  const base::FilePath by_dialog = folder_.path().AddAsciiComponent("by-dialog.txt");
+  win::DialogAnswer answer;
+  answer.kind = win::DialogKind::kSaveFile;
+  answer.paths = {by_dialog.Text()};
+  win::DialogResponder::Get().AddAnswer(std::move(answer));
+  runtime_base::Item* asked =
+      manager_->StartItem(runtime_base::ParsedUrl(server_.Url("/a/notes.txt")));
+  Expose(asked);
+  Run("var chosen = '';"
+      "const logged = item._emitNativeEvent;"
+      "item._emitNativeEvent = (name, event, state) => {"
+      "  if (name === 'done') chosen = item.getSavePath();"
+      "  logged(name, event, state);"
+      "};");
+  const uint32_t asked_id = asked->id();
+  RunUntil([&] { return finished(asked_id); });
+  EXPECT_EQ(read(by_dialog), body);
+  // Without a download folder of its own the dialog opens in the items folder, on a safe name.
+  const std::vector<win::ItemDialogSetup> shown = win::ShownItemDialogs();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().folder, folder_.path().Text());
+  EXPECT_EQ(shown.back().file_name, u"week1.txt");
+  v8::String::Utf8Value chosen(isolate(), Run("chosen"));
+  EXPECT_EQ(std::string(*chosen), by_dialog.ToUtf8Text()) << "the dialog's choice is the save path";
+
+  runtime_base::Item* cancelled =
+      manager_->StartItem(runtime_base::ParsedUrl(server_.Url("/a/notes.txt")));
+  RunUntil([&] { return cancelled->IsFinished(); });
+  EXPECT_EQ(cancelled->GetState(), runtime_base::kItemCancelled) << "it has no object to go with";
+  EXPECT_TRUE(cancelled->GetPath().empty());
+  chooser.Detach();
+  EXPECT_EQ(manager_->target_delegate(), nullptr);
+  win::DialogResponder::Get().Reset();
 }
 
 }  // namespace

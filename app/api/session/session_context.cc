@@ -104,8 +104,9 @@ SessionContext::SessionContext(std::string name, bool in_memory, const base::Val
 
 SessionContext::~SessionContext() {
   cookie_change_notifier_ = nullptr;
-  zoom_store_.reset();    // it follows the zoom service and writes to the preferences
-  item_manager_.reset();  // its items and their objects go first
+  zoom_store_.reset();        // it follows the zoom service and writes to the preferences
+  download_chooser_.reset();  // it is the item manager's delegate
+  item_manager_.reset();      // its items and their objects go first
   storage_area_.reset();
   blob_read_contexts_.reset();
   permission_manager_.reset();

@@ -117,6 +117,12 @@ class SessionContext : public BrowsingContextBase, public RequestHooksSession {
   // Main thread: the item manager, fetching into the folder of kItemsFolderPreference when that
   // is set, else into the downloads folder (path key 1013).
   runtime_base::ItemManager* GetItemManager();
+  // Main thread: the decider of where the item manager's items go, which the page layer sets once
+  // (app/api/page/download_target_chooser.h). It goes before the item manager.
+  Service* download_chooser() const { return download_chooser_.get(); }
+  void set_download_chooser(std::unique_ptr<Service> chooser) {
+    download_chooser_ = std::move(chooser);
+  }
   // Main thread: stores the items folder preference and moves the item manager's later items
   // there (an empty path goes back to the downloads folder).
   void SetItemsFolder(const base::FilePath& folder);
@@ -165,6 +171,7 @@ class SessionContext : public BrowsingContextBase, public RequestHooksSession {
   std::unique_ptr<runtime_base::ZoomService> zoom_service_;
   std::unique_ptr<Service> zoom_store_;
   std::unique_ptr<runtime_base::ItemManager> item_manager_;
+  std::unique_ptr<Service> download_chooser_;
   std::unique_ptr<runtime_base::StorageArea> storage_area_;
   std::string user_agent_;
   bool use_cache_ = true;

@@ -4,6 +4,7 @@
 #include "app/api/window/suggestion_popup.h"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 #include <unistd.h>
 
 #include <memory>
@@ -13,8 +14,10 @@
 #include "app/api/offscreen/test/offscreen_view_fixture.h"
 #include "app/api/window/suggestion_popup_view.h"
 #include "app/messages/host_message_kinds.h"
+#include "base/text/text_direction.h"
 #include "runtime_base/page/hosted_page.h"
 #include "runtime_base/ui/views/test/widget_test_support.h"
+#include "win/input.h"
 #include "win/monitors.h"
 #include "win/png_file.h"
 #include "win/window_surface.h"
@@ -264,6 +267,23 @@ TEST_F(WindowSuggestionPopupTest,
   EXPECT_FALSE(popup_->visible());
 }
 
+// The popup's window delivers the pointer: a move selects the row under it, leaving the window
+// clears the selection, a right release chooses nothing and a left one chooses.
+TEST_F(WindowSuggestionPopupTest, ThePopupsWindowDeliversMovesReleasesAndLeaving) {
+  Open(10, 40, 200, {u"one", u"two", u"three"});
+  const win::HWND native = View()->popup_widget()->GetNativeView();
+  now_us += 50001;
+  win::SendMessageW(native, win::kWmMouseMove, 0, win::MakeLparam(20, 30));
+  EXPECT_EQ(View()->selection(), 1);
+  win::SendMessageW(native, 0x02A3, 0, 0);  // WM_MOUSELEAVE
+  EXPECT_EQ(View()->selection(), std::nullopt);
+  win::SendMessageW(native, win::kWmRButtonUp, 0, win::MakeLparam(20, 60));
+  EXPECT_TRUE(frame_.sent.empty());
+  win::SendMessageW(native, win::kWmLButtonUp, 0, win::MakeLparam(20, 60));
+  EXPECT_EQ(frame_.Accepted(), std::vector<std::u16string>{u"three"});
+  EXPECT_FALSE(popup_->visible());
+}
+
 TEST_F(WindowSuggestionPopupTest, TheOpenPopupIsDrawnAsAListWithItsSelection) {
   Open(10, 40, 200, {u"one", u"two"}, {u"", u"Second"});
   popup_->HandlePageKey(40);
@@ -292,6 +312,55 @@ TEST_F(WindowSuggestionPopupTest, TheOpenPopupIsDrawnAsAListWithItsSelection) {
   ASSERT_TRUE(win::ReadPngFile(path, &read, &error)) << error;
   EXPECT_EQ(read.pixels, image.pixels);
   unlink(path.c_str());
+}
+
+// The value sits at the interface's reading edge and the label at the other: left to right the
+// value (black) is at the left and the label (grey) at the right, right to left the other way.
+TEST_F(WindowSuggestionPopupTest, RightToLeftPutsTheValueAtTheRightAndTheLabelAtTheLeft) {
+  const icu::Locale saved = icu::Locale::getDefault();
+  // The mean column of the first row's value pixels (darker than any label pixel) and of its
+  // label pixels (grey, lighter than the value's darkest).
+  struct Sides {
+    double value = -1;
+    double label = -1;
+  };
+  auto sides = [&](const char* locale) {
+    base::SetUiLocale(locale);
+    Open(10, 40, 200, {u"one"}, {u"Label"});
+    View()->PaintNow();
+    win::SurfaceImage image;
+    EXPECT_TRUE(win::RenderWindowImage(View()->popup_widget()->GetNativeWindow(), &image));
+    double value_sum = 0, label_sum = 0;
+    int values = 0, labels = 0;
+    for (int y = 2; y < 24 && y < image.height; ++y) {
+      for (int x = 2; x < image.width - 2; ++x) {
+        const uint32_t green = (image.pixels[y * image.width + x] >> 8) & 0xFF;
+        if (green < 0x30) {
+          value_sum += x;
+          ++values;
+        } else if (green >= 0x60 && green <= 0x78) {
+          label_sum += x;
+          ++labels;
+        }
+      }
+    }
+    popup_.reset();
+    Sides found;
+    if (values > 0) found.value = value_sum / values;
+    if (labels > 0) found.label = label_sum / labels;
+    return found;
+  };
+  const Sides ltr = sides("en");
+  const Sides rtl = sides("ar");
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale::setDefault(saved, status);
+  base::SetUiLocale(saved.getName());
+  EXPECT_GT(ltr.value, 0);
+  EXPECT_LT(ltr.value, 100) << "left to right: the value at the left";
+  EXPECT_GT(ltr.label, 100);
+  EXPECT_GT(rtl.value, 100) << "right to left: the value at the right";
+  EXPECT_GT(rtl.label, 0);
+  EXPECT_LT(rtl.label, 100);
 }
 
 class OffscreenWindowSuggestionPopupTest : public testing::Test, public test::OffscreenViewHarness {

@@ -7,6 +7,7 @@
 #include "base/callback/bind.h"
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_runner_handle.h"
+#include "base/text/text_direction.h"
 #include "base/time/time_values.h"
 #include "gfx2d/canvas.h"
 #include "gfx2d/drawing_canvas.h"
@@ -106,6 +107,8 @@ void SuggestionPopupView::RebuildRows() {
   if (model_ == nullptr) return;
   for (int32_t i = 0; i < model_->RowCount(); ++i) {
     auto* row = new SuggestionRowView(model_->ValueAt(i));
+    // The list takes the pointer over its rows.
+    row->set_targets_events(false);
     AddChildView(row);
     row->SetBoundsRect(RowBounds(i));
   }
@@ -313,26 +316,29 @@ void SuggestionPopupView::PaintRows(gfx2d::Canvas* canvas) {
   canvas->DrawRect(gfx2d::Rect::MakeXYWH(static_cast<float>(bounds.width - 1), 0, 1,
                                          static_cast<float>(bounds.height)),
                    border);
+  const bool right_to_left = base::IsRightToLeftUi();
   for (int32_t i = 0; i < model_->RowCount(); ++i) {
     const runtime_base::UiRect row = RowBounds(i);
     const bool selected = !no_selection_ && selected_ == i;
     canvas->DrawRect(ToRect(row), gfx2d::Paint(selected ? kSelectedColor : kBackgroundColor));
-    // Left-to-right: the value from the left edge, the label at the right one, 8 pixels in.
+    // The value at the reading edge, the label at the other one, 8 pixels in: left to right the
+    // value starts at the left, right to left (the interface's direction) it ends at the right.
     const int32_t left = row.x + 8;
     const int32_t right = row.x + row.width - 8;
     const float baseline = static_cast<float>(row.y + row.height / 2 + 4);
     const std::u16string value = model_->ValueAt(i);
     const gfx2d::Paint value_paint = SuggestionTextPaint(true, kValueColor);
     if (value_paint.typeface()) {
-      canvas->DrawText(value.data(), value.size() * sizeof(char16_t), static_cast<float>(left),
+      const int32_t x = right_to_left ? right - SuggestionTextWidth(value, true) : left;
+      canvas->DrawText(value.data(), value.size() * sizeof(char16_t), static_cast<float>(x),
                        baseline, value_paint);
     }
     const std::u16string label = model_->LabelAt(i);
     const gfx2d::Paint label_paint = SuggestionTextPaint(false, kLabelColor);
     if (label.empty() || !label_paint.typeface()) continue;
-    const int32_t label_width = SuggestionTextWidth(label, false);
-    canvas->DrawText(label.data(), label.size() * sizeof(char16_t),
-                     static_cast<float>(right - label_width), baseline, label_paint);
+    const int32_t x = right_to_left ? left : right - SuggestionTextWidth(label, false);
+    canvas->DrawText(label.data(), label.size() * sizeof(char16_t), static_cast<float>(x), baseline,
+                     label_paint);
   }
 }
 

@@ -88,11 +88,12 @@ class SuggestionPopupView final : public runtime_base::View,
   // A key press addressed to the page; true when consumed.
   bool HandlePageKey(uint16_t key_code);
 
-  // Pointer callbacks (points in the view's coordinates).
+  // Pointer callbacks (points in the view's coordinates), which the popup's widget delivers;
+  // the capture's loss and gestures have no source on this desktop yet and are called directly.
   bool OnMousePressed(const runtime_base::UiPoint& point) override;
-  void OnMouseMoved(const runtime_base::UiPoint& point);
-  void OnMouseReleased(const runtime_base::UiPoint& point, int32_t button_flags);
-  void OnMouseExited();
+  void OnMouseMoved(const runtime_base::UiPoint& point) override;
+  void OnMouseReleased(const runtime_base::UiPoint& point, int32_t button_flags) override;
+  void OnMouseExited() override;
   void OnMouseCaptureLost();
   // The toolkit's gesture types: 24, 26, 28 select; 25, 27 select and accept; 29, 43 clear.
   bool OnGestureEvent(int32_t type, const runtime_base::UiPoint& point);

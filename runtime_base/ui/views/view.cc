@@ -78,6 +78,7 @@ View* View::GetEventHandlerForPoint(const UiPoint& point) {
   // The later children paint over the earlier ones, so they are asked first.
   for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
     View* child = *it;
+    if (!child->targets_events_) continue;
     const UiPoint inside = {point.x - child->bounds_.x, point.y - child->bounds_.y};
     if (View* found = child->GetEventHandlerForPoint(inside)) return found;
   }
@@ -86,9 +87,11 @@ View* View::GetEventHandlerForPoint(const UiPoint& point) {
 
 bool View::OnMousePressed(const UiPoint&) { return false; }
 
-bool View::DeliverMousePress(const UiPoint& point) {
+bool View::DeliverMousePress(const UiPoint& point) { return DeliverMousePressTo(point) != nullptr; }
+
+View* View::DeliverMousePressTo(const UiPoint& point) {
   View* target = GetEventHandlerForPoint(point);
-  if (target == nullptr) return false;
+  if (target == nullptr) return nullptr;
   // The point in the target's coordinates, and then in each parent's.
   UiPoint at = point;
   for (const View* view = target; view != this; view = view->parent_) {
@@ -96,11 +99,20 @@ bool View::DeliverMousePress(const UiPoint& point) {
     at.y -= view->bounds_.y;
   }
   for (View* view = target;; view = view->parent_) {
-    if (view->OnMousePressed(at)) return true;
-    if (view == this) return false;
+    if (view->OnMousePressed(at)) return view;
+    if (view == this) return nullptr;
     at.x += view->bounds_.x;
     at.y += view->bounds_.y;
   }
+}
+
+UiPoint View::ConvertPointFromRoot(const UiPoint& point) const {
+  UiPoint at = point;
+  for (const View* view = this; view->parent_ != nullptr; view = view->parent_) {
+    at.x -= view->bounds_.x;
+    at.y -= view->bounds_.y;
+  }
+  return at;
 }
 
 UiRect View::GetBoundsInScreen() const {

@@ -13,7 +13,10 @@
 // such a view deletes it (after removing it, or after the parent went). RemoveChildView never
 // deletes. Bounds are in DIP relative to the parent. A press of the primary mouse button goes to
 // the deepest visible view under it, then up through its parents until one handles it
-// (OnMousePressed). Views belong to their widget's thread.
+// (OnMousePressed). The view that took a press hears the pointer's moves and the release until
+// that release; otherwise moves and releases go to the deepest visible view under the pointer,
+// and a view the pointer left (for another, or out of the widget) hears OnMouseExited. Views
+// belong to their widget's thread.
 
 #ifndef RUNTIME_BASE_UI_VIEWS_VIEW_H_
 #define RUNTIME_BASE_UI_VIEWS_VIEW_H_
@@ -100,12 +103,29 @@ class View {
   // holds it, searched the same way, or this view; null when this view is hidden or the point
   // lies outside it.
   View* GetEventHandlerForPoint(const UiPoint& point);
+  // False: the view and its children are never the pointer's target; its parent is, over it.
+  void set_targets_events(bool targets) { targets_events_ = targets; }
   // A press of the primary mouse button at `point` (DIP, relative to this view): true when the
   // view took it. The default takes nothing, so the press goes on to the parent.
   virtual bool OnMousePressed(const UiPoint& point);
   // Offers a press at `point` (relative to this view) to the view under it and then to its
   // parents up to this view; true when one took it.
   bool DeliverMousePress(const UiPoint& point);
+  // The same; the view that took it, or null.
+  View* DeliverMousePressTo(const UiPoint& point);
+
+  // The button bits of OnMouseReleased.
+  static constexpr int32_t kLeftMouseButton = 0x400;
+  static constexpr int32_t kMiddleMouseButton = 0x800;
+  static constexpr int32_t kRightMouseButton = 0x1000;
+  // The pointer moved to `point` (DIP, relative to this view); nothing by default.
+  virtual void OnMouseMoved(const UiPoint& point) {}
+  // A button (kLeftMouseButton...) was released at `point`; nothing by default.
+  virtual void OnMouseReleased(const UiPoint& point, int32_t button_flags) {}
+  // The pointer left the view; nothing by default.
+  virtual void OnMouseExited() {}
+  // `point`, relative to this view's root, relative to this view.
+  UiPoint ConvertPointFromRoot(const UiPoint& point) const;
 
   // The root view's widget (the view itself or an ancestor holds it); null outside a widget.
   virtual Widget* GetWidget();
@@ -123,6 +143,7 @@ class View {
   bool owned_by_client_ = false;
   UiRect bounds_;
   bool visible_ = true;
+  bool targets_events_ = true;
   bool has_background_ = false;
   uint32_t background_color_ = 0;
   bool needs_layout_ = true;

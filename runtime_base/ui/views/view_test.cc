@@ -185,6 +185,13 @@ TEST(ViewTest, APressGoesToTheTopmostViewUnderItThenUpToItsParents) {
     EXPECT_EQ(log, c.offered);
   }
   EXPECT_EQ(root.GetEventHandlerForPoint({50, 10}), button);
+  EXPECT_EQ(button->ConvertPointFromRoot({50, 10}), (UiPoint{10, 10}));
+  // A view that targets no events leaves its place, and its children's, to its parent.
+  bar->set_targets_events(false);
+  EXPECT_EQ(root.GetEventHandlerForPoint({50, 10}), &root);
+  log.clear();
+  EXPECT_EQ(root.DeliverMousePressTo({50, 10}), &root);
+  EXPECT_EQ(log, std::vector<std::string>{"root@50,10"});
   root.SetVisible(false);
   EXPECT_EQ(root.GetEventHandlerForPoint({50, 10}), nullptr);
 }

@@ -22,6 +22,7 @@ constexpr win::UINT kWmPaint = 0x000F;          // WM_PAINT
 constexpr win::UINT kWmSettingChange = 0x001A;  // WM_SETTINGCHANGE
 constexpr win::UINT kWmNcHitTest = 0x0084;      // WM_NCHITTEST
 constexpr win::UINT kWmSizing = 0x0214;         // WM_SIZING
+constexpr win::UINT kWmMouseLeave = 0x02A3;     // WM_MOUSELEAVE
 
 // The edges of WM_SIZING (WMSZ_*).
 constexpr win::WPARAM kSizingLeft = 1;
@@ -650,12 +651,31 @@ win::LRESULT Widget::HandleMessage(win::HWND window, win::UINT message, win::WPA
       // The point's halves are signed 16-bit client coordinates.
       const UiPoint pixels = {static_cast<int16_t>(lparam & 0xFFFF),
                               static_cast<int16_t>((lparam >> 16) & 0xFFFF)};
-      if (root_view_ != nullptr &&
-          root_view_->DeliverMousePress(ScreenToDipPoint(window, pixels))) {
-        return 0;
+      mouse_handler_ = root_view_ != nullptr
+                           ? root_view_->DeliverMousePressTo(ScreenToDipPoint(window, pixels))
+                           : nullptr;
+      if (mouse_handler_ != nullptr) return 0;
+      break;
+    }
+    case win::kWmMouseMove:
+    case win::kWmLButtonUp:
+    case win::kWmMButtonUp:
+    case win::kWmRButtonUp: {
+      const UiPoint pixels = {static_cast<int16_t>(lparam & 0xFFFF),
+                              static_cast<int16_t>((lparam >> 16) & 0xFFFF)};
+      const UiPoint point = ScreenToDipPoint(window, pixels);
+      if (message == win::kWmMouseMove) {
+        HandleMouseMove(point);
+      } else {
+        HandleMouseRelease(point, message == win::kWmLButtonUp   ? View::kLeftMouseButton
+                                  : message == win::kWmMButtonUp ? View::kMiddleMouseButton
+                                                                 : View::kRightMouseButton);
       }
       break;
     }
+    case kWmMouseLeave:
+      HandleMouseLeave();
+      break;
     case win::kWmDestroy:
       OnWindowDestroyed();
       break;
@@ -693,6 +713,53 @@ void Widget::SyncClientArea(bool moved) {
   }
   if (moved && delegate_ != nullptr) delegate_->OnWidgetMove();
   if (needs_paint_ && IsVisible()) PaintNow();
+}
+
+namespace {
+
+// `view` is `root` or lies below it; found by address from the root down, so that a view that
+// went is never read.
+bool IsInTree(const View* root, const View* view) {
+  if (root == view) return true;
+  for (const View* child : root->children()) {
+    if (IsInTree(child, view)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+View* Widget::LiveView(View* view) const {
+  return view != nullptr && root_view_ != nullptr && IsInTree(root_view_.get(), view) ? view
+                                                                                      : nullptr;
+}
+
+void Widget::HandleMouseMove(const UiPoint& point) {
+  if (root_view_ == nullptr) return;
+  View* target = LiveView(mouse_handler_);
+  if (target == nullptr) target = root_view_->GetEventHandlerForPoint(point);
+  if (View* left = LiveView(hovered_view_); left != nullptr && left != target) {
+    hovered_view_ = nullptr;
+    left->OnMouseExited();
+    // The exit may have changed the tree.
+    target = LiveView(target);
+  }
+  hovered_view_ = target;
+  if (target != nullptr) target->OnMouseMoved(target->ConvertPointFromRoot(point));
+}
+
+void Widget::HandleMouseRelease(const UiPoint& point, int32_t button_flags) {
+  if (root_view_ == nullptr) return;
+  View* target = LiveView(mouse_handler_);
+  mouse_handler_ = nullptr;
+  if (target == nullptr) target = root_view_->GetEventHandlerForPoint(point);
+  if (target != nullptr) target->OnMouseReleased(target->ConvertPointFromRoot(point), button_flags);
+}
+
+void Widget::HandleMouseLeave() {
+  View* left = LiveView(hovered_view_);
+  hovered_view_ = nullptr;
+  if (left != nullptr) left->OnMouseExited();
 }
 
 void Widget::NotifyBoundsChanged() {

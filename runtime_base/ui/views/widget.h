@@ -268,6 +268,12 @@ class Widget {
   bool HandleKeyDown(win::WPARAM key);
   void OnWindowDestroyed();
   void NotifyBoundsChanged();
+  // The pointer's moves, releases and leaving, in DIP of the root view.
+  void HandleMouseMove(const UiPoint& point);
+  void HandleMouseRelease(const UiPoint& point, int32_t button_flags);
+  void HandleMouseLeave();
+  // `view` when it is still in the tree, else null.
+  View* LiveView(View* view) const;
   UiRect ApplyAspectRatio(const UiRect& bounds) const;
   void ShowWithCommand(int command);
   UiRect PixelsToDip(const win::RECT& rect) const;
@@ -279,6 +285,10 @@ class Widget {
   FocusManager focus_manager_;
   std::unique_ptr<RootView> root_view_;
   NonClientView* non_client_view_ = nullptr;  // owned by the root view
+  // The view that took the last press, until the release, and the view the pointer is over.
+  // Both are only compared against the tree before use: either may have gone meanwhile.
+  View* mouse_handler_ = nullptr;
+  View* hovered_view_ = nullptr;
   std::vector<WidgetObserver*> observers_;
   win::HWND hwnd_ = nullptr;
   bool framed_ = false;

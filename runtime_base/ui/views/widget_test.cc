@@ -325,6 +325,74 @@ TEST_F(WidgetTest, TheAspectRatioShapesSetBoundsAndSizing) {
   EXPECT_EQ(widget->GetWindowBoundsInScreen(), (UiRect{0, 0, 420, 100}));
 }
 
+// A view that logs the pointer's events it hears, with its name and the point in its own
+// coordinates; it takes presses when asked to.
+class PointerLogView final : public View {
+ public:
+  PointerLogView(std::string name, std::vector<std::string>* log, bool takes_presses)
+      : name_(std::move(name)), log_(log), takes_presses_(takes_presses) {}
+  bool OnMousePressed(const UiPoint& point) override {
+    Log("press", point);
+    return takes_presses_;
+  }
+  void OnMouseMoved(const UiPoint& point) override { Log("move", point); }
+  void OnMouseReleased(const UiPoint& point, int32_t buttons) override {
+    Log(buttons == kLeftMouseButton    ? "left-up"
+        : buttons == kRightMouseButton ? "right-up"
+                                       : "up",
+        point);
+  }
+  void OnMouseExited() override { log_->push_back(name_ + " exit"); }
+
+ private:
+  void Log(const char* what, const UiPoint& point) {
+    log_->push_back(name_ + " " + what + " " + std::to_string(point.x) + "," +
+                    std::to_string(point.y));
+  }
+  std::string name_;
+  std::vector<std::string>* log_;
+  bool takes_presses_;
+};
+
+// Moves go to the view under the pointer, which hears when the pointer leaves it; after a press
+// a view took, the moves and the release are its own wherever they happen; a view that went
+// meanwhile is never reached.
+TEST_F(WidgetTest, PointerMovesAndReleasesReachTheirViews) {
+  std::vector<std::string> log;
+  TestDelegate delegate;
+  auto* first = new PointerLogView("first", &log, /*takes_presses=*/true);
+  auto* second = new PointerLogView("second", &log, /*takes_presses=*/false);
+  delegate.GetContentsView()->AddChildView(first);
+  delegate.GetContentsView()->AddChildView(second);
+  auto widget = MakeWidget(&delegate, {0, 0, 100, 50}, /*frameless=*/true);
+  first->SetBoundsRect({0, 0, 50, 50});
+  second->SetBoundsRect({50, 0, 50, 50});
+  const win::HWND native = widget->GetNativeView();
+  auto send = [&](win::UINT message, int x, int y) {
+    win::SendMessageW(native, message, 0, win::MakeLparam(x, y));
+  };
+  send(win::kWmMouseMove, 10, 10);
+  send(win::kWmMouseMove, 60, 5);
+  send(win::kWmLButtonDown, 5, 5);
+  send(win::kWmMouseMove, 70, 20);
+  send(win::kWmLButtonUp, 70, 20);
+  send(win::kWmRButtonUp, 60, 10);
+  send(win::kWmMouseMove, 60, 10);
+  EXPECT_EQ(log, (std::vector<std::string>{"first move 10,10", "first exit", "second move 10,5",
+                                           "first press 5,5", "second exit", "first move 70,20",
+                                           "first left-up 70,20", "second right-up 10,10",
+                                           "first exit", "second move 10,10"}));
+
+  // The hovered view goes: neither a move nor the pointer leaving the window reaches it.
+  log.clear();
+  delegate.GetContentsView()->RemoveChildView(second);
+  delete second;
+  win::SendMessageW(native, 0x02A3, 0, 0);  // WM_MOUSELEAVE
+  send(win::kWmMouseMove, 20, 20);
+  win::SendMessageW(native, 0x02A3, 0, 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"first move 20,20", "first exit"}));
+}
+
 TEST_F(WidgetTest, AlwaysOnTopAcceptsKnownLevelsAndReportsUnknownOnes) {
   TestDelegate delegate;
   auto widget = MakeWidget(&delegate, {0, 0, 200, 200});
