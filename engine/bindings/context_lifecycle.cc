@@ -49,6 +49,14 @@ void ContextLifecycleNotifier::NotifyContextDestroyed() {
   for (LifecycleObserver* observer : observers) observer->OnContextDestroyed();
 }
 
+void ContextLifecycleNotifier::DetachObservers() {
+  for (LifecycleObserver* observer : observers_) {
+    observer->context_ = nullptr;
+    observer->notifier_ = nullptr;
+  }
+  observers_.clear();
+}
+
 void ContextLifecycleNotifier::SetPaused(bool paused) {
   bool resumed = paused_ && !paused;
   paused_ = paused;

@@ -67,6 +67,10 @@ class ContextLifecycleNotifier {
   ContextLifecycleNotifier& operator=(const ContextLifecycleNotifier&) = delete;
 
   void NotifyContextDestroyed();
+  // Forgets every observer without telling it, leaving it with no context and no notifier: for
+  // a context that is collected without having been destroyed, whose observers (themselves
+  // perhaps dying in the same collection) may not be called.
+  void DetachObservers();
   // Pausing tells nobody; resuming tells every observer.
   void SetPaused(bool paused);
 

@@ -20,6 +20,7 @@
 #include "engine/dom/node_allocation.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/dom/range.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_tracing.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/heap/string_concatenation.h"
@@ -158,6 +159,7 @@ void Document::Construct(const DocumentInit& init) {
   g_live_document_count.fetch_add(1, std::memory_order_relaxed);
   lifecycle_state_ = kLifecycleConstructed;
   style_engine_ = services.style->CreateStyleEngineState(*this);
+  RegisterPreFinalizer(this);
 }
 
 Document::~Document() { g_live_document_count.fetch_sub(1, std::memory_order_relaxed); }

@@ -151,6 +151,9 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // teardown, before the execution context is destroyed.
   LifecycleNotifier<DocumentObserver>& shutdown_notifier() { return shutdown_notifier_; }
   void NotifyDocumentShutdown();
+  // Run by the collector when the document is found dead: its shutdown and lifecycle observers
+  // are left with no document, so none points into it once it is swept.
+  void PreFinalize();
 
   // Node.
   RefString nodeName() const override;

@@ -109,6 +109,8 @@ class ExecutionContext {
   void SignalContextDestroyed();
   bool IsContextDestroyed() const { return destroyed_; }
   ContextLifecycleNotifier& lifecycle_notifier() { return lifecycle_notifier_; }
+  // For a context collected without being destroyed: its observers forget it untold.
+  void DetachLifecycleObservers() { lifecycle_notifier_.DetachObservers(); }
 
   // Access kinds of a script's source: 0 not shared across origins, 1 shared, 2 opaque.
   bool MustHideScriptErrorDetails(const RefString& source_url, int32_t access_kind) const;
@@ -143,10 +145,9 @@ class ExecutionContext {
   int32_t referrer_policy_ = 1;
 };
 
-// Lets the binding runtime's lifecycle observers find each context's notifier. Not installed at
-// start-up yet: an observer that outlives a collected document would then unregister from a
-// freed notifier, so start-up installs it once documents detach their observers before they are
-// collected.
+// Lets the binding runtime's lifecycle observers find each context's notifier; the frame layer's
+// start-up installs it. A document collected without being torn down detaches its observers
+// before it is swept (Document::PreFinalize), so none is left pointing into it.
 void InstallExecutionContextLifecycleHooks();
 
 }  // namespace engine

@@ -122,6 +122,17 @@ class ContextObserver final : public LifecycleObserver {
   DomLog* log_;
 };
 
+// A collected observer of a context, kept alive or not by the test.
+class CollectedContextObserver final : public LifecycleObserver {
+ public:
+  explicit CollectedContextObserver(DomLog* log) : log_(log) {}
+  void OnContextDestroyed() override { log_->push_back("collected observer told"); }
+  void Trace(GcTracer*) const {}
+
+ private:
+  DomLog* log_;
+};
+
 // Documents of recording frames, torn down by the tests.
 class DocumentObserverTest : public testing::Test {
  protected:
@@ -180,6 +191,45 @@ TEST_F(DocumentObserverTest, AnObserverKeptByNothingDropsOut) {
   EXPECT_EQ(a->shutdown_notifier().observers().size(), 1u);
   CollectGarbageNow();
   EXPECT_EQ(a->shutdown_notifier().observers().size(), 0u);
+}
+
+// A document that is collected without a teardown, with observers of both kinds, some kept alive
+// and some dying with it: the survivors are left with no document and no notifier, nobody is
+// called during the collection, and the survivors can move on.
+TEST_F(DocumentObserverTest, ACollectedDocumentLeavesItsObserversDetached) {
+  GcRootHandle<LoggingObserver> kept(MakeGarbageCollected<LoggingObserver>(&log_));
+  GcRootHandle<CollectedContextObserver> kept_context(
+      MakeGarbageCollected<CollectedContextObserver>(&log_));
+  CollectGarbageNow();
+  const int64_t documents = Document::LiveDocumentCount();
+  [&] {
+    Document* document = Document::Create(DocumentInit::Create("", nullptr));
+    kept->SetDocument(document);
+    kept_context->SetContext(document);
+    MakeGarbageCollected<LoggingObserver>(&log_)->SetDocument(document);
+    MakeGarbageCollected<CollectedContextObserver>(&log_)->SetContext(document);
+    ASSERT_EQ(kept_context->notifier()->observer_count(), 2u);
+  }();
+  log_.clear();
+  ASSERT_TRUE(CollectGarbageNow());
+  EXPECT_EQ(Document::LiveDocumentCount(), documents);
+  EXPECT_EQ(log_, DomLog{});
+  EXPECT_EQ(kept->document(), nullptr);
+  EXPECT_EQ(kept_context->context(), nullptr);
+  EXPECT_EQ(kept_context->notifier(), nullptr);
+  kept->SetDocument(nullptr);
+  kept_context->SetContext(nullptr);
+
+  Document* next = ActiveDocument("next");
+  kept->SetDocument(next);
+  kept_context->SetContext(next);
+  log_.clear();
+  next->TearDown();
+  DomLog heard;
+  for (const std::string& line : log_) {
+    if (line == "shutdown" || line == "collected observer told") heard.push_back(line);
+  }
+  EXPECT_EQ(heard, (DomLog{"shutdown", "collected observer told"}));
 }
 
 TEST_F(DocumentObserverTest, TheObserverSetMayNotGrowWhileBackingsMustStay) {
