@@ -96,8 +96,8 @@ TEST_F(NodeRelationsTest, HostChildrenSlotsAndLinksByTheirShadowTrees) {
     bool built_in_child;
     bool takes_part;
   } cases[] = {
-      {author_child, true, false, true}, {built_in_child, false, true, true},
-      {plain_child, false, false, true}, {root, false, false, false},
+      {author_child, true, false, true},  {built_in_child, false, true, true},
+      {plain_child, false, false, true},  {root, false, false, false},
       {shadow_slot, false, false, false}, {light_slot, false, false, true},
   };
   for (const Case& c : cases) {
