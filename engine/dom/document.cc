@@ -171,6 +171,7 @@ int64_t Document::LiveDocumentCount() {
 void Document::Trace(GcTracer* tracer) const {
   TraceScope(tracer);
   tracer->TraceMember(focused_element_);
+  tracer->TraceMember(sequential_focus_starting_point_);
   tracer->TraceMember(hover_element_);
   tracer->TraceMember(document_element_);
   tracer->TraceMember(store_cache_);
