@@ -2,7 +2,7 @@
 // global scope): whether scripts may run, who must hear when the context dies (the binding
 // runtime's lifecycle observers, through the context's ContextLifecycleNotifier), where error
 // events go and how errors reported while one is dispatched wait, the circular ids, the
-// window-interaction tokens and the referrer policy.
+// window-interaction tokens, the referrer policy and the supplements other subsystems keep on it.
 //
 //   if (!document->CanExecuteScripts(engine::kAboutToExecuteScript)) return;
 //   engine::InstallExecutionContextLifecycleHooks();   // observers find the notifiers
@@ -22,7 +22,9 @@
 #include "base/check/check.h"
 #include "engine/bindings/context_lifecycle.h"
 #include "engine/heap/buffer_vector.h"
+#include "engine/heap/gc_trace_traits.h"
 #include "engine/heap/gc_tracing.h"
+#include "engine/heap/open_hash_table.h"
 #include "engine/heap/pointer_hash_set.h"
 #include "engine/heap/ref_string.h"
 
@@ -91,6 +93,14 @@ class LifecycleNotifier {
   Set observers_;
 };
 
+// A side object that another subsystem keeps on a context (or its document), found under the
+// address of a static key of its own. A collected class takes this as an interface part:
+//   class Watch final : public engine::ContextSupplement { KILN_GC_MIXIN(Watch) ... };
+class ContextSupplement : public GcMixin {
+ protected:
+  ~ContextSupplement() = default;
+};
+
 class ExecutionContext {
  public:
   virtual ~ExecutionContext() = default;
@@ -132,11 +142,18 @@ class ExecutionContext {
   // Stores the policy (even an equal one), counting its features.
   void StoreReferrerPolicy(int32_t policy);
 
-  // The context's collected members: the pending error events.
+  // The supplement registered under `key` (the address of a static object), or null. Providing
+  // one under a key that has one replaces it; null removes it. Supplements live as long as the
+  // context keeps them.
+  ContextSupplement* Supplement(const void* key) const;
+  void ProvideSupplement(const void* key, ContextSupplement* supplement);
+
+  // The context's collected members: the pending error events and the supplements.
   void TraceContext(GcTracer* tracer) const;
 
  private:
   ContextLifecycleNotifier lifecycle_notifier_;
+  GcOpenHashTable<IntegerKeyTraits<uintptr_t>, ContextSupplement*> supplements_;
   int32_t circular_id_ = 0;
   bool in_error_dispatch_ = false;
   BufferVector<ErrorEvent*> pending_error_events_;

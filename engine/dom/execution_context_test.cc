@@ -232,6 +232,40 @@ TEST_F(DocumentObserverTest, ACollectedDocumentLeavesItsObserversDetached) {
   EXPECT_EQ(heard, (DomLog{"shutdown", "collected observer told"}));
 }
 
+// A side object kept on a document under a static key; counts its destructions.
+class CountedSupplement final : public ContextSupplement {
+  KILN_GC_MIXIN(CountedSupplement)
+
+ public:
+  ~CountedSupplement() { ++destroyed; }
+  void Trace(GcTracer*) const {}
+  static inline int destroyed = 0;
+};
+
+TEST_F(DocumentObserverTest, SupplementsLiveAsLongAsTheirDocumentKeepsThem) {
+  static const char kKey = 0;
+  static const char kOtherKey = 0;
+  Document* a = ActiveDocument("a");
+  GcRootHandle<Document> keep(a);
+  EXPECT_EQ(a->Supplement(&kKey), nullptr);
+  CountedSupplement::destroyed = 0;
+  auto* first = MakeGarbageCollected<CountedSupplement>();
+  a->ProvideSupplement(&kKey, first);
+  CollectGarbageNow();
+  EXPECT_EQ(CountedSupplement::destroyed, 0);
+  EXPECT_EQ(a->Supplement(&kKey), first);
+  EXPECT_EQ(a->Supplement(&kOtherKey), nullptr);
+  auto* second = MakeGarbageCollected<CountedSupplement>();
+  a->ProvideSupplement(&kKey, second);  // replaces the first, which nothing keeps now
+  CollectGarbageNow();
+  EXPECT_EQ(CountedSupplement::destroyed, 1);
+  EXPECT_EQ(a->Supplement(&kKey), second);
+  a->ProvideSupplement(&kKey, nullptr);
+  CollectGarbageNow();
+  EXPECT_EQ(CountedSupplement::destroyed, 2);
+  EXPECT_EQ(a->Supplement(&kKey), nullptr);
+}
+
 TEST_F(DocumentObserverTest, TheObserverSetMayNotGrowWhileBackingsMustStay) {
   Document* a = ActiveDocument("a");
   std::vector<GcRootHandle<LoggingObserver>> observers;
