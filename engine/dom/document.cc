@@ -164,6 +164,42 @@ void Document::Construct(const DocumentInit& init) {
 
 Document::~Document() { g_live_document_count.fetch_sub(1, std::memory_order_relaxed); }
 
+bool Document::CanRequest(const RefString& url) const {
+  if (origin_ == nullptr || origin_->IsUnique()) return false;
+  std::string text;
+  text.reserve(url.Length());
+  for (uint32_t i = 0; i < url.Length(); ++i) {
+    uint32_t c = url[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < url.Length() && url[i + 1] >= 0xDC00 &&
+        url[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (url[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      text.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      text.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      text.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      text.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      text.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  runtime_base::ParsedUrl completed = runtime_base::ParsedUrl(url_).Resolve(text);
+  if (!completed.is_valid()) return false;
+  base::RefPtr<runtime_base::SecurityOrigin> target =
+      runtime_base::SecurityOrigin::ForUrl(completed);
+  return !target->IsUnique() && target->IsSameSchemeHostPort(*origin_);
+}
+
 int64_t Document::LiveDocumentCount() {
   return g_live_document_count.load(std::memory_order_relaxed);
 }

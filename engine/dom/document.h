@@ -145,6 +145,9 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void Trace(GcTracer* tracer) const override;
   bool CanExecuteScripts(int32_t reason) const override;
   bool IsDocument() const override { return true; }
+  // Whether the document's origin may read `url` (completed against the document's URL): the
+  // same scheme, host and port, never for a unique origin.
+  bool CanRequest(const RefString& url) const override;
   void CountFeature(uint16_t feature_id) override { CountFeatureUse(feature_id); }
 
   // The document's shutdown notifier and its observers (document_observer.h): told once at

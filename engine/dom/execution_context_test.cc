@@ -100,6 +100,34 @@ TEST_F(ExecutionContextTest, IdsTokensAndReferrerPolicy) {
   EXPECT_EQ(log_, (DomLog{"feature 593", "feature 593", "feature 243"}));
 }
 
+// A document hides the details of errors from scripts its origin may not read.
+TEST_F(ExecutionContextTest, ADocumentShowsErrorDetailsOfItsOwnOriginsScripts) {
+  DocumentInit init;
+  init.url = "https://a.example/dir/page.html";
+  init.origin = runtime_base::SecurityOrigin::Create("https", "a.example", 443);
+  GcRootHandle<Document> same(Document::Create(init));
+  init.origin = nullptr;
+  GcRootHandle<Document> unique(Document::Create(init));
+  struct Case {
+    const char* url;
+    int32_t access_kind;
+    bool hidden;
+    bool hidden_in_unique;
+  } cases[] = {
+      {"https://a.example/x.js", 0, false, true},  {"lib/x.js", 0, false, true},
+      {"//a.example:443/x.js", 0, false, true},    {"https://b.example/x.js", 0, true, true},
+      {"http://a.example/x.js", 0, true, true},    {"https://a.example:8443/x.js", 0, true, true},
+      {"data:text/javascript,1", 0, false, false}, {"https://b.example/x.js", 1, false, false},
+      {"https://a.example/x.js", 2, true, true},
+  };
+  for (const Case& c : cases) {
+    RefString url;
+    MakeRefString(&url, c.url);
+    EXPECT_EQ(same->MustHideScriptErrorDetails(url, c.access_kind), c.hidden) << c.url;
+    EXPECT_EQ(unique->MustHideScriptErrorDetails(url, c.access_kind), c.hidden_in_unique) << c.url;
+  }
+}
+
 class LoggingObserver final : public DocumentObserver {
  public:
   explicit LoggingObserver(DomLog* log) : log_(log) {}
