@@ -209,6 +209,11 @@ TEST_F(DocumentObserverTest, ObserversMoveBetweenDocumentsAndHearTheTeardownOnce
   EXPECT_EQ(heard, (DomLog{"shutdown", "context destroyed"}));
   EXPECT_EQ(observer->document(), nullptr);
   EXPECT_TRUE(b->IsContextDestroyed());
+  // Neither the told observer nor one registered afterwards keeps the destroyed context.
+  EXPECT_EQ(context_observer.context(), nullptr);
+  ContextObserver late(&log_);
+  late.SetContext(b);
+  EXPECT_EQ(late.context(), nullptr);
   observer->SetDocument(nullptr);
 }
 
