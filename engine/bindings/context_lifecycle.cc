@@ -30,6 +30,9 @@ void LifecycleObserver::SetContext(ExecutionContext* context) {
   ContextLifecycleNotifier* notifier = LifecycleNotifierOf(context);
   if (notifier == nullptr) return;
   if (notifier->destroyed()) {
+    // Told at once; like the observers told at the destruction, it keeps no pointer to the
+    // context, which may be collected before the observer.
+    context_ = nullptr;
     OnContextDestroyed();
     return;
   }
@@ -45,10 +48,21 @@ void ContextLifecycleNotifier::NotifyContextDestroyed() {
   // Observers may unregister others while they are told: take the list first.
   std::vector<LifecycleObserver*> observers = std::move(observers_);
   observers_.clear();
-  for (LifecycleObserver* observer : observers) observer->notifier_ = nullptr;
+  for (LifecycleObserver* observer : observers) {
+    observer->notifier_ = nullptr;
+    observer->context_ = nullptr;
+  }
   iteration_state_ = kLifecycleNotifierNotifying;
   for (LifecycleObserver* observer : observers) observer->OnContextDestroyed();
   iteration_state_ = kLifecycleNotifierIdle;
+}
+
+void ContextLifecycleNotifier::DetachObservers() {
+  for (LifecycleObserver* observer : observers_) {
+    observer->context_ = nullptr;
+    observer->notifier_ = nullptr;
+  }
+  observers_.clear();
 }
 
 void ContextLifecycleNotifier::SetPaused(bool paused) {

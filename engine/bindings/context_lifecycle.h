@@ -9,9 +9,10 @@
 // The execution context owns its notifier; this layer reaches it through ContextLifecycleHooks,
 // which the document layer installs at start-up (without them no execution context has a
 // notifier: SetContext only stores the context). Destruction is told once: the notifier forgets
-// every observer as it tells them, and observers registered afterwards are told at once. An
-// observer unregisters when it is destroyed or moved. Notifier and observers belong to the
-// execution context's thread.
+// every observer as it tells them (their context becomes null), and observers registered
+// afterwards are told at once. An observer unregisters when it is destroyed or moved; a context
+// collected without being destroyed detaches its observers first (DetachObservers), so none
+// keeps a pointer into it. Notifier and observers belong to the execution context's thread.
 
 #ifndef ENGINE_BINDINGS_CONTEXT_LIFECYCLE_H_
 #define ENGINE_BINDINGS_CONTEXT_LIFECYCLE_H_
@@ -74,6 +75,10 @@ class ContextLifecycleNotifier {
   ContextLifecycleNotifier& operator=(const ContextLifecycleNotifier&) = delete;
 
   void NotifyContextDestroyed();
+  // Forgets every observer without telling it, leaving it with no context and no notifier: for
+  // a context that is collected without having been destroyed, whose observers (themselves
+  // perhaps dying in the same collection) may not be called.
+  void DetachObservers();
   // Pausing tells nobody; resuming tells every observer.
   void SetPaused(bool paused);
 

@@ -20,6 +20,7 @@
 #include "engine/dom/node_allocation.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/dom/range.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_tracing.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/heap/string_concatenation.h"
@@ -158,9 +159,46 @@ void Document::Construct(const DocumentInit& init) {
   g_live_document_count.fetch_add(1, std::memory_order_relaxed);
   lifecycle_state_ = kLifecycleConstructed;
   style_engine_ = services.style->CreateStyleEngineState(*this);
+  RegisterPreFinalizer(this);
 }
 
 Document::~Document() { g_live_document_count.fetch_sub(1, std::memory_order_relaxed); }
+
+bool Document::CanRequest(const RefString& url) const {
+  if (origin_ == nullptr || origin_->IsUnique()) return false;
+  std::string text;
+  text.reserve(url.Length());
+  for (uint32_t i = 0; i < url.Length(); ++i) {
+    uint32_t c = url[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < url.Length() && url[i + 1] >= 0xDC00 &&
+        url[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (url[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      text.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      text.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      text.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      text.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      text.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  runtime_base::ParsedUrl completed = runtime_base::ParsedUrl(url_).Resolve(text);
+  if (!completed.is_valid()) return false;
+  base::RefPtr<runtime_base::SecurityOrigin> target =
+      runtime_base::SecurityOrigin::ForUrl(completed);
+  return !target->IsUnique() && target->IsSameSchemeHostPort(*origin_);
+}
 
 int64_t Document::LiveDocumentCount() {
   return g_live_document_count.load(std::memory_order_relaxed);
@@ -169,6 +207,7 @@ int64_t Document::LiveDocumentCount() {
 void Document::Trace(GcTracer* tracer) const {
   TraceScope(tracer);
   tracer->TraceMember(focused_element_);
+  tracer->TraceMember(sequential_focus_starting_point_);
   tracer->TraceMember(hover_element_);
   tracer->TraceMember(document_element_);
   tracer->TraceMember(store_cache_);

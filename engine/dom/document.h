@@ -145,12 +145,18 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void Trace(GcTracer* tracer) const override;
   bool CanExecuteScripts(int32_t reason) const override;
   bool IsDocument() const override { return true; }
+  // Whether the document's origin may read `url` (completed against the document's URL): the
+  // same scheme, host and port, never for a unique origin.
+  bool CanRequest(const RefString& url) const override;
   void CountFeature(uint16_t feature_id) override { CountFeatureUse(feature_id); }
 
   // The document's shutdown notifier and its observers (document_observer.h): told once at
   // teardown, before the execution context is destroyed.
   LifecycleNotifier<DocumentObserver>& shutdown_notifier() { return shutdown_notifier_; }
   void NotifyDocumentShutdown();
+  // Run by the collector when the document is found dead: its shutdown and lifecycle observers
+  // are left with no document, so none points into it once it is swept.
+  void PreFinalize();
 
   // Node.
   RefString nodeName() const override;
@@ -233,6 +239,12 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // another document or one whose removal is being told is ignored (true).
   bool SetFocusedElement(Element* element, const FocusRequest& request);
   bool ClearFocusedElement();
+  // Where sequential focus navigation starts without a focused element: a range over the contents
+  // of the node last set (kept valid as the tree changes). Nothing without a frame; null drops it.
+  void SetSequentialFocusNavigationStartingPoint(Node* node);
+  // The focused element; else, from the range, the element to move from for `focus_type` (1
+  // forward: the element before the range; others: the one at or after it), or null.
+  Element* SequentialFocusNavigationStartingPoint(int32_t focus_type);
   void ClearFocusIfInsideRemovedSubtree(Node* node, bool among_children_only);
   // Whether the page showing the document is focused (the frame layer answers; without a frame:
   // no). Focus and blur events go out only while it is.
@@ -428,6 +440,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   int32_t compatibility_mode_ = kNoQuirksMode;
   bool compatibility_mode_locked_ = false;
   Element* focused_element_ = nullptr;
+  Range* sequential_focus_starting_point_ = nullptr;
   Element* hover_element_ = nullptr;
   Element* document_element_ = nullptr;
   uint64_t tree_version_ = 0;

@@ -6,6 +6,9 @@
 #include "engine/dom/dom_frame_hooks.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/element.h"
+#include "engine/dom/range.h"
+#include "engine/dom/tree_traversal.h"
+#include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
 
@@ -52,6 +55,7 @@ bool Document::SetFocusedElement(Element* element, const FocusRequest& request) 
     if (new_element->CanReceiveFocus()) {
       // FIXME: an editing host without an editing root blocks the change once editing tells.
       set_focused_element(new_element);
+      SetSequentialFocusNavigationStartingPoint(new_element);
       new_element->SetFocusedState(true, request.focus_type);
       blocked = focused_element_ != new_element;
       // FIXME: the focus appearance (selection or scrolling into view) is shown here once
@@ -73,6 +77,42 @@ bool Document::SetFocusedElement(Element* element, const FocusRequest& request) 
   // FIXME: the node observer cache and the page client hear of the change here once they exist.
   RunStyleUpdate();
   return !blocked;
+}
+
+void Document::SetSequentialFocusNavigationStartingPoint(Node* node) {
+  if (frame() == nullptr) return;
+  if (node == nullptr) {
+    sequential_focus_starting_point_ = nullptr;
+    return;
+  }
+  if (sequential_focus_starting_point_ == nullptr) {
+    sequential_focus_starting_point_ = Range::Create(this);
+    HeapWriteBarrier(this, sequential_focus_starting_point_);
+  }
+  // A node without contents to select leaves the range where it was.
+  sequential_focus_starting_point_->SelectNodeContents(node);
+}
+
+Element* Document::SequentialFocusNavigationStartingPoint(int32_t focus_type) {
+  if (focused_element_ != nullptr) return focused_element_;
+  Range* range = sequential_focus_starting_point_;
+  if (range == nullptr) return nullptr;
+  Node* container = range->start().container();
+  if (!range->IsCollapsed()) {
+    if (container->IsElementNode()) return static_cast<Element*>(container);
+    Element* neighbour = focus_type == kFocusTypeForward ? TreeTraversal::PreviousElement(container)
+                                                         : TreeTraversal::NextElement(container);
+    return neighbour != nullptr ? neighbour : container->ParentElementOrShadowHost();
+  }
+  // Collapsed: the selected node had no contents, or the tree around it changed.
+  if (container->IsElementNode() && container->firstChild() == nullptr &&
+      range->start().Offset() == 0) {
+    return static_cast<Element*>(container);
+  }
+  Node* first = range->FirstNode();
+  if (first == nullptr) return nullptr;
+  if (focus_type == kFocusTypeForward) return TreeTraversal::PreviousElement(first);
+  return first->IsElementNode() ? static_cast<Element*>(first) : TreeTraversal::NextElement(first);
 }
 
 }  // namespace engine

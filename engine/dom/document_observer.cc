@@ -22,4 +22,15 @@ void Document::NotifyDocumentShutdown() {
   });
 }
 
+void Document::PreFinalize() {
+  // Dead observers are still intact here, so clearing their pointers is safe; nothing is told,
+  // since they may be dying in this collection too, and nothing here may allocate.
+  auto& observers = shutdown_notifier_.observers();
+  for (uint32_t i = 0; i < observers.table_size(); ++i) {
+    auto& bucket = observers.buckets()[i];
+    if (LifecycleNotifier<DocumentObserver>::Set::IsLive(bucket)) bucket.key->document_ = nullptr;
+  }
+  DetachLifecycleObservers();
+}
+
 }  // namespace engine

@@ -8,7 +8,8 @@
 //   watcher->SetDocument(document);          // attached; SetDocument(nullptr) detaches
 //
 // Attaching while the document notifies (its iteration state lacks bit 1) and detaching while it
-// forbids removal (bits 2 and 4 clear) are fatal traps. An observer must be a collected object
+// forbids removal (bits 2 and 4 clear) are fatal traps. A document collected without being torn
+// down leaves its observers with no document, untold. An observer must be a collected object
 // whose first base this is. Main thread only.
 
 #ifndef ENGINE_DOM_DOCUMENT_OBSERVER_H_
@@ -34,6 +35,8 @@ class DocumentObserver {
   void ClearDocument();
 
  private:
+  // A collected document's pre-finalizer clears the pointer without touching its set.
+  friend class Document;
   Document* document_ = nullptr;
 };
 

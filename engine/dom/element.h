@@ -33,6 +33,7 @@ class ShadowRoot;
 
 // What a focus change is asked with: selection behaviour (0 reset, 1 restore, 2 none) and focus
 // type (0 none, 1 forward; further values are the focus controller's).
+inline constexpr int32_t kFocusTypeForward = 1;
 struct FocusRequest {
   int32_t selection_behavior = 0;
   int32_t focus_type = 0;

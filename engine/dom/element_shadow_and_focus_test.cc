@@ -204,5 +204,29 @@ TEST_F(ElementFocusTest, RemovalClearsTheFocusAndABoxlessBlurStillInvalidates) {
   EXPECT_FALSE(parent->FocusStateFlag());
 }
 
+TEST_F(ElementFocusTest, SequentialNavigationStartsFromTheLastFocusedPlace) {
+  Element* before = Focusable("div");
+  Element* empty = Focusable("div");
+  Element* full = Focusable("div");
+  for (Element* element : {before, empty, full}) body_->AppendChild(element, &errors_);
+  full->AppendChild(document()->CreateTextNode(Str("text")), &errors_);
+  EXPECT_EQ(document()->SequentialFocusNavigationStartingPoint(kFocusTypeForward), nullptr);
+
+  empty->Focus();
+  EXPECT_EQ(document()->SequentialFocusNavigationStartingPoint(2), empty);  // the focus wins
+  empty->Blur();
+  EXPECT_EQ(document()->SequentialFocusNavigationStartingPoint(kFocusTypeForward), empty);
+  document()->SetSequentialFocusNavigationStartingPoint(full);
+  EXPECT_EQ(document()->SequentialFocusNavigationStartingPoint(kFocusTypeForward), full);
+
+  // The node goes: the range collapses where it was, and the neighbours answer by direction.
+  document()->SetSequentialFocusNavigationStartingPoint(empty);
+  body_->RemoveChild(empty, &errors_);
+  EXPECT_EQ(document()->SequentialFocusNavigationStartingPoint(kFocusTypeForward), before);
+  EXPECT_EQ(document()->SequentialFocusNavigationStartingPoint(2), full);
+  document()->SetSequentialFocusNavigationStartingPoint(nullptr);
+  EXPECT_EQ(document()->SequentialFocusNavigationStartingPoint(kFocusTypeForward), nullptr);
+}
+
 }  // namespace
 }  // namespace engine

@@ -77,10 +77,27 @@ void ExecutionContext::StoreReferrerPolicy(int32_t policy) {
   referrer_policy_ = policy;
 }
 
+ContextSupplement* ExecutionContext::Supplement(const void* key) const {
+  auto* bucket =
+      const_cast<decltype(supplements_)&>(supplements_).Find(reinterpret_cast<uintptr_t>(key));
+  return bucket != nullptr ? bucket->value : nullptr;
+}
+
+void ExecutionContext::ProvideSupplement(const void* key, ContextSupplement* supplement) {
+  uintptr_t address = reinterpret_cast<uintptr_t>(key);
+  if (supplement == nullptr) {
+    if (auto* bucket = supplements_.Find(address)) supplements_.Remove(bucket);
+    return;
+  }
+  auto result = supplements_.Add(address, supplement);
+  result.first->value = supplement;
+}
+
 void ExecutionContext::TraceContext(GcTracer* tracer) const {
   for (uint32_t i = 0; i < pending_error_events_.size(); ++i) {
     tracer->TraceMember(pending_error_events_[i]);
   }
+  TraceHashTableBacking(supplements_, tracer);
 }
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 // global scope): whether scripts may run, who must hear when the context dies (the binding
 // runtime's lifecycle observers, through the context's ContextLifecycleNotifier), where error
 // events go and how errors reported while one is dispatched wait, the circular ids, the
-// window-interaction tokens and the referrer policy.
+// window-interaction tokens, the referrer policy and the supplements other subsystems keep on it.
 //
 //   if (!document->CanExecuteScripts(engine::kAboutToExecuteScript)) return;
 //   engine::InstallExecutionContextLifecycleHooks();   // observers find the notifiers
@@ -22,7 +22,9 @@
 #include "base/check/check.h"
 #include "engine/bindings/context_lifecycle.h"
 #include "engine/heap/buffer_vector.h"
+#include "engine/heap/gc_trace_traits.h"
 #include "engine/heap/gc_tracing.h"
+#include "engine/heap/open_hash_table.h"
 #include "engine/heap/pointer_hash_set.h"
 #include "engine/heap/ref_string.h"
 
@@ -91,6 +93,14 @@ class LifecycleNotifier {
   Set observers_;
 };
 
+// A side object that another subsystem keeps on a context (or its document), found under the
+// address of a static key of its own. A collected class takes this as an interface part:
+//   class Watch final : public engine::ContextSupplement { KILN_GC_MIXIN(Watch) ... };
+class ContextSupplement : public GcMixin {
+ protected:
+  ~ContextSupplement() = default;
+};
+
 class ExecutionContext {
  public:
   virtual ~ExecutionContext() = default;
@@ -109,6 +119,8 @@ class ExecutionContext {
   void SignalContextDestroyed();
   bool IsContextDestroyed() const { return destroyed_; }
   ContextLifecycleNotifier& lifecycle_notifier() { return lifecycle_notifier_; }
+  // For a context collected without being destroyed: its observers forget it untold.
+  void DetachLifecycleObservers() { lifecycle_notifier_.DetachObservers(); }
 
   // Access kinds of a script's source: 0 not shared across origins, 1 shared, 2 opaque.
   bool MustHideScriptErrorDetails(const RefString& source_url, int32_t access_kind) const;
@@ -130,11 +142,18 @@ class ExecutionContext {
   // Stores the policy (even an equal one), counting its features.
   void StoreReferrerPolicy(int32_t policy);
 
-  // The context's collected members: the pending error events.
+  // The supplement registered under `key` (the address of a static object), or null. Providing
+  // one under a key that has one replaces it; null removes it. Supplements live as long as the
+  // context keeps them.
+  ContextSupplement* Supplement(const void* key) const;
+  void ProvideSupplement(const void* key, ContextSupplement* supplement);
+
+  // The context's collected members: the pending error events and the supplements.
   void TraceContext(GcTracer* tracer) const;
 
  private:
   ContextLifecycleNotifier lifecycle_notifier_;
+  GcOpenHashTable<IntegerKeyTraits<uintptr_t>, ContextSupplement*> supplements_;
   int32_t circular_id_ = 0;
   bool in_error_dispatch_ = false;
   BufferVector<ErrorEvent*> pending_error_events_;
@@ -143,10 +162,9 @@ class ExecutionContext {
   int32_t referrer_policy_ = 1;
 };
 
-// Lets the binding runtime's lifecycle observers find each context's notifier. Not installed at
-// start-up yet: an observer that outlives a collected document would then unregister from a
-// freed notifier, so start-up installs it once documents detach their observers before they are
-// collected.
+// Lets the binding runtime's lifecycle observers find each context's notifier; the frame layer's
+// start-up installs it. A document collected without being torn down detaches its observers
+// before it is swept (Document::PreFinalize), so none is left pointing into it.
 void InstallExecutionContextLifecycleHooks();
 
 }  // namespace engine

@@ -101,6 +101,34 @@ TEST_F(ExecutionContextTest, IdsTokensAndReferrerPolicy) {
   EXPECT_EQ(log_, (DomLog{"feature 593", "feature 593", "feature 243"}));
 }
 
+// A document hides the details of errors from scripts its origin may not read.
+TEST_F(ExecutionContextTest, ADocumentShowsErrorDetailsOfItsOwnOriginsScripts) {
+  DocumentInit init;
+  init.url = "https://a.example/dir/page.html";
+  init.origin = runtime_base::SecurityOrigin::Create("https", "a.example", 443);
+  GcRootHandle<Document> same(Document::Create(init));
+  init.origin = nullptr;
+  GcRootHandle<Document> unique(Document::Create(init));
+  struct Case {
+    const char* url;
+    int32_t access_kind;
+    bool hidden;
+    bool hidden_in_unique;
+  } cases[] = {
+      {"https://a.example/x.js", 0, false, true},  {"lib/x.js", 0, false, true},
+      {"//a.example:443/x.js", 0, false, true},    {"https://b.example/x.js", 0, true, true},
+      {"http://a.example/x.js", 0, true, true},    {"https://a.example:8443/x.js", 0, true, true},
+      {"data:text/javascript,1", 0, false, false}, {"https://b.example/x.js", 1, false, false},
+      {"https://a.example/x.js", 2, true, true},
+  };
+  for (const Case& c : cases) {
+    RefString url;
+    MakeRefString(&url, c.url);
+    EXPECT_EQ(same->MustHideScriptErrorDetails(url, c.access_kind), c.hidden) << c.url;
+    EXPECT_EQ(unique->MustHideScriptErrorDetails(url, c.access_kind), c.hidden_in_unique) << c.url;
+  }
+}
+
 class LoggingObserver final : public DocumentObserver {
  public:
   explicit LoggingObserver(DomLog* log) : log_(log) {}
@@ -118,6 +146,17 @@ class ContextObserver final : public LifecycleObserver {
  public:
   explicit ContextObserver(DomLog* log) : log_(log) {}
   void OnContextDestroyed() override { log_->push_back("context destroyed"); }
+
+ private:
+  DomLog* log_;
+};
+
+// A collected observer of a context, kept alive or not by the test.
+class CollectedContextObserver final : public LifecycleObserver {
+ public:
+  explicit CollectedContextObserver(DomLog* log) : log_(log) {}
+  void OnContextDestroyed() override { log_->push_back("collected observer told"); }
+  void Trace(GcTracer*) const {}
 
  private:
   DomLog* log_;
@@ -171,6 +210,11 @@ TEST_F(DocumentObserverTest, ObserversMoveBetweenDocumentsAndHearTheTeardownOnce
   EXPECT_EQ(heard, (DomLog{"shutdown", "context destroyed"}));
   EXPECT_EQ(observer->document(), nullptr);
   EXPECT_TRUE(b->IsContextDestroyed());
+  // Neither the told observer nor one registered afterwards keeps the destroyed context.
+  EXPECT_EQ(context_observer.context(), nullptr);
+  ContextObserver late(&log_);
+  late.SetContext(b);
+  EXPECT_EQ(late.context(), nullptr);
   observer->SetDocument(nullptr);
 }
 
@@ -181,6 +225,79 @@ TEST_F(DocumentObserverTest, AnObserverKeptByNothingDropsOut) {
   EXPECT_EQ(a->shutdown_notifier().observers().size(), 1u);
   CollectGarbageNow();
   EXPECT_EQ(a->shutdown_notifier().observers().size(), 0u);
+}
+
+// A document that is collected without a teardown, with observers of both kinds, some kept alive
+// and some dying with it: the survivors are left with no document and no notifier, nobody is
+// called during the collection, and the survivors can move on.
+TEST_F(DocumentObserverTest, ACollectedDocumentLeavesItsObserversDetached) {
+  GcRootHandle<LoggingObserver> kept(MakeGarbageCollected<LoggingObserver>(&log_));
+  GcRootHandle<CollectedContextObserver> kept_context(
+      MakeGarbageCollected<CollectedContextObserver>(&log_));
+  CollectGarbageNow();
+  const int64_t documents = Document::LiveDocumentCount();
+  [&] {
+    Document* document = Document::Create(DocumentInit::Create("", nullptr));
+    kept->SetDocument(document);
+    kept_context->SetContext(document);
+    MakeGarbageCollected<LoggingObserver>(&log_)->SetDocument(document);
+    MakeGarbageCollected<CollectedContextObserver>(&log_)->SetContext(document);
+    ASSERT_EQ(kept_context->notifier()->observer_count(), 2u);
+  }();
+  log_.clear();
+  ASSERT_TRUE(CollectGarbageNow());
+  EXPECT_EQ(Document::LiveDocumentCount(), documents);
+  EXPECT_EQ(log_, DomLog{});
+  EXPECT_EQ(kept->document(), nullptr);
+  EXPECT_EQ(kept_context->context(), nullptr);
+  EXPECT_EQ(kept_context->notifier(), nullptr);
+  kept->SetDocument(nullptr);
+  kept_context->SetContext(nullptr);
+
+  Document* next = ActiveDocument("next");
+  kept->SetDocument(next);
+  kept_context->SetContext(next);
+  log_.clear();
+  next->TearDown();
+  DomLog heard;
+  for (const std::string& line : log_) {
+    if (line == "shutdown" || line == "collected observer told") heard.push_back(line);
+  }
+  EXPECT_EQ(heard, (DomLog{"shutdown", "collected observer told"}));
+}
+
+// A side object kept on a document under a static key; counts its destructions.
+class CountedSupplement final : public ContextSupplement {
+  KILN_GC_MIXIN(CountedSupplement)
+
+ public:
+  ~CountedSupplement() { ++destroyed; }
+  void Trace(GcTracer*) const {}
+  static inline int destroyed = 0;
+};
+
+TEST_F(DocumentObserverTest, SupplementsLiveAsLongAsTheirDocumentKeepsThem) {
+  static const char kKey = 0;
+  static const char kOtherKey = 0;
+  Document* a = ActiveDocument("a");
+  GcRootHandle<Document> keep(a);
+  EXPECT_EQ(a->Supplement(&kKey), nullptr);
+  CountedSupplement::destroyed = 0;
+  auto* first = MakeGarbageCollected<CountedSupplement>();
+  a->ProvideSupplement(&kKey, first);
+  CollectGarbageNow();
+  EXPECT_EQ(CountedSupplement::destroyed, 0);
+  EXPECT_EQ(a->Supplement(&kKey), first);
+  EXPECT_EQ(a->Supplement(&kOtherKey), nullptr);
+  auto* second = MakeGarbageCollected<CountedSupplement>();
+  a->ProvideSupplement(&kKey, second);  // replaces the first, which nothing keeps now
+  CollectGarbageNow();
+  EXPECT_EQ(CountedSupplement::destroyed, 1);
+  EXPECT_EQ(a->Supplement(&kKey), second);
+  a->ProvideSupplement(&kKey, nullptr);
+  CollectGarbageNow();
+  EXPECT_EQ(CountedSupplement::destroyed, 2);
+  EXPECT_EQ(a->Supplement(&kKey), nullptr);
 }
 
 TEST_F(DocumentObserverTest, TheObserverSetMayNotGrowWhileBackingsMustStay) {

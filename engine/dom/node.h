@@ -190,6 +190,19 @@ class Node : public EventTarget {
   Document* OwnerDocument() const;
   bool IsInOpenOrClosedShadowTree() const;
   bool IsInBuiltInOrLegacyShadowTree() const;
+  // Whether the node is a child of a host whose shown shadow root (the first root that is not a
+  // legacy one, else the youngest) is an author root (open or closed), or a built-in or legacy
+  // one. Both false for shadow roots and for children of elements without shadow roots.
+  bool IsChildOfAuthorShadowHost() const;
+  bool IsChildOfBuiltInOrLegacyShadowHost() const;
+  // A slot in an open or closed shadow tree, or an active insertion point: shown through what is
+  // assigned or distributed to it, so it takes no place of its own in the flat tree; nor do
+  // shadow roots.
+  bool IsActiveSlotOrInsertionPoint() const;
+  bool CanParticipateInFlatTree() const;
+  // The nearest link on the flat-tree inclusive ancestor chain (a `link` element of the document's
+  // head is no event parent), or null.
+  Node* EnclosingLinkEventParentOrSelf() const;
   // Whether the node lies in a closed (or built-in) shadow tree that `other` does not see into.
   bool IsClosedShadowHiddenFrom(const Node* other) const;
   // DOM isEqualNode and lookupNamespaceURI (the empty prefix is taken as null).

@@ -1,9 +1,12 @@
 // The script interfaces of the node tree: Node (its tree readers, nodeType and nodeName, the
 // four child-list methods, textContent and the relation methods) with the interfaces of the node
-// classes on top of it (Element with its attribute methods), NodeList for childNodes, and
-// Document's domain accessor and element and text factories.
+// classes on top of it (Element with its attribute methods, attachShadow and shadowRoot; a shadow
+// root is seen as a DocumentFragment), NodeList for childNodes, and Document's domain accessor,
+// element and text factories, importNode and adoptNode.
 
 #include <v8.h>
+
+#include <string_view>
 
 #include "engine/bindings/binding_error_state.h"
 #include "engine/bindings/interface_template.h"
@@ -390,7 +393,52 @@ void GetAttributeNSMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnString(info, HolderElement(info)->GetAttributeNS(namespace_uri, name));
 }
 
+// attachShadow(init): `mode` is required and is "open" or "closed"; `delegatesFocus` optional.
+void AttachShadowMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, "Element", "attachShadow");
+  if (info.Length() < 1 || !info[0]->IsObject()) {
+    errors.ThrowTypeError("The provided value is not a ShadowRootInit dictionary.");
+    return;
+  }
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> init = info[0].As<v8::Object>();
+  v8::Local<v8::Value> mode_value;
+  if (!init->Get(context, MemberName(isolate, "mode")).ToLocal(&mode_value)) return;
+  if (mode_value->IsUndefined()) {
+    errors.ThrowTypeError("The required member mode is missing.");
+    return;
+  }
+  v8::Local<v8::String> mode_text;
+  if (!mode_value->ToString(context).ToLocal(&mode_text)) return;
+  v8::String::Utf8Value mode(isolate, mode_text);
+  std::string_view mode_view(*mode, mode.length());
+  if (mode_view != "open" && mode_view != "closed") {
+    errors.ThrowTypeError("The provided mode is not a valid ShadowRootMode.");
+    return;
+  }
+  v8::Local<v8::Value> delegates_value;
+  if (!init->Get(context, MemberName(isolate, "delegatesFocus")).ToLocal(&delegates_value)) {
+    return;
+  }
+  bool has_delegates_focus = !delegates_value->IsUndefined();
+  bool delegates_focus = has_delegates_focus && delegates_value->BooleanValue(isolate);
+  ShadowRoot* root = HolderElement(info)->AttachShadow(
+      InternedString(mode_view == "open" ? "open" : "closed").string(), has_delegates_focus,
+      delegates_focus, &errors);
+  if (!errors.HadError()) ReturnNode(info, root);
+}
+
+void ShadowRootGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnNode(info, HolderElement(info)->ShadowRootForScript());
+}
+
+const MemberEntry kElementAccessors[] = {
+    {"shadowRoot", &ShadowRootGetter, nullptr, nullptr, nullptr, kReader},
+};
+
 const MethodEntry kElementMethods[] = {
+    {"attachShadow", &AttachShadowMethod, 1, kMethod},
     {"getAttribute", &GetAttributeMethod, 1, kMethod},
     {"hasAttribute", &HasAttributeMethod, 1, kMethod},
     {"setAttribute", &SetAttributeMethod, 2, kMethod},
@@ -404,6 +452,8 @@ struct ElementInterface {
                       v8::Local<v8::FunctionTemplate> t) {
     SetUpInterfaceTemplate(isolate, t, kElementName, NodeTemplate(isolate, world), 2);
     v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+    DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                    kElementAccessors, std::size(kElementAccessors));
     DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   kElementMethods, std::size(kElementMethods));
   }
@@ -481,7 +531,26 @@ void CreateTextNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnNode(info, static_cast<Document*>(HolderNode(info))->CreateTextNode(data));
 }
 
+void ImportNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "importNode");
+  Node* node = nullptr;
+  if (!NodeArgument(info, 0, false, &errors, &node)) return;
+  bool deep = info.Length() > 1 && info[1]->BooleanValue(info.GetIsolate());
+  Node* copy = static_cast<Document*>(HolderNode(info))->ImportNode(node, deep, &errors);
+  if (!errors.HadError()) ReturnNode(info, copy);
+}
+
+void AdoptNodeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Document", "adoptNode");
+  Node* node = nullptr;
+  if (!NodeArgument(info, 0, false, &errors, &node)) return;
+  Node* adopted = static_cast<Document*>(HolderNode(info))->AdoptNode(node, &errors);
+  if (!errors.HadError()) ReturnNode(info, adopted);
+}
+
 const MethodEntry kDocumentMethods[] = {
+    {"importNode", &ImportNodeMethod, 1, kMethod},
+    {"adoptNode", &AdoptNodeMethod, 1, kMethod},
     {"createElement", &CreateElementMethod, 1, kMethod},
     {"createElementNS", &CreateElementNSMethod, 2, kMethod},
     {"createTextNode", &CreateTextNodeMethod, 1, kMethod},

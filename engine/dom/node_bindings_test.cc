@@ -123,5 +123,46 @@ TEST_F(NodeBindingsTest, ScriptUsesAttributesRelationsTextAndFactories) {
   }
 }
 
+TEST_F(NodeBindingsTest, ScriptAttachesShadowRootsAndMovesNodesBetweenDocuments) {
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"const xhtml = 'http://www.w3.org/1999/xhtml';"
+       "const host = document.createElementNS(xhtml, 'span');"
+       "const root = host.attachShadow({mode: 'open'});"
+       "(host.shadowRoot === root) + ' ' + root.nodeName",
+       "true #document-fragment"},
+      {"try { host.attachShadow({mode: 'open'}) } catch (e) { e.name }", "InvalidStateError"},
+      {"try { document.createElementNS(xhtml, 'button').attachShadow({mode: 'open'}) }"
+       " catch (e) { e.name }",
+       "NotSupportedError"},
+      {"const closed = document.createElementNS(xhtml, 'div');"
+       "closed.attachShadow({mode: 'closed', delegatesFocus: true}) !== null &&"
+       " closed.shadowRoot === null",
+       "true"},
+      {"const bare = document.createElementNS(xhtml, 'div');"
+       "[{}, {mode: 'shut'}, 1].map(init => { try { bare.attachShadow(init); return 'made' }"
+       " catch (e) { return e.name } }).join(' ') + ' ' + bare.shadowRoot",
+       "TypeError TypeError TypeError null"},
+      {"const body = document.documentElement.firstChild; const p = body.firstChild;"
+       "const copy = document.importNode(p, true);"
+       "copy !== p && copy.textContent === 'one' && copy.parentNode === null",
+       "true"},
+      {"document.importNode(p).firstChild", "null"},
+      {"try { document.importNode(document) } catch (e) { e.name }", "NotSupportedError"},
+      {"try { document.adoptNode(document) } catch (e) { e.name }", "NotSupportedError"},
+      {"try { document.adoptNode(root) } catch (e) { e.name }", "HierarchyRequestError"},
+      {"const em = body.lastChild; document.adoptNode(em) === em && em.parentNode === null &&"
+       " body.childNodes.length",
+       "1"},
+      {"try { document.importNode({}) } catch (e) { e.name }", "TypeError"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunInFrame(frame_, c.script), c.result);
+  }
+}
+
 }  // namespace
 }  // namespace engine

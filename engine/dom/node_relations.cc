@@ -9,6 +9,7 @@
 #include "engine/dom/document_fragment.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/element.h"
+#include "engine/dom/flat_tree.h"
 #include "engine/dom/tree_traversal.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/string_accumulator.h"
@@ -179,6 +180,52 @@ bool Node::IsInBuiltInOrLegacyShadowTree() const {
   ShadowRoot* root = ContainingShadowRoot();
   return root != nullptr &&
          (root->kind() == kShadowRootBuiltIn || root->kind() == kShadowRootLegacy);
+}
+
+namespace {
+
+// The root a host shows: the legacy walk from its first root (null without shadow roots).
+ShadowRoot* ShownShadowRootOfParent(const Node* node) {
+  if (node->IsShadowRoot()) return nullptr;
+  Element* parent = node->parentElement();
+  return parent != nullptr ? parent->FirstNonLegacyShadowRoot() : nullptr;
+}
+
+}  // namespace
+
+bool Node::IsChildOfAuthorShadowHost() const {
+  ShadowRoot* root = ShownShadowRootOfParent(this);
+  return root != nullptr && (root->kind() == kShadowRootOpen || root->kind() == kShadowRootClosed);
+}
+
+bool Node::IsChildOfBuiltInOrLegacyShadowHost() const {
+  ShadowRoot* root = ShownShadowRootOfParent(this);
+  return root != nullptr &&
+         (root->kind() == kShadowRootBuiltIn || root->kind() == kShadowRootLegacy);
+}
+
+bool Node::IsActiveSlotOrInsertionPoint() const {
+  if (!IsElementNode()) return false;
+  const Element* element = static_cast<const Element*>(this);
+  static const InternedString* const kSlot = new InternedString("slot");
+  if (element->HasHtmlTagName(*kSlot)) return IsInOpenOrClosedShadowTree();
+  return HasFlag(kNodeIsInsertionPoint) && IsActiveInsertionPoint(element);
+}
+
+bool Node::CanParticipateInFlatTree() const {
+  return !IsShadowRoot() && !IsActiveSlotOrInsertionPoint();
+}
+
+Node* Node::EnclosingLinkEventParentOrSelf() const {
+  static const InternedString* const kLinkTag = new InternedString("link");
+  for (const Node* node = this; node != nullptr; node = FlatTreeParent(node)) {
+    if (!node->HasFlag(kNodeIsLink)) continue;
+    if (node->IsElementNode() && static_cast<const Element*>(node)->HasHtmlTagName(*kLinkTag)) {
+      continue;
+    }
+    return const_cast<Node*>(node);
+  }
+  return nullptr;
 }
 
 bool Node::IsClosedShadowHiddenFrom(const Node* other) const {

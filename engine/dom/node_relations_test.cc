@@ -73,6 +73,54 @@ TEST_F(NodeRelationsTest, NodesOfDifferentTreesOrScopesAreDisconnectedConsistent
   EXPECT_FALSE(inner->IsClosedShadowHiddenFrom(host));
 }
 
+TEST_F(NodeRelationsTest, HostChildrenSlotsAndLinksByTheirShadowTrees) {
+  Element* author_host = NewElement("div");
+  Element* built_in_host = NewElement("div");
+  Element* plain = NewElement("div");
+  Element* author_child = NewElement("p");
+  Element* built_in_child = NewElement("p");
+  Element* plain_child = NewElement("p");
+  author_host->AppendChild(author_child, &errors_);
+  built_in_host->AppendChild(built_in_child, &errors_);
+  plain->AppendChild(plain_child, &errors_);
+  ShadowRoot* root = author_host->AttachShadow(Str("closed"), false, false, &errors_);
+  ASSERT_NE(root, nullptr);
+  ASSERT_NE(built_in_host->EnsureBuiltInShadowRoot(), nullptr);
+  Element* shadow_slot = NewElement("slot");
+  root->AppendChild(shadow_slot, &errors_);
+  Element* light_slot = NewElement("slot");
+  plain->AppendChild(light_slot, &errors_);
+  struct Case {
+    Node* node;
+    bool author_child;
+    bool built_in_child;
+    bool takes_part;
+  } cases[] = {
+      {author_child, true, false, true},  {built_in_child, false, true, true},
+      {plain_child, false, false, true},  {root, false, false, false},
+      {shadow_slot, false, false, false}, {light_slot, false, false, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.node->IsChildOfAuthorShadowHost(), c.author_child) << NodeLabel(c.node);
+    EXPECT_EQ(c.node->IsChildOfBuiltInOrLegacyShadowHost(), c.built_in_child) << NodeLabel(c.node);
+    EXPECT_EQ(c.node->CanParticipateInFlatTree(), c.takes_part) << NodeLabel(c.node);
+  }
+
+  // The nearest link up the flat tree, passing over a head `link`.
+  Element* anchor = NewElement("a");
+  Element* span = NewElement("span");
+  Text* text = NewText("go");
+  anchor->AppendChild(span, &errors_);
+  span->AppendChild(text, &errors_);
+  anchor->SetIsLink(true);
+  EXPECT_EQ(text->EnclosingLinkEventParentOrSelf(), anchor);
+  EXPECT_EQ(anchor->EnclosingLinkEventParentOrSelf(), anchor);
+  EXPECT_EQ(plain_child->EnclosingLinkEventParentOrSelf(), nullptr);
+  Element* link = NewElement("link");
+  link->SetIsLink(true);
+  EXPECT_EQ(link->EnclosingLinkEventParentOrSelf(), nullptr);
+}
+
 TEST_F(NodeRelationsTest, TextContentReadsAndWrites) {
   EXPECT_TRUE(document()->TextContent().IsNull());
   Element* div = NewElement("div");

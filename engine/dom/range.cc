@@ -4,6 +4,7 @@
 
 #include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
+#include "engine/dom/tree_traversal.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 
@@ -173,6 +174,32 @@ void Range::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(owner_);
   start_.Trace(tracer);
   end_.Trace(tracer);
+}
+
+bool Range::SelectNodeContents(Node* node) {
+  if (node->nodeType() == Node::kDocumentTypeNode) return false;
+  int32_t length = 0;
+  if (node->IsCharacterDataNode()) {
+    length = static_cast<int32_t>(static_cast<CharacterData*>(node)->data().Length());
+  } else {
+    for (Node* child = node->firstChild(); child != nullptr; child = child->nextSibling()) ++length;
+  }
+  start_.Set(node, 0);
+  end_.Set(node, length);
+  return true;
+}
+
+bool Range::IsCollapsed() {
+  return start_.container() == end_.container() && start_.Offset() == end_.Offset();
+}
+
+Node* Range::FirstNode() {
+  Node* container = start_.container();
+  if (container->IsCharacterDataNode()) return container;
+  int32_t offset = start_.Offset();
+  if (Node* child = ChildAt(container, offset)) return child;
+  if (offset == 0) return container;
+  return TreeTraversal::NextSkippingChildrenInScope(container);
 }
 
 void Range::MoveToDocument(Document* document) {

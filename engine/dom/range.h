@@ -83,6 +83,13 @@ class Range {
   RangeBoundaryPoint& end() { return end_; }
   void SetStart(Node* container, int32_t offset) { start_.Set(container, offset); }
   void SetEnd(Node* container, int32_t offset) { end_.Set(container, offset); }
+  // Selects the contents of `node`: (node, 0) to (node, its length); false for a document type,
+  // which has no contents to select (the range is left as it was).
+  bool SelectNodeContents(Node* node);
+  bool IsCollapsed();
+  // The first node the range holds in tree order: a character-data start container itself, else
+  // the child at the start offset, else the container at offset 0, else the node after it.
+  Node* FirstNode();
   // Moves the range to `document`'s set (its start container moved there).
   void MoveToDocument(Document* document);
   // Leaves the owner's set: the range is no longer kept valid.

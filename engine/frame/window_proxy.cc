@@ -21,6 +21,7 @@
 #include "engine/bindings/world_activity_logger.h"
 #include "engine/bindings/wrappable_object.h"
 #include "engine/dom/document.h"
+#include "engine/dom/execution_context.h"
 #include "engine/dom/node_heap_snapshot.h"
 #include "engine/frame/cross_origin_access.h"
 #include "engine/frame/frame_script_controller.h"
@@ -549,6 +550,7 @@ void InstallFrameScriptHooks() {
   SetScriptContextOwnerHooks(&owner_hooks);
   SetScriptEngineStartupHooks(&startup_hooks);
   SetDocumentOriginObserver(&DocumentOriginChanged);
+  InstallExecutionContextLifecycleHooks();
 }
 
 }  // namespace engine
