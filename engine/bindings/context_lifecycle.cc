@@ -45,16 +45,25 @@ ContextLifecycleNotifier::~ContextLifecycleNotifier() { NotifyContextDestroyed()
 void ContextLifecycleNotifier::NotifyContextDestroyed() {
   if (destroyed_) return;
   destroyed_ = true;
-  // Observers may unregister others while they are told: take the list first.
+  // Observers may unregister or delete others while they are told: take the list first. Each
+  // keeps its notifier while it is told, so one that goes meanwhile empties its entry here
+  // (Remove) and is neither told nor touched afterwards.
   std::vector<LifecycleObserver*> observers = std::move(observers_);
   observers_.clear();
-  for (LifecycleObserver* observer : observers) {
-    observer->notifier_ = nullptr;
-    observer->context_ = nullptr;
-  }
+  notifying_ = &observers;
   iteration_state_ = kLifecycleNotifierNotifying;
-  for (LifecycleObserver* observer : observers) observer->OnContextDestroyed();
+  for (size_t i = 0; i < observers.size(); ++i) {
+    LifecycleObserver* observer = observers[i];
+    if (observer == nullptr) continue;
+    observer->OnContextDestroyed();
+    // Still here and still ours: it forgets the context, which may be collected before it.
+    if (observers[i] == observer && observer->notifier_ == this) {
+      observer->notifier_ = nullptr;
+      observer->context_ = nullptr;
+    }
+  }
   iteration_state_ = kLifecycleNotifierIdle;
+  notifying_ = nullptr;
 }
 
 void ContextLifecycleNotifier::DetachObservers() {
@@ -87,6 +96,10 @@ base::RefPtr<base::TaskRunner> ContextLifecycleNotifier::TaskRunner() const {
 void ContextLifecycleNotifier::Add(LifecycleObserver* observer) { observers_.push_back(observer); }
 
 void ContextLifecycleNotifier::Remove(LifecycleObserver* observer) {
+  if (notifying_ != nullptr) {
+    std::replace(notifying_->begin(), notifying_->end(), observer,
+                 static_cast<LifecycleObserver*>(nullptr));
+  }
   auto it = std::find(observers_.begin(), observers_.end(), observer);
   if (it != observers_.end()) observers_.erase(it);
 }

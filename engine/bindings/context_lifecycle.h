@@ -97,6 +97,8 @@ class ContextLifecycleNotifier {
 
   base::RefPtr<base::TaskRunner> task_runner_;
   std::vector<LifecycleObserver*> observers_;
+  // The observers being told of the destruction, while they are.
+  std::vector<LifecycleObserver*>* notifying_ = nullptr;
   bool destroyed_ = false;
   bool paused_ = false;
   uint32_t iteration_state_ = kLifecycleNotifierIdle;

@@ -12,6 +12,7 @@
 
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
+#include "engine/bindings/context_lifecycle.h"
 #include "engine/bindings/engine_debugger_link.h"
 #include "engine/bindings/instrumentation_sink.h"
 #include "engine/bindings/rejected_promise_tracker.h"
@@ -48,6 +49,7 @@ class FrameEngineStartupTest : public testing::Test {
     SetWrapperCreationHooks(nullptr);
     SetScriptEngineStartupHooks(nullptr);
     SetScriptContextOwnerHooks(nullptr);
+    SetContextLifecycleHooks(nullptr);
     SetWindowProxyHooks(nullptr);
     SetDocumentOriginObserver(nullptr);
     handle_scope_.reset();

@@ -1,5 +1,6 @@
 #include "engine/frame/test/frame_test_fixture.h"
 
+#include "engine/bindings/context_lifecycle.h"
 #include "engine/bindings/script_context_owner.h"
 #include "engine/bindings/script_engine_startup.h"
 #include "engine/bindings/script_string_cache.h"
@@ -23,6 +24,8 @@ void FrameTest::TearDown() {
   SetScriptContextOwnerHooks(nullptr);
   SetScriptEngineStartupHooks(nullptr);
   SetDocumentOriginObserver(nullptr);
+  // Tests after this one may give fake contexts that are no documents.
+  SetContextLifecycleHooks(nullptr);
   BindingTest::TearDown();
   // The script engine instance is gone and with it every wrapper: nothing holds the frames and
   // documents any more, and a collection finalizes them.
