@@ -107,6 +107,12 @@ bool UrlRequest::SetExtraHeader(std::string_view name, std::string_view value) {
   return true;
 }
 
+void UrlRequest::RemoveExtraHeader(std::string_view name) {
+  std::erase_if(extra_headers_, [name](const auto& header) {
+    return base::EqualIgnoringAsciiCase(header.first, name);
+  });
+}
+
 bool UrlRequest::GetExtraHeader(std::string_view name, std::string* value) const {
   for (const auto& header : extra_headers_) {
     if (base::EqualIgnoringAsciiCase(header.first, name)) {
@@ -468,10 +474,21 @@ bool UrlRequest::MaybeAskForLogin(const ResponseHeaders& headers) {
   auto challenge = base::MakeRefCounted<AuthChallengeInfo>();
   if (!FindBasicChallenge(headers, &challenge->scheme, &challenge->realm)) return false;
   if (AnswerFromCredentialCache(challenge->realm)) return true;
-  LoginHandlerFactory* factory = GetLoginHandlerFactory();
-  if (factory == nullptr) return false;
   challenge->challenger_host = url().host();
   challenge->challenger_port = static_cast<uint16_t>(std::max(0, url().EffectivePort()));
+  // The request's own delegate may answer the challenge itself.
+  base::WeakLink<UrlRequest> alive = weak_links_.GetWeakLink();
+  if (delegate_->OnAuthRequired(this, challenge)) {
+    if (!alive || status_ != Status::kPending) return true;
+    ++job_generation_;
+    DropJob();
+    auth_pending_ = true;
+    delegate_answers_auth_ = true;
+    return true;
+  }
+  if (!alive) return true;
+  LoginHandlerFactory* factory = GetLoginHandlerFactory();
+  if (factory == nullptr) return false;
   base::RefPtr<LoginHandler> handler = factory->CreateLoginHandler(challenge, this);
   if (!handler) return false;
   // The 401's body is not read: the transfer restarts with credentials or the request fails.
@@ -508,12 +525,14 @@ void UrlRequest::RestartWithBasicAuth(const std::u16string& user, const std::u16
 void UrlRequest::SetAuth(const AuthCredentials& credentials) {
   if (!auth_pending_ || status_ != Status::kPending) return;
   auth_pending_ = false;
+  delegate_answers_auth_ = false;
   RestartWithBasicAuth(credentials.username(), credentials.password());
 }
 
 void UrlRequest::CancelAuth() {
   if (!auth_pending_ || status_ != Status::kPending) return;
   auth_pending_ = false;
+  delegate_answers_auth_ = false;
   // Through a posted task, as every delegate call: the caller may still use the request.
   PostJobStartError(job_generation_, kNetAborted);
 }
@@ -521,6 +540,7 @@ void UrlRequest::CancelAuth() {
 void UrlRequest::EndAuthWait() {
   if (!auth_pending_) return;
   auth_pending_ = false;
+  if (std::exchange(delegate_answers_auth_, false)) return;
   LoginHandlerRegistry::Get()->RequestGone(this);
 }
 
@@ -569,8 +589,27 @@ bool UrlRequest::MaybeFollowRedirect(const ResponseHeaders& headers) {
              base::EqualIgnoringAsciiCase(header.first, "content-length");
     });
   }
+  RedirectInfo redirect{code, method_, next};
+  bool defer = false;
+  base::WeakLink<UrlRequest> alive = weak_links_.GetWeakLink();
+  delegate_->OnRedirectReceived(this, redirect, &defer);
+  if (!alive || status_ != Status::kPending) return true;
+  if (defer) {
+    // The job of the redirect is done with; the next one starts when the delegate follows.
+    ++job_generation_;
+    DropJob();
+    deferred_redirect_ = std::move(next);
+    return true;
+  }
   if (FollowRedirectTo(std::move(next))) BeginJob();
   return true;
+}
+
+void UrlRequest::FollowDeferredRedirect() {
+  if (!deferred_redirect_ || status_ != Status::kPending) return;
+  ParsedUrl next = std::move(*deferred_redirect_);
+  deferred_redirect_.reset();
+  if (FollowRedirectTo(std::move(next))) BeginJob();
 }
 
 bool UrlRequest::FollowRedirectTo(ParsedUrl next) {
