@@ -103,6 +103,7 @@ void RequestContextBuilder::ApplyProxies(runtime_base::RequestContext* context) 
     config.SetExceptions(bypass);
   }
   context->services()->lookup()->SetConfigSource(runtime_base::NewConfigSource(config));
+  context->services()->lookup()->ReapplyConfig();
 }
 
 std::unique_ptr<runtime_base::RequestContext> RequestContextBuilder::Build() {

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "app/services/partitions/emulated_network_transaction.h"
 #include "base/callback/callback.h"
 #include "base/memory/ref_counted_object.h"
 #include "base/path/file_path.h"
@@ -38,8 +39,6 @@ class CommandLine;
 }
 
 namespace app {
-
-class NetworkConditionsHolder;
 
 // The command-line switches a partition's request context follows.
 struct RequestContextSwitches {
