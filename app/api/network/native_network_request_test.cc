@@ -15,6 +15,7 @@
 #include "base/callback/code_location.h"
 #include "base/tasks/task_loop.h"
 #include "base/threads/signal_event.h"
+#include "runtime_base/loader/cookie_store.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/threads/host_threads.h"
 
@@ -85,6 +86,10 @@ class NativeNetworkRequestTest : public ::testing::Test {
                                runtime_base::TestHttpConnection& c) {
       c.Write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nonly this");
       c.Close();
+    });
+    server_.Route("/cookie", [](const runtime_base::TestHttpRequest& r,
+                                runtime_base::TestHttpConnection& c) {
+      runtime_base::WriteTestAnswer(c, 200, "cookie:" + r.Header("cookie"));
     });
     ASSERT_TRUE(server_.Start());
     ASSERT_TRUE(threads_.Start());
@@ -186,6 +191,25 @@ TEST_F(NativeNetworkRequestTest, AShortBodyEndsInOneResponseError) {
   EXPECT_EQ(client_.events.back(), "response-error");
   EXPECT_EQ(std::count(client_.events.begin(), client_.events.end(), "completed"), 0);
   EXPECT_EQ(client_.body, "only this");
+  request->Terminate();
+}
+
+// Script requests carry none of the partition's cookies, even where a page's request would.
+TEST_F(NativeNetworkRequestTest, NoCookieGoesOutWithAScriptRequest) {
+  std::string url = server_.Url("/cookie");
+  OnNetwork([this, url] {
+    getter_ = base::MakeRefCounted<runtime_base::LazyRequestContextGetter>(
+        runtime_base::GetHostThreadRunner(kHostThreadIo), base::BindOnce([url] {
+          auto context = std::make_unique<runtime_base::RequestContext>();
+          context->set_cookie_store(std::make_unique<runtime_base::CookieStore>());
+          EXPECT_TRUE(context->cookie_store()->SetCookieFromLine(runtime_base::ParsedUrl(url),
+                                                                 "kept=1; Max-Age=3600"));
+          return context;
+        }));
+  });
+  base::RefPtr<NativeNetworkRequest> request = Start("/cookie");
+  RunUntilQuit();
+  EXPECT_EQ(client_.body, "cookie:");
   request->Terminate();
 }
 
