@@ -64,8 +64,8 @@ base::RefPtr<NativeNetworkRequest> NativeNetworkRequest::Create(
   base::RefPtr<NativeNetworkRequest> request(new NativeNetworkRequest(client));
   if (!runtime_base::PostTaskToThread(
           kHostThreadIo, KILN_FROM_HERE,
-          base::BindOnce(&NativeNetworkRequest::Initialize, request, std::move(getter), method,
-                         url, redirect_policy))) {
+          base::BindOnce(&NativeNetworkRequest::Initialize, request, std::move(getter), method, url,
+                         redirect_policy))) {
     return nullptr;
   }
   return request;
@@ -73,10 +73,9 @@ base::RefPtr<NativeNetworkRequest> NativeNetworkRequest::Create(
 
 void NativeNetworkRequest::Terminate() {
   client_ = nullptr;
-  runtime_base::PostTaskToThread(
-      kHostThreadIo, KILN_FROM_HERE,
-      base::BindOnce(&NativeNetworkRequest::ReleaseNetworkRequest,
-                     base::RefPtr<NativeNetworkRequest>(this)));
+  runtime_base::PostTaskToThread(kHostThreadIo, KILN_FROM_HERE,
+                                 base::BindOnce(&NativeNetworkRequest::ReleaseNetworkRequest,
+                                                base::RefPtr<NativeNetworkRequest>(this)));
 }
 
 bool NativeNetworkRequest::Write(base::RefPtr<runtime_base::IoBuffer> chunk, bool is_last) {
@@ -87,10 +86,9 @@ bool NativeNetworkRequest::Write(base::RefPtr<runtime_base::IoBuffer> chunk, boo
 }
 
 void NativeNetworkRequest::Cancel() {
-  runtime_base::PostTaskToThread(
-      kHostThreadIo, KILN_FROM_HERE,
-      base::BindOnce(&NativeNetworkRequest::CancelOnNetworkThread,
-                     base::RefPtr<NativeNetworkRequest>(this)));
+  runtime_base::PostTaskToThread(kHostThreadIo, KILN_FROM_HERE,
+                                 base::BindOnce(&NativeNetworkRequest::CancelOnNetworkThread,
+                                                base::RefPtr<NativeNetworkRequest>(this)));
 }
 
 bool NativeNetworkRequest::SetExtraHeader(const std::string& name, const std::string& value) {
@@ -115,24 +113,21 @@ void NativeNetworkRequest::AnswerAuthentication(const std::u16string& user,
 }
 
 void NativeNetworkRequest::PostFollowRedirect() {
-  runtime_base::PostTaskToThread(
-      kHostThreadIo, KILN_FROM_HERE,
-      base::BindOnce(&NativeNetworkRequest::FollowRedirect,
-                     base::RefPtr<NativeNetworkRequest>(this)));
+  runtime_base::PostTaskToThread(kHostThreadIo, KILN_FROM_HERE,
+                                 base::BindOnce(&NativeNetworkRequest::FollowRedirect,
+                                                base::RefPtr<NativeNetworkRequest>(this)));
 }
 
 void NativeNetworkRequest::PostRemoveExtraHeader(const std::string& name) {
-  runtime_base::PostTaskToThread(
-      kHostThreadIo, KILN_FROM_HERE,
-      base::BindOnce(&NativeNetworkRequest::RemoveExtraHeader,
-                     base::RefPtr<NativeNetworkRequest>(this), name));
+  runtime_base::PostTaskToThread(kHostThreadIo, KILN_FROM_HERE,
+                                 base::BindOnce(&NativeNetworkRequest::RemoveExtraHeader,
+                                                base::RefPtr<NativeNetworkRequest>(this), name));
 }
 
 void NativeNetworkRequest::PostAddLoadFlags(int32_t flags) {
-  runtime_base::PostTaskToThread(
-      kHostThreadIo, KILN_FROM_HERE,
-      base::BindOnce(&NativeNetworkRequest::AddLoadFlags, base::RefPtr<NativeNetworkRequest>(this),
-                     flags));
+  runtime_base::PostTaskToThread(kHostThreadIo, KILN_FROM_HERE,
+                                 base::BindOnce(&NativeNetworkRequest::AddLoadFlags,
+                                                base::RefPtr<NativeNetworkRequest>(this), flags));
 }
 
 bool NativeNetworkRequest::PostReport(base::Callback<void(Client*)> report) {
@@ -152,7 +147,8 @@ void NativeNetworkRequest::Initialize(base::RefPtr<runtime_base::LazyRequestCont
   redirect_policy_ = redirect_policy;
   getter_ = std::move(getter);
   getter_->AddShutdownObserver(this);
-  runtime_base::RequestContext* context = getter_->shutting_down() ? nullptr : getter_->GetContext();
+  runtime_base::RequestContext* context =
+      getter_->shutting_down() ? nullptr : getter_->GetContext();
   if (context == nullptr) return CancelWithError(kShutDownMessage, true);
   runtime_base::ParsedUrl parsed(url);
   if (!parsed.is_valid()) return CancelWithError(kNoRequestMessage, true);
@@ -193,9 +189,9 @@ void NativeNetworkRequest::WriteChunk(const base::RefPtr<runtime_base::IoBuffer>
   network_request_->Start();
 }
 
-void NativeNetworkRequest::OnRedirectReceived(runtime_base::UrlRequest* request,
-                                              const runtime_base::UrlRequest::RedirectInfo& redirect,
-                                              bool* defer) {
+void NativeNetworkRequest::OnRedirectReceived(
+    runtime_base::UrlRequest* request, const runtime_base::UrlRequest::RedirectInfo& redirect,
+    bool* defer) {
   if (network_request_ == nullptr) return;
   if (redirect_policy_ == kErrorPolicy) {
     network_request_->Cancel();
@@ -204,12 +200,12 @@ void NativeNetworkRequest::OnRedirectReceived(runtime_base::UrlRequest* request,
   if (redirect_policy_ != kManualPolicy) return;
   *defer = true;
   auto head = base::MakeRefCounted<NetworkResponseHead>(request->response_headers());
-  PostReport(base::BindOnce(
-      [](int32_t status, const std::string& method, const std::string& url,
-         const base::RefPtr<NetworkResponseHead>& head,
-         Client* client) { client->OnRedirectReceived(status, method, url, head); },
-      static_cast<int32_t>(redirect.status_code), redirect.new_method, redirect.new_url.text(),
-      std::move(head)));
+  PostReport(
+      base::BindOnce([](int32_t status, const std::string& method, const std::string& url,
+                        const base::RefPtr<NetworkResponseHead>& head,
+                        Client* client) { client->OnRedirectReceived(status, method, url, head); },
+                     static_cast<int32_t>(redirect.status_code), redirect.new_method,
+                     redirect.new_url.text(), std::move(head)));
 }
 
 void NativeNetworkRequest::FollowRedirect() {
@@ -223,11 +219,9 @@ void NativeNetworkRequest::FollowRedirect() {
 bool NativeNetworkRequest::OnAuthRequired(
     runtime_base::UrlRequest* request,
     const base::RefPtr<runtime_base::AuthChallengeInfo>& challenge) {
-  PostReport(base::BindOnce(
-      [](const base::RefPtr<runtime_base::AuthChallengeInfo>& challenge, Client* client) {
-        client->OnAuthenticationRequired(challenge);
-      },
-      challenge));
+  PostReport(base::BindOnce([](const base::RefPtr<runtime_base::AuthChallengeInfo>& challenge,
+                               Client* client) { client->OnAuthenticationRequired(challenge); },
+                            challenge));
   return true;
 }
 

@@ -7,8 +7,9 @@
 //   base::RefPtr<app::NativeNetworkRequest> request = app::NativeNetworkRequest::Create(
 //       session->request_context_getter(), "POST", "http://127.0.0.1:8080/", "proceed", client);
 //   request->Write(chunk, /*is_last=*/true);          // the request starts with the last write
-//   ...                                               // client->OnResponseStarted, OnResponseData...
-//   request->Terminate();                             // no report reaches the client afterwards
+//   ...                                               // client->OnResponseStarted,
+//   OnResponseData... request->Terminate();                             // no report reaches the
+//   client afterwards
 //
 // The main thread (host thread 0) creates the object, calls the posting operations and receives
 // every report; the network thread (host thread 6) owns the UrlRequest, the upload state and the

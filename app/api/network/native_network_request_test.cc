@@ -73,24 +73,24 @@ class RecordingClient final : public NativeNetworkRequest::Client {
 class NativeNetworkRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_.Route("/hello", [](const runtime_base::TestHttpRequest&,
-                               runtime_base::TestHttpConnection& c) {
-      runtime_base::WriteTestAnswer(c, 200, "hello");
-    });
-    server_.Route("/stall", [](const runtime_base::TestHttpRequest&,
-                               runtime_base::TestHttpConnection& c) {
-      c.Write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nfirst");
-      c.WaitForPeerClose();
-    });
-    server_.Route("/short", [](const runtime_base::TestHttpRequest&,
-                               runtime_base::TestHttpConnection& c) {
-      c.Write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nonly this");
-      c.Close();
-    });
-    server_.Route("/cookie", [](const runtime_base::TestHttpRequest& r,
-                                runtime_base::TestHttpConnection& c) {
-      runtime_base::WriteTestAnswer(c, 200, "cookie:" + r.Header("cookie"));
-    });
+    server_.Route("/hello",
+                  [](const runtime_base::TestHttpRequest&, runtime_base::TestHttpConnection& c) {
+                    runtime_base::WriteTestAnswer(c, 200, "hello");
+                  });
+    server_.Route("/stall",
+                  [](const runtime_base::TestHttpRequest&, runtime_base::TestHttpConnection& c) {
+                    c.Write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nfirst");
+                    c.WaitForPeerClose();
+                  });
+    server_.Route("/short",
+                  [](const runtime_base::TestHttpRequest&, runtime_base::TestHttpConnection& c) {
+                    c.Write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nonly this");
+                    c.Close();
+                  });
+    server_.Route("/cookie",
+                  [](const runtime_base::TestHttpRequest& r, runtime_base::TestHttpConnection& c) {
+                    runtime_base::WriteTestAnswer(c, 200, "cookie:" + r.Header("cookie"));
+                  });
     ASSERT_TRUE(server_.Start());
     ASSERT_TRUE(threads_.Start());
     getter_ = base::MakeRefCounted<runtime_base::LazyRequestContextGetter>(

@@ -101,8 +101,7 @@ struct Members {
     return request->response_head() ? request->response_head()->headers().status_text()
                                     : std::string();
   }
-  static v8::Local<v8::Value> ResponseHeaders(ScriptNetworkRequest* request,
-                                              v8::Isolate* isolate) {
+  static v8::Local<v8::Value> ResponseHeaders(ScriptNetworkRequest* request, v8::Isolate* isolate) {
     return HeadersToScript(isolate, request->response_head().get());
   }
   static uint32_t VersionMajor(ScriptNetworkRequest* request) {
@@ -299,10 +298,9 @@ void ScriptNetworkRequest::OnRedirectReceived(int32_t status_code, const std::st
                                               const base::RefPtr<NetworkResponseHead>& head) {
   if ((request_state_ & (kAborted | kClosed)) != 0 || backend_ == nullptr) return;
   WithWrapperScope(this, [&](v8::Isolate* isolate) {
-    v8::Local<v8::Value> argv[] = {v8::Integer::New(isolate, status_code),
-                                   MakeScriptString(isolate, new_method),
-                                   MakeScriptString(isolate, new_url),
-                                   HeadersToScript(isolate, head.get())};
+    v8::Local<v8::Value> argv[] = {
+        v8::Integer::New(isolate, status_code), MakeScriptString(isolate, new_method),
+        MakeScriptString(isolate, new_url), HeadersToScript(isolate, head.get())};
     RaiseChannelEvent(kRequestChannelMethod, false, "redirected", 4, argv);
     return true;
   });

@@ -53,8 +53,8 @@ std::unique_ptr<runtime_base::RequestContext> BuildSessionRequestContext(
   // Every transaction of the session can run under emulated conditions.
   settings.conditions = std::move(conditions);
   settings.job_factory_maker = base::BindOnce(
-      [](const base::RefPtr<base::TaskRunner>& file_runner, runtime_base::RequestContext* context)
-          -> std::unique_ptr<runtime_base::JobFactory> {
+      [](const base::RefPtr<base::TaskRunner>& file_runner,
+         runtime_base::RequestContext* context) -> std::unique_ptr<runtime_base::JobFactory> {
         std::map<std::string, std::unique_ptr<SchemeHandler>> no_handlers;
         return SessionContext::CreateRequestJobFactory(context, &no_handlers, file_runner);
       },
