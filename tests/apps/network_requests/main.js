@@ -23,6 +23,10 @@ const server = http.createServer((request, response) => {
       response.writeHead(302, { Location: '/plain' });
       return response.end();
     }
+    if (path === '/loop') {
+      response.writeHead(302, { Location: '/loop' });
+      return response.end();
+    }
     if (path === '/auth') {
       const expected = 'Basic ' + Buffer.from('user:secret').toString('base64');
       if (request.headers.authorization !== expected) {
@@ -163,6 +167,8 @@ app.on('ready', async () => {
     failures[name] = outcome.events.filter((e) => e.startsWith('requestFailed')).length;
     target.close();
   }
+  const loop = await run({ targetUrl: `${base}/loop` }, end);
+  failures.redirectLoop = loop.events.filter((e) => e.startsWith('requestFailed')).length;
   print({ hostile: failures });
 
   let thrown;
