@@ -5,6 +5,8 @@
 
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
+#include "base/metrics/md5.h"
+#include "base/process/random_bytes.h"
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/text/ascii_case.h"
@@ -472,8 +474,16 @@ void UrlRequest::OnJobReadComplete(uint64_t generation, int result) {
 bool UrlRequest::MaybeAskForLogin(const ResponseHeaders& headers) {
   if (headers.status_code() != 401 || !url().IsSpecial()) return false;
   auto challenge = base::MakeRefCounted<AuthChallengeInfo>();
-  if (!FindBasicChallenge(headers, &challenge->scheme, &challenge->realm)) return false;
-  if (AnswerFromCredentialCache(challenge->realm)) return true;
+  digest_.reset();
+  if (FindBasicChallenge(headers, &challenge->scheme, &challenge->realm)) {
+    if (AnswerFromCredentialCache(challenge->realm)) return true;
+  } else {
+    DigestChallenge digest;
+    if (!FindDigestChallenge(headers, &digest)) return false;
+    challenge->scheme = digest.scheme;
+    challenge->realm = digest.realm;
+    digest_ = std::move(digest);
+  }
   challenge->challenger_host = url().host();
   challenge->challenger_port = static_cast<uint16_t>(std::max(0, url().EffectivePort()));
   // The request's own delegate may answer the challenge itself.
@@ -522,10 +532,48 @@ void UrlRequest::RestartWithBasicAuth(const std::u16string& user, const std::u16
   StartJob();
 }
 
+void UrlRequest::RestartWithDigestAuth(const std::u16string& user, const std::u16string& secret) {
+  // RFC 7616 with MD5: HA1 = MD5(user:realm:password), HA2 = MD5(method:uri), and with the
+  // "auth" quality of protection the response covers a client nonce and a count.
+  const DigestChallenge& digest = *digest_;
+  std::string user_text = base::ConvertWideToUtf8(user);
+  std::string a1 = user_text + ":" + digest.realm + ":" + base::ConvertWideToUtf8(secret);
+  std::string ha1 = base::Md5HexOfText(a1.data(), a1.size());
+  WipeText(&a1);
+  std::string uri = url().path().empty() ? "/" : url().path();
+  if (!url().query().empty()) uri += "?" + url().query();
+  std::string a2 = method_ + ":" + uri;
+  std::string ha2 = base::Md5HexOfText(a2.data(), a2.size());
+  std::string value = "Digest username=\"" + user_text + "\", realm=\"" + digest.realm +
+                      "\", nonce=\"" + digest.nonce + "\", uri=\"" + uri + "\"";
+  std::string answer;
+  if (digest.qop_auth) {
+    uint8_t random[8];
+    base::FillRandomBytes(random, sizeof(random));
+    std::string cnonce =
+        base::Md5HexOfText(reinterpret_cast<const char*>(random), sizeof(random)).substr(0, 16);
+    const char* count = "00000001";
+    answer = ha1 + ":" + digest.nonce + ":" + count + ":" + cnonce + ":auth:" + ha2;
+    value += ", qop=auth, nc=" + std::string(count) + ", cnonce=\"" + cnonce + "\"";
+  } else {
+    answer = ha1 + ":" + digest.nonce + ":" + ha2;
+  }
+  value += ", response=\"" + base::Md5HexOfText(answer.data(), answer.size()) + "\"";
+  if (!digest.opaque.empty()) value += ", opaque=\"" + digest.opaque + "\"";
+  value += ", algorithm=MD5";
+  WipeText(&ha1);
+  WipeAuthorization(&extra_headers_);
+  extra_headers_.emplace_back("Authorization", std::move(value));
+  auth_origin_ = OriginOf(url());
+  digest_.reset();
+  StartJob();
+}
+
 void UrlRequest::SetAuth(const AuthCredentials& credentials) {
   if (!auth_pending_ || status_ != Status::kPending) return;
   auth_pending_ = false;
   delegate_answers_auth_ = false;
+  if (digest_) return RestartWithDigestAuth(credentials.username(), credentials.password());
   RestartWithBasicAuth(credentials.username(), credentials.password());
 }
 

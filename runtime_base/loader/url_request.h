@@ -248,6 +248,8 @@ class UrlRequest {
   bool AnswerFromCredentialCache(const std::string& realm);
   // Restarts the transfer with a Basic Authorization header for the request's origin.
   void RestartWithBasicAuth(const std::u16string& user, const std::u16string& secret);
+  // Restarts the transfer with a Digest Authorization header answering digest_.
+  void RestartWithDigestAuth(const std::u16string& user, const std::u16string& secret);
   // Tells the login registry when the request ends while it waits for an answer.
   void EndAuthWait();
   void Fail(int error);
@@ -305,6 +307,8 @@ class UrlRequest {
   int decoded_size_ = 0;
   std::set<const void*> marks_;
   bool auth_pending_ = false;
+  // The Digest challenge the pending answer is for (none for Basic).
+  std::optional<DigestChallenge> digest_;
   // The pending answer comes from the delegate, not from a login handler.
   bool delegate_answers_auth_ = false;
   bool cached_credentials_tried_ = false;

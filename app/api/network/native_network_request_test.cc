@@ -13,6 +13,7 @@
 
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
+#include "base/metrics/md5.h"
 #include "base/tasks/task_loop.h"
 #include "base/threads/signal_event.h"
 #include "runtime_base/loader/cookie_store.h"
@@ -32,8 +33,10 @@ class RecordingClient final : public NativeNetworkRequest::Client {
                           const base::RefPtr<NetworkResponseHead>&) override {
     Note("redirect:" + std::to_string(status_code));
   }
-  void OnAuthenticationRequired(const base::RefPtr<runtime_base::AuthChallengeInfo>&) override {
-    Note("auth");
+  void OnAuthenticationRequired(
+      const base::RefPtr<runtime_base::AuthChallengeInfo>& challenge) override {
+    Note("auth:" + challenge->scheme);
+    if (on_auth) on_auth();
   }
   void OnResponseStarted(const base::RefPtr<NetworkResponseHead>& head) override {
     status = head->headers().status_code();
@@ -58,6 +61,7 @@ class RecordingClient final : public NativeNetworkRequest::Client {
   std::string error;
   int status = 0;
   std::string quit_at;
+  std::function<void()> on_auth;
   base::LoopRun* run = nullptr;
 
  private:
@@ -69,6 +73,38 @@ class RecordingClient final : public NativeNetworkRequest::Client {
     if (run != nullptr) run->Quit();
   }
 };
+
+// The value of `name` in a Digest Authorization header (quoted or not), or empty.
+std::string DigestField(const std::string& header, const std::string& name) {
+  size_t at = header.find(" " + name + "=");
+  if (at == std::string::npos) at = header.find("," + name + "=");
+  if (at == std::string::npos) return "";
+  at += name.size() + 2;
+  if (at < header.size() && header[at] == '"') {
+    size_t end = header.find('"', at + 1);
+    return end == std::string::npos ? "" : header.substr(at + 1, end - at - 1);
+  }
+  size_t end = header.find(',', at);
+  return header.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+std::string Md5Hex(const std::string& text) { return base::Md5HexOfText(text.data(), text.size()); }
+
+// The server's side of RFC 7616 with MD5 and qop=auth.
+bool DigestAnswerIsRight(const std::string& header, const std::string& method,
+                         const std::string& user, const std::string& realm,
+                         const std::string& password) {
+  if (header.rfind("Digest ", 0) != 0 || DigestField(header, "username") != user ||
+      DigestField(header, "nonce") != "n0nce" || DigestField(header, "opaque") != "op" ||
+      DigestField(header, "qop") != "auth") {
+    return false;
+  }
+  std::string ha1 = Md5Hex(user + ":" + realm + ":" + password);
+  std::string ha2 = Md5Hex(method + ":" + DigestField(header, "uri"));
+  std::string expected = Md5Hex(ha1 + ":n0nce:" + DigestField(header, "nc") + ":" +
+                                DigestField(header, "cnonce") + ":auth:" + ha2);
+  return DigestField(header, "response") == expected;
+}
 
 class NativeNetworkRequestTest : public ::testing::Test {
  protected:
@@ -91,6 +127,16 @@ class NativeNetworkRequestTest : public ::testing::Test {
                   [](const runtime_base::TestHttpRequest& r, runtime_base::TestHttpConnection& c) {
                     runtime_base::WriteTestAnswer(c, 200, "cookie:" + r.Header("cookie"));
                   });
+    server_.Route(
+        "/digest", [](const runtime_base::TestHttpRequest& r, runtime_base::TestHttpConnection& c) {
+          if (DigestAnswerIsRight(r.Header("authorization"), r.method, "user", "kiln", "secret")) {
+            return runtime_base::WriteTestAnswer(c, 200, "welcome");
+          }
+          runtime_base::WriteTestAnswer(
+              c, 401, "no",
+              "WWW-Authenticate: Digest realm=\"kiln\", nonce=\"n0nce\", qop=\"auth,auth-int\", "
+              "opaque=\"op\"\r\n");
+        });
     ASSERT_TRUE(server_.Start());
     ASSERT_TRUE(threads_.Start());
     getter_ = base::MakeRefCounted<runtime_base::LazyRequestContextGetter>(
@@ -191,6 +237,18 @@ TEST_F(NativeNetworkRequestTest, AShortBodyEndsInOneResponseError) {
   EXPECT_EQ(client_.events.back(), "response-error");
   EXPECT_EQ(std::count(client_.events.begin(), client_.events.end(), "completed"), 0);
   EXPECT_EQ(client_.body, "only this");
+  request->Terminate();
+}
+
+TEST_F(NativeNetworkRequestTest, ADigestChallengeIsAnsweredWithTheScriptsCredentials) {
+  base::RefPtr<NativeNetworkRequest> request;
+  client_.on_auth = [&request] { request->AnswerAuthentication(u"user", u"secret"); };
+  request = Start("/digest");
+  RunUntilQuit();
+  EXPECT_EQ(client_.events,
+            (std::vector<std::string>{"auth:Digest", "started", "data", "completed"}));
+  EXPECT_EQ(client_.body, "welcome");
+  EXPECT_EQ(client_.status, 200);
   request->Terminate();
 }
 
