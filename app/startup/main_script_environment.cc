@@ -32,6 +32,7 @@
 #include "app/api/modules/system_color_module.h"
 #include "app/api/modules/trace_control_module.h"
 #include "app/api/modules/update_service_module.h"
+#include "app/api/network/network_module.h"
 #include "app/api/network/protocol_module.h"
 #include "app/api/page/embedded_contents_module.h"
 #include "app/api/page/page_view_object.h"
@@ -95,6 +96,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   MenuObject::RegisterMenuModule();
   RegisterApplicationModules();
   ProtocolModule::Register();
+  NetworkModule::Register();
   PartitionContext::RegisterModule();
   PageViewObject::RegisterPageViewModule();
   PageViewObject::SetHostWindowObjectFinder(&ScriptWindowObject::FindWrapperForWindow);

@@ -218,6 +218,23 @@ void HttpNetworkTransaction::Release() {
   header_list_ = nullptr;
   if (resolve_list_ != nullptr) Curl().slist_free_all(static_cast<curl_slist*>(resolve_list_));
   resolve_list_ = nullptr;
+  if (connect_to_list_ != nullptr) {
+    Curl().slist_free_all(static_cast<curl_slist*>(connect_to_list_));
+  }
+  connect_to_list_ = nullptr;
+}
+
+bool HttpNetworkTransaction::ApplyHostMapping() {
+  const ParsedUrl& url = info_->url;
+  std::string host;
+  int port = url.EffectivePort();
+  if (Proxied() || !context_->host_mapping_rules().Rewrite(url.host(), &host, &port)) return false;
+  // The connection goes to the mapped host; the request keeps its URL and Host header.
+  std::string entry = url.host() + ":" + std::to_string(url.EffectivePort()) + ":" + host + ":" +
+                      std::to_string(port);
+  connect_to_list_ = Curl().slist_append(nullptr, entry.c_str());
+  Curl().easy_setopt(easy_, CURLOPT_CONNECT_TO, connect_to_list_);
+  return true;
 }
 
 int HttpNetworkTransaction::BeginOperation(CompletionCallback callback) {
@@ -369,7 +386,7 @@ void HttpNetworkTransaction::SetUpTransfer() {
     Curl().easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 0L);
   }
   ApplyProxy(roots);
-  UseCachedAddresses();
+  if (!ApplyHostMapping()) UseCachedAddresses();
   checking_peer_ = check_peer_ && !excepted;
   if (checking_peer_) {
     // The job checks the chain and the name itself (OnPeerChain). Resumed sessions would skip

@@ -155,6 +155,8 @@ class HttpNetworkTransaction final : public HttpTransaction, private PeerChecker
   bool Proxied() const;
   // Connects to the host cache's live addresses of a host name, when it has them.
   void UseCachedAddresses();
+  // Sends the connection where the context's mapping rules say; false when no rule applies.
+  bool ApplyHostMapping();
   // Puts the address connected to into the host cache, when it came from a resolution.
   void NoteConnectedAddress();
   void Release();
@@ -238,6 +240,8 @@ class HttpNetworkTransaction final : public HttpTransaction, private PeerChecker
   size_t proxy_index_ = 0;
   // The host-cache entry given to libcurl (a curl_slist), and whether one was given.
   void* resolve_list_ = nullptr;
+  // The CONNECT_TO entry of a host the context's mapping rules send elsewhere.
+  void* connect_to_list_ = nullptr;
   bool used_cached_addresses_ = false;
   base::WeakLinkIssuerFor<HttpNetworkTransaction> weak_links_{this};
 };

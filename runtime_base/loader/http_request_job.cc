@@ -49,7 +49,10 @@ void HttpRequestJob::Start() {
   if (!named && !header.empty() && !context->emulation_client().empty()) {
     info_.extra_headers.emplace_back(header, context->emulation_client());
   }
-  if (r->upload()) {
+  if (r->upload_stream() != nullptr) {
+    // The request owns its stream; a restart (redirect, credentials) reads it from the start.
+    info_.upload = r->upload_stream();
+  } else if (r->upload()) {
     upload_ =
         std::make_unique<ElementsUploadStream>(r->upload(), static_cast<int64_t>(r->identifier()));
     info_.upload = upload_.get();

@@ -1,6 +1,7 @@
 #include "runtime_base/loader/login_handler.h"
 
 #include <atomic>
+#include <map>
 
 #include "runtime_base/loader/response_headers.h"
 
@@ -23,14 +24,16 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 // Reads the realm parameter of the challenge parameters that start at `at` in `text` (up to the
 // next challenge or the end). A realm may be a token or a quoted string with backslash escapes.
-std::string ReadRealm(std::string_view text, size_t at) {
+// The parameters of the challenge whose scheme token ends at `at`, names in lower case.
+std::map<std::string, std::string> ReadParameters(std::string_view text, size_t at) {
+  std::map<std::string, std::string> parameters;
   while (at < text.size()) {
     while (at < text.size() && (IsSpace(text[at]) || text[at] == ',')) ++at;
     size_t name_begin = at;
     while (at < text.size() && text[at] != '=' && text[at] != ',' && !IsSpace(text[at])) ++at;
     std::string_view name = text.substr(name_begin, at - name_begin);
     while (at < text.size() && IsSpace(text[at])) ++at;
-    if (at >= text.size() || text[at] != '=') return {};  // the next challenge's scheme
+    if (at >= text.size() || text[at] != '=') return parameters;  // the next challenge's scheme
     ++at;
     while (at < text.size() && IsSpace(text[at])) ++at;
     std::string value;
@@ -43,9 +46,48 @@ std::string ReadRealm(std::string_view text, size_t at) {
     } else {
       while (at < text.size() && text[at] != ',' && !IsSpace(text[at])) value.push_back(text[at++]);
     }
-    if (EqualsIgnoringCase(name, "realm")) return value;
+    std::string lower;
+    for (char c : name)
+      lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    parameters.emplace(std::move(lower), std::move(value));
   }
-  return {};
+  return parameters;
+}
+
+std::string ReadRealm(std::string_view text, size_t at) {
+  std::map<std::string, std::string> parameters = ReadParameters(text, at);
+  auto found = parameters.find("realm");
+  return found == parameters.end() ? std::string() : found->second;
+}
+
+// Calls `visit(scheme token, position after it, header text)` for each challenge of the
+// response's WWW-Authenticate headers, in order, until it answers true.
+template <typename Visit>
+bool ForEachChallenge(const ResponseHeaders& headers, Visit visit) {
+  for (const auto& [name, value] : headers.headers()) {
+    if (!EqualsIgnoringCase(name, "www-authenticate")) continue;
+    std::string_view text = value;
+    size_t at = 0;
+    while (at < text.size()) {
+      while (at < text.size() && (IsSpace(text[at]) || text[at] == ',')) ++at;
+      size_t begin = at;
+      while (at < text.size() && !IsSpace(text[at]) && text[at] != ',' && text[at] != '=') ++at;
+      std::string_view token = text.substr(begin, at - begin);
+      if (at < text.size() && text[at] == '=') {
+        ++at;
+        if (at < text.size() && text[at] == '"') {
+          for (++at; at < text.size() && text[at] != '"'; ++at) {
+            if (text[at] == '\\') ++at;
+          }
+          if (at < text.size()) ++at;
+        }
+        while (at < text.size() && text[at] != ',') ++at;
+        continue;
+      }
+      if (!token.empty() && visit(token, at, text)) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -81,6 +123,38 @@ bool FindBasicChallenge(const ResponseHeaders& headers, std::string* scheme, std
     }
   }
   return false;
+}
+
+bool FindDigestChallenge(const ResponseHeaders& headers, DigestChallenge* out) {
+  return ForEachChallenge(headers, [out](std::string_view token, size_t at, std::string_view text) {
+    if (!EqualsIgnoringCase(token, "digest")) return false;
+    std::map<std::string, std::string> parameters = ReadParameters(text, at);
+    std::string algorithm = parameters["algorithm"];
+    // Only MD5 (the default) is answered; a challenge without a nonce cannot be.
+    if ((!algorithm.empty() && !EqualsIgnoringCase(algorithm, "md5")) ||
+        parameters["nonce"].empty()) {
+      return false;
+    }
+    out->scheme = std::string(token);
+    out->realm = parameters["realm"];
+    out->nonce = parameters["nonce"];
+    out->opaque = parameters["opaque"];
+    std::string_view qop = parameters["qop"];
+    // "auth" among the offered qualities of protection (a list such as "auth,auth-int").
+    out->qop_auth = false;
+    size_t from = 0;
+    while (from <= qop.size()) {
+      size_t comma = qop.find(',', from);
+      std::string_view item =
+          qop.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
+      while (!item.empty() && IsSpace(item.front())) item.remove_prefix(1);
+      while (!item.empty() && IsSpace(item.back())) item.remove_suffix(1);
+      if (EqualsIgnoringCase(item, "auth")) out->qop_auth = true;
+      if (comma == std::string_view::npos) break;
+      from = comma + 1;
+    }
+    return true;
+  });
 }
 
 void WipeText(std::u16string* text) {

@@ -63,6 +63,18 @@ class AuthChallengeInfo final : public base::RefCountedObject {
 // when there is none.
 bool FindBasicChallenge(const ResponseHeaders& headers, std::string* scheme, std::string* realm);
 
+// A Digest challenge (MD5, the one algorithm answered): its realm, nonce, opaque text and whether
+// it offers the "auth" quality of protection.
+struct DigestChallenge {
+  std::string scheme;
+  std::string realm;
+  std::string nonce;
+  std::string opaque;
+  bool qop_auth = false;
+};
+// The first Digest challenge with MD5 (or no algorithm) and a nonce; false when there is none.
+bool FindDigestChallenge(const ResponseHeaders& headers, DigestChallenge* out);
+
 // Overwrites the characters of `text` with zeros, then empties it (its buffer stays allocated).
 void WipeText(std::u16string* text);
 void WipeText(std::string* text);

@@ -56,6 +56,31 @@ TEST(BasicChallengeTest, FindsTheBasicChallengeAndItsRealm) {
   }
 }
 
+TEST(DigestChallengeTest, FindsAnMd5ChallengeWithANonce) {
+  struct Case {
+    const char* header;
+    bool found;
+    const char* realm;
+    bool qop_auth;
+  } cases[] = {
+      {"Digest realm=\"d\", nonce=\"n\", qop=\"auth-int, auth\"", true, "d", true},
+      {"Basic realm=\"b\", Digest realm=\"d\", nonce=n, algorithm=MD5", true, "d", false},
+      {"Digest realm=\"d\", nonce=\"n\", qop=\"auth-int\"", true, "d", false},
+      {"Digest realm=\"d\", nonce=\"n\", algorithm=SHA-256", false, "", false},
+      {"Digest realm=\"d\"", false, "", false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.header);
+    ResponseHeaders headers;
+    ASSERT_TRUE(headers.Parse(std::string("HTTP/1.1 401 X\r\nWWW-Authenticate: ") + test.header +
+                              "\r\n\r\n"));
+    DigestChallenge digest;
+    EXPECT_EQ(FindDigestChallenge(headers, &digest), test.found);
+    EXPECT_EQ(digest.realm, test.realm);
+    EXPECT_EQ(digest.qop_auth, test.qop_auth);
+  }
+}
+
 TEST(AuthCredentialsTest, WipeZerosTheTextsInPlace) {
   AuthCredentials credentials(u"someone", u"secret-password");
   const char16_t* password = credentials.password().data();

@@ -21,6 +21,7 @@
 
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
+#include "runtime_base/loader/host_mapping_rules.h"
 #include "runtime_base/loader/http_transaction.h"
 #include "runtime_base/loader/network_log.h"
 #include "runtime_base/loader/request_job.h"
@@ -113,6 +114,11 @@ class RequestContext {
   bool HasNetworkLogObservers() const { return !log_observers_.empty(); }
   void NotifyNetworkEvent(const NetworkLogEvent& event) const;
 
+  // Where http and https connections go instead of the hosts the URLs name (empty: nowhere
+  // else). Set it before requests start.
+  void set_host_mapping_rules(HostMappingRules rules) { host_mapping_ = std::move(rules); }
+  const HostMappingRules& host_mapping_rules() const { return host_mapping_; }
+
   // The driver of the http and https transfers, made on first use.
   HttpTransferDriver* transfer_driver();
 
@@ -131,6 +137,7 @@ class RequestContext {
   std::map<std::string, std::unique_ptr<ProtocolHandler>> handlers_;
   std::string trusted_roots_file_;
   std::string user_agent_;
+  HostMappingRules host_mapping_;
   std::unique_ptr<HttpTransactionFactory> transaction_factory_;
   std::set<std::string> client_id_headers_;  // lower case
   std::string client_id_header_;

@@ -1,5 +1,6 @@
 #include "runtime_base/loader/request_context_getter.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/callback/bind.h"
@@ -12,6 +13,29 @@ LazyRequestContextGetter::LazyRequestContextGetter(base::RefPtr<base::TaskRunner
     : network_runner_(std::move(network_runner)), builder_(std::move(builder)) {}
 
 LazyRequestContextGetter::~LazyRequestContextGetter() = default;
+
+void LazyRequestContextGetter::AddShutdownObserver(ShutdownObserver* observer) {
+  if (shutting_down_) return;
+  if (std::find(shutdown_observers_.begin(), shutdown_observers_.end(), observer) ==
+      shutdown_observers_.end()) {
+    shutdown_observers_.push_back(observer);
+  }
+}
+
+void LazyRequestContextGetter::RemoveShutdownObserver(ShutdownObserver* observer) {
+  std::erase(shutdown_observers_, observer);
+}
+
+void LazyRequestContextGetter::NotifyContextShuttingDown() {
+  if (std::exchange(shutting_down_, true)) return;
+  // Each observer is taken off before it is told, so one that removes itself (or another) finds
+  // the list as it should be.
+  while (!shutdown_observers_.empty()) {
+    ShutdownObserver* observer = shutdown_observers_.front();
+    shutdown_observers_.erase(shutdown_observers_.begin());
+    observer->OnContextShuttingDown();
+  }
+}
 
 RequestContext* LazyRequestContextGetter::GetContext() {
   if (context_ == nullptr) {

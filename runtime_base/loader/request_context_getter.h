@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "base/callback/callback.h"
 #include "base/memory/ref_counted_object.h"
@@ -65,6 +66,16 @@ class LazyRequestContextGetter : public RequestContextGetter {
  public:
   using Builder = base::Callback<std::unique_ptr<RequestContext>()>;
 
+  // Told once, on the network thread, when the session that owns the context goes: requests
+  // that hold the getter stop using the context.
+  class ShutdownObserver {
+   public:
+    virtual void OnContextShuttingDown() = 0;
+
+   protected:
+    ~ShutdownObserver() = default;
+  };
+
   LazyRequestContextGetter(base::RefPtr<base::TaskRunner> network_runner, Builder builder);
 
   // Network thread: the context, built on the first call (a builder that gives null gives a
@@ -80,6 +91,15 @@ class LazyRequestContextGetter : public RequestContextGetter {
   }
   const base::RefPtr<base::TaskRunner>& network_runner() const { return network_runner_; }
 
+  // Network thread. An observer stays until removed, or until the shutdown has told it; adding
+  // one after the shutdown does nothing.
+  void AddShutdownObserver(ShutdownObserver* observer);
+  void RemoveShutdownObserver(ShutdownObserver* observer);
+  // Network thread: tells every observer (each may remove itself or others meanwhile), once;
+  // afterwards shutting_down() is true. The context itself stays until the getter goes.
+  void NotifyContextShuttingDown();
+  bool shutting_down() const { return shutting_down_; }
+
  private:
   ~LazyRequestContextGetter() override;
 
@@ -88,6 +108,8 @@ class LazyRequestContextGetter : public RequestContextGetter {
   // Declared before the context, so it is destroyed after it.
   std::unique_ptr<BaseNetworkDelegate> adopted_delegate_;
   std::unique_ptr<RequestContext> context_;
+  std::vector<ShutdownObserver*> shutdown_observers_;
+  bool shutting_down_ = false;
 };
 
 // The threads a context works with: network work on the first, blocking file work on the second.

@@ -5,6 +5,8 @@
 
 #include "base/callback/bind.h"
 #include "base/callback/code_location.h"
+#include "base/metrics/md5.h"
+#include "base/process/random_bytes.h"
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/text/ascii_case.h"
@@ -105,6 +107,12 @@ bool UrlRequest::SetExtraHeader(std::string_view name, std::string_view value) {
   }
   extra_headers_.emplace_back(std::string(name), std::string(value));
   return true;
+}
+
+void UrlRequest::RemoveExtraHeader(std::string_view name) {
+  std::erase_if(extra_headers_, [name](const auto& header) {
+    return base::EqualIgnoringAsciiCase(header.first, name);
+  });
 }
 
 bool UrlRequest::GetExtraHeader(std::string_view name, std::string* value) const {
@@ -466,12 +474,31 @@ void UrlRequest::OnJobReadComplete(uint64_t generation, int result) {
 bool UrlRequest::MaybeAskForLogin(const ResponseHeaders& headers) {
   if (headers.status_code() != 401 || !url().IsSpecial()) return false;
   auto challenge = base::MakeRefCounted<AuthChallengeInfo>();
-  if (!FindBasicChallenge(headers, &challenge->scheme, &challenge->realm)) return false;
-  if (AnswerFromCredentialCache(challenge->realm)) return true;
-  LoginHandlerFactory* factory = GetLoginHandlerFactory();
-  if (factory == nullptr) return false;
+  digest_.reset();
+  if (FindBasicChallenge(headers, &challenge->scheme, &challenge->realm)) {
+    if (AnswerFromCredentialCache(challenge->realm)) return true;
+  } else {
+    DigestChallenge digest;
+    if (!FindDigestChallenge(headers, &digest)) return false;
+    challenge->scheme = digest.scheme;
+    challenge->realm = digest.realm;
+    digest_ = std::move(digest);
+  }
   challenge->challenger_host = url().host();
   challenge->challenger_port = static_cast<uint16_t>(std::max(0, url().EffectivePort()));
+  // The request's own delegate may answer the challenge itself.
+  base::WeakLink<UrlRequest> alive = weak_links_.GetWeakLink();
+  if (delegate_->OnAuthRequired(this, challenge)) {
+    if (!alive || status_ != Status::kPending) return true;
+    ++job_generation_;
+    DropJob();
+    auth_pending_ = true;
+    delegate_answers_auth_ = true;
+    return true;
+  }
+  if (!alive) return true;
+  LoginHandlerFactory* factory = GetLoginHandlerFactory();
+  if (factory == nullptr) return false;
   base::RefPtr<LoginHandler> handler = factory->CreateLoginHandler(challenge, this);
   if (!handler) return false;
   // The 401's body is not read: the transfer restarts with credentials or the request fails.
@@ -505,15 +532,55 @@ void UrlRequest::RestartWithBasicAuth(const std::u16string& user, const std::u16
   StartJob();
 }
 
+void UrlRequest::RestartWithDigestAuth(const std::u16string& user, const std::u16string& secret) {
+  // RFC 7616 with MD5: HA1 = MD5(user:realm:password), HA2 = MD5(method:uri), and with the
+  // "auth" quality of protection the response covers a client nonce and a count.
+  const DigestChallenge& digest = *digest_;
+  std::string user_text = base::ConvertWideToUtf8(user);
+  std::string a1 = user_text + ":" + digest.realm + ":" + base::ConvertWideToUtf8(secret);
+  std::string ha1 = base::Md5HexOfText(a1.data(), a1.size());
+  WipeText(&a1);
+  std::string uri = url().path().empty() ? "/" : url().path();
+  if (!url().query().empty()) uri += "?" + url().query();
+  std::string a2 = method_ + ":" + uri;
+  std::string ha2 = base::Md5HexOfText(a2.data(), a2.size());
+  std::string value = "Digest username=\"" + user_text + "\", realm=\"" + digest.realm +
+                      "\", nonce=\"" + digest.nonce + "\", uri=\"" + uri + "\"";
+  std::string answer;
+  if (digest.qop_auth) {
+    uint8_t random[8];
+    base::FillRandomBytes(random, sizeof(random));
+    std::string cnonce =
+        base::Md5HexOfText(reinterpret_cast<const char*>(random), sizeof(random)).substr(0, 16);
+    const char* count = "00000001";
+    answer = ha1 + ":" + digest.nonce + ":" + count + ":" + cnonce + ":auth:" + ha2;
+    value += ", qop=auth, nc=" + std::string(count) + ", cnonce=\"" + cnonce + "\"";
+  } else {
+    answer = ha1 + ":" + digest.nonce + ":" + ha2;
+  }
+  value += ", response=\"" + base::Md5HexOfText(answer.data(), answer.size()) + "\"";
+  if (!digest.opaque.empty()) value += ", opaque=\"" + digest.opaque + "\"";
+  value += ", algorithm=MD5";
+  WipeText(&ha1);
+  WipeAuthorization(&extra_headers_);
+  extra_headers_.emplace_back("Authorization", std::move(value));
+  auth_origin_ = OriginOf(url());
+  digest_.reset();
+  StartJob();
+}
+
 void UrlRequest::SetAuth(const AuthCredentials& credentials) {
   if (!auth_pending_ || status_ != Status::kPending) return;
   auth_pending_ = false;
+  delegate_answers_auth_ = false;
+  if (digest_) return RestartWithDigestAuth(credentials.username(), credentials.password());
   RestartWithBasicAuth(credentials.username(), credentials.password());
 }
 
 void UrlRequest::CancelAuth() {
   if (!auth_pending_ || status_ != Status::kPending) return;
   auth_pending_ = false;
+  delegate_answers_auth_ = false;
   // Through a posted task, as every delegate call: the caller may still use the request.
   PostJobStartError(job_generation_, kNetAborted);
 }
@@ -521,6 +588,7 @@ void UrlRequest::CancelAuth() {
 void UrlRequest::EndAuthWait() {
   if (!auth_pending_) return;
   auth_pending_ = false;
+  if (std::exchange(delegate_answers_auth_, false)) return;
   LoginHandlerRegistry::Get()->RequestGone(this);
 }
 
@@ -569,8 +637,27 @@ bool UrlRequest::MaybeFollowRedirect(const ResponseHeaders& headers) {
              base::EqualIgnoringAsciiCase(header.first, "content-length");
     });
   }
+  RedirectInfo redirect{code, method_, next};
+  bool defer = false;
+  base::WeakLink<UrlRequest> alive = weak_links_.GetWeakLink();
+  delegate_->OnRedirectReceived(this, redirect, &defer);
+  if (!alive || status_ != Status::kPending) return true;
+  if (defer) {
+    // The job of the redirect is done with; the next one starts when the delegate follows.
+    ++job_generation_;
+    DropJob();
+    deferred_redirect_ = std::move(next);
+    return true;
+  }
   if (FollowRedirectTo(std::move(next))) BeginJob();
   return true;
+}
+
+void UrlRequest::FollowDeferredRedirect() {
+  if (!deferred_redirect_ || status_ != Status::kPending) return;
+  ParsedUrl next = std::move(*deferred_redirect_);
+  deferred_redirect_.reset();
+  if (FollowRedirectTo(std::move(next))) BeginJob();
 }
 
 bool UrlRequest::FollowRedirectTo(ParsedUrl next) {

@@ -53,6 +53,7 @@
 #include "runtime_base/loader/request_job.h"
 #include "runtime_base/loader/response_headers.h"
 #include "runtime_base/loader/upload_data.h"
+#include "runtime_base/loader/upload_data_stream.h"
 #include "runtime_base/loader/x509_certificate.h"
 #include "runtime_base/url/parsed_url.h"
 
@@ -75,11 +76,30 @@ class UrlRequest {
     int32_t resource_type = 0;
   };
 
+  // Where a redirect goes: its status, the method and URL of the next request.
+  struct RedirectInfo {
+    int status_code = 0;
+    std::string new_method;
+    ParsedUrl new_url;
+  };
+
   class Delegate {
    public:
     virtual ~Delegate() = default;
     // A redirect is about to be followed to `new_url`.
     virtual void OnReceivedRedirect(UrlRequest* request, const ParsedUrl& new_url) {}
+    // A redirect was received and is about to be followed (before the call above); setting
+    // `*defer` holds it until FollowDeferredRedirect (or a cancel). The request's response
+    // headers are the redirect's meanwhile.
+    virtual void OnRedirectReceived(UrlRequest* request, const RedirectInfo& redirect,
+                                    bool* defer) {}
+    // A challenge the stored credentials do not answer. Returning true takes it: the request
+    // waits (auth_pending) until SetAuth or CancelAuth. False: the login-handler factory is
+    // asked, or the 401 is delivered as it is.
+    virtual bool OnAuthRequired(UrlRequest* request,
+                                const base::RefPtr<AuthChallengeInfo>& challenge) {
+      return false;
+    }
     // The response headers are in (`net_error` 0), or the request failed before them.
     virtual void OnResponseStarted(UrlRequest* request, int net_error) = 0;
     // A pending Read finished: a count, 0 at the end, or a negative error.
@@ -101,8 +121,16 @@ class UrlRequest {
     return extra_headers_;
   }
   bool GetExtraHeader(std::string_view name, std::string* value) const;
+  // Removes every request header of that name (any case).
+  void RemoveExtraHeader(std::string_view name);
   void set_upload(std::shared_ptr<const UploadData> upload) { upload_ = std::move(upload); }
   const std::shared_ptr<const UploadData>& upload() const { return upload_; }
+  // A body read as a stream (a chunked one whose bytes come while the request runs); it takes
+  // the place of set_upload's. Before Start.
+  void set_upload_stream(std::unique_ptr<UploadDataStream> stream) {
+    upload_stream_ = std::move(stream);
+  }
+  UploadDataStream* upload_stream() const { return upload_stream_.get(); }
   // Load flags (load_timing.h), at any time; jobs read them when they start.
   void set_load_flags(int32_t flags) { load_flags_ = flags; }
   void AddLoadFlags(int32_t flags) { load_flags_ |= flags; }
@@ -153,6 +181,10 @@ class UrlRequest {
   void Cancel();
   // After OnResponseStarted(0): see the header comment. `size` must be positive.
   int Read(char* buffer, int size);
+
+  // Whether a redirect is held by the delegate (OnRedirectReceived), and its continuation.
+  bool is_redirect_deferred() const { return deferred_redirect_.has_value(); }
+  void FollowDeferredRedirect();
 
   // While the request waits for a login answer: restarts the transfer with Basic credentials for
   // the challenging origin, or fails the request with kNetAborted. Nothing otherwise.
@@ -216,6 +248,8 @@ class UrlRequest {
   bool AnswerFromCredentialCache(const std::string& realm);
   // Restarts the transfer with a Basic Authorization header for the request's origin.
   void RestartWithBasicAuth(const std::u16string& user, const std::u16string& secret);
+  // Restarts the transfer with a Digest Authorization header answering digest_.
+  void RestartWithDigestAuth(const std::u16string& user, const std::u16string& secret);
   // Tells the login registry when the request ends while it waits for an answer.
   void EndAuthWait();
   void Fail(int error);
@@ -238,6 +272,8 @@ class UrlRequest {
   std::string method_ = "GET";
   std::vector<std::pair<std::string, std::string>> extra_headers_;
   std::shared_ptr<const UploadData> upload_;
+  std::unique_ptr<UploadDataStream> upload_stream_;
+  std::optional<ParsedUrl> deferred_redirect_;
   int32_t load_flags_ = 0;
   int32_t priority_ = kDefaultPriority;
   int nesting_depth_ = 0;
@@ -271,6 +307,10 @@ class UrlRequest {
   int decoded_size_ = 0;
   std::set<const void*> marks_;
   bool auth_pending_ = false;
+  // The Digest challenge the pending answer is for (none for Basic).
+  std::optional<DigestChallenge> digest_;
+  // The pending answer comes from the delegate, not from a login handler.
+  bool delegate_answers_auth_ = false;
   bool cached_credentials_tried_ = false;
   // The origin the Authorization header was given for; the header goes with no other.
   std::string auth_origin_;

@@ -16,6 +16,7 @@
 #include "app/api/network/cookie_store_object.h"
 #include "app/api/network/protocol_module.h"
 #include "app/api/network/request_hooks_object.h"
+#include "app/api/network/script_network_request.h"
 #include "app/api/partition/item_object.h"
 #include "app/host/application_object.h"
 #include "base/process/random_bytes.h"
@@ -217,7 +218,28 @@ v8::Local<v8::FunctionTemplate> PartitionContext::GetTemplate(v8::Isolate* isola
   });
 }
 
-void PartitionContext::RegisterModule() { RegisterBuiltinModule(&kPartitionModule); }
+namespace {
+
+// The session a script's network request names: its `profile` partition object, else the
+// partition of its `profileName`. None before the application is ready.
+BrowsingContextBase* ResolveNetworkPartition(v8::Isolate* isolate, v8::Local<v8::Value> profile,
+                                             const std::string& name) {
+  if (PartitionContext* partition = UnwrapScriptObject<PartitionContext>(isolate, profile)) {
+    return partition->backend();
+  }
+  ApplicationObject* application = ApplicationObject::Current();
+  if (application == nullptr || !application->launched()) return nullptr;
+  PartitionContext* partition =
+      PartitionContext::GetPartitionContext(isolate, name, base::ValueDictionary()).second;
+  return partition == nullptr ? nullptr : partition->backend();
+}
+
+}  // namespace
+
+void PartitionContext::RegisterModule() {
+  RegisterBuiltinModule(&kPartitionModule);
+  SetNetworkPartitionResolver(&ResolveNetworkPartition);
+}
 
 void PartitionContext::InitModule(v8::Local<v8::Object> exports, v8::Local<v8::Value>,
                                   v8::Local<v8::Context> context) {

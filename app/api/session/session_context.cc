@@ -8,9 +8,11 @@
 #include "app/host/executable_texts.h"
 #include "app/services/inspection/network_file_log.h"
 #include "app/services/partitions/emulated_transaction_factory.h"
+#include "app/services/partitions/request_context_builder.h"
 #include "base/callback/bind.h"
 #include "base/check/check.h"
 #include "base/files/path_keys.h"
+#include "base/process/command_line.h"
 #include "base/text/format_string.h"
 #include "base/values/value_dictionary.h"
 #include "runtime_base/loader/about_protocol_handler.h"
@@ -42,23 +44,27 @@ std::string ApplicationVersion() {
 // memory only. Every change goes to `relay`.
 std::unique_ptr<runtime_base::RequestContext> BuildSessionRequestContext(
     base::WeakLink<RequestHookDelegate> hooks, base::RefPtr<base::TaskRunner> file_runner,
-    base::FilePath cookie_file, base::RefPtr<CookieChangeRelay> relay, std::string user_agent,
+    base::FilePath folder, base::RefPtr<CookieChangeRelay> relay, std::string user_agent,
     base::RefPtr<NetworkConditionsHolder> conditions) {
-  auto context = std::make_unique<runtime_base::RequestContext>();
-  context->set_user_agent(std::move(user_agent));
+  RequestContextBuilder::Settings settings;
+  settings.folder = std::move(folder);
+  settings.user_agent = std::move(user_agent);
+  settings.switches = RequestContextSwitches::FromCommandLine(base::CommandLine::OfThisProcess());
   // Every transaction of the session can run under emulated conditions.
-  context->set_http_transaction_factory(
-      std::make_unique<EmulatedTransactionFactory>(std::move(conditions), context.get()));
-  auto cookies = cookie_file.empty() ? std::make_unique<runtime_base::CookieStore>()
-                                     : std::make_unique<runtime_base::CookieStore>(cookie_file);
-  cookies->set_change_callback(base::BindRepeating(
+  settings.conditions = std::move(conditions);
+  settings.job_factory_maker = base::BindOnce(
+      [](const base::RefPtr<base::TaskRunner>& file_runner,
+         runtime_base::RequestContext* context) -> std::unique_ptr<runtime_base::JobFactory> {
+        std::map<std::string, std::unique_ptr<SchemeHandler>> no_handlers;
+        return SessionContext::CreateRequestJobFactory(context, &no_handlers, file_runner);
+      },
+      file_runner);
+  std::unique_ptr<runtime_base::RequestContext> context =
+      RequestContextBuilder(std::move(settings)).Build();
+  context->cookie_store()->set_change_callback(base::BindRepeating(
       [](const base::RefPtr<CookieChangeRelay>& relay, const runtime_base::CanonicalCookie& cookie,
          bool removed, int32_t cause) { relay->CookieChanged(cookie, removed, cause); },
       std::move(relay)));
-  context->set_cookie_store(std::move(cookies));
-  std::map<std::string, std::unique_ptr<SchemeHandler>> no_handlers;
-  context->set_job_factory(
-      SessionContext::CreateRequestJobFactory(context.get(), &no_handlers, file_runner));
   if (RequestHookDelegate* delegate = hooks.get()) context->set_network_delegate(delegate);
   NetworkFileLog::Get()->StartLogging(context.get());
   return context;
@@ -250,13 +256,11 @@ std::string SessionContext::RemoveCharacter(const std::string& text) {
 }
 
 runtime_base::LazyRequestContextGetter::Builder SessionContext::MakeRequestContextBuilder() {
-  base::FilePath cookie_file;
-  if (!in_memory() && !data_path().empty()) {
-    cookie_file = data_path().AddAsciiComponent(runtime_base::CookieStore::kDatabaseFileName);
-  }
+  base::FilePath folder;
+  if (!in_memory()) folder = data_path();
   return base::BindOnce(&BuildSessionRequestContext, request_hooks_->GetWeakLink(),
                         runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService),
-                        std::move(cookie_file), cookie_change_notifier_, user_agent_, conditions_);
+                        std::move(folder), cookie_change_notifier_, user_agent_, conditions_);
 }
 
 BrowsingContextUse<SessionContext> GetOrCreateSessionContext(const std::string& name,

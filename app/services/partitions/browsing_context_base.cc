@@ -3,6 +3,8 @@
 #include <map>
 #include <utility>
 
+#include "base/callback/bind.h"
+#include "base/callback/code_location.h"
 #include "base/files/file_operations.h"
 #include "base/files/path_keys.h"
 #include "base/process/logging.h"
@@ -43,6 +45,16 @@ BrowsingContextBase::BrowsingContextBase(std::string name, bool in_memory)
 
 BrowsingContextBase::~BrowsingContextBase() {
   weak_links_.Invalidate();
+  // Requests that still hold the getter hear on the network thread that the session went.
+  if (getter_ != nullptr) {
+    runtime_base::PostTaskToThread(
+        runtime_base::kHostThreadIo, KILN_FROM_HERE,
+        base::BindOnce(
+            [](const base::RefPtr<runtime_base::LazyRequestContextGetter>& getter) {
+              getter->NotifyContextShuttingDown();
+            },
+            getter_));
+  }
   // Drop the table's entry when it still names this context (or nothing).
   LiveContextMap& map = LiveContexts();
   auto found = map.find({name_, in_memory_});

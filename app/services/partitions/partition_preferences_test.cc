@@ -71,6 +71,26 @@ TEST_F(PartitionPreferencesTest, ValuesSurviveReopeningThroughOneJsonFile) {
   EXPECT_FALSE(prefs->HasPendingWrite());
 }
 
+// Keys inside stored dictionaries (host names, with their dots) stay whole, and keys this version
+// does not know survive a rewrite of the file.
+TEST_F(PartitionPreferencesTest, LiteralKeysAndUnknownKeysSurviveARewrite) {
+  WriteFile(R"({"from.a.later.version": {"x": 1}, "zoom": {"levels": {"a.test": 2.0}}})");
+  auto prefs = Open();
+  const base::Value* levels = prefs->GetValue("zoom.levels");
+  ASSERT_NE(levels, nullptr);
+  const base::ValueDictionary* dictionary = nullptr;
+  ASSERT_TRUE(levels->AsDictionary(&dictionary));
+  EXPECT_EQ(dictionary->size(), 1u);
+  EXPECT_EQ(std::string(dictionary->begin()->key), "a.test");
+  prefs->SetValue("download.prompt", base::Value(true));
+  prefs.reset();
+  RunWrites();
+  std::string text;
+  ASSERT_TRUE(base::ReadWholeFile(File(), &text));
+  EXPECT_NE(text.find("\"from.a.later.version\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"a.test\""), std::string::npos) << text;
+}
+
 TEST_F(PartitionPreferencesTest, UnreadableFilesStartEmptyAndAreKeptAside) {
   struct Case {
     const char* text;

@@ -46,6 +46,20 @@ for (const Emitting of [PageContent, Session, FileTransfer, StatusAreaIcon, Desk
   });
 }
 
+// A script's network request raises its events as an event emitter: those of the request and
+// response channels with their flag first (the listeners get the extra arguments only), the
+// others with an event object first.
+const { network } = process._linkedBinding('network');
+const NetworkRequest = network.requestClass;
+Object.setPrototypeOf(NetworkRequest.prototype, EventEmitter.prototype);
+for (const channel of ['_emitNativeEvent', 'raiseRequestEvent', 'raiseResponseEvent']) {
+  const plain = channel === '_emitNativeEvent';
+  Object.defineProperty(NetworkRequest.prototype, channel, {
+    value: plain ? function (name, event, ...args) { this.emit(name, event, ...args); }
+                 : function (flag, name, ...args) { this.emit(name, ...args); },
+  });
+}
+
 // A desktop window reports its close requests, state changes and commands the same way.
 const { DesktopWindow } = process._linkedBinding('desktop_window');
 Object.setPrototypeOf(DesktopWindow.prototype, EventEmitter.prototype);

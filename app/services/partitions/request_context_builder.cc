@@ -1,0 +1,149 @@
+#include "app/services/partitions/request_context_builder.h"
+
+#include <stdlib.h>
+
+#include <utility>
+
+#include "app/services/partitions/emulated_transaction_factory.h"
+#include "base/process/command_line.h"
+#include "runtime_base/loader/cookie_store.h"
+#include "runtime_base/loader/request_context_getter.h"
+#include "runtime_base/loader/request_thread_services.h"
+
+namespace app {
+namespace {
+
+// Asks its interceptor first, then the factory it wraps.
+class InterceptingJobFactory final : public runtime_base::JobFactory {
+ public:
+  InterceptingJobFactory(std::unique_ptr<RequestInterceptor> interceptor,
+                         std::unique_ptr<runtime_base::JobFactory> inner)
+      : interceptor_(std::move(interceptor)), inner_(std::move(inner)) {}
+
+  std::unique_ptr<runtime_base::RequestJob> CreateJobForRequest(
+      const std::string& scheme, runtime_base::UrlRequest* request) override {
+    if (std::unique_ptr<runtime_base::RequestJob> job =
+            interceptor_->MaybeIntercept(scheme, request)) {
+      return job;
+    }
+    return inner_ == nullptr ? nullptr : inner_->CreateJobForRequest(scheme, request);
+  }
+
+ private:
+  std::unique_ptr<RequestInterceptor> interceptor_;
+  std::unique_ptr<runtime_base::JobFactory> inner_;
+};
+
+std::optional<std::string> SwitchOf(const base::CommandLine* command_line, const char* name) {
+  if (command_line == nullptr || !command_line->ContainsSwitch(name)) return std::nullopt;
+  return command_line->SwitchValueNarrow(name);
+}
+
+std::string Environment(const char* name) {
+  const char* value = getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+}  // namespace
+
+RequestContextSwitches RequestContextSwitches::FromCommandLine(
+    const base::CommandLine* command_line) {
+  RequestContextSwitches switches;
+  switches.no_proxy = SwitchOf(command_line, kNoProxy).has_value();
+  switches.proxy_rules = SwitchOf(command_line, kProxyRules);
+  switches.proxy_bypass = SwitchOf(command_line, kProxyBypass).value_or("");
+  switches.proxy_script = SwitchOf(command_line, kProxyScript);
+  switches.host_rules = SwitchOf(command_line, kHostRules);
+  switches.auth_servers = SwitchOf(command_line, kAuthServers);
+  switches.auth_delegates = SwitchOf(command_line, kAuthDelegates);
+  switches.cache_size = ParseCacheSizeSwitch(SwitchOf(command_line, kCacheSize).value_or(""));
+  return switches;
+}
+
+int32_t ParseCacheSizeSwitch(const std::string& value) {
+  return runtime_base::ParseDecimalPrefix(value);
+}
+
+RequestContextBuilder::RequestContextBuilder(Settings settings) : settings_(std::move(settings)) {}
+
+RequestContextBuilder::~RequestContextBuilder() = default;
+
+void RequestContextBuilder::AddInterceptor(std::unique_ptr<RequestInterceptor> interceptor) {
+  interceptors_.push_back(std::move(interceptor));
+}
+
+std::string RequestContextBuilder::ProxyRulesFromEnvironment(std::string* bypass) {
+  std::string http = Environment("http_proxy");
+  if (http.empty()) http = Environment("HTTP_PROXY");
+  std::string https = Environment("https_proxy");
+  if (https.empty()) https = Environment("HTTPS_PROXY");
+  *bypass = Environment("no_proxy");
+  if (bypass->empty()) *bypass = Environment("NO_PROXY");
+  std::string rules;
+  if (!http.empty()) rules += "http=" + http;
+  if (!https.empty()) rules += (rules.empty() ? "" : ";") + std::string("https=") + https;
+  return rules;
+}
+
+void RequestContextBuilder::ApplyProxies(runtime_base::RequestContext* context) {
+  const RequestContextSwitches& switches = settings_.switches;
+  runtime_base::LookupConfig config = runtime_base::LookupConfig::Create();
+  if (switches.no_proxy) {
+    // Direct connections: an empty configuration.
+  } else if (switches.proxy_rules) {
+    config.SetRules(*switches.proxy_rules);
+    config.SetExceptions(switches.proxy_bypass);
+  } else if (switches.proxy_script) {
+    config.SetUrl(runtime_base::ParsedUrl(*switches.proxy_script));
+  } else {
+    std::string bypass;
+    std::string rules = ProxyRulesFromEnvironment(&bypass);
+    if (rules.empty()) return;  // direct
+    config.SetRules(rules);
+    config.SetExceptions(bypass);
+  }
+  context->services()->lookup()->SetConfigSource(runtime_base::NewConfigSource(config));
+  context->services()->lookup()->ReapplyConfig();
+}
+
+std::unique_ptr<runtime_base::RequestContext> RequestContextBuilder::Build() {
+  if (built_) return nullptr;
+  built_ = true;
+  runtime_base::RequestContextBuilder plain;
+  std::unique_ptr<runtime_base::RequestContext> context = plain.Build();
+  if (settings_.file_runner) context->set_file_task_runner(settings_.file_runner);
+  // Cookies: in the partition's folder, or in memory only.
+  context->set_cookie_store(
+      settings_.folder.empty()
+          ? std::make_unique<runtime_base::CookieStore>()
+          : std::make_unique<runtime_base::CookieStore>(
+                settings_.folder.AddAsciiComponent(runtime_base::CookieStore::kDatabaseFileName)));
+  context->set_user_agent(settings_.user_agent);
+  if (settings_.switches.host_rules) {
+    runtime_base::HostMappingRules rules;
+    rules.SetRulesFromText(*settings_.switches.host_rules);
+    context->set_host_mapping_rules(std::move(rules));
+  }
+  ApplyProxies(context.get());
+  if (settings_.switches.auth_servers) {
+    context->services()->auth_settings()->SetText(*settings_.switches.auth_servers);
+  }
+  if (settings_.conditions != nullptr) {
+    context->set_http_transaction_factory(
+        std::make_unique<EmulatedTransactionFactory>(settings_.conditions, context.get()));
+  }
+  // The job factory: the partition's own, wrapped once per interceptor from the last to the
+  // first, so the first added is asked first.
+  std::unique_ptr<runtime_base::JobFactory> factory;
+  if (!settings_.job_factory_maker.is_empty()) {
+    factory = settings_.job_factory_maker.RunOnce(context.get());
+  }
+  for (auto it = interceptors_.rbegin(); it != interceptors_.rend(); ++it) {
+    factory = std::make_unique<InterceptingJobFactory>(std::move(*it), std::move(factory));
+  }
+  interceptors_.clear();
+  if (factory != nullptr) context->set_job_factory(std::move(factory));
+  return context;
+}
+
+}  // namespace app

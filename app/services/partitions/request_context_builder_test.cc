@@ -1,0 +1,183 @@
+// The partition's request context as its builder makes it: where cookies go, which proxy
+// choice wins, the order interceptors are met in, and a made-up host mapped to the loopback.
+
+#include "app/services/partitions/request_context_builder.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/files/file_operations.h"
+#include "runtime_base/loader/cookie_store.h"
+#include "runtime_base/loader/request_thread_services.h"
+#include "runtime_base/loader/test/loopback_http_server.h"
+#include "runtime_base/loader/test/network_test_thread.h"
+
+namespace app {
+namespace {
+
+size_t EntriesIn(const base::FilePath& folder) {
+  DIR* dir = opendir(folder.ToUtf8Text().c_str());
+  if (dir == nullptr) return 0;
+  size_t count = 0;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") ++count;
+  }
+  closedir(dir);
+  return count;
+}
+
+RequestContextBuilder::Settings PlainSettings() {
+  RequestContextBuilder::Settings settings;
+  return settings;
+}
+
+// Records its name when asked and answers nothing.
+class NamedInterceptor final : public RequestInterceptor {
+ public:
+  NamedInterceptor(std::string name, std::vector<std::string>* met)
+      : name_(std::move(name)), met_(met) {}
+  std::unique_ptr<runtime_base::RequestJob> MaybeIntercept(const std::string&,
+                                                           runtime_base::UrlRequest*) override {
+    met_->push_back(name_);
+    return nullptr;
+  }
+
+ private:
+  std::string name_;
+  std::vector<std::string>* met_;
+};
+
+class RequestContextBuilderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(base::MakeTempDirectory(u"builder", &scratch_)); }
+  void TearDown() override { (void)base::DeletePath(scratch_, true); }
+
+  std::unique_ptr<runtime_base::RequestContext> BuildOnNetwork(RequestContextBuilder* builder) {
+    std::unique_ptr<runtime_base::RequestContext> context;
+    net_.RunOn([&] { context = builder->Build(); });
+    return context;
+  }
+  void DestroyOnNetwork(std::unique_ptr<runtime_base::RequestContext> context) {
+    net_.RunOn([&] { context.reset(); });
+  }
+
+  base::FilePath scratch_;
+  runtime_base::NetworkTestThread net_;
+};
+
+TEST_F(RequestContextBuilderTest, AnInMemoryPartitionWritesNoCookieFile) {
+  RequestContextBuilder builder(PlainSettings());
+  std::unique_ptr<runtime_base::RequestContext> context = BuildOnNetwork(&builder);
+  net_.RunOn([&] {
+    ASSERT_NE(context->cookie_store(), nullptr);
+    EXPECT_TRUE(context->cookie_store()->SetCookieFromLine(
+        runtime_base::ParsedUrl("http://a.test/"), "kept=1; Max-Age=3600"));
+  });
+  DestroyOnNetwork(std::move(context));
+  EXPECT_EQ(EntriesIn(scratch_), 0u);
+  // A second build makes nothing.
+  net_.RunOn([&] { EXPECT_EQ(builder.Build(), nullptr); });
+}
+
+TEST_F(RequestContextBuilderTest, APersistentPartitionKeepsItsCookiesInItsFolder) {
+  RequestContextBuilder::Settings settings;
+  settings.folder = scratch_;
+  RequestContextBuilder builder(std::move(settings));
+  std::unique_ptr<runtime_base::RequestContext> context = BuildOnNetwork(&builder);
+  net_.RunOn([&] {
+    EXPECT_TRUE(context->cookie_store()->SetCookieFromLine(
+        runtime_base::ParsedUrl("http://a.test/"), "kept=1; Max-Age=3600"));
+  });
+  DestroyOnNetwork(std::move(context));
+  EXPECT_GE(EntriesIn(scratch_), 1u);
+}
+
+TEST_F(RequestContextBuilderTest, TheProxyChoiceFollowsTheSwitchesInOrder) {
+  struct Case {
+    const char* name;
+    bool no_proxy;
+    std::optional<std::string> rules;
+    std::string bypass;
+    const char* url;
+    std::string expected_host;  // empty: direct
+  } cases[] = {
+      {"direct beats the rules", true, "127.0.0.1:3128", "", "http://a.test/", ""},
+      {"fixed rules", false, "127.0.0.1:3128", "", "http://a.test/", "127.0.0.1"},
+      {"bypassed host", false, "127.0.0.1:3128", "a.test", "http://a.test/", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RequestContextBuilder::Settings settings;
+    settings.switches.no_proxy = c.no_proxy;
+    settings.switches.proxy_rules = c.rules;
+    settings.switches.proxy_bypass = c.bypass;
+    RequestContextBuilder builder(std::move(settings));
+    std::unique_ptr<runtime_base::RequestContext> context = BuildOnNetwork(&builder);
+    net_.RunOn([&] {
+      runtime_base::LookupResult result;
+      ASSERT_EQ(context->services()->lookup()->ResolveForUrl(runtime_base::ParsedUrl(c.url), "GET",
+                                                             &result, {}, nullptr),
+                0);
+      std::string host = result.servers().empty() ? "" : result.servers().front().host;
+      EXPECT_EQ(host, c.expected_host);
+    });
+    DestroyOnNetwork(std::move(context));
+  }
+}
+
+TEST_F(RequestContextBuilderTest, InterceptorsAreMetInTheOrderTheyWereAdded) {
+  std::vector<std::string> met;
+  RequestContextBuilder builder(PlainSettings());
+  builder.AddInterceptor(std::make_unique<NamedInterceptor>("A", &met));
+  builder.AddInterceptor(std::make_unique<NamedInterceptor>("B", &met));
+  std::unique_ptr<runtime_base::RequestContext> context = BuildOnNetwork(&builder);
+  net_.RunOn([&] {
+    ASSERT_NE(context->job_factory(), nullptr);
+    EXPECT_EQ(context->job_factory()->CreateJobForRequest("http", nullptr), nullptr);
+  });
+  EXPECT_EQ(met, (std::vector<std::string>{"A", "B"}));
+  DestroyOnNetwork(std::move(context));
+}
+
+TEST_F(RequestContextBuilderTest, MappingRulesSendAMadeUpHostToTheLoopback) {
+  runtime_base::LoopbackHttpServer server;
+  server.Route("/hello", [](const runtime_base::TestHttpRequest& request,
+                            runtime_base::TestHttpConnection& c) {
+    runtime_base::WriteTestAnswer(c, 200, "host " + request.Header("host"));
+  });
+  ASSERT_TRUE(server.Start());
+  RequestContextBuilder::Settings settings;
+  settings.switches.host_rules = "MAP *.made-up.test 127.0.0.1, EXCLUDE other.made-up.test";
+  RequestContextBuilder builder(std::move(settings));
+  std::unique_ptr<runtime_base::RequestContext> context = BuildOnNetwork(&builder);
+  std::string url = "http://www.made-up.test:" + std::to_string(server.port()) + "/hello";
+  runtime_base::FetchResult result;
+  runtime_base::TestGate done;
+  std::unique_ptr<runtime_base::UrlRequest::Delegate> fetch;
+  net_.RunOn([&] {
+    fetch = runtime_base::StartFetch(context.get(), url, {}, &result, [&] { done.Open(); });
+  });
+  done.Wait();
+  EXPECT_EQ(result.error, 0);
+  EXPECT_EQ(result.body, "host www.made-up.test:" + std::to_string(server.port()));
+  net_.RunOn([&] { fetch.reset(); });
+  DestroyOnNetwork(std::move(context));
+}
+
+TEST(RequestContextSwitchesTest, TheCacheSizeIsTheLeadingNumberOrZero) {
+  struct Case {
+    const char* text;
+    int32_t size;
+  } cases[] = {{"", 0}, {"lots", 0}, {"1048576", 1048576}, {"12kb", 12}, {" 7", 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseCacheSizeSwitch(c.text), c.size);
+  }
+}
+
+}  // namespace
+}  // namespace app
