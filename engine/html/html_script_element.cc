@@ -13,6 +13,7 @@
 #include "engine/dom/node_allocation.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
+#include "engine/html/script_execution_queue.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
@@ -118,7 +119,9 @@ ScriptElement* ScriptElement::Create(Document& document, int32_t flags) {
 }
 
 ScriptElement::ScriptElement(Document* document, bool parser_inserted)
-    : HtmlElement(GetHtmlNames().script_tag, document), parser_inserted_(parser_inserted) {}
+    : HtmlElement(GetHtmlNames().script_tag, document),
+      parser_inserted_(parser_inserted),
+      force_async_(!parser_inserted) {}
 
 Element* ScriptElement::CreateBareClone() {
   Document* document = this->document();
@@ -141,6 +144,7 @@ void ScriptElement::OnAttributeChanged(const AttributeChange& change) {
     }
     return;
   }
+  if (change.name == GetHtmlNames().async_attr) force_async_ = false;
   HtmlElement::OnAttributeChanged(change);
 }
 
@@ -156,18 +160,14 @@ int32_t ScriptElement::InsertedInto(ParentNode* insertion_point) {
 
 void ScriptElement::DidNotifySubtreeInsertions() {
   if (parser_inserted_) return;
-  if (PendingClassicScript* pending = PrepareScript(0, 0))
-    pending->WatchForLoad(&ExecutePendingScript);
+  // Script-inserted scripts are never the parser's: nothing comes back to run here.
+  (void)PrepareScript(0, 0);
 }
 
 void ScriptElement::ChildrenChanged(const ChildrenChangeRecord& change) {
   HtmlElement::ChildrenChanged(change);
   // A script that script inserted empty runs once it is given text.
-  if (!parser_inserted_ && IsConnected() && !already_started_) {
-    if (PendingClassicScript* pending = PrepareScript(0, 0)) {
-      pending->WatchForLoad(&ExecutePendingScript);
-    }
-  }
+  if (!parser_inserted_ && IsConnected() && !already_started_) (void)PrepareScript(0, 0);
 }
 
 RefString ScriptElement::ScriptText() const {
@@ -225,11 +225,40 @@ PendingClassicScript* ScriptElement::PrepareScript(int32_t line, int32_t column)
     return nullptr;
   }
   auto* pending = new PendingClassicScript(this, url);
+  pending->set_disposition(ExternalScriptDisposition());
   document->IncrementLoadEventDelayCount();
+  bool queued = pending->disposition() == ScriptDisposition::kAsync ||
+                pending->disposition() == ScriptDisposition::kInOrder;
+  if (queued) {
+    int32_t kind =
+        pending->disposition() == ScriptDisposition::kAsync ? kAsyncScriptKind : kInOrderScriptKind;
+    ScriptExecutionQueue::ForDocument(*document).AddPendingScript(pending, kind);
+    GcRootHandle<Document> queue_document(document);
+    pending->WatchForLoad([queue_document, kind](PendingClassicScript* ready) {
+      ScriptExecutionQueue& queue = ScriptExecutionQueue::ForDocument(*queue_document.Get());
+      if (!ready->ErrorOccurred()) {
+        queue.MarkReady(ready, kind);
+        return;
+      }
+      // A failed fetch leaves the queue; its element gets `error` now.
+      queue.MarkFailed(ready, kind);
+      ExecutePendingScript(ready);
+    });
+  }
   frames->FetchScript(*document, url, [pending](bool ok, const std::string& text) {
     pending->NotifyFinished(ok, text);
   });
-  return pending;
+  return queued ? nullptr : pending;
+}
+
+ScriptDisposition ScriptElement::ExternalScriptDisposition() const {
+  const HtmlNames& names = GetHtmlNames();
+  if (!GetStoredAttribute(names.async_attr).IsNull()) return ScriptDisposition::kAsync;
+  if (parser_inserted_) {
+    return GetStoredAttribute(names.defer_attr).IsNull() ? ScriptDisposition::kParserBlocking
+                                                         : ScriptDisposition::kDeferred;
+  }
+  return force_async_ ? ScriptDisposition::kAsync : ScriptDisposition::kInOrder;
 }
 
 void ScriptElement::ExecutePendingScript(PendingClassicScript* pending) {

@@ -9,10 +9,16 @@
 //   engine::PendingClassicScript* pending = script->PrepareScript({line, column});
 //   // a script made by script runs when it is connected
 //
-// Only classic scripts run (no type, or a JavaScript type); module scripts, and the ordered,
-// asynchronous and deferred lists, come later: every external script of the parser blocks it.
-// A script that throws is reported to the window's console. A fetch holds the document's load
-// event back until the script ran or failed. Main thread only.
+// Where an external script goes (the HTML Standard's prepare-the-script-element):
+//   - `async`, or inserted by script while its force-async flag holds: the document's
+//     as-soon-as-possible set (ScriptExecutionQueue), run in a task once loaded;
+//   - inserted by script after its `async` attribute changed: the in-order list of the queue;
+//   - inserted by the parser with `defer`: the parser's list that runs, in order, after parsing
+//     and before DOMContentLoaded;
+//   - inserted by the parser otherwise: the parser waits for it.
+// Only classic scripts run (no type, or a JavaScript type); a module script (`type=module`) is
+// not run. A script that throws is reported to the window's console. A fetch holds the
+// document's load event back until the script ran or failed. Main thread only.
 
 #ifndef ENGINE_HTML_HTML_SCRIPT_ELEMENT_H_
 #define ENGINE_HTML_HTML_SCRIPT_ELEMENT_H_
@@ -38,6 +44,14 @@ bool NonceHidingEnabled();
 
 class ScriptElement;
 
+// Where a prepared external script waits.
+enum class ScriptDisposition : uint8_t {
+  kParserBlocking,
+  kDeferred,
+  kAsync,
+  kInOrder,
+};
+
 // One classic script between being asked for and running.
 class PendingClassicScript {
  public:
@@ -54,6 +68,8 @@ class PendingClassicScript {
   const std::string& url() const { return url_; }
   int32_t line() const { return line_; }
   int32_t column() const { return column_; }
+  ScriptDisposition disposition() const { return disposition_; }
+  void set_disposition(ScriptDisposition disposition) { disposition_ = disposition; }
   // The fetched text (external) or the element's text (inline).
   RefString Source() const;
 
@@ -71,6 +87,7 @@ class PendingClassicScript {
   int32_t column_ = 0;
   bool ready_ = false;
   bool error_ = false;
+  ScriptDisposition disposition_ = ScriptDisposition::kParserBlocking;
   RefString text_;
   std::function<void(PendingClassicScript*)> client_;
 };
@@ -90,6 +107,8 @@ class ScriptElement final : public HtmlElement {
 
   bool parser_inserted() const { return parser_inserted_; }
   bool already_started() const { return already_started_; }
+  // Set for a script made by script until its async attribute changes.
+  bool force_async() const { return force_async_; }
   const std::string& nonce() const { return nonce_; }
   // The text of the element's direct text children.
   RefString ScriptText() const;
@@ -97,16 +116,20 @@ class ScriptElement final : public HtmlElement {
   bool IsClassicScriptType() const;
 
   // Prepares the script (the HTML Standard's prepare-the-script-element): null when nothing is
-  // to run, else the pending script, which runs (inline) or is fetched. An inline script of a
-  // parser-inserted element has already run when this returns; an external one is returned
-  // watching for its load, and the caller runs it (ExecutePendingScript).
+  // left to the caller: an inline script has run, an asynchronous or in-order one is queued.
+  // Else the parser's external script, blocking or deferred (its disposition), being fetched;
+  // the caller runs it once loaded (ExecutePendingScript).
   PendingClassicScript* PrepareScript(int32_t line, int32_t column);
   // Runs a ready script: its source, or the error event of a failed fetch. Deletes `pending`.
   static void ExecutePendingScript(PendingClassicScript* pending);
 
  private:
+  // Where an external script waits, from async, defer, the parser and force-async.
+  ScriptDisposition ExternalScriptDisposition() const;
+
   bool parser_inserted_;
   bool already_started_ = false;
+  bool force_async_;
   std::string nonce_;
 };
 

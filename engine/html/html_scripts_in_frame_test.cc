@@ -27,6 +27,7 @@
 #include "engine/html/html_names.h"
 #include "engine/html/html_script_element.h"
 #include "engine/html/local_dom_window.h"
+#include "engine/html/script_execution_queue.h"
 #include "engine/html/script_timer.h"
 
 namespace engine {
@@ -60,6 +61,10 @@ class HtmlScriptsInFrameTest : public FrameTest {
   LocalFrame* Load(const std::string& markup) {
     LocalFrame* frame = NewFrame("https", "a.example");
     frame->set_script_fetcher([this](const std::string& url, ScriptFetchCallback done) {
+      if (hold_fetches_) {
+        held_[url] = std::move(done);
+        return;
+      }
       auto found = scripts_.find(url);
       bool ok = found != scripts_.end();
       std::string text = ok ? found->second : std::string();
@@ -72,6 +77,17 @@ class HtmlScriptsInFrameTest : public FrameTest {
                     runtime_base::SecurityOrigin::Create("https", "a.example", 0),
                     "<!doctype html><script>var log = [];</script>" + markup);
     return frame;
+  }
+
+  // Answers a held fetch from `scripts_` (a missing URL fails), then runs the tasks.
+  void Release(const std::string& url) {
+    auto held = held_.find(url);
+    ASSERT_NE(held, held_.end()) << url;
+    ScriptFetchCallback done = std::move(held->second);
+    held_.erase(held);
+    auto found = scripts_.find(url);
+    done(found != scripts_.end(), found != scripts_.end() ? found->second : std::string());
+    runner_->RunUntilIdle();
   }
 
   std::string Log(LocalFrame* frame) { return RunInFrame(frame, "log.join(' ')"); }
@@ -98,6 +114,8 @@ class HtmlScriptsInFrameTest : public FrameTest {
       base::MakeRefCounted<base::ManualClockTaskRunner>();
   base::TaskRunnerHandle handle_;
   std::map<std::string, std::string> scripts_;
+  bool hold_fetches_ = false;
+  std::map<std::string, ScriptFetchCallback> held_;
   std::vector<ConsoleMessage> console_;
 };
 
@@ -310,8 +328,9 @@ TEST_F(HtmlScriptsInFrameTest, TheLoadEventWaitsWhileDeferredEventsAreHeld) {
 TEST_F(HtmlScriptsInFrameTest, TheWindowSeesItsFrameTree) {
   LocalFrame* top = Load("<p></p>");
   LocalFrame* child = NewFrame("https", "a.example", top);
-  EXPECT_EQ(RunInFrame(top, "[self === window, window === frames, top === window, "
-                            "parent === window, closed, opener, length].join()"),
+  EXPECT_EQ(RunInFrame(top,
+                       "[self === window, window === frames, top === window, "
+                       "parent === window, closed, opener, length].join()"),
             "true,true,true,true,false,,0");
   EXPECT_EQ(RunInFrame(child, "top === parent && top !== self"), "true");
   // A child frame does not close; the top one is marked closing.
@@ -329,8 +348,8 @@ TEST_F(HtmlScriptsInFrameTest, TheWindowSeesItsFrameTree) {
 }
 
 TEST_F(HtmlScriptsInFrameTest, NamedItemsAppearOnTheDocument) {
-  LocalFrame* frame = Load(
-      "<img name=pic><script>log.push(typeof document.pic)</script><img name=late>");
+  LocalFrame* frame =
+      Load("<img name=pic><script>log.push(typeof document.pic)</script><img name=late>");
   EXPECT_EQ(Log(frame), "object");
   EXPECT_EQ(RunInFrame(frame, "typeof document.late"), "object");
   Element* late = FindElement(frame->document()->documentElement(), "img");
@@ -344,6 +363,133 @@ TEST_F(HtmlScriptsInFrameTest, AnUnknownTagCountsItsFeature) {
   LocalFrame* frame = Load("<blink>x</blink><madeup></madeup>");
   EXPECT_EQ(frame->document()->FeatureUseCount(kBlinkElementFeature), 1);
   EXPECT_EQ(frame->document()->FeatureUseCount(kMulticolElementFeature), 0);
+}
+
+constexpr char kLoadEventLogging[] =
+    "<script>document.addEventListener('DOMContentLoaded', function () { log.push('dcl') });"
+    "addEventListener('load', function () { log.push('load') });</script>";
+
+TEST_F(HtmlScriptsInFrameTest, DeferredScriptsRunInOrderAfterParsingBeforeContentLoaded) {
+  hold_fetches_ = true;
+  scripts_["https://a.example/d1.js"] =
+      "log.push('d1:' + document.documentElement.lastChild.childNodes.length)";
+  scripts_["https://a.example/d2.js"] = "log.push('d2')";
+  LocalFrame* frame = Load(std::string(kLoadEventLogging) +
+                           "<body><script defer src=d1.js></script><script>log.push('inline')"
+                           "</script><script defer src=d2.js></script><p></p>");
+  // The parser did not wait for them; the later one loading first runs nothing.
+  EXPECT_EQ(Log(frame), "inline");
+  Release("https://a.example/d2.js");
+  EXPECT_EQ(Log(frame), "inline");
+  EXPECT_FALSE(frame->window()->load_event_dispatched());
+  Release("https://a.example/d1.js");
+  EXPECT_EQ(Log(frame), "inline d1:4 d2 dcl load");
+}
+
+TEST_F(HtmlScriptsInFrameTest, AsyncScriptsRunWhenLoadedWithoutHoldingTheParser) {
+  hold_fetches_ = true;
+  scripts_["https://a.example/a1.js"] = "log.push('a1')";
+  scripts_["https://a.example/a2.js"] = "log.push('a2')";
+  LocalFrame* frame = Load(std::string(kLoadEventLogging) +
+                           "<script async src=a1.js></script><script async defer src=a2.js>"
+                           "</script><script>log.push('inline')</script>");
+  runner_->RunUntilIdle();
+  // Parsing ended, but the queued scripts hold the load event back.
+  EXPECT_EQ(Log(frame), "inline dcl");
+  Release("https://a.example/a2.js");
+  EXPECT_EQ(Log(frame), "inline dcl a2");
+  Release("https://a.example/a1.js");
+  EXPECT_EQ(Log(frame), "inline dcl a2 a1 load");
+  EXPECT_EQ(ScriptExecutionQueue::ExistingForDocument(*frame->document()), nullptr);
+}
+
+TEST_F(HtmlScriptsInFrameTest, ScriptInsertedScriptsRunAsTheirAsyncStateSays) {
+  LocalFrame* frame = Load("<body></body>");
+  hold_fetches_ = true;
+  scripts_["https://a.example/free.js"] = "log.push('free')";
+  scripts_["https://a.example/o1.js"] = "log.push('o1')";
+  scripts_["https://a.example/o3.js"] = "log.push('o3')";
+  // free.js keeps its force-async flag; o1 to o3 turned async off and run in order.
+  EXPECT_EQ(RunInFrame(frame,
+                       "function add(src, ordered) { var s = document.createElement('script');"
+                       "  if (ordered) { s.setAttribute('async', ''); s.removeAttribute('async'); }"
+                       "  s.setAttribute('src', src); s.setAttribute('onerror', "
+                       "'log.push(this.getAttribute(\\'src\\'))');"
+                       "  document.documentElement.lastChild.appendChild(s); }"
+                       "add('free.js', false); add('o1.js', true); add('o2.js', true); "
+                       "add('o3.js', true); 'ok'"),
+            "ok");
+  Release("https://a.example/o3.js");
+  Release("https://a.example/free.js");
+  EXPECT_EQ(Log(frame), "free");
+  Release("https://a.example/o1.js");
+  EXPECT_EQ(Log(frame), "free o1");
+  // o2's failure lets o3, loaded long ago, run.
+  Release("https://a.example/o2.js");
+  EXPECT_EQ(Log(frame), "free o1 o2.js o3");
+  EXPECT_EQ(frame->document()->load_event_delay_count(), 0);
+}
+
+TEST_F(HtmlScriptsInFrameTest, ASuspendedQueueRunsItsReadyScriptsOnResume) {
+  LocalFrame* frame = Load("<body></body>");
+  hold_fetches_ = true;
+  scripts_["https://a.example/a.js"] = "log.push('a')";
+  scripts_["https://a.example/b.js"] = "log.push('b')";
+  EXPECT_EQ(
+      RunInFrame(frame,
+                 "for (var src of ['a.js', 'b.js']) { var s = document.createElement('script');"
+                 "  s.setAttribute('src', src); document.documentElement.lastChild.appendChild(s); "
+                 "} 'ok'"),
+      "ok");
+  ScriptExecutionQueue* queue = ScriptExecutionQueue::ExistingForDocument(*frame->document());
+  ASSERT_NE(queue, nullptr);
+  queue->Suspend();
+  Release("https://a.example/a.js");
+  Release("https://a.example/b.js");
+  EXPECT_EQ(Log(frame), "");
+  queue->Resume();
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Log(frame), "a b");
+}
+
+TEST(PointerRingTest, GrowsKeepingTheOrderAcrossTheWrap) {
+  PointerRing ring;
+  EXPECT_EQ(ring.capacity(), 0u);
+  int values[40];
+  ring.PushBack(&values[0]);
+  EXPECT_EQ(ring.capacity(), 16u);
+  // Wrap the ring: take five off the front, then fill it to its 15 usable slots.
+  for (int i = 1; i < 5; ++i) ring.PushBack(&values[i]);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(ring.PopFront(), &values[i]);
+  for (int i = 5; i < 20; ++i) ring.PushBack(&values[i]);
+  EXPECT_EQ(ring.capacity(), 16u);
+  EXPECT_EQ(ring.size(), 15u);
+  ring.PushBack(&values[20]);
+  EXPECT_EQ(ring.capacity(), 21u);
+  ASSERT_EQ(ring.size(), 16u);
+  for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(ring.at(i), &values[5 + i]);
+}
+
+TEST(PointerRingTest, ErasingOnEitherSideOfTheWrapKeepsTheRest) {
+  int values[20];
+  for (int erased : {12, 17}) {
+    SCOPED_TRACE(erased);
+    PointerRing ring;
+    for (int i = 0; i < 10; ++i) ring.PushBack(&values[i]);
+    for (int i = 0; i < 10; ++i) (void)ring.PopFront();
+    // Slots 10 to 15, then 0 to 3 after the wrap.
+    for (int i = 10; i < 20; ++i) ring.PushBack(&values[i]);
+    uint32_t index = 0;
+    ASSERT_TRUE(ring.Find(&values[erased], &index));
+    ring.EraseAt(index);
+    std::vector<void*> rest;
+    while (!ring.empty()) rest.push_back(ring.PopFront());
+    std::vector<void*> expected;
+    for (int i = 10; i < 20; ++i) {
+      if (i != erased) expected.push_back(&values[i]);
+    }
+    EXPECT_EQ(rest, expected);
+  }
 }
 
 }  // namespace
