@@ -20,6 +20,53 @@
 namespace engine {
 namespace {
 
+// Module scripts may not import yet: there is no module map to fetch and keep them in.
+v8::MaybeLocal<v8::Module> RefuseImport(v8::Local<v8::Context> context,
+                                        v8::Local<v8::String> specifier,
+                                        v8::Local<v8::FixedArray> import_assertions,
+                                        v8::Local<v8::Module> referrer) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::String::Utf8Value name(isolate, specifier);
+  std::string message = std::string("Cannot import \"") + (*name != nullptr ? *name : "") +
+                        "\": module scripts cannot import other modules yet";
+  isolate->ThrowException(
+      v8::Exception::TypeError(v8::String::NewFromUtf8(isolate, message.c_str()).ToLocalChecked()));
+  return {};
+}
+
+// Compiles, links and evaluates one module; false with the exception pending (a rejected
+// evaluation's reason is thrown again, so the caller's TryCatch sees it).
+bool EvaluateModule(v8::Isolate* isolate, v8::Local<v8::Context> context, const RefString& source,
+                    const std::string& url, int32_t line, int32_t column) {
+  std::u16string text;
+  text.reserve(source.Length());
+  for (uint32_t i = 0; i < source.Length(); ++i) text.push_back(source[i]);
+  v8::Local<v8::String> code;
+  v8::Local<v8::String> name;
+  if (!v8::String::NewFromTwoByte(isolate, reinterpret_cast<const uint16_t*>(text.data()),
+                                  v8::NewStringType::kNormal, static_cast<int>(text.size()))
+           .ToLocal(&code) ||
+      !v8::String::NewFromUtf8(isolate, url.c_str()).ToLocal(&name)) {
+    return false;
+  }
+  v8::ScriptOrigin origin(isolate, name, line, column, false, -1, v8::Local<v8::Value>(), false,
+                          false, /*is_module=*/true);
+  v8::ScriptCompiler::Source compile_source(code, origin);
+  v8::Local<v8::Module> module;
+  if (!v8::ScriptCompiler::CompileModule(isolate, &compile_source).ToLocal(&module)) return false;
+  if (!module->InstantiateModule(context, &RefuseImport).FromMaybe(false)) return false;
+  v8::Local<v8::Value> result;
+  if (!module->Evaluate(context).ToLocal(&result)) return false;
+  if (result->IsPromise()) {
+    v8::Local<v8::Promise> promise = result.As<v8::Promise>();
+    if (promise->State() == v8::Promise::kRejected) {
+      isolate->ThrowException(promise->Result());
+      return false;
+    }
+  }
+  return true;
+}
+
 LocalFrame* FrameShowing(const Document& document) {
   LocalFrame* frame = document.frame();
   if (frame == nullptr || frame->document() != &document || frame->is_detached()) return nullptr;
@@ -61,6 +108,21 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
         script->Run(context).ToLocal(&result)) {
       return true;
     }
+    if (try_catch.HasCaught()) ReportScriptException(document, isolate, try_catch);
+    return false;
+  }
+
+  bool RunModuleScript(Document& document, const RefString& source, const std::string& url,
+                       int32_t line, int32_t column) override {
+    LocalFrame* frame = FrameShowing(document);
+    if (frame == nullptr || !document.CanExecuteScripts(kAboutToExecuteScript)) return false;
+    v8::Isolate* isolate = frame->isolate();
+    v8::HandleScope handles(isolate);
+    v8::Local<v8::Context> context = MainWorldContextOf(document);
+    if (context.IsEmpty()) return false;
+    v8::Context::Scope in_context(context);
+    v8::TryCatch try_catch(isolate);
+    if (EvaluateModule(isolate, context, source, url, line, column)) return true;
     if (try_catch.HasCaught()) ReportScriptException(document, isolate, try_catch);
     return false;
   }

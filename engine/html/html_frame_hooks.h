@@ -44,6 +44,13 @@ class HtmlFrameHooks {
   // reported to the window's console.
   virtual bool RunClassicScript(Document& document, const RefString& source, const std::string& url,
                                 int32_t line, int32_t column) = 0;
+  // Runs `source` as a module script of `url` in the frame's main world: compiled, linked (an
+  // import is refused for now) and evaluated. False when it could not run or threw; what it
+  // threw, at once or by its evaluation's rejection, has been reported to the console.
+  virtual bool RunModuleScript(Document& document, const RefString& source, const std::string& url,
+                               int32_t line, int32_t column) {
+    return false;
+  }
   // Fetches the script at `url` (already resolved). `done` runs once, later, on this thread,
   // never inside the call.
   virtual void FetchScript(Document& document, const std::string& url,

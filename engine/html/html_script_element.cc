@@ -185,6 +185,10 @@ RefString ScriptElement::ScriptText() const {
   return MakeRefString16(text.data(), static_cast<uint32_t>(text.size()));
 }
 
+bool ScriptElement::IsModuleScriptType() const {
+  return LowerTrimmed(GetStoredAttribute(GetHtmlNames().type_attr)) == "module";
+}
+
 bool ScriptElement::IsClassicScriptType() const {
   const HtmlNames& names = GetHtmlNames();
   RefString type = GetStoredAttribute(names.type_attr);
@@ -202,31 +206,39 @@ PendingClassicScript* ScriptElement::PrepareScript(int32_t line, int32_t column)
   if (document == nullptr || !IsConnected()) return nullptr;
   RefString src = GetStoredAttribute(GetHtmlNames().src_attr);
   if (src.IsNull() && ScriptText().IsEmpty()) return nullptr;
-  if (!IsClassicScriptType()) return nullptr;
+  bool module = IsModuleScriptType();
+  if (!module && !IsClassicScriptType()) return nullptr;
   already_started_ = true;
   HtmlFrameHooks* frames = GetHtmlFrameHooks();
   if (frames == nullptr || document->frame() == nullptr) return nullptr;
 
+  PendingClassicScript* pending = nullptr;
   if (src.IsNull()) {
     // Inline: the policy sees the element's nonce and whether the parser inserted it.
     if (!document->policy().AllowsInlineScriptElement(document->url(), line, nonce_,
                                                       parser_inserted_)) {
       return nullptr;
     }
-    (void)frames->RunClassicScript(*document, ScriptText(), document->url(), line, column);
-    return nullptr;
+    if (!module) {
+      (void)frames->RunClassicScript(*document, ScriptText(), document->url(), line, column);
+      return nullptr;
+    }
+    // An inline module script is ready at once, and waits where an external one would.
+    pending = new PendingClassicScript(this, line, column);
+  } else {
+    std::string url = ResolveUrl(*document, Utf8Text(src));
+    if (url.empty()) {
+      // A src that does not resolve fires error at once; parsing goes on.
+      GcRootHandle<ScriptElement> keep(this);
+      FireSimpleEvent(*this, "error");
+      return nullptr;
+    }
+    pending = new PendingClassicScript(this, url);
+    // The fetch holds the load event back until the script ran or failed.
+    document->IncrementLoadEventDelayCount();
   }
-
-  std::string url = ResolveUrl(*document, Utf8Text(src));
-  if (url.empty()) {
-    // A src that does not resolve fires error at once; parsing goes on.
-    GcRootHandle<ScriptElement> keep(this);
-    FireSimpleEvent(*this, "error");
-    return nullptr;
-  }
-  auto* pending = new PendingClassicScript(this, url);
-  pending->set_disposition(ExternalScriptDisposition());
-  document->IncrementLoadEventDelayCount();
+  pending->set_module(module);
+  pending->set_disposition(WaitingDisposition(module));
   bool queued = pending->disposition() == ScriptDisposition::kAsync ||
                 pending->disposition() == ScriptDisposition::kInOrder;
   if (queued) {
@@ -245,16 +257,20 @@ PendingClassicScript* ScriptElement::PrepareScript(int32_t line, int32_t column)
       ExecutePendingScript(ready);
     });
   }
-  frames->FetchScript(*document, url, [pending](bool ok, const std::string& text) {
-    pending->NotifyFinished(ok, text);
-  });
+  if (!pending->is_inline()) {
+    frames->FetchScript(*document, pending->url(), [pending](bool ok, const std::string& text) {
+      pending->NotifyFinished(ok, text);
+    });
+  }
   return queued ? nullptr : pending;
 }
 
-ScriptDisposition ScriptElement::ExternalScriptDisposition() const {
+ScriptDisposition ScriptElement::WaitingDisposition(bool module) const {
   const HtmlNames& names = GetHtmlNames();
   if (!GetStoredAttribute(names.async_attr).IsNull()) return ScriptDisposition::kAsync;
   if (parser_inserted_) {
+    // Module scripts of the parser always wait for the end of parsing.
+    if (module) return ScriptDisposition::kDeferred;
     return GetStoredAttribute(names.defer_attr).IsNull() ? ScriptDisposition::kParserBlocking
                                                          : ScriptDisposition::kDeferred;
   }
@@ -267,6 +283,9 @@ void ScriptElement::ExecutePendingScript(PendingClassicScript* pending) {
   RefString source = pending->Source();
   std::string url = pending->url();
   bool external = !pending->is_inline();
+  bool module = pending->is_module();
+  int32_t line = pending->line();
+  int32_t column = pending->column();
   delete pending;
   if (element.Get() == nullptr) return;
   Document* document = element.Get()->document();
@@ -274,7 +293,12 @@ void ScriptElement::ExecutePendingScript(PendingClassicScript* pending) {
     FireSimpleEvent(*element.Get(), "error");
   } else if (HtmlFrameHooks* frames = GetHtmlFrameHooks();
              frames != nullptr && document != nullptr) {
-    (void)frames->RunClassicScript(*document, source, url, 0, 0);
+    if (!module) {
+      (void)frames->RunClassicScript(*document, source, url, line, column);
+    } else {
+      (void)frames->RunModuleScript(*document, source, external ? url : document->url(), line,
+                                    column);
+    }
     if (external) FireSimpleEvent(*element.Get(), "load");
   }
   if (external && document != nullptr) document->DecrementLoadEventDelayCount();

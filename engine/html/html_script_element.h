@@ -16,9 +16,11 @@
 //   - inserted by the parser with `defer`: the parser's list that runs, in order, after parsing
 //     and before DOMContentLoaded;
 //   - inserted by the parser otherwise: the parser waits for it.
-// Only classic scripts run (no type, or a JavaScript type); a module script (`type=module`) is
-// not run. A script that throws is reported to the window's console. A fetch holds the
-// document's load event back until the script ran or failed. Main thread only.
+// Classic scripts (no type, or a JavaScript type) and module scripts (`type=module`) run; a
+// module script of the parser waits for the end of parsing unless it is `async`, an inline
+// one too, and it may not import yet (an import fails the script, reported to the console). A
+// script that throws is reported to the window's console. A fetch holds the document's load event
+// back until the script ran or failed. Main thread only.
 
 #ifndef ENGINE_HTML_HTML_SCRIPT_ELEMENT_H_
 #define ENGINE_HTML_HTML_SCRIPT_ELEMENT_H_
@@ -70,6 +72,8 @@ class PendingClassicScript {
   int32_t column() const { return column_; }
   ScriptDisposition disposition() const { return disposition_; }
   void set_disposition(ScriptDisposition disposition) { disposition_ = disposition; }
+  bool is_module() const { return module_; }
+  void set_module(bool module) { module_ = module; }
   // The fetched text (external) or the element's text (inline).
   RefString Source() const;
 
@@ -88,6 +92,7 @@ class PendingClassicScript {
   bool ready_ = false;
   bool error_ = false;
   ScriptDisposition disposition_ = ScriptDisposition::kParserBlocking;
+  bool module_ = false;
   RefString text_;
   std::function<void(PendingClassicScript*)> client_;
 };
@@ -114,6 +119,8 @@ class ScriptElement final : public HtmlElement {
   RefString ScriptText() const;
   // Whether the type and language attributes name a classic script.
   bool IsClassicScriptType() const;
+  // Whether the type attribute names a module script ("module", any case, trimmed).
+  bool IsModuleScriptType() const;
 
   // Prepares the script (the HTML Standard's prepare-the-script-element): null when nothing is
   // left to the caller: an inline script has run, an asynchronous or in-order one is queued.
@@ -124,8 +131,9 @@ class ScriptElement final : public HtmlElement {
   static void ExecutePendingScript(PendingClassicScript* pending);
 
  private:
-  // Where an external script waits, from async, defer, the parser and force-async.
-  ScriptDisposition ExternalScriptDisposition() const;
+  // Where a script that does not run at once waits, from async, defer, the parser and
+  // force-async.
+  ScriptDisposition WaitingDisposition(bool module) const;
 
   bool parser_inserted_;
   bool already_started_ = false;

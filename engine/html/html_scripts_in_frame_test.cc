@@ -452,6 +452,38 @@ TEST_F(HtmlScriptsInFrameTest, ASuspendedQueueRunsItsReadyScriptsOnResume) {
   EXPECT_EQ(Log(frame), "a b");
 }
 
+TEST_F(HtmlScriptsInFrameTest, ModuleScriptsWaitForTheEndOfParsingUnlessAsync) {
+  hold_fetches_ = true;
+  scripts_["https://a.example/m.js"] = "log.push('external:' + typeof this)";
+  scripts_["https://a.example/am.js"] = "log.push('async')";
+  LocalFrame* frame = Load(std::string(kLoadEventLogging) +
+                           "<body><script type=module>log.push('inline:' + "
+                           "document.documentElement.lastChild.childNodes.length)</script>"
+                           "<script type=' Module ' src=m.js></script>"
+                           "<script type=module async src=am.js></script>"
+                           "<script>log.push('classic')</script><p></p>");
+  // Parsing ended: the inline module ran; the external one holds the rest back.
+  EXPECT_EQ(Log(frame), "classic inline:5");
+  Release("https://a.example/am.js");
+  EXPECT_EQ(Log(frame), "classic inline:5 async");
+  Release("https://a.example/m.js");
+  // Module code is strict and has no `this`.
+  EXPECT_EQ(Log(frame), "classic inline:5 async external:undefined dcl load");
+}
+
+TEST_F(HtmlScriptsInFrameTest, AModuleThatImportsOrThrowsIsReportedOnce) {
+  LocalFrame* frame = Load(
+      "<script type=module>import x from './x.js'; log.push('imported')</script>"
+      "<script type=module>throw new Error('module boom')</script>"
+      "<script type=module>log.push('next')</script>");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Log(frame), "next");
+  ASSERT_EQ(console_.size(), 2u);
+  EXPECT_NE(console_[0].text.find("Cannot import \"./x.js\""), std::string::npos);
+  EXPECT_NE(console_[1].text.find("module boom"), std::string::npos);
+  EXPECT_EQ(console_[1].level, kConsoleLevelError);
+}
+
 TEST(PointerRingTest, GrowsKeepingTheOrderAcrossTheWrap) {
   PointerRing ring;
   EXPECT_EQ(ring.capacity(), 0u);
