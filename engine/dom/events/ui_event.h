@@ -89,6 +89,11 @@ class KeyStateUIEvent : public UIEvent {
   uint32_t modifiers() const { return modifiers_; }
   void set_modifiers(uint32_t modifiers) { modifiers_ = modifiers; }
 
+ protected:
+  // The UIEvent part; no modifier held.
+  KeyStateUIEvent(const RefString& type, const UIEventInit& init, int64_t time_stamp)
+      : UIEvent(type, init, time_stamp) {}
+
  private:
   uint32_t modifiers_ = 0;
 };
