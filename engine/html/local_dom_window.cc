@@ -10,6 +10,7 @@
 #include "engine/dom/deferred_event_queue.h"
 #include "engine/dom/document.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/event_handler_class_registry.h"
 #include "engine/dom/events/message_event.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/html_frame_hooks.h"
@@ -134,6 +135,20 @@ base::RefPtr<base::TaskRunner> LocalDomWindow::task_runner() const {
   if (runner_ != nullptr) return runner_;
   if (base::HasCurrentTaskRunner()) return base::GetCurrentTaskRunner();
   return nullptr;
+}
+
+void LocalDomWindow::AddedEventListener(const InternedString& type,
+                                        const RegisteredListener& entry) {
+  if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
+    registry->AddTarget(this, HandlerClassOfListener(type, entry));
+  }
+}
+
+void LocalDomWindow::RemovedEventListener(const InternedString& type,
+                                          const RegisteredListener& entry) {
+  if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
+    registry->RemoveTargetFromClass(this, HandlerClassOfListener(type, entry));
+  }
 }
 
 void LocalDomWindow::PostTask(int32_t type, base::BoundCallback task) {

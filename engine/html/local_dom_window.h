@@ -66,6 +66,10 @@ class LocalDomWindow : public EventTargetWithStore {
   void Trace(GcTracer* tracer) const override;
   const char* InterfaceName() const override { return "Window"; }
   ExecutionContext* GetExecutionContext() const override;
+  // The page's handler-class registry learns of the window's scroll, wheel, touch and pointer
+  // listeners.
+  void AddedEventListener(const InternedString& type, const RegisteredListener& entry) override;
+  void RemovedEventListener(const InternedString& type, const RegisteredListener& entry) override;
   bool IsWindow() const override { return true; }
 
   LocalFrame* frame() const { return frame_; }
