@@ -9,6 +9,7 @@
 #include "engine/bindings/script_world.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_services.h"
+#include "engine/dom/events/event_hooks.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/local_frame.h"
 #include "engine/frame/window_proxy.h"
@@ -176,7 +177,14 @@ HtmlFrameHooks* GetFrameHtmlHooks() {
   return &hooks;
 }
 
+// The last step of an event path at a frame's document: its window.
+EventTarget* WindowTargetOfDocument(Document* document) {
+  return document != nullptr ? WindowOfDocument(*document) : nullptr;
+}
+
 void InstallFrameHtmlHooks() {
+  static const EventHooks kEventHooks = {.window_of_document = &WindowTargetOfDocument};
+  SetEventHooks(&kEventHooks);
   SetHtmlFrameHooks(GetFrameHtmlHooks());
   SetNamedItemObserver(&NamedItemChanged);
   InstallHtmlElementClasses();
@@ -184,6 +192,7 @@ void InstallFrameHtmlHooks() {
 }
 
 void UninstallFrameHtmlHooks() {
+  SetEventHooks(nullptr);
   SetHtmlFrameHooks(nullptr);
   SetNamedItemObserver(nullptr);
   DomServices::Current().html = DomServices::Inert().html;

@@ -16,10 +16,12 @@
 #include "engine/dom/content_security_policy.h"
 #include "engine/dom/deferred_event_queue.h"
 #include "engine/dom/document.h"
+#include "engine/dom/document_fragment.h"
 #include "engine/dom/dom_html_hooks.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_listener_store.h"
+#include "engine/dom/test/dom_test_support.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/html/console_message.h"
@@ -482,6 +484,50 @@ TEST_F(HtmlScriptsInFrameTest, AModuleThatImportsOrThrowsIsReportedOnce) {
   EXPECT_NE(console_[0].text.find("Cannot import \"./x.js\""), std::string::npos);
   EXPECT_NE(console_[1].text.find("module boom"), std::string::npos);
   EXPECT_EQ(console_[1].level, kConsoleLevelError);
+}
+
+TEST_F(HtmlScriptsInFrameTest, AClosedShadowScopeIsHiddenFromAnOuterListenersComposedPath) {
+  LocalFrame* frame = Load("<body><div></div></body>");
+  Document* document = frame->document();
+  Element* body = FindElement(document->documentElement(), "body");
+  Element* host = FindElement(body, "div");
+  BindingErrorState errors;
+  for (const char* mode : {"closed", "open"}) {
+    SCOPED_TRACE(mode);
+    Element* outer_host = document->CreateElement(Str("div"), &errors);
+    body->AppendChild(outer_host, &errors);
+    ShadowRoot* root = outer_host->AttachShadow(Str(mode), false, false, &errors);
+    ASSERT_NE(root, nullptr);
+    Element* span = document->CreateElement(Str("span"), &errors);
+    root->AppendChild(span, &errors);
+    auto label = [](EventTarget* target) -> std::string {
+      if (target->IsWindow()) return "window";
+      return Utf8Text(target->ToNode()->nodeName());
+    };
+    std::map<std::string, std::string> paths;
+    DomLog log;
+    auto record = [&](const char* who) {
+      return [&paths, label, who](Node*, Event* event) {
+        std::string path;
+        BufferVector<EventTarget*> targets = event->ComposedPath(false);
+        for (uint32_t i = 0; i < targets.size(); ++i) {
+          path += (path.empty() ? "" : " ") + label(targets[i]);
+        }
+        paths[who] = path;
+      };
+    };
+    RecordEvents(body, &log, {"x"})->on_event = record("outer");
+    RecordEvents(span, &log, {"x"})->on_event = record("inner");
+    (void)span->DispatchTrustedEvent(
+        MakeGarbageCollected<Event>(Str("x"), true, false, true, EventTimeNow()));
+    EXPECT_EQ(paths["inner"], "SPAN #document-fragment DIV BODY HTML #document window");
+    // The outer listener sees into an open scope only.
+    EXPECT_EQ(paths["outer"], std::string(mode) == "closed"
+                                  ? "DIV BODY HTML #document window"
+                                  : "SPAN #document-fragment DIV BODY HTML #document window");
+    body->RemoveChild(outer_host, &errors);
+  }
+  (void)host;
 }
 
 TEST(PointerRingTest, GrowsKeepingTheOrderAcrossTheWrap) {
