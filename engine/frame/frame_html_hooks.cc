@@ -146,6 +146,42 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
            frame->window() == &window;
   }
 
+  uint32_t ChildWindowCountOf(const LocalDomWindow& window) override {
+    LocalFrame* frame = window.frame();
+    uint32_t count = 0;
+    if (frame == nullptr || frame->is_detached()) return 0;
+    // FIXME: children owned by elements in shadow trees are left out once frames have owner
+    // elements.
+    for (LocalFrame* child = frame->first_child(); child != nullptr; child = child->next_sibling())
+      ++count;
+    return count;
+  }
+
+  LocalDomWindow* ChildWindowOf(const LocalDomWindow& window, uint32_t index) override {
+    LocalFrame* frame = window.frame();
+    if (frame == nullptr || frame->is_detached()) return nullptr;
+    for (LocalFrame* child = frame->first_child(); child != nullptr;
+         child = child->next_sibling()) {
+      if (index-- == 0) return child->window();
+    }
+    return nullptr;
+  }
+
+  LocalDomWindow* OpenerWindowOf(const LocalDomWindow& window) override {
+    LocalFrame* frame = window.frame();
+    if (frame == nullptr || frame->opener() == nullptr || frame->opener()->is_detached()) {
+      return nullptr;
+    }
+    return frame->opener()->window();
+  }
+
+  void FocusWindow(LocalDomWindow& window, bool raise_window) override {
+    LocalFrame* frame = window.frame();
+    if (frame == nullptr) return;
+    if (raise_window) ++frame->client().window_focus_requests;
+    ++frame->client().view_focus_count;
+  }
+
   void FetchScript(Document& document, const std::string& url, ScriptFetchCallback done) override {
     LocalFrame* frame = FrameShowing(document);
     if (frame != nullptr && frame->script_fetcher()) {

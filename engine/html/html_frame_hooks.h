@@ -60,6 +60,16 @@ class HtmlFrameHooks {
   virtual LocalDomWindow* ParentWindowOf(const LocalDomWindow& window) { return nullptr; }
   virtual LocalDomWindow* TopWindowOf(const LocalDomWindow& window) { return nullptr; }
   virtual bool IsDisplayedInPage(const LocalDomWindow& window) { return false; }
+  // The windows of the frame's child frames that are in this process, in order, and of the
+  // frame that opened its page (null for none).
+  virtual uint32_t ChildWindowCountOf(const LocalDomWindow& window) { return 0; }
+  virtual LocalDomWindow* ChildWindowOf(const LocalDomWindow& window, uint32_t index) {
+    return nullptr;
+  }
+  virtual LocalDomWindow* OpenerWindowOf(const LocalDomWindow& window) { return nullptr; }
+  // Focuses the frame's document view (the page's focus controller, which tells the embedder);
+  // with `raise_window` the page client is first asked to focus the window itself.
+  virtual void FocusWindow(LocalDomWindow& window, bool raise_window) {}
 };
 
 // The installed hooks, or null. Set once at start-up (tests: for their duration).

@@ -333,7 +333,7 @@ TEST_F(HtmlScriptsInFrameTest, TheWindowSeesItsFrameTree) {
   EXPECT_EQ(RunInFrame(top,
                        "[self === window, window === frames, top === window, "
                        "parent === window, closed, opener, length].join()"),
-            "true,true,true,true,false,,0");
+            "true,true,true,true,false,,1");
   EXPECT_EQ(RunInFrame(child, "top === parent && top !== self"), "true");
   // A child frame does not close; the top one is marked closing.
   RunInFrame(child, "close()");
@@ -347,6 +347,38 @@ TEST_F(HtmlScriptsInFrameTest, TheWindowSeesItsFrameTree) {
   old_window->DetachFrame();
   EXPECT_TRUE(old_window->Closed());
   EXPECT_EQ(old_window->Top(), nullptr);
+}
+
+TEST_F(HtmlScriptsInFrameTest, TheWindowCountsItsChildFramesAndKnowsItsOpener) {
+  LocalFrame* top = Load("<p></p>");
+  LocalFrame* first = NewFrame("https", "a.example", top);
+  LocalFrame* second = NewFrame("https", "a.example", top);
+  RunInFrame(first, "var me = 'first'");
+  RunInFrame(second, "var me = 'second'");
+  EXPECT_EQ(RunInFrame(top, "[length, window[0].me, frames[1].me, window[2]].join()"),
+            "2,first,second,");
+  // A detached child is no longer counted.
+  first->Detach();
+  EXPECT_EQ(RunInFrame(top, "[length, window[0].me].join()"), "1,second");
+
+  LocalFrame* popup = NewFrame("https", "a.example");
+  popup->set_opener(top);
+  RunInFrame(top, "var me = 'top'");
+  EXPECT_EQ(RunInFrame(popup, "opener.me"), "top");
+  // Focusing itself focuses the view only; its opener's scripts may raise the window too.
+  RunInFrame(popup, "focus(); opener.popup = window");
+  EXPECT_EQ(popup->client().view_focus_count, 1);
+  EXPECT_EQ(popup->client().window_focus_requests, 0);
+  RunInFrame(top, "popup.focus()");
+  EXPECT_EQ(popup->client().view_focus_count, 2);
+  EXPECT_EQ(popup->client().window_focus_requests, 1);
+  // A window out of its frame ignores focus and has no children.
+  LocalDomWindow* top_window = top->window();
+  top_window->DetachFrame();
+  top_window->Focus(nullptr);
+  EXPECT_EQ(top_window->Length(), 0u);
+  EXPECT_EQ(top_window->AnonymousIndexedGetter(0), nullptr);
+  EXPECT_EQ(top->client().view_focus_count, 0);
 }
 
 TEST_F(HtmlScriptsInFrameTest, NamedItemsAppearOnTheDocument) {

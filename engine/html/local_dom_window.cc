@@ -98,6 +98,36 @@ void LocalDomWindow::Close() {
   closing_ = true;
 }
 
+uint32_t LocalDomWindow::Length() const {
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  if (frame_ == nullptr || frames == nullptr) return 0;
+  return frames->ChildWindowCountOf(*this);
+}
+
+LocalDomWindow* LocalDomWindow::AnonymousIndexedGetter(uint32_t index) const {
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  if (frame_ == nullptr || frames == nullptr) return nullptr;
+  return frames->ChildWindowOf(*this, index);
+}
+
+LocalDomWindow* LocalDomWindow::Opener() const {
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  if (frame_ == nullptr || frames == nullptr) return nullptr;
+  return frames->OpenerWindowOf(*this);
+}
+
+void LocalDomWindow::Focus(const Document* incumbent) {
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  if (frame_ == nullptr || frames == nullptr || !frames->IsDisplayedInPage(*this)) return;
+  // FIXME: a user activation's window-interaction tokens allow raising the window too, once
+  // user activation is tracked.
+  LocalDomWindow* opener = frames->OpenerWindowOf(*this);
+  bool allowed = opener != nullptr && opener != this && incumbent != nullptr &&
+                 WindowOfDocument(*incumbent) == opener;
+  bool top_level = frames->ParentWindowOf(*this) == nullptr;
+  frames->FocusWindow(*this, allowed && top_level);
+}
+
 // The console. ------------------------------------------------------------------------------------
 
 void LocalDomWindow::AddConsoleMessage(ConsoleMessage message) {

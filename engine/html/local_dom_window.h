@@ -99,6 +99,15 @@ class LocalDomWindow : public EventTargetWithStore {
   LocalDomWindow* Top();
   // Script's close(): only a top-level window shown in a page closes; it is marked closing.
   void Close();
+  // `length`: the number of child frames (0 without a frame); the index-th one's window, null
+  // past the end; the opener's window, or null.
+  uint32_t Length() const;
+  LocalDomWindow* AnonymousIndexedGetter(uint32_t index) const;
+  LocalDomWindow* Opener() const;
+  // Script's focus(), called from `incumbent`'s scripts (may be null): a window shown in a page
+  // always focuses its frame's view; a top-level one asks the page client to raise the window
+  // too when its opener's window is the caller's.
+  void Focus(const Document* incumbent);
   bool closing() const { return closing_; }
 
   // The console: the last kConsoleRingSize messages, each also told to the page client.
