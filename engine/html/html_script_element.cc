@@ -236,6 +236,7 @@ PendingClassicScript* ScriptElement::PrepareScript(int32_t line, int32_t column)
     pending = new PendingClassicScript(this, url);
     // The fetch holds the load event back until the script ran or failed.
     document->IncrementLoadEventDelayCount();
+    pending->set_delaying_document(document);
   }
   pending->set_module(module);
   pending->set_disposition(WaitingDisposition(module));
@@ -245,9 +246,11 @@ PendingClassicScript* ScriptElement::PrepareScript(int32_t line, int32_t column)
     int32_t kind =
         pending->disposition() == ScriptDisposition::kAsync ? kAsyncScriptKind : kInOrderScriptKind;
     ScriptExecutionQueue::ForDocument(*document).AddPendingScript(pending, kind);
-    GcRootHandle<Document> queue_document(document);
-    pending->WatchForLoad([queue_document, kind](PendingClassicScript* ready) {
-      ScriptExecutionQueue& queue = ScriptExecutionQueue::ForDocument(*queue_document.Get());
+    queued_script_ = pending;
+    pending->WatchForLoad([kind](PendingClassicScript* ready) {
+      // The queue of the element's document now: a move took the waiting script along.
+      ScriptExecutionQueue& queue =
+          ScriptExecutionQueue::ForDocument(*ready->element()->document());
       if (!ready->ErrorOccurred()) {
         queue.MarkReady(ready, kind);
         return;
@@ -286,8 +289,16 @@ void ScriptElement::ExecutePendingScript(PendingClassicScript* pending) {
   bool module = pending->is_module();
   int32_t line = pending->line();
   int32_t column = pending->column();
+  // The fetch raised this document's delay count, even if the element moved since.
+  GcRootHandle<Document> delaying(pending->delaying_document());
+  if (element.Get() != nullptr && element.Get()->queued_script_ == pending) {
+    element.Get()->queued_script_ = nullptr;
+  }
   delete pending;
-  if (element.Get() == nullptr) return;
+  if (element.Get() == nullptr) {
+    if (delaying.Get() != nullptr) delaying.Get()->DecrementLoadEventDelayCount();
+    return;
+  }
   Document* document = element.Get()->document();
   if (error) {
     FireSimpleEvent(*element.Get(), "error");
@@ -301,7 +312,20 @@ void ScriptElement::ExecutePendingScript(PendingClassicScript* pending) {
     }
     if (external) FireSimpleEvent(*element.Get(), "load");
   }
-  if (external && document != nullptr) document->DecrementLoadEventDelayCount();
+  if (delaying.Get() != nullptr) delaying.Get()->DecrementLoadEventDelayCount();
+}
+
+void ScriptElement::DidMoveToNewDocument(Document* old_document) {
+  HtmlElement::DidMoveToNewDocument(old_document);
+  // A queued script that has not loaded yet waits in its new document's queue instead.
+  Document* document = this->document();
+  if (queued_script_ == nullptr || old_document == nullptr || document == nullptr ||
+      old_document == document) {
+    return;
+  }
+  ScriptExecutionQueue* from = ScriptExecutionQueue::ExistingForDocument(*old_document);
+  if (from == nullptr || !from->IsWaiting(queued_script_)) return;
+  from->TransferWaitingScript(ScriptExecutionQueue::ForDocument(*document), queued_script_);
 }
 
 }  // namespace engine

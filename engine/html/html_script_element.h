@@ -74,6 +74,9 @@ class PendingClassicScript {
   void set_disposition(ScriptDisposition disposition) { disposition_ = disposition; }
   bool is_module() const { return module_; }
   void set_module(bool module) { module_ = module; }
+  // The document whose load-event delay count the fetch raised (null for inline scripts).
+  Document* delaying_document() const { return delaying_document_.Get(); }
+  void set_delaying_document(Document* document) { delaying_document_ = document; }
   // The fetched text (external) or the element's text (inline).
   RefString Source() const;
 
@@ -93,6 +96,7 @@ class PendingClassicScript {
   bool error_ = false;
   ScriptDisposition disposition_ = ScriptDisposition::kParserBlocking;
   bool module_ = false;
+  GcRootHandle<Document> delaying_document_;
   RefString text_;
   std::function<void(PendingClassicScript*)> client_;
 };
@@ -108,6 +112,8 @@ class ScriptElement final : public HtmlElement {
   // A script that script inserted runs once the whole insertion is done.
   void DidNotifySubtreeInsertions() override;
   void ChildrenChanged(const ChildrenChangeRecord& change) override;
+  // A queued script that has not loaded moves to the new document's queue.
+  void DidMoveToNewDocument(Document* old_document) override;
   Element* CreateBareClone() override;
 
   bool parser_inserted() const { return parser_inserted_; }
@@ -138,6 +144,8 @@ class ScriptElement final : public HtmlElement {
   bool parser_inserted_;
   bool already_started_ = false;
   bool force_async_;
+  // The script waiting in a document's execution queue, until it runs or fails.
+  PendingClassicScript* queued_script_ = nullptr;
   std::string nonce_;
 };
 

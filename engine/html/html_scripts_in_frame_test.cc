@@ -464,6 +464,27 @@ TEST_F(HtmlScriptsInFrameTest, ScriptInsertedScriptsRunAsTheirAsyncStateSays) {
   EXPECT_EQ(frame->document()->load_event_delay_count(), 0);
 }
 
+TEST_F(HtmlScriptsInFrameTest, AQueuedScriptMovedToAnotherDocumentWaitsThere) {
+  LocalFrame* first = Load("<body></body>");
+  LocalFrame* second = Load("<body></body>");
+  hold_fetches_ = true;
+  scripts_["https://a.example/moved.js"] = "log.push('moved')";
+  RunInFrame(first,
+             "var s = document.createElement('script'); s.setAttribute('src', 'moved.js');"
+             "document.documentElement.lastChild.appendChild(s)");
+  Node* script = FindElement(first->document()->documentElement(), "body")->lastChild();
+  ASSERT_NE(ScriptExecutionQueue::ExistingForDocument(*first->document()), nullptr);
+  BindingErrorState errors;
+  Element* body = FindElement(second->document()->documentElement(), "body");
+  body->AppendChild(script, &errors);
+  EXPECT_EQ(ScriptExecutionQueue::ExistingForDocument(*first->document()), nullptr);
+  ASSERT_NE(ScriptExecutionQueue::ExistingForDocument(*second->document()), nullptr);
+  Release("https://a.example/moved.js");
+  EXPECT_EQ(Log(second), "moved");
+  EXPECT_EQ(first->document()->load_event_delay_count(), 0);
+  EXPECT_EQ(second->document()->load_event_delay_count(), 0);
+}
+
 TEST_F(HtmlScriptsInFrameTest, ASuspendedQueueRunsItsReadyScriptsOnResume) {
   LocalFrame* frame = Load("<body></body>");
   hold_fetches_ = true;

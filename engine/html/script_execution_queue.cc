@@ -137,6 +137,11 @@ bool ScriptExecutionQueue::EraseWaitingOrderedScript(PendingClassicScript* scrip
   return true;
 }
 
+bool ScriptExecutionQueue::IsWaiting(PendingClassicScript* script) const {
+  uint32_t index = 0;
+  return pending_async_.count(script) != 0 || pending_in_order_.Find(script, &index);
+}
+
 void ScriptExecutionQueue::TransferWaitingScript(ScriptExecutionQueue& to,
                                                  PendingClassicScript* script) {
   GcRootHandle<Document> from_document(document_.Get());

@@ -89,6 +89,8 @@ class ScriptExecutionQueue {
   // `script` failed to load: it leaves the queue (the loading code reported the failure) and
   // releases its hold on the load event.
   void MarkFailed(PendingClassicScript* script, int32_t kind);
+  // Whether `script` is queued and not ready yet.
+  bool IsWaiting(PendingClassicScript* script) const;
   // Moves a script that is not ready yet to `to`'s queue; nothing when this queue lacks it.
   void TransferWaitingScript(ScriptExecutionQueue& to, PendingClassicScript* script);
   // While suspended, tasks run nothing; Resume posts one task per ready script.
