@@ -21,6 +21,8 @@
 #include "engine/dom/dom_names.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_listener_store.h"
+#include "engine/dom/events/input_device_capabilities.h"
+#include "engine/dom/events/keyboard_event.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
@@ -581,6 +583,20 @@ TEST_F(HtmlScriptsInFrameTest, AClosedShadowScopeIsHiddenFromAnOuterListenersCom
     body->RemoveChild(outer_host, &errors);
   }
   (void)host;
+}
+
+TEST_F(HtmlScriptsInFrameTest, KeyEventsShareTheirWindowsCapabilitiesOfInputWithoutTouch) {
+  LocalFrame* frame = Load("<body></body>");
+  LocalDomWindow* window = frame->window();
+  runtime_base::KeyEventRecord record = runtime_base::MakeKeyEventRecord();
+  KeyboardEvent* first = KeyboardEvent::CreateFromNative(window, record);
+  KeyboardEvent* second = KeyboardEvent::CreateFromNative(window, record);
+  ASSERT_NE(first->source_capabilities(), nullptr);
+  EXPECT_EQ(first->source_capabilities(), second->source_capabilities());
+  EXPECT_FALSE(first->source_capabilities()->fires_touch_events());
+  InputDeviceCapabilities* touch = window->InputCapabilities().Get(true, window);
+  EXPECT_TRUE(touch->fires_touch_events());
+  EXPECT_EQ(KeyboardEvent::CreateFromNative(nullptr, record)->source_capabilities(), nullptr);
 }
 
 TEST(PointerRingTest, GrowsKeepingTheOrderAcrossTheWrap) {

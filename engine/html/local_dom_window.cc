@@ -37,6 +37,7 @@ LocalDomWindow::~LocalDomWindow() { alive_.reset(); }
 void LocalDomWindow::Trace(GcTracer* tracer) const {
   tracer->TraceMember(document_);
   tracer->TraceMember(location_);
+  input_capabilities_.Trace(tracer);
   EventTargetWithStore::Trace(tracer);
 }
 

@@ -40,6 +40,7 @@
 #include "engine/bindings/cloned_value_data.h"
 #include "engine/bindings/plain_counted.h"
 #include "engine/dom/events/event_target.h"
+#include "engine/dom/events/input_device_capabilities.h"
 #include "engine/html/console_message.h"
 #include "engine/html/script_timer.h"
 
@@ -66,6 +67,9 @@ class LocalDomWindow : public EventTargetWithStore {
   void Trace(GcTracer* tracer) const override;
   const char* InterfaceName() const override { return "Window"; }
   ExecutionContext* GetExecutionContext() const override;
+  // The window's shared input capabilities.
+  InputCapabilitiesRecord* GetInputCapabilities() override { return &input_capabilities_; }
+  InputCapabilitiesRecord& InputCapabilities() { return input_capabilities_; }
   // The page's handler-class registry learns of the window's scroll, wheel, touch and pointer
   // listeners.
   void AddedEventListener(const InternedString& type, const RegisteredListener& entry) override;
@@ -146,6 +150,7 @@ class LocalDomWindow : public EventTargetWithStore {
   LocalFrame* frame_;
   Document* document_;
   Location* location_ = nullptr;
+  InputCapabilitiesRecord input_capabilities_;
   std::deque<ConsoleMessage> console_;
   base::RefPtr<base::TaskRunner> runner_;
   std::unique_ptr<ScriptTimerRegistry> timers_;

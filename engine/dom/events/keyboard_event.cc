@@ -3,6 +3,8 @@
 #include <limits>
 #include <utility>
 
+#include "engine/dom/events/event_target.h"
+#include "engine/dom/events/input_device_capabilities.h"
 #include "engine/heap/gc_allocation.h"
 #include "runtime_base/ui/key_codes.h"
 
@@ -35,6 +37,12 @@ KeyboardEvent* KeyboardEvent::CreateFromNative(EventTarget* view,
                                                const runtime_base::KeyEventRecord& native) {
   auto* event = MakeGarbageCollected<KeyboardEvent>(
       KeyEventType(native.header.kind), view, MicrosecondsFromSeconds(native.header.time_stamp));
+  // The view's shared capabilities of input that fires no touch events.
+  if (view != nullptr) {
+    if (InputCapabilitiesRecord* record = view->GetInputCapabilities()) {
+      event->set_source_capabilities(record->Get(/*fires_touch_events=*/false, view));
+    }
+  }
   uint32_t modifiers = static_cast<uint32_t>(native.header.modifiers);
   event->native_ = std::make_unique<runtime_base::KeyEventRecord>(native);
   event->code_ = std::string(runtime_base::PhysicalKeyName(native.physical_key));
