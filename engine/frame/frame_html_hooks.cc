@@ -218,8 +218,11 @@ EventTarget* WindowTargetOfDocument(Document* document) {
   return document != nullptr ? WindowOfDocument(*document) : nullptr;
 }
 
+LocalFrame* ParentFrameOf(LocalFrame* frame) { return frame->parent(); }
+
 void InstallFrameHtmlHooks() {
-  static const EventHooks kEventHooks = {.window_of_document = &WindowTargetOfDocument};
+  static const EventHooks kEventHooks = {.window_of_document = &WindowTargetOfDocument,
+                                         .parent_frame_of = &ParentFrameOf};
   SetEventHooks(&kEventHooks);
   SetHtmlFrameHooks(GetFrameHtmlHooks());
   SetNamedItemObserver(&NamedItemChanged);

@@ -1,6 +1,7 @@
 #include "engine/frame/local_frame.h"
 
 #include "engine/dom/document.h"
+#include "engine/dom/events/event_handler_class_registry.h"
 #include "engine/dom/node_allocation.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/frame/frame_script_controller.h"
@@ -91,6 +92,11 @@ void LocalFrame::ReplaceDocumentWhileRunningScriptUrl(const std::string& text,
 }
 
 void LocalFrame::Detach() {
+  // The page stops counting the frame's listening targets.
+  if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForFrame(this)) {
+    if (document_ != nullptr) registry->DocumentDetached(document_);
+    if (window_ != nullptr) registry->RemoveTarget(window_);
+  }
   // Timer actions hold script values: they go before the contexts do.
   if (window_ != nullptr) window_->StopTimers();
   script_->ClearForClose();

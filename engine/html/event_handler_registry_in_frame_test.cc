@@ -103,5 +103,20 @@ TEST_F(EventHandlerRegistryInFrameTest, ADetachedDocumentLeavesItsWindowsTargets
   EXPECT_EQ(client_.Take(), "kind1:2");
 }
 
+TEST_F(EventHandlerRegistryInFrameTest, AChildFramesTargetsCountInItsPageAndLeaveWithItsParent) {
+  LocalFrame* child = NewFrame("https", "a.example", frame_);
+  RunInFrame(child,
+             "addEventListener('wheel', function () {});"
+             "document.addEventListener('scroll', function () {})");
+  EXPECT_EQ(client_.Take(), "kind1:2 scroll:1");
+  // Detaching the parent's document removes the child document's nodes, not the child window.
+  registry_->DocumentDetached(frame_->document());
+  EXPECT_EQ(client_.Take(), "scroll:0");
+  EXPECT_EQ(registry_->CountOf(kWheelBlockingHandlerClass, child->window()), 1);
+  // A detached frame's window leaves too.
+  child->Detach();
+  EXPECT_EQ(client_.Take(), "kind1:0");
+}
+
 }  // namespace
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/dom/document.h"
 #include "engine/dom/dom_frame_hooks.h"
 #include "engine/dom/dom_services.h"
+#include "engine/dom/events/event_hooks.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/node.h"
 
@@ -32,8 +33,11 @@ bool IsPointerEventType(const InternedString& type) {
              "pointerleave", "pointercancel", "gotpointercapture", "lostpointercapture"});
 }
 
-// The frame above `frame`: its owner document's.
+// The frame above `frame`: the frame tree's parent, else its owner document's frame.
 LocalFrame* ParentFrameOf(LocalFrame* frame) {
+  if (LocalFrame * (*parent_of)(LocalFrame*) = CurrentEventHooks().parent_frame_of) {
+    return parent_of(frame);
+  }
   Document* owner = DomServices::Current().frame->OwnerDocumentOf(frame);
   return owner != nullptr ? owner->frame() : nullptr;
 }
@@ -197,14 +201,18 @@ void EventHandlerClassRegistry::DocumentDetached(Document* document) {
     for (const auto& [target, entry] : sets_[handler_class]) {
       Node* node = target->ToNode();
       if (node == nullptr || entry->target.Get() == nullptr) continue;
-      // The node's document, or one in a frame below the detached document.
-      for (Document* at = node->document(); at != nullptr;) {
-        if (at == document) {
-          detached.push_back(target);
-          break;
-        }
-        LocalFrame* frame = at->frame();
-        at = frame != nullptr ? DomServices::Current().frame->OwnerDocumentOf(frame) : nullptr;
+      // The node's document, or one in a frame below the detached document's frame.
+      Document* at = node->document();
+      if (at == document) {
+        detached.push_back(target);
+        continue;
+      }
+      LocalFrame* detached_frame = document->frame();
+      for (LocalFrame* frame = at != nullptr ? at->frame() : nullptr;
+           frame != nullptr && detached_frame != nullptr; frame = ParentFrameOf(frame)) {
+        if (frame != detached_frame) continue;
+        detached.push_back(target);
+        break;
       }
     }
     for (EventTarget* target : detached) Update(kRemoveAll, handler_class, target);
