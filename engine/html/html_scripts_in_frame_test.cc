@@ -383,6 +383,44 @@ TEST_F(HtmlScriptsInFrameTest, TheWindowCountsItsChildFramesAndKnowsItsOpener) {
   EXPECT_EQ(top->client().view_focus_count, 0);
 }
 
+TEST_F(HtmlScriptsInFrameTest, TheConsolesAccessMessageSaysWhyAccessWasRefused) {
+  struct Case {
+    const char* from_scheme;
+    const char* from_domain;  // set by script, or null
+    const char* to_domain;
+    const char* reason;
+  } cases[] = {
+      {"http", nullptr, nullptr,
+       "has a protocol of \"http\", the frame being accessed has a "
+       "protocol of \"https\". Protocols must match."},
+      {"https", "example", "example",
+       "set \"document.domain\" to \"example\", the frame being "
+       "accessed set it to \"example\"."},
+      {"https", "example", nullptr, "to \"example\", but the frame being accessed did not."},
+      {"https", nullptr, "example",
+       "The frame being accessed set \"document.domain\" to "
+       "\"example\", but the frame requesting access did not."},
+      {"https", nullptr, nullptr, "Protocols, domains, and ports must match."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    LocalFrame* from = NewFrame(c.from_scheme, "a.example");
+    LocalFrame* to = NewFrame("https", "b.example");
+    if (c.from_domain != nullptr) from->document()->origin_ref()->SetDomainFromDom(c.from_domain);
+    if (c.to_domain != nullptr) to->document()->origin_ref()->SetDomainFromDom(c.to_domain);
+    std::string message = to->window()->CrossOriginAccessMessage(from->window());
+    EXPECT_EQ(message.find(std::string("Blocked a frame with origin \"") + c.from_scheme +
+                           "://a.example\" from accessing a frame with origin "
+                           "\"https://b.example\"."),
+              0u)
+        << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    EXPECT_EQ(to->window()->SanitizedCrossOriginAccessMessage(from->window()),
+              std::string("Blocked a frame with origin \"") + c.from_scheme +
+                  "://a.example\" from accessing a cross-origin frame.");
+  }
+}
+
 TEST_F(HtmlScriptsInFrameTest, NamedItemsAppearOnTheDocument) {
   LocalFrame* frame =
       Load("<img name=pic><script>log.push(typeof document.pic)</script><img name=late>");

@@ -57,17 +57,61 @@ void LocalDomWindow::StopTimers() {
   if (timers_) timers_->StopAll();
 }
 
-std::string LocalDomWindow::SanitizedCrossOriginAccessMessage(const LocalDomWindow*) const {
-  return "Blocked a frame from accessing a cross-origin frame.";
+namespace {
+
+// The calling document, when the access messages may name it: it has a URL, and the accessed
+// window has a frame.
+const Document* MessageCallerDocument(const LocalDomWindow* accessing, bool has_frame) {
+  if (accessing == nullptr || !has_frame) return nullptr;
+  const Document* document = accessing->document();
+  return document != nullptr && !document->url().empty() ? document : nullptr;
+}
+
+// Why the access was refused, for the console.
+std::string AccessRefusalReason(const runtime_base::SecurityOrigin& from,
+                                const runtime_base::SecurityOrigin& to) {
+  // FIXME: the three sandbox reasons come first once documents carry sandbox flags.
+  if (from.scheme() != to.scheme()) {
+    return " The frame requesting access has a protocol of \"" + from.scheme() +
+           "\", the frame being accessed has a protocol of \"" + to.scheme() +
+           "\". Protocols must match.";
+  }
+  constexpr char kBothMust[] =
+      " Both must set \"document.domain\" to the same value to allow access.";
+  if (from.domain_was_set() && to.domain_was_set()) {
+    return " The frame requesting access set \"document.domain\" to \"" + from.domain() +
+           "\", the frame being accessed set it to \"" + to.domain() + "\"." + kBothMust;
+  }
+  if (from.domain_was_set()) {
+    return " The frame requesting access set \"document.domain\" to \"" + from.domain() +
+           "\", but the frame being accessed did not." + kBothMust;
+  }
+  if (to.domain_was_set()) {
+    return " The frame being accessed set \"document.domain\" to \"" + to.domain() +
+           "\", but the frame requesting access did not." + kBothMust;
+  }
+  return " Protocols, domains, and ports must match.";
+}
+
+}  // namespace
+
+std::string LocalDomWindow::SanitizedCrossOriginAccessMessage(
+    const LocalDomWindow* accessing) const {
+  const Document* caller = MessageCallerDocument(accessing, frame_ != nullptr);
+  // Note: callers always throw with a text; without a caller to name, a fixed sentence.
+  if (caller == nullptr) return "Blocked a frame from accessing a cross-origin frame.";
+  return "Blocked a frame with origin \"" + caller->origin().ToString() +
+         "\" from accessing a cross-origin frame.";
 }
 
 std::string LocalDomWindow::CrossOriginAccessMessage(const LocalDomWindow* accessing) const {
-  std::string target = document_ != nullptr ? document_->origin().ToString() : "null";
-  std::string from = accessing != nullptr && accessing->document() != nullptr
-                         ? accessing->document()->origin().ToString()
-                         : "null";
-  return "Blocked a frame with origin \"" + from + "\" from accessing a frame with origin \"" +
-         target + "\": the origins differ.";
+  const Document* caller = MessageCallerDocument(accessing, frame_ != nullptr);
+  if (caller == nullptr || document_ == nullptr) {
+    return SanitizedCrossOriginAccessMessage(accessing);
+  }
+  return "Blocked a frame with origin \"" + caller->origin().ToString() +
+         "\" from accessing a frame with origin \"" + document_->origin().ToString() + "\"." +
+         AccessRefusalReason(caller->origin(), document_->origin());
 }
 
 // The frame tree. --------------------------------------------------------------------------------
