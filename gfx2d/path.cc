@@ -207,4 +207,53 @@ void Path::ForEachCubic(const CubicSink& sink) const {
   }
 }
 
+bool Path::Contains(float x, float y) const {
+  // The winding number of the point: each edge crossing the horizontal ray to its right counts
+  // +1 going down and -1 going up.
+  int32_t winding = 0;
+  Point start{0, 0};
+  Point last{0, 0};
+  bool open = false;
+  auto edge = [&](Point a, Point b) {
+    if ((a.y <= y) == (b.y <= y)) return;
+    float t = (y - a.y) / (b.y - a.y);
+    if (a.x + t * (b.x - a.x) > x) winding += b.y > a.y ? 1 : -1;
+  };
+  auto close = [&] {
+    if (open) edge(last, start);
+    last = start;
+    open = false;
+  };
+  CubicSink sink;
+  sink.move_to = [&](Point p) {
+    close();
+    start = last = p;
+    open = true;
+  };
+  sink.line_to = [&](Point p) {
+    edge(last, p);
+    last = p;
+    open = true;
+  };
+  sink.cubic_to = [&](Point c1, Point c2, Point e) {
+    constexpr int kSegments = 16;
+    Point from = last;
+    for (int i = 1; i <= kSegments; ++i) {
+      float t = static_cast<float>(i) / kSegments, u = 1 - t;
+      Point p{u * u * u * from.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * e.x,
+              u * u * u * from.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y + t * t * t * e.y};
+      edge(last, p);
+      last = p;
+    }
+    open = true;
+  };
+  sink.close = close;
+  ForEachCubic(sink);
+  close();
+  bool inside = (fill_type_ == FillType::kEvenOdd || fill_type_ == FillType::kInverseEvenOdd)
+                    ? (winding & 1) != 0
+                    : winding != 0;
+  return IsInverseFillType() ? !inside : inside;
+}
+
 }  // namespace gfx2d

@@ -86,6 +86,10 @@ class Path {
   };
   void ForEachCubic(const CubicSink& sink) const;
 
+  // Whether (x, y) is inside the filled path under its fill type (every contour closed, curves
+  // flattened into 16 segments each); an empty path contains nothing (its inverse, everything).
+  bool Contains(float x, float y) const;
+
   friend bool operator==(const Path& a, const Path& b) {
     return a.fill_type_ == b.fill_type_ && a.verbs_ == b.verbs_ && a.points_ == b.points_ &&
            a.weights_ == b.weights_;

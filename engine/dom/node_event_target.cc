@@ -7,6 +7,7 @@
 #include "engine/dom/element.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_dispatcher.h"
+#include "engine/dom/events/event_handler_class_registry.h"
 #include "engine/dom/node.h"
 #include "engine/dom/tree_traversal.h"
 #include "engine/heap/gc_root_handle.h"
@@ -56,14 +57,18 @@ EventListenerStore* Node::EnsureListenerStore() {
   return store;
 }
 
-void Node::AddedEventListener(const InternedString& type, const RegisteredListener&) {
-  // FIXME: listener-type features are counted, and the page's handler-class registry learns of
-  // scroll, wheel, touch and pointer listeners, once pages and their registries exist.
+void Node::AddedEventListener(const InternedString& type, const RegisteredListener& entry) {
+  // FIXME: listener-type features are counted once pages keep their use counters.
   if (Document* owner = document()) owner->AddListenerTypeIfNeeded(type);
+  if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
+    registry->AddTarget(this, HandlerClassOfListener(type, entry));
+  }
 }
 
-void Node::RemovedEventListener(const InternedString&, const RegisteredListener&) {
-  // FIXME: the page's handler-class registry forgets the listener once registries exist.
+void Node::RemovedEventListener(const InternedString& type, const RegisteredListener& entry) {
+  if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
+    registry->RemoveTargetFromClass(this, HandlerClassOfListener(type, entry));
+  }
 }
 
 DispatchResult Node::DispatchEventInternal(Event* event) {

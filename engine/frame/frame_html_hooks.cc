@@ -9,6 +9,7 @@
 #include "engine/bindings/script_world.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_services.h"
+#include "engine/dom/events/event_hooks.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/local_frame.h"
 #include "engine/frame/window_proxy.h"
@@ -19,6 +20,53 @@
 
 namespace engine {
 namespace {
+
+// Module scripts may not import yet: there is no module map to fetch and keep them in.
+v8::MaybeLocal<v8::Module> RefuseImport(v8::Local<v8::Context> context,
+                                        v8::Local<v8::String> specifier,
+                                        v8::Local<v8::FixedArray> import_assertions,
+                                        v8::Local<v8::Module> referrer) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::String::Utf8Value name(isolate, specifier);
+  std::string message = std::string("Cannot import \"") + (*name != nullptr ? *name : "") +
+                        "\": module scripts cannot import other modules yet";
+  isolate->ThrowException(
+      v8::Exception::TypeError(v8::String::NewFromUtf8(isolate, message.c_str()).ToLocalChecked()));
+  return {};
+}
+
+// Compiles, links and evaluates one module; false with the exception pending (a rejected
+// evaluation's reason is thrown again, so the caller's TryCatch sees it).
+bool EvaluateModule(v8::Isolate* isolate, v8::Local<v8::Context> context, const RefString& source,
+                    const std::string& url, int32_t line, int32_t column) {
+  std::u16string text;
+  text.reserve(source.Length());
+  for (uint32_t i = 0; i < source.Length(); ++i) text.push_back(source[i]);
+  v8::Local<v8::String> code;
+  v8::Local<v8::String> name;
+  if (!v8::String::NewFromTwoByte(isolate, reinterpret_cast<const uint16_t*>(text.data()),
+                                  v8::NewStringType::kNormal, static_cast<int>(text.size()))
+           .ToLocal(&code) ||
+      !v8::String::NewFromUtf8(isolate, url.c_str()).ToLocal(&name)) {
+    return false;
+  }
+  v8::ScriptOrigin origin(isolate, name, line, column, false, -1, v8::Local<v8::Value>(), false,
+                          false, /*is_module=*/true);
+  v8::ScriptCompiler::Source compile_source(code, origin);
+  v8::Local<v8::Module> module;
+  if (!v8::ScriptCompiler::CompileModule(isolate, &compile_source).ToLocal(&module)) return false;
+  if (!module->InstantiateModule(context, &RefuseImport).FromMaybe(false)) return false;
+  v8::Local<v8::Value> result;
+  if (!module->Evaluate(context).ToLocal(&result)) return false;
+  if (result->IsPromise()) {
+    v8::Local<v8::Promise> promise = result.As<v8::Promise>();
+    if (promise->State() == v8::Promise::kRejected) {
+      isolate->ThrowException(promise->Result());
+      return false;
+    }
+  }
+  return true;
+}
 
 LocalFrame* FrameShowing(const Document& document) {
   LocalFrame* frame = document.frame();
@@ -65,6 +113,21 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     return false;
   }
 
+  bool RunModuleScript(Document& document, const RefString& source, const std::string& url,
+                       int32_t line, int32_t column) override {
+    LocalFrame* frame = FrameShowing(document);
+    if (frame == nullptr || !document.CanExecuteScripts(kAboutToExecuteScript)) return false;
+    v8::Isolate* isolate = frame->isolate();
+    v8::HandleScope handles(isolate);
+    v8::Local<v8::Context> context = MainWorldContextOf(document);
+    if (context.IsEmpty()) return false;
+    v8::Context::Scope in_context(context);
+    v8::TryCatch try_catch(isolate);
+    if (EvaluateModule(isolate, context, source, url, line, column)) return true;
+    if (try_catch.HasCaught()) ReportScriptException(document, isolate, try_catch);
+    return false;
+  }
+
   LocalDomWindow* ParentWindowOf(const LocalDomWindow& window) override {
     LocalFrame* frame = window.frame();
     return frame != nullptr && frame->parent() != nullptr ? frame->parent()->window() : nullptr;
@@ -81,6 +144,42 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     LocalFrame* frame = window.frame();
     return frame != nullptr && frame->has_page() && !frame->is_detached() &&
            frame->window() == &window;
+  }
+
+  uint32_t ChildWindowCountOf(const LocalDomWindow& window) override {
+    LocalFrame* frame = window.frame();
+    uint32_t count = 0;
+    if (frame == nullptr || frame->is_detached()) return 0;
+    // FIXME: children owned by elements in shadow trees are left out once frames have owner
+    // elements.
+    for (LocalFrame* child = frame->first_child(); child != nullptr; child = child->next_sibling())
+      ++count;
+    return count;
+  }
+
+  LocalDomWindow* ChildWindowOf(const LocalDomWindow& window, uint32_t index) override {
+    LocalFrame* frame = window.frame();
+    if (frame == nullptr || frame->is_detached()) return nullptr;
+    for (LocalFrame* child = frame->first_child(); child != nullptr;
+         child = child->next_sibling()) {
+      if (index-- == 0) return child->window();
+    }
+    return nullptr;
+  }
+
+  LocalDomWindow* OpenerWindowOf(const LocalDomWindow& window) override {
+    LocalFrame* frame = window.frame();
+    if (frame == nullptr || frame->opener() == nullptr || frame->opener()->is_detached()) {
+      return nullptr;
+    }
+    return frame->opener()->window();
+  }
+
+  void FocusWindow(LocalDomWindow& window, bool raise_window) override {
+    LocalFrame* frame = window.frame();
+    if (frame == nullptr) return;
+    if (raise_window) ++frame->client().window_focus_requests;
+    ++frame->client().view_focus_count;
   }
 
   void FetchScript(Document& document, const std::string& url, ScriptFetchCallback done) override {
@@ -114,7 +213,17 @@ HtmlFrameHooks* GetFrameHtmlHooks() {
   return &hooks;
 }
 
+// The last step of an event path at a frame's document: its window.
+EventTarget* WindowTargetOfDocument(Document* document) {
+  return document != nullptr ? WindowOfDocument(*document) : nullptr;
+}
+
+LocalFrame* ParentFrameOf(LocalFrame* frame) { return frame->parent(); }
+
 void InstallFrameHtmlHooks() {
+  static const EventHooks kEventHooks = {.window_of_document = &WindowTargetOfDocument,
+                                         .parent_frame_of = &ParentFrameOf};
+  SetEventHooks(&kEventHooks);
   SetHtmlFrameHooks(GetFrameHtmlHooks());
   SetNamedItemObserver(&NamedItemChanged);
   InstallHtmlElementClasses();
@@ -122,6 +231,7 @@ void InstallFrameHtmlHooks() {
 }
 
 void UninstallFrameHtmlHooks() {
+  SetEventHooks(nullptr);
   SetHtmlFrameHooks(nullptr);
   SetNamedItemObserver(nullptr);
   DomServices::Current().html = DomServices::Inert().html;

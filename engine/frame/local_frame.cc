@@ -1,10 +1,12 @@
 #include "engine/frame/local_frame.h"
 
 #include "engine/dom/document.h"
+#include "engine/dom/events/event_handler_class_registry.h"
 #include "engine/dom/node_allocation.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/page_popup_controller.h"
+#include "engine/heap/heap_write_barrier.h"
 #include "engine/html/local_dom_window.h"
 
 namespace engine {
@@ -18,12 +20,31 @@ LocalFrame::LocalFrame(v8::Isolate* isolate, LocalFrame* parent)
     : isolate_(isolate),
       parent_(parent),
       id_(g_next_frame_id++),
-      script_(std::make_unique<FrameScriptController>(this)) {}
+      script_(std::make_unique<FrameScriptController>(this)) {
+  if (parent_ == nullptr) return;
+  if (parent_->last_child_ != nullptr) {
+    parent_->last_child_->next_sibling_ = this;
+    HeapWriteBarrier(parent_->last_child_, this);
+  } else {
+    parent_->first_child_ = this;
+  }
+  parent_->last_child_ = this;
+  HeapWriteBarrier(parent_, this);
+}
 
 LocalFrame::~LocalFrame() = default;
 
+void LocalFrame::set_opener(LocalFrame* opener) {
+  opener_ = opener;
+  HeapWriteBarrier(this, opener_);
+}
+
 void LocalFrame::Trace(GcTracer* tracer) const {
   tracer->TraceMember(parent_);
+  tracer->TraceMember(first_child_);
+  tracer->TraceMember(last_child_);
+  tracer->TraceMember(next_sibling_);
+  tracer->TraceMember(opener_);
   tracer->TraceMember(document_);
   tracer->TraceMember(window_);
   tracer->TraceMember(page_popup_controller_);
@@ -71,12 +92,36 @@ void LocalFrame::ReplaceDocumentWhileRunningScriptUrl(const std::string& text,
 }
 
 void LocalFrame::Detach() {
+  // The page stops counting the frame's listening targets.
+  if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForFrame(this)) {
+    if (document_ != nullptr) registry->DocumentDetached(document_);
+    if (window_ != nullptr) registry->RemoveTarget(window_);
+  }
   // Timer actions hold script values: they go before the contexts do.
   if (window_ != nullptr) window_->StopTimers();
   script_->ClearForClose();
   script_->window_proxies().DestroyAll();
   has_page_ = false;
   detached_ = true;
+  // The frame leaves its parent's children.
+  if (parent_ == nullptr) return;
+  LocalFrame* previous = nullptr;
+  for (LocalFrame* child = parent_->first_child_; child != nullptr; child = child->next_sibling_) {
+    if (child != this) {
+      previous = child;
+      continue;
+    }
+    if (previous != nullptr) {
+      previous->next_sibling_ = next_sibling_;
+      HeapWriteBarrier(previous, next_sibling_);
+    } else {
+      parent_->first_child_ = next_sibling_;
+      HeapWriteBarrier(parent_, next_sibling_);
+    }
+    if (parent_->last_child_ == this) parent_->last_child_ = previous;
+    next_sibling_ = nullptr;
+    return;
+  }
 }
 
 }  // namespace engine

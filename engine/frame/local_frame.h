@@ -54,6 +54,10 @@ struct FrameClientRecord {
   bool allows_script_extensions = false;
   // ("created" or "released", world id) for each script context of the frame.
   std::vector<std::pair<std::string, int32_t>> context_events;
+  // Times the page client was asked to focus the frame's window, and the focus controller
+  // focused the frame's view.
+  int32_t window_focus_requests = 0;
+  int32_t view_focus_count = 0;
 };
 
 class LocalFrame {
@@ -65,6 +69,12 @@ class LocalFrame {
 
   v8::Isolate* isolate() const { return isolate_; }
   LocalFrame* parent() const { return parent_; }
+  // The frame tree below: children in the order they were made, detached ones left out.
+  LocalFrame* first_child() const { return first_child_; }
+  LocalFrame* next_sibling() const { return next_sibling_; }
+  // The frame that opened this one's page (window.open), or null.
+  LocalFrame* opener() const { return opener_; }
+  void set_opener(LocalFrame* opener);
   bool IsMainFrame() const { return parent_ == nullptr; }
   // The frame's id, which also names its debugger context group.
   uint64_t id() const { return id_; }
@@ -113,6 +123,10 @@ class LocalFrame {
  private:
   v8::Isolate* isolate_;
   LocalFrame* parent_;
+  LocalFrame* first_child_ = nullptr;
+  LocalFrame* last_child_ = nullptr;
+  LocalFrame* next_sibling_ = nullptr;
+  LocalFrame* opener_ = nullptr;
   uint64_t id_;
   Document* document_ = nullptr;
   LocalDomWindow* window_ = nullptr;

@@ -14,6 +14,7 @@
 #include "engine/dom/dom_services.h"
 #include "engine/dom/node_allocation.h"
 #include "engine/heap/ascii_case.h"
+#include "engine/html/area_element.h"
 #include "engine/html/directionality.h"
 #include "engine/html/event_handler_attributes.h"
 #include "engine/html/html_frame_hooks.h"
@@ -221,6 +222,8 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   if (tag == names.script_tag) return ScriptElement::Create(document, flags);
   if (tag == names.style_tag) return StyleElement::Create(document, flags);
   if (tag == names.map_tag) return MapElement::Create(document);
+  static QualifiedName* const area_tag = HtmlTagName("area");
+  if (tag == area_tag) return AreaElement::Create(document);
   // Classes of other layers registered by tag.
   if (void* made =
           runtime_base::CreateHtmlElementByTag(tag->local_name().record(), tag, &document, flags)) {

@@ -10,9 +10,11 @@
 #include "engine/dom/dom_names.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/test/dom_test_support.h"
+#include "engine/html/area_element.h"
 #include "engine/html/html_names.h"
 #include "engine/html/html_script_element.h"
 #include "engine/html/html_style_element.h"
+#include "engine/html/image_map_registry.h"
 #include "engine/html/map_element.h"
 
 namespace engine {
@@ -48,13 +50,14 @@ TEST_F(HtmlElementClassesTest, TagsMakeTheirClassesAndOthersPlainOrUnknownElemen
     const char* tag;
     const std::type_info& type;
   } cases[] = {
-      {"div", typeid(DivElement)},       {"span", typeid(SpanElement)},
-      {"p", typeid(ParagraphElement)},   {"br", typeid(LineBreakElement)},
-      {"li", typeid(ListItemElement)},   {"head", typeid(HeadElement)},
-      {"script", typeid(ScriptElement)}, {"style", typeid(StyleElement)},
-      {"map", typeid(MapElement)},       {"body", typeid(HtmlElement)},
-      {"table", typeid(HtmlElement)},    {"my-widget", typeid(HtmlElement)},
-      {"blink", typeid(UnknownElement)}, {"madeup", typeid(UnknownElement)},
+      {"div", typeid(DivElement)},        {"span", typeid(SpanElement)},
+      {"p", typeid(ParagraphElement)},    {"br", typeid(LineBreakElement)},
+      {"li", typeid(ListItemElement)},    {"head", typeid(HeadElement)},
+      {"script", typeid(ScriptElement)},  {"style", typeid(StyleElement)},
+      {"map", typeid(MapElement)},        {"area", typeid(AreaElement)},
+      {"body", typeid(HtmlElement)},      {"table", typeid(HtmlElement)},
+      {"my-widget", typeid(HtmlElement)}, {"blink", typeid(UnknownElement)},
+      {"madeup", typeid(UnknownElement)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
@@ -132,6 +135,89 @@ TEST_F(HtmlElementClassesTest, MapNamesDropOneLeadingHash) {
   image->SetAttribute(usemap, Str("xnav"));
   EXPECT_EQ(map->ImageElement(), image);
   QualifiedName::Release(usemap);
+}
+
+AreaElement* NewArea(HtmlElementClassesTest* test, Document* document, const char* shape,
+                     const char* coords) {
+  auto* area = AreaElement::Create(*document);
+  RefString text;
+  if (shape != nullptr) {
+    MakeRefString(&text, shape);
+    area->SetAttribute(AttributeName("shape"), text);
+  }
+  MakeRefString(&text, coords);
+  area->SetAttribute(AttributeName("coords"), text);
+  return area;
+}
+
+TEST_F(HtmlElementClassesTest, AreaShapesHoldTheirPoints) {
+  AreaContainer image{.width = 100, .height = 50};
+  struct Case {
+    const char* shape;
+    const char* coords;
+    float x, y;
+    bool inside;
+  } cases[] = {
+      {nullptr, "10,10,20,20", 15, 15, true},
+      {"RECT", "10 10 20 20", 25, 15, false},
+      {"rect", "20,20,10,10", 15, 15, true},
+      {"rect", "10,10,20", 15, 15, false},
+      {"Circle", "50;25;10", 55, 25, true},
+      {"circ", "50,25,10", 61, 25, false},
+      {"circle", "50,25,0", 50, 25, false},
+      {"POLY", "0,0,10,0,0,10", 2, 2, true},
+      {"polygon", "0,0,10,0,0,10", 8, 8, false},
+      {"poly", "0,0,10,0,0", 2, 2, false},
+      {"default", "", 99, 49, true},
+      {"bogus", "x,1e12,40,40", 1, 41, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.shape != nullptr ? c.shape : "(none)") + " " + c.coords);
+    AreaElement* area = NewArea(this, document(), c.shape, c.coords);
+    EXPECT_EQ(area->GetPath(&image).Contains(c.x, c.y), c.inside);
+    EXPECT_TRUE(area->GetPath(nullptr).IsEmpty());
+  }
+  // Coordinates saturate at the subpixel range; a zoomed container scales the path.
+  AreaElement* huge = NewArea(this, document(), "rect", "0.01,0,1e12,10");
+  EXPECT_EQ(huge->GetPath(&image).GetBounds().left, 0);
+  EXPECT_FLOAT_EQ(huge->GetPath(&image).GetBounds().right, 2147483647 / 64.0f);
+  AreaElement* small = NewArea(this, document(), "rect", "0,0,10,10");
+  AreaContainer zoomed{.width = 200, .height = 100, .zoom = 2};
+  EXPECT_TRUE(small->GetPath(&zoomed).Contains(15, 15));
+  EXPECT_FALSE(small->GetPath(&image).Contains(15, 15));
+  // New coords rebuild the cached path.
+  RefString coords;
+  MakeRefString(&coords, "0,0,20,20");
+  small->SetAttribute(AttributeName("coords"), coords);
+  EXPECT_TRUE(small->GetPath(&image).Contains(15, 15));
+}
+
+TEST_F(HtmlElementClassesTest, AMapFindsTheAreaUnderAPointAndRegistersWhileConnected) {
+  Element* root = NewElement("html");
+  document()->AppendChild(root, &errors_);
+  auto* map = static_cast<MapElement*>(NewElement("map"));
+  map->SetAttribute(GetDomNames().name_attr, Str("nav"));
+  AreaElement* fallback = NewArea(this, document(), "default", "");
+  AreaElement* second_default = NewArea(this, document(), "default", "");
+  AreaElement* rect = NewArea(this, document(), "rect", "0,0,10,10");
+  map->AppendChild(fallback, &errors_);
+  map->AppendChild(rect, &errors_);
+  map->AppendChild(second_default, &errors_);
+  AreaContainer image{.width = 100, .height = 50};
+  EXPECT_EQ(map->AreaForPoint(5, 5, &image), rect);
+  // A later default area is tested like any other; the first is the fallback.
+  EXPECT_EQ(map->AreaForPoint(50, 25, &image), second_default);
+  EXPECT_EQ(map->AreaForPoint(500, 25, &image), fallback);
+  EXPECT_EQ(rect->FindMapAncestor(), map);
+
+  EXPECT_EQ(ImageMapRegistry::Find(ScopeOf(document()), "nav"), nullptr);
+  root->AppendChild(map, &errors_);
+  EXPECT_EQ(ImageMapRegistry::Find(ScopeOf(document()), "nav"), map);
+  map->SetAttribute(GetDomNames().name_attr, Str("#menu"));
+  EXPECT_EQ(ImageMapRegistry::Find(ScopeOf(document()), "nav"), nullptr);
+  EXPECT_EQ(ImageMapRegistry::Find(ScopeOf(document()), "menu"), map);
+  root->RemoveChild(map, &errors_);
+  EXPECT_EQ(ImageMapRegistry::Find(ScopeOf(document()), "menu"), nullptr);
 }
 
 }  // namespace

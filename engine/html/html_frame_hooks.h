@@ -44,6 +44,13 @@ class HtmlFrameHooks {
   // reported to the window's console.
   virtual bool RunClassicScript(Document& document, const RefString& source, const std::string& url,
                                 int32_t line, int32_t column) = 0;
+  // Runs `source` as a module script of `url` in the frame's main world: compiled, linked (an
+  // import is refused for now) and evaluated. False when it could not run or threw; what it
+  // threw, at once or by its evaluation's rejection, has been reported to the console.
+  virtual bool RunModuleScript(Document& document, const RefString& source, const std::string& url,
+                               int32_t line, int32_t column) {
+    return false;
+  }
   // Fetches the script at `url` (already resolved). `done` runs once, later, on this thread,
   // never inside the call.
   virtual void FetchScript(Document& document, const std::string& url,
@@ -53,6 +60,16 @@ class HtmlFrameHooks {
   virtual LocalDomWindow* ParentWindowOf(const LocalDomWindow& window) { return nullptr; }
   virtual LocalDomWindow* TopWindowOf(const LocalDomWindow& window) { return nullptr; }
   virtual bool IsDisplayedInPage(const LocalDomWindow& window) { return false; }
+  // The windows of the frame's child frames that are in this process, in order, and of the
+  // frame that opened its page (null for none).
+  virtual uint32_t ChildWindowCountOf(const LocalDomWindow& window) { return 0; }
+  virtual LocalDomWindow* ChildWindowOf(const LocalDomWindow& window, uint32_t index) {
+    return nullptr;
+  }
+  virtual LocalDomWindow* OpenerWindowOf(const LocalDomWindow& window) { return nullptr; }
+  // Focuses the frame's document view (the page's focus controller, which tells the embedder);
+  // with `raise_window` the page client is first asked to focus the window itself.
+  virtual void FocusWindow(LocalDomWindow& window, bool raise_window) {}
 };
 
 // The installed hooks, or null. Set once at start-up (tests: for their duration).

@@ -21,9 +21,24 @@ void HtmlParserScriptHook::PrepareScript(runtime_base::ParserScriptRunner* runne
   PendingClassicScript* pending =
       script->PrepareScript(static_cast<int32_t>(line), static_cast<int32_t>(column));
   if (pending == nullptr) return;
+  GcRootHandle<Document> keep(document);
+  if (pending->disposition() == ScriptDisposition::kDeferred) {
+    // Runs after parsing, in order; a load while the parser is stopping lets it go on.
+    runner->DeferScript(pending);
+    pending->WatchForLoad([keep](PendingClassicScript* ready) {
+      MarkupDocumentParser* parser = keep.Get() != nullptr ? keep.Get()->parser() : nullptr;
+      if (parser == nullptr || parser->IsStopped()) {
+        // FIXME: a parser detached with deferred scripts still loading leaves them to run
+        // here, as a parser-blocking one does; the HTML Standard drops them.
+        ScriptElement::ExecutePendingScript(ready);
+        return;
+      }
+      if (parser->state() == kParserStopping) parser->NotifyScriptLoaded(ready);
+    });
+    return;
+  }
   // The parser waits; the fetch's end tells the document's parser, if it still has one.
   runner->BlockParser(pending);
-  GcRootHandle<Document> keep(document);
   pending->WatchForLoad([keep](PendingClassicScript* ready) {
     MarkupDocumentParser* parser = keep.Get() != nullptr ? keep.Get()->parser() : nullptr;
     if (parser == nullptr || parser->IsStopped()) {
@@ -32,6 +47,10 @@ void HtmlParserScriptHook::PrepareScript(runtime_base::ParserScriptRunner* runne
     }
     parser->NotifyScriptLoaded(ready);
   });
+}
+
+bool HtmlParserScriptHook::IsScriptReady(void* script) const {
+  return static_cast<PendingClassicScript*>(script)->is_ready();
 }
 
 void HtmlParserScriptHook::ExecuteScript(runtime_base::ParserScriptRunner*, void* script) {

@@ -2,7 +2,8 @@
 // tag the parser reaches, the script element prepares its script: an inline one runs there and
 // then; an external one makes the parser wait (BlockParser) until its fetch ends, when the
 // document's parser is told (NotifyScriptLoaded) and the script runs, or its element gets
-// `error`, before the parser reads on.
+// `error`, before the parser reads on. A `defer` script goes to the parser's list that runs once
+// parsing ends; asynchronous ones are the script element's queue's business.
 //
 //   engine::InstallHtmlParserScriptHook();      // at start-up, on the main thread
 //
@@ -21,6 +22,7 @@ class HtmlParserScriptHook final : public runtime_base::ParserScriptHook {
   void PrepareScript(runtime_base::ParserScriptRunner* runner, runtime_base::MarkupNode element,
                      uint32_t line, uint32_t column) override;
   void ExecuteScript(runtime_base::ParserScriptRunner* runner, void* script) override;
+  bool IsScriptReady(void* script) const override;
 };
 
 // Installs the hook for the calling thread; returns the hook it replaced.

@@ -13,6 +13,7 @@
 #include "engine/dom/node_allocation.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
+#include "engine/html/script_execution_queue.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
@@ -118,7 +119,9 @@ ScriptElement* ScriptElement::Create(Document& document, int32_t flags) {
 }
 
 ScriptElement::ScriptElement(Document* document, bool parser_inserted)
-    : HtmlElement(GetHtmlNames().script_tag, document), parser_inserted_(parser_inserted) {}
+    : HtmlElement(GetHtmlNames().script_tag, document),
+      parser_inserted_(parser_inserted),
+      force_async_(!parser_inserted) {}
 
 Element* ScriptElement::CreateBareClone() {
   Document* document = this->document();
@@ -141,6 +144,7 @@ void ScriptElement::OnAttributeChanged(const AttributeChange& change) {
     }
     return;
   }
+  if (change.name == GetHtmlNames().async_attr) force_async_ = false;
   HtmlElement::OnAttributeChanged(change);
 }
 
@@ -156,18 +160,14 @@ int32_t ScriptElement::InsertedInto(ParentNode* insertion_point) {
 
 void ScriptElement::DidNotifySubtreeInsertions() {
   if (parser_inserted_) return;
-  if (PendingClassicScript* pending = PrepareScript(0, 0))
-    pending->WatchForLoad(&ExecutePendingScript);
+  // Script-inserted scripts are never the parser's: nothing comes back to run here.
+  (void)PrepareScript(0, 0);
 }
 
 void ScriptElement::ChildrenChanged(const ChildrenChangeRecord& change) {
   HtmlElement::ChildrenChanged(change);
   // A script that script inserted empty runs once it is given text.
-  if (!parser_inserted_ && IsConnected() && !already_started_) {
-    if (PendingClassicScript* pending = PrepareScript(0, 0)) {
-      pending->WatchForLoad(&ExecutePendingScript);
-    }
-  }
+  if (!parser_inserted_ && IsConnected() && !already_started_) (void)PrepareScript(0, 0);
 }
 
 RefString ScriptElement::ScriptText() const {
@@ -183,6 +183,10 @@ RefString ScriptElement::ScriptText() const {
     for (uint32_t i = 0; i < data.Length(); ++i) text.push_back(data[i]);
   }
   return MakeRefString16(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+bool ScriptElement::IsModuleScriptType() const {
+  return LowerTrimmed(GetStoredAttribute(GetHtmlNames().type_attr)) == "module";
 }
 
 bool ScriptElement::IsClassicScriptType() const {
@@ -202,34 +206,78 @@ PendingClassicScript* ScriptElement::PrepareScript(int32_t line, int32_t column)
   if (document == nullptr || !IsConnected()) return nullptr;
   RefString src = GetStoredAttribute(GetHtmlNames().src_attr);
   if (src.IsNull() && ScriptText().IsEmpty()) return nullptr;
-  if (!IsClassicScriptType()) return nullptr;
+  bool module = IsModuleScriptType();
+  if (!module && !IsClassicScriptType()) return nullptr;
   already_started_ = true;
   HtmlFrameHooks* frames = GetHtmlFrameHooks();
   if (frames == nullptr || document->frame() == nullptr) return nullptr;
 
+  PendingClassicScript* pending = nullptr;
   if (src.IsNull()) {
     // Inline: the policy sees the element's nonce and whether the parser inserted it.
     if (!document->policy().AllowsInlineScriptElement(document->url(), line, nonce_,
                                                       parser_inserted_)) {
       return nullptr;
     }
-    (void)frames->RunClassicScript(*document, ScriptText(), document->url(), line, column);
-    return nullptr;
+    if (!module) {
+      (void)frames->RunClassicScript(*document, ScriptText(), document->url(), line, column);
+      return nullptr;
+    }
+    // An inline module script is ready at once, and waits where an external one would.
+    pending = new PendingClassicScript(this, line, column);
+  } else {
+    std::string url = ResolveUrl(*document, Utf8Text(src));
+    if (url.empty()) {
+      // A src that does not resolve fires error at once; parsing goes on.
+      GcRootHandle<ScriptElement> keep(this);
+      FireSimpleEvent(*this, "error");
+      return nullptr;
+    }
+    pending = new PendingClassicScript(this, url);
+    // The fetch holds the load event back until the script ran or failed.
+    document->IncrementLoadEventDelayCount();
+    pending->set_delaying_document(document);
   }
+  pending->set_module(module);
+  pending->set_disposition(WaitingDisposition(module));
+  bool queued = pending->disposition() == ScriptDisposition::kAsync ||
+                pending->disposition() == ScriptDisposition::kInOrder;
+  if (queued) {
+    int32_t kind =
+        pending->disposition() == ScriptDisposition::kAsync ? kAsyncScriptKind : kInOrderScriptKind;
+    ScriptExecutionQueue::ForDocument(*document).AddPendingScript(pending, kind);
+    queued_script_ = pending;
+    pending->WatchForLoad([kind](PendingClassicScript* ready) {
+      // The queue of the element's document now: a move took the waiting script along.
+      ScriptExecutionQueue& queue =
+          ScriptExecutionQueue::ForDocument(*ready->element()->document());
+      if (!ready->ErrorOccurred()) {
+        queue.MarkReady(ready, kind);
+        return;
+      }
+      // A failed fetch leaves the queue; its element gets `error` now.
+      queue.MarkFailed(ready, kind);
+      ExecutePendingScript(ready);
+    });
+  }
+  if (!pending->is_inline()) {
+    frames->FetchScript(*document, pending->url(), [pending](bool ok, const std::string& text) {
+      pending->NotifyFinished(ok, text);
+    });
+  }
+  return queued ? nullptr : pending;
+}
 
-  std::string url = ResolveUrl(*document, Utf8Text(src));
-  if (url.empty()) {
-    // A src that does not resolve fires error at once; parsing goes on.
-    GcRootHandle<ScriptElement> keep(this);
-    FireSimpleEvent(*this, "error");
-    return nullptr;
+ScriptDisposition ScriptElement::WaitingDisposition(bool module) const {
+  const HtmlNames& names = GetHtmlNames();
+  if (!GetStoredAttribute(names.async_attr).IsNull()) return ScriptDisposition::kAsync;
+  if (parser_inserted_) {
+    // Module scripts of the parser always wait for the end of parsing.
+    if (module) return ScriptDisposition::kDeferred;
+    return GetStoredAttribute(names.defer_attr).IsNull() ? ScriptDisposition::kParserBlocking
+                                                         : ScriptDisposition::kDeferred;
   }
-  auto* pending = new PendingClassicScript(this, url);
-  document->IncrementLoadEventDelayCount();
-  frames->FetchScript(*document, url, [pending](bool ok, const std::string& text) {
-    pending->NotifyFinished(ok, text);
-  });
-  return pending;
+  return force_async_ ? ScriptDisposition::kAsync : ScriptDisposition::kInOrder;
 }
 
 void ScriptElement::ExecutePendingScript(PendingClassicScript* pending) {
@@ -238,17 +286,46 @@ void ScriptElement::ExecutePendingScript(PendingClassicScript* pending) {
   RefString source = pending->Source();
   std::string url = pending->url();
   bool external = !pending->is_inline();
+  bool module = pending->is_module();
+  int32_t line = pending->line();
+  int32_t column = pending->column();
+  // The fetch raised this document's delay count, even if the element moved since.
+  GcRootHandle<Document> delaying(pending->delaying_document());
+  if (element.Get() != nullptr && element.Get()->queued_script_ == pending) {
+    element.Get()->queued_script_ = nullptr;
+  }
   delete pending;
-  if (element.Get() == nullptr) return;
+  if (element.Get() == nullptr) {
+    if (delaying.Get() != nullptr) delaying.Get()->DecrementLoadEventDelayCount();
+    return;
+  }
   Document* document = element.Get()->document();
   if (error) {
     FireSimpleEvent(*element.Get(), "error");
   } else if (HtmlFrameHooks* frames = GetHtmlFrameHooks();
              frames != nullptr && document != nullptr) {
-    (void)frames->RunClassicScript(*document, source, url, 0, 0);
+    if (!module) {
+      (void)frames->RunClassicScript(*document, source, url, line, column);
+    } else {
+      (void)frames->RunModuleScript(*document, source, external ? url : document->url(), line,
+                                    column);
+    }
     if (external) FireSimpleEvent(*element.Get(), "load");
   }
-  if (external && document != nullptr) document->DecrementLoadEventDelayCount();
+  if (delaying.Get() != nullptr) delaying.Get()->DecrementLoadEventDelayCount();
+}
+
+void ScriptElement::DidMoveToNewDocument(Document* old_document) {
+  HtmlElement::DidMoveToNewDocument(old_document);
+  // A queued script that has not loaded yet waits in its new document's queue instead.
+  Document* document = this->document();
+  if (queued_script_ == nullptr || old_document == nullptr || document == nullptr ||
+      old_document == document) {
+    return;
+  }
+  ScriptExecutionQueue* from = ScriptExecutionQueue::ExistingForDocument(*old_document);
+  if (from == nullptr || !from->IsWaiting(queued_script_)) return;
+  from->TransferWaitingScript(ScriptExecutionQueue::ForDocument(*document), queued_script_);
 }
 
 }  // namespace engine

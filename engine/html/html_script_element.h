@@ -9,10 +9,18 @@
 //   engine::PendingClassicScript* pending = script->PrepareScript({line, column});
 //   // a script made by script runs when it is connected
 //
-// Only classic scripts run (no type, or a JavaScript type); module scripts, and the ordered,
-// asynchronous and deferred lists, come later: every external script of the parser blocks it.
-// A script that throws is reported to the window's console. A fetch holds the document's load
-// event back until the script ran or failed. Main thread only.
+// Where an external script goes (the HTML Standard's prepare-the-script-element):
+//   - `async`, or inserted by script while its force-async flag holds: the document's
+//     as-soon-as-possible set (ScriptExecutionQueue), run in a task once loaded;
+//   - inserted by script after its `async` attribute changed: the in-order list of the queue;
+//   - inserted by the parser with `defer`: the parser's list that runs, in order, after parsing
+//     and before DOMContentLoaded;
+//   - inserted by the parser otherwise: the parser waits for it.
+// Classic scripts (no type, or a JavaScript type) and module scripts (`type=module`) run; a
+// module script of the parser waits for the end of parsing unless it is `async`, an inline
+// one too, and it may not import yet (an import fails the script, reported to the console). A
+// script that throws is reported to the window's console. A fetch holds the document's load event
+// back until the script ran or failed. Main thread only.
 
 #ifndef ENGINE_HTML_HTML_SCRIPT_ELEMENT_H_
 #define ENGINE_HTML_HTML_SCRIPT_ELEMENT_H_
@@ -38,6 +46,14 @@ bool NonceHidingEnabled();
 
 class ScriptElement;
 
+// Where a prepared external script waits.
+enum class ScriptDisposition : uint8_t {
+  kParserBlocking,
+  kDeferred,
+  kAsync,
+  kInOrder,
+};
+
 // One classic script between being asked for and running.
 class PendingClassicScript {
  public:
@@ -54,6 +70,13 @@ class PendingClassicScript {
   const std::string& url() const { return url_; }
   int32_t line() const { return line_; }
   int32_t column() const { return column_; }
+  ScriptDisposition disposition() const { return disposition_; }
+  void set_disposition(ScriptDisposition disposition) { disposition_ = disposition; }
+  bool is_module() const { return module_; }
+  void set_module(bool module) { module_ = module; }
+  // The document whose load-event delay count the fetch raised (null for inline scripts).
+  Document* delaying_document() const { return delaying_document_.Get(); }
+  void set_delaying_document(Document* document) { delaying_document_ = document; }
   // The fetched text (external) or the element's text (inline).
   RefString Source() const;
 
@@ -71,6 +94,9 @@ class PendingClassicScript {
   int32_t column_ = 0;
   bool ready_ = false;
   bool error_ = false;
+  ScriptDisposition disposition_ = ScriptDisposition::kParserBlocking;
+  bool module_ = false;
+  GcRootHandle<Document> delaying_document_;
   RefString text_;
   std::function<void(PendingClassicScript*)> client_;
 };
@@ -86,27 +112,40 @@ class ScriptElement final : public HtmlElement {
   // A script that script inserted runs once the whole insertion is done.
   void DidNotifySubtreeInsertions() override;
   void ChildrenChanged(const ChildrenChangeRecord& change) override;
+  // A queued script that has not loaded moves to the new document's queue.
+  void DidMoveToNewDocument(Document* old_document) override;
   Element* CreateBareClone() override;
 
   bool parser_inserted() const { return parser_inserted_; }
   bool already_started() const { return already_started_; }
+  // Set for a script made by script until its async attribute changes.
+  bool force_async() const { return force_async_; }
   const std::string& nonce() const { return nonce_; }
   // The text of the element's direct text children.
   RefString ScriptText() const;
   // Whether the type and language attributes name a classic script.
   bool IsClassicScriptType() const;
+  // Whether the type attribute names a module script ("module", any case, trimmed).
+  bool IsModuleScriptType() const;
 
   // Prepares the script (the HTML Standard's prepare-the-script-element): null when nothing is
-  // to run, else the pending script, which runs (inline) or is fetched. An inline script of a
-  // parser-inserted element has already run when this returns; an external one is returned
-  // watching for its load, and the caller runs it (ExecutePendingScript).
+  // left to the caller: an inline script has run, an asynchronous or in-order one is queued.
+  // Else the parser's external script, blocking or deferred (its disposition), being fetched;
+  // the caller runs it once loaded (ExecutePendingScript).
   PendingClassicScript* PrepareScript(int32_t line, int32_t column);
   // Runs a ready script: its source, or the error event of a failed fetch. Deletes `pending`.
   static void ExecutePendingScript(PendingClassicScript* pending);
 
  private:
+  // Where a script that does not run at once waits, from async, defer, the parser and
+  // force-async.
+  ScriptDisposition WaitingDisposition(bool module) const;
+
   bool parser_inserted_;
   bool already_started_ = false;
+  bool force_async_;
+  // The script waiting in a document's execution queue, until it runs or fails.
+  PendingClassicScript* queued_script_ = nullptr;
   std::string nonce_;
 };
 

@@ -16,10 +16,14 @@
 #include "engine/dom/content_security_policy.h"
 #include "engine/dom/deferred_event_queue.h"
 #include "engine/dom/document.h"
+#include "engine/dom/document_fragment.h"
 #include "engine/dom/dom_html_hooks.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_listener_store.h"
+#include "engine/dom/events/input_device_capabilities.h"
+#include "engine/dom/events/keyboard_event.h"
+#include "engine/dom/test/dom_test_support.h"
 #include "engine/frame/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/html/console_message.h"
@@ -27,6 +31,7 @@
 #include "engine/html/html_names.h"
 #include "engine/html/html_script_element.h"
 #include "engine/html/local_dom_window.h"
+#include "engine/html/script_execution_queue.h"
 #include "engine/html/script_timer.h"
 
 namespace engine {
@@ -60,6 +65,10 @@ class HtmlScriptsInFrameTest : public FrameTest {
   LocalFrame* Load(const std::string& markup) {
     LocalFrame* frame = NewFrame("https", "a.example");
     frame->set_script_fetcher([this](const std::string& url, ScriptFetchCallback done) {
+      if (hold_fetches_) {
+        held_[url] = std::move(done);
+        return;
+      }
       auto found = scripts_.find(url);
       bool ok = found != scripts_.end();
       std::string text = ok ? found->second : std::string();
@@ -72,6 +81,17 @@ class HtmlScriptsInFrameTest : public FrameTest {
                     runtime_base::SecurityOrigin::Create("https", "a.example", 0),
                     "<!doctype html><script>var log = [];</script>" + markup);
     return frame;
+  }
+
+  // Answers a held fetch from `scripts_` (a missing URL fails), then runs the tasks.
+  void Release(const std::string& url) {
+    auto held = held_.find(url);
+    ASSERT_NE(held, held_.end()) << url;
+    ScriptFetchCallback done = std::move(held->second);
+    held_.erase(held);
+    auto found = scripts_.find(url);
+    done(found != scripts_.end(), found != scripts_.end() ? found->second : std::string());
+    runner_->RunUntilIdle();
   }
 
   std::string Log(LocalFrame* frame) { return RunInFrame(frame, "log.join(' ')"); }
@@ -98,6 +118,8 @@ class HtmlScriptsInFrameTest : public FrameTest {
       base::MakeRefCounted<base::ManualClockTaskRunner>();
   base::TaskRunnerHandle handle_;
   std::map<std::string, std::string> scripts_;
+  bool hold_fetches_ = false;
+  std::map<std::string, ScriptFetchCallback> held_;
   std::vector<ConsoleMessage> console_;
 };
 
@@ -310,9 +332,10 @@ TEST_F(HtmlScriptsInFrameTest, TheLoadEventWaitsWhileDeferredEventsAreHeld) {
 TEST_F(HtmlScriptsInFrameTest, TheWindowSeesItsFrameTree) {
   LocalFrame* top = Load("<p></p>");
   LocalFrame* child = NewFrame("https", "a.example", top);
-  EXPECT_EQ(RunInFrame(top, "[self === window, window === frames, top === window, "
-                            "parent === window, closed, opener, length].join()"),
-            "true,true,true,true,false,,0");
+  EXPECT_EQ(RunInFrame(top,
+                       "[self === window, window === frames, top === window, "
+                       "parent === window, closed, opener, length].join()"),
+            "true,true,true,true,false,,1");
   EXPECT_EQ(RunInFrame(child, "top === parent && top !== self"), "true");
   // A child frame does not close; the top one is marked closing.
   RunInFrame(child, "close()");
@@ -328,9 +351,79 @@ TEST_F(HtmlScriptsInFrameTest, TheWindowSeesItsFrameTree) {
   EXPECT_EQ(old_window->Top(), nullptr);
 }
 
+TEST_F(HtmlScriptsInFrameTest, TheWindowCountsItsChildFramesAndKnowsItsOpener) {
+  LocalFrame* top = Load("<p></p>");
+  LocalFrame* first = NewFrame("https", "a.example", top);
+  LocalFrame* second = NewFrame("https", "a.example", top);
+  RunInFrame(first, "var me = 'first'");
+  RunInFrame(second, "var me = 'second'");
+  EXPECT_EQ(RunInFrame(top, "[length, window[0].me, frames[1].me, window[2]].join()"),
+            "2,first,second,");
+  // A detached child is no longer counted.
+  first->Detach();
+  EXPECT_EQ(RunInFrame(top, "[length, window[0].me].join()"), "1,second");
+
+  LocalFrame* popup = NewFrame("https", "a.example");
+  popup->set_opener(top);
+  RunInFrame(top, "var me = 'top'");
+  EXPECT_EQ(RunInFrame(popup, "opener.me"), "top");
+  // Focusing itself focuses the view only; its opener's scripts may raise the window too.
+  RunInFrame(popup, "focus(); opener.popup = window");
+  EXPECT_EQ(popup->client().view_focus_count, 1);
+  EXPECT_EQ(popup->client().window_focus_requests, 0);
+  RunInFrame(top, "popup.focus()");
+  EXPECT_EQ(popup->client().view_focus_count, 2);
+  EXPECT_EQ(popup->client().window_focus_requests, 1);
+  // A window out of its frame ignores focus and has no children.
+  LocalDomWindow* top_window = top->window();
+  top_window->DetachFrame();
+  top_window->Focus(nullptr);
+  EXPECT_EQ(top_window->Length(), 0u);
+  EXPECT_EQ(top_window->AnonymousIndexedGetter(0), nullptr);
+  EXPECT_EQ(top->client().view_focus_count, 0);
+}
+
+TEST_F(HtmlScriptsInFrameTest, TheConsolesAccessMessageSaysWhyAccessWasRefused) {
+  struct Case {
+    const char* from_scheme;
+    const char* from_domain;  // set by script, or null
+    const char* to_domain;
+    const char* reason;
+  } cases[] = {
+      {"http", nullptr, nullptr,
+       "has a protocol of \"http\", the frame being accessed has a "
+       "protocol of \"https\". Protocols must match."},
+      {"https", "example", "example",
+       "set \"document.domain\" to \"example\", the frame being "
+       "accessed set it to \"example\"."},
+      {"https", "example", nullptr, "to \"example\", but the frame being accessed did not."},
+      {"https", nullptr, "example",
+       "The frame being accessed set \"document.domain\" to "
+       "\"example\", but the frame requesting access did not."},
+      {"https", nullptr, nullptr, "Protocols, domains, and ports must match."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    LocalFrame* from = NewFrame(c.from_scheme, "a.example");
+    LocalFrame* to = NewFrame("https", "b.example");
+    if (c.from_domain != nullptr) from->document()->origin_ref()->SetDomainFromDom(c.from_domain);
+    if (c.to_domain != nullptr) to->document()->origin_ref()->SetDomainFromDom(c.to_domain);
+    std::string message = to->window()->CrossOriginAccessMessage(from->window());
+    EXPECT_EQ(message.find(std::string("Blocked a frame with origin \"") + c.from_scheme +
+                           "://a.example\" from accessing a frame with origin "
+                           "\"https://b.example\"."),
+              0u)
+        << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    EXPECT_EQ(to->window()->SanitizedCrossOriginAccessMessage(from->window()),
+              std::string("Blocked a frame with origin \"") + c.from_scheme +
+                  "://a.example\" from accessing a cross-origin frame.");
+  }
+}
+
 TEST_F(HtmlScriptsInFrameTest, NamedItemsAppearOnTheDocument) {
-  LocalFrame* frame = Load(
-      "<img name=pic><script>log.push(typeof document.pic)</script><img name=late>");
+  LocalFrame* frame =
+      Load("<img name=pic><script>log.push(typeof document.pic)</script><img name=late>");
   EXPECT_EQ(Log(frame), "object");
   EXPECT_EQ(RunInFrame(frame, "typeof document.late"), "object");
   Element* late = FindElement(frame->document()->documentElement(), "img");
@@ -344,6 +437,244 @@ TEST_F(HtmlScriptsInFrameTest, AnUnknownTagCountsItsFeature) {
   LocalFrame* frame = Load("<blink>x</blink><madeup></madeup>");
   EXPECT_EQ(frame->document()->FeatureUseCount(kBlinkElementFeature), 1);
   EXPECT_EQ(frame->document()->FeatureUseCount(kMulticolElementFeature), 0);
+}
+
+constexpr char kLoadEventLogging[] =
+    "<script>document.addEventListener('DOMContentLoaded', function () { log.push('dcl') });"
+    "addEventListener('load', function () { log.push('load') });</script>";
+
+TEST_F(HtmlScriptsInFrameTest, DeferredScriptsRunInOrderAfterParsingBeforeContentLoaded) {
+  hold_fetches_ = true;
+  scripts_["https://a.example/d1.js"] =
+      "log.push('d1:' + document.documentElement.lastChild.childNodes.length)";
+  scripts_["https://a.example/d2.js"] = "log.push('d2')";
+  LocalFrame* frame = Load(std::string(kLoadEventLogging) +
+                           "<body><script defer src=d1.js></script><script>log.push('inline')"
+                           "</script><script defer src=d2.js></script><p></p>");
+  // The parser did not wait for them; the later one loading first runs nothing.
+  EXPECT_EQ(Log(frame), "inline");
+  Release("https://a.example/d2.js");
+  EXPECT_EQ(Log(frame), "inline");
+  EXPECT_FALSE(frame->window()->load_event_dispatched());
+  Release("https://a.example/d1.js");
+  EXPECT_EQ(Log(frame), "inline d1:4 d2 dcl load");
+}
+
+TEST_F(HtmlScriptsInFrameTest, AsyncScriptsRunWhenLoadedWithoutHoldingTheParser) {
+  hold_fetches_ = true;
+  scripts_["https://a.example/a1.js"] = "log.push('a1')";
+  scripts_["https://a.example/a2.js"] = "log.push('a2')";
+  LocalFrame* frame = Load(std::string(kLoadEventLogging) +
+                           "<script async src=a1.js></script><script async defer src=a2.js>"
+                           "</script><script>log.push('inline')</script>");
+  runner_->RunUntilIdle();
+  // Parsing ended, but the queued scripts hold the load event back.
+  EXPECT_EQ(Log(frame), "inline dcl");
+  Release("https://a.example/a2.js");
+  EXPECT_EQ(Log(frame), "inline dcl a2");
+  Release("https://a.example/a1.js");
+  EXPECT_EQ(Log(frame), "inline dcl a2 a1 load");
+  EXPECT_EQ(ScriptExecutionQueue::ExistingForDocument(*frame->document()), nullptr);
+}
+
+TEST_F(HtmlScriptsInFrameTest, ScriptInsertedScriptsRunAsTheirAsyncStateSays) {
+  LocalFrame* frame = Load("<body></body>");
+  hold_fetches_ = true;
+  scripts_["https://a.example/free.js"] = "log.push('free')";
+  scripts_["https://a.example/o1.js"] = "log.push('o1')";
+  scripts_["https://a.example/o3.js"] = "log.push('o3')";
+  // free.js keeps its force-async flag; o1 to o3 turned async off and run in order.
+  EXPECT_EQ(RunInFrame(frame,
+                       "function add(src, ordered) { var s = document.createElement('script');"
+                       "  if (ordered) { s.setAttribute('async', ''); s.removeAttribute('async'); }"
+                       "  s.setAttribute('src', src); s.setAttribute('onerror', "
+                       "'log.push(this.getAttribute(\\'src\\'))');"
+                       "  document.documentElement.lastChild.appendChild(s); }"
+                       "add('free.js', false); add('o1.js', true); add('o2.js', true); "
+                       "add('o3.js', true); 'ok'"),
+            "ok");
+  Release("https://a.example/o3.js");
+  Release("https://a.example/free.js");
+  EXPECT_EQ(Log(frame), "free");
+  Release("https://a.example/o1.js");
+  EXPECT_EQ(Log(frame), "free o1");
+  // o2's failure lets o3, loaded long ago, run.
+  Release("https://a.example/o2.js");
+  EXPECT_EQ(Log(frame), "free o1 o2.js o3");
+  EXPECT_EQ(frame->document()->load_event_delay_count(), 0);
+}
+
+TEST_F(HtmlScriptsInFrameTest, AQueuedScriptMovedToAnotherDocumentWaitsThere) {
+  LocalFrame* first = Load("<body></body>");
+  LocalFrame* second = Load("<body></body>");
+  hold_fetches_ = true;
+  scripts_["https://a.example/moved.js"] = "log.push('moved')";
+  RunInFrame(first,
+             "var s = document.createElement('script'); s.setAttribute('src', 'moved.js');"
+             "document.documentElement.lastChild.appendChild(s)");
+  Node* script = FindElement(first->document()->documentElement(), "body")->lastChild();
+  ASSERT_NE(ScriptExecutionQueue::ExistingForDocument(*first->document()), nullptr);
+  BindingErrorState errors;
+  Element* body = FindElement(second->document()->documentElement(), "body");
+  body->AppendChild(script, &errors);
+  EXPECT_EQ(ScriptExecutionQueue::ExistingForDocument(*first->document()), nullptr);
+  ASSERT_NE(ScriptExecutionQueue::ExistingForDocument(*second->document()), nullptr);
+  Release("https://a.example/moved.js");
+  EXPECT_EQ(Log(second), "moved");
+  EXPECT_EQ(first->document()->load_event_delay_count(), 0);
+  EXPECT_EQ(second->document()->load_event_delay_count(), 0);
+}
+
+TEST_F(HtmlScriptsInFrameTest, ASuspendedQueueRunsItsReadyScriptsOnResume) {
+  LocalFrame* frame = Load("<body></body>");
+  hold_fetches_ = true;
+  scripts_["https://a.example/a.js"] = "log.push('a')";
+  scripts_["https://a.example/b.js"] = "log.push('b')";
+  EXPECT_EQ(
+      RunInFrame(frame,
+                 "for (var src of ['a.js', 'b.js']) { var s = document.createElement('script');"
+                 "  s.setAttribute('src', src); document.documentElement.lastChild.appendChild(s); "
+                 "} 'ok'"),
+      "ok");
+  ScriptExecutionQueue* queue = ScriptExecutionQueue::ExistingForDocument(*frame->document());
+  ASSERT_NE(queue, nullptr);
+  queue->Suspend();
+  Release("https://a.example/a.js");
+  Release("https://a.example/b.js");
+  EXPECT_EQ(Log(frame), "");
+  queue->Resume();
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Log(frame), "a b");
+}
+
+TEST_F(HtmlScriptsInFrameTest, ModuleScriptsWaitForTheEndOfParsingUnlessAsync) {
+  hold_fetches_ = true;
+  scripts_["https://a.example/m.js"] = "log.push('external:' + typeof this)";
+  scripts_["https://a.example/am.js"] = "log.push('async')";
+  LocalFrame* frame = Load(std::string(kLoadEventLogging) +
+                           "<body><script type=module>log.push('inline:' + "
+                           "document.documentElement.lastChild.childNodes.length)</script>"
+                           "<script type=' Module ' src=m.js></script>"
+                           "<script type=module async src=am.js></script>"
+                           "<script>log.push('classic')</script><p></p>");
+  // Parsing ended: the inline module ran; the external one holds the rest back.
+  EXPECT_EQ(Log(frame), "classic inline:5");
+  Release("https://a.example/am.js");
+  EXPECT_EQ(Log(frame), "classic inline:5 async");
+  Release("https://a.example/m.js");
+  // Module code is strict and has no `this`.
+  EXPECT_EQ(Log(frame), "classic inline:5 async external:undefined dcl load");
+}
+
+TEST_F(HtmlScriptsInFrameTest, AModuleThatImportsOrThrowsIsReportedOnce) {
+  LocalFrame* frame = Load(
+      "<script type=module>import x from './x.js'; log.push('imported')</script>"
+      "<script type=module>throw new Error('module boom')</script>"
+      "<script type=module>log.push('next')</script>");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Log(frame), "next");
+  ASSERT_EQ(console_.size(), 2u);
+  EXPECT_NE(console_[0].text.find("Cannot import \"./x.js\""), std::string::npos);
+  EXPECT_NE(console_[1].text.find("module boom"), std::string::npos);
+  EXPECT_EQ(console_[1].level, kConsoleLevelError);
+}
+
+TEST_F(HtmlScriptsInFrameTest, AClosedShadowScopeIsHiddenFromAnOuterListenersComposedPath) {
+  LocalFrame* frame = Load("<body><div></div></body>");
+  Document* document = frame->document();
+  Element* body = FindElement(document->documentElement(), "body");
+  Element* host = FindElement(body, "div");
+  BindingErrorState errors;
+  for (const char* mode : {"closed", "open"}) {
+    SCOPED_TRACE(mode);
+    Element* outer_host = document->CreateElement(Str("div"), &errors);
+    body->AppendChild(outer_host, &errors);
+    ShadowRoot* root = outer_host->AttachShadow(Str(mode), false, false, &errors);
+    ASSERT_NE(root, nullptr);
+    Element* span = document->CreateElement(Str("span"), &errors);
+    root->AppendChild(span, &errors);
+    auto label = [](EventTarget* target) -> std::string {
+      if (target->IsWindow()) return "window";
+      return Utf8Text(target->ToNode()->nodeName());
+    };
+    std::map<std::string, std::string> paths;
+    DomLog log;
+    auto record = [&](const char* who) {
+      return [&paths, label, who](Node*, Event* event) {
+        std::string path;
+        BufferVector<EventTarget*> targets = event->ComposedPath(false);
+        for (uint32_t i = 0; i < targets.size(); ++i) {
+          path += (path.empty() ? "" : " ") + label(targets[i]);
+        }
+        paths[who] = path;
+      };
+    };
+    RecordEvents(body, &log, {"x"})->on_event = record("outer");
+    RecordEvents(span, &log, {"x"})->on_event = record("inner");
+    (void)span->DispatchTrustedEvent(
+        MakeGarbageCollected<Event>(Str("x"), true, false, true, EventTimeNow()));
+    EXPECT_EQ(paths["inner"], "SPAN #document-fragment DIV BODY HTML #document window");
+    // The outer listener sees into an open scope only.
+    EXPECT_EQ(paths["outer"], std::string(mode) == "closed"
+                                  ? "DIV BODY HTML #document window"
+                                  : "SPAN #document-fragment DIV BODY HTML #document window");
+    body->RemoveChild(outer_host, &errors);
+  }
+  (void)host;
+}
+
+TEST_F(HtmlScriptsInFrameTest, KeyEventsShareTheirWindowsCapabilitiesOfInputWithoutTouch) {
+  LocalFrame* frame = Load("<body></body>");
+  LocalDomWindow* window = frame->window();
+  runtime_base::KeyEventRecord record = runtime_base::MakeKeyEventRecord();
+  KeyboardEvent* first = KeyboardEvent::CreateFromNative(window, record);
+  KeyboardEvent* second = KeyboardEvent::CreateFromNative(window, record);
+  ASSERT_NE(first->source_capabilities(), nullptr);
+  EXPECT_EQ(first->source_capabilities(), second->source_capabilities());
+  EXPECT_FALSE(first->source_capabilities()->fires_touch_events());
+  InputDeviceCapabilities* touch = window->InputCapabilities().Get(true, window);
+  EXPECT_TRUE(touch->fires_touch_events());
+  EXPECT_EQ(KeyboardEvent::CreateFromNative(nullptr, record)->source_capabilities(), nullptr);
+}
+
+TEST(PointerRingTest, GrowsKeepingTheOrderAcrossTheWrap) {
+  PointerRing ring;
+  EXPECT_EQ(ring.capacity(), 0u);
+  int values[40];
+  ring.PushBack(&values[0]);
+  EXPECT_EQ(ring.capacity(), 16u);
+  // Wrap the ring: take five off the front, then fill it to its 15 usable slots.
+  for (int i = 1; i < 5; ++i) ring.PushBack(&values[i]);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(ring.PopFront(), &values[i]);
+  for (int i = 5; i < 20; ++i) ring.PushBack(&values[i]);
+  EXPECT_EQ(ring.capacity(), 16u);
+  EXPECT_EQ(ring.size(), 15u);
+  ring.PushBack(&values[20]);
+  EXPECT_EQ(ring.capacity(), 21u);
+  ASSERT_EQ(ring.size(), 16u);
+  for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(ring.at(i), &values[5 + i]);
+}
+
+TEST(PointerRingTest, ErasingOnEitherSideOfTheWrapKeepsTheRest) {
+  int values[20];
+  for (int erased : {12, 17}) {
+    SCOPED_TRACE(erased);
+    PointerRing ring;
+    for (int i = 0; i < 10; ++i) ring.PushBack(&values[i]);
+    for (int i = 0; i < 10; ++i) (void)ring.PopFront();
+    // Slots 10 to 15, then 0 to 3 after the wrap.
+    for (int i = 10; i < 20; ++i) ring.PushBack(&values[i]);
+    uint32_t index = 0;
+    ASSERT_TRUE(ring.Find(&values[erased], &index));
+    ring.EraseAt(index);
+    std::vector<void*> rest;
+    while (!ring.empty()) rest.push_back(ring.PopFront());
+    std::vector<void*> expected;
+    for (int i = 10; i < 20; ++i) {
+      if (i != erased) expected.push_back(&values[i]);
+    }
+    EXPECT_EQ(rest, expected);
+  }
 }
 
 }  // namespace

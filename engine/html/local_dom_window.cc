@@ -10,6 +10,7 @@
 #include "engine/dom/deferred_event_queue.h"
 #include "engine/dom/document.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/event_handler_class_registry.h"
 #include "engine/dom/events/message_event.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/html_frame_hooks.h"
@@ -36,6 +37,7 @@ LocalDomWindow::~LocalDomWindow() { alive_.reset(); }
 void LocalDomWindow::Trace(GcTracer* tracer) const {
   tracer->TraceMember(document_);
   tracer->TraceMember(location_);
+  input_capabilities_.Trace(tracer);
   EventTargetWithStore::Trace(tracer);
 }
 
@@ -55,17 +57,61 @@ void LocalDomWindow::StopTimers() {
   if (timers_) timers_->StopAll();
 }
 
-std::string LocalDomWindow::SanitizedCrossOriginAccessMessage(const LocalDomWindow*) const {
-  return "Blocked a frame from accessing a cross-origin frame.";
+namespace {
+
+// The calling document, when the access messages may name it: it has a URL, and the accessed
+// window has a frame.
+const Document* MessageCallerDocument(const LocalDomWindow* accessing, bool has_frame) {
+  if (accessing == nullptr || !has_frame) return nullptr;
+  const Document* document = accessing->document();
+  return document != nullptr && !document->url().empty() ? document : nullptr;
+}
+
+// Why the access was refused, for the console.
+std::string AccessRefusalReason(const runtime_base::SecurityOrigin& from,
+                                const runtime_base::SecurityOrigin& to) {
+  // FIXME: the three sandbox reasons come first once documents carry sandbox flags.
+  if (from.scheme() != to.scheme()) {
+    return " The frame requesting access has a protocol of \"" + from.scheme() +
+           "\", the frame being accessed has a protocol of \"" + to.scheme() +
+           "\". Protocols must match.";
+  }
+  constexpr char kBothMust[] =
+      " Both must set \"document.domain\" to the same value to allow access.";
+  if (from.domain_was_set() && to.domain_was_set()) {
+    return " The frame requesting access set \"document.domain\" to \"" + from.domain() +
+           "\", the frame being accessed set it to \"" + to.domain() + "\"." + kBothMust;
+  }
+  if (from.domain_was_set()) {
+    return " The frame requesting access set \"document.domain\" to \"" + from.domain() +
+           "\", but the frame being accessed did not." + kBothMust;
+  }
+  if (to.domain_was_set()) {
+    return " The frame being accessed set \"document.domain\" to \"" + to.domain() +
+           "\", but the frame requesting access did not." + kBothMust;
+  }
+  return " Protocols, domains, and ports must match.";
+}
+
+}  // namespace
+
+std::string LocalDomWindow::SanitizedCrossOriginAccessMessage(
+    const LocalDomWindow* accessing) const {
+  const Document* caller = MessageCallerDocument(accessing, frame_ != nullptr);
+  // Note: callers always throw with a text; without a caller to name, a fixed sentence.
+  if (caller == nullptr) return "Blocked a frame from accessing a cross-origin frame.";
+  return "Blocked a frame with origin \"" + caller->origin().ToString() +
+         "\" from accessing a cross-origin frame.";
 }
 
 std::string LocalDomWindow::CrossOriginAccessMessage(const LocalDomWindow* accessing) const {
-  std::string target = document_ != nullptr ? document_->origin().ToString() : "null";
-  std::string from = accessing != nullptr && accessing->document() != nullptr
-                         ? accessing->document()->origin().ToString()
-                         : "null";
-  return "Blocked a frame with origin \"" + from + "\" from accessing a frame with origin \"" +
-         target + "\": the origins differ.";
+  const Document* caller = MessageCallerDocument(accessing, frame_ != nullptr);
+  if (caller == nullptr || document_ == nullptr) {
+    return SanitizedCrossOriginAccessMessage(accessing);
+  }
+  return "Blocked a frame with origin \"" + caller->origin().ToString() +
+         "\" from accessing a frame with origin \"" + document_->origin().ToString() + "\"." +
+         AccessRefusalReason(caller->origin(), document_->origin());
 }
 
 // The frame tree. --------------------------------------------------------------------------------
@@ -95,6 +141,36 @@ void LocalDomWindow::Close() {
   if (frames->ParentWindowOf(*this) != nullptr) return;
   // FIXME: the page client is asked to close the window once pages have clients here.
   closing_ = true;
+}
+
+uint32_t LocalDomWindow::Length() const {
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  if (frame_ == nullptr || frames == nullptr) return 0;
+  return frames->ChildWindowCountOf(*this);
+}
+
+LocalDomWindow* LocalDomWindow::AnonymousIndexedGetter(uint32_t index) const {
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  if (frame_ == nullptr || frames == nullptr) return nullptr;
+  return frames->ChildWindowOf(*this, index);
+}
+
+LocalDomWindow* LocalDomWindow::Opener() const {
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  if (frame_ == nullptr || frames == nullptr) return nullptr;
+  return frames->OpenerWindowOf(*this);
+}
+
+void LocalDomWindow::Focus(const Document* incumbent) {
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  if (frame_ == nullptr || frames == nullptr || !frames->IsDisplayedInPage(*this)) return;
+  // FIXME: a user activation's window-interaction tokens allow raising the window too, once
+  // user activation is tracked.
+  LocalDomWindow* opener = frames->OpenerWindowOf(*this);
+  bool allowed = opener != nullptr && opener != this && incumbent != nullptr &&
+                 WindowOfDocument(*incumbent) == opener;
+  bool top_level = frames->ParentWindowOf(*this) == nullptr;
+  frames->FocusWindow(*this, allowed && top_level);
 }
 
 // The console. ------------------------------------------------------------------------------------
@@ -134,6 +210,20 @@ base::RefPtr<base::TaskRunner> LocalDomWindow::task_runner() const {
   if (runner_ != nullptr) return runner_;
   if (base::HasCurrentTaskRunner()) return base::GetCurrentTaskRunner();
   return nullptr;
+}
+
+void LocalDomWindow::AddedEventListener(const InternedString& type,
+                                        const RegisteredListener& entry) {
+  if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
+    registry->AddTarget(this, HandlerClassOfListener(type, entry));
+  }
+}
+
+void LocalDomWindow::RemovedEventListener(const InternedString& type,
+                                          const RegisteredListener& entry) {
+  if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
+    registry->RemoveTargetFromClass(this, HandlerClassOfListener(type, entry));
+  }
 }
 
 void LocalDomWindow::PostTask(int32_t type, base::BoundCallback task) {

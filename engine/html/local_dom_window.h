@@ -40,6 +40,7 @@
 #include "engine/bindings/cloned_value_data.h"
 #include "engine/bindings/plain_counted.h"
 #include "engine/dom/events/event_target.h"
+#include "engine/dom/events/input_device_capabilities.h"
 #include "engine/html/console_message.h"
 #include "engine/html/script_timer.h"
 
@@ -66,6 +67,13 @@ class LocalDomWindow : public EventTargetWithStore {
   void Trace(GcTracer* tracer) const override;
   const char* InterfaceName() const override { return "Window"; }
   ExecutionContext* GetExecutionContext() const override;
+  // The window's shared input capabilities.
+  InputCapabilitiesRecord* GetInputCapabilities() override { return &input_capabilities_; }
+  InputCapabilitiesRecord& InputCapabilities() { return input_capabilities_; }
+  // The page's handler-class registry learns of the window's scroll, wheel, touch and pointer
+  // listeners.
+  void AddedEventListener(const InternedString& type, const RegisteredListener& entry) override;
+  void RemovedEventListener(const InternedString& type, const RegisteredListener& entry) override;
   bool IsWindow() const override { return true; }
 
   LocalFrame* frame() const { return frame_; }
@@ -95,6 +103,15 @@ class LocalDomWindow : public EventTargetWithStore {
   LocalDomWindow* Top();
   // Script's close(): only a top-level window shown in a page closes; it is marked closing.
   void Close();
+  // `length`: the number of child frames (0 without a frame); the index-th one's window, null
+  // past the end; the opener's window, or null.
+  uint32_t Length() const;
+  LocalDomWindow* AnonymousIndexedGetter(uint32_t index) const;
+  LocalDomWindow* Opener() const;
+  // Script's focus(), called from `incumbent`'s scripts (may be null): a window shown in a page
+  // always focuses its frame's view; a top-level one asks the page client to raise the window
+  // too when its opener's window is the caller's.
+  void Focus(const Document* incumbent);
   bool closing() const { return closing_; }
 
   // The console: the last kConsoleRingSize messages, each also told to the page client.
@@ -133,6 +150,7 @@ class LocalDomWindow : public EventTargetWithStore {
   LocalFrame* frame_;
   Document* document_;
   Location* location_ = nullptr;
+  InputCapabilitiesRecord input_capabilities_;
   std::deque<ConsoleMessage> console_;
   base::RefPtr<base::TaskRunner> runner_;
   std::unique_ptr<ScriptTimerRegistry> timers_;

@@ -143,21 +143,33 @@ void ClosedGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>
 }
 
 void OpenerGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-  // FIXME: openers come with window opening.
-  info.GetReturnValue().SetNull();
+  LocalDomWindow* window = HolderWindow(info.Holder());
+  ReturnWindow(info, window != nullptr ? window->Opener() : nullptr);
 }
 
 void LengthGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-  // FIXME: child frames are counted once frames know their children.
-  info.GetReturnValue().Set(0);
+  LocalDomWindow* window = HolderWindow(info.Holder());
+  info.GetReturnValue().Set(window != nullptr ? window->Length() : 0u);
+}
+
+// window[i]: the i-th child frame's window; past the end the lookup goes on as usual.
+void ChildWindowGetter(uint32_t index, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  LocalDomWindow* window = HolderWindow(info.Holder());
+  LocalDomWindow* child = window != nullptr ? window->AnonymousIndexedGetter(index) : nullptr;
+  if (child != nullptr) ReturnWindow(info, child);
 }
 
 void CloseMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (LocalDomWindow* window = CalledWindow(info)) window->Close();
 }
 
-void FocusMethod(const v8::FunctionCallbackInfo<v8::Value>&) {
-  // FIXME: focus reaches the page client and the focus controller once they exist.
+void FocusMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  LocalDomWindow* window = CalledWindow(info);
+  if (window == nullptr) return;
+  // The incumbent document: the one whose script called.
+  LocalDomWindow* calling =
+      AsWindow(WindowObjectOfContext(info.GetIsolate()->GetIncumbentContext()));
+  window->Focus(calling != nullptr ? calling->document() : nullptr);
 }
 
 // Timers. -----------------------------------------------------------------------------------------
@@ -337,13 +349,14 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
                                      v8::DEFAULT, static_cast<v8::PropertyAttribute>(v8::ReadOnly));
   const auto read_only = static_cast<v8::PropertyAttribute>(v8::ReadOnly);
   const std::pair<const char*, v8::AccessorNameGetterCallback> frame_tree[] = {
-      {"self", &SelfGetter},     {"window", &SelfGetter}, {"frames", &SelfGetter},
-      {"parent", &ParentGetter}, {"top", &TopGetter},     {"closed", &ClosedGetter},
+      {"self", &SelfGetter},     {"window", &SelfGetter},  {"frames", &SelfGetter},
+      {"parent", &ParentGetter}, {"top", &TopGetter},      {"closed", &ClosedGetter},
       {"opener", &OpenerGetter}, {"length", &LengthGetter}};
   for (const auto& [name, getter] : frame_tree) {
     t->InstanceTemplate()->SetAccessor(MemberName(isolate, name), getter, nullptr, {}, v8::DEFAULT,
                                        read_only);
   }
+  t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&ChildWindowGetter));
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, {},
                 kWindowMethods, std::size(kWindowMethods));
 }

@@ -3,7 +3,9 @@
 #include "engine/dom/document.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/node_allocation.h"
+#include "engine/html/area_element.h"
 #include "engine/html/html_names.h"
+#include "engine/html/image_map_registry.h"
 
 namespace engine {
 namespace {
@@ -45,7 +47,38 @@ void MapElement::OnAttributeChanged(const AttributeChange& change) {
   }
   std::string value = Utf8Text(change.new_value);
   if (!value.empty() && value[0] == '#') value.erase(0, 1);
+  if (IsConnected() && !name_.empty()) ImageMapRegistry::Remove(scope(), name_, this);
   name_ = value;
+  if (IsConnected()) ImageMapRegistry::Add(scope(), this);
+}
+
+int32_t MapElement::InsertedInto(ParentNode* insertion_point) {
+  if (insertion_point->IsConnected()) ImageMapRegistry::Add(scope(), this);
+  return HtmlElement::InsertedInto(insertion_point);
+}
+
+void MapElement::RemovedFrom(ParentNode* insertion_point) {
+  // Note: the map still names the scope it was registered in until the base class runs.
+  if (insertion_point->IsConnected() && !name_.empty()) {
+    ImageMapRegistry::Remove(insertion_point->scope(), name_, this);
+  }
+  HtmlElement::RemovedFrom(insertion_point);
+}
+
+AreaElement* MapElement::AreaForPoint(float x, float y, const AreaContainer* container) {
+  const InternedString& area_tag = HtmlTagName("area")->local_name();
+  AreaElement* default_area = nullptr;
+  for (Node* node = firstChild(); node != nullptr; node = NextInTree(node, this)) {
+    if (!node->IsElementNode() || !static_cast<Element*>(node)->HasHtmlTagName(area_tag)) continue;
+    auto* area = static_cast<AreaElement*>(node);
+    // The first default area is the fallback; later ones are tested like any other.
+    if (area->shape() == AreaShape::kDefault && default_area == nullptr) {
+      default_area = area;
+      continue;
+    }
+    if (area->GetPath(container).Contains(x, y)) return area;
+  }
+  return default_area;
 }
 
 Element* MapElement::ImageElement() const {

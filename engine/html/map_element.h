@@ -6,7 +6,8 @@
 //   map->SetAttribute(name_attr, text("#nav"));          // map->name() == "nav"
 //   engine::Element* image = map->ImageElement();
 //
-// The scope's image-map registry and hit-testing of areas come with layout. Main thread only.
+// A connected map with a name is in its scope's image-map registry (image_map_registry.h).
+// AreaForPoint finds the area under a point of the image's box. Main thread only.
 
 #ifndef ENGINE_HTML_MAP_ELEMENT_H_
 #define ENGINE_HTML_MAP_ELEMENT_H_
@@ -19,6 +20,9 @@
 
 namespace engine {
 
+class AreaElement;
+struct AreaContainer;
+
 // Counted when a map element is made for a framed document.
 inline constexpr uint16_t kMapElementFeature = 482;
 
@@ -28,8 +32,13 @@ class MapElement final : public HtmlElement {
   explicit MapElement(Document* document);
 
   void OnAttributeChanged(const AttributeChange& change) override;
+  int32_t InsertedInto(ParentNode* insertion_point) override;
+  void RemovedFrom(ParentNode* insertion_point) override;
   const std::string& name() const { return name_; }
   Element* ImageElement() const;
+  // The area under (x, y) of `container` (the image's box): the first area in tree order whose
+  // path holds the point, else the first default-shape area, else null.
+  AreaElement* AreaForPoint(float x, float y, const AreaContainer* container);
 
  private:
   std::string name_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/track_event.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/html/html_names.h"
 
@@ -23,6 +24,17 @@ TEST_F(RangeErrorMessageTest, QueuedElementEventsAreCancelableAndDoNotBubble) {
   EXPECT_TRUE(event->cancelable());
   EXPECT_FALSE(event->bubbles());
   EXPECT_TRUE(event->composed());
+}
+
+TEST_F(RangeErrorMessageTest, TrackEventsCarryTheirTrackAndNeitherBubbleNorCancel) {
+  // Any wrappable object stands for the track here.
+  Event* track = Event::CreateCancelableNonBubbling(Str("track"));
+  TrackEvent* event = TrackEvent::Create(Str("addtrack"), track);
+  EXPECT_EQ(event->track(), track);
+  EXPECT_FALSE(event->cancelable());
+  EXPECT_FALSE(event->bubbles());
+  EXPECT_TRUE(event->composed());
+  EXPECT_STREQ(event->InterfaceName(), "TrackEvent");
 }
 
 }  // namespace

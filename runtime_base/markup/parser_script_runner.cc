@@ -38,7 +38,16 @@ void ParserScriptRunner::ExecuteScriptsWaitingForResources() {
 }
 
 bool ParserScriptRunner::ExecuteScriptsWaitingForParsing() {
-  // FIXME: deferred scripts wait here once script elements can defer; none can yet.
+  while (!deferred_scripts_.empty()) {
+    void* script = deferred_scripts_.front();
+    if (g_hook != nullptr && !g_hook->IsScriptReady(script)) return false;
+    deferred_scripts_.pop_front();
+    ++permit_->script_nesting_level;
+    if (g_hook != nullptr) g_hook->ExecuteScript(this, script);
+    --permit_->script_nesting_level;
+    // A script that stopped the parser leaves the rest unrun.
+    if (host_ == nullptr) return false;
+  }
   return true;
 }
 

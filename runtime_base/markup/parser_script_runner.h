@@ -10,12 +10,16 @@
 //
 // Until a hook is installed no script runs: ProcessScriptElement only raises and lowers the
 // nesting level around the call, and the parser goes on. An installed hook may block the parser
-// (BlockParser) until it calls back through the host's NotifyScriptLoaded. Main thread only.
+// (BlockParser) until it calls back through the host's NotifyScriptLoaded, and may hand it
+// scripts to run once parsing ends (DeferScript), which run in the order handed over, each once
+// the hook says it is ready, before the parser ends. Main thread only.
 
 #ifndef RUNTIME_BASE_MARKUP_PARSER_SCRIPT_RUNNER_H_
 #define RUNTIME_BASE_MARKUP_PARSER_SCRIPT_RUNNER_H_
 
 #include <stdint.h>
+
+#include <deque>
 
 #include "runtime_base/markup/markup_tree_sink.h"
 
@@ -53,8 +57,13 @@ class ParserScriptHook {
   virtual ~ParserScriptHook() = default;
   virtual void PrepareScript(ParserScriptRunner* runner, MarkupNode element, uint32_t line,
                              uint32_t column) = 0;
-  // Runs `script`, which BlockParser named and which has loaded.
+  // Runs `script`, which BlockParser or DeferScript named and which has loaded.
   virtual void ExecuteScript(ParserScriptRunner* runner, void* script) = 0;
+  // Whether a script handed to DeferScript has loaded (or failed) and may run.
+  virtual bool IsScriptReady(void* script) const {
+    (void)script;
+    return true;
+  }
 };
 
 // Installs the hook for the thread (null: no script runs) and returns the one it replaces.
@@ -73,8 +82,13 @@ class ParserScriptRunner {
   // The blocking script loaded: it runs when it is `script`.
   void ExecuteScriptsWaitingForLoad(void* script);
   void ExecuteScriptsWaitingForResources();
-  // The deferred scripts: true when none waits any more (the parser may end).
+  // Runs the deferred scripts, in order, while the first one is ready: true when none waits any
+  // more (the parser may end), false while one has still to load (its load calls the host's
+  // NotifyScriptLoaded once the parser is stopping).
   [[nodiscard]] bool ExecuteScriptsWaitingForParsing();
+  // The hook hands over `script` to run once parsing ends.
+  void DeferScript(void* script) { deferred_scripts_.push_back(script); }
+  bool HasDeferredScripts() const { return !deferred_scripts_.empty(); }
   bool HasParserBlockingScript() const { return blocking_script_ != nullptr; }
   // The hook makes the parser wait for `script`.
   void BlockParser(void* script) { blocking_script_ = script; }
@@ -89,6 +103,7 @@ class ParserScriptRunner {
   ParserReentryPermit* permit_;
   ParserScriptRunnerHost* host_;
   void* blocking_script_ = nullptr;
+  std::deque<void*> deferred_scripts_;
 };
 
 }  // namespace runtime_base

@@ -8,6 +8,7 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_hooks.h"
 #include "engine/dom/events/event_type_names.h"
+#include "engine/dom/events/touch_list.h"
 #include "engine/dom/node.h"
 #include "engine/dom/node_scope.h"
 #include "engine/heap/gc_allocation.h"
@@ -99,7 +100,16 @@ int32_t ScopeEventContext::Number(int32_t number, ScopeEventContext* containing_
   return last;
 }
 
+TouchListsRecord* ScopeEventContext::EnsureTouchLists() {
+  if (touch_lists_ == nullptr) {
+    touch_lists_ = MakeGarbageCollected<TouchListsRecord>();
+    HeapWriteBarrier(this, touch_lists_);
+  }
+  return touch_lists_;
+}
+
 void ScopeEventContext::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(touch_lists_);
   tracer->TraceMember(scope_->root_node());
   tracer->TraceMember(target_);
   tracer->TraceMember(related_target_);

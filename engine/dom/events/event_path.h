@@ -17,7 +17,8 @@
 //
 // FIXME: slots, insertion points and pseudo-elements take their place in the path once the
 // slot assignment, distribution and pseudo-element nodes exist; related targets (focus and mouse
-// events) and touch lists are adjusted once those event classes exist.
+// events) and touch lists (each scope's, made on first use) are adjusted once those event
+// classes exist.
 //
 // Paths live on the collected heap, kept by their event; main thread only.
 
@@ -40,6 +41,8 @@ class NodeScope;
 class ShadowRoot;
 
 // What one node scope on the path sees.
+class TouchListsRecord;
+
 class ScopeEventContext {
  public:
   explicit ScopeEventContext(NodeScope* scope) : scope_(scope) {}
@@ -51,6 +54,9 @@ class ScopeEventContext {
   EventTarget* target() const { return target_; }
   void set_target(EventTarget* target);
   EventTarget* related_target() const { return related_target_; }
+  // The scope's touch lists of a touch event, made on first use.
+  TouchListsRecord* EnsureTouchLists();
+  TouchListsRecord* touch_lists() const { return touch_lists_; }
   ScopeEventContext* containing_closed_context() const { return containing_closed_; }
   int32_t pre_order() const { return pre_order_; }
   int32_t post_order() const { return post_order_; }
@@ -69,6 +75,7 @@ class ScopeEventContext {
   NodeScope* scope_;
   EventTarget* target_ = nullptr;
   EventTarget* related_target_ = nullptr;
+  TouchListsRecord* touch_lists_ = nullptr;
   ScopeEventContext* containing_closed_ = nullptr;
   BufferVector<ScopeEventContext*> children_;
   int32_t pre_order_ = -1;

@@ -5,12 +5,11 @@
 //   event->InterfaceName();   // "MouseEvent"
 //
 // Stand-ins, each replaced by its own class with its fields and script interface: the user
-// interface events (MouseEvent, KeyboardEvent, FocusEvent, TouchEvent, WheelEvent,
-// InputEvent, CompositionEvent, TextEvent, DragEvent) by the input handling of frames; the
-// document and window events (BeforeUnloadEvent, HashChangeEvent, PageTransitionEvent,
-// ProgressEvent) by the window object and the loaders; the animation and
-// transition events by the animation engine. MutationEvent is mutation_event.h's and
-// MessageEvent and UIEvent have headers of their own.
+// interface events (MouseEvent, FocusEvent, TouchEvent, WheelEvent, InputEvent,
+// CompositionEvent, TextEvent, DragEvent) by the input handling of frames; the document and
+// window events (BeforeUnloadEvent, HashChangeEvent, PageTransitionEvent) by the window object
+// and the loaders; the animation and transition events by the animation engine. MutationEvent,
+// MessageEvent, UIEvent, KeyboardEvent and ProgressEvent have headers of their own.
 // ErrorEvent keeps what its creation must record (the calling script world) and an empty record
 // of its source position until the console's error events replace it. Objects live on the
 // collected heap of their thread.
@@ -25,8 +24,10 @@
 #include "engine/bindings/plain_counted.h"
 #include "engine/bindings/script_world.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/keyboard_event.h"
 #include "engine/dom/events/message_event.h"
 #include "engine/dom/events/mutation_event.h"
+#include "engine/dom/events/progress_event.h"
 #include "engine/dom/events/ui_event.h"
 
 namespace engine {
@@ -43,10 +44,8 @@ inline constexpr char kCompositionEventName[] = "CompositionEvent";
 inline constexpr char kDragEventName[] = "DragEvent";
 inline constexpr char kFocusEventName[] = "FocusEvent";
 inline constexpr char kHashChangeEventName[] = "HashChangeEvent";
-inline constexpr char kKeyboardEventName[] = "KeyboardEvent";
 inline constexpr char kMouseEventName[] = "MouseEvent";
 inline constexpr char kPageTransitionEventName[] = "PageTransitionEvent";
-inline constexpr char kProgressEventName[] = "ProgressEvent";
 inline constexpr char kTextEventName[] = "TextEvent";
 inline constexpr char kTouchEventName[] = "TouchEvent";
 inline constexpr char kTransitionEventName[] = "TransitionEvent";
@@ -59,10 +58,8 @@ using CompositionEvent = EventStandIn<kCompositionEventName>;
 using DragEvent = EventStandIn<kDragEventName>;
 using FocusEvent = EventStandIn<kFocusEventName>;
 using HashChangeEvent = EventStandIn<kHashChangeEventName>;
-using KeyboardEvent = EventStandIn<kKeyboardEventName>;
 using MouseEvent = EventStandIn<kMouseEventName>;
 using PageTransitionEvent = EventStandIn<kPageTransitionEventName>;
-using ProgressEvent = EventStandIn<kProgressEventName>;
 using TextEvent = EventStandIn<kTextEventName>;
 using TouchEvent = EventStandIn<kTouchEventName>;
 using TransitionEvent = EventStandIn<kTransitionEventName>;

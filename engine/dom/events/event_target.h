@@ -35,6 +35,7 @@ namespace engine {
 
 class BindingErrorState;
 class Event;
+class InputCapabilitiesRecord;
 class ScriptWorld;
 class ExecutionContext;
 class Node;
@@ -74,6 +75,8 @@ class EventTarget : public WrappableObject {
   const Node* ToNode() const { return const_cast<EventTarget*>(this)->ToNode(); }
   // Whether the target is a window.
   virtual bool IsWindow() const { return false; }
+  // A window's input-capabilities record (null for other targets).
+  virtual InputCapabilitiesRecord* GetInputCapabilities() { return nullptr; }
   // Adds with options the passive default was applied to; false for a null listener or a
   // listener registered already (then neither hook nor barrier runs).
   [[nodiscard]] virtual bool AddEventListenerInternal(const InternedString& type,

@@ -10,7 +10,9 @@
 #include "engine/bindings/script_value_conversion.h"
 #include "engine/bindings/window_proxy_lookups.h"
 #include "engine/dom/events/event_target.h"
+#include "engine/dom/events/input_device_capabilities.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
 namespace {
@@ -173,8 +175,14 @@ void UIEvent::InitUIEvent(const UIEventInit& init) {
   detail_ = init.detail;
 }
 
+void UIEvent::set_source_capabilities(InputDeviceCapabilities* capabilities) {
+  source_capabilities_ = capabilities;
+  HeapWriteBarrier(this, capabilities);
+}
+
 void UIEvent::Trace(GcTracer* tracer) const {
   tracer->TraceMember(view_);
+  tracer->TraceMember(source_capabilities_);
   Event::Trace(tracer);
 }
 

@@ -23,6 +23,7 @@
 
 namespace engine {
 
+class InputDeviceCapabilities;
 class ScriptWorld;
 
 inline constexpr uint32_t kModifierShift = 0x1;
@@ -67,6 +68,9 @@ class UIEvent : public Event {
 
   EventTarget* view() const { return view_; }
   int32_t detail() const { return detail_; }
+  // What the device behind the event can do; null for events made by script.
+  InputDeviceCapabilities* source_capabilities() const { return source_capabilities_; }
+  void set_source_capabilities(InputDeviceCapabilities* capabilities);
   // The legacy `which`: 0 here; key and mouse events answer their own.
   virtual uint32_t which() const { return 0; }
 
@@ -76,6 +80,7 @@ class UIEvent : public Event {
  private:
   EventTarget* view_ = nullptr;
   int32_t detail_ = 0;
+  InputDeviceCapabilities* source_capabilities_ = nullptr;
 };
 
 class KeyStateUIEvent : public UIEvent {
@@ -88,6 +93,11 @@ class KeyStateUIEvent : public UIEvent {
   bool GetModifierState(const char* key) const;
   uint32_t modifiers() const { return modifiers_; }
   void set_modifiers(uint32_t modifiers) { modifiers_ = modifiers; }
+
+ protected:
+  // The UIEvent part; no modifier held.
+  KeyStateUIEvent(const RefString& type, const UIEventInit& init, int64_t time_stamp)
+      : UIEvent(type, init, time_stamp) {}
 
  private:
   uint32_t modifiers_ = 0;

@@ -1,0 +1,22 @@
+#include "engine/dom/events/input_device_capabilities.h"
+
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
+
+namespace engine {
+
+InputDeviceCapabilities* InputCapabilitiesRecord::Get(bool fires_touch_events, const void* holder) {
+  InputDeviceCapabilities*& slot = fires_touch_events ? touch_ : no_touch_;
+  if (slot == nullptr) {
+    slot = MakeGarbageCollected<InputDeviceCapabilities>(fires_touch_events);
+    HeapWriteBarrier(holder, slot);
+  }
+  return slot;
+}
+
+void InputCapabilitiesRecord::Trace(runtime_base::GcTracer* tracer) const {
+  tracer->TraceMember(touch_);
+  tracer->TraceMember(no_touch_);
+}
+
+}  // namespace engine

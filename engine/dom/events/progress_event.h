@@ -1,0 +1,55 @@
+// ProgressEvent and ResourceProgressEvent: the progress events of loads: whether the total is
+// known, how much of how much has loaded, and for a resource its URL.
+//
+//   auto* event = engine::MakeGarbageCollected<engine::ProgressEvent>(type, true, 50, 100);
+//
+// Both are made not bubbling, not cancelable and not composed, stamped now; the empty one is
+// document.createEvent's. Their script objects show the Event interface until their own is
+// built. Collected; main thread only.
+
+#ifndef ENGINE_DOM_EVENTS_PROGRESS_EVENT_H_
+#define ENGINE_DOM_EVENTS_PROGRESS_EVENT_H_
+
+#include <stdint.h>
+
+#include <string>
+
+#include "engine/dom/events/event.h"
+
+namespace engine {
+
+class ProgressEvent : public Event {
+ public:
+  // The empty event of document.createEvent.
+  ProgressEvent() = default;
+  // Not bubbling, not cancelable, not composed, stamped now.
+  ProgressEvent(const RefString& type, bool length_computable, uint64_t loaded, uint64_t total);
+
+  const char* InterfaceName() const override { return "ProgressEvent"; }
+
+  bool length_computable() const { return length_computable_; }
+  uint64_t loaded() const { return loaded_; }
+  uint64_t total() const { return total_; }
+
+ private:
+  bool length_computable_ = false;
+  uint64_t loaded_ = 0;
+  uint64_t total_ = 0;
+};
+
+// A progress event of a resource's load, with the resource's URL.
+class ResourceProgressEvent final : public ProgressEvent {
+ public:
+  ResourceProgressEvent(const RefString& type, bool length_computable, uint64_t loaded,
+                        uint64_t total, std::string url);
+
+  const char* InterfaceName() const override { return "ResourceProgressEvent"; }
+  const std::string& url() const { return url_; }
+
+ private:
+  std::string url_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_EVENTS_PROGRESS_EVENT_H_

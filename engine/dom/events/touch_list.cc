@@ -1,0 +1,31 @@
+#include "engine/dom/events/touch_list.h"
+
+#include "engine/dom/events/event_target.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
+
+namespace engine {
+
+void Touch::Trace(runtime_base::GcTracer* tracer) const { tracer->TraceMember(target_); }
+
+void TouchList::Append(Touch* touch) {
+  touches_.Append(touch);
+  HeapWriteBarrier(this, touch);
+}
+
+void TouchList::Trace(runtime_base::GcTracer* tracer) const {
+  for (Touch* touch : touches_) tracer->TraceMember(touch);
+}
+
+TouchListsRecord::TouchListsRecord()
+    : touches_(MakeGarbageCollected<TouchList>()),
+      target_touches_(MakeGarbageCollected<TouchList>()),
+      changed_touches_(MakeGarbageCollected<TouchList>()) {}
+
+void TouchListsRecord::Trace(runtime_base::GcTracer* tracer) const {
+  tracer->TraceMember(touches_);
+  tracer->TraceMember(target_touches_);
+  tracer->TraceMember(changed_touches_);
+}
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+// TrackEvent: the event a media element's track lists fire when a track is added or removed: a
+// plain event that carries the track (an audio, video or text track).
+//
+//   engine::TrackEvent* event = engine::TrackEvent::Create(type, track);
+//   event->track();   // the track it was made with
+//
+// Made not bubbling, not cancelable, composed, stamped now. The track is any wrappable object
+// until the track classes come with media elements. Collected; main thread only.
+
+#ifndef ENGINE_DOM_EVENTS_TRACK_EVENT_H_
+#define ENGINE_DOM_EVENTS_TRACK_EVENT_H_
+
+#include "engine/dom/events/event.h"
+
+namespace engine {
+
+class TrackEvent final : public Event {
+ public:
+  static TrackEvent* Create(const RefString& type, WrappableObject* track);
+  TrackEvent(const RefString& type, WrappableObject* track);
+
+  const char* InterfaceName() const override { return "TrackEvent"; }
+  void Trace(GcTracer* tracer) const override;
+
+  WrappableObject* track() const { return track_; }
+
+ private:
+  WrappableObject* track_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_DOM_EVENTS_TRACK_EVENT_H_
