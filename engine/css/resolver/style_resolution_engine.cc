@@ -23,6 +23,7 @@ ComputedStyle* g_placeholder_style = nullptr;
 }  // namespace
 
 bool SetZoom(ComputedStyle* style, float zoom) {
+  if (!(zoom == zoom)) zoom = 1;  // computed floats never hold NaN
   if (style->rect().zoom == zoom) return false;
   style->MutableRect()->zoom = zoom;
   float effective = style->EffectiveZoom() * zoom;
