@@ -40,6 +40,22 @@ constexpr int16_t kTableLayout[] = {261, 319};
 constexpr int16_t kBorderCollapse[] = {346, 303};
 constexpr int16_t kEmptyCells[] = {347, 321};
 constexpr int16_t kCaptionSide[] = {165, 166, 169, 170};
+constexpr int16_t kCursor[] = {261, 263, 3,   268, 291, 264, 270, 290, 267, 262, 289, 266,
+                               269, 148, 265, 271, 272, 275, 278, 276, 277, 281, 279, 280,
+                               282, 283, 284, 285, 286, 287, 288, 292, 273, 274, 293, 294};
+constexpr KeywordAlias kCursorAliases[] = {{295, 32}, {296, 33}};
+// Disc and the other list markers (182..236), then none.
+constexpr int16_t kListStyleType[] = {
+    182, 183, 184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 195, 196, 197, 198, 199, 200,
+    201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 219,
+    220, 221, 222, 223, 224, 225, 226, 227, 228, 229, 230, 231, 232, 233, 234, 235, 236, 3};
+constexpr int16_t kResize[] = {3, 316, 360, 361};
+constexpr KeywordAlias kResizeAliases[] = {{261, 0}};
+constexpr int16_t kTextOverflow[] = {392, 393};
+constexpr int16_t kBackfaceVisibility[] = {302, 4};
+constexpr int16_t kPointerEvents[] = {3, 261, 495, 494, 493, 302, 492, 491, 490, 496, 24};
+constexpr int16_t kWordBreak[] = {47, 397, 398, 399};
+constexpr int16_t kOverflowWrap[] = {47, 399};
 
 #define KW(table) table, static_cast<uint8_t>(sizeof(table) / sizeof(table[0]))
 #define NO_ALIASES nullptr, 0
@@ -77,6 +93,15 @@ constexpr KeywordField kFields[] = {
      ALIASES(kUnicodeBidiAliases)},
     {kPropertyVisibility, KeywordFieldHome::kWord2, 25, 2, 0, KW(kVisibility), NO_ALIASES},
     {kPropertyWhiteSpace, KeywordFieldHome::kWord2, 6, 3, 0, KW(kWhiteSpace), NO_ALIASES},
+    {kPropertyCursor, KeywordFieldHome::kWord0, 8, 6, 0, KW(kCursor), ALIASES(kCursorAliases)},
+    {kPropertyListStyleType, KeywordFieldHome::kWord0, 14, 6, 0, KW(kListStyleType), NO_ALIASES},
+    {kPropertyResize, KeywordFieldHome::kExtraB, 25, 2, 0, KW(kResize), ALIASES(kResizeAliases)},
+    {kPropertyTextOverflow, KeywordFieldHome::kExtraA, 6, 1, 0, KW(kTextOverflow), NO_ALIASES},
+    {kPropertyBackfaceVisibility, KeywordFieldHome::kExtraA, 3, 1, 0, KW(kBackfaceVisibility),
+     NO_ALIASES},
+    {kPropertyPointerEvents, KeywordFieldHome::kWord1, 13, 4, 1, KW(kPointerEvents), NO_ALIASES},
+    {kPropertyWordBreak, KeywordFieldHome::kInheritedA, 14, 2, 0, KW(kWordBreak), NO_ALIASES},
+    {kPropertyOverflowWrap, KeywordFieldHome::kInheritedA, 16, 1, 0, KW(kOverflowWrap), NO_ALIASES},
 };
 
 #undef KW
@@ -147,6 +172,8 @@ uint32_t ReadKeywordField(const KeywordField& f, const ComputedStyle& style) {
       return Extract(style.extra().bits_a, f);
     case KeywordFieldHome::kExtraB:
       return Extract(style.extra().bits_b, f);
+    case KeywordFieldHome::kInheritedA:
+      return Extract(style.inherited_extra().bits_a, f);
     case KeywordFieldHome::kInheritedB:
       return Extract(style.inherited_extra().bits_b, f);
     case KeywordFieldHome::kFontA:
@@ -178,6 +205,9 @@ void WriteKeywordField(const KeywordField& f, ComputedStyle* style, uint32_t sto
       return;
     case KeywordFieldHome::kExtraB:
       Insert(&style->MutableExtra()->bits_b, f, stored);
+      return;
+    case KeywordFieldHome::kInheritedA:
+      Insert(&style->MutableInheritedExtra()->bits_a, f, stored);
       return;
     case KeywordFieldHome::kInheritedB:
       Insert(&style->MutableInheritedExtra()->bits_b, f, stored);

@@ -27,6 +27,7 @@ enum class KeywordFieldHome : uint8_t {
   kWord3,
   kExtraA,      // ExtraData::bits_a
   kExtraB,      // ExtraData::bits_b
+  kInheritedA,  // InheritedExtraData::bits_a
   kInheritedB,  // InheritedExtraData::bits_b
   kFontA,       // FontSelectionSpec::bits_a
   kFontB,       // FontSelectionSpec::bits_b

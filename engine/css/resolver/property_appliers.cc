@@ -9,6 +9,7 @@
 #include "engine/css/computed/keyword_fields.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/resolver/style_flags.h"
+#include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/style_tables.h"
@@ -134,6 +135,7 @@ enum class ApplierKind : uint8_t {
   kTextIndent,
   kSpacing,  // letter-spacing, word-spacing
   kOrder,
+  kZoom,
 };
 
 constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
@@ -147,6 +149,11 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
         kPropertyOverflowY,       kPropertyPosition,          kPropertyTableLayout,
         kPropertyTextTransform,   kPropertyUnicodeBidi,       kPropertyVisibility,
         kPropertyWhiteSpace}) {
+    table[id] = ApplierKind::kKeyword;
+  }
+  for (int32_t id : {kPropertyCursor, kPropertyListStyleType, kPropertyResize,
+                     kPropertyTextOverflow, kPropertyBackfaceVisibility, kPropertyPointerEvents,
+                     kPropertyWordBreak, kPropertyOverflowWrap}) {
     table[id] = ApplierKind::kKeyword;
   }
   table[kPropertyDirection] = ApplierKind::kDirection;
@@ -183,6 +190,7 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyLetterSpacing] = ApplierKind::kSpacing;
   table[kPropertyWordSpacing] = ApplierKind::kSpacing;
   table[kPropertyOrder] = ApplierKind::kOrder;
+  table[kPropertyZoom] = ApplierKind::kZoom;
   return table;
 }
 
@@ -259,6 +267,7 @@ uint32_t BorderWidthUnits(float pixels) {
 }
 
 constexpr float kMediumBorderWidth = 3;
+constexpr float kMaximumEffectiveZoom = 1e6f;
 
 // Font weights by stored value (the keyword table's order): 100, 200, 300, normal, 500, 600,
 // bold, 800, 900.
@@ -320,6 +329,19 @@ void SetBorderWidthUnits(StyleResolutionState& state, int edge, uint32_t units) 
 StyleColor BorderColorOf(const ComputedStyle& style, int edge) {
   const EdgeRecord& record = style.box().edges.edges[edge];
   return (record.word & 1) ? StyleColor::CurrentColor() : StyleColor::FromArgb(record.color);
+}
+
+// The effective zoom back to the parent's (1 without one), clamped.
+void ResetEffectiveZoom(StyleResolutionState& state) {
+  float zoom = state.parent_style() != nullptr ? state.parent_style()->EffectiveZoom() : 1;
+  zoom = std::clamp(Finite(zoom), kMinimumZoom, kMaximumEffectiveZoom);
+  if (S(state).EffectiveZoom() == zoom) return;
+  S(state).MutableInheritedExtra()->effective_zoom = zoom;
+  state.font_builder().RaiseFlag(FontBuilder::kZoomChanged);
+}
+
+void ApplyZoomFactor(StyleResolutionState& state, float factor) {
+  if (SetZoom(state.style(), factor)) state.font_builder().RaiseFlag(FontBuilder::kZoomChanged);
 }
 
 void ApplyInitial(int32_t id, StyleResolutionState& state) {
@@ -408,6 +430,10 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kOrder:
       if (style.extra().order != 0) style.MutableExtra()->order = 0;
       return;
+    case ApplierKind::kZoom:
+      ResetEffectiveZoom(state);
+      ApplyZoomFactor(state, 1);
+      return;
   }
 }
 
@@ -493,6 +519,10 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kOrder:
       style.MutableExtra()->order = parent->extra().order;
+      return;
+    case ApplierKind::kZoom:
+      ResetEffectiveZoom(state);
+      ApplyZoomFactor(state, parent->rect().zoom);
       return;
   }
 }
@@ -637,6 +667,12 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
     case ApplierKind::kDirection:
     case ApplierKind::kWritingMode: {
       const KeywordField* field = KeywordFieldFor(id);
+      // FIXME: cursor images arrive with style images; a cursor list keeps its keyword.
+      if (id == kPropertyCursor && value->IsA(StyleValueClass::kList)) {
+        const auto& list = To<StyleValueList>(*value);
+        if (list.size() == 0) return;
+        value = list.item(list.size() - 1);
+      }
       uint32_t stored = 0;
       if (!field->StoredValueOf(KeywordOf(value), &stored)) return;
       uint32_t old = ReadKeywordField(*field, style);
@@ -794,6 +830,23 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       if (numeric != nullptr && style.extra().order != numeric->IntValueClamped()) {
         style.MutableExtra()->order = numeric->IntValueClamped();
       }
+      return;
+    }
+    case ApplierKind::kZoom: {
+      if (KeywordOf(value) == kKeywordNormal) {
+        ResetEffectiveZoom(state);
+        ApplyZoomFactor(state, 1);
+        return;
+      }
+      const NumericStyleValue* numeric = NumericOf(value);
+      if (numeric == nullptr) return;
+      int32_t unit = numeric->UnitType();
+      if (unit != kUnitPercentage && unit != kUnitNumber && unit != kUnitInteger) return;
+      ResetEffectiveZoom(state);
+      float factor = Finite(numeric->DoubleValue());
+      if (unit == kUnitPercentage) factor /= 100;
+      if (factor == 0) return;  // zero only resets
+      ApplyZoomFactor(state, factor);
       return;
     }
   }

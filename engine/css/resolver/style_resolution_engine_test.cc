@@ -5,12 +5,15 @@
 
 #include "engine/css/computed/computed_style_values.h"
 #include "engine/css/computed/keyword_fields.h"
+#include "engine/css/resolver/animation_update.h"
 #include "engine/css/resolver/font_builder.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/style_tables.h"
 #include "engine/css/test/style_dump.h"
+#include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/style_value_pool.h"
 #include "engine/heap/gc_allocation.h"
 #include "gtest/gtest.h"
 
@@ -212,6 +215,16 @@ TEST_F(StyleResolutionTest, AppliedValuesReadBackAsTheirComputedText) {
       {"float: right", kPropertyFloat, "right"},
       {"clear: both", kPropertyClear, "both"},
       {"order: -2", kPropertyOrder, "-2"},
+      {"list-style-type: none", kPropertyListStyleType, "none"},
+      {"list-style-type: katakana-iroha", kPropertyListStyleType, "katakana-iroha"},
+      {"resize: auto", kPropertyResize, "none"},
+      {"resize: vertical", kPropertyResize, "vertical"},
+      {"text-overflow: ellipsis", kPropertyTextOverflow, "ellipsis"},
+      {"backface-visibility: hidden", kPropertyBackfaceVisibility, "hidden"},
+      {"pointer-events: none", kPropertyPointerEvents, "none"},
+      {"pointer-events: all", kPropertyPointerEvents, "all"},
+      {"word-break: break-all", kPropertyWordBreak, "break-all"},
+      {"overflow-wrap: break-word", kPropertyOverflowWrap, "break-word"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Text(*ResolveText(c.declaration, parent), c.property), c.expected) << c.declaration;
@@ -441,6 +454,53 @@ TEST(KeywordFieldTest, StoredValuesWithoutAKeywordGiveNone) {
       EXPECT_EQ(fields[i].KeywordOf(stored), keyword) << fields[i].property;
     }
   }
+}
+
+TEST_F(StyleResolutionTest, ZoomMultipliesTheParentsEffectiveZoom) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  auto resolve_zoom = [&](const StyleValue* zoom, ComputedStyle* parent) {
+    MutablePropertySet* set = MutablePropertySet::Create(0);
+    EXPECT_TRUE(set->SetEntry(PropertySetEntry{static_cast<uint32_t>(kPropertyZoom), zoom}));
+    MatchedDeclarationList list;
+    list.SetAuthorStartIndex();
+    list.Append(set, kLinkMatchAll, kAllowedAllProperties);
+    list.AddOriginBoundary();
+    return Resolve(list, parent);
+  };
+  ComputedStyle* parent = resolve_zoom(pool.CreateNumeric(1.5, kUnitNumber), nullptr);
+  EXPECT_EQ(parent->EffectiveZoom(), 1.5f);
+  ComputedStyle* child = resolve_zoom(pool.CreateNumeric(200, kUnitPercentage), parent);
+  EXPECT_EQ(child->rect().zoom, 2);
+  EXPECT_EQ(child->EffectiveZoom(), 3);
+  // Font sizes follow the effective zoom; the computed text divides it out again.
+  EXPECT_EQ(child->FontSize(), 48);
+  EXPECT_EQ(Text(*child, kPropertyFontSize), "16px");
+  // Zero only resets to the parent's effective zoom.
+  ComputedStyle* zero = resolve_zoom(pool.CreateNumeric(0, kUnitNumber), parent);
+  EXPECT_EQ(zero->EffectiveZoom(), 1.5f);
+  EXPECT_EQ(zero->rect().zoom, 1);
+}
+
+TEST(AnimationStandInDeathTest, EnteringAnimationCodeTraps) {
+  EXPECT_DEATH(EnterAnimationCode("style-driven animations are not built"), "");
+}
+
+TEST(PropertyDispatchTest, IdsWithoutAnApplierAreNoOps) {
+  EXPECT_TRUE(HasPropertyApplier(kPropertyDisplay));
+  EXPECT_TRUE(HasPropertyApplier(kPropertyVariable));
+  EXPECT_FALSE(HasPropertyApplier(kPropertyAnimationDuration));
+  ComputedStyle* parent = CreateInitialStyle();
+  StyleResolutionState state(nullptr, ElementStyleContext(), parent, nullptr);
+  ComputedStyle::Release(parent);
+  state.SetStyle(CreateInitialStyle());
+  ComputedStyle* before = ComputedStyle::CreateCopy(*state.style());
+  MutablePropertySet* set = MutablePropertySet::Create(0);
+  set->ParseDeclarationList(StyleText("transition-duration: 2s"), nullptr);
+  ApplyProperty(kPropertyTransitionDuration, state,
+                set->GetPropertyValue(kPropertyTransitionDuration));
+  EXPECT_EQ(state.style()->word(0), before->word(0));
+  EXPECT_EQ(&state.style()->extra(), &before->extra());
+  ComputedStyle::Release(before);
 }
 
 }  // namespace

@@ -12,8 +12,20 @@ ElementStyleContext ElementStyleContext::ForElement(Element* element,
   context.element = element;
   context.root_element_style = root_style;
   if (element == nullptr) return context;
-  // Without visited-link history every link counts as unvisited.
-  if (element->HasFlag(kNodeIsLink)) context.link_state = kInsideUnvisitedLink;
+  if (element->HasFlag(kNodeIsLink)) {
+    // No target: not a link; an empty target names the document itself, which counts as
+    // visited; without visited-link history every other link is unvisited.
+    RefString href;
+    MakeRefString(&href, "href");
+    RefString target = element->GetAttributeByName(href);
+    if (target.IsNull()) {
+      context.link_state = kNotInsideLink;
+    } else if (target.IsEmpty()) {
+      context.link_state = kInsideVisitedLink;
+    } else {
+      context.link_state = kInsideUnvisitedLink;
+    }
+  }
   context.parent_node = FlatTreeParent(element);
   context.layout_parent_node = context.parent_node;
   return context;

@@ -46,8 +46,8 @@ struct ElementStyleContext {
   int32_t link_state = kNotInsideLink;
   bool distributed = false;
 
-  // Parents from the node tree: the element's parent node, a link's state from its href (none:
-  // 0; every link counts as unvisited, since no visited-link history is kept).
+  // Parents from the node tree: the element's flat-tree parent; a link's state from its href
+  // (none: 0, empty: 2, else 1, since no visited-link history is kept).
   static ElementStyleContext ForElement(Element* element, const ComputedStyle* root_style);
   static ElementStyleContext ForDocument(const ComputedStyle* root_style);
 };
