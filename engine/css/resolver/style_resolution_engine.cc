@@ -7,6 +7,8 @@
 #include "engine/css/resolver/style_resolution_state.h"
 #include "engine/css/style_adjuster.h"
 #include "engine/css/style_parser_context.h"
+#include "engine/dom/document.h"
+#include "engine/dom/document_lifecycle.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/element.h"
 #include "engine/dom/node_flags.h"
@@ -34,7 +36,33 @@ bool SetZoom(ComputedStyle* style, float zoom) {
   return true;
 }
 
+Element* SharingRing::at(uint32_t index) const {
+  KILN_CHECK(index < size_, "sharing ring index in range");
+  return entries_[(start_ + index) % kCapacity];
+}
+
+void SharingRing::Add(Element* element) {
+  start_ = (start_ + kCapacity - 1) % kCapacity;  // a full ring overwrites its oldest entry
+  entries_[start_] = element;
+  if (size_ < kCapacity) ++size_;
+}
+
+void SharingRing::Trace(GcTracer* tracer) const {
+  for (uint32_t i = 0; i < size_; ++i) tracer->TraceMember(at(i));
+}
+
 StyleResolutionEngine::StyleResolutionEngine(Document* document) : document_(document) {}
+
+SharingRing& StyleResolutionEngine::SharingRingForDepth() {
+  uint32_t index = std::max(std::min(sharing_depth_, kSharingRingCount), 1u) - 1;
+  return rings_[index];
+}
+
+void StyleResolutionEngine::AddSharingCandidate(Element* element) {
+  if (document_ == nullptr || document_->lifecycle_state() != kLifecycleStyleRecalcRunning) return;
+  ++statistics_.sharing_candidates;
+  SharingRingForDepth().Add(element);
+}
 
 StyleResolutionEngine::~StyleResolutionEngine() = default;
 
@@ -158,6 +186,7 @@ const PropertySet* StyleResolutionEngine::InlineStyleFor(Element& element) {
 
 void StyleResolutionEngine::Trace(GcTracer* tracer) const {
   cache_.Trace(tracer);
+  for (const SharingRing& ring : rings_) ring.Trace(tracer);
   for (const auto& [text, set] : inline_styles_) tracer->TraceMember(set);
 }
 

@@ -47,7 +47,25 @@ struct StyleResolveOptions {
   const ComputedStyle* root_element_style = nullptr;
 };
 
+// The recently styled elements of one tree depth that the style-sharing lookup compares an
+// element with: at most 15, newest first, the oldest evicted.
+class SharingRing {
+ public:
+  static constexpr uint32_t kCapacity = 15;
+  uint32_t size() const { return size_; }
+  // Entry 0 is the newest.
+  Element* at(uint32_t index) const;
+  void Add(Element* element);
+  void Trace(GcTracer* tracer) const;
+
+ private:
+  Element* entries_[kCapacity] = {};
+  uint32_t start_ = 0;  // the newest entry
+  uint32_t size_ = 0;
+};
+
 struct StyleResolutionStatistics {
+  uint32_t sharing_candidates = 0;
   uint32_t elements_styled = 0;
   uint32_t cache_hits = 0;
   uint32_t inherited_only_hits = 0;
@@ -74,6 +92,18 @@ class StyleResolutionEngine {
   ComputedStyle* ResolveElementStyle(Element* element, const MatchedDeclarationList& list,
                                      ComputedStyle* parent_style,
                                      const StyleResolveOptions& options);
+
+  // The depth of the style recalculation's walk; the walk raises it before restyling an
+  // element's children and lowers it afterwards.
+  uint32_t sharing_depth() const { return sharing_depth_; }
+  void SetSharingDepth(uint32_t depth) { sharing_depth_ = depth; }
+  // Records a child the recalculation leaves unchanged, only while the document's style
+  // recalculation runs (lifecycle state 3).
+  void AddSharingCandidate(Element* element);
+  // The ring of the current depth: depths 0 and 1 share the first of the 32 rings, depths from
+  // 32 on the last.
+  SharingRing& SharingRingForDepth();
+  static constexpr uint32_t kSharingRingCount = 32;
 
   // A fresh initial style with its font built.
   ComputedStyle* CreateInitialElementStyle();
@@ -104,6 +134,8 @@ class StyleResolutionEngine {
   ViewportSizeForUnits viewport_;
   StyleResolutionStatistics statistics_;
   std::unordered_map<std::string, const PropertySet*> inline_styles_;
+  SharingRing rings_[kSharingRingCount];
+  uint32_t sharing_depth_ = 0;
   bool has_placeholder_styles_ = false;
   bool has_viewport_units_ = false;
   bool uses_root_font_units_ = false;

@@ -1,5 +1,7 @@
 #include "engine/css/resolver/style_resolution_state.h"
 
+#include <vector>
+
 #include "engine/css/computed/computed_style_values.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_flags.h"
@@ -7,6 +9,7 @@
 #include "engine/css/style_ids.h"
 #include "engine/css/test/style_dump.h"
 #include "engine/dom/document.h"
+#include "engine/dom/document_lifecycle.h"
 #include "engine/dom/element.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "gtest/gtest.h"
@@ -69,6 +72,34 @@ TEST_F(StyleResolutionStateTest, TheRootIsBlockifiedAndTheStyleAttributeIsTheInl
   EXPECT_EQ(engine.InlineStyleFor(*root), nullptr);
   ComputedStyle::Release(child_style);
   ComputedStyle::Release(root_style);
+}
+
+TEST_F(StyleResolutionStateTest, SharingRingsKeepTheNewestFifteenPerDepth) {
+  StyleResolutionEngine engine(document());
+  std::vector<Element*> elements;
+  for (int i = 0; i < 17; ++i) elements.push_back(NewElement("div"));
+  // Outside the style recalculation nothing is recorded.
+  document()->SetLifecycleState(kLifecycleStyleClean);
+  engine.AddSharingCandidate(elements[0]);
+  EXPECT_EQ(engine.statistics().sharing_candidates, 0u);
+  int32_t saved = document()->lifecycle_state();
+  document()->SetLifecycleState(kLifecycleStyleRecalcRunning);
+  engine.SetSharingDepth(0);
+  for (int i = 0; i < 16; ++i) engine.AddSharingCandidate(elements[i]);
+  SharingRing& ring = engine.SharingRingForDepth();
+  ASSERT_EQ(ring.size(), 15u);
+  EXPECT_EQ(ring.at(0), elements[15]);  // the newest first
+  EXPECT_EQ(ring.at(14), elements[1]);  // the oldest, elements[0], was evicted
+  engine.SetSharingDepth(1);
+  EXPECT_EQ(&engine.SharingRingForDepth(), &ring);  // depths 0 and 1 share a ring
+  engine.SetSharingDepth(32);
+  SharingRing& last = engine.SharingRingForDepth();
+  engine.SetSharingDepth(90);
+  EXPECT_EQ(&engine.SharingRingForDepth(), &last);
+  engine.AddSharingCandidate(elements[16]);
+  EXPECT_EQ(last.size(), 1u);
+  EXPECT_EQ(engine.statistics().sharing_candidates, 17u);
+  document()->SetLifecycleState(saved);
 }
 
 }  // namespace
