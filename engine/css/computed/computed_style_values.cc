@@ -186,6 +186,34 @@ const StyleValue* StyleValueForProperty(int32_t property, const ComputedStyle& s
       if (kind == 9) return LengthValue(size.vertical_align, style);
       return kind <= 8 ? Keyword(kKeywordBaseline + static_cast<int32_t>(kind)) : nullptr;
     }
+    case kPropertyOutlineColor: {
+      const runtime_base::OutlineRecord& outline = style.extra().outline;
+      return ColorValue((outline.edge.word & 1) ? style.font().color : outline.color);
+    }
+    case kPropertyOutlineOffset: {
+      const runtime_base::OutlineRecord& outline = style.extra().outline;
+      return Pixels(outline.edge.LineStyle() != 0 ? outline.offset : 0, style);
+    }
+    case kPropertyOutlineStyle: {
+      const runtime_base::OutlineRecord& outline = style.extra().outline;
+      if (outline.edge.word & (1u << 31)) return Keyword(kKeywordAuto);
+      uint32_t line = outline.edge.LineStyle();
+      return Keyword(line == 0 ? kKeywordNone : static_cast<int32_t>(line) + 3);
+    }
+    case kPropertyOutlineWidth:
+      return Pixels(style.extra().outline.edge.UsedWidth(), style);
+    case kPropertyFlexGrow:
+      return Pool().CreateNumeric(style.extra().flex->grow, kUnitNumber);
+    case kPropertyFlexShrink:
+      return Pool().CreateNumeric(style.extra().flex->shrink, kUnitNumber);
+    case kPropertyFlexBasis:
+      return LengthValue(style.extra().flex->basis, style);
+    case kPropertyWidows:
+      return Pool().CreateNumeric(style.inherited_extra().widows, kUnitInteger);
+    case kPropertyOrphans:
+      return Pool().CreateNumeric(style.inherited_extra().orphans, kUnitInteger);
+    case kPropertyTextDecorationColor:
+      return StyleColorValue(style.extra().text_decoration_color, style);
     default:
       break;
   }

@@ -56,6 +56,8 @@ constexpr int16_t kBackfaceVisibility[] = {302, 4};
 constexpr int16_t kPointerEvents[] = {3, 261, 495, 494, 493, 302, 492, 491, 490, 496, 24};
 constexpr int16_t kWordBreak[] = {47, 397, 398, 399};
 constexpr int16_t kOverflowWrap[] = {47, 399};
+constexpr int16_t kFlexDirection[] = {373, 374, 375, 376};
+constexpr int16_t kFlexWrap[] = {336, 377, 378};
 
 #define KW(table) table, static_cast<uint8_t>(sizeof(table) / sizeof(table[0]))
 #define NO_ALIASES nullptr, 0
@@ -102,6 +104,8 @@ constexpr KeywordField kFields[] = {
     {kPropertyPointerEvents, KeywordFieldHome::kWord1, 13, 4, 1, KW(kPointerEvents), NO_ALIASES},
     {kPropertyWordBreak, KeywordFieldHome::kInheritedA, 14, 2, 0, KW(kWordBreak), NO_ALIASES},
     {kPropertyOverflowWrap, KeywordFieldHome::kInheritedA, 16, 1, 0, KW(kOverflowWrap), NO_ALIASES},
+    {kPropertyFlexDirection, KeywordFieldHome::kFlexBits, 0, 2, 0, KW(kFlexDirection), NO_ALIASES},
+    {kPropertyFlexWrap, KeywordFieldHome::kFlexBits, 2, 2, 0, KW(kFlexWrap), NO_ALIASES},
 };
 
 #undef KW
@@ -182,6 +186,8 @@ uint32_t ReadKeywordField(const KeywordField& f, const ComputedStyle& style) {
       return Extract(style.font().font.bits_b, f);
     case KeywordFieldHome::kSizeFlags:
       return Extract(style.size().flags, f);
+    case KeywordFieldHome::kFlexBits:
+      return Extract(style.extra().flex->bits, f);
     case KeywordFieldHome::kEdgeLeft:
     case KeywordFieldHome::kEdgeRight:
     case KeywordFieldHome::kEdgeTop:
@@ -218,6 +224,11 @@ void WriteKeywordField(const KeywordField& f, ComputedStyle* style, uint32_t sto
     case KeywordFieldHome::kFontB:
       Insert(&style->MutableFont()->font.bits_b, f, stored);
       return;
+    case KeywordFieldHome::kFlexBits: {
+      runtime_base::ExtraData* extra = style->MutableExtra();
+      Insert(&runtime_base::FlexData::MutableAccess(&extra->flex)->bits, f, stored);
+      return;
+    }
     case KeywordFieldHome::kSizeFlags: {
       uint32_t flags = style->size().flags;
       Insert(&flags, f, stored);

@@ -32,6 +32,7 @@ enum class KeywordFieldHome : uint8_t {
   kFontA,       // FontSelectionSpec::bits_a
   kFontB,       // FontSelectionSpec::bits_b
   kSizeFlags,   // SizeData::flags
+  kFlexBits,    // FlexData::bits (in ExtraData)
   kEdgeLeft,    // the line style of an edge (EdgeRecord::LineStyle)
   kEdgeRight,
   kEdgeTop,

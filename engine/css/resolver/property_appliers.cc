@@ -136,6 +136,11 @@ enum class ApplierKind : uint8_t {
   kSpacing,  // letter-spacing, word-spacing
   kOrder,
   kZoom,
+  kOutline,
+  kFlexNumber,  // flex-grow, flex-shrink
+  kFlexBasis,
+  kLineCount,  // widows, orphans
+  kDecorationColor,
 };
 
 constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
@@ -191,6 +196,17 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyWordSpacing] = ApplierKind::kSpacing;
   table[kPropertyOrder] = ApplierKind::kOrder;
   table[kPropertyZoom] = ApplierKind::kZoom;
+  for (int32_t id : {kPropertyOutlineColor, kPropertyOutlineOffset, kPropertyOutlineStyle,
+                     kPropertyOutlineWidth}) {
+    table[id] = ApplierKind::kOutline;
+  }
+  table[kPropertyFlexGrow] = ApplierKind::kFlexNumber;
+  table[kPropertyFlexShrink] = ApplierKind::kFlexNumber;
+  table[kPropertyFlexBasis] = ApplierKind::kFlexBasis;
+  table[kPropertyWidows] = ApplierKind::kLineCount;
+  table[kPropertyOrphans] = ApplierKind::kLineCount;
+  table[kPropertyTextDecorationColor] = ApplierKind::kDecorationColor;
+  for (int32_t id : {kPropertyFlexDirection, kPropertyFlexWrap}) table[id] = ApplierKind::kKeyword;
   return table;
 }
 
@@ -331,6 +347,64 @@ StyleColor BorderColorOf(const ComputedStyle& style, int edge) {
   return (record.word & 1) ? StyleColor::CurrentColor() : StyleColor::FromArgb(record.color);
 }
 
+runtime_base::FlexData* MutableFlex(ComputedStyle& style) {
+  return runtime_base::FlexData::MutableAccess(&style.MutableExtra()->flex);
+}
+
+// The outline's edge word: bit 0 the colour is the current colour, bits 27-30 the line style,
+// bit 31 the style is auto.
+constexpr uint32_t kOutlineAutoBit = 1u << 31;
+
+void SetOutline(StyleResolutionState& state, int32_t id, const runtime_base::OutlineRecord& from,
+                bool from_parent_visited, const StyleColor* visited) {
+  (void)from_parent_visited;
+  ComputedStyle& style = S(state);
+  runtime_base::OutlineRecord record = style.extra().outline;
+  switch (id) {
+    case kPropertyOutlineColor:
+      if (state.apply_to_regular()) {
+        record.color = from.color;
+        record.edge.word = (record.edge.word & ~1u) | (from.edge.word & 1u);
+      }
+      if (state.apply_to_visited() && visited != nullptr &&
+          !(style.extra().visited_colors[runtime_base::kVisitedOutlineColor] == *visited)) {
+        style.MutableExtra()->visited_colors[runtime_base::kVisitedOutlineColor] = *visited;
+      }
+      break;
+    case kPropertyOutlineOffset:
+      record.offset = from.offset;
+      break;
+    case kPropertyOutlineStyle:
+      record.edge.SetLineStyle(from.edge.LineStyle());
+      record.edge.word = (record.edge.word & ~kOutlineAutoBit) | (from.edge.word & kOutlineAutoBit);
+      break;
+    default:
+      record.edge.SetWidthUnits(from.edge.WidthUnits());
+      break;
+  }
+  if (!(record == style.extra().outline)) style.MutableExtra()->outline = record;
+}
+
+runtime_base::OutlineRecord InitialOutline() {
+  runtime_base::OutlineRecord record;
+  record.edge.word = 1;  // the current colour, no style
+  record.edge.SetWidthUnits(3 * 64);
+  return record;
+}
+
+void SetDecorationColor(StyleResolutionState& state, StyleColor color) {
+  ComputedStyle& style = S(state);
+  if (state.apply_to_regular() && !(style.extra().text_decoration_color == color)) {
+    style.MutableExtra()->text_decoration_color = color;
+  }
+  if (state.apply_to_visited() &&
+      !(style.extra().visited_colors[runtime_base::kVisitedDecorationColor] == color)) {
+    style.MutableExtra()->visited_colors[runtime_base::kVisitedDecorationColor] = color;
+  }
+}
+
+void ApplyOutlineValue(StyleResolutionState& state, int32_t id, const StyleValue* value);
+
 // The effective zoom back to the parent's (1 without one), clamped.
 void ResetEffectiveZoom(StyleResolutionState& state) {
   float zoom = state.parent_style() != nullptr ? state.parent_style()->EffectiveZoom() : 1;
@@ -434,6 +508,33 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
       ResetEffectiveZoom(state);
       ApplyZoomFactor(state, 1);
       return;
+    case ApplierKind::kOutline: {
+      runtime_base::OutlineRecord initial = InitialOutline();
+      StyleColor current = StyleColor::CurrentColor();
+      SetOutline(state, id, initial, false, &current);
+      return;
+    }
+    case ApplierKind::kFlexNumber: {
+      float value = id == kPropertyFlexGrow ? 0 : 1;
+      float current =
+          id == kPropertyFlexGrow ? style.extra().flex->grow : style.extra().flex->shrink;
+      if (current == value) return;
+      (id == kPropertyFlexGrow ? MutableFlex(style)->grow : MutableFlex(style)->shrink) = value;
+      return;
+    }
+    case ApplierKind::kFlexBasis:
+      if (!style.extra().flex->basis.IsAuto()) MutableFlex(style)->basis = Length::Auto();
+      return;
+    case ApplierKind::kLineCount:
+      if ((id == kPropertyWidows ? style.inherited_extra().widows
+                                 : style.inherited_extra().orphans) != 2) {
+        (id == kPropertyWidows ? style.MutableInheritedExtra()->widows
+                               : style.MutableInheritedExtra()->orphans) = 2;
+      }
+      return;
+    case ApplierKind::kDecorationColor:
+      SetDecorationColor(state, StyleColor::CurrentColor());
+      return;
   }
 }
 
@@ -523,6 +624,30 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kZoom:
       ResetEffectiveZoom(state);
       ApplyZoomFactor(state, parent->rect().zoom);
+      return;
+    case ApplierKind::kOutline:
+      SetOutline(state, id, parent->extra().outline, true,
+                 &parent->extra().visited_colors[runtime_base::kVisitedOutlineColor]);
+      return;
+    case ApplierKind::kFlexNumber:
+      if (id == kPropertyFlexGrow) {
+        MutableFlex(style)->grow = parent->extra().flex->grow;
+      } else {
+        MutableFlex(style)->shrink = parent->extra().flex->shrink;
+      }
+      return;
+    case ApplierKind::kFlexBasis:
+      MutableFlex(style)->basis = parent->extra().flex->basis;
+      return;
+    case ApplierKind::kLineCount:
+      if (id == kPropertyWidows) {
+        style.MutableInheritedExtra()->widows = parent->inherited_extra().widows;
+      } else {
+        style.MutableInheritedExtra()->orphans = parent->inherited_extra().orphans;
+      }
+      return;
+    case ApplierKind::kDecorationColor:
+      SetDecorationColor(state, parent->extra().text_decoration_color);
       return;
   }
 }
@@ -849,7 +974,97 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       ApplyZoomFactor(state, factor);
       return;
     }
+    case ApplierKind::kOutline:
+      ApplyOutlineValue(state, id, value);
+      return;
+    case ApplierKind::kFlexNumber: {
+      const NumericStyleValue* numeric = NumericOf(value);
+      if (numeric == nullptr) return;
+      float number = std::max(Finite(numeric->DoubleValue()), 0.0f);
+      if (id == kPropertyFlexGrow) {
+        if (style.extra().flex->grow != number) MutableFlex(style)->grow = number;
+      } else if (style.extra().flex->shrink != number) {
+        MutableFlex(style)->shrink = number;
+      }
+      return;
+    }
+    case ApplierKind::kFlexBasis: {
+      Length length;
+      if (!ToLength(state, value, &length) || length.IsNone()) return;
+      if (!(style.extra().flex->basis == length)) MutableFlex(style)->basis = length;
+      return;
+    }
+    case ApplierKind::kLineCount: {
+      const NumericStyleValue* numeric = NumericOf(value);
+      if (numeric == nullptr) return;
+      int16_t count = static_cast<int16_t>(std::clamp(numeric->IntValueClamped(), 1, 32767));
+      if (id == kPropertyWidows) {
+        if (style.inherited_extra().widows != count) style.MutableInheritedExtra()->widows = count;
+      } else if (style.inherited_extra().orphans != count) {
+        style.MutableInheritedExtra()->orphans = count;
+      }
+      return;
+    }
+    case ApplierKind::kDecorationColor: {
+      uint32_t color = 0;
+      bool current = false;
+      if (!ResolveColor(value, 0, &color, &current)) return;
+      SetDecorationColor(state, current ? StyleColor::CurrentColor() : StyleColor::FromArgb(color));
+      return;
+    }
   }
+}
+
+void ApplyOutlineValue(StyleResolutionState& state, int32_t id, const StyleValue* value) {
+  runtime_base::OutlineRecord record = S(state).extra().outline;
+  int32_t keyword = KeywordOf(value);
+  switch (id) {
+    case kPropertyOutlineColor: {
+      uint32_t color = 0;
+      bool current = false;
+      if (!ResolveColor(value, 0, &color, &current)) return;
+      record.color = color;
+      record.edge.word = (record.edge.word & ~1u) | (current ? 1u : 0u);
+      StyleColor visited = current ? StyleColor::CurrentColor() : StyleColor::FromArgb(color);
+      SetOutline(state, id, record, false, &visited);
+      return;
+    }
+    case kPropertyOutlineOffset: {
+      const NumericStyleValue* numeric = NumericOf(value);
+      float pixels = 0;
+      if (numeric == nullptr || !ToPixels(state, *numeric, &pixels)) return;
+      record.offset = pixels;
+      break;
+    }
+    case kPropertyOutlineStyle:
+      if (keyword == kKeywordAuto) {
+        // Auto outlines draw solid.
+        record.edge.SetLineStyle(runtime_base::kEdgeStyleSolid);
+        record.edge.word |= kOutlineAutoBit;
+      } else if (keyword >= kKeywordNone && keyword <= kKeywordDouble) {
+        record.edge.SetLineStyle(keyword == kKeywordNone ? 0 : static_cast<uint32_t>(keyword - 3));
+        record.edge.word &= ~kOutlineAutoBit;
+      } else {
+        return;
+      }
+      break;
+    default: {
+      float pixels = 0;
+      if (keyword == kKeywordThin) {
+        pixels = state.conversion_data().zoom;
+      } else if (keyword == kKeywordMedium) {
+        pixels = kMediumBorderWidth * state.conversion_data().zoom;
+      } else if (keyword == kKeywordThick) {
+        pixels = 5 * state.conversion_data().zoom;
+      } else {
+        const NumericStyleValue* numeric = NumericOf(value);
+        if (numeric == nullptr || !ToPixels(state, *numeric, &pixels)) return;
+      }
+      record.edge.SetWidthUnits(BorderWidthUnits(pixels));
+      break;
+    }
+  }
+  SetOutline(state, id, record, false, nullptr);
 }
 
 // --- Custom properties and var() ---
@@ -1055,6 +1270,7 @@ const ComputedStyle& InitialStyle() {
     for (runtime_base::EdgeRecord& edge : box->edges.edges) {
       edge.SetWidthUnits(BorderWidthUnits(kMediumBorderWidth));
     }
+    style->MutableExtra()->outline = InitialOutline();
     SetKeywordSize(&style->MutableFont()->font, 4);
     SetGenericFamily(&style->MutableFont()->font, kGenericFamilyStandard);
     SetStyleFlag(style, kCacheAllowedFlag, true);

@@ -225,6 +225,21 @@ TEST_F(StyleResolutionTest, AppliedValuesReadBackAsTheirComputedText) {
       {"pointer-events: all", kPropertyPointerEvents, "all"},
       {"word-break: break-all", kPropertyWordBreak, "break-all"},
       {"overflow-wrap: break-word", kPropertyOverflowWrap, "break-word"},
+      {"outline: 2px dotted rgb(3, 3, 3)", kPropertyOutlineColor, "rgb(3, 3, 3)"},
+      {"outline: 2px dotted rgb(3, 3, 3)", kPropertyOutlineStyle, "dotted"},
+      {"outline: 2px dotted rgb(3, 3, 3)", kPropertyOutlineWidth, "2px"},
+      {"outline-style: auto", kPropertyOutlineStyle, "auto"},
+      {"outline-width: thick", kPropertyOutlineWidth, "0px"},
+      {"outline-style: solid", kPropertyOutlineWidth, "3px"},
+      {"outline-style: solid; outline-offset: 4px", kPropertyOutlineOffset, "4px"},
+      {"flex: 2 3 10px", kPropertyFlexGrow, "2"},
+      {"flex: 2 3 10px", kPropertyFlexShrink, "3"},
+      {"flex: 2 3 10px", kPropertyFlexBasis, "10px"},
+      {"flex-direction: column-reverse", kPropertyFlexDirection, "column-reverse"},
+      {"flex-wrap: wrap", kPropertyFlexWrap, "wrap"},
+      {"widows: 4", kPropertyWidows, "4"},
+      {"orphans: 3", kPropertyOrphans, "3"},
+      {"text-decoration-color: rgb(7, 7, 7)", kPropertyTextDecorationColor, "rgb(7, 7, 7)"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Text(*ResolveText(c.declaration, parent), c.property), c.expected) << c.declaration;
@@ -483,6 +498,26 @@ TEST_F(StyleResolutionTest, ZoomMultipliesTheParentsEffectiveZoom) {
 
 TEST(AnimationStandInDeathTest, EnteringAnimationCodeTraps) {
   EXPECT_DEATH(EnterAnimationCode("style-driven animations are not built"), "");
+}
+
+TEST(PropertyDispatchTest, EveryIdTakesTheCssWideKeywords) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  ComputedStyle* parent = CreateInitialStyle();
+  StyleResolutionState state(nullptr, ElementStyleContext(), parent, nullptr);
+  ComputedStyle::Release(parent);
+  state.SetStyle(CreateInheritingStyle(*state.parent_style()));
+  state.SetHasParentNode(true);
+  ComputedStyle* initial = CreateInitialStyle();
+  for (int32_t id = kFirstPropertyId; id <= kLastPropertyId; ++id) {
+    ApplyProperty(id, state, pool.inherit_value());
+    ApplyProperty(id, state, pool.unset_value());
+    ApplyProperty(id, state, pool.initial_value());
+    // Initial values read back as the initial style's.
+    EXPECT_EQ(StyleTextUtf8(ComputedTextForProperty(id, *state.style())),
+              StyleTextUtf8(ComputedTextForProperty(id, *initial)))
+        << id;
+  }
+  ComputedStyle::Release(initial);
 }
 
 TEST(PropertyDispatchTest, IdsWithoutAnApplierAreNoOps) {
