@@ -1,5 +1,6 @@
 #include "engine/css/computed/computed_style_values.h"
 
+#include "engine/css/computed/direction_aware_property.h"
 #include "engine/css/computed/keyword_fields.h"
 #include "engine/css/resolver/font_builder.h"
 #include "engine/css/resolver/style_flags.h"
@@ -85,6 +86,8 @@ const StyleValue* StyleValueForProperty(int32_t property, const ComputedStyle& s
   using runtime_base::kTopSide;
   const runtime_base::BoxData& box = style.box();
   const runtime_base::SizeData& size = style.size();
+  property = ResolveDirectionAwareProperty(property, style.IsRightToLeft() ? 1 : 0,
+                                           style.GetWritingMode());
   switch (property) {
     case kPropertyColor:
       return ColorValue(style.font().color);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/css/computed/computed_style_values.h"
+#include "engine/css/computed/direction_aware_property.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/css/style_ids.h"
@@ -67,6 +68,11 @@ std::string DumpChain(const RefString& input) {
     styles.push_back(engine.ResolveElementStyle(nullptr, list, parent, options));
     const ComputedStyle& style = *styles.back();
     for (int32_t id = kFirstPropertyId; id <= kLastPropertyId; ++id) {
+      // Flow-relative properties read as their physical ones, which are listed.
+      if (ResolveDirectionAwareProperty(id, style.IsRightToLeft() ? 1 : 0,
+                                        style.GetWritingMode()) != id) {
+        continue;
+      }
       std::string value = StyleTextUtf8(ComputedTextForProperty(id, style));
       if (value.empty()) continue;
       if (id != kPropertyDisplay && value == StyleTextUtf8(ComputedTextForProperty(id, *initial))) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <limits>
 
+#include "engine/css/computed/direction_aware_property.h"
 #include "engine/css/computed/keyword_fields.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/resolver/style_flags.h"
@@ -1379,6 +1380,10 @@ void ApplyProperty(int32_t property, StyleResolutionState& state, const StyleVal
       initial = true;
     }
   }
+  // Flow-relative properties apply to the physical property they mean here (the direction and
+  // writing mode are applied before them).
+  property = ResolveDirectionAwareProperty(property, state.style()->IsRightToLeft() ? 1 : 0,
+                                           state.style()->GetWritingMode());
   if (initial) {
     ApplyInitial(property, state);
   } else if (inherit) {

@@ -240,6 +240,10 @@ TEST_F(StyleResolutionTest, AppliedValuesReadBackAsTheirComputedText) {
       {"widows: 4", kPropertyWidows, "4"},
       {"orphans: 3", kPropertyOrphans, "3"},
       {"text-decoration-color: rgb(7, 7, 7)", kPropertyTextDecorationColor, "rgb(7, 7, 7)"},
+      {"direction: rtl; -webkit-margin-start: 6px", kPropertyMarginRight, "6px"},
+      {"-webkit-margin-start: 6px", kPropertyMarginLeft, "6px"},
+      {"writing-mode: vertical-rl; inline-size: 30px", kPropertyHeight, "30px"},
+      {"inline-size: 30px", kPropertyInlineSize, "30px"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Text(*ResolveText(c.declaration, parent), c.property), c.expected) << c.declaration;
