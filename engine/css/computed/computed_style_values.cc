@@ -217,6 +217,47 @@ const StyleValue* StyleValueForProperty(int32_t property, const ComputedStyle& s
       return Pool().CreateNumeric(style.inherited_extra().orphans, kUnitInteger);
     case kPropertyTextDecorationColor:
       return StyleColorValue(style.extra().text_decoration_color, style);
+    case kPropertyColumnCount: {
+      const runtime_base::ColumnData& columns = *style.extra().columns;
+      if (columns.flags & 2) return Keyword(kKeywordAuto);
+      return Pool().CreateNumeric(columns.count, kUnitNumber);
+    }
+    case kPropertyColumnFill:
+      return Keyword((style.extra().columns->flags & 8) ? kKeywordAuto : kKeywordBalance);
+    case kPropertyColumnGap: {
+      const runtime_base::ColumnData& columns = *style.extra().columns;
+      if (columns.flags & 4) return Keyword(kKeywordNormal);
+      return Pixels(columns.gap, style);
+    }
+    case kPropertyColumnWidth: {
+      const runtime_base::ColumnData& columns = *style.extra().columns;
+      if (columns.flags & 1) return Keyword(kKeywordAuto);
+      return Pixels(columns.width, style);
+    }
+    case kPropertyColumnRuleColor: {
+      const runtime_base::ColumnData& columns = *style.extra().columns;
+      return ColorValue((columns.rule.word & 1) ? style.font().color : columns.rule_color);
+    }
+    case kPropertyColumnRuleStyle: {
+      uint32_t line = style.extra().columns->rule.LineStyle();
+      return Keyword(line == 0 ? kKeywordNone : static_cast<int32_t>(line) + 3);
+    }
+    case kPropertyColumnRuleWidth:
+      // Used widths of column rules are whole pixels.
+      return Pixels(static_cast<float>(static_cast<uint16_t>(
+                        static_cast<int32_t>(style.extra().columns->rule.UsedWidth()))),
+                    style);
+    case kPropertyTextDecorationLine: {
+      uint32_t lines = style.rect().decoration_lines;
+      if (lines == 0) return Keyword(kKeywordNone);
+      StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+      static constexpr int32_t kLineKeywords[] = {kKeywordUnderline, kKeywordOverline,
+                                                  kKeywordLineThrough, kKeywordBlink};
+      for (int bit = 0; bit < 4; ++bit) {
+        if (lines & (1u << bit)) list->Append(Keyword(kLineKeywords[bit]));
+      }
+      return list;
+    }
     default:
       break;
   }

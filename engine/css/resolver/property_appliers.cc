@@ -142,6 +142,8 @@ enum class ApplierKind : uint8_t {
   kFlexBasis,
   kLineCount,  // widows, orphans
   kDecorationColor,
+  kColumn,
+  kDecorationLine,
 };
 
 constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
@@ -207,6 +209,12 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyWidows] = ApplierKind::kLineCount;
   table[kPropertyOrphans] = ApplierKind::kLineCount;
   table[kPropertyTextDecorationColor] = ApplierKind::kDecorationColor;
+  for (int32_t id :
+       {kPropertyColumnCount, kPropertyColumnFill, kPropertyColumnGap, kPropertyColumnRuleColor,
+        kPropertyColumnRuleStyle, kPropertyColumnRuleWidth, kPropertyColumnWidth}) {
+    table[id] = ApplierKind::kColumn;
+  }
+  table[kPropertyTextDecorationLine] = ApplierKind::kDecorationLine;
   for (int32_t id : {kPropertyFlexDirection, kPropertyFlexWrap}) table[id] = ApplierKind::kKeyword;
   return table;
 }
@@ -406,6 +414,76 @@ void SetDecorationColor(StyleResolutionState& state, StyleColor color) {
 
 void ApplyOutlineValue(StyleResolutionState& state, int32_t id, const StyleValue* value);
 
+// Column flags: bit 0 the width is auto, bit 1 the count is auto, bit 2 the gap is normal,
+// bit 3 the fill is auto (else balance).
+constexpr uint32_t kColumnWidthAuto = 1;
+constexpr uint32_t kColumnCountAuto = 2;
+constexpr uint32_t kColumnGapNormal = 4;
+constexpr uint32_t kColumnFillAuto = 8;
+
+// Copies the field of `id` from `from` into the style's column record.
+void SetColumnField(StyleResolutionState& state, int32_t id, const runtime_base::ColumnData& from) {
+  ComputedStyle& style = S(state);
+  const runtime_base::ColumnData& current = *style.extra().columns;
+  auto mutable_columns = [&]() {
+    return runtime_base::ColumnData::MutableAccess(&style.MutableExtra()->columns);
+  };
+  auto copy_flag = [&](uint32_t flag) {
+    if ((current.flags & flag) != (from.flags & flag)) {
+      runtime_base::ColumnData* columns = mutable_columns();
+      columns->flags = (columns->flags & ~flag) | (from.flags & flag);
+    }
+  };
+  switch (id) {
+    case kPropertyColumnCount:
+      copy_flag(kColumnCountAuto);
+      if (current.count != from.count) mutable_columns()->count = from.count;
+      return;
+    case kPropertyColumnFill:
+      copy_flag(kColumnFillAuto);
+      return;
+    case kPropertyColumnGap:
+      copy_flag(kColumnGapNormal);
+      if (current.gap != from.gap) mutable_columns()->gap = from.gap;
+      return;
+    case kPropertyColumnRuleColor:
+      if (state.apply_to_regular() && (current.rule_color != from.rule_color ||
+                                       (current.rule.word & 1) != (from.rule.word & 1))) {
+        runtime_base::ColumnData* columns = mutable_columns();
+        columns->rule_color = from.rule_color;
+        columns->rule.word = (columns->rule.word & ~1u) | (from.rule.word & 1u);
+      }
+      if (state.apply_to_visited() && !(current.visited_rule_color == from.visited_rule_color)) {
+        mutable_columns()->visited_rule_color = from.visited_rule_color;
+      }
+      return;
+    case kPropertyColumnRuleStyle:
+      if (current.rule.LineStyle() != from.rule.LineStyle()) {
+        mutable_columns()->rule.SetLineStyle(from.rule.LineStyle());
+      }
+      return;
+    case kPropertyColumnRuleWidth:
+      if (current.rule.WidthUnits() != from.rule.WidthUnits()) {
+        mutable_columns()->rule.SetWidthUnits(from.rule.WidthUnits());
+      }
+      return;
+    default:
+      copy_flag(kColumnWidthAuto);
+      if (current.width != from.width) mutable_columns()->width = from.width;
+      return;
+  }
+}
+
+runtime_base::ColumnData InitialColumns() {
+  runtime_base::ColumnData columns;
+  columns.flags = kColumnWidthAuto | kColumnCountAuto | kColumnGapNormal;
+  columns.rule.word = 1;
+  columns.rule.SetWidthUnits(3 * 64);
+  return columns;
+}
+
+void ApplyColumnValue(StyleResolutionState& state, int32_t id, const StyleValue* value);
+
 // The effective zoom back to the parent's (1 without one), clamped.
 void ResetEffectiveZoom(StyleResolutionState& state) {
   float zoom = state.parent_style() != nullptr ? state.parent_style()->EffectiveZoom() : 1;
@@ -536,6 +614,14 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kDecorationColor:
       SetDecorationColor(state, StyleColor::CurrentColor());
       return;
+    case ApplierKind::kColumn: {
+      runtime_base::ColumnData initial = InitialColumns();
+      SetColumnField(state, id, initial);
+      return;
+    }
+    case ApplierKind::kDecorationLine:
+      if (style.rect().decoration_lines != 0) style.MutableRect()->decoration_lines = 0;
+      return;
   }
 }
 
@@ -649,6 +735,14 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kDecorationColor:
       SetDecorationColor(state, parent->extra().text_decoration_color);
+      return;
+    case ApplierKind::kColumn:
+      SetColumnField(state, id, *parent->extra().columns);
+      return;
+    case ApplierKind::kDecorationLine:
+      if (style.rect().decoration_lines != parent->rect().decoration_lines) {
+        style.MutableRect()->decoration_lines = parent->rect().decoration_lines;
+      }
       return;
   }
 }
@@ -1013,6 +1107,39 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       SetDecorationColor(state, current ? StyleColor::CurrentColor() : StyleColor::FromArgb(color));
       return;
     }
+    case ApplierKind::kColumn:
+      ApplyColumnValue(state, id, value);
+      return;
+    case ApplierKind::kDecorationLine: {
+      // Bits: 1 underline, 2 overline, 4 line-through, 8 blink.
+      uint32_t lines = 0;
+      auto add = [&](const StyleValue* item) {
+        switch (KeywordOf(item)) {
+          case kKeywordUnderline:
+            lines |= 1;
+            break;
+          case kKeywordOverline:
+            lines |= 2;
+            break;
+          case kKeywordLineThrough:
+            lines |= 4;
+            break;
+          case kKeywordBlink:
+            lines |= 8;
+            break;
+          default:
+            break;
+        }
+      };
+      if (value->IsA(StyleValueClass::kList)) {
+        const auto& list = To<StyleValueList>(*value);
+        for (uint32_t i = 0; i < list.size(); ++i) add(list.item(i));
+      } else {
+        add(value);
+      }
+      if (style.rect().decoration_lines != lines) style.MutableRect()->decoration_lines = lines;
+      return;
+    }
   }
 }
 
@@ -1066,6 +1193,89 @@ void ApplyOutlineValue(StyleResolutionState& state, int32_t id, const StyleValue
     }
   }
   SetOutline(state, id, record, false, nullptr);
+}
+
+void ApplyColumnValue(StyleResolutionState& state, int32_t id, const StyleValue* value) {
+  runtime_base::ColumnData columns = *S(state).extra().columns;
+  int32_t keyword = KeywordOf(value);
+  const NumericStyleValue* numeric = NumericOf(value);
+  switch (id) {
+    case kPropertyColumnCount:
+      if (keyword == kKeywordAuto) {
+        columns.flags |= kColumnCountAuto;
+        columns.count = 0;
+      } else if (numeric != nullptr) {
+        columns.flags &= ~kColumnCountAuto;
+        columns.count = static_cast<uint16_t>(std::clamp(numeric->IntValueClamped(), 1, 65535));
+      } else {
+        return;
+      }
+      break;
+    case kPropertyColumnFill:
+      if (keyword == kKeywordAuto) {
+        columns.flags |= kColumnFillAuto;
+      } else if (keyword == kKeywordBalance) {
+        columns.flags &= ~kColumnFillAuto;
+      } else {
+        return;
+      }
+      break;
+    case kPropertyColumnGap: {
+      float pixels = 0;
+      if (keyword == kKeywordNormal) {
+        columns.flags |= kColumnGapNormal;
+        columns.gap = 0;
+      } else if (numeric != nullptr && ToPixels(state, *numeric, &pixels)) {
+        columns.flags &= ~kColumnGapNormal;
+        columns.gap = pixels;
+      } else {
+        return;
+      }
+      break;
+    }
+    case kPropertyColumnRuleColor: {
+      uint32_t color = 0;
+      bool current = false;
+      if (!ResolveColor(value, 0, &color, &current)) return;
+      columns.rule_color = color;
+      columns.rule.word = (columns.rule.word & ~1u) | (current ? 1u : 0u);
+      columns.visited_rule_color =
+          current ? StyleColor::CurrentColor() : StyleColor::FromArgb(color);
+      break;
+    }
+    case kPropertyColumnRuleStyle:
+      if (keyword < kKeywordNone || keyword > kKeywordDouble) return;
+      columns.rule.SetLineStyle(keyword == kKeywordNone ? 0 : static_cast<uint32_t>(keyword - 3));
+      break;
+    case kPropertyColumnRuleWidth: {
+      float pixels = 0;
+      if (keyword == kKeywordThin) {
+        pixels = state.conversion_data().zoom;
+      } else if (keyword == kKeywordMedium) {
+        pixels = kMediumBorderWidth * state.conversion_data().zoom;
+      } else if (keyword == kKeywordThick) {
+        pixels = 5 * state.conversion_data().zoom;
+      } else if (numeric == nullptr || !ToPixels(state, *numeric, &pixels)) {
+        return;
+      }
+      columns.rule.SetWidthUnits(BorderWidthUnits(pixels));
+      break;
+    }
+    default: {
+      float pixels = 0;
+      if (keyword == kKeywordAuto) {
+        columns.flags |= kColumnWidthAuto;
+        columns.width = 0;
+      } else if (numeric != nullptr && ToPixels(state, *numeric, &pixels)) {
+        columns.flags &= ~kColumnWidthAuto;
+        columns.width = pixels;
+      } else {
+        return;
+      }
+      break;
+    }
+  }
+  SetColumnField(state, id, columns);
 }
 
 // --- Custom properties and var() ---
@@ -1272,6 +1482,8 @@ const ComputedStyle& InitialStyle() {
       edge.SetWidthUnits(BorderWidthUnits(kMediumBorderWidth));
     }
     style->MutableExtra()->outline = InitialOutline();
+    style->MutableExtra()->columns =
+        runtime_base::StyleGroupRef<runtime_base::ColumnData>::Create(InitialColumns());
     SetKeywordSize(&style->MutableFont()->font, 4);
     SetGenericFamily(&style->MutableFont()->font, kGenericFamilyStandard);
     SetStyleFlag(style, kCacheAllowedFlag, true);

@@ -244,6 +244,15 @@ TEST_F(StyleResolutionTest, AppliedValuesReadBackAsTheirComputedText) {
       {"-webkit-margin-start: 6px", kPropertyMarginLeft, "6px"},
       {"writing-mode: vertical-rl; inline-size: 30px", kPropertyHeight, "30px"},
       {"inline-size: 30px", kPropertyInlineSize, "30px"},
+      {"columns: 3 100px", kPropertyColumnCount, "3"},
+      {"columns: 3 100px", kPropertyColumnWidth, "100px"},
+      {"column-gap: 4px", kPropertyColumnGap, "4px"},
+      {"column-fill: auto", kPropertyColumnFill, "auto"},
+      {"column-rule: 2.5px solid rgb(4, 4, 4)", kPropertyColumnRuleColor, "rgb(4, 4, 4)"},
+      {"column-rule: 2.5px solid rgb(4, 4, 4)", kPropertyColumnRuleWidth, "2px"},
+      {"column-rule-style: groove", kPropertyColumnRuleStyle, "groove"},
+      {"text-decoration-line: underline line-through", kPropertyTextDecorationLine,
+       "underline line-through"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Text(*ResolveText(c.declaration, parent), c.property), c.expected) << c.declaration;
