@@ -1283,6 +1283,8 @@ void ApplyColumnValue(StyleResolutionState& state, int32_t id, const StyleValue*
 // Substitutes every var(--name[, fallback]) of `text` plainly: the custom property's text, else
 // the fallback (itself substituted), else the whole value fails. `depth` bounds fallbacks that
 // nest references.
+constexpr size_t kMaximumSubstitutedLength = 1 << 20;
+
 bool SubstituteReferences(const ComputedStyle& style, const std::string& text, int depth,
                           std::string* out) {
   if (depth > 16) return false;
@@ -1327,6 +1329,9 @@ bool SubstituteReferences(const ComputedStyle& style, const std::string& text, i
     name.erase(name.find_last_not_of(" \t\n") + 1);
     const std::string* found = table != nullptr ? table->Find(name) : nullptr;
     if (found != nullptr) {
+      // Values that reference each other repeatedly grow exponentially: past the limit the
+      // value is invalid instead of exhausting memory.
+      if (out->size() + found->size() > kMaximumSubstitutedLength) return false;
       out->append(*found);
     } else if (comma != std::string::npos) {
       std::string fallback;
@@ -1334,6 +1339,7 @@ bool SubstituteReferences(const ComputedStyle& style, const std::string& text, i
                                 &fallback)) {
         return false;
       }
+      if (out->size() + fallback.size() > kMaximumSubstitutedLength) return false;
       out->append(fallback);
     } else {
       return false;

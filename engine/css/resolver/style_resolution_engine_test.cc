@@ -302,6 +302,20 @@ TEST_F(StyleResolutionTest, VarSubstitutesPlainlyWithFallbacksAndInheritance) {
   }
 }
 
+TEST_F(StyleResolutionTest, DoublingReferencesStopAtTheLengthLimit) {
+  // Each property doubles the one before: 2^40 characters unless substitution stops.
+  std::string text = "--v0: 1px;";
+  for (int i = 1; i <= 40; ++i) {
+    text += " --v" + std::to_string(i) + ": var(--v" + std::to_string(i - 1) + ") var(--v" +
+            std::to_string(i - 1) + ");";
+  }
+  text += " margin-top: var(--v40, 5px); margin-left: var(--v1, 7px)";
+  ComputedStyle* style = ResolveText(text);
+  // --v40 never got a value, so its fallback applies; --v1 is "1px 1px", invalid for a margin.
+  EXPECT_EQ(Text(*style, kPropertyMarginTop), "5px");
+  EXPECT_EQ(Text(*style, kPropertyMarginLeft), "0px");
+}
+
 TEST_F(StyleResolutionTest, TextAlignFollowsTheParent) {
   ComputedStyle* start = ResolveText("text-align: start");
   ComputedStyle* justify = ResolveText("text-align: justify");
