@@ -247,6 +247,22 @@ const StyleValue* StyleValueForProperty(int32_t property, const ComputedStyle& s
       return Pixels(static_cast<float>(static_cast<uint16_t>(
                         static_cast<int32_t>(style.extra().columns->rule.UsedWidth()))),
                     style);
+    case kPropertyBorderTopLeftRadius:
+    case kPropertyBorderTopRightRadius:
+    case kPropertyBorderBottomLeftRadius:
+    case kPropertyBorderBottomRightRadius: {
+      int corner = property == kPropertyBorderTopLeftRadius      ? 0
+                   : property == kPropertyBorderTopRightRadius   ? 1
+                   : property == kPropertyBorderBottomLeftRadius ? 2
+                                                                 : 3;
+      const runtime_base::LengthPair& radius = box.edges.corners[corner];
+      const StyleValue* first = LengthValue(radius.first, style);
+      if (radius.first == radius.second) return first;
+      StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+      list->Append(first);
+      list->Append(LengthValue(radius.second, style));
+      return list;
+    }
     case kPropertyTextDecorationLine: {
       uint32_t lines = style.rect().decoration_lines;
       if (lines == 0) return Keyword(kKeywordNone);

@@ -144,6 +144,7 @@ enum class ApplierKind : uint8_t {
   kDecorationColor,
   kColumn,
   kDecorationLine,
+  kCornerRadius,
 };
 
 constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
@@ -215,6 +216,10 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
     table[id] = ApplierKind::kColumn;
   }
   table[kPropertyTextDecorationLine] = ApplierKind::kDecorationLine;
+  for (int32_t id : {kPropertyBorderTopLeftRadius, kPropertyBorderTopRightRadius,
+                     kPropertyBorderBottomLeftRadius, kPropertyBorderBottomRightRadius}) {
+    table[id] = ApplierKind::kCornerRadius;
+  }
   for (int32_t id : {kPropertyFlexDirection, kPropertyFlexWrap}) table[id] = ApplierKind::kKeyword;
   return table;
 }
@@ -292,6 +297,25 @@ uint32_t BorderWidthUnits(float pixels) {
 }
 
 constexpr float kMediumBorderWidth = 3;
+
+// The corners of EdgeSet::corners: top left, top right, bottom left, bottom right.
+int CornerOf(int32_t id) {
+  switch (id) {
+    case kPropertyBorderTopLeftRadius:
+      return 0;
+    case kPropertyBorderTopRightRadius:
+      return 1;
+    case kPropertyBorderBottomLeftRadius:
+      return 2;
+    default:
+      return 3;
+  }
+}
+
+void SetCorner(ComputedStyle& style, int corner, const runtime_base::LengthPair& radius) {
+  if (style.box().edges.corners[corner] == radius) return;
+  style.MutableBox()->edges.corners[corner] = radius;
+}
 constexpr float kMaximumEffectiveZoom = 1e6f;
 
 // Font weights by stored value (the keyword table's order): 100, 200, 300, normal, 500, 600,
@@ -622,6 +646,9 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kDecorationLine:
       if (style.rect().decoration_lines != 0) style.MutableRect()->decoration_lines = 0;
       return;
+    case ApplierKind::kCornerRadius:
+      SetCorner(style, CornerOf(id), {Length::Fixed(0), Length::Fixed(0)});
+      return;
   }
 }
 
@@ -743,6 +770,9 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       if (style.rect().decoration_lines != parent->rect().decoration_lines) {
         style.MutableRect()->decoration_lines = parent->rect().decoration_lines;
       }
+      return;
+    case ApplierKind::kCornerRadius:
+      SetCorner(style, CornerOf(id), parent->box().edges.corners[CornerOf(id)]);
       return;
   }
 }
@@ -1138,6 +1168,23 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
         add(value);
       }
       if (style.rect().decoration_lines != lines) style.MutableRect()->decoration_lines = lines;
+      return;
+    }
+    case ApplierKind::kCornerRadius: {
+      // One length is both radii; a pair gives the horizontal then the vertical one.
+      const StyleValue* first = value;
+      const StyleValue* second = value;
+      if (value->IsA(StyleValueClass::kPair)) {
+        first = To<StyleValuePair>(*value).first();
+        second = To<StyleValuePair>(*value).second();
+      }
+      runtime_base::LengthPair radius;
+      if (!ToLength(state, first, &radius.first) || !ToLength(state, second, &radius.second) ||
+          radius.first.IsAuto() || radius.first.IsNone() || radius.second.IsAuto() ||
+          radius.second.IsNone()) {
+        return;
+      }
+      SetCorner(style, CornerOf(id), radius);
       return;
     }
   }

@@ -251,6 +251,8 @@ TEST_F(StyleResolutionTest, AppliedValuesReadBackAsTheirComputedText) {
       {"column-rule: 2.5px solid rgb(4, 4, 4)", kPropertyColumnRuleColor, "rgb(4, 4, 4)"},
       {"column-rule: 2.5px solid rgb(4, 4, 4)", kPropertyColumnRuleWidth, "2px"},
       {"column-rule-style: groove", kPropertyColumnRuleStyle, "groove"},
+      {"border-radius: 4px", kPropertyBorderBottomRightRadius, "4px"},
+      {"border-top-left-radius: 2px 10%", kPropertyBorderTopLeftRadius, "2px 10%"},
       {"text-decoration-line: underline line-through", kPropertyTextDecorationLine,
        "underline line-through"},
   };
