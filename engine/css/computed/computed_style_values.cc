@@ -77,6 +77,44 @@ int EdgeFor(int32_t property) {
   }
 }
 
+// One background layer's value of `property` (the layer bits as the resolver stores them).
+const StyleValue* LayerValue(int32_t property, const runtime_base::LayerRecord& layer,
+                             const ComputedStyle& style) {
+  uint32_t bits = layer.bits;
+  switch (property) {
+    case kPropertyBackgroundAttachment: {
+      static constexpr int32_t kAttachments[] = {kKeywordScroll, kKeywordLocal, kKeywordFixed, 0};
+      return Keyword(kAttachments[bits & 3]);
+    }
+    case kPropertyBackgroundClip:
+    case kPropertyBackgroundOrigin: {
+      static constexpr int32_t kBoxes[] = {kKeywordBorderBox, kKeywordPaddingBox,
+                                           kKeywordContentBox, kKeywordText};
+      return Keyword(kBoxes[(bits >> (property == kPropertyBackgroundClip ? 2 : 4)) & 3]);
+    }
+    case kPropertyBackgroundRepeatX:
+    case kPropertyBackgroundRepeatY: {
+      static constexpr int32_t kRepeats[] = {
+          kKeywordRepeat, kKeywordNoRepeat, kKeywordRound, kKeywordSpace, 0, 0, 0, 0};
+      return Keyword(kRepeats[(bits >> (property == kPropertyBackgroundRepeatX ? 6 : 9)) & 7]);
+    }
+    case kPropertyBackgroundPositionX:
+      return LengthValue(layer.x_position, style);
+    case kPropertyBackgroundPositionY:
+      return LengthValue(layer.y_position, style);
+    default: {
+      uint32_t kind = (bits >> 16) & 3;
+      if (kind == 0) return Keyword(kKeywordContain);
+      if (kind == 1) return Keyword(kKeywordCover);
+      if (layer.height.IsAuto()) return LengthValue(layer.width, style);
+      StyleValueList* pair = StyleValueList::Create(kSpaceSeparator);
+      pair->Append(LengthValue(layer.width, style));
+      pair->Append(LengthValue(layer.height, style));
+      return pair;
+    }
+  }
+}
+
 }  // namespace
 
 const StyleValue* StyleValueForProperty(int32_t property, const ComputedStyle& style) {
@@ -247,6 +285,21 @@ const StyleValue* StyleValueForProperty(int32_t property, const ComputedStyle& s
       return Pixels(static_cast<float>(static_cast<uint16_t>(
                         static_cast<int32_t>(style.extra().columns->rule.UsedWidth()))),
                     style);
+    case kPropertyBackgroundAttachment:
+    case kPropertyBackgroundClip:
+    case kPropertyBackgroundOrigin:
+    case kPropertyBackgroundPositionX:
+    case kPropertyBackgroundPositionY:
+    case kPropertyBackgroundRepeatX:
+    case kPropertyBackgroundRepeatY:
+    case kPropertyBackgroundSize: {
+      StyleValueList* list = StyleValueList::Create(kCommaSeparator);
+      for (const runtime_base::LayerRecord* layer = &style.layers().first; layer != nullptr;
+           layer = layer->next()) {
+        list->Append(LayerValue(property, *layer, style));
+      }
+      return list->size() == 1 ? list->item(0) : list;
+    }
     case kPropertyBorderTopLeftRadius:
     case kPropertyBorderTopRightRadius:
     case kPropertyBorderBottomLeftRadius:

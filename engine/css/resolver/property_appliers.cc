@@ -145,6 +145,7 @@ enum class ApplierKind : uint8_t {
   kColumn,
   kDecorationLine,
   kCornerRadius,
+  kBackgroundLayer,
 };
 
 constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
@@ -216,6 +217,12 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
     table[id] = ApplierKind::kColumn;
   }
   table[kPropertyTextDecorationLine] = ApplierKind::kDecorationLine;
+  for (int32_t id :
+       {kPropertyBackgroundAttachment, kPropertyBackgroundClip, kPropertyBackgroundOrigin,
+        kPropertyBackgroundPositionX, kPropertyBackgroundPositionY, kPropertyBackgroundRepeatX,
+        kPropertyBackgroundRepeatY, kPropertyBackgroundSize}) {
+    table[id] = ApplierKind::kBackgroundLayer;
+  }
   for (int32_t id : {kPropertyBorderTopLeftRadius, kPropertyBorderTopRightRadius,
                      kPropertyBorderBottomLeftRadius, kPropertyBorderBottomRightRadius}) {
     table[id] = ApplierKind::kCornerRadius;
@@ -508,6 +515,196 @@ runtime_base::ColumnData InitialColumns() {
 
 void ApplyColumnValue(StyleResolutionState& state, int32_t id, const StyleValue* value);
 
+// --- Background layers ---
+// Layer bits: 0-1 attachment (scroll, local, fixed), 2-3 clip and 4-5 origin (border-box,
+// padding-box, content-box, text), 6-8 and 9-11 the repeats (repeat, no-repeat, round, space),
+// 16-17 the size kind (0 contain, 1 cover, 2 the two lengths).
+struct LayerBits {
+  int shift;
+  int width;
+};
+
+LayerBits LayerBitsOf(int32_t id) {
+  switch (id) {
+    case kPropertyBackgroundAttachment:
+      return {0, 2};
+    case kPropertyBackgroundClip:
+      return {2, 2};
+    case kPropertyBackgroundOrigin:
+      return {4, 2};
+    case kPropertyBackgroundRepeatX:
+      return {6, 3};
+    case kPropertyBackgroundRepeatY:
+      return {9, 3};
+    default:
+      return {16, 2};
+  }
+}
+
+void SetLayerBits(runtime_base::LayerRecord* layer, LayerBits bits, uint32_t value) {
+  uint32_t mask = ((1u << bits.width) - 1) << bits.shift;
+  layer->bits = (layer->bits & ~mask) | ((value << bits.shift) & mask);
+}
+
+// A layer as the initial style has it (origin padding-box).
+void InitializeLayer(runtime_base::LayerRecord* layer) {
+  SetLayerBits(layer, LayerBitsOf(kPropertyBackgroundOrigin), 1);
+}
+
+// Copies the field of `id` from `from` into `to`.
+void CopyLayerField(int32_t id, const runtime_base::LayerRecord& from,
+                    runtime_base::LayerRecord* to) {
+  switch (id) {
+    case kPropertyBackgroundPositionX:
+      to->x_position = from.x_position;
+      return;
+    case kPropertyBackgroundPositionY:
+      to->y_position = from.y_position;
+      return;
+    case kPropertyBackgroundSize:
+      to->width = from.width;
+      to->height = from.height;
+      [[fallthrough]];
+    default: {
+      LayerBits bits = LayerBitsOf(id);
+      SetLayerBits(to, bits, (from.bits >> bits.shift) & ((1u << bits.width) - 1));
+      return;
+    }
+  }
+}
+
+// Reads one layer's value of `id` into `layer`; false for a value the field cannot hold.
+bool ReadLayerValue(StyleResolutionState& state, int32_t id, const StyleValue* item,
+                    runtime_base::LayerRecord* layer) {
+  runtime_base::LayerRecord initial;
+  InitializeLayer(&initial);
+  if (item->IsA(StyleValueClass::kInitial) || item->IsA(StyleValueClass::kUnset)) {
+    CopyLayerField(id, initial, layer);
+    return true;
+  }
+  int32_t keyword = KeywordOf(item);
+  auto keyword_index = [&](std::initializer_list<int32_t> keywords, uint32_t* out) {
+    uint32_t index = 0;
+    for (int32_t k : keywords) {
+      if (k == keyword) {
+        *out = index;
+        return true;
+      }
+      ++index;
+    }
+    return false;
+  };
+  uint32_t stored = 0;
+  switch (id) {
+    case kPropertyBackgroundAttachment:
+      if (!keyword_index({kKeywordScroll, kKeywordLocal, kKeywordFixed}, &stored)) return false;
+      SetLayerBits(layer, LayerBitsOf(id), stored);
+      return true;
+    case kPropertyBackgroundClip:
+    case kPropertyBackgroundOrigin:
+      if (!keyword_index({kKeywordBorderBox, kKeywordPaddingBox, kKeywordContentBox, kKeywordText},
+                         &stored)) {
+        return false;
+      }
+      SetLayerBits(layer, LayerBitsOf(id), stored);
+      return true;
+    case kPropertyBackgroundRepeatX:
+    case kPropertyBackgroundRepeatY:
+      if (!keyword_index({kKeywordRepeat, kKeywordNoRepeat, kKeywordRound, kKeywordSpace},
+                         &stored)) {
+        return false;
+      }
+      SetLayerBits(layer, LayerBitsOf(id), stored);
+      return true;
+    case kPropertyBackgroundPositionX:
+    case kPropertyBackgroundPositionY: {
+      Length position;
+      if (keyword == kKeywordLeft || keyword == kKeywordTop) {
+        position = Length::Percent(0);
+      } else if (keyword == kKeywordCenter) {
+        position = Length::Percent(50);
+      } else if (keyword == kKeywordRight || keyword == kKeywordBottom) {
+        position = Length::Percent(100);
+      } else if (!ToLength(state, item, &position) || position.IsAuto() || position.IsNone()) {
+        // FIXME: edge keywords with offsets arrive with the position converters.
+        return false;
+      }
+      (id == kPropertyBackgroundPositionX ? layer->x_position : layer->y_position) = position;
+      return true;
+    }
+    default: {
+      if (keyword == kKeywordContain || keyword == kKeywordCover) {
+        SetLayerBits(layer, LayerBitsOf(id), keyword == kKeywordContain ? 0 : 1);
+        layer->width = Length::Auto();
+        layer->height = Length::Auto();
+        return true;
+      }
+      const StyleValue* first = item;
+      const StyleValue* second = nullptr;
+      if (item->IsA(StyleValueClass::kPair)) {
+        first = To<StyleValuePair>(*item).first();
+        second = To<StyleValuePair>(*item).second();
+      }
+      Length width;
+      Length height = Length::Auto();
+      if (!ToLength(state, first, &width) || width.IsNone()) return false;
+      if (second != nullptr && (!ToLength(state, second, &height) || height.IsNone())) {
+        return false;
+      }
+      SetLayerBits(layer, LayerBitsOf(id), 2);
+      layer->width = width;
+      layer->height = height;
+      return true;
+    }
+  }
+}
+
+void ApplyBackgroundLayers(StyleResolutionState& state, int32_t id, const StyleValue* value) {
+  uint32_t count = 1;
+  const StyleValueList* list = nullptr;
+  if (value->IsA(StyleValueClass::kList) &&
+      To<StyleValueList>(*value).separator() == kCommaSeparator) {
+    list = &To<StyleValueList>(*value);
+    count = list->size();
+    if (count == 0) return;
+  }
+  // Read into a copy of the layers, so that a value the field cannot hold changes nothing.
+  runtime_base::LayerRecord layers(S(state).layers().first);
+  runtime_base::LayerRecord* layer = &layers;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i > 0) {
+      if (layer->next() == nullptr) InitializeLayer(layer->AppendLayer());
+      layer = layer->next();
+    }
+    if (!ReadLayerValue(state, id, list != nullptr ? list->item(i) : value, layer)) return;
+  }
+  if (layers == S(state).layers().first) return;
+  runtime_base::LayerData* data = S(state).MutableLayers();
+  // Copy field by field into the style's own chain (records cannot be assigned).
+  runtime_base::LayerRecord* target = &data->first;
+  for (const runtime_base::LayerRecord* source = &layers; source != nullptr;
+       source = source->next()) {
+    CopyLayerField(id, *source, target);
+    if (source->next() != nullptr) {
+      if (target->next() == nullptr) InitializeLayer(target->AppendLayer());
+      target = target->next();
+    }
+  }
+}
+
+void ResetBackgroundLayers(StyleResolutionState& state, int32_t id,
+                           const runtime_base::LayerRecord* from) {
+  runtime_base::LayerRecord initial;
+  InitializeLayer(&initial);
+  runtime_base::LayerData* data = S(state).MutableLayers();
+  const runtime_base::LayerRecord* source = from;
+  for (runtime_base::LayerRecord* target = &data->first; target != nullptr;
+       target = target->next()) {
+    CopyLayerField(id, source != nullptr ? *source : initial, target);
+    if (source != nullptr) source = source->next();
+  }
+}
+
 // The effective zoom back to the parent's (1 without one), clamped.
 void ResetEffectiveZoom(StyleResolutionState& state) {
   float zoom = state.parent_style() != nullptr ? state.parent_style()->EffectiveZoom() : 1;
@@ -649,6 +846,9 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kCornerRadius:
       SetCorner(style, CornerOf(id), {Length::Fixed(0), Length::Fixed(0)});
       return;
+    case ApplierKind::kBackgroundLayer:
+      ResetBackgroundLayers(state, id, nullptr);
+      return;
   }
 }
 
@@ -773,6 +973,9 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kCornerRadius:
       SetCorner(style, CornerOf(id), parent->box().edges.corners[CornerOf(id)]);
+      return;
+    case ApplierKind::kBackgroundLayer:
+      ResetBackgroundLayers(state, id, &parent->layers().first);
       return;
   }
 }
@@ -1187,6 +1390,9 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       SetCorner(style, CornerOf(id), radius);
       return;
     }
+    case ApplierKind::kBackgroundLayer:
+      ApplyBackgroundLayers(state, id, value);
+      return;
   }
 }
 
@@ -1535,6 +1741,7 @@ const ComputedStyle& InitialStyle() {
       edge.SetWidthUnits(BorderWidthUnits(kMediumBorderWidth));
     }
     style->MutableExtra()->outline = InitialOutline();
+    InitializeLayer(&style->MutableLayers()->first);
     style->MutableExtra()->columns =
         runtime_base::StyleGroupRef<runtime_base::ColumnData>::Create(InitialColumns());
     SetKeywordSize(&style->MutableFont()->font, 4);
