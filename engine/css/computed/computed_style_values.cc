@@ -285,6 +285,24 @@ const StyleValue* StyleValueForProperty(int32_t property, const ComputedStyle& s
       return Pixels(static_cast<float>(static_cast<uint16_t>(
                         static_cast<int32_t>(style.extra().columns->rule.UsedWidth()))),
                     style);
+    case kPropertyCaretColor:
+    case kPropertyWebkitTextEmphasisColor:
+    case kPropertyWebkitTextFillColor:
+    case kPropertyWebkitTextStrokeColor: {
+      const runtime_base::InheritedExtraData& data = style.inherited_extra();
+      uint32_t flags = property == kPropertyCaretColor                ? (3u << 3)
+                       : property == kPropertyWebkitTextEmphasisColor ? 4u
+                       : property == kPropertyWebkitTextFillColor     ? 2u
+                                                                      : 1u;
+      if (data.bits_a & flags) return ColorValue(style.font().color);
+      uint32_t color = property == kPropertyCaretColor                ? data.caret_color
+                       : property == kPropertyWebkitTextEmphasisColor ? data.text_emphasis_color
+                       : property == kPropertyWebkitTextFillColor     ? data.text_fill_color
+                                                                      : data.text_stroke_color;
+      return ColorValue(color);
+    }
+    case kPropertyWebkitTextStrokeWidth:
+      return Pixels(style.inherited_extra().text_stroke_width, style);
     case kPropertyBackgroundAttachment:
     case kPropertyBackgroundClip:
     case kPropertyBackgroundOrigin:

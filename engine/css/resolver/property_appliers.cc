@@ -146,6 +146,8 @@ enum class ApplierKind : uint8_t {
   kDecorationLine,
   kCornerRadius,
   kBackgroundLayer,
+  kTextColor,  // caret, emphasis, fill and stroke colours
+  kTextStrokeWidth,
 };
 
 constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
@@ -217,6 +219,11 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
     table[id] = ApplierKind::kColumn;
   }
   table[kPropertyTextDecorationLine] = ApplierKind::kDecorationLine;
+  for (int32_t id : {kPropertyCaretColor, kPropertyWebkitTextEmphasisColor,
+                     kPropertyWebkitTextFillColor, kPropertyWebkitTextStrokeColor}) {
+    table[id] = ApplierKind::kTextColor;
+  }
+  table[kPropertyWebkitTextStrokeWidth] = ApplierKind::kTextStrokeWidth;
   for (int32_t id :
        {kPropertyBackgroundAttachment, kPropertyBackgroundClip, kPropertyBackgroundOrigin,
         kPropertyBackgroundPositionX, kPropertyBackgroundPositionY, kPropertyBackgroundRepeatX,
@@ -514,6 +521,68 @@ runtime_base::ColumnData InitialColumns() {
 }
 
 void ApplyColumnValue(StyleResolutionState& state, int32_t id, const StyleValue* value);
+
+// --- Text colours ---
+// Each is a colour of the inherited extra group with a current-colour flag in its bits_a: bit 0
+// the stroke colour, bit 1 the fill colour, bit 2 the emphasis colour, bit 4 the caret colour
+// (bit 3: the caret colour is auto). A colour value: kind 0 auto, 1 current colour, 2 explicit.
+struct TextColor {
+  uint32_t kind = 1;
+  uint32_t color = 0;
+};
+
+uint32_t* TextColorSlot(runtime_base::InheritedExtraData* data, int32_t id) {
+  switch (id) {
+    case kPropertyCaretColor:
+      return &data->caret_color;
+    case kPropertyWebkitTextEmphasisColor:
+      return &data->text_emphasis_color;
+    case kPropertyWebkitTextFillColor:
+      return &data->text_fill_color;
+    default:
+      return &data->text_stroke_color;
+  }
+}
+
+uint32_t TextColorCurrentBit(int32_t id) {
+  switch (id) {
+    case kPropertyCaretColor:
+      return 1u << 4;
+    case kPropertyWebkitTextEmphasisColor:
+      return 1u << 2;
+    case kPropertyWebkitTextFillColor:
+      return 1u << 1;
+    default:
+      return 1u << 0;
+  }
+}
+
+TextColor ReadTextColor(const ComputedStyle& style, int32_t id) {
+  const runtime_base::InheritedExtraData& data = style.inherited_extra();
+  TextColor color;
+  if (id == kPropertyCaretColor && (data.bits_a & (1u << 3))) {
+    color.kind = 0;
+  } else if (data.bits_a & TextColorCurrentBit(id)) {
+    color.kind = 1;
+  } else {
+    color.kind = 2;
+    color.color = *TextColorSlot(const_cast<runtime_base::InheritedExtraData*>(&data), id);
+  }
+  return color;
+}
+
+void WriteTextColor(StyleResolutionState& state, int32_t id, const TextColor& color) {
+  if (!state.apply_to_regular()) return;
+  TextColor current = ReadTextColor(S(state), id);
+  if (current.kind == color.kind && current.color == color.color) return;
+  runtime_base::InheritedExtraData* data = S(state).MutableInheritedExtra();
+  uint32_t current_bit = TextColorCurrentBit(id);
+  uint32_t auto_bit = id == kPropertyCaretColor ? 1u << 3 : 0;
+  data->bits_a &= ~(current_bit | auto_bit);
+  if (color.kind == 0) data->bits_a |= auto_bit != 0 ? auto_bit : current_bit;
+  if (color.kind == 1) data->bits_a |= current_bit;
+  *TextColorSlot(data, id) = color.kind == 2 ? color.color : 0;
+}
 
 // --- Background layers ---
 // Layer bits: 0-1 attachment (scroll, local, fixed), 2-3 clip and 4-5 origin (border-box,
@@ -849,6 +918,14 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kBackgroundLayer:
       ResetBackgroundLayers(state, id, nullptr);
       return;
+    case ApplierKind::kTextColor:
+      WriteTextColor(state, id, TextColor{id == kPropertyCaretColor ? 0u : 1u, 0});
+      return;
+    case ApplierKind::kTextStrokeWidth:
+      if (style.inherited_extra().text_stroke_width != 0) {
+        style.MutableInheritedExtra()->text_stroke_width = 0;
+      }
+      return;
   }
 }
 
@@ -976,6 +1053,13 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kBackgroundLayer:
       ResetBackgroundLayers(state, id, &parent->layers().first);
+      return;
+    case ApplierKind::kTextColor:
+      WriteTextColor(state, id, ReadTextColor(*parent, id));
+      return;
+    case ApplierKind::kTextStrokeWidth:
+      style.MutableInheritedExtra()->text_stroke_width =
+          parent->inherited_extra().text_stroke_width;
       return;
   }
 }
@@ -1393,6 +1477,40 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
     case ApplierKind::kBackgroundLayer:
       ApplyBackgroundLayers(state, id, value);
       return;
+    case ApplierKind::kTextColor: {
+      if (id == kPropertyCaretColor && KeywordOf(value) == kKeywordAuto) {
+        WriteTextColor(state, id, TextColor{0, 0});
+        return;
+      }
+      uint32_t color = 0;
+      bool current = false;
+      if (!ResolveColor(value, 0, &color, &current)) return;
+      WriteTextColor(state, id, current ? TextColor{1, 0} : TextColor{2, color});
+      return;
+    }
+    case ApplierKind::kTextStrokeWidth: {
+      float pixels = 0;
+      switch (KeywordOf(value)) {
+        case kKeywordThin:
+          pixels = 1;
+          break;
+        case kKeywordMedium:
+          pixels = kMediumBorderWidth;
+          break;
+        case kKeywordThick:
+          pixels = 5;
+          break;
+        default: {
+          const NumericStyleValue* numeric = NumericOf(value);
+          if (numeric == nullptr || !ToPixels(state, *numeric, &pixels)) return;
+        }
+      }
+      pixels = std::max(pixels, 0.0f);
+      if (style.inherited_extra().text_stroke_width != pixels) {
+        style.MutableInheritedExtra()->text_stroke_width = pixels;
+      }
+      return;
+    }
   }
 }
 
