@@ -1922,17 +1922,13 @@ bool HasPropertyApplier(int32_t property) {
 }
 
 bool IsVisitedLinkProperty(int32_t property) {
-  switch (property) {
-    case kPropertyColor:
-    case kPropertyBackgroundColor:
-    case kPropertyBorderBottomColor:
-    case kPropertyBorderLeftColor:
-    case kPropertyBorderRightColor:
-    case kPropertyBorderTopColor:
-      return true;
-    default:
-      return false;
+  // The colours with visited-link twins.
+  static constexpr int16_t kIds[] = {15,  49,  63,  77,  82,  88,  102, 114,
+                                     131, 222, 271, 286, 399, 402, 405};
+  for (int16_t id : kIds) {
+    if (id == property) return true;
   }
+  return false;
 }
 
 void ApplyProperty(int32_t property, StyleResolutionState& state, const StyleValue* value) {

@@ -288,7 +288,9 @@ TEST_F(StyleResolutionTest, CssWideKeywordsAndVariableUse) {
   EXPECT_TRUE(HasStyleFlag(*parent, kExplicitInheritanceFlag));
   // unset follows inheritance.
   EXPECT_EQ(Text(*ResolveText("color: unset", parent), kPropertyColor), "rgb(0, 128, 0)");
-  EXPECT_EQ(Text(*ResolveText("margin-top: unset", parent), kPropertyMarginTop), "0px");
+  ComputedStyle* unset_parent = ResolveText("margin-top: 7px");
+  EXPECT_EQ(Text(*ResolveText("margin-top: unset", unset_parent), kPropertyMarginTop), "0px");
+  EXPECT_FALSE(HasStyleFlag(*unset_parent, kExplicitInheritanceFlag));
   EXPECT_EQ(Text(*ResolveText("text-align: initial", parent), kPropertyTextAlign), "start");
   // A variable reference on a non-inherited property sets the variable-use flag; on an
   // inherited one it does not.
