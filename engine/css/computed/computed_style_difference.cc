@@ -171,6 +171,18 @@ bool StylePropertiesEqual(int32_t property, const ComputedStyle& a, const Comput
     case kPropertyVerticalAlign:
       return VerticalAlignKindOf(a) == VerticalAlignKindOf(b) &&
              (VerticalAlignKindOf(a) != 9 || a.size().vertical_align == b.size().vertical_align);
+    case kPropertyAlignContent:
+      return a.extra().alignment_words[0] == b.extra().alignment_words[0];
+    case kPropertyAlignItems:
+      return a.extra().alignment_words[1] == b.extra().alignment_words[1];
+    case kPropertyAlignSelf:
+      return a.extra().alignment_words[2] == b.extra().alignment_words[2];
+    case kPropertyJustifyContent:
+      return a.extra().alignment_words[3] == b.extra().alignment_words[3];
+    case kPropertyJustifyItems:
+      return a.extra().alignment_words[4] == b.extra().alignment_words[4];
+    case kPropertyJustifySelf:
+      return a.extra().alignment_words[5] == b.extra().alignment_words[5];
     default:
       break;
   }

@@ -115,6 +115,84 @@ const StyleValue* LayerValue(int32_t property, const runtime_base::LayerRecord& 
   }
 }
 
+// An alignment word as a list of keywords (see the alignment appliers for the layout).
+const StyleValue* AlignmentValue(int32_t property, const ComputedStyle& style) {
+  bool content = property == kPropertyAlignContent || property == kPropertyJustifyContent;
+  uint32_t slot = property == kPropertyAlignContent     ? 0
+                  : property == kPropertyAlignItems     ? 1
+                  : property == kPropertyAlignSelf      ? 2
+                  : property == kPropertyJustifyContent ? 3
+                  : property == kPropertyJustifyItems   ? 4
+                                                        : 5;
+  uint32_t word = style.extra().alignment_words[slot];
+  uint32_t position = word & 0xF;
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  auto baseline = [&](bool last) {
+    if (last) list->Append(Keyword(kKeywordLast));
+    list->Append(Keyword(kKeywordBaseline));
+  };
+  if (content) {
+    static constexpr int32_t kDistributions[] = {
+        0, kKeywordSpaceBetween, kKeywordSpaceAround, kKeywordSpaceEvenly, kKeywordStretch, 0, 0,
+        0};
+    static constexpr int32_t kPositions[] = {kKeywordNormal,
+                                             kKeywordBaseline,
+                                             0,
+                                             kKeywordCenter,
+                                             kKeywordStart,
+                                             kKeywordEnd,
+                                             kKeywordFlexStart,
+                                             kKeywordFlexEnd,
+                                             kKeywordLeft,
+                                             kKeywordRight,
+                                             0,
+                                             0,
+                                             0,
+                                             0,
+                                             0,
+                                             0};
+    uint32_t distribution = (word >> 4) & 7;
+    if (distribution != 0) list->Append(Keyword(kDistributions[distribution]));
+    if (position == 2) {
+      baseline(true);
+    } else if (position != 0 || distribution == 0) {
+      list->Append(Keyword(kPositions[position]));
+    }
+    uint32_t overflow = (word >> 7) & 3;
+    if (overflow != 0 && (position > 2 || distribution != 0)) {
+      list->Append(Keyword(overflow == 1 ? kKeywordUnsafe : kKeywordSafe));
+    }
+  } else {
+    static constexpr int32_t kPositions[] = {kKeywordNormal,
+                                             kKeywordNormal,
+                                             kKeywordStretch,
+                                             0,
+                                             0,
+                                             kKeywordCenter,
+                                             kKeywordStart,
+                                             kKeywordEnd,
+                                             kKeywordSelfStart,
+                                             kKeywordSelfEnd,
+                                             kKeywordFlexStart,
+                                             kKeywordFlexEnd,
+                                             kKeywordLeft,
+                                             kKeywordRight,
+                                             0,
+                                             0};
+    if (word & (1u << 4)) list->Append(Keyword(kKeywordLegacy));
+    if (position == 3 || position == 4) {
+      baseline(position == 4);
+    } else if (position != 0 || (word & (1u << 4)) == 0) {
+      list->Append(Keyword(kPositions[position]));
+    }
+    uint32_t overflow = (word >> 5) & 3;
+    if (overflow != 0 && position > 4) {
+      list->Append(Keyword(overflow == 1 ? kKeywordUnsafe : kKeywordSafe));
+    }
+  }
+  return list->size() == 1 ? list->item(0) : list;
+}
+
 }  // namespace
 
 const StyleValue* StyleValueForProperty(int32_t property, const ComputedStyle& style) {
@@ -285,6 +363,13 @@ const StyleValue* StyleValueForProperty(int32_t property, const ComputedStyle& s
       return Pixels(static_cast<float>(static_cast<uint16_t>(
                         static_cast<int32_t>(style.extra().columns->rule.UsedWidth()))),
                     style);
+    case kPropertyAlignContent:
+    case kPropertyAlignItems:
+    case kPropertyAlignSelf:
+    case kPropertyJustifyContent:
+    case kPropertyJustifyItems:
+    case kPropertyJustifySelf:
+      return AlignmentValue(property, style);
     case kPropertyCaretColor:
     case kPropertyWebkitTextEmphasisColor:
     case kPropertyWebkitTextFillColor:

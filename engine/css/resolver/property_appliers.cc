@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <vector>
 
 #include "engine/css/computed/direction_aware_property.h"
 #include "engine/css/computed/keyword_fields.h"
@@ -146,6 +147,7 @@ enum class ApplierKind : uint8_t {
   kDecorationLine,
   kCornerRadius,
   kBackgroundLayer,
+  kAlignment,
   kTextColor,  // caret, emphasis, fill and stroke colours
   kTextStrokeWidth,
 };
@@ -219,6 +221,10 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
     table[id] = ApplierKind::kColumn;
   }
   table[kPropertyTextDecorationLine] = ApplierKind::kDecorationLine;
+  for (int32_t id : {kPropertyAlignContent, kPropertyAlignItems, kPropertyAlignSelf,
+                     kPropertyJustifyContent, kPropertyJustifyItems, kPropertyJustifySelf}) {
+    table[id] = ApplierKind::kAlignment;
+  }
   for (int32_t id : {kPropertyCaretColor, kPropertyWebkitTextEmphasisColor,
                      kPropertyWebkitTextFillColor, kPropertyWebkitTextStrokeColor}) {
     table[id] = ApplierKind::kTextColor;
@@ -521,6 +527,115 @@ runtime_base::ColumnData InitialColumns() {
 }
 
 void ApplyColumnValue(StyleResolutionState& state, int32_t id, const StyleValue* value);
+
+// --- Alignment ---
+// Content words (align-content, justify-content): bits 0-3 the position (normal, baseline, last
+// baseline, center, start, end, flex-start, flex-end, left, right), bits 4-6 the distribution
+// (none, space-between, space-around, space-evenly, stretch), bits 7-8 the overflow (none,
+// unsafe, safe). Item and self words: bits 0-3 the position (auto, normal, stretch, baseline,
+// last baseline, center, start, end, self-start, self-end, flex-start, flex-end, left, right),
+// bit 4 legacy, bits 5-6 the overflow.
+bool IsContentAlignment(int32_t id) {
+  return id == kPropertyAlignContent || id == kPropertyJustifyContent;
+}
+
+uint32_t AlignmentSlot(int32_t id) {
+  switch (id) {
+    case kPropertyAlignContent:
+      return 0;
+    case kPropertyAlignItems:
+      return 1;
+    case kPropertyAlignSelf:
+      return 2;
+    case kPropertyJustifyContent:
+      return 3;
+    case kPropertyJustifyItems:
+      return 4;
+    default:
+      return 5;
+  }
+}
+
+void CollectKeywords(const StyleValue* value, std::vector<int32_t>* out) {
+  if (value == nullptr) return;
+  if (value->IsA(StyleValueClass::kIdentifier)) {
+    out->push_back(To<IdentifierStyleValue>(*value).keyword());
+  } else if (value->IsA(StyleValueClass::kPair)) {
+    CollectKeywords(To<StyleValuePair>(*value).first(), out);
+    CollectKeywords(To<StyleValuePair>(*value).second(), out);
+  } else if (value->IsA(StyleValueClass::kContentAlignment)) {
+    const auto& content = To<ContentAlignmentValue>(*value);
+    for (int32_t k : {content.distribution(), content.position(), content.overflow()}) {
+      if (k != 0) out->push_back(k);
+    }
+  } else if (value->IsA(StyleValueClass::kList)) {
+    const auto& list = To<StyleValueList>(*value);
+    for (uint32_t i = 0; i < list.size(); ++i) CollectKeywords(list.item(i), out);
+  }
+}
+
+// The stored word of an alignment value; false for keywords the word cannot hold.
+bool AlignmentWord(int32_t id, const StyleValue* value, uint32_t* word) {
+  std::vector<int32_t> keywords;
+  CollectKeywords(value, &keywords);
+  if (keywords.empty()) return false;
+  bool content = IsContentAlignment(id);
+  static constexpr int32_t kContentPositions[] = {
+      kKeywordNormal, kKeywordBaseline,  kKeywordLastBaseline, kKeywordCenter, kKeywordStart,
+      kKeywordEnd,    kKeywordFlexStart, kKeywordFlexEnd,      kKeywordLeft,   kKeywordRight};
+  static constexpr int32_t kSelfPositions[] = {
+      kKeywordAuto,      kKeywordNormal,  kKeywordStretch, kKeywordBaseline,  kKeywordLastBaseline,
+      kKeywordCenter,    kKeywordStart,   kKeywordEnd,     kKeywordSelfStart, kKeywordSelfEnd,
+      kKeywordFlexStart, kKeywordFlexEnd, kKeywordLeft,    kKeywordRight};
+  static constexpr int32_t kDistributions[] = {0, kKeywordSpaceBetween, kKeywordSpaceAround,
+                                               kKeywordSpaceEvenly, kKeywordStretch};
+  uint32_t result = 0;
+  bool last = false;
+  for (int32_t keyword : keywords) {
+    if (keyword == kKeywordFirst) continue;
+    if (keyword == kKeywordLast) {
+      last = true;
+      continue;
+    }
+    if (keyword == kKeywordFirstBaseline) keyword = kKeywordBaseline;
+    if (keyword == kKeywordBaseline && last) keyword = kKeywordLastBaseline;
+    if (keyword == kKeywordUnsafe || keyword == kKeywordSafe) {
+      uint32_t overflow = keyword == kKeywordUnsafe ? 1 : 2;
+      result |= overflow << (content ? 7 : 5);
+      continue;
+    }
+    if (!content && keyword == kKeywordLegacy) {
+      result |= 1u << 4;
+      continue;
+    }
+    bool found = false;
+    if (content) {
+      for (uint32_t i = 1; i < 5 && !found; ++i) {
+        if (kDistributions[i] == keyword) {
+          result |= i << 4;
+          found = true;
+        }
+      }
+    }
+    const int32_t* positions = content ? kContentPositions : kSelfPositions;
+    uint32_t count = content ? 10 : 14;
+    for (uint32_t i = 0; i < count && !found; ++i) {
+      if (positions[i] == keyword) {
+        result = (result & ~0xFu) | i;
+        found = true;
+      }
+    }
+    if (!found) return false;
+  }
+  *word = result;
+  return true;
+}
+
+void SetAlignmentWord(ComputedStyle& style, int32_t id, uint32_t word) {
+  uint32_t slot = AlignmentSlot(id);
+  if (style.extra().alignment_words[slot] == word) return;
+  style.MutableExtra()->alignment_words[slot] = word;
+}
 
 // --- Text colours ---
 // Each is a colour of the inherited extra group with a current-colour flag in its bits_a: bit 0
@@ -921,6 +1036,9 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kTextColor:
       WriteTextColor(state, id, TextColor{id == kPropertyCaretColor ? 0u : 1u, 0});
       return;
+    case ApplierKind::kAlignment:
+      SetAlignmentWord(style, id, 0);
+      return;
     case ApplierKind::kTextStrokeWidth:
       if (style.inherited_extra().text_stroke_width != 0) {
         style.MutableInheritedExtra()->text_stroke_width = 0;
@@ -1056,6 +1174,9 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kTextColor:
       WriteTextColor(state, id, ReadTextColor(*parent, id));
+      return;
+    case ApplierKind::kAlignment:
+      SetAlignmentWord(style, id, parent->extra().alignment_words[AlignmentSlot(id)]);
       return;
     case ApplierKind::kTextStrokeWidth:
       style.MutableInheritedExtra()->text_stroke_width =
@@ -1477,6 +1598,11 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
     case ApplierKind::kBackgroundLayer:
       ApplyBackgroundLayers(state, id, value);
       return;
+    case ApplierKind::kAlignment: {
+      uint32_t word = 0;
+      if (AlignmentWord(id, value, &word)) SetAlignmentWord(style, id, word);
+      return;
+    }
     case ApplierKind::kTextColor: {
       if (id == kPropertyCaretColor && KeywordOf(value) == kKeywordAuto) {
         WriteTextColor(state, id, TextColor{0, 0});
