@@ -70,6 +70,33 @@ void AdjustOverflowPair(ComputedStyle* style) {
   }
 }
 
+// Alignment words of ExtraData: 1 align-items, 2 align-self, 4 justify-items, 5 justify-self;
+// bits 0-3 the position (0 auto, 1 normal), bit 4 legacy.
+void AdjustAlignmentFromParent(ComputedStyle* style, const ComputedStyle* layout_parent) {
+  if (layout_parent == nullptr) return;
+  const uint32_t* own = style->extra().alignment_words;
+  const uint32_t* parent = layout_parent->extra().alignment_words;
+  auto set = [&](int slot, uint32_t word) {
+    if (style->extra().alignment_words[slot] != word) {
+      style->MutableExtra()->alignment_words[slot] = word;
+    }
+  };
+  constexpr uint32_t kPosition = 0xF;
+  constexpr uint32_t kLegacy = 1u << 4;
+  // justify-items: legacy values inherit.
+  if ((own[4] & kPosition) == 0 && (parent[4] & kLegacy)) set(4, parent[4]);
+  // justify-self: auto takes the parent's justify-items.
+  if ((own[5] & kPosition) == 0) {
+    if (parent[4] & kLegacy) {
+      set(5, (own[5] & ~kPosition) | (parent[4] & kPosition));
+    } else if ((parent[4] & kPosition) != 0) {
+      set(5, parent[4]);
+    }
+  }
+  // align-self: auto takes the parent's align-items unless that is normal.
+  if ((own[2] & kPosition) == 0 && (parent[1] & kPosition) > 1) set(2, parent[1]);
+}
+
 }  // namespace
 
 uint32_t BlockifiedDisplayKind(uint32_t display) {
@@ -130,6 +157,7 @@ void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style
     if (!auto_z && style->size().z_index != 0) style->MutableSize()->z_index = 0;
   }
   if (OverflowX(*style) != 0 || OverflowY(*style) != 0) AdjustOverflowPair(style);
+  AdjustAlignmentFromParent(style, layout_parent_style);
 }
 
 }  // namespace engine

@@ -409,6 +409,16 @@ TEST_F(StyleResolutionTest, AdjustmentBlockifiesAndDropsUnusedZIndex) {
   }
 }
 
+TEST_F(StyleResolutionTest, AutoSelfAlignmentTakesTheParentsItemAlignment) {
+  ComputedStyle* parent = ResolveText("display: flex; align-items: center; justify-items: end");
+  ComputedStyle* child = ResolveText("align-self: auto", parent);
+  EXPECT_EQ(Text(*child, kPropertyAlignSelf), "center");
+  EXPECT_EQ(Text(*child, kPropertyJustifySelf), "end");
+  EXPECT_EQ(Text(*ResolveText("align-self: start", parent), kPropertyAlignSelf), "start");
+  ComputedStyle* legacy = ResolveText("justify-items: legacy right");
+  EXPECT_EQ(Text(*ResolveText("", legacy), kPropertyJustifyItems), "legacy right");
+}
+
 TEST_F(StyleResolutionTest, FontSizes) {
   ComputedStyle* absolute_parent = ResolveText("font-size: 10px");
   ComputedStyle* large = ResolveText("font-size: large");
