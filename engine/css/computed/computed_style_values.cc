@@ -363,6 +363,10 @@ const StyleValue* StyleValueForProperty(int32_t property, const ComputedStyle& s
       return Pixels(static_cast<float>(static_cast<uint16_t>(
                         static_cast<int32_t>(style.extra().columns->rule.UsedWidth()))),
                     style);
+    case kPropertyTabSize:
+      return style.inherited_extra().tab_size_is_length != 0
+                 ? Pixels(style.inherited_extra().tab_size, style)
+                 : Pool().CreateNumeric(style.inherited_extra().tab_size, kUnitNumber);
     case kPropertyAlignContent:
     case kPropertyAlignItems:
     case kPropertyAlignSelf:

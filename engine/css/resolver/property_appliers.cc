@@ -148,6 +148,7 @@ enum class ApplierKind : uint8_t {
   kCornerRadius,
   kBackgroundLayer,
   kAlignment,
+  kTabSize,
   kTextColor,  // caret, emphasis, fill and stroke colours
   kTextStrokeWidth,
 };
@@ -221,6 +222,7 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
     table[id] = ApplierKind::kColumn;
   }
   table[kPropertyTextDecorationLine] = ApplierKind::kDecorationLine;
+  table[kPropertyTabSize] = ApplierKind::kTabSize;
   for (int32_t id : {kPropertyAlignContent, kPropertyAlignItems, kPropertyAlignSelf,
                      kPropertyJustifyContent, kPropertyJustifyItems, kPropertyJustifySelf}) {
     table[id] = ApplierKind::kAlignment;
@@ -637,6 +639,15 @@ void SetAlignmentWord(ComputedStyle& style, int32_t id, uint32_t word) {
   style.MutableExtra()->alignment_words[slot] = word;
 }
 
+// A tab size: a count of spaces, or a length in pixels.
+void SetTabSize(ComputedStyle& style, float size, bool is_length) {
+  const runtime_base::InheritedExtraData& data = style.inherited_extra();
+  if (data.tab_size == size && (data.tab_size_is_length != 0) == is_length) return;
+  runtime_base::InheritedExtraData* mutable_data = style.MutableInheritedExtra();
+  mutable_data->tab_size = size;
+  mutable_data->tab_size_is_length = is_length ? 1 : 0;
+}
+
 // --- Text colours ---
 // Each is a colour of the inherited extra group with a current-colour flag in its bits_a: bit 0
 // the stroke colour, bit 1 the fill colour, bit 2 the emphasis colour, bit 4 the caret colour
@@ -1039,6 +1050,9 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kAlignment:
       SetAlignmentWord(style, id, 0);
       return;
+    case ApplierKind::kTabSize:
+      SetTabSize(style, 8, false);
+      return;
     case ApplierKind::kTextStrokeWidth:
       if (style.inherited_extra().text_stroke_width != 0) {
         style.MutableInheritedExtra()->text_stroke_width = 0;
@@ -1177,6 +1191,10 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     case ApplierKind::kAlignment:
       SetAlignmentWord(style, id, parent->extra().alignment_words[AlignmentSlot(id)]);
+      return;
+    case ApplierKind::kTabSize:
+      SetTabSize(style, parent->inherited_extra().tab_size,
+                 parent->inherited_extra().tab_size_is_length != 0);
       return;
     case ApplierKind::kTextStrokeWidth:
       style.MutableInheritedExtra()->text_stroke_width =
@@ -1598,6 +1616,17 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
     case ApplierKind::kBackgroundLayer:
       ApplyBackgroundLayers(state, id, value);
       return;
+    case ApplierKind::kTabSize: {
+      const NumericStyleValue* numeric = NumericOf(value);
+      if (numeric == nullptr) return;
+      if (numeric->UnitType() == kUnitNumber || numeric->UnitType() == kUnitInteger) {
+        SetTabSize(style, std::max(Finite(numeric->DoubleValue()), 0.0f), false);
+        return;
+      }
+      float pixels = 0;
+      if (ToPixels(state, *numeric, &pixels)) SetTabSize(style, std::max(pixels, 0.0f), true);
+      return;
+    }
     case ApplierKind::kAlignment: {
       uint32_t word = 0;
       if (AlignmentWord(id, value, &word)) SetAlignmentWord(style, id, word);

@@ -273,6 +273,8 @@ TEST_F(StyleResolutionTest, AppliedValuesReadBackAsTheirComputedText) {
       {"justify-items: legacy left", kPropertyJustifyItems, "legacy left"},
       {"justify-items: legacy", kPropertyJustifyItems, "legacy"},
       {"justify-self: stretch", kPropertyJustifySelf, "stretch"},
+      {"tab-size: 4", kPropertyTabSize, "4"},
+      {"tab-size: 20px", kPropertyTabSize, "20px"},
       {"caret-color: rgb(6, 6, 6)", kPropertyCaretColor, "rgb(6, 6, 6)"},
       {"caret-color: auto", kPropertyCaretColor, "rgb(1, 2, 3)"},
       {"-webkit-text-fill-color: rgb(6, 6, 6)", kPropertyWebkitTextFillColor, "rgb(6, 6, 6)"},
