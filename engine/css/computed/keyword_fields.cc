@@ -58,6 +58,12 @@ constexpr int16_t kWordBreak[] = {47, 397, 398, 399};
 constexpr int16_t kOverflowWrap[] = {47, 399};
 constexpr int16_t kFlexDirection[] = {373, 374, 375, 376};
 constexpr int16_t kFlexWrap[] = {336, 377, 378};
+constexpr int16_t kDecorationStyle[] = {11, 12, 9, 10, 352};
+constexpr int16_t kTextAlignLast[] = {261, 355, 356, 169, 170, 171, 172};
+constexpr int16_t kTextJustify[] = {261, 3, 178, 179};
+constexpr int16_t kHyphens[] = {3, 404, 261};
+constexpr int16_t kIsolation[] = {261, 322};
+constexpr int16_t kBreakInside[] = {261, 310, 678, 674};
 
 #define KW(table) table, static_cast<uint8_t>(sizeof(table) / sizeof(table[0]))
 #define NO_ALIASES nullptr, 0
@@ -79,7 +85,7 @@ constexpr KeywordField kFields[] = {
     {kPropertyBorderCollapse, KeywordFieldHome::kWord3, 0, 1, 0, KW(kBorderCollapse), NO_ALIASES},
     {kPropertyBoxSizing, KeywordFieldHome::kSizeFlags, 1, 1, 0, KW(kBoxSizing), NO_ALIASES},
     {kPropertyCaptionSide, KeywordFieldHome::kWord2, 11, 2, 0, KW(kCaptionSide), NO_ALIASES},
-    {kPropertyClear, KeywordFieldHome::kWord2, 9, 2, 0, KW(kClear), NO_ALIASES},
+    {kPropertyClear, KeywordFieldHome::kWord2, 13, 2, 0, KW(kClear), NO_ALIASES},
     {kPropertyDisplay, KeywordFieldHome::kWord0, 26, 5, 0, KW(kDisplay), ALIASES(kDisplayAliases)},
     {kPropertyEmptyCells, KeywordFieldHome::kWord3, 6, 1, 0, KW(kEmptyCells), NO_ALIASES},
     {kPropertyFloat, KeywordFieldHome::kWord2, 15, 2, 0, KW(kFloat), NO_ALIASES},
@@ -106,6 +112,14 @@ constexpr KeywordField kFields[] = {
     {kPropertyOverflowWrap, KeywordFieldHome::kInheritedA, 16, 1, 0, KW(kOverflowWrap), NO_ALIASES},
     {kPropertyFlexDirection, KeywordFieldHome::kFlexBits, 0, 2, 0, KW(kFlexDirection), NO_ALIASES},
     {kPropertyFlexWrap, KeywordFieldHome::kFlexBits, 2, 2, 0, KW(kFlexWrap), NO_ALIASES},
+    {kPropertyTextDecorationStyle, KeywordFieldHome::kExtraA, 17, 3, 0, KW(kDecorationStyle),
+     NO_ALIASES},
+    {kPropertyTextAlignLast, KeywordFieldHome::kInheritedB, 0, 3, 0, KW(kTextAlignLast),
+     NO_ALIASES},
+    {kPropertyTextJustify, KeywordFieldHome::kInheritedB, 3, 2, 0, KW(kTextJustify), NO_ALIASES},
+    {kPropertyHyphens, KeywordFieldHome::kInheritedA, 25, 2, 1, KW(kHyphens), NO_ALIASES},
+    {kPropertyIsolation, KeywordFieldHome::kExtraB, 14, 1, 0, KW(kIsolation), NO_ALIASES},
+    {kPropertyBreakInside, KeywordFieldHome::kWord2, 9, 2, 0, KW(kBreakInside), NO_ALIASES},
 };
 
 #undef KW

@@ -166,6 +166,10 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
         kPropertyWhiteSpace}) {
     table[id] = ApplierKind::kKeyword;
   }
+  for (int32_t id : {kPropertyTextDecorationStyle, kPropertyTextAlignLast, kPropertyTextJustify,
+                     kPropertyHyphens, kPropertyIsolation, kPropertyBreakInside}) {
+    table[id] = ApplierKind::kKeyword;
+  }
   for (int32_t id : {kPropertyCursor, kPropertyListStyleType, kPropertyResize,
                      kPropertyTextOverflow, kPropertyBackfaceVisibility, kPropertyPointerEvents,
                      kPropertyWordBreak, kPropertyOverflowWrap}) {
