@@ -64,6 +64,11 @@ constexpr int16_t kTextJustify[] = {261, 3, 178, 179};
 constexpr int16_t kHyphens[] = {3, 404, 261};
 constexpr int16_t kIsolation[] = {261, 322};
 constexpr int16_t kBreakInside[] = {261, 310, 678, 674};
+constexpr int16_t kBreakBetween[] = {261, 310, 678, 674, 375, 169, 675, 676, 170, 677};
+constexpr int16_t kImageRendering[] = {261, 503, 539, 541, 540};
+constexpr int16_t kBlendMode[] = {47,  555, 556, 338, 557, 558, 559, 560,
+                                  561, 562, 563, 564, 565, 566, 567, 568};
+constexpr int16_t kObjectFit[] = {494, 462, 463, 3, 569};
 
 #define KW(table) table, static_cast<uint8_t>(sizeof(table) / sizeof(table[0]))
 #define NO_ALIASES nullptr, 0
@@ -120,6 +125,12 @@ constexpr KeywordField kFields[] = {
     {kPropertyHyphens, KeywordFieldHome::kInheritedA, 25, 2, 1, KW(kHyphens), NO_ALIASES},
     {kPropertyIsolation, KeywordFieldHome::kExtraB, 14, 1, 0, KW(kIsolation), NO_ALIASES},
     {kPropertyBreakInside, KeywordFieldHome::kWord2, 9, 2, 0, KW(kBreakInside), NO_ALIASES},
+    {kPropertyBreakAfter, KeywordFieldHome::kWord1, 5, 4, 0, KW(kBreakBetween), NO_ALIASES},
+    {kPropertyBreakBefore, KeywordFieldHome::kWord1, 9, 4, 0, KW(kBreakBetween), NO_ALIASES},
+    {kPropertyImageRendering, KeywordFieldHome::kInheritedB, 10, 3, 0, KW(kImageRendering),
+     NO_ALIASES},
+    {kPropertyMixBlendMode, KeywordFieldHome::kExtraB, 0, 5, 0, KW(kBlendMode), NO_ALIASES},
+    {kPropertyObjectFit, KeywordFieldHome::kExtraB, 11, 3, 0, KW(kObjectFit), NO_ALIASES},
 };
 
 #undef KW

@@ -166,8 +166,10 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
         kPropertyWhiteSpace}) {
     table[id] = ApplierKind::kKeyword;
   }
-  for (int32_t id : {kPropertyTextDecorationStyle, kPropertyTextAlignLast, kPropertyTextJustify,
-                     kPropertyHyphens, kPropertyIsolation, kPropertyBreakInside}) {
+  for (int32_t id :
+       {kPropertyTextDecorationStyle, kPropertyTextAlignLast, kPropertyTextJustify,
+        kPropertyHyphens, kPropertyIsolation, kPropertyBreakInside, kPropertyBreakAfter,
+        kPropertyBreakBefore, kPropertyImageRendering, kPropertyMixBlendMode, kPropertyObjectFit}) {
     table[id] = ApplierKind::kKeyword;
   }
   for (int32_t id : {kPropertyCursor, kPropertyListStyleType, kPropertyResize,
