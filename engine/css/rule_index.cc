@@ -2,6 +2,7 @@
 
 #include "base/check/check.h"
 #include "base/process/logging.h"
+#include "engine/css/ancestor_filter.h"
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/dom/qualified_name.h"
@@ -96,9 +97,7 @@ void IndexedRule::Init(StyleRuleStyle* style_rule, uint32_t index, uint32_t posi
                   (SelectorHasUncommonAttribute(first) ? 1u << 24 : 0u) |
                   ((first->LinkStateMask() & 3) << 25) | ((flags & 1) << 27) |
                   ((SelectorRestrictionKind(first) & 3) << 28);
-  // FIXME: the ancestor hashes are filled by the ancestor filter of style resolution; until it
-  // lands they stay empty, which disables fast rejection but never skips a match.
-  for (uint32_t& hash : ancestor_hashes) hash = 0;
+  CollectSelectorIdentifierHashes(first, ancestor_hashes);
 }
 
 RuleIndex* RuleIndex::Create() { return MakeGarbageCollected<RuleIndex>(); }
