@@ -6,6 +6,7 @@
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/dom/qualified_name.h"
+#include "engine/heap/ascii_case.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -202,8 +203,10 @@ void RuleIndex::BucketRecord(const IndexedRule& record) {
         class_name = s.MatchingValue();
         break;
       case kMatchTag:
+        // Keyed in lower case: HTML elements match tag selectors without regard to case, and
+        // the matcher still decides for the others.
         if (!s.TagName()->local_name().string().EqualsCString("*")) {
-          tag = s.TagName()->local_name().string();
+          tag = AsciiLowerCase(s.TagName()->local_name().string());
         }
         break;
       default:
