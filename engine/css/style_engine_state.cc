@@ -200,7 +200,11 @@ bool StyleEngineState::HasPendingStyleWork() const {
 
 // --- Active sheets ---
 
-void StyleEngineState::UpdateActiveStyle() { UpdateActiveStyleSheets(); }
+void StyleEngineState::UpdateActiveStyle() {
+  UpdateActiveStyleSheets();
+  // The document-wide rule data is the scopes' rule data itself: nothing more to rebuild.
+  global_rules_dirty_ = false;
+}
 
 void StyleEngineState::UpdateActiveStyleSheets() {
   if (!all_scopes_dirty_ && !scopes_removed_ && !document_scope_dirty_ && dirty_scopes_.empty()) {
