@@ -1,6 +1,7 @@
 #include "engine/css/style_dom_hooks.h"
 
 #include "base/check/check.h"
+#include "engine/css/property_predicates.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_services.h"
@@ -72,6 +73,10 @@ StyleDomHooks* GetStyleDomHooks() {
   return &hooks;
 }
 
-void InstallStyleDomHooks() { DomServices::Current().style = GetStyleDomHooks(); }
+void InstallStyleDomHooks() {
+  // The enabled-property set is taken from the switches now, before any worker parses style.
+  EnabledPropertySet::Build();
+  DomServices::Current().style = GetStyleDomHooks();
+}
 
 }  // namespace engine
