@@ -308,5 +308,30 @@ TEST_F(StyleEngineStateTest, TheAncestorFilterSkipsRulesWithoutRunningTheMatcher
   filter.PopParent();
 }
 
+TEST_F(StyleEngineStateTest, AttributeAndChildChangesRestyleTheParentsSubtree) {
+  Element* body = AddBody();
+  Element* outer = NewElement("div");
+  Element* inner = NewElement("p");
+  body->AppendChild(outer, &errors_);
+  outer->AppendChild(inner, &errors_);
+  // As after a recalculation: new nodes come marked for attachment, which is cleared here.
+  for (Node* node : {static_cast<Node*>(body), static_cast<Node*>(outer),
+                     static_cast<Node*>(inner)}) {
+    node->ClearFlag(kNodeStyleChangeMask | kNodeChildNeedsStyleRecalc);
+  }
+  // A class change reaches the siblings through the parent.
+  inner->SetAttribute(QualifiedNameRef::Adopt(AttributeName("class")).get(), Str("x"));
+  EXPECT_EQ(outer->StyleChangeType(), kNodeSubtreeStyleChange);
+  EXPECT_EQ(inner->StyleChangeType(), 0u);
+  EXPECT_TRUE(body->HasFlag(kNodeChildNeedsStyleRecalc));
+  inner->AppendChild(NewElement("span"), &errors_);
+  EXPECT_EQ(inner->StyleChangeType(), kNodeSubtreeStyleChange);
+  // A node outside the document is never marked.
+  Element* loose = NewElement("div");
+  loose->ClearFlag(kNodeStyleChangeMask);
+  loose->AppendChild(NewElement("span"), &errors_);
+  EXPECT_EQ(loose->StyleChangeType(), 0u);
+}
+
 }  // namespace
 }  // namespace engine
