@@ -98,16 +98,36 @@ const std::vector<std::string>& Selectors() {
       std::string c = "c" + std::to_string(i % 20);
       std::string k = "k" + std::to_string(i % 7);
       switch (i % 10) {
-        case 0: list->push_back(tag + "." + c); break;
-        case 1: list->push_back("." + c + " " + tag); break;
-        case 2: list->push_back("#i" + std::to_string(i * 7 % kElementCount)); break;
-        case 3: list->push_back(tag + " > ." + k); break;
-        case 4: list->push_back("[data-x=\"" + std::to_string(i % 5) + "\"]"); break;
-        case 5: list->push_back("." + c + " + " + tag); break;
-        case 6: list->push_back(tag + "." + c + "." + k); break;
-        case 7: list->push_back("section ." + k + " > " + tag); break;
-        case 8: list->push_back("." + k + " ~ ." + c); break;
-        case 9: list->push_back("ul li." + c + " a"); break;
+        case 0:
+          list->push_back(tag + "." + c);
+          break;
+        case 1:
+          list->push_back("." + c + " " + tag);
+          break;
+        case 2:
+          list->push_back("#i" + std::to_string(i * 7 % kElementCount));
+          break;
+        case 3:
+          list->push_back(tag + " > ." + k);
+          break;
+        case 4:
+          list->push_back("[data-x=\"" + std::to_string(i % 5) + "\"]");
+          break;
+        case 5:
+          list->push_back("." + c + " + " + tag);
+          break;
+        case 6:
+          list->push_back(tag + "." + c + "." + k);
+          break;
+        case 7:
+          list->push_back("section ." + k + " > " + tag);
+          break;
+        case 8:
+          list->push_back("." + k + " ~ ." + c);
+          break;
+        case 9:
+          list->push_back("ul li." + c + " a");
+          break;
       }
     }
     return list;
@@ -119,8 +139,8 @@ std::string AuthorSheet() {
   std::string sheet;
   const std::vector<std::string>& selectors = Selectors();
   for (size_t i = 0; i < selectors.size(); i += 4) {
-    sheet += selectors[i] + " { color: #" + std::to_string(100 + i % 800) + "; margin-top: " +
-             std::to_string(i % 9) + "px }\n";
+    sheet += selectors[i] + " { color: #" + std::to_string(100 + i % 800) +
+             "; margin-top: " + std::to_string(i % 9) + "px }\n";
   }
   return sheet;
 }
@@ -178,8 +198,8 @@ void BM_KilnSelectorMatching(benchmark::State& state) {
     size_t matched = 0;
     for (const engine::SelectorList& list : lists) {
       for (engine::Element* element : elements) {
-        matched += engine::SelectorMatcher::Match(list.First(), *element) ==
-                   engine::kSelectorMatches;
+        matched +=
+            engine::SelectorMatcher::Match(list.First(), *element) == engine::kSelectorMatches;
       }
     }
     benchmark::DoNotOptimize(matched);
@@ -255,7 +275,8 @@ void BM_KilnStyledDocument(benchmark::State& state) {
       engine::AncestorFilter filter;
       size_t entries = 0;
       for (engine::Element* element : elements) {
-        while (!filter.IsEmpty() && filter.InnermostParent() != element->ParentElementOrShadowHost()) {
+        while (!filter.IsEmpty() &&
+               filter.InnermostParent() != element->ParentElementOrShadowHost()) {
           filter.PopParent();
         }
         engine::MatchedDeclarationList list;

@@ -1,8 +1,8 @@
 #include "engine/css/default_style_sheets.h"
 
 #include "base/process/logging.h"
-#include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/media/media_query_evaluator.h"
+#include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/rule_index.h"
 #include "engine/css/style_parser_context.h"
@@ -22,19 +22,21 @@ class EveryMedium final : public MediaQueryEvaluator {
 }  // namespace
 
 DefaultStyleSheets& DefaultStyleSheets::Get() {
-  static DefaultStyleSheets* const sheets = [] {
-    auto* made = new DefaultStyleSheets();
-    std::string_view text;
-    runtime_base::ResourceStore* store = runtime_base::GetSharedResourceStore();
-    if (store != nullptr && store->GetResource(kHtmlDefaultStyleResourceId, &text)) {
-      made->loaded_ = true;
-    } else {
-      KILN_LOG(base::kLogError) << "the default style sheet is missing from the resources: pages get no "
-                    "default style";
-    }
-    made->Load(text);
-    return made;
-  }();
+  static DefaultStyleSheets* const sheets =
+      [] {
+        auto* made = new DefaultStyleSheets();
+        std::string_view text;
+        runtime_base::ResourceStore* store = runtime_base::GetSharedResourceStore();
+        if (store != nullptr && store->GetResource(kHtmlDefaultStyleResourceId, &text)) {
+          made->loaded_ = true;
+        } else {
+          KILN_LOG(base::kLogError)
+              << "the default style sheet is missing from the resources: pages get no "
+                 "default style";
+        }
+        made->Load(text);
+        return made;
+      }();
   return *sheets;
 }
 

@@ -107,8 +107,8 @@ bool AttributeMatches(const Selector& selector, const Element& element) {
     const QualifiedName& candidate = *entry.name.get();
     if (!NamespaceMatches(name.namespace_uri(), candidate.namespace_uri())) continue;
     bool same = candidate.local_name() == name.local_name() ||
-                (fold_name && EqualIgnoringCase(candidate.local_name().string(),
-                                                name.local_name().string()));
+                (fold_name &&
+                 EqualIgnoringCase(candidate.local_name().string(), name.local_name().string()));
     if (!same) continue;
     if (selector.match() == kMatchAttributeSet) return true;
     if (AttributeValueMatches(selector, entry.value, fold_value)) return true;

@@ -160,15 +160,53 @@ class SelectorMatcherTest : public DomTest {
   uint32_t state_ = 0;
 };
 
-const char* const kSelectorTable[] = {
-    "div", "*", ".a", "#x", "div.a.b", "span#y", "[data-k]", "[data-k=v]", "[data-k|=v]",
-    "[data-k~=v]", "[data-k^=u]", "[data-k$=w]", "[data-k*='-']", "[data-k=v i]", "[data-k^='']",
-    "div span", "div > span", "p + a", "p ~ a", ".a .b > span", "div ~ p + .c", ".a span ~ p",
-    "div > p ~ span a", "#x .a ~ span > p", ":not(.a)", ":not(div):not(.b) > *", "span:not(:empty)",
-    ":root", ":root > div", ":empty", ":first-child", ":last-child", ":only-child",
-    ":first-of-type", ":last-of-type", ":only-of-type", ":nth-child(2n+1)", ":nth-last-child(2)",
-    ":nth-of-type(odd)", ":nth-last-of-type(-n+2)", "a:link", ":any-link span", "a:visited",
-    "div:hover", ":hover > :hover", "html .a .a .a", "p p ~ p"};
+const char* const kSelectorTable[] = {"div",
+                                      "*",
+                                      ".a",
+                                      "#x",
+                                      "div.a.b",
+                                      "span#y",
+                                      "[data-k]",
+                                      "[data-k=v]",
+                                      "[data-k|=v]",
+                                      "[data-k~=v]",
+                                      "[data-k^=u]",
+                                      "[data-k$=w]",
+                                      "[data-k*='-']",
+                                      "[data-k=v i]",
+                                      "[data-k^='']",
+                                      "div span",
+                                      "div > span",
+                                      "p + a",
+                                      "p ~ a",
+                                      ".a .b > span",
+                                      "div ~ p + .c",
+                                      ".a span ~ p",
+                                      "div > p ~ span a",
+                                      "#x .a ~ span > p",
+                                      ":not(.a)",
+                                      ":not(div):not(.b) > *",
+                                      "span:not(:empty)",
+                                      ":root",
+                                      ":root > div",
+                                      ":empty",
+                                      ":first-child",
+                                      ":last-child",
+                                      ":only-child",
+                                      ":first-of-type",
+                                      ":last-of-type",
+                                      ":only-of-type",
+                                      ":nth-child(2n+1)",
+                                      ":nth-last-child(2)",
+                                      ":nth-of-type(odd)",
+                                      ":nth-last-of-type(-n+2)",
+                                      "a:link",
+                                      ":any-link span",
+                                      "a:visited",
+                                      "div:hover",
+                                      ":hover > :hover",
+                                      "html .a .a .a",
+                                      "p p ~ p"};
 
 TEST_F(SelectorMatcherTest, RandomTreesMatchTheReferenceAndTheFilterNeverRejectsAMatch) {
   // How many elements each selector matched over all trees: only :visited and an empty prefix
@@ -252,12 +290,13 @@ TEST_F(SelectorMatcherTest, FilterRejectsMissingAncestorsAndKeepsItsCounters) {
   struct Case {
     const char* selector;
     bool may_match;
-  } cases[] = {
-      {"body span", true},     {".main > span", true}, {"#b .wide span", true},
-      {".other span", false},  {"#c span", false},     {"table span", false},
-      {"p + span", true},      // siblings are never filtered
-      {"BODY span", true},     // tags hash without case
-  };
+  } cases[] =
+      {
+          {"body span", true},    {".main > span", true}, {"#b .wide span", true},
+          {".other span", false}, {"#c span", false},     {"table span", false},
+          {"p + span", true},   // siblings are never filtered
+          {"BODY span", true},  // tags hash without case
+      };
   for (const Case& c : cases) {
     SelectorList list = ParseList(c.selector);
     uint32_t hashes[4];

@@ -106,8 +106,7 @@ void StyleEngineState::AddPendingSheet(uint8_t* flag) {
 }
 
 void StyleEngineState::RemovePendingSheet(Node* owner, uint8_t flag) {
-  if (owner != nullptr && owner->IsConnected() &&
-      InUpdateRange(document_->lifecycle_state())) {
+  if (owner != nullptr && owner->IsConnected() && InUpdateRange(document_->lifecycle_state())) {
     MarkNodeScopeDirty(owner->scope());
   }
   if ((flag & kPendingSheetRenderBlocking) != 0) {
@@ -147,10 +146,9 @@ void StyleEngineState::AddCandidateNode(Node* node) {
   if (std::find(record->candidates_.begin(), record->candidates_.end(), node) ==
       record->candidates_.end()) {
     // Tree order: after the last candidate that precedes the node.
-    auto position = std::find_if(record->candidates_.begin(), record->candidates_.end(),
-                                 [node](Node* other) {
-                                   return (node->CompareDocumentPosition(other) & 4) != 0;
-                                 });
+    auto position = std::find_if(
+        record->candidates_.begin(), record->candidates_.end(),
+        [node](Node* other) { return (node->CompareDocumentPosition(other) & 4) != 0; });
     record->candidates_.insert(position, node);
   }
   if (InUpdateRange(document_->lifecycle_state())) MarkNodeScopeDirty(scope);
@@ -194,8 +192,8 @@ void StyleEngineState::ScheduleAfterMarking() {
 }
 
 bool StyleEngineState::HasPendingStyleWork() const {
-  return document_scope_dirty_ || all_scopes_dirty_ || scopes_removed_ ||
-         !dirty_scopes_.empty() || global_rules_dirty_;
+  return document_scope_dirty_ || all_scopes_dirty_ || scopes_removed_ || !dirty_scopes_.empty() ||
+         global_rules_dirty_;
 }
 
 // --- Active sheets ---
@@ -212,7 +210,8 @@ void StyleEngineState::UpdateActiveStyleSheets() {
   }
   if (all_scopes_dirty_ || document_scope_dirty_) UpdateScopeActiveSheets(document_record_.get());
   if (all_scopes_dirty_ || !dirty_scopes_.empty()) {
-    const std::unordered_set<NodeScope*>& scopes = all_scopes_dirty_ ? active_scopes_ : dirty_scopes_;
+    const std::unordered_set<NodeScope*>& scopes =
+        all_scopes_dirty_ ? active_scopes_ : dirty_scopes_;
     std::vector<NodeScope*> emptied;
     for (NodeScope* scope : std::vector<NodeScope*>(scopes.begin(), scopes.end())) {
       ScopeStyleRecord* record = FindScopeStyleRecord(scope);
@@ -349,7 +348,8 @@ void StyleEngineState::ClearResolvers() {
   if (!document_record_->candidates_.empty()) document_scope_dirty_ = true;
   for (NodeScope* scope : active_scopes_) dirty_scopes_.insert(scope);
   if (resolution_engine_ != nullptr) {
-    if (g_resolution_hooks != nullptr) g_resolution_hooks->clear_matched_style_cache(resolution_engine_);
+    if (g_resolution_hooks != nullptr)
+      g_resolution_hooks->clear_matched_style_cache(resolution_engine_);
     resolution_engine_ = nullptr;
   }
 }

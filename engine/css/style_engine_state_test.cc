@@ -145,9 +145,9 @@ TEST_F(StyleEngineStateTest, MarksScheduleOnlyInTheStatesThatAllowIt) {
     int32_t lifecycle;
     bool schedules;
   } cases[] = {
-      {kLifecycleUpdatePending, false},      {kLifecycleStyleRecalcRunning, false},
-      {kLifecycleStyleClean, true},          {kLifecyclePreLayoutStyleRunning, false},
-      {kLifecycleLayoutClean, true},         {kLifecycleTeardownRunning, false},
+      {kLifecycleUpdatePending, false}, {kLifecycleStyleRecalcRunning, false},
+      {kLifecycleStyleClean, true},     {kLifecyclePreLayoutStyleRunning, false},
+      {kLifecycleLayoutClean, true},    {kLifecycleTeardownRunning, false},
   };
   for (const Case& c : cases) {
     state()->UpdateActiveStyle();
@@ -248,7 +248,8 @@ std::string Winning(const MatchedDeclarationList& list, int32_t id) {
 
 TEST_F(StyleEngineStateTest, CollectionPutsTheDefaultSheetFirstThenAuthorRulesThenInlineStyle) {
   Element* body = AddBody();
-  AddStyle(body, ".x { color: red } div { color: green } #i { color: blue } .x { margin-top: 1px }");
+  AddStyle(body,
+           ".x { color: red } div { color: green } #i { color: blue } .x { margin-top: 1px }");
   AddStyle(body, "div { margin-top: 2px }");
   Element* div = NewElement("div");
   div->SetAttribute(QualifiedNameRef::Adopt(AttributeName("class")).get(), Str("x"));
@@ -315,8 +316,8 @@ TEST_F(StyleEngineStateTest, AttributeAndChildChangesRestyleTheParentsSubtree) {
   body->AppendChild(outer, &errors_);
   outer->AppendChild(inner, &errors_);
   // As after a recalculation: new nodes come marked for attachment, which is cleared here.
-  for (Node* node : {static_cast<Node*>(body), static_cast<Node*>(outer),
-                     static_cast<Node*>(inner)}) {
+  for (Node* node :
+       {static_cast<Node*>(body), static_cast<Node*>(outer), static_cast<Node*>(inner)}) {
     node->ClearFlag(kNodeStyleChangeMask | kNodeChildNeedsStyleRecalc);
   }
   // A class change reaches the siblings through the parent.
