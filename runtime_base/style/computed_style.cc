@@ -104,4 +104,25 @@ DerivedStyleList* ComputedStyle::EnsureDerivedStyles() {
   return derived_;
 }
 
+void ComputedStyle::InheritFrom(const ComputedStyle& parent, const uint32_t inherited_bits[4]) {
+  for (int i = 0; i < 4; ++i) {
+    words_[i] = (words_[i] & ~inherited_bits[i]) | (parent.words_[i] & inherited_bits[i]);
+  }
+  font_ = parent.font_;
+  inherited_extra_ = parent.inherited_extra_;
+  paint_ = parent.paint_;
+}
+
+void ComputedStyle::CopyNonInheritedFrom(const ComputedStyle& other,
+                                         const uint32_t inherited_bits[4]) {
+  for (int i = 0; i < 4; ++i) {
+    words_[i] = (words_[i] & inherited_bits[i]) | (other.words_[i] & ~inherited_bits[i]);
+  }
+  size_ = other.size_;
+  rect_ = other.rect_;
+  layers_ = other.layers_;
+  box_ = other.box_;
+  extra_ = other.extra_;
+}
+
 }  // namespace runtime_base

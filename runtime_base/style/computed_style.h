@@ -151,6 +151,14 @@ class ComputedStyle {
   const FontSelectionSpec& FontDescription() const { return font_->font; }
   float EffectiveZoom() const { return inherited_extra_->effective_zoom; }
 
+  // --- Inheritance ---
+  // Shares the inherited groups of `parent` (font, inherited extra, paint) and takes the bits of
+  // its words that `inherited_bits` selects; everything else stays.
+  void InheritFrom(const ComputedStyle& parent, const uint32_t inherited_bits[4]);
+  // Shares the non-inherited groups of `other` (size, rectangle, layers, box, extra) and takes
+  // the bits of its words outside `inherited_bits`.
+  void CopyNonInheritedFrom(const ComputedStyle& other, const uint32_t inherited_bits[4]);
+
   // --- Derived styles (owned by this style alone) ---
   const DerivedStyleList* derived_styles() const { return derived_; }
   // The list, made on first use.

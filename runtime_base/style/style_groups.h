@@ -17,6 +17,11 @@
 
 #include <stdint.h>
 
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "runtime_base/style/style_color.h"
 #include "runtime_base/style/style_data_group.h"
 #include "runtime_base/style/style_edges.h"
@@ -157,6 +162,20 @@ class ExtraData : public StyleDataGroup<ExtraData> {
   bool operator==(const ExtraData& other) const = default;
 };
 
+// The custom properties of a style: each name (with its two hyphens) and its value as token text,
+// sorted by name. Shared between styles like the groups that hold it.
+class CustomPropertyTable : public StyleDataGroup<CustomPropertyTable> {
+ public:
+  // The text of `name`, or null.
+  const std::string* Find(std::string_view name) const;
+  void Set(std::string_view name, std::string_view text);
+  void Remove(std::string_view name);
+  bool empty() const { return entries.empty(); }
+
+  std::vector<std::pair<std::string, std::string>> entries;
+  bool operator==(const CustomPropertyTable& other) const = default;
+};
+
 // Inherited properties that most styles leave at their initial values.
 // FIXME: the list-style image, cursor list, quotes, text shadows, emphasis and hyphenation strings
 // and the custom property table arrive with the computed values that read them.
@@ -183,6 +202,8 @@ class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
   float tab_size = 8;
   uint8_t tab_size_is_length = 0;
   float text_size_adjust = -1;  // negative: auto
+  // Null while the style has no custom property.
+  StyleGroupRef<CustomPropertyTable> custom_properties;
   bool operator==(const InheritedExtraData& other) const = default;
 };
 

@@ -1,0 +1,24 @@
+// StyleValueForProperty: the computed value of a property read back from a computed style as a
+// style value (pixels divided back by the zoom, colours with the current-colour rule, keywords
+// from the stored enumerations), and its text.
+//
+//   RefString text = ComputedTextForProperty(kPropertyMarginTop, *style);   // "16px"
+//
+// Null (and the empty text) for properties without a conversion yet. Main thread only.
+
+#ifndef ENGINE_CSS_COMPUTED_COMPUTED_STYLE_VALUES_H_
+#define ENGINE_CSS_COMPUTED_COMPUTED_STYLE_VALUES_H_
+
+#include <stdint.h>
+
+#include "engine/css/values/style_value.h"
+#include "runtime_base/style/computed_style.h"
+
+namespace engine {
+
+const StyleValue* StyleValueForProperty(int32_t property, const runtime_base::ComputedStyle& style);
+RefString ComputedTextForProperty(int32_t property, const runtime_base::ComputedStyle& style);
+
+}  // namespace engine
+
+#endif  // ENGINE_CSS_COMPUTED_COMPUTED_STYLE_VALUES_H_

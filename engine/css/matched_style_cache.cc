@@ -1,0 +1,81 @@
+#include "engine/css/matched_style_cache.h"
+
+#include "engine/css/resolver/style_flags.h"
+#include "engine/css/resolver/style_resolution_state.h"
+
+namespace engine {
+
+bool MatchedStyleCache::IsCacheable(const StyleResolutionState& state) {
+  const ComputedStyle* style = state.style();
+  const ComputedStyle* parent = state.parent_style();
+  if (style == nullptr || parent == nullptr) return false;
+  if (HasStyleFlag(*style, kUniqueStyleFlag)) return false;
+  if (PseudoKindOf(*style) != 0 && HasStyleFlag(*parent, kUniqueStyleFlag)) return false;
+  // The zoom must be exactly the initial one (NaN compares unequal).
+  if (!(style->rect().zoom == 1.0f)) return false;
+  if (style->GetWritingMode() != runtime_base::kHorizontalWritingMode) return false;
+  if (!HasStyleFlag(*style, kCacheAllowedFlag)) return false;
+  if (!state.HasParentNode()) return false;
+  if (HasStyleFlag(*parent, kChildrenUncacheableFlag)) return false;
+  if (HasStyleFlag(*style, kExplicitInheritanceFlag)) return false;
+  return true;
+}
+
+const MatchedStyleCacheEntry* MatchedStyleCache::Find(uint32_t key, const ComputedStyle& style,
+                                                      const MatchedDeclarationList& list) const {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return nullptr;
+  const MatchedStyleCacheEntry& entry = it->second;
+  if (entry.matched.size() != list.size()) return nullptr;
+  if (entry.style->LinkState() != style.LinkState()) return nullptr;
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    if (entry.matched[i].properties != list.entry(i).properties ||
+        entry.matched[i].link_match_kind() != list.entry(i).link_match_kind()) {
+      return nullptr;
+    }
+  }
+  return &entry;
+}
+
+void MatchedStyleCache::Add(const ComputedStyle& style, const ComputedStyle& parent_style,
+                            uint32_t key, const MatchedDeclarationList& list) {
+  MatchedStyleCacheEntry& entry = entries_[key];
+  ReleaseEntry(&entry);
+  entry.matched.assign(list.begin(), list.end());
+  entry.style = ComputedStyle::CreateCopy(style);
+  entry.parent_style = ComputedStyle::CreateCopy(parent_style);
+}
+
+void MatchedStyleCache::ReleaseEntry(MatchedStyleCacheEntry* entry) {
+  entry->matched.clear();
+  ComputedStyle::Release(entry->style);
+  ComputedStyle::Release(entry->parent_style);
+  entry->style = nullptr;
+  entry->parent_style = nullptr;
+}
+
+void MatchedStyleCache::Clear() {
+  for (auto& [key, entry] : entries_) ReleaseEntry(&entry);
+  entries_.clear();
+}
+
+void MatchedStyleCache::ClearViewportDependent() {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->second.style->UsesViewportUnits()) {
+      ReleaseEntry(&it->second);
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void MatchedStyleCache::Trace(GcTracer* tracer) const {
+  for (const auto& [key, entry] : entries_) {
+    for (const MatchedDeclarationEntry& matched : entry.matched) {
+      tracer->TraceMember(matched.properties);
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,1391 @@
+#include "engine/css/resolver/property_appliers.h"
+
+#include <math.h>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "engine/css/computed/keyword_fields.h"
+#include "engine/css/parser/style_property_parser.h"
+#include "engine/css/resolver/style_flags.h"
+#include "engine/css/resolver/style_resolution_engine.h"
+#include "engine/css/style_ids.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/css/style_tables.h"
+#include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/style_value_pool.h"
+#include "engine/css/values/token_sequence.h"
+
+namespace engine {
+
+namespace {
+
+using runtime_base::EdgeRecord;
+using runtime_base::Length;
+using runtime_base::StyleColor;
+
+// --- Value helpers ---
+
+int32_t KeywordOf(const StyleValue* value) {
+  return value != nullptr && value->IsA(StyleValueClass::kIdentifier)
+             ? To<IdentifierStyleValue>(*value).keyword()
+             : 0;
+}
+
+const NumericStyleValue* NumericOf(const StyleValue* value) {
+  return value != nullptr && value->IsA(StyleValueClass::kNumeric) ? &To<NumericStyleValue>(*value)
+                                                                   : nullptr;
+}
+
+bool IsFontRelativeUnit(int32_t unit) {
+  return unit == kUnitEms || unit == kUnitExs || unit == kUnitRems || unit == kUnitChs ||
+         unit == kUnitQuirkyEms;
+}
+
+bool IsViewportUnit(int32_t unit) { return unit >= kUnitViewportWidth && unit <= kUnitViewportMax; }
+
+// Keeps NaN and infinities out of stored floats.
+float Finite(double value) {
+  if (!(value == value)) return 0;
+  constexpr double kLargest = std::numeric_limits<float>::max() / 2;
+  return static_cast<float>(std::clamp(value, -kLargest, kLargest));
+}
+
+// Pixels of a length value: absolute units are zoomed, font-relative ones already are.
+bool ToPixels(StyleResolutionState& state, const NumericStyleValue& numeric, float* pixels) {
+  int32_t unit = numeric.UnitType();
+  if (!IsLengthUnit(unit) && !(unit == kUnitNumber && numeric.DoubleValue() == 0)) return false;
+  double number = numeric.DoubleValue();
+  if (unit == kUnitNumber) {
+    *pixels = 0;
+    return true;
+  }
+  double px = state.conversion_data().ToPixels(number, static_cast<uint32_t>(unit));
+  if (!IsFontRelativeUnit(unit)) px *= state.conversion_data().zoom;
+  if (IsViewportUnit(unit)) state.style()->SetUsesViewportUnits();
+  if (unit == kUnitRems) state.style()->SetUsesRootFontUnits();
+  *pixels = Finite(px);
+  return true;
+}
+
+// A Length of a length, percentage or keyword value; false when the value is none of these.
+bool ToLength(StyleResolutionState& state, const StyleValue* value, Length* out) {
+  switch (KeywordOf(value)) {
+    case kKeywordAuto:
+      *out = Length::Auto();
+      return true;
+    case kKeywordNone:
+      *out = Length::None();
+      return true;
+    case 0:
+      break;
+    default:
+      return false;
+  }
+  const NumericStyleValue* numeric = NumericOf(value);
+  if (numeric == nullptr) return false;
+  if (numeric->UnitType() == kUnitPercentage) {
+    *out = Length::Percent(Finite(numeric->DoubleValue()));
+    return true;
+  }
+  float pixels = 0;
+  if (!ToPixels(state, *numeric, &pixels)) return false;
+  *out = Length::Fixed(pixels);
+  return true;
+}
+
+bool ResolveColor(const StyleValue* value, uint32_t current, uint32_t* out, bool* is_current) {
+  *is_current = false;
+  if (value == nullptr) return false;
+  if (value->IsA(StyleValueClass::kColor)) {
+    *out = To<ColorStyleValue>(*value).color();
+    return true;
+  }
+  int32_t keyword = KeywordOf(value);
+  if (keyword == kKeywordCurrentcolor) {
+    *out = current;
+    *is_current = true;
+    return true;
+  }
+  return keyword != 0 && ColorForColorKeyword(keyword, out);
+}
+
+// --- The dispatch table ---
+
+enum class ApplierKind : uint8_t {
+  kNone,
+  kKeyword,
+  kDirection,
+  kWritingMode,
+  kTextAlign,
+  kColor,
+  kBackgroundColor,
+  kBorderColor,
+  kBorderWidth,
+  kBoxLength,  // margins, paddings, insets
+  kSize,       // width, height and their bounds
+  kLineHeight,
+  kFontSize,
+  kFontFamily,
+  kFontWeight,
+  kVerticalAlign,
+  kOpacity,
+  kZIndex,
+  kTextIndent,
+  kSpacing,  // letter-spacing, word-spacing
+  kOrder,
+  kZoom,
+  kOutline,
+  kFlexNumber,  // flex-grow, flex-shrink
+  kFlexBasis,
+  kLineCount,  // widows, orphans
+  kDecorationColor,
+};
+
+constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
+  std::array<ApplierKind, kLastPropertyId + 1> table{};
+  for (int32_t id :
+       {kPropertyFontStretch,     kPropertyFontStyle,         kPropertyBorderBottomStyle,
+        kPropertyBorderLeftStyle, kPropertyBorderRightStyle,  kPropertyBorderTopStyle,
+        kPropertyBorderCollapse,  kPropertyBoxSizing,         kPropertyCaptionSide,
+        kPropertyClear,           kPropertyDisplay,           kPropertyEmptyCells,
+        kPropertyFloat,           kPropertyListStylePosition, kPropertyOverflowX,
+        kPropertyOverflowY,       kPropertyPosition,          kPropertyTableLayout,
+        kPropertyTextTransform,   kPropertyUnicodeBidi,       kPropertyVisibility,
+        kPropertyWhiteSpace}) {
+    table[id] = ApplierKind::kKeyword;
+  }
+  for (int32_t id : {kPropertyCursor, kPropertyListStyleType, kPropertyResize,
+                     kPropertyTextOverflow, kPropertyBackfaceVisibility, kPropertyPointerEvents,
+                     kPropertyWordBreak, kPropertyOverflowWrap}) {
+    table[id] = ApplierKind::kKeyword;
+  }
+  table[kPropertyDirection] = ApplierKind::kDirection;
+  table[kPropertyWritingMode] = ApplierKind::kWritingMode;
+  table[kPropertyTextAlign] = ApplierKind::kTextAlign;
+  table[kPropertyColor] = ApplierKind::kColor;
+  table[kPropertyBackgroundColor] = ApplierKind::kBackgroundColor;
+  for (int32_t id : {kPropertyBorderBottomColor, kPropertyBorderLeftColor,
+                     kPropertyBorderRightColor, kPropertyBorderTopColor}) {
+    table[id] = ApplierKind::kBorderColor;
+  }
+  for (int32_t id : {kPropertyBorderBottomWidth, kPropertyBorderLeftWidth,
+                     kPropertyBorderRightWidth, kPropertyBorderTopWidth}) {
+    table[id] = ApplierKind::kBorderWidth;
+  }
+  for (int32_t id :
+       {kPropertyMarginBottom, kPropertyMarginLeft, kPropertyMarginRight, kPropertyMarginTop,
+        kPropertyPaddingBottom, kPropertyPaddingLeft, kPropertyPaddingRight, kPropertyPaddingTop,
+        kPropertyBottom, kPropertyLeft, kPropertyRight, kPropertyTop}) {
+    table[id] = ApplierKind::kBoxLength;
+  }
+  for (int32_t id : {kPropertyWidth, kPropertyHeight, kPropertyMinWidth, kPropertyMaxWidth,
+                     kPropertyMinHeight, kPropertyMaxHeight}) {
+    table[id] = ApplierKind::kSize;
+  }
+  table[kPropertyLineHeight] = ApplierKind::kLineHeight;
+  table[kPropertyFontSize] = ApplierKind::kFontSize;
+  table[kPropertyFontFamily] = ApplierKind::kFontFamily;
+  table[kPropertyFontWeight] = ApplierKind::kFontWeight;
+  table[kPropertyVerticalAlign] = ApplierKind::kVerticalAlign;
+  table[kPropertyOpacity] = ApplierKind::kOpacity;
+  table[kPropertyZIndex] = ApplierKind::kZIndex;
+  table[kPropertyTextIndent] = ApplierKind::kTextIndent;
+  table[kPropertyLetterSpacing] = ApplierKind::kSpacing;
+  table[kPropertyWordSpacing] = ApplierKind::kSpacing;
+  table[kPropertyOrder] = ApplierKind::kOrder;
+  table[kPropertyZoom] = ApplierKind::kZoom;
+  for (int32_t id : {kPropertyOutlineColor, kPropertyOutlineOffset, kPropertyOutlineStyle,
+                     kPropertyOutlineWidth}) {
+    table[id] = ApplierKind::kOutline;
+  }
+  table[kPropertyFlexGrow] = ApplierKind::kFlexNumber;
+  table[kPropertyFlexShrink] = ApplierKind::kFlexNumber;
+  table[kPropertyFlexBasis] = ApplierKind::kFlexBasis;
+  table[kPropertyWidows] = ApplierKind::kLineCount;
+  table[kPropertyOrphans] = ApplierKind::kLineCount;
+  table[kPropertyTextDecorationColor] = ApplierKind::kDecorationColor;
+  for (int32_t id : {kPropertyFlexDirection, kPropertyFlexWrap}) table[id] = ApplierKind::kKeyword;
+  return table;
+}
+
+constexpr std::array<ApplierKind, kLastPropertyId + 1> kDispatch = BuildDispatchTable();
+
+// Where a box length lives: margins, paddings or insets, and the side.
+Length* BoxLengthSlot(runtime_base::BoxData* box, int32_t id) {
+  switch (id) {
+    case kPropertyMarginLeft:
+      return &box->margins[runtime_base::kLeftSide];
+    case kPropertyMarginRight:
+      return &box->margins[runtime_base::kRightSide];
+    case kPropertyMarginTop:
+      return &box->margins[runtime_base::kTopSide];
+    case kPropertyMarginBottom:
+      return &box->margins[runtime_base::kBottomSide];
+    case kPropertyPaddingLeft:
+      return &box->paddings[runtime_base::kLeftSide];
+    case kPropertyPaddingRight:
+      return &box->paddings[runtime_base::kRightSide];
+    case kPropertyPaddingTop:
+      return &box->paddings[runtime_base::kTopSide];
+    case kPropertyPaddingBottom:
+      return &box->paddings[runtime_base::kBottomSide];
+    case kPropertyLeft:
+      return &box->insets[runtime_base::kLeftSide];
+    case kPropertyRight:
+      return &box->insets[runtime_base::kRightSide];
+    case kPropertyTop:
+      return &box->insets[runtime_base::kTopSide];
+    default:
+      return &box->insets[runtime_base::kBottomSide];
+  }
+}
+
+Length* SizeSlot(runtime_base::SizeData* size, int32_t id) {
+  switch (id) {
+    case kPropertyWidth:
+      return &size->width;
+    case kPropertyHeight:
+      return &size->height;
+    case kPropertyMinWidth:
+      return &size->min_width;
+    case kPropertyMaxWidth:
+      return &size->max_width;
+    case kPropertyMinHeight:
+      return &size->min_height;
+    default:
+      return &size->max_height;
+  }
+}
+
+int EdgeOf(int32_t id) {
+  switch (id) {
+    case kPropertyBorderLeftColor:
+    case kPropertyBorderLeftWidth:
+      return runtime_base::kLeftSide;
+    case kPropertyBorderRightColor:
+    case kPropertyBorderRightWidth:
+      return runtime_base::kRightSide;
+    case kPropertyBorderTopColor:
+    case kPropertyBorderTopWidth:
+      return runtime_base::kTopSide;
+    default:
+      return runtime_base::kBottomSide;
+  }
+}
+
+// Border widths are kept in 1/64 px; a width between 0 and 1 px is drawn as 1 px.
+uint32_t BorderWidthUnits(float pixels) {
+  if (pixels > 0 && pixels < 1) pixels = 1;
+  double units = floor(static_cast<double>(pixels) * 64);
+  return static_cast<uint32_t>(std::clamp(units, 0.0, static_cast<double>(0x3FFFFFF)));
+}
+
+constexpr float kMediumBorderWidth = 3;
+constexpr float kMaximumEffectiveZoom = 1e6f;
+
+// Font weights by stored value (the keyword table's order): 100, 200, 300, normal, 500, 600,
+// bold, 800, 900.
+uint32_t FontWeightStoredForNumber(double weight) {
+  int rounded = static_cast<int>(lround(std::clamp(weight, 1.0, 1000.0) / 100.0));
+  static constexpr uint32_t kByHundreds[] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 8};
+  return kByHundreds[std::clamp(rounded, 0, 10)];
+}
+constexpr float kWeightOfStored[] = {100, 200, 300, 400, 500, 600, 700, 800, 900};
+
+void ApplyInitial(int32_t id, StyleResolutionState& state);
+void ApplyInherit(int32_t id, StyleResolutionState& state);
+void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value);
+
+ComputedStyle& S(StyleResolutionState& state) { return *state.style(); }
+
+void SetColorFor(StyleResolutionState& state, uint32_t color) {
+  runtime_base::FontData* font = nullptr;
+  if (state.apply_to_regular() && S(state).font().color != color) {
+    font = S(state).MutableFont();
+    font->color = color;
+  }
+  if (state.apply_to_visited() && S(state).font().visited_color != color) {
+    S(state).MutableFont()->visited_color = color;
+  }
+}
+
+void SetBackgroundColor(StyleResolutionState& state, StyleColor color) {
+  if (state.apply_to_regular() && !(S(state).layers().color == color)) {
+    S(state).MutableLayers()->color = color;
+  }
+  if (state.apply_to_visited() &&
+      !(S(state).extra().visited_colors[runtime_base::kVisitedBackgroundColor] == color)) {
+    S(state).MutableExtra()->visited_colors[runtime_base::kVisitedBackgroundColor] = color;
+  }
+}
+
+void SetBorderColor(StyleResolutionState& state, int edge, StyleColor color) {
+  if (state.apply_to_regular()) {
+    const EdgeRecord& record = S(state).box().edges.edges[edge];
+    uint32_t word = (record.word & ~1u) | (color.IsCurrentColor() ? 1u : 0u);
+    if (record.color != color.color || record.word != word) {
+      EdgeRecord& mutable_record = S(state).MutableBox()->edges.edges[edge];
+      mutable_record.color = color.color;
+      mutable_record.word = word;
+    }
+  }
+  int visited = runtime_base::kVisitedBorderColors + edge;
+  if (state.apply_to_visited() && !(S(state).extra().visited_colors[visited] == color)) {
+    S(state).MutableExtra()->visited_colors[visited] = color;
+  }
+}
+
+void SetBorderWidthUnits(StyleResolutionState& state, int edge, uint32_t units) {
+  if (S(state).box().edges.edges[edge].WidthUnits() == units) return;
+  S(state).MutableBox()->edges.edges[edge].SetWidthUnits(units);
+}
+
+StyleColor BorderColorOf(const ComputedStyle& style, int edge) {
+  const EdgeRecord& record = style.box().edges.edges[edge];
+  return (record.word & 1) ? StyleColor::CurrentColor() : StyleColor::FromArgb(record.color);
+}
+
+runtime_base::FlexData* MutableFlex(ComputedStyle& style) {
+  return runtime_base::FlexData::MutableAccess(&style.MutableExtra()->flex);
+}
+
+// The outline's edge word: bit 0 the colour is the current colour, bits 27-30 the line style,
+// bit 31 the style is auto.
+constexpr uint32_t kOutlineAutoBit = 1u << 31;
+
+void SetOutline(StyleResolutionState& state, int32_t id, const runtime_base::OutlineRecord& from,
+                bool from_parent_visited, const StyleColor* visited) {
+  (void)from_parent_visited;
+  ComputedStyle& style = S(state);
+  runtime_base::OutlineRecord record = style.extra().outline;
+  switch (id) {
+    case kPropertyOutlineColor:
+      if (state.apply_to_regular()) {
+        record.color = from.color;
+        record.edge.word = (record.edge.word & ~1u) | (from.edge.word & 1u);
+      }
+      if (state.apply_to_visited() && visited != nullptr &&
+          !(style.extra().visited_colors[runtime_base::kVisitedOutlineColor] == *visited)) {
+        style.MutableExtra()->visited_colors[runtime_base::kVisitedOutlineColor] = *visited;
+      }
+      break;
+    case kPropertyOutlineOffset:
+      record.offset = from.offset;
+      break;
+    case kPropertyOutlineStyle:
+      record.edge.SetLineStyle(from.edge.LineStyle());
+      record.edge.word = (record.edge.word & ~kOutlineAutoBit) | (from.edge.word & kOutlineAutoBit);
+      break;
+    default:
+      record.edge.SetWidthUnits(from.edge.WidthUnits());
+      break;
+  }
+  if (!(record == style.extra().outline)) style.MutableExtra()->outline = record;
+}
+
+runtime_base::OutlineRecord InitialOutline() {
+  runtime_base::OutlineRecord record;
+  record.edge.word = 1;  // the current colour, no style
+  record.edge.SetWidthUnits(3 * 64);
+  return record;
+}
+
+void SetDecorationColor(StyleResolutionState& state, StyleColor color) {
+  ComputedStyle& style = S(state);
+  if (state.apply_to_regular() && !(style.extra().text_decoration_color == color)) {
+    style.MutableExtra()->text_decoration_color = color;
+  }
+  if (state.apply_to_visited() &&
+      !(style.extra().visited_colors[runtime_base::kVisitedDecorationColor] == color)) {
+    style.MutableExtra()->visited_colors[runtime_base::kVisitedDecorationColor] = color;
+  }
+}
+
+void ApplyOutlineValue(StyleResolutionState& state, int32_t id, const StyleValue* value);
+
+// The effective zoom back to the parent's (1 without one), clamped.
+void ResetEffectiveZoom(StyleResolutionState& state) {
+  float zoom = state.parent_style() != nullptr ? state.parent_style()->EffectiveZoom() : 1;
+  zoom = std::clamp(Finite(zoom), kMinimumZoom, kMaximumEffectiveZoom);
+  if (S(state).EffectiveZoom() == zoom) return;
+  S(state).MutableInheritedExtra()->effective_zoom = zoom;
+  state.font_builder().RaiseFlag(FontBuilder::kZoomChanged);
+}
+
+void ApplyZoomFactor(StyleResolutionState& state, float factor) {
+  if (SetZoom(state.style(), factor)) state.font_builder().RaiseFlag(FontBuilder::kZoomChanged);
+}
+
+void ApplyInitial(int32_t id, StyleResolutionState& state) {
+  ComputedStyle& style = S(state);
+  switch (kDispatch[id]) {
+    case ApplierKind::kNone:
+      return;
+    case ApplierKind::kKeyword:
+    case ApplierKind::kDirection:
+    case ApplierKind::kWritingMode:
+    case ApplierKind::kTextAlign: {
+      const KeywordField* field = KeywordFieldFor(id);
+      uint32_t old = ReadKeywordField(*field, style);
+      WriteKeywordField(*field, &style, field->initial);
+      if (id == kPropertyWritingMode && old != field->initial) {
+        state.font_builder().RaiseFlag(FontBuilder::kWritingModeChanged);
+      }
+      return;
+    }
+    case ApplierKind::kColor:
+      SetColorFor(state, runtime_base::kBlackColor);
+      return;
+    case ApplierKind::kBackgroundColor:
+      SetBackgroundColor(state, StyleColor::FromArgb(runtime_base::kTransparentColor));
+      return;
+    case ApplierKind::kBorderColor:
+      SetBorderColor(state, EdgeOf(id), StyleColor::CurrentColor());
+      return;
+    case ApplierKind::kBorderWidth:
+      SetBorderWidthUnits(state, EdgeOf(id), BorderWidthUnits(kMediumBorderWidth));
+      return;
+    case ApplierKind::kBoxLength: {
+      bool inset = id == kPropertyLeft || id == kPropertyRight || id == kPropertyTop ||
+                   id == kPropertyBottom;
+      Length initial = inset ? Length::Auto() : Length::Fixed(0);
+      Length* current = BoxLengthSlot(const_cast<runtime_base::BoxData*>(&style.box()), id);
+      if (!(*current == initial)) *BoxLengthSlot(style.MutableBox(), id) = initial;
+      return;
+    }
+    case ApplierKind::kSize: {
+      Length initial =
+          (id == kPropertyMaxWidth || id == kPropertyMaxHeight) ? Length::None() : Length::Auto();
+      if (id == kPropertyMinWidth || id == kPropertyMinHeight) initial = Length::Auto();
+      Length* current = SizeSlot(const_cast<runtime_base::SizeData*>(&style.size()), id);
+      if (!(*current == initial)) *SizeSlot(style.MutableSize(), id) = initial;
+      return;
+    }
+    case ApplierKind::kLineHeight: {
+      Length normal(-100.0f, runtime_base::LengthType::kPercent);
+      if (!(style.font().line_height == normal)) style.MutableFont()->line_height = normal;
+      return;
+    }
+    case ApplierKind::kFontSize:
+      state.font_builder().SetSize(FontSizeValue{4, false, 0});
+      return;
+    case ApplierKind::kFontFamily:
+      state.font_builder().SetGenericFamily(kGenericFamilyStandard);
+      return;
+    case ApplierKind::kFontWeight:
+      WriteKeywordField(*KeywordFieldFor(id), &style, 3);
+      return;
+    case ApplierKind::kVerticalAlign:
+      SetVerticalAlignKind(&style, 0);
+      return;
+    case ApplierKind::kOpacity:
+      if (style.extra().opacity != 1) style.MutableExtra()->opacity = 1;
+      return;
+    case ApplierKind::kZIndex:
+      if (!ZIndexIsAuto(style) || style.size().z_index != 0) {
+        runtime_base::SizeData* size = style.MutableSize();
+        size->flags |= 1;
+        size->z_index = 0;
+      }
+      return;
+    case ApplierKind::kTextIndent:
+      if (!(style.inherited_extra().text_indent == Length::Fixed(0))) {
+        style.MutableInheritedExtra()->text_indent = Length::Fixed(0);
+      }
+      return;
+    case ApplierKind::kSpacing: {
+      float& field = id == kPropertyLetterSpacing ? style.MutableFont()->font.letter_spacing
+                                                  : style.MutableFont()->font.word_spacing;
+      field = 0;
+      return;
+    }
+    case ApplierKind::kOrder:
+      if (style.extra().order != 0) style.MutableExtra()->order = 0;
+      return;
+    case ApplierKind::kZoom:
+      ResetEffectiveZoom(state);
+      ApplyZoomFactor(state, 1);
+      return;
+    case ApplierKind::kOutline: {
+      runtime_base::OutlineRecord initial = InitialOutline();
+      StyleColor current = StyleColor::CurrentColor();
+      SetOutline(state, id, initial, false, &current);
+      return;
+    }
+    case ApplierKind::kFlexNumber: {
+      float value = id == kPropertyFlexGrow ? 0 : 1;
+      float current =
+          id == kPropertyFlexGrow ? style.extra().flex->grow : style.extra().flex->shrink;
+      if (current == value) return;
+      (id == kPropertyFlexGrow ? MutableFlex(style)->grow : MutableFlex(style)->shrink) = value;
+      return;
+    }
+    case ApplierKind::kFlexBasis:
+      if (!style.extra().flex->basis.IsAuto()) MutableFlex(style)->basis = Length::Auto();
+      return;
+    case ApplierKind::kLineCount:
+      if ((id == kPropertyWidows ? style.inherited_extra().widows
+                                 : style.inherited_extra().orphans) != 2) {
+        (id == kPropertyWidows ? style.MutableInheritedExtra()->widows
+                               : style.MutableInheritedExtra()->orphans) = 2;
+      }
+      return;
+    case ApplierKind::kDecorationColor:
+      SetDecorationColor(state, StyleColor::CurrentColor());
+      return;
+  }
+}
+
+void ApplyInherit(int32_t id, StyleResolutionState& state) {
+  const ComputedStyle* parent = state.parent_style();
+  if (parent == nullptr) return ApplyInitial(id, state);
+  ComputedStyle& style = S(state);
+  switch (kDispatch[id]) {
+    case ApplierKind::kNone:
+      return;
+    case ApplierKind::kKeyword:
+    case ApplierKind::kDirection:
+    case ApplierKind::kWritingMode:
+    case ApplierKind::kTextAlign:
+    case ApplierKind::kFontWeight: {
+      const KeywordField* field = KeywordFieldFor(id);
+      uint32_t old = ReadKeywordField(*field, style);
+      uint32_t stored = ReadKeywordField(*field, *parent);
+      WriteKeywordField(*field, &style, stored);
+      if (id == kPropertyWritingMode && old != stored) {
+        state.font_builder().RaiseFlag(FontBuilder::kWritingModeChanged);
+      }
+      return;
+    }
+    case ApplierKind::kColor:
+      SetColorFor(state, parent->font().color);
+      return;
+    case ApplierKind::kBackgroundColor:
+      SetBackgroundColor(state, parent->layers().color);
+      return;
+    case ApplierKind::kBorderColor:
+      SetBorderColor(state, EdgeOf(id), BorderColorOf(*parent, EdgeOf(id)));
+      return;
+    case ApplierKind::kBorderWidth:
+      SetBorderWidthUnits(state, EdgeOf(id), parent->box().edges.edges[EdgeOf(id)].WidthUnits());
+      return;
+    case ApplierKind::kBoxLength: {
+      Length value = *BoxLengthSlot(const_cast<runtime_base::BoxData*>(&parent->box()), id);
+      *BoxLengthSlot(style.MutableBox(), id) = value;
+      return;
+    }
+    case ApplierKind::kSize: {
+      Length value = *SizeSlot(const_cast<runtime_base::SizeData*>(&parent->size()), id);
+      *SizeSlot(style.MutableSize(), id) = value;
+      return;
+    }
+    case ApplierKind::kLineHeight:
+      style.MutableFont()->line_height = parent->font().line_height;
+      return;
+    case ApplierKind::kFontSize: {
+      const runtime_base::FontSelectionSpec& f = parent->font().font;
+      state.font_builder().SetSize(
+          FontSizeValue{KeywordSizeOf(f), IsAbsoluteFontSize(f), f.specified_size});
+      return;
+    }
+    case ApplierKind::kFontFamily:
+      state.font_builder().SetGenericFamily(GenericFamilyOf(parent->font().font));
+      return;
+    case ApplierKind::kVerticalAlign:
+      SetVerticalAlignKind(&style, VerticalAlignKindOf(*parent));
+      if (VerticalAlignKindOf(*parent) == 9) {
+        style.MutableSize()->vertical_align = parent->size().vertical_align;
+      }
+      return;
+    case ApplierKind::kOpacity:
+      style.MutableExtra()->opacity = parent->extra().opacity;
+      return;
+    case ApplierKind::kZIndex: {
+      runtime_base::SizeData* size = style.MutableSize();
+      size->flags = static_cast<uint8_t>((size->flags & ~1u) | (parent->size().flags & 1u));
+      size->z_index = parent->size().z_index;
+      return;
+    }
+    case ApplierKind::kTextIndent:
+      style.MutableInheritedExtra()->text_indent = parent->inherited_extra().text_indent;
+      return;
+    case ApplierKind::kSpacing:
+      if (id == kPropertyLetterSpacing) {
+        style.MutableFont()->font.letter_spacing = parent->font().font.letter_spacing;
+      } else {
+        style.MutableFont()->font.word_spacing = parent->font().font.word_spacing;
+      }
+      return;
+    case ApplierKind::kOrder:
+      style.MutableExtra()->order = parent->extra().order;
+      return;
+    case ApplierKind::kZoom:
+      ResetEffectiveZoom(state);
+      ApplyZoomFactor(state, parent->rect().zoom);
+      return;
+    case ApplierKind::kOutline:
+      SetOutline(state, id, parent->extra().outline, true,
+                 &parent->extra().visited_colors[runtime_base::kVisitedOutlineColor]);
+      return;
+    case ApplierKind::kFlexNumber:
+      if (id == kPropertyFlexGrow) {
+        MutableFlex(style)->grow = parent->extra().flex->grow;
+      } else {
+        MutableFlex(style)->shrink = parent->extra().flex->shrink;
+      }
+      return;
+    case ApplierKind::kFlexBasis:
+      MutableFlex(style)->basis = parent->extra().flex->basis;
+      return;
+    case ApplierKind::kLineCount:
+      if (id == kPropertyWidows) {
+        style.MutableInheritedExtra()->widows = parent->inherited_extra().widows;
+      } else {
+        style.MutableInheritedExtra()->orphans = parent->inherited_extra().orphans;
+      }
+      return;
+    case ApplierKind::kDecorationColor:
+      SetDecorationColor(state, parent->extra().text_decoration_color);
+      return;
+  }
+}
+
+void ApplyTextAlign(StyleResolutionState& state, const StyleValue* value) {
+  const ComputedStyle* parent = state.parent_style();
+  uint32_t parent_kind = parent != nullptr ? TextAlignKindOf(*parent) : 7;
+  bool parent_ltr = parent == nullptr || !parent->IsRightToLeft();
+  int32_t keyword = KeywordOf(value);
+  uint32_t kind = 7;
+  if (keyword != 0 && keyword != kKeywordWebkitMatchParent) {
+    if (keyword == kKeywordInternalCenter && parent_kind != 7) {
+      kind = parent_kind;
+    } else if (keyword == kKeywordWebkitAuto) {
+      kind = 7;
+    } else if (keyword == kKeywordInternalCenter) {
+      kind = 2;
+    } else if (keyword >= kKeywordLeft && keyword <= kKeywordWebkitCenter) {
+      kind = static_cast<uint32_t>(keyword - kKeywordLeft);
+    } else if (keyword == kKeywordEnd) {
+      kind = 8;
+    }
+  } else if (parent_kind == 7) {
+    kind = parent_ltr ? 0 : 1;
+  } else if (parent_kind == 8) {
+    kind = parent_ltr ? 1 : 0;
+  } else {
+    kind = parent_kind;
+  }
+  SetTextAlignKind(state.style(), kind);
+}
+
+void ApplyFontSize(StyleResolutionState& state, const StyleValue* value) {
+  const ComputedStyle* parent = state.parent_style();
+  float parent_size =
+      parent != nullptr ? parent->font().font.specified_size : runtime_base::kDefaultFontSize;
+  bool parent_absolute = parent != nullptr && IsAbsoluteFontSize(parent->font().font);
+  int32_t keyword = KeywordOf(value);
+  if (keyword >= kKeywordXxSmall && keyword <= kKeywordWebkitXxxLarge) {
+    state.font_builder().SetSize(
+        FontSizeValue{static_cast<uint32_t>(keyword - kKeywordXxSmall + 1), false, 0});
+    return;
+  }
+  if (keyword == kKeywordSmaller || keyword == kKeywordLarger) {
+    float factor = keyword == kKeywordLarger ? 1.2f : 1 / 1.2f;
+    state.font_builder().SetSize(FontSizeValue{0, parent_absolute, parent_size * factor});
+    return;
+  }
+  const NumericStyleValue* numeric = NumericOf(value);
+  if (numeric == nullptr) return;
+  int32_t unit = numeric->UnitType();
+  double number = numeric->DoubleValue();
+  if (unit == kUnitPercentage) {
+    state.font_builder().SetSize(
+        FontSizeValue{0, parent_absolute, Finite(parent_size * number / 100)});
+    return;
+  }
+  if (!IsLengthUnit(unit)) return;
+  // Font-relative units of font-size measure the parent's font.
+  float size = 0;
+  bool absolute = true;
+  if (unit == kUnitEms || unit == kUnitQuirkyEms) {
+    size = Finite(parent_size * number);
+    absolute = parent_absolute;
+  } else if (unit == kUnitExs || unit == kUnitChs) {
+    size = Finite(parent_size * number / 2);
+    absolute = parent_absolute;
+  } else if (unit == kUnitRems) {
+    const ComputedStyle* root = state.context().root_element_style;
+    size = Finite(
+        (root != nullptr ? root->font().font.specified_size : runtime_base::kDefaultFontSize) *
+        number);
+    state.style()->SetUsesRootFontUnits();
+  } else {
+    size = Finite(state.conversion_data().ToPixels(number, static_cast<uint32_t>(unit)));
+    if (IsViewportUnit(unit)) state.style()->SetUsesViewportUnits();
+  }
+  state.font_builder().SetSize(FontSizeValue{0, absolute, std::max(size, 0.0f)});
+}
+
+uint32_t GenericFamilyForKeyword(int32_t keyword) {
+  switch (keyword) {
+    case kKeywordSerif:
+      return kGenericFamilySerif;
+    case kKeywordSansSerif:
+      return kGenericFamilySansSerif;
+    case kKeywordMonospace:
+      return kGenericFamilyMonospace;
+    case kKeywordCursive:
+      return kGenericFamilyCursive;
+    case kKeywordFantasy:
+      return kGenericFamilyFantasy;
+    default:
+      return kGenericFamilyNone;
+  }
+}
+
+// FIXME: the family names themselves are kept once fonts load; the generic family of the list's
+// first generic entry decides the font's kind until then.
+void ApplyFontFamily(StyleResolutionState& state, const StyleValue* value) {
+  uint32_t family = kGenericFamilyNone;
+  auto consider = [&](const StyleValue* item) {
+    if (family == kGenericFamilyNone) family = GenericFamilyForKeyword(KeywordOf(item));
+  };
+  if (value != nullptr && value->IsA(StyleValueClass::kList)) {
+    const auto& list = To<StyleValueList>(*value);
+    for (uint32_t i = 0; i < list.size(); ++i) consider(list.item(i));
+  } else {
+    consider(value);
+  }
+  state.font_builder().SetGenericFamily(family == kGenericFamilyNone ? kGenericFamilyStandard
+                                                                     : family);
+}
+
+void ApplyFontWeight(StyleResolutionState& state, const StyleValue* value) {
+  const KeywordField* field = KeywordFieldFor(kPropertyFontWeight);
+  const ComputedStyle* parent = state.parent_style();
+  uint32_t parent_stored = parent != nullptr ? ReadKeywordField(*field, *parent) : 3;
+  float parent_weight = kWeightOfStored[std::min(parent_stored, 8u)];
+  int32_t keyword = KeywordOf(value);
+  uint32_t stored = 3;
+  if (keyword == kKeywordBolder) {
+    stored = FontWeightStoredForNumber(parent_weight < 350 ? 400 : parent_weight < 550 ? 700 : 900);
+  } else if (keyword == kKeywordLighter) {
+    stored = FontWeightStoredForNumber(parent_weight < 550 ? 100 : parent_weight < 750 ? 400 : 700);
+  } else if (keyword != 0) {
+    if (!field->StoredValueOf(keyword, &stored)) return;
+  } else if (const NumericStyleValue* numeric = NumericOf(value)) {
+    stored = FontWeightStoredForNumber(numeric->DoubleValue());
+  } else {
+    return;
+  }
+  WriteKeywordField(*field, state.style(), stored);
+}
+
+void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value) {
+  ComputedStyle& style = S(state);
+  switch (kDispatch[id]) {
+    case ApplierKind::kNone:
+      return;
+    case ApplierKind::kKeyword:
+    case ApplierKind::kDirection:
+    case ApplierKind::kWritingMode: {
+      const KeywordField* field = KeywordFieldFor(id);
+      // FIXME: cursor images arrive with style images; a cursor list keeps its keyword.
+      if (id == kPropertyCursor && value->IsA(StyleValueClass::kList)) {
+        const auto& list = To<StyleValueList>(*value);
+        if (list.size() == 0) return;
+        value = list.item(list.size() - 1);
+      }
+      uint32_t stored = 0;
+      if (!field->StoredValueOf(KeywordOf(value), &stored)) return;
+      uint32_t old = ReadKeywordField(*field, style);
+      WriteKeywordField(*field, &style, stored);
+      if (id == kPropertyWritingMode && old != stored) {
+        state.font_builder().RaiseFlag(FontBuilder::kWritingModeChanged);
+      }
+      return;
+    }
+    case ApplierKind::kTextAlign:
+      ApplyTextAlign(state, value);
+      return;
+    case ApplierKind::kColor: {
+      if (KeywordOf(value) == kKeywordCurrentcolor) return ApplyInherit(id, state);
+      uint32_t color = 0;
+      bool current = false;
+      if (ResolveColor(value, style.font().color, &color, &current)) SetColorFor(state, color);
+      return;
+    }
+    case ApplierKind::kBackgroundColor:
+    case ApplierKind::kBorderColor: {
+      uint32_t color = 0;
+      bool current = false;
+      if (!ResolveColor(value, 0, &color, &current)) return;
+      StyleColor stored = current ? StyleColor::CurrentColor() : StyleColor::FromArgb(color);
+      if (kDispatch[id] == ApplierKind::kBackgroundColor) {
+        SetBackgroundColor(state, stored);
+      } else {
+        SetBorderColor(state, EdgeOf(id), stored);
+      }
+      return;
+    }
+    case ApplierKind::kBorderWidth: {
+      float pixels = 0;
+      switch (KeywordOf(value)) {
+        case kKeywordThin:
+          pixels = 1 * state.conversion_data().zoom;
+          break;
+        case kKeywordMedium:
+          pixels = kMediumBorderWidth * state.conversion_data().zoom;
+          break;
+        case kKeywordThick:
+          pixels = 5 * state.conversion_data().zoom;
+          break;
+        default: {
+          const NumericStyleValue* numeric = NumericOf(value);
+          if (numeric == nullptr || !ToPixels(state, *numeric, &pixels)) return;
+        }
+      }
+      SetBorderWidthUnits(state, EdgeOf(id), BorderWidthUnits(pixels));
+      return;
+    }
+    case ApplierKind::kBoxLength: {
+      Length length;
+      if (!ToLength(state, value, &length) || length.IsNone()) return;
+      Length* current = BoxLengthSlot(const_cast<runtime_base::BoxData*>(&style.box()), id);
+      if (!(*current == length)) *BoxLengthSlot(style.MutableBox(), id) = length;
+      return;
+    }
+    case ApplierKind::kSize: {
+      Length length;
+      if (!ToLength(state, value, &length)) return;
+      Length* current = SizeSlot(const_cast<runtime_base::SizeData*>(&style.size()), id);
+      if (!(*current == length)) *SizeSlot(style.MutableSize(), id) = length;
+      return;
+    }
+    case ApplierKind::kLineHeight: {
+      Length length;
+      if (KeywordOf(value) == kKeywordNormal) return ApplyInitial(id, state);
+      const NumericStyleValue* numeric = NumericOf(value);
+      if (numeric == nullptr) return;
+      if (numeric->UnitType() == kUnitNumber) {
+        // A number is kept as a percentage of the font size, so children inherit the factor.
+        length = Length::Percent(Finite(numeric->DoubleValue() * 100));
+      } else if (numeric->UnitType() == kUnitPercentage) {
+        length = Length::Fixed(Finite(style.FontSize() * numeric->DoubleValue() / 100));
+      } else if (!ToLength(state, value, &length)) {
+        return;
+      }
+      if (!(style.font().line_height == length)) style.MutableFont()->line_height = length;
+      return;
+    }
+    case ApplierKind::kFontSize:
+      ApplyFontSize(state, value);
+      return;
+    case ApplierKind::kFontFamily:
+      ApplyFontFamily(state, value);
+      return;
+    case ApplierKind::kFontWeight:
+      ApplyFontWeight(state, value);
+      return;
+    case ApplierKind::kVerticalAlign: {
+      int32_t keyword = KeywordOf(value);
+      if (keyword != 0) {
+        uint32_t kind = 6;
+        if (keyword >= kKeywordBaseline && keyword <= kKeywordTextBottom) {
+          kind = static_cast<uint32_t>(keyword - kKeywordBaseline);
+        } else if (keyword == kKeywordBottom) {
+          kind = 7;
+        } else if (keyword == kKeywordWebkitBaselineMiddle) {
+          kind = 8;
+        }
+        SetVerticalAlignKind(&style, kind);
+        return;
+      }
+      Length length;
+      if (!ToLength(state, value, &length)) return;
+      style.MutableSize()->vertical_align = length;
+      SetVerticalAlignKind(&style, 9);
+      return;
+    }
+    case ApplierKind::kOpacity: {
+      const NumericStyleValue* numeric = NumericOf(value);
+      if (numeric == nullptr) return;
+      double number = numeric->DoubleValue();
+      if (numeric->UnitType() == kUnitPercentage) number /= 100;
+      float opacity = std::clamp(Finite(number), 0.0f, 1.0f);
+      if (style.extra().opacity != opacity) style.MutableExtra()->opacity = opacity;
+      return;
+    }
+    case ApplierKind::kZIndex: {
+      if (KeywordOf(value) == kKeywordAuto) return ApplyInitial(id, state);
+      const NumericStyleValue* numeric = NumericOf(value);
+      if (numeric == nullptr) return;
+      runtime_base::SizeData* size = style.MutableSize();
+      size->flags &= static_cast<uint8_t>(~1u);
+      size->z_index = numeric->IntValueClamped();
+      return;
+    }
+    case ApplierKind::kTextIndent: {
+      Length length;
+      if (!ToLength(state, value, &length) || length.IsAuto() || length.IsNone()) return;
+      if (!(style.inherited_extra().text_indent == length)) {
+        style.MutableInheritedExtra()->text_indent = length;
+      }
+      return;
+    }
+    case ApplierKind::kSpacing: {
+      float pixels = 0;
+      if (KeywordOf(value) != kKeywordNormal) {
+        const NumericStyleValue* numeric = NumericOf(value);
+        if (numeric == nullptr || !ToPixels(state, *numeric, &pixels)) return;
+      }
+      if (id == kPropertyLetterSpacing) {
+        if (style.font().font.letter_spacing != pixels) {
+          style.MutableFont()->font.letter_spacing = pixels;
+        }
+      } else if (style.font().font.word_spacing != pixels) {
+        style.MutableFont()->font.word_spacing = pixels;
+      }
+      return;
+    }
+    case ApplierKind::kOrder: {
+      const NumericStyleValue* numeric = NumericOf(value);
+      if (numeric != nullptr && style.extra().order != numeric->IntValueClamped()) {
+        style.MutableExtra()->order = numeric->IntValueClamped();
+      }
+      return;
+    }
+    case ApplierKind::kZoom: {
+      if (KeywordOf(value) == kKeywordNormal) {
+        ResetEffectiveZoom(state);
+        ApplyZoomFactor(state, 1);
+        return;
+      }
+      const NumericStyleValue* numeric = NumericOf(value);
+      if (numeric == nullptr) return;
+      int32_t unit = numeric->UnitType();
+      if (unit != kUnitPercentage && unit != kUnitNumber && unit != kUnitInteger) return;
+      ResetEffectiveZoom(state);
+      float factor = Finite(numeric->DoubleValue());
+      if (unit == kUnitPercentage) factor /= 100;
+      if (factor == 0) return;  // zero only resets
+      ApplyZoomFactor(state, factor);
+      return;
+    }
+    case ApplierKind::kOutline:
+      ApplyOutlineValue(state, id, value);
+      return;
+    case ApplierKind::kFlexNumber: {
+      const NumericStyleValue* numeric = NumericOf(value);
+      if (numeric == nullptr) return;
+      float number = std::max(Finite(numeric->DoubleValue()), 0.0f);
+      if (id == kPropertyFlexGrow) {
+        if (style.extra().flex->grow != number) MutableFlex(style)->grow = number;
+      } else if (style.extra().flex->shrink != number) {
+        MutableFlex(style)->shrink = number;
+      }
+      return;
+    }
+    case ApplierKind::kFlexBasis: {
+      Length length;
+      if (!ToLength(state, value, &length) || length.IsNone()) return;
+      if (!(style.extra().flex->basis == length)) MutableFlex(style)->basis = length;
+      return;
+    }
+    case ApplierKind::kLineCount: {
+      const NumericStyleValue* numeric = NumericOf(value);
+      if (numeric == nullptr) return;
+      int16_t count = static_cast<int16_t>(std::clamp(numeric->IntValueClamped(), 1, 32767));
+      if (id == kPropertyWidows) {
+        if (style.inherited_extra().widows != count) style.MutableInheritedExtra()->widows = count;
+      } else if (style.inherited_extra().orphans != count) {
+        style.MutableInheritedExtra()->orphans = count;
+      }
+      return;
+    }
+    case ApplierKind::kDecorationColor: {
+      uint32_t color = 0;
+      bool current = false;
+      if (!ResolveColor(value, 0, &color, &current)) return;
+      SetDecorationColor(state, current ? StyleColor::CurrentColor() : StyleColor::FromArgb(color));
+      return;
+    }
+  }
+}
+
+void ApplyOutlineValue(StyleResolutionState& state, int32_t id, const StyleValue* value) {
+  runtime_base::OutlineRecord record = S(state).extra().outline;
+  int32_t keyword = KeywordOf(value);
+  switch (id) {
+    case kPropertyOutlineColor: {
+      uint32_t color = 0;
+      bool current = false;
+      if (!ResolveColor(value, 0, &color, &current)) return;
+      record.color = color;
+      record.edge.word = (record.edge.word & ~1u) | (current ? 1u : 0u);
+      StyleColor visited = current ? StyleColor::CurrentColor() : StyleColor::FromArgb(color);
+      SetOutline(state, id, record, false, &visited);
+      return;
+    }
+    case kPropertyOutlineOffset: {
+      const NumericStyleValue* numeric = NumericOf(value);
+      float pixels = 0;
+      if (numeric == nullptr || !ToPixels(state, *numeric, &pixels)) return;
+      record.offset = pixels;
+      break;
+    }
+    case kPropertyOutlineStyle:
+      if (keyword == kKeywordAuto) {
+        // Auto outlines draw solid.
+        record.edge.SetLineStyle(runtime_base::kEdgeStyleSolid);
+        record.edge.word |= kOutlineAutoBit;
+      } else if (keyword >= kKeywordNone && keyword <= kKeywordDouble) {
+        record.edge.SetLineStyle(keyword == kKeywordNone ? 0 : static_cast<uint32_t>(keyword - 3));
+        record.edge.word &= ~kOutlineAutoBit;
+      } else {
+        return;
+      }
+      break;
+    default: {
+      float pixels = 0;
+      if (keyword == kKeywordThin) {
+        pixels = state.conversion_data().zoom;
+      } else if (keyword == kKeywordMedium) {
+        pixels = kMediumBorderWidth * state.conversion_data().zoom;
+      } else if (keyword == kKeywordThick) {
+        pixels = 5 * state.conversion_data().zoom;
+      } else {
+        const NumericStyleValue* numeric = NumericOf(value);
+        if (numeric == nullptr || !ToPixels(state, *numeric, &pixels)) return;
+      }
+      record.edge.SetWidthUnits(BorderWidthUnits(pixels));
+      break;
+    }
+  }
+  SetOutline(state, id, record, false, nullptr);
+}
+
+// --- Custom properties and var() ---
+
+// Substitutes every var(--name[, fallback]) of `text` plainly: the custom property's text, else
+// the fallback (itself substituted), else the whole value fails. `depth` bounds fallbacks that
+// nest references.
+bool SubstituteReferences(const ComputedStyle& style, const std::string& text, int depth,
+                          std::string* out) {
+  if (depth > 16) return false;
+  const runtime_base::CustomPropertyTable* table = style.inherited_extra().custom_properties.get();
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t at = text.find("var(", i);
+    if (at == std::string::npos ||
+        (at > 0 && (isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '-'))) {
+      if (at == std::string::npos) {
+        out->append(text, i, std::string::npos);
+        return true;
+      }
+      out->append(text, i, at + 4 - i);
+      i = at + 4;
+      continue;
+    }
+    out->append(text, i, at - i);
+    // The matching parenthesis, and the first top-level comma.
+    size_t open = at + 4;
+    int nesting = 0;
+    size_t comma = std::string::npos;
+    size_t close = std::string::npos;
+    for (size_t j = open; j < text.size(); ++j) {
+      char c = text[j];
+      if (c == '(') {
+        ++nesting;
+      } else if (c == ')') {
+        if (nesting == 0) {
+          close = j;
+          break;
+        }
+        --nesting;
+      } else if (c == ',' && nesting == 0 && comma == std::string::npos) {
+        comma = j;
+      }
+    }
+    if (close == std::string::npos) return false;
+    size_t name_end = comma == std::string::npos ? close : comma;
+    std::string name = text.substr(open, name_end - open);
+    name.erase(0, name.find_first_not_of(" \t\n"));
+    name.erase(name.find_last_not_of(" \t\n") + 1);
+    const std::string* found = table != nullptr ? table->Find(name) : nullptr;
+    if (found != nullptr) {
+      out->append(*found);
+    } else if (comma != std::string::npos) {
+      std::string fallback;
+      if (!SubstituteReferences(style, text.substr(comma + 1, close - comma - 1), depth + 1,
+                                &fallback)) {
+        return false;
+      }
+      out->append(fallback);
+    } else {
+      return false;
+    }
+    i = close + 1;
+  }
+  return true;
+}
+
+std::string Trimmed(const std::string& text) {
+  size_t begin = text.find_first_not_of(" \t\n\r\f");
+  if (begin == std::string::npos) return std::string();
+  size_t end = text.find_last_not_of(" \t\n\r\f");
+  return text.substr(begin, end - begin + 1);
+}
+
+const StyleValue* CssWideValueForText(const std::string& text) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  if (text == "inherit") return pool.inherit_value();
+  if (text == "initial") return pool.initial_value();
+  if (text == "unset") return pool.unset_value();
+  return nullptr;
+}
+
+RefString TextOf(const std::string& utf8) {
+  RefString text;
+  MakeRefStringFromUtf8(&text, utf8.data(), utf8.size());
+  return text;
+}
+
+// The value a longhand gets from a value with var() references (or from its shorthand's), or
+// unset when substitution or parsing fails.
+const StyleValue* ResolveVariableValue(int32_t id, const StyleValue* value,
+                                       const ComputedStyle& style) {
+  const VariableReferenceValue* reference = nullptr;
+  int32_t shorthand = 0;
+  if (value->IsA(StyleValueClass::kPendingSubstitution)) {
+    const auto& pending = To<PendingSubstitutionValue>(*value);
+    reference = pending.value();
+    shorthand = pending.shorthand();
+  } else {
+    reference = &To<VariableReferenceValue>(*value);
+  }
+  const StyleValue* unset = StyleValuePool::Instance().unset_value();
+  if (reference == nullptr || reference->data() == nullptr) return unset;
+  std::string substituted;
+  if (!SubstituteReferences(style, StyleTextUtf8(reference->data()->Serialize()), 0,
+                            &substituted)) {
+    return unset;
+  }
+  std::string trimmed = Trimmed(substituted);
+  if (const StyleValue* wide = CssWideValueForText(trimmed)) return wide;
+  const StyleParserContext& context = *StyleParserContext::Default();
+  if (shorthand == 0) {
+    const StyleValue* parsed =
+        StylePropertyParser::ParseValueForProperty(id, TextOf(trimmed), context);
+    return parsed != nullptr ? parsed : unset;
+  }
+  MutablePropertySet* set = MutablePropertySet::Create(0);
+  uint32_t result = set->ParseAndSetProperty(shorthand, TextOf(trimmed), false, nullptr);
+  if ((result & 1) == 0) return unset;
+  const StyleValue* longhand = set->GetPropertyValue(id);
+  return longhand != nullptr ? longhand : unset;
+}
+
+void ApplyCustomProperty(StyleResolutionState& state, const StyleValue* value) {
+  if (value == nullptr || !value->IsA(StyleValueClass::kCustomPropertyDeclaration)) return;
+  const auto& declaration = To<CustomPropertyDeclarationValue>(*value);
+  std::string name = StyleTextUtf8(declaration.name().string());
+  ComputedStyle& style = S(state);
+  const runtime_base::CustomPropertyTable* parent_table =
+      state.parent_style() != nullptr
+          ? state.parent_style()->inherited_extra().custom_properties.get()
+          : nullptr;
+  const std::string* inherited = parent_table != nullptr ? parent_table->Find(name) : nullptr;
+  bool remove = false;
+  std::string text;
+  switch (declaration.data() == nullptr ? declaration.keyword() : 0) {
+    case kKeywordInitial:
+      remove = true;
+      break;
+    case kKeywordInherit:
+    case kKeywordUnset:
+      if (inherited == nullptr) {
+        remove = true;
+      } else {
+        text = *inherited;
+      }
+      break;
+    default:
+      if (declaration.data() == nullptr) return;
+      // A custom property's own references take what the style holds so far.
+      if (!SubstituteReferences(style, StyleTextUtf8(declaration.data()->Serialize()), 0, &text)) {
+        remove = true;
+      }
+      text = Trimmed(text);
+      break;
+  }
+  const runtime_base::CustomPropertyTable* table = style.inherited_extra().custom_properties.get();
+  if (remove) {
+    if (table == nullptr || table->Find(name) == nullptr) return;
+  } else if (table != nullptr) {
+    const std::string* current = table->Find(name);
+    if (current != nullptr && *current == text) return;
+  }
+  runtime_base::InheritedExtraData* extra = style.MutableInheritedExtra();
+  if (!extra->custom_properties) {
+    extra->custom_properties =
+        runtime_base::StyleGroupRef<runtime_base::CustomPropertyTable>::Create();
+  }
+  runtime_base::CustomPropertyTable* mutable_table =
+      runtime_base::CustomPropertyTable::MutableAccess(&extra->custom_properties);
+  if (remove) {
+    mutable_table->Remove(name);
+  } else {
+    mutable_table->Set(name, text);
+  }
+}
+
+uint32_t g_inherited_bits[4];
+
+void ComputeInheritedBits() {
+  uint32_t count = 0;
+  const KeywordField* fields = KeywordFields(&count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const KeywordField& f = fields[i];
+    if (static_cast<int>(f.home) > 3 || !IsInheritedProperty(f.property)) continue;
+    g_inherited_bits[static_cast<int>(f.home)] |= ((1u << f.width) - 1) << f.shift;
+  }
+  // The link state and the text alignment travel with the inherited words.
+  g_inherited_bits[2] |= 3u << 17;
+  g_inherited_bits[1] |= 0xFu << 17;
+}
+
+ComputedStyle* g_initial_style = nullptr;
+
+const ComputedStyle& InitialStyle() {
+  if (g_initial_style == nullptr) {
+    ComputeInheritedBits();
+    ComputedStyle* style = ComputedStyle::Create();
+    uint32_t count = 0;
+    const KeywordField* fields = KeywordFields(&count);
+    for (uint32_t i = 0; i < count; ++i) WriteKeywordField(fields[i], style, fields[i].initial);
+    runtime_base::BoxData* box = style->MutableBox();
+    for (runtime_base::EdgeRecord& edge : box->edges.edges) {
+      edge.SetWidthUnits(BorderWidthUnits(kMediumBorderWidth));
+    }
+    style->MutableExtra()->outline = InitialOutline();
+    SetKeywordSize(&style->MutableFont()->font, 4);
+    SetGenericFamily(&style->MutableFont()->font, kGenericFamilyStandard);
+    SetStyleFlag(style, kCacheAllowedFlag, true);
+    g_initial_style = style;
+  }
+  return *g_initial_style;
+}
+
+}  // namespace
+
+std::string StyleTextUtf8(const RefString& text) {
+  std::string out;
+  uint32_t length = text.Length();
+  out.reserve(length);
+  for (uint32_t i = 0; i < length; ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+ComputedStyle* CreateInitialStyle() { return ComputedStyle::CreateCopy(InitialStyle()); }
+
+ComputedStyle* CreateInheritingStyle(const ComputedStyle& parent) {
+  ComputedStyle* style = CreateInitialStyle();
+  style->InheritFrom(parent, g_inherited_bits);
+  return style;
+}
+
+const uint32_t* InheritedWordBits() {
+  InitialStyle();
+  return g_inherited_bits;
+}
+
+bool HasPropertyApplier(int32_t property) {
+  if (property == kPropertyVariable) return true;
+  return property >= kFirstPropertyId && property <= kLastPropertyId &&
+         kDispatch[property] != ApplierKind::kNone;
+}
+
+bool IsVisitedLinkProperty(int32_t property) {
+  switch (property) {
+    case kPropertyColor:
+    case kPropertyBackgroundColor:
+    case kPropertyBorderBottomColor:
+    case kPropertyBorderLeftColor:
+    case kPropertyBorderRightColor:
+    case kPropertyBorderTopColor:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ApplyProperty(int32_t property, StyleResolutionState& state, const StyleValue* value) {
+  if (value == nullptr || state.style() == nullptr) return;
+  StyleValueClass value_class = value->value_class();
+  if (property != kPropertyVariable && (value_class == StyleValueClass::kVariableReference ||
+                                        value_class == StyleValueClass::kPendingSubstitution)) {
+    const StyleValue* resolved = ResolveVariableValue(property, value, *state.style());
+    ApplyProperty(property, state, resolved);
+    if (!IsInheritedProperty(property))
+      SetStyleFlag(state.style(), kNonInheritedVariableUseFlag, true);
+    return;
+  }
+  if (property == kPropertyVariable) {
+    if (state.apply_to_regular()) ApplyCustomProperty(state, value);
+    return;
+  }
+  if (property < kFirstPropertyId || property > kLastPropertyId) return;
+  bool inherit = state.HasParentNode() && value_class == StyleValueClass::kInherit;
+  bool initial = value_class == StyleValueClass::kInitial ||
+                 (!state.HasParentNode() && value_class == StyleValueClass::kInherit);
+  if (!state.apply_to_regular() && !(state.apply_to_visited() && IsVisitedLinkProperty(property))) {
+    return;
+  }
+  if (inherit) {
+    ComputedStyle* parent = state.parent_style();
+    if (parent != nullptr && !IsInheritedProperty(property) &&
+        !HasStyleFlag(*parent, kExplicitInheritanceFlag)) {
+      SetStyleFlag(parent, kExplicitInheritanceFlag, true);
+    }
+  } else if (value_class == StyleValueClass::kUnset) {
+    if (IsInheritedProperty(property) && state.HasParentNode()) {
+      inherit = true;
+    } else {
+      initial = true;
+    }
+  }
+  if (initial) {
+    ApplyInitial(property, state);
+  } else if (inherit) {
+    ApplyInherit(property, state);
+  } else {
+    ApplyValue(property, state, value);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+// ApplyProperty: applies one declared value of a property to the style being built in a
+// resolution state. It substitutes var() references (plainly: a custom property's token text,
+// else the fallback, else unset), turns the CSS-wide keywords into initial and inherit requests,
+// skips properties the current link mode must not touch, then calls the property's applier from
+// the dispatch table over ids 3-421 (ids without an applier are recorded as no-ops).
+//
+//   ApplyProperty(kPropertyMarginTop, state, value);   // the box group's top margin
+//
+// Id 2 is the custom property: its token text is stored under its name in the style's custom
+// property table. Main thread only.
+
+#ifndef ENGINE_CSS_RESOLVER_PROPERTY_APPLIERS_H_
+#define ENGINE_CSS_RESOLVER_PROPERTY_APPLIERS_H_
+
+#include <stdint.h>
+
+#include <string>
+
+#include "engine/css/resolver/style_resolution_state.h"
+#include "engine/css/values/style_value.h"
+
+namespace engine {
+
+void ApplyProperty(int32_t property, StyleResolutionState& state, const StyleValue* value);
+
+// Whether the dispatch table has an applier for `property` (false: applying it does nothing).
+bool HasPropertyApplier(int32_t property);
+
+// Whether the visited-link pass may write `property` (the colours with visited twins).
+bool IsVisitedLinkProperty(int32_t property);
+
+// A fresh style holding the initial values of every applied property, and a fresh style that
+// inherits the inherited properties of `parent`.
+ComputedStyle* CreateInitialStyle();
+ComputedStyle* CreateInheritingStyle(const ComputedStyle& parent);
+// The bits of the four style words that hold inherited properties.
+const uint32_t* InheritedWordBits();
+
+// The text of a string (UTF-8).
+std::string StyleTextUtf8(const RefString& text);
+
+}  // namespace engine
+
+#endif  // ENGINE_CSS_RESOLVER_PROPERTY_APPLIERS_H_

@@ -1,0 +1,48 @@
+// The cascade: applies a matched declaration list to the style being built, by application
+// order. Later applications overwrite earlier ones, so the passes encode origin, importance,
+// scope and property priority:
+//   custom properties (author entries, normal then important);
+//   the animation and transition properties (3-14), normal then important;
+//   the font and writing properties (15-36): normal over every entry, important over the author
+//   scopes from the last to the first, then important over the default origin; the font is built;
+//   every other property (37-421): normal over the default origin, then the author entries, then
+//   important author scopes from the last to the first, then important default origin.
+// A group and importance that no declaration used is never walked. The matched style cache
+// finishes a style whose list and parent match a stored one (full hit) or supplies its
+// non-inherited part (then only inherited declarations are applied).
+//
+//   ApplyMatchedDeclarations(&cache, state, list);
+//
+// Main thread only.
+
+#ifndef ENGINE_CSS_RESOLVER_STYLE_CASCADE_H_
+#define ENGINE_CSS_RESOLVER_STYLE_CASCADE_H_
+
+#include <stdint.h>
+
+#include "engine/css/matched_style_cache.h"
+#include "engine/css/resolver/matched_declaration_list.h"
+#include "engine/css/resolver/style_resolution_state.h"
+
+namespace engine {
+
+struct MatchedStyleCacheInfo {
+  bool full_hit = false;
+  bool hit = false;
+  uint32_t hash = 0;  // 0: not cacheable
+  const MatchedStyleCacheEntry* entry = nullptr;
+};
+
+// How the last ApplyMatchedDeclarations used the cache (for tests and statistics).
+enum class CascadeCacheUse : uint8_t { kNone, kStored, kInheritedOnly, kFullHit };
+
+// `cache` may be null (nothing is looked up or stored).
+CascadeCacheUse ApplyMatchedDeclarations(MatchedStyleCache* cache, StyleResolutionState& state,
+                                         const MatchedDeclarationList& list);
+
+// The deepest nesting of named property sets applied inside one another.
+inline constexpr int kMaximumNamedSetDepth = 8;
+
+}  // namespace engine
+
+#endif  // ENGINE_CSS_RESOLVER_STYLE_CASCADE_H_

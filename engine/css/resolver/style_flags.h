@@ -1,0 +1,88 @@
+// Where the resolver keeps its per-style flags and the small enumerations it reads back: named
+// accessors over the bit-field words of runtime_base::ComputedStyle, so that every reader and
+// writer of a field goes through one definition.
+//
+//   SetStyleFlag(style, kUniqueStyleFlag, true);
+//   if (PositionKindOf(*style) == kPositionAbsolute) ...
+//
+// Word 3 holds the resolver's flags (bits 5, 10 and 13 belong to the direction, the root-font and
+// the viewport-unit flags kept by the style itself).
+
+#ifndef ENGINE_CSS_RESOLVER_STYLE_FLAGS_H_
+#define ENGINE_CSS_RESOLVER_STYLE_FLAGS_H_
+
+#include <stdint.h>
+
+#include "runtime_base/style/computed_style.h"
+
+namespace engine {
+
+using runtime_base::ComputedStyle;
+
+// Flags of word 3.
+inline constexpr uint32_t kChildrenUncacheableFlag = 1u << 9;
+inline constexpr uint32_t kExplicitInheritanceFlag = 1u << 12;  // a child inherited explicitly
+inline constexpr uint32_t kIsLinkFlag = 1u << 14;
+inline constexpr uint32_t kUniqueStyleFlag = 1u << 24;
+inline constexpr uint32_t kCacheAllowedFlag = 1u << 25;
+inline constexpr uint32_t kUsesNamedPropertySetsFlag = 1u << 26;
+inline constexpr uint32_t kNonInheritedVariableUseFlag = 1u << 27;
+inline constexpr uint32_t kStackingContextFlag = 1u << 29;
+inline constexpr uint32_t kAutoDirectionFlag = 1u << 30;
+
+inline bool HasStyleFlag(const ComputedStyle& style, uint32_t flag) {
+  return (style.word(3) & flag) != 0;
+}
+inline void SetStyleFlag(ComputedStyle* style, uint32_t flag, bool on) {
+  for (int bit = 0; bit < 32; ++bit) {
+    if ((flag >> bit) & 1) style->SetBits(3, bit, 1, on ? 1 : 0);
+  }
+}
+
+// Display kinds (word 0 bits 26-30).
+inline constexpr uint32_t kDisplayInline = 0;
+inline constexpr uint32_t kDisplayBlock = 1;
+inline constexpr uint32_t kDisplayListItem = 2;
+inline constexpr uint32_t kDisplayInlineBlock = 3;
+inline constexpr uint32_t kDisplayTable = 4;
+inline constexpr uint32_t kDisplayInlineTable = 5;
+inline constexpr uint32_t kDisplayBox = 14;
+inline constexpr uint32_t kDisplayInlineBox = 15;
+inline constexpr uint32_t kDisplayFlex = 16;
+inline constexpr uint32_t kDisplayInlineFlex = 17;
+inline constexpr uint32_t kDisplayGrid = 18;
+inline constexpr uint32_t kDisplayInlineGrid = 19;
+inline constexpr uint32_t kDisplayContents = 20;
+inline constexpr uint32_t kDisplayFlowRoot = 21;
+inline constexpr uint32_t kDisplayNone = 22;
+
+// Position kinds (word 2 bits 0-2).
+inline constexpr uint32_t kPositionStatic = 0;
+inline constexpr uint32_t kPositionRelative = 1;
+inline constexpr uint32_t kPositionAbsolute = 2;
+inline constexpr uint32_t kPositionFixed = 3;
+inline constexpr uint32_t kPositionSticky = 4;
+
+inline uint32_t DisplayKindOf(const ComputedStyle& s) { return s.Bits(0, 26, 5); }
+inline void SetDisplayKind(ComputedStyle* s, uint32_t v) { s->SetBits(0, 26, 5, v); }
+// The display as the cascade left it, before adjustment (word 1 bits 0-4).
+inline uint32_t CascadedDisplayKindOf(const ComputedStyle& s) { return s.Bits(1, 0, 5); }
+inline void SetCascadedDisplayKind(ComputedStyle* s, uint32_t v) { s->SetBits(1, 0, 5, v); }
+inline uint32_t PositionKindOf(const ComputedStyle& s) { return s.Bits(2, 0, 3); }
+inline void SetPositionKind(ComputedStyle* s, uint32_t v) { s->SetBits(2, 0, 3, v); }
+inline uint32_t FloatKindOf(const ComputedStyle& s) { return s.Bits(2, 15, 2); }
+inline void SetFloatKind(ComputedStyle* s, uint32_t v) { s->SetBits(2, 15, 2, v); }
+// The pseudo-element a style belongs to (word 0 bits 20-24).
+inline uint32_t PseudoKindOf(const ComputedStyle& s) { return s.Bits(0, 20, 5); }
+inline void SetPseudoKind(ComputedStyle* s, uint32_t v) { s->SetBits(0, 20, 5, v); }
+inline uint32_t TextAlignKindOf(const ComputedStyle& s) { return s.Bits(1, 17, 4); }
+inline void SetTextAlignKind(ComputedStyle* s, uint32_t v) { s->SetBits(1, 17, 4, v); }
+inline uint32_t VerticalAlignKindOf(const ComputedStyle& s) { return s.Bits(1, 21, 4); }
+inline void SetVerticalAlignKind(ComputedStyle* s, uint32_t v) { s->SetBits(1, 21, 4, v); }
+
+// z-index: SizeData flags bit 0 is "auto".
+inline bool ZIndexIsAuto(const ComputedStyle& s) { return (s.size().flags & 1) != 0; }
+
+}  // namespace engine
+
+#endif  // ENGINE_CSS_RESOLVER_STYLE_FLAGS_H_

@@ -1,0 +1,193 @@
+#include "engine/css/resolver/style_resolution_engine.h"
+
+#include <algorithm>
+
+#include "engine/css/resolver/property_appliers.h"
+#include "engine/css/resolver/style_flags.h"
+#include "engine/css/resolver/style_resolution_state.h"
+#include "engine/css/style_adjuster.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/dom/document.h"
+#include "engine/dom/document_lifecycle.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/element.h"
+#include "engine/dom/node_flags.h"
+
+namespace engine {
+
+namespace {
+
+// The zoom range of computed styles (the range length conversion clamps to).
+constexpr float kMaximumZoom = 1e6f;
+
+ComputedStyle* g_placeholder_style = nullptr;
+
+}  // namespace
+
+bool SetZoom(ComputedStyle* style, float zoom) {
+  if (!(zoom == zoom)) zoom = 1;  // computed floats never hold NaN
+  if (style->rect().zoom == zoom) return false;
+  style->MutableRect()->zoom = zoom;
+  float effective = style->EffectiveZoom() * zoom;
+  if (!(effective == effective)) effective = 1;  // computed floats never hold NaN
+  effective = std::clamp(effective, kMinimumZoom, kMaximumZoom);
+  if (style->EffectiveZoom() != effective)
+    style->MutableInheritedExtra()->effective_zoom = effective;
+  return true;
+}
+
+Element* SharingRing::at(uint32_t index) const {
+  KILN_CHECK(index < size_, "sharing ring index in range");
+  return entries_[(start_ + index) % kCapacity];
+}
+
+void SharingRing::Add(Element* element) {
+  start_ = (start_ + kCapacity - 1) % kCapacity;  // a full ring overwrites its oldest entry
+  entries_[start_] = element;
+  if (size_ < kCapacity) ++size_;
+}
+
+void SharingRing::Trace(GcTracer* tracer) const {
+  for (uint32_t i = 0; i < size_; ++i) tracer->TraceMember(at(i));
+}
+
+StyleResolutionEngine::StyleResolutionEngine(Document* document) : document_(document) {}
+
+SharingRing& StyleResolutionEngine::SharingRingForDepth() {
+  uint32_t index = std::max(std::min(sharing_depth_, kSharingRingCount), 1u) - 1;
+  return rings_[index];
+}
+
+void StyleResolutionEngine::AddSharingCandidate(Element* element) {
+  if (document_ == nullptr || document_->lifecycle_state() != kLifecycleStyleRecalcRunning) return;
+  ++statistics_.sharing_candidates;
+  SharingRingForDepth().Add(element);
+}
+
+StyleResolutionEngine::~StyleResolutionEngine() = default;
+
+void StyleResolutionEngine::SetViewport(const ViewportSizeForUnits& viewport) {
+  bool changed = viewport.width != viewport_.width || viewport.height != viewport_.height;
+  viewport_ = viewport;
+  if (changed) cache_.ClearViewportDependent();
+}
+
+ComputedStyle* StyleResolutionEngine::PlaceholderStyle() {
+  if (g_placeholder_style == nullptr) {
+    ComputedStyle* style = CreateInitialStyle();
+    SetDisplayKind(style, kDisplayNone);
+    // The font comes from the initial values alone: no document's font selector takes part.
+    FontBuilder builder;
+    builder.SetSize(FontSizeValue{4, false, 0});
+    builder.CreateFont(style);
+    g_placeholder_style = style;
+  }
+  g_placeholder_style->Retain();
+  return g_placeholder_style;
+}
+
+ComputedStyle* StyleResolutionEngine::CreateInitialElementStyle() {
+  ComputedStyle* style = CreateInitialStyle();
+  FontBuilder builder;
+  builder.SetSize(FontSizeValue{4, false, 0});
+  builder.CreateFont(style);
+  return style;
+}
+
+ComputedStyle* StyleResolutionEngine::CreateDocumentStyle() {
+  ComputedStyle* style = CreateInitialElementStyle();
+  SetZoom(style, 1);
+  SetDisplayKind(style, kDisplayBlock);
+  SetPositionKind(style, kPositionAbsolute);
+  return style;
+}
+
+ComputedStyle* StyleResolutionEngine::ResolveTextStyle(ComputedStyle* parent_style) {
+  if (parent_style != nullptr) {
+    parent_style->Retain();
+    return parent_style;
+  }
+  return CreateInitialElementStyle();
+}
+
+ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
+                                                          const MatchedDeclarationList& list,
+                                                          ComputedStyle* parent_style,
+                                                          const StyleResolveOptions& options) {
+  if (options.sharing_behaviour == 0 && !options.ready_to_render && !options.has_layout_object) {
+    has_placeholder_styles_ = true;
+    return PlaceholderStyle();
+  }
+  ++statistics_.elements_styled;
+  ElementStyleContext context =
+      ElementStyleContext::ForElement(element, options.root_element_style);
+  StyleResolutionState state(document_, context, parent_style, nullptr);
+  state.SetViewport(viewport_);
+  if (state.parent_style() != nullptr) {
+    state.SetStyle(CreateInheritingStyle(*state.parent_style()));
+    state.SetHasParentNode(true);
+  } else {
+    // The root inherits from a clone of the initial style.
+    state.SetStyle(CreateInitialElementStyle());
+    ComputedStyle* clone = ComputedStyle::CreateCopy(*state.style());
+    state.SetParentStyle(clone);
+    clone->Retain();
+    state.SetLayoutParentStyle(clone);
+  }
+  ComputedStyle* style = state.style();
+  if (element != nullptr && element->HasFlag(kNodeIsLink)) {
+    SetStyleFlag(style, kIsLinkFlag, true);
+    style->SetLinkState(static_cast<uint32_t>(context.link_state));
+  }
+  if (state.auto_direction()) SetStyleFlag(style, kAutoDirectionFlag, true);
+  CascadeCacheUse use = ApplyMatchedDeclarations(&cache_, state, list);
+  switch (use) {
+    case CascadeCacheUse::kFullHit:
+      ++statistics_.cache_hits;
+      break;
+    case CascadeCacheUse::kInheritedOnly:
+      ++statistics_.cache_hits;
+      ++statistics_.inherited_only_hits;
+      ++statistics_.full_applications;
+      break;
+    case CascadeCacheUse::kStored:
+      ++statistics_.cache_stores;
+      ++statistics_.full_applications;
+      break;
+    case CascadeCacheUse::kNone:
+      ++statistics_.full_applications;
+      break;
+  }
+  SetCascadedDisplayKind(style, DisplayKindOf(*style));
+  AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), element);
+  if (style->UsesViewportUnits()) has_viewport_units_ = true;
+  if (style->UsesRootFontUnits()) uses_root_font_units_ = true;
+  return state.TakeStyle();
+}
+
+const PropertySet* StyleResolutionEngine::InlineStyleForText(const RefString& text) {
+  if (text.IsNull()) return nullptr;
+  std::string key = StyleTextUtf8(text);
+  auto it = inline_styles_.find(key);
+  if (it != inline_styles_.end()) return it->second;
+  MutablePropertySet* parsed = MutablePropertySet::Create(0);
+  parsed->ParseDeclarationList(text, nullptr);
+  // An immutable copy: attribute-made inline styles are shared and may be cached.
+  InlineVector<PropertySetEntry, 16> entries;
+  for (uint32_t i = 0; i < parsed->count(); ++i) entries.Append(parsed->entry(i));
+  const PropertySet* set = ImmutablePropertySet::Create(entries.data(), entries.size(), 0);
+  inline_styles_[key] = set;
+  return set;
+}
+
+const PropertySet* StyleResolutionEngine::InlineStyleFor(Element& element) {
+  return InlineStyleForText(element.GetAttributeByQualifiedName(GetDomNames().style_attr));
+}
+
+void StyleResolutionEngine::Trace(GcTracer* tracer) const {
+  cache_.Trace(tracer);
+  for (const SharingRing& ring : rings_) ring.Trace(tracer);
+  for (const auto& [text, set] : inline_styles_) tracer->TraceMember(set);
+}
+
+}  // namespace engine

@@ -1,0 +1,150 @@
+// StyleResolutionEngine: the per-document object that turns an element and the declarations
+// matched for it into the element's computed style. ResolveElementStyle decides where the new
+// style starts (a style inheriting from the parent style, or, for the root, the initial style
+// under a clone of it), applies the matched declarations through the cascade (using the matched
+// style cache), adjusts the result and hands it out with one reference. It also builds the
+// special styles the cascade does not: the initial element style, the document's own style, the
+// style of text and the placeholder handed out before the document can render.
+//
+//   StyleResolutionEngine engine(document);
+//   MatchedDeclarationList list;            // filled by rule collection
+//   ComputedStyle* style = engine.ResolveElementStyle(element, list, parent_style, {});
+//   ...
+//   ComputedStyle::Release(style);
+//
+// Rule collection (selector matching against the sheets) fills the list; the engine only
+// applies it. Main thread only.
+
+#ifndef ENGINE_CSS_RESOLVER_STYLE_RESOLUTION_ENGINE_H_
+#define ENGINE_CSS_RESOLVER_STYLE_RESOLUTION_ENGINE_H_
+
+#include <stdint.h>
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/css/length_conversion.h"
+#include "engine/css/matched_style_cache.h"
+#include "engine/css/property_set.h"
+#include "engine/css/resolver/matched_declaration_list.h"
+#include "engine/css/resolver/style_cascade.h"
+#include "runtime_base/style/computed_style.h"
+
+namespace engine {
+
+class Document;
+class Element;
+using runtime_base::ComputedStyle;
+
+struct StyleResolveOptions {
+  // 0 allows sharing and the placeholder style, 1 forbids both.
+  int32_t sharing_behaviour = 0;
+  // Whether the document can render (no render-blocking sheet is pending).
+  bool ready_to_render = true;
+  // Whether the element has a layout box.
+  bool has_layout_object = false;
+  // The style root-font units measure (the document element's); null: the default font size.
+  const ComputedStyle* root_element_style = nullptr;
+};
+
+// The recently styled elements of one tree depth that the style-sharing lookup compares an
+// element with: at most 15, newest first, the oldest evicted.
+class SharingRing {
+ public:
+  static constexpr uint32_t kCapacity = 15;
+  uint32_t size() const { return size_; }
+  // Entry 0 is the newest.
+  Element* at(uint32_t index) const;
+  void Add(Element* element);
+  void Trace(GcTracer* tracer) const;
+
+ private:
+  Element* entries_[kCapacity] = {};
+  uint32_t start_ = 0;  // the newest entry
+  uint32_t size_ = 0;
+};
+
+struct StyleResolutionStatistics {
+  uint32_t sharing_candidates = 0;
+  uint32_t elements_styled = 0;
+  uint32_t cache_hits = 0;
+  uint32_t inherited_only_hits = 0;
+  uint32_t cache_stores = 0;
+  uint32_t full_applications = 0;
+};
+
+class StyleResolutionEngine {
+ public:
+  explicit StyleResolutionEngine(Document* document);
+  ~StyleResolutionEngine();
+  StyleResolutionEngine(const StyleResolutionEngine&) = delete;
+  StyleResolutionEngine& operator=(const StyleResolutionEngine&) = delete;
+
+  Document* document() const { return document_; }
+  MatchedStyleCache& matched_style_cache() { return cache_; }
+  const StyleResolutionStatistics& statistics() const { return statistics_; }
+
+  // The viewport viewport units convert against (0 x 0 without a view).
+  void SetViewport(const ViewportSizeForUnits& viewport);
+  const ViewportSizeForUnits& viewport() const { return viewport_; }
+
+  // The element's style from `list` (one new reference). `parent_style` may be null (the root).
+  ComputedStyle* ResolveElementStyle(Element* element, const MatchedDeclarationList& list,
+                                     ComputedStyle* parent_style,
+                                     const StyleResolveOptions& options);
+
+  // The depth of the style recalculation's walk; the walk raises it before restyling an
+  // element's children and lowers it afterwards.
+  uint32_t sharing_depth() const { return sharing_depth_; }
+  void SetSharingDepth(uint32_t depth) { sharing_depth_ = depth; }
+  // Records a child the recalculation leaves unchanged, only while the document's style
+  // recalculation runs (lifecycle state 3).
+  void AddSharingCandidate(Element* element);
+  // The ring of the current depth: depths 0 and 1 share the first of the 32 rings, depths from
+  // 32 on the last.
+  SharingRing& SharingRingForDepth();
+  static constexpr uint32_t kSharingRingCount = 32;
+
+  // A fresh initial style with its font built.
+  ComputedStyle* CreateInitialElementStyle();
+  // The document node's own style: block, absolutely positioned, zoom 1.
+  ComputedStyle* CreateDocumentStyle();
+  // The style of a text node: its parent's (one more reference), or the initial style.
+  ComputedStyle* ResolveTextStyle(ComputedStyle* parent_style);
+
+  // The one process-wide style of elements resolved before the document can render: display
+  // none, the initial values and a font built without any document's font selector, so that it
+  // never ties documents together. Never freed; the caller gets one reference.
+  static ComputedStyle* PlaceholderStyle();
+  bool has_placeholder_styles() const { return has_placeholder_styles_; }
+  bool has_viewport_units() const { return has_viewport_units_; }
+  bool uses_root_font_units() const { return uses_root_font_units_; }
+
+  // The element's inline style: the `style` attribute's declarations, parsed once per text and
+  // shared by elements with the same text (an immutable set, so lists holding it stay
+  // cacheable); null without the attribute.
+  const PropertySet* InlineStyleFor(Element& element);
+  const PropertySet* InlineStyleForText(const RefString& text);
+
+  void Trace(GcTracer* tracer) const;
+
+ private:
+  Document* document_;
+  MatchedStyleCache cache_;
+  ViewportSizeForUnits viewport_;
+  StyleResolutionStatistics statistics_;
+  std::unordered_map<std::string, const PropertySet*> inline_styles_;
+  SharingRing rings_[kSharingRingCount];
+  uint32_t sharing_depth_ = 0;
+  bool has_placeholder_styles_ = false;
+  bool has_viewport_units_ = false;
+  bool uses_root_font_units_ = false;
+};
+
+// Sets the style's zoom and multiplies its effective zoom by it (clamped, never NaN); false
+// when the zoom was already `zoom`.
+bool SetZoom(ComputedStyle* style, float zoom);
+
+}  // namespace engine
+
+#endif  // ENGINE_CSS_RESOLVER_STYLE_RESOLUTION_ENGINE_H_

@@ -1,0 +1,542 @@
+#include "engine/css/resolver/style_resolution_engine.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/css/computed/computed_style_values.h"
+#include "engine/css/computed/keyword_fields.h"
+#include "engine/css/resolver/animation_update.h"
+#include "engine/css/resolver/font_builder.h"
+#include "engine/css/resolver/property_appliers.h"
+#include "engine/css/resolver/style_flags.h"
+#include "engine/css/style_ids.h"
+#include "engine/css/style_tables.h"
+#include "engine/css/test/style_dump.h"
+#include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/style_value_pool.h"
+#include "engine/heap/gc_allocation.h"
+#include "gtest/gtest.h"
+
+namespace engine {
+namespace {
+
+const PropertySet* Declarations(const std::string& text) {
+  MutablePropertySet* set = MutablePropertySet::Create(0);
+  set->ParseDeclarationList(StyleText(text), nullptr);
+  return set;
+}
+
+// A matched list from sets: the default origin first, then one author scope per entry of
+// `author_scopes` (each a list of sets).
+struct ListBuilder {
+  MatchedDeclarationList list;
+  ListBuilder& Default(const std::string& text) {
+    list.Append(Declarations(text), kLinkMatchAll, kAllowedAllProperties);
+    return *this;
+  }
+  ListBuilder& StartAuthor() {
+    list.SetAuthorStartIndex();
+    return *this;
+  }
+  ListBuilder& Author(const std::string& text, uint32_t link_match = kLinkMatchAll) {
+    list.Append(Declarations(text), link_match, kAllowedAllProperties);
+    return *this;
+  }
+  ListBuilder& CloseScope() {
+    list.AddOriginBoundary();
+    return *this;
+  }
+};
+
+std::string Text(const ComputedStyle& style, int32_t property) {
+  return StyleTextUtf8(ComputedTextForProperty(property, style));
+}
+
+class StyleResolutionTest : public testing::Test {
+ protected:
+  ~StyleResolutionTest() override {
+    for (ComputedStyle* style : styles_) ComputedStyle::Release(style);
+  }
+  ComputedStyle* Resolve(const MatchedDeclarationList& list, ComputedStyle* parent = nullptr,
+                         StyleResolveOptions options = {}) {
+    ComputedStyle* style = engine_.ResolveElementStyle(nullptr, list, parent, options);
+    styles_.push_back(style);
+    return style;
+  }
+  // The author-only list of one scope.
+  ComputedStyle* ResolveText(const std::string& text, ComputedStyle* parent = nullptr) {
+    ListBuilder builder;
+    builder.StartAuthor().Author(text).CloseScope();
+    return Resolve(builder.list, parent);
+  }
+
+  StyleResolutionEngine engine_{nullptr};
+  std::vector<ComputedStyle*> styles_;
+};
+
+TEST_F(StyleResolutionTest, CascadeOrderFollowsOriginImportanceAndScopes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> defaults;
+    std::vector<std::vector<std::string>> scopes;
+    int32_t property;
+    const char* expected;
+  } cases[] = {
+      {"important author: the first scope wins",
+       {},
+       {{"color: red !important"}, {"color: blue !important"}},
+       kPropertyColor,
+       "rgb(255, 0, 0)"},
+      {"normal author: the last scope wins",
+       {},
+       {{"margin-top: 1px"}, {"margin-top: 2px"}},
+       kPropertyMarginTop,
+       "2px"},
+      {"important default beats important author",
+       {"display: inline !important"},
+       {{"display: flex !important"}},
+       kPropertyDisplay,
+       "inline"},
+      {"normal author beats normal default",
+       {"display: block"},
+       {{"display: flex"}},
+       kPropertyDisplay,
+       "flex"},
+      {"the last declaration of equal rank wins",
+       {},
+       {{"width: 1px", "width: 3px"}},
+       kPropertyWidth,
+       "3px"},
+      {"inline style (the last author entry) beats the sheet",
+       {},
+       {{"height: 5px", "height: 7px"}},
+       kPropertyHeight,
+       "7px"},
+      {"all resets longhands",
+       {},
+       {{"margin-left: 4px; all: initial"}},
+       kPropertyMarginLeft,
+       "0px"},
+      {"all skips direction", {}, {{"direction: rtl; all: initial"}}, kPropertyDirection, "rtl"},
+      {"all skips unicode-bidi",
+       {},
+       {{"unicode-bidi: isolate; all: initial"}},
+       kPropertyUnicodeBidi,
+       "isolate"},
+  };
+  for (const Case& c : cases) {
+    ListBuilder builder;
+    for (const std::string& d : c.defaults) builder.Default(d);
+    builder.StartAuthor();
+    for (const auto& scope : c.scopes) {
+      for (const std::string& text : scope) builder.Author(text);
+      builder.CloseScope();
+    }
+    EXPECT_EQ(Text(*Resolve(builder.list), c.property), c.expected) << c.name;
+  }
+}
+
+TEST_F(StyleResolutionTest, AllLeavesCustomPropertiesAlone) {
+  ComputedStyle* style = ResolveText("--x: 3px; all: initial; width: var(--x)");
+  EXPECT_EQ(Text(*style, kPropertyWidth), "3px");
+}
+
+TEST_F(StyleResolutionTest, AVisitedOnlySetWritesVisitedFieldsOnly) {
+  ComputedStyle* parent = ResolveText("color: black");
+  ListBuilder builder;
+  builder.StartAuthor()
+      .Author("color: rgb(0, 128, 0)", kLinkMatchUnvisited)
+      .Author("color: rgb(0, 0, 255); margin-top: 9px", kLinkMatchVisited)
+      .CloseScope();
+  // A style inside a link: the link state selects the per-entry link modes.
+  StyleResolutionState state(nullptr, ElementStyleContext(), parent, nullptr);
+  state.SetStyle(CreateInheritingStyle(*parent));
+  state.SetHasParentNode(true);
+  state.style()->SetLinkState(kInsideUnvisitedLink);
+  ApplyMatchedDeclarations(nullptr, state, builder.list);
+  EXPECT_EQ(state.style()->font().color, 0xFF008000u);
+  EXPECT_EQ(state.style()->font().visited_color, 0xFF0000FFu);
+  // margin-top has no visited twin: the visited-only set does not write it.
+  EXPECT_EQ(Text(*state.style(), kPropertyMarginTop), "0px");
+}
+
+TEST_F(StyleResolutionTest, AppliedValuesReadBackAsTheirComputedText) {
+  ComputedStyle* parent = ResolveText("font-size: 16px; color: rgb(1, 2, 3)");
+  struct Case {
+    const char* declaration;
+    int32_t property;
+    const char* expected;
+  } cases[] = {
+      {"margin: 1em", kPropertyMarginTop, "16px"},
+      {"margin: 1em", kPropertyMarginLeft, "16px"},
+      {"padding-right: 10%", kPropertyPaddingRight, "10%"},
+      {"width: auto", kPropertyWidth, "auto"},
+      {"max-width: none", kPropertyMaxWidth, "none"},
+      {"height: 2in", kPropertyHeight, "192px"},
+      {"top: 3px", kPropertyTop, "3px"},
+      {"display: list-item", kPropertyDisplay, "list-item"},
+      {"display: inline-flex", kPropertyDisplay, "inline-flex"},
+      {"display: none", kPropertyDisplay, "none"},
+      {"display: flow-root", kPropertyDisplay, "flow-root"},
+      {"position: sticky", kPropertyPosition, "sticky"},
+      {"visibility: collapse", kPropertyVisibility, "collapse"},
+      {"white-space: pre-wrap", kPropertyWhiteSpace, "pre-wrap"},
+      {"text-align: right", kPropertyTextAlign, "right"},
+      {"text-transform: uppercase", kPropertyTextTransform, "uppercase"},
+      {"box-sizing: border-box", kPropertyBoxSizing, "border-box"},
+      {"overflow-x: hidden", kPropertyOverflowX, "hidden"},
+      {"overflow-x: hidden", kPropertyOverflowY, "auto"},
+      {"border-top-style: dashed", kPropertyBorderTopStyle, "dashed"},
+      {"border-top: 2px solid", kPropertyBorderTopWidth, "2px"},
+      {"border-left-width: 0.5px; border-left-style: solid", kPropertyBorderLeftWidth, "1px"},
+      {"border-bottom-width: 4px", kPropertyBorderBottomWidth, "0px"},
+      {"border-right-color: rgb(9, 8, 7)", kPropertyBorderRightColor, "rgb(9, 8, 7)"},
+      {"border-right-style: solid", kPropertyBorderRightColor, "rgb(1, 2, 3)"},
+      {"background-color: rgb(0, 0, 255)", kPropertyBackgroundColor, "rgb(0, 0, 255)"},
+      {"color: currentcolor", kPropertyColor, "rgb(1, 2, 3)"},
+      {"font-size: 150%", kPropertyFontSize, "24px"},
+      {"font-weight: bold", kPropertyFontWeight, "bold"},
+      {"font-weight: 300", kPropertyFontWeight, "300"},
+      {"font-style: italic", kPropertyFontStyle, "italic"},
+      {"line-height: 1.5", kPropertyLineHeight, "24px"},
+      {"line-height: 150%", kPropertyLineHeight, "24px"},
+      {"line-height: normal", kPropertyLineHeight, "normal"},
+      {"opacity: 0.5", kPropertyOpacity, "0.5"},
+      {"opacity: 7", kPropertyOpacity, "1"},
+      {"z-index: 5; position: relative", kPropertyZIndex, "5"},
+      {"z-index: auto", kPropertyZIndex, "auto"},
+      {"vertical-align: middle", kPropertyVerticalAlign, "middle"},
+      {"vertical-align: 3px", kPropertyVerticalAlign, "3px"},
+      {"letter-spacing: 2px", kPropertyLetterSpacing, "2px"},
+      {"text-indent: 5%", kPropertyTextIndent, "5%"},
+      {"writing-mode: vertical-rl", kPropertyWritingMode, "vertical-rl"},
+      {"direction: rtl", kPropertyDirection, "rtl"},
+      {"float: left; position: absolute", kPropertyFloat, "none"},
+      {"float: right", kPropertyFloat, "right"},
+      {"clear: both", kPropertyClear, "both"},
+      {"order: -2", kPropertyOrder, "-2"},
+      {"list-style-type: none", kPropertyListStyleType, "none"},
+      {"list-style-type: katakana-iroha", kPropertyListStyleType, "katakana-iroha"},
+      {"resize: auto", kPropertyResize, "none"},
+      {"resize: vertical", kPropertyResize, "vertical"},
+      {"text-overflow: ellipsis", kPropertyTextOverflow, "ellipsis"},
+      {"backface-visibility: hidden", kPropertyBackfaceVisibility, "hidden"},
+      {"pointer-events: none", kPropertyPointerEvents, "none"},
+      {"pointer-events: all", kPropertyPointerEvents, "all"},
+      {"word-break: break-all", kPropertyWordBreak, "break-all"},
+      {"overflow-wrap: break-word", kPropertyOverflowWrap, "break-word"},
+      {"outline: 2px dotted rgb(3, 3, 3)", kPropertyOutlineColor, "rgb(3, 3, 3)"},
+      {"outline: 2px dotted rgb(3, 3, 3)", kPropertyOutlineStyle, "dotted"},
+      {"outline: 2px dotted rgb(3, 3, 3)", kPropertyOutlineWidth, "2px"},
+      {"outline-style: auto", kPropertyOutlineStyle, "auto"},
+      {"outline-width: thick", kPropertyOutlineWidth, "0px"},
+      {"outline-style: solid", kPropertyOutlineWidth, "3px"},
+      {"outline-style: solid; outline-offset: 4px", kPropertyOutlineOffset, "4px"},
+      {"flex: 2 3 10px", kPropertyFlexGrow, "2"},
+      {"flex: 2 3 10px", kPropertyFlexShrink, "3"},
+      {"flex: 2 3 10px", kPropertyFlexBasis, "10px"},
+      {"flex-direction: column-reverse", kPropertyFlexDirection, "column-reverse"},
+      {"flex-wrap: wrap", kPropertyFlexWrap, "wrap"},
+      {"widows: 4", kPropertyWidows, "4"},
+      {"orphans: 3", kPropertyOrphans, "3"},
+      {"text-decoration-color: rgb(7, 7, 7)", kPropertyTextDecorationColor, "rgb(7, 7, 7)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Text(*ResolveText(c.declaration, parent), c.property), c.expected) << c.declaration;
+  }
+}
+
+TEST_F(StyleResolutionTest, CssWideKeywordsAndVariableUse) {
+  ComputedStyle* parent = ResolveText("margin-top: 7px; color: rgb(0, 128, 0); text-align: center");
+  // inherit without a parent is the initial value.
+  EXPECT_EQ(Text(*ResolveText("margin-top: inherit"), kPropertyMarginTop), "0px");
+  ComputedStyle* child = ResolveText("margin-top: inherit", parent);
+  EXPECT_EQ(Text(*child, kPropertyMarginTop), "7px");
+  // Explicitly inheriting a non-inherited property marks the parent.
+  EXPECT_TRUE(HasStyleFlag(*parent, kExplicitInheritanceFlag));
+  // unset follows inheritance.
+  EXPECT_EQ(Text(*ResolveText("color: unset", parent), kPropertyColor), "rgb(0, 128, 0)");
+  EXPECT_EQ(Text(*ResolveText("margin-top: unset", parent), kPropertyMarginTop), "0px");
+  EXPECT_EQ(Text(*ResolveText("text-align: initial", parent), kPropertyTextAlign), "start");
+  // A variable reference on a non-inherited property sets the variable-use flag; on an
+  // inherited one it does not.
+  ComputedStyle* uses = ResolveText("--w: 12px; width: var(--w)");
+  EXPECT_EQ(Text(*uses, kPropertyWidth), "12px");
+  EXPECT_TRUE(HasStyleFlag(*uses, kNonInheritedVariableUseFlag));
+  ComputedStyle* inherited = ResolveText("--c: rgb(1, 1, 1); color: var(--c)");
+  EXPECT_EQ(Text(*inherited, kPropertyColor), "rgb(1, 1, 1)");
+  EXPECT_FALSE(HasStyleFlag(*inherited, kNonInheritedVariableUseFlag));
+}
+
+TEST_F(StyleResolutionTest, VarSubstitutesPlainlyWithFallbacksAndInheritance) {
+  ComputedStyle* parent = ResolveText("--gap: 4px; --word: initial");
+  struct Case {
+    const char* declaration;
+    int32_t property;
+    const char* expected;
+  } cases[] = {
+      {"margin-top: var(--gap)", kPropertyMarginTop, "4px"},
+      {"margin-top: var(--missing, 6px)", kPropertyMarginTop, "6px"},
+      {"margin-top: var(--missing, var(--gap))", kPropertyMarginTop, "4px"},
+      {"margin-top: var(--missing)", kPropertyMarginTop, "0px"},         // unset
+      {"margin-top: var(--gap) var(--gap)", kPropertyMarginTop, "0px"},  // invalid: unset
+      {"margin: var(--gap) 2px", kPropertyMarginLeft, "2px"},
+      {"margin: var(--gap) 2px", kPropertyMarginTop, "4px"},
+      {"--own: 9px; padding-left: var(--own)", kPropertyPaddingLeft, "9px"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Text(*ResolveText(c.declaration, parent), c.property), c.expected) << c.declaration;
+  }
+}
+
+TEST_F(StyleResolutionTest, TextAlignFollowsTheParent) {
+  ComputedStyle* start = ResolveText("text-align: start");
+  ComputedStyle* justify = ResolveText("text-align: justify");
+  ComputedStyle* rtl_start = ResolveText("direction: rtl; text-align: start");
+  EXPECT_EQ(TextAlignKindOf(*ResolveText("text-align: -internal-center", start)), 2u);
+  EXPECT_EQ(TextAlignKindOf(*ResolveText("text-align: -internal-center", justify)), 3u);
+  EXPECT_EQ(TextAlignKindOf(*ResolveText("text-align: -webkit-match-parent", rtl_start)), 1u);
+  EXPECT_EQ(TextAlignKindOf(*ResolveText("text-align: -webkit-match-parent", start)), 0u);
+}
+
+TEST_F(StyleResolutionTest, PlaceholderBeforeRenderingAndTheRoot) {
+  MatchedDeclarationList list;
+  StyleResolveOptions not_ready;
+  not_ready.ready_to_render = false;
+  ComputedStyle* a = Resolve(list, nullptr, not_ready);
+  ComputedStyle* b = Resolve(list, nullptr, not_ready);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(DisplayKindOf(*a), kDisplayNone);
+  EXPECT_TRUE(engine_.has_placeholder_styles());
+  EXPECT_EQ(engine_.statistics().elements_styled, 0u);
+  // Another document gets the same placeholder, its font built from the initial values alone.
+  StyleResolutionEngine other(nullptr);
+  ComputedStyle* c = other.ResolveElementStyle(nullptr, list, nullptr, not_ready);
+  styles_.push_back(c);
+  EXPECT_EQ(a, c);
+  ComputedStyle* initial = engine_.CreateInitialElementStyle();
+  EXPECT_TRUE(a->FontDescription() == initial->FontDescription());
+  ComputedStyle::Release(initial);
+  // Sharing behaviour 1 resolves normally.
+  not_ready.sharing_behaviour = 1;
+  EXPECT_NE(Resolve(list, nullptr, not_ready), a);
+  // The root inherits from a clone of the initial style: inherit reads initial values.
+  ComputedStyle* root = ResolveText("color: inherit; font-size: inherit");
+  EXPECT_EQ(Text(*root, kPropertyColor), "rgb(0, 0, 0)");
+  EXPECT_EQ(Text(*root, kPropertyFontSize), "16px");
+}
+
+TEST_F(StyleResolutionTest, AdjustmentBlockifiesAndDropsUnusedZIndex) {
+  ComputedStyle* block_parent = ResolveText("display: block");
+  ComputedStyle* flex_parent = ResolveText("display: flex");
+  struct Case {
+    const char* declaration;
+    ComputedStyle* parent;
+    uint32_t display;
+    int32_t z_index;
+  } cases[] = {
+      {"display: inline-flex; float: left", block_parent, kDisplayFlex, 0},
+      {"display: table-cell; float: left", block_parent, kDisplayBlock, 0},
+      {"display: contents; float: left", block_parent, kDisplayContents, 0},
+      {"display: inline; position: absolute", block_parent, kDisplayBlock, 0},
+      {"display: inline; z-index: 5", block_parent, kDisplayInline, 0},
+      {"display: inline; z-index: 5; position: relative", block_parent, kDisplayInline, 5},
+      {"display: inline; z-index: 5", flex_parent, kDisplayBlock, 5},
+  };
+  for (const Case& c : cases) {
+    ComputedStyle* style = ResolveText(c.declaration, c.parent);
+    EXPECT_EQ(DisplayKindOf(*style), c.display) << c.declaration;
+    EXPECT_EQ(style->size().z_index, c.z_index) << c.declaration;
+    EXPECT_EQ(HasStyleFlag(*style, kStackingContextFlag), c.z_index != 0) << c.declaration;
+  }
+}
+
+TEST_F(StyleResolutionTest, FontSizes) {
+  ComputedStyle* absolute_parent = ResolveText("font-size: 10px");
+  ComputedStyle* large = ResolveText("font-size: large");
+  EXPECT_EQ(KeywordSizeOf(large->FontDescription()), 5u);
+  EXPECT_EQ(large->FontSize(), 18);
+  ComputedStyle* percent = ResolveText("font-size: 150%", absolute_parent);
+  EXPECT_EQ(percent->FontSize(), 15);
+  EXPECT_TRUE(IsAbsoluteFontSize(percent->FontDescription()));
+  EXPECT_EQ(ResolveText("font-size: 0px")->FontSize(), 0);
+  // Leaving monospace divides a size that is not absolute by 13/16, an absolute one stays.
+  ComputedStyle* mono_keyword = ResolveText("font-family: monospace; font-size: 2em");
+  EXPECT_EQ(mono_keyword->FontSize(), 26);
+  ComputedStyle* left = ResolveText("font-family: serif", mono_keyword);
+  EXPECT_EQ(left->FontSize(), 32);
+  ComputedStyle* mono_absolute = ResolveText("font-family: monospace; font-size: 20px");
+  EXPECT_EQ(ResolveText("font-family: serif", mono_absolute)->FontSize(), 20);
+  // Without a raised flag building the font changes nothing.
+  FontBuilder builder;
+  ComputedStyle* style = CreateInitialStyle();
+  runtime_base::FontSelectionSpec before = style->FontDescription();
+  builder.CreateFont(style);
+  EXPECT_TRUE(style->FontDescription() == before);
+  ComputedStyle::Release(style);
+}
+
+TEST_F(StyleResolutionTest, TheMatchedStyleCacheFinishesSiblings) {
+  ComputedStyle* parent = ResolveText("color: rgb(0, 0, 1)");
+  ListBuilder builder;
+  builder.StartAuthor().Author("margin-top: 3px; color: rgb(5, 5, 5)").CloseScope();
+  ComputedStyle* first = Resolve(builder.list, parent);
+  EXPECT_EQ(engine_.statistics().cache_stores, 1u);  // the root (no parent node) is not stored
+  ComputedStyle* sibling = Resolve(builder.list, parent);
+  EXPECT_EQ(engine_.statistics().cache_hits, 1u);
+  EXPECT_EQ(engine_.statistics().inherited_only_hits, 0u);
+  EXPECT_EQ(Text(*sibling, kPropertyMarginTop), "3px");
+  EXPECT_EQ(&first->box(), &sibling->box());  // the non-inherited data is shared
+  // A parent differing only in inherited values: the cached non-inherited part, then only the
+  // inherited declarations.
+  ComputedStyle* cousin_parent = ResolveText("color: rgb(0, 0, 2)");
+  ComputedStyle* cousin = Resolve(builder.list, cousin_parent);
+  EXPECT_EQ(engine_.statistics().inherited_only_hits, 1u);
+  EXPECT_EQ(Text(*cousin, kPropertyMarginTop), "3px");
+  EXPECT_EQ(Text(*cousin, kPropertyColor), "rgb(5, 5, 5)");
+  // A mutable inline style makes the list uncacheable.
+  MatchedDeclarationList inline_list;
+  inline_list.SetAuthorStartIndex();
+  MutablePropertySet* inline_style = MutablePropertySet::Create(0);
+  inline_style->ParseDeclarationList(StyleText("margin-top: 3px"), nullptr);
+  inline_list.AddDeclarations(inline_style, !inline_style->is_mutable());
+  inline_list.AddOriginBoundary();
+  uint32_t stores = engine_.statistics().cache_stores;
+  Resolve(inline_list, parent);
+  Resolve(inline_list, parent);
+  EXPECT_EQ(engine_.statistics().cache_stores, stores);
+  // Attribute-made inline styles are shared immutable sets, so they stay cacheable.
+  const PropertySet* a = engine_.InlineStyleForText(StyleText("color: red"));
+  EXPECT_EQ(a, engine_.InlineStyleForText(StyleText("color: red")));
+  EXPECT_FALSE(a->is_mutable());
+}
+
+// A set of `text` followed by a named-set reference to `name`.
+const PropertySet* SetWithReferences(const std::string& text, const std::string& name) {
+  MutablePropertySet* set = MutablePropertySet::Create(0);
+  set->ParseDeclarationList(StyleText(text), nullptr);
+  PropertySetEntry entry{static_cast<uint32_t>(kPropertyApplyAtRule),
+                         MakeGarbageCollected<CustomIdentStyleValue>(InternedString(name.c_str()))};
+  EXPECT_TRUE(set->SetEntry(entry));
+  return set;
+}
+
+TEST_F(StyleResolutionTest, NamedSetsStopAtThemselvesAndAtDepth) {
+  ComputedStyle* parent = ResolveText("color: black");
+  StyleResolutionState state(nullptr, ElementStyleContext(), parent, nullptr);
+  state.SetStyle(CreateInheritingStyle(*parent));
+  state.SetHasParentNode(true);
+  // --a names itself; --b names --c, which names --b again; --d0 .. --d11 form a chain.
+  auto& named = state.named_property_sets();
+  named["--a"] = SetWithReferences("margin-top: 1px", "--a");
+  named["--b"] = SetWithReferences("margin-left: 2px", "--c");
+  named["--c"] = SetWithReferences("margin-right: 3px", "--b");
+  for (int i = 0; i < 12; ++i) {
+    named["--d" + std::to_string(i)] =
+        SetWithReferences("z-index: " + std::to_string(i), "--d" + std::to_string(i + 1));
+  }
+  MatchedDeclarationList list;
+  list.SetAuthorStartIndex();
+  for (const char* name : {"--a", "--b", "--d0"}) {
+    list.Append(SetWithReferences("", name), kLinkMatchAll, kAllowedAllProperties);
+  }
+  list.AddOriginBoundary();
+  ApplyMatchedDeclarations(nullptr, state, list);
+  EXPECT_EQ(Text(*state.style(), kPropertyMarginTop), "1px");
+  EXPECT_EQ(Text(*state.style(), kPropertyMarginLeft), "2px");
+  EXPECT_EQ(Text(*state.style(), kPropertyMarginRight), "3px");
+  // The chain stops after kMaximumNamedSetDepth nested sets.
+  EXPECT_EQ(Text(*state.style(), kPropertyZIndex), std::to_string(kMaximumNamedSetDepth - 1));
+  EXPECT_TRUE(HasStyleFlag(*state.style(), kUsesNamedPropertySetsFlag));
+}
+
+TEST(KeywordFieldTest, StoredValuesWithoutAKeywordGiveNone) {
+  const KeywordField* display = KeywordFieldFor(kPropertyDisplay);
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(display->KeywordOf(2), kKeywordListItem);
+  EXPECT_EQ(display->KeywordOf(21), kKeywordFlowRoot);
+  EXPECT_EQ(display->KeywordOf(23), 0);
+  const KeywordField* position = KeywordFieldFor(kPropertyPosition);
+  EXPECT_EQ(position->KeywordOf(7), 0);
+  // Every listed keyword stores a value that reads back as the same keyword.
+  uint32_t count = 0;
+  const KeywordField* fields = KeywordFields(&count);
+  for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t v = 0; v < fields[i].keyword_count; ++v) {
+      int32_t keyword = fields[i].keywords[v];
+      uint32_t stored = 99;
+      ASSERT_TRUE(fields[i].StoredValueOf(keyword, &stored));
+      EXPECT_EQ(fields[i].KeywordOf(stored), keyword) << fields[i].property;
+    }
+  }
+}
+
+TEST_F(StyleResolutionTest, ZoomMultipliesTheParentsEffectiveZoom) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  auto resolve_zoom = [&](const StyleValue* zoom, ComputedStyle* parent) {
+    MutablePropertySet* set = MutablePropertySet::Create(0);
+    EXPECT_TRUE(set->SetEntry(PropertySetEntry{static_cast<uint32_t>(kPropertyZoom), zoom}));
+    MatchedDeclarationList list;
+    list.SetAuthorStartIndex();
+    list.Append(set, kLinkMatchAll, kAllowedAllProperties);
+    list.AddOriginBoundary();
+    return Resolve(list, parent);
+  };
+  ComputedStyle* parent = resolve_zoom(pool.CreateNumeric(1.5, kUnitNumber), nullptr);
+  EXPECT_EQ(parent->EffectiveZoom(), 1.5f);
+  ComputedStyle* child = resolve_zoom(pool.CreateNumeric(200, kUnitPercentage), parent);
+  EXPECT_EQ(child->rect().zoom, 2);
+  EXPECT_EQ(child->EffectiveZoom(), 3);
+  // Font sizes follow the effective zoom; the computed text divides it out again.
+  EXPECT_EQ(child->FontSize(), 48);
+  EXPECT_EQ(Text(*child, kPropertyFontSize), "16px");
+  // Zero only resets to the parent's effective zoom.
+  ComputedStyle* zero = resolve_zoom(pool.CreateNumeric(0, kUnitNumber), parent);
+  EXPECT_EQ(zero->EffectiveZoom(), 1.5f);
+  EXPECT_EQ(zero->rect().zoom, 1);
+}
+
+TEST(AnimationStandInDeathTest, EnteringAnimationCodeTraps) {
+  EXPECT_DEATH(EnterAnimationCode("style-driven animations are not built"), "");
+}
+
+TEST(PropertyDispatchTest, EveryIdTakesTheCssWideKeywords) {
+  StyleValuePool& pool = StyleValuePool::Instance();
+  ComputedStyle* parent = CreateInitialStyle();
+  StyleResolutionState state(nullptr, ElementStyleContext(), parent, nullptr);
+  ComputedStyle::Release(parent);
+  state.SetStyle(CreateInheritingStyle(*state.parent_style()));
+  state.SetHasParentNode(true);
+  ComputedStyle* initial = CreateInitialStyle();
+  for (int32_t id = kFirstPropertyId; id <= kLastPropertyId; ++id) {
+    ApplyProperty(id, state, pool.inherit_value());
+    ApplyProperty(id, state, pool.unset_value());
+    ApplyProperty(id, state, pool.initial_value());
+    // Initial values read back as the initial style's.
+    EXPECT_EQ(StyleTextUtf8(ComputedTextForProperty(id, *state.style())),
+              StyleTextUtf8(ComputedTextForProperty(id, *initial)))
+        << id;
+  }
+  ComputedStyle::Release(initial);
+}
+
+TEST(PropertyDispatchTest, IdsWithoutAnApplierAreNoOps) {
+  EXPECT_TRUE(HasPropertyApplier(kPropertyDisplay));
+  EXPECT_TRUE(HasPropertyApplier(kPropertyVariable));
+  EXPECT_FALSE(HasPropertyApplier(kPropertyAnimationDuration));
+  ComputedStyle* parent = CreateInitialStyle();
+  StyleResolutionState state(nullptr, ElementStyleContext(), parent, nullptr);
+  ComputedStyle::Release(parent);
+  state.SetStyle(CreateInitialStyle());
+  ComputedStyle* before = ComputedStyle::CreateCopy(*state.style());
+  MutablePropertySet* set = MutablePropertySet::Create(0);
+  set->ParseDeclarationList(StyleText("transition-duration: 2s"), nullptr);
+  ApplyProperty(kPropertyTransitionDuration, state,
+                set->GetPropertyValue(kPropertyTransitionDuration));
+  EXPECT_EQ(state.style()->word(0), before->word(0));
+  EXPECT_EQ(&state.style()->extra(), &before->extra());
+  ComputedStyle::Release(before);
+}
+
+}  // namespace
+}  // namespace engine

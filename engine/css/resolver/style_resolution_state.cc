@@ -1,0 +1,112 @@
+#include "engine/css/resolver/style_resolution_state.h"
+
+#include "engine/dom/element.h"
+#include "engine/dom/flat_tree.h"
+#include "engine/dom/node_flags.h"
+
+namespace engine {
+
+ElementStyleContext ElementStyleContext::ForElement(Element* element,
+                                                    const ComputedStyle* root_style) {
+  ElementStyleContext context;
+  context.element = element;
+  context.root_element_style = root_style;
+  if (element == nullptr) return context;
+  if (element->HasFlag(kNodeIsLink)) {
+    // No target: not a link; an empty target names the document itself, which counts as
+    // visited; without visited-link history every other link is unvisited.
+    RefString href;
+    MakeRefString(&href, "href");
+    RefString target = element->GetAttributeByName(href);
+    if (target.IsNull()) {
+      context.link_state = kNotInsideLink;
+    } else if (target.IsEmpty()) {
+      context.link_state = kInsideVisitedLink;
+    } else {
+      context.link_state = kInsideUnvisitedLink;
+    }
+  }
+  context.parent_node = FlatTreeParent(element);
+  context.layout_parent_node = context.parent_node;
+  return context;
+}
+
+ElementStyleContext ElementStyleContext::ForDocument(const ComputedStyle* root_style) {
+  ElementStyleContext context;
+  context.root_element_style = root_style;
+  return context;
+}
+
+StyleResolutionState::StyleResolutionState(Document* document, const ElementStyleContext& context,
+                                           ComputedStyle* parent_style,
+                                           ComputedStyle* layout_parent_style)
+    : context_(context), document_(document) {
+  if (parent_style != nullptr) {
+    parent_style->Retain();
+    parent_style_ = parent_style;
+  }
+  if (layout_parent_style == nullptr) layout_parent_style = parent_style;
+  if (layout_parent_style != nullptr) {
+    layout_parent_style->Retain();
+    layout_parent_style_ = layout_parent_style;
+  }
+}
+
+StyleResolutionState::~StyleResolutionState() {
+  animation_update_.Clear();
+  ComputedStyle::Release(layout_parent_style_);
+  ComputedStyle::Release(parent_style_);
+  ComputedStyle::Release(style_);
+}
+
+void StyleResolutionState::SetStyle(ComputedStyle* style) {
+  ComputedStyle* old = style_;
+  style_ = style;
+  ComputedStyle::Release(old);
+  RebuildConversionData();
+}
+
+void StyleResolutionState::SetParentStyle(ComputedStyle* style) {
+  ComputedStyle* old = parent_style_;
+  parent_style_ = style;
+  ComputedStyle::Release(old);
+}
+
+void StyleResolutionState::SetLayoutParentStyle(ComputedStyle* style) {
+  ComputedStyle* old = layout_parent_style_;
+  layout_parent_style_ = style;
+  ComputedStyle::Release(old);
+}
+
+ComputedStyle* StyleResolutionState::TakeStyle() {
+  ComputedStyle* style = style_;
+  style_ = nullptr;
+  return style;
+}
+
+void StyleResolutionState::SetViewport(const ViewportSizeForUnits& viewport) {
+  viewport_ = viewport;
+  RebuildConversionData();
+}
+
+void StyleResolutionState::RebuildConversionData() {
+  if (style_ == nullptr) {
+    conversion_ = LengthConversionData();
+    return;
+  }
+  conversion_ = LengthConversionData::Init(style_, context_.root_element_style, &viewport_,
+                                           style_->EffectiveZoom());
+}
+
+void StyleResolutionState::UpdateFont() {
+  if (style_ == nullptr) return;
+  font_builder_.CreateFont(style_);
+  conversion_.font_size = style_->FontSize();
+  conversion_.root_font_size = context_.root_element_style != nullptr
+                                   ? context_.root_element_style->FontSize()
+                                   : runtime_base::kDefaultFontSize;
+  conversion_.font = &style_->FontDescription();
+  conversion_.zoom = style_->EffectiveZoom();
+}
+
+}  // namespace engine

@@ -1,0 +1,128 @@
+// StyleResolutionState: the short-lived record one resolution builds a style in: the element and
+// its parents, the style being built and the parent styles (one reference each), the length
+// conversion data every length applier reads, the font assembly, the named property sets and the
+// link-mode flags the cascade passes share.
+//
+//   StyleResolutionState state(document, element, parent_style, layout_parent_style);
+//   state.SetStyle(StyleResolutionEngine::CreateInheritingStyle(*state.parent_style()));
+//   ApplyProperty(kPropertyColor, state, value);
+//   ComputedStyle* style = state.TakeStyle();
+//
+// A state lives on the stack of one resolution and is never copied; its destructor releases the
+// styles it still holds. Main thread only.
+
+#ifndef ENGINE_CSS_RESOLVER_STYLE_RESOLUTION_STATE_H_
+#define ENGINE_CSS_RESOLVER_STYLE_RESOLUTION_STATE_H_
+
+#include <stdint.h>
+
+#include <map>
+#include <string>
+
+#include "engine/css/length_conversion.h"
+#include "engine/css/property_set.h"
+#include "engine/css/resolver/animation_update.h"
+#include "engine/css/resolver/font_builder.h"
+#include "runtime_base/style/computed_style.h"
+
+namespace engine {
+
+class Document;
+class Element;
+class Node;
+using runtime_base::ComputedStyle;
+
+// Link states of an element: not inside a link, inside an unvisited one, inside a visited one.
+inline constexpr int32_t kNotInsideLink = 0;
+inline constexpr int32_t kInsideUnvisitedLink = 1;
+inline constexpr int32_t kInsideVisitedLink = 2;
+
+// The element's place in the tree as style resolution sees it.
+struct ElementStyleContext {
+  Element* element = nullptr;
+  Node* parent_node = nullptr;
+  Node* layout_parent_node = nullptr;
+  const ComputedStyle* root_element_style = nullptr;
+  int32_t link_state = kNotInsideLink;
+  bool distributed = false;
+
+  // Parents from the node tree: the element's flat-tree parent; a link's state from its href
+  // (none: 0, empty: 2, else 1, since no visited-link history is kept).
+  static ElementStyleContext ForElement(Element* element, const ComputedStyle* root_style);
+  static ElementStyleContext ForDocument(const ComputedStyle* root_style);
+};
+
+class StyleResolutionState {
+ public:
+  // Takes a reference to each given parent style; without a layout parent style the parent
+  // style serves as both.
+  StyleResolutionState(Document* document, const ElementStyleContext& context,
+                       ComputedStyle* parent_style, ComputedStyle* layout_parent_style);
+  ~StyleResolutionState();
+  StyleResolutionState(const StyleResolutionState&) = delete;
+  StyleResolutionState& operator=(const StyleResolutionState&) = delete;
+
+  const ElementStyleContext& context() const { return context_; }
+  Element* element() const { return context_.element; }
+  Document* document() const { return document_; }
+  bool HasParentNode() const { return context_.parent_node != nullptr || has_parent_override_; }
+  // Treats the state as having a parent node (styles built for a given parent style).
+  void SetHasParentNode(bool has) { has_parent_override_ = has; }
+
+  ComputedStyle* style() const { return style_; }
+  ComputedStyle* parent_style() const { return parent_style_; }
+  ComputedStyle* layout_parent_style() const { return layout_parent_style_; }
+
+  // Installs `style` (the reference moves in; the previous style is released) and rebuilds the
+  // length conversion data from it.
+  void SetStyle(ComputedStyle* style);
+  // Replaces the parent style (the reference moves in).
+  void SetParentStyle(ComputedStyle* style);
+  void SetLayoutParentStyle(ComputedStyle* style);
+  // Hands the built style to the caller (its reference moves out).
+  ComputedStyle* TakeStyle();
+
+  const LengthConversionData& conversion_data() const { return conversion_; }
+  // The viewport the viewport units convert against (default 0 x 0).
+  void SetViewport(const ViewportSizeForUnits& viewport);
+
+  FontBuilder& font_builder() { return font_builder_; }
+  // Builds the font from the pending font values, then refreshes the em and root em sizes.
+  void UpdateFont();
+
+  AnimationUpdate& animation_update() { return animation_update_; }
+
+  bool apply_to_regular() const { return apply_to_regular_; }
+  bool apply_to_visited() const { return apply_to_visited_; }
+  void SetLinkModes(bool regular, bool visited) {
+    apply_to_regular_ = regular;
+    apply_to_visited_ = visited;
+  }
+  bool auto_direction() const { return auto_direction_; }
+  void SetAutoDirection() { auto_direction_ = true; }
+
+  // Declaration blocks that named-set references (property id 1) apply, by custom property name.
+  std::map<std::string, const PropertySet*>& named_property_sets() { return named_sets_; }
+
+ private:
+  void RebuildConversionData();
+
+  ElementStyleContext context_;
+  Document* document_;
+  ComputedStyle* style_ = nullptr;
+  LengthConversionData conversion_;
+  ViewportSizeForUnits viewport_;
+  ComputedStyle* parent_style_ = nullptr;
+  ComputedStyle* layout_parent_style_ = nullptr;
+  AnimationUpdate animation_update_;
+  FontBuilder font_builder_;
+  std::map<std::string, const PropertySet*> named_sets_;
+  bool apply_to_regular_ = true;
+  bool apply_to_visited_ = false;
+  bool auto_direction_ = false;
+  bool has_parent_override_ = false;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_CSS_RESOLVER_STYLE_RESOLUTION_STATE_H_

@@ -1,0 +1,135 @@
+#include "engine/css/style_adjuster.h"
+
+#include "engine/css/resolver/style_flags.h"
+#include "engine/dom/document.h"
+#include "engine/dom/element.h"
+
+namespace engine {
+
+namespace {
+
+uint32_t OverflowX(const ComputedStyle& s) { return s.Bits(1, 25, 3); }
+uint32_t OverflowY(const ComputedStyle& s) { return s.Bits(1, 28, 3); }
+void SetOverflowX(ComputedStyle* s, uint32_t v) { s->SetBits(1, 25, 3, v); }
+void SetOverflowY(ComputedStyle* s, uint32_t v) { s->SetBits(1, 28, 3, v); }
+
+constexpr uint32_t kOverflowVisible = 0;
+constexpr uint32_t kOverflowHidden = 1;
+constexpr uint32_t kOverflowAuto = 3;
+
+bool IsFlexOrGridKind(uint32_t display) {
+  return display >= kDisplayFlex && display <= kDisplayInlineGrid;
+}
+
+void Blockify(ComputedStyle* style) {
+  SetDisplayKind(style, BlockifiedDisplayKind(DisplayKindOf(*style)));
+}
+
+void AdjustForLayoutParent(ComputedStyle* style, const ComputedStyle* layout_parent) {
+  uint32_t d = DisplayKindOf(*style);
+  if ((d == kDisplayBlock && FloatKindOf(*style) == 0) || d == kDisplayContents) return;
+  if (layout_parent == nullptr) return;
+  if (d == kDisplayInline && PseudoKindOf(*style) == 0 &&
+      style->GetWritingMode() != layout_parent->GetWritingMode()) {
+    SetDisplayKind(style, kDisplayInlineBlock);
+  }
+  d = DisplayKindOf(*style);
+  if (d >= 6 && d <= 9 &&
+      (PositionKindOf(*style) == kPositionRelative || PositionKindOf(*style) == kPositionSticky)) {
+    SetPositionKind(style, kPositionStatic);
+  }
+  if ((d == 10 || d == 11) && PositionKindOf(*style) == kPositionSticky) {
+    SetPositionKind(style, kPositionStatic);
+  }
+  if (d >= 6 && d <= 12) style->SetWritingMode(layout_parent->GetWritingMode());
+  if (style->GetWritingMode() != 0 && (d == kDisplayBox || d == kDisplayInlineBox)) {
+    style->SetWritingMode(0);
+  }
+  if (IsFlexOrGridKind(DisplayKindOf(*layout_parent))) {
+    SetFloatKind(style, 0);
+    Blockify(style);
+  }
+}
+
+void AdjustOverflowPair(ComputedStyle* style) {
+  uint32_t d = DisplayKindOf(*style);
+  if (d == kDisplayTable || d == kDisplayInlineTable) {
+    if (OverflowX(*style) != kOverflowHidden) SetOverflowX(style, kOverflowVisible);
+    if (OverflowY(*style) != kOverflowHidden) SetOverflowY(style, kOverflowVisible);
+    if (OverflowX(*style) == kOverflowVisible) {
+      SetOverflowY(style, kOverflowVisible);
+    } else if (OverflowY(*style) == kOverflowVisible) {
+      SetOverflowX(style, kOverflowVisible);
+    }
+    return;
+  }
+  if (OverflowX(*style) == kOverflowVisible && OverflowY(*style) != kOverflowVisible) {
+    SetOverflowX(style, kOverflowAuto);
+  } else if (OverflowY(*style) == kOverflowVisible && OverflowX(*style) != kOverflowVisible) {
+    SetOverflowY(style, kOverflowAuto);
+  }
+}
+
+}  // namespace
+
+uint32_t BlockifiedDisplayKind(uint32_t display) {
+  switch (display) {
+    case kDisplayBlock:
+    case kDisplayListItem:
+    case kDisplayTable:
+    case kDisplayBox:
+    case kDisplayFlex:
+    case kDisplayGrid:
+    case kDisplayFlowRoot:
+    case kDisplayNone:
+      return display;
+    case kDisplayInlineTable:
+      return kDisplayTable;
+    case kDisplayInlineBox:
+      return kDisplayBox;
+    case kDisplayInlineFlex:
+      return kDisplayFlex;
+    case kDisplayInlineGrid:
+      return kDisplayGrid;
+    default:
+      return kDisplayBlock;
+  }
+}
+
+void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style,
+                         const ComputedStyle* layout_parent_style, const Element* element) {
+  (void)parent_style;
+  if (DisplayKindOf(*style) == kDisplayNone) {
+    if (PseudoKindOf(*style) == kPseudoFirstLetter) {
+      SetDisplayKind(style, FloatKindOf(*style) != 0 ? kDisplayBlock : kDisplayInline);
+      SetPositionKind(style, kPositionStatic);
+    }
+  } else {
+    if (DisplayKindOf(*style) != kDisplayContents &&
+        (PositionKindOf(*style) == kPositionAbsolute || PositionKindOf(*style) == kPositionFixed ||
+         FloatKindOf(*style) != 0)) {
+      Blockify(style);
+    }
+    if (element != nullptr && element->document() != nullptr &&
+        element->document()->documentElement() == element) {
+      Blockify(style);
+    }
+    if (PseudoKindOf(*style) == kPseudoFirstLetter) {
+      SetDisplayKind(style, FloatKindOf(*style) != 0 ? kDisplayBlock : kDisplayInline);
+      SetPositionKind(style, kPositionStatic);
+    }
+    AdjustForLayoutParent(style, layout_parent_style);
+  }
+  // Stacking: z-index applies to positioned boxes and to flex and grid items.
+  bool auto_z = ZIndexIsAuto(*style);
+  if (PositionKindOf(*style) != kPositionStatic ||
+      (layout_parent_style != nullptr && IsFlexOrGridKind(DisplayKindOf(*layout_parent_style)))) {
+    if (!auto_z) SetStyleFlag(style, kStackingContextFlag, true);
+  } else {
+    SetStyleFlag(style, kStackingContextFlag, false);
+    if (!auto_z && style->size().z_index != 0) style->MutableSize()->z_index = 0;
+  }
+  if (OverflowX(*style) != 0 || OverflowY(*style) != 0) AdjustOverflowPair(style);
+}
+
+}  // namespace engine
