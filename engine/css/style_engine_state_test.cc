@@ -14,6 +14,8 @@
 #include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/resolver/matched_declaration_list.h"
 #include "engine/css/resolver/rule_collection.h"
+#include "engine/css/resolver/style_flags.h"
+#include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/css/scoped_rule_data.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_ids.h"
@@ -332,6 +334,29 @@ TEST_F(StyleEngineStateTest, AttributeAndChildChangesRestyleTheParentsSubtree) {
   loose->ClearFlag(kNodeStyleChangeMask);
   loose->AppendChild(NewElement("span"), &errors_);
   EXPECT_EQ(loose->StyleChangeType(), 0u);
+}
+
+TEST_F(StyleEngineStateTest, WithoutSheetsTheDefaultSheetMakesADivABlockAndASpanInline) {
+  Element* body = AddBody();
+  Element* div = NewElement("div");
+  Element* span = NewElement("span");
+  body->AppendChild(div, &errors_);
+  body->AppendChild(span, &errors_);
+  state()->UpdateActiveStyle();
+  StyleResolutionEngine engine(document());
+  struct Case {
+    Element* element;
+    uint32_t box_kind;
+  } cases[] = {{div, kDisplayBlock}, {span, 0}};
+  for (const Case& c : cases) {
+    MatchedDeclarationList list;
+    DeclarationCollector collector(*c.element, nullptr, &list);
+    CollectAllDeclarations(state(), nullptr, &collector);
+    ComputedStyle* style = engine.ResolveElementStyle(c.element, list, nullptr, {});
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->BoxKind(), c.box_kind) << NodeLabel(c.element);
+    ComputedStyle::Release(style);
+  }
 }
 
 }  // namespace
