@@ -5,6 +5,7 @@
 #include "base/check/check.h"
 #include "base/process/logging.h"
 #include "engine/css/media/media_query_evaluator.h"
+#include "engine/css/media/media_values.h"
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/rule_index.h"
@@ -362,12 +363,17 @@ void StyleEngineState::Detach() {
   document_scope_dirty_ = false;
   rule_sets_.clear();
   media_evaluator_.reset();
+  media_values_.reset();
 }
 
 const MediaEvaluator& StyleEngineState::EnsureMediaQueryEvaluator() {
-  if (media_evaluator_ == nullptr) {
-    // FIXME: a document with a frame evaluates against the frame's live media values; without
-    // one, the screen type without values (every feature expression matches).
+  if (media_evaluator_ != nullptr) return *media_evaluator_;
+  // With a frame: the frame's live values and their media type; without one, the screen type
+  // and no values (every feature expression matches).
+  if (document_->frame() != nullptr) {
+    media_values_ = CreateMediaValues(document_);
+    media_evaluator_ = std::make_unique<MediaEvaluator>(RefString(), media_values_.get());
+  } else {
     RefString screen;
     MakeRefString(&screen, "screen");
     media_evaluator_ = std::make_unique<MediaEvaluator>(screen, nullptr);

@@ -31,6 +31,7 @@
 namespace engine {
 
 class Document;
+class MediaEnvironment;
 class MediaEvaluator;
 class Node;
 class NodeScope;
@@ -176,6 +177,7 @@ class StyleEngineState {
   // Rule sets made for sheets, by sheet and media list.
   std::unordered_map<const ParsedStyleSheet*, RuleIndex*> rule_sets_;
   StyleResolutionEngine* resolution_engine_ = nullptr;
+  std::unique_ptr<MediaEnvironment> media_values_;
   std::unique_ptr<MediaEvaluator> media_evaluator_;
 };
 

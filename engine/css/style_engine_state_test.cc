@@ -16,6 +16,7 @@
 #include "engine/css/resolver/rule_collection.h"
 #include "engine/css/resolver/style_flags.h"
 #include "engine/css/resolver/style_resolution_engine.h"
+#include "engine/css/rule_index.h"
 #include "engine/css/scoped_rule_data.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_ids.h"
@@ -357,6 +358,19 @@ TEST_F(StyleEngineStateTest, WithoutSheetsTheDefaultSheetMakesADivABlockAndASpan
     EXPECT_EQ(style->BoxKind(), c.box_kind) << NodeLabel(c.element);
     ComputedStyle::Release(style);
   }
+}
+
+TEST_F(StyleEngineStateTest, SheetsAreIndexedForTheFrameViewsViewport) {
+  Element* body = AddBody();
+  AddStyle(body,
+           "@media (min-width: 700px) { .wide { color: red } } "
+           "@media (max-width: 699px) { .narrow { color: blue } }");
+  state()->UpdateActiveStyle();
+  ScopedRuleData* data = state()->RuleDataForScope(document());
+  ASSERT_EQ(data->sheet_count(), 1u);
+  const RuleIndex* rules = data->sheet(0).rules;
+  EXPECT_NE(rules->ClassRules(InternedString("wide")), nullptr);  // the view is 800 px wide
+  EXPECT_EQ(rules->ClassRules(InternedString("narrow")), nullptr);
 }
 
 }  // namespace
