@@ -239,6 +239,12 @@ void StyleEngineState::UpdateScopeActiveSheets(ScopeStyleRecord* record) {
     sheets.push_back(sheet);
     active.push_back({sheet, RuleSetForSheet(sheet, media)});
   }
+  if (record == document_record_.get()) {
+    for (ParsedStyleSheet* sheet : injected_sheets_) {
+      sheets.push_back(sheet);
+      active.push_back({sheet, RuleSetForSheet(sheet, nullptr)});
+    }
+  }
   std::vector<ActiveSheetEntry> old_active = std::move(record->active_);
   ApplyActiveSheetChanges(record, old_active, active);
   record->sheets_ = std::move(sheets);
@@ -328,6 +334,29 @@ ScopedRuleData* StyleEngineState::RuleDataForScope(NodeScope* scope) const {
   return record == nullptr ? nullptr : record->rule_data_;
 }
 
+// --- Sheets made for others ---
+
+void StyleEngineState::AddInjectedSheet(ParsedStyleSheet* sheet) {
+  injected_sheets_.push_back(sheet);
+  MarkDocumentScopeDirty();
+}
+
+void StyleEngineState::SetPreferredSheetSetName(const RefString& name) {
+  if (!preferred_sheet_set_name_.IsEmpty()) return;
+  preferred_sheet_set_name_ = name;
+  selected_sheet_set_name_ = name;
+  MarkDocumentScopeDirty();
+}
+
+void StyleEngineState::ShadowRootRemoved(NodeScope* scope) {
+  if (IsDocumentScope(scope)) return;
+  scope_records_.erase(scope);
+  active_scopes_.erase(scope);
+  dirty_scopes_.erase(scope);
+  scopes_removed_ = true;
+  global_rules_dirty_ = true;
+}
+
 // --- Resolution and media ---
 
 StyleResolutionEngine* StyleEngineState::EnsureStyleResolutionEngine() {
@@ -394,6 +423,7 @@ void StyleEngineState::Trace(GcTracer* tracer) const {
     if (record.scope_ != nullptr) tracer->TraceMember(record.scope_->root_node());
   };
   trace_record(*document_record_);
+  for (ParsedStyleSheet* sheet : injected_sheets_) tracer->TraceMember(sheet);
   for (const auto& [scope, record] : scope_records_) trace_record(*record);
   for (const auto& [sheet, rules] : rule_sets_) {
     tracer->TraceMember(sheet);

@@ -132,6 +132,18 @@ class StyleEngineState {
   // How many times the document was marked for a full restyle by a sheet change.
   uint32_t sheet_restyles() const { return sheet_restyles_; }
 
+  // --- Sheets made for others ---
+  // A sheet the embedder or an inspection agent adds to the document: it follows the sheets of
+  // the document's own owners.
+  void AddInjectedSheet(ParsedStyleSheet* sheet);
+  const std::vector<ParsedStyleSheet*>& injected_sheets() const { return injected_sheets_; }
+  // Takes the name while no non-empty one is set (both the preferred and the selected name).
+  void SetPreferredSheetSetName(const RefString& name);
+  const RefString& preferred_sheet_set_name() const { return preferred_sheet_set_name_; }
+  const RefString& selected_sheet_set_name() const { return selected_sheet_set_name_; }
+  // A shadow root's scope goes: its record and rule data are dropped.
+  void ShadowRootRemoved(NodeScope* scope);
+
   // --- Resolution and media ---
   // Updates the active style, then makes the resolution engine when there is none.
   StyleResolutionEngine* EnsureStyleResolutionEngine();
@@ -161,6 +173,9 @@ class StyleEngineState {
   bool IsDocumentScope(const NodeScope* scope) const;
 
   Document* document_;
+  std::vector<ParsedStyleSheet*> injected_sheets_;
+  RefString preferred_sheet_set_name_;
+  RefString selected_sheet_set_name_;
   int32_t pending_sheets_ = 0;
   int32_t pending_render_blocking_ = 0;
   int32_t pending_in_body_ = 0;

@@ -373,5 +373,31 @@ TEST_F(StyleEngineStateTest, SheetsAreIndexedForTheFrameViewsViewport) {
   EXPECT_EQ(rules->ClassRules(InternedString("narrow")), nullptr);
 }
 
+TEST_F(StyleEngineStateTest, ThePreferredSheetSetNameIsTakenWhileEmptyAndThenKept) {
+  state()->UpdateActiveStyle();
+  state()->SetPreferredSheetSetName(Str(""));
+  EXPECT_TRUE(state()->preferred_sheet_set_name().IsEmpty());
+  EXPECT_FALSE(state()->preferred_sheet_set_name().IsNull());
+  EXPECT_TRUE(state()->document_scope_dirty());
+  state()->SetPreferredSheetSetName(Str("alt"));
+  state()->SetPreferredSheetSetName(Str("later"));
+  EXPECT_EQ(Text(state()->preferred_sheet_set_name()), "alt");
+  EXPECT_EQ(Text(state()->selected_sheet_set_name()), "alt");
+}
+
+TEST_F(StyleEngineStateTest, AnInjectedSheetFollowsTheDocumentsOwnSheets) {
+  Element* body = AddBody();
+  StyleElement* own = AddStyle(body, "p { color: red }");
+  ParsedStyleSheet* injected = ParsedStyleSheet::Create(
+      nullptr, RefString(), StyleParserContext::Create(kStandardParserMode, 0, nullptr));
+  injected->ParseText(Str("p { color: blue }"));
+  state()->AddInjectedSheet(injected);
+  state()->UpdateActiveStyle();
+  ScopedRuleData* data = state()->RuleDataForScope(document());
+  ASSERT_EQ(data->sheet_count(), 2u);
+  EXPECT_EQ(data->sheet(0).sheet, own->sheet());
+  EXPECT_EQ(data->sheet(1).sheet, injected);
+}
+
 }  // namespace
 }  // namespace engine
