@@ -3,7 +3,7 @@
 //   right-to-left matcher over our node tree, and with modest's selector finder over its own tree
 //   of the same markup (each selector list parsed once, outside the timing);
 // - a styled document: parsing the markup, the default sheet and an author sheet, then collecting
-//   every element's matched declarations in cascade order (our resolution up to its cascade),
+//   every element's matched declarations in cascade order and resolving its computed style,
 //   beside litehtml's document creation (parse and style) with the same default and author sheets.
 // Items are elements; times per 1,000 elements follow from the items-per-second counter.
 
@@ -27,6 +27,7 @@
 #include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/resolver/matched_declaration_list.h"
 #include "engine/css/resolver/rule_collection.h"
+#include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/css/selector_matcher.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
@@ -273,19 +274,28 @@ void BM_KilnStyledDocument(benchmark::State& state) {
       std::vector<engine::Element*> elements = ElementsOf(document.Get());
       count = elements.size();
       engine::AncestorFilter filter;
+      engine::StyleResolutionEngine resolver(document.Get());
+      // The styles of the filter's path, innermost last.
+      std::vector<engine::ComputedStyle*> path;
       size_t entries = 0;
       for (engine::Element* element : elements) {
         while (!filter.IsEmpty() &&
                filter.InnermostParent() != element->ParentElementOrShadowHost()) {
           filter.PopParent();
+          engine::ComputedStyle::Release(path.back());
+          path.pop_back();
         }
         engine::MatchedDeclarationList list;
         engine::DeclarationCollector collector(*element, &filter, &list);
         engine::CollectAllDeclarations(styles, nullptr, &collector);
         entries += list.size();
+        engine::ComputedStyle* style =
+            resolver.ResolveElementStyle(element, list, path.empty() ? nullptr : path.back(), {});
         filter.PushParent(element);
+        path.push_back(style);
       }
       while (!filter.IsEmpty()) filter.PopParent();
+      for (engine::ComputedStyle* style : path) engine::ComputedStyle::Release(style);
       benchmark::DoNotOptimize(entries);
     }
     state.PauseTiming();
