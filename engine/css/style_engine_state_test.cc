@@ -399,5 +399,18 @@ TEST_F(StyleEngineStateTest, AnInjectedSheetFollowsTheDocumentsOwnSheets) {
   EXPECT_EQ(data->sheet(1).sheet, injected);
 }
 
+TEST_F(StyleEngineStateTest, TheStateKeepsItsSheetsAndRuleDataThroughACollection) {
+  Element* body = AddBody();
+  AddStyle(body, "span { color: green }");
+  state()->UpdateActiveStyle();
+  CollectGarbageNow();
+  Element* span = NewElement("span");
+  body->AppendChild(span, &errors_);
+  MatchedDeclarationList list;
+  DeclarationCollector collector(*span, nullptr, &list);
+  CollectAllDeclarations(state(), nullptr, &collector);
+  EXPECT_EQ(Winning(list, kPropertyColor), "green");
+}
+
 }  // namespace
 }  // namespace engine
