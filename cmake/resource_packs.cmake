@@ -5,6 +5,8 @@
 file(GLOB _pack_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/app/startup/resources/*.json")
 file(GLOB _locale_sources CONFIGURE_DEPENDS
      "${CMAKE_SOURCE_DIR}/app/startup/resources/locales/*.json")
+# Files that pack entries name (style sheets) are read from the same folder.
+file(GLOB _pack_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/app/startup/resources/*.css")
 set(_pack_outputs "")
 foreach(_source IN LISTS _pack_sources _locale_sources)
   get_filename_component(_name "${_source}" NAME_WE)
@@ -16,7 +18,7 @@ foreach(_source IN LISTS _pack_sources _locale_sources)
   add_custom_command(
       OUTPUT "${_output}"
       COMMAND "${CMAKE_SOURCE_DIR}/tools/make-resource-pack" "${_source}" "${_output}"
-      DEPENDS "${_source}" "${CMAKE_SOURCE_DIR}/tools/make-resource-pack"
+      DEPENDS "${_source}" ${_pack_files} "${CMAKE_SOURCE_DIR}/tools/make-resource-pack"
       COMMENT "Writing the resource pack ${_name}.pak"
       VERBATIM)
   list(APPEND _pack_outputs "${_output}")

@@ -2,9 +2,11 @@
 
 #include "base/check/check.h"
 #include "base/process/logging.h"
+#include "engine/css/ancestor_filter.h"
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/dom/qualified_name.h"
+#include "engine/heap/ascii_case.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -96,9 +98,7 @@ void IndexedRule::Init(StyleRuleStyle* style_rule, uint32_t index, uint32_t posi
                   (SelectorHasUncommonAttribute(first) ? 1u << 24 : 0u) |
                   ((first->LinkStateMask() & 3) << 25) | ((flags & 1) << 27) |
                   ((SelectorRestrictionKind(first) & 3) << 28);
-  // FIXME: the ancestor hashes are filled by the ancestor filter of style resolution; until it
-  // lands they stay empty, which disables fast rejection but never skips a match.
-  for (uint32_t& hash : ancestor_hashes) hash = 0;
+  CollectSelectorIdentifierHashes(first, ancestor_hashes);
 }
 
 RuleIndex* RuleIndex::Create() { return MakeGarbageCollected<RuleIndex>(); }
@@ -203,8 +203,10 @@ void RuleIndex::BucketRecord(const IndexedRule& record) {
         class_name = s.MatchingValue();
         break;
       case kMatchTag:
+        // Keyed in lower case: HTML elements match tag selectors without regard to case, and
+        // the matcher still decides for the others.
         if (!s.TagName()->local_name().string().EqualsCString("*")) {
-          tag = s.TagName()->local_name().string();
+          tag = AsciiLowerCase(s.TagName()->local_name().string());
         }
         break;
       default:

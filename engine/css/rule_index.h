@@ -91,7 +91,8 @@ class RuleIndex {
   // Moves the pending buckets into the final arrays (most recently added first).
   void CompactRules();
 
-  // A bucket array (ends at the record with bit 13), or null.
+  // A bucket array (ends at the record with bit 13), or null. Tag buckets are keyed by the
+  // lower-case name.
   const IndexedRule* IdRules(const InternedString& id) const { return Find(id_rules_, id); }
   const IndexedRule* ClassRules(const InternedString& name) const {
     return Find(class_rules_, name);

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "base/check/check.h"
@@ -213,6 +214,15 @@ bool IsAssignableLonghand(int32_t property) {
   property &= ~kPropertyIdAliasBit;
   if (property < kFirstPropertyId || property > kLastPropertyId) return false;
   return (kPropertyFlags[property] & (kPropertyFlagDescriptor | kPropertyFlagShorthand)) == 0;
+}
+
+bool IsAnimatableProperty(int32_t id) {
+  if ((id & kPropertyIdAliasBit) != 0) {
+    return std::binary_search(kAnimatableAliasIds, kAnimatableAliasIds + kAnimatableAliasCount,
+                              static_cast<int16_t>(id));
+  }
+  if (id < kFirstPropertyId || id > kLastPropertyId) return false;
+  return (kPropertyFlags[id] & kPropertyFlagAnimatable) != 0;
 }
 
 bool IsShorthandProperty(int32_t property) { return ShorthandLonghands(property).count != 0; }

@@ -66,6 +66,9 @@ bool IsPropertyEnabled(int32_t property);
 // Whether a CSS-wide keyword may be stored for the longhand (descriptors refuse them).
 bool IsAssignableLonghand(int32_t property);
 bool IsShorthandProperty(int32_t property);
+// Ids 3..421 whose property animates (has its own interpolation), and the alias ids (with bit
+// 0x200) that do; false for every other id.
+bool IsAnimatableProperty(int32_t id);
 // The grammar family byte of ids 3..420 (42: no family).
 int32_t PropertyGrammarFamily(int32_t property);
 PropertyGrammar PropertyOwnGrammar(int32_t property);

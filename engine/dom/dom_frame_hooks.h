@@ -67,6 +67,9 @@ class DomFrameHooks {
   // Whether the page showing `frame` has the focus (its focus controller's answer); focus and
   // blur events go out only while it has. The base answers yes for every frame.
   virtual bool IsPageFocused(LocalFrame* frame) { return frame != nullptr; }
+  // The view's layout viewport in CSS pixels; false when the view cannot tell (media queries
+  // then see a 0 x 0 viewport).
+  virtual bool ViewportSize(FrameView* view, double* width, double* height) { return false; }
 };
 
 }  // namespace engine

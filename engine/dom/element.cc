@@ -304,6 +304,14 @@ void Element::OnAttributeChanged(const AttributeChange& change) {
   } else {
     ++TreeVersionCounter();
   }
+  // Style invalidation is coarse: an attribute (an id and a class too) can change what matches
+  // the element and, through sibling combinators, its later siblings: the parent's subtree is
+  // restyled. FIXME: targeted invalidation by the rules' features replaces this once it exists.
+  if (Node* parent = parentNode(); parent != nullptr && !parent->IsDocumentNode()) {
+    parent->MarkForStyleRecalc(kNodeSubtreeStyleChange, "attribute changed");
+  } else {
+    MarkForStyleRecalc(kNodeSubtreeStyleChange, "attribute changed");
+  }
   const DomNames& names = GetDomNames();
   if (change.name == names.id_attr) {
     RefString style_id = change.new_value;

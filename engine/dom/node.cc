@@ -282,6 +282,15 @@ void Node::MarkAncestorsChildNeedsStyleRecalc() {
   ScheduleUpdateAfterMarking();
 }
 
+void Node::MarkForStyleRecalc(uint32_t change, const char* reason) {
+  // FIXME: the reason reaches the invalidation-tracking trace event once that category exists.
+  (void)reason;
+  if (!InActiveDocument()) return;
+  uint32_t old = StyleChangeType();
+  if (change > old) flags_ = (flags_ & ~kNodeStyleChangeMask) | (change & kNodeStyleChangeMask);
+  if (old == 0) MarkAncestorsChildNeedsStyleRecalc();
+}
+
 void Node::MarkAncestorsForDistribution() {
   ScriptForbiddenScope forbid;
   for (Node* node = this; node != nullptr && !node->HasFlag(kNodeChildNeedsDistribution);

@@ -271,6 +271,10 @@ class Node : public EventTarget {
   // Style and distribution marks on the way to the document, each followed by the schedule check
   // (a frame update when the document is active and needs one).
   void MarkAncestorsChildNeedsStyleRecalc();
+  // Raises the node's style change to `change` (kNodeLocalStyleChange, kNodeSubtreeStyleChange or
+  // kNodeReattachStyleChange; a lower change never lowers it) and, for a node that had none,
+  // marks the ancestors. Nothing outside an active document. `reason` names the cause.
+  void MarkForStyleRecalc(uint32_t change, const char* reason);
   void MarkAncestorsForDistribution();
   // Detaches the layout and marks for reattachment (nothing when already marked, disconnected or
   // in an inactive document).

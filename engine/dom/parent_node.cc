@@ -534,6 +534,10 @@ void ParentNode::ChildrenChanged(const ChildrenChangeRecord& change) {
     SetFlag(kNodeChildNeedsStyleRecalc);
     MarkAncestorsChildNeedsStyleRecalc();
   }
+  // Style invalidation is coarse: an inserted or removed child can change what matches any child
+  // (structural pseudo-classes, sibling combinators), so the whole subtree is restyled.
+  // FIXME: targeted invalidation by the rules' features replaces this once it exists.
+  MarkForStyleRecalc(kNodeSubtreeStyleChange, "children changed");
 }
 
 // Parser variants. --------------------------------------------------------------------------------

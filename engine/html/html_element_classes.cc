@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "engine/css/property_set.h"
+#include "engine/css/style_engine_state.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/css/values/style_value_pool.h"
@@ -298,6 +299,9 @@ HtmlElementFactoryHooks* GetHtmlElementFactoryHooks() {
   return &hooks;
 }
 
-void InstallHtmlElementClasses() { DomServices::Current().html = GetHtmlElementFactoryHooks(); }
+void InstallHtmlElementClasses() {
+  DomServices::Current().html = GetHtmlElementFactoryHooks();
+  SetSheetOwnerQuery(&StyleElement::SheetOfOwner);
+}
 
 }  // namespace engine

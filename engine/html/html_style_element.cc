@@ -4,6 +4,7 @@
 
 #include "base/callback/bind.h"
 #include "engine/css/parsed_style_sheet.h"
+#include "engine/css/style_engine_state.h"
 #include "engine/css/style_parser_context.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
@@ -34,7 +35,22 @@ RefString ChildText(const Node& element) {
   return MakeRefString16(text.data(), static_cast<uint32_t>(text.size()));
 }
 
+StyleEngineState* StyleStateOf(const Node& node) {
+  Document* document = node.document();
+  return document != nullptr ? document->style_engine() : nullptr;
+}
+
 }  // namespace
+
+ParsedStyleSheet* StyleElement::SheetOfOwner(Node* node, const ParsedMediaQueryList** media) {
+  *media = nullptr;
+  if (!node->IsElementNode() ||
+      !static_cast<Element*>(node)->HasHtmlTagName(GetHtmlNames().style_tag->local_name())) {
+    return nullptr;
+  }
+  // FIXME: the media attribute's list applies once the element parses it.
+  return static_cast<StyleElement*>(node)->sheet();
+}
 
 StyleElement* StyleElement::Create(Document& document, int32_t flags) {
   return MakeNode<StyleElement>(&document, flags == kCreatedByParser);
@@ -50,6 +66,9 @@ void StyleElement::Trace(GcTracer* tracer) const {
 
 int32_t StyleElement::InsertedInto(ParentNode* insertion_point) {
   HtmlElement::InsertedInto(insertion_point);
+  if (StyleEngineState* state = StyleStateOf(*this); state != nullptr && IsConnected()) {
+    state->AddCandidateNode(this);
+  }
   return 1;
 }
 
@@ -61,7 +80,12 @@ void StyleElement::DidNotifySubtreeInsertions() {
 
 void StyleElement::RemovedFrom(ParentNode* insertion_point) {
   HtmlElement::RemovedFrom(insertion_point);
-  if (insertion_point->IsConnected() && !IsConnected()) sheet_ = nullptr;
+  if (insertion_point->IsConnected() && !IsConnected()) {
+    sheet_ = nullptr;
+    if (StyleEngineState* state = StyleStateOf(*insertion_point)) {
+      state->RemoveCandidateNode(this, insertion_point->scope());
+    }
+  }
 }
 
 void StyleElement::ChildrenChanged(const ChildrenChangeRecord& change) {
@@ -89,6 +113,8 @@ int32_t StyleElement::Process() {
   sheet->ParseText(ChildText(*this));
   sheet_ = sheet;
   HeapWriteBarrier(this, sheet_);
+  // The scope's active sheets are recomputed at the next style update.
+  if (StyleEngineState* state = document->style_engine()) state->MarkNodeScopeDirty(scope());
   return 0;
 }
 

@@ -21,6 +21,7 @@
 
 namespace engine {
 
+class ParsedMediaQueryList;
 class ParsedStyleSheet;
 
 class StyleElement final : public HtmlElement {
@@ -37,6 +38,9 @@ class StyleElement final : public HtmlElement {
 
   // The sheet of the element's text, or null while it has none.
   ParsedStyleSheet* sheet() const { return sheet_; }
+  // The sheet a style-sheet owner node gives the document's style engine (null for nodes that
+  // are not style elements, and while the element has none).
+  static ParsedStyleSheet* SheetOfOwner(Node* node, const ParsedMediaQueryList** media);
   // The sheet was processed: status 0 for success, any other value for failure.
   void NotifySheetLoaded(int32_t status);
   bool load_event_scheduled() const { return load_event_scheduled_; }

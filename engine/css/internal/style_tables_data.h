@@ -90,6 +90,9 @@ extern const NameHashParameters kPropertyHash;
 extern const uint16_t kPropertyHashDisplacements[];
 extern const int16_t kPropertyHashSlots[];
 extern const uint8_t kPropertyFlags[];
+// The alias ids (with the alias bit) that animate, ascending.
+extern const int16_t kAnimatableAliasIds[];
+extern const uint32_t kAnimatableAliasCount;
 extern const uint8_t kPropertyFamily[];
 extern const uint8_t kPropertyGrammarOf[];
 extern const uint8_t kPropertySwitch[];
@@ -116,6 +119,7 @@ extern const uint32_t kMediaFeatureRecordCount;
 inline constexpr uint8_t kPropertyFlagInherited = 1;
 inline constexpr uint8_t kPropertyFlagDescriptor = 2;
 inline constexpr uint8_t kPropertyFlagShorthand = 4;
+inline constexpr uint8_t kPropertyFlagAnimatable = 8;
 inline constexpr uint8_t kNoKeywordSet = 0xFF;
 
 }  // namespace engine::internal

@@ -108,6 +108,14 @@ void TestFrameHooks::ScheduleVisualUpdate(FrameView* view) {
   Log(RecordOfView(view), "schedule visual update");
 }
 
+bool TestFrameHooks::ViewportSize(FrameView* view, double* width, double* height) {
+  TestFrame* record = RecordOfView(view);
+  if (record == nullptr) return false;
+  *width = record->viewport_width;
+  *height = record->viewport_height;
+  return true;
+}
+
 void TestFrameHooks::DidRecalcStyle(FrameView* view) {
   Log(RecordOfView(view), "did recalc style");
 }

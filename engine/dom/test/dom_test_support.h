@@ -52,6 +52,9 @@ struct TestFrame {
   // The frame client's setting for the second context feature (-1: no settings).
   int32_t feature_setting = -1;
   int32_t feature_questions = 0;
+  // The stand-in view's layout viewport.
+  double viewport_width = 800;
+  double viewport_height = 600;
   // Called when the view is told it will be disposed.
   std::function<void()> on_dispose;
   GcRootHandle<LocalFrame> frame_root;
@@ -90,6 +93,7 @@ class TestFrameHooks final : public DomFrameHooks {
   void DidAttachDocument(FrameView* view) override;
   void WillBeDisposed(FrameView* view) override;
   void FlushPendingViewReparenting() override;
+  bool ViewportSize(FrameView* view, double* width, double* height) override;
 
  private:
   TestFrame* RecordOfView(FrameView* view) const;

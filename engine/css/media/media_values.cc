@@ -1,0 +1,104 @@
+#include "engine/css/media/media_values.h"
+
+#include <algorithm>
+
+#include "engine/css/values/numeric_style_value.h"
+#include "engine/dom/document.h"
+#include "engine/dom/dom_services.h"
+
+namespace engine {
+namespace {
+
+// Lengths stay within this range, so that a huge query value never becomes infinite.
+constexpr double kMaxMediaLength = 1e9;
+// The x-height as a fraction of the font size, without a font to measure.
+constexpr double kXHeightFraction = 0.5;
+
+FrameView* ViewOfDocument(const Document* document) {
+  if (document == nullptr || document->frame() == nullptr) return nullptr;
+  return DomServices::Current().frame->ViewOf(document->frame());
+}
+
+}  // namespace
+
+MediaValuesData MediaValuesData::FillFromDocument(const Document* document) {
+  MediaValuesData data;
+  if (document == nullptr) return data;
+  data.strict_mode = !document->InQuirksMode();
+  FrameView* view = ViewOfDocument(document);
+  if (view == nullptr) return data;
+  double width = 0;
+  double height = 0;
+  if (DomServices::Current().frame->ViewportSize(view, &width, &height)) {
+    data.viewport_width = width;
+    data.viewport_height = height;
+  }
+  // FIXME: device size, pixel ratio, colour depth and the media type override come from the
+  // page's screen information and settings once pages provide them.
+  MakeRefString(&data.media_type, "screen");
+  return data;
+}
+
+bool ComputeMediaLength(double x, int32_t unit, int32_t font_size, double viewport_width,
+                        double viewport_height, double* pixels) {
+  double result = 0;
+  switch (unit) {
+    case kUnitEms:
+    case kUnitRems:
+      result = font_size * x;
+      break;
+    case kUnitExs:
+    case kUnitChs:
+      result = font_size * x * kXHeightFraction;
+      break;
+    case kUnitPixels:
+    case kUnitUserUnits:
+      result = x;
+      break;
+    case kUnitCentimeters:
+      result = x * 96 / 2.54;
+      break;
+    case kUnitMillimeters:
+      result = x * 96 / 25.4;
+      break;
+    case kUnitInches:
+      result = x * 96;
+      break;
+    case kUnitPoints:
+      result = x * 96 / 72;
+      break;
+    case kUnitPicas:
+      result = x * 96 / 6;
+      break;
+    case kUnitViewportWidth:
+      result = x * viewport_width / 100;
+      break;
+    case kUnitViewportHeight:
+      result = x * viewport_height / 100;
+      break;
+    case kUnitViewportMin:
+      result = x * std::min(viewport_width, viewport_height) / 100;
+      break;
+    case kUnitViewportMax:
+      result = x * std::max(viewport_width, viewport_height) / 100;
+      break;
+    default:
+      return false;
+  }
+  // NaN stays out: it compares false against everything, so it becomes 0.
+  if (!(result == result)) result = 0;
+  *pixels = std::clamp(result, -kMaxMediaLength, kMaxMediaLength);
+  return true;
+}
+
+bool CachedMediaValues::ComputeLength(double number, int32_t unit, double* pixels) const {
+  return ComputeMediaLength(number, unit, data_.default_font_size, data_.viewport_width,
+                            data_.viewport_height, pixels);
+}
+
+std::unique_ptr<MediaEnvironment> CreateMediaValues(Document* document) {
+  if (ViewOfDocument(document) != nullptr) return std::make_unique<LiveMediaValues>(document);
+  return std::make_unique<CachedMediaValues>(MediaValuesData::FillFromDocument(nullptr));
+}
+
+}  // namespace engine

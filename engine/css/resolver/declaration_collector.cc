@@ -1,0 +1,84 @@
+#include "engine/css/resolver/declaration_collector.h"
+
+#include <algorithm>
+
+#include "engine/css/ancestor_filter.h"
+#include "engine/css/rule_index.h"
+#include "engine/css/selector_matcher.h"
+#include "engine/css/style_rule.h"
+#include "engine/dom/element.h"
+#include "engine/dom/element_attribute_store.h"
+#include "engine/dom/shared_token_set.h"
+#include "engine/heap/ascii_case.h"
+
+namespace engine {
+
+DeclarationCollector::DeclarationCollector(const Element& element, const AncestorFilter* filter,
+                                           MatchedDeclarationList* list)
+    : element_(element), filter_(filter), list_(list) {}
+
+void DeclarationCollector::CollectBucket(const IndexedRule* rules, uint32_t count,
+                                         uint32_t cascade_order, uint32_t sheet_index) {
+  if (rules == nullptr) return;
+  // count 0: a bucket array that ends at its last-in-bucket record.
+  for (uint32_t i = 0;; ++i) {
+    if (count != 0 && i == count) return;
+    const IndexedRule& rule = rules[i];
+    if (filter_ != nullptr && !filter_->MayMatch(rule.ancestor_hashes)) {
+      ++rejected_;
+    } else {
+      ++matcher_runs_;
+      if (SelectorMatcher::Match(&rule.selector(), element_) == kSelectorMatches) {
+        batch_.push_back({&rule, cascade_order, sheet_index});
+      }
+    }
+    if (count == 0 && rule.IsLastInBucket()) return;
+  }
+}
+
+void DeclarationCollector::CollectMatchingRules(const RuleIndex& rules, uint32_t cascade_order,
+                                                uint32_t sheet_index) {
+  if (ElementAttributeStore* store = element_.attribute_store()) {
+    if (!store->style_id().IsEmpty()) {
+      CollectBucket(rules.IdRules(InternedString(store->style_id())), 0, cascade_order,
+                    sheet_index);
+    }
+    if (SharedTokenSet* classes = store->class_tokens()) {
+      for (uint32_t i = 0; i < classes->size(); ++i) {
+        CollectBucket(rules.ClassRules((*classes)[i]), 0, cascade_order, sheet_index);
+      }
+    }
+  }
+  // Tag buckets are keyed in lower case (see RuleIndex); the matcher decides on case.
+  CollectBucket(rules.TagRules(InternedString(AsciiLowerCase(element_.localName().string()))), 0,
+                cascade_order, sheet_index);
+  auto run = [&](const BufferVector<IndexedRule>& records) {
+    if (!records.empty()) CollectBucket(records.data(), records.size(), cascade_order, sheet_index);
+  };
+  if (SelectorMatcher::IsLink(element_)) run(rules.link_rules());
+  run(rules.focus_rules());
+  run(rules.universal_rules());
+}
+
+void DeclarationCollector::SortAndTransfer() {
+  std::sort(batch_.begin(), batch_.end(), [](const MatchedRule& a, const MatchedRule& b) {
+    if (a.cascade_order != b.cascade_order) return a.cascade_order < b.cascade_order;
+    if (a.rule->specificity() != b.rule->specificity()) {
+      return a.rule->specificity() < b.rule->specificity();
+    }
+    if (a.sheet_index != b.sheet_index) return a.sheet_index < b.sheet_index;
+    return a.rule->position() < b.rule->position();
+  });
+  for (const MatchedRule& matched : batch_) {
+    // :visited never matches, so every match is one an unvisited link (or any element) makes;
+    // links keep the kinds their selector allows.
+    uint32_t link_kind = kLinkMatchAll;
+    if (SelectorMatcher::IsLink(element_) && matched.rule->link_match_kind() != 0) {
+      link_kind = matched.rule->link_match_kind();
+    }
+    list_->Append(matched.rule->rule->properties(), link_kind, kAllowedAllProperties);
+  }
+  batch_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+// DeclarationCollector: matches rule sets against one element and hands the matching rules'
+// property sets to a MatchedDeclarationList in cascade order. Rules are gathered in batches: a
+// batch collects from one or more rule sets (each request with a cascade order and the sheet's
+// index), is sorted by cascade order, then specificity, then sheet index, then the rule's
+// position in its set, and is transferred to the list in that order.
+//
+//   MatchedDeclarationList list;
+//   DeclarationCollector collector(*element, &filter, &list);
+//   collector.ClearBatch();
+//   collector.CollectMatchingRules(*rules, /*cascade_order=*/0, /*sheet_index=*/0);
+//   collector.SortAndTransfer();
+//
+// Only the buckets an element can hit are walked: its id, each of its classes, its tag, the link
+// and focus rules and the universal rules. With an ancestor filter, a rule whose required
+// ancestors are missing from the filter's path is skipped without running the matcher.
+// Element matching never matches a pseudo-element (those rule buckets are not walked). Lives on
+// the stack of one resolution; main thread.
+
+#ifndef ENGINE_CSS_RESOLVER_DECLARATION_COLLECTOR_H_
+#define ENGINE_CSS_RESOLVER_DECLARATION_COLLECTOR_H_
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "engine/css/resolver/matched_declaration_list.h"
+
+namespace engine {
+
+class AncestorFilter;
+class Element;
+class PropertySet;
+class RuleIndex;
+struct IndexedRule;
+
+class DeclarationCollector {
+ public:
+  // `filter` may be null (no fast rejection); it must describe the element's ancestors.
+  DeclarationCollector(const Element& element, const AncestorFilter* filter,
+                       MatchedDeclarationList* list);
+  DeclarationCollector(const DeclarationCollector&) = delete;
+  DeclarationCollector& operator=(const DeclarationCollector&) = delete;
+
+  const Element& element() const { return element_; }
+  MatchedDeclarationList* list() const { return list_; }
+
+  void ClearBatch() { batch_.clear(); }
+  // Adds the rules of `rules` that match the element to the batch.
+  void CollectMatchingRules(const RuleIndex& rules, uint32_t cascade_order, uint32_t sheet_index);
+  void SortAndTransfer();
+  // Appends one set directly; a set that is not cacheable makes the list uncacheable.
+  void AddDeclarations(const PropertySet* properties, bool cacheable) {
+    list_->AddDeclarations(properties, cacheable);
+  }
+
+  // Set while the default origin is collected.
+  bool matching_default_rules = false;
+  // How many rules the filter skipped and how many ran the matcher (for tests and statistics).
+  uint32_t rejected_by_filter() const { return rejected_; }
+  uint32_t matcher_runs() const { return matcher_runs_; }
+
+ private:
+  struct MatchedRule {
+    const IndexedRule* rule;
+    uint32_t cascade_order;
+    uint32_t sheet_index;
+  };
+  // Walks one bucket array (ended by its last-in-bucket record) or one plain run of records.
+  void CollectBucket(const IndexedRule* rules, uint32_t count, uint32_t cascade_order,
+                     uint32_t sheet_index);
+
+  const Element& element_;
+  const AncestorFilter* filter_;
+  MatchedDeclarationList* list_;
+  std::vector<MatchedRule> batch_;
+  uint32_t rejected_ = 0;
+  uint32_t matcher_runs_ = 0;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_CSS_RESOLVER_DECLARATION_COLLECTOR_H_

@@ -1,0 +1,46 @@
+// Rule collection: which rule sets are offered to the DeclarationCollector for one element, in
+// which order, and where the origins and author scopes of the MatchedDeclarationList fall: the
+// default sheet first (the default origin), then the author rules of the element's tree scope,
+// then the element's inline style, closing one author scope.
+//
+//   MatchedDeclarationList list;
+//   DeclarationCollector collector(*element, &filter, &list);
+//   CollectAllDeclarations(*state, inline_style, &collector);
+//
+// Main thread; the collector lives on the stack of the resolution.
+
+#ifndef ENGINE_CSS_RESOLVER_RULE_COLLECTION_H_
+#define ENGINE_CSS_RESOLVER_RULE_COLLECTION_H_
+
+#include "engine/heap/ref_string.h"
+
+namespace engine {
+
+class DeclarationCollector;
+class Element;
+class PropertySet;
+class RuleIndex;
+class ScopedRuleData;
+class StyleEngineState;
+class StyleRule;
+
+// Every set that applies to the collector's element: the default declarations, the author
+// declarations of its scope (`state` may be null: none), the inline style (may be null; a mutable
+// one makes the list uncacheable), then the author scope is closed.
+void CollectAllDeclarations(StyleEngineState* state, const PropertySet* inline_style,
+                            DeclarationCollector* collector);
+// The default sheet's rules; the author start index follows them.
+void CollectDefaultDeclarations(DeclarationCollector* collector);
+// One rule set as its own batch (cascade order 0).
+void CollectFromRuleSet(DeclarationCollector* collector, const RuleIndex& rules);
+// The rules of the element's scope, then the inline style, closing the scope.
+void CollectAuthorDeclarations(const ScopedRuleData* data, const PropertySet* inline_style,
+                               DeclarationCollector* collector);
+// The keyframes rule of that name in the element's scope; a miss marks the scope's data so that
+// a rule added later restyles it.
+StyleRule* LookupKeyframesRule(StyleEngineState* state, const Element& element,
+                               const InternedString& name);
+
+}  // namespace engine
+
+#endif  // ENGINE_CSS_RESOLVER_RULE_COLLECTION_H_

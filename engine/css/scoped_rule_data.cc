@@ -1,0 +1,81 @@
+#include "engine/css/scoped_rule_data.h"
+
+#include "engine/css/parsed_style_sheet.h"
+#include "engine/css/resolver/declaration_collector.h"
+#include "engine/css/rule_index.h"
+#include "engine/css/style_rule.h"
+#include "engine/dom/node.h"
+#include "engine/dom/node_scope.h"
+#include "engine/heap/gc_allocation.h"
+
+namespace engine {
+
+ScopedRuleData* ScopedRuleData::Create(NodeScope* scope) {
+  return MakeGarbageCollected<ScopedRuleData>(scope);
+}
+
+void ScopedRuleData::AppendActiveSheets(uint32_t first,
+                                        const std::vector<ActiveSheetEntry>& entries) {
+  for (size_t i = first; i < entries.size(); ++i) {
+    const ActiveSheetEntry& entry = entries[i];
+    if (entry.rules == nullptr) continue;
+    sheets_.push_back(entry);
+    AddKeyframesRules(*entry.rules);
+    // Font faces belong to the document: a shadow scope's font-face rules are ignored.
+    if (scope_->parent_scope() == nullptr) {
+      for (StyleRule* rule : entry.rules->font_face_rules()) font_face_rules_.push_back(rule);
+    }
+  }
+}
+
+void ScopedRuleData::AddKeyframesRules(const RuleIndex& rules) {
+  // A copy: adding may not disturb the list walked.
+  std::vector<StyleRule*> list(rules.keyframes_rules().begin(), rules.keyframes_rules().end());
+  for (StyleRule* rule : list) AddKeyframesRule(rule);
+}
+
+void ScopedRuleData::AddKeyframesRule(StyleRule* rule) {
+  auto* keyframes = static_cast<StyleRuleKeyframes*>(rule);
+  const InternedString& name = keyframes->name();
+  auto found = keyframes_.find(name.record());
+  if (keyframes->prefixed() && found != keyframes_.end() &&
+      !static_cast<StyleRuleKeyframes*>(found->second.second)->prefixed()) {
+    return;
+  }
+  keyframes_[name.record()] = {name, rule};
+}
+
+StyleRule* ScopedRuleData::FindKeyframesRule(const InternedString& name) const {
+  auto found = keyframes_.find(name.record());
+  return found == keyframes_.end() ? nullptr : found->second.second;
+}
+
+void ScopedRuleData::Clear() {
+  sheets_.clear();
+  sheets_.shrink_to_fit();
+  keyframes_.clear();
+  font_face_rules_.clear();
+  unresolved_keyframes_ = false;
+  full_rebuild_ = false;
+}
+
+void ScopedRuleData::CollectMatchingRules(DeclarationCollector* collector,
+                                          uint32_t cascade_order) const {
+  for (uint32_t index = 0; index < sheets_.size(); ++index) {
+    RuleIndex* rules = sheets_[index].rules;
+    if (rules->HasPendingRules()) rules->CompactRules();
+    collector->CollectMatchingRules(*rules, cascade_order, index);
+  }
+}
+
+void ScopedRuleData::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(scope_->root_node());
+  for (const ActiveSheetEntry& entry : sheets_) {
+    tracer->TraceMember(entry.sheet);
+    tracer->TraceMember(entry.rules);
+  }
+  for (const auto& [key, value] : keyframes_) tracer->TraceMember(value.second);
+  for (StyleRule* rule : font_face_rules_) tracer->TraceMember(rule);
+}
+
+}  // namespace engine

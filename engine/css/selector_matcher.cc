@@ -1,0 +1,325 @@
+#include "engine/css/selector_matcher.h"
+
+#include "engine/css/parser/selector.h"
+#include "engine/css/style_namespace_map.h"
+#include "engine/dom/character_data.h"
+#include "engine/dom/document.h"
+#include "engine/dom/element.h"
+#include "engine/dom/element_state_map.h"
+#include "engine/dom/qualified_name.h"
+#include "engine/dom/shared_token_set.h"
+#include "runtime_base/strings/string_storage.h"
+
+namespace engine {
+namespace {
+
+bool EqualIgnoringCase(const RefString& a, const RefString& b) {
+  return runtime_base::StringSpansEqualIgnoringAsciiCase(RefStringSpan::FromRefString(a),
+                                                         RefStringSpan::FromRefString(b));
+}
+
+// Whether names of `element` compare without regard to ASCII case (HTML in an HTML document).
+bool FoldsCase(const Element& element) {
+  Document* document = element.document();
+  return element.IsHtmlElement() && document != nullptr && document->IsHtmlDocument();
+}
+
+bool NamespaceMatches(const InternedString& selector_uri, const InternedString& uri) {
+  return selector_uri == StyleNamespaceMap::Universal() || selector_uri == uri;
+}
+
+bool TagMatches(const QualifiedName& name, const Element& element) {
+  if (!NamespaceMatches(name.namespace_uri(), element.namespaceURI())) return false;
+  const RefString& local = name.local_name().string();
+  if (local.EqualsCString("*")) return true;
+  if (name.local_name() == element.localName()) return true;
+  return FoldsCase(element) && EqualIgnoringCase(local, element.localName().string());
+}
+
+bool SameType(const Element& a, const Element& b) {
+  return a.localName() == b.localName() && a.namespaceURI() == b.namespaceURI();
+}
+
+// The text of an attribute value matched by the operator of `selector`.
+bool AttributeValueMatches(const Selector& selector, const RefString& value, bool fold) {
+  const RefString& wanted = selector.MatchingValue();
+  auto equal_at = [&](uint32_t start) {
+    for (uint32_t i = 0; i < wanted.Length(); ++i) {
+      char16_t a = value[start + i];
+      char16_t b = wanted[i];
+      if (fold) {
+        if (a >= 'A' && a <= 'Z') a = static_cast<char16_t>(a + 32);
+        if (b >= 'A' && b <= 'Z') b = static_cast<char16_t>(b + 32);
+      }
+      if (a != b) return false;
+    }
+    return true;
+  };
+  uint32_t length = value.Length();
+  uint32_t size = wanted.Length();
+  switch (selector.match()) {
+    case kMatchAttributeExact:
+      return length == size && equal_at(0);
+    case kMatchAttributeHyphen:
+      if (length < size || !equal_at(0)) return false;
+      return length == size || value[size] == '-';
+    case kMatchAttributeList: {
+      // A whitespace-separated list holding the value as one item; an empty or spaced value
+      // never matches.
+      if (size == 0) return false;
+      for (uint32_t i = 0; i < size; ++i) {
+        char16_t c = wanted[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r') return false;
+      }
+      auto is_space = [&](uint32_t i) {
+        char16_t c = value[i];
+        return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+      };
+      for (uint32_t start = 0; start + size <= length; ++start) {
+        if (start > 0 && !is_space(start - 1)) continue;
+        if (start + size < length && !is_space(start + size)) continue;
+        if (equal_at(start)) return true;
+      }
+      return false;
+    }
+    case kMatchAttributeContain:
+      if (size == 0) return false;
+      for (uint32_t start = 0; start + size <= length; ++start) {
+        if (equal_at(start)) return true;
+      }
+      return false;
+    case kMatchAttributeBegin:
+      return size != 0 && length >= size && equal_at(0);
+    case kMatchAttributeEnd:
+      return size != 0 && length >= size && equal_at(length - size);
+    default:
+      return false;
+  }
+}
+
+bool AttributeMatches(const Selector& selector, const Element& element) {
+  const SelectorExtraData* extra = selector.extra_data();
+  if (extra == nullptr || extra->attribute() == nullptr) return false;
+  const QualifiedName& name = *extra->attribute();
+  bool fold_name = FoldsCase(element);
+  bool fold_value = extra->attribute_flag() == 1;
+  for (const AttributeEntry& entry : element.StoredAttributeEntries()) {
+    const QualifiedName& candidate = *entry.name.get();
+    if (!NamespaceMatches(name.namespace_uri(), candidate.namespace_uri())) continue;
+    bool same = candidate.local_name() == name.local_name() ||
+                (fold_name &&
+                 EqualIgnoringCase(candidate.local_name().string(), name.local_name().string()));
+    if (!same) continue;
+    if (selector.match() == kMatchAttributeSet) return true;
+    if (AttributeValueMatches(selector, entry.value, fold_value)) return true;
+  }
+  return false;
+}
+
+const Element* PreviousElementSibling(const Element& element) {
+  for (Node* node = element.previousSibling(); node != nullptr; node = node->previousSibling()) {
+    if (node->IsElementNode()) return static_cast<const Element*>(node);
+  }
+  return nullptr;
+}
+
+const Element* NextElementSibling(const Element& element) {
+  for (Node* node = element.nextSibling(); node != nullptr; node = node->nextSibling()) {
+    if (node->IsElementNode()) return static_cast<const Element*>(node);
+  }
+  return nullptr;
+}
+
+// The 1-based position of the element among its element siblings (of its type when `of_type`),
+// counted from the start or, with `from_end`, from the end.
+int32_t ChildPosition(const Element& element, bool of_type, bool from_end) {
+  int32_t position = 1;
+  const Element* sibling = from_end ? NextElementSibling(element) : PreviousElementSibling(element);
+  while (sibling != nullptr) {
+    if (!of_type || SameType(*sibling, element)) ++position;
+    sibling = from_end ? NextElementSibling(*sibling) : PreviousElementSibling(*sibling);
+  }
+  return position;
+}
+
+bool HasElementParent(const Element& element) { return element.parentElement() != nullptr; }
+
+bool IsEmptyElement(const Element& element) {
+  for (Node* child = element.firstChild(); child != nullptr; child = child->nextSibling()) {
+    if (child->IsElementNode()) return false;
+    if (child->IsTextNode() && static_cast<CharacterData*>(child)->length() != 0) return false;
+  }
+  return true;
+}
+
+uint32_t StateFlags(const Element& element) {
+  if (!ElementStateMap::MayHaveFlags(&element)) return 0;
+  Document* document = element.document();
+  return document == nullptr ? 0 : document->element_state_map().Flags(&element);
+}
+
+bool PseudoClassMatches(const Selector& selector, const Element& element) {
+  switch (selector.pseudo_type()) {
+    case kPseudoNot: {
+      const SelectorList* list = selector.NestedList();
+      return list == nullptr || !SelectorMatcher::MatchesAny(list->First(), element);
+    }
+    case kPseudoAny: {
+      const SelectorList* list = selector.NestedList();
+      return list != nullptr && SelectorMatcher::MatchesAny(list->First(), element);
+    }
+    case kPseudoRoot: {
+      Document* document = element.document();
+      return document != nullptr && document->documentElement() == &element;
+    }
+    case kPseudoEmpty:
+      return IsEmptyElement(element);
+    case kPseudoFirstChild:
+      return HasElementParent(element) && PreviousElementSibling(element) == nullptr;
+    case kPseudoLastChild:
+      return HasElementParent(element) && NextElementSibling(element) == nullptr;
+    case kPseudoOnlyChild:
+      return HasElementParent(element) && PreviousElementSibling(element) == nullptr &&
+             NextElementSibling(element) == nullptr;
+    case kPseudoFirstOfType:
+      return HasElementParent(element) && ChildPosition(element, true, false) == 1;
+    case kPseudoLastOfType:
+      return HasElementParent(element) && ChildPosition(element, true, true) == 1;
+    case kPseudoOnlyOfType:
+      return HasElementParent(element) && ChildPosition(element, true, false) == 1 &&
+             ChildPosition(element, true, true) == 1;
+    case kPseudoNthChild:
+    case kPseudoNthOfType:
+    case kPseudoNthLastChild:
+    case kPseudoNthLastOfType: {
+      const SelectorExtraData* extra = selector.extra_data();
+      if (extra == nullptr || !HasElementParent(element)) return false;
+      uint32_t type = selector.pseudo_type();
+      bool of_type = type == kPseudoNthOfType || type == kPseudoNthLastOfType;
+      bool from_end = type == kPseudoNthLastChild || type == kPseudoNthLastOfType;
+      return extra->MatchesAnPlusB(ChildPosition(element, of_type, from_end));
+    }
+    case kPseudoLink:
+    case kPseudoAnyLink:
+      return SelectorMatcher::IsLink(element);
+    case kPseudoVisited:
+      // Visited links are never told apart from others: history stays private.
+      return false;
+    case kPseudoHover:
+      return (StateFlags(element) & kElementStateHovered) != 0;
+    case kPseudoActive:
+      return (StateFlags(element) & kElementStateActive) != 0;
+    case kPseudoFocus:
+      return (StateFlags(element) & kElementStateFocused) != 0;
+    case kPseudoFocusWithin:
+      return (StateFlags(element) & kElementStateFocusWithin) != 0;
+    default:
+      // FIXME: the form-control, target, language, direction, full-screen and shadow-tree
+      // pseudo-classes match once the element states they read exist.
+      return false;
+  }
+}
+
+// The compound that starts at `first`, against `element`, then the rest of the selector through
+// the compound's combinator.
+SelectorMatchStatus MatchFrom(const Selector* first, const Element& element) {
+  const Selector* current = first;
+  for (;;) {
+    if (current->match() == kMatchPseudoElement) return kSelectorFailsCompletely;
+    if (!SelectorMatcher::MatchesSimple(*current, element)) return kSelectorFailsLocally;
+    if (current->IsLastInComplexSelector()) return kSelectorMatches;
+    if (current->relation() != kRelationSubSelector) break;
+    ++current;
+  }
+  const Selector* next = current + 1;
+  switch (current->relation()) {
+    case kRelationDescendant:
+      for (const Element* up = element.parentElement(); up != nullptr; up = up->parentElement()) {
+        SelectorMatchStatus status = MatchFrom(next, *up);
+        if (status == kSelectorMatches || status == kSelectorFailsCompletely) return status;
+      }
+      return kSelectorFailsCompletely;
+    case kRelationChild: {
+      const Element* parent = element.parentElement();
+      if (parent == nullptr) return kSelectorFailsCompletely;
+      return MatchFrom(next, *parent);
+    }
+    case kRelationDirectAdjacent: {
+      const Element* previous = PreviousElementSibling(element);
+      if (previous == nullptr) return kSelectorFailsAllSiblings;
+      return MatchFrom(next, *previous);
+    }
+    case kRelationIndirectAdjacent:
+      for (const Element* previous = PreviousElementSibling(element); previous != nullptr;
+           previous = PreviousElementSibling(*previous)) {
+        SelectorMatchStatus status = MatchFrom(next, *previous);
+        if (status != kSelectorFailsLocally) return status;
+      }
+      return kSelectorFailsAllSiblings;
+    default:
+      // FIXME: shadow-crossing, slotted and implicit pseudo relations match once shadow-tree
+      // styling exists.
+      return kSelectorFailsCompletely;
+  }
+}
+
+}  // namespace
+
+SelectorMatchStatus SelectorMatcher::Match(const Selector* first, const Element& element) {
+  return MatchFrom(first, element);
+}
+
+bool SelectorMatcher::MatchesAny(const Selector* first, const Element& element) {
+  for (const Selector* complex = first; complex != nullptr;
+       complex = SelectorArray::NextComplex(complex)) {
+    if (MatchFrom(complex, element) == kSelectorMatches) return true;
+  }
+  return false;
+}
+
+bool SelectorMatcher::MatchesSimple(const Selector& selector, const Element& element) {
+  switch (selector.match()) {
+    case kMatchTag:
+      return selector.TagName() != nullptr && TagMatches(*selector.TagName(), element);
+    case kMatchId: {
+      ElementAttributeStore* store = element.attribute_store();
+      return store != nullptr && !store->style_id().IsEmpty() &&
+             store->style_id() == selector.MatchingValue();
+    }
+    case kMatchClass: {
+      ElementAttributeStore* store = element.attribute_store();
+      SharedTokenSet* classes = store != nullptr ? store->class_tokens() : nullptr;
+      return classes != nullptr && classes->Contains(InternedString(selector.MatchingValue()));
+    }
+    case kMatchPseudoClass:
+      return PseudoClassMatches(selector, element);
+    case kMatchAttributeExact:
+    case kMatchAttributeSet:
+    case kMatchAttributeHyphen:
+    case kMatchAttributeList:
+    case kMatchAttributeContain:
+    case kMatchAttributeBegin:
+    case kMatchAttributeEnd:
+      return AttributeMatches(selector, element);
+    default:
+      // Unknown records, pseudo-elements and page pseudo-classes never match an element.
+      return false;
+  }
+}
+
+bool SelectorMatcher::IsLink(const Element& element) {
+  if (!element.IsHtmlElement()) return false;
+  const RefString& local = element.localName().string();
+  if (!(local.EqualsCString("a") || local.EqualsCString("area") || local.EqualsCString("link"))) {
+    return false;
+  }
+  for (const AttributeEntry& entry : element.StoredAttributeEntries()) {
+    if (entry.name->namespace_uri().string().IsNull() &&
+        entry.name->local_name().string().EqualsCString("href")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace engine

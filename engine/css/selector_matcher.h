@@ -1,0 +1,49 @@
+// SelectorMatcher: matches a parsed complex selector against an element, right to left: the
+// subject compound against the element, then each combinator moves to the parent, an ancestor or
+// a previous sibling and the next compound is tried there.
+//
+//   const Selector* first = rule.selector().First();
+//   if (SelectorMatcher::Match(first, *element) == kSelectorMatches) ...
+//
+// What matches: type, universal, id, class and attribute selectors (with the case-insensitive
+// flag), the four combinators, :not() and :-webkit-any() over their nested lists, :root, :empty,
+// the child-indexed pseudo-classes (first/last/only child and of-type, the nth forms), :link and
+// :any-link (:visited never matches), and :hover, :active, :focus and :focus-within from the
+// document's element state map. Every other pseudo-class never matches yet, and neither does a
+// compound with a pseudo-element or a shadow-crossing combinator. Main thread; reads the tree.
+
+#ifndef ENGINE_CSS_SELECTOR_MATCHER_H_
+#define ENGINE_CSS_SELECTOR_MATCHER_H_
+
+#include <stdint.h>
+
+namespace engine {
+
+class Element;
+class Selector;
+
+// The result of a match (0 is a match). The failures say how far the failure reaches, so that a
+// combinator loop can stop early: only this element, every earlier sibling too, or every element
+// further up as well.
+enum SelectorMatchStatus : int32_t {
+  kSelectorMatches = 0,
+  kSelectorFailsLocally = 1,
+  kSelectorFailsAllSiblings = 2,
+  kSelectorFailsCompletely = 3,
+};
+
+class SelectorMatcher {
+ public:
+  // Matches the complex selector that starts at `first` with `element` as its subject.
+  static SelectorMatchStatus Match(const Selector* first, const Element& element);
+  // Whether any complex selector of the list starting at `first` matches `element`.
+  static bool MatchesAny(const Selector* first, const Element& element);
+  // One simple selector against one element.
+  static bool MatchesSimple(const Selector& selector, const Element& element);
+  // Whether the element is a link (an HTML a, area or link element with an href attribute).
+  static bool IsLink(const Element& element);
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_CSS_SELECTOR_MATCHER_H_

@@ -1,0 +1,437 @@
+#include "engine/css/style_engine_state.h"
+
+#include <algorithm>
+
+#include "base/check/check.h"
+#include "base/process/logging.h"
+#include "engine/css/media/media_query_evaluator.h"
+#include "engine/css/media/media_values.h"
+#include "engine/css/media/parsed_media_query_list.h"
+#include "engine/css/parsed_style_sheet.h"
+#include "engine/css/rule_index.h"
+#include "engine/dom/document.h"
+#include "engine/dom/document_lifecycle.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/element.h"
+#include "engine/dom/node.h"
+#include "engine/dom/node_flags.h"
+#include "engine/dom/node_scope.h"
+#include "engine/heap/gc_allocation.h"
+
+namespace engine {
+namespace {
+
+SheetOwnerQuery g_sheet_owner_query = nullptr;
+const StyleResolutionEngineHooks* g_resolution_hooks = nullptr;
+
+// The document's body: the first body child of its html element.
+Element* BodyOf(const Document& document) {
+  Element* root = document.documentElement();
+  if (root == nullptr) return nullptr;
+  const InternedString& html = GetDomNames().html_namespace;
+  for (Node* child = root->firstChild(); child != nullptr; child = child->nextSibling()) {
+    if (!child->IsElementNode()) continue;
+    auto* element = static_cast<Element*>(child);
+    if (element->namespaceURI() == html &&
+        (element->localName().string().EqualsCString("body") ||
+         element->localName().string().EqualsCString("frameset"))) {
+      return element;
+    }
+  }
+  return nullptr;
+}
+
+bool InUpdateRange(int32_t state) {
+  return state >= kLifecycleUpdatePending && state <= kLifecyclePaintClean;
+}
+
+// Media evaluation through the interface rule sets take.
+class EvaluatorAdapter final : public MediaQueryEvaluator {
+ public:
+  explicit EvaluatorAdapter(const MediaEvaluator& evaluator) : evaluator_(evaluator) {}
+  bool Evaluate(const ParsedMediaQueryList& list) const override {
+    return list.Evaluate(evaluator_);
+  }
+
+ private:
+  const MediaEvaluator& evaluator_;
+};
+
+// Decrements a pending counter, which must be above 0.
+void DecrementPending(int32_t* counter, const char* name) {
+  KILN_DCHECK(*counter > 0, "a pending style sheet was removed without being added");
+  if (*counter <= 0) {
+    KILN_LOG(base::kLogError) << "style sheet load ended without its start (" << name
+                              << "); the count stays at 0";
+    *counter = 0;
+    return;
+  }
+  --*counter;
+}
+
+}  // namespace
+
+void SetSheetOwnerQuery(SheetOwnerQuery query) { g_sheet_owner_query = query; }
+
+void SetStyleResolutionEngineHooks(const StyleResolutionEngineHooks* hooks) {
+  g_resolution_hooks = hooks;
+}
+
+StyleEngineState* StyleEngineState::Construct(Document& document) {
+  return MakeGarbageCollected<StyleEngineState>(document);
+}
+
+StyleEngineState::StyleEngineState(Document& document)
+    : document_(&document), document_record_(std::make_unique<ScopeStyleRecord>(&document)) {}
+
+StyleEngineState::~StyleEngineState() = default;
+
+bool StyleEngineState::IsDocumentScope(const NodeScope* scope) const {
+  return scope == static_cast<const NodeScope*>(document_);
+}
+
+// --- Pending sheets ---
+
+void StyleEngineState::AddPendingSheet(uint8_t* flag) {
+  ++pending_sheets_;
+  if ((*flag & kPendingSheetRenderBlocking) == 0 && BodyOf(*document_) == nullptr) {
+    *flag |= kPendingSheetRenderBlocking;
+  }
+  if ((*flag & kPendingSheetRenderBlocking) != 0) {
+    ++pending_render_blocking_;
+    return;
+  }
+  // FIXME: the page use counter records an in-body sheet, and the loader is told, once the
+  // document has a loader client.
+  ++pending_in_body_;
+}
+
+void StyleEngineState::RemovePendingSheet(Node* owner, uint8_t flag) {
+  if (owner != nullptr && owner->IsConnected() && InUpdateRange(document_->lifecycle_state())) {
+    MarkNodeScopeDirty(owner->scope());
+  }
+  if ((flag & kPendingSheetRenderBlocking) != 0) {
+    DecrementPending(&pending_render_blocking_, "render-blocking");
+  } else {
+    DecrementPending(&pending_in_body_, "in body");
+  }
+  int32_t before = pending_sheets_;
+  DecrementPending(&pending_sheets_, "total");
+  // FIXME: the document's all-sheets-loaded step runs here once it exists.
+  (void)before;
+}
+
+bool StyleEngineState::HasRenderBlockingSheets() const {
+  return !ignore_pending_sheets_ && pending_render_blocking_ > 0;
+}
+
+// --- Owners and dirty scopes ---
+
+ScopeStyleRecord* StyleEngineState::EnsureScopeStyleRecord(NodeScope* scope) {
+  if (IsDocumentScope(scope)) return document_record_.get();
+  std::unique_ptr<ScopeStyleRecord>& slot = scope_records_[scope];
+  if (slot == nullptr) slot = std::make_unique<ScopeStyleRecord>(scope);
+  return slot.get();
+}
+
+ScopeStyleRecord* StyleEngineState::FindScopeStyleRecord(NodeScope* scope) const {
+  if (IsDocumentScope(scope)) return document_record_.get();
+  auto found = scope_records_.find(scope);
+  return found == scope_records_.end() ? nullptr : found->second.get();
+}
+
+void StyleEngineState::AddCandidateNode(Node* node) {
+  if (!node->IsConnected() || document_->lifecycle_state() >= kLifecycleTeardownRunning) return;
+  NodeScope* scope = node->scope();
+  ScopeStyleRecord* record = EnsureScopeStyleRecord(scope);
+  if (std::find(record->candidates_.begin(), record->candidates_.end(), node) ==
+      record->candidates_.end()) {
+    // Tree order: after the last candidate that precedes the node.
+    auto position = std::find_if(
+        record->candidates_.begin(), record->candidates_.end(),
+        [node](Node* other) { return (node->CompareDocumentPosition(other) & 4) != 0; });
+    record->candidates_.insert(position, node);
+  }
+  if (InUpdateRange(document_->lifecycle_state())) MarkNodeScopeDirty(scope);
+  if (!IsDocumentScope(scope)) active_scopes_.insert(scope);
+}
+
+void StyleEngineState::RemoveCandidateNode(Node* node, NodeScope* former_scope) {
+  NodeScope* scope = former_scope != nullptr ? former_scope : node->scope();
+  ScopeStyleRecord* record = FindScopeStyleRecord(scope);
+  if (record == nullptr) return;
+  auto found = std::find(record->candidates_.begin(), record->candidates_.end(), node);
+  if (found != record->candidates_.end()) record->candidates_.erase(found);
+  if (InUpdateRange(document_->lifecycle_state())) MarkNodeScopeDirty(scope);
+}
+
+void StyleEngineState::MarkNodeScopeDirty(NodeScope* scope) {
+  if (IsDocumentScope(scope)) return MarkDocumentScopeDirty();
+  dirty_scopes_.insert(scope);
+  ScheduleAfterMarking();
+}
+
+void StyleEngineState::MarkDocumentScopeDirty() {
+  document_scope_dirty_ = true;
+  ScheduleAfterMarking();
+}
+
+void StyleEngineState::MarkAllScopesDirty() {
+  all_scopes_dirty_ = true;
+  ScheduleAfterMarking();
+}
+
+void StyleEngineState::ScheduleAfterMarking() {
+  int32_t state = document_->lifecycle_state();
+  if (!InUpdateRange(state) || state == kLifecycleUpdatePending ||
+      state == kLifecycleStyleRecalcRunning || state == kLifecyclePreLayoutStyleRunning) {
+    return;
+  }
+  if (document_->ShouldScheduleLayout() && document_->NeedsLayoutTreeUpdate()) {
+    document_->ScheduleFrameUpdate();
+  }
+}
+
+bool StyleEngineState::HasPendingStyleWork() const {
+  return document_scope_dirty_ || all_scopes_dirty_ || scopes_removed_ || !dirty_scopes_.empty() ||
+         global_rules_dirty_;
+}
+
+// --- Active sheets ---
+
+void StyleEngineState::UpdateActiveStyle() {
+  UpdateActiveStyleSheets();
+  // The document-wide rule data is the scopes' rule data itself: nothing more to rebuild.
+  global_rules_dirty_ = false;
+}
+
+void StyleEngineState::UpdateActiveStyleSheets() {
+  if (!all_scopes_dirty_ && !scopes_removed_ && !document_scope_dirty_ && dirty_scopes_.empty()) {
+    return;
+  }
+  if (all_scopes_dirty_ || document_scope_dirty_) UpdateScopeActiveSheets(document_record_.get());
+  if (all_scopes_dirty_ || !dirty_scopes_.empty()) {
+    const std::unordered_set<NodeScope*>& scopes =
+        all_scopes_dirty_ ? active_scopes_ : dirty_scopes_;
+    std::vector<NodeScope*> emptied;
+    for (NodeScope* scope : std::vector<NodeScope*>(scopes.begin(), scopes.end())) {
+      ScopeStyleRecord* record = FindScopeStyleRecord(scope);
+      if (record == nullptr) continue;
+      UpdateScopeActiveSheets(record);
+      if (record->candidates_.empty()) emptied.push_back(scope);
+    }
+    for (NodeScope* scope : emptied) active_scopes_.erase(scope);
+  }
+  dirty_scopes_.clear();
+  document_scope_dirty_ = false;
+  all_scopes_dirty_ = false;
+  scopes_removed_ = false;
+}
+
+void StyleEngineState::UpdateScopeActiveSheets(ScopeStyleRecord* record) {
+  std::vector<ParsedStyleSheet*> sheets;
+  std::vector<ActiveSheetEntry> active;
+  for (Node* node : record->candidates_) {
+    if (g_sheet_owner_query == nullptr) break;
+    const ParsedMediaQueryList* media = nullptr;
+    ParsedStyleSheet* sheet = g_sheet_owner_query(node, &media);
+    if (sheet == nullptr) continue;
+    sheets.push_back(sheet);
+    active.push_back({sheet, RuleSetForSheet(sheet, media)});
+  }
+  if (record == document_record_.get()) {
+    for (ParsedStyleSheet* sheet : injected_sheets_) {
+      sheets.push_back(sheet);
+      active.push_back({sheet, RuleSetForSheet(sheet, nullptr)});
+    }
+  }
+  std::vector<ActiveSheetEntry> old_active = std::move(record->active_);
+  ApplyActiveSheetChanges(record, old_active, active);
+  record->sheets_ = std::move(sheets);
+  record->active_ = std::move(active);
+  // Rule sets of sheets no scope uses any more are dropped.
+  for (auto it = rule_sets_.begin(); it != rule_sets_.end();) {
+    bool used = false;
+    auto uses = [&](const ScopeStyleRecord& r) {
+      for (const ActiveSheetEntry& entry : r.active_) used |= entry.sheet == it->first;
+    };
+    uses(*record);
+    uses(*document_record_);
+    for (const auto& [scope, other] : scope_records_) uses(*other);
+    bool in_old = false;
+    for (const ActiveSheetEntry& entry : old_active) in_old |= entry.sheet == it->first;
+    it = (!used && in_old) ? rule_sets_.erase(it) : std::next(it);
+  }
+}
+
+int32_t StyleEngineState::CompareActiveSheets(const std::vector<ActiveSheetEntry>& old_sheets,
+                                              const std::vector<ActiveSheetEntry>& new_sheets) {
+  if (old_sheets == new_sheets) return 0;
+  if (old_sheets.size() < new_sheets.size() &&
+      std::equal(old_sheets.begin(), old_sheets.end(), new_sheets.begin())) {
+    return 2;
+  }
+  return 1;
+}
+
+void StyleEngineState::ApplyActiveSheetChanges(ScopeStyleRecord* record,
+                                               const std::vector<ActiveSheetEntry>& old_sheets,
+                                               const std::vector<ActiveSheetEntry>& new_sheets) {
+  ScopedRuleData* data = record->rule_data_;
+  bool rebuild = data != nullptr && data->full_rebuild();
+  int32_t change = CompareActiveSheets(old_sheets, new_sheets);
+  if (change == 0 && !rebuild) return;
+  global_rules_dirty_ = true;
+  uint32_t append_from = 0;
+  if (data != nullptr) {
+    if (new_sheets.empty()) {
+      if (IsDocumentScope(record->scope_)) {
+        data->Clear();
+      } else {
+        record->rule_data_ = data = nullptr;
+      }
+    } else if (change == 2 && !rebuild) {
+      append_from = static_cast<uint32_t>(old_sheets.size());
+    } else {
+      data->Clear();
+    }
+  }
+  if (!new_sheets.empty()) {
+    if (record->rule_data_ == nullptr) record->rule_data_ = ScopedRuleData::Create(record->scope_);
+    record->rule_data_->AppendActiveSheets(append_from, new_sheets);
+  }
+  // FIXME: targeted invalidation by the changed rule sets' features replaces this restyle once
+  // the invalidation sets exist; until then the scope's tree is restyled whole.
+  if (document_->lifecycle_state() == kLifecycleUpdatePending &&
+      document_->StyleChangeType() >= kNodeSubtreeStyleChange) {
+    return;
+  }
+  Node* target = record->scope_->root_node();
+  if (!IsDocumentScope(record->scope_) && target != nullptr && target->parentNode() != nullptr) {
+    target = target->parentNode();
+  }
+  if (BodyOf(*document_) == nullptr) target = document_;
+  if (target == nullptr || target->StyleChangeType() >= kNodeSubtreeStyleChange) return;
+  ++sheet_restyles_;
+  target->MarkForStyleRecalc(kNodeSubtreeStyleChange, "active style sheets changed");
+}
+
+RuleIndex* StyleEngineState::RuleSetForSheet(ParsedStyleSheet* sheet,
+                                             const ParsedMediaQueryList* media) {
+  const MediaEvaluator& evaluator = EnsureMediaQueryEvaluator();
+  if (media != nullptr && !media->Evaluate(evaluator)) return nullptr;
+  RuleIndex*& rules = rule_sets_[sheet];
+  if (rules == nullptr) {
+    rules = RuleIndex::Create();
+    rules->AddRulesFromSheet(*sheet, EvaluatorAdapter(evaluator), 0);
+    rules->CompactRules();
+  }
+  return rules;
+}
+
+ScopedRuleData* StyleEngineState::RuleDataForScope(NodeScope* scope) const {
+  ScopeStyleRecord* record = FindScopeStyleRecord(scope);
+  return record == nullptr ? nullptr : record->rule_data_;
+}
+
+// --- Sheets made for others ---
+
+void StyleEngineState::AddInjectedSheet(ParsedStyleSheet* sheet) {
+  injected_sheets_.push_back(sheet);
+  MarkDocumentScopeDirty();
+}
+
+void StyleEngineState::SetPreferredSheetSetName(const RefString& name) {
+  if (!preferred_sheet_set_name_.IsEmpty()) return;
+  preferred_sheet_set_name_ = name;
+  selected_sheet_set_name_ = name;
+  MarkDocumentScopeDirty();
+}
+
+void StyleEngineState::ShadowRootRemoved(NodeScope* scope) {
+  if (IsDocumentScope(scope)) return;
+  scope_records_.erase(scope);
+  active_scopes_.erase(scope);
+  dirty_scopes_.erase(scope);
+  scopes_removed_ = true;
+  global_rules_dirty_ = true;
+}
+
+// --- Resolution and media ---
+
+StyleResolutionEngine* StyleEngineState::EnsureStyleResolutionEngine() {
+  UpdateActiveStyle();
+  if (resolution_engine_ == nullptr && g_resolution_hooks != nullptr) {
+    resolution_engine_ = g_resolution_hooks->create(*document_);
+  }
+  return resolution_engine_;
+}
+
+void StyleEngineState::ClearResolvers() {
+  document_record_->rule_data_ = nullptr;
+  for (NodeScope* scope : active_scopes_) {
+    if (ScopeStyleRecord* record = FindScopeStyleRecord(scope)) record->rule_data_ = nullptr;
+  }
+  // The active lists no longer have rule data: the next update rebuilds it from the first sheet.
+  document_record_->active_.clear();
+  for (auto& [scope, record] : scope_records_) record->active_.clear();
+  if (!document_record_->candidates_.empty()) document_scope_dirty_ = true;
+  for (NodeScope* scope : active_scopes_) dirty_scopes_.insert(scope);
+  if (resolution_engine_ != nullptr) {
+    if (g_resolution_hooks != nullptr)
+      g_resolution_hooks->clear_matched_style_cache(resolution_engine_);
+    resolution_engine_ = nullptr;
+  }
+}
+
+void StyleEngineState::Detach() {
+  ClearResolvers();
+  global_rules_dirty_ = true;
+  dirty_scopes_.clear();
+  active_scopes_.clear();
+  document_scope_dirty_ = false;
+  rule_sets_.clear();
+  media_evaluator_.reset();
+  media_values_.reset();
+}
+
+const MediaEvaluator& StyleEngineState::EnsureMediaQueryEvaluator() {
+  if (media_evaluator_ != nullptr) return *media_evaluator_;
+  // With a frame: the frame's live values and their media type; without one, the screen type
+  // and no values (every feature expression matches).
+  if (document_->frame() != nullptr) {
+    media_values_ = CreateMediaValues(document_);
+    media_evaluator_ = std::make_unique<MediaEvaluator>(RefString(), media_values_.get());
+  } else {
+    RefString screen;
+    MakeRefString(&screen, "screen");
+    media_evaluator_ = std::make_unique<MediaEvaluator>(screen, nullptr);
+  }
+  return *media_evaluator_;
+}
+
+void StyleEngineState::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(document_);
+  auto trace_record = [tracer](const ScopeStyleRecord& record) {
+    for (Node* node : record.candidates_) tracer->TraceMember(node);
+    for (ParsedStyleSheet* sheet : record.sheets_) tracer->TraceMember(sheet);
+    for (const ActiveSheetEntry& entry : record.active_) {
+      tracer->TraceMember(entry.sheet);
+      tracer->TraceMember(entry.rules);
+    }
+    tracer->TraceMember(record.rule_data_);
+    if (record.scope_ != nullptr) tracer->TraceMember(record.scope_->root_node());
+  };
+  trace_record(*document_record_);
+  for (ParsedStyleSheet* sheet : injected_sheets_) tracer->TraceMember(sheet);
+  for (const auto& [scope, record] : scope_records_) trace_record(*record);
+  for (const auto& [sheet, rules] : rule_sets_) {
+    tracer->TraceMember(sheet);
+    tracer->TraceMember(rules);
+  }
+  if (resolution_engine_ != nullptr && g_resolution_hooks != nullptr) {
+    g_resolution_hooks->trace(resolution_engine_, tracer);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,201 @@
+// StyleEngineState: a document's style bookkeeping besides the node tree: the counters of style
+// sheets still loading, one ScopeStyleRecord per tree scope that holds style-sheet owners (its
+// candidate nodes and its active sheets with their rule data), which scopes must recompute their
+// active sheets, the resolution engine and the media-query evaluator.
+//
+//   StyleEngineState* state = StyleEngineState::Construct(*document);
+//   state->AddCandidateNode(style_element);        // marks its scope dirty
+//   state->UpdateActiveStyle();                    // recomputes the dirty scopes' sheets
+//   const ScopedRuleData* rules = state->RuleDataForScope(document);
+//
+// Marking only records: the next UpdateActiveStyle consumes the marks, and a mark asks for a frame
+// update only while the document is in lifecycle states 4 to 18 other than 7 (never while an
+// update is pending, in state 2, or while style is being recalculated, in state 3).
+//
+// Owner nodes give their sheets through the hook an owner's layer installs (SetSheetOwnerQuery):
+// the HTML style element is above this layer. Collected, traced with its document; main thread.
+
+#ifndef ENGINE_CSS_STYLE_ENGINE_STATE_H_
+#define ENGINE_CSS_STYLE_ENGINE_STATE_H_
+
+#include <stdint.h>
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/css/scoped_rule_data.h"
+#include "runtime_base/heap/gc_tracer.h"
+
+namespace engine {
+
+class Document;
+class MediaEnvironment;
+class MediaEvaluator;
+class Node;
+class NodeScope;
+class ParentNode;
+class ParsedMediaQueryList;
+class ParsedStyleSheet;
+class RuleIndex;
+class StyleResolutionEngine;
+
+// Bit 0 of a pending sheet's flag byte: the load blocks rendering (it started before the body).
+inline constexpr uint8_t kPendingSheetRenderBlocking = 0x01;
+
+// The sheet a candidate node owns, or null; `media` receives its media list (null: every medium).
+using SheetOwnerQuery = ParsedStyleSheet* (*)(Node* node, const ParsedMediaQueryList** media);
+// Installed once at start-up by the layer of the sheet-owning elements.
+void SetSheetOwnerQuery(SheetOwnerQuery query);
+
+// What the state needs of the resolution engine, installed by the resolver at start-up. Without
+// it, EnsureStyleResolutionEngine answers null.
+struct StyleResolutionEngineHooks {
+  StyleResolutionEngine* (*create)(Document& document);
+  void (*clear_matched_style_cache)(StyleResolutionEngine* engine);
+  void (*trace)(const StyleResolutionEngine* engine, GcTracer* tracer);
+};
+void SetStyleResolutionEngineHooks(const StyleResolutionEngineHooks* hooks);
+
+// One tree scope's style owners and sheets.
+class ScopeStyleRecord {
+ public:
+  explicit ScopeStyleRecord(NodeScope* scope) : scope_(scope) {}
+
+  NodeScope* scope() const { return scope_; }
+  // The scope's owner nodes (in tree order after SortCandidates).
+  const std::vector<Node*>& candidates() const { return candidates_; }
+  // Every owner's sheet, and the enabled ones with their rule sets.
+  const std::vector<ParsedStyleSheet*>& sheets() const { return sheets_; }
+  const std::vector<ActiveSheetEntry>& active_sheets() const { return active_; }
+  ScopedRuleData* rule_data() const { return rule_data_; }
+
+ private:
+  friend class StyleEngineState;
+  NodeScope* scope_;
+  std::vector<Node*> candidates_;
+  std::vector<ParsedStyleSheet*> sheets_;
+  std::vector<ActiveSheetEntry> active_;
+  ScopedRuleData* rule_data_ = nullptr;
+};
+
+class StyleEngineState {
+ public:
+  static StyleEngineState* Construct(Document& document);
+  explicit StyleEngineState(Document& document);
+  ~StyleEngineState();
+  StyleEngineState(const StyleEngineState&) = delete;
+  StyleEngineState& operator=(const StyleEngineState&) = delete;
+
+  Document& document() const { return *document_; }
+
+  // --- Pending sheets ---
+  // Counts a load. Without bit 0 the load blocks rendering when the document has no body yet
+  // (bit 0 is then set in `flag`, so the removal finds the same counter).
+  void AddPendingSheet(uint8_t* flag);
+  // Ends a load counted with `flag`. A removal without its addition is a caller's fault: a trap
+  // in debug builds, otherwise logged and the counter stays at 0.
+  void RemovePendingSheet(Node* owner, uint8_t flag);
+  int32_t pending_sheets() const { return pending_sheets_; }
+  int32_t pending_render_blocking_sheets() const { return pending_render_blocking_; }
+  int32_t pending_in_body_sheets() const { return pending_in_body_; }
+  bool ignore_pending_sheets() const { return ignore_pending_sheets_; }
+  void set_ignore_pending_sheets(bool on) { ignore_pending_sheets_ = on; }
+  // Whether rendering waits for sheets (render-blocking ones pending and not ignored).
+  bool HasRenderBlockingSheets() const;
+
+  // --- Owners and dirty scopes ---
+  ScopeStyleRecord* EnsureScopeStyleRecord(NodeScope* scope);
+  ScopeStyleRecord* FindScopeStyleRecord(NodeScope* scope) const;
+  // Nothing for a disconnected node or while the document stops (state 19 or later).
+  void AddCandidateNode(Node* node);
+  void RemoveCandidateNode(Node* node, NodeScope* former_scope);
+  void MarkNodeScopeDirty(NodeScope* scope);
+  void MarkDocumentScopeDirty();
+  void MarkAllScopesDirty();
+  bool document_scope_dirty() const { return document_scope_dirty_; }
+  bool IsScopeDirty(NodeScope* scope) const { return dirty_scopes_.count(scope) != 0; }
+  // The state's part of "the document has style work pending".
+  bool HasPendingStyleWork() const;
+
+  // --- Active sheets ---
+  // Recomputes the active sheets of the dirty scopes.
+  void UpdateActiveStyle();
+  void UpdateActiveStyleSheets();
+  // The rule set of an owner's sheet, or null when its media do not match.
+  RuleIndex* RuleSetForSheet(ParsedStyleSheet* sheet, const ParsedMediaQueryList* media);
+  // The rule data of a scope (null without active sheets).
+  ScopedRuleData* RuleDataForScope(NodeScope* scope) const;
+  bool global_rules_dirty() const { return global_rules_dirty_; }
+  void clear_global_rules_dirty() { global_rules_dirty_ = false; }
+  // How many times the document was marked for a full restyle by a sheet change.
+  uint32_t sheet_restyles() const { return sheet_restyles_; }
+
+  // --- Sheets made for others ---
+  // A sheet the embedder or an inspection agent adds to the document: it follows the sheets of
+  // the document's own owners.
+  void AddInjectedSheet(ParsedStyleSheet* sheet);
+  const std::vector<ParsedStyleSheet*>& injected_sheets() const { return injected_sheets_; }
+  // Takes the name while no non-empty one is set (both the preferred and the selected name).
+  void SetPreferredSheetSetName(const RefString& name);
+  const RefString& preferred_sheet_set_name() const { return preferred_sheet_set_name_; }
+  const RefString& selected_sheet_set_name() const { return selected_sheet_set_name_; }
+  // A shadow root's scope goes: its record and rule data are dropped.
+  void ShadowRootRemoved(NodeScope* scope);
+
+  // --- Resolution and media ---
+  // Updates the active style, then makes the resolution engine when there is none.
+  StyleResolutionEngine* EnsureStyleResolutionEngine();
+  StyleResolutionEngine* resolution_engine() const { return resolution_engine_; }
+  // Drops every scope's rule data and the resolution engine (its matched style cache first).
+  void ClearResolvers();
+  // Leaves an empty state at the document's teardown.
+  void Detach();
+  const MediaEvaluator& EnsureMediaQueryEvaluator();
+
+  // Set by resolution when a style uses root font units; counted by every resolved style.
+  bool uses_root_font_units = false;
+  int32_t element_style_count = 0;
+
+  void Trace(GcTracer* tracer) const;
+
+ private:
+  // The frame update a mark asks for, under the lifecycle rule above.
+  void ScheduleAfterMarking();
+  void UpdateScopeActiveSheets(ScopeStyleRecord* record);
+  // Change kinds: 0 none, 1 changed, 2 only appended.
+  static int32_t CompareActiveSheets(const std::vector<ActiveSheetEntry>& old_sheets,
+                                     const std::vector<ActiveSheetEntry>& new_sheets);
+  void ApplyActiveSheetChanges(ScopeStyleRecord* record,
+                               const std::vector<ActiveSheetEntry>& old_sheets,
+                               const std::vector<ActiveSheetEntry>& new_sheets);
+  bool IsDocumentScope(const NodeScope* scope) const;
+
+  Document* document_;
+  std::vector<ParsedStyleSheet*> injected_sheets_;
+  RefString preferred_sheet_set_name_;
+  RefString selected_sheet_set_name_;
+  int32_t pending_sheets_ = 0;
+  int32_t pending_render_blocking_ = 0;
+  int32_t pending_in_body_ = 0;
+  std::unique_ptr<ScopeStyleRecord> document_record_;
+  std::unordered_map<NodeScope*, std::unique_ptr<ScopeStyleRecord>> scope_records_;
+  bool document_scope_dirty_ = false;
+  bool all_scopes_dirty_ = false;
+  bool scopes_removed_ = false;
+  std::unordered_set<NodeScope*> dirty_scopes_;
+  std::unordered_set<NodeScope*> active_scopes_;
+  bool global_rules_dirty_ = true;
+  bool ignore_pending_sheets_ = false;
+  uint32_t sheet_restyles_ = 0;
+  // Rule sets made for sheets, by sheet and media list.
+  std::unordered_map<const ParsedStyleSheet*, RuleIndex*> rule_sets_;
+  StyleResolutionEngine* resolution_engine_ = nullptr;
+  std::unique_ptr<MediaEnvironment> media_values_;
+  std::unique_ptr<MediaEvaluator> media_evaluator_;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_CSS_STYLE_ENGINE_STATE_H_

@@ -1,0 +1,416 @@
+#include "engine/css/style_engine_state.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/tasks/task_runner_handle.h"
+#include "base/tasks/test/manual_clock_task_runner.h"
+#include "engine/css/ancestor_filter.h"
+#include "engine/css/parsed_style_sheet.h"
+#include "engine/css/property_set.h"
+#include "engine/css/resolver/declaration_collector.h"
+#include "engine/css/resolver/matched_declaration_list.h"
+#include "engine/css/resolver/rule_collection.h"
+#include "engine/css/resolver/style_flags.h"
+#include "engine/css/resolver/style_resolution_engine.h"
+#include "engine/css/rule_index.h"
+#include "engine/css/scoped_rule_data.h"
+#include "engine/css/style_dom_hooks.h"
+#include "engine/css/style_ids.h"
+#include "engine/css/style_parser_context.h"
+#include "engine/css/test/default_style_for_testing.h"
+#include "engine/css/test/style_dump.h"
+#include "engine/dom/character_data.h"
+#include "engine/dom/document.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/test/dom_test_support.h"
+#include "engine/heap/gc_collection.h"
+#include "engine/html/html_element_classes.h"
+#include "engine/html/html_style_element.h"
+#include "runtime_base/heap/gc_thread_data.h"
+
+namespace engine {
+namespace {
+
+std::string Text(const RefString& text) {
+  std::string out;
+  for (uint32_t i = 0; i < text.Length(); ++i) out.push_back(static_cast<char>(text[i]));
+  return out;
+}
+
+// A document shown in a recording frame, with the real style hooks and HTML elements.
+class StyleEngineStateTest : public testing::Test {
+ protected:
+  StyleEngineStateTest()
+      : heap_((runtime_base::SetUpEngineHeap(), 0)),
+        frames_(&log_),
+        layout_(&log_),
+        services_({.style = GetStyleDomHooks(),
+                   .layout = &layout_,
+                   .frame = &frames_,
+                   .html = GetHtmlElementFactoryHooks()}) {
+    SetSheetOwnerQuery(&StyleElement::SheetOfOwner);
+    DefaultStyleSheetsForTesting();
+    handle_.Install(runner_);
+  }
+  ~StyleEngineStateTest() override { handle_.Remove(); }
+
+  void SetUp() override {
+    frame_ = frames_.NewFrame("a");
+    document()->Initialize();
+    html_ = NewElement("html");
+    document()->AppendChild(html_, &errors_);
+  }
+  void TearDown() override {
+    frames_.Clear();
+    CollectGarbageNow();
+  }
+
+  Document* document() const { return frame_->document; }
+  StyleEngineState* state() const { return document()->style_engine(); }
+  Element* NewElement(const char* tag) {
+    return document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName(tag)).get());
+  }
+  static RefString Str(const char* text) {
+    RefString made;
+    MakeRefString(&made, text);
+    return made;
+  }
+  Element* AddBody() {
+    Element* body = NewElement("body");
+    html_->AppendChild(body, &errors_);
+    return body;
+  }
+  StyleElement* AddStyle(Element* parent, const char* text) {
+    auto* style = static_cast<StyleElement*>(NewElement("style"));
+    style->AppendChild(document()->CreateTextNode(Str(text)), &errors_);
+    parent->AppendChild(style, &errors_);
+    return style;
+  }
+
+  int heap_;
+  DomLog log_;
+  TestFrameHooks frames_;
+  FakeLayoutEngine layout_;
+  ScopedDomServices services_;
+  base::RefPtr<base::ManualClockTaskRunner> runner_ =
+      base::MakeRefCounted<base::ManualClockTaskRunner>();
+  base::TaskRunnerHandle handle_;
+  BindingErrorState errors_;
+  TestFrame* frame_ = nullptr;
+  Element* html_ = nullptr;
+};
+
+TEST_F(StyleEngineStateTest, SheetsLoadingBeforeTheBodyBlockRendering) {
+  uint8_t early = 0;
+  state()->AddPendingSheet(&early);
+  EXPECT_EQ(early, kPendingSheetRenderBlocking);
+  EXPECT_EQ(state()->pending_render_blocking_sheets(), 1);
+  EXPECT_TRUE(state()->HasRenderBlockingSheets());
+  AddBody();
+  uint8_t late = 0;
+  state()->AddPendingSheet(&late);
+  EXPECT_EQ(late, 0);
+  uint8_t flagged = kPendingSheetRenderBlocking;  // counted as blocking without a body test
+  state()->AddPendingSheet(&flagged);
+  EXPECT_EQ(state()->pending_sheets(), 3);
+  EXPECT_EQ(state()->pending_in_body_sheets(), 1);
+  EXPECT_EQ(state()->pending_render_blocking_sheets(), 2);
+  state()->RemovePendingSheet(nullptr, early);
+  state()->RemovePendingSheet(nullptr, flagged);
+  EXPECT_FALSE(state()->HasRenderBlockingSheets());
+  state()->RemovePendingSheet(nullptr, late);
+  EXPECT_EQ(state()->pending_sheets(), 0);
+  EXPECT_EQ(state()->pending_in_body_sheets(), 0);
+}
+
+TEST_F(StyleEngineStateTest, ARemovalWithoutItsAdditionNeverDrivesTheCountsBelowZero) {
+#if KILN_DCHECK_IS_ON
+  EXPECT_DEATH(state()->RemovePendingSheet(nullptr, 0), "removed without being added");
+#else
+  state()->RemovePendingSheet(nullptr, kPendingSheetRenderBlocking);
+  EXPECT_EQ(state()->pending_sheets(), 0);
+  EXPECT_EQ(state()->pending_render_blocking_sheets(), 0);
+  // The counts still work: one load blocks until it ends.
+  uint8_t flag = 0;
+  state()->AddPendingSheet(&flag);
+  EXPECT_TRUE(state()->HasRenderBlockingSheets());
+  state()->RemovePendingSheet(nullptr, flag);
+  EXPECT_FALSE(state()->HasRenderBlockingSheets());
+#endif
+}
+
+TEST_F(StyleEngineStateTest, MarksScheduleOnlyInTheStatesThatAllowIt) {
+  struct Case {
+    int32_t lifecycle;
+    bool schedules;
+  } cases[] = {
+      {kLifecycleUpdatePending, false}, {kLifecycleStyleRecalcRunning, false},
+      {kLifecycleStyleClean, true},     {kLifecyclePreLayoutStyleRunning, false},
+      {kLifecycleLayoutClean, true},    {kLifecycleTeardownRunning, false},
+  };
+  for (const Case& c : cases) {
+    state()->UpdateActiveStyle();
+    document()->SetLifecycleState(c.lifecycle);
+    uint64_t before = document()->frame_update_request_count();
+    state()->MarkDocumentScopeDirty();
+    EXPECT_TRUE(state()->document_scope_dirty()) << c.lifecycle;
+    EXPECT_EQ(document()->frame_update_request_count() - before, c.schedules ? 1u : 0u)
+        << c.lifecycle;
+  }
+  document()->SetLifecycleState(kLifecycleStyleClean);
+}
+
+TEST_F(StyleEngineStateTest, AStyleElementEditedByScriptRestylesTheDocumentOnce) {
+  Element* body = AddBody();
+  StyleElement* style = AddStyle(body, "div { color: red }");
+  state()->UpdateActiveStyle();
+  ScopedRuleData* data = state()->RuleDataForScope(document());
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->sheet_count(), 1u);
+  document()->RunStyleUpdate();
+  uint32_t restyles = state()->sheet_restyles();
+  // Script replaces the text: one new sheet, one recomputation, one restyle of the document.
+  static_cast<CharacterData*>(style->firstChild())->SetData(Str("div { color: blue }"));
+  EXPECT_TRUE(state()->document_scope_dirty());
+  state()->UpdateActiveStyle();
+  state()->UpdateActiveStyle();
+  EXPECT_EQ(state()->sheet_restyles(), restyles + 1);
+  EXPECT_EQ(document()->StyleChangeType(), kNodeSubtreeStyleChange);
+  ASSERT_EQ(data->sheet_count(), 1u);
+  EXPECT_EQ(data->sheet(0).sheet, style->sheet());
+  // Removing the element empties the scope's rule data.
+  body->RemoveChild(style, &errors_);
+  state()->UpdateActiveStyle();
+  EXPECT_EQ(data->sheet_count(), 0u);
+}
+
+TEST_F(StyleEngineStateTest, AppendingASheetContinuesItsIndexesAndRemovingOneRebuilds) {
+  Element* body = AddBody();
+  StyleElement* first = AddStyle(body, "p { color: red }");
+  AddStyle(body, "p { color: green }");
+  state()->UpdateActiveStyle();
+  ScopedRuleData* data = state()->RuleDataForScope(document());
+  ASSERT_EQ(data->sheet_count(), 2u);
+  // A flag only a rebuild clears shows whether the data was appended to or rebuilt.
+  data->set_unresolved_keyframes(true);
+  StyleElement* third = AddStyle(body, "p { color: blue }");
+  state()->UpdateActiveStyle();
+  ASSERT_EQ(data->sheet_count(), 3u);
+  EXPECT_EQ(data->sheet(2).sheet, third->sheet());
+  EXPECT_TRUE(data->has_unresolved_keyframes());
+  body->RemoveChild(first, &errors_);
+  state()->UpdateActiveStyle();
+  ASSERT_EQ(data->sheet_count(), 2u);
+  EXPECT_EQ(data->sheet(1).sheet, third->sheet());
+  EXPECT_FALSE(data->has_unresolved_keyframes());
+}
+
+TEST_F(StyleEngineStateTest, KeyframesByNameKeepTheUnprefixedRule) {
+  Element* body = AddBody();
+  AddStyle(body,
+           "@-webkit-keyframes a { to { color: red } } @keyframes a { to { color: blue } } "
+           "@keyframes b { to { color: red } } @-webkit-keyframes b { to { color: blue } }");
+  state()->UpdateActiveStyle();
+  ScopedRuleData* data = state()->RuleDataForScope(document());
+  for (const char* name : {"a", "b"}) {
+    auto* rule = static_cast<StyleRuleKeyframes*>(data->FindKeyframesRule(InternedString(name)));
+    ASSERT_NE(rule, nullptr) << name;
+    EXPECT_FALSE(rule->prefixed()) << name;
+  }
+  Element* div = NewElement("div");
+  body->AppendChild(div, &errors_);
+  EXPECT_EQ(LookupKeyframesRule(state(), *div, InternedString("c")), nullptr);
+  EXPECT_TRUE(data->has_unresolved_keyframes());
+}
+
+TEST_F(StyleEngineStateTest, ClearingTheResolversDropsTheRuleDataUntilTheNextUpdate) {
+  AddStyle(AddBody(), "p { color: red }");
+  state()->UpdateActiveStyle();
+  ASSERT_NE(state()->RuleDataForScope(document()), nullptr);
+  state()->ClearResolvers();
+  EXPECT_EQ(state()->RuleDataForScope(document()), nullptr);
+  state()->UpdateActiveStyle();
+  ASSERT_NE(state()->RuleDataForScope(document()), nullptr);
+  EXPECT_EQ(state()->RuleDataForScope(document())->sheet_count(), 1u);
+  state()->Detach();
+  EXPECT_EQ(state()->RuleDataForScope(document()), nullptr);
+}
+
+// The property text of `id` in the list's last entry that declares it.
+std::string Winning(const MatchedDeclarationList& list, int32_t id) {
+  for (uint32_t i = list.size(); i-- > 0;) {
+    const PropertySet* set = list.entry(i).properties;
+    if (set->FindIndex(id) >= 0) return Text(set->GetPropertyText(id));
+  }
+  return "";
+}
+
+TEST_F(StyleEngineStateTest, CollectionPutsTheDefaultSheetFirstThenAuthorRulesThenInlineStyle) {
+  Element* body = AddBody();
+  AddStyle(body,
+           ".x { color: red } div { color: green } #i { color: blue } .x { margin-top: 1px }");
+  AddStyle(body, "div { margin-top: 2px }");
+  Element* div = NewElement("div");
+  div->SetAttribute(QualifiedNameRef::Adopt(AttributeName("class")).get(), Str("x"));
+  body->AppendChild(div, &errors_);
+  state()->UpdateActiveStyle();
+
+  MatchedDeclarationList list;
+  AncestorFilter filter;
+  filter.PushParent(html_);
+  filter.PushParent(body);
+  DeclarationCollector collector(*div, &filter, &list);
+  CollectAllDeclarations(state(), nullptr, &collector);
+  // Default origin: the div rule of the default sheet, so display is block.
+  ASSERT_GE(list.author_start_index(), 1u);
+  MatchedDeclarationRange defaults = list.DefaultRange();
+  bool block = false;
+  for (uint32_t i = defaults.begin; i < defaults.end; ++i) {
+    block |= Text(list.entry(i).properties->GetPropertyText(kPropertyDisplay)) == "block";
+  }
+  EXPECT_TRUE(block);
+  // Author order: specificity first (.x beats div), then sheet and position (the second sheet's
+  // div rule after the first sheet's; the later .x rule after the earlier).
+  EXPECT_EQ(Winning(list, kPropertyColor), "red");
+  EXPECT_EQ(Winning(list, kPropertyMarginTop), "1px");
+  EXPECT_EQ(list.AuthorRange().end - list.AuthorRange().begin, 4u);
+  EXPECT_TRUE(list.is_cacheable());
+
+  // A mutable inline style comes last and makes the list uncacheable.
+  MutablePropertySet* inline_style = MutablePropertySet::Create(kStandardParserMode);
+  MatchedDeclarationList with_inline;
+  DeclarationCollector second(*div, &filter, &with_inline);
+  CollectAllDeclarations(state(), inline_style, &second);
+  EXPECT_EQ(with_inline.entry(with_inline.size() - 1).properties, inline_style);
+  EXPECT_FALSE(with_inline.is_cacheable());
+  EXPECT_EQ(with_inline.AuthorScopeCount(), 1u);
+  filter.PopParent();
+  filter.PopParent();
+}
+
+TEST_F(StyleEngineStateTest, TheAncestorFilterSkipsRulesWithoutRunningTheMatcher) {
+  Element* body = AddBody();
+  AddStyle(body, "table span { color: red } body span { color: green }");
+  Element* span = NewElement("span");
+  body->AppendChild(span, &errors_);
+  state()->UpdateActiveStyle();
+  AncestorFilter filter;
+  filter.PushParent(html_);
+  filter.PushParent(body);
+  MatchedDeclarationList list;
+  DeclarationCollector collector(*span, &filter, &list);
+  collector.ClearBatch();
+  state()->RuleDataForScope(document())->CollectMatchingRules(&collector, 0);
+  collector.SortAndTransfer();
+  EXPECT_EQ(collector.rejected_by_filter(), 1u);
+  EXPECT_EQ(Winning(list, kPropertyColor), "green");
+  filter.PopParent();
+  filter.PopParent();
+}
+
+TEST_F(StyleEngineStateTest, AttributeAndChildChangesRestyleTheParentsSubtree) {
+  Element* body = AddBody();
+  Element* outer = NewElement("div");
+  Element* inner = NewElement("p");
+  body->AppendChild(outer, &errors_);
+  outer->AppendChild(inner, &errors_);
+  // As after a recalculation: new nodes come marked for attachment, which is cleared here.
+  for (Node* node :
+       {static_cast<Node*>(body), static_cast<Node*>(outer), static_cast<Node*>(inner)}) {
+    node->ClearFlag(kNodeStyleChangeMask | kNodeChildNeedsStyleRecalc);
+  }
+  // A class change reaches the siblings through the parent.
+  inner->SetAttribute(QualifiedNameRef::Adopt(AttributeName("class")).get(), Str("x"));
+  EXPECT_EQ(outer->StyleChangeType(), kNodeSubtreeStyleChange);
+  EXPECT_EQ(inner->StyleChangeType(), 0u);
+  EXPECT_TRUE(body->HasFlag(kNodeChildNeedsStyleRecalc));
+  inner->AppendChild(NewElement("span"), &errors_);
+  EXPECT_EQ(inner->StyleChangeType(), kNodeSubtreeStyleChange);
+  // A node outside the document is never marked.
+  Element* loose = NewElement("div");
+  loose->ClearFlag(kNodeStyleChangeMask);
+  loose->AppendChild(NewElement("span"), &errors_);
+  EXPECT_EQ(loose->StyleChangeType(), 0u);
+}
+
+TEST_F(StyleEngineStateTest, WithoutSheetsTheDefaultSheetMakesADivABlockAndASpanInline) {
+  Element* body = AddBody();
+  Element* div = NewElement("div");
+  Element* span = NewElement("span");
+  body->AppendChild(div, &errors_);
+  body->AppendChild(span, &errors_);
+  state()->UpdateActiveStyle();
+  StyleResolutionEngine engine(document());
+  struct Case {
+    Element* element;
+    uint32_t box_kind;
+  } cases[] = {{div, kDisplayBlock}, {span, 0}};
+  for (const Case& c : cases) {
+    MatchedDeclarationList list;
+    DeclarationCollector collector(*c.element, nullptr, &list);
+    CollectAllDeclarations(state(), nullptr, &collector);
+    ComputedStyle* style = engine.ResolveElementStyle(c.element, list, nullptr, {});
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->BoxKind(), c.box_kind) << NodeLabel(c.element);
+    ComputedStyle::Release(style);
+  }
+}
+
+TEST_F(StyleEngineStateTest, SheetsAreIndexedForTheFrameViewsViewport) {
+  Element* body = AddBody();
+  AddStyle(body,
+           "@media (min-width: 700px) { .wide { color: red } } "
+           "@media (max-width: 699px) { .narrow { color: blue } }");
+  state()->UpdateActiveStyle();
+  ScopedRuleData* data = state()->RuleDataForScope(document());
+  ASSERT_EQ(data->sheet_count(), 1u);
+  const RuleIndex* rules = data->sheet(0).rules;
+  EXPECT_NE(rules->ClassRules(InternedString("wide")), nullptr);  // the view is 800 px wide
+  EXPECT_EQ(rules->ClassRules(InternedString("narrow")), nullptr);
+}
+
+TEST_F(StyleEngineStateTest, ThePreferredSheetSetNameIsTakenWhileEmptyAndThenKept) {
+  state()->UpdateActiveStyle();
+  state()->SetPreferredSheetSetName(Str(""));
+  EXPECT_TRUE(state()->preferred_sheet_set_name().IsEmpty());
+  EXPECT_FALSE(state()->preferred_sheet_set_name().IsNull());
+  EXPECT_TRUE(state()->document_scope_dirty());
+  state()->SetPreferredSheetSetName(Str("alt"));
+  state()->SetPreferredSheetSetName(Str("later"));
+  EXPECT_EQ(Text(state()->preferred_sheet_set_name()), "alt");
+  EXPECT_EQ(Text(state()->selected_sheet_set_name()), "alt");
+}
+
+TEST_F(StyleEngineStateTest, AnInjectedSheetFollowsTheDocumentsOwnSheets) {
+  Element* body = AddBody();
+  StyleElement* own = AddStyle(body, "p { color: red }");
+  ParsedStyleSheet* injected = ParsedStyleSheet::Create(
+      nullptr, RefString(), StyleParserContext::Create(kStandardParserMode, 0, nullptr));
+  injected->ParseText(Str("p { color: blue }"));
+  state()->AddInjectedSheet(injected);
+  state()->UpdateActiveStyle();
+  ScopedRuleData* data = state()->RuleDataForScope(document());
+  ASSERT_EQ(data->sheet_count(), 2u);
+  EXPECT_EQ(data->sheet(0).sheet, own->sheet());
+  EXPECT_EQ(data->sheet(1).sheet, injected);
+}
+
+TEST_F(StyleEngineStateTest, TheStateKeepsItsSheetsAndRuleDataThroughACollection) {
+  Element* body = AddBody();
+  AddStyle(body, "span { color: green }");
+  state()->UpdateActiveStyle();
+  CollectGarbageNow();
+  Element* span = NewElement("span");
+  body->AppendChild(span, &errors_);
+  MatchedDeclarationList list;
+  DeclarationCollector collector(*span, nullptr, &list);
+  CollectAllDeclarations(state(), nullptr, &collector);
+  EXPECT_EQ(Winning(list, kPropertyColor), "green");
+}
+
+}  // namespace
+}  // namespace engine
