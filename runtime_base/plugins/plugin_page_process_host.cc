@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "base/values/message_reader.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace runtime_base {
 
@@ -128,6 +129,33 @@ void PluginInstance::Navigate(const PluginNavigationRequest& request, const char
   if (on_navigate_) on_navigate_(request);
 }
 
+// --- Referrers ---
+
+PluginReferrer SanitizeReferrer(const std::string& request_url, const PluginReferrer& referrer) {
+  PluginReferrer out{std::string(), referrer.policy};
+  const ParsedUrl from(referrer.url);
+  if (!from.is_valid() || !(from.SchemeIs("http") || from.SchemeIs("https"))) return out;
+  const std::string origin =
+      from.scheme() + "://" + from.host() + (from.port().empty() ? "" : ":" + from.port());
+  const std::string full = origin + from.path() + (from.has_query() ? "?" + from.query() : "");
+  switch (referrer.policy) {
+    case PluginReferrer::kAlways:
+      out.url = full;
+      break;
+    case PluginReferrer::kNever:
+      break;
+    case PluginReferrer::kOrigin:
+      out.url = origin + "/";
+      break;
+    default: {
+      const ParsedUrl to(request_url);
+      if (!(from.SchemeIs("https") && !to.SchemeIs("https"))) out.url = full;
+      break;
+    }
+  }
+  return out;
+}
+
 // --- Handle sharing ---
 
 bool ShareRegionToProcess(const SharedMemoryRegion& region, bool read_only, int32_t target_process,
@@ -192,10 +220,11 @@ PluginPoint PluginPageProcessHost::PluginPointToFrame(int32_t instance_id,
 }
 
 bool PluginPageProcessHost::ResolveProxy(const std::string& url, std::string* proxy) const {
-  const size_t colon = url.find(':');
-  if (colon == std::string::npos) return false;
-  const std::string scheme = url.substr(0, colon);
-  if (scheme != "http" && scheme != "https" && scheme != "ftp") return false;
+  const ParsedUrl parsed(url);
+  if (!parsed.is_valid() ||
+      !(parsed.SchemeIs("http") || parsed.SchemeIs("https") || parsed.SchemeIs("ftp"))) {
+    return false;
+  }
   *proxy = proxy_;
   return true;
 }

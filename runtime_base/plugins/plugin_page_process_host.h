@@ -222,6 +222,24 @@ class PluginInstance {
   std::vector<PluginNavigationRequest> navigations_;
 };
 
+// A referrer as the host framework sends it with a request.
+struct PluginReferrer {
+  enum Policy : int32_t {
+    kAlways = 0,
+    kNoReferrerWhenDowngrade = 1,  // the default
+    kNever = 2,
+    kOrigin = 3,
+  };
+  std::string url;
+  int32_t policy = kNoReferrerWhenDowngrade;
+  friend bool operator==(const PluginReferrer&, const PluginReferrer&) = default;
+};
+
+// The referrer that may go with a request for `request_url`: only http and https referrers, without
+// credentials or fragment, cut to the origin or dropped as the policy says (an https referrer is
+// not sent to an http URL under the default policy).
+PluginReferrer SanitizeReferrer(const std::string& request_url, const PluginReferrer& referrer);
+
 // A handle of a section: the descriptor (as a 64-bit value), the process it belongs to and
 // whether the record owns it.
 struct SharedMemoryHandleRecord {
