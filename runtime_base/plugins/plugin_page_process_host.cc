@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "base/values/message_reader.h"
+#include "gfx2d/raster_canvas.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace runtime_base {
@@ -156,6 +157,21 @@ PluginReferrer SanitizeReferrer(const std::string& request_url, const PluginRefe
   return out;
 }
 
+// --- Images ---
+
+bool PluginImageData::Init(int32_t width, int32_t height) {
+  return bitmap_.Allocate(gfx2d::ImageInfo::MakeN32Premul(width, height));
+}
+
+bool PluginImageData::Map() {
+  if (bitmap_.IsNull()) return false;
+  canvas_ = std::make_unique<gfx2d::RasterCanvas>(&bitmap_);
+  ++map_count_;
+  return true;
+}
+
+void PluginImageData::Unmap() { canvas_.reset(); }
+
 // --- Handle sharing ---
 
 bool ShareRegionToProcess(const SharedMemoryRegion& region, bool read_only, int32_t target_process,
@@ -217,6 +233,11 @@ PluginPoint PluginPageProcessHost::PluginPointToFrame(int32_t instance_id,
                                                       PluginPoint point) const {
   PluginInstance* instance = GetInstance(instance_id);
   return instance == nullptr ? point : instance->ConvertToFrame(point);
+}
+
+PluginImageData* PluginPageProcessHost::GetImageData(int32_t resource_id) const {
+  auto it = images_.find(resource_id);
+  return it == images_.end() ? nullptr : it->second;
 }
 
 bool PluginPageProcessHost::ResolveProxy(const std::string& url, std::string* proxy) const {

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "gfx2d/bitmap.h"
+#include "gfx2d/canvas.h"
 #include "runtime_base/ipc/host_message.h"
 #include "runtime_base/ipc/message_codecs.h"
 #include "runtime_base/plugins/plugin_host.h"
@@ -240,6 +242,26 @@ struct PluginReferrer {
 // not sent to an http URL under the default policy).
 PluginReferrer SanitizeReferrer(const std::string& request_url, const PluginReferrer& referrer);
 
+// A plugin's image: its pixels, drawn into through a canvas that exists while the image is
+// mapped into the page process.
+class PluginImageData {
+ public:
+  // False when the image cannot be allocated.
+  bool Init(int32_t width, int32_t height);
+  // The canvas while mapped; null otherwise.
+  gfx2d::Canvas* canvas() { return canvas_.get(); }
+  bool Map();
+  void Unmap();
+  const gfx2d::Bitmap& bitmap() const { return bitmap_; }
+  // How often the image was mapped, for callers that check the canvas is not left behind.
+  int32_t map_count() const { return map_count_; }
+
+ private:
+  gfx2d::Bitmap bitmap_;
+  std::unique_ptr<gfx2d::Canvas> canvas_;
+  int32_t map_count_ = 0;
+};
+
 // A handle of a section: the descriptor (as a 64-bit value), the process it belongs to and
 // whether the record owns it.
 struct SharedMemoryHandleRecord {
@@ -274,6 +296,11 @@ class PluginPageProcessHost {
   int32_t GetWidgetRoutingIdOf(int32_t instance_id) const;
   PluginPoint PluginPointToFrame(int32_t instance_id, PluginPoint point) const;
 
+  // The plugin's images by resource id (owned by the page).
+  void AddImageData(int32_t resource_id, PluginImageData* image) { images_[resource_id] = image; }
+  void RemoveImageData(int32_t resource_id) { images_.erase(resource_id); }
+  PluginImageData* GetImageData(int32_t resource_id) const;
+
   // The proxy the page process uses for `url` ("DIRECT" unless one was set); false for a URL
   // that is not http, https or ftp.
   bool ResolveProxy(const std::string& url, std::string* proxy) const;
@@ -305,6 +332,7 @@ class PluginPageProcessHost {
   const int32_t plugin_process_id_;
   std::map<int32_t, PluginInstance*> instances_;
   std::map<int32_t, TrackedMemory> tracked_;
+  std::map<int32_t, PluginImageData*> images_;
   int32_t next_host_id_ = 1;
   uint32_t shared_memory_limit_ = 64u << 20;
   std::string proxy_ = "DIRECT";

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "app/api/plugins/document_viewer_plugin_host.h"
+#include "app/api/plugins/plugin_page_host.h"
 #include "app/api/plugins/plugin_ui_hosts.h"
 #include "base/callback/code_location.h"
 #include "base/tasks/task_stats.h"
@@ -58,6 +59,8 @@ std::unique_ptr<runtime_base::PluginResourceHost> PluginResourceHostFactory::Cre
   base::MessageReader reader(nested);
   if (device) {
     switch (nested.type()) {
+      case PluginCreatePageMessage::kType:
+        return std::make_unique<PluginPageHost>(host_, instance, resource_id);
       case PluginCreateFullscreenMessage::kType:
         return std::make_unique<PluginFullscreenHost>(host_, instance, resource_id);
       case PluginCreateMenuMessage::kType: {

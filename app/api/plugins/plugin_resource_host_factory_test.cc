@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/api/plugins/document_viewer_plugin_host.h"
+#include "app/api/plugins/plugin_page_host.h"
 #include "app/api/plugins/plugin_resource_messages.h"
 #include "app/api/plugins/plugin_ui_hosts.h"
 #include "app/api/plugins/test/plugin_test_peer.h"
@@ -22,10 +23,11 @@ using runtime_base::kControlRoutingId;
 using runtime_base::kPluginPermissionDevice;
 using runtime_base::kPluginPermissionPrivate;
 
-enum class Made { kNone, kFullscreen, kMenu, kFontFile, kViewer };
+enum class Made { kNone, kPage, kFullscreen, kMenu, kFontFile, kViewer };
 
 Made KindOf(const runtime_base::PluginResourceHost* host) {
   if (host == nullptr) return Made::kNone;
+  if (dynamic_cast<const PluginPageHost*>(host)) return Made::kPage;
   if (dynamic_cast<const PluginFullscreenHost*>(host)) return Made::kFullscreen;
   if (dynamic_cast<const PluginMenuHost*>(host)) return Made::kMenu;
   if (dynamic_cast<const PluginFontFileHost*>(host)) return Made::kFontFile;
@@ -54,6 +56,8 @@ TEST(PluginResourceHostFactoryTest, PermissionsDecideWhichHostIsMade) {
   };
   const uint32_t both = kPluginPermissionDevice | kPluginPermissionPrivate;
   const Case cases[] = {
+      {kPluginPermissionDevice, PluginCreatePageMessage::kType, Made::kPage},
+      {kPluginPermissionPrivate, PluginCreatePageMessage::kType, Made::kNone},
       {kPluginPermissionDevice, PluginCreateFullscreenMessage::kType, Made::kFullscreen},
       {kPluginPermissionDevice, PluginCreateMenuMessage::kType, Made::kMenu},
       {kPluginPermissionDevice, PluginCreateFontFileMessage::kType, Made::kFontFile},
