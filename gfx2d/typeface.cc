@@ -79,4 +79,8 @@ base::RefPtr<Typeface> Typeface::MakeFromFile(const std::string& path, int index
   return made;
 }
 
+size_t Typeface::GetTableData(uint32_t tag, size_t offset, size_t length, void* data) const {
+  return face_->ReadTable(tag, offset, length, data);
+}
+
 }  // namespace gfx2d

@@ -47,6 +47,10 @@ class Typeface : public base::RefCountedObject {
   const std::string& family_name() const { return family_; }
   FontStyle style() const { return style_; }
   const win::FontFace& face() const { return *face_; }
+  // The raw bytes of a font table (tag's first character in the high byte): up to `length` bytes
+  // from `offset` copied into `data`, the count copied given; a null `data` gives the size that
+  // would be copied. 0 when the face has no such table.
+  size_t GetTableData(uint32_t tag, size_t offset, size_t length, void* data) const;
 
  private:
   Typeface(std::shared_ptr<win::FontFace> face, std::string family, FontStyle style);

@@ -170,6 +170,21 @@ uint16_t FontFace::GlyphForCodePoint(uint32_t code_point) const {
   return glyph > 0xffff ? 0 : static_cast<uint16_t>(glyph);
 }
 
+size_t FontFace::ReadTable(uint32_t tag, size_t offset, size_t length, void* data) const {
+  std::lock_guard<std::mutex> hold(EngineLock());
+  FT_ULong table_size = 0;
+  if (FT_Load_Sfnt_Table(handle_->face, tag, 0, nullptr, &table_size) != 0) return 0;
+  if (offset >= table_size) return 0;
+  const size_t count = std::min<size_t>(length, table_size - offset);
+  if (data == nullptr || count == 0) return count;
+  FT_ULong read = count;
+  if (FT_Load_Sfnt_Table(handle_->face, tag, static_cast<FT_Long>(offset),
+                         static_cast<FT_Byte*>(data), &read) != 0) {
+    return 0;
+  }
+  return count;
+}
+
 float FontFace::GlyphAdvance(uint16_t glyph) const {
   std::lock_guard<std::mutex> hold(EngineLock());
   FT_Face face = handle_->face;

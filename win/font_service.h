@@ -100,6 +100,10 @@ class FontFace {
   // The glyph's unhinted outline (thickened as RenderGlyph does when `embolden` is set). An empty
   // glyph gives an empty outline and true; false when the glyph cannot be loaded.
   bool LoadGlyphOutline(uint16_t glyph, bool embolden, GlyphOutline* out) const;
+  // Copies up to `length` bytes of the font table `tag` (its four characters, first in the high
+  // byte) from `offset` into `data`, and gives how many were copied; with a null `data` gives the
+  // bytes the table holds from `offset` (at most `length`). 0 for a table the face lacks.
+  size_t ReadTable(uint32_t tag, size_t offset, size_t length, void* data) const;
 
  private:
   struct Handle;

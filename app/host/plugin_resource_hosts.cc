@@ -271,6 +271,47 @@ int32_t PluginDeviceHost::OnMonitorProtection(PluginResourceContext* context) {
   return kPluginResultDone;
 }
 
+// --- Creation ---
+
+FilteredPluginResourceHost::FilteredPluginResourceHost(
+    runtime_base::PluginHost* host, int32_t instance, int32_t resource_id,
+    std::unique_ptr<runtime_base::PluginResourceFilter> filter)
+    : PluginResourceHost(host->GetRoutingObject(), instance, resource_id),
+      filter_(std::move(filter)) {}
+
+int32_t FilteredPluginResourceHost::OnResourceMessageReceived(
+    const runtime_base::HostMessage& message, PluginResourceContext* context) {
+  return filter_->OnResourceMessageReceived(message, context);
+}
+
+std::unique_ptr<runtime_base::PluginResourceHost> CreatePluginResourceHost(
+    runtime_base::PluginHost* host, uint32_t type, int32_t instance, int32_t resource_id) {
+  int32_t render_process_id = 0;
+  int32_t render_frame_id = 0;
+  if (!host->GetInstanceIds(instance, &render_process_id, &render_frame_id)) return nullptr;
+  const runtime_base::PluginRoutingObject* routing = host->GetRoutingObject();
+  if (type == kPluginCreateAllowQueryType &&
+      routing->HasPermission(runtime_base::kPluginPermissionPrivate)) {
+    return std::make_unique<FilteredPluginResourceHost>(
+        host, instance, resource_id, std::make_unique<PluginAllowQueryFilter>(instance, host));
+  }
+  if (routing->HasPermission(runtime_base::kPluginPermissionDevice)) {
+    if (type == kPluginCreateSystemType) {
+      return std::make_unique<PluginSystemHost>(host, instance, resource_id);
+    }
+    if (type == kPluginCreateDeviceType) {
+      return std::make_unique<PluginDeviceHost>(host, instance, resource_id);
+    }
+  }
+  if (type == kPluginCreateFileSystemType) {
+    std::unique_ptr<PluginFileSystemFilter> filter = PluginFileSystemFilter::Create(instance, host);
+    if (filter == nullptr) return nullptr;
+    return std::make_unique<FilteredPluginResourceHost>(host, instance, resource_id,
+                                                        std::move(filter));
+  }
+  return nullptr;
+}
+
 std::string FormatDeviceSerial(uint32_t serial) {
   const int64_t value = static_cast<int32_t>(serial);
   return std::to_string(value < 0 ? -value : value);

@@ -124,6 +124,32 @@ class PluginDeviceHost final : public runtime_base::PluginResourceHost {
   base::WeakLinkIssuerFor<PluginDeviceHost> weak_links_{this};
 };
 
+// A resource filter inside a resource host: every message goes to the filter (on the thread it
+// names; choosing the thread is the caller's part).
+class FilteredPluginResourceHost final : public runtime_base::PluginResourceHost {
+ public:
+  FilteredPluginResourceHost(runtime_base::PluginHost* host, int32_t instance, int32_t resource_id,
+                             std::unique_ptr<runtime_base::PluginResourceFilter> filter);
+  int32_t OnResourceMessageReceived(const runtime_base::HostMessage& message,
+                                    PluginResourceContext* context) override;
+  runtime_base::PluginResourceFilter* filter() const { return filter_.get(); }
+
+ private:
+  const std::unique_ptr<runtime_base::PluginResourceFilter> filter_;
+};
+
+// The creation messages of the main side's hosts.
+inline constexpr uint32_t kPluginCreateAllowQueryType = 0xe05f0;
+inline constexpr uint32_t kPluginCreateFileSystemType = 0xe06c3;
+inline constexpr uint32_t kPluginCreateSystemType = 0xe08e5;
+inline constexpr uint32_t kPluginCreateDeviceType = 0xe0941;
+
+// The main side's host for a plugin's creation message: the allow-query filter with permission
+// bit 2; the system and device hosts with bit 16; the file-system filter without a permission
+// check. Null for an instance the plugin host does not know and for any other type.
+std::unique_ptr<runtime_base::PluginResourceHost> CreatePluginResourceHost(
+    runtime_base::PluginHost* host, uint32_t type, int32_t instance, int32_t resource_id);
+
 // The identifier text of a volume serial: the decimal absolute value of the serial taken as a
 // signed 32-bit number (0xFFFFFFFF gives "1", 0x80000000 "2147483648").
 std::string FormatDeviceSerial(uint32_t serial);

@@ -218,6 +218,55 @@ TEST(PluginDeviceHostTest, MonitorQueriesWaitForTheLookupOnThreadZero) {
   runtime_base::ClearFrameWindow(kPageProcess, kFrame);
 }
 
+TEST(PluginResourceHostCreationTest, PermissionsDecideWhichMainSideHostIsMade) {
+  enum Made { kNone, kAllowQuery, kFileSystem, kSystem, kDevice };
+  auto kind_of = [](runtime_base::PluginResourceHost* made) {
+    if (made == nullptr) return kNone;
+    if (auto* filtered = dynamic_cast<FilteredPluginResourceHost*>(made)) {
+      if (dynamic_cast<PluginAllowQueryFilter*>(filtered->filter())) return kAllowQuery;
+      if (dynamic_cast<PluginFileSystemFilter*>(filtered->filter())) return kFileSystem;
+    }
+    if (dynamic_cast<PluginSystemHost*>(made)) return kSystem;
+    if (dynamic_cast<PluginDeviceHost*>(made)) return kDevice;
+    ADD_FAILURE() << "a host of another kind";
+    return kNone;
+  };
+  struct Case {
+    uint32_t permissions;
+    uint32_t type;
+    Made made;
+  };
+  const uint32_t both =
+      runtime_base::kPluginPermissionPrivate | runtime_base::kPluginPermissionDevice;
+  const Case cases[] = {
+      {runtime_base::kPluginPermissionPrivate, kPluginCreateAllowQueryType, kAllowQuery},
+      {runtime_base::kPluginPermissionDevice, kPluginCreateAllowQueryType, kNone},
+      {runtime_base::kPluginPermissionDevice, kPluginCreateSystemType, kSystem},
+      {runtime_base::kPluginPermissionDevice, kPluginCreateDeviceType, kDevice},
+      {runtime_base::kPluginPermissionPrivate, kPluginCreateSystemType, kNone},
+      {runtime_base::kPluginPermissionPrivate, kPluginCreateDeviceType, kNone},
+      {0, kPluginCreateFileSystemType, kFileSystem},
+      {both, kPluginCreateFileSystemType, kFileSystem},
+      {both, 0xe0999, kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "permissions " << c.permissions << " type 0x" << std::hex << c.type);
+    Replies replies;
+    PluginHost host(c.permissions, PluginPath(), &replies);
+    EXPECT_EQ(CreatePluginResourceHost(&host, c.type, kInstance, kResource), nullptr)
+        << "an instance the host does not know";
+    host.AddInstance(kInstance, kPageProcess, kFrame);
+    std::unique_ptr<runtime_base::PluginResourceHost> made =
+        CreatePluginResourceHost(&host, c.type, kInstance, kResource);
+    EXPECT_EQ(kind_of(made.get()), c.made);
+    if (made != nullptr) {
+      EXPECT_EQ(made->instance(), kInstance);
+      EXPECT_EQ(made->resource_id(), kResource);
+    }
+  }
+}
+
 TEST(DeviceIdentifierTest, SerialsFormatAsTheirSignedAbsoluteValue) {
   const std::pair<uint32_t, const char*> cases[] = {
       {0xFFFFFFFF, "1"}, {0x80000000, "2147483648"}, {0x7FFFFFFF, "2147483647"}, {0, "0"},
