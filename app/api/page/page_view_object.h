@@ -276,6 +276,10 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   // process's id among this process's children); empty when none does.
   static v8::Local<v8::Object> FindPageViewObjectByProcess(v8::Isolate* isolate,
                                                            int32_t child_process_id);
+  // The mode of the view made for `page`, recorded on the page before its first process launched
+  // (so also while no view object is bound to it yet); -1 for a null page or one no view was made
+  // for.
+  static int32_t RecordedViewMode(const runtime_base::HostedPage* page);
 
   // The module.
   static void RegisterPageViewModule();

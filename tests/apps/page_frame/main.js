@@ -2,13 +2,16 @@
 // and reports over its channel: the zoom factor the main side answers (the page view's level
 // after it applied the requested one), the first completion value of scripts run in the page
 // (none for a script without a result or one that throws), the refusal of a spell-check
-// provider without checkWords and of members called with arguments of the wrong type.
+// provider without checkWords and of members called with arguments of the wrong type. The page's
+// first script also reads the page values the main side set before the view was made: they
+// reach the page process before any of its scripts runs.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { create } = process._linkedBinding('page_view');
 const print = (record) => console.log(JSON.stringify(record));
 
 const framePage = `<html><head><title>frame</title></head><body><script>
+pageChannel.post('pageValues', process.readPagePreferencesFromMain());
 const { currentFrame: frame, DocumentFrame } = process._linkedBinding('document_frame');
 const refusal = (run) => {
   try { run(); return 'none'; } catch (error) { return error.constructor.name + ': ' + error.message; }
@@ -33,8 +36,14 @@ frame.runScriptInPage('"last"', true, (value) => {
 });
 </script></body></html>`;
 
+const { createPageValueSet } = process._linkedBinding('page_value_set');
+const pageValues = createPageValueSet();
+pageValues.remove(pageValues.add({ theme: 'light' }));
+pageValues.add({ theme: 'dark', sizes: [1, 2] });
+
 app.on('ready', () => {
   const view = create({});
+  view.on('pageValues', (event, values) => print({ pageValues: values }));
   view.on('zoom', (event, ...zoom) => print({ zoom }));
   view.on('refusals', (event, ...refusals) => print({ refusals }));
   view.on('ran', (event, values) => {
