@@ -630,6 +630,7 @@ void PageViewObject::PageViewModule(v8::Isolate* isolate, v8::Local<v8::Function
   InstallBoundGetter(isolate, prototype, "debuggerPageContent",
                      &PageViewObject::GetInspectionContents);
   InstallBoundGetter(isolate, prototype, "userData", &PageViewObject::GetContentsRecordObject);
+  InstallBoundGetter(isolate, prototype, "inspector", &PageViewObject::GetInspectorConnection);
 }
 
 bool PageViewObject::ReadContentOptions(ArgumentCursor* cursor, const ScriptDictionary& options,

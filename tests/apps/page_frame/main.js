@@ -41,6 +41,28 @@ const pageValues = createPageValueSet();
 pageValues.remove(pageValues.add({ theme: 'light' }));
 pageValues.add({ theme: 'dark', sizes: [1, 2] });
 
+// The view's inspector connection talks to its page's inspection target: a reply comes back to
+// the callback of its command, under the command's id; a second connect is refused while the
+// first is attached; disconnect emits once with the normal reason.
+const inspect = (view) => {
+  const connection = view.inspector;
+  const record = { same: connection === view.inspector };
+  connection.on('disconnect', (event, reason) => {
+    record.disconnect = reason;
+    record.connectedAfter = connection.isConnected();
+    print({ inspector: record });
+    app.quit();
+  });
+  connection.connect();
+  try { connection.connect(); } catch (error) { record.again = error.message; }
+  record.connected = connection.isConnected();
+  connection.send('Kiln.first');
+  connection.send('Kiln.ping', { depth: 1 }, (error, result) => {
+    record.reply = [error.code, error.message, Object.keys(result).length];
+    connection.disconnect();
+  });
+};
+
 app.on('ready', () => {
   const view = create({});
   view.on('pageValues', (event, values) => print({ pageValues: values }));
@@ -48,7 +70,7 @@ app.on('ready', () => {
   view.on('refusals', (event, ...refusals) => print({ refusals }));
   view.on('ran', (event, values) => {
     print({ values });
-    app.quit();
+    inspect(view);
   });
   view.navigate('data:text/html,' + encodeURIComponent(framePage));
 });
