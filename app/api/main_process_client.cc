@@ -117,14 +117,18 @@ void MainProcessClient::PrepareChildProcess(runtime_base::ChildProcessHost* chil
   if (!print_queue_) print_queue_ = base::MakeRefCounted<PendingPrintRequestQueue>();
   AttachPageMessageFilters(child, print_queue_);
   SetChildFlags(child->child_id(), ChildFlagsOfPage(GetPageForChild(child->child_id())));
-  // Now, and again in a later task: a page's view may still be in the making when its process
-  // launches (a window's first page). Observers serve a process once.
-  NotifyPageProcessCreated(child->child_id(), child);
+  // Now, right after the greeting and before the channel carries any navigation, so what is sent
+  // reaches the process before its page's scripts run; the page is known here both for a page's
+  // first process and for one a navigation moves it to. Again in a later task for a page the
+  // engine made, whose view is made just after its process launches. Observers serve a process
+  // once.
+  NotifyPageProcessCreated(child->child_id(), GetPageForChild(child->child_id()), child);
   runtime_base::PostTaskToThread(
       runtime_base::kHostThreadMain, KILN_FROM_HERE,
       base::BindOnce(
           [](base::WeakLink<runtime_base::ChildProcessHost> host) {
-            if (host) NotifyPageProcessCreated(host->child_id(), host.get());
+            // No page: observers then look for the view that shows the process by now.
+            if (host) NotifyPageProcessCreated(host->child_id(), nullptr, host.get());
           },
           child->GetWeakLink()));
 }

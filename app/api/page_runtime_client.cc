@@ -276,12 +276,54 @@ void PageRuntimeClient::EmitOnLoopEnvironment(const char* name) {
 
 void PageRuntimeClient::WillReleaseScriptContext(runtime_base::DocumentFrame* frame,
                                                  v8::Local<v8::Context> context) {
+  auto found = world_observers_.find(frame);
+  // The stand-in's contexts are all of the main world (0).
+  if (found != world_observers_.end() && found->second->OnContextReleased(context, 0)) return;
+  // Not forwarded: the main frame's main-world context of an isolated page, which took the
+  // application's environment when world 999 was set up.
   ReleaseScriptEnvironment(context, frame);
 }
 
 void PageRuntimeClient::DidCreateFrame(runtime_base::DocumentFrame* frame) {
   OnFrameCreated(frame);
   AttachFrameObserver(frame);
+  world_observers_[frame] = std::make_unique<IsolatedWorldFrameObserver>(
+      frame->calls(), static_cast<FrameScriptDelegate*>(this));
+}
+
+void PageRuntimeClient::WillDestroyFrame(runtime_base::DocumentFrame* frame) {
+  world_observers_.erase(frame);
+  PageProcessClient::WillDestroyFrame(frame);
+}
+
+runtime_base::DocumentFrame* PageRuntimeClient::FrameOfCalls(
+    runtime_base::FrameCallRecorder* calls) const {
+  for (const auto& [frame, observer] : world_observers_) {
+    if (frame->calls() == calls) return frame;
+  }
+  return nullptr;
+}
+
+void PageRuntimeClient::DidCreateScriptContext(runtime_base::FrameCallRecorder* calls,
+                                               v8::Local<v8::Context> context) {
+  runtime_base::DocumentFrame* frame = FrameOfCalls(calls);
+  if (frame == nullptr) return;
+  SetUpScriptEnvironment(context, frame);
+  RunContextBootstrap(context);
+}
+
+bool PageRuntimeClient::WillReleaseScriptContext(runtime_base::FrameCallRecorder* calls,
+                                                 v8::Local<v8::Context> context) {
+  runtime_base::DocumentFrame* frame = FrameOfCalls(calls);
+  if (frame != nullptr) ReleaseScriptEnvironment(context, frame);
+  return true;
+}
+
+void PageRuntimeClient::DidSetUpIsolatedWorld(v8::Local<v8::Context> context) {
+  // No world-999 context comes from the stand-in: the main world's context takes the
+  // application's environment, as it would without isolation. Its frame is the one whose
+  // context the observer is being told of.
+  if (context_frame_ != nullptr) DidCreateScriptContext(context_frame_->calls(), context);
 }
 
 void PageRuntimeClient::AttachFrameObserver(runtime_base::DocumentFrame* frame) {
@@ -291,8 +333,15 @@ void PageRuntimeClient::AttachFrameObserver(runtime_base::DocumentFrame* frame) 
 
 void PageRuntimeClient::DidCreateScriptContext(runtime_base::DocumentFrame* frame,
                                                v8::Local<v8::Context> context) {
-  SetUpScriptEnvironment(context, frame);
-  RunContextBootstrap(context);
+  auto found = world_observers_.find(frame);
+  if (found == world_observers_.end()) {
+    SetUpScriptEnvironment(context, frame);
+    RunContextBootstrap(context);
+    return;
+  }
+  context_frame_ = frame;
+  found->second->OnContextCreated(context, 0);
+  context_frame_ = nullptr;
 }
 
 v8::Local<v8::Object> PageRuntimeClient::MakeBootstrapOptions(

@@ -12,6 +12,16 @@
 // the channel's send functions, and keeps the emitter it answers as the receiver of the main
 // process's channel messages.
 //
+// Script contexts reach the environment through each frame's isolated-world observer
+// (app/api/page/isolated_world_frame_observer.h), with this client as its delegate: without the
+// isolated-world switch a frame's main-world context gets its environment and bootstrap; with it,
+// a main frame's main-world context sets up world 999 (name, origin, start script) instead, while
+// a child frame's main-world context is handled as without the switch. The page stand-in of
+// runtime_base/page makes no world-999 contexts yet (every document has one context, of world 0),
+// so once world 999 is set up the application's environment and bootstrap go into the main
+// frame's main-world context, as they did before; a main-world context the observer does not
+// forward is released here too.
+//
 //   runtime_base::PageProcessClientInterface* client = new app::PageRuntimeClient;
 //   // the main routine calls client->OnProcessStarted(thread); pages then come and go
 //
@@ -32,12 +42,14 @@
 #ifndef APP_API_PAGE_RUNTIME_CLIENT_H_
 #define APP_API_PAGE_RUNTIME_CLIENT_H_
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include <v8.h>
 
+#include "app/api/page/isolated_world_frame_observer.h"
 #include "app/api/page_process_client.h"
 #include "app/api/page_speech_functions.h"
 #include "app/api/process/process_module_state.h"
@@ -90,13 +102,14 @@ bool ReadStartScriptEntry(std::u16string_view entry, std::string* text);
 v8::Local<v8::Function> CompileBootstrapFunction(v8::Local<v8::Context> context,
                                                  std::u16string_view entry, std::string* source);
 
-class PageRuntimeClient : public PageProcessClient {
+class PageRuntimeClient : public PageProcessClient, private FrameScriptDelegate {
  public:
   explicit PageRuntimeClient(const base::CommandLine* line = nullptr);
   ~PageRuntimeClient() override;
 
   // DocumentObserver.
   void DidCreateFrame(runtime_base::DocumentFrame* frame) override;
+  void WillDestroyFrame(runtime_base::DocumentFrame* frame) override;
   void DidCreateScriptContext(runtime_base::DocumentFrame* frame,
                               v8::Local<v8::Context> context) override;
   void WillReleaseScriptContext(runtime_base::DocumentFrame* frame,
@@ -155,6 +168,16 @@ class PageRuntimeClient : public PageProcessClient {
   size_t environment_count() const { return environment_count_; }
 
  private:
+  // FrameScriptDelegate, for the frames' isolated-world observers.
+  bool UsesIsolatedWorld() const override { return isolated_world(); }
+  void DidCreateScriptContext(runtime_base::FrameCallRecorder* frame,
+                              v8::Local<v8::Context> context) override;
+  bool WillReleaseScriptContext(runtime_base::FrameCallRecorder* frame,
+                                v8::Local<v8::Context> context) override;
+  void DidSetUpIsolatedWorld(v8::Local<v8::Context> context) override;
+  // The frame whose call recorder is `calls`; null for none.
+  runtime_base::DocumentFrame* FrameOfCalls(runtime_base::FrameCallRecorder* calls) const;
+
   void FreeEnvironment(node::Environment* environment, v8::Local<v8::Context> context);
   // Raises `name` on the process object of the loop's environment.
   void EmitOnLoopEnvironment(const char* name);
@@ -166,6 +189,11 @@ class PageRuntimeClient : public PageProcessClient {
   ProcessModuleState process_module_state_;
   node::IsolateData* names_ = nullptr;
   size_t environment_count_ = 0;
+  // One per live frame, made with it and gone with it.
+  std::map<runtime_base::DocumentFrame*, std::unique_ptr<IsolatedWorldFrameObserver>>
+      world_observers_;
+  // The frame whose new context its observer is being told of; null otherwise.
+  runtime_base::DocumentFrame* context_frame_ = nullptr;
 };
 
 }  // namespace app

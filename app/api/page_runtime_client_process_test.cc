@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/api/main_process_client.h"
+#include "app/api/page_process_client.h"
 #include "app/api/network/archive_file_request_job.h"
 #include "app/api/network/protocol_module.h"
 #include "app/api/page/page_host.h"
@@ -92,8 +93,10 @@ class PageSwitches final : public runtime_base::MainProcessClientInterface {
   }
   void AppendChildSwitches(base::CommandLine* line, int32_t) override {
     line->AddBareSwitch(plain ? kPlainPageSwitch : kRuntimePageSwitch);
+    if (isolated) line->AddBareSwitch(kIsolatedWorldSwitch);
   }
   bool plain = false;
+  bool isolated = false;
 };
 
 std::string Json(const base::Value& value) {
@@ -371,6 +374,39 @@ TEST_F(PageRuntimeProcessTest, DocumentsStartAndFinishOnTheFirstEnvironment) {
   }
   contents->RemoveLoadObserver(&recorder);
   contents.reset();
+}
+
+// With the isolated-world switch or without it, the main frame's context gets the application's
+// environment and a child frame's the bootstrap only, before any of their scripts runs; a
+// replaced document's environment hears its release.
+TEST_F(PageRuntimeProcessTest, ContextsGetTheirEnvironmentWithAndWithoutAnIsolatedWorld) {
+  const std::string page =
+      "data:text/html,<script>"
+      "process.on('drop', () => pageChannel.post('drop'));"
+      "pageChannel.post('main', typeof process, typeof pageChannel);"
+      "</script>"
+      "<iframe srcdoc=\"<script>pageChannel.post('child', typeof process, typeof pageChannel)"
+      "</script>\"></iframe>";
+  for (const bool isolated : {false, true}) {
+    SCOPED_TRACE(isolated);
+    switches_.isolated = isolated;
+    auto contents = std::make_unique<HostedPageContents>(holder_);
+    ChannelRecorder recorder;
+    contents->AddLoadObserver(&recorder);
+    contents->set_delegate(&recorder);
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(page), {}));
+      recorder.RunUntil("finish data");
+      std::vector<std::string> expected;
+      if (round == 1) expected.push_back("drop []");
+      expected.insert(expected.end(), {R"(main ["object","object"])",
+                                       R"(child ["undefined","object"])", "finish data"});
+      EXPECT_EQ(recorder.Take(), expected);
+    }
+    contents->RemoveLoadObserver(&recorder);
+    contents.reset();
+  }
 }
 
 // A page's preferences are attached before its process starts: the main process's client finds

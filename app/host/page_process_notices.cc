@@ -26,13 +26,14 @@ void RemovePageProcessCreatedObserver(PageProcessCreatedObserver* observer) {
   observers.erase(std::remove(observers.begin(), observers.end(), observer), observers.end());
 }
 
-void NotifyPageProcessCreated(int32_t child_id, runtime_base::HostMessageSender* process) {
+void NotifyPageProcessCreated(int32_t child_id, runtime_base::HostedPage* page,
+                              runtime_base::HostMessageSender* process) {
   // A copy: an observer may remove itself (or another) while told; a removed one hears nothing.
   const std::vector<PageProcessCreatedObserver*> snapshot = Observers();
   for (PageProcessCreatedObserver* observer : snapshot) {
     auto& live = Observers();
     if (std::find(live.begin(), live.end(), observer) == live.end()) continue;
-    observer->OnPageProcessCreated(child_id, process);
+    observer->OnPageProcessCreated(child_id, page, process);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "app/api/binding/script_events.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/binding/value_conversion.h"
+#include "app/api/page/page_view_object.h"
 #include "base/callback/bind.h"
 #include "base/values/json_reader.h"
 #include "base/values/json_writer.h"
@@ -197,7 +198,22 @@ std::pair<v8::Local<v8::Object>, InspectorConnection*> CreateInspectorConnection
                             std::move(entry)));
 }
 
-void RegisterInspectorModule() { RegisterBuiltinModule(&kInspectorModule); }
+namespace {
+
+// The page view's `inspector` accessor makes its connection here. The connection holds the
+// page's agent entry, not the contents, so it stays safe to use after the page went (its target
+// is then closed, and `connect` finds none).
+v8::Local<v8::Object> MakeConnectionForPageView(v8::Isolate* isolate,
+                                                runtime_base::HostedPageContents* contents) {
+  return CreateInspectorConnectionForEntry(isolate, contents->agent_entry()).first;
+}
+
+}  // namespace
+
+void RegisterInspectorModule() {
+  RegisterBuiltinModule(&kInspectorModule);
+  PageViewObject::SetInspectorConnectionMaker(&MakeConnectionForPageView);
+}
 
 void InstallInspectorModule(v8::Local<v8::Object> exports, v8::Local<v8::Value>,
                             v8::Local<v8::Context> context) {

@@ -71,9 +71,9 @@ void PageValueBroadcaster::RemoveEntry(int32_t id) {
   entries_.erase(id);
 }
 
-void PageValueBroadcaster::OnPageProcessCreated(int32_t child_id,
+void PageValueBroadcaster::OnPageProcessCreated(int32_t child_id, runtime_base::HostedPage* page,
                                                 runtime_base::HostMessageSender* process) {
-  if (served_.count(child_id) != 0 || !is_target_.Run(child_id)) return;
+  if (served_.count(child_id) != 0 || !is_target_.Run(child_id, page)) return;
   served_.insert(child_id);
   if (dirty_) {
     cached_list_ = base::ValueList();
@@ -93,7 +93,11 @@ int32_t PageValueSetObject::Add(v8::Isolate*, const base::ValueDictionary& value
 
 void PageValueSetObject::Remove(v8::Isolate*, int32_t id) { broadcaster_.RemoveEntry(id); }
 
-bool IsPageValueTarget(v8::Isolate* isolate, int32_t child_id) {
+bool IsPageValueTarget(v8::Isolate* isolate, int32_t child_id, runtime_base::HostedPage* page) {
+  // The mode the page's view was made with is known before the page's first process launches,
+  // and while a navigation moves it to another: the view's current process is then the old one.
+  const int32_t recorded = PageViewObject::RecordedViewMode(page);
+  if (recorded >= 0) return IsPageValueTargetMode(recorded);
   v8::HandleScope scope(isolate);
   PageViewObject* view = UnwrapScriptObject<PageViewObject>(
       isolate, PageViewObject::FindPageViewObjectByProcess(isolate, child_id));

@@ -42,8 +42,9 @@ inline constexpr char kPageValueSetModuleName[] = "page_value_set";
 // Watches page-process creation and sends its list to each process the predicate accepts.
 class PageValueBroadcaster final : public PageProcessCreatedObserver {
  public:
-  // Answers whether the page process with this child id is to get the list.
-  using TargetPredicate = base::Callback<bool(int32_t)>;
+  // Answers whether the page process with this child id, started for this page (null when none
+  // is known), is to get the list.
+  using TargetPredicate = base::Callback<bool(int32_t, runtime_base::HostedPage*)>;
 
   explicit PageValueBroadcaster(TargetPredicate is_target);
   PageValueBroadcaster(const PageValueBroadcaster&) = delete;
@@ -55,7 +56,8 @@ class PageValueBroadcaster final : public PageProcessCreatedObserver {
   // Drops the entry with `id` when there is one.
   void RemoveEntry(int32_t id);
 
-  void OnPageProcessCreated(int32_t child_id, runtime_base::HostMessageSender* process) override;
+  void OnPageProcessCreated(int32_t child_id, runtime_base::HostedPage* page,
+                            runtime_base::HostMessageSender* process) override;
 
   size_t entry_count() const { return entries_.size(); }
 
@@ -84,9 +86,10 @@ class PageValueSetObject final : public ScriptExposedObject {
   PageValueBroadcaster broadcaster_;
 };
 
-// True when the live page view of the page process `child_id` is a window or subview view
-// (IsPageValueTargetMode); false when no view shows a page of that process.
-bool IsPageValueTarget(v8::Isolate* isolate, int32_t child_id);
+// True when the view made for `page` (PageViewObject::RecordedViewMode), or else the live page
+// view of the page process `child_id`, is a window or subview view (IsPageValueTargetMode); false
+// when neither is known.
+bool IsPageValueTarget(v8::Isolate* isolate, int32_t child_id, runtime_base::HostedPage* page);
 bool IsPageValueTargetMode(int32_t mode);
 
 void RegisterPageValueSetModule();

@@ -10,6 +10,7 @@
 #include "app/api/page/page_view_object.h"
 #include "app/host/page_side/preference_list_receiver.h"
 #include "app/messages/host_message_kinds.h"
+#include "app/api/window/test/page_process_script_fixture.h"
 #include "app/test/script_engine_fixture.h"
 #include "base/callback/bind.h"
 
@@ -28,7 +29,7 @@ class RecordingProcess final : public runtime_base::HostMessageSender {
 
 TEST(PageValueBroadcasterTest, QualifyingProcessesGetEverySetsWholeList) {
   // Child 1 shows a window's page, child 3 a remote page's.
-  const auto by_child = [](int32_t child_id) {
+  const auto by_child = [](int32_t child_id, runtime_base::HostedPage*) {
     return IsPageValueTargetMode(child_id == 1 ? kPageViewWindow : kPageViewRemote);
   };
   PageValueBroadcaster first(base::BindRepeating(by_child));
@@ -42,11 +43,11 @@ TEST(PageValueBroadcasterTest, QualifyingProcessesGetEverySetsWholeList) {
   EXPECT_EQ(first.AddEntry(theme), 3) << "ids are never reused";
 
   RecordingProcess window;
-  NotifyPageProcessCreated(1, &window);
-  NotifyPageProcessCreated(1, &window);  // told again in the next task: served once
+  NotifyPageProcessCreated(1, nullptr, &window);
+  NotifyPageProcessCreated(1, nullptr, &window);  // told again in the next task: served once
   ASSERT_EQ(window.sent.size(), 2u);
   RecordingProcess remote;
-  NotifyPageProcessCreated(3, &remote);
+  NotifyPageProcessCreated(3, nullptr, &remote);
   EXPECT_TRUE(remote.sent.empty());
 
   // The page side keeps what arrives: the first set's two entries, then the empty second list.
@@ -99,7 +100,39 @@ TEST_F(PageValueSetModuleTest, ScriptsAddAndRemoveDictionaries) {
   EXPECT_EQ(Text("set.add.call({}, {})"), "threw Error");
   EXPECT_EQ(Text("String(module.createPageValueSet().add({}))"), "1") << "sets are independent";
   // No page view shows a page of an unknown process.
-  EXPECT_FALSE(IsPageValueTarget(isolate(), 12345));
+  EXPECT_FALSE(IsPageValueTarget(isolate(), 12345, nullptr));
+}
+
+class PageValueTargetTest : public PageProcessScriptTest {
+ protected:
+  PageValueTargetTest() : PageProcessScriptTest("page-values-test") {}
+};
+
+TEST_F(PageValueTargetTest, AScriptMadeViewsModeDecidesBeforeItsViewShowsTheProcess) {
+  // A view made by script records its mode on its page before the page's first process
+  // launches; a navigation that moves the page to a new process finds it there too, while the
+  // view still shows the old process.
+  const struct {
+    const char* options;
+    bool target;
+  } cases[] = {{"({session: partition})", true},
+               {"({session: partition, subview: true})", true},
+               {"({session: partition, offscreen: true})", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    v8::HandleScope scope(isolate());
+    v8::Local<v8::Value> options = Run(c.options);
+    ASSERT_FALSE(options.IsEmpty()) << LastErrorMessage();
+    auto [wrapper, view] = PageViewObject::CreatePageViewObject(
+        isolate(), ScriptDictionary(isolate(), options.As<v8::Object>()));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->contents(), nullptr);
+    EXPECT_EQ(PageViewObject::RecordedViewMode(view->contents()), view->mode());
+    const int32_t pending_child = 987654;  // no view shows it
+    EXPECT_EQ(IsPageValueTarget(isolate(), pending_child, view->contents()), c.target);
+    EXPECT_EQ(IsPageValueTarget(isolate(), view->GetProcessId(), nullptr), c.target);
+  }
+  EXPECT_EQ(PageViewObject::RecordedViewMode(nullptr), -1);
 }
 
 }  // namespace

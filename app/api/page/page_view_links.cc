@@ -1,6 +1,7 @@
 // The page view's preference, window-link and stored-object members: the page's preference
 // record, the top-level window showing the page and its desktop handle, the preference text, the
-// embedding view, the inspection window's view and the scripts' own object.
+// embedding view, the inspection window's view, the view's inspector connection and the scripts'
+// own object.
 
 #include <string.h>
 
@@ -17,6 +18,7 @@ namespace app {
 namespace {
 
 PageViewObject::HostWindowObjectFinder g_window_finder = nullptr;
+PageViewObject::InspectorConnectionMaker g_connection_maker = nullptr;
 
 }  // namespace
 
@@ -98,6 +100,20 @@ v8::Local<v8::Value> PageViewObject::GetContentsRecordObject(v8::Isolate* isolat
     contents_record_object_.Reset(isolate, v8::Object::New(isolate));
   }
   return contents_record_object_.Get(isolate);
+}
+
+void PageViewObject::SetInspectorConnectionMaker(InspectorConnectionMaker maker) {
+  g_connection_maker = maker;
+}
+
+v8::Local<v8::Value> PageViewObject::GetInspectorConnection(v8::Isolate* isolate) {
+  if (inspector_connection_.IsEmpty()) {
+    if (g_connection_maker == nullptr || contents_ == nullptr) return v8::Undefined(isolate);
+    v8::Local<v8::Object> made = g_connection_maker(isolate, contents_);
+    if (made.IsEmpty()) return v8::Undefined(isolate);
+    inspector_connection_.Reset(isolate, made);
+  }
+  return inspector_connection_.Get(isolate);
 }
 
 }  // namespace app

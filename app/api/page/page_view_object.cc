@@ -36,6 +36,18 @@ const ScriptClassTag PageViewObject::kScriptClass = {"PageViewObject", nullptr};
 
 namespace {
 
+// The mode of the view a page was made for, kept on the page itself.
+const char kViewModeRecordKey = 0;
+class ViewModeRecord final : public runtime_base::UserDataRecord {
+ public:
+  explicit ViewModeRecord(int32_t mode) : mode(mode) {}
+  const int32_t mode;
+};
+
+void RecordViewMode(runtime_base::HostedPage* page, int32_t mode) {
+  page->SetUserData(&kViewModeRecordKey, std::make_unique<ViewModeRecord>(mode));
+}
+
 const char kPageViewClassKey = 0;
 const char kContentsIdKey = 0;
 
@@ -230,10 +242,13 @@ std::pair<v8::Local<v8::Object>, PageViewObject*> PageViewObject::CreatePageView
   auto contents = std::make_unique<runtime_base::HostedPageContents>(
       partition->backend()->request_context_getter(),
       base::BindOnce(
-          [](const base::ValueDictionary* preferences, runtime_base::HostedPageContents* page) {
+          [](const base::ValueDictionary* preferences, int32_t mode,
+             runtime_base::HostedPageContents* page) {
             PagePreferences::CreateFromValues(page, std::move(*preferences->Clone()));
+            // What the page's first process must get before its scripts run depends on it.
+            RecordViewMode(page, mode);
           },
-          &preferences));
+          &preferences, object->mode_));
   AttachPagePreferenceRecord(contents.get(), std::move(preferences));
   auto made = Init(isolate, object, std::move(contents), partition->backend());
   double factor = 0;
@@ -248,6 +263,7 @@ std::pair<v8::Local<v8::Object>, PageViewObject*> PageViewObject::CreatePageView
     v8::Isolate* isolate, std::unique_ptr<runtime_base::HostedPageContents> contents,
     SessionContext* backend) {
   auto* object = new PageViewObject(kPageViewWindow, nullptr);
+  if (contents != nullptr) RecordViewMode(contents.get(), kPageViewWindow);
   auto [partition_wrapper, partition] = PartitionContext::WrapPartitionBackend(isolate, backend);
   if (partition != nullptr) object->partition_.Reset(isolate, partition_wrapper);
   return Init(isolate, object, std::move(contents), backend);
@@ -619,6 +635,7 @@ void PageViewObject::PageViewModule(v8::Isolate* isolate, v8::Local<v8::Function
   InstallBoundGetter(isolate, prototype, "debuggerPageContent",
                      &PageViewObject::GetInspectionContents);
   InstallBoundGetter(isolate, prototype, "userData", &PageViewObject::GetContentsRecordObject);
+  InstallBoundGetter(isolate, prototype, "inspector", &PageViewObject::GetInspectorConnection);
 }
 
 bool PageViewObject::ReadContentOptions(ArgumentCursor* cursor, const ScriptDictionary& options,
@@ -669,6 +686,12 @@ v8::Local<v8::Object> PageViewObject::FindPageViewObjectByProcess(v8::Isolate* i
     if (view != nullptr && view->GetProcessId() == child_process_id) return wrapper;
   }
   return {};
+}
+
+int32_t PageViewObject::RecordedViewMode(const runtime_base::HostedPage* page) {
+  if (page == nullptr) return -1;
+  const auto* record = static_cast<const ViewModeRecord*>(page->GetUserData(&kViewModeRecordKey));
+  return record == nullptr ? -1 : record->mode;
 }
 
 void PageViewObject::RegisterPageViewModule() {

@@ -276,6 +276,10 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   // process's id among this process's children); empty when none does.
   static v8::Local<v8::Object> FindPageViewObjectByProcess(v8::Isolate* isolate,
                                                            int32_t child_process_id);
+  // The mode of the view made for `page`, recorded on the page before its first process launched
+  // (so also while no view object is bound to it yet); -1 for a null page or one no view was made
+  // for.
+  static int32_t RecordedViewMode(const runtime_base::HostedPage* page);
 
   // The module.
   static void RegisterPageViewModule();
@@ -520,6 +524,14 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   v8::Local<v8::Value> GetInspectionContents(v8::Isolate* isolate);
   // A plain object kept for the view's scripts: made on the first read, the same object after.
   v8::Local<v8::Value> GetContentsRecordObject(v8::Isolate* isolate);
+  // The inspector module's maker of a connection to the inspection target of `contents` (an
+  // empty handle when none can be made), installed at start-up; null removes it.
+  using InspectorConnectionMaker = v8::Local<v8::Object> (*)(
+      v8::Isolate* isolate, runtime_base::HostedPageContents* contents);
+  static void SetInspectorConnectionMaker(InspectorConnectionMaker maker);
+  // The view's inspector connection: made on the first read, the same object after; undefined
+  // while no maker is installed or the view shows no page.
+  v8::Local<v8::Value> GetInspectorConnection(v8::Isolate* isolate);
   // The window module's lookup from a window to its script object (empty for none), installed at
   // start-up; null removes it.
   using HostWindowObjectFinder = v8::Local<v8::Object> (*)(v8::Isolate* isolate,
@@ -678,6 +690,8 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   // The inspection window's page view, once its front end reports one; the scripts' own object.
   v8::Global<v8::Object> inspection_contents_;
   v8::Global<v8::Object> contents_record_object_;
+  // The connection GetInspectorConnection made; kept strongly, like the view's other objects.
+  v8::Global<v8::Object> inspector_connection_;
   void SubscribeOffscreenFrames(base::RefPtr<ScriptFunctionHolder> callback, bool only_repainted);
   void EndOffscreenFrameSubscription();
 

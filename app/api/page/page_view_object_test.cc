@@ -159,10 +159,11 @@ constexpr MemberName kPageViewMembers[] = {
     {"hostingPageView", 15, kGetter},
     {"debuggerPageContent", 19, kGetter},
     {"userData", 8, kGetter},
+    {"inspector", 9, kGetter},
 };
 constexpr size_t kCommonCount = 2;
 constexpr size_t kMethodCount = 84;
-constexpr size_t kAccessorCount = 5;
+constexpr size_t kAccessorCount = 6;
 static_assert(std::size(kPageViewMembers) == kCommonCount + kMethodCount + kAccessorCount);
 
 class PageViewClassTest : public ScriptEngineTest {

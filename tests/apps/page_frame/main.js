@@ -2,13 +2,16 @@
 // and reports over its channel: the zoom factor the main side answers (the page view's level
 // after it applied the requested one), the first completion value of scripts run in the page
 // (none for a script without a result or one that throws), the refusal of a spell-check
-// provider without checkWords and of members called with arguments of the wrong type.
+// provider without checkWords and of members called with arguments of the wrong type. The page's
+// first script also reads the page values the main side set before the view was made: they
+// reach the page process before any of its scripts runs.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { create } = process._linkedBinding('page_view');
 const print = (record) => console.log(JSON.stringify(record));
 
 const framePage = `<html><head><title>frame</title></head><body><script>
+pageChannel.post('pageValues', process.readPagePreferencesFromMain());
 const { currentFrame: frame, DocumentFrame } = process._linkedBinding('document_frame');
 const refusal = (run) => {
   try { run(); return 'none'; } catch (error) { return error.constructor.name + ': ' + error.message; }
@@ -33,13 +36,41 @@ frame.runScriptInPage('"last"', true, (value) => {
 });
 </script></body></html>`;
 
+const { createPageValueSet } = process._linkedBinding('page_value_set');
+const pageValues = createPageValueSet();
+pageValues.remove(pageValues.add({ theme: 'light' }));
+pageValues.add({ theme: 'dark', sizes: [1, 2] });
+
+// The view's inspector connection talks to its page's inspection target: a reply comes back to
+// the callback of its command, under the command's id; a second connect is refused while the
+// first is attached; disconnect emits once with the normal reason.
+const inspect = (view) => {
+  const connection = view.inspector;
+  const record = { same: connection === view.inspector };
+  connection.on('disconnect', (event, reason) => {
+    record.disconnect = reason;
+    record.connectedAfter = connection.isConnected();
+    print({ inspector: record });
+    app.quit();
+  });
+  connection.connect();
+  try { connection.connect(); } catch (error) { record.again = error.message; }
+  record.connected = connection.isConnected();
+  connection.send('Kiln.first');
+  connection.send('Kiln.ping', { depth: 1 }, (error, result) => {
+    record.reply = [error.code, error.message, Object.keys(result).length];
+    connection.disconnect();
+  });
+};
+
 app.on('ready', () => {
   const view = create({});
+  view.on('pageValues', (event, values) => print({ pageValues: values }));
   view.on('zoom', (event, ...zoom) => print({ zoom }));
   view.on('refusals', (event, ...refusals) => print({ refusals }));
   view.on('ran', (event, values) => {
     print({ values });
-    app.quit();
+    inspect(view);
   });
   view.navigate('data:text/html,' + encodeURIComponent(framePage));
 });

@@ -60,6 +60,15 @@ for (const channel of ['_emitNativeEvent', 'raiseRequestEvent', 'raiseResponseEv
   });
 }
 
+// A page view's inspector connection reports its target's notifications and its end the same way.
+const { InspectorConnection } = process._linkedBinding('inspector');
+Object.setPrototypeOf(InspectorConnection.prototype, EventEmitter.prototype);
+Object.defineProperty(InspectorConnection.prototype, '_emitNativeEvent', {
+  value: function (name, event, ...args) {
+    this.emit(name, event, ...args);
+  },
+});
+
 // A desktop window reports its close requests, state changes and commands the same way.
 const { DesktopWindow } = process._linkedBinding('desktop_window');
 Object.setPrototypeOf(DesktopWindow.prototype, EventEmitter.prototype);
