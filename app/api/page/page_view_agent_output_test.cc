@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "app/api/page/page_output_driver.h"
+#include "app/api/page/page_host.h"
 #include "app/api/page/page_view_object.h"
 #include "app/api/window/test/page_process_script_fixture.h"
+#include "app/messages/host_message_kinds.h"
 #include "base/files/file_system_queries.h"
 #include "base/files/temporary_directory.h"
 #include "base/files/whole_file_io.h"
@@ -176,6 +178,41 @@ TEST_F(PageViewAgentOutputTest, TheTargetListGivesEachTargetsRecord) {
             R"([{"name":"Headless Printer","displayText":"Headless Printer","status":0,)"
             R"("isPrimary":true,"details":{"format":"pdf","pageSize":"595x842"}}])");
   EXPECT_EQ(Text("view.listOutputs() !== view.listOutputs()"), "true");
+}
+
+// The page process's printing messages, as the page's contents hands them to the page host, reach
+// the print manager of the page's output driver: a page count is taken, a payload that does not
+// read is flagged and not acted on, and a printing message the manager does not read goes on to
+// the application as before.
+TEST_F(PageViewAgentOutputTest, PrintingMessagesOfThePageReachItsPrintManager) {
+  using runtime_base::HostMessage;
+  PageViewObject* view = MakeView("view");
+  ASSERT_NE(view, nullptr);
+  runtime_base::HostedPageContents* contents = view->contents();
+  const int32_t main = contents->routing_id();
+  PageOutputDriver* driver = PageOutputDriver::Find(contents);
+  ASSERT_NE(driver, nullptr);
+  const auto deliver = [&](const HostMessage& message) {
+    return view->host()->OnPageMessage(contents, message);
+  };
+
+  EXPECT_TRUE(deliver(PageCountMessage(main, /*cookie=*/0, 5)));
+  EXPECT_EQ(driver->print_manager()->page_count(), 5);
+  EXPECT_EQ(driver->print_manager()->run(), nullptr) << "cookie 0 makes no run";
+
+  HostMessage unreadable(main, PageCountMessage::kType);
+  unreadable.WriteInt32(9);
+  EXPECT_TRUE(deliver(unreadable));
+  EXPECT_TRUE(unreadable.dispatch_error());
+  EXPECT_EQ(driver->print_manager()->page_count(), 5);
+
+  EXPECT_TRUE(deliver(SettingsInForceMessage(main, 77)));
+  EXPECT_EQ(driver->print_manager()->document_cookie(), 77);
+
+  // Main to page only: not the manager's to read.
+  EXPECT_FALSE(driver->OnPrintingMessage(PrintJobFinishedMessage(main, true)));
+  // Another class: not a printing message at all.
+  EXPECT_FALSE(driver->OnPrintingMessage(HostMessage(main, NameLookupMessage::kType)));
 }
 
 }  // namespace
