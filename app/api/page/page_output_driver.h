@@ -17,7 +17,7 @@
 // targets, honours them. The completion runs in a later task on the main thread, also when the
 // page has gone by then. The driver also owns the page's print manager, which the page host hands
 // the page process's printing messages (OnPrintingMessage). Main thread only; the contents owns
-// the driver.
+// the driver. A page process that ends is told to the print manager, which lets its run go.
 
 #ifndef APP_API_PAGE_PAGE_OUTPUT_DRIVER_H_
 #define APP_API_PAGE_PAGE_OUTPUT_DRIVER_H_
@@ -36,7 +36,8 @@
 
 namespace app {
 
-class PageOutputDriver final : public runtime_base::PageAttachment {
+class PageOutputDriver final : public runtime_base::PageAttachment,
+                               private runtime_base::PageLoadObserver {
  public:
   static constexpr char kNoSuchTargetMessage[] = "No output target has that name.";
   static constexpr char kNoFolderMessage[] = "The page has no folder to write its output to.";
@@ -71,6 +72,9 @@ class PageOutputDriver final : public runtime_base::PageAttachment {
   PagePrintManager* print_manager();
 
  private:
+  // PageLoadObserver: a print run of a page process that ended is let go.
+  void PageProcessGone(int exit_code) override;
+
   // Writes the stand-in target's file; false with the reason in `error`.
   bool WriteOutput(std::string* error);
 
