@@ -22,6 +22,7 @@
 #include "app/api/worker_runtime.h"
 #include "app/host/application_switches.h"
 #include "app/host/archive_file_access.h"
+#include "app/host/printing/frame_printer.h"
 #include "base/check/check.h"
 #include "base/process/logging.h"
 #include "runtime_base/page/page_console.h"
@@ -328,6 +329,8 @@ void PageRuntimeClient::DidSetUpIsolatedWorld(v8::Local<v8::Context> context) {
 
 void PageRuntimeClient::AttachFrameObserver(runtime_base::DocumentFrame* frame) {
   frame->AttachObserver(std::make_unique<PageChannelObserver>(frame, isolated_world()));
+  // The frame's print jobs: the main side's print requests and document renderings.
+  frame->AttachObserver(std::make_unique<FramePrinter>(frame->page_frame()));
   ApplyBackgroundColour(frame);
 }
 

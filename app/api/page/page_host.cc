@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/api/common/main_process_hooks.h"
+#include "app/api/page/hosted_page_print_contents.h"
 #include "app/api/page/page_chooser_host.h"
 #include "app/api/page/page_output_driver.h"
 #include "app/api/session/permission_manager.h"
@@ -148,6 +149,10 @@ bool PageHost::OnPageMessage(runtime_base::HostedPageContents* contents,
     }
     choosers_->OnFrameMessage(message);
     return true;
+  }
+  if (IsPrintingMessageType(message.type())) {
+    PageOutputDriver* driver = PageOutputDriver::Find(contents);
+    if (driver != nullptr && driver->OnPrintingMessage(message)) return true;
   }
   if (client_ == nullptr) return false;
   return client_->OnHostMessage(message);

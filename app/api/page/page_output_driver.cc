@@ -7,6 +7,7 @@
 
 #include "app/api/binding/held_script_callbacks.h"
 #include "app/api/printing/output_targets.h"
+#include "app/api/printing/print_request.h"
 #include "base/callback/bind.h"
 #include "base/text/utf_conversion.h"
 #include "runtime_base/loader/item_manager.h"
@@ -48,9 +49,34 @@ PageOutputDriver* PageOutputDriver::Find(runtime_base::HostedPageContents* conte
 
 PageOutputDriver::PageOutputDriver(runtime_base::HostedPageContents* contents,
                                    BrowsingContextUse<SessionContext> backend)
-    : contents_(contents), backend_(std::move(backend)) {}
+    : contents_(contents), backend_(std::move(backend)), print_contents_(contents) {
+  contents_->AddLoadObserver(this);
+}
 
-PageOutputDriver::~PageOutputDriver() = default;
+PageOutputDriver::~PageOutputDriver() {
+  // The manager goes first: letting it go may still wait for the page's missing pages.
+  print_manager_.reset();
+  contents_->RemoveLoadObserver(this);
+}
+
+void PageOutputDriver::PageProcessGone(int exit_code) {
+  if (print_manager_ != nullptr) print_manager_->OnPageProcessGone();
+}
+
+bool PageOutputDriver::OnPrintingMessage(const runtime_base::HostMessage& message) {
+  if (!IsPrintingMessageType(message.type())) return false;
+  return print_manager()->HandlePageProcessMessage(message);
+}
+
+PagePrintManager* PageOutputDriver::print_manager() {
+  if (print_manager_ == nullptr) {
+    PrintJobTracker* tracker = PrintJobTracker::Current();
+    base::RefPtr<PendingPrintRequestQueue> queue =
+        tracker != nullptr ? tracker->GetQueue() : base::MakeRefCounted<PendingPrintRequestQueue>();
+    print_manager_ = std::make_unique<PagePrintManager>(&print_contents_, std::move(queue));
+  }
+  return print_manager_.get();
+}
 
 void PageOutputDriver::StartOutput(bool direct, bool with_backgrounds,
                                    const std::u16string& target) {

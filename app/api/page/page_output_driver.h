@@ -15,22 +15,29 @@
 // and whether to draw backgrounds. The stand-in asks nobody and draws nothing, so they change
 // nothing of what it writes; the real output driver, which replaces this stand-in with its
 // targets, honours them. The completion runs in a later task on the main thread, also when the
-// page has gone by then. Main thread only; the contents owns the driver.
+// page has gone by then. The driver also owns the page's print manager, which the page host hands
+// the page process's printing messages (OnPrintingMessage). Main thread only; the contents owns
+// the driver. A page process that ends is told to the print manager, which lets its run go.
 
 #ifndef APP_API_PAGE_PAGE_OUTPUT_DRIVER_H_
 #define APP_API_PAGE_PAGE_OUTPUT_DRIVER_H_
 
+#include <memory>
 #include <string>
 
 #include "app/api/binding/script_function_holder.h"
+#include "app/api/page/hosted_page_print_contents.h"
+#include "app/api/printing/page_print_manager.h"
 #include "app/api/session/session_context.h"
 #include "base/memory/ref_counted_object.h"
 #include "base/path/file_path.h"
+#include "runtime_base/ipc/host_message.h"
 #include "runtime_base/page/hosted_page_contents.h"
 
 namespace app {
 
-class PageOutputDriver final : public runtime_base::PageAttachment {
+class PageOutputDriver final : public runtime_base::PageAttachment,
+                               private runtime_base::PageLoadObserver {
  public:
   static constexpr char kNoSuchTargetMessage[] = "No output target has that name.";
   static constexpr char kNoFolderMessage[] = "The page has no folder to write its output to.";
@@ -57,7 +64,17 @@ class PageOutputDriver final : public runtime_base::PageAttachment {
   // The file the last output that wrote one wrote; empty before.
   const base::FilePath& last_output_path() const { return last_output_path_; }
 
+  // A printing message (class 0x20) of the page process, handed to the page's print manager;
+  // false for other messages and for printing messages the manager does not read.
+  bool OnPrintingMessage(const runtime_base::HostMessage& message);
+  // The page's print manager, made on first use over the process's print job queue (that of
+  // PrintJobTracker::Current(), else one of its own).
+  PagePrintManager* print_manager();
+
  private:
+  // PageLoadObserver: a print run of a page process that ended is let go.
+  void PageProcessGone(int exit_code) override;
+
   // Writes the stand-in target's file; false with the reason in `error`.
   bool WriteOutput(std::string* error);
 
@@ -65,6 +82,8 @@ class PageOutputDriver final : public runtime_base::PageAttachment {
   BrowsingContextUse<SessionContext> backend_;
   base::RefPtr<ScriptFunctionHolder> completion_;
   base::FilePath last_output_path_;
+  HostedPagePrintContents print_contents_;
+  std::unique_ptr<PagePrintManager> print_manager_;
 };
 
 }  // namespace app

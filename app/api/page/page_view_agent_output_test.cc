@@ -8,13 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "app/api/page/page_host.h"
 #include "app/api/page/page_output_driver.h"
 #include "app/api/page/page_view_object.h"
+#include "app/api/page_message_filters.h"
+#include "app/api/printing/print_request.h"
 #include "app/api/window/test/page_process_script_fixture.h"
+#include "app/messages/host_message_kinds.h"
+#include "base/callback/bind.h"
 #include "base/files/file_system_queries.h"
 #include "base/files/temporary_directory.h"
 #include "base/files/whole_file_io.h"
 #include "runtime_base/page/debug_agents.h"
+#include "runtime_base/process/process_clients.h"
+#include "runtime_base/process/process_types.h"
+#include "win/printers.h"
 
 namespace app {
 namespace {
@@ -176,6 +184,117 @@ TEST_F(PageViewAgentOutputTest, TheTargetListGivesEachTargetsRecord) {
             R"([{"name":"Headless Printer","displayText":"Headless Printer","status":0,)"
             R"("isPrimary":true,"details":{"format":"pdf","pageSize":"595x842"}}])");
   EXPECT_EQ(Text("view.listOutputs() !== view.listOutputs()"), "true");
+}
+
+// The page process's printing messages, as the page's contents hands them to the page host, reach
+// the print manager of the page's output driver: a page count is taken, a payload that does not
+// read is flagged and not acted on, and a printing message the manager does not read goes on to
+// the application as before.
+TEST_F(PageViewAgentOutputTest, PrintingMessagesOfThePageReachItsPrintManager) {
+  using runtime_base::HostMessage;
+  PageViewObject* view = MakeView("view");
+  ASSERT_NE(view, nullptr);
+  runtime_base::HostedPageContents* contents = view->contents();
+  const int32_t main = contents->routing_id();
+  PageOutputDriver* driver = PageOutputDriver::Find(contents);
+  ASSERT_NE(driver, nullptr);
+  const auto deliver = [&](const HostMessage& message) {
+    return view->host()->OnPageMessage(contents, message);
+  };
+
+  EXPECT_TRUE(deliver(PageCountMessage(main, /*cookie=*/0, 5)));
+  EXPECT_EQ(driver->print_manager()->page_count(), 5);
+  EXPECT_EQ(driver->print_manager()->run(), nullptr) << "cookie 0 makes no run";
+
+  HostMessage unreadable(main, PageCountMessage::kType);
+  unreadable.WriteInt32(9);
+  EXPECT_TRUE(deliver(unreadable));
+  EXPECT_TRUE(unreadable.dispatch_error());
+  EXPECT_EQ(driver->print_manager()->page_count(), 5);
+
+  EXPECT_TRUE(deliver(SettingsInForceMessage(main, 77)));
+  EXPECT_EQ(driver->print_manager()->document_cookie(), 77);
+
+  // Main to page only: not the manager's to read.
+  EXPECT_FALSE(driver->OnPrintingMessage(PrintJobFinishedMessage(main, true)));
+  // Another class: not a printing message at all.
+  EXPECT_FALSE(driver->OnPrintingMessage(HostMessage(main, NameLookupMessage::kType)));
+}
+
+// Page processes with the main side's message filters, whose settings queries share the print
+// job tracker's queue, as the application's main-process client attaches them.
+class FilteredPlainPages final : public runtime_base::MainProcessClientInterface {
+ public:
+  explicit FilteredPlainPages(base::RefPtr<PendingPrintRequestQueue> queue)
+      : queue_(std::move(queue)) {}
+  std::unique_ptr<runtime_base::MainProcessHost> CreateApplicationHost(
+      const runtime_base::ApplicationMainParams&) override {
+    return nullptr;
+  }
+  void AppendChildSwitches(base::CommandLine* line, int32_t) override {
+    line->AddBareSwitch(kPlainPageSwitch);
+  }
+  void PrepareChildProcess(runtime_base::ChildProcessHost* child) override {
+    if (child->process_type() == runtime_base::kPageProcessType)
+      AttachPageMessageFilters(child, queue_);
+  }
+
+ private:
+  base::RefPtr<PendingPrintRequestQueue> queue_;
+};
+
+class PageViewPrintingTest : public PageViewAgentOutputTest {
+ protected:
+  void SetUp() override {
+    PageViewAgentOutputTest::SetUp();
+    win::ClearPrintJobsForTesting();
+    runtime_base::SetMainProcessClient(&pages_);
+  }
+  void TearDown() override {
+    PageViewAgentOutputTest::TearDown();
+    win::ClearPrintJobsForTesting();
+  }
+
+  PrintJobTracker tracker_;
+  FilteredPlainPages pages_{tracker_.GetQueue()};
+};
+
+// A print request of the page's print manager reaches the frame's printer in the page process,
+// which counts the pages with the main side's settings and prints them back; the printed pages
+// end as a finished job of the headless desktop's default printer, titled after the page.
+TEST_F(PageViewPrintingTest, APrintRequestIsAnsweredByThePageProcess) {
+  PageViewObject* view = MakeView("view");
+  ASSERT_NE(view, nullptr);
+  runtime_base::HostedPageContents* contents = view->contents();
+  PageOutputDriver* driver = PageOutputDriver::Find(contents);
+  ASSERT_NE(driver, nullptr);
+  Text("view.navigate('data:text/html,<title>printed</title>one line')");
+  ASSERT_TRUE(WaitFor([&] { return contents->title() == u"printed" && !contents->is_loading(); }));
+  PagePrintManager* manager = driver->print_manager();
+  bool done = false;
+  bool succeeded = false;
+  manager->set_completion(base::BindOnce(
+      [](bool* done, bool* succeeded, bool success) {
+        *done = true;
+        *succeeded = success;
+      },
+      &done, &succeeded));
+  ASSERT_TRUE(manager->RequestPrint(contents->routing_id(), /*silent=*/true, false, u""));
+  ASSERT_TRUE(WaitFor([&] { return manager->page_count() > 0; }));
+  EXPECT_NE(manager->document_cookie(), 0);
+  ASSERT_TRUE(WaitFor([&] { return done; }));
+  EXPECT_TRUE(succeeded);
+  ASSERT_TRUE(WaitFor([] {
+    const std::vector<win::PrintJob> jobs = win::GetPrintJobs();
+    return !jobs.empty() && jobs.back().state != win::PrintJobState::kPrinting;
+  }));
+  const std::vector<win::PrintJob> jobs = win::GetPrintJobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].state, win::PrintJobState::kFinished);
+  EXPECT_EQ(jobs[0].printer, win::kHeadlessPrinterName);
+  EXPECT_EQ(jobs[0].document_name, u"printed");
+  ASSERT_EQ(jobs[0].pages.size(), static_cast<size_t>(manager->page_count()));
+  EXPECT_GT(jobs[0].pages[0].width, 0);
 }
 
 }  // namespace
