@@ -118,5 +118,26 @@ TEST_F(ShadowRootTest, DescendantInsertionPointsAreCachedUntilInvalidated) {
   EXPECT_FALSE(errors_.HadError());
 }
 
+TEST_F(ShadowRootTest, MarkingDistributionDirtyTwiceMarksTheAncestorsOnce) {
+  Element* parent = NewElement("div");
+  document()->AppendChild(parent, &errors_);
+  Element* host = NewElement("span");
+  parent->AppendChild(host, &errors_);
+  host->AttachShadow(Str("open"), false, false, &errors_);
+  ElementShadow* shadow = host->Shadow();
+  ASSERT_TRUE(shadow->needs_distribution_recalc());
+  EXPECT_TRUE(parent->HasFlag(kNodeChildNeedsDistribution));
+
+  // The walk stops at a node already marked, so clear the host's mark and its parent's.
+  host->ClearFlag(kNodeChildNeedsDistribution);
+  parent->ClearFlag(kNodeChildNeedsDistribution);
+  shadow->MarkDirty();
+  EXPECT_FALSE(parent->HasFlag(kNodeChildNeedsDistribution));
+
+  shadow->ClearNeedsDistributionRecalc();
+  shadow->MarkDirty();
+  EXPECT_TRUE(parent->HasFlag(kNodeChildNeedsDistribution));
+}
+
 }  // namespace
 }  // namespace engine
