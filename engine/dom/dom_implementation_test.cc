@@ -5,6 +5,7 @@
 #include "engine/bindings/binding_error_state.h"
 #include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
+#include "engine/dom/document_class_choice.h"
 #include "engine/dom/document_fragment.h"
 #include "engine/dom/document_mime_types.h"
 #include "engine/dom/dom_names.h"
@@ -133,6 +134,58 @@ TEST_F(DomImplementationTest, DeepFragmentCloneCopiesChildrenInOrder) {
   EXPECT_NE(deep->firstChild(), a);
   EXPECT_EQ(Utf8(deep->TextContent()), "x");
   EXPECT_EQ(Utf8(static_cast<Element*>(deep->lastChild())->localName().string()), "b");
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(DomImplementationTest, DocumentClassByType) {
+  DocumentTypeSupport none;
+  DocumentTypeSupport plugins;
+  plugins.plugins_allowed = true;
+  plugins.plugin_supports = [](const RefString&) { return true; };
+  DocumentTypeSupport frameless = plugins;  // the plug-in data is there, but no frame allows it
+  frameless.plugins_allowed = false;
+  DocumentTypeSupport images;
+  images.image_supported = [](const RefString& type) { return type.EqualsCString("image/png"); };
+  using K = DocumentClassKind;
+  struct Case {
+    const char* type;
+    const DocumentTypeSupport* support;
+    K kind;
+  } cases[] = {
+      {"text/html", &none, K::kHtml},
+      {"TEXT/HTML", &none, K::kHtml},  // exact comparison: falls through to the default
+      {"application/xhtml+xml", &none, K::kXhtml},
+      {"Application/XHTML+XML", &none, K::kXml},  // not exact, but still an XML type
+      {"application/pdf", &plugins, K::kPlugin},
+      {"application/pdf", &frameless, K::kHtml},
+      {"image/png", &images, K::kImage},
+      {"image/VND.microsoft.icon", &none, K::kImage},
+      {"text/plain", &plugins, K::kText},  // plug-ins never take plain text
+      {"application/x-thing", &plugins, K::kPlugin},
+      {"application/json", &none, K::kText},
+      {"image/SVG+xml", &none, K::kSvg},
+      {"application/rss+xml", &none, K::kXml},
+      {"application/octet-stream", &none, K::kHtml},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChooseDocumentClass(Str(c.type), *c.support, false), c.kind) << c.type;
+  }
+  EXPECT_EQ(ChooseDocumentClass(Str("text/html"), none, true), K::kSourceView);
+
+  struct Made {
+    const char* type;
+    uint8_t flags;
+  } made[] = {{"image/svg+xml", 96}, {"application/xhtml+xml", 66}, {"text/xml", 64}};
+  for (const Made& m : made) {
+    GcRootHandle<Document> created(
+        CreateDocumentForType(Str(m.type), DocumentInit::Create("", nullptr), none, false));
+    EXPECT_EQ(created->class_flags(), m.flags) << m.type;
+  }
 }
 
 }  // namespace
