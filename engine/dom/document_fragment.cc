@@ -1,8 +1,10 @@
 #include "engine/dom/document_fragment.h"
 
+#include "engine/bindings/binding_error_state.h"
 #include "engine/dom/document.h"
 #include "engine/dom/element.h"
 #include "engine/dom/node_allocation.h"
+#include "engine/dom/tree_traversal.h"
 #include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
@@ -41,6 +43,7 @@ ShadowRoot::ShadowRoot(Element* host, int32_t kind)
 }
 
 void ShadowRoot::Trace(GcTracer* tracer) const {
+  for (Node* node : descendant_insertion_points_) tracer->TraceMember(node);
   tracer->TraceMember(younger_);
   tracer->TraceMember(older_);
   TraceScope(tracer);
@@ -58,5 +61,76 @@ void ShadowRoot::SetOlderShadowRoot(ShadowRoot* root) {
 }
 
 Element* ShadowRoot::host() const { return static_cast<Element*>(ParentOrShadowHostNode()); }
+
+Node* ShadowRoot::CloneNode(bool deep, BindingErrorState* errors) {
+  errors->ThrowDomException(kNotSupportedErrorCode, "ShadowRoot nodes are not clonable.");
+  return nullptr;
+}
+
+int32_t ShadowRoot::InsertedInto(ParentNode* insertion_point) {
+  // The constructor already takes a connected host's state; a root that is connected already
+  // is not counted again.
+  if (!IsConnected() || !insertion_point->IsConnected()) {
+    OnInsertedIntoTree(insertion_point);
+  } else if (HasFlag(kNodeChildNeedsDistribution) &&
+             !insertion_point->HasFlag(kNodeChildNeedsDistribution)) {
+    insertion_point->MarkAncestorsForDistribution();
+  }
+  Element* host = this->host();
+  if (host != nullptr && host->IsInShadowTree()) SetFlag(kNodeIsInShadowTree);
+  if (!insertion_point->IsConnected()) return 0;
+  // Only the oldest legacy root of a host registers.
+  if (kind() == kShadowRootLegacy && older_ != nullptr) return 0;
+  if ((kind_word_ & kRegisteredBit) != 0) return 0;
+  if (ShadowRoot* parent_root = host != nullptr ? host->ContainingShadowRoot() : nullptr) {
+    KILN_CHECK(parent_root->child_shadow_root_count_ != UINT32_MAX, "shadow root count overflow");
+    ++parent_root->child_shadow_root_count_;
+    kind_word_ |= kRegisteredBit;
+  }
+  return 0;
+}
+
+void ShadowRoot::RemovedFrom(ParentNode* insertion_point) {
+  if (insertion_point->IsConnected() && (kind_word_ & kRegisteredBit) != 0) {
+    // A host that already left its containing shadow tree no longer reaches it; the root the
+    // removal happened in is the one that counted this root.
+    ShadowRoot* parent_root = host() != nullptr ? host()->ContainingShadowRoot() : nullptr;
+    if (parent_root == nullptr) parent_root = insertion_point->ContainingShadowRoot();
+    if (parent_root != nullptr && parent_root->child_shadow_root_count_ != 0) {
+      --parent_root->child_shadow_root_count_;
+    }
+    kind_word_ &= ~kRegisteredBit;
+  }
+  Node::RemovedFrom(insertion_point);
+}
+
+void ShadowRoot::DidAddInsertionPoint(Element* element) {
+  const RefString name = element->localName().string();
+  if (name.EqualsCString("shadow")) {
+    ++shadow_insertion_point_count_;
+  } else if (name.EqualsCString("content")) {
+    ++content_insertion_point_count_;
+  }
+  InvalidateDescendantInsertionPoints();
+}
+
+void ShadowRoot::InvalidateDescendantInsertionPoints() {
+  kind_word_ &= ~kInsertionPointsValidBit;
+  std::vector<Node*>().swap(descendant_insertion_points_);
+}
+
+const std::vector<Node*>& ShadowRoot::DescendantInsertionPoints() {
+  static const std::vector<Node*> empty;
+  if ((kind_word_ & kInsertionPointsValidBit) != 0) return descendant_insertion_points_;
+  kind_word_ |= kInsertionPointsValidBit;
+  if (shadow_insertion_point_count_ == 0 && content_insertion_point_count_ == 0) return empty;
+  std::vector<Node*> found;
+  for (Node* node = TreeTraversal::NextWithin(this, this); node != nullptr;
+       node = TreeTraversal::NextWithin(node, this)) {
+    if (node->HasFlag(kNodeIsInsertionPoint)) found.push_back(node);
+  }
+  descendant_insertion_points_.swap(found);
+  return descendant_insertion_points_;
+}
 
 }  // namespace engine

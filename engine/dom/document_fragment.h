@@ -18,11 +18,14 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "engine/dom/node.h"
 #include "engine/dom/node_scope.h"
 
 namespace engine {
 
+class BindingErrorState;
 class Element;
 
 class DocumentFragment : public ParentNode {
@@ -61,16 +64,50 @@ class ShadowRoot final : public DocumentFragment, public NodeScope {
   }
   uint32_t kind_word() const { return kind_word_; }
   Node* Clone(bool deep) override { return nullptr; }
+  // Shadow roots are never cloned: reports NotSupportedError and gives null, deep or not.
+  Node* CloneNode(bool deep, BindingErrorState* errors);
+  // Registers the root with the shadow root that contains its host (only the oldest legacy root
+  // of a host does, and only while connected) and takes the host's connected and shadow-tree
+  // state; RemovedFrom undoes the registration.
+  int32_t InsertedInto(ParentNode* insertion_point) override;
+  void RemovedFrom(ParentNode* insertion_point) override;
+  // The number of registered shadow roots of hosts inside this root. Kept in a full 32-bit
+  // field: a count that wrapped would make a root with nested roots read as having none.
+  uint32_t child_shadow_root_count() const { return child_shadow_root_count_; }
+  bool ContainsShadowRoots() const { return child_shadow_root_count_ != 0; }
+  bool IsRegisteredWithParentShadowRoot() const { return (kind_word_ & kRegisteredBit) != 0; }
+  // The older root of a legacy root; null for every other kind.
+  ShadowRoot* OlderShadowRoot() const { return kind() == kShadowRootLegacy ? older_ : nullptr; }
   // The next younger and older roots of the same host (legacy roots only link).
   ShadowRoot* younger_shadow_root() const { return younger_; }
   ShadowRoot* older_shadow_root() const { return older_; }
   void SetYoungerShadowRoot(ShadowRoot* root);
   void SetOlderShadowRoot(ShadowRoot* root);
   // False only for a legacy root with insertion points (none are built yet).
-  bool HasNoLegacyInsertionPoints() const { return true; }
+  bool HasNoLegacyInsertionPoints() const { return content_insertion_point_count_ == 0; }
+
+  // Insertion points. An insertion-point element inserted into a built-in or legacy root calls
+  // DidAddInsertionPoint; after lowering its count on removal it calls the invalidation.
+  void DidAddInsertionPoint(Element* element);
+  void InvalidateDescendantInsertionPoints();
+  // Every insertion point (NodeFlags 0x80) inside the root in tree order, cached until
+  // invalidated; empty without shadow or content insertion points.
+  const std::vector<Node*>& DescendantInsertionPoints();
+  int32_t shadow_insertion_point_count() const { return shadow_insertion_point_count_; }
+  int32_t content_insertion_point_count() const { return content_insertion_point_count_; }
+  void DidRemoveShadowInsertionPoint() { --shadow_insertion_point_count_; }
+  void DidRemoveContentInsertionPoint() { --content_insertion_point_count_; }
 
  private:
+  static constexpr uint32_t kRegisteredBit = 1u << 15;
+  static constexpr uint32_t kInsertionPointsValidBit = 1u << 16;
+
   uint32_t kind_word_;
+  uint32_t child_shadow_root_count_ = 0;
+  int32_t shadow_insertion_point_count_ = 0;
+  int32_t content_insertion_point_count_ = 0;
+  // The cached insertion points; the nodes are traced through the root.
+  std::vector<Node*> descendant_insertion_points_;
   ShadowRoot* younger_ = nullptr;
   ShadowRoot* older_ = nullptr;
 };

@@ -36,6 +36,7 @@ ShadowRoot* ElementShadow::AddShadowRoot(Element* host, int32_t kind) {
   }
   ShadowRoot* root = ShadowRoot::Create(host, kind);
   AppendShadowRoot(root);
+  root->InsertedInto(host);
   MarkDirty();
   host->SetFlag(kNodeChildNeedsStyleRecalc);
   if (host->StyleChangeType() < kNodeSubtreeStyleChange) {
