@@ -120,7 +120,9 @@ class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
   bool end_was_delayed() const { return end_was_delayed_; }
   uint32_t pump_nesting_level() const { return pump_nesting_level_; }
   uint32_t LineNumber() const { return input_.CurrentLine(); }
-  runtime_base::MarkupTokenizerState tokenizer_state() const { return tokenizer_->state(); }
+  runtime_base::MarkupTokenizerState tokenizer_state() const {
+    return tokenizer_ ? tokenizer_->state() : runtime_base::MarkupTokenizerState::kData;
+  }
   // The content policy the parser was made with (1 for a document's parser), which the script
   // and plugin elements read once they exist.
   int32_t content_policy() const { return content_policy_; }
@@ -138,7 +140,11 @@ class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
     return chunk_queue_;
   }
   base::WeakLink<MarkupDocumentParser> GetWeakLink() { return weak_links_.GetWeakLink(); }
+  // From here on tokens come from the look-ahead's chunks: the parser lets go of its own
+  // tokenizer, and makes a new one only for text a script writes.
+  void StartBackgroundParser();
   void StopBackgroundParser();
+  bool have_background_parser() const { return have_background_parser_; }
   void NotifyPendingTokenizedChunks();
   void PumpPendingSpeculations();
   uint64_t ProcessTokenizedChunk(std::unique_ptr<runtime_base::TokenizedChunk> chunk);

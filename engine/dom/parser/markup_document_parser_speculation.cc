@@ -40,6 +40,16 @@ std::vector<uint32_t> MarkupDocumentParser::SimulatedTreeBuilderState() const {
   return {static_cast<uint32_t>(tree_builder_->insertion_mode())};
 }
 
+void MarkupDocumentParser::StartBackgroundParser() {
+  have_background_parser_ = true;
+  tree_builder_->set_tokenizer(nullptr);
+  tokenizer_.reset();
+  token_.reset();
+  // FIXME: the look-ahead tokenizer running on the loading task runner is started here with the
+  // decoder and a link to the parser; until it exists, chunks are put into chunk_queue() by
+  // whoever tokenizes ahead.
+}
+
 void MarkupDocumentParser::StopBackgroundParser() {
   have_background_parser_ = false;
   // Every link to the parser, held by work the look-ahead posted or by checkpoints, reads as
