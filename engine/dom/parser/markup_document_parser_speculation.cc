@@ -20,8 +20,7 @@ constexpr double kSpeculationPumpSeconds = 0.5;
 constexpr uint64_t kElementTokensBeforeScriptYield = 50;
 
 double MonotonicSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -76,8 +75,8 @@ void MarkupDocumentParser::NotifyPendingTokenizedChunks() {
     if (index < 0 || static_cast<size_t>(index) >= chunk->tokens.size()) __builtin_trap();
     pending_meta_policy_token_ = &chunk->tokens[index];
   }
-  bool hold = pending_meta_policy_token_ != nullptr ||
-              document_ == nullptr || document_->documentElement() == nullptr;
+  bool hold = pending_meta_policy_token_ != nullptr || document_ == nullptr ||
+              document_->documentElement() == nullptr;
   if (hold) {
     std::vector<runtime_base::PreloadRequest> link_preloads;
     for (auto& chunk : chunks) {

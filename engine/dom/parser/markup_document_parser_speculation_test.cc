@@ -21,15 +21,18 @@ class CountingScriptHook final : public runtime_base::ParserScriptHook {
  public:
   CountingScriptHook() : previous_(runtime_base::SetParserScriptHook(this)) {}
   ~CountingScriptHook() override { runtime_base::SetParserScriptHook(previous_); }
-  void PrepareScript(runtime_base::ParserScriptRunner*, runtime_base::MarkupNode, uint32_t,
+  void PrepareScript(runtime_base::ParserScriptRunner* runner, runtime_base::MarkupNode, uint32_t,
                      uint32_t) override {
     ++prepared;
+    if (block) runner->BlockParser(&blocking_script);
     if (on_prepare) on_prepare();
   }
   void ExecuteScript(runtime_base::ParserScriptRunner*, void*) override {}
 
   std::function<void()> on_prepare;
   int prepared = 0;
+  bool block = false;
+  int blocking_script = 0;
 
  private:
   runtime_base::ParserScriptHook* previous_;
@@ -194,6 +197,44 @@ TEST_F(SpeculationTest, WithoutADocumentElementOnlyLinkPreloadsGoAtOnce) {
   EXPECT_EQ(parser->dispatched_preloads()[1].url, "a.js");
   EXPECT_TRUE(parser->queued_document_write_scripts().empty());
   EXPECT_EQ(parser->document_write_scripts_considered(), 2u);
+}
+
+TEST_F(SpeculationTest, AChunkHeldBeforeABlockingScriptIsValidatedWhenTheScriptHasRun) {
+  CountingScriptHook hook;
+  hook.block = true;
+  MarkupDocumentParser* parser = Open();
+  Deliver(Chunk("<p>one<script></script>"));
+  Deliver(Chunk("<p>two"));
+  parser->NotifyPendingTokenizedChunks();
+  parser->PumpPendingSpeculations();
+  EXPECT_TRUE(parser->IsPaused());
+  EXPECT_EQ(parser->speculation_count(), 1u);
+  EXPECT_EQ(Tree().find("two"), std::string::npos);
+  parser->NotifyScriptLoaded(&hook.blocking_script);
+  EXPECT_FALSE(parser->IsPaused());
+  EXPECT_EQ(parser->speculation_count(), 0u);
+  EXPECT_TRUE(parser->discarded_speculation_token_counts().empty());
+  EXPECT_NE(Tree().find("\"two\""), std::string::npos);
+}
+
+TEST_F(SpeculationTest, APolicyTokenAPauseLeftUnreadDoesNotOutliveItsChunk) {
+  CountingScriptHook hook;
+  hook.block = true;
+  MarkupDocumentParser* parser = Open();
+  std::unique_ptr<TokenizedChunk> chunk =
+      Chunk("<script></script><meta http-equiv=Content-Security-Policy content=x>");
+  chunk->pending_meta_policy_token_index = 2;
+  chunk->preloads = {PreloadRequest{"a.js", runtime_base::kPreloadScript}};
+  Deliver(std::move(chunk));
+  parser->NotifyPendingTokenizedChunks();
+  parser->PumpPendingSpeculations();
+  // The chunk's tokens are gone with it; the parser holds no pointer into them.
+  EXPECT_FALSE(parser->HasPendingMetaPolicyToken());
+  EXPECT_EQ(parser->queued_preload_count(), 0u);
+  Deliver(Chunk("<p>next"));
+  parser->NotifyPendingTokenizedChunks();
+  parser->NotifyScriptLoaded(&hook.blocking_script);
+  EXPECT_NE(Tree().find("\"next\""), std::string::npos);
 }
 
 }  // namespace
