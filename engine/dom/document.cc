@@ -375,8 +375,11 @@ void Document::UpdateDocumentElement() {
       break;
     }
   }
+  bool became_available = document_element_ == nullptr && element != nullptr;
   document_element_ = element;
   HeapWriteBarrier(this, element);
+  // Preloads the parser held back until there was a document element go out now.
+  if (became_available && parser_ != nullptr) parser_->DocumentElementAvailable();
 }
 
 // Factories. --------------------------------------------------------------------------------------

@@ -133,7 +133,8 @@ void MarkupDocumentParser::CreateTokenizerIfNeeded() {
 
 void MarkupDocumentParser::PumpTokenizerIfPossible() {
   CheckIfBodyStylesheetAdded();
-  if (IsStopped() || IsPaused()) return;
+  // A parser fed by speculative chunks has no tokenizer of its own until a script writes.
+  if (IsStopped() || IsPaused() || !tokenizer_) return;
   ++pump_nesting_level_;
   if (!tree_builder_->IsFragment()) filter_.set_state(2);
   while (true) {
@@ -290,6 +291,11 @@ void MarkupDocumentParser::ResumeParsingAfterPause() {
   CheckIfBodyStylesheetAdded();
   if (IsPaused()) return;
   insertion_preload_scanner_.reset();
+  if (last_chunk_before_script_) {
+    ValidateSpeculations(std::move(last_chunk_before_script_));
+    if (IsPaused()) return;
+    PumpPendingSpeculations();
+  }
   if (tokenizer_) PumpTokenizerIfPossible();
   EndIfDelayed();
 }
@@ -322,11 +328,13 @@ void MarkupDocumentParser::ScanAndPreload(runtime_base::PreloadScanner* scanner)
 }
 
 void MarkupDocumentParser::StopParsing() {
+  StopBackgroundParser();
   if (state_ < kParserStopped) state_ = kParserStopped;
 }
 
 void MarkupDocumentParser::Detach() {
   state_ = kParserDetached;
+  StopBackgroundParser();
   if (script_runner_) script_runner_->Detach();
   preload_scanner_.reset();
   insertion_preload_scanner_.reset();

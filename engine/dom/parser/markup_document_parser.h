@@ -26,8 +26,12 @@
 
 #include <stdint.h>
 
+#include <deque>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "base/memory/weak_link.h"
 #include "engine/dom/parser/byte_stream_text_decoder.h"
 #include "engine/dom/parser/dom_tree_sink.h"
 #include "engine/heap/ref_string.h"
@@ -39,6 +43,7 @@
 #include "runtime_base/markup/markup_tree_builder.h"
 #include "runtime_base/markup/parser_script_runner.h"
 #include "runtime_base/markup/preload_scanner.h"
+#include "runtime_base/markup/tokenized_chunk.h"
 
 namespace engine {
 
@@ -50,6 +55,19 @@ inline constexpr int32_t kParserParsing = 0;
 inline constexpr int32_t kParserStopping = 1;
 inline constexpr int32_t kParserStopped = 2;
 inline constexpr int32_t kParserDetached = 3;
+
+// What the look-ahead tokenizer restarts from when the parser throws its speculations away: the
+// parser's own tokenizer and token, the tree builder's state, where the discarded chunk began and
+// the text the parser had not read yet.
+struct BackgroundParserCheckpoint {
+  base::WeakLink<class MarkupDocumentParser> parser;
+  std::unique_ptr<runtime_base::MarkupToken> token;
+  std::unique_ptr<runtime_base::MarkupTokenizer> tokenizer;
+  std::vector<uint32_t> tree_builder_state;
+  uint64_t input_checkpoint = 0;
+  uint64_t preload_scanner_checkpoint = 0;
+  std::u16string unparsed_input;
+};
 
 class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
  public:
@@ -102,7 +120,9 @@ class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
   bool end_was_delayed() const { return end_was_delayed_; }
   uint32_t pump_nesting_level() const { return pump_nesting_level_; }
   uint32_t LineNumber() const { return input_.CurrentLine(); }
-  runtime_base::MarkupTokenizerState tokenizer_state() const { return tokenizer_->state(); }
+  runtime_base::MarkupTokenizerState tokenizer_state() const {
+    return tokenizer_ ? tokenizer_->state() : runtime_base::MarkupTokenizerState::kData;
+  }
   // The content policy the parser was made with (1 for a document's parser), which the script
   // and plugin elements read once they exist.
   int32_t content_policy() const { return content_policy_; }
@@ -112,6 +132,56 @@ class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
   bool IsFragmentParser() const { return tree_builder_->IsFragment(); }
   // Late encoding declarations the decoder could not honour.
   uint32_t ignored_encoding_declarations() const { return ignored_encoding_declarations_; }
+
+  // Speculative chunks. The look-ahead side puts chunks into chunk_queue() and, through a link
+  // from GetWeakLink() that is still alive, calls NotifyPendingTokenizedChunks; the parser moves
+  // them into its ring and feeds them to the tree builder in pumps that yield between chunks.
+  const std::shared_ptr<runtime_base::TokenizedChunkQueue>& chunk_queue() const {
+    return chunk_queue_;
+  }
+  base::WeakLink<MarkupDocumentParser> GetWeakLink() { return weak_links_.GetWeakLink(); }
+  // From here on tokens come from the look-ahead's chunks: the parser lets go of its own
+  // tokenizer, and makes a new one only for text a script writes.
+  void StartBackgroundParser();
+  void StopBackgroundParser();
+  bool have_background_parser() const { return have_background_parser_; }
+  void NotifyPendingTokenizedChunks();
+  void PumpPendingSpeculations();
+  uint64_t ProcessTokenizedChunk(std::unique_ptr<runtime_base::TokenizedChunk> chunk);
+  void ConstructTreeFromCompactToken(const runtime_base::CompactMarkupToken& token);
+  void ValidateSpeculations(std::unique_ptr<runtime_base::TokenizedChunk> chunk);
+  void DiscardSpeculationsAndResumeFrom(std::unique_ptr<runtime_base::TokenizedChunk> chunk,
+                                        std::unique_ptr<runtime_base::MarkupToken> token,
+                                        std::unique_ptr<runtime_base::MarkupTokenizer> tokenizer);
+  // The pump's yield rule between chunks.
+  static bool ShouldYieldSpeculationPump(bool high_priority_work_pending, double elapsed_seconds,
+                                         bool next_chunk_starts_script, uint64_t element_tokens);
+  size_t speculation_count() const { return speculations_.size(); }
+  // Times the pump asked the event loop for a continuation (it yielded, or had to wait).
+  uint32_t continuations_scheduled() const { return continuations_scheduled_; }
+  // Token counts of the speculations thrown away, one entry per discard.
+  const std::vector<uint64_t>& discarded_speculation_token_counts() const {
+    return discarded_token_counts_;
+  }
+  // The checkpoint the last discard produced for the look-ahead tokenizer to restart from.
+  std::unique_ptr<BackgroundParserCheckpoint> TakeResumeCheckpoint() {
+    return std::move(resume_checkpoint_);
+  }
+
+  // Preloads the look-ahead found: dispatched at once when the document element exists and no
+  // content-security-policy meta element is still unparsed, queued otherwise.
+  void DocumentElementAvailable();
+  void FetchQueuedPreloads();
+  void PreloadFromDocumentWriteScript(const std::u16string& source);
+  const std::vector<runtime_base::PreloadRequest>& dispatched_preloads() const {
+    return dispatched_preloads_;
+  }
+  size_t queued_preload_count() const { return queued_preloads_.size(); }
+  const std::vector<std::u16string>& queued_document_write_scripts() const {
+    return queued_document_write_scripts_;
+  }
+  uint32_t document_write_scripts_considered() const { return document_write_scripts_considered_; }
+  bool HasPendingMetaPolicyToken() const { return pending_meta_policy_token_ != nullptr; }
 
   // Style sheets in the body hold the parser while they load.
   void DidAddPendingStylesheetInBody() { style_sheet_added_in_body_ = true; }
@@ -152,6 +222,26 @@ class MarkupDocumentParser final : public runtime_base::ParserScriptRunnerHost {
   bool style_sheet_added_in_body_ = false;
   bool waiting_for_style_sheets_ = false;
   uint32_t ignored_encoding_declarations_ = 0;
+
+  // Speculation.
+  void ScheduleContinuation() { ++continuations_scheduled_; }
+  void Preload(std::vector<runtime_base::PreloadRequest> requests);
+  std::vector<uint32_t> SimulatedTreeBuilderState() const;
+  bool have_background_parser_ = false;
+  std::shared_ptr<runtime_base::TokenizedChunkQueue> chunk_queue_ =
+      std::make_shared<runtime_base::TokenizedChunkQueue>();
+  std::deque<std::unique_ptr<runtime_base::TokenizedChunk>> speculations_;
+  std::unique_ptr<runtime_base::TokenizedChunk> last_chunk_before_script_;
+  const runtime_base::CompactMarkupToken* pending_meta_policy_token_ = nullptr;
+  std::vector<runtime_base::PreloadRequest> queued_preloads_;
+  std::vector<std::u16string> queued_document_write_scripts_;
+  std::vector<runtime_base::PreloadRequest> dispatched_preloads_;
+  uint32_t speculation_pump_nesting_level_ = 0;
+  uint32_t continuations_scheduled_ = 0;
+  uint32_t document_write_scripts_considered_ = 0;
+  std::vector<uint64_t> discarded_token_counts_;
+  std::unique_ptr<BackgroundParserCheckpoint> resume_checkpoint_;
+  base::WeakLinkIssuerFor<MarkupDocumentParser> weak_links_{this};
 };
 
 }  // namespace engine
