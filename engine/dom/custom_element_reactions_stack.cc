@@ -92,6 +92,11 @@ void CustomElementReactionsStack::PopElementQueue(ElementQueue& queue) {
   }
 }
 
+void CustomElementReactionsStack::ClearReactionQueue(Element* element) {
+  auto found = reactions_.find(element);
+  if (found != reactions_.end() && found->second) found->second->Clear();
+}
+
 void CustomElementReactionsStack::InvokeBackupQueue() {
   if (!backup_) return;
   PopElementQueue(*backup_);
@@ -114,7 +119,11 @@ void CustomElementReactionsStack::PopFrameAndInvoke() {
   frames_.pop_back();
 }
 
+thread_local CustomElementReactionsScope* CustomElementReactionsScope::current_ = nullptr;
+
 CustomElementReactionsScope::~CustomElementReactionsScope() {
+  // Reactions run with this scope closed, so that what they enqueue goes to their own scopes.
+  current_ = outer_;
   if (pushed_) stack_.PopFrameAndInvoke();
 }
 

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -40,6 +41,10 @@ class CustomElementReactionQueue {
   // they run also runs), then empties the queue.
   void InvokeReactions(Element* element);
   bool IsEmpty() const { return reactions_.empty(); }
+  void Clear() {
+    reactions_.clear();
+    index_ = 0;
+  }
   size_t size() const { return reactions_.size(); }
 
  private:
@@ -70,6 +75,13 @@ class CustomElementReactionsStack {
   CustomElementReactionsStack(const CustomElementReactionsStack&) = delete;
   CustomElementReactionsStack& operator=(const CustomElementReactionsStack&) = delete;
 
+  // Replaces how the backup queue's microtask is queued (tests put back the old one); answers the
+  // old queuer.
+  MicrotaskQueuer SwapMicrotaskQueuer(MicrotaskQueuer queue_microtask) {
+    std::swap(queue_microtask_, queue_microtask);
+    return queue_microtask;
+  }
+
   // Appends `element` to the queue in `slot` (made when null) and `reaction` to its reactions.
   void Enqueue(std::unique_ptr<ElementQueue>& slot, Element* element,
                std::unique_ptr<CustomElementReaction> reaction);
@@ -88,6 +100,8 @@ class CustomElementReactionsStack {
   void PopFrameAndInvoke();
   size_t frame_count() const { return frames_.size(); }
 
+  // Drops the element's pending reactions (its constructor failed); the entry stays.
+  void ClearReactionQueue(Element* element);
   bool HasReactionQueue(Element* element) const { return reactions_.count(element) != 0; }
   size_t backup_queue_size() const { return backup_ ? backup_->size() : 0; }
 
@@ -104,15 +118,23 @@ class CustomElementReactionsScope {
  public:
   explicit CustomElementReactionsScope(
       CustomElementReactionsStack& stack = CustomElementReactionsStack::Instance())
-      : stack_(stack) {}
+      : stack_(stack), outer_(current_) {
+    current_ = this;
+  }
   ~CustomElementReactionsScope();
+
+  // The innermost open scope, or null.
+  static CustomElementReactionsScope* Current() { return current_; }
   CustomElementReactionsScope(const CustomElementReactionsScope&) = delete;
   CustomElementReactionsScope& operator=(const CustomElementReactionsScope&) = delete;
 
   void Enqueue(Element* element, std::unique_ptr<CustomElementReaction> reaction);
 
  private:
+  static thread_local CustomElementReactionsScope* current_;
+
   CustomElementReactionsStack& stack_;
+  CustomElementReactionsScope* outer_;
   bool pushed_ = false;
 };
 
