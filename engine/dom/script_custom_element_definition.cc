@@ -133,6 +133,9 @@ Element* CustomElementDefinition::CreateAutonomousSync(Document* document, Quali
 
 void CustomElementRegistry::Trace(GcTracer* tracer) const {
   for (const auto& [name, definition] : definitions_) tracer->TraceMember(definition);
+  for (const auto& [name, elements] : candidates_) {
+    for (Element* element : elements) tracer->TraceMember(element);
+  }
 }
 
 void CustomElementRegistry::Add(ScriptCustomElementDefinition* definition) {

@@ -27,6 +27,7 @@
 #include <stdint.h>
 #include <v8.h>
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -37,6 +38,7 @@
 
 namespace engine {
 
+class BindingErrorState;
 class Document;
 class Element;
 class QualifiedName;
@@ -98,7 +100,22 @@ class CustomElementRegistry final : public WrappableObject {
   void Add(ScriptCustomElementDefinition* definition);
   ScriptCustomElementDefinition* Find(const InternedString& name) const;
 
+  // Makes the definition of `name` with `build` (which reads the script side and may run
+  // script) and upgrades the waiting candidates in shadow-including tree order. Null after
+  // reporting: an invalid name (code 10), a name in use or a define started from inside another
+  // definition's build (code 7), or a build that failed (it reports itself).
+  using DefinitionBuilder =
+      std::function<ScriptCustomElementDefinition*(const CustomElementDescriptor& descriptor)>;
+  ScriptCustomElementDefinition* Define(const InternedString& name, const DefinitionBuilder& build,
+                                        BindingErrorState* errors);
+  // Remembers an element whose local name has no definition yet (none when it has one).
+  void AddCandidate(Element* element);
+  size_t candidate_count(const InternedString& name) const;
+
  private:
+  bool definition_running_ = false;
+  // Candidates by local name, kept (and traced) until their name is defined.
+  std::unordered_map<RefStringRecord*, std::vector<Element*>> candidates_;
   std::unordered_map<RefStringRecord*, ScriptCustomElementDefinition*> definitions_;
   std::vector<InternedString> names_;  // keeps the keys' records
 };
