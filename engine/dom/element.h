@@ -25,6 +25,7 @@
 
 namespace engine {
 
+class CustomElementDefinition;
 class ElementExtraData;
 class MutablePropertySet;
 class ElementShadow;
@@ -244,6 +245,12 @@ class Element : public ParentNode {
   bool StateMapFlag2() const;
   void SetStateMapFlag2(bool on);
 
+  // The custom element definition of an element in the custom state (custom_element.h sets it).
+  CustomElementDefinition* custom_element_definition() const { return custom_definition_; }
+  void set_custom_element_definition(CustomElementDefinition* definition) {
+    custom_definition_ = definition;
+  }
+
  protected:
   void set_attribute_store(ElementAttributeStore* store);
 
@@ -264,6 +271,7 @@ class Element : public ParentNode {
 
   QualifiedNameRef tag_;
   ElementAttributeStore* store_ = nullptr;
+  CustomElementDefinition* custom_definition_ = nullptr;
 };
 
 // A generic HTML element (flags 0xE101C) of the HTML namespace. The attributes every HTML element

@@ -1,4 +1,5 @@
 #include "engine/dom/script_custom_element_definition.h"
+#include "engine/dom/custom_element.h"
 
 #include "base/check/check.h"
 #include "engine/bindings/binding_error_state.h"
@@ -9,6 +10,7 @@
 #include "engine/bindings/script_error_value.h"
 #include "engine/bindings/script_string_cache.h"
 #include "engine/bindings/script_world.h"
+#include "engine/dom/custom_element.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/element.h"
@@ -121,12 +123,19 @@ const char* CustomElementDefinition::CheckConstructorResult(Element* result, Doc
 }
 
 Element* CreateFailedCustomElement(Document* document, QualifiedName* tag) {
-  // FIXME: the element's custom-element state becomes "failed" with the reactions' states.
-  return document != nullptr ? document->CreateElement(tag) : Element::Create(tag, nullptr);
+  if (document == nullptr) return Element::Create(tag, nullptr);
+  return CreateElementInFailedState(document, tag);
+}
+
+Element* CustomElementDefinition::CreateAutonomousSync(Document* document, QualifiedName*) {
+  return CreateElementForConstructor(this, document);
 }
 
 void CustomElementRegistry::Trace(GcTracer* tracer) const {
   for (const auto& [name, definition] : definitions_) tracer->TraceMember(definition);
+  for (const auto& [name, elements] : candidates_) {
+    for (Element* element : elements) tracer->TraceMember(element);
+  }
 }
 
 void CustomElementRegistry::Add(ScriptCustomElementDefinition* definition) {

@@ -27,6 +27,7 @@
 #include <stdint.h>
 #include <v8.h>
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -37,6 +38,7 @@
 
 namespace engine {
 
+class BindingErrorState;
 class Document;
 class Element;
 class QualifiedName;
@@ -63,6 +65,22 @@ class CustomElementDefinition {
                                      const QualifiedName* tag) const;
   // Elements being constructed from the document's principal.
   std::vector<Element*>& construction_stack() { return construction_stack_; }
+  bool HasObservedAttributes() const { return !observed_attributes_.empty(); }
+  const std::vector<InternedString>& observed_attributes() const { return observed_attributes_; }
+
+  // What the script side does; the base definition has no script and does nothing.
+  virtual Element* CreateAutonomousSync(Document* document, QualifiedName* tag);
+  virtual bool HasConnectedCallback() const { return false; }
+  virtual bool HasDisconnectedCallback() const { return false; }
+  virtual bool HasAdoptedCallback() const { return false; }
+  virtual bool HasAttributeChangedCallback() const { return false; }
+  virtual void RunConnectedCallback(Element*) {}
+  virtual void RunDisconnectedCallback(Element*) {}
+  virtual void RunAdoptedCallback(Element*, Document*, Document*) {}
+  virtual void RunAttributeChangedCallback(Element*, const QualifiedName*, const RefString&,
+                                           const RefString&) {}
+  // False when the constructor failed.
+  virtual bool RunConstructorForUpgrade(Element*) { return true; }
 
  private:
   CustomElementDescriptor descriptor_;
@@ -82,7 +100,22 @@ class CustomElementRegistry final : public WrappableObject {
   void Add(ScriptCustomElementDefinition* definition);
   ScriptCustomElementDefinition* Find(const InternedString& name) const;
 
+  // Makes the definition of `name` with `build` (which reads the script side and may run
+  // script) and upgrades the waiting candidates in shadow-including tree order. Null after
+  // reporting: an invalid name (code 10), a name in use or a define started from inside another
+  // definition's build (code 7), or a build that failed (it reports itself).
+  using DefinitionBuilder =
+      std::function<ScriptCustomElementDefinition*(const CustomElementDescriptor& descriptor)>;
+  ScriptCustomElementDefinition* Define(const InternedString& name, const DefinitionBuilder& build,
+                                        BindingErrorState* errors);
+  // Remembers an element whose local name has no definition yet (none when it has one).
+  void AddCandidate(Element* element);
+  size_t candidate_count(const InternedString& name) const;
+
  private:
+  bool definition_running_ = false;
+  // Candidates by local name, kept (and traced) until their name is defined.
+  std::unordered_map<RefStringRecord*, std::vector<Element*>> candidates_;
   std::unordered_map<RefStringRecord*, ScriptCustomElementDefinition*> definitions_;
   std::vector<InternedString> names_;  // keeps the keys' records
 };
@@ -109,19 +142,23 @@ class ScriptCustomElementDefinition final : public CustomElementDefinition {
   // A new element of this definition made by its constructor, else the fallback element.
   Element* CreateElementSync(Document* document, QualifiedName* tag);
   // Runs the constructor over `element`, which is being upgraded; false when it failed.
-  bool RunConstructorForUpgrade(Element* element);
+  bool RunConstructorForUpgrade(Element* element) override;
+  Element* CreateAutonomousSync(Document* document, QualifiedName* tag) override {
+    return CreateElementSync(document, tag);
+  }
 
-  bool HasConnectedCallback() const { return has_connected_; }
-  bool HasDisconnectedCallback() const { return has_disconnected_; }
-  bool HasAdoptedCallback() const { return has_adopted_; }
-  bool HasAttributeChangedCallback() const { return has_attribute_changed_; }
+  bool HasConnectedCallback() const override { return has_connected_; }
+  bool HasDisconnectedCallback() const override { return has_disconnected_; }
+  bool HasAdoptedCallback() const override { return has_adopted_; }
+  bool HasAttributeChangedCallback() const override { return has_attribute_changed_; }
 
-  void RunConnectedCallback(Element* element);
-  void RunDisconnectedCallback(Element* element);
-  void RunAdoptedCallback(Element* element, Document* old_document, Document* new_document);
+  void RunConnectedCallback(Element* element) override;
+  void RunDisconnectedCallback(Element* element) override;
+  void RunAdoptedCallback(Element* element, Document* old_document,
+                          Document* new_document) override;
   // A null value stands for an absent attribute.
   void RunAttributeChangedCallback(Element* element, const QualifiedName* name,
-                                   const RefString& old_value, const RefString& new_value);
+                                   const RefString& old_value, const RefString& new_value) override;
 
   // The constructor (empty once the context or the registry's wrapper is gone).
   v8::Local<v8::Function> GetConstructor();

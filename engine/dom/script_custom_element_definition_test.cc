@@ -1,5 +1,6 @@
 #include "engine/dom/script_custom_element_definition.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,10 @@
 #include "engine/bindings/engine_instance_data.h"
 #include "engine/bindings/script_string_cache.h"
 #include "engine/bindings/test/binding_test_fixture.h"
+#include "engine/dom/custom_element.h"
+#include "engine/dom/custom_element_reactions_stack.h"
 #include "engine/dom/document.h"
+#include "engine/dom/document_fragment.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/element.h"
 #include "engine/heap/gc_allocation.h"
@@ -162,6 +166,97 @@ TEST_F(CustomElementDefinitionTest, AttributeChangesPassNullForAnAbsentValue) {
   Run("globalThis.seen = 0;");
   definition->RunAttributeChangedCallback(element.Get(), other.get(), RefString(), value);
   EXPECT_TRUE(RunBool("seen === 0"));
+}
+
+// Define: refusals, and the upgrade of waiting candidates in shadow-including tree order.
+class CustomElementRegistryDefineTest : public CustomElementDefinitionTest {
+ protected:
+  void SetUp() override {
+    CustomElementDefinitionTest::SetUp();
+    // The constructor answers the element being upgraded (the top of its definition's
+    // construction stack) and records it.
+    DefineFunction("current", [this](const v8::FunctionCallbackInfo<v8::Value>& info) {
+      Element* element = defined_->construction_stack().back();
+      order_.push_back(element);
+      info.GetReturnValue().Set(WrapNative(element, {}, info.GetIsolate()));
+    });
+  }
+  ScriptCustomElementDefinition* DefineNamed(const char* name, BindingErrorState* errors,
+                                             const std::function<void()>& during = {}) {
+    v8::Local<v8::Function> function =
+        Run("(function () { return current(); })").As<v8::Function>();
+    return registry_->Define(
+        InternedString(name),
+        [&](const CustomElementDescriptor& descriptor) {
+          if (during) during();
+          defined_ = ScriptCustomElementDefinition::Create(state(), registry_.Get(), descriptor,
+                                                           function, {}, {}, {}, {}, {});
+          return defined_;
+        },
+        errors);
+  }
+
+  ScriptCustomElementDefinition* defined_ = nullptr;
+  std::vector<Element*> order_;
+};
+
+TEST_F(CustomElementRegistryDefineTest, RefusalsCarryTheirCodes) {
+  BindingErrorState invalid;
+  EXPECT_EQ(DefineNamed("Bad-name", &invalid), nullptr);
+  EXPECT_EQ(invalid.code(), kSyntaxErrorCode);
+
+  BindingErrorState nested;
+  BindingErrorState outer;
+  ASSERT_NE(DefineNamed("x-outer", &outer, [&] { DefineNamed("x-inner", &nested); }), nullptr);
+  EXPECT_FALSE(outer.HadError());
+  EXPECT_EQ(nested.code(), kNotSupportedErrorCode);
+  EXPECT_EQ(registry_->Find(InternedString("x-inner")), nullptr);
+
+  BindingErrorState twice;
+  EXPECT_EQ(DefineNamed("x-outer", &twice), nullptr);
+  EXPECT_EQ(twice.code(), kNotSupportedErrorCode);
+}
+
+RefString MakeOpen() {
+  RefString open;
+  MakeRefString(&open, "open");
+  return open;
+}
+
+TEST_F(CustomElementRegistryDefineTest, CandidatesUpgradeInShadowIncludingTreeOrder) {
+  BindingErrorState errors;
+  Element* html = document_->CreateElement(HtmlTagName("html"));
+  document_->AppendChild(html, &errors);
+  Element* host = document_->CreateElement(HtmlTagName("div"));
+  html->AppendChild(host, &errors);
+  QualifiedNameRef tag = QualifiedNameRef::Adopt(HtmlTagName("x-item"));
+  Element* light = CreateElementInUndefinedState(document_.Get(), tag.get());
+  host->AppendChild(light, &errors);
+  ShadowRoot* root = host->AttachShadow(MakeOpen(), false, false, &errors);
+  ASSERT_NE(root, nullptr);
+  Element* shadowed = CreateElementInUndefinedState(document_.Get(), tag.get());
+  root->AppendChild(shadowed, &errors);
+  Element* first = CreateElementInUndefinedState(document_.Get(), tag.get());
+  html->InsertBefore(first, host, &errors);
+  ASSERT_FALSE(errors.HadError());
+
+  // Added out of order; an element of another name is not a candidate for this one.
+  Element* other = CreateElementInUndefinedState(document_.Get(), tag_.get());
+  for (Element* element : {light, shadowed, first, other}) registry_->AddCandidate(element);
+  EXPECT_EQ(registry_->candidate_count(InternedString("x-item")), 3u);
+  {
+    CustomElementReactionsScope scope;
+    ASSERT_NE(DefineNamed("x-item", &errors), nullptr);
+  }
+  EXPECT_EQ(order_, (std::vector<Element*>{first, shadowed, light}));
+  EXPECT_EQ(registry_->candidate_count(InternedString("x-item")), 0u);
+  for (Element* element : {first, shadowed, light}) {
+    EXPECT_EQ(GetCustomElementState(element), CustomElementState::kCustom);
+  }
+  EXPECT_EQ(GetCustomElementState(other), CustomElementState::kUndefined);
+  // A defined name takes no more candidates.
+  registry_->AddCandidate(light);
+  EXPECT_EQ(registry_->candidate_count(InternedString("x-item")), 0u);
 }
 
 }  // namespace

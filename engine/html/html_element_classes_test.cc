@@ -7,6 +7,7 @@
 #include "engine/css/property_set.h"
 #include "engine/css/style_ids.h"
 #include "engine/css/values/style_value.h"
+#include "engine/dom/custom_element.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/test/dom_test_support.h"
@@ -66,6 +67,26 @@ TEST_F(HtmlElementClassesTest, TagsMakeTheirClassesAndOthersPlainOrUnknownElemen
     EXPECT_TRUE(element->IsHtmlElement());
     // A clone keeps the class.
     EXPECT_EQ(typeid(*element->CloneWithoutChildren()), c.type);
+  }
+}
+
+// An undefined element (waiting for a custom element definition) of a known HTML tag keeps the
+// tag's class; a custom name gets the plain HTML element.
+TEST_F(HtmlElementClassesTest, UndefinedElementsKeepTheirTagsClass) {
+  struct Case {
+    const char* tag;
+    const std::type_info& type;
+  } cases[] = {
+      {"div", typeid(DivElement)},
+      {"p", typeid(ParagraphElement)},
+      {"my-widget", typeid(HtmlElement)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    QualifiedNameRef tag = QualifiedNameRef::Adopt(HtmlTagName(c.tag));
+    Element* element = CreateElementInUndefinedState(document(), tag.get());
+    EXPECT_EQ(typeid(*element), c.type);
+    EXPECT_EQ(GetCustomElementState(element), CustomElementState::kUndefined);
   }
 }
 
