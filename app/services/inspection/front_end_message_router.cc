@@ -23,8 +23,16 @@ bool ParseFrontEndMessage(std::string_view text, FrontEndMessage* out, std::stri
     if (error != nullptr) *error = why;
     return false;
   };
-  // The reader skips a byte-order mark and accepts one stray byte after the value.
-  std::unique_ptr<base::Value> root = base::ReadJson(base::StringSpan(text.data(), text.size()));
+  // The reader skips a byte-order mark. One stray character after the value (a page's channel
+  // may add a terminating NUL) is forgiven; more are not.
+  int32_t code = 0;
+  std::unique_ptr<base::Value> root = base::ReadJsonReportingErrors(
+      base::StringSpan(text.data(), text.size()), 0, &code, nullptr, nullptr, nullptr);
+  if (root == nullptr && code == base::kJsonUnexpectedDataAfterRoot && !text.empty()) {
+    size_t last = text.size() - 1;
+    while (last > 0 && (static_cast<uint8_t>(text[last]) & 0xC0) == 0x80) --last;
+    root = base::ReadJson(base::StringSpan(text.data(), last));
+  }
   if (root == nullptr) return fail("not one JSON value");
   std::unique_ptr<base::ValueDictionary> message =
       base::ValueDictionary::TakeFromOwned(std::move(root));

@@ -45,6 +45,8 @@ TEST_F(FrontEndMessageRouterTest, ReadsMessagesStrictly) {
       {std::string(R"({"method":"zoomIn"})") + '\0', true},  // one stray character
       {std::string(R"({"method":"zoomIn"})") + std::string("\0\0", 2), false},
       {R"({"method":"zoomIn"}xy)", false},
+      {R"({"method":"zoomIn"} x)", true},
+      {"{\"method\":\"zoomIn\"}\xC3\xA9", true},  // one character of two bytes
       {"\xEF\xBB\xBF{\"method\":\"zoomIn\"}", true},
       {R"({"method":7})", false},
       {R"({"params":[]})", false},
