@@ -7,7 +7,7 @@
 namespace app {
 namespace {
 
-constexpr char kBaseAddress[] = "kiln://kilntool/";
+constexpr char kBaseAddress[] = "kiln://frontend/";
 
 struct MimeRow {
   const char* extension;

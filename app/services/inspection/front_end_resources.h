@@ -17,11 +17,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/services/inspection/frontend_page_kinds.h"
+
 namespace app {
 
-// The internal host the front end's pages are served from, and the request prefix of its files.
-inline constexpr char kFrontEndHost[] = "kilntool";
-inline constexpr char kFrontEndRequestPrefix[] = "frontend/";
+// The request prefix of the front end's files (its pages are served from kFrontEndHost,
+// frontend_page_kinds.h).
+inline constexpr char kFrontEndRequestPrefix[] = "inspect/";
 
 // The path as a URL path below the front end's base address, without the leading slash.
 std::string NormalizeFrontEndPath(std::string_view path);

@@ -40,10 +40,10 @@ TEST(FrontEndResourcesTest, RequestsNeedThePrefix) {
   };
   StartFrontEndDataRequest("other/tools.js", done);
   EXPECT_FALSE(had);
-  StartFrontEndDataRequest("FrontEnd/tools.css", done);
+  StartFrontEndDataRequest("Inspect/tools.css", done);
   EXPECT_TRUE(had);
   EXPECT_NE(got.find("#targets"), std::string::npos);
-  StartFrontEndDataRequest("frontend/none.css", done);
+  StartFrontEndDataRequest("inspect/none.css", done);
   EXPECT_TRUE(had);
   EXPECT_TRUE(got.empty());
 }
