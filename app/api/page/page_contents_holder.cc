@@ -47,8 +47,8 @@ void PageContentsHolder::DetachFrontEnd() {
 }
 
 void PageContentsHolder::SetPreferences(PartitionPreferences* preferences) {
-  settings_ = preferences == nullptr ? nullptr
-                                     : std::make_unique<InspectionFrontEndSettings>(preferences);
+  settings_ =
+      preferences == nullptr ? nullptr : std::make_unique<InspectionFrontEndSettings>(preferences);
 }
 
 void PageContentsHolder::SetFrontEndScriptRunner(FrontEndMessageRouter::ScriptRunner run_script) {
@@ -101,6 +101,19 @@ void PageContentsHolder::FrontEndRequests::RemoveFileFolder(const std::string& p
   holder_->HolderRequestB(base::ConvertUtf8ToWide(base::StringSpan(path.c_str())));
 }
 
+void PageContentsHolder::FrontEndRequests::LoadNetworkResource(
+    const FrontEndResponseCallback& respond, const std::string& url, const std::string& headers,
+    int32_t stream_id) {
+  runtime_base::ParsedUrl address(url);
+  if (!address.is_valid() || !holder_->resource_loader_) {
+    base::ValueDictionary answer;
+    answer.StoreIntegerForKey("statusCode", 404);
+    respond(&answer);
+    return;
+  }
+  holder_->resource_loader_(address, headers, stream_id, respond);
+}
+
 void PageContentsHolder::FrontEndRequests::ZoomIn() {
   if (holder_->settings_ != nullptr) holder_->settings_->ZoomIn();
 }
@@ -118,8 +131,7 @@ void PageContentsHolder::FrontEndRequests::SendProtocolMessage(const std::string
 }
 
 void PageContentsHolder::FrontEndRequests::RecordUserEvent(const FrontEndResponseCallback& respond,
-                                                           const std::string&,
-                                                           const std::string&) {
+                                                           const std::string&, const std::string&) {
   if (respond) respond(nullptr);
 }
 

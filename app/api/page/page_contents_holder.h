@@ -32,6 +32,7 @@
 #include "base/values/value.h"
 #include "runtime_base/page/debug_agents.h"
 #include "runtime_base/page/hosted_page_contents.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace app {
 
@@ -120,6 +121,13 @@ class PageContentsHolder {
   void SetPreferences(PartitionPreferences* preferences);
   void SetFrontEndScriptRunner(FrontEndMessageRouter::ScriptRunner run_script);
   void SetAgentSink(AgentSink sink) { agent_sink_ = std::move(sink); }
+  // Fetches a network resource for the front end (address already valid, extra headers, stream
+  // id) and answers with {"statusCode", "headers"}. Without a loader, and for an address that is
+  // no URL, the front end is answered {"statusCode": 404}.
+  using ResourceLoader =
+      std::function<void(const runtime_base::ParsedUrl& url, const std::string& headers,
+                         int32_t stream_id, const FrontEndResponseCallback& respond)>;
+  void SetResourceLoader(ResourceLoader loader) { resource_loader_ = std::move(loader); }
   // A message of the front end's page; false when it was malformed or ran nothing.
   bool HandleFrontEndMessage(std::string_view text) { return router_.HandleFrontEndMessage(text); }
   // A message of the inspection agent for the front end (once it has loaded).
@@ -150,6 +158,8 @@ class PageContentsHolder {
     void SetInspectedPageBounds(const FrontEndRect& rect) override;
     void SetIsDocked(const FrontEndResponseCallback& respond, bool docked) override;
     void AddFileFolder(const std::string& path) override;
+    void LoadNetworkResource(const FrontEndResponseCallback& respond, const std::string& url,
+                             const std::string& headers, int32_t stream_id) override;
     void RemoveFileFolder(const std::string& path) override;
     void ZoomIn() override;
     void ZoomOut() override;
@@ -182,6 +192,7 @@ class PageContentsHolder {
   FrontEndMessageRouter router_{commands_.get(), nullptr};
   std::unique_ptr<InspectionFrontEndSettings> settings_;
   AgentSink agent_sink_;
+  ResourceLoader resource_loader_;
   bool can_dock_ = true;
   bool docked_ = true;
   std::string dock_state_;

@@ -60,7 +60,8 @@ TEST_F(PageContentsHolderTest, RelaysProtocolMessagesBetweenTheFrontEndAndTheAge
   scripts_.clear();
   holder->HandleFrontEndMessage(
       R"({"method":"sendProtocolToInspected","params":["{\"id\":1,\"method\":\"Page.enable\"}"]})");
-  EXPECT_EQ(scripts_, std::vector<std::string>{R"(kilnFrontEnd.receiveProtocol({"id":1,"result":{}});)"});
+  EXPECT_EQ(scripts_,
+            std::vector<std::string>{R"(kilnFrontEnd.receiveProtocol({"id":1,"result":{}});)"});
 }
 
 TEST_F(PageContentsHolderTest, TheDockSideReachesTheFrontEndAsAString) {
@@ -95,6 +96,12 @@ TEST_F(PageContentsHolderTest, AnswersRequestsAndKeepsThePageArea) {
   // Workspace folders from the front end; the path stops at a NUL.
   holder->HandleFrontEndMessage(R"({"method":"addFileFolder","params":["/srv/app\u0000x"]})");
   EXPECT_EQ(holder->workspace_folders(), std::vector<std::u16string>{u"/srv/app"});
+  // An address that is no URL answers 404, with no headers.
+  scripts_.clear();
+  holder->HandleFrontEndMessage(
+      R"({"method":"fetchNetworkContent","params":["not a url","",1],"id":5})");
+  EXPECT_EQ(scripts_,
+            std::vector<std::string>{R"(kilnFrontEnd.answerRequestById(5, {"statusCode":404});)"});
   // Malformed messages run nothing.
   scripts_.clear();
   EXPECT_FALSE(holder->HandleFrontEndMessage(R"({"method":"setIsDocked","params":"x","id":3})"));

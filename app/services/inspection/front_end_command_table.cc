@@ -18,7 +18,8 @@ bool Read(const base::Value& value, std::string* out) {
 bool Read(const base::Value& value, FrontEndRect* out) { return ParseFrontEndRect(value, out); }
 
 template <typename... Args, size_t... I>
-bool ReadAll(const base::ValueList& list, [[maybe_unused]] std::tuple<Args...>* out, std::index_sequence<I...>) {
+bool ReadAll(const base::ValueList& list, [[maybe_unused]] std::tuple<Args...>* out,
+             std::index_sequence<I...>) {
   const base::Value* element = nullptr;
   return ((list.ElementAt(I, &element) && Read(*element, &std::get<I>(*out))) && ...);
 }
@@ -92,8 +93,7 @@ std::unique_ptr<FrontEndCommandTable> FrontEndCommandTable::Create(
              Bind<false, S>(target, &D::GrantDroppedFolderAccess));
   t.Register("indexTree", Bind<false, int32_t, S>(target, &D::IndexPath));
   // The fetch is the sixteenth name but the seventeenth operation, and stopping the sixteenth.
-  t.Register("fetchNetworkContent",
-             Bind<true, S, S, int32_t>(target, &D::LoadNetworkResource));
+  t.Register("fetchNetworkContent", Bind<true, S, S, int32_t>(target, &D::LoadNetworkResource));
   t.Register("stopIndexing", Bind<false, int32_t>(target, &D::StopIndexing));
   t.Register("searchInTree", Bind<false, int32_t, S, S>(target, &D::SearchInPath));
   t.Register("revealFolderInFileShell", Bind<false, S>(target, &D::RevealFolder));

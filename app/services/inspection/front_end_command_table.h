@@ -4,7 +4,8 @@
 //   auto table = app::FrontEndCommandTable::Create(&delegate);
 //   base::ValueList arguments;
 //   arguments.AddBoolean(true);
-//   table->Dispatch(respond, "setIsDocked", arguments);   // true: delegate.SetIsDocked(respond, true)
+//   table->Dispatch(respond, "setIsDocked", arguments);   // true: delegate.SetIsDocked(respond,
+//   true)
 //
 // Conversion is strict: the number of arguments must match, and each must have its exact type
 // (an integer is no bool, a double no integer). A mismatch or an unknown name (names compare
@@ -43,37 +44,37 @@ struct FrontEndRect {
 class FrontEndMessageDelegate {
  public:
   virtual ~FrontEndMessageDelegate() = default;
-  virtual void ApplyStoredZoom() {}                                          // 1
-  virtual void RaiseWindow() {}                                              // 2
-  virtual void LoadCompleted() {}                                            // 3
-  virtual void SetInspectedPageBounds(const FrontEndRect&) {}                // 4
-  virtual void ElementPickingCompleted() {}                                  // 5
-  virtual void SetInspectedPageUrl(const std::string&) {}                    // 6
-  virtual void SetIsDocked(const FrontEndResponseCallback&, bool) {}         // 7
-  virtual void OpenUrlInTab(const std::string&) {}                           // 8
-  virtual void SaveToFile(const std::string&, const std::string&, bool) {}   // 9
-  virtual void AppendToFile(const std::string&, const std::string&) {}       // 10
-  virtual void RequestFileFolders() {}                                       // 11
-  virtual void AddFileFolder(const std::string&) {}                          // 12
-  virtual void RemoveFileFolder(const std::string&) {}                       // 13
-  virtual void GrantDroppedFolderAccess(const std::string&) {}               // 14
-  virtual void IndexPath(int32_t, const std::string&) {}                     // 15
-  virtual void StopIndexing(int32_t) {}                                      // 16
+  virtual void ApplyStoredZoom() {}                                         // 1
+  virtual void RaiseWindow() {}                                             // 2
+  virtual void LoadCompleted() {}                                           // 3
+  virtual void SetInspectedPageBounds(const FrontEndRect&) {}               // 4
+  virtual void ElementPickingCompleted() {}                                 // 5
+  virtual void SetInspectedPageUrl(const std::string&) {}                   // 6
+  virtual void SetIsDocked(const FrontEndResponseCallback&, bool) {}        // 7
+  virtual void OpenUrlInTab(const std::string&) {}                          // 8
+  virtual void SaveToFile(const std::string&, const std::string&, bool) {}  // 9
+  virtual void AppendToFile(const std::string&, const std::string&) {}      // 10
+  virtual void RequestFileFolders() {}                                      // 11
+  virtual void AddFileFolder(const std::string&) {}                         // 12
+  virtual void RemoveFileFolder(const std::string&) {}                      // 13
+  virtual void GrantDroppedFolderAccess(const std::string&) {}              // 14
+  virtual void IndexPath(int32_t, const std::string&) {}                    // 15
+  virtual void StopIndexing(int32_t) {}                                     // 16
   virtual void LoadNetworkResource(const FrontEndResponseCallback&, const std::string&,
-                                   const std::string&, int32_t) {}           // 17
+                                   const std::string&, int32_t) {}               // 17
   virtual void SearchInPath(int32_t, const std::string&, const std::string&) {}  // 18
-  virtual void RevealFolder(const std::string&) {}                           // 19
-  virtual void ZoomIn() {}                                                   // 20
-  virtual void ZoomOut() {}                                                  // 21
-  virtual void ResetZoom() {}                                                // 22
-  virtual void SetElementPickingEnabled(bool) {}                             // 23
-  virtual void SendProtocolMessage(const std::string&) {}                    // 24
+  virtual void RevealFolder(const std::string&) {}                               // 19
+  virtual void ZoomIn() {}                                                       // 20
+  virtual void ZoomOut() {}                                                      // 21
+  virtual void ResetZoom() {}                                                    // 22
+  virtual void SetElementPickingEnabled(bool) {}                                 // 23
+  virtual void SendProtocolMessage(const std::string&) {}                        // 24
   virtual void RecordUserEvent(const FrontEndResponseCallback&, const std::string&,
-                               const std::string&) {}                        // 25
-  virtual void GetPreferences(const FrontEndResponseCallback&) {}            // 26
-  virtual void SetPreference(const std::string&, const std::string&) {}      // 27
-  virtual void RemovePreference(const std::string&) {}                       // 28
-  virtual void ClearPreferences() {}                                         // 29
+                               const std::string&) {}                    // 25
+  virtual void GetPreferences(const FrontEndResponseCallback&) {}        // 26
+  virtual void SetPreference(const std::string&, const std::string&) {}  // 27
+  virtual void RemovePreference(const std::string&) {}                   // 28
+  virtual void ClearPreferences() {}                                     // 29
 };
 
 // True when `value` is a dictionary with integer "x", "y", "width" and "height"; then `out` gets
@@ -98,7 +99,9 @@ class FrontEndCommandTable {
 
  private:
   FrontEndCommandTable() = default;
-  void Register(std::string name, Command command) { commands_[std::move(name)] = std::move(command); }
+  void Register(std::string name, Command command) {
+    commands_[std::move(name)] = std::move(command);
+  }
 
   std::map<std::string, Command, std::less<>> commands_;
 };

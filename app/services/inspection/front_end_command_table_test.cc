@@ -52,13 +52,13 @@ TEST(FrontEndCommandTableTest, ArgumentsMustMatchExactly) {
     const char* call;
   } cases[] = {
       {"zoomIn", "[]", true, "zoomIn"},
-      {"zoomIn", "[1]", false, ""},                       // one extra argument
-      {"zoomin", "[]", false, ""},                        // letter case counts
+      {"zoomIn", "[1]", false, ""},  // one extra argument
+      {"zoomin", "[]", false, ""},   // letter case counts
       {"noSuchMethod", "[]", false, ""},
       {"setIsDocked", "[true]", true, "docked"},
-      {"setIsDocked", "[1]", false, ""},                  // an integer is no bool
+      {"setIsDocked", "[1]", false, ""},  // an integer is no bool
       {"indexTree", "[3, \"/srv\"]", true, "index 3 /srv"},
-      {"indexTree", "[3.0, \"/srv\"]", false, ""},        // a double is no integer
+      {"indexTree", "[3.0, \"/srv\"]", false, ""},  // a double is no integer
       {"indexTree", "[\"/srv\", 3]", false, ""},
       {"save", "[\"u\", \"c\", true]", true, "save u as"},
       {"save", "[\"u\", \"c\"]", false, ""},
@@ -76,8 +76,8 @@ TEST(FrontEndCommandTableTest, ArgumentsMustMatchExactly) {
     RecordingDelegate delegate;
     std::unique_ptr<FrontEndCommandTable> table = FrontEndCommandTable::Create(&delegate);
     bool answered = false;
-    const bool ran = table->Dispatch([&](const base::Value*) { answered = true; }, c.method,
-                                     List(c.arguments));
+    const bool ran =
+        table->Dispatch([&](const base::Value*) { answered = true; }, c.method, List(c.arguments));
     SCOPED_TRACE(std::string(c.method) + " " + c.arguments);
     EXPECT_EQ(ran, c.runs);
     if (c.runs) {
@@ -95,8 +95,8 @@ TEST(FrontEndCommandTableTest, HasEveryMethodOnceAndPassesTheResponse) {
   std::unique_ptr<FrontEndCommandTable> table = FrontEndCommandTable::Create(&delegate);
   EXPECT_EQ(table->size(), 29u);
   int answers = 0;
-  EXPECT_TRUE(table->Dispatch([&](const base::Value* v) { answers += v == nullptr; },
-                              "setIsDocked", List("[false]")));
+  EXPECT_TRUE(table->Dispatch([&](const base::Value* v) { answers += v == nullptr; }, "setIsDocked",
+                              List("[false]")));
   EXPECT_EQ(answers, 1);
   EXPECT_EQ(delegate.calls, std::vector<std::string>{"undocked"});
 }

@@ -89,8 +89,8 @@ bool FrontEndMessageRouter::HandleFrontEndMessage(std::string_view text) {
   std::string error;
   if (!ParseFrontEndMessage(text, &message, &error)) {
     // Only the start of the text: a page may send anything, of any size.
-    KILN_LOG_ALWAYS(base::kLogError) << "inspection front end message dropped (" << error
-                                     << "): " << text.substr(0, 200);
+    KILN_LOG_ALWAYS(base::kLogError)
+        << "inspection front end message dropped (" << error << "): " << text.substr(0, 200);
     return false;
   }
   return table_->Dispatch(MakeResponse(message.id), message.method, message.params);

@@ -86,7 +86,8 @@ TEST_F(FrontEndMessageRouterTest, DockStateArrivesAsText) {
 TEST_F(FrontEndMessageRouterTest, ResponsesAfterTheRouterAreDropped) {
   FrontEndResponseCallback respond;
   {
-    FrontEndMessageRouter router(table_.get(), [this](const std::string& s) { scripts_.push_back(s); });
+    FrontEndMessageRouter router(table_.get(),
+                                 [this](const std::string& s) { scripts_.push_back(s); });
     respond = router.MakeResponse(4);
   }
   respond(nullptr);
@@ -124,9 +125,13 @@ TEST(FrontEndPieceEndTest, CutsOnlyBetweenCharacters) {
     size_t end;
   } cases[] = {
       {"abcdef", 4, 4},
-      {"abc\xC3\xA9", 4, 3},           // the cut would fall inside é
-      {"ab\xE2\x82\xAC" "d", 4, 2},    // inside €
-      {"ab\xE2\x82\xAC" "d", 5, 5},    // right after €
+      {"abc\xC3\xA9", 4, 3},  // the cut would fall inside é
+      {"ab\xE2\x82\xAC"
+       "d",
+       4, 2},  // inside €
+      {"ab\xE2\x82\xAC"
+       "d",
+       5, 5},  // right after €
       {"abc", 8, 3},
       {"\x80\x80\x80\x80\x80\x80", 2, 2},  // no boundary at all: cut at the limit
   };
@@ -141,10 +146,11 @@ TEST_F(FrontEndMessageRouterTest, LargeMessagePiecesKeepCharactersWhole) {
   text += "tail";
   router_.DispatchProtocolMessage(text);
   ASSERT_EQ(scripts_.size(), 2u);
-  EXPECT_EQ(scripts_[1], "kilnFrontEnd.receiveProtocolPart(\"\xE2\x82\xAC" "tail\");");
-  EXPECT_EQ(scripts_[0].size(),
-            std::string("kilnFrontEnd.receiveProtocolPart(\"").size() + limit - 1 +
-                std::string("\", 33554438);").size());
+  EXPECT_EQ(scripts_[1],
+            "kilnFrontEnd.receiveProtocolPart(\"\xE2\x82\xAC"
+            "tail\");");
+  EXPECT_EQ(scripts_[0].size(), std::string("kilnFrontEnd.receiveProtocolPart(\"").size() + limit -
+                                    1 + std::string("\", 33554438);").size());
 }
 
 TEST_F(FrontEndMessageRouterTest, ProtocolMessagesFromTheFrontEndReachTheDelegate) {

@@ -12,10 +12,14 @@ TEST(FrontEndResourcesTest, TypesFollowTheExtensionInAnyCase) {
     const char* path;
     const char* type;
   } cases[] = {
-      {"tools.js", "text/javascript; utf-8"}, {"TOOLS.JS", "text/javascript; utf-8"},
-      {"a/b.CSS", "text/css"},                {"icon.Png", "image/png"},
-      {"x.svg", "image/svg+xml"},             {"index.html", "text/html"},
-      {"README", "text/html"},                {"data.bin", "text/html"},  // the first row's
+      {"tools.js", "text/javascript; utf-8"},
+      {"TOOLS.JS", "text/javascript; utf-8"},
+      {"a/b.CSS", "text/css"},
+      {"icon.Png", "image/png"},
+      {"x.svg", "image/svg+xml"},
+      {"index.html", "text/html"},
+      {"README", "text/html"},
+      {"data.bin", "text/html"},  // the first row's
       {"a/../b.css", "text/css"},
   };
   for (const Case& c : cases) EXPECT_EQ(GetFrontEndMimeType(c.path), c.type) << c.path;

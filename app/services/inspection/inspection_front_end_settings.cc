@@ -6,8 +6,8 @@
 namespace app {
 namespace {
 
-constexpr double kZoomPresets[] = {0.25, 1.0 / 3, 0.5,  2.0 / 3, 0.75, 0.8, 0.9, 1.0,
-                                   1.1,  1.25,    1.5,  1.75,    2.0,  2.5, 3.0, 4.0};
+constexpr double kZoomPresets[] = {0.25, 1.0 / 3, 0.5, 2.0 / 3, 0.75, 0.8, 0.9, 1.0,
+                                   1.1,  1.25,    1.5, 1.75,    2.0,  2.5, 3.0, 4.0};
 constexpr double kZoomStep = 1.2;
 
 double LevelToFactor(double level) { return std::pow(kZoomStep, level); }
@@ -77,10 +77,12 @@ FrontEndRect InspectionFrontEndSettings::ReadWindowBounds(const std::vector<Fron
     rect.height = ClampSize(rect.y, kDefaultHeight);
   }
   bool inside = false;
-  for (const FrontEndRect& display : displays) inside = inside || StrictlyInside(display, rect.x, rect.y);
+  for (const FrontEndRect& display : displays)
+    inside = inside || StrictlyInside(display, rect.x, rect.y);
   if (!inside && !displays.empty()) {
     const FrontEndRect& display = displays[nearest < displays.size() ? nearest : 0];
-    rect.x = static_cast<int32_t>(display.x + (static_cast<int64_t>(display.width) - rect.width) / 2);
+    rect.x =
+        static_cast<int32_t>(display.x + (static_cast<int64_t>(display.width) - rect.width) / 2);
     rect.y =
         static_cast<int32_t>(display.y + (static_cast<int64_t>(display.height) - rect.height) / 2);
   }

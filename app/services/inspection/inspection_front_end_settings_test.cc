@@ -39,12 +39,12 @@ TEST_F(InspectionFrontEndSettingsTest, StoredBoundsAreRepairedAndPlaced) {
     FrontEndRect stored;
     FrontEndRect read;
   } cases[] = {
-      {{10, 20, 50, 50}, {10, 20, 800, 600}},           // too small: the default size
+      {{10, 20, 50, 50}, {10, 20, 800, 600}},  // too small: the default size
       {{10, 20, 1000, 700}, {10, 20, 1000, 700}},
-      {{0, 20, 1000, 700}, {460, 190, 1000, 700}},      // on the left edge: centred
-      {{10, 0, 1000, 700}, {460, 190, 1000, 700}},      // on the top edge: centred
-      {{1930, 5, 400, 300}, {1930, 5, 400, 300}},       // inside the second display
-      {{-500, -500, 400, 300}, {760, 390, 400, 300}},   // off every display
+      {{0, 20, 1000, 700}, {460, 190, 1000, 700}},     // on the left edge: centred
+      {{10, 0, 1000, 700}, {460, 190, 1000, 700}},     // on the top edge: centred
+      {{1930, 5, 400, 300}, {1930, 5, 400, 300}},      // inside the second display
+      {{-500, -500, 400, 300}, {760, 390, 400, 300}},  // off every display
       {{10, 10, -5, 300}, {10, 10, 800, 600}},
   };
   auto prefs = Open();
