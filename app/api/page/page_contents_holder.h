@@ -18,15 +18,21 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/services/inspection/front_end_command_table.h"
+#include "app/services/inspection/front_end_message_router.h"
+#include "app/services/inspection/inspection_front_end_settings.h"
 #include "base/memory/ref_counted_object.h"
 #include "base/values/value.h"
 #include "runtime_base/page/debug_agents.h"
 #include "runtime_base/page/hosted_page_contents.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace app {
 
@@ -106,7 +112,70 @@ class PageContentsHolder {
   }
   const std::vector<FrontEndCommand>& front_end_commands() const { return front_end_commands_; }
 
+  // The front end's side of the tools. Its page speaks JSON messages (front_end_message_router.h)
+  // that the holder answers through the script runner of whoever shows that page; protocol
+  // messages the front end sends for the page's inspection agent go to the agent sink, and the
+  // agent's replies come back through DispatchProtocolMessage. The tools' bounds, zoom and own
+  // settings live in the partition's preference store, when one is given (not owned).
+  using AgentSink = std::function<void(const std::string& message)>;
+  void SetPreferences(PartitionPreferences* preferences);
+  void SetFrontEndScriptRunner(FrontEndMessageRouter::ScriptRunner run_script);
+  void SetAgentSink(AgentSink sink) { agent_sink_ = std::move(sink); }
+  // Fetches a network resource for the front end (address already valid, extra headers, stream
+  // id) and answers with {"statusCode", "headers"}. Without a loader, and for an address that is
+  // no URL, the front end is answered {"statusCode": 404}.
+  using ResourceLoader =
+      std::function<void(const runtime_base::ParsedUrl& url, const std::string& headers,
+                         int32_t stream_id, const FrontEndResponseCallback& respond)>;
+  void SetResourceLoader(ResourceLoader loader) { resource_loader_ = std::move(loader); }
+  // A message of the front end's page; false when it was malformed or ran nothing.
+  bool HandleFrontEndMessage(std::string_view text) { return router_.HandleFrontEndMessage(text); }
+  // A message of the inspection agent for the front end (once it has loaded).
+  void DispatchProtocolMessage(std::string_view text) { router_.DispatchProtocolMessage(text); }
+  void CallClientFunction(std::string_view name, const base::Value* first = nullptr,
+                          const base::Value* second = nullptr, const base::Value* third = nullptr) {
+    router_.CallClientFunction(name, first, second, third);
+  }
+  // "undock" keeps the tools in a window of their own (keeping the earlier side); any other
+  // state allows docking on that side.
+  void SetDockState(std::string state);
+  bool can_dock() const { return can_dock_; }
+  const std::string& dock_state() const { return dock_state_; }
+  bool front_end_loaded() const { return router_.loaded(); }
+  bool docked() const { return docked_; }
+  // The page area the tools leave to the page, and whether the page is hidden.
+  const FrontEndRect& contents_resizing() const { return contents_resizing_; }
+  bool hide_inspected_page() const { return hide_inspected_page_; }
+  // Null without a preference store.
+  InspectionFrontEndSettings* settings() { return settings_.get(); }
+
  private:
+  // The front end's requests, answered by the holder.
+  class FrontEndRequests final : public FrontEndMessageDelegate {
+   public:
+    explicit FrontEndRequests(PageContentsHolder* holder) : holder_(holder) {}
+    void LoadCompleted() override;
+    void SetInspectedPageBounds(const FrontEndRect& rect) override;
+    void SetIsDocked(const FrontEndResponseCallback& respond, bool docked) override;
+    void AddFileFolder(const std::string& path) override;
+    void LoadNetworkResource(const FrontEndResponseCallback& respond, const std::string& url,
+                             const std::string& headers, int32_t stream_id) override;
+    void RemoveFileFolder(const std::string& path) override;
+    void ZoomIn() override;
+    void ZoomOut() override;
+    void ResetZoom() override;
+    void SendProtocolMessage(const std::string& message) override;
+    void RecordUserEvent(const FrontEndResponseCallback& respond, const std::string&,
+                         const std::string&) override;
+    void GetPreferences(const FrontEndResponseCallback& respond) override;
+    void SetPreference(const std::string& name, const std::string& value) override;
+    void RemovePreference(const std::string& name) override;
+    void ClearPreferences() override;
+
+   private:
+    PageContentsHolder* holder_;
+  };
+
   std::unique_ptr<runtime_base::HostedPageContents> contents_;
   bool inspection_open_ = false;
   std::string inspection_mode_;
@@ -118,6 +187,17 @@ class PageContentsHolder {
   // Declared after the contents: the front end's page goes first.
   std::unique_ptr<runtime_base::HostedPageContents> front_end_;
   std::vector<FrontEndCommand> front_end_commands_;
+  FrontEndRequests requests_{this};
+  std::unique_ptr<FrontEndCommandTable> commands_ = FrontEndCommandTable::Create(&requests_);
+  FrontEndMessageRouter router_{commands_.get(), nullptr};
+  std::unique_ptr<InspectionFrontEndSettings> settings_;
+  AgentSink agent_sink_;
+  ResourceLoader resource_loader_;
+  bool can_dock_ = true;
+  bool docked_ = true;
+  std::string dock_state_;
+  FrontEndRect contents_resizing_;
+  bool hide_inspected_page_ = false;
 };
 
 }  // namespace app

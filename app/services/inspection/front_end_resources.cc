@@ -1,0 +1,167 @@
+#include "app/services/inspection/front_end_resources.h"
+
+#include <stddef.h>
+
+#include "runtime_base/url/parsed_url.h"
+
+namespace app {
+namespace {
+
+constexpr char kBaseAddress[] = "kiln://frontend/";
+
+struct MimeRow {
+  const char* extension;
+  const char* type;
+};
+// Tried in order; a path matching none gets the first row's type.
+constexpr MimeRow kMimeTypes[] = {
+    {".html", "text/html"},
+    {".css", "text/css"},
+    {".js", "text/javascript; utf-8"},
+    {".png", "image/png"},
+    {".gif", "image/gif"},
+    {".svg", "image/svg+xml"},
+    {".manifest", "text/cache-manifest"},
+};
+
+constexpr char kIndexHtml[] = R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Inspection</title>
+<link rel="stylesheet" href="tools.css"><script src="tools.js"></script></head>
+<body><header id="side"></header><ul id="targets"></ul><pre id="log"></pre></body></html>
+)";
+
+constexpr char kToolsCss[] = R"(body { font: 12px sans-serif; margin: 0; }
+#targets { margin: 4px; padding: 0; list-style: none; }
+#log { white-space: pre-wrap; margin: 4px; }
+)";
+
+// The front end's script: requests go up as {"method", "params", "id"} messages through the
+// host's channel; the host calls the functions of kilnFrontEnd back.
+constexpr char kToolsJs[] = R"((function () {
+  var nextId = 1, pending = {}, parts = null, partsTotal = 0;
+  function send(method, params, done) {
+    var id = done ? nextId++ : 0;
+    if (done) pending[id] = done;
+    kilnFrontEndHost.send(JSON.stringify({method: method, params: params || [], id: id}));
+  }
+  function log(text) {
+    var log = document.getElementById('log');
+    if (log) log.textContent += text + '\n';
+  }
+  function received(text) {
+    var message = JSON.parse(text);
+    if (message.method === 'Target.targetsListed') listTargets(message.params.targets || []);
+    log(text);
+  }
+  function listTargets(targets) {
+    var list = document.getElementById('targets');
+    if (!list) return;
+    list.textContent = '';
+    targets.forEach(function (t) {
+      var item = document.createElement('li');
+      item.textContent = t.title + ' ' + t.url;
+      list.appendChild(item);
+    });
+  }
+  window.kilnFrontEnd = {
+    answerRequestById: function (id, value) {
+      var done = pending[id];
+      delete pending[id];
+      if (done) done(value);
+    },
+    receiveProtocol: function (message) { received(JSON.stringify(message)); },
+    receiveProtocolPart: function (piece, total) {
+      if (total !== undefined) { parts = []; partsTotal = total; }
+      if (!parts) return;
+      parts.push(piece);
+      var text = parts.join('');
+      if (new TextEncoder().encode(text).length >= partsTotal) { parts = null; received(text); }
+    },
+    receiveStreamData: function (id, data) { log('stream ' + id + ': ' + data.length); },
+    setDockSide: function (side) {
+      var header = document.getElementById('side');
+      if (header) header.textContent = side;
+    },
+    sendProtocol: function (text) { send('sendProtocolToInspected', [text]); },
+    listTargets: function () {
+      send('sendProtocolToInspected', [JSON.stringify({id: nextId++, method: 'Target.getTargets'})]);
+    },
+  };
+  window.addEventListener('load', function () {
+    send('frontEndReady');
+    send('applyZoomNow');
+    kilnFrontEnd.listTargets();
+  });
+})();
+)";
+
+struct BuiltInFile {
+  const char* path;
+  std::string_view bytes;
+};
+const BuiltInFile kFiles[] = {
+    {"index.html", kIndexHtml},
+    {"tools.css", kToolsCss},
+    {"tools.js", kToolsJs},
+};
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EndsWithFolded(std::string_view text, std::string_view suffix) {
+  if (suffix.size() > text.size()) return false;
+  const std::string_view tail = text.substr(text.size() - suffix.size());
+  for (size_t i = 0; i < suffix.size(); ++i) {
+    if (Lower(tail[i]) != suffix[i]) return false;
+  }
+  return true;
+}
+
+bool StartsWithFolded(std::string_view text, std::string_view prefix) {
+  if (prefix.size() > text.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (Lower(text[i]) != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string NormalizeFrontEndPath(std::string_view path) {
+  // The page's files sit at the root of the base address's host: resolving against it removes
+  // dot segments and escapes, and can never climb above the root.
+  runtime_base::ParsedUrl url(std::string(kBaseAddress) + std::string(path));
+  if (!url.is_valid() || url.path().empty()) return std::string();
+  return url.path().substr(1);
+}
+
+std::string GetFrontEndMimeType(std::string_view path) {
+  const std::string normalized = NormalizeFrontEndPath(path);
+  for (const MimeRow& row : kMimeTypes) {
+    if (EndsWithFolded(normalized, row.extension)) return row.type;
+  }
+  return kMimeTypes[0].type;
+}
+
+bool ServeFrontEndResource(std::string_view path, std::string_view* bytes) {
+  const std::string normalized = NormalizeFrontEndPath(path);
+  for (const BuiltInFile& file : kFiles) {
+    if (normalized == file.path) {
+      *bytes = file.bytes;
+      return true;
+    }
+  }
+  *bytes = std::string_view();
+  return false;
+}
+
+void StartFrontEndDataRequest(std::string_view path, const FrontEndDataCallback& done) {
+  if (!StartsWithFolded(path, kFrontEndRequestPrefix)) {
+    done(false, std::string_view());
+    return;
+  }
+  std::string_view bytes;
+  ServeFrontEndResource(path.substr(sizeof(kFrontEndRequestPrefix) - 1), &bytes);
+  done(true, bytes);
+}
+
+}  // namespace app
