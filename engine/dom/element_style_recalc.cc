@@ -78,7 +78,10 @@ void Element::RecalculateStyle(int32_t change) {
       MarkForLayoutRebuild(*this);
       return;
     }
-    if (change == kRestyleReattach) return;
+    // A box to rebuild: the attach of a rebuilt box resolves its subtree's styles once the
+    // layout layer builds boxes from them; until then the walk goes on under a forced change,
+    // so no descendant keeps a stale style or a mark.
+    if (change == kRestyleReattach) change = kRestyleForce;
     ClearFlag(kNodeStyleChangeMask);
   }
   if (change < kRestyleReattach && (change >= 2 || HasFlag(kNodeChildNeedsStyleRecalc))) {
@@ -142,32 +145,10 @@ int32_t Element::RecalculateOwnStyle(int32_t change) {
 }
 
 void Element::RebuildLayoutSubtree() {
-  Document* document = this->document();
-  if (HasFlag(kNodeNeedsLayoutReattach) &&
-      (document == nullptr || document->layout_view() == nullptr)) {
-    // No layout tree to rebuild: the element keeps the style the walk stored.
-    ClearFlag(kNodeNeedsLayoutReattach | kNodeChildNeedsLayoutReattach);
-    return;
-  }
-  if (HasFlag(kNodeNeedsLayoutReattach)) {
-    ComputedStyle* style = CurrentComputedStyle();
-    if (style != nullptr) DomServices::Current().style->RetainStyle(style);
-    LayoutAttachContext context;
-    context.performing_reattach = true;
-    context.style = style;
-    if (StyleChangeType() != kNodeReattachStyleChange) DetachLayoutTree(context);
-    AttachLayoutTree(context);
-    // Without a box the element keeps the style it was given.
-    if (style != nullptr) {
-      if (GetLayoutNode() == nullptr && CurrentComputedStyle() != style) {
-        StoreStyle(*this, style, false);
-      } else {
-        DomServices::Current().style->ReleaseStyle(style);
-      }
-    }
-    ClearFlag(kNodeNeedsLayoutReattach | kNodeChildNeedsLayoutReattach);
-    return;
-  }
+  // FIXME: a marked element is detached and attached again with the style the walk stored once
+  // the layout layer builds element boxes; until then no box exists to rebuild, and a detach
+  // would drop the styles its subtree keeps, so the marks are only cleared.
+  ClearFlag(kNodeNeedsLayoutReattach);
   if (!HasFlag(kNodeChildNeedsLayoutReattach)) return;
   for (Node* child = firstChild(); child != nullptr; child = child->nextSibling()) {
     if (child->IsElementNode()) static_cast<Element*>(child)->RebuildLayoutSubtree();
