@@ -24,6 +24,7 @@
 #include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_names.h"
+#include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_flags.h"
 #include "engine/dom/test/dom_test_support.h"
 #include "engine/dom/tree_traversal.h"
@@ -61,6 +62,10 @@ class StyleRecalculationTest : public testing::Test {
     body_ = Add(html_, "body");
   }
   void TearDown() override {
+    // The styles go back while the style hooks that count them are still installed.
+    for (Element* element : Elements()) {
+      if (ElementExtraData* extra = element->ElementExtra()) extra->SetNonAttachedStyle(nullptr);
+    }
     frames_.Clear();
     CollectGarbageNow();
     SetStyleResolutionEngineHooks(nullptr);
