@@ -5,9 +5,10 @@
 //   engine::InstallStyleDomHooks();                   // once per thread, at start-up
 //   engine::ScopedDomServices scope({.style = engine::GetStyleDomHooks()});   // tests
 //
-// The computed-style members (retaining, comparing, the document's style) belong to style
-// resolution; until it installs its own they answer as the inert hooks do (no style reaches the
-// tree). Main thread.
+// The computed-style members count the runtime's ComputedStyle, compare styles on the walk's
+// restyle scale and resolve an element's style from its document's rules (the default sheet,
+// the author sheets and its inline style) through the state's StyleResolutionEngine, which the
+// installation provides. Main thread.
 
 #ifndef ENGINE_CSS_STYLE_DOM_HOOKS_H_
 #define ENGINE_CSS_STYLE_DOM_HOOKS_H_
@@ -20,7 +21,7 @@ class StyleDomHooks : public DomStyleHooks {
  public:
   void RetainStyle(ComputedStyle* style) override;
   void ReleaseStyle(ComputedStyle* style) override;
-  bool StylesDiffer(const ComputedStyle* a, const ComputedStyle* b) override { return a != b; }
+  bool StylesDiffer(const ComputedStyle* a, const ComputedStyle* b) override;
   StyleEngineState* CreateStyleEngineState(Document& document) override;
   void TraceStyleEngineState(const StyleEngineState* state, GcTracer* tracer) override;
   void DetachStyleEngineState(StyleEngineState* state) override;
@@ -34,14 +35,24 @@ class StyleDomHooks : public DomStyleHooks {
   void UpdateActiveStyle(StyleEngineState* state) override;
   void InvalidateStyle(StyleEngineState* state, Document& document) override;
   void ProcessPendingInvalidations(StyleEngineState* state) override;
-  ComputedStyle* StyleForDocument(Document& document) override { return nullptr; }
+  ComputedStyle* StyleForDocument(Document& document) override;
   void ClearResolverRecalcCache(StyleEngineState* state) override {}
   bool TimelineNeedsAnimationUpdate(Document& document) override { return false; }
+  int32_t DisplayOf(const ComputedStyle* style) override;
+  ComputedStyle* ResolveStyleFor(Element& element, ComputedStyle* parent_style) override;
+  int32_t CompareStyles(const ComputedStyle* old_style, const ComputedStyle* new_style) override;
+  void OfferSharingCandidate(Element& element) override;
+  void SetSharingDepth(Document& document, uint32_t depth) override;
+  void CountRecalculatedStyle(Document& document, bool changed) override;
 };
 
-// The calling thread's hooks, and their installation into the thread's DomServices.
+// The calling thread's hooks, and their installation into the thread's DomServices (which also
+// gives style engine states their resolution engines); uninstalling restores the inert hooks.
 StyleDomHooks* GetStyleDomHooks();
 void InstallStyleDomHooks();
+void UninstallStyleDomHooks();
+// The resolution-engine hooks alone (tests that scope the style hooks install these too).
+void InstallStyleResolutionEngineHooks();
 
 }  // namespace engine
 

@@ -157,6 +157,9 @@ class StyleEngineState {
   // Set by resolution when a style uses root font units; counted by every resolved style.
   bool uses_root_font_units = false;
   int32_t element_style_count = 0;
+  // The recalculation's statistics: elements whose style changed, and those whose did not.
+  uint32_t styles_changed = 0;
+  uint32_t styles_unchanged = 0;
 
   void Trace(GcTracer* tracer) const;
 

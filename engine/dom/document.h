@@ -33,6 +33,7 @@
 
 #include "base/memory/ref_counted_object.h"
 #include "engine/bindings/binding_error_state.h"
+#include "engine/dom/computed_style_forward.h"
 #include "engine/dom/content_security_policy.h"
 #include "engine/dom/document_lifecycle.h"
 #include "engine/dom/element_state_map.h"
@@ -50,7 +51,6 @@ class CharacterData;
 class ContextFeatureCache;
 class ContextFeatureSwitches;
 class Comment;
-class ComputedStyle;
 class DocumentFragment;
 class DocumentObserver;
 class DocumentType;

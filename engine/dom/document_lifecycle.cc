@@ -140,8 +140,16 @@ void Document::RecalcStyle() {
   }
   ClearFlag(kNodeStyleChangeMask | kNodeNeedsLayoutReattach);
   services.style->ProcessPendingInvalidations(style_engine_);
-  // FIXME: root style propagation, the document element's style recalculation and its layout-tree
-  // rebuild run here once elements recalculate their styles.
+  // FIXME: root style propagation (the root's and body's writing mode and background reaching the
+  // view) runs here once the layout view takes it.
+  if (Element* root = documentElement()) {
+    if (forced || root->StyleChangeType() != 0 || root->HasFlag(kNodeChildNeedsStyleRecalc)) {
+      root->RecalculateStyle(forced ? 5 : 0);
+    }
+    if (root->HasFlag(kNodeNeedsLayoutReattach | kNodeChildNeedsLayoutReattach)) {
+      root->RebuildLayoutSubtree();
+    }
+  }
   if (FrameView* view = ViewOfFrame(frame_)) services.frame->DidRecalcStyle(view);
   ClearFlag(kNodeChildNeedsStyleRecalc | kNodeChildNeedsLayoutReattach);
   services.style->ClearResolverRecalcCache(style_engine_);

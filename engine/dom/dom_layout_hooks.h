@@ -12,9 +12,10 @@
 #ifndef ENGINE_DOM_DOM_LAYOUT_HOOKS_H_
 #define ENGINE_DOM_DOM_LAYOUT_HOOKS_H_
 
+#include "engine/dom/computed_style_forward.h"
+
 namespace engine {
 
-class ComputedStyle;
 class Document;
 class Element;
 class LayoutNode;
@@ -45,6 +46,11 @@ class DomLayoutHooks {
   virtual LayoutNode* CreateLayoutNodeFor(Element& element, ComputedStyle* style) {
     return nullptr;
   }
+  // The style of a layout node (null in the base), and its replacement: `with_diff` lets the
+  // layout layer act on the difference; without it the reference is only swapped. The node takes
+  // its own reference.
+  virtual ComputedStyle* StyleOfLayoutNode(LayoutNode* layout_node) { return nullptr; }
+  virtual void SetLayoutNodeStyle(LayoutNode* layout_node, ComputedStyle* style, bool with_diff) {}
 };
 
 }  // namespace engine

@@ -15,12 +15,13 @@
 
 #include <stdint.h>
 
+#include "engine/dom/computed_style_forward.h"
 #include "runtime_base/heap/gc_tracer.h"
 
 namespace engine {
 
-class ComputedStyle;
 class Document;
+class Element;
 class StyleEngineState;
 
 using runtime_base::GcTracer;
@@ -67,6 +68,23 @@ class DomStyleHooks {
   virtual bool TimelineNeedsAnimationUpdate(Document& document) = 0;
   // The display kind of `style` (20: a kind kept without a box). The base answers 0.
   virtual int32_t DisplayOf(const ComputedStyle* style) { return 0; }
+
+  // What the element walk of the style recalculation asks (the base: no style layer, nothing is
+  // resolved). The element's style from its matched rules and inline style under `parent_style`
+  // (null for the document element): a new reference, or null.
+  virtual ComputedStyle* ResolveStyleFor(Element& element, ComputedStyle* parent_style) {
+    return nullptr;
+  }
+  // The comparison of an element's old and new style on the walk's scale: 0 unchanged ... 6 the
+  // box must be rebuilt. The base answers 0 for the same style and 5 otherwise.
+  virtual int32_t CompareStyles(const ComputedStyle* old_style, const ComputedStyle* new_style) {
+    return old_style == new_style ? 0 : 5;
+  }
+  // Style sharing: an unmarked child the walk passes, and the depth of the children it visits.
+  virtual void OfferSharingCandidate(Element& element) {}
+  virtual void SetSharingDepth(Document& document, uint32_t depth) {}
+  // Counts one recalculated element style, changed or not.
+  virtual void CountRecalculatedStyle(Document& document, bool changed) {}
 };
 
 }  // namespace engine

@@ -19,6 +19,7 @@
 
 #include <stdint.h>
 
+#include "engine/dom/computed_style_forward.h"
 #include "engine/dom/element_attribute_store.h"
 #include "engine/dom/node.h"
 #include "engine/dom/qualified_name.h"
@@ -103,6 +104,19 @@ class Element : public ParentNode {
   // Tears the layout down; a plain detach (not a reattach) also gives up the hover, active and
   // focus-within states (bits 1, 2, 4 and 32), keeping focused and dragged.
   void DetachLayoutTree(const LayoutAttachContext& context) override;
+
+  // Style recalculation (lifecycle state 3). `change` is the restyle scope handed down: 0 none,
+  // 1 no inherit, 2 update pseudo-elements, 3 independent inherit, 4 inherit, 5 force, 6
+  // reattach. A marked element (or any element under a change of 3 or more) resolves its style
+  // again, compares it with the old one and hands the result down to its children, last first.
+  void RecalculateStyle(int32_t change);
+  // Resolves and stores the element's own style; answers the change for its descendants.
+  int32_t RecalculateOwnStyle(int32_t change);
+  // The element's current computed style: its layout node's, else the one it keeps without one.
+  ComputedStyle* CurrentComputedStyle() const;
+  // Rebuilds the layout of elements the recalculation marked (node flag 0x4000000) below and at
+  // this element, with the style recorded for them.
+  void RebuildLayoutSubtree();
 
   // Attributes.
   ElementAttributeStore* attribute_store() const { return store_; }

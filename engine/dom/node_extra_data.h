@@ -21,12 +21,12 @@
 
 #include <stdint.h>
 
+#include "engine/dom/computed_style_forward.h"
 #include "engine/dom/node.h"
 
 namespace engine {
 
 class ChildrenNodeList;
-class ComputedStyle;
 class ElementShadow;
 
 inline constexpr uint32_t kExtraConnectedFrameCountMask = 0x3FF;

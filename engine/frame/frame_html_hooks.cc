@@ -7,6 +7,7 @@
 #include "engine/bindings/script_compiler.h"
 #include "engine/bindings/script_context_state.h"
 #include "engine/bindings/script_world.h"
+#include "engine/css/style_dom_hooks.h"
 #include "engine/dom/document.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/events/event_hooks.h"
@@ -227,6 +228,7 @@ void InstallFrameHtmlHooks() {
   SetHtmlFrameHooks(GetFrameHtmlHooks());
   SetNamedItemObserver(&NamedItemChanged);
   InstallHtmlElementClasses();
+  InstallStyleDomHooks();
   (void)InstallHtmlParserScriptHook();
 }
 
@@ -235,6 +237,7 @@ void UninstallFrameHtmlHooks() {
   SetHtmlFrameHooks(nullptr);
   SetNamedItemObserver(nullptr);
   DomServices::Current().html = DomServices::Inert().html;
+  UninstallStyleDomHooks();
   (void)runtime_base::SetParserScriptHook(nullptr);
 }
 

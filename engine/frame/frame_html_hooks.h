@@ -1,7 +1,7 @@
 // The frame layer's side of the HTML layer's hooks: the window, main-world context, script
 // running and script fetching of the frame that shows a document, and the start-up that installs
-// them together with the HTML element classes, the parser's script hook and the event hooks
-// (a frame's window ends the event path of its document's nodes).
+// them together with the HTML element classes, the style hooks, the parser's script hook and the
+// event hooks (a frame's window ends the event path of its document's nodes).
 //
 //   engine::InstallFrameHtmlHooks();                     // start-up, main thread
 //   frame->set_script_fetcher([](const std::string& url, engine::ScriptFetchCallback done) {...});
@@ -18,7 +18,8 @@ namespace engine {
 
 // The hooks (one per thread).
 HtmlFrameHooks* GetFrameHtmlHooks();
-// Installs the frame's HTML hooks, the element classes, the parser's script hook and the event
+// Installs the frame's HTML hooks, the element classes, the style layer's hooks (documents get
+// their style engine state and their elements' styles), the parser's script hook and the event
 // hooks for the calling thread.
 void InstallFrameHtmlHooks();
 // Removes them again (tests).

@@ -1,0 +1,229 @@
+// The document's style recalculation through the real style hooks: elements of a document shown
+// in a test frame get their styles from the default sheet, the document's style elements and
+// their inline styles; later updates restyle only what the marks reach.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/tasks/task_runner_handle.h"
+#include "base/tasks/test/manual_clock_task_runner.h"
+#include "engine/css/computed/computed_style_values.h"
+#include "engine/css/computed/direction_aware_property.h"
+#include "engine/css/resolver/property_appliers.h"
+#include "engine/css/resolver/style_flags.h"
+#include "engine/css/resolver/style_resolution_engine.h"
+#include "engine/css/style_dom_hooks.h"
+#include "engine/css/style_engine_state.h"
+#include "engine/css/style_ids.h"
+#include "engine/css/style_tables.h"
+#include "engine/css/test/default_style_for_testing.h"
+#include "engine/css/test/style_dump.h"
+#include "engine/css/test/style_golden.h"
+#include "engine/dom/character_data.h"
+#include "engine/dom/document.h"
+#include "engine/dom/dom_names.h"
+#include "engine/dom/node_extra_data.h"
+#include "engine/dom/node_flags.h"
+#include "engine/dom/test/dom_test_support.h"
+#include "engine/dom/tree_traversal.h"
+#include "engine/heap/gc_collection.h"
+#include "engine/html/html_element_classes.h"
+#include "engine/html/html_style_element.h"
+#include "runtime_base/heap/gc_thread_data.h"
+#include "runtime_base/style/computed_style.h"
+
+namespace engine {
+namespace {
+
+class StyleRecalculationTest : public testing::Test {
+ protected:
+  StyleRecalculationTest()
+      : heap_((runtime_base::SetUpEngineHeap(), 0)),
+        frames_(&log_),
+        layout_(&log_),
+        services_({.style = GetStyleDomHooks(),
+                   .layout = &layout_,
+                   .frame = &frames_,
+                   .html = GetHtmlElementFactoryHooks()}) {
+    SetSheetOwnerQuery(&StyleElement::SheetOfOwner);
+    InstallStyleResolutionEngineHooks();
+    DefaultStyleSheetsForTesting();
+    handle_.Install(runner_);
+  }
+  ~StyleRecalculationTest() override { handle_.Remove(); }
+
+  void SetUp() override {
+    frame_ = frames_.NewFrame("a");
+    document()->Initialize();
+    html_ = Add(document(), "html");
+    head_ = Add(html_, "head");
+    body_ = Add(html_, "body");
+  }
+  void TearDown() override {
+    // The styles go back while the style hooks that count them are still installed.
+    for (Element* element : Elements()) {
+      if (ElementExtraData* extra = element->ElementExtra()) extra->SetNonAttachedStyle(nullptr);
+    }
+    frames_.Clear();
+    CollectGarbageNow();
+    SetStyleResolutionEngineHooks(nullptr);
+  }
+
+  Document* document() const { return frame_->document; }
+  StyleEngineState* state() const { return document()->style_engine(); }
+  Element* Add(Node* parent, const char* tag) {
+    Element* element = document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName(tag)).get());
+    parent->AppendChild(element, &errors_);
+    return element;
+  }
+  static RefString Str(const std::string& text) { return StyleText(text); }
+  StyleElement* AddStyle(Element* parent, const std::string& text) {
+    auto* style = static_cast<StyleElement*>(Add(parent, "style"));
+    style->AppendChild(document()->CreateTextNode(Str(text)), &errors_);
+    return style;
+  }
+  void SetAttr(Element* element, const char* name, const std::string& value) {
+    element->SetAttributeByName(Str(name), Str(value), &errors_);
+  }
+  void Update() {
+    document()->RunStyleUpdate();
+    ASSERT_FALSE(document()->NeedsLayoutTreeUpdate());
+  }
+  static const runtime_base::ComputedStyle& StyleOf(Element* element) {
+    EXPECT_NE(element->CurrentComputedStyle(), nullptr) << NodeLabel(element);
+    return *element->CurrentComputedStyle();
+  }
+  static std::string Computed(Element* element, int32_t property) {
+    return StyleTextUtf8(ComputedTextForProperty(property, StyleOf(element)));
+  }
+  std::vector<Element*> Elements() const {
+    std::vector<Element*> out;
+    for (Node* node = html_; node != nullptr; node = TreeTraversal::NextWithin(node, html_)) {
+      if (node->IsElementNode()) out.push_back(static_cast<Element*>(node));
+    }
+    return out;
+  }
+
+  int heap_;
+  DomLog log_;
+  TestFrameHooks frames_;
+  FakeLayoutEngine layout_;
+  ScopedDomServices services_;
+  base::RefPtr<base::ManualClockTaskRunner> runner_ =
+      base::MakeRefCounted<base::ManualClockTaskRunner>();
+  base::TaskRunnerHandle handle_;
+  BindingErrorState errors_;
+  TestFrame* frame_ = nullptr;
+  Element* html_ = nullptr;
+  Element* head_ = nullptr;
+  Element* body_ = nullptr;
+};
+
+// Golden dump: each case's input is an author sheet for the fixed tree
+// html > head > style, body > div#main.box[style] > p > span, body > section; the dump lists,
+// per element, its display and every property whose computed text differs from the initial one.
+TEST_F(StyleRecalculationTest, TheWalkGivesEveryElementItsComputedStyle) {
+  RunStyleGoldenFile("recalculated-styles", [this](const RefString& sheet) {
+    AddStyle(head_, StyleTextUtf8(sheet));
+    Element* div = Add(body_, "div");
+    SetAttr(div, "id", "main");
+    SetAttr(div, "class", "box");
+    SetAttr(div, "style", "color: rgb(1, 2, 3); padding-left: 4px");
+    Element* p = Add(div, "p");
+    Add(p, "span");
+    Add(body_, "section");
+    Update();
+    runtime_base::ComputedStyle* initial =
+        state()->resolution_engine()->CreateInitialElementStyle();
+    std::string out;
+    for (Element* element : Elements()) {
+      const runtime_base::ComputedStyle& style = StyleOf(element);
+      std::string tag = NodeLabel(element);
+      for (int32_t id = kFirstPropertyId; id <= kLastPropertyId; ++id) {
+        if (ResolveDirectionAwareProperty(id, style.IsRightToLeft() ? 1 : 0,
+                                          style.GetWritingMode()) != id) {
+          continue;
+        }
+        std::string value = StyleTextUtf8(ComputedTextForProperty(id, style));
+        if (value.empty()) continue;
+        if (id != kPropertyDisplay &&
+            value == StyleTextUtf8(ComputedTextForProperty(id, *initial))) {
+          continue;
+        }
+        StyleNameText name = PropertyNameText(id);
+        out += tag + " " + std::string(name.characters, name.length) + " = " + value + "\n";
+      }
+    }
+    runtime_base::ComputedStyle::Release(initial);
+    // The next case starts from an empty head and body.
+    while (head_->firstChild() != nullptr) head_->RemoveChild(head_->firstChild(), &errors_);
+    while (body_->firstChild() != nullptr) body_->RemoveChild(body_->firstChild(), &errors_);
+    return out;
+  });
+}
+
+TEST_F(StyleRecalculationTest, AChangeInASubtreeRestylesThatSubtreeOnly) {
+  Element* left = Add(body_, "div");
+  Element* left_child = Add(left, "span");
+  Element* right = Add(body_, "div");
+  Element* right_child = Add(right, "span");
+  AddStyle(head_, ".on { color: rgb(9, 9, 9) }");
+  Update();
+  int32_t resolved = state()->element_style_count;
+  const runtime_base::ComputedStyle* right_style = right->CurrentComputedStyle();
+  const runtime_base::ComputedStyle* right_child_style = right_child->CurrentComputedStyle();
+  SetAttr(left_child, "class", "on");
+  Update();
+  EXPECT_EQ(Computed(left_child, kPropertyColor), "rgb(9, 9, 9)");
+  // The attribute marks its element's parent's subtree: left and its span, nothing else.
+  EXPECT_EQ(state()->element_style_count - resolved, 2);
+  EXPECT_EQ(right->CurrentComputedStyle(), right_style);
+  EXPECT_EQ(right_child->CurrentComputedStyle(), right_child_style);
+}
+
+TEST_F(StyleRecalculationTest, AnUnchangedStyleIsKeptWithoutADiff) {
+  Element* div = Add(body_, "div");
+  Update();
+  const runtime_base::ComputedStyle* before = div->CurrentComputedStyle();
+  uint32_t unchanged = state()->styles_unchanged;
+  div->MarkForStyleRecalc(kNodeLocalStyleChange, "test");
+  Update();
+  EXPECT_EQ(div->CurrentComputedStyle(), before);
+  EXPECT_EQ(state()->styles_unchanged, unchanged + 1);
+}
+
+TEST_F(StyleRecalculationTest, ADisplayChangeReattachesAndRestylesTheSubtree) {
+  AddStyle(head_, ".hidden { display: none } .hidden span { color: rgb(5, 5, 5) }");
+  Element* p = Add(body_, "p");
+  Element* span = Add(p, "span");
+  Update();
+  EXPECT_EQ(Computed(p, kPropertyDisplay), "block");
+  uint32_t changed = state()->styles_changed;
+  SetAttr(p, "class", "hidden");
+  Update();
+  EXPECT_EQ(Computed(p, kPropertyDisplay), "none");
+  EXPECT_EQ(Computed(span, kPropertyColor), "rgb(5, 5, 5)");
+  EXPECT_GE(state()->styles_changed, changed + 2);
+  for (Node* node : std::vector<Node*>{document(), html_, body_, p, span}) {
+    EXPECT_FALSE(node->HasFlag(kNodeNeedsLayoutReattach | kNodeChildNeedsLayoutReattach |
+                               kNodeChildNeedsStyleRecalc | kNodeStyleChangeMask))
+        << NodeLabel(node);
+  }
+}
+
+TEST_F(StyleRecalculationTest, EditingAStyleElementRestylesTheDocumentOnce) {
+  StyleElement* style = AddStyle(head_, "p { color: rgb(1, 1, 1) }");
+  Element* p = Add(body_, "p");
+  Add(p, "b");
+  Update();
+  int32_t resolved = state()->element_style_count;
+  static_cast<CharacterData*>(style->firstChild())->SetData(Str("p { color: rgb(2, 2, 2) }"));
+  Update();
+  EXPECT_EQ(Computed(p, kPropertyColor), "rgb(2, 2, 2)");
+  EXPECT_EQ(state()->element_style_count - resolved, static_cast<int32_t>(Elements().size()));
+}
+
+}  // namespace
+}  // namespace engine
