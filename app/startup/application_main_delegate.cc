@@ -40,11 +40,16 @@ bool IsMainProcess(const base::CommandLine& line) {
 }
 
 void OpenApplicationTrustStore() {
-  // Certificates the user trusted in earlier runs apply from the first request on.
-  base::FilePath user_data;
-  if (!base::GetPathForKey(kApplicationDirectoryKey, &user_data) || user_data.empty()) return;
-  runtime_base::ApplicationTrustStore::Get().Open(
-      user_data.AddComponent(kApplicationTrustStoreFileName));
+  // Certificates the user trusted in earlier runs apply from the first request on. The user-data
+  // folder is resolved then, not now: it depends on the application's name, and path answers are
+  // cached.
+  runtime_base::ApplicationTrustStore::Get().OpenOnFirstUse([] {
+    base::FilePath user_data;
+    if (!base::GetPathForKey(kApplicationDirectoryKey, &user_data) || user_data.empty()) {
+      return base::FilePath();
+    }
+    return user_data.AddComponent(kApplicationTrustStoreFileName);
+  });
 }
 
 void AppendDefaultPageSwitches(base::CommandLine* line) {

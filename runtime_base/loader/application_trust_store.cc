@@ -30,6 +30,7 @@ void ApplicationTrustStore::Open(const base::FilePath& file) {
   std::vector<base::RefPtr<X509Certificate>> certificates =
       X509Certificate::CreateListFromText(text, kCertificateFormatPem);
   std::lock_guard<std::mutex> lock(mutex_);
+  resolver_ = nullptr;
   file_ = file;
   der_.clear();
   pem_.clear();
@@ -42,12 +43,28 @@ void ApplicationTrustStore::Open(const base::FilePath& file) {
   }
 }
 
+void ApplicationTrustStore::OpenOnFirstUse(FileResolver resolver) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  resolver_ = resolver;
+}
+
+void ApplicationTrustStore::OpenIfResolving() {
+  FileResolver resolver;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    resolver = resolver_;
+    resolver_ = nullptr;
+  }
+  if (resolver != nullptr) Open(resolver());
+}
+
 base::FilePath ApplicationTrustStore::file() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return file_;
 }
 
 bool ApplicationTrustStore::Import(const X509Certificate& certificate) {
+  OpenIfResolving();
   std::lock_guard<std::mutex> lock(mutex_);
   if (std::find(der_.begin(), der_.end(), certificate.der()) != der_.end()) return true;
   der_.push_back(certificate.der());
@@ -71,12 +88,14 @@ bool ApplicationTrustStore::WriteLocked() const {
   return true;
 }
 
-bool ApplicationTrustStore::Contains(const X509Certificate& certificate) const {
+bool ApplicationTrustStore::Contains(const X509Certificate& certificate) {
+  OpenIfResolving();
   std::lock_guard<std::mutex> lock(mutex_);
   return std::find(der_.begin(), der_.end(), certificate.der()) != der_.end();
 }
 
-std::vector<std::string> ApplicationTrustStore::Fingerprints() const {
+std::vector<std::string> ApplicationTrustStore::Fingerprints() {
+  OpenIfResolving();
   std::lock_guard<std::mutex> lock(mutex_);
   return fingerprints_;
 }
@@ -88,7 +107,8 @@ void ApplicationTrustStore::Clear() {
   fingerprints_.clear();
 }
 
-void ApplicationTrustStore::AddAnchorsTo(void* x509_store) const {
+void ApplicationTrustStore::AddAnchorsTo(void* x509_store) {
+  OpenIfResolving();
   auto* store = static_cast<X509_STORE*>(x509_store);
   std::lock_guard<std::mutex> lock(mutex_);
   if (der_.empty()) return;

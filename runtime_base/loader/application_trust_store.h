@@ -35,26 +35,33 @@ class ApplicationTrustStore {
   // memory only.
   void Open(const base::FilePath& file);
   base::FilePath file() const;
+  // Names the file on first use instead: the store asks `resolver` once, when it is first read or
+  // changed (so the user-data folder is resolved once the application has its name), and opens
+  // what it answers. An Open before then wins.
+  using FileResolver = base::FilePath (*)();
+  void OpenOnFirstUse(FileResolver resolver);
 
   // Adds the certificate (once: a second import of the same bytes changes nothing), logs its
   // fingerprint and rewrites the file. False when the file could not be written (the certificate
   // is trusted for this run all the same).
   bool Import(const X509Certificate& certificate);
-  bool Contains(const X509Certificate& certificate) const;
+  bool Contains(const X509Certificate& certificate);
   // The fingerprints of the imported certificates, in import order.
-  std::vector<std::string> Fingerprints() const;
+  std::vector<std::string> Fingerprints();
   // Empties the list in memory; the file is left as it is.
   void Clear();
 
   // Adds every certificate of the store to an OpenSSL certificate store (X509_STORE*) as a trust
   // anchor; a certificate that is not self-signed anchors the chains below it.
-  void AddAnchorsTo(void* x509_store) const;
+  void AddAnchorsTo(void* x509_store);
 
  private:
   bool WriteLocked() const;
+  void OpenIfResolving();
 
   mutable std::mutex mutex_;
   base::FilePath file_;
+  FileResolver resolver_ = nullptr;
   std::vector<std::string> der_;
   std::vector<std::string> pem_;
   std::vector<std::string> fingerprints_;
