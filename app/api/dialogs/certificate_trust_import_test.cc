@@ -118,6 +118,25 @@ TEST_F(CertificateTrustImportTest, TrustedCertificateLetsHttpsThroughAndSurvives
   EXPECT_EQ(result.body, "hello");
 }
 
+base::FilePath& ResolvedStoreFile() {
+  static base::FilePath file;
+  return file;
+}
+
+// The store named for first use is read when first asked, not before.
+TEST_F(CertificateTrustImportTest, AStoreOpenedOnFirstUseIsReadWhenFirstAsked) {
+  const std::string pem = ReadText(root_);
+  base::RefPtr<X509Certificate> root = FromPem(pem);
+  ASSERT_NE(root, nullptr);
+  ResolvedStoreFile() = scratch_.path().AddComponent(u"Later");
+  ApplicationTrustStore::Get().OpenOnFirstUse([] { return ResolvedStoreFile(); });
+  // Written after the resolver was given: what counts is the file at the first use.
+  ASSERT_EQ(base::WriteWholeFile(ResolvedStoreFile(), pem.data(), static_cast<int>(pem.size())),
+            static_cast<int>(pem.size()));
+  EXPECT_TRUE(ApplicationTrustStore::Get().Contains(*root));
+  EXPECT_EQ(ApplicationTrustStore::Get().file(), ResolvedStoreFile());
+}
+
 TEST_F(CertificateTrustImportTest, AFileThatIsNoStoreGivesAnEmptyList) {
   const base::FilePath file = scratch_.path().AddComponent(u"Trusted");
   const std::string junk = "-----BEGIN CERTIFICATE-----\nnot base64\n-----END CERTIFICATE-----\n";
