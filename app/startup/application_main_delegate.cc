@@ -13,9 +13,11 @@
 #include "app/startup/main_script_environment.h"
 #include "app/startup/relaunch_agent.h"
 #include "app/startup/resource_packs.h"
+#include "base/files/path_keys.h"
 #include "base/process/crash_stack_filter.h"
 #include "base/process/handle_tracker.h"
 #include "base/text/string_span.h"
+#include "runtime_base/loader/application_trust_store.h"
 #include "runtime_base/process/process_types.h"
 
 namespace app {
@@ -35,6 +37,19 @@ StartupLogging ChooseStartupLogging(const base::CommandLine& line,
 
 bool IsMainProcess(const base::CommandLine& line) {
   return line.SwitchValueNarrow(runtime_base::kProcessTypeSwitch).empty();
+}
+
+void OpenApplicationTrustStore() {
+  // Certificates the user trusted in earlier runs apply from the first request on. The user-data
+  // folder is resolved then, not now: it depends on the application's name, and path answers are
+  // cached.
+  runtime_base::ApplicationTrustStore::Get().OpenOnFirstUse([] {
+    base::FilePath user_data;
+    if (!base::GetPathForKey(kApplicationDirectoryKey, &user_data) || user_data.empty()) {
+      return base::FilePath();
+    }
+    return user_data.AddComponent(kApplicationTrustStoreFileName);
+  });
 }
 
 void AppendDefaultPageSwitches(base::CommandLine* line) {
@@ -78,6 +93,7 @@ bool ApplicationMainDelegate::OnStartup(int* exit_code) {
   // and its symbols, so a crash does not load them.
   if (environment->Has(kStackDumpVariable)) base::InstallCrashStackFilter();
   RegisterAppPathProvider();
+  if (IsMainProcess(line)) OpenApplicationTrustStore();
   // The 2D library logs, allocates, traces and reports memory through the host from now on.
   InstallGraphicsHostHooks();
   // Note: this system's C library has no invalid-parameter reports to silence.

@@ -37,6 +37,10 @@ struct StartupLogging {
 StartupLogging ChooseStartupLogging(const base::CommandLine& line,
                                     base::ProcessEnvironment* environment);
 
+// The file of the application's certificate store, below the user-data folder.
+inline constexpr char16_t kApplicationTrustStoreFileName[] = u"Trusted Certificates";
+// Opens the application's certificate store under the user-data folder (main process).
+void OpenApplicationTrustStore();
 // True when the process-type switch has no value, or one that is not pure ASCII.
 bool IsMainProcess(const base::CommandLine& line);
 

@@ -19,6 +19,7 @@
 #include "app/api/misc/crash_report_module.h"
 #include "app/api/misc/menu_object.h"
 #include "app/api/modules/archive_file_module.h"
+#include "app/api/modules/capture_source_module.h"
 #include "app/api/modules/desktop_notification_module.h"
 #include "app/api/modules/dialog_module.h"
 #include "app/api/modules/display_info_module.h"
@@ -111,6 +112,7 @@ bool NodeMainScriptEnvironment::Create(RuntimeLoopBridge* bridge, std::string* e
   RegisterPowerStateModule();
   RegisterScriptUtilityModule();
   RegisterUpdateServiceModule();
+  RegisterCaptureSourceModule();
   RegisterTraceControlModule();
   RegisterGlobalHotkeysModule();
   RegisterDisplayInfoModule();

@@ -17,6 +17,7 @@
 #include "base/text/utf_conversion.h"
 #include "base/time/time_values.h"
 #include "crashlib/curl_functions.h"
+#include "runtime_base/loader/application_trust_store.h"
 #include "runtime_base/loader/client_identity.h"
 #include "runtime_base/loader/login_handler.h"
 #include "runtime_base/loader/net_errors.h"
@@ -738,6 +739,9 @@ bool HttpNetworkTransaction::FailedAtProxy(int curl_code) const {
 
 int HttpNetworkTransaction::OnTlsContext(void* /*easy*/, void* ssl_context, void* job_data) {
   auto* job = static_cast<HttpNetworkTransaction*>(job_data);
+  // Certificates the user chose to trust anchor chains as the system roots do.
+  ApplicationTrustStore::Get().AddAnchorsTo(
+      SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_context)));
   if (job->checking_peer_) InstallPeerCheck(ssl_context, job);
   // Called only when the server asks for a client certificate.
   SSL_CTX_set_cert_cb(

@@ -15,13 +15,14 @@
 #include "app/api/binding/held_script_callbacks.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/common/argument_readers.h"
-#include "app/api/modules/application_trust_store.h"
+#include "app/api/dialogs/certificate_trust_import.h"
 #include "app/api/window/host_window.h"
 #include "app/api/window/script_window_object.h"
 #include "base/callback/bind.h"
 #include "base/process/logging.h"
 #include "base/text/utf_conversion.h"
 #include "base/values/value_list.h"
+#include "runtime_base/loader/application_trust_store.h"
 #include "runtime_base/ui/desktop_dump.h"
 
 namespace app {
@@ -216,10 +217,10 @@ v8::Local<v8::Value> ChooseSavePath(const ScriptDictionary& options, ArgumentCur
 void AnswerCertificateTrust(const base::RefPtr<runtime_base::X509Certificate>& certificate,
                             NoArgumentScriptCallback callback, int32_t index, bool) {
   if (index == 0) {
-    ApplicationTrustStore::Get().Import(*certificate);
-  } else {
-    KILN_LOG(base::kLogInfo) << "certificate not trusted: " << certificate->FingerprintText();
+    TrustCertificate(0, *certificate, std::string(), [&callback] { callback.RunOnce(); });
+    return;
   }
+  KILN_LOG(base::kLogInfo) << "certificate not trusted: " << certificate->FingerprintText();
   callback.RunOnce();
 }
 
@@ -233,7 +234,7 @@ void ConfirmCertificateTrust(const OwnerWindowArgument& window,
 // The desktop dump's record of the application's trust store: the imported fingerprints.
 std::unique_ptr<base::Value> TrustStoreRecord() {
   auto list = std::make_unique<base::ValueList>();
-  for (std::string& fingerprint : ApplicationTrustStore::Get().Fingerprints()) {
+  for (std::string& fingerprint : runtime_base::ApplicationTrustStore::Get().Fingerprints()) {
     list->AddLast(std::make_unique<base::Value>(std::move(fingerprint)));
   }
   return list;

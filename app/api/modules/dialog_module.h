@@ -22,8 +22,9 @@
 // default, and a filter list with one bad element is dropped whole.
 //
 // The certificate question shows the certificate's subject, issuer and fingerprint with a Trust
-// and a Cancel button; only Trust imports, and only into the application's own store
-// (ApplicationTrustStore), then the callback runs, once, whatever was answered.
+// and a Cancel button; only Trust goes on to TrustCertificate, which checks the chain and keeps a
+// certificate failing only for an untrusted root in the application's own store
+// (ApplicationTrustStore); then the callback runs, once, whatever was answered.
 //
 // Script thread only.
 

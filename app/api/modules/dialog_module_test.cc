@@ -9,12 +9,12 @@
 
 #include "app/api/binding/held_script_callbacks.h"
 #include "app/api/binding/script_value_conversion.h"
-#include "app/api/modules/application_trust_store.h"
 #include "app/host/modal_dialog_count.h"
 #include "app/test/script_engine_fixture.h"
 #include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
 #include "base/text/utf_conversion.h"
+#include "runtime_base/loader/application_trust_store.h"
 #include "runtime_base/loader/test/test_certificates.h"
 #include "runtime_base/threads/host_threads.h"
 #include "win/dialog_responder.h"
@@ -23,6 +23,8 @@
 
 namespace app {
 namespace {
+
+using runtime_base::ApplicationTrustStore;
 
 // What the responder's miss hook saw: the open modal dialog count while the dialog was shown.
 std::atomic<int> count_while_shown{-1};

@@ -210,7 +210,11 @@ TEST_F(FrontEndFileServicesTest, IndexingAndSearchWorkOnlyInAddedFolders) {
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
   ASSERT_EQ(mkdir((folder + "/src").c_str(), 0700), 0);
   for (const char* name : {"/main.js", "/src/main_test.js", "/src/util.js"}) {
-    ASSERT_EQ(base::WriteWholeFile(base::FilePath::FromUtf8Text(folder + name), "x", 1), 1);
+    // Each file's content names the file, so the content search finds it by its name.
+    const std::string content = std::string("// ") + (name + 1);
+    ASSERT_EQ(base::WriteWholeFile(base::FilePath::FromUtf8Text(folder + name), content.data(),
+                                   static_cast<int>(content.size())),
+              static_cast<int>(content.size()));
   }
   // Not added yet: answered at once, without a turn of the loop.
   services_->IndexFolder(1, folder);
@@ -225,11 +229,16 @@ TEST_F(FrontEndFileServicesTest, IndexingAndSearchWorkOnlyInAddedFolders) {
   services_->IndexFolder(3, folder);
   services_->IndexFolder(3, folder);  // a second request under the same id is ignored
   EXPECT_EQ(services_->indexing_jobs(), 1u);
-  EXPECT_EQ(
-      WaitForCalls(3),
-      (std::vector<std::string>{"frontEndApi.indexingTotalWorkCalculated(3, \"" + folder + "\", 3)",
-                                "frontEndApi.indexingWorked(3, \"" + folder + "\", 3)",
-                                "frontEndApi.indexingDone(3, \"" + folder + "\")"}));
+  // The first file always reports progress; the others come within 200 ms of it.
+  std::vector<std::string> indexing = WaitForCalls(3);
+  ASSERT_GE(indexing.size(), 3u);
+  EXPECT_EQ(indexing.front(), "frontEndApi.indexingTotalWorkCalculated(3, \"" + folder + "\", 3)");
+  EXPECT_EQ(indexing[1], "frontEndApi.indexingWorked(3, \"" + folder + "\", 1)");
+  while (indexing.back() != "frontEndApi.indexingDone(3, \"" + folder + "\")") {
+    std::vector<std::string> more = WaitForCalls(1);
+    ASSERT_FALSE(more.empty());
+    indexing.insert(indexing.end(), more.begin(), more.end());
+  }
   EXPECT_EQ(services_->indexing_jobs(), 0u);
 
   services_->SearchInFolder(4, folder, "main");
