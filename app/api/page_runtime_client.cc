@@ -13,7 +13,7 @@
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/common/preferences_getter.h"
 #include "app/api/modules/script_utility_module.h"
-#include "app/api/page/document_frame_module.h"
+#include "app/api/page/document_frame_object.h"
 #include "app/api/process/page_channel.h"
 #include "app/api/process/process_module.h"
 #include "app/api/process/runtime_loop_bridge.h"

@@ -4,8 +4,8 @@
 
 #include "base/check/check.h"
 #include "base/process/logging.h"
+#include "engine/css/media/cached_media_values.h"
 #include "engine/css/media/media_query_evaluator.h"
-#include "engine/css/media/media_values.h"
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parsed_style_sheet.h"
 #include "engine/css/rule_index.h"

@@ -15,7 +15,7 @@
 #include "app/api/binding/held_script_callbacks.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/api/common/argument_readers.h"
-#include "app/api/dialogs/certificate_trust_import.h"
+#include "app/api/dialogs/user_certificate_trust.h"
 #include "app/api/window/host_window.h"
 #include "app/api/window/script_window_object.h"
 #include "base/callback/bind.h"

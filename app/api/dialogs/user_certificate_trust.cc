@@ -1,4 +1,4 @@
-#include "app/api/dialogs/certificate_trust_import.h"
+#include "app/api/dialogs/user_certificate_trust.h"
 
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>

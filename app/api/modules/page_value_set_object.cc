@@ -1,4 +1,4 @@
-#include "app/api/modules/page_value_set_module.h"
+#include "app/api/modules/page_value_set_object.h"
 
 #include <v8-function.h>
 #include <v8-isolate.h>

@@ -1,4 +1,4 @@
-#include "engine/css/media/media_values.h"
+#include "engine/css/media/cached_media_values.h"
 
 #include <algorithm>
 

@@ -8,8 +8,8 @@
 //
 // No system store is touched. Runs on the calling thread and returns after the callback ran.
 
-#ifndef APP_API_DIALOGS_CERTIFICATE_TRUST_IMPORT_H_
-#define APP_API_DIALOGS_CERTIFICATE_TRUST_IMPORT_H_
+#ifndef APP_API_DIALOGS_USER_CERTIFICATE_TRUST_H_
+#define APP_API_DIALOGS_USER_CERTIFICATE_TRUST_H_
 
 #include <stdint.h>
 
@@ -47,4 +47,4 @@ void TrustCertificateWithRoots(const std::string& roots_file,
 
 }  // namespace app
 
-#endif  // APP_API_DIALOGS_CERTIFICATE_TRUST_IMPORT_H_
+#endif  // APP_API_DIALOGS_USER_CERTIFICATE_TRUST_H_

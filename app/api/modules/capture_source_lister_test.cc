@@ -1,4 +1,4 @@
-#include "app/api/modules/capture_source_module.h"
+#include "app/api/modules/capture_source_lister.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 // the current listing is left alone. On the headless desktop the sources are its monitors and
 // its visible titled windows. Script thread only; the listing captures on a pool sequence.
 
-#ifndef APP_API_MODULES_CAPTURE_SOURCE_MODULE_H_
-#define APP_API_MODULES_CAPTURE_SOURCE_MODULE_H_
+#ifndef APP_API_MODULES_CAPTURE_SOURCE_LISTER_H_
+#define APP_API_MODULES_CAPTURE_SOURCE_LISTER_H_
 
 #include <memory>
 
@@ -62,4 +62,4 @@ void InstallCaptureSourceModule(v8::Local<v8::Object> exports, v8::Local<v8::Val
 
 }  // namespace app
 
-#endif  // APP_API_MODULES_CAPTURE_SOURCE_MODULE_H_
+#endif  // APP_API_MODULES_CAPTURE_SOURCE_LISTER_H_

@@ -11,8 +11,8 @@
 // screen and settings fields keep their defaults until the page and its settings provide them.
 // Main thread.
 
-#ifndef ENGINE_CSS_MEDIA_MEDIA_VALUES_H_
-#define ENGINE_CSS_MEDIA_MEDIA_VALUES_H_
+#ifndef ENGINE_CSS_MEDIA_CACHED_MEDIA_VALUES_H_
+#define ENGINE_CSS_MEDIA_CACHED_MEDIA_VALUES_H_
 
 #include <stdint.h>
 
@@ -120,4 +120,4 @@ std::unique_ptr<MediaEnvironment> CreateMediaValues(Document* document);
 
 }  // namespace engine
 
-#endif  // ENGINE_CSS_MEDIA_MEDIA_VALUES_H_
+#endif  // ENGINE_CSS_MEDIA_CACHED_MEDIA_VALUES_H_

@@ -1,4 +1,4 @@
-#include "app/api/page/document_frame_module.h"
+#include "app/api/page/document_frame_object.h"
 
 #include <memory>
 #include <string>

@@ -14,8 +14,8 @@
 // throws the argument error and changes nothing. Main thread only; a set lives while its wrapper
 // does and stops listening when it goes.
 
-#ifndef APP_API_MODULES_PAGE_VALUE_SET_MODULE_H_
-#define APP_API_MODULES_PAGE_VALUE_SET_MODULE_H_
+#ifndef APP_API_MODULES_PAGE_VALUE_SET_OBJECT_H_
+#define APP_API_MODULES_PAGE_VALUE_SET_OBJECT_H_
 
 #include <stdint.h>
 
@@ -98,4 +98,4 @@ void InstallPageValueSetModule(v8::Local<v8::Object> exports, v8::Local<v8::Valu
 
 }  // namespace app
 
-#endif  // APP_API_MODULES_PAGE_VALUE_SET_MODULE_H_
+#endif  // APP_API_MODULES_PAGE_VALUE_SET_OBJECT_H_

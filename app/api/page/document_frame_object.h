@@ -22,8 +22,8 @@
 // dies, the client is taken off every frame and view that holds it. The page process's main
 // thread only.
 
-#ifndef APP_API_PAGE_DOCUMENT_FRAME_MODULE_H_
-#define APP_API_PAGE_DOCUMENT_FRAME_MODULE_H_
+#ifndef APP_API_PAGE_DOCUMENT_FRAME_OBJECT_H_
+#define APP_API_PAGE_DOCUMENT_FRAME_OBJECT_H_
 
 #include <stdint.h>
 
@@ -123,4 +123,4 @@ void InstallDocumentFrameModule(v8::Local<v8::Object> exports, v8::Local<v8::Val
 
 }  // namespace app
 
-#endif  // APP_API_PAGE_DOCUMENT_FRAME_MODULE_H_
+#endif  // APP_API_PAGE_DOCUMENT_FRAME_OBJECT_H_
