@@ -133,11 +133,9 @@ PermissionManager* SessionContext::GetPermissionManager() {
 }
 
 PartitionPreferences* SessionContext::GetPreferences() {
-  if (preferences_ == nullptr) {
-    preferences_ = std::make_unique<PartitionPreferences>(
-        data_path(), runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService));
-  }
-  return preferences_.get();
+  // One store per file: the partition's own, made on first use.
+  if (preferences() == nullptr) InitializePreferences();
+  return preferences();
 }
 
 namespace {
