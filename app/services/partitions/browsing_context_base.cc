@@ -115,8 +115,8 @@ std::string BrowsingContextBase::EscapeFolderName(const std::string& name) {
     // Capitals are escaped too, so names differing only in case keep separate folders on file
     // systems that ignore case (the escapes' own hex digits are always capitals, and '%' itself
     // is escaped, so no two names meet).
-    bool plain = (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-' ||
-                 byte == '_';
+    bool plain =
+        (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-' || byte == '_';
     if (plain) {
       escaped += c;
       continue;

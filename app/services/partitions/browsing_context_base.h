@@ -17,7 +17,8 @@
 // application's data directory (path key 11000): "Partitions/" and the name, with every byte
 // that is not a lower-case letter, digit, '-' or '_' escaped as "%XX", so no name reaches outside
 // that folder ('.', separators and NUL are escaped) and names differing only in case keep
-// separate folders where the file system ignores case. An in-memory context has no folder and writes nothing.
+// separate folders where the file system ignores case. An in-memory context has no folder and
+// writes nothing.
 //
 // A context's preferences are made by InitializePreferences: one store on the folder's
 // "Preferences" file (a store of its own, in memory, for an in-memory context) and the registry

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <sys/stat.h>
+#include <cctype>
 
 #include <string>
 

@@ -80,6 +80,8 @@ class RequestInterceptor {
 
 class RequestContextBuilder {
  public:
+  // The response cache of a persistent partition, in its folder (an SQLite file).
+  static constexpr char kCacheFileName[] = "Cache";
   using JobFactoryMaker =
       base::Callback<std::unique_ptr<runtime_base::JobFactory>(runtime_base::RequestContext*)>;
 
