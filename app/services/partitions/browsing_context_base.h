@@ -25,10 +25,8 @@
 // of its keys, filled by the download folder, by every function added with
 // AddPreferenceRegistrationFunction and last by the subclass's RegisterPreferences.
 //
-// This is the part of the partition context that sessions need today; the partition context
-// of the network-emulation work completes it (its own request-context builder and cache
-// backend). Until then the cache backend factory passes the path through unchanged and the
-// request context is what the subclass's builder makes. Main thread only (the getter is
+// The cache backend factory only says where a session's responses would be kept (or that none
+// are); the request-context builder makes the cache itself on the network thread. Main thread only (the getter is
 // counted and may be handed to the network thread).
 
 #ifndef APP_SERVICES_PARTITIONS_BROWSING_CONTEXT_BASE_H_

@@ -139,11 +139,12 @@ std::unique_ptr<runtime_base::RequestContext> RequestContextBuilder::Build() {
     transactions = context->NewNetworkLayer();
   }
   std::unique_ptr<runtime_base::HttpCacheStore> cache =
-      settings_.folder.empty()
+      !settings_.keep_responses ? nullptr
+      : settings_.folder.empty()
           ? runtime_base::HttpCacheStore::CreateInMemory(settings_.switches.cache_size)
           : runtime_base::HttpCacheStore::OpenSqlite(
                 settings_.folder.AddAsciiComponent(kCacheFileName), settings_.switches.cache_size);
-  if (cache == nullptr) {
+  if (cache == nullptr && settings_.keep_responses) {
     KILN_LOG(base::kLogWarning) << "no response cache: the cache file cannot be opened";
   }
   context->set_http_transaction_factory(

@@ -87,6 +87,8 @@ class RequestContextBuilder {
 
   struct Settings {
     base::FilePath folder;  // empty: in memory, nothing written
+    // False: no response is kept (the partition's cache is switched off).
+    bool keep_responses = true;
     std::string user_agent;
     RequestContextSwitches switches;
     // Null: the transactions run as they are, without emulated conditions.
