@@ -1,6 +1,9 @@
 #include "runtime_base/loader/http_cache.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <list>
@@ -247,9 +250,24 @@ class SqliteStore final : public HttpCacheStore {
   int64_t clock_ = 0;
 };
 
+// What was fetched tells where the user went: the file is made with mode 0600, or narrowed to it
+// when an older one is wider (SQLite gives its journals the file's mode).
+bool MakePrivateFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  struct stat status;
+  bool ok = fstat(fd, &status) == 0;
+  if (ok && (status.st_mode & 077) != 0) ok = fchmod(fd, status.st_mode & 0700) == 0;
+  close(fd);
+  return ok;
+}
+
 sqlite3* OpenDatabase(const base::FilePath& path) {
   sqlite3* db = nullptr;
-  if (sqlite3_open(path.ToUtf8Text().c_str(), &db) != SQLITE_OK) {
+  std::string file = path.ToUtf8Text();
+  if (!MakePrivateFile(file)) return nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
     sqlite3_close(db);
     return nullptr;
   }

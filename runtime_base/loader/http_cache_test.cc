@@ -1,6 +1,7 @@
 #include "runtime_base/loader/http_cache.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <memory>
@@ -163,6 +164,9 @@ TEST(HttpCacheStoreTest, TheLeastRecentlyUsedEntryIsEvicted) {
     EXPECT_FALSE(store->Find("huge", &found));
     EXPECT_EQ(store->entry_count(), 2);
     if (in_memory) continue;
+    struct stat status;
+    ASSERT_EQ(stat(file.ToUtf8Text().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 077, 0u) << "the cache file is the user's alone";
     store.reset();
     store = HttpCacheStore::OpenSqlite(file, kEntry * 2);
     ASSERT_NE(store, nullptr);
