@@ -45,9 +45,10 @@ std::string ApplicationVersion() {
 std::unique_ptr<runtime_base::RequestContext> BuildSessionRequestContext(
     base::WeakLink<RequestHookDelegate> hooks, base::RefPtr<base::TaskRunner> file_runner,
     base::FilePath folder, base::RefPtr<CookieChangeRelay> relay, std::string user_agent,
-    base::RefPtr<NetworkConditionsHolder> conditions) {
+    base::RefPtr<NetworkConditionsHolder> conditions, bool keep_responses) {
   RequestContextBuilder::Settings settings;
   settings.folder = std::move(folder);
+  settings.keep_responses = keep_responses;
   settings.user_agent = std::move(user_agent);
   settings.switches = RequestContextSwitches::FromCommandLine(base::CommandLine::OfThisProcess());
   // Every transaction of the session can run under emulated conditions.
@@ -133,11 +134,9 @@ PermissionManager* SessionContext::GetPermissionManager() {
 }
 
 PartitionPreferences* SessionContext::GetPreferences() {
-  if (preferences_ == nullptr) {
-    preferences_ = std::make_unique<PartitionPreferences>(
-        data_path(), runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService));
-  }
-  return preferences_.get();
+  // One store per file: the partition's own, made on first use.
+  if (preferences() == nullptr) InitializePreferences();
+  return preferences();
 }
 
 namespace {
@@ -258,9 +257,13 @@ std::string SessionContext::RemoveCharacter(const std::string& text) {
 runtime_base::LazyRequestContextGetter::Builder SessionContext::MakeRequestContextBuilder() {
   base::FilePath folder;
   if (!in_memory()) folder = data_path();
+  // The cache option and switch decide whether responses are kept at all.
+  bool keep_responses =
+      CreateCacheBackendFactory(folder)->kind() != CacheBackendFactory::Kind::kNone;
   return base::BindOnce(&BuildSessionRequestContext, request_hooks_->GetWeakLink(),
                         runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService),
-                        std::move(folder), cookie_change_notifier_, user_agent_, conditions_);
+                        std::move(folder), cookie_change_notifier_, user_agent_, conditions_,
+                        keep_responses);
 }
 
 BrowsingContextUse<SessionContext> GetOrCreateSessionContext(const std::string& name,

@@ -167,7 +167,6 @@ class SessionContext : public BrowsingContextBase, public RequestHooksSession {
  private:
   std::unique_ptr<PermissionManager> permission_manager_;
   std::unique_ptr<BlobReadContexts> blob_read_contexts_;
-  std::unique_ptr<PartitionPreferences> preferences_;
   std::unique_ptr<runtime_base::ZoomService> zoom_service_;
   std::unique_ptr<Service> zoom_store_;
   std::unique_ptr<runtime_base::ItemManager> item_manager_;

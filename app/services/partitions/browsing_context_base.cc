@@ -55,10 +55,8 @@ BrowsingContextBase::~BrowsingContextBase() {
             },
             getter_));
   }
-  // Drop the table's entry when it still names this context (or nothing).
-  LiveContextMap& map = LiveContexts();
-  auto found = map.find({name_, in_memory_});
-  if (found != map.end() && found->second.get() == nullptr) map.erase(found);
+  PartitionRegistry::Leave(name_, in_memory_);
+  download_directory_.reset();
 }
 
 void BrowsingContextBase::Initialize() {
@@ -74,7 +72,25 @@ void BrowsingContextBase::Initialize() {
   }
   getter_ = base::MakeRefCounted<runtime_base::LazyRequestContextGetter>(
       runtime_base::GetHostThreadRunner(runtime_base::kHostThreadIo), MakeRequestContextBuilder());
-  LiveContexts()[{name_, in_memory_}] = weak_links_.GetWeakLink();
+  PartitionRegistry::Enter(name_, in_memory_, weak_links_.GetWeakLink());
+}
+
+void BrowsingContextBase::InitializePreferences() {
+  download_directory_.reset();
+  preferences_ = PartitionPreferences::Open(
+      in_memory_ ? base::FilePath() : data_path_,
+      runtime_base::GetHostThreadRunner(runtime_base::kHostThreadService));
+  preference_registry_ = std::make_unique<PreferenceRegistry>();
+  DownloadDirectoryPreference::Register(preference_registry_.get());
+  RunPreferenceRegistrationFunctions(preference_registry_.get());
+  RegisterPreferences(preference_registry_.get());
+}
+
+DownloadDirectoryPreference* BrowsingContextBase::GetDownloadDirectoryPreference() {
+  if (in_memory_ || preferences_ == nullptr) return nullptr;
+  if (download_directory_ == nullptr)
+    download_directory_ = std::make_unique<DownloadDirectoryPreference>(preferences_.get());
+  return download_directory_.get();
 }
 
 void BrowsingContextBase::ReleaseUse() {
@@ -99,8 +115,8 @@ std::string BrowsingContextBase::EscapeFolderName(const std::string& name) {
     // Capitals are escaped too, so names differing only in case keep separate folders on file
     // systems that ignore case (the escapes' own hex digits are always capitals, and '%' itself
     // is escaped, so no two names meet).
-    bool plain = (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-' ||
-                 byte == '_';
+    bool plain =
+        (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-' || byte == '_';
     if (plain) {
       escaped += c;
       continue;
@@ -117,8 +133,24 @@ runtime_base::LazyRequestContextGetter::Builder BrowsingContextBase::MakeRequest
   return runtime_base::LazyRequestContextGetter::Builder();
 }
 
-BrowsingContextBase* FindLiveBrowsingContextBase(const std::string& name, bool in_memory) {
+BrowsingContextBase* PartitionRegistry::Find(const std::string& name, bool in_memory) {
   return LiveContexts()[{name, in_memory}].get();
+}
+
+void PartitionRegistry::Enter(const std::string& name, bool in_memory,
+                              base::WeakLink<BrowsingContextBase> link) {
+  LiveContexts()[{name, in_memory}] = std::move(link);
+}
+
+void PartitionRegistry::Leave(const std::string& name, bool in_memory) {
+  // Drop the entry when it still names this context (or nothing).
+  LiveContextMap& map = LiveContexts();
+  auto found = map.find({name, in_memory});
+  if (found != map.end() && found->second.get() == nullptr) map.erase(found);
+}
+
+BrowsingContextBase* FindLiveBrowsingContextBase(const std::string& name, bool in_memory) {
+  return PartitionRegistry::Find(name, in_memory);
 }
 
 }  // namespace app

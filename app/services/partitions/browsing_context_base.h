@@ -17,12 +17,16 @@
 // application's data directory (path key 11000): "Partitions/" and the name, with every byte
 // that is not a lower-case letter, digit, '-' or '_' escaped as "%XX", so no name reaches outside
 // that folder ('.', separators and NUL are escaped) and names differing only in case keep
-// separate folders where the file system ignores case. An in-memory context has no folder and writes nothing.
+// separate folders where the file system ignores case. An in-memory context has no folder and
+// writes nothing.
 //
-// This is the part of the partition context that sessions need today; the partition context
-// of the network-emulation work completes it (its own request-context builder and cache
-// backend). Until then the cache backend factory passes the path through unchanged and the
-// request context is what the subclass's builder makes. Main thread only (the getter is
+// A context's preferences are made by InitializePreferences: one store on the folder's
+// "Preferences" file (a store of its own, in memory, for an in-memory context) and the registry
+// of its keys, filled by the download folder, by every function added with
+// AddPreferenceRegistrationFunction and last by the subclass's RegisterPreferences.
+//
+// The cache backend factory only says where a session's responses would be kept (or that none
+// are); the request-context builder makes the cache itself on the network thread. Main thread only (the getter is
 // counted and may be handed to the network thread).
 
 #ifndef APP_SERVICES_PARTITIONS_BROWSING_CONTEXT_BASE_H_
@@ -35,6 +39,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/services/partitions/download_directory_preference.h"
+#include "app/services/partitions/partition_preferences.h"
+#include "app/services/partitions/preference_registry.h"
 #include "base/memory/ref_counted_object.h"
 #include "base/memory/weak_link.h"
 #include "base/path/file_path.h"
@@ -82,6 +89,16 @@ class BrowsingContextBase {
   void ReleaseUse();
   int64_t use_count() const { return use_count_; }
 
+  // Makes the preference store and the registry of its keys, replacing earlier ones (and the
+  // download folder member made over them). Call after Initialize (the folder is known then).
+  void InitializePreferences();
+  // Null before InitializePreferences.
+  PartitionPreferences* preferences() const { return preferences_.get(); }
+  const PreferenceRegistry* preference_registry() const { return preference_registry_.get(); }
+  // The download folder of a persistent context, made on first use (after
+  // InitializePreferences); null for an in-memory context or before the preferences exist.
+  DownloadDirectoryPreference* GetDownloadDirectoryPreference();
+
   // The cache of a context: on disk at `path` for a persistent one, in memory otherwise.
   virtual std::unique_ptr<CacheBackendFactory> CreateCacheBackendFactory(
       const base::FilePath& path);
@@ -95,15 +112,19 @@ class BrowsingContextBase {
   // Builds the context's request context on the network thread. It must not reach this object
   // (which may be gone by then): bind only values. The default builds a plain context.
   virtual runtime_base::LazyRequestContextGetter::Builder MakeRequestContextBuilder();
+  // Registers the subclass's own preference keys (after everyone else's).
+  virtual void RegisterPreferences(PreferenceRegistry* registry) {}
 
  private:
-  friend BrowsingContextBase* FindLiveBrowsingContextBase(const std::string& name, bool in_memory);
-
   std::string name_;
   bool in_memory_;
   base::RefPtr<runtime_base::LazyRequestContextGetter> getter_;
   int64_t use_count_ = 0;
   base::FilePath data_path_;
+  std::shared_ptr<PartitionPreferences> preferences_;
+  std::unique_ptr<PreferenceRegistry> preference_registry_;
+  // Declared after the store it reads, so it goes first.
+  std::unique_ptr<DownloadDirectoryPreference> download_directory_;
   base::WeakLinkIssuerFor<BrowsingContextBase> weak_links_{this};
 };
 
@@ -136,7 +157,21 @@ class BrowsingContextUse {
   T* context_ = nullptr;
 };
 
-// The live context of the pair, or null (the table gets an empty entry for a new pair).
+// The process-wide table of live contexts, by (name, in-memory flag): the name compared byte by
+// byte, then false before true. It holds weak links, so a context that is gone counts as absent.
+class PartitionRegistry {
+ public:
+  // The live context of the pair, or null (the table gets an empty entry for a new pair).
+  static BrowsingContextBase* Find(const std::string& name, bool in_memory);
+
+ private:
+  friend class BrowsingContextBase;
+  static void Enter(const std::string& name, bool in_memory,
+                    base::WeakLink<BrowsingContextBase> link);
+  static void Leave(const std::string& name, bool in_memory);
+};
+
+// The same as PartitionRegistry::Find.
 BrowsingContextBase* FindLiveBrowsingContextBase(const std::string& name, bool in_memory);
 
 // A counted use of the live context of the pair, or an empty use. `T` must be the context's

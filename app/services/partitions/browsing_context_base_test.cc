@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <sys/stat.h>
+#include <cctype>
 
 #include <string>
 
 #include "base/files/file_operations.h"
 #include "base/files/path_keys.h"
+#include "base/tasks/task_loop.h"
+#include "runtime_base/threads/host_threads.h"
 
 namespace app {
 namespace {
@@ -18,6 +20,13 @@ class CountedContext : public BrowsingContextBase {
   CountedContext(std::string name, bool in_memory, int* destroyed)
       : BrowsingContextBase(std::move(name), in_memory), destroyed_(destroyed) {}
   ~CountedContext() override { ++*destroyed_; }
+
+ protected:
+  void RegisterPreferences(PreferenceRegistry* registry) override {
+    // Runs after the added functions: a key they registered keeps their default.
+    registry->RegisterDefault("front_end.dock_side", base::Value("left"));
+    registry->RegisterDefault("counted.own_key", base::Value(7));
+  }
 
  private:
   int* destroyed_;
@@ -89,6 +98,90 @@ TEST_F(BrowsingContextBaseTest, PersistentContextsKeepAFolderAndInMemoryOnesNoth
   std::vector<std::string> schemes;
   memory->GetCookieableSchemes(&schemes);
   EXPECT_EQ(schemes, (std::vector<std::string>{"http", "https", "ws", "wss"}));
+}
+
+void RegisterFrontEndKeys(PreferenceRegistry* registry) {
+  registry->RegisterDefault("front_end.dock_side", base::Value("right"));
+  registry->RegisterDefault("front_end.zoom", base::Value(1.0));
+}
+
+// Preferences go through the service thread's runner, here a loop of the test's own.
+class PartitionPreferencesServiceTest : public BrowsingContextBaseTest {
+ protected:
+  void SetUp() override {
+    BrowsingContextBaseTest::SetUp();
+    runtime_base::RegisterHostThread(runtime_base::kHostThreadService, loop_.task_runner());
+    AddPreferenceRegistrationFunction(&RegisterFrontEndKeys);
+  }
+  void TearDown() override {
+    RemovePreferenceRegistrationFunction(&RegisterFrontEndKeys);
+    runtime_base::RegisterHostThread(runtime_base::kHostThreadService, nullptr);
+    BrowsingContextBaseTest::TearDown();
+  }
+  void RunWrites() {
+    base::LoopRun run;
+    run.StopWhenIdle();
+    run.Run();
+  }
+  base::TaskLoop loop_{base::TaskLoop::kTypeDefault};
+};
+
+TEST_F(PartitionPreferencesServiceTest, EveryRegistrationRunsAndOneFileHasOneStore) {
+  int destroyed = 0;
+  BrowsingContextUse<CountedContext> disk = GetOrCreate("main", false, &destroyed);
+  EXPECT_EQ(disk->preferences(), nullptr);
+  EXPECT_EQ(disk->GetDownloadDirectoryPreference(), nullptr);  // nothing before the store
+  EXPECT_EQ(PartitionRegistry::Find("main", false), disk.get());
+  disk->InitializePreferences();
+  ASSERT_NE(disk->preferences(), nullptr);
+  const PreferenceRegistry* registry = disk->preference_registry();
+  ASSERT_NE(registry, nullptr);
+  EXPECT_TRUE(registry->IsRegistered(DownloadDirectoryPreference::kKey));
+  ASSERT_NE(registry->GetDefault("front_end.dock_side"), nullptr);
+  EXPECT_EQ(*registry->GetDefault("front_end.dock_side"), base::Value("right"));
+  EXPECT_TRUE(registry->IsRegistered("front_end.zoom"));
+  EXPECT_TRUE(registry->IsRegistered("counted.own_key"));
+  EXPECT_EQ(disk->preferences()->file_path(),
+            disk->data_path().AddAsciiComponent(PartitionPreferences::kFileName));
+
+  // Whoever else opens the partition's file gets the partition's store.
+  std::shared_ptr<PartitionPreferences> other =
+      PartitionPreferences::Open(disk->data_path(), loop_.task_runner());
+  EXPECT_EQ(other.get(), disk->preferences());
+
+  BrowsingContextUse<CountedContext> memory = GetOrCreate("main", true, &destroyed);
+  memory->InitializePreferences();
+  ASSERT_NE(memory->preferences(), nullptr);
+  EXPECT_NE(memory->preferences(), disk->preferences());
+  EXPECT_TRUE(memory->preferences()->file_path().empty());
+  EXPECT_EQ(memory->GetDownloadDirectoryPreference(), nullptr);
+}
+
+TEST_F(PartitionPreferencesServiceTest, TheDownloadFolderIsKeptAcrossARestart) {
+  base::FilePath downloads = root_.AddAsciiComponent("Downloads");
+  ASSERT_TRUE(base::OverridePathForKey(DownloadDirectoryPreference::kDefaultFolderPathKey,
+                                       downloads, true, false));
+  int destroyed = 0;
+  {
+    BrowsingContextUse<CountedContext> disk = GetOrCreate("main", false, &destroyed);
+    disk->InitializePreferences();
+    DownloadDirectoryPreference* folder = disk->GetDownloadDirectoryPreference();
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder, disk->GetDownloadDirectoryPreference());
+    EXPECT_EQ(folder->value(), downloads);  // an empty value takes the default
+    folder->set_value(root_.AddAsciiComponent("Chosen"));
+  }
+  RunWrites();
+  EXPECT_EQ(destroyed, 1);
+  // The default moves; the partition keeps the folder it stored.
+  ASSERT_TRUE(base::OverridePathForKey(DownloadDirectoryPreference::kDefaultFolderPathKey,
+                                       root_.AddAsciiComponent("Elsewhere"), true, false));
+  BrowsingContextUse<CountedContext> again = GetOrCreate("main", false, &destroyed);
+  again->InitializePreferences();
+  ASSERT_NE(again->GetDownloadDirectoryPreference(), nullptr);
+  EXPECT_EQ(again->GetDownloadDirectoryPreference()->value(), root_.AddAsciiComponent("Chosen"));
+  DownloadDirectoryPreference::SetDefault(again->preferences());
+  EXPECT_EQ(again->GetDownloadDirectoryPreference()->value(), root_.AddAsciiComponent("Elsewhere"));
 }
 
 TEST(BrowsingContextNameTest, FolderNamesStayOneComponent) {

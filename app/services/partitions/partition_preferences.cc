@@ -1,5 +1,6 @@
 #include "app/services/partitions/partition_preferences.h"
 
+#include <iterator>
 #include <utility>
 
 #include "base/callback/bind.h"
@@ -21,7 +22,27 @@ void ReportWrite(const base::FilePath& path, bool written) {
     KILN_LOG_ALWAYS(base::kLogError) << "preferences not written: " << path.ToUtf8Text();
 }
 
+// The stores handed out by Open, by file (main thread only).
+std::map<std::u16string, std::weak_ptr<PartitionPreferences>>& OpenStores() {
+  static auto* stores = new std::map<std::u16string, std::weak_ptr<PartitionPreferences>>();
+  return *stores;
+}
+
 }  // namespace
+
+std::shared_ptr<PartitionPreferences> PartitionPreferences::Open(
+    const base::FilePath& folder, base::RefPtr<base::TaskRunner> file_runner) {
+  if (folder.empty()) return std::make_shared<PartitionPreferences>(folder, std::move(file_runner));
+  auto& stores = OpenStores();
+  std::u16string key = folder.AddAsciiComponent(kFileName).value();
+  if (std::shared_ptr<PartitionPreferences> open = stores[key].lock()) return open;
+  // Entries of closed stores go on the way, so the table stays as small as the open set.
+  for (auto entry = stores.begin(); entry != stores.end();)
+    entry = entry->second.expired() ? stores.erase(entry) : std::next(entry);
+  auto store = std::make_shared<PartitionPreferences>(folder, std::move(file_runner));
+  stores[key] = store;
+  return store;
+}
 
 PartitionPreferences::PartitionPreferences(const base::FilePath& folder,
                                            base::RefPtr<base::TaskRunner> file_runner,

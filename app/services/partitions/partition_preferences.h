@@ -12,10 +12,14 @@
 // "Preferences.bad" (overwritten on the next write otherwise). Changes are written after the
 // writer's commit interval, and at once by CommitPendingWrite or the destructor. The store
 // belongs to the thread that made it (the main thread); writes run on the given runner.
+//
+// One file has one store: Open hands out the store that is already open on the folder's file,
+// so two partitions (or two services of one) never write the same file over each other.
 
 #ifndef APP_SERVICES_PARTITIONS_PARTITION_PREFERENCES_H_
 #define APP_SERVICES_PARTITIONS_PARTITION_PREFERENCES_H_
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -40,6 +44,11 @@ class PartitionPreferences final : private base::AtomicFileWriter::Serializer {
   PartitionPreferences(const PartitionPreferences&) = delete;
   PartitionPreferences& operator=(const PartitionPreferences&) = delete;
   ~PartitionPreferences() override;
+
+  // The store open on the file in `folder`, made (and the file read) when there is none. An empty
+  // folder gives a new in-memory store each time.
+  static std::shared_ptr<PartitionPreferences> Open(const base::FilePath& folder,
+                                                    base::RefPtr<base::TaskRunner> file_runner);
 
   // Null when nothing is stored at the path.
   const base::Value* GetValue(const std::string& path) const;

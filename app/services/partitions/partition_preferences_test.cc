@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 
@@ -40,6 +44,52 @@ class PartitionPreferencesTest : public ::testing::Test {
   base::TaskLoop loop_{base::TaskLoop::kTypeDefault};
   base::TemporaryDirectory folder_;
 };
+
+// A process killed while it rewrites the file leaves the old file or a whole new one: the store
+// writes a temporary file and renames it over the old.
+TEST_F(PartitionPreferencesTest, AChildKilledMidWriteLeavesAWholeFile) {
+  const std::string filler(4 * 1024 * 1024, 'x');
+  {
+    auto prefs = Open();
+    prefs->SetValue("filler", base::Value(filler));
+    prefs->SetValue("round", base::Value(0));
+    prefs->CommitPendingWrite();
+    RunWrites();
+  }
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Rewrites the file without end; the parent kills it somewhere inside a write.
+    close(ready[0]);
+    PartitionPreferences prefs(folder_.path(), loop_.task_runner());
+    for (int round = 1;; ++round) {
+      prefs.SetValue("round", base::Value(round));
+      prefs.CommitPendingWrite();
+      if (round == 2 && write(ready[1], "r", 1) != 1) _exit(1);
+      RunWrites();
+    }
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(kill(child, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+
+  auto prefs = Open();
+  EXPECT_FALSE(prefs->read_error());
+  ASSERT_NE(prefs->GetValue("filler"), nullptr);
+  EXPECT_EQ(*prefs->GetValue("filler"), base::Value(filler));
+  int round = -1;
+  ASSERT_NE(prefs->GetValue("round"), nullptr);
+  ASSERT_TRUE(prefs->GetValue("round")->AsInteger(&round));
+  EXPECT_GE(round, 0);
+  EXPECT_FALSE(base::IsExistingPath(File().WithExtensionAdded(u"bad")));
+}
 
 TEST_F(PartitionPreferencesTest, ValuesSurviveReopeningThroughOneJsonFile) {
   auto prefs = Open();

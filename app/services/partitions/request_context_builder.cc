@@ -6,7 +6,9 @@
 
 #include "app/services/partitions/emulated_transaction_factory.h"
 #include "base/process/command_line.h"
+#include "base/process/logging.h"
 #include "runtime_base/loader/cookie_store.h"
+#include "runtime_base/loader/http_cache.h"
 #include "runtime_base/loader/request_context_getter.h"
 #include "runtime_base/loader/request_thread_services.h"
 
@@ -128,10 +130,25 @@ std::unique_ptr<runtime_base::RequestContext> RequestContextBuilder::Build() {
   if (settings_.switches.auth_servers) {
     context->services()->auth_settings()->SetText(*settings_.switches.auth_servers);
   }
+  // The cache sits above the emulated conditions: what it answers never reaches the wire.
+  std::unique_ptr<runtime_base::HttpTransactionFactory> transactions;
   if (settings_.conditions != nullptr) {
-    context->set_http_transaction_factory(
-        std::make_unique<EmulatedTransactionFactory>(settings_.conditions, context.get()));
+    transactions =
+        std::make_unique<EmulatedTransactionFactory>(settings_.conditions, context.get());
+  } else {
+    transactions = context->NewNetworkLayer();
   }
+  std::unique_ptr<runtime_base::HttpCacheStore> cache =
+      !settings_.keep_responses ? nullptr
+      : settings_.folder.empty()
+          ? runtime_base::HttpCacheStore::CreateInMemory(settings_.switches.cache_size)
+          : runtime_base::HttpCacheStore::OpenSqlite(
+                settings_.folder.AddAsciiComponent(kCacheFileName), settings_.switches.cache_size);
+  if (cache == nullptr && settings_.keep_responses) {
+    KILN_LOG(base::kLogWarning) << "no response cache: the cache file cannot be opened";
+  }
+  context->set_http_transaction_factory(
+      std::make_unique<runtime_base::HttpCacheLayer>(std::move(cache), std::move(transactions)));
   // The job factory: the partition's own, wrapped once per interceptor from the last to the
   // first, so the first added is asked first.
   std::unique_ptr<runtime_base::JobFactory> factory;

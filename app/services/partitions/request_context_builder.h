@@ -80,11 +80,15 @@ class RequestInterceptor {
 
 class RequestContextBuilder {
  public:
+  // The response cache of a persistent partition, in its folder (an SQLite file).
+  static constexpr char kCacheFileName[] = "Cache";
   using JobFactoryMaker =
       base::Callback<std::unique_ptr<runtime_base::JobFactory>(runtime_base::RequestContext*)>;
 
   struct Settings {
     base::FilePath folder;  // empty: in memory, nothing written
+    // False: no response is kept (the partition's cache is switched off).
+    bool keep_responses = true;
     std::string user_agent;
     RequestContextSwitches switches;
     // Null: the transactions run as they are, without emulated conditions.

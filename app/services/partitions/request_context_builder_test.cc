@@ -6,10 +6,12 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "base/files/file_operations.h"
+#include "base/files/file_system_queries.h"
 #include "runtime_base/loader/cookie_store.h"
 #include "runtime_base/loader/request_thread_services.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
@@ -166,6 +168,46 @@ TEST_F(RequestContextBuilderTest, MappingRulesSendAMadeUpHostToTheLoopback) {
   EXPECT_EQ(result.body, "host www.made-up.test:" + std::to_string(server.port()));
   net_.RunOn([&] { fetch.reset(); });
   DestroyOnNetwork(std::move(context));
+}
+
+// A persistent partition's responses are kept in its folder and come from there while fresh; an
+// in-memory partition keeps them too, in memory only.
+TEST_F(RequestContextBuilderTest, FreshResponsesComeFromThePartitionsCache) {
+  runtime_base::LoopbackHttpServer server;
+  std::atomic<int> hits{0};
+  server.Route(
+      "/kept", [&hits](const runtime_base::TestHttpRequest&, runtime_base::TestHttpConnection& c) {
+        ++hits;
+        c.Write("HTTP/1.1 200 OK\r\nCache-Control: max-age=600\r\nContent-Length: 4\r\n\r\nkept");
+      });
+  ASSERT_TRUE(server.Start());
+  for (bool in_memory : {true, false}) {
+    SCOPED_TRACE(in_memory);
+    hits = 0;
+    RequestContextBuilder::Settings settings;
+    if (!in_memory) settings.folder = scratch_;
+    RequestContextBuilder builder(std::move(settings));
+    std::unique_ptr<runtime_base::RequestContext> context = BuildOnNetwork(&builder);
+    for (int round = 0; round < 2; ++round) {
+      runtime_base::FetchResult result;
+      runtime_base::TestGate done;
+      std::unique_ptr<runtime_base::UrlRequest::Delegate> fetch;
+      net_.RunOn([&] {
+        fetch = runtime_base::StartFetch(context.get(), server.Url("/kept"), {}, &result,
+                                         [&] { done.Open(); });
+      });
+      done.Wait();
+      EXPECT_EQ(result.body, "kept");
+      net_.RunOn([&] { fetch.reset(); });
+    }
+    EXPECT_EQ(hits, 1);
+    DestroyOnNetwork(std::move(context));
+    if (in_memory) {
+      EXPECT_EQ(EntriesIn(scratch_), 0u);
+    }
+  }
+  EXPECT_TRUE(
+      base::IsExistingPath(scratch_.AddAsciiComponent(RequestContextBuilder::kCacheFileName)));
 }
 
 TEST(RequestContextSwitchesTest, TheCacheSizeIsTheLeadingNumberOrZero) {

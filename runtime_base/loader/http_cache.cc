@@ -1,0 +1,552 @@
+#include "runtime_base/loader/http_cache.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <list>
+#include <map>
+#include <utility>
+
+#include "base/callback/bind.h"
+#include "base/files/file_operations.h"
+#include "base/process/logging.h"
+#include "runtime_base/loader/client_identity.h"
+#include "runtime_base/loader/net_errors.h"
+#include "runtime_base/loader/x509_certificate.h"
+
+namespace runtime_base {
+namespace {
+
+// Lower-cased, comma-separated directives of Cache-Control.
+bool HasDirective(const std::string& value, const std::string& name, std::string* argument) {
+  size_t start = 0;
+  while (start <= value.size()) {
+    size_t end = value.find(',', start);
+    if (end == std::string::npos) end = value.size();
+    std::string part = value.substr(start, end - start);
+    size_t first = part.find_first_not_of(" \t");
+    size_t last = part.find_last_not_of(" \t");
+    part = first == std::string::npos ? std::string() : part.substr(first, last - first + 1);
+    for (char& c : part) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    if (part == name) return true;
+    if (part.size() > name.size() && part.compare(0, name.size(), name) == 0 &&
+        part[name.size()] == '=') {
+      if (argument != nullptr) *argument = part.substr(name.size() + 1);
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+bool CacheDirective(const ResponseHeaders& headers, const std::string& name,
+                    std::string* argument = nullptr) {
+  for (const auto& [header, value] : headers.headers()) {
+    if (header.size() == 13 && ResponseHeaders::IsToken(header)) {
+      std::string lower = header;
+      for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+      if (lower == "cache-control" && HasDirective(value, name, argument)) return true;
+    }
+  }
+  return false;
+}
+
+// Delta-seconds: digits only; false otherwise.
+bool ParseSeconds(std::string text, int64_t* seconds) {
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+    text = text.substr(1, text.size() - 2);
+  if (text.empty() || text.size() > 12) return false;
+  int64_t result = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    result = result * 10 + (c - '0');
+  }
+  *seconds = result;
+  return true;
+}
+
+bool HeaderTime(const ResponseHeaders& headers, std::string_view name, base::WallTime* time) {
+  std::string value;
+  return headers.GetValue(name, &value) && base::WallTime::FromText(value.c_str(), false, time);
+}
+
+// ---- in memory ----
+
+class MemoryStore final : public HttpCacheStore {
+ public:
+  explicit MemoryStore(int64_t max_size) : max_size_(max_size) {}
+
+  bool Find(const std::string& key, HttpCacheEntry* entry) override {
+    auto found = entries_.find(key);
+    if (found == entries_.end()) return false;
+    order_.splice(order_.begin(), order_, found->second.second);
+    *entry = found->second.first;
+    return true;
+  }
+  void Store(const std::string& key, const HttpCacheEntry& entry) override {
+    Remove(key);
+    int64_t size = SizeOf(key, entry);
+    if (size > max_size_) return;
+    order_.push_front(key);
+    entries_.emplace(key, std::make_pair(entry, order_.begin()));
+    size_ += size;
+    while (size_ > max_size_ && !order_.empty()) Remove(order_.back());
+  }
+  void Remove(const std::string& key) override {
+    auto found = entries_.find(key);
+    if (found == entries_.end()) return;
+    size_ -= SizeOf(key, found->second.first);
+    order_.erase(found->second.second);
+    entries_.erase(found);
+  }
+  int64_t size() const override { return size_; }
+  int64_t entry_count() const override { return static_cast<int64_t>(entries_.size()); }
+
+ private:
+  static int64_t SizeOf(const std::string& key, const HttpCacheEntry& entry) {
+    return static_cast<int64_t>(key.size() + entry.headers.size() + entry.body.size());
+  }
+  int64_t max_size_;
+  int64_t size_ = 0;
+  std::list<std::string> order_;  // most recently used first
+  std::map<std::string, std::pair<HttpCacheEntry, std::list<std::string>::iterator>> entries_;
+};
+
+// ---- SQLite ----
+
+constexpr char kCreate[] =
+    "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY, headers BLOB NOT NULL, "
+    "body BLOB NOT NULL, request_time INTEGER NOT NULL, response_time INTEGER NOT NULL, "
+    "last_used INTEGER NOT NULL, size INTEGER NOT NULL)";
+constexpr char kFind[] =
+    "SELECT headers, body, request_time, response_time FROM entries WHERE key = ?1";
+constexpr char kTouch[] = "UPDATE entries SET last_used = ?2 WHERE key = ?1";
+constexpr char kStore[] =
+    "INSERT OR REPLACE INTO entries (key, headers, body, request_time, response_time, "
+    "last_used, size) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+constexpr char kRemove[] = "DELETE FROM entries WHERE key = ?1";
+constexpr char kTotals[] = "SELECT COALESCE(SUM(size), 0), COUNT(*) FROM entries";
+constexpr char kOldest[] = "SELECT key FROM entries ORDER BY last_used ASC LIMIT 1";
+constexpr char kMaxUse[] = "SELECT COALESCE(MAX(last_used), 0) FROM entries";
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) statement_ = nullptr;
+  }
+  ~Statement() { sqlite3_finalize(statement_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  bool ok() const { return statement_ != nullptr; }
+  void BindBlob(int index, const std::string& bytes) {
+    sqlite3_bind_blob(statement_, index, bytes.data(), static_cast<int>(bytes.size()),
+                      SQLITE_TRANSIENT);
+  }
+  void BindInt(int index, int64_t value) { sqlite3_bind_int64(statement_, index, value); }
+  std::string ColumnBlob(int index) const {
+    const void* bytes = sqlite3_column_blob(statement_, index);
+    int size = sqlite3_column_bytes(statement_, index);
+    return bytes == nullptr ? std::string() : std::string(static_cast<const char*>(bytes), size);
+  }
+  int64_t ColumnInt(int index) const { return sqlite3_column_int64(statement_, index); }
+  bool Step() { return sqlite3_step(statement_) == SQLITE_ROW; }
+  bool Run() { return sqlite3_step(statement_) == SQLITE_DONE; }
+
+ private:
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+class SqliteStore final : public HttpCacheStore {
+ public:
+  SqliteStore(sqlite3* db, int64_t max_size) : db_(db), max_size_(max_size) {
+    Statement totals(db_, kTotals);
+    if (totals.ok() && totals.Step()) {
+      size_ = totals.ColumnInt(0);
+      count_ = totals.ColumnInt(1);
+    }
+    Statement use(db_, kMaxUse);
+    if (use.ok() && use.Step()) clock_ = use.ColumnInt(0);
+    Evict();
+  }
+  ~SqliteStore() override { sqlite3_close(db_); }
+
+  bool Find(const std::string& key, HttpCacheEntry* entry) override {
+    Statement find(db_, kFind);
+    if (!find.ok()) return false;
+    find.BindBlob(1, key);
+    if (!find.Step()) return false;
+    entry->headers = find.ColumnBlob(0);
+    entry->body = find.ColumnBlob(1);
+    entry->request_time = base::WallTime::FromMicrosecondsSince1601(find.ColumnInt(2));
+    entry->response_time = base::WallTime::FromMicrosecondsSince1601(find.ColumnInt(3));
+    ResponseHeaders check;
+    if (!check.Parse(entry->headers)) {
+      KILN_LOG(base::kLogWarning) << "dropping an unreadable cache entry";
+      Remove(key);
+      return false;
+    }
+    Statement touch(db_, kTouch);
+    if (touch.ok()) {
+      touch.BindBlob(1, key);
+      touch.BindInt(2, ++clock_);
+      touch.Run();
+    }
+    return true;
+  }
+  void Store(const std::string& key, const HttpCacheEntry& entry) override {
+    Remove(key);
+    int64_t size = static_cast<int64_t>(key.size() + entry.headers.size() + entry.body.size());
+    if (size > max_size_) return;
+    Statement store(db_, kStore);
+    if (!store.ok()) return;
+    store.BindBlob(1, key);
+    store.BindBlob(2, entry.headers);
+    store.BindBlob(3, entry.body);
+    store.BindInt(4, entry.request_time.ToMicrosecondsSince1601());
+    store.BindInt(5, entry.response_time.ToMicrosecondsSince1601());
+    store.BindInt(6, ++clock_);
+    store.BindInt(7, size);
+    if (!store.Run()) return;
+    size_ += size;
+    ++count_;
+    Evict();
+  }
+  void Remove(const std::string& key) override {
+    Statement find(db_, "SELECT size FROM entries WHERE key = ?1");
+    if (!find.ok()) return;
+    find.BindBlob(1, key);
+    if (!find.Step()) return;
+    int64_t size = find.ColumnInt(0);
+    Statement remove(db_, kRemove);
+    if (!remove.ok()) return;
+    remove.BindBlob(1, key);
+    if (!remove.Run()) return;
+    size_ -= size;
+    --count_;
+  }
+  int64_t size() const override { return size_; }
+  int64_t entry_count() const override { return count_; }
+
+ private:
+  void Evict() {
+    while (size_ > max_size_ && count_ > 0) {
+      Statement oldest(db_, kOldest);
+      if (!oldest.ok() || !oldest.Step()) return;
+      std::string key = oldest.ColumnBlob(0);
+      int64_t before = count_;
+      Remove(key);
+      if (count_ == before) return;
+    }
+  }
+
+  sqlite3* db_;
+  int64_t max_size_;
+  int64_t size_ = 0;
+  int64_t count_ = 0;
+  // Use order: a counter, so the order holds whatever the wall clock does.
+  int64_t clock_ = 0;
+};
+
+// What was fetched tells where the user went: the file is made with mode 0600, or narrowed to it
+// when an older one is wider (SQLite gives its journals the file's mode).
+bool MakePrivateFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  struct stat status;
+  bool ok = fstat(fd, &status) == 0;
+  if (ok && (status.st_mode & 077) != 0) ok = fchmod(fd, status.st_mode & 0700) == 0;
+  close(fd);
+  return ok;
+}
+
+sqlite3* OpenDatabase(const base::FilePath& path) {
+  sqlite3* db = nullptr;
+  std::string file = path.ToUtf8Text();
+  if (!MakePrivateFile(file)) return nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  if (sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  return db;
+}
+
+// ---- the transaction ----
+
+class CachingTransaction final : public HttpTransaction {
+ public:
+  CachingTransaction(HttpCacheStore* store, std::unique_ptr<HttpTransaction> network)
+      : store_(store), network_(std::move(network)) {}
+
+  int Start(const HttpRequestInfo* info, CompletionCallback callback,
+            const TransactionLogContext& log) override {
+    info_ = *info;
+    key_ = info->url.SpecWithoutFragment();
+    std::string ignored;
+    bool plain_get = info->method == "GET" && info->upload == nullptr &&
+                     !info->GetHeader("Authorization", &ignored) &&
+                     !info->GetHeader("Range", &ignored);
+    if (info->method != "GET" && info->method != "HEAD") store_->Remove(key_);
+    if (plain_get && store_->Find(key_, &entry_) && cached_.Parse(entry_.headers)) {
+      has_entry_ = true;
+      if (IsFresh(cached_, entry_.response_time, base::WallTime::Now()) &&
+          !CacheDirective(cached_, "no-cache")) {
+        from_cache_ = true;
+        return 0;
+      }
+      std::string validator;
+      if (cached_.GetValue("ETag", &validator))
+        info_.extra_headers.emplace_back("If-None-Match", validator);
+      if (cached_.GetValue("Last-Modified", &validator))
+        info_.extra_headers.emplace_back("If-Modified-Since", validator);
+    }
+    may_store_ = plain_get;
+    callback_ = std::move(callback);
+    request_time_ = base::WallTime::Now();
+    int result = network_->Start(&info_, base::BindOnce(&CachingTransaction::OnStarted, this), log);
+    if (result == kNetIoPending) return result;
+    callback_ = CompletionCallback();
+    return Started(result);
+  }
+
+  int Read(char* buffer, int length, CompletionCallback callback) override {
+    if (from_cache_) {
+      int count = static_cast<int>(std::min<size_t>(length, entry_.body.size() - offset_));
+      entry_.body.copy(buffer, count, offset_);
+      offset_ += count;
+      return count;
+    }
+    read_buffer_ = buffer;
+    callback_ = std::move(callback);
+    int result = network_->Read(buffer, length, base::BindOnce(&CachingTransaction::OnRead, this));
+    if (result == kNetIoPending) return result;
+    callback_ = CompletionCallback();
+    return TakeRead(result);
+  }
+
+  int RestartIgnoringLastError(CompletionCallback callback) override {
+    return network_->RestartIgnoringLastError(std::move(callback));
+  }
+  int RestartWithCertificate(base::RefPtr<ClientIdentity> identity,
+                             CompletionCallback callback) override {
+    return network_->RestartWithCertificate(std::move(identity), std::move(callback));
+  }
+  int RestartWithAuth(const AuthCredentials& credentials, CompletionCallback callback) override {
+    // An answer to credentials is never kept.
+    may_store_ = false;
+    return network_->RestartWithAuth(credentials, std::move(callback));
+  }
+  bool IsReadyToRestartForAuth() const override {
+    return !from_cache_ && network_->IsReadyToRestartForAuth();
+  }
+  int64_t GetTotalReceivedBytes() const override {
+    return from_cache_ && !revalidated_ ? 0 : network_->GetTotalReceivedBytes();
+  }
+  int64_t GetTotalSentBytes() const override {
+    return from_cache_ && !revalidated_ ? 0 : network_->GetTotalSentBytes();
+  }
+  const ResponseHeaders* GetResponseHeaders() const override {
+    return from_cache_ ? &cached_ : network_->GetResponseHeaders();
+  }
+  base::RefPtr<X509Certificate> GetPeerCertificate() const override {
+    return network_->GetPeerCertificate();
+  }
+  bool GetLoadTimingInfo(LoadTimingInfo* timing) const override {
+    return !from_cache_ && network_->GetLoadTimingInfo(timing);
+  }
+  void SetPriority(int32_t priority) override { network_->SetPriority(priority); }
+  void SetBeforeNetworkStartCallback(BeforeNetworkStartCallback callback) override {
+    network_->SetBeforeNetworkStartCallback(std::move(callback));
+  }
+  int ResumeNetworkStart() override { return network_->ResumeNetworkStart(); }
+  std::string GetRemoteAddress() const override {
+    return from_cache_ && !revalidated_ ? std::string() : network_->GetRemoteAddress();
+  }
+
+ private:
+  void OnStarted(int result) {
+    int answer = Started(result);
+    callback_.RunOnce(answer);
+  }
+  void OnRead(int result) {
+    int answer = TakeRead(result);
+    callback_.RunOnce(answer);
+  }
+
+  int Started(int result) {
+    if (result != 0) return result;
+    const ResponseHeaders* headers = network_->GetResponseHeaders();
+    if (headers == nullptr) return result;
+    base::WallTime now = base::WallTime::Now();
+    if (has_entry_ && headers->status_code() == 304) {
+      // Still good: the stored body with the renewed headers.
+      auto renews = [](const std::string& name) {
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        return lower != "content-length" && lower != "transfer-encoding";
+      };
+      for (const auto& [name, value] : headers->headers())
+        if (renews(name)) cached_.RemoveHeader(name);
+      for (const auto& [name, value] : headers->headers())
+        if (renews(name)) cached_.AddHeader(name, value);
+      entry_.headers = cached_.ToText();
+      entry_.request_time = request_time_;
+      entry_.response_time = now;
+      store_->Store(key_, entry_);
+      from_cache_ = true;
+      revalidated_ = true;
+      return 0;
+    }
+    storing_ = may_store_ && IsStorableResponse(info_, *headers);
+    if (!storing_ && may_store_) store_->Remove(key_);
+    if (storing_) {
+      pending_.headers = headers->ToText();
+      pending_.request_time = request_time_;
+      pending_.response_time = now;
+    }
+    return result;
+  }
+
+  int TakeRead(int result) {
+    if (!storing_) return result;
+    if (result < 0) {
+      storing_ = false;
+    } else if (result == 0) {
+      storing_ = false;
+      store_->Store(key_, pending_);
+      pending_ = HttpCacheEntry();
+    } else if (pending_.body.size() + result > static_cast<size_t>(HttpCacheStore::kDefaultSize)) {
+      storing_ = false;  // too large to keep
+      pending_ = HttpCacheEntry();
+    } else {
+      pending_.body.append(read_buffer_, result);
+    }
+    return result;
+  }
+
+  HttpCacheStore* store_;
+  std::unique_ptr<HttpTransaction> network_;
+  HttpRequestInfo info_;
+  std::string key_;
+  HttpCacheEntry entry_;
+  ResponseHeaders cached_;
+  bool has_entry_ = false;
+  bool from_cache_ = false;
+  bool revalidated_ = false;
+  bool may_store_ = false;
+  bool storing_ = false;
+  size_t offset_ = 0;
+  char* read_buffer_ = nullptr;
+  HttpCacheEntry pending_;
+  base::WallTime request_time_;
+  CompletionCallback callback_;
+};
+
+}  // namespace
+
+std::unique_ptr<HttpCacheStore> HttpCacheStore::CreateInMemory(int64_t max_size) {
+  return std::make_unique<MemoryStore>(max_size > 0 ? max_size : kDefaultSize);
+}
+
+std::unique_ptr<HttpCacheStore> HttpCacheStore::OpenSqlite(const base::FilePath& path,
+                                                           int64_t max_size) {
+  if (max_size <= 0) max_size = kDefaultSize;
+  sqlite3* db = OpenDatabase(path);
+  if (db == nullptr) {
+    KILN_LOG(base::kLogWarning) << "setting aside an unreadable cache: " << path.ToUtf8Text();
+    base::MovePath(path, path.WithExtensionAdded(u"bad"));
+    db = OpenDatabase(path);
+    if (db == nullptr) return nullptr;
+  }
+  return std::make_unique<SqliteStore>(db, max_size);
+}
+
+base::Duration FreshnessLifetime(const ResponseHeaders& headers, base::WallTime response_time) {
+  std::string argument;
+  int64_t seconds = 0;
+  if (CacheDirective(headers, "max-age", &argument) && ParseSeconds(argument, &seconds))
+    return base::Duration::FromSeconds(seconds);
+  base::WallTime date = response_time;
+  HeaderTime(headers, "Date", &date);
+  base::WallTime expires;
+  std::string text;
+  if (headers.GetValue("Expires", &text)) {
+    // An Expires that does not read as a date is already in the past.
+    if (!base::WallTime::FromText(text.c_str(), false, &expires) ||
+        expires - date < base::Duration())
+      return base::Duration();
+    return expires - date;
+  }
+  base::WallTime modified;
+  if (HeaderTime(headers, "Last-Modified", &modified) && date - modified > base::Duration())
+    return base::Duration::FromMicroseconds((date - modified).ToMicroseconds() / 10);
+  return base::Duration();
+}
+
+base::Duration CurrentAge(const ResponseHeaders& headers, base::WallTime response_time,
+                          base::WallTime now) {
+  base::Duration resident = now - response_time;
+  if (resident < base::Duration()) resident = base::Duration();
+  std::string text;
+  int64_t seconds = 0;
+  if (headers.GetValue("Age", &text) && ParseSeconds(text, &seconds))
+    resident += base::Duration::FromSeconds(seconds);
+  return resident;
+}
+
+bool IsFresh(const ResponseHeaders& headers, base::WallTime response_time, base::WallTime now) {
+  return FreshnessLifetime(headers, response_time) > CurrentAge(headers, response_time, now);
+}
+
+bool IsStorableResponse(const HttpRequestInfo& request, const ResponseHeaders& headers) {
+  if (request.method != "GET") return false;
+  std::string value;
+  if (request.GetHeader("Authorization", &value)) return false;
+  if (request.GetHeader("Cache-Control", &value) && HasDirective(value, "no-store", nullptr))
+    return false;
+  switch (headers.status_code()) {
+    case 200:
+    case 203:
+    case 204:
+    case 300:
+    case 301:
+    case 404:
+    case 410:
+      break;
+    default:
+      return false;
+  }
+  if (CacheDirective(headers, "no-store")) return false;
+  if (headers.HasHeader("Vary")) return false;
+  // Nothing that could be reused without a revalidation it cannot have.
+  return !FreshnessLifetime(headers, base::WallTime::Now()).IsZero() || headers.HasHeader("ETag") ||
+         headers.HasHeader("Last-Modified");
+}
+
+HttpCacheLayer::HttpCacheLayer(std::unique_ptr<HttpCacheStore> store,
+                               std::unique_ptr<HttpTransactionFactory> network)
+    : store_(std::move(store)), network_(std::move(network)) {}
+
+HttpCacheLayer::~HttpCacheLayer() = default;
+
+int HttpCacheLayer::CreateTransaction(int32_t priority,
+                                      std::unique_ptr<HttpTransaction>* transaction) {
+  std::unique_ptr<HttpTransaction> network;
+  int result = network_->CreateTransaction(priority, &network);
+  if (result != 0) return result;
+  if (store_ == nullptr) {
+    *transaction = std::move(network);
+    return 0;
+  }
+  *transaction = std::make_unique<CachingTransaction>(store_.get(), std::move(network));
+  return 0;
+}
+
+}  // namespace runtime_base

@@ -1,0 +1,197 @@
+#include "runtime_base/loader/http_cache.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "base/files/atomic_file_write.h"
+#include "base/files/temporary_directory.h"
+#include "runtime_base/loader/request_context.h"
+#include "runtime_base/loader/test/loopback_http_server.h"
+#include "runtime_base/loader/test/network_test_thread.h"
+#include "runtime_base/loader/url_request.h"
+
+namespace runtime_base {
+namespace {
+
+void Answer(TestHttpConnection& c, const std::string& status, const std::string& headers,
+            const std::string& body) {
+  c.Write("HTTP/1.1 " + status + "\r\n" + headers +
+          "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+class HttpCacheTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.CreateUnique());
+    server_.Route("/fresh", [this](const TestHttpRequest&, TestHttpConnection& c) {
+      ++fresh_hits_;
+      Answer(c, "200 OK", "Cache-Control: max-age=3600\r\n",
+             "fresh " + std::to_string(fresh_hits_));
+    });
+    server_.Route("/stale", [this](const TestHttpRequest& request, TestHttpConnection& c) {
+      ++stale_hits_;
+      if (request.Header("if-none-match") == "\"v1\"") {
+        ++revalidations_;
+        Answer(c, "304 Not Modified", "ETag: \"v1\"\r\nCache-Control: max-age=0\r\n", "");
+        return;
+      }
+      Answer(c, "200 OK", "ETag: \"v1\"\r\nCache-Control: max-age=0\r\n", "stale body");
+    });
+    server_.Route("/no-store", [this](const TestHttpRequest&, TestHttpConnection& c) {
+      ++no_store_hits_;
+      Answer(c, "200 OK", "Cache-Control: no-store, max-age=3600\r\n", "never kept");
+    });
+    ASSERT_TRUE(server_.Start());
+    bool in_memory = GetParam();
+    base::FilePath file = folder_.path().AddAsciiComponent("Cache");
+    net_.RunOn([this, in_memory, file] {
+      std::unique_ptr<HttpCacheStore> store =
+          in_memory ? HttpCacheStore::CreateInMemory(0) : HttpCacheStore::OpenSqlite(file, 0);
+      store_ = store.get();
+      net_.context()->set_http_transaction_factory(
+          std::make_unique<HttpCacheLayer>(std::move(store), net_.context()->NewNetworkLayer()));
+    });
+  }
+
+  base::TemporaryDirectory folder_;
+  LoopbackHttpServer server_;
+  NetworkTestThread net_;
+  HttpCacheStore* store_ = nullptr;
+  std::atomic<int> fresh_hits_{0}, stale_hits_{0}, revalidations_{0}, no_store_hits_{0};
+};
+
+TEST_P(HttpCacheTest, FreshResponsesComeFromTheStoreAndStaleOnesAreRevalidated) {
+  EXPECT_EQ(net_.Fetch(server_.Url("/fresh")).body, "fresh 1");
+  FetchResult again = net_.Fetch(server_.Url("/fresh"));
+  EXPECT_EQ(again.body, "fresh 1");
+  EXPECT_EQ(again.headers.status_code(), 200);
+  EXPECT_EQ(fresh_hits_, 1);
+
+  EXPECT_EQ(net_.Fetch(server_.Url("/stale")).body, "stale body");
+  FetchResult revalidated = net_.Fetch(server_.Url("/stale"));
+  EXPECT_EQ(revalidated.body, "stale body");
+  EXPECT_EQ(revalidated.headers.status_code(), 200);
+  EXPECT_EQ(stale_hits_, 2);
+  EXPECT_EQ(revalidations_, 1);
+
+  EXPECT_EQ(net_.Fetch(server_.Url("/no-store")).body, "never kept");
+  EXPECT_EQ(net_.Fetch(server_.Url("/no-store")).body, "never kept");
+  EXPECT_EQ(no_store_hits_, 2);
+
+  // A request with credentials neither reads nor fills the store; a POST drops the URL's entry.
+  FetchOptions authorised;
+  authorised.setup = [](UrlRequest* request) {
+    request->SetExtraHeader("Authorization", "Basic dTpw");
+  };
+  EXPECT_EQ(net_.Fetch(server_.Url("/fresh"), authorised).body, "fresh 2");
+  EXPECT_EQ(net_.Fetch(server_.Url("/fresh")).body, "fresh 1");
+  FetchOptions post;
+  post.setup = [](UrlRequest* request) { request->set_method("POST"); };
+  net_.Fetch(server_.Url("/fresh"), post);
+  EXPECT_EQ(net_.Fetch(server_.Url("/fresh")).body, "fresh 4");
+  int64_t entries = -1;
+  net_.RunOn([&] { entries = store_->entry_count(); });
+  EXPECT_EQ(entries, 2);  // /fresh and /stale
+}
+
+INSTANTIATE_TEST_SUITE_P(InMemoryAndSqlite, HttpCacheTest, ::testing::Bool());
+
+TEST(HttpCacheFreshnessTest, LifetimeFollowsTheStandardRules) {
+  base::WallTime received;
+  ASSERT_TRUE(base::WallTime::FromText("Tue, 01 Dec 2026 10:00:00 GMT", false, &received));
+  struct Case {
+    const char* headers;
+    int64_t lifetime_seconds;
+  };
+  const Case cases[] = {
+      {"Cache-Control: max-age=60\r\nExpires: Tue, 01 Dec 2026 11:00:00 GMT", 60},
+      {"Cache-Control: public, MAX-AGE=\"30\"", 30},
+      {"Date: Tue, 01 Dec 2026 10:00:00 GMT\r\nExpires: Tue, 01 Dec 2026 11:00:00 GMT", 3600},
+      {"Date: Tue, 01 Dec 2026 10:00:00 GMT\r\nExpires: 0", 0},
+      {"Date: Tue, 01 Dec 2026 10:00:00 GMT\r\nExpires: Tue, 01 Dec 2026 09:00:00 GMT", 0},
+      {"Date: Tue, 01 Dec 2026 10:00:00 GMT\r\nLast-Modified: Tue, 01 Dec 2026 09:00:00 GMT", 360},
+      {"Cache-Control: max-age=-5", 0},
+      {"", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.headers);
+    ResponseHeaders headers;
+    ASSERT_TRUE(headers.Parse(std::string("HTTP/1.1 200 OK\r\n") + c.headers + "\r\n\r\n"));
+    EXPECT_EQ(FreshnessLifetime(headers, received).ToMicroseconds(), c.lifetime_seconds * 1000000);
+  }
+  ResponseHeaders aged;
+  ASSERT_TRUE(aged.Parse("HTTP/1.1 200 OK\r\nCache-Control: max-age=100\r\nAge: 90\r\n\r\n"));
+  EXPECT_TRUE(IsFresh(aged, received, received + base::Duration::FromSeconds(5)));
+  EXPECT_FALSE(IsFresh(aged, received, received + base::Duration::FromSeconds(10)));
+}
+
+HttpCacheEntry EntryOf(const std::string& body) {
+  HttpCacheEntry entry;
+  entry.headers = "HTTP/1.1 200 OK\r\n\r\n";
+  entry.body = body;
+  entry.response_time = base::WallTime::Now();
+  return entry;
+}
+
+// The least recently used entry goes first, whichever store; the SQLite one keeps its entries
+// and their order across a reopening, and a file that is no database is set aside.
+TEST(HttpCacheStoreTest, TheLeastRecentlyUsedEntryIsEvicted) {
+  base::TemporaryDirectory folder;
+  ASSERT_TRUE(folder.CreateUnique());
+  base::FilePath file = folder.path().AddAsciiComponent("Cache");
+  const int64_t kEntry = 1 + 19 + 40;  // key, headers, body
+  for (bool in_memory : {true, false}) {
+    SCOPED_TRACE(in_memory);
+    std::unique_ptr<HttpCacheStore> store = in_memory
+                                                ? HttpCacheStore::CreateInMemory(kEntry * 2)
+                                                : HttpCacheStore::OpenSqlite(file, kEntry * 2);
+    ASSERT_NE(store, nullptr);
+    const std::string body(40, 'x');
+    store->Store("a", EntryOf(body));
+    store->Store("b", EntryOf(body));
+    HttpCacheEntry found;
+    EXPECT_TRUE(store->Find("a", &found));
+    store->Store("c", EntryOf(body));
+    EXPECT_FALSE(store->Find("b", &found));
+    EXPECT_TRUE(store->Find("a", &found));
+    EXPECT_EQ(found.body, body);
+    EXPECT_EQ(store->size(), kEntry * 2);
+    store->Store("huge", EntryOf(std::string(1000, 'y')));  // larger than the whole store
+    EXPECT_FALSE(store->Find("huge", &found));
+    EXPECT_EQ(store->entry_count(), 2);
+    if (in_memory) continue;
+    struct stat status;
+    ASSERT_EQ(stat(file.ToUtf8Text().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 077, 0u) << "the cache file is the user's alone";
+    store.reset();
+    store = HttpCacheStore::OpenSqlite(file, kEntry * 2);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->entry_count(), 2);
+    store->Store("d", EntryOf(body));  // "c" was used before "a" last
+    EXPECT_FALSE(store->Find("c", &found));
+    EXPECT_TRUE(store->Find("a", &found));
+  }
+  // A key holding SQL stays a key.
+  std::unique_ptr<HttpCacheStore> store = HttpCacheStore::OpenSqlite(file, 0);
+  ASSERT_NE(store, nullptr);
+  store->Store("x'); DROP TABLE entries; --", EntryOf("y"));
+  HttpCacheEntry found;
+  EXPECT_TRUE(store->Find("x'); DROP TABLE entries; --", &found));
+  EXPECT_TRUE(store->Find("a", &found));
+  store.reset();
+
+  base::FilePath broken = folder.path().AddAsciiComponent("Broken");
+  ASSERT_TRUE(base::WriteFileAtomically(broken, std::string(4096, '\x7f')));
+  store = HttpCacheStore::OpenSqlite(broken, 0);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->entry_count(), 0);
+  store->Store("k", EntryOf("v"));
+  EXPECT_TRUE(store->Find("k", &found));
+}
+
+}  // namespace
+}  // namespace runtime_base
