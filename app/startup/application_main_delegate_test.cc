@@ -18,6 +18,7 @@
 #include "base/files/path_keys.h"
 #include "base/process/logging.h"
 #include "base/text/utf_conversion.h"
+#include "runtime_base/loader/application_trust_store.h"
 #include "runtime_base/process/embedder_client.h"
 #include "runtime_base/process/process_types.h"
 
@@ -157,6 +158,9 @@ TEST(ApplicationMainDelegateTest, StartupQuietsLoggingAndRegistersTheClient) {
   ApplicationMainDelegate delegate;
   int exit_code = 17;
   EXPECT_FALSE(delegate.OnStartup(&exit_code));
+  // The start-up left the trust store waiting to open the user's real file: later tests of this
+  // program must neither read nor write it.
+  runtime_base::ApplicationTrustStore::Get().Open(base::FilePath());
   EXPECT_EQ(exit_code, 17);
   EXPECT_EQ(base::LogDestinations, 0);
   EXPECT_EQ(base::GetLogSeverityThreshold(), base::kLogFatal);

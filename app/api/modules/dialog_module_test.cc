@@ -38,6 +38,9 @@ class DialogModuleTest : public ScriptEngineTest {
     win::DialogResponder::Get().Reset();
     win::DialogResponder::SetLogHook(&RecordCount);
     win::ClearShownTaskDialogs();
+    // Memory only: a store that an earlier test left waiting to open its file on first use
+    // would otherwise read that file's certificates in the middle of this test.
+    ApplicationTrustStore::Get().Open(base::FilePath());
     ApplicationTrustStore::Get().Clear();
     v8::HandleScope scope(isolate());
     v8::Local<v8::Object> exports = v8::Object::New(isolate());
@@ -50,6 +53,7 @@ class DialogModuleTest : public ScriptEngineTest {
     win::DialogResponder::SetLogHook(nullptr);
     win::DialogResponder::Get().Reset();
     win::ClearShownTaskDialogs();
+    ApplicationTrustStore::Get().Open(base::FilePath());
     ApplicationTrustStore::Get().Clear();
     ScriptEngineTest::TearDown();
   }
