@@ -23,7 +23,9 @@ bool IsXmlTypeCharacter(char c) {
   return std::string_view("!#$%&'*+-.^_`{|}~").find(c) != std::string_view::npos;
 }
 
-bool IsScriptMimeType(std::string_view type) {
+}  // namespace
+
+bool IsJavaScriptMimeType(std::string_view type) {
   static constexpr std::string_view kScriptTypes[] = {"application/ecmascript",
                                                       "application/javascript",
                                                       "application/x-ecmascript",
@@ -45,8 +47,6 @@ bool IsScriptMimeType(std::string_view type) {
   }
   return false;
 }
-
-}  // namespace
 
 bool IsAsciiSpaceOrControlSpace(char16_t c) { return (c >= 0x09 && c <= 0x0D) || c == 0x20; }
 
@@ -88,7 +88,8 @@ bool IsPlainTextMimeType(const RefString& type) {
 }
 
 bool IsTextMimeType(const RefString& type) {
-  return IsScriptMimeType(LowerAscii(type)) || IsJsonMimeType(type) || IsPlainTextMimeType(type);
+  return IsJavaScriptMimeType(LowerAscii(type)) || IsJsonMimeType(type) ||
+         IsPlainTextMimeType(type);
 }
 
 }  // namespace engine

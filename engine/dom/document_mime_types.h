@@ -8,6 +8,8 @@
 #ifndef ENGINE_DOM_DOCUMENT_MIME_TYPES_H_
 #define ENGINE_DOM_DOCUMENT_MIME_TYPES_H_
 
+#include <string_view>
+
 #include "engine/heap/ref_string.h"
 
 namespace engine {
@@ -20,6 +22,8 @@ bool IsPlainTextMimeType(const RefString& type);
 bool IsTextMimeType(const RefString& type);
 // U+0009..U+000D and U+0020.
 bool IsAsciiSpaceOrControlSpace(char16_t c);
+// One of the JavaScript MIME types of the HTML Standard; `type` is already in lower case.
+bool IsJavaScriptMimeType(std::string_view type);
 
 }  // namespace engine
 

@@ -2,11 +2,11 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 #include "engine/dom/character_data.h"
 #include "engine/dom/document.h"
+#include "engine/dom/document_mime_types.h"
 #include "engine/dom/dom_html_hooks.h"
 #include "engine/dom/dom_names.h"
 #include "engine/dom/events/event.h"
@@ -31,28 +31,6 @@ std::string LowerTrimmed(const RefString& text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   }
   return out;
-}
-
-// The JavaScript MIME types of the HTML Standard.
-bool IsJavaScriptMimeType(const std::string& type) {
-  static const auto* const kTypes =
-      new std::unordered_set<std::string_view>{"application/ecmascript",
-                                               "application/javascript",
-                                               "application/x-ecmascript",
-                                               "application/x-javascript",
-                                               "text/ecmascript",
-                                               "text/javascript",
-                                               "text/javascript1.0",
-                                               "text/javascript1.1",
-                                               "text/javascript1.2",
-                                               "text/javascript1.3",
-                                               "text/javascript1.4",
-                                               "text/javascript1.5",
-                                               "text/jscript",
-                                               "text/livescript",
-                                               "text/x-ecmascript",
-                                               "text/x-javascript"};
-  return kTypes->count(type) != 0;
 }
 
 // `src` resolved against the document's URL; empty when it does not parse.
