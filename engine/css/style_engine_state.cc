@@ -84,7 +84,13 @@ StyleEngineState* StyleEngineState::Construct(Document& document) {
 StyleEngineState::StyleEngineState(Document& document)
     : document_(&document), document_record_(std::make_unique<ScopeStyleRecord>(&document)) {}
 
-StyleEngineState::~StyleEngineState() = default;
+StyleEngineState::~StyleEngineState() {
+  // A document collected without being detached still gives its engine back, through the hooks
+  // that made it (they may have been taken away since).
+  if (resolution_engine_ != nullptr && resolution_engine_drop_ != nullptr) {
+    resolution_engine_drop_(resolution_engine_);
+  }
+}
 
 bool StyleEngineState::IsDocumentScope(const NodeScope* scope) const {
   return scope == static_cast<const NodeScope*>(document_);
@@ -363,6 +369,7 @@ StyleResolutionEngine* StyleEngineState::EnsureStyleResolutionEngine() {
   UpdateActiveStyle();
   if (resolution_engine_ == nullptr && g_resolution_hooks != nullptr) {
     resolution_engine_ = g_resolution_hooks->create(*document_);
+    resolution_engine_drop_ = g_resolution_hooks->clear_matched_style_cache;
   }
   return resolution_engine_;
 }
@@ -378,8 +385,7 @@ void StyleEngineState::ClearResolvers() {
   if (!document_record_->candidates_.empty()) document_scope_dirty_ = true;
   for (NodeScope* scope : active_scopes_) dirty_scopes_.insert(scope);
   if (resolution_engine_ != nullptr) {
-    if (g_resolution_hooks != nullptr)
-      g_resolution_hooks->clear_matched_style_cache(resolution_engine_);
+    if (resolution_engine_drop_ != nullptr) resolution_engine_drop_(resolution_engine_);
     resolution_engine_ = nullptr;
   }
 }

@@ -195,6 +195,8 @@ class StyleEngineState {
   // Rule sets made for sheets, by sheet and media list.
   std::unordered_map<const ParsedStyleSheet*, RuleIndex*> rule_sets_;
   StyleResolutionEngine* resolution_engine_ = nullptr;
+  // How the hooks that made the engine give it back.
+  void (*resolution_engine_drop_)(StyleResolutionEngine* engine) = nullptr;
   std::unique_ptr<MediaEnvironment> media_values_;
   std::unique_ptr<MediaEvaluator> media_evaluator_;
 };

@@ -119,11 +119,24 @@ void CustomElementReactionsStack::PopFrameAndInvoke() {
   frames_.pop_back();
 }
 
-thread_local CustomElementReactionsScope* CustomElementReactionsScope::current_ = nullptr;
+namespace {
+
+// The innermost open scope of this thread. Kept here, not as a static member read by inline code
+// in other files, so every access goes through this file's own thread-local slot.
+thread_local CustomElementReactionsScope* g_current_scope = nullptr;
+
+}  // namespace
+
+CustomElementReactionsScope::CustomElementReactionsScope(CustomElementReactionsStack& stack)
+    : stack_(stack), outer_(g_current_scope) {
+  g_current_scope = this;
+}
+
+CustomElementReactionsScope* CustomElementReactionsScope::Current() { return g_current_scope; }
 
 CustomElementReactionsScope::~CustomElementReactionsScope() {
   // Reactions run with this scope closed, so that what they enqueue goes to their own scopes.
-  current_ = outer_;
+  g_current_scope = outer_;
   if (pushed_) stack_.PopFrameAndInvoke();
 }
 

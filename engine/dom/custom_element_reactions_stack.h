@@ -117,22 +117,17 @@ class CustomElementReactionsStack {
 class CustomElementReactionsScope {
  public:
   explicit CustomElementReactionsScope(
-      CustomElementReactionsStack& stack = CustomElementReactionsStack::Instance())
-      : stack_(stack), outer_(current_) {
-    current_ = this;
-  }
+      CustomElementReactionsStack& stack = CustomElementReactionsStack::Instance());
   ~CustomElementReactionsScope();
 
   // The innermost open scope, or null.
-  static CustomElementReactionsScope* Current() { return current_; }
+  static CustomElementReactionsScope* Current();
   CustomElementReactionsScope(const CustomElementReactionsScope&) = delete;
   CustomElementReactionsScope& operator=(const CustomElementReactionsScope&) = delete;
 
   void Enqueue(Element* element, std::unique_ptr<CustomElementReaction> reaction);
 
  private:
-  static thread_local CustomElementReactionsScope* current_;
-
   CustomElementReactionsStack& stack_;
   CustomElementReactionsScope* outer_;
   bool pushed_ = false;

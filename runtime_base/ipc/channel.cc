@@ -273,7 +273,7 @@ void Channel::FailPendingReplies() {
 
 void Channel::Close() {
   base::RefPtr<Channel> keep(this);
-  listener_ = nullptr;
+  listener_.store(nullptr, std::memory_order_release);
   closed_.store(true, std::memory_order_release);
   if (reads_on_listener_) StopReadingOnListener();
   if (io_runner_) {
@@ -853,11 +853,12 @@ void Channel::Deliver(std::unique_ptr<HostMessage> message) {
   waiting_messages_.fetch_sub(1);
   waiting_bytes_.fetch_sub(message->total_size());
   ResumeReadingWhenDrained();
-  if (listener_ != nullptr) listener_->OnChannelMessage(std::move(message));
+  Listener* listener = listener_.load(std::memory_order_acquire);
+  if (listener != nullptr) listener->OnChannelMessage(std::move(message));
 }
 
 void Channel::NotifyClosed() {
-  Listener* listener = std::exchange(listener_, nullptr);
+  Listener* listener = listener_.exchange(nullptr, std::memory_order_acq_rel);
   if (listener != nullptr) listener->OnChannelClosed();
 }
 

@@ -228,7 +228,8 @@ class Channel final : public base::RefCountedObject,
   uint32_t last_request_id_ = 0;
 
   // The listener's thread only.
-  Listener* listener_;
+  // Cleared by Close() on the owner's thread while the listener's thread may be delivering.
+  std::atomic<Listener*> listener_;
 
   // Writing, from any thread, under write_lock_. Readers use the socket without the lock: only
   // the I/O thread closes it, under the lock, and only while it is its reader; a socket that the
