@@ -105,17 +105,21 @@ TEST_F(MainProcessClientTest, TheChildsFlagsDecideWhetherTheSiteIsAsked) {
 // new instance names a child no host has yet.
 TEST_F(MainProcessClientTest, AMovingNavigationRecordsItsPageUnderTheNewChild) {
   MainProcessClient client;
-  TestPage page(/*process_id=*/7);
-  auto site = runtime_base::SiteInstance::ForUrl(runtime_base::ParsedUrl("https://a.test/"), 7);
+  // A process id far above any child id this program hands out, so the new child never has it.
+  constexpr int kOldChild = 70000;
+  TestPage page(/*process_id=*/kOldChild);
+  auto site =
+      runtime_base::SiteInstance::ForUrl(runtime_base::ParsedUrl("https://a.test/"), kOldChild);
   base::RefPtr<runtime_base::SiteInstance> next;
   client.DecideNavigationInstance(&page, nullptr, site.get(),
                                   runtime_base::ParsedUrl("https://b.test/x"), &next);
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(next->site_url().text(), "https://b.test/");
   EXPECT_GT(next->child_id(), 0);
-  EXPECT_NE(next->child_id(), 7);
+  EXPECT_NE(next->child_id(), kOldChild);
   EXPECT_EQ(client.GetPageForChild(next->child_id()), &page);
-  EXPECT_EQ(client.GetPageForChild(7), nullptr) << "page 7 has no preference record to find it";
+  EXPECT_EQ(client.GetPageForChild(kOldChild), nullptr)
+      << "the old child has no preference record to find it";
   client.OnChildHostDestroyed(next->child_id());
   EXPECT_EQ(client.GetPageForChild(next->child_id()), nullptr);
 }
