@@ -25,8 +25,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/services/inspection/front_end_command_table.h"
 #include "app/services/inspection/front_end_message_router.h"
+#include "app/services/inspection/front_end_method_dispatch.h"
 #include "app/services/inspection/inspection_front_end_settings.h"
 #include "base/memory/ref_counted_object.h"
 #include "base/values/value.h"

@@ -526,8 +526,8 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   v8::Local<v8::Value> GetContentsRecordObject(v8::Isolate* isolate);
   // The inspector module's maker of a connection to the inspection target of `contents` (an
   // empty handle when none can be made), installed at start-up; null removes it.
-  using InspectorConnectionMaker = v8::Local<v8::Object> (*)(
-      v8::Isolate* isolate, runtime_base::HostedPageContents* contents);
+  using InspectorConnectionMaker =
+      v8::Local<v8::Object> (*)(v8::Isolate* isolate, runtime_base::HostedPageContents* contents);
   static void SetInspectorConnectionMaker(InspectorConnectionMaker maker);
   // The view's inspector connection: made on the first read, the same object after; undefined
   // while no maker is installed or the view shows no page.
@@ -691,7 +691,7 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   v8::Global<v8::Object> inspection_contents_;
   v8::Global<v8::Object> contents_record_object_;
   // The connection GetInspectorConnection made; kept strongly, like the view's other objects.
-  v8::Global<v8::Object> inspector_connection_;
+  v8::Global<v8::Object> inspection_target_client_;
   void SubscribeOffscreenFrames(base::RefPtr<ScriptFunctionHolder> callback, bool only_repainted);
   void EndOffscreenFrameSubscription();
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/services/inspection/front_end_command_table.h"
 #include "app/services/inspection/front_end_message_router.h"
+#include "app/services/inspection/front_end_method_dispatch.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/services/inspection/front_end_command_table.h"
+#include "app/services/inspection/front_end_method_dispatch.h"
 #include "base/values/value.h"
 #include "base/values/value_list.h"
 

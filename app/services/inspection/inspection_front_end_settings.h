@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/services/inspection/front_end_command_table.h"
+#include "app/services/inspection/front_end_method_dispatch.h"
 #include "app/services/partitions/partition_preferences.h"
 #include "base/values/value_dictionary.h"
 

@@ -12,8 +12,8 @@
 // bytewise, so letter case counts) runs nothing and gives false. The table holds its delegate
 // by plain pointer: whoever owns both keeps the delegate longer. Main thread only.
 
-#ifndef APP_SERVICES_INSPECTION_FRONT_END_COMMAND_TABLE_H_
-#define APP_SERVICES_INSPECTION_FRONT_END_COMMAND_TABLE_H_
+#ifndef APP_SERVICES_INSPECTION_FRONT_END_METHOD_DISPATCH_H_
+#define APP_SERVICES_INSPECTION_FRONT_END_METHOD_DISPATCH_H_
 
 #include <stdint.h>
 
@@ -108,4 +108,4 @@ class FrontEndCommandTable {
 
 }  // namespace app
 
-#endif  // APP_SERVICES_INSPECTION_FRONT_END_COMMAND_TABLE_H_
+#endif  // APP_SERVICES_INSPECTION_FRONT_END_METHOD_DISPATCH_H_

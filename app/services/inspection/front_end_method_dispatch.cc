@@ -1,4 +1,4 @@
-#include "app/services/inspection/front_end_command_table.h"
+#include "app/services/inspection/front_end_method_dispatch.h"
 
 #include <limits>
 #include <tuple>
