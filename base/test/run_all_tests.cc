@@ -14,10 +14,21 @@
 //   after every test as it was before it: as read from the program's arguments when the test
 //   made it. So are the logging settings (threshold, destinations, header fields), which start-up
 //   code under test quiets.
+//
+// The program runs with a home of its own: HOME and the XDG folders point into a fresh temporary
+// folder, so that what code under test keeps in the user's folders (application data, partitions,
+// caches) never lands in the real home and never carries over from an earlier run. The children a
+// test starts (this program again, as a page or service process or for a death test) inherit it
+// through KILN_TEST_HOME and keep it; the program that made it removes it when the tests end.
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <system_error>
 
 #include "base/metrics/histogram_registry.h"
 #include "base/process/command_line.h"
@@ -71,13 +82,39 @@ class ProcessSettingsRestorer : public testing::EmptyTestEventListener {
   LoggingSettings logging_;
 };
 
+// Gives the program its own home unless a parent test program already did; answers the folder to
+// remove at the end (empty when this process did not make it).
+std::string UseTemporaryHome() {
+  if (const char* inherited = getenv("KILN_TEST_HOME"); inherited != nullptr && inherited[0] != 0) {
+    return std::string();
+  }
+  std::error_code error;
+  std::filesystem::path base = std::filesystem::temp_directory_path(error);
+  if (error) base = "/tmp";
+  std::string pattern = (base / "kiln-test-home-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return std::string();
+  const std::filesystem::path home(pattern);
+  setenv("KILN_TEST_HOME", pattern.c_str(), 1);
+  setenv("HOME", pattern.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (home / ".local" / "share").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+  return pattern;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   base::OpenMissingStandardStreams();
+  const std::string own_home = UseTemporaryHome();
   testing::InitGoogleTest(&argc, argv);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   base::HistogramRegistry::Instance();
   testing::UnitTest::GetInstance()->listeners().Append(new ProcessSettingsRestorer);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  if (!own_home.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(own_home, ignored);
+  }
+  return result;
 }
