@@ -12,6 +12,7 @@
 #include "engine/css/selector_matcher.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/document.h"
+#include "engine/dom/document_lifecycle.h"
 #include "engine/dom/dom_services.h"
 #include "engine/dom/element.h"
 #include "engine/dom/node_flags.h"
@@ -77,7 +78,9 @@ ComputedStyle* StyleDomHooks::ResolveStyleFor(Element& element, ComputedStyle* p
   options.ready_to_render = !state->HasRenderBlockingSheets();
   options.has_layout_object = element.GetLayoutNode() != nullptr;
   bool placeholder = !options.ready_to_render && !options.has_layout_object;
-  if (!placeholder && parent_style != nullptr) {
+  // Sharing only inside a recalculation: its rings hold styles that are current in it.
+  if (!placeholder && parent_style != nullptr &&
+      document->lifecycle_state() == kLifecycleStyleRecalcRunning) {
     if (ComputedStyle* shared = FindSharedStyle(*engine, element)) {
       shared->Retain();
       ++state->styles_shared;

@@ -170,8 +170,8 @@ void Element::RecalculateStyle(int32_t change) {
       // boxless element; otherwise the element is styled afresh.
       ElementExtraData* extra = ElementExtra();
       if (extra != nullptr && extra->non_attached_style() != nullptr &&
-          !(GetLayoutNode() == nullptr && ShouldStoreNonAttachedStyle(extra->non_attached_style()) &&
-            has_parent)) {
+          !(GetLayoutNode() == nullptr &&
+            ShouldStoreNonAttachedStyle(extra->non_attached_style()) && has_parent)) {
         extra->SetNonAttachedStyle(nullptr);
       }
     }
