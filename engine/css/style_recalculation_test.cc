@@ -25,6 +25,7 @@
 #include "engine/dom/document.h"
 #include "engine/dom/document_fragment.h"
 #include "engine/dom/dom_names.h"
+#include "engine/dom/node_allocation.h"
 #include "engine/dom/node_extra_data.h"
 #include "engine/dom/node_flags.h"
 #include "engine/dom/test/dom_test_support.h"
@@ -37,6 +38,23 @@
 
 namespace engine {
 namespace {
+
+// An element class with its own style: told around its recalculation, and giving a style of its
+// own (display: contents over the initial values).
+class OwnStyleElement final : public HtmlElement {
+ public:
+  OwnStyleElement(QualifiedName* tag, Document* document) : HtmlElement(tag, document) {
+    SetFlag(kNodeHasOwnStyleHooks);
+  }
+  void WillRecalcStyle(int32_t change) override { calls.push_back("will"); }
+  void DidRecalcStyle(int32_t change) override { calls.push_back("did"); }
+  runtime_base::ComputedStyle* CustomStyleForLayout() override {
+    runtime_base::ComputedStyle* style = CreateInitialStyle();
+    SetDisplayKind(style, kDisplayContents);
+    return style;
+  }
+  std::vector<std::string> calls;
+};
 
 class StyleRecalculationTest : public testing::Test {
  protected:
@@ -371,6 +389,16 @@ TEST_F(StyleRecalculationTest, ABoxlessContentsElementKeepsItsStyle) {
   EXPECT_EQ(late->NonAttachedStyle(), queried);
   EXPECT_EQ(Computed(late, kPropertyColor), "rgb(6, 6, 6)");
   Update();
+}
+
+TEST_F(StyleRecalculationTest, AClassWithItsOwnStyleIsToldAndGivesTheStyle) {
+  auto* own = MakeNode<OwnStyleElement>(QualifiedNameRef::Adopt(HtmlTagName("div")).get(),
+                                        document());
+  body_->AppendChild(own, &errors_);
+  Update();
+  EXPECT_EQ(own->calls, (std::vector<std::string>{"will", "did"}));
+  EXPECT_EQ(Computed(own, kPropertyDisplay), "contents");
+  EXPECT_FALSE(own->MayShareStyle());
 }
 
 }  // namespace
