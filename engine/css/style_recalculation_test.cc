@@ -392,8 +392,8 @@ TEST_F(StyleRecalculationTest, ABoxlessContentsElementKeepsItsStyle) {
 }
 
 TEST_F(StyleRecalculationTest, AClassWithItsOwnStyleIsToldAndGivesTheStyle) {
-  auto* own = MakeNode<OwnStyleElement>(QualifiedNameRef::Adopt(HtmlTagName("div")).get(),
-                                        document());
+  auto* own =
+      MakeNode<OwnStyleElement>(QualifiedNameRef::Adopt(HtmlTagName("div")).get(), document());
   body_->AppendChild(own, &errors_);
   Update();
   EXPECT_EQ(own->calls, (std::vector<std::string>{"will", "did"}));
